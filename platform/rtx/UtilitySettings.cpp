@@ -1,0 +1,98 @@
+#include "platform/rtx/UtilitySettings.h"
+
+#include <QDir>
+#include <QMutex>
+#include <QStandardPaths>
+
+#include "platform/rtx/UtilityErrors.h"
+
+namespace KxRtxOle::Utility {
+namespace {
+
+constexpr qint32 kErrInvalidArgument = 5;
+
+struct WindowsFolder {
+    QMutex mutex;
+    QString path;
+};
+
+WindowsFolder& windowsFolder() {
+    static WindowsFolder folder;
+    return folder;
+}
+
+void fail(qint32 number, const char* procedure, const QString& description) {
+    ErrorArgs e;
+    e.number = number;
+    e.source = QStringLiteral("KxRtxOle.Utility.") + QLatin1String(procedure);
+    e.description = description;
+    ErrorPush(e);
+}
+
+void passOn(const char* procedure) {
+    ErrorArgs e;
+    e.source = QStringLiteral("KxRtxOle.Utility.") + QLatin1String(procedure);
+    e.flags = 4;
+    ErrorPush(e);
+}
+
+}  // namespace
+
+void SetWindowsDir(const QString& folder) {
+    QMutexLocker lock(&windowsFolder().mutex);
+    QString path = folder;
+    path.replace(u'\\', u'/');
+    while (path.size() > 1 && path.endsWith(u'/'))
+        path.chop(1);
+    windowsFolder().path = path;
+}
+
+QString WindowsDir() {
+    QMutexLocker lock(&windowsFolder().mutex);
+    if (windowsFolder().path.isEmpty())
+        return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+               QStringLiteral("/QRove");
+    return windowsFolder().path;
+}
+
+bool IniOpen(IniStore& store, const QString& file, qint32 kind) {
+    if (file.isEmpty() || (kind != 0 && kind != 1)) {
+        fail(kErrInvalidArgument, "IniOpen",
+             QStringLiteral("Apertura del file di impostazioni \"%1\" (tipo %2) non valida")
+                 .arg(file)
+                 .arg(kind));
+        return true;
+    }
+    if (kind == 0) {
+        store.SetFileName(file);
+        return false;
+    }
+    const QString folder = WindowsDir();
+    QDir().mkpath(folder);  // a folder we could not make fails at the first write, by name
+    store.SetFileName(folder + u'/' + file);
+    return false;
+}
+
+QString GetSetting(const QString& section, const QString& key, const QString& defaultValue,
+                   const IniStore& store) {
+    return store.Value(section, key).value_or(defaultValue);
+}
+
+bool SaveSetting(const QString& section, const QString& key, const QString& value,
+                 IniStore& store) {
+    if (store.SetValue(section, key, value)) {
+        passOn("SaveSetting");
+        return true;
+    }
+    return false;
+}
+
+bool DeleteSetting(const QString& section, const QString& key, IniStore& store) {
+    const bool failed =
+        key.trimmed().isEmpty() ? store.RemoveSection(section) : store.RemoveKey(section, key);
+    if (failed)
+        passOn("DeleteSetting");
+    return failed;
+}
+
+}  // namespace KxRtxOle::Utility

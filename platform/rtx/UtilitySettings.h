@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+#include "platform/rtx/IniStore.h"
+
+// Settings kept in INI files through a configuration store.
+namespace KxRtxOle::Utility {
+
+// The "Windows folder": the system folder where INI files named without a folder live. A setting
+// of the program; by default the folder "QRove" in the user's configuration folder.
+void SetWindowsDir(const QString& folder);
+QString WindowsDir();
+
+// Points `store` at an INI file: kind 0 the path given, kind 1 a file of that name in the
+// Windows folder (created when missing). Fails on any other kind or an empty name.
+[[nodiscard]] bool IniOpen(IniStore& store, const QString& file, qint32 kind);
+
+// The key's value, or `defaultValue` when the file, the section or the key is missing.
+QString GetSetting(const QString& section, const QString& key, const QString& defaultValue,
+                   const IniStore& store);
+[[nodiscard]] bool SaveSetting(const QString& section, const QString& key, const QString& value,
+                               IniStore& store);
+// Removes a key, or the whole section when `key` is empty.
+[[nodiscard]] bool DeleteSetting(const QString& section, const QString& key, IniStore& store);
+
+}  // namespace KxRtxOle::Utility

@@ -1,0 +1,531 @@
+#include "platform/winreg/WinRegistry.h"
+
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLockFile>
+#include <QSaveFile>
+#include <cctype>
+#include <limits>
+#include <vector>
+
+namespace WinReg {
+namespace {
+
+// Other processes (the shell reads, the run-list editor writes) share the files; a writer that
+// holds the lock longer than this is taken to be gone.
+constexpr int kLockWaitMs = 5000;
+constexpr qsizetype kMaxKeyName = 255;
+constexpr qsizetype kMaxValueName = 16383;
+const QString kFormatTag = QStringLiteral("QRove registry");
+constexpr int kFormatVersion = 1;
+
+struct Key {
+    QString name;
+    std::vector<RegistryValue> values;
+    std::vector<Key> keys;
+};
+
+bool sameName(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+QString hiveName(quint32 root) {
+    switch (root) {
+        case HKEY_CLASSES_ROOT:
+            return QStringLiteral("HKEY_CLASSES_ROOT");
+        case HKEY_CURRENT_USER:
+            return QStringLiteral("HKEY_CURRENT_USER");
+        case HKEY_LOCAL_MACHINE:
+            return QStringLiteral("HKEY_LOCAL_MACHINE");
+        case HKEY_USERS:
+            return QStringLiteral("HKEY_USERS");
+        default:
+            return {};
+    }
+}
+
+bool splitPath(const QString& path, QStringList& parts) {
+    parts = path.split(u'\\', Qt::SkipEmptyParts);
+    for (const QString& part : parts) {
+        if (part.size() > kMaxKeyName || part.contains(QChar(0)))
+            return false;
+    }
+    return true;
+}
+
+bool validValueName(const QString& name) {
+    return name.size() <= kMaxValueName && !name.contains(QChar(0));
+}
+
+const Key* findKey(const Key& hive, const QStringList& parts) {
+    const Key* key = &hive;
+    for (const QString& part : parts) {
+        const Key* next = nullptr;
+        for (const Key& child : key->keys) {
+            if (sameName(child.name, part)) {
+                next = &child;
+                break;
+            }
+        }
+        if (next == nullptr)
+            return nullptr;
+        key = next;
+    }
+    return key;
+}
+
+Key* findKey(Key& hive, const QStringList& parts) {
+    return const_cast<Key*>(findKey(std::as_const(hive), parts));
+}
+
+Key& makeKey(Key& hive, const QStringList& parts) {
+    Key* key = &hive;
+    for (const QString& part : parts) {
+        Key* next = nullptr;
+        for (Key& child : key->keys) {
+            if (sameName(child.name, part)) {
+                next = &child;
+                break;
+            }
+        }
+        if (next == nullptr) {
+            key->keys.push_back(Key{part, {}, {}});
+            next = &key->keys.back();
+        }
+        key = next;
+    }
+    return *key;
+}
+
+// The data in the form its type keeps; false when it has no such form.
+bool convertData(qint32 type, const QVariant& in, QVariant& out) {
+    switch (type) {
+        case REG_SZ:
+        case REG_EXPAND_SZ:
+            if (in.isValid() && !in.canConvert<QString>())
+                return false;
+            out = in.toString();
+            return true;
+        case REG_DWORD: {
+            bool ok = false;
+            const qlonglong n = in.toLongLong(&ok);
+            // Both the signed and the unsigned reading of 32 bits are accepted, as Windows keeps
+            // only the four bytes.
+            if (!ok || n < std::numeric_limits<qint32>::min() ||
+                n > std::numeric_limits<quint32>::max())
+                return false;
+            out = static_cast<qint32>(static_cast<quint32>(n));
+            return true;
+        }
+        case REG_NONE:
+        case REG_BINARY:
+            if (in.typeId() == QMetaType::QByteArray || !in.isValid())
+                out = in.toByteArray();
+            else if (in.typeId() == QMetaType::QString)
+                out = in.toString().toUtf8();
+            else
+                return false;
+            return true;
+        case REG_MULTI_SZ:
+            if (in.isValid() && !in.canConvert<QStringList>())
+                return false;
+            out = in.toStringList();
+            return true;
+        default:
+            return false;
+    }
+}
+
+QJsonValue dataToJson(const RegistryValue& value) {
+    switch (value.type) {
+        case REG_DWORD:
+            return value.data.toInt();
+        case REG_NONE:
+        case REG_BINARY:
+            return QString::fromLatin1(value.data.toByteArray().toHex());
+        case REG_MULTI_SZ:
+            return QJsonArray::fromStringList(value.data.toStringList());
+        default:
+            return value.data.toString();
+    }
+}
+
+bool dataFromJson(qint32 type, const QJsonValue& json, QVariant& data) {
+    switch (type) {
+        case REG_SZ:
+        case REG_EXPAND_SZ:
+            if (!json.isString())
+                return false;
+            data = json.toString();
+            return true;
+        case REG_DWORD: {
+            const double n = json.toDouble(0.5);
+            if (!json.isDouble() || n != static_cast<double>(static_cast<qint64>(n)) ||
+                n < std::numeric_limits<qint32>::min() || n > std::numeric_limits<qint32>::max())
+                return false;
+            data = static_cast<qint32>(n);
+            return true;
+        }
+        case REG_NONE:
+        case REG_BINARY: {
+            const QByteArray hex = json.toString().toLatin1();
+            if (!json.isString() || hex.size() % 2 != 0)
+                return false;
+            for (const char c : hex) {
+                if (!std::isxdigit(static_cast<unsigned char>(c)))
+                    return false;
+            }
+            data = QByteArray::fromHex(hex);
+            return true;
+        }
+        case REG_MULTI_SZ: {
+            if (!json.isArray())
+                return false;
+            QStringList items;
+            for (const QJsonValue& item : json.toArray()) {
+                if (!item.isString())
+                    return false;
+                items.append(item.toString());
+            }
+            data = items;
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+QJsonObject keyToJson(const Key& key) {
+    QJsonObject object;
+    if (!key.name.isEmpty())
+        object.insert(QStringLiteral("name"), key.name);
+    QJsonArray values;
+    for (const RegistryValue& value : key.values) {
+        values.append(QJsonObject{{QStringLiteral("name"), value.name},
+                                  {QStringLiteral("type"), value.type},
+                                  {QStringLiteral("data"), dataToJson(value)}});
+    }
+    object.insert(QStringLiteral("values"), values);
+    QJsonArray keys;
+    for (const Key& child : key.keys)
+        keys.append(keyToJson(child));
+    object.insert(QStringLiteral("keys"), keys);
+    return object;
+}
+
+// Reads a key and everything below it; `where` names the first thing found wrong.
+bool keyFromJson(const QJsonObject& object, Key& key, QString& where) {
+    const QString path = key.name.isEmpty() ? QStringLiteral("\\") : key.name;
+    const QJsonValue values = object.value(QStringLiteral("values"));
+    const QJsonValue keys = object.value(QStringLiteral("keys"));
+    if (!(values.isArray() || values.isUndefined()) || !(keys.isArray() || keys.isUndefined())) {
+        where = path;
+        return false;
+    }
+    for (const QJsonValue& item : values.toArray()) {
+        const QJsonObject v = item.toObject();
+        RegistryValue value;
+        value.name = v.value(QStringLiteral("name")).toString();
+        value.type = v.value(QStringLiteral("type")).toInt(-1);
+        if (!item.isObject() || !v.value(QStringLiteral("name")).isString() ||
+            !validValueName(value.name) ||
+            !dataFromJson(value.type, v.value(QStringLiteral("data")), value.data)) {
+            where = path + QStringLiteral(" [") + value.name + u']';
+            return false;
+        }
+        key.values.push_back(std::move(value));
+    }
+    for (const QJsonValue& item : keys.toArray()) {
+        const QJsonObject k = item.toObject();
+        Key child;
+        child.name = k.value(QStringLiteral("name")).toString();
+        QStringList parts;
+        if (!item.isObject() || child.name.isEmpty() || !splitPath(child.name, parts) ||
+            parts.size() != 1 || parts.front() != child.name) {
+            where = path + u'\\' + child.name;
+            return false;
+        }
+        if (!keyFromJson(k, child, where))
+            return false;
+        key.keys.push_back(std::move(child));
+    }
+    return true;
+}
+
+// True when others than the owner may change the file or the folder it is in (a folder with
+// the sticky bit lets them add files but not replace ours).
+bool writableByOthers(const QString& path, bool folder) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return false;
+    if ((st.st_mode & (S_IWGRP | S_IWOTH)) == 0)
+        return false;
+    return !(folder && (st.st_mode & S_ISVTX));
+}
+
+}  // namespace
+
+// The loaded hive and the operations that need it; kept out of the header so the file format
+// stays private.
+class HiveAccess final {
+public:
+    static qint32 load(const WinRegistry& registry, quint32 root, bool trusted, Key& hive) {
+        const QString file = registry.HiveFile(root);
+        if (file.isEmpty())
+            return registry.failed(InvalidRoot);
+        QFile f(file);
+        if (!f.exists())
+            return Success;
+        if (trusted) {
+            const QFileInfo info(file);
+            const QString canonical = info.canonicalFilePath();
+            if (writableByOthers(file, false) || writableByOthers(info.absolutePath(), true) ||
+                writableByOthers(QFileInfo(canonical).absolutePath(), true))
+                return registry.failed(
+                    AccessDenied,
+                    QStringLiteral("%1: il file o la sua cartella sono modificabili da altri")
+                        .arg(file));
+        }
+        if (!f.open(QIODevice::ReadOnly))
+            return registry.failed(CannotRead, file + QStringLiteral(": ") + f.errorString());
+        QJsonParseError error;
+        const QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &error);
+        const QJsonObject top = doc.object();
+        if (error.error != QJsonParseError::NoError)
+            return registry.failed(Corrupt, file + QStringLiteral(": ") + error.errorString());
+        if (!doc.isObject() || top.value(QStringLiteral("format")).toString() != kFormatTag ||
+            top.value(QStringLiteral("version")).toInt() != kFormatVersion)
+            return registry.failed(Corrupt, file + QStringLiteral(": formato sconosciuto"));
+        QString where;
+        if (!keyFromJson(top, hive, where))
+            return registry.failed(Corrupt, file + QStringLiteral(": dati non validi in ") + where);
+        return Success;
+    }
+
+    // Loads the hive under the writers' lock, lets `change` work on it and writes it back when
+    // `change` reports a change (true in `changed`).
+    template <typename Change>
+    static qint32 modify(const WinRegistry& registry, quint32 root, Change change) {
+        const QString file = registry.HiveFile(root);
+        if (file.isEmpty())
+            return registry.failed(InvalidRoot);
+        if (!QFileInfo::exists(registry.RootFolder())) {
+            if (!QDir().mkpath(registry.RootFolder()))
+                return registry.failed(CannotWrite, registry.RootFolder());
+            // Our own folder is one only its owner may change, so trusted reads accept it.
+            QFile::setPermissions(registry.RootFolder(), QFile::ReadOwner | QFile::WriteOwner |
+                                                             QFile::ExeOwner | QFile::ReadGroup |
+                                                             QFile::ExeGroup | QFile::ReadOther |
+                                                             QFile::ExeOther);
+        }
+        QLockFile lock(file + QStringLiteral(".lock"));
+        if (!lock.tryLock(kLockWaitMs))
+            return registry.failed(Busy, file);
+        Key hive;
+        if (const qint32 status = load(registry, root, false, hive); status != Success)
+            return status;
+        bool changed = false;
+        if (const qint32 status = change(hive, changed); status != Success || !changed)
+            return status;
+
+        QJsonObject top = keyToJson(hive);
+        top.insert(QStringLiteral("format"), kFormatTag);
+        top.insert(QStringLiteral("version"), kFormatVersion);
+        const QByteArray bytes = QJsonDocument(top).toJson(QJsonDocument::Indented);
+        const bool fresh = !QFileInfo::exists(file);
+        // Unbuffered: a buffered QSaveFile (Qt 6.4) commits a file cut short by a failing
+        // write (disk full) as a success; unbuffered, the short write shows in the count.
+        QSaveFile out(file);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
+            out.write(bytes) != bytes.size() || !out.commit())
+            return registry.failed(CannotWrite, file + QStringLiteral(": ") + out.errorString());
+        if (fresh)
+            QFile::setPermissions(
+                file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+        return Success;
+    }
+};
+
+WinRegistry::WinRegistry(const QString& rootFolder) : root_(rootFolder) {
+    root_.replace(u'\\', u'/');
+}
+
+QString WinRegistry::HiveFile(quint32 root) const {
+    const QString name = hiveName(root);
+    if (name.isEmpty())
+        return {};
+    return root_ + u'/' + name + QStringLiteral(".json");
+}
+
+qint32 WinRegistry::failed(qint32 status, const QString& detail) const {
+    detail_ = detail.isEmpty() ? StatusText(status) : StatusText(status) + u' ' + detail;
+    return status;
+}
+
+qint32 WinRegistry::KeyExists(quint32 root, const QString& keyPath, bool trusted) const {
+    QStringList parts;
+    if (!splitPath(keyPath, parts))
+        return failed(InvalidParameter, keyPath);
+    Key hive;
+    if (const qint32 status = HiveAccess::load(*this, root, trusted, hive); status != Success)
+        return status;
+    return findKey(hive, parts) ? Success : failed(NotFound, keyPath);
+}
+
+qint32 WinRegistry::ReadValue(quint32 root, const QString& keyPath, const QString& valueName,
+                              RegistryValue& value, bool trusted) const {
+    QStringList parts;
+    if (!splitPath(keyPath, parts))
+        return failed(InvalidParameter, keyPath);
+    Key hive;
+    if (const qint32 status = HiveAccess::load(*this, root, trusted, hive); status != Success)
+        return status;
+    const Key* key = findKey(hive, parts);
+    if (key == nullptr)
+        return failed(NotFound, keyPath);
+    for (const RegistryValue& v : key->values) {
+        if (sameName(v.name, valueName)) {
+            value = v;
+            return Success;
+        }
+    }
+    return failed(NotFound, keyPath + QStringLiteral(" [") + valueName + u']');
+}
+
+qint32 WinRegistry::ListValues(quint32 root, const QString& keyPath, QList<RegistryValue>& values,
+                               bool trusted) const {
+    QStringList parts;
+    if (!splitPath(keyPath, parts))
+        return failed(InvalidParameter, keyPath);
+    Key hive;
+    if (const qint32 status = HiveAccess::load(*this, root, trusted, hive); status != Success)
+        return status;
+    const Key* key = findKey(hive, parts);
+    if (key == nullptr)
+        return failed(NotFound, keyPath);
+    values = QList<RegistryValue>(key->values.begin(), key->values.end());
+    return Success;
+}
+
+qint32 WinRegistry::ListKeys(quint32 root, const QString& keyPath, QStringList& names,
+                             bool trusted) const {
+    QStringList parts;
+    if (!splitPath(keyPath, parts))
+        return failed(InvalidParameter, keyPath);
+    Key hive;
+    if (const qint32 status = HiveAccess::load(*this, root, trusted, hive); status != Success)
+        return status;
+    const Key* key = findKey(hive, parts);
+    if (key == nullptr)
+        return failed(NotFound, keyPath);
+    names.clear();
+    for (const Key& child : key->keys)
+        names.append(child.name);
+    return Success;
+}
+
+qint32 WinRegistry::CreateKey(quint32 root, const QString& keyPath) {
+    QStringList parts;
+    if (!splitPath(keyPath, parts))
+        return failed(InvalidParameter, keyPath);
+    return HiveAccess::modify(*this, root, [&](Key& hive, bool& changed) {
+        changed = findKey(hive, parts) == nullptr;
+        makeKey(hive, parts);
+        return qint32(Success);
+    });
+}
+
+qint32 WinRegistry::WriteValue(quint32 root, const QString& keyPath, const RegistryValue& value) {
+    QStringList parts;
+    if (!splitPath(keyPath, parts))
+        return failed(InvalidParameter, keyPath);
+    RegistryValue stored{value.name, value.type, {}};
+    if (!validValueName(value.name) || !convertData(value.type, value.data, stored.data))
+        return failed(InvalidParameter, keyPath + QStringLiteral(" [") + value.name +
+                                            QStringLiteral("] tipo %1").arg(value.type));
+    return HiveAccess::modify(*this, root, [&](Key& hive, bool& changed) {
+        Key& key = makeKey(hive, parts);
+        changed = true;
+        for (RegistryValue& v : key.values) {
+            if (sameName(v.name, value.name)) {
+                v.type = stored.type;
+                v.data = stored.data;
+                return qint32(Success);
+            }
+        }
+        key.values.push_back(stored);
+        return qint32(Success);
+    });
+}
+
+qint32 WinRegistry::DeleteValue(quint32 root, const QString& keyPath, const QString& valueName) {
+    QStringList parts;
+    if (!splitPath(keyPath, parts))
+        return failed(InvalidParameter, keyPath);
+    return HiveAccess::modify(*this, root, [&](Key& hive, bool& changed) {
+        Key* key = findKey(hive, parts);
+        if (key == nullptr)
+            return failed(NotFound, keyPath);
+        for (auto it = key->values.begin(); it != key->values.end(); ++it) {
+            if (sameName(it->name, valueName)) {
+                key->values.erase(it);
+                changed = true;
+                return qint32(Success);
+            }
+        }
+        return failed(NotFound, keyPath + QStringLiteral(" [") + valueName + u']');
+    });
+}
+
+qint32 WinRegistry::DeleteKey(quint32 root, const QString& keyPath) {
+    QStringList parts;
+    if (!splitPath(keyPath, parts) || parts.isEmpty())
+        return failed(InvalidParameter, keyPath);
+    const QString last = parts.takeLast();
+    return HiveAccess::modify(*this, root, [&](Key& hive, bool& changed) {
+        Key* parent = findKey(hive, parts);
+        if (parent != nullptr) {
+            for (auto it = parent->keys.begin(); it != parent->keys.end(); ++it) {
+                if (sameName(it->name, last)) {
+                    parent->keys.erase(it);
+                    changed = true;
+                    return qint32(Success);
+                }
+            }
+        }
+        return failed(NotFound, keyPath);
+    });
+}
+
+QString WinRegistry::StatusText(qint32 status) {
+    switch (status) {
+        case Success:
+            return QStringLiteral("Operazione completata.");
+        case NotFound:
+            return QStringLiteral("Chiave o valore del registro non trovato.");
+        case AccessDenied:
+            return QStringLiteral("Accesso negato.");
+        case InvalidRoot:
+            return QStringLiteral("Chiave radice del registro non valida.");
+        case Busy:
+            return QStringLiteral("Il registro è in uso da un altro processo.");
+        case InvalidParameter:
+            return QStringLiteral("Parametro non corretto.");
+        case CannotRead:
+            return QStringLiteral("Impossibile leggere il registro.");
+        case CannotWrite:
+            return QStringLiteral("Impossibile scrivere nel registro.");
+        case Corrupt:
+            return QStringLiteral("Il registro è danneggiato.");
+        default:
+            return QStringLiteral("Errore del registro %1.").arg(status);
+    }
+}
+
+}  // namespace WinReg
