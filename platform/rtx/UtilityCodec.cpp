@@ -1,0 +1,312 @@
+#include "platform/rtx/UtilityCodec.h"
+
+#include <QHash>
+#include <QList>
+
+#include <array>
+
+namespace KxRtxOle::Utility {
+namespace {
+
+// Windows-1252 bytes 0x80-0x9F; the five undefined ones map to the C1 control of the same value.
+constexpr std::array<char16_t, 32> kCp1252High = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  //
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,  //
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  //
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+// Code page 850 bytes 0x80-0xFF.
+constexpr std::array<char16_t, 128> kCp850High = {
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,  //
+    0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,  //
+    0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,  //
+    0x00FF, 0x00D6, 0x00DC, 0x00F8, 0x00A3, 0x00D8, 0x00D7, 0x0192,  //
+    0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA,  //
+    0x00BF, 0x00AE, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,  //
+    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x00C1, 0x00C2, 0x00C0,  //
+    0x00A9, 0x2563, 0x2551, 0x2557, 0x255D, 0x00A2, 0x00A5, 0x2510,  //
+    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x00E3, 0x00C3,  //
+    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x00A4,  //
+    0x00F0, 0x00D0, 0x00CA, 0x00CB, 0x00C8, 0x0131, 0x00CD, 0x00CE,  //
+    0x00CF, 0x2518, 0x250C, 0x2588, 0x2584, 0x00A6, 0x00CC, 0x2580,  //
+    0x00D3, 0x00DF, 0x00D4, 0x00D2, 0x00F5, 0x00D5, 0x00B5, 0x00FE,  //
+    0x00DE, 0x00DA, 0x00DB, 0x00D9, 0x00FD, 0x00DD, 0x00AF, 0x00B4,  //
+    0x00AD, 0x00B1, 0x2017, 0x00BE, 0x00B6, 0x00A7, 0x00F7, 0x00B8,  //
+    0x00B0, 0x00A8, 0x00B7, 0x00B9, 0x00B3, 0x00B2, 0x25A0, 0x00A0,
+};
+
+// The Windows-1252 byte of a character, or -1 when it has none.
+int encodeOne(char32_t c) {
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
+        return static_cast<int>(c);
+    if (c < 0xA0)
+        return (c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D) ? static_cast<int>(c)
+                                                                               : -1;
+    switch (c) {
+        case 0x20AC:
+            return 0x80;
+        case 0x201A:
+            return 0x82;
+        case 0x0192:
+            return 0x83;
+        case 0x201E:
+            return 0x84;
+        case 0x2026:
+            return 0x85;
+        case 0x2020:
+            return 0x86;
+        case 0x2021:
+            return 0x87;
+        case 0x02C6:
+            return 0x88;
+        case 0x2030:
+            return 0x89;
+        case 0x0160:
+            return 0x8A;
+        case 0x2039:
+            return 0x8B;
+        case 0x0152:
+            return 0x8C;
+        case 0x017D:
+            return 0x8E;
+        case 0x2018:
+            return 0x91;
+        case 0x2019:
+            return 0x92;
+        case 0x201C:
+            return 0x93;
+        case 0x201D:
+            return 0x94;
+        case 0x2022:
+            return 0x95;
+        case 0x2013:
+            return 0x96;
+        case 0x2014:
+            return 0x97;
+        case 0x02DC:
+            return 0x98;
+        case 0x2122:
+            return 0x99;
+        case 0x0161:
+            return 0x9A;
+        case 0x203A:
+            return 0x9B;
+        case 0x0153:
+            return 0x9C;
+        case 0x017E:
+            return 0x9E;
+        case 0x0178:
+            return 0x9F;
+        default:
+            return -1;
+    }
+}
+
+// Letters that carry no decomposable accent and punctuation that Windows-1252 lacks: what a
+// reader of the catalogue expects in their place. Others go through decomposition.
+const char* replacement(char32_t c) {
+    switch (c) {
+        case 0x0110:
+            return "D";  // Đ
+        case 0x0111:
+            return "d";
+        case 0x0126:
+            return "H";  // Ħ
+        case 0x0127:
+            return "h";
+        case 0x0131:
+            return "i";  // dotless i
+        case 0x0141:
+            return "L";  // Ł
+        case 0x0142:
+            return "l";
+        case 0x014A:
+            return "N";  // Ŋ
+        case 0x014B:
+            return "n";
+        case 0x0166:
+            return "T";  // Ŧ
+        case 0x0167:
+            return "t";
+        case 0x02B9:
+            return "'";
+        case 0x02BB:
+            return "'";
+        case 0x02BC:
+            return "'";
+        case 0x02C8:
+            return "'";
+        case 0x2010:
+            return "-";
+        case 0x2011:
+            return "-";
+        case 0x2012:
+            return "-";
+        case 0x2015:
+            return "\x97";  // horizontal bar as the em dash
+        case 0x201B:
+            return "'";
+        case 0x201F:
+            return "\"";
+        case 0x2032:
+            return "'";
+        case 0x2033:
+            return "\"";
+        case 0x2035:
+            return "`";
+        case 0x2043:
+            return "-";
+        case 0x2044:
+            return "/";
+        case 0x2190:
+            return "<-";
+        case 0x2192:
+            return "->";
+        case 0x2212:
+            return "-";
+        case 0x2215:
+            return "/";
+        case 0x2217:
+            return "*";
+        case 0x2264:
+            return "<=";
+        case 0x2265:
+            return ">=";
+        default:
+            return nullptr;
+    }
+}
+
+bool isMark(char32_t c) {
+    const auto category = QChar::category(c);
+    return category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining ||
+           category == QChar::Mark_Enclosing;
+}
+
+// What stands for a character that has no byte: its replacement, or its compatibility
+// decomposition without the marks when every part has a byte, else '?'.
+QByteArray substituteUncached(char32_t c) {
+    if (const char* r = replacement(c))
+        return QByteArray(r);
+    const QString parts = QString::fromUcs4(&c, 1).normalized(QString::NormalizationForm_KD);
+    QByteArray out;
+    for (const char32_t part : parts.toUcs4()) {
+        if (isMark(part))
+            continue;
+        if (const int b = encodeOne(part); b >= 0)
+            out.append(static_cast<char>(b));
+        else if (const char* r = replacement(part))
+            out.append(r);
+        else
+            return QByteArrayLiteral("?");
+    }
+    return out.isEmpty() ? QByteArrayLiteral("?") : out;
+}
+
+// Decomposing is slow, and a text in another alphabet repeats the same few letters.
+const QByteArray& substitute(char32_t c) {
+    thread_local QHash<char32_t, QByteArray> cache;
+    if (const auto it = cache.constFind(c); it != cache.cend())
+        return *it;
+    if (cache.size() >= 4096)
+        cache.clear();
+    return *cache.insert(c, substituteUncached(c));
+}
+
+std::array<char, 256> makeCp850To1252() {
+    std::array<char, 256> table{};
+    for (int b = 0; b < 256; ++b) {
+        const int mapped = b < 0x80 ? b : encodeOne(kCp850High[static_cast<size_t>(b - 0x80)]);
+        table[static_cast<size_t>(b)] = static_cast<char>(mapped >= 0 ? mapped : b);
+    }
+    return table;
+}
+
+}  // namespace
+
+QString FromCp1252(const QByteArray& bytes) {
+    QString out(bytes.size(), Qt::Uninitialized);
+    QChar* w = out.data();
+    const auto* r = reinterpret_cast<const unsigned char*>(bytes.constData());
+    for (qsizetype i = 0, n = bytes.size(); i < n; ++i) {
+        const unsigned char b = r[i];
+        w[i] = QChar((b & 0xE0) == 0x80 ? kCp1252High[b - 0x80] : char16_t{b});
+    }
+    return out;
+}
+
+QByteArray ToCp1252(const QString& text, qint32* substituted) {
+    const qsizetype n = text.size();
+    const char16_t* r = reinterpret_cast<const char16_t*>(text.constData());
+    QByteArray out(n, Qt::Uninitialized);
+    char* w = out.data();
+    qsizetype o = 0;
+    qint32 count = 0;
+    bool lastExact = false;  // the previous character gave exactly the byte at o - 1
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = r[i];
+        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
+            w[o++] = static_cast<char>(c);
+            lastExact = true;
+            continue;
+        }
+        if (const int b = encodeOne(c); b >= 0) {
+            w[o++] = static_cast<char>(b);
+            lastExact = true;
+            continue;
+        }
+
+        char32_t cp = c;
+        qsizetype units = 1;
+        if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(r[i + 1])) {
+            cp = QChar::surrogateToUcs4(c, r[i + 1]);
+            units = 2;
+        }
+        if (isMark(cp)) {
+            // A decomposed accent: join it to its letter when that gives a character we have,
+            // else drop it (counted) as the decomposition of a composed letter would.
+            if (lastExact && o > 0) {
+                const QString pair =
+                    FromCp1252(QByteArray(1, w[o - 1])) + QString::fromUcs4(&cp, 1);
+                const QString joined = pair.normalized(QString::NormalizationForm_C);
+                if (joined.size() == 1) {
+                    if (const int b = encodeOne(joined.at(0).unicode()); b >= 0) {
+                        w[o - 1] = static_cast<char>(b);
+                        continue;
+                    }
+                }
+            }
+            ++count;
+            i += units - 1;
+            continue;
+        }
+
+        ++count;
+        const QByteArray& s = substitute(cp);
+        if (s.size() > units) {
+            out.resize(out.size() + s.size() - units);
+            w = out.data();
+        }
+        for (const char ch : s)
+            w[o++] = ch;
+        lastExact = false;
+        i += units - 1;
+    }
+    out.truncate(o);
+    if (substituted != nullptr)
+        *substituted = count;
+    return out;
+}
+
+QByteArray ConvertStoredText(const QByteArray& text) {
+    static const std::array<char, 256> table = makeCp850To1252();
+    QByteArray out(text.size(), Qt::Uninitialized);
+    char* w = out.data();
+    const auto* r = reinterpret_cast<const unsigned char*>(text.constData());
+    for (qsizetype i = 0, n = text.size(); i < n; ++i)
+        w[i] = table[r[i]];
+    return out;
+}
+
+}  // namespace KxRtxOle::Utility

@@ -1,0 +1,420 @@
+#include "platform/rtx/UtilityPackets.h"
+
+#include <zlib.h>
+#include <QStringDecoder>
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <limits>
+
+#include "platform/rtx/UtilityErrors.h"
+
+namespace KxRtxOle::Utility {
+namespace {
+
+constexpr qint32 kErrGeneral = 20000;
+constexpr qint32 kErrDeclined = 20005;
+
+// Type bytes of the packet format (docs/formats.md); never renumber, peers keep them.
+enum PacketType : quint8 {
+    kEmpty = 0,
+    kBoolean = 1,
+    kInt16 = 2,
+    kInt32 = 3,
+    kDouble = 4,
+    kText = 5,
+    kBytes = 6,
+};
+
+// Deflate cannot expand more than about 1032 to 1; a stated length beyond that is a lie and
+// must not make us allocate for it.
+constexpr qint64 kMaxInflateRatio = 1040;
+
+void fail(qint32 number, const char* procedure, const QString& description) {
+    ErrorArgs e;
+    e.number = number;
+    e.source = QStringLiteral("KxRtxOle.Utility.") + QLatin1String(procedure);
+    e.description = description;
+    ErrorPush(e);
+}
+
+template <typename T>
+void putLittle(char* out, T value) {
+    using U = std::make_unsigned_t<T>;
+    auto u = static_cast<U>(value);
+    for (size_t i = 0; i < sizeof(T); ++i) {
+        out[i] = static_cast<char>(u & 0xFF);
+        u = static_cast<U>(u >> 8);
+    }
+}
+
+template <typename T>
+T getLittle(const char* in) {
+    using U = std::make_unsigned_t<T>;
+    U u = 0;
+    for (size_t i = sizeof(T); i-- > 0;)
+        u = static_cast<U>((u << 8) | static_cast<unsigned char>(in[i]));
+    return static_cast<T>(u);
+}
+
+template <typename T>
+void appendLittle(QByteArray& out, T value) {
+    char bytes[sizeof(T)];
+    putLittle(bytes, value);
+    out.append(bytes, sizeof(T));
+}
+
+// Room for `n` bytes at the 1-based `position`, growing the buffer geometrically so that a
+// buffer built by many small appends is not copied each time.
+char* roomAt(QByteArray& buffer, qsizetype position, qsizetype n) {
+    if (position < 1 || position - 1 > buffer.size())
+        return nullptr;
+    const qsizetype needed = position - 1 + n;
+    if (needed > buffer.size())
+        buffer.resize(std::max<qsizetype>(needed, buffer.size() + buffer.size() / 2 + 64));
+    return buffer.data() + (position - 1);
+}
+
+bool appendAt(QByteArray& buffer, qsizetype& position, const char* data, qsizetype n) {
+    char* out = roomAt(buffer, position, n);
+    if (out == nullptr) {
+        fail(kErrGeneral, "BufferAppend",
+             QStringLiteral("Write position %1 is outside the buffer (%2 bytes).")
+                 .arg(position)
+                 .arg(buffer.size()));
+        return true;
+    }
+    if (n > 0)
+        std::memcpy(out, data, static_cast<size_t>(n));
+    position += n;
+    return false;
+}
+
+template <typename T>
+bool readAt(const QByteArray& bytes, qsizetype position, T& value, const char* procedure) {
+    value = 0;
+    if (position < 1 || position - 1 > bytes.size() - static_cast<qsizetype>(sizeof(T))) {
+        fail(kErrGeneral, procedure,
+             QStringLiteral("Fewer than %1 bytes at position %2 of %3.")
+                 .arg(sizeof(T))
+                 .arg(position)
+                 .arg(bytes.size()));
+        return false;
+    }
+    value = getLittle<T>(bytes.constData() + position - 1);
+    return true;
+}
+
+bool appendBlock(QByteArray& packet, PacketType type, const QByteArray& bytes) {
+    if (bytes.size() > std::numeric_limits<qint32>::max()) {
+        fail(kErrGeneral, "PacketAppend", QStringLiteral("The value is too long for a packet."));
+        return true;
+    }
+    packet.append(static_cast<char>(type));
+    appendLittle(packet, static_cast<qint32>(bytes.size()));
+    packet.append(bytes);
+    return false;
+}
+
+// Integers wider than 32 bits travel as 32-bit when they fit; anything else is refused rather
+// than cut.
+bool appendWide(QByteArray& packet, qint64 value) {
+    if (value < std::numeric_limits<qint32>::min() || value > std::numeric_limits<qint32>::max()) {
+        fail(kErrGeneral, "PacketAppend",
+             QStringLiteral("The number %1 does not fit in a packet's 32-bit value.").arg(value));
+        return true;
+    }
+    packet.append(static_cast<char>(kInt32));
+    appendLittle(packet, static_cast<qint32>(value));
+    return false;
+}
+
+}  // namespace
+
+bool PacketAppend(QByteArray& packet, const QVariant& value) {
+    if (!value.isValid()) {
+        packet.append(static_cast<char>(kEmpty));
+        return false;
+    }
+    switch (value.typeId()) {
+        case QMetaType::Bool:
+            packet.append(static_cast<char>(kBoolean));
+            packet.append(value.toBool() ? '\1' : '\0');
+            return false;
+        case QMetaType::Short:
+        case QMetaType::Char:
+        case QMetaType::SChar:
+        case QMetaType::UChar:
+            packet.append(static_cast<char>(kInt16));
+            appendLittle(packet, static_cast<qint16>(value.toInt()));
+            return false;
+        case QMetaType::Int:
+        case QMetaType::UShort:
+            packet.append(static_cast<char>(kInt32));
+            appendLittle(packet, static_cast<qint32>(value.toInt()));
+            return false;
+        case QMetaType::UInt:
+        case QMetaType::ULong:
+        case QMetaType::ULongLong: {
+            // Anything above the 32-bit range is refused by appendWide; clamping keeps it so.
+            const qulonglong u = value.toULongLong();
+            return appendWide(packet, static_cast<qint64>(std::min<qulonglong>(
+                                          u, std::numeric_limits<qint64>::max())));
+        }
+        case QMetaType::Long:
+        case QMetaType::LongLong:
+            return appendWide(packet, value.toLongLong());
+        case QMetaType::Float:
+        case QMetaType::Double:
+            packet.append(static_cast<char>(kDouble));
+            appendLittle(packet, std::bit_cast<quint64>(value.toDouble()));
+            return false;
+        case QMetaType::QString:
+        case QMetaType::QChar:
+            return appendBlock(packet, kText, value.toString().toUtf8());
+        case QMetaType::QByteArray:
+            return appendBlock(packet, kBytes, value.toByteArray());
+        default:
+            fail(kErrGeneral, "PacketAppend",
+                 QStringLiteral("A value of type %1 has no packet form.")
+                     .arg(QLatin1String(value.typeName())));
+            return true;
+    }
+}
+
+bool PacketRead(const QByteArray& packet, qsizetype& position, QVariant& value) {
+    value = QVariant();
+    if (position < 1 || position > packet.size()) {
+        fail(kErrGeneral, "PacketRead",
+             QStringLiteral("The packet (%1 bytes) has no value at position %2.")
+                 .arg(packet.size())
+                 .arg(position));
+        return false;
+    }
+    const char* p = packet.constData() + position - 1;
+    const qsizetype left = packet.size() - position;  // bytes after the type byte
+    const auto damaged = [&](const QString& why) {
+        fail(kErrGeneral, "PacketRead",
+             QStringLiteral("The packet is damaged at position %1: %2").arg(position).arg(why));
+        return false;
+    };
+    const auto type = static_cast<quint8>(p[0]);
+    const auto fixedSize = [&](qsizetype n) { return left >= n; };
+    qsizetype used = 1;
+    switch (type) {
+        case kEmpty:
+            break;
+        case kBoolean:
+            if (!fixedSize(1))
+                return damaged(QStringLiteral("a truth value is cut."));
+            if (p[1] != 0 && p[1] != 1)
+                return damaged(QStringLiteral("a truth value is neither 0 nor 1."));
+            value = QVariant(p[1] == 1);
+            used += 1;
+            break;
+        case kInt16:
+            if (!fixedSize(2))
+                return damaged(QStringLiteral("a 16-bit number is cut."));
+            value = QVariant::fromValue(getLittle<qint16>(p + 1));
+            used += 2;
+            break;
+        case kInt32:
+            if (!fixedSize(4))
+                return damaged(QStringLiteral("a 32-bit number is cut."));
+            value = QVariant(getLittle<qint32>(p + 1));
+            used += 4;
+            break;
+        case kDouble:
+            if (!fixedSize(8))
+                return damaged(QStringLiteral("a real number is cut."));
+            value = QVariant(std::bit_cast<double>(getLittle<quint64>(p + 1)));
+            used += 8;
+            break;
+        case kText:
+        case kBytes: {
+            if (!fixedSize(4))
+                return damaged(QStringLiteral("a length is cut."));
+            const qint32 length = getLittle<qint32>(p + 1);
+            if (length < 0 || length > left - 4)
+                return damaged(
+                    QStringLiteral("a length of %1 bytes goes past the end.").arg(length));
+            const QByteArray bytes(p + 5, length);
+            if (type == kText) {
+                QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+                QString text = utf8(bytes);
+                if (utf8.hasError())
+                    return damaged(QStringLiteral("a text is not valid UTF-8."));
+                value = QVariant(std::move(text));
+            } else {
+                value = QVariant(bytes);
+            }
+            used += 4 + length;
+            break;
+        }
+        default:
+            return damaged(QStringLiteral("unknown value type %1.").arg(type));
+    }
+    position += used;
+    return true;
+}
+
+bool BufferAppend(QByteArray& buffer, qsizetype& position, qint16 value) {
+    char bytes[2];
+    putLittle(bytes, value);
+    return appendAt(buffer, position, bytes, 2);
+}
+
+bool BufferAppend(QByteArray& buffer, qsizetype& position, qint32 value) {
+    char bytes[4];
+    putLittle(bytes, value);
+    return appendAt(buffer, position, bytes, 4);
+}
+
+bool BufferAppend(QByteArray& buffer, qsizetype& position, const QByteArray& bytes) {
+    if (bytes.size() > std::numeric_limits<qint32>::max()) {
+        fail(kErrGeneral, "BufferAppend", QStringLiteral("The text is too long for a buffer."));
+        return true;
+    }
+    const qsizetype start = position;
+    if (BufferAppend(buffer, position, static_cast<qint32>(bytes.size())))
+        return true;
+    if (appendAt(buffer, position, bytes.constData(), bytes.size())) {
+        position = start;
+        return true;
+    }
+    return false;
+}
+
+bool BufferAppendRaw(QByteArray& buffer, qsizetype& position, const QByteArray& bytes) {
+    return appendAt(buffer, position, bytes.constData(), bytes.size());
+}
+
+void BufferFinish(QByteArray& buffer, qsizetype position) {
+    const qsizetype written = std::max<qsizetype>(position - 1, 0);
+    if (written < buffer.size())
+        buffer.truncate(written);
+}
+
+QByteArray IntegerToBytes(qint16 value) {
+    QByteArray out(2, Qt::Uninitialized);
+    putLittle(out.data(), value);
+    return out;
+}
+
+QByteArray LongToBytes(qint32 value) {
+    QByteArray out(4, Qt::Uninitialized);
+    putLittle(out.data(), value);
+    return out;
+}
+
+bool BytesToInteger(const QByteArray& bytes, qsizetype position, qint16& value) {
+    return readAt(bytes, position, value, "BytesToInteger");
+}
+
+bool BytesToLong(const QByteArray& bytes, qsizetype position, qint32& value) {
+    return readAt(bytes, position, value, "BytesToLong");
+}
+
+bool Compress(const QByteArray& input, QByteArray& output, qint32 mode, qint32 limit) {
+    output.clear();
+    if (input.size() > kMaxUncompressedLength) {
+        // Decompress would refuse it: keeping it uncompressed is the only readable choice.
+        fail(kErrDeclined, "Compress",
+             QStringLiteral("The text is too long to compress (%1 bytes).").arg(input.size()));
+        return true;
+    }
+    // Only a result smaller than the input (and within the limit) is worth keeping; zlib stops
+    // with Z_BUF_ERROR as soon as it would not be, so a poor input costs no full run.
+    qsizetype room = input.size() - 1;
+    if (limit >= 0)
+        room = std::min<qsizetype>(room, limit);
+    if (room <= 0) {
+        fail(kErrDeclined, "Compress", QStringLiteral("The text is too short to gain by it."));
+        return true;
+    }
+    output.resize(room);
+    uLongf length = static_cast<uLongf>(room);
+    const int level = mode == 0 ? Z_BEST_SPEED : Z_DEFAULT_COMPRESSION;
+    const int rc = compress2(reinterpret_cast<Bytef*>(output.data()), &length,
+                             reinterpret_cast<const Bytef*>(input.constData()),
+                             static_cast<uLong>(input.size()), level);
+    if (rc == Z_BUF_ERROR) {
+        output.clear();
+        fail(kErrDeclined, "Compress", QStringLiteral("Compression would not make it smaller."));
+        return true;
+    }
+    if (rc != Z_OK) {
+        output.clear();
+        fail(kErrGeneral, "Compress", QStringLiteral("zlib error %1.").arg(rc));
+        return true;
+    }
+    output.truncate(static_cast<qsizetype>(length));
+    return false;
+}
+
+bool Decompress(const QByteArray& input, QByteArray& output, qint32 expectedLength, qint32 limit) {
+    output.clear();
+    const auto refuse = [](const QString& why) {
+        fail(kErrGeneral, "Decompress", why);
+        return true;
+    };
+    if (expectedLength < 0 || expectedLength > kMaxUncompressedLength ||
+        (limit >= 0 && expectedLength > limit)) {
+        return refuse(
+            QStringLiteral("The stated length %1 is not acceptable.").arg(expectedLength));
+    }
+    if (static_cast<qint64>(expectedLength) > (input.size() + 1) * kMaxInflateRatio ||
+        input.size() > static_cast<qsizetype>(std::numeric_limits<uInt>::max())) {
+        return refuse(QStringLiteral("The compressed data (%1 bytes) cannot give %2 bytes.")
+                          .arg(input.size())
+                          .arg(expectedLength));
+    }
+
+    // One byte more than expected, so that data giving too much are seen rather than cut.
+    QByteArray out(qsizetype{expectedLength} + 1, Qt::Uninitialized);
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK)
+        return refuse(QStringLiteral("zlib cannot start."));
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.constData()));
+    z.avail_in = static_cast<uInt>(input.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    const int rc = inflate(&z, Z_FINISH);
+    const uLong produced = z.total_out;
+    const uInt unread = z.avail_in;
+    inflateEnd(&z);
+
+    if (rc != Z_STREAM_END) {
+        if (rc == Z_BUF_ERROR && produced > static_cast<uLong>(expectedLength))
+            return refuse(QStringLiteral("The data give more than %1 bytes.").arg(expectedLength));
+        return refuse(QStringLiteral("The compressed data are damaged (zlib %1).").arg(rc));
+    }
+    if (produced != static_cast<uLong>(expectedLength)) {
+        return refuse(QStringLiteral("The data give %1 bytes instead of %2.")
+                          .arg(produced)
+                          .arg(expectedLength));
+    }
+    if (unread != 0)
+        return refuse(QStringLiteral("%1 bytes follow the compressed data.").arg(unread));
+    out.truncate(expectedLength);
+    output = std::move(out);
+    return false;
+}
+
+void BufferTransform(QByteArray& buffer, bool forward) {
+    // An obfuscation that the record format fixes, not a protection: XOR with a keystream that
+    // depends only on the byte's position, so the same call undoes it (docs/formats.md).
+    Q_UNUSED(forward);
+    if (buffer.isEmpty())
+        return;
+    quint32 state = 0x51E0B0A7u;
+    char* p = buffer.data();
+    const qsizetype n = buffer.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        state = state * 1664525u + 1013904223u;
+        p[i] = static_cast<char>(static_cast<unsigned char>(p[i]) ^ (state >> 24));
+    }
+}
+
+}  // namespace KxRtxOle::Utility

@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include <QList>
+
+#include "platform/rtx/UtilityCodec.h"
+
+using namespace KxRtxOle::Utility;
+
+namespace {
+
+QByteArray allBytes() {
+    QByteArray bytes;
+    for (int b = 0; b < 256; ++b)
+        bytes.append(static_cast<char>(b));
+    return bytes;
+}
+
+TEST(UtilityCodecTest, EveryByteRoundTrips) {
+    const QByteArray bytes = allBytes();
+    const QString text = FromCp1252(bytes);
+    ASSERT_EQ(text.size(), 256);
+    qint32 substituted = -1;
+    EXPECT_EQ(ToCp1252(text, &substituted), bytes);
+    EXPECT_EQ(substituted, 0);
+}
+
+TEST(UtilityCodecTest, BytesGiveTheirCharacters) {
+    struct Case {
+        unsigned char byte;
+        char16_t character;
+    };
+    for (const Case& c :
+         {Case{0x41, u'A'}, Case{0x80, u'€'}, Case{0x81, u'\u0081'}, Case{0x8A, u'Š'},
+          Case{0x8C, u'Œ'}, Case{0x91, u'‘'}, Case{0x92, u'’'}, Case{0x93, u'“'}, Case{0x94, u'”'},
+          Case{0x96, u'–'}, Case{0x97, u'—'}, Case{0x9C, u'œ'}, Case{0x9F, u'Ÿ'},
+          Case{0xA0, u'\u00A0'}, Case{0xE0, u'à'}, Case{0xFF, u'ÿ'}}) {
+        const QString text = FromCp1252(QByteArray(1, static_cast<char>(c.byte)));
+        ASSERT_EQ(text.size(), 1);
+        EXPECT_EQ(text.at(0).unicode(), c.character) << int(c.byte);
+    }
+}
+
+TEST(UtilityCodecTest, CharactersOutsideTheCodePageAreTransliteratedAndCounted) {
+    struct Case {
+        QString text;
+        QByteArray bytes;
+        qint32 substituted;
+    };
+    const QList<Case> cases = {
+        {QStringLiteral("Città €"), "Citt\xE0 \x80", 0},
+        {QStringLiteral("Œuvre œ Š ž Ÿ"), "\x8Cuvre \x9C \x8A \x9E \x9F", 0},
+        {QStringLiteral("“citazione” ‘a’ – — …"),
+         "\x93"
+         "citazione\x94 \x91"
+         "a\x92 \x96 \x97 \x85",
+         0},
+        {QStringLiteral("Łódź"),
+         "L\xF3"
+         "dz",
+         2},
+        {QStringLiteral("zażółć gęślą jaźń"), "zaz\xF3lc gesla jazn", 8},
+        {QStringLiteral("Ștefan Țară"), "Stefan Tara", 3},  // comma below
+        {QStringLiteral("Şcoală Ţară"), "Scoala Tara", 4},  // cedilla
+        {QStringLiteral("România în"), "Rom\xE2nia \xEEn", 0},
+        {QStringLiteral("Đorđe"), "Dorde", 2},
+        {QStringLiteral("ﬁne"), "fine", 1},
+        {QStringLiteral("−5 ‐ 2′"), "-5 - 2'", 3},
+        {QStringLiteral("e\u0301t\u0065\u0300"), "\xE9t\xE8", 0},  // decomposed accents join
+        {QStringLiteral("q\u0307"), "q", 1},                       // or are dropped, counted
+        {QStringLiteral("Ωμέγα"), "?????", 5},
+        {QStringLiteral("a😀b"), "a?b", 1},          // one for the pair
+        {QStringLiteral("\u0080\u0085"), "??", 2},  // C1 controls 1252 lacks
+        {QString(), QByteArray(), 0},
+    };
+    for (const Case& c : cases) {
+        qint32 substituted = -1;
+        EXPECT_EQ(ToCp1252(c.text, &substituted), c.bytes) << c.text.toStdString();
+        EXPECT_EQ(substituted, c.substituted) << c.text.toStdString();
+    }
+}
+
+TEST(UtilityCodecTest, CountIsOptional) {
+    EXPECT_EQ(ToCp1252(QStringLiteral("Łaska")), "Laska");
+}
+
+TEST(UtilityCodecTest, LongTextKeepsItsLengthAndBytes) {
+    const QByteArray bytes = allBytes().repeated(1000);
+    EXPECT_EQ(ToCp1252(FromCp1252(bytes)), bytes);
+    // Replacements longer than one byte grow the output as they go.
+    const QString arrows = QString(5000, QChar(0x2192));
+    qint32 substituted = 0;
+    EXPECT_EQ(ToCp1252(arrows, &substituted), QByteArray("->").repeated(5000));
+    EXPECT_EQ(substituted, 5000);
+}
+
+TEST(UtilityCodecTest, StoredTextOfDosFilesBecomesWindows1252) {
+    struct Case {
+        QByteArray stored;
+        QByteArray converted;
+    };
+    const QList<Case> cases = {
+        {"Plain ASCII 123", "Plain ASCII 123"},
+        {"\x82t\x85", "\xE9t\xE0"},                        // été: é, à
+        {"\x80\x87\x8A\x94\x81", "\xC7\xE7\xE8\xF6\xFC"},  // Ç ç è ö ü
+        {"\xA5\xA4\xE1", "\xD1\xF1\xDF"},                  // Ñ ñ ß
+        {"\x9F\xF8\xFF", "\x83\xB0\xA0"},                  // ƒ ° no-break space
+        {"\xB3\xC4\xDB\xD5", "\xB3\xC4\xDB\xD5"},          // box drawing and dotless i kept
+        {QByteArray(), QByteArray()},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ConvertStoredText(c.stored), c.converted) << c.stored.toHex().toStdString();
+}
+
+TEST(UtilityCodecTest, StoredTextConversionKeepsTheLength) {
+    const QByteArray bytes = allBytes();
+    const QByteArray converted = ConvertStoredText(bytes);
+    ASSERT_EQ(converted.size(), 256);
+    EXPECT_EQ(converted.left(128), bytes.left(128));
+}
+
+}  // namespace
