@@ -1,0 +1,124 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Files, folders and paths. Paths are native ("/"); every function also accepts "\" as a
+// separator, since values from configurations written on Windows carry it. Failure flags are true
+// on failure with the reason as the pending error, unless a function says it leaves the pending
+// error alone.
+namespace KxRtxOle::Utility {
+
+// Folders of the platform. An empty member takes the default named beside it; values may use
+// either separator.
+struct FolderConfig {
+    QString tempDir;         // WindowsTempDir: QDir::tempPath() ($TMPDIR, else /tmp)
+    QString programsDir;     // ProgramsDir: "/opt"
+    QString systemDir;       // SystemDir: "/usr/bin"
+    QString commonDataDir;   // CommonDataDir: the user's data folder (~/.local/share)
+    QString programTempDir;  // TempFileName without a folder: WindowsTempDir()
+};
+
+void SetFolderConfig(const FolderConfig& config);
+FolderConfig CurrentFolderConfig();
+
+// The folders as configured, without a trailing separator.
+QString WindowsTempDir();
+QString ProgramsDir();
+QString SystemDir();
+QString CommonDataDir();
+
+// --- Paths -------------------------------------------------------------------------------------
+
+// The path with one trailing separator: "/" is added when it ends with neither "/" nor "\".
+// An empty path stays empty, so that a name joined to it stays relative.
+QString AddBackslash(const QString& path);
+// The path with every "\" turned into "/".
+QString PathConvert(const QString& path);
+// Parts of a path, which joined give it back: "C:" or "\\server\share" (a drive, "" on Linux
+// paths), the folder with its trailing separator, the name with its extension, and the extension
+// with its "." ("" when the name has none; a name that only begins with "." has none).
+QString PathDrive(const QString& path);
+QString PathDirectory(const QString& path);
+QString PathFileName(const QString& path);
+QString PathExtension(const QString& path);
+
+// True when a file name matches a pattern of "*" and "?" without regard to case, the way the
+// catalogue's configurations expect: "*.*" matches every name, "A*.*" also names without a dot.
+bool WildcardMatch(const QString& name, const QString& pattern);
+
+// --- Files and folders -------------------------------------------------------------------------
+
+// FileTest results.
+inline constexpr qint32 FileFound = 0;
+inline constexpr qint32 FileMissing = 2;
+inline constexpr qint32 FileDenied = 5;  // a folder on the way may not be searched
+inline constexpr qint32 FileBadName = 13;
+// FileTest attribute bits.
+inline constexpr qint32 AttrReadOnly = 0x01;
+inline constexpr qint32 AttrHidden = 0x02;  // a name beginning with "."
+inline constexpr qint32 AttrDirectory = 0x10;
+inline constexpr qint32 AttrArchive = 0x20;  // any other file
+
+// 0 when the file or folder exists (its attribute bits go to `attributes`), 2 when it does not,
+// 13 when the name cannot be a file's (empty, NUL, wildcards, too long), 5 when access to it is
+// denied, another errno value otherwise. It never changes the pending error.
+[[nodiscard]] qint32 FileTest(const QString& path, qint32* attributes = nullptr);
+
+// Deletes a file, or the files of one folder whose names match the wildcards of the path's name
+// part ("*" and "?"; the folder part is taken literally). Folders are never deleted nor entered,
+// and a symbolic link is removed itself. It goes on past a file that cannot be deleted and is
+// true when one is left; a missing file is no failure. It never changes the pending error: it
+// runs in clean-ups after failures.
+[[nodiscard]] bool FileDelete(const QString& path);
+
+// Creates a folder and its missing parents; an existing folder is no failure.
+[[nodiscard]] bool MakeDirectory(const QString& path);
+// Removes an empty folder, never its contents. It never changes the pending error.
+[[nodiscard]] bool RemoveDirectory(const QString& path);
+
+// Copies the files of `sourceFolder` matching `pattern` ("" means every file) into
+// `targetFolder`. Options, each 0 or not: `subfolders` copies matching files of subfolders into
+// the same subfolders of the target; `overwrite` replaces existing files (else an existing one
+// is a failure and stays); `createTarget` creates a missing target folder. Each file is written
+// whole under a new name and then renamed, so a reader never sees half a file. A pattern without
+// wildcards that matches no file is a failure. It goes on past a failed file and is true when one
+// failed.
+[[nodiscard]] bool CopyFiles(const QString& sourceFolder, const QString& targetFolder,
+                             const QString& pattern, qint32 subfolders, qint32 overwrite,
+                             qint32 createTarget);
+
+// UnpackFiles modes.
+inline constexpr qint32 UnpackOverwrite = 1;     // replace existing files (else a failure)
+inline constexpr qint32 UnpackCreateFolder = 2;  // create a missing target folder
+
+// Writes the files of a packed file (docs/formats.md, "Packed files") into the target folder,
+// subfolders included. Every entry is checked before anything is written: a damaged file, or a
+// name that would land outside the target folder, refuses the whole packed file.
+[[nodiscard]] bool UnpackFiles(const QString& packedFile, const QString& targetFolder, qint32 mode);
+// Packs every file under a folder (symbolic links left out) into a new packed file.
+[[nodiscard]] bool PackFiles(const QString& sourceFolder, const QString& packedFile);
+
+// Creates a new empty file in `folder` (empty: the program's temp folder) and returns its name:
+// the folder, "#QTF" unless the prefix begins with it, the prefix, a number in upper-case
+// hexadecimal from the millisecond tick and `ending` (a "." is put in front when it lacks one).
+// The file is created exclusively, so a name is never handed out twice, also in the same
+// millisecond or by two processes. "" (with the pending error) when no file can be created.
+[[nodiscard]] QString TempFileName(const QString& folder, const QString& prefix,
+                                   const QString& ending);
+
+// --- Volumes ------------------------------------------------------------------------------------
+
+struct VolumeDetails {
+    QString rootPath;  // where the volume is mounted
+    QString label;
+    QString fileSystem;
+    QString device;
+};
+
+// The volume that holds `drive` (a mount point or any path on it).
+[[nodiscard]] bool VolumeInfo(const QString& drive, VolumeDetails& details);
+// The mount points of the ready volumes.
+[[nodiscard]] bool DriveList(QStringList& drives);
+
+}  // namespace KxRtxOle::Utility

@@ -1,0 +1,241 @@
+#include "platform/rtx/UtilitySystem.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QObject>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QSysInfo>
+#include <QThread>
+#include <QVariant>
+#include <chrono>
+#include <mutex>
+
+#include "platform/rtx/UtilityErrors.h"
+#include "platform/rtx/UtilityFiles.h"
+
+namespace KxRtxOle::Utility {
+namespace {
+
+void pushError(const char* procedure, qint32 number, const QString& text) {
+    ErrorArgs args;
+    args.number = number;
+    args.source = QStringLiteral("Utility.") + QLatin1StringView(procedure);
+    args.description = text;
+    ErrorPush(args);
+}
+
+struct Ports {
+    std::mutex mutex;
+    WorkstationLockHandler workstationLock;
+    DocumentOpener documentOpener;
+    DefaultPrinterHandler defaultPrinter;
+    HelpHandler help;
+};
+
+Ports& ports() {
+    static Ports p;
+    return p;
+}
+
+// Copies a port out of the lock, so a handler may install another without a deadlock.
+template <typename T>
+T portOf(T Ports::*member) {
+    Ports& p = ports();
+    std::lock_guard lock(p.mutex);
+    return p.*member;
+}
+
+template <typename T>
+void setPort(T Ports::*member, T handler) {
+    Ports& p = ports();
+    std::lock_guard lock(p.mutex);
+    p.*member = std::move(handler);
+}
+
+// Waits for a started process. On the application's thread the event loop runs meanwhile, so
+// windows still paint and timers fire; elsewhere the wait blocks.
+void waitForEnd(QProcess& process, QObject* owner) {
+    QVariant wasEnabled;
+    if (owner != nullptr) {
+        wasEnabled = owner->property("enabled");
+        owner->setProperty("enabled", false);
+    }
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app != nullptr && QThread::currentThread() == app->thread()) {
+        QEventLoop loop;
+        QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+        if (process.state() != QProcess::NotRunning)
+            loop.exec();
+    } else {
+        process.waitForFinished(-1);
+    }
+    if (owner != nullptr && wasEnabled.isValid())
+        owner->setProperty("enabled", wasEnabled);
+}
+
+// A document named like an option ("-x") would be read as one by the opening tool.
+QString asOperand(const QString& document) {
+    return document.startsWith(u'-') ? QStringLiteral("./") + document : document;
+}
+
+bool defaultOpenDocument(const QString& document, const QString& verb, bool wait) {
+    const QString toolName = verb.compare(QStringLiteral("print"), Qt::CaseInsensitive) == 0
+                                 ? QStringLiteral("lp")
+                                 : QStringLiteral("xdg-open");
+    const QString tool = QStandardPaths::findExecutable(toolName);
+    if (tool.isEmpty()) {
+        pushError("RunProgram", 53,
+                  QStringLiteral("Cannot open %1: the program %2 is not installed.")
+                      .arg(document, toolName));
+        return true;
+    }
+    const QStringList arguments{asOperand(document)};
+    if (!wait) {
+        if (!QProcess::startDetached(tool, arguments)) {
+            pushError("RunProgram", 75, QStringLiteral("Cannot open %1.").arg(document));
+            return true;
+        }
+        return false;
+    }
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.start(tool, arguments);
+    if (!process.waitForStarted(-1)) {
+        pushError("RunProgram", 75,
+                  QStringLiteral("Cannot open %1: %2").arg(document, process.errorString()));
+        return true;
+    }
+    waitForEnd(process, nullptr);
+    return false;
+}
+
+bool openDocument(const QString& document, const QString& verb, bool wait) {
+    DocumentOpener opener = portOf(&Ports::documentOpener);
+    return opener ? opener(document, verb, wait) : defaultOpenDocument(document, verb, wait);
+}
+
+bool looksLikeUrl(const QString& text) {
+    return text.contains(QStringLiteral("://")) ||
+           text.startsWith(QStringLiteral("mailto:"), Qt::CaseInsensitive);
+}
+
+}  // namespace
+
+qint32 TickCount() {
+    using namespace std::chrono;
+    const auto ms = duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    return static_cast<qint32>(static_cast<quint32>(static_cast<quint64>(ms)));
+}
+
+void SetWorkstationLockHandler(WorkstationLockHandler handler) {
+    setPort(&Ports::workstationLock, std::move(handler));
+}
+
+bool WorkstationLock(bool release) {
+    WorkstationLockHandler handler = portOf(&Ports::workstationLock);
+    return handler ? handler(release) : false;
+}
+
+bool RunProgram(const QString& program, const QString& arguments, const RunOptions& options) {
+    return RunProgram(program, QProcess::splitCommand(arguments), options);
+}
+
+bool RunProgram(const QString& program, const QStringList& arguments, const RunOptions& options) {
+    const QString given = program.trimmed();
+    if (given.isEmpty()) {
+        pushError("RunProgram", 5, QStringLiteral("No program was given to start."));
+        return true;
+    }
+    const bool wait = !options.noWait;
+    const QString verb = options.verb.trimmed();
+    if (!verb.isEmpty() && verb.compare(QStringLiteral("open"), Qt::CaseInsensitive) != 0)
+        return openDocument(PathConvert(given), verb, wait);
+    if (looksLikeUrl(given))
+        return openDocument(given, verb, wait);
+
+    const QString folder = PathConvert(options.folder);
+    QString path = PathConvert(given);
+    if (!path.contains(u'/')) {
+        const QString found = QStandardPaths::findExecutable(path);
+        if (!found.isEmpty())
+            path = found;
+        else if (!folder.isEmpty())
+            path = AddBackslash(folder) + path;
+    }
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        pushError("RunProgram", 53, QStringLiteral("The program %1 does not exist.").arg(given));
+        return true;
+    }
+    if (info.isDir() || !info.isExecutable())
+        return openDocument(info.absoluteFilePath(), verb, wait);
+
+    const QString workingFolder = !folder.isEmpty() ? folder : info.absolutePath();
+    if (!wait) {
+        if (!QProcess::startDetached(info.absoluteFilePath(), arguments, workingFolder)) {
+            pushError("RunProgram", 75, QStringLiteral("Cannot start the program %1.").arg(given));
+            return true;
+        }
+        return false;
+    }
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setWorkingDirectory(workingFolder);
+    process.start(info.absoluteFilePath(), arguments);
+    if (!process.waitForStarted(-1)) {
+        pushError(
+            "RunProgram", 75,
+            QStringLiteral("Cannot start the program %1: %2").arg(given, process.errorString()));
+        return true;
+    }
+    waitForEnd(process, options.owner);
+    return false;
+}
+
+void SetDocumentOpener(DocumentOpener opener) {
+    setPort(&Ports::documentOpener, std::move(opener));
+}
+
+void SetDefaultPrinterHandler(DefaultPrinterHandler handler) {
+    setPort(&Ports::defaultPrinter, std::move(handler));
+}
+
+bool SetDefaultPrinter(const QString& device, const QString& driver, const QString& port) {
+    DefaultPrinterHandler handler = portOf(&Ports::defaultPrinter);
+    return handler ? handler(device, driver, port) : false;
+}
+
+QString UserName() {
+    passwd entry{};
+    passwd* found = nullptr;
+    char buffer[4096];
+    if (::getpwuid_r(::geteuid(), &entry, buffer, sizeof buffer, &found) == 0 && found != nullptr)
+        return QString::fromLocal8Bit(found->pw_name);
+    return qEnvironmentVariable("USER");
+}
+
+QString ComputerName() {
+    return QSysInfo::machineHostName();
+}
+
+void SetHelpHandler(HelpHandler handler) {
+    setPort(&Ports::help, std::move(handler));
+}
+
+bool HelpShow(const QString& helpFile, qint32 topic, const QString& page, const QString& text) {
+    HelpHandler handler = portOf(&Ports::help);
+    if (!handler) {
+        pushError("HelpShow", 20000,
+                  QStringLiteral("No help viewer is installed to show %1.").arg(helpFile));
+        return true;
+    }
+    return handler(helpFile, topic, page, text);
+}
+
+}  // namespace KxRtxOle::Utility

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QObject;
+
+// The clock, starting programs, and the services of the workstation that the desktop provides
+// (lock-down, default printer, help viewer). Those last are ports: the program installs its own
+// handlers, tests install fakes. Failure flags are true on failure with the pending error set.
+namespace KxRtxOle::Utility {
+
+// Milliseconds of a clock that only runs forward, as a signed 32-bit count that wraps after
+// about 49.7 days. The difference of two ticks, taken in 32 bits, stays right across the wrap.
+[[nodiscard]] qint32 TickCount();
+
+// --- workstation lock-down ---------------------------------------------------------------------
+
+using WorkstationLockHandler = std::function<bool(bool release)>;
+// An empty handler restores the default, which does nothing and reports success.
+void SetWorkstationLockHandler(WorkstationLockHandler handler);
+// False locks the workstation down, true releases it.
+[[nodiscard]] bool WorkstationLock(bool release);
+
+// --- programs ----------------------------------------------------------------------------------
+
+struct RunOptions {
+    // Working folder; "" takes the program's own folder when the program is given with one.
+    QString folder;
+    // Windows show command (1 normal, 2 minimised, 3 maximised); the window manager decides.
+    qint32 windowStyle = 1;
+    // Return as soon as the program has started; otherwise wait until it has ended.
+    bool noWait = false;
+    // Disabled (its "enabled" property) while a waiting start runs, then set back.
+    QObject* owner = nullptr;
+    // Kept for callers; programs start at once here, so nothing shows it.
+    QString loadingText;
+    // "" or "open" runs a program or opens a document; "print" and "browse" go to the document
+    // opener.
+    QString verb;
+};
+
+// Starts a program. The program and its arguments stay apart and no shell is involved: the
+// argument text is split the way a command line is (blanks separate, double quotes group, two
+// double quotes inside quotes give one). A program given without a folder is searched in PATH.
+// A file that is not executable, a URL, or a verb other than "open" goes to the document opener.
+// Only a start that fails is a failure; the program's own outcome is not.
+[[nodiscard]] bool RunProgram(const QString& program, const QString& arguments,
+                              const RunOptions& options = {});
+[[nodiscard]] bool RunProgram(const QString& program, const QStringList& arguments,
+                              const RunOptions& options = {});
+
+// Opens a document or URL with the desktop's application for it; true on failure (with the
+// pending error set). The default runs "xdg-open" (or "lp" for the verb "print") with the
+// document as its one argument.
+using DocumentOpener = std::function<bool(const QString& document, const QString& verb, bool wait)>;
+// An empty opener restores the default.
+void SetDocumentOpener(DocumentOpener opener);
+
+// --- printer -----------------------------------------------------------------------------------
+
+using DefaultPrinterHandler =
+    std::function<bool(const QString& device, const QString& driver, const QString& port)>;
+// An empty handler restores the default, which changes nothing and reports success: the program
+// names its printer to each print job instead of changing the desktop's default.
+void SetDefaultPrinterHandler(DefaultPrinterHandler handler);
+[[nodiscard]] bool SetDefaultPrinter(const QString& device, const QString& driver,
+                                     const QString& port);
+
+// --- user and machine --------------------------------------------------------------------------
+
+QString UserName();
+QString ComputerName();
+
+// --- help --------------------------------------------------------------------------------------
+
+using HelpHandler = std::function<bool(const QString& helpFile, qint32 topic, const QString& page,
+                                       const QString& text)>;
+// An empty handler restores the default, which fails: without a viewer no help can be shown.
+void SetHelpHandler(HelpHandler handler);
+// Shows the page (or topic) of a help file.
+[[nodiscard]] bool HelpShow(const QString& helpFile, qint32 topic, const QString& page,
+                            const QString& text = {});
+
+}  // namespace KxRtxOle::Utility

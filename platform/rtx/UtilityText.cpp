@@ -1,0 +1,312 @@
+#include "platform/rtx/UtilityText.h"
+
+#include <algorithm>
+
+#include "platform/rtx/UtilityErrors.h"
+
+namespace KxRtxOle::Utility {
+namespace {
+
+constexpr char16_t kStyleMarker = 1;
+
+bool isWordBreak(QChar c) {
+    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\f' || c == u'\v';
+}
+
+bool isControl(char16_t c) {
+    return c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F);
+}
+
+}  // namespace
+
+bool SortKey(QString& text, const SortTables& tables) {
+    if (tables.Count() == 0) {
+        SortTable::Default().Apply(text);
+        return false;
+    }
+    for (const std::shared_ptr<SortTable>& table : tables) {
+        if (!table) {
+            ErrorArgs args;
+            args.number = 20016;
+            args.source = QStringLiteral("Utility.SortKey");
+            args.description = QStringLiteral("A sort table of the key is missing.");
+            ErrorPush(args);
+            return true;
+        }
+    }
+    for (const std::shared_ptr<SortTable>& table : tables)
+        table->Apply(text);
+    return false;
+}
+
+bool SortKey(QString& text, const SortTable& table) {
+    table.Apply(text);
+    return false;
+}
+
+void NormalizeText(QString& text) {
+    text = text.normalized(QString::NormalizationForm_C);
+    text.remove(QChar(u'\0'));
+}
+
+QString NextWord(QString& text) {
+    const qsizetype size = text.size();
+    qsizetype start = 0;
+    while (start < size && isWordBreak(text.at(start)))
+        ++start;
+    qsizetype end = start;
+    while (end < size && !isWordBreak(text.at(end)))
+        ++end;
+    QString word = text.mid(start, end - start);
+    while (end < size && isWordBreak(text.at(end)))
+        ++end;
+    text.remove(0, end);
+    return word;
+}
+
+QString Token(const QString& text, qint32 position, const QString& separator) {
+    if (position < 1)
+        return {};
+    if (separator.isEmpty())
+        return position == 1 ? text : QString();
+    qsizetype start = 0;
+    for (qint32 n = 1; n < position; ++n) {
+        const qsizetype next = text.indexOf(separator, start);
+        if (next < 0)
+            return {};
+        start = next + separator.size();
+    }
+    const qsizetype end = text.indexOf(separator, start);
+    return end < 0 ? text.mid(start) : text.mid(start, end - start);
+}
+
+QString FormatMessage(const QString& text, const QString& arguments) {
+    return FormatMessage(text, arguments.split(QStringLiteral("%%")));
+}
+
+QString FormatMessage(const QString& text, const QStringList& arguments) {
+    static const QString placeholder = QStringLiteral("%%");
+    QString out;
+    out.reserve(text.size());
+    qsizetype from = 0;
+    qsizetype used = 0;
+    for (;;) {
+        const qsizetype at = text.indexOf(placeholder, from);
+        if (at < 0)
+            break;
+        out += QStringView(text).mid(from, at - from);
+        if (used < arguments.size())
+            out += arguments.at(used);
+        ++used;
+        from = at + placeholder.size();
+    }
+    out += QStringView(text).mid(from);
+    return out;
+}
+
+QString ZeroPad(qint64 value, qint32 width) {
+    const bool negative = value < 0;
+    const quint64 magnitude =
+        negative ? static_cast<quint64>(-(value + 1)) + 1 : static_cast<quint64>(value);
+    const QString digits = QString::number(magnitude);
+    const qsizetype fill = width - digits.size() - (negative ? 1 : 0);
+    QString out;
+    if (negative)
+        out += u'-';
+    if (fill > 0)
+        out += QString(fill, u'0');
+    return out + digits;
+}
+
+QString TrimTrailing(const QString& text, const QString& suffix) {
+    if (suffix.isEmpty() || !text.endsWith(suffix))
+        return text;
+    return text.left(text.size() - suffix.size());
+}
+
+QString TextToNul(const QString& text) {
+    const qsizetype at = text.indexOf(QChar(u'\0'));
+    return at < 0 ? text : text.left(at);
+}
+
+QByteArray TextToNul(const QByteArray& text) {
+    const qsizetype at = text.indexOf('\0');
+    return at < 0 ? text : text.left(at);
+}
+
+QString WordWrap(QString& text, qint32 flags, qint32 indent, qint16 width) {
+    const qsizetype size = text.size();
+    const qsizetype room = std::max<qsizetype>(qsizetype{width} - std::max(indent, 0), 1);
+    if (width < 1 || size <= room) {
+        QString row = text;
+        text.clear();
+        return row;
+    }
+
+    // One walk over the row's room: style codes are stepped over as pairs, so neither a blank
+    // search nor a cut can land between a marker and its code.
+    qsizetype lastBlank = -1;
+    bool cutSplitsCode = false;
+    for (qsizetype i = 0; i <= room && i < size;) {
+        if (text.at(i).unicode() == kStyleMarker) {
+            if (i + 1 == room)
+                cutSplitsCode = true;
+            i += 2;
+            continue;
+        }
+        if (text.at(i) == u' ' && i > 0)
+            lastBlank = i;
+        ++i;
+    }
+
+    qsizetype rowEnd = 0;
+    if (!(flags & WrapHardCut) && lastBlank > 0) {
+        rowEnd = lastBlank;
+        while (rowEnd > 0 && text.at(rowEnd - 1) == u' ')
+            --rowEnd;
+    }
+    qsizetype restStart = rowEnd;
+    if (rowEnd == 0) {
+        rowEnd = room - (cutSplitsCode ? 1 : 0);
+        if (rowEnd < 1)
+            rowEnd = std::min<qsizetype>(2, size);  // a lone code wider than the row goes whole
+        restStart = rowEnd;
+    }
+    while (restStart < size && text.at(restStart) == u' ')
+        ++restStart;
+
+    QString row = text.left(rowEnd);
+    text.remove(0, restStart);
+    return row;
+}
+
+QString TextClean(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    bool blank = false;
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const QChar c = text.at(i);
+        if (c.unicode() == kStyleMarker) {
+            ++i;
+            continue;
+        }
+        if (isControl(c.unicode()) || c.isSpace()) {
+            blank = !out.isEmpty();
+            continue;
+        }
+        if (blank) {
+            out += u' ';
+            blank = false;
+        }
+        out += c;
+    }
+    return out;
+}
+
+void DisplayText(QString& text) {
+    QString out;
+    out.reserve(text.size());
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c == u'\r') {
+            if (i + 1 < size && text.at(i + 1) == u'\n')
+                ++i;
+            out += u'\t';
+        } else if (c == u'\n') {
+            out += u'\t';
+        } else if (c == kStyleMarker) {
+            out += text.mid(i, 2);
+            ++i;
+        } else if (c == u'\t' || !(c < 0x20 || c == 0x7F)) {
+            out += QChar(c);
+        }
+    }
+    text = std::move(out);
+}
+
+qint32 FindField(const QByteArray& codeIndex, const QByteArray& code, qint32& position) {
+    if (code.size() != 2) {
+        ErrorArgs args;
+        args.number = 5;
+        args.source = QStringLiteral("Utility.FindField");
+        args.description =
+            QStringLiteral("A field code must be two bytes, not %1.").arg(code.size());
+        ErrorPush(args);
+        return -1;
+    }
+    if (position <= 0) {
+        position = 0;
+        return 0;
+    }
+    const qsizetype fields = codeIndex.size() / 2;
+    const char* data = codeIndex.constData();
+    auto find = [&](qsizetype from) -> qsizetype {
+        for (qsizetype i = from; i < fields; ++i) {
+            if (data[2 * i] == code[0] && data[2 * i + 1] == code[1])
+                return i;
+        }
+        return -1;
+    };
+    // Entry i holds the bytes 2i + 1 and 2i + 2; a position inside an entry starts the search
+    // at the next whole one.
+    const qsizetype found = find(qsizetype{position} / 2);
+    if (found < 0) {
+        position = 0;
+        return 0;
+    }
+    const qsizetype next = find(found + 1);
+    position = next < 0 ? 0 : static_cast<qint32>(2 * next + 1);
+    return static_cast<qint32>(found + 1);
+}
+
+qsizetype FirstPosition(qsizetype first, qsizetype second) {
+    if (first <= 0)
+        return std::max<qsizetype>(second, 0);
+    if (second <= 0)
+        return first;
+    return std::min(first, second);
+}
+
+void DropLastChar(QString& text, QChar ch) {
+    qsizetype end = text.size();
+    while (end > 0 && text.at(end - 1) == ch)
+        --end;
+    text.truncate(end);
+}
+
+void HtmlTextFinish(QString& text) {
+    QString out;
+    out.reserve(text.size() + 16);
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c == u'\r') {
+            if (i + 1 < size && text.at(i + 1) == u'\n')
+                ++i;
+            out += QStringLiteral("<br>");
+        } else if (c == u'\n') {
+            out += QStringLiteral("<br>");
+        } else if (c == kStyleMarker) {
+            ++i;
+        } else if (c == u'\t' || !(c < 0x20 || c == 0x7F)) {
+            out += QChar(c);
+        }
+    }
+    text = std::move(out);
+}
+
+QString SafeFolderName(const QString& name) {
+    static const QString refused = QStringLiteral("\\/:*?\"<>|");
+    QString out;
+    out.reserve(name.size());
+    for (QChar c : name)
+        out += (isControl(c.unicode()) || refused.contains(c)) ? QChar(u'_') : c;
+    out = out.trimmed();
+    while (!out.isEmpty() && (out.back() == u'.' || out.back().isSpace()))
+        out.chop(1);
+    return out.isEmpty() ? QStringLiteral("_") : out;
+}
+
+}  // namespace KxRtxOle::Utility

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include "platform/rtx/SortTable.h"
+
+// Text helpers: sort forms of keys, words and tokens, message placeholders, display clean-up.
+// Positions are 1-based where the callers count that way.
+namespace KxRtxOle::Utility {
+
+// Replaces the text by its sort form under the tables, applied in order; no tables means the
+// default table (SortTable::Default). True on failure: a table that is missing (a null entry),
+// and then the text is left as it was.
+[[nodiscard]] bool SortKey(QString& text, const SortTables& tables = {});
+[[nodiscard]] bool SortKey(QString& text, const SortTable& table);
+
+// Display normalisation of a field or key text in place: composed accents (NFC) and no NUL.
+void NormalizeText(QString& text);
+
+// Takes the first word off the text: words are separated by blanks, TABs and line ends;
+// punctuation belongs to the word. The text keeps the rest without its leading blanks, so it is
+// empty once the last word is taken.
+[[nodiscard]] QString NextWord(QString& text);
+
+// Entry `position` (from 1) of the text split at `separator`; "" when there is no such entry.
+// An empty separator leaves the text whole as entry 1.
+[[nodiscard]] QString Token(const QString& text, qint32 position, const QString& separator);
+
+// Fills the "%%" placeholders of a message in order. `arguments` holds the values joined by
+// "%%". A placeholder without a value becomes empty; values without a placeholder are dropped.
+// Values are not searched for placeholders again.
+[[nodiscard]] QString FormatMessage(const QString& text, const QString& arguments);
+[[nodiscard]] QString FormatMessage(const QString& text, const QStringList& arguments);
+
+// The number in decimal with leading zeros up to `width` characters, the sign included
+// (ZeroPad(7, 2) gives "07"); a longer number is not cut.
+[[nodiscard]] QString ZeroPad(qint64 value, qint32 width);
+
+// The text without one trailing `suffix` (a character or several), when it ends with it.
+[[nodiscard]] QString TrimTrailing(const QString& text, const QString& suffix);
+
+// The text up to its first NUL character.
+[[nodiscard]] QString TextToNul(const QString& text);
+[[nodiscard]] QByteArray TextToNul(const QByteArray& text);
+
+// WordWrap flags.
+inline constexpr qint32 WrapHardCut = 1;  // cut at the width even where a blank lies before it
+
+// Takes the first row of at most `width` characters off the text and returns it. The row ends
+// at the last blank that fits (the blanks at the break belong to no row); a word longer than
+// the row is cut at the width. A style code (character 1 and the character after it) is never
+// split. `indent` positions of the row are taken already (0 for a row of its own). A width
+// below 1 gives the whole text as one row.
+[[nodiscard]] QString WordWrap(QString& text, qint32 flags, qint32 indent, qint16 width);
+
+// A field value made fit for plain data (loan requests, exports): style codes dropped, TABs,
+// line ends and other control characters become blanks, blanks collapsed and trimmed.
+[[nodiscard]] QString TextClean(const QString& text);
+
+// A stored key text in place made ready to be shown: line ends become TABs (the row breaks of
+// the list), control characters other than TAB and style codes are removed.
+void DisplayText(QString& text);
+
+// Searches a code index (one 2-byte field code per field, in field order) for `code` (its two
+// bytes) from the 1-based byte `position` on. Returns the number (from 1) of the field found,
+// 0 when none and -1 on failure (a code that is not two bytes). `position` moves to the next
+// field of that code, or becomes 0 when no further one follows, so a loop on it visits every
+// occurrence once; a position of 0 or below finds nothing.
+[[nodiscard]] qint32 FindField(const QByteArray& codeIndex, const QByteArray& code,
+                               qint32& position);
+
+// The first of two 1-based positions where 0 means not found: the smaller positive one, or 0.
+[[nodiscard]] qsizetype FirstPosition(qsizetype first, qsizetype second);
+
+// Removes every trailing `ch` from the text in place.
+void DropLastChar(QString& text, QChar ch);
+
+// Finishes an escaped field value for a page in place: line ends become "<br>", style codes
+// and control characters other than TAB are removed.
+void HtmlTextFinish(QString& text);
+
+// A name made usable as one folder name: separators, characters that some file systems refuse
+// and control characters become "_", blanks and dots are trimmed at the end; an empty result,
+// "." and ".." become "_".
+[[nodiscard]] QString SafeFolderName(const QString& name);
+
+}  // namespace KxRtxOle::Utility

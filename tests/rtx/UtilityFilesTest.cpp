@@ -1,0 +1,543 @@
+#include "platform/rtx/UtilityFiles.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <mutex>
+#include <thread>
+
+#include "platform/rtx/UtilityErrors.h"
+
+namespace U = KxRtxOle::Utility;
+
+namespace {
+
+void writeFile(const QString& path, const QByteArray& data) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    ASSERT_EQ(f.write(data), data.size());
+}
+
+QByteArray readFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+bool exists(const QString& path) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
+// --- paths ------------------------------------------------------------------------------------
+
+struct PathCase {
+    const char* path;
+    const char* drive;
+    const char* directory;
+    const char* name;
+    const char* extension;
+};
+
+class PathParts : public ::testing::TestWithParam<PathCase> {};
+
+TEST_P(PathParts, SplitsBothSeparators) {
+    const PathCase& c = GetParam();
+    const QString path = QString::fromUtf8(c.path);
+    EXPECT_EQ(U::PathDrive(path), QString::fromUtf8(c.drive));
+    EXPECT_EQ(U::PathDirectory(path), QString::fromUtf8(c.directory));
+    EXPECT_EQ(U::PathFileName(path), QString::fromUtf8(c.name));
+    EXPECT_EQ(U::PathExtension(path), QString::fromUtf8(c.extension));
+    EXPECT_EQ(U::PathDrive(path) + U::PathDirectory(path) + U::PathFileName(path), path);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PathParts,
+    ::testing::Values(PathCase{"C:\\CAT\\BIB_I.003", "C:", "\\CAT\\", "BIB_I.003", ".003"},
+                      PathCase{"/home/u/file.txt", "", "/home/u/", "file.txt", ".txt"},
+                      PathCase{"dir/sub\\name", "", "dir/sub\\", "name", ""},
+                      PathCase{"\\\\server\\share\\x\\y.htm", "\\\\server\\share", "\\x\\", "y.htm",
+                               ".htm"},
+                      PathCase{"//server/share", "//server/share", "", "", ""},
+                      PathCase{"http://host/a/b.htm", "", "http://host/a/", "b.htm", ".htm"},
+                      PathCase{"name.tar.gz", "", "", "name.tar.gz", ".gz"},
+                      PathCase{".bashrc", "", "", ".bashrc", ""},
+                      PathCase{"C:file", "C:", "", "file", ""},
+                      PathCase{"folder/", "", "folder/", "", ""},
+                      PathCase{"*.txt", "", "", "*.txt", ".txt"}, PathCase{"", "", "", "", ""}));
+
+TEST(Paths, AddBackslashAddsOneSeparator) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"a", "a/"}, {"a/", "a/"}, {"a\\", "a\\"}, {"", ""}, {"/", "/"}, {"C:\\x", "C:\\x/"}};
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(U::AddBackslash(QString::fromUtf8(in)), QString::fromUtf8(out)) << in;
+}
+
+TEST(Paths, PathConvertGivesNativeSeparators) {
+    EXPECT_EQ(U::PathConvert(QStringLiteral("a\\b/c\\")), QStringLiteral("a/b/c/"));
+}
+
+TEST(Paths, WildcardMatch) {
+    struct Case {
+        const char* name;
+        const char* pattern;
+        bool match;
+    };
+    const Case cases[] = {
+        {"#QTF1A.TMP", "#QTF*.*", true},
+        {"#QTF1A", "#QTF*.*", true},
+        {"#qtf1a.tmp", "#QTF*.*", true},
+        {"X#QTF", "#QTF*", false},
+        {"abc", "a?c", true},
+        {"ac", "a?c", false},
+        {"file.txt", "*.txt", true},
+        {"file.txt", "*.htm", false},
+        {"anything", "*", true},
+        {"noext", "*.*", true},
+        {"a.b.c", "*.c", true},
+        {"", "*", true},
+        {"abc", "", false},
+        {"Città.HTM", "città.htm", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(U::WildcardMatch(QString::fromUtf8(c.name), QString::fromUtf8(c.pattern)),
+                  c.match)
+            << c.name << " ~ " << c.pattern;
+}
+
+// --- folders of the platform ------------------------------------------------------------------
+
+class FolderConfigTest : public ::testing::Test {
+protected:
+    void SetUp() override { saved_ = U::CurrentFolderConfig(); }
+    void TearDown() override { U::SetFolderConfig(saved_); }
+    U::FolderConfig saved_;
+};
+
+TEST_F(FolderConfigTest, DefaultsAndConfiguredValues) {
+    U::SetFolderConfig({});
+    EXPECT_EQ(U::WindowsTempDir(), QDir::tempPath());
+    EXPECT_EQ(U::ProgramsDir(), QStringLiteral("/opt"));
+    EXPECT_EQ(U::SystemDir(), QStringLiteral("/usr/bin"));
+    EXPECT_FALSE(U::CommonDataDir().isEmpty());
+
+    U::FolderConfig config;
+    config.tempDir = QStringLiteral("\\srv\\qr\\temp\\");
+    config.programsDir = QStringLiteral("/srv/programs/");
+    U::SetFolderConfig(config);
+    EXPECT_EQ(U::WindowsTempDir(), QStringLiteral("/srv/qr/temp"));
+    EXPECT_EQ(U::ProgramsDir(), QStringLiteral("/srv/programs"));
+}
+
+// --- FileTest ---------------------------------------------------------------------------------
+
+TEST(FileTest, Codes) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    writeFile(dir.filePath("file.txt"), "x");
+    writeFile(dir.filePath(".hidden"), "x");
+
+    struct Case {
+        QString path;
+        qint32 code;
+        qint32 attributes;
+    };
+    const Case cases[] = {
+        {dir.filePath("file.txt"), U::FileFound, U::AttrArchive},
+        {dir.path() + QStringLiteral("\\file.txt"), U::FileFound, U::AttrArchive},
+        {dir.path(), U::FileFound, U::AttrDirectory},
+        {dir.filePath(".hidden"), U::FileFound, U::AttrArchive | U::AttrHidden},
+        {dir.filePath("missing.txt"), U::FileMissing, 0},
+        {dir.filePath("file.txt/below"), U::FileMissing, 0},
+        {QString(), U::FileBadName, 0},
+        {dir.filePath("a*b"), U::FileBadName, 0},
+        {dir.filePath("a?b"), U::FileBadName, 0},
+        {dir.filePath(QString(300, u'n')), U::FileBadName, 0},
+        {dir.filePath("a") + QChar(u'\0'), U::FileBadName, 0},
+    };
+    for (const Case& c : cases) {
+        qint32 attributes = -1;
+        EXPECT_EQ(U::FileTest(c.path, &attributes), c.code) << c.path.toStdString();
+        if (::geteuid() != 0)  // root may write anything: no read-only bit to expect
+            EXPECT_EQ(attributes, c.attributes) << c.path.toStdString();
+        else
+            EXPECT_EQ(attributes & ~U::AttrReadOnly, c.attributes) << c.path.toStdString();
+    }
+}
+
+// --- FileDelete -------------------------------------------------------------------------------
+
+TEST(FileDelete, WildcardsStayInTheirFolder) {
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString dir = root.filePath("temp");
+    writeFile(dir + "/#QTF1.TMP", "1");
+    writeFile(dir + "/#qtf2", "2");
+    writeFile(dir + "/keep.txt", "k");
+    writeFile(dir + "/#QTFsub/#QTFinner.TMP", "i");
+    writeFile(root.filePath("#QTFoutside.TMP"), "o");
+    writeFile(root.filePath("target.txt"), "t");
+    ASSERT_EQ(::symlink(QFile::encodeName(root.filePath("target.txt")).constData(),
+                        QFile::encodeName(dir + "/#QTFlink").constData()),
+              0);
+
+    EXPECT_FALSE(U::FileDelete(dir + "\\#QTF*.*"));
+
+    EXPECT_FALSE(exists(dir + "/#QTF1.TMP"));
+    EXPECT_FALSE(exists(dir + "/#qtf2"));
+    EXPECT_FALSE(exists(dir + "/#QTFlink"));           // the link itself
+    EXPECT_TRUE(exists(root.filePath("target.txt")));  // not what it points to
+    EXPECT_TRUE(exists(dir + "/keep.txt"));
+    EXPECT_TRUE(exists(dir + "/#QTFsub/#QTFinner.TMP"));  // folders are never entered
+    EXPECT_TRUE(exists(root.filePath("#QTFoutside.TMP")));
+}
+
+TEST(FileDelete, SingleFilesAndFolders) {
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    writeFile(root.filePath("one.txt"), "1");
+    QDir(root.path()).mkdir("folder");
+
+    EXPECT_FALSE(U::FileDelete(root.filePath("one.txt")));
+    EXPECT_FALSE(exists(root.filePath("one.txt")));
+    EXPECT_FALSE(U::FileDelete(root.filePath("one.txt")));  // gone already: nothing to do
+    EXPECT_TRUE(U::FileDelete(root.filePath("folder")));    // a folder is refused
+    EXPECT_TRUE(exists(root.filePath("folder")));
+    EXPECT_FALSE(U::FileDelete(QString()));
+}
+
+TEST(FileDelete, LeavesThePendingErrorAlone) {
+    U::ErrorArgs args;
+    args.number = 1234;
+    args.description = QStringLiteral("earlier failure");
+    U::ErrorPush(args);
+    (void)U::FileDelete(QStringLiteral("/nonexistent-folder-qr/*.*"));
+    (void)U::RemoveDirectory(QStringLiteral("/nonexistent-folder-qr"));
+    EXPECT_EQ(U::LastErrorNumber(), 1234);
+}
+
+// --- folders ----------------------------------------------------------------------------------
+
+TEST(Directories, MakeAndRemove) {
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString deep = root.path() + "\\a\\b\\c";
+    EXPECT_FALSE(U::MakeDirectory(deep));
+    EXPECT_TRUE(QFileInfo(root.filePath("a/b/c")).isDir());
+    EXPECT_FALSE(U::MakeDirectory(deep));  // already there
+
+    writeFile(root.filePath("a/b/file"), "x");
+    EXPECT_TRUE(U::MakeDirectory(root.filePath("a/b/file/sub")));
+    EXPECT_TRUE(U::RemoveDirectory(root.filePath("a/b")));  // not empty: kept
+    EXPECT_TRUE(exists(root.filePath("a/b/file")));
+    EXPECT_FALSE(U::RemoveDirectory(root.filePath("a/b/c")));
+    EXPECT_FALSE(exists(root.filePath("a/b/c")));
+}
+
+// --- CopyFiles --------------------------------------------------------------------------------
+
+TEST(CopyFiles, PatternOptionsAndFailures) {
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString src = root.filePath("src");
+    const QString dst = root.filePath("dst");
+    writeFile(src + "/a.txt", "A");
+    writeFile(src + "/b.htm", "B");
+    writeFile(src + "/sub/c.txt", "C");
+
+    EXPECT_TRUE(U::CopyFiles(src, dst, "*.txt", 0, 1, 0));  // no target, not to be created
+    EXPECT_EQ(U::LastErrorNumber(), 76);
+
+    EXPECT_FALSE(U::CopyFiles(src, dst, "*.txt", 0, 1, 1));
+    EXPECT_EQ(readFile(dst + "/a.txt"), "A");
+    EXPECT_FALSE(exists(dst + "/b.htm"));
+    EXPECT_FALSE(exists(dst + "/sub"));
+
+    writeFile(src + "/a.txt", "A2");
+    EXPECT_TRUE(U::CopyFiles(src, dst, "*.txt", 0, 0, 0));  // exists, no overwrite
+    EXPECT_EQ(U::LastErrorNumber(), 58);
+    EXPECT_EQ(readFile(dst + "/a.txt"), "A");
+    EXPECT_FALSE(U::CopyFiles(src, dst, "*.txt", 1, 1, 0));
+    EXPECT_EQ(readFile(dst + "/a.txt"), "A2");
+    EXPECT_EQ(readFile(dst + "/sub/c.txt"), "C");
+
+    EXPECT_TRUE(U::CopyFiles(src, dst, "missing.log", 0, 0, 0));
+    EXPECT_EQ(U::LastErrorNumber(), 53);
+    EXPECT_FALSE(U::CopyFiles(src, dst, "*.none", 0, 0, 0));  // no match for a pattern: fine
+    EXPECT_TRUE(U::CopyFiles(root.filePath("nope"), dst, "*", 0, 0, 0));
+}
+
+TEST(CopyFiles, OntoItselfKeepsTheFile) {
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    writeFile(root.filePath("same.txt"), "precious");
+    EXPECT_FALSE(U::CopyFiles(root.path(), root.path() + "/", "*.*", 1, 1, 1));
+    EXPECT_EQ(readFile(root.filePath("same.txt")), "precious");
+}
+
+// --- TempFileName -----------------------------------------------------------------------------
+
+TEST(TempFileName, NamesAndEndings) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString a = U::TempFileName(dir.path(), {}, QStringLiteral("TMP"));
+    EXPECT_TRUE(U::PathFileName(a).startsWith(QStringLiteral("#QTF")));
+    EXPECT_TRUE(a.endsWith(QStringLiteral(".TMP")));
+    EXPECT_TRUE(QFileInfo(a).isFile());
+    EXPECT_EQ(QFileInfo(a).absolutePath(), QFileInfo(dir.path()).absoluteFilePath());
+
+    const QString b =
+        U::TempFileName(dir.path() + "/", QStringLiteral("FLT"), QStringLiteral(".bmp"));
+    EXPECT_TRUE(U::PathFileName(b).startsWith(QStringLiteral("#QTFFLT")));
+    EXPECT_TRUE(b.endsWith(QStringLiteral(".bmp")));
+    EXPECT_FALSE(b.contains(QStringLiteral("//")));
+
+    const QString c = U::TempFileName(dir.path(), QStringLiteral("#QTF"), {});
+    EXPECT_FALSE(U::PathFileName(c).startsWith(QStringLiteral("#QTF#QTF")));
+    EXPECT_FALSE(U::PathFileName(c).contains(u'.'));
+}
+
+TEST(TempFileName, UniqueUnderATightLoop) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QSet<QString> names;
+    for (int i = 0; i < 3000; ++i) {
+        const QString name = U::TempFileName(dir.path(), {}, QStringLiteral(".TMP"));
+        ASSERT_FALSE(name.isEmpty());
+        ASSERT_FALSE(names.contains(name)) << name.toStdString();
+        names.insert(name);
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 3000);
+}
+
+TEST(TempFileName, UniqueAcrossThreads) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    std::mutex mutex;
+    QStringList names;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < 500; ++i) {
+                const QString name = U::TempFileName(dir.path(), {}, {});
+                std::lock_guard lock(mutex);
+                names << name;
+            }
+        });
+    }
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), 2000);
+    EXPECT_FALSE(names.contains(QString()));
+}
+
+TEST(TempFileName, SkipsNamesOtherProcessesTook) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString first = U::TempFileName(dir.path(), {}, {});
+    // Files ahead of the next numbers, as another process may have made them.
+    const quint32 next = U::PathFileName(first).mid(4).toUInt(nullptr, 16);
+    for (quint32 n = next + 1; n < next + 50; ++n)
+        writeFile(dir.filePath("#QTF" + QString::number(n, 16).toUpper()), "taken");
+    const QString second = U::TempFileName(dir.path(), {}, {});
+    EXPECT_FALSE(second.isEmpty());
+    EXPECT_EQ(readFile(second), QByteArray());
+}
+
+class TempFileNameConfig : public FolderConfigTest {};
+
+TEST_F(TempFileNameConfig, EmptyFolderMeansTheTempFolder) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    U::FolderConfig config;
+    config.programTempDir = dir.path();
+    U::SetFolderConfig(config);
+    const QString name = U::TempFileName({}, {}, QStringLiteral("HTM"));
+    EXPECT_EQ(U::PathDirectory(name), dir.path() + "/");
+}
+
+TEST(TempFileName, RefusedInputs) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    U::ErrorClear();
+    EXPECT_TRUE(U::TempFileName(dir.path(), QStringLiteral("../x"), {}).isEmpty());
+    EXPECT_EQ(U::LastErrorNumber(), 5);
+    EXPECT_TRUE(U::TempFileName(dir.path(), {}, QStringLiteral("a/b")).isEmpty());
+    EXPECT_TRUE(U::TempFileName(dir.filePath("missing"), {}, {}).isEmpty());
+    EXPECT_NE(U::LastErrorNumber(), 0);
+}
+
+// --- packed files -----------------------------------------------------------------------------
+
+QByteArray randomBytes(int size) {
+    QByteArray out(size, Qt::Uninitialized);
+    for (char& c : out)
+        c = static_cast<char>(QRandomGenerator::global()->bounded(256));
+    return out;
+}
+
+class PackedFiles : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(root_.isValid()); }
+    QString path(const QString& name) const { return root_.filePath(name); }
+    QTemporaryDir root_;
+};
+
+TEST_F(PackedFiles, RoundTrip) {
+    const QMap<QString, QByteArray> files = {
+        {"index.htm", QByteArray("<html>").repeated(500)},
+        {"sub/random.bin", randomBytes(70000)},
+        {"sub/deep/empty", QByteArray()},
+        {".hidden", "h"},
+        {"Città.txt", "accenti"},
+    };
+    for (auto it = files.begin(); it != files.end(); ++it)
+        writeFile(path("src/" + it.key()), it.value());
+    QFile::setPermissions(path("src/index.htm"),
+                          QFile::permissions(path("src/index.htm")) | QFile::ExeOwner);
+
+    ASSERT_FALSE(U::PackFiles(path("src"), path("HTML.QCF")));
+    ASSERT_FALSE(U::UnpackFiles(path("HTML.QCF"), path("out\\HTML"), 3));
+    for (auto it = files.begin(); it != files.end(); ++it)
+        EXPECT_EQ(readFile(path("out/HTML/" + it.key())), it.value()) << it.key().toStdString();
+    EXPECT_TRUE(QFileInfo(path("out/HTML/index.htm")).isExecutable());
+    EXPECT_EQ(QDir(path("out/HTML"))
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                  .size(),
+              4);  // no leftovers of the writing
+    EXPECT_EQ(QFileInfo(path("out/HTML/sub/random.bin")).lastModified(),
+              QFileInfo(path("src/sub/random.bin")).lastModified());
+
+    // Unpacking again: mode 2 refuses to replace, mode 3 replaces.
+    writeFile(path("out/HTML/.hidden"), "changed");
+    EXPECT_TRUE(U::UnpackFiles(path("HTML.QCF"), path("out/HTML"), 2));
+    EXPECT_EQ(U::LastErrorNumber(), 58);
+    EXPECT_FALSE(U::UnpackFiles(path("HTML.QCF"), path("out/HTML"), 3));
+    EXPECT_EQ(readFile(path("out/HTML/.hidden")), "h");
+
+    // No target folder and no leave to create it.
+    EXPECT_TRUE(U::UnpackFiles(path("HTML.QCF"), path("nowhere"), 1));
+    EXPECT_FALSE(exists(path("nowhere")));
+}
+
+// A packed file of hand-made entries, each stored as it is.
+QByteArray packed(const QList<std::pair<QByteArray, QByteArray>>& entries) {
+    auto put = [](QByteArray& out, auto value) {
+        value = qToLittleEndian(value);
+        out.append(reinterpret_cast<const char*>(&value), sizeof value);
+    };
+    QByteArray out("QRPK");
+    put(out, quint16{1});
+    put(out, quint16{0});
+    put(out, static_cast<quint32>(entries.size()));
+    put(out, quint32{0});
+    for (const auto& [name, data] : entries) {
+        put(out, static_cast<quint16>(name.size()));
+        out += name;
+        out += '\0';
+        out += '\0';
+        put(out, qint64{0});
+        put(out, static_cast<quint64>(data.size()));
+        put(out, static_cast<quint64>(data.size()));
+        put(out, static_cast<quint32>(::crc32(0, reinterpret_cast<const Bytef*>(data.constData()),
+                                              static_cast<uInt>(data.size()))));
+        out += data;
+    }
+    return out;
+}
+
+TEST_F(PackedFiles, HandMadeEntryIsRead) {
+    writeFile(path("ok.QCF"), packed({{"a/b.txt", "fine"}}));
+    ASSERT_FALSE(U::UnpackFiles(path("ok.QCF"), path("out"), 3));
+    EXPECT_EQ(readFile(path("out/a/b.txt")), "fine");
+}
+
+TEST_F(PackedFiles, NamesOutsideTheTargetAreRefused) {
+    const QByteArray evil[] = {"../x",  "a/../../x", "..\\x",  "/abs/x",
+                               "\\abs", "C:x",       "a//b",   "./x",
+                               "a/./b", "a/",        "dir/..", QByteArray("nul\0x", 5)};
+    for (const QByteArray& name : evil) {
+        U::ErrorClear();
+        const QString file = path("evil.QCF");
+        writeFile(file, packed({{"first.txt", "1"}, {name, "pwned"}}));
+        EXPECT_TRUE(U::UnpackFiles(file, path("target"), 3)) << name.toStdString();
+        EXPECT_EQ(U::LastErrorNumber(), 20000) << name.toStdString();
+        // Nothing is written: the entries are checked before the first file.
+        EXPECT_FALSE(exists(path("target/first.txt"))) << name.toStdString();
+        EXPECT_FALSE(exists(path("x")));
+        EXPECT_FALSE(exists(root_.path() + "/../x"));
+    }
+}
+
+TEST_F(PackedFiles, LinkPlantedInTheTargetIsNotFollowed) {
+    QDir().mkpath(path("target"));
+    QDir().mkpath(path("elsewhere"));
+    ASSERT_EQ(::symlink(QFile::encodeName(path("elsewhere")).constData(),
+                        QFile::encodeName(path("target/sub")).constData()),
+              0);
+    writeFile(path("p.QCF"), packed({{"sub/planted.txt", "x"}}));
+    EXPECT_TRUE(U::UnpackFiles(path("p.QCF"), path("target"), 3));
+    EXPECT_FALSE(exists(path("elsewhere/planted.txt")));
+
+    // A link in place of a file is replaced, never written through.
+    writeFile(path("outside.txt"), "keep");
+    ASSERT_EQ(::symlink(QFile::encodeName(path("outside.txt")).constData(),
+                        QFile::encodeName(path("target/file.txt")).constData()),
+              0);
+    writeFile(path("q.QCF"), packed({{"file.txt", "new"}}));
+    EXPECT_FALSE(U::UnpackFiles(path("q.QCF"), path("target"), 3));
+    EXPECT_EQ(readFile(path("outside.txt")), "keep");
+    EXPECT_EQ(readFile(path("target/file.txt")), "new");
+}
+
+TEST_F(PackedFiles, DamagedFilesAreRefused) {
+    writeFile(path("src/a.txt"), QByteArray("compressible text ").repeated(200));
+    ASSERT_FALSE(U::PackFiles(path("src"), path("good.QCF")));
+    const QByteArray good = readFile(path("good.QCF"));
+
+    QByteArray flipped = good;
+    flipped[flipped.size() - 5] = static_cast<char>(flipped.at(flipped.size() - 5) ^ 0x55);
+    const QList<std::pair<const char*, QByteArray>> cases = {
+        {"flipped", flipped},
+        {"truncated", good.left(good.size() - 3)},
+        {"trailing", good + "junk"},
+        {"not packed", QByteArray("PK\x03\x04 something else")},
+        {"empty", QByteArray()},
+        {"duplicate", packed({{"a", "1"}, {"a", "2"}})},
+        {"bad crc", packed({{"a", "1"}}).replace("1", "2")},
+    };
+    for (const auto& [what, bytes] : cases) {
+        U::ErrorClear();
+        writeFile(path("bad.QCF"), bytes);
+        EXPECT_TRUE(U::UnpackFiles(path("bad.QCF"), path("out"), 3)) << what;
+        EXPECT_NE(U::LastErrorNumber(), 0) << what;
+        QDir out(path("out"));
+        for (const QString& left : out.entryList(QDir::Files | QDir::Hidden))
+            EXPECT_FALSE(left.startsWith(QStringLiteral(".qr-part"))) << what;
+    }
+    EXPECT_TRUE(U::UnpackFiles(path("missing.QCF"), path("out"), 3));
+    EXPECT_EQ(U::LastErrorNumber(), 53);
+}
+
+// --- volumes ----------------------------------------------------------------------------------
+
+TEST(Volumes, InfoAndList) {
+    U::VolumeDetails details;
+    EXPECT_FALSE(U::VolumeInfo(QDir::tempPath(), details));
+    EXPECT_FALSE(details.rootPath.isEmpty());
+    QStringList drives;
+    EXPECT_FALSE(U::DriveList(drives));
+    EXPECT_FALSE(drives.isEmpty());
+    EXPECT_TRUE(U::VolumeInfo(QString(), details));
+}
+
+}  // namespace

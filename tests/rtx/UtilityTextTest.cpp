@@ -1,0 +1,424 @@
+#include "platform/rtx/UtilityText.h"
+
+#include <gtest/gtest.h>
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <algorithm>
+
+#include "platform/rtx/UtilityErrors.h"
+
+namespace U = KxRtxOle::Utility;
+using KxRtxOle::SortTable;
+using KxRtxOle::SortTables;
+
+namespace {
+
+QString sortForm(QString text) {
+    EXPECT_FALSE(U::SortKey(text));
+    return text;
+}
+
+QJsonObject json(const char* text) {
+    return QJsonDocument::fromJson(text).object();
+}
+
+SortTables tablesOf(std::initializer_list<SortTable> tables) {
+    SortTables out;
+    for (const SortTable& t : tables)
+        EXPECT_FALSE(out.Add(std::make_shared<SortTable>(t)));
+    return out;
+}
+
+// --- SortKey with the default table ---------------------------------------------------------
+
+struct SortCase {
+    const char16_t* input;
+    const char16_t* expected;
+};
+
+class DefaultSortKey : public ::testing::TestWithParam<SortCase> {};
+
+TEST_P(DefaultSortKey, GivesTheSortForm) {
+    const SortCase& c = GetParam();
+    EXPECT_EQ(sortForm(QString::fromUtf16(c.input)), QString::fromUtf16(c.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DefaultSortKey,
+    ::testing::Values(
+        SortCase{u"", u""}, SortCase{u"   ", u""}, SortCase{u"!?;.,", u""},
+        SortCase{u"Rossi, Mario", u"ROSSI MARIO"},
+        SortCase{u"  L'école   des  femmes ", u"L ECOLE DES FEMMES"},
+        SortCase{u"Città di Castello", u"CITTA DI CASTELLO"},
+        SortCase{u"Dvořák, Antonín", u"DVORAK ANTONIN"}, SortCase{u"Ægidius", u"AEGIDIUS"},
+        SortCase{u"Œuvres", u"OEUVRES"}, SortCase{u"Straße", u"STRASSE"},
+        SortCase{u"Łódź", u"LODZ"}, SortCase{u"Ørsted", u"ORSTED"}, SortCase{u"Þór", u"THOR"},
+        SortCase{u"ÿ İ ı ſ", u"Y I I S"}, SortCase{u"e\u0301te\u0301", u"ETE"},
+        SortCase{u"Buch\u00ADhandlung", u"BUCHHANDLUNG"}, SortCase{u"a\u00A0b\tc\r\nd", u"A B C D"},
+        SortCase{u"\t\x01\x02Verdi\x01\x02\r\n", u"VERDI"},
+        SortCase{u"Jean-Paul Sartre", u"JEAN PAUL SARTRE"},
+        SortCase{u"“Quoted” — text…", u"QUOTED TEXT"}, SortCase{u"€ 10 ™", u"10"},
+        SortCase{u"1984", u"1984"}, SortCase{u"x² ½", u"X2"}, SortCase{u"Ελληνικά", u"ΕΛΛΗΝΙΚΆ"},
+        SortCase{u"Москва", u"МОСКВА"}, SortCase{u"ﬁne", u"ﬁNE"}));
+
+TEST(SortKey, SortFormIsAFixedPoint) {
+    // The search may pass a text already in sort form: a second pass must change nothing.
+    for (char32_t c = 1; c < 0x10000; ++c) {
+        if (c >= 0xD800 && c <= 0xDFFF)
+            continue;
+        const QString once = sortForm(QString(QChar(static_cast<char16_t>(c))) + u'x');
+        ASSERT_EQ(sortForm(once), once) << "code " << static_cast<unsigned>(c);
+    }
+}
+
+TEST(SortKey, OrdersKeysByCodeValues) {
+    QStringList keys = {QStringLiteral("Fo, Dario"), QStringLiteral("Éluard, Paul"),
+                        QStringLiteral("Eco, Umberto"), QStringLiteral("d'Annunzio, Gabriele"),
+                        QStringLiteral("Dante")};
+    for (QString& k : keys)
+        k = sortForm(k);
+    std::sort(keys.begin(), keys.end());
+    EXPECT_EQ(keys, (QStringList{QStringLiteral("D ANNUNZIO GABRIELE"), QStringLiteral("DANTE"),
+                                 QStringLiteral("ECO UMBERTO"), QStringLiteral("ELUARD PAUL"),
+                                 QStringLiteral("FO DARIO")}));
+}
+
+TEST(SortKey, EmptyCollectionTakesTheDefaultTable) {
+    QString text = QStringLiteral("à la carte");
+    EXPECT_FALSE(U::SortKey(text, SortTables{}));
+    EXPECT_EQ(text, QStringLiteral("A LA CARTE"));
+}
+
+TEST(SortKey, CustomTableMapsDropsAndExpands) {
+    SortTable table;
+    ASSERT_FALSE(SortTable::FromJson(
+        json(R"({"map": {"abc": "X", "-": "", "&": "AND"}, "blanks": "collapse-trim"})"), table));
+    EXPECT_EQ(table.Entries(), 256);
+    QString text = QStringLiteral("  a-b  & c d ");
+    EXPECT_FALSE(U::SortKey(text, table));
+    EXPECT_EQ(text, QStringLiteral("XX AND X d"));
+}
+
+TEST(SortKey, CustomTablesApplyInOrder) {
+    SortTable first;
+    first.SetCode(u'a', u'b');
+    SortTable second;
+    second.SetCode(u'b', u'c');
+    QString text = QStringLiteral("ab");
+    EXPECT_FALSE(U::SortKey(text, tablesOf({first, second})));
+    EXPECT_EQ(text, QStringLiteral("cc"));
+}
+
+TEST(SortKey, TableGrowsForCodesAbove255) {
+    SortTable table;
+    table.SetCode(u'ł', u'l');
+    EXPECT_EQ(table.Entries(), 65536);
+    QString text = QStringLiteral("łódź");
+    EXPECT_FALSE(U::SortKey(text, table));
+    EXPECT_EQ(text, QStringLiteral("lódź"));
+}
+
+TEST(SortKey, BlankHandlingOfATable) {
+    SortTable table;
+    table.SetCollapseBlanks(true);
+    QString text = QStringLiteral("  a   b  ");
+    table.Apply(text);
+    EXPECT_EQ(text, QStringLiteral(" a b "));
+    table.SetTrimBlanks(true);
+    text = QStringLiteral("  a   b  ");
+    table.Apply(text);
+    EXPECT_EQ(text, QStringLiteral("a b"));
+    table.SetCollapseBlanks(false);
+    text = QStringLiteral("  a   b  ");
+    table.Apply(text);
+    EXPECT_EQ(text, QStringLiteral("a   b"));
+}
+
+TEST(SortKey, MissingTableFailsAndLeavesTheText) {
+    U::ErrorClear();
+    SortTables tables;
+    ASSERT_FALSE(tables.Add(nullptr));
+    QString text = QStringLiteral("abc");
+    EXPECT_TRUE(U::SortKey(text, tables));
+    EXPECT_EQ(text, QStringLiteral("abc"));
+    EXPECT_EQ(U::LastErrorNumber(), 20016);
+}
+
+TEST(SortTable, CopiesShareUntilChanged) {
+    SortTable a;
+    a.SetCode(u'x', u'y');
+    SortTable b = a;
+    EXPECT_TRUE(a == b);
+    b.SetCode(u'x', u'z');
+    EXPECT_EQ(a.Codes(u'x'), QStringLiteral("y"));
+    EXPECT_EQ(b.Codes(u'x'), QStringLiteral("z"));
+}
+
+TEST(SortTable, DefaultBaseWithOverrides) {
+    SortTable table;
+    ASSERT_FALSE(SortTable::FromJson(json(R"({"base": "default", "map": {"&": "E"}})"), table));
+    QString text = QStringLiteral("Rossi & Figli");
+    table.Apply(text);
+    EXPECT_EQ(text, QStringLiteral("ROSSI E FIGLI"));
+    EXPECT_EQ(SortTable::Default().Codes(u'&'), QStringLiteral(" "));
+}
+
+TEST(SortTable, MalformedConfigurationFails) {
+    const char* bad[] = {
+        R"({"bsae": "default"})", R"({"base": "latin"})",     R"({"map": ["a", "b"]})",
+        R"({"map": {"a": 1}})",   R"({"blanks": "squeeze"})",
+    };
+    for (const char* text : bad) {
+        U::ErrorClear();
+        SortTable table;
+        table.SetCode(u'q', u'Q');
+        EXPECT_TRUE(SortTable::FromJson(json(text), table)) << text;
+        EXPECT_EQ(table.Codes(u'q'), QStringLiteral("Q")) << "left as it was: " << text;
+        EXPECT_FALSE(U::LastErrorDescription().isEmpty()) << text;
+    }
+}
+
+// --- FormatMessage --------------------------------------------------------------------------
+
+struct FormatCase {
+    const char* text;
+    const char* arguments;
+    const char* expected;
+};
+
+class FormatMessageCases : public ::testing::TestWithParam<FormatCase> {};
+
+TEST_P(FormatMessageCases, FillsPlaceholdersInOrder) {
+    const FormatCase& c = GetParam();
+    EXPECT_EQ(U::FormatMessage(QString::fromUtf8(c.text), QString::fromUtf8(c.arguments)),
+              QString::fromUtf8(c.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FormatMessageCases,
+    ::testing::Values(FormatCase{"Trovati %% record su %%", "5%%100", "Trovati 5 record su 100"},
+                      FormatCase{"Lingua: %%", "IT", "Lingua: IT"},
+                      FormatCase{"%% e %%", "a", "a e "},
+                      FormatCase{"Solo %%", "a%%b%%c", "Solo a"},
+                      FormatCase{"Nessun segnaposto", "a", "Nessun segnaposto"},
+                      FormatCase{"%%%%", "a%%b", "ab"}, FormatCase{"Vuoto %%.", "", "Vuoto ."},
+                      FormatCase{"", "a", ""}));
+
+TEST(FormatMessage, ValuesAreNotSearchedAgain) {
+    EXPECT_EQ(U::FormatMessage(QStringLiteral("a %% b %%"), QStringList{"%%", "x"}),
+              QStringLiteral("a %% b x"));
+}
+
+// --- Token and NextWord -----------------------------------------------------------------------
+
+struct TokenCase {
+    const char16_t* text;
+    qint32 position;
+    const char16_t* separator;
+    const char16_t* expected;
+};
+
+class TokenCases : public ::testing::TestWithParam<TokenCase> {};
+
+TEST_P(TokenCases, GivesTheEntry) {
+    const TokenCase& c = GetParam();
+    EXPECT_EQ(U::Token(QString::fromUtf16(c.text), c.position, QString::fromUtf16(c.separator)),
+              QString::fromUtf16(c.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TokenCases,
+    ::testing::Values(TokenCase{u"Sì%%No%%Annulla", 2, u"%%", u"No"},
+                      TokenCase{u"Sì%%No%%Annulla", 3, u"%%", u"Annulla"},
+                      TokenCase{u"Sì%%No%%Annulla", 4, u"%%", u""},
+                      TokenCase{u"Sì%%No", 0, u"%%", u""}, TokenCase{u"a\tb\tc", 1, u"\t", u"a"},
+                      TokenCase{u"a,,c", 2, u",", u""}, TokenCase{u"a,,c", 3, u",", u"c"},
+                      TokenCase{u"", 1, u",", u""}, TokenCase{u"rossi::BIB", 2, u"::", u"BIB"},
+                      TokenCase{u"whole", 1, u"", u"whole"}, TokenCase{u"whole", 2, u"", u""}));
+
+TEST(Token, NulSeparatedList) {
+    const QString list = QStringLiteral("one") + QChar(u'\0') + QStringLiteral("two");
+    EXPECT_EQ(U::Token(list, 2, QString(QChar(u'\0'))), QStringLiteral("two"));
+}
+
+TEST(NextWord, TakesWordsOneByOne) {
+    QString text = QStringLiteral("  Rossi,  Mario\tverdi* \r\n");
+    EXPECT_EQ(U::NextWord(text), QStringLiteral("Rossi,"));
+    EXPECT_EQ(text, QStringLiteral("Mario\tverdi* \r\n"));
+    EXPECT_EQ(U::NextWord(text), QStringLiteral("Mario"));
+    EXPECT_EQ(U::NextWord(text), QStringLiteral("verdi*"));
+    EXPECT_TRUE(text.isEmpty());
+    EXPECT_EQ(U::NextWord(text), QString());
+}
+
+TEST(NextWord, OneWordLeavesNothing) {
+    QString text = QStringLiteral(" parola ");
+    EXPECT_EQ(U::NextWord(text), QStringLiteral("parola"));
+    EXPECT_TRUE(text.isEmpty());
+}
+
+// --- WordWrap ---------------------------------------------------------------------------------
+
+QStringList wrapAll(QString text, qint16 width, qint32 flags = 0, qint32 indent = 0) {
+    QStringList rows;
+    for (int guard = 0; !text.isEmpty() && guard < 1000; ++guard)
+        rows << U::WordWrap(text, flags, indent, width);
+    return rows;
+}
+
+struct WrapCase {
+    const char16_t* text;
+    qint16 width;
+    qint32 flags;
+    qint32 indent;
+    QStringList rows;
+};
+
+class WordWrapCases : public ::testing::TestWithParam<WrapCase> {};
+
+TEST_P(WordWrapCases, CutsRows) {
+    const WrapCase& c = GetParam();
+    EXPECT_EQ(wrapAll(QString::fromUtf16(c.text), c.width, c.flags, c.indent), c.rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WordWrapCases,
+    ::testing::Values(WrapCase{u"alpha beta gamma", 10, 0, 0, {"alpha beta", "gamma"}},
+                      WrapCase{u"alpha beta gamma", 5, 0, 0, {"alpha", "beta", "gamma"}},
+                      WrapCase{u"alpha beta gamma", 100, 0, 0, {"alpha beta gamma"}},
+                      WrapCase{u"uno  due", 4, 0, 0, {"uno", "due"}},
+                      WrapCase{u"abcdefghij", 4, 0, 0, {"abcd", "efgh", "ij"}},
+                      WrapCase{u" ", 10, 0, 0, {" "}},
+                      WrapCase{u"ab cdef", 4, U::WrapHardCut, 0, {"ab c", "def"}},
+                      WrapCase{u"alpha beta", 8, 0, 2, {"alpha", "beta"}},
+                      WrapCase{u"anything at all", 0, 0, 0, {"anything at all"}},
+                      // A style code (character 1 and its code) is never split across rows.
+                      WrapCase{u"abc\x01\x02"
+                               u"def",
+                               4,
+                               0,
+                               0,
+                               {"abc", QStringLiteral("\x01\x02") + "de", "f"}}));
+
+// --- small helpers ----------------------------------------------------------------------------
+
+TEST(ZeroPad, PadsToTheWidth) {
+    EXPECT_EQ(U::ZeroPad(7, 2), QStringLiteral("07"));
+    EXPECT_EQ(U::ZeroPad(12, 2), QStringLiteral("12"));
+    EXPECT_EQ(U::ZeroPad(123, 2), QStringLiteral("123"));
+    EXPECT_EQ(U::ZeroPad(-5, 3), QStringLiteral("-05"));
+    EXPECT_EQ(U::ZeroPad(0, 0), QStringLiteral("0"));
+    EXPECT_EQ(U::ZeroPad(std::numeric_limits<qint64>::min(), 1),
+              QStringLiteral("-9223372036854775808"));
+}
+
+TEST(TrimTrailing, DropsOneSuffix) {
+    EXPECT_EQ(U::TrimTrailing(QStringLiteral("a|b|"), QStringLiteral("|")), QStringLiteral("a|b"));
+    EXPECT_EQ(U::TrimTrailing(QStringLiteral("a\t\t"), QStringLiteral("\t")),
+              QStringLiteral("a\t"));
+    EXPECT_EQ(U::TrimTrailing(QStringLiteral("x || y || "), QStringLiteral(" || ")),
+              QStringLiteral("x || y"));
+    EXPECT_EQ(U::TrimTrailing(QStringLiteral("abc"), QStringLiteral("d")), QStringLiteral("abc"));
+    EXPECT_EQ(U::TrimTrailing(QStringLiteral("abc"), QString()), QStringLiteral("abc"));
+    EXPECT_EQ(U::TrimTrailing(QString(), QStringLiteral(";")), QString());
+}
+
+TEST(TextToNul, CutsAtTheFirstNul) {
+    EXPECT_EQ(U::TextToNul(QStringLiteral("ab") + QChar(u'\0') + QStringLiteral("cd")),
+              QStringLiteral("ab"));
+    EXPECT_EQ(U::TextToNul(QStringLiteral("abc")), QStringLiteral("abc"));
+    EXPECT_EQ(U::TextToNul(QByteArray("ab\0cd", 5)), QByteArray("ab"));
+}
+
+TEST(DropLastChar, RemovesEveryTrailingOne) {
+    QString text = QStringLiteral("\tA\tB\t\t");
+    U::DropLastChar(text, u'\t');
+    EXPECT_EQ(text, QStringLiteral("\tA\tB"));
+}
+
+TEST(FirstPosition, PicksTheSmallerFoundPosition) {
+    EXPECT_EQ(U::FirstPosition(0, 0), 0);
+    EXPECT_EQ(U::FirstPosition(3, 0), 3);
+    EXPECT_EQ(U::FirstPosition(0, 5), 5);
+    EXPECT_EQ(U::FirstPosition(4, 2), 2);
+}
+
+QByteArray codeIndex(std::initializer_list<qint16> codes) {
+    QByteArray out;
+    for (qint16 c : codes) {
+        out.append(static_cast<char>(c & 0xFF));
+        out.append(static_cast<char>((c >> 8) & 0xFF));
+    }
+    return out;
+}
+
+TEST(FindField, VisitsEveryOccurrenceOnce) {
+    const QByteArray index = codeIndex({10, 20, 10, 300, 10});
+    const QByteArray ten = codeIndex({10});
+    qint32 position = 1;
+    QList<qint32> found;
+    do {
+        found << U::FindField(index, ten, position);
+    } while (position != 0);
+    EXPECT_EQ(found, (QList<qint32>{1, 3, 5}));
+
+    position = 1;
+    EXPECT_EQ(U::FindField(index, codeIndex({300}), position), 4);
+    EXPECT_EQ(position, 0);
+    position = 1;
+    EXPECT_EQ(U::FindField(index, codeIndex({99}), position), 0);
+    EXPECT_EQ(position, 0);
+    position = 0;
+    EXPECT_EQ(U::FindField(index, ten, position), 0);
+    position = 2;  // inside the first entry: the search starts at the second
+    EXPECT_EQ(U::FindField(index, ten, position), 3);
+}
+
+TEST(FindField, CodeOfWrongLengthFails) {
+    U::ErrorClear();
+    qint32 position = 1;
+    EXPECT_EQ(U::FindField(codeIndex({10}), QByteArray("abc"), position), -1);
+    EXPECT_EQ(U::LastErrorNumber(), 5);
+}
+
+TEST(TextClean, PlainOneLineText) {
+    EXPECT_EQ(U::TextClean(QStringLiteral("\x01\x02Rossi\t Mario \r\n\x07")),
+              QStringLiteral("Rossi Mario"));
+    EXPECT_EQ(U::TextClean(QString()), QString());
+}
+
+TEST(DisplayText, LineEndsBecomeRowsAndCodesStay) {
+    QString text = QStringLiteral("A\r\nB\nC\x01\x02") + QStringLiteral("D\x03");
+    U::DisplayText(text);
+    EXPECT_EQ(text, QStringLiteral("A\tB\tC\x01\x02") + QStringLiteral("D"));
+}
+
+TEST(HtmlTextFinish, LineBreaksAndNoCodes) {
+    QString text = QStringLiteral("a\r\nb\x01\x02") + QStringLiteral("c\x07\td");
+    U::HtmlTextFinish(text);
+    EXPECT_EQ(text, QStringLiteral("a<br>bc\td"));
+}
+
+TEST(NormalizeText, ComposesAndDropsNul) {
+    QString text = QStringLiteral("e\u0301") + QChar(u'\0') + QStringLiteral("x");
+    U::NormalizeText(text);
+    EXPECT_EQ(text, QStringLiteral("\u00E9x"));
+}
+
+TEST(SafeFolderName, NeverLeavesItsFolder) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Server:1/A", "Server_1_A"},
+        {"..", "_"},
+        {".", "_"},
+        {"", "_"},
+        {"  name. ", "name"},
+        {"a\\b", "a_b"},
+        {"con\x01", "con_"},
+        {"Biblioteca Civica", "Biblioteca Civica"},
+    };
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(U::SafeFolderName(QString::fromUtf8(in)), QString::fromUtf8(out)) << in;
+}
+
+}  // namespace
