@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+
+#include "platform/rtx/Collection.h"
+#include "platform/session/FilterDef.h"
+#include "platform/session/FontDef.h"
+#include "platform/session/ViewDef.h"
+
+namespace KxRegSvr {
+
+// A browse (index list) definition, keyed by Name in `Database::Browses`.
+class BrowseDef final : public ViewDef {
+public:
+    QString IndexName;  // the index definition the list reads
+    // 4: the keys point into the record table that ActionArg names; otherwise into the browse
+    // that ActionArg names.
+    qint32 Action = 4;
+    QString ActionArg;
+    bool AutoOpen = false;
+    FilterDefs Filters;  // the browse's filters in order (Name and Flags)
+    KxRegSvr::Captions FilterCaptions;
+    FontDef Font;
+    qint32 DisplayFlags = 0;  // 1 check boxes, 2 fold icons, 4 cursor column
+    qint32 LeftMargin = 0;
+    qint32 SpacingRows = 0;
+    qint32 ShowOccurrences = 0;
+    bool ScrollBar = false;
+    QString SetOpsName;
+    QString StemName;
+    qint32 StemAlign = 0;  // 1 = input box above the rows
+    bool StemFocus = false;
+    bool StemVisible = false;
+    bool SeekAsYouType = false;
+    bool FindOnKey = false;
+    QString SortName;  // sort definition (Database::SortDefs)
+    QString TipsName;
+
+    // Other Parts' names for the same settings.
+    const QString& Table() const { return IndexName; }
+    qint32 LinkType() const { return Action; }
+    const QString& LinkedTable() const { return ActionArg; }
+};
+
+using BrowseDefs = KxRtxOle::Collection<std::shared_ptr<BrowseDef>>;
+
+}  // namespace KxRegSvr

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+namespace KxRegSvr {
+
+// The values a session was opened with (`Registry::Logon`), kept so that a restart can open the
+// same or a switched connection. The password is what the reader typed; it is never written to a
+// log or a file.
+class Logon final {
+public:
+    QString User;
+    QString Password;
+    QString Database;
+    bool Alone = false;
+    QString IniFile;
+    QString IniSection;
+
+    // Copies this logon into `target`.
+    void CopyTo(Logon& target) const { target = *this; }
+};
+
+}  // namespace KxRegSvr

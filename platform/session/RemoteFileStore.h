@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+namespace KxRegSvr {
+
+// The remote configuration files (filters, templates, set files) that a remote registry serves.
+// Remote paths use "/" or "\" and are relative to the store; none may leave it.
+class RemoteFileStore {
+public:
+    virtual ~RemoteFileStore() = default;
+
+    // The file's date; true on failure (pending error set).
+    [[nodiscard]] virtual bool FileDate(const QString& remotePath, QDateTime& date) = 0;
+    // Copies the file to `localPath` (a file path) and gives the copy the date FileDate reports.
+    [[nodiscard]] virtual bool FileDownload(const QString& remotePath,
+                                            const QString& localPath) = 0;
+};
+
+// A file store backed by a local folder.
+class FolderFileStore final : public RemoteFileStore {
+public:
+    explicit FolderFileStore(QString root);
+
+    [[nodiscard]] bool FileDate(const QString& remotePath, QDateTime& date) override;
+    [[nodiscard]] bool FileDownload(const QString& remotePath, const QString& localPath) override;
+
+    // The local path of a remote path; "" when it would leave the root.
+    QString LocalPath(const QString& remotePath) const;
+
+private:
+    QString root_;
+};
+
+}  // namespace KxRegSvr

@@ -1,0 +1,168 @@
+#include "platform/session/TableDef.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <algorithm>
+
+#include "platform/rtx/UtilityErrors.h"
+
+namespace KxRegSvr {
+
+namespace {
+
+bool isImageName(const QString& name) {
+    static const QStringList suffixes = {QStringLiteral("jpg"),  QStringLiteral("jpeg"),
+                                         QStringLiteral("png"),  QStringLiteral("gif"),
+                                         QStringLiteral("bmp"),  QStringLiteral("tif"),
+                                         QStringLiteral("tiff"), QStringLiteral("webp")};
+    return suffixes.contains(QFileInfo(name).suffix().toLower());
+}
+
+// Names in reading order, "img2" before "img10", without case, the same on every locale.
+bool naturalLess(const QString& a, const QString& b) {
+    qsizetype i = 0;
+    qsizetype j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (a[i].isDigit() && b[j].isDigit()) {
+            qsizetype ei = i;
+            qsizetype ej = j;
+            while (ei < a.size() && a[ei].isDigit())
+                ++ei;
+            while (ej < b.size() && b[ej].isDigit())
+                ++ej;
+            QString na = a.mid(i, ei - i);
+            QString nb = b.mid(j, ej - j);
+            while (na.size() > 1 && na.startsWith(QLatin1Char('0')))
+                na.remove(0, 1);
+            while (nb.size() > 1 && nb.startsWith(QLatin1Char('0')))
+                nb.remove(0, 1);
+            if (na.size() != nb.size())
+                return na.size() < nb.size();
+            if (na != nb)
+                return na < nb;
+            i = ei;
+            j = ej;
+            continue;
+        }
+        const QChar ca = a[i].toCaseFolded();
+        const QChar cb = b[j].toCaseFolded();
+        if (ca != cb)
+            return ca < cb;
+        ++i;
+        ++j;
+    }
+    if ((a.size() - i) != (b.size() - j))
+        return (a.size() - i) < (b.size() - j);
+    return a < b;
+}
+
+void pushError(const QString& description) {
+    KxRtxOle::Utility::ErrorArgs e;
+    e.number = 20000;
+    e.source = QStringLiteral("KxRegSvr.TableDef.ImageListBuild");
+    e.description = description;
+    KxRtxOle::Utility::ErrorPush(e);
+}
+
+}  // namespace
+
+void TableDef::ImageListBuild(const QString& value, QString& output, bool thumbnails,
+                              qint32 perPage, qint32& firstImage, qint32& totalImages, qint32,
+                              bool& error) {
+    output.clear();
+    error = false;
+    const QString base = ImageFolder;
+    QStringList names;
+
+    auto inside = [&](const QString& full) {
+        return base.isEmpty() ||
+               QDir::cleanPath(full).startsWith(QDir::cleanPath(base) + QLatin1Char('/'));
+    };
+    auto relativeName = [&](const QString& full) {
+        return base.isEmpty() ? full : QDir(base).relativeFilePath(full);
+    };
+
+    QString text = value;
+    text.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (text.isEmpty()) {
+        // The list file the program wrote; "!" marks a temporary file of the program.
+        QString listFile = ImageListFile;
+        if (listFile.startsWith(QLatin1Char('!')))
+            listFile.remove(0, 1);
+        if (!listFile.isEmpty()) {
+            QFile file(listFile);
+            if (!file.open(QIODevice::ReadOnly)) {
+                pushError(
+                    QStringLiteral("Image list \"%1\": %2").arg(listFile, file.errorString()));
+                error = true;
+                return;
+            }
+            auto decode = QStringDecoder(QStringDecoder::Latin1);
+            const QString all = decode(file.readAll());
+            for (const QString& line : all.split(QRegularExpression(QStringLiteral("\r?\n"))))
+                if (!line.trimmed().isEmpty())
+                    names.append(line.trimmed());
+        }
+    } else {
+        const QString full = QDir::isAbsolutePath(text) || base.isEmpty()
+                                 ? QDir::cleanPath(text)
+                                 : QDir::cleanPath(base + text);
+        // Record data names the folder: it may not lead outside the table's image folder.
+        if (!inside(full)) {
+            pushError(
+                QStringLiteral("Image folder \"%1\" lies outside the image folder.").arg(value));
+            error = true;
+            return;
+        }
+        const QFileInfo info(full);
+        if (info.isDir()) {
+            QStringList files = QDir(full).entryList(QDir::Files | QDir::Readable);
+            std::sort(files.begin(), files.end(), naturalLess);
+            for (const QString& name : files) {
+                if (isImageName(name))
+                    names.append(relativeName(QDir(full).filePath(name)));
+            }
+        } else {
+            for (const QString& part : text.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+                const QString name = part.trimmed();
+                const QString path = QDir::isAbsolutePath(name) || base.isEmpty()
+                                         ? QDir::cleanPath(name)
+                                         : QDir::cleanPath(base + name);
+                if (isImageName(name) && inside(path))
+                    names.append(relativeName(path));
+            }
+        }
+    }
+
+    totalImages = static_cast<qint32>(names.size());
+    if (firstImage < 1 || totalImages == 0)
+        firstImage = 1;
+    else if (firstImage > totalImages)
+        firstImage = totalImages;
+    // A page of thumbnails, one image, or (perPage 0) the whole list from the first image on.
+    const qint32 count = perPage > 0 ? perPage : totalImages;
+    Q_UNUSED(thumbnails);
+    const qint32 last = std::min(totalImages, firstImage + count - 1);
+    for (qint32 i = firstImage; i <= last; ++i) {
+        output += names[i - 1];
+        output += QChar(0);
+    }
+    ImageListPos = last;
+}
+
+std::optional<bool> TableDef::LoanTableEnabled(const QString& nature, const QString&,
+                                               const QString& language, QString& message) const {
+    message.clear();
+    if (LoanNatures.isEmpty() || LoanNatures.contains(nature.trimmed().toUpper()))
+        return true;
+    if (LoanRefusal.Items.Exists(language))
+        message = (*LoanRefusal.Items.Item(language))->Desc;
+    else if (LoanRefusal.Items.Count() > 0)
+        message = (*LoanRefusal.Items.Item(1))->Desc;
+    return false;
+}
+
+}  // namespace KxRegSvr

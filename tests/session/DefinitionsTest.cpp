@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "SessionFixture.h"
+#include "platform/rtx/SortTable.h"
+#include "platform/rtx/UtilityErrors.h"
+#include "platform/session/Password.h"
+#include "platform/session/Registry.h"
+
+using KxRegSvr::Registry;
+
+TEST(DefinitionsTest, LoadSortTablesFollowsTheIndexList) {
+    QTemporaryDir dir;
+    Registry registry;
+    ASSERT_FALSE(registry.LogonFile(SessionFixture::write(dir, SessionFixture::minimal()),
+                                    QStringLiteral("reader"), QStringLiteral("secret")));
+    KxRegSvr::Database& db = *registry.CurrentDatabase();
+    KxRegSvr::IndexDef& titles = **db.Indexes.Item(QStringLiteral("TITLES"));
+    qint32 keys = 10;
+    KxRegSvr::SortTables tables;
+    ASSERT_EQ(registry.LoadSortTables(db, titles, keys, 0, &tables), 0);
+    ASSERT_EQ(tables.Count(), 1);
+    QString text = QStringLiteral("Città");
+    (*tables.Item(1))->Apply(text);
+    EXPECT_EQ(text, QStringLiteral("CITTA"));
+    EXPECT_EQ(keys, 10);
+
+    auto ref = std::make_shared<KxRegSvr::RefItem>();
+    ref->Text = QStringLiteral("GONE");
+    ASSERT_FALSE(titles.Sort.Add(ref));
+    KxRtxOle::Utility::ErrorClear();
+    EXPECT_EQ(registry.LoadSortTables(db, titles, keys, 0, &tables), -1);
+    EXPECT_EQ(KxRtxOle::Utility::LastErrorNumber(), 20016);
+    EXPECT_EQ(tables.Count(), 1);
+}
+
+TEST(DefinitionsTest, TableFieldsAreTheIndexFields) {
+    QTemporaryDir dir;
+    Registry registry;
+    ASSERT_FALSE(registry.LogonFile(SessionFixture::write(dir, SessionFixture::minimal()),
+                                    QStringLiteral("reader"), QStringLiteral("secret")));
+    const KxRegSvr::Database& db = *registry.CurrentDatabase();
+    const auto& table = **db.Tables.Item(QStringLiteral("RECORDS"));
+    ASSERT_TRUE(table.Fields.Exists(QStringLiteral("200")));
+    EXPECT_EQ((*table.Fields.Item(QStringLiteral("200")))->Semantic, 18);
+    EXPECT_EQ((*table.Formats.Item(QStringLiteral("1")))->Number, 1);
+    const auto& browse = **db.Browses.Item(QStringLiteral("titles"));
+    EXPECT_EQ(browse.Table(), QStringLiteral("TITLES"));
+    EXPECT_EQ(browse.LinkType(), 4);
+    EXPECT_EQ(browse.LinkedTable(), QStringLiteral("RECORDS"));
+}
+
+TEST(DefinitionsTest, FormatCookTagPicksTheLanguage) {
+    Registry registry;
+    KxRegSvr::FormatFields tags;
+    EXPECT_EQ(registry.FormatCookTag(tags, QStringLiteral("IT")), 0);
+    auto add = [&](qint32 tag, const QString& language) {
+        auto field = std::make_shared<KxRegSvr::FormatField>();
+        field->Tag = tag;
+        field->Language = language;
+        (void)tags.Add(field);
+    };
+    add(901, QStringLiteral("EN"));
+    add(900, QString());
+    EXPECT_EQ(registry.FormatCookTag(tags, QStringLiteral("EN")), 901);
+    EXPECT_EQ(registry.FormatCookTag(tags, QStringLiteral("IT")), 900);
+}
+
+TEST(DefinitionsTest, ApplyFontPicksByLanguage) {
+    Registry registry;
+    KxRegSvr::FontList fonts;
+    qint32 index = -1;
+    EXPECT_FALSE(registry.ApplyFont(fonts, QStringLiteral("IT"), nullptr, index));
+    EXPECT_EQ(index, 0);
+    for (const char* language : {"EN", "IT"}) {
+        auto font = std::make_shared<KxRegSvr::FontDef>();
+        font->Name = QStringLiteral("Font ") + QLatin1String(language);
+        font->Size = 12;
+        font->Language = QLatin1String(language);
+        (void)fonts.Add(font);
+    }
+    KxRegSvr::FontDef target;
+    target.Size = 9;
+    EXPECT_FALSE(registry.ApplyFont(fonts, QStringLiteral("IT"), &target, index));
+    EXPECT_EQ(index, 2);
+    EXPECT_EQ(target.Name, QStringLiteral("Font IT"));
+    EXPECT_EQ(target.Size, 12);
+}
+
+TEST(DefinitionsTest, ButtonCopyToCopiesEverySetting) {
+    KxRegSvr::ButtonDef a;
+    a.Key = QStringLiteral("K");
+    a.Code = QStringLiteral("OPEN");
+    a.Argument = QStringLiteral("arg");
+    a.Enabled = false;
+    a.Style = 1;
+    a.Captions.Set(QStringLiteral("IT"), QStringLiteral("Apri"));
+    KxRegSvr::ButtonDef b;
+    a.CopyTo(b);
+    EXPECT_EQ(b.Code, QStringLiteral("OPEN"));
+    EXPECT_EQ(b.Argument, QStringLiteral("arg"));
+    EXPECT_FALSE(b.Enabled);
+    EXPECT_EQ(b.Style, 1);
+    EXPECT_EQ(b.Captions.Text(QStringLiteral("IT"), QStringLiteral("IT")), QStringLiteral("Apri"));
+}
+
+TEST(DefinitionsTest, TranslationDropsAndReplacesWords) {
+    Registry registry;
+    KxRegSvr::TranslationTable table;
+    table.Words.insert(QStringLiteral("IL"), QString());
+    table.Words.insert(QStringLiteral("COLOUR"), QStringLiteral("COLOR"));
+    QString text = QStringLiteral("Il  nome del colour");
+    EXPECT_FALSE(registry.ApplyTranslation(table, text));
+    EXPECT_EQ(text, QStringLiteral("nome del COLOR"));
+}
+
+TEST(DefinitionsTest, LoanTableEnabledByNature) {
+    KxRegSvr::TableDef table;
+    QString message;
+    EXPECT_EQ(table.LoanTableEnabled(QStringLiteral("m"), {}, QStringLiteral("IT"), message), true);
+    table.LoanNatures = {QStringLiteral("M")};
+    table.LoanRefusal.Set(QStringLiteral("IT"), QStringLiteral("Non prestabile"));
+    EXPECT_EQ(table.LoanTableEnabled(QStringLiteral(" m "), {}, QStringLiteral("IT"), message),
+              true);
+    EXPECT_EQ(table.LoanTableEnabled(QStringLiteral("S"), {}, QStringLiteral("IT"), message),
+              false);
+    EXPECT_EQ(message, QStringLiteral("Non prestabile"));
+}
+
+TEST(DefinitionsTest, ImageListBuildPagesAFolder) {
+    QTemporaryDir dir;
+    const QString images = dir.filePath(QStringLiteral("images"));
+    QDir().mkpath(images + QStringLiteral("/rec1"));
+    for (const char* name : {"b.jpg", "a.png", "c.txt", "img10.jpg", "img2.jpg"}) {
+        QFile f(images + QStringLiteral("/rec1/") + QLatin1String(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    KxRegSvr::TableDef table;
+    table.ImageFolder = images + QLatin1Char('/');
+    QString output;
+    qint32 first = 2;
+    qint32 total = 0;
+    bool error = true;
+    table.ImageListBuild(QStringLiteral("rec1"), output, true, 2, first, total, 0, error);
+    EXPECT_FALSE(error);
+    EXPECT_EQ(total, 4);
+    const QChar nul(0);
+    EXPECT_EQ(output, QStringLiteral("rec1/b.jpg") + nul + QStringLiteral("rec1/img2.jpg") + nul);
+
+    first = 1;
+    table.ImageListBuild(QStringLiteral("rec1"), output, false, 0, first, total, 0, error);
+    EXPECT_EQ(output.count(nul), 4);
+
+    table.ImageListBuild(QStringLiteral("../.."), output, true, 2, first, total, 0, error);
+    EXPECT_TRUE(error);
+}
+
+TEST(DefinitionsTest, PasswordHashAndVerify) {
+    QString hash;
+    ASSERT_FALSE(KxRegSvr::Password::Hash(QStringLiteral("città"), hash));
+    EXPECT_TRUE(KxRegSvr::Password::IsHash(hash));
+    EXPECT_TRUE(KxRegSvr::Password::Verify(hash, QStringLiteral("città")));
+    EXPECT_FALSE(KxRegSvr::Password::Verify(hash, QStringLiteral("citta")));
+    EXPECT_FALSE(KxRegSvr::Password::Verify(QString(), QString()));
+    EXPECT_FALSE(KxRegSvr::Password::Verify(QStringLiteral("città"), QStringLiteral("città")));
+    KxRegSvr::ClientConfig config;
+    EXPECT_FALSE(config.CheckExitPassword(QString()));
+}

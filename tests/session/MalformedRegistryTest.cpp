@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QTemporaryDir>
+#include <functional>
+
+#include "SessionFixture.h"
+#include "platform/rtx/UtilityErrors.h"
+#include "platform/session/Registry.h"
+
+using KxRegSvr::Registry;
+namespace Utility = KxRtxOle::Utility;
+
+namespace {
+
+QJsonObject database(const QJsonObject& root) {
+    return root[QStringLiteral("Databases")].toArray()[0].toObject();
+}
+
+void setDatabase(QJsonObject& root, const QJsonObject& db) {
+    root[QStringLiteral("Databases")] = QJsonArray{db};
+}
+
+// Changes one member of the first item of a database collection.
+std::function<void(QJsonObject&)> editItem(const QString& collection, const QString& member,
+                                           const QJsonValue& value) {
+    return [=](QJsonObject& root) {
+        QJsonObject db = database(root);
+        QJsonArray items = db[collection].toArray();
+        QJsonObject item = items[0].toObject();
+        if (value.isUndefined())
+            item.remove(member);
+        else
+            item[member] = value;
+        items[0] = item;
+        db[collection] = items;
+        setDatabase(root, db);
+    };
+}
+
+struct Case {
+    const char* name;
+    std::function<void(QJsonObject&)> edit;
+    QByteArray raw;
+    const char* member;  // what the message must name
+};
+
+}  // namespace
+
+TEST(MalformedRegistryTest, EveryFaultIsRefusedWithFileAndMember) {
+    const Case cases[] = {
+        {"not JSON", nullptr, "{ \"Format\": 1, ", "not a JSON document"},
+        {"not an object", nullptr, "[1, 2]", "must be an object"},
+        {"missing Languages",
+         [](QJsonObject& r) { r.remove(QStringLiteral("Languages")); },
+         {},
+         "registry.Languages: required member missing"},
+        {"unknown member",
+         [](QJsonObject& r) { r[QStringLiteral("Colour")] = 1; },
+         {},
+         "registry.Colour: unknown member"},
+        {"wrong type",
+         [](QJsonObject& r) { r[QStringLiteral("Format")] = QStringLiteral("1"); },
+         {},
+         "registry.Format: a whole number is expected"},
+        {"browse names a missing index",
+         editItem(QStringLiteral("Browses"), QStringLiteral("IndexName"),
+                  QStringLiteral("NOWHERE")),
+         {},
+         "Databases[DB].Browses[TITLES].IndexName: no index named \"NOWHERE\""},
+        {"browse names a missing table",
+         editItem(QStringLiteral("Browses"), QStringLiteral("ActionArg"),
+                  QStringLiteral("NOTABLE")),
+         {},
+         "Databases[DB].Browses[TITLES].ActionArg: no record table named \"NOTABLE\""},
+        {"page file not there",
+         editItem(QStringLiteral("Pages"), QStringLiteral("HtmlFiles"),
+                  QJsonObject{{QStringLiteral("IT"), QStringLiteral("pages/none.htm")}}),
+         {},
+         "Databases[DB].Pages[HELP].HtmlFiles.IT: file \"pages/none.htm\" does not exist"},
+        {"page of an unknown language",
+         editItem(QStringLiteral("Pages"), QStringLiteral("HtmlFiles"),
+                  QJsonObject{{QStringLiteral("DE"), QStringLiteral("pages/home.htm")}}),
+         {},
+         "Databases[DB].Pages[HELP].HtmlFiles.DE: language \"DE\" is not in Languages"},
+        {"index without code",
+         editItem(QStringLiteral("Indexes"), QStringLiteral("Code"), QJsonValue::Undefined),
+         {},
+         "Databases[DB].Indexes[TITLES].Code: required member missing"},
+        {"sort table missing",
+         editItem(QStringLiteral("Indexes"), QStringLiteral("Sort"),
+                  QJsonArray{QStringLiteral("NOSORT")}),
+         {},
+         "Databases[DB].Indexes[TITLES].Sort[1]: no sort table named \"NOSORT\""},
+        {"password in the clear",
+         [](QJsonObject& r) {
+             QJsonArray users = r[QStringLiteral("Users")].toArray();
+             QJsonObject u = users[0].toObject();
+             u[QStringLiteral("Password")] = QStringLiteral("secret");
+             users[0] = u;
+             r[QStringLiteral("Users")] = users;
+         },
+         {},
+         "Users[reader].Password: a password hash"},
+        {"user with a missing profile",
+         [](QJsonObject& r) {
+             QJsonArray users = r[QStringLiteral("Users")].toArray();
+             QJsonObject u = users[0].toObject();
+             u[QStringLiteral("Profiles")] = QJsonArray{QStringLiteral("GHOST")};
+             users[0] = u;
+             r[QStringLiteral("Users")] = users;
+         },
+         {},
+         "Users[reader].Profiles: no profile named \"GHOST\""},
+        {"name given twice",
+         [](QJsonObject& r) {
+             QJsonObject db = database(r);
+             QJsonArray browses = db[QStringLiteral("Browses")].toArray();
+             browses.append(browses[0]);
+             db[QStringLiteral("Browses")] = browses;
+             setDatabase(r, db);
+         },
+         {},
+         "Databases[DB].Browses[2]: \"TITLES\" is defined twice"},
+        {"toolbar master missing",
+         editItem(QStringLiteral("Browses"), QStringLiteral("Masters"),
+                  QJsonObject{{QStringLiteral("TOOLBAR"), QStringLiteral("GHOST")}}),
+         {},
+         "Databases[DB].Browses[TITLES].Masters.TOOLBAR: no definition named \"GHOST\""},
+        {"button set names a missing button",
+         editItem(QStringLiteral("Browses"), QStringLiteral("Buttons"),
+                  QJsonArray{QStringLiteral("NOBUTTON")}),
+         {},
+         "Databases[DB].Browses[TITLES].Buttons[1]: no button named \"NOBUTTON\""},
+        {"bad sort table",
+         [](QJsonObject& r) {
+             QJsonObject db = database(r);
+             db[QStringLiteral("SortTables")] = QJsonArray{QJsonObject{
+                 {QStringLiteral("Name"), QStringLiteral("STD")},
+                 {QStringLiteral("Table"),
+                  QJsonObject{{QStringLiteral("blanks"), QStringLiteral("sideways")}}}}};
+             setDatabase(r, db);
+         },
+         {},
+         "Databases[DB].SortTables[STD].Table"},
+        {"bad closing time",
+         [](QJsonObject& r) {
+             QJsonArray profiles = r[QStringLiteral("Profiles")].toArray();
+             QJsonObject p = profiles[0].toObject();
+             p[QStringLiteral("ClosingTime")] = QStringLiteral("25:00");
+             profiles[0] = p;
+             r[QStringLiteral("Profiles")] = profiles;
+         },
+         {},
+         "Profiles[READER].ClosingTime"},
+    };
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        QJsonObject root = SessionFixture::minimal();
+        if (c.edit)
+            c.edit(root);
+        const QString file = SessionFixture::write(dir, root, c.raw);
+        Utility::ErrorClear();
+        Registry registry;
+        EXPECT_TRUE(registry.LogonFile(file, QStringLiteral("reader"), QStringLiteral("secret")));
+        const QString message = Utility::LastErrorDescription();
+        EXPECT_TRUE(message.contains(file)) << qPrintable(message);
+        EXPECT_TRUE(message.contains(QString::fromUtf8(c.member))) << qPrintable(message);
+        EXPECT_FALSE(registry.LoggedOn());
+        EXPECT_EQ(registry.Databases().Count(), 0);
+    }
+}
+
+TEST(MalformedRegistryTest, RefusedFileLeavesTheOpenSessionWhole) {
+    QTemporaryDir good;
+    QTemporaryDir bad;
+    const QString goodFile = SessionFixture::write(good, SessionFixture::minimal());
+    QJsonObject broken = SessionFixture::minimal();
+    editItem(QStringLiteral("Browses"), QStringLiteral("IndexName"),
+             QStringLiteral("NOWHERE"))(broken);
+    const QString badFile = SessionFixture::write(bad, broken);
+
+    Registry registry;
+    ASSERT_FALSE(registry.LogonFile(goodFile, QStringLiteral("reader"), QStringLiteral("secret")));
+    KxRegSvr::Database* db = registry.CurrentDatabase();
+    EXPECT_TRUE(registry.LogonFile(badFile, QStringLiteral("reader"), QStringLiteral("secret")));
+    EXPECT_TRUE(registry.LoggedOn());
+    EXPECT_EQ(registry.CurrentDatabase(), db);
+    EXPECT_EQ(registry.RegistryFile(), QFileInfo(goodFile).absoluteFilePath());
+}
+
+TEST(MalformedRegistryTest, MissingFileIsNamed) {
+    Registry registry;
+    EXPECT_TRUE(registry.LogonFile(QStringLiteral("/nonexistent/registry.json"),
+                                   QStringLiteral("a"), QStringLiteral("b")));
+    EXPECT_TRUE(
+        Utility::LastErrorDescription().contains(QStringLiteral("/nonexistent/registry.json")));
+}

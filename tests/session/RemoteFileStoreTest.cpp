@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include "platform/rtx/UtilityErrors.h"
+#include "platform/session/Registry.h"
+#include "platform/session/RemoteFileStore.h"
+
+namespace {
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+}  // namespace
+
+TEST(RemoteFileStoreTest, DownloadCopiesBytesAndDate) {
+    QTemporaryDir dir;
+    const QString root = dir.filePath(QStringLiteral("store"));
+    writeFile(root + QStringLiteral("/filters/A.SET"), "set bytes");
+    QFile source(root + QStringLiteral("/filters/A.SET"));
+    ASSERT_TRUE(source.open(QIODevice::ReadWrite));
+    const QDateTime stamp =
+        QDateTime::fromString(QStringLiteral("2020-05-17T10:20:30"), Qt::ISODate);
+    ASSERT_TRUE(source.setFileTime(stamp, QFileDevice::FileModificationTime));
+    source.close();
+
+    KxRegSvr::Registry registry;
+    registry.SetFileStore(std::make_unique<KxRegSvr::FolderFileStore>(root));
+    QDateTime date;
+    ASSERT_FALSE(registry.RemoteFileDate(QStringLiteral("filters\\A.SET"), 0, date));
+    EXPECT_EQ(date, stamp);
+
+    const QString cache = dir.filePath(QStringLiteral("cache"));
+    ASSERT_FALSE(registry.RemoteFileDownload(2, QStringLiteral("filters\\A.SET"), cache, {}, 0));
+    const QFileInfo copy(cache + QStringLiteral("/A.SET"));
+    ASSERT_TRUE(copy.isFile());
+    EXPECT_EQ(copy.lastModified(), stamp);
+
+    const QString target = dir.filePath(QStringLiteral("other/B.SET"));
+    ASSERT_FALSE(registry.RemoteFileDownload(2, QStringLiteral("/filters/A.SET"), target, {}, 3));
+    QFile b(target);
+    ASSERT_TRUE(b.open(QIODevice::ReadOnly));
+    EXPECT_EQ(b.readAll(), QByteArray("set bytes"));
+}
+
+TEST(RemoteFileStoreTest, PathsLeavingTheStoreAreRefused) {
+    QTemporaryDir dir;
+    writeFile(dir.filePath(QStringLiteral("secret.txt")), "no");
+    writeFile(dir.filePath(QStringLiteral("store/ok.txt")), "ok");
+    KxRegSvr::FolderFileStore store(dir.filePath(QStringLiteral("store")));
+    QDateTime date;
+    EXPECT_FALSE(store.FileDate(QStringLiteral("ok.txt"), date));
+    EXPECT_TRUE(store.FileDate(QStringLiteral("../secret.txt"), date));
+    EXPECT_TRUE(store.FileDate(QStringLiteral("..\\secret.txt"), date));
+    EXPECT_TRUE(store.FileDate(QStringLiteral("missing.txt"), date));
+    EXPECT_TRUE(
+        store.FileDownload(QStringLiteral("../secret.txt"), dir.filePath(QStringLiteral("x"))));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("x"))));
+}
+
+TEST(RemoteFileStoreTest, NoStoreFails) {
+    KxRegSvr::Registry registry;
+    QDateTime date;
+    EXPECT_TRUE(registry.RemoteFileDate(QStringLiteral("a"), 0, date));
+    EXPECT_TRUE(
+        registry.RemoteFileDownload(2, QStringLiteral("a"), QStringLiteral("/tmp/x"), {}, 3));
+    EXPECT_TRUE(registry.Connect(QStringLiteral("server")));
+    QByteArray packet;
+    EXPECT_TRUE(registry.SendRequest(10003, packet));
+}

@@ -1,0 +1,87 @@
+// qr-pwhash: prints the crypto_pwhash string of a password for the registry file.
+//
+//   qr-pwhash            asks for the password twice (not echoed) and prints its hash
+//   qr-pwhash --upper    hashes the upper-cased password (the export password compares
+//                        without case)
+//   qr-pwhash --stdin    reads one line from the standard input instead (for scripts)
+//
+// The password is never an argument, so that it does not show in the process list or the
+// shell's history.
+
+#include <termios.h>
+#include <unistd.h>
+
+#include <QString>
+#include <QStringList>
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+#include "platform/rtx/UtilityErrors.h"
+#include "platform/session/Password.h"
+
+namespace {
+
+std::string readLine(bool echo) {
+    termios saved{};
+    const bool terminal = isatty(STDIN_FILENO) != 0 && tcgetattr(STDIN_FILENO, &saved) == 0;
+    if (terminal && !echo) {
+        termios quiet = saved;
+        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+    }
+    std::string line;
+    std::getline(std::cin, line);
+    if (terminal && !echo) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+        std::fputs("\n", stderr);
+    }
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    return line;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    bool upper = false;
+    bool fromStdin = false;
+    for (int i = 1; i < argc; ++i) {
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        if (arg == QLatin1String("--upper")) {
+            upper = true;
+        } else if (arg == QLatin1String("--stdin")) {
+            fromStdin = true;
+        } else {
+            std::fputs("usage: qr-pwhash [--upper] [--stdin]\n", stderr);
+            return 2;
+        }
+    }
+
+    QString password;
+    if (fromStdin) {
+        password = QString::fromStdString(readLine(true));
+    } else {
+        std::fputs("Password: ", stderr);
+        password = QString::fromStdString(readLine(false));
+        std::fputs("Again: ", stderr);
+        if (QString::fromStdString(readLine(false)) != password) {
+            std::fputs("The two passwords differ.\n", stderr);
+            return 1;
+        }
+    }
+    if (password.isEmpty()) {
+        std::fputs("Empty password refused.\n", stderr);
+        return 1;
+    }
+    if (upper)
+        password = password.toUpper();
+
+    QString hash;
+    if (KxRegSvr::Password::Hash(password, hash)) {
+        std::fprintf(stderr, "%s\n", qPrintable(KxRtxOle::Utility::LastErrorDescription()));
+        return 1;
+    }
+    std::printf("%s\n", qPrintable(hash));
+    return 0;
+}
