@@ -139,6 +139,29 @@ qint32 DefaultAnswer(qint32 buttons)
     return row.front();
 }
 
+qint32 TimeOutAnswer(qint32 buttons)
+{
+    constexpr qint32 kOk = 1, kCancel = 2, kAbort = 3, kNo = 7;
+    const qint32 set = buttons & 0x0F;
+    // Only a default the style names explicitly counts: the second or third button is never Yes
+    // nor OK, and an implicit first button would be.
+    if ((buttons & 0x300) != 0 && set >= 1 && set <= 5) {
+        const qint32 chosen = DefaultAnswer(buttons);
+        if (chosen != 6 && chosen != kOk)
+            return chosen;
+    }
+    switch (set) {
+    case 0:
+        return kOk;
+    case 2:
+        return kAbort;
+    case 4:
+        return kNo;
+    default:
+        return kCancel;
+    }
+}
+
 void SetMessageBoxHandler(MessageBoxHandler handler) { state().messageBox = std::move(handler); }
 
 qint32 MessageBox(const QString& text, qint32 buttons, const QString& caption)

@@ -65,6 +65,11 @@ qint32 MessageBox(const QString& text = {}, qint32 buttons = 0, const QString& c
 // The answer a box gives when nobody can choose: its default button, never a Yes that the
 // default does not name.
 qint32 DefaultAnswer(qint32 buttons);
+// The answer of a box that closed by itself at its time-out, when nobody chose: the default
+// button that the style names (256 the second, 512 the third), else the box's No or Cancel (Abort
+// for Abort, Retry and Ignore; OK for a box with OK alone). Never Yes, never OK beside Cancel: a
+// kiosk left alone must not agree to anything.
+qint32 TimeOutAnswer(qint32 buttons);
 // Shows an object's own last error (its `LastError` property when it has one).
 void ShowObjectError(const QObject* object);
 void MessageBeep(qint32 type = 0);

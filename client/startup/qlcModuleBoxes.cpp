@@ -1,0 +1,107 @@
+#include "client/startup/qlcModuleBoxes.h"
+
+#include <memory>
+
+#include "client/startup/qlcGlobals.h"
+#include "client/startup/qlcModuleHook.h"
+#include "common/DvRtxExtra.h"
+#include "platform/rtx/Err.h"
+#include "platform/session/Registry.h"
+
+namespace qlcModule {
+namespace {
+
+constexpr qint32 kErrObjectNotSet = 91;
+
+// The profile's idle limit and dialog font, or none before the logon.
+struct BoxSettings {
+    qint32 timeOut = 0;
+    MessageDialog::FontSpec font;
+};
+
+BoxSettings ProfileSettings(const qlcGlobals& globals) {
+    BoxSettings s;
+    if (globals.Registry == nullptr)
+        return s;
+    KxRegSvr::ClientConfig& config = globals.Registry->Config();
+    KxRegSvr::FontDef font;
+    if (!globals.Registry->ApplyFont(config.DialogFont, font))
+        s.font = {font.Name, font.Size, font.Bold, font.Italic, font.Underline};
+    s.timeOut = config.IdleLimit > 0 ? config.IdleLimit : 0;
+    return s;
+}
+
+qint32 Options(const BoxSettings& s) {
+    return MessageDialog::kOptionModal | MessageDialog::kOptionCentred |
+           (s.timeOut != 0 ? MessageDialog::kOptionTimeOut : 0);
+}
+
+std::unique_ptr<MessageDialog> NewDialog(const qlcGlobals& globals, const QString& source) {
+    std::unique_ptr<MessageDialog> dialog;
+    if (globals.NewMessageDialog)
+        dialog = globals.NewMessageDialog();
+    if (!dialog)
+        Err::Raise(kErrObjectNotSet, source, QStringLiteral("No message dialog"));
+    return dialog;
+}
+
+}  // namespace
+
+qint32 DispError(qlcGlobals& globals, const QString& text, qint32 buttons) {
+    const HookFlagsScope hook(globals);
+    return globals.Log.LogFileError(QStringLiteral("QROVE"), text, buttons,
+                                    QStringLiteral("Sorbela"), 0, QStringLiteral("Errore"), 1);
+}
+
+qint32 DispMessage(qlcGlobals& globals, const QString& text, qint32 style, const QString& title) {
+    const QString source = QStringLiteral("qlcModule.DispMessage");
+    const HookFlagsScope hook(globals);
+    const BoxSettings settings = ProfileSettings(globals);
+    const std::unique_ptr<MessageDialog> dialog = NewDialog(globals, source);
+    if (!dialog) {
+        DvRtxExtra::ErrorRecord(source);
+        return -1;
+    }
+    dialog->Message = text;
+    dialog->Style = style;
+    dialog->Title = title;
+    dialog->TimeOut = settings.timeOut;
+    dialog->Alignment = 0;
+    dialog->Font = settings.font;
+    dialog->Options = Options(settings);
+    const qint32 answer = dialog->Show();
+    if (answer < 0) {
+        DvRtxExtra::ErrorRecord(source, 4);
+        return -1;
+    }
+    return answer;
+}
+
+qint32 InputString(qlcGlobals& globals, const QString& prompt, QString& value, qint32 style,
+                   bool password) {
+    const QString source = QStringLiteral("qlcModule.InputString");
+    const HookFlagsScope hook(globals);
+    const BoxSettings settings = ProfileSettings(globals);
+    const std::unique_ptr<MessageDialog> dialog = NewDialog(globals, source);
+    if (!dialog) {
+        DvRtxExtra::ErrorRecord(source);
+        return -1;
+    }
+    dialog->Style = style;
+    dialog->TimeOut = settings.timeOut;
+    dialog->Font = settings.font;
+    dialog->Message = prompt;
+    dialog->Text = value;
+    dialog->Alignment = 0;
+    dialog->PasswordChar = password ? QStringLiteral("*") : QString();
+    dialog->Options = Options(settings);
+    const qint32 answer = dialog->ShowInput();
+    if (answer < 0) {
+        DvRtxExtra::ErrorRecord(source, 4);
+        return -1;
+    }
+    value = dialog->Text;
+    return answer;
+}
+
+}  // namespace qlcModule

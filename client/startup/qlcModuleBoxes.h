@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+struct qlcGlobals;
+
+// The boxes every module shows the reader: the pending error, a message, a line of input. While
+// a box is up the message hook passes everything and the idle clock is held (flags 3); the box
+// closes by itself after the profile's idle limit, with an answer that never agrees to anything
+// (KxRtxOle::Utility::TimeOutAnswer; Cancel for the input box).
+namespace qlcModule {
+
+// Writes the pending error to the activity log and shows it with `text` in the utility
+// library's message box. `buttons` is the box style (36: Yes and No with the question icon). The
+// pressed button, or -1 when the error could not be shown. Never fails.
+[[nodiscard]] qint32 DispError(qlcGlobals& globals, const QString& text, qint32 buttons);
+
+// Shows `text` in a new message dialog with the profile's dialog font; the pressed button, or -1
+// when the box could not be shown (recorded as "qlcModule.DispMessage").
+[[nodiscard]] qint32 DispMessage(qlcGlobals& globals, const QString& text, qint32 style,
+                                 const QString& title = {});
+
+// Asks for a line of text, masked when `password`; `value` holds the default on entry and the
+// box's text when it closes, also after Cancel. 1 OK, 2 Cancel, or -1 when the box could not be
+// shown (recorded as "qlcModule.InputString"; `value` unchanged).
+[[nodiscard]] qint32 InputString(qlcGlobals& globals, const QString& prompt, QString& value,
+                                 qint32 style, bool password);
+
+}  // namespace qlcModule

@@ -1,0 +1,42 @@
+#include "platform/ui/LogMask.h"
+
+#include <QRegularExpression>
+
+namespace LogMask {
+
+QString MaskSecrets(const QString& text) {
+    // The name may close a quote before its separator (JSON, quoted INI names); the value may be
+    // quoted, and then runs to its closing quote so that blanks inside it are masked too. Only
+    // blanks and tabs may surround the separator: an empty value must not take the next line.
+    static const QRegularExpression setting(
+        QStringLiteral(
+            R"(([A-Za-z0-9_.\-]*(?:PWD|PASS|PSW|SECRET)[A-Za-z0-9_.\-]*["']?[ \t]*[=:][ \t]*))"
+            R"(("[^"]*"?|'[^']*'?|[^\s&;,|"'<>]+))"),
+        QRegularExpression::CaseInsensitiveOption);
+    if (!text.contains(setting))
+        return text;
+
+    QString out;
+    out.reserve(text.size());
+    qsizetype from = 0;
+    auto it = setting.globalMatch(text);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        out += QStringView(text).mid(from, m.capturedStart(2) - from);
+        const QString value = m.captured(2);
+        const QChar quote = value.isEmpty() ? QChar() : value.front();
+        if (quote == u'"' || quote == u'\'') {
+            out += quote;
+            out += QLatin1String(kMasked);
+            if (value.size() > 1 && value.back() == quote)
+                out += quote;
+        } else {
+            out += QLatin1String(kMasked);
+        }
+        from = m.capturedEnd(2);
+    }
+    out += QStringView(text).mid(from);
+    return out;
+}
+
+}  // namespace LogMask

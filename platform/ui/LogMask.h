@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+// Keeps secrets out of log files: every log writer passes its text through here first.
+namespace LogMask {
+
+// What stands in the log for a secret value; its length tells nothing about the secret.
+inline constexpr const char* kMasked = "****";
+
+// The text with the value of every secret-bearing setting replaced by kMasked. A setting is a
+// name that holds "PWD", "PASS", "PSW" or "SECRET" (any case, as "/PWD=", "Password:",
+// "expPwd =", "\"password\": ") followed by its value: a quoted text, or everything up to the next
+// blank, "&", ";", ",", "|" or quote.
+QString MaskSecrets(const QString& text);
+
+}  // namespace LogMask

@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include "platform/rtx/UtilityErrors.h"
+#include "platform/ui/LogWriter.h"
+
+namespace {
+
+QByteArray ReadAll(const QString& path) {
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+    return f.readAll();
+}
+
+class LogWriterTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        writer.SetLogDir(dir.path());
+        writer.SetClock([this] { return now; });
+    }
+
+    QTemporaryDir dir;
+    LogWriter writer;
+    QDateTime now{QDate(2024, 5, 6), QTime(10, 30, 0)};
+};
+
+TEST_F(LogWriterTest, DefaultDirNestsSectionAndApp) {
+    EXPECT_EQ(writer.DefaultDir({}, QStringLiteral("QR")), dir.filePath(QStringLiteral("QR")));
+    EXPECT_EQ(writer.DefaultDir(QStringLiteral("S"), QStringLiteral("Default")),
+              dir.filePath(QStringLiteral("S/Default")));
+}
+
+TEST_F(LogWriterTest, NewFileIsStartedAndRecorded) {
+    const QString base = writer.DefaultDir({}, QStringLiteral("QR")) + QStringLiteral("\\QR_LOG");
+    qint32 state = 1;
+    const QString name = writer.OpenLogFile({}, {}, state, 0, 0, base, 0);
+    ASSERT_FALSE(name.isEmpty());
+    EXPECT_EQ(state, 1);
+    EXPECT_EQ(name, dir.filePath(QStringLiteral("QR/QR_LOG_20240506-103000.log")));
+    EXPECT_TRUE(ReadAll(name).startsWith("#KXLOG created=2024-05-06T10:30:00.000"));
+    EXPECT_TRUE(ReadAll(dir.filePath(QStringLiteral("QR/Kxlog.cfg")))
+                    .contains("QR_LOG=QR_LOG_20240506-103000.log\n"));
+
+    QDateTime created;
+    ASSERT_FALSE(writer.LogFileInfo(name, created));
+    EXPECT_EQ(created, now);
+}
+
+TEST_F(LogWriterTest, CurrentFileIsContinued) {
+    const QString base = dir.filePath(QStringLiteral("QR/QR_LOG"));
+    qint32 state = 1;
+    const QString first = writer.OpenLogFile({}, {}, state, 0, 0, base, 0);
+    now = now.addDays(2);
+    state = 0;
+    EXPECT_EQ(writer.OpenLogFile({}, {}, state, 0, 0, base, 0), first);
+    EXPECT_EQ(state, 0);
+}
+
+TEST_F(LogWriterTest, WithoutCurrentFileANewOneStarts) {
+    qint32 state = 0;
+    const QString name =
+        writer.OpenLogFile({}, {}, state, 0, 0, dir.filePath(QStringLiteral("D/Default")), 0);
+    EXPECT_FALSE(name.isEmpty());
+    EXPECT_EQ(state, 1);
+}
+
+TEST_F(LogWriterTest, NewFilesInTheSameSecondDoNotCollide) {
+    const QString base = dir.filePath(QStringLiteral("QR/QR_LOG"));
+    qint32 state = 1;
+    const QString a = writer.OpenLogFile({}, {}, state, 0, 0, base, 0);
+    state = 1;
+    const QString b = writer.OpenLogFile({}, {}, state, 0, 0, base, 0);
+    EXPECT_NE(a, b);
+    EXPECT_TRUE(b.endsWith(QStringLiteral("_20240506-103000_2.log")));
+    state = 0;
+    EXPECT_EQ(writer.OpenLogFile({}, {}, state, 0, 0, base, 0), b);
+}
+
+TEST_F(LogWriterTest, FolderLogPathNamesTheFileAfterTheApp) {
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("profile")));
+    qint32 state = 0;
+    const QString name = writer.OpenLogFile(
+        QStringLiteral("QR"), dir.filePath(QStringLiteral("profile")), state, 0, 0, {}, 0);
+    EXPECT_EQ(name, dir.filePath(QStringLiteral("profile/QR_20240506-103000.log")));
+}
+
+TEST_F(LogWriterTest, NamedFileIsContinuedUntilReplaced) {
+    const QString named = dir.filePath(QStringLiteral("QROVE.LOG"));
+    QFile f(named);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    qint32 state = 0;
+    EXPECT_EQ(writer.OpenLogFile({}, named, state, 0, 0, {}, 0), named);
+    EXPECT_EQ(state, 0);
+    state = 1;
+    const QString replaced = writer.OpenLogFile({}, named, state, 0, 0, {}, 0);
+    EXPECT_EQ(replaced, dir.filePath(QStringLiteral("QROVE_20240506-103000.log")));
+    state = 0;
+    EXPECT_EQ(writer.OpenLogFile({}, named, state, 0, 0, {}, 0), replaced);
+}
+
+TEST_F(LogWriterTest, RelativePathLiesUnderLogDir) {
+    qint32 state = 1;
+    const QString name =
+        writer.OpenLogFile({}, QStringLiteral("logs\\QROVE.LOG"), state, 0, 0, {}, 0);
+    EXPECT_EQ(name, dir.filePath(QStringLiteral("logs/QROVE_20240506-103000.log")));
+}
+
+TEST_F(LogWriterTest, UnwritableFolderFailsWithPendingError) {
+    QFile blocker(dir.filePath(QStringLiteral("blocker")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    KxRtxOle::Utility::ErrorClear();
+    qint32 state = 1;
+    EXPECT_TRUE(
+        writer.OpenLogFile({}, {}, state, 0, 0, dir.filePath(QStringLiteral("blocker/x/LOG")), 0)
+            .isEmpty());
+    EXPECT_NE(KxRtxOle::Utility::LastErrorNumber(), 0);
+    EXPECT_EQ(KxRtxOle::Utility::LastErrorSource(), QStringLiteral("LogWriter.OpenLogFile"));
+}
+
+TEST_F(LogWriterTest, WriteLineLayoutAndMasking) {
+    qint32 state = 1;
+    const QString name =
+        writer.OpenLogFile({}, {}, state, 0, 0, dir.filePath(QStringLiteral("L/Default")), 0);
+    ASSERT_FALSE(writer.WriteLine(
+        name, QStringLiteral("QROVE"), QStringLiteral("first\r\nsecond /PWD=abc"), 1, 4,
+        QStringLiteral("UL-BIBLIO"), 12, {}, QStringLiteral("mario"), QStringLiteral("pc1")));
+    const QByteArray text = ReadAll(name);
+    EXPECT_TRUE(
+        text.contains("2024-05-06 10:30:00.000\tQROVE\tE\t4\tUL-BIBLIO\t12\tmario\tpc1\t\t"
+                      "first\n\tsecond /PWD=****\n"))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains("abc"));
+}
+
+TEST_F(LogWriterTest, WriteLineWithoutFileFails) {
+    EXPECT_TRUE(writer.WriteLine({}, QStringLiteral("QROVE"), QStringLiteral("x"), 0, 4, {}, 0, {},
+                                 {}, {}));
+}
+
+TEST_F(LogWriterTest, FileInfoOfMissingFileFails) {
+    QDateTime created;
+    EXPECT_TRUE(writer.LogFileInfo(dir.filePath(QStringLiteral("none.log")), created));
+}
+
+}  // namespace

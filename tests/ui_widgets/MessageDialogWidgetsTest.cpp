@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <functional>
+
+#include "platform/rtx/UtilityErrors.h"
+#include "platform/ui/widgets/MessageDialogWidgets.h"
+
+namespace {
+
+class MessageDialogWidgetsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (qEnvironmentVariableIsEmpty("DISPLAY") &&
+            qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char name[] = "ui_widgets_tests";
+        static char* argv[] = {name, nullptr};
+        if (QApplication::instance() == nullptr)
+            new QApplication(argc, argv);
+    }
+
+    // Runs `action` on the box once it is up.
+    static void WhenShown(std::function<void(QWidget*)> action) {
+        QTimer::singleShot(0, [action] {
+            QWidget* box = QApplication::activeModalWidget();
+            if (box == nullptr) {
+                WhenShown(action);
+                return;
+            }
+            action(box);
+        });
+    }
+};
+
+TEST_F(MessageDialogWidgetsTest, TimedOutYesNoBoxAnswersNo) {
+    MessageDialogWidgets box;
+    box.Message = QStringLiteral("Open anyway?");
+    box.Style = 36;
+    box.TimeOut = 50;
+    box.Options = MessageDialog::kOptionModal | MessageDialog::kOptionTimeOut;
+    EXPECT_EQ(box.Show(), 7);
+}
+
+TEST_F(MessageDialogWidgetsTest, PressedButtonIsAnswered) {
+    MessageDialogWidgets box;
+    box.Message = QStringLiteral("Save?");
+    box.Style = 3 + 256;
+    // Closes the box should the click never come, so the test fails instead of hanging.
+    box.TimeOut = 10000;
+    box.Options = MessageDialog::kOptionTimeOut;
+    WhenShown([](QWidget* w) {
+        auto* mb = qobject_cast<QMessageBox*>(w);
+        ASSERT_NE(mb, nullptr);
+        EXPECT_EQ(mb->defaultButton(), mb->button(QMessageBox::No));
+        mb->button(QMessageBox::Yes)->click();
+    });
+    EXPECT_EQ(box.Show(), 6);
+}
+
+TEST_F(MessageDialogWidgetsTest, TimedOutInputAnswersCancelWithTheTypedText) {
+    MessageDialogWidgets box;
+    box.Message = QStringLiteral("Password");
+    box.Text = QStringLiteral("abc");
+    box.PasswordChar = QStringLiteral("*");
+    box.TimeOut = 50;
+    box.Options = MessageDialog::kOptionTimeOut;
+    WhenShown([](QWidget* w) {
+        auto* dialog = qobject_cast<QInputDialog*>(w);
+        ASSERT_NE(dialog, nullptr);
+        auto* edit = dialog->findChild<QLineEdit*>();
+        ASSERT_NE(edit, nullptr);
+        EXPECT_EQ(edit->echoMode(), QLineEdit::Password);
+        dialog->setTextValue(QStringLiteral("abcd"));
+    });
+    EXPECT_EQ(box.ShowInput(), 2);
+    EXPECT_EQ(box.Text, QStringLiteral("abcd"));
+}
+
+TEST_F(MessageDialogWidgetsTest, AcceptedInputAnswersOk) {
+    MessageDialogWidgets box;
+    box.Message = QStringLiteral("Name");
+    box.TimeOut = 10000;
+    box.Options = MessageDialog::kOptionTimeOut;
+    WhenShown([](QWidget* w) {
+        auto* dialog = qobject_cast<QInputDialog*>(w);
+        ASSERT_NE(dialog, nullptr);
+        dialog->setTextValue(QStringLiteral("mario"));
+        dialog->accept();
+    });
+    EXPECT_EQ(box.ShowInput(), 1);
+    EXPECT_EQ(box.Text, QStringLiteral("mario"));
+}
+
+TEST_F(MessageDialogWidgetsTest, UtilityMessageBoxShowsTheDialog) {
+    InstallMessageBoxHandler();
+    WhenShown([](QWidget* w) {
+        auto* mb = qobject_cast<QMessageBox*>(w);
+        ASSERT_NE(mb, nullptr);
+        EXPECT_EQ(mb->text(), QStringLiteral("<b>plain</b>"));
+        mb->button(QMessageBox::No)->click();
+    });
+    EXPECT_EQ(KxRtxOle::Utility::MessageBox(QStringLiteral("<b>plain</b>"), 36,
+                                            QStringLiteral("Sorbela")),
+              7);
+    KxRtxOle::Utility::SetMessageBoxHandler({});
+}
+
+}  // namespace
