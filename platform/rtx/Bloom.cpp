@@ -1,0 +1,563 @@
+#include "platform/rtx/Bloom.h"
+
+#include <zlib.h>
+#include <QDir>
+#include <QFile>
+#include <QFileDevice>
+#include <QIODevice>
+#include <QSaveFile>
+#include <QtEndian>
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <limits>
+#include <new>
+
+#include "platform/rtx/UtilityErrors.h"
+
+// The word loops run over blocks of four words with every load of a block ahead of its stores,
+// so that the compiler turns each block into vector instructions even at -O2 and even when the
+// two operands are the same set. On x86-64 they are also built for AVX2 and POPCNT and the best
+// version is picked once at load time: the portable baseline has neither, and its popcount is a
+// library call.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__AVX2__)
+#define QR_BLOOM_WIDE_CLONES [[gnu::target_clones("avx2", "default")]]
+#else
+#define QR_BLOOM_WIDE_CLONES
+#endif
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__POPCNT__)
+#define QR_BLOOM_POPCNT_CLONES [[gnu::target_clones("popcnt", "default")]]
+#else
+#define QR_BLOOM_POPCNT_CLONES
+#endif
+
+namespace KxRtxOle {
+namespace {
+
+using Word = std::uint64_t;
+
+constexpr qint32 kErrorNumber = 20000;
+constexpr qint32 kOutOfMemory = 7;
+
+// Serialised form (docs/formats.md, "Record-number sets").
+constexpr char kMagic[4] = {'Q', 'R', 'N', 'S'};
+constexpr quint8 kVersion = 1;
+constexpr quint8 kLayoutBitmap = 0;
+constexpr quint8 kLayoutList = 1;
+constexpr qsizetype kHeaderSize = 24;
+constexpr qsizetype kCrcOffset = 20;
+
+std::size_t wordCount(qint64 size) {
+    return static_cast<std::size_t>((size + 63) / 64);
+}
+
+void pushError(qint32 number, const char* procedure, const QString& text) {
+    Utility::ErrorArgs args;
+    args.number = number;
+    args.source = QStringLiteral("KxRtxOle.Bloom.") + QLatin1String(procedure);
+    args.description = text;
+    Utility::ErrorPush(args);
+}
+
+// Values from configurations may use Windows separators.
+QString localPath(const QString& path) {
+    QString p = path;
+    p.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return p;
+}
+
+QString shownPath(const QString& path) {
+    return QDir::toNativeSeparators(path);
+}
+
+template <class Op>
+[[gnu::always_inline]] inline void applyWords(Word* d, const Word* s, std::size_t n, Op op) {
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const Word x0 = op(d[i], s[i]);
+        const Word x1 = op(d[i + 1], s[i + 1]);
+        const Word x2 = op(d[i + 2], s[i + 2]);
+        const Word x3 = op(d[i + 3], s[i + 3]);
+        d[i] = x0;
+        d[i + 1] = x1;
+        d[i + 2] = x2;
+        d[i + 3] = x3;
+    }
+    for (; i < n; ++i)
+        d[i] = op(d[i], s[i]);
+}
+
+QR_BLOOM_WIDE_CLONES void andWords(Word* d, const Word* s, std::size_t n) {
+    applyWords(d, s, n, [](Word a, Word b) { return a & b; });
+}
+
+QR_BLOOM_WIDE_CLONES void orWords(Word* d, const Word* s, std::size_t n) {
+    applyWords(d, s, n, [](Word a, Word b) { return a | b; });
+}
+
+QR_BLOOM_WIDE_CLONES void xorWords(Word* d, const Word* s, std::size_t n) {
+    applyWords(d, s, n, [](Word a, Word b) { return a ^ b; });
+}
+
+QR_BLOOM_WIDE_CLONES void andNotWords(Word* d, const Word* s, std::size_t n) {
+    applyWords(d, s, n, [](Word a, Word b) { return a & ~b; });
+}
+
+QR_BLOOM_POPCNT_CLONES Word popcountWords(const Word* s, std::size_t n) {
+    Word c0 = 0, c1 = 0, c2 = 0, c3 = 0;
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        c0 += static_cast<Word>(std::popcount(s[i]));
+        c1 += static_cast<Word>(std::popcount(s[i + 1]));
+        c2 += static_cast<Word>(std::popcount(s[i + 2]));
+        c3 += static_cast<Word>(std::popcount(s[i + 3]));
+    }
+    for (; i < n; ++i)
+        c0 += static_cast<Word>(std::popcount(s[i]));
+    return c0 + c1 + c2 + c3;
+}
+
+QR_BLOOM_POPCNT_CLONES Word andCountWords(const Word* a, const Word* b, std::size_t n) {
+    Word c = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        c += static_cast<Word>(std::popcount(a[i] & b[i]));
+    return c;
+}
+
+void putU32(char* p, quint32 v) {
+    qToLittleEndian(v, p);
+}
+quint32 getU32(const char* p) {
+    return qFromLittleEndian<quint32>(p);
+}
+
+quint32 checksum(const char* header, const char* payload, std::size_t payloadSize) {
+    uLong crc = crc32_z(0L, Z_NULL, 0);
+    crc = crc32_z(crc, reinterpret_cast<const Bytef*>(header), kCrcOffset);
+    crc = crc32_z(crc, reinterpret_cast<const Bytef*>(payload), payloadSize);
+    return static_cast<quint32>(crc);
+}
+
+}  // namespace
+
+Bloom::Bloom(qint32 size) {
+    if (size > 0)
+        (void)resize(size, "Class");
+}
+
+bool Bloom::resize(qint32 n, const char* procedure) {
+    forgetCursor();
+    try {
+        words_.assign(wordCount(n), 0);
+    } catch (const std::bad_alloc&) {
+        pushError(kOutOfMemory, procedure,
+                  QStringLiteral("Out of memory for a record-number set of size %1.").arg(n));
+        return true;
+    }
+    size_ = n;
+    return false;
+}
+
+bool Bloom::Dimension(qint32 n) {
+    if (n < 0) {
+        pushError(kErrorNumber, "Dimension",
+                  QStringLiteral("Invalid record-number set size %1.").arg(n));
+        return true;
+    }
+    return resize(n, "Dimension");
+}
+
+bool Bloom::Fill(qint32 n) {
+    forgetCursor();
+    if (n < 0) {
+        pushError(kErrorNumber, "Fill",
+                  QStringLiteral("Invalid record-number set size %1.").arg(n));
+        return true;
+    }
+    if (n > size_) {
+        try {
+            words_.resize(wordCount(n), 0);
+        } catch (const std::bad_alloc&) {
+            pushError(kOutOfMemory, "Fill",
+                      QStringLiteral("Out of memory for a record-number set of size %1.").arg(n));
+            return true;
+        }
+        size_ = n;
+    }
+    const std::size_t full = static_cast<std::size_t>(n) / 64;
+    std::fill(words_.begin(), words_.begin() + static_cast<std::ptrdiff_t>(full), ~Word{0});
+    if (const unsigned rest = static_cast<unsigned>(n) % 64; rest != 0)
+        words_[full] |= (Word{1} << rest) - 1;
+    return false;
+}
+
+void Bloom::Free() {
+    forgetCursor();
+    std::fill(words_.begin(), words_.end(), Word{0});
+}
+
+qint32 Bloom::Count() const {
+    return static_cast<qint32>(popcountWords(words_.data(), words_.size()));
+}
+
+bool Bloom::IsMember(qint32 n) const {
+    if (n < 1 || n > size_)
+        return false;
+    const auto bit = static_cast<std::size_t>(n - 1);
+    return (words_[bit >> 6] >> (bit & 63)) & 1;
+}
+
+bool Bloom::SetMember(qint32 n, bool on) {
+    forgetCursor();
+    if (n < 1 || n > size_)
+        return false;
+    const auto bit = static_cast<std::size_t>(n - 1);
+    const Word mask = Word{1} << (bit & 63);
+    if (on)
+        words_[bit >> 6] |= mask;
+    else
+        words_[bit >> 6] &= ~mask;
+    return false;
+}
+
+qint32 Bloom::nextMemberScan(qint32 n) const {
+    if (n < 0)
+        n = 0;
+    if (n >= size_)
+        return 0;
+    // Number n + 1 is bit n.
+    auto w = static_cast<std::size_t>(n) >> 6;
+    Word word = words_[w] & (~Word{0} << (static_cast<unsigned>(n) & 63));
+    const std::size_t last = words_.size();
+    while (word == 0) {
+        if (++w == last)
+            return 0;
+        word = words_[w];
+    }
+    cursor_.index = w;
+    cursor_.rest = word & (word - 1);
+    cursor_.number =
+        static_cast<qint32>(w * 64 + static_cast<std::size_t>(std::countr_zero(word)) + 1);
+    return cursor_.number;
+}
+
+qint32 Bloom::PreviousMember(qint32 n) const {
+    if (n < 0)
+        return 0;
+    // Members below `limit` are bits 0 .. limit - 2.
+    const qint64 limit = (n == 0 || n > size_) ? qint64{size_} + 1 : qint64{n};
+    if (limit < 2)
+        return 0;
+    const auto top = static_cast<std::size_t>(limit - 2);
+    auto w = top >> 6;
+    Word word = words_[w] & (~Word{0} >> (63 - (top & 63)));
+    while (word == 0) {
+        if (w == 0)
+            return 0;
+        word = words_[--w];
+    }
+    return static_cast<qint32>(w * 64 + static_cast<std::size_t>(63 - std::countl_zero(word)) + 1);
+}
+
+qint32 Bloom::OrdinalOf(qint32 n) const {
+    if (!IsMember(n))
+        return 0;
+    const auto bit = static_cast<std::size_t>(n - 1);
+    const std::size_t w = bit >> 6;
+    const Word below = words_[w] & ((Word{2} << (bit & 63)) - 1);
+    return static_cast<qint32>(popcountWords(words_.data(), w) +
+                               static_cast<Word>(std::popcount(below)));
+}
+
+qint32 Bloom::MemberAt(qint32 ordinal) const {
+    if (ordinal < 1)
+        return -1;
+    auto left = static_cast<Word>(ordinal);
+    for (std::size_t w = 0; w < words_.size(); ++w) {
+        Word word = words_[w];
+        const auto here = static_cast<Word>(std::popcount(word));
+        if (left > here) {
+            left -= here;
+            continue;
+        }
+        while (--left > 0)
+            word &= word - 1;
+        return static_cast<qint32>(w * 64 + static_cast<std::size_t>(std::countr_zero(word)) + 1);
+    }
+    return -1;
+}
+
+bool Bloom::AddPacked(const QByteArray& block, qint32 count) {
+    forgetCursor();
+    if (count < 0) {
+        pushError(kErrorNumber, "AddPacked",
+                  QStringLiteral("Invalid count %1 of packed record numbers.").arg(count));
+        return true;
+    }
+    const qsizetype held = block.size() / 4;
+    const qsizetype take = std::min<qsizetype>(count, held);
+    const char* p = block.constData();
+    for (qsizetype i = 0; i < take; ++i) {
+        const auto n = static_cast<qint32>(getU32(p + 4 * i));
+        if (n >= 1 && n <= size_) {
+            const auto bit = static_cast<std::size_t>(n - 1);
+            words_[bit >> 6] |= Word{1} << (bit & 63);
+        }
+    }
+    if (take < count) {
+        pushError(
+            kErrorNumber, "AddPacked",
+            QStringLiteral("The block holds %1 record numbers, not %2.").arg(held).arg(count));
+        return true;
+    }
+    return false;
+}
+
+bool Bloom::And(const Bloom& other) {
+    forgetCursor();
+    const std::size_t n = std::min(words_.size(), other.words_.size());
+    andWords(words_.data(), other.words_.data(), n);
+    // Numbers the other set cannot hold are not in it.
+    std::fill(words_.begin() + static_cast<std::ptrdiff_t>(n), words_.end(), Word{0});
+    return false;
+}
+
+bool Bloom::Or(const Bloom& other) {
+    forgetCursor();
+    if (size_ == 0 && other.size_ > 0) {
+        try {
+            words_ = other.words_;
+        } catch (const std::bad_alloc&) {
+            pushError(kOutOfMemory, "Or",
+                      QStringLiteral("Out of memory for a record-number set of size %1.")
+                          .arg(other.size_));
+            return true;
+        }
+        size_ = other.size_;
+        return false;
+    }
+    const std::size_t n = std::min(words_.size(), other.words_.size());
+    orWords(words_.data(), other.words_.data(), n);
+    trimTail();
+    return false;
+}
+
+bool Bloom::Xor(const Bloom& other) {
+    forgetCursor();
+    const std::size_t n = std::min(words_.size(), other.words_.size());
+    xorWords(words_.data(), other.words_.data(), n);
+    trimTail();
+    return false;
+}
+
+bool Bloom::Exclude(const Bloom& other) {
+    forgetCursor();
+    const std::size_t n = std::min(words_.size(), other.words_.size());
+    andNotWords(words_.data(), other.words_.data(), n);
+    return false;
+}
+
+bool Bloom::Combine(const Bloom& other) {
+    const std::size_t n = std::min(words_.size(), other.words_.size());
+    if (andCountWords(words_.data(), other.words_.data(), n) == 0)
+        return false;
+    return And(other);
+}
+
+void Bloom::trimTail() {
+    if (const unsigned rest = static_cast<unsigned>(size_) % 64; rest != 0 && !words_.empty())
+        words_.back() &= (Word{1} << rest) - 1;
+}
+
+bool Bloom::operator==(const Bloom& other) const {
+    return size_ == other.size_ && words_ == other.words_;
+}
+
+QByteArray Bloom::Serialize() const {
+    const Word count = popcountWords(words_.data(), words_.size());
+    std::size_t used = words_.size();
+    while (used > 0 && words_[used - 1] == 0)
+        --used;
+    // A sparse set is smaller as a list of its numbers than as a bitmap.
+    const bool list = count * 4 < used * 8;
+    const std::size_t payload = list ? count * 4 : used * 8;
+
+    QByteArray out(kHeaderSize + static_cast<qsizetype>(payload), '\0');
+    char* h = out.data();
+    std::memcpy(h, kMagic, 4);
+    h[4] = static_cast<char>(kVersion);
+    h[5] = static_cast<char>(list ? kLayoutList : kLayoutBitmap);
+    putU32(h + 8, static_cast<quint32>(size_));
+    putU32(h + 12, static_cast<quint32>(count));
+    putU32(h + 16, static_cast<quint32>(payload));
+    char* p = h + kHeaderSize;
+    if (list) {
+        for (qint32 n = NextMember(0); n != 0; n = NextMember(n)) {
+            putU32(p, static_cast<quint32>(n));
+            p += 4;
+        }
+    } else if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(p, words_.data(), payload);
+    } else {
+        for (std::size_t w = 0; w < used; ++w)
+            qToLittleEndian(words_[w], p + 8 * w);
+    }
+    putU32(h + kCrcOffset, checksum(h, h + kHeaderSize, payload));
+    return out;
+}
+
+bool Bloom::Deserialize(const QByteArray& data, qsizetype& offset, QString* reason) {
+    auto fail = [reason](const QString& text) {
+        if (reason)
+            *reason = text;
+        return true;
+    };
+    if (offset < 0 || offset > data.size())
+        return fail(QStringLiteral("no data at position %1").arg(offset));
+    const qsizetype available = data.size() - offset;
+    if (available == 0)
+        return fail(QStringLiteral("no record-number set (empty)"));
+    const char* h = data.constData() + offset;
+    if (available < kHeaderSize || std::memcmp(h, kMagic, 4) != 0) {
+        if (available >= 4 && std::memcmp(h, kMagic, 4) == 0)
+            return fail(QStringLiteral("truncated record-number set"));
+        return fail(QStringLiteral("not a record-number set"));
+    }
+    const auto version = static_cast<quint8>(h[4]);
+    const auto layout = static_cast<quint8>(h[5]);
+    if (version != kVersion)
+        return fail(QStringLiteral("record-number set of unknown version %1").arg(version));
+    const quint32 size = getU32(h + 8);
+    const quint32 count = getU32(h + 12);
+    const quint32 payload = getU32(h + 16);
+    if (payload > available - kHeaderSize)
+        return fail(QStringLiteral("truncated record-number set"));
+    const char* p = h + kHeaderSize;
+    if (checksum(h, p, payload) != getU32(h + kCrcOffset))
+        return fail(QStringLiteral("damaged record-number set (checksum mismatch)"));
+    // A sound checksum over unsound contents: written by something else, refused all the same.
+    const auto damaged = [&fail]() { return fail(QStringLiteral("damaged record-number set")); };
+    if (h[6] != 0 || h[7] != 0 || size > static_cast<quint32>(std::numeric_limits<qint32>::max()) ||
+        count > size)
+        return damaged();
+
+    std::vector<Word> words;
+    try {
+        words.assign(wordCount(size), 0);
+    } catch (const std::bad_alloc&) {
+        return fail(QStringLiteral("out of memory for a record-number set of size %1").arg(size));
+    }
+    if (layout == kLayoutBitmap) {
+        if (payload % 8 != 0 || payload / 8 > words.size())
+            return damaged();
+        const std::size_t used = payload / 8;
+        if constexpr (std::endian::native == std::endian::little)
+            std::memcpy(words.data(), p, payload);
+        else
+            for (std::size_t w = 0; w < used; ++w)
+                words[w] = qFromLittleEndian<Word>(p + 8 * w);
+        if (const unsigned rest = size % 64;
+            rest != 0 && used == words.size() && (words.back() >> rest) != 0)
+            return damaged();
+        if (popcountWords(words.data(), used) != count)
+            return damaged();
+    } else if (layout == kLayoutList) {
+        if (payload != static_cast<quint64>(count) * 4)
+            return damaged();
+        quint32 previous = 0;
+        for (quint32 i = 0; i < count; ++i) {
+            const quint32 n = getU32(p + 4 * i);
+            if (n <= previous || n > size)
+                return damaged();
+            previous = n;
+            words[(n - 1) >> 6] |= Word{1} << ((n - 1) & 63);
+        }
+    } else {
+        return fail(QStringLiteral("record-number set of unknown layout %1").arg(layout));
+    }
+    forgetCursor();
+    size_ = static_cast<qint32>(size);
+    words_.swap(words);
+    offset += kHeaderSize + payload;
+    return false;
+}
+
+bool Bloom::Write(QIODevice& device) const {
+    const auto* file = qobject_cast<const QFileDevice*>(&device);
+    const QString name = file ? shownPath(file->fileName()) : QStringLiteral("(device)");
+    QByteArray bytes;
+    try {
+        bytes = Serialize();
+    } catch (const std::bad_alloc&) {
+        pushError(kOutOfMemory, "Write",
+                  QStringLiteral("Out of memory writing a record-number set to %1.").arg(name));
+        return true;
+    }
+    if (!device.isWritable() || device.write(bytes) != bytes.size()) {
+        pushError(kErrorNumber, "Write",
+                  QStringLiteral("Cannot write the record-number set to %1: %2")
+                      .arg(name, device.errorString()));
+        return true;
+    }
+    return false;
+}
+
+bool Bloom::SaveFile(const QString& path) const {
+    QSaveFile file(localPath(path));
+    if (!file.open(QIODevice::WriteOnly)) {
+        pushError(kErrorNumber, "SaveFile",
+                  QStringLiteral("Cannot create the record-number set file %1: %2")
+                      .arg(shownPath(path), file.errorString()));
+        return true;
+    }
+    if (Write(file)) {
+        Utility::ErrorArgs args;
+        args.flags = 4;
+        args.source = QStringLiteral("KxRtxOle.Bloom.SaveFile");
+        Utility::ErrorPush(args);
+        return true;
+    }
+    if (!file.commit()) {
+        pushError(kErrorNumber, "SaveFile",
+                  QStringLiteral("Cannot write the record-number set file %1: %2")
+                      .arg(shownPath(path), file.errorString()));
+        return true;
+    }
+    return false;
+}
+
+bool Bloom::LoadFile(const QString& path) {
+    QFile file(localPath(path));
+    if (!file.open(QIODevice::ReadOnly)) {
+        pushError(kErrorNumber, "LoadFile",
+                  QStringLiteral("Cannot open the record-number set file %1: %2")
+                      .arg(shownPath(path), file.errorString()));
+        return true;
+    }
+    QByteArray data;
+    try {
+        data = file.readAll();
+    } catch (const std::bad_alloc&) {
+        pushError(kOutOfMemory, "LoadFile",
+                  QStringLiteral("Out of memory reading the record-number set file %1.")
+                      .arg(shownPath(path)));
+        return true;
+    }
+    if (file.error() != QFileDevice::NoError) {
+        pushError(kErrorNumber, "LoadFile",
+                  QStringLiteral("Cannot read the record-number set file %1: %2")
+                      .arg(shownPath(path), file.errorString()));
+        return true;
+    }
+    qsizetype offset = 0;
+    QString reason;
+    if (Deserialize(data, offset, &reason)) {
+        pushError(kErrorNumber, "LoadFile",
+                  QStringLiteral("The file %1 cannot be read as a record-number set: %2.")
+                      .arg(shownPath(path), reason));
+        return true;
+    }
+    return false;
+}
+
+}  // namespace KxRtxOle

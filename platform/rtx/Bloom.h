@@ -1,0 +1,139 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <bit>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+class QIODevice;
+
+namespace KxRtxOle {
+
+// A record-number set: a set of the numbers 1 to its size, held as a plain bitset of 64-bit
+// words (number n is bit (n - 1) % 64 of word (n - 1) / 64; bits above the size are always 0).
+// Numbers outside 1..Size() are ignored by every operation (never undefined behaviour);
+// operations between sets of different sizes work on the numbers both can hold and keep this
+// set's size, except that OR into a set of size 0 adopts the other set's size (a copy).
+// Failure flags are true on failure, and the reason is the pending error.
+// Like other value classes, one set is for one thread at a time, even for reading: NextMember
+// keeps a cursor.
+class Bloom final {
+public:
+    Bloom() = default;
+    // A set of that size with no members; a negative size gives size 0.
+    explicit Bloom(qint32 size);
+    Bloom(const Bloom&) = default;
+    Bloom& operator=(const Bloom&) = default;
+    // A moved-from set is empty with size 0.
+    Bloom(Bloom&& other) noexcept
+        : size_(std::exchange(other.size_, 0)),
+          words_(std::exchange(other.words_, {})),
+          cursor_(std::exchange(other.cursor_, {})) {}
+    Bloom& operator=(Bloom&& other) noexcept {
+        size_ = std::exchange(other.size_, 0);
+        words_ = std::exchange(other.words_, {});
+        cursor_ = std::exchange(other.cursor_, {});
+        return *this;
+    }
+
+    // Empties the set and makes n its size (n >= 0).
+    [[nodiscard]] bool Dimension(qint32 n);
+    // Every number 1..n becomes a member (the set grows to n when it is smaller).
+    [[nodiscard]] bool Fill(qint32 n);
+    // Drops the members; the size stays.
+    void Free();
+
+    qint32 Size() const { return size_; }
+    qint32 Count() const;
+    bool IsMember(qint32 n) const;
+    // Adds or removes n; a number outside 1..Size() is ignored and is no failure.
+    [[nodiscard]] bool SetMember(qint32 n, bool on);
+
+    // The smallest member above n, 0 when none (0, or any n below 1, gives the first member).
+    qint32 NextMember(qint32 n) const;
+    // The greatest member below n, 0 when none (0, or any n above Size(), gives the last member).
+    qint32 PreviousMember(qint32 n) const;
+    // Rank of member n from 1; 0 when n is not a member.
+    qint32 OrdinalOf(qint32 n) const;
+    // The member of rank `ordinal` (first rank 1); -1 when none.
+    qint32 MemberAt(qint32 ordinal) const;
+
+    // Adds the first `count` numbers of a block of little-endian 32-bit numbers; numbers outside
+    // 1..Size() are skipped. Fails when count is negative or the block holds fewer numbers (the
+    // numbers it does hold are added).
+    [[nodiscard]] bool AddPacked(const QByteArray& block, qint32 count);
+
+    // this := this AND / OR / XOR / AND NOT other, in place. OR into a freshly dimensioned set
+    // copies.
+    [[nodiscard]] bool And(const Bloom& other);
+    [[nodiscard]] bool Or(const Bloom& other);
+    [[nodiscard]] bool Xor(const Bloom& other);
+    [[nodiscard]] bool Exclude(const Bloom& other);
+    // Filter combination: keeps the members of this set that are also in `other` and, when none
+    // would remain, keeps the set as it was.
+    [[nodiscard]] bool Combine(const Bloom& other);
+
+    // One set in its own file (see docs/formats.md). LoadFile reads the first set of the file, so
+    // it also reads the key set of a pair file. On failure the set is left as it was.
+    [[nodiscard]] bool LoadFile(const QString& path);
+    [[nodiscard]] bool SaveFile(const QString& path) const;
+
+    // The self-delimiting serialised form, used by set files, pair files and the text form.
+    QByteArray Serialize() const;
+    // Reads one serialised set from `data` at `offset` (0-based) and advances it past the set.
+    // Returns true when the data is damaged, truncated or not a set; then the set and `offset`
+    // are unchanged and `reason` (when given) says what is wrong. Records no error.
+    [[nodiscard]] bool Deserialize(const QByteArray& data, qsizetype& offset,
+                                   QString* reason = nullptr);
+    // Appends the serialised set to an open device.
+    [[nodiscard]] bool Write(QIODevice& device) const;
+
+    const std::vector<std::uint64_t>& Words() const { return words_; }
+
+    bool operator==(const Bloom& other) const;
+
+private:
+    // Where the last NextMember stopped: the member it gave (0 for none), that member's word and
+    // the word's members above it. Every change to the set forgets it.
+    struct Cursor {
+        qint32 number = 0;
+        std::size_t index = 0;
+        std::uint64_t rest = 0;
+    };
+
+    qint32 nextMemberScan(qint32 n) const;
+    void forgetCursor() { cursor_ = Cursor{}; }
+    [[nodiscard]] bool resize(qint32 n, const char* procedure);
+    void trimTail();
+
+    qint32 size_ = 0;
+    std::vector<std::uint64_t> words_;
+    mutable Cursor cursor_;
+};
+
+// Inline: a walk over the members calls it once for each. When n is the member it gave last,
+// the rest of that member's word is at hand, and the step costs about as much as a plain loop
+// over the words.
+inline qint32 Bloom::NextMember(qint32 n) const {
+    if (n > 0 && n == cursor_.number) {
+        std::uint64_t bits = cursor_.rest;
+        std::size_t w = cursor_.index;
+        while (bits == 0) {
+            if (++w == words_.size()) {
+                cursor_ = Cursor{};
+                return 0;
+            }
+            bits = words_[w];
+        }
+        cursor_.index = w;
+        cursor_.rest = bits & (bits - 1);
+        cursor_.number =
+            static_cast<qint32>(w * 64 + static_cast<std::size_t>(std::countr_zero(bits)) + 1);
+        return cursor_.number;
+    }
+    return nextMemberScan(n);
+}
+
+}  // namespace KxRtxOle

@@ -1,0 +1,167 @@
+#include "platform/rtx/UtilityBloom.h"
+
+#include <QDir>
+#include <QFile>
+#include <QIODevice>
+#include <QSaveFile>
+#include <new>
+
+#include "platform/rtx/Bloom.h"
+#include "platform/rtx/UtilityErrors.h"
+
+namespace KxRtxOle::Utility {
+namespace {
+
+constexpr qint32 kErrorNumber = 20000;
+constexpr qint32 kOutOfMemory = 7;
+
+void pushError(qint32 number, const char* procedure, const QString& text) {
+    ErrorArgs args;
+    args.number = number;
+    args.source = QStringLiteral("KxRtxOle.Utility.") + QLatin1String(procedure);
+    args.description = text;
+    ErrorPush(args);
+}
+
+// A callee has recorded the error; this adds the caller to its trail.
+void passError(const char* procedure) {
+    ErrorArgs args;
+    args.flags = 4;
+    args.source = QStringLiteral("KxRtxOle.Utility.") + QLatin1String(procedure);
+    ErrorPush(args);
+}
+
+// Values from configurations may use Windows separators.
+QString localPath(const QString& path) {
+    QString p = path;
+    p.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return p;
+}
+
+QString shownPath(const QString& path) {
+    return QDir::toNativeSeparators(path);
+}
+
+}  // namespace
+
+bool BloomPairSave(const QString& path, const Bloom& set1, const Bloom& set2) {
+    QSaveFile file(localPath(path));
+    if (!file.open(QIODevice::WriteOnly)) {
+        pushError(kErrorNumber, "BloomPairSave",
+                  QStringLiteral("Cannot create the record-number set file %1: %2")
+                      .arg(shownPath(path), file.errorString()));
+        return true;
+    }
+    if (set1.Write(file) || set2.Write(file)) {
+        passError("BloomPairSave");
+        return true;
+    }
+    if (!file.commit()) {
+        pushError(kErrorNumber, "BloomPairSave",
+                  QStringLiteral("Cannot write the record-number set file %1: %2")
+                      .arg(shownPath(path), file.errorString()));
+        return true;
+    }
+    return false;
+}
+
+bool BloomPairLoad(const QString& path, Bloom& set1, Bloom& set2) {
+    QFile file(localPath(path));
+    if (!file.open(QIODevice::ReadOnly)) {
+        pushError(kErrorNumber, "BloomPairLoad",
+                  QStringLiteral("Cannot open the record-number set file %1: %2")
+                      .arg(shownPath(path), file.errorString()));
+        return true;
+    }
+    QByteArray data;
+    try {
+        data = file.readAll();
+    } catch (const std::bad_alloc&) {
+        pushError(kOutOfMemory, "BloomPairLoad",
+                  QStringLiteral("Out of memory reading the record-number set file %1.")
+                      .arg(shownPath(path)));
+        return true;
+    }
+    if (file.error() != QFileDevice::NoError) {
+        pushError(kErrorNumber, "BloomPairLoad",
+                  QStringLiteral("Cannot read the record-number set file %1: %2")
+                      .arg(shownPath(path), file.errorString()));
+        return true;
+    }
+    auto refuse = [&path](const QString& reason) {
+        pushError(kErrorNumber, "BloomPairLoad",
+                  QStringLiteral("The file %1 cannot be read as a pair of record-number sets: %2.")
+                      .arg(shownPath(path), reason));
+        return true;
+    };
+    Bloom keys;
+    Bloom selection;
+    qsizetype offset = 0;
+    QString reason;
+    if (keys.Deserialize(data, offset, &reason))
+        return refuse(reason);
+    if (offset == data.size()) {
+        // A single set file, as the query and the key-range merge write: nothing selected yet.
+        if (selection.Dimension(keys.Size())) {
+            passError("BloomPairLoad");
+            return true;
+        }
+    } else {
+        if (selection.Deserialize(data, offset, &reason))
+            return refuse(QStringLiteral("second set: ") + reason);
+        if (offset != data.size())
+            return refuse(QStringLiteral("unexpected data after the second set"));
+    }
+    set1 = std::move(keys);
+    set2 = std::move(selection);
+    return false;
+}
+
+qint32 BloomToText(const Bloom& set, QByteArray& text) {
+    try {
+        text = set.Serialize().toBase64();
+    } catch (const std::bad_alloc&) {
+        text.clear();
+        pushError(kOutOfMemory, "BloomToText",
+                  QStringLiteral("Out of memory for the text form of a record-number set."));
+        return -1;
+    }
+    return static_cast<qint32>(text.size());
+}
+
+void BloomFromText(Bloom& set, const QByteArray& text, bool& failed) {
+    failed = true;
+    auto refuse = [](const QString& reason) {
+        pushError(kErrorNumber, "BloomFromText",
+                  QStringLiteral("The text is not a record-number set: %1.").arg(reason));
+    };
+    const auto decoded =
+        QByteArray::fromBase64Encoding(text.trimmed(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded) {
+        refuse(QStringLiteral("invalid characters"));
+        return;
+    }
+    Bloom read;
+    qsizetype offset = 0;
+    QString reason;
+    if (read.Deserialize(decoded.decoded, offset, &reason)) {
+        refuse(reason);
+        return;
+    }
+    if (offset != decoded.decoded.size()) {
+        refuse(QStringLiteral("unexpected data after the set"));
+        return;
+    }
+    set = std::move(read);
+    failed = false;
+}
+
+bool BloomWriteFile(const Bloom& set, QIODevice& file) {
+    if (set.Write(file)) {
+        passError("BloomWriteFile");
+        return true;
+    }
+    return false;
+}
+
+}  // namespace KxRtxOle::Utility

@@ -1,0 +1,552 @@
+#include "platform/rtx/Bloom.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "platform/rtx/UtilityErrors.h"
+
+using KxRtxOle::Bloom;
+
+namespace {
+
+// The plain model the set is checked against: member[n] for n in 1..size.
+struct Reference {
+    qint32 size = 0;
+    std::vector<bool> member;
+
+    explicit Reference(qint32 n = 0) : size(n), member(static_cast<std::size_t>(n) + 1, false) {}
+    bool has(qint32 n) const { return n >= 1 && n <= size && member[static_cast<std::size_t>(n)]; }
+};
+
+struct Pair {
+    Bloom set;
+    Reference ref;
+};
+
+Pair randomSet(qint32 size, double density, std::mt19937& rng) {
+    Pair p{Bloom(size), Reference(size)};
+    std::bernoulli_distribution pick(density);
+    for (qint32 n = 1; n <= size; ++n) {
+        if (pick(rng)) {
+            EXPECT_FALSE(p.set.SetMember(n, true));
+            p.ref.member[static_cast<std::size_t>(n)] = true;
+        }
+    }
+    return p;
+}
+
+void expectSame(const Bloom& set, const Reference& ref) {
+    ASSERT_EQ(set.Size(), ref.size);
+    qint32 count = 0;
+    for (qint32 n = 1; n <= ref.size; ++n) {
+        ASSERT_EQ(set.IsMember(n), ref.has(n)) << "number " << n;
+        count += ref.has(n) ? 1 : 0;
+    }
+    EXPECT_EQ(set.Count(), count);
+    // Bits above the size stay clear, so that Count and the file form never see them.
+    const auto& words = set.Words();
+    ASSERT_EQ(words.size(), static_cast<std::size_t>((ref.size + 63) / 64));
+    if (ref.size % 64 != 0) {
+        EXPECT_EQ(words.back() >> (ref.size % 64), 0u);
+    }
+}
+
+void expectError(qint32 number) {
+    EXPECT_EQ(KxRtxOle::Utility::LastErrorNumber(), number);
+    KxRtxOle::Utility::ErrorClear();
+}
+
+enum class Op { And, Or, Xor, Exclude };
+
+Reference applyReference(const Reference& a, const Reference& b, Op op) {
+    if (op == Op::Or && a.size == 0)
+        return b;
+    Reference r(a.size);
+    for (qint32 n = 1; n <= a.size; ++n) {
+        const bool x = a.has(n);
+        const bool y = b.has(n);
+        bool v = false;
+        switch (op) {
+            case Op::And:
+                v = x && y;
+                break;
+            case Op::Or:
+                v = x || y;
+                break;
+            case Op::Xor:
+                v = x != y;
+                break;
+            case Op::Exclude:
+                v = x && !y;
+                break;
+        }
+        r.member[static_cast<std::size_t>(n)] = v;
+    }
+    return r;
+}
+
+bool applySet(Bloom& a, const Bloom& b, Op op) {
+    switch (op) {
+        case Op::And:
+            return a.And(b);
+        case Op::Or:
+            return a.Or(b);
+        case Op::Xor:
+            return a.Xor(b);
+        case Op::Exclude:
+            return a.Exclude(b);
+    }
+    return true;
+}
+
+const char* opName(Op op) {
+    switch (op) {
+        case Op::And:
+            return "And";
+        case Op::Or:
+            return "Or";
+        case Op::Xor:
+            return "Xor";
+        case Op::Exclude:
+            return "Exclude";
+    }
+    return "?";
+}
+
+}  // namespace
+
+TEST(BloomTest, AlgebraMatchesReferenceForSizesAndMixedOperands) {
+    const std::vector<qint32> sizes = {0, 1, 2, 63, 64, 65, 127, 128, 129, 255, 257, 1000, 4099};
+    const std::vector<double> densities = {0.0, 0.05, 0.5, 1.0};
+    std::mt19937 rng(20240611);
+    for (const qint32 sa : sizes) {
+        for (const qint32 sb : sizes) {
+            for (const Op op : {Op::And, Op::Or, Op::Xor, Op::Exclude}) {
+                const double da = densities[rng() % densities.size()];
+                const double db = densities[rng() % densities.size()];
+                Pair a = randomSet(sa, da, rng);
+                const Pair b = randomSet(sb, db, rng);
+                SCOPED_TRACE(testing::Message() << opName(op) << " " << sa << " with " << sb);
+                ASSERT_FALSE(applySet(a.set, b.set, op));
+                expectSame(a.set, applyReference(a.ref, b.ref, op));
+            }
+        }
+    }
+}
+
+TEST(BloomTest, OperationWithItselfIsSound) {
+    std::mt19937 rng(7);
+    for (const Op op : {Op::And, Op::Or, Op::Xor, Op::Exclude}) {
+        Pair a = randomSet(1000, 0.3, rng);
+        const Reference expected = applyReference(a.ref, a.ref, op);
+        ASSERT_FALSE(applySet(a.set, a.set, op));
+        expectSame(a.set, expected);
+    }
+}
+
+TEST(BloomTest, OrIntoFreshSetCopies) {
+    std::mt19937 rng(11);
+    const Pair source = randomSet(777, 0.2, rng);
+
+    Bloom sized;
+    ASSERT_FALSE(sized.Dimension(source.set.Size()));
+    ASSERT_FALSE(sized.Or(source.set));
+    EXPECT_EQ(sized, source.set);
+
+    // A set never dimensioned takes the other's size.
+    Bloom empty;
+    ASSERT_FALSE(empty.Or(source.set));
+    EXPECT_EQ(empty, source.set);
+
+    // A smaller fresh set keeps its size and takes what fits.
+    Bloom small(100);
+    ASSERT_FALSE(small.Or(source.set));
+    Reference expected(100);
+    for (qint32 n = 1; n <= 100; ++n)
+        expected.member[static_cast<std::size_t>(n)] = source.ref.has(n);
+    expectSame(small, expected);
+}
+
+TEST(BloomTest, CombineKeepsCommonMembersOrTheWholeSet) {
+    Bloom keys(200);
+    Bloom filter(200);
+    for (const qint32 n : {3, 50, 150})
+        ASSERT_FALSE(keys.SetMember(n, true));
+    for (const qint32 n : {50, 151})
+        ASSERT_FALSE(filter.SetMember(n, true));
+    ASSERT_FALSE(keys.Combine(filter));
+    EXPECT_EQ(keys.Count(), 1);
+    EXPECT_TRUE(keys.IsMember(50));
+
+    Bloom disjoint(200);
+    ASSERT_FALSE(disjoint.SetMember(7, true));
+    ASSERT_FALSE(keys.Combine(disjoint));
+    EXPECT_EQ(keys.Count(), 1);
+    EXPECT_TRUE(keys.IsMember(50));
+}
+
+TEST(BloomTest, DimensionFillFree) {
+    Bloom set;
+    EXPECT_EQ(set.Size(), 0);
+    EXPECT_EQ(set.Count(), 0);
+    ASSERT_FALSE(set.Dimension(130));
+    EXPECT_EQ(set.Size(), 130);
+    EXPECT_EQ(set.Count(), 0);
+
+    ASSERT_FALSE(set.Fill(70));
+    EXPECT_EQ(set.Count(), 70);
+    EXPECT_TRUE(set.IsMember(70));
+    EXPECT_FALSE(set.IsMember(71));
+
+    // Fill beyond the size grows the set and keeps what was there.
+    ASSERT_FALSE(set.SetMember(100, true));
+    ASSERT_FALSE(set.Fill(135));
+    EXPECT_EQ(set.Size(), 135);
+    EXPECT_EQ(set.Count(), 135);
+    EXPECT_EQ(set.Words().back() >> (135 % 64), 0u);
+
+    ASSERT_FALSE(set.Dimension(10));
+    EXPECT_EQ(set.Size(), 10);
+    EXPECT_EQ(set.Count(), 0);
+
+    ASSERT_FALSE(set.Fill(10));
+    set.Free();
+    EXPECT_EQ(set.Size(), 10);
+    EXPECT_EQ(set.Count(), 0);
+
+    KxRtxOle::Utility::ErrorClear();
+    EXPECT_TRUE(set.Dimension(-1));
+    expectError(20000);
+    EXPECT_EQ(set.Size(), 10);
+    EXPECT_TRUE(set.Fill(-5));
+    expectError(20000);
+}
+
+TEST(BloomTest, NumbersOutsideTheSizeAreIgnored) {
+    Bloom set(64);
+    for (const qint32 n :
+         {0, -1, 65, std::numeric_limits<qint32>::max(), std::numeric_limits<qint32>::min()}) {
+        EXPECT_FALSE(set.SetMember(n, true)) << n;
+        EXPECT_FALSE(set.IsMember(n)) << n;
+        EXPECT_EQ(set.OrdinalOf(n), 0) << n;
+    }
+    EXPECT_EQ(set.Count(), 0);
+    EXPECT_EQ(set.Words().size(), 1u);
+
+    Bloom none;
+    EXPECT_FALSE(none.SetMember(1, true));
+    EXPECT_EQ(none.NextMember(0), 0);
+    EXPECT_EQ(none.PreviousMember(0), 0);
+    EXPECT_EQ(none.MemberAt(1), -1);
+}
+
+TEST(BloomTest, NextAndPreviousAtTheEnds) {
+    struct Case {
+        qint32 size;
+        std::vector<qint32> members;
+    };
+    const std::vector<Case> cases = {
+        {1, {1}},     {64, {1, 64}}, {65, {1, 64, 65}}, {200, {2, 63, 64, 128, 129, 199}},
+        {200, {200}}, {129, {129}},  {300, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "size " << c.size);
+        Bloom set(c.size);
+        for (const qint32 n : c.members)
+            ASSERT_FALSE(set.SetMember(n, true));
+
+        std::vector<qint32> forward;
+        for (qint32 n = set.NextMember(0); n != 0; n = set.NextMember(n))
+            forward.push_back(n);
+        EXPECT_EQ(forward, c.members);
+
+        std::vector<qint32> backward;
+        for (qint32 n = set.PreviousMember(0); n != 0; n = set.PreviousMember(n))
+            backward.insert(backward.begin(), n);
+        EXPECT_EQ(backward, c.members);
+
+        const qint32 first = c.members.empty() ? 0 : c.members.front();
+        const qint32 last = c.members.empty() ? 0 : c.members.back();
+        EXPECT_EQ(set.NextMember(-5), first);
+        EXPECT_EQ(set.NextMember(-1), first);
+        EXPECT_EQ(set.NextMember(0), first);
+        EXPECT_EQ(set.NextMember(c.size), 0);
+        EXPECT_EQ(set.NextMember(std::numeric_limits<qint32>::max()), 0);
+        EXPECT_EQ(set.PreviousMember(c.size + 1), last);
+        EXPECT_EQ(set.PreviousMember(std::numeric_limits<qint32>::max()), last);
+        EXPECT_EQ(set.PreviousMember(1), 0);
+        EXPECT_EQ(set.PreviousMember(-3), 0);
+        if (!c.members.empty()) {
+            EXPECT_EQ(set.PreviousMember(last), c.members.size() > 1 ? *(c.members.end() - 2) : 0);
+            EXPECT_EQ(set.NextMember(last), 0);
+        }
+
+        for (std::size_t i = 0; i < c.members.size(); ++i) {
+            EXPECT_EQ(set.MemberAt(static_cast<qint32>(i + 1)), c.members[i]);
+            EXPECT_EQ(set.OrdinalOf(c.members[i]), static_cast<qint32>(i + 1));
+        }
+        EXPECT_EQ(set.MemberAt(0), -1);
+        EXPECT_EQ(set.MemberAt(-1), -1);
+        EXPECT_EQ(set.MemberAt(static_cast<qint32>(c.members.size()) + 1), -1);
+    }
+}
+
+TEST(BloomTest, NextPreviousMemberAtMatchReferenceOnRandomSets) {
+    std::mt19937 rng(99);
+    for (const qint32 size : {1, 63, 64, 65, 500, 3000}) {
+        const Pair p = randomSet(size, 0.03, rng);
+        std::vector<qint32> members;
+        for (qint32 n = 1; n <= size; ++n)
+            if (p.ref.has(n))
+                members.push_back(n);
+        for (qint32 n = 0; n <= size + 1; ++n) {
+            qint32 next = 0;
+            for (qint32 m = std::max(n + 1, 1); m <= size; ++m)
+                if (p.ref.has(m)) {
+                    next = m;
+                    break;
+                }
+            ASSERT_EQ(p.set.NextMember(n), next) << size << " " << n;
+            qint32 previous = 0;
+            const qint32 from = (n == 0 || n > size) ? size : n - 1;
+            for (qint32 m = from; m >= 1; --m)
+                if (p.ref.has(m)) {
+                    previous = m;
+                    break;
+                }
+            ASSERT_EQ(p.set.PreviousMember(n), previous) << size << " " << n;
+        }
+        for (std::size_t i = 0; i < members.size(); ++i)
+            ASSERT_EQ(p.set.MemberAt(static_cast<qint32>(i + 1)), members[i]);
+    }
+}
+
+TEST(BloomTest, WalkSeesChangesMadeDuringIt) {
+    // A walk that changes the set as it goes, the way a selection is edited key by key.
+    std::mt19937 rng(17);
+    Pair p = randomSet(1000, 0.3, rng);
+    std::uniform_int_distribution<qint32> ahead(1, 70);
+    for (qint32 n = p.set.NextMember(0); n != 0; n = p.set.NextMember(n)) {
+        const qint32 changed = std::min(n + ahead(rng), 1000);
+        const bool on = (rng() & 1) != 0;
+        switch (rng() % 3) {
+            case 0: {
+                ASSERT_FALSE(p.set.SetMember(changed, on));
+                p.ref.member[static_cast<std::size_t>(changed)] = on;
+                break;
+            }
+            case 1: {
+                Bloom other(1000);
+                ASSERT_FALSE(other.SetMember(changed, true));
+                ASSERT_FALSE(p.set.Xor(other));
+                p.ref.member[static_cast<std::size_t>(changed)] =
+                    !p.ref.member[static_cast<std::size_t>(changed)];
+                break;
+            }
+            default:
+                break;
+        }
+        qint32 expected = 0;
+        for (qint32 m = n + 1; m <= 1000 && expected == 0; ++m)
+            if (p.ref.has(m))
+                expected = m;
+        ASSERT_EQ(p.set.NextMember(n), expected) << "after " << n;
+    }
+    expectSame(p.set, p.ref);
+
+    // A copy walks on its own.
+    Bloom copy = p.set;
+    const qint32 first = copy.NextMember(0);
+    const qint32 second = copy.NextMember(first);
+    ASSERT_NE(second, 0);
+    ASSERT_FALSE(copy.SetMember(second, false));
+    EXPECT_NE(copy.NextMember(first), second);
+    EXPECT_EQ(p.set.NextMember(first), second);
+}
+
+TEST(BloomTest, AddPackedSkipsNumbersOutOfRange) {
+    QByteArray block;
+    for (const qint32 n : {5, 0, -1, 100, 101, std::numeric_limits<qint32>::max(),
+                           std::numeric_limits<qint32>::min(), 1, 5}) {
+        char b[4];
+        qToLittleEndian(n, b);
+        block.append(b, 4);
+    }
+    Bloom set(100);
+    ASSERT_FALSE(set.AddPacked(block, 9));
+    EXPECT_EQ(set.Count(), 3);
+    EXPECT_TRUE(set.IsMember(1));
+    EXPECT_TRUE(set.IsMember(5));
+    EXPECT_TRUE(set.IsMember(100));
+
+    // Only the first `count` numbers are taken.
+    Bloom part(100);
+    ASSERT_FALSE(part.AddPacked(block, 1));
+    EXPECT_EQ(part.Count(), 1);
+    ASSERT_FALSE(part.AddPacked(block, 0));
+    EXPECT_EQ(part.Count(), 1);
+}
+
+TEST(BloomTest, AddPackedRefusesCountsTheBlockDoesNotHold) {
+    QByteArray block(6, '\0');
+    qToLittleEndian<qint32>(3, block.data());
+    Bloom set(10);
+    KxRtxOle::Utility::ErrorClear();
+    EXPECT_TRUE(set.AddPacked(block, 2));
+    expectError(20000);
+    EXPECT_TRUE(set.IsMember(3));
+
+    EXPECT_TRUE(set.AddPacked(block, -1));
+    expectError(20000);
+}
+
+TEST(BloomTest, MovedFromSetIsEmpty) {
+    Bloom a(100);
+    ASSERT_FALSE(a.Fill(100));
+    Bloom b(std::move(a));
+    EXPECT_EQ(b.Count(), 100);
+    EXPECT_EQ(a.Size(), 0);  // NOLINT(bugprone-use-after-move)
+    EXPECT_EQ(a.NextMember(0), 0);
+}
+
+TEST(BloomTest, SerializeRoundTripsBothLayouts) {
+    std::mt19937 rng(5);
+    for (const qint32 size : {0, 1, 64, 65, 1000, 100000}) {
+        for (const double density : {0.0, 0.001, 0.02, 0.5, 1.0}) {
+            const Pair p = randomSet(size, density, rng);
+            const QByteArray bytes = p.set.Serialize();
+            Bloom back(3);
+            qsizetype offset = 0;
+            ASSERT_FALSE(back.Deserialize(bytes, offset)) << size << " " << density;
+            EXPECT_EQ(offset, bytes.size());
+            EXPECT_EQ(back, p.set);
+        }
+    }
+    // A sparse set is written as its numbers, far smaller than the bitmap.
+    Bloom sparse(1000000);
+    ASSERT_FALSE(sparse.SetMember(999999, true));
+    EXPECT_LT(sparse.Serialize().size(), 64);
+}
+
+TEST(BloomTest, SaveFileLoadFileRoundTrip) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    std::mt19937 rng(3);
+    const Pair p = randomSet(12345, 0.33, rng);
+    const QString path = dir.filePath(QStringLiteral("set.qsf"));
+    ASSERT_FALSE(p.set.SaveFile(path));
+    Bloom back;
+    ASSERT_FALSE(back.LoadFile(path));
+    EXPECT_EQ(back, p.set);
+
+    // Saving again replaces the file.
+    Bloom other(10);
+    ASSERT_FALSE(other.SetMember(4, true));
+    ASSERT_FALSE(other.SaveFile(path));
+    ASSERT_FALSE(back.LoadFile(path));
+    EXPECT_EQ(back, other);
+}
+
+TEST(BloomTest, LoadFileAcceptsWindowsSeparators) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    Bloom set(50);
+    ASSERT_FALSE(set.SetMember(9, true));
+    ASSERT_FALSE(set.SaveFile(dir.path() + QStringLiteral("\\win.qsf")));
+    Bloom back;
+    ASSERT_FALSE(back.LoadFile(dir.path() + QStringLiteral("/win.qsf")));
+    EXPECT_EQ(back, set);
+}
+
+TEST(BloomTest, DamagedFilesAreRefusedAndTheSetKept) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    Bloom saved(300);
+    ASSERT_FALSE(saved.Fill(150));
+    const QByteArray good = saved.Serialize();
+    QByteArray foreign = good;
+    foreign[0] = 'X';
+    QByteArray futureVersion = good;
+    futureVersion[4] = 2;
+
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
+    std::vector<Case> cases = {
+        {"empty", QByteArray()},
+        {"header only", good.left(24)},
+        {"truncated header", good.left(10)},
+        {"truncated payload", good.left(good.size() - 1)},
+        {"wrong magic", foreign},
+        {"future version", futureVersion},
+        {"text file", QByteArray("1 2 3 4 5 6 7 8 9 10 11 12 13 14 15\n")},
+    };
+    for (qsizetype i = 0; i < good.size(); ++i) {
+        QByteArray flipped = good;
+        flipped[i] = static_cast<char>(flipped[i] ^ 0x10);
+        cases.push_back({"flipped byte", flipped});
+    }
+
+    const QString path = dir.filePath(QStringLiteral("bad.qsf"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.bytes);
+        f.close();
+
+        Bloom set(7);
+        ASSERT_FALSE(set.SetMember(2, true));
+        KxRtxOle::Utility::ErrorClear();
+        EXPECT_TRUE(set.LoadFile(path));
+        EXPECT_EQ(KxRtxOle::Utility::LastErrorNumber(), 20000);
+        EXPECT_TRUE(KxRtxOle::Utility::LastErrorDescription().contains(path));
+        EXPECT_EQ(KxRtxOle::Utility::LastErrorSource(), QStringLiteral("KxRtxOle.Bloom.LoadFile"));
+        EXPECT_EQ(set.Size(), 7);
+        EXPECT_TRUE(set.IsMember(2));
+    }
+}
+
+TEST(BloomTest, MissingAndUnwritablePathsFail) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    Bloom set(5);
+    KxRtxOle::Utility::ErrorClear();
+    const QString missing = dir.filePath(QStringLiteral("none.qsf"));
+    EXPECT_TRUE(set.LoadFile(missing));
+    EXPECT_EQ(KxRtxOle::Utility::LastErrorNumber(), 20000);
+    EXPECT_TRUE(KxRtxOle::Utility::LastErrorDescription().contains(missing));
+
+    KxRtxOle::Utility::ErrorClear();
+    EXPECT_TRUE(set.SaveFile(dir.filePath(QStringLiteral("no/such/folder/x.qsf"))));
+    expectError(20000);
+}
+
+TEST(BloomTest, ConsistentChecksumOverUnsoundContentsIsRefused) {
+    // Hand-made list layout whose numbers are not ascending, with a correct checksum.
+    Bloom set(1000);
+    for (const qint32 n : {10, 900})
+        ASSERT_FALSE(set.SetMember(n, true));
+    QByteArray bytes = set.Serialize();
+    ASSERT_EQ(bytes[5], 1);  // list layout
+    qToLittleEndian<quint32>(900, bytes.data() + 24);
+    qToLittleEndian<quint32>(10, bytes.data() + 28);
+    const QByteArray covered = bytes.left(20) + bytes.mid(24);
+    const auto crc =
+        static_cast<quint32>(crc32(0L, reinterpret_cast<const Bytef*>(covered.constData()),
+                                   static_cast<uInt>(covered.size())));
+    qToLittleEndian(crc, bytes.data() + 20);
+    Bloom back;
+    qsizetype offset = 0;
+    QString reason;
+    EXPECT_TRUE(back.Deserialize(bytes, offset, &reason));
+    EXPECT_EQ(reason, QStringLiteral("damaged record-number set"));
+    EXPECT_EQ(offset, 0);
+}
