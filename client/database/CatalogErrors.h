@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+// The two ways a procedure of the catalogue readers fails: with an error of its own, or because
+// a callee failed and already recorded why. Both return true so that a trap reads
+// `return Fail(...)`.
+namespace CatalogErrors {
+
+// Error number of a catalogue file or buffer whose content cannot be what the writer made.
+inline constexpr qint32 ErrDamaged = 20000;
+// Error numbers of the run time that the readers raise like the original did.
+inline constexpr qint32 ErrInvalidCall = 5;
+inline constexpr qint32 ErrOverflow = 6;
+inline constexpr qint32 ErrSubscript = 9;
+
+// Raises `number` with `text` and records it under `source`.
+bool Fail(const QString& source, qint32 number, const QString& text);
+// Raises error 20000 saying that `file` is damaged: `what` went wrong at byte `offset`.
+bool FailDamaged(const QString& source, const QString& file, qint64 offset, const QString& what);
+// Records that a callee failed (recorder flag 4).
+bool PassOn(const QString& source);
+
+}  // namespace CatalogErrors

@@ -1,0 +1,178 @@
+#include "client/database/CatalogWriter.h"
+
+#include <QFile>
+#include <QtEndian>
+#include <limits>
+
+#include "client/database/CatalogErrors.h"
+#include "client/database/LocalIndexReader.h"
+#include "client/database/Uni2TagIncPack.h"
+
+namespace CatalogWriter {
+namespace {
+
+using CatalogErrors::Fail;
+using CatalogErrors::PassOn;
+
+const QString kWriteIndex = QStringLiteral("CatalogWriter.WriteIndex");
+const QString kWriteRecords = QStringLiteral("CatalogWriter.WriteRecords");
+const QString kOldLayout = QStringLiteral("CatalogWriter.OldLayoutRecord");
+
+template <typename T>
+void put(QByteArray& out, T value) {
+    char bytes[sizeof(T)];
+    qToLittleEndian<T>(value, bytes);
+    out.append(bytes, sizeof(T));
+}
+
+template <typename T>
+void putAt(QByteArray& out, qsizetype offset, T value) {
+    qToLittleEndian<T>(value, out.data() + offset);
+}
+
+bool writeFile(const QString& source, const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(bytes) != bytes.size()) {
+        return Fail(source, 75, QStringLiteral("Path/File access error: %1").arg(path));
+    }
+    return false;
+}
+
+bool checkPosition(const QString& source, qsizetype size) {
+    if (size >= std::numeric_limits<qint32>::max())
+        return Fail(source, CatalogErrors::ErrOverflow,
+                    QStringLiteral("Overflow: the file passes 2 GB."));
+    return false;
+}
+
+}  // namespace
+
+IndexKey IndexKey::WithRecords(const QByteArray& text, const std::vector<qint32>& records) {
+    IndexKey key{text, static_cast<qint32>(records.size()), {}};
+    key.Block.reserve(static_cast<qsizetype>(records.size()) * 4);
+    for (const qint32 record : records)
+        put<qint32>(key.Block, record);
+    return key;
+}
+
+IndexKey IndexKey::ReferenceByNumber(const QByteArray& text, qint32 keyNo) {
+    IndexKey key{text, std::numeric_limits<qint32>::min(), {}};
+    put<qint32>(key.Block, keyNo);
+    return key;
+}
+
+IndexKey IndexKey::ReferenceByText(const QByteArray& text, const QByteArray& target) {
+    const qint32 units = static_cast<qint32>((target.size() + 3) / 4);
+    IndexKey key{text, -units, target};
+    key.Block.append(QByteArray(units * 4 - target.size(), '\0'));
+    return key;
+}
+
+bool WriteIndex(const QString& indexPath, const std::vector<IndexKey>& keys, qint32 version,
+                qint16 sortFlags) {
+    const QString listPath = LocalIndexReader::KeyListName(indexPath);
+    if (listPath.isEmpty())
+        return Fail(kWriteIndex, 52,
+                    QStringLiteral("No \"_I.\" in the file name: %1").arg(indexPath));
+    const bool longKeys = version >= 799;
+    const bool indirect = sortFlags & LocalIndexReader::kIndirectOccs;
+
+    QByteArray index;
+    index.reserve(6 + static_cast<qsizetype>(keys.size()) * 4);
+    put<qint32>(index, static_cast<qint32>(keys.size()));
+    put<qint16>(index, sortFlags);
+
+    QByteArray list;
+    std::vector<qsizetype> pointerAt;
+    for (const IndexKey& key : keys) {
+        if (!longKeys && key.Text.size() > std::numeric_limits<qint16>::max())
+            return Fail(kWriteIndex, CatalogErrors::ErrOverflow,
+                        QStringLiteral("Overflow: a key passes 32767 bytes."));
+        put<qint32>(index, static_cast<qint32>(list.size() + 1));
+        if (longKeys)
+            put<qint32>(list, static_cast<qint32>(key.Text.size()));
+        else
+            put<qint16>(list, static_cast<qint16>(key.Text.size()));
+        list.append(key.Text);
+        put<qint32>(list, key.Count);
+        if (indirect) {
+            pointerAt.push_back(list.size());
+            put<qint32>(list, 0);
+        } else {
+            list.append(key.Block);
+        }
+    }
+    if (indirect) {
+        for (size_t i = 0; i < keys.size(); ++i) {
+            putAt<qint32>(list, pointerAt[i], static_cast<qint32>(list.size() + 1));
+            list.append(keys[i].Block);
+        }
+    }
+    if (checkPosition(kWriteIndex, list.size()))
+        return true;
+    return writeFile(kWriteIndex, indexPath, index) || writeFile(kWriteIndex, listPath, list);
+}
+
+bool OldLayoutRecord(const FieldArray& fields, qint32 count, QByteArray& record) {
+    record.clear();
+    if (count < 0 || count > std::numeric_limits<qint16>::max() ||
+        (count > 0 && static_cast<size_t>(count) >= fields.size()))
+        return Fail(kOldLayout, CatalogErrors::ErrSubscript,
+                    QStringLiteral("Subscript out of range."));
+    put<qint16>(record, static_cast<qint16>(count));
+    for (qint32 i = 1; i <= count; ++i) {
+        const FieldEntry& entry = fields[static_cast<size_t>(i)];
+        if (entry.Tag < std::numeric_limits<qint16>::min() ||
+            entry.Tag > std::numeric_limits<qint16>::max() ||
+            entry.Value.size() > std::numeric_limits<qint16>::max()) {
+            record.clear();
+            return Fail(kOldLayout, CatalogErrors::ErrOverflow,
+                        QStringLiteral("Overflow: field %1 does not fit the old layout.").arg(i));
+        }
+        put<qint16>(record, static_cast<qint16>(entry.Tag));
+        put<qint16>(record, static_cast<qint16>(entry.Value.size()));
+        record.append(entry.Value);
+    }
+    return false;
+}
+
+bool WriteRecords(const QString& tableName, const std::vector<FieldArray>& records,
+                  const RecordLayout& layout, qint32 extraOptions) {
+    using namespace Uni2TagInc;
+    QByteArray dbi(4, '\0');
+    QByteArray dbr;
+    QByteArray stored;
+    for (const FieldArray& fields : records) {
+        const qint32 count = fields.empty() ? 0 : static_cast<qint32>(fields.size() - 1);
+        put<qint32>(dbi, static_cast<qint32>(dbr.size() + 1));
+        if (layout.IsNewLayout()) {
+            qint32 options = FPF_NOFIELDFLAGS | extraOptions;
+            if (layout.Transformed)
+                options |= FPF_TRANSFORM;
+            if (layout.Compressed)
+                options |= FPF_COMPRESS;
+            QByteArray codes;
+            QByteArray positions;
+            if (BuildFieldPackEx(fields, count, stored, options, codes, positions) < 0)
+                return PassOn(kWriteRecords);
+            put<qint32>(dbr, static_cast<qint32>(stored.size()));
+        } else if (OldLayoutRecord(fields, count, stored)) {
+            return PassOn(kWriteRecords);
+        }
+        dbr.append(stored);
+        if (checkPosition(kWriteRecords, dbr.size()))
+            return true;
+    }
+    return writeFile(kWriteRecords, tableName + QStringLiteral(".DBI"), dbi) ||
+           writeFile(kWriteRecords, tableName + QStringLiteral(".DBR"), dbr);
+}
+
+FieldArray Fields(std::initializer_list<std::pair<qint32, QByteArray>> fields) {
+    FieldArray out(1);
+    for (const auto& [code, value] : fields)
+        out.push_back(FieldEntry{code, value, 0, static_cast<qint32>(out.size()), 0, 0});
+    return out;
+}
+
+}  // namespace CatalogWriter

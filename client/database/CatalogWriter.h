@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <vector>
+
+#include "client/database/FieldEntry.h"
+#include "client/database/RecordTable.h"
+
+// Writes index, key-list and record files in the layouts that the readers read
+// (docs/formats.md, "Catalogue files"): tests, fuzz seeds and benchmarks build their catalogues
+// with it. Keys and records are written in the order given; sorting is the caller's business.
+namespace CatalogWriter {
+
+// One key of an index as it is stored: its text, its occurrence count and its occurrence block.
+struct IndexKey {
+    QByteArray Text;
+    qint32 Count = 0;
+    QByteArray Block;
+
+    // A key that occurs in `records` (count = their number).
+    static IndexKey WithRecords(const QByteArray& text, const std::vector<qint32>& records);
+    // A key whose occurrences are those of key `keyNo` (count -2147483648, one number).
+    static IndexKey ReferenceByNumber(const QByteArray& text, qint32 keyNo);
+    // A key whose occurrences are those of the key `target` (count -n, the text in 4n bytes,
+    // padded with NULs).
+    static IndexKey ReferenceByText(const QByteArray& text, const QByteArray& target);
+};
+
+// Writes `indexPath` (which must contain "_I." in its file name) and its key-list file. Keys
+// get 16-bit lengths below version 799, 32-bit ones from 799 on; with sort flag 0x200 the key
+// records hold block pointers and the blocks follow all records, back to back in key order.
+// True on failure.
+[[nodiscard]] bool WriteIndex(const QString& indexPath, const std::vector<IndexKey>& keys,
+                              qint32 version, qint16 sortFlags);
+
+// A record in the old layout: field count, then code, length and value of each field.
+[[nodiscard]] bool OldLayoutRecord(const FieldArray& fields, qint32 count, QByteArray& record);
+
+// Writes TableName.DBI and TableName.DBR with `records` as records 1, 2, … in the layout that
+// `layout` chooses (new-layout buffers written with FPF_NOFIELDFLAGS, the layout's transform and
+// compression, and `extraOptions`). True on failure.
+[[nodiscard]] bool WriteRecords(const QString& tableName, const std::vector<FieldArray>& records,
+                                const RecordLayout& layout, qint32 extraOptions = 0);
+
+// Fields 1..n from (code, value) pairs, entry 0 unused.
+FieldArray Fields(std::initializer_list<std::pair<qint32, QByteArray>> fields);
+
+}  // namespace CatalogWriter

@@ -1,0 +1,266 @@
+#include "client/database/LocalIndexReader.h"
+
+#include <QtEndian>
+#include <algorithm>
+#include <limits>
+
+#include "client/database/CatalogErrors.h"
+#include "platform/rtx/Bloom.h"
+
+namespace {
+
+using CatalogErrors::Fail;
+using CatalogErrors::FailDamaged;
+using CatalogErrors::PassOn;
+
+const QString kOpenFiles = QStringLiteral("qlcBrowse.OpenFiles on ");
+const QString kLoadHeader = QStringLiteral("qlcBrowse.LoadHeader");
+const QString kKeyAddress = QStringLiteral("qlcBrowse.KeyAddress");
+const QString kLoadKey = QStringLiteral("qlcBrowse.LoadKey");
+const QString kLoadOccs = QStringLiteral("qlcBrowse.LoadOccs");
+const QString kLoadRangeOccs = QStringLiteral("qlcBrowse.LoadRangeOccs");
+
+constexpr qint64 kHeaderSize = 6;
+constexpr qint32 kLongKeysVersion = 799;
+// Record numbers added to a set per read in LoadRangeOccs.
+constexpr qint64 kRangeChunk = 1024;
+
+}  // namespace
+
+QString LocalIndexReader::KeyListName(const QString& indexPath) {
+    // Values from configurations may use either separator.
+    const qsizetype nameStart =
+        std::max(indexPath.lastIndexOf(u'/'), indexPath.lastIndexOf(u'\\')) + 1;
+    const qsizetype at = indexPath.indexOf(QStringLiteral("_I."), nameStart, Qt::CaseSensitive);
+    if (at < 0)
+        return {};
+    QString name = indexPath;
+    name[at + 1] = u'L';
+    return name;
+}
+
+bool LocalIndexReader::Open(const QString& indexPath, qint32 version) {
+    Close();
+    version_ = version;
+    const QString listPath = KeyListName(indexPath);
+    if (listPath.isEmpty()) {
+        return Fail(kOpenFiles + indexPath, CatalogErrors::ErrDamaged,
+                    QStringLiteral("The index file name \"%1\" has no \"_I.\" from which to name "
+                                   "its key-list file.")
+                        .arg(indexPath));
+    }
+    for (auto [file, path] : {std::pair{&index_, indexPath}, std::pair{&list_, listPath}}) {
+        if (const qint32 error = file->Open(path); error != 0) {
+            Close();
+            return Fail(kOpenFiles + path, error,
+                        CatalogFile::ErrorText(error) + QStringLiteral(": ") + path);
+        }
+    }
+    if (readHeader(kOpenFiles + indexPath)) {
+        Close();
+        return true;
+    }
+    return false;
+}
+
+void LocalIndexReader::Close() {
+    index_.Close();
+    list_.Close();
+    keys_ = 0;
+    sortFlags_ = 0;
+    position_ = 0;
+    ClearWindow();
+}
+
+bool LocalIndexReader::readHeader(const QString& source) {
+    qint32 keys = 0;
+    qint16 flags = 0;
+    if (!index_.ReadInt32(0, keys) || !index_.ReadInt16(4, flags))
+        return FailDamaged(source, index_.Path(), 0, QStringLiteral("the header is cut"));
+    if (keys < 0) {
+        return FailDamaged(source, index_.Path(), 0,
+                           QStringLiteral("a negative key count %1").arg(keys));
+    }
+    if (!index_.Contains(kHeaderSize, qint64{keys} * 4)) {
+        return FailDamaged(source, index_.Path(), 0,
+                           QStringLiteral("a key count of %1 goes past the end").arg(keys));
+    }
+    keys_ = keys;
+    sortFlags_ = flags;
+    return false;
+}
+
+bool LocalIndexReader::LoadHeader(qint32& keys, qint16& sortFlags) {
+    if (!IsOpen())
+        return Fail(kLoadHeader, 52,
+                    QStringLiteral("Bad file name or number: the index is not open."));
+    if (readHeader(kLoadHeader))
+        return true;
+    keys = keys_;
+    sortFlags = sortFlags_;
+    return false;
+}
+
+qint32 LocalIndexReader::KeyAddress(qint32 itemNo) {
+    qint32 address = 0;
+    return addressOf(kKeyAddress, itemNo, address) ? -1 : address;
+}
+
+bool LocalIndexReader::addressOf(const QString& source, qint32 itemNo, qint32& address) {
+    if (!IsOpen())
+        return Fail(source, 52, QStringLiteral("Bad file name or number: the index is not open."));
+    if (itemNo < 1) {
+        return Fail(source, CatalogErrors::ErrSubscript,
+                    QStringLiteral("Subscript out of range: key number %1.").arg(itemNo));
+    }
+    if (itemNo < addrCacheFirst_ || itemNo > addrCacheLast_ || addrCacheFirst_ == 0) {
+        // Centre the window on the key asked for, so paging either way stays inside it.
+        const qint32 first = std::max(itemNo - kWindowSize / 2, 1);
+        const qint64 last =
+            std::min<qint64>(qint64{first} + kWindowSize - 1, std::numeric_limits<qint32>::max());
+        // Entries past the last key, or past the end of the file, read as 0.
+        const qint64 entries = std::clamp<qint64>(qint64{keys_} - first + 1, 0, kWindowSize);
+        const qint64 offset = kHeaderSize + (qint64{first} - 1) * 4;
+        auto* window = reinterpret_cast<char*>(addrCache_.data());
+        if (entries > 0 && !index_.Read(offset, entries * 4, window)) {
+            addrCacheFirst_ = addrCacheLast_ = 0;
+            return FailDamaged(source, index_.Path(), offset,
+                               QStringLiteral("the key addresses are cut"));
+        }
+        std::fill(addrCache_.begin() + entries, addrCache_.end(), 0);
+        if constexpr (Q_BYTE_ORDER != Q_LITTLE_ENDIAN) {
+            for (qint32& address : addrCache_)
+                address = qFromLittleEndian<qint32>(&address);
+        }
+        addrCacheFirst_ = first;
+        addrCacheLast_ = static_cast<qint32>(last);
+        ++windowLoads_;
+    }
+    address = addrCache_[static_cast<size_t>(itemNo - addrCacheFirst_)];
+    return false;
+}
+
+bool LocalIndexReader::LoadKey(qint32& itemNo, QByteArray& value, qint32& occs,
+                               qlcBrowseCache* /*cache*/) {
+    qint32 address = 0;
+    if (addressOf(kLoadKey, itemNo, address))
+        return true;
+    if (address <= 0 || address > list_.Size()) {
+        return FailDamaged(
+            kLoadKey, list_.Path(), qint64{address} - 1,
+            QStringLiteral("key %1 has the address %2, outside the file").arg(itemNo).arg(address));
+    }
+    qint64 at = qint64{address} - 1;
+    qint32 length = 0;
+    if (version_ < kLongKeysVersion) {
+        qint16 shortLength = 0;
+        if (!list_.ReadInt16(at, shortLength))
+            return FailDamaged(kLoadKey, list_.Path(), at, QStringLiteral("a key length is cut"));
+        length = shortLength;
+        at += 2;
+    } else {
+        if (!list_.ReadInt32(at, length))
+            return FailDamaged(kLoadKey, list_.Path(), at, QStringLiteral("a key length is cut"));
+        at += 4;
+    }
+    if (length < 0) {
+        return FailDamaged(
+            kLoadKey, list_.Path(), at,
+            QStringLiteral("key %1 has a negative length %2").arg(itemNo).arg(length));
+    }
+    QByteArray text;
+    qint32 count = 0;
+    if (!list_.Read(at, length, text) || !list_.ReadInt32(at + length, count)) {
+        return FailDamaged(
+            kLoadKey, list_.Path(), at,
+            QStringLiteral("key %1 of %2 bytes goes past the end").arg(itemNo).arg(length));
+    }
+    value = std::move(text);
+    occs = count;
+    position_ = at + length + 4;
+    return false;
+}
+
+bool LocalIndexReader::readBlockPointer(const QString& source, qint64 at, qint32& pointer) const {
+    if (!list_.ReadInt32(at, pointer))
+        return FailDamaged(source, list_.Path(), at, QStringLiteral("a block pointer is cut"));
+    // An empty block may start just past the last byte.
+    if (pointer < 1 || qint64{pointer} - 1 > list_.Size()) {
+        return FailDamaged(
+            source, list_.Path(), at,
+            QStringLiteral("the block pointer %1 lies outside the file").arg(pointer));
+    }
+    return false;
+}
+
+bool LocalIndexReader::LoadOccs(qint32 /*lastAccessed*/, QByteArray& block, qint32& occs) {
+    if (!IsOpen())
+        return Fail(kLoadOccs, 52,
+                    QStringLiteral("Bad file name or number: the index is not open."));
+    if (occs < 0) {
+        return Fail(
+            kLoadOccs, CatalogErrors::ErrInvalidCall,
+            QStringLiteral("Invalid procedure call or argument: %1 record numbers.").arg(occs));
+    }
+    const qint64 length = qint64{occs} * 4;
+    qint64 at = position_;
+    if (sortFlags_ & kIndirectOccs) {
+        qint32 pointer = 0;
+        if (readBlockPointer(kLoadOccs, position_, pointer))
+            return true;
+        at = qint64{pointer} - 1;
+    }
+    QByteArray bytes;
+    if (!list_.Read(at, length, bytes)) {
+        return FailDamaged(kLoadOccs, list_.Path(), at,
+                           QStringLiteral("an occurrence block of %1 record numbers goes past the "
+                                          "end")
+                               .arg(occs));
+    }
+    block = std::move(bytes);
+    if (!(sortFlags_ & kIndirectOccs))
+        position_ = at + length;
+    return false;
+}
+
+bool LocalIndexReader::LoadRangeOccs(KxRtxOle::Bloom& bloom, qint32 startKeyNo, qint32 endKeyNo) {
+    QByteArray text;
+    qint32 occs = 0;
+    qint32 start = 0;
+    qint32 end = 0;
+    qint32 keyNo = startKeyNo;
+    if (LoadKey(keyNo, text, occs, nullptr))
+        return PassOn(kLoadRangeOccs);
+    if (readBlockPointer(kLoadRangeOccs, position_, start))
+        return true;
+    keyNo = endKeyNo;
+    if (LoadKey(keyNo, text, occs, nullptr))
+        return PassOn(kLoadRangeOccs);
+    if (readBlockPointer(kLoadRangeOccs, position_, end))
+        return true;
+
+    // The blocks of the keys in between lie back to back from the first one on.
+    qint64 left = qint64{occs} + (qint64{end} - start) / 4;
+    const qint64 from = qint64{start} - 1;
+    if (left > 0 && !list_.Contains(from, left * 4)) {
+        return FailDamaged(kLoadRangeOccs, list_.Path(), from,
+                           QStringLiteral("the occurrences of keys %1 to %2 (%3 record numbers) "
+                                          "go past the end")
+                               .arg(startKeyNo)
+                               .arg(endKeyNo)
+                               .arg(left));
+    }
+    qint64 at = from;
+    QByteArray chunk;
+    while (left > 0) {
+        const qint64 n = std::min(left, kRangeChunk);
+        if (!list_.Read(at, n * 4, chunk))
+            return FailDamaged(kLoadRangeOccs, list_.Path(), at, QStringLiteral("a block is cut"));
+        if (bloom.AddPacked(chunk, static_cast<qint32>(n)))
+            return PassOn(kLoadRangeOccs);
+        at += n * 4;
+        left -= kRangeChunk;
+    }
+    position_ = at;
+    return false;
+}

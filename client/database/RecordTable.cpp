@@ -1,0 +1,237 @@
+#include "client/database/RecordTable.h"
+
+#include <QtEndian>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "client/database/CatalogErrors.h"
+#include "client/database/Uni2TagIncPack.h"
+#include "platform/rtx/UtilityCodec.h"
+
+namespace {
+
+using CatalogErrors::Fail;
+using CatalogErrors::FailDamaged;
+using CatalogErrors::PassOn;
+
+const QString kRead = QStringLiteral("qlcRecord.Read");
+const QString kOpenFiles = QStringLiteral("qlcRecord.OpenFiles");
+
+constexpr qint32 kVersionTag = 29999;
+constexpr qint16 kDefaultVersion = 256;
+constexpr qint32 kAsStored = 1;
+constexpr qint32 kConvertValues = 1;
+
+bool failStored(qint64 offset, const QString& what) {
+    return Fail(kRead, CatalogErrors::ErrDamaged,
+                QStringLiteral("Damaged record: %1 at byte %2.").arg(what).arg(offset));
+}
+
+bool decodeOld(const QByteArray& stored, const RecordLayout& layout, qint32 flags, qint32 cookTag,
+               RecordImage& record) {
+    record.Version = kDefaultVersion;
+    const char* data = stored.constData();
+    const qint64 size = stored.size();
+    if (size < 2)
+        return failStored(0, QStringLiteral("the field count is cut"));
+    const qint16 count = qFromLittleEndian<qint16>(data);
+    if (count < 0)
+        return failStored(0, QStringLiteral("a negative field count %1").arg(count));
+    record.FieldsCount = count;
+    // Re-created in content, reusing the entries (and their values' room) of the last record.
+    record.Fields.resize(static_cast<size_t>(count) + 1);
+    record.Fields[0] = FieldEntry{};
+    record.CookField = 0;
+    const bool convert = !(flags & kAsStored) && (layout.TableFlags & kConvertValues);
+    qint64 at = 2;
+    for (qint32 i = 1; i <= count; ++i) {
+        if (size - at < 4)
+            return failStored(at, QStringLiteral("field %1 is cut").arg(i));
+        const qint16 code = qFromLittleEndian<qint16>(data + at);
+        const qint16 length = qFromLittleEndian<qint16>(data + at + 2);
+        at += 4;
+        if (length < 0)
+            return failStored(at - 2, QStringLiteral("field %1 has a negative length").arg(i));
+        if (size - at < length)
+            return failStored(at - 2, QStringLiteral("field %1 goes past the end").arg(i));
+        FieldEntry& entry = record.Fields[static_cast<size_t>(i)];
+        entry = FieldEntry{code, std::move(entry.Value), 0, i, 0, 0};
+        entry.Value.resize(length);
+        if (length > 0)
+            std::memcpy(entry.Value.data(), data + at, static_cast<size_t>(length));
+        if (convert)
+            entry.Value = KxRtxOle::Utility::ConvertStoredText(entry.Value);
+        at += length;
+        // Old-layout records have always named the last field with the display code.
+        if (cookTag != 0 && code == cookTag)
+            record.CookField = i;
+    }
+    return false;
+}
+
+bool decodeNew(const QByteArray& stored, const RecordLayout& layout, qint32 cookTag,
+               RecordImage& record) {
+    using namespace Uni2TagInc;
+    QByteArray buffer = stored;
+    qint32 options = FPF_NOFIELDFLAGS | FPF_CODEINDEX;
+    if (layout.Transformed)
+        options |= FPF_TRANSFORM;
+    if (layout.Compressed)
+        options |= FPF_COMPRESS;
+    qint32 signal = cookTag;
+    QByteArray positions;
+    QByteArray stamps;
+    const qint32 count =
+        BuildFieldUnpackEx(buffer, record.Fields, options, signal, record.FieldCodeIndex, positions,
+                           nullptr, stamps, nullptr);
+    record.FieldsCount = count;
+    if (count < 0)
+        return PassOn(kRead);
+    record.CookField = signal;
+    record.Version = kDefaultVersion;
+    for (qint32 i = 1; i <= count; ++i) {
+        const FieldEntry& entry = record.Fields[static_cast<size_t>(i)];
+        if (entry.Tag != kVersionTag)
+            continue;
+        if (!RecordTable::VersionValue(entry.Value, record.Version)) {
+            return Fail(kRead, CatalogErrors::ErrOverflow,
+                        QStringLiteral("Overflow: the record version \"%1\" is outside the "
+                                       "16-bit range.")
+                            .arg(QString::fromLatin1(entry.Value.left(40))));
+        }
+        break;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool RecordTable::Open(const QString& tableName) {
+    Close();
+    for (auto [file, path] : {std::pair{&dbi_, tableName + QStringLiteral(".DBI")},
+                              std::pair{&dbr_, tableName + QStringLiteral(".DBR")}}) {
+        if (const qint32 error = file->Open(path); error != 0) {
+            Close();
+            return Fail(kOpenFiles, error,
+                        CatalogFile::ErrorText(error) + QStringLiteral(": ") + path);
+        }
+    }
+    return false;
+}
+
+void RecordTable::Close() {
+    dbi_.Close();
+    dbr_.Close();
+}
+
+bool RecordTable::ReadStored(qint32 recNo, const RecordLayout& layout, QByteArray& stored) {
+    if (!IsOpen())
+        return Fail(kRead, 52, QStringLiteral("Bad file name or number: the table is not open."));
+    qint32 position = 0;
+    if (recNo < 1 || !dbi_.ReadInt32(qint64{recNo} * 4, position)) {
+        return Fail(kRead, CatalogErrors::ErrSubscript,
+                    QStringLiteral("Record %1 is not in the address file \"%2\".")
+                        .arg(recNo)
+                        .arg(dbi_.Path()));
+    }
+    if (position < 1 || position > dbr_.Size()) {
+        return FailDamaged(kRead, dbi_.Path(), qint64{recNo} * 4,
+                           QStringLiteral("record %1 has the position %2, outside the record file")
+                               .arg(recNo)
+                               .arg(position));
+    }
+    const qint64 start = qint64{position} - 1;
+    if (layout.IsNewLayout()) {
+        qint32 length = 0;
+        if (!dbr_.ReadInt32(start, length) || length < 0 || !dbr_.Read(start + 4, length, stored)) {
+            return FailDamaged(
+                kRead, dbr_.Path(), start,
+                QStringLiteral("record %1 of %2 bytes goes past the end").arg(recNo).arg(length));
+        }
+        return false;
+    }
+
+    // The old layout has no total length: walk its fields to find where it ends.
+    qint16 count = 0;
+    if (!dbr_.ReadInt16(start, count) || count < 0) {
+        return FailDamaged(
+            kRead, dbr_.Path(), start,
+            QStringLiteral("record %1 has the field count %2").arg(recNo).arg(count));
+    }
+    qint64 at = start + 2;
+    for (qint32 i = 1; i <= count; ++i) {
+        qint16 length = 0;
+        if (!dbr_.ReadInt16(at + 2, length) || length < 0 || !dbr_.Contains(at + 4, length)) {
+            return FailDamaged(kRead, dbr_.Path(), at,
+                               QStringLiteral("field %1 of record %2 is cut or has a negative "
+                                              "length")
+                                   .arg(i)
+                                   .arg(recNo));
+        }
+        at += 4 + length;
+    }
+    if (!dbr_.Read(start, at - start, stored))
+        return FailDamaged(kRead, dbr_.Path(), start, QStringLiteral("the record is cut"));
+    return false;
+}
+
+bool RecordTable::Decode(const QByteArray& stored, const RecordLayout& layout, qint32 flags,
+                         qint32 cookTag, RecordImage& record) {
+    return layout.IsNewLayout() ? decodeNew(stored, layout, cookTag, record)
+                                : decodeOld(stored, layout, flags, cookTag, record);
+}
+
+bool RecordTable::Read(qint32 recNo, const RecordLayout& layout, qint32 flags, qint32 cookTag,
+                       RecordImage& record, QByteArray* retBuff) {
+    QByteArray stored;
+    if (ReadStored(recNo, layout, stored))
+        return true;
+    if (retBuff != nullptr && layout.IsNewLayout())
+        *retBuff = stored;
+    return Decode(stored, layout, flags, cookTag, record);
+}
+
+bool RecordTable::VersionValue(const QByteArray& text, qint16& version) {
+    // The run time's reading of a number: blanks, tabs and line feeds are skipped anywhere, and
+    // the number ends at the first character that cannot continue it.
+    QByteArray number;
+    bool digits = false;
+    bool point = false;
+    bool exponent = false;
+    for (const char c : text) {
+        if (c == ' ' || c == '\t' || c == '\n')
+            continue;
+        const bool sign = c == '+' || c == '-';
+        if (sign && (number.isEmpty() || number.endsWith('E'))) {
+            number.append(c);
+        } else if (c >= '0' && c <= '9') {
+            number.append(c);
+            digits = true;
+        } else if (c == '.' && !point && !exponent) {
+            number.append(c);
+            point = true;
+        } else if ((c == 'e' || c == 'E' || c == 'd' || c == 'D') && digits && !exponent) {
+            number.append('E');
+            exponent = true;
+        } else {
+            break;
+        }
+    }
+    while (!number.isEmpty() && !(number.back() >= '0' && number.back() <= '9'))
+        number.chop(1);
+    double value = 0;
+    if (digits && !number.isEmpty()) {
+        bool ok = false;
+        value = number.toDouble(&ok);
+        if (!ok || !std::isfinite(value))
+            return false;
+    }
+    // Halves go to the even neighbour, as the run time's integer conversion does.
+    const double rounded = std::nearbyint(value);
+    if (rounded < std::numeric_limits<qint16>::min() ||
+        rounded > std::numeric_limits<qint16>::max())
+        return false;
+    version = static_cast<qint16>(rounded);
+    return true;
+}

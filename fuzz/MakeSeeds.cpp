@@ -1,0 +1,94 @@
+// Writes the seed corpus of the fuzz targets with the catalogue writer:
+//   fuzz_make_seeds <repository>/fuzz/corpus
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdio>
+
+#include "FuzzInput.h"
+#include "client/database/CatalogWriter.h"
+#include "client/database/Uni2TagIncPack.h"
+
+using CatalogWriter::IndexKey;
+using namespace Uni2TagInc;
+
+namespace {
+
+bool save(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(bytes) == bytes.size();
+}
+
+QByteArray load(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool unpackSeeds(const QDir& out) {
+    const FieldArray fields = CatalogWriter::Fields({{200, "Il nome della rosa"},
+                                                     {700, "Eco, Umberto"},
+                                                     {29999, "257"},
+                                                     {0, ""},
+                                                     {210, QByteArray(120, 'm')}});
+    const qint32 writerOptions[] = {0,
+                                    FPF_NOFIELDFLAGS,
+                                    FPF_POSINDEX,
+                                    FPF_HEADER | FPF_NOFIELDFLAGS,
+                                    FPF_TRANSFORM | FPF_LENGTHPREFIX,
+                                    FPF_COMPRESS,
+                                    FPF_COMPRESS | FPF_TRANSFORM | FPF_POSINDEX | FPF_LENGTHPREFIX};
+    qint32 n = 0;
+    for (qint32 options : writerOptions) {
+        const qint32 readerOptions =
+            (options & (FPF_NOFIELDFLAGS | FPF_TRANSFORM | FPF_COMPRESS | FPF_LENGTHPREFIX)) |
+            FPF_CODEINDEX;
+        QByteArray buffer, codes, positions;
+        if (BuildFieldPackEx(fields, 5, buffer, options, codes, positions) < 0)
+            return false;
+        const QByteArray seed =
+            FuzzInput::Int32Bytes(readerOptions) + FuzzInput::Int32Bytes(700) + buffer;
+        if (!save(out.filePath(QStringLiteral("seed%1").arg(++n)), seed))
+            return false;
+    }
+    return true;
+}
+
+bool keySeeds(const QDir& out) {
+    QTemporaryDir dir;
+    const QString index = dir.filePath("S_I.X");
+    const std::vector<IndexKey> keys = {
+        IndexKey::WithRecords("ALFA", {3, 9}), IndexKey::ReferenceByNumber("ALPHA", 1),
+        IndexKey::ReferenceByText("ALPHABET", "ALFA"), IndexKey::WithRecords("BETA", {}),
+        IndexKey::WithRecords("GAMMA", {1, 2, 4, 8})};
+    qint32 n = 0;
+    for (const qint32 version : {798, 800}) {
+        for (const qint16 flags : {qint16(0), qint16(0x200)}) {
+            if (CatalogWriter::WriteIndex(index, keys, version, flags))
+                return false;
+            const QByteArray indexBytes = load(index);
+            const QByteArray seed = QByteArray(1, version < 799 ? '\1' : '\0') +
+                                    FuzzInput::Int32Bytes(static_cast<qint32>(indexBytes.size())) +
+                                    indexBytes + load(dir.filePath("S_L.X"));
+            if (!save(out.filePath(QStringLiteral("seed%1").arg(++n)), seed))
+                return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: fuzz_make_seeds <corpus folder>\n");
+        return 2;
+    }
+    const QDir corpus(QString::fromLocal8Bit(argv[1]));
+    if (!corpus.mkpath("unpack") || !corpus.mkpath("keys") ||
+        !unpackSeeds(QDir(corpus.filePath("unpack"))) || !keySeeds(QDir(corpus.filePath("keys")))) {
+        std::fprintf(stderr, "fuzz_make_seeds: cannot write the seeds\n");
+        return 1;
+    }
+    return 0;
+}
