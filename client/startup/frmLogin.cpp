@@ -1,0 +1,53 @@
+#include "client/startup/frmLogin.h"
+
+#include "common/DvRtxExtra.h"
+#include "platform/rtx/Err.h"
+
+namespace {
+
+const QString kLoginSource = QStringLiteral("frmLogin.Login");
+constexpr qint32 kErrObjectNotSet = 91;
+constexpr qint32 kErrMissingLogin = 20000;
+
+}  // namespace
+
+frmLogin::frmLogin(ViewFactory newView) : newView_(std::move(newView)) {}
+
+frmLogin::~frmLogin() = default;
+
+bool frmLogin::Login(QString& userName, QString& password, QString& url) {
+    cancelled_ = true;
+    Text1 = {userName.left(kMaxLength), QString(), url.left(kMaxLength)};
+    if (newView_)
+        view_ = newView_();
+    if (!view_) {
+        Err::Raise(kErrObjectNotSet, kLoginSource, QStringLiteral("No login window."));
+        DvRtxExtra::ErrorRecord(kLoginSource);
+        return cancelled_;
+    }
+    view_->ShowModal(*this);
+    if (!cancelled_) {
+        userName = Text1[kUserName].left(kMaxLength);
+        password = Text1[kPassword].left(kMaxLength);
+        url = Text1[kUrl].left(kMaxLength);
+    }
+    Text1[kPassword].clear();
+    view_.reset();
+    return cancelled_;
+}
+
+void frmLogin::Command1_Click(qint32 index) {
+    if (index == kOk) {
+        cancelled_ = false;
+    } else {
+        Err::Raise(kErrMissingLogin, kLoginSource, QStringLiteral("Missing login info."));
+        DvRtxExtra::ErrorRecord(kLoginSource);
+        cancelled_ = true;
+    }
+    if (view_)
+        view_->Hide();
+}
+
+qint32 frmLogin::Form_Activate() const {
+    return Text1[kUserName].isEmpty() ? kUserName : kPassword;
+}
