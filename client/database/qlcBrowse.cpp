@@ -150,6 +150,13 @@ void qlcBrowse::SetChecked(qint32 KeyNo, bool value) {
 }
 
 qint32 qlcBrowse::KeyAddress(qint32 ItemNo, QString* CurrDbName) {
+    // The files are the list's: whether they may be read depends on the list's database, which
+    // need not be the current one.
+    QString own = DbName;
+    if (CurrDbName == nullptr)
+        CurrDbName = &own;
+    else if (CurrDbName->isEmpty())
+        *CurrDbName = DbName;
     QString name;
     KxRegSvr::Database* database = nullptr;
     bool remote = false;

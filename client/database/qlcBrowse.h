@@ -125,7 +125,8 @@ public:
     qint32 SizeSelected() const { return BloSelected.Size(); }
 
     // Address of key ItemNo in the key-list file through the 1024-key address window; -1 on
-    // failure (a remote database has no files: error 20000 "Invalid IO with RC").
+    // failure (a remote database has no files: error 20000 "Invalid IO with RC"). Without a
+    // database name it asks about the list's own database (DbName), not the current one.
     [[nodiscard]] qint32 KeyAddress(qint32 ItemNo, QString* CurrDbName = nullptr);
     // The occurrence block of the key last loaded: Occs record numbers of 4 bytes each.
     [[nodiscard]] bool LoadOccs(QByteArray& Block, qint32& Occs, QString* CurrDbName = nullptr);
@@ -144,6 +145,8 @@ public:
 
     // The session that names the databases; the program's own (Registry::Instance) unless set.
     void SetRegistry(KxRegSvr::Registry* registry) { registry_ = registry; }
+    // The session set by SetRegistry; null when none was set.
+    KxRegSvr::Registry* Session() const { return registry_; }
     static void SetRemoteReaderFactory(RemoteReaderFactory factory);
     // The local reader of the index files (its address window among others).
     const LocalIndexReader& Local() const { return local_; }

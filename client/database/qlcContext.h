@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+namespace KxRegSvr {
+class Registry;
+}
+class qlcRecord;
+
+// The program-wide values that the catalogue procedures need, handed in by the caller so that
+// the database library knows nothing of the start-up: the session and the temp folder.
+struct qlcContext final {
+    KxRegSvr::Registry* Registry = nullptr;  // the session; not owned
+    QString TempDir;                         // where the program's temporary files go
+    // Replaces the path of a remote database's filter file by that of its current local copy;
+    // true on failure (recorded). None: such a filter cannot be loaded.
+    std::function<bool(QString& path)> FilterDownLoad;
+    // Replaces the path of a remote database's file (a record template) by that of a new local
+    // temporary copy; true on failure (recorded). None: such a file cannot be fetched.
+    std::function<bool(QString& path)> DownLoadFile;
+    // Shows the screen's mouse pointer (0 default, 11 hourglass) and returns the previous one.
+    // None: the pointer is left alone.
+    std::function<qint32(qint32 pointer)> ScreenPointer;
+    // Record presentation's choice of a record set's display format (qlcModule::RecordFormatSet):
+    // sets Record.Format and writes a chosen default into RecFormat; true on failure (recorded).
+    // None: no record set can be opened.
+    std::function<bool(const qlcContext& context, qlcRecord& Record, qint32& RecFormat,
+                       qint32 OutputType, const QString& DbName)>
+        RecordFormatSet;
+};

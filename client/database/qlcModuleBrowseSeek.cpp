@@ -1,0 +1,169 @@
+#include <QVariant>
+#include <cstdlib>
+
+#include "client/database/qlcBrowse.h"
+#include "client/database/qlcContext.h"
+#include "client/database/qlcModuleBrowse.h"
+#include "client/database/qlcModuleBrowseInternal.h"
+#include "platform/rtx/Constants.h"
+#include "platform/rtx/UtilityPackets.h"
+#include "platform/session/BrowseDef.h"
+#include "platform/session/Registry.h"
+
+namespace qlcModule {
+
+namespace {
+
+using namespace BrowseDetail;
+
+const QString kBrowseSeek = QStringLiteral("qlcModule.BrowseSeek");
+constexpr qint32 kFailed = KxRtxOle::Constants::ErrorValue;
+
+// The server's answer to QRC_KEYSEEK, before the adjustment; true on failure, recorded.
+bool remoteSeek(KxRegSvr::Registry& registry, const qlcBrowse& browse, const QString& dbName,
+                const QString& keyVal, qint32 flags, qint32 mode, qint32& found) {
+    using KxRtxOle::Utility::PacketAppend;
+    const QString browseName = browse.BrowseRef ? browse.BrowseRef->Name : QString();
+    QByteArray packet;
+    if (PacketAppend(packet, dbName) || PacketAppend(packet, browseName) ||
+        PacketAppend(packet, keyVal) || PacketAppend(packet, QVariant::fromValue<qint32>(flags)) ||
+        PacketAppend(packet, QVariant::fromValue<qint32>(mode))) {
+        return FailLibrary(kBrowseSeek);
+    }
+    // The connection stays open after the search, as the server's other users expect.
+    if (registry.Connect(registry.RemoteServer()) || registry.SendRequest(QRC_KEYSEEK, packet))
+        return PassOn(kBrowseSeek);
+    qsizetype position = 1;
+    QVariant value;
+    if (!KxRtxOle::Utility::PacketRead(packet, position, value))
+        return Fail(kBrowseSeek, 20000, QStringLiteral("The key search has no answer."));
+    bool ok = false;
+    found = value.toInt(&ok);
+    if (!ok)
+        return Fail(kBrowseSeek, 20000, QStringLiteral("The key search's answer is no number."));
+    return false;
+}
+
+// Halving search over key numbers 1..N of the index; true on failure, recorded by the reader.
+bool localSeek(const qlcContext& context, qlcBrowse& browse, const QString& sought, qint32 flags,
+               const QString& dbName, qint32 mode, qint32& found) {
+    const bool prefix = flags & SeekPrefix;
+    const qsizetype length = sought.size();
+    qint32 lo = 1;
+    qint32 hi = browse.BloSet.Size();
+    found = 0;
+    QString key;
+    qint32 occs = 0;
+    while (lo <= hi) {
+        const qint32 mid = lo + (hi - lo) / 2;
+        qint32 keyNo = mid;
+        if (BrowseKeyLoad(context, browse, keyNo, KeyCompare, key, occs, dbName, nullptr) != 0)
+            return PassOn(kBrowseSeek);
+        if (prefix && key.size() > length)
+            key.truncate(length);
+        const int order = key.compare(sought);
+        switch (mode) {
+            case SeekLess:
+                if (order < 0) {
+                    found = mid;
+                    lo = mid + 1;
+                } else {
+                    hi = mid - 1;
+                }
+                break;
+            case SeekAtMost:
+                if (order <= 0) {
+                    found = mid;
+                    lo = mid + 1;
+                } else {
+                    hi = mid - 1;
+                }
+                break;
+            case SeekEqual:
+                if (order == 0) {
+                    found = mid;
+                    if (flags & SeekLastEqual)
+                        lo = mid + 1;
+                    else
+                        hi = mid - 1;
+                } else {
+                    if (found <= 0)
+                        found = -mid;
+                    if (order < 0)
+                        lo = mid + 1;
+                    else
+                        hi = mid - 1;
+                }
+                break;
+            case SeekAtLeast:
+                if (order >= 0) {
+                    found = mid;
+                    hi = mid - 1;
+                } else {
+                    lo = mid + 1;
+                }
+                break;
+            case SeekGreater:
+                if (order > 0) {
+                    found = mid;
+                    hi = mid - 1;
+                } else {
+                    lo = mid + 1;
+                }
+                break;
+            default:
+                // No caller passes another mode; it finds nothing.
+                return false;
+        }
+    }
+    return false;
+}
+
+// A prefix search lands on a key that the list shows: the one found, else the nearest.
+qint32 adjust(const qlcBrowse& browse, qint32 found, qint32 flags, qint32 mode) {
+    if (!(flags & SeekPrefix) || (flags & SeekNoAdjust))
+        return found >= 0 ? found : 0;
+    const qint32 n = found == kFailed ? 0 : std::abs(found);
+    const KxRtxOle::Bloom& set = browse.BloSet;
+    if (set.IsMember(n))
+        return n;
+    // Bloom::PreviousMember(0) is the set's last member.
+    const qint32 next = n > 0 ? set.NextMember(n) : 0;
+    if (mode == SeekAtLeast || mode == SeekGreater)
+        return next > 0 ? next : set.PreviousMember(0);
+    const qint32 previous = n > 0 ? set.PreviousMember(n) : 0;
+    return previous > 0 ? previous : set.NextMember(n);
+}
+
+}  // namespace
+
+qint32 BrowseSeek(const qlcContext& Context, qlcBrowse& Browse, QString& KeyVal, qint32 Flags,
+                  const QString& DbName, qint32 Mode, bool Raw) {
+    KxRegSvr::Registry* registry = SessionOf(Context, kBrowseSeek);
+    if (registry == nullptr)
+        return kFailed;
+    const QString dbName = DbName.isEmpty() ? registry->CurrentDatabaseName() : DbName;
+    KxRegSvr::Database* database = DatabaseOf(*registry, dbName, kBrowseSeek);
+    if (database == nullptr)
+        return kFailed;
+
+    qint32 found = 0;
+    if (IsRemote(*registry, *database)) {
+        if (remoteSeek(*registry, Browse, dbName, KeyVal, Flags, Mode, found))
+            return kFailed;
+        return adjust(Browse, found, Flags, Mode);
+    }
+
+    QString sought = KeyVal;
+    if (!(Flags & SeekNoTranslation) && BrowseTranslDelimKey(Browse, sought)) {
+        PassOn(kBrowseSeek);
+        return kFailed;
+    }
+    if (Flags & SeekReturnKey)
+        KeyVal = sought;
+    if (localSeek(Context, Browse, sought, Flags, DbName, Mode, found))
+        return kFailed;
+    return Raw ? found : adjust(Browse, found, Flags, Mode);
+}
+
+}  // namespace qlcModule

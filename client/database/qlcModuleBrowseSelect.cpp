@@ -1,0 +1,263 @@
+#include <QFileInfo>
+#include <algorithm>
+#include <limits>
+
+#include "client/database/qlcBrowse.h"
+#include "client/database/qlcContext.h"
+#include "client/database/qlcModuleBrowse.h"
+#include "client/database/qlcModuleBrowseInternal.h"
+#include "platform/rtx/Bloom.h"
+#include "platform/rtx/UtilityCodec.h"
+#include "platform/rtx/UtilityFiles.h"
+#include "platform/rtx/UtilityPackets.h"
+#include "platform/rtx/UtilityText.h"
+#include "platform/session/Registry.h"
+
+namespace qlcModule {
+
+namespace {
+
+using namespace BrowseDetail;
+
+const QString kBrowseTidsLoad = QStringLiteral("qlcModule.BrowseTidsLoad");
+const QString kBrowseMergeTids = QStringLiteral("qlcModule.BrowseMergeTids");
+const QString kBrowseRangeSelect = QStringLiteral("qlcModule.BrowseRangeSelect");
+const QString kBrowseSelectAll = QStringLiteral("qlcModule.BrowseSelectAll");
+const QString kBrowseExtract = QStringLiteral("qlcModule.BrowseExtract");
+
+constexpr qint32 kReferenceByNumber = std::numeric_limits<qint32>::min();
+// A reference leads to a key that is no reference itself; a longer chain is a loop or damage,
+// and the key then adds nothing.
+constexpr qint32 kMaxReferenceHops = 8;
+constexpr qint32 kActionRecords = 4;
+constexpr qint32 kMergeLastKey = 1000000000;
+
+QString setText(const qlcBrowse& browse, qint32 number) {
+    return browse.Session() ? browse.Session()->MessageText(number)
+                            : QStringLiteral("A record-number set cannot be dimensioned.");
+}
+
+// The numbers that a list's occurrences stand for: keys of the browse that ActionArg names
+// or, for a browse that points into a record table without a browse of that name, the records
+// of that table.
+bool targetExtent(const qlcContext& context, KxRegSvr::Registry& registry,
+                  KxRegSvr::Database& database, const QString& dbName,
+                  const KxRegSvr::BrowseDef& own, qint32& extent) {
+    const QString& target = own.ActionArg;
+    if (!database.Browses.Exists(target) && own.Action == kActionRecords &&
+        database.Indexes.Exists(target) && !IsRemote(registry, database)) {
+        const KxRegSvr::IndexDef& table = **database.Indexes.Item(target);
+        if (table.Style != 1) {
+            // The address file holds the address of record n at byte 4n; no header, no count.
+            const QString dbi = KxRtxOle::Utility::AddBackslash(database.Folder) +
+                                database.FilePrefix + table.Code + QStringLiteral(".DBI");
+            const QFileInfo info(dbi);
+            if (!info.isFile())
+                return Fail(kBrowseTidsLoad, 53, QStringLiteral("File not found: %1").arg(dbi));
+            extent = static_cast<qint32>(
+                std::clamp<qint64>(info.size() / 4 - 1, 0, std::numeric_limits<qint32>::max()));
+            return false;
+        }
+    }
+    qint16 sortFlags = 0;
+    KxRegSvr::SortTables tables;
+    if (BrowseInfoLoad(context, target, dbName, extent, sortFlags, tables) != 0)
+        return PassOn(kBrowseTidsLoad);
+    return false;
+}
+
+// Reads key `keyNo` and its occurrence block. A key that stands for another (a negative count)
+// gives that key's block; one whose reference leads nowhere gives no numbers.
+bool loadOccurrences(const qlcContext& context, qlcBrowse& browse, qint32 keyNo,
+                     const QString& dbName, QByteArray& block, qint32& occs) {
+    QString name = dbName;
+    QString text;
+    if (BrowseKeyLoad(context, browse, keyNo, KeyRaw, text, occs, dbName, nullptr) != 0)
+        return PassOn(kBrowseTidsLoad);
+    for (qint32 hops = 0; occs < 0; ++hops) {
+        if (hops == kMaxReferenceHops) {
+            occs = 0;
+            break;
+        }
+        const bool byNumber = occs == kReferenceByNumber;
+        qint32 cells = byNumber ? 1 : -occs;
+        if (browse.LoadOccs(block, cells, &name))
+            return PassOn(kBrowseTidsLoad);
+        qint32 target = 0;
+        if (byNumber) {
+            if (!KxRtxOle::Utility::BytesToLong(block, 1, target))
+                target = 0;
+        } else {
+            QByteArray stored = KxRtxOle::Utility::TextToNul(block);
+            if (browse.BrowseFlags & 1)
+                stored = KxRtxOle::Utility::ConvertStoredText(stored);
+            QString sought = KxRtxOle::Utility::FromCp1252(stored);
+            target = BrowseSeek(context, browse, sought, 0, dbName, SeekEqual, false);
+            if (target < 0)
+                return PassOn(kBrowseTidsLoad);
+        }
+        if (target < 1 || target > browse.BloSet.Size()) {
+            occs = 0;
+            break;
+        }
+        if (BrowseKeyLoad(context, browse, target, KeyRaw, text, occs, dbName, nullptr) != 0)
+            return PassOn(kBrowseTidsLoad);
+    }
+    block.clear();
+    if (occs > 0 && browse.LoadOccs(block, occs, &name))
+        return PassOn(kBrowseTidsLoad);
+    return false;
+}
+
+bool combine(KxRtxOle::Bloom& result, const KxRtxOle::Bloom& other, qint32 flags) {
+    if (flags & CollectAnd)
+        return result.And(other);
+    if (flags & CollectXor)
+        return result.Xor(other);
+    return result.Exclude(other);
+}
+
+// The body of BrowseTidsLoad; true on failure, recorded.
+bool collect(const qlcContext& context, qlcBrowse& browse, qint32 firstKey, qint32 lastKey,
+             qint32 flags, const QString& dbName, KxRtxOle::Bloom& result) {
+    KxRegSvr::Registry* registry = SessionOf(context, kBrowseTidsLoad);
+    if (registry == nullptr)
+        return true;
+    KxRegSvr::Database* database = DatabaseOf(*registry, dbName, kBrowseTidsLoad);
+    if (database == nullptr)
+        return true;
+    if (!browse.BrowseRef)
+        return Fail(kBrowseTidsLoad, 91, QStringLiteral("The browse list is not open."));
+    const QString& ownName = browse.BrowseRef->Name;
+    if (!database->Browses.Exists(ownName))
+        return Fail(kBrowseTidsLoad, 20016, registry->MessageText(20016, ownName));
+    const std::shared_ptr<KxRegSvr::BrowseDef> own = *database->Browses.Item(ownName);
+
+    qint32 extent = 0;
+    if (targetExtent(context, *registry, *database, dbName, *own, extent))
+        return true;
+    const bool combining = flags & (CollectAnd | CollectXor | CollectExclude);
+    KxRtxOle::Bloom second;
+    if (result.Dimension(extent) || (combining && second.Dimension(extent)))
+        return Fail(kBrowseTidsLoad, 20025, registry->MessageText(20025));
+
+    const KxRtxOle::Bloom& source = (flags & CollectSelection) ? browse.BloSelected : browse.BloSet;
+    QByteArray block;
+    qint32 occs = 0;
+    bool first = true;
+    for (qint32 key = source.NextMember(std::max(firstKey, 1) - 1); key > 0 && key <= lastKey;
+         key = source.NextMember(key)) {
+        if (loadOccurrences(context, browse, key, dbName, block, occs))
+            return true;
+        if (first || !combining) {
+            if (result.AddPacked(block, occs))
+                return FailLibrary(kBrowseTidsLoad);
+        } else {
+            if (second.AddPacked(block, occs) || combine(result, second, flags))
+                return FailLibrary(kBrowseTidsLoad);
+            if (second.Dimension(extent))
+                return Fail(kBrowseTidsLoad, 20025, registry->MessageText(20025));
+        }
+        first = false;
+    }
+    return false;
+}
+
+}  // namespace
+
+qint16 BrowseTidsLoad(const qlcContext& Context, qlcBrowse& Browse, qint32 FirstKey, qint32 LastKey,
+                      qint32 Flags, QString& FileName, const QString& DbName,
+                      KxRtxOle::Bloom* Tids) {
+    if (Tids != nullptr)
+        return collect(Context, Browse, FirstKey, LastKey, Flags, DbName, *Tids) ? -1 : 0;
+    KxRtxOle::Bloom owned;
+    if (collect(Context, Browse, FirstKey, LastKey, Flags, DbName, owned))
+        return -1;
+    if (FileName.isEmpty()) {
+        const QString name = NewTempName(Context, kBrowseTidsLoad);
+        if (name.isEmpty())
+            return -1;
+        FileName = name;
+    }
+    if (owned.SaveFile(FileName)) {
+        FailLibrary(kBrowseTidsLoad);
+        return -1;
+    }
+    return 0;
+}
+
+qint16 BrowseMergeTids(const qlcContext& Context, qlcBrowse& Browse, qint32 Mode, QString& FileName,
+                       const QString& DbName) {
+    qint32 flags = CollectSelection;
+    switch (Mode) {
+        case MergeAnd:
+            flags |= CollectAnd;
+            break;
+        case MergeXor:
+            flags |= CollectXor;
+            break;
+        case MergeExclude:
+            flags |= CollectExclude;
+            break;
+        default:
+            break;
+    }
+    if (BrowseTidsLoad(Context, Browse, 1, kMergeLastKey, flags, FileName, DbName, nullptr) != 0) {
+        PassOn(kBrowseMergeTids);
+        return -1;
+    }
+    return 0;
+}
+
+qint16 BrowseRangeSelect(qlcBrowse& Browse, qint32 FirstKey, qint32 LastKey, qint32 Check) {
+    const qint32 start = std::max(FirstKey, 1) - 1;
+    if (Check != 0) {
+        for (qint32 key = Browse.BloSet.NextMember(start); key > 0 && key <= LastKey;
+             key = Browse.BloSet.NextMember(key)) {
+            if (Browse.BloSelected.SetMember(key, true)) {
+                FailLibrary(kBrowseRangeSelect);
+                return -1;
+            }
+        }
+    } else {
+        for (qint32 key = Browse.BloSelected.NextMember(start); key > 0 && key <= LastKey;
+             key = Browse.BloSelected.NextMember(key)) {
+            if (Browse.BloSelected.SetMember(key, false)) {
+                FailLibrary(kBrowseRangeSelect);
+                return -1;
+            }
+        }
+    }
+    Browse.SelectedItems = Browse.BloSelected.Count();
+    return 0;
+}
+
+qint16 BrowseSelectAll(qlcBrowse& Browse, qint16 All) {
+    if (All != 0) {
+        if (Browse.BloSelected.Or(Browse.BloSet)) {
+            FailLibrary(kBrowseSelectAll);
+            return -1;
+        }
+    } else if (Browse.BloSelected.Dimension(Browse.BloSelected.Size())) {
+        Fail(kBrowseSelectAll, 20025, setText(Browse, 20025));
+        return -1;
+    }
+    Browse.SelectedItems = Browse.BloSelected.Count();
+    return 0;
+}
+
+qint16 BrowseExtract(const qlcContext& Context, qlcBrowse& Browse, QString& FileName) {
+    if (FileName.isEmpty()) {
+        const QString name = NewTempName(Context, kBrowseExtract);
+        if (name.isEmpty())
+            return -1;
+        FileName = name;
+    }
+    if (Browse.BloSelected.SaveFile(FileName)) {
+        FailLibrary(kBrowseExtract);
+        return -1;
+    }
+    return 0;
+}
+
+}  // namespace qlcModule
