@@ -39,6 +39,9 @@ public:
     [[nodiscard]] bool Open(const QString& tableName);
     void Close();
     bool IsOpen() const { return dbi_.IsOpen() && dbr_.IsOpen(); }
+    // The files' numbers in the program's file table; 0 while closed.
+    qint32 AddressFileNumber() const { return dbi_.FileNumber(); }
+    qint32 RecordFileNumber() const { return dbr_.FileNumber(); }
 
     // Record `recNo` in its stored form: for the old layout the bytes from its field count to
     // its last value, for the new layout the packed buffer without the length before it.

@@ -1,0 +1,222 @@
+#include "client/database/CatalogErrors.h"
+#include "client/database/qlcModuleRecord.h"
+#include "client/database/qlcModuleRecordInternal.h"
+#include "client/database/qlcRecord.h"
+#include "common/DvRtxExtra.h"
+#include "common/DvRtxExtraFiles.h"
+#include "platform/rtx/UtilityBloom.h"
+#include "platform/rtx/UtilityErrors.h"
+#include "platform/rtx/UtilityFiles.h"
+#include "platform/session/Registry.h"
+
+namespace qlcModule {
+
+namespace {
+
+using CatalogErrors::Fail;
+using CatalogErrors::PassOn;
+
+const QString kOpen = QStringLiteral("qlcModule.RecordOpen");
+const QString kOpenFiles = QStringLiteral("qlcModule.RecordOpenFiles");
+const QString kLoad = QStringLiteral("qlcModule.RecordLoad");
+const QString kNext = QStringLiteral("qlcModule.RecordNext");
+const QString kPrevious = QStringLiteral("qlcModule.RecordPrevious");
+const QString kClose = QStringLiteral("qlcModule.RecordClose");
+
+constexpr qint32 kOutputDisplay = 1;
+constexpr qint32 kHourglass = 11;
+constexpr qint16 kSimpleIndex = 0x1;
+
+// Shows the hourglass for as long as it lives, then the pointer that was there before.
+class BusyPointer final {
+public:
+    explicit BusyPointer(const qlcContext& context) : context_(context) {
+        if (context_.ScreenPointer)
+            previous_ = context_.ScreenPointer(kHourglass);
+    }
+    ~BusyPointer() {
+        if (context_.ScreenPointer)
+            (void)context_.ScreenPointer(previous_);
+    }
+    BusyPointer(const BusyPointer&) = delete;
+    BusyPointer& operator=(const BusyPointer&) = delete;
+
+private:
+    const qlcContext& context_;
+    qint32 previous_ = 0;
+};
+
+// One of the table's per-language files into `target`, as stored. A file that does not open
+// is no failure and leaves `target` as it is; a remote file that cannot be fetched is one.
+bool loadTemplate(const qlcContext& context, const KxRegSvr::LanguageFiles& files, bool remote,
+                  QByteArray& target) {
+    KxRegSvr::Registry& registry = *context.Registry;
+    const qint32 index = registry.PickLanguageFile(files, registry.User().LanguageCode);
+    if (index == 0)
+        return false;
+    const auto* item = files.Item(index);
+    if (item == nullptr || !*item)
+        return RecordLibraryError(kOpen);
+    QString path = (*item)->FileName;
+    if (remote) {
+        if (!context.DownLoadFile)
+            return Fail(kOpen, 20000,
+                        QStringLiteral("The record template \"%1\" lies on the retrieval server, "
+                                       "and no file transfer is available.")
+                            .arg(path));
+        if (context.DownLoadFile(path))
+            return PassOn(kOpen);
+    }
+    // A template that cannot be read leaves no error behind: the page goes without it.
+    KxRtxOle::Utility::ExitBlock block;
+    qint32 number = 0;
+    if (DvRtxExtra::FileOpen(KxRtxOle::Utility::PathConvert(path),
+                             DvRtxExtra::FileModeBinary | DvRtxExtra::FileModeRead,
+                             DvRtxExtra::FileLockShared, 0, number) != 0)
+        return false;
+    QByteArray bytes;
+    const qint64 length = DvRtxExtra::FileLength(number);
+    if (length >= 0 && !DvRtxExtra::FileRead(number, length, bytes))
+        target = bytes;
+    DvRtxExtra::FileClose(number);
+    return false;
+}
+
+bool loadRecord(qlcRecord& record, qint32 flags, std::optional<qint32> recNo, QString& dbName,
+                QByteArray* retBuff, QByteArray* bid) {
+    const qint32 number = recNo.value_or(record.RecordNum);
+    // The current record is checked like a given one: a set with no current record yet has
+    // RecordNum 0, which names no record.
+    if (number < 1 || number > record.BloSet.Size())
+        return Fail(kLoad, 20008, MessageText(record.Context(), 20008));
+    if (recNo) {
+        record.RecordCount = record.BloSet.OrdinalOf(number);
+        record.RecordNum = number;
+    }
+    if (record.Read(number, flags, &dbName, false, retBuff, bid))
+        return PassOn(kLoad);
+    return false;
+}
+
+}  // namespace
+
+bool RecordOpen(const qlcContext& Context, const QString& Name, qint32 Flags,
+                std::shared_ptr<qlcRecord>& Record, const QString& TidFile, qint32& RecFormat,
+                const QString& DbName) {
+    // Whatever fails, a record set passed in is left closed.
+    auto failClosed = [&](bool) {
+        if (Record)
+            (void)RecordClose(*Record);
+        return true;
+    };
+    KxRegSvr::Registry* registry = Context.Registry;
+    if (registry == nullptr)
+        return failClosed(NoSession(kOpen));
+    KxRegSvr::Database* database = nullptr;
+    if (ResolveDatabase(Context, kOpen, DbName, database))
+        return failClosed(true);
+    if (!database->Tables.Exists(Name))
+        return failClosed(Fail(kOpen, 20016, registry->MessageText(20016, Name)));
+    const KxRegSvr::TableDef& table = **database->Tables.Item(Name);
+    if (!database->Indexes.Exists(table.Table))
+        return failClosed(Fail(kOpen, 20016, registry->MessageText(20016, table.Table)));
+    const KxRegSvr::IndexDef& index = **database->Indexes.Item(table.Table);
+    if (index.Style & kSimpleIndex)
+        return failClosed(Fail(
+            kOpen, 20024, registry->MessageText(20024) + QStringLiteral("\r\nIs SimpleIndex")));
+    for (const auto& sort : index.Sort) {
+        const QString sortName = sort ? sort->Text : QString();
+        if (!database->SortTables.Exists(sortName))
+            return failClosed(Fail(kOpen, 20016, registry->MessageText(20016, sortName)));
+    }
+
+    if (Record) {
+        (void)RecordClose(*Record);
+        Record->SetContext(Context);
+    } else {
+        Record = std::make_shared<qlcRecord>(Context);
+    }
+    qlcRecord& record = *Record;
+    record.Name = Name;
+    record.TableFlags = index.Flags;
+    record.SetDatabaseName(database->Name);
+    // A set reused for another table must not show the previous table's template or font.
+    record.HtmlTemplate.clear();
+    record.HtmlLoan.clear();
+    record.FontName.clear();
+
+    const bool remote = !registry->RemoteServer().isEmpty() && database->Remote;
+    if (loadTemplate(Context, table.HtmlTemplates, remote, record.HtmlTemplate) ||
+        loadTemplate(Context, table.LoanTemplates, remote, record.HtmlLoan))
+        return failClosed(true);
+
+    if (!Context.RecordFormatSet)
+        return failClosed(Fail(kOpen, 20000,
+                               QStringLiteral("No record presentation is available to choose "
+                                              "the display format.")));
+    // A failed choice leaves the set as it is so far, with no files open.
+    if (Context.RecordFormatSet(Context, record, RecFormat, kOutputDisplay, DbName))
+        return PassOn(kOpen);
+
+    qint32 font = 0;
+    if (registry->ApplyFont(table.Fonts, registry->User().LanguageCode, nullptr, font))
+        return failClosed(RecordLibraryError(kOpen));
+    if (font > 0)
+        record.FontName = (*table.Fonts.Item(font))->Name;
+
+    record.TableName =
+        KxRtxOle::Utility::AddBackslash(database->Folder) + database->FilePrefix + index.Code;
+    record.TidFile = TidFile;
+    if (!(Flags & RecordOpenNoSets)) {
+        if (KxRtxOle::Utility::BloomPairLoad(TidFile, record.BloSet, record.BloSelected))
+            return failClosed(PassOn(kOpen));
+        record.Records = record.BloSet.Count();
+        // The selection came with the set, so its count must too, or unchecking one of its
+        // records would count below zero.
+        record.SelectedItems = record.BloSelected.Count();
+    }
+    if (RecordOpenFiles(record))
+        return failClosed(PassOn(kOpen));
+    return false;
+}
+
+bool RecordOpenFiles(qlcRecord& Record) {
+    QString name = Record.DatabaseName();
+    if (Record.OpenFiles(&name))
+        return PassOn(kOpenFiles);
+    return false;
+}
+
+bool RecordLoad(qlcRecord& Record, qint32 Flags, std::optional<qint32> RecNo, QString& DbName,
+                QByteArray* RetBuff, QByteArray* Bid) {
+    const BusyPointer busy(Record.Context());
+    return loadRecord(Record, Flags, RecNo, DbName, RetBuff, Bid);
+}
+
+bool RecordNext(qlcRecord& Record, QString& DbName) {
+    const qint32 next = Record.BloSet.NextMember(Record.RecordNum);
+    if (next == 0)
+        return false;
+    if (RecordLoad(Record, 0, next, DbName))
+        return PassOn(kNext);
+    return false;
+}
+
+bool RecordPrevious(qlcRecord& Record, QString& DbName) {
+    const qint32 previous = Record.BloSet.PreviousMember(Record.RecordNum);
+    if (previous == 0)
+        return false;
+    if (RecordLoad(Record, 0, previous, DbName))
+        return PassOn(kPrevious);
+    return false;
+}
+
+bool RecordClose(qlcRecord& Record, std::optional<bool> Save) {
+    if (Save.value_or(false) &&
+        KxRtxOle::Utility::BloomPairSave(Record.TidFile, Record.BloSet, Record.BloSelected))
+        return PassOn(kClose);
+    Record.Terminate();
+    return false;
+}
+
+}  // namespace qlcModule

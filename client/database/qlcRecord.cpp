@@ -1,0 +1,514 @@
+#include "client/database/qlcRecord.h"
+
+#include <QFileInfo>
+#include <QVariant>
+#include <QtEndian>
+#include <limits>
+
+#include "client/database/CatalogErrors.h"
+#include "client/database/CatalogWriter.h"
+#include "client/database/Uni2TagIncPack.h"
+#include "client/database/qlcModuleRecord.h"
+#include "client/database/qlcModuleRecordInternal.h"
+#include "common/DvRtxExtra.h"
+#include "common/DvRtxExtraFiles.h"
+#include "platform/rtx/Err.h"
+#include "platform/rtx/UtilityCodec.h"
+#include "platform/rtx/UtilityErrors.h"
+#include "platform/rtx/UtilityFiles.h"
+#include "platform/rtx/UtilityPackets.h"
+#include "platform/session/Registry.h"
+
+namespace {
+
+using CatalogErrors::Fail;
+using CatalogErrors::PassOn;
+
+const QString kCopyFrom = QStringLiteral("qlcRecord.CopyFrom");
+const QString kCookFieldSet = QStringLiteral("qlcRecord.CookFieldSet");
+const QString kOpenFiles = QStringLiteral("qlcRecord.OpenFiles");
+const QString kSave = QStringLiteral("qlcRecord.Save");
+const QString kLoad = QStringLiteral("qlcRecord.Load");
+const QString kRead = QStringLiteral("qlcRecord.Read");
+const QString kPackFields = QStringLiteral("qlcRecord.PackFields");
+
+constexpr qint32 kRecordRead = 10003;  // QRC_RECORDREAD
+constexpr qint32 kIdentifierAlias = 14;
+constexpr qint32 kAsStored = 1;
+// Tag, length, flags, ordinal, stamp and level of one entry of the fields cache.
+constexpr qint64 kCacheEntryBytes = 4 + 2 + 4 + 4 + 4 + 4;
+
+using qlcModule::NoSession;
+using qlcModule::RecordLibraryError;
+
+template <typename T>
+void put(QByteArray& out, T value) {
+    char bytes[sizeof(T)];
+    qToLittleEndian<T>(value, bytes);
+    out.append(bytes, sizeof(T));
+}
+
+// Whether `file` names a file inside `folder` (or below it) once links and ".." are resolved.
+// Names with wildcards are refused: the delete routine would take them as patterns.
+bool insideFolder(const QString& file, const QString& folder) {
+    if (file.isEmpty() || folder.isEmpty() || file.contains(QLatin1Char('*')) ||
+        file.contains(QLatin1Char('?')))
+        return false;
+    const QFileInfo info(KxRtxOle::Utility::PathConvert(file));
+    if (!info.isAbsolute() || info.fileName().isEmpty() || info.fileName() == QLatin1String(".") ||
+        info.fileName() == QLatin1String(".."))
+        return false;
+    const QString root = QFileInfo(KxRtxOle::Utility::PathConvert(folder)).canonicalFilePath();
+    const QString parent = QFileInfo(info.absolutePath()).canonicalFilePath();
+    if (root.isEmpty() || parent.isEmpty())
+        return false;
+    return parent == root || parent.startsWith(root + QLatin1Char('/'));
+}
+
+}  // namespace
+
+qlcRecord::qlcRecord(qlcContext context, QObject* parent)
+    : QObject(parent), context_(std::move(context)) {}
+
+qlcRecord::~qlcRecord() {
+    Terminate();
+}
+
+bool qlcRecord::CopyFrom(const qlcRecord& rec) {
+    if (&rec == this)
+        return false;
+    Name = rec.Name;
+    fields_ = rec.FieldArrayCopy();
+    count_ = rec.FieldsCount();
+    codeIndex_ = rec.FieldCodeIndex();
+    return false;
+}
+
+bool qlcRecord::CookFieldSet(const QString& DbName) {
+    KxRegSvr::Database* database = nullptr;
+    if (qlcModule::ResolveDatabase(context_, kCookFieldSet, DbName, database))
+        return true;
+    const auto* table = database->Tables.Item(Name);
+    if (table == nullptr || !*table)
+        return RecordLibraryError(kCookFieldSet);
+    const auto* format = (*table)->Formats.Item(Format);
+    if (format == nullptr || !*format)
+        return RecordLibraryError(kCookFieldSet);
+    const qint32 cookTag = qlcModule::RecordFormatCookTag(context_, **format);
+    if (cookTag == 0)
+        return false;
+    const qint32 last = std::min<qint32>(count_, static_cast<qint32>(fields_.size()) - 1);
+    for (qint32 i = 1; i <= last; ++i) {
+        if (fields_[static_cast<size_t>(i)].Tag == cookTag) {
+            CookField = i;
+            return false;
+        }
+    }
+    if (!(*format)->ServerSpec.isEmpty())
+        CookField = count_ + 1;
+    return false;
+}
+
+bool qlcRecord::Read(qint32 RecNo, qint32 Flags, QString* DbName, bool RemoteRequest,
+                     QByteArray* RetBuff, QByteArray* Bid) {
+    KxRegSvr::Registry* registry = context_.Registry;
+    if (registry == nullptr)
+        return NoSession(kRead);
+    QString name = DbName != nullptr ? *DbName : QString();
+    if (name.isEmpty())
+        name = registry->CurrentDatabaseName();
+    if (DbName != nullptr)
+        *DbName = name;
+    const auto* found = registry->Databases().Item(name);
+    if (found == nullptr || !*found)
+        return RecordLibraryError(kRead);
+    const bool remote = !registry->RemoteServer().isEmpty() && (*found)->Remote;
+    const bool failed = readRecord(RecNo, Flags, &name, RemoteRequest, RetBuff, Bid);
+    if (remote) {
+        // Each remote read holds the connection for its own exchange only.
+        KxRtxOle::Utility::ExitBlock block;
+        registry->Disconnect();
+    }
+    return failed;
+}
+
+bool qlcRecord::readRecord(qint32 recNo, qint32 flags, QString* dbName, bool remoteRequest,
+                           QByteArray* retBuff, QByteArray* bid) {
+    KxRegSvr::Registry& registry = *context_.Registry;
+    const KxRegSvr::Database& database = **registry.Databases().Item(*dbName);
+    const bool remote = !registry.RemoteServer().isEmpty() && database.Remote;
+    const RecordLayout layout{database.Version, database.RecordsCompressed,
+                              database.RecordsTransformed, TableFlags};
+
+    QByteArray stored;
+    if (remote) {
+        using namespace KxRtxOle::Utility;
+        QByteArray packet;
+        if (PacketAppend(packet, *dbName) || PacketAppend(packet, TableName) ||
+            PacketAppend(packet, QVariant::fromValue<qint32>(recNo)))
+            return PassOn(kRead);
+        if (registry.Connect(registry.RemoteServer()) || registry.SendRequest(kRecordRead, packet))
+            return PassOn(kRead);
+        qsizetype position = 1;
+        QVariant value;
+        if (!PacketRead(packet, position, value))
+            return Fail(
+                kRead, 20000,
+                QStringLiteral("The reply to the read of record %1 holds no record.").arg(recNo));
+        if (value.typeId() == QMetaType::QByteArray)
+            stored = value.toByteArray();
+        else if (value.typeId() == QMetaType::QString)
+            stored = ToCp1252(value.toString());
+        else
+            return Fail(kRead, 13,
+                        QStringLiteral("Type mismatch: the reply to the read of record %1 holds "
+                                       "no record.")
+                            .arg(recNo));
+    } else if (table_.ReadStored(recNo, layout, stored)) {
+        return true;
+    }
+
+    const bool newLayout = layout.IsNewLayout();
+    if (remoteRequest && !newLayout) {
+        // The stored form, rebuilt field by field as the reply to a remote read carries it; the
+        // field array is left with empty entries.
+        RecordImage scratch;
+        if (RecordTable::Decode(stored, layout, kAsStored, 0, scratch))
+            return true;
+        if (CatalogWriter::OldLayoutRecord(scratch.Fields, scratch.FieldsCount, RecordBuffer))
+            return PassOn(kRead);
+        Version = 256;
+        fields_.assign(static_cast<size_t>(scratch.FieldsCount) + 1, FieldEntry{});
+        count_ = scratch.FieldsCount;
+        CookField = 0;
+    } else if (remoteRequest && !remote) {
+        RecordBuffer = stored;
+    } else {
+        qint32 cookTag = 0;
+        if (!remoteRequest) {
+            const auto* table = database.Tables.Item(Name);
+            if (table == nullptr || !*table)
+                return RecordLibraryError(kRead);
+            const auto* format = (*table)->Formats.Item(Format);
+            if (format == nullptr || !*format)
+                return RecordLibraryError(kRead);
+            cookTag = qlcModule::RecordFormatCookTag(context_, **format);
+        }
+        if (retBuff != nullptr && newLayout)
+            *retBuff = stored;
+        RecordImage image{std::move(fields_), count_, std::move(codeIndex_), CookField, Version};
+        const bool failed = RecordTable::Decode(stored, layout, flags, cookTag, image);
+        fields_ = std::move(image.Fields);
+        if (fields_.empty())
+            fields_.resize(1);
+        count_ = image.FieldsCount;
+        codeIndex_ = std::move(image.FieldCodeIndex);
+        CookField = image.CookField;
+        Version = image.Version;
+        if (failed)
+            return true;
+    }
+
+    if (bid != nullptr) {
+        QByteArray identifier;
+        if (qlcModule::RecordFieldLoad(*this, identifier, nullptr, nullptr, nullptr,
+                                       kIdentifierAlias, std::nullopt, qlcModule::FieldRaw,
+                                       std::nullopt, std::nullopt, *dbName) < 0)
+            return PassOn(kRead);
+        *bid = identifier;
+    }
+    return false;
+}
+
+bool qlcRecord::Save() {
+    const QString path = FieldsFile;
+    const qint32 count = count_;
+    if (count < -1 || static_cast<qint64>(count) + 1 > static_cast<qint64>(fields_.size()))
+        return Fail(kSave, CatalogErrors::ErrSubscript,
+                    QStringLiteral("Subscript out of range: the field count %1 does not match "
+                                   "the field array.")
+                        .arg(count));
+    // The whole file is built first, so a value that the format cannot hold leaves no file
+    // with a wrong length in it.
+    QByteArray out;
+    put<qint32>(out, count);
+    for (qint32 i = 0; i <= count; ++i) {
+        const FieldEntry& entry = fields_[static_cast<size_t>(i)];
+        if (entry.Value.size() > std::numeric_limits<qint16>::max())
+            return Fail(kSave, CatalogErrors::ErrOverflow,
+                        QStringLiteral("Overflow: field %1 has %2 bytes, more than the fields "
+                                       "cache can hold (32767).")
+                            .arg(i)
+                            .arg(entry.Value.size()));
+        put<qint32>(out, entry.Tag);
+        put<qint16>(out, static_cast<qint16>(entry.Value.size()));
+        out.append(entry.Value);
+        put<qint32>(out, entry.Flags);
+        put<qint32>(out, entry.Ordinal);
+        put<qint32>(out, entry.Stamp);
+        put<qint32>(out, entry.Level);
+    }
+    put<qint32>(out, static_cast<qint32>(codeIndex_.size()));
+    out.append(codeIndex_);
+
+    using namespace DvRtxExtra;
+    qint32 number = 0;
+    const qint32 error =
+        FileOpen(path, FileModeBinary | FileModeReadWrite | FileModeCreate | FileModeEmpty,
+                 FileLockReadWrite, 0, number);
+    if (error != 0)
+        return Fail(kSave, error, FileErrorText(error) + QStringLiteral(": ") + path);
+    const bool failed = FileWrite(number, out) || FileFlush(number);
+    FileClose(number);
+    if (failed) {
+        DvRtxExtra::ErrorRecord(kSave);
+        return true;
+    }
+    return false;
+}
+
+bool qlcRecord::Load() {
+    const QString path = FieldsFile;
+    using namespace DvRtxExtra;
+    qint32 number = 0;
+    const qint32 error = FileOpen(path, FileModeBinary | FileModeRead, FileLockWrite, 0, number);
+    if (error != 0)
+        return Fail(kLoad, error, FileErrorText(error) + QStringLiteral(": ") + path);
+    QByteArray bytes;
+    const qint64 length = FileLength(number);
+    const bool failed = length < 0 || FileRead(number, length, bytes);
+    FileClose(number);
+    if (failed) {
+        DvRtxExtra::ErrorRecord(kLoad);
+        return true;
+    }
+
+    const char* data = bytes.constData();
+    const qint64 size = bytes.size();
+    auto damaged = [&](qint64 at, const QString& what) {
+        return CatalogErrors::FailDamaged(kLoad, path, at, what);
+    };
+    if (size < 4)
+        return damaged(0, QStringLiteral("the field count is cut"));
+    const qint32 count = qFromLittleEndian<qint32>(data);
+    // Every entry takes at least its fixed bytes, so no count can ask for more entries than
+    // the file could hold.
+    if (count < -1 || (static_cast<qint64>(count) + 1) * kCacheEntryBytes > size - 4)
+        return damaged(0, QStringLiteral("the field count %1 does not fit the file").arg(count));
+    // A count of -1 (a failed unpack before the flush) still keeps the unused entry 0.
+    FieldArray fields(static_cast<size_t>(std::max(count, 0)) + 1);
+    qint64 at = 4;
+    for (qint32 i = 0; i <= count; ++i) {
+        if (size - at < 6)
+            return damaged(at, QStringLiteral("entry %1 is cut").arg(i));
+        FieldEntry& entry = fields[static_cast<size_t>(i)];
+        entry.Tag = qFromLittleEndian<qint32>(data + at);
+        const qint16 valueLength = qFromLittleEndian<qint16>(data + at + 4);
+        at += 6;
+        if (valueLength < 0 || size - at < valueLength + 16)
+            return damaged(at - 2,
+                           QStringLiteral("entry %1 is cut or has a negative length").arg(i));
+        entry.Value = QByteArray(data + at, valueLength);
+        at += valueLength;
+        entry.Flags = qFromLittleEndian<qint32>(data + at);
+        entry.Ordinal = qFromLittleEndian<qint32>(data + at + 4);
+        entry.Stamp = qFromLittleEndian<qint32>(data + at + 8);
+        entry.Level = qFromLittleEndian<qint32>(data + at + 12);
+        at += 16;
+    }
+    if (size - at < 4)
+        return damaged(at, QStringLiteral("the code index length is cut"));
+    const qint32 indexLength = qFromLittleEndian<qint32>(data + at);
+    at += 4;
+    if (indexLength < 0 || size - at < indexLength)
+        return damaged(at - 4,
+                       QStringLiteral("the code index of %1 bytes is cut").arg(indexLength));
+    codeIndex_ = QByteArray(data + at, indexLength);
+    fields_ = std::move(fields);
+    count_ = count;
+    return false;
+}
+
+bool qlcRecord::Checked(std::optional<qint32> ItemNo) const {
+    const qint32 n = ItemNo.value_or(RecordNum);
+    return n >= 1 && n <= BloSet.Size() && BloSelected.IsMember(n);
+}
+
+void qlcRecord::SetChecked(std::optional<qint32> ItemNo, bool value) {
+    const qint32 n = ItemNo.value_or(RecordNum);
+    if (n < 1 || n > BloSet.Size())
+        return;
+    const bool selected = BloSelected.IsMember(n);
+    if (selected == value)
+        return;
+    if (BloSelected.SetMember(n, value))
+        return;
+    // The selection may be smaller than the set: only a change that took counts.
+    if (BloSelected.IsMember(n) != selected)
+        SelectedItems += value ? 1 : -1;
+}
+
+qint32 qlcRecord::PreviousItem(std::optional<qint32> ItemNo) const {
+    return BloSet.PreviousMember(ItemNo.value_or(RecordNum));
+}
+
+qint32 qlcRecord::NextItem(std::optional<qint32> ItemNo) const {
+    return BloSet.NextMember(ItemNo.value_or(RecordNum));
+}
+
+void qlcRecord::DropTempFile(QString& file) const {
+    if (insideFolder(file, context_.TempDir)) {
+        KxRtxOle::Utility::ExitBlock block;
+        (void)KxRtxOle::Utility::FileDelete(file);
+    }
+    file.clear();
+}
+
+void qlcRecord::Terminate() {
+    KxRtxOle::Utility::ExitBlock block;
+    CloseFiles();
+    Records = 0;
+    SelectedItems = 0;
+    BloSet.Free();
+    BloSelected.Free();
+    for (QString* file : {&BackupFile, &FieldsFile, &RecordFile, &LoanFile, &FrameFile})
+        DropTempFile(*file);
+    for (QString document : AttachedDocs)
+        DropTempFile(document);
+    AttachedDocs.Clear();
+    LoanVisible = false;
+    flushed_ = false;
+}
+
+bool qlcRecord::validIndex(qint32 index, const char* member) const {
+    if (index >= 0 && static_cast<size_t>(index) < fields_.size())
+        return true;
+    Err::Raise(CatalogErrors::ErrSubscript, QStringLiteral("qlcRecord.") + QLatin1String(member),
+               QStringLiteral("Subscript out of range: field %1 of %2.")
+                   .arg(index)
+                   .arg(static_cast<qint64>(fields_.size()) - 1));
+    return false;
+}
+
+qint32 qlcRecord::FieldTag(qint32 Index) const {
+    return validIndex(Index, "FieldTag") ? fields_[static_cast<size_t>(Index)].Tag : 0;
+}
+
+qint32 qlcRecord::FieldFlags(qint32 Index) const {
+    return validIndex(Index, "FieldFlags") ? fields_[static_cast<size_t>(Index)].Flags : 0;
+}
+
+QByteArray qlcRecord::FieldValue(qint32 Index) const {
+    return validIndex(Index, "FieldValue") ? fields_[static_cast<size_t>(Index)].Value
+                                           : QByteArray();
+}
+
+bool qlcRecord::SetFieldFlags(qint32 Index, qint32 value) {
+    if (!validIndex(Index, "FieldFlags"))
+        return true;
+    fields_[static_cast<size_t>(Index)].Flags = value;
+    return false;
+}
+
+bool qlcRecord::SetFieldTag(qint32 Index, qint32 value) {
+    if (!validIndex(Index, "FieldTag"))
+        return true;
+    fields_[static_cast<size_t>(Index)].Tag = value;
+    return false;
+}
+
+bool qlcRecord::SetFieldValue(qint32 Index, const QByteArray& value) {
+    if (!validIndex(Index, "FieldValue"))
+        return true;
+    fields_[static_cast<size_t>(Index)].Value = value;
+    return false;
+}
+
+bool qlcRecord::PackFields(QByteArray& sBuff, qint32* Flags) const {
+    if (count_ < 0 || static_cast<size_t>(count_) >= fields_.size())
+        return Fail(kPackFields, CatalogErrors::ErrSubscript,
+                    QStringLiteral("Subscript out of range: the record has no fields to pack."));
+    qint32 options = Flags != nullptr ? *Flags : 0;
+    QByteArray codes;
+    QByteArray positions;
+    const qint32 written =
+        Uni2TagInc::BuildFieldPackEx(fields_, count_, sBuff, options, codes, positions);
+    if (Flags != nullptr)
+        *Flags = options;
+    return written < 0;
+}
+
+bool qlcRecord::UnpackFields(QByteArray& sBuff, qint32* Flags, qint32* SignalTag) {
+    qint32 options = (Flags != nullptr ? *Flags : 0) | Uni2TagInc::FPF_CODEINDEX;
+    qint32 signal = SignalTag != nullptr ? *SignalTag : 0;
+    QByteArray positions;
+    QByteArray stamps;
+    count_ = Uni2TagInc::BuildFieldUnpackEx(sBuff, fields_, options, signal, codeIndex_, positions,
+                                            nullptr, stamps, nullptr);
+    if (fields_.empty())
+        fields_.resize(1);
+    if (Flags != nullptr)
+        *Flags = options;
+    if (SignalTag != nullptr)
+        *SignalTag = signal;
+    return count_ < 0;
+}
+
+bool qlcRecord::SetFieldsCount(qint32 n) {
+    if (n < 0) {
+        Err::Raise(CatalogErrors::ErrSubscript, QStringLiteral("qlcRecord.FieldsCount"),
+                   QStringLiteral("Subscript out of range: a field count of %1.").arg(n));
+        return true;
+    }
+    fields_.assign(static_cast<size_t>(n) + 1, FieldEntry{});
+    count_ = n;
+    return false;
+}
+
+bool qlcRecord::FieldFill(qint32 Index, std::optional<qint32> Tag, std::optional<QByteArray> Value,
+                          std::optional<qint32> Ordinal, std::optional<qint32> Flags) {
+    if (!validIndex(Index, "FieldFill"))
+        return true;
+    FieldEntry& entry = fields_[static_cast<size_t>(Index)];
+    if (Tag)
+        entry.Tag = *Tag;
+    if (Value)
+        entry.Value = *Value;
+    if (Ordinal)
+        entry.Ordinal = *Ordinal;
+    if (Flags)
+        entry.Flags = *Flags;
+    return false;
+}
+
+void qlcRecord::CloseFiles() {
+    table_.Close();
+    DbiHndl = 0;
+    DbrHndl = 0;
+}
+
+bool qlcRecord::OpenFiles(QString* CurrentDb) {
+    KxRegSvr::Registry* registry = context_.Registry;
+    if (registry == nullptr)
+        return NoSession(kOpenFiles);
+    QString name = CurrentDb != nullptr ? *CurrentDb : QString();
+    if (name.isEmpty())
+        name = registry->CurrentDatabaseName();
+    if (CurrentDb != nullptr)
+        *CurrentDb = name;
+    const auto* found = registry->Databases().Item(name);
+    if (found == nullptr || !*found)
+        return RecordLibraryError(kOpenFiles);
+    const qint32 state = registry->DatabaseState(name);
+    if (state == 1)
+        return Fail(kOpenFiles, 20000, registry->MessageText(20033, name));
+    if (state != 0)
+        return true;
+    if (!registry->RemoteServer().isEmpty() && (*found)->Remote)
+        return false;
+    if (table_.Open(TableName))
+        return true;
+    DbiHndl = table_.AddressFileNumber();
+    DbrHndl = table_.RecordFileNumber();
+    return false;
+}
