@@ -1,0 +1,36 @@
+#include "client/startup/qlcModuleIdle.h"
+
+#include "client/startup/qlcGlobals.h"
+#include "platform/rtx/UtilitySystem.h"
+
+namespace qlcModule {
+
+namespace {
+
+qint32 Now(const IdleClock& clock) {
+    return clock.Tick ? clock.Tick() : KxRtxOle::Utility::TickCount();
+}
+
+}  // namespace
+
+void IdleTimerReset(IdleClock& clock) {
+    clock.IdleStart = Now(clock);
+}
+
+bool IdleTimerCheck(const IdleClock& clock, qint32 limit) {
+    if (limit <= 0)
+        return true;
+    const quint32 elapsed =
+        static_cast<quint32>(Now(clock)) - static_cast<quint32>(clock.IdleStart);
+    return elapsed >= static_cast<quint32>(limit);
+}
+
+bool IdleTimerDue(const qlcGlobals& globals, IdleClock& clock, qint32 limit) {
+    if (globals.HookBusy) {
+        IdleTimerReset(clock);
+        return false;
+    }
+    return IdleTimerCheck(clock, limit);
+}
+
+}  // namespace qlcModule

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QtGlobal>
+#include <functional>
+
+struct qlcGlobals;
+
+// The idle clock: every user action restarts it, and the main window's minute timer asks whether
+// the profile's idle limit has passed.
+namespace qlcModule {
+
+struct IdleClock final {
+    // Tick of the last user action (KxRtxOle::Utility::TickCount), 0 until the first reset.
+    qint32 IdleStart = 0;
+    // The millisecond tick; empty for KxRtxOle::Utility::TickCount. Tests hand in a fake.
+    std::function<qint32()> Tick;
+};
+
+// Restarts the clock. Never fails.
+void IdleTimerReset(IdleClock& clock);
+
+// True when `limit` milliseconds or more have passed since the last reset (always for a limit of
+// 0 or less). The tick wraps after about 49.7 days: the difference is taken modulo 2^32, so one
+// wrap is measured right and a pause longer than that reads as the remainder.
+[[nodiscard]] bool IdleTimerCheck(const IdleClock& clock, qint32 limit);
+
+// What the minute timer asks: while HookBusy holds the clock it is restarted and the answer is
+// false; otherwise IdleTimerCheck.
+[[nodiscard]] bool IdleTimerDue(const qlcGlobals& globals, IdleClock& clock, qint32 limit);
+
+}  // namespace qlcModule

@@ -1,0 +1,172 @@
+#include "client/startup/views/ExplorerHookFilter.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWidget>
+
+#include "client/startup/ExplorerHookRules.h"
+#include "client/startup/qlcGlobals.h"
+#include "common/DvRtxExtra.h"
+#include "platform/rtx/Err.h"
+
+ExplorerHookFilter::ExplorerHookFilter(qlcGlobals& globals, QWidget* mainWindow,
+                                       bool freeRightButton, QObject* parent)
+    : QObject(parent),
+      globals_(globals),
+      mainWindow_(mainWindow),
+      freeRightButton_(freeRightButton) {}
+
+ExplorerHookFilter::~ExplorerHookFilter() {
+    Remove();
+}
+
+bool ExplorerHookFilter::Install() {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app == nullptr) {
+        Err::Raise(5, QStringLiteral("ExplorerHookFilter.Install"),
+                   QStringLiteral("No application to install the input filter on"));
+        DvRtxExtra::ErrorRecord(QStringLiteral("ExplorerHookFilter.Install"));
+        return true;
+    }
+    app->removeEventFilter(this);
+    app->installEventFilter(this);
+    installed_ = true;
+    return false;
+}
+
+void ExplorerHookFilter::Remove() {
+    if (QCoreApplication* app = QCoreApplication::instance())
+        app->removeEventFilter(this);
+    installed_ = false;
+}
+
+bool ExplorerHookFilter::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+            if (watched->isWidgetType())
+                return FilterKey(static_cast<QWidget*>(watched), event);
+            return false;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::ContextMenu:
+            if (watched->isWidgetType())
+                return FilterMouse(static_cast<QWidget*>(watched), event);
+            return false;
+        default:
+            return false;
+    }
+}
+
+bool ExplorerHookFilter::FilterKey(QWidget* receiver, QEvent* event) {
+    // Qt hands a key that a widget ignored on to its parents as an event of the program's own,
+    // and a browser pane hands the keys its page left alone to its parent afterwards: when either
+    // reaches the main window, that has its copy already.
+    if (!event->spontaneous()) {
+        if (event->type() != QEvent::ShortcutOverride && receiver == mainWindow_ &&
+            TakeCopied(event)) {
+            event->accept();
+            return true;
+        }
+        return false;
+    }
+
+    // A ShortcutOverride asks the focus widget whether it wants the key before shortcuts are
+    // tried: taking it for a swallowed key keeps the key from triggering a shortcut of the pane,
+    // and the key press itself comes here next. It is a look: nothing is copied.
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    ExplorerHookRules::Message message =
+        ExplorerHookRules::FromKeyEvent(event->type(), key->key(), key->modifiers());
+    message.ToMainWindow = receiver == mainWindow_;
+    const ExplorerHookRules::Verdict verdict =
+        ExplorerHookRules::Decide(message, {globals_.HookPassAll, freeRightButton_});
+    const QPointer<QWidget> guard(receiver);
+    if (verdict.CopyToMain && mainWindow_ != nullptr)
+        CopyKey(event);
+    if (verdict.Swallow || guard == nullptr) {
+        event->accept();
+        return true;
+    }
+    return false;
+}
+
+bool ExplorerHookFilter::FilterMouse(QWidget* receiver, QEvent* event) {
+    if (!event->spontaneous())
+        return false;
+    Qt::MouseButton button = Qt::NoButton;
+    if (event->type() == QEvent::ContextMenu) {
+        if (static_cast<const QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Mouse)
+            button = Qt::RightButton;
+    } else {
+        button = static_cast<const QMouseEvent*>(event)->button();
+    }
+    ExplorerHookRules::Message message = ExplorerHookRules::FromMouseEvent(event->type(), button);
+    if (message.Number == 0)
+        return false;
+    message.ToMainWindow = receiver == mainWindow_;
+    const ExplorerHookRules::Verdict verdict =
+        ExplorerHookRules::Decide(message, {globals_.HookPassAll, freeRightButton_});
+
+    const QPointer<QWidget> guard(receiver);
+    if (verdict.CopyToMain && mainWindow_ != nullptr)
+        CopyMouse(event);
+    if (verdict.Swallow || guard == nullptr) {
+        event->accept();
+        return true;
+    }
+    return false;
+}
+
+void ExplorerHookFilter::CopyKey(const QEvent* event) {
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->nativeScanCode(),
+                   key->nativeVirtualKey(), key->nativeModifiers(), key->text(),
+                   key->isAutoRepeat(), static_cast<quint16>(key->count()));
+    copy.setTimestamp(key->timestamp());
+    copied_[nextCopied_] = {event, key->type(), key->key(), key->modifiers(), key->timestamp()};
+    nextCopied_ = (nextCopied_ + 1) % copied_.size();
+    Dispatch(copy);
+}
+
+bool ExplorerHookFilter::TakeCopied(const QEvent* event) {
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    for (CopiedKey& c : copied_) {
+        // Handed on, it is the same event; handed back by the pane, a new one with the same time
+        // stamp. Events the program makes have none, so those never match but by the first.
+        if (c.type == key->type() && c.key == key->key() && c.modifiers == key->modifiers() &&
+            c.timestamp == key->timestamp() && (c.event == event || c.timestamp != 0)) {
+            c = {};
+            return true;
+        }
+    }
+    return false;
+}
+
+void ExplorerHookFilter::CopyMouse(const QEvent* event) {
+    // The position becomes the main window's own, so its handler reads it as usual.
+    if (event->type() == QEvent::ContextMenu) {
+        const auto* menu = static_cast<const QContextMenuEvent*>(event);
+        QContextMenuEvent copy(QContextMenuEvent::Mouse,
+                               mainWindow_->mapFromGlobal(menu->globalPos()), menu->globalPos(),
+                               menu->modifiers());
+        Dispatch(copy);
+        return;
+    }
+    const auto* mouse = static_cast<const QMouseEvent*>(event);
+    const QPointF global = mouse->globalPosition();
+    QMouseEvent copy(mouse->type(), mainWindow_->mapFromGlobal(global), global, mouse->button(),
+                     mouse->buttons(), mouse->modifiers(), mouse->pointingDevice());
+    copy.setTimestamp(mouse->timestamp());
+    Dispatch(copy);
+}
+
+void ExplorerHookFilter::Dispatch(QEvent& copy) {
+    // Straight to the main window's own handler, as a message dispatched to its window
+    // procedure: a copy sent through the application would first be tried as a shortcut, and
+    // the shortcut map would pick the shortcuts of the widget that has the focus, the pane.
+    static_cast<QObject*>(mainWindow_.data())->event(&copy);
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QEvent>
+#include <QObject>
+#include <QPointer>
+#include <array>
+
+class QWidget;
+struct qlcGlobals;
+
+// The kiosk's input filter on the whole application (ExplorerHookRules decides): every window
+// but the main window, the browser panes' focus widgets included, loses Alt, Escape, F1-F16 and
+// most Ctrl keys, and the right button unless the profile frees it; keystrokes and swallowed
+// right-button events are copied to the main window. While HookPassAll is set everything passes.
+//
+// Only events that come from the window system are looked at: events the program sends pass, as
+// messages sent to a window passed the Windows hook on retrieved messages. Copies go straight to
+// the main window's event handler, neither tried as shortcuts nor handed on to its parents.
+//
+// MainFrm's HookExplorer removes a previous filter, stops with True when DebugFlag is on, sets
+// HookPassAll to False and calls Install; its UnHookExplorer sets HookPassAll to True and calls
+// Remove. The filter reads `globals` on every event and must not outlive it.
+class ExplorerHookFilter final : public QObject {
+    Q_OBJECT
+
+public:
+    ExplorerHookFilter(qlcGlobals& globals, QWidget* mainWindow, bool freeRightButton,
+                       QObject* parent = nullptr);
+    ~ExplorerHookFilter() override;
+
+    // Installs the filter on the application (again, when it already is); true when there is no
+    // application to install it on (recorded as "ExplorerHookFilter.Install").
+    [[nodiscard]] bool Install();
+    void Remove();
+    bool Installed() const { return installed_; }
+
+    void SetFreeRightButton(bool free) { freeRightButton_ = free; }
+    bool FreeRightButton() const { return freeRightButton_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool FilterKey(QWidget* receiver, QEvent* event);
+    bool FilterMouse(QWidget* receiver, QEvent* event);
+    void CopyKey(const QEvent* event);
+    void CopyMouse(const QEvent* event);
+    void Dispatch(QEvent& copy);
+
+    qlcGlobals& globals_;
+    QPointer<QWidget> mainWindow_;
+    bool freeRightButton_;
+    bool installed_ = false;
+
+    // Keystrokes copied to the main window lately, to know them when they come back.
+    struct CopiedKey {
+        const QEvent* event = nullptr;
+        QEvent::Type type = QEvent::None;
+        int key = 0;
+        Qt::KeyboardModifiers modifiers;
+        quint64 timestamp = 0;
+    };
+    bool TakeCopied(const QEvent* event);
+    std::array<CopiedKey, 16> copied_{};
+    std::size_t nextCopied_ = 0;
+};
