@@ -3,9 +3,14 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <functional>
+#include <memory>
 
 #include "client/startup/modLogSvr.h"
+#include "platform/rtx/Collection.h"
+#include "platform/rtx/UtilityCommandLine.h"
 #include "platform/ui/MessageDialog.h"
+#include "platform/ui/ProductInfo.h"
 
 namespace KxRegSvr {
 class Registry;
@@ -13,6 +18,16 @@ class Registry;
 namespace KxRtxOle {
 class IniStore;
 }
+class KXRCONNECTION;
+class qSrv;
+
+namespace Components {
+class Factory;
+}
+namespace Power {
+class PowerPort;
+}
+class frmLoginPort;
 
 // The program-wide values of the start-up, the activity log and the message hook. The start-up
 // makes the one object and hands it to the routines that use it; tests make their own.
@@ -33,4 +48,32 @@ struct qlcGlobals final {
     MessageDialogFactory NewMessageDialog;   // one new dialog for each box
 
     modLogSvr Log;  // the activity log (CurrentLogFile)
+
+    // The start-up's values.
+    QString FilterPath;         // LocalPath + "FILTERS", no trailing separator
+    bool OemMode = false;       // the OEM switch was given
+    qint32 ShellMode = 0;       // INI value IsShell
+    bool FirstRunFlag = false;  // INI value FirstRun
+    KxRtxOle::Collection<KxRtxOle::Utility::SwitchItem> Switches;  // the parsed command line
+    // The opened connections, oldest first; the last is the running session's.
+    KxRtxOle::Collection<std::shared_ptr<KXRCONNECTION>> ConnectionStack;
+    KxRtxOle::Collection<QString> Patches;  // configuration patches by name
+    // Caption, product name and copyright; the program adds its build's version and year.
+    ProductInfo Product{QStringLiteral("Sorbela Rove"), {}, {}};
+
+    // The one query server of the session; none while logged off.
+    std::shared_ptr<qSrv> QueryServer;
+    // The record-format plug-ins created during the session, keyed by ProgID.
+    KxRtxOle::Collection<std::shared_ptr<QObject>> FormatServers;
+    // Sets the screen's mouse pointer (0 default, 11 hourglass) and returns the previous one;
+    // none in tests.
+    std::function<qint32(qint32)> ScreenPointer;
+
+    // Creates the plug-ins of the run lists and the other servers by ProgID; not owned. None:
+    // Components::Factory::Instance().
+    Components::Factory* ComponentFactory = nullptr;
+    // Restarts the PC when the reader agrees (RebootAsk); not owned. None: logind.
+    Power::PowerPort* PowerPort = nullptr;
+    // Makes the window of the registry login dialog (frmLogin); none in tests without one.
+    std::function<std::unique_ptr<frmLoginPort>()> NewLoginView;
 };

@@ -1,0 +1,95 @@
+#include "client/app/QRoveProgram.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <QRegularExpression>
+
+#include "client/mainwindow/views/MainFrmView.h"
+#include "client/startup/views/MDIFrmView.h"
+#include "client/startup/views/frmLoginView.h"
+#include "platform/browser/webengine/DvqScheme.h"
+#include "platform/rtx/UtilityFiles.h"
+#include "platform/ui/widgets/MessageDialogWidgets.h"
+
+namespace {
+
+constexpr qint32 kPointerHourglass = 11;
+
+// An argument as the command-line parser reads it back whole: a value with blanks or quotes
+// goes between quotes, a quote inside doubled.
+QString QuoteArgument(const QString& argument) {
+    static const QRegularExpression needsQuotes(QStringLiteral(R"([\s"])"));
+    if (!argument.contains(needsQuotes))
+        return argument;
+    auto quoted = [](QString text) {
+        return u'"' + text.replace(u'"', QStringLiteral("\"\"")) + u'"';
+    };
+    static const QRegularExpression switchForm(QStringLiteral(R"(^([/-][^=\s"]+=)(.*)$)"),
+                                               QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch m = switchForm.match(argument);
+    if (m.hasMatch())
+        return m.captured(1) + quoted(m.captured(2));
+    return quoted(argument);
+}
+
+}  // namespace
+
+void QRoveProgram::BeforeApplication() {
+    DvqScheme::Register();
+}
+
+QString QRoveProgram::CommandLineFrom(const QStringList& arguments) {
+    QStringList parts;
+    for (qsizetype i = 1; i < arguments.size(); ++i)
+        parts.append(QuoteArgument(arguments.at(i)));
+    return parts.join(u' ');
+}
+
+QRoveProgram::QRoveProgram(QString commandLine) {
+    Q_INIT_RESOURCE(animations);
+
+    globals_.ProgramPath = QCoreApplication::applicationDirPath();
+    globals_.Registry = &registry_;
+    KxRegSvr::Registry::SetInstance(&registry_);
+    globals_.Settings = &settings_;
+    globals_.NewMessageDialog = NewMessageDialogWidgets;
+    InstallMessageBoxHandler();
+    globals_.NewLoginView = frmLoginView::New;
+    globals_.Product =
+        ProductInfo(QStringLiteral("Sorbela Rove"), QStringLiteral(QR_PRODUCT_VERSION),
+                    QStringLiteral("Copyright (C) %1 Sorbela").arg(QLatin1String(QR_BUILD_YEAR)));
+    globals_.ScreenPointer = [this](qint32 pointer) {
+        const qint32 previous = pointer_;
+        if (pointer == kPointerHourglass && pointer_ != kPointerHourglass)
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        else if (pointer != kPointerHourglass && pointer_ == kPointerHourglass)
+            QGuiApplication::restoreOverrideCursor();
+        pointer_ = pointer;
+        return previous;
+    };
+    // The activity logs of the workstation, whatever the base folder of the start.
+    globals_.Log.Writer().SetLogDir(KxRtxOle::Utility::CommonDataDir() +
+                                    QStringLiteral("/QRove/log"));
+
+    frame_ = std::make_unique<MDIFrmView>(
+        globals_, std::move(commandLine), [this](QMdiArea& area) -> MDIFrmChild* {
+            MainFrmView* view = MainFrmView::Create(globals_, area);
+            mainWindow_ = view;
+            return view;
+        });
+}
+
+QRoveProgram::~QRoveProgram() {
+    frame_.reset();
+    if (pointer_ == kPointerHourglass)
+        QGuiApplication::restoreOverrideCursor();
+    if (KxRegSvr::Registry::Instance() == &registry_)
+        KxRegSvr::Registry::SetInstance(nullptr);
+}
+
+bool QRoveProgram::Start() {
+    frame_->Load();
+    return !frame_->Logic().InitFailed();
+}

@@ -1,0 +1,360 @@
+#include "client/startup/MDIFrm.h"
+
+#include <QFile>
+
+#include "client/startup/KXRCONNECTION.h"
+#include "client/startup/qlcGlobals.h"
+#include "client/startup/qlcModuleBoxes.h"
+#include "client/startup/qlcModuleConnections.h"
+#include "client/startup/qlcModuleLogon.h"
+#include "client/startup/qlcModuleRunLists.h"
+#include "client/startup/qlcModuleShared.h"
+#include "client/startup/qlcModuleStart.h"
+#include "common/DvRtxExtra.h"
+#include "common/DvRtxExtraFiles.h"
+#include "platform/rtx/Err.h"
+#include "platform/rtx/IniStore.h"
+#include "platform/rtx/UtilityErrors.h"
+#include "platform/rtx/UtilityFiles.h"
+#include "platform/rtx/UtilitySystem.h"
+#include "platform/session/Registry.h"
+
+namespace Utility = KxRtxOle::Utility;
+
+namespace {
+
+constexpr qint32 kErrObjectNotSet = 91;
+constexpr qint32 kPointerDefault = 0;
+constexpr qint32 kPointerHourglass = 11;
+constexpr qint32 kStyleExclamation = 48;
+constexpr qint32 kCaptionStyle = 32;
+// Created anew, binary, read and write; no sharing while it is written.
+constexpr qint32 kAviOpenMode = 308;
+constexpr qint32 kAviOpenLock = DvRtxExtra::FileLockReadWrite;
+
+const QString kEndMessage = QStringLiteral("La procedura verrà terminata.");
+const QString kLoadPanelText = QStringLiteral("Connessione al database. Attendere, prego");
+
+bool ResourceAnimation(const QString& fileName, QByteArray& bytes) {
+    QFile resource(QStringLiteral(":/animations/") + fileName);
+    if (!resource.open(QIODevice::ReadOnly))
+        return false;
+    bytes = resource.readAll();
+    return true;
+}
+
+}  // namespace
+
+const QList<QString>& MDIFrm::AnimationFiles() {
+    // Resources 106 to 109, in their order.
+    static const QList<QString> files{QStringLiteral("File.Avi"), QStringLiteral("Printer.Avi"),
+                                      QStringLiteral("Search.Avi"), QStringLiteral("Run.Avi")};
+    return files;
+}
+
+const QList<qint32>& MDIFrm::LockMessages() {
+    // WM_SYSCOMMAND, WM_SIZING, WM_KEYUP, WM_KEYDOWN.
+    static const QList<qint32> messages{274, 532, 257, 256};
+    return messages;
+}
+
+MDIFrm::MDIFrm(qlcGlobals& globals, MDIFrmPort& port, QString commandLine)
+    : globals_(globals),
+      port_(port),
+      commandLine_(std::move(commandLine)),
+      animations_(ResourceAnimation) {
+    steps_.ClientStartIniProcs = [](qlcGlobals& g) { return qlcModule::ClientStartIniProcs(g); };
+    steps_.ClientStartKxrProcs = [](qlcGlobals& g) { return qlcModule::ClientStartKxrProcs(g); };
+    steps_.RebootAsk = [](qlcGlobals& g) { return qlcModule::RebootAsk(g); };
+}
+
+void MDIFrm::MDIForm_Load() {
+    initFailed_ = Init(false, nullptr);
+}
+
+void MDIFrm::MDIForm_Activate() {
+    if (initFailed_) {
+        const Utility::ExitBlock ignored;
+        port_.Unload();
+    }
+}
+
+bool MDIFrm::MDIForm_QueryUnload(qint32 unloadMode) {
+    if (unloadMode != 1 && steps_.ExitGuard && steps_.ExitGuard(globals_))
+        return true;
+    const Utility::ExitBlock ignored;
+    port_.SubClassUnHook();
+    (void)Utility::WorkstationLock(true);
+    return false;
+}
+
+void MDIFrm::MDIForm_Unload() {
+    const Utility::ExitBlock ignored;
+    UnloadMainFrm();
+    port_.SetEnabled(false);
+    (void)qlcModule::ClientEnd(globals_);
+}
+
+void MDIFrm::UnloadMainFrm() {
+    MDIFrmChild* child = mainFrm_;
+    mainFrm_ = nullptr;
+    if (child != nullptr) {
+        const Utility::ExitBlock ignored;
+        child->Unload();
+    }
+}
+
+MDIFrm::StepResult MDIFrm::RunList(const std::function<qint32(qlcGlobals&)>& list) {
+    const qint32 result = list ? list(globals_) : 0;
+    switch (result) {
+        case 0:
+            return StepResult::Go;
+        case 1:
+            return StepResult::Quiet;
+        case 2:
+            if (steps_.RebootAsk)
+                (void)steps_.RebootAsk(globals_);
+            return StepResult::Quiet;
+        default:
+            return StepResult::Failed;
+    }
+}
+
+bool MDIFrm::Init(bool restart, const KXRCONNECTION* conn) {
+    const QString source = QStringLiteral("MDIFrm.Init");
+    bool result = true;
+    endedQuietly_ = false;
+
+    // Runs the steps in their order; Go on success, Quiet or Failed where the start ends.
+    auto steps = [&]() -> StepResult {
+        auto calleeFailed = [&source]() {
+            DvRtxExtra::ErrorRecord(source, 4);
+            return StepResult::Failed;
+        };
+        if (globals_.Registry == nullptr || globals_.Settings == nullptr ||
+            (restart && conn == nullptr)) {
+            Err::Raise(kErrObjectNotSet, source,
+                       restart ? QStringLiteral("A restart needs the connection to open.")
+                               : QStringLiteral("The session or the settings store is missing."));
+            DvRtxExtra::ErrorRecord(source);
+            return StepResult::Failed;
+        }
+
+        // 1. The process's own steps: the activity log first, so that every later error
+        // reaches it, and a fresh debug log.
+        if (!restart) {
+            (void)qlcModule::ClientLogFileSet(globals_);
+            const Utility::ExitBlock ignored;
+            (void)Utility::FileDelete(Utility::AddBackslash(globals_.ProgramPath) +
+                                      QLatin1String(qlcModule::kDebugLogName));
+        }
+        // 2. Calls to other components are direct here: there is no busy time-out to set.
+
+        // 3.
+        QString cmdLine = restart ? conn->CmdLine : commandLine_;
+        qint32 logonFlags = restart ? qlcModule::kLogonRestart : 0;
+
+        // 4.
+        UnloadMainFrm();
+
+        // 5.
+        if (Utility::ParseCommandLine(cmdLine, globals_.Switches))
+            return calleeFailed();
+
+        // 6. The logon must see the switches as the restart rewrote them, not the line the
+        // connection was first opened with.
+        if (restart) {
+            if (qlcModule::GetConnectionParms(*conn, globals_.Switches) != 0)
+                return calleeFailed();
+            cmdLine = Utility::ComposeCommandLine(globals_.Switches);
+        }
+
+        // 7., 8.
+        if (CustomCheck(globals_.Switches) != 0)
+            return calleeFailed();
+        if (globals_.Switches.Exists(QStringLiteral("DEBUG")))
+            globals_.DebugFlag = true;
+
+        // 9.
+        QString section = QLatin1String(qlcModule::kIniSection);
+        if (qlcModule::ClientStart(globals_, logonFlags, section) != 0)
+            return calleeFailed();
+
+        // 10.
+        if (const StepResult r = RunList(steps_.ClientStartIniProcs); r != StepResult::Go)
+            return r == StepResult::Failed ? calleeFailed() : r;
+
+        // 11., 12.
+        port_.Show();
+        port_.SetCaption(globals_.Product.Caption(kCaptionStyle, {}));
+
+        // 13.
+        if (!restart && AviExtract() != 0)
+            return calleeFailed();
+
+        // 14.
+        (void)LoadPanelShow(kLoadPanelText, true);
+        port_.SetEnabled(false);
+
+        // 15.
+        if (globals_.DebugFlag)
+            qlcModule::DebugLogWrite(
+                globals_, QStringLiteral("Logon: ") + qlcModule::CommandLineForLog(cmdLine));
+        if (qlcModule::ClientLog(globals_, globals_.Settings->FileName(), section,
+                                 logonFlags | qlcModule::kLogonLoans, cmdLine))
+            return calleeFailed();
+
+        // 16., 17.
+        KxRegSvr::Registry& registry = *globals_.Registry;
+        if (registry.SetReservedVar(QStringLiteral("RSV_PRODUCTNAME"),
+                                    globals_.Product.ProductName()) ||
+            registry.SetReservedVar(QStringLiteral("RSV_COPYRIGHT"), globals_.Product.Copyright()))
+            return calleeFailed();
+
+        // 18., 19.
+        if (PatchesLoad() != 0)
+            return calleeFailed();
+        port_.SetEnabled(true);
+
+        // 20.
+        if (const StepResult r = RunList(steps_.ClientStartKxrProcs); r != StepResult::Go)
+            return r == StepResult::Failed ? calleeFailed() : r;
+
+        // 21., 22.
+        if (qlcModule::AddNewConnection(globals_, cmdLine, port_.Caption(), port_.Icon()) != 0)
+            return calleeFailed();
+        sessionCommandLine_ = cmdLine;
+        if (StartMainForm() != 0)
+            return calleeFailed();
+
+        // 23.
+        qlcModule::ClientLoggedSet(globals_);
+        return StepResult::Go;
+    };
+
+    const StepResult outcome = steps();
+    if (outcome == StepResult::Go)
+        result = false;
+    else if (outcome == StepResult::Quiet)
+        endedQuietly_ = true;
+    else
+        (void)qlcModule::DispError(globals_, kEndMessage, kStyleExclamation);
+
+    {
+        const Utility::ExitBlock ignored;
+        (void)LoadPanelHide();
+        port_.SetMousePointer(kPointerDefault);
+        port_.SetEnabled(true);
+        globals_.Product.Close();
+        if (result)
+            port_.Unload();
+    }
+    return result;
+}
+
+qint16 MDIFrm::CustomCheck(const KxRtxOle::Collection<KxRtxOle::Utility::SwitchItem>& switches) {
+    QString iconPath;
+    if (qlcModule::CustomCheck(globals_, switches, iconPath) != 0)
+        return -1;
+    if (!iconPath.isEmpty()) {
+        const Utility::ExitBlock ignored;
+        port_.SetIcon(iconPath);
+    }
+    return 0;
+}
+
+qint16 MDIFrm::AviExtract() {
+    const QString source = QStringLiteral("MDIFrm.AviExtract");
+    port_.SetMousePointer(kPointerHourglass);
+    qint32 fileNumber = 0;
+    auto fail = [&](bool recorded) -> qint16 {
+        DvRtxExtra::ErrorRecord(source, recorded ? 4 : 0);
+        const Utility::ExitBlock ignored;
+        port_.SetMousePointer(kPointerDefault);
+        DvRtxExtra::FileClose(fileNumber);
+        return -1;
+    };
+    const QString folder = Utility::AddBackslash(globals_.Settings->TempDir());
+    for (const QString& name : AnimationFiles()) {
+        QByteArray bytes;
+        if (!animations_ || !animations_(name, bytes)) {
+            Err::Raise(DvRtxExtra::FileErrorNotFound, source,
+                       QStringLiteral("La risorsa %1 manca al programma.").arg(name));
+            return fail(false);
+        }
+        const qint32 error =
+            DvRtxExtra::FileOpen(folder + name, kAviOpenMode, kAviOpenLock, 0, fileNumber);
+        if (error != 0) {
+            Err::Raise(error, source,
+                       QStringLiteral("Impossibile creare i temporanei delle risorse."));
+            return fail(false);
+        }
+        if (DvRtxExtra::FileWriteAt(fileNumber, 1, bytes))
+            return fail(false);
+        DvRtxExtra::FileClose(fileNumber);
+    }
+    port_.SetMousePointer(kPointerDefault);
+    return 0;
+}
+
+qint16 MDIFrm::LoadPanelShow(const QString& text, bool withIcon) {
+    port_.LoadPanelShow(text, withIcon);
+    return 0;
+}
+
+qint16 MDIFrm::LoadPanelHide() {
+    port_.LoadPanelHide();
+    return 0;
+}
+
+qint16 MDIFrm::PatchesLoad() {
+    globals_.Patches.Clear();
+    KxRegSvr::Registry& registry = *globals_.Registry;
+    const QString text =
+        registry.SubstituteVars(QStringLiteral("$$PATCHES$$"), registry.Variables().Items);
+    if (text.isEmpty() || text.compare(QLatin1String("??PATCHES??"), Qt::CaseInsensitive) == 0)
+        return 0;
+    for (const QString& item : text.split(QStringLiteral("::"))) {
+        const qsizetype eq = item.indexOf(u'=');
+        const QString key = eq < 0 ? item : item.left(eq);
+        const QString value = eq < 0 ? QString() : item.mid(eq + 1);
+        if (globals_.Patches.Add(value, key)) {
+            DvRtxExtra::ErrorRecord(
+                QStringLiteral("%1.MDIFrm.PatchesLoad, 0").arg(QLatin1String(kExeName)), 4);
+            return -1;
+        }
+    }
+    return 0;
+}
+
+qint16 MDIFrm::StartMainForm() {
+    const QString source = QStringLiteral("MDIFrm.StartMainForm");
+    MDIFrmChild* child = port_.NewMainFrm();
+    if (child == nullptr) {
+        Err::Raise(kErrObjectNotSet, source, QStringLiteral("The main window cannot be made."));
+        DvRtxExtra::ErrorRecord(source);
+        return -1;
+    }
+    mainFrm_ = child;
+    const qint32 windowFlags = globals_.Registry->Config().WindowFlags;
+    port_.SetMaximised((windowFlags & 1) != 0);
+    (void)child->SetCaption({});
+    if (qlcModule::ClientProtect(globals_)) {
+        DvRtxExtra::ErrorRecord(source, 4);
+        return -1;
+    }
+    if ((windowFlags & 4) != 0) {
+        port_.SubClassUnHook();
+        for (const qint32 message : LockMessages()) {
+            if (!subClassMessages_.contains(message))
+                subClassMessages_.append(message);
+        }
+        port_.SubClassHook(subClassMessages_);
+    }
+    child->ShowMaximised();
+    if (child->StartSession() != 0) {
+        DvRtxExtra::ErrorRecord(source, 4);
+        return -1;
+    }
+    return 0;
+}

@@ -1,0 +1,222 @@
+#include "client/startup/qlcModuleLogon.h"
+
+#include <QDir>
+
+#include "client/loans/qlcModuleLoans.h"
+#include "client/query/qSrv.h"
+#include "client/startup/modAppMsg.h"
+#include "client/startup/qlcGlobals.h"
+#include "client/startup/qlcModuleBoxes.h"
+#include "client/startup/qlcModuleMasters.h"
+#include "client/startup/qlcModuleStart.h"
+#include "common/DvRtxExtra.h"
+#include "platform/rtx/Err.h"
+#include "platform/rtx/IniStore.h"
+#include "platform/rtx/UtilityCommandLine.h"
+#include "platform/rtx/UtilityErrors.h"
+#include "platform/rtx/UtilityFiles.h"
+#include "platform/rtx/UtilitySettings.h"
+#include "platform/rtx/UtilitySystem.h"
+#include "platform/session/Registry.h"
+
+namespace Utility = KxRtxOle::Utility;
+
+namespace qlcModule {
+
+namespace {
+
+constexpr qint32 kErrObjectNotSet = 91;
+constexpr qint32 kPointerHourglass = 11;
+constexpr qint32 kAnswerNo = 7;
+constexpr qint32 kStyleYesNoQuestion = 36;
+
+// Shows the hourglass and puts the screen's pointer back when it goes.
+class BusyPointer final {
+public:
+    explicit BusyPointer(qlcGlobals& globals) : globals_(globals) {
+        if (globals_.ScreenPointer)
+            previous_ = globals_.ScreenPointer(kPointerHourglass);
+    }
+    ~BusyPointer() {
+        if (globals_.ScreenPointer)
+            (void)globals_.ScreenPointer(previous_);
+    }
+    BusyPointer(const BusyPointer&) = delete;
+    BusyPointer& operator=(const BusyPointer&) = delete;
+
+private:
+    qlcGlobals& globals_;
+    qint32 previous_ = 0;
+};
+
+QString FullLogName(const qlcGlobals& globals) {
+    const QString current = globals.Log.CurrentLogFile();
+    if (current.isEmpty())
+        return {};
+    return QDir(globals.Log.Writer().LogDir()).filePath(current);
+}
+
+// Step 9 of the logon: the activity log that the profile names. True on failure.
+bool ProfileLogOpen(qlcGlobals& globals, KxRegSvr::ClientConfig& config) {
+    const QString logPath = config.LogPath;
+    if (logPath.isEmpty())
+        return false;
+    const qsizetype p = std::max(logPath.lastIndexOf(u'\\'), logPath.lastIndexOf(u'/'));
+    qint32 attributes = 0;
+    const bool isFolder = Utility::FileTest(logPath, &attributes) == Utility::FileFound &&
+                          (attributes & Utility::AttrDirectory) != 0;
+    if (!isFolder) {
+        if (p < 0)
+            return false;
+        config.LogFolder = logPath.left(p);
+    }
+    return globals.Log.LogFileOpen(QStringLiteral("QR"), logPath, {}, {}, 0, 0, config.LogAgeDays,
+                                   {}, 0);
+}
+
+}  // namespace
+
+QString LogonCommandText(const qlcGlobals& globals, const QString& cmdLine) {
+    QString text = cmdLine;
+    if (!text.isEmpty())
+        text += u' ';
+    return text + QStringLiteral("/APP=") + globals.Product.ProductName();
+}
+
+QString CommandLineForLog(const QString& cmdLine) {
+    const QString masked = QStringLiteral("****");
+    KxRtxOle::Collection<Utility::SwitchItem> switches;
+    {
+        const Utility::ExitBlock ignored;
+        if (Utility::ParseCommandLine(cmdLine, switches))
+            return masked;
+    }
+    // A pattern over the text would miss a password with blanks or quotes in it: the parser
+    // decides where the value ends, exactly as the logon does.
+    const QString pwd = QStringLiteral("PWD");
+    if (switches.Exists(pwd))
+        switches.Item(pwd)->Desc = masked;
+    return Utility::ComposeCommandLine(switches);
+}
+
+bool ClientLog(qlcGlobals& globals, const QString& iniFile, const QString& appSection,
+               qint32 options, const QString& cmdLine, qint32 rights, qint32 optionsOff,
+               qint32 rightsOff) {
+    const QString source = QStringLiteral("qlcModule.ClientLog");
+    if (globals.Registry == nullptr) {
+        Err::Raise(kErrObjectNotSet, source, QStringLiteral("No session library."));
+        DvRtxExtra::ErrorRecord(source);
+        return true;
+    }
+    KxRegSvr::Registry& registry = *globals.Registry;
+    const BusyPointer busy(globals);
+    struct CleanUp {
+        KxRegSvr::Registry& registry;
+        ~CleanUp() {
+            const Utility::ExitBlock ignored;
+            registry.LoginFormClose();
+            (void)registry.LogonFinish();
+        }
+    } cleanUp{registry};
+
+    qint32 optionWord = (options | kLogonAlways) & ~optionsOff;
+    const qint32 rightsWord = (rights | kLogonRights) & ~rightsOff;
+    if ((optionWord & kLogonLoans) != 0)
+        optionWord |= kLogonLoansSet;
+
+    const QString commandText = LogonCommandText(globals, cmdLine);
+
+    (void)ClientLogFileSet(globals);
+    (void)globals.Log.LogFileWrite(QStringLiteral("QROVE"), QStringLiteral("LOGON"), false, 4,
+                                   QStringLiteral("LOGON"), 0, {}, 0);
+    registry.SetLogFile(FullLogName(globals));
+
+    if (registry.LogonSession(iniFile, appSection, optionWord, rightsWord, QLatin1String(kAppCode),
+                              commandText))
+        return true;
+
+    KxRegSvr::ClientConfig& config = registry.Config();
+    if (config.Debug)
+        globals.DebugFlag = true;
+
+    if (ProfileLogOpen(globals, config))
+        return true;
+    registry.SetLogFile(FullLogName(globals));
+
+    if (ResolveMasters(registry))
+        return true;
+
+    const KxRegSvr::Database* current = registry.CurrentDatabase();
+    if ((current != nullptr && current->Remote) || config.ConnectAtLogon) {
+        if (registry.Connect(registry.ConnectionName()))
+            return true;
+    }
+
+    globals.QueryServer = std::make_shared<qSrv>();
+
+    if ((optionWord & kLogonLoans) != 0) {
+        QString errors;
+        QString trace;
+        if (LoanServerLoadAll(registry, errors, trace, {}, 0)) {
+            const QString crlf = QStringLiteral("\r\n");
+            const QString text =
+                modAppMsg::AppMessage(&registry, QStringLiteral("10012=LOA ERROR")) + crlf +
+                modAppMsg::AppMessage(&registry, QStringLiteral("10013=GEN OPENANYWAY")) + crlf +
+                modAppMsg::AppMessage(&registry, QStringLiteral("10014=GEN DETAILS")) + crlf +
+                errors;
+            if (DispError(globals, text, kStyleYesNoQuestion) == kAnswerNo)
+                return true;
+        }
+    }
+    return false;
+}
+
+qint16 ClientEnd(qlcGlobals& globals) {
+    const Utility::ExitBlock ignored;
+    const BusyPointer busy(globals);
+    globals.FormatServers.Clear();
+    if (globals.Registry != nullptr)
+        globals.Registry->LoanServers().Clear();
+    if (globals.Settings != nullptr) {
+        const QString tempDir = globals.Settings->TempDir();
+        if (!tempDir.isEmpty())
+            (void)Utility::FileDelete(Utility::AddBackslash(tempDir) + QStringLiteral("#QTF*.*"));
+    }
+    if (globals.Registry != nullptr)
+        globals.Registry->Logoff();
+    globals.QueryServer.reset();
+    return 0;
+}
+
+bool ClientLogFileSet(qlcGlobals& globals) {
+    if (!globals.Log.CurrentLogFile().isEmpty())
+        return false;
+    const QString defaultPath =
+        Utility::AddBackslash(globals.Log.Writer().DefaultDir({}, QStringLiteral("QR"))) +
+        QStringLiteral("QR_LOG");
+    if (globals.Log.LogFileOpen({}, {}, {}, {}, -1, 0, 0, defaultPath, 0)) {
+        DvRtxExtra::ErrorRecord(QStringLiteral("qlcModule.ClientLogFileSet"), 4);
+        return true;
+    }
+    return false;
+}
+
+void ClientLoggedSet(qlcGlobals& globals) {
+    if (globals.Settings == nullptr)
+        return;
+    const Utility::ExitBlock ignored;
+    (void)Utility::SaveSetting(QLatin1String(kIniSection), QStringLiteral("Logged"),
+                               QStringLiteral("True"), *globals.Settings);
+}
+
+bool ClientProtect(qlcGlobals& globals) {
+    if (globals.Registry == nullptr || (globals.Registry->Config().WindowFlags & 8) == 0)
+        return false;
+    if (Utility::WorkstationLock(false)) {
+        DvRtxExtra::ErrorRecord(QStringLiteral("qlcModule.ClientProtect"), 4);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace qlcModule

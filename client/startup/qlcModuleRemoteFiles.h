@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+
+struct qlcContext;
+struct qlcGlobals;
+
+// The configuration files of a database that the retrieval server serves: pages reached by URL,
+// filter files kept in a local cache, record templates fetched into the temp folder. Boolean
+// results are failure flags, the reason recorded under "qlcModule.<routine>". The callers call
+// FilterDownLoad and DownLoadFile for remote databases only.
+namespace qlcModule {
+
+// Replaces `Path` (a remote filter file) by its local copy in the filter cache of the session's
+// registry connection (the common data folder, "Sorbela/RemoteReg/", the connection's name,
+// "/Filters"), downloading the file when there is no copy or the copy's date differs from the
+// remote file's. The copy is named after the remote file; a path whose name is empty, "." or ".."
+// is refused. On failure `Path` stays as it was.
+[[nodiscard]] bool FilterDownLoad(const qlcGlobals& globals, QString& Path);
+
+// Replaces `Path` (a remote file) by a new temporary file ("#QTF…" with the same extension) in
+// the temp folder (the base folder's "TEMP") holding the downloaded file. A path that lies
+// directly in the temp folder (compared without case) is left as it is.
+[[nodiscard]] bool DownLoadFile(const qlcGlobals& globals, QString& Path);
+
+// For a remote database (DatabaseName; empty: the current one, whose name comes back), a `Url`
+// below the database's LocalRoot (compared without case) becomes its RemoteUrl followed by the
+// rest of `Url`, with "/" for every "\". Other URLs, local databases and databases without a
+// LocalRoot leave `Url` as it is.
+[[nodiscard]] bool TranslateRemoteFile(const qlcGlobals& globals, QString& Url,
+                                       QString& DatabaseName);
+
+// Hands FilterDownLoad and DownLoadFile to the catalogue procedures of `context`; `globals` must
+// outlive it.
+void InstallRemoteFileHooks(const qlcGlobals& globals, qlcContext& context);
+
+}  // namespace qlcModule

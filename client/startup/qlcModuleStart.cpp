@@ -1,0 +1,186 @@
+#include "client/startup/qlcModuleStart.h"
+
+#include <cmath>
+
+#include "client/startup/qlcGlobals.h"
+#include "common/DvRtxExtra.h"
+#include "platform/rtx/Constants.h"
+#include "platform/rtx/Err.h"
+#include "platform/rtx/IniStore.h"
+#include "platform/rtx/UtilityErrors.h"
+#include "platform/rtx/UtilityFiles.h"
+#include "platform/rtx/UtilitySettings.h"
+#include "platform/session/Registry.h"
+
+namespace Utility = KxRtxOle::Utility;
+
+namespace qlcModule {
+
+namespace {
+
+constexpr qint32 kErrTypeMismatch = 13;
+constexpr qint32 kErrObjectNotSet = 91;
+constexpr qint32 kUrlFlag = 0x4000000;
+
+qsizetype LastSeparator(const QString& path) {
+    return std::max(path.lastIndexOf(u'\\'), path.lastIndexOf(u'/'));
+}
+
+}  // namespace
+
+bool TextToLong(const QString& text, qint32& value) {
+    const QString t = text.trimmed();
+    bool ok = false;
+    const qint32 whole = t.toInt(&ok);
+    if (ok) {
+        value = whole;
+        return true;
+    }
+    const double number = t.toDouble(&ok);
+    if (!ok || !std::isfinite(number) || number < -2147483648.5 || number >= 2147483647.5)
+        return false;
+    // Halves go to the even neighbour, as the settings' writer's conversions did.
+    value = static_cast<qint32>(std::nearbyint(number));
+    return true;
+}
+
+bool TextToBoolean(const QString& text, bool& value) {
+    const QString t = text.trimmed();
+    if (t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0) {
+        value = true;
+        return true;
+    }
+    if (t.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0) {
+        value = false;
+        return true;
+    }
+    bool ok = false;
+    const double number = t.toDouble(&ok);
+    if (!ok || std::isnan(number))
+        return false;
+    value = number != 0;
+    return true;
+}
+
+qint16 CustomCheck(qlcGlobals& globals,
+                   const KxRtxOle::Collection<KxRtxOle::Utility::SwitchItem>& switches,
+                   QString& iconPath) {
+    iconPath.clear();
+    const QString oem = QStringLiteral("OEM");
+    if (!switches.Exists(oem)) {
+        globals.LocalPath = Utility::AddBackslash(globals.ProgramPath);
+        globals.OemMode = false;
+        return 0;
+    }
+    const QString value = switches.Item(oem)->Desc;
+    if (value.isEmpty()) {
+        Err::Raise(5, QStringLiteral("MDIFrm.CustomCheck"),
+                   QStringLiteral("The OEM switch names no file."));
+        DvRtxExtra::ErrorRecord(QStringLiteral("MDIFrm.CustomCheck"));
+        return -1;
+    }
+    const qsizetype separator = LastSeparator(value);
+    globals.LocalPath = Utility::AddBackslash(separator < 0 ? value : value.left(separator + 1));
+    // The icon lies beside the file, with the file's ending replaced; a dot in a folder name
+    // ("/opt/kit.v2/") is not an ending.
+    const qsizetype dot = value.lastIndexOf(u'.');
+    iconPath = (dot > separator ? value.left(dot) : value) + QStringLiteral(".ICO");
+    globals.OemMode = true;
+    return 0;
+}
+
+qint16 ClientStart(qlcGlobals& globals, qint32& logonFlags, QString& section) {
+    qint32 line = 10020;
+    auto failed = [&line]() -> qint16 {
+        DvRtxExtra::ErrorRecord(QStringLiteral("qlcModule.ClientStart %1").arg(line));
+        return -1;
+    };
+    auto failedInCallee = [&line]() -> qint16 {
+        DvRtxExtra::ErrorRecord(QStringLiteral("qlcModule.ClientStart %1").arg(line), 4);
+        return -1;
+    };
+    if (globals.Settings == nullptr || globals.Registry == nullptr) {
+        Err::Raise(kErrObjectNotSet, QStringLiteral("qlcModule.ClientStart"),
+                   QStringLiteral("The settings store or the session is missing."));
+        return failed();
+    }
+    KxRtxOle::IniStore& store = *globals.Settings;
+    KxRegSvr::Registry& registry = *globals.Registry;
+
+    store.SetBaseDir(globals.LocalPath);
+    line = 10030;
+    const QString iniFile = globals.OemMode ? globals.LocalPath + QLatin1String(kIniFileName)
+                                            : QString::fromLatin1(kIniFileName);
+    line = 10080;
+    if (section.isEmpty())
+        section = QLatin1String(kIniSection);
+    line = 10110;
+    if (Utility::IniOpen(store, iniFile, globals.OemMode ? 0 : 1))
+        return failedInCallee();
+
+    line = 10120;
+    const QString tempDir = globals.LocalPath + QStringLiteral("TEMP");
+    store.SetTempDir(tempDir);
+    line = 10130;
+    globals.FilterPath = globals.LocalPath + QStringLiteral("FILTERS");
+    {
+        // A folder that cannot be made shows up at the first file written into it.
+        const Utility::ExitBlock ignored;
+        (void)Utility::MakeDirectory(tempDir);
+        (void)Utility::MakeDirectory(globals.FilterPath);
+    }
+    line = 10180;
+    store.SetTempDir(Utility::AddBackslash(tempDir));
+
+    line = 10190;
+    registry.EntityTableClear();
+    const std::pair<QString, QString> entities[] = {
+        {QStringLiteral("&"), QStringLiteral("&amp;")},
+        {QStringLiteral("<"), QStringLiteral("&#60;")},
+        {QStringLiteral(">"), QStringLiteral("&#62;")},
+        {QString(QLatin1Char(KxRtxOle::Constants::Quote)), QStringLiteral("&#34;")},
+        {QStringLiteral("@"), QStringLiteral("&#64;")},
+    };
+    for (const auto& [character, replacement] : entities) {
+        if (registry.EntityAdd(character, replacement))
+            return failedInCallee();
+        line += 10;
+    }
+
+    line = 10250;
+    logonFlags |= 0x1;
+
+    line = 10260;
+    const QString section0 = section;
+    const QString shell =
+        Utility::GetSetting(section0, QStringLiteral("IsShell"), QStringLiteral("0"), store);
+    qint32 shellMode = 0;
+    if (!TextToLong(shell, shellMode)) {
+        Err::Raise(
+            kErrTypeMismatch, QStringLiteral("qlcModule.ClientStart"),
+            QStringLiteral("IsShell=\"%1\" in %2 is not a number.").arg(shell, store.FilePath()));
+        return failed();
+    }
+    globals.ShellMode = shellMode;
+
+    line = 10280;
+    const QString url =
+        Utility::GetSetting(QLatin1String(kRegistrySection), QStringLiteral("URL"), {}, store);
+    if (!url.isEmpty())
+        logonFlags |= kUrlFlag;
+
+    line = 10330;
+    const QString firstRun =
+        Utility::GetSetting(section0, QStringLiteral("FirstRun"), QStringLiteral("0"), store);
+    bool firstRunFlag = false;
+    if (!TextToBoolean(firstRun, firstRunFlag)) {
+        Err::Raise(kErrTypeMismatch, QStringLiteral("qlcModule.ClientStart"),
+                   QStringLiteral("FirstRun=\"%1\" in %2 is neither a number nor True or False.")
+                       .arg(firstRun, store.FilePath()));
+        return failed();
+    }
+    globals.FirstRunFlag = firstRunFlag;
+    return 0;
+}
+
+}  // namespace qlcModule

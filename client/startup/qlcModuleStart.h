@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+
+#include "platform/rtx/Collection.h"
+#include "platform/rtx/UtilityCommandLine.h"
+
+struct qlcGlobals;
+
+// The first two steps of every start and restart: where the program keeps its files, and the
+// INI settings it needs before the logon.
+namespace qlcModule {
+
+// The INI file of the program and its own section.
+inline constexpr const char* kIniFileName = "SORBELA.INI";
+inline constexpr const char* kIniSection = "QROVE";
+inline constexpr const char* kRegistrySection = "QREGISTRY";
+
+// Applies the OEM switch: without it LocalPath is the program's folder (ProgramPath) and OemMode
+// false; with it LocalPath is the folder of the file the switch names (the whole value when it
+// has no folder), OemMode true, and `iconPath` the frame icon beside that file: its name with
+// the ending replaced by ".ICO". `iconPath` is "" without the switch. 0, or -1 on failure
+// (recorded as "MDIFrm.CustomCheck").
+[[nodiscard]] qint16 CustomCheck(
+    qlcGlobals& globals, const KxRtxOle::Collection<KxRtxOle::Utility::SwitchItem>& switches,
+    QString& iconPath);
+
+// Opens the INI file (LocalPath + SORBELA.INI in OEM mode, else the one in the Windows folder)
+// into the program's settings store, sets the store's base and temp folders and FilterPath,
+// creates the TEMP and FILTERS folders, loads the session's HTML escape table and reads
+// IsShell, FirstRun and the registry URL. Adds 0x1 to `logonFlags`, and 0x4000000 when the
+// URL is set; an empty `section` becomes "QROVE". 0, or -1 on failure (recorded as
+// "qlcModule.ClientStart " and the number of the failing step).
+[[nodiscard]] qint16 ClientStart(qlcGlobals& globals, qint32& logonFlags, QString& section);
+
+// The INI file's text as a whole number; false when it is not one. Decimals are rounded.
+[[nodiscard]] bool TextToLong(const QString& text, qint32& value);
+// The INI file's text as a truth value: a number (0 false) or True/False in any case; false
+// when it is neither.
+[[nodiscard]] bool TextToBoolean(const QString& text, bool& value);
+
+}  // namespace qlcModule

@@ -1,0 +1,45 @@
+#include "client/startup/views/ProgressDialogView.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "client/startup/views/AviPlayer.h"
+
+ProgressDialogView::ProgressDialogView(QWidget* parent)
+    : QDialog(parent),
+      animation_(new AviPlayer(this)),
+      message_(new QLabel(this)),
+      button_(new QPushButton(this)) {
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    message_->setWordWrap(true);
+    auto* row = new QHBoxLayout;
+    row->addWidget(animation_);
+    row->addWidget(message_, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(row);
+    layout->addWidget(button_, 0, Qt::AlignCenter);
+    connect(button_, &QPushButton::clicked, this, &ProgressDialogView::reject);
+}
+
+void ProgressDialogView::Prepare(const QString& title, const QString& message,
+                                 const QString& button, const QString& aviFile) {
+    setWindowTitle(title);
+    message_->setText(message);
+    button_->setText(button);
+    QString error;
+    animation_->setVisible(!aviFile.isEmpty() && !animation_->Open(aviFile, error));
+}
+
+void ProgressDialogView::Start() {
+    cancelled_ = false;
+    show();
+    animation_->Play();
+}
+
+void ProgressDialogView::reject() {
+    // The button and the close box only mark the operation as stopped; the operation closes
+    // the dialog when it has stopped.
+    cancelled_ = true;
+}

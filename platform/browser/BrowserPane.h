@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+#include <functional>
+
+// An HTML pane as the program's logic sees it: where it navigates, what it shows, when a page has
+// loaded, and the "DVQ:" links clicked in it. The WebEngine adapter implements it; tests use a
+// fake, so the logic never needs a browser.
+class BrowserPane {
+public:
+    // A page has finished loading; `ok` false for a failed or cancelled load, which is not an
+    // error by itself (a cancelled "dvq:" navigation also ends so).
+    using LoadFinished = std::function<void(const QUrl& url, bool ok)>;
+    // A "DVQ:" link was clicked: its text as the page wrote it.
+    using DvqLink = std::function<void(const QString& href)>;
+
+    virtual ~BrowserPane() = default;
+
+    virtual void Navigate(const QUrl& url) = 0;
+    // The page shown, or the one being loaded.
+    virtual QUrl Url() const = 0;
+    virtual QString Title() const = 0;
+    virtual void Stop() = 0;
+    virtual bool Busy() const = 0;
+    // Silent panes show no script errors.
+    virtual void SetSilent(bool silent) = 0;
+    virtual bool Silent() const = 0;
+
+    void SetLoadFinishedHandler(LoadFinished handler) { loadFinished_ = std::move(handler); }
+    void SetDvqLinkHandler(DvqLink handler) { dvqLink_ = std::move(handler); }
+
+protected:
+    void NotifyLoadFinished(const QUrl& url, bool ok) const {
+        if (loadFinished_)
+            loadFinished_(url, ok);
+    }
+    void NotifyDvqLink(const QString& href) const {
+        if (dvqLink_)
+            dvqLink_(href);
+    }
+
+private:
+    LoadFinished loadFinished_;
+    DvqLink dvqLink_;
+};

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QWebEngineView>
+
+#include "platform/browser/BrowserPane.h"
+
+// An HTML pane on Qt WebEngine. "dvq:" navigations are cancelled and handed to the pane's link
+// handler; needs DvqScheme::Register before the QApplication and DvqScheme::Install after.
+class WebEnginePane final : public QWebEngineView, public BrowserPane {
+    Q_OBJECT
+
+public:
+    explicit WebEnginePane(QWidget* parent = nullptr);
+
+    void Navigate(const QUrl& url) override;
+    QUrl Url() const override;
+    QString Title() const override;
+    void Stop() override;
+    bool Busy() const override { return loading_; }
+    void SetSilent(bool silent) override { silent_ = silent; }
+    bool Silent() const override { return silent_; }
+
+signals:
+    // The same as the load-finished handler, for views and tests that wait on a signal.
+    void PageLoaded(const QUrl& url, bool ok);
+
+private:
+    class Page;
+    bool loading_ = false;
+    bool silent_ = true;
+};

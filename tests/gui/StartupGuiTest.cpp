@@ -1,0 +1,262 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QProcess>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cstdio>
+
+#include "client/app/QRoveProgram.h"
+#include "client/mainwindow/views/MainFrmView.h"
+#include "client/startup/MDIFrm.h"
+#include "client/startup/views/AviPlayer.h"
+#include "client/startup/views/MDIFrmView.h"
+#include "client/startup/views/ProgressDialogView.h"
+#include "platform/browser/webengine/WebEnginePane.h"
+#include "platform/rtx/IniStore.h"
+#include "platform/rtx/UtilityCredentials.h"
+#include "platform/rtx/UtilityErrors.h"
+
+namespace {
+
+// The QApplication of the whole test program, made after the dvq scheme is registered, with
+// the user's folders moved into a temporary one.
+class ApplicationEnvironment final : public ::testing::Environment {
+public:
+    void SetUp() override {
+        home_ = std::make_unique<QTemporaryDir>();
+        qputenv("XDG_DATA_HOME", QFile::encodeName(home_->filePath(QStringLiteral("data"))));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home_->filePath(QStringLiteral("config"))));
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+        QRoveProgram::BeforeApplication();
+        static int argc = 1;
+        static char name[] = "gui_tests";
+        static char* argv[] = {name, nullptr};
+        app_ = std::make_unique<QApplication>(argc, argv);
+        QApplication::setQuitOnLastWindowClosed(false);
+    }
+    void TearDown() override {
+        app_.reset();
+        home_.reset();
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> home_;
+    std::unique_ptr<QApplication> app_;
+};
+
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
+
+// An OEM base folder for the demo: its INI names the demo registry.
+struct DemoBase {
+    DemoBase() {
+        KxRtxOle::IniStore ini(dir.filePath(QStringLiteral("SORBELA.INI")));
+        (void)ini.SetValue(QStringLiteral("QREGISTRY"), QStringLiteral("File"),
+                           QStringLiteral(QR_SOURCE_DIR "/demo/registry/registry.json"));
+        (void)ini.SetValue(QStringLiteral("QREGISTRY"), QStringLiteral("DataDir"), dir.path());
+    }
+    QString CommandLine() const {
+        return QStringLiteral("/OEM=%1 /LOG=lettore /PWD=lettore")
+            .arg(dir.filePath(QStringLiteral("DEMO.DAT")));
+    }
+    QTemporaryDir dir;
+};
+
+}  // namespace
+
+TEST(StartupGuiTest, DemoReaderSeesTheFirstPage) {
+    DemoBase base;
+    QElapsedTimer clock;
+    clock.start();
+    QRoveProgram program(base.CommandLine());
+    // The program installs its own boxes; a box here would wait for a reader.
+    KxRtxOle::Utility::SetMessageBoxHandler([](const QString& text, qint32, const QString&) {
+        ADD_FAILURE() << "message box: " << text.toStdString();
+        return 1;
+    });
+    ASSERT_TRUE(program.Start());
+    MainFrmView* main = program.MainWindow();
+    ASSERT_NE(main, nullptr);
+    QSignalSpy loaded(&main->Pane(), &WebEnginePane::PageLoaded);
+    ASSERT_TRUE(loaded.wait(60000));
+    const qint64 ms = clock.elapsed();
+    std::printf("Start-up to the first page: %lld ms\n", static_cast<long long>(ms));
+    ::testing::Test::RecordProperty("first_page_ms", static_cast<int>(ms));
+
+    ASSERT_EQ(loaded.size(), 1);
+    EXPECT_TRUE(loaded[0][1].toBool());
+    const QUrl url = loaded[0][0].toUrl();
+    EXPECT_TRUE(url.toLocalFile().endsWith(QStringLiteral("demo/registry/pages/it/home.htm")))
+        << url.toString().toStdString();
+    EXPECT_EQ(main->Pane().Title(), QStringLiteral("Catalogo dimostrativo"));
+
+    EXPECT_EQ(program.Registry().User().UserName, QStringLiteral("lettore"));
+    EXPECT_TRUE(program.Frame().isVisible());
+    EXPECT_TRUE(program.Frame().isEnabled());
+    EXPECT_TRUE(program.Frame().windowTitle().startsWith(QStringLiteral("Sorbela Rove")));
+    EXPECT_EQ(main->windowTitle(), QStringLiteral("Catalogo dimostrativo"));
+    EXPECT_EQ(program.Frame().Area().subWindowList().size(), 1);
+
+    // The progress dialog plays the animation the start wrote into the temp folder.
+    const QString search = base.dir.filePath(QStringLiteral("TEMP/Search.Avi"));
+    ASSERT_TRUE(QFileInfo::exists(search));
+    ProgressDialogView progress;
+    progress.Prepare(QStringLiteral("Ricerca"), QStringLiteral("Ricerca in corso."),
+                     QStringLiteral("Interrompi"), search);
+    EXPECT_EQ(progress.Animation().FrameCount(), 8);
+    QSignalSpy frames(&progress.Animation(), &AviPlayer::FrameShown);
+    progress.Start();
+    ASSERT_TRUE(frames.wait(5000));
+    EXPECT_EQ(frames[0][0].toInt(), 1);
+    progress.close();
+
+    program.Frame().Unload();
+    EXPECT_FALSE(program.Registry().LoggedOn());
+    KxRtxOle::Utility::SetMessageBoxHandler({});
+}
+
+TEST(StartupGuiTest, EveryAnimationIsAPlayableAvi) {
+    QDir dir(QStringLiteral(QR_SOURCE_DIR "/client/app/animations"));
+    for (const QString& name : MDIFrm::AnimationFiles()) {
+        QFile file(dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+        QList<QImage> frames;
+        qint32 frameMs = 0;
+        QString error;
+        ASSERT_FALSE(AviPlayer::Decode(file.readAll(), frames, frameMs, error))
+            << name.toStdString() << ": " << error.toStdString();
+        EXPECT_EQ(frames.size(), 8);
+        EXPECT_EQ(frameMs, 125);
+        EXPECT_EQ(frames[0].size(), QSize(32, 32));
+        EXPECT_NE(frames[0], frames[1]) << name.toStdString();
+    }
+}
+
+TEST(StartupGuiTest, DamagedAnimationsAreRefused) {
+    QFile file(QStringLiteral(QR_SOURCE_DIR "/client/app/animations/Run.Avi"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray good = file.readAll();
+    for (const QByteArray& bad : {QByteArray(), QByteArray("RIFF\0\0\0\0WAVE", 12),
+                                  good.left(good.size() / 2), good.left(200)}) {
+        QList<QImage> frames;
+        qint32 frameMs = 0;
+        QString error;
+        EXPECT_TRUE(AviPlayer::Decode(bad, frames, frameMs, error)) << bad.size();
+        EXPECT_FALSE(error.isEmpty());
+    }
+}
+
+TEST(StartupGuiTest, WrongPasswordEndsTheProgramWithItsMessage) {
+    DemoBase base;
+    QStringList boxes;
+    QRoveProgram program(QStringLiteral("/OEM=%1 /LOG=lettore /PWD=sbagliata")
+                             .arg(base.dir.filePath(QStringLiteral("DEMO.DAT"))));
+    KxRtxOle::Utility::SetMessageBoxHandler([&boxes](const QString& text, qint32, const QString&) {
+        boxes.append(text);
+        return 1;
+    });
+    EXPECT_FALSE(program.Start());
+    EXPECT_FALSE(program.Frame().isVisible());
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("La procedura verrà terminata.")));
+    EXPECT_FALSE(boxes[0].contains(QStringLiteral("sbagliata")));
+    KxRtxOle::Utility::SetMessageBoxHandler({});
+}
+
+// A reader at the keyboard: the INI names the demo reader and asks for the password at every
+// start, the way scripts/demo starts the program on a display.
+TEST(StartupGuiTest, DemoReaderLogsOnThroughTheLoginDialog) {
+    DemoBase base;
+    KxRtxOle::Utility::SetCredentialKeyFile(base.dir.filePath(QStringLiteral("qrove.key")));
+    const QString ini = base.dir.filePath(QStringLiteral("SORBELA.INI"));
+    {
+        KxRtxOle::IniStore store(ini);
+        ASSERT_FALSE(store.SetValue(
+            QStringLiteral("QREGISTRY"), QStringLiteral("File"),
+            QStringLiteral("lettore<@>" QR_SOURCE_DIR "/demo/registry/registry.json")));
+        ASSERT_FALSE(store.SetValue(QStringLiteral("QREGISTRY"), QStringLiteral("AskPwd"),
+                                    QStringLiteral("1")));
+    }
+    QRoveProgram program(
+        QStringLiteral("/OEM=%1").arg(base.dir.filePath(QStringLiteral("DEMO.DAT"))));
+    KxRtxOle::Utility::SetMessageBoxHandler([](const QString& text, qint32, const QString&) {
+        ADD_FAILURE() << "message box: " << text.toStdString();
+        return 1;
+    });
+
+    // Types the password into the dialog once it is up.
+    QString userShown;
+    bool typed = false;
+    QTimer typist;
+    typist.setInterval(50);
+    QObject::connect(&typist, &QTimer::timeout, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (dialog == nullptr || typed)
+            return;
+        const QList<QLineEdit*> boxes = dialog->findChildren<QLineEdit*>();
+        if (boxes.size() != 3)
+            return;
+        userShown = boxes[0]->text();
+        boxes[1]->setText(QStringLiteral("lettore"));
+        for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+            if (button->text() == QStringLiteral("&OK")) {
+                typed = true;
+                button->click();
+            }
+        }
+    });
+    typist.start();
+    ASSERT_TRUE(program.Start());
+    typist.stop();
+    EXPECT_TRUE(typed);
+    EXPECT_EQ(userShown, QStringLiteral("lettore"));
+    EXPECT_EQ(program.Registry().User().UserName, QStringLiteral("lettore"));
+
+    MainFrmView* main = program.MainWindow();
+    ASSERT_NE(main, nullptr);
+    QSignalSpy loaded(&main->Pane(), &WebEnginePane::PageLoaded);
+    ASSERT_TRUE(loaded.wait(60000));
+    EXPECT_EQ(main->Pane().Title(), QStringLiteral("Catalogo dimostrativo"));
+
+    // The INI keeps the credentials enciphered only.
+    const QString stored = KxRtxOle::IniStore(ini)
+                               .Value(QStringLiteral("QREGISTRY"), QStringLiteral("File"))
+                               .value_or(QString());
+    EXPECT_TRUE(stored.startsWith(QStringLiteral("<*>")));
+    EXPECT_FALSE(stored.contains(QStringLiteral("lettore")));
+
+    program.Frame().Unload();
+    KxRtxOle::Utility::SetMessageBoxHandler({});
+    KxRtxOle::Utility::SetCredentialKeyFile({});
+}
+
+// The program itself, as scripts/demo starts it without a display.
+TEST(StartupGuiTest, ProgramWritesAScreenshotOfTheDemo) {
+    DemoBase base;
+    const QString png = base.dir.filePath(QStringLiteral("shot.png"));
+    QProcess qrove;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QROVE_SCREENSHOT"), png);
+    env.insert(QStringLiteral("XDG_DATA_HOME"), base.dir.filePath(QStringLiteral("data")));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), base.dir.filePath(QStringLiteral("config")));
+    qrove.setProcessEnvironment(env);
+    qrove.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    qrove.start(QStringLiteral(QR_QROVE_BINARY),
+                {QStringLiteral("/OEM=") + base.dir.filePath(QStringLiteral("DEMO.DAT")),
+                 QStringLiteral("/LOG=lettore"), QStringLiteral("/PWD=lettore")});
+    ASSERT_TRUE(qrove.waitForFinished(120000));
+    EXPECT_EQ(qrove.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(qrove.exitCode(), 0);
+    const QImage shot(png);
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_GT(shot.width(), 100);
+}

@@ -1,0 +1,232 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QJsonObject>
+
+#include "StartupFixture.h"
+#include "client/startup/qlcModuleLogon.h"
+#include "client/startup/qlcModuleStart.h"
+#include "platform/rtx/UtilityErrors.h"
+#include "platform/rtx/UtilityFiles.h"
+#include "platform/rtx/UtilitySystem.h"
+
+using StartupFixture::Environment;
+namespace Utility = KxRtxOle::Utility;
+
+namespace {
+
+// Every byte written under `folder`, for searching a secret in it.
+QByteArray AllFiles(const QString& folder) {
+    QByteArray all;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile f(it.next());
+        if (f.open(QIODevice::ReadOnly))
+            all += f.readAll();
+    }
+    return all;
+}
+
+// Sets the fixture up as the start-up does before the logon.
+void Prepare(Environment& env) {
+    env.globals.LocalPath = env.base;
+    env.globals.OemMode = true;
+    qint32 flags = 0;
+    QString section;
+    ASSERT_EQ(qlcModule::ClientStart(env.globals, flags, section), 0);
+}
+
+bool Logon(Environment& env, const QString& cmdLine, qint32 options = qlcModule::kLogonLoans,
+           qint32 optionsOff = 0) {
+    return qlcModule::ClientLog(env.globals, env.settings.FileName(), QStringLiteral("QROVE"),
+                                options, cmdLine, 0, optionsOff, 0);
+}
+
+QJsonObject WithLoans() {
+    return StartupFixture::RegistryWith(
+        {}, {{QStringLiteral("LoanServer"), QStringLiteral("TALVORIS.LOANS;loans")}});
+}
+
+}  // namespace
+
+TEST(LogonTest, CommandTextEndsWithTheApplication) {
+    qlcGlobals globals;
+    EXPECT_EQ(qlcModule::LogonCommandText(globals, {}), QStringLiteral("/APP=Sorbela Rove"));
+    EXPECT_EQ(qlcModule::LogonCommandText(globals, QStringLiteral("/LOG=x")),
+              QStringLiteral("/LOG=x /APP=Sorbela Rove"));
+}
+
+TEST(LogonTest, CommandLineForLogMasksEveryPasswordForm) {
+    struct Case {
+        const char* line;
+        const char* secret;
+    };
+    for (const Case& c :
+         {Case{"/LOG=a /PWD=plain", "plain"}, Case{"/PWD=\"two words\" /LOG=a", "two"},
+          Case{"/PWD=open words /LOG=a", "words"}, Case{"/PWD=\"q\"\"uote\"", "uote"},
+          Case{"-pwd=lower", "lower"}, Case{"/PWD=\"never closed", "never"}}) {
+        const QString logged = qlcModule::CommandLineForLog(QLatin1String(c.line));
+        EXPECT_FALSE(logged.contains(QLatin1String(c.secret))) << c.line;
+        EXPECT_TRUE(logged.contains(QStringLiteral("****"))) << c.line;
+    }
+    EXPECT_EQ(qlcModule::CommandLineForLog(QStringLiteral("/LOG=a /DB=B")),
+              QStringLiteral("/LOG=a /DB=B"));
+}
+
+TEST(LogonTest, LogonOpensTheSessionWithAQueryServer) {
+    Environment env(StartupFixture::RegistryWith({{QStringLiteral("Debug"), true}}));
+    Prepare(env);
+    ASSERT_FALSE(Logon(env, QStringLiteral("/LOG=reader /PWD=secret")))
+        << Utility::LastErrorText().toStdString();
+    EXPECT_TRUE(env.registry.LoggedOn());
+    EXPECT_NE(env.globals.QueryServer, nullptr);
+    EXPECT_TRUE(env.globals.DebugFlag);
+    EXPECT_FALSE(env.globals.Log.CurrentLogFile().isEmpty());
+    EXPECT_FALSE(env.registry.LogFile().isEmpty());
+    EXPECT_TRUE(env.boxes.isEmpty());
+}
+
+TEST(LogonTest, WrongPasswordFailsWithoutAQueryServer) {
+    Environment env;
+    Prepare(env);
+    EXPECT_TRUE(Logon(env, QStringLiteral("/LOG=reader /PWD=nope")));
+    EXPECT_FALSE(env.registry.LoggedOn());
+    EXPECT_EQ(env.globals.QueryServer, nullptr);
+    EXPECT_EQ(Utility::LastErrorNumber(), 20023);
+}
+
+TEST(LogonTest, PasswordSwitchIsNeverWrittenToALog) {
+    Environment env(StartupFixture::RegistryWith(
+        {{QStringLiteral("Debug"), true}, {QStringLiteral("LogPath"), QStringLiteral("")}}));
+    Prepare(env);
+    env.globals.DebugFlag = true;
+    // A failed logon writes its error block too.
+    EXPECT_TRUE(Logon(env, QStringLiteral("/LOG=reader /PWD=\"Z8pqR Y5kwT\"")));
+    ASSERT_FALSE(Logon(env, QStringLiteral("/LOG=reader /PWD=secret")));
+    const QByteArray logs =
+        AllFiles(env.dir.path() + QStringLiteral("/logs")) + AllFiles(env.globals.ProgramPath);
+    EXPECT_FALSE(logs.isEmpty());
+    for (const char* part : {"Z8pqR", "Y5kwT", "secret"})
+        EXPECT_FALSE(logs.contains(part)) << part;
+}
+
+TEST(LogonTest, LoansOffLoadsNoLoanServers) {
+    Environment env(WithLoans());
+    Prepare(env);
+    ASSERT_FALSE(Logon(env, QStringLiteral("/LOG=reader /PWD=secret"), qlcModule::kLogonLoans,
+                       qlcModule::kLogonLoans));
+    EXPECT_TRUE(env.boxes.isEmpty());
+}
+
+TEST(LogonTest, LoanFailureAnsweredYesGoesOn) {
+    Environment env(WithLoans());
+    Prepare(env);
+    env.answer = 6;
+    ASSERT_FALSE(Logon(env, QStringLiteral("/LOG=reader /PWD=secret")));
+    ASSERT_EQ(env.boxes.size(), 1);
+    EXPECT_EQ(env.styles[0], 36);
+    EXPECT_TRUE(env.boxes[0].contains(QStringLiteral("TALVORIS.LOANS")));
+}
+
+TEST(LogonTest, LoanFailureAnsweredNoGivesUpWithTheQueryServerMade) {
+    Environment env(WithLoans());
+    Prepare(env);
+    env.answer = 7;
+    EXPECT_TRUE(Logon(env, QStringLiteral("/LOG=reader /PWD=secret")));
+    EXPECT_NE(env.globals.QueryServer, nullptr);
+}
+
+TEST(LogonTest, ProfileLogPathRules) {
+    struct Case {
+        const char* name;
+        const char* logPath;  // below `logs` unless it has no folder
+        bool folderChanged;   // LogFolder becomes the part before the last separator
+        bool reopened;        // the activity log moved to the profile's path
+    };
+    for (const Case& c :
+         {Case{"ExistingFolder", "plogs", false, true}, Case{"NewFile", "plogs/reader", true, true},
+          Case{"BareName", "no-such-log-folder", false, false}}) {
+        QTemporaryDir logs;
+        QDir(logs.path()).mkpath(QStringLiteral("plogs"));
+        const QString name = QLatin1String(c.logPath);
+        const QString path =
+            name.startsWith(QLatin1String("plogs")) ? QDir(logs.path()).filePath(name) : name;
+        Environment env(
+            StartupFixture::RegistryWith({{QStringLiteral("LogPath"), path},
+                                          {QStringLiteral("LogFolder"), QStringLiteral("X")}}));
+        Prepare(env);
+        ASSERT_FALSE(qlcModule::ClientLogFileSet(env.globals));
+        const QString before = env.globals.Log.CurrentLogFile();
+        ASSERT_FALSE(Logon(env, QStringLiteral("/LOG=reader /PWD=secret"))) << c.name;
+        EXPECT_EQ(env.registry.Config().LogFolder,
+                  c.folderChanged ? QDir(logs.path()).filePath(QStringLiteral("plogs"))
+                                  : QStringLiteral("X"))
+            << c.name;
+        EXPECT_EQ(env.globals.Log.CurrentLogFile() != before, c.reopened) << c.name;
+    }
+}
+
+TEST(LogonTest, ClientEndReleasesTheSessionAndItsTemporaryFiles) {
+    Environment env;
+    Prepare(env);
+    ASSERT_FALSE(Logon(env, QStringLiteral("/LOG=reader /PWD=secret")));
+    const QString temp = env.settings.TempDir();
+    for (const char* name : {"#QTF1.TMP", "#QTFAB.HTM", "keep.txt"}) {
+        QFile f(temp + QLatin1String(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    (void)env.globals.FormatServers.Add(std::make_shared<QObject>(), QStringLiteral("X"));
+
+    EXPECT_EQ(qlcModule::ClientEnd(env.globals), 0);
+    EXPECT_FALSE(QFile::exists(temp + QStringLiteral("#QTF1.TMP")));
+    EXPECT_FALSE(QFile::exists(temp + QStringLiteral("#QTFAB.HTM")));
+    EXPECT_TRUE(QFile::exists(temp + QStringLiteral("keep.txt")));
+    EXPECT_FALSE(env.registry.LoggedOn());
+    EXPECT_EQ(env.globals.QueryServer, nullptr);
+    EXPECT_EQ(env.globals.FormatServers.Count(), 0);
+}
+
+TEST(LogonTest, ClientEndWithoutATempFolderStillLogsOff) {
+    Environment env;
+    Prepare(env);
+    ASSERT_FALSE(Logon(env, QStringLiteral("/LOG=reader /PWD=secret")));
+    env.settings.SetTempDir({});
+    EXPECT_EQ(qlcModule::ClientEnd(env.globals), 0);
+    EXPECT_FALSE(env.registry.LoggedOn());
+    EXPECT_EQ(env.globals.QueryServer, nullptr);
+}
+
+TEST(LogonTest, ClientLogFileSetOpensOnceOnly) {
+    Environment env;
+    ASSERT_FALSE(qlcModule::ClientLogFileSet(env.globals));
+    const QString first = env.globals.Log.CurrentLogFile();
+    EXPECT_TRUE(first.contains(QStringLiteral("QR_LOG")));
+    ASSERT_FALSE(qlcModule::ClientLogFileSet(env.globals));
+    EXPECT_EQ(env.globals.Log.CurrentLogFile(), first);
+}
+
+TEST(LogonTest, ClientLoggedSetMarksTheIni) {
+    Environment env;
+    Prepare(env);
+    qlcModule::ClientLoggedSet(env.globals);
+    EXPECT_EQ(env.IniValue(QStringLiteral("QROVE"), QStringLiteral("Logged")),
+              QStringLiteral("True"));
+}
+
+TEST(LogonTest, ClientProtectLocksOnlyWithBit8) {
+    for (const qint32 flags : {16, 24}) {
+        Environment env(StartupFixture::RegistryWith({{QStringLiteral("WindowFlags"), flags}}));
+        ASSERT_FALSE(env.registry.LogonFile(env.registryFile, QStringLiteral("reader"),
+                                            QStringLiteral("secret")));
+        QList<bool> calls;
+        Utility::SetWorkstationLockHandler([&calls](bool release) {
+            calls.append(release);
+            return false;
+        });
+        EXPECT_FALSE(qlcModule::ClientProtect(env.globals));
+        EXPECT_EQ(calls, flags == 24 ? QList<bool>{false} : QList<bool>{}) << flags;
+        Utility::SetWorkstationLockHandler({});
+    }
+}
