@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <memory>
+
+#include "platform/script/ScriptControl.h"
+
+using KxScript::ScriptControl;
+
+namespace {
+
+// The engine needs the application object.
+class ApplicationEnvironment final : public ::testing::Environment {
+public:
+    void SetUp() override {
+        if (QCoreApplication::instance() == nullptr)
+            app_ = std::make_unique<QCoreApplication>(argc_, argv_);
+    }
+
+private:
+    int argc_ = 1;
+    char name_[8] = "script";
+    char* argv_[2] = {name_, nullptr};
+    std::unique_ptr<QCoreApplication> app_;
+};
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
+
+TEST(ScriptControlTest, EvaluatesAnExpressionToAValue) {
+    ScriptControl control;
+    QVariant result;
+    ASSERT_FALSE(control.Eval(QStringLiteral("'a' + 'b' + (1 + 2)"), result));
+    EXPECT_EQ(result.toString(), "ab3");
+    ASSERT_FALSE(control.Eval(QStringLiteral("undefined"), result));
+    EXPECT_FALSE(result.isValid());
+}
+
+TEST(ScriptControlTest, StatementsRunBeforeTheExpression) {
+    ScriptControl control;
+    ASSERT_FALSE(control.ExecuteStatement(QStringLiteral("var n = 4")));
+    ASSERT_FALSE(control.ExecuteStatement(QStringLiteral("function twice(x) { return 2 * x; }")));
+    QVariant result;
+    ASSERT_FALSE(control.Eval(QStringLiteral("twice(n)"), result));
+    EXPECT_EQ(result.toInt(), 8);
+}
+
+TEST(ScriptControlTest, BoundValuesStayData) {
+    ScriptControl control;
+    const QString hostile = QStringLiteral("\"); throw 1; (\"' <A> \\");
+    ASSERT_FALSE(control.AddValue(QStringLiteral("v"), hostile));
+    QVariant result;
+    ASSERT_FALSE(control.Eval(QStringLiteral("v"), result));
+    EXPECT_EQ(result.toString(), hostile);
+    EXPECT_TRUE(control.AddValue(QStringLiteral("not a name"), 1));
+    EXPECT_EQ(control.Error().Number, ScriptControl::ErrBadName);
+}
+
+TEST(ScriptControlTest, NothingButTheLanguageIsReachable) {
+    ScriptControl control;
+    QVariant result;
+    for (const char* name :
+         {"qt", "Qt", "console", "print", "require", "process", "XMLHttpRequest"}) {
+        ASSERT_FALSE(control.Eval(QStringLiteral("typeof ") + QLatin1String(name), result));
+        EXPECT_EQ(result.toString(), "undefined") << name;
+    }
+}
+
+TEST(ScriptControlTest, ErrorsCarryNumberSourceDescriptionAndLine) {
+    ScriptControl control;
+    QVariant result("stale");
+    EXPECT_TRUE(control.Eval(QStringLiteral("1 +"), result));
+    EXPECT_FALSE(result.isValid());
+    EXPECT_EQ(control.Error().Number, ScriptControl::ErrSyntax);
+    EXPECT_EQ(control.Error().Source, "SyntaxError");
+
+    EXPECT_TRUE(control.Eval(QStringLiteral("\n\nnoSuchThing()"), result));
+    EXPECT_EQ(control.Error().Number, ScriptControl::ErrRuntime);
+    EXPECT_EQ(control.Error().Source, "ReferenceError");
+    EXPECT_EQ(control.Error().Line, 3);
+    EXPECT_FALSE(control.Error().Description.isEmpty());
+
+    EXPECT_TRUE(control.ExecuteStatement(QStringLiteral("throw 'plain'")));
+    EXPECT_EQ(control.Error().Description, "plain");
+
+    // The control recovers for the next evaluation.
+    ASSERT_FALSE(control.Eval(QStringLiteral("1"), result));
+    EXPECT_EQ(control.Error().Number, 0);
+}
+
+TEST(ScriptControlTest, ARunawayScriptIsInterrupted) {
+    ScriptControl control;
+    control.TimeLimit = std::chrono::milliseconds(100);
+    QVariant result;
+    EXPECT_TRUE(control.Eval(QStringLiteral("for (;;) {}"), result));
+    EXPECT_EQ(control.Error().Number, ScriptControl::ErrTimeOut);
+    ASSERT_FALSE(control.Eval(QStringLiteral("6 * 7"), result));
+    EXPECT_EQ(result.toInt(), 42);
+}
+
+}  // namespace
