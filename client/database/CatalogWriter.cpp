@@ -1,6 +1,7 @@
 #include "client/database/CatalogWriter.h"
 
 #include <QFile>
+#include <QSaveFile>
 #include <QtEndian>
 #include <limits>
 
@@ -17,6 +18,7 @@ using CatalogErrors::PassOn;
 const QString kWriteIndex = QStringLiteral("CatalogWriter.WriteIndex");
 const QString kWriteRecords = QStringLiteral("CatalogWriter.WriteRecords");
 const QString kOldLayout = QStringLiteral("CatalogWriter.OldLayoutRecord");
+const QString kTableWriter = QStringLiteral("CatalogWriter.RecordTableWriter");
 
 template <typename T>
 void put(QByteArray& out, T value) {
@@ -139,33 +141,87 @@ bool OldLayoutRecord(const FieldArray& fields, qint32 count, QByteArray& record)
 
 bool WriteRecords(const QString& tableName, const std::vector<FieldArray>& records,
                   const RecordLayout& layout, qint32 extraOptions) {
-    using namespace Uni2TagInc;
-    QByteArray dbi(4, '\0');
-    QByteArray dbr;
-    QByteArray stored;
+    RecordTableWriter writer;
+    if (writer.Open(tableName, layout, extraOptions))
+        return PassOn(kWriteRecords);
     for (const FieldArray& fields : records) {
         const qint32 count = fields.empty() ? 0 : static_cast<qint32>(fields.size() - 1);
-        put<qint32>(dbi, static_cast<qint32>(dbr.size() + 1));
-        if (layout.IsNewLayout()) {
-            qint32 options = FPF_NOFIELDFLAGS | extraOptions;
-            if (layout.Transformed)
-                options |= FPF_TRANSFORM;
-            if (layout.Compressed)
-                options |= FPF_COMPRESS;
-            QByteArray codes;
-            QByteArray positions;
-            if (BuildFieldPackEx(fields, count, stored, options, codes, positions) < 0)
-                return PassOn(kWriteRecords);
-            put<qint32>(dbr, static_cast<qint32>(stored.size()));
-        } else if (OldLayoutRecord(fields, count, stored)) {
+        if (writer.Append(fields, count))
             return PassOn(kWriteRecords);
-        }
-        dbr.append(stored);
-        if (checkPosition(kWriteRecords, dbr.size()))
-            return true;
     }
-    return writeFile(kWriteRecords, tableName + QStringLiteral(".DBI"), dbi) ||
-           writeFile(kWriteRecords, tableName + QStringLiteral(".DBR"), dbr);
+    return writer.Finish() && PassOn(kWriteRecords);
+}
+
+struct RecordTableWriter::Files {
+    QSaveFile dbi;
+    QSaveFile dbr;
+};
+
+RecordTableWriter::RecordTableWriter() = default;
+RecordTableWriter::~RecordTableWriter() = default;
+
+bool RecordTableWriter::Open(const QString& tableName, const RecordLayout& layout,
+                             qint32 extraOptions) {
+    files_ = std::make_unique<Files>();
+    layout_ = layout;
+    options_ = extraOptions;
+    count_ = 0;
+    dbrSize_ = 0;
+    dbi_ = QByteArray(4, '\0');
+    files_->dbi.setFileName(tableName + QStringLiteral(".DBI"));
+    files_->dbr.setFileName(tableName + QStringLiteral(".DBR"));
+    if (!files_->dbr.open(QIODevice::WriteOnly)) {
+        const QString path = files_->dbr.fileName();
+        files_.reset();
+        return Fail(kTableWriter, 75, QStringLiteral("Path/File access error: %1").arg(path));
+    }
+    return false;
+}
+
+bool RecordTableWriter::Append(const FieldArray& fields, qint32 count) {
+    using namespace Uni2TagInc;
+    if (!files_)
+        return Fail(kTableWriter, 91, QStringLiteral("The record table is not open."));
+    QByteArray length;
+    if (layout_.IsNewLayout()) {
+        qint32 options = FPF_NOFIELDFLAGS | options_;
+        if (layout_.Transformed)
+            options |= FPF_TRANSFORM;
+        if (layout_.Compressed)
+            options |= FPF_COMPRESS;
+        QByteArray codes;
+        QByteArray positions;
+        if (BuildFieldPackEx(fields, count, stored_, options, codes, positions) < 0)
+            return PassOn(kTableWriter);
+        put<qint32>(length, static_cast<qint32>(stored_.size()));
+    } else if (OldLayoutRecord(fields, count, stored_)) {
+        return PassOn(kTableWriter);
+    }
+    const qint64 end = dbrSize_ + length.size() + stored_.size();
+    if (checkPosition(kTableWriter, end))
+        return true;
+    if (files_->dbr.write(length) != length.size() || files_->dbr.write(stored_) != stored_.size())
+        return Fail(kTableWriter, 75,
+                    QStringLiteral("Path/File access error: %1").arg(files_->dbr.fileName()));
+    put<qint32>(dbi_, static_cast<qint32>(dbrSize_ + 1));
+    dbrSize_ = end;
+    ++count_;
+    return false;
+}
+
+bool RecordTableWriter::Finish() {
+    if (!files_)
+        return Fail(kTableWriter, 91, QStringLiteral("The record table is not open."));
+    const std::unique_ptr<Files> files = std::move(files_);
+    // The record file first, so that a new address file never stands beside an old record file.
+    if (!files->dbr.commit())
+        return Fail(kTableWriter, 75,
+                    QStringLiteral("Path/File access error: %1").arg(files->dbr.fileName()));
+    if (!files->dbi.open(QIODevice::WriteOnly) || files->dbi.write(dbi_) != dbi_.size() ||
+        !files->dbi.commit())
+        return Fail(kTableWriter, 75,
+                    QStringLiteral("Path/File access error: %1").arg(files->dbi.fileName()));
+    return false;
 }
 
 FieldArray Fields(std::initializer_list<std::pair<qint32, QByteArray>> fields) {

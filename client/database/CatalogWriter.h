@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <memory>
 #include <vector>
 
 #include "client/database/FieldEntry.h"
@@ -42,6 +43,39 @@ struct IndexKey {
 // compression, and `extraOptions`). True on failure.
 [[nodiscard]] bool WriteRecords(const QString& tableName, const std::vector<FieldArray>& records,
                                 const RecordLayout& layout, qint32 extraOptions = 0);
+
+// The same files written one record at a time, for catalogues too large to hold in memory: the
+// record file grows on disk under a temporary name, and both files take their names only when
+// Finish succeeds, so a failed or abandoned run leaves the old table (or none) in place.
+class RecordTableWriter final {
+public:
+    RecordTableWriter();
+    ~RecordTableWriter();
+    RecordTableWriter(const RecordTableWriter&) = delete;
+    RecordTableWriter& operator=(const RecordTableWriter&) = delete;
+
+    // Starts TableName.DBI and TableName.DBR. True on failure.
+    [[nodiscard]] bool Open(const QString& tableName, const RecordLayout& layout,
+                            qint32 extraOptions = 0);
+    // Writes entries 1..count of `fields` as the next record (number Count() afterwards).
+    [[nodiscard]] bool Append(const FieldArray& fields, qint32 count);
+    // Writes the address file and gives both files their names. True on failure.
+    [[nodiscard]] bool Finish();
+
+    qint32 Count() const { return count_; }
+    // Bytes of the record file so far.
+    qint64 RecordBytes() const { return dbrSize_; }
+
+private:
+    struct Files;
+    std::unique_ptr<Files> files_;
+    RecordLayout layout_;
+    qint32 options_ = 0;
+    qint32 count_ = 0;
+    qint64 dbrSize_ = 0;
+    QByteArray dbi_;
+    QByteArray stored_;
+};
 
 // Fields 1..n from (code, value) pairs, entry 0 unused.
 FieldArray Fields(std::initializer_list<std::pair<qint32, QByteArray>> fields);

@@ -316,6 +316,24 @@ bool BytesToLong(const QByteArray& bytes, qsizetype position, qint32& value) {
     return readAt(bytes, position, value, "BytesToLong");
 }
 
+// One deflate state a level, kept for the thread's life: setting zlib up afresh for every
+// record costs more than compressing it when a catalogue is built.
+static z_stream* deflaterFor(int level) {
+    struct Deflater {
+        z_stream stream{};
+        bool ready = false;
+        explicit Deflater(int level) { ready = deflateInit(&stream, level) == Z_OK; }
+        ~Deflater() {
+            if (ready)
+                deflateEnd(&stream);
+        }
+    };
+    thread_local Deflater fast(Z_BEST_SPEED);
+    thread_local Deflater normal(Z_DEFAULT_COMPRESSION);
+    Deflater& d = level == Z_BEST_SPEED ? fast : normal;
+    return d.ready ? &d.stream : nullptr;
+}
+
 bool Compress(const QByteArray& input, QByteArray& output, qint32 mode, qint32 limit) {
     output.clear();
     if (input.size() > kMaxUncompressedLength) {
@@ -334,22 +352,32 @@ bool Compress(const QByteArray& input, QByteArray& output, qint32 mode, qint32 l
         return true;
     }
     output.resize(room);
-    uLongf length = static_cast<uLongf>(room);
     const int level = mode == 0 ? Z_BEST_SPEED : Z_DEFAULT_COMPRESSION;
-    const int rc = compress2(reinterpret_cast<Bytef*>(output.data()), &length,
-                             reinterpret_cast<const Bytef*>(input.constData()),
-                             static_cast<uLong>(input.size()), level);
-    if (rc == Z_BUF_ERROR) {
+    z_stream* stream = deflaterFor(level);
+    if (stream == nullptr) {
+        output.clear();
+        fail(kErrGeneral, "Compress", QStringLiteral("zlib could not start."));
+        return true;
+    }
+    stream->next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.constData()));
+    stream->avail_in = static_cast<uInt>(input.size());
+    stream->next_out = reinterpret_cast<Bytef*>(output.data());
+    stream->avail_out = static_cast<uInt>(room);
+    const int rc = deflate(stream, Z_FINISH);
+    const qsizetype length = room - static_cast<qsizetype>(stream->avail_out);
+    deflateReset(stream);
+    if (rc == Z_OK || rc == Z_BUF_ERROR) {
+        // Out of room before the end: the result would not be smaller.
         output.clear();
         fail(kErrDeclined, "Compress", QStringLiteral("Compression would not make it smaller."));
         return true;
     }
-    if (rc != Z_OK) {
+    if (rc != Z_STREAM_END) {
         output.clear();
         fail(kErrGeneral, "Compress", QStringLiteral("zlib error %1.").arg(rc));
         return true;
     }
-    output.truncate(static_cast<qsizetype>(length));
+    output.truncate(length);
     return false;
 }
 

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "client/database/RecordTable.h"
+#include "tools/mkcatalog/IndexKeys.h"
+#include "tools/mkcatalog/MarcText.h"
+
+// Builds a catalogue in the program's own files from UNIMARC records: the record table and the
+// browse indexes (docs/fields.md). Records that cannot be read are refused one by one with a
+// reason and the run goes on; the catalogue holds the others, numbered from 1 in the order read.
+namespace MkCatalog {
+
+struct BuildOptions {
+    QString OutputFolder;
+    QString FilePrefix = QStringLiteral("DEMO");
+    QString TableCode = QStringLiteral("REC");
+    RecordLayout Layout{800, true, false, 0};
+    // Called after every `ProgressEvery` records and at the end of each input.
+    std::function<void(qint64 records, qint64 bytesDone, qint64 bytesTotal)> Progress;
+    qint32 ProgressEvery = 10000;
+};
+
+struct Rejection {
+    QString Source;     // the input's name
+    qint64 Number = 0;  // the record's place in its input, from 1
+    qint64 Offset = 0;  // its first byte in the input
+    QString Reason;
+};
+
+struct BuildSummary {
+    qint64 Read = 0;
+    qint64 Written = 0;
+    qint64 Rejected = 0;
+    std::vector<Rejection> Rejections;  // the first kMaxListed
+    TextCounts Text;
+    std::array<qint32, kIndexCount> Keys{};
+
+    static constexpr size_t kMaxListed = 10000;
+};
+
+class CatalogBuilder final {
+public:
+    explicit CatalogBuilder(BuildOptions options);
+    ~CatalogBuilder();
+    CatalogBuilder(const CatalogBuilder&) = delete;
+    CatalogBuilder& operator=(const CatalogBuilder&) = delete;
+
+    // Starts the record table in the output folder (created when missing). True on failure.
+    [[nodiscard]] bool Begin();
+    // Adds the records of a file, or of bytes read elsewhere under the name `source`. True when
+    // the input cannot be read or the table cannot be written; refused records are no failure.
+    [[nodiscard]] bool AddFile(const QString& path);
+    [[nodiscard]] bool AddData(const QByteArray& data, const QString& source);
+    // Writes the indexes and gives the record table its names. True on failure.
+    [[nodiscard]] bool Finish();
+
+    const BuildSummary& Summary() const { return summary_; }
+
+    // The files, folder included.
+    QString TableName() const;
+    QString IndexPath(int index) const;
+
+private:
+    struct State;
+    BuildOptions options_;
+    BuildSummary summary_;
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace MkCatalog

@@ -1,0 +1,224 @@
+#include "tools/mkcatalog/MarcText.h"
+
+#include <yaz/yaz-iconv.h>
+
+#include "platform/rtx/UtilityCodec.h"
+
+namespace MkCatalog {
+namespace {
+
+bool isAscii(const QByteArray& bytes) {
+    for (const char c : bytes)
+        if (static_cast<uchar>(c) >= 0x80)
+            return false;
+    return true;
+}
+
+// Characters that a catalogue text never shows: controls, and format characters such as the
+// direction marks. The soft hyphen is a format character Windows-1252 has, and stays.
+bool invisible(char32_t c) {
+    const auto category = QChar::category(c);
+    return category == QChar::Other_Control || (category == QChar::Other_Format && c != 0x00AD);
+}
+
+// The two character-set codes of 100 $a/26-29 (G0 and G1); blanks when the value is shorter.
+void declaredSets(const MarcRecord& raw, QByteArray& g0, QByteArray& g1) {
+    g0 = g1 = QByteArrayLiteral("  ");
+    const MarcField* field = raw.Find("100");
+    const MarcSubfield* a = field != nullptr ? field->Find('a') : nullptr;
+    if (a == nullptr)
+        return;
+    if (a->Value.size() >= 28)
+        g0 = a->Value.mid(26, 2);
+    if (a->Value.size() >= 30)
+        g1 = a->Value.mid(28, 2);
+}
+
+}  // namespace
+
+bool IsValidUtf8(const QByteArray& bytes) {
+    const auto* p = reinterpret_cast<const uchar*>(bytes.constData());
+    const qsizetype n = bytes.size();
+    for (qsizetype i = 0; i < n;) {
+        const uchar c = p[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        qsizetype more = 0;
+        char32_t cp = 0;
+        char32_t least = 0;
+        if ((c & 0xE0) == 0xC0) {
+            more = 1;
+            cp = c & 0x1F;
+            least = 0x80;
+        } else if ((c & 0xF0) == 0xE0) {
+            more = 2;
+            cp = c & 0x0F;
+            least = 0x800;
+        } else if ((c & 0xF8) == 0xF0) {
+            more = 3;
+            cp = c & 0x07;
+            least = 0x10000;
+        } else {
+            return false;
+        }
+        if (i + more >= n)
+            return false;
+        for (qsizetype k = 1; k <= more; ++k) {
+            if ((p[i + k] & 0xC0) != 0x80)
+                return false;
+            cp = (cp << 6) | (p[i + k] & 0x3F);
+        }
+        if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        i += more + 1;
+    }
+    return true;
+}
+
+QByteArray StoredText(const QString& text, TextCounts& counts) {
+    bool plain = true;
+    for (const QChar c : text) {
+        if (c.unicode() < 0x20 || c.unicode() >= 0x7F) {
+            plain = false;
+            break;
+        }
+    }
+    if (plain)
+        return text.toLatin1();
+
+    QString t = text.normalized(QString::NormalizationForm_C);
+    QString kept;
+    kept.reserve(t.size());
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        char32_t c = t.at(i).unicode();
+        qsizetype units = 1;
+        if (t.at(i).isHighSurrogate() && i + 1 < t.size() && t.at(i + 1).isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(t.at(i), t.at(i + 1));
+            units = 2;
+        }
+        if (invisible(c))
+            ++counts.Dropped;
+        else
+            kept.append(t.mid(i, units));
+        i += units - 1;
+    }
+    qint32 substituted = 0;
+    QByteArray out = KxRtxOle::Utility::ToCp1252(kept, &substituted);
+    counts.Transliterated += substituted;
+    return out;
+}
+
+TextDecoder::TextDecoder() = default;
+
+TextDecoder::~TextDecoder() {
+    if (iso5426_ != nullptr)
+        yaz_iconv_close(static_cast<yaz_iconv_t>(iso5426_));
+}
+
+QString TextDecoder::Choose(const MarcRecord& raw, TextCharset& charset) const {
+    bool ascii = true;
+    bool utf8 = true;
+    const auto look = [&](const QByteArray& value) {
+        if (isAscii(value))
+            return;
+        ascii = false;
+        if (utf8 && !IsValidUtf8(value))
+            utf8 = false;
+    };
+    for (const MarcField& field : raw.Fields) {
+        look(field.Data);
+        for (const MarcSubfield& s : field.Subfields)
+            look(s.Value);
+    }
+    if (ascii) {
+        charset = TextCharset::Ascii;
+        return {};
+    }
+    if (utf8) {
+        charset = TextCharset::Utf8;
+        return {};
+    }
+    QByteArray g0;
+    QByteArray g1;
+    declaredSets(raw, g0, g1);
+    if (g0 == "50" || g1 == "50")
+        return QStringLiteral(
+            "the text is not valid UTF-8, although 100 $a declares ISO 10646 "
+            "(\"50\")");
+    if (g0 == "03" || g1 == "03") {
+        charset = TextCharset::Iso5426;
+        return {};
+    }
+    const auto declared = [](const QByteArray& g) { return g != "01" && !g.trimmed().isEmpty(); };
+    if (!declared(g0) && !declared(g1))
+        return QStringLiteral(
+                   "8-bit text, but 100 $a declares no character set for it "
+                   "(\"%1%2\")")
+            .arg(QString::fromLatin1(g0), QString::fromLatin1(g1));
+    return QStringLiteral("the character set \"%1\" that 100 $a declares is not supported")
+        .arg(QString::fromLatin1(declared(g1) ? g1 : g0));
+}
+
+bool TextDecoder::Decode(const QByteArray& raw, TextCharset charset, QString& text) {
+    if (charset != TextCharset::Iso5426 || isAscii(raw)) {
+        text = QString::fromUtf8(raw);
+        return true;
+    }
+    if (iso5426_ == nullptr) {
+        iso5426_ = yaz_iconv_open("UTF-8", "ISO5426");
+        if (iso5426_ == nullptr)
+            return false;
+    }
+    auto cd = static_cast<yaz_iconv_t>(iso5426_);
+    yaz_iconv(cd, nullptr, nullptr, nullptr, nullptr);  // a fresh state for each value
+    QByteArray out(raw.size() * 4 + 16, Qt::Uninitialized);
+    char* in = const_cast<char*>(raw.constData());
+    size_t inLeft = static_cast<size_t>(raw.size());
+    char* o = out.data();
+    size_t outLeft = static_cast<size_t>(out.size());
+    if (yaz_iconv(cd, &in, &inLeft, &o, &outLeft) == static_cast<size_t>(-1) || inLeft != 0)
+        return false;
+    if (yaz_iconv(cd, nullptr, nullptr, &o, &outLeft) == static_cast<size_t>(-1))
+        return false;
+    out.truncate(o - out.data());
+    text = QString::fromUtf8(out);
+    return true;
+}
+
+QString TextDecoder::ToStored(const MarcRecord& raw, MarcRecord& stored, TextCounts& counts) {
+    for (const char c : raw.Leader)
+        if (c < 0x20 || c > 0x7E)
+            return QStringLiteral("bad leader: it holds a byte that is not a character");
+    TextCharset charset = TextCharset::Ascii;
+    if (QString reason = Choose(raw, charset); !reason.isEmpty())
+        return reason;
+    stored.Leader = raw.Leader;
+    stored.Fields.resize(raw.Fields.size());
+    QString text;
+    for (size_t i = 0; i < raw.Fields.size(); ++i) {
+        const MarcField& in = raw.Fields[i];
+        MarcField& out = stored.Fields[i];
+        out.Tag = in.Tag;
+        out.Indicators = in.Indicators;
+        if (in.IsControl()) {
+            if (!Decode(in.Data, charset, text))
+                return QStringLiteral("field %1 does not decode as ISO 5426")
+                    .arg(QString::fromLatin1(in.Tag));
+            out.Data = StoredText(text, counts);
+            continue;
+        }
+        out.Subfields.resize(in.Subfields.size());
+        for (size_t k = 0; k < in.Subfields.size(); ++k) {
+            if (!Decode(in.Subfields[k].Value, charset, text))
+                return QStringLiteral("field %1 $%2 does not decode as ISO 5426")
+                    .arg(QString::fromLatin1(in.Tag), QString::fromLatin1(in.Subfields[k].Code));
+            out.Subfields[k].Code = in.Subfields[k].Code;
+            out.Subfields[k].Value = StoredText(text, counts);
+        }
+    }
+    return {};
+}
+
+}  // namespace MkCatalog

@@ -1,0 +1,108 @@
+// mkcatalog: builds a catalogue in the program's own files from UNIMARC records.
+//
+//   mkcatalog [--prefix DEMO] [--table REC] [--version 800] [--no-compress] [--quiet]
+//             [--strict] OUTPUT-FOLDER INPUT.mrc...
+//
+// Exit status: 0 done (refused records are listed), 1 an input or the output failed, 2 bad
+// arguments, 3 with --strict when any record was refused.
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QTextStream>
+
+#include "platform/rtx/UtilityErrors.h"
+#include "tools/mkcatalog/CatalogBuilder.h"
+
+namespace {
+
+void printSummary(QTextStream& out, const MkCatalog::CatalogBuilder& builder) {
+    const MkCatalog::BuildSummary& s = builder.Summary();
+    out << "Records read: " << s.Read << '\n'
+        << "Records written: " << s.Written << '\n'
+        << "Records rejected: " << s.Rejected << '\n'
+        << "Characters transliterated: " << s.Text.Transliterated
+        << ", left out: " << s.Text.Dropped << '\n'
+        << "Keys:";
+    for (int i = 0; i < MkCatalog::kIndexCount; ++i)
+        out << ' ' << MkCatalog::kIndexes[static_cast<size_t>(i)].Code << ' '
+            << s.Keys[static_cast<size_t>(i)];
+    out << '\n';
+    for (const MkCatalog::Rejection& r : s.Rejections)
+        out << "Rejected: " << r.Source << " record " << r.Number << " (byte " << r.Offset
+            << "): " << r.Reason << '\n';
+    if (static_cast<qint64>(s.Rejections.size()) < s.Rejected)
+        out << "(" << s.Rejected - static_cast<qint64>(s.Rejections.size())
+            << " more rejected records not listed)\n";
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("mkcatalog"));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Builds a catalogue (record table and browse indexes) from UNIMARC "
+                       "records in ISO 2709."));
+    parser.addHelpOption();
+    const QCommandLineOption prefix(QStringLiteral("prefix"),
+                                    QStringLiteral("File prefix of the catalogue (DEMO)."),
+                                    QStringLiteral("name"), QStringLiteral("DEMO"));
+    const QCommandLineOption table(QStringLiteral("table"),
+                                   QStringLiteral("Code of the record table (REC)."),
+                                   QStringLiteral("code"), QStringLiteral("REC"));
+    const QCommandLineOption version(QStringLiteral("version"),
+                                     QStringLiteral("Database version, 799 or above (800)."),
+                                     QStringLiteral("number"), QStringLiteral("800"));
+    const QCommandLineOption noCompress(QStringLiteral("no-compress"),
+                                        QStringLiteral("Store the records uncompressed."));
+    const QCommandLineOption quiet(QStringLiteral("quiet"),
+                                   QStringLiteral("No progress, and the summary only when "
+                                                  "records were rejected."));
+    const QCommandLineOption strict(QStringLiteral("strict"),
+                                    QStringLiteral("Exit with status 3 when a record is "
+                                                   "rejected."));
+    parser.addOptions({prefix, table, version, noCompress, quiet, strict});
+    parser.addPositionalArgument(QStringLiteral("output"), QStringLiteral("Catalogue folder."));
+    parser.addPositionalArgument(QStringLiteral("inputs"), QStringLiteral("ISO 2709 files."),
+                                 QStringLiteral("input..."));
+    parser.process(app);
+
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    const QStringList args = parser.positionalArguments();
+    bool versionOk = false;
+    const qint32 versionNumber = parser.value(version).toInt(&versionOk);
+    if (args.size() < 2 || !versionOk || versionNumber < RecordLayout::kNewLayoutVersion) {
+        err << parser.helpText();
+        return 2;
+    }
+
+    MkCatalog::BuildOptions options;
+    options.OutputFolder = args.first();
+    options.FilePrefix = parser.value(prefix);
+    options.TableCode = parser.value(table);
+    options.Layout.Version = versionNumber;
+    options.Layout.Compressed = !parser.isSet(noCompress);
+    if (!parser.isSet(quiet)) {
+        options.Progress = [&err](qint64 records, qint64 done, qint64 total) {
+            err << "mkcatalog: " << records << " records read ("
+                << (total > 0 ? done * 100 / total : 100) << "% of the input)\n";
+            err.flush();
+        };
+    }
+
+    MkCatalog::CatalogBuilder builder(options);
+    bool failed = builder.Begin();
+    for (qsizetype i = 1; !failed && i < args.size(); ++i)
+        failed = builder.AddFile(args.at(i));
+    if (!failed)
+        failed = builder.Finish();
+    if (failed) {
+        err << "mkcatalog: " << KxRtxOle::Utility::LastErrorDescription() << '\n';
+        return 1;
+    }
+    if (!parser.isSet(quiet) || builder.Summary().Rejected > 0)
+        printSummary(out, builder);
+    return parser.isSet(strict) && builder.Summary().Rejected > 0 ? 3 : 0;
+}

@@ -1,0 +1,373 @@
+#include "tools/qrserve/RetrievalService.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QVariant>
+#include <limits>
+
+#include "client/database/LocalIndexReader.h"
+#include "client/database/RecordTable.h"
+#include "client/database/RemoteRequest.h"
+#include "client/database/qlcBrowse.h"
+#include "client/database/qlcContext.h"
+#include "client/database/qlcModuleBrowse.h"
+#include "common/DvRtxExtra.h"
+#include "platform/rtx/Constants.h"
+#include "platform/rtx/Err.h"
+#include "platform/rtx/UtilityCodec.h"
+#include "platform/rtx/UtilityErrors.h"
+#include "platform/rtx/UtilityFiles.h"
+#include "platform/rtx/UtilityPackets.h"
+#include "platform/session/Database.h"
+#include "platform/session/Registry.h"
+#include "platform/session/RemoteFileStore.h"
+#include "platform/session/TcpTransport.h"
+
+namespace {
+
+using namespace RemoteRequest;
+
+const QString kSource = QStringLiteral("qrserve.Answer");
+constexpr qint32 kBadFileName = 52;
+constexpr qint32 kTypeMismatch = 13;
+
+bool fail(qint32 number, const QString& text) {
+    Err::Raise(number, kSource, text);
+    DvRtxExtra::ErrorRecord(kSource);
+    return true;
+}
+
+bool passOn() {
+    DvRtxExtra::ErrorRecord(kSource, 4);
+    return true;
+}
+
+bool libraryError() {
+    KxRtxOle::Utility::RaiseLastError();
+    DvRtxExtra::ErrorRecord(kSource);
+    return true;
+}
+
+// The fields of a request, read in order.
+class Request final {
+public:
+    Request(const QByteArray& packet, qint32 command) : packet_(packet), command_(command) {}
+
+    bool Text(QString& value) {
+        QVariant field;
+        if (next(field))
+            return true;
+        if (field.typeId() == QMetaType::QString) {
+            value = field.toString();
+            return false;
+        }
+        if (field.typeId() == QMetaType::QByteArray) {
+            value = KxRtxOle::Utility::FromCp1252(field.toByteArray());
+            return false;
+        }
+        return mismatch("a text");
+    }
+
+    bool Long(qint32& value) {
+        QVariant field;
+        if (next(field))
+            return true;
+        if (field.typeId() != QMetaType::Int && field.typeId() != QMetaType::Short)
+            return mismatch("a number");
+        value = field.toInt();
+        return false;
+    }
+
+private:
+    bool next(QVariant& field) {
+        ++field_;
+        if (KxRtxOle::Utility::PacketRead(packet_, position_, field))
+            return false;
+        return fail(20000, QStringLiteral("Request %1 has no field %2.").arg(command_).arg(field_));
+    }
+    bool mismatch(const char* expected) {
+        return fail(kTypeMismatch,
+                    QStringLiteral("Type mismatch: field %1 of request %2 is not %3.")
+                        .arg(field_)
+                        .arg(command_)
+                        .arg(QLatin1String(expected)));
+    }
+
+    const QByteArray& packet_;
+    qint32 command_;
+    qsizetype position_ = 1;
+    qint32 field_ = 0;
+};
+
+// The file of the database's folder that a client's path names by its last part; the file's
+// name must be of the kind `marker` says ("_I." for index files, "" for any).
+bool catalogPath(const KxRegSvr::Database& database, const QString& clientPath,
+                 const QString& marker, QString& path) {
+    const QString name = KxRtxOle::Utility::PathFileName(clientPath);
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") ||
+        (!marker.isEmpty() && !name.contains(marker)))
+        return fail(kBadFileName,
+                    QStringLiteral("Bad file name: \"%1\" names no file of the database \"%2\".")
+                        .arg(clientPath, database.Name));
+    path = KxRtxOle::Utility::AddBackslash(database.Folder) + name;
+    return false;
+}
+
+bool appendAll(QByteArray& packet, std::initializer_list<QVariant> fields) {
+    for (const QVariant& field : fields) {
+        if (KxRtxOle::Utility::PacketAppend(packet, field))
+            return libraryError();
+    }
+    return false;
+}
+
+QVariant whole(qint32 value) {
+    return QVariant::fromValue<qint32>(value);
+}
+
+// One key as a reply row: key number, text, count.
+bool appendKey(LocalIndexReader& reader, qint32 keyNo, QByteArray& reply) {
+    qint32 item = keyNo;
+    QByteArray text;
+    qint32 occs = 0;
+    if (reader.LoadKey(item, text, occs, nullptr))
+        return passOn();
+    return appendAll(reply, {whole(keyNo), text, whole(occs)});
+}
+
+}  // namespace
+
+RetrievalService::RetrievalService(KxRegSvr::Registry& registry, QString fileRoot, QString tempDir)
+    : registry_(registry), fileRoot_(std::move(fileRoot)), tempDir_(std::move(tempDir)) {}
+
+bool RetrievalService::Answer(qint32 command, QByteArray& packet) {
+    switch (command) {
+        case QRC_INDEXINFO:
+            return indexInfo(packet);
+        case QRC_KEYLOAD:
+            return keyLoad(packet);
+        case QRC_KEYLOADCACHE:
+            return keyLoadCache(packet);
+        case QRC_TIDSLOAD:
+            return tidsLoad(packet);
+        case QRC_RECORDREAD:
+            return recordRead(packet);
+        case QRC_KEYSEEK:
+            return keySeek(packet);
+        case KxRegSvr::TcpFrame::kFileDate:
+            return fileDate(packet);
+        case KxRegSvr::TcpFrame::kFileGet:
+            return fileGet(packet);
+        default:
+            return fail(20000, QStringLiteral("Request %1 is not served here.").arg(command));
+    }
+}
+
+bool RetrievalService::database(const QString& name, KxRegSvr::Database*& found) {
+    found = nullptr;
+    if (!registry_.Databases().Exists(name))
+        return fail(20016, registry_.MessageText(20016, name));
+    found = registry_.Databases().Item(name)->get();
+    return false;
+}
+
+bool RetrievalService::indexInfo(QByteArray& packet) {
+    Request request(packet, QRC_INDEXINFO);
+    QString dbName;
+    QString indexName;
+    KxRegSvr::Database* db = nullptr;
+    QString path;
+    if (request.Text(dbName) || request.Text(indexName) || database(dbName, db) ||
+        catalogPath(*db, indexName, QStringLiteral("_I."), path))
+        return true;
+    LocalIndexReader reader;
+    qint32 keys = 0;
+    qint16 flags = 0;
+    if (reader.Open(path, db->Version) || reader.LoadHeader(keys, flags))
+        return passOn();
+    QByteArray reply;
+    if (appendAll(reply, {whole(keys), QVariant::fromValue<qint16>(flags)}))
+        return true;
+    packet = reply;
+    return false;
+}
+
+bool RetrievalService::keyLoad(QByteArray& packet) {
+    Request request(packet, QRC_KEYLOAD);
+    QString dbName;
+    QString indexName;
+    qint32 keyNo = 0;
+    KxRegSvr::Database* db = nullptr;
+    QString path;
+    if (request.Text(dbName) || request.Text(indexName) || request.Long(keyNo) ||
+        database(dbName, db) || catalogPath(*db, indexName, QStringLiteral("_I."), path))
+        return true;
+    LocalIndexReader reader;
+    if (reader.Open(path, db->Version))
+        return passOn();
+    QByteArray reply;
+    if (appendAll(reply, {whole(1)}) || appendKey(reader, keyNo, reply))
+        return true;
+    packet = reply;
+    return false;
+}
+
+bool RetrievalService::keyLoadCache(QByteArray& packet) {
+    Request request(packet, QRC_KEYLOADCACHE);
+    QString dbName;
+    QString indexName;
+    qint32 count = 0;
+    KxRegSvr::Database* db = nullptr;
+    QString path;
+    if (request.Text(dbName) || request.Text(indexName) || request.Long(count) ||
+        database(dbName, db) || catalogPath(*db, indexName, QStringLiteral("_I."), path))
+        return true;
+    if (count < 0)
+        return fail(
+            20000, QStringLiteral("Request %1 asks for %2 keys.").arg(QRC_KEYLOADCACHE).arg(count));
+    LocalIndexReader reader;
+    if (reader.Open(path, db->Version))
+        return passOn();
+    QByteArray reply;
+    if (appendAll(reply, {whole(count)}))
+        return true;
+    for (qint32 i = 0; i < count; ++i) {
+        qint32 keyNo = 0;
+        if (request.Long(keyNo) || appendKey(reader, keyNo, reply))
+            return true;
+    }
+    packet = reply;
+    return false;
+}
+
+bool RetrievalService::tidsLoad(QByteArray& packet) {
+    Request request(packet, QRC_TIDSLOAD);
+    QString dbName;
+    QString indexName;
+    qint32 keyNo = 0;
+    KxRegSvr::Database* db = nullptr;
+    QString path;
+    if (request.Text(dbName) || request.Text(indexName) || request.Long(keyNo) ||
+        database(dbName, db) || catalogPath(*db, indexName, QStringLiteral("_I."), path))
+        return true;
+    LocalIndexReader reader;
+    qint32 item = keyNo;
+    QByteArray text;
+    qint32 count = 0;
+    if (reader.Open(path, db->Version) || reader.LoadKey(item, text, count, nullptr))
+        return passOn();
+    // The block's size follows from the stored count: a reference by number holds one key
+    // number, a reference by text -n holds 4n bytes of text.
+    qint32 entries = count;
+    if (count == std::numeric_limits<qint32>::min())
+        entries = 1;
+    else if (count < 0)
+        entries = -count;
+    QByteArray block;
+    qint32 read = entries;
+    if (reader.LoadOccs(keyNo, block, read))
+        return passOn();
+    QByteArray reply;
+    if (appendAll(reply, {whole(keyNo), whole(entries), text, whole(count), block}))
+        return true;
+    packet = reply;
+    return false;
+}
+
+bool RetrievalService::recordRead(QByteArray& packet) {
+    Request request(packet, QRC_RECORDREAD);
+    QString dbName;
+    QString tableName;
+    qint32 recNo = 0;
+    KxRegSvr::Database* db = nullptr;
+    QString path;
+    if (request.Text(dbName) || request.Text(tableName) || request.Long(recNo) ||
+        database(dbName, db) || catalogPath(*db, tableName, {}, path))
+        return true;
+    RecordTable table;
+    const RecordLayout layout{db->Version, db->RecordsCompressed, db->RecordsTransformed, 0};
+    QByteArray stored;
+    if (table.Open(path) || table.ReadStored(recNo, layout, stored))
+        return passOn();
+    QByteArray reply;
+    if (appendAll(reply, {stored}))
+        return true;
+    packet = reply;
+    return false;
+}
+
+bool RetrievalService::keySeek(QByteArray& packet) {
+    Request request(packet, QRC_KEYSEEK);
+    QString dbName;
+    QString browseName;
+    QString text;
+    qint32 flags = 0;
+    qint32 mode = 0;
+    KxRegSvr::Database* db = nullptr;
+    if (request.Text(dbName) || request.Text(browseName) || request.Text(text) ||
+        request.Long(flags) || request.Long(mode) || database(dbName, db))
+        return true;
+    qlcContext context;
+    context.Registry = &registry_;
+    context.TempDir = tempDir_;
+    qlcBrowse browse;
+    if (qlcModule::BrowseOpen(context, browseName, 0, browse, {}, dbName) != 0)
+        return passOn();
+    // The client adjusts the answer to its own list: the search's result before adjustment.
+    const qint32 found = qlcModule::BrowseSeek(context, browse, text, flags, dbName, mode, true);
+    (void)qlcModule::BrowseClose(browse);
+    if (found == KxRtxOle::Constants::ErrorValue)
+        return passOn();
+    QByteArray reply;
+    if (appendAll(reply, {whole(found)}))
+        return true;
+    packet = reply;
+    return false;
+}
+
+bool RetrievalService::fileDate(QByteArray& packet) {
+    Request request(packet, KxRegSvr::TcpFrame::kFileDate);
+    QString remotePath;
+    if (request.Text(remotePath))
+        return true;
+    if (fileRoot_.isEmpty())
+        return fail(20000, QStringLiteral("No configuration files are served here."));
+    KxRegSvr::FolderFileStore store(fileRoot_);
+    QDateTime date;
+    if (store.FileDate(remotePath, date))
+        return libraryError();
+    QByteArray reply;
+    if (appendAll(reply, {KxRegSvr::TcpFrame::DateText(date)}))
+        return true;
+    packet = reply;
+    return false;
+}
+
+bool RetrievalService::fileGet(QByteArray& packet) {
+    Request request(packet, KxRegSvr::TcpFrame::kFileGet);
+    QString remotePath;
+    if (request.Text(remotePath))
+        return true;
+    if (fileRoot_.isEmpty())
+        return fail(20000, QStringLiteral("No configuration files are served here."));
+    KxRegSvr::FolderFileStore store(fileRoot_);
+    QDateTime date;
+    if (store.FileDate(remotePath, date))
+        return libraryError();
+    QFile file(store.LocalPath(remotePath));
+    // Room for the date and the packet's type and length bytes.
+    constexpr qint64 kMost = KxRegSvr::TcpFrame::kMaxReplyBody - 1024;
+    if (file.size() > kMost)
+        return fail(
+            20000,
+            QStringLiteral("The file \"%1\" is larger than %2 bytes.").arg(remotePath).arg(kMost));
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(20000,
+                    QStringLiteral("The file \"%1\": %2").arg(remotePath, file.errorString()));
+    const QByteArray bytes = file.readAll();
+    QByteArray reply;
+    if (appendAll(reply, {KxRegSvr::TcpFrame::DateText(date), bytes}))
+        return true;
+    packet = reply;
+    return false;
+}
