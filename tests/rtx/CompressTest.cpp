@@ -20,9 +20,14 @@ QByteArray randomBytes(qsizetype n, quint32 seed) {
 
 QByteArray catalogueRecords() {
     QFile file(QStringLiteral(QR_DATA_DIR "/unimarc/small-bib.mrc"));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
+    if (file.open(QIODevice::ReadOnly))
+        return file.readAll();
+    // Without the shared records, a catalogue-like text of our own: labels, tags and values.
+    QByteArray text;
+    for (int i = 0; i < 200; ++i)
+        text += "00714nam  22002051i 4500001001000000200004500010210003100055" +
+                QByteArray::number(i) + "\x1e Storia della letteratura italiana\x1f";
+    return text;
 }
 
 class CompressTest : public ::testing::Test {

@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "MarcFixture.h"
+#include "tools/mkcatalog/FieldLayout.h"
+#include "tools/mkcatalog/IndexKeys.h"
+
+namespace {
+
+using namespace MkCatalog;
+using Keys = std::vector<QByteArray>;
+
+MarcField field(const QByteArray& tag, const QByteArray& indicators,
+                std::vector<std::pair<char, QByteArray>> subs) {
+    MarcField f{tag, indicators, {}, {}};
+    for (const auto& [code, value] : subs)
+        f.Subfields.push_back({QByteArray(1, code), value});
+    return f;
+}
+
+RecordKeys keysOf(std::vector<MarcField> fields) {
+    MarcRecord r;
+    r.Leader = "00000nam0 2200000 i 450 ";
+    r.Fields = std::move(fields);
+    RecordKeys keys;
+    ExtractKeys(BuildFieldArray(r), keys);
+    return keys;
+}
+
+const MarcField kGeneral = field("100", "  ", {{'a', "20240115d1985    m  y0itay50      ba"}});
+
+TEST(IndexKeysTest, TitleWordsComeFromTheTitleAndVariantTitles) {
+    const RecordKeys keys = keysOf({
+        kGeneral,
+        field("200", "1 ",
+              {{'a', "Il fu Mattia Pascal"}, {'e', "romanzo"}, {'f', "Luigi Pirandello"}}),
+        field("517", "1 ", {{'a', "Fu Mattia"}}),
+        field("300", "  ", {{'a', "Nota"}}),
+    });
+    EXPECT_EQ(keys[Titles], (Keys{"IL", "FU", "MATTIA", "PASCAL", "ROMANZO", "FU", "MATTIA"}));
+    EXPECT_EQ(keys[RecordList], Keys{"Il fu Mattia Pascal (1985)"});
+}
+
+TEST(IndexKeysTest, HeadingsSubjectsAndIdentifiers) {
+    const RecordKeys keys = keysOf({
+        MarcField{"001", {}, " ID7 ", {}},
+        kGeneral,
+        field("200", "1 ", {{'a', "Canti"}}),
+        field("606", "  ", {{'a', "Poesia italiana"}, {'z', "Sec. 19."}}),
+        field("700", " 1", {{'a', "Leopardi,"}, {'b', "Giacomo"}}),
+        field("702", " 1", {{'a', "Gavazzeni,"}, {'b', "Franco"}, {'4', "340"}}),
+    });
+    EXPECT_EQ(keys[Authors], (Keys{"Leopardi, Giacomo", "Gavazzeni, Franco"}));
+    EXPECT_EQ(keys[Subjects], Keys{"Poesia italiana - Sec. 19."});
+    EXPECT_EQ(keys[Identifiers], Keys{"ID7"});
+    EXPECT_EQ(keys[RecordList], Keys{"Canti / Leopardi, Giacomo (1985)"});
+}
+
+TEST(IndexKeysTest, StandardNumbersAreNormalised) {
+    const RecordKeys keys = keysOf({
+        field("010", "  ", {{'a', "88-04-12345-x"}, {'b', "broch."}}),
+        field("010", "  ", {{'a', "978-88-06-12345-7"}}),
+        field("010", "  ", {{'a', "not an ISBN"}}),
+        field("011", " 1", {{'a', "0955 2359"}, {'y', "1234-5679"}}),
+    });
+    EXPECT_EQ(keys[StandardNumbers],
+              (Keys{"880412345X", "9788806123457", "not an ISBN", "0955-2359"}));
+}
+
+TEST(IndexKeysTest, TheYearComesFromGeneralProcessingDataElseThePublication) {
+    EXPECT_EQ(keysOf({kGeneral, field("210", "  ", {{'d', "1990"}})})[Years], Keys{"1985"});
+    const MarcField undated = field("100", "  ", {{'a', "20240115d        m  y0itay50      ba"}});
+    EXPECT_EQ(keysOf({undated, field("210", "  ", {{'d', "[ca. 1890-1900]"}})})[Years],
+              Keys{"1890"});
+    EXPECT_TRUE(keysOf({undated, field("210", "  ", {{'d', "s.d."}})})[Years].empty());
+}
+
+TEST(IndexKeysTest, SeriesComeFromTheSeriesAreaAndSeriesLinks) {
+    const RecordKeys keys = keysOf({
+        field("225", "2 ", {{'a', "Oscar classici"}, {'v', "12"}}),
+        field("410", " 1", {{'t', "Oscar classici"}, {'v', "12"}}),
+        field("461", " 1", {{'0', "ID1"}, {'t', "Tutti i romanzi"}}),
+        field("454", " 1", {{'t', "Vojna i mir"}}),
+    });
+    EXPECT_EQ(keys[Series], (Keys{"Oscar classici", "Oscar classici", "Tutti i romanzi"}));
+}
+
+TEST(IndexKeysTest, RecordListKeyEndsWithTheIdentifier) {
+    EXPECT_EQ(RecordListKey("Canti", "ID7", 4), "Canti\tID7");
+    EXPECT_EQ(RecordListKey("Canti", "", 4), "Canti\t#4");
+}
+
+TEST(IndexBuilderTest, KeysOfOneFormAreOneKeyInOrder) {
+    IndexBuilder builder;
+    EXPECT_TRUE(builder.Add("Manzoni, Alessandro", 1));
+    EXPECT_TRUE(builder.Add("Calvino, Italo", 2));
+    EXPECT_TRUE(builder.Add("MANZONI ALESSANDRO", 3));
+    EXPECT_TRUE(builder.Add("Manzoni, Alessandro", 3));
+    EXPECT_TRUE(
+        builder.Add("\xC9"
+                    "co",
+                    4));
+    EXPECT_FALSE(builder.Add("***", 5));
+    EXPECT_EQ(builder.Keys(), 3);
+    const std::vector<CatalogWriter::IndexKey> keys = builder.Finish();
+    ASSERT_EQ(keys.size(), 3U);
+    EXPECT_EQ(keys[0].Text, "Calvino, Italo");
+    EXPECT_EQ(keys[1].Text,
+              "\xC9"
+              "co");
+    EXPECT_EQ(keys[2].Text, "Manzoni, Alessandro");  // the first spelling met
+    EXPECT_EQ(keys[2].Count, 2);
+    EXPECT_EQ(keys[2].Block, CatalogWriter::IndexKey::WithRecords({}, {1, 3}).Block);
+    EXPECT_EQ(builder.Keys(), 0);
+}
+
+TEST(IndexBuilderTest, AUniqueKeyGetsTheRecordNumberWhenTaken) {
+    IndexBuilder builder;
+    builder.AddUnique("Canti\tID", 1);
+    builder.AddUnique("CANTI ID", 2);
+    builder.AddUnique("***", 3);
+    const std::vector<CatalogWriter::IndexKey> keys = builder.Finish();
+    ASSERT_EQ(keys.size(), 3U);
+    std::vector<QByteArray> texts;
+    for (const auto& k : keys)
+        texts.push_back(k.Text);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "CANTI ID #2"), texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "*** #3"), texts.end());
+}
+
+TEST(IndexKeysTest, ComparisonFormIsTheDefaultSortForm) {
+    EXPECT_EQ(ComparisonForm("  L'\xE9t\xE9, \x9C"
+                             "uvre "),
+              QStringLiteral("L ETE OEUVRE"));
+    EXPECT_EQ(ComparisonForm("IT\\ICCU\\DEM\\0000001"), QStringLiteral("IT ICCU DEM 0000001"));
+}
+
+}  // namespace

@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include "MarcFixture.h"
+#include "tools/mkcatalog/MarcText.h"
+
+namespace {
+
+using namespace MkCatalog;
+
+struct StoredCase {
+    const char* name;
+    QString text;
+    QByteArray stored;
+    qint64 transliterated;
+    qint64 dropped;
+};
+
+class StoredTextTest : public ::testing::TestWithParam<StoredCase> {};
+
+TEST_P(StoredTextTest, ConvertsAndCounts) {
+    const StoredCase& c = GetParam();
+    TextCounts counts;
+    EXPECT_EQ(StoredText(c.text, counts), c.stored);
+    EXPECT_EQ(counts.Transliterated, c.transliterated);
+    EXPECT_EQ(counts.Dropped, c.dropped);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, StoredTextTest,
+    ::testing::Values(
+        StoredCase{"Ascii", QStringLiteral("Il nome della rosa"), "Il nome della rosa", 0, 0},
+        StoredCase{"Latin1", QStringLiteral(u"Città è"), "Citt\xE0 \xE8", 0, 0},
+        StoredCase{"Cp1252Only", QStringLiteral(u"€ “a” Œ"),
+                   "\x80 \x93"
+                   "a\x94 \x8C",
+                   0, 0},
+        StoredCase{"Decomposed", QStringLiteral(u"Cre\u0301ation"),
+                   "Cr\xE9"
+                   "ation",
+                   0, 0},
+        StoredCase{"OutsideCp1252", QStringLiteral(u"Čapek Miłosz"), "Capek Milosz", 2, 0},
+        StoredCase{"DirectionMark", QStringLiteral(u"a\u200Eb"), "ab", 0, 1},
+        StoredCase{"NonSortMarks", QStringLiteral(u"\u0098Le\u009C monde"), "Le monde", 0, 2},
+        StoredCase{"ControlCharacter", QStringLiteral(u"a\u0001b"), "ab", 0, 1},
+        StoredCase{"SoftHyphenStays", QStringLiteral(u"a\u00ADb"),
+                   "a\xAD"
+                   "b",
+                   0, 0},
+        StoredCase{"OtherScript", QStringLiteral(u"Война"), "?????", 5, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct Utf8Case {
+    const char* name;
+    QByteArray bytes;
+    bool valid;
+};
+
+class Utf8Test : public ::testing::TestWithParam<Utf8Case> {};
+
+TEST_P(Utf8Test, Validates) {
+    EXPECT_EQ(IsValidUtf8(GetParam().bytes), GetParam().valid);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bytes, Utf8Test,
+                         ::testing::Values(Utf8Case{"Ascii", "abc", true},
+                                           Utf8Case{"TwoBytes", "caf\xC3\xA9", true},
+                                           Utf8Case{"FourBytes", "\xF0\x9F\x98\x80", true},
+                                           Utf8Case{"Overlong", "\xC0\x80", false},
+                                           Utf8Case{"Surrogate", "\xED\xA0\x80", false},
+                                           Utf8Case{"Cut", "\xE2\x82", false},
+                                           Utf8Case{"PastTheLast", "\xF4\x90\x80\x80", false},
+                                           Utf8Case{"StrayContinuation", "a\x80", false},
+                                           Utf8Case{"Latin1", "caf\xE9", false},
+                                           Utf8Case{"Iso5426Accent",
+                                                    "Cr\xC2"
+                                                    "eation",
+                                                    false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct ChooseCase {
+    const char* name;
+    QByteArray sets;  // 100 $a/26-29
+    QByteArray title;
+    TextCharset charset;
+    const char* reason;  // "" when the record is read
+};
+
+class ChooseTest : public ::testing::TestWithParam<ChooseCase> {};
+
+TEST_P(ChooseTest, FollowsTheBytesThenTheLabel) {
+    const ChooseCase& c = GetParam();
+    const std::vector<MarcRecord> records = MarcFixture::ParseAll(MarcFixture::Record(
+        {MarcFixture::General(c.sets), MarcFixture::Data("200", "1 ", {{'a', c.title}})}));
+    ASSERT_EQ(records.size(), 1U);
+    TextDecoder decoder;
+    TextCharset charset = TextCharset::Ascii;
+    const QString reason = decoder.Choose(records[0], charset);
+    if (*c.reason == '\0') {
+        EXPECT_TRUE(reason.isEmpty()) << reason.toStdString();
+        EXPECT_EQ(charset, c.charset);
+    } else {
+        EXPECT_TRUE(reason.contains(QLatin1String(c.reason))) << reason.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Labels, ChooseTest,
+    ::testing::Values(ChooseCase{"AsciiNeedsNone", "0103", "Title", TextCharset::Ascii, ""},
+                      ChooseCase{"Utf8Labelled", "50  ", "Caf\xC3\xA9", TextCharset::Utf8, ""},
+                      ChooseCase{"Utf8UnderIso5426", "0103", "Caf\xC3\xA9", TextCharset::Utf8, ""},
+                      ChooseCase{"Utf8Unlabelled", "    ", "Caf\xC3\xA9", TextCharset::Utf8, ""},
+                      ChooseCase{"Iso5426", "0103",
+                                 "Cr\xC2"
+                                 "eation",
+                                 TextCharset::Iso5426, ""},
+                      ChooseCase{"Iso5426AsG0", "03  ",
+                                 "Cr\xC2"
+                                 "eation",
+                                 TextCharset::Iso5426, ""},
+                      ChooseCase{"Utf8Broken", "50  ", "Caf\xE9", TextCharset::Ascii,
+                                 "not valid UTF-8"},
+                      ChooseCase{"Undeclared", "01  ", "Caf\xE9", TextCharset::Ascii,
+                                 "declares no character set"},
+                      ChooseCase{"Greek", "0105", "\xC1\xE2", TextCharset::Ascii, "\"05\""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TextDecoderTest, Iso5426DiacriticsPrecedeTheirLetter) {
+    TextDecoder decoder;
+    QString text;
+    ASSERT_TRUE(
+        decoder.Decode("Cr\xC2"
+                       "eation \xC8u",
+                       TextCharset::Iso5426, text));
+    TextCounts counts;
+    EXPECT_EQ(StoredText(text, counts),
+              "Cr\xE9"
+              "ation \xFC");
+    // Each value starts afresh: a diacritic at the end of one does not reach the next.
+    ASSERT_TRUE(decoder.Decode("e", TextCharset::Iso5426, text));
+    EXPECT_EQ(text, QStringLiteral("e"));
+}
+
+TEST(TextDecoderTest, ToStoredConvertsEveryText) {
+    const std::vector<MarcRecord> records = MarcFixture::ParseAll(MarcFixture::Record(
+        {MarcFixture::Control("001", "ID\xC3\xA9"), MarcFixture::General("50  "),
+         MarcFixture::Data("200", "1 ",
+                           {{'a',
+                             "\xC4\x8C"
+                             "apek"},
+                            {'e', "\xE2\x80\x8Ex"}})}));
+    TextDecoder decoder;
+    MarcRecord stored;
+    TextCounts counts;
+    ASSERT_TRUE(decoder.ToStored(records[0], stored, counts).isEmpty());
+    EXPECT_EQ(stored.Leader, records[0].Leader);
+    EXPECT_EQ(stored.Find("001")->Data, "ID\xE9");
+    EXPECT_EQ(stored.Find("200")->Indicators, "1 ");
+    EXPECT_EQ(stored.Find("200")->Find('a')->Value, "Capek");
+    EXPECT_EQ(stored.Find("200")->Find('e')->Value, "x");
+    EXPECT_EQ(counts.Transliterated, 1);
+    EXPECT_EQ(counts.Dropped, 1);
+}
+
+}  // namespace
