@@ -1,0 +1,193 @@
+#include "client/database/RemoteIndexReader.h"
+
+#include <limits>
+#include <vector>
+
+#include "client/database/CatalogErrors.h"
+#include "client/database/RemoteRequest.h"
+#include "client/database/qlcBrowse.h"
+#include "client/database/qlcBrowseCache.h"
+#include "platform/session/Registry.h"
+
+namespace {
+
+using CatalogErrors::Fail;
+using CatalogErrors::PassOn;
+using namespace RemoteRequest;
+
+const QString kLoadHeader = QStringLiteral("qlcBrowse.LoadHeader");
+const QString kLoadKey = QStringLiteral("qlcBrowse.LoadKey");
+const QString kLoadOccs = QStringLiteral("qlcBrowse.LoadOccs");
+
+struct Row {
+    qint32 KeyNo = 0;
+    QByteArray Value;
+    qint32 Occs = 0;
+};
+
+// The row count and the rows of a QRC_KEYLOAD or QRC_KEYLOADCACHE reply.
+bool readRows(Reply& reply, qint32 most, std::vector<Row>& rows) {
+    qint32 count = 0;
+    if (reply.Long(count))
+        return true;
+    if (count < 0 || count > most)
+        return Fail(reply.Source(), CatalogErrors::ErrDamaged,
+                    QStringLiteral("The retrieval server answered request %1 with %2 rows, where "
+                                   "0 to %3 can be.")
+                        .arg(reply.Command())
+                        .arg(count)
+                        .arg(most));
+    rows.assign(static_cast<size_t>(count), Row{});
+    for (Row& row : rows) {
+        if (reply.Long(row.KeyNo) || reply.Bytes(row.Value) || reply.Long(row.Occs))
+            return true;
+    }
+    return false;
+}
+
+// How many record numbers the block of a key with stored count `count` holds.
+qint64 blockEntries(qint32 count) {
+    if (count == std::numeric_limits<qint32>::min())
+        return 1;  // a reference by number
+    return count < 0 ? -qint64{count} : qint64{count};
+}
+
+}  // namespace
+
+RemoteIndexReader::RemoteIndexReader(KxRegSvr::Registry& registry, QString dbName,
+                                     const qlcBrowse& browse)
+    : registry_(registry), dbName_(std::move(dbName)), browse_(browse) {}
+
+void RemoteIndexReader::Install() {
+    qlcBrowse::SetRemoteReaderFactory(
+        [](KxRegSvr::Registry& registry, const QString& dbName, const qlcBrowse& browse) {
+            return std::make_unique<RemoteIndexReader>(registry, dbName, browse);
+        });
+}
+
+bool RemoteIndexReader::LoadHeader(qint32& keys, qint16& sortFlags) {
+    RemoteRequest::Disconnect disconnect(registry_);
+    QByteArray packet;
+    if (Append(packet, {dbName_, browse_.IndexName}, kLoadHeader) ||
+        Exchange(registry_, QRC_INDEXINFO, packet, kLoadHeader))
+        return true;
+    Reply reply(packet, QRC_INDEXINFO, kLoadHeader);
+    qint32 count = 0;
+    qint16 flags = 0;
+    if (reply.Long(count) || reply.Integer(flags))
+        return true;
+    if (count < 0)
+        return Fail(kLoadHeader, CatalogErrors::ErrDamaged,
+                    QStringLiteral("The retrieval server gave the index \"%1\" a key count of %2.")
+                        .arg(browse_.IndexName)
+                        .arg(count));
+    keys = count;
+    sortFlags = flags;
+    return false;
+}
+
+bool RemoteIndexReader::LoadKey(qint32& itemNo, QByteArray& value, qint32& occs,
+                                qlcBrowseCache* cache) {
+    RemoteRequest::Disconnect disconnect(registry_);
+    if (cache == nullptr) {
+        QByteArray packet;
+        if (Append(packet, {dbName_, browse_.IndexName, QVariant::fromValue<qint32>(itemNo)},
+                   kLoadKey) ||
+            Exchange(registry_, QRC_KEYLOAD, packet, kLoadKey))
+            return true;
+        Reply reply(packet, QRC_KEYLOAD, kLoadKey);
+        std::vector<Row> rows;
+        if (readRows(reply, std::numeric_limits<qint32>::max(), rows))
+            return true;
+        if (!rows.empty()) {
+            itemNo = rows.back().KeyNo;
+            value = rows.back().Value;
+            occs = rows.back().Occs;
+        }
+        return false;
+    }
+
+    if (!cache->Filled) {
+        bool answered = true;
+        if (loadCache(*cache, itemNo, answered))
+            return true;
+        if (!answered)
+            return Fail(kLoadKey, CatalogErrors::ErrDamaged,
+                        QStringLiteral("The retrieval server left key %1 of the row cache "
+                                       "without an answer.")
+                            .arg(itemNo));
+    }
+    qint32 key = itemNo;
+    QByteArray text;
+    qint32 count = 0;
+    if (cache->RowGet(key, text, count))
+        return PassOn(kLoadKey);
+    itemNo = key;
+    value = text;
+    occs = count;
+    return false;
+}
+
+bool RemoteIndexReader::loadCache(qlcBrowseCache& cache, qint32 itemNo, bool& answered) {
+    const qint32 count = cache.Rows.Count();
+    QByteArray packet;
+    if (Append(packet, {dbName_, browse_.IndexName, QVariant::fromValue<qint32>(count)}, kLoadKey))
+        return true;
+    for (qint32 i = 1; i <= count; ++i) {
+        if (Append(packet, {QVariant::fromValue<qint32>(cache.Rows.Item(i)->KeyNo)}, kLoadKey))
+            return true;
+    }
+    if (Exchange(registry_, QRC_KEYLOADCACHE, packet, kLoadKey))
+        return true;
+    Reply reply(packet, QRC_KEYLOADCACHE, kLoadKey);
+    std::vector<Row> rows;
+    if (readRows(reply, count, rows))
+        return true;
+
+    // The row of `itemNo` when the cache has one, before the reply may renumber it.
+    const QString key = QString::number(itemNo);
+    const qlcBrowseCacheItem* own = cache.Rows.Exists(key) ? cache.Rows.Item(key) : nullptr;
+    for (qint32 i = 1; i <= static_cast<qint32>(rows.size()); ++i) {
+        qlcBrowseCacheItem* item = cache.Rows.Item(i);
+        const Row& row = rows[static_cast<size_t>(i - 1)];
+        item->KeyNo = row.KeyNo;
+        item->Value = row.Value;
+        item->Occs = row.Occs;
+    }
+    // A short reply leaves rows with what the list put there, which are no keys of the index:
+    // the cache is asked again rather than trusted.
+    cache.Filled = static_cast<qint32>(rows.size()) == count;
+    answered = true;
+    if (own != nullptr && !cache.Filled) {
+        answered = false;
+        for (qint32 i = 1; i <= static_cast<qint32>(rows.size()); ++i)
+            answered = answered || cache.Rows.Item(i) == own;
+    }
+    return false;
+}
+
+bool RemoteIndexReader::LoadOccs(qint32 lastAccessed, QByteArray& block, qint32& occs) {
+    RemoteRequest::Disconnect disconnect(registry_);
+    QByteArray packet;
+    if (Append(packet, {dbName_, browse_.IndexName, QVariant::fromValue<qint32>(lastAccessed)},
+               kLoadOccs) ||
+        Exchange(registry_, QRC_TIDSLOAD, packet, kLoadOccs))
+        return true;
+    Reply reply(packet, QRC_TIDSLOAD, kLoadOccs);
+    qint32 count = 0;
+    QByteArray bytes;
+    if (reply.Skip() || reply.Skip() || reply.Skip() || reply.Long(count) || reply.Bytes(bytes))
+        return true;
+    // The readers of the block trust the count: the two must agree.
+    if (bytes.size() != 4 * blockEntries(count))
+        return Fail(kLoadOccs, CatalogErrors::ErrDamaged,
+                    QStringLiteral("The retrieval server sent %1 bytes of occurrences for key %2, "
+                                   "whose count %3 needs %4.")
+                        .arg(bytes.size())
+                        .arg(lastAccessed)
+                        .arg(count)
+                        .arg(4 * blockEntries(count)));
+    occs = count;
+    block = bytes;
+    return false;
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+#include <initializer_list>
+
+namespace KxRegSvr {
+class Registry;
+}
+
+// The requests that the catalogue readers put to the remote retrieval server, and the steps of
+// one exchange: the request fields appended in order, connect, send, the reply's fields read in
+// order, and the disconnect that ends every operation but the key search.
+namespace RemoteRequest {
+
+enum QRCommands : qint32 {
+    QRC_FIRST = 10000,
+    QRC_INDEXINFO = 10000,     // database, index file -> key count, sort flags
+    QRC_KEYLOAD = 10001,       // database, index file, key -> rows of key, text, count
+    QRC_QUERY = 10002,         // the query engine's own
+    QRC_RECORDREAD = 10003,    // database, table, record -> the record as stored
+    QRC_TIDSLOAD = 10004,      // database, index file, key -> 3 fields, count, block
+    QRC_KEYLOADCACHE = 10005,  // database, index file, N, N keys -> rows of key, text, count
+    QRC_KEYSEEK = 10006,       // database, browse, text, flags, mode -> key found
+    QRC_GETKXRINFO = 10007,
+    QRC_LAST = 19999,
+};
+
+// Appends `fields` to `packet` in order; true on failure, recorded under `source` (nothing is
+// sent then).
+[[nodiscard]] bool Append(QByteArray& packet, std::initializer_list<QVariant> fields,
+                          const QString& source);
+
+// Connects to the session's server and sends `command`; the reply replaces `packet`. The
+// connection stays open. True on failure, the transport's error passed on under `source`.
+[[nodiscard]] bool Exchange(KxRegSvr::Registry& registry, qint32 command, QByteArray& packet,
+                            const QString& source);
+
+// Ends the exchange of an operation when it goes out of scope, whatever the outcome, without
+// touching the pending error.
+class Disconnect final {
+public:
+    explicit Disconnect(KxRegSvr::Registry& registry) : registry_(registry) {}
+    ~Disconnect();
+    Disconnect(const Disconnect&) = delete;
+    Disconnect& operator=(const Disconnect&) = delete;
+
+private:
+    KxRegSvr::Registry& registry_;
+};
+
+// The fields of a reply, read from the first on, each converted to the type the reader expects.
+// Each read is true on failure (a missing field, a value that does not convert), recorded under
+// the source given.
+class Reply final {
+public:
+    Reply(const QByteArray& packet, qint32 command, QString source);
+
+    [[nodiscard]] bool Long(qint32& value);
+    [[nodiscard]] bool Integer(qint16& value);
+    // Text or bytes, one byte per character.
+    [[nodiscard]] bool Bytes(QByteArray& value);
+    // Any field, read and not used.
+    [[nodiscard]] bool Skip();
+
+    const QString& Source() const { return source_; }
+    qint32 Command() const { return command_; }
+
+private:
+    bool next(QVariant& value);
+    bool whole(qint64& value);
+
+    const QByteArray& packet_;
+    qint32 command_;
+    QString source_;
+    qsizetype position_ = 1;
+    qint32 field_ = 0;
+};
+
+}  // namespace RemoteRequest

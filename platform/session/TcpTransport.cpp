@@ -1,0 +1,412 @@
+#include "platform/session/TcpTransport.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTcpSocket>
+#include <QVariant>
+#include <QtEndian>
+
+#include "platform/rtx/IniStore.h"
+#include "platform/rtx/UtilityErrors.h"
+#include "platform/rtx/UtilityPackets.h"
+#include "platform/rtx/UtilitySettings.h"
+#include "platform/session/Registry.h"
+
+namespace KxRegSvr {
+
+namespace {
+
+constexpr qint32 kError = 20000;
+// A server's error text is shown to the reader: a long one is cut.
+constexpr qsizetype kMaxServerText = 2000;
+constexpr qint32 kMaxTimeoutMs = 3600 * 1000;
+
+bool fail(const char* procedure, const QString& description, qint32 number = kError) {
+    KxRtxOle::Utility::ErrorArgs e;
+    e.number = number;
+    e.source = QStringLiteral("KxRegSvr.TcpTransport.") + QLatin1String(procedure);
+    e.description = description;
+    KxRtxOle::Utility::ErrorPush(e);
+    return true;
+}
+
+qint64 remaining(const QDeadlineTimer& deadline) {
+    return std::max<qint64>(0, deadline.remainingTime());
+}
+
+}  // namespace
+
+// --- Frames ------------------------------------------------------------------------------------
+
+namespace TcpFrame {
+
+QByteArray Encode(qint32 code, const QByteArray& payload) {
+    QByteArray frame;
+    frame.reserve(kHeaderSize + 4 + payload.size());
+    frame.append(kMagic, 4);
+    char number[4];
+    qToLittleEndian<quint32>(static_cast<quint32>(payload.size() + 4), number);
+    frame.append(number, 4);
+    qToLittleEndian<qint32>(code, number);
+    frame.append(number, 4);
+    frame.append(payload);
+    return frame;
+}
+
+Header ReadHeader(const QByteArray& buffer, qint32 maxBody, qint32& bodyLength) {
+    bodyLength = 0;
+    // A peer that is not one of ours shows in its first bytes already.
+    const qsizetype magic = std::min<qsizetype>(buffer.size(), 4);
+    if (buffer.left(magic) != QByteArray(kMagic, magic))
+        return Header::BadMagic;
+    if (buffer.size() < kHeaderSize)
+        return Header::Incomplete;
+    const quint32 length = qFromLittleEndian<quint32>(buffer.constData() + 4);
+    if (length < 4 || length > static_cast<quint32>(maxBody))
+        return Header::BadLength;
+    bodyLength = static_cast<qint32>(length);
+    return Header::Complete;
+}
+
+bool SplitBody(const QByteArray& body, qint32& code, QByteArray& payload) {
+    code = 0;
+    payload.clear();
+    if (body.size() < 4)
+        return false;
+    code = qFromLittleEndian<qint32>(body.constData());
+    payload = body.mid(4);
+    return true;
+}
+
+QString DateText(const QDateTime& date) {
+    return date.toUTC().toString(Qt::ISODateWithMs);
+}
+
+QDateTime DateFromText(const QString& text) {
+    QDateTime date = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!date.isValid())
+        return {};
+    return date.toLocalTime();
+}
+
+}  // namespace TcpFrame
+
+// --- Settings ----------------------------------------------------------------------------------
+
+TcpSettings TcpSettings::FromIni(const QString& iniFile, const QString& section) {
+    TcpSettings settings;
+    const KxRtxOle::IniStore store(iniFile);
+    settings.Address =
+        KxRtxOle::Utility::GetSetting(section, QStringLiteral("Address"), {}, store).trimmed();
+    bool ok = false;
+    const qint32 timeout =
+        KxRtxOle::Utility::GetSetting(section, QStringLiteral("Timeout"), {}, store).toInt(&ok);
+    if (ok && timeout > 0 && timeout <= kMaxTimeoutMs)
+        settings.TimeoutMs = timeout;
+    return settings;
+}
+
+// --- Transport ---------------------------------------------------------------------------------
+
+TcpTransport::TcpTransport(TcpSettings settings) : settings_(std::move(settings)) {
+    if (settings_.TimeoutMs <= 0)
+        settings_.TimeoutMs = TcpSettings::kDefaultTimeoutMs;
+}
+
+TcpTransport::~TcpTransport() {
+    Disconnect();
+}
+
+bool TcpTransport::ParseAddress(const QString& text, QString& host, quint16& port) {
+    host.clear();
+    port = 0;
+    const QString address = text.trimmed();
+    const qsizetype colon = address.lastIndexOf(QLatin1Char(':'));
+    if (colon <= 0)
+        return false;
+    QString name = address.left(colon);
+    if (name.startsWith(QLatin1Char('[')) && name.endsWith(QLatin1Char(']')))
+        name = name.mid(1, name.size() - 2);
+    else if (name.contains(QLatin1Char(':')))
+        return false;  // an IPv6 address needs its brackets
+    bool ok = false;
+    const uint number = address.mid(colon + 1).toUInt(&ok);
+    if (name.isEmpty() || !ok || number == 0 || number > 65535)
+        return false;
+    host = name;
+    port = static_cast<quint16>(number);
+    return true;
+}
+
+QString TcpTransport::what(qint32 command) const {
+    QString server = QStringLiteral("\"%1\"").arg(server_);
+    const QString address = QStringLiteral("%1:%2").arg(host_).arg(port_);
+    if (server_ != address)
+        server += QStringLiteral(" (%1)").arg(address);
+    if (command == TcpFrame::kFileDate)
+        return QStringLiteral("%1, asked for a file date,").arg(server);
+    if (command == TcpFrame::kFileGet)
+        return QStringLiteral("%1, asked for a file,").arg(server);
+    return QStringLiteral("%1, asked request %2,").arg(server).arg(command);
+}
+
+bool TcpTransport::Connect(const QString& server) {
+    Disconnect();
+    server_ = server;
+    host_.clear();
+    port_ = 0;
+    const QString address = settings_.Address.isEmpty() ? server : settings_.Address;
+    if (address.isEmpty())
+        return fail("Connect", QStringLiteral("No retrieval server is named."));
+    if (!ParseAddress(address, host_, port_))
+        return fail("Connect",
+                    QStringLiteral("The retrieval server \"%1\" has no address of the form "
+                                   "host:port (\"Address\" of section \"QRSERVER\" in the INI "
+                                   "file).")
+                        .arg(address));
+    return open("Connect");
+}
+
+bool TcpTransport::open(const char* procedure) {
+    socket_ = std::make_unique<QTcpSocket>();
+    answered_ = 0;
+    socket_->connectToHost(host_, port_);
+    if (socket_->waitForConnected(settings_.TimeoutMs)) {
+        socket_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        return false;
+    }
+    const QString reason =
+        socket_->error() == QAbstractSocket::SocketTimeoutError
+            ? QStringLiteral("no connection within %1 ms").arg(settings_.TimeoutMs)
+            : socket_->errorString();
+    socket_->abort();
+    socket_.reset();
+    QString server = QStringLiteral("\"%1\"").arg(server_);
+    const QString address = QStringLiteral("%1:%2").arg(host_).arg(port_);
+    if (server_ != address)
+        server += QStringLiteral(" (%1)").arg(address);
+    return fail(
+        procedure,
+        QStringLiteral("The retrieval server %1 cannot be reached: %2.").arg(server, reason));
+}
+
+bool TcpTransport::IsConnected() const {
+    return socket_ && socket_->state() == QAbstractSocket::ConnectedState;
+}
+
+void TcpTransport::Disconnect() {
+    if (!socket_)
+        return;
+    socket_->disconnectFromHost();
+    if (socket_->state() != QAbstractSocket::UnconnectedState)
+        socket_->abort();
+    socket_.reset();
+    answered_ = 0;
+}
+
+TcpTransport::Outcome TcpTransport::dropWith(const QString& description) {
+    // Whatever the connection still carries belongs to a failed exchange.
+    if (socket_)
+        socket_->abort();
+    socket_.reset();
+    answered_ = 0;
+    fail("SendRequest", description);
+    return Outcome::Failed;
+}
+
+bool TcpTransport::SendRequest(qint32 command, QByteArray& packet) {
+    if (!IsConnected())
+        return fail(
+            "SendRequest",
+            QStringLiteral("Request %1: not connected to the retrieval server.").arg(command));
+    Outcome outcome = exchange(command, packet);
+    if (outcome == Outcome::Stale) {
+        if (open("SendRequest"))
+            return true;
+        outcome = exchange(command, packet);
+        if (outcome == Outcome::Stale)
+            outcome = dropWith(QStringLiteral("The retrieval server %1 closed the connection "
+                                              "before answering.")
+                                   .arg(what(command)));
+    }
+    return outcome != Outcome::Answered;
+}
+
+TcpTransport::Outcome TcpTransport::exchange(qint32 command, QByteArray& packet) {
+    const bool reused = answered_ > 0;
+    const QDeadlineTimer deadline(settings_.TimeoutMs);
+    const QByteArray frame = TcpFrame::Encode(command, packet);
+    const auto closed = [this] { return socket_->state() != QAbstractSocket::ConnectedState; };
+
+    // Bytes that came unasked on a kept connection could pass for this request's answer.
+    if (reused && (socket_->bytesAvailable() > 0 || socket_->waitForReadyRead(0) || closed()))
+        return Outcome::Stale;
+    if (socket_->write(frame) != frame.size())
+        return reused ? Outcome::Stale
+                      : dropWith(QStringLiteral("The retrieval server %1 could not be sent the "
+                                                "request: %2.")
+                                     .arg(what(command), socket_->errorString()));
+    while (socket_->bytesToWrite() > 0) {
+        if (socket_->waitForBytesWritten(static_cast<int>(remaining(deadline))))
+            continue;
+        if (deadline.hasExpired())
+            return dropWith(QStringLiteral("The retrieval server %1 took no request within "
+                                           "%2 ms.")
+                                .arg(what(command))
+                                .arg(settings_.TimeoutMs));
+        if (reused && closed())
+            return Outcome::Stale;
+        return dropWith(QStringLiteral("The retrieval server %1 could not be sent the request: "
+                                       "%2.")
+                            .arg(what(command), socket_->errorString()));
+    }
+
+    QByteArray buffer;
+    qint32 bodyLength = 0;
+    for (;;) {
+        buffer += socket_->readAll();
+        const TcpFrame::Header header =
+            TcpFrame::ReadHeader(buffer, TcpFrame::kMaxReplyBody, bodyLength);
+        if (header == TcpFrame::Header::BadMagic)
+            return dropWith(QStringLiteral("The retrieval server %1 answered with data that is "
+                                           "not a reply of a retrieval server.")
+                                .arg(what(command)));
+        if (header == TcpFrame::Header::BadLength)
+            return dropWith(QStringLiteral("The retrieval server %1 answered with a reply of a "
+                                           "length that cannot be (%2 bytes; 4 to %3 are "
+                                           "accepted).")
+                                .arg(what(command))
+                                .arg(qFromLittleEndian<quint32>(buffer.constData() + 4))
+                                .arg(TcpFrame::kMaxReplyBody));
+        if (header == TcpFrame::Header::Complete &&
+            buffer.size() >= TcpFrame::kHeaderSize + bodyLength)
+            break;
+        if (closed() && socket_->bytesAvailable() == 0) {
+            if (buffer.isEmpty() && reused)
+                return Outcome::Stale;
+            return dropWith(
+                buffer.isEmpty()
+                    ? QStringLiteral("The retrieval server %1 closed the connection before "
+                                     "answering.")
+                          .arg(what(command))
+                    : QStringLiteral("The retrieval server %1 closed the connection in the "
+                                     "middle of its answer (%2 of %3 bytes came).")
+                          .arg(what(command))
+                          .arg(buffer.size())
+                          .arg(header == TcpFrame::Header::Complete
+                                   ? QString::number(TcpFrame::kHeaderSize + bodyLength)
+                                   : QStringLiteral("at least %1").arg(TcpFrame::kHeaderSize)));
+        }
+        if (deadline.hasExpired())
+            return dropWith(QStringLiteral("The retrieval server %1 gave no complete answer "
+                                           "within %2 ms.")
+                                .arg(what(command))
+                                .arg(settings_.TimeoutMs));
+        if (socket_->bytesAvailable() == 0 &&
+            !socket_->waitForReadyRead(static_cast<int>(remaining(deadline))) && !closed() &&
+            !deadline.hasExpired())
+            return dropWith(QStringLiteral("The retrieval server %1 could not be read: %2.")
+                                .arg(what(command), socket_->errorString()));
+    }
+    if (buffer.size() > TcpFrame::kHeaderSize + bodyLength)
+        return dropWith(QStringLiteral("The retrieval server %1 sent more than one answer.")
+                            .arg(what(command)));
+
+    qint32 status = 0;
+    QByteArray payload;
+    (void)TcpFrame::SplitBody(buffer.mid(TcpFrame::kHeaderSize), status, payload);
+    ++answered_;
+    if (status == TcpFrame::kAnswered) {
+        packet = payload;
+        return Outcome::Answered;
+    }
+    QString text = QString::fromUtf8(payload);
+    if (text.size() > kMaxServerText)
+        text = text.left(kMaxServerText) + QStringLiteral("…");
+    fail("SendRequest",
+         QStringLiteral("The retrieval server %1 answered with an error: %2")
+             .arg(what(command), text),
+         status);
+    return Outcome::Refused;
+}
+
+// --- File store --------------------------------------------------------------------------------
+
+TcpFileStore::TcpFileStore(TcpSettings settings, std::function<QString()> serverName)
+    : settings_(std::move(settings)), serverName_(std::move(serverName)) {}
+
+bool TcpFileStore::fetch(qint32 command, const QString& remotePath, QByteArray& reply) {
+    reply.clear();
+    if (KxRtxOle::Utility::PacketAppend(reply, remotePath))
+        return true;
+    TcpTransport transport(settings_);
+    const QString server = serverName_ ? serverName_() : QString();
+    if (transport.Connect(server) || transport.SendRequest(command, reply))
+        return true;
+    transport.Disconnect();
+    return false;
+}
+
+bool TcpFileStore::FileDate(const QString& remotePath, QDateTime& date) {
+    date = QDateTime();
+    QByteArray reply;
+    if (fetch(TcpFrame::kFileDate, remotePath, reply))
+        return true;
+    qsizetype position = 1;
+    QVariant value;
+    if (KxRtxOle::Utility::PacketRead(reply, position, value) &&
+        value.typeId() == QMetaType::QString)
+        date = TcpFrame::DateFromText(value.toString());
+    if (!date.isValid())
+        return fail("FileDate", QStringLiteral("The retrieval server gave no date for the file "
+                                               "\"%1\".")
+                                    .arg(remotePath));
+    return false;
+}
+
+bool TcpFileStore::FileDownload(const QString& remotePath, const QString& localPath) {
+    QByteArray reply;
+    if (fetch(TcpFrame::kFileGet, remotePath, reply))
+        return true;
+    qsizetype position = 1;
+    QVariant dateValue;
+    QVariant bytesValue;
+    QDateTime date;
+    if (KxRtxOle::Utility::PacketRead(reply, position, dateValue) &&
+        dateValue.typeId() == QMetaType::QString &&
+        KxRtxOle::Utility::PacketRead(reply, position, bytesValue) &&
+        bytesValue.typeId() == QMetaType::QByteArray)
+        date = TcpFrame::DateFromText(dateValue.toString());
+    if (!date.isValid())
+        return fail("FileDownload",
+                    QStringLiteral("The retrieval server's answer for the file \"%1\" is damaged.")
+                        .arg(remotePath));
+
+    if (!QDir().mkpath(QFileInfo(localPath).absolutePath()))
+        return fail("FileDownload",
+                    QStringLiteral("Cannot create the folder of \"%1\".").arg(localPath));
+    QSaveFile target(localPath);
+    if (!target.open(QIODevice::WriteOnly) || target.write(bytesValue.toByteArray()) < 0 ||
+        !target.commit())
+        return fail("FileDownload",
+                    QStringLiteral("Cannot write \"%1\": %2").arg(localPath, target.errorString()));
+    // The filter cache reuses a copy whose date equals the remote date.
+    QFile copy(localPath);
+    if (!copy.open(QIODevice::ReadWrite) ||
+        !copy.setFileTime(date, QFileDevice::FileModificationTime))
+        return fail("FileDownload", QStringLiteral("Cannot date \"%1\".").arg(localPath));
+    return false;
+}
+
+void InstallTcpRemote(Registry& registry, const TcpSettings& settings) {
+    registry.SetTransport(std::make_unique<TcpTransport>(settings));
+    if (registry.FileStore() == nullptr) {
+        registry.SetFileStore(std::make_unique<TcpFileStore>(
+            settings, [&registry] { return registry.RemoteServer(); }));
+    }
+}
+
+}  // namespace KxRegSvr

@@ -1,0 +1,395 @@
+#include <gtest/gtest.h>
+
+#include <QVariant>
+#include <functional>
+#include <limits>
+
+#include "RemoteSession.h"
+#include "client/database/RemoteIndexReader.h"
+#include "client/database/RemoteRequest.h"
+#include "client/database/qlcBrowse.h"
+#include "client/database/qlcBrowseCache.h"
+#include "platform/rtx/Err.h"
+#include "platform/rtx/UtilityErrors.h"
+#include "platform/rtx/UtilityPackets.h"
+#include "platform/session/Registry.h"
+#include "platform/session/RemoteTransport.h"
+
+using namespace RemoteRequest;
+
+namespace {
+
+// A transport that keeps every request and counts connects and disconnects.
+class RecordingTransport final : public KxRegSvr::RemoteTransport {
+public:
+    std::function<bool(qint32 command, QByteArray& packet)> handler;
+    bool refuseConnect = false;
+    qint32 connects = 0;
+    qint32 disconnects = 0;
+    QList<qint32> commands;
+    QList<QVariantList> requests;
+
+    bool Connect(const QString& server) override {
+        ++connects;
+        if (refuseConnect || server.isEmpty()) {
+            KxRtxOle::Utility::ErrorArgs e;
+            e.number = 20000;
+            e.source = QStringLiteral("RecordingTransport.Connect");
+            e.description = QStringLiteral("The server cannot be reached.");
+            KxRtxOle::Utility::ErrorPush(e);
+            return true;
+        }
+        connected_ = true;
+        return false;
+    }
+    bool SendRequest(qint32 command, QByteArray& packet) override {
+        commands.append(command);
+        QVariantList fields;
+        qsizetype position = 1;
+        QVariant value;
+        while (KxRtxOle::Utility::PacketRead(packet, position, value))
+            fields.append(value);
+        requests.append(fields);
+        return handler ? handler(command, packet) : true;
+    }
+    void Disconnect() override {
+        ++disconnects;
+        connected_ = false;
+    }
+    bool IsConnected() const override { return connected_; }
+
+private:
+    bool connected_ = false;
+};
+
+QByteArray packetOf(std::initializer_list<QVariant> fields) {
+    QByteArray packet;
+    for (const QVariant& field : fields)
+        EXPECT_FALSE(KxRtxOle::Utility::PacketAppend(packet, field));
+    return packet;
+}
+
+QVariant whole(qint32 value) {
+    return QVariant::fromValue<qint32>(value);
+}
+
+// A session whose database "DB" is served by the retrieval server "srv"; the reader names the
+// index by the path the list would have locally.
+class RemoteIndexReaderTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { session_ = RemoteSession::Make(); }
+    static void TearDownTestSuite() { session_.reset(); }
+
+    void SetUp() override {
+        ASSERT_TRUE(session_->loggedOn);
+        Err::Clear();
+        KxRtxOle::Utility::ErrorClear();
+        auto transport = std::make_unique<RecordingTransport>();
+        transport_ = transport.get();
+        registry_.SetTransport(std::move(transport));
+        browse_.IndexName = "/local/catalog/DB_I.TIT";
+        reader_ = std::make_unique<RemoteIndexReader>(registry_, "DB", browse_);
+    }
+
+    void answer(std::function<QByteArray(qint32 command)> reply) {
+        transport_->handler = [reply](qint32 command, QByteArray& packet) {
+            packet = reply(command);
+            return false;
+        };
+    }
+
+    QVariantList lastRequest() const {
+        return transport_->requests.isEmpty() ? QVariantList() : transport_->requests.last();
+    }
+
+    QString lastError() const { return KxRtxOle::Utility::LastErrorDescription(); }
+
+    // Each operation disconnects at its end, whatever happened (also one that asked nothing).
+    void expectOneExchangeEnded() const {
+        EXPECT_GE(transport_->disconnects, transport_->connects);
+        EXPECT_FALSE(transport_->IsConnected());
+    }
+
+    static inline std::unique_ptr<RemoteSession> session_;
+    KxRegSvr::Registry& registry_ = session_->registry;
+    RecordingTransport* transport_ = nullptr;
+    qlcBrowse browse_;
+    std::unique_ptr<RemoteIndexReader> reader_;
+};
+
+TEST_F(RemoteIndexReaderTest, TheHeaderIsAskedByDatabaseAndIndexFile) {
+    answer([](qint32) { return packetOf({whole(1234), QVariant::fromValue<qint16>(0x600)}); });
+    qint32 keys = 0;
+    qint16 flags = 0;
+    ASSERT_FALSE(reader_->LoadHeader(keys, flags));
+    EXPECT_EQ(keys, 1234);
+    EXPECT_EQ(flags, 0x600);
+    EXPECT_EQ(transport_->commands, QList<qint32>{QRC_INDEXINFO});
+    EXPECT_EQ(lastRequest(), (QVariantList{"DB", "/local/catalog/DB_I.TIT"}));
+    expectOneExchangeEnded();
+}
+
+TEST_F(RemoteIndexReaderTest, SortFlagsBeyondSixteenBitsAreRefused) {
+    answer([](qint32) { return packetOf({whole(3), whole(0x12345)}); });
+    qint32 keys = 7;
+    qint16 flags = 1;
+    EXPECT_TRUE(reader_->LoadHeader(keys, flags));
+    EXPECT_EQ(KxRtxOle::Utility::LastErrorNumber(), 6);
+    EXPECT_EQ(keys, 7);
+    EXPECT_EQ(flags, 1);
+    expectOneExchangeEnded();
+}
+
+TEST_F(RemoteIndexReaderTest, TheLastRowOfAKeyReplyStays) {
+    answer([](qint32) {
+        return packetOf({whole(2), whole(7), QByteArray("SEVEN"), whole(3), whole(8),
+                         QByteArray("EIGHT"), whole(-2147483647 - 1)});
+    });
+    qint32 item = 7;
+    QByteArray value;
+    qint32 occs = 0;
+    ASSERT_FALSE(reader_->LoadKey(item, value, occs, nullptr));
+    EXPECT_EQ(transport_->commands, QList<qint32>{QRC_KEYLOAD});
+    EXPECT_EQ(lastRequest(), (QVariantList{"DB", "/local/catalog/DB_I.TIT", 7}));
+    EXPECT_EQ(item, 8);
+    EXPECT_EQ(value, "EIGHT");
+    EXPECT_EQ(occs, std::numeric_limits<qint32>::min());
+    expectOneExchangeEnded();
+}
+
+TEST_F(RemoteIndexReaderTest, AKeyReplyWithoutRowsChangesNothing) {
+    answer([](qint32) { return packetOf({whole(0)}); });
+    qint32 item = 5;
+    QByteArray value = "OLD";
+    qint32 occs = 4;
+    ASSERT_FALSE(reader_->LoadKey(item, value, occs, nullptr));
+    EXPECT_EQ(item, 5);
+    EXPECT_EQ(value, "OLD");
+    EXPECT_EQ(occs, 4);
+}
+
+TEST_F(RemoteIndexReaderTest, DamagedRepliesFailWithTheirReason) {
+    struct Case {
+        const char* name;
+        QByteArray reply;
+        qint32 number;
+        const char* words;
+    };
+    const Case cases[] = {
+        {"no fields", QByteArray(), 20000, "has no field 1"},
+        {"a row cut short", packetOf({whole(1), whole(5), QByteArray("FIVE")}), 20000,
+         "has no field 4"},
+        {"a negative row count", packetOf({whole(-1)}), 20000, "with -1 rows"},
+        {"a text for a number", packetOf({QStringLiteral("many")}), 13, "is not a number"},
+        {"a number for a text", packetOf({whole(1), whole(5), whole(6), whole(1)}), 13,
+         "is not a text"},
+    };
+    for (const Case& c : cases) {
+        answer([&c](qint32) { return c.reply; });
+        qint32 item = 5;
+        QByteArray value = "OLD";
+        qint32 occs = 4;
+        EXPECT_TRUE(reader_->LoadKey(item, value, occs, nullptr)) << c.name;
+        EXPECT_EQ(KxRtxOle::Utility::LastErrorNumber(), c.number) << c.name;
+        EXPECT_TRUE(lastError().contains(QLatin1String(c.words)))
+            << c.name << ": " << lastError().toStdString();
+        EXPECT_EQ(KxRtxOle::Utility::LastErrorSource(), "qlcBrowse.LoadKey") << c.name;
+        EXPECT_EQ(item, 5) << c.name;
+        EXPECT_EQ(value, "OLD") << c.name;
+        EXPECT_EQ(occs, 4) << c.name;
+    }
+    expectOneExchangeEnded();
+}
+
+TEST_F(RemoteIndexReaderTest, AFailedConnectIsStillFollowedByADisconnect) {
+    transport_->refuseConnect = true;
+    qint32 item = 5;
+    QByteArray value;
+    qint32 occs = 0;
+    EXPECT_TRUE(reader_->LoadKey(item, value, occs, nullptr));
+    EXPECT_EQ(transport_->connects, 1);
+    EXPECT_EQ(transport_->disconnects, 1);
+    EXPECT_TRUE(transport_->commands.isEmpty());
+    EXPECT_EQ(lastError(), "The server cannot be reached.");
+    EXPECT_TRUE(KxRtxOle::Utility::LastErrorTrail().contains("qlcBrowse.LoadKey"));
+}
+
+class RemoteCacheTest : public RemoteIndexReaderTest {
+protected:
+    void SetUp() override {
+        RemoteIndexReaderTest::SetUp();
+        for (qint32 key = 21; key <= 32; ++key)
+            ASSERT_FALSE(cache_.RowAdd("", key));
+    }
+
+    // The server answers the first `rows` keys asked for (all when -1).
+    void answerRows(qint32 rows) {
+        transport_->handler = [rows](qint32, QByteArray& packet) {
+            qsizetype position = 1;
+            QVariant value;
+            QVariantList fields;
+            while (KxRtxOle::Utility::PacketRead(packet, position, value))
+                fields.append(value);
+            const qint32 asked = fields.value(2).toInt();
+            const qint32 count = rows < 0 ? asked : rows;
+            packet.clear();
+            (void)KxRtxOle::Utility::PacketAppend(packet, whole(count));
+            for (qint32 i = 0; i < count; ++i) {
+                const qint32 key = i < asked ? fields.value(3 + i).toInt() : 99;
+                (void)KxRtxOle::Utility::PacketAppend(packet, whole(key));
+                (void)KxRtxOle::Utility::PacketAppend(packet, "KEY" + QByteArray::number(key));
+                (void)KxRtxOle::Utility::PacketAppend(packet, whole(key % 5));
+            }
+            return false;
+        };
+    }
+
+    qlcBrowseCache cache_;
+};
+
+TEST_F(RemoteCacheTest, OneRequestFillsTheScreen) {
+    answerRows(-1);
+    qint32 item = 25;
+    QByteArray value;
+    qint32 occs = -1;
+    ASSERT_FALSE(reader_->LoadKey(item, value, occs, &cache_));
+    EXPECT_TRUE(cache_.Filled);
+    EXPECT_EQ(value, "KEY25");
+    EXPECT_EQ(occs, 0);
+    QVariantList expected{"DB", "/local/catalog/DB_I.TIT", 12};
+    for (qint32 key = 21; key <= 32; ++key)
+        expected.append(key);
+    EXPECT_EQ(lastRequest(), expected);
+    EXPECT_EQ(transport_->commands, QList<qint32>{QRC_KEYLOADCACHE});
+
+    item = 32;
+    ASSERT_FALSE(reader_->LoadKey(item, value, occs, &cache_));
+    EXPECT_EQ(value, "KEY32");
+    EXPECT_EQ(occs, 2);
+    EXPECT_EQ(transport_->commands.size(), 1);
+    expectOneExchangeEnded();
+}
+
+TEST_F(RemoteCacheTest, AShortReplyDoesNotMarkTheCacheFilled) {
+    answerRows(10);
+    qint32 item = 25;
+    QByteArray value;
+    qint32 occs = 0;
+    ASSERT_FALSE(reader_->LoadKey(item, value, occs, &cache_));
+    EXPECT_EQ(value, "KEY25");
+    EXPECT_FALSE(cache_.Filled);
+    qint32 key = 30;
+    ASSERT_FALSE(cache_.RowGet(key, value));
+    EXPECT_EQ(value, "KEY30");
+    key = 31;
+    ASSERT_FALSE(cache_.RowGet(key, value));
+    EXPECT_EQ(value, "");
+
+    // A row the server left unanswered is no key: it fails, and the cache is asked again.
+    item = 31;
+    value = "OLD";
+    EXPECT_TRUE(reader_->LoadKey(item, value, occs, &cache_));
+    EXPECT_TRUE(lastError().contains("key 31 of the row cache without an answer"));
+    EXPECT_EQ(value, "OLD");
+    EXPECT_EQ(transport_->commands.size(), 2);
+    expectOneExchangeEnded();
+}
+
+TEST_F(RemoteCacheTest, MoreRowsThanTheCacheHoldsAreRefused) {
+    answerRows(13);
+    qint32 item = 25;
+    QByteArray value;
+    qint32 occs = 0;
+    EXPECT_TRUE(reader_->LoadKey(item, value, occs, &cache_));
+    EXPECT_TRUE(lastError().contains("with 13 rows, where 0 to 12 can be"));
+    EXPECT_FALSE(cache_.Filled);
+    qint32 key = 21;
+    ASSERT_FALSE(cache_.RowGet(key, value));
+    EXPECT_EQ(value, "");
+}
+
+TEST_F(RemoteCacheTest, AFilledCacheAnswersAlone) {
+    cache_.Filled = true;
+    transport_->refuseConnect = true;
+    qint32 item = 22;
+    QByteArray value;
+    qint32 occs = 0;
+    ASSERT_FALSE(reader_->LoadKey(item, value, occs, &cache_));
+    EXPECT_EQ(item, 22);
+    EXPECT_EQ(transport_->connects, 0);
+    item = 40;
+    EXPECT_TRUE(reader_->LoadKey(item, value, occs, &cache_));
+}
+
+TEST_F(RemoteIndexReaderTest, OccurrencesComeWithTheirCount) {
+    QByteArray block;
+    for (qint32 record : {11, 12, 13})
+        block += KxRtxOle::Utility::LongToBytes(record);
+    answer([&block](qint32) {
+        return packetOf({whole(7), whole(3), QByteArray("SEVEN"), whole(3), block});
+    });
+    QByteArray out;
+    qint32 occs = 1;
+    ASSERT_FALSE(reader_->LoadOccs(7, out, occs));
+    EXPECT_EQ(transport_->commands, QList<qint32>{QRC_TIDSLOAD});
+    EXPECT_EQ(lastRequest(), (QVariantList{"DB", "/local/catalog/DB_I.TIT", 7}));
+    EXPECT_EQ(occs, 3);
+    EXPECT_EQ(out, block);
+    expectOneExchangeEnded();
+}
+
+TEST_F(RemoteIndexReaderTest, ABlockMustHoldWhatItsCountSays) {
+    struct Case {
+        qint32 count;
+        qsizetype bytes;
+        bool fails;
+    };
+    const Case cases[] = {
+        {0, 0, false},   {2, 8, false}, {2, 4, true}, {2, 12, true}, {-2147483647 - 1, 4, false},
+        {-3, 12, false}, {-3, 8, true}, {0, 4, true},
+    };
+    for (const Case& c : cases) {
+        answer([&c](qint32) {
+            return packetOf(
+                {whole(1), whole(0), QString(), whole(c.count), QByteArray(c.bytes, 'x')});
+        });
+        QByteArray out = "OLD";
+        qint32 occs = 9;
+        EXPECT_EQ(reader_->LoadOccs(1, out, occs), c.fails) << c.count << " " << c.bytes;
+        if (c.fails) {
+            EXPECT_EQ(out, "OLD");
+            EXPECT_EQ(occs, 9);
+            EXPECT_TRUE(lastError().contains("bytes of occurrences")) << lastError().toStdString();
+        } else {
+            EXPECT_EQ(out.size(), c.bytes);
+            EXPECT_EQ(occs, c.count);
+        }
+    }
+    expectOneExchangeEnded();
+}
+
+TEST_F(RemoteIndexReaderTest, TheBrowseListUsesTheInstalledReader) {
+    RemoteIndexReader::Install();
+    answer([](qint32 command) {
+        if (command == QRC_INDEXINFO)
+            return packetOf({whole(3), QVariant::fromValue<qint16>(0x200)});
+        return packetOf({whole(1), whole(2), QByteArray("BRUNO"), whole(1)});
+    });
+    qlcBrowse browse;
+    browse.SetRegistry(&registry_);
+    browse.IndexName = "/local/catalog/DB_I.TIT";
+    QString db = "DB";
+    ASSERT_FALSE(browse.OpenFiles(&db));
+    EXPECT_EQ(browse.IdxHndl, 0);
+    EXPECT_EQ(browse.IdxSortFlags, 0x200);
+    qint32 item = 2;
+    QByteArray value;
+    qint32 occs = 0;
+    ASSERT_FALSE(browse.LoadKey(item, value, occs));
+    EXPECT_EQ(value, "BRUNO");
+    EXPECT_EQ(transport_->commands, (QList<qint32>{QRC_INDEXINFO, QRC_KEYLOAD}));
+    expectOneExchangeEnded();
+    qlcBrowse::SetRemoteReaderFactory(nullptr);
+}
+
+}  // namespace
