@@ -1,11 +1,14 @@
 #include "client/startup/MDIFrm.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QTimer>
 
 #include "client/startup/KXRCONNECTION.h"
 #include "client/startup/qlcGlobals.h"
 #include "client/startup/qlcModuleBoxes.h"
 #include "client/startup/qlcModuleConnections.h"
+#include "client/startup/qlcModuleExitGuard.h"
 #include "client/startup/qlcModuleLogon.h"
 #include "client/startup/qlcModuleRunLists.h"
 #include "client/startup/qlcModuleShared.h"
@@ -33,6 +36,8 @@ constexpr qint32 kAviOpenMode = 308;
 constexpr qint32 kAviOpenLock = DvRtxExtra::FileLockReadWrite;
 
 const QString kEndMessage = QStringLiteral("La procedura verrà terminata.");
+const QString kMustEndMessage = QStringLiteral("Questa procedura dev'essere terminata.");
+constexpr int kAsyncDelayMs = 1000;
 const QString kLoadPanelText = QStringLiteral("Connessione al database. Attendere, prego");
 
 bool ResourceAnimation(const QString& fileName, QByteArray& bytes) {
@@ -66,6 +71,167 @@ MDIFrm::MDIFrm(qlcGlobals& globals, MDIFrmPort& port, QString commandLine)
     steps_.ClientStartIniProcs = [](qlcGlobals& g) { return qlcModule::ClientStartIniProcs(g); };
     steps_.ClientStartKxrProcs = [](qlcGlobals& g) { return qlcModule::ClientStartKxrProcs(g); };
     steps_.RebootAsk = [](qlcGlobals& g) { return qlcModule::RebootAsk(g); };
+    steps_.ExitGuard = [](qlcGlobals& g) { return qlcModule::ExitGuard(g, {}, false); };
+    globals_.CloseWin = [this](qint32 mode, const KXRCONNECTION* conn) { CloseWin(mode, conn); };
+    globals_.CloseWinAsync = [this](qint32 mode, const KXRCONNECTION* conn) {
+        CloseWinAsync(mode, conn);
+    };
+}
+
+MDIFrm::~MDIFrm() {
+    globals_.CloseWin = {};
+    globals_.CloseWinAsync = {};
+}
+
+bool MDIFrm::WindowMessage(qint32 message, qint64 wParam, qint64& result) {
+    result = 0;
+    switch (message) {
+        case kWmKeyDown:
+        case kWmKeyUp:
+            return true;
+        case kWmSysCommand:
+            switch (static_cast<qint32>(wParam & 0xFFF0)) {
+                case kScSize:
+                case kScMove:
+                case kScMinimize:
+                case kScMaximize:
+                case kScClose:
+                case kScArrange:
+                case kScRestore:
+                    return true;
+                default:
+                    return false;
+            }
+        case kWmSizing:
+            result = 1;
+            return true;
+        default:
+            return false;
+    }
+}
+
+void MDIFrm::CloseWin(qint32 mode, const KXRCONNECTION* conn) {
+    const QString source = QStringLiteral("MDIFrm.CloseWin");
+    switch (mode) {
+        case 1: {
+            // The chosen record is copied before the stack is cut back: cutting drops it.
+            KXRCONNECTION chosen;
+            bool haveChosen = false;
+            if (conn != nullptr) {
+                conn->CopyTo(chosen);
+                haveChosen = true;
+            } else if (globals_.ConnectionStack.Count() > 1) {
+                const qint32 answer =
+                    steps_.SelectKxr ? steps_.SelectKxr(globals_, globals_.ConnectionStack) : -1;
+                if (answer < 0 || answer > globals_.ConnectionStack.Count()) {
+                    (void)qlcModule::DispError(globals_, kMustEndMessage, kStyleExclamation);
+                    QuitPath();
+                    return;
+                }
+                if (answer > 0) {
+                    const std::shared_ptr<KXRCONNECTION>* record =
+                        globals_.ConnectionStack.Item(answer);
+                    if (record == nullptr || *record == nullptr) {
+                        DvRtxExtra::ErrorRecord(source, 4);
+                        (void)qlcModule::DispError(globals_, kMustEndMessage, kStyleExclamation);
+                        QuitPath();
+                        return;
+                    }
+                    (*record)->CopyTo(chosen);
+                    haveChosen = true;
+                    for (qint32 i = globals_.ConnectionStack.Count(); i >= answer; --i) {
+                        if (globals_.ConnectionStack.Remove(i)) {
+                            DvRtxExtra::ErrorRecord(source, 4);
+                            (void)qlcModule::DispError(globals_, kMustEndMessage,
+                                                       kStyleExclamation);
+                            QuitPath();
+                            return;
+                        }
+                    }
+                }
+            }
+            if (haveChosen)
+                RestartPath(chosen);
+            else
+                QuitPath();
+            return;
+        }
+        case 2:
+            QuitPath();
+            return;
+        case 3:
+            if (conn == nullptr) {
+                Err::Raise(kErrObjectNotSet, source,
+                           QStringLiteral("A restart needs the connection to open."));
+                DvRtxExtra::ErrorRecord(source);
+                (void)qlcModule::DispError(globals_, kMustEndMessage, kStyleExclamation);
+                QuitPath();
+                return;
+            }
+            {
+                KXRCONNECTION copy;
+                conn->CopyTo(copy);
+                RestartPath(copy);
+            }
+            return;
+        default:
+            return;
+    }
+}
+
+void MDIFrm::QuitPath() {
+    const Utility::ExitBlock ignored;
+    if (steps_.ExitGuard && steps_.ExitGuard(globals_))
+        return;
+    port_.Unload();
+}
+
+void MDIFrm::RestartPath(const KXRCONNECTION& conn) {
+    {
+        // The guard's answer does not stop a restart; a right exit password still clears the
+        // INI value Logged.
+        const Utility::ExitBlock ignored;
+        if (steps_.ExitGuard)
+            (void)steps_.ExitGuard(globals_);
+    }
+    (void)qlcModule::ClientEnd(globals_);
+    // A failed restart has shown its message and unloaded the frame, which ends the program.
+    (void)Init(true, &conn);
+}
+
+void MDIFrm::CloseWinAsync(qint32 mode, const KXRCONNECTION* conn) {
+    const Utility::ExitBlock ignored;
+    asyncMode_ = mode;
+    asyncPending_ = true;
+    // A request without a connection keeps the one pending before, if any: an empty record
+    // would restart on an empty command line.
+    if (conn != nullptr) {
+        if (pendingConnection_ == nullptr)
+            pendingConnection_ = std::make_unique<KXRCONNECTION>();
+        conn->CopyTo(*pendingConnection_);
+    }
+    // Without an event loop (tests) the tick is AsyncMsg_Timer called by hand.
+    if (QCoreApplication::instance() == nullptr)
+        return;
+    if (asyncMsg_ == nullptr) {
+        asyncMsg_ = std::make_unique<QTimer>();
+        asyncMsg_->setSingleShot(true);
+        asyncMsg_->setInterval(kAsyncDelayMs);
+        QObject::connect(asyncMsg_.get(), &QTimer::timeout, [this]() { AsyncMsg_Timer(); });
+    }
+    if (!asyncMsg_->isActive())
+        asyncMsg_->start();
+}
+
+void MDIFrm::AsyncMsg_Timer() {
+    if (asyncMsg_ != nullptr)
+        asyncMsg_->stop();
+    if (!asyncPending_)
+        return;
+    asyncPending_ = false;
+    // Taken out first: CloseWin may ask for another tick.
+    const std::unique_ptr<KXRCONNECTION> pending = std::move(pendingConnection_);
+    CloseWin(asyncMode_, pending.get());
 }
 
 void MDIFrm::MDIForm_Load() {

@@ -4,11 +4,13 @@
 #include <QList>
 #include <QString>
 #include <functional>
+#include <memory>
 
 #include "platform/rtx/Collection.h"
 #include "platform/rtx/UtilityCommandLine.h"
 
 class KXRCONNECTION;
+class QTimer;
 struct qlcGlobals;
 
 // The frame's one child window, the main window, as the frame drives it.
@@ -63,8 +65,14 @@ public:
         std::function<qint32(qlcGlobals&)> ClientStartIniProcs;
         std::function<qint32(qlcGlobals&)> ClientStartKxrProcs;
         std::function<qint32(qlcGlobals&)> RebootAsk;
-        // True when the reader may not leave (Part of the navigation); none lets everyone out.
+        // True when the reader may not leave; none lets everyone out. The frame sets
+        // qlcModule::ExitGuard (without unloading: the frame unloads itself when allowed).
         std::function<bool(qlcGlobals&)> ExitGuard;
+        // The dialog "Selezione database" over the connection stack: -1 no choice, 0 close
+        // all, n > 0 the chosen stack position. None answers -1.
+        std::function<qint32(qlcGlobals&,
+                             const KxRtxOle::Collection<std::shared_ptr<KXRCONNECTION>>&)>
+            SelectKxr;
     };
     // The bytes of an animation resource by file name; false when the program lacks it.
     using AnimationSource = std::function<bool(const QString& fileName, QByteArray& bytes)>;
@@ -76,7 +84,24 @@ public:
     // Window messages of the window lock, in the order they are listed.
     static const QList<qint32>& LockMessages();
 
+    // The window messages of the window lock (MDIFrm.WindowMessage).
+    static constexpr qint32 kWmKeyDown = 256;
+    static constexpr qint32 kWmKeyUp = 257;
+    static constexpr qint32 kWmSysCommand = 274;
+    static constexpr qint32 kWmSizing = 532;
+    static constexpr qint32 kScSize = 0xF000;
+    static constexpr qint32 kScMove = 0xF010;
+    static constexpr qint32 kScMinimize = 0xF020;
+    static constexpr qint32 kScMaximize = 0xF030;
+    static constexpr qint32 kScClose = 0xF060;
+    static constexpr qint32 kScArrange = 0xF110;
+    static constexpr qint32 kScRestore = 0xF120;
+    // The window lock's answer to `message`: true when it is handled (not passed on), with its
+    // return value in `result`. Keys are handled: the view hands them to the main window.
+    [[nodiscard]] static bool WindowMessage(qint32 message, qint64 wParam, qint64& result);
+
     MDIFrm(qlcGlobals& globals, MDIFrmPort& port, QString commandLine);
+    ~MDIFrm();
     MDIFrm(const MDIFrm&) = delete;
     MDIFrm& operator=(const MDIFrm&) = delete;
 
@@ -92,6 +117,20 @@ public:
     [[nodiscard]] bool MDIForm_QueryUnload(qint32 unloadMode);
     // The frame closes: the main window is unloaded and the session ended. Never fails.
     void MDIForm_Unload();
+
+    // Closes the running session. Mode 1 ends it: back to an earlier stacked connection that
+    // the reader picks (or `conn` when given), else the quit path; 2 quits; 3 restarts on
+    // `conn`. The quit path asks the exit guard and unloads the frame when it allows; a restart
+    // asks it too but goes on whatever it answers. Other modes do nothing.
+    void CloseWin(qint32 mode, const KXRCONNECTION* conn);
+    // Asks for CloseWin(mode, copy of conn) once the caller's event has returned: one timer tick
+    // (1000 ms) later. A second request before the tick replaces the first.
+    void CloseWinAsync(qint32 mode, const KXRCONNECTION* conn);
+    // The tick of CloseWinAsync's timer.
+    void AsyncMsg_Timer();
+    // A CloseWinAsync is waiting for its tick.
+    bool AsyncPending() const { return asyncPending_; }
+    qint32 AsyncMode() const { return asyncMode_; }
 
     // The whole start-up (first start) or a restart on `conn`. True when it failed or ended
     // quietly; the frame is then unloaded.
@@ -124,8 +163,15 @@ private:
     StepResult RunList(const std::function<qint32(qlcGlobals&)>& list);
     void UnloadMainFrm();
 
+    void QuitPath();
+    void RestartPath(const KXRCONNECTION& conn);
+
     qlcGlobals& globals_;
     MDIFrmPort& port_;
+    std::unique_ptr<QTimer> asyncMsg_;
+    std::unique_ptr<KXRCONNECTION> pendingConnection_;
+    qint32 asyncMode_ = 0;
+    bool asyncPending_ = false;
     QString commandLine_;
     QString sessionCommandLine_;
     Steps steps_;

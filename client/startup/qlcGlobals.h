@@ -74,6 +74,11 @@ struct qlcGlobals final {
     Components::Factory* ComponentFactory = nullptr;
     // Restarts the PC when the reader agrees (RebootAsk); not owned. None: logind.
     Power::PowerPort* PowerPort = nullptr;
+    // The frame's session end, MDIFrm::CloseWin and MDIFrm::CloseWinAsync (mode, connection or
+    // none): the main window's quit, idle and switching actions ask through them. Set by the
+    // frame while it lives; none without a frame.
+    std::function<void(qint32, const KXRCONNECTION*)> CloseWin;
+    std::function<void(qint32, const KXRCONNECTION*)> CloseWinAsync;
     // Makes the window of the registry login dialog (frmLogin); none in tests without one.
     std::function<std::unique_ptr<frmLoginPort>()> NewLoginView;
 };

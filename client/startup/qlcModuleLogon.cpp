@@ -2,6 +2,7 @@
 
 #include <QDir>
 
+#include "client/database/RemoteIndexReader.h"
 #include "client/loans/qlcModuleLoans.h"
 #include "client/query/qSrv.h"
 #include "client/startup/modAppMsg.h"
@@ -18,6 +19,7 @@
 #include "platform/rtx/UtilitySettings.h"
 #include "platform/rtx/UtilitySystem.h"
 #include "platform/session/Registry.h"
+#include "platform/session/TcpTransport.h"
 
 namespace Utility = KxRtxOle::Utility;
 
@@ -145,6 +147,12 @@ bool ClientLog(qlcGlobals& globals, const QString& iniFile, const QString& appSe
 
     if (ResolveMasters(registry))
         return true;
+
+    // A session with a retrieval server reaches it over TCP, at the address the INI gives.
+    if (!registry.RemoteServer().isEmpty()) {
+        KxRegSvr::InstallTcpRemote(registry, KxRegSvr::TcpSettings::FromIni(iniFile));
+        RemoteIndexReader::Install();
+    }
 
     const KxRegSvr::Database* current = registry.CurrentDatabase();
     if ((current != nullptr && current->Remote) || config.ConnectAtLogon) {

@@ -11,9 +11,11 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "client/startup/qlcGlobals.h"
+#include "client/startup/views/KxrSelectView.h"
 
 namespace {
 
@@ -32,6 +34,11 @@ MDIFrmView::MDIFrmView(qlcGlobals& globals, QString commandLine, MainFrmFactory 
       picLoadIcon_(new QLabel(picLoad_)),
       picLoadText_(new QLabel(picLoad_)) {
     logic_ = std::make_unique<MDIFrm>(globals, *this, std::move(commandLine));
+    logic_->RunSteps().SelectKxr =
+        [this](qlcGlobals& g, const KxRtxOle::Collection<std::shared_ptr<KXRCONNECTION>>& stack) {
+            KxrSelectView dialog(g, this);
+            return dialog.Logic().SelectKxr(stack);
+        };
     setObjectName(QStringLiteral("MDIFrm"));
     setWindowTitle(QStringLiteral(" "));
     globals_.Frame = this;
@@ -80,6 +87,8 @@ void MDIFrmView::Show() {
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         setGeometry(screen->availableGeometry());
     showMaximized();
+    if (locked_)
+        lockedGeometry_ = geometry();
 }
 
 void MDIFrmView::SetCaption(const QString& caption) {
@@ -140,10 +149,31 @@ void MDIFrmView::SubClassHook(const QList<qint32>&) {
     // manager gets a frame without those buttons, and the filter drops what still arrives.
     locked_ = true;
     const bool wasVisible = isVisible();
+    const QRect kept = geometry();
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setGeometry(kept);
     if (wasVisible)
         showMaximized();
+    lockedGeometry_ = geometry();
     installEventFilter(this);
+}
+
+bool MDIFrmView::LockDrops(qint32 message, qint64 command) const {
+    qint64 result = 0;
+    return locked_ && MDIFrm::WindowMessage(message, command, result);
+}
+
+void MDIFrmView::RestoreLockedGeometry() {
+    // A window manager without the hints may still move or size the frame: put it back once
+    // the change has arrived.
+    if (restoring_ || !lockedGeometry_.isValid())
+        return;
+    restoring_ = true;
+    QTimer::singleShot(0, this, [this]() {
+        if (locked_ && geometry() != lockedGeometry_)
+            setGeometry(lockedGeometry_);
+        restoring_ = false;
+    });
 }
 
 void MDIFrmView::SubClassUnHook() {
@@ -170,6 +200,15 @@ bool MDIFrmView::eventFilter(QObject* watched, QEvent* event) {
                     QApplication::sendEvent(sub->widget(), &copy);
                 }
                 return true;
+            case QEvent::Move:
+                if (LockDrops(MDIFrm::kWmSysCommand, MDIFrm::kScMove) &&
+                    geometry() != lockedGeometry_)
+                    RestoreLockedGeometry();
+                break;
+            case QEvent::Resize:
+                if (LockDrops(MDIFrm::kWmSizing, 0) && geometry() != lockedGeometry_)
+                    RestoreLockedGeometry();
+                break;
             default:
                 break;
         }
@@ -179,7 +218,8 @@ bool MDIFrmView::eventFilter(QObject* watched, QEvent* event) {
 
 void MDIFrmView::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange && locked_ &&
+    if (event->type() == QEvent::WindowStateChange &&
+        LockDrops(MDIFrm::kWmSysCommand, MDIFrm::kScMinimize) &&
         (windowState() & Qt::WindowMinimized) != 0) {
         // A locked frame stays maximised.
         setWindowState(Qt::WindowMaximized);
@@ -210,7 +250,8 @@ void MDIFrmView::closeEvent(QCloseEvent* event) {
     const qint32 mode = unloadingByProgram_ ? 1 : 0;
     unloadingByProgram_ = false;
     // The window lock drops a close the reader asks for; the program's own close goes through.
-    if ((locked_ && mode != 1) || logic_->MDIForm_QueryUnload(mode)) {
+    if ((mode != 1 && LockDrops(MDIFrm::kWmSysCommand, MDIFrm::kScClose)) ||
+        logic_->MDIForm_QueryUnload(mode)) {
         event->ignore();
         return;
     }

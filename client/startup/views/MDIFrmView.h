@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QRect>
 #include <functional>
 #include <memory>
 
@@ -47,6 +48,8 @@ public:
     void Unload() override;
 
     bool Locked() const { return locked_; }
+    // The geometry the window lock keeps the frame at.
+    QRect LockedGeometry() const { return lockedGeometry_; }
 
 signals:
     // The frame has closed; the program ends.
@@ -58,6 +61,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // True when the window lock drops the system command `command` (MDIFrm::WindowMessage).
+    bool LockDrops(qint32 message, qint64 command) const;
+    void RestoreLockedGeometry();
+
     qlcGlobals& globals_;
     std::unique_ptr<MDIFrm> logic_;
     MainFrmFactory newMainFrm_;
@@ -69,5 +76,7 @@ private:
     bool unloadingByProgram_ = false;
     bool unloaded_ = false;
     bool locked_ = false;
+    bool restoring_ = false;
+    QRect lockedGeometry_;
     bool activated_ = false;
 };
