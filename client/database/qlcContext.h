@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <functional>
+#include <optional>
 
 namespace KxRegSvr {
 class Registry;
@@ -28,4 +29,7 @@ struct qlcContext final {
     std::function<bool(const qlcContext& context, qlcRecord& Record, qint32& RecFormat,
                        qint32 OutputType, const QString& DbName)>
         RecordFormatSet;
+    // The value of configuration patch `name` (the start-up's Patches); nullopt when the
+    // configuration has none. None: no patch is in force.
+    std::function<std::optional<QString>(const QString& name)> Patch;
 };
