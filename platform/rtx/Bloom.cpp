@@ -13,6 +13,7 @@
 #include <limits>
 #include <new>
 
+#include "platform/rtx/SetFileRead.h"
 #include "platform/rtx/UtilityErrors.h"
 
 // The word loops run over blocks of four words with every load of a block ahead of its stores,
@@ -527,28 +528,9 @@ bool Bloom::SaveFile(const QString& path) const {
 }
 
 bool Bloom::LoadFile(const QString& path) {
-    QFile file(localPath(path));
-    if (!file.open(QIODevice::ReadOnly)) {
-        pushError(kErrorNumber, "LoadFile",
-                  QStringLiteral("Cannot open the record-number set file %1: %2")
-                      .arg(shownPath(path), file.errorString()));
-        return true;
-    }
     QByteArray data;
-    try {
-        data = file.readAll();
-    } catch (const std::bad_alloc&) {
-        pushError(kOutOfMemory, "LoadFile",
-                  QStringLiteral("Out of memory reading the record-number set file %1.")
-                      .arg(shownPath(path)));
+    if (SetFileRead(path, QStringLiteral("KxRtxOle.Bloom.LoadFile"), data))
         return true;
-    }
-    if (file.error() != QFileDevice::NoError) {
-        pushError(kErrorNumber, "LoadFile",
-                  QStringLiteral("Cannot read the record-number set file %1: %2")
-                      .arg(shownPath(path), file.errorString()));
-        return true;
-    }
     qsizetype offset = 0;
     QString reason;
     if (Deserialize(data, offset, &reason)) {

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "platform/rtx/Bloom.h"
+#include "platform/rtx/SetFileRead.h"
 #include "platform/rtx/UtilityErrors.h"
 
 namespace KxRtxOle::Utility {
@@ -66,28 +67,9 @@ bool BloomPairSave(const QString& path, const Bloom& set1, const Bloom& set2) {
 }
 
 bool BloomPairLoad(const QString& path, Bloom& set1, Bloom& set2) {
-    QFile file(localPath(path));
-    if (!file.open(QIODevice::ReadOnly)) {
-        pushError(kErrorNumber, "BloomPairLoad",
-                  QStringLiteral("Cannot open the record-number set file %1: %2")
-                      .arg(shownPath(path), file.errorString()));
-        return true;
-    }
     QByteArray data;
-    try {
-        data = file.readAll();
-    } catch (const std::bad_alloc&) {
-        pushError(kOutOfMemory, "BloomPairLoad",
-                  QStringLiteral("Out of memory reading the record-number set file %1.")
-                      .arg(shownPath(path)));
+    if (SetFileRead(path, QStringLiteral("KxRtxOle.Utility.BloomPairLoad"), data))
         return true;
-    }
-    if (file.error() != QFileDevice::NoError) {
-        pushError(kErrorNumber, "BloomPairLoad",
-                  QStringLiteral("Cannot read the record-number set file %1: %2")
-                      .arg(shownPath(path), file.errorString()));
-        return true;
-    }
     auto refuse = [&path](const QString& reason) {
         pushError(kErrorNumber, "BloomPairLoad",
                   QStringLiteral("The file %1 cannot be read as a pair of record-number sets: %2.")
