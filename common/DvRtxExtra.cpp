@@ -5,12 +5,17 @@
 namespace DvRtxExtra {
 
 void ErrorRecord(const RecordArgs& args, qint32 flags, const QVariant& extra,
-                 std::optional<qint32> line)
-{
+                 std::optional<qint32> line) {
     using KxRtxOle::Utility::ErrorArgs;
     if (flags & (4 | 8)) {
-        ErrorArgs pass{args.number, args.source,     args.description, args.helpFile,
-                       args.helpContext, args.dllError, flags,            extra,
+        ErrorArgs pass{args.number,
+                       args.source,
+                       args.description,
+                       args.helpFile,
+                       args.helpContext,
+                       args.dllError,
+                       flags,
+                       extra,
                        line};
         KxRtxOle::Utility::ErrorPush(pass);
         return;
@@ -37,8 +42,7 @@ void ErrorRecord(const RecordArgs& args, qint32 flags, const QVariant& extra,
                             : *args.description + QStringLiteral(" (") + e.description + u')';
     }
     if (flags & 2) {
-        e.description += QStringLiteral("\r\n") +
-                         KxRtxOle::Utility::SystemErrorText(e.dllError);
+        e.description += QStringLiteral("\r\n") + KxRtxOle::Utility::SystemErrorText(e.dllError);
     }
 
     ErrorArgs out;
@@ -54,8 +58,7 @@ void ErrorRecord(const RecordArgs& args, qint32 flags, const QVariant& extra,
     KxRtxOle::Utility::ErrorPush(out);
 }
 
-void ErrorRecord(const QString& source, qint32 flags)
-{
+void ErrorRecord(const QString& source, qint32 flags) {
     RecordArgs args;
     args.source = source;
     ErrorRecord(args, flags);

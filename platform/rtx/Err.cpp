@@ -6,8 +6,7 @@ namespace Err {
 namespace {
 
 // The program runs its catalogue work on one thread; a helper thread still gets its own error.
-KxRtxOle::ErrorInfo& current()
-{
+KxRtxOle::ErrorInfo& current() {
     thread_local KxRtxOle::ErrorInfo error;
     return error;
 }
@@ -15,8 +14,7 @@ KxRtxOle::ErrorInfo& current()
 }  // namespace
 
 void Raise(qint32 number, const QString& source, const QString& description,
-           const QString& helpFile, const QString& helpContext)
-{
+           const QString& helpFile, const QString& helpContext) {
     KxRtxOle::ErrorInfo info;
     info.number = number;
     info.source = source;
@@ -27,16 +25,28 @@ void Raise(qint32 number, const QString& source, const QString& description,
     current() = std::move(info);
 }
 
-void Raise(const KxRtxOle::ErrorInfo& info) { current() = info; }
+void Raise(const KxRtxOle::ErrorInfo& info) {
+    current() = info;
+}
 
-void SetDllError(qint32 code) { current().dllError = code; }
+void SetDllError(qint32 code) {
+    current().dllError = code;
+}
 
-const KxRtxOle::ErrorInfo& Current() { return current(); }
+const KxRtxOle::ErrorInfo& Current() {
+    return current();
+}
 
-qint32 Number() { return current().number; }
+qint32 Number() {
+    return current().number;
+}
 
-QString Description() { return current().description; }
+QString Description() {
+    return current().description;
+}
 
-void Clear() { current() = KxRtxOle::ErrorInfo{}; }
+void Clear() {
+    current() = KxRtxOle::ErrorInfo{};
+}
 
 }  // namespace Err

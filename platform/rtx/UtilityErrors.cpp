@@ -22,8 +22,7 @@ struct ErrorState {
     MessageBoxHandler messageBox;
 };
 
-ErrorState& state()
-{
+ErrorState& state() {
     thread_local ErrorState s;
     return s;
 }
@@ -32,8 +31,7 @@ constexpr qint32 kPassThroughFlags = 4 | 8;
 
 }  // namespace
 
-void ErrorPush(const ErrorArgs& args)
-{
+void ErrorPush(const ErrorArgs& args) {
     PendingError& p = state().pending;
     if ((args.flags & kPassThroughFlags) && !args.number.has_value()) {
         // A caller reporting a callee's failure: the error stays, the trail grows.
@@ -57,26 +55,36 @@ void ErrorPush(const ErrorArgs& args)
     p.trail.clear();
 }
 
-ErrorInfo LastError() { return state().pending.error; }
+ErrorInfo LastError() {
+    return state().pending.error;
+}
 
-qint32 LastErrorNumber() { return state().pending.error.number; }
+qint32 LastErrorNumber() {
+    return state().pending.error.number;
+}
 
-qint32 LastErrorNumberInto(qint32& number)
-{
+qint32 LastErrorNumberInto(qint32& number) {
     number = state().pending.error.number;
     return number;
 }
 
-QString LastErrorSource() { return state().pending.error.source; }
+QString LastErrorSource() {
+    return state().pending.error.source;
+}
 
-QString LastErrorDescription() { return state().pending.error.description; }
+QString LastErrorDescription() {
+    return state().pending.error.description;
+}
 
-qint32 LastErrorLine() { return state().pending.error.line; }
+qint32 LastErrorLine() {
+    return state().pending.error.line;
+}
 
-QStringList LastErrorTrail() { return state().pending.trail; }
+QStringList LastErrorTrail() {
+    return state().pending.trail;
+}
 
-QString LastErrorText()
-{
+QString LastErrorText() {
     const PendingError& p = state().pending;
     QString text = QStringLiteral("Errore %1: %2").arg(p.error.number).arg(p.error.description);
     if (!p.error.source.isEmpty())
@@ -86,24 +94,23 @@ QString LastErrorText()
     return text;
 }
 
-void ErrorClear() { state().pending = PendingError{}; }
+void ErrorClear() {
+    state().pending = PendingError{};
+}
 
-void RaiseLastError()
-{
+void RaiseLastError() {
     ErrorInfo e = state().pending.error;
     if (e.number == 0)
         e.number = 20000;
     Err::Raise(e);
 }
 
-void ExitBlockBegin()
-{
+void ExitBlockBegin() {
     ErrorState& s = state();
     s.brackets.emplace_back(s.pending, Err::Current());
 }
 
-void ExitBlockEnd()
-{
+void ExitBlockEnd() {
     ErrorState& s = state();
     if (s.brackets.empty())
         return;
@@ -112,15 +119,13 @@ void ExitBlockEnd()
     s.brackets.pop_back();
 }
 
-QString SystemErrorText(qint32 code)
-{
+QString SystemErrorText(qint32 code) {
     if (code == 0)
         return {};
     return QString::fromLocal8Bit(std::strerror(code));
 }
 
-qint32 DefaultAnswer(qint32 buttons)
-{
+qint32 DefaultAnswer(qint32 buttons) {
     const qint32 set = buttons & 0x0F;
     const qint32 defaultIndex = (buttons & 0x300) >> 8;  // 0, 1, 2 for the first, second, third
     static const std::vector<std::vector<qint32>> answers = {
@@ -139,8 +144,7 @@ qint32 DefaultAnswer(qint32 buttons)
     return row.front();
 }
 
-qint32 TimeOutAnswer(qint32 buttons)
-{
+qint32 TimeOutAnswer(qint32 buttons) {
     constexpr qint32 kOk = 1, kCancel = 2, kAbort = 3, kNo = 7;
     const qint32 set = buttons & 0x0F;
     // Only a default the style names explicitly counts: the second or third button is never Yes
@@ -151,21 +155,22 @@ qint32 TimeOutAnswer(qint32 buttons)
             return chosen;
     }
     switch (set) {
-    case 0:
-        return kOk;
-    case 2:
-        return kAbort;
-    case 4:
-        return kNo;
-    default:
-        return kCancel;
+        case 0:
+            return kOk;
+        case 2:
+            return kAbort;
+        case 4:
+            return kNo;
+        default:
+            return kCancel;
     }
 }
 
-void SetMessageBoxHandler(MessageBoxHandler handler) { state().messageBox = std::move(handler); }
+void SetMessageBoxHandler(MessageBoxHandler handler) {
+    state().messageBox = std::move(handler);
+}
 
-qint32 MessageBox(const QString& text, qint32 buttons, const QString& caption)
-{
+qint32 MessageBox(const QString& text, qint32 buttons, const QString& caption) {
     const QString shown = text.isEmpty() ? LastErrorText() : text;
     if (state().messageBox)
         return state().messageBox(shown, buttons, caption);
@@ -174,8 +179,7 @@ qint32 MessageBox(const QString& text, qint32 buttons, const QString& caption)
     return DefaultAnswer(buttons);
 }
 
-void ShowObjectError(const QObject* object)
-{
+void ShowObjectError(const QObject* object) {
     if (object == nullptr)
         return;
     const QVariant last = object->property("LastError");

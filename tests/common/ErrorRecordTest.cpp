@@ -9,15 +9,13 @@ namespace {
 
 class ErrorRecordTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         Err::Clear();
         ErrorClear();
     }
 };
 
-TEST_F(ErrorRecordTest, FlagsZeroRecordsTheHandledErrorAndClearsIt)
-{
+TEST_F(ErrorRecordTest, FlagsZeroRecordsTheHandledErrorAndClearsIt) {
     Err::Raise(65535, "runtime", "overflow");
     DvRtxExtra::ErrorRecord(DvRtxExtra::RecordArgs{}, 0);
     EXPECT_EQ(LastErrorNumber(), 0);
@@ -26,16 +24,14 @@ TEST_F(ErrorRecordTest, FlagsZeroRecordsTheHandledErrorAndClearsIt)
     EXPECT_EQ(Err::Number(), 0);
 }
 
-TEST_F(ErrorRecordTest, SourceReplacesTheErrorsOwn)
-{
+TEST_F(ErrorRecordTest, SourceReplacesTheErrorsOwn) {
     Err::Raise(53, "runtime", "File not found");
     DvRtxExtra::ErrorRecord("qlcModule.ClientLog");
     EXPECT_EQ(LastErrorNumber(), 53);
     EXPECT_EQ(LastErrorSource(), "qlcModule.ClientLog");
 }
 
-TEST_F(ErrorRecordTest, PassThroughLeavesTheHandledErrorAndKeepsThePendingOne)
-{
+TEST_F(ErrorRecordTest, PassThroughLeavesTheHandledErrorAndKeepsThePendingOne) {
     Err::Raise(20018, "inner", "Field missing");
     DvRtxExtra::ErrorRecord("qlcModule.RecordFieldLoad");
     Err::Raise(5, "", "still handled");
@@ -46,8 +42,7 @@ TEST_F(ErrorRecordTest, PassThroughLeavesTheHandledErrorAndKeepsThePendingOne)
     EXPECT_EQ(LastErrorTrail(), QStringList{"qlcModule.Caller"});
 }
 
-TEST_F(ErrorRecordTest, DescriptionJoinsTheErrorsOwn)
-{
+TEST_F(ErrorRecordTest, DescriptionJoinsTheErrorsOwn) {
     struct Case {
         QString own;
         QString given;
@@ -66,8 +61,7 @@ TEST_F(ErrorRecordTest, DescriptionJoinsTheErrorsOwn)
     }
 }
 
-TEST_F(ErrorRecordTest, FlagTwoAppendsTheSystemTextOnANewLine)
-{
+TEST_F(ErrorRecordTest, FlagTwoAppendsTheSystemTextOnANewLine) {
     Err::Raise(70, "", "");
     Err::SetDllError(13);
     DvRtxExtra::ErrorRecord(DvRtxExtra::RecordArgs{}, 2);
@@ -75,8 +69,7 @@ TEST_F(ErrorRecordTest, FlagTwoAppendsTheSystemTextOnANewLine)
     EXPECT_GT(LastErrorDescription().size(), 2);
 }
 
-TEST_F(ErrorRecordTest, ExitBlockDropsWhatTheCleanUpRecorded)
-{
+TEST_F(ErrorRecordTest, ExitBlockDropsWhatTheCleanUpRecorded) {
     Err::Raise(20008, "", "first");
     DvRtxExtra::ErrorRecord("A.First");
     {
