@@ -1,0 +1,442 @@
+// The step executor over real records, beside the bound of the same work as bare set operations.
+//
+// Catalogues: "periouni" (the 3,064 records of periouni.mrc) and "copies" (the same records
+// repeated to 1,000,000 with varied keys: copy c of a record gets "-c" on its identifier and the
+// word "v<c>" at the end of its title proper). Queries: single terms, a truncated term, two- and
+// three-term AND / OR / exclusion, a year range pair and a "<>". Each query runs through
+// QueryStep as a query page's rows would (no dialog); its bound loads the same occurrence
+// numbers, already in memory, into sets and combines them with the same set operations.
+//
+// The catalogues are built once into a folder kept between runs: $QR_QUERYBENCH_DIR, else
+// "qrove-querybench" in the system's temp folder. `--write-mrc=FILE` writes the repeated records
+// as ISO 2709 for the peer comparison, `--copies=N` sets the number of copies (326 gives
+// 998,864 records), `--yaz=FILE` writes the queries in Zebra's PQF (bench/zebra-compare.sh).
+
+#include <benchmark/benchmark.h>
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTextStream>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "client/query/QueryArgRecord.h"
+#include "client/query/QueryContext.h"
+#include "client/query/qlcModuleQueryStep.h"
+#include "platform/rtx/Bloom.h"
+#include "platform/rtx/UtilityErrors.h"
+#include "platform/session/BrowseDef.h"
+#include "platform/session/Database.h"
+#include "platform/session/IndexDef.h"
+#include "platform/session/Registry.h"
+#include "tools/mkcatalog/CatalogBuilder.h"
+#include "tools/mkcatalog/IndexKeys.h"
+
+namespace {
+
+const QString kPeriouni = QStringLiteral(QR_DATA_DIR "/unimarc/periouni.mrc");
+qint32 copies = 326;
+
+// --- Records -----------------------------------------------------------------------------------
+
+struct RawField {
+    QByteArray Tag;
+    QByteArray Body;  // without the field terminator
+};
+
+std::vector<std::vector<RawField>> readRecords(const QByteArray& file) {
+    std::vector<std::vector<RawField>> out;
+    qsizetype pos = 0;
+    while (pos + 24 <= file.size()) {
+        if (file.at(pos) == '\n' || file.at(pos) == '\r') {
+            ++pos;
+            continue;
+        }
+        const qsizetype length = file.mid(pos, 5).toLongLong();
+        const QByteArray record = file.mid(pos, length);
+        pos += length;
+        const qsizetype base = record.mid(12, 5).toLongLong();
+        std::vector<RawField> fields;
+        fields.push_back({"LDR", record.left(24)});
+        for (qsizetype e = 24; e + 12 < base; e += 12) {
+            const qsizetype size = record.mid(e + 3, 4).toLongLong();
+            const qsizetype start = record.mid(e + 7, 5).toLongLong();
+            fields.push_back({record.mid(e, 3), record.mid(base + start, size - 1)});
+        }
+        out.push_back(std::move(fields));
+    }
+    return out;
+}
+
+QByteArray writeRecord(const std::vector<RawField>& fields) {
+    QByteArray directory;
+    QByteArray data;
+    for (size_t i = 1; i < fields.size(); ++i) {
+        const QByteArray body = fields[i].Body + '\x1E';
+        directory += fields[i].Tag + QByteArray::number(body.size()).rightJustified(4, '0') +
+                     QByteArray::number(data.size()).rightJustified(5, '0');
+        data += body;
+    }
+    const qsizetype base = 24 + directory.size() + 1;
+    const qsizetype length = base + data.size() + 1;
+    QByteArray leader = fields[0].Body;
+    leader.replace(0, 5, QByteArray::number(length).rightJustified(5, '0'));
+    leader.replace(12, 5, QByteArray::number(base).rightJustified(5, '0'));
+    return leader + directory + '\x1E' + data + '\x1D';
+}
+
+// Copy `c` of the records: "-c" on the identifier, the word "v<c>" after the title proper.
+QByteArray copyOf(const std::vector<std::vector<RawField>>& records, qint32 c) {
+    QByteArray out;
+    const QByteArray suffix = QByteArray::number(c);
+    for (std::vector<RawField> fields : records) {
+        bool titled = false;
+        for (RawField& f : fields) {
+            if (f.Tag == "001") {
+                f.Body += '-' + suffix;
+            } else if (f.Tag == "200" && !titled) {
+                const qsizetype a = f.Body.indexOf(
+                    "\x1F"
+                    "a");
+                if (a >= 0) {
+                    qsizetype end = f.Body.indexOf('\x1F', a + 2);
+                    if (end < 0)
+                        end = f.Body.size();
+                    f.Body.insert(end, " v" + suffix);
+                    titled = true;
+                }
+            }
+        }
+        out += writeRecord(fields);
+    }
+    return out;
+}
+
+// --- Catalogues --------------------------------------------------------------------------------
+
+QString benchFolder() {
+    const QByteArray env = qgetenv("QR_QUERYBENCH_DIR");
+    return env.isEmpty() ? QDir::tempPath() + QStringLiteral("/qrove-querybench")
+                         : QString::fromLocal8Bit(env);
+}
+
+struct Catalogue;
+// Every catalogue opened, so that main closes their indexes while the file table still exists.
+std::vector<Catalogue*> opened;
+
+struct Catalogue {
+    QString folder;
+    KxRegSvr::Registry registry;
+    QueryContext context;
+    qint32 records = 0;
+};
+
+// Builds the catalogue into `folder` unless a finished one is there ("DONE" is written last).
+bool build(const QString& folder, qint32 copyCount) {
+    if (QFile::exists(folder + "/DONE"))
+        return false;
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    MkCatalog::BuildOptions options;
+    options.OutputFolder = folder;
+    MkCatalog::CatalogBuilder builder(options);
+    if (builder.Begin())
+        return true;
+    if (copyCount == 0) {
+        if (builder.AddFile(kPeriouni))
+            return true;
+    } else {
+        QFile file(kPeriouni);
+        if (!file.open(QIODevice::ReadOnly))
+            return true;
+        const auto records = readRecords(file.readAll());
+        for (qint32 c = 0; c < copyCount; ++c) {
+            if (builder.AddData(copyOf(records, c), QStringLiteral("copy %1").arg(c)))
+                return true;
+            if (c % 25 == 0)
+                std::fprintf(stderr, "building: copy %d of %d\n", c + 1, copyCount);
+        }
+    }
+    if (builder.Finish())
+        return true;
+    QFile done(folder + "/DONE");
+    return !done.open(QIODevice::WriteOnly);
+}
+
+std::unique_ptr<Catalogue> open(const QString& name, qint32 copyCount) {
+    auto c = std::make_unique<Catalogue>();
+    c->folder = benchFolder() + "/" + name;
+    if (build(c->folder, copyCount)) {
+        std::fprintf(stderr, "cannot build the catalogue in %s: %s\n", qPrintable(c->folder),
+                     qPrintable(KxRtxOle::Utility::LastErrorText()));
+        std::abort();
+    }
+    auto database = std::make_shared<KxRegSvr::Database>();
+    database->Name = "DEMO";
+    database->Folder = c->folder + "/";
+    database->FilePrefix = "DEMO";
+    auto table = std::make_shared<KxRegSvr::IndexDef>();
+    table->Name = "RECORDS";
+    table->Code = "REC";
+    table->Style = 2;
+    (void)database->Indexes.Add(table, "RECORDS");
+    for (const MkCatalog::IndexSpec& spec : MkCatalog::kIndexes) {
+        auto index = std::make_shared<KxRegSvr::IndexDef>();
+        index->Name = spec.Name;
+        index->Code = spec.Code;
+        (void)database->Indexes.Add(index, index->Name);
+        auto browse = std::make_shared<KxRegSvr::BrowseDef>();
+        browse->Name = spec.Name;
+        browse->IndexName = spec.Name;
+        browse->Action = 4;
+        browse->ActionArg = "RECORDS";
+        (void)database->Browses.Add(browse, browse->Name);
+    }
+    (void)c->registry.Databases().Add(database, "DEMO");
+    (void)c->registry.SelectDatabase("DEMO");
+    c->context.Catalog.Registry = &c->registry;
+    c->context.Catalog.TempDir = c->folder;
+    c->context.IndexCache = std::make_shared<QueryIndexCache>();
+    opened.push_back(c.get());
+    c->records = static_cast<qint32>(QFileInfo(c->folder + "/DEMOREC.DBI").size() / 4 - 1);
+    return c;
+}
+
+Catalogue& periouni() {
+    static const std::unique_ptr<Catalogue> c = open("periouni", 0);
+    return *c;
+}
+Catalogue& repeated() {
+    static const std::unique_ptr<Catalogue> c =
+        open(QStringLiteral("copies%1").arg(copies), copies);
+    return *c;
+}
+
+// --- Queries -----------------------------------------------------------------------------------
+
+struct Term {
+    qint32 Conj;
+    qint32 Cmp;
+    const char* Value;
+    const char* Index = "TITLES";
+    qint32 Trunc = 0;
+};
+
+struct Query {
+    const char* Name;
+    std::vector<Term> Terms;
+    const char* Pqf;  // the same query for Zebra
+};
+
+const std::vector<Query>& queries() {
+    static const std::vector<Query> list = {
+        {"single", {{QueryConjOr, QueryCmpEqual, "JOURNAL"}}, "@attr 1=4 journal"},
+        {"single_rare", {{QueryConjOr, QueryCmpEqual, "ANNUAIRE"}}, "@attr 1=4 annuaire"},
+        {"truncated",
+         {{QueryConjOr, QueryCmpEqual, "STATIS", "TITLES", -1}},
+         "@attr 1=4 @attr 5=1 statis"},
+        {"and2",
+         {{QueryConjOr, QueryCmpEqual, "JOURNAL"}, {QueryConjAnd, QueryCmpEqual, "INTERNATIONAL"}},
+         "@and @attr 1=4 journal @attr 1=4 international"},
+        {"or2",
+         {{QueryConjOr, QueryCmpEqual, "BULLETIN"}, {QueryConjOr, QueryCmpEqual, "REVIEW"}},
+         "@or @attr 1=4 bulletin @attr 1=4 review"},
+        {"excl2",
+         {{QueryConjOr, QueryCmpEqual, "JOURNAL"}, {QueryConjAnd, QueryCmpNotEqual, "REVIEW"}},
+         "@not @attr 1=4 journal @attr 1=4 review"},
+        {"and3",
+         {{QueryConjOr, QueryCmpEqual, "JOURNAL"},
+          {QueryConjAnd, QueryCmpEqual, "INTERNATIONAL"},
+          {QueryConjAnd, QueryCmpEqual, "LAW"}},
+         "@and @and @attr 1=4 journal @attr 1=4 international @attr 1=4 law"},
+        {"or3",
+         {{QueryConjOr, QueryCmpEqual, "BULLETIN"},
+          {QueryConjOr, QueryCmpEqual, "REVIEW"},
+          {QueryConjOr, QueryCmpEqual, "ANNUAIRE"}},
+         "@or @or @attr 1=4 bulletin @attr 1=4 review @attr 1=4 annuaire"},
+        {"range",
+         {{QueryConjOr, QueryCmpAtLeast, "1990", "YEARS"},
+          {QueryConjAnd, QueryCmpAtMost, "1995", "YEARS"}},
+         "@and @attr 1=31 @attr 2=4 1990 @attr 1=31 @attr 2=2 1995"},
+        {"not_equal",
+         {{QueryConjOr, QueryCmpNotEqual, "JOURNAL"}},
+         "@not @attr 1=_ALLRECORDS @attr 2=103 \"\" @attr 1=4 journal"},
+    };
+    return list;
+}
+
+QueryArgs rowsOf(const Query& q) {
+    QueryArgs args(1);
+    for (const Term& t : q.Terms) {
+        QueryArgRecord& r = QueryArgAdd(args);
+        r.Conj = t.Conj;
+        r.Cmp = t.Cmp;
+        r.Value = QString::fromLatin1(t.Value);
+        r.Indexes = QString::fromLatin1(t.Index);
+        r.Trunc = t.Trunc;
+    }
+    return args;
+}
+
+qint32 runQuery(Catalogue& c, const Query& q, KxRtxOle::Bloom& result) {
+    QueryArgs args = rowsOf(q);
+    return qlcModule::QueryStep(c.context, args, result, qlcModule::QueryStepNoDialog, {}, nullptr,
+                                0);
+}
+
+// The bound: each term's occurrence numbers as the index holds them (packed blocks in memory),
+// loaded into a set of the result's size and combined row by row with the same operations.
+struct Bound {
+    std::vector<QByteArray> blocks;  // per term, the numbers of the keys in its range
+    std::vector<qint32> counts;
+};
+
+Bound boundOf(Catalogue& c, const Query& q) {
+    Bound b;
+    for (size_t i = 0; i < q.Terms.size(); ++i) {
+        // A range pair is one term: its first row carries both ends.
+        const Term& t = q.Terms[i];
+        Query single{q.Name, {t}, ""};
+        if (t.Cmp == QueryCmpAtLeast && i + 1 < q.Terms.size()) {
+            single.Terms.push_back(q.Terms[i + 1]);
+            ++i;
+        }
+        if (single.Terms[0].Cmp == QueryCmpNotEqual)
+            single.Terms[0].Cmp = QueryCmpEqual;
+        KxRtxOle::Bloom set;
+        if (runQuery(c, single, set) < 0)
+            std::abort();
+        QByteArray block;
+        qint32 count = 0;
+        for (qint32 n = set.NextMember(0); n > 0; n = set.NextMember(n), ++count)
+            block.append(reinterpret_cast<const char*>(&n), 4);
+        b.blocks.push_back(block);
+        b.counts.push_back(count);
+    }
+    return b;
+}
+
+void runBound(qint32 size, const Query& q, const Bound& b, KxRtxOle::Bloom& result) {
+    (void)result.Dimension(size);
+    KxRtxOle::Bloom term;
+    size_t block = 0;
+    for (size_t i = 0; i < q.Terms.size(); ++i) {
+        const Term& t = q.Terms[i];
+        (void)term.Dimension(size);
+        (void)term.AddPacked(b.blocks[block], b.counts[block]);
+        ++block;
+        if (t.Cmp == QueryCmpAtLeast && i + 1 < q.Terms.size())
+            ++i;
+        if (t.Cmp == QueryCmpNotEqual) {
+            KxRtxOle::Bloom all(size);
+            (void)all.Fill(size);
+            (void)all.Xor(term);
+            term = std::move(all);
+        }
+        (void)(i == 0 || t.Conj == QueryConjOr ? result.Or(term) : result.And(term));
+    }
+}
+
+void BM_Query(benchmark::State& state, Catalogue& (*catalogue)(), const Query* q) {
+    Catalogue& c = catalogue();
+    KxRtxOle::Bloom result;
+    qint32 hits = 0;
+    for (auto _ : state) {
+        hits = runQuery(c, *q, result);
+        if (hits < 0) {
+            state.SkipWithError(qPrintable(KxRtxOle::Utility::LastErrorText()));
+            return;
+        }
+        benchmark::DoNotOptimize(hits);
+    }
+    state.counters["hits"] = hits;
+    state.counters["records"] = c.records;
+}
+
+void BM_Bound(benchmark::State& state, Catalogue& (*catalogue)(), const Query* q) {
+    Catalogue& c = catalogue();
+    const Bound b = boundOf(c, *q);
+    KxRtxOle::Bloom result;
+    for (auto _ : state) {
+        runBound(c.records, *q, b, result);
+        benchmark::DoNotOptimize(result.Words().data());
+    }
+    state.counters["hits"] = result.Count();
+    qint64 numbers = 0;
+    for (const qint32 n : b.counts)
+        numbers += n;
+    state.counters["occurrences"] = static_cast<double>(numbers);
+}
+
+void registerAll() {
+    for (const Query& q : queries()) {
+        benchmark::RegisterBenchmark((std::string("periouni/query/") + q.Name).c_str(), BM_Query,
+                                     periouni, &q)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark((std::string("periouni/bound/") + q.Name).c_str(), BM_Bound,
+                                     periouni, &q)
+            ->Unit(benchmark::kMicrosecond);
+    }
+    for (const Query& q : queries()) {
+        benchmark::RegisterBenchmark((std::string("copies/query/") + q.Name).c_str(), BM_Query,
+                                     repeated, &q)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark((std::string("copies/bound/") + q.Name).c_str(), BM_Bound,
+                                     repeated, &q)
+            ->Unit(benchmark::kMicrosecond);
+    }
+}
+
+bool writeMrc(const QString& path) {
+    QFile in(kPeriouni);
+    QFile out(path);
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
+        return true;
+    const auto records = readRecords(in.readAll());
+    for (qint32 c = 0; c < copies; ++c) {
+        if (out.write(copyOf(records, c)) < 0)
+            return true;
+    }
+    return false;
+}
+
+bool writeYaz(const QString& path) {
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Text))
+        return true;
+    QTextStream s(&out);
+    for (const Query& q : queries())
+        s << "find " << q.Pqf << "\n";
+    return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<char*> rest;
+    for (int i = 0; i < argc; ++i) {
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        if (arg.startsWith("--copies=")) {
+            copies = arg.mid(9).toInt();
+        } else if (arg.startsWith("--write-mrc=")) {
+            return writeMrc(arg.mid(12)) ? 1 : 0;
+        } else if (arg.startsWith("--yaz=")) {
+            return writeYaz(arg.mid(6)) ? 1 : 0;
+        } else {
+            rest.push_back(argv[i]);
+        }
+    }
+    int count = static_cast<int>(rest.size());
+    benchmark::Initialize(&count, rest.data());
+    registerAll();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    for (Catalogue* c : opened)
+        c->context.IndexCache->Clear();
+    return 0;
+}

@@ -1,0 +1,516 @@
+#include "client/query/qlcModuleQueryRun.h"
+
+#include <QVariant>
+#include <cmath>
+#include <limits>
+#include <memory>
+
+#include "client/database/qlcBrowse.h"
+#include "client/database/qlcModuleBrowse.h"
+#include "client/query/QueryContext.h"
+#include "client/query/qlcModuleQueryStep.h"
+#include "common/DvRtxExtra.h"
+#include "platform/rtx/Bloom.h"
+#include "platform/rtx/Err.h"
+#include "platform/rtx/UtilityBloom.h"
+#include "platform/rtx/UtilityErrors.h"
+#include "platform/rtx/UtilityPackets.h"
+#include "platform/rtx/UtilityText.h"
+#include "platform/session/Database.h"
+#include "platform/session/QueryField.h"
+#include "platform/session/QueryForm.h"
+#include "platform/session/Registry.h"
+#include "platform/session/StemDef.h"
+
+namespace qlcModule {
+
+namespace {
+
+const QString kQueryRun = QStringLiteral("qlcModule.QueryRun");
+const QString kQueryFieldOrdinal = QStringLiteral("qlcModule.QueryFieldOrdinal");
+
+constexpr qint32 kFlagHidden = 2;
+constexpr qint32 kErrOverflow = 6;
+constexpr qint32 kErrSubscript = 9;
+constexpr qint32 kErrGeneral = 20000;
+constexpr qint32 kErrUnknownDefinition = 20016;
+
+const QString kOr = QStringLiteral(" || ");
+const QString kAnd = QStringLiteral(" && ");
+
+// The runner's ways to fail, as QueryStep's: its own error, or a callee's already recorded.
+bool raise(const QString& source, qint32 number, const QString& text) {
+    Err::Raise(number, source, text);
+    DvRtxExtra::ErrorRecord(source);
+    return true;
+}
+bool passOn(const QString& source) {
+    DvRtxExtra::ErrorRecord(source, 4);
+    return true;
+}
+
+QString trimBlanks(const QString& text) {
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && text.at(first) == u' ')
+        ++first;
+    while (last > first && text.at(last - 1) == u' ')
+        --last;
+    return text.mid(first, last - first);
+}
+
+QString trimLeadingBlanks(const QString& text) {
+    qsizetype first = 0;
+    while (first < text.size() && text.at(first) == u' ')
+        ++first;
+    return text.mid(first);
+}
+
+KxRegSvr::Database* databaseOf(KxRegSvr::Registry& registry, const QString& dbName,
+                               const QString& source) {
+    const QString name = dbName.isEmpty() ? registry.CurrentDatabaseName() : dbName;
+    const std::shared_ptr<KxRegSvr::Database>* found =
+        registry.Databases().Exists(name) ? registry.Databases().Item(name) : nullptr;
+    if (found == nullptr || !*found) {
+        raise(source, kErrUnknownDefinition, registry.MessageText(kErrUnknownDefinition, name));
+        return nullptr;
+    }
+    return found->get();
+}
+
+KxRegSvr::QueryForm* formOf(KxRegSvr::Registry& registry, KxRegSvr::Database& database,
+                            const QString& name, const QString& source) {
+    const std::shared_ptr<KxRegSvr::QueryForm>* found =
+        database.QueryForms.Exists(name) ? database.QueryForms.Item(name) : nullptr;
+    if (found == nullptr || !*found) {
+        raise(source, kErrUnknownDefinition, registry.MessageText(kErrUnknownDefinition, name));
+        return nullptr;
+    }
+    return found->get();
+}
+
+}  // namespace
+
+bool QueryHiddenParse(const QString& condition, QueryArgRecord& row) {
+    const auto fail = [] {
+        return raise(kQueryRun, kErrGeneral, QStringLiteral("Hidden field error."));
+    };
+    const qsizetype blank = condition.indexOf(u' ');
+    if (blank < 0)
+        return fail();
+    const QString word = condition.left(blank);
+    if (word.compare(QStringLiteral("OR"), Qt::CaseInsensitive) == 0)
+        row.Conj = QueryConjOr;
+    else if (word.compare(QStringLiteral("AND"), Qt::CaseInsensitive) == 0)
+        row.Conj = QueryConjAnd;
+    else
+        return fail();
+    QString rest = trimLeadingBlanks(condition.mid(blank + 1));
+    const auto take = [&rest] { rest = trimLeadingBlanks(rest.mid(1)); };
+    if (rest.startsWith(u'=')) {
+        row.Cmp = QueryCmpEqual;
+        take();
+    } else if (rest.startsWith(u'>')) {
+        take();
+        row.Cmp = QueryCmpGreater;
+        if (rest.startsWith(u'=')) {
+            row.Cmp = QueryCmpAtLeast;
+            take();
+        }
+    } else if (rest.startsWith(u'<')) {
+        take();
+        row.Cmp = QueryCmpLess;
+        if (rest.startsWith(u'>')) {
+            row.Cmp = QueryCmpNotEqual;
+            take();
+        } else if (rest.startsWith(u'=')) {
+            row.Cmp = QueryCmpAtMost;
+            take();
+        }
+    } else {
+        return fail();
+    }
+    if (rest.endsWith(u'*')) {
+        row.Trunc = -1;
+        rest.chop(1);
+    }
+    row.Value = rest;
+    return false;
+}
+
+QString QueryWordList(const QString& value) {
+    constexpr QChar kMarkOr(1);
+    constexpr QChar kMarkAnd(2);
+    QString text = KxRtxOle::Utility::TextToNul(value);
+    text.replace(kOr, QString(kMarkOr));
+    text.replace(kAnd, QString(kMarkAnd));
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == u' ') {
+            // Blanks beside a mark go; any other run of blanks becomes one.
+            qsizetype end = i;
+            while (end < text.size() && text.at(end) == u' ')
+                ++end;
+            const bool besideMark =
+                (!out.isEmpty() && (out.back() == kMarkOr || out.back() == kMarkAnd)) ||
+                (end < text.size() && (text.at(end) == kMarkOr || text.at(end) == kMarkAnd));
+            if (!besideMark)
+                out += u' ';
+            i = end - 1;
+            continue;
+        }
+        out += c;
+    }
+    out.replace(u' ', kAnd);
+    out.replace(kMarkOr, kOr);
+    out.replace(kMarkAnd, kAnd);
+    return out;
+}
+
+namespace {
+
+// The remote branch's request and reply; true on failure (recorded by the callee, or here for
+// a reply that cannot be read).
+class RemoteQuery final {
+public:
+    explicit RemoteQuery(KxRegSvr::Registry& registry) : registry_(registry) {}
+    ~RemoteQuery() {
+        KxRtxOle::Utility::ExitBlock block;
+        registry_.Disconnect();
+        (void)BrowseClose(browse_);
+    }
+    RemoteQuery(const RemoteQuery&) = delete;
+    RemoteQuery& operator=(const RemoteQuery&) = delete;
+
+    // Returns the reply's count, or -1; `errorPath` says that the failure takes the runner's
+    // error path (recorded under its name, "QRUN:ERR").
+    qint32 run(const QueryContext& context, KxRegSvr::Database& database, const QString& queryName,
+               QueryArgs& args, KxRtxOle::Bloom& result, const QString& dbName, bool& errorPath);
+
+private:
+    qint32 damaged() const {
+        raise(kQueryRun, kErrGeneral,
+              QStringLiteral("The retrieval server's answer to the query cannot be read."));
+        return -1;
+    }
+
+    KxRegSvr::Registry& registry_;
+    qlcBrowse browse_;
+};
+
+qint32 RemoteQuery::run(const QueryContext& context, KxRegSvr::Database& database,
+                        const QString& queryName, QueryArgs& args, KxRtxOle::Bloom& result,
+                        const QString& dbName, bool& errorPath) {
+    using KxRtxOle::Utility::PacketAppend;
+    using KxRtxOle::Utility::PacketRead;
+    errorPath = false;
+    QByteArray rows;
+    QByteArray packet;
+    if (PacketAppend(packet, QVariant(registry_.CurrentDatabaseName())) ||
+        PacketAppend(packet, QVariant(queryName))) {
+        KxRtxOle::Utility::RaiseLastError();
+        DvRtxExtra::ErrorRecord(kQueryRun);
+        return -1;
+    }
+    // The rows travel as bytes: a packet inside the packet.
+    if (QueryArgPack(rows, args))
+        return -1;
+    if (PacketAppend(packet, QVariant(rows))) {
+        KxRtxOle::Utility::RaiseLastError();
+        DvRtxExtra::ErrorRecord(kQueryRun);
+        return -1;
+    }
+    if (registry_.Connect(registry_.RemoteServer()) || registry_.SendRequest(QRC_QUERY, packet))
+        return -1;
+
+    qsizetype position = 1;
+    QVariant value;
+    bool ok = false;
+    if (!PacketRead(packet, position, value))
+        return damaged();
+    const qint32 n = value.toInt(&ok);
+    if (!ok)
+        return damaged();
+    if (n <= 0)
+        return n;
+
+    if (!PacketRead(packet, position, value) || value.metaType().id() != QMetaType::QByteArray)
+        return damaged();
+    if (QueryArgUnpack(value.toByteArray(), args))
+        return -1;
+    if (!PacketRead(packet, position, value) || value.metaType().id() != QMetaType::QByteArray)
+        return damaged();
+    const QByteArray setText = value.toByteArray();
+
+    qint32 size = 0;
+    if (position <= packet.size()) {
+        if (!PacketRead(packet, position, value))
+            return damaged();
+        size = value.toInt(&ok);
+        if (!ok || size < 0)
+            return damaged();
+    } else {
+        KxRegSvr::QueryForm* form = formOf(registry_, database, queryName, kQueryRun);
+        if (form == nullptr ||
+            BrowseOpen(context.Catalog, form->BrowseName, 0, browse_, {}, dbName, {}) != 0) {
+            errorPath = true;
+            return -1;
+        }
+        size = browse_.Keys;
+        (void)BrowseClose(browse_);
+    }
+
+    KxRtxOle::Bloom loaded;
+    bool failed = false;
+    KxRtxOle::Utility::BloomFromText(loaded, setText, failed);
+    // The text carries its own size: a smaller dimension than the text's would drop records.
+    if (failed || result.Dimension(std::max(size, loaded.Size())) || result.Or(loaded)) {
+        KxRtxOle::Utility::RaiseLastError();
+        DvRtxExtra::ErrorRecord(kQueryRun);
+        return -1;
+    }
+    return n;
+}
+
+// The local branch from the hidden rows to the rows handed back; -1 (recorded) on failure.
+class LocalQuery final {
+public:
+    LocalQuery(const QueryContext& context, KxRegSvr::QueryForm& form)
+        : context_(context), form_(form) {}
+
+    qint32 run(QueryArgs& args, KxRtxOle::Bloom& result, const QString& dbName,
+               const KxRtxOle::Bloom* combineSet, qint32 combineOp);
+
+private:
+    bool hiddenRows(QueryArgs& source) const;
+    bool field(qint32 ordinal, std::shared_ptr<KxRegSvr::QueryField>& out) const;
+    bool stopWords(const KxRegSvr::QueryField& field, QueryArgRecord& row) const;
+    bool split(const QueryArgRecord& source, const KxRegSvr::QueryField& field,
+               QueryArgs& run) const;
+
+    const QueryContext& context_;
+    KxRegSvr::QueryForm& form_;
+};
+
+bool LocalQuery::field(qint32 ordinal, std::shared_ptr<KxRegSvr::QueryField>& out) const {
+    const std::shared_ptr<KxRegSvr::QueryField>* found =
+        ordinal >= 1 && ordinal <= form_.Fields.Count() ? form_.Fields.Item(ordinal) : nullptr;
+    if (found == nullptr || !*found) {
+        return raise(kQueryRun, kErrSubscript,
+                     QStringLiteral("Subscript out of range: the query form \"%1\" has no field "
+                                    "%2.")
+                         .arg(form_.Name)
+                         .arg(ordinal));
+    }
+    out = *found;
+    return false;
+}
+
+bool LocalQuery::hiddenRows(QueryArgs& source) const {
+    for (qint32 ordinal = 1; ordinal <= form_.Fields.Count(); ++ordinal) {
+        const std::shared_ptr<KxRegSvr::QueryField>& f = *form_.Fields.Item(ordinal);
+        if (!f || !(f->Flags & kFlagHidden))
+            continue;
+        const KxRegSvr::TextItems& captions = f->Captions.Items;
+        const QString condition = captions.Count() > 0 && *captions.Item(1)
+                                      ? trimBlanks((*captions.Item(1))->Desc)
+                                      : QString();
+        if (condition.isEmpty())
+            continue;
+        QueryArgRecord row;
+        row.Hidden = -1;
+        row.FieldNo = ordinal;
+        row.Indexes = f->BrowseName;
+        if (QueryHiddenParse(condition, row))
+            return true;
+        QueryArgAdd(source) = std::move(row);
+    }
+    return false;
+}
+
+bool LocalQuery::stopWords(const KxRegSvr::QueryField& field, QueryArgRecord& row) const {
+    if (field.StopWord.isEmpty())
+        return false;
+    KxRegSvr::StemField stem;
+    stem.TranslationName = field.StopWord;
+    QString text = KxRtxOle::Utility::TextToNul(row.Value);
+    if (BrowseTransStemField(context_.Catalog, stem, text))
+        return passOn(kQueryRun);
+    row.Value = text + QChar(0);
+    return false;
+}
+
+// A value of terms joined by " || " and " && ": one chained row per term, the group keeping the
+// row's own connector and each later term the connector written before it.
+bool LocalQuery::split(const QueryArgRecord& source, const KxRegSvr::QueryField& field,
+                       QueryArgs& run) const {
+    QString t = KxRtxOle::Utility::TextToNul(source.Value);
+    qint32 conj = source.Conj;
+    const qint32 group = QueryArgCount(run);
+    do {
+        const qsizetype orAt = t.indexOf(kOr);
+        const qsizetype andAt = t.indexOf(kAnd);
+        qsizetype p = t.size();
+        if (orAt >= 0 && (andAt < 0 || orAt < andAt))
+            p = orAt;
+        else if (andAt >= 0)
+            p = andAt;
+        QueryArgRecord& row = QueryArgAdd(run);
+        row = source;
+        row.Value = t.left(p) + QChar(0);
+        row.Chained = 1;
+        if (stopWords(field, row))
+            return true;
+        row.Conj = conj;
+        conj = t.mid(p, 4) == kAnd ? QueryConjAnd : QueryConjOr;
+        t = trimLeadingBlanks(t.mid(p + 4));
+        if (!KxRtxOle::Utility::TextToNul(row.Value).isEmpty())
+            row.Hits = -1;
+    } while (!t.isEmpty());
+    run[static_cast<size_t>(group) + 1].Chained = 0;
+    return false;
+}
+
+qint32 LocalQuery::run(QueryArgs& args, KxRtxOle::Bloom& result, const QString& dbName,
+                       const KxRtxOle::Bloom* combineSet, qint32 combineOp) {
+    QueryArgs source = args;
+    if (source.empty())
+        source.emplace_back();
+    if (hiddenRows(source))
+        return -1;
+
+    QueryArgs run;
+    run.emplace_back();
+    for (qint32 r = 1; r <= QueryArgCount(source); ++r) {
+        QueryArgRecord& row = source[static_cast<size_t>(r)];
+        std::shared_ptr<KxRegSvr::QueryField> f;
+        if (field(row.FieldNo, f))
+            return -1;
+        if (f->Words)
+            row.Value = QueryWordList(row.Value);
+        const QString value = KxRtxOle::Utility::TextToNul(row.Value);
+        if (value.contains(kOr) || value.contains(kAnd)) {
+            if (split(row, *f, run))
+                return -1;
+            continue;
+        }
+        QueryArgRecord& copy = QueryArgAdd(run);
+        copy = row;
+        if (!value.isEmpty()) {
+            copy.Hits = -1;
+            if (stopWords(*f, copy))
+                return -1;
+        }
+    }
+
+    const qint32 n = QueryStep(context_, run, result, 0, dbName, combineSet, combineOp);
+    if (n < 0 && n != QueryCancelled) {
+        passOn(kQueryRun);
+        return -1;
+    }
+    // Hidden rows come after the caller's rows, so the rows kept hold positions 1 to m.
+    QueryArgs back;
+    back.emplace_back();
+    for (qint32 j = 1; j <= QueryArgCount(run); ++j) {
+        const QueryArgRecord& row = run[static_cast<size_t>(j)];
+        if (row.Hidden != 0)
+            continue;
+        QueryArgRecord& kept = QueryArgAdd(back);
+        kept = row;
+        kept.Value = KxRtxOle::Utility::TextToNul(row.Value);
+    }
+    if (QueryArgCount(back) == 0)
+        back.emplace_back();
+    args = std::move(back);
+    return n;
+}
+
+void debugLine(const QueryContext& context, const QString& line) {
+    if (context.DebugFlag && context.DebugLogWrite)
+        context.DebugLogWrite(line);
+}
+
+}  // namespace
+
+qint32 QueryRun(const QueryContext& Context, const QString& QueryName, QueryArgs& Args,
+                KxRtxOle::Bloom& Result, const QString& DbName, const KxRtxOle::Bloom* CombineSet,
+                qint32 CombineOp) {
+    if (Result.Dimension(0)) {
+        KxRtxOle::Utility::RaiseLastError();
+        DvRtxExtra::ErrorRecord(kQueryRun);
+        return -1;
+    }
+    debugLine(Context, QStringLiteral("QRUN:") + QueryName + QStringLiteral("::") + DbName +
+                           QStringLiteral("::") + QString::number(CombineOp));
+    const auto errorPath = [&Context] {
+        debugLine(Context, QStringLiteral("QRUN:ERR"));
+        return -1;
+    };
+    KxRegSvr::Registry* registry = Context.Catalog.Registry;
+    if (registry == nullptr) {
+        raise(kQueryRun, 91, QStringLiteral("No session is open."));
+        return errorPath();
+    }
+    if (QuerySearchBusy()) {
+        raise(kQueryRun, kErrGeneral,
+              QStringLiteral("A search is running: a new one can start when it has ended."));
+        return errorPath();
+    }
+    KxRegSvr::Database* database = databaseOf(*registry, DbName, kQueryRun);
+    if (database == nullptr)
+        return errorPath();
+
+    if (!registry->RemoteServer().isEmpty() && database->Remote) {
+        bool takesErrorPath = false;
+        const qint32 n = RemoteQuery(*registry).run(Context, *database, QueryName, Args, Result,
+                                                    DbName, takesErrorPath);
+        return takesErrorPath ? errorPath() : n;
+    }
+
+    KxRegSvr::QueryForm* form = formOf(*registry, *database, QueryName, kQueryRun);
+    if (form == nullptr)
+        return errorPath();
+    const qint32 n = LocalQuery(Context, *form).run(Args, Result, DbName, CombineSet, CombineOp);
+    return n == -1 ? errorPath() : n;
+}
+
+qint32 QueryFieldOrdinal(const qlcContext& Context, const QString& FormName,
+                         const QString& FieldName, const QString& DbName) {
+    if (FieldName.isEmpty())
+        return 0;
+    bool numeric = false;
+    const double number = FieldName.trimmed().toDouble(&numeric);
+    if (numeric && std::isfinite(number)) {
+        // Rounded as the run time converts: a half goes to the even neighbour.
+        const double rounded = std::nearbyint(number);
+        if (rounded < std::numeric_limits<qint32>::min() ||
+            rounded > std::numeric_limits<qint32>::max()) {
+            raise(kQueryFieldOrdinal, kErrOverflow, QStringLiteral("Overflow: %1.").arg(FieldName));
+            return -1;
+        }
+        return static_cast<qint32>(rounded);
+    }
+    KxRegSvr::Registry* registry = Context.Registry;
+    if (registry == nullptr) {
+        raise(kQueryFieldOrdinal, 91, QStringLiteral("No session is open."));
+        return -1;
+    }
+    KxRegSvr::Database* database = databaseOf(*registry, DbName, kQueryFieldOrdinal);
+    if (database == nullptr)
+        return -1;
+    KxRegSvr::QueryForm* form = formOf(*registry, *database, FormName, kQueryFieldOrdinal);
+    if (form == nullptr)
+        return -1;
+    for (qint32 i = 1; i <= form->Fields.Count(); ++i) {
+        const std::shared_ptr<KxRegSvr::QueryField>& f = *form->Fields.Item(i);
+        if (f && f->Name.compare(FieldName, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    raise(kQueryFieldOrdinal, kErrUnknownDefinition,
+          registry->MessageText(kErrUnknownDefinition, FieldName));
+    return -1;
+}
+
+}  // namespace qlcModule

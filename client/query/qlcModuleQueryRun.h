@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QString>
+
+#include "client/query/QueryArgRecord.h"
+
+struct QueryContext;
+struct qlcContext;
+
+namespace KxRtxOle {
+class Bloom;
+}
+
+// The named query runner: runs a stored query form of a database with the rows that the query
+// page built from the reader's input.
+namespace qlcModule {
+
+// The remote retrieval server's query request.
+inline constexpr qint32 QRC_QUERY = 10002;
+
+// Runs query form `QueryName` of database `DbName` ("" = the current one) with `Args` into
+// `Result` (emptied first), then combines it with `CombineSet` (when given) by `CombineOp` as
+// QueryStep does.
+// A local database: adds a row for each hidden field of the form (its default condition: a
+// connector word, a comparison, a value with an optional "*"), rewrites the values of word
+// fields into " && " lists, splits values joined by " || " or " && " into chained rows, passes
+// the terms of fields with a stop-word table through that table, and runs the rows through
+// QueryStep with its progress dialog. A database of the remote retrieval server: sends the rows
+// as one QRC_QUERY request and takes the rows, the count and the set from the reply.
+// `Args` comes back as the rows were run (with their Hits and Total, without hidden rows, no
+// value holding a NUL); it is left as passed when the call ends before the rows ran (and when
+// a remote reply counts no hits).
+// Returns the number of hits; QueryCancelled (-32000) when the reader stopped the search; -1 on
+// failure, the reason recorded ("qlcModule.QueryRun" for the runner's own errors).
+[[nodiscard]] qint32 QueryRun(const QueryContext& Context, const QString& QueryName,
+                              QueryArgs& Args, KxRtxOle::Bloom& Result, const QString& DbName,
+                              const KxRtxOle::Bloom* CombineSet, qint32 CombineOp);
+
+// The 1-based position of field `FieldName` (compared without case) in query form `FormName`
+// of database `DbName`: the number itself for a name that reads as a number (rounded half to
+// even), 0 for an empty name, -1 when the form or the field is missing (error 20016 recorded
+// under "qlcModule.QueryFieldOrdinal").
+[[nodiscard]] qint32 QueryFieldOrdinal(const qlcContext& Context, const QString& FormName,
+                                       const QString& FieldName, const QString& DbName);
+
+// The row of a hidden field's default condition: a connector word ("AND" or "OR", any letter
+// case), a blank, a comparison ("=", ">", ">=", "<", "<=", "<>"; blanks may stand between its
+// two characters) and the value, whose "*" at the end asks for truncation. Sets Conj, Cmp,
+// Trunc and Value; true when the condition does not read so ("Hidden field error.", error
+// 20000, recorded under "qlcModule.QueryRun"). `Condition` is trimmed already.
+[[nodiscard]] bool QueryHiddenParse(const QString& Condition, QueryArgRecord& Row);
+
+// A word field's value (up to its first NUL) as a list of its words joined by " && ", keeping
+// the " || " and " && " written between them: blanks beside a separator go, runs of blanks are
+// one separator. "a  b || c" gives "a && b || c".
+[[nodiscard]] QString QueryWordList(const QString& Value);
+
+}  // namespace qlcModule

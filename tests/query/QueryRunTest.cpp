@@ -1,0 +1,464 @@
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QVariant>
+
+#include "QueryFixture.h"
+#include "client/database/IndexReader.h"
+#include "client/database/qlcBrowse.h"
+#include "client/query/qlcModuleQueryRun.h"
+#include "client/query/qlcModuleQueryStep.h"
+#include "platform/rtx/UtilityBloom.h"
+#include "platform/rtx/UtilityPackets.h"
+#include "platform/session/QueryField.h"
+#include "platform/session/QueryForm.h"
+#include "platform/session/RemoteTransport.h"
+#include "platform/session/TranslationTable.h"
+#include "session/SessionFixture.h"
+
+using namespace qlcModule;
+
+namespace {
+
+using Numbers = std::vector<qint32>;
+
+// --- The hidden field's condition and the word lists ---------------------------------------
+
+struct HiddenCase {
+    const char* condition;
+    qint32 conj, cmp, trunc;
+    const char* value;
+};
+
+class QueryHiddenParseTest : public ::testing::TestWithParam<HiddenCase> {};
+
+TEST_P(QueryHiddenParseTest, ReadsTheConnectorTheComparisonAndTheValue) {
+    const HiddenCase& c = GetParam();
+    QueryArgRecord row;
+    ASSERT_FALSE(QueryHiddenParse(QString::fromUtf8(c.condition), row)) << c.condition;
+    EXPECT_EQ(row.Conj, c.conj);
+    EXPECT_EQ(row.Cmp, c.cmp);
+    EXPECT_EQ(row.Trunc, c.trunc);
+    EXPECT_EQ(row.Value, QString::fromUtf8(c.value));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Grammar, QueryHiddenParseTest,
+    ::testing::Values(
+        HiddenCase{"AND = ROMA*", 1, 2, -1, "ROMA"}, HiddenCase{"or = roma", 2, 2, 0, "roma"},
+        HiddenCase{"Or    =   due parole", 2, 2, 0, "due parole"},
+        HiddenCase{"AND > = 1990", 1, 3, 0, "1990"}, HiddenCase{"AND >=1990", 1, 3, 0, "1990"},
+        HiddenCase{"AND >1990", 1, 4, 0, "1990"}, HiddenCase{"AND < > X", 1, 5, 0, "X"},
+        HiddenCase{"AND <= X*", 1, 1, -1, "X"}, HiddenCase{"AND <X", 1, 0, 0, "X"},
+        HiddenCase{"AND =", 1, 2, 0, ""}, HiddenCase{"AND = *", 1, 2, -1, ""},
+        HiddenCase{"AND = A**", 1, 2, -1, "A*"}));
+
+TEST(QueryHiddenParseErrorTest, AnythingElseIsAHiddenFieldError) {
+    for (const char* condition :
+         {"XOR = A", "AND", "ANDOR = A", "AND ! A", "AND A", "AND ", "= A", ""}) {
+        KxRtxOle::Utility::ErrorClear();
+        QueryArgRecord row;
+        EXPECT_TRUE(QueryHiddenParse(QString::fromUtf8(condition), row)) << condition;
+        EXPECT_EQ(KxRtxOle::Utility::LastErrorDescription(), "Hidden field error.") << condition;
+        EXPECT_EQ(KxRtxOle::Utility::LastErrorNumber(), 20000) << condition;
+        EXPECT_EQ(KxRtxOle::Utility::LastErrorSource(), "qlcModule.QueryRun") << condition;
+    }
+}
+
+TEST(QueryWordListTest, JoinsTheWordsWithAnd) {
+    const std::pair<QString, QString> cases[] = {
+        {"casa", "casa"},
+        {"casa mare", "casa && mare"},
+        {"casa   mare", "casa && mare"},
+        {"casa || mare", "casa || mare"},
+        {"casa    ||   mare sole", "casa || mare && sole"},
+        {"casa && mare", "casa && mare"},
+        {"casa||mare", "casa||mare"},
+        {"casa ||mare", "casa && ||mare"},
+        {QString("casa mare") + QChar(0) + "x", "casa && mare"},
+        {"", ""},
+    };
+    for (const auto& [value, expected] : cases)
+        EXPECT_EQ(QueryWordList(value), expected) << value.toStdString();
+}
+
+// --- Running a local query form ---------------------------------------------------------------
+
+// Form SIMPLE: 1 TITOLO (words, stop words "STOP"), 2 AUTORE, 3 LINGUA (hidden), 4 VUOTO
+// (hidden, no condition).
+class QueryRunTest : public QueryFixture {
+protected:
+    void SetUp() override {
+        QueryFixture::SetUp();
+        addIndex("TITLES", "TIT",
+                 {{"CASA", {1, 2}}, {"MARE", {2, 3}}, {"SOLE", {3, 4}}, {"VENTO", {5}}});
+        addIndex("AUTHORS", "AUT", {{"ROSSI", {1, 3}}, {"VERDI", {4}}});
+        addIndex("LANGS", "LNG", {{"ENG", {3, 4, 5}}, {"ITA", {1, 2, 3}}});
+
+        auto stop = std::make_shared<KxRegSvr::TranslationTable>();
+        stop->Name = "STOP";
+        stop->Words.insert("IL", "");
+        stop->Words.insert("LA", "");
+        ASSERT_FALSE(database_->TranslationTables.Add(stop, "STOP"));
+
+        form_ = std::make_shared<KxRegSvr::QueryForm>();
+        form_->Name = "SIMPLE";
+        form_->BrowseName = "TITLES";
+        titolo_ = addField("TITOLO", "TITLES");
+        titolo_->Words = true;
+        titolo_->StopWord = "STOP";
+        addField("AUTORE", "AUTHORS");
+        lingua_ = addField("LINGUA", "");
+        lingua_->Flags = 2;
+        lingua_->BrowseName = "LANGS";
+        auto vuoto = addField("VUOTO", "");
+        vuoto->Flags = 2;
+        vuoto->BrowseName = "LANGS";
+        vuoto->Captions.Set("IT", "   ");
+        ASSERT_FALSE(database_->QueryForms.Add(form_, "SIMPLE"));
+    }
+
+    std::shared_ptr<KxRegSvr::QueryField> addField(const QString& name, const QString& tables) {
+        auto field = std::make_shared<KxRegSvr::QueryField>();
+        field->Name = name;
+        field->Tables = tables;
+        EXPECT_FALSE(form_->Fields.Add(field, name));
+        return field;
+    }
+    void setHidden(const QString& condition) { lingua_->Captions.Set("IT", condition); }
+
+    static QueryArgRecord pageRow(qint32 field, qint32 conj, const QString& value,
+                                  const QString& index, qint32 cmp = QueryCmpEqual) {
+        QueryArgRecord r = row(conj, cmp, value + QChar(0), index);
+        r.FieldNo = field;
+        return r;
+    }
+
+    qint32 run(QueryArgs& args, const KxRtxOle::Bloom* combine = nullptr, qint32 op = 0) {
+        return QueryRun(context_, "SIMPLE", args, result_, "CAT", combine, op);
+    }
+
+    std::shared_ptr<KxRegSvr::QueryForm> form_;
+    std::shared_ptr<KxRegSvr::QueryField> titolo_;
+    std::shared_ptr<KxRegSvr::QueryField> lingua_;
+    KxRtxOle::Bloom result_;
+};
+
+TEST_F(QueryRunTest, AddsTheHiddenFieldsAndReturnsOnlyTheCallersRows) {
+    setHidden("  and = IT*  ");
+    QueryArgs args = rows({pageRow(1, QueryConjOr, "MARE", "TITLES")});
+    ASSERT_EQ(run(args), 2) << errorText();
+    EXPECT_EQ(members(result_), (Numbers{2, 3}));
+    ASSERT_EQ(QueryArgCount(args), 1);
+    EXPECT_EQ(args[1].Value, "MARE");
+    EXPECT_EQ(args[1].Hits, 2);
+    EXPECT_EQ(args[1].Total, 2);
+    EXPECT_EQ(args[1].Hidden, 0);
+
+    setHidden("AND = ENG");
+    args = rows({pageRow(1, QueryConjOr, "MARE", "TITLES")});
+    EXPECT_EQ(run(args), 1);
+    EXPECT_EQ(members(result_), (Numbers{3}));
+}
+
+TEST_F(QueryRunTest, AHiddenFieldErrorEndsTheQuery) {
+    setHidden("NOT = ENG");
+    QueryArgs args = rows({pageRow(1, QueryConjOr, "MARE", "TITLES")});
+    const QueryArgs before = args;
+    EXPECT_EQ(run(args), -1);
+    EXPECT_EQ(KxRtxOle::Utility::LastErrorDescription(), "Hidden field error.");
+    EXPECT_EQ(args, before);
+    EXPECT_EQ(debug_, (QStringList{"QRUN:SIMPLE::CAT::0", "QRUN:ERR"}));
+}
+
+TEST_F(QueryRunTest, AWordFieldRunsEachWordAsAChainedRow) {
+    QueryArgs args = rows({pageRow(2, QueryConjOr, "ROSSI", "AUTHORS"),
+                           pageRow(1, QueryConjAnd, "casa  mare", "TITLES")});
+    ASSERT_EQ(run(args), 0);
+    ASSERT_EQ(QueryArgCount(args), 3);
+    EXPECT_EQ(args[2].Value, "casa");
+    EXPECT_EQ(args[2].Conj, QueryConjAnd);
+    EXPECT_EQ(args[2].Chained, 0);
+    EXPECT_EQ(args[3].Value, "mare");
+    EXPECT_EQ(args[3].Conj, QueryConjAnd);
+    EXPECT_EQ(args[3].Chained, 1);
+    EXPECT_EQ(args[3].Hits, 2);
+    EXPECT_EQ(args[3].Total, 1);  // the group: CASA AND MARE
+
+    args = rows({pageRow(1, QueryConjOr, "casa || vento", "TITLES")});
+    ASSERT_EQ(run(args), 3);
+    EXPECT_EQ(members(result_), (Numbers{1, 2, 5}));
+    EXPECT_EQ(args[2].Conj, QueryConjOr);
+    EXPECT_EQ(args[2].Chained, 1);
+}
+
+TEST_F(QueryRunTest, ValuesWithSeparatorsAreSplitOnEveryField) {
+    QueryArgs args = rows({pageRow(2, QueryConjOr, "ROSSI || VERDI", "AUTHORS")});
+    ASSERT_EQ(run(args), 3);
+    EXPECT_EQ(QueryArgCount(args), 2);
+    args = rows({pageRow(2, QueryConjOr, "ROSSI && VERDI", "AUTHORS")});
+    ASSERT_EQ(run(args), 0);
+    EXPECT_EQ(args[2].Conj, QueryConjAnd);
+    // Without separators a value is one row, also with blanks in it.
+    args = rows({pageRow(2, QueryConjOr, "ROSSI VERDI", "AUTHORS")});
+    ASSERT_EQ(run(args), 0);
+    EXPECT_EQ(QueryArgCount(args), 1);
+}
+
+TEST_F(QueryRunTest, StopWordsAreDroppedFromTheTerms) {
+    QueryArgs args = rows({pageRow(1, QueryConjOr, "il mare", "TITLES")});
+    args[1].Hits = 5;
+    ASSERT_EQ(run(args), 2);
+    EXPECT_EQ(members(result_), (Numbers{2, 3}));
+    ASSERT_EQ(QueryArgCount(args), 2);
+    EXPECT_EQ(args[1].Value, "");
+    EXPECT_EQ(args[1].Hits, 5);  // a split term left empty keeps its count
+    EXPECT_EQ(args[2].Value, "mare");
+    EXPECT_EQ(args[2].Hits, 2);
+
+    args = rows(
+        {pageRow(1, QueryConjOr, "LA", "TITLES"), pageRow(2, QueryConjOr, "VERDI", "AUTHORS")});
+    ASSERT_EQ(run(args), 1);
+    EXPECT_EQ(args[1].Value, "");
+    EXPECT_EQ(args[1].Hits, -1);  // a whole value left empty: not evaluated
+}
+
+TEST_F(QueryRunTest, AMissingStopWordTableEndsTheQuery) {
+    titolo_->StopWord = "NOSUCH";
+    QueryArgs args = rows({pageRow(1, QueryConjOr, "mare", "TITLES")});
+    EXPECT_EQ(run(args), -1);
+    EXPECT_EQ(KxRtxOle::Utility::LastErrorNumber(), 20016);
+    EXPECT_TRUE(KxRtxOle::Utility::LastErrorTrail().contains("qlcModule.QueryRun"));
+    EXPECT_EQ(debug_.last(), "QRUN:ERR");
+}
+
+TEST_F(QueryRunTest, MissingFormsFieldsAndFailedStepsEndTheQuery) {
+    QueryArgs args = rows({pageRow(9, QueryConjOr, "mare", "TITLES")});
+    EXPECT_EQ(run(args), -1);
+    EXPECT_EQ(KxRtxOle::Utility::LastErrorNumber(), 9);
+
+    args = rows({pageRow(1, QueryConjOr, "mare", "TITLES")});
+    EXPECT_EQ(QueryRun(context_, "NOFORM", args, result_, "CAT", nullptr, 0), -1);
+    EXPECT_EQ(KxRtxOle::Utility::LastErrorNumber(), 20016);
+    EXPECT_EQ(QueryRun(context_, "SIMPLE", args, result_, "NODB", nullptr, 0), -1);
+
+    args = rows({pageRow(1, QueryConjOr, "mare", "NOINDEX")});
+    EXPECT_EQ(run(args), -1);
+    EXPECT_EQ(KxRtxOle::Utility::LastErrorSource(), "qlcModule.QueryStep");
+    EXPECT_TRUE(KxRtxOle::Utility::LastErrorTrail().contains("qlcModule.QueryRun"));
+    EXPECT_EQ(debug_.last(), "QRUN:ERR");
+}
+
+TEST_F(QueryRunTest, PassesTheCombinationToTheStepExecutor) {
+    KxRtxOle::Bloom combine(kRecords);
+    ASSERT_FALSE(combine.SetMember(3, true));
+    QueryArgs args = rows({pageRow(1, QueryConjOr, "mare", "TITLES")});
+    EXPECT_EQ(run(args, &combine, QueryCombineExclude), 1);
+    EXPECT_EQ(members(result_), (Numbers{2}));
+    EXPECT_EQ(debug_.first(), "QRUN:SIMPLE::CAT::4");
+}
+
+TEST_F(QueryRunTest, TheReadersCancelStillHandsBackTheRows) {
+    useDialog();
+    dialog_.CancelAtPoll = 4;  // at row 2
+    QueryArgs args = rows(
+        {pageRow(1, QueryConjOr, "casa", "TITLES"), pageRow(2, QueryConjOr, "VERDI", "AUTHORS")});
+    EXPECT_EQ(run(args), QueryCancelled);
+    ASSERT_EQ(QueryArgCount(args), 2);
+    EXPECT_EQ(args[1].Value, "casa");
+    EXPECT_EQ(args[1].Hits, 2);
+    EXPECT_EQ(args[2].Hits, -1);
+    EXPECT_EQ(members(result_), (Numbers{1, 2}));
+    EXPECT_EQ(dialog_.Shows, 1);
+}
+
+TEST_F(QueryRunTest, AnEmptyQueryGivesOneEmptyRow) {
+    QueryArgs args(1);
+    setHidden("AND =");
+    EXPECT_EQ(run(args), 0);
+    EXPECT_EQ(QueryArgCount(args), 1);
+    EXPECT_EQ(args[1], QueryArgRecord{});
+}
+
+TEST_F(QueryRunTest, FieldOrdinals) {
+    const qlcContext& c = context_.Catalog;
+    EXPECT_EQ(QueryFieldOrdinal(c, "SIMPLE", "", "CAT"), 0);
+    EXPECT_EQ(QueryFieldOrdinal(c, "NOFORM", "2", "CAT"), 2);
+    EXPECT_EQ(QueryFieldOrdinal(c, "SIMPLE", "2.5", "CAT"), 2);
+    EXPECT_EQ(QueryFieldOrdinal(c, "SIMPLE", "3.5", "CAT"), 4);
+    EXPECT_EQ(QueryFieldOrdinal(c, "SIMPLE", "lingua", ""), 3);
+    EXPECT_EQ(QueryFieldOrdinal(c, "SIMPLE", "Titolo", "CAT"), 1);
+    KxRtxOle::Utility::ErrorClear();
+    EXPECT_EQ(QueryFieldOrdinal(c, "SIMPLE", "NOFIELD", "CAT"), -1);
+    EXPECT_EQ(KxRtxOle::Utility::LastErrorNumber(), 20016);
+    EXPECT_EQ(KxRtxOle::Utility::LastErrorSource(), "qlcModule.QueryFieldOrdinal");
+    EXPECT_EQ(QueryFieldOrdinal(c, "NOFORM", "TITOLO", "CAT"), -1);
+    EXPECT_EQ(QueryFieldOrdinal(c, "SIMPLE", "1e12", "CAT"), -1);
+}
+
+// --- A database of the remote retrieval server ---------------------------------------------
+
+// Answers the header of a remote index with a fixed key count.
+class FixedHeaderReader final : public IndexReader {
+public:
+    bool LoadHeader(qint32& keys, qint16& sortFlags) override {
+        keys = 12;
+        sortFlags = 0;
+        return false;
+    }
+    bool LoadKey(qint32&, QByteArray&, qint32&, qlcBrowseCache*) override { return true; }
+    bool LoadOccs(qint32, QByteArray&, qint32&) override { return true; }
+    void Close() override {}
+};
+
+class QueryRunRemoteTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        KxRtxOle::Utility::ErrorClear();
+        QJsonObject root = SessionFixture::minimal();
+        root["RemoteServer"] = "srv";
+        QJsonArray databases = root["Databases"].toArray();
+        QJsonObject db = databases[0].toObject();
+        db["Remote"] = true;
+        databases[0] = db;
+        root["Databases"] = databases;
+        ASSERT_FALSE(
+            registry_.LogonFile(SessionFixture::write(session_, root), "reader", "secret"));
+        auto form = std::make_shared<KxRegSvr::QueryForm>();
+        form->Name = "SIMPLE";
+        form->BrowseName = "TITLES";
+        ASSERT_FALSE((*registry_.Databases().Item("DB"))->QueryForms.Add(form, "SIMPLE"));
+
+        auto transport = std::make_unique<KxRegSvr::CallbackTransport>(
+            [this](qint32 command, QByteArray& packet) { return answer(command, packet); });
+        transport_ = transport.get();
+        registry_.SetTransport(std::move(transport));
+        qlcBrowse::SetRemoteReaderFactory(
+            [](KxRegSvr::Registry&, const QString&, const qlcBrowse&) {
+                return std::make_unique<FixedHeaderReader>();
+            });
+        context_.Catalog.Registry = &registry_;
+        context_.DebugFlag = true;
+        context_.DebugLogWrite = [this](const QString& line) { debug_.append(line); };
+
+        sent_ = QueryArgs(1);
+        QueryArgRecord r;
+        r.FieldNo = 1;
+        r.Conj = QueryConjOr;
+        r.Value = QString("mare") + QChar(0);
+        r.Indexes = "TITLES";
+        r.ListIndex = 4;
+        sent_.push_back(r);
+    }
+    void TearDown() override { qlcBrowse::SetRemoteReaderFactory(nullptr); }
+
+    bool answer(qint32 command, QByteArray& packet) {
+        if (command != QRC_QUERY || fail_)
+            return true;
+        request_.clear();
+        qsizetype position = 1;
+        QVariant value;
+        while (KxRtxOle::Utility::PacketRead(packet, position, value))
+            request_.append(value);
+        packet = reply_;
+        return false;
+    }
+
+    QByteArray reply(qint32 count, const QueryArgs& rows, const KxRtxOle::Bloom& set,
+                     qint32 size = -1) {
+        QByteArray packed;
+        EXPECT_FALSE(QueryArgPack(packed, rows));
+        QByteArray text;
+        EXPECT_GT(KxRtxOle::Utility::BloomToText(set, text), 0);
+        QByteArray out;
+        EXPECT_FALSE(KxRtxOle::Utility::PacketAppend(out, QVariant(count)));
+        EXPECT_FALSE(KxRtxOle::Utility::PacketAppend(out, QVariant(packed)));
+        EXPECT_FALSE(KxRtxOle::Utility::PacketAppend(out, QVariant(text)));
+        if (size >= 0) {
+            EXPECT_FALSE(KxRtxOle::Utility::PacketAppend(out, QVariant(size)));
+        }
+        return out;
+    }
+
+    qint32 run(QueryArgs& args) {
+        return QueryRun(context_, "SIMPLE", args, result_, "", nullptr, 0);
+    }
+
+    QTemporaryDir session_;
+    KxRegSvr::Registry registry_;
+    KxRegSvr::CallbackTransport* transport_ = nullptr;
+    QueryContext context_;
+    QStringList debug_;
+    QByteArray reply_;
+    bool fail_ = false;
+    QVariantList request_;
+    QueryArgs sent_;
+    KxRtxOle::Bloom result_;
+};
+
+TEST_F(QueryRunRemoteTest, TheServerRunsTheRowsAndItsReplyComesBack) {
+    QueryArgs served = sent_;
+    served[1].Value = "MARE";
+    served[1].Hits = 3;
+    served[1].Total = 3;
+    served[1].RemoteTag = 44;
+    KxRtxOle::Bloom set(30);
+    for (const qint32 n : {2, 25, 30})
+        ASSERT_FALSE(set.SetMember(n, true));
+    reply_ = reply(3, served, set, 30);
+
+    QueryArgs args = sent_;
+    ASSERT_EQ(run(args), 3) << errorText();
+    ASSERT_EQ(request_.size(), 3);
+    EXPECT_EQ(request_[0].toString(), "DB");
+    EXPECT_EQ(request_[1].toString(), "SIMPLE");
+    QueryArgs request;
+    ASSERT_FALSE(QueryArgUnpack(request_[2].toByteArray(), request));
+    ASSERT_EQ(QueryArgCount(request), 1);
+    EXPECT_EQ(request[1].Value, sent_[1].Value);  // sent as the page built it
+
+    ASSERT_EQ(QueryArgCount(args), 1);
+    EXPECT_EQ(args[1].Hits, 3);
+    EXPECT_EQ(args[1].RemoteTag, 44);
+    EXPECT_EQ(args[1].ListIndex, 0);
+    EXPECT_EQ(members(result_), (Numbers{2, 25, 30}));
+    EXPECT_EQ(result_.Size(), 30);
+    EXPECT_FALSE(transport_->IsConnected());
+    EXPECT_EQ(debug_, QStringList{"QRUN:SIMPLE::::0"});
+}
+
+TEST_F(QueryRunRemoteTest, WithoutASizeTheSetTakesTheKeyCountOfTheFormsIndex) {
+    KxRtxOle::Bloom set(10);
+    ASSERT_FALSE(set.SetMember(2, true));
+    reply_ = reply(1, sent_, set);
+    QueryArgs args = sent_;
+    ASSERT_EQ(run(args), 1) << errorText();
+    EXPECT_EQ(result_.Size(), 12);
+    EXPECT_EQ(members(result_), (Numbers{2}));
+}
+
+TEST_F(QueryRunRemoteTest, ACountOfZeroOrLessLeavesTheRows) {
+    for (const qint32 count : {0, -32000}) {
+        reply_ = reply(count, QueryArgs(1), KxRtxOle::Bloom(5));
+        QueryArgs args = sent_;
+        EXPECT_EQ(run(args), count);
+        EXPECT_EQ(args, sent_);
+        EXPECT_EQ(result_.Size(), 0);
+    }
+}
+
+TEST_F(QueryRunRemoteTest, AFailedExchangeOrADamagedReplyFails) {
+    fail_ = true;
+    QueryArgs args = sent_;
+    EXPECT_EQ(run(args), -1);
+    EXPECT_EQ(args, sent_);
+
+    fail_ = false;
+    QByteArray cut;
+    ASSERT_FALSE(KxRtxOle::Utility::PacketAppend(cut, QVariant(2)));
+    reply_ = cut;
+    EXPECT_EQ(run(args), -1);
+    EXPECT_EQ(KxRtxOle::Utility::LastErrorSource(), "qlcModule.QueryRun");
+    EXPECT_FALSE(transport_->IsConnected());
+}
+
+}  // namespace
