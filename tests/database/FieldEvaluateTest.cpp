@@ -26,6 +26,8 @@ public:
         if (QCoreApplication::instance() == nullptr)
             app_ = std::make_unique<QCoreApplication>(argc_, argv_);
     }
+    // Gone before the program's exit handlers run: Qt's own statics do not outlive them.
+    void TearDown() override { app_.reset(); }
 
 private:
     int argc_ = 1;
