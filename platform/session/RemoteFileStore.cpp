@@ -22,6 +22,29 @@ bool fail(const char* procedure, const QString& description) {
 
 }  // namespace
 
+bool StoreDownloadedCopy(const QString& localPath, const QByteArray& bytes, const QDateTime& date,
+                         QString& why) {
+    if (!QDir().mkpath(QFileInfo(localPath).absolutePath())) {
+        why = QStringLiteral("Cannot create the folder of \"%1\".").arg(localPath);
+        return true;
+    }
+    QSaveFile target(localPath);
+    // Unbuffered, so that a short write is seen before the commit.
+    if (!target.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
+        target.write(bytes) != bytes.size() || !target.commit()) {
+        why = QStringLiteral("Cannot write \"%1\": %2").arg(localPath, target.errorString());
+        return true;
+    }
+    // The filter cache reuses a copy whose date equals the remote date.
+    QFile copy(localPath);
+    if (!copy.open(QIODevice::ReadWrite) ||
+        !copy.setFileTime(date, QFileDevice::FileModificationTime)) {
+        why = QStringLiteral("Cannot date \"%1\".").arg(localPath);
+        return true;
+    }
+    return false;
+}
+
 FolderFileStore::FolderFileStore(QString root) : root_(QDir::cleanPath(std::move(root))) {}
 
 QString FolderFileStore::LocalPath(const QString& remotePath) const {
@@ -56,19 +79,9 @@ bool FolderFileStore::FileDownload(const QString& remotePath, const QString& loc
     if (!source.open(QIODevice::ReadOnly))
         return fail("FileDownload",
                     QStringLiteral("Remote file \"%1\": %2").arg(remotePath, source.errorString()));
-    if (!QDir().mkpath(QFileInfo(localPath).absolutePath()))
-        return fail("FileDownload",
-                    QStringLiteral("Cannot create the folder of \"%1\".").arg(localPath));
-    QSaveFile target(localPath);
-    if (!target.open(QIODevice::WriteOnly) || target.write(source.readAll()) < 0 ||
-        !target.commit())
-        return fail("FileDownload",
-                    QStringLiteral("Cannot write \"%1\": %2").arg(localPath, target.errorString()));
-    // The filter cache reuses a copy whose date equals the remote date.
-    QFile copy(localPath);
-    if (!copy.open(QIODevice::ReadWrite) ||
-        !copy.setFileTime(date, QFileDevice::FileModificationTime))
-        return fail("FileDownload", QStringLiteral("Cannot date \"%1\".").arg(localPath));
+    QString why;
+    if (StoreDownloadedCopy(localPath, source.readAll(), date, why))
+        return fail("FileDownload", why);
     return false;
 }
 

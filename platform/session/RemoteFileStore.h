@@ -18,6 +18,11 @@ public:
                                             const QString& localPath) = 0;
 };
 
+// Writes a downloaded copy to `localPath` (its folder created) and gives it `date`, so the filter
+// cache can tell it is current. True on failure, with the reason in `why`.
+[[nodiscard]] bool StoreDownloadedCopy(const QString& localPath, const QByteArray& bytes,
+                                       const QDateTime& date, QString& why);
+
 // A file store backed by a local folder.
 class FolderFileStore final : public RemoteFileStore {
 public:

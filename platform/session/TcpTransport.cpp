@@ -14,6 +14,7 @@
 #include "platform/rtx/UtilityPackets.h"
 #include "platform/rtx/UtilitySettings.h"
 #include "platform/session/Registry.h"
+#include "platform/session/RemoteFileStore.h"
 
 namespace KxRegSvr {
 
@@ -385,19 +386,9 @@ bool TcpFileStore::FileDownload(const QString& remotePath, const QString& localP
                     QStringLiteral("The retrieval server's answer for the file \"%1\" is damaged.")
                         .arg(remotePath));
 
-    if (!QDir().mkpath(QFileInfo(localPath).absolutePath()))
-        return fail("FileDownload",
-                    QStringLiteral("Cannot create the folder of \"%1\".").arg(localPath));
-    QSaveFile target(localPath);
-    if (!target.open(QIODevice::WriteOnly) || target.write(bytesValue.toByteArray()) < 0 ||
-        !target.commit())
-        return fail("FileDownload",
-                    QStringLiteral("Cannot write \"%1\": %2").arg(localPath, target.errorString()));
-    // The filter cache reuses a copy whose date equals the remote date.
-    QFile copy(localPath);
-    if (!copy.open(QIODevice::ReadWrite) ||
-        !copy.setFileTime(date, QFileDevice::FileModificationTime))
-        return fail("FileDownload", QStringLiteral("Cannot date \"%1\".").arg(localPath));
+    QString why;
+    if (StoreDownloadedCopy(localPath, bytesValue.toByteArray(), date, why))
+        return fail("FileDownload", why);
     return false;
 }
 
