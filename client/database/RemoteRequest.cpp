@@ -85,34 +85,28 @@ bool Reply::whole(qint64& value) {
     return false;
 }
 
-bool Reply::Long(qint32& value) {
+template <typename T>
+bool Reply::bounded(T& value) {
     qint64 number = 0;
     if (whole(number))
         return true;
-    if (number < std::numeric_limits<qint32>::min() || number > std::numeric_limits<qint32>::max())
+    if (number < std::numeric_limits<T>::min() || number > std::numeric_limits<T>::max())
         return Fail(source_, CatalogErrors::ErrOverflow,
                     QStringLiteral("Overflow: field %1 of the retrieval server's reply to request "
                                    "%2 holds %3.")
                         .arg(field_)
                         .arg(command_)
                         .arg(number));
-    value = static_cast<qint32>(number);
+    value = static_cast<T>(number);
     return false;
 }
 
+bool Reply::Long(qint32& value) {
+    return bounded(value);
+}
+
 bool Reply::Integer(qint16& value) {
-    qint64 number = 0;
-    if (whole(number))
-        return true;
-    if (number < std::numeric_limits<qint16>::min() || number > std::numeric_limits<qint16>::max())
-        return Fail(source_, CatalogErrors::ErrOverflow,
-                    QStringLiteral("Overflow: field %1 of the retrieval server's reply to request "
-                                   "%2 holds %3.")
-                        .arg(field_)
-                        .arg(command_)
-                        .arg(number));
-    value = static_cast<qint16>(number);
-    return false;
+    return bounded(value);
 }
 
 bool Reply::Bytes(QByteArray& value) {

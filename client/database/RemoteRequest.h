@@ -70,6 +70,9 @@ public:
 private:
     bool next(QVariant& value);
     bool whole(qint64& value);
+    // The next whole number, refused with an overflow when T cannot hold it.
+    template <typename T>
+    bool bounded(T& value);
 
     const QByteArray& packet_;
     qint32 command_;
