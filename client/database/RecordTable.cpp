@@ -38,6 +38,11 @@ bool decodeOld(const QByteArray& stored, const RecordLayout& layout, qint32 flag
     const qint16 count = qFromLittleEndian<qint16>(data);
     if (count < 0)
         return failStored(0, QStringLiteral("a negative field count %1").arg(count));
+    // Each field takes at least its code and length: a count the bytes cannot hold is damage,
+    // found before the entries are sized by it.
+    if (qint64{count} * 4 > size - 2)
+        return failStored(
+            0, QStringLiteral("%1 fields cannot fit in %2 bytes").arg(count).arg(size - 2));
     record.FieldsCount = count;
     // Re-created in content, reusing the entries (and their values' room) of the last record.
     record.Fields.resize(static_cast<size_t>(count) + 1);
