@@ -145,6 +145,13 @@ bool LocalIndexReader::LoadKey(qint32& itemNo, QByteArray& value, qint32& occs,
     qint32 address = 0;
     if (addressOf(kLoadKey, itemNo, address))
         return true;
+    // Past the last key the window reads 0: that is a wrong key number, not a damaged file.
+    if (itemNo > keys_) {
+        return Fail(kLoadKey, CatalogErrors::ErrSubscript,
+                    QStringLiteral("Subscript out of range: key number %1 of an index of %2 keys.")
+                        .arg(itemNo)
+                        .arg(keys_));
+    }
     if (address <= 0 || address > list_.Size()) {
         return FailDamaged(
             kLoadKey, list_.Path(), qint64{address} - 1,

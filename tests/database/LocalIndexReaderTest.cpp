@@ -184,6 +184,10 @@ TEST_F(LocalIndexReaderTest, WindowBeyondTheLastKeyReadsZero) {
     EXPECT_EQ(text, "unchanged");
     EXPECT_EQ(occs, 5);
     EXPECT_EQ(LastErrorSource(), "qlcBrowse.LoadKey");
+    // A key number past the count is out of range, not a damaged file.
+    EXPECT_EQ(KxRtxOle::Utility::LastErrorNumber(), 9);
+    EXPECT_TRUE(KxRtxOle::Utility::LastErrorDescription().contains("out of range"))
+        << KxRtxOle::Utility::LastErrorDescription().toStdString();
 }
 
 TEST_F(LocalIndexReaderTest, KeyWithoutOccurrencesGivesAnEmptyBlock) {
