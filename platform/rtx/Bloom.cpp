@@ -398,7 +398,9 @@ QByteArray Bloom::Serialize() const {
             p += 4;
         }
     } else if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(p, words_.data(), payload);
+        // An empty set has no words: memcpy takes no null pointer, even for no bytes.
+        if (payload > 0)
+            std::memcpy(p, words_.data(), payload);
     } else {
         for (std::size_t w = 0; w < used; ++w)
             qToLittleEndian(words_[w], p + 8 * w);
