@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QThread>
 #include <atomic>
 #include <memory>
 
@@ -41,6 +42,15 @@ struct Host {
 };
 
 thread_local Host host;
+
+// The main thread's host ends with the application object, while a process can still be waited
+// for.
+std::atomic<bool> endsWithApplication{false};
+
+void endMainHost() {
+    host.End();
+    endsWithApplication = false;
+}
 
 QString hostProgram() {
     if (QCoreApplication::instance() != nullptr) {
@@ -126,6 +136,10 @@ bool ScriptControl::claim() {
                                          .arg(process->errorString()));
         host.Process = std::move(process);
         host.MemoryLimit = MemoryLimit;
+        if (QCoreApplication::instance() != nullptr &&
+            QThread::currentThread() == QCoreApplication::instance()->thread() &&
+            !endsWithApplication.exchange(true))
+            qAddPostRoutine(endMainHost);
     }
     // Starting an engine takes its time: the script's own limit starts with the script.
     const QDeadlineTimer deadline(30000);

@@ -36,6 +36,7 @@
 #include "platform/rtx/UtilityCredentials.h"
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/rtx/UtilityFiles.h"
+#include "platform/rtx/UtilityPackets.h"
 #include "platform/session/Registry.h"
 #include "platform/session/TcpTransport.h"
 #include "session/SessionFixture.h"
@@ -406,7 +407,10 @@ TEST_F(QrServeTest, RecordsReadTheSame) {
     }
     QString db;
     EXPECT_TRUE(remote->Read(records + 1, 0, &db));
-    EXPECT_TRUE(U::LastErrorDescription().contains("Record " + QString::number(records + 1)))
+    // The server's error names the request; the server's own paths stay with the server.
+    EXPECT_TRUE(U::LastErrorDescription().contains(", " + QString::number(records + 1) + ")"))
+        << U::LastErrorDescription().toStdString();
+    EXPECT_FALSE(U::LastErrorDescription().contains("address file"))
         << U::LastErrorDescription().toStdString();
 }
 
@@ -732,8 +736,7 @@ protected:
     static void SetUpTestSuite() {
         site_ = std::make_unique<DemoSite>();
         ready_ = site_->Build(error_) &&
-                 site_->Start(error_, {"--max-connections", "3", "--max-per-address", "2",
-                                       "--idle-timeout", "3", "--frame-timeout", "1"});
+                 site_->Start(error_, {"--idle-timeout", "3", "--frame-timeout", "1"});
     }
     static void TearDownTestSuite() { site_.reset(); }
     void SetUp() override { ASSERT_TRUE(ready_) << error_.toStdString(); }
@@ -768,15 +771,21 @@ TEST_F(QrServeLimitsTest, APipeliningClientDoesNotKeepOthersWaiting) {
     EXPECT_LT(kib, 200 * 1024);
 }
 
-TEST_F(QrServeLimitsTest, ConnectionsAreCappedInAllAndPerAddress) {
-    RawClient first(site_->Port());
-    RawClient second(site_->Port());
-    RawClient third(site_->Port());
+TEST(QrServeCapsTest, ConnectionsAreCappedInAllAndPerAddress) {
+    // A server of its own: no connection of another test may still count.
+    DemoSite site;
+    QString error;
+    ASSERT_TRUE(site.Build(error) &&
+                site.Start(error, {"--max-connections", "3", "--max-per-address", "2"}))
+        << error.toStdString();
+    RawClient first(site.Port());
+    RawClient second(site.Port());
+    RawClient third(site.Port());
     ASSERT_TRUE(first.Connected() && second.Connected() && third.Connected());
     EXPECT_TRUE(third.ClosedByServer());
     // Another address still gets in, until the total is reached.
-    RawClient elsewhere(site_->Port(), "127.0.0.2");
-    RawClient fourth(site_->Port(), "127.0.0.3");
+    RawClient elsewhere(site.Port(), "127.0.0.2");
+    RawClient fourth(site.Port(), "127.0.0.3");
     ASSERT_TRUE(elsewhere.Connected() && fourth.Connected());
     EXPECT_TRUE(fourth.ClosedByServer());
     qint32 status = -1;
