@@ -2,12 +2,16 @@
 
 #include <QUrl>
 
+#include "client/mainwindow/ActionOpeners.h"
+#include "client/present/qlcModuleFormat.h"
 #include "client/startup/modAppMsg.h"
 #include "client/startup/qlcGlobals.h"
 #include "client/startup/qlcModuleBoxes.h"
+#include "client/startup/qlcModuleRemoteFiles.h"
 #include "common/DvRtxExtra.h"
 #include "platform/browser/BrowserPane.h"
 #include "platform/rtx/Err.h"
+#include "platform/rtx/IniStore.h"
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/session/Registry.h"
 
@@ -20,10 +24,14 @@ constexpr qint32 kStyleExclamation = 48;
 constexpr qint32 kActionMenu = 1;
 constexpr qint32 kActionHelp = 3;
 constexpr qint32 kIdleFirstPage = 2;
+constexpr qint32 kQuit = 2;
 
 }  // namespace
 
-MainFrm::MainFrm(qlcGlobals& globals, MainFrmPort& window) : globals_(globals), window_(window) {}
+MainFrm::MainFrm(qlcGlobals& globals, MainFrmPort& window)
+    : globals_(globals), window_(window), unbuilt_(std::make_unique<ActionOpeners>()) {
+    openers_ = unbuilt_.get();
+}
 
 MainFrm::~MainFrm() {
     if (loaded_)
@@ -112,6 +120,7 @@ qint16 MainFrm::StartSession() {
         DvRtxExtra::ErrorRecord(source);
     } else {
         KxRegSvr::Registry& registry = *globals_.Registry;
+        InstallCatalogContext();
         mainButtonSet_.clear();
         tipsButtonSet_.clear();
         tipCheck_ = modAppMsg::AppMessage(&registry, QStringLiteral("65193=TIP CHECK MSG"));
@@ -157,11 +166,53 @@ bool MainFrm::FirstStep() {
         DvRtxExtra::ErrorRecord(source);
         return true;
     }
+    // Level 1 is the base frame, level 2 the first page.
+    ActionRecord first;
+    first.Action = config.FirstAction;
+    first.ActionArg = config.FirstActionArg;
+    first.Desc = QStringLiteral("Accesso");
+    if (qlcModule::StackClear(stack_) || qlcModule::StackPush(stack_)) {
+        DvRtxExtra::ErrorRecord(source, 4);
+        return true;
+    }
+    qlcModule::StackTop(stack_)->LargeButtons = true;
+    if (qlcModule::StackPush(stack_) || qlcModule::StackTopSet(stack_, first)) {
+        DvRtxExtra::ErrorRecord(source, 4);
+        return true;
+    }
     const qint32 at = registry->PickLanguageFile(*files, registry->User().LanguageCode);
     const QString file = (*files->Item(at))->FileName;
     const QUrl url = file.contains(QLatin1String("://")) ? QUrl(file) : QUrl::fromLocalFile(file);
     window_.HtmlWeb().Navigate(url);
     return false;
+}
+
+void MainFrm::InstallCatalogContext() {
+    qlcContext& context = stack_.Context;
+    context = {};
+    context.Registry = globals_.Registry;
+    if (globals_.Settings != nullptr)
+        context.TempDir = globals_.Settings->TempDir();
+    context.ScreenPointer = globals_.ScreenPointer;
+    qlcModule::InstallRemoteFileHooks(globals_, context);
+    qlcModule::InstallRecordFormatSet(context, globals_.FormatServers, globals_.ComponentFactory);
+    // Read at each use: the patches are loaded again at every logon.
+    context.Patch = [&globals = globals_](const QString& name) -> std::optional<QString> {
+        if (!globals.Patches.Exists(name))
+            return std::nullopt;
+        return *globals.Patches.Item(name);
+    };
+}
+
+void MainFrm::CriticalError() {
+    (void)qlcModule::DispError(globals_, {}, kStyleExclamation);
+    if (!FirstStep())
+        return;
+    (void)qlcModule::DispError(
+        globals_, globals_.Registry != nullptr ? globals_.Registry->MessageText(20001) : QString(),
+        kStyleExclamation);
+    if (globals_.CloseWin)
+        globals_.CloseWin(kQuit, nullptr);
 }
 
 void MainFrm::IdleTimerTick() {

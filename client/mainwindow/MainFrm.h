@@ -1,10 +1,16 @@
 #pragma once
 
 #include <QString>
+#include <memory>
+#include <optional>
 
+#include "client/mainwindow/ActionRecord.h"
+#include "client/navigation/qlcModuleStack.h"
 #include "client/startup/qlcModuleIdle.h"
 
+class ActionOpeners;
 class BrowserPane;
+class QUrl;
 struct qlcGlobals;
 
 // What the main window's logic needs of its window. The Qt view implements it; tests use a fake.
@@ -23,6 +29,8 @@ public:
     [[nodiscard]] virtual bool HookInstall() = 0;
     virtual void HookRemove() = 0;
     virtual void TakeFocus() = 0;
+    // The system's warning sound.
+    virtual void Beep() {}
 };
 
 // The main window: shows the session's pages in its main pane, keeps its caption, installs the
@@ -61,6 +69,50 @@ public:
     // limit has passed, returns to the first page when the idle actions ask for it.
     void IdleTimerTick();
 
+    // The failure path of the window's events: shows the pending error and goes back to the
+    // first step; when that fails too, message 20001 and the program quits (CloseWin, mode 2).
+    void CriticalError();
+
+    // --- Command links and actions ------------------------------------------------------
+
+    // Every navigation of a pane the window watches passes here before anything loads. A
+    // "DVQ:" link (`Url` as the page's author wrote it) is cancelled and its commands run one
+    // after the other through Configure: the first unknown or empty command shows
+    // "29451=SYS UNKACTION MSG" and ends the link, a failing one takes the critical-error path,
+    // a refused password ends it quietly. A link from a page that is not trusted (PageTrusted)
+    // runs nothing. Any other navigation first saves a query form that was never run, and goes
+    // instead to its address with the configuration variables replaced when it holds any.
+    // `PaneFlag` is the pane's load-under-way flag.
+    void BeforeNavigate(BrowserPane& Browser, const QString& Url, bool& Cancel, bool& PaneFlag);
+    // Carries out one action (the table of action numbers), with the frame window disabled
+    // meanwhile; `Stop` becomes true when a PASSWORD action is refused. `FromHtml`: the action
+    // comes from a page link (arguments expanded, BACK and QUIT act as a page's). True on failure.
+    [[nodiscard]] bool Configure(ActionRecord& Rec, bool FromHtml, qint32 BrowseOptions,
+                                 bool& Stop);
+    // Asks for a password and compares it exactly ("_TPAPT_": the administrator password of the
+    // profile). False when the reader typed it; a wrong one shows message 20023.
+    [[nodiscard]] bool PasswordAsk(const QString& Password);
+    // Writes the activity record of an action: "CFG=", "USR=", "DB=", "ACT=", "ARG=", "PRM="
+    // joined by CRLF; passwords in the arguments of ADMIN, LOGIN, PASSWORD and KXRSELECT are
+    // masked. True when the record could not be composed.
+    [[nodiscard]] bool LogWrite(const ActionRecord& Rec, const std::optional<QString>& Prm = {},
+                                const std::optional<QString>& Source = {},
+                                std::optional<qint32> ActionNo = {});
+    // Whether a page may send actions: a local file inside the configuration's folder or the
+    // program's temp folder.
+    bool PageTrusted(const QUrl& page) const;
+
+    // Where Configure sends the actions; none: every view reports "not available yet". Not
+    // owned.
+    void SetOpeners(ActionOpeners* openers);
+    ActionOpeners& Openers();
+    qlcModule::NavStack& Stack() { return stack_; }
+    // What the session's record sets are opened with (set at each session start).
+    const qlcContext& CatalogContext() const { return stack_.Context; }
+
+    // A page load of the pane is under way (set by BeforeNavigate, cleared on completion).
+    bool HtmlWebByProgram = false;
+
     const QString& CaptionContext() const { return captionContext_; }
     const QString& TipCheck() const { return tipCheck_; }
     const QString& TipFolder() const { return tipFolder_; }
@@ -70,6 +122,10 @@ public:
 
 private:
     void EnsureLoaded();
+    // The catalogue procedures' context of the session, handed to every new frame.
+    void InstallCatalogContext();
+    bool RunAction(ActionRecord& Rec, bool FromHtml, qint32 BrowseOptions, bool& Stop);
+    bool SaveUnrunQuery();
 
     qlcGlobals& globals_;
     MainFrmPort& window_;
@@ -82,4 +138,11 @@ private:
     QString mainButtonSet_;
     QString tipsButtonSet_;
     qlcModule::IdleClock idle_;
+    qlcModule::NavStack stack_;
+    std::unique_ptr<ActionOpeners> unbuilt_;
+    ActionOpeners* openers_ = nullptr;
+    // Configure calls under way: only the outermost enables the frame again.
+    qint32 configureDepth_ = 0;
+    // The link being run came from a trusted page.
+    bool linkTrusted_ = false;
 };

@@ -1,5 +1,6 @@
 #include "client/mainwindow/views/MainFrmView.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
@@ -45,8 +46,19 @@ MainFrmView::MainFrmView(qlcGlobals& globals, QWidget* parent)
     timer1_.setInterval(MainFrm::kIdleTimerMs);
     logic_ = std::make_unique<MainFrm>(globals, *this);
     connect(&timer1_, &QTimer::timeout, this, [this] { logic_->IdleTimerTick(); });
-    connect(htmlWeb_, &WebEnginePane::PageLoaded, this,
-            [this] { qlcModule::IdleTimerReset(logic_->Idle()); });
+    connect(htmlWeb_, &WebEnginePane::PageLoaded, this, [this] {
+        logic_->HtmlWebByProgram = false;
+        qlcModule::IdleTimerReset(logic_->Idle());
+    });
+    htmlWeb_->SetDvqLinkHandler([this](const QString& href) {
+        bool cancel = false;
+        logic_->BeforeNavigate(*htmlWeb_, href, cancel, logic_->HtmlWebByProgram);
+    });
+    htmlWeb_->SetNavigationRequestHandler([this](const QString& url) {
+        bool cancel = false;
+        logic_->BeforeNavigate(*htmlWeb_, url, cancel, logic_->HtmlWebByProgram);
+        return cancel;
+    });
 }
 
 MainFrmView::~MainFrmView() {
@@ -90,6 +102,10 @@ void MainFrmView::HookRemove() {
 
 void MainFrmView::TakeFocus() {
     htmlWeb_->setFocus();
+}
+
+void MainFrmView::Beep() {
+    QApplication::beep();
 }
 
 qint16 MainFrmView::SetCaption(const QString& context) {
