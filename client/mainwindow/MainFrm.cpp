@@ -1,8 +1,6 @@
 #include "client/mainwindow/MainFrm.h"
 
-#include <QUrl>
-
-#include "client/mainwindow/ActionOpeners.h"
+#include "client/mainwindow/MainFrmOpeners.h"
 #include "client/present/qlcModuleFormat.h"
 #include "client/startup/modAppMsg.h"
 #include "client/startup/qlcGlobals.h"
@@ -18,18 +16,15 @@
 namespace {
 
 constexpr qint32 kErrObjectNotSet = 91;
-constexpr qint32 kErrNotFound = 20016;
 constexpr qint32 kPointerHourglass = 11;
 constexpr qint32 kStyleExclamation = 48;
-constexpr qint32 kActionMenu = 1;
-constexpr qint32 kActionHelp = 3;
 constexpr qint32 kIdleFirstPage = 2;
 constexpr qint32 kQuit = 2;
 
 }  // namespace
 
 MainFrm::MainFrm(qlcGlobals& globals, MainFrmPort& window)
-    : globals_(globals), window_(window), unbuilt_(std::make_unique<ActionOpeners>()) {
+    : globals_(globals), window_(window), unbuilt_(std::make_unique<MainFrmOpeners>(*this)) {
     openers_ = unbuilt_.get();
 }
 
@@ -146,44 +141,108 @@ qint16 MainFrm::StartSession() {
 bool MainFrm::FirstStep() {
     const QString source = QStringLiteral("MainFrm.FirstStep");
     KxRegSvr::Registry* registry = globals_.Registry;
-    KxRegSvr::Database* database = registry != nullptr ? registry->CurrentDatabase() : nullptr;
-    if (database == nullptr) {
+    if (registry == nullptr) {
         Err::Raise(kErrObjectNotSet, source, QStringLiteral("No session is open."));
         DvRtxExtra::ErrorRecord(source);
         return true;
     }
     const KxRegSvr::ClientConfig& config = registry->Config();
-    const KxRegSvr::LanguageFiles* files = nullptr;
-    if (config.FirstAction == kActionMenu && database->Menus.Exists(config.FirstActionArg))
-        files = &(*database->Menus.Item(config.FirstActionArg))->HtmlFiles;
-    else if (config.FirstAction == kActionHelp && database->Pages.Exists(config.FirstActionArg))
-        files = &(*database->Pages.Item(config.FirstActionArg))->HtmlFiles;
-    if (files == nullptr || files->Count() == 0) {
-        Err::Raise(kErrNotFound, source,
-                   registry->MessageText(
-                       kErrNotFound,
-                       QStringLiteral("%1=%2").arg(config.FirstAction).arg(config.FirstActionArg)));
-        DvRtxExtra::ErrorRecord(source);
+    TipsPaneFlag = false;
+    if (qlcModule::StackClear(stack_) || qlcModule::StackPush(stack_))
         return true;
-    }
-    // Level 1 is the base frame, level 2 the first page.
+    qlcModule::StackTop(stack_)->LargeButtons = true;
     ActionRecord first;
     first.Action = config.FirstAction;
     first.ActionArg = config.FirstActionArg;
+    first.Replay = false;
     first.Desc = QStringLiteral("Accesso");
-    if (qlcModule::StackClear(stack_) || qlcModule::StackPush(stack_)) {
-        DvRtxExtra::ErrorRecord(source, 4);
+    mainButtonSet_.clear();
+    tipsButtonSet_.clear();
+    PageFontSize = config.HtmlFontSize > 0 ? static_cast<float>(config.HtmlFontSize) : 10.0F;
+    WebFontSize = 2;
+    bool stop = false;
+    return Configure(first, false, 0, stop);
+}
+
+bool MainFrm::MoveHtml(const QString& PaneCode, const QString& Url, qint32 Flags,
+                       const QString& Target, bool AddMode) {
+    enum class Kind { Page, List, Other };
+    const qcliStack* top = qlcModule::StackTop(stack_);
+    if (top != nullptr) {
+        Kind kind = Kind::Other;
+        switch (top->Action) {
+            case ActionNo::Menu:
+            case ActionNo::Help:
+            case ActionNo::Query:
+            case ActionNo::LoanAction:
+                kind = Kind::Page;
+                break;
+            case ActionNo::Browse:
+            case ActionNo::Record:
+            case ActionNo::BrowseInternal:
+            case ActionNo::Image:
+            case ActionNo::ImageList:
+            case ActionNo::ImageUM:
+            case ActionNo::ImageTag:
+                kind = Kind::List;
+                break;
+            default:
+                break;
+        }
+        if (kind != Kind::Other) {
+            const bool mainPane = PaneCode == QLatin1String("M");
+            if (!AddMode) {
+                if (mainPane && qlcModule::StackWriteUrl(stack_, Url, Target, Flags, {}))
+                    return true;
+            } else if (!stack_.UrlAlreadyStored) {
+                if (!mainPane) {
+                    if (qlcModule::StackAddTips(stack_, Url, Target, Flags))
+                        return true;
+                } else if (kind == Kind::Page &&
+                           qlcModule::StackAddUrl(stack_, Url, Target, Flags, {})) {
+                    return true;
+                }
+            }
+            if (mainPane && kind == Kind::Page) {
+                const bool back = top->UrlPos() == 2;
+                if (top->Action == ActionNo::Query &&
+                    (EnableButton(QStringLiteral("QUERY"), top->UrlPos() < 2) ||
+                     EnableButton(QStringLiteral("UNDO"), top->UrlPos() < 2)))
+                    return true;
+                if (EnableButton(QStringLiteral("BACK"), back))
+                    return true;
+            } else if (!mainPane) {
+                const bool on = top->TipsUrlPos() == 2;
+                for (const char* key : {"BACK", "CLOSE"}) {
+                    if (window_.EnableButtonLow(MainFrmPort::Toolbar::Tips, QLatin1String(key),
+                                                on) < 0)
+                        return true;
+                }
+            }
+        }
+    }
+    stack_.UrlAlreadyStored = false;
+    return false;
+}
+
+bool MainFrm::Back(qint32 Steps) {
+    ActionRecord rec;
+    if (qlcModule::BackTrack(globals_, stack_, rec, Steps))
+        return true;
+    if (!rec.Replay)
+        return false;
+    bool stop = false;
+    return Configure(rec, false, 0, stop);
+}
+
+bool MainFrm::EnableButton(const QString& key, bool enabled) {
+    qint32 result = window_.EnableButtonLow(MainFrmPort::Toolbar::Main, key, enabled);
+    if (result == 1)
+        result = window_.EnableButtonLow(MainFrmPort::Toolbar::Other, key, enabled) < 0 ? -1 : 0;
+    if (result < 0) {
+        DvRtxExtra::ErrorRecord(QStringLiteral("MainFrm.EnableButton"), 4);
         return true;
     }
-    qlcModule::StackTop(stack_)->LargeButtons = true;
-    if (qlcModule::StackPush(stack_) || qlcModule::StackTopSet(stack_, first)) {
-        DvRtxExtra::ErrorRecord(source, 4);
-        return true;
-    }
-    const qint32 at = registry->PickLanguageFile(*files, registry->User().LanguageCode);
-    const QString file = (*files->Item(at))->FileName;
-    const QUrl url = file.contains(QLatin1String("://")) ? QUrl(file) : QUrl::fromLocalFile(file);
-    window_.HtmlWeb().Navigate(url);
     return false;
 }
 

@@ -31,6 +31,16 @@ public:
     virtual void TakeFocus() = 0;
     // The system's warning sound.
     virtual void Beep() {}
+    // Toolbars that hold keyed buttons.
+    enum class Toolbar { Main, Other, Tips };
+    // Sets the enabled state of the button `key` of `toolbar`: 0 done, 1 the toolbar has no such
+    // button, -1 after an error. Without toolbars every answer is 1.
+    virtual qint32 EnableButtonLow(Toolbar toolbar, const QString& key, bool enabled) {
+        (void)toolbar;
+        (void)key;
+        (void)enabled;
+        return 1;
+    }
 };
 
 // The main window: shows the session's pages in its main pane, keeps its caption, installs the
@@ -58,9 +68,20 @@ public:
     // Starts the session in the window: tool tips, the idle timer when the profile sets idle
     // actions, and the first page. 0, or -1 after message 20000 was shown.
     [[nodiscard]] qint16 StartSession();
-    // Resets the window to the profile's first action (1 a menu, 3 a page) and shows its page in
-    // the reader's language. True on failure.
+    // Resets the navigation stack to its base frame and runs the profile's first action through
+    // Configure, whose opener pushes the first page's frame. True on failure.
     [[nodiscard]] bool FirstStep();
+    // After a page of the main pane ("M") or the tips pane (any other code) completed: records it
+    // in the top frame's history unless the program did (UrlAlreadyStored), or overwrites the
+    // current entry (`AddMode` false), and sets the back buttons by the history's length.
+    [[nodiscard]] bool MoveHtml(const QString& PaneCode, const QString& Url, qint32 Flags,
+                                const QString& Target, bool AddMode);
+    // Goes back `Steps` levels and shows the frame on top again (a replay); at the first page
+    // the session ends instead. True on failure.
+    [[nodiscard]] bool Back(qint32 Steps = 1);
+    // Enables or disables the button `key` of the main toolbar, else of the tools window's.
+    // A key neither holds is no error. True on failure.
+    [[nodiscard]] bool EnableButton(const QString& key, bool enabled);
     // Installs the message hook; true in debug mode (no hook) or on failure.
     [[nodiscard]] bool HookExplorer();
     // Removes the hook; HookPassAll is true afterwards. True when the removal failed.
@@ -107,11 +128,18 @@ public:
     void SetOpeners(ActionOpeners* openers);
     ActionOpeners& Openers();
     qlcModule::NavStack& Stack() { return stack_; }
+    qlcGlobals& Globals() { return globals_; }
+    MainFrmPort& Window() { return window_; }
     // What the session's record sets are opened with (set at each session start).
     const qlcContext& CatalogContext() const { return stack_.Context; }
 
     // A page load of the pane is under way (set by BeforeNavigate, cleared on completion).
     bool HtmlWebByProgram = false;
+    // The reader closed the tips pane.
+    bool TipsPaneFlag = false;
+    // Point sizes of the main pane's pages and of the web-client pane.
+    float PageFontSize = 10;
+    float WebFontSize = 2;
 
     const QString& CaptionContext() const { return captionContext_; }
     const QString& TipCheck() const { return tipCheck_; }

@@ -2,8 +2,7 @@
 
 #include "client/database/qlcBrowse.h"
 #include "client/database/qlcRecord.h"
-#include "common/DvRtxExtra.h"
-#include "platform/rtx/Err.h"
+#include "client/navigation/NavigationErrors.h"
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/rtx/UtilityFiles.h"
 
@@ -18,15 +17,12 @@ QString Source(const char* operation) {
 }
 
 bool Fail(qint32 number, const char* operation, const QString& description) {
-    Err::Raise(number, Source(operation), description);
-    DvRtxExtra::ErrorRecord(Source(operation));
-    return true;
+    return NavigationErrors::Fail(Source(operation), number, description);
 }
 
 // A failure a primitive has recorded, passed on under the caller's name.
 bool Again(const char* operation) {
-    DvRtxExtra::ErrorRecord(Source(operation), 4);
-    return true;
+    return NavigationErrors::Trace(Source(operation));
 }
 
 qint32 Entries(const QString& stack) {

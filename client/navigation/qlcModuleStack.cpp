@@ -1,8 +1,7 @@
 #include "client/navigation/qlcModuleStack.h"
 
+#include "client/navigation/NavigationErrors.h"
 #include "client/startup/qlcGlobals.h"
-#include "common/DvRtxExtra.h"
-#include "platform/rtx/Err.h"
 
 namespace {
 
@@ -15,9 +14,7 @@ QString Source(const char* operation) {
 }
 
 bool Fail(qint32 number, const char* operation, const QString& description) {
-    Err::Raise(number, Source(operation), description);
-    DvRtxExtra::ErrorRecord(Source(operation));
-    return true;
+    return NavigationErrors::Fail(Source(operation), number, description);
 }
 
 bool NoFrame(const char* operation) {
@@ -26,8 +23,7 @@ bool NoFrame(const char* operation) {
 
 // A frame operation's recorded failure, passed on under the wrapper's name.
 bool Again(const char* operation) {
-    DvRtxExtra::ErrorRecord(Source(operation), 4);
-    return true;
+    return NavigationErrors::Trace(Source(operation));
 }
 
 }  // namespace

@@ -23,6 +23,10 @@ struct NavStack final {
     // Set by a procedure that has written the history entry of the page it is about to load;
     // the page cycle then leaves the history alone and clears it.
     bool UrlAlreadyStored = false;
+    // Flags (0x2000 taken out) and target frame of the last page navigation, read when the page
+    // has loaded.
+    qint32 NavigateFlags = 0;
+    QString NavigateTarget;
     // Handed to every new frame for its record set.
     qlcContext Context;
 };

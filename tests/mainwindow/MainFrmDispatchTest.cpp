@@ -6,8 +6,8 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
-#include "client/mainwindow/ActionOpeners.h"
 #include "client/mainwindow/MainFrm.h"
+#include "client/mainwindow/MainFrmOpeners.h"
 #include "client/startup/qlcGlobals.h"
 #include "common/DvRtxExtra.h"
 #include "mainwindow/MainFrmFakes.h"
@@ -20,9 +20,12 @@ namespace Utility = KxRtxOle::Utility;
 
 namespace {
 
-// Records every call as "Name:argument:flags"; each fails when its name is in `failing`.
-class FakeOpeners final : public ActionOpeners {
+// Records every call as "Name:argument:flags"; each fails when its name is in `failing`. The
+// profile's first menu ("HOME") opens for real, so the first step works as in the program.
+class FakeOpeners final : public MainFrmOpeners {
 public:
+    using MainFrmOpeners::MainFrmOpeners;
+
     bool Call(const QString& name, const ActionRecord& rec) {
         calls.append(QStringLiteral("%1:%2:%3").arg(name, rec.ActionArg).arg(rec.Flags));
         return Result(name);
@@ -35,7 +38,9 @@ public:
         return true;
     }
 
-    bool OpenMenu(ActionRecord& r, const QString&) override {
+    bool OpenMenu(ActionRecord& r, const QString& page) override {
+        if (r.ActionArg == QLatin1String("HOME"))
+            return MainFrmOpeners::OpenMenu(r, page);
         if (onMenu)
             onMenu();
         return Call(QStringLiteral("OpenMenu"), r);
@@ -104,18 +109,12 @@ class MainFrmDispatchTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Utility::ErrorClear();
-        QJsonObject root = SessionFixture::minimal();
-        QJsonObject p = root[QStringLiteral("Profiles")].toArray()[0].toObject();
-        p[QStringLiteral("FirstAction")] = 1;
-        p[QStringLiteral("FirstActionArg")] = QStringLiteral("HOME");
-        p[QStringLiteral("AdminPassword")] = SessionFixture::readerHash();
-        root[QStringLiteral("Profiles")] = QJsonArray{p};
-        root[QStringLiteral("Variables")] =
-            QJsonObject{{QStringLiteral("SITE"), QStringLiteral("Biblioteca")},
-                        {QStringLiteral("PAGE"), QStringLiteral("Help_it.htm")}};
-        const QString file = SessionFixture::write(dir, root);
-        ASSERT_FALSE(registry.LogonFile(file, QStringLiteral("reader"), QStringLiteral("secret")))
-            << Utility::LastErrorText().toStdString();
+        ASSERT_FALSE(LogonWithHome(dir, registry, [](QJsonObject& root, QJsonObject& p) {
+            p[QStringLiteral("AdminPassword")] = SessionFixture::readerHash();
+            root[QStringLiteral("Variables")] =
+                QJsonObject{{QStringLiteral("SITE"), QStringLiteral("Biblioteca")},
+                            {QStringLiteral("PAGE"), QStringLiteral("Help_it.htm")}};
+        })) << Utility::LastErrorText().toStdString();
         globals.Registry = &registry;
         Utility::SetMessageBoxHandler([this](const QString& text, qint32, const QString&) {
             errors.append(text);
@@ -124,7 +123,8 @@ protected:
         Answer(1);
         globals.CloseWin = [this](qint32 mode, const KXRCONNECTION*) { closes.append(mode); };
         frm = std::make_unique<MainFrm>(globals, window);
-        frm->SetOpeners(&openers);
+        openers = std::make_unique<FakeOpeners>(*frm);
+        frm->SetOpeners(openers.get());
         ASSERT_FALSE(frm->FirstStep());
         window.pane.Show(Page());
         window.pane.navigated.clear();
@@ -157,7 +157,7 @@ protected:
     KxRegSvr::Registry registry;
     qlcGlobals globals;
     FakeWindow window;
-    FakeOpeners openers;
+    std::unique_ptr<FakeOpeners> openers;
     std::unique_ptr<MainFrm> frm;
     QStringList boxes;
     QStringList errors;
@@ -170,10 +170,10 @@ protected:
 TEST_F(MainFrmDispatchTest, LinkForms) {
     for (const char* link : {"DVQ:MENU=MAIN", "dvq:MENU=MAIN", "DVQ://MENU=MAIN",
                              "DVQ://?MENU=MAIN", "Dvq:??MENU=MAIN|normal"}) {
-        openers.calls.clear();
+        openers->calls.clear();
         const int stops = window.pane.stops;
         EXPECT_TRUE(Click(QString::fromLatin1(link)));
-        EXPECT_EQ(openers.calls, QStringList{QStringLiteral("OpenMenu:MAIN:0")}) << link;
+        EXPECT_EQ(openers->calls, QStringList{QStringLiteral("OpenMenu:MAIN:0")}) << link;
         EXPECT_EQ(window.pane.stops, stops + 1);
         EXPECT_FALSE(lastPaneFlag);
     }
@@ -182,18 +182,18 @@ TEST_F(MainFrmDispatchTest, LinkForms) {
 
 TEST_F(MainFrmDispatchTest, ChainsCarryFlagsForward) {
     EXPECT_TRUE(Click(QStringLiteral("DVQ:MENU=A|LOG&&HELP=B")));
-    EXPECT_EQ(openers.calls,
+    EXPECT_EQ(openers->calls,
               (QStringList{QStringLiteral("OpenMenu:A:1"), QStringLiteral("OpenHelp:B:1")}));
-    openers.calls.clear();
+    openers->calls.clear();
     EXPECT_TRUE(Click(QStringLiteral("DVQ:MAXIMIZE|IMAGETAG=12&&")));
-    EXPECT_EQ(openers.calls, QStringList{QStringLiteral("OpenImage:#12:2")});
+    EXPECT_EQ(openers->calls, QStringList{QStringLiteral("OpenImage:#12:2")});
     EXPECT_EQ(UnknownMessages(), 0);
 }
 
 TEST_F(MainFrmDispatchTest, VariablesAreReplacedInKeywordAndArgument) {
     EXPECT_TRUE(Click(QStringLiteral("DVQ:MENU=$$SITE$$&&HELP=x=$$SITE$$")));
-    EXPECT_EQ(openers.calls, (QStringList{QStringLiteral("OpenMenu:Biblioteca:0"),
-                                          QStringLiteral("OpenHelp:x=Biblioteca:0")}));
+    EXPECT_EQ(openers->calls, (QStringList{QStringLiteral("OpenMenu:Biblioteca:0"),
+                                           QStringLiteral("OpenHelp:x=Biblioteca:0")}));
 }
 
 TEST_F(MainFrmDispatchTest, UnknownOrEmptyCommandsShowOneMessageAndStop) {
@@ -218,20 +218,20 @@ TEST_F(MainFrmDispatchTest, UnknownOrEmptyCommandsShowOneMessageAndStop) {
         {"DVQ:LOG", {}, 1},
     };
     for (const auto& c : cases) {
-        openers.calls.clear();
+        openers->calls.clear();
         boxes.clear();
         EXPECT_TRUE(Click(QString::fromLatin1(c.link))) << c.link;
-        EXPECT_EQ(openers.calls, c.calls) << c.link;
+        EXPECT_EQ(openers->calls, c.calls) << c.link;
         EXPECT_EQ(UnknownMessages(), c.messages) << c.link;
     }
 }
 
 TEST_F(MainFrmDispatchTest, FailingActionTakesTheCriticalPathAndEndsTheLink) {
-    openers.failing << QStringLiteral("OpenMenu");
+    openers->failing << QStringLiteral("OpenMenu");
     window.pane.navigated.clear();
     window.pane.Show(Page());
     EXPECT_TRUE(Click(QStringLiteral("DVQ:MENU=A&&HELP=B")));
-    EXPECT_EQ(openers.calls, QStringList{QStringLiteral("OpenMenu:A:0")});
+    EXPECT_EQ(openers->calls, QStringList{QStringLiteral("OpenMenu:A:0")});
     ASSERT_EQ(errors.size(), 1) << "the pending error is shown";
     // Back to the first step: the first page again, levels 1 and 2.
     EXPECT_TRUE(window.pane.Url().toLocalFile().endsWith(QStringLiteral("pages/home.htm")));
@@ -240,8 +240,9 @@ TEST_F(MainFrmDispatchTest, FailingActionTakesTheCriticalPathAndEndsTheLink) {
 }
 
 TEST_F(MainFrmDispatchTest, CriticalErrorQuitsWhenTheFirstStepFails) {
-    registry.Config().FirstActionArg = QStringLiteral("NOSUCHMENU");
-    openers.failing << QStringLiteral("OpenHelp");
+    registry.Config().FirstAction = ActionNo::Help;
+    registry.Config().FirstActionArg = QStringLiteral("NOSUCH");
+    openers->failing << QStringLiteral("OpenHelp");
     EXPECT_TRUE(Click(QStringLiteral("DVQ:HELP=B")));
     EXPECT_EQ(errors.size(), 2);
     EXPECT_EQ(closes, QList<qint32>{2});
@@ -254,7 +255,7 @@ TEST_F(MainFrmDispatchTest, UntrustedPagesRunNothing) {
         window.pane.Show(page);
         Utility::ErrorClear();
         EXPECT_TRUE(Click(QStringLiteral("DVQ:MENU=A&&SHELL=rm")));
-        EXPECT_TRUE(openers.calls.isEmpty()) << page.toString().toStdString();
+        EXPECT_TRUE(openers->calls.isEmpty()) << page.toString().toStdString();
         EXPECT_EQ(Utility::LastErrorSource(), QStringLiteral("MainFrm.BeforeNavigate"));
     }
     EXPECT_EQ(UnknownMessages(), 0);
@@ -276,11 +277,11 @@ TEST_F(MainFrmDispatchTest, PasswordPrompt) {
         {"DVQ:PASSWORD=&&ADMIN=x", 1, "", true, false},
     };
     for (const auto& c : cases) {
-        openers.calls.clear();
+        openers->calls.clear();
         boxes.clear();
         Answer(c.answer, QString::fromLatin1(c.typed));
         EXPECT_TRUE(Click(QString::fromLatin1(c.link)));
-        EXPECT_EQ(openers.calls.contains(QStringLiteral("OpenAdmin:x:0")), c.adminOpens)
+        EXPECT_EQ(openers->calls.contains(QStringLiteral("OpenAdmin:x:0")), c.adminOpens)
             << c.link << " " << c.typed;
         ASSERT_FALSE(boxes.isEmpty());
         EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("input:")));
@@ -312,13 +313,13 @@ TEST_F(MainFrmDispatchTest, ActionsByNumber) {
         {ActionNo::Menu, "a%26b", false, {QStringLiteral("OpenMenu:a%26b:0")}},
     };
     for (const auto& c : cases) {
-        openers.calls.clear();
+        openers->calls.clear();
         ActionRecord rec;
         rec.Action = c.action;
         rec.ActionArg = QString::fromLatin1(c.arg);
         bool stop = false;
         EXPECT_FALSE(frm->Configure(rec, c.fromHtml, 0, stop)) << c.action;
-        EXPECT_EQ(openers.calls, c.calls) << c.action;
+        EXPECT_EQ(openers->calls, c.calls) << c.action;
         EXPECT_FALSE(stop);
     }
 }
@@ -329,8 +330,8 @@ TEST_F(MainFrmDispatchTest, NavigateRelativeTakesThePageFolder) {
     rec.ActionArg = QStringLiteral("Other.htm@@4");
     bool stop = false;
     ASSERT_FALSE(frm->Configure(rec, true, 0, stop));
-    EXPECT_EQ(openers.calls, QStringList{QStringLiteral("NavigateExecute:") +
-                                         dir.filePath(QStringLiteral("pages/Other.htm@@4"))});
+    EXPECT_EQ(openers->calls, QStringList{QStringLiteral("NavigateExecute:") +
+                                          dir.filePath(QStringLiteral("pages/Other.htm@@4"))});
 }
 
 TEST_F(MainFrmDispatchTest, QuitAndUnknownNumbers) {
@@ -349,7 +350,7 @@ TEST_F(MainFrmDispatchTest, QuitAndUnknownNumbers) {
         EXPECT_FALSE(frm->Configure(rec, true, 0, stop)) << n;
         EXPECT_EQ(UnknownMessages(), 1) << n;
     }
-    EXPECT_TRUE(openers.calls.isEmpty());
+    EXPECT_TRUE(openers->calls.isEmpty());
 }
 
 TEST_F(MainFrmDispatchTest, UnbuiltViewsSayNotAvailable) {
@@ -365,7 +366,7 @@ TEST_F(MainFrmDispatchTest, UnbuiltViewsSayNotAvailable) {
 
 TEST_F(MainFrmDispatchTest, NestedConfigureKeepsTheFrameDisabled) {
     bool passAllInside = false;
-    openers.onMenu = [&] {
+    openers->onMenu = [&] {
         ActionRecord inner;
         inner.Action = ActionNo::Help;
         bool stop = false;
@@ -384,17 +385,17 @@ TEST_F(MainFrmDispatchTest, UnrunQueryFormIsSavedFirst) {
     ASSERT_FALSE(qlcModule::StackPush(frm->Stack()));
     qlcModule::StackTop(frm->Stack())->Action = ActionNo::Query;
     EXPECT_TRUE(Click(QStringLiteral("DVQ:HELP=B")));
-    EXPECT_EQ(openers.calls, (QStringList{QStringLiteral("QueryExecuteScript:1"),
-                                          QStringLiteral("OpenHelp:B:0")}));
-    openers.calls.clear();
+    EXPECT_EQ(openers->calls, (QStringList{QStringLiteral("QueryExecuteScript:1"),
+                                           QStringLiteral("OpenHelp:B:0")}));
+    openers->calls.clear();
     EXPECT_FALSE(Click(Page().toString()));
-    EXPECT_EQ(openers.calls,
+    EXPECT_EQ(openers->calls,
               (QStringList{QStringLiteral("QueryExecuteScript:1"), QStringLiteral("RowPicFocus")}));
     // A failed save runs nothing.
-    openers.calls.clear();
-    openers.failing << QStringLiteral("QueryExecuteScript");
+    openers->calls.clear();
+    openers->failing << QStringLiteral("QueryExecuteScript");
     EXPECT_TRUE(Click(QStringLiteral("DVQ:HELP=B")));
-    EXPECT_EQ(openers.calls, QStringList{QStringLiteral("QueryExecuteScript:1")});
+    EXPECT_EQ(openers->calls, QStringList{QStringLiteral("QueryExecuteScript:1")});
     EXPECT_EQ(errors.size(), 1);
 }
 

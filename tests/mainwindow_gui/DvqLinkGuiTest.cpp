@@ -15,6 +15,7 @@
 #include "client/mainwindow/ActionRecord.h"
 #include "client/mainwindow/views/MainFrmView.h"
 #include "client/startup/qlcGlobals.h"
+#include "mainwindow_gui/PaneDriver.h"
 #include "platform/browser/webengine/WebEnginePane.h"
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/session/Registry.h"
@@ -45,23 +46,6 @@ public:
     QStringList calls;
 };
 
-bool WaitFor(const std::function<bool()>& done, int ms = 10000) {
-    QEventLoop loop;
-    QTimer poll;
-    QTimer limit;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done())
-            loop.quit();
-    });
-    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
-    poll.start(20);
-    limit.setSingleShot(true);
-    limit.start(ms);
-    if (!done())
-        loop.exec();
-    return done();
-}
-
 class DvqLinkGuiTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -87,25 +71,7 @@ protected:
         ASSERT_TRUE(loaded.wait(20000));
     }
 
-    // Clicks the element with `id` with the mouse, in the middle of its box.
-    void Click(const QString& id) {
-        QVariant box;
-        bool answered = false;
-        view->Pane().page()->runJavaScript(
-            QStringLiteral(
-                "(function(){var r=document.getElementById('%1').getBoundingClientRect();"
-                "return [r.left + r.width / 2, r.top + r.height / 2];})()")
-                .arg(id),
-            [&](const QVariant& v) {
-                box = v;
-                answered = true;
-            });
-        ASSERT_TRUE(WaitFor([&] { return answered; }));
-        const QVariantList xy = box.toList();
-        ASSERT_EQ(xy.size(), 2);
-        const QPoint at = view->Pane().mapTo(view.get(), QPoint(xy[0].toInt(), xy[1].toInt()));
-        QTest::mouseClick(view->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
-    }
+    void Click(const QString& id) { ClickInPage(*view, QLatin1Char('#') + id); }
 
     QTemporaryDir dir;
     KxRegSvr::Registry registry;

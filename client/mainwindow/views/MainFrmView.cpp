@@ -46,7 +46,18 @@ MainFrmView::MainFrmView(qlcGlobals& globals, QWidget* parent)
     timer1_.setInterval(MainFrm::kIdleTimerMs);
     logic_ = std::make_unique<MainFrm>(globals, *this);
     connect(&timer1_, &QTimer::timeout, this, [this] { logic_->IdleTimerTick(); });
-    connect(htmlWeb_, &WebEnginePane::PageLoaded, this, [this] {
+    connect(htmlWeb_, &WebEnginePane::PageLoaded, this, [this](const QUrl& url) {
+        // Only a page the pane went to: a cancelled command link also ends in a failed load.
+        if (logic_->HtmlWebByProgram) {
+            qlcModule::NavStack& stack = logic_->Stack();
+            const qint32 flags = stack.NavigateFlags;
+            const QString target = stack.NavigateTarget;
+            stack.NavigateFlags = 0;
+            stack.NavigateTarget.clear();
+            // A completion leaves its failure recorded and shows nothing.
+            (void)logic_->MoveHtml(QStringLiteral("M"), url.toString(QUrl::PreferLocalFile), flags,
+                                   target, (flags & 2) == 0);
+        }
         logic_->HtmlWebByProgram = false;
         qlcModule::IdleTimerReset(logic_->Idle());
     });
