@@ -5,19 +5,17 @@
 #include "client/startup/modAppMsg.h"
 #include "client/startup/qlcGlobals.h"
 #include "client/startup/qlcModuleBoxes.h"
-#include "client/startup/qlcModuleRemoteFiles.h"
+#include "client/startup/qlcModuleLogon.h"
 #include "common/DvRtxExtra.h"
+#include "common/RunTime.h"
+#include "common/ScreenPointerScope.h"
 #include "platform/browser/BrowserPane.h"
 #include "platform/rtx/Err.h"
-#include "platform/rtx/IniStore.h"
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/session/Registry.h"
 
 namespace {
 
-constexpr qint32 kErrObjectNotSet = 91;
-constexpr qint32 kPointerHourglass = 11;
-constexpr qint32 kStyleExclamation = 48;
 constexpr qint32 kIdleFirstPage = 2;
 constexpr qint32 kQuit = 2;
 
@@ -81,7 +79,7 @@ bool MainFrm::UnHookExplorer() {
 qint16 MainFrm::SetCaption(const QString& context) {
     EnsureLoaded();
     if (globals_.Registry == nullptr) {
-        Err::Raise(kErrObjectNotSet, QStringLiteral("MainFrm.SetCaption"),
+        Err::Raise(RunTime::ErrObjectNotSet, QStringLiteral("MainFrm.SetCaption"),
                    QStringLiteral("No session is open."));
         DvRtxExtra::ErrorRecord(QStringLiteral("MainFrm.SetCaption"));
         return -1;
@@ -105,13 +103,11 @@ qint16 MainFrm::SetCaption(const QString& context) {
 qint16 MainFrm::StartSession() {
     EnsureLoaded();
     const QString source = QStringLiteral("MainFrm.StartSession");
-    qint32 previousPointer = 0;
-    if (globals_.ScreenPointer)
-        previousPointer = globals_.ScreenPointer(kPointerHourglass);
+    const ScreenPointerScope busy(globals_.ScreenPointer, RunTime::PointerHourglass);
 
     qint16 result = -1;
     if (globals_.Registry == nullptr) {
-        Err::Raise(kErrObjectNotSet, source, QStringLiteral("No session is open."));
+        Err::Raise(RunTime::ErrObjectNotSet, source, QStringLiteral("No session is open."));
         DvRtxExtra::ErrorRecord(source);
     } else {
         KxRegSvr::Registry& registry = *globals_.Registry;
@@ -132,9 +128,7 @@ qint16 MainFrm::StartSession() {
         (void)qlcModule::DispError(
             globals_,
             globals_.Registry != nullptr ? globals_.Registry->MessageText(20000) : QString(),
-            kStyleExclamation);
-    if (globals_.ScreenPointer)
-        (void)globals_.ScreenPointer(previousPointer);
+            RunTime::BoxExclamation);
     return result;
 }
 
@@ -142,7 +136,7 @@ bool MainFrm::FirstStep() {
     const QString source = QStringLiteral("MainFrm.FirstStep");
     KxRegSvr::Registry* registry = globals_.Registry;
     if (registry == nullptr) {
-        Err::Raise(kErrObjectNotSet, source, QStringLiteral("No session is open."));
+        Err::Raise(RunTime::ErrObjectNotSet, source, QStringLiteral("No session is open."));
         DvRtxExtra::ErrorRecord(source);
         return true;
     }
@@ -247,13 +241,11 @@ bool MainFrm::EnableButton(const QString& key, bool enabled) {
 }
 
 void MainFrm::InstallCatalogContext() {
-    qlcContext& context = stack_.Context;
-    context = {};
-    context.Registry = globals_.Registry;
-    if (globals_.Settings != nullptr)
-        context.TempDir = globals_.Settings->TempDir();
-    context.ScreenPointer = globals_.ScreenPointer;
-    qlcModule::InstallRemoteFileHooks(globals_, context);
+    // The logon has set the session, the temp folder and the file transfers; a window started
+    // on a session opened elsewhere (tests) sets them here.
+    if (globals_.Catalog.Registry != globals_.Registry)
+        qlcModule::SessionContextSet(globals_);
+    qlcContext& context = globals_.Catalog;
     qlcModule::InstallRecordFormatSet(context, globals_.FormatServers, globals_.ComponentFactory);
     // Read at each use: the patches are loaded again at every logon.
     context.Patch = [&globals = globals_](const QString& name) -> std::optional<QString> {
@@ -261,15 +253,16 @@ void MainFrm::InstallCatalogContext() {
             return std::nullopt;
         return *globals.Patches.Item(name);
     };
+    stack_.Context = context;
 }
 
 void MainFrm::CriticalError() {
-    (void)qlcModule::DispError(globals_, {}, kStyleExclamation);
+    (void)qlcModule::DispError(globals_, {}, RunTime::BoxExclamation);
     if (!FirstStep())
         return;
     (void)qlcModule::DispError(
         globals_, globals_.Registry != nullptr ? globals_.Registry->MessageText(20001) : QString(),
-        kStyleExclamation);
+        RunTime::BoxExclamation);
     if (globals_.CloseWin)
         globals_.CloseWin(kQuit, nullptr);
 }
@@ -288,6 +281,6 @@ void MainFrm::IdleTimerTick() {
     // actions; going back to the first page needs nothing more than this window.
     if ((config.IdleActions & kIdleFirstPage) != 0 && FirstStep()) {
         const KxRtxOle::Utility::ExitBlock ignored;
-        (void)qlcModule::DispError(globals_, {}, kStyleExclamation);
+        (void)qlcModule::DispError(globals_, {}, RunTime::BoxExclamation);
     }
 }

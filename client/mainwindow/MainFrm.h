@@ -130,7 +130,8 @@ public:
     qlcModule::NavStack& Stack() { return stack_; }
     qlcGlobals& Globals() { return globals_; }
     MainFrmPort& Window() { return window_; }
-    // What the session's record sets are opened with (set at each session start).
+    // What the frames' record sets are opened with: the session's catalogue context, completed
+    // at each session start with the record formats and the configuration's patches.
     const qlcContext& CatalogContext() const { return stack_.Context; }
 
     // A page load of the pane is under way (set by BeforeNavigate, cleared on completion).

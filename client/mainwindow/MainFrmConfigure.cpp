@@ -11,18 +11,16 @@
 #include "client/startup/qlcModuleFocus.h"
 #include "client/startup/qlcModuleSwitch.h"
 #include "common/DvRtxExtra.h"
+#include "common/RunTime.h"
 #include "platform/browser/BrowserPane.h"
 #include "platform/rtx/Err.h"
 #include "platform/session/Registry.h"
 
 namespace {
 
-constexpr qint32 kStyleExclamation = 48;
 constexpr qint32 kStyleInformation = 64;
-constexpr qint32 kStyleOkCancelQuestion = 33;
 constexpr qint32 kAnswerOk = 1;
 constexpr qint32 kEndSession = 1;
-constexpr qint32 kErrObjectNotSet = 91;
 const char* const kUnknownAction = "29451=SYS UNKACTION MSG";
 
 // Actions whose page argument passes through the session's expansion first.
@@ -218,7 +216,7 @@ bool MainFrm::RunAction(ActionRecord& Rec, bool FromHtml, qint32 BrowseOptions, 
         default:
             (void)qlcModule::DispMessage(
                 globals_, modAppMsg::AppMessage(registry, QString::fromLatin1(kUnknownAction)),
-                kStyleExclamation);
+                RunTime::BoxExclamation);
             return false;
     }
 }
@@ -227,21 +225,21 @@ bool MainFrm::PasswordAsk(const QString& Password) {
     const QString source = QStringLiteral("MainFrm.PasswordAsk");
     KxRegSvr::Registry* registry = globals_.Registry;
     if (registry == nullptr) {
-        Err::Raise(kErrObjectNotSet, source, QStringLiteral("No session is open."));
+        Err::Raise(RunTime::ErrObjectNotSet, source, QStringLiteral("No session is open."));
         DvRtxExtra::ErrorRecord(source);
-        (void)qlcModule::DispError(globals_, {}, kStyleExclamation);
+        (void)qlcModule::DispError(globals_, {}, RunTime::BoxExclamation);
         return true;
     }
     // "_TPAPT_" stands for the administrator password, which is kept only as a hash.
     const bool admin = Password.toUpper() == QLatin1String("_TPAPT_");
     QString typed;
     const qint32 answer = qlcModule::InputString(globals_, registry->MessageText(20030), typed,
-                                                 kStyleOkCancelQuestion, true);
+                                                 RunTime::BoxOkCancelQuestion, true);
     if (answer != kAnswerOk)
         return true;
     const bool right = admin ? registry->Config().CheckAdminPassword(typed) : typed == Password;
     if (right)
         return false;
-    (void)qlcModule::DispMessage(globals_, registry->MessageText(20023), kStyleExclamation);
+    (void)qlcModule::DispMessage(globals_, registry->MessageText(20023), RunTime::BoxExclamation);
     return true;
 }

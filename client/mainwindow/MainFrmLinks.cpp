@@ -12,6 +12,7 @@
 #include "client/startup/qlcModuleBoxes.h"
 #include "client/startup/qlcModuleLogon.h"
 #include "common/DvRtxExtra.h"
+#include "common/RunTime.h"
 #include "platform/browser/BrowserPane.h"
 #include "platform/rtx/Err.h"
 #include "platform/rtx/IniStore.h"
@@ -21,9 +22,7 @@
 
 namespace {
 
-constexpr qint32 kStyleExclamation = 48;
 constexpr qint32 kErrPermission = 70;
-constexpr qint32 kErrObjectNotSet = 91;
 constexpr qint32 kLogKindAction = 4;
 const char* const kUnknownAction = "29451=SYS UNKACTION MSG";
 const QString kMask = QStringLiteral("****");
@@ -95,7 +94,7 @@ void MainFrm::BeforeNavigate(BrowserPane& Browser, const QString& Url, bool& Can
             if (!known) {
                 (void)qlcModule::DispMessage(
                     globals_, modAppMsg::AppMessage(registry, QString::fromLatin1(kUnknownAction)),
-                    kStyleExclamation);
+                    RunTime::BoxExclamation);
                 break;
             }
             rec.Replay = false;
@@ -139,7 +138,7 @@ bool MainFrm::LogWrite(const ActionRecord& Rec, const std::optional<QString>& Pr
     const QString source = QStringLiteral("MainFrm.LogWrite");
     KxRegSvr::Registry* registry = globals_.Registry;
     if (registry == nullptr) {
-        Err::Raise(kErrObjectNotSet, source, QStringLiteral("No session is open."));
+        Err::Raise(RunTime::ErrObjectNotSet, source, QStringLiteral("No session is open."));
         DvRtxExtra::ErrorRecord(source);
         return true;
     }

@@ -6,6 +6,7 @@
 #include "client/startup/qlcGlobals.h"
 #include "client/startup/qlcModuleBoxes.h"
 #include "client/startup/qlcModuleRemoteFiles.h"
+#include "common/RunTime.h"
 #include "platform/browser/BrowserPane.h"
 #include "platform/session/Database.h"
 #include "platform/session/Registry.h"
@@ -14,9 +15,7 @@
 namespace {
 
 constexpr qint32 kErrNotFound = 20016;
-constexpr qint32 kErrObjectNotSet = 91;
 constexpr qint32 kGoHomeFirst = 0x2000;
-constexpr qint32 kStyleExclamation = 48;
 
 QString Source(const char* procedure) {
     return QStringLiteral("qlcModule.") + QLatin1String(procedure);
@@ -34,7 +33,7 @@ bool Trace(const char* procedure) {
 KxRegSvr::Database* Current(KxRegSvr::Registry* registry, const char* procedure) {
     KxRegSvr::Database* database = registry != nullptr ? registry->CurrentDatabase() : nullptr;
     if (database == nullptr)
-        (void)Fail(kErrObjectNotSet, procedure, QStringLiteral("No session is open."));
+        (void)Fail(RunTime::ErrObjectNotSet, procedure, QStringLiteral("No session is open."));
     return database;
 }
 
@@ -145,7 +144,7 @@ bool HelpOpen(qlcGlobals& globals, NavStack& stack, ActionRecord& Rec, qint32& P
         return false;
     (void)DispMessage(globals,
                       modAppMsg::AppMessage(&registry, QStringLiteral("10002=ERR HELPOPEN")),
-                      kStyleExclamation);
+                      RunTime::BoxExclamation);
     return true;
 }
 

@@ -2,10 +2,10 @@
 
 #include "client/navigation/NavigationErrors.h"
 #include "client/startup/qlcGlobals.h"
+#include "common/RunTime.h"
 
 namespace {
 
-constexpr qint32 kErrObjectNotSet = 91;
 constexpr qint32 kErrInvalidCall = 5;
 constexpr qint32 kEndSession = 1;
 
@@ -18,7 +18,8 @@ bool Fail(qint32 number, const char* operation, const QString& description) {
 }
 
 bool NoFrame(const char* operation) {
-    return Fail(kErrObjectNotSet, operation, QStringLiteral("The navigation stack is empty."));
+    return Fail(RunTime::ErrObjectNotSet, operation,
+                QStringLiteral("The navigation stack is empty."));
 }
 
 // A frame operation's recorded failure, passed on under the wrapper's name.
