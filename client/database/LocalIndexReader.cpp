@@ -13,12 +13,7 @@ using CatalogErrors::Fail;
 using CatalogErrors::FailDamaged;
 using CatalogErrors::PassOn;
 
-const QString kOpenFiles = QStringLiteral("qlcBrowse.OpenFiles on ");
-const QString kLoadHeader = QStringLiteral("qlcBrowse.LoadHeader");
-const QString kKeyAddress = QStringLiteral("qlcBrowse.KeyAddress");
-const QString kLoadKey = QStringLiteral("qlcBrowse.LoadKey");
-const QString kLoadOccs = QStringLiteral("qlcBrowse.LoadOccs");
-const QString kLoadRangeOccs = QStringLiteral("qlcBrowse.LoadRangeOccs");
+using namespace IndexReaderSources;
 
 constexpr qint64 kHeaderSize = 6;
 constexpr qint32 kLongKeysVersion = 799;

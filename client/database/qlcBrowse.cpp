@@ -14,12 +14,7 @@ using CatalogErrors::Fail;
 using CatalogErrors::FailLibrary;
 using CatalogErrors::PassOn;
 
-const QString kOpenFiles = QStringLiteral("qlcBrowse.OpenFiles on ");
-const QString kLoadHeader = QStringLiteral("qlcBrowse.LoadHeader");
-const QString kKeyAddress = QStringLiteral("qlcBrowse.KeyAddress");
-const QString kLoadKey = QStringLiteral("qlcBrowse.LoadKey");
-const QString kLoadOccs = QStringLiteral("qlcBrowse.LoadOccs");
-const QString kLoadRangeOccs = QStringLiteral("qlcBrowse.LoadRangeOccs");
+using namespace IndexReaderSources;
 const QString kNoFiles = QStringLiteral("Invalid IO with RC");
 
 constexpr qint16 kSessionSortTables = 0x400;

@@ -396,11 +396,6 @@ qint32 LocalQuery::run(QueryArgs& args, KxRtxOle::Bloom& result, const QString& 
     return n;
 }
 
-void debugLine(const QueryContext& context, const QString& line) {
-    if (context.DebugFlag && context.DebugLogWrite)
-        context.DebugLogWrite(line);
-}
-
 }  // namespace
 
 qint32 QueryRun(const QueryContext& Context, const QString& QueryName, QueryArgs& Args,
@@ -410,10 +405,10 @@ qint32 QueryRun(const QueryContext& Context, const QString& QueryName, QueryArgs
         CatalogErrors::FailLibrary(kQueryRun);
         return -1;
     }
-    debugLine(Context, QStringLiteral("QRUN:") + QueryName + QStringLiteral("::") + DbName +
-                           QStringLiteral("::") + QString::number(CombineOp));
+    Context.DebugLine(QStringLiteral("QRUN:") + QueryName + QStringLiteral("::") + DbName +
+                      QStringLiteral("::") + QString::number(CombineOp));
     const auto errorPath = [&Context] {
-        debugLine(Context, QStringLiteral("QRUN:ERR"));
+        Context.DebugLine(QStringLiteral("QRUN:ERR"));
         return -1;
     };
     KxRegSvr::Registry* registry = Context.Catalog.Registry;

@@ -620,24 +620,19 @@ void StepRun::cleanUp() {
     busy_.reset();
 }
 
-void debugLine(const QueryContext& context, const QString& line) {
-    if (context.DebugFlag && context.DebugLogWrite)
-        context.DebugLogWrite(line);
-}
-
 }  // namespace
 
 qint32 QueryStep(const QueryContext& Context, QueryArgs& Args, KxRtxOle::Bloom& Result,
                  qint32 Flags, const QString& DbName, const KxRtxOle::Bloom* CombineSet,
                  qint32 CombineOp) {
-    debugLine(Context,
-              QStringLiteral("QSTP:") + DbName + QStringLiteral("::") + QString::number(CombineOp));
+    Context.DebugLine(QStringLiteral("QSTP:") + DbName + QStringLiteral("::") +
+                      QString::number(CombineOp));
     if (QuerySearchBusy()) {
         Err::Raise(kErrGeneral, kQueryStep,
                    QStringLiteral("A search is running: a new one can start when it has "
                                   "ended."));
         DvRtxExtra::ErrorRecord(kQueryStep);
-        debugLine(Context, QStringLiteral("QSTP:ERR"));
+        Context.DebugLine(QStringLiteral("QSTP:ERR"));
         return -1;
     }
     qint32 op = 0;
@@ -649,11 +644,11 @@ qint32 QueryStep(const QueryContext& Context, QueryArgs& Args, KxRtxOle::Bloom& 
         cancelled = run.cancelled();
     }
     if (cancelled) {
-        debugLine(Context, QStringLiteral("QSTP:USRQUIT"));
+        Context.DebugLine(QStringLiteral("QSTP:USRQUIT"));
         return QueryCancelled;
     }
     if (stopped) {
-        debugLine(Context, QStringLiteral("QSTP:ERR"));
+        Context.DebugLine(QStringLiteral("QSTP:ERR"));
         return -1;
     }
     return Result.Count();
