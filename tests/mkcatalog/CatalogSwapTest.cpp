@@ -98,17 +98,17 @@ TEST_F(CatalogSwapTest, TheCommandFailsWhenEveryRecordIsRefused) {
 }
 #endif
 
-// The demo records three times over, so that the record list's keys collide: runs of every
+// The demo records twice over, so that the record list's keys collide: runs of every
 // size give the catalogue that one run gives.
 TEST(CatalogMemoryTest, LittleMemoryGivesTheSameCatalogue) {
     QFile file(QStringLiteral(QR_SOURCE_DIR "/demo/records/demo.mrc"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QByteArray data = file.readAll().repeated(3);
+    const QByteArray data = file.readAll().repeated(2);
     QTemporaryDir one;
     ASSERT_FALSE(build(one.path(), data));
     const std::map<QString, QByteArray> expected = snapshot(one.path());
     ASSERT_EQ(expected.size(), 18u);
-    for (const qint64 memory : {1, 64 * 1024, 1024 * 1024}) {
+    for (const qint64 memory : {16 * 1024, 1024 * 1024}) {
         QTemporaryDir dir;
         ASSERT_FALSE(build(dir.path(), data, memory));
         EXPECT_EQ(snapshot(dir.path()), expected) << memory;

@@ -183,6 +183,16 @@ private:
     std::vector<size_t> heap_;
 };
 
+// Starts merging `runs` into a new run at `path`, the readers in half of `memory`.
+bool mergeInto(Merge& merge, const QStringList& runs, RunWriter& out, const QString& path,
+               qint64 memory) {
+    if (merge.Open(runs, memory / 2))
+        return true;
+    if (out.Open(path))
+        return Fail(kWrite, 75, QStringLiteral("Path/File access error: %1").arg(path));
+    return false;
+}
+
 bool removeRuns(const QStringList& runs) {
     bool failed = false;
     for (const QString& run : runs)
@@ -288,8 +298,8 @@ bool IndexRuns::reduceRuns(QStringList& runs, qsizetype most, qint64 memory) {
             Merge merge;
             RunWriter out;
             const QString path = nextRunName();
-            if (merge.Open(group, memory / 2) || out.Open(path))
-                return Fail(kWrite, 75, QStringLiteral("Path/File access error: %1").arg(path));
+            if (mergeInto(merge, group, out, path, memory))
+                return true;
             merged.append(path);
             runs_.append(path);
             while (!merge.AtEnd()) {
@@ -367,8 +377,8 @@ bool IndexRuns::writeUnique(const QString& indexPath, qint32 version, qint64 mem
         Merge merge;
         RunWriter out;
         const QString path = nextRunName();
-        if (merge.Open(inputs, memory / 2) || out.Open(path))
-            return Fail(kWrite, 75, QStringLiteral("Path/File access error: %1").arg(path));
+        if (mergeInto(merge, inputs, out, path, memory))
+            return true;
         runs_.append(path);
         QByteArray form;
         QByteArray text;
