@@ -18,6 +18,7 @@ ONE=$DATA/unimarc/periouni.mrc
 TOOLS="$1 ${2:-}"
 COPIES=${COPIES:-33 326}
 WORK=${MKCATALOG_WORK:-}
+[ -z "$WORK" ] || mkdir -p "$WORK"
 if [ -z "$WORK" ]; then
     WORK=$(mktemp -d)
     trap 'rm -rf "$WORK"' EXIT

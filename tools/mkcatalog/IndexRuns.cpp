@@ -19,6 +19,9 @@ using CatalogErrors::PassOn;
 const QString kSpill = QStringLiteral("IndexRuns.Spill");
 const QString kWrite = QStringLiteral("IndexRuns.Write");
 
+// Record numbers go to the runs as the machine holds them, which is the files' order.
+static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN);
+
 // What an entry of a run costs beyond its texts and record numbers: the entry, the string and
 // array headers, the hash node, and the allocator's share.
 constexpr qint64 kEntryCost = 224;
@@ -200,6 +203,11 @@ bool removeRuns(const QStringList& runs) {
     return failed;
 }
 
+QByteArrayView recordBytes(const std::vector<qint32>& records) {
+    return {reinterpret_cast<const char*>(records.data()),
+            static_cast<qsizetype>(records.size() * 4)};
+}
+
 QByteArray numberBytes(qint32 recNo) {
     QByteArray bytes(4, '\0');
     qToLittleEndian<qint32>(recNo, bytes.data());
@@ -251,9 +259,7 @@ void IndexRuns::Add(const QByteArray& key, qint32 recNo) {
     }
 }
 
-bool IndexRuns::Spill() {
-    if (entries_.empty())
-        return false;
+std::vector<qsizetype> IndexRuns::sortedEntries() const {
     std::vector<qsizetype> order(entries_.size());
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = static_cast<qsizetype>(i);
@@ -261,6 +267,13 @@ bool IndexRuns::Spill() {
     std::stable_sort(order.begin(), order.end(), [this](qsizetype a, qsizetype b) {
         return entries_[static_cast<size_t>(a)].Form < entries_[static_cast<size_t>(b)].Form;
     });
+    return order;
+}
+
+bool IndexRuns::Spill() {
+    if (entries_.empty())
+        return false;
+    const std::vector<qsizetype> order = sortedEntries();
     RunWriter run;
     const QString path = nextRunName();
     if (run.Open(path))
@@ -271,9 +284,7 @@ bool IndexRuns::Spill() {
         const Entry& e = entries_[static_cast<size_t>(i)];
         form.clear();
         putForm(form, e.Form);
-        if (run.Put(form, e.Text,
-                    QByteArrayView(reinterpret_cast<const char*>(e.Records.data()),
-                                   static_cast<qsizetype>(e.Records.size() * 4)))) {
+        if (run.Put(form, e.Text, recordBytes(e.Records))) {
             return Fail(kSpill, 75, QStringLiteral("Path/File access error: %1").arg(path));
         }
     }
@@ -327,6 +338,25 @@ bool IndexRuns::Write(const QString& indexPath, qint32 version, qint64 memory) {
 }
 
 bool IndexRuns::writeKeys(const QString& indexPath, qint32 version, qint64 memory) {
+    if (runs_.isEmpty()) {
+        // All in memory: no run to write and read back.
+        CatalogWriter::IndexWriter index;
+        if (index.Open(indexPath, version))
+            return true;
+        for (const qsizetype i : sortedEntries()) {
+            const Entry& e = entries_[static_cast<size_t>(i)];
+            if (index.StartKey(e.Text) || index.AddOccurrences(recordBytes(e.Records)) ||
+                index.EndKey())
+                return true;
+        }
+        if (index.Finish())
+            return true;
+        keys_ = index.Keys();
+        entries_.clear();
+        byForm_.clear();
+        held_ = 0;
+        return false;
+    }
     if (Spill())
         return true;
     QStringList runs = runs_;

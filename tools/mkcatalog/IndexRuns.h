@@ -49,6 +49,8 @@ private:
     [[nodiscard]] bool writeKeys(const QString& indexPath, qint32 version, qint64 memory);
     [[nodiscard]] bool writeUnique(const QString& indexPath, qint32 version, qint64 memory);
     QString nextRunName();
+    // The entries in memory in ascending form, equal forms in the order added.
+    std::vector<qsizetype> sortedEntries() const;
 
     QString folder_;
     QString name_;
