@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <random>
@@ -204,7 +205,10 @@ TEST_P(NotUnimarcTest, EveryRecordIsRejectedWithAReason) {
     CatalogBuilder builder(options);
     ASSERT_FALSE(builder.Begin());
     ASSERT_FALSE(builder.AddFile(path));
-    ASSERT_FALSE(builder.Finish());
+    // Nothing written is a failure: no catalogue replaces the one there (none here).
+    EXPECT_TRUE(builder.Finish());
+    KxRtxOle::Utility::ErrorClear();
+    EXPECT_TRUE(QDir(dir.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
     const BuildSummary& s = builder.Summary();
     EXPECT_EQ(s.Read, GetParam().records);
     EXPECT_EQ(s.Written, 0);
@@ -212,12 +216,6 @@ TEST_P(NotUnimarcTest, EveryRecordIsRejectedWithAReason) {
     ASSERT_EQ(s.Rejections.size(), static_cast<size_t>(GetParam().records));
     for (const Rejection& r : s.Rejections)
         EXPECT_TRUE(r.Reason.contains(QLatin1String(GetParam().reason))) << r.Reason.toStdString();
-    // The catalogue is still whole: an empty table and empty indexes.
-    RecordTable table;
-    EXPECT_FALSE(table.Open(builder.TableName()));
-    LocalIndexReader reader;
-    ASSERT_FALSE(reader.Open(builder.IndexPath(Titles), 800));
-    EXPECT_EQ(reader.Keys(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
