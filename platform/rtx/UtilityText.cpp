@@ -64,6 +64,24 @@ QString NextWord(QString& text) {
     return word;
 }
 
+QStringList IndexWords(const QString& text) {
+    const SortTable& table = SortTable::Default();
+    QStringList words;
+    qsizetype start = -1;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        const bool split = i == text.size() || table.Codes(text.at(i).unicode()) == u" ";
+        if (!split) {
+            if (start < 0)
+                start = i;
+            continue;
+        }
+        if (start >= 0)
+            words.push_back(text.mid(start, i - start));
+        start = -1;
+    }
+    return words;
+}
+
 QString Token(const QString& text, qint32 position, const QString& separator) {
     if (position < 1)
         return {};
