@@ -81,7 +81,7 @@ std::unique_ptr<QTemporaryDir> QrsearchTest::dir_;
 // A reader types a title word as the record shows it, hyphen and elision included. Of the
 // records of periouni.mrc, 1 holds "Etats-Unis" and 9 "l'Europe" in an indexed title subfield;
 // each word is sought on its own, so records holding both words elsewhere count too.
-TEST_F(QrsearchTest, FindsWordsWithAHyphenOrAnApostrophe) {
+TEST_F(QrsearchTest, FindsHyphenAndApostropheWordsListsKeysAndPrintsRecords) {
     const std::pair<const char*, int> cases[] = {
         {"TITOLO=Etats-Unis", 1},
         {"TITOLO=l'Europe", 9},
@@ -102,21 +102,10 @@ TEST_F(QrsearchTest, FindsWordsWithAHyphenOrAnApostrophe) {
                         .contains(QStringLiteral("200")))
             << row;
     }
-}
 
-TEST_F(QrsearchTest, BrowsesAnIndexFromAKey) {
-    const Outcome r =
-        search({QStringLiteral("--browse"), QStringLiteral("TITLES"), QStringLiteral("--from"),
-                QStringLiteral("Etats"), QStringLiteral("--keys"), QStringLiteral("2")});
-    ASSERT_EQ(r.code, 0) << r.err.toStdString();
-    const QJsonArray keys = json(r).value(QStringLiteral("keys")).toArray();
-    ASSERT_EQ(keys.size(), 2);
-    EXPECT_EQ(keys.at(0).toObject().value(QStringLiteral("key")).toString(), "ETATS");
-    EXPECT_GE(keys.at(0).toObject().value(QStringLiteral("occurrences")).toInt(), 1);
-}
-
-TEST_F(QrsearchTest, PrintsEveryFieldOfARecord) {
-    const Outcome r =
+    // The same catalogue (building it is the slow part): every field of a record, and a key
+    // list from a key.
+    Outcome r =
         search({QStringLiteral("--query"), QStringLiteral("SIMPLE"), QStringLiteral("--row"),
                 QStringLiteral("TITOLO=Etats-Unis"), QStringLiteral("--records"),
                 QStringLiteral("1"), QStringLiteral("--fields")});
@@ -124,6 +113,14 @@ TEST_F(QrsearchTest, PrintsEveryFieldOfARecord) {
     const QJsonArray records = json(r).value(QStringLiteral("records")).toArray();
     ASSERT_EQ(records.size(), 1);
     EXPECT_GT(records.at(0).toObject().value(QStringLiteral("fields")).toArray().size(), 10);
+
+    r = search({QStringLiteral("--browse"), QStringLiteral("TITLES"), QStringLiteral("--from"),
+                QStringLiteral("Etats"), QStringLiteral("--keys"), QStringLiteral("2")});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QJsonArray keys = json(r).value(QStringLiteral("keys")).toArray();
+    ASSERT_EQ(keys.size(), 2);
+    EXPECT_EQ(keys.at(0).toObject().value(QStringLiteral("key")).toString(), "ETATS");
+    EXPECT_GE(keys.at(0).toObject().value(QStringLiteral("occurrences")).toInt(), 1);
 }
 
 // Failures need no catalogue: a wrong password is refused with its reason and a non-zero status.
