@@ -11,11 +11,12 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "tests/TestData.h"
 #include "tools/mkcatalog/CatalogBuilder.h"
 
 namespace {
 
-const QString kPeriouni = QStringLiteral(QR_DATA_DIR "/unimarc/periouni.mrc");
+const QString kPeriouni = TestData::Path(QStringLiteral("unimarc/periouni.mrc"));
 
 QByteArray periouni() {
     QFile file(kPeriouni);
@@ -31,7 +32,7 @@ double peakMegabytes() {
 void build(benchmark::State& state, int repeats) {
     const QByteArray one = periouni();
     if (one.isEmpty()) {
-        state.SkipWithError("no test data");
+        state.SkipWithError(TestData::SkipText().c_str());
         return;
     }
     QTemporaryDir inputs;

@@ -9,6 +9,7 @@
 #include <random>
 
 #include "MarcFixture.h"
+#include "TestData.h"
 #include "client/database/LocalIndexReader.h"
 #include "client/database/RecordTable.h"
 #include "platform/rtx/Err.h"
@@ -196,9 +197,9 @@ struct NotUnimarcFile {
 class NotUnimarcTest : public ::testing::TestWithParam<NotUnimarcFile> {};
 
 TEST_P(NotUnimarcTest, EveryRecordIsRejectedWithAReason) {
-    const QString path = QStringLiteral(QR_DATA_DIR "/not-unimarc/") + GetParam().file;
+    const QString path = TestData::Path(QStringLiteral("not-unimarc/") + GetParam().file);
     if (!QFile::exists(path))
-        GTEST_SKIP() << "no test data at " << path.toStdString();
+        GTEST_SKIP() << TestData::SkipText();
     QTemporaryDir dir;
     BuildOptions options;
     options.OutputFolder = dir.path();
