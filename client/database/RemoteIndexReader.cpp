@@ -15,9 +15,7 @@ using CatalogErrors::Fail;
 using CatalogErrors::PassOn;
 using namespace RemoteRequest;
 
-const QString kLoadHeader = QStringLiteral("qlcBrowse.LoadHeader");
-const QString kLoadKey = QStringLiteral("qlcBrowse.LoadKey");
-const QString kLoadOccs = QStringLiteral("qlcBrowse.LoadOccs");
+using namespace IndexReaderSources;
 
 struct Row {
     qint32 KeyNo = 0;

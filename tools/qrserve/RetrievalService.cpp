@@ -5,6 +5,7 @@
 #include <QVariant>
 #include <limits>
 
+#include "client/database/CatalogErrors.h"
 #include "client/database/LocalIndexReader.h"
 #include "client/database/RecordTable.h"
 #include "client/database/RemoteRequest.h"
@@ -50,9 +51,7 @@ bool passOn() {
 
 bool libraryError() {
     ownText = false;
-    KxRtxOle::Utility::RaiseLastError();
-    DvRtxExtra::ErrorRecord(kSource);
-    return true;
+    return CatalogErrors::FailLibrary(kSource);
 }
 
 // The fields of a request, read in order.
