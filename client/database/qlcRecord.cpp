@@ -48,23 +48,6 @@ void put(QByteArray& out, T value) {
     out.append(bytes, sizeof(T));
 }
 
-// Whether `file` names a file inside `folder` (or below it) once links and ".." are resolved.
-// Names with wildcards are refused: the delete routine would take them as patterns.
-bool insideFolder(const QString& file, const QString& folder) {
-    if (file.isEmpty() || folder.isEmpty() || file.contains(QLatin1Char('*')) ||
-        file.contains(QLatin1Char('?')))
-        return false;
-    const QFileInfo info(KxRtxOle::Utility::PathConvert(file));
-    if (!info.isAbsolute() || info.fileName().isEmpty() || info.fileName() == QLatin1String(".") ||
-        info.fileName() == QLatin1String(".."))
-        return false;
-    const QString root = QFileInfo(KxRtxOle::Utility::PathConvert(folder)).canonicalFilePath();
-    const QString parent = QFileInfo(info.absolutePath()).canonicalFilePath();
-    if (root.isEmpty() || parent.isEmpty())
-        return false;
-    return parent == root || parent.startsWith(root + QLatin1Char('/'));
-}
-
 }  // namespace
 
 qlcRecord::qlcRecord(qlcContext context, QObject* parent)
@@ -357,7 +340,7 @@ qint32 qlcRecord::NextItem(std::optional<qint32> ItemNo) const {
 }
 
 void qlcRecord::DropTempFile(QString& file) const {
-    if (insideFolder(file, context_.TempDir)) {
+    if (KxRtxOle::Utility::PathInside(file, context_.TempDir)) {
         KxRtxOle::Utility::ExitBlock block;
         (void)KxRtxOle::Utility::FileDelete(file);
     }

@@ -4,11 +4,15 @@
 
 #include "client/database/RemoteIndexReader.h"
 #include "client/loans/qlcModuleLoans.h"
+#include "client/present/qlcModuleFormat.h"
+#include "client/query/QueryContext.h"
 #include "client/query/qSrv.h"
 #include "client/startup/modAppMsg.h"
 #include "client/startup/qlcGlobals.h"
 #include "client/startup/qlcModuleBoxes.h"
 #include "client/startup/qlcModuleMasters.h"
+#include "client/startup/qlcModuleRemoteFiles.h"
+#include "client/startup/qlcModuleShared.h"
 #include "client/startup/qlcModuleStart.h"
 #include "common/DvRtxExtra.h"
 #include "platform/rtx/Err.h"
@@ -101,6 +105,24 @@ QString CommandLineForLog(const QString& cmdLine) {
     return Utility::ComposeCommandLine(switches);
 }
 
+namespace {
+
+// What the session's query server works with: the session, the temp folder, the remote
+// databases' files, the record formats and the debug log.
+QueryContext QueryServerContext(qlcGlobals& globals) {
+    QueryContext context;
+    context.Catalog.Registry = globals.Registry;
+    if (globals.Settings != nullptr)
+        context.Catalog.TempDir = globals.Settings->TempDir();
+    InstallRemoteFileHooks(globals, context.Catalog);
+    InstallRecordFormatSet(context.Catalog, globals.FormatServers, globals.ComponentFactory);
+    context.DebugFlag = globals.DebugFlag;
+    context.DebugLogWrite = [&globals](const QString& line) { DebugLogWrite(globals, line); };
+    return context;
+}
+
+}  // namespace
+
 bool ClientLog(qlcGlobals& globals, const QString& iniFile, const QString& appSection,
                qint32 options, const QString& cmdLine, qint32 rights, qint32 optionsOff,
                qint32 rightsOff) {
@@ -160,7 +182,7 @@ bool ClientLog(qlcGlobals& globals, const QString& iniFile, const QString& appSe
             return true;
     }
 
-    globals.QueryServer = std::make_shared<qSrv>();
+    globals.QueryServer = std::make_shared<qSrv>(QueryServerContext(globals), globals.FilterPath);
 
     if ((optionWord & kLogonLoans) != 0) {
         QString errors;

@@ -641,6 +641,21 @@ QString PathExtension(const QString& path) {
     return {};  // a name of dots only
 }
 
+bool PathInside(const QString& file, const QString& folder) {
+    if (file.isEmpty() || folder.isEmpty() || file.contains(QLatin1Char('*')) ||
+        file.contains(QLatin1Char('?')))
+        return false;
+    const QFileInfo info(PathConvert(file));
+    if (!info.isAbsolute() || info.fileName().isEmpty() || info.fileName() == QLatin1String(".") ||
+        info.fileName() == QLatin1String(".."))
+        return false;
+    const QString root = QFileInfo(PathConvert(folder)).canonicalFilePath();
+    const QString parent = QFileInfo(info.absolutePath()).canonicalFilePath();
+    if (root.isEmpty() || parent.isEmpty())
+        return false;
+    return parent == root || parent.startsWith(root + QLatin1Char('/'));
+}
+
 bool WildcardMatch(const QString& name, const QString& pattern) {
     if (matchFrom(name, pattern))
         return true;

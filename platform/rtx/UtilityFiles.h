@@ -43,6 +43,11 @@ QString PathDirectory(const QString& path);
 QString PathFileName(const QString& path);
 QString PathExtension(const QString& path);
 
+// Whether `file` names a file inside `folder` (or below it) once links and ".." are resolved;
+// the file itself need not exist. Names with wildcards are refused: the delete routine would
+// take them as patterns. Callers use it before touching a file that a script or peer named.
+bool PathInside(const QString& file, const QString& folder);
+
 // True when a file name matches a pattern of "*" and "?" without regard to case, the way the
 // catalogue's configurations expect: "*.*" matches every name, "A*.*" also names without a dot.
 bool WildcardMatch(const QString& name, const QString& pattern);
