@@ -122,6 +122,104 @@ public:
     bool Chain(const QString& Table, QString QueryExpr, QString& BloomFile,
                const QString& BidBrowse, const QString& Database = {}, qint32* Flags = nullptr);
 
+    // --- Browse cursors ----------------------------------------------------------------------
+    //
+    // The Web members keep their cursor in the browse passed to them (WebItemNo, WebBOF,
+    // WebEOF), so a caller can hold any number of browses; the plain members work on the
+    // server's current browse, opened by Browse, with the server's own cursor. A cursor stands
+    // before the first key (key number 0, BOF), on a key, or after the last (EOF; key number
+    // Size + 1 after MoveNext). Running off either end is no failure.
+
+    // Opens browse `BrwName` of the current database on its first key. `Filter` is a list of
+    // set files (";" between them) combined with the key set as `Flags` say; a filter without
+    // one of the flags 2, 4 and 8 widens the key set (`Flags` receives 4). WebBrowseOpen: the
+    // new browse, the caller's own; null on failure. Browse: into the current browse; true on
+    // failure.
+    std::shared_ptr<qlcBrowse> WebBrowseOpen(const QString& BrwName, qint32* Flags = nullptr,
+                                             const QVariant* Filter = nullptr);
+    bool Browse(const QString& BrwName, qint32* Flags = nullptr, const QVariant* Filter = nullptr);
+    bool WebBrowseMoveFirst(qlcBrowse* brw);
+    bool BrowseMoveFirst();
+    bool WebBrowseMovePrevious(qlcBrowse* brw);
+    bool BrowseMovePrevious();
+    bool WebBrowseMoveNext(qlcBrowse* brw);
+    bool BrowseMoveNext();
+    bool WebBrowseMoveLast(qlcBrowse* brw);
+    bool BrowseMoveLast();
+    // To key `ItemNo`, which must be in the key set ("Item fuori range.", "Item non valido.").
+    bool WebBrowseMoveTo(qlcBrowse* brw, qint32 ItemNo);
+    bool BrowseMoveTo(qint32 ItemNo);
+    // To the key of rank `Ordinal` in the key set.
+    bool WebBrowseGoto(qlcBrowse* brw, qint32 Ordinal);
+    bool BrowseGoto(qint32 Ordinal);
+    // The key number under the cursor; the index's key count (Keys). -1 on failure.
+    qint32 WebBrowseAbsolutePosition(qlcBrowse* brw);
+    qint32 BrowseAbsolutePosition();
+    qint32 WebBrowseCount(qlcBrowse* brw);
+    qint32 BrowseCount();
+    // The cursor's flags (true for a missing browse, the failure recorded).
+    bool WbBrowseBOF(qlcBrowse* brw);
+    bool BrowseBOF();
+    bool WebBrowseEOF(qlcBrowse* brw);
+    bool BrowseEOF();
+    // What the browse's keys point to: `LinkType` 4 a record table, else another browse.
+    bool WebBrowseLinkedTable(qlcBrowse* brw, QString& TableName, qint32& LinkType);
+    bool BrowseLinkedTable(QString& TableName, qint32& LinkType);
+    // Reads the key under the cursor (its text in the form `Flags` ask, its occurrence count)
+    // and, when given, its record numbers into `Tids` (an array of bytes when `Tids` holds one,
+    // else text) and its key number into `AbsPos`. The cursor does not move. 0, or -1 on
+    // failure with `KeyValue` and `Occs` unchanged.
+    qint32 WebBrowseKeyRead(qlcBrowse* brw, qint32 Flags, QString& KeyValue, qint32& Occs,
+                            QVariant* Tids = nullptr, QVariant* AbsPos = nullptr);
+    qint32 BrowseKeyReadEx(qint32 Flags, QString& KeyValue, qint32& Occs, QVariant* Tids = nullptr,
+                           QVariant* AbsPos = nullptr);
+    qint32 BrowseKeyRead(qint32 Flags, QString& KeyValue, qint32& Occs, QVariant* Tids = nullptr);
+    // The stem seek of the browse's find box: 1 found (the cursor on it), 2 several words (the
+    // cursor at 0, neither flag set), 0 nothing to seek, -1 not found or failure.
+    qint32 WebBrowseSeek(qlcBrowse* brw, QString& KeyVal, bool Words = false,
+                         bool ExactMatch = false);
+    qint32 BrowseSeekEx(QString& KeyVal, bool Words = false, bool ExactMatch = false);
+    // The key equal to `KeyVal` (a prefix with flag 0x80) in the current browse: its number, 0
+    // when none, below 0 on failure.
+    qint32 BrowseSeek(QString& KeyVal, qint32 Flags = 0);
+    // Opens the browse that this one links to, restricted to the key numbers of the block
+    // `Filter` (an array of bytes or text, 4 bytes a number), on its first key. The Web form
+    // keeps it in brw->WebBrowse. True on failure.
+    bool WebBrowseNavigate(qlcBrowse* brw, const QVariant& Filter, qint32 Flags = 0);
+    bool BrowseNavigateEx(const QVariant& Filter, qint32 Flags = 0);
+    bool BrowseNavigate(const QString& Filter, qint32 Flags = 0);
+    // Closes the browse and the chain of browses navigated from it (each once); the cursors go
+    // to key number 0 with both flags set. Never fails: false.
+    bool WebBrowseClose(qlcBrowse* brw);
+    bool CloseBrowse();
+
+    // --- Record sets --------------------------------------------------------------------------
+
+    // Opens the record table that the current browse (or `brw`) points to, directly or through
+    // one other browse, over the single record `RecTid`. BrowseRecordOpen makes it the current
+    // record set; WebBrowseRecordOpen returns a record set of the caller's own with its own
+    // cursor (null on failure) and leaves the server as it was.
+    bool BrowseRecordOpen(qint32 RecTid);
+    std::shared_ptr<qlcRecord> WebBrowseRecordOpen(qlcBrowse* brw, qint32 RecTid);
+    // Opens `Table` as the current record set over a copy of `nBloom` (RecordBloom2: its text
+    // form). True on failure.
+    bool RecordBloom(const KxRtxOle::Bloom& nBloom, const QString& Table);
+    bool RecordBloom2(const QString& nBloom, const QString& Table);
+    // Opens `Profile` as the current record set over the key numbers of browse `BrwName` (""
+    // = what the current browse links to; the name comes back) after `Filter`, restricted to
+    // the numbers of the block `Tids` (an array of bytes or text; "" and " " restrict nothing),
+    // in `Database` ("" = the current one; it stays current until the next CloseQuery).
+    bool OpenRecordSetExEx(QString& BrwName, const QString& Profile, const QString& Database = {},
+                           const QString& Filter = {}, qint32 Flags = 0,
+                           const QVariant* Tids = nullptr);
+    bool OpenRecordSetEx(QString& BrwName, const QString& Profile, const QString& Database = {},
+                         const QString& Filter = {}, qint32 Flags = 0,
+                         const QString& Tids = QStringLiteral(" "));
+    bool OpenRecordSet(QString& BrwName, const QString& Profile, const QString& Database = {},
+                       const QString& Filter = {}, qint32 Flags = 0);
+    // Moves the caller's record set `rec` to the first record of its WebBloom and loads it.
+    bool WebMoveFirst(qlcRecord* rec);
+
     // --- Record cursor ----------------------------------------------------------------------
 
     // Flags of the cursor: before the first record, after the last (EOF_: "EOF" is the C
@@ -146,10 +244,42 @@ public:
     static QByteArray TextToBytes(const QString& text);
     static QString BytesToText(const QByteArray& bytes);
 
-    // The current record set (never null).
+    // The current record set and the current browse (never null).
     qlcRecord& CurrentRecord();
+    qlcBrowse& CurrentBrowse();
 
 private:
+    // A browse cursor: where the Web form keeps it (the browse) or the plain form's (the server).
+    struct BrowseCursor {
+        qlcBrowse& browse;
+        qint32& itemNo;
+        bool& bof;
+        bool& eof;
+    };
+    BrowseCursor webCursor(qlcBrowse& brw);
+    BrowseCursor plainCursor();
+    static void cursorFirst(const BrowseCursor& c);
+    static void cursorPrevious(const BrowseCursor& c);
+    static void cursorNext(const BrowseCursor& c);
+    static void cursorLast(const BrowseCursor& c);
+    static bool cursorMoveTo(const BrowseCursor& c, qint32 ItemNo, const QString& source);
+    template <typename Move>
+    bool webMove(qlcBrowse* brw, const char* name, Move move);
+    bool linkedTable(qlcBrowse& brw, QString& TableName, qint32& LinkType, const QString& source);
+    qint32 keyRead(qlcBrowse& brw, qint32& keyNo, qint32 Flags, QString& KeyValue, qint32& Occs,
+                   QVariant* Tids, QVariant* AbsPos);
+    qint32 stemSeek(const BrowseCursor& c, QString& KeyVal, bool Words, bool ExactMatch);
+    // Keeps in the key set of `brw` only the key numbers of `block` (4 bytes a number); the
+    // selection keeps the block's numbers.
+    bool restrictKeys(qlcBrowse& brw, const QByteArray& block, const QString& source);
+    // A record-number block from a Variant: an array of bytes as it is, anything else as text.
+    static QByteArray blockOf(const QVariant& value);
+    bool openBrowse(qlcBrowse& brw, const QString& BrwName, qint32* Flags, const QVariant* Filter);
+    // The record table that `brw` points to, through at most one other browse.
+    bool recordTableOf(const qlcBrowse& brw, QString& table, const QString& source);
+    // Opens `Table` as the current record set over `TidSet` (no file) and moves to its first
+    // record.
+    bool recordSetOpen(const QString& Table, const QString& source);
     qint32 QueryExec(const QString& Table, QString QueryExpr, const KxRtxOle::Bloom* Filter);
     bool ChainRecords(const KxRtxOle::Bloom& Known, const KxRtxOle::Bloom& Pass,
                       KxRtxOle::Bloom& Found, qlcBrowse& IdBrowse, qlcRecord& WorkRecord,
