@@ -7,15 +7,18 @@
 #include <QRegularExpression>
 
 #include "client/mainwindow/views/MainFrmView.h"
+#include "client/startup/qlcModuleStart.h"
 #include "client/startup/views/MDIFrmView.h"
 #include "client/startup/views/frmLoginView.h"
+#include "common/RunTime.h"
 #include "platform/browser/webengine/DvqScheme.h"
+#include "platform/rtx/Err.h"
 #include "platform/rtx/UtilityFiles.h"
 #include "platform/ui/widgets/MessageDialogWidgets.h"
 
 namespace {
 
-constexpr qint32 kPointerHourglass = 11;
+constexpr qint32 kErrCannotShow = 5;  // invalid procedure call: the window system refused
 
 // An argument as the command-line parser reads it back whole: a value with blanks or quotes
 // goes between quotes, a quote inside doubled.
@@ -62,9 +65,9 @@ QRoveProgram::QRoveProgram(QString commandLine) {
                     QStringLiteral("Copyright (C) %1 Sorbela").arg(QLatin1String(QR_BUILD_YEAR)));
     globals_.ScreenPointer = [this](qint32 pointer) {
         const qint32 previous = pointer_;
-        if (pointer == kPointerHourglass && pointer_ != kPointerHourglass)
+        if (pointer == RunTime::PointerHourglass && pointer_ != RunTime::PointerHourglass)
             QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-        else if (pointer != kPointerHourglass && pointer_ == kPointerHourglass)
+        else if (pointer != RunTime::PointerHourglass && pointer_ == RunTime::PointerHourglass)
             QGuiApplication::restoreOverrideCursor();
         pointer_ = pointer;
         return previous;
@@ -83,13 +86,20 @@ QRoveProgram::QRoveProgram(QString commandLine) {
 
 QRoveProgram::~QRoveProgram() {
     frame_.reset();
-    if (pointer_ == kPointerHourglass)
+    if (pointer_ == RunTime::PointerHourglass)
         QGuiApplication::restoreOverrideCursor();
     if (KxRegSvr::Registry::Instance() == &registry_)
         KxRegSvr::Registry::SetInstance(nullptr);
 }
 
 bool QRoveProgram::Start() {
-    frame_->Load();
-    return !frame_->Logic().InitFailed();
+    const bool failed = qlcModule::Main([this] {
+        frame_->Load();
+        if (frame_->Logic().InitFailed() || frame_->isVisible())
+            return false;
+        Err::Raise(kErrCannotShow, QStringLiteral("qlcModule.Main"),
+                   QStringLiteral("La finestra principale non può essere mostrata."));
+        return true;
+    });
+    return !failed && !frame_->Logic().InitFailed();
 }

@@ -6,6 +6,7 @@
 
 #include "client/database/CatalogErrors.h"
 #include "platform/rtx/Bloom.h"
+#include "platform/rtx/UtilityFiles.h"
 
 namespace {
 
@@ -29,8 +30,7 @@ constexpr qint64 kRangeChunk = 1024;
 
 QString LocalIndexReader::KeyListName(const QString& indexPath) {
     // Values from configurations may use either separator.
-    const qsizetype nameStart =
-        std::max(indexPath.lastIndexOf(u'/'), indexPath.lastIndexOf(u'\\')) + 1;
+    const qsizetype nameStart = KxRtxOle::Utility::LastPathSeparator(indexPath) + 1;
     const qsizetype at = indexPath.indexOf(QStringLiteral("_I."), nameStart, Qt::CaseSensitive);
     if (at < 0)
         return {};

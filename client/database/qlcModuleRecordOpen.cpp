@@ -4,6 +4,8 @@
 #include "client/database/qlcRecord.h"
 #include "common/DvRtxExtra.h"
 #include "common/DvRtxExtraFiles.h"
+#include "common/RunTime.h"
+#include "common/ScreenPointerScope.h"
 #include "platform/rtx/UtilityBloom.h"
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/rtx/UtilityFiles.h"
@@ -24,27 +26,7 @@ const QString kPrevious = QStringLiteral("qlcModule.RecordPrevious");
 const QString kClose = QStringLiteral("qlcModule.RecordClose");
 
 constexpr qint32 kOutputDisplay = 1;
-constexpr qint32 kHourglass = 11;
 constexpr qint16 kSimpleIndex = 0x1;
-
-// Shows the hourglass for as long as it lives, then the pointer that was there before.
-class BusyPointer final {
-public:
-    explicit BusyPointer(const qlcContext& context) : context_(context) {
-        if (context_.ScreenPointer)
-            previous_ = context_.ScreenPointer(kHourglass);
-    }
-    ~BusyPointer() {
-        if (context_.ScreenPointer)
-            (void)context_.ScreenPointer(previous_);
-    }
-    BusyPointer(const BusyPointer&) = delete;
-    BusyPointer& operator=(const BusyPointer&) = delete;
-
-private:
-    const qlcContext& context_;
-    qint32 previous_ = 0;
-};
 
 // One of the table's per-language files into `target`, as stored. A file that does not open
 // is no failure and leaves `target` as it is; a remote file that cannot be fetched is one.
@@ -189,7 +171,7 @@ bool RecordOpenFiles(qlcRecord& Record) {
 
 bool RecordLoad(qlcRecord& Record, qint32 Flags, std::optional<qint32> RecNo, QString& DbName,
                 QByteArray* RetBuff, QByteArray* Bid) {
-    const BusyPointer busy(Record.Context());
+    const ScreenPointerScope busy(Record.Context().ScreenPointer, RunTime::PointerHourglass);
     return loadRecord(Record, Flags, RecNo, DbName, RetBuff, Bid);
 }
 

@@ -20,7 +20,16 @@ bool LoanServerLoadAll(KxRegSvr::Registry& registry, QString& errors, QString& t
     bool failed = false;
     for (const QString& name : registry.LoanDatabases()) {
         const auto* database = registry.Databases().Item(name);
-        if (database == nullptr || (*database)->LoanServer.isEmpty())
+        if (database == nullptr || !*database) {
+            // A loan database that the registry does not define gets no server: say so.
+            Err::Raise(kErrCannotCreate, source,
+                       QStringLiteral("Il database %1 non è definito.").arg(name));
+            DvRtxExtra::ErrorRecord(source);
+            errors += KxRtxOle::Utility::LastErrorText() + QStringLiteral("\r\n");
+            failed = true;
+            continue;
+        }
+        if ((*database)->LoanServer.isEmpty())
             continue;
         // No loan-server component is built into the program yet: a database that names one
         // is reported rather than silently left without loans.

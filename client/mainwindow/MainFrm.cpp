@@ -5,7 +5,10 @@
 #include "client/startup/modAppMsg.h"
 #include "client/startup/qlcGlobals.h"
 #include "client/startup/qlcModuleBoxes.h"
+#include "client/startup/qlcModuleRemoteFiles.h"
 #include "common/DvRtxExtra.h"
+#include "common/RunTime.h"
+#include "common/ScreenPointerScope.h"
 #include "platform/browser/BrowserPane.h"
 #include "platform/rtx/Err.h"
 #include "platform/rtx/UtilityErrors.h"
@@ -13,10 +16,7 @@
 
 namespace {
 
-constexpr qint32 kErrObjectNotSet = 91;
 constexpr qint32 kErrNotFound = 20016;
-constexpr qint32 kPointerHourglass = 11;
-constexpr qint32 kStyleExclamation = 48;
 constexpr qint32 kActionMenu = 1;
 constexpr qint32 kActionHelp = 3;
 constexpr qint32 kIdleFirstPage = 2;
@@ -78,7 +78,7 @@ bool MainFrm::UnHookExplorer() {
 qint16 MainFrm::SetCaption(const QString& context) {
     EnsureLoaded();
     if (globals_.Registry == nullptr) {
-        Err::Raise(kErrObjectNotSet, QStringLiteral("MainFrm.SetCaption"),
+        Err::Raise(RunTime::ErrObjectNotSet, QStringLiteral("MainFrm.SetCaption"),
                    QStringLiteral("No session is open."));
         DvRtxExtra::ErrorRecord(QStringLiteral("MainFrm.SetCaption"));
         return -1;
@@ -102,13 +102,11 @@ qint16 MainFrm::SetCaption(const QString& context) {
 qint16 MainFrm::StartSession() {
     EnsureLoaded();
     const QString source = QStringLiteral("MainFrm.StartSession");
-    qint32 previousPointer = 0;
-    if (globals_.ScreenPointer)
-        previousPointer = globals_.ScreenPointer(kPointerHourglass);
+    const ScreenPointerScope busy(globals_.ScreenPointer, RunTime::PointerHourglass);
 
     qint16 result = -1;
     if (globals_.Registry == nullptr) {
-        Err::Raise(kErrObjectNotSet, source, QStringLiteral("No session is open."));
+        Err::Raise(RunTime::ErrObjectNotSet, source, QStringLiteral("No session is open."));
         DvRtxExtra::ErrorRecord(source);
     } else {
         KxRegSvr::Registry& registry = *globals_.Registry;
@@ -128,9 +126,7 @@ qint16 MainFrm::StartSession() {
         (void)qlcModule::DispError(
             globals_,
             globals_.Registry != nullptr ? globals_.Registry->MessageText(20000) : QString(),
-            kStyleExclamation);
-    if (globals_.ScreenPointer)
-        (void)globals_.ScreenPointer(previousPointer);
+            RunTime::BoxExclamation);
     return result;
 }
 
@@ -139,7 +135,7 @@ bool MainFrm::FirstStep() {
     KxRegSvr::Registry* registry = globals_.Registry;
     KxRegSvr::Database* database = registry != nullptr ? registry->CurrentDatabase() : nullptr;
     if (database == nullptr) {
-        Err::Raise(kErrObjectNotSet, source, QStringLiteral("No session is open."));
+        Err::Raise(RunTime::ErrObjectNotSet, source, QStringLiteral("No session is open."));
         DvRtxExtra::ErrorRecord(source);
         return true;
     }
@@ -158,7 +154,11 @@ bool MainFrm::FirstStep() {
         return true;
     }
     const qint32 at = registry->PickLanguageFile(*files, registry->User().LanguageCode);
-    const QString file = (*files->Item(at))->FileName;
+    QString file = (*files->Item(at))->FileName;
+    // A remote database's pages lie on the server.
+    QString databaseName;
+    if (qlcModule::TranslateRemoteFile(globals_, file, databaseName))
+        return true;
     const QUrl url = file.contains(QLatin1String("://")) ? QUrl(file) : QUrl::fromLocalFile(file);
     window_.HtmlWeb().Navigate(url);
     return false;
@@ -178,6 +178,6 @@ void MainFrm::IdleTimerTick() {
     // actions; going back to the first page needs nothing more than this window.
     if ((config.IdleActions & kIdleFirstPage) != 0 && FirstStep()) {
         const KxRtxOle::Utility::ExitBlock ignored;
-        (void)qlcModule::DispError(globals_, {}, kStyleExclamation);
+        (void)qlcModule::DispError(globals_, {}, RunTime::BoxExclamation);
     }
 }

@@ -3,11 +3,10 @@
 #include "client/startup/KXRCONNECTION.h"
 #include "client/startup/qlcModuleHook.h"
 #include "common/DvRtxExtra.h"
+#include "common/RunTime.h"
 #include "platform/rtx/Err.h"
 
-namespace {
-constexpr qint32 kErrObjectNotSet = 91;
-}
+namespace {}
 
 qint32 KxrSelect::SelectKxr(const KxRtxOle::Collection<std::shared_ptr<KXRCONNECTION>>& nestedKxr) {
     const QString source = QStringLiteral("KxrSelect.SelectKxr");
@@ -18,7 +17,7 @@ qint32 KxrSelect::SelectKxr(const KxRtxOle::Collection<std::shared_ptr<KXRCONNEC
     for (qint32 i = 1; i <= rows; ++i) {
         const std::shared_ptr<KXRCONNECTION>* conn = nestedKxr.Item(i);
         if (conn == nullptr || *conn == nullptr) {
-            Err::Raise(kErrObjectNotSet, source,
+            Err::Raise(RunTime::ErrObjectNotSet, source,
                        QStringLiteral("The connection %1 of the stack is missing.").arg(i));
             DvRtxExtra::ErrorRecord(source);
             qlcModule::HookFlagsSet(globals_, 0);

@@ -15,6 +15,7 @@
 #include "client/startup/qlcModuleStart.h"
 #include "common/DvRtxExtra.h"
 #include "common/DvRtxExtraFiles.h"
+#include "common/RunTime.h"
 #include "platform/rtx/Err.h"
 #include "platform/rtx/IniStore.h"
 #include "platform/rtx/UtilityErrors.h"
@@ -26,10 +27,6 @@ namespace Utility = KxRtxOle::Utility;
 
 namespace {
 
-constexpr qint32 kErrObjectNotSet = 91;
-constexpr qint32 kPointerDefault = 0;
-constexpr qint32 kPointerHourglass = 11;
-constexpr qint32 kStyleExclamation = 48;
 constexpr qint32 kCaptionStyle = 32;
 // Created anew, binary, read and write; no sharing while it is written.
 constexpr qint32 kAviOpenMode = 308;
@@ -124,7 +121,7 @@ void MDIFrm::CloseWin(qint32 mode, const KXRCONNECTION* conn) {
                 const qint32 answer =
                     steps_.SelectKxr ? steps_.SelectKxr(globals_, globals_.ConnectionStack) : -1;
                 if (answer < 0 || answer > globals_.ConnectionStack.Count()) {
-                    (void)qlcModule::DispError(globals_, kMustEndMessage, kStyleExclamation);
+                    (void)qlcModule::DispError(globals_, kMustEndMessage, RunTime::BoxExclamation);
                     QuitPath();
                     return;
                 }
@@ -133,7 +130,8 @@ void MDIFrm::CloseWin(qint32 mode, const KXRCONNECTION* conn) {
                         globals_.ConnectionStack.Item(answer);
                     if (record == nullptr || *record == nullptr) {
                         DvRtxExtra::ErrorRecord(source, 4);
-                        (void)qlcModule::DispError(globals_, kMustEndMessage, kStyleExclamation);
+                        (void)qlcModule::DispError(globals_, kMustEndMessage,
+                                                   RunTime::BoxExclamation);
                         QuitPath();
                         return;
                     }
@@ -143,7 +141,7 @@ void MDIFrm::CloseWin(qint32 mode, const KXRCONNECTION* conn) {
                         if (globals_.ConnectionStack.Remove(i)) {
                             DvRtxExtra::ErrorRecord(source, 4);
                             (void)qlcModule::DispError(globals_, kMustEndMessage,
-                                                       kStyleExclamation);
+                                                       RunTime::BoxExclamation);
                             QuitPath();
                             return;
                         }
@@ -161,10 +159,10 @@ void MDIFrm::CloseWin(qint32 mode, const KXRCONNECTION* conn) {
             return;
         case 3:
             if (conn == nullptr) {
-                Err::Raise(kErrObjectNotSet, source,
+                Err::Raise(RunTime::ErrObjectNotSet, source,
                            QStringLiteral("A restart needs the connection to open."));
                 DvRtxExtra::ErrorRecord(source);
-                (void)qlcModule::DispError(globals_, kMustEndMessage, kStyleExclamation);
+                (void)qlcModule::DispError(globals_, kMustEndMessage, RunTime::BoxExclamation);
                 QuitPath();
                 return;
             }
@@ -259,6 +257,12 @@ void MDIFrm::MDIForm_Unload() {
     UnloadMainFrm();
     port_.SetEnabled(false);
     (void)qlcModule::ClientEnd(globals_);
+    // Counted once: a window may take others with it as it goes.
+    for (qint32 position = port_.WindowCount(); position > 0; --position) {
+        const Utility::ExitBlock each;
+        if (position <= port_.WindowCount())
+            port_.UnloadWindow(position);
+    }
 }
 
 void MDIFrm::UnloadMainFrm() {
@@ -299,7 +303,7 @@ bool MDIFrm::Init(bool restart, const KXRCONNECTION* conn) {
         };
         if (globals_.Registry == nullptr || globals_.Settings == nullptr ||
             (restart && conn == nullptr)) {
-            Err::Raise(kErrObjectNotSet, source,
+            Err::Raise(RunTime::ErrObjectNotSet, source,
                        restart ? QStringLiteral("A restart needs the connection to open.")
                                : QStringLiteral("The session or the settings store is missing."));
             DvRtxExtra::ErrorRecord(source);
@@ -404,12 +408,12 @@ bool MDIFrm::Init(bool restart, const KXRCONNECTION* conn) {
     else if (outcome == StepResult::Quiet)
         endedQuietly_ = true;
     else
-        (void)qlcModule::DispError(globals_, kEndMessage, kStyleExclamation);
+        (void)qlcModule::DispError(globals_, kEndMessage, RunTime::BoxExclamation);
 
     {
         const Utility::ExitBlock ignored;
         (void)LoadPanelHide();
-        port_.SetMousePointer(kPointerDefault);
+        port_.SetMousePointer(RunTime::PointerDefault);
         port_.SetEnabled(true);
         globals_.Product.Close();
         if (result)
@@ -431,12 +435,12 @@ qint16 MDIFrm::CustomCheck(const KxRtxOle::Collection<KxRtxOle::Utility::SwitchI
 
 qint16 MDIFrm::AviExtract() {
     const QString source = QStringLiteral("MDIFrm.AviExtract");
-    port_.SetMousePointer(kPointerHourglass);
+    port_.SetMousePointer(RunTime::PointerHourglass);
     qint32 fileNumber = 0;
     auto fail = [&](bool recorded) -> qint16 {
         DvRtxExtra::ErrorRecord(source, recorded ? 4 : 0);
         const Utility::ExitBlock ignored;
-        port_.SetMousePointer(kPointerDefault);
+        port_.SetMousePointer(RunTime::PointerDefault);
         DvRtxExtra::FileClose(fileNumber);
         return -1;
     };
@@ -459,7 +463,7 @@ qint16 MDIFrm::AviExtract() {
             return fail(false);
         DvRtxExtra::FileClose(fileNumber);
     }
-    port_.SetMousePointer(kPointerDefault);
+    port_.SetMousePointer(RunTime::PointerDefault);
     return 0;
 }
 
@@ -497,7 +501,8 @@ qint16 MDIFrm::StartMainForm() {
     const QString source = QStringLiteral("MDIFrm.StartMainForm");
     MDIFrmChild* child = port_.NewMainFrm();
     if (child == nullptr) {
-        Err::Raise(kErrObjectNotSet, source, QStringLiteral("The main window cannot be made."));
+        Err::Raise(RunTime::ErrObjectNotSet, source,
+                   QStringLiteral("The main window cannot be made."));
         DvRtxExtra::ErrorRecord(source);
         return -1;
     }

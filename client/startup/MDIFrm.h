@@ -54,6 +54,10 @@ public:
     virtual MDIFrmChild* NewMainFrm() = 0;
     // Closes the frame, which ends the program.
     virtual void Unload() = 0;
+    // The program's other windows still loaded (the frame and its main window not counted),
+    // in the order they were loaded; UnloadWindow unloads the one at `position` (1 = first).
+    virtual qint32 WindowCount() const = 0;
+    virtual void UnloadWindow(qint32 position) = 0;
 };
 
 // The application frame: brings the program from its start to a logged-on session with the main
@@ -115,7 +119,8 @@ public:
     // Asked before the frame closes: `unloadMode` 1 is the program's own close, which asks no
     // one; any other asks the exit guard. True cancels the close.
     [[nodiscard]] bool MDIForm_QueryUnload(qint32 unloadMode);
-    // The frame closes: the main window is unloaded and the session ended. Never fails.
+    // The frame closes: the main window is unloaded, the session ended, then every other window
+    // of the program unloaded, the last loaded first. Never fails.
     void MDIForm_Unload();
 
     // Closes the running session. Mode 1 ends it: back to an earlier stacked connection that

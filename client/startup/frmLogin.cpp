@@ -1,12 +1,12 @@
 #include "client/startup/frmLogin.h"
 
 #include "common/DvRtxExtra.h"
+#include "common/RunTime.h"
 #include "platform/rtx/Err.h"
 
 namespace {
 
 const QString kLoginSource = QStringLiteral("frmLogin.Login");
-constexpr qint32 kErrObjectNotSet = 91;
 constexpr qint32 kErrMissingLogin = 20000;
 
 }  // namespace
@@ -21,7 +21,7 @@ bool frmLogin::Login(QString& userName, QString& password, QString& url) {
     if (newView_)
         view_ = newView_();
     if (!view_) {
-        Err::Raise(kErrObjectNotSet, kLoginSource, QStringLiteral("No login window."));
+        Err::Raise(RunTime::ErrObjectNotSet, kLoginSource, QStringLiteral("No login window."));
         DvRtxExtra::ErrorRecord(kLoginSource);
         return cancelled_;
     }

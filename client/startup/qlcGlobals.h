@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "client/database/qlcContext.h"
 #include "client/startup/modLogSvr.h"
 #include "platform/rtx/Collection.h"
 #include "platform/rtx/UtilityCommandLine.h"
@@ -63,6 +64,9 @@ struct qlcGlobals final {
 
     // The one query server of the session; none while logged off.
     std::shared_ptr<qSrv> QueryServer;
+    // What the catalogue procedures of the session are handed: set at the logon (the session,
+    // the temp folder, the pointer and the remote file transfers), emptied at the session end.
+    qlcContext Catalog;
     // The record-format plug-ins created during the session, keyed by ProgID.
     KxRtxOle::Collection<std::shared_ptr<QObject>> FormatServers;
     // Sets the screen's mouse pointer (0 default, 11 hourglass) and returns the previous one;

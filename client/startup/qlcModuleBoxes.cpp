@@ -5,13 +5,13 @@
 #include "client/startup/qlcGlobals.h"
 #include "client/startup/qlcModuleHook.h"
 #include "common/DvRtxExtra.h"
+#include "common/RunTime.h"
+#include "common/ScreenPointerScope.h"
 #include "platform/rtx/Err.h"
 #include "platform/session/Registry.h"
 
 namespace qlcModule {
 namespace {
-
-constexpr qint32 kErrObjectNotSet = 91;
 
 // The profile's idle limit and dialog font, or none before the logon.
 struct BoxSettings {
@@ -41,7 +41,7 @@ std::unique_ptr<MessageDialog> NewDialog(const qlcGlobals& globals, const QStrin
     if (globals.NewMessageDialog)
         dialog = globals.NewMessageDialog();
     if (!dialog)
-        Err::Raise(kErrObjectNotSet, source, QStringLiteral("No message dialog"));
+        Err::Raise(RunTime::ErrObjectNotSet, source, QStringLiteral("No message dialog"));
     return dialog;
 }
 
@@ -56,6 +56,8 @@ qint32 DispError(qlcGlobals& globals, const QString& text, qint32 buttons) {
 qint32 DispMessage(qlcGlobals& globals, const QString& text, qint32 style, const QString& title) {
     const QString source = QStringLiteral("qlcModule.DispMessage");
     const HookFlagsScope hook(globals);
+    // A box over a busy screen still gets the arrow to answer it with.
+    const ScreenPointerScope pointer(globals.ScreenPointer, RunTime::PointerArrow);
     const BoxSettings settings = ProfileSettings(globals);
     const std::unique_ptr<MessageDialog> dialog = NewDialog(globals, source);
     if (!dialog) {
@@ -81,6 +83,7 @@ qint32 InputString(qlcGlobals& globals, const QString& prompt, QString& value, q
                    bool password) {
     const QString source = QStringLiteral("qlcModule.InputString");
     const HookFlagsScope hook(globals);
+    const ScreenPointerScope pointer(globals.ScreenPointer, RunTime::PointerArrow);
     const BoxSettings settings = ProfileSettings(globals);
     const std::unique_ptr<MessageDialog> dialog = NewDialog(globals, source);
     if (!dialog) {

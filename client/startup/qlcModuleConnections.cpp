@@ -6,14 +6,13 @@
 #include "client/startup/KXRCONNECTION.h"
 #include "client/startup/qlcGlobals.h"
 #include "common/DvRtxExtra.h"
+#include "common/RunTime.h"
 #include "platform/rtx/Err.h"
 #include "platform/session/Registry.h"
 
 namespace qlcModule {
 
-namespace {
-constexpr qint32 kErrObjectNotSet = 91;
-}
+namespace {}
 
 qint16 GetConnectionParms(const KXRCONNECTION& conn,
                           KxRtxOle::Collection<KxRtxOle::Utility::SwitchItem>& switches) {
@@ -55,7 +54,7 @@ qint16 AddNewConnection(qlcGlobals& globals, const QString& cmdLine, const QStri
                         const QString& icon) {
     const QString source = QStringLiteral("MDIFrm.AddNewConnection");
     if (globals.Registry == nullptr) {
-        Err::Raise(kErrObjectNotSet, source, QStringLiteral("No session is open."));
+        Err::Raise(RunTime::ErrObjectNotSet, source, QStringLiteral("No session is open."));
         DvRtxExtra::ErrorRecord(source);
         return -1;
     }

@@ -4,6 +4,7 @@
 #include "client/startup/qlcGlobals.h"
 #include "client/startup/qlcModuleBoxes.h"
 #include "client/startup/qlcModuleStart.h"
+#include "common/RunTime.h"
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/rtx/UtilitySettings.h"
 #include "platform/session/Registry.h"
@@ -11,9 +12,6 @@
 namespace qlcModule {
 
 namespace {
-constexpr qint32 kStyleOkCancelQuestion = 33;
-constexpr qint32 kStyleExclamation = 48;
-constexpr qint32 kStyleYesNoQuestionDefaultNo = 292;
 constexpr qint32 kAnswerOk = 1;
 constexpr qint32 kAnswerNo = 7;
 constexpr qint32 kWindowFlagConfirmExit = 0x10;
@@ -31,7 +29,7 @@ bool ExitGuard(qlcGlobals& globals, const std::function<void()>& unloadForm, boo
     if (!withoutPassword) {
         QString typed;
         if (InputString(globals, QStringLiteral("Introdurre la password di uscita:"), typed,
-                        kStyleOkCancelQuestion, true) != kAnswerOk)
+                        RunTime::BoxOkCancelQuestion, true) != kAnswerOk)
             return true;
         // A profile without an exit password lets an empty entry through.
         const bool right =
@@ -41,7 +39,7 @@ bool ExitGuard(qlcGlobals& globals, const std::function<void()>& unloadForm, boo
         if (!right) {
             const QString text =
                 registry != nullptr ? registry->MessageText(kMessageWrongPassword, {}) : QString();
-            (void)DispMessage(globals, text, kStyleExclamation, {});
+            (void)DispMessage(globals, text, RunTime::BoxExclamation, {});
             return true;
         }
         if (globals.Settings != nullptr)
@@ -51,7 +49,7 @@ bool ExitGuard(qlcGlobals& globals, const std::function<void()>& unloadForm, boo
     } else if ((registry->Config().WindowFlags & kWindowFlagConfirmExit) != 0) {
         if (DispMessage(globals,
                         modAppMsg::AppMessage(registry, QStringLiteral("10003=CLI SHUTDOWN")),
-                        kStyleYesNoQuestionDefaultNo, {}) == kAnswerNo)
+                        RunTime::BoxYesNoQuestionDefaultNo, {}) == kAnswerNo)
             return true;
     }
 

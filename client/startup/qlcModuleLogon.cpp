@@ -15,6 +15,8 @@
 #include "client/startup/qlcModuleShared.h"
 #include "client/startup/qlcModuleStart.h"
 #include "common/DvRtxExtra.h"
+#include "common/RunTime.h"
+#include "common/ScreenPointerScope.h"
 #include "platform/rtx/Err.h"
 #include "platform/rtx/IniStore.h"
 #include "platform/rtx/UtilityCommandLine.h"
@@ -31,29 +33,7 @@ namespace qlcModule {
 
 namespace {
 
-constexpr qint32 kErrObjectNotSet = 91;
-constexpr qint32 kPointerHourglass = 11;
 constexpr qint32 kAnswerNo = 7;
-constexpr qint32 kStyleYesNoQuestion = 36;
-
-// Shows the hourglass and puts the screen's pointer back when it goes.
-class BusyPointer final {
-public:
-    explicit BusyPointer(qlcGlobals& globals) : globals_(globals) {
-        if (globals_.ScreenPointer)
-            previous_ = globals_.ScreenPointer(kPointerHourglass);
-    }
-    ~BusyPointer() {
-        if (globals_.ScreenPointer)
-            (void)globals_.ScreenPointer(previous_);
-    }
-    BusyPointer(const BusyPointer&) = delete;
-    BusyPointer& operator=(const BusyPointer&) = delete;
-
-private:
-    qlcGlobals& globals_;
-    qint32 previous_ = 0;
-};
 
 QString FullLogName(const qlcGlobals& globals) {
     const QString current = globals.Log.CurrentLogFile();
@@ -67,7 +47,7 @@ bool ProfileLogOpen(qlcGlobals& globals, KxRegSvr::ClientConfig& config) {
     const QString logPath = config.LogPath;
     if (logPath.isEmpty())
         return false;
-    const qsizetype p = std::max(logPath.lastIndexOf(u'\\'), logPath.lastIndexOf(u'/'));
+    const qsizetype p = Utility::LastPathSeparator(logPath);
     qint32 attributes = 0;
     const bool isFolder = Utility::FileTest(logPath, &attributes) == Utility::FileFound &&
                           (attributes & Utility::AttrDirectory) != 0;
@@ -81,6 +61,17 @@ bool ProfileLogOpen(qlcGlobals& globals, KxRegSvr::ClientConfig& config) {
 }
 
 }  // namespace
+
+void SessionContextSet(qlcGlobals& globals) {
+    qlcContext& context = globals.Catalog;
+    context = {};
+    context.Registry = globals.Registry;
+    if (globals.Settings != nullptr)
+        context.TempDir = globals.Settings->TempDir();
+    context.ScreenPointer = globals.ScreenPointer;
+    // Every page, list and record set of a remote database then finds its files on the server.
+    InstallRemoteFileHooks(globals, context);
+}
 
 QString LogonCommandText(const qlcGlobals& globals, const QString& cmdLine) {
     QString text = cmdLine;
@@ -107,15 +98,13 @@ QString CommandLineForLog(const QString& cmdLine) {
 
 namespace {
 
-// What the session's query server works with: the session, the temp folder, the remote
-// databases' files, the record formats and the debug log.
+// What the session's query server works with: the session's catalogue context, the record
+// formats (its record sets choose one) and the debug log.
 QueryContext QueryServerContext(qlcGlobals& globals) {
     QueryContext context;
-    context.Catalog.Registry = globals.Registry;
-    if (globals.Settings != nullptr)
-        context.Catalog.TempDir = globals.Settings->TempDir();
-    InstallRemoteFileHooks(globals, context.Catalog);
-    InstallRecordFormatSet(context.Catalog, globals.FormatServers, globals.ComponentFactory);
+    context.Catalog = globals.Catalog;
+    if (!context.Catalog.RecordFormatSet)
+        InstallRecordFormatSet(context.Catalog, globals.FormatServers, globals.ComponentFactory);
     context.DebugFlag = globals.DebugFlag;
     context.DebugLogWrite = [&globals](const QString& line) { DebugLogWrite(globals, line); };
     return context;
@@ -128,12 +117,12 @@ bool ClientLog(qlcGlobals& globals, const QString& iniFile, const QString& appSe
                qint32 rightsOff) {
     const QString source = QStringLiteral("qlcModule.ClientLog");
     if (globals.Registry == nullptr) {
-        Err::Raise(kErrObjectNotSet, source, QStringLiteral("No session library."));
+        Err::Raise(RunTime::ErrObjectNotSet, source, QStringLiteral("No session library."));
         DvRtxExtra::ErrorRecord(source);
         return true;
     }
     KxRegSvr::Registry& registry = *globals.Registry;
-    const BusyPointer busy(globals);
+    const ScreenPointerScope busy(globals.ScreenPointer, RunTime::PointerHourglass);
     struct CleanUp {
         KxRegSvr::Registry& registry;
         ~CleanUp() {
@@ -182,6 +171,7 @@ bool ClientLog(qlcGlobals& globals, const QString& iniFile, const QString& appSe
             return true;
     }
 
+    SessionContextSet(globals);
     globals.QueryServer = std::make_shared<qSrv>(QueryServerContext(globals), globals.FilterPath);
 
     if ((optionWord & kLogonLoans) != 0) {
@@ -194,7 +184,7 @@ bool ClientLog(qlcGlobals& globals, const QString& iniFile, const QString& appSe
                 modAppMsg::AppMessage(&registry, QStringLiteral("10013=GEN OPENANYWAY")) + crlf +
                 modAppMsg::AppMessage(&registry, QStringLiteral("10014=GEN DETAILS")) + crlf +
                 errors;
-            if (DispError(globals, text, kStyleYesNoQuestion) == kAnswerNo)
+            if (DispError(globals, text, RunTime::BoxYesNoQuestion) == kAnswerNo)
                 return true;
         }
     }
@@ -203,7 +193,7 @@ bool ClientLog(qlcGlobals& globals, const QString& iniFile, const QString& appSe
 
 qint16 ClientEnd(qlcGlobals& globals) {
     const Utility::ExitBlock ignored;
-    const BusyPointer busy(globals);
+    const ScreenPointerScope busy(globals.ScreenPointer, RunTime::PointerHourglass);
     globals.FormatServers.Clear();
     if (globals.Registry != nullptr)
         globals.Registry->LoanServers().Clear();
@@ -215,6 +205,7 @@ qint16 ClientEnd(qlcGlobals& globals) {
     if (globals.Registry != nullptr)
         globals.Registry->Logoff();
     globals.QueryServer.reset();
+    globals.Catalog = {};
     return 0;
 }
 

@@ -33,8 +33,13 @@ inline constexpr const char* kAppCode = "QCLIENT";
                              qint32 options, const QString& cmdLine, qint32 rights = 0,
                              qint32 optionsOff = 0, qint32 rightsOff = 0);
 
+// Fills globals.Catalog for the session that ClientLog has opened: the session, its temp folder,
+// the screen pointer and the remote file transfers (FilterDownLoad, DownLoadFile).
+void SessionContextSet(qlcGlobals& globals);
+
 // Ends the session: format and loan servers released, the program's temporary files ("#QTF*")
-// deleted from the temp folder, logged off, the query server released. Always 0.
+// deleted from the temp folder, logged off, the query server and the session's catalogue
+// context released. Always 0.
 qint16 ClientEnd(qlcGlobals& globals);
 
 // Opens a first activity log ("QR_LOG" in the log component's folder for "QR") unless one is

@@ -2,25 +2,13 @@
 
 #include <QString>
 
+#include "platform/session/ConnectionString.h"
+
 struct qlcGlobals;
 
-// The registry connection string of the INI file ("URL", else "File", of section "QREGISTRY"):
-// "[scheme//][credentials<@>]address", the credentials "<?>" (ask the reader) or
-// "user[,password]" where a part that begins with "<*>" is enciphered (CredentialEncode).
+// The registry connection string of the INI file is read by the session library's parser
+// (KxRegSvr::ConnectionStringParse); the start-up writes it back with the credentials entered.
 namespace qlcModule {
-
-// What the start reads from a connection string.
-struct RegistryConnection {
-    bool HasCredentials = false;  // the string holds "<@>"
-    bool Ask = false;             // the credentials are "<?>"
-    QString UserName;             // deciphered; empty with Ask
-    QString Url;                  // the scheme with its "//" followed by the address
-    bool UserUnreadable = false;  // an enciphered user name that cannot be deciphered
-};
-
-// Splits a connection string. Never fails: an enciphered user name that cannot be deciphered
-// leaves UserName empty, sets UserUnreadable and leaves the reason as the pending error.
-RegistryConnection RegistryConnectionParse(const QString& text);
 
 // The string written back: scheme, "<*>", the enciphered user name, ",<*>", the enciphered
 // password, "<@>", address. True (pending error) when enciphering fails; `text` is then empty.

@@ -7,6 +7,7 @@
 #include "client/startup/qlcGlobals.h"
 #include "client/startup/qlcModuleShared.h"
 #include "common/DvRtxExtra.h"
+#include "common/RunTime.h"
 #include "platform/rtx/Err.h"
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/rtx/UtilityFiles.h"
@@ -22,7 +23,6 @@ const QString kFilterDownLoad = QStringLiteral("qlcModule.FilterDownLoad");
 const QString kDownLoadFile = QStringLiteral("qlcModule.DownLoadFile");
 const QString kTranslateRemoteFile = QStringLiteral("qlcModule.TranslateRemoteFile");
 
-constexpr qint32 kNoObject = 91;
 constexpr qint32 kBadFileName = 52;
 constexpr qint32 kPathNotFound = 76;
 constexpr qint32 kTransferKind = 2;
@@ -34,10 +34,6 @@ bool fail(const QString& source, qint32 number, const QString& text) {
     return true;
 }
 
-bool isSeparator(QChar c) {
-    return c == u'/' || c == u'\\';
-}
-
 // A folder path for comparing: "/" for "\" and no trailing separator.
 QString folderKey(const QString& folder) {
     QString key = KxRtxOle::Utility::PathConvert(folder);
@@ -46,13 +42,49 @@ QString folderKey(const QString& folder) {
     return key;
 }
 
+// The path by which the retrieval server knows the workstation's file `path`: its part below
+// the current database's LocalRoot, which the server looks for in its files folder. An empty
+// root stands for every path, and a relative path is one below the root already: both go as
+// they are. An absolute path outside the root names nothing the server has: refused (recorded
+// under `source`), so that no other workstation path reaches it.
+bool RemotePath(KxRegSvr::Registry& registry, const QString& path, QString& remote,
+                const QString& source) {
+    using KxRtxOle::Utility::IsPathSeparator;
+    using KxRtxOle::Utility::PathConvert;
+    const KxRegSvr::Database* database = registry.CurrentDatabase();
+    const QString root = database != nullptr ? database->LocalRoot : QString();
+    // A relative path is one the server resolves in its files folder already.
+    const bool absolute = !path.isEmpty() && (IsPathSeparator(path.front()) ||
+                                              !KxRtxOle::Utility::PathDrive(path).isEmpty());
+    if (root.isEmpty() || !absolute) {
+        remote = path;
+        return false;
+    }
+    const qsizetype n = root.size();
+    const bool below =
+        path.size() > n &&
+        PathConvert(path.left(n)).compare(PathConvert(root), Qt::CaseInsensitive) == 0 &&
+        (IsPathSeparator(root.back()) || IsPathSeparator(path.at(n)));
+    if (!below)
+        return fail(source, kBadFileName,
+                    QStringLiteral("The file \"%1\" is not below the database's local root "
+                                   "\"%2\": the retrieval server cannot serve it.")
+                        .arg(path, root));
+    qsizetype from = n;
+    while (from < path.size() && IsPathSeparator(path.at(from)))
+        ++from;
+    remote = PathConvert(path.mid(from));
+    return false;
+}
+
 }  // namespace
 
 bool FilterDownLoad(const qlcGlobals& globals, QString& Path) {
     using namespace KxRtxOle::Utility;
     KxRegSvr::Registry* registry = globals.Registry;
     if (registry == nullptr)
-        return fail(kFilterDownLoad, kNoObject, QStringLiteral("No session is open."));
+        return fail(kFilterDownLoad, RunTime::ErrObjectNotSet,
+                    QStringLiteral("No session is open."));
     // The copy is named by the server's path: only its last part may reach the cache folder.
     const QString name = PathFileName(Path);
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
@@ -62,11 +94,14 @@ bool FilterDownLoad(const qlcGlobals& globals, QString& Path) {
     const QString folder = AddBackslash(CommonDataDir()) + QStringLiteral("Sorbela/RemoteReg/") +
                            SafeFolderName(registry->ConnectionName()) + QStringLiteral("/Filters");
     const QString local = folder + QLatin1Char('/') + name;
+    QString remote;
+    if (RemotePath(*registry, Path, remote, kFilterDownLoad))
+        return true;
 
     qint32 attributes = 0;
     if (FileTest(local, &attributes) == FileFound && !(attributes & AttrDirectory)) {
         QDateTime remoteDate;
-        if (registry->RemoteFileDate(Path, 0, remoteDate, {}, 0)) {
+        if (registry->RemoteFileDate(remote, 0, remoteDate, {}, 0)) {
             DvRtxExtra::ErrorRecord(kFilterDownLoad, 4);
             return true;
         }
@@ -81,7 +116,7 @@ bool FilterDownLoad(const qlcGlobals& globals, QString& Path) {
         (void)MakeDirectory(folder);
     }
     // The copy's full name is given, so that the server's path cannot choose another.
-    if (registry->RemoteFileDownload(kTransferKind, Path, local, {}, kToFile, {})) {
+    if (registry->RemoteFileDownload(kTransferKind, remote, local, {}, kToFile, {})) {
         DvRtxExtra::ErrorRecord(kFilterDownLoad, 4);
         return true;
     }
@@ -93,24 +128,27 @@ bool DownLoadFile(const qlcGlobals& globals, QString& Path) {
     using namespace KxRtxOle::Utility;
     KxRegSvr::Registry* registry = globals.Registry;
     if (registry == nullptr)
-        return fail(kDownLoadFile, kNoObject, QStringLiteral("No session is open."));
+        return fail(kDownLoadFile, RunTime::ErrObjectNotSet, QStringLiteral("No session is open."));
     if (globals.LocalPath.isEmpty())
         return fail(kDownLoadFile, kPathNotFound,
                     QStringLiteral("No base folder is set for the temporary files."));
     const QString temp = AddBackslash(globals.LocalPath) + QStringLiteral("TEMP");
 
     qsizetype last = Path.size() - 1;
-    while (last >= 0 && !isSeparator(Path.at(last)))
+    while (last >= 0 && !KxRtxOle::Utility::IsPathSeparator(Path.at(last)))
         --last;
     if (last >= 0 && folderKey(Path.left(last)).compare(folderKey(temp), Qt::CaseInsensitive) == 0)
         return false;
 
+    QString remote;
+    if (RemotePath(*registry, Path, remote, kDownLoadFile))
+        return true;
     const QString target = TempFileName(globals, temp, PathExtension(Path));
     if (target.isEmpty()) {
         DvRtxExtra::ErrorRecord(kDownLoadFile);
         return true;
     }
-    if (registry->RemoteFileDownload(kTransferKind, Path, target, {}, kToFile, {})) {
+    if (registry->RemoteFileDownload(kTransferKind, remote, target, {}, kToFile, {})) {
         (void)FileDelete(target);
         return true;
     }
@@ -121,7 +159,8 @@ bool DownLoadFile(const qlcGlobals& globals, QString& Path) {
 bool TranslateRemoteFile(const qlcGlobals& globals, QString& Url, QString& DatabaseName) {
     KxRegSvr::Registry* registry = globals.Registry;
     if (registry == nullptr)
-        return fail(kTranslateRemoteFile, kNoObject, QStringLiteral("No session is open."));
+        return fail(kTranslateRemoteFile, RunTime::ErrObjectNotSet,
+                    QStringLiteral("No session is open."));
     if (DatabaseName.isEmpty())
         DatabaseName = registry->CurrentDatabaseName();
     if (registry->RemoteServer().isEmpty())
@@ -133,16 +172,17 @@ bool TranslateRemoteFile(const qlcGlobals& globals, QString& Url, QString& Datab
         return true;
     }
     const KxRegSvr::Database& database = **found;
-    // An empty root would stand for every path, local ones included.
+    // An empty root stands for every path: the whole configuration lies on the server.
     const QString root = database.LocalRoot;
-    if (!database.Remote || root.isEmpty() || Url.size() < root.size())
+    if (!database.Remote || Url.size() < root.size())
         return false;
     const qsizetype n = root.size();
     if (KxRtxOle::Utility::PathConvert(Url.left(n))
             .compare(KxRtxOle::Utility::PathConvert(root), Qt::CaseInsensitive) != 0)
         return false;
     // "/cat" is no root of "/catalog/x.htm".
-    if (!isSeparator(root.back()) && Url.size() > n && !isSeparator(Url.at(n)))
+    if (n > 0 && !KxRtxOle::Utility::IsPathSeparator(root.back()) && Url.size() > n &&
+        !KxRtxOle::Utility::IsPathSeparator(Url.at(n)))
         return false;
     QString translated = database.RemoteUrl + Url.mid(n);
     translated.replace(QLatin1Char('\\'), QLatin1Char('/'));

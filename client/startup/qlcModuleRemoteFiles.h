@@ -8,7 +8,9 @@ struct qlcGlobals;
 // The configuration files of a database that the retrieval server serves: pages reached by URL,
 // filter files kept in a local cache, record templates fetched into the temp folder. Boolean
 // results are failure flags, the reason recorded under "qlcModule.<routine>". The callers call
-// FilterDownLoad and DownLoadFile for remote databases only.
+// FilterDownLoad and DownLoadFile for remote databases only. The server knows a file by its
+// path below the current database's LocalRoot (all of it when the root is empty; a relative path
+// as it is); an absolute path outside that root is refused.
 namespace qlcModule {
 
 // Replaces `Path` (a remote filter file) by its local copy in the filter cache of the session's

@@ -8,6 +8,7 @@
 #include "client/startup/qlcGlobals.h"
 #include "client/startup/qlcModuleRegistryConn.h"
 #include "common/DvRtxExtra.h"
+#include "common/RunTime.h"
 #include "platform/components/Factory.h"
 #include "platform/components/SetupPlugin.h"
 #include "platform/power/LogindPower.h"
@@ -26,7 +27,6 @@ const QString kDefaultSetup =
     QStringLiteral("PELRUN.PelRunDll,VERSION=4.71;INSTALLPATH=/FILE=%%Setup\\Microsoft\\ie\\it");
 
 constexpr qint32 kErrInvalidArgument = 5;
-constexpr qint32 kErrObjectNotSet = 91;
 constexpr qint32 kErrNoSuchMethod = 438;
 constexpr qint32 kErrAutomation = 440;
 
@@ -119,7 +119,7 @@ qint32 RunDll(qlcGlobals& g, const QString& spec, qint32 mode) {
     if (mode == kRunOnce && !g.FirstRunFlag)
         return kGoOn;
     if (g.Registry == nullptr) {
-        Err::Raise(kErrObjectNotSet, source, QStringLiteral("No session object."));
+        Err::Raise(RunTime::ErrObjectNotSet, source, QStringLiteral("No session object."));
         DvRtxExtra::ErrorRecord(source);
         return -1;
     }
@@ -267,7 +267,7 @@ qint32 ClientStartIniProcs(qlcGlobals& g) {
 qint32 ClientStartKxrProcs(qlcGlobals& g) {
     const QString source = QStringLiteral("qlcModule.ClientStartKxrProcs");
     if (g.Registry == nullptr || g.Settings == nullptr) {
-        Err::Raise(kErrObjectNotSet, source,
+        Err::Raise(RunTime::ErrObjectNotSet, source,
                    g.Registry == nullptr ? QStringLiteral("No session object.")
                                          : QStringLiteral("No INI file is open."));
         DvRtxExtra::ErrorRecord(source);

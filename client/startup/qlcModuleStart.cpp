@@ -1,9 +1,11 @@
 #include "client/startup/qlcModuleStart.h"
 
 #include <cmath>
+#include <exception>
 
 #include "client/startup/qlcGlobals.h"
 #include "common/DvRtxExtra.h"
+#include "common/RunTime.h"
 #include "platform/rtx/Constants.h"
 #include "platform/rtx/Err.h"
 #include "platform/rtx/IniStore.h"
@@ -19,14 +21,30 @@ namespace qlcModule {
 namespace {
 
 constexpr qint32 kErrTypeMismatch = 13;
-constexpr qint32 kErrObjectNotSet = 91;
 constexpr qint32 kUrlFlag = 0x4000000;
 
-qsizetype LastSeparator(const QString& path) {
-    return std::max(path.lastIndexOf(u'\\'), path.lastIndexOf(u'/'));
-}
-
 }  // namespace
+
+bool Main(const std::function<bool()>& showFrame) {
+    QString reason;
+    try {
+        Err::Clear();
+        if (!showFrame || showFrame()) {
+            // The reason raised, else the one the failing callee left pending.
+            reason = Err::Number() != 0 ? Err::Description() : Utility::LastErrorDescription();
+            if (reason.isEmpty())
+                reason = QStringLiteral("La finestra principale non può essere mostrata.");
+        }
+    } catch (const std::exception& e) {
+        reason = QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        reason = QStringLiteral("Errore imprevisto all'avvio.");
+    }
+    if (reason.isNull())
+        return false;
+    (void)Utility::MessageBox(reason, RunTime::BoxOkOnly, {});
+    return true;
+}
 
 bool TextToLong(const QString& text, qint32& value) {
     const QString t = text.trimmed();
@@ -79,7 +97,7 @@ qint16 CustomCheck(qlcGlobals& globals,
         DvRtxExtra::ErrorRecord(QStringLiteral("MDIFrm.CustomCheck"));
         return -1;
     }
-    const qsizetype separator = LastSeparator(value);
+    const qsizetype separator = Utility::LastPathSeparator(value);
     globals.LocalPath = Utility::AddBackslash(separator < 0 ? value : value.left(separator + 1));
     // The icon lies beside the file, with the file's ending replaced; a dot in a folder name
     // ("/opt/kit.v2/") is not an ending.
@@ -100,7 +118,7 @@ qint16 ClientStart(qlcGlobals& globals, qint32& logonFlags, QString& section) {
         return -1;
     };
     if (globals.Settings == nullptr || globals.Registry == nullptr) {
-        Err::Raise(kErrObjectNotSet, QStringLiteral("qlcModule.ClientStart"),
+        Err::Raise(RunTime::ErrObjectNotSet, QStringLiteral("qlcModule.ClientStart"),
                    QStringLiteral("The settings store or the session is missing."));
         return failed();
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 #include "platform/rtx/Collection.h"
 #include "platform/rtx/UtilityCommandLine.h"
@@ -32,6 +33,13 @@ inline constexpr const char* kRegistrySection = "QREGISTRY";
 // URL is set; an empty `section` becomes "QROVE". 0, or -1 on failure (recorded as
 // "qlcModule.ClientStart " and the number of the failing step).
 [[nodiscard]] qint16 ClientStart(qlcGlobals& globals, qint32& logonFlags, QString& section);
+
+// The start of the process: shows the frame through `showFrame`, which gives true when the frame
+// could not be shown (the reason raised, or left as the pending error); an exception out of it
+// counts the same.
+// Then the reason is shown in a plain message box with an OK button and the result is true: the
+// program ends. A start-up that fails inside the frame reports itself and is no such failure.
+[[nodiscard]] bool Main(const std::function<bool()>& showFrame);
 
 // The INI file's text as a whole number; false when it is not one. Decimals are rounded.
 [[nodiscard]] bool TextToLong(const QString& text, qint32& value);

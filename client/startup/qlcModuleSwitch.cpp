@@ -7,6 +7,7 @@
 #include "client/startup/qlcGlobals.h"
 #include "client/startup/qlcModuleBoxes.h"
 #include "common/DvRtxExtra.h"
+#include "common/RunTime.h"
 #include "platform/rtx/Err.h"
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/session/LoginFormPort.h"
@@ -16,9 +17,7 @@ namespace qlcModule {
 
 namespace {
 
-constexpr qint32 kErrObjectNotSet = 91;
 constexpr qint32 kErrPermissionDenied = 70;
-constexpr qint32 kStyleExclamation = 48;
 constexpr qint32 kLoginFormFlags = 0x80040;
 constexpr qint32 kCloseWinRestart = 3;
 constexpr qint32 kSwitchFlags =
@@ -44,7 +43,7 @@ bool Refuse(qlcGlobals& globals, const QString& source) {
     Err::Raise(kErrPermissionDenied, source,
                QStringLiteral("Azione non consentita da questa pagina."));
     DvRtxExtra::ErrorRecord(source);
-    (void)DispError(globals, {}, kStyleExclamation);
+    (void)DispError(globals, {}, RunTime::BoxExclamation);
     return false;
 }
 
@@ -101,7 +100,7 @@ bool KxrAccess(qlcGlobals& globals, const QString& actionArg, bool pageTrusted,
         return Refuse(globals, source);
     }
     if (globals.Registry == nullptr) {
-        Err::Raise(kErrObjectNotSet, source, QStringLiteral("No session is open."));
+        Err::Raise(RunTime::ErrObjectNotSet, source, QStringLiteral("No session is open."));
         DvRtxExtra::ErrorRecord(source);
         closeLoginForm();
         return true;
@@ -130,7 +129,7 @@ bool UserAccess(qlcGlobals& globals, const QString& actionArg, bool pageTrusted,
             ? globals.ConnectionStack.Item(globals.ConnectionStack.Count())
             : nullptr;
     if (globals.Registry == nullptr || last == nullptr || *last == nullptr) {
-        Err::Raise(kErrObjectNotSet, source, QStringLiteral("No session is open."));
+        Err::Raise(RunTime::ErrObjectNotSet, source, QStringLiteral("No session is open."));
         DvRtxExtra::ErrorRecord(source);
         closeLoginForm();
         return true;
@@ -145,7 +144,7 @@ bool UserAccess(qlcGlobals& globals, const QString& actionArg, bool pageTrusted,
     bool complete = !text.isEmpty() && ParseLogin(text, current.Logon, user, password, database);
     while (!complete) {
         if (registry.LoginFormPrepare(kLoginFormFlags, QStringLiteral("Logon"))) {
-            (void)DispError(globals, {}, kStyleExclamation);
+            (void)DispError(globals, {}, RunTime::BoxExclamation);
             closeLoginForm();
             return false;
         }
@@ -165,7 +164,7 @@ bool UserAccess(qlcGlobals& globals, const QString& actionArg, bool pageTrusted,
         (void)DispMessage(
             globals,
             modAppMsg::AppMessage(globals.Registry, QStringLiteral("10001=GEN ALREADYCONNECTED")),
-            kStyleExclamation);
+            RunTime::BoxExclamation);
         closeLoginForm();
         return false;
     }

@@ -70,7 +70,7 @@ void pushErrno(const char* procedure, int err, const QString& text) {
 // --- paths -------------------------------------------------------------------------------------
 
 bool isSeparator(QChar c) {
-    return c == u'/' || c == u'\\';
+    return IsPathSeparator(c);
 }
 
 bool hasWildcards(const QString& name) {

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 
 // Files, folders and paths. Paths are native ("/"); every function also accepts "\" as a
 // separator, since values from configurations written on Windows carry it. Failure flags are true
@@ -30,6 +31,14 @@ QString CommonDataDir();
 
 // --- Paths -------------------------------------------------------------------------------------
 
+// Paths from configurations may use either separator: "/" and "\" both end a folder.
+inline bool IsPathSeparator(QChar c) {
+    return c == u'/' || c == u'\\';
+}
+// The position of the last "/" or "\" of `path`; -1 when it has none.
+inline qsizetype LastPathSeparator(const QString& path) {
+    return std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
+}
 // The path with one trailing separator: "/" is added when it ends with neither "/" nor "\".
 // An empty path stays empty, so that a name joined to it stays relative.
 QString AddBackslash(const QString& path);

@@ -9,6 +9,7 @@
 #include "platform/rtx/UtilityCredentials.h"
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/rtx/UtilitySettings.h"
+#include "platform/session/ConnectionString.h"
 #include "platform/session/LoginFormPort.h"
 #include "platform/session/Password.h"
 #include "platform/session/RegistryData.h"
@@ -118,43 +119,15 @@ bool Registry::LogonSession(const QString& iniFile, const QString& section, qint
     const QString dataFolder =
         KxRtxOle::Utility::GetSetting(kRegistrySection, QStringLiteral("DataDir"), {}, store);
 
-    // Connection string: [scheme//][credentials<@>]address; credentials "<?>" ask, else
-    // user[,password] with "<*>" marking an enciphered part.
-    QString credentials;
-    QString address = connection;
-    const qsizetype at = connection.indexOf(QLatin1String("<@>"));
-    if (at >= 0) {
-        credentials = connection.left(at);
-        address = connection.mid(at + 3);
-        const qsizetype scheme = credentials.indexOf(QLatin1String("//"));
-        if (scheme >= 0) {
-            address = credentials.left(scheme + 2) + address;
-            credentials = credentials.mid(scheme + 2);
-        }
-    }
-    QString user;
-    QString password;
-    bool ask = false;
-    if (credentials.startsWith(QLatin1String("<?>"))) {
-        ask = true;
-    } else if (!credentials.isEmpty()) {
-        const qsizetype comma = credentials.indexOf(QLatin1Char(','));
-        QString userPart = comma < 0 ? credentials : credentials.left(comma);
-        QString passwordPart = comma < 0 ? QString() : credentials.mid(comma + 1);
-        auto decode = [](QString& part) {
-            if (!part.startsWith(QLatin1String("<*>")))
-                return false;
-            const QString enciphered = part.mid(3);
-            return KxRtxOle::Utility::CredentialDecode(enciphered, part);
-        };
-        if (decode(userPart) || decode(passwordPart))
-            return fail(
-                20000, "LogonSession",
-                QStringLiteral("The registry credentials of the INI file cannot be read: %1")
-                    .arg(KxRtxOle::Utility::LastErrorDescription()));
-        user = userPart;
-        password = passwordPart;
-    }
+    const ConnectionString parsed = ConnectionStringParse(connection);
+    if (parsed.UserUnreadable || parsed.PasswordUnreadable)
+        return fail(20000, "LogonSession",
+                    QStringLiteral("The registry credentials of the INI file cannot be read: %1")
+                        .arg(KxRtxOle::Utility::LastErrorDescription()));
+    const QString address = parsed.Url;
+    QString user = parsed.UserName;
+    QString password = parsed.Password;
+    const bool ask = parsed.Ask;
 
     QString path = address;
     if (path.startsWith(QLatin1String("file://"), Qt::CaseInsensitive))
@@ -409,8 +382,11 @@ LibraryDefs& Registry::Libraries() {
 
 QStringList Registry::LoanDatabases() const {
     QStringList names;
-    for (const auto& db : data_->Databases)
-        names.append(db->Name);
+    for (qint32 i = 1; i <= data_->Databases.Count(); ++i) {
+        const auto& db = *data_->Databases.Item(i);
+        // An entry without its definition keeps its key, so that the loans report it.
+        names.append(db ? db->Name : data_->Databases.KeyOf(i).value_or(QString()));
+    }
     return names;
 }
 

@@ -6,12 +6,15 @@ namespace LogMask {
 
 QString MaskSecrets(const QString& text) {
     // The name may close a quote before its separator (JSON, quoted INI names); the value may be
-    // quoted, and then runs to its closing quote so that blanks inside it are masked too. Only
-    // blanks and tabs may surround the separator: an empty value must not take the next line.
+    // quoted, and then runs to its closing quote. An unquoted value may hold blanks too, so it runs
+    // to the end of its line or field unless another setting ("/DB", "user=") follows it: a
+    // secret's tail must never reach the log. Only blanks and tabs may surround the separator: an
+    // empty value must not take the next line.
     static const QRegularExpression setting(
         QStringLiteral(
             R"(([A-Za-z0-9_.\-]*(?:PWD|PASS|PSW|SECRET)[A-Za-z0-9_.\-]*["']?[ \t]*[=:][ \t]*))"
-            R"(("[^"]*"?|'[^']*'?|[^\s&;,|"'<>]+))"),
+            R"(("[^"]*"?|'[^']*'?|[^\s&;,|"'][^\r\n\t]*?)"
+            R"((?=[ &;,|]+(?:/[A-Za-z]|[A-Za-z0-9_.\-]+["']?[ \t]*[=:])|[\r\n\t]|$)))"),
         QRegularExpression::CaseInsensitiveOption);
     if (!text.contains(setting))
         return text;

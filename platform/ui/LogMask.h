@@ -10,8 +10,9 @@ inline constexpr const char* kMasked = "****";
 
 // The text with the value of every secret-bearing setting replaced by kMasked. A setting is a
 // name that holds "PWD", "PASS", "PSW" or "SECRET" (any case, as "/PWD=", "Password:",
-// "expPwd =", "\"password\": ") followed by its value: a quoted text, or everything up to the next
-// blank, "&", ";", ",", "|" or quote.
+// "expPwd =", "\"password\": ") followed by its value: a quoted text, or everything up to the end
+// of the line or tab-separated field, or up to the blanks, "&", ";", "," or "|" before another
+// setting ("/DB=", "user=").
 QString MaskSecrets(const QString& text);
 
 }  // namespace LogMask

@@ -1,3 +1,4 @@
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -16,6 +17,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <QWindow>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -345,6 +347,128 @@ TEST_F(ExplorerHookFilterTest, RemovedFilterLetsEverythingThrough) {
     EXPECT_TRUE(outcome.page.contains(QStringLiteral("key:F5:")));
     EXPECT_TRUE(outcome.page.contains(QStringLiteral("mouse:2")));
     EXPECT_EQ(main_->Count(QEvent::MouseButtonPress, 0, Qt::RightButton), 0);
+}
+
+// The X server's own input, as a reader's mouse makes it: the test extension moves the pointer
+// and turns the wheel. Loaded at run time so that the build needs no X headers; none (empty) when
+// the program does not run on an X server.
+class XInput final {
+public:
+    XInput() {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            return;
+        x11_ = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+        xtst_ = dlopen("libXtst.so.6", RTLD_NOW | RTLD_LOCAL);
+        if (x11_ == nullptr || xtst_ == nullptr)
+            return;
+        auto open = reinterpret_cast<void* (*)(const char*)>(dlsym(x11_, "XOpenDisplay"));
+        flush_ = reinterpret_cast<int (*)(void*)>(dlsym(x11_, "XFlush"));
+        close_ = reinterpret_cast<int (*)(void*)>(dlsym(x11_, "XCloseDisplay"));
+        motion_ = reinterpret_cast<int (*)(void*, int, int, int, unsigned long)>(
+            dlsym(xtst_, "XTestFakeMotionEvent"));
+        button_ = reinterpret_cast<int (*)(void*, unsigned, int, unsigned long)>(
+            dlsym(xtst_, "XTestFakeButtonEvent"));
+        if (open != nullptr && flush_ != nullptr && close_ != nullptr && motion_ != nullptr &&
+            button_ != nullptr)
+            display_ = open(nullptr);
+    }
+    ~XInput() {
+        if (display_ != nullptr)
+            close_(display_);
+        if (xtst_ != nullptr)
+            dlclose(xtst_);
+        if (x11_ != nullptr)
+            dlclose(x11_);
+    }
+    XInput(const XInput&) = delete;
+    XInput& operator=(const XInput&) = delete;
+
+    bool Available() const { return display_ != nullptr; }
+    void MoveTo(QPoint global) {
+        motion_(display_, -1, global.x(), global.y(), 0);
+        flush_(display_);
+    }
+    // One notch of the wheel down (X button 5).
+    void WheelDown() {
+        button_(display_, 5, 1, 0);
+        button_(display_, 5, 0, 0);
+        flush_(display_);
+    }
+
+private:
+    void* x11_ = nullptr;
+    void* xtst_ = nullptr;
+    void* display_ = nullptr;
+    int (*flush_)(void*) = nullptr;
+    int (*close_)(void*) = nullptr;
+    int (*motion_)(void*, int, int, int, unsigned long) = nullptr;
+    int (*button_)(void*, unsigned, int, unsigned long) = nullptr;
+};
+
+// Runs the event loop until `count` has grown or a generous bound has passed.
+bool Grew(const int& count, int from) {
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (count > from)
+            loop.quit();
+    });
+    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+    poll.start(10);
+    loop.exec();
+    return count > from;
+}
+
+// A reader reading a long page moves the mouse and turns the wheel over the pane and types in
+// it; each of these restarts the idle clock, though the pane tracks the mouse itself.
+TEST_F(ExplorerHookFilterTest, EveryInputOverThePaneCountsAsTheReadersAction) {
+    int inputs = 0;
+    filter_->SetUserInputHandler([&inputs] { ++inputs; });
+
+    QTest::mouseMove(main_->windowHandle(), InPage());
+    EXPECT_TRUE(Grew(inputs, 0)) << "mouse movement";
+    int before = inputs;
+    QTest::keyClick(main_->windowHandle(), Qt::Key_Down);
+    EXPECT_TRUE(Grew(inputs, before)) << "key";
+
+    XInput x;
+    if (x.Available()) {
+        before = inputs;
+        x.MoveTo(main_->mapToGlobal(InPage() + QPoint(7, 9)));
+        EXPECT_TRUE(Grew(inputs, before)) << "pointer moved by the X server";
+        before = inputs;
+        x.WheelDown();
+        EXPECT_TRUE(Grew(inputs, before)) << "wheel turned on the X server";
+    } else {
+        std::printf("No X server input here: the wheel goes untested.\n");
+    }
+
+    // What the program sends itself is no action of the reader's.
+    before = inputs;
+    QKeyEvent own(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QCoreApplication::sendEvent(main_->windowHandle(), &own);
+    EXPECT_EQ(inputs, before);
+    filter_->SetUserInputHandler({});
+    FocusPage();
+    (void)Run([] {});
+}
+
+// Input to another window of the program leaves the main window's idle clock alone.
+TEST_F(ExplorerHookFilterTest, InputToAnotherWindowIsNotCounted) {
+    int inputs = 0;
+    filter_->SetUserInputHandler([&inputs] { ++inputs; });
+    QWidget other;
+    other.resize(200, 100);
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+    QTest::mouseMove(other.windowHandle(), QPoint(50, 50));
+    QTest::keyClick(other.windowHandle(), Qt::Key_B);
+    EXPECT_EQ(inputs, 0);
+    filter_->SetUserInputHandler({});
+    other.hide();
+    main_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main_));
+    FocusPage();
 }
 
 }  // namespace

@@ -98,12 +98,9 @@ public:
         QJsonArray databases = root["Databases"].toArray();
         QJsonObject demo = databases[0].toObject();
         demo["Remote"] = true;
-        // The workstation's template paths are its own; the record test needs none.
-        QJsonArray tables = demo["Tables"].toArray();
-        QJsonObject table = tables[0].toObject();
-        table.remove("HtmlTemplates");
-        tables[0] = table;
-        demo["Tables"] = tables;
+        // The workstation's copy of the configuration stands for the server's files: its
+        // template paths are sent relative to it.
+        demo["LocalRoot"] = Path("reg");
         databases[0] = demo;
         root["Databases"] = databases;
         if (!writeBytes(ClientRegistry(), QJsonDocument(root).toJson())) {
@@ -378,6 +375,10 @@ TEST_F(QrServeTest, RecordsReadTheSame) {
     ASSERT_FALSE(
         RecordOpen(s().remoteContext, "RECORDS", RecordOpenNoSets, remote, {}, remoteFormat))
         << U::LastErrorText().toStdString();
+    // The template comes from the server: the workstation's path goes relative to the local
+    // root.
+    ASSERT_FALSE(local->HtmlTemplate.isEmpty());
+    EXPECT_EQ(remote->HtmlTemplate, local->HtmlTemplate);
     const qint32 records =
         static_cast<qint32>(QFileInfo(QR_DEMO_CATALOG_DIR "/DEMOREC.DBI").size() / 4) - 1;
     ASSERT_GT(records, 10);
@@ -460,6 +461,19 @@ TEST_F(QrServeTest, AFileComesIntoTheTempFolder) {
     path = "../server.ini";
     EXPECT_TRUE(DownLoadFile(s().globals, path));
     EXPECT_EQ(path, "../server.ini");
+}
+
+TEST_F(QrServeTest, AFileOutsideTheLocalRootIsRefused) {
+    QString path = s().site.Path("client.ini");
+    EXPECT_TRUE(DownLoadFile(s().globals, path));
+    EXPECT_EQ(path, s().site.Path("client.ini"));
+    EXPECT_TRUE(U::LastErrorDescription().contains("local root"))
+        << U::LastErrorDescription().toStdString();
+
+    // The same file by its workstation path below the root is the server's.
+    path = s().site.Path("reg/pages/it/record.htm");
+    ASSERT_FALSE(DownLoadFile(s().globals, path)) << U::LastErrorText().toStdString();
+    EXPECT_TRUE(path.startsWith(s().site.Path("base/TEMP/#QTF")));
 }
 
 TEST_F(QrServeTest, ADatabaseTheServerLacksIsTheServersError) {

@@ -259,13 +259,16 @@ TEST_F(RemoteFilesTest, PathsBelowTheLocalRootBecomeRemoteUrls) {
     EXPECT_EQ(url, "http://server/catalog//home.htm");
 }
 
-TEST_F(RemoteFilesTest, AnEmptyLocalRootTranslatesNothing) {
+TEST_F(RemoteFilesTest, AnEmptyLocalRootPutsTheRemoteUrlBeforeEveryPath) {
     database().LocalRoot = "";
     database().RemoteUrl = "http://server/catalog/";
-    QString url = "/home/reader/page.htm";
+    QString url = "pages\\home.htm";
     QString name;
     ASSERT_FALSE(qlcModule::TranslateRemoteFile(globals_, url, name));
-    EXPECT_EQ(url, "/home/reader/page.htm");
+    EXPECT_EQ(url, "http://server/catalog/pages/home.htm");
+    url = "/home/reader/page.htm";
+    ASSERT_FALSE(qlcModule::TranslateRemoteFile(globals_, url, name));
+    EXPECT_EQ(url, "http://server/catalog//home/reader/page.htm");
 }
 
 TEST_F(RemoteFilesTest, LocalDatabasesAndUnknownNamesAreLeftAlone) {

@@ -71,4 +71,53 @@ TEST_F(IObjectSafeTest, SafetyOptionsFollowTheTrustRule) {
     EXPECT_EQ(enabled, 0);
 }
 
+TEST(IObjectSafeGuidTest, TextFormOfTheFourInterfaces) {
+    EXPECT_EQ(IObjectSafe::GuidText(&IObjectSafe::IID_IDispatch),
+              QStringLiteral("{00020400-0000-0000-C000-000000000046}"));
+    EXPECT_EQ(IObjectSafe::GuidText(&IObjectSafe::IID_IPersistStorage),
+              QStringLiteral("{0000010A-0000-0000-C000-000000000046}"));
+    EXPECT_EQ(IObjectSafe::GuidText(&IObjectSafe::IID_IPersistStream),
+              QStringLiteral("{00000109-0000-0000-C000-000000000046}"));
+    EXPECT_EQ(IObjectSafe::GuidText(&IObjectSafe::IID_IPersistPropertyBag),
+              QStringLiteral("{37D84F60-42CB-11CE-8135-00AA004BB851}"));
+    EXPECT_EQ(IObjectSafe::GuidText(nullptr), QString());
+}
+
+struct SafetyCase {
+    const char* name;
+    const IObjectSafe::InterfaceId* iid;
+    qint32 enabledIn;
+    qint32 enabledTrusted;
+};
+
+TEST_F(IObjectSafeTest, SafetyOptionsPerInterfaceOnTrustedAndOtherPages) {
+    static constexpr IObjectSafe::InterfaceId other{
+        0x12345678, 0x9ABC, 0xDEF0, {1, 2, 3, 4, 5, 6, 7, 8}};
+    const SafetyCase cases[] = {
+        {"IDispatch", &IObjectSafe::IID_IDispatch, 0, 1},
+        {"IDispatch keeps only scripting", &IObjectSafe::IID_IDispatch, 2, 1},
+        {"IPersistPropertyBag", &IObjectSafe::IID_IPersistPropertyBag, 0, 2},
+        {"IPersistStorage", &IObjectSafe::IID_IPersistStorage, 1, 3},
+        {"IPersistStream", &IObjectSafe::IID_IPersistStream, 0, 2},
+        {"another interface", &other, 5, 5},
+        {"no interface", nullptr, 7, 7},
+    };
+    for (const SafetyCase& c : cases) {
+        qint32 supported = 0;
+        qint32 enabled = c.enabledIn;
+        IObjectSafe::SafetyOptionsGet(c.iid, File("CFG/pages/home.htm"), trusted, supported,
+                                      enabled);
+        EXPECT_EQ(supported, 3) << c.name;
+        EXPECT_EQ(enabled, c.enabledTrusted) << c.name;
+
+        supported = 0;
+        enabled = c.enabledIn;
+        IObjectSafe::SafetyOptionsGet(c.iid, QUrl(QStringLiteral("http://peer/page.htm")), trusted,
+                                      supported, enabled);
+        EXPECT_EQ(supported, 3) << c.name;
+        EXPECT_EQ(enabled, 0) << c.name;
+        IObjectSafe::SafetyOptionsSet(c.iid, 3, 3);
+    }
+}
+
 }  // namespace

@@ -3,9 +3,13 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QHostAddress>
+#include <QJsonArray>
 #include <QJsonObject>
+#include <QTcpServer>
 
 #include "StartupFixture.h"
+#include "client/loans/qlcModuleLoans.h"
 #include "client/startup/qlcModuleLogon.h"
 #include "client/startup/qlcModuleStart.h"
 #include "platform/rtx/UtilityErrors.h"
@@ -229,4 +233,122 @@ TEST(LogonTest, ClientProtectLocksOnlyWithBit8) {
         EXPECT_EQ(calls, flags == 24 ? QList<bool>{false} : QList<bool>{}) << flags;
         Utility::SetWorkstationLockHandler({});
     }
+}
+
+TEST(LogonTest, LoanDatabaseWithoutItsDefinitionIsReportedNotFollowed) {
+    Environment env(WithLoans());
+    Prepare(env);
+    ASSERT_NE(env.globals.Registry, nullptr);
+    KxRegSvr::Registry& registry = *env.globals.Registry;
+    ASSERT_FALSE(registry.Databases().Add(nullptr, QStringLiteral("GHOST")));
+    QString errors;
+    QString trace;
+    EXPECT_TRUE(qlcModule::LoanServerLoadAll(registry, errors, trace, {}, 0));
+    EXPECT_TRUE(errors.contains(QStringLiteral("GHOST"))) << errors.toStdString();
+}
+
+// The session's catalogue procedures get the remote file transfers from the logon on, and lose
+// them with the session.
+TEST(LogonTest, LogonHandsTheCatalogueItsSessionAndRemoteTransfers) {
+    Environment env(StartupFixture::RegistryWith({}));
+    Prepare(env);
+    EXPECT_FALSE(env.globals.Catalog.DownLoadFile);
+    ASSERT_FALSE(Logon(env, QStringLiteral("/LOG=reader /PWD=secret")));
+    EXPECT_EQ(env.globals.Catalog.Registry, env.globals.Registry);
+    EXPECT_EQ(env.globals.Catalog.TempDir, env.globals.Settings->TempDir());
+    EXPECT_TRUE(env.globals.Catalog.FilterDownLoad);
+    EXPECT_TRUE(env.globals.Catalog.DownLoadFile);
+    (void)qlcModule::ClientEnd(env.globals);
+    EXPECT_EQ(env.globals.Catalog.Registry, nullptr);
+    EXPECT_FALSE(env.globals.Catalog.DownLoadFile);
+}
+
+// --- The retrieval server at the logon --------------------------------------------------------
+
+namespace {
+
+// A retrieval server's address that answers the connection (listening) or refuses it.
+struct ServerAddress {
+    QTcpServer server;
+    quint16 port = 0;
+    explicit ServerAddress(bool listening) {
+        EXPECT_TRUE(server.listen(QHostAddress::LocalHost));
+        port = server.serverPort();
+        if (!listening)
+            server.close();
+    }
+    QString Text() const { return QStringLiteral("127.0.0.1:%1").arg(port); }
+};
+
+QJsonObject RemoteRegistry(const QJsonObject& profile, bool remoteDatabase) {
+    QJsonObject root =
+        StartupFixture::RegistryWith(profile, {{QStringLiteral("Remote"), remoteDatabase}});
+    root[QStringLiteral("RemoteServer")] = QStringLiteral("catalog");
+    return root;
+}
+
+struct ConnectCase {
+    const char* name;
+    bool remoteDatabase;
+    bool connectAtLogon;
+    bool listening;
+    bool logonFails;
+};
+
+class LogonConnectTest : public ::testing::TestWithParam<ConnectCase> {};
+
+TEST_P(LogonConnectTest, TheLogonConnectsWhenItMustAndStopsWhenItCannot) {
+    const ConnectCase& c = GetParam();
+    ServerAddress address(c.listening);
+    Environment env(
+        RemoteRegistry({{QStringLiteral("ConnectAtLogon"), c.connectAtLogon}}, c.remoteDatabase));
+    env.Ini(QStringLiteral("QRSERVER"), QStringLiteral("Address"), address.Text());
+    env.Ini(QStringLiteral("QRSERVER"), QStringLiteral("Timeout"), QStringLiteral("2000"));
+    Prepare(env);
+    EXPECT_EQ(Logon(env, QStringLiteral("/LOG=reader /PWD=secret"), 0), c.logonFails)
+        << Utility::LastErrorText().toStdString();
+    if (c.logonFails) {
+        EXPECT_EQ(env.globals.QueryServer, nullptr);
+        EXPECT_TRUE(Utility::LastErrorDescription().contains(address.Text()) ||
+                    Utility::LastErrorText().contains(QStringLiteral("Connect")))
+            << Utility::LastErrorText().toStdString();
+    } else {
+        EXPECT_NE(env.globals.QueryServer, nullptr);
+        const bool connects = c.remoteDatabase || c.connectAtLogon;
+        if (connects)
+            EXPECT_TRUE(address.server.waitForNewConnection(2000));
+        else
+            EXPECT_FALSE(address.server.hasPendingConnections());
+    }
+    (void)qlcModule::ClientEnd(env.globals);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LogonConnectTest,
+    ::testing::Values(ConnectCase{"RemoteCurrentDatabase", true, false, true, false},
+                      ConnectCase{"ConnectAtLogon", false, true, true, false},
+                      ConnectCase{"NeitherLeavesTheServerAlone", false, false, true, false},
+                      ConnectCase{"RefusedConnectionStopsTheLogon", true, false, false, true},
+                      ConnectCase{"RefusedAtLogonStopsTheLogon", false, true, false, true}),
+    [](const ::testing::TestParamInfo<ConnectCase>& info) { return info.param.name; });
+
+}  // namespace
+
+// A TOOLBAR master that the database does not define stops the logon.
+TEST(LogonTest, AToolbarMasterErrorFailsTheLogon) {
+    QJsonObject root = SessionFixture::minimal();
+    QJsonObject db = root[QStringLiteral("Databases")].toArray()[0].toObject();
+    QJsonArray browses = db[QStringLiteral("Browses")].toArray();
+    QJsonObject titles = browses[0].toObject();
+    titles[QStringLiteral("Masters")] =
+        QJsonObject{{QStringLiteral("TOOLBAR"), QStringLiteral("NOWHERE")}};
+    browses[0] = titles;
+    db[QStringLiteral("Browses")] = browses;
+    root[QStringLiteral("Databases")] = QJsonArray{db};
+    Environment env(root);
+    Prepare(env);
+    EXPECT_TRUE(Logon(env, QStringLiteral("/LOG=reader /PWD=secret")));
+    EXPECT_TRUE(Utility::LastErrorText().contains(QStringLiteral("NOWHERE")))
+        << Utility::LastErrorText().toStdString();
+    EXPECT_EQ(env.globals.QueryServer, nullptr);
 }

@@ -8,7 +8,9 @@
 #include "client/startup/KXRCONNECTION.h"
 #include "client/startup/MDIFrm.h"
 #include "client/startup/qlcModuleShared.h"
+#include "common/DvRtxExtraFiles.h"
 #include "platform/rtx/UtilityErrors.h"
+#include "platform/rtx/UtilitySystem.h"
 
 using StartupFixture::Environment;
 namespace Utility = KxRtxOle::Utility;
@@ -178,6 +180,30 @@ TEST(MDIFrmTest, DebugLogIsDeletedAtAFirstStartAndKeptAtARestart) {
     (*env.globals.ConnectionStack.Item(1))->CopyTo(conn);
     ASSERT_FALSE(frame->Init(true, &conn)) << env.boxes.join(u'\n').toStdString();
     EXPECT_TRUE(QFile::exists(DebugLog(env)));
+}
+
+// An animation file that another opener holds is tried again until it is free.
+TEST(MDIFrmTest, AviExtractWaitsForAFileHeldByAnotherOpener) {
+    Environment env;
+    auto frame = env.NewFrame(env.CommandLine());
+    frame->MDIForm_Load();
+    ASSERT_FALSE(frame->InitFailed());
+    const QString avi = env.base + QStringLiteral("TEMP/File.Avi");
+    qint32 holder = 0;
+    ASSERT_EQ(DvRtxExtra::FileOpen(avi, DvRtxExtra::FileModeBinary | DvRtxExtra::FileModeReadWrite,
+                                   DvRtxExtra::FileLockReadWrite, 0, holder),
+              0);
+    int waits = 0;
+    DvRtxExtra::ProgramFiles().SetRetryWait([&waits, &holder] {
+        // The other opener lets go after the first refusal.
+        if (++waits == 1)
+            DvRtxExtra::FileClose(holder);
+    });
+    const qint16 result = frame->AviExtract();
+    DvRtxExtra::ProgramFiles().SetRetryWait({});
+    DvRtxExtra::FileClose(holder);
+    EXPECT_EQ(result, 0) << Utility::LastErrorText().toStdString();
+    EXPECT_EQ(waits, 1);
 }
 
 TEST(MDIFrmTest, RestartLeavesTheAnimationsAloneAndReplacesTheMainWindow) {
@@ -378,6 +404,39 @@ TEST(MDIFrmTest, UnloadEndsTheSession) {
     EXPECT_EQ(frame->MainFrm(), nullptr);
     EXPECT_FALSE(env.registry.LoggedOn());
     EXPECT_EQ(env.globals.QueryServer, nullptr);
+}
+
+TEST(MDIFrmTest, UnloadTakesTheOtherWindowsDownLastFirst) {
+    Environment env;
+    auto frame = env.NewFrame(env.CommandLine());
+    frame->MDIForm_Load();
+    ASSERT_FALSE(frame->InitFailed());
+    env.port.windows = {QStringLiteral("Find"), QStringLiteral("Tools"), QStringLiteral("History")};
+    frame->MDIForm_Unload();
+    EXPECT_EQ(
+        env.port.windowsUnloaded,
+        (QStringList{QStringLiteral("History"), QStringLiteral("Tools"), QStringLiteral("Find")}));
+    EXPECT_TRUE(env.port.windows.isEmpty());
+}
+
+// Leaving the frame gives the workstation back, unless the exit guard keeps the reader in.
+TEST(MDIFrmTest, QueryUnloadReleasesTheWorkstationLock) {
+    Environment env;
+    auto frame = env.NewFrame(env.CommandLine());
+    QList<bool> calls;
+    Utility::SetWorkstationLockHandler([&calls](bool release) {
+        calls.append(release);
+        return false;
+    });
+    frame->RunSteps().ExitGuard = [](qlcGlobals&) { return true; };
+    EXPECT_TRUE(frame->MDIForm_QueryUnload(0));
+    EXPECT_TRUE(calls.isEmpty());
+    const int unhooks = env.port.unhooks;
+    frame->RunSteps().ExitGuard = [](qlcGlobals&) { return false; };
+    EXPECT_FALSE(frame->MDIForm_QueryUnload(0));
+    Utility::SetWorkstationLockHandler({});
+    EXPECT_EQ(calls, QList<bool>{true});
+    EXPECT_EQ(env.port.unhooks, unhooks + 1);
 }
 
 TEST(MDIFrmTest, ExitGuardCanKeepTheFrameOpenButNotTheProgramsOwnClose) {

@@ -134,7 +134,7 @@ TEST_F(RegistryConnTest, ParseForms) {
         {"<@>reg.json", true, false, "", "reg.json"},
     };
     for (const ParseCase& c : cases) {
-        const auto r = qlcModule::RegistryConnectionParse(QLatin1String(c.text));
+        const auto r = KxRegSvr::ConnectionStringParse(QLatin1String(c.text));
         EXPECT_EQ(r.HasCredentials, c.hasCredentials) << c.text;
         EXPECT_EQ(r.Ask, c.ask) << c.text;
         EXPECT_EQ(r.UserName, QLatin1String(c.user)) << c.text;
@@ -145,14 +145,25 @@ TEST_F(RegistryConnTest, ParseForms) {
 TEST_F(RegistryConnTest, ParseDeciphersTheUserPart) {
     const QString text = QStringLiteral("file://<*>%1,<*>%2<@>/srv/reg.json")
                              .arg(Encode(QStringLiteral("anna")), Encode(QStringLiteral("pw")));
-    const auto r = qlcModule::RegistryConnectionParse(text);
+    const auto r = KxRegSvr::ConnectionStringParse(text);
     EXPECT_EQ(r.UserName, QStringLiteral("anna"));
+    EXPECT_EQ(r.Password, QStringLiteral("pw"));
     EXPECT_EQ(r.Url, QStringLiteral("file:///srv/reg.json"));
     EXPECT_FALSE(r.UserUnreadable);
+    EXPECT_FALSE(r.PasswordUnreadable);
 
-    const auto broken = qlcModule::RegistryConnectionParse(QStringLiteral("<*>garbage<@>reg.json"));
+    const auto broken = KxRegSvr::ConnectionStringParse(QStringLiteral("<*>garbage<@>reg.json"));
     EXPECT_TRUE(broken.UserUnreadable);
     EXPECT_TRUE(broken.UserName.isEmpty());
+
+    // The one parser serves the session library too: a plain password is taken as written.
+    const auto plain = KxRegSvr::ConnectionStringParse(QStringLiteral("bob,se cret<@>reg.json"));
+    EXPECT_EQ(plain.Password, QStringLiteral("se cret"));
+    const auto badPassword =
+        KxRegSvr::ConnectionStringParse(QStringLiteral("bob,<*>garbage<@>reg.json"));
+    EXPECT_EQ(badPassword.UserName, QStringLiteral("bob"));
+    EXPECT_TRUE(badPassword.PasswordUnreadable);
+    EXPECT_TRUE(badPassword.Password.isEmpty());
 }
 
 TEST_F(RegistryConnTest, ComposeRoundTrip) {
@@ -166,8 +177,9 @@ TEST_F(RegistryConnTest, ComposeRoundTrip) {
     EXPECT_FALSE(text.contains(QStringLiteral("pa,ss")));
     EXPECT_EQ(Credentials(text),
               std::make_pair(QStringLiteral("anna"), QStringLiteral("pa,ss<@>//")));
-    const auto back = qlcModule::RegistryConnectionParse(text);
+    const auto back = KxRegSvr::ConnectionStringParse(text);
     EXPECT_EQ(back.UserName, QStringLiteral("anna"));
+    EXPECT_EQ(back.Password, QStringLiteral("pa,ss<@>//"));
     EXPECT_EQ(back.Url, QStringLiteral("file:///srv/reg.json"));
 }
 
@@ -284,10 +296,14 @@ TEST_F(RegistryConnTest, UndecipherableStoredUserIsAskedAgain) {
 
 TEST_F(RegistryConnTest, BadAskPwdOrNoWindowFails) {
     Set(QStringLiteral("URL"), QStringLiteral("bob<@>reg.json"));
-    Set(QStringLiteral("AskPwd"), QStringLiteral("maybe"));
-    EXPECT_EQ(qlcModule::ClientStartRegistryConn(g), -1);
-    EXPECT_EQ(KxRtxOle::Utility::LastErrorSource(),
-              QStringLiteral("qlcModule.ClientStartIniProcs"));
+    // AskPwd reads as FirstRun does: a value that is neither a number nor a truth value, the
+    // empty one included, is an error.
+    for (const char* bad : {"maybe", "", " "}) {
+        Set(QStringLiteral("AskPwd"), QLatin1String(bad));
+        EXPECT_EQ(qlcModule::ClientStartRegistryConn(g), -1) << '"' << bad << '"';
+        EXPECT_EQ(KxRtxOle::Utility::LastErrorSource(),
+                  QStringLiteral("qlcModule.ClientStartIniProcs"));
+    }
 
     Set(QStringLiteral("AskPwd"), QStringLiteral("1"));
     g.NewLoginView = {};

@@ -90,6 +90,13 @@ struct FakeFrame final : MDIFrmPort {
         return children.back().get();
     }
     void Unload() override { unloaded = true; }
+    // The program's other windows by name, in load order; the names unloaded, in order.
+    QStringList windows;
+    QStringList windowsUnloaded;
+    qint32 WindowCount() const override { return static_cast<qint32>(windows.size()); }
+    void UnloadWindow(qint32 position) override {
+        windowsUnloaded.append(windows.takeAt(position - 1));
+    }
 
     FakeChild* Child() const { return children.empty() ? nullptr : children.back().get(); }
 };

@@ -2,11 +2,14 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <stdexcept>
+#include <vector>
 
 #include "StartupFixture.h"
 #include "client/startup/KXRCONNECTION.h"
 #include "client/startup/qlcModuleConnections.h"
 #include "client/startup/qlcModuleStart.h"
+#include "platform/rtx/Err.h"
 #include "platform/rtx/UtilityCommandLine.h"
 #include "platform/rtx/UtilityErrors.h"
 
@@ -256,4 +259,33 @@ TEST(ConnectionsTest, AddNewConnectionKeepsTheSessionsLogon) {
     EXPECT_EQ(copy.CmdLine, conn.CmdLine);
     EXPECT_EQ(copy.Logon.Password, QStringLiteral("secret"));
     EXPECT_EQ(copy.KxrFile, conn.KxrFile);
+}
+
+// The frame that cannot be shown ends the program with its reason in a plain box.
+TEST(MainTest, AFrameThatCannotBeShownIsReportedInAPlainBox) {
+    struct Box {
+        QString text;
+        qint32 buttons = -1;
+    };
+    std::vector<Box> boxes;
+    Utility::SetMessageBoxHandler([&boxes](const QString& text, qint32 buttons, const QString&) {
+        boxes.push_back({text, buttons});
+        return 1;
+    });
+    EXPECT_FALSE(qlcModule::Main([] { return false; }));
+    EXPECT_TRUE(boxes.empty());
+
+    EXPECT_TRUE(qlcModule::Main([] {
+        Err::Raise(5, QStringLiteral("qlcModule.Main"), QStringLiteral("No display"));
+        return true;
+    }));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, QStringLiteral("No display"));
+    EXPECT_EQ(boxes[0].buttons, 0);
+
+    EXPECT_TRUE(qlcModule::Main([]() -> bool { throw std::runtime_error("out of windows"); }));
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].text, QStringLiteral("out of windows"));
+    EXPECT_EQ(boxes[1].buttons, 0);
+    Utility::SetMessageBoxHandler({});
 }

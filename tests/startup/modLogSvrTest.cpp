@@ -213,6 +213,17 @@ TEST_F(modLogSvrTest, RecordsMaskPasswords) {
     EXPECT_TRUE(text.contains("/PWD=****"));
 }
 
+TEST_F(modLogSvrTest, ArgumentFieldMasksASecretWithBlanksToItsEnd) {
+    const QString file = OpenFirst();
+    ASSERT_FALSE(log.LogFileWrite(QStringLiteral("QROVE"),
+                                  QStringLiteral("ARG=/LOG=mario /PWD=due parole segrete"), false,
+                                  4, QStringLiteral("UL-BIBLIO"), 19, {}, 0));
+    const QByteArray text = ReadAll(file);
+    EXPECT_FALSE(text.contains("parole"));
+    EXPECT_FALSE(text.contains("segrete"));
+    EXPECT_TRUE(text.contains("ARG=/LOG=mario /PWD=****"));
+}
+
 TEST_F(modLogSvrTest, ErrorWritesTheBlockAndShowsTheError) {
     const QString file = OpenFirst();
     RecordError(53, QStringLiteral("qlcModule.BrowseOpen"), QStringLiteral("File not found"));

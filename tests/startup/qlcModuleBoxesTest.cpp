@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "client/startup/qlcGlobals.h"
@@ -22,6 +23,7 @@ struct Shown {
     MessageDialog::FontSpec font;
     bool hookBusy = false;
     bool hookPassAll = false;
+    qint32 pointer = -1;  // the screen's pointer while the box was up
 };
 
 // A dialog that answers what the test scripted: a button, a time-out, or a failure.
@@ -32,8 +34,11 @@ public:
 
 protected:
     qint32 Exec(Kind kind) override {
+        const qint32 pointer = globals_.ScreenPointer ? globals_.ScreenPointer(-1) : -1;
+        if (globals_.ScreenPointer)
+            (void)globals_.ScreenPointer(pointer);
         shown_.push_back({kind, Message, Style, Title, TimeOut, Options, Text, PasswordChar, Font,
-                          globals_.HookBusy, globals_.HookPassAll});
+                          globals_.HookBusy, globals_.HookPassAll, pointer});
         if (kind == Kind::Input && !typed_.isNull())
             Text = typed_;
         return answer_;
@@ -173,3 +178,31 @@ TEST_F(qlcModuleBoxesTest, WithoutSessionNoTimeOutAndNoFont) {
 }
 
 }  // namespace
+
+// Both boxes show the arrow while they are up, over an hourglass too, and put the pointer back
+// on every path: an answer, and a box that could not be made.
+TEST_F(qlcModuleBoxesTest, BoxesShowTheArrowAndPutThePointerBack) {
+    qint32 screen = 11;
+    std::vector<qint32> set;
+    globals.ScreenPointer = [&screen, &set](qint32 pointer) {
+        const qint32 previous = screen;
+        if (pointer >= 0) {
+            screen = pointer;
+            set.push_back(pointer);
+        }
+        return previous;
+    };
+    EXPECT_EQ(qlcModule::DispMessage(globals, QStringLiteral("Hello"), 0), 1);
+    QString value;
+    EXPECT_EQ(qlcModule::InputString(globals, QStringLiteral("Name?"), value, 1, false), 1);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].pointer, 1);
+    EXPECT_EQ(shown[1].pointer, 1);
+    EXPECT_EQ(screen, 11);
+
+    globals.NewMessageDialog = nullptr;
+    EXPECT_EQ(qlcModule::DispMessage(globals, QStringLiteral("Hello"), 0), -1);
+    EXPECT_EQ(qlcModule::InputString(globals, QStringLiteral("Name?"), value, 1, false), -1);
+    EXPECT_EQ(screen, 11);
+    EXPECT_TRUE(std::find(set.begin(), set.end(), 1) != set.end());
+}

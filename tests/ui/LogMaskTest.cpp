@@ -20,7 +20,12 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, LogMaskTest,
     ::testing::Values(MaskCase{"/ALONE /LOG=mario /PWD=segreto /DB=BIBLIO",
                                "/ALONE /LOG=mario /PWD=**** /DB=BIBLIO"},
-                      MaskCase{"user=a&password=x y&db=z", "user=a&password=**** y&db=z"},
+                      MaskCase{"user=a&password=x y&db=z", "user=a&password=****&db=z"},
+                      // A blank inside an unquoted secret must not leak its tail.
+                      MaskCase{"password=x y", "password=****"},
+                      MaskCase{"/PWD=due parole /DB=BIBLIO", "/PWD=**** /DB=BIBLIO"},
+                      MaskCase{"pwd=a b\tnext", "pwd=****\tnext"},
+                      MaskCase{"pwd=a b\r\nS=x", "pwd=****\r\nS=x"},
                       MaskCase{"Password: hunter2", "Password: ****"},
                       MaskCase{"EXPPWD = abc;next=1", "EXPPWD = ****;next=1"},
                       MaskCase{"{\"password\": \"two words\", \"user\": \"u\"}",

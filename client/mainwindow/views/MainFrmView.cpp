@@ -79,6 +79,7 @@ bool MainFrmView::HookInstall() {
     const bool freeRightButton =
         globals_.Registry != nullptr && globals_.Registry->Config().FreeRightButton;
     hook_ = std::make_unique<ExplorerHookFilter>(globals_, this, freeRightButton);
+    hook_->SetUserInputHandler([this] { qlcModule::IdleTimerReset(logic_->Idle()); });
     return hook_->Install();
 }
 

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWidget>
+#include <QWindow>
 
 #include "client/startup/ExplorerHookRules.h"
 #include "client/startup/qlcGlobals.h"
@@ -42,7 +43,40 @@ void ExplorerHookFilter::Remove() {
     installed_ = false;
 }
 
+bool ExplorerHookFilter::IsUserInputToMainWindow(QObject* watched, const QEvent* event) const {
+    // The window system delivers every input to the top-level window first, whatever widget it
+    // then reaches: looking there sees the panes' input without mouse tracking on any of them.
+    if (mainWindow_ == nullptr || !event->spontaneous() || !watched->isWindowType())
+        return false;
+    QWidget* top = mainWindow_->window();
+    if (top == nullptr || top->windowHandle() != watched)
+        return false;
+    switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TabletMove:
+        case QEvent::TabletPress:
+            return true;
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel: {
+            // Over the main window, not over the frame's own parts around it.
+            const QPointF at = static_cast<const QSinglePointEvent*>(event)->position();
+            const QPoint inMain = mainWindow_->mapFrom(top, at.toPoint());
+            return mainWindow_->rect().contains(inMain);
+        }
+        default:
+            return false;
+    }
+}
+
 bool ExplorerHookFilter::eventFilter(QObject* watched, QEvent* event) {
+    if (userInput_ && IsUserInputToMainWindow(watched, event))
+        userInput_();
     switch (event->type()) {
         case QEvent::KeyPress:
         case QEvent::KeyRelease:

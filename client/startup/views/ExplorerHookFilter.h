@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QPointer>
 #include <array>
+#include <functional>
 
 class QWidget;
 struct qlcGlobals;
@@ -34,6 +35,12 @@ public:
     void Remove();
     bool Installed() const { return installed_; }
 
+    // Called for every input of the reader to the main window's panes (keys, mouse movement,
+    // buttons and wheel, touch), as the window system delivers it: the idle clock restarts there.
+    // The panes hand their input to a browser that tracks the mouse itself, so the main window's
+    // own handlers never see most of it.
+    void SetUserInputHandler(std::function<void()> handler) { userInput_ = std::move(handler); }
+
     void SetFreeRightButton(bool free) { freeRightButton_ = free; }
     bool FreeRightButton() const { return freeRightButton_; }
 
@@ -41,6 +48,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool IsUserInputToMainWindow(QObject* watched, const QEvent* event) const;
     bool FilterKey(QWidget* receiver, QEvent* event);
     bool FilterMouse(QWidget* receiver, QEvent* event);
     void CopyKey(const QEvent* event);
@@ -51,6 +59,7 @@ private:
     QPointer<QWidget> mainWindow_;
     bool freeRightButton_;
     bool installed_ = false;
+    std::function<void()> userInput_;
 
     // Keystrokes copied to the main window lately, to know them when they come back.
     struct CopiedKey {

@@ -16,10 +16,10 @@
 
 #include "client/startup/qlcGlobals.h"
 #include "client/startup/views/KxrSelectView.h"
+#include "common/RunTime.h"
 
 namespace {
 
-constexpr qint32 kPointerHourglass = 11;
 constexpr int kPanelHeight = 32;  // 480 twips at 15 twips a pixel
 
 }  // namespace
@@ -80,6 +80,33 @@ void MDIFrmView::Load() {
     logic_->MDIForm_Load();
 }
 
+namespace {
+
+// The program's windows a reader sees besides the frame: dialogs and tool windows still up.
+// Menus, tips and the like are no windows of the program's own.
+QList<QWidget*> OtherWindows(const QWidget* frame) {
+    QList<QWidget*> windows;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        const Qt::WindowType type = w->windowType();
+        if (w != frame && w->isVisible() &&
+            (type == Qt::Window || type == Qt::Dialog || type == Qt::Tool))
+            windows.append(w);
+    }
+    return windows;
+}
+
+}  // namespace
+
+qint32 MDIFrmView::WindowCount() const {
+    return static_cast<qint32>(OtherWindows(this).size());
+}
+
+void MDIFrmView::UnloadWindow(qint32 position) {
+    const QList<QWidget*> windows = OtherWindows(this);
+    if (position >= 1 && position <= windows.size())
+        windows.at(position - 1)->close();
+}
+
 void MDIFrmView::Show() {
     if (isVisible())
         return;
@@ -133,7 +160,7 @@ void MDIFrmView::LoadPanelHide() {
 }
 
 void MDIFrmView::SetMousePointer(qint32 pointer) {
-    if (pointer == kPointerHourglass)
+    if (pointer == RunTime::PointerHourglass)
         setCursor(Qt::WaitCursor);
     else
         unsetCursor();

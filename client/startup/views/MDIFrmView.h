@@ -46,6 +46,8 @@ public:
     void SubClassUnHook() override;
     MDIFrmChild* NewMainFrm() override;
     void Unload() override;
+    qint32 WindowCount() const override;
+    void UnloadWindow(qint32 position) override;
 
     bool Locked() const { return locked_; }
     // The geometry the window lock keeps the frame at.
