@@ -35,13 +35,7 @@ protected:
         format->Default = true;
         ASSERT_FALSE(table->Formats.Add(format, "1"));
         ASSERT_FALSE(database_->Tables.Add(table, "RECORDS"));
-        context_.Catalog.RecordFormatSet = [](const qlcContext&, qlcRecord& record, qint32& format,
-                                              qint32, const QString&) {
-            if (format == 0)
-                format = 1;
-            record.Format = format;
-            return false;
-        };
+        context_.Catalog.RecordFormatSet = firstFormat;
         addIndex("NAMES", "NAM",
                  {{"ANNA", {1, 2}},
                   {"BRUNO", {3}},
@@ -56,6 +50,17 @@ protected:
         writeRecords({});
     }
 
+public:
+    // Record presentation's stand-in: the format asked for, else format 1.
+    static bool firstFormat(const qlcContext&, qlcRecord& record, qint32& format, qint32,
+                            const QString&) {
+        if (format == 0)
+            format = 1;
+        record.Format = format;
+        return false;
+    }
+
+protected:
     static QByteArray identifier(qint32 n) {
         return "ID" + QByteArray::number(n).rightJustified(5, '0');
     }

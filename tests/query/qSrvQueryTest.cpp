@@ -296,13 +296,7 @@ TEST(qSrvDemoTest, QueryExecOpensARecordSetOverTheDemoCatalogue) {
     QueryContext context;
     context.Catalog.Registry = &registry;
     context.Catalog.TempDir = temp.path();
-    context.Catalog.RecordFormatSet = [](const qlcContext&, qlcRecord& record, qint32& format,
-                                         qint32, const QString&) {
-        if (format == 0)
-            format = 1;
-        record.Format = format;
-        return false;
-    };
+    context.Catalog.RecordFormatSet = QsrvFixture::firstFormat;
     qSrv srv(context);
     const QString expr = "OR\tIDENTIFIERS\t=\t" + QString::fromLatin1(key);
     ASSERT_EQ(srv.Query("RECORDS", expr), 1) << errorText();
