@@ -17,7 +17,6 @@ using CatalogErrors::PassOn;
 
 const QString kWriteIndex = QStringLiteral("CatalogWriter.WriteIndex");
 const QString kWriteRecords = QStringLiteral("CatalogWriter.WriteRecords");
-const QString kOldLayout = QStringLiteral("CatalogWriter.OldLayoutRecord");
 const QString kTableWriter = QStringLiteral("CatalogWriter.RecordTableWriter");
 
 template <typename T>
@@ -117,26 +116,7 @@ bool WriteIndex(const QString& indexPath, const std::vector<IndexKey>& keys, qin
 }
 
 bool OldLayoutRecord(const FieldArray& fields, qint32 count, QByteArray& record) {
-    record.clear();
-    if (count < 0 || count > std::numeric_limits<qint16>::max() ||
-        (count > 0 && static_cast<size_t>(count) >= fields.size()))
-        return Fail(kOldLayout, CatalogErrors::ErrSubscript,
-                    QStringLiteral("Subscript out of range."));
-    put<qint16>(record, static_cast<qint16>(count));
-    for (qint32 i = 1; i <= count; ++i) {
-        const FieldEntry& entry = fields[static_cast<size_t>(i)];
-        if (entry.Tag < std::numeric_limits<qint16>::min() ||
-            entry.Tag > std::numeric_limits<qint16>::max() ||
-            entry.Value.size() > std::numeric_limits<qint16>::max()) {
-            record.clear();
-            return Fail(kOldLayout, CatalogErrors::ErrOverflow,
-                        QStringLiteral("Overflow: field %1 does not fit the old layout.").arg(i));
-        }
-        put<qint16>(record, static_cast<qint16>(entry.Tag));
-        put<qint16>(record, static_cast<qint16>(entry.Value.size()));
-        record.append(entry.Value);
-    }
-    return false;
+    return RecordTable::EncodeOld(fields, count, record);
 }
 
 bool WriteRecords(const QString& tableName, const std::vector<FieldArray>& records,

@@ -35,7 +35,7 @@ struct IndexKey {
 [[nodiscard]] bool WriteIndex(const QString& indexPath, const std::vector<IndexKey>& keys,
                               qint32 version, qint16 sortFlags);
 
-// A record in the old layout: field count, then code, length and value of each field.
+// A record in the old layout (RecordTable::EncodeOld).
 [[nodiscard]] bool OldLayoutRecord(const FieldArray& fields, qint32 count, QByteArray& record);
 
 // Writes TableName.DBI and TableName.DBR with `records` as records 1, 2, … in the layout that

@@ -3,6 +3,7 @@
 #include <QString>
 #include <memory>
 
+#include "client/database/RemoteRequest.h"
 #include "platform/rtx/SortTable.h"
 
 class qlcBrowse;
@@ -66,7 +67,7 @@ inline constexpr qint32 SeekAtLeast = 3;
 inline constexpr qint32 SeekGreater = 4;
 
 // The QRC_KEYSEEK request of the remote retrieval server.
-inline constexpr qint32 QRC_KEYSEEK = 10006;
+using RemoteRequest::QRC_KEYSEEK;
 
 // --- Opening and closing ------------------------------------------------------------------
 

@@ -82,12 +82,12 @@ qint16 RecordIsbdFieldLoad_v1(qlcRecord& Record, QByteArray& Value, qint32& Tag,
         Format = Record.Format;
     const auto* table = database->Tables.Item(Record.Name);
     if (table == nullptr || !*table) {
-        RecordLibraryError(kIsbdLoadV1);
+        FailLibrary(kIsbdLoadV1);
         return -1;
     }
     const auto* format = (*table)->Formats.Item(QString::number(Format));
     if (format == nullptr || !*format) {
-        RecordLibraryError(kIsbdLoadV1);
+        FailLibrary(kIsbdLoadV1);
         return -1;
     }
     qint32 occurrence = std::max(OccNum.value_or(1), 1);

@@ -11,6 +11,10 @@
 #include "platform/rtx/Bloom.h"
 #include "platform/rtx/Collection.h"
 
+namespace KxRegSvr {
+class Database;
+}
+
 // One open record table seen as a record set: the record numbers a list, link or query selected
 // in it (BloSet), the reader's selection among them (BloSelected), the current record decoded
 // into the field array (entries 1..FieldsCount, entry 0 unused) and the files that record
@@ -138,8 +142,10 @@ public:
 
 private:
     bool validIndex(qint32 index, const char* member) const;
-    bool readRecord(qint32 recNo, qint32 flags, QString* dbName, bool remoteRequest,
-                    QByteArray* retBuff, QByteArray* bid);
+    // The body of Read once the database is known; `remote`: it is read from the server.
+    bool readRecord(const KxRegSvr::Database& database, bool remote, qint32 recNo, qint32 flags,
+                    const QString& dbName, bool remoteRequest, QByteArray* retBuff,
+                    QByteArray* bid);
 
     qlcContext context_;
     QString dbName_;

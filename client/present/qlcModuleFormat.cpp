@@ -18,9 +18,7 @@ QString source(qint32 step) {
 }
 
 bool libraryError(qint32 step) {
-    KxRtxOle::Utility::RaiseLastError();
-    DvRtxExtra::ErrorRecord(source(step));
-    return true;
+    return CatalogErrors::FailLibrary(source(step));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include "client/database/RemoteRequest.h"
 #include "client/query/QueryArgRecord.h"
 
 struct QueryContext;
@@ -16,7 +17,7 @@ class Bloom;
 namespace qlcModule {
 
 // The remote retrieval server's query request.
-inline constexpr qint32 QRC_QUERY = 10002;
+using RemoteRequest::QRC_QUERY;
 
 // Runs query form `QueryName` of database `DbName` ("" = the current one) with `Args` into
 // `Result` (emptied first), then combines it with `CombineSet` (when given) by `CombineOp` as
