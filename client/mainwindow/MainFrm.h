@@ -211,7 +211,7 @@ private:
     // The commands the page views share, on the main pane; nullopt for another keyword.
     std::optional<qint16> CommonCommand(const QString& Cmd);
     bool PageBack(const char* Procedure, bool Menu);
-    bool ViewHelp(const char* Procedure, const QString& PageName, bool TipsFirst);
+    bool ViewHelp(const char* Procedure, const QString& PageName, bool TipsFirst, bool Hourglass);
     bool ViewPopup(const char* Procedure, Table Run);
     bool PageZoom(BrowserPane& Pane, float& Size);
     bool mainToolbarBusy_ = false;

@@ -11,6 +11,7 @@
 #include "client/startup/qlcGlobals.h"
 #include "client/startup/qlcModuleRemoteFiles.h"
 #include "common/RunTime.h"
+#include "common/ScreenPointerScope.h"
 #include "platform/browser/BrowserPane.h"
 #include "platform/browser/HtmlZoom.h"
 #include "platform/session/Registry.h"
@@ -260,7 +261,8 @@ bool MainFrm::QueryBack() {
 
 // --- Help ------------------------------------------------------------------------------------
 
-bool MainFrm::ViewHelp(const char* Procedure, const QString& PageName, bool TipsFirst) {
+bool MainFrm::ViewHelp(const char* Procedure, const QString& PageName, bool TipsFirst,
+                       bool Hourglass) {
     const QString source = Source(Procedure);
     KxRegSvr::Database* database =
         globals_.Registry != nullptr ? globals_.Registry->CurrentDatabase() : nullptr;
@@ -272,6 +274,8 @@ bool MainFrm::ViewHelp(const char* Procedure, const QString& PageName, bool Tips
         (void)Openers().HelpChmShow(PageName);
         return false;
     }
+    const ScreenPointerScope busy(Hourglass ? globals_.ScreenPointer : ScreenPointerScope::Setter{},
+                                  RunTime::PointerHourglass);
     const qcliStack* top = qlcModule::StackTop(stack_);
     if (TipsFirst && TipsPaneFlag && top != nullptr && (top->TipsButtons & 2) != 0 &&
         !top->TipsName.isEmpty())
@@ -306,28 +310,28 @@ bool MainFrm::MenuHelp() {
     QString page;
     return TopHelpPage(stack_, globals_.Registry, &KxRegSvr::Database::Menus, Source("MenuHelp"),
                        page) ||
-           ViewHelp("MenuHelp", page, true);
+           ViewHelp("MenuHelp", page, true, true);
 }
 
 bool MainFrm::HelpHelp() {
     QString page;
     return TopHelpPage(stack_, globals_.Registry, &KxRegSvr::Database::Pages, Source("HelpHelp"),
                        page) ||
-           ViewHelp("HelpHelp", page, true);
+           ViewHelp("HelpHelp", page, true, false);
 }
 
 bool MainFrm::QueryHelp() {
     QString page;
     return TopHelpPage(stack_, globals_.Registry, &KxRegSvr::Database::QueryForms,
                        Source("QueryHelp"), page) ||
-           ViewHelp("QueryHelp", page, true);
+           ViewHelp("QueryHelp", page, true, true);
 }
 
 bool MainFrm::TipsHelp() {
     QString page;
     return TopHelpPage(stack_, globals_.Registry, &KxRegSvr::Database::Pages, Source("TipsHelp"),
                        page) ||
-           ViewHelp("TipsHelp", page, false);
+           ViewHelp("TipsHelp", page, false, false);
 }
 
 // --- View pop-up menus -----------------------------------------------------------------------

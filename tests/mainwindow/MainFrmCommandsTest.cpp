@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <functional>
+#include <utility>
 
 #include "client/mainwindow/MainFrm.h"
 #include "client/mainwindow/MainFrmOpeners.h"
@@ -402,6 +403,22 @@ TEST_F(MainFrmCommandsTest, HelpWithTheHelpFileOrAHiddenTipsPane) {
     top->TipsName = QStringLiteral("TIPS");
     EXPECT_EQ(frm->ExecuteCmdTips(QStringLiteral("HELP"), {}, false), 0);
     EXPECT_EQ(openers->calls, QStringList{kPageHelp});
+}
+
+TEST_F(MainFrmCommandsTest, MenuHelpShowsTheHourglassOnTheWayAndPutsItBack) {
+    QList<qint32> pointers;
+    qint32 current = 0;
+    globals.ScreenPointer = [&](qint32 pointer) {
+        pointers.append(pointer);
+        return std::exchange(current, pointer);
+    };
+    Frames({{ActionNo::Menu, QStringLiteral("HOME")}});
+    EXPECT_EQ(frm->ExecuteCmd(QStringLiteral("HELP"), {}, false), 0);
+    EXPECT_EQ(pointers, (QList<qint32>{11, 0}));
+    pointers.clear();
+    Frames({{ActionNo::Help, QStringLiteral("HELP")}});
+    EXPECT_EQ(frm->ExecuteCmd(QStringLiteral("HELP"), {}, false), 0);
+    EXPECT_TRUE(pointers.isEmpty());
 }
 
 class MainFrmHelpFileTest : public MainFrmCommandsTest {
