@@ -90,8 +90,7 @@ void qlcBrowse::Terminate() {
     BloSet.Free();
     BloSelected.Free();
     for (QString* file : {&BackupFile, &SecFilterFile, &TidFile}) {
-        if (!file->isEmpty())
-            (void)KxRtxOle::Utility::FileDelete(*file);
+        KxRtxOle::Utility::FileDeleteInside(*file, tempFolder_);
         file->clear();
     }
     SortTables.Clear();

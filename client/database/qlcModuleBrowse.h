@@ -124,7 +124,8 @@ using RemoteRequest::QRC_KEYSEEK;
 
 // Saves the key set and the selection to BackupFile (SecFilterFile with FlushPreFilter) and,
 // unless `Flags` keep them, releases the sets and closes the files. A list that is flushed
-// already (BackupFile set) is left as it is.
+// already (BackupFile set) keeps that backup; a pre-filter flush of it saves the backup's state
+// when its sets were released. Only files inside the temp folder are ever deleted.
 [[nodiscard]] qint16 BrowseFlush(const qlcContext& Context, qlcBrowse& Browse, qint32 Flags);
 // Rebuilds a list from its pre-filter state (`Reopened` true) or reloads it from its backup
 // (`Reopened` false). The saved state is deleted once the list is back, and kept when the

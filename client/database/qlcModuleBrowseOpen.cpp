@@ -114,6 +114,7 @@ bool openByName(const qlcContext& context, const QString& browseName, qint32 fla
         return Fail(kBrowseOpen, 20016, registry->MessageText(20016, browseDef->IndexName));
     const std::shared_ptr<KxRegSvr::IndexDef> index = *database->Indexes.Item(browseDef->IndexName);
     (void)BrowseClose(browse);
+    browse.SetTempFolder(context.TempDir);
     return openList(context, *registry, *database, browseDef, *index, flags, browse, filterFiles,
                     dbName, filterFiles2);
 }

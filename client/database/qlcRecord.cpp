@@ -1,8 +1,8 @@
 #include "client/database/qlcRecord.h"
 
-#include <QFileInfo>
 #include <QVariant>
 #include <QtEndian>
+#include <algorithm>
 #include <limits>
 
 #include "client/database/CatalogErrors.h"
@@ -47,23 +47,6 @@ void put(QByteArray& out, T value) {
     out.append(bytes, sizeof(T));
 }
 
-// Whether `file` names a file inside `folder` (or below it) once links and ".." are resolved.
-// Names with wildcards are refused: the delete routine would take them as patterns.
-bool insideFolder(const QString& file, const QString& folder) {
-    if (file.isEmpty() || folder.isEmpty() || file.contains(QLatin1Char('*')) ||
-        file.contains(QLatin1Char('?')))
-        return false;
-    const QFileInfo info(KxRtxOle::Utility::PathConvert(file));
-    if (!info.isAbsolute() || info.fileName().isEmpty() || info.fileName() == QLatin1String(".") ||
-        info.fileName() == QLatin1String(".."))
-        return false;
-    const QString root = QFileInfo(KxRtxOle::Utility::PathConvert(folder)).canonicalFilePath();
-    const QString parent = QFileInfo(info.absolutePath()).canonicalFilePath();
-    if (root.isEmpty() || parent.isEmpty())
-        return false;
-    return parent == root || parent.startsWith(root + QLatin1Char('/'));
-}
-
 }  // namespace
 
 qlcRecord::qlcRecord(qlcContext context, QObject* parent)
@@ -81,6 +64,16 @@ bool qlcRecord::CopyFrom(const qlcRecord& rec) {
     count_ = rec.FieldsCount();
     codeIndex_ = rec.FieldCodeIndex();
     return false;
+}
+
+QByteArray qlcRecord::RawRecordText() const {
+    // Built from the array: old-layout records come without a stored code index.
+    QByteArray text;
+    text.reserve(2 * std::max(count_, 0));
+    for (qint32 i = 1; i <= count_ && i < static_cast<qint32>(fields_.size()); ++i)
+        text += KxRtxOle::Utility::IntegerToBytes(
+            static_cast<qint16>(fields_[static_cast<size_t>(i)].Tag));
+    return text;
 }
 
 bool qlcRecord::CookFieldSet(const QString& DbName) {
@@ -346,9 +339,9 @@ qint32 qlcRecord::NextItem(std::optional<qint32> ItemNo) const {
 }
 
 void qlcRecord::DropTempFile(QString& file) const {
-    if (insideFolder(file, context_.TempDir)) {
+    {
         KxRtxOle::Utility::ExitBlock block;
-        (void)KxRtxOle::Utility::FileDelete(file);
+        KxRtxOle::Utility::FileDeleteInside(file, context_.TempDir);
     }
     file.clear();
 }

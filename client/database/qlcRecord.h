@@ -121,6 +121,11 @@ public:
     // `CurrentDb` stands for the current database and receives its name.
     [[nodiscard]] bool OpenFiles(QString* CurrentDb = nullptr);
 
+    // The current record's raw field text: the code of each field 1..FieldsCount as two bytes
+    // (Utility::IntegerToBytes), in field order, which the field search (Utility::FindField)
+    // walks; records of either layout have it.
+    QByteArray RawRecordText() const;
+
     // Inside the program only.
     const QByteArray& FieldCodeIndex() const { return codeIndex_; }
     FieldArray FieldArrayCopy() const { return fields_; }

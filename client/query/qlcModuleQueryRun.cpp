@@ -128,33 +128,23 @@ bool QueryHiddenParse(const QString& condition, QueryArgRecord& row) {
 }
 
 QString QueryWordList(const QString& value) {
-    constexpr QChar kMarkOr(1);
-    constexpr QChar kMarkAnd(2);
     QString text = KxRtxOle::Utility::TextToNul(value);
-    text.replace(kOr, QString(kMarkOr));
-    text.replace(kAnd, QString(kMarkAnd));
     QString out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c == u' ') {
-            // Blanks beside a mark go; any other run of blanks becomes one.
-            qsizetype end = i;
-            while (end < text.size() && text.at(end) == u' ')
-                ++end;
-            const bool besideMark =
-                (!out.isEmpty() && (out.back() == kMarkOr || out.back() == kMarkAnd)) ||
-                (end < text.size() && (text.at(end) == kMarkOr || text.at(end) == kMarkAnd));
-            if (!besideMark)
-                out += u' ';
-            i = end - 1;
-            continue;
-        }
-        out += c;
+    out.reserve(text.size() + 8);
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype orAt = text.indexOf(kOr, from);
+        const qsizetype andAt = text.indexOf(kAnd, from);
+        const qsizetype at = KxRtxOle::Utility::FirstPosition(orAt + 1, andAt + 1) - 1;
+        // The words are the index's own: the builder cut the field with the same routine.
+        const QString segment = text.mid(from, at < 0 ? -1 : at - from);
+        out += KxRtxOle::Utility::IndexWords(segment).join(kAnd);
+        if (at < 0)
+            break;
+        const bool isOr = at == orAt;
+        out += isOr ? kOr : kAnd;
+        from = at + (isOr ? kOr : kAnd).size();
     }
-    out.replace(u' ', kAnd);
-    out.replace(kMarkOr, kOr);
-    out.replace(kMarkAnd, kAnd);
     return out;
 }
 

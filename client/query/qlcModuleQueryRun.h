@@ -52,8 +52,9 @@ using RemoteRequest::QRC_QUERY;
 [[nodiscard]] bool QueryHiddenParse(const QString& Condition, QueryArgRecord& Row);
 
 // A word field's value (up to its first NUL) as a list of its words joined by " && ", keeping
-// the " || " and " && " written between them: blanks beside a separator go, runs of blanks are
-// one separator. "a  b || c" gives "a && b || c".
+// the " || " and " && " written between them. Words are cut as the index cut them
+// (KxRtxOle::Utility::IndexWords): at blanks and at punctuation, so "a  b || l'c" gives
+// "a && b || l && c".
 [[nodiscard]] QString QueryWordList(const QString& Value);
 
 }  // namespace qlcModule

@@ -684,6 +684,25 @@ qint32 FileTest(const QString& path, qint32* attributes) {
     return FileFound;
 }
 
+bool InsideFolder(const QString& path, const QString& folder) {
+    if (path.isEmpty() || folder.isEmpty() || hasWildcards(path))
+        return false;
+    const QFileInfo info(PathConvert(path));
+    if (!info.isAbsolute() || info.fileName().isEmpty() || info.fileName() == QLatin1String(".") ||
+        info.fileName() == QLatin1String(".."))
+        return false;
+    const QString root = QFileInfo(PathConvert(folder)).canonicalFilePath();
+    const QString parent = QFileInfo(info.absolutePath()).canonicalFilePath();
+    if (root.isEmpty() || parent.isEmpty())
+        return false;
+    return parent == root || parent.startsWith(root + QLatin1Char('/'));
+}
+
+void FileDeleteInside(const QString& path, const QString& folder) {
+    if (InsideFolder(path, folder))
+        (void)FileDelete(path);
+}
+
 bool FileDelete(const QString& path) {
     if (path.isEmpty())
         return false;
