@@ -7,7 +7,9 @@
 namespace RunTime {
 
 // Error numbers.
-inline constexpr qint32 ErrObjectNotSet = 91;  // an object the procedure needs is missing
+inline constexpr qint32 ErrInvalidProcedureCall = 5;  // an argument the procedure cannot take
+inline constexpr qint32 ErrOverflow = 6;              // a number too large for its type
+inline constexpr qint32 ErrObjectNotSet = 91;         // an object the procedure needs is missing
 
 // Mouse pointers, as the screen's pointer setter takes them.
 inline constexpr qint32 PointerDefault = 0;

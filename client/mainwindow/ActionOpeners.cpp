@@ -112,3 +112,42 @@ bool ActionOpeners::ShellWindow() {
 bool ActionOpeners::NavigateExecute(const QString&) {
     return NotAvailable("NavigateExecute");
 }
+qint16 ActionOpeners::ExecuteCmdBrowse(const QString&, const QString&, bool) {
+    return NotAvailable("ExecuteCmdBrowse") ? -1 : 0;
+}
+qint16 ActionOpeners::ExecuteCmdRecord(const QString&, const QString&, bool) {
+    return NotAvailable("ExecuteCmdRecord") ? -1 : 0;
+}
+qint16 ActionOpeners::ExecuteCmdImage(const QString&, const QString&, bool) {
+    return NotAvailable("ExecuteCmdImage") ? -1 : 0;
+}
+qint16 ActionOpeners::ExecuteCmdImageList(const QString&, const QString&, bool) {
+    return NotAvailable("ExecuteCmdImageList") ? -1 : 0;
+}
+qint16 ActionOpeners::ExecuteCmdWebClient(const QString&, const QString&, bool) {
+    return NotAvailable("ExecuteCmdWebClient") ? -1 : 0;
+}
+bool ActionOpeners::ExportHtml() {
+    return NotAvailable("ExportHtml");
+}
+bool ActionOpeners::HtmlSearch(bool) {
+    return NotAvailable("HtmlSearch");
+}
+bool ActionOpeners::OtherDisp() {
+    return NotAvailable("OtherDisp");
+}
+bool ActionOpeners::QueryResultScript() {
+    return NotAvailable("QueryResultScript");
+}
+bool ActionOpeners::QueryRefresh() {
+    return NotAvailable("QueryRefresh");
+}
+bool ActionOpeners::TipsBack() {
+    return NotAvailable("TipsBack");
+}
+bool ActionOpeners::TipVisible(bool) {
+    return NotAvailable("TipVisible");
+}
+bool ActionOpeners::HelpChmShow(const QString&) {
+    return NotAvailable("HelpChmShow");
+}

@@ -62,6 +62,32 @@ public:
     [[nodiscard]] virtual bool DbSelect(ActionRecord& Rec);
     [[nodiscard]] virtual bool ClientSetup();
     [[nodiscard]] virtual bool ShellWindow();
+    // Command tables of the views built elsewhere: 0 done, -1 failed with the error recorded.
+    [[nodiscard]] virtual qint16 ExecuteCmdBrowse(const QString& Cmd, const QString& Arg,
+                                                  bool FromKeyboard);
+    [[nodiscard]] virtual qint16 ExecuteCmdRecord(const QString& Cmd, const QString& Arg,
+                                                  bool FromKeyboard);
+    [[nodiscard]] virtual qint16 ExecuteCmdImage(const QString& Cmd, const QString& Arg,
+                                                 bool FromKeyboard);
+    [[nodiscard]] virtual qint16 ExecuteCmdImageList(const QString& Cmd, const QString& Arg,
+                                                     bool FromKeyboard);
+    [[nodiscard]] virtual qint16 ExecuteCmdWebClient(const QString& Cmd, const QString& Arg,
+                                                     bool FromKeyboard);
+    // Prints the page the main pane shows.
+    [[nodiscard]] virtual bool ExportHtml();
+    // Asks for a text and finds it in the main pane's page (NewSearch), or finds it again.
+    [[nodiscard]] virtual bool HtmlSearch(bool NewSearch);
+    // The tools window: shows it and runs the tool chosen.
+    [[nodiscard]] virtual bool OtherDisp();
+    // Runs the query-result action with the page's "QRYRES" element.
+    [[nodiscard]] virtual bool QueryResultScript();
+    // Shows the query page again, its form refilled from the frame's query file.
+    [[nodiscard]] virtual bool QueryRefresh();
+    // The tips pane: back one page; shown or hidden.
+    [[nodiscard]] virtual bool TipsBack();
+    [[nodiscard]] virtual bool TipVisible(bool Show);
+    // Opens the page's entry in the database's compiled help file.
+    [[nodiscard]] virtual bool HelpChmShow(const QString& PageName);
     // Navigates the main pane to a page reference ("file@@flags@@target").
     [[nodiscard]] virtual bool NavigateExecute(const QString& PageRef);
 

@@ -41,6 +41,9 @@ public:
         (void)enabled;
         return 1;
     }
+    // Shows the view pop-up menu at the mouse and waits; the tag of the entry chosen, empty when
+    // it was dismissed. Without a menu nothing is chosen.
+    virtual QString PopupMenuShow() { return {}; }
 };
 
 // The main window: shows the session's pages in its main pane, keeps its caption, installs the
@@ -93,6 +96,55 @@ public:
     // The failure path of the window's events: shows the pending error and goes back to the
     // first step; when that fails too, message 20001 and the program quits (CloseWin, mode 2).
     void CriticalError();
+
+    // --- Commands of the views ------------------------------------------------------------
+    // Results: 0 done (also for a keyword the table does not know), -1 failed with the error
+    // recorded and nothing shown. Keywords compare exactly.
+
+    // Hands the command to the table of the view the top frame shows (its action); a view
+    // without a table does nothing.
+    [[nodiscard]] qint16 ExecuteCmd(const QString& Cmd, const QString& Arg, bool FromKeyboard);
+    [[nodiscard]] qint16 ExecuteCmdMenu(const QString& Cmd, const QString& Arg, bool FromKeyboard);
+    [[nodiscard]] qint16 ExecuteCmdHelp(const QString& Cmd, const QString& Arg, bool FromKeyboard);
+    [[nodiscard]] qint16 ExecuteCmdQuery(const QString& Cmd, const QString& Arg, bool FromKeyboard);
+    // The tips pane's table, reached only from its own toolbar.
+    [[nodiscard]] qint16 ExecuteCmdTips(const QString& Cmd, const QString& Arg, bool FromKeyboard);
+    // Pops back to the first view and shows it again (a replay); nothing at the first view.
+    [[nodiscard]] qint16 GoHome();
+    // The main toolbar's click: runs the button tag's command; a click while the previous one
+    // still runs is dropped. A failure takes the critical-error path.
+    void tlbrMain_ButtonClick(const QString& Tag);
+    // Ctrl+Shift (not Alt) with any button opens the administration choices.
+    void tlbrMain_MouseDown(qint32 Shift);
+    void tlbrTips_ButtonClick(const QString& Key);
+
+    // Back one page inside the frame's main-pane history; the menu view goes to the first step
+    // when there is none, the query view marks its form for restoring. True on failure.
+    [[nodiscard]] bool MenuBack();
+    [[nodiscard]] bool HelpBack();
+    [[nodiscard]] bool QueryBack();
+    // HELP of the views: the help page of the definition the top frame shows, as a new help view
+    // (or the compiled help file, or the tips pane the reader hid). True on failure.
+    [[nodiscard]] bool MenuHelp();
+    [[nodiscard]] bool HelpHelp();
+    [[nodiscard]] bool QueryHelp();
+    [[nodiscard]] bool TipsHelp();
+    // The view pop-up menu: the command and argument of the entry chosen, empty for none.
+    [[nodiscard]] bool PopupExecute(QString& Cmd, QString& Arg);
+    [[nodiscard]] bool MenuPopup();
+    [[nodiscard]] bool HelpPopup();
+    [[nodiscard]] bool QueryPopup();
+    // The pop-up menu holds at least one entry.
+    bool PopupBuilt = false;
+    // The query page, once loaded, refills its form from the frame's query file.
+    bool QueryRestorePending = false;
+
+    // The pane's zoom level and its point size. Always 0.
+    qint16 GetHTMLFont(BrowserPane& Pane, qint32& Level, float& Size);
+    // Sets the pane's zoom: one step up (after the largest the smallest), or the level given, or
+    // with a negative level the level of `Size`. Size and Level come back as what now applies.
+    // Always 0; a failure is recorded.
+    qint16 FontChange(BrowserPane& Pane, bool Step, float& Size, qint32& Level);
 
     // --- Command links and actions ------------------------------------------------------
 
@@ -155,6 +207,14 @@ private:
     void InstallCatalogContext();
     bool RunAction(ActionRecord& Rec, bool FromHtml, qint32 BrowseOptions, bool& Stop);
     bool SaveUnrunQuery();
+    using Table = qint16 (MainFrm::*)(const QString&, const QString&, bool);
+    // The commands the page views share, on the main pane; nullopt for another keyword.
+    std::optional<qint16> CommonCommand(const QString& Cmd);
+    bool PageBack(const char* Procedure, bool Menu);
+    bool ViewHelp(const char* Procedure, const QString& PageName, bool TipsFirst, bool Hourglass);
+    bool ViewPopup(const char* Procedure, Table Run);
+    bool PageZoom(BrowserPane& Pane, float& Size);
+    bool mainToolbarBusy_ = false;
 
     qlcGlobals& globals_;
     MainFrmPort& window_;

@@ -50,3 +50,7 @@ bool MainFrmOpeners::NavigateExecute(const QString& PageRef) {
 bool MainFrmOpeners::Back(qint32 Steps) {
     return frm_.Back(Steps);
 }
+
+bool MainFrmOpeners::ExecuteCmd(const QString& Cmd, const QString& Arg, bool FromKeyboard) {
+    return frm_.ExecuteCmd(Cmd, Arg, FromKeyboard) != 0;
+}

@@ -29,6 +29,24 @@ public:
     // Silent panes show no script errors.
     virtual void SetSilent(bool silent) = 0;
     virtual bool Silent() const = 0;
+    // The text-size zoom: the current level and the range the pane offers. True when the pane
+    // cannot tell (no document). A pane without a zoom of its own keeps the level here.
+    [[nodiscard]] virtual bool ZoomRange(qint32& Current, qint32& Low, qint32& High) const {
+        Current = zoomLevel_;
+        Low = kZoomLowest;
+        High = kZoomHighest;
+        return false;
+    }
+    // Sets the level, kept inside the range; true when the pane cannot zoom.
+    [[nodiscard]] virtual bool SetZoomLevel(qint32 Level) {
+        zoomLevel_ = qBound(kZoomLowest, Level, kZoomHighest);
+        return false;
+    }
+    // Copies the selection of the page to the clipboard.
+    virtual void CopySelection() {}
+
+    static constexpr qint32 kZoomLowest = 0;
+    static constexpr qint32 kZoomHighest = 4;
 
     void SetLoadFinishedHandler(LoadFinished handler) { loadFinished_ = std::move(handler); }
     void SetDvqLinkHandler(DvqLink handler) { dvqLink_ = std::move(handler); }
@@ -50,6 +68,7 @@ protected:
     }
 
 private:
+    qint32 zoomLevel_ = 2;
     LoadFinished loadFinished_;
     DvqLink dvqLink_;
     NavigationRequest navigationRequest_;

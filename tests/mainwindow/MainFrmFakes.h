@@ -26,8 +26,14 @@ public:
     bool Busy() const override { return false; }
     void SetSilent(bool on) override { silent = on; }
     bool Silent() const override { return silent; }
+    bool ZoomRange(qint32& current, qint32& low, qint32& high) const override {
+        return noDocument || BrowserPane::ZoomRange(current, low, high);
+    }
+    void CopySelection() override { ++copies; }
 
     QList<QUrl> navigated;
+    int copies = 0;
+    bool noDocument = false;
     int stops = 0;
     bool silent = false;
 };
@@ -52,7 +58,14 @@ public:
         return answers.value(at, 1);
     }
 
+    QString PopupMenuShow() override {
+        ++popups;
+        return popupChoice;
+    }
+
     FakePane pane;
+    QString popupChoice;
+    int popups = 0;
     QString caption;
     bool shellPanel = false;
     bool idleTimer = false;

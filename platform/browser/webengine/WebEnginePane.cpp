@@ -6,6 +6,7 @@
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 
+#include "platform/browser/HtmlZoom.h"
 #include "platform/browser/webengine/DvqScheme.h"
 
 namespace {
@@ -134,4 +135,20 @@ void WebEnginePane::Stop() {
     // Inside a navigation check the navigation is refused instead.
     if (!inRequest_)
         stop();
+}
+
+bool WebEnginePane::ZoomRange(qint32& Current, qint32& Low, qint32& High) const {
+    Low = kZoomLowest;
+    High = kZoomHighest;
+    Current = HtmlZoom::FontSizeToHtmlRange(static_cast<float>(zoomFactor() * 10.0 + 0.01));
+    return false;
+}
+
+bool WebEnginePane::SetZoomLevel(qint32 Level) {
+    setZoomFactor(HtmlZoom::HtmlRangeToFontSize(qBound(kZoomLowest, Level, kZoomHighest)) / 10.0);
+    return false;
+}
+
+void WebEnginePane::CopySelection() {
+    triggerPageAction(QWebEnginePage::Copy);
 }

@@ -21,6 +21,10 @@ public:
     bool Busy() const override { return loading_; }
     void SetSilent(bool silent) override { silent_ = silent; }
     bool Silent() const override { return silent_; }
+    // Levels 0 to 4 are the page's zoom factor at 8, 9, 10, 12 and 14 points against 10.
+    [[nodiscard]] bool ZoomRange(qint32& Current, qint32& Low, qint32& High) const override;
+    [[nodiscard]] bool SetZoomLevel(qint32 Level) override;
+    void CopySelection() override;
 
 signals:
     // The same as the load-finished handler, for views and tests that wait on a signal.

@@ -1,0 +1,421 @@
+// The command router: every toolbar button, shortcut, pop-up entry and queued command reaches the
+// table of the view the top frame shows. Also the page views' tables, their back, help and
+// pop-up commands, and the page zoom.
+#include <QFile>
+
+#include "client/mainwindow/ActionOpeners.h"
+#include "client/mainwindow/ButtonTag.h"
+#include "client/mainwindow/MainFrm.h"
+#include "client/navigation/NavigationErrors.h"
+#include "client/navigation/qlcModulePages.h"
+#include "client/startup/qlcGlobals.h"
+#include "client/startup/qlcModuleRemoteFiles.h"
+#include "common/RunTime.h"
+#include "common/ScreenPointerScope.h"
+#include "platform/browser/BrowserPane.h"
+#include "platform/browser/HtmlZoom.h"
+#include "platform/session/Registry.h"
+
+namespace {
+
+constexpr qint32 kEndSession = 1;
+// Shift and Ctrl held, Alt not.
+constexpr qint32 kShiftCtrl = 3;
+
+QString Source(const char* procedure) {
+    return QStringLiteral("MainFrm.") + QLatin1String(procedure);
+}
+
+qint16 Used(bool failed) {
+    return failed ? -1 : 0;
+}
+
+// The help page name of the definition `name` in `defs`; false when there is none.
+template <typename Defs>
+bool HelpPageOf(const Defs& defs, const QString& name, QString& page) {
+    if (!defs.Exists(name))
+        return false;
+    page = (*defs.Item(name))->Help;
+    return true;
+}
+
+}  // namespace
+
+qint16 MainFrm::ExecuteCmd(const QString& Cmd, const QString& Arg, bool FromKeyboard) {
+    const qcliStack* top = qlcModule::StackTop(stack_);
+    if (top == nullptr) {
+        NavigationErrors::Fail(Source("ExecuteCmd"), RunTime::ErrObjectNotSet,
+                               QStringLiteral("The navigation stack is empty."));
+        return -1;
+    }
+    ActionOpeners& o = Openers();
+    switch (top->Action) {
+        case ActionNo::Browse:
+        case ActionNo::BrowseInternal:
+            return o.ExecuteCmdBrowse(Cmd, Arg, FromKeyboard);
+        case ActionNo::Help:
+            return ExecuteCmdHelp(Cmd, Arg, FromKeyboard);
+        case ActionNo::Image:
+        case ActionNo::ImageUM:
+        case ActionNo::ImageTag:
+            return o.ExecuteCmdImage(Cmd, Arg, FromKeyboard);
+        case ActionNo::ImageList:
+            return o.ExecuteCmdImageList(Cmd, Arg, FromKeyboard);
+        case ActionNo::Menu:
+        case ActionNo::LoanAction:
+            return ExecuteCmdMenu(Cmd, Arg, FromKeyboard);
+        case ActionNo::Query:
+            return ExecuteCmdQuery(Cmd, Arg, FromKeyboard);
+        case ActionNo::Record:
+            return o.ExecuteCmdRecord(Cmd, Arg, FromKeyboard);
+        case ActionNo::WebClient:
+            return o.ExecuteCmdWebClient(Cmd, Arg, FromKeyboard);
+        default:
+            return 0;
+    }
+}
+
+std::optional<qint16> MainFrm::CommonCommand(const QString& Cmd) {
+    BrowserPane& pane = window_.HtmlWeb();
+    if (Cmd == u"CLOSE")
+        return Used(Back());
+    if (Cmd == u"CLOSEALL")
+        return GoHome();
+    if (Cmd == u"COPY") {
+        pane.CopySelection();
+        return 0;
+    }
+    if (Cmd == u"EXPORT")
+        return Used(Openers().ExportHtml());
+    if (Cmd == u"FIND" || Cmd == u"FINDNEXT") {
+        (void)Openers().HtmlSearch(Cmd == u"FIND");
+        return 0;
+    }
+    if (Cmd == u"FONT")
+        return Used(PageZoom(pane, PageFontSize));
+    if (Cmd == u"OTHER")
+        return Used(Openers().OtherDisp());
+    if (Cmd == u"QUIT") {
+        if (globals_.CloseWin)
+            globals_.CloseWin(kEndSession, nullptr);
+        return 0;
+    }
+    return std::nullopt;
+}
+
+qint16 MainFrm::ExecuteCmdMenu(const QString& Cmd, const QString&, bool) {
+    if (Cmd == u"BACK")
+        return Used(MenuBack());
+    if (Cmd == u"HELP")
+        return Used(MenuHelp());
+    if (Cmd == u"POPUP")
+        return Used(MenuPopup());
+    // MAIL, INFO and PASSWORD are known and do nothing.
+    return CommonCommand(Cmd).value_or(0);
+}
+
+qint16 MainFrm::ExecuteCmdHelp(const QString& Cmd, const QString&, bool) {
+    if (Cmd == u"BACK")
+        return Used(HelpBack());
+    if (Cmd == u"HELP")
+        return Used(HelpHelp());
+    if (Cmd == u"POPUP")
+        return Used(HelpPopup());
+    return CommonCommand(Cmd).value_or(0);
+}
+
+qint16 MainFrm::ExecuteCmdQuery(const QString& Cmd, const QString&, bool) {
+    if (Cmd == u"BACK")
+        return Used(QueryBack());
+    if (Cmd == u"CLOSE") {
+        // The frame's query file goes before the frame does; its removal never fails the step.
+        if (qcliStack* top = qlcModule::StackTop(stack_)) {
+            if (!top->QueryBackFile.isEmpty())
+                QFile::remove(top->QueryBackFile);
+            top->QueryBackFile.clear();
+        }
+        return Used(Back());
+    }
+    if (Cmd == u"HELP")
+        return Used(QueryHelp());
+    if (Cmd == u"OPEN")
+        return Used(Openers().QueryResultScript());
+    if (Cmd == u"POPUP")
+        return Used(QueryPopup());
+    if (Cmd == u"QUERY")
+        return Used(Openers().QueryExecuteScript(false));
+    if (Cmd == u"UNDO")
+        return Used(Openers().QueryRefresh());
+    // HISTORY and INFO are known and do nothing.
+    return CommonCommand(Cmd).value_or(0);
+}
+
+qint16 MainFrm::ExecuteCmdTips(const QString& Cmd, const QString&, bool) {
+    ActionOpeners& o = Openers();
+    if (Cmd == u"BACK")
+        return Used(o.TipsBack());
+    // QUIT only closes the pane: the session goes on.
+    if (Cmd == u"CLOSE" || Cmd == u"QUIT")
+        return Used(o.TipVisible(false));
+    if (Cmd == u"EXPORT")
+        return Used(o.ExportHtml());
+    if (Cmd == u"FIND" || Cmd == u"FINDNEXT") {
+        (void)o.HtmlSearch(Cmd == u"FIND");
+        return 0;
+    }
+    if (Cmd == u"HELP")
+        return Used(TipsHelp());
+    // COPY (the tips pane's own selection) and INFO.
+    return 0;
+}
+
+qint16 MainFrm::GoHome() {
+    ActionRecord rec;
+    if (qlcModule::Home(stack_, rec, false, idle_))
+        return -1;
+    if (rec.Replay) {
+        bool stop = false;
+        (void)Configure(rec, false, 0, stop);
+    }
+    return 0;
+}
+
+void MainFrm::tlbrMain_ButtonClick(const QString& Tag) {
+    if (mainToolbarBusy_)
+        return;
+    mainToolbarBusy_ = true;
+    QString cmd;
+    QString arg;
+    bool keyFlag = false;
+    (void)ButtonTag::GetTagData(Tag, cmd, arg, false, keyFlag);
+    if (ExecuteCmd(cmd, arg, false) != 0)
+        CriticalError();
+    mainToolbarBusy_ = false;
+}
+
+void MainFrm::tlbrMain_MouseDown(qint32 Shift) {
+    if (Shift != kShiftCtrl)
+        return;
+    // An empty argument makes the administration ask for its password first.
+    ActionRecord rec;
+    (void)Openers().OpenAdmin(rec);
+}
+
+void MainFrm::tlbrTips_ButtonClick(const QString& Key) {
+    if (ExecuteCmdTips(Key, {}, false) != 0)
+        CriticalError();
+}
+
+// --- Back inside the frame ------------------------------------------------------------------
+
+bool MainFrm::PageBack(const char* Procedure, bool Menu) {
+    const QString source = Source(Procedure);
+    qcliStack* top = qlcModule::StackTop(stack_);
+    if (top == nullptr)
+        return NavigationErrors::Fail(source, RunTime::ErrObjectNotSet,
+                                      QStringLiteral("The navigation stack is empty."));
+    bool skipped = false;
+    for (;;) {
+        QString url;
+        QString target;
+        QString chain;
+        qint32 flags = 0;
+        if (top->BackUrl(url, target, flags, chain))
+            return NavigationErrors::Trace(source);
+        if (url.isEmpty()) {
+            // A menu with nothing older goes back to the window's first page.
+            if (Menu)
+                (void)FirstStep();
+            return false;
+        }
+        if (qstrcmp(Procedure, "QueryBack") == 0)
+            QueryRestorePending = !top->QueryBackFile.isEmpty();
+        stack_.UrlAlreadyStored = true;
+        if (qlcModule::StackAddUrl(stack_, url, target, flags, Menu ? chain : QString()))
+            return NavigationErrors::Trace(source);
+        QString database;
+        if (qlcModule::TranslateRemoteFile(globals_, url, database))
+            return NavigationErrors::Trace(source);
+        // One blank page in a menu's history is passed over.
+        if (Menu && !skipped && url.compare(u"about:blank", Qt::CaseInsensitive) == 0) {
+            skipped = true;
+            continue;
+        }
+        if (qlcModule::NavigateExecute(stack_, idle_, window_.HtmlWeb(), url, target, flags))
+            return NavigationErrors::Trace(source);
+        return false;
+    }
+}
+
+bool MainFrm::MenuBack() {
+    return PageBack("MenuBack", true);
+}
+
+bool MainFrm::HelpBack() {
+    return PageBack("HelpBack", false);
+}
+
+bool MainFrm::QueryBack() {
+    return PageBack("QueryBack", false);
+}
+
+// --- Help ------------------------------------------------------------------------------------
+
+bool MainFrm::ViewHelp(const char* Procedure, const QString& PageName, bool TipsFirst,
+                       bool Hourglass) {
+    const QString source = Source(Procedure);
+    KxRegSvr::Database* database =
+        globals_.Registry != nullptr ? globals_.Registry->CurrentDatabase() : nullptr;
+    if (database == nullptr)
+        return NavigationErrors::Fail(source, RunTime::ErrObjectNotSet,
+                                      QStringLiteral("No database is open."));
+    if (database->HelpMode == 1) {
+        // The help file shows its own errors; the command is done either way.
+        (void)Openers().HelpChmShow(PageName);
+        return false;
+    }
+    const ScreenPointerScope busy(Hourglass ? globals_.ScreenPointer : ScreenPointerScope::Setter{},
+                                  RunTime::PointerHourglass);
+    const qcliStack* top = qlcModule::StackTop(stack_);
+    if (TipsFirst && TipsPaneFlag && top != nullptr && (top->TipsButtons & 2) != 0 &&
+        !top->TipsName.isEmpty())
+        return Openers().TipVisible(true);
+    ActionRecord rec;
+    if (qlcModule::HelpPrepare(rec, PageName, captionContext_))
+        return true;
+    bool stop = false;
+    return Configure(rec, false, 0, stop);
+}
+
+namespace {
+
+// The help page of the definition named by the top frame's argument in `defs`.
+template <typename Defs>
+bool TopHelpPage(const qlcModule::NavStack& stack, KxRegSvr::Registry* registry,
+                 Defs KxRegSvr::Database::*member, const QString& source, QString& page) {
+    KxRegSvr::Database* database = registry != nullptr ? registry->CurrentDatabase() : nullptr;
+    const qcliStack* top = qlcModule::StackTop(stack);
+    if (database == nullptr || top == nullptr)
+        return NavigationErrors::Fail(source, RunTime::ErrObjectNotSet,
+                                      QStringLiteral("No view is open."));
+    if (!HelpPageOf(database->*member, top->ActionArg, page))
+        return NavigationErrors::Fail(source, RunTime::ErrObjectNotSet,
+                                      QStringLiteral("No definition named ") + top->ActionArg);
+    return false;
+}
+
+}  // namespace
+
+bool MainFrm::MenuHelp() {
+    QString page;
+    return TopHelpPage(stack_, globals_.Registry, &KxRegSvr::Database::Menus, Source("MenuHelp"),
+                       page) ||
+           ViewHelp("MenuHelp", page, true, true);
+}
+
+bool MainFrm::HelpHelp() {
+    QString page;
+    return TopHelpPage(stack_, globals_.Registry, &KxRegSvr::Database::Pages, Source("HelpHelp"),
+                       page) ||
+           ViewHelp("HelpHelp", page, true, false);
+}
+
+bool MainFrm::QueryHelp() {
+    QString page;
+    return TopHelpPage(stack_, globals_.Registry, &KxRegSvr::Database::QueryForms,
+                       Source("QueryHelp"), page) ||
+           ViewHelp("QueryHelp", page, true, true);
+}
+
+bool MainFrm::TipsHelp() {
+    QString page;
+    return TopHelpPage(stack_, globals_.Registry, &KxRegSvr::Database::Pages, Source("TipsHelp"),
+                       page) ||
+           ViewHelp("TipsHelp", page, false, false);
+}
+
+// --- View pop-up menus -----------------------------------------------------------------------
+
+bool MainFrm::PopupExecute(QString& Cmd, QString& Arg) {
+    Cmd.clear();
+    if (!PopupBuilt)
+        return false;
+    const QString tag = window_.PopupMenuShow();
+    bool keyFlag = false;
+    (void)ButtonTag::GetTagData(tag, Cmd, Arg, false, keyFlag);
+    // The entry that only closes the menu.
+    if (Cmd == u"CLOSEWIN")
+        Cmd.clear();
+    return false;
+}
+
+bool MainFrm::ViewPopup(const char*, Table Run) {
+    QString cmd;
+    QString arg;
+    if (PopupExecute(cmd, arg))
+        return true;
+    if (cmd.isEmpty())
+        return false;
+    return (this->*Run)(cmd, arg, false) != 0;
+}
+
+bool MainFrm::MenuPopup() {
+    return ViewPopup("MenuPopup", &MainFrm::ExecuteCmdMenu);
+}
+
+bool MainFrm::HelpPopup() {
+    return ViewPopup("HelpPopup", &MainFrm::ExecuteCmdHelp);
+}
+
+bool MainFrm::QueryPopup() {
+    return ViewPopup("QueryPopup", &MainFrm::ExecuteCmdQuery);
+}
+
+// --- Page zoom -------------------------------------------------------------------------------
+
+qint16 MainFrm::GetHTMLFont(BrowserPane& Pane, qint32& Level, float& Size) {
+    qint32 low = 0;
+    qint32 high = 0;
+    if (Pane.ZoomRange(Level, low, high)) {
+        NavigationErrors::Fail(Source("GetHTMLFont"), RunTime::ErrObjectNotSet,
+                               QStringLiteral("The pane has no page to zoom."));
+        return 0;
+    }
+    Size = HtmlZoom::HtmlRangeToFontSize(Level);
+    return 0;
+}
+
+qint16 MainFrm::FontChange(BrowserPane& Pane, bool Step, float& Size, qint32& Level) {
+    const QString source = Source("FontChange");
+    qint32 current = 0;
+    qint32 low = 0;
+    qint32 high = 0;
+    if (Pane.ZoomRange(current, low, high)) {
+        NavigationErrors::Fail(source, RunTime::ErrObjectNotSet,
+                               QStringLiteral("The pane has no page to zoom."));
+        return 0;
+    }
+    qint32 level = 0;
+    if (Step) {
+        level = current + 1;
+        if (level > high)
+            level = low;
+        else if (level < low)
+            level = high;
+    } else {
+        level = Level >= 0 ? Level : HtmlZoom::FontSizeToHtmlRange(Size);
+    }
+    if (Pane.SetZoomLevel(level) || Pane.ZoomRange(current, low, high)) {
+        NavigationErrors::Fail(source, RunTime::ErrObjectNotSet,
+                               QStringLiteral("The pane cannot zoom."));
+        return 0;
+    }
+    Level = current;
+    Size = HtmlZoom::HtmlRangeToFontSize(current);
+    return 0;
+}
+
+bool MainFrm::PageZoom(BrowserPane& Pane, float& Size) {
+    qint32 level = -1;
+    return FontChange(Pane, true, Size, level) != 0;
+}
