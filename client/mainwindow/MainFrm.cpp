@@ -1,11 +1,11 @@
 #include "client/mainwindow/MainFrm.h"
 
-#include <QUrl>
-
+#include "client/mainwindow/MainFrmOpeners.h"
+#include "client/present/qlcModuleFormat.h"
 #include "client/startup/modAppMsg.h"
 #include "client/startup/qlcGlobals.h"
 #include "client/startup/qlcModuleBoxes.h"
-#include "client/startup/qlcModuleRemoteFiles.h"
+#include "client/startup/qlcModuleLogon.h"
 #include "common/DvRtxExtra.h"
 #include "common/RunTime.h"
 #include "common/ScreenPointerScope.h"
@@ -16,14 +16,15 @@
 
 namespace {
 
-constexpr qint32 kErrNotFound = 20016;
-constexpr qint32 kActionMenu = 1;
-constexpr qint32 kActionHelp = 3;
 constexpr qint32 kIdleFirstPage = 2;
+constexpr qint32 kQuit = 2;
 
 }  // namespace
 
-MainFrm::MainFrm(qlcGlobals& globals, MainFrmPort& window) : globals_(globals), window_(window) {}
+MainFrm::MainFrm(qlcGlobals& globals, MainFrmPort& window)
+    : globals_(globals), window_(window), unbuilt_(std::make_unique<MainFrmOpeners>(*this)) {
+    openers_ = unbuilt_.get();
+}
 
 MainFrm::~MainFrm() {
     if (loaded_)
@@ -110,6 +111,7 @@ qint16 MainFrm::StartSession() {
         DvRtxExtra::ErrorRecord(source);
     } else {
         KxRegSvr::Registry& registry = *globals_.Registry;
+        InstallCatalogContext();
         mainButtonSet_.clear();
         tipsButtonSet_.clear();
         tipCheck_ = modAppMsg::AppMessage(&registry, QStringLiteral("65193=TIP CHECK MSG"));
@@ -133,35 +135,136 @@ qint16 MainFrm::StartSession() {
 bool MainFrm::FirstStep() {
     const QString source = QStringLiteral("MainFrm.FirstStep");
     KxRegSvr::Registry* registry = globals_.Registry;
-    KxRegSvr::Database* database = registry != nullptr ? registry->CurrentDatabase() : nullptr;
-    if (database == nullptr) {
+    if (registry == nullptr) {
         Err::Raise(RunTime::ErrObjectNotSet, source, QStringLiteral("No session is open."));
         DvRtxExtra::ErrorRecord(source);
         return true;
     }
     const KxRegSvr::ClientConfig& config = registry->Config();
-    const KxRegSvr::LanguageFiles* files = nullptr;
-    if (config.FirstAction == kActionMenu && database->Menus.Exists(config.FirstActionArg))
-        files = &(*database->Menus.Item(config.FirstActionArg))->HtmlFiles;
-    else if (config.FirstAction == kActionHelp && database->Pages.Exists(config.FirstActionArg))
-        files = &(*database->Pages.Item(config.FirstActionArg))->HtmlFiles;
-    if (files == nullptr || files->Count() == 0) {
-        Err::Raise(kErrNotFound, source,
-                   registry->MessageText(
-                       kErrNotFound,
-                       QStringLiteral("%1=%2").arg(config.FirstAction).arg(config.FirstActionArg)));
-        DvRtxExtra::ErrorRecord(source);
+    TipsPaneFlag = false;
+    if (qlcModule::StackClear(stack_) || qlcModule::StackPush(stack_))
+        return true;
+    qlcModule::StackTop(stack_)->LargeButtons = true;
+    ActionRecord first;
+    first.Action = config.FirstAction;
+    first.ActionArg = config.FirstActionArg;
+    first.Replay = false;
+    first.Desc = QStringLiteral("Accesso");
+    mainButtonSet_.clear();
+    tipsButtonSet_.clear();
+    PageFontSize = config.HtmlFontSize > 0 ? static_cast<float>(config.HtmlFontSize) : 10.0F;
+    WebFontSize = 2;
+    bool stop = false;
+    return Configure(first, false, 0, stop);
+}
+
+bool MainFrm::MoveHtml(const QString& PaneCode, const QString& Url, qint32 Flags,
+                       const QString& Target, bool AddMode) {
+    enum class Kind { Page, List, Other };
+    const qcliStack* top = qlcModule::StackTop(stack_);
+    if (top != nullptr) {
+        Kind kind = Kind::Other;
+        switch (top->Action) {
+            case ActionNo::Menu:
+            case ActionNo::Help:
+            case ActionNo::Query:
+            case ActionNo::LoanAction:
+                kind = Kind::Page;
+                break;
+            case ActionNo::Browse:
+            case ActionNo::Record:
+            case ActionNo::BrowseInternal:
+            case ActionNo::Image:
+            case ActionNo::ImageList:
+            case ActionNo::ImageUM:
+            case ActionNo::ImageTag:
+                kind = Kind::List;
+                break;
+            default:
+                break;
+        }
+        if (kind != Kind::Other) {
+            const bool mainPane = PaneCode == QLatin1String("M");
+            if (!AddMode) {
+                if (mainPane && qlcModule::StackWriteUrl(stack_, Url, Target, Flags, {}))
+                    return true;
+            } else if (!stack_.UrlAlreadyStored) {
+                if (!mainPane) {
+                    if (qlcModule::StackAddTips(stack_, Url, Target, Flags))
+                        return true;
+                } else if (kind == Kind::Page &&
+                           qlcModule::StackAddUrl(stack_, Url, Target, Flags, {})) {
+                    return true;
+                }
+            }
+            if (mainPane && kind == Kind::Page) {
+                const bool back = top->UrlPos() == 2;
+                if (top->Action == ActionNo::Query &&
+                    (EnableButton(QStringLiteral("QUERY"), top->UrlPos() < 2) ||
+                     EnableButton(QStringLiteral("UNDO"), top->UrlPos() < 2)))
+                    return true;
+                if (EnableButton(QStringLiteral("BACK"), back))
+                    return true;
+            } else if (!mainPane) {
+                const bool on = top->TipsUrlPos() == 2;
+                for (const char* key : {"BACK", "CLOSE"}) {
+                    if (window_.EnableButtonLow(MainFrmPort::Toolbar::Tips, QLatin1String(key),
+                                                on) < 0)
+                        return true;
+                }
+            }
+        }
+    }
+    stack_.UrlAlreadyStored = false;
+    return false;
+}
+
+bool MainFrm::Back(qint32 Steps) {
+    ActionRecord rec;
+    if (qlcModule::BackTrack(globals_, stack_, rec, Steps))
+        return true;
+    if (!rec.Replay)
+        return false;
+    bool stop = false;
+    return Configure(rec, false, 0, stop);
+}
+
+bool MainFrm::EnableButton(const QString& key, bool enabled) {
+    qint32 result = window_.EnableButtonLow(MainFrmPort::Toolbar::Main, key, enabled);
+    if (result == 1)
+        result = window_.EnableButtonLow(MainFrmPort::Toolbar::Other, key, enabled) < 0 ? -1 : 0;
+    if (result < 0) {
+        DvRtxExtra::ErrorRecord(QStringLiteral("MainFrm.EnableButton"), 4);
         return true;
     }
-    const qint32 at = registry->PickLanguageFile(*files, registry->User().LanguageCode);
-    QString file = (*files->Item(at))->FileName;
-    // A remote database's pages lie on the server.
-    QString databaseName;
-    if (qlcModule::TranslateRemoteFile(globals_, file, databaseName))
-        return true;
-    const QUrl url = file.contains(QLatin1String("://")) ? QUrl(file) : QUrl::fromLocalFile(file);
-    window_.HtmlWeb().Navigate(url);
     return false;
+}
+
+void MainFrm::InstallCatalogContext() {
+    // The logon has set the session, the temp folder and the file transfers; a window started
+    // on a session opened elsewhere (tests) sets them here.
+    if (globals_.Catalog.Registry != globals_.Registry)
+        qlcModule::SessionContextSet(globals_);
+    qlcContext& context = globals_.Catalog;
+    qlcModule::InstallRecordFormatSet(context, globals_.FormatServers, globals_.ComponentFactory);
+    // Read at each use: the patches are loaded again at every logon.
+    context.Patch = [&globals = globals_](const QString& name) -> std::optional<QString> {
+        if (!globals.Patches.Exists(name))
+            return std::nullopt;
+        return *globals.Patches.Item(name);
+    };
+    stack_.Context = context;
+}
+
+void MainFrm::CriticalError() {
+    (void)qlcModule::DispError(globals_, {}, RunTime::BoxExclamation);
+    if (!FirstStep())
+        return;
+    (void)qlcModule::DispError(
+        globals_, globals_.Registry != nullptr ? globals_.Registry->MessageText(20001) : QString(),
+        RunTime::BoxExclamation);
+    if (globals_.CloseWin)
+        globals_.CloseWin(kQuit, nullptr);
 }
 
 void MainFrm::IdleTimerTick() {

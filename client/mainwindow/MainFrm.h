@@ -1,10 +1,16 @@
 #pragma once
 
 #include <QString>
+#include <memory>
+#include <optional>
 
+#include "client/mainwindow/ActionRecord.h"
+#include "client/navigation/qlcModuleStack.h"
 #include "client/startup/qlcModuleIdle.h"
 
+class ActionOpeners;
 class BrowserPane;
+class QUrl;
 struct qlcGlobals;
 
 // What the main window's logic needs of its window. The Qt view implements it; tests use a fake.
@@ -23,6 +29,18 @@ public:
     [[nodiscard]] virtual bool HookInstall() = 0;
     virtual void HookRemove() = 0;
     virtual void TakeFocus() = 0;
+    // The system's warning sound.
+    virtual void Beep() {}
+    // Toolbars that hold keyed buttons.
+    enum class Toolbar { Main, Other, Tips };
+    // Sets the enabled state of the button `key` of `toolbar`: 0 done, 1 the toolbar has no such
+    // button, -1 after an error. Without toolbars every answer is 1.
+    virtual qint32 EnableButtonLow(Toolbar toolbar, const QString& key, bool enabled) {
+        (void)toolbar;
+        (void)key;
+        (void)enabled;
+        return 1;
+    }
 };
 
 // The main window: shows the session's pages in its main pane, keeps its caption, installs the
@@ -50,9 +68,20 @@ public:
     // Starts the session in the window: tool tips, the idle timer when the profile sets idle
     // actions, and the first page. 0, or -1 after message 20000 was shown.
     [[nodiscard]] qint16 StartSession();
-    // Resets the window to the profile's first action (1 a menu, 3 a page) and shows its page in
-    // the reader's language. True on failure.
+    // Resets the navigation stack to its base frame and runs the profile's first action through
+    // Configure, whose opener pushes the first page's frame. True on failure.
     [[nodiscard]] bool FirstStep();
+    // After a page of the main pane ("M") or the tips pane (any other code) completed: records it
+    // in the top frame's history unless the program did (UrlAlreadyStored), or overwrites the
+    // current entry (`AddMode` false), and sets the back buttons by the history's length.
+    [[nodiscard]] bool MoveHtml(const QString& PaneCode, const QString& Url, qint32 Flags,
+                                const QString& Target, bool AddMode);
+    // Goes back `Steps` levels and shows the frame on top again (a replay); at the first page
+    // the session ends instead. True on failure.
+    [[nodiscard]] bool Back(qint32 Steps = 1);
+    // Enables or disables the button `key` of the main toolbar, else of the tools window's.
+    // A key neither holds is no error. True on failure.
+    [[nodiscard]] bool EnableButton(const QString& key, bool enabled);
     // Installs the message hook; true in debug mode (no hook) or on failure.
     [[nodiscard]] bool HookExplorer();
     // Removes the hook; HookPassAll is true afterwards. True when the removal failed.
@@ -60,6 +89,58 @@ public:
     // The minute timer: while HookBusy only restarts the idle clock; once the profile's idle
     // limit has passed, returns to the first page when the idle actions ask for it.
     void IdleTimerTick();
+
+    // The failure path of the window's events: shows the pending error and goes back to the
+    // first step; when that fails too, message 20001 and the program quits (CloseWin, mode 2).
+    void CriticalError();
+
+    // --- Command links and actions ------------------------------------------------------
+
+    // Every navigation of a pane the window watches passes here before anything loads. A
+    // "DVQ:" link (`Url` as the page's author wrote it) is cancelled and its commands run one
+    // after the other through Configure: the first unknown or empty command shows
+    // "29451=SYS UNKACTION MSG" and ends the link, a failing one takes the critical-error path,
+    // a refused password ends it quietly. A link from a page that is not trusted (PageTrusted)
+    // runs nothing. Any other navigation first saves a query form that was never run, and goes
+    // instead to its address with the configuration variables replaced when it holds any.
+    // `PaneFlag` is the pane's load-under-way flag.
+    void BeforeNavigate(BrowserPane& Browser, const QString& Url, bool& Cancel, bool& PaneFlag);
+    // Carries out one action (the table of action numbers), with the frame window disabled
+    // meanwhile; `Stop` becomes true when a PASSWORD action is refused. `FromHtml`: the action
+    // comes from a page link (arguments expanded, BACK and QUIT act as a page's). True on failure.
+    [[nodiscard]] bool Configure(ActionRecord& Rec, bool FromHtml, qint32 BrowseOptions,
+                                 bool& Stop);
+    // Asks for a password and compares it exactly ("_TPAPT_": the administrator password of the
+    // profile). False when the reader typed it; a wrong one shows message 20023.
+    [[nodiscard]] bool PasswordAsk(const QString& Password);
+    // Writes the activity record of an action: "CFG=", "USR=", "DB=", "ACT=", "ARG=", "PRM="
+    // joined by CRLF; passwords in the arguments of ADMIN, LOGIN, PASSWORD and KXRSELECT are
+    // masked. True when the record could not be composed.
+    [[nodiscard]] bool LogWrite(const ActionRecord& Rec, const std::optional<QString>& Prm = {},
+                                const std::optional<QString>& Source = {},
+                                std::optional<qint32> ActionNo = {});
+    // Whether a page may send actions: a local file inside the configuration's folder or the
+    // program's temp folder.
+    bool PageTrusted(const QUrl& page) const;
+
+    // Where Configure sends the actions; none: every view reports "not available yet". Not
+    // owned.
+    void SetOpeners(ActionOpeners* openers);
+    ActionOpeners& Openers();
+    qlcModule::NavStack& Stack() { return stack_; }
+    qlcGlobals& Globals() { return globals_; }
+    MainFrmPort& Window() { return window_; }
+    // What the frames' record sets are opened with: the session's catalogue context, completed
+    // at each session start with the record formats and the configuration's patches.
+    const qlcContext& CatalogContext() const { return stack_.Context; }
+
+    // A page load of the pane is under way (set by BeforeNavigate, cleared on completion).
+    bool HtmlWebByProgram = false;
+    // The reader closed the tips pane.
+    bool TipsPaneFlag = false;
+    // Point sizes of the main pane's pages and of the web-client pane.
+    float PageFontSize = 10;
+    float WebFontSize = 2;
 
     const QString& CaptionContext() const { return captionContext_; }
     const QString& TipCheck() const { return tipCheck_; }
@@ -70,6 +151,10 @@ public:
 
 private:
     void EnsureLoaded();
+    // The catalogue procedures' context of the session, handed to every new frame.
+    void InstallCatalogContext();
+    bool RunAction(ActionRecord& Rec, bool FromHtml, qint32 BrowseOptions, bool& Stop);
+    bool SaveUnrunQuery();
 
     qlcGlobals& globals_;
     MainFrmPort& window_;
@@ -82,4 +167,11 @@ private:
     QString mainButtonSet_;
     QString tipsButtonSet_;
     qlcModule::IdleClock idle_;
+    qlcModule::NavStack stack_;
+    std::unique_ptr<ActionOpeners> unbuilt_;
+    ActionOpeners* openers_ = nullptr;
+    // Configure calls under way: only the outermost enables the frame again.
+    qint32 configureDepth_ = 0;
+    // The link being run came from a trusted page.
+    bool linkTrusted_ = false;
 };

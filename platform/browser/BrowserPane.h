@@ -14,6 +14,9 @@ public:
     using LoadFinished = std::function<void(const QUrl& url, bool ok)>;
     // A "DVQ:" link was clicked: its text as the page wrote it.
     using DvqLink = std::function<void(const QString& href)>;
+    // Any other navigation of the pane (the program's own too), before anything loads; true
+    // cancels it.
+    using NavigationRequest = std::function<bool(const QString& url)>;
 
     virtual ~BrowserPane() = default;
 
@@ -29,6 +32,9 @@ public:
 
     void SetLoadFinishedHandler(LoadFinished handler) { loadFinished_ = std::move(handler); }
     void SetDvqLinkHandler(DvqLink handler) { dvqLink_ = std::move(handler); }
+    void SetNavigationRequestHandler(NavigationRequest handler) {
+        navigationRequest_ = std::move(handler);
+    }
 
 protected:
     void NotifyLoadFinished(const QUrl& url, bool ok) const {
@@ -39,8 +45,12 @@ protected:
         if (dvqLink_)
             dvqLink_(href);
     }
+    bool NotifyNavigationRequest(const QString& url) const {
+        return navigationRequest_ ? navigationRequest_(url) : false;
+    }
 
 private:
     LoadFinished loadFinished_;
     DvqLink dvqLink_;
+    NavigationRequest navigationRequest_;
 };

@@ -1,5 +1,6 @@
 #include "client/mainwindow/views/MainFrmView.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
@@ -45,8 +46,30 @@ MainFrmView::MainFrmView(qlcGlobals& globals, QWidget* parent)
     timer1_.setInterval(MainFrm::kIdleTimerMs);
     logic_ = std::make_unique<MainFrm>(globals, *this);
     connect(&timer1_, &QTimer::timeout, this, [this] { logic_->IdleTimerTick(); });
-    connect(htmlWeb_, &WebEnginePane::PageLoaded, this,
-            [this] { qlcModule::IdleTimerReset(logic_->Idle()); });
+    connect(htmlWeb_, &WebEnginePane::PageLoaded, this, [this](const QUrl& url) {
+        // Only a page the pane went to: a cancelled command link also ends in a failed load.
+        if (logic_->HtmlWebByProgram) {
+            qlcModule::NavStack& stack = logic_->Stack();
+            const qint32 flags = stack.NavigateFlags;
+            const QString target = stack.NavigateTarget;
+            stack.NavigateFlags = 0;
+            stack.NavigateTarget.clear();
+            // A completion leaves its failure recorded and shows nothing.
+            (void)logic_->MoveHtml(QStringLiteral("M"), url.toString(QUrl::PreferLocalFile), flags,
+                                   target, (flags & 2) == 0);
+        }
+        logic_->HtmlWebByProgram = false;
+        qlcModule::IdleTimerReset(logic_->Idle());
+    });
+    htmlWeb_->SetDvqLinkHandler([this](const QString& href) {
+        bool cancel = false;
+        logic_->BeforeNavigate(*htmlWeb_, href, cancel, logic_->HtmlWebByProgram);
+    });
+    htmlWeb_->SetNavigationRequestHandler([this](const QString& url) {
+        bool cancel = false;
+        logic_->BeforeNavigate(*htmlWeb_, url, cancel, logic_->HtmlWebByProgram);
+        return cancel;
+    });
 }
 
 MainFrmView::~MainFrmView() {
@@ -91,6 +114,10 @@ void MainFrmView::HookRemove() {
 
 void MainFrmView::TakeFocus() {
     htmlWeb_->setFocus();
+}
+
+void MainFrmView::Beep() {
+    QApplication::beep();
 }
 
 qint16 MainFrmView::SetCaption(const QString& context) {

@@ -39,6 +39,7 @@ public:
     [[nodiscard]] bool HookInstall() override;
     void HookRemove() override;
     void TakeFocus() override;
+    void Beep() override;
 
     // MDIFrmChild.
     [[nodiscard]] qint16 SetCaption(const QString& context) override;

@@ -5,7 +5,9 @@
 #include "platform/browser/BrowserPane.h"
 
 // An HTML pane on Qt WebEngine. "dvq:" navigations are cancelled and handed to the pane's link
-// handler; needs DvqScheme::Register before the QApplication and DvqScheme::Install after.
+// handler with the link's text as the page wrote it; every other navigation passes the pane's
+// navigation check first. Needs DvqScheme::Register before the QApplication and
+// DvqScheme::Install after.
 class WebEnginePane final : public QWebEngineView, public BrowserPane {
     Q_OBJECT
 
@@ -27,5 +29,6 @@ signals:
 private:
     class Page;
     bool loading_ = false;
+    bool inRequest_ = false;
     bool silent_ = true;
 };

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QString>
+
+struct ActionRecord;
+
+// What the action dispatcher (MainFrm::Configure) hands each action to: the view openers, the
+// browse list, loans, the command router and the other windows. Each member that the running
+// program does not have yet records error 20000 "... is not available yet" under its own name
+// ("MainFrm.OpenQuery" …) and fails, so an action that needs it takes the critical-error path and
+// the program goes on; the views' engineers override the members as they build them. Boolean
+// results are failure flags; the openers test the record's LOG bit and write the activity
+// record themselves.
+class ActionOpeners {
+public:
+    virtual ~ActionOpeners() = default;
+
+    // Views.
+    [[nodiscard]] virtual bool OpenMenu(ActionRecord& Rec, const QString& PageName);
+    [[nodiscard]] virtual bool OpenBrowse(ActionRecord& Rec, qint32 BrowseOptions);
+    [[nodiscard]] virtual bool OpenHelp(ActionRecord& Rec);
+    // 0 when the record view opened.
+    [[nodiscard]] virtual qint32 OpenRecord(ActionRecord& Rec);
+    [[nodiscard]] virtual bool OpenQuery(ActionRecord& Rec, const QString& BackFile);
+    [[nodiscard]] virtual bool OpenAdmin(ActionRecord& Rec);
+    [[nodiscard]] virtual bool LanguageChange(ActionRecord& Rec);
+    [[nodiscard]] virtual bool OpenWebClient(ActionRecord& Rec);
+    [[nodiscard]] virtual bool OpenImage(ActionRecord& Rec);
+    [[nodiscard]] virtual bool OpenImageUM(ActionRecord& Rec);
+    [[nodiscard]] virtual bool OpenImageList(ActionRecord& Rec);
+
+    // Query pages.
+    [[nodiscard]] virtual bool QueryExecute(ActionRecord& Rec, qint32 Mode);
+    [[nodiscard]] virtual bool QueryResult(ActionRecord& Rec);
+    // Saves (SaveOnly) or runs the query form shown in the top frame.
+    [[nodiscard]] virtual bool QueryExecuteScript(bool SaveOnly);
+
+    // Browse list and records.
+    [[nodiscard]] virtual bool RecordLink(ActionRecord& Rec);
+    [[nodiscard]] virtual bool BrowseSetOps();
+    [[nodiscard]] virtual bool BrowseFind(const QString& Key, qint32 Mode, const QString& Text);
+    [[nodiscard]] virtual bool BrowseNavigate(qint32 Move, qint32 Flags, const QString& Text);
+    [[nodiscard]] virtual bool RecordMap(const QString& Arg);
+    // Gives the focus back to the browse rows when they are shown; nothing without them.
+    virtual void RowPicFocus() {}
+
+    // Loans.
+    [[nodiscard]] virtual bool LoanOutOfCatalog(ActionRecord& Rec);
+    [[nodiscard]] virtual bool LoanInCatalog(ActionRecord& Rec);
+    [[nodiscard]] virtual bool LoanShow(ActionRecord& Rec);
+    [[nodiscard]] virtual bool LoanActionClient(ActionRecord& Rec);
+    // 0 when the loan server of the current database started.
+    [[nodiscard]] virtual qint32 LoanServerAdd();
+    [[nodiscard]] virtual bool LoanServerRemove();
+
+    // The main window's own commands and windows.
+    [[nodiscard]] virtual bool ExecuteCmd(const QString& Cmd, const QString& Arg,
+                                          bool FromKeyboard);
+    // Back `Steps` levels (history list) or one.
+    [[nodiscard]] virtual bool Back(qint32 Steps);
+    [[nodiscard]] virtual bool ShellApplication(ActionRecord& Rec);
+    [[nodiscard]] virtual bool DbSelect(ActionRecord& Rec);
+    [[nodiscard]] virtual bool ClientSetup();
+    [[nodiscard]] virtual bool ShellWindow();
+    // Navigates the main pane to a page reference ("file@@flags@@target").
+    [[nodiscard]] virtual bool NavigateExecute(const QString& PageRef);
+
+protected:
+    // Records "<name> is not available yet" under "MainFrm.<name>"; true.
+    static bool NotAvailable(const char* name);
+};

@@ -1,0 +1,160 @@
+// Command links of the panes, and the activity record of the actions they run.
+#include <QFileInfo>
+#include <QUrl>
+
+#include "client/mainwindow/ActionOpeners.h"
+#include "client/mainwindow/DvqLink.h"
+#include "client/mainwindow/KxRegistryInclude.h"
+#include "client/mainwindow/MainFrm.h"
+#include "client/startup/IObjectSafe.h"
+#include "client/startup/modAppMsg.h"
+#include "client/startup/qlcGlobals.h"
+#include "client/startup/qlcModuleBoxes.h"
+#include "client/startup/qlcModuleLogon.h"
+#include "common/DvRtxExtra.h"
+#include "common/RunTime.h"
+#include "platform/browser/BrowserPane.h"
+#include "platform/rtx/Err.h"
+#include "platform/rtx/IniStore.h"
+#include "platform/session/ClientConfig.h"
+#include "platform/session/Registry.h"
+#include "platform/session/User.h"
+
+namespace {
+
+constexpr qint32 kErrPermission = 70;
+constexpr qint32 kLogKindAction = 4;
+const char* const kUnknownAction = "29451=SYS UNKACTION MSG";
+const QString kMask = QStringLiteral("****");
+
+// The argument as the activity log may show it: no password in the clear.
+QString ArgumentForLog(const ActionRecord& rec) {
+    const QString& arg = rec.ActionArg;
+    switch (rec.Action) {
+        case ActionNo::Login: {
+            // "user,password,database": only the second part is secret.
+            QStringList parts = arg.split(u',');
+            if (parts.size() >= 2 && !parts[1].isEmpty())
+                parts[1] = kMask;
+            return parts.join(u',');
+        }
+        case ActionNo::KxrSelect:
+            return qlcModule::CommandLineForLog(arg);
+        case ActionNo::Admin:
+        case ActionNo::Password:
+            return arg.isEmpty() ? arg : kMask;
+        default:
+            return arg;
+    }
+}
+
+}  // namespace
+
+bool MainFrm::PageTrusted(const QUrl& page) const {
+    QStringList folders;
+    if (globals_.Registry != nullptr && !globals_.Registry->RegistryFile().isEmpty())
+        folders.append(QFileInfo(globals_.Registry->RegistryFile()).absolutePath());
+    if (globals_.Settings != nullptr && !globals_.Settings->TempDir().isEmpty())
+        folders.append(globals_.Settings->TempDir());
+    return IObjectSafe::PageTrusted(page, folders);
+}
+
+void MainFrm::BeforeNavigate(BrowserPane& Browser, const QString& Url, bool& Cancel,
+                             bool& PaneFlag) {
+    const QString source = QStringLiteral("MainFrm.BeforeNavigate");
+    qlcModule::IdleTimerReset(idle_);
+    PaneFlag = true;
+    KxRegSvr::Registry* registry = globals_.Registry;
+
+    if (DvqLink::IsCommandLink(Url)) {
+        Cancel = true;
+        Browser.Stop();
+        PaneFlag = false;
+        if (!PageTrusted(Browser.Url())) {
+            // Web-client and outside pages may not drive the program.
+            Err::Raise(kErrPermission, source,
+                       QStringLiteral("A command link of an untrusted page was refused: %1")
+                           .arg(Browser.Url().toString()));
+            DvRtxExtra::ErrorRecord(source);
+            return;
+        }
+        const QStringList commands = DvqLink::Commands(Url);
+        ActionRecord rec;
+        linkTrusted_ = true;
+        for (QString command : commands) {
+            QString keyword;
+            bool known = false;
+            if (!DvqLink::GetDvqFlags(command, rec.Flags)) {
+                if (registry != nullptr)
+                    command = registry->SubstituteVars(command, registry->Variables().Items);
+                DvqLink::SplitCommand(command, keyword, rec.ActionArg);
+                rec.Action = KxRegistryInclude::CommandCode(keyword);
+                known = rec.Action >= 1;
+            }
+            if (!known) {
+                (void)qlcModule::DispMessage(
+                    globals_, modAppMsg::AppMessage(registry, QString::fromLatin1(kUnknownAction)),
+                    RunTime::BoxExclamation);
+                break;
+            }
+            rec.Replay = false;
+            bool stop = false;
+            if (Configure(rec, true, 0, stop)) {
+                linkTrusted_ = false;
+                CriticalError();
+                return;
+            }
+            if (stop)
+                break;
+        }
+        linkTrusted_ = false;
+        return;
+    }
+
+    // Leaving a query form that was never run keeps what the reader typed.
+    if (SaveUnrunQuery()) {
+        CriticalError();
+        return;
+    }
+    bool replaced = false;
+    QString target;
+    if (registry != nullptr)
+        target = registry->SubstituteVars(Url, registry->Variables().Items, &replaced);
+    if (replaced) {
+        // The address keeps its case: a path on this file system is found only as written.
+        Browser.Stop();
+        Cancel = true;
+        PaneFlag = false;
+        const QUrl next =
+            QUrl::fromUserInput(target, QFileInfo(Browser.Url().toLocalFile()).path());
+        Browser.Navigate(next);
+        return;
+    }
+    openers_->RowPicFocus();
+}
+
+bool MainFrm::LogWrite(const ActionRecord& Rec, const std::optional<QString>& Prm,
+                       const std::optional<QString>& Source, std::optional<qint32> ActionNo) {
+    const QString source = QStringLiteral("MainFrm.LogWrite");
+    KxRegSvr::Registry* registry = globals_.Registry;
+    if (registry == nullptr) {
+        Err::Raise(RunTime::ErrObjectNotSet, source, QStringLiteral("No session is open."));
+        DvRtxExtra::ErrorRecord(source);
+        return true;
+    }
+    const QString database = registry->CurrentDatabaseName();
+    const QString text =
+        QStringList{
+            QStringLiteral("CFG=") + registry->Config().ConfigName,
+            QStringLiteral("USR=") + registry->User().UserName,
+            QStringLiteral("DB=") + database,
+            QStringLiteral("ACT=") + QString::number(Rec.Action),
+            QStringLiteral("ARG=") + ArgumentForLog(Rec),
+            QStringLiteral("PRM=") + Prm.value_or(QString()),
+        }
+            .join(QStringLiteral("\r\n"));
+    (void)globals_.Log.LogFileWrite(QStringLiteral("QROVE"), text, false, kLogKindAction,
+                                    Source.value_or(QStringLiteral("UL-") + database),
+                                    ActionNo.value_or(Rec.Action), {}, 0);
+    return false;
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+// How the navigation procedures report a failure: as a new error recorded under their source,
+// or as a failure a step already recorded, with their source added (the recorder's trace mode).
+// Both return true, the failure flag.
+namespace NavigationErrors {
+
+bool Fail(const QString& source, qint32 number, const QString& description);
+bool Trace(const QString& source);
+
+}  // namespace NavigationErrors

@@ -1,0 +1,196 @@
+#include "client/navigation/qlcModulePages.h"
+
+#include "client/navigation/NavigationErrors.h"
+#include "client/present/KXCliModUrl.h"
+#include "client/startup/modAppMsg.h"
+#include "client/startup/qlcGlobals.h"
+#include "client/startup/qlcModuleBoxes.h"
+#include "client/startup/qlcModuleRemoteFiles.h"
+#include "common/RunTime.h"
+#include "platform/browser/BrowserPane.h"
+#include "platform/session/Database.h"
+#include "platform/session/Registry.h"
+#include "platform/session/User.h"
+
+namespace {
+
+constexpr qint32 kErrNotFound = 20016;
+constexpr qint32 kGoHomeFirst = 0x2000;
+
+QString Source(const char* procedure) {
+    return QStringLiteral("qlcModule.") + QLatin1String(procedure);
+}
+
+bool Fail(qint32 number, const char* procedure, const QString& description) {
+    return NavigationErrors::Fail(Source(procedure), number, description);
+}
+
+// A failure a step has recorded, with this procedure's name added.
+bool Trace(const char* procedure) {
+    return NavigationErrors::Trace(Source(procedure));
+}
+
+KxRegSvr::Database* Current(KxRegSvr::Registry* registry, const char* procedure) {
+    KxRegSvr::Database* database = registry != nullptr ? registry->CurrentDatabase() : nullptr;
+    if (database == nullptr)
+        (void)Fail(RunTime::ErrObjectNotSet, procedure, QStringLiteral("No session is open."));
+    return database;
+}
+
+// The page files of definition `name` of `defs`, null (20016 recorded) when there is none.
+template <typename Defs>
+const KxRegSvr::LanguageFiles* FilesOf(KxRegSvr::Registry& registry, const Defs& defs,
+                                       const QString& name, const char* procedure) {
+    if (!defs.Exists(name)) {
+        (void)Fail(kErrNotFound, procedure, registry.MessageText(kErrNotFound, name));
+        return nullptr;
+    }
+    return &(*defs.Item(name))->HtmlFiles;
+}
+
+// Show step of a menu or help page, after the page reference is known.
+bool ShowPage(qlcGlobals& globals, qlcModule::NavStack& stack, qlcModule::IdleClock& idle,
+              ActionRecord& Rec, const QString& pageRef, BrowserPane& Browser, QString& url,
+              const char* procedure) {
+    if (qlcModule::StackTopSet(stack, Rec))
+        return Trace(procedure);
+    QString target;
+    qint32 flags = 0;
+    if (qlcModule::StackSizeUrl(stack) > 0 && Rec.Replay) {
+        QString chain;
+        if (qlcModule::StackReadUrl(stack, url, target, flags, chain))
+            return true;
+    } else {
+        if (KXCliMod::UrlSplit(pageRef, url, target, flags) ||
+            qlcModule::StackAddUrl(stack, url, target, flags, {}))
+            return true;
+    }
+    stack.UrlAlreadyStored = true;
+    QString database;
+    if (qlcModule::TranslateRemoteFile(globals, url, database))
+        return true;
+    // The reference's parts were stored apart: navigate with them as they are.
+    if (qlcModule::NavigateExecute(stack, idle, Browser, url, target, flags))
+        return true;
+    return false;
+}
+
+}  // namespace
+
+namespace qlcModule {
+
+QUrl PageUrl(const QString& file) {
+    return file.contains(QLatin1String("://")) ? QUrl(file) : QUrl::fromLocalFile(file);
+}
+
+bool NavigateExecute(NavStack& stack, IdleClock& idle, BrowserPane& Browser, const QString& PageRef,
+                     const std::optional<QString>& Target, qint32 Flags) {
+    QString url;
+    QString target;
+    qint32 flags = 0;
+    if (KXCliMod::UrlSplit(PageRef, url, target, flags))
+        return Trace("NavigateExecute");
+    if (Flags != -1)
+        flags = Flags;
+    if (Target)
+        target = *Target;
+    stack.NavigateTarget = target;
+    if ((flags & kGoHomeFirst) != 0) {
+        ActionRecord ignored;
+        if (Home(stack, ignored, true, idle))
+            return Trace("NavigateExecute");
+        flags &= ~kGoHomeFirst;
+    }
+    stack.NavigateFlags = flags;
+    Browser.Navigate(PageUrl(url));
+    return false;
+}
+
+bool MenuOpen(NavStack& stack, KxRegSvr::Registry& registry, ActionRecord& Rec, qint32& Position) {
+    const char* procedure = "MenuOpen";
+    Position = 0;
+    if (!Rec.Replay && StackPush(stack))
+        return Trace(procedure);
+    KxRegSvr::Database* database = Current(&registry, procedure);
+    if (database == nullptr)
+        return true;
+    const KxRegSvr::LanguageFiles* files =
+        FilesOf(registry, database->Menus, Rec.ActionArg, procedure);
+    if (files == nullptr)
+        return true;
+    Position = registry.PickLanguageFile(*files, registry.User().LanguageCode);
+    if (Position > 0)
+        return false;
+    return Fail(0, procedure,
+                QStringLiteral("Impossibile aprire il menu selezionato (%1 in %2)")
+                    .arg(Rec.ActionArg, registry.ConnectionName()));
+}
+
+bool HelpOpen(qlcGlobals& globals, NavStack& stack, ActionRecord& Rec, qint32& Position) {
+    const char* procedure = "HelpOpen";
+    Position = 0;
+    if (!Rec.Replay && StackPush(stack))
+        return Trace(procedure);
+    KxRegSvr::Database* database = Current(globals.Registry, procedure);
+    if (database == nullptr)
+        return true;
+    KxRegSvr::Registry& registry = *globals.Registry;
+    const KxRegSvr::LanguageFiles* files =
+        FilesOf(registry, database->Pages, Rec.ActionArg, procedure);
+    if (files == nullptr)
+        return true;
+    Position = registry.PickLanguageFile(*files, registry.User().LanguageCode);
+    if (Position > 0)
+        return false;
+    (void)DispMessage(globals,
+                      modAppMsg::AppMessage(&registry, QStringLiteral("10002=ERR HELPOPEN")),
+                      RunTime::BoxExclamation);
+    return true;
+}
+
+bool MenuShow(qlcGlobals& globals, NavStack& stack, IdleClock& idle, ActionRecord& Rec,
+              const QString& Context, qint32 Position, BrowserPane& Browser, QString& Url,
+              const QString& Override) {
+    const char* procedure = "MenuShow";
+    KxRegSvr::Database* database = Current(globals.Registry, procedure);
+    if (database == nullptr)
+        return true;
+    QString pageRef = Override;
+    if (pageRef.isEmpty()) {
+        const KxRegSvr::LanguageFiles* files =
+            FilesOf(*globals.Registry, database->Menus, Rec.ActionArg, procedure);
+        if (files == nullptr || files->Item(Position) == nullptr)
+            return Trace(procedure);
+        pageRef = (*files->Item(Position))->FileName;
+    }
+    if (Rec.Desc.isEmpty())
+        Rec.Desc = QStringLiteral("Menu: ") + Context;
+    return ShowPage(globals, stack, idle, Rec, pageRef, Browser, Url, procedure);
+}
+
+bool HelpShow(qlcGlobals& globals, NavStack& stack, IdleClock& idle, ActionRecord& Rec,
+              const QString& Context, qint32 Position, BrowserPane& Browser) {
+    const char* procedure = "HelpShow";
+    KxRegSvr::Database* database = Current(globals.Registry, procedure);
+    if (database == nullptr)
+        return true;
+    const KxRegSvr::LanguageFiles* files =
+        FilesOf(*globals.Registry, database->Pages, Rec.ActionArg, procedure);
+    if (files == nullptr || files->Item(Position) == nullptr)
+        return Trace(procedure);
+    if (Rec.Desc.isEmpty())
+        Rec.Desc = QStringLiteral("Guida: ") + Context;
+    QString url;
+    return ShowPage(globals, stack, idle, Rec, (*files->Item(Position))->FileName, Browser, url,
+                    procedure);
+}
+
+bool HelpPrepare(ActionRecord& Rec, const QString& PageName, const QString& Source) {
+    Rec.Action = ActionNo::Help;
+    Rec.ActionArg = PageName;
+    Rec.Replay = false;
+    Rec.Desc = QStringLiteral("Richiesta aiuto da '") + Source + u'\'';
+    return false;
+}
+
+}  // namespace qlcModule
