@@ -173,20 +173,20 @@ bool RecordServerPrepare(const PresentContext& Present, qlcRecord& Rec, const Kx
     const QString one = QStringLiteral("1");
     bool failed = false;
     if ((Flags & PageText) != 0) {
-        if (registry->ParamFind(Params, QStringLiteral("@EXPHTMLFMT=")) > 0)
-            failed = failed || registry->ParamRemove(Params, QStringLiteral("@EXPHTMLFMT="));
-        failed = failed || registry->ParamSet(Params, QStringLiteral("@EXPTEXTFMT="), one);
+        if (registry->ParamFind(Params, QStringLiteral("@EXPHTMLFMT")) > 0)
+            failed = failed || registry->ParamRemove(Params, QStringLiteral("@EXPHTMLFMT"));
+        failed = failed || registry->ParamSet(Params, QStringLiteral("@EXPTEXTFMT"), one);
     } else if ((Flags & PageBinary) == 0) {
-        failed = failed || registry->ParamSet(Params, QStringLiteral("@EXPHTMLFMT="), one);
-        failed = failed || registry->ParamSet(Params, QStringLiteral("@EXPVIDEO="), one);
+        failed = failed || registry->ParamSet(Params, QStringLiteral("@EXPHTMLFMT"), one);
+        failed = failed || registry->ParamSet(Params, QStringLiteral("@EXPVIDEO"), one);
     }
     if ((Flags & PageNoOwn) != 0)
-        failed = failed || registry->ParamSet(Params, QStringLiteral("@EXPNOOWN="), one);
-    failed = failed ||
-             registry->ParamSet(Params, QStringLiteral("@FONTSIZE="),
-                                QString::number(KXCliMod::FontSizeToHtmlRange(Present.HtmlFontSize)));
+        failed = failed || registry->ParamSet(Params, QStringLiteral("@EXPNOOWN"), one);
+    failed = failed || registry->ParamSet(
+                           Params, QStringLiteral("@FONTSIZE"),
+                           QString::number(KXCliMod::FontSizeToHtmlRange(Present.HtmlFontSize)));
     failed =
-        failed || registry->ParamSet(Params, QStringLiteral("@LOGFILE="), Present.ActivityLogFile);
+        failed || registry->ParamSet(Params, QStringLiteral("@LOGFILE"), Present.ActivityLogFile);
     if (failed)
         return PendingErrorRecord(where);
     return false;

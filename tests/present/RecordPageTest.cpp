@@ -302,6 +302,40 @@ TEST_F(RecordPageTest, ServerFormatGetsTheParametersAndThePackedRecord) {
     EXPECT_EQ(servers_.Count(), 1);
 }
 
+TEST_F(RecordPageTest, ServerParametersFollowThePageFlags) {
+    KxRegSvr::Format& format = addFormat(2, QStringLiteral("QRTEST.Format,@EXPHTMLFMT=1;A=b"));
+    present_.ActivityLogFile = QStringLiteral("/var/log/qr.log");
+    const struct {
+        qint32 flags;
+        QStringList params;
+    } cases[] = {
+        {0, {"@EXPHTMLFMT=1", "A=b", "@EXPVIDEO=1", "@FONTSIZE=3", "@LOGFILE=/var/log/qr.log"}},
+        {qlcModule::PageText | qlcModule::PageNoOwn,
+         {"A=b", "@EXPTEXTFMT=1", "@EXPNOOWN=1", "@FONTSIZE=3", "@LOGFILE=/var/log/qr.log"}},
+        {qlcModule::PageBinary,
+         {"@EXPHTMLFMT=1", "A=b", "@FONTSIZE=3", "@LOGFILE=/var/log/qr.log"}},
+    };
+    for (const auto& c : cases) {
+        QStringList params;
+        QByteArray buffer;
+        QString server;
+        ASSERT_FALSE(qlcModule::RecordServerPrepare(present_, *record_, format, c.flags, params,
+                                                    buffer, server, false));
+        EXPECT_EQ(server, "QRTEST.Format");
+        EXPECT_EQ(params, c.params) << params.join(u';').toStdString();
+        EXPECT_FALSE(buffer.isEmpty());
+    }
+    // The built-in layout with ServerOnly packs nothing.
+    format.ServerSpec = QStringLiteral("this,A=b");
+    QStringList params;
+    QByteArray buffer;
+    QString server = QStringLiteral("x");
+    ASSERT_FALSE(qlcModule::RecordServerPrepare(present_, *record_, format, 0, params, buffer,
+                                                server, true));
+    EXPECT_TRUE(server.isEmpty());
+    EXPECT_TRUE(buffer.isEmpty());
+}
+
 TEST_F(RecordPageTest, ServerCapabilityChoosesRecordEx) {
     const KxRegSvr::Format& format = addFormat(2, QStringLiteral("QRTEST.Format,"));
     qint32 number = format.Number;
@@ -445,7 +479,8 @@ TEST(FrameCreateTempTest, WritesTheFramesetLines) {
         ASSERT_FALSE(qlcModule::FrameCreateTemp(dir.path(), file,
                                                 QStringLiteral("http://x/a?b=1&c=\"|A;b.htm|B"),
                                                 c.cols, c.rows, c.scrolling));
-        EXPECT_FALSE(previous.isEmpty() && QFileInfo::exists(previous) && previous != file);
+        if (!previous.isEmpty())
+            EXPECT_FALSE(QFileInfo::exists(previous));  // the page it replaced
         QFile page(file);
         ASSERT_TRUE(page.open(QIODevice::ReadOnly));
         EXPECT_EQ(page.readAll(), c.expected);
