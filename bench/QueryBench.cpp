@@ -34,12 +34,13 @@
 #include "platform/session/Database.h"
 #include "platform/session/IndexDef.h"
 #include "platform/session/Registry.h"
+#include "tests/TestData.h"
 #include "tools/mkcatalog/CatalogBuilder.h"
 #include "tools/mkcatalog/IndexKeys.h"
 
 namespace {
 
-const QString kPeriouni = QStringLiteral(QR_DATA_DIR "/unimarc/periouni.mrc");
+const QString kPeriouni = TestData::Path(QStringLiteral("unimarc/periouni.mrc"));
 qint32 copies = 326;
 
 // --- Records -----------------------------------------------------------------------------------
@@ -433,6 +434,11 @@ int main(int argc, char** argv) {
     }
     int count = static_cast<int>(rest.size());
     benchmark::Initialize(&count, rest.data());
+    // Every benchmark here runs over catalogues built from the shared records.
+    if (!QFile::exists(kPeriouni)) {
+        std::fprintf(stderr, "query_bench: skipped: %s\n", TestData::SkipText().c_str());
+        return 0;
+    }
     registerAll();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

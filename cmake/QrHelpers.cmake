@@ -1,3 +1,53 @@
+# Precompiled headers: the Qt Core and standard headers that nearly every source includes are
+# parsed once per build into a shared header (one for the libraries, one for the test programs,
+# which add GoogleTest) and reused by every target that qr_add_library and qr_add_test make. A
+# ccache build already skips the parsing and caches poorly with precompiled headers, so they are
+# off there by default; a build without them still checks each source's own includes.
+if(CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
+    set(_qr_pch_default OFF)
+else()
+    set(_qr_pch_default ON)
+endif()
+option(QR_PCH "Precompile the common Qt and standard headers" ${_qr_pch_default})
+
+set(QR_PCH_HEADERS
+    <algorithm> <array> <cstring> <functional> <limits> <memory> <optional> <utility> <vector>
+    <QByteArray> <QCoreApplication> <QDir> <QFile> <QFileInfo> <QHash> <QList> <QObject>
+    <QString> <QStringList> <QVariant> <QtEndian>)
+set(QR_TEST_PCH_HEADERS
+    ${QR_PCH_HEADERS}
+    <QJsonArray> <QJsonDocument> <QJsonObject> <QTemporaryDir> <gtest/gtest.h>)
+
+# qr_use_pch(TARGET LIBRARY|TEST): gives TARGET the shared precompiled header of its kind, made
+# by the first target that asks. The header needs Qt Core, which every target links already; the
+# flags that decide whether it can be reused (language level, -fPIC, Qt's definitions) come from
+# the same places for every target.
+function(qr_use_pch target kind)
+    if(NOT QR_PCH)
+        return()
+    endif()
+    if(kind STREQUAL "TEST")
+        set(_owner qr_test_pch)
+        set(_headers ${QR_TEST_PCH_HEADERS})
+        set(_links Qt6::Core GTest::gtest)
+    else()
+        set(_owner qr_pch)
+        set(_headers ${QR_PCH_HEADERS})
+        set(_links Qt6::Core)
+    endif()
+    if(NOT TARGET ${_owner})
+        set(_source ${CMAKE_BINARY_DIR}/${_owner}.cpp)
+        if(NOT EXISTS ${_source})
+            file(WRITE ${_source} "// Owns the shared precompiled header.\n")
+        endif()
+        add_library(${_owner} STATIC ${_source})
+        target_link_libraries(${_owner} PRIVATE ${_links})
+        target_precompile_headers(${_owner} PRIVATE ${_headers})
+    endif()
+    target_link_libraries(${target} PRIVATE ${_links})
+    target_precompile_headers(${target} REUSE_FROM ${_owner})
+endfunction()
+
 # qr_add_library(NAME DIR LINKS...): a static library of every source in DIR.
 function(qr_add_library name)
     cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
@@ -14,6 +64,7 @@ function(qr_add_library name)
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_LINKS})
     set_target_properties(${name} PROPERTIES AUTOMOC ON)
+    qr_use_pch(${name} LIBRARY)
 endfunction()
 
 # qr_add_test(NAME LINKS... [LABELS...]): one GoogleTest program of every *Test.cpp in this folder.
@@ -29,6 +80,7 @@ function(qr_add_test name)
     target_compile_definitions(${name} PRIVATE
         QR_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
         QR_DATA_DIR="${PROJECT_SOURCE_DIR}/../shared/data")
+    qr_use_pch(${name} TEST)
     set(_labels unit)
     if(ARG_LABELS)
         set(_labels ${ARG_LABELS})

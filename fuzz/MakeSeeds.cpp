@@ -8,6 +8,9 @@
 #include "FuzzInput.h"
 #include "client/database/CatalogWriter.h"
 #include "client/database/Uni2TagIncPack.h"
+#include "client/query/QueryArgRecord.h"
+#include "platform/rtx/Bloom.h"
+#include "platform/rtx/UtilityPackets.h"
 
 using CatalogWriter::IndexKey;
 using namespace Uni2TagInc;
@@ -77,6 +80,50 @@ bool keySeeds(const QDir& out) {
     return true;
 }
 
+bool setSeeds(const QDir& out) {
+    KxRtxOle::Bloom sparse(5000);
+    KxRtxOle::Bloom dense(300);
+    KxRtxOle::Bloom empty(0);
+    for (const qint32 n : {1, 17, 4999})
+        (void)sparse.SetMember(n, true);
+    for (qint32 n = 1; n <= 300; n += 2)
+        (void)dense.SetMember(n, true);
+    return save(out.filePath("seed1"), sparse.Serialize()) &&
+           save(out.filePath("seed2"), dense.Serialize() + sparse.Serialize()) &&
+           save(out.filePath("seed3"), empty.Serialize());
+}
+
+bool queryRowSeeds(const QDir& out) {
+    QueryArgs rows;
+    QueryArgRecord& first = QueryArgAdd(rows);
+    first.FieldNo = 2;
+    first.Value = QStringLiteral("rosa");
+    first.Indexes = QStringLiteral("TIT");
+    QueryArgRecord& second = QueryArgAdd(rows);
+    second.FieldNo = 3;
+    second.Conj = 1;
+    second.Value = QStringLiteral("Eco\0Umberto");
+    QByteArray two;
+    return !qlcModule::QueryArgPack(two, rows) && save(out.filePath("seed1"), two) &&
+           save(out.filePath("seed2"), two.left(two.size() / 2)) &&
+           save(out.filePath("regress-huge-count"), QByteArray::fromHex("03FFFFFF7F"));
+}
+
+bool decompressSeeds(const QDir& out) {
+    const QByteArray text = QByteArray("Il nome della rosa; Eco, Umberto. ").repeated(40);
+    QByteArray packed;
+    if (KxRtxOle::Utility::Compress(text, packed))
+        return false;
+    const auto seed = [&](qint32 expected, qint32 limit, const QByteArray& data) {
+        return FuzzInput::Int32Bytes(expected) + FuzzInput::Int32Bytes(limit) + data;
+    };
+    const qint32 length = static_cast<qint32>(text.size());
+    return save(out.filePath("seed1"), seed(length, -1, packed)) &&
+           save(out.filePath("seed2"), seed(length, 100, packed)) &&
+           save(out.filePath("seed3"), seed(length - 1, -1, packed)) &&
+           save(out.filePath("seed4"), seed(0x7FFFFFFF, -1, packed.left(10)));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -85,8 +132,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     const QDir corpus(QString::fromLocal8Bit(argv[1]));
-    if (!corpus.mkpath("unpack") || !corpus.mkpath("keys") ||
-        !unpackSeeds(QDir(corpus.filePath("unpack"))) || !keySeeds(QDir(corpus.filePath("keys")))) {
+    const auto folder = [&corpus](const char* name) {
+        return corpus.mkpath(name) ? QDir(corpus.filePath(name)) : QDir("/nonexistent");
+    };
+    if (!unpackSeeds(folder("unpack")) || !keySeeds(folder("keys")) ||
+        !setSeeds(folder("set-files")) || !queryRowSeeds(folder("query-rows")) ||
+        !decompressSeeds(folder("decompress"))) {
         std::fprintf(stderr, "fuzz_make_seeds: cannot write the seeds\n");
         return 1;
     }

@@ -2,6 +2,7 @@
 
 #include "common/DvRtxExtra.h"
 #include "platform/rtx/Err.h"
+#include "platform/rtx/UtilityErrors.h"
 
 namespace CatalogErrors {
 
@@ -14,6 +15,12 @@ bool Fail(const QString& source, qint32 number, const QString& text) {
 bool FailDamaged(const QString& source, const QString& file, qint64 offset, const QString& what) {
     return Fail(source, ErrDamaged,
                 QStringLiteral("Damaged file \"%1\": %2 at byte %3.").arg(file, what).arg(offset));
+}
+
+bool FailLibrary(const QString& source) {
+    KxRtxOle::Utility::RaiseLastError();
+    DvRtxExtra::ErrorRecord(source);
+    return true;
 }
 
 bool PassOn(const QString& source) {

@@ -18,6 +18,9 @@ inline constexpr qint32 ErrSubscript = 9;
 bool Fail(const QString& source, qint32 number, const QString& text);
 // Raises error 20000 saying that `file` is damaged: `what` went wrong at byte `offset`.
 bool FailDamaged(const QString& source, const QString& file, qint64 offset, const QString& what);
+// A library or session call failed and left its reason pending: raises it and records it
+// under `source`.
+bool FailLibrary(const QString& source);
 // Records that a callee failed (recorder flag 4).
 bool PassOn(const QString& source);
 

@@ -17,8 +17,8 @@ using CatalogErrors::PassOn;
 
 const QString kWriteIndex = QStringLiteral("CatalogWriter.WriteIndex");
 const QString kWriteRecords = QStringLiteral("CatalogWriter.WriteRecords");
-const QString kOldLayout = QStringLiteral("CatalogWriter.OldLayoutRecord");
 const QString kTableWriter = QStringLiteral("CatalogWriter.RecordTableWriter");
+const QString kIndexWriter = QStringLiteral("CatalogWriter.IndexWriter");
 
 template <typename T>
 void put(QByteArray& out, T value) {
@@ -116,27 +116,176 @@ bool WriteIndex(const QString& indexPath, const std::vector<IndexKey>& keys, qin
     return writeFile(kWriteIndex, indexPath, index) || writeFile(kWriteIndex, listPath, list);
 }
 
-bool OldLayoutRecord(const FieldArray& fields, qint32 count, QByteArray& record) {
-    record.clear();
-    if (count < 0 || count > std::numeric_limits<qint16>::max() ||
-        (count > 0 && static_cast<size_t>(count) >= fields.size()))
-        return Fail(kOldLayout, CatalogErrors::ErrSubscript,
-                    QStringLiteral("Subscript out of range."));
-    put<qint16>(record, static_cast<qint16>(count));
-    for (qint32 i = 1; i <= count; ++i) {
-        const FieldEntry& entry = fields[static_cast<size_t>(i)];
-        if (entry.Tag < std::numeric_limits<qint16>::min() ||
-            entry.Tag > std::numeric_limits<qint16>::max() ||
-            entry.Value.size() > std::numeric_limits<qint16>::max()) {
-            record.clear();
-            return Fail(kOldLayout, CatalogErrors::ErrOverflow,
-                        QStringLiteral("Overflow: field %1 does not fit the old layout.").arg(i));
-        }
-        put<qint16>(record, static_cast<qint16>(entry.Tag));
-        put<qint16>(record, static_cast<qint16>(entry.Value.size()));
-        record.append(entry.Value);
+struct IndexWriter::Files {
+    QFile index;
+    QFile list;
+    QFile records;  // the key records, their block pointers counted from the first block
+    QFile blocks;
+};
+
+IndexWriter::IndexWriter() = default;
+IndexWriter::~IndexWriter() {
+    if (files_) {
+        files_->records.remove();
+        files_->blocks.remove();
     }
+}
+
+bool IndexWriter::Open(const QString& indexPath, qint32 version) {
+    const QString listPath = LocalIndexReader::KeyListName(indexPath);
+    if (listPath.isEmpty())
+        return Fail(kIndexWriter, 52,
+                    QStringLiteral("No \"_I.\" in the file name: %1").arg(indexPath));
+    files_ = std::make_unique<Files>();
+    longKeys_ = version >= 799;
+    keys_ = 0;
+    recordBytes_ = 0;
+    blockBytes_ = 0;
+    inKey_ = false;
+    files_->index.setFileName(indexPath);
+    files_->list.setFileName(listPath);
+    files_->records.setFileName(listPath + QStringLiteral(".keys"));
+    files_->blocks.setFileName(listPath + QStringLiteral(".blocks"));
+    QByteArray header;
+    put<qint32>(header, 0);
+    put<qint16>(header, LocalIndexReader::kIndirectOccs);
+    for (QFile* file : {&files_->index, &files_->records, &files_->blocks}) {
+        if (!file->open(QIODevice::ReadWrite | QIODevice::Truncate)) {
+            const QString path = file->fileName();
+            return Fail(kIndexWriter, 75, QStringLiteral("Path/File access error: %1").arg(path));
+        }
+    }
+    if (files_->index.write(header) != header.size())
+        return Fail(kIndexWriter, 75, QStringLiteral("Path/File access error: %1").arg(indexPath));
     return false;
+}
+
+bool IndexWriter::StartKey(QByteArrayView text) {
+    if (!files_ || inKey_)
+        return Fail(kIndexWriter, 91, QStringLiteral("No key can start here."));
+    if (!longKeys_ && text.size() > std::numeric_limits<qint16>::max())
+        return Fail(kIndexWriter, CatalogErrors::ErrOverflow,
+                    QStringLiteral("Overflow: a key passes 32767 bytes."));
+    if (keys_ == std::numeric_limits<qint32>::max())
+        return Fail(kIndexWriter, CatalogErrors::ErrOverflow,
+                    QStringLiteral("Overflow: too many keys."));
+    keyText_ = text.toByteArray();
+    keyBlock_ = blockBytes_;
+    inKey_ = true;
+    return false;
+}
+
+bool IndexWriter::AddOccurrences(QByteArrayView numbers) {
+    if (!files_ || !inKey_ || numbers.size() % 4 != 0)
+        return Fail(kIndexWriter, 91, QStringLiteral("No occurrences can be added here."));
+    if (files_->blocks.write(numbers.data(), numbers.size()) != numbers.size())
+        return Fail(kIndexWriter, 75,
+                    QStringLiteral("Path/File access error: %1").arg(files_->blocks.fileName()));
+    blockBytes_ += numbers.size();
+    return false;
+}
+
+bool IndexWriter::EndKey() {
+    if (!files_ || !inKey_)
+        return Fail(kIndexWriter, 91, QStringLiteral("No key is open."));
+    inKey_ = false;
+    const qint64 count = (blockBytes_ - keyBlock_) / 4;
+    if (checkPosition(kIndexWriter, recordBytes_) || checkPosition(kIndexWriter, keyBlock_) ||
+        count >= std::numeric_limits<qint32>::max())
+        return Fail(kIndexWriter, CatalogErrors::ErrOverflow,
+                    QStringLiteral("Overflow: the file passes 2 GB."));
+    QByteArray address;
+    put<qint32>(address, static_cast<qint32>(recordBytes_ + 1));
+    QByteArray record;
+    if (longKeys_)
+        put<qint32>(record, static_cast<qint32>(keyText_.size()));
+    else
+        put<qint16>(record, static_cast<qint16>(keyText_.size()));
+    record.append(keyText_);
+    put<qint32>(record, static_cast<qint32>(count));
+    put<qint32>(record, static_cast<qint32>(keyBlock_));
+    if (files_->index.write(address) != address.size() ||
+        files_->records.write(record) != record.size())
+        return Fail(kIndexWriter, 75,
+                    QStringLiteral("Path/File access error: %1").arg(files_->list.fileName()));
+    recordBytes_ += record.size();
+    ++keys_;
+    return false;
+}
+
+bool IndexWriter::Finish() {
+    if (!files_ || inKey_)
+        return Fail(kIndexWriter, 91, QStringLiteral("The index is not open."));
+    const std::unique_ptr<Files> files = std::move(files_);
+    const auto failed = [&](const QFile& file) {
+        files->records.remove();
+        files->blocks.remove();
+        return Fail(kIndexWriter, 75,
+                    QStringLiteral("Path/File access error: %1").arg(file.fileName()));
+    };
+    if (checkPosition(kIndexWriter, recordBytes_ + blockBytes_))
+        return failed(files->list);
+    // Every key record ends with its block pointer, and the index holds where each one starts:
+    // the key records are copied in pieces that end at a key, each pointer moved past them all.
+    QByteArray header;
+    put<qint32>(header, keys_);
+    if (!files->index.flush() || !files->records.flush() || !files->blocks.flush() ||
+        !files->index.seek(0) || files->index.write(header) != header.size() ||
+        !files->index.seek(10) || !files->records.seek(0) || !files->blocks.seek(0) ||
+        !files->list.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return failed(files->list);
+    constexpr qint64 kPiece = 1 << 20;
+    const qint32 shift = static_cast<qint32>(recordBytes_ + 1);
+    QByteArray addresses;
+    QByteArray piece;
+    qint64 pieceStart = 0;
+    std::vector<qint64> ends;
+    for (qint32 key = 0; key < keys_;) {
+        // The ends of the keys in the next piece: the start of the key after each, or the end.
+        ends.clear();
+        qint64 end = pieceStart;
+        while (key < keys_ && end - pieceStart < kPiece) {
+            ++key;
+            if (key == keys_) {
+                end = recordBytes_;
+            } else {
+                if (addresses.size() < 4)
+                    addresses = files->index.read(4096);
+                if (addresses.size() < 4)
+                    return failed(files->index);
+                // Key n + 1 starts where key n ends.
+                end = qFromLittleEndian<qint32>(addresses.constData()) - 1;
+                addresses.remove(0, 4);
+            }
+            ends.push_back(end);
+        }
+        piece = files->records.read(end - pieceStart);
+        if (piece.size() != end - pieceStart)
+            return failed(files->records);
+        for (const qint64 e : ends) {
+            const qsizetype at = static_cast<qsizetype>(e - pieceStart - 4);
+            putAt<qint32>(piece, at, qFromLittleEndian<qint32>(piece.constData() + at) + shift);
+        }
+        if (files->list.write(piece) != piece.size())
+            return failed(files->list);
+        pieceStart = end;
+    }
+    while (!files->blocks.atEnd()) {
+        piece = files->blocks.read(kPiece);
+        if (piece.isEmpty() || files->list.write(piece) != piece.size())
+            return failed(files->list);
+    }
+    files->index.close();
+    files->list.close();
+    if (files->index.error() != QFileDevice::NoError || files->list.error() != QFileDevice::NoError)
+        return failed(files->list);
+    files->records.remove();
+    files->blocks.remove();
+    return false;
+}
+
+bool OldLayoutRecord(const FieldArray& fields, qint32 count, QByteArray& record) {
+    return RecordTable::EncodeOld(fields, count, record);
 }
 
 bool WriteRecords(const QString& tableName, const std::vector<FieldArray>& records,
@@ -167,13 +316,16 @@ bool RecordTableWriter::Open(const QString& tableName, const RecordLayout& layou
     options_ = extraOptions;
     count_ = 0;
     dbrSize_ = 0;
-    dbi_ = QByteArray(4, '\0');
     files_->dbi.setFileName(tableName + QStringLiteral(".DBI"));
     files_->dbr.setFileName(tableName + QStringLiteral(".DBR"));
-    if (!files_->dbr.open(QIODevice::WriteOnly)) {
-        const QString path = files_->dbr.fileName();
-        files_.reset();
-        return Fail(kTableWriter, 75, QStringLiteral("Path/File access error: %1").arg(path));
+    // The address file grows beside the record file: its 4 unused bytes first.
+    for (QSaveFile* file : {&files_->dbr, &files_->dbi}) {
+        if (!file->open(QIODevice::WriteOnly) ||
+            (file == &files_->dbi && file->write(QByteArray(4, '\0')) != 4)) {
+            const QString path = file->fileName();
+            files_.reset();
+            return Fail(kTableWriter, 75, QStringLiteral("Path/File access error: %1").arg(path));
+        }
     }
     return false;
 }
@@ -203,7 +355,11 @@ bool RecordTableWriter::Append(const FieldArray& fields, qint32 count) {
     if (files_->dbr.write(length) != length.size() || files_->dbr.write(stored_) != stored_.size())
         return Fail(kTableWriter, 75,
                     QStringLiteral("Path/File access error: %1").arg(files_->dbr.fileName()));
-    put<qint32>(dbi_, static_cast<qint32>(dbrSize_ + 1));
+    QByteArray address;
+    put<qint32>(address, static_cast<qint32>(dbrSize_ + 1));
+    if (files_->dbi.write(address) != address.size())
+        return Fail(kTableWriter, 75,
+                    QStringLiteral("Path/File access error: %1").arg(files_->dbi.fileName()));
     dbrSize_ = end;
     ++count_;
     return false;
@@ -217,8 +373,7 @@ bool RecordTableWriter::Finish() {
     if (!files->dbr.commit())
         return Fail(kTableWriter, 75,
                     QStringLiteral("Path/File access error: %1").arg(files->dbr.fileName()));
-    if (!files->dbi.open(QIODevice::WriteOnly) || files->dbi.write(dbi_) != dbi_.size() ||
-        !files->dbi.commit())
+    if (!files->dbi.commit())
         return Fail(kTableWriter, 75,
                     QStringLiteral("Path/File access error: %1").arg(files->dbi.fileName()));
     return false;

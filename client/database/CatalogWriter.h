@@ -35,7 +35,42 @@ struct IndexKey {
 [[nodiscard]] bool WriteIndex(const QString& indexPath, const std::vector<IndexKey>& keys,
                               qint32 version, qint16 sortFlags);
 
-// A record in the old layout: field count, then code, length and value of each field.
+// The same files written one key at a time, for indexes too large to hold in memory, always with
+// sort flag 0x200: the key records and the occurrence blocks grow in two files and are joined by
+// Finish, which also gives the index file its key count. The files are written in place: a
+// caller that must keep an old index builds in a folder of its own.
+class IndexWriter final {
+public:
+    IndexWriter();
+    ~IndexWriter();
+    IndexWriter(const IndexWriter&) = delete;
+    IndexWriter& operator=(const IndexWriter&) = delete;
+
+    // Starts `indexPath` and its key-list file. True on failure.
+    [[nodiscard]] bool Open(const QString& indexPath, qint32 version);
+    // Starts the next key (keys come in ascending order), adds occurrences to it (record numbers,
+    // 4 little-endian bytes each), and ends it. True on failure.
+    [[nodiscard]] bool StartKey(QByteArrayView text);
+    [[nodiscard]] bool AddOccurrences(QByteArrayView numbers);
+    [[nodiscard]] bool EndKey();
+    // Joins the key records and the blocks and writes the key count. True on failure.
+    [[nodiscard]] bool Finish();
+
+    qint32 Keys() const { return keys_; }
+
+private:
+    struct Files;
+    std::unique_ptr<Files> files_;
+    bool longKeys_ = true;
+    qint32 keys_ = 0;
+    qint64 recordBytes_ = 0;  // of the key records so far
+    qint64 blockBytes_ = 0;   // of the blocks so far
+    qint64 keyBlock_ = 0;     // where the open key's block starts
+    QByteArray keyText_;
+    bool inKey_ = false;
+};
+
+// A record in the old layout (RecordTable::EncodeOld).
 [[nodiscard]] bool OldLayoutRecord(const FieldArray& fields, qint32 count, QByteArray& record);
 
 // Writes TableName.DBI and TableName.DBR with `records` as records 1, 2, … in the layout that
@@ -73,7 +108,6 @@ private:
     qint32 options_ = 0;
     qint32 count_ = 0;
     qint64 dbrSize_ = 0;
-    QByteArray dbi_;
     QByteArray stored_;
 };
 

@@ -1,8 +1,20 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 
 class qlcBrowseCache;
+
+// The names under which the readers of an index record their errors: those of the qlcBrowse
+// members they serve, whichever reader answers.
+namespace IndexReaderSources {
+inline const QString kOpenFiles = QStringLiteral("qlcBrowse.OpenFiles on ");
+inline const QString kLoadHeader = QStringLiteral("qlcBrowse.LoadHeader");
+inline const QString kKeyAddress = QStringLiteral("qlcBrowse.KeyAddress");
+inline const QString kLoadKey = QStringLiteral("qlcBrowse.LoadKey");
+inline const QString kLoadOccs = QStringLiteral("qlcBrowse.LoadOccs");
+inline const QString kLoadRangeOccs = QStringLiteral("qlcBrowse.LoadRangeOccs");
+}  // namespace IndexReaderSources
 
 // The reads a browse list makes of one simple index. The local reader takes them from the index
 // and key-list files; a remote reader puts each one to the retrieval server and answers with

@@ -14,12 +14,7 @@ using CatalogErrors::Fail;
 using CatalogErrors::FailDamaged;
 using CatalogErrors::PassOn;
 
-const QString kOpenFiles = QStringLiteral("qlcBrowse.OpenFiles on ");
-const QString kLoadHeader = QStringLiteral("qlcBrowse.LoadHeader");
-const QString kKeyAddress = QStringLiteral("qlcBrowse.KeyAddress");
-const QString kLoadKey = QStringLiteral("qlcBrowse.LoadKey");
-const QString kLoadOccs = QStringLiteral("qlcBrowse.LoadOccs");
-const QString kLoadRangeOccs = QStringLiteral("qlcBrowse.LoadRangeOccs");
+using namespace IndexReaderSources;
 
 constexpr qint64 kHeaderSize = 6;
 constexpr qint32 kLongKeysVersion = 799;
@@ -140,44 +135,65 @@ bool LocalIndexReader::addressOf(const QString& source, qint32 itemNo, qint32& a
     return false;
 }
 
-bool LocalIndexReader::LoadKey(qint32& itemNo, QByteArray& value, qint32& occs,
-                               qlcBrowseCache* /*cache*/) {
+bool LocalIndexReader::keyHead(const QString& source, qint32 itemNo, qint64& textAt, qint32& length,
+                               qint32& occs) {
     qint32 address = 0;
-    if (addressOf(kLoadKey, itemNo, address))
+    if (addressOf(source, itemNo, address))
         return true;
+    // Past the last key the window reads 0: that is a wrong key number, not a damaged file.
+    if (itemNo > keys_) {
+        return Fail(kLoadKey, CatalogErrors::ErrSubscript,
+                    QStringLiteral("Subscript out of range: key number %1 of an index of %2 keys.")
+                        .arg(itemNo)
+                        .arg(keys_));
+    }
     if (address <= 0 || address > list_.Size()) {
         return FailDamaged(
-            kLoadKey, list_.Path(), qint64{address} - 1,
+            source, list_.Path(), qint64{address} - 1,
             QStringLiteral("key %1 has the address %2, outside the file").arg(itemNo).arg(address));
     }
     qint64 at = qint64{address} - 1;
-    qint32 length = 0;
     if (version_ < kLongKeysVersion) {
         qint16 shortLength = 0;
         if (!list_.ReadInt16(at, shortLength))
-            return FailDamaged(kLoadKey, list_.Path(), at, QStringLiteral("a key length is cut"));
+            return FailDamaged(source, list_.Path(), at, QStringLiteral("a key length is cut"));
         length = shortLength;
         at += 2;
     } else {
         if (!list_.ReadInt32(at, length))
-            return FailDamaged(kLoadKey, list_.Path(), at, QStringLiteral("a key length is cut"));
+            return FailDamaged(source, list_.Path(), at, QStringLiteral("a key length is cut"));
         at += 4;
     }
     if (length < 0) {
         return FailDamaged(
-            kLoadKey, list_.Path(), at,
+            source, list_.Path(), at,
             QStringLiteral("key %1 has a negative length %2").arg(itemNo).arg(length));
     }
-    QByteArray text;
+    if (!list_.ReadInt32(at + length, occs)) {
+        return FailDamaged(
+            source, list_.Path(), at,
+            QStringLiteral("key %1 of %2 bytes goes past the end").arg(itemNo).arg(length));
+    }
+    textAt = at;
+    position_ = at + length + 4;
+    return false;
+}
+
+bool LocalIndexReader::LoadKey(qint32& itemNo, QByteArray& value, qint32& occs,
+                               qlcBrowseCache* /*cache*/) {
+    qint64 at = 0;
+    qint32 length = 0;
     qint32 count = 0;
-    if (!list_.Read(at, length, text) || !list_.ReadInt32(at + length, count)) {
+    if (keyHead(kLoadKey, itemNo, at, length, count))
+        return true;
+    QByteArray text;
+    if (!list_.Read(at, length, text)) {
         return FailDamaged(
             kLoadKey, list_.Path(), at,
             QStringLiteral("key %1 of %2 bytes goes past the end").arg(itemNo).arg(length));
     }
     value = std::move(text);
     occs = count;
-    position_ = at + length + 4;
     return false;
 }
 
@@ -223,44 +239,72 @@ bool LocalIndexReader::LoadOccs(qint32 /*lastAccessed*/, QByteArray& block, qint
     return false;
 }
 
-bool LocalIndexReader::LoadRangeOccs(KxRtxOle::Bloom& bloom, qint32 startKeyNo, qint32 endKeyNo) {
-    QByteArray text;
-    qint32 occs = 0;
-    qint32 start = 0;
-    qint32 end = 0;
-    qint32 keyNo = startKeyNo;
-    if (LoadKey(keyNo, text, occs, nullptr))
-        return PassOn(kLoadRangeOccs);
-    if (readBlockPointer(kLoadRangeOccs, position_, start))
-        return true;
-    keyNo = endKeyNo;
-    if (LoadKey(keyNo, text, occs, nullptr))
-        return PassOn(kLoadRangeOccs);
-    if (readBlockPointer(kLoadRangeOccs, position_, end))
-        return true;
+bool LocalIndexReader::LoadRangeOccs(KxRtxOle::Bloom& bloom, qint32 startKeyNo, qint32 endKeyNo,
+                                     const ReferenceFollower& follow) {
+    // A run of keys whose blocks lie back to back, added in one sweep when it ends.
+    qint64 runFrom = 0;
+    qint64 runCells = 0;
+    qint32 runFirst = startKeyNo;
+    auto sweep = [&](qint32 lastKey) {
+        if (runCells > 0 && !list_.Contains(runFrom, runCells * 4)) {
+            return FailDamaged(kLoadRangeOccs, list_.Path(), runFrom,
+                               QStringLiteral("the occurrences of keys %1 to %2 (%3 record "
+                                              "numbers) go past the end")
+                                   .arg(runFirst)
+                                   .arg(lastKey)
+                                   .arg(runCells));
+        }
+        QByteArray chunk;
+        for (qint64 at = runFrom, left = runCells; left > 0;) {
+            const qint64 n = std::min(left, kRangeChunk);
+            if (!list_.Read(at, n * 4, chunk))
+                return FailDamaged(kLoadRangeOccs, list_.Path(), at,
+                                   QStringLiteral("a block is cut"));
+            if (bloom.AddPacked(chunk, static_cast<qint32>(n)))
+                return PassOn(kLoadRangeOccs);
+            at += n * 4;
+            left -= n;
+        }
+        runCells = 0;
+        return false;
+    };
 
-    // The blocks of the keys in between lie back to back from the first one on.
-    qint64 left = qint64{occs} + (qint64{end} - start) / 4;
-    const qint64 from = qint64{start} - 1;
-    if (left > 0 && !list_.Contains(from, left * 4)) {
-        return FailDamaged(kLoadRangeOccs, list_.Path(), from,
-                           QStringLiteral("the occurrences of keys %1 to %2 (%3 record numbers) "
-                                          "go past the end")
-                               .arg(startKeyNo)
-                               .arg(endKeyNo)
-                               .arg(left));
-    }
-    qint64 at = from;
-    QByteArray chunk;
-    while (left > 0) {
-        const qint64 n = std::min(left, kRangeChunk);
-        if (!list_.Read(at, n * 4, chunk))
-            return FailDamaged(kLoadRangeOccs, list_.Path(), at, QStringLiteral("a block is cut"));
-        if (bloom.AddPacked(chunk, static_cast<qint32>(n)))
+    for (qint32 keyNo = startKeyNo; keyNo <= endKeyNo; ++keyNo) {
+        qint64 textAt = 0;
+        qint32 length = 0;
+        qint32 occs = 0;
+        qint32 pointer = 0;
+        if (keyHead(kLoadKey, keyNo, textAt, length, occs))
             return PassOn(kLoadRangeOccs);
-        at += n * 4;
-        left -= kRangeChunk;
+        if (readBlockPointer(kLoadRangeOccs, position_, pointer))
+            return true;
+        const qint64 block = qint64{pointer} - 1;
+        if (occs >= 0) {
+            if (runCells > 0 && runFrom + runCells * 4 != block && sweep(keyNo - 1))
+                return true;
+            if (runCells == 0) {
+                runFrom = block;
+                runFirst = keyNo;
+            }
+            runCells += occs;
+            continue;
+        }
+        // Its block holds the reference, not record numbers.
+        if (sweep(keyNo - 1))
+            return true;
+        if (!follow) {
+            return Fail(kLoadRangeOccs, CatalogErrors::ErrDamaged,
+                        QStringLiteral("Key %1 of the index \"%2\" stands for another key, and no "
+                                       "reader of references was given.")
+                            .arg(keyNo)
+                            .arg(index_.Path()));
+        }
+        qint32 target = keyNo;
+        if (follow(target, occs))
+            return PassOn(kLoadRangeOccs);
+        QByteArray numbers;
+        if (occs > 0 && (LoadOccs(0, numbers, occs) || bloom.AddPacked(numbers, occs)))
+            return PassOn(kLoadRangeOccs);
     }
-    position_ = at;
-    return false;
+    return sweep(endKeyNo);
 }

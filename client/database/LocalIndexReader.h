@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <array>
+#include <functional>
 
 #include "client/database/CatalogFile.h"
 #include "client/database/IndexReader.h"
@@ -45,9 +46,15 @@ public:
     // Address of key `itemNo` in the key-list file (0: none), through the address window;
     // -1 on failure.
     [[nodiscard]] qint32 KeyAddress(qint32 itemNo);
-    // Adds the record numbers of keys startKeyNo..endKeyNo to `bloom` in one sweep; only for an
-    // index whose occurrence blocks lie back to back (sort flag 0x200).
-    [[nodiscard]] bool LoadRangeOccs(KxRtxOle::Bloom& bloom, qint32 startKeyNo, qint32 endKeyNo);
+    // Turns a key that stands for another (negative `occs`) into the key it stands for, with
+    // its count and the read position at its block; true on failure, recorded.
+    using ReferenceFollower = std::function<bool(qint32& keyNo, qint32& occs)>;
+    // Adds the record numbers of keys startKeyNo..endKeyNo to `bloom`, each run of blocks that
+    // lie back to back in one sweep; only for an index whose key records point at their blocks
+    // (sort flag 0x200). A key that stands for another adds that key's numbers through
+    // `follow`; without one it fails. Nothing is added when a run goes past the end.
+    [[nodiscard]] bool LoadRangeOccs(KxRtxOle::Bloom& bloom, qint32 startKeyNo, qint32 endKeyNo,
+                                     const ReferenceFollower& follow = {});
 
     qint32 Keys() const { return keys_; }
     qint16 SortFlags() const { return sortFlags_; }
@@ -71,6 +78,10 @@ private:
     [[nodiscard]] bool readHeader(const QString& source);
     // The stored address of key `itemNo` through the window, errors recorded under `source`.
     [[nodiscard]] bool addressOf(const QString& source, qint32 itemNo, qint32& address);
+    // Reads the length and count of key `itemNo` and leaves the read position after its count;
+    // `textAt` and `length` locate its text.
+    [[nodiscard]] bool keyHead(const QString& source, qint32 itemNo, qint64& textAt, qint32& length,
+                               qint32& occs);
     [[nodiscard]] bool readBlockPointer(const QString& source, qint64 at, qint32& pointer) const;
 
     CatalogFile index_;

@@ -1,6 +1,9 @@
 #include "client/database/RecordTable.h"
 
+#include <sys/stat.h>
+#include <QFile>
 #include <QtEndian>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -17,6 +20,7 @@ using CatalogErrors::PassOn;
 
 const QString kRead = QStringLiteral("qlcRecord.Read");
 const QString kOpenFiles = QStringLiteral("qlcRecord.OpenFiles");
+const QString kEncodeOld = QStringLiteral("RecordTable.EncodeOld");
 
 constexpr qint32 kVersionTag = 29999;
 constexpr qint16 kDefaultVersion = 256;
@@ -38,6 +42,11 @@ bool decodeOld(const QByteArray& stored, const RecordLayout& layout, qint32 flag
     const qint16 count = qFromLittleEndian<qint16>(data);
     if (count < 0)
         return failStored(0, QStringLiteral("a negative field count %1").arg(count));
+    // Each field takes at least its code and length: a count the bytes cannot hold is damage,
+    // found before the entries are sized by it.
+    if (qint64{count} * 4 > size - 2)
+        return failStored(
+            0, QStringLiteral("%1 fields cannot fit in %2 bytes").arg(count).arg(size - 2));
     record.FieldsCount = count;
     // Re-created in content, reusing the entries (and their values' room) of the last record.
     record.Fields.resize(static_cast<size_t>(count) + 1);
@@ -182,6 +191,34 @@ bool RecordTable::Decode(const QByteArray& stored, const RecordLayout& layout, q
                                 : decodeOld(stored, layout, flags, cookTag, record);
 }
 
+bool RecordTable::EncodeOld(const FieldArray& fields, qint32 count, QByteArray& record) {
+    record.clear();
+    if (count < 0 || count > std::numeric_limits<qint16>::max() ||
+        (count > 0 && static_cast<size_t>(count) >= fields.size()))
+        return Fail(kEncodeOld, CatalogErrors::ErrSubscript,
+                    QStringLiteral("Subscript out of range."));
+    auto put16 = [&record](qint32 value) {
+        char bytes[2];
+        qToLittleEndian<qint16>(static_cast<qint16>(value), bytes);
+        record.append(bytes, 2);
+    };
+    put16(count);
+    for (qint32 i = 1; i <= count; ++i) {
+        const FieldEntry& entry = fields[static_cast<size_t>(i)];
+        if (entry.Tag < std::numeric_limits<qint16>::min() ||
+            entry.Tag > std::numeric_limits<qint16>::max() ||
+            entry.Value.size() > std::numeric_limits<qint16>::max()) {
+            record.clear();
+            return Fail(kEncodeOld, CatalogErrors::ErrOverflow,
+                        QStringLiteral("Overflow: field %1 does not fit the old layout.").arg(i));
+        }
+        put16(entry.Tag);
+        put16(static_cast<qint32>(entry.Value.size()));
+        record.append(entry.Value);
+    }
+    return false;
+}
+
 bool RecordTable::Read(qint32 recNo, const RecordLayout& layout, qint32 flags, qint32 cookTag,
                        RecordImage& record, QByteArray* retBuff) {
     QByteArray stored;
@@ -190,6 +227,15 @@ bool RecordTable::Read(qint32 recNo, const RecordLayout& layout, qint32 flags, q
     if (retBuff != nullptr && layout.IsNewLayout())
         *retBuff = stored;
     return Decode(stored, layout, flags, cookTag, record);
+}
+
+bool RecordTable::RecordCount(const QString& dbiPath, const QString& source, qint32& count) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(dbiPath).constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return Fail(source, 53, QStringLiteral("File not found: %1").arg(dbiPath));
+    count = static_cast<qint32>(
+        std::clamp<qint64>(info.st_size / 4 - 1, 0, std::numeric_limits<qint32>::max()));
+    return false;
 }
 
 bool RecordTable::VersionValue(const QByteArray& text, qint16& version) {

@@ -53,10 +53,20 @@ public:
     [[nodiscard]] static bool Decode(const QByteArray& stored, const RecordLayout& layout,
                                      qint32 flags, qint32 cookTag, RecordImage& record);
 
+    // A record in the old layout: field count, then code, length and value of entries
+    // 1..count. True (recorded) when a code, a length or the count does not fit 16 bits.
+    [[nodiscard]] static bool EncodeOld(const FieldArray& fields, qint32 count, QByteArray& record);
+
     // ReadStored, then Decode; `retBuff`, when given, receives a new-layout record's stored
     // buffer before it is unpacked.
     [[nodiscard]] bool Read(qint32 recNo, const RecordLayout& layout, qint32 flags, qint32 cookTag,
                             RecordImage& record, QByteArray* retBuff = nullptr);
+
+    // The number of records of the table whose address file is `dbiPath`: the file holds the
+    // address of record n at byte 4n, with no header and no count. True (error 53 recorded
+    // under `source`) when the file is missing.
+    [[nodiscard]] static bool RecordCount(const QString& dbiPath, const QString& source,
+                                          qint32& count);
 
     // The value of a version field: the number the text starts with, rounded to a 16-bit
     // integer as the run time did (0 without a number); false on overflow.

@@ -15,9 +15,7 @@ using CatalogErrors::Fail;
 using CatalogErrors::PassOn;
 using namespace RemoteRequest;
 
-const QString kLoadHeader = QStringLiteral("qlcBrowse.LoadHeader");
-const QString kLoadKey = QStringLiteral("qlcBrowse.LoadKey");
-const QString kLoadOccs = QStringLiteral("qlcBrowse.LoadOccs");
+using namespace IndexReaderSources;
 
 struct Row {
     qint32 KeyNo = 0;
@@ -37,10 +35,14 @@ bool readRows(Reply& reply, qint32 most, std::vector<Row>& rows) {
                         .arg(reply.Command())
                         .arg(count)
                         .arg(most));
-    rows.assign(static_cast<size_t>(count), Row{});
-    for (Row& row : rows) {
+    // Rows are kept as they are read, never reserved from the count: a peer's count must not
+    // size memory that its reply does not carry.
+    rows.clear();
+    for (qint32 i = 0; i < count; ++i) {
+        Row row;
         if (reply.Long(row.KeyNo) || reply.Bytes(row.Value) || reply.Long(row.Occs))
             return true;
+        rows.push_back(std::move(row));
     }
     return false;
 }

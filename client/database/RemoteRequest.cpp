@@ -3,7 +3,6 @@
 #include <limits>
 
 #include "client/database/CatalogErrors.h"
-#include "client/database/qlcModuleBrowse.h"
 #include "common/DvRtxExtra.h"
 #include "platform/rtx/UtilityCodec.h"
 #include "platform/rtx/UtilityErrors.h"
@@ -11,8 +10,6 @@
 #include "platform/session/Registry.h"
 
 namespace RemoteRequest {
-
-static_assert(QRC_KEYSEEK == qlcModule::QRC_KEYSEEK);
 
 using CatalogErrors::Fail;
 using CatalogErrors::PassOn;

@@ -9,9 +9,11 @@ namespace KxRegSvr {
 class Registry;
 }
 
-// The requests that the catalogue readers put to the remote retrieval server, and the steps of
-// one exchange: the request fields appended in order, connect, send, the reply's fields read in
-// order, and the disconnect that ends every operation but the key search.
+// The requests that the catalogue readers, the query runner and the retrieval server share: the
+// one place where their numbers are defined. The requests that the catalogue readers put to the
+// remote retrieval server, and the steps of one exchange: the request fields appended in order,
+// connect, send, the reply's fields read in order, and the disconnect that ends every operation but
+// the key search.
 namespace RemoteRequest {
 
 enum QRCommands : qint32 {
@@ -64,6 +66,8 @@ public:
     // Any field, read and not used.
     [[nodiscard]] bool Skip();
 
+    // Whether fields are left to read.
+    bool More() const { return position_ <= packet_.size(); }
     const QString& Source() const { return source_; }
     qint32 Command() const { return command_; }
 

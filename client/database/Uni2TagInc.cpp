@@ -23,13 +23,6 @@ const QString kGetIsbdField = QStringLiteral("Uni2TagInc.GetIsbdField");
 const QString kScriptMarker = QStringLiteral("<A>");
 const QString kQuote = QStringLiteral("\"");
 
-// A library call failed with its reason pending: records it under `source`.
-bool failLibrary(const QString& source) {
-    KxRtxOle::Utility::RaiseLastError();
-    DvRtxExtra::ErrorRecord(source);
-    return true;
-}
-
 // The leading decimal number of a text: blanks first, a sign, digits and a fraction; anything
 // after it is ignored and no digits give 0.
 char charAt(const QString& text, qsizetype i) {
@@ -133,7 +126,7 @@ qint32 findField(const QByteArray& buffer, const FieldArray& fields, qint32 code
     const qint32 found = KxRtxOle::Utility::FindField(
         buffer, KxRtxOle::Utility::IntegerToBytes(static_cast<qint16>(code)), cursor);
     if (found < 0) {
-        failLibrary(kFieldEvaluate);
+        CatalogErrors::FailLibrary(kFieldEvaluate);
         return -1;
     }
     if (found >= static_cast<qint32>(fields.size())) {

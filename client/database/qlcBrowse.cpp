@@ -1,6 +1,8 @@
 #include "client/database/qlcBrowse.h"
 
 #include "client/database/CatalogErrors.h"
+#include "client/database/KeyReference.h"
+#include "client/database/qlcContext.h"
 #include "common/DvRtxExtra.h"
 #include "platform/rtx/UtilityFiles.h"
 #include "platform/session/IndexDef.h"
@@ -9,14 +11,10 @@
 namespace {
 
 using CatalogErrors::Fail;
+using CatalogErrors::FailLibrary;
 using CatalogErrors::PassOn;
 
-const QString kOpenFiles = QStringLiteral("qlcBrowse.OpenFiles on ");
-const QString kLoadHeader = QStringLiteral("qlcBrowse.LoadHeader");
-const QString kKeyAddress = QStringLiteral("qlcBrowse.KeyAddress");
-const QString kLoadKey = QStringLiteral("qlcBrowse.LoadKey");
-const QString kLoadOccs = QStringLiteral("qlcBrowse.LoadOccs");
-const QString kLoadRangeOccs = QStringLiteral("qlcBrowse.LoadRangeOccs");
+using namespace IndexReaderSources;
 const QString kNoFiles = QStringLiteral("Invalid IO with RC");
 
 constexpr qint16 kSessionSortTables = 0x400;
@@ -25,12 +23,6 @@ constexpr qint16 kLoaderSortTables = 0x800;
 qlcBrowse::RemoteReaderFactory& remoteFactory() {
     static qlcBrowse::RemoteReaderFactory factory;
     return factory;
-}
-
-bool recordLibraryError(const QString& source) {
-    KxRtxOle::Utility::RaiseLastError();
-    DvRtxExtra::ErrorRecord(source);
-    return true;
 }
 
 }  // namespace
@@ -53,7 +45,7 @@ bool qlcBrowse::resolve(const QString& source, QString* currDbName, QString& nam
         *currDbName = name;
     const std::shared_ptr<KxRegSvr::Database>* found = registry->Databases().Item(name);
     if (found == nullptr || !*found)
-        return recordLibraryError(source);
+        return FailLibrary(source);
     database = found->get();
     remote = !registry->RemoteServer().isEmpty() && database->Remote;
     return false;
@@ -83,7 +75,11 @@ bool qlcBrowse::LoadRangeOccs(KxRtxOle::Bloom& Bloom, qint32 StartKeyNo, qint32 
         return true;
     if (remote)
         return Fail(kLoadRangeOccs, 20000, kNoFiles);
-    return local_.LoadRangeOccs(Bloom, StartKeyNo, EndKeyNo);
+    qlcContext context;
+    context.Registry = registry_ ? registry_ : KxRegSvr::Registry::Instance();
+    return local_.LoadRangeOccs(Bloom, StartKeyNo, EndKeyNo, [&](qint32& keyNo, qint32& occs) {
+        return KeyReference::Follow(context, *this, name, kLoadRangeOccs, keyNo, occs);
+    });
 }
 
 void qlcBrowse::Terminate() {
@@ -94,8 +90,7 @@ void qlcBrowse::Terminate() {
     BloSet.Free();
     BloSelected.Free();
     for (QString* file : {&BackupFile, &SecFilterFile, &TidFile}) {
-        if (!file->isEmpty())
-            (void)KxRtxOle::Utility::FileDelete(*file);
+        KxRtxOle::Utility::FileDeleteInside(*file, tempFolder_);
         file->clear();
     }
     SortTables.Clear();
@@ -262,7 +257,7 @@ bool qlcBrowse::LoadHeader(qint32* Keys, qint16* SortFlags, QString* CurrDbName,
         return Fail(kLoadHeader, 91, QStringLiteral("The browse list has no browse definition."));
     const std::shared_ptr<KxRegSvr::IndexDef>* found = database->Indexes.Item(BrowseRef->IndexName);
     if (found == nullptr || !*found)
-        return recordLibraryError(kLoadHeader);
+        return FailLibrary(kLoadHeader);
     const KxRegSvr::IndexDef& index = **found;
     KxRegSvr::Registry* registry = registry_ ? registry_ : KxRegSvr::Registry::Instance();
 
@@ -284,7 +279,7 @@ bool qlcBrowse::LoadHeader(qint32* Keys, qint16* SortFlags, QString* CurrDbName,
         if (!database->SortTables.Exists(tableName))
             return Fail(kLoadHeader, 20016, registry->MessageText(20016, tableName));
         if (SortTables->Add(*database->SortTables.Item(tableName)))
-            return recordLibraryError(kLoadHeader);
+            return FailLibrary(kLoadHeader);
     }
     return false;
 }

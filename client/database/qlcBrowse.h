@@ -80,7 +80,8 @@ public:
     [[nodiscard]] bool LoadRangeOccs(KxRtxOle::Bloom& Bloom, qint32 StartKeyNo, qint32 EndKeyNo,
                                      QString* CurrDbName = nullptr);
     // Closes the files, empties the sets, deletes the list's temporary files; never fails and
-    // may run twice.
+    // may run twice. Only files inside the temp folder are deleted: page scripts may set the
+    // names.
     void Terminate();
     // Neighbours in the key set (BloSet) or the selection (BloSelected): 0 when none.
     [[nodiscard]] qint32 NextItem(qint32 ItemNo) const;
@@ -148,6 +149,10 @@ public:
     // The session set by SetRegistry; null when none was set.
     KxRegSvr::Registry* Session() const { return registry_; }
     static void SetRemoteReaderFactory(RemoteReaderFactory factory);
+    // The program's temp folder, where the list's temporary files lie (BrowseOpen sets it); the
+    // list deletes no file outside it, and none while it is unknown.
+    void SetTempFolder(const QString& folder) { tempFolder_ = folder; }
+    const QString& TempFolder() const { return tempFolder_; }
     // The local reader of the index files (its address window among others).
     const LocalIndexReader& Local() const { return local_; }
 
@@ -168,6 +173,7 @@ private:
     IndexReader* remoteReader(const QString& source, const QString& name);
 
     KxRegSvr::Registry* registry_ = nullptr;
+    QString tempFolder_;
     LocalIndexReader local_;
     std::unique_ptr<IndexReader> remote_;
     QString remoteDb_;

@@ -1,29 +1,17 @@
 #include "client/database/qlcBrowseCache.h"
 
 #include "client/database/CatalogErrors.h"
-#include "common/DvRtxExtra.h"
-
-namespace {
-
-bool recordLibraryError(const char* source) {
-    // The collection left its reason as the pending error: hand it to our own trap.
-    KxRtxOle::Utility::RaiseLastError();
-    DvRtxExtra::ErrorRecord(QString::fromLatin1(source));
-    return true;
-}
-
-}  // namespace
 
 bool qlcBrowseCache::RowAdd(const QByteArray& Value, qint32 KeyNo, qint32 Occs) {
     if (Rows.Add(qlcBrowseCacheItem{Value, KeyNo, Occs}, QString::number(KeyNo)))
-        return recordLibraryError("qlcBrowseCache.RowAdd");
+        return CatalogErrors::FailLibrary(QStringLiteral("qlcBrowseCache.RowAdd"));
     return false;
 }
 
 bool qlcBrowseCache::RowGet(qint32& KeyNo, QByteArray& Value, qint32& Occs) const {
     const qlcBrowseCacheItem* row = Rows.Item(QString::number(KeyNo));
     if (row == nullptr)
-        return recordLibraryError("qlcBrowseCache.RowGet");
+        return CatalogErrors::FailLibrary(QStringLiteral("qlcBrowseCache.RowGet"));
     Value = row->Value;
     KeyNo = row->KeyNo;
     Occs = row->Occs;

@@ -5,8 +5,9 @@
 #include <optional>
 
 namespace KxRegSvr {
+class Database;
 class Registry;
-}
+}  // namespace KxRegSvr
 class qlcRecord;
 
 // The program-wide values that the catalogue procedures need, handed in by the caller so that
@@ -38,3 +39,17 @@ struct qlcContext final {
     // configuration has none. None: no patch is in force.
     std::function<std::optional<QString>(const QString& name)> Patch;
 };
+
+namespace qlcModule {
+
+// The database `dbName` of the session ("" = the current one); null (error 20016 recorded
+// under `source`) when it has none of that name.
+KxRegSvr::Database* DatabaseOf(KxRegSvr::Registry& registry, const QString& dbName,
+                               const QString& source);
+
+// A new empty temporary file with the ending ".TMP" in the context's temp folder; "" (error
+// recorded under `source`) when none can be made. Without a temp folder of its own the program
+// makes none: the system's shared one is no place for its files.
+[[nodiscard]] QString NewTempName(const qlcContext& context, const QString& source);
+
+}  // namespace qlcModule

@@ -3,6 +3,7 @@
 #include <QString>
 #include <memory>
 
+#include "client/database/RemoteRequest.h"
 #include "platform/rtx/SortTable.h"
 
 class qlcBrowse;
@@ -66,7 +67,7 @@ inline constexpr qint32 SeekAtLeast = 3;
 inline constexpr qint32 SeekGreater = 4;
 
 // The QRC_KEYSEEK request of the remote retrieval server.
-inline constexpr qint32 QRC_KEYSEEK = 10006;
+using RemoteRequest::QRC_KEYSEEK;
 
 // --- Opening and closing ------------------------------------------------------------------
 
@@ -123,7 +124,8 @@ inline constexpr qint32 QRC_KEYSEEK = 10006;
 
 // Saves the key set and the selection to BackupFile (SecFilterFile with FlushPreFilter) and,
 // unless `Flags` keep them, releases the sets and closes the files. A list that is flushed
-// already (BackupFile set) is left as it is.
+// already (BackupFile set) keeps that backup; a pre-filter flush of it saves the backup's state
+// when its sets were released. Only files inside the temp folder are ever deleted.
 [[nodiscard]] qint16 BrowseFlush(const qlcContext& Context, qlcBrowse& Browse, qint32 Flags);
 // Rebuilds a list from its pre-filter state (`Reopened` true) or reloads it from its backup
 // (`Reopened` false). The saved state is deleted once the list is back, and kept when the

@@ -16,27 +16,35 @@ using namespace BrowseDetail;
 const QString kBrowseFlush = QStringLiteral("qlcModule.BrowseFlush");
 const QString kBrowseRestore = QStringLiteral("qlcModule.BrowseRestore");
 
-void deleteFile(const QString& path) {
-    if (!path.isEmpty())
-        (void)KxRtxOle::Utility::FileDelete(path);
+// The list's file names are members that page scripts may set: only a file of the temp folder
+// the list was opened with is deleted.
+void deleteFile(const qlcBrowse& browse, const QString& path) {
+    KxRtxOle::Utility::FileDeleteInside(path, browse.TempFolder());
 }
 
 }  // namespace
 
 qint16 BrowseFlush(const qlcContext& Context, qlcBrowse& Browse, qint32 Flags) {
-    // A flushed list has released its sets: a second flush would save them empty over the only
-    // copy of the list's state.
-    if (!Browse.BackupFile.isEmpty())
+    // A flushed list may have released its sets: its state is the backup, so a second flush
+    // keeps that backup, and a pre-filter state is taken from it, never from the empty sets.
+    const QString backup = Browse.BackupFile;
+    if (!backup.isEmpty() && !(Flags & FlushPreFilter))
         return 0;
     QString& target = (Flags & FlushPreFilter) ? Browse.SecFilterFile : Browse.BackupFile;
-    deleteFile(target);
+    deleteFile(Browse, target);
     target.clear();
     const QString name = NewTempName(Context, kBrowseFlush);
     if (name.isEmpty())
         return -1;
-    if (KxRtxOle::Utility::BloomPairSave(name, Browse.BloSet, Browse.BloSelected)) {
+    KxRtxOle::Bloom savedSet;
+    KxRtxOle::Bloom savedSelected;
+    // Sets kept by the earlier flush (flag 4) are the list's state as it is now.
+    const bool fromBackup = !backup.isEmpty() && Browse.BloSet.Count() == 0;
+    if ((fromBackup && KxRtxOle::Utility::BloomPairLoad(backup, savedSet, savedSelected)) ||
+        KxRtxOle::Utility::BloomPairSave(name, fromBackup ? savedSet : Browse.BloSet,
+                                         fromBackup ? savedSelected : Browse.BloSelected)) {
         FailLibrary(kBrowseFlush);
-        deleteFile(name);
+        deleteFile(Browse, name);
         return -1;
     }
     if (!(Flags & FlushKeepSets)) {
@@ -64,7 +72,7 @@ qint16 BrowseRestore(const qlcContext& Context, qlcBrowse& Browse, qint32 /*Rese
             Browse.BackupFile = backup;
             return -1;
         }
-        deleteFile(backup);
+        deleteFile(Browse, backup);
         Reopened = true;
         return 0;
     }
@@ -84,7 +92,7 @@ qint16 BrowseRestore(const qlcContext& Context, qlcBrowse& Browse, qint32 /*Rese
         PassOn(kBrowseRestore);
         return -1;
     }
-    deleteFile(Browse.BackupFile);
+    deleteFile(Browse, Browse.BackupFile);
     Browse.BackupFile.clear();
     Reopened = false;
     return 0;

@@ -12,62 +12,6 @@
 
 namespace qlcModule {
 
-namespace BrowseDetail {
-
-bool Fail(const QString& source, qint32 number, const QString& text) {
-    return CatalogErrors::Fail(source, number, text);
-}
-
-bool FailLibrary(const QString& source) {
-    KxRtxOle::Utility::RaiseLastError();
-    DvRtxExtra::ErrorRecord(source);
-    return true;
-}
-
-bool PassOn(const QString& source) {
-    return CatalogErrors::PassOn(source);
-}
-
-KxRegSvr::Registry* SessionOf(const qlcContext& context, const QString& source) {
-    if (context.Registry == nullptr)
-        Fail(source, 91, QStringLiteral("No session is open."));
-    return context.Registry;
-}
-
-KxRegSvr::Database* DatabaseOf(KxRegSvr::Registry& registry, const QString& dbName,
-                               const QString& source) {
-    const QString name = dbName.isEmpty() ? registry.CurrentDatabaseName() : dbName;
-    if (!registry.Databases().Exists(name)) {
-        Fail(source, 20016, registry.MessageText(20016, name));
-        return nullptr;
-    }
-    return registry.Databases().Item(name)->get();
-}
-
-bool IsRemote(const KxRegSvr::Registry& registry, const KxRegSvr::Database& database) {
-    return !registry.RemoteServer().isEmpty() && database.Remote;
-}
-
-QString MessageText(const KxRegSvr::Registry& registry, qint32 number, const QString& argument) {
-    return registry.MessageText(number, argument);
-}
-
-QString NewTempName(const qlcContext& context, const QString& source) {
-    // The system's shared temp folder is no place for the program's files: without a temp
-    // folder of its own the program makes none.
-    if (context.TempDir.isEmpty()) {
-        Fail(source, 76, QStringLiteral("No temp folder is set for the temporary files."));
-        return {};
-    }
-    const QString name =
-        KxRtxOle::Utility::TempFileName(context.TempDir, {}, QStringLiteral(".TMP"));
-    if (name.isEmpty())
-        FailLibrary(source);
-    return name;
-}
-
-}  // namespace BrowseDetail
-
 namespace {
 
 using namespace BrowseDetail;
@@ -170,6 +114,7 @@ bool openByName(const qlcContext& context, const QString& browseName, qint32 fla
         return Fail(kBrowseOpen, 20016, registry->MessageText(20016, browseDef->IndexName));
     const std::shared_ptr<KxRegSvr::IndexDef> index = *database->Indexes.Item(browseDef->IndexName);
     (void)BrowseClose(browse);
+    browse.SetTempFolder(context.TempDir);
     return openList(context, *registry, *database, browseDef, *index, flags, browse, filterFiles,
                     dbName, filterFiles2);
 }

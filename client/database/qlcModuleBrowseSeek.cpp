@@ -1,12 +1,12 @@
 #include <QVariant>
 #include <cstdlib>
 
+#include "client/database/RemoteRequest.h"
 #include "client/database/qlcBrowse.h"
 #include "client/database/qlcContext.h"
 #include "client/database/qlcModuleBrowse.h"
 #include "client/database/qlcModuleBrowseInternal.h"
 #include "platform/rtx/Constants.h"
-#include "platform/rtx/UtilityPackets.h"
 #include "platform/session/BrowseDef.h"
 #include "platform/session/Registry.h"
 
@@ -22,26 +22,17 @@ constexpr qint32 kFailed = KxRtxOle::Constants::ErrorValue;
 // The server's answer to QRC_KEYSEEK, before the adjustment; true on failure, recorded.
 bool remoteSeek(KxRegSvr::Registry& registry, const qlcBrowse& browse, const QString& dbName,
                 const QString& keyVal, qint32 flags, qint32 mode, qint32& found) {
-    using KxRtxOle::Utility::PacketAppend;
     const QString browseName = browse.BrowseRef ? browse.BrowseRef->Name : QString();
     QByteArray packet;
-    if (PacketAppend(packet, dbName) || PacketAppend(packet, browseName) ||
-        PacketAppend(packet, keyVal) || PacketAppend(packet, QVariant::fromValue<qint32>(flags)) ||
-        PacketAppend(packet, QVariant::fromValue<qint32>(mode))) {
-        return FailLibrary(kBrowseSeek);
-    }
     // The connection stays open after the search, as the server's other users expect.
-    if (registry.Connect(registry.RemoteServer()) || registry.SendRequest(QRC_KEYSEEK, packet))
-        return PassOn(kBrowseSeek);
-    qsizetype position = 1;
-    QVariant value;
-    if (!KxRtxOle::Utility::PacketRead(packet, position, value))
-        return Fail(kBrowseSeek, 20000, QStringLiteral("The key search has no answer."));
-    bool ok = false;
-    found = value.toInt(&ok);
-    if (!ok)
-        return Fail(kBrowseSeek, 20000, QStringLiteral("The key search's answer is no number."));
-    return false;
+    if (RemoteRequest::Append(packet,
+                              {dbName, browseName, keyVal, QVariant::fromValue<qint32>(flags),
+                               QVariant::fromValue<qint32>(mode)},
+                              kBrowseSeek) ||
+        RemoteRequest::Exchange(registry, QRC_KEYSEEK, packet, kBrowseSeek))
+        return true;
+    RemoteRequest::Reply reply(packet, QRC_KEYSEEK, kBrowseSeek);
+    return reply.Long(found);
 }
 
 // Halving search over key numbers 1..N of the index; true on failure, recorded by the reader.

@@ -1,7 +1,8 @@
-#include <QFileInfo>
 #include <algorithm>
 #include <limits>
 
+#include "client/database/KeyReference.h"
+#include "client/database/RecordTable.h"
 #include "client/database/qlcBrowse.h"
 #include "client/database/qlcContext.h"
 #include "client/database/qlcModuleBrowse.h"
@@ -25,10 +26,6 @@ const QString kBrowseRangeSelect = QStringLiteral("qlcModule.BrowseRangeSelect")
 const QString kBrowseSelectAll = QStringLiteral("qlcModule.BrowseSelectAll");
 const QString kBrowseExtract = QStringLiteral("qlcModule.BrowseExtract");
 
-constexpr qint32 kReferenceByNumber = std::numeric_limits<qint32>::min();
-// A reference leads to a key that is no reference itself; a longer chain is a loop or damage,
-// and the key then adds nothing.
-constexpr qint32 kMaxReferenceHops = 8;
 constexpr qint32 kActionRecords = 4;
 constexpr qint32 kMergeLastKey = 1000000000;
 
@@ -48,15 +45,9 @@ bool targetExtent(const qlcContext& context, KxRegSvr::Registry& registry,
         database.Indexes.Exists(target) && !IsRemote(registry, database)) {
         const KxRegSvr::IndexDef& table = **database.Indexes.Item(target);
         if (table.Style != 1) {
-            // The address file holds the address of record n at byte 4n; no header, no count.
             const QString dbi = KxRtxOle::Utility::AddBackslash(database.Folder) +
                                 database.FilePrefix + table.Code + QStringLiteral(".DBI");
-            const QFileInfo info(dbi);
-            if (!info.isFile())
-                return Fail(kBrowseTidsLoad, 53, QStringLiteral("File not found: %1").arg(dbi));
-            extent = static_cast<qint32>(
-                std::clamp<qint64>(info.size() / 4 - 1, 0, std::numeric_limits<qint32>::max()));
-            return false;
+            return RecordTable::RecordCount(dbi, kBrowseTidsLoad, extent);
         }
     }
     qint16 sortFlags = 0;
@@ -66,43 +57,15 @@ bool targetExtent(const qlcContext& context, KxRegSvr::Registry& registry,
     return false;
 }
 
-// Reads key `keyNo` and its occurrence block. A key that stands for another (a negative count)
-// gives that key's block; one whose reference leads nowhere gives no numbers.
+// Reads key `keyNo` and its occurrence block; a key that stands for another gives that key's.
 bool loadOccurrences(const qlcContext& context, qlcBrowse& browse, qint32 keyNo,
                      const QString& dbName, QByteArray& block, qint32& occs) {
     QString name = dbName;
     QString text;
     if (BrowseKeyLoad(context, browse, keyNo, KeyRaw, text, occs, dbName, nullptr) != 0)
         return PassOn(kBrowseTidsLoad);
-    for (qint32 hops = 0; occs < 0; ++hops) {
-        if (hops == kMaxReferenceHops) {
-            occs = 0;
-            break;
-        }
-        const bool byNumber = occs == kReferenceByNumber;
-        qint32 cells = byNumber ? 1 : -occs;
-        if (browse.LoadOccs(block, cells, &name))
-            return PassOn(kBrowseTidsLoad);
-        qint32 target = 0;
-        if (byNumber) {
-            if (!KxRtxOle::Utility::BytesToLong(block, 1, target))
-                target = 0;
-        } else {
-            QByteArray stored = KxRtxOle::Utility::TextToNul(block);
-            if (browse.BrowseFlags & 1)
-                stored = KxRtxOle::Utility::ConvertStoredText(stored);
-            QString sought = KxRtxOle::Utility::FromCp1252(stored);
-            target = BrowseSeek(context, browse, sought, 0, dbName, SeekEqual, false);
-            if (target < 0)
-                return PassOn(kBrowseTidsLoad);
-        }
-        if (target < 1 || target > browse.BloSet.Size()) {
-            occs = 0;
-            break;
-        }
-        if (BrowseKeyLoad(context, browse, target, KeyRaw, text, occs, dbName, nullptr) != 0)
-            return PassOn(kBrowseTidsLoad);
-    }
+    if (occs < 0 && KeyReference::Follow(context, browse, dbName, kBrowseTidsLoad, keyNo, occs))
+        return true;
     block.clear();
     if (occs > 0 && browse.LoadOccs(block, occs, &name))
         return PassOn(kBrowseTidsLoad);

@@ -23,7 +23,7 @@ qint32 failSelector(const qlcContext& context) {
 }
 
 qint32 failLibrary() {
-    RecordLibraryError(kFieldLoad);
+    FailLibrary(kFieldLoad);
     return -1;
 }
 

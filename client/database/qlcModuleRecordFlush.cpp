@@ -16,20 +16,6 @@ using CatalogErrors::PassOn;
 const QString kFlush = QStringLiteral("qlcModule.RecordFlush");
 const QString kRestore = QStringLiteral("qlcModule.RecordRestore");
 
-// A new empty ".TMP" file of the temp folder; "" with the error recorded when none can be made.
-QString newTempFile(const qlcContext& context) {
-    if (context.TempDir.isEmpty()) {
-        // The system's shared temp folder is no place for a record's fields.
-        Fail(kFlush, 76, QStringLiteral("No temp folder is set for the temporary files."));
-        return {};
-    }
-    const QString name =
-        KxRtxOle::Utility::TempFileName(context.TempDir, {}, QStringLiteral(".TMP"));
-    if (name.isEmpty())
-        RecordLibraryError(kFlush);
-    return name;
-}
-
 // Deletes a flush's files and forgets their names, leaving the pending error as it is.
 void dropBackup(qlcRecord& record) {
     record.DropTempFile(record.BackupFile);
@@ -46,7 +32,7 @@ bool RecordFlush(qlcRecord& Record) {
     const qlcContext& context = Record.Context();
     for (QString* file : {&Record.BackupFile, &Record.FieldsFile}) {
         Record.DropTempFile(*file);
-        *file = newTempFile(context);
+        *file = NewTempName(context, kFlush);
         if (file->isEmpty()) {
             dropBackup(Record);
             return true;

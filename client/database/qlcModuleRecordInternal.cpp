@@ -12,12 +12,6 @@ bool NoSession(const QString& source) {
     return CatalogErrors::Fail(source, 20000, QStringLiteral("No session is open."));
 }
 
-bool RecordLibraryError(const QString& source) {
-    KxRtxOle::Utility::RaiseLastError();
-    DvRtxExtra::ErrorRecord(source);
-    return true;
-}
-
 bool ResolveDatabase(const qlcContext& context, const QString& source, const QString& dbName,
                      KxRegSvr::Database*& database) {
     database = nullptr;
@@ -31,7 +25,7 @@ bool ResolveDatabase(const qlcContext& context, const QString& source, const QSt
     }
     const auto* found = context.Registry->Databases().Item(dbName);
     if (found == nullptr || !*found)
-        return RecordLibraryError(source);
+        return FailLibrary(source);
     database = found->get();
     return false;
 }

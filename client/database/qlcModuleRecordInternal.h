@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include "client/database/CatalogErrors.h"
+
 #include "platform/session/FieldDef.h"
 
 struct qlcContext;
@@ -15,8 +17,7 @@ namespace qlcModule {
 
 // Records error 20000 "No session is open." under `source`; true.
 bool NoSession(const QString& source);
-// A collection or session call failed with its reason pending: records it under `source`; true.
-bool RecordLibraryError(const QString& source);
+using CatalogErrors::FailLibrary;
 // The database named `dbName`, or the current one for ""; true (recorded) when there is none.
 [[nodiscard]] bool ResolveDatabase(const qlcContext& context, const QString& source,
                                    const QString& dbName, KxRegSvr::Database*& database);

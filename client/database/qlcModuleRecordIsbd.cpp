@@ -6,6 +6,7 @@
 #include "client/database/qlcModuleRecordInternal.h"
 #include "client/database/qlcModuleUnimarc.h"
 #include "client/database/qlcRecord.h"
+#include "platform/rtx/UtilityCodec.h"
 #include "platform/session/Database.h"
 #include "platform/session/Format.h"
 #include "platform/session/Registry.h"
@@ -82,12 +83,12 @@ qint16 RecordIsbdFieldLoad_v1(qlcRecord& Record, QByteArray& Value, qint32& Tag,
         Format = Record.Format;
     const auto* table = database->Tables.Item(Record.Name);
     if (table == nullptr || !*table) {
-        RecordLibraryError(kIsbdLoadV1);
+        FailLibrary(kIsbdLoadV1);
         return -1;
     }
     const auto* format = (*table)->Formats.Item(QString::number(Format));
     if (format == nullptr || !*format) {
-        RecordLibraryError(kIsbdLoadV1);
+        FailLibrary(kIsbdLoadV1);
         return -1;
     }
     qint32 occurrence = std::max(OccNum.value_or(1), 1);
@@ -111,9 +112,10 @@ qint16 RecordIsbdFieldLoad_v1(qlcRecord& Record, QByteArray& Value, qint32& Tag,
         CatalogErrors::PassOn(kIsbdLoadV1);
         return -1;
     }
-    // The session's conversion looks for the marker bytes as code points of the same value, so
-    // the bytes go through it one to one.
-    Value = context.Registry->ConvertText(QString::fromLatin1(text)).toLatin1();
+    // Stored text is Windows-1252 as everywhere else: read as Latin-1, "\x9C" ("\u0153") would
+    // pass for a control code and be dropped.
+    Value = KxRtxOle::Utility::ToCp1252(
+        context.Registry->ConvertText(KxRtxOle::Utility::FromCp1252(text)));
     return 0;
 }
 

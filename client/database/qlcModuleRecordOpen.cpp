@@ -38,7 +38,7 @@ bool loadTemplate(const qlcContext& context, const KxRegSvr::LanguageFiles& file
         return false;
     const auto* item = files.Item(index);
     if (item == nullptr || !*item)
-        return RecordLibraryError(kOpen);
+        return FailLibrary(kOpen);
     QString path = (*item)->FileName;
     if (remote) {
         if (!context.DownLoadFile)
@@ -142,7 +142,7 @@ bool RecordOpen(const qlcContext& Context, const QString& Name, qint32 Flags,
 
     qint32 font = 0;
     if (registry->ApplyFont(table.Fonts, registry->User().LanguageCode, nullptr, font))
-        return failClosed(RecordLibraryError(kOpen));
+        return failClosed(FailLibrary(kOpen));
     if (font > 0)
         record.FontName = (*table.Fonts.Item(font))->Name;
 

@@ -1,12 +1,12 @@
 #include "client/database/qlcRecord.h"
 
-#include <QFileInfo>
 #include <QVariant>
 #include <QtEndian>
+#include <algorithm>
 #include <limits>
 
 #include "client/database/CatalogErrors.h"
-#include "client/database/CatalogWriter.h"
+#include "client/database/RemoteRequest.h"
 #include "client/database/Uni2TagIncPack.h"
 #include "client/database/qlcModuleRecord.h"
 #include "client/database/qlcModuleRecordInternal.h"
@@ -32,37 +32,19 @@ const QString kLoad = QStringLiteral("qlcRecord.Load");
 const QString kRead = QStringLiteral("qlcRecord.Read");
 const QString kPackFields = QStringLiteral("qlcRecord.PackFields");
 
-constexpr qint32 kRecordRead = 10003;  // QRC_RECORDREAD
 constexpr qint32 kIdentifierAlias = 14;
 constexpr qint32 kAsStored = 1;
 // Tag, length, flags, ordinal, stamp and level of one entry of the fields cache.
 constexpr qint64 kCacheEntryBytes = 4 + 2 + 4 + 4 + 4 + 4;
 
+using qlcModule::FailLibrary;
 using qlcModule::NoSession;
-using qlcModule::RecordLibraryError;
 
 template <typename T>
 void put(QByteArray& out, T value) {
     char bytes[sizeof(T)];
     qToLittleEndian<T>(value, bytes);
     out.append(bytes, sizeof(T));
-}
-
-// Whether `file` names a file inside `folder` (or below it) once links and ".." are resolved.
-// Names with wildcards are refused: the delete routine would take them as patterns.
-bool insideFolder(const QString& file, const QString& folder) {
-    if (file.isEmpty() || folder.isEmpty() || file.contains(QLatin1Char('*')) ||
-        file.contains(QLatin1Char('?')))
-        return false;
-    const QFileInfo info(KxRtxOle::Utility::PathConvert(file));
-    if (!info.isAbsolute() || info.fileName().isEmpty() || info.fileName() == QLatin1String(".") ||
-        info.fileName() == QLatin1String(".."))
-        return false;
-    const QString root = QFileInfo(KxRtxOle::Utility::PathConvert(folder)).canonicalFilePath();
-    const QString parent = QFileInfo(info.absolutePath()).canonicalFilePath();
-    if (root.isEmpty() || parent.isEmpty())
-        return false;
-    return parent == root || parent.startsWith(root + QLatin1Char('/'));
 }
 
 }  // namespace
@@ -84,16 +66,26 @@ bool qlcRecord::CopyFrom(const qlcRecord& rec) {
     return false;
 }
 
+QByteArray qlcRecord::RawRecordText() const {
+    // Built from the array: old-layout records come without a stored code index.
+    QByteArray text;
+    text.reserve(2 * std::max(count_, 0));
+    for (qint32 i = 1; i <= count_ && i < static_cast<qint32>(fields_.size()); ++i)
+        text += KxRtxOle::Utility::IntegerToBytes(
+            static_cast<qint16>(fields_[static_cast<size_t>(i)].Tag));
+    return text;
+}
+
 bool qlcRecord::CookFieldSet(const QString& DbName) {
     KxRegSvr::Database* database = nullptr;
     if (qlcModule::ResolveDatabase(context_, kCookFieldSet, DbName, database))
         return true;
     const auto* table = database->Tables.Item(Name);
     if (table == nullptr || !*table)
-        return RecordLibraryError(kCookFieldSet);
+        return FailLibrary(kCookFieldSet);
     const auto* format = (*table)->Formats.Item(Format);
     if (format == nullptr || !*format)
-        return RecordLibraryError(kCookFieldSet);
+        return FailLibrary(kCookFieldSet);
     const qint32 cookTag = qlcModule::RecordFormatCookTag(context_, **format);
     if (cookTag == 0)
         return false;
@@ -119,52 +111,37 @@ bool qlcRecord::Read(qint32 RecNo, qint32 Flags, QString* DbName, bool RemoteReq
         name = registry->CurrentDatabaseName();
     if (DbName != nullptr)
         *DbName = name;
-    const auto* found = registry->Databases().Item(name);
-    if (found == nullptr || !*found)
-        return RecordLibraryError(kRead);
-    const bool remote = !registry->RemoteServer().isEmpty() && (*found)->Remote;
-    const bool failed = readRecord(RecNo, Flags, &name, RemoteRequest, RetBuff, Bid);
-    if (remote) {
+    KxRegSvr::Database* database = nullptr;
+    if (qlcModule::ResolveDatabase(context_, kRead, name, database))
+        return true;
+    if (!registry->RemoteServer().isEmpty() && database->Remote) {
         // Each remote read holds the connection for its own exchange only.
-        KxRtxOle::Utility::ExitBlock block;
-        registry->Disconnect();
+        RemoteRequest::Disconnect disconnect(*registry);
+        return readRecord(*database, true, RecNo, Flags, name, RemoteRequest, RetBuff, Bid);
     }
-    return failed;
+    return readRecord(*database, false, RecNo, Flags, name, RemoteRequest, RetBuff, Bid);
 }
 
-bool qlcRecord::readRecord(qint32 recNo, qint32 flags, QString* dbName, bool remoteRequest,
+bool qlcRecord::readRecord(const KxRegSvr::Database& database, bool remote, qint32 recNo,
+                           qint32 flags, const QString& dbName, bool remoteRequest,
                            QByteArray* retBuff, QByteArray* bid) {
-    KxRegSvr::Registry& registry = *context_.Registry;
-    const KxRegSvr::Database& database = **registry.Databases().Item(*dbName);
-    const bool remote = !registry.RemoteServer().isEmpty() && database.Remote;
     const RecordLayout layout{database.Version, database.RecordsCompressed,
                               database.RecordsTransformed, TableFlags};
 
+    // A remote record comes as stored; a local one is read from the table when it is needed
+    // as stored, and otherwise read and decoded by the table in one step.
     QByteArray stored;
     if (remote) {
-        using namespace KxRtxOle::Utility;
         QByteArray packet;
-        if (PacketAppend(packet, *dbName) || PacketAppend(packet, TableName) ||
-            PacketAppend(packet, QVariant::fromValue<qint32>(recNo)))
-            return PassOn(kRead);
-        if (registry.Connect(registry.RemoteServer()) || registry.SendRequest(kRecordRead, packet))
-            return PassOn(kRead);
-        qsizetype position = 1;
-        QVariant value;
-        if (!PacketRead(packet, position, value))
-            return Fail(
-                kRead, 20000,
-                QStringLiteral("The reply to the read of record %1 holds no record.").arg(recNo));
-        if (value.typeId() == QMetaType::QByteArray)
-            stored = value.toByteArray();
-        else if (value.typeId() == QMetaType::QString)
-            stored = ToCp1252(value.toString());
-        else
-            return Fail(kRead, 13,
-                        QStringLiteral("Type mismatch: the reply to the read of record %1 holds "
-                                       "no record.")
-                            .arg(recNo));
-    } else if (table_.ReadStored(recNo, layout, stored)) {
+        if (RemoteRequest::Append(packet, {dbName, TableName, QVariant::fromValue<qint32>(recNo)},
+                                  kRead) ||
+            RemoteRequest::Exchange(*context_.Registry, RemoteRequest::QRC_RECORDREAD, packet,
+                                    kRead))
+            return true;
+        RemoteRequest::Reply reply(packet, RemoteRequest::QRC_RECORDREAD, kRead);
+        if (reply.Bytes(stored))
+            return true;
+    } else if (remoteRequest && table_.ReadStored(recNo, layout, stored)) {
         return true;
     }
 
@@ -175,7 +152,7 @@ bool qlcRecord::readRecord(qint32 recNo, qint32 flags, QString* dbName, bool rem
         RecordImage scratch;
         if (RecordTable::Decode(stored, layout, kAsStored, 0, scratch))
             return true;
-        if (CatalogWriter::OldLayoutRecord(scratch.Fields, scratch.FieldsCount, RecordBuffer))
+        if (RecordTable::EncodeOld(scratch.Fields, scratch.FieldsCount, RecordBuffer))
             return PassOn(kRead);
         Version = 256;
         fields_.assign(static_cast<size_t>(scratch.FieldsCount) + 1, FieldEntry{});
@@ -188,16 +165,21 @@ bool qlcRecord::readRecord(qint32 recNo, qint32 flags, QString* dbName, bool rem
         if (!remoteRequest) {
             const auto* table = database.Tables.Item(Name);
             if (table == nullptr || !*table)
-                return RecordLibraryError(kRead);
+                return FailLibrary(kRead);
             const auto* format = (*table)->Formats.Item(Format);
             if (format == nullptr || !*format)
-                return RecordLibraryError(kRead);
+                return FailLibrary(kRead);
             cookTag = qlcModule::RecordFormatCookTag(context_, **format);
         }
-        if (retBuff != nullptr && newLayout)
-            *retBuff = stored;
         RecordImage image{std::move(fields_), count_, std::move(codeIndex_), CookField, Version};
-        const bool failed = RecordTable::Decode(stored, layout, flags, cookTag, image);
+        bool failed = false;
+        if (remote) {
+            if (retBuff != nullptr && newLayout)
+                *retBuff = stored;
+            failed = RecordTable::Decode(stored, layout, flags, cookTag, image);
+        } else {
+            failed = table_.Read(recNo, layout, flags, cookTag, image, retBuff);
+        }
         fields_ = std::move(image.Fields);
         if (fields_.empty())
             fields_.resize(1);
@@ -213,7 +195,7 @@ bool qlcRecord::readRecord(qint32 recNo, qint32 flags, QString* dbName, bool rem
         QByteArray identifier;
         if (qlcModule::RecordFieldLoad(*this, identifier, nullptr, nullptr, nullptr,
                                        kIdentifierAlias, std::nullopt, qlcModule::FieldRaw,
-                                       std::nullopt, std::nullopt, *dbName) < 0)
+                                       std::nullopt, std::nullopt, dbName) < 0)
             return PassOn(kRead);
         *bid = identifier;
     }
@@ -357,9 +339,9 @@ qint32 qlcRecord::NextItem(std::optional<qint32> ItemNo) const {
 }
 
 void qlcRecord::DropTempFile(QString& file) const {
-    if (insideFolder(file, context_.TempDir)) {
+    {
         KxRtxOle::Utility::ExitBlock block;
-        (void)KxRtxOle::Utility::FileDelete(file);
+        KxRtxOle::Utility::FileDeleteInside(file, context_.TempDir);
     }
     file.clear();
 }
@@ -498,7 +480,7 @@ bool qlcRecord::OpenFiles(QString* CurrentDb) {
         *CurrentDb = name;
     const auto* found = registry->Databases().Item(name);
     if (found == nullptr || !*found)
-        return RecordLibraryError(kOpenFiles);
+        return FailLibrary(kOpenFiles);
     const qint32 state = registry->DatabaseState(name);
     if (state == 1)
         return Fail(kOpenFiles, 20000, registry->MessageText(20033, name));

@@ -11,6 +11,10 @@
 #include "platform/rtx/Bloom.h"
 #include "platform/rtx/Collection.h"
 
+namespace KxRegSvr {
+class Database;
+}
+
 // One open record table seen as a record set: the record numbers a list, link or query selected
 // in it (BloSet), the reader's selection among them (BloSelected), the current record decoded
 // into the field array (entries 1..FieldsCount, entry 0 unused) and the files that record
@@ -117,6 +121,11 @@ public:
     // `CurrentDb` stands for the current database and receives its name.
     [[nodiscard]] bool OpenFiles(QString* CurrentDb = nullptr);
 
+    // The current record's raw field text: the code of each field 1..FieldsCount as two bytes
+    // (Utility::IntegerToBytes), in field order, which the field search (Utility::FindField)
+    // walks; records of either layout have it.
+    QByteArray RawRecordText() const;
+
     // Inside the program only.
     const QByteArray& FieldCodeIndex() const { return codeIndex_; }
     FieldArray FieldArrayCopy() const { return fields_; }
@@ -138,8 +147,10 @@ public:
 
 private:
     bool validIndex(qint32 index, const char* member) const;
-    bool readRecord(qint32 recNo, qint32 flags, QString* dbName, bool remoteRequest,
-                    QByteArray* retBuff, QByteArray* bid);
+    // The body of Read once the database is known; `remote`: it is read from the server.
+    bool readRecord(const KxRegSvr::Database& database, bool remote, qint32 recNo, qint32 flags,
+                    const QString& dbName, bool remoteRequest, QByteArray* retBuff,
+                    QByteArray* bid);
 
     qlcContext context_;
     QString dbName_;

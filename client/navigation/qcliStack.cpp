@@ -39,13 +39,16 @@ qcliStack::~qcliStack() {
         browse_->Terminate();
     if (record_)
         record_->Terminate();
-    if (!QueryBackFile.isEmpty())
-        (void)KxRtxOle::Utility::FileDelete(QueryBackFile);
+    // Page scripts may set the name: only a file of the temp folder is deleted.
+    KxRtxOle::Utility::FileDeleteInside(QueryBackFile, context_.TempDir);
 }
 
 qlcBrowse& qcliStack::Browse() {
-    if (!browse_)
+    if (!browse_) {
         browse_ = std::make_unique<qlcBrowse>();
+        // The list deletes its files only inside the frame's temp folder.
+        browse_->SetTempFolder(context_.TempDir);
+    }
     return *browse_;
 }
 

@@ -41,7 +41,7 @@ QString source(qint32 step) {
 }
 
 bool libraryError(qint32 step) {
-    return PendingErrorRecord(source(step));
+    return CatalogErrors::FailLibrary(source(step));
 }
 
 // The table definition `tableName` of database `dbName` ("" = the current one).
@@ -59,12 +59,12 @@ bool tableFind(const qlcContext& context, const QString& tableName, const QStrin
     } else {
         const auto* found = registry->Databases().Item(dbName);
         if (found == nullptr || !*found)
-            return PendingErrorRecord(dbSource);
+            return CatalogErrors::FailLibrary(dbSource);
         database = found->get();
     }
     const auto* item = database->Tables.Item(tableName);
     if (item == nullptr || !*item)
-        return PendingErrorRecord(tableSource);
+        return CatalogErrors::FailLibrary(tableSource);
     table = item->get();
     return false;
 }
@@ -125,12 +125,6 @@ void InstallRecordFormatSet(qlcContext& Context, FormatServerList& FormatServers
     };
 }
 
-bool PendingErrorRecord(const QString& source) {
-    KxRtxOle::Utility::RaiseLastError();
-    DvRtxExtra::ErrorRecord(source);
-    return true;
-}
-
 bool FormatFind(const qlcContext& Context, const QString& source, const QString& TableName,
                 qint32 RecFormat, const QString& DbName, KxRegSvr::TableDef*& Table,
                 KxRegSvr::Format*& Fmt) {
@@ -139,7 +133,7 @@ bool FormatFind(const qlcContext& Context, const QString& source, const QString&
         return true;
     const auto* format = Table->Formats.Item(RecFormat);
     if (format == nullptr || !*format)
-        return PendingErrorRecord(source);
+        return CatalogErrors::FailLibrary(source);
     Fmt = format->get();
     return false;
 }
@@ -156,7 +150,7 @@ bool RecordServerPrepare(const PresentContext& Present, qlcRecord& Rec, const Kx
         return CatalogErrors::Fail(where, 20000, QStringLiteral("No session is open."));
     QString progId;
     if (registry->ParamParse(Fmt.ServerSpec, progId, Params))
-        return PendingErrorRecord(where);
+        return CatalogErrors::FailLibrary(where);
     // The servers are kept under the name the session maps the text to, so the call must look
     // them up by the same name.
     if (!progId.isEmpty())
@@ -188,7 +182,7 @@ bool RecordServerPrepare(const PresentContext& Present, qlcRecord& Rec, const Kx
     failed =
         failed || registry->ParamSet(Params, QStringLiteral("@LOGFILE"), Present.ActivityLogFile);
     if (failed)
-        return PendingErrorRecord(where);
+        return CatalogErrors::FailLibrary(where);
     return false;
 }
 

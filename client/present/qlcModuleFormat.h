@@ -40,9 +40,6 @@ namespace qlcModule {
 void InstallRecordFormatSet(qlcContext& Context, FormatServerList& FormatServers,
                             Components::Factory* factory = nullptr);
 
-// A session or collection call failed with its reason pending: records it under `source`; true.
-bool PendingErrorRecord(const QString& source);
-
 // Format `RecFormat` of the table definition `TableName` in database `DbName` ("" = the current
 // one); true (recorded under `source`) when the session, database, table or format is missing.
 [[nodiscard]] bool FormatFind(const qlcContext& Context, const QString& source,

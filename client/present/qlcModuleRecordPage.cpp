@@ -95,7 +95,7 @@ bool RecordCreateHtml(qlcRecord& Rec, qint32 Flags, QString& FileName, qint32& F
         FileName =
             KxRtxOle::Utility::TempFileName(Rec.Context().TempDir, {}, QStringLiteral("HTM"));
         if (FileName.isEmpty())
-            return PendingErrorRecord(where);
+            return CatalogErrors::FailLibrary(where);
     } else {
         QFile::remove(FileName);
     }
@@ -286,7 +286,7 @@ bool RecordShowCooked(const PresentContext& Present, qlcRecord& Rec, qint32 File
         QObject* record = &Rec;
         QObject* user = nullptr;
         if (registry->CookRecord(record, value, Flags, user) != 0)
-            return PendingErrorRecord(where);
+            return CatalogErrors::FailLibrary(where);
         text = KxRtxOle::Utility::ToCp1252(value);
     }
     return RecordWrite(FileNo, text, true) && CatalogErrors::PassOn(where);
@@ -308,7 +308,7 @@ bool FrameCreateTemp(const QString& TempDir, QString& FileName, const QString& F
     }
     FileName = KxRtxOle::Utility::TempFileName(TempDir, {}, QStringLiteral("HTM"));
     if (FileName.isEmpty())
-        return PendingErrorRecord(where);
+        return CatalogErrors::FailLibrary(where);
     qint32 fileNo = 0;
     if (openPage(FileName, 0, fileNo)) {
         DvRtxExtra::ErrorRecord(where);

@@ -17,6 +17,11 @@ struct QueryContext final {
     // "QSTP:" lines through DebugLogWrite (none: the lines are dropped).
     bool DebugFlag = false;
     std::function<void(const QString& line)> DebugLogWrite;
+    // Writes `line` to the debug log when the flag and the writer are set.
+    void DebugLine(const QString& line) const {
+        if (DebugFlag && DebugLogWrite)
+            DebugLogWrite(line);
+    }
     // Makes the search's progress dialog; none: searches run without one and cannot be
     // cancelled.
     QueryProgressFactory NewProgressDialog;

@@ -1,4 +1,5 @@
 #include "client/query/qlcModuleQueryRun.h"
+#include "client/database/CatalogErrors.h"
 
 #include <QVariant>
 #include <cmath>
@@ -66,18 +67,6 @@ QString trimLeadingBlanks(const QString& text) {
     return text.mid(first);
 }
 
-KxRegSvr::Database* databaseOf(KxRegSvr::Registry& registry, const QString& dbName,
-                               const QString& source) {
-    const QString name = dbName.isEmpty() ? registry.CurrentDatabaseName() : dbName;
-    const std::shared_ptr<KxRegSvr::Database>* found =
-        registry.Databases().Exists(name) ? registry.Databases().Item(name) : nullptr;
-    if (found == nullptr || !*found) {
-        raise(source, kErrUnknownDefinition, registry.MessageText(kErrUnknownDefinition, name));
-        return nullptr;
-    }
-    return found->get();
-}
-
 KxRegSvr::QueryForm* formOf(KxRegSvr::Registry& registry, KxRegSvr::Database& database,
                             const QString& name, const QString& source) {
     const std::shared_ptr<KxRegSvr::QueryForm>* found =
@@ -139,33 +128,23 @@ bool QueryHiddenParse(const QString& condition, QueryArgRecord& row) {
 }
 
 QString QueryWordList(const QString& value) {
-    constexpr QChar kMarkOr(1);
-    constexpr QChar kMarkAnd(2);
     QString text = KxRtxOle::Utility::TextToNul(value);
-    text.replace(kOr, QString(kMarkOr));
-    text.replace(kAnd, QString(kMarkAnd));
     QString out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c == u' ') {
-            // Blanks beside a mark go; any other run of blanks becomes one.
-            qsizetype end = i;
-            while (end < text.size() && text.at(end) == u' ')
-                ++end;
-            const bool besideMark =
-                (!out.isEmpty() && (out.back() == kMarkOr || out.back() == kMarkAnd)) ||
-                (end < text.size() && (text.at(end) == kMarkOr || text.at(end) == kMarkAnd));
-            if (!besideMark)
-                out += u' ';
-            i = end - 1;
-            continue;
-        }
-        out += c;
+    out.reserve(text.size() + 8);
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype orAt = text.indexOf(kOr, from);
+        const qsizetype andAt = text.indexOf(kAnd, from);
+        const qsizetype at = KxRtxOle::Utility::FirstPosition(orAt + 1, andAt + 1) - 1;
+        // The words are the index's own: the builder cut the field with the same routine.
+        const QString segment = text.mid(from, at < 0 ? -1 : at - from);
+        out += KxRtxOle::Utility::IndexWords(segment).join(kAnd);
+        if (at < 0)
+            break;
+        const bool isOr = at == orAt;
+        out += isOr ? kOr : kAnd;
+        from = at + (isOr ? kOr : kAnd).size();
     }
-    out.replace(u' ', kAnd);
-    out.replace(kMarkOr, kOr);
-    out.replace(kMarkAnd, kAnd);
     return out;
 }
 
@@ -203,53 +182,34 @@ private:
 qint32 RemoteQuery::run(const QueryContext& context, KxRegSvr::Database& database,
                         const QString& queryName, QueryArgs& args, KxRtxOle::Bloom& result,
                         const QString& dbName, bool& errorPath) {
-    using KxRtxOle::Utility::PacketAppend;
-    using KxRtxOle::Utility::PacketRead;
     errorPath = false;
     QByteArray rows;
     QByteArray packet;
-    if (PacketAppend(packet, QVariant(registry_.CurrentDatabaseName())) ||
-        PacketAppend(packet, QVariant(queryName))) {
-        KxRtxOle::Utility::RaiseLastError();
-        DvRtxExtra::ErrorRecord(kQueryRun);
-        return -1;
-    }
     // The rows travel as bytes: a packet inside the packet.
-    if (QueryArgPack(rows, args))
-        return -1;
-    if (PacketAppend(packet, QVariant(rows))) {
-        KxRtxOle::Utility::RaiseLastError();
-        DvRtxExtra::ErrorRecord(kQueryRun);
-        return -1;
-    }
-    if (registry_.Connect(registry_.RemoteServer()) || registry_.SendRequest(QRC_QUERY, packet))
+    if (QueryArgPack(rows, args) ||
+        RemoteRequest::Append(packet, {registry_.CurrentDatabaseName(), queryName, rows},
+                              kQueryRun) ||
+        RemoteRequest::Exchange(registry_, QRC_QUERY, packet, kQueryRun))
         return -1;
 
-    qsizetype position = 1;
-    QVariant value;
-    bool ok = false;
-    if (!PacketRead(packet, position, value))
-        return damaged();
-    const qint32 n = value.toInt(&ok);
-    if (!ok)
-        return damaged();
+    RemoteRequest::Reply reply(packet, QRC_QUERY, kQueryRun);
+    qint32 n = 0;
+    if (reply.Long(n))
+        return -1;
     if (n <= 0)
         return n;
-
-    if (!PacketRead(packet, position, value) || value.metaType().id() != QMetaType::QByteArray)
-        return damaged();
-    if (QueryArgUnpack(value.toByteArray(), args))
+    QByteArray packedRows;
+    if (reply.Bytes(packedRows) || QueryArgUnpack(packedRows, args))
         return -1;
-    if (!PacketRead(packet, position, value) || value.metaType().id() != QMetaType::QByteArray)
-        return damaged();
-    const QByteArray setText = value.toByteArray();
+    QByteArray setText;
+    if (reply.Bytes(setText))
+        return -1;
 
     qint32 size = 0;
-    if (position <= packet.size()) {
-        if (!PacketRead(packet, position, value))
-            return damaged();
-        size = value.toInt(&ok);
-        if (!ok || size < 0)
+    if (reply.More()) {
+        if (reply.Long(size))
+            return -1;
+        if (size < 0)
             return damaged();
     } else {
         KxRegSvr::QueryForm* form = formOf(registry_, database, queryName, kQueryRun);
@@ -267,8 +227,7 @@ qint32 RemoteQuery::run(const QueryContext& context, KxRegSvr::Database& databas
     KxRtxOle::Utility::BloomFromText(loaded, setText, failed);
     // The text carries its own size: a smaller dimension than the text's would drop records.
     if (failed || result.Dimension(std::max(size, loaded.Size())) || result.Or(loaded)) {
-        KxRtxOle::Utility::RaiseLastError();
-        DvRtxExtra::ErrorRecord(kQueryRun);
+        CatalogErrors::FailLibrary(kQueryRun);
         return -1;
     }
     return n;
@@ -427,25 +386,19 @@ qint32 LocalQuery::run(QueryArgs& args, KxRtxOle::Bloom& result, const QString& 
     return n;
 }
 
-void debugLine(const QueryContext& context, const QString& line) {
-    if (context.DebugFlag && context.DebugLogWrite)
-        context.DebugLogWrite(line);
-}
-
 }  // namespace
 
 qint32 QueryRun(const QueryContext& Context, const QString& QueryName, QueryArgs& Args,
                 KxRtxOle::Bloom& Result, const QString& DbName, const KxRtxOle::Bloom* CombineSet,
                 qint32 CombineOp) {
     if (Result.Dimension(0)) {
-        KxRtxOle::Utility::RaiseLastError();
-        DvRtxExtra::ErrorRecord(kQueryRun);
+        CatalogErrors::FailLibrary(kQueryRun);
         return -1;
     }
-    debugLine(Context, QStringLiteral("QRUN:") + QueryName + QStringLiteral("::") + DbName +
-                           QStringLiteral("::") + QString::number(CombineOp));
+    Context.DebugLine(QStringLiteral("QRUN:") + QueryName + QStringLiteral("::") + DbName +
+                      QStringLiteral("::") + QString::number(CombineOp));
     const auto errorPath = [&Context] {
-        debugLine(Context, QStringLiteral("QRUN:ERR"));
+        Context.DebugLine(QStringLiteral("QRUN:ERR"));
         return -1;
     };
     KxRegSvr::Registry* registry = Context.Catalog.Registry;
@@ -458,7 +411,7 @@ qint32 QueryRun(const QueryContext& Context, const QString& QueryName, QueryArgs
               QStringLiteral("A search is running: a new one can start when it has ended."));
         return errorPath();
     }
-    KxRegSvr::Database* database = databaseOf(*registry, DbName, kQueryRun);
+    KxRegSvr::Database* database = DatabaseOf(*registry, DbName, kQueryRun);
     if (database == nullptr)
         return errorPath();
 
@@ -497,7 +450,7 @@ qint32 QueryFieldOrdinal(const qlcContext& Context, const QString& FormName,
         raise(kQueryFieldOrdinal, 91, QStringLiteral("No session is open."));
         return -1;
     }
-    KxRegSvr::Database* database = databaseOf(*registry, DbName, kQueryFieldOrdinal);
+    KxRegSvr::Database* database = DatabaseOf(*registry, DbName, kQueryFieldOrdinal);
     if (database == nullptr)
         return -1;
     KxRegSvr::QueryForm* form = formOf(*registry, *database, FormName, kQueryFieldOrdinal);

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include "client/database/RemoteRequest.h"
 #include "client/query/QueryArgRecord.h"
 
 struct QueryContext;
@@ -16,7 +17,7 @@ class Bloom;
 namespace qlcModule {
 
 // The remote retrieval server's query request.
-inline constexpr qint32 QRC_QUERY = 10002;
+using RemoteRequest::QRC_QUERY;
 
 // Runs query form `QueryName` of database `DbName` ("" = the current one) with `Args` into
 // `Result` (emptied first), then combines it with `CombineSet` (when given) by `CombineOp` as
@@ -51,8 +52,9 @@ inline constexpr qint32 QRC_QUERY = 10002;
 [[nodiscard]] bool QueryHiddenParse(const QString& Condition, QueryArgRecord& Row);
 
 // A word field's value (up to its first NUL) as a list of its words joined by " && ", keeping
-// the " || " and " && " written between them: blanks beside a separator go, runs of blanks are
-// one separator. "a  b || c" gives "a && b || c".
+// the " || " and " && " written between them. Words are cut as the index cut them
+// (KxRtxOle::Utility::IndexWords): at blanks and at punctuation, so "a  b || l'c" gives
+// "a && b || l && c".
 [[nodiscard]] QString QueryWordList(const QString& Value);
 
 }  // namespace qlcModule

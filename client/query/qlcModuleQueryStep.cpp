@@ -1,6 +1,6 @@
 #include "client/query/qlcModuleQueryStep.h"
+#include "client/database/CatalogErrors.h"
 
-#include <sys/stat.h>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
@@ -10,6 +10,8 @@
 #include <limits>
 #include <memory>
 
+#include "client/database/KeyReference.h"
+#include "client/database/RecordTable.h"
 #include "client/database/qlcBrowse.h"
 #include "client/database/qlcModuleBrowse.h"
 #include "client/query/QueryContext.h"
@@ -33,12 +35,7 @@ namespace {
 const QString kQueryStep = QStringLiteral("qlcModule.QueryStep");
 
 constexpr qint32 kActionRecords = 4;
-constexpr qint32 kReferenceByNumber = std::numeric_limits<qint32>::min();
-// A reference key leads to a key with occurrences of its own; a longer trail is damage or a
-// loop.
-constexpr qint32 kMaxReferenceHops = 8;
 constexpr qint32 kErrSubscript = 9;
-constexpr qint32 kErrFileNotFound = 53;
 constexpr qint32 kErrGeneral = 20000;
 constexpr qint32 kErrUnknownDefinition = 20016;
 constexpr qint32 kErrSetDimension = 20025;
@@ -82,11 +79,7 @@ private:
         DvRtxExtra::ErrorRecord(kQueryStep, 4);
         return true;
     }
-    static bool library() {
-        KxRtxOle::Utility::RaiseLastError();
-        DvRtxExtra::ErrorRecord(kQueryStep);
-        return true;
-    }
+    static bool library() { return CatalogErrors::FailLibrary(kQueryStep); }
     bool dimension(KxRtxOle::Bloom& set, qint32 size) const {
         if (set.Dimension(size))
             return raise(kErrSetDimension, registry_->MessageText(kErrSetDimension, {}));
@@ -247,14 +240,10 @@ bool StepRun::extent(const KxRegSvr::BrowseDef& def, qint32& size) {
             !remote_ && database_->Indexes.Exists(target) ? database_->Indexes.Item(target)
                                                           : nullptr;
         if (table != nullptr && *table && (*table)->Style != 1) {
-            // The address file holds record n's address at byte 4n; no header, no count.
             const QString dbi = KxRtxOle::Utility::AddBackslash(database_->Folder) +
                                 database_->FilePrefix + (*table)->Code + QStringLiteral(".DBI");
-            struct stat info {};
-            if (::stat(QFile::encodeName(dbi).constData(), &info) != 0 || !S_ISREG(info.st_mode))
-                return raise(kErrFileNotFound, QStringLiteral("File not found: %1").arg(dbi));
-            size = static_cast<qint32>(
-                std::clamp<qint64>(info.st_size / 4 - 1, 0, std::numeric_limits<qint32>::max()));
+            if (RecordTable::RecordCount(dbi, kQueryStep, size))
+                return true;
             known = true;
         }
     }
@@ -281,12 +270,9 @@ bool StepRun::prepare(qint32 flags, qint32 combineOp, qint32& op) {
     registry_ = context_.Catalog.Registry;
     if (registry_ == nullptr)
         return raise(91, QStringLiteral("No session is open."));
-    const QString name = dbName_.isEmpty() ? registry_->CurrentDatabaseName() : dbName_;
-    const std::shared_ptr<KxRegSvr::Database>* found =
-        registry_->Databases().Exists(name) ? registry_->Databases().Item(name) : nullptr;
-    if (found == nullptr || !*found)
-        return raise(kErrUnknownDefinition, registry_->MessageText(kErrUnknownDefinition, name));
-    database_ = found->get();
+    database_ = DatabaseOf(*registry_, dbName_, kQueryStep);
+    if (database_ == nullptr)
+        return true;
     remote_ = !registry_->RemoteServer().isEmpty() && database_->Remote;
     if (QueryArgCount(args_) < 1)
         return raise(kErrSubscript, QStringLiteral("Subscript out of range: the query has no "
@@ -432,42 +418,8 @@ bool StepRun::loadKey(qlcBrowse& browse, qint32 keyNo, KxRtxOle::Bloom& into) {
     qint32 key = keyNo;
     if (browse.LoadKey(key, text, occs, &name))
         return passOn();
-    for (qint32 hops = 0; occs < 0; ++hops) {
-        if (hops == kMaxReferenceHops) {
-            return raise(kErrGeneral,
-                         QStringLiteral("Key %1 of the index \"%2\" refers on and on to other "
-                                        "keys.")
-                             .arg(keyNo)
-                             .arg(browse.IndexName));
-        }
-        const bool byNumber = occs == kReferenceByNumber;
-        qint32 cells = byNumber ? 1 : -occs;
-        if (browse.LoadOccs(block, cells, &name))
-            return passOn();
-        qint32 target = 0;
-        if (byNumber) {
-            if (!KxRtxOle::Utility::BytesToLong(block, 1, target))
-                target = 0;
-        } else {
-            QByteArray stored = KxRtxOle::Utility::TextToNul(block);
-            if (browse.BrowseFlags & 1)
-                stored = KxRtxOle::Utility::ConvertStoredText(stored);
-            QString sought = KxRtxOle::Utility::FromCp1252(stored);
-            target = BrowseSeek(context_.Catalog, browse, sought, 0, dbName_, SeekEqual, false);
-            if (target < 0)
-                return passOn();
-        }
-        if (target < 1 || target > browse.BloSet.Size()) {
-            return raise(kErrGeneral,
-                         QStringLiteral("Key %1 of the index \"%2\" refers to a key that the "
-                                        "index does not have.")
-                             .arg(keyNo)
-                             .arg(browse.IndexName));
-        }
-        key = target;
-        if (browse.LoadKey(key, text, occs, &name))
-            return passOn();
-    }
+    if (occs < 0 && KeyReference::Follow(context_.Catalog, browse, dbName_, kQueryStep, key, occs))
+        return true;
     if (occs == 0)
         return false;
     if (browse.LoadOccs(block, occs, &name))
@@ -668,24 +620,19 @@ void StepRun::cleanUp() {
     busy_.reset();
 }
 
-void debugLine(const QueryContext& context, const QString& line) {
-    if (context.DebugFlag && context.DebugLogWrite)
-        context.DebugLogWrite(line);
-}
-
 }  // namespace
 
 qint32 QueryStep(const QueryContext& Context, QueryArgs& Args, KxRtxOle::Bloom& Result,
                  qint32 Flags, const QString& DbName, const KxRtxOle::Bloom* CombineSet,
                  qint32 CombineOp) {
-    debugLine(Context,
-              QStringLiteral("QSTP:") + DbName + QStringLiteral("::") + QString::number(CombineOp));
+    Context.DebugLine(QStringLiteral("QSTP:") + DbName + QStringLiteral("::") +
+                      QString::number(CombineOp));
     if (QuerySearchBusy()) {
         Err::Raise(kErrGeneral, kQueryStep,
                    QStringLiteral("A search is running: a new one can start when it has "
                                   "ended."));
         DvRtxExtra::ErrorRecord(kQueryStep);
-        debugLine(Context, QStringLiteral("QSTP:ERR"));
+        Context.DebugLine(QStringLiteral("QSTP:ERR"));
         return -1;
     }
     qint32 op = 0;
@@ -697,11 +644,11 @@ qint32 QueryStep(const QueryContext& Context, QueryArgs& Args, KxRtxOle::Bloom& 
         cancelled = run.cancelled();
     }
     if (cancelled) {
-        debugLine(Context, QStringLiteral("QSTP:USRQUIT"));
+        Context.DebugLine(QStringLiteral("QSTP:USRQUIT"));
         return QueryCancelled;
     }
     if (stopped) {
-        debugLine(Context, QStringLiteral("QSTP:ERR"));
+        Context.DebugLine(QStringLiteral("QSTP:ERR"));
         return -1;
     }
     return Result.Count();

@@ -398,7 +398,9 @@ QByteArray Bloom::Serialize() const {
             p += 4;
         }
     } else if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(p, words_.data(), payload);
+        // An empty set has no words: memcpy takes no null pointer, even for no bytes.
+        if (payload > 0)
+            std::memcpy(p, words_.data(), payload);
     } else {
         for (std::size_t w = 0; w < used; ++w)
             qToLittleEndian(words_[w], p + 8 * w);
@@ -452,11 +454,13 @@ bool Bloom::Deserialize(const QByteArray& data, qsizetype& offset, QString* reas
         if (payload % 8 != 0 || payload / 8 > words.size())
             return damaged();
         const std::size_t used = payload / 8;
-        if constexpr (std::endian::native == std::endian::little)
-            std::memcpy(words.data(), p, payload);
-        else
+        if constexpr (std::endian::native == std::endian::little) {
+            if (payload > 0)  // no words for an empty set: memcpy takes no null pointer
+                std::memcpy(words.data(), p, payload);
+        } else {
             for (std::size_t w = 0; w < used; ++w)
                 words[w] = qFromLittleEndian<Word>(p + 8 * w);
+        }
         if (const unsigned rest = size % 64;
             rest != 0 && used == words.size() && (words.back() >> rest) != 0)
             return damaged();

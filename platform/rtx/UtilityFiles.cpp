@@ -684,6 +684,25 @@ qint32 FileTest(const QString& path, qint32* attributes) {
     return FileFound;
 }
 
+bool InsideFolder(const QString& path, const QString& folder) {
+    if (path.isEmpty() || folder.isEmpty() || hasWildcards(path))
+        return false;
+    const QFileInfo info(PathConvert(path));
+    if (!info.isAbsolute() || info.fileName().isEmpty() || info.fileName() == QLatin1String(".") ||
+        info.fileName() == QLatin1String(".."))
+        return false;
+    const QString root = QFileInfo(PathConvert(folder)).canonicalFilePath();
+    const QString parent = QFileInfo(info.absolutePath()).canonicalFilePath();
+    if (root.isEmpty() || parent.isEmpty())
+        return false;
+    return parent == root || parent.startsWith(root + QLatin1Char('/'));
+}
+
+void FileDeleteInside(const QString& path, const QString& folder) {
+    if (InsideFolder(path, folder))
+        (void)FileDelete(path);
+}
+
 bool FileDelete(const QString& path) {
     if (path.isEmpty())
         return false;
@@ -824,15 +843,27 @@ bool UnpackFiles(const QString& packedFile, const QString& targetFolder, qint32 
         }
     }
 
-    for (const PackedEntry& entry : entries) {
+    const auto refuseUnpacked = [&](const QString& shown, const WriteFailure& failure) {
+        const QString text =
+            QStringLiteral("Cannot unpack %1 from %2: %3.")
+                .arg(shown, packedFile,
+                     failure.text.isEmpty() ? SystemErrorText(failure.err) : failure.text);
+        pushError("UnpackFiles", failure.text.isEmpty() ? numberForErrno(failure.err) : 20000, text,
+                  failure.err);
+        return true;
+    };
+    // Where an entry goes: each folder on the way must be a real folder (a symbolic link planted
+    // in the target would otherwise carry the files elsewhere), created when `create`, and the
+    // file itself may be replaced only as the mode allows.
+    const auto place = [&](const PackedEntry& entry, bool create, QByteArray& folder) {
         const QString shown = entry.parts.join(u'/');
-        // Each folder on the way must be a real folder: a symbolic link planted in the target
-        // would otherwise carry the files elsewhere.
-        QByteArray folder = target;
+        folder = target;
         for (qsizetype i = 0; i + 1 < entry.parts.size(); ++i) {
             folder += '/' + QFile::encodeName(entry.parts.at(i));
             struct stat fs {};
             if (::lstat(folder.constData(), &fs) != 0) {
+                if (!create)
+                    return false;  // nothing in the way; made in the second pass
                 if (::mkdir(folder.constData(), 0777) != 0) {
                     pushErrno("UnpackFiles", errno,
                               QStringLiteral("Cannot create the folder for %1.").arg(shown));
@@ -854,22 +885,47 @@ bool UnpackFiles(const QString& packedFile, const QString& targetFolder, qint32 
                 return true;
             }
         }
+        return false;
+    };
+
+    // All or nothing: every entry is read through and every place checked before the first
+    // file is written, so a damaged entry or a name in the way leaves the target as it was.
+    {
+        struct Sink {
+            int fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+            ~Sink() {
+                if (fd >= 0)
+                    ::close(fd);
+            }
+        } sinkFile;
+        const int sink = sinkFile.fd;
+        if (sink < 0) {
+            pushErrno("UnpackFiles", errno, QStringLiteral("Cannot check %1.").arg(packedFile));
+            return true;
+        }
+        for (const PackedEntry& entry : entries) {
+            QByteArray folder;
+            if (place(entry, false, folder))
+                return true;
+            WriteFailure failure;
+            if (!unpackEntry(file, entry, sink, failure))
+                return refuseUnpacked(entry.parts.join(u'/'), failure);
+        }
+    }
+
+    for (const PackedEntry& entry : entries) {
+        QByteArray folder;
+        if (place(entry, true, folder))
+            return true;
+        const QByteArray name = QFile::encodeName(entry.parts.last());
         const timespec modified = {static_cast<time_t>(entry.modified / 1000),
                                    static_cast<long>((entry.modified % 1000) * 1000000)};
         WriteFailure failure;
         const mode_t fileMode = (entry.attributes & kAttrExecutable) ? 0755 : 0644;
         if (writeReplacing(
                 folder, name, fileMode, entry.modified > 0 ? &modified : nullptr,
-                [&](int fd, WriteFailure& f) { return unpackEntry(file, entry, fd, f); },
-                failure)) {
-            const QString text =
-                QStringLiteral("Cannot unpack %1 from %2: %3.")
-                    .arg(shown, packedFile,
-                         failure.text.isEmpty() ? SystemErrorText(failure.err) : failure.text);
-            pushError("UnpackFiles", failure.text.isEmpty() ? numberForErrno(failure.err) : 20000,
-                      text, failure.err);
-            return true;
-        }
+                [&](int fd, WriteFailure& f) { return unpackEntry(file, entry, fd, f); }, failure))
+            return refuseUnpacked(entry.parts.join(u'/'), failure);
     }
     return false;
 }

@@ -81,6 +81,15 @@ inline constexpr qint32 AttrArchive = 0x20;  // any other file
 // runs in clean-ups after failures.
 [[nodiscard]] bool FileDelete(const QString& path);
 
+// Whether `path` names a file inside `folder` (or below it) once links and ".." are resolved.
+// A name with wildcards, a relative name and a name that is "." or ".." are never inside.
+[[nodiscard]] bool InsideFolder(const QString& path, const QString& folder);
+
+// Deletes the one file `path` names when it lies inside `folder` (InsideFolder), for names that
+// others may have set: any other name (a pattern, a file elsewhere) is left alone. It never
+// changes the pending error.
+void FileDeleteInside(const QString& path, const QString& folder);
+
 // Creates a folder and its missing parents; an existing folder is no failure.
 [[nodiscard]] bool MakeDirectory(const QString& path);
 // Removes an empty folder, never its contents. It never changes the pending error.

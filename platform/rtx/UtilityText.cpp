@@ -1,6 +1,7 @@
 #include "platform/rtx/UtilityText.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/rtx/UtilityErrors.h"
 
@@ -62,6 +63,32 @@ QString NextWord(QString& text) {
         ++end;
     text.remove(0, end);
     return word;
+}
+
+QStringList IndexWords(const QString& text) {
+    // Which characters the default sort form makes a blank, looked up once: the builder asks
+    // for every character of every title.
+    static const std::vector<bool> breaks = [] {
+        const SortTable& table = SortTable::Default();
+        std::vector<bool> out(0x10000);
+        for (char32_t c = 0; c < 0x10000; ++c)
+            out[c] = table.Codes(static_cast<char16_t>(c)) == u" ";
+        return out;
+    }();
+    QStringList words;
+    qsizetype start = -1;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        const bool split = i == text.size() || breaks[text.at(i).unicode()];
+        if (!split) {
+            if (start < 0)
+                start = i;
+            continue;
+        }
+        if (start >= 0)
+            words.push_back(text.mid(start, i - start));
+        start = -1;
+    }
+    return words;
 }
 
 QString Token(const QString& text, qint32 position, const QString& separator) {

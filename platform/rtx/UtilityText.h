@@ -24,6 +24,13 @@ void NormalizeText(QString& text);
 // empty once the last word is taken.
 [[nodiscard]] QString NextWord(QString& text);
 
+// The index words of a words field (titles and other free text), in order and as written: the
+// text is split at every character whose default sort form is a blank (blanks, punctuation,
+// symbols, line ends), so "l'Etat" gives "l" and "Etat" and "Etats-Unis" gives "Etats" and
+// "Unis". The catalogue builder cuts a field into keys with it and the query runner cuts what
+// the reader typed with it, so both sides always agree on what a word is.
+[[nodiscard]] QStringList IndexWords(const QString& text);
+
 // Entry `position` (from 1) of the text split at `separator`; "" when there is no such entry.
 // An empty separator leaves the text whole as entry 1.
 [[nodiscard]] QString Token(const QString& text, qint32 position, const QString& separator);

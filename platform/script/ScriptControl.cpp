@@ -1,104 +1,218 @@
 #include "platform/script/ScriptControl.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
+#include <QThread>
+#include <atomic>
+#include <memory>
+
+#include "platform/script/ScriptProtocol.h"
+
+#ifndef QR_SCRIPT_HOST_PATH
+#define QR_SCRIPT_HOST_PATH ""
+#endif
 
 namespace KxScript {
 
-ScriptControl::ScriptControl() = default;
-ScriptControl::~ScriptControl() = default;
+namespace {
 
-QJSEngine* ScriptControl::engine() {
-    if (!engine_ && QCoreApplication::instance() != nullptr)
-        engine_ = std::make_unique<QJSEngine>();
-    if (!engine_) {
-        error_.Number = ErrNoEngine;
-        error_.Source = QStringLiteral("ScriptControl");
-        error_.Description = QStringLiteral("No script engine without an application object.");
+const QString kSource = QStringLiteral("ScriptControl");
+
+// The host process of this thread's controls and the control whose engine it holds.
+struct Host {
+    std::unique_ptr<QProcess> Process;
+    qint64 Owner = 0;
+    qint64 MemoryLimit = 0;
+    QByteArray Buffer;
+
+    ~Host() { End(); }
+
+    void End() {
+        if (Process) {
+            Process->kill();
+            Process->waitForFinished(2000);
+        }
+        Process.reset();
+        Owner = 0;
+        Buffer.clear();
     }
-    return engine_.get();
+};
+
+thread_local Host host;
+
+// The main thread's host ends with the application object, while a process can still be waited
+// for.
+std::atomic<bool> endsWithApplication{false};
+
+void endMainHost() {
+    host.End();
+    endsWithApplication = false;
+}
+
+QString hostProgram() {
+    if (QCoreApplication::instance() != nullptr) {
+        const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/qrscript");
+        if (QFileInfo(beside).isExecutable())
+            return beside;
+    }
+    return QStringLiteral(QR_SCRIPT_HOST_PATH);
+}
+
+enum class Outcome { Answered, TimedOut, Died };
+
+// Sends one request and waits for its reply until `deadline`; the host is ended on anything but
+// an answer.
+Outcome exchange(const QByteArray& request, const QDeadlineTimer& deadline,
+                 ScriptProtocol::Reply& reply) {
+    QProcess& process = *host.Process;
+    if (process.write(request) != request.size()) {
+        host.End();
+        return Outcome::Died;
+    }
+    while (true) {
+        quint32 length = 0;
+        if (ScriptProtocol::Length(host.Buffer, length)) {
+            if (length > ScriptProtocol::kMaxMessage) {
+                host.End();
+                return Outcome::Died;
+            }
+            if (host.Buffer.size() >= 4 + qsizetype{length}) {
+                const QByteArray body = host.Buffer.mid(4, length);
+                host.Buffer.remove(0, 4 + qsizetype{length});
+                if (ScriptProtocol::DecodeReply(body, reply))
+                    return Outcome::Answered;
+                host.End();
+                return Outcome::Died;
+            }
+        }
+        if (deadline.hasExpired()) {
+            host.End();
+            return Outcome::TimedOut;
+        }
+        if (process.state() != QProcess::Running) {
+            host.End();
+            return Outcome::Died;
+        }
+        const qint64 wait = std::max<qint64>(1, std::min<qint64>(deadline.remainingTime(), 100));
+        process.waitForBytesWritten(0);
+        if (process.waitForReadyRead(static_cast<int>(wait)) || process.bytesAvailable() > 0)
+            host.Buffer += process.readAllStandardOutput();
+    }
+}
+
+std::atomic<qint64> nextId{1};
+
+}  // namespace
+
+ScriptControl::ScriptControl() : id_(nextId++) {}
+
+ScriptControl::~ScriptControl() {
+    if (host.Owner == id_)
+        host.Owner = 0;
+}
+
+bool ScriptControl::fail(qint32 number, const QString& description) {
+    error_ = {};
+    error_.Number = number;
+    error_.Source = kSource;
+    error_.Description = description;
+    return true;
+}
+
+bool ScriptControl::claim() {
+    if (host.Process && host.Owner == id_ && host.MemoryLimit == MemoryLimit)
+        return false;
+    if (!host.Process || host.MemoryLimit != MemoryLimit) {
+        host.End();
+        auto process = std::make_unique<QProcess>();
+        process->setProcessChannelMode(QProcess::SeparateChannels);
+        process->setStandardErrorFile(QProcess::nullDevice());
+        process->start(hostProgram(), {QString::number(MemoryLimit)});
+        if (!process->waitForStarted(10000))
+            return fail(ErrNoEngine, QStringLiteral("The script engine cannot be started: %1")
+                                         .arg(process->errorString()));
+        host.Process = std::move(process);
+        host.MemoryLimit = MemoryLimit;
+        if (QCoreApplication::instance() != nullptr &&
+            QThread::currentThread() == QCoreApplication::instance()->thread() &&
+            !endsWithApplication.exchange(true))
+            qAddPostRoutine(endMainHost);
+    }
+    // Starting an engine takes its time: the script's own limit starts with the script.
+    const QDeadlineTimer deadline(30000);
+    ScriptProtocol::Reply reply;
+    if (exchange(ScriptProtocol::Encode(quint8{ScriptProtocol::Reset}), deadline, reply) !=
+        Outcome::Answered)
+        return fail(ErrNoEngine, QStringLiteral("The script engine stopped while starting."));
+    for (const auto& [name, value] : values_) {
+        if (exchange(ScriptProtocol::Encode(quint8{ScriptProtocol::AddValue}, name, value),
+                     deadline, reply) != Outcome::Answered)
+            return fail(ErrNoEngine,
+                        QStringLiteral("The script engine refused the value %1.").arg(name));
+    }
+    host.Owner = id_;
+    for (const QString& statement : statements_) {
+        QVariant ignored;
+        if (run(statement, ignored))
+            return true;
+    }
+    return false;
 }
 
 bool ScriptControl::AddValue(const QString& name, const QVariant& value) {
     static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_$][A-Za-z0-9_$]*$"));
     error_ = {};
-    if (!identifier.match(name).hasMatch()) {
-        error_.Number = ErrBadName;
-        error_.Source = QStringLiteral("ScriptControl");
-        error_.Description = QStringLiteral("Invalid variable name: ") + name;
-        return true;
+    if (!identifier.match(name).hasMatch())
+        return fail(ErrBadName, QStringLiteral("Invalid variable name: ") + name);
+    values_.append({name, value});
+    if (host.Process && host.Owner == id_) {
+        ScriptProtocol::Reply reply;
+        if (exchange(ScriptProtocol::Encode(quint8{ScriptProtocol::AddValue}, name, value),
+                     QDeadlineTimer(30000), reply) != Outcome::Answered)
+            return fail(ErrNoEngine,
+                        QStringLiteral("The script engine refused the value %1.").arg(name));
     }
-    QJSEngine* js = engine();
-    if (js == nullptr)
-        return true;
-    js->globalObject().setProperty(name, js->toScriptValue(value));
     return false;
 }
 
 bool ScriptControl::ExecuteStatement(const QString& statement) {
-    QJSValue value;
-    return run(statement, value);
+    error_ = {};
+    QVariant ignored;
+    if (claim() || run(statement, ignored))
+        return true;
+    statements_.append(statement);
+    return false;
 }
 
 bool ScriptControl::Eval(const QString& expression, QVariant& result) {
     result = QVariant();
-    QJSValue value;
-    if (run(expression, value))
-        return true;
-    if (!value.isUndefined() && !value.isNull())
-        result = value.toVariant();
-    return false;
+    error_ = {};
+    return claim() || run(expression, result);
 }
 
-bool ScriptControl::run(const QString& source, QJSValue& value) {
-    error_ = {};
-    QJSEngine* js = engine();
-    if (js == nullptr)
-        return true;
-    js->setInterrupted(false);
-    // The engine runs on this thread; a watchdog interrupts it when the time is up.
-    std::mutex mutex;
-    std::condition_variable finished;
-    bool done = false;
-    bool timedOut = false;
-    std::thread watchdog([&] {
-        std::unique_lock lock(mutex);
-        if (!finished.wait_for(lock, TimeLimit, [&] { return done; })) {
-            timedOut = true;
-            js->setInterrupted(true);
-        }
-    });
-    QStringList trace;
-    value = js->evaluate(source, QStringLiteral("script"), 1, &trace);
-    {
-        std::lock_guard lock(mutex);
-        done = true;
+bool ScriptControl::run(const QString& source, QVariant& result) {
+    ScriptProtocol::Reply reply;
+    const QDeadlineTimer deadline(TimeLimit);
+    switch (
+        exchange(ScriptProtocol::Encode(quint8{ScriptProtocol::Run}, source), deadline, reply)) {
+        case Outcome::TimedOut:
+            return fail(ErrTimeOut, QStringLiteral("The script ran too long and was interrupted."));
+        case Outcome::Died:
+            return fail(ErrOutOfMemory,
+                        QStringLiteral("The script needed more memory than the %1 MB it may use "
+                                       "and was stopped.")
+                            .arg(MemoryLimit >> 20));
+        case Outcome::Answered:
+            break;
     }
-    finished.notify_one();
-    watchdog.join();
-    js->setInterrupted(false);
-
-    if (timedOut) {
-        error_.Number = ErrTimeOut;
-        error_.Source = QStringLiteral("ScriptControl");
-        error_.Description = QStringLiteral("The script ran too long and was interrupted.");
-        value = QJSValue();
-        return true;
-    }
-    if (!value.isError() && trace.isEmpty())
+    if (reply.Error.Number == 0) {
+        result = reply.Result;
         return false;
-    const bool syntax = value.errorType() == QJSValue::SyntaxError;
-    error_.Number = syntax ? ErrSyntax : ErrRuntime;
-    error_.Source = value.isError() ? value.property(QStringLiteral("name")).toString()
-                                    : QStringLiteral("JavaScript");
-    error_.Description =
-        value.isError() ? value.property(QStringLiteral("message")).toString() : value.toString();
-    error_.Line = value.property(QStringLiteral("lineNumber")).toInt();
-    error_.Column = value.property(QStringLiteral("columnNumber")).toInt();
-    value = QJSValue();
+    }
+    error_ = reply.Error;
     return true;
 }
 

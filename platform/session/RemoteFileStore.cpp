@@ -58,7 +58,14 @@ QString FolderFileStore::LocalPath(const QString& remotePath) const {
     // A peer's path must not reach outside the store ("../", absolute paths).
     if (!full.startsWith(root_ + QLatin1Char('/')))
         return {};
-    return full;
+    // Nor through a link: the real path must lie inside the real root.
+    const QString real = QFileInfo(full).canonicalFilePath();
+    if (real.isEmpty())
+        return full;  // nothing there: reads of it fail as not found
+    const QString realRoot = QFileInfo(root_).canonicalFilePath();
+    if (realRoot.isEmpty() || !real.startsWith(realRoot + QLatin1Char('/')))
+        return {};
+    return real;
 }
 
 bool FolderFileStore::FileDate(const QString& remotePath, QDateTime& date) {

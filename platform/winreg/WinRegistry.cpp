@@ -1,6 +1,7 @@
 #include "platform/winreg/WinRegistry.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -259,14 +260,29 @@ bool keyFromJson(const QJsonObject& object, Key& key, QString& where) {
 }
 
 // True when others than the owner may change the file or the folder it is in (a folder with
-// the sticky bit lets them add files but not replace ours).
-bool writableByOthers(const QString& path, bool folder) {
+// the sticky bit lets them add files but not replace ours), or when the owner is neither this
+// user nor root.
+bool changeableByOthers(const QString& path, bool folder) {
     struct stat st {};
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         return false;
+    if (st.st_uid != 0 && st.st_uid != ::geteuid())
+        return true;
     if ((st.st_mode & (S_IWGRP | S_IWOTH)) == 0)
         return false;
     return !(folder && (st.st_mode & S_ISVTX));
+}
+
+// The same for every folder from `folder` up to "/": whoever may change one of them may put a
+// file of their own in the place of ours.
+bool anyFolderChangeableByOthers(const QString& folder) {
+    QDir dir(folder);
+    while (true) {
+        if (changeableByOthers(dir.absolutePath(), true))
+            return true;
+        if (dir.isRoot() || !dir.cdUp())
+            return false;
+    }
 }
 
 }  // namespace
@@ -285,11 +301,13 @@ public:
         if (trusted) {
             const QFileInfo info(file);
             const QString canonical = info.canonicalFilePath();
-            if (writableByOthers(file, false) || writableByOthers(info.absolutePath(), true) ||
-                writableByOthers(QFileInfo(canonical).absolutePath(), true))
+            if (changeableByOthers(file, false) ||
+                anyFolderChangeableByOthers(info.absolutePath()) ||
+                anyFolderChangeableByOthers(QFileInfo(canonical).absolutePath()))
                 return registry.failed(
                     AccessDenied,
-                    QStringLiteral("%1: il file o la sua cartella sono modificabili da altri")
+                    QStringLiteral("%1: il file o una cartella sopra di esso sono modificabili "
+                                   "da altri")
                         .arg(file));
         }
         if (!f.open(QIODevice::ReadOnly))

@@ -53,7 +53,9 @@ struct RegistryValue {
 // with; values and subkeys keep the order they were added in. Key paths use "\" between names;
 // leading, trailing and doubled "\" are ignored. Every operation returns a Status.
 // A trusted read refuses (AccessDenied) a file that others than its owner may change, or that
-// lies in a folder they may change: callers that run commands taken from the registry ask for it.
+// lies under a folder they may change (any folder up to "/", links resolved and not; a folder
+// with the sticky bit excepted), or that is, or lies under a folder that is, owned by another
+// user than the current one or root: callers that run commands taken from the registry ask for it.
 class WinRegistry final {
 public:
     explicit WinRegistry(const QString& rootFolder);

@@ -90,13 +90,31 @@ TEST_F(BrowseFlushTest, ASecondFlushKeepsTheFirstBackup) {
     ASSERT_EQ(BrowseFlush(context_, browse_, 0), 0);
     EXPECT_EQ(browse_.BackupFile, backup);
     EXPECT_EQ(tempFiles().size(), 1);
-    ASSERT_EQ(BrowseFlush(context_, browse_, FlushPreFilter), 0);
-    EXPECT_TRUE(browse_.SecFilterFile.isEmpty());
 
     bool reopened = true;
     ASSERT_EQ(BrowseRestore(context_, browse_, 0, reopened), 0);
     EXPECT_FALSE(reopened);
     expectAsBefore();
+}
+
+// The sets of a flushed list are released: its pre-filter state comes from the backup.
+TEST_F(BrowseFlushTest, APreFilterFlushOfAFlushedListSavesItsState) {
+    ASSERT_EQ(BrowseFlush(context_, browse_, 0), 0);
+    const QString backup = browse_.BackupFile;
+    ASSERT_EQ(BrowseFlush(context_, browse_, FlushPreFilter), 0);
+    ASSERT_FALSE(browse_.SecFilterFile.isEmpty());
+    EXPECT_NE(browse_.SecFilterFile, backup);
+    EXPECT_EQ(members(browse_.SecFilterFile), (Numbers{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(browse_.BackupFile, backup);
+    EXPECT_EQ(members(backup), (Numbers{1, 2, 3, 4, 5, 6}));
+}
+
+// A list flushed with its sets kept may have changed since: the sets are its state.
+TEST_F(BrowseFlushTest, APreFilterFlushOfASnapshotSavesTheSetsAsTheyAre) {
+    ASSERT_EQ(BrowseFlush(context_, browse_, FlushKeepFiles | FlushKeepSets), 0);
+    ASSERT_FALSE(browse_.BloSet.SetMember(6, false));
+    ASSERT_EQ(BrowseFlush(context_, browse_, FlushKeepFiles | FlushKeepSets | FlushPreFilter), 0);
+    EXPECT_EQ(members(browse_.SecFilterFile), (Numbers{1, 2, 3, 4, 5}));
 }
 
 TEST_F(BrowseFlushTest, RestoreWithoutASavedStateFails) {
@@ -225,6 +243,38 @@ TEST_F(BrowseFlushTest, AFailedRebuildKeepsBothStates) {
     ASSERT_EQ(BrowseRestore(context_, browse_, 0, reopened), 0);
     EXPECT_TRUE(reopened);
     EXPECT_EQ(members(browse_.BloSet), (Numbers{2, 4, 6, 8}));
+}
+
+// Page scripts may set the file names: a list deletes only its files in the temp folder, and
+// no name is taken as a pattern.
+TEST_F(BrowseFlushTest, ClosingDeletesNoFileOutsideTheTempFolder) {
+    const auto touch = [this](const QString& name) {
+        QFile file(path(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        return file.fileName();
+    };
+    const QString other = touch("tmp/OTHER.TMP");
+    const QString outside = touch("KEEP.DAT");
+    const QString own = touch("tmp/TID.TMP");
+    browse_.BackupFile = path("tmp/*.TMP");
+    browse_.SecFilterFile = path("tmp/../KEEP.DAT");
+    browse_.TidFile = own;
+    EXPECT_EQ(BrowseClose(browse_), 0);
+    EXPECT_TRUE(QFile::exists(other));
+    EXPECT_TRUE(QFile::exists(outside));
+    EXPECT_FALSE(QFile::exists(own));
+    EXPECT_TRUE(browse_.BackupFile.isEmpty());
+    EXPECT_TRUE(browse_.SecFilterFile.isEmpty());
+}
+
+TEST_F(BrowseFlushTest, AFlushDeletesNoFileOutsideTheTempFolder) {
+    QFile file(path("KEEP.DAT"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    browse_.SecFilterFile = path("KEEP.DAT");
+    ASSERT_EQ(BrowseFlush(context_, browse_, FlushKeepFiles | FlushPreFilter | FlushKeepSets), 0);
+    EXPECT_TRUE(QFile::exists(path("KEEP.DAT")));
+    EXPECT_TRUE(browse_.SecFilterFile.startsWith(path("tmp/")));
 }
 
 }  // namespace

@@ -171,9 +171,14 @@ TEST_F(BrowseSelectTest, MergeOverwritesTheListsRecordFile) {
 TEST_F(BrowseSelectTest, ReferencesGiveTheOccurrencesOfTheKeyTheyStandFor) {
     EXPECT_EQ(tids(6, 6, 0), (Numbers{1, 2, 3}));
     EXPECT_EQ(tids(7, 7, 0), (Numbers{3, 5, 6}));
-    // A reference that leads nowhere, or round in a loop, adds nothing.
-    EXPECT_EQ(tids(8, 10, 0), Numbers{});
-    EXPECT_EQ(tids(1, 10, 0), (Numbers{1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(tids(1, 7, 0), (Numbers{1, 2, 3, 4, 5, 6, 7}));
+    // A reference that leads nowhere, or round in a loop, fails as the query step does, rather
+    // than giving an empty key.
+    for (const qint32 key : {8, 9, 10}) {
+        EXPECT_EQ(tids(key, key, 0), Numbers{-1}) << key;
+        EXPECT_EQ(KxRtxOle::Utility::LastErrorNumber(), 20000) << key;
+        EXPECT_EQ(KxRtxOle::Utility::LastErrorSource(), "qlcModule.BrowseTidsLoad") << key;
+    }
     select({5, 6, 7});
     EXPECT_EQ(merge(MergeXor), (Numbers{1, 2, 5, 6, 7}));
 }

@@ -98,16 +98,16 @@ TEST_F(IsbdFieldLoadTest, BuiltRecordGivesEverySubfieldOfEveryArea) {
 }
 
 TEST_F(IsbdFieldLoadTest, OldRecordCutsTheCookedTextByItsRules) {
-    qlcRecord& r =
-        fill(CatalogWriter::Fields({{700, "Title : other / Smith. - Rome \x88The\x89 end"},
-                                    {900, "200 1:a,1,5;e,9,5;f,17,5.215:e,26,14"}}),
-             256);
+    qlcRecord& r = fill(CatalogWriter::Fields({{700, "Title : other / Smith. - Rome \x9Cuvre end"},
+                                               {900, "200 1:a,1,5;e,9,5;f,17,5.215:e,26,14"}}),
+                        256);
     QByteArray value;
     qint32 format = 0;
     EXPECT_EQ(load(r, 200, 'f', 1, value, format), 0);
     EXPECT_EQ(value, "Smith");
     EXPECT_EQ(load(r, 215, 'e', 1, value), 0);
-    EXPECT_EQ(value, "Rome The end");  // the non-sort markers go
+    // Windows-1252 "\x9C" is the letter "\u0153" and stays ("\u0153uvre", not "uvre").
+    EXPECT_EQ(value, "Rome \x9Cuvre end");
     EXPECT_EQ(load(r, 201, 'a', 1, value), 0);
     EXPECT_TRUE(value.isEmpty());
 }

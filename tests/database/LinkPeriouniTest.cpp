@@ -1,5 +1,6 @@
 #include <QFileInfo>
 
+#include "TestData.h"
 #include "client/database/qlcModuleRecord.h"
 #include "client/database/qlcModuleUnimarc.h"
 #include "platform/session/BrowseDef.h"
@@ -13,9 +14,9 @@ namespace {
 class LinkPeriouniTest : public RecordFixture {};
 
 TEST_F(LinkPeriouniTest, EveryRecordGoesThroughTheGetters) {
-    const QString input = QStringLiteral(QR_DATA_DIR "/unimarc/periouni.mrc");
+    const QString input = TestData::Path(QStringLiteral("unimarc/periouni.mrc"));
     if (!QFileInfo::exists(input))
-        GTEST_SKIP() << "no test data at " << input.toStdString();
+        GTEST_SKIP() << TestData::SkipText();
 
     MkCatalog::BuildOptions options;
     options.OutputFolder = path(QStringLiteral("built"));

@@ -184,6 +184,10 @@ TEST_F(LocalIndexReaderTest, WindowBeyondTheLastKeyReadsZero) {
     EXPECT_EQ(text, "unchanged");
     EXPECT_EQ(occs, 5);
     EXPECT_EQ(LastErrorSource(), "qlcBrowse.LoadKey");
+    // A key number past the count is out of range, not a damaged file.
+    EXPECT_EQ(KxRtxOle::Utility::LastErrorNumber(), 9);
+    EXPECT_TRUE(KxRtxOle::Utility::LastErrorDescription().contains("out of range"))
+        << KxRtxOle::Utility::LastErrorDescription().toStdString();
 }
 
 TEST_F(LocalIndexReaderTest, KeyWithoutOccurrencesGivesAnEmptyBlock) {
@@ -420,6 +424,33 @@ TEST_F(LocalIndexReaderTest, NegativeOccurrenceCountAskedFails) {
     occs = -2;
     EXPECT_TRUE(reader.LoadOccs(1, block, occs));
     EXPECT_EQ(LastErrorNumber(), 5);
+}
+
+TEST_F(LocalIndexReaderTest, RangeHandsReferenceKeysToTheFollower) {
+    // Key 2's block holds the number 3: swept as record numbers it would add record 3.
+    const QString index =
+        write({IndexKey::WithRecords("ALFA", {1, 2}), IndexKey::ReferenceByNumber("BETA", 3),
+               IndexKey::WithRecords("GAMMA", {7}), IndexKey::WithRecords("ZETA", {8})},
+              800, 0x200);
+    LocalIndexReader reader;
+    ASSERT_FALSE(reader.Open(index, 800));
+    KxRtxOle::Bloom set(20);
+    std::vector<qint32> followed;
+    ASSERT_FALSE(reader.LoadRangeOccs(set, 1, 4, [&](qint32& keyNo, qint32& occs) {
+        followed.push_back(keyNo);
+        QByteArray text;
+        keyNo = 3;
+        return reader.LoadKey(keyNo, text, occs, nullptr);
+    }));
+    EXPECT_EQ(followed, std::vector<qint32>{2});
+    EXPECT_EQ(set.Count(), 4);
+    for (const qint32 record : {1, 2, 7, 8})
+        EXPECT_TRUE(set.IsMember(record)) << record;
+
+    KxRtxOle::Bloom plain(20);
+    EXPECT_TRUE(reader.LoadRangeOccs(plain, 1, 4));
+    EXPECT_EQ(LastErrorSource(), "qlcBrowse.LoadRangeOccs");
+    EXPECT_FALSE(plain.IsMember(3));
 }
 
 TEST_F(LocalIndexReaderTest, RangePastTheEndFails) {

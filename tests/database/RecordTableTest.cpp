@@ -328,3 +328,15 @@ TEST(RecordVersionValue, ReadsTheNumberTheTextStartsWith) {
 }
 
 }  // namespace
+
+TEST(RecordTableDecode, AnOldLayoutCountTheBytesCannotHoldIsRefusedFirst) {
+    // A remote reply of two bytes announcing 32767 fields: refused before anything is sized by
+    // the count.
+    const RecordLayout layout{798, false, false, 0};
+    RecordImage record;
+    EXPECT_TRUE(
+        RecordTable::Decode(QByteArray("\xff\x7f\x01\x00\x00\x00", 6), layout, 0, 0, record));
+    EXPECT_TRUE(KxRtxOle::Utility::LastErrorDescription().contains("cannot fit"))
+        << KxRtxOle::Utility::LastErrorDescription().toStdString();
+    EXPECT_LE(record.Fields.size(), 1u);
+}

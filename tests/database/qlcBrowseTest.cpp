@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <limits>
 
 #include "CatalogFixture.h"
@@ -219,6 +220,8 @@ TEST_F(qlcBrowseTest, TerminateEmptiesTheListAndDeletesItsFiles) {
     browse_.BackupFile = path("B.TMP");
     browse_.SecFilterFile = path("S.TMP");
     browse_.TidFile = path("T.TMP");
+    // The files lie in the list's temp folder, as BrowseOpen would have set it.
+    browse_.SetTempFolder(QFileInfo(path("T.TMP")).absolutePath());
     browse_.Terminate();
     EXPECT_EQ(browse_.Keys, 0);
     EXPECT_EQ(browse_.SelectedItems, 0);

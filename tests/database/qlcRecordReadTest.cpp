@@ -1,4 +1,6 @@
 #include "client/database/qlcModuleRecord.h"
+#include "platform/rtx/UtilityPackets.h"
+#include "platform/rtx/UtilityText.h"
 #include "qlcRecordFixture.h"
 
 using KxRtxOle::Utility::LastErrorDescription;
@@ -77,6 +79,32 @@ TEST_F(qlcRecordReadTest, RemoteRequestKeepsTheStoredForm) {
     ASSERT_FALSE(old.Read(4, 0, nullptr, false, &retBuff));
     EXPECT_EQ(old.FieldArrayCopy(), generatedRecord(4));
     EXPECT_EQ(retBuff, "untouched");
+}
+
+// The raw field text is what the field search walks: one 2-byte code per field, whatever the
+// layout the record was stored in.
+TEST_F(qlcRecordReadTest, RawRecordTextLeadsTheFieldSearchToEachField) {
+    qlcRecord& record = tableRecord();
+    ASSERT_FALSE(record.OpenFiles());
+    ASSERT_FALSE(record.Read(5, 0));
+    EXPECT_EQ(record.RawRecordText(), record.FieldCodeIndex());
+
+    database_->Version = 798;
+    ASSERT_FALSE(CatalogWriter::WriteRecords(path(QStringLiteral("CATOLD")), generated(),
+                                             RecordLayout{798, false, false, 0}));
+    qlcRecord& old = tableRecord(QStringLiteral("CATOLD"));
+    ASSERT_FALSE(old.OpenFiles());
+    ASSERT_FALSE(old.Read(4, 0));
+    const QByteArray raw = old.RawRecordText();
+    ASSERT_EQ(raw.size(), 2 * old.FieldsCount());
+    for (qint32 i = 1; i <= old.FieldsCount(); ++i) {
+        qint32 position = 1;
+        const QByteArray code =
+            KxRtxOle::Utility::IntegerToBytes(static_cast<qint16>(old.FieldTag(i)));
+        const qint32 found = KxRtxOle::Utility::FindField(raw, code, position);
+        EXPECT_GE(found, 1);
+        EXPECT_EQ(old.FieldTag(found), old.FieldTag(i));
+    }
 }
 
 TEST_F(qlcRecordReadTest, FailsWithoutOpenFilesOrAKnownFormat) {

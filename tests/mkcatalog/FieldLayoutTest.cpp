@@ -68,6 +68,13 @@ MarcRecord sample() {
                {'h', "DMO1"},
                {'e', "0000002"},
                {'g', "Buono"}}),
+        // Holdings as university catalogues give them: one 995 per copy.
+        field("995", "  ",
+              {{'b', "BULET"},
+               {'c', "SCD"},
+               {'k', "840 BAL"},
+               {'f', "1234567890"},
+               {'u', "Consultation sur place"}}),
         field("999", "ab", {}),
     };
     return r;
@@ -210,6 +217,25 @@ INSTANTIATE_TEST_SUITE_P(
                    {196, "0000001"}, {195, "f"},          {196, "Prestabile"}, {195, "h"},
                    {196, "DMO1"},    {195, "e"},          {196, "0000002"},    {195, "g"},
                    {196, "Buono"}}},
+        GroupCase{"Holdings",
+                  191,
+                  "995  ",
+                  {{191, "995  "},
+                   {192, "BULET"},
+                   {193, "840 BAL"},
+                   {194, "1234567890"},
+                   {197, "e7"},
+                   {196, "1234567890"},
+                   {195, "b"},
+                   {196, "BULET"},
+                   {195, "c"},
+                   {196, "SCD"},
+                   {195, "k"},
+                   {196, "840 BAL"},
+                   {195, "f"},
+                   {196, "1234567890"},
+                   {195, "u"},
+                   {196, "Consultation sur place"}}},
         GroupCase{"NoSubfields", 1999, "999ab", {{1999, "999ab"}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -275,6 +301,17 @@ INSTANTIATE_TEST_SUITE_P(
                  "Institute (Londres)"},
         TextCase{"Family", field("720", "  ", {{'a', "Medici"}, {'f', "famiglia"}}),
                  "Medici <famiglia>"},
+        // Dates that carry their own brackets keep them, without a second pair.
+        TextCase{"DatesInParentheses",
+                 field("700", " 1", {{'a', "Boutmy,"}, {'b', "Emile"}, {'f', "(1835-1906)"}}),
+                 "Boutmy, Emile (1835-1906)"},
+        TextCase{"ParenthesisOverDatesAndAddition",
+                 field("700", " 1",
+                       {{'a', "Agoult,"},
+                        {'b', "Marie de Flavigny"},
+                        {'f', "(1805-1876 ;"},
+                        {'c', "comtesse d')"}}),
+                 "Agoult, Marie de Flavigny (1805-1876 ; comtesse d')"},
         TextCase{"OnlyCodes", field("700", " 1", {{'4', "070"}}), ""}),
     [](const auto& info) { return std::string(info.param.name); });
 

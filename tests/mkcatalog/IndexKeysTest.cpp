@@ -42,6 +42,15 @@ TEST(IndexKeysTest, TitleWordsComeFromTheTitleAndVariantTitles) {
     EXPECT_EQ(keys[RecordList], Keys{"Il fu Mattia Pascal (1985)"});
 }
 
+TEST(IndexKeysTest, TitleWordsAreCutAtPunctuation) {
+    const RecordKeys keys = keysOf({
+        kGeneral,
+        field("200", "1 ", {{'a', "Etats-Unis et l'Etat"}, {'e', "dell'arte, input/output ver.2"}}),
+    });
+    EXPECT_EQ(keys[Titles], (Keys{"ETATS", "UNIS", "ET", "L", "ETAT", "DELL", "ARTE", "INPUT",
+                                  "OUTPUT", "VER", "2"}));
+}
+
 TEST(IndexKeysTest, HeadingsSubjectsAndIdentifiers) {
     const RecordKeys keys = keysOf({
         MarcField{"001", {}, " ID7 ", {}},

@@ -13,6 +13,7 @@
 #include <set>
 
 #include "MarcFixture.h"
+#include "TestData.h"
 #include "client/database/LocalIndexReader.h"
 #include "client/database/RecordTable.h"
 #include "tools/mkcatalog/CatalogBuilder.h"
@@ -24,7 +25,7 @@ namespace {
 
 using namespace MkCatalog;
 
-const QString kPeriouni = QStringLiteral(QR_DATA_DIR "/unimarc/periouni.mrc");
+const QString kPeriouni = TestData::Path(QStringLiteral("unimarc/periouni.mrc"));
 constexpr qint64 kRecords = 3064;
 
 struct Built {
@@ -69,7 +70,7 @@ protected:
 
     void SetUp() override {
         if (!QFile::exists(kPeriouni))
-            GTEST_SKIP() << "no test data at " << kPeriouni.toStdString();
+            GTEST_SKIP() << TestData::SkipText();
         ASSERT_TRUE(built_);
     }
 

@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <random>
 
 #include "MarcFixture.h"
+#include "TestData.h"
 #include "client/database/LocalIndexReader.h"
 #include "client/database/RecordTable.h"
 #include "platform/rtx/Err.h"
@@ -195,16 +197,19 @@ struct NotUnimarcFile {
 class NotUnimarcTest : public ::testing::TestWithParam<NotUnimarcFile> {};
 
 TEST_P(NotUnimarcTest, EveryRecordIsRejectedWithAReason) {
-    const QString path = QStringLiteral(QR_DATA_DIR "/not-unimarc/") + GetParam().file;
+    const QString path = TestData::Path(QStringLiteral("not-unimarc/") + GetParam().file);
     if (!QFile::exists(path))
-        GTEST_SKIP() << "no test data at " << path.toStdString();
+        GTEST_SKIP() << TestData::SkipText();
     QTemporaryDir dir;
     BuildOptions options;
     options.OutputFolder = dir.path();
     CatalogBuilder builder(options);
     ASSERT_FALSE(builder.Begin());
     ASSERT_FALSE(builder.AddFile(path));
-    ASSERT_FALSE(builder.Finish());
+    // Nothing written is a failure: no catalogue replaces the one there (none here).
+    EXPECT_TRUE(builder.Finish());
+    KxRtxOle::Utility::ErrorClear();
+    EXPECT_TRUE(QDir(dir.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
     const BuildSummary& s = builder.Summary();
     EXPECT_EQ(s.Read, GetParam().records);
     EXPECT_EQ(s.Written, 0);
@@ -212,12 +217,6 @@ TEST_P(NotUnimarcTest, EveryRecordIsRejectedWithAReason) {
     ASSERT_EQ(s.Rejections.size(), static_cast<size_t>(GetParam().records));
     for (const Rejection& r : s.Rejections)
         EXPECT_TRUE(r.Reason.contains(QLatin1String(GetParam().reason))) << r.Reason.toStdString();
-    // The catalogue is still whole: an empty table and empty indexes.
-    RecordTable table;
-    EXPECT_FALSE(table.Open(builder.TableName()));
-    LocalIndexReader reader;
-    ASSERT_FALSE(reader.Open(builder.IndexPath(Titles), 800));
-    EXPECT_EQ(reader.Keys(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "QueryFixture.h"
+#include "TestData.h"
 #include "client/query/qlcModuleQueryRun.h"
 #include "client/query/qlcModuleQueryStep.h"
 #include "platform/session/QueryField.h"
@@ -20,7 +21,7 @@ using namespace qlcModule;
 
 namespace {
 
-const QString kPeriouni = QStringLiteral(QR_DATA_DIR "/unimarc/periouni.mrc");
+const QString kPeriouni = TestData::Path(QStringLiteral("unimarc/periouni.mrc"));
 
 // What the scan needs of a record: its title words and its year.
 struct SourceRecord {
@@ -102,7 +103,7 @@ protected:
 
     void SetUp() override {
         if (!QFile::exists(kPeriouni))
-            GTEST_SKIP() << "no test data at " << kPeriouni.toStdString();
+            GTEST_SKIP() << TestData::SkipText();
         ASSERT_TRUE(built_);
         ASSERT_EQ(built_->source.size(), 3064u);
         database_ = std::make_shared<KxRegSvr::Database>();

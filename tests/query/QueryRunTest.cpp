@@ -72,8 +72,15 @@ TEST(QueryWordListTest, JoinsTheWordsWithAnd) {
         {"casa || mare", "casa || mare"},
         {"casa    ||   mare sole", "casa || mare && sole"},
         {"casa && mare", "casa && mare"},
-        {"casa||mare", "casa||mare"},
-        {"casa ||mare", "casa && ||mare"},
+        // "||" without its blanks is no separator, and punctuation is no part of a word.
+        {"casa||mare", "casa && mare"},
+        {"casa ||mare", "casa && mare"},
+        // Words are cut as the catalogue builder cut the field into keys.
+        {"Etats-Unis", "Etats && Unis"},
+        {"l'Etat", "l && Etat"},
+        {"dell'arte || Etats-Unis", "dell && arte || Etats && Unis"},
+        {"input/output", "input && output"},
+        {"ver.2 -- fin.", "ver && 2 && fin"},
         {QString("casa mare") + QChar(0) + "x", "casa && mare"},
         {"", ""},
     };
@@ -158,6 +165,22 @@ TEST_F(QueryRunTest, AddsTheHiddenFieldsAndReturnsOnlyTheCallersRows) {
     args = rows({pageRow(1, QueryConjOr, "MARE", "TITLES")});
     EXPECT_EQ(run(args), 1);
     EXPECT_EQ(members(result_), (Numbers{3}));
+}
+
+// The index holds the words of "casa-mare" apart, as the catalogue builder cut them: a reader
+// who types the title as the record shows it finds it.
+TEST_F(QueryRunTest, PunctuationInAWordFieldSplitsWordsAsTheIndexDoes) {
+    const std::pair<QString, Numbers> cases[] = {
+        {"casa-mare", {2}},
+        {"l'mare", {}},  // no key "L" in this index
+        {"Mare/sole", {3}},
+        {"casa.mare || vento", {2, 5}},
+    };
+    for (const auto& [value, expected] : cases) {
+        QueryArgs args = rows({pageRow(1, QueryConjOr, value, "TITLES")});
+        ASSERT_EQ(run(args), static_cast<qint32>(expected.size())) << value.toStdString();
+        EXPECT_EQ(members(result_), expected) << value.toStdString();
+    }
 }
 
 TEST_F(QueryRunTest, AHiddenFieldErrorEndsTheQuery) {

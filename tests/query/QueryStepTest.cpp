@@ -312,6 +312,29 @@ TEST_F(QueryStepTest, ReferenceKeysGiveTheOccurrencesOfTheKeyTheyStandFor) {
     EXPECT_EQ(KxRtxOle::Utility::LastErrorSource(), "qlcModule.QueryStep");
 }
 
+TEST_F(QueryStepTest, ARangeOverAnIndexWithBlocksApartFollowsReferenceKeys) {
+    // BETA's block holds the number 3 of the key it stands for, GAMMA's the text "ALFA": read
+    // as record numbers they would add record 3 and nothing of DELTA's.
+    addIndex("REFS", "REF",
+             {CatalogWriter::IndexKey::WithRecords("ALFA", {1}),
+              CatalogWriter::IndexKey::ReferenceByNumber("BETA", 3),
+              CatalogWriter::IndexKey::WithRecords("DELTA", {4, 5}),
+              CatalogWriter::IndexKey::ReferenceByText("GAMMA", "ALFA"),
+              CatalogWriter::IndexKey::ReferenceByNumber("OMEGA", 9)},
+             0x200);
+    QueryArgs upToBeta = rows({row(QueryConjOr, QueryCmpAtMost, "BETA", "REFS")});
+    ASSERT_EQ(run(upToBeta), 3) << errorText();
+    EXPECT_EQ(members(result_), (Numbers{1, 4, 5}));
+    QueryArgs upToGamma = rows({row(QueryConjOr, QueryCmpAtMost, "GAMMA", "REFS")});
+    ASSERT_EQ(run(upToGamma), 3) << errorText();
+    EXPECT_EQ(members(result_), (Numbers{1, 4, 5}));
+
+    // A reference to a key the index does not have fails the search.
+    QueryArgs all = rows({row(QueryConjOr, QueryCmpAtMost, "ZZZ", "REFS")});
+    EXPECT_EQ(run(all), -1);
+    EXPECT_EQ(KxRtxOle::Utility::LastErrorNumber(), 20000);
+}
+
 // AUTHORS (records) <- LINKAUT (keys of AUTHORS) <- LINK2 (keys of LINKAUT).
 class QueryStepChainTest : public QueryStepTest, public ::testing::WithParamInterface<qint16> {
 protected:

@@ -1,4 +1,9 @@
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -11,6 +16,7 @@
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <limits>
 #include <memory>
 
@@ -30,6 +36,7 @@
 #include "platform/rtx/UtilityCredentials.h"
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/rtx/UtilityFiles.h"
+#include "platform/rtx/UtilityPackets.h"
 #include "platform/session/Registry.h"
 #include "platform/session/TcpTransport.h"
 #include "session/SessionFixture.h"
@@ -125,11 +132,13 @@ public:
         return true;
     }
 
-    // Starts the server and writes the client INI with its address.
-    bool Start(QString& error) {
+    // Starts the server (with `options` besides its own) and writes the client INI with its
+    // address.
+    bool Start(QString& error, const QStringList& options = {}) {
         server_.setProgram(QStringLiteral(QR_QRSERVE_PATH));
         server_.setArguments(
-            {"--ini", ServerIni(), "--files", Files(), "--key-file", Path("qr.key"), "0"});
+            QStringList{"--ini", ServerIni(), "--files", Files(), "--key-file", Path("qr.key")} +
+            options + QStringList{"0"});
         server_.start();
         if (!server_.waitForStarted(10000)) {
             error = "qrserve did not start: " + server_.errorString();
@@ -156,6 +165,9 @@ public:
                                 .arg(kTimeoutMs);
         return writeBytes(ClientIni(), ini.toUtf8());
     }
+
+    qint64 ProcessId() const { return server_.processId(); }
+    QByteArray ErrorOutput() { return server_.readAllStandardError(); }
 
     void Kill() {
         server_.kill();
@@ -396,7 +408,10 @@ TEST_F(QrServeTest, RecordsReadTheSame) {
     }
     QString db;
     EXPECT_TRUE(remote->Read(records + 1, 0, &db));
-    EXPECT_TRUE(U::LastErrorDescription().contains("Record " + QString::number(records + 1)))
+    // The server's error names the request; the server's own paths stay with the server.
+    EXPECT_TRUE(U::LastErrorDescription().contains(", " + QString::number(records + 1) + ")"))
+        << U::LastErrorDescription().toStdString();
+    EXPECT_FALSE(U::LastErrorDescription().contains("address file"))
         << U::LastErrorDescription().toStdString();
 }
 
@@ -461,6 +476,21 @@ TEST_F(QrServeTest, AFileComesIntoTheTempFolder) {
     path = "../server.ini";
     EXPECT_TRUE(DownLoadFile(s().globals, path));
     EXPECT_EQ(path, "../server.ini");
+}
+
+TEST_F(QrServeTest, ALinkOutOfTheServedFolderHandsOutNothing) {
+    const QString link = s().site.Path("reg/pages/leak.htm");
+    ASSERT_TRUE(QFile::link(s().site.ServerIni(), link));
+    QString path = "pages/leak.htm";
+    EXPECT_TRUE(DownLoadFile(s().globals, path));
+    EXPECT_EQ(path, "pages/leak.htm");
+    // A link that stays inside is followed.
+    const QString inside = s().site.Path("reg/pages/same.htm");
+    ASSERT_TRUE(QFile::link(s().site.Path("reg/pages/it/record.htm"), inside));
+    path = "pages/same.htm";
+    EXPECT_FALSE(DownLoadFile(s().globals, path)) << U::LastErrorText().toStdString();
+    QFile::remove(link);
+    QFile::remove(inside);
 }
 
 TEST_F(QrServeTest, AFileOutsideTheLocalRootIsRefused) {
@@ -592,6 +622,219 @@ TEST_F(FaultySessionTest, ASilentServerFailsTheReadAfterTheTimeOut) {
     EXPECT_TRUE(U::LastErrorDescription().contains("no complete answer within 1000 ms"));
     EXPECT_TRUE(U::LastErrorTrail().contains("qlcBrowse.LoadKey"));
     EXPECT_FALSE(registry_.Transport()->IsConnected());
+}
+
+// --- Clients that try to take the server for themselves -------------------------------------
+
+// A plain loopback client, blocking with time-outs, so that the test needs no event loop.
+class RawClient final {
+public:
+    explicit RawClient(quint16 port, const char* from = "127.0.0.1") {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        ::inet_pton(AF_INET, from, &local.sin_addr);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(port);
+        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof(local)) != 0 ||
+            ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~RawClient() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    bool Connected() const { return fd_ >= 0; }
+
+    // Sends what the socket takes within `ms`; the bytes sent.
+    qsizetype Send(const QByteArray& bytes, int ms = 5000) {
+        qsizetype sent = 0;
+        const QDeadlineTimer deadline(ms);
+        while (sent < bytes.size() && !deadline.hasExpired()) {
+            pollfd p{fd_, POLLOUT, 0};
+            if (::poll(&p, 1, 50) <= 0)
+                continue;
+            const ssize_t n =
+                ::send(fd_, bytes.constData() + sent, static_cast<size_t>(bytes.size() - sent),
+                       MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n <= 0)
+                break;
+            sent += n;
+        }
+        return sent;
+    }
+
+    // Reads until one whole reply frame is in hand or `ms` pass; false when none came.
+    bool Reply(qint32& status, QByteArray& payload, int ms = 10000) {
+        const QDeadlineTimer deadline(ms);
+        while (!deadline.hasExpired()) {
+            if (buffer_.size() >= 12) {
+                const qint32 length = qFromLittleEndian<qint32>(buffer_.constData() + 4);
+                if (buffer_.size() >= 8 + length) {
+                    status = qFromLittleEndian<qint32>(buffer_.constData() + 8);
+                    payload = buffer_.mid(12, length - 4);
+                    buffer_.remove(0, 8 + length);
+                    return true;
+                }
+            }
+            if (receive(static_cast<int>(std::min<qint64>(deadline.remainingTime(), 100))) <= 0 &&
+                closed_)
+                return false;
+        }
+        return false;
+    }
+
+    // Waits up to `ms` for the server to close the connection.
+    bool ClosedByServer(int ms = 10000) {
+        const QDeadlineTimer deadline(ms);
+        while (!closed_ && !deadline.hasExpired())
+            (void)receive(100);
+        return closed_;
+    }
+
+    // Bytes received so far without waiting.
+    qsizetype Drain() {
+        while (receive(0) > 0) {
+        }
+        return received_;
+    }
+
+private:
+    ssize_t receive(int ms) {
+        pollfd p{fd_, POLLIN, 0};
+        if (fd_ < 0 || ::poll(&p, 1, ms) <= 0)
+            return 0;
+        char chunk[65536];
+        const ssize_t n = ::recv(fd_, chunk, sizeof(chunk), MSG_DONTWAIT);
+        if (n <= 0) {
+            closed_ = true;
+            return n;
+        }
+        buffer_.append(chunk, n);
+        received_ += n;
+        return n;
+    }
+
+    int fd_ = -1;
+    QByteArray buffer_;
+    qsizetype received_ = 0;
+    bool closed_ = false;
+};
+
+QByteArray keyLoadFrame(qint32 keyNo, const QString& index = "DEMO_I.TIT") {
+    QByteArray packet;
+    EXPECT_FALSE(U::PacketAppend(packet, QVariant(QStringLiteral("DEMO"))));
+    EXPECT_FALSE(U::PacketAppend(packet, QVariant(index)));
+    EXPECT_FALSE(U::PacketAppend(packet, QVariant::fromValue<qint32>(keyNo)));
+    return KxRegSvr::TcpFrame::Encode(10001, packet);
+}
+
+qint64 residentKiB(qint64 pid) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
+}
+
+// One server with small limits for every test of this suite.
+class QrServeLimitsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        site_ = std::make_unique<DemoSite>();
+        ready_ = site_->Build(error_) &&
+                 site_->Start(error_, {"--idle-timeout", "3", "--frame-timeout", "1"});
+    }
+    static void TearDownTestSuite() { site_.reset(); }
+    void SetUp() override { ASSERT_TRUE(ready_) << error_.toStdString(); }
+
+    static inline std::unique_ptr<DemoSite> site_;
+    static inline bool ready_ = false;
+    static inline QString error_;
+};
+
+TEST_F(QrServeLimitsTest, APipeliningClientDoesNotKeepOthersWaiting) {
+    constexpr qint32 kRequests = 20000;
+    QByteArray flood;
+    for (qint32 i = 0; i < kRequests; ++i)
+        flood += keyLoadFrame(1 + i % 50);
+    RawClient greedy(site_->Port());
+    ASSERT_TRUE(greedy.Connected());
+    ASSERT_GT(greedy.Send(flood), 0);
+
+    RawClient other(site_->Port());
+    ASSERT_TRUE(other.Connected());
+    ASSERT_EQ(other.Send(keyLoadFrame(1)), keyLoadFrame(1).size());
+    qint32 status = -1;
+    QByteArray reply;
+    ASSERT_TRUE(other.Reply(status, reply));
+    EXPECT_EQ(status, 0);
+    // Served while the greedy client's requests still wait, not after them all.
+    const qsizetype oneReply = 12 + reply.size();
+    EXPECT_LT(greedy.Drain(), qsizetype{kRequests} * oneReply / 2);
+    // A pipelining client holds one request and one reply, not all of them.
+    const qint64 kib = residentKiB(site_->ProcessId());
+    ASSERT_GT(kib, 0);
+    EXPECT_LT(kib, 200 * 1024);
+}
+
+TEST(QrServeCapsTest, ConnectionsAreCappedInAllAndPerAddress) {
+    // A server of its own: no connection of another test may still count.
+    DemoSite site;
+    QString error;
+    ASSERT_TRUE(site.Build(error) &&
+                site.Start(error, {"--max-connections", "3", "--max-per-address", "2"}))
+        << error.toStdString();
+    RawClient first(site.Port());
+    RawClient second(site.Port());
+    RawClient third(site.Port());
+    ASSERT_TRUE(first.Connected() && second.Connected() && third.Connected());
+    EXPECT_TRUE(third.ClosedByServer());
+    // Another address still gets in, until the total is reached.
+    RawClient elsewhere(site.Port(), "127.0.0.2");
+    RawClient fourth(site.Port(), "127.0.0.3");
+    ASSERT_TRUE(elsewhere.Connected() && fourth.Connected());
+    EXPECT_TRUE(fourth.ClosedByServer());
+    qint32 status = -1;
+    QByteArray reply;
+    ASSERT_EQ(elsewhere.Send(keyLoadFrame(1)), keyLoadFrame(1).size());
+    ASSERT_TRUE(elsewhere.Reply(status, reply));
+    EXPECT_EQ(status, 0);
+}
+
+TEST_F(QrServeLimitsTest, IdleAndHalfSentConnectionsAreClosed) {
+    RawClient idle(site_->Port());
+    RawClient halfSent(site_->Port());
+    ASSERT_TRUE(idle.Connected() && halfSent.Connected());
+    const QByteArray frame = keyLoadFrame(1);
+    ASSERT_EQ(halfSent.Send(frame.left(frame.size() - 1)), frame.size() - 1);
+    EXPECT_TRUE(halfSent.ClosedByServer());
+    EXPECT_TRUE(idle.ClosedByServer());
+}
+
+TEST_F(QrServeLimitsTest, AnErrorReplyNamesTheRequestAndNoServerPath) {
+    RawClient client(site_->Port());
+    ASSERT_TRUE(client.Connected());
+    const QByteArray frame = keyLoadFrame(1, "/their/own/NOPE_I.TIT");
+    ASSERT_EQ(client.Send(frame), frame.size());
+    qint32 status = 0;
+    QByteArray reply;
+    ASSERT_TRUE(client.Reply(status, reply));
+    EXPECT_NE(status, 0);
+    const QString text = QString::fromUtf8(reply);
+    EXPECT_TRUE(text.contains("10001")) << text.toStdString();
+    EXPECT_TRUE(text.contains("/their/own/NOPE_I.TIT")) << text.toStdString();
+    const QString catalog = QDir(QStringLiteral(QR_DEMO_CATALOG_DIR "/../..")).absolutePath();
+    EXPECT_FALSE(text.contains(catalog)) << text.toStdString();
+    EXPECT_FALSE(text.contains(QDir(QStringLiteral(QR_DEMO_CATALOG_DIR)).canonicalPath()))
+        << text.toStdString();
 }
 
 }  // namespace

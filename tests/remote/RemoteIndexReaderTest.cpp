@@ -180,6 +180,12 @@ TEST_F(RemoteIndexReaderTest, DamagedRepliesFailWithTheirReason) {
         {"a row cut short", packetOf({whole(1), whole(5), QByteArray("FIVE")}), 20000,
          "has no field 4"},
         {"a negative row count", packetOf({whole(-1)}), 20000, "with -1 rows"},
+        // Five bytes that announce the most rows a count can: refused when the rows are not
+        // there, without sizing anything by the count.
+        {"the largest row count alone", QByteArray::fromHex("03FFFFFF7F"), 20000, "has no field 2"},
+        {"a large row count with one row",
+         packetOf({whole(100000000), whole(5), QByteArray("FIVE"), whole(1)}), 20000,
+         "has no field 5"},
         {"a text for a number", packetOf({QStringLiteral("many")}), 13, "is not a number"},
         {"a number for a text", packetOf({whole(1), whole(5), whole(6), whole(1)}), 13,
          "is not a text"},

@@ -56,6 +56,36 @@ TEST(TcpFrameTest, TheDocumentedKeyLoadHolds) {
               "45 4D 4F 5F 49 2E 54 49 54 03 07 00 00 00");
 }
 
+// The same frame read back from bytes written out by hand.
+TEST(TcpFrameTest, TheDocumentedKeyLoadIsRead) {
+    const QByteArray frame = QByteArray::fromHex(
+        "51524631"  // "QRF1"
+        "21000000"  // body length 33
+        "11270000"  // command 10001, QRC_KEYLOAD
+        "0504000000"
+        "44454D4F"  // text of 4 bytes: "DEMO"
+        "050A000000"
+        "44454D4F5F492E544954"  // text of 10 bytes: "DEMO_I.TIT"
+        "0307000000");          // 32-bit number 7
+    qint32 length = 0;
+    ASSERT_EQ(TcpFrame::ReadHeader(frame, TcpFrame::kMaxRequestBody, length),
+              TcpFrame::Header::Complete);
+    ASSERT_EQ(length, frame.size() - TcpFrame::kHeaderSize);
+    qint32 code = 0;
+    QByteArray packet;
+    ASSERT_TRUE(TcpFrame::SplitBody(frame.mid(TcpFrame::kHeaderSize), code, packet));
+    EXPECT_EQ(code, 10001);
+    qsizetype position = 1;
+    QVariant value;
+    ASSERT_TRUE(KxRtxOle::Utility::PacketRead(packet, position, value));
+    EXPECT_EQ(value.toString(), "DEMO");
+    ASSERT_TRUE(KxRtxOle::Utility::PacketRead(packet, position, value));
+    EXPECT_EQ(value.toString(), "DEMO_I.TIT");
+    ASSERT_TRUE(KxRtxOle::Utility::PacketRead(packet, position, value));
+    EXPECT_EQ(value.toInt(), 7);
+    EXPECT_EQ(position, packet.size() + 1);
+}
+
 TEST(TcpFrameTest, HeadersAreJudgedFromTheirFirstBytes) {
     struct Case {
         QByteArray bytes;

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 
+#include "TestData.h"
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/rtx/UtilityPackets.h"
 
@@ -19,7 +20,7 @@ QByteArray randomBytes(qsizetype n, quint32 seed) {
 }
 
 QByteArray catalogueRecords() {
-    QFile file(QStringLiteral(QR_DATA_DIR "/unimarc/small-bib.mrc"));
+    QFile file(TestData::Path(QStringLiteral("unimarc/small-bib.mrc")));
     if (file.open(QIODevice::ReadOnly))
         return file.readAll();
     // Without the shared records, a catalogue-like text of our own: labels, tags and values.

@@ -499,6 +499,22 @@ TEST_F(PackedFiles, LinkPlantedInTheTargetIsNotFollowed) {
     EXPECT_EQ(readFile(path("target/file.txt")), "new");
 }
 
+TEST_F(PackedFiles, ADamagedLaterEntryLeavesEveryFileAsItWas) {
+    writeFile(path("out/a"), "old a");
+    writeFile(path("out/b"), "old b");
+    writeFile(path("bad.QCF"), packed({{"a", "new a"}, {"b", "new b"}}).replace("new b", "bad b"));
+    EXPECT_TRUE(U::UnpackFiles(path("bad.QCF"), path("out"), 3));
+    EXPECT_EQ(U::LastErrorNumber(), 20000);
+    EXPECT_EQ(readFile(path("out/a")), "old a");
+    EXPECT_EQ(readFile(path("out/b")), "old b");
+    // So does a later entry that may not replace what is there.
+    QDir().mkpath(path("out/c"));
+    writeFile(path("dir.QCF"), packed({{"a", "new a"}, {"c", "new c"}}));
+    EXPECT_TRUE(U::UnpackFiles(path("dir.QCF"), path("out"), 3));
+    EXPECT_EQ(U::LastErrorNumber(), 58);
+    EXPECT_EQ(readFile(path("out/a")), "old a");
+}
+
 TEST_F(PackedFiles, DamagedFilesAreRefused) {
     writeFile(path("src/a.txt"), QByteArray("compressible text ").repeated(200));
     ASSERT_FALSE(U::PackFiles(path("src"), path("good.QCF")));

@@ -210,6 +210,24 @@ TEST(FormatMessage, ValuesAreNotSearchedAgain) {
               QStringLiteral("a %% b x"));
 }
 
+// --- IndexWords --------------------------------------------------------------------------------
+
+TEST(IndexWords, CutsAtBlanksAndPunctuation) {
+    const std::pair<QString, QStringList> cases[] = {
+        {QStringLiteral("Etats-Unis"), {QStringLiteral("Etats"), QStringLiteral("Unis")}},
+        {QStringLiteral("l'Etat"), {QStringLiteral("l"), QStringLiteral("Etat")}},
+        {QStringLiteral("dell\u2019arte"), {QStringLiteral("dell"), QStringLiteral("arte")}},
+        {QStringLiteral("input/output"), {QStringLiteral("input"), QStringLiteral("output")}},
+        {QStringLiteral("ver.2"), {QStringLiteral("ver"), QStringLiteral("2")}},
+        {QStringLiteral("  Les   \u0153uvres\tcompl\u00E8tes. "),
+         {QStringLiteral("Les"), QStringLiteral("\u0153uvres"), QStringLiteral("compl\u00E8tes")}},
+        {QStringLiteral(" -- "), {}},
+        {QString(), {}},
+    };
+    for (const auto& [text, words] : cases)
+        EXPECT_EQ(U::IndexWords(text), words) << text.toStdString();
+}
+
 // --- Token and NextWord -----------------------------------------------------------------------
 
 struct TokenCase {

@@ -98,4 +98,47 @@ TEST(ScriptControlTest, ARunawayScriptIsInterrupted) {
     EXPECT_EQ(result.toInt(), 42);
 }
 
+TEST(ScriptControlTest, EveryScriptEndsWithinItsLimitsWithAClearError) {
+    struct Case {
+        const char* name;
+        const char* script;
+        qint32 number;
+    };
+    const Case cases[] = {
+        {"recursion inside try/catch", "function f(){ try { f() } catch(e) { f() } } f()",
+         ScriptControl::ErrTimeOut},
+        {"recursion inside try/finally", "function f(){ try { f() } finally { f() } } f()",
+         ScriptControl::ErrTimeOut},
+        {"a string larger than the memory limit", "'x'.repeat(2**28).length",
+         ScriptControl::ErrOutOfMemory},
+    };
+    for (const Case& c : cases) {
+        ScriptControl control;
+        control.TimeLimit = std::chrono::milliseconds(200);
+        control.MemoryLimit = 256LL << 20;
+        QVariant result;
+        EXPECT_TRUE(control.Eval(QString::fromLatin1(c.script), result)) << c.name;
+        EXPECT_EQ(control.Error().Number, c.number) << c.name;
+        EXPECT_FALSE(control.Error().Description.isEmpty()) << c.name;
+        // The next script runs as usual.
+        ASSERT_FALSE(control.Eval(QStringLiteral("6 * 7"), result)) << c.name;
+        EXPECT_EQ(result.toInt(), 42) << c.name;
+    }
+}
+
+TEST(ScriptControlTest, ControlsTakingTurnsKeepTheirOwnValues) {
+    ScriptControl first;
+    ScriptControl second;
+    ASSERT_FALSE(first.AddValue(QStringLiteral("a"), 1));
+    ASSERT_FALSE(first.ExecuteStatement(QStringLiteral("var b = a + 1")));
+    ASSERT_FALSE(second.AddValue(QStringLiteral("a"), 10));
+    QVariant result;
+    ASSERT_FALSE(second.Eval(QStringLiteral("typeof b"), result));
+    EXPECT_EQ(result.toString(), "undefined");
+    ASSERT_FALSE(first.Eval(QStringLiteral("a + b"), result));
+    EXPECT_EQ(result.toInt(), 3);
+    ASSERT_FALSE(second.Eval(QStringLiteral("a"), result));
+    EXPECT_EQ(result.toInt(), 10);
+}
+
 }  // namespace

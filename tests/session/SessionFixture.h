@@ -1,5 +1,8 @@
 #pragma once
 
+#include <sodium.h>
+
+#include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -8,20 +11,25 @@
 #include <QString>
 #include <QTemporaryDir>
 
-#include "platform/session/Password.h"
-
 // A small registry written into a temporary folder: one database "DB" with one index, table,
 // browse, page and menu, two languages, one user "reader" with the password "secret".
 namespace SessionFixture {
 
+// The fixture's hashes use libsodium's least limits: a logon verifies with the limits written in
+// the hash, so a test logs on in well under a millisecond instead of a large part of a second.
+// The program's own hashes (Password::Hash) keep the interactive limits; DefinitionsTest checks
+// those.
 inline QString hashOf(const QString& password) {
-    QString hash;
-    if (KxRegSvr::Password::Hash(password, hash))
+    if (sodium_init() < 0)
         return {};
-    return hash;
+    const QByteArray plain = password.toUtf8();
+    char out[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str(out, plain.constData(), static_cast<unsigned long long>(plain.size()),
+                          crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN) != 0)
+        return {};
+    return QString::fromLatin1(out);
 }
 
-// Hashing is slow on purpose, so the fixture's hash is made once.
 inline const QString& readerHash() {
     static const QString hash = hashOf(QStringLiteral("secret"));
     return hash;

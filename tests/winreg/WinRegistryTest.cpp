@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -285,6 +286,33 @@ TEST_F(WinRegistryTest, TrustedReadRefusesFilesOthersMayChange) {
     ASSERT_EQ(::chmod(QFile::encodeName(rootFolder()).constData(), 01777), 0);
     EXPECT_EQ(reg_.ListValues(HKEY_LOCAL_MACHINE, kRun, values, true), Success);
     ASSERT_EQ(::chmod(QFile::encodeName(rootFolder()).constData(), 0755), 0);
+}
+
+TEST_F(WinRegistryTest, TrustedReadRefusesAFolderAboveOthersMayChange) {
+    write(kRun, QStringLiteral("A"), QStringLiteral("KXW=/bin/true"));
+    QList<RegistryValue> values;
+    ASSERT_EQ(reg_.ListValues(HKEY_LOCAL_MACHINE, kRun, values, true), Success);
+    // Whoever may change the folder above may swap the registry folder for one of their own.
+    const QByteArray above = QFile::encodeName(dir_.path());
+    ASSERT_EQ(::chmod(above.constData(), 0777), 0);
+    EXPECT_EQ(reg_.ListValues(HKEY_LOCAL_MACHINE, kRun, values, true), AccessDenied);
+    ASSERT_EQ(::chmod(above.constData(), 0700), 0);
+    EXPECT_EQ(reg_.ListValues(HKEY_LOCAL_MACHINE, kRun, values, true), Success);
+}
+
+TEST_F(WinRegistryTest, TrustedReadRefusesWhatAnotherUserOwns) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving a file to another user needs root";
+    write(kRun, QStringLiteral("A"), QStringLiteral("KXW=/bin/true"));
+    QList<RegistryValue> values;
+    constexpr uid_t kNobody = 65534;
+    ASSERT_EQ(::chown(QFile::encodeName(hive()).constData(), kNobody, kNobody), 0);
+    EXPECT_EQ(reg_.ListValues(HKEY_LOCAL_MACHINE, kRun, values, true), AccessDenied);
+    ASSERT_EQ(::chown(QFile::encodeName(hive()).constData(), 0, 0), 0);
+    ASSERT_EQ(::chown(QFile::encodeName(rootFolder()).constData(), kNobody, kNobody), 0);
+    EXPECT_EQ(reg_.ListValues(HKEY_LOCAL_MACHINE, kRun, values, true), AccessDenied);
+    ASSERT_EQ(::chown(QFile::encodeName(rootFolder()).constData(), 0, 0), 0);
+    EXPECT_EQ(reg_.ListValues(HKEY_LOCAL_MACHINE, kRun, values, true), Success);
 }
 
 TEST_F(WinRegistryTest, ExistingFileKeepsItsPermissions) {

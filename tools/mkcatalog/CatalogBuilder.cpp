@@ -3,14 +3,18 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
-#if defined(__GLIBC__)
-#endif
+#include <pthread.h>
+#include <sys/mman.h>
+#include <unistd.h>
+#include <cstdio>
 
 #include "client/database/CatalogErrors.h"
 #include "client/database/CatalogWriter.h"
 #include "tools/mkcatalog/FieldCodes.h"
 #include "tools/mkcatalog/FieldLayout.h"
+#include "tools/mkcatalog/IndexRuns.h"
 #include "tools/mkcatalog/Iso2709Reader.h"
 #include "tools/mkcatalog/Unimarc.h"
 
@@ -25,15 +29,18 @@ const QString kAddFile = QStringLiteral("CatalogBuilder.AddFile");
 const QString kAddData = QStringLiteral("CatalogBuilder.AddData");
 const QString kFinish = QStringLiteral("CatalogBuilder.Finish");
 
-// Indexes are written with their occurrence blocks apart, so that a range of keys reads its
-// record numbers in one sweep.
-constexpr qint16 kSortFlags = 0x200;
+// The share of the memory that the index runs hold before they go to files; the rest is for the
+// program, the input being read and the record being built.
+constexpr qint64 kRunShare = 2;
+// A mapped input gives back the pages already read every so many bytes.
+constexpr qint64 kReleaseEvery = qint64{4} << 20;
 
 }  // namespace
 
 struct CatalogBuilder::State {
     CatalogWriter::RecordTableWriter table;
-    std::array<IndexBuilder, kIndexCount> indexes;
+    std::unique_ptr<QTemporaryDir> staging;
+    std::vector<std::unique_ptr<IndexRuns>> indexes;
     Iso2709Reader reader;
     TextDecoder decoder;
     RecordKeys keys;
@@ -50,18 +57,42 @@ QString CatalogBuilder::TableName() const {
 }
 
 QString CatalogBuilder::IndexPath(int index) const {
-    return QDir(options_.OutputFolder)
-        .filePath(options_.FilePrefix + QStringLiteral("_I.") +
-                  QLatin1String(kIndexes[static_cast<size_t>(index)].Code));
+    return QDir(options_.OutputFolder).filePath(fileName(index, QLatin1Char('I')));
+}
+
+QString CatalogBuilder::fileName(int index, QChar kind) const {
+    return options_.FilePrefix + QLatin1Char('_') + kind + QLatin1Char('.') +
+           QLatin1String(kIndexes[static_cast<size_t>(index)].Code);
+}
+
+bool CatalogBuilder::interrupted(const QString& source) const {
+    if (options_.Interrupted == nullptr || *options_.Interrupted == 0)
+        return false;
+    return Fail(source, 18,
+                QStringLiteral("User interrupt occurred: the catalogue is left as it was."));
 }
 
 bool CatalogBuilder::Begin() {
     if (!QDir().mkpath(options_.OutputFolder))
         return Fail(kBegin, 75,
                     QStringLiteral("Path/File access error: %1").arg(options_.OutputFolder));
-    if (state_->table.Open(TableName(), options_.Layout))
+    // The new catalogue and its runs stay apart until it is whole.
+    State& s = *state_;
+    s.staging = std::make_unique<QTemporaryDir>(
+        QDir(options_.OutputFolder).filePath(QStringLiteral(".mkcatalog-XXXXXX")));
+    if (!s.staging->isValid())
+        return Fail(kBegin, 75,
+                    QStringLiteral("Path/File access error: %1").arg(options_.OutputFolder));
+    const QString staging = s.staging->path();
+    s.indexes.clear();
+    for (int index = 0; index < kIndexCount; ++index)
+        s.indexes.push_back(std::make_unique<IndexRuns>(
+            staging, QLatin1String(kIndexes[static_cast<size_t>(index)].Code),
+            index == RecordList));
+    if (s.table.Open(QDir(staging).filePath(options_.FilePrefix + options_.TableCode),
+                     options_.Layout))
         return PassOn(kBegin);
-    state_->open = true;
+    s.open = true;
     return false;
 }
 
@@ -71,18 +102,23 @@ bool CatalogBuilder::AddFile(const QString& path) {
         return Fail(kAddFile, 53, QStringLiteral("File not found: %1").arg(path));
     // Mapped when the system allows it: inputs of a hundred thousand records need no copy.
     QByteArray data;
-    if (uchar* map = file.size() > 0 ? file.map(0, file.size()) : nullptr)
+    uchar* map = file.size() > 0 ? file.map(0, file.size()) : nullptr;
+    if (map != nullptr)
         data = QByteArray::fromRawData(reinterpret_cast<const char*>(map), file.size());
     else
         data = file.readAll();
     if (data.size() != file.size())
         return Fail(kAddFile, 57, QStringLiteral("Device I/O error: %1").arg(path));
-    if (AddData(data, QFileInfo(path).fileName()))
+    if (addRecords(data, QFileInfo(path).fileName(), map != nullptr))
         return PassOn(kAddFile);
     return false;
 }
 
 bool CatalogBuilder::AddData(const QByteArray& data, const QString& source) {
+    return addRecords(data, source, false);
+}
+
+bool CatalogBuilder::addRecords(const QByteArray& data, const QString& source, bool mapped) {
     if (!state_->open)
         return Fail(kAddData, 91, QStringLiteral("The catalogue has not been begun."));
     State& s = *state_;
@@ -97,12 +133,30 @@ bool CatalogBuilder::AddData(const QByteArray& data, const QString& source) {
         if (summary_.Rejections.size() < BuildSummary::kMaxListed)
             summary_.Rejections.push_back({source, number, offset, reason});
     };
+    // The pages of a mapped input that were read count as the program's memory until they are
+    // given back.
+    const qint64 page = sysconf(_SC_PAGESIZE);
+    const auto base = reinterpret_cast<quintptr>(data.constData());
+    qint64 released = 0;
+    const auto release = [&](qint64 upTo) {
+        const qint64 start = ((static_cast<qint64>(base) + released + page - 1) / page) * page;
+        const qint64 end = ((static_cast<qint64>(base) + upTo) / page) * page;
+        if (end > start)
+            madvise(reinterpret_cast<void*>(start), static_cast<size_t>(end - start),
+                    MADV_DONTNEED);
+        released = upTo;
+    };
+    const qint64 runMemory = std::max<qint64>(options_.Memory / kRunShare, 1);
     for (;;) {
         const Iso2709Reader::Status status = s.reader.Next(raw, reason, offset);
         if (status == Iso2709Reader::Status::End)
             break;
         ++number;
         ++summary_.Read;
+        if (interrupted(kAddData))
+            return true;
+        if (mapped && s.reader.Position() - released >= kReleaseEvery)
+            release(s.reader.Position());
         if (options_.Progress && options_.ProgressEvery > 0 &&
             summary_.Read % options_.ProgressEvery == 0)
             options_.Progress(summary_.Read, s.reader.Position(), s.reader.Size());
@@ -132,34 +186,83 @@ bool CatalogBuilder::AddData(const QByteArray& data, const QString& source) {
             if (index == RecordList)
                 continue;
             for (const QByteArray& key : s.keys[static_cast<size_t>(index)])
-                s.indexes[static_cast<size_t>(index)].Add(key, recNo);
+                s.indexes[static_cast<size_t>(index)]->Add(key, recNo);
         }
         const MarcField* id = stored.Find("001");
-        s.indexes[RecordList].AddUnique(
-            RecordListKey(s.keys[RecordList].front(), id != nullptr ? id->Data.trimmed() : "",
-                          recNo),
-            recNo);
+        s.indexes[RecordList]->Add(RecordListKey(s.keys[RecordList].front(),
+                                                 id != nullptr ? id->Data.trimmed() : "", recNo),
+                                   recNo);
+        // Runs go to files between records, never within one.
+        qint64 held = 0;
+        for (const std::unique_ptr<IndexRuns>& index : s.indexes)
+            held += index->Held();
+        if (held > runMemory) {
+            for (const std::unique_ptr<IndexRuns>& index : s.indexes)
+                if (index->Spill())
+                    return PassOn(kAddData);
+        }
     }
     if (options_.Progress)
         options_.Progress(summary_.Read, s.reader.Size(), s.reader.Size());
     s.reader.SetData({});
+    if (mapped)
+        release(data.size());
     return false;
 }
 
 bool CatalogBuilder::Finish() {
     if (!state_->open)
         return Fail(kFinish, 91, QStringLiteral("The catalogue has not been begun."));
-    state_->open = false;
+    State& s = *state_;
+    s.open = false;
+    // Whatever happens below, a failed build leaves nothing of itself.
+    const std::unique_ptr<QTemporaryDir> staging = std::move(s.staging);
+    if (summary_.Written == 0)
+        return Fail(kFinish, 5,
+                    QStringLiteral("No record was written: the catalogue is left as it was."));
     for (int index = 0; index < kIndexCount; ++index) {
-        IndexBuilder& builder = state_->indexes[static_cast<size_t>(index)];
-        summary_.Keys[static_cast<size_t>(index)] = builder.Keys();
-        if (CatalogWriter::WriteIndex(IndexPath(index), builder.Finish(), options_.Layout.Version,
-                                      kSortFlags))
+        IndexRuns& runs = *s.indexes[static_cast<size_t>(index)];
+        if (interrupted(kFinish) ||
+            runs.Write(QDir(staging->path()).filePath(fileName(index, QLatin1Char('I'))),
+                       options_.Layout.Version, options_.Memory / kRunShare))
             return PassOn(kFinish);
+        summary_.Keys[static_cast<size_t>(index)] = runs.Keys();
     }
-    if (state_->table.Finish())
+    s.indexes.clear();
+    if (s.table.Finish() || interrupted(kFinish))
+        return PassOn(kFinish);
+    if (moveIn(staging->path()))
         return PassOn(kFinish);
     return false;
+}
+
+bool CatalogBuilder::moveIn(const QString& folder) const {
+    QStringList names{options_.FilePrefix + options_.TableCode + QStringLiteral(".DBR"),
+                      options_.FilePrefix + options_.TableCode + QStringLiteral(".DBI")};
+    for (int index = 0; index < kIndexCount; ++index)
+        names << fileName(index, QLatin1Char('L')) << fileName(index, QLatin1Char('I'));
+    // Each move replaces a file at once; signals that would end the program wait until all are
+    // done, so that the catalogue is never left half old and half new by them.
+    sigset_t held;
+    sigset_t before;
+    sigemptyset(&held);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+        sigaddset(&held, signal);
+    pthread_sigmask(SIG_BLOCK, &held, &before);
+    const QDir from(folder);
+    bool failed = false;
+    for (const QString& name : names) {
+        const QByteArray source = QFile::encodeName(from.filePath(name));
+        const QByteArray target = QFile::encodeName(QDir(options_.OutputFolder).filePath(name));
+        if (std::rename(source.constData(), target.constData()) != 0) {
+            failed =
+                Fail(kFinish, 75,
+                     QStringLiteral("Path/File access error: %1").arg(QFile::decodeName(target)));
+            break;
+        }
+    }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    return failed;
 }
 
 }  // namespace MkCatalog

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <array>
+#include <csignal>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -14,6 +15,9 @@
 // Builds a catalogue in the program's own files from UNIMARC records: the record table and the
 // browse indexes (docs/fields.md). Records that cannot be read are refused one by one with a
 // reason and the run goes on; the catalogue holds the others, numbered from 1 in the order read.
+// The files are built in a folder of their own inside the output folder and moved in only when
+// the whole catalogue is written, so that a failed or interrupted build leaves the old one; a
+// build that writes no record fails.
 namespace MkCatalog {
 
 struct BuildOptions {
@@ -24,6 +28,10 @@ struct BuildOptions {
     // Called after every `ProgressEvery` records and at the end of each input.
     std::function<void(qint64 records, qint64 bytesDone, qint64 bytesTotal)> Progress;
     qint32 ProgressEvery = 10000;
+    // About how many bytes the build may hold: index keys beyond it go to sorted runs in files.
+    qint64 Memory = qint64{256} << 20;
+    // When set and non-zero, the build stops as a failure (a signal handler sets it).
+    const volatile std::sig_atomic_t* Interrupted = nullptr;
 };
 
 struct Rejection {
@@ -57,7 +65,8 @@ public:
     // the input cannot be read or the table cannot be written; refused records are no failure.
     [[nodiscard]] bool AddFile(const QString& path);
     [[nodiscard]] bool AddData(const QByteArray& data, const QString& source);
-    // Writes the indexes and gives the record table its names. True on failure.
+    // Writes the indexes and moves the catalogue into the output folder. True on failure, and
+    // when no record was written.
     [[nodiscard]] bool Finish();
 
     const BuildSummary& Summary() const { return summary_; }
@@ -67,6 +76,11 @@ public:
     QString IndexPath(int index) const;
 
 private:
+    [[nodiscard]] bool addRecords(const QByteArray& data, const QString& source, bool mapped);
+    [[nodiscard]] bool interrupted(const QString& source) const;
+    [[nodiscard]] bool moveIn(const QString& folder) const;
+    QString fileName(int index, QChar kind) const;
+
     struct State;
     BuildOptions options_;
     BuildSummary summary_;

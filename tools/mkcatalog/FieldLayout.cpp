@@ -48,11 +48,14 @@ void appendNamePart(QByteArray& out, char code, const QByteArray& value, NameKin
                 out += ' ';
             break;
         case 'c':
-            out += kind == NameKind::Personal ? ", " : " ";
+            // After a part that ends in its own separator (a $f "(1805-1876 ;" whose parenthesis
+            // the $c closes) a blank is enough.
+            out +=
+                kind == NameKind::Personal && !out.endsWith(';') && !out.endsWith(',') ? ", " : " ";
             break;
         case 'f':
             if (person) {
-                out += " <" + value + '>';
+                out += ' ' + DatesPart(value);
                 return;
             }
             out += ' ';
@@ -98,7 +101,32 @@ void appendCopy(FieldArray& fields, const MarcField& field) {
     }
 }
 
+// A 995 is one copy: its library ($b, else $c), shelf mark ($k) and barcode ($f), which is
+// the number the copy is known by and the barcode pair "e7" both.
+void appendHoldings(FieldArray& fields, const MarcField& field) {
+    const MarcSubfield* library = field.Find('b');
+    if (library == nullptr || library->Value.trimmed().isEmpty())
+        library = field.Find('c');
+    if (library != nullptr)
+        append(fields, C::CopyLibrary, library->Value);
+    if (const MarcSubfield* shelf = field.Find('k'))
+        append(fields, C::CopyShelfMark, shelf->Value);
+    if (const MarcSubfield* barcode = field.Find('f')) {
+        append(fields, C::CopyInventory, barcode->Value);
+        append(fields, C::CopyPairKey, QByteArray("e7"));
+        append(fields, C::CopyValue, barcode->Value);
+    }
+}
+
 }  // namespace
+
+QByteArray DatesPart(const QByteArray& value) {
+    for (const char c : value) {
+        if (c == '(' || c == ')' || c == '<' || c == '>' || c == '[' || c == ']')
+            return value;
+    }
+    return '<' + value + '>';
+}
 
 FieldGroup GroupFor(int tag) {
     switch (tag) {
@@ -139,6 +167,7 @@ FieldGroup GroupFor(int tag) {
         case 856:
             return {C::ElectronicStart, C::ElectronicLetter, C::ElectronicValue, 0, 0, Kind::Plain};
         case 950:
+        case 995:
             return {C::CopyStart, C::CopyLetter, C::CopyValue, 0, 0, Kind::Copy};
         default:
             break;
@@ -260,7 +289,10 @@ FieldArray BuildFieldArray(const MarcRecord& stored) {
                     append(fields, C::HeadingText, std::move(text));
                 break;
             case Kind::Copy:
-                appendCopy(fields, field);
+                if (tag == 995)
+                    appendHoldings(fields, field);
+                else
+                    appendCopy(fields, field);
                 break;
             case Kind::Plain:
                 break;

@@ -39,6 +39,10 @@ bool RecordFromFields(const FieldArray& fields, MarcRecord& record);
 bool IsLayoutCode(qint32 code);
 
 // The display texts of the derived fields.
+// A name's dates ($f) as the heading shows them: in angle brackets, unless the value carries
+// brackets of its own ("(1835-1906)", or the "(1805-1876 ;" of a parenthesis that $c closes),
+// which are kept as they stand.
+QByteArray DatesPart(const QByteArray& value);
 QByteArray HeadingText(const MarcField& field);     // 179, of a 7XX heading
 QByteArray SubjectText(const MarcField& field);     // 153, of a 600-617 subject
 QByteArray LinkIdentifier(const MarcField& field);  // 147: $0, or an embedded 001

@@ -12,10 +12,14 @@ namespace {
 
 namespace C = FieldCodes;
 
+// The query runner cuts what the reader types with the same routine, so every word stored here
+// is one that a reader can type.
 void addWords(const QByteArray& text, std::vector<QByteArray>& out) {
-    const QString form = ComparisonForm(text);
-    for (const QStringView word : QStringView(form).split(u' ', Qt::SkipEmptyParts))
-        out.push_back(KxRtxOle::Utility::ToCp1252(word.toString()));
+    for (QString word : KxRtxOle::Utility::IndexWords(KxRtxOle::Utility::FromCp1252(text))) {
+        if (KxRtxOle::Utility::SortKey(word, KxRtxOle::SortTable::Default()) || word.isEmpty())
+            continue;
+        out.push_back(KxRtxOle::Utility::ToCp1252(word));
+    }
 }
 
 bool allDigits(const QByteArray& text) {

@@ -1,19 +1,27 @@
 // mkcatalog: builds a catalogue in the program's own files from UNIMARC records.
 //
-//   mkcatalog [--prefix DEMO] [--table REC] [--version 800] [--no-compress] [--quiet]
-//             [--strict] OUTPUT-FOLDER INPUT.mrc...
+//   mkcatalog [--prefix DEMO] [--table REC] [--version 800] [--no-compress] [--memory 256]
+//             [--quiet] [--strict] OUTPUT-FOLDER INPUT.mrc...
 //
-// Exit status: 0 done (refused records are listed), 1 an input or the output failed, 2 bad
-// arguments, 3 with --strict when any record was refused.
+// Exit status: 0 done (refused records are listed), 1 an input or the output failed, no record
+// was written or the build was interrupted (the old catalogue stays), 2 bad arguments, 3 with
+// --strict when any record was refused.
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QTextStream>
+#include <csignal>
 
 #include "platform/rtx/UtilityErrors.h"
 #include "tools/mkcatalog/CatalogBuilder.h"
 
 namespace {
+
+volatile std::sig_atomic_t interrupted = 0;
+
+void onSignal(int) {
+    interrupted = 1;
+}
 
 void printSummary(QTextStream& out, const MkCatalog::CatalogBuilder& builder) {
     const MkCatalog::BuildSummary& s = builder.Summary();
@@ -62,7 +70,11 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption strict(QStringLiteral("strict"),
                                     QStringLiteral("Exit with status 3 when a record is "
                                                    "rejected."));
-    parser.addOptions({prefix, table, version, noCompress, quiet, strict});
+    const QCommandLineOption memory(
+        QStringLiteral("memory"),
+        QStringLiteral("About how much memory the build may take, in megabytes (256)."),
+        QStringLiteral("MB"), QStringLiteral("256"));
+    parser.addOptions({prefix, table, version, noCompress, memory, quiet, strict});
     parser.addPositionalArgument(QStringLiteral("output"), QStringLiteral("Catalogue folder."));
     parser.addPositionalArgument(QStringLiteral("inputs"), QStringLiteral("ISO 2709 files."),
                                  QStringLiteral("input..."));
@@ -73,7 +85,10 @@ int main(int argc, char* argv[]) {
     const QStringList args = parser.positionalArguments();
     bool versionOk = false;
     const qint32 versionNumber = parser.value(version).toInt(&versionOk);
-    if (args.size() < 2 || !versionOk || versionNumber < RecordLayout::kNewLayoutVersion) {
+    bool memoryOk = false;
+    const qint64 megabytes = parser.value(memory).toLongLong(&memoryOk);
+    if (args.size() < 2 || !versionOk || versionNumber < RecordLayout::kNewLayoutVersion ||
+        !memoryOk || megabytes < 1 || megabytes > (qint64{1} << 30)) {
         err << parser.helpText();
         return 2;
     }
@@ -84,6 +99,11 @@ int main(int argc, char* argv[]) {
     options.TableCode = parser.value(table);
     options.Layout.Version = versionNumber;
     options.Layout.Compressed = !parser.isSet(noCompress);
+    options.Memory = megabytes << 20;
+    // An interrupted build stops cleanly, taking its runs and half-built files with it.
+    options.Interrupted = &interrupted;
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+        std::signal(signal, onSignal);
     if (!parser.isSet(quiet)) {
         options.Progress = [&err](qint64 records, qint64 done, qint64 total) {
             err << "mkcatalog: " << records << " records read ("
@@ -99,6 +119,10 @@ int main(int argc, char* argv[]) {
     if (!failed)
         failed = builder.Finish();
     if (failed) {
+        // Why nothing was written is in the refusals.
+        if (builder.Summary().Read > 0)
+            printSummary(out, builder);
+        out.flush();
         err << "mkcatalog: " << KxRtxOle::Utility::LastErrorDescription() << '\n';
         return 1;
     }

@@ -1,23 +1,42 @@
 #pragma once
 
 #include <QByteArray>
-#include <QHash>
 #include <QHostAddress>
 #include <QObject>
 #include <QTcpServer>
+#include <memory>
+#include <unordered_map>
 
 class QTcpSocket;
+class QTimer;
 class RetrievalService;
+
+// What one client may hold of the server: the defaults suit a reading room of workstations, each
+// with one or two connections open at a time.
+struct ServerLimits {
+    qint32 MaxConnections = 64;
+    qint32 MaxPerAddress = 8;
+    // A connection with nothing received or sent for this long is closed.
+    qint32 IdleTimeoutMs = 120000;
+    // A request frame must arrive whole within this long of its first byte.
+    qint32 FrameTimeoutMs = 15000;
+};
 
 // The network side of the retrieval server: takes the frames of each connection
 // (docs/formats.md, "Retrieval server frames"), hands each request to the service and writes
 // its reply, or the error text with the error's number as status. A connection that sends what
 // is not a request frame, or a request larger than a server takes, is closed.
+//
+// One request per connection is answered at a time, one per turn of the event loop, and nothing
+// more is read from a connection while its reply is unsent: a client that pipelines requests or
+// stops reading holds at most one request and one reply, and the others are served meanwhile.
 class RetrievalServer final : public QObject {
     Q_OBJECT
 
 public:
-    explicit RetrievalServer(RetrievalService& service, QObject* parent = nullptr);
+    explicit RetrievalServer(RetrievalService& service, ServerLimits limits = {},
+                             QObject* parent = nullptr);
+    ~RetrievalServer() override;
 
     // Listens on `address` and `port` (0: any free port); true on failure, the reason in `error`.
     [[nodiscard]] bool Listen(const QHostAddress& address, quint16 port, QString& error);
@@ -25,11 +44,17 @@ public:
     QHostAddress Address() const { return server_.serverAddress(); }
 
 private:
+    struct Connection;
+
     void accept();
-    void read(QTcpSocket* socket);
+    void pump(QTcpSocket* socket);
+    void written(QTcpSocket* socket);
+    void drop(QTcpSocket* socket);
+    qint32 connectionsFrom(const QHostAddress& peer) const;
     QByteArray answer(qint32 command, const QByteArray& request);
 
     RetrievalService& service_;
+    ServerLimits limits_;
     QTcpServer server_;
-    QHash<QTcpSocket*, QByteArray> pending_;
+    std::unordered_map<QTcpSocket*, std::unique_ptr<Connection>> connections_;
 };

@@ -5,6 +5,7 @@
 #include <QVariant>
 #include <limits>
 
+#include "client/database/CatalogErrors.h"
 #include "client/database/LocalIndexReader.h"
 #include "client/database/RecordTable.h"
 #include "client/database/RemoteRequest.h"
@@ -31,21 +32,26 @@ const QString kSource = QStringLiteral("qrserve.Answer");
 constexpr qint32 kBadFileName = 52;
 constexpr qint32 kTypeMismatch = 13;
 
+// Whether the pending error was worded here, from the request alone; one passed on from the
+// readers may carry the server's paths and bytes of its files.
+bool ownText = false;
+
 bool fail(qint32 number, const QString& text) {
+    ownText = true;
     Err::Raise(number, kSource, text);
     DvRtxExtra::ErrorRecord(kSource);
     return true;
 }
 
 bool passOn() {
+    ownText = false;
     DvRtxExtra::ErrorRecord(kSource, 4);
     return true;
 }
 
 bool libraryError() {
-    KxRtxOle::Utility::RaiseLastError();
-    DvRtxExtra::ErrorRecord(kSource);
-    return true;
+    ownText = false;
+    return CatalogErrors::FailLibrary(kSource);
 }
 
 // The fields of a request, read in order.
@@ -110,7 +116,35 @@ bool catalogPath(const KxRegSvr::Database& database, const QString& clientPath,
                     QStringLiteral("Bad file name: \"%1\" names no file of the database \"%2\".")
                         .arg(clientPath, database.Name));
     path = KxRtxOle::Utility::AddBackslash(database.Folder) + name;
+    // A link in the folder must not hand out what lies outside it.
+    const QString real = QFileInfo(path).canonicalFilePath();
+    const QString realFolder = QFileInfo(database.Folder).canonicalFilePath();
+    if (!real.isEmpty() &&
+        (realFolder.isEmpty() || !real.startsWith(realFolder + QLatin1Char('/'))))
+        return fail(kBadFileName,
+                    QStringLiteral("Bad file name: \"%1\" names no file of the database \"%2\".")
+                        .arg(clientPath, database.Name));
+    if (!real.isEmpty())
+        path = real;
     return false;
+}
+
+// The request's fields as text, for an error reply that names what was asked.
+QString requestText(const QByteArray& packet) {
+    QStringList fields;
+    qsizetype position = 1;
+    QVariant field;
+    while (fields.size() < 8 && KxRtxOle::Utility::PacketRead(packet, position, field)) {
+        if (field.typeId() == QMetaType::QString || field.typeId() == QMetaType::QByteArray) {
+            const QString text = field.typeId() == QMetaType::QString
+                                     ? field.toString()
+                                     : KxRtxOle::Utility::FromCp1252(field.toByteArray());
+            fields.append(QLatin1Char('"') + text.left(80) + QLatin1Char('"'));
+        } else {
+            fields.append(field.toString().left(80));
+        }
+    }
+    return fields.join(QStringLiteral(", "));
 }
 
 bool appendAll(QByteArray& packet, std::initializer_list<QVariant> fields) {
@@ -140,7 +174,27 @@ bool appendKey(LocalIndexReader& reader, qint32 keyNo, QByteArray& reply) {
 RetrievalService::RetrievalService(KxRegSvr::Registry& registry, QString fileRoot, QString tempDir)
     : registry_(registry), fileRoot_(std::move(fileRoot)), tempDir_(std::move(tempDir)) {}
 
-bool RetrievalService::Answer(qint32 command, QByteArray& packet) {
+bool RetrievalService::Answer(qint32 command, QByteArray& packet, QString& detail) {
+    detail.clear();
+    const QByteArray request = packet;
+    ownText = false;
+    if (!dispatch(command, packet))
+        return false;
+    if (ownText)
+        return true;
+    // The reader's own words (the server's paths, bytes of its files) go to the operator only.
+    const qint32 number = KxRtxOle::Utility::LastErrorNumber();
+    detail = KxRtxOle::Utility::LastErrorDescription();
+    Err::Clear();
+    KxRtxOle::Utility::ErrorClear();
+    return fail(number != 0 ? number : 20000,
+                QStringLiteral("The retrieval server could not answer request %1 (%2): error %3.")
+                    .arg(command)
+                    .arg(requestText(request))
+                    .arg(number));
+}
+
+bool RetrievalService::dispatch(qint32 command, QByteArray& packet) {
     switch (command) {
         case QRC_INDEXINFO:
             return indexInfo(packet);

@@ -20,10 +20,12 @@ public:
     RetrievalService(KxRegSvr::Registry& registry, QString fileRoot, QString tempDir);
 
     // Answers `command` with the request in `packet`; the reply replaces it. True on failure,
-    // with the reason as the pending error.
-    [[nodiscard]] bool Answer(qint32 command, QByteArray& packet);
+    // with the reason as the pending error, worded from the request alone; what the server met
+    // (its paths, bytes of its files) goes to `detail`, for the server's own log.
+    [[nodiscard]] bool Answer(qint32 command, QByteArray& packet, QString& detail);
 
 private:
+    bool dispatch(qint32 command, QByteArray& packet);
     bool database(const QString& name, KxRegSvr::Database*& found);
     bool indexInfo(QByteArray& packet);
     bool keyLoad(QByteArray& packet);

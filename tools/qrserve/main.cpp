@@ -2,7 +2,9 @@
 // section "QREGISTRY"), with every database read from its local catalogue files, and answers the
 // workstations' retrieval requests over TCP; the remote configuration files come from a folder.
 //
-//   qrserve --ini server.ini [--files DIR] [--bind 127.0.0.1] [--key-file FILE] PORT
+//   qrserve --ini server.ini [--files DIR] [--bind 127.0.0.1] [--key-file FILE]
+//           [--max-connections 64] [--max-per-address 8] [--idle-timeout 120]
+//           [--frame-timeout 15] PORT
 //
 // PORT 0 takes any free port. Once listening it prints "qrserve: listening on ADDRESS:PORT".
 
@@ -51,7 +53,30 @@ int main(int argc, char* argv[]) {
         QStringLiteral("key-file"),
         QStringLiteral("Key file of the enciphered credentials in the INI file."),
         QStringLiteral("file"));
-    parser.addOptions({ini, files, bind, keyFile});
+    const ServerLimits defaults;
+    const QCommandLineOption maxConnections(
+        QStringLiteral("max-connections"),
+        QStringLiteral("Connections open at a time, in all (default %1); more are closed at once.")
+            .arg(defaults.MaxConnections),
+        QStringLiteral("count"), QString::number(defaults.MaxConnections));
+    const QCommandLineOption maxPerAddress(
+        QStringLiteral("max-per-address"),
+        QStringLiteral("Connections open at a time from one address (default %1).")
+            .arg(defaults.MaxPerAddress),
+        QStringLiteral("count"), QString::number(defaults.MaxPerAddress));
+    const QCommandLineOption idleTimeout(
+        QStringLiteral("idle-timeout"),
+        QStringLiteral("Seconds a connection may send and take nothing before it is closed "
+                       "(default %1).")
+            .arg(defaults.IdleTimeoutMs / 1000),
+        QStringLiteral("seconds"), QString::number(defaults.IdleTimeoutMs / 1000));
+    const QCommandLineOption frameTimeout(
+        QStringLiteral("frame-timeout"),
+        QStringLiteral("Seconds a request may take to arrive whole once begun (default %1).")
+            .arg(defaults.FrameTimeoutMs / 1000),
+        QStringLiteral("seconds"), QString::number(defaults.FrameTimeoutMs / 1000));
+    parser.addOptions(
+        {ini, files, bind, keyFile, maxConnections, maxPerAddress, idleTimeout, frameTimeout});
     parser.addPositionalArgument(QStringLiteral("port"),
                                  QStringLiteral("TCP port, 0 for any free one."));
     parser.process(app);
@@ -66,6 +91,22 @@ int main(int argc, char* argv[]) {
     const QHostAddress address(parser.value(bind));
     if (address.isNull())
         return refuse(QStringLiteral("\"%1\" is no address to listen on.").arg(parser.value(bind)));
+    // Whole numbers from 1 to `most`; 0 when the option's value is none.
+    const auto limit = [&parser](const QCommandLineOption& option, qint32 most) {
+        bool valid = false;
+        const qint32 value = parser.value(option).toInt(&valid);
+        return valid && value >= 1 && value <= most ? value : 0;
+    };
+    ServerLimits limits;
+    limits.MaxConnections = limit(maxConnections, 100000);
+    limits.MaxPerAddress = limit(maxPerAddress, 100000);
+    limits.IdleTimeoutMs = limit(idleTimeout, 86400) * 1000;
+    limits.FrameTimeoutMs = limit(frameTimeout, 86400) * 1000;
+    if (limits.MaxConnections == 0 || limits.MaxPerAddress == 0 || limits.IdleTimeoutMs == 0 ||
+        limits.FrameTimeoutMs == 0)
+        return refuse(
+            QStringLiteral("the connection limits and time-outs are whole numbers from "
+                           "1 (see --help)."));
     if (parser.isSet(keyFile))
         KxRtxOle::Utility::SetCredentialKeyFile(parser.value(keyFile));
 
@@ -84,7 +125,7 @@ int main(int argc, char* argv[]) {
     const QString fileRoot =
         parser.isSet(files) ? QDir(parser.value(files)).absolutePath() : QString();
     RetrievalService service(registry, fileRoot, temp.path());
-    RetrievalServer server(service);
+    RetrievalServer server(service, limits);
     QString error;
     if (server.Listen(address, static_cast<quint16>(port), error))
         return refuse(QStringLiteral("cannot listen on %1:%2: %3")

@@ -1,0 +1,374 @@
+// qrsearch: the catalogue from the command line, for checking catalogues and for benchmarks. It
+// logs on as the program does (an INI file whose section "QREGISTRY" names the registry, and the
+// program's logon switches) and then runs one query form, or browses one index, and prints the
+// result as text or JSON. See docs/qrsearch.md.
+//
+//   qrsearch --ini FILE [/LOG=user /PWD=password /DB=name ...] [--db NAME]
+//            (--query FORM [--row [OR:]FIELD=VALUE[*]]... | --browse NAME [--from KEY])
+//            [--records N] [--keys N] [--fields] [--json]
+//
+// The exit status is 0 when the command ran (also with no hits), 1 with the error text on
+// standard error otherwise.
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <memory>
+
+#include "client/database/qlcBrowse.h"
+#include "client/database/qlcContext.h"
+#include "client/database/qlcModuleBrowse.h"
+#include "client/database/qlcModuleRecord.h"
+#include "client/database/qlcModuleUnimarc.h"
+#include "client/database/qlcRecord.h"
+#include "client/query/QueryContext.h"
+#include "client/query/qlcModuleQueryRun.h"
+#include "platform/rtx/Bloom.h"
+#include "platform/rtx/Constants.h"
+#include "platform/rtx/UtilityCodec.h"
+#include "platform/rtx/UtilityErrors.h"
+#include "platform/rtx/UtilityText.h"
+#include "platform/session/Database.h"
+#include "platform/session/QueryField.h"
+#include "platform/session/QueryForm.h"
+#include "platform/session/Registry.h"
+#include "platform/session/TableDef.h"
+
+namespace {
+
+// The ISBD areas, in the order a record shows them.
+constexpr qint32 kIsbdAreas[] = {200, 205, 206, 207, 208, 210, 211, 215, 225, 230};
+// The table a query's records are read from when the database has several: the first one.
+constexpr qint32 kFirstItem = 1;
+
+int refuse(const QString& text) {
+    std::fprintf(stderr, "qrsearch: %s\n", qPrintable(text));
+    return 1;
+}
+
+int failed(const QString& what) {
+    const QString reason = KxRtxOle::Utility::LastErrorDescription();
+    return refuse(reason.isEmpty() ? what : what + QStringLiteral(": ") + reason);
+}
+
+QString text(const QByteArray& stored) {
+    return KxRtxOle::Utility::FromCp1252(stored);
+}
+
+void print(const QString& line) {
+    std::printf("%s\n", line.toUtf8().constData());
+}
+
+KxRegSvr::Database* databaseNamed(const QString& name) {
+    KxRegSvr::Registry* registry = KxRegSvr::Registry::Instance();
+    if (registry == nullptr || !registry->Databases().Exists(name))
+        return nullptr;
+    return registry->Databases().Item(name)->get();
+}
+
+// One row of the form from "[AND:|OR:]FIELD=VALUE[*]"; FIELD is a field's name or number.
+bool parseRow(const QueryContext& context, const QString& form, const QString& db,
+              const QString& spec, QueryArgRecord& row, QString& error) {
+    QString rest = spec;
+    row.Conj = QueryConjAnd;
+    if (rest.startsWith(QStringLiteral("OR:"), Qt::CaseInsensitive)) {
+        row.Conj = QueryConjOr;
+        rest = rest.mid(3);
+    } else if (rest.startsWith(QStringLiteral("AND:"), Qt::CaseInsensitive)) {
+        rest = rest.mid(4);
+    }
+    const qsizetype equals = rest.indexOf(QLatin1Char('='));
+    if (equals <= 0) {
+        error = QStringLiteral("\"%1\" is no FIELD=VALUE row.").arg(spec);
+        return true;
+    }
+    const qint32 ordinal =
+        qlcModule::QueryFieldOrdinal(context.Catalog, form, rest.left(equals).trimmed(), db);
+    if (ordinal <= 0) {
+        error = QStringLiteral("the form \"%1\" has no field \"%2\".")
+                    .arg(form, rest.left(equals).trimmed());
+        return true;
+    }
+    row.FieldNo = ordinal;
+    // The index the field searches, as the query page names it in its rows.
+    if (const KxRegSvr::Database* database = databaseNamed(db);
+        database != nullptr && database->QueryForms.Exists(form)) {
+        const KxRegSvr::QueryForm& definition = **database->QueryForms.Item(form);
+        if (const auto* field = definition.Fields.Item(ordinal); field != nullptr && *field)
+            row.Indexes = (*field)->Tables;
+    }
+    row.Cmp = QueryCmpEqual;
+    QString value = rest.mid(equals + 1);
+    if (value.endsWith(QLatin1Char('*'))) {
+        row.Trunc = -1;
+        value.chop(1);
+    }
+    row.Value = value + QChar(0);
+    return false;
+}
+
+// The display format of a record set: the table's first; records are read through it.
+bool firstFormat(const qlcContext&, qlcRecord& record, qint32& recFormat, qint32,
+                 const QString& dbName) {
+    KxRegSvr::Database* database = databaseNamed(dbName);
+    if (database == nullptr || !database->Tables.Exists(record.Name))
+        return true;
+    const KxRegSvr::TableDef& table = **database->Tables.Item(record.Name);
+    if (table.Formats.Count() < 1)
+        return true;
+    record.Format = (*table.Formats.Item(kFirstItem))->Number;
+    recFormat = record.Format;
+    return false;
+}
+
+QJsonObject isbdOf(qlcRecord& record, const QString& db) {
+    QJsonObject areas;
+    for (qint32 area : kIsbdAreas) {
+        QJsonObject subfields;
+        for (char letter = 'a'; letter <= 'z'; ++letter) {
+            QJsonArray values;
+            for (qint32 occ = 1;; ++occ) {
+                QByteArray value;
+                qint32 tag = area;
+                quint8 code = static_cast<quint8>(letter);
+                qint32 format = 0;
+                if (qlcModule::RecordIsbdFieldLoad(record, value, tag, code, occ, format, db) !=
+                        0 ||
+                    value.isEmpty())
+                    break;
+                values.append(text(value));
+            }
+            if (!values.isEmpty())
+                subfields.insert(QString(QLatin1Char(letter)), values);
+        }
+        if (!subfields.isEmpty())
+            areas.insert(QString::number(area), subfields);
+    }
+    return areas;
+}
+
+QJsonArray fieldsOf(const qlcRecord& record) {
+    QJsonArray fields;
+    for (qint32 i = 1; i <= record.FieldsCount(); ++i) {
+        fields.append(QJsonArray{record.FieldTag(i), text(record.FieldValue(i))});
+    }
+    return fields;
+}
+
+void printRecord(const QJsonObject& r) {
+    print(QStringLiteral("record %1").arg(r.value(QStringLiteral("number")).toInt()));
+    const QJsonObject isbd = r.value(QStringLiteral("isbd")).toObject();
+    for (auto area = isbd.begin(); area != isbd.end(); ++area) {
+        QString line = QStringLiteral("  ") + area.key();
+        const QJsonObject subfields = area.value().toObject();
+        for (auto s = subfields.begin(); s != subfields.end(); ++s) {
+            for (const QJsonValue v : s.value().toArray())
+                line += QStringLiteral(" $") + s.key() + QLatin1Char(' ') + v.toString();
+        }
+        print(line);
+    }
+    for (const QJsonValue f : r.value(QStringLiteral("fields")).toArray()) {
+        const QJsonArray pair = f.toArray();
+        print(QStringLiteral("  %1 %2").arg(pair.at(0).toInt(), 5).arg(pair.at(1).toString()));
+    }
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("qrsearch"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Runs a query form or browses an index of a catalogue. Logon switches "
+                       "(/LOG=, /PWD=, /DB=, /CFG=, /KXR=, /ALONE) follow the options."));
+    parser.addHelpOption();
+    const QCommandLineOption ini(
+        QStringLiteral("ini"),
+        QStringLiteral("INI file whose section QREGISTRY names the registry (required)."),
+        QStringLiteral("file"));
+    const QCommandLineOption db(QStringLiteral("db"),
+                                QStringLiteral("Database (default: the session's current one)."),
+                                QStringLiteral("name"));
+    const QCommandLineOption query(QStringLiteral("query"), QStringLiteral("Query form to run."),
+                                   QStringLiteral("form"));
+    const QCommandLineOption row(
+        QStringLiteral("row"),
+        QStringLiteral("A row of the form: [OR:]FIELD=VALUE, \"*\" at the end truncates. "
+                       "Without rows only the hidden fields run."),
+        QStringLiteral("row"));
+    const QCommandLineOption browse(QStringLiteral("browse"),
+                                    QStringLiteral("Browse list (index) to list keys of."),
+                                    QStringLiteral("name"));
+    const QCommandLineOption from(QStringLiteral("from"),
+                                  QStringLiteral("Key the listing starts at (first at or above)."),
+                                  QStringLiteral("key"));
+    const QCommandLineOption keys(QStringLiteral("keys"),
+                                  QStringLiteral("Keys to list (default 20)."), QStringLiteral("n"),
+                                  QStringLiteral("20"));
+    const QCommandLineOption records(QStringLiteral("records"),
+                                     QStringLiteral("Records of the result to print (default 10)."),
+                                     QStringLiteral("n"), QStringLiteral("10"));
+    const QCommandLineOption table(
+        QStringLiteral("table"),
+        QStringLiteral("Record table the hits are read from (default: the database's first)."),
+        QStringLiteral("name"));
+    const QCommandLineOption fields(QStringLiteral("fields"),
+                                    QStringLiteral("Print every field, not the ISBD areas."));
+    const QCommandLineOption json(QStringLiteral("json"), QStringLiteral("Print JSON."));
+    parser.addOptions({ini, db, query, row, browse, from, keys, records, table, fields, json});
+    parser.addPositionalArgument(QStringLiteral("switches"),
+                                 QStringLiteral("Logon switches, as the program takes them."),
+                                 QStringLiteral("[/LOG=user /PWD=password ...]"));
+    parser.process(app);
+
+    if (!parser.isSet(ini))
+        return refuse(QStringLiteral("--ini is required (see --help)."));
+    if (parser.isSet(query) == parser.isSet(browse))
+        return refuse(QStringLiteral("give either --query or --browse (see --help)."));
+    bool ok = false;
+    const qint32 keyCount = parser.value(keys).toInt(&ok);
+    if (!ok || keyCount < 0)
+        return refuse(QStringLiteral("--keys takes a number."));
+    const qint32 recordCount = parser.value(records).toInt(&ok);
+    if (!ok || recordCount < 0)
+        return refuse(QStringLiteral("--records takes a number."));
+
+    QTemporaryDir temp;
+    if (!temp.isValid())
+        return refuse(QStringLiteral("no temporary folder: %1").arg(temp.errorString()));
+
+    KxRegSvr::Registry registry;
+    KxRegSvr::Registry::SetInstance(&registry);
+    // Ends the session whichever way the command ends.
+    const std::unique_ptr<KxRegSvr::Registry, void (*)(KxRegSvr::Registry*)> session(
+        &registry, [](KxRegSvr::Registry* r) {
+            r->Logoff();
+            KxRegSvr::Registry::SetInstance(nullptr);
+        });
+    if (registry.LogonSession(parser.value(ini), QStringLiteral("QREGISTRY"), 0, 0,
+                              QStringLiteral("QRSEARCH"),
+                              parser.positionalArguments().join(QLatin1Char(' '))))
+        return failed(QStringLiteral("logon failed"));
+
+    QueryContext context;
+    context.Catalog.Registry = &registry;
+    context.Catalog.TempDir = temp.path();
+    context.Catalog.RecordFormatSet = firstFormat;
+    const QString dbName = parser.isSet(db) ? parser.value(db) : registry.CurrentDatabaseName();
+    KxRegSvr::Database* database = databaseNamed(dbName);
+    if (database == nullptr)
+        return refuse(QStringLiteral("no database \"%1\".").arg(dbName));
+
+    QJsonObject out;
+    if (parser.isSet(browse)) {
+        qlcBrowse list;
+        if (qlcModule::BrowseOpen(context.Catalog, parser.value(browse), 0, list, {}, dbName, {}))
+            return failed(QStringLiteral("cannot open the list \"%1\"").arg(parser.value(browse)));
+        qint32 key = list.NextItem(0);
+        if (parser.isSet(from)) {
+            QString sought = parser.value(from);
+            key = qlcModule::BrowseSeek(context.Catalog, list, sought, 0, dbName,
+                                        qlcModule::SeekAtLeast);
+            if (key == KxRtxOle::Constants::ErrorValue)
+                return failed(QStringLiteral("the key search failed"));
+        }
+        QJsonArray rows;
+        for (qint32 n = 0; key > 0 && n < keyCount; ++n, key = list.NextItem(key)) {
+            qint32 item = key;
+            QByteArray value;
+            qint32 occs = 0;
+            QString name = dbName;
+            if (list.LoadKey(item, value, occs, &name))
+                return failed(QStringLiteral("cannot read key %1").arg(key));
+            rows.append(QJsonObject{{QStringLiteral("number"), key},
+                                    {QStringLiteral("key"), text(value)},
+                                    {QStringLiteral("occurrences"), occs}});
+        }
+        out.insert(QStringLiteral("keys"), rows);
+        if (parser.isSet(json)) {
+            std::printf("%s", QJsonDocument(out).toJson().constData());
+        } else {
+            for (const QJsonValue r : rows) {
+                const QJsonObject o = r.toObject();
+                print(QStringLiteral("%1\t%2\t%3")
+                          .arg(o.value(QStringLiteral("number")).toInt())
+                          .arg(o.value(QStringLiteral("occurrences")).toInt())
+                          .arg(o.value(QStringLiteral("key")).toString()));
+            }
+        }
+        return 0;
+    }
+
+    const QString form = parser.value(query);
+    QueryArgs args;
+    args.emplace_back();
+    for (const QString& spec : parser.values(row)) {
+        QString error;
+        if (parseRow(context, form, dbName, spec, QueryArgAdd(args), error))
+            return refuse(error);
+    }
+    KxRtxOle::Bloom result;
+    const qint32 hits = qlcModule::QueryRun(context, form, args, result, dbName, nullptr, 0);
+    if (hits < 0)
+        return failed(QStringLiteral("the query failed"));
+    out.insert(QStringLiteral("hits"), hits);
+    QJsonArray rowsOut;
+    for (qint32 r = 1; r <= QueryArgCount(args); ++r) {
+        const QueryArgRecord& a = args[static_cast<size_t>(r)];
+        rowsOut.append(QJsonObject{{QStringLiteral("field"), a.FieldNo},
+                                   {QStringLiteral("value"), KxRtxOle::Utility::TextToNul(a.Value)},
+                                   {QStringLiteral("hits"), a.Hits},
+                                   {QStringLiteral("total"), a.Total}});
+    }
+    out.insert(QStringLiteral("rows"), rowsOut);
+
+    QJsonArray recordsOut;
+    if (recordCount > 0 && hits > 0) {
+        const QString tableName = parser.isSet(table) ? parser.value(table)
+                                  : database->Tables.Count() > 0
+                                      ? (*database->Tables.Item(kFirstItem))->Name
+                                      : QString();
+        std::shared_ptr<qlcRecord> set;
+        qint32 format = 0;
+        if (qlcModule::RecordOpen(context.Catalog, tableName, qlcModule::RecordOpenNoSets, set, {},
+                                  format, dbName))
+            return failed(QStringLiteral("cannot open the records \"%1\"").arg(tableName));
+        qint32 n = 0;
+        for (qint32 recNo = result.NextMember(0); recNo > 0 && n < recordCount;
+             recNo = result.NextMember(recNo), ++n) {
+            QString name = dbName;
+            if (set->Read(recNo, 0, &name))
+                return failed(QStringLiteral("cannot read record %1").arg(recNo));
+            QJsonObject r{{QStringLiteral("number"), recNo}};
+            if (parser.isSet(fields))
+                r.insert(QStringLiteral("fields"), fieldsOf(*set));
+            else
+                r.insert(QStringLiteral("isbd"), isbdOf(*set, dbName));
+            recordsOut.append(r);
+        }
+    }
+    out.insert(QStringLiteral("records"), recordsOut);
+
+    if (parser.isSet(json)) {
+        std::printf("%s", QJsonDocument(out).toJson().constData());
+        return 0;
+    }
+    print(QStringLiteral("%1 hits").arg(hits));
+    for (const QJsonValue r : rowsOut) {
+        const QJsonObject o = r.toObject();
+        print(QStringLiteral("  row field %1 \"%2\": %3 hits, %4 in all")
+                  .arg(o.value(QStringLiteral("field")).toInt())
+                  .arg(o.value(QStringLiteral("value")).toString())
+                  .arg(o.value(QStringLiteral("hits")).toInt())
+                  .arg(o.value(QStringLiteral("total")).toInt()));
+    }
+    for (const QJsonValue r : recordsOut)
+        printRecord(r.toObject());
+    return 0;
+}
