@@ -8,6 +8,7 @@
 // The layout of the fuzz inputs, shared by the targets and the seed writer.
 //
 // fuzz_unpack: reader options (4 bytes), signal tag (4 bytes), then the packed buffer.
+// fuzz_query_expr: the bytes as UTF-8 text, one query expression.
 // fuzz_keys:   mode byte (bit 0: version 798, else 800), index file length L (4 bytes), the L
 //              bytes of the index file, then the key-list file.
 namespace FuzzInput {

@@ -6,12 +6,14 @@
 #include "client/loans/qlcModuleLoans.h"
 #include "client/present/qlcModuleFormat.h"
 #include "client/present/qlcModuleRecordPage.h"
+#include "client/query/QueryContext.h"
 #include "client/query/qSrv.h"
 #include "client/startup/modAppMsg.h"
 #include "client/startup/qlcGlobals.h"
 #include "client/startup/qlcModuleBoxes.h"
 #include "client/startup/qlcModuleMasters.h"
 #include "client/startup/qlcModuleRemoteFiles.h"
+#include "client/startup/qlcModuleShared.h"
 #include "client/startup/qlcModuleStart.h"
 #include "common/DvRtxExtra.h"
 #include "common/RunTime.h"
@@ -104,6 +106,22 @@ QString CommandLineForLog(const QString& cmdLine) {
     return Utility::ComposeCommandLine(switches);
 }
 
+namespace {
+
+// What the session's query server works with: the session's catalogue context, the record
+// formats (its record sets choose one) and the debug log.
+QueryContext QueryServerContext(qlcGlobals& globals) {
+    QueryContext context;
+    context.Catalog = globals.Catalog;
+    if (!context.Catalog.RecordFormatSet)
+        InstallRecordFormatSet(context.Catalog, globals.FormatServers, globals.ComponentFactory);
+    context.DebugFlag = globals.DebugFlag;
+    context.DebugLogWrite = [&globals](const QString& line) { DebugLogWrite(globals, line); };
+    return context;
+}
+
+}  // namespace
+
 bool ClientLog(qlcGlobals& globals, const QString& iniFile, const QString& appSection,
                qint32 options, const QString& cmdLine, qint32 rights, qint32 optionsOff,
                qint32 rightsOff) {
@@ -163,8 +181,8 @@ bool ClientLog(qlcGlobals& globals, const QString& iniFile, const QString& appSe
             return true;
     }
 
-    globals.QueryServer = std::make_shared<qSrv>();
     SessionContextSet(globals);
+    globals.QueryServer = std::make_shared<qSrv>(QueryServerContext(globals), globals.FilterPath);
 
     if ((optionWord & kLogonLoans) != 0) {
         QString errors;

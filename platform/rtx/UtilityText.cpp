@@ -145,6 +145,16 @@ QString ZeroPad(qint64 value, qint32 width) {
     return out + digits;
 }
 
+QString TrimBlanks(const QString& text) {
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && text.at(first) == u' ')
+        ++first;
+    while (last > first && text.at(last - 1) == u' ')
+        --last;
+    return text.mid(first, last - first);
+}
+
 QString TrimTrailing(const QString& text, const QString& suffix) {
     if (suffix.isEmpty() || !text.endsWith(suffix))
         return text;

@@ -45,6 +45,9 @@ void NormalizeText(QString& text);
 // (ZeroPad(7, 2) gives "07"); a longer number is not cut.
 [[nodiscard]] QString ZeroPad(qint64 value, qint32 width);
 
+// The text without the blanks (spaces only, not TABs or line ends) at either end.
+[[nodiscard]] QString TrimBlanks(const QString& text);
+
 // The text without one trailing `suffix` (a character or several), when it ends with it.
 [[nodiscard]] QString TrimTrailing(const QString& text, const QString& suffix);
 

@@ -10,6 +10,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "platform/ui/widgets/TwipsGeometry.h"
+
 namespace {
 
 constexpr int kWidth = 403;   // 6045 twips
@@ -63,6 +65,7 @@ KxrSelectView::KxrSelectView(qlcGlobals& globals, QWidget* parent)
     layout->addWidget(label);
     layout->addWidget(list_);
     layout->addLayout(buttons);
+    TwipsGeometry::FitToText(*this);
 }
 
 KxrSelectView::~KxrSelectView() = default;

@@ -12,15 +12,14 @@
 #include <QStyle>
 
 #include "platform/rtx/Err.h"
+#include "platform/ui/widgets/TwipsGeometry.h"
 
 namespace {
 
 constexpr int kTwips = MsgFrm::kTwipsPerPixel;
+static_assert(kTwips == TwipsGeometry::kTwipsPerPixel);
 
-QRect ToPixels(const QRect& twips) {
-    return {twips.x() / kTwips, twips.y() / kTwips, twips.width() / kTwips,
-            twips.height() / kTwips};
-}
+using TwipsGeometry::ToPixels;
 
 Qt::Alignment AlignmentOf(qint32 alignment) {
     switch (alignment) {
@@ -126,6 +125,7 @@ MsgFrmView::MsgFrmView(MsgFrm& form, int tickMs, QWidget* parent)
     text_->setGeometry(ToPixels(layout.Text));
     for (qsizetype i = 0; i < buttons_.size(); ++i)
         buttons_[i]->setGeometry(ToPixels(layout.Buttons[i]));
+    TwipsGeometry::FitToText(*this);
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());

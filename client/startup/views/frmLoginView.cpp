@@ -6,47 +6,47 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include "platform/ui/widgets/TwipsGeometry.h"
+
 namespace {
 
-// Sizes and places come in twips, at 15 twips a pixel.
-QRect Twips(int left, int top, int width, int height) {
-    return {left / 15, top / 15, width / 15, height / 15};
-}
+using TwipsGeometry::ToPixels;
 
 }  // namespace
 
 frmLoginView::frmLoginView(QWidget* parent) : QDialog(parent) {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(Twips(0, 0, 4245, 2760).size());
+    setFixedSize(ToPixels(0, 0, 4245, 2760).size());
     setModal(true);
 
     auto* label2 = new QLabel(QStringLiteral("Per accedere al server è necessario specificare il "
                                              "nome utente e la password:"),
                               this);
     label2->setWordWrap(true);
-    label2->setGeometry(Twips(90, 30, 4095, 435));
+    label2->setGeometry(ToPixels(90, 30, 4095, 435));
 
     const QString captions[3] = {QStringLiteral("&Username:"), QStringLiteral("&Password:"),
                                  QStringLiteral("U&RL:")};
     for (int i = 0; i < 3; ++i) {
         auto* edit = new QLineEdit(this);
         edit->setMaxLength(frmLogin::kMaxLength);
-        edit->setGeometry(Twips(1080, 630 + 390 * i, 2955, 285));
+        edit->setGeometry(ToPixels(1080, 630 + 390 * i, 2955, 285));
         auto* label = new QLabel(captions[i], this);
-        label->setGeometry(Twips(180, 690 + 390 * i, 765, 195));
+        label->setGeometry(ToPixels(180, 690 + 390 * i, 765, 195));
         label->setBuddy(edit);
         text1_[i] = edit;
     }
     text1_[frmLogin::kPassword]->setEchoMode(QLineEdit::Password);
 
     auto* ok = new QPushButton(QStringLiteral("&OK"), this);
-    ok->setGeometry(Twips(975, 2010, 1095, 375));
+    ok->setGeometry(ToPixels(975, 2010, 1095, 375));
     ok->setDefault(true);
     auto* cancel = new QPushButton(QStringLiteral("&Annulla"), this);
-    cancel->setGeometry(Twips(2175, 2010, 1095, 375));
+    cancel->setGeometry(ToPixels(2175, 2010, 1095, 375));
     connect(ok, &QPushButton::clicked, this, [this] { click(frmLogin::kOk); });
     connect(cancel, &QPushButton::clicked, this, [this] { click(frmLogin::kCancel); });
+    TwipsGeometry::FitToText(*this);
 }
 
 std::unique_ptr<frmLoginPort> frmLoginView::New() {
