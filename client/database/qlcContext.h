@@ -30,6 +30,11 @@ struct qlcContext final {
     std::function<bool(const qlcContext& context, qlcRecord& Record, qint32& RecFormat,
                        qint32 OutputType, const QString& DbName)>
         RecordFormatSet;
+    // Record presentation's page writer (qlcModule::RecordShow): writes the current record of
+    // Record as its record page; true on failure (recorded). None: no record page is written.
+    std::function<bool(qlcRecord& Record, qint32 Flags, QString* FileName, qint32& RecFormat,
+                       const QString& DbName, QString& FrameFile)>
+        RecordShow;
     // The value of configuration patch `name` (the start-up's Patches); nullopt when the
     // configuration has none. None: no patch is in force.
     std::function<std::optional<QString>(const QString& name)> Patch;

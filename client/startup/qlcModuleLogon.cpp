@@ -5,6 +5,7 @@
 #include "client/database/RemoteIndexReader.h"
 #include "client/loans/qlcModuleLoans.h"
 #include "client/present/qlcModuleFormat.h"
+#include "client/present/qlcModuleRecordPage.h"
 #include "client/query/QueryContext.h"
 #include "client/query/qSrv.h"
 #include "client/startup/modAppMsg.h"
@@ -69,6 +70,15 @@ void SessionContextSet(qlcGlobals& globals) {
     if (globals.Settings != nullptr)
         context.TempDir = globals.Settings->TempDir();
     context.ScreenPointer = globals.ScreenPointer;
+    // Record sets choose their formats and write their pages with the session's servers.
+    qlcModule::InstallRecordFormatSet(context, globals.FormatServers, globals.ComponentFactory);
+    PresentContext present;
+    present.FormatServers = &globals.FormatServers;
+    present.Factory = globals.ComponentFactory;
+    if (globals.Registry != nullptr)
+        present.HtmlFontSize = static_cast<float>(globals.Registry->Config().HtmlFontSize);
+    present.ActivityLogFile = FullLogName(globals);
+    qlcModule::InstallRecordShow(context, present);
     // Every page, list and record set of a remote database then finds its files on the server.
     InstallRemoteFileHooks(globals, context);
 }

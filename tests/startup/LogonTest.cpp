@@ -258,9 +258,14 @@ TEST(LogonTest, LogonHandsTheCatalogueItsSessionAndRemoteTransfers) {
     EXPECT_EQ(env.globals.Catalog.TempDir, env.globals.Settings->TempDir());
     EXPECT_TRUE(env.globals.Catalog.FilterDownLoad);
     EXPECT_TRUE(env.globals.Catalog.DownLoadFile);
+    // Record sets of the session choose formats and write their pages through record
+    // presentation.
+    EXPECT_TRUE(env.globals.Catalog.RecordFormatSet);
+    EXPECT_TRUE(env.globals.Catalog.RecordShow);
     (void)qlcModule::ClientEnd(env.globals);
     EXPECT_EQ(env.globals.Catalog.Registry, nullptr);
     EXPECT_FALSE(env.globals.Catalog.DownLoadFile);
+    EXPECT_FALSE(env.globals.Catalog.RecordShow);
 }
 
 // --- The retrieval server at the logon --------------------------------------------------------
