@@ -479,8 +479,9 @@ TEST(FrameCreateTempTest, WritesTheFramesetLines) {
         ASSERT_FALSE(qlcModule::FrameCreateTemp(dir.path(), file,
                                                 QStringLiteral("http://x/a?b=1&c=\"|A;b.htm|B"),
                                                 c.cols, c.rows, c.scrolling));
-        if (!previous.isEmpty())
+        if (!previous.isEmpty()) {
             EXPECT_FALSE(QFileInfo::exists(previous));  // the page it replaced
+        }
         QFile page(file);
         ASSERT_TRUE(page.open(QIODevice::ReadOnly));
         EXPECT_EQ(page.readAll(), c.expected);
