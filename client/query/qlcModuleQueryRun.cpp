@@ -50,16 +50,6 @@ bool passOn(const QString& source) {
     return true;
 }
 
-QString trimBlanks(const QString& text) {
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && text.at(first) == u' ')
-        ++first;
-    while (last > first && text.at(last - 1) == u' ')
-        --last;
-    return text.mid(first, last - first);
-}
-
 QString trimLeadingBlanks(const QString& text) {
     qsizetype first = 0;
     while (first < text.size() && text.at(first) == u' ')
@@ -274,7 +264,7 @@ bool LocalQuery::hiddenRows(QueryArgs& source) const {
             continue;
         const KxRegSvr::TextItems& captions = f->Captions.Items;
         const QString condition = captions.Count() > 0 && *captions.Item(1)
-                                      ? trimBlanks((*captions.Item(1))->Desc)
+                                      ? KxRtxOle::Utility::TrimBlanks((*captions.Item(1))->Desc)
                                       : QString();
         if (condition.isEmpty())
             continue;
