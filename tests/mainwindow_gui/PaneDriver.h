@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTest>
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWindow>
 #include <functional>
+#include <memory>
+#include <optional>
 
 #include "client/mainwindow/views/MainFrmView.h"
 #include "platform/browser/webengine/WebEnginePane.h"
@@ -31,21 +34,28 @@ inline bool WaitFor(const std::function<bool()>& done, int ms = 20000) {
 }
 
 // Clicks with the mouse in the middle of the first element of the main window's page that
-// `selector` (CSS) finds.
+// `selector` (CSS) finds. The pane's address changes before the new document is parsed, so the
+// element is looked for again until it is there.
 inline void ClickInPage(MainFrmView& view, const QString& selector) {
-    QVariant box;
-    bool answered = false;
-    view.Pane().page()->runJavaScript(
-        QStringLiteral("(function(){var r=document.querySelector(%1).getBoundingClientRect();"
-                       "return [r.left + r.width / 2, r.top + r.height / 2];})()")
-            .arg(QLatin1Char('\'') + selector + QLatin1Char('\'')),
-        [&](const QVariant& v) {
-            box = v;
-            answered = true;
-        });
-    ASSERT_TRUE(WaitFor([&] { return answered; }));
-    const QVariantList xy = box.toList();
-    ASSERT_EQ(xy.size(), 2) << selector.toStdString();
+    const QString script = QStringLiteral(
+                               "(function(){var e=document.querySelector(%1);if(!e)return null;"
+                               "var r=e.getBoundingClientRect();"
+                               "return [r.left + r.width / 2, r.top + r.height / 2];})()")
+                               .arg(QLatin1Char('\'') + selector + QLatin1Char('\''));
+    QVariantList xy;
+    QElapsedTimer clock;
+    clock.start();
+    while (xy.size() != 2 && clock.elapsed() < 20000) {
+        // The answer may come after a time-out: it lands in storage the callback shares.
+        const auto box = std::make_shared<std::optional<QVariant>>();
+        view.Pane().page()->runJavaScript(script, [box](const QVariant& v) { *box = v; });
+        if (WaitFor([&] { return box->has_value(); }, 5000))
+            xy = (*box)->toList();
+        if (xy.size() != 2)
+            WaitFor([] { return false; }, 50);
+    }
+    const bool found = xy.size() == 2;
+    ASSERT_TRUE(found) << selector.toStdString();
     const QPoint at = view.Pane().mapTo(&view, QPoint(xy[0].toInt(), xy[1].toInt()));
     QTest::mouseClick(view.windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
 }
