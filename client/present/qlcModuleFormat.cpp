@@ -6,10 +6,10 @@
 #include "client/database/Uni2TagIncPack.h"
 #include "client/database/qlcContext.h"
 #include "client/database/qlcRecord.h"
-#include "client/present/KXCliModFontSize.h"
 #include "client/present/qlcModuleRecordPage.h"
 #include "common/DvRtxExtra.h"
 #include "common/RunTime.h"
+#include "platform/browser/HtmlZoom.h"
 #include "platform/components/Factory.h"
 #include "platform/components/FormatServer.h"
 #include "platform/rtx/UtilityErrors.h"
@@ -178,7 +178,7 @@ bool RecordServerPrepare(const PresentContext& Present, qlcRecord& Rec, const Kx
         failed = failed || registry->ParamSet(Params, QStringLiteral("@EXPNOOWN"), one);
     failed = failed || registry->ParamSet(
                            Params, QStringLiteral("@FONTSIZE"),
-                           QString::number(KXCliMod::FontSizeToHtmlRange(Present.HtmlFontSize)));
+                           QString::number(HtmlZoom::FontSizeToHtmlRange(Present.HtmlFontSize)));
     failed =
         failed || registry->ParamSet(Params, QStringLiteral("@LOGFILE"), Present.ActivityLogFile);
     if (failed)

@@ -13,9 +13,9 @@
 
 #include "client/database/qlcModuleRecord.h"
 #include "client/database/qlcRecord.h"
-#include "client/present/KXCliModFontSize.h"
 #include "client/present/qlcModuleFormat.h"
 #include "client/present/qlcModuleRecordPage.h"
+#include "platform/browser/HtmlZoom.h"
 #include "platform/components/Factory.h"
 #include "platform/components/FormatServer.h"
 #include "platform/rtx/UtilityCodec.h"
@@ -495,13 +495,13 @@ TEST(FrameCreateTempTest, WritesTheFramesetLines) {
 
 TEST(FontSizeTest, LevelsAndPointSizes) {
     for (qint32 level = 0; level <= 4; ++level)
-        EXPECT_EQ(KXCliMod::FontSizeToHtmlRange(KXCliMod::HtmlRangeToFontSize(level)), level);
-    EXPECT_EQ(KXCliMod::HtmlRangeToFontSize(0), 8.0F);
-    EXPECT_EQ(KXCliMod::HtmlRangeToFontSize(7), 8.0F);
-    EXPECT_EQ(KXCliMod::HtmlRangeToFontSize(3), 12.0F);
-    EXPECT_EQ(KXCliMod::FontSizeToHtmlRange(11.5F), 2);
-    EXPECT_EQ(KXCliMod::FontSizeToHtmlRange(8.99F), 0);
-    EXPECT_EQ(KXCliMod::FontSizeToHtmlRange(40.0F), 4);
+        EXPECT_EQ(HtmlZoom::FontSizeToHtmlRange(HtmlZoom::HtmlRangeToFontSize(level)), level);
+    EXPECT_EQ(HtmlZoom::HtmlRangeToFontSize(0), 8.0F);
+    EXPECT_EQ(HtmlZoom::HtmlRangeToFontSize(7), 8.0F);
+    EXPECT_EQ(HtmlZoom::HtmlRangeToFontSize(3), 12.0F);
+    EXPECT_EQ(HtmlZoom::FontSizeToHtmlRange(11.5F), 2);
+    EXPECT_EQ(HtmlZoom::FontSizeToHtmlRange(8.99F), 0);
+    EXPECT_EQ(HtmlZoom::FontSizeToHtmlRange(40.0F), 4);
 }
 
 }  // namespace
