@@ -14,18 +14,9 @@
 // toolbar's CLOSE and CLOSEALL, and makes the page's text larger.
 TEST(CommandRouterGuiTest, DemoWalkBackHomeAndZoom) {
     KxRegSvr::Registry registry;
-    ASSERT_FALSE(registry.LogonFile(QStringLiteral(QR_SOURCE_DIR "/demo/registry/registry.json"),
-                                    QStringLiteral("lettore"), QStringLiteral("lettore")))
-        << KxRtxOle::Utility::LastErrorText().toStdString();
     qlcGlobals globals;
-    globals.Registry = &registry;
-    globals.DebugFlag = true;  // no message hook in this test
     QList<qint32> closes;
-    globals.CloseWin = [&](qint32 mode, const KXRCONNECTION*) { closes.append(mode); };
-    KxRtxOle::Utility::SetMessageBoxHandler([](const QString& text, qint32, const QString&) {
-        ADD_FAILURE() << "message box: " << text.toStdString();
-        return 1;
-    });
+    ASSERT_NO_FATAL_FAILURE(DemoReaderGlobals(registry, globals, closes));
 
     MainFrmView view(globals);
     view.resize(800, 600);

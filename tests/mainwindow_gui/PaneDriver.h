@@ -13,7 +13,10 @@
 #include <optional>
 
 #include "client/mainwindow/views/MainFrmView.h"
+#include "client/startup/qlcGlobals.h"
 #include "platform/browser/webengine/WebEnginePane.h"
+#include "platform/rtx/UtilityErrors.h"
+#include "platform/session/Registry.h"
 
 // Waits, running the event loop, until `done` holds or `ms` have passed; whether it holds.
 inline bool WaitFor(const std::function<bool()>& done, int ms = 20000) {
@@ -58,4 +61,20 @@ inline void ClickInPage(MainFrmView& view, const QString& selector) {
     ASSERT_TRUE(found) << selector.toStdString();
     const QPoint at = view.Pane().mapTo(&view, QPoint(xy[0].toInt(), xy[1].toInt()));
     QTest::mouseClick(view.windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+}
+
+// Logs on to the demo as its reader and readies the program-wide values of a main-window test:
+// no message hook, the frame's closes noted in `closes`, and any message box a failure.
+inline void DemoReaderGlobals(KxRegSvr::Registry& registry, qlcGlobals& globals,
+                              QList<qint32>& closes) {
+    ASSERT_FALSE(registry.LogonFile(QStringLiteral(QR_SOURCE_DIR "/demo/registry/registry.json"),
+                                    QStringLiteral("lettore"), QStringLiteral("lettore")))
+        << KxRtxOle::Utility::LastErrorText().toStdString();
+    globals.Registry = &registry;
+    globals.DebugFlag = true;  // no message hook in these tests
+    globals.CloseWin = [&closes](qint32 mode, const KXRCONNECTION*) { closes.append(mode); };
+    KxRtxOle::Utility::SetMessageBoxHandler([](const QString& text, qint32, const QString&) {
+        ADD_FAILURE() << "message box: " << text.toStdString();
+        return 1;
+    });
 }
