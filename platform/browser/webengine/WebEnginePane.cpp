@@ -84,6 +84,11 @@ protected:
 
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message,
                                   int line, const QString& source) override {
+        const QLatin1String prefix(BrowserPane::kPageMessagePrefix);
+        if (message.startsWith(prefix)) {
+            pane_.NotifyPageMessage(message.mid(prefix.size()));
+            return;
+        }
         if (!pane_.Silent())
             QWebEnginePage::javaScriptConsoleMessage(level, message, line, source);
     }
@@ -151,4 +156,22 @@ bool WebEnginePane::SetZoomLevel(qint32 Level) {
 
 void WebEnginePane::CopySelection() {
     triggerPageAction(QWebEnginePage::Copy);
+}
+
+void WebEnginePane::RunScript(const QString& source, ScriptResult done) {
+    page()->runJavaScript(source, QWebEngineScript::MainWorld,
+                          [pane = QPointer<WebEnginePane>(this), done](const QVariant& result) {
+                              if (pane && done)
+                                  done(result);
+                          });
+}
+
+void WebEnginePane::AddPageScript(const QString& name, const QString& source) {
+    QWebEngineScript script;
+    script.setName(name);
+    script.setSourceCode(source);
+    script.setInjectionPoint(QWebEngineScript::DocumentReady);
+    script.setWorldId(QWebEngineScript::MainWorld);
+    script.setRunsOnSubFrames(false);
+    page()->scripts().insert(script);
 }

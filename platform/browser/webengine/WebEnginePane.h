@@ -25,6 +25,8 @@ public:
     [[nodiscard]] bool ZoomRange(qint32& Current, qint32& Low, qint32& High) const override;
     [[nodiscard]] bool SetZoomLevel(qint32 Level) override;
     void CopySelection() override;
+    void RunScript(const QString& source, ScriptResult done) override;
+    void AddPageScript(const QString& name, const QString& source) override;
 
 signals:
     // The same as the load-finished handler, for views and tests that wait on a signal.
