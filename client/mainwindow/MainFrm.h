@@ -6,12 +6,23 @@
 
 #include "client/mainwindow/ActionRecord.h"
 #include "client/navigation/qlcModuleStack.h"
+#include "client/query/QueryArgRecord.h"
 #include "client/startup/qlcModuleIdle.h"
 
 class ActionOpeners;
 class BrowserPane;
+class QueryFormSnapshot;
+class QueryIndexCache;
+struct QueryBackFileData;
+struct QueryContext;
 class QUrl;
 struct qlcGlobals;
+namespace KxRegSvr {
+class QueryForm;
+}
+namespace KxRtxOle {
+class Bloom;
+}
 
 // What the main window's logic needs of its window. The Qt view implements it; tests use a fake.
 class MainFrmPort {
@@ -146,6 +157,45 @@ public:
     // Always 0; a failure is recorded.
     qint16 FontChange(BrowserPane& Pane, bool Step, float& Size, qint32& Level);
 
+    // --- Query pages -----------------------------------------------------------------------
+    // Boolean results are failure flags, the reason recorded under "MainFrm.<procedure>".
+
+    // Reads the query page of the main pane into its query-form string and runs it through
+    // QueryExecute. Reading a page is asynchronous: the page's snapshot arrives later and the
+    // query runs then (a failure there takes the critical-error path); a QUERY while the last
+    // one waits for its page is dropped. `Quiet` (leaving a page that was never run) uses the
+    // snapshot the page last pushed and only saves the form; a page that is no query page is
+    // left alone.
+    [[nodiscard]] bool QueryExecuteScript(bool Quiet);
+    // Runs (or, quiet, only saves) a query-form string held in Rec.ActionArg: the rows are saved
+    // to the top frame's query back-file and, after a run, the hits to its browse's TidFile;
+    // then the list of hits opens, or the form's result page in the query's frame.
+    [[nodiscard]] bool QueryExecute(ActionRecord& Rec, bool Quiet);
+    // Opens the list of hits (action 8 over the browse named by Rec.ActionArg up to its first
+    // "&") above the query's frame, whose record-number and backup files are dropped after.
+    // Unless `KeepHistory`, the query frame's current page entry is taken off and put back.
+    [[nodiscard]] bool QueryResult(ActionRecord& Rec, bool KeepHistory = false);
+    // Writes the top frame's query back-file (a new ".TMP" name when it has none). A file that
+    // cannot be opened shows "10008=ERR QUERYSAVE", drops the frame's reference and is no
+    // failure. `LowBound` 0 stores entry 0 of `Records` too.
+    [[nodiscard]] bool QuerySave(const QueryArgs& Records, qint32 LowBound, bool ComboFlag,
+                                 const QString& FormName, qint32 HitCount);
+    // Reads the top frame's query back-file; error 20008 when the frame has none or it cannot
+    // be opened.
+    [[nodiscard]] bool QueryLoad(QueryBackFileData& Data);
+    // A query page pushed its snapshot (JSON) after the reader changed it.
+    void QueryFormPushed(const QString& Json);
+    // What the query engine runs the page's queries with: the session's catalogue, the debug log
+    // and the one index cache of this window.
+    QueryContext QueryEngineContext() const;
+    // The page script that pushes a query page's snapshot when the reader changes it (and an
+    // empty one when the page has loaded: the fields' lists are not filled yet, and what an
+    // earlier visit of the same page pushed is not this visit's). The program pushes again
+    // after filling a form, through the page's window.__qroveFormPush().
+    static const QString& QueryFormPushScript();
+    // How long QUERY waits for the page's snapshot.
+    static constexpr qint32 kQueryScriptTimeoutMs = 10000;
+
     // --- Command links and actions ------------------------------------------------------
 
     // Every navigation of a pane the window watches passes here before anything loads. A
@@ -207,6 +257,12 @@ private:
     void InstallCatalogContext();
     bool RunAction(ActionRecord& Rec, bool FromHtml, qint32 BrowseOptions, bool& Stop);
     bool SaveUnrunQuery();
+    bool QueryScriptContinue(const QueryFormSnapshot& Page, bool Quiet);
+    bool QueryShowResultPage(const KxRegSvr::QueryForm& Form, qint32 Hits);
+    bool QueryTidWrite(const KxRtxOle::Bloom& Result);
+    QString QueryDescription(const KxRegSvr::QueryForm& Form, const QueryArgs& Records,
+                             qint32 Members) const;
+    void QueryDebug(const QString& line) const;
     using Table = qint16 (MainFrm::*)(const QString&, const QString&, bool);
     // The commands the page views share, on the main pane; nullopt for another keyword.
     std::optional<qint16> CommonCommand(const QString& Cmd);
@@ -234,4 +290,11 @@ private:
     qint32 configureDepth_ = 0;
     // The link being run came from a trusted page.
     bool linkTrusted_ = false;
+    // The query page's snapshot as it last pushed it; QUERY waiting for a snapshot.
+    std::unique_ptr<QueryFormSnapshot> queryPagePush_;
+    bool queryScriptBusy_ = false;
+    quint32 queryScriptRequest_ = 0;
+    std::shared_ptr<QueryIndexCache> queryIndexCache_;
+    // Callbacks that may outlive the window test it before they touch it.
+    std::shared_ptr<char> alive_ = std::make_shared<char>();
 };

@@ -54,3 +54,15 @@ bool MainFrmOpeners::Back(qint32 Steps) {
 bool MainFrmOpeners::ExecuteCmd(const QString& Cmd, const QString& Arg, bool FromKeyboard) {
     return frm_.ExecuteCmd(Cmd, Arg, FromKeyboard) != 0;
 }
+
+bool MainFrmOpeners::QueryExecute(ActionRecord& Rec, qint32 Mode) {
+    return frm_.QueryExecute(Rec, Mode != 0);
+}
+
+bool MainFrmOpeners::QueryResult(ActionRecord& Rec) {
+    return frm_.QueryResult(Rec);
+}
+
+bool MainFrmOpeners::QueryExecuteScript(bool SaveOnly) {
+    return frm_.QueryExecuteScript(SaveOnly);
+}

@@ -16,6 +16,10 @@ public:
     [[nodiscard]] bool Back(qint32 Steps) override;
     [[nodiscard]] bool ExecuteCmd(const QString& Cmd, const QString& Arg,
                                   bool FromKeyboard) override;
+    // Query pages: MainFrm's own.
+    [[nodiscard]] bool QueryExecute(ActionRecord& Rec, qint32 Mode) override;
+    [[nodiscard]] bool QueryResult(ActionRecord& Rec) override;
+    [[nodiscard]] bool QueryExecuteScript(bool SaveOnly) override;
 
 private:
     MainFrm& frm_;
