@@ -172,7 +172,8 @@ public:
     // then the list of hits opens, or the form's result page in the query's frame.
     [[nodiscard]] bool QueryExecute(ActionRecord& Rec, bool Quiet);
     // Opens the list of hits (action 8 over the browse named by Rec.ActionArg up to its first
-    // "&") above the query's frame, whose record-number and backup files are dropped after.
+    // "&") above the query's frame, whose browse backup file is dropped after; its
+    // record-number file stays until the frame ends, for a later OPEN.
     // Unless `KeepHistory`, the query frame's current page entry is taken off and put back.
     [[nodiscard]] bool QueryResult(ActionRecord& Rec, bool KeepHistory = false);
     // Writes the top frame's query back-file (a new ".TMP" name when it has none). A file that
@@ -183,6 +184,41 @@ public:
     // Reads the top frame's query back-file; error 20008 when the frame has none or it cannot
     // be opened.
     [[nodiscard]] bool QueryLoad(QueryBackFileData& Data);
+    // The QUERY action: a new frame (unless Rec.Replay) showing the query page of the form
+    // Rec.ActionArg in the reader's language. `BackFile`, when given, becomes the frame's query
+    // back-file and the form is refilled from it once the page has loaded.
+    [[nodiscard]] bool OpenQuery(ActionRecord& Rec, const QString& BackFile);
+    // Opens the frame (unless a replay), checks the form and picks its page for the language
+    // (1-based `FileIndex`); no page: "37696=QRY INVALID MSG".
+    [[nodiscard]] bool QueryOpen(ActionRecord& Rec, qint32& FileIndex);
+    // Records the page in the top frame and navigates the main pane to it; a replay shows the
+    // frame's current page again (and refills its form when the frame has a back-file). A
+    // negative `FileIndex` takes the last one shown.
+    [[nodiscard]] bool QueryShow(ActionRecord& Rec, const QString& Caption, qint32& FileIndex);
+    // The window's set-up for the query form `FormName`.
+    [[nodiscard]] bool ConfigureQuery(const QString& FormName);
+    // OPEN of a result page: the list of hits over the browse its QRYRES element names (read
+    // from the page, so the list opens once the page has answered).
+    [[nodiscard]] bool QueryResultScript();
+    // UNDO of a query view: the frame's current page again, its form refilled from the frame's
+    // back-file when it has one.
+    [[nodiscard]] bool QueryRefresh();
+    // The query page has loaded (the page bridge's completion, action 2): fills every row's
+    // field list with the form's fields and, when a restore is pending, refills the rows from
+    // the frame's back-file (QueryRestore). The page answers later; a failure then shows the
+    // pending error. False once started.
+    [[nodiscard]] bool QueryCompleteHtml();
+    // Refills the page's rows from the top frame's back-file, which goes afterwards; no
+    // back-file shows "10007=ERR QUERYRESTORE" and is no failure.
+    [[nodiscard]] bool QueryRestore(const KxRegSvr::QueryForm& Form);
+    // The result page has loaded (the page bridge's completion, action 4): one row of its
+    // template per term of the frame's back-file, its hit count and browse name. The template
+    // is read from the page's source text. False once started; a failure shows the pending
+    // error.
+    [[nodiscard]] bool QueryResultCompleteHtml();
+    // The last file index QueryShow was given.
+    qint32 QueryShowLastFile = 0;
+
     // A query page pushed its snapshot (JSON) after the reader changed it.
     void QueryFormPushed(const QString& Json);
     // What the query engine runs the page's queries with: the session's catalogue, the debug log
@@ -263,6 +299,9 @@ private:
     QString QueryDescription(const KxRegSvr::QueryForm& Form, const QueryArgs& Records,
                              qint32 Members) const;
     void QueryDebug(const QString& line) const;
+    void QueryNameToPage(const QString& Name);
+    // Shows the pending error of a page completion that failed after its start.
+    void QueryCompletionFailed();
     using Table = qint16 (MainFrm::*)(const QString&, const QString&, bool);
     // The commands the page views share, on the main pane; nullopt for another keyword.
     std::optional<qint16> CommonCommand(const QString& Cmd);

@@ -66,3 +66,15 @@ bool MainFrmOpeners::QueryResult(ActionRecord& Rec) {
 bool MainFrmOpeners::QueryExecuteScript(bool SaveOnly) {
     return frm_.QueryExecuteScript(SaveOnly);
 }
+
+bool MainFrmOpeners::OpenQuery(ActionRecord& Rec, const QString& BackFile) {
+    return frm_.OpenQuery(Rec, BackFile);
+}
+
+bool MainFrmOpeners::QueryResultScript() {
+    return frm_.QueryResultScript();
+}
+
+bool MainFrmOpeners::QueryRefresh() {
+    return frm_.QueryRefresh();
+}

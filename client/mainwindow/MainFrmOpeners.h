@@ -20,6 +20,9 @@ public:
     [[nodiscard]] bool QueryExecute(ActionRecord& Rec, qint32 Mode) override;
     [[nodiscard]] bool QueryResult(ActionRecord& Rec) override;
     [[nodiscard]] bool QueryExecuteScript(bool SaveOnly) override;
+    [[nodiscard]] bool OpenQuery(ActionRecord& Rec, const QString& BackFile) override;
+    [[nodiscard]] bool QueryResultScript() override;
+    [[nodiscard]] bool QueryRefresh() override;
 
 private:
     MainFrm& frm_;

@@ -185,6 +185,19 @@ bool MainFrm::QueryExecuteScript(bool Quiet) {
     return false;
 }
 
+void MainFrm::QueryNameToPage(const QString& Name) {
+    // The name goes into the page as JSON: no text of it can become script.
+    const QString literal =
+        QString::fromUtf8(QJsonDocument(QJsonArray{Name}).toJson(QJsonDocument::Compact))
+            .mid(1)
+            .chopped(1);
+    window_.HtmlWeb().RunScript(
+        QStringLiteral("(function(n){var e=document.getElementsByName('QRYEXE')[0]||"
+                       "document.getElementById('QRYEXE');if(e)e.value=n;})(%1)")
+            .arg(literal),
+        {});
+}
+
 bool MainFrm::QueryScriptContinue(const QueryFormSnapshot& Page, bool Quiet) {
     const qcliStack* top = qlcModule::StackTop(stack_);
     const QString frameArg = top != nullptr ? top->ActionArg : QString();
@@ -200,19 +213,8 @@ bool MainFrm::QueryScriptContinue(const QueryFormSnapshot& Page, bool Quiet) {
     }
     if (composed.Quit)
         return false;
-    if (!composed.NameToPage.isEmpty()) {
-        // The name goes into the page as a JSON string: no text of it can become script.
-        const QString literal =
-            QString::fromUtf8(
-                QJsonDocument(QJsonArray{composed.NameToPage}).toJson(QJsonDocument::Compact))
-                .mid(1)
-                .chopped(1);
-        window_.HtmlWeb().RunScript(
-            QStringLiteral("(function(n){var e=document.getElementsByName('QRYEXE')[0]||"
-                           "document.getElementById('QRYEXE');if(e)e.value=n;})(%1)")
-                .arg(literal),
-            {});
-    }
+    if (!composed.NameToPage.isEmpty())
+        QueryNameToPage(composed.NameToPage);
     ActionRecord rec;
     rec.ActionArg = composed.Text;
     return QueryExecute(rec, Quiet);
@@ -411,14 +413,12 @@ bool MainFrm::QueryResult(ActionRecord& Rec, bool KeepHistory) {
             result = Openers().OpenBrowse(Rec, 0);
         }
     }
-    // The list was made from the query frame's files: they go whether it opened or not.
+    // The query frame's browse backup goes whether the list opened or not. Its record-number
+    // file stays until the frame ends: the result page may open the list again.
     {
         const KxRtxOle::Utility::ExitBlock ignored;
         if (qcliStack* frame = level > 0 ? qlcModule::StackGet(stack_, level) : nullptr) {
             qlcBrowse& browse = frame->Browse();
-            if (!browse.TidFile.isEmpty())
-                (void)KxRtxOle::Utility::FileDelete(browse.TidFile);
-            browse.TidFile.clear();
             if (!browse.BackupFile.isEmpty())
                 (void)KxRtxOle::Utility::FileDelete(browse.BackupFile);
             browse.BackupFile.clear();

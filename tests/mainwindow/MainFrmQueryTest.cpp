@@ -147,8 +147,8 @@ TEST_F(MainFrmQueryTest, AQueryWithHitsOpensItsListOverTheFormsBrowse) {
     ASSERT_GE(saved.Records.size(), 2u);
     EXPECT_EQ(saved.Records[1].Hits, saved.HitCount);
     EXPECT_EQ(saved.Records[1].Indexes, "AUTHORS");
-    // Once the list is open the query frame's record-number file is gone; the history was kept.
-    EXPECT_TRUE(top().Browse().TidFile.isEmpty());
+    // The query frame keeps its record-number file for a later OPEN; its history was kept.
+    EXPECT_TRUE(QFile::exists(top().Browse().TidFile));
     EXPECT_EQ(top().StackSizeUrl(), history);
     EXPECT_TRUE(window.pane.navigated.isEmpty());
 }
