@@ -7,11 +7,13 @@
 #include "client/mainwindow/ActionRecord.h"
 #include "client/navigation/qlcModuleStack.h"
 #include "client/query/QueryArgRecord.h"
+#include "client/query/QueryProgressDialog.h"
 #include "client/startup/qlcModuleIdle.h"
 
 class ActionOpeners;
 class BrowserPane;
 class QueryFormSnapshot;
+class QueryProgressDialog;
 class QueryIndexCache;
 struct QueryBackFileData;
 struct QueryContext;
@@ -52,6 +54,8 @@ public:
         (void)enabled;
         return 1;
     }
+    // A new progress dialog for a search; none: searches run without one.
+    virtual std::unique_ptr<QueryProgressDialog> NewQueryProgressDialog() { return nullptr; }
     // Shows the view pop-up menu at the mouse and waits; the tag of the entry chosen, empty when
     // it was dismissed. Without a menu nothing is chosen.
     virtual QString PopupMenuShow() { return {}; }

@@ -143,6 +143,10 @@ QueryContext MainFrm::QueryEngineContext() const {
         qlcModule::DebugLogWrite(globals, line);
     };
     context.IndexCache = queryIndexCache_;
+    context.NewProgressDialog = [&window = window_] { return window.NewQueryProgressDialog(); };
+    context.FrameEnable = [&globals = globals_](bool enabled) {
+        (void)qlcModule::FrameEnable(globals, enabled);
+    };
     return context;
 }
 

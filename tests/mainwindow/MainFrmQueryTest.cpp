@@ -167,6 +167,59 @@ TEST_F(MainFrmQueryTest, AResultPageOnlyFormShowsItsPageAndKeepsTheHits) {
     EXPECT_EQ(hits.Count(), load().HitCount);
 }
 
+TEST_F(MainFrmQueryTest, TheResultPageOpensItsListMoreThanOnce) {
+    simple().ResultPageOnly = true;
+    ASSERT_FALSE(execute(kAuthorsA));
+    const qint32 hits = load().HitCount;
+    for (int i = 0; i < 2; ++i) {
+        ActionRecord open;
+        open.ActionArg = QStringLiteral("TITLES&more");
+        ASSERT_FALSE(frm->QueryResult(open));
+        EXPECT_EQ(open.ActionArg, "TITLES");
+        EXPECT_EQ(openers->tidMembers, hits) << "OPEN " << i + 1;
+    }
+    EXPECT_EQ(openers->opened.size(), 2);
+}
+
+TEST_F(MainFrmQueryTest, OpenQueryShowsTheFormsPageInANewFrame) {
+    const qint32 level = qlcModule::StackLevel(frm->Stack());
+    ActionRecord rec;
+    rec.Action = ActionNo::Query;
+    rec.ActionArg = QStringLiteral("SIMPLE");
+    ASSERT_FALSE(frm->OpenQuery(rec, {})) << Utility::LastErrorText().toStdString();
+    EXPECT_EQ(qlcModule::StackLevel(frm->Stack()), level + 1);
+    EXPECT_EQ(top().Action, ActionNo::Query);
+    EXPECT_EQ(top().ActionArg, "SIMPLE");
+    EXPECT_EQ(top().ToolTips, 0);
+    EXPECT_EQ(rec.Desc, QStringLiteral("Ricerca: "));
+    ASSERT_EQ(window.pane.navigated.size(), 1);
+    EXPECT_TRUE(window.pane.navigated.back().toLocalFile().endsWith("pages/it/query.htm"));
+    EXPECT_TRUE(window.buttons.contains(QStringLiteral("0:OPEN:0")));
+    EXPECT_FALSE(frm->QueryRestorePending);
+
+    // UNDO without a back-file: the page again, nothing to refill; with one, refilled.
+    ASSERT_FALSE(frm->QueryRefresh());
+    EXPECT_EQ(qlcModule::StackLevel(frm->Stack()), level + 1);
+    EXPECT_EQ(window.pane.navigated.size(), 2);
+    EXPECT_EQ(window.pane.navigated[1], window.pane.navigated[0]);
+    EXPECT_FALSE(frm->QueryRestorePending);
+    ASSERT_FALSE(execute(QStringLiteral("SIMPLE&FV01=X"), true));
+    ASSERT_FALSE(frm->QueryRefresh());
+    EXPECT_TRUE(frm->QueryRestorePending);
+
+    // A form the database lacks leaves its new frame; a back-file handed in is the frame's.
+    rec.ActionArg = QStringLiteral("NOFORM");
+    EXPECT_TRUE(frm->OpenQuery(rec, {}));
+    EXPECT_EQ(Utility::LastErrorNumber(), 20016);
+    EXPECT_EQ(qlcModule::StackLevel(frm->Stack()), level + 2);
+    rec.ActionArg = QStringLiteral("SIMPLE");
+    rec.Desc.clear();
+    frm->QueryRestorePending = false;
+    ASSERT_FALSE(frm->OpenQuery(rec, temp.filePath(QStringLiteral("copy.TMP"))));
+    EXPECT_EQ(top().QueryBackFile, temp.filePath(QStringLiteral("copy.TMP")));
+    EXPECT_TRUE(frm->QueryRestorePending);
+}
+
 TEST_F(MainFrmQueryTest, NoHitsShowTheResultPageWithOpenDisabled) {
     ASSERT_FALSE(execute(QStringLiteral("SIMPLE&BL01=OR&FD01=2&CP01=2&FV01=ZZQQXX&ST01=0")));
     EXPECT_TRUE(openers->opened.isEmpty());

@@ -8,6 +8,7 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
+#include "client/mainwindow/views/QueryProgressView.h"
 #include "client/startup/qlcGlobals.h"
 #include "client/startup/views/ExplorerHookFilter.h"
 #include "platform/browser/webengine/WebEnginePane.h"
@@ -114,6 +115,10 @@ void MainFrmView::HookRemove() {
 
 void MainFrmView::TakeFocus() {
     htmlWeb_->setFocus();
+}
+
+std::unique_ptr<QueryProgressDialog> MainFrmView::NewQueryProgressDialog() {
+    return std::make_unique<QueryProgressView>(window());
 }
 
 void MainFrmView::Beep() {
