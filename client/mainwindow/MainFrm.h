@@ -220,6 +220,10 @@ public:
     // is read from the page's source text. False once started; a failure shows the pending
     // error.
     [[nodiscard]] bool QueryResultCompleteHtml();
+    // QUERY of a list: flushes the list and opens the query form `QueryName` in a new frame,
+    // refilled from a copy of the back-file of the nearest frame below that ran that form
+    // (unless `Replay`); the form's defaults when none did.
+    [[nodiscard]] bool BrowseQuery(const QString& QueryName, qint16 Replay);
     // The last file index QueryShow was given.
     qint32 QueryShowLastFile = 0;
 

@@ -1,8 +1,9 @@
 // Opening the query view and its result: the page of the form in the reader's language, the
 // result page's OPEN and the query view's UNDO.
-#include <QCoreApplication>
-#include <QTimer>
+#include <QFile>
 
+#include "client/database/qlcBrowse.h"
+#include "client/database/qlcModuleBrowse.h"
 #include "client/mainwindow/ActionOpeners.h"
 #include "client/mainwindow/MainFrm.h"
 #include "client/navigation/qlcModulePages.h"
@@ -11,11 +12,13 @@
 #include "client/startup/qlcGlobals.h"
 #include "client/startup/qlcModuleBoxes.h"
 #include "client/startup/qlcModuleRemoteFiles.h"
+#include "client/startup/qlcModuleShared.h"
 #include "common/DvRtxExtra.h"
 #include "common/RunTime.h"
 #include "common/ScreenPointerScope.h"
 #include "platform/browser/BrowserPane.h"
 #include "platform/rtx/Err.h"
+#include "platform/rtx/UtilityFiles.h"
 #include "platform/session/QueryForm.h"
 #include "platform/session/Registry.h"
 
@@ -178,4 +181,44 @@ bool MainFrm::QueryRefresh() {
     rec.ActionArg = top != nullptr ? top->ActionArg : QString();
     qint32 index = -1;
     return QueryShow(rec, {}, index);
+}
+
+bool MainFrm::BrowseQuery(const QString& QueryName, qint16 Replay) {
+    const QString source = QStringLiteral("MainFrm.BrowseQuery");
+    qcliStack* top = qlcModule::StackTop(stack_);
+    if (top == nullptr)
+        return fail(source, RunTime::ErrObjectNotSet, QStringLiteral("No frame."));
+    if (qlcModule::BrowseFlush(stack_.Context, top->Browse(), 0) != 0)
+        return passOn(source);
+    const qcliStack* earlier = nullptr;
+    if (Replay == 0) {
+        for (qint32 level = qlcModule::StackLevel(stack_) - 1; level >= 1 && !earlier; --level) {
+            qint32 at = level;
+            const qcliStack* frame = qlcModule::StackGet(stack_, at);
+            if (frame != nullptr && frame->Action == ActionNo::Query &&
+                frame->ActionArg == QueryName) {
+                earlier = frame;
+            }
+        }
+    }
+    ActionRecord rec;
+    rec.Action = ActionNo::Query;
+    rec.ActionArg = QueryName;
+    rec.Replay = Replay != 0;
+    QString copy;
+    if (earlier != nullptr) {
+        // The earlier frame keeps its own file; the new frame gets a copy of it.
+        copy = qlcModule::TempFileName(globals_, {}, QStringLiteral(".TMP"));
+        if (copy.isEmpty()) {
+            DvRtxExtra::ErrorRecord(source);
+            return true;
+        }
+        QFile::remove(copy);
+        if (earlier->QueryBackFile.isEmpty() || !QFile::copy(earlier->QueryBackFile, copy)) {
+            (void)KxRtxOle::Utility::FileDelete(copy);
+            return fail(source, kErrScript,
+                        QStringLiteral("The query file of the earlier search cannot be copied."));
+        }
+    }
+    return OpenQuery(rec, copy);
 }

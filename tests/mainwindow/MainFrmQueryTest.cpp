@@ -220,6 +220,40 @@ TEST_F(MainFrmQueryTest, OpenQueryShowsTheFormsPageInANewFrame) {
     EXPECT_TRUE(frm->QueryRestorePending);
 }
 
+TEST_F(MainFrmQueryTest, TheQueryOfAListReopensItsFormFilled) {
+    ASSERT_FALSE(execute(kAuthorsA));
+    const QString ran = top().QueryBackFile;
+    // The list of hits above the query frame.
+    ASSERT_FALSE(qlcModule::StackPush(frm->Stack()));
+    ActionRecord list;
+    list.Action = ActionNo::BrowseInternal;
+    list.ActionArg = QStringLiteral("TITLES");
+    ASSERT_FALSE(qlcModule::StackTopSet(frm->Stack(), list));
+    const qint32 level = qlcModule::StackLevel(frm->Stack());
+
+    ASSERT_FALSE(frm->BrowseQuery(QStringLiteral("SIMPLE"), 0))
+        << Utility::LastErrorText().toStdString();
+    EXPECT_EQ(qlcModule::StackLevel(frm->Stack()), level + 1);
+    EXPECT_TRUE(frm->QueryRestorePending);
+    const QString copy = top().QueryBackFile;
+    EXPECT_NE(copy, ran);
+    QFile a(copy);
+    QFile b(ran);
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+    EXPECT_EQ(a.readAll(), b.readAll()) << "a copy; the earlier frame keeps its own";
+
+    // A form no frame below ran opens with its defaults.
+    ASSERT_FALSE(qlcModule::StackClear(frm->Stack()));
+    ASSERT_FALSE(qlcModule::StackPush(frm->Stack()));
+    ASSERT_FALSE(qlcModule::StackPush(frm->Stack()));
+    ASSERT_FALSE(qlcModule::StackTopSet(frm->Stack(), list));
+    frm->QueryRestorePending = false;
+    ASSERT_FALSE(frm->BrowseQuery(QStringLiteral("SIMPLE"), 0));
+    EXPECT_EQ(qlcModule::StackLevel(frm->Stack()), 3);
+    EXPECT_TRUE(top().QueryBackFile.isEmpty());
+    EXPECT_FALSE(frm->QueryRestorePending);
+}
+
 TEST_F(MainFrmQueryTest, NoHitsShowTheResultPageWithOpenDisabled) {
     ASSERT_FALSE(execute(QStringLiteral("SIMPLE&BL01=OR&FD01=2&CP01=2&FV01=ZZQQXX&ST01=0")));
     EXPECT_TRUE(openers->opened.isEmpty());
