@@ -7,7 +7,7 @@ struct ActionRecord;
 // What the action dispatcher (MainFrm::Configure) hands each action to: the view openers, the
 // browse list, loans, the command router and the other windows. Each member that the running
 // program does not have yet records error 20000 "... is not available yet" under its own name
-// ("MainFrm.OpenQuery" …) and fails, so an action that needs it takes the critical-error path and
+// ("MainFrm.OpenImage" …) and fails, so an action that needs it takes the critical-error path and
 // the program goes on; the views' engineers override the members as they build them. Boolean
 // results are failure flags; the openers test the record's LOG bit and write the activity
 // record themselves.

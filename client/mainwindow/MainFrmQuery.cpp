@@ -12,6 +12,7 @@
 #include "client/mainwindow/MainFrm.h"
 #include "client/mainwindow/QueryBackFile.h"
 #include "client/mainwindow/QueryFormString.h"
+#include "client/navigation/NavigationErrors.h"
 #include "client/navigation/qlcModulePages.h"
 #include "client/present/KXCliModUrl.h"
 #include "client/query/QueryContext.h"
@@ -61,12 +62,6 @@ constexpr qint32 kReadMode = DvRtxExtra::FileModeBinary | DvRtxExtra::FileModeRe
 
 // The message a page pushes its snapshot with (after the pane's page-message prefix).
 const QString kSnapshotMessage = QStringLiteral("QRYFORM:");
-
-bool fail(const QString& source, qint32 number, const QString& text) {
-    Err::Raise(number, source, text);
-    DvRtxExtra::ErrorRecord(source);
-    return true;
-}
 
 QString trueFalse(bool value) {
     return value ? QStringLiteral("True") : QStringLiteral("False");
@@ -183,7 +178,8 @@ bool MainFrm::QueryExecuteScript(bool Quiet) {
         if (alive.expired() || !queryScriptBusy_ || request != queryScriptRequest_)
             return;
         queryScriptBusy_ = false;
-        (void)fail(kExecuteScript, kErrSyntax, QStringLiteral("The page did not answer."));
+        (void)NavigationErrors::Fail(kExecuteScript, kErrSyntax,
+                                     QStringLiteral("The page did not answer."));
         CriticalError();
     });
     return false;
@@ -235,7 +231,8 @@ bool MainFrm::QueryExecute(ActionRecord& Rec, bool Quiet) {
     KxRegSvr::Registry* registry = globals_.Registry;
     KxRegSvr::Database* database = registry != nullptr ? registry->CurrentDatabase() : nullptr;
     if (database == nullptr) {
-        (void)fail(kExecute, RunTime::ErrObjectNotSet, QStringLiteral("No session is open."));
+        (void)NavigationErrors::Fail(kExecute, RunTime::ErrObjectNotSet,
+                                     QStringLiteral("No session is open."));
         return failed();
     }
     QueryFormString::Parsed parsed;
@@ -245,12 +242,14 @@ bool MainFrm::QueryExecute(ActionRecord& Rec, bool Quiet) {
     Rec.ActionArg.clear();
     const QString& formName = parsed.FormName;
     if (!database->QueryForms.Exists(formName)) {
-        (void)fail(kExecute, kErrUndefined, registry->MessageText(kErrUndefined, formName));
+        (void)NavigationErrors::Fail(kExecute, kErrUndefined,
+                                     registry->MessageText(kErrUndefined, formName));
         return failed();
     }
     const KxRegSvr::QueryForm& form = **database->QueryForms.Item(formName);
     if (!database->Browses.Exists(form.BrowseName)) {
-        (void)fail(kExecute, kErrUndefined, registry->MessageText(kErrUndefined, form.BrowseName));
+        (void)NavigationErrors::Fail(kExecute, kErrUndefined,
+                                     registry->MessageText(kErrUndefined, form.BrowseName));
         return failed();
     }
     if (QueryFormString::Parse(
@@ -265,7 +264,8 @@ bool MainFrm::QueryExecute(ActionRecord& Rec, bool Quiet) {
         return false;
     }
     if (!parsed.AnyRow()) {
-        (void)fail(kExecute, kErrSyntax, QStringLiteral("Errore di sintassi nella query."));
+        (void)NavigationErrors::Fail(kExecute, kErrSyntax,
+                                     QStringLiteral("Errore di sintassi nella query."));
         return failed();
     }
     if (!parsed.ValueFlag) {
@@ -319,7 +319,8 @@ bool MainFrm::QueryExecute(ActionRecord& Rec, bool Quiet) {
 bool MainFrm::QueryTidWrite(const KxRtxOle::Bloom& Result) {
     qcliStack* top = qlcModule::StackTop(stack_);
     if (top == nullptr)
-        return fail(kExecute, RunTime::ErrObjectNotSet, QStringLiteral("No frame."));
+        return NavigationErrors::Fail(kExecute, RunTime::ErrObjectNotSet,
+                                      QStringLiteral("No frame."));
     qlcBrowse& browse = top->Browse();
     if (!browse.TidFile.isEmpty())
         (void)KxRtxOle::Utility::FileDelete(browse.TidFile);
@@ -332,13 +333,15 @@ bool MainFrm::QueryTidWrite(const KxRtxOle::Bloom& Result) {
     const qint32 opened = DvRtxExtra::FileOpen(browse.TidFile, kWriteMode,
                                                DvRtxExtra::FileLockReadWrite, 0, file.number);
     if (opened != 0) {
-        return fail(kExecute, opened,
-                    DvRtxExtra::FileErrorText(opened) + QStringLiteral(": ") + browse.TidFile);
+        return NavigationErrors::Fail(
+            kExecute, opened,
+            DvRtxExtra::FileErrorText(opened) + QStringLiteral(": ") + browse.TidFile);
     }
     if (KxRtxOle::Utility::BloomWriteFile(Result, *DvRtxExtra::FileHandle(file.number)))
-        return fail(kExecute, kErrSetNotWritten,
-                    globals_.Registry != nullptr ? globals_.Registry->MessageText(kErrSetNotWritten)
-                                                 : QString());
+        return NavigationErrors::Fail(kExecute, kErrSetNotWritten,
+                                      globals_.Registry != nullptr
+                                          ? globals_.Registry->MessageText(kErrSetNotWritten)
+                                          : QString());
     return false;
 }
 
@@ -347,9 +350,9 @@ bool MainFrm::QueryShowResultPage(const KxRegSvr::QueryForm& Form, qint32 Hits) 
     const qint32 position =
         registry.PickLanguageFile(Form.ResultFiles, registry.User().LanguageCode);
     if (position < 1) {
-        return fail(kExecute, kErrNoTemplate,
-                    registry.MessageText(kErrNoTemplate) +
-                        QStringLiteral("\r\nNo HTML QueryRes Template."));
+        return NavigationErrors::Fail(kExecute, kErrNoTemplate,
+                                      registry.MessageText(kErrNoTemplate) +
+                                          QStringLiteral("\r\nNo HTML QueryRes Template."));
     }
     QString url;
     QString target;
@@ -439,7 +442,8 @@ bool MainFrm::QuerySave(const QueryArgs& Records, qint32 LowBound, bool ComboFla
     KxRegSvr::Registry* registry = globals_.Registry;
     KxRegSvr::Database* database = registry != nullptr ? registry->CurrentDatabase() : nullptr;
     if (top == nullptr || database == nullptr)
-        return fail(kSave, RunTime::ErrObjectNotSet, QStringLiteral("No frame or no session."));
+        return NavigationErrors::Fail(kSave, RunTime::ErrObjectNotSet,
+                                      QStringLiteral("No frame or no session."));
     if (top->QueryBackFile.isEmpty()) {
         top->QueryBackFile = qlcModule::TempFileName(globals_, {}, QStringLiteral(".TMP"));
         if (top->QueryBackFile.isEmpty()) {
@@ -465,7 +469,8 @@ bool MainFrm::QuerySave(const QueryArgs& Records, qint32 LowBound, bool ComboFla
     data.LowBound = LowBound;
     data.Records = Records;
     if (!database->QueryForms.Exists(FormName))
-        return fail(kSave, kErrUndefined, registry->MessageText(kErrUndefined, FormName));
+        return NavigationErrors::Fail(kSave, kErrUndefined,
+                                      registry->MessageText(kErrUndefined, FormName));
     data.FormBrowse = (*database->QueryForms.Item(FormName))->BrowseName;
     QByteArray bytes;
     if (QueryBackFile::Compose(data, bytes))
@@ -481,9 +486,10 @@ bool MainFrm::QueryLoad(QueryBackFileData& Data) {
     const qcliStack* top = qlcModule::StackTop(stack_);
     const QString path = top != nullptr ? top->QueryBackFile : QString();
     const auto noFile = [&] {
-        return fail(kLoad, kErrNoBackFile,
-                    globals_.Registry != nullptr ? globals_.Registry->MessageText(kErrNoBackFile)
-                                                 : QStringLiteral("No query file."));
+        return NavigationErrors::Fail(kLoad, kErrNoBackFile,
+                                      globals_.Registry != nullptr
+                                          ? globals_.Registry->MessageText(kErrNoBackFile)
+                                          : QStringLiteral("No query file."));
     };
     if (path.isEmpty())
         return noFile();

@@ -7,6 +7,7 @@
 #include "client/mainwindow/MainFrm.h"
 #include "client/mainwindow/QueryBackFile.h"
 #include "client/mainwindow/QueryPageFill.h"
+#include "client/navigation/NavigationErrors.h"
 #include "client/startup/modAppMsg.h"
 #include "client/startup/qlcGlobals.h"
 #include "client/startup/qlcModuleBoxes.h"
@@ -28,12 +29,6 @@ const QString kResultComplete = QStringLiteral("MainFrm.QueryResultCompleteHtml"
 constexpr qint32 kErrUndefined = 20016;
 constexpr qint32 kErrNoBackFile = 20008;
 constexpr qint32 kErrPage = 20000;
-
-bool fail(const QString& source, qint32 number, const QString& text) {
-    Err::Raise(number, source, text);
-    DvRtxExtra::ErrorRecord(source);
-    return true;
-}
 
 QString json(const QJsonValue& value) {
     return QString::fromUtf8(
@@ -63,8 +58,8 @@ bool MainFrm::QueryCompleteHtml() {
             if (alive.expired())
                 return;
             if (!value.isValid() || value.isNull()) {
-                (void)fail(kComplete, RunTime::ErrObjectNotSet,
-                           QStringLiteral("The page has no element \"QRYEXE\"."));
+                (void)NavigationErrors::Fail(kComplete, RunTime::ErrObjectNotSet,
+                                             QStringLiteral("The page has no element \"QRYEXE\"."));
                 QueryCompletionFailed();
                 return;
             }
@@ -78,8 +73,9 @@ bool MainFrm::QueryCompleteHtml() {
             KxRegSvr::Database* database =
                 registry != nullptr ? registry->CurrentDatabase() : nullptr;
             if (database == nullptr || !database->QueryForms.Exists(name)) {
-                (void)fail(kComplete, kErrUndefined,
-                           registry != nullptr ? registry->MessageText(kErrUndefined, name) : name);
+                (void)NavigationErrors::Fail(
+                    kComplete, kErrUndefined,
+                    registry != nullptr ? registry->MessageText(kErrUndefined, name) : name);
                 QueryCompletionFailed();
                 return;
             }
@@ -138,8 +134,9 @@ bool MainFrm::QueryRestore(const KxRegSvr::QueryForm& Form) {
                 return;
             const QString missing = result.toString();
             if (!result.isValid() || !missing.isEmpty()) {
-                (void)fail(kRestore, RunTime::ErrObjectNotSet,
-                           QStringLiteral("The page has no element \"%1\".").arg(missing));
+                (void)NavigationErrors::Fail(
+                    kRestore, RunTime::ErrObjectNotSet,
+                    QStringLiteral("The page has no element \"%1\".").arg(missing));
                 QueryCompletionFailed();
                 return;
             }
@@ -155,8 +152,9 @@ bool MainFrm::QueryResultCompleteHtml() {
         qint32 number = 0;
         if (KxRtxOle::Utility::LastErrorNumberInto(number) == kErrNoBackFile) {
             KxRtxOle::Utility::ErrorClear();
-            return fail(kResultComplete, kErrPage,
-                        QStringLiteral("Impossibile ripristinare le impostazioni di ricerca."));
+            return NavigationErrors::Fail(
+                kResultComplete, kErrPage,
+                QStringLiteral("Impossibile ripristinare le impostazioni di ricerca."));
         }
         DvRtxExtra::ErrorRecord(kResultComplete, 4);
         return true;
@@ -164,17 +162,19 @@ bool MainFrm::QueryResultCompleteHtml() {
     KxRegSvr::Registry* registry = globals_.Registry;
     KxRegSvr::Database* database = registry != nullptr ? registry->CurrentDatabase() : nullptr;
     if (database == nullptr || !database->QueryForms.Exists(data.FormName))
-        return fail(kResultComplete, kErrUndefined,
-                    registry != nullptr ? registry->MessageText(kErrUndefined, data.FormName)
-                                        : data.FormName);
+        return NavigationErrors::Fail(kResultComplete, kErrUndefined,
+                                      registry != nullptr
+                                          ? registry->MessageText(kErrUndefined, data.FormName)
+                                          : data.FormName);
     const KxRegSvr::QueryForm& form = **database->QueryForms.Item(data.FormName);
     // The row template sits inside a table, out of which the parser moves unknown elements:
     // it is read from the page's file as written.
     const QString path = window_.HtmlWeb().Url().toLocalFile();
     QFile file(path);
     if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
-        return fail(kResultComplete, kErrPage,
-                    QStringLiteral("The result page's source cannot be read: %1").arg(path));
+        return NavigationErrors::Fail(
+            kResultComplete, kErrPage,
+            QStringLiteral("The result page's source cannot be read: %1").arg(path));
     QString body;
     if (QueryPageFill::ResultBody(QueryPageFill::SourceBody(pageText(file.readAll())), data, form,
                                   *registry, registry->User().LanguageCode, body)) {

@@ -6,6 +6,7 @@
 #include "client/database/qlcModuleBrowse.h"
 #include "client/mainwindow/ActionOpeners.h"
 #include "client/mainwindow/MainFrm.h"
+#include "client/navigation/NavigationErrors.h"
 #include "client/navigation/qlcModulePages.h"
 #include "client/present/KXCliModUrl.h"
 #include "client/startup/modAppMsg.h"
@@ -27,17 +28,6 @@ namespace {
 constexpr qint32 kErrUndefined = 20016;
 constexpr qint32 kErrScript = 20000;
 
-bool fail(const QString& source, qint32 number, const QString& text) {
-    Err::Raise(number, source, text);
-    DvRtxExtra::ErrorRecord(source);
-    return true;
-}
-
-bool passOn(const QString& source) {
-    DvRtxExtra::ErrorRecord(source, 4);
-    return true;
-}
-
 }  // namespace
 
 bool MainFrm::OpenQuery(ActionRecord& Rec, const QString& BackFile) {
@@ -47,13 +37,13 @@ bool MainFrm::OpenQuery(ActionRecord& Rec, const QString& BackFile) {
         (void)LogWrite(Rec);
     qint32 index = 0;
     if (QueryOpen(Rec, index) || ConfigureQuery(Rec.ActionArg))
-        return passOn(source);
+        return NavigationErrors::Trace(source);
     if (!BackFile.isEmpty()) {
         qlcModule::StackTop(stack_)->QueryBackFile = BackFile;
         QueryRestorePending = true;
     }
     if (QueryShow(Rec, captionContext_, index))
-        return passOn(source);
+        return NavigationErrors::Trace(source);
     Openers().RowPicFocus();
     return false;
 }
@@ -62,13 +52,15 @@ bool MainFrm::QueryOpen(ActionRecord& Rec, qint32& FileIndex) {
     const QString source = QStringLiteral("qInterface.QueryOpen");
     FileIndex = 0;
     if (!Rec.Replay && qlcModule::StackPush(stack_))
-        return passOn(source);
+        return NavigationErrors::Trace(source);
     KxRegSvr::Registry* registry = globals_.Registry;
     KxRegSvr::Database* database = registry != nullptr ? registry->CurrentDatabase() : nullptr;
     if (database == nullptr)
-        return fail(source, RunTime::ErrObjectNotSet, QStringLiteral("No session is open."));
+        return NavigationErrors::Fail(source, RunTime::ErrObjectNotSet,
+                                      QStringLiteral("No session is open."));
     if (!database->QueryForms.Exists(Rec.ActionArg))
-        return fail(source, kErrUndefined, registry->MessageText(kErrUndefined, Rec.ActionArg));
+        return NavigationErrors::Fail(source, kErrUndefined,
+                                      registry->MessageText(kErrUndefined, Rec.ActionArg));
     const KxRegSvr::QueryForm& form = **database->QueryForms.Item(Rec.ActionArg);
     FileIndex = registry->PickLanguageFile(form.HtmlFiles, registry->User().LanguageCode);
     if (FileIndex >= 1)
@@ -89,7 +81,8 @@ bool MainFrm::QueryShow(ActionRecord& Rec, const QString& Caption, qint32& FileI
         Rec.Desc = QStringLiteral("Ricerca: ") + Caption;
     qcliStack* top = qlcModule::StackTop(stack_);
     if (top == nullptr)
-        return fail(source, RunTime::ErrObjectNotSet, QStringLiteral("No frame."));
+        return NavigationErrors::Fail(source, RunTime::ErrObjectNotSet,
+                                      QStringLiteral("No frame."));
     QString url;
     QString target;
     qint32 flags = 0;
@@ -97,16 +90,17 @@ bool MainFrm::QueryShow(ActionRecord& Rec, const QString& Caption, qint32& FileI
         QString chain;
         if (qlcModule::StackReadUrl(stack_, url, target, flags, chain) ||
             qlcModule::StackDeleteUrl(stack_)) {
-            return passOn(source);
+            return NavigationErrors::Trace(source);
         }
         QueryRestorePending = !top->QueryBackFile.isEmpty();
     } else {
         KxRegSvr::Registry* registry = globals_.Registry;
         KxRegSvr::Database* database = registry != nullptr ? registry->CurrentDatabase() : nullptr;
         if (database == nullptr || !database->QueryForms.Exists(Rec.ActionArg))
-            return fail(source, kErrUndefined,
-                        registry != nullptr ? registry->MessageText(kErrUndefined, Rec.ActionArg)
-                                            : Rec.ActionArg);
+            return NavigationErrors::Fail(source, kErrUndefined,
+                                          registry != nullptr
+                                              ? registry->MessageText(kErrUndefined, Rec.ActionArg)
+                                              : Rec.ActionArg);
         const KxRegSvr::QueryForm& form = **database->QueryForms.Item(Rec.ActionArg);
         const auto* file = form.HtmlFiles.Item(FileIndex);
         if (file == nullptr) {
@@ -116,17 +110,17 @@ bool MainFrm::QueryShow(ActionRecord& Rec, const QString& Caption, qint32& FileI
         }
         if (KXCliMod::UrlSplit((*file)->FileName, url, target, flags) ||
             qlcModule::StackTopSet(stack_, Rec)) {
-            return passOn(source);
+            return NavigationErrors::Trace(source);
         }
     }
     if (qlcModule::StackAddUrl(stack_, url, target, flags, {}))
-        return passOn(source);
+        return NavigationErrors::Trace(source);
     stack_.UrlAlreadyStored = true;
     QString database;
     if (qlcModule::TranslateRemoteFile(globals_, url, database) ||
         qlcModule::NavigateExecute(stack_, idle_, window_.HtmlWeb(), url, target, flags) ||
         EnableButton(QStringLiteral("OPEN"), false)) {
-        return passOn(source);
+        return NavigationErrors::Trace(source);
     }
     window_.TakeFocus();
     return false;
@@ -137,13 +131,16 @@ bool MainFrm::ConfigureQuery(const QString& FormName) {
     KxRegSvr::Registry* registry = globals_.Registry;
     KxRegSvr::Database* database = registry != nullptr ? registry->CurrentDatabase() : nullptr;
     if (database == nullptr)
-        return fail(source, RunTime::ErrObjectNotSet, QStringLiteral("No session is open."));
+        return NavigationErrors::Fail(source, RunTime::ErrObjectNotSet,
+                                      QStringLiteral("No session is open."));
     if (!database->QueryForms.Exists(FormName))
-        return fail(source, kErrUndefined, registry->MessageText(kErrUndefined, FormName));
+        return NavigationErrors::Fail(source, kErrUndefined,
+                                      registry->MessageText(kErrUndefined, FormName));
     const KxRegSvr::QueryForm& form = **database->QueryForms.Item(FormName);
     qcliStack* top = qlcModule::StackTop(stack_);
     if (top == nullptr)
-        return fail(source, RunTime::ErrObjectNotSet, QStringLiteral("No frame."));
+        return NavigationErrors::Fail(source, RunTime::ErrObjectNotSet,
+                                      QStringLiteral("No frame."));
     // A query view shows no tool tips, whatever its definition holds.
     top->ToolTips = 0;
     top->ToolAlign = static_cast<qint16>(form.ToolAlign);
@@ -161,8 +158,8 @@ bool MainFrm::QueryResultScript() {
             if (alive.expired())
                 return;
             if (!value.isValid() || value.isNull()) {
-                (void)fail(source, kErrScript,
-                           QStringLiteral("The result page has no QRYRES element."));
+                (void)NavigationErrors::Fail(
+                    source, kErrScript, QStringLiteral("The result page has no QRYRES element."));
                 CriticalError();
                 return;
             }
@@ -187,9 +184,10 @@ bool MainFrm::BrowseQuery(const QString& QueryName, qint16 Replay) {
     const QString source = QStringLiteral("MainFrm.BrowseQuery");
     qcliStack* top = qlcModule::StackTop(stack_);
     if (top == nullptr)
-        return fail(source, RunTime::ErrObjectNotSet, QStringLiteral("No frame."));
+        return NavigationErrors::Fail(source, RunTime::ErrObjectNotSet,
+                                      QStringLiteral("No frame."));
     if (qlcModule::BrowseFlush(stack_.Context, top->Browse(), 0) != 0)
-        return passOn(source);
+        return NavigationErrors::Trace(source);
     const qcliStack* earlier = nullptr;
     if (Replay == 0) {
         for (qint32 level = qlcModule::StackLevel(stack_) - 1; level >= 1 && !earlier; --level) {
@@ -216,8 +214,9 @@ bool MainFrm::BrowseQuery(const QString& QueryName, qint16 Replay) {
         QFile::remove(copy);
         if (earlier->QueryBackFile.isEmpty() || !QFile::copy(earlier->QueryBackFile, copy)) {
             (void)KxRtxOle::Utility::FileDelete(copy);
-            return fail(source, kErrScript,
-                        QStringLiteral("The query file of the earlier search cannot be copied."));
+            return NavigationErrors::Fail(
+                source, kErrScript,
+                QStringLiteral("The query file of the earlier search cannot be copied."));
         }
     }
     return OpenQuery(rec, copy);

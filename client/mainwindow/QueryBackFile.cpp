@@ -3,6 +3,7 @@
 #include <QtEndian>
 #include <limits>
 
+#include "client/navigation/NavigationErrors.h"
 #include "common/DvRtxExtra.h"
 #include "common/DvRtxExtraFiles.h"
 #include "common/RunTime.h"
@@ -14,12 +15,6 @@ namespace {
 const QString kQuerySave = QStringLiteral("MainFrm.QuerySave");
 const QString kQueryLoad = QStringLiteral("MainFrm.QueryLoad");
 constexpr qint32 kErrSubscript = 9;
-
-bool fail(const QString& source, qint32 number, const QString& text) {
-    Err::Raise(number, source, text);
-    DvRtxExtra::ErrorRecord(source);
-    return true;
-}
 
 template <typename T>
 void put(QByteArray& out, T value) {
@@ -106,12 +101,14 @@ namespace QueryBackFile {
 bool Compose(const QueryBackFileData& Data, QByteArray& Bytes) {
     Bytes.clear();
     if (Data.LowBound != 0 && Data.LowBound != 1) {
-        return fail(kQuerySave, kErrSubscript,
-                    QStringLiteral("Subscript out of range: rows from %1.").arg(Data.LowBound));
+        return NavigationErrors::Fail(
+            kQuerySave, kErrSubscript,
+            QStringLiteral("Subscript out of range: rows from %1.").arg(Data.LowBound));
     }
     QByteArray out;
     if (!putText<qint32>(out, Data.FormName) || !putText<qint32>(out, Data.FormBrowse))
-        return fail(kQuerySave, RunTime::ErrOverflow, QStringLiteral("Overflow."));
+        return NavigationErrors::Fail(kQuerySave, RunTime::ErrOverflow,
+                                      QStringLiteral("Overflow."));
     put<qint32>(out, Data.HitCount);
     put<qint16>(out, Data.ComboFlag);
     // An array without rows is stored as the empty range 1 to 0, which reads back as such.
@@ -121,8 +118,9 @@ bool Compose(const QueryBackFileData& Data, QByteArray& Bytes) {
     put<qint32>(out, high);
     for (qint32 i = low; i <= high; ++i) {
         if (!putRecord(out, Data.Records[static_cast<size_t>(i)])) {
-            return fail(kQuerySave, RunTime::ErrOverflow,
-                        QStringLiteral("Overflow: a text of row %1 is too long.").arg(i));
+            return NavigationErrors::Fail(
+                kQuerySave, RunTime::ErrOverflow,
+                QStringLiteral("Overflow: a text of row %1 is too long.").arg(i));
         }
     }
     Bytes = std::move(out);
@@ -134,10 +132,10 @@ bool Parse(const QByteArray& Bytes, QueryBackFileData& Data) {
     QueryBackFileData read;
     qint32 high = 0;
     const auto cutShort = [&] {
-        return fail(kQueryLoad, DvRtxExtra::FileErrorPastEnd,
-                    QStringLiteral("Input past end of file (byte %1 of %2).")
-                        .arg(in.position())
-                        .arg(Bytes.size()));
+        return NavigationErrors::Fail(kQueryLoad, DvRtxExtra::FileErrorPastEnd,
+                                      QStringLiteral("Input past end of file (byte %1 of %2).")
+                                          .arg(in.position())
+                                          .arg(Bytes.size()));
     };
     if (!in.getText<qint32>(read.FormName) || !in.getText<qint32>(read.FormBrowse) ||
         !in.get(read.HitCount) || !in.get(read.ComboFlag) || !in.get(read.LowBound) ||
@@ -145,7 +143,7 @@ bool Parse(const QByteArray& Bytes, QueryBackFileData& Data) {
         return cutShort();
     }
     if ((read.LowBound != 0 && read.LowBound != 1) || high < read.LowBound - 1) {
-        return fail(
+        return NavigationErrors::Fail(
             kQueryLoad, kErrSubscript,
             QStringLiteral("Subscript out of range: rows %1 to %2.").arg(read.LowBound).arg(high));
     }

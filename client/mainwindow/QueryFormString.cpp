@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "client/navigation/NavigationErrors.h"
 #include "common/DvRtxExtra.h"
 #include "common/RunTime.h"
 #include "platform/rtx/Err.h"
@@ -53,14 +54,9 @@ const QString kSnapshotScript = QStringLiteral(R"JS(
 })()
 )JS");
 
-bool fail(const QString& source, qint32 number, const QString& text) {
-    Err::Raise(number, source, text);
-    DvRtxExtra::ErrorRecord(source);
-    return true;
-}
-
 bool syntaxError() {
-    return fail(kExecuteSource, kErrSyntax, QStringLiteral("Errore di sintassi nella query."));
+    return NavigationErrors::Fail(kExecuteSource, kErrSyntax,
+                                  QStringLiteral("Errore di sintassi nella query."));
 }
 
 // The value of a text as a whole number: its leading number rounded half to even; false when it
@@ -305,8 +301,8 @@ bool Parse(const QString& Items, const KxRegSvr::QueryForm& Form,
         }
         qint32 row = 0;
         if (!leadingWhole(key.mid(2), row))
-            return fail(kExecuteSource, RunTime::ErrOverflow,
-                        QStringLiteral("Overflow: row \"%1\".").arg(key));
+            return NavigationErrors::Fail(kExecuteSource, RunTime::ErrOverflow,
+                                          QStringLiteral("Overflow: row \"%1\".").arg(key));
         if (row < 1)
             continue;
         if (static_cast<size_t>(row) >= Out.Records.size())
@@ -317,8 +313,8 @@ bool Parse(const QString& Items, const KxRegSvr::QueryForm& Form,
                                             QStringLiteral("ST"), QStringLiteral("LI")};
         qint32 number = 0;
         if (numeric.contains(code) && !leadingWhole(value, number))
-            return fail(kExecuteSource, RunTime::ErrOverflow,
-                        QStringLiteral("Overflow: \"%1\".").arg(item));
+            return NavigationErrors::Fail(kExecuteSource, RunTime::ErrOverflow,
+                                          QStringLiteral("Overflow: \"%1\".").arg(item));
         // MT, DE and BE ask only whether the leading number is 0.
         const bool leadingZero = KxRtxOle::Utility::LeadingNumber(value) == 0;
         if (code == u"BL") {

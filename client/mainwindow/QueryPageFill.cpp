@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 
 #include "client/mainwindow/QueryBackFile.h"
+#include "client/navigation/NavigationErrors.h"
 #include "common/DvRtxExtra.h"
 #include "platform/rtx/Err.h"
 #include "platform/rtx/UtilityText.h"
@@ -88,12 +89,6 @@ const QString kRestoreScript = QStringLiteral(R"JS(
   return '';
 })
 )JS");
-
-bool fail(qint32 number, const QString& text) {
-    Err::Raise(number, kResultSource, text);
-    DvRtxExtra::ErrorRecord(kResultSource);
-    return true;
-}
 
 // Every occurrence of `marker`, without regard to case.
 void replaceAll(QString& text, const QString& marker, const QString& value) {
@@ -183,7 +178,8 @@ bool ResultBody(const QString& Body, const QueryBackFileData& Data, const KxRegS
     const qsizetype at = Body.indexOf(open, 0, Qt::CaseInsensitive);
     const qsizetype end = at < 0 ? -1 : Body.indexOf(close, at + open.size(), Qt::CaseInsensitive);
     if (at < 0 || end < 0)
-        return fail(kErrNoTemplate, Registry.MessageText(kErrNoTemplate));
+        return NavigationErrors::Fail(kResultSource, kErrNoTemplate,
+                                      Registry.MessageText(kErrNoTemplate));
     QString page = Body.left(at);
     const QString row = Body.mid(at + open.size(), end - at - open.size());
     const QString tail = Body.mid(end + close.size());
@@ -202,8 +198,9 @@ bool ResultBody(const QString& Body, const QueryBackFileData& Data, const KxRegS
             static const char* const first[] = {"", "", "Da", "Da", "a"};
             static const char* const later[] = {"AND", "OR", "AND Da", "OR Da", "a"};
             if (r.Conj < 1 || r.Conj > 5)
-                return fail(kErrValue,
-                            QStringLiteral("Connector %1 of row %2.").arg(r.Conj).arg(i));
+                return NavigationErrors::Fail(
+                    kResultSource, kErrValue,
+                    QStringLiteral("Connector %1 of row %2.").arg(r.Conj).arg(i));
             connector = QLatin1String(i == 1 ? first[r.Conj - 1] : later[r.Conj - 1]);
         }
         const auto* field = Form.Fields.Item(r.FieldNo);
@@ -213,7 +210,9 @@ bool ResultBody(const QString& Body, const QueryBackFileData& Data, const KxRegS
             return true;
         }
         if (r.Cmp < 0 || r.Cmp > 5)
-            return fail(kErrValue, QStringLiteral("Comparison %1 of row %2.").arg(r.Cmp).arg(i));
+            return NavigationErrors::Fail(
+                kResultSource, kErrValue,
+                QStringLiteral("Comparison %1 of row %2.").arg(r.Cmp).arg(i));
         QString line = row;
         replaceAll(line, QStringLiteral("$$DVQ@CNJ$$"), connector);
         replaceAll(line, QStringLiteral("$$DVQ@FLD$$"),

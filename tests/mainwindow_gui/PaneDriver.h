@@ -36,6 +36,15 @@ inline bool WaitFor(const std::function<bool()>& done, int ms = 20000) {
     return done();
 }
 
+// Runs a script in the main window's page and waits for its value (invalid when none came).
+inline QVariant RunInPage(MainFrmView& view, const QString& script) {
+    // The answer may come after a time-out: it lands in storage the callback shares.
+    const auto box = std::make_shared<std::optional<QVariant>>();
+    view.Pane().page()->runJavaScript(script, [box](const QVariant& v) { *box = v; });
+    WaitFor([&] { return box->has_value(); }, 10000);
+    return box->value_or(QVariant());
+}
+
 // Clicks with the mouse in the middle of the first element of the main window's page that
 // `selector` (CSS) finds. The pane's address changes before the new document is parsed, so the
 // element is looked for again until it is there.

@@ -41,14 +41,6 @@ private:
     MainFrm& frm_;
 };
 
-// Runs a script in the page shown and waits for its value.
-QVariant RunInPage(MainFrmView& view, const QString& script) {
-    const auto box = std::make_shared<std::optional<QVariant>>();
-    view.Pane().page()->runJavaScript(script, [box](const QVariant& v) { *box = v; });
-    WaitFor([&] { return box->has_value(); }, 10000);
-    return box->value_or(QVariant());
-}
-
 // The demo's reader fills the search page (its field lists as the page completion fills them),
 // leaves it unrun once, then runs it and gets the list of hits.
 TEST(QueryPageGuiTest, DemoQueryPageRunsAndAsksForTheListOfHits) {

@@ -40,17 +40,14 @@ private:
     MainFrm& frm_;
 };
 
-QString RunInPage(MainFrmView& view, const QString& script) {
-    const auto box = std::make_shared<std::optional<QVariant>>();
-    view.Pane().page()->runJavaScript(script, [box](const QVariant& v) { *box = v; });
-    WaitFor([&] { return box->has_value(); }, 10000);
-    return box->value_or(QVariant()).toString();
+QString PageText(MainFrmView& view, const QString& script) {
+    return RunInPage(view, script).toString();
 }
 
 QString Field(MainFrmView& view, const char* name) {
-    return RunInPage(view, QStringLiteral("(function(){var e=document.getElementsByName('%1')[0];"
-                                          "return e?String(e.value):'-';})()")
-                               .arg(QLatin1String(name)));
+    return PageText(view, QStringLiteral("(function(){var e=document.getElementsByName('%1')[0];"
+                                         "return e?String(e.value):'-';})()")
+                              .arg(QLatin1String(name)));
 }
 
 // The demo's search page in both languages: opened by the QUERY action, its field lists
@@ -84,7 +81,7 @@ TEST(QueryViewGuiTest, DemoQueryViewResultPageAndRestore) {
     const auto shown = [&](const QString& end) {
         return WaitFor([&] {
             return view.Pane().url().toLocalFile().endsWith(end) && !view.Pane().Busy() &&
-                   RunInPage(view, QStringLiteral("document.readyState")) == u"complete";
+                   PageText(view, QStringLiteral("document.readyState")) == u"complete";
         });
     };
 
@@ -104,28 +101,27 @@ TEST(QueryViewGuiTest, DemoQueryViewResultPageAndRestore) {
         // The page bridge's completion: every row's list gets the six fields, each row its own.
         ASSERT_FALSE(frm.QueryCompleteHtml());
         ASSERT_TRUE(WaitFor([&] {
-            return RunInPage(view,
-                             "String(document.getElementsByName('FD03')[0].options.length)") ==
+            return PageText(view, "String(document.getElementsByName('FD03')[0].options.length)") ==
                    u"6";
         }));
         EXPECT_EQ(Field(view, "FD01"), "TITOLO");
         EXPECT_EQ(Field(view, "FD02"), "AUTORE");
         EXPECT_EQ(Field(view, "FD03"), "SOGGETTO");
-        EXPECT_EQ(RunInPage(view, "document.getElementsByName('FD02')[0].options[1].text"),
+        EXPECT_EQ(PageText(view, "document.getElementsByName('FD02')[0].options[1].text"),
                   language == u"IT" ? "Autore" : "Author");
 
         // Authors beginning with "A"; the form asks for its result page.
-        RunInPage(view, "document.getElementsByName('FV02')[0].value='A'");
+        PageText(view, "document.getElementsByName('FV02')[0].value='A'");
         ASSERT_EQ(frm.ExecuteCmd(QStringLiteral("QUERY"), {}, false), 0);
         ASSERT_TRUE(shown(folder + QStringLiteral("qryres.htm")))
             << KxRtxOle::Utility::LastErrorText().toStdString();
         ASSERT_FALSE(frm.QueryResultCompleteHtml())
             << KxRtxOle::Utility::LastErrorText().toStdString();
         ASSERT_TRUE(WaitFor([&] {
-            return RunInPage(view, "document.body.innerHTML")
+            return PageText(view, "document.body.innerHTML")
                 .contains(language == u"IT" ? QStringLiteral("Autore") : QStringLiteral("Author"));
         }));
-        const QString body = RunInPage(view, "document.body.innerText");
+        const QString body = PageText(view, "document.body.innerText");
         EXPECT_FALSE(body.contains(QStringLiteral("$$DVQ@")));
         EXPECT_EQ(Field(view, "QRYRES"), "TITLES");
 
