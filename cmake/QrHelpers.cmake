@@ -9,6 +9,10 @@ else()
     set(_qr_pch_default ON)
 endif()
 option(QR_PCH "Precompile the common Qt and standard headers" ${_qr_pch_default})
+# Test programs compile their sources in batches: each batch pays for GoogleTest's and Qt's
+# templates once. Off with ccache, where one changed test would rebuild its whole batch, and so a
+# developer's usual build still compiles each test source on its own.
+option(QR_UNITY_TESTS "Compile the sources of each test program in batches" ${_qr_pch_default})
 
 set(QR_PCH_HEADERS
     <algorithm> <array> <cstring> <functional> <limits> <memory> <optional> <utility> <vector>
@@ -93,6 +97,9 @@ function(qr_add_test name)
         QR_DATA_DIR="${PROJECT_SOURCE_DIR}/../shared/data")
     qr_test_debug_info(${name})
     qr_use_pch(${name} TEST)
+    if(QR_UNITY_TESTS)
+        set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    endif()
     set(_labels unit)
     if(ARG_LABELS)
         set(_labels ${ARG_LABELS})
