@@ -1,5 +1,6 @@
 #include "client/mainwindow/MainFrm.h"
 
+#include "client/mainwindow/ActionOpeners.h"
 #include "client/mainwindow/MainFrmOpeners.h"
 #include "client/present/qlcModuleFormat.h"
 #include "client/startup/modAppMsg.h"
@@ -50,6 +51,7 @@ void MainFrm::Form_Unload() {
     const KxRtxOle::Utility::ExitBlock ignored;
     window_.SetIdleTimerEnabled(false);
     window_.HtmlWeb().Stop();
+    openers_->WebClientClose();
     (void)UnHookExplorer();
     loaded_ = false;
 }

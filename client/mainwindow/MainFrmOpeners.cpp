@@ -21,6 +21,7 @@ bool MainFrmOpeners::OpenMenu(ActionRecord& Rec, const QString& PageName) {
     QString url;
     if (globals.Registry == nullptr ||
         qlcModule::MenuOpen(frm_.Stack(), *globals.Registry, Rec, position) ||
+        frm_.ConfigureMenu(Rec.ActionArg) ||
         qlcModule::MenuShow(globals, frm_.Stack(), frm_.Idle(), Rec, frm_.CaptionContext(),
                             position, frm_.Window().HtmlWeb(), url, PageName)) {
         DvRtxExtra::ErrorRecord(QStringLiteral("MainFrm.OpenMenu"), 4);
@@ -34,6 +35,7 @@ bool MainFrmOpeners::OpenHelp(ActionRecord& Rec) {
     qlcGlobals& globals = frm_.Globals();
     qint32 position = 0;
     if (qlcModule::HelpOpen(globals, frm_.Stack(), Rec, position) ||
+        frm_.ConfigureHelp(Rec.ActionArg) ||
         qlcModule::HelpShow(globals, frm_.Stack(), frm_.Idle(), Rec, frm_.CaptionContext(),
                             position, frm_.Window().HtmlWeb())) {
         DvRtxExtra::ErrorRecord(QStringLiteral("MainFrm.OpenHelp"), 4);

@@ -23,6 +23,10 @@ public:
     QUrl Url() const override { return navigated.isEmpty() ? QUrl() : navigated.back(); }
     QString Title() const override { return {}; }
     void Stop() override { ++stops; }
+    void StopWait(qint32 ms) override {
+        Stop();
+        waits.append(ms);
+    }
     bool Busy() const override { return false; }
     void SetSilent(bool on) override { silent = on; }
     bool Silent() const override { return silent; }
@@ -35,6 +39,7 @@ public:
     int copies = 0;
     bool noDocument = false;
     int stops = 0;
+    QList<qint32> waits;
     bool silent = false;
 };
 
@@ -63,7 +68,25 @@ public:
         return popupChoice;
     }
 
+    BrowserPane* TipsWeb() override { return &tips; }
+    MainFrmLayout::Input LayoutMetrics() override { return metrics; }
+    void LayoutApply(const MainFrmLayout::Result& layout) override {
+        applied = layout;
+        ++layouts;
+    }
+    void SetStatusPanel(qint32 panel, const QString& text) override { panels[panel] = text; }
+    QString StatusPanel(qint32 panel) const override { return panels.value(panel); }
+    void SetStatusPanelVisible(qint32 panel, bool visible) override {
+        panelsVisible[panel] = visible;
+    }
+
     FakePane pane;
+    FakePane tips;
+    MainFrmLayout::Input metrics;
+    MainFrmLayout::Result applied;
+    int layouts = 0;
+    QHash<qint32, QString> panels;
+    QHash<qint32, bool> panelsVisible;
     QString popupChoice;
     int popups = 0;
     QString caption;
