@@ -12,6 +12,7 @@
 
 class ActionOpeners;
 class BrowserPane;
+class HistoryFrm;
 namespace KxRegSvr {
 class ViewDef;
 }
@@ -56,6 +57,10 @@ public:
     [[nodiscard]] virtual bool HookInstall() = 0;
     virtual void HookRemove() = 0;
     virtual void TakeFocus() = 0;
+    // Loads the history dialog anew (its list empty); null when the window has none. The window
+    // owns it until HistoryUnload.
+    virtual HistoryFrm* HistoryLoad() { return nullptr; }
+    virtual void HistoryUnload() {}
     // The system's warning sound.
     virtual void Beep() {}
     // Toolbars that hold keyed buttons.
@@ -174,6 +179,11 @@ public:
     // Goes back `Steps` levels and shows the frame on top again (a replay); at the first page
     // the session ends instead. True on failure.
     [[nodiscard]] bool Back(qint32 Steps = 1);
+    // Lists the views of the stack (but the record lists of action 6) in the history dialog and
+    // goes back to the one the reader picks. True on failure.
+    [[nodiscard]] bool History();
+    // The history dialog is up.
+    bool HistoryShown = false;
     // Enables or disables the button `key` of the main toolbar, else of the tools window's.
     // A key neither holds is no error. True on failure.
     [[nodiscard]] bool EnableButton(const QString& key, bool enabled);
@@ -215,6 +225,12 @@ public:
     [[nodiscard]] bool MenuBack();
     [[nodiscard]] bool HelpBack();
     [[nodiscard]] bool QueryBack();
+    // Back one page inside the frame's tips history; nothing with one page. True on failure.
+    [[nodiscard]] bool TipsBack();
+    // Shows or hides the tips pane (remembered as TipsPaneFlag) and lays the window out again.
+    [[nodiscard]] bool TipVisible(bool Show);
+    // The tips page of the view just set up, in the tips pane, when the view shows it.
+    [[nodiscard]] bool TipShow(bool Replay);
     // HELP of the views: the help page of the definition the top frame shows, as a new help view
     // (or the compiled help file, or the tips pane the reader hid). True on failure.
     [[nodiscard]] bool MenuHelp();
@@ -315,6 +331,7 @@ private:
     MainFrmPort& window_;
     bool loaded_ = false;
     bool activated_ = false;
+    HistoryFrm* history_ = nullptr;
     QRect freeArea_;
     bool hookInstalled_ = false;
     QString captionContext_;

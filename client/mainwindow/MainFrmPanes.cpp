@@ -5,7 +5,10 @@
 #include "client/database/qlcBrowse.h"
 #include "client/mainwindow/ActionOpeners.h"
 #include "client/mainwindow/MainFrm.h"
+#include "client/navigation/NavigationErrors.h"
+#include "client/navigation/qlcModulePages.h"
 #include "client/startup/qlcGlobals.h"
+#include "client/startup/qlcModuleRemoteFiles.h"
 #include "common/DvRtxExtra.h"
 #include "common/RunTime.h"
 #include "common/ScreenPointerScope.h"
@@ -68,6 +71,50 @@ bool MainFrm::ResizeForm(bool Redraw) {
         }
     }
     return false;
+}
+
+bool MainFrm::TipsBack() {
+    const QString source = QStringLiteral("MainFrm.TipsBack");
+    qcliStack* top = qlcModule::StackTop(stack_);
+    BrowserPane* tips = window_.TipsWeb();
+    if (top == nullptr || tips == nullptr)
+        return NavigationErrors::Fail(source, RunTime::ErrObjectNotSet,
+                                      QStringLiteral("There is no tips pane."));
+    QString url;
+    QString target;
+    qint32 flags = 0;
+    if (top->BackTipsUrl(url, target, flags))
+        return NavigationErrors::Trace(source);
+    if (url.isEmpty())
+        return false;
+    stack_.TipsUrlAlreadyStored = true;
+    QString database;
+    if (qlcModule::StackAddTips(stack_, url, target, flags) ||
+        qlcModule::TranslateRemoteFile(globals_, url, database) ||
+        qlcModule::NavigateExecute(stack_, idle_, *tips, url, target, flags))
+        return NavigationErrors::Trace(source);
+    return false;
+}
+
+bool MainFrm::TipVisible(bool Show) {
+    TipsPaneFlag = !Show;
+    if (Show)
+        FormFlags |= MainFrmLayout::TipsPane;
+    else
+        FormFlags &= ~MainFrmLayout::TipsPane;
+    if (ResizeForm(true) || ResizeBack()) {
+        DvRtxExtra::ErrorRecord(QStringLiteral("MainFrm.TipVisible"), 4);
+        return true;
+    }
+    return false;
+}
+
+bool MainFrm::TipShow(bool Replay) {
+    const qcliStack* top = qlcModule::StackTop(stack_);
+    BrowserPane* tips = window_.TipsWeb();
+    if ((FormFlags & MainFrmLayout::TipsPane) == 0 || top == nullptr || tips == nullptr)
+        return false;
+    return qlcModule::TipShow(globals_, stack_, idle_, top->TipsName, *tips, Replay);
 }
 
 bool MainFrm::ResizeBack() {

@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "client/mainwindow/MainFrm.h"
+#include "client/navigation/HistoryFrm.h"
 #include "platform/browser/BrowserPane.h"
 #include "platform/session/Registry.h"
 #include "session/SessionFixture.h"
@@ -43,6 +44,40 @@ public:
     bool silent = false;
 };
 
+// The history dialog for tests: its lines, and what the reader does when it shows.
+class FakeHistory final : public HistoryFrmPort {
+public:
+    void Clear() override {
+        lines.clear();
+        data.clear();
+        index = -1;
+    }
+    void AddItem(const QString& text, qint32 itemData) override {
+        lines.append(text);
+        data.append(itemData);
+    }
+    qint32 ListCount() const override { return static_cast<qint32>(lines.size()); }
+    void SetListIndex(qint32 at) override { index = at; }
+    qint32 ListIndex() const override { return index; }
+    qint32 ItemData(qint32 at) const override { return data.value(at); }
+    void ShowModal() override {
+        shown = true;
+        if (onShow)
+            onShow(form);
+    }
+    void Hide() override { ++hides; }
+    void Beep() override { ++beeps; }
+
+    HistoryFrm form{*this};
+    std::function<void(HistoryFrm&)> onShow;
+    QStringList lines;
+    QList<qint32> data;
+    qint32 index = -1;
+    bool shown = false;
+    int hides = 0;
+    int beeps = 0;
+};
+
 class FakeWindow final : public MainFrmPort {
 public:
     void SetWindowCaption(const QString& text) override { caption = text; }
@@ -69,6 +104,11 @@ public:
     }
 
     BrowserPane* TipsWeb() override { return &tips; }
+    HistoryFrm* HistoryLoad() override {
+        ++historyLoads;
+        return &history.form;
+    }
+    void HistoryUnload() override { ++historyUnloads; }
     MainFrmLayout::Input LayoutMetrics() override { return metrics; }
     void LayoutApply(const MainFrmLayout::Result& layout) override {
         applied = layout;
@@ -82,6 +122,9 @@ public:
 
     FakePane pane;
     FakePane tips;
+    FakeHistory history;
+    int historyLoads = 0;
+    int historyUnloads = 0;
     MainFrmLayout::Input metrics;
     MainFrmLayout::Result applied;
     int layouts = 0;

@@ -69,6 +69,12 @@ protected:
                   bool& byProgram) {
         return frm->DocumentComplete(window.pane, pane, url, frames, byProgram);
     }
+    // A page without frames completed in the tips pane.
+    bool CompleteTips(const QString& url) {
+        bool byProgram = true;
+        return frm->DocumentComplete(window.tips, QStringLiteral("T"), url, QStringList(),
+                                     byProgram);
+    }
 
     QTemporaryDir dir;
     KxRegSvr::Registry registry;
@@ -321,4 +327,82 @@ TEST_F(MainFrmPanesTest, OnlyTheRecordSelectionPanelActs) {
     EXPECT_TRUE(openers->selects.isEmpty());
     frm->StatusBar_PanelClick(QStringLiteral("RECSEL"));
     EXPECT_EQ(openers->selects, QList<qint32>{0});
+}
+
+namespace {
+
+void TipsOnTheMenu(QJsonObject& home) {
+    home[QStringLiteral("Tips")] = QStringLiteral("HELP");
+    home[QStringLiteral("TipsAlign")] = 2;
+    home[QStringLiteral("TipsWidth")] = 30;
+}
+
+}  // namespace
+
+TEST_F(MainFrmPanesTest, TipsPageLoadsBesideTheMainPageAndEntersItsHistoryOnce) {
+    Start(TipsOnTheMenu);
+    ASSERT_FALSE(frm->FirstStep());
+    ASSERT_EQ(window.tips.navigated.size(), 1);
+    EXPECT_TRUE(window.tips.Url().toLocalFile().endsWith(QLatin1String("pages/help_it.htm")));
+    qcliStack* top = StackTop(frm->Stack());
+    EXPECT_GT(top->StackSizeTipsUrl(), 0);
+    EXPECT_EQ(top->TipsUrlPos(), 1);
+
+    // The main page completes first; the tips page then must not be recorded again.
+    bool byProgram = true;
+    ASSERT_FALSE(Complete(QStringLiteral("M"), Shown(), {}, byProgram));
+    bool tipsByProgram = true;
+    ASSERT_FALSE(frm->DocumentComplete(window.tips, QStringLiteral("T"),
+                                       window.tips.Url().toLocalFile(), QStringList(),
+                                       tipsByProgram));
+    EXPECT_EQ(top->TipsUrlPos(), 1);
+    EXPECT_EQ(top->UrlPos(), 1);
+    EXPECT_FALSE(frm->Stack().TipsUrlAlreadyStored);
+}
+
+TEST_F(MainFrmPanesTest, TipsBackGoesBackInsideTheTipsHistory) {
+    Start(TipsOnTheMenu);
+    ASSERT_FALSE(frm->FirstStep());
+    const QString first = window.tips.Url().toLocalFile();
+    ASSERT_FALSE(CompleteTips(first));
+    ASSERT_FALSE(CompleteTips(QStringLiteral("/srv/tip2.htm")));
+    qcliStack* top = StackTop(frm->Stack());
+    EXPECT_EQ(top->TipsUrlPos(), 2);
+    ASSERT_FALSE(frm->TipsBack());
+    EXPECT_EQ(window.tips.Url().toLocalFile(), first);
+    EXPECT_EQ(top->TipsUrlPos(), 1);
+    EXPECT_TRUE(frm->Stack().TipsUrlAlreadyStored);
+
+    // One page: nothing to go back to.
+    const qsizetype shown = window.tips.navigated.size();
+    ASSERT_FALSE(frm->TipsBack());
+    EXPECT_EQ(window.tips.navigated.size(), shown);
+}
+
+TEST_F(MainFrmPanesTest, TipVisibleHidesAndShowsThePaneWithANewLayout) {
+    Start(TipsOnTheMenu);
+    ASSERT_FALSE(frm->FirstStep());
+    EXPECT_TRUE(window.applied.TipsPane.Visible);
+    ASSERT_FALSE(frm->TipVisible(false));
+    EXPECT_TRUE(frm->TipsPaneFlag);
+    EXPECT_EQ(frm->FormFlags & TipsPane, 0);
+    EXPECT_FALSE(window.applied.TipsPane.Visible);
+    EXPECT_EQ(window.applied.MainPane.Geometry, QRect(0, 0, 800, 520));
+    ASSERT_FALSE(frm->TipVisible(true));
+    EXPECT_FALSE(frm->TipsPaneFlag);
+    EXPECT_TRUE(window.applied.TipsPane.Visible);
+    // 30 % of 520 below the main pane.
+    EXPECT_EQ(window.applied.TipsPane.Geometry, QRect(0, 364, 800, 156));
+    for (const auto& frame : frm->Stack().StackFrames)
+        EXPECT_TRUE(frame->Resized);
+}
+
+TEST_F(MainFrmPanesTest, ReplayShowsTheFramesTipsPageAgain) {
+    Start(TipsOnTheMenu);
+    ASSERT_FALSE(frm->FirstStep());
+    ASSERT_FALSE(CompleteTips(window.tips.Url().toLocalFile()));
+    ASSERT_FALSE(CompleteTips(QStringLiteral("/srv/tip2.htm")));
+    ASSERT_FALSE(frm->TipShow(true));
+    EXPECT_EQ(window.tips.Url().toLocalFile(), QStringLiteral("/srv/tip2.htm"));
+    EXPECT_EQ(StackTop(frm->Stack())->TipsUrlPos(), 2);
 }

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QToolBar>
@@ -10,6 +12,7 @@
 #include "client/mainwindow/ActionOpeners.h"
 #include "client/mainwindow/views/MainFrmView.h"
 #include "client/navigation/qlcModuleStack.h"
+#include "client/navigation/views/HistoryFrmView.h"
 #include "client/startup/qlcGlobals.h"
 #include "mainwindow_gui/PaneDriver.h"
 #include "platform/browser/webengine/WebEnginePane.h"
@@ -62,6 +65,9 @@ TEST(MainWindowGuiTest, DemoLayoutPanesAndNewWindows) {
     EXPECT_TRUE(frm.DocumentLoaded);
     ExpectFilled(view);
     EXPECT_TRUE(view.Tips().isVisible());
+    ASSERT_TRUE(WaitFor([&] {
+        return view.Tips().url().toLocalFile().endsWith(QStringLiteral("pages/it/tips.htm"));
+    }));
     EXPECT_EQ(view.Tips().geometry().left(), frm.FreeArea().right() + 1);
 
     ClickInPage(view, QStringLiteral("a[href=\"DVQ:HELP=HELP\"]"));
@@ -107,6 +113,41 @@ TEST(MainWindowGuiTest, DemoLayoutPanesAndNewWindows) {
     ASSERT_TRUE(refused.wait(10000));
     EXPECT_EQ(panes(), windows);
     EXPECT_TRUE(shown().endsWith(QStringLiteral("pages/it/home.htm")));
+    EXPECT_TRUE(closes.isEmpty());
+    KxRtxOle::Utility::SetMessageBoxHandler({});
+}
+
+// The history list of the demo: back from the help page to the first page by the list.
+TEST(MainWindowGuiTest, DemoHistoryListGoesBackToTheLevelChosen) {
+    KxRegSvr::Registry registry;
+    qlcGlobals globals;
+    QList<qint32> closes;
+    ASSERT_NO_FATAL_FAILURE(DemoReaderGlobals(registry, globals, closes));
+
+    MainFrmView view(globals);
+    view.resize(800, 600);
+    view.show();
+    MainFrm& frm = view.Logic();
+    ASSERT_EQ(view.StartSession(), 0);
+    const auto shown = [&] { return view.Pane().url().toLocalFile(); };
+    ASSERT_TRUE(WaitFor([&] { return shown().endsWith(QStringLiteral("pages/it/home.htm")); }));
+    ClickInPage(view, QStringLiteral("a[href=\"DVQ:HELP=HELP\"]"));
+    ASSERT_TRUE(WaitFor([&] { return shown().endsWith(QStringLiteral("pages/it/help.htm")); }));
+    ASSERT_EQ(qlcModule::StackLevel(frm.Stack()), 3);
+
+    int lines = -1;
+    QTimer::singleShot(0, &view, [&] {
+        HistoryFrmView* history = view.History();
+        ASSERT_NE(history, nullptr);
+        lines = history->List1().count();
+        history->List1().setCurrentRow(0);
+        history->findChild<QPushButton*>(QStringLiteral("Command1_0"))->click();
+    });
+    ASSERT_FALSE(frm.History());
+    EXPECT_EQ(lines, 2);
+    EXPECT_EQ(view.History(), nullptr);
+    ASSERT_TRUE(WaitFor([&] { return shown().endsWith(QStringLiteral("pages/it/home.htm")); }));
+    EXPECT_EQ(qlcModule::StackLevel(frm.Stack()), 2);
     EXPECT_TRUE(closes.isEmpty());
     KxRtxOle::Utility::SetMessageBoxHandler({});
 }

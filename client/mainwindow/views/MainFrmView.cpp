@@ -13,10 +13,12 @@
 #include <QWebEnginePage>
 #include <algorithm>
 
+#include "client/navigation/views/HistoryFrmView.h"
 #include "client/startup/qlcGlobals.h"
 #include "client/startup/views/ExplorerHookFilter.h"
 #include "platform/browser/webengine/WebEnginePane.h"
 #include "platform/session/Registry.h"
+#include "platform/ui/widgets/TwipsGeometry.h"
 
 MainFrmView* MainFrmView::Create(qlcGlobals& globals, QMdiArea& area) {
     auto* view = new MainFrmView(globals);
@@ -29,9 +31,8 @@ MainFrmView* MainFrmView::Create(qlcGlobals& globals, QMdiArea& area) {
 namespace {
 
 // The address bar is 315 twips high; its combo box starts 570 twips from its left.
-constexpr int kTwipsPerPixel = 15;
-constexpr int kAddressBarHeight = 315 / kTwipsPerPixel;
-constexpr int kAddressBoxLeft = 570 / kTwipsPerPixel;
+constexpr int kAddressBarHeight = 315 / TwipsGeometry::kTwipsPerPixel;
+constexpr int kAddressBoxLeft = 570 / TwipsGeometry::kTwipsPerPixel;
 // The status-bar panel that shows the current record's selection.
 constexpr int kRecordSelectionPanel = 3;
 const char* const kPanelKey = "key";
@@ -222,6 +223,17 @@ void MainFrmView::SetStatusPanelVisible(qint32 panel, bool visible) {
         panels_[panel - 1]->setVisible(visible);
         panels_[panel - 1]->setEnabled(visible);
     }
+}
+
+HistoryFrm* MainFrmView::HistoryLoad() {
+    HistoryUnload();
+    history_ = new HistoryFrmView(this);
+    return &history_->Logic();
+}
+
+void MainFrmView::HistoryUnload() {
+    delete history_;
+    history_ = nullptr;
 }
 
 bool MainFrmView::HostPane(MainFrmLayout::PaneFlag flag, QWidget* widget) {

@@ -10,6 +10,7 @@
 #include <QPointer>
 
 class ExplorerHookFilter;
+class HistoryFrmView;
 class QComboBox;
 class QLabel;
 class QMdiArea;
@@ -66,6 +67,10 @@ public:
     void SetStatusPanel(qint32 panel, const QString& text) override;
     QString StatusPanel(qint32 panel) const override;
     void SetStatusPanelVisible(qint32 panel, bool visible) override;
+    HistoryFrm* HistoryLoad() override;
+    void HistoryUnload() override;
+    // The history dialog while it is loaded; null otherwise.
+    HistoryFrmView* History() { return history_; }
     [[nodiscard]] bool HookInstall() override;
     void HookRemove() override;
     void TakeFocus() override;
@@ -103,6 +108,7 @@ private:
     QPointer<QWidget> stemBox_;
     QPointer<QWidget> webClient_;
     QStatusBar* statusBar_;
+    HistoryFrmView* history_ = nullptr;
     QLabel* panels_[4] = {};
     QTimer timer1_;
     std::unique_ptr<ExplorerHookFilter> hook_;
