@@ -70,6 +70,12 @@ bool ActionOpeners::BrowseFind(const QString&, qint32, const QString&) {
 bool ActionOpeners::BrowseNavigate(qint32, qint32, const QString&) {
     return NotAvailable("BrowseNavigate");
 }
+bool ActionOpeners::RecordSelect(qint32) {
+    return NotAvailable("RecordSelect");
+}
+bool ActionOpeners::DocumentReplace(BrowserPane&, const QString&, bool) {
+    return false;
+}
 bool ActionOpeners::RecordMap(const QString&) {
     return NotAvailable("RecordMap");
 }

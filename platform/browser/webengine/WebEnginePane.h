@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QStringList>
 #include <QWebEngineView>
+#include <functional>
 
 #include "platform/browser/BrowserPane.h"
 
@@ -25,13 +27,30 @@ public:
     [[nodiscard]] bool ZoomRange(qint32& Current, qint32& Low, qint32& High) const override;
     [[nodiscard]] bool SetZoomLevel(qint32 Level) override;
     void CopySelection() override;
+    // Stops and then waits while the pane is busy, at most `TimeoutMs`, taking no input.
+    void StopWait(qint32 TimeoutMs) override;
+
+    // Asked when a page wants a new window: true refuses it. None refuses every one.
+    using NewWindowFilter = std::function<bool()>;
+    void SetNewWindowFilter(NewWindowFilter filter) { newWindowFilter_ = std::move(filter); }
 
 signals:
     // The same as the load-finished handler, for views and tests that wait on a signal.
     void PageLoaded(const QUrl& url, bool ok);
+    // A document completed: the page itself after its last frame (`url` the page's), or one
+    // frame of a frameset (`url` that frame's). `frames`: where the page's frames are, empty
+    // for a page without frames.
+    void DocumentCompleted(const QString& url, const QStringList& frames);
+    // The main document's navigation committed.
+    void NavigateCompleted(const QUrl& url);
+    // Refused new windows, for tests.
+    void NewWindowRefused();
 
 private:
     class Page;
+    NewWindowFilter newWindowFilter_;
+    // Marks the frame reports of this pane's own script among the page's console messages.
+    QString frameToken_;
     bool loading_ = false;
     bool inRequest_ = false;
     bool silent_ = true;
