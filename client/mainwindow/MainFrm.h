@@ -6,6 +6,7 @@
 
 #include "client/mainwindow/ActionRecord.h"
 #include "client/navigation/qlcModuleStack.h"
+#include "client/query/qClientPort.h"
 #include "client/startup/qlcModuleIdle.h"
 
 class ActionOpeners;
@@ -48,12 +49,12 @@ public:
 
 // The main window: shows the session's pages in its main pane, keeps its caption, installs the
 // message hook and runs the idle clock's minute check.
-class MainFrm final {
+class MainFrm final : public qClientPort {
 public:
     static constexpr qint32 kIdleTimerMs = 60000;
 
     MainFrm(qlcGlobals& globals, MainFrmPort& window);
-    ~MainFrm();
+    ~MainFrm() override;
     MainFrm(const MainFrm&) = delete;
     MainFrm& operator=(const MainFrm&) = delete;
 
@@ -174,6 +175,29 @@ public:
     // Whether a page may send actions: a local file inside the configuration's folder or the
     // program's temp folder.
     bool PageTrusted(const QUrl& page) const;
+
+    // --- What the page bridge asks of the window (qClientPort) ---------------------------
+    [[nodiscard]] bool BookShelf(const QString& ImageList, QString& DbName, QString& BrowseName,
+                                 QString& RangeStart, QString& RangeEnd, qint32& Items) override;
+    [[nodiscard]] bool PopupCreate(const QString& Name) override;
+    [[nodiscard]] bool PopupAppend(const QString& MenuName, const QString& Caption,
+                                   const QString& Value, const QString& Key) override;
+    [[nodiscard]] bool PopupRemove(const QString& MenuName, const QVariant& Index) override;
+    [[nodiscard]] bool PopupItem(const QString& MenuName, qint32 Index, QString& Caption,
+                                 QString& Value) override;
+    [[nodiscard]] bool PopupSelect(const QString& MenuName, qint32 Index) override;
+    [[nodiscard]] bool PopupShow(const QString& MenuName, qint32& ItemSelected) override;
+    [[nodiscard]] bool ListShow(const QString& MenuName, QString& Value) override;
+    [[nodiscard]] bool QueryCompleteHtml() override;
+    [[nodiscard]] bool QueryResultCompleteHtml() override;
+    // The browse action (2) with `BrowseName` through Configure, not from a link.
+    [[nodiscard]] bool ConfigureBrowse(const QString& BrowseName, qint32 ViewFlags) override;
+    [[nodiscard]] bool BrowseFind(const QString& SeekText, bool NoWords,
+                                  const QString& Text) override;
+    // CaptureFieldName and CaptureValue of the program-wide values.
+    void SetCapture(const QString& FieldName, const QString& Value) override;
+    // The pending error in the exclamation box (DispError with style 48).
+    void DispError() override;
 
     // Where Configure sends the actions; none: every view reports "not available yet". Not
     // owned.

@@ -8,6 +8,7 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
+#include "client/mainwindow/views/PageScripts.h"
 #include "client/startup/qlcGlobals.h"
 #include "client/startup/views/ExplorerHookFilter.h"
 #include "platform/browser/webengine/WebEnginePane.h"
@@ -70,10 +71,13 @@ MainFrmView::MainFrmView(qlcGlobals& globals, QWidget* parent)
         logic_->BeforeNavigate(*htmlWeb_, url, cancel, logic_->HtmlWebByProgram);
         return cancel;
     });
+    PageScripts::Install(*htmlWeb_, *logic_, globals_);
 }
 
 MainFrmView::~MainFrmView() {
-    // The logic removes the hook through this window, so it goes first.
+    // Page scripts reach the logic through the pane's channel: it closes first. The logic
+    // removes the hook through this window, so it goes before the window.
+    htmlWeb_->SetScriptChannel(nullptr, {});
     logic_.reset();
 }
 
