@@ -5,6 +5,8 @@
 #include <optional>
 
 #include "client/mainwindow/ActionRecord.h"
+#include "client/mainwindow/PopupMenuPort.h"
+#include "client/mainwindow/qlcPopup.h"
 #include "client/navigation/qlcModuleStack.h"
 #include "client/query/qClientPort.h"
 #include "client/startup/qlcModuleIdle.h"
@@ -176,7 +178,10 @@ public:
     // program's temp folder.
     bool PageTrusted(const QUrl& page) const;
 
-    // --- What the page bridge asks of the window (qClientPort) ---------------------------
+    // --- Named pop-up lists and what the page bridge asks of the window (qClientPort) -----
+    // The lists live as long as the window; a list is emptied by PopupCreate, never dropped.
+    // Indexes count from 0 but PopupRemove's, a position from 1 or an item key. Failures are
+    // recorded under "MainFrm.<name>"; ListShow also shows its own.
     [[nodiscard]] bool BookShelf(const QString& ImageList, QString& DbName, QString& BrowseName,
                                  QString& RangeStart, QString& RangeEnd, qint32& Items) override;
     [[nodiscard]] bool PopupCreate(const QString& Name) override;
@@ -198,6 +203,12 @@ public:
     void SetCapture(const QString& FieldName, const QString& Value) override;
     // The pending error in the exclamation box (DispError with style 48).
     void DispError() override;
+
+    // How the lists are shown; none: nothing is ever chosen or confirmed. Not owned.
+    void SetPopupMenuPort(PopupMenuPort* port) { popupPort_ = port; }
+    KxRtxOle::Collection<qlcPopupList> PopupLists;
+    // The index chosen in the last context menu, -1 for none.
+    qint32 PopupChoice = -1;
 
     // Where Configure sends the actions; none: every view reports "not available yet". Not
     // owned.
@@ -239,6 +250,10 @@ private:
     bool ViewPopup(const char* Procedure, Table Run);
     bool PageZoom(BrowserPane& Pane, float& Size);
     bool mainToolbarBusy_ = false;
+    // The list `MenuName`; null (recorded under "MainFrm.<procedure>") when there is none.
+    qlcPopupList* popupList(const QString& MenuName, const char* procedure);
+    PopupMenuPort noPopupPort_;
+    PopupMenuPort* popupPort_ = nullptr;
 
     qlcGlobals& globals_;
     MainFrmPort& window_;

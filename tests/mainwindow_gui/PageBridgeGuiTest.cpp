@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "client/mainwindow/ActionOpeners.h"
+#include "client/mainwindow/PopupMenuPort.h"
 #include "client/mainwindow/views/MainFrmView.h"
 #include "client/present/qlcModuleFormat.h"
 #include "client/query/qSrv.h"
@@ -24,6 +25,17 @@ public:
     bool QueryCompleteHtml() override {
         ++completions;
         return false;
+    }
+};
+
+// The reader picks the second entry of every menu.
+class SecondEntry final : public PopupMenuPort {
+public:
+    QStringList captions;
+    qint32 PopupListShow(const QList<qlcPopup>& items) override {
+        for (const qlcPopup& item : items)
+            captions.append(item.Caption);
+        return 1;
     }
 };
 
@@ -128,6 +140,26 @@ TEST(PageBridgeGuiTest, DemoQueryPageAndAScriptReachTheProgram) {
     EXPECT_EQ(walk.value(QStringLiteral("cls")).toString(), QStringLiteral("qlcRecord"));
     EXPECT_FALSE(walk.value(QStringLiteral("closed")).toString().isEmpty())
         << "a closed object answers no more";
+
+    // A pop-up list filled, marked and shown by the page.
+    SecondEntry menu;
+    view.Logic().SetPopupMenuPort(&menu);
+    const QJsonObject popup = RunInPage(view, QStringLiteral(R"JS(
+      (async function () {
+        const c = await QRove.create('QRove.qClient');
+        await c.PopupCreate('Campi');
+        await c.PopupAppend('Campi', 'Titolo', 'TIT');
+        await c.PopupAppend('Campi', 'Autore', 'AUT', 'a');
+        await c.PopupSelect('Campi', 0);
+        const shown = await c.PopupShow('Campi', -1);
+        const value = (await c.PopupItemValue('Campi', shown.ItemSelected)).result;
+        window.__bridge = JSON.stringify({ result: shown.result, chosen: shown.ItemSelected, value });
+      })().catch(function (e) { window.__bridge = JSON.stringify({ error: e.message }); });)JS"));
+    EXPECT_EQ(popup.value(QStringLiteral("result")), QJsonValue(false));
+    EXPECT_EQ(popup.value(QStringLiteral("chosen")).toInt(), 1);
+    EXPECT_EQ(popup.value(QStringLiteral("value")).toString(), QStringLiteral("AUT"));
+    EXPECT_EQ(menu.captions, (QStringList{QStringLiteral("Titolo"), QStringLiteral("Autore")}));
+    view.Logic().SetPopupMenuPort(nullptr);
 
     // While a search runs, calls are refused as busy and nothing runs.
     *globals.QueryServer->Context().SearchRunning = true;

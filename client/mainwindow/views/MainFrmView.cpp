@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "client/mainwindow/views/PageScripts.h"
+#include "client/mainwindow/views/PopupMenuView.h"
 #include "client/startup/qlcGlobals.h"
 #include "client/startup/views/ExplorerHookFilter.h"
 #include "platform/browser/webengine/WebEnginePane.h"
@@ -71,6 +72,8 @@ MainFrmView::MainFrmView(qlcGlobals& globals, QWidget* parent)
         logic_->BeforeNavigate(*htmlWeb_, url, cancel, logic_->HtmlWebByProgram);
         return cancel;
     });
+    popups_ = std::make_unique<PopupMenuView>(*this);
+    logic_->SetPopupMenuPort(popups_.get());
     PageScripts::Install(*htmlWeb_, *logic_, globals_);
 }
 
@@ -78,6 +81,7 @@ MainFrmView::~MainFrmView() {
     // Page scripts reach the logic through the pane's channel: it closes first. The logic
     // removes the hook through this window, so it goes before the window.
     htmlWeb_->SetScriptChannel(nullptr, {});
+    logic_->SetPopupMenuPort(nullptr);
     logic_.reset();
 }
 

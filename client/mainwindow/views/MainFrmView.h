@@ -8,6 +8,7 @@
 #include "client/startup/MDIFrm.h"
 
 class ExplorerHookFilter;
+class PopupMenuView;
 class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
@@ -59,5 +60,6 @@ private:
     QLabel* panels_[4] = {};
     QTimer timer1_;
     std::unique_ptr<ExplorerHookFilter> hook_;
+    std::unique_ptr<PopupMenuView> popups_;
     QMdiSubWindow* subWindow_ = nullptr;
 };
