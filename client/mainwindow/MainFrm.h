@@ -7,7 +7,10 @@
 
 #include "client/mainwindow/ActionRecord.h"
 #include "client/mainwindow/MainFrmLayout.h"
+#include "client/mainwindow/PopupMenuPort.h"
+#include "client/mainwindow/qlcPopup.h"
 #include "client/navigation/qlcModuleStack.h"
+#include "client/query/qClientPort.h"
 #include "client/startup/qlcModuleIdle.h"
 
 class ActionOpeners;
@@ -80,12 +83,12 @@ public:
 
 // The main window: shows the session's pages in its main pane, keeps its caption, installs the
 // message hook and runs the idle clock's minute check.
-class MainFrm final {
+class MainFrm final : public qClientPort {
 public:
     static constexpr qint32 kIdleTimerMs = 60000;
 
     MainFrm(qlcGlobals& globals, MainFrmPort& window);
-    ~MainFrm();
+    ~MainFrm() override;
     MainFrm(const MainFrm&) = delete;
     MainFrm& operator=(const MainFrm&) = delete;
 
@@ -283,6 +286,38 @@ public:
     // program's temp folder.
     bool PageTrusted(const QUrl& page) const;
 
+    // --- Named pop-up lists and what the page bridge asks of the window (qClientPort) -----
+    // The lists live as long as the window; a list is emptied by PopupCreate, never dropped.
+    // Indexes count from 0 but PopupRemove's, a position from 1 or an item key. Failures are
+    // recorded under "MainFrm.<name>"; ListShow also shows its own.
+    [[nodiscard]] bool BookShelf(const QString& ImageList, QString& DbName, QString& BrowseName,
+                                 QString& RangeStart, QString& RangeEnd, qint32& Items) override;
+    [[nodiscard]] bool PopupCreate(const QString& Name) override;
+    [[nodiscard]] bool PopupAppend(const QString& MenuName, const QString& Caption,
+                                   const QString& Value, const QString& Key) override;
+    [[nodiscard]] bool PopupRemove(const QString& MenuName, const QVariant& Index) override;
+    [[nodiscard]] bool PopupItem(const QString& MenuName, qint32 Index, QString& Caption,
+                                 QString& Value) override;
+    [[nodiscard]] bool PopupSelect(const QString& MenuName, qint32 Index) override;
+    [[nodiscard]] bool PopupShow(const QString& MenuName, qint32& ItemSelected) override;
+    [[nodiscard]] bool ListShow(const QString& MenuName, QString& Value) override;
+    [[nodiscard]] bool QueryCompleteHtml() override;
+    [[nodiscard]] bool QueryResultCompleteHtml() override;
+    // The browse action (2) with `BrowseName` through Configure, not from a link.
+    [[nodiscard]] bool ConfigureBrowse(const QString& BrowseName, qint32 ViewFlags) override;
+    [[nodiscard]] bool BrowseFind(const QString& SeekText, bool NoWords,
+                                  const QString& Text) override;
+    // CaptureFieldName and CaptureValue of the program-wide values.
+    void SetCapture(const QString& FieldName, const QString& Value) override;
+    // The pending error in the exclamation box (DispError with style 48).
+    void DispError() override;
+
+    // How the lists are shown; none: nothing is ever chosen or confirmed. Not owned.
+    void SetPopupMenuPort(PopupMenuPort* port) { popupPort_ = port; }
+    KxRtxOle::Collection<qlcPopupList> PopupLists;
+    // The index chosen in the last context menu, -1 for none.
+    qint32 PopupChoice = -1;
+
     // Where Configure sends the actions; none: every view reports "not available yet". Not
     // owned.
     void SetOpeners(ActionOpeners* openers);
@@ -326,6 +361,10 @@ private:
     bool ConfigurePageView(const KxRegSvr::ViewDef& Def, const QString& TipsName,
                            const QString& Source);
     bool mainToolbarBusy_ = false;
+    // The list `MenuName`; null (recorded under "MainFrm.<procedure>") when there is none.
+    qlcPopupList* popupList(const QString& MenuName, const char* procedure);
+    PopupMenuPort noPopupPort_;
+    PopupMenuPort* popupPort_ = nullptr;
 
     qlcGlobals& globals_;
     MainFrmPort& window_;

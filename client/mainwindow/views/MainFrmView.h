@@ -12,6 +12,7 @@
 class ExplorerHookFilter;
 class HistoryFrmView;
 class QComboBox;
+class PopupMenuView;
 class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
@@ -112,5 +113,6 @@ private:
     QLabel* panels_[4] = {};
     QTimer timer1_;
     std::unique_ptr<ExplorerHookFilter> hook_;
+    std::unique_ptr<PopupMenuView> popups_;
     QMdiSubWindow* subWindow_ = nullptr;
 };
