@@ -13,9 +13,10 @@
 #include <QWebEnginePage>
 #include <algorithm>
 
-#include "client/navigation/views/HistoryFrmView.h"
 #include "client/mainwindow/views/PageScripts.h"
 #include "client/mainwindow/views/PopupMenuView.h"
+#include "client/mainwindow/views/QueryProgressView.h"
+#include "client/navigation/views/HistoryFrmView.h"
 #include "client/startup/qlcGlobals.h"
 #include "client/startup/views/ExplorerHookFilter.h"
 #include "platform/browser/webengine/WebEnginePane.h"
@@ -298,6 +299,10 @@ void MainFrmView::HookRemove() {
 
 void MainFrmView::TakeFocus() {
     htmlWeb_->setFocus();
+}
+
+std::unique_ptr<QueryProgressDialog> MainFrmView::NewQueryProgressDialog() {
+    return std::make_unique<QueryProgressView>(window());
 }
 
 void MainFrmView::Beep() {

@@ -76,6 +76,7 @@ public:
     void HookRemove() override;
     void TakeFocus() override;
     void Beep() override;
+    std::unique_ptr<QueryProgressDialog> NewQueryProgressDialog() override;
 
     // MDIFrmChild.
     [[nodiscard]] qint16 SetCaption(const QString& context) override;

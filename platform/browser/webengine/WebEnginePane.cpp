@@ -160,6 +160,11 @@ protected:
             emit pane_.DocumentCompleted(report.value(QLatin1String("url")).toString(), frames);
             return;
         }
+        const QLatin1String prefix(BrowserPane::kPageMessagePrefix);
+        if (message.startsWith(prefix)) {
+            pane_.NotifyPageMessage(message.mid(prefix.size()));
+            return;
+        }
         if (!pane_.Silent())
             QWebEnginePage::javaScriptConsoleMessage(level, message, line, source);
     }
@@ -314,4 +319,22 @@ void WebEnginePane::StopWait(qint32 TimeoutMs) {
 
 void WebEnginePane::CopySelection() {
     triggerPageAction(QWebEnginePage::Copy);
+}
+
+void WebEnginePane::RunScript(const QString& source, ScriptResult done) {
+    page()->runJavaScript(source, QWebEngineScript::MainWorld,
+                          [pane = QPointer<WebEnginePane>(this), done](const QVariant& result) {
+                              if (pane && done)
+                                  done(result);
+                          });
+}
+
+void WebEnginePane::AddPageScript(const QString& name, const QString& source) {
+    QWebEngineScript script;
+    script.setName(name);
+    script.setSourceCode(source);
+    script.setInjectionPoint(QWebEngineScript::DocumentReady);
+    script.setWorldId(QWebEngineScript::MainWorld);
+    script.setRunsOnSubFrames(false);
+    page()->scripts().insert(script);
 }

@@ -43,6 +43,8 @@ public:
     // calls. Trust is decided once for each page, from its address, before it commits; the
     // objects a page held are dropped when it goes. Not owned.
     void SetScriptChannel(ScriptChannel* channel, std::function<bool(const QUrl&)> trusted);
+    void RunScript(const QString& source, ScriptResult done) override;
+    void AddPageScript(const QString& name, const QString& source) override;
 
 signals:
     // The same as the load-finished handler, for views and tests that wait on a signal.
