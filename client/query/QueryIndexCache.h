@@ -126,6 +126,7 @@ private:
     void drain();
 
     int notify_ = -1;              // the inotify queue; -1 without one
+    qint32 searches_ = 0;          // searches running (Search)
     QHash<int, quint64> changes_;  // by watch: the changes seen
     std::vector<Entry> entries_;
     std::vector<Table> tables_;
