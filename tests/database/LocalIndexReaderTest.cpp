@@ -204,9 +204,12 @@ TEST_F(LocalIndexReaderTest, ProbeKeyReadsAsLoadKeyWithoutTheWindow) {
                 QByteArray loadedText, probedText = "previous, longer text";
                 qint32 loadedOccs = 0, probedOccs = 0;
                 QByteArray loadedBlock, probedBlock;
+                const qint32 window = reader.AddrCacheFirst();
+                const qint32 loads = reader.WindowLoads();
                 ASSERT_FALSE(reader.ProbeKey(probed, probedText, probedOccs));
                 ASSERT_FALSE(reader.LoadOccs(0, probedBlock, probedOccs));
-                EXPECT_EQ(reader.AddrCacheFirst(), 1);
+                EXPECT_EQ(reader.AddrCacheFirst(), window);
+                EXPECT_EQ(reader.WindowLoads(), loads);
                 ASSERT_FALSE(reader.LoadKey(loaded, loadedText, loadedOccs, nullptr));
                 ASSERT_FALSE(reader.LoadOccs(0, loadedBlock, loadedOccs));
                 EXPECT_EQ(probedText, loadedText);
