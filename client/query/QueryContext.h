@@ -19,9 +19,11 @@ struct QueryContext final {
     std::function<void(const QString& line)> DebugLogWrite;
     // Writes `line` to the debug log when the flag and the writer are set.
     void DebugLine(const QString& line) const {
-        if (DebugFlag && DebugLogWrite)
+        if (Debugging())
             DebugLogWrite(line);
     }
+    // Whether DebugLine writes: a caller builds a costly line only then.
+    bool Debugging() const { return DebugFlag && DebugLogWrite; }
     // Makes the search's progress dialog; none: searches run without one and cannot be
     // cancelled.
     QueryProgressFactory NewProgressDialog;
