@@ -58,12 +58,6 @@ bool ActionOpeners::QueryResult(ActionRecord&) {
 bool ActionOpeners::QueryExecuteScript(bool) {
     return NotAvailable("QueryExecuteScript");
 }
-bool ActionOpeners::QueryCompleteHtml() {
-    return NotAvailable("QueryCompleteHtml");
-}
-bool ActionOpeners::QueryResultCompleteHtml() {
-    return NotAvailable("QueryResultCompleteHtml");
-}
 bool ActionOpeners::BookShelf(const QString&, QString&, QString&, QString&, QString&, qint32&) {
     return NotAvailable("BookShelf");
 }

@@ -4,8 +4,8 @@
 
 #include "client/mainwindow/ActionOpeners.h"
 #include "client/mainwindow/MainFrmOpeners.h"
-#include "client/navigation/HistoryFrm.h"
 #include "client/mainwindow/QueryFormString.h"
+#include "client/navigation/HistoryFrm.h"
 #include "client/present/qlcModuleFormat.h"
 #include "client/query/QueryIndexCache.h"
 #include "client/startup/modAppMsg.h"

@@ -5,7 +5,6 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
-#include "client/mainwindow/ActionOpeners.h"
 #include "client/mainwindow/PopupMenuPort.h"
 #include "client/mainwindow/views/MainFrmView.h"
 #include "client/present/qlcModuleFormat.h"
@@ -17,16 +16,6 @@
 #include "platform/session/Registry.h"
 
 namespace {
-
-// The query view's completion, counted.
-class CountingOpeners final : public ActionOpeners {
-public:
-    int completions = 0;
-    bool QueryCompleteHtml() override {
-        ++completions;
-        return false;
-    }
-};
 
 // The reader picks the second entry of every menu.
 class SecondEntry final : public PopupMenuPort {
@@ -107,13 +96,17 @@ TEST(PageBridgeGuiTest, DemoQueryPageAndAScriptReachTheProgram) {
     globals.QueryServer = std::make_shared<qSrv>(context, temp.path());
 
     MainFrmView view(globals);
-    CountingOpeners openers;
-    view.Logic().SetOpeners(&openers);
     view.resize(800, 600);
     view.show();
     view.Pane().Navigate(
         QUrl::fromLocalFile(QStringLiteral(QR_SOURCE_DIR "/demo/registry/pages/it/query.htm")));
-    ASSERT_TRUE(WaitFor([&] { return openers.completions == 1; }))
+    // The page's completion fills its field lists with the form's six fields.
+    const auto fields = [&] {
+        return PageValue(view, QStringLiteral(
+                                   "String(document.getElementsByName('FD01')[0].options.length)"))
+            .toString();
+    };
+    ASSERT_TRUE(WaitFor([&] { return fields() == u"6"; }))
         << "the query page did not ask for its completion";
 
     const QJsonObject walk = RunInPage(view, QString::fromLatin1(kWalk));
@@ -190,9 +183,8 @@ TEST(PageBridgeGuiTest, DemoQueryPageAndAScriptReachTheProgram) {
       });)JS"));
     EXPECT_FALSE(outside.value(QStringLiteral("channel")).toBool());
     EXPECT_FALSE(outside.value(QStringLiteral("transport")).toBool());
-    EXPECT_EQ(openers.completions, 1);
+    EXPECT_EQ(fields(), QStringLiteral("6")) << "completed once";
     EXPECT_TRUE(closes.isEmpty());
-    view.Logic().SetOpeners(nullptr);
     KxRtxOle::Utility::SetMessageBoxHandler({});
 }
 

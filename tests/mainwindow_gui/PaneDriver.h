@@ -37,7 +37,7 @@ inline bool WaitFor(const std::function<bool()>& done, int ms = 20000) {
 }
 
 // Runs a script in the main window's page and waits for its value (invalid when none came).
-inline QVariant RunInPage(MainFrmView& view, const QString& script) {
+inline QVariant PageValue(MainFrmView& view, const QString& script) {
     // The answer may come after a time-out: it lands in storage the callback shares.
     const auto box = std::make_shared<std::optional<QVariant>>();
     view.Pane().page()->runJavaScript(script, [box](const QVariant& v) { *box = v; });

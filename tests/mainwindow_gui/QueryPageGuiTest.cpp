@@ -80,20 +80,19 @@ TEST(QueryPageGuiTest, DemoQueryPageRunsAndAsksForTheListOfHits) {
     ASSERT_FALSE(qlcModule::NavigateExecute(stack, frm.Idle(), view.Pane(), page));
     ASSERT_TRUE(
         WaitFor([&] { return view.Pane().url().toLocalFile() == page && !view.Pane().Busy(); }));
+    // The page's completion fills the field lists; the reader picks the author field and types
+    // "A", and the page pushes what changed.
     ASSERT_TRUE(WaitFor([&] {
-        return RunInPage(view, QStringLiteral("!!document.getElementsByName('FD01')[0]")).toBool();
+        return PageValue(view, QStringLiteral("String(document.getElementsByName('FD03')[0]"
+                                              ".options.length)"))
+                   .toString() == u"6";
     }));
-
-    // The field lists as the page's completion fills them; then the reader picks the author
-    // field and types "A", and the page pushes what changed.
-    RunInPage(view, QStringLiteral(
-                        "(function(){['FD01','FD02','FD03'].forEach(function(f){"
-                        "var s=document.getElementsByName(f)[0];"
-                        "['TITOLO','AUTORE','SOGGETTO'].forEach(function(n){"
-                        "var o=document.createElement('option');o.value=n;o.text=n;s.add(o);});});"
-                        "document.getElementsByName('FD01')[0].value='AUTORE';"
-                        "var v=document.getElementsByName('FV01')[0];"
-                        "v.value='A';v.dispatchEvent(new Event('change',{bubbles:true}));})()"));
+    PageValue(view,
+              QStringLiteral("(function(){"
+                             "document.getElementsByName('FD01')[0].value='AUTORE';"
+                             "var v=document.getElementsByName('FV01')[0];"
+                             "v.value='A';v.dispatchEvent(new Event('change',{bubbles:true}));"
+                             "})()"));
 
     // Leaving it unrun keeps the form: the save takes what the page pushed last.
     qcliStack& top = *qlcModule::StackTop(stack);

@@ -41,7 +41,7 @@ private:
 };
 
 QString PageText(MainFrmView& view, const QString& script) {
-    return RunInPage(view, script).toString();
+    return PageValue(view, script).toString();
 }
 
 QString Field(MainFrmView& view, const char* name) {
@@ -98,8 +98,7 @@ TEST(QueryViewGuiTest, DemoQueryViewResultPageAndRestore) {
         ASSERT_TRUE(shown(folder + QStringLiteral("query.htm")));
         EXPECT_EQ(qlcModule::StackTop(frm.Stack())->Action, ActionNo::Query);
 
-        // The page bridge's completion: every row's list gets the six fields, each row its own.
-        ASSERT_FALSE(frm.QueryCompleteHtml());
+        // The page's completion: every row's list gets the six fields, each row its own.
         ASSERT_TRUE(WaitFor([&] {
             return PageText(view, "String(document.getElementsByName('FD03')[0].options.length)") ==
                    u"6";
@@ -114,8 +113,6 @@ TEST(QueryViewGuiTest, DemoQueryViewResultPageAndRestore) {
         PageText(view, "document.getElementsByName('FV02')[0].value='A'");
         ASSERT_EQ(frm.ExecuteCmd(QStringLiteral("QUERY"), {}, false), 0);
         ASSERT_TRUE(shown(folder + QStringLiteral("qryres.htm")))
-            << KxRtxOle::Utility::LastErrorText().toStdString();
-        ASSERT_FALSE(frm.QueryResultCompleteHtml())
             << KxRtxOle::Utility::LastErrorText().toStdString();
         ASSERT_TRUE(WaitFor([&] {
             return PageText(view, "document.body.innerHTML")
@@ -137,8 +134,6 @@ TEST(QueryViewGuiTest, DemoQueryViewResultPageAndRestore) {
         ASSERT_FALSE(frm.Back()) << KxRtxOle::Utility::LastErrorText().toStdString();
         ASSERT_TRUE(shown(folder + QStringLiteral("query.htm")));
         EXPECT_EQ(qlcModule::StackTop(frm.Stack())->Action, ActionNo::Query);
-        EXPECT_TRUE(frm.QueryRestorePending);
-        ASSERT_FALSE(frm.QueryCompleteHtml());
         ASSERT_TRUE(WaitFor([&] { return Field(view, "FV02") == u"A"; }));
         EXPECT_EQ(Field(view, "FD02"), "AUTORE");
         EXPECT_FALSE(frm.QueryRestorePending);
