@@ -204,6 +204,10 @@ public:
     // The pending error in the exclamation box (DispError with style 48).
     void DispError() override;
 
+    // DBSELECT: makes the database `Rec.ActionArg` current (nothing when it is already, letter
+    // case aside) and attaches its loan server; the views are left as they are. 0, or -1.
+    [[nodiscard]] qint16 DbSelect(ActionRecord& Rec);
+
     // How the lists are shown; none: nothing is ever chosen or confirmed. Not owned.
     void SetPopupMenuPort(PopupMenuPort* port) { popupPort_ = port; }
     KxRtxOle::Collection<qlcPopupList> PopupLists;
