@@ -10,14 +10,6 @@ bool MainFrm::BookShelf(const QString& ImageList, QString& DbName, QString& Brow
     return Openers().BookShelf(ImageList, DbName, BrowseName, RangeStart, RangeEnd, Items);
 }
 
-bool MainFrm::QueryCompleteHtml() {
-    return Openers().QueryCompleteHtml();
-}
-
-bool MainFrm::QueryResultCompleteHtml() {
-    return Openers().QueryResultCompleteHtml();
-}
-
 bool MainFrm::ConfigureBrowse(const QString& BrowseName, qint32 ViewFlags) {
     ActionRecord rec;
     rec.Action = ActionNo::Browse;

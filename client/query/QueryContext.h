@@ -19,9 +19,11 @@ struct QueryContext final {
     std::function<void(const QString& line)> DebugLogWrite;
     // Writes `line` to the debug log when the flag and the writer are set.
     void DebugLine(const QString& line) const {
-        if (DebugFlag && DebugLogWrite)
+        if (Debugging())
             DebugLogWrite(line);
     }
+    // Whether DebugLine writes: a caller builds a costly line only then.
+    bool Debugging() const { return DebugFlag && DebugLogWrite; }
     // Makes the search's progress dialog; none: searches run without one and cannot be
     // cancelled.
     QueryProgressFactory NewProgressDialog;
@@ -38,5 +40,7 @@ struct QueryContext final {
     // of the context share it, so that calls of page scripts, which the dialog's event loop
     // would otherwise run in the middle of the search, can be refused.
     std::shared_ptr<bool> SearchRunning = std::make_shared<bool>(false);
-    bool Searching() const { return SearchRunning && *SearchRunning; }
+    bool Searching() const {
+        return (SearchRunning && *SearchRunning) || (IndexCache && IndexCache->Searching());
+    }
 };

@@ -5,7 +5,6 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
-#include "client/mainwindow/ActionOpeners.h"
 #include "client/mainwindow/PopupMenuPort.h"
 #include "client/mainwindow/views/MainFrmView.h"
 #include "client/present/qlcModuleFormat.h"
@@ -17,16 +16,6 @@
 #include "platform/session/Registry.h"
 
 namespace {
-
-// The query view's completion, counted.
-class CountingOpeners final : public ActionOpeners {
-public:
-    int completions = 0;
-    bool QueryCompleteHtml() override {
-        ++completions;
-        return false;
-    }
-};
 
 // The reader picks the second entry of every menu.
 class SecondEntry final : public PopupMenuPort {
@@ -107,13 +96,19 @@ TEST(PageBridgeGuiTest, DemoQueryPageAndAScriptReachTheProgram) {
     globals.QueryServer = std::make_shared<qSrv>(context, temp.path());
 
     MainFrmView view(globals);
-    CountingOpeners openers;
-    view.Logic().SetOpeners(&openers);
     view.resize(800, 600);
     view.show();
     view.Pane().Navigate(
         QUrl::fromLocalFile(QStringLiteral(QR_SOURCE_DIR "/demo/registry/pages/it/query.htm")));
-    ASSERT_TRUE(WaitFor([&] { return openers.completions == 1; }))
+    // The completion fills the rows' field lists.
+    const QJsonObject completed = RunInPage(view, QStringLiteral(R"JS(
+      (function poll() {
+        var s = document.getElementsByName('FD01')[0];
+        if (s && s.options.length > 0)
+          window.__bridge = JSON.stringify({ options: s.options.length });
+        else setTimeout(poll, 50);
+      })();)JS"));
+    EXPECT_GT(completed.value(QStringLiteral("options")).toInt(), 0)
         << "the query page did not ask for its completion";
 
     const QJsonObject walk = RunInPage(view, QString::fromLatin1(kWalk));
@@ -190,9 +185,7 @@ TEST(PageBridgeGuiTest, DemoQueryPageAndAScriptReachTheProgram) {
       });)JS"));
     EXPECT_FALSE(outside.value(QStringLiteral("channel")).toBool());
     EXPECT_FALSE(outside.value(QStringLiteral("transport")).toBool());
-    EXPECT_EQ(openers.completions, 1);
     EXPECT_TRUE(closes.isEmpty());
-    view.Logic().SetOpeners(nullptr);
     KxRtxOle::Utility::SetMessageBoxHandler({});
 }
 
