@@ -318,9 +318,19 @@ public:
     // UNDO of a query view: the frame's current page again, its form refilled from the frame's
     // back-file when it has one.
     [[nodiscard]] bool QueryRefresh();
+    // The query page has loaded (the page bridge's completion, action 2): fills every row's
+    // field list with the form's fields and, when a restore is pending, refills the rows from
+    // the frame's back-file (QueryRestore). The page answers later; a failure then shows the
+    // pending error. False once started.
+    [[nodiscard]] bool QueryCompleteHtml() override;
     // Refills the page's rows from the top frame's back-file, which goes afterwards; no
     // back-file shows "10007=ERR QUERYRESTORE" and is no failure.
     [[nodiscard]] bool QueryRestore(const KxRegSvr::QueryForm& Form);
+    // The result page has loaded (the page bridge's completion, action 4): one row of its
+    // template per term of the frame's back-file, its hit count and browse name. The template
+    // is read from the page's source text. False once started; a failure shows the pending
+    // error.
+    [[nodiscard]] bool QueryResultCompleteHtml() override;
     // QUERY of a list: flushes the list and opens the query form `QueryName` in a new frame,
     // refilled from a copy of the back-file of the nearest frame below that ran that form
     // (unless `Replay`); the form's defaults when none did.
@@ -385,15 +395,6 @@ public:
     [[nodiscard]] bool PopupSelect(const QString& MenuName, qint32 Index) override;
     [[nodiscard]] bool PopupShow(const QString& MenuName, qint32& ItemSelected) override;
     [[nodiscard]] bool ListShow(const QString& MenuName, QString& Value) override;
-    // The query page has loaded (completion, action 2): fills every row's field list with the
-    // form's fields and, when a restore is pending, refills the rows from the frame's back-file
-    // (QueryRestore). The page answers later; a failure then shows the pending error. False
-    // once started.
-    [[nodiscard]] bool QueryCompleteHtml() override;
-    // The result page has loaded (completion, action 4): one row of its template per term of
-    // the frame's back-file, its hit count and browse name. The template is read from the
-    // page's source text. False once started.
-    [[nodiscard]] bool QueryResultCompleteHtml() override;
     // The browse action (2) with `BrowseName` through Configure, not from a link.
     [[nodiscard]] bool ConfigureBrowse(const QString& BrowseName, qint32 ViewFlags) override;
     [[nodiscard]] bool BrowseFind(const QString& SeekText, bool NoWords,
@@ -402,6 +403,10 @@ public:
     void SetCapture(const QString& FieldName, const QString& Value) override;
     // The pending error in the exclamation box (DispError with style 48).
     void DispError() override;
+
+    // DBSELECT: makes the database `Rec.ActionArg` current (nothing when it is already, letter
+    // case aside) and attaches its loan server; the views are left as they are. 0, or -1.
+    [[nodiscard]] qint16 DbSelect(ActionRecord& Rec);
 
     // How the lists are shown; none: nothing is ever chosen or confirmed. Not owned.
     void SetPopupMenuPort(PopupMenuPort* port) { popupPort_ = port; }

@@ -40,5 +40,7 @@ struct QueryContext final {
     // of the context share it, so that calls of page scripts, which the dialog's event loop
     // would otherwise run in the middle of the search, can be refused.
     std::shared_ptr<bool> SearchRunning = std::make_shared<bool>(false);
-    bool Searching() const { return SearchRunning && *SearchRunning; }
+    bool Searching() const {
+        return (SearchRunning && *SearchRunning) || (IndexCache && IndexCache->Searching());
+    }
 };

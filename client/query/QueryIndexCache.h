@@ -87,6 +87,9 @@ public:
         QueryIndexCache* cache_;
     };
 
+    // A search that uses the cache is running (its dialog lets events run meanwhile).
+    bool Searching() const { return searches_ > 0; }
+
     // Closes every browse and forgets every count.
     void Clear();
     qint32 Count() const { return static_cast<qint32>(entries_.size()); }

@@ -105,24 +105,22 @@ bool qClient::PopupCreate(const QString& Name) {
     return false;
 }
 
-QString qClient::PopupItemValue(const QString& MenuName, qint32 Index) {
+QString qClient::popupItemText(const QString& MenuName, qint32 Index, bool value) {
     QString caption;
-    QString value;
-    if (frame_.PopupItem(MenuName, Index, caption, value)) {
+    QString tag;
+    if (frame_.PopupItem(MenuName, Index, caption, tag)) {
         frame_.DispError();
         return {};
     }
-    return value;
+    return value ? tag : caption;
+}
+
+QString qClient::PopupItemValue(const QString& MenuName, qint32 Index) {
+    return popupItemText(MenuName, Index, true);
 }
 
 QString qClient::PopupItemCaption(const QString& MenuName, qint32 Index) {
-    QString caption;
-    QString value;
-    if (frame_.PopupItem(MenuName, Index, caption, value)) {
-        frame_.DispError();
-        return {};
-    }
-    return caption;
+    return popupItemText(MenuName, Index, false);
 }
 
 bool qClient::PopupItem(const QString& MenuName, qint32 Index, QVariant& Caption, QVariant& Value) {

@@ -53,6 +53,8 @@ public:
                                   const QString& SeekValue);
 
 private:
+    // The caption or (`value`) the tag of an item; "" after a failure, which is shown.
+    QString popupItemText(const QString& MenuName, qint32 Index, bool value);
     // Records the pending error under "qClient.<member>" and shows it.
     void raised(const char* member);
     qClientPort& frame_;

@@ -165,6 +165,7 @@ TEST(PageBridgeGuiTest, DemoQueryPageAndAScriptReachTheProgram) {
     EXPECT_TRUE(busy.value(QStringLiteral("busy")).toBool());
     EXPECT_FALSE(busy.value(QStringLiteral("message")).toString().isEmpty());
     *globals.QueryServer->Context().SearchRunning = false;
+    EXPECT_EQ(fields(), QStringLiteral("6")) << "completed once";
 
     // A page from outside the configuration's folders finds no channel.
     QTemporaryDir elsewhere;
@@ -183,7 +184,6 @@ TEST(PageBridgeGuiTest, DemoQueryPageAndAScriptReachTheProgram) {
       });)JS"));
     EXPECT_FALSE(outside.value(QStringLiteral("channel")).toBool());
     EXPECT_FALSE(outside.value(QStringLiteral("transport")).toBool());
-    EXPECT_EQ(fields(), QStringLiteral("6")) << "completed once";
     EXPECT_TRUE(closes.isEmpty());
     KxRtxOle::Utility::SetMessageBoxHandler({});
 }

@@ -23,8 +23,10 @@ ScriptChannel* Install(WebEnginePane& pane, MainFrm& frm, qlcGlobals& globals) {
     });
     channel->Register(QStringLiteral("QRove.qlcBrowseCache"),
                       []() -> ScriptObjectRef { return std::make_shared<qlcBrowseCacheScript>(); });
-    channel->SetBusyCheck([&globals]() -> QString {
-        if (globals.QueryServer && globals.QueryServer->Context().Searching())
+    channel->SetBusyCheck([&frm, &globals]() -> QString {
+        // The query view's searches and the query server's.
+        if (frm.QueryEngineContext().Searching() ||
+            (globals.QueryServer && globals.QueryServer->Context().Searching()))
             return ScriptChannel::BusyText();
         return {};
     });
