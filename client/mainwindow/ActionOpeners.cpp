@@ -58,6 +58,15 @@ bool ActionOpeners::QueryResult(ActionRecord&) {
 bool ActionOpeners::QueryExecuteScript(bool) {
     return NotAvailable("QueryExecuteScript");
 }
+bool ActionOpeners::QueryCompleteHtml() {
+    return NotAvailable("QueryCompleteHtml");
+}
+bool ActionOpeners::QueryResultCompleteHtml() {
+    return NotAvailable("QueryResultCompleteHtml");
+}
+bool ActionOpeners::BookShelf(const QString&, QString&, QString&, QString&, QString&, qint32&) {
+    return NotAvailable("BookShelf");
+}
 bool ActionOpeners::RecordLink(ActionRecord&) {
     return NotAvailable("RecordLink");
 }

@@ -35,6 +35,15 @@ public:
     [[nodiscard]] virtual bool QueryResult(ActionRecord& Rec);
     // Saves (SaveOnly) or runs the query form shown in the top frame.
     [[nodiscard]] virtual bool QueryExecuteScript(bool SaveOnly);
+    // Completes the query-form page shown in the main pane (its field lists, the
+    // query-execution element, a pending restore), or fills the query-result page shown from
+    // the frame's query file: a page script asks when the page has loaded.
+    [[nodiscard]] virtual bool QueryCompleteHtml();
+    [[nodiscard]] virtual bool QueryResultCompleteHtml();
+    // Draws the bookshelf of browse `BrowseName` into the page shown.
+    [[nodiscard]] virtual bool BookShelf(const QString& ImageList, QString& DbName,
+                                         QString& BrowseName, QString& RangeStart,
+                                         QString& RangeEnd, qint32& Items);
 
     // Browse list and records.
     [[nodiscard]] virtual bool RecordLink(ActionRecord& Rec);

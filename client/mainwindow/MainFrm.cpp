@@ -5,7 +5,9 @@
 #include "client/mainwindow/ActionOpeners.h"
 #include "client/mainwindow/MainFrmOpeners.h"
 #include "client/navigation/HistoryFrm.h"
+#include "client/mainwindow/QueryFormString.h"
 #include "client/present/qlcModuleFormat.h"
+#include "client/query/QueryIndexCache.h"
 #include "client/startup/modAppMsg.h"
 #include "client/startup/qlcGlobals.h"
 #include "client/startup/qlcModuleBoxes.h"
@@ -27,8 +29,19 @@ constexpr qint32 kQuit = 2;
 }  // namespace
 
 MainFrm::MainFrm(qlcGlobals& globals, MainFrmPort& window)
-    : globals_(globals), window_(window), unbuilt_(std::make_unique<MainFrmOpeners>(*this)) {
+    : globals_(globals),
+      window_(window),
+      unbuilt_(std::make_unique<MainFrmOpeners>(*this)),
+      queryIndexCache_(std::make_shared<QueryIndexCache>()) {
     openers_ = unbuilt_.get();
+    // Query pages push what the reader typed, so that leaving one unrun can keep it.
+    BrowserPane& pane = window_.HtmlWeb();
+    pane.AddPageScript(QStringLiteral("qrove-query-form"), QueryFormPushScript());
+    pane.SetPageMessageHandler([this](const QString& text) {
+        const QString kind = QStringLiteral("QRYFORM:");
+        if (text.startsWith(kind) && PageTrusted(window_.HtmlWeb().Url()))
+            QueryFormPushed(text.mid(kind.size()));
+    });
 }
 
 MainFrm::~MainFrm() {

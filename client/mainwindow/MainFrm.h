@@ -7,7 +7,12 @@
 
 #include "client/mainwindow/ActionRecord.h"
 #include "client/mainwindow/MainFrmLayout.h"
+#include "client/mainwindow/PopupMenuPort.h"
+#include "client/mainwindow/qlcPopup.h"
 #include "client/navigation/qlcModuleStack.h"
+#include "client/query/QueryArgRecord.h"
+#include "client/query/QueryProgressDialog.h"
+#include "client/query/qClientPort.h"
 #include "client/startup/qlcModuleIdle.h"
 
 class ActionOpeners;
@@ -16,8 +21,19 @@ class HistoryFrm;
 namespace KxRegSvr {
 class ViewDef;
 }
+class QueryFormSnapshot;
+class QueryProgressDialog;
+class QueryIndexCache;
+struct QueryBackFileData;
+struct QueryContext;
 class QUrl;
 struct qlcGlobals;
+namespace KxRegSvr {
+class QueryForm;
+}
+namespace KxRtxOle {
+class Bloom;
+}
 
 // What the main window's logic needs of its window. The Qt view implements it; tests use a fake.
 class MainFrmPort {
@@ -84,6 +100,8 @@ public:
         (void)enabled;
         return 1;
     }
+    // A new progress dialog for a search; none: searches run without one.
+    virtual std::unique_ptr<QueryProgressDialog> NewQueryProgressDialog() { return nullptr; }
     // Shows the view pop-up menu at the mouse and waits; the tag of the entry chosen, empty when
     // it was dismissed. Without a menu nothing is chosen.
     virtual QString PopupMenuShow() { return {}; }
@@ -91,12 +109,12 @@ public:
 
 // The main window: shows the session's pages in its main pane, keeps its caption, installs the
 // message hook and runs the idle clock's minute check.
-class MainFrm final {
+class MainFrm final : public qClientPort {
 public:
     static constexpr qint32 kIdleTimerMs = 60000;
 
     MainFrm(qlcGlobals& globals, MainFrmPort& window);
-    ~MainFrm();
+    ~MainFrm() override;
     MainFrm(const MainFrm&) = delete;
     MainFrm& operator=(const MainFrm&) = delete;
 
@@ -288,6 +306,85 @@ public:
     // Always 0; a failure is recorded.
     qint16 FontChange(BrowserPane& Pane, bool Step, float& Size, qint32& Level);
 
+    // --- Query pages -----------------------------------------------------------------------
+    // Boolean results are failure flags, the reason recorded under "MainFrm.<procedure>".
+
+    // Reads the query page of the main pane into its query-form string and runs it through
+    // QueryExecute. Reading a page is asynchronous: the page's snapshot arrives later and the
+    // query runs then (a failure there takes the critical-error path); a QUERY while the last
+    // one waits for its page is dropped. `Quiet` (leaving a page that was never run) uses the
+    // snapshot the page last pushed and only saves the form; a page that is no query page is
+    // left alone.
+    [[nodiscard]] bool QueryExecuteScript(bool Quiet);
+    // Runs (or, quiet, only saves) a query-form string held in Rec.ActionArg: the rows are saved
+    // to the top frame's query back-file and, after a run, the hits to its browse's TidFile;
+    // then the list of hits opens, or the form's result page in the query's frame.
+    [[nodiscard]] bool QueryExecute(ActionRecord& Rec, bool Quiet);
+    // Opens the list of hits (action 8 over the browse named by Rec.ActionArg up to its first
+    // "&") above the query's frame, whose browse backup file is dropped after; its
+    // record-number file stays until the frame ends, for a later OPEN.
+    // Unless `KeepHistory`, the query frame's current page entry is taken off and put back.
+    [[nodiscard]] bool QueryResult(ActionRecord& Rec, bool KeepHistory = false);
+    // Writes the top frame's query back-file (a new ".TMP" name when it has none). A file that
+    // cannot be opened shows "10008=ERR QUERYSAVE", drops the frame's reference and is no
+    // failure. `LowBound` 0 stores entry 0 of `Records` too.
+    [[nodiscard]] bool QuerySave(const QueryArgs& Records, qint32 LowBound, bool ComboFlag,
+                                 const QString& FormName, qint32 HitCount);
+    // Reads the top frame's query back-file; error 20008 when the frame has none or it cannot
+    // be opened.
+    [[nodiscard]] bool QueryLoad(QueryBackFileData& Data);
+    // The QUERY action: a new frame (unless Rec.Replay) showing the query page of the form
+    // Rec.ActionArg in the reader's language. `BackFile`, when given, becomes the frame's query
+    // back-file and the form is refilled from it once the page has loaded.
+    [[nodiscard]] bool OpenQuery(ActionRecord& Rec, const QString& BackFile);
+    // Opens the frame (unless a replay), checks the form and picks its page for the language
+    // (1-based `FileIndex`); no page: "37696=QRY INVALID MSG".
+    [[nodiscard]] bool QueryOpen(ActionRecord& Rec, qint32& FileIndex);
+    // Records the page in the top frame and navigates the main pane to it; a replay shows the
+    // frame's current page again (and refills its form when the frame has a back-file). A
+    // negative `FileIndex` takes the last one shown.
+    [[nodiscard]] bool QueryShow(ActionRecord& Rec, const QString& Caption, qint32& FileIndex);
+    // The window's set-up for the query form `FormName`.
+    [[nodiscard]] bool ConfigureQuery(const QString& FormName);
+    // OPEN of a result page: the list of hits over the browse its QRYRES element names (read
+    // from the page, so the list opens once the page has answered).
+    [[nodiscard]] bool QueryResultScript();
+    // UNDO of a query view: the frame's current page again, its form refilled from the frame's
+    // back-file when it has one.
+    [[nodiscard]] bool QueryRefresh();
+    // The query page has loaded (the page bridge's completion, action 2): fills every row's
+    // field list with the form's fields and, when a restore is pending, refills the rows from
+    // the frame's back-file (QueryRestore). The page answers later; a failure then shows the
+    // pending error. False once started.
+    [[nodiscard]] bool QueryCompleteHtml();
+    // Refills the page's rows from the top frame's back-file, which goes afterwards; no
+    // back-file shows "10007=ERR QUERYRESTORE" and is no failure.
+    [[nodiscard]] bool QueryRestore(const KxRegSvr::QueryForm& Form);
+    // The result page has loaded (the page bridge's completion, action 4): one row of its
+    // template per term of the frame's back-file, its hit count and browse name. The template
+    // is read from the page's source text. False once started; a failure shows the pending
+    // error.
+    [[nodiscard]] bool QueryResultCompleteHtml();
+    // QUERY of a list: flushes the list and opens the query form `QueryName` in a new frame,
+    // refilled from a copy of the back-file of the nearest frame below that ran that form
+    // (unless `Replay`); the form's defaults when none did.
+    [[nodiscard]] bool BrowseQuery(const QString& QueryName, qint16 Replay);
+    // The last file index QueryShow was given.
+    qint32 QueryShowLastFile = 0;
+
+    // A query page pushed its snapshot (JSON) after the reader changed it.
+    void QueryFormPushed(const QString& Json);
+    // What the query engine runs the page's queries with: the session's catalogue, the debug log
+    // and the one index cache of this window.
+    QueryContext QueryEngineContext() const;
+    // The page script that pushes a query page's snapshot when the reader changes it (and an
+    // empty one when the page has loaded: the fields' lists are not filled yet, and what an
+    // earlier visit of the same page pushed is not this visit's). The program pushes again
+    // after filling a form, through the page's window.__qroveFormPush().
+    static const QString& QueryFormPushScript();
+    // How long QUERY waits for the page's snapshot.
+    static constexpr qint32 kQueryScriptTimeoutMs = 10000;
+
     // --- Command links and actions ------------------------------------------------------
 
     // Every navigation of a pane the window watches passes here before anything loads. A
@@ -316,6 +413,38 @@ public:
     // Whether a page may send actions: a local file inside the configuration's folder or the
     // program's temp folder.
     bool PageTrusted(const QUrl& page) const;
+
+    // --- Named pop-up lists and what the page bridge asks of the window (qClientPort) -----
+    // The lists live as long as the window; a list is emptied by PopupCreate, never dropped.
+    // Indexes count from 0 but PopupRemove's, a position from 1 or an item key. Failures are
+    // recorded under "MainFrm.<name>"; ListShow also shows its own.
+    [[nodiscard]] bool BookShelf(const QString& ImageList, QString& DbName, QString& BrowseName,
+                                 QString& RangeStart, QString& RangeEnd, qint32& Items) override;
+    [[nodiscard]] bool PopupCreate(const QString& Name) override;
+    [[nodiscard]] bool PopupAppend(const QString& MenuName, const QString& Caption,
+                                   const QString& Value, const QString& Key) override;
+    [[nodiscard]] bool PopupRemove(const QString& MenuName, const QVariant& Index) override;
+    [[nodiscard]] bool PopupItem(const QString& MenuName, qint32 Index, QString& Caption,
+                                 QString& Value) override;
+    [[nodiscard]] bool PopupSelect(const QString& MenuName, qint32 Index) override;
+    [[nodiscard]] bool PopupShow(const QString& MenuName, qint32& ItemSelected) override;
+    [[nodiscard]] bool ListShow(const QString& MenuName, QString& Value) override;
+    [[nodiscard]] bool QueryCompleteHtml() override;
+    [[nodiscard]] bool QueryResultCompleteHtml() override;
+    // The browse action (2) with `BrowseName` through Configure, not from a link.
+    [[nodiscard]] bool ConfigureBrowse(const QString& BrowseName, qint32 ViewFlags) override;
+    [[nodiscard]] bool BrowseFind(const QString& SeekText, bool NoWords,
+                                  const QString& Text) override;
+    // CaptureFieldName and CaptureValue of the program-wide values.
+    void SetCapture(const QString& FieldName, const QString& Value) override;
+    // The pending error in the exclamation box (DispError with style 48).
+    void DispError() override;
+
+    // How the lists are shown; none: nothing is ever chosen or confirmed. Not owned.
+    void SetPopupMenuPort(PopupMenuPort* port) { popupPort_ = port; }
+    KxRtxOle::Collection<qlcPopupList> PopupLists;
+    // The index chosen in the last context menu, -1 for none.
+    qint32 PopupChoice = -1;
 
     // Where Configure sends the actions; none: every view reports "not available yet". Not
     // owned.
@@ -350,6 +479,15 @@ private:
     void InstallCatalogContext();
     bool RunAction(ActionRecord& Rec, bool FromHtml, qint32 BrowseOptions, bool& Stop);
     bool SaveUnrunQuery();
+    bool QueryScriptContinue(const QueryFormSnapshot& Page, bool Quiet);
+    bool QueryShowResultPage(const KxRegSvr::QueryForm& Form, qint32 Hits);
+    bool QueryTidWrite(const KxRtxOle::Bloom& Result);
+    QString QueryDescription(const KxRegSvr::QueryForm& Form, const QueryArgs& Records,
+                             qint32 Members) const;
+    void QueryDebug(const QString& line) const;
+    void QueryNameToPage(const QString& Name);
+    // Shows the pending error of a page completion that failed after its start.
+    void QueryCompletionFailed();
     using Table = qint16 (MainFrm::*)(const QString&, const QString&, bool);
     // The commands the page views share, on the main pane; nullopt for another keyword.
     std::optional<qint16> CommonCommand(const QString& Cmd);
@@ -363,6 +501,10 @@ private:
     // the remembered text size on the view's pane.
     bool ViewSetupEnd(BrowserPane& Pane, float& Size);
     bool mainToolbarBusy_ = false;
+    // The list `MenuName`; null (recorded under "MainFrm.<procedure>") when there is none.
+    qlcPopupList* popupList(const QString& MenuName, const char* procedure);
+    PopupMenuPort noPopupPort_;
+    PopupMenuPort* popupPort_ = nullptr;
 
     qlcGlobals& globals_;
     MainFrmPort& window_;
@@ -386,4 +528,11 @@ private:
     qint32 configureDepth_ = 0;
     // The link being run came from a trusted page.
     bool linkTrusted_ = false;
+    // The query page's snapshot as it last pushed it; QUERY waiting for a snapshot.
+    std::unique_ptr<QueryFormSnapshot> queryPagePush_;
+    bool queryScriptBusy_ = false;
+    quint32 queryScriptRequest_ = 0;
+    std::shared_ptr<QueryIndexCache> queryIndexCache_;
+    // Callbacks that may outlive the window test it before they touch it.
+    std::shared_ptr<char> alive_ = std::make_shared<char>();
 };

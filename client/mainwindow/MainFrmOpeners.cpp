@@ -77,3 +77,27 @@ bool MainFrmOpeners::TipVisible(bool Show) {
 bool MainFrmOpeners::ExecuteCmd(const QString& Cmd, const QString& Arg, bool FromKeyboard) {
     return frm_.ExecuteCmd(Cmd, Arg, FromKeyboard) != 0;
 }
+
+bool MainFrmOpeners::QueryExecute(ActionRecord& Rec, qint32 Mode) {
+    return frm_.QueryExecute(Rec, Mode != 0);
+}
+
+bool MainFrmOpeners::QueryResult(ActionRecord& Rec) {
+    return frm_.QueryResult(Rec);
+}
+
+bool MainFrmOpeners::QueryExecuteScript(bool SaveOnly) {
+    return frm_.QueryExecuteScript(SaveOnly);
+}
+
+bool MainFrmOpeners::OpenQuery(ActionRecord& Rec, const QString& BackFile) {
+    return frm_.OpenQuery(Rec, BackFile);
+}
+
+bool MainFrmOpeners::QueryResultScript() {
+    return frm_.QueryResultScript();
+}
+
+bool MainFrmOpeners::QueryRefresh() {
+    return frm_.QueryRefresh();
+}

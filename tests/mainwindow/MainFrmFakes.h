@@ -35,7 +35,16 @@ public:
         return noDocument || BrowserPane::ZoomRange(current, low, high);
     }
     void CopySelection() override { ++copies; }
+    // Scripts are kept with their callbacks; a test answers them.
+    void RunScript(const QString& source, ScriptResult done) override {
+        scripts.append({source, std::move(done)});
+    }
+    void AddPageScript(const QString& name, const QString&) override { pageScripts.append(name); }
+    // A page message as a page script would post it.
+    void PostPageMessage(const QString& text) { NotifyPageMessage(text); }
 
+    QList<std::pair<QString, ScriptResult>> scripts;
+    QStringList pageScripts;
     QList<QUrl> navigated;
     int copies = 0;
     bool noDocument = false;

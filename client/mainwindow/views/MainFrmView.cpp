@@ -17,6 +17,9 @@
 #include <QWebEnginePage>
 #include <algorithm>
 
+#include "client/mainwindow/views/PageScripts.h"
+#include "client/mainwindow/views/PopupMenuView.h"
+#include "client/mainwindow/views/QueryProgressView.h"
 #include "client/navigation/views/HistoryFrmView.h"
 #include "client/startup/qlcGlobals.h"
 #include "client/startup/views/ExplorerHookFilter.h"
@@ -157,10 +160,16 @@ void MainFrmView::ConnectPane(WebEnginePane& pane, const QString& code, bool Mai
         logic_->BeforeNavigate(*p, url, cancel, (*logic_).*byProgram);
         return cancel;
     });
+    popups_ = std::make_unique<PopupMenuView>(*this);
+    logic_->SetPopupMenuPort(popups_.get());
+    PageScripts::Install(*htmlWeb_, *logic_, globals_);
 }
 
 MainFrmView::~MainFrmView() {
-    // The logic removes the hook through this window, so it goes first.
+    // Page scripts reach the logic through the pane's channel: it closes first. The logic
+    // removes the hook through this window, so it goes before the window.
+    htmlWeb_->SetScriptChannel(nullptr, {});
+    logic_->SetPopupMenuPort(nullptr);
     logic_.reset();
 }
 
@@ -366,6 +375,10 @@ void MainFrmView::HookRemove() {
 
 void MainFrmView::TakeFocus() {
     htmlWeb_->setFocus();
+}
+
+std::unique_ptr<QueryProgressDialog> MainFrmView::NewQueryProgressDialog() {
+    return std::make_unique<QueryProgressView>(window());
 }
 
 void MainFrmView::Beep() {

@@ -12,6 +12,7 @@
 class ExplorerHookFilter;
 class HistoryFrmView;
 class QComboBox;
+class PopupMenuView;
 class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
@@ -79,6 +80,7 @@ public:
     void HookRemove() override;
     void TakeFocus() override;
     void Beep() override;
+    std::unique_ptr<QueryProgressDialog> NewQueryProgressDialog() override;
 
     // MDIFrmChild.
     [[nodiscard]] qint16 SetCaption(const QString& context) override;
@@ -120,5 +122,6 @@ private:
     QLabel* panels_[4] = {};
     QTimer timer1_;
     std::unique_ptr<ExplorerHookFilter> hook_;
+    std::unique_ptr<PopupMenuView> popups_;
     QMdiSubWindow* subWindow_ = nullptr;
 };

@@ -7,12 +7,15 @@
 #include <QPointer>
 #include <QTimer>
 #include <QUuid>
+#include <QFile>
+#include <QWebChannel>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 
 #include "platform/browser/HtmlZoom.h"
+#include "platform/browser/ScriptChannel.h"
 #include "platform/browser/webengine/DvqScheme.h"
 
 namespace {
@@ -125,7 +128,11 @@ protected:
         pane_.inRequest_ = false;
         if (cancel)
             return false;
-        return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
+        const bool accepted = QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
+        // The new document must find the transport (or none) when its scripts first run.
+        if (accepted && isMainFrame)
+            pane_.applyTrust(url, false);
+        return accepted;
     }
 
     QWebEnginePage* createWindow(WebWindowType type) override {
@@ -151,6 +158,11 @@ protected:
             for (const QJsonValue& frame : report.value(QLatin1String("frames")).toArray())
                 frames.append(frame.toString());
             emit pane_.DocumentCompleted(report.value(QLatin1String("url")).toString(), frames);
+            return;
+        }
+        const QLatin1String prefix(BrowserPane::kPageMessagePrefix);
+        if (message.startsWith(prefix)) {
+            pane_.NotifyPageMessage(message.mid(prefix.size()));
             return;
         }
         if (!pane_.Silent())
@@ -186,6 +198,8 @@ WebEnginePane::WebEnginePane(QWidget* parent) : QWebEngineView(parent) {
     connect(this, &QWebEngineView::loadFinished, this, [this](bool ok) {
         loading_ = false;
         const QUrl shown = url();
+        // A navigation that was checked but never committed leaves the page shown as it was.
+        applyTrust(shown, true);
         NotifyLoadFinished(shown, ok);
         emit PageLoaded(shown, ok);
         if (!ok)
@@ -198,6 +212,62 @@ WebEnginePane::WebEnginePane(QWidget* parent) : QWebEngineView(parent) {
                     emit pane->DocumentCompleted(shown.toString(), result.toStringList());
             });
     });
+}
+
+namespace {
+
+QString ResourceText(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll());
+}
+
+// The address of a document: moving to an anchor stays in the same one.
+QUrl DocumentOf(const QUrl& url) {
+    return url.adjusted(QUrl::RemoveFragment);
+}
+
+}  // namespace
+
+void WebEnginePane::SetScriptChannel(ScriptChannel* channel,
+                                     std::function<bool(const QUrl&)> trusted) {
+    scriptChannel_ = channel;
+    trusted_ = std::move(trusted);
+    if (webChannel_ == nullptr) {
+        webChannel_ = new QWebChannel(this);
+        QWebEngineScript layer;
+        layer.setName(QStringLiteral("qrove-script-channel"));
+        layer.setSourceCode(ResourceText(QStringLiteral(":/qtwebchannel/qwebchannel.js")) +
+                            QLatin1Char('\n') + ResourceText(QStringLiteral(":/qrove/qrove.js")));
+        layer.setInjectionPoint(QWebEngineScript::DocumentCreation);
+        layer.setWorldId(QWebEngineScript::MainWorld);
+        layer.setRunsOnSubFrames(false);
+        page()->scripts().insert(layer);
+        connect(this, &QWebEngineView::urlChanged, this, [this](const QUrl& url) {
+            if (DocumentOf(url) != document_ && scriptChannel_)
+                scriptChannel_->Reset();
+            document_ = DocumentOf(url);
+            applyTrust(url, true);
+        });
+    }
+    const QHash<QString, QObject*> published = webChannel_->registeredObjects();
+    for (QObject* object : published)
+        webChannel_->deregisterObject(object);
+    if (channel != nullptr)
+        webChannel_->registerObject(QStringLiteral("qrove"), channel);
+    applyTrust(url(), true);
+}
+
+void WebEnginePane::applyTrust(const QUrl& url, bool committed) {
+    if (webChannel_ == nullptr)
+        return;
+    const bool trusted = scriptChannel_ && trusted_ && trusted_(url);
+    QWebChannel* wanted = trusted ? webChannel_ : nullptr;
+    if (page()->webChannel() != wanted)
+        page()->setWebChannel(wanted, QWebEngineScript::MainWorld);
+    if (committed && scriptChannel_)
+        scriptChannel_->SetTrusted(trusted);
 }
 
 void WebEnginePane::Navigate(const QUrl& url) {
@@ -249,4 +319,22 @@ void WebEnginePane::StopWait(qint32 TimeoutMs) {
 
 void WebEnginePane::CopySelection() {
     triggerPageAction(QWebEnginePage::Copy);
+}
+
+void WebEnginePane::RunScript(const QString& source, ScriptResult done) {
+    page()->runJavaScript(source, QWebEngineScript::MainWorld,
+                          [pane = QPointer<WebEnginePane>(this), done](const QVariant& result) {
+                              if (pane && done)
+                                  done(result);
+                          });
+}
+
+void WebEnginePane::AddPageScript(const QString& name, const QString& source) {
+    QWebEngineScript script;
+    script.setName(name);
+    script.setSourceCode(source);
+    script.setInjectionPoint(QWebEngineScript::DocumentReady);
+    script.setWorldId(QWebEngineScript::MainWorld);
+    script.setRunsOnSubFrames(false);
+    page()->scripts().insert(script);
 }
