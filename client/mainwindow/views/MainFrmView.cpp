@@ -122,6 +122,9 @@ MainFrmView::MainFrmView(qlcGlobals& globals, QWidget* parent)
             [this](int progress) { logic_->HtmlWeb_ProgressChange(progress, 100); });
     connect(htmlWeb_->page(), &QWebEnginePage::linkHovered, this,
             [this](const QString& url) { logic_->HtmlWeb_StatusTextChange(url); });
+    popups_ = std::make_unique<PopupMenuView>(*this);
+    logic_->SetPopupMenuPort(popups_.get());
+    PageScripts::Install(*htmlWeb_, *logic_, globals_);
 }
 
 void MainFrmView::ConnectCompletion(WebEnginePane& pane, const QString& code,
@@ -160,9 +163,6 @@ void MainFrmView::ConnectPane(WebEnginePane& pane, const QString& code, bool Mai
         logic_->BeforeNavigate(*p, url, cancel, (*logic_).*byProgram);
         return cancel;
     });
-    popups_ = std::make_unique<PopupMenuView>(*this);
-    logic_->SetPopupMenuPort(popups_.get());
-    PageScripts::Install(*htmlWeb_, *logic_, globals_);
 }
 
 MainFrmView::~MainFrmView() {
