@@ -77,6 +77,17 @@ public:
     // owns it until HistoryUnload.
     virtual HistoryFrm* HistoryLoad() { return nullptr; }
     virtual void HistoryUnload() {}
+    // The web-client pane "Browser": made on first use and kept, shown by the layout while the
+    // view's flags have WebClientPane; null when the window cannot have one. Release hides it.
+    virtual BrowserPane* WebClientCreate() { return nullptr; }
+    virtual void WebClientRelease() {}
+    // Opens `url` in the desktop's browser application; false when it could not.
+    virtual bool OpenBrowserApplication(const QUrl& url) {
+        (void)url;
+        return false;
+    }
+    // The addresses of the address bar's list, newest first.
+    virtual void SetAddressList(const QStringList& list) { (void)list; }
     // The system's warning sound.
     virtual void Beep() {}
     // Toolbars that hold keyed buttons.
@@ -142,11 +153,34 @@ public:
     // remembered text size. True on failure.
     [[nodiscard]] bool ConfigureMenu(const QString& Name);
     [[nodiscard]] bool ConfigureHelp(const QString& Name);
+    [[nodiscard]] bool ConfigureWebClient(const QString& Name);
     // The panes the current view shows (MainFrmLayout::PaneFlag bits).
     qint32 FormFlags = 0;
     // The free rectangle of the last layout: where the rows, the main pane and the web client
     // go.
     const QRect& FreeArea() const { return freeArea_; }
+
+    // --- Web client ----------------------------------------------------------------------
+
+    // Opens the web-client view: Rec.ActionArg "name::reference" or a reference alone (the
+    // first definition). True on failure.
+    [[nodiscard]] bool OpenWebClient(ActionRecord& Rec);
+    // Whether an address typed into the address bar may be shown: false when it may, after an
+    // address without a protocol got the definition's first; true when it is refused (the reader
+    // told) or on failure.
+    [[nodiscard]] bool WebClientCheckUrl(QString& Url);
+    // Stops the pane (bounded wait), hides it and forgets its flags. Never fails.
+    void WebClientClose();
+    // Sends the web-client pane to the address the view opened with. Always false.
+    bool WebClientHome();
+    // The address bar: Enter on a typed address (kept in the list, newest first, at most
+    // kAddressListMax), or an address chosen from the list.
+    void cmbAddress_Enter(const QString& Text);
+    void cmbAddress_Click(const QString& Text);
+    static constexpr qint32 kAddressListMax = 21;
+    const QStringList& AddressList() const { return addressList_; }
+    qint32 WebClientNo = 0;
+    QString WebHome;
 
     // --- Panes ---------------------------------------------------------------------------
 
@@ -465,6 +499,9 @@ private:
     bool PageZoom(BrowserPane& Pane, float& Size);
     bool ConfigurePageView(const KxRegSvr::ViewDef& Def, const QString& TipsName,
                            const QString& Source);
+    // The end of every view set-up: status panels 1 and 2 emptied, 3 hidden, the layout, and
+    // the remembered text size on the view's pane.
+    bool ViewSetupEnd(BrowserPane& Pane, float& Size);
     bool mainToolbarBusy_ = false;
     // The list `MenuName`; null (recorded under "MainFrm.<procedure>") when there is none.
     qlcPopupList* popupList(const QString& MenuName, const char* procedure);
@@ -476,6 +513,7 @@ private:
     bool loaded_ = false;
     bool activated_ = false;
     HistoryFrm* history_ = nullptr;
+    QStringList addressList_;
     QRect freeArea_;
     bool hookInstalled_ = false;
     QString captionContext_;

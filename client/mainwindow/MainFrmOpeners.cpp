@@ -55,6 +55,17 @@ bool MainFrmOpeners::Back(qint32 Steps) {
     return frm_.Back(Steps);
 }
 
+bool MainFrmOpeners::OpenWebClient(ActionRecord& Rec) {
+    if (frm_.OpenWebClient(Rec))
+        return true;
+    LogIfAsked(frm_, Rec);
+    return false;
+}
+
+void MainFrmOpeners::WebClientClose() {
+    frm_.WebClientClose();
+}
+
 bool MainFrmOpeners::TipsBack() {
     return frm_.TipsBack();
 }

@@ -15,6 +15,8 @@ public:
     [[nodiscard]] bool NavigateExecute(const QString& PageRef) override;
     [[nodiscard]] bool Back(qint32 Steps) override;
     [[nodiscard]] bool DbSelect(ActionRecord& Rec) override;
+    [[nodiscard]] bool OpenWebClient(ActionRecord& Rec) override;
+    void WebClientClose() override;
     [[nodiscard]] bool TipsBack() override;
     [[nodiscard]] bool TipVisible(bool Show) override;
     [[nodiscard]] bool ExecuteCmd(const QString& Cmd, const QString& Arg,

@@ -63,13 +63,17 @@ bool MainFrm::ConfigurePageView(const KxRegSvr::ViewDef& Def, const QString& Tip
         top->TipsName.clear();
         top->TipsButtons = 0;
     }
+    return ViewSetupEnd(window_.HtmlWeb(), PageFontSize);
+}
+
+bool MainFrm::ViewSetupEnd(BrowserPane& Pane, float& Size) {
     window_.SetStatusPanel(1, {});
     window_.SetStatusPanel(2, {});
     window_.SetStatusPanelVisible(3, false);
     if (ResizeForm(false))
         return true;
     qint32 level = -1;
-    return FontChange(window_.HtmlWeb(), false, PageFontSize, level) != 0;
+    return FontChange(Pane, false, Size, level) != 0;
 }
 
 bool MainFrm::ConfigureMenu(const QString& Name) {

@@ -16,6 +16,8 @@ namespace {
 
 constexpr qint32 kErrNotFound = 20016;
 constexpr qint32 kGoHomeFirst = 0x2000;
+// A web-client definition whose pages open in the browser application.
+constexpr qint32 kBrowserApplication = 2;
 
 QString Source(const char* procedure) {
     return QStringLiteral("qlcModule.") + QLatin1String(procedure);
@@ -183,6 +185,81 @@ bool HelpShow(qlcGlobals& globals, NavStack& stack, IdleClock& idle, ActionRecor
     QString url;
     return ShowPage(globals, stack, idle, Rec, (*files->Item(Position))->FileName, Browser, url,
                     procedure);
+}
+
+bool WebClientOpen(NavStack& stack, KxRegSvr::Registry& registry, ActionRecord& Rec,
+                   qint32& Position) {
+    const char* procedure = "WebClientOpen";
+    Position = 0;
+    KxRegSvr::Database* database = Current(&registry, procedure);
+    if (database == nullptr)
+        return true;
+    const KxRegSvr::WebClientDefs& defs = database->WebClients;
+    const qsizetype split = Rec.ActionArg.indexOf(QLatin1String("::"));
+    if (split >= 0) {
+        const QString name = Rec.ActionArg.left(split);
+        Rec.ActionArg = Rec.ActionArg.mid(split + 2);
+        for (qint32 at = 1; at <= defs.Count(); ++at) {
+            if ((*defs.Item(at))->Name == name) {
+                Position = at;
+                break;
+            }
+        }
+    } else if (defs.Count() > 0) {
+        Position = 1;
+    }
+    if (Position == 0)
+        return Fail(kErrNotFound, procedure,
+                    registry.MessageText(kErrNotFound, QStringLiteral("WebClient")));
+    if (((*defs.Item(Position))->Flags & kBrowserApplication) != 0 || Rec.Replay)
+        return false;
+    return StackPush(stack) && Trace(procedure);
+}
+
+bool WebClientShow(qlcGlobals& globals, NavStack& stack, ActionRecord& Rec, qint32 Position,
+                   BrowserPane* Browser, const std::function<bool(const QUrl&)>& OpenApplication) {
+    const char* procedure = "WebClientShow";
+    KxRegSvr::Database* database = Current(globals.Registry, procedure);
+    if (database == nullptr)
+        return true;
+    const auto* def = database->WebClients.Item(Position);
+    if (def == nullptr)
+        return Fail(kErrNotFound, procedure,
+                    globals.Registry->MessageText(kErrNotFound, QStringLiteral("WebClient")));
+    if (Rec.Desc.isEmpty())
+        Rec.Desc = QStringLiteral("WWW: ");
+    QString url;
+    QString remoteDatabase;
+    if (((*def)->Flags & kBrowserApplication) != 0) {
+        url = Rec.ActionArg;
+        if (TranslateRemoteFile(globals, url, remoteDatabase))
+            return Trace(procedure);
+        if (!OpenApplication || !OpenApplication(PageUrl(url)))
+            return Fail(RunTime::ErrObjectNotSet, procedure,
+                        QStringLiteral("The browser application cannot be started."));
+        return false;
+    }
+    if (Browser == nullptr)
+        return Fail(RunTime::ErrObjectNotSet, procedure,
+                    QStringLiteral("There is no web-client pane."));
+    if (StackTopSet(stack, Rec))
+        return Trace(procedure);
+    QString target;
+    qint32 flags = 0;
+    if (StackSizeUrl(stack) > 0 && Rec.Replay) {
+        QString chain;
+        if (StackReadUrl(stack, url, target, flags, chain))
+            return Trace(procedure);
+    } else if (KXCliMod::UrlSplit(Rec.ActionArg, url, target, flags) ||
+               StackAddUrl(stack, url, target, flags, {})) {
+        return Trace(procedure);
+    }
+    stack.UrlAlreadyStored = true;
+    if (TranslateRemoteFile(globals, url, remoteDatabase))
+        return Trace(procedure);
+    // The address alone: the pane has no frames of the program's.
+    Browser->Navigate(PageUrl(url));
+    return false;
 }
 
 bool TipShow(qlcGlobals& globals, NavStack& stack, IdleClock& idle, const QString& TipsName,

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QUrl>
+#include <functional>
 #include <optional>
 
 #include "client/mainwindow/ActionRecord.h"
@@ -40,6 +41,13 @@ QUrl PageUrl(const QString& file);
 [[nodiscard]] bool HelpOpen(qlcGlobals& globals, NavStack& stack, ActionRecord& Rec,
                             qint32& Position);
 
+// The web client's Open step: Rec.ActionArg "name::reference" takes the definition of that name
+// (compared exactly) and keeps the reference, a reference alone takes the first definition.
+// `Position` is the definition's place (1 = first). A frame is pushed unless the definition opens
+// its pages in the browser application (Flags bit 2) or the record is a replay.
+[[nodiscard]] bool WebClientOpen(NavStack& stack, KxRegSvr::Registry& registry, ActionRecord& Rec,
+                                 qint32& Position);
+
 // Show steps: store the record in the top frame, record the page (a replay shows the frame's
 // current page instead) and navigate the main pane. `Override` replaces the menu's own page.
 [[nodiscard]] bool MenuShow(qlcGlobals& globals, NavStack& stack, IdleClock& idle,
@@ -48,6 +56,13 @@ QUrl PageUrl(const QString& file);
 [[nodiscard]] bool HelpShow(qlcGlobals& globals, NavStack& stack, IdleClock& idle,
                             ActionRecord& Rec, const QString& Context, qint32 Position,
                             BrowserPane& Browser);
+
+// The web client's Show step: in the browser application (`OpenApplication`, for a definition
+// with Flags bit 2; the frame is not touched), or recorded in the top frame and shown in the
+// web-client pane `Browser`, whose navigation keeps the stack's navigate flags and target.
+[[nodiscard]] bool WebClientShow(qlcGlobals& globals, NavStack& stack, ActionRecord& Rec,
+                                 qint32 Position, BrowserPane* Browser,
+                                 const std::function<bool(const QUrl&)>& OpenApplication);
 
 // Shows the tips page `TipsName` (of the current database's pages) in the tips pane `Browser`:
 // a replay shows the frame's current tips entry again, else the page for the reader's language

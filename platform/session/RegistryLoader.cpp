@@ -985,6 +985,7 @@ std::shared_ptr<Database> readDatabase(Context& c, Obj& o, const QString& name,
                      def->AddressBar = w.boolean(QStringLiteral("AddressBar"));
                      def->FontSize = w.num(QStringLiteral("FontSize"), -1);
                      def->StatusBar = w.boolean(QStringLiteral("StatusBar"));
+                     def->Protocols = w.strings(QStringLiteral("Protocols"));
                      (void)db->WebClients.Add(std::move(def), webName);
                  });
     if (c.failed())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 #include "platform/rtx/Collection.h"
@@ -15,6 +16,8 @@ public:
     bool AddressBar = false;
     double FontSize = -1;  // below 0 = the default size
     bool StatusBar = false;
+    // The protocols an address typed into the address bar may use, in order; none allows all.
+    QStringList Protocols;
 };
 
 using WebClientDefs = KxRtxOle::Collection<std::shared_ptr<WebClientDef>>;

@@ -113,6 +113,18 @@ public:
     }
 
     BrowserPane* TipsWeb() override { return &tips; }
+    BrowserPane* WebClientCreate() override {
+        ++webCreates;
+        webExists = true;
+        return &web;
+    }
+    BrowserPane* WebClient() override { return webExists ? &web : nullptr; }
+    void WebClientRelease() override { ++webReleases; }
+    bool OpenBrowserApplication(const QUrl& url) override {
+        opened.append(url);
+        return true;
+    }
+    void SetAddressList(const QStringList& list) override { addressList = list; }
     HistoryFrm* HistoryLoad() override {
         ++historyLoads;
         return &history.form;
@@ -132,6 +144,12 @@ public:
     FakePane pane;
     FakePane tips;
     FakeHistory history;
+    FakePane web;
+    bool webExists = false;
+    int webCreates = 0;
+    int webReleases = 0;
+    QList<QUrl> opened;
+    QStringList addressList;
     int historyLoads = 0;
     int historyUnloads = 0;
     MainFrmLayout::Input metrics;

@@ -2,14 +2,18 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QWebEngineHistory>
 #include <QWebEnginePage>
 #include <algorithm>
 
@@ -88,6 +92,7 @@ MainFrmView::MainFrmView(qlcGlobals& globals, QWidget* parent)
     panels_[kRecordSelectionPanel - 1]->setProperty(kPanelKey, QStringLiteral("RECSEL"));
     panels_[3]->hide();
     cmbAddress_->setEditable(true);
+    cmbAddress_->setInsertPolicy(QComboBox::NoInsert);
     picAddress_->setFixedHeight(kAddressBarHeight);
     cmbAddress_->setGeometry(kAddressBoxLeft, 0, 0, kAddressBarHeight);
     picAddress_->installEventFilter(this);
@@ -100,15 +105,30 @@ MainFrmView::MainFrmView(qlcGlobals& globals, QWidget* parent)
     timer1_.setInterval(MainFrm::kIdleTimerMs);
     logic_ = std::make_unique<MainFrm>(globals, *this);
     connect(&timer1_, &QTimer::timeout, this, [this] { logic_->IdleTimerTick(); });
+    connect(cmbAddress_->lineEdit(), &QLineEdit::returnPressed, this, [this] {
+        if (!cmbAddress_->isEnabled())
+            return;
+        addressEntered_ = true;
+        QTimer::singleShot(0, this, [this] { addressEntered_ = false; });
+        logic_->cmbAddress_Enter(cmbAddress_->currentText());
+    });
+    connect(cmbAddress_, &QComboBox::activated, this, [this](int index) {
+        if (!addressEntered_ && cmbAddress_->isEnabled())
+            logic_->cmbAddress_Click(cmbAddress_->itemText(index));
+    });
     ConnectPane(*htmlWeb_, QStringLiteral("M"), &MainFrm::HtmlWebByProgram);
     ConnectPane(*tipsWeb_, QStringLiteral("T"), &MainFrm::TipsWebByProgram);
     connect(htmlWeb_, &QWebEngineView::loadProgress, this,
             [this](int progress) { logic_->HtmlWeb_ProgressChange(progress, 100); });
     connect(htmlWeb_->page(), &QWebEnginePage::linkHovered, this,
             [this](const QString& url) { logic_->HtmlWeb_StatusTextChange(url); });
+    popups_ = std::make_unique<PopupMenuView>(*this);
+    logic_->SetPopupMenuPort(popups_.get());
+    PageScripts::Install(*htmlWeb_, *logic_, globals_);
 }
 
-void MainFrmView::ConnectPane(WebEnginePane& pane, const QString& code, bool MainFrm::*byProgram) {
+void MainFrmView::ConnectCompletion(WebEnginePane& pane, const QString& code,
+                                    bool MainFrm::*byProgram) {
     WebEnginePane* p = &pane;
     connect(p, &WebEnginePane::DocumentCompleted, this,
             [this, p, code, byProgram](const QString& url, const QStringList& frames) {
@@ -121,12 +141,17 @@ void MainFrmView::ConnectPane(WebEnginePane& pane, const QString& code, bool Mai
             });
     connect(p, &WebEnginePane::PageLoaded, this,
             [this, p, code, byProgram](const QUrl& url, bool ok) {
-                // A load the program started that failed still completes; a cancelled command link,
-                // which also ends in a failed load, does not.
+                // A load the program started that failed still completes; a cancelled command
+                // link, which also ends in a failed load, does not.
                 if (!ok && (*logic_).*byProgram)
                     (void)logic_->DocumentComplete(*p, code, url.toString(QUrl::PreferLocalFile),
                                                    QStringList(), (*logic_).*byProgram);
             });
+}
+
+void MainFrmView::ConnectPane(WebEnginePane& pane, const QString& code, bool MainFrm::*byProgram) {
+    WebEnginePane* p = &pane;
+    ConnectCompletion(pane, code, byProgram);
     connect(p, &WebEnginePane::NavigateCompleted, this, [this] { (void)logic_->ProgressClear(); });
     p->SetNewWindowFilter([this] { return logic_->WebBrowserFilterNewWindow(true); });
     p->SetDvqLinkHandler([this, p, byProgram](const QString& href) {
@@ -138,9 +163,6 @@ void MainFrmView::ConnectPane(WebEnginePane& pane, const QString& code, bool Mai
         logic_->BeforeNavigate(*p, url, cancel, (*logic_).*byProgram);
         return cancel;
     });
-    popups_ = std::make_unique<PopupMenuView>(*this);
-    logic_->SetPopupMenuPort(popups_.get());
-    PageScripts::Install(*htmlWeb_, *logic_, globals_);
 }
 
 MainFrmView::~MainFrmView() {
@@ -232,6 +254,60 @@ void MainFrmView::SetStatusPanelVisible(qint32 panel, bool visible) {
         panels_[panel - 1]->setVisible(visible);
         panels_[panel - 1]->setEnabled(visible);
     }
+}
+
+BrowserPane* MainFrmView::WebClientCreate() {
+    if (auto* existing = qobject_cast<WebEnginePane*>(webClient_.data()))
+        return existing;
+    auto* pane = new WebEnginePane(this);
+    pane->setObjectName(QStringLiteral("Browser"));
+    (void)HostPane(MainFrmLayout::WebClientPane, pane);
+    ConnectCompletion(*pane, QStringLiteral("W"), &MainFrm::WebClientByProgram);
+    // Outside pages: no command links, every navigation followed.
+    pane->SetNavigationRequestHandler([this](const QString&) {
+        qlcModule::IdleTimerReset(logic_->Idle());
+        logic_->WebClientByProgram = true;
+        return false;
+    });
+    pane->SetNewWindowFilter([this] { return logic_->WebBrowserFilterNewWindow(false); });
+    connect(pane, &WebEnginePane::NavigateCompleted, this, [this, pane] {
+        if (!pane->isVisible())
+            return;
+        (void)logic_->ProgressClear();
+        // The pane's own history sets the view's back and forward buttons.
+        (void)logic_->EnableButton(QStringLiteral("BACK"), pane->history()->canGoBack());
+        (void)logic_->EnableButton(QStringLiteral("FORWARD"), pane->history()->canGoForward());
+    });
+    connect(pane, &QWebEngineView::loadProgress, this, [this, pane](int progress) {
+        if (pane->isVisible())
+            logic_->HtmlWeb_ProgressChange(progress, 100);
+    });
+    connect(pane->page(), &QWebEnginePage::linkHovered, this, [this, pane](const QString& url) {
+        if (pane->isVisible())
+            logic_->HtmlWeb_StatusTextChange(url);
+    });
+    connect(pane, &QWebEngineView::titleChanged, this, [this, pane](const QString& title) {
+        if (pane->isVisible())
+            (void)logic_->SetCaption(title);
+    });
+    return pane;
+}
+
+void MainFrmView::WebClientRelease() {
+    if (webClient_ != nullptr)
+        webClient_->hide();
+}
+
+bool MainFrmView::OpenBrowserApplication(const QUrl& url) {
+    return QDesktopServices::openUrl(url);
+}
+
+void MainFrmView::SetAddressList(const QStringList& list) {
+    const QSignalBlocker quiet(cmbAddress_);
+    const QString text = cmbAddress_->currentText();
+    cmbAddress_->clear();
+    cmbAddress_->addItems(list);
+    cmbAddress_->setEditText(text);
 }
 
 HistoryFrm* MainFrmView::HistoryLoad() {

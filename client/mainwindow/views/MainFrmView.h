@@ -68,6 +68,10 @@ public:
     void SetStatusPanel(qint32 panel, const QString& text) override;
     QString StatusPanel(qint32 panel) const override;
     void SetStatusPanelVisible(qint32 panel, bool visible) override;
+    BrowserPane* WebClientCreate() override;
+    void WebClientRelease() override;
+    bool OpenBrowserApplication(const QUrl& url) override;
+    void SetAddressList(const QStringList& list) override;
     HistoryFrm* HistoryLoad() override;
     void HistoryUnload() override;
     // The history dialog while it is loaded; null otherwise.
@@ -95,6 +99,8 @@ protected:
 private:
     // The pane events that MainFrm handles, for the main ("M") and tips ("T") panes.
     void ConnectPane(WebEnginePane& pane, const QString& code, bool MainFrm::*byProgram);
+    // Completions of `pane` reach MainFrm::DocumentComplete under `code`.
+    void ConnectCompletion(WebEnginePane& pane, const QString& code, bool MainFrm::*byProgram);
     QWidget* HostedWidget(MainFrmLayout::PaneFlag flag) const;
 
     qlcGlobals& globals_;
@@ -111,6 +117,8 @@ private:
     QPointer<QWidget> webClient_;
     QStatusBar* statusBar_;
     HistoryFrmView* history_ = nullptr;
+    // Enter in the address bar is under way: the combo box's own activation is not a choice.
+    bool addressEntered_ = false;
     QLabel* panels_[4] = {};
     QTimer timer1_;
     std::unique_ptr<ExplorerHookFilter> hook_;

@@ -1,0 +1,163 @@
+// The web-client view: an outside site in a pane of its own, with an address bar whose addresses
+// are checked against the protocols the definition allows.
+#include "client/mainwindow/ActionOpeners.h"
+#include "client/mainwindow/MainFrm.h"
+#include "client/navigation/NavigationErrors.h"
+#include "client/navigation/qlcModulePages.h"
+#include "client/present/KXCliModUrl.h"
+#include "client/startup/modAppMsg.h"
+#include "client/startup/qlcGlobals.h"
+#include "client/startup/qlcModuleBoxes.h"
+#include "common/DvRtxExtra.h"
+#include "common/RunTime.h"
+#include "common/ScreenPointerScope.h"
+#include "platform/browser/BrowserPane.h"
+#include "platform/rtx/Err.h"
+#include "platform/rtx/UtilityErrors.h"
+#include "platform/session/Registry.h"
+
+namespace {
+
+constexpr qint32 kBrowserApplication = 2;
+constexpr qint32 kDefaultWebFontSize = 2;
+// The message box's information icon.
+constexpr qint32 kBoxInformation = 64;
+
+const KxRegSvr::WebClientDef* WebClientAt(KxRegSvr::Registry* registry, qint32 position) {
+    const KxRegSvr::Database* database =
+        registry != nullptr ? registry->CurrentDatabase() : nullptr;
+    const auto* def = database != nullptr ? database->WebClients.Item(position) : nullptr;
+    return def != nullptr ? def->get() : nullptr;
+}
+
+}  // namespace
+
+bool MainFrm::ConfigureWebClient(const QString& Name) {
+    const QString source = QStringLiteral("MainFrm.ConfigureWebClient");
+    const KxRegSvr::Database* database =
+        globals_.Registry != nullptr ? globals_.Registry->CurrentDatabase() : nullptr;
+    const auto* item = database != nullptr ? database->WebClients.Item(Name) : nullptr;
+    if (item == nullptr || *item == nullptr)
+        return NavigationErrors::Fail(
+            source, RunTime::ErrInvalidProcedureCall,
+            QStringLiteral("The web client \"%1\" is not defined.").arg(Name));
+    const KxRegSvr::WebClientDef& def = **item;
+    if ((def.Flags & kBrowserApplication) != 0)
+        return false;
+    if (EnableButton(QStringLiteral("BACK"), false) ||
+        EnableButton(QStringLiteral("FORWARD"), false))
+        return true;
+    WebFontSize = def.FontSize < 0 ? static_cast<float>(kDefaultWebFontSize)
+                                   : static_cast<float>(def.FontSize);
+    BrowserPane* pane = window_.WebClientCreate();
+    qcliStack* top = qlcModule::StackTop(stack_);
+    if (pane == nullptr || top == nullptr)
+        return NavigationErrors::Fail(source, RunTime::ErrObjectNotSet,
+                                      QStringLiteral("There is no web-client pane."));
+    pane->SetSilent(true);
+    top->ToolTips = 0;
+    top->ToolAlign = 0;
+    FormFlags &=
+        ~(MainFrmLayout::Rows | MainFrmLayout::StemBox | MainFrmLayout::MainPane |
+          MainFrmLayout::TipsPane | MainFrmLayout::AddressBar | MainFrmLayout::BrowserStatus);
+    FormFlags |= MainFrmLayout::MainToolbar | MainFrmLayout::WebClientPane;
+    if (def.AddressBar)
+        FormFlags |= MainFrmLayout::AddressBar;
+    if (def.StatusBar)
+        FormFlags |= MainFrmLayout::BrowserStatus;
+    top->TipsAlign = 0;
+    top->TipsWidth = 0;
+    top->TipsName.clear();
+    top->TipsButtons = 0;
+    return ViewSetupEnd(*pane, WebFontSize);
+}
+
+bool MainFrm::OpenWebClient(ActionRecord& Rec) {
+    const QString source = QStringLiteral("MainFrm.OpenWebClient");
+    const ScreenPointerScope busy(globals_.ScreenPointer, RunTime::PointerHourglass);
+    if (globals_.Registry == nullptr)
+        return NavigationErrors::Fail(source, RunTime::ErrObjectNotSet,
+                                      QStringLiteral("No session is open."));
+    qint32 position = 0;
+    if (qlcModule::WebClientOpen(stack_, *globals_.Registry, Rec, position))
+        return NavigationErrors::Trace(source);
+    const KxRegSvr::WebClientDef* def = WebClientAt(globals_.Registry, position);
+    if (def == nullptr || ConfigureWebClient(def->Name))
+        return NavigationErrors::Trace(source);
+    WebClientNo = position;
+    WebHome = Rec.ActionArg;
+    WebClientFlags = def->Flags;
+    if (qlcModule::WebClientShow(
+            globals_, stack_, Rec, position, window_.WebClient(),
+            [this](const QUrl& url) { return window_.OpenBrowserApplication(url); }))
+        return NavigationErrors::Trace(source);
+    if ((WebClientFlags & kBrowserApplication) == 0)
+        openers_->RowPicFocus();
+    return false;
+}
+
+bool MainFrm::WebClientCheckUrl(QString& Url) {
+    const KxRegSvr::WebClientDef* def = WebClientAt(globals_.Registry, WebClientNo);
+    if (def == nullptr)
+        return NavigationErrors::Fail(QStringLiteral("MainFrm.WebClientCheckUrl"),
+                                      RunTime::ErrObjectNotSet,
+                                      QStringLiteral("No web client is open."));
+    const QStringList& protocols = def->Protocols;
+    if (protocols.isEmpty())
+        return false;
+    const qsizetype colon = Url.indexOf(QLatin1Char(':'));
+    if (colon < 0) {
+        Url = protocols.first() + QStringLiteral("://") + Url;
+        return false;
+    }
+    const QString scheme = Url.left(colon).trimmed().toUpper();
+    for (const QString& protocol : protocols) {
+        if (protocol.toUpper() == scheme)
+            return false;
+    }
+    (void)qlcModule::DispMessage(
+        globals_,
+        modAppMsg::AppMessage(globals_.Registry, QStringLiteral("10005=WEB PROTOCOL")) +
+            QStringLiteral("\r\n") + protocols.join(QStringLiteral(", ")),
+        kBoxInformation, QStringLiteral("Navigazione Web"));
+    return true;
+}
+
+void MainFrm::WebClientClose() {
+    const KxRtxOle::Utility::ExitBlock ignored;
+    if (BrowserPane* pane = window_.WebClient())
+        pane->StopWait(kStopWaitMs);
+    window_.WebClientRelease();
+    WebClientFlags = 0;
+}
+
+bool MainFrm::WebClientHome() {
+    const KxRtxOle::Utility::ExitBlock ignored;
+    BrowserPane* pane = window_.WebClient();
+    QString url;
+    QString target;
+    qint32 flags = 0;
+    if (pane != nullptr && !KXCliMod::UrlSplit(WebHome, url, target, flags))
+        pane->Navigate(qlcModule::PageUrl(url));
+    return false;
+}
+
+void MainFrm::cmbAddress_Enter(const QString& Text) {
+    const KxRtxOle::Utility::ExitBlock ignored;
+    if (!addressList_.contains(Text, Qt::CaseInsensitive)) {
+        if (addressList_.size() >= kAddressListMax)
+            addressList_.removeLast();
+        addressList_.prepend(Text);
+        window_.SetAddressList(addressList_);
+    }
+    cmbAddress_Click(Text);
+}
+
+void MainFrm::cmbAddress_Click(const QString& Text) {
+    const KxRtxOle::Utility::ExitBlock ignored;
+    QString url = Text;
+    if (WebClientCheckUrl(url))
+        return;
+    if (BrowserPane* pane = window_.WebClient())
+        pane->Navigate(qlcModule::PageUrl(url));
+}
