@@ -1,0 +1,16 @@
+#include "client/browselist/BrowseOpeners.h"
+
+#include "client/browselist/MainFrmBrowse.h"
+
+bool BrowseOpeners::OpenBrowse(ActionRecord& Rec, qint32 BrowseOptions) {
+    qint32 flags = BrowseOptions;
+    return browse_.OpenBrowse(Rec, flags);
+}
+
+qint16 BrowseOpeners::ExecuteCmdBrowse(const QString& Cmd, const QString& Arg, bool FromKeyboard) {
+    return browse_.ExecuteCmdBrowse(Cmd, Arg, FromKeyboard);
+}
+
+void BrowseOpeners::RowPicFocus() {
+    browse_.RowPicFocus();
+}

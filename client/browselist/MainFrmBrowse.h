@@ -1,0 +1,151 @@
+#pragma once
+
+#include <QString>
+
+#include "client/mainwindow/ActionRecord.h"
+
+class BrowseViewPort;
+class MainFrm;
+class RowPicPort;
+class cBrowseKey;
+class qcliStack;
+class qlcBrowse;
+class qlcBrowseCache;
+struct qlcContext;
+
+namespace KxRegSvr {
+class BrowseDef;
+class Registry;
+}  // namespace KxRegSvr
+
+// The main window's browse view: its set-up, its opening, the page of keys drawn into the rows'
+// picture, the movements by row and by page, and the buttons and status panel that follow the
+// list. It always works on the list of the top navigation frame of `frm`. Boolean results are
+// failure flags (true = failed, the reason recorded under "MainFrm.<procedure>"); command
+// results are 0 done and -1 failed.
+class MainFrmBrowse final {
+public:
+    // Layout bits of the main window (FormFlags).
+    static constexpr qint32 kPaneToolbar = 0x1;
+    static constexpr qint32 kPaneInputBox = 0x2;
+    static constexpr qint32 kPaneRows = 0x4;
+    static constexpr qint32 kPaneHtml = 0x8;
+    static constexpr qint32 kPaneTips = 0x10;
+    static constexpr qint32 kPaneScrollBar = 0x80;
+    static constexpr qint32 kPaneAddress = 0x100;
+    static constexpr qint32 kPaneStatusText = 0x200;
+    static constexpr qint32 kPaneWebClient = 0x400;
+
+    // Display flags of a list.
+    static constexpr qint32 kShowChecks = 0x1;
+    static constexpr qint32 kShowFolds = 0x2;
+    static constexpr qint32 kShowCursor = 0x4;
+    static constexpr qint32 kScrollOnRowUp = 0x8;
+    static constexpr qint32 kScrollOnRowDown = 0x10;
+
+    // View flags of OpenBrowse and ConfigureBrowse.
+    static constexpr qint32 kViewCapture = 0x1;
+    static constexpr qint32 kViewGoTop = 0x2;
+
+    // Flags of BrowseRedrawAll.
+    static constexpr qint32 kRedrawKeepList = 0x1;
+    static constexpr qint32 kRedrawClear = 0x4;
+
+    // Row-cursor icons of BrowseRowFocus.
+    static constexpr qint32 kCursorFirst = 4;
+    static constexpr qint32 kCursorLast = 5;
+
+    MainFrmBrowse(MainFrm& frm, BrowseViewPort& view);
+
+    // --- Set-up and opening ------------------------------------------------------------------
+
+    // Sets the window up for browse `BrowseName`; `Restore` keeps the list's cursor, rectangles
+    // and margins (a replay or a font change). `Flags` go into the frame (without kViewGoTop) on a
+    // new set-up and come back from it on a restore.
+    [[nodiscard]] bool ConfigureBrowse(const QString& BrowseName, bool Restore, qint32& Flags);
+    // Shows or hides the key input box, with the stem's font and prompt.
+    [[nodiscard]] bool ConfigureStemVisible(const QString& StemName, bool Shown);
+    // Opens the browse view of action 2 or 8, or restores it on a replay.
+    [[nodiscard]] bool OpenBrowse(ActionRecord& Rec, qint32& Flags);
+    // Lays the panes out by FormFlags and fits the list to the rows' picture; with `Refresh`
+    // and keys on the page, the page is drawn again from its first key.
+    [[nodiscard]] bool ResizeForm(bool Refresh);
+
+    // --- Key rows and drawing ----------------------------------------------------------------
+
+    // Loads key `KeyNo` of the list into `Key` as rows.
+    [[nodiscard]] bool BrowseGetKey(qint32 KeyNo, cBrowseKey& Key, qlcBrowseCache* Cache);
+    // Builds a page from key `ItemNo` (0 = the first) and draws it; `KeepRows` rows of the
+    // page's kept key stay; `Backward` fills it upwards from the bottom.
+    [[nodiscard]] bool BrowseRedrawAll(qint32 ItemNo, qint32 KeepRows, bool Backward, qint32 Flags);
+    [[nodiscard]] bool BrowseRedrawItem(qint32 Item, qint32 FirstRow, qint32 LastRow);
+    [[nodiscard]] bool BrowseCheckRow(qint32 Item);
+    // Draws (`Show`) or erases the row cursor at CurrRow; `Icon` kCursorFirst or kCursorLast
+    // picks the end forms.
+    [[nodiscard]] bool BrowseRowFocus(bool Show, qint32 Icon = 0);
+    // Draws the page again (`Keep`) or rebuilds it from the cursor's key.
+    [[nodiscard]] bool BrowsePaint(bool Keep);
+    // The rows' picture lost its pixels: draws them again, or takes the critical-error path.
+    void RowPic_Paint();
+
+    // --- Movements ---------------------------------------------------------------------------
+
+    [[nodiscard]] bool BrowseRowDown(bool FromKeyboard);
+    [[nodiscard]] bool BrowseRowUp(bool FromKeyboard);
+    [[nodiscard]] bool BrowsePageDown();
+    [[nodiscard]] bool BrowsePageUp();
+    [[nodiscard]] bool BrowseTop();
+    [[nodiscard]] bool BrowseBottom();
+
+    // --- Buttons, panel, input box -----------------------------------------------------------
+
+    [[nodiscard]] bool BrowseRefreshPanel();
+    [[nodiscard]] bool BrowseSetButtState(qlcBrowse& List);
+    [[nodiscard]] bool BrowseScrollButtState(qlcBrowse& List, bool Redraw = true);
+    // -1 when the cursor's key is the list's last (first) or there is no cursor, 0 otherwise,
+    // 1 after an error.
+    qint32 BrowseCheckBottom(qlcBrowse& List);
+    qint32 BrowseCheckTop(qlcBrowse& List);
+    // Empties the typed key and the input box; never fails.
+    void InputBoxClear();
+    // Gives the focus to the main window, then to the rows when they are enabled.
+    void RowPicFocus();
+
+    // --- Commands ----------------------------------------------------------------------------
+
+    // The browse view's command table.
+    [[nodiscard]] qint16 ExecuteCmdBrowse(const QString& Cmd, const QString& Arg,
+                                          bool FromKeyboard);
+
+    // --- Window state ------------------------------------------------------------------------
+
+    qint32 FormFlags = 0;
+    // The CAPTURE button stands in the place of OPEN or OPENREC.
+    bool CaptureEnabled = false;
+    // The text typed into the list, the tick of its last key (0: the next key starts anew) and
+    // the key being handled.
+    QString TypedKey;
+    qint32 StemPaneState = 0;
+    qint32 KeyboardMode = 0;
+    // Drawing state of the rows: 'L' not laid out, 'W' the program draws, 'O' on the screen.
+    QChar RowPicTag = u'L';
+    // The stem and language the input box was last built for.
+    QString LastStemName;
+    QString LastStemLanguage;
+
+    MainFrm& Frm() { return frm_; }
+    BrowseViewPort& View() { return view_; }
+    // The top frame's list; null (error recorded under `source`) when the stack is empty.
+    qlcBrowse* TopList(const char* source);
+
+private:
+    KxRegSvr::Registry* registry();
+    const qlcContext& context();
+    QString language();
+    bool scrollOneRow(qlcBrowse& list, bool down);
+    bool layKeys(qlcBrowse& list, qint32 from, qint32 to);
+    bool endMark(qlcBrowse& list, bool bottomMark);
+
+    MainFrm& frm_;
+    BrowseViewPort& view_;
+};
