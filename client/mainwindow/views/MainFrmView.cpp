@@ -8,6 +8,10 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
+#include "client/browselist/BrowseOpeners.h"
+#include "client/browselist/MainFrmBrowse.h"
+#include "client/browselist/views/BrowseListView.h"
+#include "client/browselist/views/RowPicView.h"
 #include "client/startup/qlcGlobals.h"
 #include "client/startup/views/ExplorerHookFilter.h"
 #include "platform/browser/webengine/WebEnginePane.h"
@@ -25,6 +29,7 @@ MainFrmView::MainFrmView(qlcGlobals& globals, QWidget* parent)
     : QWidget(parent),
       globals_(globals),
       htmlWeb_(new WebEnginePane(this)),
+      browseList_(new BrowseListView(this)),
       statusBar_(new QStatusBar(this)) {
     setObjectName(QStringLiteral("MainFrm"));
     htmlWeb_->setObjectName(QStringLiteral("HtmlWeb"));
@@ -41,10 +46,36 @@ MainFrmView::MainFrmView(qlcGlobals& globals, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(htmlWeb_, 1);
+    layout->addWidget(browseList_, 1);
     layout->addWidget(statusBar_);
+    browseList_->hide();
 
     timer1_.setInterval(MainFrm::kIdleTimerMs);
     logic_ = std::make_unique<MainFrm>(globals, *this);
+    browse_ = std::make_unique<MainFrmBrowse>(*logic_, *browseList_);
+    openers_ = std::make_unique<BrowseOpeners>(*logic_, *browse_);
+    logic_->SetOpeners(openers_.get());
+    BrowseListView::Host host;
+    host.ShowRows = [this](bool rows) { ShowRows(rows); };
+    host.PanelText = [this](qint32 panel, const QString& text) {
+        if (panel >= 1 && panel <= 3)
+            panels_[panel - 1]->setText(text);
+    };
+    host.Panel3Shown = [this](bool shown) { panels_[2]->setVisible(shown); };
+    host.MainFocus = [this] { setFocus(); };
+    browseList_->SetHost(std::move(host));
+    browseList_->Rows().SetResizeHandler([this] { RowsResized(); });
+    // Until the window lays every view out itself, a page shown by another view brings the main
+    // pane back.
+    connect(htmlWeb_, &QWebEngineView::urlChanged, this, [this](const QUrl& url) {
+        const qcliStack* top = qlcModule::StackTop(logic_->Stack());
+        const bool browseOnTop = top != nullptr && (top->Action == ActionNo::Browse ||
+                                                    top->Action == ActionNo::BrowseInternal);
+        if (!browseOnTop && url.toString() != QLatin1String("about:blank")) {
+            browse_->FormFlags &= ~MainFrmBrowse::kPaneRows;
+            ShowRows(false);
+        }
+    });
     connect(&timer1_, &QTimer::timeout, this, [this] { logic_->IdleTimerTick(); });
     connect(htmlWeb_, &WebEnginePane::PageLoaded, this, [this](const QUrl& url) {
         // Only a page the pane went to: a cancelled command link also ends in a failed load.
@@ -73,8 +104,35 @@ MainFrmView::MainFrmView(qlcGlobals& globals, QWidget* parent)
 }
 
 MainFrmView::~MainFrmView() {
-    // The logic removes the hook through this window, so it goes first.
+    // The logic removes the hook through this window, so it goes first; the browse view's
+    // logic refers to it.
+    logic_->SetOpeners(nullptr);
+    openers_.reset();
+    browse_.reset();
     logic_.reset();
+}
+
+void MainFrmView::ShowRows(bool rows) {
+    browseList_->setVisible(rows);
+    htmlWeb_->setVisible(!rows);
+    if (QLayout* own = layout())
+        own->activate();
+}
+
+void MainFrmView::RowsResized() {
+    if (redrawPending_)
+        return;
+    redrawPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        redrawPending_ = false;
+        const qcliStack* top = qlcModule::StackTop(logic_->Stack());
+        if (top == nullptr || !browseList_->isVisible() ||
+            (top->Action != ActionNo::Browse && top->Action != ActionNo::BrowseInternal)) {
+            return;
+        }
+        if (browse_->ResizeForm(true))
+            logic_->CriticalError();
+    });
 }
 
 void MainFrmView::SetWindowCaption(const QString& caption) {

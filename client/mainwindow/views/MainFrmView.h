@@ -7,7 +7,10 @@
 #include "client/mainwindow/MainFrm.h"
 #include "client/startup/MDIFrm.h"
 
+class BrowseListView;
+class BrowseOpeners;
 class ExplorerHookFilter;
+class MainFrmBrowse;
 class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
@@ -30,6 +33,9 @@ public:
     MainFrm& Logic() { return *logic_; }
     WebEnginePane& Pane() { return *htmlWeb_; }
     QStatusBar& StatusBar() { return *statusBar_; }
+    // The browse view hosted in the main pane's place, and its logic.
+    BrowseListView& BrowseList() { return *browseList_; }
+    MainFrmBrowse& Browse() { return *browse_; }
 
     // MainFrmPort.
     void SetWindowCaption(const QString& caption) override;
@@ -53,8 +59,17 @@ protected:
 
 private:
     qlcGlobals& globals_;
+    // Shows the browse view or the main pane in the free rectangle.
+    void ShowRows(bool rows);
+    // The rows' picture was resized: the page is drawn again once the layout has settled.
+    void RowsResized();
+
     std::unique_ptr<MainFrm> logic_;
     WebEnginePane* htmlWeb_;
+    BrowseListView* browseList_;
+    std::unique_ptr<MainFrmBrowse> browse_;
+    std::unique_ptr<BrowseOpeners> openers_;
+    bool redrawPending_ = false;
     QStatusBar* statusBar_;
     QLabel* panels_[4] = {};
     QTimer timer1_;
