@@ -14,3 +14,7 @@ qint16 BrowseOpeners::ExecuteCmdBrowse(const QString& Cmd, const QString& Arg, b
 void BrowseOpeners::RowPicFocus() {
     browse_.RowPicFocus();
 }
+
+bool BrowseOpeners::BrowseNavigate(qint32 Move, qint32 Flags, const QString& Text) {
+    return browse_.BrowseNavigate(Move != 0, Flags, Text);
+}

@@ -111,6 +111,41 @@ public:
     // Gives the focus to the main window, then to the rows when they are enabled.
     void RowPicFocus();
 
+    // --- Selection and opening ---------------------------------------------------------------
+
+    // Checks (1) or unchecks (2) the key at page position `ItemNo`, clears the selection (3) or
+    // recounts it (4); the buttons and the panel follow.
+    [[nodiscard]] bool BrowseSelect(qint32 ItemNo, qint32 Mode);
+    // Opens what the current key (or the checked keys combined by `Op`, 1 AND or 2 OR) points
+    // to, as the browse definition says; nothing when `Expected` is given and the key's first
+    // row reads otherwise.
+    [[nodiscard]] bool BrowseNavigate(bool Selected, qint32 Op, const QString& Expected);
+    // Opens the list of the checked keys.
+    [[nodiscard]] bool BrowseSubSet(bool Selected);
+    // The OPEN command: the typed key is sought, else the current key opens.
+    [[nodiscard]] bool BrowseOpenAction(const QString& Arg);
+
+    // --- Mouse -------------------------------------------------------------------------------
+
+    // Mouse pointers over the rows: the hand (the key opens), the pencil (checks), the reversed
+    // pencil (unchecks); 0 the arrow.
+    static constexpr qint32 kPointerHand = 32101;
+    static constexpr qint32 kPointerPencil = 32102;
+    static constexpr qint32 kPointerEraser = 32103;
+    // Shift states and buttons of the mouse events.
+    static constexpr qint32 kShift = 1;
+    static constexpr qint32 kCtrl = 2;
+    static constexpr qint32 kLeftButton = 1;
+    static constexpr qint32 kRightButton = 2;
+
+    // The page position of the key under `Y` (0 none) and the row of the key there (1 = its
+    // first); nothing is written without a row height.
+    void BrowseHitTest(qint32 X, qint32 Y, qint32& Item, qint32& RowInKey);
+    [[nodiscard]] bool BrowseMouseMove(qint32 Button, qint32 Shift, qint32 X, qint32 Y);
+    void RowPic_MouseMove(qint32 Button, qint32 Shift, qint32 X, qint32 Y);
+    void RowPic_MouseDown(qint32 Button, qint32 Shift, qint32 X, qint32 Y);
+    void RowPic_Click();
+
     // --- Commands ----------------------------------------------------------------------------
 
     // The browse view's command table.

@@ -1,5 +1,6 @@
 // The browse view's command table.
 #include "client/browselist/MainFrmBrowse.h"
+#include "client/database/qlcBrowse.h"
 #include "client/mainwindow/ActionOpeners.h"
 #include "client/mainwindow/MainFrm.h"
 #include "client/navigation/NavigationErrors.h"
@@ -29,9 +30,25 @@ qint16 MainFrmBrowse::ExecuteCmdBrowse(const QString& Cmd, const QString& Arg, b
         return Used(frm_.Openers().Back(1));
     if (Cmd == u"SETOPS")
         return Used(frm_.Openers().BrowseSetOps());
-    if (Cmd == u"OPEN") {
-        // Opening what the current key points to belongs to the key actions.
-        return Used(frm_.Openers().BrowseNavigate(0, 0, Arg));
+    if (Cmd == u"OPEN")
+        return Used(BrowseOpenAction(Arg));
+    if (Cmd == u"AND")
+        return Used(BrowseNavigate(true, 1, {}));
+    if (Cmd == u"OR")
+        return Used(BrowseNavigate(true, 2, {}));
+    if (Cmd == u"EXTRACT")
+        return Used(BrowseSubSet(true));
+    qlcBrowse* list = nullptr;
+    if (Cmd == u"SELECT" || Cmd == u"UNSELECT" || Cmd == u"UNSELECTALL") {
+        list = TopList("ExecuteCmdBrowse");
+        if (list == nullptr)
+            return -1;
     }
+    if (Cmd == u"SELECT")
+        return Used(BrowseSelect(list->CurrRow, 1));
+    if (Cmd == u"UNSELECT")
+        return Used(BrowseSelect(list->CurrRow, 2));
+    if (Cmd == u"UNSELECTALL")
+        return Used(BrowseSelect(list->CurrRow, 3));
     return 0;
 }

@@ -55,6 +55,11 @@ public:
     // Moves every pixel `dy` pixels down (up when negative); what is uncovered is left as it was.
     virtual void ScrollPixels(qint32 dy) = 0;
 
+    // The mouse pointer over the picture (0 the arrow, else a pointer id of MainFrmBrowse) and
+    // its tool tip ("" none).
+    virtual void SetPointer(qint32 id) { (void)id; }
+    virtual void SetToolTip(const QString& text) { (void)text; }
+
     virtual void SetVisible(bool visible) = 0;
     virtual bool Enabled() const = 0;
     virtual void SetFocus() = 0;

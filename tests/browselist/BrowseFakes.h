@@ -7,6 +7,7 @@
 #include "client/browselist/BrowseOpeners.h"
 #include "client/browselist/BrowseViewPort.h"
 #include "client/browselist/RowPicPort.h"
+#include "client/mainwindow/ActionRecord.h"
 #include "client/navigation/qlcModuleStack.h"
 #include "platform/session/FontDef.h"
 #include "platform/session/ViewDef.h"
@@ -206,6 +207,14 @@ public:
         navigations.append(Text);
         return false;
     }
+    qint32 OpenRecord(ActionRecord& Rec) override {
+        records.append(Rec);
+        return 0;
+    }
+    bool BrowseSetOps() override {
+        ++setOps;
+        return false;
+    }
     bool Back(qint32 Steps) override {
         backs += Steps;
         for (qint32 i = 0; i < Steps; ++i)
@@ -214,6 +223,8 @@ public:
     }
 
     QStringList commands;
+    QList<ActionRecord> records;
+    int setOps = 0;
     QStringList finds;
     QStringList navigations;
     int backs = 0;

@@ -65,6 +65,14 @@ MainFrmView::MainFrmView(qlcGlobals& globals, QWidget* parent)
     host.MainFocus = [this] { setFocus(); };
     browseList_->SetHost(std::move(host));
     browseList_->Rows().SetResizeHandler([this] { RowsResized(); });
+    browseList_->Rows().SetMouseHandlers(
+        [this](qint32 button, qint32 shift, qint32 x, qint32 y) {
+            browse_->RowPic_MouseMove(button, shift, x, y);
+        },
+        [this](qint32 button, qint32 shift, qint32 x, qint32 y) {
+            browse_->RowPic_MouseDown(button, shift, x, y);
+        },
+        [this] { browse_->RowPic_Click(); });
     // Until the window lays every view out itself, a page shown by another view brings the main
     // pane back.
     connect(htmlWeb_, &QWebEngineView::urlChanged, this, [this](const QUrl& url) {
