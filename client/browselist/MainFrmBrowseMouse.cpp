@@ -192,10 +192,11 @@ void MainFrmBrowse::RowPic_Click() {
                 const qint32 top = (*list.KeyList.Item(list.CurrRow))->TopRow;
                 failed = BrowseMouseMove(kLeftButton, 0, list.RowLeftMargin, list.CharHeight * top);
             }
+            // The count changes with the range: the buttons and the panel follow it too.
             if (!failed && list.EndSel > 0) {
                 failed = qlcModule::BrowseRangeSelect(list, list.StartSel, list.EndSel,
                                                       check ? 1 : 0) != 0 ||
-                         BrowsePaint(true);
+                         BrowsePaint(true) || BrowseSetButtState(list) || BrowseRefreshPanel();
             }
             break;
         }

@@ -71,6 +71,7 @@ TEST_F(BrowseSelectTest, ShiftAndCtrlClicksMarkRanges) {
     Click(kBoxX, BoxY(5), MainFrmBrowse::kShift);
     EXPECT_EQ(Checked(), (QList<qint32>{2, 3, 4, 5, 6}));
     EXPECT_EQ(List().SelectedItems, 5);
+    EXPECT_EQ(view.panels.value(2), u"Voci: 25 - Selezionate: 5");
     EXPECT_EQ(view.pic.icons[3].value(18), RowPicPort::kIconChecked);
     // Ctrl after Shift starts a new range at the Ctrl-clicked key: it unchecks from there.
     Click(kBoxX, BoxY(3), MainFrmBrowse::kCtrl);

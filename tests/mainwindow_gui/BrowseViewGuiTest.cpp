@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QSignalSpy>
+#include <QTest>
 
 #include "client/browselist/MainFrmBrowse.h"
 #include "client/browselist/cBrowseKey.h"
@@ -148,6 +149,38 @@ TEST(BrowseViewGuiTest, DemoTitlesPageAndRowSteps) {
     ASSERT_EQ(frm.ExecuteCmd(QStringLiteral("TOP"), {}, false), 0);
     EXPECT_EQ((*list.KeyList.Item(1))->KeyNo, list.NextItem(0));
     EXPECT_TRUE(SameText(shown, list));
+
+    // The mouse: a click on a check box checks its key, a Shift-click on a later one checks the
+    // keys between.
+    RowPicView& rows = view.BrowseList().Rows();
+    const auto box = [&](qint32 item) {
+        const cBrowseKey& key = **list.KeyList.Item(item);
+        return QPoint(list.CheckRectLeft() + 8, key.TopRow * list.CharHeight + 8);
+    };
+    const auto clickBox = [&](qint32 item, Qt::KeyboardModifiers modifiers) {
+        QTest::mouseMove(&rows, box(item));
+        QTest::mouseClick(&rows, Qt::LeftButton, modifiers, box(item));
+    };
+    const qint32 first = (*list.KeyList.Item(1))->KeyNo;
+    clickBox(2, Qt::NoModifier);
+    EXPECT_TRUE(list.Checked(list.NextItem(first)));
+    EXPECT_EQ(list.SelectedItems, 1);
+    clickBox(1, Qt::ShiftModifier);
+    clickBox(4, Qt::ShiftModifier);
+    EXPECT_EQ(list.SelectedItems, 4);
+    for (qint32 item = 1; item <= 4; ++item)
+        EXPECT_TRUE(list.Checked((*list.KeyList.Item(item))->KeyNo)) << item;
+    EXPECT_FALSE(list.Checked((*list.KeyList.Item(5))->KeyNo));
+    EXPECT_EQ(view.findChild<QLabel*>(QStringLiteral("Panel2"))->text(),
+              QStringLiteral("Voci: %1 - Selezionate: 4").arg(list.Keys));
+    EXPECT_TRUE(SameText(shown, list));
+    // The checked box is drawn: the ticked icon differs from the empty one.
+    const QImage ticked = shown.Image().copy(QRect(box(1) - QPoint(8, 8), QSize(18, 16)));
+    const QImage empty = shown.Image().copy(QRect(box(5) - QPoint(8, 8), QSize(18, 16)));
+    EXPECT_NE(ticked, empty);
+    ASSERT_EQ(frm.ExecuteCmd(QStringLiteral("UNSELECTALL"), {}, false), 0);
+    EXPECT_EQ(list.SelectedItems, 0);
+    EXPECT_EQ(shown.Image().copy(QRect(box(1) - QPoint(8, 8), QSize(18, 16))), empty);
 
     // CLOSE goes back to the home page and its pane.
     ASSERT_EQ(frm.ExecuteCmd(QStringLiteral("CLOSE"), {}, false), 0);
