@@ -18,3 +18,9 @@ void BrowseOpeners::RowPicFocus() {
 bool BrowseOpeners::BrowseNavigate(qint32 Move, qint32 Flags, const QString& Text) {
     return browse_.BrowseNavigate(Move != 0, Flags, Text);
 }
+
+bool BrowseOpeners::BrowseFind(const QString& Key, qint32 Mode, const QString& Text) {
+    // Without a text the find dialog asks for one.
+    return browse_.BrowseFind(Key.isEmpty() ? std::nullopt : std::optional<QString>(Key), Mode != 0,
+                              Text);
+}

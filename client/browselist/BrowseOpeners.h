@@ -13,6 +13,7 @@ public:
     [[nodiscard]] bool OpenBrowse(ActionRecord& Rec, qint32 BrowseOptions) override;
     [[nodiscard]] qint16 ExecuteCmdBrowse(const QString& Cmd, const QString& Arg,
                                           bool FromKeyboard) override;
+    [[nodiscard]] bool BrowseFind(const QString& Key, qint32 Mode, const QString& Text) override;
     [[nodiscard]] bool BrowseNavigate(qint32 Move, qint32 Flags, const QString& Text) override;
     void RowPicFocus() override;
 

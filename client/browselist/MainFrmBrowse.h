@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 #include "client/mainwindow/ActionRecord.h"
 
@@ -125,6 +126,22 @@ public:
     // The OPEN command: the typed key is sought, else the current key opens.
     [[nodiscard]] bool BrowseOpenAction(const QString& Arg);
 
+    // --- Key search, capture, font ------------------------------------------------------------
+
+    // Seeks `SeekValue` through the list's stem: a single key moves the list to it, a word
+    // search opens the AND of the words' keys. Without a value the find dialog would ask for
+    // it; the program has none yet, so that fails.
+    [[nodiscard]] bool BrowseFind(const std::optional<QString>& SeekValue, bool SingleKey,
+                                  const QString& Initial);
+    // The character in KeyboardMode, by the list's typing mode.
+    [[nodiscard]] bool BrowseFindKeyboard();
+    // The FIND command.
+    [[nodiscard]] bool BrowseFindAction();
+    // The CAPTURE command: the checked keys (or the current one) go back to the query page.
+    [[nodiscard]] bool BrowseCapture();
+    // The FONT command: the rows one size larger (after 14 points, 8).
+    [[nodiscard]] bool BrowseFontChange();
+
     // --- Mouse -------------------------------------------------------------------------------
 
     // Mouse pointers over the rows: the hand (the key opens), the pencil (checks), the reversed
@@ -164,6 +181,11 @@ public:
     qint32 KeyboardMode = 0;
     // Drawing state of the rows: 'L' not laid out, 'W' the program draws, 'O' on the screen.
     QChar RowPicTag = u'L';
+    // Keys chosen for a query page: the id of the page element that asked and the chosen text
+    // (keys joined by " || "), written into that element when the page is shown again. Kept
+    // for the whole program.
+    QString CaptureFieldName;
+    QString CaptureValue;
     // The stem and language the input box was last built for.
     QString LastStemName;
     QString LastStemLanguage;
@@ -180,6 +202,8 @@ private:
     bool scrollOneRow(qlcBrowse& list, bool down);
     bool layKeys(qlcBrowse& list, qint32 from, qint32 to);
     bool endMark(qlcBrowse& list, bool bottomMark);
+    // The typed text made ready for the seek by the stem's first field; false on failure.
+    bool typedForSeek(const char* source, QString& text);
 
     MainFrm& frm_;
     BrowseViewPort& view_;

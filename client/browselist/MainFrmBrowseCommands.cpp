@@ -38,6 +38,14 @@ qint16 MainFrmBrowse::ExecuteCmdBrowse(const QString& Cmd, const QString& Arg, b
         return Used(BrowseNavigate(true, 2, {}));
     if (Cmd == u"EXTRACT")
         return Used(BrowseSubSet(true));
+    if (Cmd == u"FIND")
+        return Used(BrowseFindAction());
+    if (Cmd == u"KEYBOARD")
+        return Used(BrowseFindKeyboard());
+    if (Cmd == u"CAPTURE")
+        return Used(BrowseCapture());
+    if (Cmd == u"FONT")
+        return Used(BrowseFontChange());
     qlcBrowse* list = nullptr;
     if (Cmd == u"SELECT" || Cmd == u"UNSELECT" || Cmd == u"UNSELECTALL") {
         list = TopList("ExecuteCmdBrowse");

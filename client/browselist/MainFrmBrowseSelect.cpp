@@ -19,7 +19,6 @@
 #include "common/ScreenPointerScope.h"
 #include "platform/session/BrowseDef.h"
 #include "platform/session/Registry.h"
-#include "platform/session/StemDef.h"
 
 namespace {
 
@@ -214,22 +213,11 @@ bool MainFrmBrowse::BrowseSubSet(bool Selected) {
 }
 
 bool MainFrmBrowse::BrowseOpenAction(const QString& Arg) {
-    const QString source = Source("BrowseOpenAction");
     if (!TypedKey.isEmpty()) {
-        qlcBrowse* list = TopList("BrowseOpenAction");
-        KxRegSvr::Registry* session = registry();
-        KxRegSvr::Database* database = session != nullptr ? session->CurrentDatabase() : nullptr;
-        if (list == nullptr || database == nullptr || !list->BrowseRef ||
-            !database->Stems.Exists(list->BrowseRef->StemName)) {
-            return NavigationErrors::Fail(source, RunTime::ErrObjectNotSet,
-                                          QStringLiteral("The list has no key search."));
-        }
-        const KxRegSvr::StemDef& stem = **database->Stems.Item(list->BrowseRef->StemName);
-        const std::shared_ptr<KxRegSvr::StemField>* field = stem.Fields.Item(1);
         QString text = TypedKey;
-        if (field == nullptr || qlcModule::BrowseTransStemField(context(), **field, text))
-            return NavigationErrors::Trace(source);
-        return frm_.Openers().BrowseFind(text, 0, {});
+        if (!typedForSeek("BrowseOpenAction", text))
+            return true;
+        return BrowseFind(text, false, {});
     }
     // A set named by the argument opens nothing yet.
     if (!Arg.isEmpty())
