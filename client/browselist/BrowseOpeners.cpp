@@ -24,3 +24,7 @@ bool BrowseOpeners::BrowseFind(const QString& Key, qint32 Mode, const QString& T
     return browse_.BrowseFind(Key.isEmpty() ? std::nullopt : std::optional<QString>(Key), Mode != 0,
                               Text);
 }
+
+bool BrowseOpeners::BrowseRedraw() {
+    return browse_.ListRedraw();
+}

@@ -16,6 +16,7 @@ public:
     [[nodiscard]] bool BrowseFind(const QString& Key, qint32 Mode, const QString& Text) override;
     [[nodiscard]] bool BrowseNavigate(qint32 Move, qint32 Flags, const QString& Text) override;
     void RowPicFocus() override;
+    [[nodiscard]] bool BrowseRedraw() override;
 
 private:
     MainFrmBrowse& browse_;

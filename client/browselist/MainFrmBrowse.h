@@ -71,6 +71,9 @@ public:
     // Lays the panes out by FormFlags and fits the list to the rows' picture; with `Refresh`
     // and keys on the page, the page is drawn again from its first key.
     [[nodiscard]] bool ResizeForm(bool Refresh);
+    // After the window's layout: the page drawn again from its first key, the cursor kept on
+    // the page, the movement buttons set. Nothing for an empty page.
+    [[nodiscard]] bool ListRedraw();
 
     // --- Key rows and drawing ----------------------------------------------------------------
 
@@ -171,21 +174,14 @@ public:
 
     // --- Window state ------------------------------------------------------------------------
 
-    qint32 FormFlags = 0;
     // The CAPTURE button stands in the place of OPEN or OPENREC.
     bool CaptureEnabled = false;
-    // The text typed into the list, the tick of its last key (0: the next key starts anew) and
-    // the key being handled.
+    // The text typed into the list and the key being handled (the tick of the last key typed is
+    // the window's StemPaneState).
     QString TypedKey;
-    qint32 StemPaneState = 0;
     qint32 KeyboardMode = 0;
     // Drawing state of the rows: 'L' not laid out, 'W' the program draws, 'O' on the screen.
     QChar RowPicTag = u'L';
-    // Keys chosen for a query page: the id of the page element that asked and the chosen text
-    // (keys joined by " || "), written into that element when the page is shown again. Kept
-    // for the whole program.
-    QString CaptureFieldName;
-    QString CaptureValue;
     // The stem and language the input box was last built for.
     QString LastStemName;
     QString LastStemLanguage;

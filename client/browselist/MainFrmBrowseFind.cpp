@@ -156,23 +156,23 @@ bool MainFrmBrowse::BrowseFindKeyboard() {
         if (!TypedKey.isEmpty())
             TypedKey.chop(1);
         view_.InputBoxSetText(TypedKey);
-        StemPaneState = 0;
+        frm_.StemPaneState = 0;
         return false;
     }
     if (k == kKeyEnter) {
         if (!TypedKey.isEmpty() && frm_.ExecuteCmd(QStringLiteral("OPEN"), {}, true) != 0)
             return NavigationErrors::Trace(source);
-        StemPaneState = 0;
+        frm_.StemPaneState = 0;
         return false;
     }
     if (k < 32 || k == kKeyDelete) {
-        StemPaneState = 0;
+        frm_.StemPaneState = 0;
         return false;
     }
     const QChar typed(static_cast<char16_t>(k));
     if (field != nullptr && field->Code == kDigitsOnly && !(typed >= u'0' && typed <= u'9')) {
         frm_.Window().Beep();
-        StemPaneState = 0;
+        frm_.StemPaneState = 0;
         return false;
     }
     const qint32 ownLimit = field != nullptr ? field->MaxLength : 0;
@@ -185,18 +185,18 @@ bool MainFrmBrowse::BrowseFindKeyboard() {
                 TypedKey += typed;
                 view_.InputBoxSetText(TypedKey);
             }
-            StemPaneState = 0;
+            frm_.StemPaneState = 0;
             return false;
         }
         case TypingMode::TypeAhead: {
             const qint32 now = KxRtxOle::Utility::TickCount();
             const qint32 delay = stem != nullptr ? stem->TypeAheadDelay * 1000 : 0;
-            if (now - StemPaneState > delay)
+            if (now - frm_.StemPaneState > delay)
                 TypedKey.clear();
             const qint32 limit = ownLimit > 0 ? ownLimit : kTypeAheadLimit;
             if (TypedKey.size() >= limit) {
                 frm_.Window().Beep();
-                StemPaneState = now;
+                frm_.StemPaneState = now;
                 return false;
             }
             TypedKey += typed;
@@ -206,16 +206,16 @@ bool MainFrmBrowse::BrowseFindKeyboard() {
             if (!typedForSeek("BrowseFindKeyboard", text) || BrowseFind(text, false, {}))
                 return NavigationErrors::Trace(source);
             TypedKey = kept;
-            StemPaneState = now;
+            frm_.StemPaneState = now;
             return false;
         }
         case TypingMode::FindOnKey:
             if (BrowseFind(std::nullopt, false, QString(typed)))
                 return NavigationErrors::Trace(source);
-            StemPaneState = 0;
+            frm_.StemPaneState = 0;
             return false;
         case TypingMode::None:
-            StemPaneState = 0;
+            frm_.StemPaneState = 0;
             return false;
     }
     return false;
@@ -257,7 +257,7 @@ bool MainFrmBrowse::BrowseCapture() {
             return true;
         return BrowseFind(text, false, {});
     }
-    QString& value = CaptureValue;
+    QString& value = frm_.Globals().CaptureValue;
     const auto keyText = [&](qint32 keyNo, QString& text) {
         qint32 occs = 0;
         return qlcModule::BrowseKeyLoad(context(), list, keyNo, qlcModule::KeyRaw, text, occs) != 0;

@@ -107,8 +107,8 @@ qlcBrowse* MainFrmBrowse::TopList(const char* source) {
 
 bool MainFrmBrowse::ConfigureStemVisible(const QString& StemName, bool Shown) {
     const QString source = Source("ConfigureStemVisible");
-    SetBit(FormFlags, kPaneInputBox, Shown);
-    FormFlags &= ~(kPaneAddress | kPaneStatusText);
+    SetBit(frm_.FormFlags, kPaneInputBox, Shown);
+    frm_.FormFlags &= ~(kPaneAddress | kPaneStatusText);
     if (!Shown)
         return false;
     KxRegSvr::Registry* session = registry();
@@ -126,7 +126,7 @@ bool MainFrmBrowse::ConfigureStemVisible(const QString& StemName, bool Shown) {
     if (LastStemLanguage != lang || LastStemName != StemName) {
         view_.InputBoxSetFont(stem.Font);
         view_.InputBoxSetCaption(session->LocalizedText(stem.Captions, lang));
-        StemPaneState = 0;
+        frm_.StemPaneState = 0;
         // Remembered only once the box is built, so that a failed build is tried again.
         LastStemName = StemName;
         LastStemLanguage = lang;
@@ -166,12 +166,12 @@ bool MainFrmBrowse::ConfigureBrowse(const QString& BrowseName, bool Restore, qin
     top->ToolTips = def->ToolTips;
     top->ToolAlign = static_cast<qint16>(def->ToolAlign);
 
-    FormFlags |= kPaneRows | kPaneToolbar;
-    FormFlags &= ~(kPaneWebClient | kPaneHtml | kPaneTips | kPaneAddress | kPaneStatusText);
-    SetBit(FormFlags, kPaneScrollBar, def->ScrollBar);
+    frm_.FormFlags |= kPaneRows | kPaneToolbar;
+    frm_.FormFlags &= ~(kPaneWebClient | kPaneHtml | kPaneTips | kPaneAddress | kPaneStatusText);
+    SetBit(frm_.FormFlags, kPaneScrollBar, def->ScrollBar);
     if (!def->TipsName.isEmpty()) {
         if (!((def->TipsFlags & 2) != 0 && frm_.TipsPaneFlag))
-            FormFlags |= kPaneTips;
+            frm_.FormFlags |= kPaneTips;
         top->TipsAlign = static_cast<qint16>(def->TipsAlign);
         top->TipsWidth = static_cast<qint16>(def->TipsWidth);
         top->TipsName = def->TipsName;
@@ -227,7 +227,7 @@ bool MainFrmBrowse::ConfigureBrowse(const QString& BrowseName, bool Restore, qin
     }
     if (buttonsFailed)
         return NavigationErrors::Trace(source);
-    SetBit(FormFlags, kPaneToolbar, def->Buttons.Count() > 0);
+    SetBit(frm_.FormFlags, kPaneToolbar, def->Buttons.Count() > 0);
 
     bool filterOffered = false;
     for (const std::shared_ptr<KxRegSvr::FilterDef>& filter : def->Filters) {
@@ -304,9 +304,9 @@ bool MainFrmBrowse::ResizeForm(bool Refresh) {
     bool stemAbove = false;
     if (top != nullptr && top->HasBrowse() && top->Browse().BrowseRef)
         stemAbove = top->Browse().BrowseRef->StemAlign == 1;
-    if (view_.LayoutPanes(FormFlags, stemAbove))
+    if (view_.LayoutPanes(frm_.FormFlags, stemAbove))
         return NavigationErrors::Trace(source);
-    if ((FormFlags & kPaneRows) == 0 || top == nullptr)
+    if ((frm_.FormFlags & kPaneRows) == 0 || top == nullptr)
         return false;
     qlcBrowse& list = top->Browse();
     RowPicPort& pic = view_.RowPic();
@@ -318,16 +318,27 @@ bool MainFrmBrowse::ResizeForm(bool Refresh) {
         static_cast<qint16>(qMax(1, (pic.InnerWidth() - list.RowLeftMargin) / charWidth - 1));
     pic.SetInnerHeight(charHeight * list.ListRows);
     RowPicTag = u'O';
-    if (Refresh && list.KeyList.Count() > 0) {
-        const qint16 row = list.CurrRow;
-        if (BrowseRowFocus(false) ||
-            BrowseRedrawAll((*list.KeyList.Item(1))->KeyNo, 0, false, kRedrawClear)) {
-            return NavigationErrors::Trace(source);
-        }
-        list.CurrRow = qMin<qint16>(row, static_cast<qint16>(list.KeyList.Count()));
-        if (BrowseScrollButtState(list))
-            return NavigationErrors::Trace(source);
+    if (Refresh && list.KeyList.Count() > 0 && ListRedraw())
+        return NavigationErrors::Trace(source);
+    return false;
+}
+
+bool MainFrmBrowse::ListRedraw() {
+    const QString source = Source("ListRedraw");
+    qlcBrowse* found = TopList("ListRedraw");
+    if (found == nullptr)
+        return true;
+    qlcBrowse& list = *found;
+    if (list.KeyList.Count() == 0)
+        return false;
+    const qint16 row = list.CurrRow;
+    if (BrowseRowFocus(false) ||
+        BrowseRedrawAll((*list.KeyList.Item(1))->KeyNo, 0, false, kRedrawClear)) {
+        return NavigationErrors::Trace(source);
     }
+    list.CurrRow = qMin<qint16>(row, static_cast<qint16>(list.KeyList.Count()));
+    if (BrowseScrollButtState(list))
+        return NavigationErrors::Trace(source);
     return false;
 }
 

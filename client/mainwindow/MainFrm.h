@@ -1,15 +1,24 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <optional>
 
 #include "client/mainwindow/ActionRecord.h"
+#include "client/mainwindow/MainFrmLayout.h"
+#include "client/mainwindow/PopupMenuPort.h"
+#include "client/mainwindow/qlcPopup.h"
 #include "client/navigation/qlcModuleStack.h"
+#include "client/query/qClientPort.h"
 #include "client/startup/qlcModuleIdle.h"
 
 class ActionOpeners;
 class BrowserPane;
+class HistoryFrm;
+namespace KxRegSvr {
+class ViewDef;
+}
 class QUrl;
 struct qlcGlobals;
 
@@ -25,10 +34,36 @@ public:
     virtual void SetIdleTimerEnabled(bool enabled) = 0;
     // The main pane.
     virtual BrowserPane& HtmlWeb() = 0;
+    // The tips pane, the web-client pane and the hidden print pane; null while the window has
+    // none.
+    virtual BrowserPane* TipsWeb() { return nullptr; }
+    virtual BrowserPane* WebClient() { return nullptr; }
+    virtual BrowserPane* HtmlPrint() { return nullptr; }
+    // The layout: the sizes of the window and of its panes as they stand (the caller adds the
+    // pane flags and the frame's settings), and the panes put where the layout decided.
+    virtual MainFrmLayout::Input LayoutMetrics() { return {}; }
+    virtual void LayoutApply(const MainFrmLayout::Result& layout) { (void)layout; }
+    // Status-bar panels 1 (the main pane's status text) and 2 (its progress).
+    virtual void SetStatusPanel(qint32 panel, const QString& text) {
+        (void)panel;
+        (void)text;
+    }
+    virtual QString StatusPanel(qint32 panel) const {
+        (void)panel;
+        return {};
+    }
+    virtual void SetStatusPanelVisible(qint32 panel, bool visible) {
+        (void)panel;
+        (void)visible;
+    }
     // The browser message hook on the program's thread; true when it could not be installed.
     [[nodiscard]] virtual bool HookInstall() = 0;
     virtual void HookRemove() = 0;
     virtual void TakeFocus() = 0;
+    // Loads the history dialog anew (its list empty); null when the window has none. The window
+    // owns it until HistoryUnload.
+    virtual HistoryFrm* HistoryLoad() { return nullptr; }
+    virtual void HistoryUnload() {}
     // The system's warning sound.
     virtual void Beep() {}
     // Toolbars that hold keyed buttons.
@@ -48,20 +83,85 @@ public:
 
 // The main window: shows the session's pages in its main pane, keeps its caption, installs the
 // message hook and runs the idle clock's minute check.
-class MainFrm final {
+class MainFrm final : public qClientPort {
 public:
     static constexpr qint32 kIdleTimerMs = 60000;
 
     MainFrm(qlcGlobals& globals, MainFrmPort& window);
-    ~MainFrm();
+    ~MainFrm() override;
     MainFrm(const MainFrm&) = delete;
     MainFrm& operator=(const MainFrm&) = delete;
 
     // The window's load, run on first use: the message hook (unless DebugFlag), the main pane's
     // silent mode from the profile, the shell-mode panel.
     void Form_Load();
-    // Removes the hook and stops the pane; never fails.
+    // Removes the hook, the idle timer and the web client; never fails.
     void Form_Unload();
+    // Before the window goes: stops every pane and waits while it is busy, at most
+    // kStopWaitMs each. Never cancels.
+    void Form_QueryUnload();
+    static constexpr qint32 kStopWaitMs = 5000;
+    // The first activation lays the window out; later ones do nothing.
+    void Form_Activate();
+    // A change of the window's size: the layout, then every frame marked resized. A failure
+    // takes the critical-error path.
+    void Form_Resize();
+    // Mouse on the window's free area: a move restarts the idle clock; a right button release
+    // runs the view's "POPUP" command.
+    void Form_MouseMove();
+    void Form_MouseUp(Qt::MouseButton Button);
+    // Status bar: any mouse press restarts the idle clock; a click on the panel "RECSEL"
+    // toggles the current record's selection.
+    void StatusBar_MouseDown();
+    void StatusBar_PanelClick(const QString& Key);
+
+    // --- Layout --------------------------------------------------------------------------
+
+    // Lays the panes out for FormFlags and the top frame's settings; `Redraw` also redraws the
+    // browse rows when the list holds keys. True on failure (recorded "MainFrm.ResizeForm").
+    [[nodiscard]] bool ResizeForm(bool Redraw);
+    // Marks every frame of the stack resized. True on failure.
+    [[nodiscard]] bool ResizeBack();
+    // The window set-up of the menu and help views: the frame's tool and tips settings from
+    // the definition named, the panes of a page view, the status panels, the layout and the
+    // remembered text size. True on failure.
+    [[nodiscard]] bool ConfigureMenu(const QString& Name);
+    [[nodiscard]] bool ConfigureHelp(const QString& Name);
+    // The panes the current view shows (MainFrmLayout::PaneFlag bits).
+    qint32 FormFlags = 0;
+    // The free rectangle of the last layout: where the rows, the main pane and the web client
+    // go.
+    const QRect& FreeArea() const { return freeArea_; }
+
+    // --- Panes ---------------------------------------------------------------------------
+
+    // A page or one frame of a frameset completed in `Pane` ("M" main, "T" tips, "W" web
+    // client, "P" print). `Frames`: the locations of the document's frames; nullopt when the
+    // pane holds no document. Fills the page's placeholders, then, once per page, runs
+    // MoveHtml with the navigation's one-shot flags (0x4000 a frameset completes with its
+    // first frame, 0x2 replaces the history entry) and clears `ByProgram`. True on failure,
+    // recorded, shown nowhere.
+    [[nodiscard]] bool DocumentComplete(BrowserPane& Pane, const QString& PaneCode,
+                                        const QString& Url,
+                                        const std::optional<QStringList>& Frames, bool& ByProgram);
+    // A navigation of the main or tips pane committed: the idle clock restarts and the
+    // progress panel empties while the view shows it. Always 0.
+    qint16 ProgressClear();
+    // The main pane's progress and status text, while the view shows them (flag 0x200).
+    void HtmlWeb_ProgressChange(qint32 Progress, qint32 ProgressMax);
+    void HtmlWeb_StatusTextChange(const QString& Text);
+    // Whether a page's request for a new window is refused: `FromMainPanes` for the main and
+    // tips panes, else the web client's. Free browsing allows all.
+    [[nodiscard]] bool WebBrowserFilterNewWindow(bool FromMainPanes);
+    // Set by every completion that ran its completion step; the print routine waits for it.
+    bool DocumentLoaded = false;
+    bool TipsWebByProgram = false;
+    // The shown web-client definition's flags; bit 0: its pane may open new windows.
+    qint32 WebClientFlags = 0;
+    // The tick of the last key typed into the browse list; the layout starts it again.
+    qint32 StemPaneState = 0;
+    bool WebClientByProgram = false;
+    bool PrintByProgram = false;
     bool Loaded() const { return loaded_; }
 
     // The caption: the current database's title when the profile's window flags have 2, then
@@ -82,6 +182,11 @@ public:
     // Goes back `Steps` levels and shows the frame on top again (a replay); at the first page
     // the session ends instead. True on failure.
     [[nodiscard]] bool Back(qint32 Steps = 1);
+    // Lists the views of the stack (but the record lists of action 6) in the history dialog and
+    // goes back to the one the reader picks. True on failure.
+    [[nodiscard]] bool History();
+    // The history dialog is up.
+    bool HistoryShown = false;
     // Enables or disables the button `key` of the main toolbar, else of the tools window's.
     // A key neither holds is no error. True on failure.
     [[nodiscard]] bool EnableButton(const QString& key, bool enabled);
@@ -123,6 +228,12 @@ public:
     [[nodiscard]] bool MenuBack();
     [[nodiscard]] bool HelpBack();
     [[nodiscard]] bool QueryBack();
+    // Back one page inside the frame's tips history; nothing with one page. True on failure.
+    [[nodiscard]] bool TipsBack();
+    // Shows or hides the tips pane (remembered as TipsPaneFlag) and lays the window out again.
+    [[nodiscard]] bool TipVisible(bool Show);
+    // The tips page of the view just set up, in the tips pane, when the view shows it.
+    [[nodiscard]] bool TipShow(bool Replay);
     // HELP of the views: the help page of the definition the top frame shows, as a new help view
     // (or the compiled help file, or the tips pane the reader hid). True on failure.
     [[nodiscard]] bool MenuHelp();
@@ -175,6 +286,38 @@ public:
     // program's temp folder.
     bool PageTrusted(const QUrl& page) const;
 
+    // --- Named pop-up lists and what the page bridge asks of the window (qClientPort) -----
+    // The lists live as long as the window; a list is emptied by PopupCreate, never dropped.
+    // Indexes count from 0 but PopupRemove's, a position from 1 or an item key. Failures are
+    // recorded under "MainFrm.<name>"; ListShow also shows its own.
+    [[nodiscard]] bool BookShelf(const QString& ImageList, QString& DbName, QString& BrowseName,
+                                 QString& RangeStart, QString& RangeEnd, qint32& Items) override;
+    [[nodiscard]] bool PopupCreate(const QString& Name) override;
+    [[nodiscard]] bool PopupAppend(const QString& MenuName, const QString& Caption,
+                                   const QString& Value, const QString& Key) override;
+    [[nodiscard]] bool PopupRemove(const QString& MenuName, const QVariant& Index) override;
+    [[nodiscard]] bool PopupItem(const QString& MenuName, qint32 Index, QString& Caption,
+                                 QString& Value) override;
+    [[nodiscard]] bool PopupSelect(const QString& MenuName, qint32 Index) override;
+    [[nodiscard]] bool PopupShow(const QString& MenuName, qint32& ItemSelected) override;
+    [[nodiscard]] bool ListShow(const QString& MenuName, QString& Value) override;
+    [[nodiscard]] bool QueryCompleteHtml() override;
+    [[nodiscard]] bool QueryResultCompleteHtml() override;
+    // The browse action (2) with `BrowseName` through Configure, not from a link.
+    [[nodiscard]] bool ConfigureBrowse(const QString& BrowseName, qint32 ViewFlags) override;
+    [[nodiscard]] bool BrowseFind(const QString& SeekText, bool NoWords,
+                                  const QString& Text) override;
+    // CaptureFieldName and CaptureValue of the program-wide values.
+    void SetCapture(const QString& FieldName, const QString& Value) override;
+    // The pending error in the exclamation box (DispError with style 48).
+    void DispError() override;
+
+    // How the lists are shown; none: nothing is ever chosen or confirmed. Not owned.
+    void SetPopupMenuPort(PopupMenuPort* port) { popupPort_ = port; }
+    KxRtxOle::Collection<qlcPopupList> PopupLists;
+    // The index chosen in the last context menu, -1 for none.
+    qint32 PopupChoice = -1;
+
     // Where Configure sends the actions; none: every view reports "not available yet". Not
     // owned.
     void SetOpeners(ActionOpeners* openers);
@@ -194,6 +337,7 @@ public:
     float PageFontSize = 10;
     float WebFontSize = 2;
 
+    bool Activated() const { return activated_; }
     const QString& CaptionContext() const { return captionContext_; }
     const QString& TipCheck() const { return tipCheck_; }
     const QString& TipFolder() const { return tipFolder_; }
@@ -214,11 +358,20 @@ private:
     bool ViewHelp(const char* Procedure, const QString& PageName, bool TipsFirst, bool Hourglass);
     bool ViewPopup(const char* Procedure, Table Run);
     bool PageZoom(BrowserPane& Pane, float& Size);
+    bool ConfigurePageView(const KxRegSvr::ViewDef& Def, const QString& TipsName,
+                           const QString& Source);
     bool mainToolbarBusy_ = false;
+    // The list `MenuName`; null (recorded under "MainFrm.<procedure>") when there is none.
+    qlcPopupList* popupList(const QString& MenuName, const char* procedure);
+    PopupMenuPort noPopupPort_;
+    PopupMenuPort* popupPort_ = nullptr;
 
     qlcGlobals& globals_;
     MainFrmPort& window_;
     bool loaded_ = false;
+    bool activated_ = false;
+    HistoryFrm* history_ = nullptr;
+    QRect freeArea_;
     bool hookInstalled_ = false;
     QString captionContext_;
     QString tipCheck_;

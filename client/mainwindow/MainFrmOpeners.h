@@ -14,6 +14,8 @@ public:
     [[nodiscard]] bool OpenHelp(ActionRecord& Rec) override;
     [[nodiscard]] bool NavigateExecute(const QString& PageRef) override;
     [[nodiscard]] bool Back(qint32 Steps) override;
+    [[nodiscard]] bool TipsBack() override;
+    [[nodiscard]] bool TipVisible(bool Show) override;
     [[nodiscard]] bool ExecuteCmd(const QString& Cmd, const QString& Arg,
                                   bool FromKeyboard) override;
 

@@ -26,6 +26,11 @@ public:
     virtual QString Title() const = 0;
     virtual void Stop() = 0;
     virtual bool Busy() const = 0;
+    // Stops the pane and waits while it is still busy, at most `TimeoutMs`.
+    virtual void StopWait(qint32 TimeoutMs) {
+        (void)TimeoutMs;
+        Stop();
+    }
     // Silent panes show no script errors.
     virtual void SetSilent(bool silent) = 0;
     virtual bool Silent() const = 0;

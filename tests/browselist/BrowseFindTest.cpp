@@ -41,7 +41,7 @@ TEST_F(BrowseFindTest, TypeAheadTextGrowsWithinTheDelay) {
     Type(QStringLiteral("7"));
     EXPECT_EQ(CurrentKey(), 27);
     // After the delay a character starts a new text.
-    browse->StemPaneState -= 31000;
+    frm->StemPaneState -= 31000;
     Type(QStringLiteral("K"));
     EXPECT_EQ(browse->TypedKey, u"K");
 }
@@ -68,12 +68,12 @@ TEST_F(BrowseFindTest, CaptureJoinsTheCheckedKeysAndGoesBack) {
     for (const qint32 n : {31, 4, 17})
         List().SetChecked(n, true);
     ASSERT_EQ(frm->ExecuteCmd(QStringLiteral("CAPTURE"), {}, false), 0);
-    EXPECT_EQ(browse->CaptureValue, u"K004 || K017 || K031");
+    EXPECT_EQ(globals.CaptureValue, u"K004 || K017 || K031");
     EXPECT_EQ(openers->backs, 1);
     ASSERT_FALSE(Open(QStringLiteral("TITLES"), MainFrmBrowse::kViewCapture));
     ASSERT_EQ(frm->ExecuteCmd(QStringLiteral("ROWDOWN"), {}, true), 0);
     ASSERT_EQ(frm->ExecuteCmd(QStringLiteral("CAPTURE"), {}, false), 0);
-    EXPECT_EQ(browse->CaptureValue, u"K002");
+    EXPECT_EQ(globals.CaptureValue, u"K002");
 }
 
 TEST_F(BrowseFindTest, FontStepsTheRowsSize) {

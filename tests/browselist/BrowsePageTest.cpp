@@ -54,7 +54,7 @@ TEST_F(BrowsePageTest, OpensAtTheFirstKeyWithAFullPage) {
     EXPECT_FALSE(view.panel3);
     const qint32 shown =
         MainFrmBrowse::kPaneRows | MainFrmBrowse::kPaneScrollBar | MainFrmBrowse::kPaneInputBox;
-    EXPECT_EQ(browse->FormFlags & (shown | MainFrmBrowse::kPaneHtml), shown);
+    EXPECT_EQ(frm->FormFlags & (shown | MainFrmBrowse::kPaneHtml), shown);
     // At the first key the upward buttons are off, the downward ones on.
     EXPECT_TRUE(window.buttons.contains(QStringLiteral("0:TOP:0")));
     EXPECT_TRUE(window.buttons.contains(QStringLiteral("0:PGDOWN:1")));

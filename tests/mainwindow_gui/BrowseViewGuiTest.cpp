@@ -6,11 +6,11 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <QScrollBar>
 #include "client/browselist/MainFrmBrowse.h"
 #include "client/browselist/cBrowseKey.h"
 #include "client/browselist/views/BrowseListView.h"
 #include "client/browselist/views/DvInput.h"
-#include "client/browselist/views/LongScrollBar.h"
 #include "client/browselist/views/RowPicView.h"
 #include "client/database/qlcBrowse.h"
 #include "client/database/qlcModuleBrowse.h"
@@ -111,7 +111,7 @@ TEST(BrowseViewGuiTest, DemoTitlesPageAndRowSteps) {
     ClickInPage(view, QStringLiteral("a[href=\"DVQ:BROWSE=TITLES\"]"));
     const auto top = [&] { return qlcModule::StackTop(frm.Stack()); };
     ASSERT_TRUE(WaitFor(
-        [&] { return top()->Action == ActionNo::Browse && view.BrowseList().isVisible(); }));
+        [&] { return top()->Action == ActionNo::Browse && view.BrowseList().Rows().isVisible(); }));
     // The layout's own redraw has run.
     WaitFor([] { return false; }, 100);
     qlcBrowse& list = top()->Browse();
@@ -120,7 +120,7 @@ TEST(BrowseViewGuiTest, DemoTitlesPageAndRowSteps) {
     EXPECT_EQ(list.CurrRow, 1);
     EXPECT_EQ((*list.KeyList.Item(1))->KeyNo, list.NextItem(0));
     EXPECT_GT(list.ListRows, 5);
-    EXPECT_EQ(view.BrowseList().ScrollBar().Max(), list.Keys);
+    EXPECT_EQ(view.ScrollBar().maximum(), list.Keys);
     EXPECT_EQ(view.BrowseList().InputBox().Caption(), u"Cerca la voce:");
     const QString panel = view.findChild<QLabel*>(QStringLiteral("Panel2"))->text();
     EXPECT_EQ(panel, QStringLiteral("Voci: %1 - Selezionate: 0").arg(list.Keys));
@@ -185,7 +185,7 @@ TEST(BrowseViewGuiTest, DemoTitlesPageAndRowSteps) {
     // CLOSE goes back to the home page and its pane.
     ASSERT_EQ(frm.ExecuteCmd(QStringLiteral("CLOSE"), {}, false), 0);
     ASSERT_TRUE(WaitFor([&] { return view.Pane().isVisible(); }));
-    EXPECT_FALSE(view.BrowseList().isVisible());
+    EXPECT_FALSE(view.BrowseList().Rows().isVisible());
     EXPECT_EQ(top()->Action, ActionNo::Menu);
     EXPECT_TRUE(closes.isEmpty());
     KxRtxOle::Utility::SetMessageBoxHandler({});

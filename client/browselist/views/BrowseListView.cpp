@@ -30,6 +30,10 @@ RowPicPort& BrowseListView::RowPic() {
 }
 
 void BrowseListView::ScrollBarSet(bool enabled, qint16 max, qint16 value) {
+    if (host_.ScrollBar) {
+        host_.ScrollBar(enabled, max, value);
+        return;
+    }
     scroll_->setEnabled(false);
     scroll_->SetMax(max);
     scroll_->SetValue(value);
@@ -53,7 +57,7 @@ void BrowseListView::InputBoxSetFont(const KxRegSvr::FontDef& font) {
 }
 
 bool BrowseListView::InputBoxEnabled() const {
-    return input_->isVisible() && input_->isEnabled();
+    return input_->isEnabled() && !input_->isHidden();
 }
 
 void BrowseListView::InputBoxFocus() {
@@ -71,6 +75,8 @@ void BrowseListView::SetPanel3Shown(bool shown) {
 }
 
 bool BrowseListView::LayoutPanes(qint32 formFlags, bool stemAbove) {
+    if (host_.Layout)
+        return host_.Layout();
     const bool rows = (formFlags & MainFrmBrowse::kPaneRows) != 0;
     const bool inputBox = (formFlags & MainFrmBrowse::kPaneInputBox) != 0;
     layout_->removeWidget(input_);
@@ -80,8 +86,6 @@ bool BrowseListView::LayoutPanes(qint32 formFlags, bool stemAbove) {
     scroll_->setVisible(rows && (formFlags & MainFrmBrowse::kPaneScrollBar) != 0);
     rows_->setVisible(rows);
     rows_->setEnabled(rows);
-    if (host_.ShowRows)
-        host_.ShowRows(rows);
     // The rows' size must be known now: the list counts its rows from it.
     layout_->activate();
     return false;

@@ -20,8 +20,11 @@ class BrowseListView final : public QWidget, public BrowseViewPort {
 public:
     // What the hosting window does for the view.
     struct Host {
-        // Shows the browse view (true) or the main pane (false) in the free rectangle.
-        std::function<void(bool rows)> ShowRows;
+        // Lays the window's panes out by its flags (the rows and the input box hosted there);
+        // true on failure. None: the view arranges its own widgets.
+        std::function<bool()> Layout;
+        // The window's scroll bar beside the rows. None: the view's own.
+        std::function<void(bool enabled, qint16 max, qint16 value)> ScrollBar;
         std::function<void(qint32 panel, const QString& text)> PanelText;
         std::function<void(bool shown)> Panel3Shown;
         std::function<void()> MainFocus;
