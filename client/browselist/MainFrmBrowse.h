@@ -198,6 +198,9 @@ private:
     bool scrollOneRow(qlcBrowse& list, bool down);
     bool layKeys(qlcBrowse& list, qint32 from, qint32 to);
     bool endMark(qlcBrowse& list, bool bottomMark);
+    // The start of a one-row step: the cursor erased and the input box emptied. A result when
+    // the step ends there (failure, or an empty page whose buttons were set).
+    std::optional<bool> rowStepBegin(const char* procedure, qlcBrowse*& list);
     // The typed text made ready for the seek by the stem's first field; false on failure.
     bool typedForSeek(const char* source, QString& text);
 

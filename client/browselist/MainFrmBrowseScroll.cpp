@@ -1,6 +1,7 @@
 // Moving through the list: one key up or down (the picture's pixels move by a row and only the
 // row that comes in is drawn), a page up or down, the first and the last key.
 #include <memory>
+#include <optional>
 
 #include "client/browselist/BrowseViewPort.h"
 #include "client/browselist/MainFrmBrowse.h"
@@ -50,19 +51,26 @@ bool MainFrmBrowse::endMark(qlcBrowse& list, bool mark) {
     return mark ? BrowseScrollButtState(list) : BrowseRowFocus(true);
 }
 
+std::optional<bool> MainFrmBrowse::rowStepBegin(const char* procedure, qlcBrowse*& list) {
+    list = TopList(procedure);
+    if (list == nullptr)
+        return true;
+    if (BrowseRowFocus(false))
+        return NavigationErrors::Trace(Source(procedure));
+    InputBoxClear();
+    if (list->KeyList.Count() == 0)
+        return BrowseScrollButtState(*list);
+    return std::nullopt;
+}
+
 bool MainFrmBrowse::BrowseRowDown(bool FromKeyboard) {
     const QString source = Source("BrowseRowDown");
-    qlcBrowse* found = TopList("BrowseRowDown");
-    if (found == nullptr)
-        return true;
+    qlcBrowse* found = nullptr;
+    if (const std::optional<bool> done = rowStepBegin("BrowseRowDown", found))
+        return *done;
     qlcBrowse& list = *found;
-    if (BrowseRowFocus(false))
-        return NavigationErrors::Trace(source);
-    InputBoxClear();
     auto& keys = list.KeyList;
     const qint32 listRows = list.ListRows;
-    if (keys.Count() == 0)
-        return BrowseScrollButtState(list);
 
     qint32 target = 0;
     qint32 rows = 0;
@@ -145,17 +153,12 @@ bool MainFrmBrowse::BrowseRowDown(bool FromKeyboard) {
 
 bool MainFrmBrowse::BrowseRowUp(bool FromKeyboard) {
     const QString source = Source("BrowseRowUp");
-    qlcBrowse* found = TopList("BrowseRowUp");
-    if (found == nullptr)
-        return true;
+    qlcBrowse* found = nullptr;
+    if (const std::optional<bool> done = rowStepBegin("BrowseRowUp", found))
+        return *done;
     qlcBrowse& list = *found;
-    if (BrowseRowFocus(false))
-        return NavigationErrors::Trace(source);
-    InputBoxClear();
     auto& keys = list.KeyList;
     const qint32 listRows = list.ListRows;
-    if (keys.Count() == 0)
-        return BrowseScrollButtState(list);
 
     qint32 target = 0;
     qint32 rows = 0;
