@@ -20,6 +20,11 @@
 #include "client/mainwindow/views/PageScripts.h"
 #include "client/mainwindow/views/PopupMenuView.h"
 #include "client/mainwindow/views/QueryProgressView.h"
+#include "client/browselist/BrowseOpeners.h"
+#include "client/browselist/MainFrmBrowse.h"
+#include "client/browselist/views/BrowseListView.h"
+#include "client/browselist/views/DvInput.h"
+#include "client/browselist/views/RowPicView.h"
 #include "client/navigation/views/HistoryFrmView.h"
 #include "client/startup/qlcGlobals.h"
 #include "client/startup/views/ExplorerHookFilter.h"
@@ -116,6 +121,7 @@ MainFrmView::MainFrmView(qlcGlobals& globals, QWidget* parent)
         if (!addressEntered_ && cmbAddress_->isEnabled())
             logic_->cmbAddress_Click(cmbAddress_->itemText(index));
     });
+    HostBrowse();
     ConnectPane(*htmlWeb_, QStringLiteral("M"), &MainFrm::HtmlWebByProgram);
     ConnectPane(*tipsWeb_, QStringLiteral("T"), &MainFrm::TipsWebByProgram);
     connect(htmlWeb_, &QWebEngineView::loadProgress, this,
@@ -170,7 +176,57 @@ MainFrmView::~MainFrmView() {
     // removes the hook through this window, so it goes before the window.
     htmlWeb_->SetScriptChannel(nullptr, {});
     logic_->SetPopupMenuPort(nullptr);
+    // The browse view's logic refers to the window's logic.
+    logic_->SetOpeners(nullptr);
+    openers_.reset();
+    browse_.reset();
     logic_.reset();
+}
+
+void MainFrmView::HostBrowse() {
+    browseList_ = new BrowseListView(this);
+    browseList_->hide();
+    browse_ = std::make_unique<MainFrmBrowse>(*logic_, *browseList_);
+    openers_ = std::make_unique<BrowseOpeners>(*logic_, *browse_);
+    logic_->SetOpeners(openers_.get());
+    BrowseListView::Host host;
+    host.Layout = [this] { return logic_->ResizeForm(false); };
+    host.ScrollBar = [this](bool enabled, qint16 max, qint16 value) {
+        vscrBrowse_->setEnabled(false);
+        vscrBrowse_->setRange(1, qMax<qint16>(1, max));
+        vscrBrowse_->setValue(value);
+        vscrBrowse_->setEnabled(enabled);
+    };
+    host.PanelText = [this](qint32 panel, const QString& text) { SetStatusPanel(panel, text); };
+    host.Panel3Shown = [this](bool shown) { SetStatusPanelVisible(3, shown); };
+    host.MainFocus = [this] { setFocus(); };
+    browseList_->SetHost(std::move(host));
+    RowPicView& rows = browseList_->Rows();
+    (void)HostPane(MainFrmLayout::Rows, &rows);
+    (void)HostPane(MainFrmLayout::StemBox, &browseList_->InputBox());
+    rows.SetResizeHandler([this] { RowsResized(); });
+    rows.SetMouseHandlers([this](qint32 button, qint32 shift, qint32 x,
+                                 qint32 y) { browse_->RowPic_MouseMove(button, shift, x, y); },
+                          [this](qint32 button, qint32 shift, qint32 x, qint32 y) {
+                              browse_->RowPic_MouseDown(button, shift, x, y);
+                          },
+                          [this] { browse_->RowPic_Click(); });
+}
+
+void MainFrmView::RowsResized() {
+    if (redrawPending_)
+        return;
+    redrawPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        redrawPending_ = false;
+        const qcliStack* top = qlcModule::StackTop(logic_->Stack());
+        if (top == nullptr || !browseList_->Rows().isVisible() ||
+            (top->Action != ActionNo::Browse && top->Action != ActionNo::BrowseInternal)) {
+            return;
+        }
+        if (browse_->ResizeForm(true))
+            logic_->CriticalError();
+    });
 }
 
 void MainFrmView::SetWindowCaption(const QString& caption) {

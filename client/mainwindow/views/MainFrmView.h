@@ -9,7 +9,10 @@
 
 #include <QPointer>
 
+class BrowseListView;
+class BrowseOpeners;
 class ExplorerHookFilter;
+class MainFrmBrowse;
 class HistoryFrmView;
 class QComboBox;
 class PopupMenuView;
@@ -43,6 +46,9 @@ public:
     MainFrm& Logic() { return *logic_; }
     WebEnginePane& Pane() { return *htmlWeb_; }
     WebEnginePane& Tips() { return *tipsWeb_; }
+    // The browse view: its widgets (rows and input box hosted as panes) and its logic.
+    BrowseListView& BrowseList() { return *browseList_; }
+    MainFrmBrowse& Browse() { return *browse_; }
     QStatusBar& StatusBar() { return *statusBar_; }
     QToolBar& MainToolbar() { return *tlbrMain_; }
     QToolBar& TipsToolbar() { return *tlbrTips_; }
@@ -101,6 +107,10 @@ private:
     void ConnectPane(WebEnginePane& pane, const QString& code, bool MainFrm::*byProgram);
     // Completions of `pane` reach MainFrm::DocumentComplete under `code`.
     void ConnectCompletion(WebEnginePane& pane, const QString& code, bool MainFrm::*byProgram);
+    // Makes the browse view and hosts its rows and input box.
+    void HostBrowse();
+    // The rows' picture was resized: the page is drawn again once the layout has settled.
+    void RowsResized();
     QWidget* HostedWidget(MainFrmLayout::PaneFlag flag) const;
 
     qlcGlobals& globals_;
@@ -115,6 +125,10 @@ private:
     QPointer<QWidget> rowPic_;
     QPointer<QWidget> stemBox_;
     QPointer<QWidget> webClient_;
+    BrowseListView* browseList_ = nullptr;
+    std::unique_ptr<MainFrmBrowse> browse_;
+    std::unique_ptr<BrowseOpeners> openers_;
+    bool redrawPending_ = false;
     QStatusBar* statusBar_;
     HistoryFrmView* history_ = nullptr;
     // Enter in the address bar is under way: the combo box's own activation is not a choice.

@@ -1,0 +1,30 @@
+#include "client/browselist/BrowseOpeners.h"
+
+#include "client/browselist/MainFrmBrowse.h"
+
+bool BrowseOpeners::OpenBrowse(ActionRecord& Rec, qint32 BrowseOptions) {
+    qint32 flags = BrowseOptions;
+    return browse_.OpenBrowse(Rec, flags);
+}
+
+qint16 BrowseOpeners::ExecuteCmdBrowse(const QString& Cmd, const QString& Arg, bool FromKeyboard) {
+    return browse_.ExecuteCmdBrowse(Cmd, Arg, FromKeyboard);
+}
+
+void BrowseOpeners::RowPicFocus() {
+    browse_.RowPicFocus();
+}
+
+bool BrowseOpeners::BrowseNavigate(qint32 Move, qint32 Flags, const QString& Text) {
+    return browse_.BrowseNavigate(Move != 0, Flags, Text);
+}
+
+bool BrowseOpeners::BrowseFind(const QString& Key, qint32 Mode, const QString& Text) {
+    // Without a text the find dialog asks for one.
+    return browse_.BrowseFind(Key.isEmpty() ? std::nullopt : std::optional<QString>(Key), Mode != 0,
+                              Text);
+}
+
+bool BrowseOpeners::BrowseRedraw() {
+    return browse_.ListRedraw();
+}

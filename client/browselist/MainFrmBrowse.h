@@ -1,0 +1,209 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+#include "client/mainwindow/ActionRecord.h"
+
+class BrowseViewPort;
+class MainFrm;
+class RowPicPort;
+class cBrowseKey;
+class qcliStack;
+class qlcBrowse;
+class qlcBrowseCache;
+struct qlcContext;
+
+namespace KxRegSvr {
+class BrowseDef;
+class Registry;
+}  // namespace KxRegSvr
+
+// The main window's browse view: its set-up, its opening, the page of keys drawn into the rows'
+// picture, the movements by row and by page, and the buttons and status panel that follow the
+// list. It always works on the list of the top navigation frame of `frm`. Boolean results are
+// failure flags (true = failed, the reason recorded under "MainFrm.<procedure>"); command
+// results are 0 done and -1 failed.
+class MainFrmBrowse final {
+public:
+    // Layout bits of the main window (FormFlags).
+    static constexpr qint32 kPaneToolbar = 0x1;
+    static constexpr qint32 kPaneInputBox = 0x2;
+    static constexpr qint32 kPaneRows = 0x4;
+    static constexpr qint32 kPaneHtml = 0x8;
+    static constexpr qint32 kPaneTips = 0x10;
+    static constexpr qint32 kPaneScrollBar = 0x80;
+    static constexpr qint32 kPaneAddress = 0x100;
+    static constexpr qint32 kPaneStatusText = 0x200;
+    static constexpr qint32 kPaneWebClient = 0x400;
+
+    // Display flags of a list.
+    static constexpr qint32 kShowChecks = 0x1;
+    static constexpr qint32 kShowFolds = 0x2;
+    static constexpr qint32 kShowCursor = 0x4;
+    static constexpr qint32 kScrollOnRowUp = 0x8;
+    static constexpr qint32 kScrollOnRowDown = 0x10;
+
+    // View flags of OpenBrowse and ConfigureBrowse.
+    static constexpr qint32 kViewCapture = 0x1;
+    static constexpr qint32 kViewGoTop = 0x2;
+
+    // Flags of BrowseRedrawAll.
+    static constexpr qint32 kRedrawKeepList = 0x1;
+    static constexpr qint32 kRedrawClear = 0x4;
+
+    // Row-cursor icons of BrowseRowFocus.
+    static constexpr qint32 kCursorFirst = 4;
+    static constexpr qint32 kCursorLast = 5;
+
+    MainFrmBrowse(MainFrm& frm, BrowseViewPort& view);
+
+    // --- Set-up and opening ------------------------------------------------------------------
+
+    // Sets the window up for browse `BrowseName`; `Restore` keeps the list's cursor, rectangles
+    // and margins (a replay or a font change). `Flags` go into the frame (without kViewGoTop) on a
+    // new set-up and come back from it on a restore.
+    [[nodiscard]] bool ConfigureBrowse(const QString& BrowseName, bool Restore, qint32& Flags);
+    // Shows or hides the key input box, with the stem's font and prompt.
+    [[nodiscard]] bool ConfigureStemVisible(const QString& StemName, bool Shown);
+    // Opens the browse view of action 2 or 8, or restores it on a replay.
+    [[nodiscard]] bool OpenBrowse(ActionRecord& Rec, qint32& Flags);
+    // Lays the panes out by FormFlags and fits the list to the rows' picture; with `Refresh`
+    // and keys on the page, the page is drawn again from its first key.
+    [[nodiscard]] bool ResizeForm(bool Refresh);
+    // After the window's layout: the page drawn again from its first key, the cursor kept on
+    // the page, the movement buttons set. Nothing for an empty page.
+    [[nodiscard]] bool ListRedraw();
+
+    // --- Key rows and drawing ----------------------------------------------------------------
+
+    // Loads key `KeyNo` of the list into `Key` as rows.
+    [[nodiscard]] bool BrowseGetKey(qint32 KeyNo, cBrowseKey& Key, qlcBrowseCache* Cache);
+    // Builds a page from key `ItemNo` (0 = the first) and draws it; `KeepRows` rows of the
+    // page's kept key stay; `Backward` fills it upwards from the bottom.
+    [[nodiscard]] bool BrowseRedrawAll(qint32 ItemNo, qint32 KeepRows, bool Backward, qint32 Flags);
+    [[nodiscard]] bool BrowseRedrawItem(qint32 Item, qint32 FirstRow, qint32 LastRow);
+    [[nodiscard]] bool BrowseCheckRow(qint32 Item);
+    // Draws (`Show`) or erases the row cursor at CurrRow; `Icon` kCursorFirst or kCursorLast
+    // picks the end forms.
+    [[nodiscard]] bool BrowseRowFocus(bool Show, qint32 Icon = 0);
+    // Draws the page again (`Keep`) or rebuilds it from the cursor's key.
+    [[nodiscard]] bool BrowsePaint(bool Keep);
+    // The rows' picture lost its pixels: draws them again, or takes the critical-error path.
+    void RowPic_Paint();
+
+    // --- Movements ---------------------------------------------------------------------------
+
+    [[nodiscard]] bool BrowseRowDown(bool FromKeyboard);
+    [[nodiscard]] bool BrowseRowUp(bool FromKeyboard);
+    [[nodiscard]] bool BrowsePageDown();
+    [[nodiscard]] bool BrowsePageUp();
+    [[nodiscard]] bool BrowseTop();
+    [[nodiscard]] bool BrowseBottom();
+
+    // --- Buttons, panel, input box -----------------------------------------------------------
+
+    [[nodiscard]] bool BrowseRefreshPanel();
+    [[nodiscard]] bool BrowseSetButtState(qlcBrowse& List);
+    [[nodiscard]] bool BrowseScrollButtState(qlcBrowse& List, bool Redraw = true);
+    // -1 when the cursor's key is the list's last (first) or there is no cursor, 0 otherwise,
+    // 1 after an error.
+    qint32 BrowseCheckBottom(qlcBrowse& List);
+    qint32 BrowseCheckTop(qlcBrowse& List);
+    // Empties the typed key and the input box; never fails.
+    void InputBoxClear();
+    // Gives the focus to the main window, then to the rows when they are enabled.
+    void RowPicFocus();
+
+    // --- Selection and opening ---------------------------------------------------------------
+
+    // Checks (1) or unchecks (2) the key at page position `ItemNo`, clears the selection (3) or
+    // recounts it (4); the buttons and the panel follow.
+    [[nodiscard]] bool BrowseSelect(qint32 ItemNo, qint32 Mode);
+    // Opens what the current key (or the checked keys combined by `Op`, 1 AND or 2 OR) points
+    // to, as the browse definition says; nothing when `Expected` is given and the key's first
+    // row reads otherwise.
+    [[nodiscard]] bool BrowseNavigate(bool Selected, qint32 Op, const QString& Expected);
+    // Opens the list of the checked keys.
+    [[nodiscard]] bool BrowseSubSet(bool Selected);
+    // The OPEN command: the typed key is sought, else the current key opens.
+    [[nodiscard]] bool BrowseOpenAction(const QString& Arg);
+
+    // --- Key search, capture, font ------------------------------------------------------------
+
+    // Seeks `SeekValue` through the list's stem: a single key moves the list to it, a word
+    // search opens the AND of the words' keys. Without a value the find dialog would ask for
+    // it; the program has none yet, so that fails.
+    [[nodiscard]] bool BrowseFind(const std::optional<QString>& SeekValue, bool SingleKey,
+                                  const QString& Initial);
+    // The character in KeyboardMode, by the list's typing mode.
+    [[nodiscard]] bool BrowseFindKeyboard();
+    // The FIND command.
+    [[nodiscard]] bool BrowseFindAction();
+    // The CAPTURE command: the checked keys (or the current one) go back to the query page.
+    [[nodiscard]] bool BrowseCapture();
+    // The FONT command: the rows one size larger (after 14 points, 8).
+    [[nodiscard]] bool BrowseFontChange();
+
+    // --- Mouse -------------------------------------------------------------------------------
+
+    // Mouse pointers over the rows: the hand (the key opens), the pencil (checks), the reversed
+    // pencil (unchecks); 0 the arrow.
+    static constexpr qint32 kPointerHand = 32101;
+    static constexpr qint32 kPointerPencil = 32102;
+    static constexpr qint32 kPointerEraser = 32103;
+    // Shift states and buttons of the mouse events.
+    static constexpr qint32 kShift = 1;
+    static constexpr qint32 kCtrl = 2;
+    static constexpr qint32 kLeftButton = 1;
+    static constexpr qint32 kRightButton = 2;
+
+    // The page position of the key under `Y` (0 none) and the row of the key there (1 = its
+    // first); nothing is written without a row height.
+    void BrowseHitTest(qint32 X, qint32 Y, qint32& Item, qint32& RowInKey);
+    [[nodiscard]] bool BrowseMouseMove(qint32 Button, qint32 Shift, qint32 X, qint32 Y);
+    void RowPic_MouseMove(qint32 Button, qint32 Shift, qint32 X, qint32 Y);
+    void RowPic_MouseDown(qint32 Button, qint32 Shift, qint32 X, qint32 Y);
+    void RowPic_Click();
+
+    // --- Commands ----------------------------------------------------------------------------
+
+    // The browse view's command table.
+    [[nodiscard]] qint16 ExecuteCmdBrowse(const QString& Cmd, const QString& Arg,
+                                          bool FromKeyboard);
+
+    // --- Window state ------------------------------------------------------------------------
+
+    // The CAPTURE button stands in the place of OPEN or OPENREC.
+    bool CaptureEnabled = false;
+    // The text typed into the list and the key being handled (the tick of the last key typed is
+    // the window's StemPaneState).
+    QString TypedKey;
+    qint32 KeyboardMode = 0;
+    // Drawing state of the rows: 'L' not laid out, 'W' the program draws, 'O' on the screen.
+    QChar RowPicTag = u'L';
+    // The stem and language the input box was last built for.
+    QString LastStemName;
+    QString LastStemLanguage;
+
+    MainFrm& Frm() { return frm_; }
+    BrowseViewPort& View() { return view_; }
+    // The top frame's list; null (error recorded under `source`) when the stack is empty.
+    qlcBrowse* TopList(const char* source);
+
+private:
+    KxRegSvr::Registry* registry();
+    const qlcContext& context();
+    QString language();
+    bool scrollOneRow(qlcBrowse& list, bool down);
+    bool layKeys(qlcBrowse& list, qint32 from, qint32 to);
+    bool endMark(qlcBrowse& list, bool bottomMark);
+    // The start of a one-row step: the cursor erased and the input box emptied. A result when
+    // the step ends there (failure, or an empty page whose buttons were set).
+    std::optional<bool> rowStepBegin(const char* procedure, qlcBrowse*& list);
+    // The typed text made ready for the seek by the stem's first field; false on failure.
+    bool typedForSeek(const char* source, QString& text);
+
+    MainFrm& frm_;
+    BrowseViewPort& view_;
+};

@@ -1,0 +1,128 @@
+// The toolbar buttons and the status panel that follow the list, the tests for its ends, and
+// the input box's clearing and the rows' focus.
+#include "client/browselist/BrowseViewPort.h"
+#include "client/browselist/MainFrmBrowse.h"
+#include "client/browselist/RowPicPort.h"
+#include "client/browselist/cBrowseKey.h"
+#include "client/database/qlcBrowse.h"
+#include "client/mainwindow/MainFrm.h"
+#include "client/navigation/NavigationErrors.h"
+#include "common/RunTime.h"
+#include "platform/rtx/UtilityText.h"
+#include "platform/session/BrowseDef.h"
+#include "platform/session/Registry.h"
+
+namespace {
+
+QString Source(const char* procedure) {
+    return QStringLiteral("MainFrm.") + QLatin1String(procedure);
+}
+
+}  // namespace
+
+bool MainFrmBrowse::BrowseRefreshPanel() {
+    const QString source = Source("BrowseRefreshPanel");
+    qlcBrowse* list = TopList("BrowseRefreshPanel");
+    if (list == nullptr)
+        return true;
+    KxRegSvr::Registry* session = registry();
+    KxRegSvr::Database* database = session != nullptr ? session->CurrentDatabase() : nullptr;
+    if (database == nullptr) {
+        return NavigationErrors::Fail(source, RunTime::ErrObjectNotSet,
+                                      QStringLiteral("No database is current."));
+    }
+    const QString panel = database->Texts.Text(QStringLiteral("BRWPANEL"), language());
+    view_.SetPanelText(2, KxRtxOle::Utility::FormatMessage(
+                              panel, QStringList{QString::number(list->Keys),
+                                                 QString::number(list->SelectedItems)}));
+    return false;
+}
+
+bool MainFrmBrowse::BrowseSetButtState(qlcBrowse& List) {
+    const QString source = Source("BrowseSetButtState");
+    if (List.SelectedItems <= 1) {
+        if (frm_.EnableButton(QStringLiteral("AND"), false) ||
+            frm_.EnableButton(QStringLiteral("OR"), false)) {
+            return NavigationErrors::Trace(source);
+        }
+    } else {
+        KxRegSvr::Registry* session = registry();
+        KxRegSvr::Database* database = session != nullptr ? session->CurrentDatabase() : nullptr;
+        for (const QString& keyword : {QStringLiteral("AND"), QStringLiteral("OR")}) {
+            bool enabled = true;
+            const KxRegSvr::BrowseDef* def = List.BrowseRef.get();
+            if (def != nullptr) {
+                for (const std::shared_ptr<KxRegSvr::ButtonDef>& entry : def->Buttons) {
+                    if (!entry || entry->Code != keyword)
+                        continue;
+                    if (entry->OwnSettings) {
+                        enabled = entry->Enabled;
+                    } else {
+                        const std::shared_ptr<KxRegSvr::ButtonDef>* button =
+                            database != nullptr ? database->Buttons.Item(keyword) : nullptr;
+                        if (button == nullptr)
+                            return NavigationErrors::Trace(source);
+                        enabled = (*button)->Enabled;
+                    }
+                    break;
+                }
+            }
+            if (frm_.EnableButton(keyword, enabled))
+                return NavigationErrors::Trace(source);
+        }
+    }
+    if (frm_.EnableButton(QStringLiteral("EXTRACT"), List.SelectedItems > 0) ||
+        frm_.EnableButton(QStringLiteral("UNSELECTALL"), List.SelectedItems > 0)) {
+        return NavigationErrors::Trace(source);
+    }
+    return false;
+}
+
+bool MainFrmBrowse::BrowseScrollButtState(qlcBrowse& List, bool Redraw) {
+    const bool bottom = List.IsBottom;
+    const bool top = List.IsTop;
+    if (frm_.EnableButton(QStringLiteral("BOTTOM"), !bottom) ||
+        frm_.EnableButton(QStringLiteral("PGDOWN"), !bottom) ||
+        frm_.EnableButton(QStringLiteral("PGUP"), !top) ||
+        frm_.EnableButton(QStringLiteral("ROWDOWN"), !bottom) ||
+        frm_.EnableButton(QStringLiteral("ROWUP"), !top) ||
+        frm_.EnableButton(QStringLiteral("TOP"), !top)) {
+        return NavigationErrors::Trace(Source("BrowseScrollButtState"));
+    }
+    if (!Redraw)
+        return false;
+    return BrowseRowFocus(true, bottom ? kCursorLast : top ? kCursorFirst : 0);
+}
+
+qint32 MainFrmBrowse::BrowseCheckBottom(qlcBrowse& List) {
+    if (List.CurrRow <= 0)
+        return -1;
+    const std::shared_ptr<cBrowseKey>* item = List.KeyList.Item(List.CurrRow);
+    if (item == nullptr) {
+        (void)NavigationErrors::Trace(Source("BrowseCheckBottom"));
+        return 1;
+    }
+    return List.NextItem((*item)->KeyNo) == 0 ? -1 : 0;
+}
+
+qint32 MainFrmBrowse::BrowseCheckTop(qlcBrowse& List) {
+    if (List.CurrRow <= 0)
+        return -1;
+    const std::shared_ptr<cBrowseKey>* item = List.KeyList.Item(List.CurrRow);
+    if (item == nullptr) {
+        (void)NavigationErrors::Trace(Source("BrowseCheckTop"));
+        return 1;
+    }
+    return List.PreviousItem((*item)->KeyNo) == 0 ? -1 : 0;
+}
+
+void MainFrmBrowse::InputBoxClear() {
+    TypedKey.clear();
+    view_.InputBoxSetText({});
+}
+
+void MainFrmBrowse::RowPicFocus() {
+    view_.MainFocus();
+    if (view_.RowPic().Enabled())
+        view_.RowPic().SetFocus();
+}

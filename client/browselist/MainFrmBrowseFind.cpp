@@ -1,0 +1,302 @@
+// Finding a key: the seek through the list's stem, the characters typed while the list has the
+// keyboard, the FIND command; and the commands that take keys back to a query page (CAPTURE)
+// or change the rows' size (FONT).
+#include "client/browselist/BrowseViewPort.h"
+#include "client/browselist/MainFrmBrowse.h"
+#include "client/browselist/RowPicPort.h"
+#include "client/browselist/cBrowseKey.h"
+#include "client/database/qlcBrowse.h"
+#include "client/database/qlcModuleBrowse.h"
+#include "client/database/qlcModuleUnimarc.h"
+#include "client/mainwindow/ActionOpeners.h"
+#include "client/mainwindow/MainFrm.h"
+#include "client/navigation/NavigationErrors.h"
+#include "client/startup/modAppMsg.h"
+#include "client/startup/qlcGlobals.h"
+#include "client/startup/qlcModuleBoxes.h"
+#include "common/RunTime.h"
+#include "common/ScreenPointerScope.h"
+#include "platform/browser/HtmlZoom.h"
+#include "platform/rtx/UtilitySystem.h"
+#include "platform/rtx/UtilityText.h"
+#include "platform/session/BrowseDef.h"
+#include "platform/session/Registry.h"
+#include "platform/session/StemDef.h"
+
+namespace {
+
+constexpr qint32 kKeyBackspace = 8;
+constexpr qint32 kKeyEnter = 13;
+constexpr qint32 kKeyDelete = 127;
+constexpr qint32 kDigitsOnly = 1;
+constexpr qint32 kCollectLimit = 1024;
+constexpr qint32 kTypeAheadLimit = 32767;
+
+QString Source(const char* procedure) {
+    return QStringLiteral("MainFrm.") + QLatin1String(procedure);
+}
+
+enum class TypingMode { None, Collect, TypeAhead, FindOnKey };
+
+TypingMode ModeOf(const KxRegSvr::BrowseDef* def) {
+    if (def == nullptr)
+        return TypingMode::None;
+    if (def->StemVisible)
+        return TypingMode::Collect;
+    if (def->SeekAsYouType)
+        return TypingMode::TypeAhead;
+    if (def->FindOnKey)
+        return TypingMode::FindOnKey;
+    return TypingMode::None;
+}
+
+}  // namespace
+
+bool MainFrmBrowse::typedForSeek(const char* source, QString& text) {
+    qlcBrowse* list = TopList(source);
+    KxRegSvr::Registry* session = registry();
+    KxRegSvr::Database* database = session != nullptr ? session->CurrentDatabase() : nullptr;
+    if (list == nullptr || database == nullptr || !list->BrowseRef ||
+        !database->Stems.Exists(list->BrowseRef->StemName)) {
+        (void)NavigationErrors::Fail(Source(source), RunTime::ErrObjectNotSet,
+                                     QStringLiteral("The list has no key search."));
+        return false;
+    }
+    const KxRegSvr::StemDef& stem = **database->Stems.Item(list->BrowseRef->StemName);
+    const std::shared_ptr<KxRegSvr::StemField>* field = stem.Fields.Item(1);
+    if (field == nullptr || qlcModule::BrowseTransStemField(context(), **field, text)) {
+        (void)NavigationErrors::Trace(Source(source));
+        return false;
+    }
+    return true;
+}
+
+bool MainFrmBrowse::BrowseFind(const std::optional<QString>& SeekValue, bool SingleKey,
+                               const QString&) {
+    const QString source = Source("BrowseFind");
+    const ScreenPointerScope pointer(frm_.Globals().ScreenPointer, RunTime::PointerHourglass);
+    qlcBrowse* found = TopList("BrowseFind");
+    if (found == nullptr)
+        return true;
+    qlcBrowse& list = *found;
+    if (!SeekValue) {
+        return NavigationErrors::Fail(source, RunTime::ErrInvalidProcedureCall,
+                                      QStringLiteral("The find dialog is not available yet."));
+    }
+    KxRegSvr::Registry* session = registry();
+    KxRegSvr::Database* database = session != nullptr ? session->CurrentDatabase() : nullptr;
+    const KxRegSvr::StemDef* stem = nullptr;
+    if (database != nullptr && list.BrowseRef && database->Stems.Exists(list.BrowseRef->StemName))
+        stem = database->Stems.Item(list.BrowseRef->StemName)->get();
+    QString text = *SeekValue;
+    text.remove(u'\t');
+    bool more = false;
+    for (;;) {
+        qint32 keyNo = 0;
+        const qint32 code = qlcModule::BrowseStemFind(context(), list, stem, text, keyNo, SingleKey,
+                                                      false, more, false);
+        switch (code) {
+            case qlcModule::StemEmpty:
+                InputBoxClear();
+                return false;
+            case qlcModule::StemFound:
+                RowPicTag = u'O';
+                if (BrowseRedrawAll(keyNo, 0, false, kRedrawClear))
+                    return NavigationErrors::Trace(source);
+                list.CurrRow = list.KeyList.Count() > 0 ? 1 : 0;
+                list.IsBottom = BrowseCheckBottom(list) != 0;
+                list.IsTop = BrowseCheckTop(list) != 0;
+                if (BrowseScrollButtState(list))
+                    return NavigationErrors::Trace(source);
+                InputBoxClear();
+                return false;
+            case qlcModule::StemWords:
+                if (BrowseSelect(list.CurrRow, 3))
+                    return NavigationErrors::Trace(source);
+                more = true;
+                continue;
+            case qlcModule::StemWordMissing:
+                (void)qlcModule::DispMessage(
+                    frm_.Globals(),
+                    KxRtxOle::Utility::FormatMessage(
+                        modAppMsg::AppMessage(session, QStringLiteral("34975=BRW VOID MSG")), text),
+                    RunTime::BoxExclamation);
+                if (BrowseSelect(list.CurrRow, 3))
+                    return NavigationErrors::Trace(source);
+                InputBoxClear();
+                return false;
+            case qlcModule::StemAllWords:
+                if (BrowseNavigate(true, 1, {}))
+                    return NavigationErrors::Trace(source);
+                InputBoxClear();
+                return false;
+            default:
+                return NavigationErrors::Trace(source);
+        }
+    }
+}
+
+bool MainFrmBrowse::BrowseFindKeyboard() {
+    const QString source = Source("BrowseFindKeyboard");
+    qlcBrowse* list = TopList("BrowseFindKeyboard");
+    if (list == nullptr)
+        return true;
+    const KxRegSvr::BrowseDef* def = list->BrowseRef.get();
+    const TypingMode mode = ModeOf(def);
+    KxRegSvr::Registry* session = registry();
+    KxRegSvr::Database* database = session != nullptr ? session->CurrentDatabase() : nullptr;
+    const KxRegSvr::StemDef* stem = nullptr;
+    if (def != nullptr && database != nullptr && database->Stems.Exists(def->StemName))
+        stem = database->Stems.Item(def->StemName)->get();
+    const KxRegSvr::StemField* field =
+        stem != nullptr && stem->Fields.Count() > 0 ? stem->Fields.Item(1)->get() : nullptr;
+    const qint32 k = KeyboardMode;
+
+    if (k == kKeyBackspace && mode == TypingMode::Collect) {
+        if (!TypedKey.isEmpty())
+            TypedKey.chop(1);
+        view_.InputBoxSetText(TypedKey);
+        frm_.StemPaneState = 0;
+        return false;
+    }
+    if (k == kKeyEnter) {
+        if (!TypedKey.isEmpty() && frm_.ExecuteCmd(QStringLiteral("OPEN"), {}, true) != 0)
+            return NavigationErrors::Trace(source);
+        frm_.StemPaneState = 0;
+        return false;
+    }
+    if (k < 32 || k == kKeyDelete) {
+        frm_.StemPaneState = 0;
+        return false;
+    }
+    const QChar typed(static_cast<char16_t>(k));
+    if (field != nullptr && field->Code == kDigitsOnly && !(typed >= u'0' && typed <= u'9')) {
+        frm_.Window().Beep();
+        frm_.StemPaneState = 0;
+        return false;
+    }
+    const qint32 ownLimit = field != nullptr ? field->MaxLength : 0;
+    switch (mode) {
+        case TypingMode::Collect: {
+            const qint32 limit = ownLimit > 0 ? ownLimit : kCollectLimit;
+            if (TypedKey.size() >= limit) {
+                frm_.Window().Beep();
+            } else {
+                TypedKey += typed;
+                view_.InputBoxSetText(TypedKey);
+            }
+            frm_.StemPaneState = 0;
+            return false;
+        }
+        case TypingMode::TypeAhead: {
+            const qint32 now = KxRtxOle::Utility::TickCount();
+            const qint32 delay = stem != nullptr ? stem->TypeAheadDelay * 1000 : 0;
+            if (now - frm_.StemPaneState > delay)
+                TypedKey.clear();
+            const qint32 limit = ownLimit > 0 ? ownLimit : kTypeAheadLimit;
+            if (TypedKey.size() >= limit) {
+                frm_.Window().Beep();
+                frm_.StemPaneState = now;
+                return false;
+            }
+            TypedKey += typed;
+            // The seek empties the typed key; within the delay the next character adds to it.
+            const QString kept = TypedKey;
+            QString text = TypedKey;
+            if (!typedForSeek("BrowseFindKeyboard", text) || BrowseFind(text, false, {}))
+                return NavigationErrors::Trace(source);
+            TypedKey = kept;
+            frm_.StemPaneState = now;
+            return false;
+        }
+        case TypingMode::FindOnKey:
+            if (BrowseFind(std::nullopt, false, QString(typed)))
+                return NavigationErrors::Trace(source);
+            frm_.StemPaneState = 0;
+            return false;
+        case TypingMode::None:
+            frm_.StemPaneState = 0;
+            return false;
+    }
+    return false;
+}
+
+bool MainFrmBrowse::BrowseFindAction() {
+    const QString source = Source("BrowseFindAction");
+    qlcBrowse* list = TopList("BrowseFindAction");
+    if (list == nullptr)
+        return true;
+    switch (ModeOf(list->BrowseRef.get())) {
+        case TypingMode::Collect: {
+            if (TypedKey.isEmpty()) {
+                frm_.Window().Beep();
+                return false;
+            }
+            QString text = TypedKey;
+            InputBoxClear();
+            if (!typedForSeek("BrowseFindAction", text))
+                return true;
+            return BrowseFind(text, false, {});
+        }
+        case TypingMode::TypeAhead:
+            return false;
+        default:
+            return BrowseFind(std::nullopt, false, {});
+    }
+}
+
+bool MainFrmBrowse::BrowseCapture() {
+    const QString source = Source("BrowseCapture");
+    qlcBrowse* found = TopList("BrowseCapture");
+    if (found == nullptr)
+        return true;
+    qlcBrowse& list = *found;
+    if (CaptureEnabled && !TypedKey.isEmpty()) {
+        QString text = TypedKey;
+        if (!typedForSeek("BrowseCapture", text))
+            return true;
+        return BrowseFind(text, false, {});
+    }
+    QString& value = frm_.Globals().CaptureValue;
+    const auto keyText = [&](qint32 keyNo, QString& text) {
+        qint32 occs = 0;
+        return qlcModule::BrowseKeyLoad(context(), list, keyNo, qlcModule::KeyRaw, text, occs) != 0;
+    };
+    if (list.SelectedItems > 0) {
+        value.clear();
+        const QString separator = QStringLiteral(" || ");
+        for (qint32 keyNo = list.NextSelectedItem(0); keyNo > 0;
+             keyNo = list.NextSelectedItem(keyNo)) {
+            QString text;
+            if (keyText(keyNo, text))
+                return NavigationErrors::Trace(source);
+            value += text + separator;
+        }
+        value = KxRtxOle::Utility::TrimTrailing(value, separator);
+        return frm_.Openers().Back(1);
+    }
+    if (list.CurrRow < 1 || list.CurrRow > list.KeyList.Count())
+        return false;
+    QString text;
+    if (keyText((*list.KeyList.Item(list.CurrRow))->KeyNo, text))
+        return NavigationErrors::Trace(source);
+    value = text;
+    return frm_.Openers().Back(1);
+}
+
+bool MainFrmBrowse::BrowseFontChange() {
+    const QString source = Source("BrowseFontChange");
+    qlcBrowse* list = TopList("BrowseFontChange");
+    if (list == nullptr)
+        return true;
+    InputBoxClear();
+    qint32 level = HtmlZoom::FontSizeToHtmlRange(frm_.PageFontSize) + 1;
+    if (level > 4)
+        level = 0;
+    frm_.PageFontSize = HtmlZoom::HtmlRangeToFontSize(level);
+    view_.RowPic().SetFontSize(frm_.PageFontSize);
+    qint32 flags = 0;
+    if (ConfigureBrowse(list->Name, true, flags) || BrowsePaint(false))
+        return NavigationErrors::Trace(source);
+    return false;
+}

@@ -1,0 +1,41 @@
+#include "client/browselist/views/DvInput.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+
+#include "client/browselist/views/RowPicImage.h"
+
+DvInput::DvInput(QWidget* parent)
+    : QWidget(parent), label_(new QLabel(this)), edit_(new QLineEdit(this)) {
+    setObjectName(QStringLiteral("DvInputBox1"));
+    edit_->setObjectName(QStringLiteral("DvInputText"));
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->addWidget(label_);
+    layout->addWidget(edit_, 1);
+}
+
+QString DvInput::Caption() const {
+    return label_->text();
+}
+
+void DvInput::SetCaption(const QString& caption) {
+    label_->setText(caption);
+}
+
+QString DvInput::Text() const {
+    return edit_->text();
+}
+
+void DvInput::SetText(const QString& text) {
+    edit_->setText(text);
+}
+
+void DvInput::SetFont(const KxRegSvr::FontDef& font) {
+    setFont(RowPicImage::Applied(QWidget::font(), font));
+}
+
+void DvInput::SetInputFocus() {
+    edit_->setFocus();
+}

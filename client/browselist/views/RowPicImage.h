@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QFont>
+#include <QImage>
+
+#include "client/browselist/RowPicPort.h"
+
+// The rows' picture drawn into an image: white back colour, text in the list's font, icons
+// copied from a strip drawn once. Scrolling moves the image's lines. Needs a QGuiApplication
+// (fonts); no window.
+class RowPicImage final : public RowPicPort {
+public:
+    RowPicImage();
+
+    // A new blank picture of that size; the inner height is the whole height until trimmed.
+    void Resize(qint32 width, qint32 height);
+    const QImage& Image() const { return image_; }
+    const QFont& Font() const { return font_; }
+    // `base` with what the definition sets (face, size, bold, italic, underline).
+    static QFont Applied(const QFont& base, const KxRegSvr::FontDef& font);
+
+    qint32 InnerWidth() const override { return image_.width(); }
+    qint32 InnerHeight() const override { return height_; }
+    void SetInnerHeight(qint32 height) override;
+    void SetFont(const KxRegSvr::FontDef& font) override;
+    void SetFontSize(float points) override;
+    float FontSize() const override { return static_cast<float>(font_.pointSizeF()); }
+    void TextCell(qint16& width, qint16& height) const override;
+    void SetStyle(qint32 style) override;
+    qint32 Print(qint32 x, qint32 y, const QString& text) override;
+    void Clear() override;
+    void FillBack(qint32 x, qint32 y, qint32 width, qint32 height) override;
+    void CopyIcon(qint32 stripY, qint32 x, qint32 y) override;
+    void ScrollPixels(qint32 dy) override;
+    void SetVisible(bool visible) override { visible_ = visible; }
+    bool Enabled() const override { return true; }
+    void SetFocus() override {}
+
+    bool Visible() const { return visible_; }
+
+private:
+    QImage image_;
+    QImage strip_;
+    QFont font_;
+    QFont styled_;
+    qint32 height_ = 0;
+    bool visible_ = true;
+};

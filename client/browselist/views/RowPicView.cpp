@@ -1,0 +1,157 @@
+#include "client/browselist/views/RowPicView.h"
+
+#include <QCursor>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QResizeEvent>
+
+#include "client/browselist/MainFrmBrowse.h"
+
+namespace {
+
+qint32 ShiftOf(Qt::KeyboardModifiers modifiers) {
+    return ((modifiers & Qt::ShiftModifier) ? 1 : 0) | ((modifiers & Qt::ControlModifier) ? 2 : 0) |
+           ((modifiers & Qt::AltModifier) ? 4 : 0);
+}
+
+qint32 ButtonOf(Qt::MouseButtons buttons) {
+    return ((buttons & Qt::LeftButton) ? 1 : 0) | ((buttons & Qt::RightButton) ? 2 : 0) |
+           ((buttons & Qt::MiddleButton) ? 4 : 0);
+}
+
+// The pencil that checks a key, its point at the lower left; reversed, the end that unchecks.
+QCursor Pencil(bool reversed) {
+    QPixmap picture(32, 32);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Qt::black, 1));
+    p.setBrush(reversed ? QColor(230, 120, 140) : QColor(250, 210, 60));
+    const QPointF body[] = {{4, 20}, {16, 8}, {20, 12}, {8, 24}};
+    p.drawPolygon(body, 4);
+    p.setBrush(Qt::black);
+    const QPointF tip[] = {{1, 27}, {4, 20}, {8, 24}};
+    if (!reversed)
+        p.drawPolygon(tip, 3);
+    p.end();
+    return reversed ? QCursor(picture, 4, 20) : QCursor(picture, 1, 20);
+}
+
+}  // namespace
+
+RowPicView::RowPicView(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("RowPic"));
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMinimumSize(40, 20);
+    setMouseTracking(true);
+}
+
+void RowPicView::SetMouseHandlers(MouseHandler move, MouseHandler down,
+                                  std::function<void()> click) {
+    moved_ = std::move(move);
+    pressed_ = std::move(down);
+    clicked_ = std::move(click);
+}
+
+void RowPicView::SetPointer(qint32 id) {
+    switch (id) {
+        case MainFrmBrowse::kPointerHand:
+            setCursor(Qt::PointingHandCursor);
+            break;
+        case MainFrmBrowse::kPointerPencil:
+            setCursor(Pencil(false));
+            break;
+        case MainFrmBrowse::kPointerEraser:
+            setCursor(Pencil(true));
+            break;
+        default:
+            unsetCursor();
+            break;
+    }
+}
+
+void RowPicView::mouseMoveEvent(QMouseEvent* event) {
+    if (moved_) {
+        const QPoint at = event->position().toPoint();
+        moved_(ButtonOf(event->buttons()), ShiftOf(event->modifiers()), at.x(), at.y());
+    }
+}
+
+void RowPicView::mousePressEvent(QMouseEvent* event) {
+    setFocus();
+    leftDown_ = event->button() == Qt::LeftButton;
+    if (pressed_) {
+        const QPoint at = event->position().toPoint();
+        pressed_(ButtonOf(event->button()), ShiftOf(event->modifiers()), at.x(), at.y());
+    }
+}
+
+void RowPicView::mouseReleaseEvent(QMouseEvent* event) {
+    const bool click = leftDown_ && event->button() == Qt::LeftButton &&
+                       rect().contains(event->position().toPoint());
+    leftDown_ = false;
+    if (click && clicked_)
+        clicked_();
+}
+
+void RowPicView::SetInnerHeight(qint32 height) {
+    picture_.SetInnerHeight(height);
+    update();
+}
+
+void RowPicView::SetFont(const KxRegSvr::FontDef& font) {
+    picture_.SetFont(font);
+}
+
+void RowPicView::SetFontSize(float points) {
+    picture_.SetFontSize(points);
+}
+
+void RowPicView::TextCell(qint16& width, qint16& height) const {
+    picture_.TextCell(width, height);
+}
+
+void RowPicView::SetStyle(qint32 style) {
+    picture_.SetStyle(style);
+}
+
+qint32 RowPicView::Print(qint32 x, qint32 y, const QString& text) {
+    update();
+    return picture_.Print(x, y, text);
+}
+
+void RowPicView::Clear() {
+    picture_.Clear();
+    update();
+}
+
+void RowPicView::FillBack(qint32 x, qint32 y, qint32 width, qint32 height) {
+    picture_.FillBack(x, y, width, height);
+    update();
+}
+
+void RowPicView::CopyIcon(qint32 stripY, qint32 x, qint32 y) {
+    picture_.CopyIcon(stripY, x, y);
+    update();
+}
+
+void RowPicView::ScrollPixels(qint32 dy) {
+    picture_.ScrollPixels(dy);
+    update();
+}
+
+void RowPicView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.drawImage(0, 0, picture_.Image());
+}
+
+void RowPicView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (event->size() == picture_.Image().size())
+        return;
+    picture_.Resize(event->size().width(), event->size().height());
+    if (resized_)
+        resized_();
+}

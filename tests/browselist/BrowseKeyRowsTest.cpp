@@ -1,0 +1,118 @@
+// A key's rows: pieces between TABs, the occurrence count and spacing rows, wrapping at the
+// list's width with style codes not counted, and each row's width.
+#include <gtest/gtest.h>
+
+#include "browselist/BrowseListFixture.h"
+
+namespace {
+
+class BrowseKeyRowsTest : public BrowseListFixture {
+protected:
+    // Opens a list of the given key texts (key n has n records) and loads key `keyNo`.
+    QStringList RowsOf(const std::vector<QByteArray>& texts, qint32 keyNo, qint32 occurrences = 0,
+                       qint32 spacing = 0, QList<qint16>* widths = nullptr) {
+        std::vector<CatalogWriter::IndexKey> keys;
+        for (size_t i = 0; i < texts.size(); ++i) {
+            std::vector<qint32> records;
+            for (qint32 r = 1; r <= static_cast<qint32>(i) + 1; ++r)
+                records.push_back(r);
+            keys.push_back(CatalogWriter::IndexKey::WithRecords(texts[i], records));
+        }
+        const QString name = QStringLiteral("I%1").arg(++made_);
+        addIndex(name, name, keys);
+        auto def = addBrowse(name, name);
+        def->DisplayFlags = 5;
+        def->ShowOccurrences = occurrences;
+        def->SpacingRows = spacing;
+        EXPECT_FALSE(Open(name)) << KxRtxOle::Utility::LastErrorText().toStdString();
+        cBrowseKey key;
+        EXPECT_FALSE(browse->BrowseGetKey(keyNo, key, nullptr));
+        EXPECT_EQ(key.KeyNo, keyNo);
+        QStringList rows;
+        for (qint32 r = 1; r <= key.Rows; ++r) {
+            rows.append(key.TextAt(r));
+            if (widths != nullptr)
+                widths->append(key.WidthAt(r));
+        }
+        return rows;
+    }
+
+    qint32 made_ = 0;
+};
+
+}  // namespace
+
+TEST_F(BrowseKeyRowsTest, PiecesCountAndSpacing) {
+    EXPECT_EQ(RowsOf({"A\t\tB"}, 1), (QStringList{"A", "B"}));
+    EXPECT_EQ(RowsOf({"\tA\t"}, 1), (QStringList{"A"}));
+    std::vector<QByteArray> twelve(12, "K");
+    for (size_t i = 0; i < twelve.size(); ++i)
+        twelve[i] += QByteArray::number(static_cast<int>(i) + 10);
+    EXPECT_EQ(RowsOf(twelve, 12, 1, 2), (QStringList{"K21", "[12 notizie]", " ", " "}));
+}
+
+TEST_F(BrowseKeyRowsTest, WrapAtTheListWidthWithoutCountingCodes) {
+    // The list is 44 columns wide: 400 pixels, a margin of 36, 8 pixels a column, less one.
+    // Two codes within the first 44 positions widen the row by two characters.
+    const QByteArray fits =
+        QByteArray(20, 'a') + "\x01\x02" + QByteArray(20, 'b') + "\x01\x02" + "cc";
+    EXPECT_EQ(RowsOf({fits}, 1).size(), 1);
+    EXPECT_EQ(RowsOf({fits + "d"}, 1).size(), 2);
+    const QByteArray longer = QByteArray(30, 'a') + " " + QByteArray(30, 'b');
+    EXPECT_EQ(RowsOf({longer}, 1), (QStringList{QString(30, u'a'), QString(30, u'b')}));
+}
+
+TEST_F(BrowseKeyRowsTest, RowWidthCountsCodeCharacters) {
+    QList<qint16> widths;
+    EXPECT_EQ(RowsOf({"a\x01\x02"
+                      "bc"},
+                     1, 0, 0, &widths)
+                  .size(),
+              1);
+    EXPECT_EQ(widths, (QList<qint16>{static_cast<qint16>(5 * 8 + 36)}));
+}
+
+TEST_F(BrowseKeyRowsTest, StyleCodesSplitTheRowIntoSegments) {
+    RowsOf({"ab\x01\x02"
+            "cd\x01\x02"
+            "ef"},
+           1);
+    EXPECT_EQ(view.pic.Shown().first(), u"ab|cd|ef");
+    EXPECT_EQ(view.pic.styles.value(0), 0);
+}
+
+TEST_F(BrowseKeyRowsTest, ButtonsFollowTheSelection) {
+    addKeys(QStringLiteral("TITLES"), 5);
+    ASSERT_FALSE(Open(QStringLiteral("TITLES")));
+    qlcBrowse& list = List();
+    const auto state = [&](const char* key) {
+        for (qsizetype i = window.buttons.size() - 1; i >= 0; --i) {
+            const QString& entry = window.buttons.at(i);
+            if (entry.startsWith(QStringLiteral("0:") + QLatin1String(key) + u':'))
+                return entry.endsWith(u'1');
+        }
+        ADD_FAILURE() << key;
+        return false;
+    };
+    list.SetChecked(2, true);
+    ASSERT_FALSE(browse->BrowseSetButtState(list));
+    EXPECT_FALSE(state("AND"));
+    EXPECT_FALSE(state("OR"));
+    EXPECT_TRUE(state("EXTRACT"));
+    EXPECT_TRUE(state("UNSELECTALL"));
+    list.SetChecked(3, true);
+    ASSERT_FALSE(browse->BrowseSetButtState(list));
+    EXPECT_TRUE(state("AND"));
+    EXPECT_TRUE(state("OR"));
+    ASSERT_FALSE(browse->BrowseRefreshPanel());
+    EXPECT_EQ(view.panels.value(2), u"Voci: 5 - Selezionate: 2");
+    // An entry with its own settings forbids AND.
+    auto entry = std::make_shared<KxRegSvr::ButtonDef>();
+    entry->Code = QStringLiteral("AND");
+    entry->OwnSettings = true;
+    entry->Enabled = false;
+    ASSERT_FALSE(list.BrowseRef->Buttons.Add(entry));
+    ASSERT_FALSE(browse->BrowseSetButtState(list));
+    EXPECT_FALSE(state("AND"));
+    EXPECT_TRUE(state("OR"));
+}

@@ -1,0 +1,223 @@
+// The page of keys in the rows' picture: opening at the first key, paging, one-row steps, the
+// ends of the list, keys of several rows.
+#include <gtest/gtest.h>
+
+#include "browselist/BrowseListFixture.h"
+
+namespace {
+
+using Keys = QList<QPair<qint32, qint32>>;
+
+Keys Consecutive(qint32 first, qint32 last, qint32 top = 0) {
+    Keys out;
+    for (qint32 n = first; n <= last; ++n, ++top)
+        out.append({n, top});
+    return out;
+}
+
+QStringList Texts(qint32 first, qint32 last) {
+    QStringList out;
+    for (qint32 n = first; n <= last; ++n)
+        out.append(QString::fromLatin1(BrowseListFixture::KeyText(n)));
+    return out;
+}
+
+class BrowsePageTest : public BrowseListFixture {};
+
+}  // namespace
+
+TEST_F(BrowsePageTest, OpensAtTheFirstKeyWithAFullPage) {
+    addKeys(QStringLiteral("TITLES"), 25);
+    ASSERT_FALSE(Open(QStringLiteral("TITLES")))
+        << KxRtxOle::Utility::LastErrorText().toStdString();
+    EXPECT_EQ(qlcModule::StackLevel(frm->Stack()), 3);
+    EXPECT_EQ(qlcModule::StackTop(frm->Stack())->Action, ActionNo::Browse);
+    qlcBrowse& list = List();
+    EXPECT_EQ(list.ListRows, 10);
+    EXPECT_EQ(list.ListCols, (400 - 36) / 8 - 1);
+    EXPECT_EQ(list.RowLeftMargin, 36);
+    EXPECT_EQ(Page(), Consecutive(1, 10));
+    EXPECT_EQ(list.CurrRow, 1);
+    EXPECT_TRUE(list.IsTop);
+    EXPECT_FALSE(list.IsBottom);
+    EXPECT_EQ(view.pic.Shown(), Texts(1, 10));
+    // The cursor in its first-key form, an empty check box on every key.
+    EXPECT_EQ(view.pic.icons[0].value(0), RowPicPort::kIconCursorFirst);
+    EXPECT_EQ(view.pic.icons[3].value(18), RowPicPort::kIconUnchecked);
+    EXPECT_FALSE(view.pic.icons[3].contains(0));
+    EXPECT_EQ(view.panels.value(2), u"Voci: 25 - Selezionate: 0");
+    EXPECT_TRUE(view.scrollEnabled);
+    EXPECT_EQ(view.scrollMax, 25);
+    EXPECT_EQ(view.scrollValue, 1);
+    EXPECT_EQ(view.inputCaption, u"Cerca la voce:");
+    EXPECT_EQ(view.inputFont, u"Stem Font");
+    EXPECT_FALSE(view.panel3);
+    const qint32 shown =
+        MainFrmBrowse::kPaneRows | MainFrmBrowse::kPaneScrollBar | MainFrmBrowse::kPaneInputBox;
+    EXPECT_EQ(frm->FormFlags & (shown | MainFrmBrowse::kPaneHtml), shown);
+    // At the first key the upward buttons are off, the downward ones on.
+    EXPECT_TRUE(window.buttons.contains(QStringLiteral("0:TOP:0")));
+    EXPECT_TRUE(window.buttons.contains(QStringLiteral("0:PGDOWN:1")));
+    EXPECT_EQ(window.pane.Url(), QUrl(QStringLiteral("about:blank")));
+}
+
+TEST_F(BrowsePageTest, PagesDownAndUpKeepingOneRow) {
+    addKeys(QStringLiteral("TITLES"), 25);
+    ASSERT_FALSE(Open(QStringLiteral("TITLES")));
+    ASSERT_EQ(frm->ExecuteCmd(QStringLiteral("PGDOWN"), {}, false), 0);
+    // The old page's last row is the new page's first.
+    EXPECT_EQ(Page(), Consecutive(10, 19));
+    EXPECT_EQ(view.pic.Shown(), Texts(10, 19));
+    EXPECT_EQ(CurrentKey(), 19);
+    EXPECT_FALSE(List().IsTop);
+    EXPECT_FALSE(List().IsBottom);
+
+    ASSERT_EQ(frm->ExecuteCmd(QStringLiteral("PGDOWN"), {}, false), 0);
+    EXPECT_EQ(Page(), Consecutive(19, 25));
+    EXPECT_EQ(CurrentKey(), 25);
+    EXPECT_TRUE(List().IsBottom);
+    EXPECT_EQ(view.pic.icons[6].value(0), RowPicPort::kIconCursorLast);
+
+    // The end is on the page: the cursor stays on the last key.
+    ASSERT_EQ(frm->ExecuteCmd(QStringLiteral("PGDOWN"), {}, false), 0);
+    EXPECT_EQ(Page(), Consecutive(19, 25));
+    EXPECT_EQ(CurrentKey(), 25);
+
+    ASSERT_EQ(frm->ExecuteCmd(QStringLiteral("PGUP"), {}, false), 0);
+    // Row 0 of the old page is the last row of the new one.
+    EXPECT_EQ(Page(), Consecutive(10, 19));
+    EXPECT_EQ(CurrentKey(), 10);
+    EXPECT_FALSE(List().IsBottom);
+    ASSERT_EQ(frm->ExecuteCmd(QStringLiteral("PGUP"), {}, false), 0);
+    ASSERT_EQ(frm->ExecuteCmd(QStringLiteral("PGUP"), {}, false), 0);
+    EXPECT_EQ(Page(), Consecutive(1, 10));
+    EXPECT_EQ(CurrentKey(), 1);
+    EXPECT_TRUE(List().IsTop);
+}
+
+TEST_F(BrowsePageTest, RowStepsMoveTheCursorOrScrollTheList) {
+    addKeys(QStringLiteral("TITLES"), 25);
+    ASSERT_FALSE(Open(QStringLiteral("TITLES")));
+    // From the keyboard inside the page: the cursor moves, nothing scrolls.
+    ASSERT_EQ(frm->ExecuteCmd(QStringLiteral("ROWDOWN"), {}, true), 0);
+    EXPECT_EQ(CurrentKey(), 2);
+    EXPECT_EQ(view.pic.scrolls, 0);
+    EXPECT_FALSE(List().IsTop);
+    EXPECT_EQ(view.pic.icons[1].value(0), RowPicPort::kIconCursor);
+    EXPECT_FALSE(view.pic.icons[0].contains(0));
+
+    // From the toolbar: the key after the page comes in at the bottom and takes the cursor.
+    ASSERT_EQ(frm->ExecuteCmd(QStringLiteral("ROWDOWN"), {}, false), 0);
+    EXPECT_EQ(view.pic.scrolls, 1);
+    EXPECT_EQ(Page(), Consecutive(2, 11));
+    EXPECT_EQ(view.pic.Shown(), Texts(2, 11));
+    EXPECT_EQ(CurrentKey(), 11);
+    EXPECT_EQ(view.pic.icons[9].value(18), RowPicPort::kIconUnchecked);
+
+    // Up from the toolbar: the key before the page comes in at the top.
+    ASSERT_EQ(frm->ExecuteCmd(QStringLiteral("ROWUP"), {}, false), 0);
+    EXPECT_EQ(view.pic.scrolls, 2);
+    EXPECT_EQ(Page(), Consecutive(1, 10));
+    EXPECT_EQ(view.pic.Shown(), Texts(1, 10));
+    EXPECT_EQ(CurrentKey(), 1);
+    EXPECT_TRUE(List().IsTop);
+
+    // Keyboard up at the first key of the set: nothing moves.
+    ASSERT_EQ(frm->ExecuteCmd(QStringLiteral("ROWUP"), {}, true), 0);
+    EXPECT_EQ(view.pic.scrolls, 2);
+    EXPECT_EQ(CurrentKey(), 1);
+}
+
+TEST_F(BrowsePageTest, BottomAndTop) {
+    addKeys(QStringLiteral("TITLES"), 25);
+    ASSERT_FALSE(Open(QStringLiteral("TITLES")));
+    ASSERT_EQ(frm->ExecuteCmd(QStringLiteral("BOTTOM"), {}, false), 0);
+    EXPECT_EQ(Page(), Consecutive(16, 25));
+    EXPECT_EQ(CurrentKey(), 25);
+    EXPECT_TRUE(List().IsBottom);
+    EXPECT_FALSE(List().IsTop);
+    EXPECT_TRUE(window.buttons.contains(QStringLiteral("0:BOTTOM:0")));
+    // Keyboard down on the set's last key: nothing scrolls, the cursor stays.
+    const int scrolls = view.pic.scrolls;
+    ASSERT_EQ(frm->ExecuteCmd(QStringLiteral("ROWDOWN"), {}, true), 0);
+    EXPECT_EQ(view.pic.scrolls, scrolls);
+    EXPECT_EQ(CurrentKey(), 25);
+    EXPECT_EQ(view.pic.icons[9].value(0), RowPicPort::kIconCursorLast);
+
+    ASSERT_EQ(frm->ExecuteCmd(QStringLiteral("TOP"), {}, false), 0);
+    EXPECT_EQ(Page(), Consecutive(1, 10));
+    EXPECT_EQ(CurrentKey(), 1);
+    EXPECT_TRUE(List().IsTop);
+    EXPECT_FALSE(List().IsBottom);
+}
+
+TEST_F(BrowsePageTest, ShortListStandsAtTheTop) {
+    addKeys(QStringLiteral("TITLES"), 4);
+    ASSERT_FALSE(Open(QStringLiteral("TITLES")));
+    ASSERT_EQ(frm->ExecuteCmd(QStringLiteral("BOTTOM"), {}, false), 0);
+    EXPECT_EQ(Page(), Consecutive(1, 4));
+    EXPECT_EQ(CurrentKey(), 4);
+    QStringList shown = Texts(1, 4);
+    while (shown.size() < 10)
+        shown.append(QString());
+    EXPECT_EQ(view.pic.Shown(), shown);
+}
+
+TEST_F(BrowsePageTest, KeysOfSeveralRows) {
+    auto def = addKeys(QStringLiteral("TITLES"), 25);
+    def->ShowOccurrences = 1;
+    ASSERT_FALSE(Open(QStringLiteral("TITLES")));
+    EXPECT_EQ(Page(), (Keys{{1, 0}, {2, 2}, {3, 4}, {4, 6}, {5, 8}}));
+    EXPECT_EQ(view.pic.Shown().mid(0, 2), (QStringList{"K001", "[1 notizie]"}));
+
+    // The last key ends on the page's last row: its last row becomes the new first row.
+    ASSERT_EQ(frm->ExecuteCmd(QStringLiteral("PGDOWN"), {}, false), 0);
+    EXPECT_EQ(Page(), (Keys{{5, -1}, {6, 1}, {7, 3}, {8, 5}, {9, 7}, {10, 9}}));
+    EXPECT_EQ(view.pic.Shown().mid(0, 2), (QStringList{"[1 notizie]", "K006"}));
+    EXPECT_EQ(CurrentKey(), 10);
+    // A key that starts above the page has no check box; the cursor on it is drawn at row 0.
+    EXPECT_FALSE(view.pic.icons[0].contains(18));
+
+    // Key 10 hangs one row below: a keyboard step onto it scrolls that row in.
+    ASSERT_EQ(frm->ExecuteCmd(QStringLiteral("ROWUP"), {}, true), 0);
+    EXPECT_EQ(CurrentKey(), 9);
+    ASSERT_EQ(frm->ExecuteCmd(QStringLiteral("ROWDOWN"), {}, true), 0);
+    EXPECT_EQ(CurrentKey(), 10);
+    EXPECT_EQ(Page(), (Keys{{6, 0}, {7, 2}, {8, 4}, {9, 6}, {10, 8}}));
+    EXPECT_EQ(view.pic.Shown().mid(8, 2), (QStringList{"K010", "[1 notizie]"}));
+    EXPECT_EQ(view.pic.Shown().mid(0, 1), (QStringList{"K006"}));
+}
+
+TEST_F(BrowsePageTest, BackwardBuildOfAnEmptyKeySetReadsNoKey) {
+    addKeys(QStringLiteral("TITLES"), 5);
+    ASSERT_FALSE(Open(QStringLiteral("TITLES")));
+    qlcBrowse& list = List();
+    for (qint32 n = 1; n <= 5; ++n)
+        ASSERT_FALSE(list.BloSet.SetMember(n, false));
+    list.Keys = 0;
+    KxRtxOle::Utility::ErrorClear();
+    ASSERT_EQ(frm->ExecuteCmd(QStringLiteral("BOTTOM"), {}, false), 0);
+    EXPECT_EQ(list.KeyList.Count(), 0);
+    EXPECT_EQ(list.CurrRow, 0);
+    EXPECT_EQ(KxRtxOle::Utility::LastErrorNumber(), 0);
+    ASSERT_EQ(frm->ExecuteCmd(QStringLiteral("TOP"), {}, false), 0);
+    EXPECT_EQ(list.CurrRow, 0);
+    ASSERT_EQ(frm->ExecuteCmd(QStringLiteral("PGDOWN"), {}, false), 0);
+    ASSERT_EQ(frm->ExecuteCmd(QStringLiteral("ROWUP"), {}, false), 0);
+}
+
+TEST_F(BrowsePageTest, PaintRedrawsTheSamePageOnlyWhenItIsOnTheScreen) {
+    addKeys(QStringLiteral("TITLES"), 25);
+    ASSERT_FALSE(Open(QStringLiteral("TITLES")));
+    ASSERT_EQ(frm->ExecuteCmd(QStringLiteral("ROWDOWN"), {}, true), 0);
+    view.pic.Clear();
+    browse->RowPic_Paint();
+    EXPECT_EQ(view.pic.Shown(), Texts(1, 10));
+    EXPECT_EQ(CurrentKey(), 2);
+    // While the program draws, a paint only marks the page as shown.
+    browse->RowPicTag = u'W';
+    view.pic.Clear();
+    browse->RowPic_Paint();
+    EXPECT_EQ(browse->RowPicTag, u'O');
+    EXPECT_EQ(view.pic.Shown().join(QString()), QString());
+}
