@@ -1,5 +1,6 @@
 #include "platform/rtx/UtilityText.h"
 
+#include <QRegularExpression>
 #include <algorithm>
 #include <vector>
 
@@ -143,6 +144,17 @@ QString ZeroPad(qint64 value, qint32 width) {
     if (fill > 0)
         out += QString(fill, u'0');
     return out + digits;
+}
+
+double LeadingNumber(const QString& text) {
+    static const QRegularExpression number(
+        QStringLiteral("^[ \\t]*([+-]?(?:\\d+\\.?\\d*|\\.\\d+)(?:[eEdD][+-]?\\d+)?)"));
+    const QRegularExpressionMatch m = number.match(text);
+    if (!m.hasMatch())
+        return 0;
+    QString digits = m.captured(1);
+    digits.replace(u'd', u'e').replace(u'D', u'e');
+    return digits.toDouble();
 }
 
 QString TrimBlanks(const QString& text) {
