@@ -1,11 +1,14 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <optional>
 
 #include "client/mainwindow/ActionRecord.h"
 #include "client/navigation/qlcModuleStack.h"
+#include "client/present/PageSubstitution.h"
+#include "client/present/qlcModuleImages.h"
 #include "client/startup/qlcModuleIdle.h"
 
 class ActionOpeners;
@@ -174,6 +177,16 @@ public:
     // Whether a page may send actions: a local file inside the configuration's folder or the
     // program's temp folder.
     bool PageTrusted(const QUrl& page) const;
+    // The configuration's folder and the program's temp folder.
+    QStringList TrustedFolders() const;
+
+    // Fills the placeholders of the page `Browser` has loaded, when the page is trusted (the
+    // configuration's folders and the program's temp pages); with `Caption` its title becomes
+    // the caption's context text. The pane answers later; the work ends in its callbacks.
+    void DocumentReplace(BrowserPane& Browser, bool Caption);
+    // Keeps a message for the next page that asks for it by `Key`.
+    void AsyncMessageSet(const QString& Key, const QString& Text);
+    PageSubstitution& Pages() { return pages_; }
 
     // Where Configure sends the actions; none: every view reports "not available yet". Not
     // owned.
@@ -234,4 +247,6 @@ private:
     qint32 configureDepth_ = 0;
     // The link being run came from a trusted page.
     bool linkTrusted_ = false;
+    PageSubstitution pages_;
+    std::unique_ptr<qlcModule::ImagePort> imagePort_;
 };

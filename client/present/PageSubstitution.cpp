@@ -1,6 +1,11 @@
 #include "client/present/PageSubstitution.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <cmath>
+
+#include "platform/browser/BrowserPane.h"
 
 #include "common/DvRtxExtra.h"
 #include "platform/rtx/UtilityFiles.h"
@@ -170,6 +175,62 @@ bool PageSubstitution::DocumentReplace(PageDocumentText& Document, bool Caption,
     (void)DocumentReplaceVars(Document.Body, changed);
     Changes.Body = changed;
     return false;
+}
+
+void PageSubstitution::DocumentReplace(BrowserPane& Pane, bool Caption, CaptionSetter setCaption,
+                                       std::function<void(bool failed)> done) {
+    static const QString read = QStringLiteral(
+        "(function(){var s=document.getElementsByTagName('script'),a=[];"
+        "for(var i=0;i<s.length;i++)a.push(s[i].innerHTML);"
+        "return {scripts:a,title:document.title,"
+        "body:document.body?document.body.innerHTML:'',url:document.URL};})()");
+    std::weak_ptr<int> alive = alive_;
+    BrowserPane* pane = &Pane;
+    Pane.RunJavaScript(read, [this, alive, pane, Caption, setCaption = std::move(setCaption),
+                              done = std::move(done)](const QVariant& answer) {
+        if (alive.expired())
+            return;
+        const QVariantMap map = answer.toMap();
+        if (map.isEmpty()) {
+            if (done)
+                done(true);
+            return;
+        }
+        PageDocumentText document;
+        document.Scripts = map.value(QStringLiteral("scripts")).toStringList();
+        document.Title = map.value(QStringLiteral("title")).toString();
+        document.Body = map.value(QStringLiteral("body")).toString();
+        const QString url = map.value(QStringLiteral("url")).toString();
+        PageDocumentChanges changes;
+        (void)DocumentReplace(document, Caption, changes, setCaption);
+
+        // Only what changed goes back, as data: the values never become script text.
+        QJsonObject update;
+        QJsonObject scripts;
+        for (qsizetype i = 0; i < document.Scripts.size(); ++i) {
+            if (changes.Scripts.value(i))
+                scripts.insert(QString::number(i), document.Scripts[i]);
+        }
+        update.insert(QStringLiteral("scripts"), scripts);
+        if (changes.Title)
+            update.insert(QStringLiteral("title"), document.Title);
+        if (changes.Body)
+            update.insert(QStringLiteral("body"), document.Body);
+        update.insert(QStringLiteral("url"), url);
+        const QString write =
+            QStringLiteral(
+                "(function(d){if(document.URL!==d.url)return false;"
+                "var s=document.getElementsByTagName('script');"
+                "for(var k in d.scripts)if(s[k])s[k].innerHTML=d.scripts[k];"
+                "if('title' in d)document.title=d.title;"
+                "if('body' in d&&document.body)document.body.innerHTML=d.body;return true;})(") +
+            QString::fromUtf8(QJsonDocument(update).toJson(QJsonDocument::Compact)) +
+            QStringLiteral(")");
+        pane->RunJavaScript(write, [done](const QVariant& written) {
+            if (done)
+                done(!written.toBool());
+        });
+    });
 }
 
 void PageSubstitution::AsyncMessageSet(const QString& Key, const QString& Text) {

@@ -3,8 +3,11 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 #include "platform/rtx/Collection.h"
+
+class BrowserPane;
 
 namespace KxRegSvr {
 class Registry;
@@ -70,6 +73,13 @@ public:
                                        PageDocumentChanges& Changes,
                                        const CaptionSetter& setCaption = {});
 
+    // DocumentReplace on the page `Pane` shows: its texts are read, substituted and the changed
+    // ones written back, each through one script. The pane answers later: the work ends in
+    // its callbacks, and `done` (when given) runs once the page has its texts back (true when
+    // they could not be read). A page that went before the answer is left alone.
+    void DocumentReplace(BrowserPane& Pane, bool Caption, CaptionSetter setCaption = {},
+                         std::function<void(bool failed)> done = {});
+
     // Keeps `Text` under `Key` until a page's asynchronous-message comment of that key shows it
     // once.
     void AsyncMessageSet(const QString& Key, const QString& Text);
@@ -78,4 +88,6 @@ public:
 private:
     PlaceholderSources sources_;
     KxRtxOle::Collection<QString> asyncMessages_;
+    // The pane's answers come after this object may have gone.
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QUrl>
+#include <QVariant>
 #include <functional>
 
 // An HTML pane as the program's logic sees it: where it navigates, what it shows, when a page has
@@ -44,6 +45,14 @@ public:
     }
     // Copies the selection of the page to the clipboard.
     virtual void CopySelection() {}
+    // Runs `script` in the page's main frame and hands its value to `done` later, on the
+    // program's thread; a pane without pages hands an invalid value at once. The page may have
+    // changed in between, and `done` may never come when the page goes first.
+    virtual void RunJavaScript(const QString& script, std::function<void(const QVariant&)> done) {
+        Q_UNUSED(script);
+        if (done)
+            done(QVariant());
+    }
 
     static constexpr qint32 kZoomLowest = 0;
     static constexpr qint32 kZoomHighest = 4;

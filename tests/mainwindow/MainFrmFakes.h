@@ -30,8 +30,17 @@ public:
         return noDocument || BrowserPane::ZoomRange(current, low, high);
     }
     void CopySelection() override { ++copies; }
+    // Records the script and answers with the next of `scriptAnswers` (invalid when none).
+    void RunJavaScript(const QString& script, std::function<void(const QVariant&)> done) override {
+        scripts.append(script);
+        const QVariant answer = scriptAnswers.isEmpty() ? QVariant() : scriptAnswers.takeFirst();
+        if (done)
+            done(answer);
+    }
 
     QList<QUrl> navigated;
+    QStringList scripts;
+    QVariantList scriptAnswers;
     int copies = 0;
     bool noDocument = false;
     int stops = 0;

@@ -59,6 +59,8 @@ MainFrmView::MainFrmView(qlcGlobals& globals, QWidget* parent)
                                    target, (flags & 2) == 0);
         }
         logic_->HtmlWebByProgram = false;
+        // The program's own pages get their placeholders filled.
+        logic_->DocumentReplace(*htmlWeb_, true);
         qlcModule::IdleTimerReset(logic_->Idle());
     });
     htmlWeb_->SetDvqLinkHandler([this](const QString& href) {

@@ -152,3 +152,12 @@ bool WebEnginePane::SetZoomLevel(qint32 Level) {
 void WebEnginePane::CopySelection() {
     triggerPageAction(QWebEnginePage::Copy);
 }
+
+void WebEnginePane::RunJavaScript(const QString& script,
+                                  std::function<void(const QVariant&)> done) {
+    page()->runJavaScript(script, QWebEngineScript::MainWorld,
+                          [done = std::move(done)](const QVariant& value) {
+                              if (done)
+                                  done(value);
+                          });
+}

@@ -25,6 +25,7 @@ public:
     [[nodiscard]] bool ZoomRange(qint32& Current, qint32& Low, qint32& High) const override;
     [[nodiscard]] bool SetZoomLevel(qint32 Level) override;
     void CopySelection() override;
+    void RunJavaScript(const QString& script, std::function<void(const QVariant&)> done) override;
 
 signals:
     // The same as the load-finished handler, for views and tests that wait on a signal.
