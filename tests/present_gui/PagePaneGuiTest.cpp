@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "GuiAppEnvironment.h"
+#include "PaneWait.h"
 #include "client/present/PageSubstitution.h"
 #include "platform/browser/webengine/DvqScheme.h"
 #include "platform/browser/webengine/WebEnginePane.h"
@@ -20,31 +21,6 @@ char kName[] = "present_gui_tests";
 
 [[maybe_unused]] ::testing::Environment* const kEnvironment =
     ::testing::AddGlobalTestEnvironment(new GuiAppEnvironment(kName, DvqScheme::Register));
-
-// Runs the event loop until `done` holds or `ms` have passed; whether it holds.
-bool WaitFor(const std::function<bool()>& done, int ms = 20000) {
-    QEventLoop loop;
-    QTimer poll;
-    QTimer limit;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done())
-            loop.quit();
-    });
-    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
-    poll.start(20);
-    limit.setSingleShot(true);
-    limit.start(ms);
-    if (!done())
-        loop.exec();
-    return done();
-}
-
-QVariant Evaluate(WebEnginePane& pane, const QString& script) {
-    const auto box = std::make_shared<std::optional<QVariant>>();
-    pane.RunJavaScript(script, [box](const QVariant& v) { *box = v; });
-    EXPECT_TRUE(WaitFor([&] { return box->has_value(); }));
-    return box->value_or(QVariant());
-}
 
 class PagePaneGuiTest : public ::testing::Test {
 protected:
@@ -85,16 +61,16 @@ TEST_F(PagePaneGuiTest, PlaceholdersOfTheLoadedPageAreFilled) {
     pages_.DocumentReplace(
         pane_, true, [&](const QString& text) { captions.append(text); },
         [&](bool f) { failed = f; });
-    ASSERT_TRUE(WaitFor([&] { return failed.has_value(); }));
+    ASSERT_TRUE(PaneWait::For([&] { return failed.has_value(); }));
     EXPECT_FALSE(*failed);
     // The title's tag form is no element in a title: the parser keeps it as text.
-    EXPECT_EQ(Evaluate(pane_, "document.title").toString(), "Biblioteca & co.");
+    EXPECT_EQ(PaneWait::Evaluate(pane_, "document.title").toString(), "Biblioteca & co.");
     EXPECT_EQ(captions, QStringList{"Biblioteca & co."});
-    EXPECT_EQ(Evaluate(pane_, "document.getElementById('k').innerHTML").toString(),
+    EXPECT_EQ(PaneWait::Evaluate(pane_, "document.getElementById('k').innerHTML").toString(),
               "&lt;b&gt;Rossi&lt;/b&gt;");
-    EXPECT_EQ(Evaluate(pane_, "document.getElementById('c').textContent").toString(),
+    EXPECT_EQ(PaneWait::Evaluate(pane_, "document.getElementById('c').textContent").toString(),
               "xBiblioteca & co.");
-    EXPECT_EQ(Evaluate(pane_, "document.getElementsByTagName('script')[0].innerHTML").toString(),
+    EXPECT_EQ(PaneWait::Evaluate(pane_, "document.getElementsByTagName('script')[0].innerHTML").toString(),
               "var lib = 'Biblioteca & co.';");
 }
 
@@ -102,10 +78,10 @@ TEST_F(PagePaneGuiTest, PageWithoutPlaceholdersIsLeftAlone) {
     load("<html><body><p id=\"p\">plain</p><script>window.mark = 7;</script></body></html>");
     std::optional<bool> failed;
     pages_.DocumentReplace(pane_, false, {}, [&](bool f) { failed = f; });
-    ASSERT_TRUE(WaitFor([&] { return failed.has_value(); }));
+    ASSERT_TRUE(PaneWait::For([&] { return failed.has_value(); }));
     EXPECT_FALSE(*failed);
     // The body was not rewritten: the script's state survives.
-    EXPECT_EQ(Evaluate(pane_, "window.mark").toInt(), 7);
+    EXPECT_EQ(PaneWait::Evaluate(pane_, "window.mark").toInt(), 7);
 }
 
 }  // namespace
