@@ -7,12 +7,14 @@
 
 #include "client/mainwindow/ActionRecord.h"
 #include "client/navigation/qlcModuleStack.h"
+#include "client/present/KXCliModFind.h"
 #include "client/present/PageSubstitution.h"
 #include "client/present/qlcModuleImages.h"
 #include "client/startup/qlcModuleIdle.h"
 
 class ActionOpeners;
 class BrowserPane;
+class frmHtmlFind;
 class QUrl;
 struct qlcGlobals;
 
@@ -43,6 +45,11 @@ public:
         (void)key;
         (void)enabled;
         return 1;
+    }
+    // Shows the find dialog modally until a button hides it; true when it cannot be shown.
+    [[nodiscard]] virtual bool ShowFindDialog(frmHtmlFind& form) {
+        (void)form;
+        return true;
     }
     // Shows the view pop-up menu at the mouse and waits; the tag of the entry chosen, empty when
     // it was dismissed. Without a menu nothing is chosen.
@@ -186,6 +193,9 @@ public:
     void DocumentReplace(BrowserPane& Browser, bool Caption);
     // Keeps a message for the next page that asks for it by `Key`.
     void AsyncMessageSet(const QString& Key, const QString& Text);
+    // "FIND" (`ShowDialog`) and "FINDNEXT" in the page `Browser` shows: through the find dialog,
+    // or the last search again. True on failure (recorded).
+    [[nodiscard]] bool HtmlSearch(BrowserPane& Browser, bool ShowDialog);
     PageSubstitution& Pages() { return pages_; }
 
     // Where Configure sends the actions; none: every view reports "not available yet". Not
@@ -248,5 +258,6 @@ private:
     // The link being run came from a trusted page.
     bool linkTrusted_ = false;
     PageSubstitution pages_;
+    KXCliMod::FindState findState_;
     std::unique_ptr<qlcModule::ImagePort> imagePort_;
 };

@@ -54,3 +54,7 @@ bool MainFrmOpeners::Back(qint32 Steps) {
 bool MainFrmOpeners::ExecuteCmd(const QString& Cmd, const QString& Arg, bool FromKeyboard) {
     return frm_.ExecuteCmd(Cmd, Arg, FromKeyboard) != 0;
 }
+
+bool MainFrmOpeners::HtmlSearch(bool NewSearch) {
+    return frm_.HtmlSearch(frm_.Window().HtmlWeb(), NewSearch);
+}

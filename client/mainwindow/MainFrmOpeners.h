@@ -5,7 +5,8 @@
 class MainFrm;
 
 // The openers the running program has: menu and help pages in the main pane, the NAVIGATE page
-// references, going back. The rest are still ActionOpeners' "not available yet".
+// references, going back, finding in the page. The rest are still ActionOpeners' "not available
+// yet".
 class MainFrmOpeners : public ActionOpeners {
 public:
     explicit MainFrmOpeners(MainFrm& frm) : frm_(frm) {}
@@ -16,6 +17,7 @@ public:
     [[nodiscard]] bool Back(qint32 Steps) override;
     [[nodiscard]] bool ExecuteCmd(const QString& Cmd, const QString& Arg,
                                   bool FromKeyboard) override;
+    [[nodiscard]] bool HtmlSearch(bool NewSearch) override;
 
 private:
     MainFrm& frm_;

@@ -6,6 +6,7 @@
 #include "client/database/qlcRecord.h"
 #include "client/mainwindow/MainFrm.h"
 #include "client/navigation/qcliStack.h"
+#include "client/present/frmHtmlFind.h"
 #include "client/present/qlcModuleImages.h"
 #include "client/startup/modAppMsg.h"
 #include "client/startup/qlcGlobals.h"
@@ -82,4 +83,16 @@ void MainFrm::DocumentReplace(BrowserPane& Browser, bool Caption) {
 
 void MainFrm::AsyncMessageSet(const QString& Key, const QString& Text) {
     pages_.AsyncMessageSet(Key, Text);
+}
+
+bool MainFrm::HtmlSearch(BrowserPane& Browser, bool ShowDialog) {
+    const KXCliMod::FindDialog dialog = [this](QString& text, qint32& flags) {
+        frmHtmlFind form([this](frmHtmlFind& f) { return window_.ShowFindDialog(f); });
+        return form.Find(text, flags);
+    };
+    const KXCliMod::FindQuestion question = [this](const QString& text, qint32 style,
+                                                   const QString& title) {
+        return qlcModule::DispMessage(globals_, text, style, title);
+    };
+    return KXCliMod::HtmlSearch(Browser, ShowDialog, findState_, dialog, question);
 }

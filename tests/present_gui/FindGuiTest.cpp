@@ -1,14 +1,22 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 #include <memory>
 #include <optional>
 
 #include "PaneWait.h"
 #include "client/present/KXCliModFind.h"
 #include "client/present/frmHtmlFind.h"
+#include "client/present/views/frmHtmlFindView.h"
 #include "platform/browser/webengine/WebEnginePane.h"
 
 namespace {
@@ -144,6 +152,44 @@ TEST_F(FindGuiTest, CancelledDialogSearchesNothing) {
     cancel_ = true;
     EXPECT_EQ(find(true), Hit("alpha", 0));
     EXPECT_EQ(dialogs_, 2);
+}
+
+}  // namespace
+
+namespace {
+
+// The dialog's window: what the reader does in it reaches the form.
+TEST(FindDialogGuiTest, TypingTickingAndClosing) {
+    frmHtmlFind form([](frmHtmlFind& f) {
+        QTimer::singleShot(0, [&f] {
+            auto* view = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(view, nullptr);
+            EXPECT_EQ(view->windowTitle(), "Trova");
+            auto* text = view->findChild<QLineEdit*>(QStringLiteral("Text1"));
+            auto* find = view->findChild<QPushButton*>(QStringLiteral("Command1_0"));
+            ASSERT_NE(text, nullptr);
+            ASSERT_NE(find, nullptr);
+            EXPECT_FALSE(find->isEnabled());
+            QTest::keyClicks(text, QStringLiteral("gamma"));
+            EXPECT_TRUE(find->isEnabled());
+            view->findChild<QCheckBox*>(QStringLiteral("Check1_0"))->setChecked(true);
+            view->findChild<QRadioButton*>(QStringLiteral("Option1_0"))->setChecked(true);
+            find->click();
+        });
+        return frmHtmlFindView::ShowModal(f, nullptr);
+    });
+    QString text;
+    qint32 flags = 8;
+    EXPECT_EQ(form.Find(text, flags), 0);
+    EXPECT_EQ(text, "gamma");
+    EXPECT_EQ(flags, frmHtmlFind::WholeWord | frmHtmlFind::Upwards);
+
+    frmHtmlFind closed([](frmHtmlFind& f) {
+        QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });
+        return frmHtmlFindView::ShowModal(f, nullptr);
+    });
+    EXPECT_EQ(closed.Find(text, flags), 1);
+    EXPECT_EQ(text, "gamma");
 }
 
 }  // namespace

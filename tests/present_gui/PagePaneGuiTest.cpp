@@ -70,7 +70,8 @@ TEST_F(PagePaneGuiTest, PlaceholdersOfTheLoadedPageAreFilled) {
               "&lt;b&gt;Rossi&lt;/b&gt;");
     EXPECT_EQ(PaneWait::Evaluate(pane_, "document.getElementById('c').textContent").toString(),
               "xBiblioteca & co.");
-    EXPECT_EQ(PaneWait::Evaluate(pane_, "document.getElementsByTagName('script')[0].innerHTML").toString(),
+    EXPECT_EQ(PaneWait::Evaluate(pane_, "document.getElementsByTagName('script')[0].innerHTML")
+                  .toString(),
               "var lib = 'Biblioteca & co.';");
 }
 

@@ -8,6 +8,8 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
+#include "client/present/views/frmHtmlFindView.h"
+
 #include "client/startup/qlcGlobals.h"
 #include "client/startup/views/ExplorerHookFilter.h"
 #include "platform/browser/webengine/WebEnginePane.h"
@@ -158,4 +160,8 @@ void MainFrmView::keyPressEvent(QKeyEvent* event) {
 void MainFrmView::mouseMoveEvent(QMouseEvent* event) {
     qlcModule::IdleTimerReset(logic_->Idle());
     QWidget::mouseMoveEvent(event);
+}
+
+bool MainFrmView::ShowFindDialog(frmHtmlFind& form) {
+    return frmHtmlFindView::ShowModal(form, this);
 }

@@ -40,6 +40,7 @@ public:
     void HookRemove() override;
     void TakeFocus() override;
     void Beep() override;
+    [[nodiscard]] bool ShowFindDialog(frmHtmlFind& form) override;
 
     // MDIFrmChild.
     [[nodiscard]] qint16 SetCaption(const QString& context) override;
