@@ -54,8 +54,8 @@ void search(BrowserPane& browser, const QString& text, qint32 flags, bool wrappe
     QString json = QString::fromUtf8(QJsonDocument(arguments).toJson(QJsonDocument::Compact));
     call += u'(' + json.mid(1, json.size() - 2) + u')';
     BrowserPane* pane = &browser;
-    browser.RunJavaScript(call, [pane, text, flags, wrapped, question,
-                                 done = std::move(done)](const QVariant& found) mutable {
+    browser.RunScript(call, [pane, text, flags, wrapped, question,
+                             done = std::move(done)](const QVariant& found) mutable {
         if (found.toBool()) {
             if (done)
                 done(true);

@@ -1,6 +1,5 @@
 #include "client/present/KXCliModUrl.h"
 
-#include <QRegularExpression>
 #include <cmath>
 #include <limits>
 

@@ -186,8 +186,8 @@ void PageSubstitution::DocumentReplace(BrowserPane& Pane, bool Caption, CaptionS
         "body:document.body?document.body.innerHTML:'',url:document.URL};})()");
     std::weak_ptr<int> alive = alive_;
     BrowserPane* pane = &Pane;
-    Pane.RunJavaScript(read, [this, alive, pane, Caption, setCaption = std::move(setCaption),
-                              done = std::move(done)](const QVariant& answer) {
+    Pane.RunScript(read, [this, alive, pane, Caption, setCaption = std::move(setCaption),
+                          done = std::move(done)](const QVariant& answer) {
         if (alive.expired())
             return;
         const QVariantMap map = answer.toMap();
@@ -226,7 +226,7 @@ void PageSubstitution::DocumentReplace(BrowserPane& Pane, bool Caption, CaptionS
                 "if('body' in d&&document.body)document.body.innerHTML=d.body;return true;})(") +
             QString::fromUtf8(QJsonDocument(update).toJson(QJsonDocument::Compact)) +
             QStringLiteral(")");
-        pane->RunJavaScript(write, [done](const QVariant& written) {
+        pane->RunScript(write, [done](const QVariant& written) {
             if (done)
                 done(!written.toBool());
         });

@@ -76,7 +76,8 @@ public:
     // DocumentReplace on the page `Pane` shows: its texts are read, substituted and the changed
     // ones written back, each through one script. The pane answers later: the work ends in
     // its callbacks, and `done` (when given) runs once the page has its texts back (true when
-    // they could not be read). A page that went before the answer is left alone.
+    // they could not be read). A page that went before the answer is left alone; a pane that
+    // never answers leaves the page as it is.
     void DocumentReplace(BrowserPane& Pane, bool Caption, CaptionSetter setCaption = {},
                          std::function<void(bool failed)> done = {});
 

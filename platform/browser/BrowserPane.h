@@ -19,6 +19,14 @@ public:
     // cancels it.
     using NavigationRequest = std::function<bool(const QString& url)>;
 
+    // What a page script gave back, converted from JavaScript (invalid for null or undefined,
+    // and when the pane could not run it).
+    using ScriptResult = std::function<void(const QVariant& result)>;
+    // A page script posted a message: the text after kPageMessagePrefix.
+    using PageMessage = std::function<void(const QString& text)>;
+    // A page posts a message to the program with console.debug(kPageMessagePrefix + text).
+    static constexpr const char* kPageMessagePrefix = "qrove-page-message:";
+
     virtual ~BrowserPane() = default;
 
     virtual void Navigate(const QUrl& url) = 0;
@@ -27,6 +35,11 @@ public:
     virtual QString Title() const = 0;
     virtual void Stop() = 0;
     virtual bool Busy() const = 0;
+    // Stops the pane and waits while it is still busy, at most `TimeoutMs`.
+    virtual void StopWait(qint32 TimeoutMs) {
+        (void)TimeoutMs;
+        Stop();
+    }
     // Silent panes show no script errors.
     virtual void SetSilent(bool silent) = 0;
     virtual bool Silent() const = 0;
@@ -45,13 +58,18 @@ public:
     }
     // Copies the selection of the page to the clipboard.
     virtual void CopySelection() {}
-    // Runs `script` in the page's main frame and hands its value to `done` later, on the
-    // program's thread; a pane without pages hands an invalid value at once. The page may have
-    // changed in between, and `done` may never come when the page goes first.
-    virtual void RunJavaScript(const QString& script, std::function<void(const QVariant&)> done) {
-        Q_UNUSED(script);
-        if (done)
-            done(QVariant());
+    // Runs `source` in the main world of the page shown; `done` gets its value later, after the
+    // caller has returned (callers guard against an answer that never comes). A pane without
+    // pages never answers.
+    virtual void RunScript(const QString& source, ScriptResult done) {
+        (void)source;
+        (void)done;
+    }
+    // Adds a script that runs in the main world of every page the pane loads once its document
+    // is parsed (top frame only). A pane without pages keeps nothing.
+    virtual void AddPageScript(const QString& name, const QString& source) {
+        (void)name;
+        (void)source;
     }
 
     static constexpr qint32 kZoomLowest = 0;
@@ -62,6 +80,7 @@ public:
     void SetNavigationRequestHandler(NavigationRequest handler) {
         navigationRequest_ = std::move(handler);
     }
+    void SetPageMessageHandler(PageMessage handler) { pageMessage_ = std::move(handler); }
 
 protected:
     void NotifyLoadFinished(const QUrl& url, bool ok) const {
@@ -75,10 +94,15 @@ protected:
     bool NotifyNavigationRequest(const QString& url) const {
         return navigationRequest_ ? navigationRequest_(url) : false;
     }
+    void NotifyPageMessage(const QString& text) const {
+        if (pageMessage_)
+            pageMessage_(text);
+    }
 
 private:
     qint32 zoomLevel_ = 2;
     LoadFinished loadFinished_;
     DvqLink dvqLink_;
     NavigationRequest navigationRequest_;
+    PageMessage pageMessage_;
 };

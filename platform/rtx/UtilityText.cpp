@@ -132,6 +132,17 @@ QString FormatMessage(const QString& text, const QStringList& arguments) {
     return out;
 }
 
+double LeadingNumber(const QString& text) {
+    static const QRegularExpression number(
+        QStringLiteral("^[ \\t]*([+-]?(?:\\d+\\.?\\d*|\\.\\d+)(?:[eEdD][+-]?\\d+)?)"));
+    const QRegularExpressionMatch m = number.match(text);
+    if (!m.hasMatch())
+        return 0;
+    QString digits = m.captured(1);
+    digits.replace(u'd', u'e').replace(u'D', u'e');
+    return digits.toDouble();
+}
+
 QString ZeroPad(qint64 value, qint32 width) {
     const bool negative = value < 0;
     const quint64 magnitude =
@@ -144,17 +155,6 @@ QString ZeroPad(qint64 value, qint32 width) {
     if (fill > 0)
         out += QString(fill, u'0');
     return out + digits;
-}
-
-double LeadingNumber(const QString& text) {
-    static const QRegularExpression number(
-        QStringLiteral("^[ \\t]*([+-]?(?:\\d+\\.?\\d*|\\.\\d+)(?:[eEdD][+-]?\\d+)?)"));
-    const QRegularExpressionMatch m = number.match(text);
-    if (!m.hasMatch())
-        return 0;
-    QString digits = m.captured(1);
-    digits.replace(u'd', u'e').replace(u'D', u'e');
-    return digits.toDouble();
 }
 
 QString TrimBlanks(const QString& text) {

@@ -39,16 +39,16 @@ TEST_F(MainFrmPlaceholdersTest, TrustedPagesOnlyAreSubstituted) {
     FakePane& pane = window.pane;
     const QString page = QUrl::fromLocalFile(dir.filePath(QStringLiteral("page.htm"))).toString();
     pane.Show(QUrl(page));
-    pane.scriptAnswers = {QVariantMap{{"scripts", QStringList{}},
-                                      {"title", "<DVQVAR>$$SITE$$</DVQVAR>"},
-                                      {"body", "<p>x</p>"},
-                                      {"url", page}},
-                          true};
     frm.DocumentReplace(pane, true);
+    ASSERT_EQ(pane.scripts.size(), 1);
+    pane.scripts[0].second(QVariantMap{{"scripts", QStringList{}},
+                                       {"title", "<DVQVAR>$$SITE$$</DVQVAR>"},
+                                       {"body", "<p>x</p>"},
+                                       {"url", page}});
     ASSERT_EQ(pane.scripts.size(), 2);
-    EXPECT_TRUE(pane.scripts[1].contains("\"title\":\"Biblioteca\""))
-        << pane.scripts[1].toStdString();
-    EXPECT_FALSE(pane.scripts[1].contains("\"body\""));
+    const QString write = pane.scripts[1].first;
+    EXPECT_TRUE(write.contains("\"title\":\"Biblioteca\"")) << write.toStdString();
+    EXPECT_FALSE(write.contains("\"body\""));
     EXPECT_TRUE(window.caption.contains("Biblioteca")) << window.caption.toStdString();
 
     // A web page, or a file outside the configuration and temp folders, is left as it came.

@@ -66,11 +66,11 @@ TEST(FindGuiTest, DemoMenuFindAndFindNext) {
         return WaitFor([&] {
             QString text;
             bool done = false;
-            view.Pane().RunJavaScript(QStringLiteral("getSelection().toString()"),
-                                      [&](const QVariant& v) {
-                                          text = v.toString();
-                                          done = true;
-                                      });
+            view.Pane().RunScript(QStringLiteral("getSelection().toString()"),
+                                  [&](const QVariant& v) {
+                                      text = v.toString();
+                                      done = true;
+                                  });
             WaitFor([&] { return done; }, 5000);
             return text == QLatin1String("dimostrativo");
         });

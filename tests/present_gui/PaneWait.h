@@ -35,7 +35,7 @@ inline bool For(const std::function<bool()>& done, int ms = 20000) {
 // The value of `script` in the pane's page.
 inline QVariant Evaluate(WebEnginePane& pane, const QString& script) {
     const auto box = std::make_shared<std::optional<QVariant>>();
-    pane.RunJavaScript(script, [box](const QVariant& v) { *box = v; });
+    pane.RunScript(script, [box](const QVariant& v) { *box = v; });
     EXPECT_TRUE(For([&] { return box->has_value(); }));
     return box->value_or(QVariant());
 }
