@@ -10,6 +10,9 @@
 #include "client/mainwindow/PopupMenuPort.h"
 #include "client/mainwindow/qlcPopup.h"
 #include "client/navigation/qlcModuleStack.h"
+#include "client/present/KXCliModFind.h"
+#include "client/present/PageSubstitution.h"
+#include "client/present/qlcModuleImages.h"
 #include "client/query/QueryArgRecord.h"
 #include "client/query/QueryProgressDialog.h"
 #include "client/query/qClientPort.h"
@@ -26,6 +29,7 @@ class QueryProgressDialog;
 class QueryIndexCache;
 struct QueryBackFileData;
 struct QueryContext;
+class frmHtmlFind;
 class QUrl;
 struct qlcGlobals;
 namespace KxRegSvr {
@@ -102,6 +106,11 @@ public:
     }
     // A new progress dialog for a search; none: searches run without one.
     virtual std::unique_ptr<QueryProgressDialog> NewQueryProgressDialog() { return nullptr; }
+    // Shows the find dialog modally until a button hides it; true when it cannot be shown.
+    [[nodiscard]] virtual bool ShowFindDialog(frmHtmlFind& form) {
+        (void)form;
+        return true;
+    }
     // Shows the view pop-up menu at the mouse and waits; the tag of the entry chosen, empty when
     // it was dismissed. Without a menu nothing is chosen.
     virtual QString PopupMenuShow() { return {}; }
@@ -413,6 +422,19 @@ public:
     // Whether a page may send actions: a local file inside the configuration's folder or the
     // program's temp folder.
     bool PageTrusted(const QUrl& page) const;
+    // The configuration's folder and the program's temp folder.
+    QStringList TrustedFolders() const;
+
+    // Fills the placeholders of the page `Browser` has loaded, when the page is trusted (the
+    // configuration's folders and the program's temp pages); with `Caption` its title becomes
+    // the caption's context text. The pane answers later; the work ends in its callbacks.
+    void DocumentReplace(BrowserPane& Browser, bool Caption);
+    // Keeps a message for the next page that asks for it by `Key`.
+    void AsyncMessageSet(const QString& Key, const QString& Text);
+    // "FIND" (`ShowDialog`) and "FINDNEXT" in the page `Browser` shows: through the find dialog,
+    // or the last search again. True on failure (recorded).
+    [[nodiscard]] bool HtmlSearch(BrowserPane& Browser, bool ShowDialog);
+    PageSubstitution& Pages() { return pages_; }
 
     // --- Named pop-up lists and what the page bridge asks of the window (qClientPort) -----
     // The lists live as long as the window; a list is emptied by PopupCreate, never dropped.
@@ -537,4 +559,7 @@ private:
     std::shared_ptr<QueryIndexCache> queryIndexCache_;
     // Callbacks that may outlive the window test it before they touch it.
     std::shared_ptr<char> alive_ = std::make_shared<char>();
+    PageSubstitution pages_;
+    KXCliMod::FindState findState_;
+    std::unique_ptr<qlcModule::ImagePort> imagePort_;
 };

@@ -50,13 +50,17 @@ QString ArgumentForLog(const ActionRecord& rec) {
 
 }  // namespace
 
-bool MainFrm::PageTrusted(const QUrl& page) const {
+QStringList MainFrm::TrustedFolders() const {
     QStringList folders;
     if (globals_.Registry != nullptr && !globals_.Registry->RegistryFile().isEmpty())
         folders.append(QFileInfo(globals_.Registry->RegistryFile()).absolutePath());
     if (globals_.Settings != nullptr && !globals_.Settings->TempDir().isEmpty())
         folders.append(globals_.Settings->TempDir());
-    return IObjectSafe::PageTrusted(page, folders);
+    return folders;
+}
+
+bool MainFrm::PageTrusted(const QUrl& page) const {
+    return IObjectSafe::PageTrusted(page, TrustedFolders());
 }
 
 void MainFrm::BeforeNavigate(BrowserPane& Browser, const QString& Url, bool& Cancel,

@@ -80,26 +80,39 @@ bool MainFrmOpeners::ExecuteCmd(const QString& Cmd, const QString& Arg, bool Fro
 
 bool MainFrmOpeners::DbSelect(ActionRecord& Rec) {
     return frm_.DbSelect(Rec) != 0;
-    bool MainFrmOpeners::QueryExecute(ActionRecord & Rec, qint32 Mode) {
-        return frm_.QueryExecute(Rec, Mode != 0);
-    }
+}
 
-    bool MainFrmOpeners::QueryResult(ActionRecord & Rec) {
-        return frm_.QueryResult(Rec);
-    }
+bool MainFrmOpeners::QueryExecute(ActionRecord& Rec, qint32 Mode) {
+    return frm_.QueryExecute(Rec, Mode != 0);
+}
 
-    bool MainFrmOpeners::QueryExecuteScript(bool SaveOnly) {
-        return frm_.QueryExecuteScript(SaveOnly);
-    }
+bool MainFrmOpeners::QueryResult(ActionRecord& Rec) {
+    return frm_.QueryResult(Rec);
+}
 
-    bool MainFrmOpeners::OpenQuery(ActionRecord & Rec, const QString& BackFile) {
-        return frm_.OpenQuery(Rec, BackFile);
-    }
+bool MainFrmOpeners::QueryExecuteScript(bool SaveOnly) {
+    return frm_.QueryExecuteScript(SaveOnly);
+}
 
-    bool MainFrmOpeners::QueryResultScript() {
-        return frm_.QueryResultScript();
-    }
+bool MainFrmOpeners::OpenQuery(ActionRecord& Rec, const QString& BackFile) {
+    return frm_.OpenQuery(Rec, BackFile);
+}
 
-    bool MainFrmOpeners::QueryRefresh() {
-        return frm_.QueryRefresh();
-    }
+bool MainFrmOpeners::QueryResultScript() {
+    return frm_.QueryResultScript();
+}
+
+bool MainFrmOpeners::QueryRefresh() {
+    return frm_.QueryRefresh();
+}
+
+bool MainFrmOpeners::HtmlSearch(bool NewSearch) {
+    return frm_.HtmlSearch(frm_.Window().HtmlWeb(), NewSearch);
+}
+
+bool MainFrmOpeners::DocumentReplace(BrowserPane& Pane, const QString& FrameUrl, bool MainPane) {
+    // The pages of a frameset keep their placeholders: only a document on its own is filled.
+    if (FrameUrl.isEmpty())
+        frm_.DocumentReplace(Pane, MainPane);
+    return false;
+}

@@ -5,7 +5,8 @@
 class MainFrm;
 
 // The openers the running program has: menu and help pages in the main pane, the NAVIGATE page
-// references, going back. The rest are still ActionOpeners' "not available yet".
+// references, going back, finding in the page. The rest are still ActionOpeners' "not available
+// yet".
 class MainFrmOpeners : public ActionOpeners {
 public:
     explicit MainFrmOpeners(MainFrm& frm) : frm_(frm) {}
@@ -28,6 +29,9 @@ public:
     [[nodiscard]] bool OpenQuery(ActionRecord& Rec, const QString& BackFile) override;
     [[nodiscard]] bool QueryResultScript() override;
     [[nodiscard]] bool QueryRefresh() override;
+    [[nodiscard]] bool HtmlSearch(bool NewSearch) override;
+    [[nodiscard]] bool DocumentReplace(BrowserPane& Pane, const QString& FrameUrl,
+                                       bool MainPane) override;
 
 private:
     MainFrm& frm_;

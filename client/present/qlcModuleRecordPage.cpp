@@ -8,6 +8,7 @@
 #include "client/database/CatalogErrors.h"
 #include "client/database/qlcContext.h"
 #include "client/database/qlcRecord.h"
+#include "client/present/qlcModuleBanner.h"
 #include "client/present/qlcModuleFormat.h"
 #include "common/DvRtxExtra.h"
 #include "common/DvRtxExtraFiles.h"
@@ -225,10 +226,7 @@ bool RecordShow(const PresentContext& Present, qlcRecord& Rec, qint32 Flags, QSt
         if (RecordShowCooked(Present, Rec, pageNo, Flags, DbName))
             return CatalogErrors::PassOn(where);
     } else {
-        if (!Present.RecordShowBanner)
-            return CatalogErrors::Fail(where, RunTime::ErrObjectNotSet,
-                                       QStringLiteral("The banner layout is not available."));
-        if (Present.RecordShowBanner(Rec, pageNo, Flags, RecFormat, DbName, loanNo))
+        if (RecordShowBanner(Present, Rec, pageNo, Flags, RecFormat, DbName, loanNo))
             return CatalogErrors::PassOn(where);
     }
 

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "client/database/qlcContext.h"
+#include "client/present/qlcModuleImages.h"
 #include "client/startup/modLogSvr.h"
 #include "platform/rtx/Collection.h"
 #include "platform/rtx/UtilityCommandLine.h"
@@ -75,6 +76,8 @@ struct qlcGlobals final {
     qlcContext Catalog;
     // The record-format plug-ins created during the session, keyed by ProgID.
     KxRtxOle::Collection<std::shared_ptr<QObject>> FormatServers;
+    // The image view's images and zoom; each image view's opener sets it again.
+    qlcModule::ImageState Images;
     // Sets the screen's mouse pointer (0 default, 11 hourglass) and returns the previous one;
     // none in tests.
     std::function<qint32(qint32)> ScreenPointer;

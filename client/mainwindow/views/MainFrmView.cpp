@@ -26,6 +26,7 @@
 #include "client/browselist/views/DvInput.h"
 #include "client/browselist/views/RowPicView.h"
 #include "client/navigation/views/HistoryFrmView.h"
+#include "client/present/views/frmHtmlFindView.h"
 #include "client/startup/qlcGlobals.h"
 #include "client/startup/views/ExplorerHookFilter.h"
 #include "platform/browser/webengine/WebEnginePane.h"
@@ -510,4 +511,8 @@ bool MainFrmView::eventFilter(QObject* watched, QEvent* event) {
             logic_->StatusBar_PanelClick(key.toString());
     }
     return QWidget::eventFilter(watched, event);
+}
+
+bool MainFrmView::ShowFindDialog(frmHtmlFind& form) {
+    return frmHtmlFindView::ShowModal(form, this);
 }

@@ -87,6 +87,7 @@ public:
     void TakeFocus() override;
     void Beep() override;
     std::unique_ptr<QueryProgressDialog> NewQueryProgressDialog() override;
+    [[nodiscard]] bool ShowFindDialog(frmHtmlFind& form) override;
 
     // MDIFrmChild.
     [[nodiscard]] qint16 SetCaption(const QString& context) override;
