@@ -66,6 +66,14 @@ bool qCurrSet::endOfSet(const QString& source, bool& eof) {
     return false;
 }
 
+bool qCurrSet::atEnd(const QString& source) {
+    bool eof = true;
+    if (endOfSet(source, eof))
+        return true;
+    return eof &&
+           Fail(source, qSrvInternal::ErrGeneral, QStringLiteral("Superata la fine della lista."));
+}
+
 bool qCurrSet::EOF_() {
     const QString source = Source("EOF");
     return member(source, true, [&] {
@@ -133,12 +141,8 @@ bool qCurrSet::MoveNext(bool Selected) {
     const QString source = Source("MoveNext");
     return member(source, true, [&] {
         // The end is the one of the set that was current before the call.
-        bool eof = true;
-        if (endOfSet(source, eof))
+        if (atEnd(source))
             return true;
-        if (eof)
-            return Fail(source, qSrvInternal::ErrGeneral,
-                        QStringLiteral("Superata la fine della lista."));
         selMode_ = Selected;
         const qint32 next = currentSet()->NextMember(setPos_);
         // Past the end is the key set's size + 1, in selection mode too.
@@ -228,12 +232,8 @@ bool qCurrSet::Key(QString& KeyValue, qint32* ItemNo, qint32 Flags, qint32* RetO
             if (BOF())
                 return Fail(source, qSrvInternal::ErrGeneral,
                             QStringLiteral("Superato l'inizio della lista."));
-            bool eof = true;
-            if (endOfSet(source, eof))
+            if (atEnd(source))
                 return true;
-            if (eof)
-                return Fail(source, qSrvInternal::ErrGeneral,
-                            QStringLiteral("Superata la fine della lista."));
             itemNo = setPos_;
             if (ItemNo != nullptr)
                 *ItemNo = itemNo;

@@ -105,6 +105,9 @@ private:
     // The key set or the selection, as selMode_ says; null without a browse list.
     const KxRtxOle::Bloom* currentSet() const;
     bool endOfSet(const QString& source, bool& eof);
+    // Records "Superata la fine della lista." when the position is past the current set's end;
+    // true then, or when there is no set (recorded too).
+    bool atEnd(const QString& source);
     // Makes sure there is a current record; true on failure (recorded).
     bool recordReady(const QString& source);
     bool OpenRecord();
