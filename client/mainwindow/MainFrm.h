@@ -5,8 +5,11 @@
 #include <optional>
 
 #include "client/mainwindow/ActionRecord.h"
+#include "client/mainwindow/SaveScreenFrm.h"
+#include "client/mainwindow/qcliTmrStack.h"
 #include "client/navigation/qlcModuleStack.h"
 #include "client/startup/qlcModuleIdle.h"
+#include "platform/rtx/Collection.h"
 
 class ActionOpeners;
 class BrowserPane;
@@ -23,6 +26,15 @@ public:
     virtual void SetShellPanelVisible(bool visible) = 0;
     // The 60-second idle timer that calls MainFrm::IdleTimerTick.
     virtual void SetIdleTimerEnabled(bool enabled) = 0;
+    // The 500 ms timer of the deferred-action queue that calls MainFrm::tmrAction_Timer. Without
+    // one queued actions run only when something calls the tick.
+    virtual void SetActionTimerEnabled(bool enabled) { (void)enabled; }
+    // Closes the secondary windows that are open: the history list, the print wizard, the format
+    // chooser and the tools window, in that order.
+    virtual void SecondaryWindowsShutDown() {}
+    // Shows the screen lock and returns when it is unlocked (or after an error, with the screen
+    // still locked). Without a window of its own the login form alone is the lock.
+    virtual void ScreenLockShow(SaveScreenFrm& Form);
     // The main pane.
     virtual BrowserPane& HtmlWeb() = 0;
     // The browser message hook on the program's thread; true when it could not be installed.
@@ -90,8 +102,24 @@ public:
     // Removes the hook; HookPassAll is true afterwards. True when the removal failed.
     [[nodiscard]] bool UnHookExplorer();
     // The minute timer: while HookBusy only restarts the idle clock; once the profile's idle
-    // limit has passed, returns to the first page when the idle actions ask for it.
+    // limit has passed it closes the secondary windows and then quits when the closing time has
+    // come, else ends the session, goes back to the first page or locks the screen, the first
+    // the idle actions ask for. The tick does not restart the clock itself.
     void IdleTimerTick();
+    // Whether the closing time (hour * 100 + minute, 0 = none) has come at `now`: a later hour,
+    // or the same hour from its minute on; no wrap past midnight.
+    static bool ClosingTimePassed(qint32 ClosingTime, const QTime& now);
+
+    // --- Deferred actions ------------------------------------------------------------------
+    // Queues an action for the dispatcher, or the command `Cmd` for the command router when it
+    // is not empty, to run at a later tick of the action timer, which it switches on. False.
+    [[nodiscard]] bool TimerActionAdd(qint32 Action, const QString& Cmd, const QString& ActionArg,
+                                      bool FromHtml, qint32 Flags);
+    // Runs the oldest queued entry; the timer goes off once the queue is empty. A failed entry
+    // takes the critical-error path and gives true; the others still run at later ticks.
+    [[nodiscard]] bool TimerActionExecute();
+    void tmrAction_Timer();
+    qint32 ActionsQueued() const { return ActionQueue.Count(); }
 
     // The failure path of the window's events: shows the pending error and goes back to the
     // first step; when that fails too, message 20001 and the program quits (CloseWin, mode 2).
@@ -200,6 +228,7 @@ public:
     const QString& TipLink() const { return tipLink_; }
     bool HookInstalled() const { return hookInstalled_; }
     qlcModule::IdleClock& Idle() { return idle_; }
+    SaveScreenFrm& SaveScreen() { return saveScreen_; }
 
 private:
     void EnsureLoaded();
@@ -227,6 +256,8 @@ private:
     QString mainButtonSet_;
     QString tipsButtonSet_;
     qlcModule::IdleClock idle_;
+    SaveScreenFrm saveScreen_{globals_};
+    KxRtxOle::Collection<std::shared_ptr<qcliTmrStack>> ActionQueue;
     qlcModule::NavStack stack_;
     std::unique_ptr<ActionOpeners> unbuilt_;
     ActionOpeners* openers_ = nullptr;

@@ -1,6 +1,7 @@
 #include "client/mainwindow/MainFrmOpeners.h"
 
 #include "client/mainwindow/MainFrm.h"
+#include "client/mainwindow/qlcModuleShell.h"
 #include "client/navigation/qlcModulePages.h"
 #include "client/startup/qlcGlobals.h"
 #include "common/DvRtxExtra.h"
@@ -53,4 +54,8 @@ bool MainFrmOpeners::Back(qint32 Steps) {
 
 bool MainFrmOpeners::ExecuteCmd(const QString& Cmd, const QString& Arg, bool FromKeyboard) {
     return frm_.ExecuteCmd(Cmd, Arg, FromKeyboard) != 0;
+}
+
+bool MainFrmOpeners::ShellApplication(ActionRecord& Rec) {
+    return qlcModule::ShellApplication(frm_, Rec, frm_.Globals().Frame);
 }

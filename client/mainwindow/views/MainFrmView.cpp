@@ -8,6 +8,7 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
+#include "client/mainwindow/views/SaveScreenFrmView.h"
 #include "client/startup/qlcGlobals.h"
 #include "client/startup/views/ExplorerHookFilter.h"
 #include "platform/browser/webengine/WebEnginePane.h"
@@ -46,6 +47,8 @@ MainFrmView::MainFrmView(qlcGlobals& globals, QWidget* parent)
     timer1_.setInterval(MainFrm::kIdleTimerMs);
     logic_ = std::make_unique<MainFrm>(globals, *this);
     connect(&timer1_, &QTimer::timeout, this, [this] { logic_->IdleTimerTick(); });
+    tmrAction_.setInterval(500);
+    connect(&tmrAction_, &QTimer::timeout, this, [this] { logic_->tmrAction_Timer(); });
     connect(htmlWeb_, &WebEnginePane::PageLoaded, this, [this](const QUrl& url) {
         // Only a page the pane went to: a cancelled command link also ends in a failed load.
         if (logic_->HtmlWebByProgram) {
@@ -92,6 +95,17 @@ void MainFrmView::SetIdleTimerEnabled(bool enabled) {
         timer1_.start();
     else
         timer1_.stop();
+}
+
+void MainFrmView::SetActionTimerEnabled(bool enabled) {
+    if (enabled)
+        tmrAction_.start();
+    else
+        tmrAction_.stop();
+}
+
+void MainFrmView::ScreenLockShow(SaveScreenFrm& Form) {
+    SaveScreenFrmView::ShowModal(Form);
 }
 
 BrowserPane& MainFrmView::HtmlWeb() {

@@ -35,6 +35,8 @@ public:
     void SetWindowCaption(const QString& caption) override;
     void SetShellPanelVisible(bool visible) override;
     void SetIdleTimerEnabled(bool enabled) override;
+    void SetActionTimerEnabled(bool enabled) override;
+    void ScreenLockShow(SaveScreenFrm& Form) override;
     BrowserPane& HtmlWeb() override;
     [[nodiscard]] bool HookInstall() override;
     void HookRemove() override;
@@ -58,6 +60,7 @@ private:
     QStatusBar* statusBar_;
     QLabel* panels_[4] = {};
     QTimer timer1_;
+    QTimer tmrAction_;
     std::unique_ptr<ExplorerHookFilter> hook_;
     QMdiSubWindow* subWindow_ = nullptr;
 };
