@@ -13,6 +13,8 @@
 
 class ActionOpeners;
 class BrowserPane;
+class qlcBrowse;
+class qlcRecord;
 class QUrl;
 struct qlcGlobals;
 
@@ -120,6 +122,15 @@ public:
     [[nodiscard]] bool TimerActionExecute();
     void tmrAction_Timer();
     qint32 ActionsQueued() const { return ActionQueue.Count(); }
+
+    // --- Export servers --------------------------------------------------------------------
+    // The export spec "SVR=ProgID,arguments" hands `Browse` (none: the record set `Record` alone)
+    // to the export server of that ProgID through a record cursor (qCurrSet); "HTML" asks for
+    // the built-in export. 0 the server did the export; 1 go on with the built-in export (after
+    // a server's 1, `Spec` is the text it left in its arguments); -1 failure: recorded as
+    // "MainFrm.ExportServer", or the server's own error shown when it answered -1.
+    [[nodiscard]] qint32 ExportServer(QString& Spec, std::shared_ptr<qlcBrowse> Browse,
+                                      std::shared_ptr<qlcRecord> Record);
 
     // The failure path of the window's events: shows the pending error and goes back to the
     // first step; when that fails too, message 20001 and the program quits (CloseWin, mode 2).
