@@ -18,6 +18,14 @@ set(QR_TEST_PCH_HEADERS
     ${QR_PCH_HEADERS}
     <QJsonArray> <QJsonDocument> <QJsonObject> <QTemporaryDir> <gtest/gtest.h>)
 
+# Test programs carry line tables only: enough for a backtrace to name the line, at half the
+# compile time of full debug information, which the test sources (most of the build) pay most.
+function(qr_test_debug_info target)
+    if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+        target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Debug>:-g1>)
+    endif()
+endfunction()
+
 # qr_use_pch(TARGET LIBRARY|TEST): gives TARGET the shared precompiled header of its kind, made
 # by the first target that asks. The header needs Qt Core, which every target links already; the
 # flags that decide whether it can be reused (language level, -fPIC, Qt's definitions) come from
@@ -42,6 +50,9 @@ function(qr_use_pch target kind)
         endif()
         add_library(${_owner} STATIC ${_source})
         target_link_libraries(${_owner} PRIVATE ${_links})
+        if(kind STREQUAL "TEST")
+            qr_test_debug_info(${_owner})
+        endif()
         target_precompile_headers(${_owner} PRIVATE ${_headers})
     endif()
     target_link_libraries(${target} PRIVATE ${_links})
@@ -80,6 +91,7 @@ function(qr_add_test name)
     target_compile_definitions(${name} PRIVATE
         QR_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
         QR_DATA_DIR="${PROJECT_SOURCE_DIR}/../shared/data")
+    qr_test_debug_info(${name})
     qr_use_pch(${name} TEST)
     set(_labels unit)
     if(ARG_LABELS)
