@@ -23,7 +23,6 @@
 
 namespace {
 
-constexpr qint32 kIdleFirstPage = 2;
 constexpr qint32 kQuit = 2;
 
 }  // namespace
@@ -324,22 +323,4 @@ void MainFrm::CriticalError() {
         RunTime::BoxExclamation);
     if (globals_.CloseWin)
         globals_.CloseWin(kQuit, nullptr);
-}
-
-void MainFrm::IdleTimerTick() {
-    if (globals_.Registry == nullptr)
-        return;
-    const KxRegSvr::ClientConfig& config = globals_.Registry->Config();
-    // A limit of 0 is "no limit", not "always idle".
-    if (config.IdleLimit <= 0)
-        return;
-    if (!qlcModule::IdleTimerDue(globals_, idle_, config.IdleLimit))
-        return;
-    qlcModule::IdleTimerReset(idle_);
-    // Ending the session, the closing time and the screen lock come with the kiosk's own
-    // actions; going back to the first page needs nothing more than this window.
-    if ((config.IdleActions & kIdleFirstPage) != 0 && FirstStep()) {
-        const KxRtxOle::Utility::ExitBlock ignored;
-        (void)qlcModule::DispError(globals_, {}, RunTime::BoxExclamation);
-    }
 }

@@ -9,6 +9,8 @@
 #include "client/mainwindow/MainFrmLayout.h"
 #include "client/mainwindow/PopupMenuPort.h"
 #include "client/mainwindow/qlcPopup.h"
+#include "client/mainwindow/SaveScreenFrm.h"
+#include "client/mainwindow/qcliTmrStack.h"
 #include "client/navigation/qlcModuleStack.h"
 #include "client/present/KXCliModFind.h"
 #include "client/present/PageSubstitution.h"
@@ -17,6 +19,7 @@
 #include "client/query/QueryProgressDialog.h"
 #include "client/query/qClientPort.h"
 #include "client/startup/qlcModuleIdle.h"
+#include "platform/rtx/Collection.h"
 
 class ActionOpeners;
 class BrowserPane;
@@ -30,6 +33,8 @@ class QueryIndexCache;
 struct QueryBackFileData;
 struct QueryContext;
 class frmHtmlFind;
+class qlcBrowse;
+class qlcRecord;
 class QUrl;
 struct qlcGlobals;
 namespace KxRegSvr {
@@ -49,6 +54,15 @@ public:
     virtual void SetShellPanelVisible(bool visible) = 0;
     // The 60-second idle timer that calls MainFrm::IdleTimerTick.
     virtual void SetIdleTimerEnabled(bool enabled) = 0;
+    // The 500 ms timer of the deferred-action queue that calls MainFrm::tmrAction_Timer. Without
+    // one queued actions run only when something calls the tick.
+    virtual void SetActionTimerEnabled(bool enabled) { (void)enabled; }
+    // Closes the secondary windows that are open: the history list, the print wizard, the format
+    // chooser and the tools window, in that order.
+    virtual void SecondaryWindowsShutDown() {}
+    // Shows the screen lock and returns when it is unlocked (or after an error, with the screen
+    // still locked). Without a window of its own the login form alone is the lock.
+    virtual void ScreenLockShow(SaveScreenFrm& Form);
     // The main pane.
     virtual BrowserPane& HtmlWeb() = 0;
     // The tips pane, the web-client pane and the hidden print pane; null while the window has
@@ -253,8 +267,33 @@ public:
     // Removes the hook; HookPassAll is true afterwards. True when the removal failed.
     [[nodiscard]] bool UnHookExplorer();
     // The minute timer: while HookBusy only restarts the idle clock; once the profile's idle
-    // limit has passed, returns to the first page when the idle actions ask for it.
+    // limit has passed it closes the secondary windows and then quits when the closing time has
+    // come, else ends the session, goes back to the first page or locks the screen, the first
+    // the idle actions ask for. The tick does not restart the clock itself.
     void IdleTimerTick();
+    // Whether the closing time (hour * 100 + minute, 0 = none) has come at `now`: a later hour,
+    // or the same hour from its minute on; no wrap past midnight.
+    static bool ClosingTimePassed(qint32 ClosingTime, const QTime& now);
+
+    // --- Deferred actions ------------------------------------------------------------------
+    // Queues an action for the dispatcher, or the command `Cmd` for the command router when it
+    // is not empty, to run at a later tick of the action timer, which it switches on. False.
+    [[nodiscard]] bool TimerActionAdd(qint32 Action, const QString& Cmd, const QString& ActionArg,
+                                      bool FromHtml, qint32 Flags);
+    // Runs the oldest queued entry; the timer goes off once the queue is empty. A failed entry
+    // takes the critical-error path and gives true; the others still run at later ticks.
+    [[nodiscard]] bool TimerActionExecute();
+    void tmrAction_Timer();
+    qint32 ActionsQueued() const { return ActionQueue.Count(); }
+
+    // --- Export servers --------------------------------------------------------------------
+    // The export spec "SVR=ProgID,arguments" hands `Browse` (none: the record set `Record` alone)
+    // to the export server of that ProgID through a record cursor (qCurrSet); "HTML" asks for
+    // the built-in export. 0 the server did the export; 1 go on with the built-in export (after
+    // a server's 1, `Spec` is the text it left in its arguments); -1 failure: recorded as
+    // "MainFrm.ExportServer", or the server's own error shown when it answered -1.
+    [[nodiscard]] qint32 ExportServer(QString& Spec, std::shared_ptr<qlcBrowse> Browse,
+                                      std::shared_ptr<qlcRecord> Record);
 
     // The failure path of the window's events: shows the pending error and goes back to the
     // first step; when that fails too, message 20001 and the program quits (CloseWin, mode 2).
@@ -496,6 +535,7 @@ public:
     const QString& TipLink() const { return tipLink_; }
     bool HookInstalled() const { return hookInstalled_; }
     qlcModule::IdleClock& Idle() { return idle_; }
+    SaveScreenFrm& SaveScreen() { return saveScreen_; }
 
 private:
     void EnsureLoaded();
@@ -545,6 +585,8 @@ private:
     QString mainButtonSet_;
     QString tipsButtonSet_;
     qlcModule::IdleClock idle_;
+    SaveScreenFrm saveScreen_{globals_};
+    KxRtxOle::Collection<std::shared_ptr<qcliTmrStack>> ActionQueue;
     qlcModule::NavStack stack_;
     std::unique_ptr<ActionOpeners> unbuilt_;
     ActionOpeners* openers_ = nullptr;

@@ -143,6 +143,10 @@ bool MainFrm::RunAction(ActionRecord& Rec, bool FromHtml, qint32 BrowseOptions, 
         case ActionNo::SpawnDoc:
         case ActionNo::SpawnDoc16:
         case ActionNo::ShellDoc:
+            // A started program is the whole point of these actions: only trusted pages.
+            if (!trusted)
+                return qlcModule::RefuseUntrusted(globals_,
+                                                  QStringLiteral("qlcModule.ShellApplication"));
             return o.ShellApplication(Rec);
         case ActionNo::LoanOoc:
             return o.LoanOutOfCatalog(Rec);

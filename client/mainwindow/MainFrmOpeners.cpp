@@ -1,6 +1,7 @@
 #include "client/mainwindow/MainFrmOpeners.h"
 
 #include "client/mainwindow/MainFrm.h"
+#include "client/mainwindow/qlcModuleShell.h"
 #include "client/navigation/qlcModulePages.h"
 #include "client/startup/qlcGlobals.h"
 #include "common/DvRtxExtra.h"
@@ -115,4 +116,8 @@ bool MainFrmOpeners::DocumentReplace(BrowserPane& Pane, const QString& FrameUrl,
     if (FrameUrl.isEmpty())
         frm_.DocumentReplace(Pane, MainPane);
     return false;
+}
+
+bool MainFrmOpeners::ShellApplication(ActionRecord& Rec) {
+    return qlcModule::ShellApplication(frm_, Rec, frm_.Globals().Frame);
 }

@@ -5,8 +5,8 @@
 class MainFrm;
 
 // The openers the running program has: menu and help pages in the main pane, the NAVIGATE page
-// references, going back, finding in the page. The rest are still ActionOpeners' "not available
-// yet".
+// references, going back, finding in the page, starting programs. The rest are still
+// ActionOpeners' "not available yet".
 class MainFrmOpeners : public ActionOpeners {
 public:
     explicit MainFrmOpeners(MainFrm& frm) : frm_(frm) {}
@@ -20,6 +20,7 @@ public:
     void WebClientClose() override;
     [[nodiscard]] bool TipsBack() override;
     [[nodiscard]] bool TipVisible(bool Show) override;
+    [[nodiscard]] bool ShellApplication(ActionRecord& Rec) override;
     [[nodiscard]] bool ExecuteCmd(const QString& Cmd, const QString& Arg,
                                   bool FromKeyboard) override;
     // Query pages: MainFrm's own.

@@ -43,4 +43,15 @@ struct QueryContext final {
     bool Searching() const {
         return (SearchRunning && *SearchRunning) || (IndexCache && IndexCache->Searching());
     }
+    // The copies routine of the loans (qlcModule::LoanFieldsCollect): the copies of the current
+    // record of `Record` into `Text`, one TAB-separated line each, only those whose shelf mark,
+    // inventory number and library stand in the lists (TAB-separated) that are not empty; 0 on
+    // success, else failure (recorded). None: the server's OwnFields fails.
+    std::function<qint32(qlcRecord& Record, QString& Text, qint32 Flags, const QString& ShelfMarks,
+                         const QString& Inventories, const QString& Libraries,
+                         const QString& DbName, qint32 Limit, const QString& Mode)>
+        LoanFieldsCollect;
+    // Record presentation's display form of a publication date (PubDateFormat): `DateText` is
+    // the type of date and the two dates of the coded data. None: the coded text stays as read.
+    std::function<QString(const QString& DateText, bool MarkUnknown)> PubDateFormat;
 };

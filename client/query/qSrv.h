@@ -238,6 +238,52 @@ public:
     // Moves to record `RecNo`, which must be one of the record numbers. True on failure.
     bool MoveTo(qint32 RecNo);
 
+    // --- Record fields, formats, export and set files ------------------------------------------
+    //
+    // The members below work on the record under the record cursor; with none (BOF or EOF) they
+    // fail with 20000 "Nessun record corrente.".
+
+    // The current record's stored buffer as the record table holds it; "" on failure.
+    QByteArray RecordBuffer();
+    // The current record's number of fields; -1 on failure.
+    qint32 FieldsCount();
+    // Puts into `FValue` the field chosen as the field getter allows (by ordinal, internal code,
+    // name or semantic code `Alias`, its occurrence `OccNum` within StartWith..EndWith) as
+    // "code TAB position TAB value", or a null value when no field matches. `Flags` counts only
+    // with `Alias`, and then always with FieldNoEscape. Alias 19 gives the main responsibility;
+    // 30 the accompanying material of the physical description (215 $e) as "0 TAB 0 TAB text";
+    // 17, of a packed record, the publication dates in their display form. True on failure.
+    bool FieldValue(QVariant& FValue, const QVariant& Ordinal = {}, const QVariant& Tag = {},
+                    const QVariant& Name = {}, const QVariant& Alias = {},
+                    const QVariant& OccNum = {}, const QVariant& Flags = {},
+                    const QVariant& StartWith = {}, const QVariant& EndWith = {});
+    // Puts into `buff` the copies of the current record, one TAB-separated line each. `Flags`,
+    // when given, is a filter text: lines separated by CR, a number (the flags) first, then
+    // "INV=", "SEG=" and "LIB=" lines whose TAB-separated lists keep only the copies named.
+    bool OwnFields(QString& buff, const QVariant& Flags = {});
+    // Chooses display format `RecFormat` (0: the table's default) and output type of the current
+    // record set. `DbName` is accepted and not used: the record set's own database counts.
+    bool RecordFormatSet(qint32 RecFormat, qint32 OutputType = 1, const QString& DbName = {});
+    // Writes the current record as a page in format `RecFormat` (0: the current one) with the
+    // page-writing `Flags`. `RetBuffer`, when given, receives the page's bytes. `FileName`, when
+    // given, receives the path of the page, which then stays: a new page in the temp folder when
+    // it comes in empty, else the path it names, which must lie in the temp folder and not exist
+    // yet. Without `FileName` no page is left behind. `DbName` is not used.
+    bool RecordExport(qint32 Flags = 0, QString* FileName = nullptr, qint32 RecFormat = 0,
+                      const QString& DbName = {}, QByteArray* RetBuffer = nullptr);
+    // `KeyValue` in the sort form an index stores it, with the sort tables of browse
+    // `BrowseName` ("#NAME": the browse that INI key "#NAME" of the logon's section names), else
+    // of sort definition `TableName`, else those that `SortTables` lists (";" between names), in
+    // `Database` ("" = the current one); none given: the default form. The names worked out
+    // come back in the arguments given. "" on failure (an unknown name: 20016).
+    QString KeySort(QString KeyValue, const QString& Database = {}, QString* BrowseName = nullptr,
+                    QString* TableName = nullptr, QString* SortTables = nullptr);
+    // Reads the record-number set file `FileName` into `Filter` as text. True on failure.
+    bool BloomLoad(QString& Filter, const QString& FileName);
+    // Saves the set whose text is `Filter` into `FileName` (a new ".TMP" file of the temp folder
+    // when empty, whose name comes back). True on failure.
+    bool BloomSave(const QString& Filter, QString& FileName);
+
     // --- Converters ---------------------------------------------------------------------------
 
     // A record-number block as text (one character per byte, Windows-1252) and as bytes.
@@ -297,6 +343,8 @@ private:
     // Whether a caller's set file lies inside the temp or the filters folder; records the
     // refusal under `source` when it does not.
     bool setFileRefused(const QString& file, const QString& source) const;
+    // Records 20000 "Nessun record corrente." under `source` when the cursor is on no record.
+    bool noCurrentRecord(const QString& source) const;
     // Loads record `recNo` into `record`; true on failure (recorded by the load routine).
     bool loadRecord(qlcRecord& record, qint32 recNo);
 

@@ -25,6 +25,10 @@ bool IdleTimerCheck(const IdleClock& clock, qint32 limit) {
     return elapsed >= static_cast<quint32>(limit);
 }
 
+QTime IdleClockTime(const IdleClock& clock) {
+    return clock.Time ? clock.Time() : QTime::currentTime();
+}
+
 bool IdleTimerDue(const qlcGlobals& globals, IdleClock& clock, qint32 limit) {
     if (globals.HookBusy) {
         IdleTimerReset(clock);

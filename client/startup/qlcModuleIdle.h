@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QTime>
 #include <QtGlobal>
 #include <functional>
 
@@ -14,6 +15,8 @@ struct IdleClock final {
     qint32 IdleStart = 0;
     // The millisecond tick; empty for KxRtxOle::Utility::TickCount. Tests hand in a fake.
     std::function<qint32()> Tick;
+    // The time of day, for the closing time; empty for the system clock. Tests hand in a fake.
+    std::function<QTime()> Time;
 };
 
 // Restarts the clock. Never fails.
@@ -23,6 +26,9 @@ void IdleTimerReset(IdleClock& clock);
 // 0 or less). The tick wraps after about 49.7 days: the difference is taken modulo 2^32, so one
 // wrap is measured right and a pause longer than that reads as the remainder.
 [[nodiscard]] bool IdleTimerCheck(const IdleClock& clock, qint32 limit);
+
+// The time of day by the clock's Time.
+[[nodiscard]] QTime IdleClockTime(const IdleClock& clock);
 
 // What the minute timer asks: while HookBusy holds the clock it is restarted and the answer is
 // false; otherwise IdleTimerCheck.

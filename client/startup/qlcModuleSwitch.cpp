@@ -39,14 +39,6 @@ QString TrimEnd(const QString& text) {
 
 // The page's action is refused: shown and logged, but no failure of the action, so the
 // dispatcher does not end the session for it.
-bool Refuse(qlcGlobals& globals, const QString& source) {
-    Err::Raise(kErrPermissionDenied, source,
-               QStringLiteral("Azione non consentita da questa pagina."));
-    DvRtxExtra::ErrorRecord(source);
-    (void)DispError(globals, {}, RunTime::BoxExclamation);
-    return false;
-}
-
 bool Switch(qlcGlobals& globals, const KXRCONNECTION& conn, const SwitchTarget& target) {
     // The session that is left asks for no exit password.
     globals.Registry->Config().ExitWithoutPassword = true;
@@ -87,6 +79,14 @@ bool ParseLogin(const QString& text, const KxRegSvr::Logon& current, QString& us
 
 }  // namespace
 
+bool RefuseUntrusted(qlcGlobals& globals, const QString& source) {
+    Err::Raise(kErrPermissionDenied, source,
+               QStringLiteral("Azione non consentita da questa pagina."));
+    DvRtxExtra::ErrorRecord(source);
+    (void)DispError(globals, {}, RunTime::BoxExclamation);
+    return false;
+}
+
 bool KxrAccess(qlcGlobals& globals, const QString& actionArg, bool pageTrusted,
                const SwitchTarget& target) {
     const QString source = QStringLiteral("MainFrm.KxrAccess");
@@ -97,7 +97,7 @@ bool KxrAccess(qlcGlobals& globals, const QString& actionArg, bool pageTrusted,
     };
     if (!pageTrusted) {
         closeLoginForm();
-        return Refuse(globals, source);
+        return RefuseUntrusted(globals, source);
     }
     if (globals.Registry == nullptr) {
         Err::Raise(RunTime::ErrObjectNotSet, source, QStringLiteral("No session is open."));
@@ -122,7 +122,7 @@ bool UserAccess(qlcGlobals& globals, const QString& actionArg, bool pageTrusted,
     };
     if (!pageTrusted) {
         closeLoginForm();
-        return Refuse(globals, source);
+        return RefuseUntrusted(globals, source);
     }
     const std::shared_ptr<KXRCONNECTION>* last =
         globals.ConnectionStack.Count() > 0

@@ -21,6 +21,10 @@ struct SwitchTarget {
     std::function<void(qint32 mode, const KXRCONNECTION& conn)> CloseWinAsync;
 };
 
+// Refuses an action that only trusted pages may ask for: records the refusal under `source` and
+// shows it. False: the refused action counts as done.
+bool RefuseUntrusted(qlcGlobals& globals, const QString& source);
+
 // KXRSELECT: restarts on the command line `actionArg`. False once the switch is scheduled or
 // when an untrusted page asked (refused and shown); true after a run-time error (recorded as
 // "MainFrm.KxrAccess").

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -20,6 +21,13 @@ public:
     virtual QString ShowModal() = 0;
     virtual void ClearEntries() = 0;
     virtual void Close() = 0;
+    // The window's size in pixels, and its move to a place on the screen (the screen lock shows
+    // it somewhere new each time). A window that cannot move answers an empty size.
+    virtual QSize FormSize() const { return {}; }
+    virtual void Move(qint32 left, qint32 top) {
+        (void)left;
+        (void)top;
+    }
 };
 
 }  // namespace KxRegSvr

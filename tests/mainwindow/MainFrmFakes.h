@@ -92,6 +92,9 @@ public:
     void SetWindowCaption(const QString& text) override { caption = text; }
     void SetShellPanelVisible(bool on) override { shellPanel = on; }
     void SetIdleTimerEnabled(bool on) override { idleTimer = on; }
+    void SetActionTimerEnabled(bool on) override { actionTimer = on; }
+    void SecondaryWindowsShutDown() override { ++secondaryShutDowns; }
+    void ScreenLockShow(SaveScreenFrm&) override { ++screenLocks; }
     BrowserPane& HtmlWeb() override { return pane; }
     bool HookInstall() override {
         ++installs;
@@ -162,6 +165,9 @@ public:
     QString caption;
     bool shellPanel = false;
     bool idleTimer = false;
+    bool actionTimer = false;
+    int secondaryShutDowns = 0;
+    int screenLocks = 0;
     bool focused = false;
     int installs = 0;
     int removes = 0;

@@ -27,6 +27,7 @@
 #include "client/browselist/views/RowPicView.h"
 #include "client/navigation/views/HistoryFrmView.h"
 #include "client/present/views/frmHtmlFindView.h"
+#include "client/mainwindow/views/SaveScreenFrmView.h"
 #include "client/startup/qlcGlobals.h"
 #include "client/startup/views/ExplorerHookFilter.h"
 #include "platform/browser/webengine/WebEnginePane.h"
@@ -111,6 +112,8 @@ MainFrmView::MainFrmView(qlcGlobals& globals, QWidget* parent)
     timer1_.setInterval(MainFrm::kIdleTimerMs);
     logic_ = std::make_unique<MainFrm>(globals, *this);
     connect(&timer1_, &QTimer::timeout, this, [this] { logic_->IdleTimerTick(); });
+    tmrAction_.setInterval(500);
+    connect(&tmrAction_, &QTimer::timeout, this, [this] { logic_->tmrAction_Timer(); });
     connect(cmbAddress_->lineEdit(), &QLineEdit::returnPressed, this, [this] {
         if (!cmbAddress_->isEnabled())
             return;
@@ -245,6 +248,17 @@ void MainFrmView::SetIdleTimerEnabled(bool enabled) {
         timer1_.start();
     else
         timer1_.stop();
+}
+
+void MainFrmView::SetActionTimerEnabled(bool enabled) {
+    if (enabled)
+        tmrAction_.start();
+    else
+        tmrAction_.stop();
+}
+
+void MainFrmView::ScreenLockShow(SaveScreenFrm& Form) {
+    SaveScreenFrmView::ShowModal(Form);
 }
 
 BrowserPane& MainFrmView::HtmlWeb() {

@@ -66,6 +66,8 @@ public:
     void SetWindowCaption(const QString& caption) override;
     void SetShellPanelVisible(bool visible) override;
     void SetIdleTimerEnabled(bool enabled) override;
+    void SetActionTimerEnabled(bool enabled) override;
+    void ScreenLockShow(SaveScreenFrm& Form) override;
     BrowserPane& HtmlWeb() override;
     BrowserPane* TipsWeb() override;
     BrowserPane* WebClient() override;
@@ -136,6 +138,7 @@ private:
     bool addressEntered_ = false;
     QLabel* panels_[4] = {};
     QTimer timer1_;
+    QTimer tmrAction_;
     std::unique_ptr<ExplorerHookFilter> hook_;
     std::unique_ptr<PopupMenuView> popups_;
     QMdiSubWindow* subWindow_ = nullptr;

@@ -1,0 +1,132 @@
+// The main window's two timers: the minute check of the kiosk's idle clock and closing time, and
+// the deferred-action queue.
+
+#include <exception>
+
+#include "client/mainwindow/MainFrm.h"
+#include "client/startup/qlcGlobals.h"
+#include "client/startup/qlcModuleBoxes.h"
+#include "common/DvRtxExtra.h"
+#include "common/RunTime.h"
+#include "platform/rtx/Err.h"
+#include "platform/rtx/UtilityErrors.h"
+#include "platform/session/Registry.h"
+
+namespace {
+
+// Bits of the profile's idle actions.
+constexpr qint32 kIdleEndSession = 1;
+constexpr qint32 kIdleFirstPage = 2;
+constexpr qint32 kIdleScreenLock = 4;
+// MDIFrm::CloseWin modes.
+constexpr qint32 kCloseEndSession = 1;
+constexpr qint32 kCloseQuit = 2;
+
+const char* const kTimerActionAdd = "QRove.MainFrm.TimerActionAdd";
+const char* const kTimerActionExecute = "QRove.MainFrm.TimerActionExecute";
+
+}  // namespace
+
+bool MainFrm::ClosingTimePassed(qint32 ClosingTime, const QTime& now) {
+    if (ClosingTime == 0)
+        return false;
+    // A time that cannot be read counts as passed: the terminal closes rather than stays open.
+    if (!now.isValid() || ClosingTime < 0)
+        return true;
+    const qint32 hour = ClosingTime / 100;
+    const qint32 minute = ClosingTime % 100;
+    return now.hour() > hour || (now.hour() == hour && now.minute() >= minute);
+}
+
+void MainFrm::IdleTimerTick() {
+    if (globals_.Registry == nullptr)
+        return;
+    const KxRegSvr::ClientConfig& config = globals_.Registry->Config();
+    // A limit of 0 is "no limit", not "always idle".
+    if (config.IdleLimit <= 0)
+        return;
+    if (!qlcModule::IdleTimerDue(globals_, idle_, config.IdleLimit))
+        return;
+    {
+        const KxRtxOle::Utility::ExitBlock ignored;
+        window_.SecondaryWindowsShutDown();
+    }
+    if (ClosingTimePassed(config.ClosingTime, qlcModule::IdleClockTime(idle_))) {
+        if (globals_.CloseWin)
+            globals_.CloseWin(kCloseQuit, nullptr);
+        return;
+    }
+    const qint32 actions = config.IdleActions;
+    if ((actions & kIdleEndSession) != 0) {
+        if (globals_.CloseWin)
+            globals_.CloseWin(kCloseEndSession, nullptr);
+    } else if ((actions & kIdleFirstPage) != 0) {
+        if (FirstStep()) {
+            const KxRtxOle::Utility::ExitBlock ignored;
+            (void)qlcModule::DispError(globals_, {}, RunTime::BoxExclamation);
+        }
+    } else if ((actions & kIdleScreenLock) != 0) {
+        window_.ScreenLockShow(saveScreen_);
+    }
+}
+
+bool MainFrm::TimerActionAdd(qint32 Action, const QString& Cmd, const QString& ActionArg,
+                             bool FromHtml, qint32 Flags) {
+    try {
+        ActionRecord rec;
+        rec.Action = Action;
+        rec.ActionArg = ActionArg;
+        rec.Flags = Flags;
+        auto entry = std::make_shared<qcliTmrStack>();
+        entry->SetRecord(rec);
+        entry->Cmd = Cmd;
+        entry->FromHtml = FromHtml;
+        if (ActionQueue.Add(std::move(entry))) {
+            KxRtxOle::Utility::RaiseLastError();
+            DvRtxExtra::ErrorRecord(QLatin1String(kTimerActionAdd));
+            return true;
+        }
+        window_.SetActionTimerEnabled(true);
+        return false;
+    } catch (const std::exception& e) {
+        Err::Raise(20000, QLatin1String(kTimerActionAdd), QString::fromLocal8Bit(e.what()));
+    }
+    DvRtxExtra::ErrorRecord(QLatin1String(kTimerActionAdd));
+    return true;
+}
+
+bool MainFrm::TimerActionExecute() {
+    bool failed = false;
+    try {
+        if (ActionQueue.Count() == 0) {
+            window_.SetActionTimerEnabled(false);
+            return false;
+        }
+        const std::shared_ptr<qcliTmrStack> entry = *ActionQueue.Item(1);
+        (void)ActionQueue.Remove(1);
+        if (!entry->Cmd.isEmpty()) {
+            failed = ExecuteCmd(entry->Cmd, entry->GetRecord().ActionArg, false) != 0;
+        } else {
+            ActionRecord rec = entry->GetRecord();
+            bool stop = false;
+            // A refused password only stops the rest of a link; a queued entry has no rest.
+            failed = Configure(rec, entry->FromHtml, entry->Flags, stop);
+        }
+        if (failed) {
+            DvRtxExtra::ErrorRecord(QLatin1String(kTimerActionExecute), 4);
+        } else if (ActionQueue.Count() == 0) {
+            window_.SetActionTimerEnabled(false);
+        }
+    } catch (const std::exception& e) {
+        Err::Raise(20000, QLatin1String(kTimerActionExecute), QString::fromLocal8Bit(e.what()));
+        DvRtxExtra::ErrorRecord(QLatin1String(kTimerActionExecute));
+        failed = true;
+    }
+    if (failed)
+        CriticalError();
+    return failed;
+}
+
+void MainFrm::tmrAction_Timer() {
+    (void)TimerActionExecute();
+}

@@ -1,0 +1,34 @@
+#include "client/mainwindow/views/SaveScreenFrmView.h"
+
+#include <QEventLoop>
+#include <QPalette>
+#include <QScreen>
+#include <QTimer>
+
+#include "client/mainwindow/SaveScreenFrm.h"
+
+SaveScreenFrmView::SaveScreenFrmView(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::Tool) {
+    setObjectName(QStringLiteral("SaveScreenFrm"));
+    QPalette palette;
+    palette.setColor(QPalette::Window, Qt::black);
+    setPalette(palette);
+    setAutoFillBackground(true);
+}
+
+void SaveScreenFrmView::ShowModal(SaveScreenFrm& Form) {
+    if (Form.Active)
+        return;
+    Form.Form_Load();
+    SaveScreenFrmView view;
+    view.setWindowModality(Qt::ApplicationModal);
+    view.showFullScreen();
+    if (QScreen* screen = view.screen())
+        Form.ScreenSize = screen->geometry().size();
+    while (!Form.Form_Activate()) {
+        // Locked still: an error was logged, or another lock loop runs.
+        QEventLoop wait;
+        QTimer::singleShot(kRetryMs, &wait, &QEventLoop::quit);
+        wait.exec();
+    }
+}

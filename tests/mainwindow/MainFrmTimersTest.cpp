@@ -1,0 +1,254 @@
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include "client/mainwindow/MainFrm.h"
+#include "client/mainwindow/MainFrmOpeners.h"
+#include "client/startup/qlcGlobals.h"
+#include "common/DvRtxExtra.h"
+#include "mainwindow/MainFrmFakes.h"
+#include "platform/rtx/Err.h"
+#include "platform/rtx/UtilityErrors.h"
+#include "platform/session/Registry.h"
+
+namespace Utility = KxRtxOle::Utility;
+
+namespace {
+
+// Records Back and the browse view's commands as "Name:detail"; names in `failing` fail.
+class QueueOpeners final : public MainFrmOpeners {
+public:
+    using MainFrmOpeners::MainFrmOpeners;
+
+    bool Note(const QString& call) {
+        calls.append(call);
+        if (!failing.contains(call))
+            return false;
+        Err::Raise(20000, QStringLiteral("Fake"), QStringLiteral("failed"));
+        DvRtxExtra::ErrorRecord(QStringLiteral("Fake"));
+        return true;
+    }
+    bool Back(qint32 steps) override { return Note(QStringLiteral("Back:%1").arg(steps)); }
+    qint16 ExecuteCmdBrowse(const QString& cmd, const QString& arg, bool keyboard) override {
+        return Note(QStringLiteral("Browse:%1:%2:%3").arg(cmd, arg).arg(keyboard)) ? -1 : 0;
+    }
+
+    QStringList calls;
+    QStringList failing;
+};
+
+class MainFrmTimersTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Utility::ErrorClear();
+        ASSERT_FALSE(LogonWithHome(dir, registry, [](QJsonObject& root, QJsonObject&) {
+            QJsonArray dbs = root[QStringLiteral("Databases")].toArray();
+            QJsonObject db = dbs[0].toObject();
+            db[QStringLiteral("Menus")] = QJsonArray{
+                QJsonObject{{QStringLiteral("Name"), QStringLiteral("HOME")},
+                            {QStringLiteral("HtmlFiles"), QStringLiteral("pages/home.htm")}}};
+            dbs[0] = db;
+            root[QStringLiteral("Databases")] = dbs;
+        })) << Utility::LastErrorText().toStdString();
+        globals.Registry = &registry;
+        Utility::SetMessageBoxHandler([this](const QString& text, qint32, const QString&) {
+            boxes.append(text);
+            return 1;
+        });
+        globals.CloseWin = [this](qint32 mode, const KXRCONNECTION*) { closes.append(mode); };
+        frm = std::make_unique<MainFrm>(globals, window);
+        openers = std::make_unique<QueueOpeners>(*frm);
+        frm->SetOpeners(openers.get());
+        frm->Idle().Tick = [this] { return now; };
+        frm->Idle().Time = [this] { return time; };
+        qlcModule::IdleTimerReset(frm->Idle());
+    }
+    void TearDown() override {
+        Utility::SetMessageBoxHandler({});
+        Utility::ErrorClear();
+    }
+
+    void Idle(qint32 actions, qint32 limit = 1000, qint32 closing = 0) {
+        registry.Config().IdleActions = actions;
+        registry.Config().IdleLimit = limit;
+        registry.Config().ClosingTime = closing;
+    }
+
+    QTemporaryDir dir;
+    KxRegSvr::Registry registry;
+    qlcGlobals globals;
+    FakeWindow window;
+    std::unique_ptr<MainFrm> frm;
+    std::unique_ptr<QueueOpeners> openers;
+    QStringList boxes;
+    QList<qint32> closes;
+    qint32 now = 100000;
+    QTime time{12, 0};
+};
+
+TEST(ClosingTimeTest, HourThenMinuteWithoutWrap) {
+    const struct {
+        qint32 closing;
+        QTime now;
+        bool passed;
+    } cases[] = {
+        {1830, {18, 29, 59}, false}, {1830, {18, 30}, true},  {1830, {18, 59}, true},
+        {1830, {19, 5}, true},       {1830, {17, 50}, false}, {0, {23, 59}, false},
+        {2330, {0, 10}, false},      {900, {9, 0}, true},     {1830, QTime(), true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MainFrm::ClosingTimePassed(c.closing, c.now), c.passed)
+            << c.closing << " at " << c.now.toString().toStdString();
+}
+
+TEST_F(MainFrmTimersTest, EachIdleActionOnceTheLimitIsReached) {
+    const struct {
+        const char* name;
+        qint32 actions;
+        qint32 closing;
+        QList<qint32> closes;
+        qint32 pages, locks;
+    } cases[] = {
+        {"end the session", 1, 0, {1}, 0, 0},
+        {"first page", 2, 0, {}, 1, 0},
+        {"screen lock", 4, 0, {}, 0, 1},
+        {"end the session wins over the lock", 1 | 4, 0, {1}, 0, 0},
+        {"first page wins over the lock", 2 | 4 | 8, 0, {}, 1, 0},
+        {"credentials bit alone", 8, 0, {}, 0, 0},
+        {"closing time passed", 2, 1130, {2}, 0, 0},
+        {"closing time to come", 2, 1300, {}, 1, 0},
+    };
+    for (const auto& c : cases) {
+        Idle(c.actions, 1000, c.closing);
+        closes.clear();
+        window.pane.navigated.clear();
+        window.screenLocks = 0;
+        window.secondaryShutDowns = 0;
+        qlcModule::IdleTimerReset(frm->Idle());
+
+        now += 999;
+        frm->IdleTimerTick();
+        EXPECT_EQ(window.secondaryShutDowns, 0) << c.name;
+        EXPECT_TRUE(closes.isEmpty()) << c.name;
+
+        now += 1;
+        frm->IdleTimerTick();
+        EXPECT_EQ(window.secondaryShutDowns, 1) << c.name;
+        EXPECT_EQ(closes, c.closes) << c.name;
+        EXPECT_EQ(window.pane.navigated.size(), c.pages) << c.name;
+        EXPECT_EQ(window.screenLocks, c.locks) << c.name;
+    }
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
+}
+
+TEST_F(MainFrmTimersTest, ClosingTimeWaitsForTheIdleLimit) {
+    Idle(2, 60000, 1100);
+    now += 30000;
+    frm->IdleTimerTick();
+    EXPECT_TRUE(closes.isEmpty());
+    now += 30000;
+    frm->IdleTimerTick();
+    EXPECT_EQ(closes, QList<qint32>{2});
+}
+
+TEST_F(MainFrmTimersTest, BusyFlagRestartsTheClock) {
+    Idle(1);
+    now += 5000;
+    globals.HookBusy = true;
+    frm->IdleTimerTick();
+    EXPECT_TRUE(closes.isEmpty());
+    EXPECT_EQ(window.secondaryShutDowns, 0);
+    globals.HookBusy = false;
+    now += 999;
+    frm->IdleTimerTick();
+    EXPECT_TRUE(closes.isEmpty());
+    now += 1;
+    frm->IdleTimerTick();
+    EXPECT_EQ(closes, QList<qint32>{1});
+}
+
+TEST_F(MainFrmTimersTest, TheTickDoesNotRestartTheClock) {
+    Idle(8);
+    now += 1000;
+    frm->IdleTimerTick();
+    now += 60000;
+    frm->IdleTimerTick();
+    frm->IdleTimerTick();
+    EXPECT_EQ(window.secondaryShutDowns, 3);
+}
+
+TEST_F(MainFrmTimersTest, NoLimitNoIdleHandling) {
+    Idle(1, 0, 1100);
+    now += 1000000;
+    frm->IdleTimerTick();
+    EXPECT_TRUE(closes.isEmpty());
+    EXPECT_EQ(window.secondaryShutDowns, 0);
+}
+
+// --- Deferred actions ---------------------------------------------------------------------------
+
+class ActionQueueTest : public MainFrmTimersTest {
+protected:
+    void SetUp() override {
+        MainFrmTimersTest::SetUp();
+        // The base frame, the first view and a browse view on top.
+        qlcModule::NavStack& stack = frm->Stack();
+        ASSERT_FALSE(qlcModule::StackClear(stack));
+        for (const qint32 action : {0, ActionNo::Menu, ActionNo::Browse}) {
+            ASSERT_FALSE(qlcModule::StackPush(stack));
+            ActionRecord rec;
+            rec.Action = action;
+            rec.ActionArg = QStringLiteral("TITLES");
+            if (action != 0) {
+                ASSERT_FALSE(qlcModule::StackTopSet(stack, rec));
+            }
+        }
+    }
+};
+
+TEST_F(ActionQueueTest, EntriesRunOnePerTickInOrder) {
+    ASSERT_FALSE(frm->TimerActionAdd(ActionNo::Back, {}, {}, false, 0));
+    ASSERT_FALSE(frm->TimerActionAdd(0, QStringLiteral("OWNED"), {}, false, 0));
+    EXPECT_TRUE(window.actionTimer);
+    EXPECT_EQ(frm->ActionsQueued(), 2);
+    EXPECT_TRUE(openers->calls.isEmpty());
+
+    frm->tmrAction_Timer();
+    EXPECT_EQ(openers->calls, QStringList{"Back:1"});
+    EXPECT_TRUE(window.actionTimer);
+    frm->tmrAction_Timer();
+    EXPECT_EQ(openers->calls, QStringList({"Back:1", "Browse:OWNED::0"}));
+    EXPECT_FALSE(window.actionTimer);
+    EXPECT_EQ(frm->ActionsQueued(), 0);
+    frm->tmrAction_Timer();
+    EXPECT_EQ(openers->calls.size(), 2);
+}
+
+TEST_F(ActionQueueTest, AFailedEntryTakesTheCriticalPathAndTheRestStillRuns) {
+    openers->failing = QStringList{"Browse:OWNED:x:0"};
+    ASSERT_FALSE(frm->TimerActionAdd(0, QStringLiteral("OWNED"), QStringLiteral("x"), false, 0));
+    ASSERT_FALSE(frm->TimerActionAdd(ActionNo::Back, {}, {}, false, 0));
+    EXPECT_TRUE(frm->TimerActionExecute());
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].contains("QRove.MainFrm.TimerActionExecute")) << boxes[0].toStdString();
+    EXPECT_TRUE(window.actionTimer);
+    EXPECT_FALSE(frm->TimerActionExecute());
+    EXPECT_EQ(openers->calls, QStringList({"Browse:OWNED:x:0", "Back:1"}));
+    EXPECT_FALSE(window.actionTimer);
+}
+
+TEST(qcliTmrStackTest, TheEntryKeepsItsOwnRecord) {
+    ActionRecord rec;
+    rec.Action = ActionNo::Back;
+    rec.ActionArg = QStringLiteral("arg");
+    qcliTmrStack entry;
+    entry.SetRecord(rec);
+    rec.ActionArg = QStringLiteral("changed");
+    ActionRecord copy = entry.GetRecord();
+    EXPECT_EQ(copy.ActionArg, "arg");
+    copy.ActionArg = QStringLiteral("again");
+    EXPECT_EQ(entry.GetRecord().ActionArg, "arg");
+    EXPECT_EQ(entry.Flags, 0);
+}
+
+}  // namespace
