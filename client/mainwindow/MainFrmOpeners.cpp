@@ -1,5 +1,6 @@
 #include "client/mainwindow/MainFrmOpeners.h"
 
+#include "client/loans/qlcModuleLoans.h"
 #include "client/mainwindow/MainFrm.h"
 #include "client/navigation/qlcModulePages.h"
 #include "client/startup/qlcGlobals.h"
@@ -49,6 +50,15 @@ bool MainFrmOpeners::NavigateExecute(const QString& PageRef) {
 
 bool MainFrmOpeners::Back(qint32 Steps) {
     return frm_.Back(Steps);
+}
+
+qint32 MainFrmOpeners::LoanServerAdd() {
+    QString loadLog;
+    return qlcModule::LoanServerAdd(frm_.Globals().Loans, {}, false, loadLog, 0) ? -1 : 0;
+}
+
+bool MainFrmOpeners::LoanServerRemove() {
+    return qlcModule::LoanServerRemove(frm_.Globals().Loans, {});
 }
 
 bool MainFrmOpeners::ExecuteCmd(const QString& Cmd, const QString& Arg, bool FromKeyboard) {

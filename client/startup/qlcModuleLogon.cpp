@@ -184,10 +184,17 @@ bool ClientLog(qlcGlobals& globals, const QString& iniFile, const QString& appSe
     SessionContextSet(globals);
     globals.QueryServer = std::make_shared<qSrv>(QueryServerContext(globals), globals.FilterPath);
 
+    globals.Loans.Registry = &registry;
+    globals.Loans.QueryServer = globals.QueryServer.get();
+    globals.Loans.Factory = globals.ComponentFactory;
+    globals.Loans.Message = [session = &registry](const QString& key) {
+        return modAppMsg::AppMessage(session, key);
+    };
     if ((optionWord & kLogonLoans) != 0) {
         QString errors;
-        QString trace;
-        if (LoanServerLoadAll(registry, errors, trace, {}, 0)) {
+        QString added;
+        QString loadLog;
+        if (LoanServerLoadAll(globals.Loans, errors, added, loadLog, 0)) {
             const QString crlf = QStringLiteral("\r\n");
             const QString text =
                 modAppMsg::AppMessage(&registry, QStringLiteral("10012=LOA ERROR")) + crlf +
@@ -215,6 +222,7 @@ qint16 ClientEnd(qlcGlobals& globals) {
     if (globals.Registry != nullptr)
         globals.Registry->Logoff();
     globals.QueryServer.reset();
+    globals.Loans = {};
     globals.Catalog = {};
     return 0;
 }
