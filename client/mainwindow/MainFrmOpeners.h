@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QVariantList>
+
+#include "client/loans/LoanContext.h"
 #include "client/mainwindow/ActionOpeners.h"
 
 class MainFrm;
@@ -19,7 +22,21 @@ public:
     // LOANSTART and LOANQUIT: the current database's loan server.
     [[nodiscard]] qint32 LoanServerAdd() override;
     [[nodiscard]] bool LoanServerRemove() override;
+    // LOANIC, LOANSHOW, LOANOOC and the availability page of the current record.
+    [[nodiscard]] bool LoanInCatalog(ActionRecord& Rec) override;
+    [[nodiscard]] bool LoanShow(ActionRecord& Rec) override;
+    [[nodiscard]] bool LoanOutOfCatalog(ActionRecord& Rec) override;
+    [[nodiscard]] bool RecordLoan(bool Refresh) override;
+    // The current record view shows its availability page.
+    bool LoanOwned() const { return loanOwned_; }
 
 private:
+    // The loans procedures' context: the session's, with the window's idle clock and font.
+    LoanContext loanContext() const;
+    // LOANSHOW and LOANOOC: one command to the server while the frame stands still.
+    bool loanCommand(ActionRecord& Rec, const char* procedure, const QString& command,
+                     QVariantList values);
+
     MainFrm& frm_;
+    bool loanOwned_ = false;
 };

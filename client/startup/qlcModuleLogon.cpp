@@ -11,6 +11,8 @@
 #include "client/startup/modAppMsg.h"
 #include "client/startup/qlcGlobals.h"
 #include "client/startup/qlcModuleBoxes.h"
+#include "client/startup/qlcModuleFocus.h"
+#include "client/startup/qlcModuleHook.h"
 #include "client/startup/qlcModuleMasters.h"
 #include "client/startup/qlcModuleRemoteFiles.h"
 #include "client/startup/qlcModuleShared.h"
@@ -190,6 +192,14 @@ bool ClientLog(qlcGlobals& globals, const QString& iniFile, const QString& appSe
     globals.Loans.Message = [session = &registry](const QString& key) {
         return modAppMsg::AppMessage(session, key);
     };
+    globals.Loans.ShowMessage = [&globals](const QString& text, qint32 style) {
+        (void)DispMessage(globals, text, style);
+    };
+    globals.Loans.HookFlags = [&globals](qint32 flags) { HookFlagsSet(globals, flags); };
+    globals.Loans.ScreenPointer = [&globals](qint32 pointer) {
+        return globals.ScreenPointer ? globals.ScreenPointer(pointer) : 0;
+    };
+    globals.Loans.FrameEnable = [&globals](bool enabled) { (void)FrameEnable(globals, enabled); };
     if ((optionWord & kLogonLoans) != 0) {
         QString errors;
         QString added;

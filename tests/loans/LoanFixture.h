@@ -95,6 +95,20 @@ public:
         return reply(answer);
     }
 
+    bool LoanAction(Answer& answer, QString& transaction, Components::ParamBag& bag) override {
+        log(QStringLiteral("LoanAction(%1)").arg(transaction));
+        LastBag = bag;
+        if (!ActionPage.isNull())
+            bag.Set(QStringLiteral("HTMLFILE"), ActionPage);
+        if (Raises)
+            return reply(answer);
+        answer = ActionAnswer;
+        return false;
+    }
+    QString ActionPage;       // what LoanAction leaves in HTMLFILE; null: what it was given
+    Answer ActionAnswer = 0;  // LoanAction's answer
+    Components::ParamBag LastBag;
+
 private:
     static QString join(const QVariantList& values) {
         QStringList texts;
