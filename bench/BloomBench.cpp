@@ -6,9 +6,11 @@
 // operand, made outside the timed part (manual timing): CRoaring would otherwise turn a sparse
 // AND result into array containers and time a different job from the second iteration on.
 //
-// Two bare loops: "Bare" is the plain loop as this project compiles it (baseline x86-64: the
-// popcount is a library call), "BareNative" the same loop compiled for AVX2 and POPCNT, which is
-// what the set picks at run time on such a processor.
+// The bare loops are built as the set builds its own (platform/rtx/WordLoopClones.h): AVX2 and
+// POPCNT where the processor has them, so that they are a bound for the same instructions.
+//
+// Walks over every member: NextMember, the visiting call ForEachMember, CRoaring's iterator,
+// and the bare loop over the words.
 
 #include <benchmark/benchmark.h>
 #include <roaring/roaring.h>
@@ -20,6 +22,7 @@
 #include <vector>
 
 #include "platform/rtx/Bloom.h"
+#include "platform/rtx/WordLoopClones.h"
 
 namespace {
 
@@ -128,21 +131,30 @@ void BM_Roaring(benchmark::State& state) {
     benchmark::DoNotOptimize(total);
 }
 
-template <Op op>
-inline void bareOp(std::uint64_t* d, const std::uint64_t* s, std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i) {
-        if constexpr (op == Op::And)
-            d[i] &= s[i];
-        else if constexpr (op == Op::Or)
-            d[i] |= s[i];
-        else if constexpr (op == Op::Xor)
-            d[i] ^= s[i];
-        else
-            d[i] &= ~s[i];
+// One loop a case, each alone and unrolled as the compiler likes; the operands never overlap.
+QR_WIDE_CLONES void bareOp(Op op, std::uint64_t* __restrict d, const std::uint64_t* __restrict s,
+                           std::size_t n) {
+    switch (op) {
+        case Op::And:
+            for (std::size_t i = 0; i < n; ++i)
+                d[i] &= s[i];
+            break;
+        case Op::Or:
+            for (std::size_t i = 0; i < n; ++i)
+                d[i] |= s[i];
+            break;
+        case Op::Xor:
+            for (std::size_t i = 0; i < n; ++i)
+                d[i] ^= s[i];
+            break;
+        case Op::Exclude:
+            for (std::size_t i = 0; i < n; ++i)
+                d[i] &= ~s[i];
+            break;
     }
 }
 
-inline std::uint64_t bareCount(const std::uint64_t* s, std::size_t n) {
+QR_POPCNT_CLONES std::uint64_t bareCount(const std::uint64_t* s, std::size_t n) {
     std::uint64_t c = 0;
     for (std::size_t i = 0; i < n; ++i)
         c += static_cast<std::uint64_t>(std::popcount(s[i]));
@@ -150,48 +162,20 @@ inline std::uint64_t bareCount(const std::uint64_t* s, std::size_t n) {
 }
 
 template <Op op>
-std::uint64_t bareOpCount(std::uint64_t* d, const std::uint64_t* s, std::size_t n) {
-    bareOp<op>(d, s, n);
-    return bareCount(d, n);
-}
-
-template <Op op>
-[[gnu::target("avx2,popcnt")]] std::uint64_t nativeOpCount(std::uint64_t* d, const std::uint64_t* s,
-                                                           std::size_t n) {
-    bareOp<op>(d, s, n);
-    return bareCount(d, n);
-}
-
-template <Op op, bool native>
-void BM_BareImpl(benchmark::State& state) {
-    if (native && !(__builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt"))) {
-        state.SkipWithError("no AVX2 and POPCNT here");
-        return;
-    }
+void BM_Bare(benchmark::State& state) {
     const Data& d = data(static_cast<int>(state.range(0)));
     std::vector<std::uint64_t> work = d.wa;
     std::int64_t total = 0;
     for (auto _ : state) {
         work = d.wa;
         const auto t0 = Clock::now();
-        const std::uint64_t count = native
-                                        ? nativeOpCount<op>(work.data(), d.wb.data(), work.size())
-                                        : bareOpCount<op>(work.data(), d.wb.data(), work.size());
+        bareOp(op, work.data(), d.wb.data(), work.size());
+        const std::uint64_t count = bareCount(work.data(), work.size());
         const auto t1 = Clock::now();
         total += static_cast<std::int64_t>(count);
         state.SetIterationTime(seconds(t0, t1));
     }
     benchmark::DoNotOptimize(total);
-}
-
-template <Op op>
-void BM_Bare(benchmark::State& state) {
-    BM_BareImpl<op, false>(state);
-}
-
-template <Op op>
-void BM_BareNative(benchmark::State& state) {
-    BM_BareImpl<op, true>(state);
 }
 
 void BM_BloomIterate(benchmark::State& state) {
@@ -200,6 +184,15 @@ void BM_BloomIterate(benchmark::State& state) {
         std::int64_t sum = 0;
         for (qint32 n = d.a.NextMember(0); n != 0; n = d.a.NextMember(n))
             sum += n;
+        benchmark::DoNotOptimize(sum);
+    }
+}
+
+void BM_BloomVisit(benchmark::State& state) {
+    const Data& d = data(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        std::int64_t sum = 0;
+        d.a.ForEachMember([&sum](qint32 n) { sum += n; });
         benchmark::DoNotOptimize(sum);
     }
 }
@@ -237,21 +230,18 @@ void BM_BareIterate(benchmark::State& state) {
 QR_SET_BENCH(BM_Bloom<Op::And>);
 QR_SET_BENCH(BM_Roaring<Op::And>);
 QR_SET_BENCH(BM_Bare<Op::And>);
-QR_SET_BENCH(BM_BareNative<Op::And>);
 QR_SET_BENCH(BM_Bloom<Op::Or>);
 QR_SET_BENCH(BM_Roaring<Op::Or>);
 QR_SET_BENCH(BM_Bare<Op::Or>);
-QR_SET_BENCH(BM_BareNative<Op::Or>);
 QR_SET_BENCH(BM_Bloom<Op::Xor>);
 QR_SET_BENCH(BM_Roaring<Op::Xor>);
 QR_SET_BENCH(BM_Bare<Op::Xor>);
-QR_SET_BENCH(BM_BareNative<Op::Xor>);
 QR_SET_BENCH(BM_Bloom<Op::Exclude>);
 QR_SET_BENCH(BM_Roaring<Op::Exclude>);
 QR_SET_BENCH(BM_Bare<Op::Exclude>);
-QR_SET_BENCH(BM_BareNative<Op::Exclude>);
 
 BENCHMARK(BM_BloomIterate)->Arg(10)->Arg(33)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BloomVisit)->Arg(10)->Arg(33)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RoaringIterate)->Arg(10)->Arg(33)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BareIterate)->Arg(10)->Arg(33)->Unit(benchmark::kMicrosecond);
 

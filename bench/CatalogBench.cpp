@@ -1,7 +1,7 @@
 // The catalogue readers beside their bounds:
 // - key seek: a halving search over an index of 1,000,000 keys, each probe read through the key
-//   reader (address window, key-list file), beside std::lower_bound over the same keys held in
-//   memory;
+//   reader as a search reads it (ProbeKey: the key's address alone) and as a list pages (LoadKey,
+//   through the address window), beside std::lower_bound over the same keys held in memory;
 // - record read: 100,000 records read from the record table and unpacked into a field array,
 //   beside a plain copy of the same stored bytes.
 // The files are written once into a temporary folder by the catalogue writer.
@@ -60,6 +60,7 @@ const KeyData& keyData() {
 }
 
 // The first key that is not below `text` (0 when none), by halving over the key numbers.
+template <bool windowed>
 qint32 seek(LocalIndexReader& reader, const QByteArray& text) {
     qint32 lo = 1;
     qint32 hi = reader.Keys();
@@ -69,7 +70,9 @@ qint32 seek(LocalIndexReader& reader, const QByteArray& text) {
     while (lo <= hi) {
         qint32 mid = lo + (hi - lo) / 2;
         qint32 keyNo = mid;
-        if (reader.LoadKey(keyNo, key, occs, nullptr))
+        const bool failed = windowed ? reader.LoadKey(keyNo, key, occs, nullptr)
+                                     : reader.ProbeKey(keyNo, key, occs);
+        if (failed)
             std::abort();
         if (key < text) {
             lo = mid + 1;
@@ -81,19 +84,27 @@ qint32 seek(LocalIndexReader& reader, const QByteArray& text) {
     return found;
 }
 
-void BM_KeySeekReader(benchmark::State& state) {
+template <bool windowed>
+void BM_KeySeek(benchmark::State& state) {
     const KeyData& data = keyData();
     LocalIndexReader reader;
     if (reader.Open(data.index, 800))
         std::abort();
     size_t i = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(seek(reader, data.sought[i]));
+        benchmark::DoNotOptimize(seek<windowed>(reader, data.sought[i]));
         i = (i + 1) % data.sought.size();
     }
     state.SetItemsProcessed(state.iterations());
 }
+void BM_KeySeekReader(benchmark::State& state) {
+    BM_KeySeek<false>(state);
+}
 BENCHMARK(BM_KeySeekReader);
+void BM_KeySeekReaderWindowed(benchmark::State& state) {
+    BM_KeySeek<true>(state);
+}
+BENCHMARK(BM_KeySeekReaderWindowed);
 
 void BM_KeySeekBoundLowerBound(benchmark::State& state) {
     const KeyData& data = keyData();

@@ -11,6 +11,8 @@
 // "qrove-querybench" in the system's temp folder. `--write-mrc=FILE` writes the repeated records
 // as ISO 2709 for the peer comparison, `--copies=N` sets the number of copies (326 gives
 // 998,864 records), `--yaz=FILE` writes the queries in Zebra's PQF (bench/zebra-compare.sh).
+// The step executor keeps its working sets between searches; bench/query-alone.sh runs each
+// query in a process of its own as well, so that what ran before cannot change its figure.
 
 #include <benchmark/benchmark.h>
 
@@ -238,6 +240,7 @@ const std::vector<Query>& queries() {
     static const std::vector<Query> list = {
         {"single", {{QueryConjOr, QueryCmpEqual, "JOURNAL"}}, "@attr 1=4 journal"},
         {"single_rare", {{QueryConjOr, QueryCmpEqual, "ANNUAIRE"}}, "@attr 1=4 annuaire"},
+        {"none", {{QueryConjOr, QueryCmpEqual, "ZZZYZZY"}}, "@attr 1=4 zzzyzzy"},
         {"truncated",
          {{QueryConjOr, QueryCmpEqual, "STATIS", "TITLES", -1}},
          "@attr 1=4 @attr 5=1 statis"},
@@ -314,17 +317,26 @@ Bound boundOf(Catalogue& c, const Query& q) {
             std::abort();
         QByteArray block;
         qint32 count = 0;
-        for (qint32 n = set.NextMember(0); n > 0; n = set.NextMember(n), ++count)
+        set.ForEachMember([&](qint32 n) {
             block.append(reinterpret_cast<const char*>(&n), 4);
+            ++count;
+        });
         b.blocks.push_back(block);
         b.counts.push_back(count);
     }
     return b;
 }
 
-void runBound(qint32 size, const Query& q, const Bound& b, KxRtxOle::Bloom& result) {
-    (void)result.Dimension(size);
+// The sets of the bound, kept between its runs as the step executor keeps its own.
+struct BoundSets {
     KxRtxOle::Bloom term;
+    KxRtxOle::Bloom all;
+};
+
+void runBound(qint32 size, const Query& q, const Bound& b, BoundSets& sets,
+              KxRtxOle::Bloom& result) {
+    (void)result.Dimension(size);
+    KxRtxOle::Bloom& term = sets.term;
     size_t block = 0;
     for (size_t i = 0; i < q.Terms.size(); ++i) {
         const Term& t = q.Terms[i];
@@ -334,10 +346,10 @@ void runBound(qint32 size, const Query& q, const Bound& b, KxRtxOle::Bloom& resu
         if (t.Cmp == QueryCmpAtLeast && i + 1 < q.Terms.size())
             ++i;
         if (t.Cmp == QueryCmpNotEqual) {
-            KxRtxOle::Bloom all(size);
-            (void)all.Fill(size);
-            (void)all.Xor(term);
-            term = std::move(all);
+            (void)sets.all.Dimension(size);
+            (void)sets.all.Fill(size);
+            (void)sets.all.Xor(term);
+            std::swap(term, sets.all);
         }
         (void)(i == 0 || t.Conj == QueryConjOr ? result.Or(term) : result.And(term));
     }
@@ -362,9 +374,10 @@ void BM_Query(benchmark::State& state, Catalogue& (*catalogue)(), const Query* q
 void BM_Bound(benchmark::State& state, Catalogue& (*catalogue)(), const Query* q) {
     Catalogue& c = catalogue();
     const Bound b = boundOf(c, *q);
+    BoundSets sets;
     KxRtxOle::Bloom result;
     for (auto _ : state) {
-        runBound(c.records, *q, b, result);
+        runBound(c.records, *q, b, sets, result);
         benchmark::DoNotOptimize(result.Words().data());
     }
     state.counters["hits"] = result.Count();

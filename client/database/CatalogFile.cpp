@@ -69,6 +69,13 @@ bool CatalogFile::Read(qint64 offset, qint64 length, char* out) const {
 bool CatalogFile::Read(qint64 offset, qint64 length, QByteArray& out) const {
     if (!Contains(offset, length))
         return false;
+    if (map_ != nullptr) {
+        // Into the caller's own storage: a search reads key after key into one array.
+        out.resize(length);
+        if (length > 0)
+            std::memcpy(out.data(), map_ + offset, static_cast<size_t>(length));
+        return true;
+    }
     QByteArray bytes(length, Qt::Uninitialized);
     if (!Read(offset, length, bytes.data()))
         return false;

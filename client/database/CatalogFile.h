@@ -37,6 +37,7 @@ public:
     // Bounds-checked reads at a 0-based byte offset, little-endian; false (and nothing read)
     // when the bytes do not lie inside the file.
     [[nodiscard]] bool Read(qint64 offset, qint64 length, char* out) const;
+    // The array form reuses the storage of `out` where it can; `out` is unchanged on failure.
     [[nodiscard]] bool Read(qint64 offset, qint64 length, QByteArray& out) const;
     [[nodiscard]] bool ReadInt16(qint64 offset, qint16& value) const;
     [[nodiscard]] bool ReadInt32(qint64 offset, qint32& value) const;

@@ -101,13 +101,19 @@ qint32 LocalIndexReader::KeyAddress(qint32 itemNo) {
     return addressOf(kKeyAddress, itemNo, address) ? -1 : address;
 }
 
-bool LocalIndexReader::addressOf(const QString& source, qint32 itemNo, qint32& address) {
+bool LocalIndexReader::checkKeyNo(const QString& source, qint32 itemNo) const {
     if (!IsOpen())
         return Fail(source, 52, QStringLiteral("Bad file name or number: the index is not open."));
     if (itemNo < 1) {
         return Fail(source, CatalogErrors::ErrSubscript,
                     QStringLiteral("Subscript out of range: key number %1.").arg(itemNo));
     }
+    return false;
+}
+
+bool LocalIndexReader::addressOf(const QString& source, qint32 itemNo, qint32& address) {
+    if (checkKeyNo(source, itemNo))
+        return true;
     if (itemNo < addrCacheFirst_ || itemNo > addrCacheLast_ || addrCacheFirst_ == 0) {
         // Centre the window on the key asked for, so paging either way stays inside it.
         const qint32 first = std::max(itemNo - kWindowSize / 2, 1);
@@ -135,10 +141,25 @@ bool LocalIndexReader::addressOf(const QString& source, qint32 itemNo, qint32& a
     return false;
 }
 
+bool LocalIndexReader::directAddress(const QString& source, qint32 itemNo, qint32& address) {
+    if (checkKeyNo(source, itemNo))
+        return true;
+    // Past the last key the window would read 0.
+    address = 0;
+    if (itemNo > keys_)
+        return false;
+    const qint64 offset = kHeaderSize + (qint64{itemNo} - 1) * 4;
+    if (!index_.ReadInt32(offset, address)) {
+        return FailDamaged(source, index_.Path(), offset,
+                           QStringLiteral("the key addresses are cut"));
+    }
+    return false;
+}
+
 bool LocalIndexReader::keyHead(const QString& source, qint32 itemNo, qint64& textAt, qint32& length,
-                               qint32& occs) {
+                               qint32& occs, bool windowed) {
     qint32 address = 0;
-    if (addressOf(source, itemNo, address))
+    if (windowed ? addressOf(source, itemNo, address) : directAddress(source, itemNo, address))
         return true;
     // Past the last key the window reads 0: that is a wrong key number, not a damaged file.
     if (itemNo > keys_) {
@@ -181,18 +202,24 @@ bool LocalIndexReader::keyHead(const QString& source, qint32 itemNo, qint64& tex
 
 bool LocalIndexReader::LoadKey(qint32& itemNo, QByteArray& value, qint32& occs,
                                qlcBrowseCache* /*cache*/) {
+    return loadKey(itemNo, value, occs, true);
+}
+
+bool LocalIndexReader::ProbeKey(qint32& itemNo, QByteArray& value, qint32& occs) {
+    return loadKey(itemNo, value, occs, false);
+}
+
+bool LocalIndexReader::loadKey(qint32& itemNo, QByteArray& value, qint32& occs, bool windowed) {
     qint64 at = 0;
     qint32 length = 0;
     qint32 count = 0;
-    if (keyHead(kLoadKey, itemNo, at, length, count))
+    if (keyHead(kLoadKey, itemNo, at, length, count, windowed))
         return true;
-    QByteArray text;
-    if (!list_.Read(at, length, text)) {
+    if (!list_.Read(at, length, value)) {
         return FailDamaged(
             kLoadKey, list_.Path(), at,
             QStringLiteral("key %1 of %2 bytes goes past the end").arg(itemNo).arg(length));
     }
-    value = std::move(text);
     occs = count;
     return false;
 }
@@ -226,14 +253,12 @@ bool LocalIndexReader::LoadOccs(qint32 /*lastAccessed*/, QByteArray& block, qint
             return true;
         at = qint64{pointer} - 1;
     }
-    QByteArray bytes;
-    if (!list_.Read(at, length, bytes)) {
+    if (!list_.Read(at, length, block)) {
         return FailDamaged(kLoadOccs, list_.Path(), at,
                            QStringLiteral("an occurrence block of %1 record numbers goes past the "
                                           "end")
                                .arg(occs));
     }
-    block = std::move(bytes);
     if (!(sortFlags_ & kIndirectOccs))
         position_ = at + length;
     return false;

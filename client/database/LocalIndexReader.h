@@ -39,6 +39,9 @@ public:
     // occurrence block or block pointer. The cache is not used.
     [[nodiscard]] bool LoadKey(qint32& itemNo, QByteArray& value, qint32& occs,
                                qlcBrowseCache* cache) override;
+    // LoadKey for a search that jumps about the index: the key's address is read on its own,
+    // and the window stays where it is.
+    [[nodiscard]] bool ProbeKey(qint32& itemNo, QByteArray& value, qint32& occs);
     // Reads `occs` record numbers at the read position, or with sort flag 0x200 at the block
     // pointer found there (the read position then stays). `lastAccessed` is not used.
     [[nodiscard]] bool LoadOccs(qint32 lastAccessed, QByteArray& block, qint32& occs) override;
@@ -80,8 +83,13 @@ private:
     [[nodiscard]] bool addressOf(const QString& source, qint32 itemNo, qint32& address);
     // Reads the length and count of key `itemNo` and leaves the read position after its count;
     // `textAt` and `length` locate its text.
+    // Fails (recorded under `source`) when the files are closed or `itemNo` is below 1.
+    [[nodiscard]] bool checkKeyNo(const QString& source, qint32 itemNo) const;
+    // The stored address of key `itemNo` read alone, errors recorded under `source`.
+    [[nodiscard]] bool directAddress(const QString& source, qint32 itemNo, qint32& address);
     [[nodiscard]] bool keyHead(const QString& source, qint32 itemNo, qint64& textAt, qint32& length,
-                               qint32& occs);
+                               qint32& occs, bool windowed = true);
+    [[nodiscard]] bool loadKey(qint32& itemNo, QByteArray& value, qint32& occs, bool windowed);
     [[nodiscard]] bool readBlockPointer(const QString& source, qint64 at, qint32& pointer) const;
 
     CatalogFile index_;

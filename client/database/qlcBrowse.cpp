@@ -43,10 +43,9 @@ bool qlcBrowse::resolve(const QString& source, QString* currDbName, QString& nam
     name = currDbName && !currDbName->isEmpty() ? *currDbName : registry->CurrentDatabaseName();
     if (currDbName)
         *currDbName = name;
-    const std::shared_ptr<KxRegSvr::Database>* found = registry->Databases().Item(name);
-    if (found == nullptr || !*found)
-        return FailLibrary(source);
-    database = found->get();
+    database = qlcModule::DatabaseOf(*registry, name, source);
+    if (database == nullptr)
+        return true;
     remote = !registry->RemoteServer().isEmpty() && database->Remote;
     return false;
 }
@@ -96,6 +95,8 @@ void qlcBrowse::Terminate() {
     SortTables.Clear();
     local_.ClearWindow();
     BrowseRef.reset();
+    SetTargetExtent({}, {}, -1);
+    flushed_ = false;
 }
 
 qint32 qlcBrowse::NextItem(qint32 ItemNo) const {
@@ -192,6 +193,11 @@ bool qlcBrowse::LoadKey(qint32& ItemNo, QByteArray& Value, qint32& Occs, QString
     // The remote test follows the database asked for, not the current one: a local list stays
     // readable while the current database is remote.
     return local_.LoadKey(ItemNo, Value, Occs, nullptr);
+}
+
+bool qlcBrowse::ProbeKey(qint32& ItemNo, QByteArray& Value, qint32& Occs) {
+    LastAccessed = ItemNo;
+    return local_.ProbeKey(ItemNo, Value, Occs);
 }
 
 void qlcBrowse::CloseFiles() {

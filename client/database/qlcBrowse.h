@@ -134,6 +134,10 @@ public:
     // Key ItemNo: its stored text and its occurrence count; LastAccessed := ItemNo first.
     [[nodiscard]] bool LoadKey(qint32& ItemNo, QByteArray& Value, qint32& Occs,
                                QString* CurrDbName = nullptr, qlcBrowseCache* Cache = nullptr);
+    // LoadKey for a search over a list whose database the caller knows to be local: no
+    // database is looked up by name, and the address is read on its own, not through the
+    // address window, which the probes of a halving search would move nearly every time.
+    [[nodiscard]] bool ProbeKey(qint32& ItemNo, QByteArray& Value, qint32& Occs);
     void CloseFiles();
     // Opens the index and key-list files named by IndexName (nothing for a remote database),
     // reads the header and stores IdxSortFlags.
@@ -153,6 +157,26 @@ public:
     // list deletes no file outside it, and none while it is unknown.
     void SetTempFolder(const QString& folder) { tempFolder_ = folder; }
     const QString& TempFolder() const { return tempFolder_; }
+    // True from a flush (BrowseFlush into BackupFile) until the restore or the close that ends
+    // it: the rule record sets follow too. The file names alone do not tell, since page scripts
+    // may set them.
+    bool Flushed() const { return flushed_; }
+    void SetFlushed(bool flushed) { flushed_ = flushed; }
+    // The extent of the numbers that the list's occurrences stand for (the keys of the browse
+    // or the records of the table `target` of the database `db`), kept while the list is open:
+    // learning it opens the target's files, which costs far more than a load of occurrences.
+    // -1 while not known.
+    qint32 TargetExtent(const QString& db, const QString& target) const {
+        return db == targetDb_ && target == targetName_ ? targetExtent_ : -1;
+    }
+    void SetTargetExtent(const QString& db, const QString& target, qint32 extent) {
+        targetDb_ = db;
+        targetName_ = target;
+        targetExtent_ = extent;
+    }
+    // The local reader of the index files, for a caller that knows the list's database to be
+    // local.
+    LocalIndexReader& LocalReader() { return local_; }
     // The local reader of the index files (its address window among others).
     const LocalIndexReader& Local() const { return local_; }
 
@@ -174,6 +198,10 @@ private:
 
     KxRegSvr::Registry* registry_ = nullptr;
     QString tempFolder_;
+    bool flushed_ = false;
+    QString targetDb_;
+    QString targetName_;
+    qint32 targetExtent_ = -1;
     LocalIndexReader local_;
     std::unique_ptr<IndexReader> remote_;
     QString remoteDb_;

@@ -9,8 +9,7 @@ namespace qlcModule {
 KxRegSvr::Database* DatabaseOf(KxRegSvr::Registry& registry, const QString& dbName,
                                const QString& source) {
     const QString name = dbName.isEmpty() ? registry.CurrentDatabaseName() : dbName;
-    const auto* found =
-        registry.Databases().Exists(name) ? registry.Databases().Item(name) : nullptr;
+    const auto* found = registry.Databases().Find(name);
     if (found == nullptr || !*found) {
         CatalogErrors::Fail(source, 20016, registry.MessageText(20016, name));
         return nullptr;

@@ -124,7 +124,7 @@ using RemoteRequest::QRC_KEYSEEK;
 
 // Saves the key set and the selection to BackupFile (SecFilterFile with FlushPreFilter) and,
 // unless `Flags` keep them, releases the sets and closes the files. A list that is flushed
-// already (BackupFile set) keeps that backup; a pre-filter flush of it saves the backup's state
+// already (Flushed) keeps that backup; a pre-filter flush of it saves the backup's state
 // when its sets were released. Only files inside the temp folder are ever deleted.
 [[nodiscard]] qint16 BrowseFlush(const qlcContext& Context, qlcBrowse& Browse, qint32 Flags);
 // Rebuilds a list from its pre-filter state (`Reopened` true) or reloads it from its backup

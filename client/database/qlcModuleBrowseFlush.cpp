@@ -27,8 +27,9 @@ void deleteFile(const qlcBrowse& browse, const QString& path) {
 qint16 BrowseFlush(const qlcContext& Context, qlcBrowse& Browse, qint32 Flags) {
     // A flushed list may have released its sets: its state is the backup, so a second flush
     // keeps that backup, and a pre-filter state is taken from it, never from the empty sets.
+    const bool flushed = Browse.Flushed();
     const QString backup = Browse.BackupFile;
-    if (!backup.isEmpty() && !(Flags & FlushPreFilter))
+    if (flushed && !(Flags & FlushPreFilter))
         return 0;
     QString& target = (Flags & FlushPreFilter) ? Browse.SecFilterFile : Browse.BackupFile;
     deleteFile(Browse, target);
@@ -39,7 +40,7 @@ qint16 BrowseFlush(const qlcContext& Context, qlcBrowse& Browse, qint32 Flags) {
     KxRtxOle::Bloom savedSet;
     KxRtxOle::Bloom savedSelected;
     // Sets kept by the earlier flush (flag 4) are the list's state as it is now.
-    const bool fromBackup = !backup.isEmpty() && Browse.BloSet.Count() == 0;
+    const bool fromBackup = flushed && Browse.BloSet.Count() == 0;
     if ((fromBackup && KxRtxOle::Utility::BloomPairLoad(backup, savedSet, savedSelected)) ||
         KxRtxOle::Utility::BloomPairSave(name, fromBackup ? savedSet : Browse.BloSet,
                                          fromBackup ? savedSelected : Browse.BloSelected)) {
@@ -54,6 +55,8 @@ qint16 BrowseFlush(const qlcContext& Context, qlcBrowse& Browse, qint32 Flags) {
     if (!(Flags & FlushKeepFiles))
         Browse.CloseFiles();
     target = name;
+    if (!(Flags & FlushPreFilter))
+        Browse.SetFlushed(true);
     return 0;
 }
 
@@ -64,12 +67,14 @@ qint16 BrowseRestore(const qlcContext& Context, qlcBrowse& Browse, qint32 /*Rese
         // they go back when the list cannot be rebuilt.
         const QString preFilter = std::exchange(Browse.SecFilterFile, QString());
         const QString backup = std::exchange(Browse.BackupFile, QString());
+        const bool flushed = Browse.Flushed();
         const QString name = Browse.Name;
         const QString dbName = Browse.DbName;
         if (BrowseOpen(Context, name, 0, Browse, preFilter, dbName, {}) != 0) {
             PassOn(kBrowseRestore);
             Browse.SecFilterFile = preFilter;
             Browse.BackupFile = backup;
+            Browse.SetFlushed(flushed);
             return -1;
         }
         deleteFile(Browse, backup);
@@ -94,6 +99,7 @@ qint16 BrowseRestore(const qlcContext& Context, qlcBrowse& Browse, qint32 /*Rese
     }
     deleteFile(Browse, Browse.BackupFile);
     Browse.BackupFile.clear();
+    Browse.SetFlushed(false);
     Reopened = false;
     return 0;
 }

@@ -18,6 +18,9 @@ using CatalogErrors::Fail;
 using CatalogErrors::FailLibrary;
 using CatalogErrors::PassOn;
 
+// BrowseKeyLoad's name in the error trail; KeyOrder loads keys on its behalf.
+inline const QString kBrowseKeyLoad = QStringLiteral("qlcModule.BrowseKeyLoad");
+
 // The session of the context; null (error recorded under `source`) when there is none.
 KxRegSvr::Registry* SessionOf(const qlcContext& context, const QString& source);
 // Whether the remote retrieval server serves `database`.

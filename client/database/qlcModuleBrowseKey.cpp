@@ -13,7 +13,6 @@ namespace {
 
 using namespace BrowseDetail;
 
-const QString kBrowseKeyLoad = QStringLiteral("qlcModule.BrowseKeyLoad");
 const QString kBrowseTranslDelimKey = QStringLiteral("qlcModule.BrowseTranslDelimKey");
 const QString kBrowseTransStemField = QStringLiteral("qlcModule.BrowseTransStemField");
 

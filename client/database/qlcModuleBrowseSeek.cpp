@@ -1,6 +1,7 @@
 #include <QVariant>
 #include <cstdlib>
 
+#include "client/database/KeyOrder.h"
 #include "client/database/RemoteRequest.h"
 #include "client/database/qlcBrowse.h"
 #include "client/database/qlcContext.h"
@@ -39,20 +40,15 @@ bool remoteSeek(KxRegSvr::Registry& registry, const qlcBrowse& browse, const QSt
 bool localSeek(const qlcContext& context, qlcBrowse& browse, const QString& sought, qint32 flags,
                const QString& dbName, qint32 mode, qint32& found) {
     const bool prefix = flags & SeekPrefix;
-    const qsizetype length = sought.size();
     qint32 lo = 1;
     qint32 hi = browse.BloSet.Size();
     found = 0;
-    QString key;
-    qint32 occs = 0;
+    KeyOrder keys(context, browse, dbName, true);
     while (lo <= hi) {
         const qint32 mid = lo + (hi - lo) / 2;
-        qint32 keyNo = mid;
-        if (BrowseKeyLoad(context, browse, keyNo, KeyCompare, key, occs, dbName, nullptr) != 0)
+        int order = 0;
+        if (keys.Compare(mid, sought, prefix, order))
             return PassOn(kBrowseSeek);
-        if (prefix && key.size() > length)
-            key.truncate(length);
-        const int order = key.compare(sought);
         switch (mode) {
             case SeekLess:
                 if (order < 0) {

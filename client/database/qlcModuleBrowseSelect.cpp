@@ -36,40 +36,56 @@ QString setText(const qlcBrowse& browse, qint32 number) {
 
 // The numbers that a list's occurrences stand for: keys of the browse that ActionArg names
 // or, for a browse that points into a record table without a browse of that name, the records
-// of that table.
+// of that table. Learnt once while the list is open.
 bool targetExtent(const qlcContext& context, KxRegSvr::Registry& registry,
-                  KxRegSvr::Database& database, const QString& dbName,
+                  KxRegSvr::Database& database, const QString& dbName, qlcBrowse& browse,
                   const KxRegSvr::BrowseDef& own, qint32& extent) {
     const QString& target = own.ActionArg;
-    if (!database.Browses.Exists(target) && own.Action == kActionRecords &&
-        database.Indexes.Exists(target) && !IsRemote(registry, database)) {
-        const KxRegSvr::IndexDef& table = **database.Indexes.Item(target);
-        if (table.Style != 1) {
-            const QString dbi = KxRtxOle::Utility::AddBackslash(database.Folder) +
-                                database.FilePrefix + table.Code + QStringLiteral(".DBI");
-            return RecordTable::RecordCount(dbi, kBrowseTidsLoad, extent);
-        }
+    extent = browse.TargetExtent(database.Name, target);
+    if (extent >= 0)
+        return false;
+    const std::shared_ptr<KxRegSvr::IndexDef>* table = own.Action == kActionRecords &&
+                                                               !database.Browses.Exists(target) &&
+                                                               !IsRemote(registry, database)
+                                                           ? database.Indexes.Find(target)
+                                                           : nullptr;
+    if (table != nullptr && *table && (*table)->Style != 1) {
+        const QString dbi = KxRtxOle::Utility::AddBackslash(database.Folder) + database.FilePrefix +
+                            (*table)->Code + QStringLiteral(".DBI");
+        if (RecordTable::RecordCount(dbi, kBrowseTidsLoad, extent))
+            return true;
+    } else {
+        qint16 sortFlags = 0;
+        KxRegSvr::SortTables tables;
+        if (BrowseInfoLoad(context, target, dbName, extent, sortFlags, tables) != 0)
+            return PassOn(kBrowseTidsLoad);
     }
-    qint16 sortFlags = 0;
-    KxRegSvr::SortTables tables;
-    if (BrowseInfoLoad(context, target, dbName, extent, sortFlags, tables) != 0)
-        return PassOn(kBrowseTidsLoad);
+    browse.SetTargetExtent(database.Name, target, extent);
     return false;
 }
 
 // Reads key `keyNo` and its occurrence block; a key that stands for another gives that key's.
-bool loadOccurrences(const qlcContext& context, qlcBrowse& browse, qint32 keyNo,
-                     const QString& dbName, QByteArray& block, qint32& occs) {
-    QString name = dbName;
-    QString text;
-    if (BrowseKeyLoad(context, browse, keyNo, KeyRaw, text, occs, dbName, nullptr) != 0)
-        return PassOn(kBrowseTidsLoad);
+// A local list is read straight from its files: the database was looked up once for the call.
+bool loadOccurrences(const qlcContext& context, qlcBrowse& browse, bool local, qint32 keyNo,
+                     const QString& dbName, QByteArray& key, QByteArray& block, qint32& occs) {
+    if (local) {
+        browse.LastAccessed = keyNo;
+        if (browse.LocalReader().LoadKey(keyNo, key, occs, nullptr))
+            return PassOn(kBrowseKeyLoad) && PassOn(kBrowseTidsLoad);
+    } else {
+        QString text;
+        if (BrowseKeyLoad(context, browse, keyNo, KeyRaw, text, occs, dbName, nullptr) != 0)
+            return PassOn(kBrowseTidsLoad);
+    }
     if (occs < 0 && KeyReference::Follow(context, browse, dbName, kBrowseTidsLoad, keyNo, occs))
         return true;
     block.clear();
-    if (occs > 0 && browse.LoadOccs(block, occs, &name))
-        return PassOn(kBrowseTidsLoad);
-    return false;
+    if (occs <= 0)
+        return false;
+    QString name = dbName;
+    const bool failed = local ? browse.LocalReader().LoadOccs(keyNo, block, occs)
+                              : browse.LoadOccs(block, occs, &name);
+    return failed && PassOn(kBrowseTidsLoad);
 }
 
 bool combine(KxRtxOle::Bloom& result, const KxRtxOle::Bloom& other, qint32 flags) {
@@ -92,12 +108,13 @@ bool collect(const qlcContext& context, qlcBrowse& browse, qint32 firstKey, qint
     if (!browse.BrowseRef)
         return Fail(kBrowseTidsLoad, 91, QStringLiteral("The browse list is not open."));
     const QString& ownName = browse.BrowseRef->Name;
-    if (!database->Browses.Exists(ownName))
+    const std::shared_ptr<KxRegSvr::BrowseDef>* found = database->Browses.Find(ownName);
+    if (found == nullptr)
         return Fail(kBrowseTidsLoad, 20016, registry->MessageText(20016, ownName));
-    const std::shared_ptr<KxRegSvr::BrowseDef> own = *database->Browses.Item(ownName);
+    const std::shared_ptr<KxRegSvr::BrowseDef> own = *found;
 
     qint32 extent = 0;
-    if (targetExtent(context, *registry, *database, dbName, *own, extent))
+    if (targetExtent(context, *registry, *database, dbName, browse, *own, extent))
         return true;
     const bool combining = flags & (CollectAnd | CollectXor | CollectExclude);
     KxRtxOle::Bloom second;
@@ -105,25 +122,28 @@ bool collect(const qlcContext& context, qlcBrowse& browse, qint32 firstKey, qint
         return Fail(kBrowseTidsLoad, 20025, registry->MessageText(20025));
 
     const KxRtxOle::Bloom& source = (flags & CollectSelection) ? browse.BloSelected : browse.BloSet;
+    const bool local = !IsRemote(*registry, *database);
+    QByteArray key;
     QByteArray block;
     qint32 occs = 0;
     bool first = true;
-    for (qint32 key = source.NextMember(std::max(firstKey, 1) - 1); key > 0 && key <= lastKey;
-         key = source.NextMember(key)) {
-        if (loadOccurrences(context, browse, key, dbName, block, occs))
-            return true;
-        if (first || !combining) {
-            if (result.AddPacked(block, occs))
-                return FailLibrary(kBrowseTidsLoad);
-        } else {
-            if (second.AddPacked(block, occs) || combine(result, second, flags))
-                return FailLibrary(kBrowseTidsLoad);
-            if (second.Dimension(extent))
-                return Fail(kBrowseTidsLoad, 20025, registry->MessageText(20025));
-        }
-        first = false;
-    }
-    return false;
+    return source.ForEachMember(
+        [&](qint32 keyNo) {
+            if (loadOccurrences(context, browse, local, keyNo, dbName, key, block, occs))
+                return true;
+            if (first || !combining) {
+                if (result.AddPacked(block, occs))
+                    return FailLibrary(kBrowseTidsLoad);
+            } else {
+                if (second.AddPacked(block, occs) || combine(result, second, flags))
+                    return FailLibrary(kBrowseTidsLoad);
+                if (second.Dimension(extent))
+                    return Fail(kBrowseTidsLoad, 20025, registry->MessageText(20025));
+            }
+            first = false;
+            return false;
+        },
+        firstKey, lastKey);
 }
 
 }  // namespace
@@ -175,12 +195,11 @@ qint16 BrowseMergeTids(const qlcContext& Context, qlcBrowse& Browse, qint32 Mode
 qint16 BrowseRangeSelect(qlcBrowse& Browse, qint32 FirstKey, qint32 LastKey, qint32 Check) {
     const qint32 start = std::max(FirstKey, 1) - 1;
     if (Check != 0) {
-        for (qint32 key = Browse.BloSet.NextMember(start); key > 0 && key <= LastKey;
-             key = Browse.BloSet.NextMember(key)) {
-            if (Browse.BloSelected.SetMember(key, true)) {
-                FailLibrary(kBrowseRangeSelect);
-                return -1;
-            }
+        if (Browse.BloSet.ForEachMember(
+                [&Browse](qint32 key) { return Browse.BloSelected.SetMember(key, true); },
+                start + 1, LastKey)) {
+            FailLibrary(kBrowseRangeSelect);
+            return -1;
         }
     } else {
         for (qint32 key = Browse.BloSelected.NextMember(start); key > 0 && key <= LastKey;

@@ -17,17 +17,8 @@ bool ResolveDatabase(const qlcContext& context, const QString& source, const QSt
     database = nullptr;
     if (context.Registry == nullptr)
         return NoSession(source);
-    if (dbName.isEmpty()) {
-        database = context.Registry->CurrentDatabase();
-        if (database == nullptr)
-            return CatalogErrors::Fail(source, 20000, QStringLiteral("No database is current."));
-        return false;
-    }
-    const auto* found = context.Registry->Databases().Item(dbName);
-    if (found == nullptr || !*found)
-        return FailLibrary(source);
-    database = found->get();
-    return false;
+    database = DatabaseOf(*context.Registry, dbName, source);
+    return database == nullptr;
 }
 
 QString MessageText(const qlcContext& context, qint32 number, const QString& argument) {

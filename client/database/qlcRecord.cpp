@@ -478,15 +478,15 @@ bool qlcRecord::OpenFiles(QString* CurrentDb) {
         name = registry->CurrentDatabaseName();
     if (CurrentDb != nullptr)
         *CurrentDb = name;
-    const auto* found = registry->Databases().Item(name);
-    if (found == nullptr || !*found)
-        return FailLibrary(kOpenFiles);
+    const KxRegSvr::Database* database = qlcModule::DatabaseOf(*registry, name, kOpenFiles);
+    if (database == nullptr)
+        return true;
     const qint32 state = registry->DatabaseState(name);
     if (state == 1)
         return Fail(kOpenFiles, 20000, registry->MessageText(20033, name));
     if (state != 0)
         return true;
-    if (!registry->RemoteServer().isEmpty() && (*found)->Remote)
+    if (!registry->RemoteServer().isEmpty() && database->Remote)
         return false;
     if (table_.Open(TableName))
         return true;

@@ -17,6 +17,8 @@ public:
     [[nodiscard]] bool OpenHelp(ActionRecord& Rec) override;
     [[nodiscard]] bool NavigateExecute(const QString& PageRef) override;
     [[nodiscard]] bool Back(qint32 Steps) override;
+    [[nodiscard]] bool TipsBack() override;
+    [[nodiscard]] bool TipVisible(bool Show) override;
     [[nodiscard]] bool ExecuteCmd(const QString& Cmd, const QString& Arg,
                                   bool FromKeyboard) override;
     // LOANSTART and LOANQUIT: the current database's loan server.
@@ -29,6 +31,13 @@ public:
     [[nodiscard]] bool RecordLoan(bool Refresh) override;
     // The current record view shows its availability page.
     bool LoanOwned() const { return loanOwned_; }
+    // Query pages: MainFrm's own.
+    [[nodiscard]] bool QueryExecute(ActionRecord& Rec, qint32 Mode) override;
+    [[nodiscard]] bool QueryResult(ActionRecord& Rec) override;
+    [[nodiscard]] bool QueryExecuteScript(bool SaveOnly) override;
+    [[nodiscard]] bool OpenQuery(ActionRecord& Rec, const QString& BackFile) override;
+    [[nodiscard]] bool QueryResultScript() override;
+    [[nodiscard]] bool QueryRefresh() override;
 
 private:
     // The loans procedures' context: the session's, with the window's idle clock and font.

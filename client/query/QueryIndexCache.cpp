@@ -1,9 +1,13 @@
 #include "client/query/QueryIndexCache.h"
 
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <QFile>
+#include <algorithm>
 
 #include "client/database/LocalIndexReader.h"
+#include "client/database/RecordTable.h"
 #include "client/database/qlcBrowse.h"
 #include "client/database/qlcContext.h"
 #include "client/database/qlcModuleBrowse.h"
@@ -11,39 +15,99 @@
 #include "platform/session/Database.h"
 #include "platform/session/Registry.h"
 
-QueryIndexCache::QueryIndexCache() = default;
-QueryIndexCache::~QueryIndexCache() = default;
+namespace {
 
-// One stat call: it runs for every search, where QFileInfo would make several.
+// Every way a file's bytes can change under its name: written, truncated or touched, replaced
+// by a rename (its old inode loses a link), moved away or deleted.
+constexpr uint32_t kChangeEvents =
+    IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_MOVE_SELF | IN_DELETE_SELF;
+
+bool& watchingOn() {
+    static bool on = true;
+    return on;
+}
+
+int openQueue() {
+    return watchingOn() ? ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC) : -1;
+}
+
+}  // namespace
+
+QueryIndexCache::QueryIndexCache() : notify_(openQueue()) {}
+
+QueryIndexCache::~QueryIndexCache() {
+    entries_.clear();
+    if (notify_ >= 0)
+        ::close(notify_);
+}
+
+void QueryIndexCache::SetWatching(bool on) {
+    watchingOn() = on;
+}
+
 QueryIndexCache::FileStamp QueryIndexCache::stamp(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    if (notify_ >= 0) {
+        const int watch = ::inotify_add_watch(notify_, name.constData(), kChangeEvents);
+        if (watch >= 0)
+            return {watch, changes_.value(watch), 0, 0, 0};
+    }
     struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+    if (::stat(name.constData(), &info) != 0)
         return {};
-    return {static_cast<qint64>(info.st_size),
+    return {-1, 0, static_cast<qint64>(info.st_size),
             static_cast<qint64>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec,
             static_cast<qint64>(info.st_ino)};
+}
+
+bool QueryIndexCache::unchanged(const QString& path, const FileStamp& then) const {
+    if (then.watch >= 0)
+        return changes_.value(then.watch) == then.changes;
+    return const_cast<QueryIndexCache*>(this)->stamp(path) == then;
+}
+
+void QueryIndexCache::drain() {
+    if (notify_ < 0)
+        return;
+    alignas(inotify_event) char buffer[4096];
+    for (;;) {
+        const ssize_t got = ::read(notify_, buffer, sizeof buffer);
+        if (got <= 0)
+            return;
+        for (ssize_t at = 0; at + static_cast<ssize_t>(sizeof(inotify_event)) <= got;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            if (event->mask & IN_Q_OVERFLOW) {
+                // Changes were lost: every file counts as changed.
+                entries_.clear();
+                tables_.clear();
+            } else {
+                ++changes_[event->wd];
+            }
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    }
 }
 
 std::shared_ptr<qlcBrowse> QueryIndexCache::Browse(const qlcContext& context,
                                                    const QString& browseName,
                                                    const QString& dbName) {
+    if (searches_ == 0)
+        drain();
     KxRegSvr::Registry* registry = context.Registry;
     const QString db =
         (dbName.isEmpty() && registry ? registry->CurrentDatabaseName() : dbName).toCaseFolded();
     const QString name = browseName.toCaseFolded();
-    KxRegSvr::Database* database = nullptr;
-    if (registry != nullptr && registry->Databases().Exists(db))
-        database = registry->Databases().Item(db)->get();
+    const std::shared_ptr<KxRegSvr::Database>* database =
+        registry != nullptr ? registry->Databases().Find(db) : nullptr;
     const std::shared_ptr<KxRegSvr::BrowseDef>* definition =
-        database != nullptr && database->Browses.Exists(name) ? database->Browses.Item(name)
-                                                              : nullptr;
+        database != nullptr && *database ? (*database)->Browses.Find(name) : nullptr;
 
     for (auto it = entries_.begin(); it != entries_.end(); ++it) {
         if (it->db != db || it->name != name)
             continue;
         const LocalIndexReader& files = it->browse->Local();
         if (definition != nullptr && *definition == it->definition && files.IsOpen() &&
-            stamp(files.IndexName()) == it->index && stamp(files.ListName()) == it->list) {
+            unchanged(files.IndexName(), it->index) && unchanged(files.ListName(), it->list)) {
             return it->browse;
         }
         entries_.erase(it);
@@ -59,6 +123,30 @@ std::shared_ptr<qlcBrowse> QueryIndexCache::Browse(const qlcContext& context,
     return browse;
 }
 
+bool QueryIndexCache::RecordCount(const QString& dbiPath, const QString& source, qint32& count) {
+    if (searches_ == 0)
+        drain();
+    const auto it = std::find_if(tables_.begin(), tables_.end(),
+                                 [&dbiPath](const Table& t) { return t.path == dbiPath; });
+    if (it != tables_.end() && unchanged(dbiPath, it->file)) {
+        count = it->count;
+        return false;
+    }
+    if (it != tables_.end())
+        tables_.erase(it);
+    // Watched before it is measured: a change in between shows at the next search.
+    const FileStamp file = stamp(dbiPath);
+    if (RecordTable::RecordCount(dbiPath, source, count))
+        return true;
+    tables_.push_back({dbiPath, file, count});
+    return false;
+}
+
 void QueryIndexCache::Clear() {
     entries_.clear();
+    tables_.clear();
+    changes_.clear();
+    if (notify_ >= 0)
+        ::close(notify_);
+    notify_ = openQueue();
 }

@@ -79,17 +79,19 @@ qint32 qSrv::FuzzyQuery(const QString& Table, QString QueryExpr, QByteArray& Res
                     Result = QByteArray(qsizetype(tidSet_.Size()) + 1, '\0');
                     counted = true;
                 }
-                for (qint32 k = tidSet_.NextMember(0); k > 0 && k < Result.size();
-                     k = tidSet_.NextMember(k)) {
-                    auto count = static_cast<quint8>(Result.at(k));
-                    if (count < 255)
-                        Result[k] = static_cast<char>(++count);
-                    if (count > highest) {
-                        highest = count;
-                        if (TopMost != nullptr)
-                            *TopMost = k;
-                    }
-                }
+                char* counts = Result.data();
+                tidSet_.ForEachMember(
+                    [&](qint32 k) {
+                        auto count = static_cast<quint8>(counts[k]);
+                        if (count < 255)
+                            counts[k] = static_cast<char>(++count);
+                        if (count > highest) {
+                            highest = count;
+                            if (TopMost != nullptr)
+                                *TopMost = k;
+                        }
+                    },
+                    1, static_cast<qint32>(Result.size() - 1));
             }
             if (first) {
                 if (hitSet.Dimension(tidSet_.Size()))

@@ -385,8 +385,10 @@ qint32 QueryRun(const QueryContext& Context, const QString& QueryName, QueryArgs
         CatalogErrors::FailLibrary(kQueryRun);
         return -1;
     }
-    Context.DebugLine(QStringLiteral("QRUN:") + QueryName + QStringLiteral("::") + DbName +
-                      QStringLiteral("::") + QString::number(CombineOp));
+    if (Context.Debugging()) {
+        Context.DebugLine(QStringLiteral("QRUN:") + QueryName + QStringLiteral("::") + DbName +
+                          QStringLiteral("::") + QString::number(CombineOp));
+    }
     const auto errorPath = [&Context] {
         Context.DebugLine(QStringLiteral("QRUN:ERR"));
         return -1;

@@ -10,6 +10,7 @@
 #include <limits>
 #include <memory>
 
+#include "client/database/KeyOrder.h"
 #include "client/database/KeyReference.h"
 #include "client/database/RecordTable.h"
 #include "client/database/qlcBrowse.h"
@@ -57,7 +58,15 @@ class StepRun final {
 public:
     StepRun(const QueryContext& context, QueryArgs& args, KxRtxOle::Bloom& result,
             const QString& dbName)
-        : context_(context), args_(args), result_(result), dbName_(dbName) {}
+        : context_(context),
+          args_(args),
+          result_(result),
+          dbName_(dbName),
+          search_(context.IndexCache.get()),
+          lease_(context.IndexCache ? context.IndexCache->Sets().Take() : nullptr),
+          term_(lease_ ? lease_->Term : own_.Term),
+          group_(lease_ ? lease_->Group : own_.Group),
+          other_(lease_ ? lease_->Other : own_.Other) {}
     ~StepRun() { cleanUp(); }
     StepRun(const StepRun&) = delete;
     StepRun& operator=(const StepRun&) = delete;
@@ -94,7 +103,6 @@ private:
     bool visit(QSet<QString>& seen, const QString& name) const;
     bool extent(const KxRegSvr::BrowseDef& def, qint32& size);
     bool seek(const QString& value, qint32 trunc, qint32 mode, qint32& keyNo);
-    bool compareKey(qint32 keyNo, const QString& sought, bool prefix, int& order);
     bool lastEqual(const QString& value, qint32 trunc, qint32 first, qint32& last);
     bool keyRange(qint32 i, const QString& value);
     bool loadKey(qlcBrowse& browse, qint32 keyNo, KxRtxOle::Bloom& into);
@@ -125,8 +133,13 @@ private:
     std::shared_ptr<KxRegSvr::BrowseDef> rowDef_;
     QHash<QString, qint32> extents_;  // by folded browse name
 
-    KxRtxOle::Bloom term_;
-    KxRtxOle::Bloom group_;
+    // The sets the search works in: the cache's, kept between searches, when it has one free.
+    QueryIndexCache::Search search_;
+    QueryIndexCache::WorkSets own_;
+    QueryIndexCache::WorkSets::Lease lease_;
+    KxRtxOle::Bloom& term_;
+    KxRtxOle::Bloom& group_;
+    KxRtxOle::Bloom& other_;  // a NOT's complement, a link's conversion
     qint32 termDim_ = 0;
     qint32 start_ = 1;
     qint32 end_ = 0;
@@ -201,8 +214,7 @@ bool StepRun::showDialog() {
 }
 
 bool StepRun::definition(const QString& name, std::shared_ptr<KxRegSvr::BrowseDef>& def) {
-    const std::shared_ptr<KxRegSvr::BrowseDef>* found =
-        database_->Browses.Exists(name) ? database_->Browses.Item(name) : nullptr;
+    const std::shared_ptr<KxRegSvr::BrowseDef>* found = database_->Browses.Find(name);
     if (found == nullptr || !*found)
         return raise(kErrUnknownDefinition, registry_->MessageText(kErrUnknownDefinition, name));
     def = *found;
@@ -237,12 +249,14 @@ bool StepRun::extent(const KxRegSvr::BrowseDef& def, qint32& size) {
         // A record-level index holds record numbers; the key count of the index itself may be
         // smaller than the number of records, and a set of that size would lose the rest.
         const std::shared_ptr<KxRegSvr::IndexDef>* table =
-            !remote_ && database_->Indexes.Exists(target) ? database_->Indexes.Item(target)
-                                                          : nullptr;
+            !remote_ ? database_->Indexes.Find(target) : nullptr;
         if (table != nullptr && *table && (*table)->Style != 1) {
             const QString dbi = KxRtxOle::Utility::AddBackslash(database_->Folder) +
                                 database_->FilePrefix + (*table)->Code + QStringLiteral(".DBI");
-            if (RecordTable::RecordCount(dbi, kQueryStep, size))
+            const bool failed = context_.IndexCache
+                                    ? context_.IndexCache->RecordCount(dbi, kQueryStep, size)
+                                    : RecordTable::RecordCount(dbi, kQueryStep, size);
+            if (failed)
                 return true;
             known = true;
         }
@@ -310,20 +324,6 @@ bool StepRun::seek(const QString& value, qint32 trunc, qint32 mode, qint32& keyN
     return false;
 }
 
-// Key `keyNo` of the row's index against the sought text in comparison form, as the halving
-// search compares: a prefix comparison cuts the key to the text's length.
-bool StepRun::compareKey(qint32 keyNo, const QString& sought, bool prefix, int& order) {
-    QString key;
-    qint32 occs = 0;
-    qint32 k = keyNo;
-    if (BrowseKeyLoad(context_.Catalog, *browse_, k, KeyCompare, key, occs, dbName_, nullptr) != 0)
-        return passOn();
-    if (prefix && key.size() > sought.size())
-        key.truncate(sought.size());
-    order = key.compare(sought);
-    return false;
-}
-
 // The last key equal to the value, from `first`, the first one: the equal keys are neighbours,
 // so a search that doubles its step from `first` finds their end in about twice the logarithm
 // of their number of reads, one or two for a whole word, where a halving search over the whole
@@ -334,14 +334,15 @@ bool StepRun::lastEqual(const QString& value, qint32 trunc, qint32 first, qint32
         return passOn();
     const bool prefix = trunc != 0;
     const qint32 keys = browse_->BloSet.Size();
+    KeyOrder order(context_.Catalog, *browse_, dbName_, !remote_);
     qint32 lo = first;     // equal
     qint32 hi = keys + 1;  // above: a key past the end stands above every value
-    int order = 0;
+    int sign = 0;
     for (qint64 step = 1; lo < keys; step *= 2) {
         const auto probe = static_cast<qint32>(std::min<qint64>(lo + step, keys));
-        if (compareKey(probe, sought, prefix, order))
-            return true;
-        if (order != 0) {
+        if (order.Compare(probe, sought, prefix, sign))
+            return passOn();
+        if (sign != 0) {
             hi = probe;
             break;
         }
@@ -349,9 +350,9 @@ bool StepRun::lastEqual(const QString& value, qint32 trunc, qint32 first, qint32
     }
     while (hi - lo > 1) {
         const qint32 mid = lo + (hi - lo) / 2;
-        if (compareKey(mid, sought, prefix, order))
-            return true;
-        (order == 0 ? lo : hi) = mid;
+        if (order.Compare(mid, sought, prefix, sign))
+            return passOn();
+        (sign == 0 ? lo : hi) = mid;
     }
     last = lo;
     return false;
@@ -460,22 +461,25 @@ bool StepRun::chainWalk(const KxRegSvr::BrowseDef& rowDef) {
         if (openBrowse(current, chain_))
             return true;
         qint32 size = 0;
-        KxRtxOle::Bloom conversion;
+        KxRtxOle::Bloom& conversion = other_;
         if (extent(*def, size) || dimension(conversion, size))
             return true;
         // Runs of neighbouring keys go in one sweep where the index allows it.
-        for (qint32 k = term_.NextMember(0); k > 0;) {
-            qint32 last = k;
-            qint32 next = term_.NextMember(k);
-            while (next == last + 1) {
-                last = next;
-                next = term_.NextMember(next);
+        qint32 runFirst = 0;
+        qint32 runLast = 0;
+        const bool stopped = term_.ForEachMember([&](qint32 k) {
+            if (runFirst > 0 && k == runLast + 1) {
+                runLast = k;
+                return false;
             }
-            if (loadRange(*chain_, k, last, conversion))
+            if (runFirst > 0 && loadRange(*chain_, runFirst, runLast, conversion))
                 return true;
-            k = next;
-        }
-        term_ = std::move(conversion);
+            runFirst = runLast = k;
+            return false;
+        });
+        if (stopped || (runFirst > 0 && loadRange(*chain_, runFirst, runLast, conversion)))
+            return true;
+        std::swap(term_, conversion);
         closeBrowse(chain_);
         if (def->Action == kActionRecords)
             return false;
@@ -561,12 +565,12 @@ bool StepRun::rows() {
             if (loadRange(*browse_, start_, end_, term_))
                 return true;
             if (row.Cmp == QueryCmpNotEqual) {
-                KxRtxOle::Bloom complement;
+                KxRtxOle::Bloom& complement = other_;
                 if (dimension(complement, termDim_))
                     return true;
                 if (complement.Fill(termDim_) || complement.Xor(term_))
                     return library();
-                term_ = std::move(complement);
+                std::swap(term_, complement);
             }
             if (rowDef_->Action != kActionRecords && chainWalk(*rowDef_))
                 return true;
@@ -608,8 +612,7 @@ void StepRun::cleanUp() {
     KxRtxOle::Utility::ExitBlock block;
     closeBrowse(browse_);
     closeBrowse(chain_);
-    term_ = KxRtxOle::Bloom();
-    group_ = KxRtxOle::Bloom();
+    // The sets keep their storage for the next search; one of this search's own goes with it.
     if (dialog_) {
         dialog_->Close();
         dialog_.reset();
@@ -625,8 +628,10 @@ void StepRun::cleanUp() {
 qint32 QueryStep(const QueryContext& Context, QueryArgs& Args, KxRtxOle::Bloom& Result,
                  qint32 Flags, const QString& DbName, const KxRtxOle::Bloom* CombineSet,
                  qint32 CombineOp) {
-    Context.DebugLine(QStringLiteral("QSTP:") + DbName + QStringLiteral("::") +
-                      QString::number(CombineOp));
+    if (Context.Debugging()) {
+        Context.DebugLine(QStringLiteral("QSTP:") + DbName + QStringLiteral("::") +
+                          QString::number(CombineOp));
+    }
     if (QuerySearchBusy()) {
         Err::Raise(kErrGeneral, kQueryStep,
                    QStringLiteral("A search is running: a new one can start when it has "

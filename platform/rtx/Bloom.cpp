@@ -15,22 +15,11 @@
 
 #include "platform/rtx/SetFileRead.h"
 #include "platform/rtx/UtilityErrors.h"
+#include "platform/rtx/WordLoopClones.h"
 
 // The word loops run over blocks of four words with every load of a block ahead of its stores,
 // so that the compiler turns each block into vector instructions even at -O2 and even when the
-// two operands are the same set. On x86-64 they are also built for AVX2 and POPCNT and the best
-// version is picked once at load time: the portable baseline has neither, and its popcount is a
-// library call.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__AVX2__)
-#define QR_BLOOM_WIDE_CLONES [[gnu::target_clones("avx2", "default")]]
-#else
-#define QR_BLOOM_WIDE_CLONES
-#endif
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__POPCNT__)
-#define QR_BLOOM_POPCNT_CLONES [[gnu::target_clones("popcnt", "default")]]
-#else
-#define QR_BLOOM_POPCNT_CLONES
-#endif
+// two operands are the same set.
 
 namespace KxRtxOle {
 namespace {
@@ -88,23 +77,23 @@ template <class Op>
         d[i] = op(d[i], s[i]);
 }
 
-QR_BLOOM_WIDE_CLONES void andWords(Word* d, const Word* s, std::size_t n) {
+QR_WIDE_CLONES void andWords(Word* d, const Word* s, std::size_t n) {
     applyWords(d, s, n, [](Word a, Word b) { return a & b; });
 }
 
-QR_BLOOM_WIDE_CLONES void orWords(Word* d, const Word* s, std::size_t n) {
+QR_WIDE_CLONES void orWords(Word* d, const Word* s, std::size_t n) {
     applyWords(d, s, n, [](Word a, Word b) { return a | b; });
 }
 
-QR_BLOOM_WIDE_CLONES void xorWords(Word* d, const Word* s, std::size_t n) {
+QR_WIDE_CLONES void xorWords(Word* d, const Word* s, std::size_t n) {
     applyWords(d, s, n, [](Word a, Word b) { return a ^ b; });
 }
 
-QR_BLOOM_WIDE_CLONES void andNotWords(Word* d, const Word* s, std::size_t n) {
+QR_WIDE_CLONES void andNotWords(Word* d, const Word* s, std::size_t n) {
     applyWords(d, s, n, [](Word a, Word b) { return a & ~b; });
 }
 
-QR_BLOOM_POPCNT_CLONES Word popcountWords(const Word* s, std::size_t n) {
+QR_POPCNT_CLONES Word popcountWords(const Word* s, std::size_t n) {
     Word c0 = 0, c1 = 0, c2 = 0, c3 = 0;
     std::size_t i = 0;
     for (; i + 4 <= n; i += 4) {
@@ -118,7 +107,7 @@ QR_BLOOM_POPCNT_CLONES Word popcountWords(const Word* s, std::size_t n) {
     return c0 + c1 + c2 + c3;
 }
 
-QR_BLOOM_POPCNT_CLONES Word andCountWords(const Word* a, const Word* b, std::size_t n) {
+QR_POPCNT_CLONES Word andCountWords(const Word* a, const Word* b, std::size_t n) {
     Word c = 0;
     for (std::size_t i = 0; i < n; ++i)
         c += static_cast<Word>(std::popcount(a[i] & b[i]));
@@ -148,14 +137,23 @@ Bloom::Bloom(qint32 size) {
 
 bool Bloom::resize(qint32 n, const char* procedure) {
     forgetCursor();
+    if (used_.count >= 0 && wordCount(n) == words_.size()) {
+        for (qint32 i = 0; i < used_.count; ++i)
+            words_[used_.index[i]] = 0;
+        used_.count = 0;
+        size_ = n;
+        return false;
+    }
     try {
         words_.assign(wordCount(n), 0);
     } catch (const std::bad_alloc&) {
         pushError(kOutOfMemory, procedure,
                   QStringLiteral("Out of memory for a record-number set of size %1.").arg(n));
+        forgetUsedWords();
         return true;
     }
     size_ = n;
+    used_.count = 0;
     return false;
 }
 
@@ -170,6 +168,7 @@ bool Bloom::Dimension(qint32 n) {
 
 bool Bloom::Fill(qint32 n) {
     forgetCursor();
+    forgetUsedWords();
     if (n < 0) {
         pushError(kErrorNumber, "Fill",
                   QStringLiteral("Invalid record-number set size %1.").arg(n));
@@ -194,7 +193,13 @@ bool Bloom::Fill(qint32 n) {
 
 void Bloom::Free() {
     forgetCursor();
-    std::fill(words_.begin(), words_.end(), Word{0});
+    if (used_.count >= 0) {
+        for (qint32 i = 0; i < used_.count; ++i)
+            words_[used_.index[i]] = 0;
+    } else {
+        std::fill(words_.begin(), words_.end(), Word{0});
+    }
+    used_.count = 0;
 }
 
 qint32 Bloom::Count() const {
@@ -214,10 +219,12 @@ bool Bloom::SetMember(qint32 n, bool on) {
         return false;
     const auto bit = static_cast<std::size_t>(n - 1);
     const Word mask = Word{1} << (bit & 63);
-    if (on)
+    if (on) {
+        noteWord(bit >> 6);
         words_[bit >> 6] |= mask;
-    else
+    } else {
         words_[bit >> 6] &= ~mask;
+    }
     return false;
 }
 
@@ -302,6 +309,7 @@ bool Bloom::AddPacked(const QByteArray& block, qint32 count) {
         const auto n = static_cast<qint32>(getU32(p + 4 * i));
         if (n >= 1 && n <= size_) {
             const auto bit = static_cast<std::size_t>(n - 1);
+            noteWord(bit >> 6);
             words_[bit >> 6] |= Word{1} << (bit & 63);
         }
     }
@@ -325,6 +333,7 @@ bool Bloom::And(const Bloom& other) {
 
 bool Bloom::Or(const Bloom& other) {
     forgetCursor();
+    forgetUsedWords();
     if (size_ == 0 && other.size_ > 0) {
         try {
             words_ = other.words_;
@@ -345,6 +354,7 @@ bool Bloom::Or(const Bloom& other) {
 
 bool Bloom::Xor(const Bloom& other) {
     forgetCursor();
+    forgetUsedWords();
     const std::size_t n = std::min(words_.size(), other.words_.size());
     xorWords(words_.data(), other.words_.data(), n);
     trimTail();
@@ -393,10 +403,10 @@ QByteArray Bloom::Serialize() const {
     putU32(h + 16, static_cast<quint32>(payload));
     char* p = h + kHeaderSize;
     if (list) {
-        for (qint32 n = NextMember(0); n != 0; n = NextMember(n)) {
+        ForEachMember([&p](qint32 n) {
             putU32(p, static_cast<quint32>(n));
             p += 4;
-        }
+        });
     } else if constexpr (std::endian::native == std::endian::little) {
         // An empty set has no words: memcpy takes no null pointer, even for no bytes.
         if (payload > 0)
@@ -481,6 +491,7 @@ bool Bloom::Deserialize(const QByteArray& data, qsizetype& offset, QString* reas
         return fail(QStringLiteral("record-number set of unknown layout %1").arg(layout));
     }
     forgetCursor();
+    forgetUsedWords();
     size_ = static_cast<qint32>(size);
     words_.swap(words);
     offset += kHeaderSize + payload;

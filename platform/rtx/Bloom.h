@@ -4,6 +4,8 @@
 #include <QString>
 #include <bit>
 #include <cstdint>
+#include <limits>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -30,15 +32,18 @@ public:
     Bloom(Bloom&& other) noexcept
         : size_(std::exchange(other.size_, 0)),
           words_(std::exchange(other.words_, {})),
-          cursor_(std::exchange(other.cursor_, {})) {}
+          cursor_(std::exchange(other.cursor_, {})),
+          used_(std::exchange(other.used_, {})) {}
     Bloom& operator=(Bloom&& other) noexcept {
         size_ = std::exchange(other.size_, 0);
         words_ = std::exchange(other.words_, {});
         cursor_ = std::exchange(other.cursor_, {});
+        used_ = std::exchange(other.used_, {});
         return *this;
     }
 
-    // Empties the set and makes n its size (n >= 0).
+    // Empties the set and makes n its size (n >= 0). The storage is kept when the size needs no
+    // more; a set that held members in a few words only has just those words cleared.
     [[nodiscard]] bool Dimension(qint32 n);
     // Every number 1..n becomes a member (the set grows to n when it is smaller).
     [[nodiscard]] bool Fill(qint32 n);
@@ -53,6 +58,13 @@ public:
 
     // The smallest member above n, 0 when none (0, or any n below 1, gives the first member).
     qint32 NextMember(qint32 n) const;
+    // Calls visit(n) for every member n from `first` to `last`, in ascending order, at the cost
+    // of a plain loop over the words: the walk for set operations and writers. A visit may
+    // return a bool; true stops the walk, and ForEachMember then returns true. The set must not
+    // change while it is walked (other sets may).
+    template <class Visit>
+    bool ForEachMember(Visit&& visit, qint32 first = 1,
+                       qint32 last = std::numeric_limits<qint32>::max()) const;
     // The greatest member below n, 0 when none (0, or any n above Size(), gives the last member).
     qint32 PreviousMember(qint32 n) const;
     // Rank of member n from 1; 0 when n is not a member.
@@ -103,6 +115,25 @@ private:
         std::uint64_t rest = 0;
     };
 
+    // The words that may hold members, while they are few: emptying the set then clears those
+    // words only, where clearing every word of a set of millions costs more than loading a
+    // key's few numbers into it. Count -1: not known.
+    struct UsedWords {
+        static constexpr qint32 kMost = 32;
+        qint32 count = 0;
+        std::uint32_t index[kMost] = {};
+    };
+
+    // Keeps `used_` right when word w gets a member.
+    void noteWord(std::size_t w) {
+        if (used_.count < 0 || words_[w] != 0)
+            return;
+        if (used_.count == UsedWords::kMost)
+            used_.count = -1;
+        else
+            used_.index[used_.count++] = static_cast<std::uint32_t>(w);
+    }
+    void forgetUsedWords() { used_.count = -1; }
     qint32 nextMemberScan(qint32 n) const;
     void forgetCursor() { cursor_ = Cursor{}; }
     [[nodiscard]] bool resize(qint32 n, const char* procedure);
@@ -111,6 +142,7 @@ private:
     qint32 size_ = 0;
     std::vector<std::uint64_t> words_;
     mutable Cursor cursor_;
+    UsedWords used_;
 };
 
 // Inline: a walk over the members calls it once for each. When n is the member it gave last,
@@ -134,6 +166,41 @@ inline qint32 Bloom::NextMember(qint32 n) const {
         return cursor_.number;
     }
     return nextMemberScan(n);
+}
+
+template <class Visit>
+bool Bloom::ForEachMember(Visit&& visit, qint32 first, qint32 last) const {
+    if (first < 1)
+        first = 1;
+    if (last > size_)
+        last = size_;
+    if (first > last)
+        return false;
+    // Bits first - 1 .. last - 1.
+    const auto low = static_cast<std::size_t>(first - 1);
+    const auto high = static_cast<std::size_t>(last - 1);
+    const std::size_t end = high >> 6;
+    const std::uint64_t* words = words_.data();
+    const auto visitWord = [&visit](std::uint64_t bits, std::size_t w) {
+        const auto base = static_cast<qint32>(w * 64 + 1);
+        for (; bits != 0; bits &= bits - 1) {
+            const qint32 n = base + std::countr_zero(bits);
+            if constexpr (std::is_same_v<std::invoke_result_t<Visit&, qint32>, bool>) {
+                if (visit(n))
+                    return true;
+            } else {
+                visit(n);
+            }
+        }
+        return false;
+    };
+    std::size_t w = low >> 6;
+    std::uint64_t bits = words[w] & (~std::uint64_t{0} << (low & 63));
+    for (; w < end; bits = words[++w]) {
+        if (visitWord(bits, w))
+            return true;
+    }
+    return visitWord(bits & (~std::uint64_t{0} >> (63 - (high & 63))), end);
 }
 
 }  // namespace KxRtxOle

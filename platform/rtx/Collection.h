@@ -75,6 +75,14 @@ public:
         return &items_[static_cast<size_t>(at)];
     }
 
+    // The item of `key`, null when there is none; records no error. One lookup where Exists
+    // followed by Item makes two.
+    T* Find(const QString& key) { return const_cast<T*>(std::as_const(*this).Find(key)); }
+    const T* Find(const QString& key) const {
+        const qsizetype at = find(key);
+        return at < 0 ? nullptr : &items_[static_cast<size_t>(at)];
+    }
+
     T* Item(qint32 position) { return const_cast<T*>(std::as_const(*this).Item(position)); }
     const T* Item(qint32 position) const {
         if (position < 1 || position > Count()) {

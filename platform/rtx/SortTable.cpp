@@ -3,6 +3,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <algorithm>
+#include <bitset>
 #include <utility>
 #include <vector>
 
@@ -22,10 +23,14 @@ struct SortTable::Data : QSharedData {
     bool trim = false;
     QString name;
 
+    // Codes 0-255 that map to themselves.
+    std::bitset<256> unchanged;
+
     explicit Data(qsizetype entries)
         : codes(static_cast<size_t>(entries)), kinds(codes.size(), Map) {
         for (size_t c = 0; c < codes.size(); ++c)
             codes[c] = static_cast<char16_t>(c);
+        unchanged.set();
     }
 
     const QString* expansion(char16_t c) const {
@@ -43,6 +48,8 @@ struct SortTable::Data : QSharedData {
 
     void set(char16_t c, const QString& value) {
         dropExpansion(c);
+        if (c < unchanged.size())
+            unchanged[c] = value.size() == 1 && value.at(0).unicode() == c;
         if (value.isEmpty()) {
             kinds[c] = Drop;
             codes[c] = c;
@@ -277,6 +284,10 @@ QString SortTable::Name() const {
 
 void SortTable::SetName(const QString& name) {
     d_->name = name;
+}
+
+const std::bitset<256>& SortTable::Unchanged() const {
+    return d_->unchanged;
 }
 
 qsizetype SortTable::Entries() const {

@@ -2,6 +2,7 @@
 
 #include <QSharedDataPointer>
 #include <QString>
+#include <bitset>
 #include <memory>
 
 #include "platform/rtx/Collection.h"
@@ -62,6 +63,10 @@ public:
     void SetDropped(char16_t c);
     // Empty codes drop the character; one code maps it.
     void SetCodes(char16_t c, const QString& codes);
+
+    // The codes 0-255 that the table maps to themselves, one code each. A text made only of
+    // them is its own sort form unless the table's blank rules change it.
+    const std::bitset<256>& Unchanged() const;
 
     bool CollapseBlanks() const;
     bool TrimBlanks() const;

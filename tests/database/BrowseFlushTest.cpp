@@ -117,6 +117,29 @@ TEST_F(BrowseFlushTest, APreFilterFlushOfASnapshotSavesTheSetsAsTheyAre) {
     EXPECT_EQ(members(browse_.SecFilterFile), (Numbers{1, 2, 3, 4, 5}));
 }
 
+// Flushed is a state of the list, as for record sets: a file name that a page script set is
+// no flush, and a flush of such a list saves its sets.
+TEST_F(BrowseFlushTest, FlushedRunsFromTheFlushToTheRestore) {
+    EXPECT_FALSE(browse_.Flushed());
+    browse_.BackupFile = path("tmp/SCRIPT.TMP");
+    ASSERT_EQ(BrowseFlush(context_, browse_, 0), 0);
+    EXPECT_TRUE(browse_.Flushed());
+    EXPECT_NE(browse_.BackupFile, path("tmp/SCRIPT.TMP"));
+    EXPECT_EQ(members(browse_.BackupFile), (Numbers{1, 2, 3, 4, 5, 6}));
+
+    bool reopened = true;
+    ASSERT_EQ(BrowseRestore(context_, browse_, 0, reopened), 0);
+    EXPECT_FALSE(browse_.Flushed());
+    expectAsBefore();
+
+    ASSERT_EQ(BrowseFlush(context_, browse_, FlushKeepFiles | FlushKeepSets | FlushPreFilter), 0);
+    EXPECT_FALSE(browse_.Flushed());
+    ASSERT_EQ(BrowseFlush(context_, browse_, 0), 0);
+    EXPECT_TRUE(browse_.Flushed());
+    EXPECT_EQ(BrowseClose(browse_), 0);
+    EXPECT_FALSE(browse_.Flushed());
+}
+
 TEST_F(BrowseFlushTest, RestoreWithoutASavedStateFails) {
     bool reopened = false;
     EXPECT_EQ(BrowseRestore(context_, browse_, 0, reopened), -1);

@@ -190,6 +190,48 @@ TEST_F(LocalIndexReaderTest, WindowBeyondTheLastKeyReadsZero) {
         << KxRtxOle::Utility::LastErrorDescription().toStdString();
 }
 
+// A search's probes read what LoadKey reads, and leave the address window alone.
+TEST_F(LocalIndexReaderTest, ProbeKeyReadsAsLoadKeyWithoutTheWindow) {
+    for (const qint16 flags : {qint16(0), qint16(0x200)}) {
+        for (const bool mapped : {true, false}) {
+            CatalogFile::SetMapping(mapped);
+            const QString index = write(generatedKeys(3000), 800, flags);
+            LocalIndexReader reader;
+            ASSERT_FALSE(reader.Open(index, 800));
+            EXPECT_GT(reader.KeyAddress(1), 0);
+            for (const qint32 keyNo : {1, 1500, 2000, 3000}) {
+                qint32 loaded = keyNo, probed = keyNo;
+                QByteArray loadedText, probedText = "previous, longer text";
+                qint32 loadedOccs = 0, probedOccs = 0;
+                QByteArray loadedBlock, probedBlock;
+                const qint32 window = reader.AddrCacheFirst();
+                const qint32 loads = reader.WindowLoads();
+                ASSERT_FALSE(reader.ProbeKey(probed, probedText, probedOccs));
+                ASSERT_FALSE(reader.LoadOccs(0, probedBlock, probedOccs));
+                EXPECT_EQ(reader.AddrCacheFirst(), window);
+                EXPECT_EQ(reader.WindowLoads(), loads);
+                ASSERT_FALSE(reader.LoadKey(loaded, loadedText, loadedOccs, nullptr));
+                ASSERT_FALSE(reader.LoadOccs(0, loadedBlock, loadedOccs));
+                EXPECT_EQ(probedText, loadedText);
+                EXPECT_EQ(probedOccs, loadedOccs);
+                EXPECT_EQ(probedBlock, loadedBlock);
+                EXPECT_EQ(probed, keyNo);
+            }
+            qint32 past = 3001;
+            QByteArray text = "unchanged";
+            qint32 occs = 5;
+            EXPECT_TRUE(reader.ProbeKey(past, text, occs));
+            EXPECT_EQ(KxRtxOle::Utility::LastErrorNumber(), 9);
+            EXPECT_EQ(text, "unchanged");
+            EXPECT_EQ(occs, 5);
+            qint32 none = 0;
+            EXPECT_TRUE(reader.ProbeKey(none, text, occs));
+            EXPECT_EQ(KxRtxOle::Utility::LastErrorNumber(), 9);
+        }
+    }
+    CatalogFile::SetMapping(true);
+}
+
 TEST_F(LocalIndexReaderTest, KeyWithoutOccurrencesGivesAnEmptyBlock) {
     for (const qint16 flags : {qint16(0), qint16(0x200)}) {
         const QString index =

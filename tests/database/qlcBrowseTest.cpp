@@ -171,6 +171,9 @@ TEST_F(qlcBrowseTest, UnknownDatabaseFails) {
     QString name = "NOPE";
     EXPECT_TRUE(browse_.OpenFiles(&name));
     EXPECT_EQ(name, "NOPE");
+    // Every catalogue procedure names an unknown database alike.
+    EXPECT_EQ(LastErrorNumber(), 20016);
+    EXPECT_EQ(KxRtxOle::Utility::LastErrorDescription(), registry_.MessageText(20016, "NOPE"));
 }
 
 TEST_F(qlcBrowseTest, SortTablesComeInTheConfiguredOrder) {

@@ -324,6 +324,9 @@ TEST_F(qlcRecordTest, OpenFilesFollowsTheDatabaseState) {
 
     QString unknown = QStringLiteral("NOSUCH");
     EXPECT_TRUE(record.OpenFiles(&unknown));
+    // Every catalogue procedure names an unknown database alike.
+    EXPECT_EQ(LastErrorNumber(), 20016);
+    EXPECT_EQ(LastErrorSource(), "qlcRecord.OpenFiles");
 }
 
 TEST_F(qlcRecordTest, RemoteDatabaseOpensNothing) {

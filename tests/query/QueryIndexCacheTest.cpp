@@ -1,3 +1,5 @@
+#include <QFile>
+
 #include "QueryFixture.h"
 #include "client/database/qlcBrowse.h"
 #include "client/query/QueryIndexCache.h"
@@ -47,6 +49,64 @@ TEST_F(QueryIndexCacheTest, ReopensAnIndexWhoseFilesChanged) {
     EXPECT_NE(cache_->Browse(context_.Catalog, "NAMES", {}), before);
     // Whoever still holds the old browse can go on reading it.
     EXPECT_EQ(before->Keys, 2);
+}
+
+// Both roads: the files watched by the system, and their sizes and times compared.
+TEST_F(QueryIndexCacheTest, ChangedFilesAreSeenWithAndWithoutWatches) {
+    for (const bool watching : {true, false}) {
+        SCOPED_TRACE(watching ? "watched" : "compared");
+        QueryIndexCache::SetWatching(watching);
+        cache_ = std::make_shared<QueryIndexCache>();
+        context_.IndexCache = cache_;
+        const QString name = watching ? "WORDS1" : "WORDS2";
+        const QString code = watching ? "WD1" : "WD2";
+        addIndex(name, code, {{"ANNA", {1}}});
+        QueryArgs args = rows({row(QueryConjOr, QueryCmpEqual, "CARLO", name)});
+        ASSERT_EQ(QueryStep(context_, args, result_, QueryStepNoDialog, {}, nullptr, 0), 0);
+        EXPECT_EQ(result_.Size(), kRecords);
+        const std::shared_ptr<qlcBrowse> before = cache_->Browse(context_.Catalog, name, {});
+        ASSERT_FALSE(CatalogWriter::WriteIndex(
+            path("CAT_I." + code),
+            {CatalogWriter::IndexKey::WithRecords("ANNA", {1}),
+             CatalogWriter::IndexKey::WithRecords("CARLO", {3, 30})},
+            800, 0));
+        setRecordCount(kRecords + 10);
+        args = rows({row(QueryConjOr, QueryCmpEqual, "CARLO", name)});
+        EXPECT_EQ(QueryStep(context_, args, result_, QueryStepNoDialog, {}, nullptr, 0), 2);
+        EXPECT_EQ(result_.Size(), kRecords + 10);
+        EXPECT_NE(cache_->Browse(context_.Catalog, name, {}), before);
+        // Nothing changed since: the same browse and count.
+        const std::shared_ptr<qlcBrowse> after = cache_->Browse(context_.Catalog, name, {});
+        EXPECT_EQ(cache_->Browse(context_.Catalog, name, {}), after);
+        qint32 count = 0;
+        ASSERT_FALSE(cache_->RecordCount(path("CATREC.DBI"), "test", count));
+        EXPECT_EQ(count, kRecords + 10);
+        setRecordCount(kRecords);
+    }
+    QueryIndexCache::SetWatching(true);
+}
+
+TEST_F(QueryIndexCacheTest, AMissingAddressFileFailsEachTime) {
+    ASSERT_TRUE(QFile::remove(path("CATREC.DBI")));
+    qint32 count = -1;
+    EXPECT_TRUE(cache_->RecordCount(path("CATREC.DBI"), "test", count));
+    EXPECT_EQ(KxRtxOle::Utility::LastErrorNumber(), 53);
+    setRecordCount(3);
+    ASSERT_FALSE(cache_->RecordCount(path("CATREC.DBI"), "test", count));
+    EXPECT_EQ(count, 3);
+}
+
+// A search works in the cache's sets; one that finds them held works in its own.
+TEST_F(QueryIndexCacheTest, TheWorkingSetsServeOneSearchAtATime) {
+    QueryIndexCache::WorkSets::Lease held = cache_->Sets().Take();
+    ASSERT_TRUE(held);
+    EXPECT_FALSE(cache_->Sets().Take());
+    EXPECT_EQ(search("BRUNO"), 1);
+    EXPECT_EQ(held->Term.Size(), 0);
+    held.reset();
+    EXPECT_EQ(search("BRUNO"), 1);
+    EXPECT_EQ(cache_->Sets().Term.Size(), kRecords);
+    EXPECT_TRUE(cache_->Sets().Take());
 }
 
 TEST_F(QueryIndexCacheTest, ReopensAnIndexWhoseDefinitionChanged) {

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtEndian>
+#include <functional>
 #include <limits>
 #include <random>
 #include <vector>
@@ -325,6 +326,126 @@ TEST(BloomTest, NextPreviousMemberAtMatchReferenceOnRandomSets) {
         for (std::size_t i = 0; i < members.size(); ++i)
             ASSERT_EQ(p.set.MemberAt(static_cast<qint32>(i + 1)), members[i]);
     }
+}
+
+// Emptying a set clears only the words it knows to hold members while they are few: after any
+// change, a set dimensioned again to its size, or freed, holds nothing.
+TEST(BloomTest, EmptyingAfterAnyChangeLeavesNoMember) {
+    constexpr qint32 kSize = 5000;
+    std::mt19937 rng(7);
+    const auto packed = [](std::initializer_list<qint32> numbers) {
+        QByteArray block;
+        for (const qint32 n : numbers)
+            block.append(reinterpret_cast<const char*>(&n), 4);
+        return block;
+    };
+    const Pair other = randomSet(kSize, 0.3, rng);
+    using Change = std::function<void(Bloom&)>;
+    const std::vector<std::pair<const char*, Change>> changes = {
+        {"few members", [](Bloom& s) { ASSERT_FALSE(s.SetMember(70, true)); }},
+        {"few packed",
+         [&](Bloom& s) {
+             ASSERT_FALSE(s.AddPacked(packed({1, 640, 4999}), 3));
+         }},
+        {"many members",
+         [](Bloom& s) {
+             for (qint32 n = 1; n <= kSize; n += 64)
+                 ASSERT_FALSE(s.SetMember(n, true));
+         }},
+        {"many packed",
+         [&](Bloom& s) {
+             QByteArray block;
+             for (qint32 n = 3; n <= kSize; n += 50)
+                 block.append(reinterpret_cast<const char*>(&n), 4);
+             ASSERT_FALSE(s.AddPacked(block, static_cast<qint32>(block.size() / 4)));
+         }},
+        {"fill", [](Bloom& s) { ASSERT_FALSE(s.Fill(kSize)); }},
+        {"or", [&](Bloom& s) { ASSERT_FALSE(s.Or(other.set)); }},
+        {"xor", [&](Bloom& s) { ASSERT_FALSE(s.Xor(other.set)); }},
+        {"or after few",
+         [&](Bloom& s) {
+             ASSERT_FALSE(s.SetMember(9, true));
+             ASSERT_FALSE(s.Or(other.set));
+         }},
+        {"copy", [&](Bloom& s) { s = other.set; }},
+        {"move",
+         [&](Bloom& s) {
+             Bloom copy = other.set;
+             s = std::move(copy);
+         }},
+        {"load",
+         [&](Bloom& s) {
+             const QByteArray bytes = other.set.Serialize();
+             qsizetype offset = 0;
+             ASSERT_FALSE(s.Deserialize(bytes, offset));
+         }},
+        {"few then and",
+         [&](Bloom& s) {
+             ASSERT_FALSE(s.AddPacked(packed({2, 300}), 2));
+             ASSERT_FALSE(s.And(other.set));
+             ASSERT_FALSE(s.SetMember(4000, true));
+         }},
+    };
+    for (const auto& [name, change] : changes) {
+        for (const bool viaFree : {false, true}) {
+            SCOPED_TRACE(testing::Message() << name << (viaFree ? ", freed" : ", dimensioned"));
+            Bloom set(kSize);
+            change(set);
+            if (viaFree)
+                set.Free();
+            else
+                ASSERT_FALSE(set.Dimension(kSize));
+            expectSame(set, Reference(kSize));
+            for (const std::uint64_t word : set.Words())
+                ASSERT_EQ(word, 0u);
+            // And again, after a few members went in.
+            ASSERT_FALSE(set.AddPacked(packed({5, 1000}), 2));
+            ASSERT_FALSE(set.Dimension(kSize));
+            EXPECT_EQ(set.Count(), 0);
+        }
+    }
+}
+
+TEST(BloomTest, ForEachMemberVisitsTheRangeInOrder) {
+    std::mt19937 rng(41);
+    for (const qint32 size : {0, 1, 63, 64, 65, 500, 3000}) {
+        const Pair p = randomSet(size, 0.2, rng);
+        const std::pair<qint32, qint32> ranges[] = {{1, std::numeric_limits<qint32>::max()},
+                                                    {-5, size + 7},
+                                                    {2, 63},
+                                                    {64, 65},
+                                                    {65, 129},
+                                                    {size / 2, size / 2},
+                                                    {size, 1}};
+        for (const auto& [first, last] : ranges) {
+            std::vector<qint32> expected;
+            for (qint32 n = std::max(first, 1); n <= std::min(last, size); ++n)
+                if (p.ref.has(n))
+                    expected.push_back(n);
+            std::vector<qint32> seen;
+            EXPECT_FALSE(
+                p.set.ForEachMember([&seen](qint32 n) { seen.push_back(n); }, first, last));
+            ASSERT_EQ(seen, expected) << size << " " << first << ".." << last;
+        }
+    }
+}
+
+TEST(BloomTest, ForEachMemberStopsWhenTheVisitSaysSo) {
+    Bloom set(200);
+    for (const qint32 n : {3, 64, 65, 130, 200})
+        ASSERT_FALSE(set.SetMember(n, true));
+    std::vector<qint32> seen;
+    EXPECT_TRUE(set.ForEachMember([&seen](qint32 n) {
+        seen.push_back(n);
+        return n == 65;
+    }));
+    EXPECT_EQ(seen, (std::vector<qint32>{3, 64, 65}));
+    seen.clear();
+    EXPECT_FALSE(set.ForEachMember([&seen](qint32 n) {
+        seen.push_back(n);
+        return false;
+    }));
+    EXPECT_EQ(seen, (std::vector<qint32>{3, 64, 65, 130, 200}));
 }
 
 TEST(BloomTest, WalkSeesChangesMadeDuringIt) {

@@ -67,6 +67,16 @@ TEST_F(CollectionTest, MissingKeyOrPositionGivesNullAndPendingError) {
     EXPECT_EQ(c.Count(), 3);
 }
 
+TEST_F(CollectionTest, FindGivesTheItemOrNullWithoutAnError) {
+    Collection<QString> c = abc();
+    const QString* found = c.Find(QStringLiteral("bETA"));
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(*found, QStringLiteral("second"));
+    EXPECT_EQ(c.Find(QStringLiteral("Delta")), nullptr);
+    EXPECT_EQ(c.Find(QString()), nullptr);
+    EXPECT_EQ(Utility::LastErrorNumber(), 0);
+}
+
 TEST_F(CollectionTest, KeylessItemsAreReachedByPositionOnly) {
     Collection<int> c;
     EXPECT_FALSE(c.Add(10));

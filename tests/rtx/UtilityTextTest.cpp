@@ -155,6 +155,24 @@ TEST(SortTable, CopiesShareUntilChanged) {
     EXPECT_EQ(b.Codes(u'x'), QStringLiteral("z"));
 }
 
+// The codes below 256 that a table keeps agree with what it does to each of them.
+TEST(SortTable, UnchangedCodesAreThoseMappedToThemselves) {
+    SortTable custom;
+    custom.SetCode(u'a', u'A');
+    custom.SetDropped(u'-');
+    custom.SetCodes(0xC6, QStringLiteral("AE"));
+    custom.SetCode(u'B', u'B');
+    custom.SetCodes(u'c', QStringLiteral("c"));
+    for (const SortTable* table : {&SortTable::Default(), static_cast<const SortTable*>(&custom)}) {
+        for (char16_t c = 0; c < 256; ++c)
+            EXPECT_EQ(table->Unchanged()[c], table->Codes(c) == QString(QChar(c))) << int(c);
+    }
+    EXPECT_TRUE(SortTable().Unchanged().all());
+    EXPECT_FALSE(SortTable::Default().Unchanged()[u'a']);
+    EXPECT_TRUE(SortTable::Default().Unchanged()[u'A']);
+    EXPECT_TRUE(SortTable::Default().Unchanged()[u' ']);
+}
+
 TEST(SortTable, DefaultBaseWithOverrides) {
     SortTable table;
     ASSERT_FALSE(SortTable::FromJson(json(R"({"base": "default", "map": {"&": "E"}})"), table));
