@@ -7,11 +7,13 @@
 #include <QRegularExpression>
 
 #include "client/mainwindow/views/MainFrmView.h"
+#include "client/startup/qlcModuleRunLists.h"
 #include "client/startup/qlcModuleStart.h"
 #include "client/startup/views/MDIFrmView.h"
 #include "client/startup/views/frmLoginView.h"
 #include "common/RunTime.h"
 #include "platform/browser/webengine/DvqScheme.h"
+#include "platform/components/Factory.h"
 #include "platform/rtx/Err.h"
 #include "platform/rtx/UtilityFiles.h"
 #include "platform/ui/widgets/MessageDialogWidgets.h"
@@ -93,6 +95,11 @@ QRoveProgram::~QRoveProgram() {
 }
 
 bool QRoveProgram::Start() {
+    // The built-in servers join the program's one factory once, however many programs a process
+    // starts (the gui tests start several).
+    static const bool builtInFailed =
+        qlcModule::RegisterBuiltInComponents(Components::Factory::Instance());
+    Q_UNUSED(builtInFailed);
     const bool failed = qlcModule::Main([this] {
         frame_->Load();
         if (frame_->Logic().InitFailed() || frame_->isVisible())

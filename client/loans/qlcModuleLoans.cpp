@@ -1,6 +1,14 @@
 #include "client/loans/qlcModuleLoans.h"
 
+#include <memory>
+
+#include "client/database/qlcContext.h"
+#include "client/loans/LoanContext.h"
+#include "client/loans/qlcLoan.h"
+#include "client/query/qSrv.h"
 #include "common/DvRtxExtra.h"
+#include "platform/components/Factory.h"
+#include "platform/components/LoanServer.h"
 #include "platform/rtx/Err.h"
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/session/Registry.h"
@@ -8,41 +16,362 @@
 namespace qlcModule {
 
 namespace {
-constexpr qint32 kErrCannotCreate = 429;  // the component cannot be created
+
+constexpr qint32 kErrSubscript = 9;  // a value beyond the array's bounds
+constexpr qint32 kErrNoInterface = 13;
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+QString CurrentName(const LoanContext& context, const QString& dbName) {
+    if (!dbName.isEmpty() || context.Registry == nullptr)
+        return dbName;
+    return context.Registry->CurrentDatabaseName();
 }
 
-bool LoanServerLoadAll(KxRegSvr::Registry& registry, QString& errors, QString& trace,
-                       const QString&, qint32) {
+std::shared_ptr<qlcLoan> LoanOf(const LoanContext& context, const QString& dbName) {
+    if (context.Registry == nullptr)
+        return nullptr;
+    KxRegSvr::LoanServerItems& servers = context.Registry->LoanServers();
+    if (!servers.Exists(dbName))
+        return nullptr;
+    const auto* item = servers.Item(dbName);
+    return item != nullptr ? std::dynamic_pointer_cast<qlcLoan>(*item) : nullptr;
+}
+
+Components::Factory& FactoryOf(const LoanContext& context) {
+    return context.Factory != nullptr ? *context.Factory : Components::Factory::Instance();
+}
+
+}  // namespace
+
+void LoanSpecSplit(const QString& spec, QString& progId, QString& path) {
+    const qsizetype semicolon = spec.indexOf(u';');
+    if (semicolon < 0) {
+        progId = QLatin1String(kDefaultLoanServer);
+        path = spec;
+        return;
+    }
+    progId = spec.left(semicolon);
+    path = spec.mid(semicolon + 1);
+}
+
+qint32 LoanPathVersion(const QString& path) {
+    for (const QString& item : path.split(QStringLiteral("::"))) {
+        const qsizetype equals = item.indexOf(u'=');
+        const QString name = (equals < 0 ? item : item.left(equals)).trimmed();
+        if (name.compare(QLatin1String("VERSION"), Qt::CaseInsensitive) != 0)
+            continue;
+        // The number at the front of the value, as a whole number; none reads 0.
+        const QString value = equals < 0 ? QString() : item.mid(equals + 1).trimmed();
+        qsizetype digits = 0;
+        if (digits < value.size() && (value[0] == u'-' || value[0] == u'+'))
+            ++digits;
+        while (digits < value.size() && value[digits].isDigit())
+            ++digits;
+        bool ok = false;
+        const qint32 version = value.left(digits).toInt(&ok);
+        return ok ? version : 0;
+    }
+    return 1;
+}
+
+bool LoanServerAdd(const LoanContext& context, const QString& DbName, bool AtLogon,
+                   QString& LoadLog, qint32 MultiOverride) {
+    const QString source = QStringLiteral("qlcModule.LoanServerAdd");
+    if (context.Registry == nullptr) {
+        Err::Raise(20000, source, QStringLiteral("No session is open."));
+        DvRtxExtra::ErrorRecord(source);
+        return true;
+    }
+    KxRegSvr::Registry& registry = *context.Registry;
+    QString name = DbName;
+    if (!name.isEmpty()) {
+        LoadLog += QStringLiteral("DBN=") + name + u';';
+    } else {
+        name = registry.CurrentDatabaseName();
+        LoadLog += QStringLiteral("CDB=") + name + u';';
+    }
+    const KxRegSvr::Database* database = DatabaseOf(registry, name, source);
+    if (database == nullptr)
+        return true;
+
+    qint32 flags = database->LoanFlags;
+    if ((flags & LoanOwnFlags) == 0)
+        flags = registry.Config().LoanFlags;
+    if (MultiOverride == -1)
+        flags &= ~LoanMultiServer;
+    else if (MultiOverride == 1)
+        flags |= LoanMultiServer;
+
+    if ((flags & LoanOn) == 0) {
+        LoadLog += QStringLiteral("ENB=NO;");
+        return false;
+    }
+    const QString spec = database->LoanServer;
+    if (spec.isEmpty()) {
+        LoadLog += QStringLiteral("NLP=1;");
+        return false;
+    }
+    KxRegSvr::LoanServerItems& servers = registry.LoanServers();
+    if (servers.Exists(name)) {
+        LoadLog += QStringLiteral("LEX=") + name + u';';
+        return false;
+    }
+    QString progId;
+    QString path;
+    LoanSpecSplit(spec, progId, path);
+
+    auto attach = [&](const std::shared_ptr<qlcLoan>& loan) {
+        if (servers.Add(loan, name)) {
+            DvRtxExtra::ErrorRecord(source, 4);
+            return true;
+        }
+        LoadLog += QStringLiteral("ADD=") + loan->Name + u':' + name + u';';
+        return false;
+    };
+
+    for (const auto& item : servers) {
+        const auto loan = std::dynamic_pointer_cast<qlcLoan>(item);
+        if (loan == nullptr || loan->Name.compare(progId, Qt::CaseInsensitive) != 0 ||
+            loan->Path.compare(path, Qt::CaseInsensitive) != 0)
+            continue;
+        loan->DbAdd(name, flags);
+        LoadLog += QStringLiteral("SMS=") + progId + u';';
+        return attach(loan);
+    }
+
+    if (AtLogon) {
+        if ((flags & LoanStartAtLogon) == 0) {
+            LoadLog += QStringLiteral("STP=0;");
+            return false;
+        }
+        if ((flags & LoanMultiServer) == 0 && servers.Count() > 0) {
+            LoadLog += QStringLiteral("MLS=1;");
+            return false;
+        }
+    }
+    if ((flags & LoanMultiServer) == 0) {
+        LoadLog += QStringLiteral("MLS=0;");
+        servers.Clear();
+    }
+
+    auto loan = std::make_shared<qlcLoan>();
+    loan->Name = progId;
+    loan->Path = path;
+    loan->DbAdd(name, flags);
+    loan->Server = FactoryOf(context).Create(progId);
+    if (!loan->Server) {
+        DvRtxExtra::ErrorRecord(source, 4);
+        return true;
+    }
+    loan->Interface = qobject_cast<Components::LoanServer*>(loan->Server.get());
+    if (loan->Interface == nullptr) {
+        Err::Raise(kErrNoInterface, source,
+                   QStringLiteral("The component \"%1\" is no loan server.").arg(progId));
+        DvRtxExtra::ErrorRecord(source);
+        return true;  // released with `loan`
+    }
+    {
+        // A server without a query-server property still loads.
+        const KxRtxOle::Utility::ExitBlock ignored;
+        (void)loan->Interface->SetQObj(context.QueryServer);
+        Err::Clear();
+    }
+
+    Components::LoanServer::Answer opened;
+    QString openPath = path;
+    const bool raised = loan->Interface->OpenDatabase(
+        opened, openPath, LoanPathVersion(path) <= 1 ? nullptr : &registry);
+    if (raised) {
+        DvRtxExtra::ErrorRecord(source);
+        return true;
+    }
+    if (opened && opened->toBool()) {
+        LoanServerLastError(*loan);
+        loan->ShutDown(false);
+        DvRtxExtra::ErrorRecord(source, 4);
+        return true;
+    }
+    Components::LoanServer::Answer handle;
+    if (loan->Interface->InitLoans(handle)) {
+        DvRtxExtra::ErrorRecord(source);
+        return true;
+    }
+    loan->Handle = handle ? handle->toString() : QString();
+    loan->Started = true;
+    return attach(loan);
+}
+
+bool LoanServerLoadAll(const LoanContext& context, QString& Errors, QString& Added,
+                       QString& LoadLog, qint32 MultiOverride) {
     const QString source = QStringLiteral("qlcModule.LoanServerLoadAll");
-    errors.clear();
-    trace.clear();
-    registry.LoanServers().Clear();
+    Errors.clear();
+    if (context.Registry == nullptr) {
+        Err::Raise(20000, source, QStringLiteral("No session is open."));
+        DvRtxExtra::ErrorRecord(source);
+        Errors = KxRtxOle::Utility::LastErrorText();
+        return true;
+    }
+    KxRegSvr::LoanServerItems& servers = context.Registry->LoanServers();
+    servers.Clear();
     bool failed = false;
-    for (const QString& name : registry.LoanDatabases()) {
-        const auto* database = registry.Databases().Item(name);
-        if (database == nullptr || !*database) {
-            // A loan database that the registry does not define gets no server: say so.
-            Err::Raise(kErrCannotCreate, source,
-                       QStringLiteral("Il database %1 non è definito.").arg(name));
-            DvRtxExtra::ErrorRecord(source);
-            errors += KxRtxOle::Utility::LastErrorText() + QStringLiteral("\r\n");
+    for (const QString& name : context.Registry->LoanDatabases()) {
+        if (LoanServerAdd(context, name, true, LoadLog, MultiOverride)) {
+            Errors += KxRtxOle::Utility::LastErrorText() + kCrLf;
             failed = true;
             continue;
         }
-        if ((*database)->LoanServer.isEmpty())
-            continue;
-        // No loan-server component is built into the program yet: a database that names one
-        // is reported rather than silently left without loans.
-        const QString progId = (*database)->LoanServer.section(u';', 0, 0);
-        Err::Raise(
-            kErrCannotCreate, source,
-            QStringLiteral("Il server dei prestiti \"%1\" del database %2 non è disponibile.")
-                .arg(progId, name));
-        DvRtxExtra::ErrorRecord(source);
-        errors += KxRtxOle::Utility::LastErrorText() + QStringLiteral("\r\n");
-        failed = true;
+        const qint32 count = servers.Count();
+        const std::optional<QString> key =
+            count > 0 ? servers.KeyOf(count) : std::optional<QString>();
+        Added += QStringLiteral("Loan Svr added ") + QString::number(count) + QStringLiteral(": ") +
+                 name + u'\\' + key.value_or(QStringLiteral("????")) + kCrLf;
     }
     return failed;
+}
+
+bool LoanServerRemove(const LoanContext& context, const QString& DbName) {
+    const QString source = QStringLiteral("qlcModule.LoanServerRemove");
+    if (context.Registry == nullptr) {
+        Err::Raise(20000, source, QStringLiteral("No session is open."));
+        DvRtxExtra::ErrorRecord(source);
+        return true;
+    }
+    const QString name = CurrentName(context, DbName);
+    KxRegSvr::LoanServerItems& servers = context.Registry->LoanServers();
+    if (servers.Exists(name) && servers.Remove(name)) {
+        DvRtxExtra::ErrorRecord(source, 4);
+        return true;
+    }
+    return false;
+}
+
+bool LoanIsActive(const LoanContext& context, const QString& DbName, qint32& Flags) {
+    const std::shared_ptr<qlcLoan> loan = LoanOf(context, CurrentName(context, DbName));
+    if (loan == nullptr)
+        return false;
+    const QString name = CurrentName(context, DbName);
+    Flags = loan->Enabled(name);
+    return (Flags & LoanOn) != 0 && loan->Started;
+}
+
+void LoanServerLastError(qlcLoan& Loan) {
+    QVariant number;
+    QVariant description;
+    QVariant source;
+    if (Loan.Interface != nullptr) {
+        const KxRtxOle::Utility::ExitBlock ignored;
+        (void)Loan.Interface->LastError(number, description, source);
+    }
+    Err::Clear();
+    DvRtxExtra::RecordArgs args;
+    args.number = number.toInt();
+    args.source = source.toString();
+    args.description = description.toString();
+    DvRtxExtra::ErrorRecord(args);
+}
+
+void LoanLastError(const LoanContext& context, const QString& DbName) {
+    if (const std::shared_ptr<qlcLoan> loan = LoanOf(context, CurrentName(context, DbName)))
+        LoanServerLastError(*loan);
+}
+
+std::optional<QVariant> LoanServerCall(const LoanContext& context, const QString& DbName,
+                                       const QString& Command, QVariantList& Values) {
+    const QString source = QStringLiteral("qlcModule.LoanServerCall");
+    const QString name = CurrentName(context, DbName);
+    std::optional<QVariant> answer;
+
+    // The body raises (Err::Raise) and returns true on failure; the trap below records it.
+    auto body = [&]() -> bool {
+        qint32 flags = 0;
+        if (!LoanIsActive(context, name, flags)) {
+            Err::Raise(20000, source,
+                       context.MessageText(QStringLiteral("28652=LOA NOTENABLED MSG")));
+            return true;
+        }
+        const std::shared_ptr<qlcLoan> loan = LoanOf(context, name);
+        Components::LoanServer* server = loan->Interface;
+        auto need = [&](qsizetype count) {
+            if (Values.size() >= count)
+                return false;
+            Err::Raise(kErrSubscript, source, QStringLiteral("Subscript out of range"));
+            return true;
+        };
+        const QString command = Command.toUpper();
+        Components::LoanServer::Answer result;
+        if (command == QLatin1String("LOANDIRECT")) {
+            if (need(4))
+                return true;
+            QVariantList arguments = Values.mid(0, 4);
+            const bool raised = server->LoanExecute(result, arguments);
+            for (qsizetype i = 0; i < 4 && i < arguments.size(); ++i)
+                Values[i] = arguments[i];
+            if (raised)
+                return true;
+        } else if (command == QLatin1String("LOANEXECUTE")) {
+            if (need(2))
+                return true;
+            QVariantList arguments{loan->Handle, Values[0].toString(),
+                                   QVariant::fromValue(static_cast<qint16>(Values[1].toInt()))};
+            if (server->LoanExecute(result, arguments))
+                return true;
+        } else if (command == QLatin1String("LOANSHOW")) {
+            if (need(1))
+                return true;
+            QString text = Values[0].toString();
+            if (server->LoanShow(result, loan->Handle, text))
+                return true;
+        } else if (command == QLatin1String("USERDATA")) {
+            const qsizetype count = Values.size() == 4 ? 4 : 3;
+            if (need(count))
+                return true;
+            QVariantList arguments = Values.mid(0, count);
+            const bool raised = server->UserLoanGet(result, arguments);
+            for (qsizetype i = 0; i < count && i < arguments.size(); ++i)
+                Values[i] = arguments[i];
+            if (raised)
+                return true;
+        } else if (command == QLatin1String("USERINFO")) {
+            if (need(2))
+                return true;
+            if (server->UserCodeTest(result, Values[0], Values[1]))
+                return true;
+        } else if (command == QLatin1String("VERSION")) {
+            // A server that cannot tell is a version 1 server.
+            const KxRtxOle::Utility::ExitBlock ignored;
+            Err::Clear();
+            QString asWritten = Command;
+            qint32 version = 0;
+            Components::LoanServer::Answer declined;
+            const bool raised = server->GetCapabilities(declined, asWritten, version);
+            Err::Clear();
+            result = QVariant(
+                static_cast<qint32>((raised || (declined && declined->toBool())) ? 1 : version));
+        } else if (command == QLatin1String("VISNRE")) {
+            if (need(2))
+                return true;
+            QString first = Values[0].toString();
+            QString second = Values[1].toString();
+            if (server->Visnre(result, loan->Handle, first, second))
+                return true;
+        } else {
+            Err::Raise(20000, source, QStringLiteral("Unsupported feature."));
+            return true;
+        }
+        answer = result;
+        return false;
+    };
+
+    if (body()) {
+        DvRtxExtra::ErrorRecord(source);
+        answer.reset();
+    }
+    if (context.QueryServer != nullptr) {
+        const KxRtxOle::Utility::ExitBlock ignored;
+        (void)context.QueryServer->CloseQuery();
+    }
+    return answer;
 }
 
 }  // namespace qlcModule

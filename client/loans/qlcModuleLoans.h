@@ -1,19 +1,59 @@
 #pragma once
 
 #include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <optional>
 
-namespace KxRegSvr {
-class Registry;
-}
+struct LoanContext;
+class qlcLoan;
 
-// The loan servers of the session.
+// The loan servers of the session: attaching them to the databases, asking whether a database
+// has one, and the one gate through which the program calls them. Boolean results are failure
+// flags (true = failed) with the reason as the pending error; a database name "" stands for the
+// session's current database.
 namespace qlcModule {
 
-// Empties the session's loan-server collection and adds a server for every database that names
-// one, in the order of the session's databases. A database whose server cannot be added gets
-// the error text and CRLF appended to `errors`, and the others are still tried; the result is
-// then true. `trace`, `reserved1` and `reserved2` are kept for the callers and not used.
-[[nodiscard]] bool LoanServerLoadAll(KxRegSvr::Registry& registry, QString& errors, QString& trace,
-                                     const QString& reserved1 = {}, qint32 reserved2 = 0);
+// ProgID of a loan-server specification that names none.
+inline constexpr char kDefaultLoanServer[] = "TALVORIS.LOANS";
+
+// Loan flags of a database.
+inline constexpr qint32 LoanOn = 0x1;            // loans are on
+inline constexpr qint32 LoanStartAtLogon = 0x2;  // started when all servers load together
+inline constexpr qint32 LoanNoLinks = 0x8;       // availability pages without links
+inline constexpr qint32 LoanMultiServer = 0x10;  // several servers may be attached at once
+inline constexpr qint32 LoanOwnFlags = 0x20;     // the database's flags replace the profile's
+
+// Splits a specification "PROGID;path" (no ";": all path, kDefaultLoanServer).
+void LoanSpecSplit(const QString& spec, QString& progId, QString& path);
+// The interface version a path asks for: the first "::" item named VERSION (without case,
+// blanks around the name ignored) gives it; 1 without one.
+qint32 LoanPathVersion(const QString& path);
+
+// Attaches a server to database `DbName` unless it needs none or has one. `AtLogon` applies the
+// logon's rules (start flag, single server); one code per decision is appended to `LoadLog`
+// ("DBN=…;", "ENB=NO;", "SMS=…;", "ADD=PROGID:DB;" …); `MultiOverride` -1 clears flag 0x10, 1
+// sets it. False when the database has its server afterwards or needs none.
+[[nodiscard]] bool LoanServerAdd(const LoanContext& context, const QString& DbName, bool AtLogon,
+                                 QString& LoadLog, qint32 MultiOverride = 0);
+// Empties the collection and adds a server for every loan database in order. Each failure adds
+// its error text and CRLF to `Errors` and the others are still tried; each success adds a line
+// "Loan Svr added N: DB\KEY" to `Added`. True when one failed.
+[[nodiscard]] bool LoanServerLoadAll(const LoanContext& context, QString& Errors, QString& Added,
+                                     QString& LoadLog, qint32 MultiOverride = 0);
+// Detaches the database's server (a server no other database holds is shut down).
+[[nodiscard]] bool LoanServerRemove(const LoanContext& context, const QString& DbName = {});
+// True when the database has a started server whose flags for it have bit 1. `Flags` receives
+// those flags, and is left alone when the database has no server.
+bool LoanIsActive(const LoanContext& context, const QString& DbName, qint32& Flags);
+// Makes the server's last error the pending error.
+void LoanServerLastError(qlcLoan& Loan);
+void LoanLastError(const LoanContext& context, const QString& DbName = {});
+
+// Sends command `Command` (without case: LOANDIRECT, LOANEXECUTE, LOANSHOW, USERDATA, USERINFO,
+// VERSION, VISNRE) with `Values` to the database's server. The answer; null on failure, the
+// reason pending. The query server's query is closed afterwards, whatever happened.
+std::optional<QVariant> LoanServerCall(const LoanContext& context, const QString& DbName,
+                                       const QString& Command, QVariantList& Values);
 
 }  // namespace qlcModule

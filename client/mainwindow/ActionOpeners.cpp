@@ -100,6 +100,9 @@ qint32 ActionOpeners::LoanServerAdd() {
 bool ActionOpeners::LoanServerRemove() {
     return NotAvailable("LoanServerRemove");
 }
+bool ActionOpeners::RecordLoan(bool) {
+    return NotAvailable("RecordLoan");
+}
 bool ActionOpeners::ExecuteCmd(const QString&, const QString&, bool) {
     return NotAvailable("ExecuteCmd");
 }

@@ -72,6 +72,8 @@ public:
     // 0 when the loan server of the current database started.
     [[nodiscard]] virtual qint32 LoanServerAdd();
     [[nodiscard]] virtual bool LoanServerRemove();
+    // Shows (`Refresh`: again) or hides the availability page beside the current record.
+    [[nodiscard]] virtual bool RecordLoan(bool Refresh);
 
     // The main window's own commands and windows.
     [[nodiscard]] virtual bool ExecuteCmd(const QString& Cmd, const QString& Arg,

@@ -1,5 +1,6 @@
 #include "client/mainwindow/MainFrmOpeners.h"
 
+#include "client/loans/qlcModuleLoans.h"
 #include "client/mainwindow/MainFrm.h"
 #include "client/mainwindow/qlcModuleShell.h"
 #include "client/navigation/qlcModulePages.h"
@@ -65,6 +66,15 @@ bool MainFrmOpeners::OpenWebClient(ActionRecord& Rec) {
 
 void MainFrmOpeners::WebClientClose() {
     frm_.WebClientClose();
+}
+
+qint32 MainFrmOpeners::LoanServerAdd() {
+    QString loadLog;
+    return qlcModule::LoanServerAdd(frm_.Globals().Loans, {}, false, loadLog, 0) ? -1 : 0;
+}
+
+bool MainFrmOpeners::LoanServerRemove() {
+    return qlcModule::LoanServerRemove(frm_.Globals().Loans, {});
 }
 
 bool MainFrmOpeners::TipsBack() {

@@ -1,12 +1,15 @@
 #pragma once
 
+#include <QVariantList>
+
+#include "client/loans/LoanContext.h"
 #include "client/mainwindow/ActionOpeners.h"
 
 class MainFrm;
 
 // The openers the running program has: menu and help pages in the main pane, the NAVIGATE page
-// references, going back, finding in the page, starting programs. The rest are still
-// ActionOpeners' "not available yet".
+// references, going back, finding in the page, starting programs, the loan servers. The rest
+// are still ActionOpeners' "not available yet".
 class MainFrmOpeners : public ActionOpeners {
 public:
     explicit MainFrmOpeners(MainFrm& frm) : frm_(frm) {}
@@ -23,6 +26,16 @@ public:
     [[nodiscard]] bool ShellApplication(ActionRecord& Rec) override;
     [[nodiscard]] bool ExecuteCmd(const QString& Cmd, const QString& Arg,
                                   bool FromKeyboard) override;
+    // LOANSTART and LOANQUIT: the current database's loan server.
+    [[nodiscard]] qint32 LoanServerAdd() override;
+    [[nodiscard]] bool LoanServerRemove() override;
+    // LOANIC, LOANSHOW, LOANOOC and the availability page of the current record.
+    [[nodiscard]] bool LoanInCatalog(ActionRecord& Rec) override;
+    [[nodiscard]] bool LoanShow(ActionRecord& Rec) override;
+    [[nodiscard]] bool LoanOutOfCatalog(ActionRecord& Rec) override;
+    [[nodiscard]] bool RecordLoan(bool Refresh) override;
+    // The current record view shows its availability page.
+    bool LoanOwned() const { return loanOwned_; }
     // Query pages: MainFrm's own.
     [[nodiscard]] bool QueryExecute(ActionRecord& Rec, qint32 Mode) override;
     [[nodiscard]] bool QueryResult(ActionRecord& Rec) override;
@@ -35,5 +48,12 @@ public:
                                        bool MainPane) override;
 
 private:
+    // The loans procedures' context: the session's, with the window's idle clock and font.
+    LoanContext loanContext() const;
+    // LOANSHOW and LOANOOC: one command to the server while the frame stands still.
+    bool loanCommand(ActionRecord& Rec, const char* procedure, const QString& command,
+                     QVariantList values);
+
     MainFrm& frm_;
+    bool loanOwned_ = false;
 };

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "client/database/qlcContext.h"
+#include "client/loans/LoanContext.h"
 #include "client/present/qlcModuleImages.h"
 #include "client/startup/modLogSvr.h"
 #include "platform/rtx/Collection.h"
@@ -74,6 +75,9 @@ struct qlcGlobals final {
     // What the catalogue procedures of the session are handed: set at the logon (the session,
     // the temp folder, the pointer and the remote file transfers), emptied at the session end.
     qlcContext Catalog;
+    // What the loans procedures of the session are handed: set at the logon (the session, the
+    // query server, the component factory and the message lookup), emptied at the session end.
+    LoanContext Loans;
     // The record-format plug-ins created during the session, keyed by ProgID.
     KxRtxOle::Collection<std::shared_ptr<QObject>> FormatServers;
     // The image view's images and zoom; each image view's opener sets it again.

@@ -11,6 +11,8 @@
 #include "client/startup/modAppMsg.h"
 #include "client/startup/qlcGlobals.h"
 #include "client/startup/qlcModuleBoxes.h"
+#include "client/startup/qlcModuleFocus.h"
+#include "client/startup/qlcModuleHook.h"
 #include "client/startup/qlcModuleMasters.h"
 #include "client/startup/qlcModuleRemoteFiles.h"
 #include "client/startup/qlcModuleShared.h"
@@ -184,10 +186,25 @@ bool ClientLog(qlcGlobals& globals, const QString& iniFile, const QString& appSe
     SessionContextSet(globals);
     globals.QueryServer = std::make_shared<qSrv>(QueryServerContext(globals), globals.FilterPath);
 
+    globals.Loans.Registry = &registry;
+    globals.Loans.QueryServer = globals.QueryServer.get();
+    globals.Loans.Factory = globals.ComponentFactory;
+    globals.Loans.Message = [session = &registry](const QString& key) {
+        return modAppMsg::AppMessage(session, key);
+    };
+    globals.Loans.ShowMessage = [&globals](const QString& text, qint32 style) {
+        (void)DispMessage(globals, text, style);
+    };
+    globals.Loans.HookFlags = [&globals](qint32 flags) { HookFlagsSet(globals, flags); };
+    globals.Loans.ScreenPointer = [&globals](qint32 pointer) {
+        return globals.ScreenPointer ? globals.ScreenPointer(pointer) : 0;
+    };
+    globals.Loans.FrameEnable = [&globals](bool enabled) { (void)FrameEnable(globals, enabled); };
     if ((optionWord & kLogonLoans) != 0) {
         QString errors;
-        QString trace;
-        if (LoanServerLoadAll(registry, errors, trace, {}, 0)) {
+        QString added;
+        QString loadLog;
+        if (LoanServerLoadAll(globals.Loans, errors, added, loadLog, 0)) {
             const QString crlf = QStringLiteral("\r\n");
             const QString text =
                 modAppMsg::AppMessage(&registry, QStringLiteral("10012=LOA ERROR")) + crlf +
@@ -215,6 +232,7 @@ qint16 ClientEnd(qlcGlobals& globals) {
     if (globals.Registry != nullptr)
         globals.Registry->Logoff();
     globals.QueryServer.reset();
+    globals.Loans = {};
     globals.Catalog = {};
     return 0;
 }

@@ -9,6 +9,7 @@
 #include "client/startup/qlcModuleRegistryConn.h"
 #include "common/DvRtxExtra.h"
 #include "common/RunTime.h"
+#include "demo/loanserver/DemoLoanServer.h"
 #include "platform/components/Factory.h"
 #include "platform/components/SetupPlugin.h"
 #include "platform/power/LogindPower.h"
@@ -306,9 +307,13 @@ qint32 ClientStartKxrProcs(qlcGlobals& g) {
 }
 
 bool RegisterBuiltInComponents(Components::Factory& factory) {
-    // None is built in yet: until the setup-action library joins, "PELRUN.PelRunDll" can only
-    // come from a plug-in, and the first run reports plainly when it is missing.
-    Q_UNUSED(factory);
+    // Until the setup-action library joins, "PELRUN.PelRunDll" can only come from a plug-in, and
+    // the first run reports plainly when it is missing.
+    if (factory.Register(QLatin1String(DemoLoanServer::kProgId),
+                         [] { return std::make_unique<DemoLoanServer>(); })) {
+        DvRtxExtra::ErrorRecord(QStringLiteral("qlcModule.RegisterBuiltInComponents"), 4);
+        return true;
+    }
     return false;
 }
 

@@ -9,6 +9,7 @@
 #include <QTcpServer>
 
 #include "StartupFixture.h"
+#include "client/loans/LoanContext.h"
 #include "client/loans/qlcModuleLoans.h"
 #include "client/startup/qlcModuleLogon.h"
 #include "client/startup/qlcModuleStart.h"
@@ -50,7 +51,8 @@ bool Logon(Environment& env, const QString& cmdLine, qint32 options = qlcModule:
 
 QJsonObject WithLoans() {
     return StartupFixture::RegistryWith(
-        {}, {{QStringLiteral("LoanServer"), QStringLiteral("TALVORIS.LOANS;loans")}});
+        {}, {{QStringLiteral("LoanServer"), QStringLiteral("TALVORIS.LOANS;loans")},
+             {QStringLiteral("LoanFlags"), 0x23}});
 }
 
 }  // namespace
@@ -242,8 +244,11 @@ TEST(LogonTest, LoanDatabaseWithoutItsDefinitionIsReportedNotFollowed) {
     KxRegSvr::Registry& registry = *env.globals.Registry;
     ASSERT_FALSE(registry.Databases().Add(nullptr, QStringLiteral("GHOST")));
     QString errors;
-    QString trace;
-    EXPECT_TRUE(qlcModule::LoanServerLoadAll(registry, errors, trace, {}, 0));
+    QString added;
+    QString loadLog;
+    LoanContext context;
+    context.Registry = &registry;
+    EXPECT_TRUE(qlcModule::LoanServerLoadAll(context, errors, added, loadLog, 0));
     EXPECT_TRUE(errors.contains(QStringLiteral("GHOST"))) << errors.toStdString();
 }
 

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include "platform/components/LoanServer.h"
+
+// The loan server of the demo: it knows the state of the demo's copies from a small text file
+// (docs/formats.md, "Demo loans file") and keeps the loan requests it receives in memory.
+//
+// Its path text is a list of "::"-separated items: FILE= names the loans file, relative to the
+// registry file's folder when the session is handed over (VERSION=2), else to the working
+// folder. It reports interface version 1, so the program writes the availability page.
+class DemoLoanServer final : public QObject, public Components::LoanServer {
+    Q_OBJECT
+    Q_INTERFACES(Components::LoanServer)
+
+public:
+    static constexpr char kProgId[] = "QROVE.DemoLoans";
+
+    explicit DemoLoanServer(QObject* parent = nullptr);
+
+    bool SetQObj(QObject* queryServer) override;
+    bool OpenDatabase(Answer& answer, QString& path, KxRegSvr::Registry* registry) override;
+    bool InitLoans(Answer& answer) override;
+    void ShutDown() override;
+    bool LastError(QVariant& number, QVariant& description, QVariant& source) override;
+    bool GetCapabilities(Answer& answer, QString& command, qint32& version) override;
+    bool LoanExecute(Answer& answer, QVariantList& arguments) override;
+    bool LoanShow(Answer& answer, const QString& handle, QString& text) override;
+    bool Visnre(Answer& answer, const QString& handle, QString& identifier,
+                QString& copies) override;
+
+    // The requests accepted so far: "inventory" of each, in order.
+    const QStringList& Requests() const { return requests_; }
+
+private:
+    struct Loan {
+        QString state;  // "PRESTITO" on loan, "CONSULTAZIONE" not for loan
+        QString until;  // due date of a loan, as written
+    };
+    bool fail(qint32 number, const QString& description);
+    bool checkHandle(const QString& handle);
+
+    QHash<QString, Loan> loans_;  // by inventory number
+    QStringList lastCopies_;      // the inventory numbers of the last availability answer
+    QStringList requests_;
+    bool open_ = false;
+    qint32 errorNumber_ = 0;
+    QString errorText_;
+};

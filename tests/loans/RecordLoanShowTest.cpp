@@ -1,0 +1,268 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "Golden.h"
+#include "LoanFixture.h"
+#include "LoanRecordFixture.h"
+#include "client/loans/qlcModuleLoanAction.h"
+#include "client/loans/qlcModuleLoanPage.h"
+#include "client/loans/qlcModuleLoanQueue.h"
+#include "client/loans/qlcModuleLoanRequest.h"
+#include "client/loans/qlcModuleLoans.h"
+#include "platform/session/TableDef.h"
+
+namespace Utility = KxRtxOle::Utility;
+using qlcModule::RecordLoanShow;
+
+namespace {
+
+// Database A with table RECORDS, a started fake server of interface version 1 and a record with
+// two copies; the page template is the fixture's own so that the page is known to the byte.
+class RecordLoanShowTest : public LoanFixture {
+protected:
+    void SetUp() override {
+        LoanFixture::SetUp();
+        ASSERT_TRUE(temp_.isValid());
+        table_ = std::make_shared<KxRegSvr::TableDef>();
+        table_->LoanFrameSize = 30;
+        ASSERT_FALSE(db(0).Tables.Add(table_, QStringLiteral("RECORDS")));
+        configure = [](FakeLoanServer& f) { f.Version = 1; };
+        QString log;
+        ASSERT_FALSE(qlcModule::LoanServerAdd(context_, {}, false, log));
+        fake_ = fakes_.back();
+        context_.ShowMessage = [this](const QString& text, qint32 style) {
+            shown_.append(QStringLiteral("%1:%2").arg(style).arg(text));
+        };
+        context_.HookFlags = [this](qint32 flags) { hooks_.append(flags); };
+        context_.HtmlFontSize = 10;
+        context_.Message = [](const QString& key) {
+            return key.contains("MONOGRAPH") ? QStringLiteral("Monografia") : QString();
+        };
+        catalog_.Registry = &registry_;
+        catalog_.TempDir = temp_.path();
+        record_ = std::make_unique<qlcRecord>(catalog_);
+        record_->Name = QStringLiteral("RECORDS");
+        record_->Version = 300;
+        record_->RecordFile = temp_.filePath(QStringLiteral("record.htm"));
+        record_->HtmlLoan = "<html><DVQRECORD><p>$$dvqMarquee$$</p></DVQRECORD></html>";
+        fill(Fields{{1, "ID1"}, {3, "m"}} + Copy("L1", "S1", {{"A1", {"x"}}}) +
+             Copy("L2", "S2", {{"B2", {}}}));
+        qlcModule::LoanQueueClear();
+    }
+    void TearDown() override {
+        record_.reset();
+        LoanFixture::TearDown();
+    }
+
+    void fill(const Fields& fields) {
+        ASSERT_FALSE(record_->SetFieldsCount(static_cast<qint32>(fields.size())));
+        qint32 i = 0;
+        for (const auto& [code, value] : fields) {
+            ++i;
+            ASSERT_FALSE(record_->FieldFill(i, code, value, i));
+        }
+    }
+    qint32 show(qint32 flags = 0, bool noLinks = false, const QString& sortBy = {},
+                const QString& linksOnly = {}) {
+        QString dbName;
+        return RecordLoanShow(context_, *record_, flags, dbName, noLinks, sortBy, linksOnly);
+    }
+    QByteArray page() const {
+        QFile file(record_->LoanFile);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    static QString line(const QString& library, const QString& text, const QString& status,
+                        const QString& extra = {}) {
+        return library + u'\t' + text + u'\t' + status + u'\t' + QStringLiteral("rest\t") +
+               (extra.isNull() ? QString() : QChar(0) + extra + u'\t') + QStringLiteral("\r\n");
+    }
+
+    QTemporaryDir temp_;
+    std::shared_ptr<KxRegSvr::TableDef> table_;
+    FakeLoanServer* fake_ = nullptr;
+    qlcContext catalog_;
+    std::unique_ptr<qlcRecord> record_;
+    QStringList shown_;
+    QList<qint32> hooks_;
+};
+
+TEST_F(RecordLoanShowTest, OneLineGivesAHeadingALinkAndTheFrameset) {
+    fake_->Reply = line("L1", "Coll. S1 - Inv. A1", "Disponibile");
+    ASSERT_EQ(show(), 0) << Utility::LastErrorText().toStdString();
+    EXPECT_EQ(calls_.last(), "Visnre(H1,ID1,L1\tS1\tA1\t\tx\t\t\t\r\nL2\tS2\tB2\t\t\t\t\t\r\n)");
+    ExpectGolden(page(), QStringLiteral("page-one-line.htm"));
+    EXPECT_TRUE(shown_.isEmpty());
+    EXPECT_EQ(hooks_, (QList<qint32>{3, 0, 0}));
+    ASSERT_FALSE(record_->FrameFile.isEmpty());
+    QFile frame(record_->FrameFile);
+    ASSERT_TRUE(frame.open(QIODevice::ReadOnly));
+    const QByteArray frameset = frame.readAll();
+    EXPECT_TRUE(frameset.contains("COLS=70%,30%")) << frameset.toStdString();
+    EXPECT_TRUE(frameset.contains("NAME=\"RECORD\"") && frameset.contains("NAME=\"LOAN\""));
+    EXPECT_TRUE(qlcModule::LoanQueueTokens().isEmpty());
+}
+
+TEST_F(RecordLoanShowTest, HostileServerTextIsEscapedAndForeignCommandsGetNoLink) {
+    fake_->Reply =
+        line("<script>alert(1)</script>", "Inv. A1 <img src=x onerror=alert(2)>", "<b>bold</b>",
+             QStringLiteral("1") + QChar(0) + QStringLiteral("7\" onclick=\"evil()") + QChar(0) +
+                 QChar(0) + QStringLiteral("LOANOOC")) +
+        line("L2", "Inv. B2", "free",
+             QStringLiteral("1") + QChar(0) + QStringLiteral("3") + QChar(0) + QChar(0) +
+                 QStringLiteral("SHELL")) +
+        line("L2", "Inv. B3", "free", QStringLiteral("0") + QChar(0) + QChar(0) + QChar(0));
+    ASSERT_EQ(show(), 0) << Utility::LastErrorText().toStdString();
+    const QByteArray html = page();
+    EXPECT_FALSE(html.contains("<script>"));
+    EXPECT_FALSE(html.contains("<img"));
+    EXPECT_FALSE(html.contains("onclick=\""));
+    EXPECT_FALSE(html.contains("SHELL"));
+    EXPECT_TRUE(html.contains("href=\"DVQ:LOANOOC=7&quot; onclick=&quot;evil()\""));
+    ExpectGolden(html, QStringLiteral("page-hostile.htm"));
+}
+
+TEST_F(RecordLoanShowTest, SortAndLinksOnlyLists) {
+    fake_->Reply = line("L", "Inv. A1", "s") + line("L", "Inv. B2", "s") +
+                   line("L", "Inv. B3", "s") + line("L", "no inventory", "s");
+    ASSERT_EQ(show(0, false, QStringLiteral("|b||"), QStringLiteral("B")), 0);
+    const QString html = QString::fromLatin1(page());
+    const qsizetype b2 = html.indexOf("Inv. B2");
+    const qsizetype b3 = html.indexOf("Inv. B3");
+    const qsizetype a1 = html.indexOf("Inv. A1");
+    EXPECT_TRUE(b2 < b3 && b3 < a1) << html.toStdString();
+    EXPECT_TRUE(html.contains("<a href=\"DVQ:LOANIC=1\">Inv. B2</a>"));
+    EXPECT_TRUE(html.contains("<a href=\"DVQ:LOANIC=2\">Inv. B3</a>"));
+    EXPECT_TRUE(html.contains("<li>Inv. A1<br>"));
+    EXPECT_TRUE(html.contains("DVQ:LOANIC=4\">no inventory"));
+    ExpectGolden(page(), QStringLiteral("page-sorted.htm"));
+}
+
+TEST_F(RecordLoanShowTest, NoLinksFromTheSwitchOrTheLoanFlags) {
+    fake_->Reply = line("L1", "Inv. A1", "s");
+    ASSERT_EQ(show(0, true), 0);
+    EXPECT_FALSE(page().contains("<a "));
+    EXPECT_FALSE(page().contains("Monografia"));
+    db(0).LoanFlags = 0x2B;
+    const FakeLoanServer::Answer reply = fake_->Reply;
+    registry_.LoanServers().Clear();
+    QString log;
+    ASSERT_FALSE(qlcModule::LoanServerAdd(context_, {}, false, log));
+    fake_ = fakes_.back();
+    fake_->Reply = reply;
+    ASSERT_EQ(show(), 0);
+    EXPECT_FALSE(page().contains("<a "));
+}
+
+TEST_F(RecordLoanShowTest, PageOnlyFlagMakesNoFrameset) {
+    fake_->Reply = line("L1", "Inv. A1", "s");
+    ASSERT_EQ(show(qlcModule::LoanPageOnly), 0);
+    EXPECT_FALSE(record_->LoanFile.isEmpty());
+    EXPECT_TRUE(record_->FrameFile.isEmpty());
+}
+
+TEST_F(RecordLoanShowTest, RowsWhenTheTableSaysSo) {
+    table_->FrameLayout = 2;
+    fake_->Reply = line("L1", "Inv. A1", "s");
+    ASSERT_EQ(show(), 0);
+    QFile frame(record_->FrameFile);
+    ASSERT_TRUE(frame.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(frame.readAll().contains("ROWS=70%,30%"));
+}
+
+TEST_F(RecordLoanShowTest, WhatTheReaderIsToldAndWhatIsLeftPending) {
+    // No identifier.
+    fill(Fields{{3, "m"}} + Copy("L1", "S1", {{"A1", {}}}));
+    EXPECT_EQ(show(), -1);
+    // No copies.
+    fill({{1, "ID"}, {3, "m"}});
+    EXPECT_EQ(show(), -1);
+    EXPECT_EQ(shown_.size(), 2);
+    EXPECT_TRUE(shown_[0].startsWith("48:"));
+    // An empty answer: the server's own error.
+    fill(Fields{{1, "ID"}} + Copy("L1", "S1", {{"A1", {}}}));
+    fake_->Reply = QVariant(QString());
+    EXPECT_EQ(show(), 1);
+    EXPECT_EQ(Utility::LastErrorNumber(), 1234);
+    // A failing server.
+    fake_->Raises = true;
+    EXPECT_EQ(show(), 1);
+    EXPECT_EQ(Utility::LastErrorNumber(), 88);
+    EXPECT_EQ(hooks_.last(), 0);
+    EXPECT_TRUE(qlcModule::LoanQueueTokens().isEmpty());
+    // No server.
+    registry_.LoanServers().Clear();
+    EXPECT_EQ(show(), -1);
+    EXPECT_TRUE(shown_.last().contains("(db:A-A)"));
+}
+
+TEST_F(RecordLoanShowTest, LoanRequestSendsTheSummaryOfTheCopy) {
+    QList<bool> frame;
+    context_.FrameEnable = [&frame](bool enabled) { frame.append(enabled); };
+    QString summary;
+    QString answer;
+    ASSERT_FALSE(qlcModule::RecordLoanRequest(context_, *record_, 3, {}, summary, 2, answer));
+    EXPECT_TRUE(summary.endsWith("#BIB#L2#COLL#S2#INV#B2#NOTE##DISP##CONSERV##BAR#"));
+    EXPECT_EQ(answer, "ok");
+    EXPECT_EQ(calls_.last(), "LoanExecute(H1:QString," + summary + ":QString,3:short)");
+    EXPECT_EQ(frame, (QList<bool>{false, true}));
+    fake_->Raises = true;
+    frame.clear();
+    EXPECT_TRUE(qlcModule::RecordLoanRequest(context_, *record_, 3, {}, summary, 0, answer));
+    EXPECT_EQ(frame, (QList<bool>{false, true}));
+}
+
+TEST_F(RecordLoanShowTest, TransactionValuesMayNotAddItems) {
+    QString text = QStringLiteral("LOANPOST");
+    EXPECT_FALSE(
+        qlcModule::LoanTransactionAppend(text, QStringLiteral("USER"), QStringLiteral("a")));
+    EXPECT_TRUE(qlcModule::LoanTransactionAppend(text, QStringLiteral("PIN"),
+                                                 QStringLiteral("1::ADMIN=1")));
+    EXPECT_FALSE(Utility::LastErrorText().contains("ADMIN"));
+    EXPECT_EQ(text, "LOANPOST::USER=a");
+}
+
+TEST_F(RecordLoanShowTest, VersionTwoServerWritesItsOwnPage) {
+    fake_->Version = 2;
+    ASSERT_EQ(show(), 0) << Utility::LastErrorText().toStdString();
+    EXPECT_EQ(calls_.last(), "LoanAction(CHKAVA)");
+    const Components::ParamBag& bag = fake_->LastBag;
+    EXPECT_TRUE(bag.Get("BOOKINFO").toString().contains("<OWN>2<BIB>L2</BIB>"));
+    EXPECT_EQ(bag.Get("DBNAME").toString(), "A");
+    EXPECT_EQ(bag.Get("WEBMODE").toBool(), false);
+    EXPECT_EQ(bag.Get("HTMLFILE").toString(), record_->LoanFile);
+    EXPECT_TRUE(record_->LoanFile.startsWith(temp_.path()));
+    EXPECT_FALSE(record_->FrameFile.isEmpty());
+}
+
+TEST_F(RecordLoanShowTest, VersionTwoPageOutsideTheTempFolderIsCopiedNotTakenOver) {
+    fake_->Version = 2;
+    QTemporaryDir elsewhere;
+    const QString outside = elsewhere.filePath(QStringLiteral("server.htm"));
+    QFile file(outside);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<html>server page</html>");
+    file.close();
+    fake_->ActionPage = outside;
+    ASSERT_EQ(show(), 0) << Utility::LastErrorText().toStdString();
+    EXPECT_TRUE(record_->LoanFile.startsWith(temp_.path()));
+    EXPECT_EQ(page(), "<html>server page</html>");
+    // The record set deletes its own page only: the server's stays.
+    record_->Terminate();
+    EXPECT_TRUE(QFile::exists(outside));
+}
+
+TEST_F(RecordLoanShowTest, VersionTwoFailures) {
+    fake_->Version = 2;
+    fake_->ActionAnswer = true;
+    EXPECT_EQ(show(), 1);
+    EXPECT_EQ(Utility::LastErrorNumber(), 1234);
+    fake_->ActionAnswer = 0;
+    fake_->ActionPage = QStringLiteral("");
+    EXPECT_EQ(show(), 1);
+    EXPECT_TRUE(Utility::LastErrorText().contains("missing html"));
+}
+
+}  // namespace

@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "client/database/qlcModuleRecord.h"
+#include "client/database/qlcRecord.h"
+#include "client/loans/qlcLoan.h"
+#include "client/loans/qlcModuleLoans.h"
+#include "client/mainwindow/MainFrmOpeners.h"
+#include "client/mainwindow/views/MainFrmView.h"
+#include "client/navigation/qcliStack.h"
+#include "client/navigation/qlcModuleStack.h"
+#include "client/startup/modAppMsg.h"
+#include "client/startup/qlcGlobals.h"
+#include "demo/loanserver/DemoLoanServer.h"
+#include "mainwindow_gui/PaneDriver.h"
+#include "platform/components/Factory.h"
+#include "platform/rtx/IniStore.h"
+#include "platform/session/Registry.h"
+
+namespace {
+
+// The script's answer, run in the main pane's page.
+QVariant RunScript(MainFrmView& view, const QString& script) {
+    const auto box = std::make_shared<std::optional<QVariant>>();
+    view.Pane().page()->runJavaScript(script, [box](const QVariant& v) { *box = v; });
+    WaitFor([&] { return box->has_value(); }, 5000);
+    return box->value_or(QVariant());
+}
+
+}  // namespace
+
+// The demo with its own loan server: the availability page of a demo record beside the record,
+// and a loan request sent from its link. No record view exists yet, so the test opens the
+// record set of the top frame itself, as that view will.
+TEST(LoanGuiTest, DemoRecordAvailabilityAndALoanRequest) {
+    const QString catalog = QStringLiteral(QR_DEMO_CATALOG_DIR);
+    if (!QFileInfo::exists(catalog + QStringLiteral("/DEMOREC.DBR")))
+        GTEST_SKIP() << "no demo catalogue";
+    KxRegSvr::Registry registry;
+    qlcGlobals globals;
+    QList<qint32> closes;
+    ASSERT_NO_FATAL_FAILURE(DemoReaderGlobals(registry, globals, closes));
+    registry.CurrentDatabase()->Folder = catalog + QStringLiteral("/");
+    QTemporaryDir temp;
+    KxRtxOle::IniStore settings;
+    settings.SetTempDir(temp.path());
+    globals.Settings = &settings;
+    Components::Factory factory;
+    ASSERT_FALSE(factory.Register(QLatin1String(DemoLoanServer::kProgId),
+                                  [] { return std::make_unique<DemoLoanServer>(); }));
+    globals.ComponentFactory = &factory;
+    globals.Loans.Registry = &registry;
+    globals.Loans.Factory = &factory;
+    globals.Loans.Message = [&registry](const QString& key) {
+        return modAppMsg::AppMessage(&registry, key);
+    };
+    QString errors, added, loadLog;
+    ASSERT_FALSE(qlcModule::LoanServerLoadAll(globals.Loans, errors, added, loadLog))
+        << errors.toStdString();
+
+    MainFrmView view(globals);
+    view.resize(1000, 700);
+    view.show();
+    MainFrm& frm = view.Logic();
+    QSignalSpy loaded(&view.Pane(), &WebEnginePane::PageLoaded);
+    ASSERT_EQ(view.StartSession(), 0);
+    ASSERT_TRUE(loaded.wait(20000));
+
+    // Demo record 1 in the top frame, with its record page.
+    qcliStack* top = qlcModule::StackTop(frm.Stack());
+    ASSERT_NE(top, nullptr);
+    qlcRecord& record = top->Record();
+    const qlcContext& context = frm.CatalogContext();
+    qint32 format = 0;
+    // The frame owns the record set; the open reuses it in place.
+    std::shared_ptr<qlcRecord> inFrame(&record, [](qlcRecord*) {});
+    ASSERT_FALSE(qlcModule::RecordOpen(context, QStringLiteral("RECORDS"),
+                                       qlcModule::RecordOpenNoSets, inFrame, {}, format))
+        << KxRtxOle::Utility::LastErrorText().toStdString();
+    ASSERT_FALSE(record.Read(1, 0)) << KxRtxOle::Utility::LastErrorText().toStdString();
+    // The demo's formats have the banner layout, which is not built yet: a stand-in record page.
+    record.RecordFile = temp.filePath(QStringLiteral("record.htm"));
+    QFile recordPage(record.RecordFile);
+    ASSERT_TRUE(recordPage.open(QIODevice::WriteOnly));
+    recordPage.write("<html><body><h1>Notizia 1</h1></body></html>");
+    recordPage.close();
+    ASSERT_FALSE(record.RecordFile.isEmpty());
+
+    // The availability page beside the record.
+    auto* openers = dynamic_cast<MainFrmOpeners*>(&frm.Openers());
+    ASSERT_NE(openers, nullptr);
+    ASSERT_FALSE(openers->RecordLoan(false));
+    ASSERT_TRUE(record.LoanVisible) << KxRtxOle::Utility::LastErrorText().toStdString();
+    EXPECT_TRUE(openers->LoanOwned());
+    const QString loanText = QStringLiteral(
+        "(function(){var f=window.frames['LOAN'];"
+        "return f&&f.document&&f.document.body?f.document.body.innerText:'';})()");
+    ASSERT_TRUE(WaitFor([&] {
+        return RunScript(view, loanText).toString().contains(QStringLiteral("Disponibile"));
+    })) << RunScript(view, loanText).toString().toStdString();
+    const QString text = RunScript(view, loanText).toString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Solo consultazione"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Inv. 0000001")));
+
+    // The loan-request link of the loanable copy.
+    const auto server = [&]() -> DemoLoanServer* {
+        auto* item = registry.LoanServers().Item(QStringLiteral("DEMO"));
+        auto* loan = item != nullptr ? dynamic_cast<qlcLoan*>(item->get()) : nullptr;
+        return loan != nullptr ? qobject_cast<DemoLoanServer*>(loan->Server.get()) : nullptr;
+    };
+    ASSERT_NE(server(), nullptr);
+    EXPECT_EQ(RunScript(view, QStringLiteral("(function(){var a=window.frames['LOAN'].document"
+                                             ".querySelector('a[href^=\"DVQ:LOANIC=\"]');"
+                                             "if(!a)return 'none';a.click();return 'ok';})()"))
+                  .toString(),
+              QStringLiteral("ok"));
+    ASSERT_TRUE(WaitFor([&] { return !server()->Requests().isEmpty(); }));
+    EXPECT_EQ(server()->Requests(), QStringList{QStringLiteral("0000001")});
+    // The page is shown again after the request.
+    ASSERT_TRUE(WaitFor([&] { return record.LoanVisible; }));
+
+    // Hidden again: the record page alone.
+    ASSERT_FALSE(openers->RecordLoan(false));
+    EXPECT_FALSE(record.LoanVisible);
+    ASSERT_TRUE(WaitFor([&] { return view.Pane().url().toLocalFile() == record.RecordFile; }));
+    EXPECT_TRUE(closes.isEmpty());
+    registry.LoanServers().Clear();
+    KxRtxOle::Utility::SetMessageBoxHandler({});
+}
