@@ -9,6 +9,10 @@ else()
     set(_qr_pch_default ON)
 endif()
 option(QR_PCH "Precompile the common Qt and standard headers" ${_qr_pch_default})
+# Test programs compile their sources in batches: each batch pays for GoogleTest's and Qt's
+# templates once. Off with ccache, where one changed test would rebuild its whole batch, and so a
+# developer's usual build still compiles each test source on its own.
+option(QR_UNITY_TESTS "Compile the sources of each test program in batches" ${_qr_pch_default})
 
 set(QR_PCH_HEADERS
     <algorithm> <array> <cstring> <functional> <limits> <memory> <optional> <utility> <vector>
@@ -17,6 +21,14 @@ set(QR_PCH_HEADERS
 set(QR_TEST_PCH_HEADERS
     ${QR_PCH_HEADERS}
     <QJsonArray> <QJsonDocument> <QJsonObject> <QTemporaryDir> <gtest/gtest.h>)
+
+# Test programs carry line tables only: enough for a backtrace to name the line, at half the
+# compile time of full debug information, which the test sources (most of the build) pay most.
+function(qr_test_debug_info target)
+    if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+        target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Debug>:-g1>)
+    endif()
+endfunction()
 
 # qr_use_pch(TARGET LIBRARY|TEST): gives TARGET the shared precompiled header of its kind, made
 # by the first target that asks. The header needs Qt Core, which every target links already; the
@@ -42,6 +54,9 @@ function(qr_use_pch target kind)
         endif()
         add_library(${_owner} STATIC ${_source})
         target_link_libraries(${_owner} PRIVATE ${_links})
+        if(kind STREQUAL "TEST")
+            qr_test_debug_info(${_owner})
+        endif()
         target_precompile_headers(${_owner} PRIVATE ${_headers})
     endif()
     target_link_libraries(${target} PRIVATE ${_links})
@@ -80,7 +95,11 @@ function(qr_add_test name)
     target_compile_definitions(${name} PRIVATE
         QR_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
         QR_DATA_DIR="${PROJECT_SOURCE_DIR}/../shared/data")
+    qr_test_debug_info(${name})
     qr_use_pch(${name} TEST)
+    if(QR_UNITY_TESTS)
+        set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    endif()
     set(_labels unit)
     if(ARG_LABELS)
         set(_labels ${ARG_LABELS})

@@ -9,6 +9,7 @@ namespace RunTime {
 // Error numbers.
 inline constexpr qint32 ErrInvalidProcedureCall = 5;  // an argument the procedure cannot take
 inline constexpr qint32 ErrOverflow = 6;              // a number too large for its type
+inline constexpr qint32 ErrDivisionByZero = 11;       // a size or count that divides is 0
 inline constexpr qint32 ErrObjectNotSet = 91;         // an object the procedure needs is missing
 
 // Mouse pointers, as the screen's pointer setter takes them.

@@ -58,6 +58,15 @@ bool ActionOpeners::QueryResult(ActionRecord&) {
 bool ActionOpeners::QueryExecuteScript(bool) {
     return NotAvailable("QueryExecuteScript");
 }
+bool ActionOpeners::QueryCompleteHtml() {
+    return NotAvailable("QueryCompleteHtml");
+}
+bool ActionOpeners::QueryResultCompleteHtml() {
+    return NotAvailable("QueryResultCompleteHtml");
+}
+bool ActionOpeners::BookShelf(const QString&, QString&, QString&, QString&, QString&, qint32&) {
+    return NotAvailable("BookShelf");
+}
 bool ActionOpeners::RecordLink(ActionRecord&) {
     return NotAvailable("RecordLink");
 }
@@ -69,6 +78,12 @@ bool ActionOpeners::BrowseFind(const QString&, qint32, const QString&) {
 }
 bool ActionOpeners::BrowseNavigate(qint32, qint32, const QString&) {
     return NotAvailable("BrowseNavigate");
+}
+bool ActionOpeners::RecordSelect(qint32) {
+    return NotAvailable("RecordSelect");
+}
+bool ActionOpeners::DocumentReplace(BrowserPane&, const QString&, bool) {
+    return false;
 }
 bool ActionOpeners::RecordMap(const QString&) {
     return NotAvailable("RecordMap");

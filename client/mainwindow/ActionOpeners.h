@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class BrowserPane;
 struct ActionRecord;
 
 // What the action dispatcher (MainFrm::Configure) hands each action to: the view openers, the
@@ -34,6 +35,15 @@ public:
     [[nodiscard]] virtual bool QueryResult(ActionRecord& Rec);
     // Saves (SaveOnly) or runs the query form shown in the top frame.
     [[nodiscard]] virtual bool QueryExecuteScript(bool SaveOnly);
+    // Completes the query-form page shown in the main pane (its field lists, the
+    // query-execution element, a pending restore), or fills the query-result page shown from
+    // the frame's query file: a page script asks when the page has loaded.
+    [[nodiscard]] virtual bool QueryCompleteHtml();
+    [[nodiscard]] virtual bool QueryResultCompleteHtml();
+    // Draws the bookshelf of browse `BrowseName` into the page shown.
+    [[nodiscard]] virtual bool BookShelf(const QString& ImageList, QString& DbName,
+                                         QString& BrowseName, QString& RangeStart,
+                                         QString& RangeEnd, qint32& Items);
 
     // Browse list and records.
     [[nodiscard]] virtual bool RecordLink(ActionRecord& Rec);
@@ -43,6 +53,21 @@ public:
     [[nodiscard]] virtual bool RecordMap(const QString& Arg);
     // Gives the focus back to the browse rows when they are shown; nothing without them.
     virtual void RowPicFocus() {}
+    // After a layout: the row cursor off, the rows redrawn from the list's first key, the
+    // current row kept inside the list, the row and page buttons set. Nothing without the
+    // browse view. True on failure.
+    [[nodiscard]] virtual bool BrowseRedraw() { return false; }
+    // Toggles the selection of the record shown (mode 0) and refreshes its panel.
+    [[nodiscard]] virtual bool RecordSelect(qint32 Mode);
+
+    // Pages.
+    // Fills the placeholders of the page that completed in `Pane` (`FrameUrl`: of that frame
+    // only; empty: the document); for the main pane (`MainPane`) the page's title becomes the
+    // window's caption context. Without the page filler nothing is filled. True on failure.
+    [[nodiscard]] virtual bool DocumentReplace(BrowserPane& Pane, const QString& FrameUrl,
+                                               bool MainPane);
+    // Closes the web-client pane; nothing when it is not open.
+    virtual void WebClientClose() {}
 
     // Loans.
     [[nodiscard]] virtual bool LoanOutOfCatalog(ActionRecord& Rec);

@@ -1,10 +1,17 @@
 #include "client/mainwindow/MainFrm.h"
 
+#include <cmath>
+
+#include "client/mainwindow/ActionOpeners.h"
 #include "client/mainwindow/MainFrmOpeners.h"
+#include "client/navigation/HistoryFrm.h"
+#include "client/mainwindow/QueryFormString.h"
 #include "client/present/qlcModuleFormat.h"
+#include "client/query/QueryIndexCache.h"
 #include "client/startup/modAppMsg.h"
 #include "client/startup/qlcGlobals.h"
 #include "client/startup/qlcModuleBoxes.h"
+#include "client/startup/qlcModuleHook.h"
 #include "client/startup/qlcModuleLogon.h"
 #include "common/DvRtxExtra.h"
 #include "common/RunTime.h"
@@ -22,8 +29,19 @@ constexpr qint32 kQuit = 2;
 }  // namespace
 
 MainFrm::MainFrm(qlcGlobals& globals, MainFrmPort& window)
-    : globals_(globals), window_(window), unbuilt_(std::make_unique<MainFrmOpeners>(*this)) {
+    : globals_(globals),
+      window_(window),
+      unbuilt_(std::make_unique<MainFrmOpeners>(*this)),
+      queryIndexCache_(std::make_shared<QueryIndexCache>()) {
     openers_ = unbuilt_.get();
+    // Query pages push what the reader typed, so that leaving one unrun can keep it.
+    BrowserPane& pane = window_.HtmlWeb();
+    pane.AddPageScript(QStringLiteral("qrove-query-form"), QueryFormPushScript());
+    pane.SetPageMessageHandler([this](const QString& text) {
+        const QString kind = QStringLiteral("QRYFORM:");
+        if (text.startsWith(kind) && PageTrusted(window_.HtmlWeb().Url()))
+            QueryFormPushed(text.mid(kind.size()));
+    });
 }
 
 MainFrm::~MainFrm() {
@@ -50,6 +68,9 @@ void MainFrm::Form_Unload() {
     const KxRtxOle::Utility::ExitBlock ignored;
     window_.SetIdleTimerEnabled(false);
     window_.HtmlWeb().Stop();
+    if (HistoryShown && history_ != nullptr)
+        history_->ShutDown();
+    openers_->WebClientClose();
     (void)UnHookExplorer();
     loaded_ = false;
 }
@@ -161,6 +182,8 @@ bool MainFrm::FirstStep() {
 bool MainFrm::MoveHtml(const QString& PaneCode, const QString& Url, qint32 Flags,
                        const QString& Target, bool AddMode) {
     enum class Kind { Page, List, Other };
+    const bool mainPane = PaneCode == QLatin1String("M");
+    bool& stored = mainPane ? stack_.UrlAlreadyStored : stack_.TipsUrlAlreadyStored;
     const qcliStack* top = qlcModule::StackTop(stack_);
     if (top != nullptr) {
         Kind kind = Kind::Other;
@@ -184,11 +207,10 @@ bool MainFrm::MoveHtml(const QString& PaneCode, const QString& Url, qint32 Flags
                 break;
         }
         if (kind != Kind::Other) {
-            const bool mainPane = PaneCode == QLatin1String("M");
             if (!AddMode) {
                 if (mainPane && qlcModule::StackWriteUrl(stack_, Url, Target, Flags, {}))
                     return true;
-            } else if (!stack_.UrlAlreadyStored) {
+            } else if (!stored) {
                 if (!mainPane) {
                     if (qlcModule::StackAddTips(stack_, Url, Target, Flags))
                         return true;
@@ -215,7 +237,7 @@ bool MainFrm::MoveHtml(const QString& PaneCode, const QString& Url, qint32 Flags
             }
         }
     }
-    stack_.UrlAlreadyStored = false;
+    stored = false;
     return false;
 }
 
@@ -227,6 +249,43 @@ bool MainFrm::Back(qint32 Steps) {
         return false;
     bool stop = false;
     return Configure(rec, false, 0, stop);
+}
+
+bool MainFrm::History() {
+    const QString source = QStringLiteral("MainFrm.History");
+    HistoryFrm* form = window_.HistoryLoad();
+    if (form == nullptr) {
+        Err::Raise(RunTime::ErrObjectNotSet, source, QStringLiteral("There is no history list."));
+        DvRtxExtra::ErrorRecord(source);
+        return true;
+    }
+    HistoryFrmPort& list = form->List();
+    list.Clear();
+    const qint32 depth = qlcModule::StackLevel(stack_);
+    for (qint32 level = 2; level <= depth; ++level) {
+        qint32 at = level;
+        const qcliStack* frame = qlcModule::StackGet(stack_, at);
+        if (frame != nullptr && frame->Action != ActionNo::Back)
+            list.AddItem(frame->Desc, level);
+    }
+    if (list.ListCount() > 0)
+        list.SetListIndex(0);
+    HistoryShown = true;
+    history_ = form;
+    qlcModule::HookFlagsSet(globals_, 2);
+    list.ShowModal();
+    qlcModule::HookFlagsSet(globals_, 0);
+    history_ = nullptr;
+    HistoryShown = false;
+    bool numeric = false;
+    const double tag = form->Tag.toDouble(&numeric);
+    const qint32 chosen = numeric ? static_cast<qint32>(std::nearbyint(tag)) : 0;
+    window_.HistoryUnload();
+    if (chosen > 0 && chosen < depth && Back(depth - chosen)) {
+        DvRtxExtra::ErrorRecord(source, 4);
+        return true;
+    }
+    return false;
 }
 
 bool MainFrm::EnableButton(const QString& key, bool enabled) {

@@ -1,17 +1,39 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <optional>
 
 #include "client/mainwindow/ActionRecord.h"
+#include "client/mainwindow/MainFrmLayout.h"
+#include "client/mainwindow/PopupMenuPort.h"
+#include "client/mainwindow/qlcPopup.h"
 #include "client/navigation/qlcModuleStack.h"
+#include "client/query/QueryArgRecord.h"
+#include "client/query/QueryProgressDialog.h"
+#include "client/query/qClientPort.h"
 #include "client/startup/qlcModuleIdle.h"
 
 class ActionOpeners;
 class BrowserPane;
+class HistoryFrm;
+namespace KxRegSvr {
+class ViewDef;
+}
+class QueryFormSnapshot;
+class QueryProgressDialog;
+class QueryIndexCache;
+struct QueryBackFileData;
+struct QueryContext;
 class QUrl;
 struct qlcGlobals;
+namespace KxRegSvr {
+class QueryForm;
+}
+namespace KxRtxOle {
+class Bloom;
+}
 
 // What the main window's logic needs of its window. The Qt view implements it; tests use a fake.
 class MainFrmPort {
@@ -25,10 +47,36 @@ public:
     virtual void SetIdleTimerEnabled(bool enabled) = 0;
     // The main pane.
     virtual BrowserPane& HtmlWeb() = 0;
+    // The tips pane, the web-client pane and the hidden print pane; null while the window has
+    // none.
+    virtual BrowserPane* TipsWeb() { return nullptr; }
+    virtual BrowserPane* WebClient() { return nullptr; }
+    virtual BrowserPane* HtmlPrint() { return nullptr; }
+    // The layout: the sizes of the window and of its panes as they stand (the caller adds the
+    // pane flags and the frame's settings), and the panes put where the layout decided.
+    virtual MainFrmLayout::Input LayoutMetrics() { return {}; }
+    virtual void LayoutApply(const MainFrmLayout::Result& layout) { (void)layout; }
+    // Status-bar panels 1 (the main pane's status text) and 2 (its progress).
+    virtual void SetStatusPanel(qint32 panel, const QString& text) {
+        (void)panel;
+        (void)text;
+    }
+    virtual QString StatusPanel(qint32 panel) const {
+        (void)panel;
+        return {};
+    }
+    virtual void SetStatusPanelVisible(qint32 panel, bool visible) {
+        (void)panel;
+        (void)visible;
+    }
     // The browser message hook on the program's thread; true when it could not be installed.
     [[nodiscard]] virtual bool HookInstall() = 0;
     virtual void HookRemove() = 0;
     virtual void TakeFocus() = 0;
+    // Loads the history dialog anew (its list empty); null when the window has none. The window
+    // owns it until HistoryUnload.
+    virtual HistoryFrm* HistoryLoad() { return nullptr; }
+    virtual void HistoryUnload() {}
     // The system's warning sound.
     virtual void Beep() {}
     // Toolbars that hold keyed buttons.
@@ -41,6 +89,8 @@ public:
         (void)enabled;
         return 1;
     }
+    // A new progress dialog for a search; none: searches run without one.
+    virtual std::unique_ptr<QueryProgressDialog> NewQueryProgressDialog() { return nullptr; }
     // Shows the view pop-up menu at the mouse and waits; the tag of the entry chosen, empty when
     // it was dismissed. Without a menu nothing is chosen.
     virtual QString PopupMenuShow() { return {}; }
@@ -48,20 +98,85 @@ public:
 
 // The main window: shows the session's pages in its main pane, keeps its caption, installs the
 // message hook and runs the idle clock's minute check.
-class MainFrm final {
+class MainFrm final : public qClientPort {
 public:
     static constexpr qint32 kIdleTimerMs = 60000;
 
     MainFrm(qlcGlobals& globals, MainFrmPort& window);
-    ~MainFrm();
+    ~MainFrm() override;
     MainFrm(const MainFrm&) = delete;
     MainFrm& operator=(const MainFrm&) = delete;
 
     // The window's load, run on first use: the message hook (unless DebugFlag), the main pane's
     // silent mode from the profile, the shell-mode panel.
     void Form_Load();
-    // Removes the hook and stops the pane; never fails.
+    // Removes the hook, the idle timer and the web client; never fails.
     void Form_Unload();
+    // Before the window goes: stops every pane and waits while it is busy, at most
+    // kStopWaitMs each. Never cancels.
+    void Form_QueryUnload();
+    static constexpr qint32 kStopWaitMs = 5000;
+    // The first activation lays the window out; later ones do nothing.
+    void Form_Activate();
+    // A change of the window's size: the layout, then every frame marked resized. A failure
+    // takes the critical-error path.
+    void Form_Resize();
+    // Mouse on the window's free area: a move restarts the idle clock; a right button release
+    // runs the view's "POPUP" command.
+    void Form_MouseMove();
+    void Form_MouseUp(Qt::MouseButton Button);
+    // Status bar: any mouse press restarts the idle clock; a click on the panel "RECSEL"
+    // toggles the current record's selection.
+    void StatusBar_MouseDown();
+    void StatusBar_PanelClick(const QString& Key);
+
+    // --- Layout --------------------------------------------------------------------------
+
+    // Lays the panes out for FormFlags and the top frame's settings; `Redraw` also redraws the
+    // browse rows when the list holds keys. True on failure (recorded "MainFrm.ResizeForm").
+    [[nodiscard]] bool ResizeForm(bool Redraw);
+    // Marks every frame of the stack resized. True on failure.
+    [[nodiscard]] bool ResizeBack();
+    // The window set-up of the menu and help views: the frame's tool and tips settings from
+    // the definition named, the panes of a page view, the status panels, the layout and the
+    // remembered text size. True on failure.
+    [[nodiscard]] bool ConfigureMenu(const QString& Name);
+    [[nodiscard]] bool ConfigureHelp(const QString& Name);
+    // The panes the current view shows (MainFrmLayout::PaneFlag bits).
+    qint32 FormFlags = 0;
+    // The free rectangle of the last layout: where the rows, the main pane and the web client
+    // go.
+    const QRect& FreeArea() const { return freeArea_; }
+
+    // --- Panes ---------------------------------------------------------------------------
+
+    // A page or one frame of a frameset completed in `Pane` ("M" main, "T" tips, "W" web
+    // client, "P" print). `Frames`: the locations of the document's frames; nullopt when the
+    // pane holds no document. Fills the page's placeholders, then, once per page, runs
+    // MoveHtml with the navigation's one-shot flags (0x4000 a frameset completes with its
+    // first frame, 0x2 replaces the history entry) and clears `ByProgram`. True on failure,
+    // recorded, shown nowhere.
+    [[nodiscard]] bool DocumentComplete(BrowserPane& Pane, const QString& PaneCode,
+                                        const QString& Url,
+                                        const std::optional<QStringList>& Frames, bool& ByProgram);
+    // A navigation of the main or tips pane committed: the idle clock restarts and the
+    // progress panel empties while the view shows it. Always 0.
+    qint16 ProgressClear();
+    // The main pane's progress and status text, while the view shows them (flag 0x200).
+    void HtmlWeb_ProgressChange(qint32 Progress, qint32 ProgressMax);
+    void HtmlWeb_StatusTextChange(const QString& Text);
+    // Whether a page's request for a new window is refused: `FromMainPanes` for the main and
+    // tips panes, else the web client's. Free browsing allows all.
+    [[nodiscard]] bool WebBrowserFilterNewWindow(bool FromMainPanes);
+    // Set by every completion that ran its completion step; the print routine waits for it.
+    bool DocumentLoaded = false;
+    bool TipsWebByProgram = false;
+    // The shown web-client definition's flags; bit 0: its pane may open new windows.
+    qint32 WebClientFlags = 0;
+    // The tick of the last key typed into the browse list; the layout starts it again.
+    qint32 StemPaneState = 0;
+    bool WebClientByProgram = false;
+    bool PrintByProgram = false;
     bool Loaded() const { return loaded_; }
 
     // The caption: the current database's title when the profile's window flags have 2, then
@@ -82,6 +197,11 @@ public:
     // Goes back `Steps` levels and shows the frame on top again (a replay); at the first page
     // the session ends instead. True on failure.
     [[nodiscard]] bool Back(qint32 Steps = 1);
+    // Lists the views of the stack (but the record lists of action 6) in the history dialog and
+    // goes back to the one the reader picks. True on failure.
+    [[nodiscard]] bool History();
+    // The history dialog is up.
+    bool HistoryShown = false;
     // Enables or disables the button `key` of the main toolbar, else of the tools window's.
     // A key neither holds is no error. True on failure.
     [[nodiscard]] bool EnableButton(const QString& key, bool enabled);
@@ -123,6 +243,12 @@ public:
     [[nodiscard]] bool MenuBack();
     [[nodiscard]] bool HelpBack();
     [[nodiscard]] bool QueryBack();
+    // Back one page inside the frame's tips history; nothing with one page. True on failure.
+    [[nodiscard]] bool TipsBack();
+    // Shows or hides the tips pane (remembered as TipsPaneFlag) and lays the window out again.
+    [[nodiscard]] bool TipVisible(bool Show);
+    // The tips page of the view just set up, in the tips pane, when the view shows it.
+    [[nodiscard]] bool TipShow(bool Replay);
     // HELP of the views: the help page of the definition the top frame shows, as a new help view
     // (or the compiled help file, or the tips pane the reader hid). True on failure.
     [[nodiscard]] bool MenuHelp();
@@ -145,6 +271,85 @@ public:
     // with a negative level the level of `Size`. Size and Level come back as what now applies.
     // Always 0; a failure is recorded.
     qint16 FontChange(BrowserPane& Pane, bool Step, float& Size, qint32& Level);
+
+    // --- Query pages -----------------------------------------------------------------------
+    // Boolean results are failure flags, the reason recorded under "MainFrm.<procedure>".
+
+    // Reads the query page of the main pane into its query-form string and runs it through
+    // QueryExecute. Reading a page is asynchronous: the page's snapshot arrives later and the
+    // query runs then (a failure there takes the critical-error path); a QUERY while the last
+    // one waits for its page is dropped. `Quiet` (leaving a page that was never run) uses the
+    // snapshot the page last pushed and only saves the form; a page that is no query page is
+    // left alone.
+    [[nodiscard]] bool QueryExecuteScript(bool Quiet);
+    // Runs (or, quiet, only saves) a query-form string held in Rec.ActionArg: the rows are saved
+    // to the top frame's query back-file and, after a run, the hits to its browse's TidFile;
+    // then the list of hits opens, or the form's result page in the query's frame.
+    [[nodiscard]] bool QueryExecute(ActionRecord& Rec, bool Quiet);
+    // Opens the list of hits (action 8 over the browse named by Rec.ActionArg up to its first
+    // "&") above the query's frame, whose browse backup file is dropped after; its
+    // record-number file stays until the frame ends, for a later OPEN.
+    // Unless `KeepHistory`, the query frame's current page entry is taken off and put back.
+    [[nodiscard]] bool QueryResult(ActionRecord& Rec, bool KeepHistory = false);
+    // Writes the top frame's query back-file (a new ".TMP" name when it has none). A file that
+    // cannot be opened shows "10008=ERR QUERYSAVE", drops the frame's reference and is no
+    // failure. `LowBound` 0 stores entry 0 of `Records` too.
+    [[nodiscard]] bool QuerySave(const QueryArgs& Records, qint32 LowBound, bool ComboFlag,
+                                 const QString& FormName, qint32 HitCount);
+    // Reads the top frame's query back-file; error 20008 when the frame has none or it cannot
+    // be opened.
+    [[nodiscard]] bool QueryLoad(QueryBackFileData& Data);
+    // The QUERY action: a new frame (unless Rec.Replay) showing the query page of the form
+    // Rec.ActionArg in the reader's language. `BackFile`, when given, becomes the frame's query
+    // back-file and the form is refilled from it once the page has loaded.
+    [[nodiscard]] bool OpenQuery(ActionRecord& Rec, const QString& BackFile);
+    // Opens the frame (unless a replay), checks the form and picks its page for the language
+    // (1-based `FileIndex`); no page: "37696=QRY INVALID MSG".
+    [[nodiscard]] bool QueryOpen(ActionRecord& Rec, qint32& FileIndex);
+    // Records the page in the top frame and navigates the main pane to it; a replay shows the
+    // frame's current page again (and refills its form when the frame has a back-file). A
+    // negative `FileIndex` takes the last one shown.
+    [[nodiscard]] bool QueryShow(ActionRecord& Rec, const QString& Caption, qint32& FileIndex);
+    // The window's set-up for the query form `FormName`.
+    [[nodiscard]] bool ConfigureQuery(const QString& FormName);
+    // OPEN of a result page: the list of hits over the browse its QRYRES element names (read
+    // from the page, so the list opens once the page has answered).
+    [[nodiscard]] bool QueryResultScript();
+    // UNDO of a query view: the frame's current page again, its form refilled from the frame's
+    // back-file when it has one.
+    [[nodiscard]] bool QueryRefresh();
+    // The query page has loaded (the page bridge's completion, action 2): fills every row's
+    // field list with the form's fields and, when a restore is pending, refills the rows from
+    // the frame's back-file (QueryRestore). The page answers later; a failure then shows the
+    // pending error. False once started.
+    [[nodiscard]] bool QueryCompleteHtml();
+    // Refills the page's rows from the top frame's back-file, which goes afterwards; no
+    // back-file shows "10007=ERR QUERYRESTORE" and is no failure.
+    [[nodiscard]] bool QueryRestore(const KxRegSvr::QueryForm& Form);
+    // The result page has loaded (the page bridge's completion, action 4): one row of its
+    // template per term of the frame's back-file, its hit count and browse name. The template
+    // is read from the page's source text. False once started; a failure shows the pending
+    // error.
+    [[nodiscard]] bool QueryResultCompleteHtml();
+    // QUERY of a list: flushes the list and opens the query form `QueryName` in a new frame,
+    // refilled from a copy of the back-file of the nearest frame below that ran that form
+    // (unless `Replay`); the form's defaults when none did.
+    [[nodiscard]] bool BrowseQuery(const QString& QueryName, qint16 Replay);
+    // The last file index QueryShow was given.
+    qint32 QueryShowLastFile = 0;
+
+    // A query page pushed its snapshot (JSON) after the reader changed it.
+    void QueryFormPushed(const QString& Json);
+    // What the query engine runs the page's queries with: the session's catalogue, the debug log
+    // and the one index cache of this window.
+    QueryContext QueryEngineContext() const;
+    // The page script that pushes a query page's snapshot when the reader changes it (and an
+    // empty one when the page has loaded: the fields' lists are not filled yet, and what an
+    // earlier visit of the same page pushed is not this visit's). The program pushes again
+    // after filling a form, through the page's window.__qroveFormPush().
+    static const QString& QueryFormPushScript();
+    // How long QUERY waits for the page's snapshot.
+    static constexpr qint32 kQueryScriptTimeoutMs = 10000;
 
     // --- Command links and actions ------------------------------------------------------
 
@@ -175,6 +380,38 @@ public:
     // program's temp folder.
     bool PageTrusted(const QUrl& page) const;
 
+    // --- Named pop-up lists and what the page bridge asks of the window (qClientPort) -----
+    // The lists live as long as the window; a list is emptied by PopupCreate, never dropped.
+    // Indexes count from 0 but PopupRemove's, a position from 1 or an item key. Failures are
+    // recorded under "MainFrm.<name>"; ListShow also shows its own.
+    [[nodiscard]] bool BookShelf(const QString& ImageList, QString& DbName, QString& BrowseName,
+                                 QString& RangeStart, QString& RangeEnd, qint32& Items) override;
+    [[nodiscard]] bool PopupCreate(const QString& Name) override;
+    [[nodiscard]] bool PopupAppend(const QString& MenuName, const QString& Caption,
+                                   const QString& Value, const QString& Key) override;
+    [[nodiscard]] bool PopupRemove(const QString& MenuName, const QVariant& Index) override;
+    [[nodiscard]] bool PopupItem(const QString& MenuName, qint32 Index, QString& Caption,
+                                 QString& Value) override;
+    [[nodiscard]] bool PopupSelect(const QString& MenuName, qint32 Index) override;
+    [[nodiscard]] bool PopupShow(const QString& MenuName, qint32& ItemSelected) override;
+    [[nodiscard]] bool ListShow(const QString& MenuName, QString& Value) override;
+    [[nodiscard]] bool QueryCompleteHtml() override;
+    [[nodiscard]] bool QueryResultCompleteHtml() override;
+    // The browse action (2) with `BrowseName` through Configure, not from a link.
+    [[nodiscard]] bool ConfigureBrowse(const QString& BrowseName, qint32 ViewFlags) override;
+    [[nodiscard]] bool BrowseFind(const QString& SeekText, bool NoWords,
+                                  const QString& Text) override;
+    // CaptureFieldName and CaptureValue of the program-wide values.
+    void SetCapture(const QString& FieldName, const QString& Value) override;
+    // The pending error in the exclamation box (DispError with style 48).
+    void DispError() override;
+
+    // How the lists are shown; none: nothing is ever chosen or confirmed. Not owned.
+    void SetPopupMenuPort(PopupMenuPort* port) { popupPort_ = port; }
+    KxRtxOle::Collection<qlcPopupList> PopupLists;
+    // The index chosen in the last context menu, -1 for none.
+    qint32 PopupChoice = -1;
+
     // Where Configure sends the actions; none: every view reports "not available yet". Not
     // owned.
     void SetOpeners(ActionOpeners* openers);
@@ -194,6 +431,7 @@ public:
     float PageFontSize = 10;
     float WebFontSize = 2;
 
+    bool Activated() const { return activated_; }
     const QString& CaptionContext() const { return captionContext_; }
     const QString& TipCheck() const { return tipCheck_; }
     const QString& TipFolder() const { return tipFolder_; }
@@ -207,6 +445,15 @@ private:
     void InstallCatalogContext();
     bool RunAction(ActionRecord& Rec, bool FromHtml, qint32 BrowseOptions, bool& Stop);
     bool SaveUnrunQuery();
+    bool QueryScriptContinue(const QueryFormSnapshot& Page, bool Quiet);
+    bool QueryShowResultPage(const KxRegSvr::QueryForm& Form, qint32 Hits);
+    bool QueryTidWrite(const KxRtxOle::Bloom& Result);
+    QString QueryDescription(const KxRegSvr::QueryForm& Form, const QueryArgs& Records,
+                             qint32 Members) const;
+    void QueryDebug(const QString& line) const;
+    void QueryNameToPage(const QString& Name);
+    // Shows the pending error of a page completion that failed after its start.
+    void QueryCompletionFailed();
     using Table = qint16 (MainFrm::*)(const QString&, const QString&, bool);
     // The commands the page views share, on the main pane; nullopt for another keyword.
     std::optional<qint16> CommonCommand(const QString& Cmd);
@@ -214,11 +461,20 @@ private:
     bool ViewHelp(const char* Procedure, const QString& PageName, bool TipsFirst, bool Hourglass);
     bool ViewPopup(const char* Procedure, Table Run);
     bool PageZoom(BrowserPane& Pane, float& Size);
+    bool ConfigurePageView(const KxRegSvr::ViewDef& Def, const QString& TipsName,
+                           const QString& Source);
     bool mainToolbarBusy_ = false;
+    // The list `MenuName`; null (recorded under "MainFrm.<procedure>") when there is none.
+    qlcPopupList* popupList(const QString& MenuName, const char* procedure);
+    PopupMenuPort noPopupPort_;
+    PopupMenuPort* popupPort_ = nullptr;
 
     qlcGlobals& globals_;
     MainFrmPort& window_;
     bool loaded_ = false;
+    bool activated_ = false;
+    HistoryFrm* history_ = nullptr;
+    QRect freeArea_;
     bool hookInstalled_ = false;
     QString captionContext_;
     QString tipCheck_;
@@ -234,4 +490,11 @@ private:
     qint32 configureDepth_ = 0;
     // The link being run came from a trusted page.
     bool linkTrusted_ = false;
+    // The query page's snapshot as it last pushed it; QUERY waiting for a snapshot.
+    std::unique_ptr<QueryFormSnapshot> queryPagePush_;
+    bool queryScriptBusy_ = false;
+    quint32 queryScriptRequest_ = 0;
+    std::shared_ptr<QueryIndexCache> queryIndexCache_;
+    // Callbacks that may outlive the window test it before they touch it.
+    std::shared_ptr<char> alive_ = std::make_shared<char>();
 };

@@ -21,8 +21,10 @@ bool MainFrmOpeners::OpenMenu(ActionRecord& Rec, const QString& PageName) {
     QString url;
     if (globals.Registry == nullptr ||
         qlcModule::MenuOpen(frm_.Stack(), *globals.Registry, Rec, position) ||
+        frm_.ConfigureMenu(Rec.ActionArg) ||
         qlcModule::MenuShow(globals, frm_.Stack(), frm_.Idle(), Rec, frm_.CaptionContext(),
-                            position, frm_.Window().HtmlWeb(), url, PageName)) {
+                            position, frm_.Window().HtmlWeb(), url, PageName) ||
+        frm_.TipShow(Rec.Replay)) {
         DvRtxExtra::ErrorRecord(QStringLiteral("MainFrm.OpenMenu"), 4);
         return true;
     }
@@ -34,8 +36,10 @@ bool MainFrmOpeners::OpenHelp(ActionRecord& Rec) {
     qlcGlobals& globals = frm_.Globals();
     qint32 position = 0;
     if (qlcModule::HelpOpen(globals, frm_.Stack(), Rec, position) ||
+        frm_.ConfigureHelp(Rec.ActionArg) ||
         qlcModule::HelpShow(globals, frm_.Stack(), frm_.Idle(), Rec, frm_.CaptionContext(),
-                            position, frm_.Window().HtmlWeb())) {
+                            position, frm_.Window().HtmlWeb()) ||
+        frm_.TipShow(Rec.Replay)) {
         DvRtxExtra::ErrorRecord(QStringLiteral("MainFrm.OpenHelp"), 4);
         return true;
     }
@@ -51,6 +55,38 @@ bool MainFrmOpeners::Back(qint32 Steps) {
     return frm_.Back(Steps);
 }
 
+bool MainFrmOpeners::TipsBack() {
+    return frm_.TipsBack();
+}
+
+bool MainFrmOpeners::TipVisible(bool Show) {
+    return frm_.TipVisible(Show);
+}
+
 bool MainFrmOpeners::ExecuteCmd(const QString& Cmd, const QString& Arg, bool FromKeyboard) {
     return frm_.ExecuteCmd(Cmd, Arg, FromKeyboard) != 0;
+}
+
+bool MainFrmOpeners::QueryExecute(ActionRecord& Rec, qint32 Mode) {
+    return frm_.QueryExecute(Rec, Mode != 0);
+}
+
+bool MainFrmOpeners::QueryResult(ActionRecord& Rec) {
+    return frm_.QueryResult(Rec);
+}
+
+bool MainFrmOpeners::QueryExecuteScript(bool SaveOnly) {
+    return frm_.QueryExecuteScript(SaveOnly);
+}
+
+bool MainFrmOpeners::OpenQuery(ActionRecord& Rec, const QString& BackFile) {
+    return frm_.OpenQuery(Rec, BackFile);
+}
+
+bool MainFrmOpeners::QueryResultScript() {
+    return frm_.QueryResultScript();
+}
+
+bool MainFrmOpeners::QueryRefresh() {
+    return frm_.QueryRefresh();
 }

@@ -185,6 +185,40 @@ bool HelpShow(qlcGlobals& globals, NavStack& stack, IdleClock& idle, ActionRecor
                     procedure);
 }
 
+bool TipShow(qlcGlobals& globals, NavStack& stack, IdleClock& idle, const QString& TipsName,
+             BrowserPane& Browser, bool Replay) {
+    const char* procedure = "TipShow";
+    if (TipsName.isEmpty())
+        return false;
+    KxRegSvr::Database* database = Current(globals.Registry, procedure);
+    if (database == nullptr)
+        return true;
+    KxRegSvr::Registry& registry = *globals.Registry;
+    const KxRegSvr::LanguageFiles* files = FilesOf(registry, database->Pages, TipsName, procedure);
+    if (files == nullptr)
+        return true;
+    QString url;
+    QString target;
+    qint32 flags = 0;
+    if (Replay && StackSizeTipsUrl(stack) > 0) {
+        if (StackReadTips(stack, url, target, flags))
+            return Trace(procedure);
+    } else {
+        const qint32 position = registry.PickLanguageFile(*files, registry.User().LanguageCode);
+        if (position == 0 || files->Item(position) == nullptr)
+            return false;
+        if (KXCliMod::UrlSplit((*files->Item(position))->FileName, url, target, flags) ||
+            StackAddTips(stack, url, target, flags))
+            return Trace(procedure);
+    }
+    stack.TipsUrlAlreadyStored = true;
+    QString remoteDatabase;
+    if (TranslateRemoteFile(globals, url, remoteDatabase) ||
+        NavigateExecute(stack, idle, Browser, url, target, flags))
+        return Trace(procedure);
+    return false;
+}
+
 bool HelpPrepare(ActionRecord& Rec, const QString& PageName, const QString& Source) {
     Rec.Action = ActionNo::Help;
     Rec.ActionArg = PageName;

@@ -49,6 +49,13 @@ QUrl PageUrl(const QString& file);
                             ActionRecord& Rec, const QString& Context, qint32 Position,
                             BrowserPane& Browser);
 
+// Shows the tips page `TipsName` (of the current database's pages) in the tips pane `Browser`:
+// a replay shows the frame's current tips entry again, else the page for the reader's language
+// enters the frame's tips history (no page for the language: nothing changes). An empty name
+// shows nothing.
+[[nodiscard]] bool TipShow(qlcGlobals& globals, NavStack& stack, IdleClock& idle,
+                           const QString& TipsName, BrowserPane& Browser, bool Replay);
+
 // Fills a help request: action HELP, the page, no replay, "Richiesta aiuto da '<source>'".
 [[nodiscard]] bool HelpPrepare(ActionRecord& Rec, const QString& PageName, const QString& Source);
 

@@ -23,6 +23,9 @@ struct NavStack final {
     // Set by a procedure that has written the history entry of the page it is about to load;
     // the page cycle then leaves the history alone and clears it.
     bool UrlAlreadyStored = false;
+    // The same for the tips pane, whose page loads beside the main pane's: one mark for both
+    // would let the first completion clear it and the second record its page twice.
+    bool TipsUrlAlreadyStored = false;
     // Flags (0x2000 taken out) and target frame of the last page navigation, read when the page
     // has loaded.
     qint32 NavigateFlags = 0;

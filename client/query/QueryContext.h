@@ -36,4 +36,9 @@ struct QueryContext final {
     // The browses that searches keep open between them (the session's one cache); none: each
     // search opens its indexes and closes them at its end.
     std::shared_ptr<QueryIndexCache> IndexCache;
+    // True while a search of the session runs under its dialog (the query view sets it). Copies
+    // of the context share it, so that calls of page scripts, which the dialog's event loop
+    // would otherwise run in the middle of the search, can be refused.
+    std::shared_ptr<bool> SearchRunning = std::make_shared<bool>(false);
+    bool Searching() const { return SearchRunning && *SearchRunning; }
 };

@@ -244,6 +244,10 @@ public:
     static QByteArray TextToBytes(const QString& text);
     static QString BytesToText(const QByteArray& bytes);
 
+    // What the server was made with: the session's context (its search-running flag among
+    // others).
+    const QueryContext& Context() const { return context_; }
+
     // The current record set and the current browse (never null).
     qlcRecord& CurrentRecord();
     qlcBrowse& CurrentBrowse();

@@ -62,6 +62,12 @@ struct qlcGlobals final {
     // Caption, product name and copyright; the program adds its build's version and year.
     ProductInfo Product{QStringLiteral("Sorbela Rove"), {}, {}};
 
+    // The query-page field that is to receive the keys captured in a browse list opened for it
+    // (qClient.OpenBrowse), and the text for it: the browse's capture command replaces it, the
+    // query page's restore writes it into the field and empties it.
+    QString CaptureFieldName;
+    QString CaptureValue;
+
     // The one query server of the session; none while logged off.
     std::shared_ptr<qSrv> QueryServer;
     // What the catalogue procedures of the session are handed: set at the logon (the session,

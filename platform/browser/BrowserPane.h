@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QUrl>
+#include <QVariant>
 #include <functional>
 
 // An HTML pane as the program's logic sees it: where it navigates, what it shows, when a page has
@@ -18,6 +19,14 @@ public:
     // cancels it.
     using NavigationRequest = std::function<bool(const QString& url)>;
 
+    // What a page script gave back, converted from JavaScript (invalid for null or undefined,
+    // and when the pane could not run it).
+    using ScriptResult = std::function<void(const QVariant& result)>;
+    // A page script posted a message: the text after kPageMessagePrefix.
+    using PageMessage = std::function<void(const QString& text)>;
+    // A page posts a message to the program with console.debug(kPageMessagePrefix + text).
+    static constexpr const char* kPageMessagePrefix = "qrove-page-message:";
+
     virtual ~BrowserPane() = default;
 
     virtual void Navigate(const QUrl& url) = 0;
@@ -26,6 +35,11 @@ public:
     virtual QString Title() const = 0;
     virtual void Stop() = 0;
     virtual bool Busy() const = 0;
+    // Stops the pane and waits while it is still busy, at most `TimeoutMs`.
+    virtual void StopWait(qint32 TimeoutMs) {
+        (void)TimeoutMs;
+        Stop();
+    }
     // Silent panes show no script errors.
     virtual void SetSilent(bool silent) = 0;
     virtual bool Silent() const = 0;
@@ -44,6 +58,19 @@ public:
     }
     // Copies the selection of the page to the clipboard.
     virtual void CopySelection() {}
+    // Runs `source` in the main world of the page shown; `done` gets its value later, after the
+    // caller has returned (callers guard against an answer that never comes). A pane without
+    // pages never answers.
+    virtual void RunScript(const QString& source, ScriptResult done) {
+        (void)source;
+        (void)done;
+    }
+    // Adds a script that runs in the main world of every page the pane loads once its document
+    // is parsed (top frame only). A pane without pages keeps nothing.
+    virtual void AddPageScript(const QString& name, const QString& source) {
+        (void)name;
+        (void)source;
+    }
 
     static constexpr qint32 kZoomLowest = 0;
     static constexpr qint32 kZoomHighest = 4;
@@ -53,6 +80,7 @@ public:
     void SetNavigationRequestHandler(NavigationRequest handler) {
         navigationRequest_ = std::move(handler);
     }
+    void SetPageMessageHandler(PageMessage handler) { pageMessage_ = std::move(handler); }
 
 protected:
     void NotifyLoadFinished(const QUrl& url, bool ok) const {
@@ -66,10 +94,15 @@ protected:
     bool NotifyNavigationRequest(const QString& url) const {
         return navigationRequest_ ? navigationRequest_(url) : false;
     }
+    void NotifyPageMessage(const QString& text) const {
+        if (pageMessage_)
+            pageMessage_(text);
+    }
 
 private:
     qint32 zoomLevel_ = 2;
     LoadFinished loadFinished_;
     DvqLink dvqLink_;
     NavigationRequest navigationRequest_;
+    PageMessage pageMessage_;
 };

@@ -1,5 +1,6 @@
 #include "platform/rtx/UtilityText.h"
 
+#include <QRegularExpression>
 #include <algorithm>
 #include <vector>
 
@@ -129,6 +130,17 @@ QString FormatMessage(const QString& text, const QStringList& arguments) {
     }
     out += QStringView(text).mid(from);
     return out;
+}
+
+double LeadingNumber(const QString& text) {
+    static const QRegularExpression number(
+        QStringLiteral("^[ \\t]*([+-]?(?:\\d+\\.?\\d*|\\.\\d+)(?:[eEdD][+-]?\\d+)?)"));
+    const QRegularExpressionMatch m = number.match(text);
+    if (!m.hasMatch())
+        return 0;
+    QString digits = m.captured(1);
+    digits.replace(u'd', u'e').replace(u'D', u'e');
+    return digits.toDouble();
 }
 
 QString ZeroPad(qint64 value, qint32 width) {

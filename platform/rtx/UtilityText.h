@@ -45,6 +45,10 @@ void NormalizeText(QString& text);
 // (ZeroPad(7, 2) gives "07"); a longer number is not cut.
 [[nodiscard]] QString ZeroPad(qint64 value, qint32 width);
 
+// The number a text begins with, as the language's Val reads it: blanks and TABs skipped, a
+// sign, digits, a fraction and an exponent ("E" or "D"); 0 when there is none.
+[[nodiscard]] double LeadingNumber(const QString& text);
+
 // The text without the blanks (spaces only, not TABs or line ends) at either end.
 [[nodiscard]] QString TrimBlanks(const QString& text);
 

@@ -356,11 +356,11 @@ TEST_F(MainFrmDispatchTest, QuitAndUnknownNumbers) {
 TEST_F(MainFrmDispatchTest, UnbuiltViewsSayNotAvailable) {
     frm->SetOpeners(nullptr);
     ActionRecord rec;
-    rec.Action = ActionNo::Query;
+    rec.Action = ActionNo::Image;
     bool stop = false;
     Utility::ErrorClear();
     EXPECT_TRUE(frm->Configure(rec, true, 0, stop));
-    EXPECT_EQ(Utility::LastErrorSource(), QStringLiteral("MainFrm.OpenQuery"));
+    EXPECT_EQ(Utility::LastErrorSource(), QStringLiteral("MainFrm.OpenImage"));
     EXPECT_TRUE(Utility::LastErrorText().contains(QStringLiteral("not available yet")));
 }
 

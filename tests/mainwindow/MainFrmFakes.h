@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "client/mainwindow/MainFrm.h"
+#include "client/navigation/HistoryFrm.h"
 #include "platform/browser/BrowserPane.h"
 #include "platform/session/Registry.h"
 #include "session/SessionFixture.h"
@@ -23,6 +24,10 @@ public:
     QUrl Url() const override { return navigated.isEmpty() ? QUrl() : navigated.back(); }
     QString Title() const override { return {}; }
     void Stop() override { ++stops; }
+    void StopWait(qint32 ms) override {
+        Stop();
+        waits.append(ms);
+    }
     bool Busy() const override { return false; }
     void SetSilent(bool on) override { silent = on; }
     bool Silent() const override { return silent; }
@@ -30,12 +35,56 @@ public:
         return noDocument || BrowserPane::ZoomRange(current, low, high);
     }
     void CopySelection() override { ++copies; }
+    // Scripts are kept with their callbacks; a test answers them.
+    void RunScript(const QString& source, ScriptResult done) override {
+        scripts.append({source, std::move(done)});
+    }
+    void AddPageScript(const QString& name, const QString&) override { pageScripts.append(name); }
+    // A page message as a page script would post it.
+    void PostPageMessage(const QString& text) { NotifyPageMessage(text); }
 
+    QList<std::pair<QString, ScriptResult>> scripts;
+    QStringList pageScripts;
     QList<QUrl> navigated;
     int copies = 0;
     bool noDocument = false;
     int stops = 0;
+    QList<qint32> waits;
     bool silent = false;
+};
+
+// The history dialog for tests: its lines, and what the reader does when it shows.
+class FakeHistory final : public HistoryFrmPort {
+public:
+    void Clear() override {
+        lines.clear();
+        data.clear();
+        index = -1;
+    }
+    void AddItem(const QString& text, qint32 itemData) override {
+        lines.append(text);
+        data.append(itemData);
+    }
+    qint32 ListCount() const override { return static_cast<qint32>(lines.size()); }
+    void SetListIndex(qint32 at) override { index = at; }
+    qint32 ListIndex() const override { return index; }
+    qint32 ItemData(qint32 at) const override { return data.value(at); }
+    void ShowModal() override {
+        shown = true;
+        if (onShow)
+            onShow(form);
+    }
+    void Hide() override { ++hides; }
+    void Beep() override { ++beeps; }
+
+    HistoryFrm form{*this};
+    std::function<void(HistoryFrm&)> onShow;
+    QStringList lines;
+    QList<qint32> data;
+    qint32 index = -1;
+    bool shown = false;
+    int hides = 0;
+    int beeps = 0;
 };
 
 class FakeWindow final : public MainFrmPort {
@@ -63,7 +112,33 @@ public:
         return popupChoice;
     }
 
+    BrowserPane* TipsWeb() override { return &tips; }
+    HistoryFrm* HistoryLoad() override {
+        ++historyLoads;
+        return &history.form;
+    }
+    void HistoryUnload() override { ++historyUnloads; }
+    MainFrmLayout::Input LayoutMetrics() override { return metrics; }
+    void LayoutApply(const MainFrmLayout::Result& layout) override {
+        applied = layout;
+        ++layouts;
+    }
+    void SetStatusPanel(qint32 panel, const QString& text) override { panels[panel] = text; }
+    QString StatusPanel(qint32 panel) const override { return panels.value(panel); }
+    void SetStatusPanelVisible(qint32 panel, bool visible) override {
+        panelsVisible[panel] = visible;
+    }
+
     FakePane pane;
+    FakePane tips;
+    FakeHistory history;
+    int historyLoads = 0;
+    int historyUnloads = 0;
+    MainFrmLayout::Input metrics;
+    MainFrmLayout::Result applied;
+    int layouts = 0;
+    QHash<qint32, QString> panels;
+    QHash<qint32, bool> panelsVisible;
     QString popupChoice;
     int popups = 0;
     QString caption;

@@ -91,10 +91,12 @@ TEST_F(MainFrmPagesTest, FirstStepRunsAnyFirstAction) {
     EXPECT_EQ(StackTop(frm->Stack())->Action, ActionNo::Help);
     EXPECT_EQ(Shown(), PagePath("pages/help_it.htm"));
 
+    // A query form the database lacks.
     registry.Config().FirstAction = ActionNo::Query;
     Utility::ErrorClear();
     EXPECT_TRUE(frm->FirstStep());
-    EXPECT_EQ(Utility::LastErrorSource(), QStringLiteral("MainFrm.OpenQuery"));
+    EXPECT_EQ(Utility::LastErrorSource(), QStringLiteral("qInterface.QueryOpen"));
+    EXPECT_EQ(Utility::LastErrorNumber(), 20016);
 }
 
 TEST_F(MainFrmPagesTest, HelpPagesByLanguage) {

@@ -66,6 +66,9 @@ protected:
         view->Logic().SetOpeners(&openers);
         view->resize(800, 600);
         view->show();
+        // No view opens here: the window shows its main pane as a page view would.
+        view->Logic().FormFlags = MainFrmLayout::MainPane;
+        ASSERT_FALSE(view->Logic().ResizeForm(false));
         QSignalSpy loaded(&view->Pane(), &WebEnginePane::PageLoaded);
         view->Pane().Navigate(QUrl::fromLocalFile(page.fileName()));
         ASSERT_TRUE(loaded.wait(20000));

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "TestFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -30,11 +32,6 @@ const QString kRegistry = QStringLiteral(QR_SOURCE_DIR "/demo/registry/registry.
 
 QString catalogFile(const QString& name) {
     return QDir(kCatalog).filePath(name);
-}
-
-QByteArray contents(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 class DemoCatalogTest : public ::testing::Test {
@@ -80,7 +77,7 @@ protected:
 };
 
 TEST_F(DemoCatalogTest, HoldsEveryDemoRecordCompressed) {
-    const std::vector<MarcRecord> source = MarcFixture::ParseAll(contents(kRecords));
+    const std::vector<MarcRecord> source = MarcFixture::ParseAll(TestFiles::ReadAll(kRecords));
     ASSERT_GE(source.size(), 150U);
     ASSERT_EQ(records_.size(), source.size());
     EXPECT_TRUE(db_->RecordsCompressed);
@@ -199,7 +196,8 @@ TEST_F(DemoCatalogTest, BuildingTheRecordsAgainGivesTheSameFiles) {
     // Names of other alphabets are transliterated, and counted.
     EXPECT_GT(builder.Summary().Text.Transliterated, 0);
     for (const QString& name : QDir(kCatalog).entryList(QDir::Files))
-        EXPECT_EQ(contents(dir.filePath(name)), contents(catalogFile(name))) << name.toStdString();
+        EXPECT_EQ(TestFiles::ReadAll(dir.filePath(name)), TestFiles::ReadAll(catalogFile(name)))
+            << name.toStdString();
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(),
               QDir(kCatalog).entryList(QDir::Files).size());
 }

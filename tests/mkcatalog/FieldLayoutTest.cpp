@@ -9,14 +9,6 @@ namespace {
 using namespace MkCatalog;
 namespace C = MkCatalog::FieldCodes;
 
-MarcField field(const QByteArray& tag, const QByteArray& indicators,
-                std::vector<std::pair<char, QByteArray>> subs) {
-    MarcField f{tag, indicators, {}, {}};
-    for (const auto& [code, value] : subs)
-        f.Subfields.push_back({QByteArray(1, code), value});
-    return f;
-}
-
 MarcField control(const QByteArray& tag, const QByteArray& data) {
     return MarcField{tag, {}, data, {}};
 }
@@ -46,36 +38,40 @@ MarcRecord sample() {
     r.Fields = {
         control("001", "IT\\ICCU\\DEM\\0000002"),
         control("005", "20240115103000.0"),
-        field("010", "  ", {{'a', "88-04-12345-6"}, {'b', "broch."}}),
-        field("100", "  ", {{'a', "20240115d1985    m  y0itay50      ba"}}),
-        field("200", "1 ",
-              {{'a', "I promessi sposi"}, {'e', "storia milanese"}, {'f', "Alessandro Manzoni"}}),
-        field("210", "  ", {{'a', "Milano"}, {'c', "Mondadori"}, {'d', "1985"}}),
-        field("215", "  ", {{'a', "685 p."}, {'e', "1 CD-ROM"}}),
-        field("300", "  ", {{'a', ""}}),
-        field("461", " 1", {{'0', "IT\\ICCU\\DEM\\0000001"}, {'t', "Opere"}, {'v', "2"}}),
-        field("606", "  ", {{'a', "Romanzo italiano"}, {'x', "Sec. 19."}, {'2', "FIR"}}),
-        field("676", "  ", {{'a', "853.7"}, {'v', "22"}}),
-        field("700", " 1",
-              {{'a', "Manzoni,"}, {'b', "Alessandro"}, {'f', "1785-1873"}, {'4', "070"}}),
-        field("801", " 3", {{'a', "IT"}, {'b', "DEMO"}}),
-        field("856", "4 ", {{'u', "https://example.org/ps"}, {'z', "Testo"}}),
-        field("950", "  ",
-              {{'a', "DEMO"},
-               {'d', "853 MAN"},
-               {'e', "0000001"},
-               {'f', "Prestabile"},
-               {'h', "DMO1"},
-               {'e', "0000002"},
-               {'g', "Buono"}}),
+        MarcFixture::ParsedField("010", "  ", {{'a', "88-04-12345-6"}, {'b', "broch."}}),
+        MarcFixture::ParsedField("100", "  ", {{'a', "20240115d1985    m  y0itay50      ba"}}),
+        MarcFixture::ParsedField(
+            "200", "1 ",
+            {{'a', "I promessi sposi"}, {'e', "storia milanese"}, {'f', "Alessandro Manzoni"}}),
+        MarcFixture::ParsedField("210", "  ", {{'a', "Milano"}, {'c', "Mondadori"}, {'d', "1985"}}),
+        MarcFixture::ParsedField("215", "  ", {{'a', "685 p."}, {'e', "1 CD-ROM"}}),
+        MarcFixture::ParsedField("300", "  ", {{'a', ""}}),
+        MarcFixture::ParsedField("461", " 1",
+                                 {{'0', "IT\\ICCU\\DEM\\0000001"}, {'t', "Opere"}, {'v', "2"}}),
+        MarcFixture::ParsedField("606", "  ",
+                                 {{'a', "Romanzo italiano"}, {'x', "Sec. 19."}, {'2', "FIR"}}),
+        MarcFixture::ParsedField("676", "  ", {{'a', "853.7"}, {'v', "22"}}),
+        MarcFixture::ParsedField(
+            "700", " 1",
+            {{'a', "Manzoni,"}, {'b', "Alessandro"}, {'f', "1785-1873"}, {'4', "070"}}),
+        MarcFixture::ParsedField("801", " 3", {{'a', "IT"}, {'b', "DEMO"}}),
+        MarcFixture::ParsedField("856", "4 ", {{'u', "https://example.org/ps"}, {'z', "Testo"}}),
+        MarcFixture::ParsedField("950", "  ",
+                                 {{'a', "DEMO"},
+                                  {'d', "853 MAN"},
+                                  {'e', "0000001"},
+                                  {'f', "Prestabile"},
+                                  {'h', "DMO1"},
+                                  {'e', "0000002"},
+                                  {'g', "Buono"}}),
         // Holdings as university catalogues give them: one 995 per copy.
-        field("995", "  ",
-              {{'b', "BULET"},
-               {'c', "SCD"},
-               {'k', "840 BAL"},
-               {'f', "1234567890"},
-               {'u', "Consultation sur place"}}),
-        field("999", "ab", {}),
+        MarcFixture::ParsedField("995", "  ",
+                                 {{'b', "BULET"},
+                                  {'c', "SCD"},
+                                  {'k', "840 BAL"},
+                                  {'f', "1234567890"},
+                                  {'u', "Consultation sur place"}}),
+        MarcFixture::ParsedField("999", "ab", {}),
     };
     return r;
 }
@@ -286,33 +282,41 @@ INSTANTIATE_TEST_SUITE_P(
     Headings, HeadingTextTest,
     ::testing::Values(
         TextCase{"PersonWithComma",
-                 field("700", " 1",
-                       {{'a', "Manzoni,"}, {'b', "Alessandro"}, {'f', "1785-1873"}, {'4', "070"}}),
+                 MarcFixture::ParsedField(
+                     "700", " 1",
+                     {{'a', "Manzoni,"}, {'b', "Alessandro"}, {'f', "1785-1873"}, {'4', "070"}}),
                  "Manzoni, Alessandro <1785-1873>"},
-        TextCase{"PersonWithoutComma", field("701", " 1", {{'a', "Manzoni"}, {'b', "Alessandro"}}),
+        TextCase{"PersonWithoutComma",
+                 MarcFixture::ParsedField("701", " 1", {{'a', "Manzoni"}, {'b', "Alessandro"}}),
                  "Manzoni, Alessandro"},
-        TextCase{"PersonAddition", field("702", " 0", {{'a', "Francesco"}, {'c', "santo"}}),
+        TextCase{"PersonAddition",
+                 MarcFixture::ParsedField("702", " 0", {{'a', "Francesco"}, {'c', "santo"}}),
                  "Francesco, santo"},
-        TextCase{"Corporate",
-                 field("710", "02", {{'a', "Etats-Unis"}, {'b', "Department of the Treasury"}}),
-                 "Etats-Unis. Department of the Treasury"},
+        TextCase{
+            "Corporate",
+            MarcFixture::ParsedField("710", "02",
+                                     {{'a', "Etats-Unis"}, {'b', "Department of the Treasury"}}),
+            "Etats-Unis. Department of the Treasury"},
         TextCase{"CorporateAddition",
-                 field("710", "02", {{'a', "Institute"}, {'c', "(Londres)"}, {'3', "A1"}}),
+                 MarcFixture::ParsedField("710", "02",
+                                          {{'a', "Institute"}, {'c', "(Londres)"}, {'3', "A1"}}),
                  "Institute (Londres)"},
-        TextCase{"Family", field("720", "  ", {{'a', "Medici"}, {'f', "famiglia"}}),
+        TextCase{"Family",
+                 MarcFixture::ParsedField("720", "  ", {{'a', "Medici"}, {'f', "famiglia"}}),
                  "Medici <famiglia>"},
         // Dates that carry their own brackets keep them, without a second pair.
         TextCase{"DatesInParentheses",
-                 field("700", " 1", {{'a', "Boutmy,"}, {'b', "Emile"}, {'f', "(1835-1906)"}}),
+                 MarcFixture::ParsedField("700", " 1",
+                                          {{'a', "Boutmy,"}, {'b', "Emile"}, {'f', "(1835-1906)"}}),
                  "Boutmy, Emile (1835-1906)"},
         TextCase{"ParenthesisOverDatesAndAddition",
-                 field("700", " 1",
-                       {{'a', "Agoult,"},
-                        {'b', "Marie de Flavigny"},
-                        {'f', "(1805-1876 ;"},
-                        {'c', "comtesse d')"}}),
+                 MarcFixture::ParsedField("700", " 1",
+                                          {{'a', "Agoult,"},
+                                           {'b', "Marie de Flavigny"},
+                                           {'f', "(1805-1876 ;"},
+                                           {'c', "comtesse d')"}}),
                  "Agoult, Marie de Flavigny (1805-1876 ; comtesse d')"},
-        TextCase{"OnlyCodes", field("700", " 1", {{'4', "070"}}), ""}),
+        TextCase{"OnlyCodes", MarcFixture::ParsedField("700", " 1", {{'4', "070"}}), ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class SubjectTextTest : public ::testing::TestWithParam<TextCase> {};
@@ -325,39 +329,42 @@ INSTANTIATE_TEST_SUITE_P(
     Subjects, SubjectTextTest,
     ::testing::Values(
         TextCase{"Topical",
-                 field("606", "  ",
-                       {{'a', "Finances publiques"},
-                        {'y', "Etats-Unis"},
-                        {'x', "P\xE9riodiques"},
-                        {'2', "rameau"}}),
+                 MarcFixture::ParsedField("606", "  ",
+                                          {{'a', "Finances publiques"},
+                                           {'y', "Etats-Unis"},
+                                           {'x', "P\xE9riodiques"},
+                                           {'2', "rameau"}}),
                  "Finances publiques - Etats-Unis - P\xE9riodiques"},
-        TextCase{
-            "Person",
-            field("600", " 1",
-                  {{'a', "Manzoni,"}, {'b', "Alessandro"}, {'x', "Critica e interpretazione"}}),
-            "Manzoni, Alessandro - Critica e interpretazione"},
+        TextCase{"Person",
+                 MarcFixture::ParsedField(
+                     "600", " 1",
+                     {{'a', "Manzoni,"}, {'b', "Alessandro"}, {'x', "Critica e interpretazione"}}),
+                 "Manzoni, Alessandro - Critica e interpretazione"},
         TextCase{"Corporate",
-                 field("601", "02", {{'a', "ONU"}, {'b', "Conseil"}, {'x', "Histoire"}}),
+                 MarcFixture::ParsedField("601", "02",
+                                          {{'a', "ONU"}, {'b', "Conseil"}, {'x', "Histoire"}}),
                  "ONU. Conseil - Histoire"},
         TextCase{"Place",
-                 field("607", "  ",
-                       {{'a', "Grande-Bretagne"},
-                        {'z',
-                         "20e si\xE8"
-                         "cle"}}),
+                 MarcFixture::ParsedField("607", "  ",
+                                          {{'a', "Grande-Bretagne"},
+                                           {'z',
+                                            "20e si\xE8"
+                                            "cle"}}),
                  "Grande-Bretagne - 20e si\xE8"
                  "cle"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FieldLayoutTest, LinksGiveTheirIdentifierAndTitle) {
-    const MarcField plain = field("461", " 1", {{'0', " ID1 "}, {'t', "Opere"}, {'v', "1"}});
+    const MarcField plain =
+        MarcFixture::ParsedField("461", " 1", {{'0', " ID1 "}, {'t', "Opere"}, {'v', "1"}});
     EXPECT_EQ(LinkIdentifier(plain), "ID1");
     EXPECT_EQ(LinkTitle(plain), "Opere");
-    const MarcField embedded =
-        field("410", " 1", {{'1', "001ID2"}, {'1', "2001 "}, {'a', "Oscar classici"}, {'v', "3"}});
+    const MarcField embedded = MarcFixture::ParsedField(
+        "410", " 1", {{'1', "001ID2"}, {'1', "2001 "}, {'a', "Oscar classici"}, {'v', "3"}});
     EXPECT_EQ(LinkIdentifier(embedded), "ID2");
     EXPECT_EQ(LinkTitle(embedded), "Oscar classici");
-    const MarcField bare = field("430", " 1", {{'a', "Autore"}, {'x', "1234-5678"}});
+    const MarcField bare =
+        MarcFixture::ParsedField("430", " 1", {{'a', "Autore"}, {'x', "1234-5678"}});
     EXPECT_EQ(LinkIdentifier(bare), "");
     EXPECT_EQ(LinkTitle(bare), "");
     // A link without identifier and title still has its tag.

@@ -11,14 +11,6 @@ namespace {
 using namespace MkCatalog;
 using Keys = std::vector<QByteArray>;
 
-MarcField field(const QByteArray& tag, const QByteArray& indicators,
-                std::vector<std::pair<char, QByteArray>> subs) {
-    MarcField f{tag, indicators, {}, {}};
-    for (const auto& [code, value] : subs)
-        f.Subfields.push_back({QByteArray(1, code), value});
-    return f;
-}
-
 RecordKeys keysOf(std::vector<MarcField> fields) {
     MarcRecord r;
     r.Leader = "00000nam0 2200000 i 450 ";
@@ -28,15 +20,17 @@ RecordKeys keysOf(std::vector<MarcField> fields) {
     return keys;
 }
 
-const MarcField kGeneral = field("100", "  ", {{'a', "20240115d1985    m  y0itay50      ba"}});
+const MarcField kGeneral =
+    MarcFixture::ParsedField("100", "  ", {{'a', "20240115d1985    m  y0itay50      ba"}});
 
 TEST(IndexKeysTest, TitleWordsComeFromTheTitleAndVariantTitles) {
     const RecordKeys keys = keysOf({
         kGeneral,
-        field("200", "1 ",
-              {{'a', "Il fu Mattia Pascal"}, {'e', "romanzo"}, {'f', "Luigi Pirandello"}}),
-        field("517", "1 ", {{'a', "Fu Mattia"}}),
-        field("300", "  ", {{'a', "Nota"}}),
+        MarcFixture::ParsedField(
+            "200", "1 ",
+            {{'a', "Il fu Mattia Pascal"}, {'e', "romanzo"}, {'f', "Luigi Pirandello"}}),
+        MarcFixture::ParsedField("517", "1 ", {{'a', "Fu Mattia"}}),
+        MarcFixture::ParsedField("300", "  ", {{'a', "Nota"}}),
     });
     EXPECT_EQ(keys[Titles], (Keys{"IL", "FU", "MATTIA", "PASCAL", "ROMANZO", "FU", "MATTIA"}));
     EXPECT_EQ(keys[RecordList], Keys{"Il fu Mattia Pascal (1985)"});
@@ -45,7 +39,8 @@ TEST(IndexKeysTest, TitleWordsComeFromTheTitleAndVariantTitles) {
 TEST(IndexKeysTest, TitleWordsAreCutAtPunctuation) {
     const RecordKeys keys = keysOf({
         kGeneral,
-        field("200", "1 ", {{'a', "Etats-Unis et l'Etat"}, {'e', "dell'arte, input/output ver.2"}}),
+        MarcFixture::ParsedField(
+            "200", "1 ", {{'a', "Etats-Unis et l'Etat"}, {'e', "dell'arte, input/output ver.2"}}),
     });
     EXPECT_EQ(keys[Titles], (Keys{"ETATS", "UNIS", "ET", "L", "ETAT", "DELL", "ARTE", "INPUT",
                                   "OUTPUT", "VER", "2"}));
@@ -55,10 +50,10 @@ TEST(IndexKeysTest, HeadingsSubjectsAndIdentifiers) {
     const RecordKeys keys = keysOf({
         MarcField{"001", {}, " ID7 ", {}},
         kGeneral,
-        field("200", "1 ", {{'a', "Canti"}}),
-        field("606", "  ", {{'a', "Poesia italiana"}, {'z', "Sec. 19."}}),
-        field("700", " 1", {{'a', "Leopardi,"}, {'b', "Giacomo"}}),
-        field("702", " 1", {{'a', "Gavazzeni,"}, {'b', "Franco"}, {'4', "340"}}),
+        MarcFixture::ParsedField("200", "1 ", {{'a', "Canti"}}),
+        MarcFixture::ParsedField("606", "  ", {{'a', "Poesia italiana"}, {'z', "Sec. 19."}}),
+        MarcFixture::ParsedField("700", " 1", {{'a', "Leopardi,"}, {'b', "Giacomo"}}),
+        MarcFixture::ParsedField("702", " 1", {{'a', "Gavazzeni,"}, {'b', "Franco"}, {'4', "340"}}),
     });
     EXPECT_EQ(keys[Authors], (Keys{"Leopardi, Giacomo", "Gavazzeni, Franco"}));
     EXPECT_EQ(keys[Subjects], Keys{"Poesia italiana - Sec. 19."});
@@ -68,29 +63,33 @@ TEST(IndexKeysTest, HeadingsSubjectsAndIdentifiers) {
 
 TEST(IndexKeysTest, StandardNumbersAreNormalised) {
     const RecordKeys keys = keysOf({
-        field("010", "  ", {{'a', "88-04-12345-x"}, {'b', "broch."}}),
-        field("010", "  ", {{'a', "978-88-06-12345-7"}}),
-        field("010", "  ", {{'a', "not an ISBN"}}),
-        field("011", " 1", {{'a', "0955 2359"}, {'y', "1234-5679"}}),
+        MarcFixture::ParsedField("010", "  ", {{'a', "88-04-12345-x"}, {'b', "broch."}}),
+        MarcFixture::ParsedField("010", "  ", {{'a', "978-88-06-12345-7"}}),
+        MarcFixture::ParsedField("010", "  ", {{'a', "not an ISBN"}}),
+        MarcFixture::ParsedField("011", " 1", {{'a', "0955 2359"}, {'y', "1234-5679"}}),
     });
     EXPECT_EQ(keys[StandardNumbers],
               (Keys{"880412345X", "9788806123457", "not an ISBN", "0955-2359"}));
 }
 
 TEST(IndexKeysTest, TheYearComesFromGeneralProcessingDataElseThePublication) {
-    EXPECT_EQ(keysOf({kGeneral, field("210", "  ", {{'d', "1990"}})})[Years], Keys{"1985"});
-    const MarcField undated = field("100", "  ", {{'a', "20240115d        m  y0itay50      ba"}});
-    EXPECT_EQ(keysOf({undated, field("210", "  ", {{'d', "[ca. 1890-1900]"}})})[Years],
-              Keys{"1890"});
-    EXPECT_TRUE(keysOf({undated, field("210", "  ", {{'d', "s.d."}})})[Years].empty());
+    EXPECT_EQ(keysOf({kGeneral, MarcFixture::ParsedField("210", "  ", {{'d', "1990"}})})[Years],
+              Keys{"1985"});
+    const MarcField undated =
+        MarcFixture::ParsedField("100", "  ", {{'a', "20240115d        m  y0itay50      ba"}});
+    EXPECT_EQ(
+        keysOf({undated, MarcFixture::ParsedField("210", "  ", {{'d', "[ca. 1890-1900]"}})})[Years],
+        Keys{"1890"});
+    EXPECT_TRUE(
+        keysOf({undated, MarcFixture::ParsedField("210", "  ", {{'d', "s.d."}})})[Years].empty());
 }
 
 TEST(IndexKeysTest, SeriesComeFromTheSeriesAreaAndSeriesLinks) {
     const RecordKeys keys = keysOf({
-        field("225", "2 ", {{'a', "Oscar classici"}, {'v', "12"}}),
-        field("410", " 1", {{'t', "Oscar classici"}, {'v', "12"}}),
-        field("461", " 1", {{'0', "ID1"}, {'t', "Tutti i romanzi"}}),
-        field("454", " 1", {{'t', "Vojna i mir"}}),
+        MarcFixture::ParsedField("225", "2 ", {{'a', "Oscar classici"}, {'v', "12"}}),
+        MarcFixture::ParsedField("410", " 1", {{'t', "Oscar classici"}, {'v', "12"}}),
+        MarcFixture::ParsedField("461", " 1", {{'0', "ID1"}, {'t', "Tutti i romanzi"}}),
+        MarcFixture::ParsedField("454", " 1", {{'t', "Vojna i mir"}}),
     });
     EXPECT_EQ(keys[Series], (Keys{"Oscar classici", "Oscar classici", "Tutti i romanzi"}));
 }

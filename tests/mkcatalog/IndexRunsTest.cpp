@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "TestFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -16,11 +18,6 @@
 namespace {
 
 using namespace MkCatalog;
-
-QByteArray contents(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
-}
 
 QByteArray bytes(std::initializer_list<int> values) {
     QByteArray out;
@@ -92,9 +89,9 @@ TEST_P(IndexRunsTest, MergedRunsGiveTheIndexOfOneBuilder) {
     ASSERT_FALSE(CatalogWriter::WriteIndex(expected, whole.Finish(), 800, 0x200));
     ASSERT_FALSE(runs.Write(actual, 800, 1));
     EXPECT_EQ(runs.Keys(), keys);
-    EXPECT_EQ(contents(actual), contents(expected));
-    EXPECT_EQ(contents(LocalIndexReader::KeyListName(actual)),
-              contents(LocalIndexReader::KeyListName(expected)));
+    EXPECT_EQ(TestFiles::ReadAll(actual, "(missing)"), TestFiles::ReadAll(expected, "(missing)"));
+    EXPECT_EQ(TestFiles::ReadAll(LocalIndexReader::KeyListName(actual), "(missing)"),
+              TestFiles::ReadAll(LocalIndexReader::KeyListName(expected), "(missing)"));
     // The runs are gone.
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 4);
 }
@@ -117,8 +114,9 @@ TEST(IndexRunsTest, NoKeysGiveAnEmptyIndex) {
         IndexRuns runs(dir.path(), QStringLiteral("E"), unique);
         const QString path = dir.filePath(QStringLiteral("E_I.X"));
         ASSERT_FALSE(runs.Write(path, 800, 1 << 20));
-        EXPECT_EQ(contents(path), bytes({0, 0, 0, 0, 0, 2}));
-        EXPECT_EQ(contents(LocalIndexReader::KeyListName(path)), QByteArray());
+        EXPECT_EQ(TestFiles::ReadAll(path, "(missing)"), bytes({0, 0, 0, 0, 0, 2}));
+        EXPECT_EQ(TestFiles::ReadAll(LocalIndexReader::KeyListName(path), "(missing)"),
+                  QByteArray());
     }
 }
 
@@ -144,8 +142,9 @@ TEST_P(IndexWriterTest, WritesTheLayoutByHand) {
     ASSERT_FALSE(writer.AddOccurrences(bytes({3, 0, 0, 0})));
     ASSERT_FALSE(writer.EndKey());
     ASSERT_FALSE(writer.Finish());
-    EXPECT_EQ(contents(path), GetParam().index);
-    EXPECT_EQ(contents(dir.filePath(QStringLiteral("W_L.X"))), GetParam().list);
+    EXPECT_EQ(TestFiles::ReadAll(path, "(missing)"), GetParam().index);
+    EXPECT_EQ(TestFiles::ReadAll(dir.filePath(QStringLiteral("W_L.X")), "(missing)"),
+              GetParam().list);
     // Only the two files remain.
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2);
 
@@ -155,8 +154,9 @@ TEST_P(IndexWriterTest, WritesTheLayoutByHand) {
                                            {CatalogWriter::IndexKey::WithRecords("AB", {1, 2}),
                                             CatalogWriter::IndexKey::WithRecords("C", {3})},
                                            GetParam().version, 0x200));
-    EXPECT_EQ(contents(whole), GetParam().index);
-    EXPECT_EQ(contents(dir.filePath(QStringLiteral("V_L.X"))), GetParam().list);
+    EXPECT_EQ(TestFiles::ReadAll(whole, "(missing)"), GetParam().index);
+    EXPECT_EQ(TestFiles::ReadAll(dir.filePath(QStringLiteral("V_L.X")), "(missing)"),
+              GetParam().list);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -30,6 +30,15 @@ inline Field Data(const QByteArray& tag, const QByteArray& indicators, Subfields
     return {tag, indicators, {}, std::move(subs)};
 }
 
+// A data field as the builder's reader gives it, for tests that skip the ISO 2709 step.
+inline MkCatalog::MarcField ParsedField(const QByteArray& tag, const QByteArray& indicators,
+                                        const Subfields& subs) {
+    MkCatalog::MarcField f{tag, indicators, {}, {}};
+    for (const auto& [code, value] : subs)
+        f.Subfields.push_back({QByteArray(1, code), value});
+    return f;
+}
+
 // A 100 $a whose character-set positions 26-29 are `sets`.
 inline Field General(const QByteArray& sets = "50  ") {
     return Data("100", "  ", {{'a', "20240115d1990    m  y0itay" + sets + "      ba"}});

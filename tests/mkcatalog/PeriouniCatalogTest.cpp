@@ -26,7 +26,7 @@ namespace {
 using namespace MkCatalog;
 
 const QString kPeriouni = TestData::Path(QStringLiteral("unimarc/periouni.mrc"));
-constexpr qint64 kRecords = 3064;
+constexpr qint64 kPeriouniRecords = 3064;
 
 struct Built {
     QTemporaryDir dir;
@@ -95,11 +95,11 @@ protected:
 std::unique_ptr<Built> PeriouniCatalogTest::built_;
 
 TEST_F(PeriouniCatalogTest, EveryRecordIsWritten) {
-    EXPECT_EQ(built_->summary.Read, kRecords);
-    EXPECT_EQ(built_->summary.Written, kRecords);
+    EXPECT_EQ(built_->summary.Read, kPeriouniRecords);
+    EXPECT_EQ(built_->summary.Written, kPeriouniRecords);
     EXPECT_EQ(built_->summary.Rejected, 0);
     EXPECT_TRUE(built_->summary.Rejections.empty());
-    EXPECT_EQ(built_->source.size(), static_cast<size_t>(kRecords));
+    EXPECT_EQ(built_->source.size(), static_cast<size_t>(kPeriouniRecords));
 }
 
 TEST_F(PeriouniCatalogTest, EveryFieldValueReadsBackAsTheSourceConverted) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "TestFiles.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -8,11 +10,6 @@
 #include "platform/rtx/UtilityErrors.h"
 
 namespace {
-
-QByteArray contents(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 std::vector<FieldArray> records() {
     std::vector<FieldArray> out;
@@ -37,8 +34,10 @@ TEST_P(RecordTableWriterTest, WritesWhatWriteRecordsWrites) {
     // Nothing under the final names before Finish.
     EXPECT_FALSE(QFile::exists(stream + QStringLiteral(".DBR")));
     ASSERT_FALSE(writer.Finish());
-    EXPECT_EQ(contents(stream + QStringLiteral(".DBI")), contents(whole + QStringLiteral(".DBI")));
-    EXPECT_EQ(contents(stream + QStringLiteral(".DBR")), contents(whole + QStringLiteral(".DBR")));
+    EXPECT_EQ(TestFiles::ReadAll(stream + QStringLiteral(".DBI")),
+              TestFiles::ReadAll(whole + QStringLiteral(".DBI")));
+    EXPECT_EQ(TestFiles::ReadAll(stream + QStringLiteral(".DBR")),
+              TestFiles::ReadAll(whole + QStringLiteral(".DBR")));
 
     RecordTable table;
     ASSERT_FALSE(table.Open(stream));

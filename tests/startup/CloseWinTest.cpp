@@ -11,7 +11,7 @@ using StartupFixture::Environment;
 
 namespace {
 
-using Stack = KxRtxOle::Collection<std::shared_ptr<KXRCONNECTION>>;
+using ConnectionStack = KxRtxOle::Collection<std::shared_ptr<KXRCONNECTION>>;
 
 // The fixture registry with a second user, "guest", of the same password.
 QJsonObject TwoUsers() {
@@ -34,7 +34,7 @@ protected:
             ++guards;
             return guardRefuses;
         };
-        frame->RunSteps().SelectKxr = [this](qlcGlobals&, const Stack& stack) {
+        frame->RunSteps().SelectKxr = [this](qlcGlobals&, const ConnectionStack& stack) {
             offered.clear();
             for (qint32 i = 1; i <= stack.Count(); ++i)
                 offered.append((*stack.Item(i))->Caption);

@@ -18,7 +18,7 @@
 
 namespace {
 
-const QString kSection = QStringLiteral("QROVE");
+const QString kRunListsSection = QStringLiteral("QROVE");
 
 // One run of a fake plug-in.
 struct PluginRun {
@@ -111,10 +111,10 @@ protected:
     }
 
     void Set(const QString& key, const QString& value) {
-        ASSERT_FALSE(KxRtxOle::Utility::SaveSetting(kSection, key, value, ini));
+        ASSERT_FALSE(KxRtxOle::Utility::SaveSetting(kRunListsSection, key, value, ini));
     }
     QString Get(const QString& key) const {
-        return KxRtxOle::Utility::GetSetting(kSection, key, QStringLiteral("<none>"), ini);
+        return KxRtxOle::Utility::GetSetting(kRunListsSection, key, QStringLiteral("<none>"), ini);
     }
     QStringList RanIds() const {
         QStringList ids;
@@ -240,7 +240,7 @@ TEST_F(RunListsTest, IniListsEndAtTheFirstGap) {
         const QString p = QLatin1String(c.prefix);
         Set(p + QStringLiteral("1"), QStringLiteral("Test.R0,N=1;"));
         Set(p + QStringLiteral("3"), QStringLiteral("Test.R0,N=3;"));
-        EXPECT_EQ(qlcModule::RunServers(g, {}, c.mode, kSection), 0) << c.prefix;
+        EXPECT_EQ(qlcModule::RunServers(g, {}, c.mode, kRunListsSection), 0) << c.prefix;
         ASSERT_EQ(runs.size(), 1u) << c.prefix;
         EXPECT_TRUE(runs[0].packet.contains(QStringLiteral("N=1"))) << c.prefix;
         EXPECT_EQ(runs[0].mode, c.mode & 0xFF);
@@ -252,9 +252,9 @@ TEST_F(RunListsTest, OnlyRunOnceKeysAreConsumed) {
     Set(QStringLiteral("RUNSERVICE1"), QStringLiteral("Test.R0"));
     Set(QStringLiteral("RUNONCE1"), QStringLiteral("Test.R0"));
     Set(QStringLiteral("RUNONCE2"), QStringLiteral("Test.R3"));
-    EXPECT_EQ(qlcModule::RunServers(g, {}, 0x101, kSection), 0);
-    EXPECT_EQ(qlcModule::RunServers(g, {}, 0x103, kSection), 0);
-    EXPECT_EQ(qlcModule::RunServers(g, {}, 0x102, kSection), 1);
+    EXPECT_EQ(qlcModule::RunServers(g, {}, 0x101, kRunListsSection), 0);
+    EXPECT_EQ(qlcModule::RunServers(g, {}, 0x103, kRunListsSection), 0);
+    EXPECT_EQ(qlcModule::RunServers(g, {}, 0x102, kRunListsSection), 1);
     EXPECT_EQ(Get(QStringLiteral("RUN1")), QStringLiteral("Test.R0"));
     EXPECT_EQ(Get(QStringLiteral("RUNSERVICE1")), QStringLiteral("Test.R0"));
     EXPECT_EQ(Get(QStringLiteral("RUNONCE1")), QStringLiteral("<none>"));
@@ -265,7 +265,7 @@ TEST_F(RunListsTest, RunOnceOutsideTheFirstRunIsDroppedUnrun) {
     g.FirstRunFlag = false;
     Set(QStringLiteral("RUNONCE1"), QStringLiteral("Test.R0"));
     Set(QStringLiteral("RUNONCE2"), QStringLiteral("Test.R4"));
-    EXPECT_EQ(qlcModule::RunServers(g, {}, 0x102, kSection), 0);
+    EXPECT_EQ(qlcModule::RunServers(g, {}, 0x102, kRunListsSection), 0);
     EXPECT_TRUE(runs.empty());
     EXPECT_EQ(Get(QStringLiteral("RUNONCE1")), QStringLiteral("<none>"));
     EXPECT_EQ(Get(QStringLiteral("RUNONCE2")), QStringLiteral("<none>"));
@@ -277,7 +277,7 @@ TEST_F(RunListsTest, FailedRunOnceKeepsTheRestForTheNextStart) {
     Set(QStringLiteral("RUNONCE1"), QStringLiteral("Test.R0,N=1;"));
     Set(QStringLiteral("RUNONCE2"), QStringLiteral("Test.R2,N=2;"));
     Set(QStringLiteral("RUNONCE3"), QStringLiteral("Test.R0,N=3;"));
-    EXPECT_EQ(qlcModule::RunServers(g, {}, 0x102, kSection), -1);
+    EXPECT_EQ(qlcModule::RunServers(g, {}, 0x102, kRunListsSection), -1);
     EXPECT_EQ(RanIds(), (QStringList{QStringLiteral("Test.R0"), QStringLiteral("Test.R2")}));
     EXPECT_EQ(KxRtxOle::Utility::LastErrorTrail().value(0), QStringLiteral("qlcModule.RunServers"));
     EXPECT_EQ(Get(QStringLiteral("RUNONCE1")), QStringLiteral("Test.R2,N=2;"));
@@ -287,7 +287,7 @@ TEST_F(RunListsTest, FailedRunOnceKeepsTheRestForTheNextStart) {
     // The next start, with the failing plug-in mended, runs both.
     runs.clear();
     Set(QStringLiteral("RUNONCE1"), QStringLiteral("Test.R0,N=2;"));
-    EXPECT_EQ(qlcModule::RunServers(g, {}, 0x102, kSection), 0);
+    EXPECT_EQ(qlcModule::RunServers(g, {}, 0x102, kRunListsSection), 0);
     ASSERT_EQ(runs.size(), 2u);
     EXPECT_TRUE(runs[0].packet.contains(QStringLiteral("N=2")));
     EXPECT_TRUE(runs[1].packet.contains(QStringLiteral("N=3")));
@@ -298,7 +298,7 @@ TEST_F(RunListsTest, FailedRunOnceKeepsTheRestForTheNextStart) {
 TEST_F(RunListsTest, FailedFirstRunOnceStaysWhereItIs) {
     Set(QStringLiteral("RUNONCE1"), QStringLiteral("Test.Missing"));
     Set(QStringLiteral("RUNONCE2"), QStringLiteral("Test.R0"));
-    EXPECT_EQ(qlcModule::RunServers(g, {}, 0x102, kSection), -1);
+    EXPECT_EQ(qlcModule::RunServers(g, {}, 0x102, kRunListsSection), -1);
     EXPECT_EQ(Get(QStringLiteral("RUNONCE1")), QStringLiteral("Test.Missing"));
     EXPECT_EQ(Get(QStringLiteral("RUNONCE2")), QStringLiteral("Test.R0"));
 }
@@ -323,7 +323,7 @@ TEST_F(RunListsTest, ListResults) {
     };
     for (const ListCase& c : cases) {
         runs.clear();
-        EXPECT_EQ(qlcModule::RunServers(g, c.list, 1, kSection), c.expected)
+        EXPECT_EQ(qlcModule::RunServers(g, c.list, 1, kRunListsSection), c.expected)
             << c.list.join(u' ').toStdString();
         EXPECT_EQ(static_cast<qsizetype>(runs.size()), c.ran) << c.list.join(u' ').toStdString();
     }
@@ -332,7 +332,7 @@ TEST_F(RunListsTest, ListResults) {
 TEST_F(RunListsTest, FailedPluginAnsweredYesLetsTheListGoOn) {
     answers = {1, 6};
     EXPECT_EQ(qlcModule::RunServers(g, {QStringLiteral("Test.R1"), QStringLiteral("Test.R0")}, 1,
-                                    kSection),
+                                    kRunListsSection),
               0);
     EXPECT_EQ(runs.size(), 2u);
 }

@@ -1,17 +1,27 @@
 #include "client/mainwindow/views/MainFrmView.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScrollBar>
 #include <QStatusBar>
-#include <QVBoxLayout>
+#include <QToolBar>
+#include <QWebEnginePage>
+#include <algorithm>
 
+#include "client/mainwindow/views/PageScripts.h"
+#include "client/mainwindow/views/PopupMenuView.h"
+#include "client/mainwindow/views/QueryProgressView.h"
+#include "client/navigation/views/HistoryFrmView.h"
 #include "client/startup/qlcGlobals.h"
 #include "client/startup/views/ExplorerHookFilter.h"
 #include "platform/browser/webengine/WebEnginePane.h"
 #include "platform/session/Registry.h"
+#include "platform/ui/widgets/TwipsGeometry.h"
 
 MainFrmView* MainFrmView::Create(qlcGlobals& globals, QMdiArea& area) {
     auto* view = new MainFrmView(globals);
@@ -21,59 +31,123 @@ MainFrmView* MainFrmView::Create(qlcGlobals& globals, QMdiArea& area) {
     return view;
 }
 
+namespace {
+
+// The address bar is 315 twips high; its combo box starts 570 twips from its left.
+constexpr int kAddressBarHeight = 315 / TwipsGeometry::kTwipsPerPixel;
+constexpr int kAddressBoxLeft = 570 / TwipsGeometry::kTwipsPerPixel;
+// The status-bar panel that shows the current record's selection.
+constexpr int kRecordSelectionPanel = 3;
+const char* const kPanelKey = "key";
+
+QString LocalText(const QString& url) {
+    return QUrl(url).toString(QUrl::PreferLocalFile);
+}
+
+void Place(QWidget* widget, const MainFrmLayout::Place& place) {
+    if (widget == nullptr)
+        return;
+    if (place.Moved)
+        widget->setGeometry(place.Geometry);
+    widget->setVisible(place.Visible);
+    widget->setEnabled(place.Enabled);
+    if (place.Raise)
+        widget->raise();
+}
+
+}  // namespace
+
 MainFrmView::MainFrmView(qlcGlobals& globals, QWidget* parent)
     : QWidget(parent),
       globals_(globals),
       htmlWeb_(new WebEnginePane(this)),
+      tipsWeb_(new WebEnginePane(this)),
+      tlbrMain_(new QToolBar(this)),
+      tlbrTips_(new QToolBar(this)),
+      vscrBrowse_(new QScrollBar(Qt::Vertical, this)),
+      picAddress_(new QWidget(this)),
+      cmbAddress_(new QComboBox(picAddress_)),
       statusBar_(new QStatusBar(this)) {
     setObjectName(QStringLiteral("MainFrm"));
     htmlWeb_->setObjectName(QStringLiteral("HtmlWeb"));
+    tipsWeb_->setObjectName(QStringLiteral("TipsWeb"));
+    tlbrMain_->setObjectName(QStringLiteral("tlbrMain"));
+    tlbrTips_->setObjectName(QStringLiteral("tlbrTips"));
+    vscrBrowse_->setObjectName(QStringLiteral("vscrBrowse"));
+    picAddress_->setObjectName(QStringLiteral("picAddress"));
+    cmbAddress_->setObjectName(QStringLiteral("cmbAddress"));
     statusBar_->setObjectName(QStringLiteral("StatusBar"));
     statusBar_->setSizeGripEnabled(false);
+    statusBar_->installEventFilter(this);
     for (int i = 0; i < 4; ++i) {
         panels_[i] = new QLabel(statusBar_);
         panels_[i]->setObjectName(QStringLiteral("Panel%1").arg(i + 1));
+        panels_[i]->installEventFilter(this);
         statusBar_->addWidget(panels_[i], i == 0 ? 1 : 0);
     }
+    panels_[kRecordSelectionPanel - 1]->setProperty(kPanelKey, QStringLiteral("RECSEL"));
     panels_[3]->hide();
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(htmlWeb_, 1);
-    layout->addWidget(statusBar_);
+    cmbAddress_->setEditable(true);
+    picAddress_->setFixedHeight(kAddressBarHeight);
+    cmbAddress_->setGeometry(kAddressBoxLeft, 0, 0, kAddressBarHeight);
+    picAddress_->installEventFilter(this);
+    // Nothing shows until the first view's flags ask for it.
+    for (QWidget* pane : std::initializer_list<QWidget*>{htmlWeb_, tipsWeb_, tlbrMain_, tlbrTips_,
+                                                         vscrBrowse_, picAddress_})
+        pane->hide();
+    setMouseTracking(true);
 
     timer1_.setInterval(MainFrm::kIdleTimerMs);
     logic_ = std::make_unique<MainFrm>(globals, *this);
     connect(&timer1_, &QTimer::timeout, this, [this] { logic_->IdleTimerTick(); });
-    connect(htmlWeb_, &WebEnginePane::PageLoaded, this, [this](const QUrl& url) {
-        // Only a page the pane went to: a cancelled command link also ends in a failed load.
-        if (logic_->HtmlWebByProgram) {
-            qlcModule::NavStack& stack = logic_->Stack();
-            const qint32 flags = stack.NavigateFlags;
-            const QString target = stack.NavigateTarget;
-            stack.NavigateFlags = 0;
-            stack.NavigateTarget.clear();
-            // A completion leaves its failure recorded and shows nothing.
-            (void)logic_->MoveHtml(QStringLiteral("M"), url.toString(QUrl::PreferLocalFile), flags,
-                                   target, (flags & 2) == 0);
-        }
-        logic_->HtmlWebByProgram = false;
-        qlcModule::IdleTimerReset(logic_->Idle());
-    });
-    htmlWeb_->SetDvqLinkHandler([this](const QString& href) {
+    ConnectPane(*htmlWeb_, QStringLiteral("M"), &MainFrm::HtmlWebByProgram);
+    ConnectPane(*tipsWeb_, QStringLiteral("T"), &MainFrm::TipsWebByProgram);
+    connect(htmlWeb_, &QWebEngineView::loadProgress, this,
+            [this](int progress) { logic_->HtmlWeb_ProgressChange(progress, 100); });
+    connect(htmlWeb_->page(), &QWebEnginePage::linkHovered, this,
+            [this](const QString& url) { logic_->HtmlWeb_StatusTextChange(url); });
+}
+
+void MainFrmView::ConnectPane(WebEnginePane& pane, const QString& code, bool MainFrm::*byProgram) {
+    WebEnginePane* p = &pane;
+    connect(p, &WebEnginePane::DocumentCompleted, this,
+            [this, p, code, byProgram](const QString& url, const QStringList& frames) {
+                QStringList local;
+                for (const QString& frame : frames)
+                    local.append(LocalText(frame));
+                // A completion leaves its failure recorded and shows nothing.
+                (void)logic_->DocumentComplete(*p, code, LocalText(url), local,
+                                               (*logic_).*byProgram);
+            });
+    connect(p, &WebEnginePane::PageLoaded, this,
+            [this, p, code, byProgram](const QUrl& url, bool ok) {
+                // A load the program started that failed still completes; a cancelled command link,
+                // which also ends in a failed load, does not.
+                if (!ok && (*logic_).*byProgram)
+                    (void)logic_->DocumentComplete(*p, code, url.toString(QUrl::PreferLocalFile),
+                                                   QStringList(), (*logic_).*byProgram);
+            });
+    connect(p, &WebEnginePane::NavigateCompleted, this, [this] { (void)logic_->ProgressClear(); });
+    p->SetNewWindowFilter([this] { return logic_->WebBrowserFilterNewWindow(true); });
+    p->SetDvqLinkHandler([this, p, byProgram](const QString& href) {
         bool cancel = false;
-        logic_->BeforeNavigate(*htmlWeb_, href, cancel, logic_->HtmlWebByProgram);
+        logic_->BeforeNavigate(*p, href, cancel, (*logic_).*byProgram);
     });
-    htmlWeb_->SetNavigationRequestHandler([this](const QString& url) {
+    p->SetNavigationRequestHandler([this, p, byProgram](const QString& url) {
         bool cancel = false;
-        logic_->BeforeNavigate(*htmlWeb_, url, cancel, logic_->HtmlWebByProgram);
+        logic_->BeforeNavigate(*p, url, cancel, (*logic_).*byProgram);
         return cancel;
     });
+    popups_ = std::make_unique<PopupMenuView>(*this);
+    logic_->SetPopupMenuPort(popups_.get());
+    PageScripts::Install(*htmlWeb_, *logic_, globals_);
 }
 
 MainFrmView::~MainFrmView() {
-    // The logic removes the hook through this window, so it goes first.
+    // Page scripts reach the logic through the pane's channel: it closes first. The logic
+    // removes the hook through this window, so it goes before the window.
+    htmlWeb_->SetScriptChannel(nullptr, {});
+    logic_->SetPopupMenuPort(nullptr);
     logic_.reset();
 }
 
@@ -98,6 +172,117 @@ BrowserPane& MainFrmView::HtmlWeb() {
     return *htmlWeb_;
 }
 
+BrowserPane* MainFrmView::TipsWeb() {
+    return tipsWeb_;
+}
+
+BrowserPane* MainFrmView::WebClient() {
+    return dynamic_cast<BrowserPane*>(webClient_.data());
+}
+
+MainFrmLayout::Input MainFrmView::LayoutMetrics() {
+    MainFrmLayout::Input in;
+    in.Minimised = subWindow_ != nullptr ? subWindow_->isMinimized() : isMinimized();
+    in.Client = size();
+    in.StatusBarHeight = statusBar_->sizeHint().height();
+    in.MainToolbarHeight = tlbrMain_->sizeHint().height();
+    if (stemBox_ != nullptr) {
+        in.StemBoxHeight = stemBox_->height();
+        in.StemBoxPreferredHeight = stemBox_->sizeHint().height();
+    }
+    in.AddressBarHeight = picAddress_->height();
+    in.TipsToolbar = tlbrTips_->sizeHint();
+    in.ScrollBarWidth = vscrBrowse_->sizeHint().width();
+    if (auto* frame = qobject_cast<QFrame*>(rowPic_.data())) {
+        const int border = 2 * frame->frameWidth();
+        in.RowsBorder = QSize(border, border);
+    }
+    return in;
+}
+
+void MainFrmView::LayoutApply(const MainFrmLayout::Result& layout) {
+    if (!layout.LaidOut)
+        return;
+    Place(tlbrMain_, layout.MainToolbar);
+    Place(stemBox_, layout.StemBox);
+    Place(picAddress_, layout.AddressBar);
+    Place(tipsWeb_, layout.TipsPane);
+    Place(tlbrTips_, layout.TipsToolbar);
+    Place(vscrBrowse_, layout.ScrollBar);
+    Place(rowPic_, layout.Rows);
+    Place(htmlWeb_, layout.MainPane);
+    if (layout.WebClientTouched)
+        Place(webClient_, layout.WebClientPane);
+    if (layout.MainToolbar.Raise)
+        tlbrMain_->raise();
+    statusBar_->raise();
+}
+
+void MainFrmView::SetStatusPanel(qint32 panel, const QString& text) {
+    if (panel >= 1 && panel <= 4)
+        panels_[panel - 1]->setText(text);
+}
+
+QString MainFrmView::StatusPanel(qint32 panel) const {
+    return panel >= 1 && panel <= 4 ? panels_[panel - 1]->text() : QString();
+}
+
+void MainFrmView::SetStatusPanelVisible(qint32 panel, bool visible) {
+    if (panel >= 1 && panel <= 4) {
+        panels_[panel - 1]->setVisible(visible);
+        panels_[panel - 1]->setEnabled(visible);
+    }
+}
+
+HistoryFrm* MainFrmView::HistoryLoad() {
+    HistoryUnload();
+    history_ = new HistoryFrmView(this);
+    return &history_->Logic();
+}
+
+void MainFrmView::HistoryUnload() {
+    delete history_;
+    history_ = nullptr;
+}
+
+bool MainFrmView::HostPane(MainFrmLayout::PaneFlag flag, QWidget* widget) {
+    QPointer<QWidget>* slot = nullptr;
+    switch (flag) {
+        case MainFrmLayout::Rows:
+            slot = &rowPic_;
+            break;
+        case MainFrmLayout::StemBox:
+            slot = &stemBox_;
+            break;
+        case MainFrmLayout::WebClientPane:
+            slot = &webClient_;
+            break;
+        default:
+            return false;
+    }
+    if (*slot != nullptr && *slot != widget)
+        (*slot)->deleteLater();
+    *slot = widget;
+    if (widget != nullptr) {
+        widget->setParent(this);
+        widget->hide();
+    }
+    return true;
+}
+
+QWidget* MainFrmView::HostedPane(MainFrmLayout::PaneFlag flag) const {
+    switch (flag) {
+        case MainFrmLayout::Rows:
+            return rowPic_;
+        case MainFrmLayout::StemBox:
+            return stemBox_;
+        case MainFrmLayout::WebClientPane:
+            return webClient_;
+        default:
+            return nullptr;
+    }
+}
+
 bool MainFrmView::HookInstall() {
     const bool freeRightButton =
         globals_.Registry != nullptr && globals_.Registry->Config().FreeRightButton;
@@ -114,6 +299,10 @@ void MainFrmView::HookRemove() {
 
 void MainFrmView::TakeFocus() {
     htmlWeb_->setFocus();
+}
+
+std::unique_ptr<QueryProgressDialog> MainFrmView::NewQueryProgressDialog() {
+    return std::make_unique<QueryProgressView>(window());
 }
 
 void MainFrmView::Beep() {
@@ -137,6 +326,7 @@ void MainFrmView::ShowMaximised() {
 }
 
 void MainFrmView::Unload() {
+    logic_->Form_QueryUnload();
     if (logic_->Loaded())
         logic_->Form_Unload();
     if (subWindow_ != nullptr) {
@@ -154,6 +344,38 @@ void MainFrmView::keyPressEvent(QKeyEvent* event) {
 }
 
 void MainFrmView::mouseMoveEvent(QMouseEvent* event) {
-    qlcModule::IdleTimerReset(logic_->Idle());
+    logic_->Form_MouseMove();
     QWidget::mouseMoveEvent(event);
+}
+
+void MainFrmView::mouseReleaseEvent(QMouseEvent* event) {
+    logic_->Form_MouseUp(event->button());
+    QWidget::mouseReleaseEvent(event);
+}
+
+void MainFrmView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const int height = statusBar_->sizeHint().height();
+    statusBar_->setGeometry(0, std::max(0, this->height() - height), width(), height);
+    if (logic_)
+        logic_->Form_Resize();
+}
+
+void MainFrmView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    logic_->Form_Activate();
+}
+
+bool MainFrmView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == picAddress_ && event->type() == QEvent::Resize) {
+        // The combo box reaches the bar's right edge.
+        cmbAddress_->setFixedWidth(std::max(0, picAddress_->width() - kAddressBoxLeft));
+    } else if (event->type() == QEvent::MouseButtonPress &&
+               (watched == statusBar_ || watched->parent() == statusBar_)) {
+        logic_->StatusBar_MouseDown();
+        const QVariant key = watched->property(kPanelKey);
+        if (key.isValid())
+            logic_->StatusBar_PanelClick(key.toString());
+    }
+    return QWidget::eventFilter(watched, event);
 }

@@ -7,16 +7,29 @@
 #include "client/mainwindow/MainFrm.h"
 #include "client/startup/MDIFrm.h"
 
+#include <QPointer>
+
 class ExplorerHookFilter;
+class HistoryFrmView;
+class QComboBox;
+class PopupMenuView;
 class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
+class QScrollBar;
 class QStatusBar;
+class QToolBar;
 class WebEnginePane;
 struct qlcGlobals;
 
-// The main window on Qt Widgets: the main HTML pane and the status bar, inside the frame's MDI
-// area. The logic is MainFrm's; the frame drives the window through MDIFrmChild.
+// The main window on Qt Widgets, inside the frame's MDI area: the main and tips HTML panes, the
+// toolbars, the address bar, the browse rows' scroll bar and the status bar, placed by the
+// layout (MainFrm::ResizeForm) by the current view's pane flags. The logic is MainFrm's; the
+// frame drives the window through MDIFrmChild.
+//
+// Views built elsewhere bring their own widgets with HostPane: the browse rows take the free
+// rectangle (flag Rows), the search box its strip (flag StemBox), the web client the free
+// rectangle (flag WebClientPane). The window shows each only while the view's flags have it.
 class MainFrmView final : public QWidget, public MainFrmPort, public MDIFrmChild {
     Q_OBJECT
 
@@ -29,17 +42,41 @@ public:
 
     MainFrm& Logic() { return *logic_; }
     WebEnginePane& Pane() { return *htmlWeb_; }
+    WebEnginePane& Tips() { return *tipsWeb_; }
     QStatusBar& StatusBar() { return *statusBar_; }
+    QToolBar& MainToolbar() { return *tlbrMain_; }
+    QToolBar& TipsToolbar() { return *tlbrTips_; }
+    // The browse rows' scroll bar: it only shows the list's position.
+    QScrollBar& ScrollBar() { return *vscrBrowse_; }
+    QComboBox& AddressBox() { return *cmbAddress_; }
+
+    // Hosts `widget` as the pane `flag` (Rows, StemBox or WebClientPane; any other is refused
+    // and false returned). The window parents it, deleting the one hosted before, and the next
+    // layout places it. A QFrame's border is kept out of the rows' character cells.
+    bool HostPane(MainFrmLayout::PaneFlag flag, QWidget* widget);
+    QWidget* HostedPane(MainFrmLayout::PaneFlag flag) const;
 
     // MainFrmPort.
     void SetWindowCaption(const QString& caption) override;
     void SetShellPanelVisible(bool visible) override;
     void SetIdleTimerEnabled(bool enabled) override;
     BrowserPane& HtmlWeb() override;
+    BrowserPane* TipsWeb() override;
+    BrowserPane* WebClient() override;
+    MainFrmLayout::Input LayoutMetrics() override;
+    void LayoutApply(const MainFrmLayout::Result& layout) override;
+    void SetStatusPanel(qint32 panel, const QString& text) override;
+    QString StatusPanel(qint32 panel) const override;
+    void SetStatusPanelVisible(qint32 panel, bool visible) override;
+    HistoryFrm* HistoryLoad() override;
+    void HistoryUnload() override;
+    // The history dialog while it is loaded; null otherwise.
+    HistoryFrmView* History() { return history_; }
     [[nodiscard]] bool HookInstall() override;
     void HookRemove() override;
     void TakeFocus() override;
     void Beep() override;
+    std::unique_ptr<QueryProgressDialog> NewQueryProgressDialog() override;
 
     // MDIFrmChild.
     [[nodiscard]] qint16 SetCaption(const QString& context) override;
@@ -48,16 +85,35 @@ public:
     void Unload() override;
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    // The pane events that MainFrm handles, for the main ("M") and tips ("T") panes.
+    void ConnectPane(WebEnginePane& pane, const QString& code, bool MainFrm::*byProgram);
+    QWidget* HostedWidget(MainFrmLayout::PaneFlag flag) const;
+
     qlcGlobals& globals_;
     std::unique_ptr<MainFrm> logic_;
     WebEnginePane* htmlWeb_;
+    WebEnginePane* tipsWeb_;
+    QToolBar* tlbrMain_;
+    QToolBar* tlbrTips_;
+    QScrollBar* vscrBrowse_;
+    QWidget* picAddress_;
+    QComboBox* cmbAddress_;
+    QPointer<QWidget> rowPic_;
+    QPointer<QWidget> stemBox_;
+    QPointer<QWidget> webClient_;
     QStatusBar* statusBar_;
+    HistoryFrmView* history_ = nullptr;
     QLabel* panels_[4] = {};
     QTimer timer1_;
     std::unique_ptr<ExplorerHookFilter> hook_;
+    std::unique_ptr<PopupMenuView> popups_;
     QMdiSubWindow* subWindow_ = nullptr;
 };

@@ -1,12 +1,21 @@
 #include "platform/browser/webengine/WebEnginePane.h"
 
+#include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPointer>
+#include <QTimer>
+#include <QUuid>
+#include <QFile>
+#include <QWebChannel>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 
 #include "platform/browser/HtmlZoom.h"
+#include "platform/browser/ScriptChannel.h"
 #include "platform/browser/webengine/DvqScheme.h"
 
 namespace {
@@ -39,6 +48,46 @@ const char* const kRawHrefScript = R"JS(
     window.location.href = 'dvq:qrove-raw:' + hex(raw);
   }, false);
 })();
+)JS";
+
+// Qt 6.4 says nothing of a frame that completes: the page's script listens for the load of its
+// frames and reports each, with where all the page's frames are, through the console under the
+// pane's token (console.debug taken before any page script can replace it).
+const char* const kFrameReportScript = R"JS(
+(function () {
+  if (window.__qroveFrames) return;
+  window.__qroveFrames = true;
+  var log = console.debug.bind(console), token = '%1';
+  function where(f) {
+    var u = f.src;
+    try { u = f.contentWindow.location.href; } catch (e) {}
+    return u;
+  }
+  function frames() {
+    var r = [], f = document.querySelectorAll('frame,iframe');
+    for (var i = 0; i < f.length; ++i) r.push(where(f[i]));
+    return r;
+  }
+  document.addEventListener('load', function (e) {
+    var t = e.target;
+    if (!t || !t.tagName) return;
+    var n = t.tagName.toUpperCase();
+    if (n !== 'FRAME' && n !== 'IFRAME') return;
+    log(token + JSON.stringify({url: where(t), frames: frames()}));
+  }, true);
+})();
+)JS";
+
+const char* const kFrameListScript = R"JS(
+(function () {
+  var r = [], f = document.querySelectorAll('frame,iframe');
+  for (var i = 0; i < f.length; ++i) {
+    var u = f[i].src;
+    try { u = f[i].contentWindow.location.href; } catch (e) {}
+    r.push(u);
+  }
+  return r;
+})()
 )JS";
 
 // The link text: the raw href the script handed over, else the URL as the engine rebuilt it
@@ -79,11 +128,43 @@ protected:
         pane_.inRequest_ = false;
         if (cancel)
             return false;
-        return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
+        const bool accepted = QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
+        // The new document must find the transport (or none) when its scripts first run.
+        if (accepted && isMainFrame)
+            pane_.applyTrust(url, false);
+        return accepted;
+    }
+
+    QWebEnginePage* createWindow(WebWindowType type) override {
+        (void)type;
+        if (!pane_.newWindowFilter_ || pane_.newWindowFilter_()) {
+            emit pane_.NewWindowRefused();
+            return nullptr;
+        }
+        // Allowed: the page opens in a window of its own, with no program behind its links.
+        auto* window = new WebEnginePane();
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->resize(pane_.size());
+        window->show();
+        return window->page();
     }
 
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message,
                                   int line, const QString& source) override {
+        if (message.startsWith(pane_.frameToken_)) {
+            const QJsonObject report =
+                QJsonDocument::fromJson(message.mid(pane_.frameToken_.size()).toUtf8()).object();
+            QStringList frames;
+            for (const QJsonValue& frame : report.value(QLatin1String("frames")).toArray())
+                frames.append(frame.toString());
+            emit pane_.DocumentCompleted(report.value(QLatin1String("url")).toString(), frames);
+            return;
+        }
+        const QLatin1String prefix(BrowserPane::kPageMessagePrefix);
+        if (message.startsWith(prefix)) {
+            pane_.NotifyPageMessage(message.mid(prefix.size()));
+            return;
+        }
         if (!pane_.Silent())
             QWebEnginePage::javaScriptConsoleMessage(level, message, line, source);
     }
@@ -103,14 +184,90 @@ WebEnginePane::WebEnginePane(QWidget* parent) : QWebEngineView(parent) {
     rawHref.setWorldId(QWebEngineScript::MainWorld);
     rawHref.setRunsOnSubFrames(true);
     page->scripts().insert(rawHref);
+    frameToken_ = QStringLiteral("qrove-frame-%1:").arg(QUuid::createUuid().toString(QUuid::Id128));
+    QWebEngineScript frameReport;
+    frameReport.setName(QStringLiteral("qrove-frame-report"));
+    frameReport.setSourceCode(QString::fromLatin1(kFrameReportScript).arg(frameToken_));
+    frameReport.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    frameReport.setWorldId(QWebEngineScript::MainWorld);
+    frameReport.setRunsOnSubFrames(false);
+    page->scripts().insert(frameReport);
     setPage(page);
     connect(this, &QWebEngineView::loadStarted, this, [this] { loading_ = true; });
+    connect(this, &QWebEngineView::urlChanged, this, &WebEnginePane::NavigateCompleted);
     connect(this, &QWebEngineView::loadFinished, this, [this](bool ok) {
         loading_ = false;
         const QUrl shown = url();
+        // A navigation that was checked but never committed leaves the page shown as it was.
+        applyTrust(shown, true);
         NotifyLoadFinished(shown, ok);
         emit PageLoaded(shown, ok);
+        if (!ok)
+            return;
+        // The page completes after its frames; where they are comes from the page itself.
+        this->page()->runJavaScript(
+            QString::fromLatin1(kFrameListScript), QWebEngineScript::ApplicationWorld,
+            [pane = QPointer<WebEnginePane>(this), shown](const QVariant& result) {
+                if (pane)
+                    emit pane->DocumentCompleted(shown.toString(), result.toStringList());
+            });
     });
+}
+
+namespace {
+
+QString ResourceText(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll());
+}
+
+// The address of a document: moving to an anchor stays in the same one.
+QUrl DocumentOf(const QUrl& url) {
+    return url.adjusted(QUrl::RemoveFragment);
+}
+
+}  // namespace
+
+void WebEnginePane::SetScriptChannel(ScriptChannel* channel,
+                                     std::function<bool(const QUrl&)> trusted) {
+    scriptChannel_ = channel;
+    trusted_ = std::move(trusted);
+    if (webChannel_ == nullptr) {
+        webChannel_ = new QWebChannel(this);
+        QWebEngineScript layer;
+        layer.setName(QStringLiteral("qrove-script-channel"));
+        layer.setSourceCode(ResourceText(QStringLiteral(":/qtwebchannel/qwebchannel.js")) +
+                            QLatin1Char('\n') + ResourceText(QStringLiteral(":/qrove/qrove.js")));
+        layer.setInjectionPoint(QWebEngineScript::DocumentCreation);
+        layer.setWorldId(QWebEngineScript::MainWorld);
+        layer.setRunsOnSubFrames(false);
+        page()->scripts().insert(layer);
+        connect(this, &QWebEngineView::urlChanged, this, [this](const QUrl& url) {
+            if (DocumentOf(url) != document_ && scriptChannel_)
+                scriptChannel_->Reset();
+            document_ = DocumentOf(url);
+            applyTrust(url, true);
+        });
+    }
+    const QHash<QString, QObject*> published = webChannel_->registeredObjects();
+    for (QObject* object : published)
+        webChannel_->deregisterObject(object);
+    if (channel != nullptr)
+        webChannel_->registerObject(QStringLiteral("qrove"), channel);
+    applyTrust(url(), true);
+}
+
+void WebEnginePane::applyTrust(const QUrl& url, bool committed) {
+    if (webChannel_ == nullptr)
+        return;
+    const bool trusted = scriptChannel_ && trusted_ && trusted_(url);
+    QWebChannel* wanted = trusted ? webChannel_ : nullptr;
+    if (page()->webChannel() != wanted)
+        page()->setWebChannel(wanted, QWebEngineScript::MainWorld);
+    if (committed && scriptChannel_)
+        scriptChannel_->SetTrusted(trusted);
 }
 
 void WebEnginePane::Navigate(const QUrl& url) {
@@ -149,6 +306,35 @@ bool WebEnginePane::SetZoomLevel(qint32 Level) {
     return false;
 }
 
+void WebEnginePane::StopWait(qint32 TimeoutMs) {
+    Stop();
+    if (!loading_)
+        return;
+    // The engine ends a load through the event loop: wait in one that takes no input.
+    QEventLoop wait;
+    QTimer::singleShot(TimeoutMs, &wait, &QEventLoop::quit);
+    connect(this, &QWebEngineView::loadFinished, &wait, &QEventLoop::quit);
+    wait.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
 void WebEnginePane::CopySelection() {
     triggerPageAction(QWebEnginePage::Copy);
+}
+
+void WebEnginePane::RunScript(const QString& source, ScriptResult done) {
+    page()->runJavaScript(source, QWebEngineScript::MainWorld,
+                          [pane = QPointer<WebEnginePane>(this), done](const QVariant& result) {
+                              if (pane && done)
+                                  done(result);
+                          });
+}
+
+void WebEnginePane::AddPageScript(const QString& name, const QString& source) {
+    QWebEngineScript script;
+    script.setName(name);
+    script.setSourceCode(source);
+    script.setInjectionPoint(QWebEngineScript::DocumentReady);
+    script.setWorldId(QWebEngineScript::MainWorld);
+    script.setRunsOnSubFrames(false);
+    page()->scripts().insert(script);
 }

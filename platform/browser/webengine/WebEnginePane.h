@@ -1,8 +1,14 @@
 #pragma once
 
+#include <QPointer>
+#include <QStringList>
 #include <QWebEngineView>
+#include <functional>
 
 #include "platform/browser/BrowserPane.h"
+
+class QWebChannel;
+class ScriptChannel;
 
 // An HTML pane on Qt WebEngine. "dvq:" navigations are cancelled and handed to the pane's link
 // handler with the link's text as the page wrote it; every other navigation passes the pane's
@@ -25,14 +31,46 @@ public:
     [[nodiscard]] bool ZoomRange(qint32& Current, qint32& Low, qint32& High) const override;
     [[nodiscard]] bool SetZoomLevel(qint32 Level) override;
     void CopySelection() override;
+    // Stops and then waits while the pane is busy, at most `TimeoutMs`, taking no input.
+    void StopWait(qint32 TimeoutMs) override;
+
+    // Asked when a page wants a new window: true refuses it. None refuses every one.
+    using NewWindowFilter = std::function<bool()>;
+    void SetNewWindowFilter(NewWindowFilter filter) { newWindowFilter_ = std::move(filter); }
+
+    // Publishes `channel` (with the JavaScript layer "QRove" in every page) to the pages of this
+    // pane that `trusted` accepts; any other page gets no transport, and the channel refuses its
+    // calls. Trust is decided once for each page, from its address, before it commits; the
+    // objects a page held are dropped when it goes. Not owned.
+    void SetScriptChannel(ScriptChannel* channel, std::function<bool(const QUrl&)> trusted);
+    void RunScript(const QString& source, ScriptResult done) override;
+    void AddPageScript(const QString& name, const QString& source) override;
 
 signals:
     // The same as the load-finished handler, for views and tests that wait on a signal.
     void PageLoaded(const QUrl& url, bool ok);
+    // A document completed: the page itself after its last frame (`url` the page's), or one
+    // frame of a frameset (`url` that frame's). `frames`: where the page's frames are, empty
+    // for a page without frames.
+    void DocumentCompleted(const QString& url, const QStringList& frames);
+    // The main document's navigation committed.
+    void NavigateCompleted(const QUrl& url);
+    // Refused new windows, for tests.
+    void NewWindowRefused();
 
 private:
     class Page;
+    NewWindowFilter newWindowFilter_;
+    // Marks the frame reports of this pane's own script among the page's console messages.
+    QString frameToken_;
+    // Installs or removes the transport for a page at `url`; `committed`: the page is the one
+    // shown now, so the channel's own check follows too.
+    void applyTrust(const QUrl& url, bool committed);
     bool loading_ = false;
+    QPointer<ScriptChannel> scriptChannel_;
+    QWebChannel* webChannel_ = nullptr;
+    std::function<bool(const QUrl&)> trusted_;
+    QUrl document_;
     bool inRequest_ = false;
     bool silent_ = true;
 };

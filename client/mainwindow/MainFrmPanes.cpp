@@ -1,0 +1,257 @@
+// The main window's panes: their layout, the window's own events and the completion of pages.
+#include <QStringList>
+#include <limits>
+
+#include "client/database/qlcBrowse.h"
+#include "client/mainwindow/ActionOpeners.h"
+#include "client/mainwindow/MainFrm.h"
+#include "client/navigation/NavigationErrors.h"
+#include "client/navigation/qlcModulePages.h"
+#include "client/startup/qlcGlobals.h"
+#include "client/startup/qlcModuleRemoteFiles.h"
+#include "common/DvRtxExtra.h"
+#include "common/RunTime.h"
+#include "common/ScreenPointerScope.h"
+#include "platform/browser/BrowserPane.h"
+#include "platform/rtx/UtilityErrors.h"
+#include "platform/session/Registry.h"
+
+namespace {
+
+constexpr qint32 kFramesetAtFirstFrame = 0x4000;
+constexpr qint32 kReplaceHistoryEntry = 0x2;
+
+// Locations compare without case, "/" and "\" alike.
+QString FrameText(const QString& location) {
+    QString text = location;
+    text.replace(QLatin1Char('/'), QLatin1Char('\\'));
+    return text;
+}
+
+}  // namespace
+
+bool MainFrm::ResizeForm(bool Redraw) {
+    const ScreenPointerScope busy(globals_.ScreenPointer, RunTime::PointerHourglass);
+    MainFrmLayout::Input in = window_.LayoutMetrics();
+    in.FormFlags = FormFlags;
+    qcliStack* top = qlcModule::StackTop(stack_);
+    if (top != nullptr) {
+        in.ToolAlign = top->ToolAlign;
+        in.TipsAlign = top->TipsAlign;
+        in.TipsWidth = top->TipsWidth;
+    }
+    qlcBrowse* browse = nullptr;
+    if (top != nullptr && (FormFlags & (MainFrmLayout::StemBox | MainFrmLayout::Rows)) != 0) {
+        browse = &top->Browse();
+        in.CharHeight = browse->CharHeight;
+        in.CharWidth = browse->CharWidth;
+        in.RowLeftMargin = browse->RowLeftMargin;
+        if (globals_.Registry != nullptr) {
+            if (const KxRegSvr::Database* database = globals_.Registry->CurrentDatabase()) {
+                if (const auto* def = database->Browses.Item(browse->Name))
+                    in.StemAlign = (*def)->StemAlign;
+            }
+        }
+    }
+    MainFrmLayout::Result out;
+    const bool failed = MainFrmLayout::ResizeForm(in, out);
+    window_.LayoutApply(out);
+    if (out.LaidOut)
+        freeArea_ = out.Free;
+    if (failed)
+        return true;
+    if (out.StemPaneStateReset)
+        StemPaneState = 0;
+    if (browse != nullptr && out.ListSet) {
+        browse->ListRows = out.ListRows;
+        browse->ListCols = out.ListCols;
+        if (Redraw && browse->KeyList.Count() > 0 && openers_->BrowseRedraw()) {
+            DvRtxExtra::ErrorRecord(QStringLiteral("MainFrm.ResizeForm"), 4);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool MainFrm::TipsBack() {
+    const QString source = QStringLiteral("MainFrm.TipsBack");
+    qcliStack* top = qlcModule::StackTop(stack_);
+    BrowserPane* tips = window_.TipsWeb();
+    if (top == nullptr || tips == nullptr)
+        return NavigationErrors::Fail(source, RunTime::ErrObjectNotSet,
+                                      QStringLiteral("There is no tips pane."));
+    QString url;
+    QString target;
+    qint32 flags = 0;
+    if (top->BackTipsUrl(url, target, flags))
+        return NavigationErrors::Trace(source);
+    if (url.isEmpty())
+        return false;
+    stack_.TipsUrlAlreadyStored = true;
+    QString database;
+    if (qlcModule::StackAddTips(stack_, url, target, flags) ||
+        qlcModule::TranslateRemoteFile(globals_, url, database) ||
+        qlcModule::NavigateExecute(stack_, idle_, *tips, url, target, flags))
+        return NavigationErrors::Trace(source);
+    return false;
+}
+
+bool MainFrm::TipVisible(bool Show) {
+    TipsPaneFlag = !Show;
+    if (Show)
+        FormFlags |= MainFrmLayout::TipsPane;
+    else
+        FormFlags &= ~MainFrmLayout::TipsPane;
+    if (ResizeForm(true) || ResizeBack()) {
+        DvRtxExtra::ErrorRecord(QStringLiteral("MainFrm.TipVisible"), 4);
+        return true;
+    }
+    return false;
+}
+
+bool MainFrm::TipShow(bool Replay) {
+    const qcliStack* top = qlcModule::StackTop(stack_);
+    BrowserPane* tips = window_.TipsWeb();
+    if ((FormFlags & MainFrmLayout::TipsPane) == 0 || top == nullptr || tips == nullptr)
+        return false;
+    return qlcModule::TipShow(globals_, stack_, idle_, top->TipsName, *tips, Replay);
+}
+
+bool MainFrm::ResizeBack() {
+    for (const auto& frame : stack_.StackFrames)
+        frame->Resized = true;
+    return false;
+}
+
+void MainFrm::Form_Activate() {
+    if (activated_)
+        return;
+    activated_ = true;
+    (void)ResizeForm(true);
+}
+
+void MainFrm::Form_Resize() {
+    if (ResizeForm(true) || ResizeBack())
+        CriticalError();
+}
+
+void MainFrm::Form_QueryUnload() {
+    const KxRtxOle::Utility::ExitBlock ignored;
+    for (BrowserPane* pane :
+         {&window_.HtmlWeb(), window_.TipsWeb(), window_.WebClient(), window_.HtmlPrint()}) {
+        if (pane != nullptr)
+            pane->StopWait(kStopWaitMs);
+    }
+}
+
+void MainFrm::Form_MouseMove() {
+    qlcModule::IdleTimerReset(idle_);
+}
+
+void MainFrm::Form_MouseUp(Qt::MouseButton Button) {
+    if (Button != Qt::RightButton)
+        return;
+    if (ExecuteCmd(QStringLiteral("POPUP"), {}, false) != 0)
+        CriticalError();
+}
+
+void MainFrm::StatusBar_MouseDown() {
+    qlcModule::IdleTimerReset(idle_);
+}
+
+void MainFrm::StatusBar_PanelClick(const QString& Key) {
+    qlcModule::IdleTimerReset(idle_);
+    if (Key == QLatin1String("RECSEL") && openers_->RecordSelect(0))
+        CriticalError();
+}
+
+bool MainFrm::DocumentComplete(BrowserPane& Pane, const QString& PaneCode, const QString& Url,
+                               const std::optional<QStringList>& Frames, bool& ByProgram) {
+    qlcModule::IdleTimerReset(idle_);
+    if (!Frames) {
+        stack_.NavigateTarget.clear();
+        return false;
+    }
+    const bool mainPane = PaneCode == QLatin1String("M");
+    bool addMode = true;
+    if (Frames->isEmpty()) {
+        if (openers_->DocumentReplace(Pane, {}, mainPane)) {
+            DvRtxExtra::ErrorRecord(QStringLiteral("MainFrm.DocumentComplete"), 4);
+            return true;
+        }
+    } else {
+        const QString target = FrameText(Url);
+        for (const QString& frame : *Frames) {
+            if (!FrameText(frame).endsWith(target, Qt::CaseInsensitive))
+                continue;
+            // This frame completed: fill it; the page completes with the frameset unless the
+            // navigation asked for it to complete with its first frame.
+            addMode = false;
+            if (openers_->DocumentReplace(Pane, frame, mainPane)) {
+                DvRtxExtra::ErrorRecord(QStringLiteral("MainFrm.DocumentComplete"), 4);
+                return true;
+            }
+            if ((stack_.NavigateFlags & kFramesetAtFirstFrame) == 0) {
+                stack_.NavigateTarget.clear();
+                return false;
+            }
+        }
+    }
+    const qint32 flags = stack_.NavigateFlags;
+    if ((flags & kFramesetAtFirstFrame) != 0) {
+        addMode = true;
+        stack_.NavigateFlags &= ~kFramesetAtFirstFrame;
+    }
+    if ((stack_.NavigateFlags & kReplaceHistoryEntry) != 0) {
+        stack_.NavigateFlags &= ~kReplaceHistoryEntry;
+        addMode = false;
+    }
+    // The hidden print pane's pages, and the web client's outside its own view, are not pages
+    // of the frame: they only mark the document loaded.
+    const qcliStack* top = qlcModule::StackTop(stack_);
+    const bool ownPage =
+        PaneCode == QLatin1String("M") || PaneCode == QLatin1String("T") ||
+        (PaneCode == QLatin1String("W") && top != nullptr && top->Action == ActionNo::WebClient);
+    if (ownPage && MoveHtml(PaneCode, Url, flags, stack_.NavigateTarget, addMode)) {
+        DvRtxExtra::ErrorRecord(QStringLiteral("MainFrm.DocumentComplete"), 4);
+        return true;
+    }
+    ByProgram = false;
+    DocumentLoaded = true;
+    stack_.NavigateTarget.clear();
+    return false;
+}
+
+qint16 MainFrm::ProgressClear() {
+    qlcModule::IdleTimerReset(idle_);
+    if ((FormFlags & MainFrmLayout::BrowserStatus) != 0)
+        window_.SetStatusPanel(2, {});
+    return 0;
+}
+
+void MainFrm::HtmlWeb_ProgressChange(qint32 Progress, qint32 ProgressMax) {
+    if ((FormFlags & MainFrmLayout::BrowserStatus) == 0 || Progress <= 0 || ProgressMax == 0)
+        return;
+    // A product that does not fit the run-time's 32 bits leaves the panel as it was.
+    const qint64 product = static_cast<qint64>(Progress) * 100;
+    if (product > std::numeric_limits<qint32>::max())
+        return;
+    const qint64 percent = product / ProgressMax;
+    window_.SetStatusPanel(2, QString::number(percent) + QLatin1Char('%'));
+}
+
+void MainFrm::HtmlWeb_StatusTextChange(const QString& Text) {
+    if ((FormFlags & MainFrmLayout::BrowserStatus) != 0)
+        window_.SetStatusPanel(1, Text);
+}
+
+bool MainFrm::WebBrowserFilterNewWindow(bool FromMainPanes) {
+    if (globals_.Registry == nullptr)
+        return true;
+    const KxRegSvr::ClientConfig& config = globals_.Registry->Config();
+    if (config.FreeRightButton)
+        return false;
+    if (FromMainPanes)
+        return (config.BrowserFlags & 1) == 0;
+    return (WebClientFlags & 1) == 0;
+}

@@ -1,0 +1,499 @@
+// The query page cycle of the main window: the page read into its query-form string, the query
+// run, its back-file and record-number file, and the list of hits or the result page.
+#include <QCoreApplication>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTimer>
+
+#include "client/database/qlcBrowse.h"
+#include "client/mainwindow/ActionOpeners.h"
+#include "client/mainwindow/MainFrm.h"
+#include "client/mainwindow/QueryBackFile.h"
+#include "client/mainwindow/QueryFormString.h"
+#include "client/navigation/qlcModulePages.h"
+#include "client/present/KXCliModUrl.h"
+#include "client/query/QueryContext.h"
+#include "client/query/QueryIndexCache.h"
+#include "client/query/qlcModuleQueryRun.h"
+#include "client/query/qlcModuleQueryStep.h"
+#include "client/startup/modAppMsg.h"
+#include "client/startup/qlcGlobals.h"
+#include "client/startup/qlcModuleBoxes.h"
+#include "client/startup/qlcModuleFocus.h"
+#include "client/startup/qlcModuleRemoteFiles.h"
+#include "client/startup/qlcModuleShared.h"
+#include "common/DvRtxExtra.h"
+#include "common/DvRtxExtraFiles.h"
+#include "common/RunTime.h"
+#include "common/ScreenPointerScope.h"
+#include "platform/browser/BrowserPane.h"
+#include "platform/rtx/Bloom.h"
+#include "platform/rtx/Err.h"
+#include "platform/rtx/UtilityBloom.h"
+#include "platform/rtx/UtilityErrors.h"
+#include "platform/rtx/UtilityFiles.h"
+#include "platform/rtx/UtilityText.h"
+#include "platform/session/QueryForm.h"
+#include "platform/session/Registry.h"
+
+namespace {
+
+const QString kExecuteScript = QStringLiteral("MainFrm.QueryExecuteScript");
+const QString kExecute = QStringLiteral("MainFrm.QueryExecute");
+const QString kResult = QStringLiteral("MainFrm.QueryResult");
+const QString kSave = QStringLiteral("MainFrm.QuerySave");
+const QString kLoad = QStringLiteral("MainFrm.QueryLoad");
+
+constexpr qint32 kErrSyntax = 20000;
+constexpr qint32 kErrUndefined = 20016;
+constexpr qint32 kErrNoBackFile = 20008;
+constexpr qint32 kErrNoTemplate = 20024;
+constexpr qint32 kErrSetNotWritten = 20025;
+// Page history flags of the result page: no history, no read from and no write to the cache.
+constexpr qint32 kResultPageFlags = 2 | 4 | 8;
+// Open modes of the back-file and the record-number file (created or cut to 0, binary) and of
+// reading the back-file; no other opener while they are open.
+constexpr qint32 kWriteMode = DvRtxExtra::FileModeBinary | DvRtxExtra::FileModeEmpty |
+                              DvRtxExtra::FileModeCreate | DvRtxExtra::FileModeReadWrite;
+constexpr qint32 kReadMode = DvRtxExtra::FileModeBinary | DvRtxExtra::FileModeRead;
+
+// The message a page pushes its snapshot with (after the pane's page-message prefix).
+const QString kSnapshotMessage = QStringLiteral("QRYFORM:");
+
+bool fail(const QString& source, qint32 number, const QString& text) {
+    Err::Raise(number, source, text);
+    DvRtxExtra::ErrorRecord(source);
+    return true;
+}
+
+QString trueFalse(bool value) {
+    return value ? QStringLiteral("True") : QStringLiteral("False");
+}
+
+// Closes a file number however the procedure ends.
+struct FileGuard final {
+    qint32 number = 0;
+    ~FileGuard() { DvRtxExtra::FileClose(number); }
+};
+
+QString connectorText(qint32 conj, bool first) {
+    switch (conj) {
+        case QueryConjAnd:
+            return first ? QString() : QStringLiteral("AND");
+        case QueryConjOr:
+            return first ? QString() : QStringLiteral("OR");
+        case QueryConjAndFrom:
+            return QStringLiteral("AND Da");
+        case QueryConjOrFrom:
+            return QStringLiteral("OR Da");
+        case QueryConjTo:
+            return QStringLiteral("a");
+        default:
+            return {};
+    }
+}
+
+QString comparisonText(qint32 cmp) {
+    static const char* const texts[] = {" < ", " <= ", " = ", " >= ", " > ", " < > "};
+    return cmp >= 0 && cmp <= 5 ? QString::fromLatin1(texts[cmp]) : QString();
+}
+
+}  // namespace
+
+const QString& MainFrm::QueryFormPushScript() {
+    static const QString script = QStringLiteral(
+                                      "(function () {\n"
+                                      "  if (window.__qroveFormPush) return;\n"
+                                      "  var push = function () {\n"
+                                      "    try {\n"
+                                      "      console.debug('%1%2' + JSON.stringify(%3));\n"
+                                      "    } catch (e) {}\n"
+                                      "  };\n"
+                                      "  window.__qroveFormPush = push;\n"
+                                      "  document.addEventListener('change', push, true);\n"
+                                      "  document.addEventListener('input', push, true);\n"
+                                      "  console.debug('%1%2' + JSON.stringify({url: "
+                                      "String(location.href), elements: []}));\n"
+                                      "})();\n")
+                                      .arg(QLatin1String(BrowserPane::kPageMessagePrefix),
+                                           kSnapshotMessage, QueryFormSnapshot::Script().trimmed());
+    return script;
+}
+
+void MainFrm::QueryFormPushed(const QString& Json) {
+    const QJsonDocument document = QJsonDocument::fromJson(Json.toUtf8());
+    if (!document.isObject())
+        return;
+    queryPagePush_ =
+        std::make_unique<QueryFormSnapshot>(QueryFormSnapshot::FromJson(document.object()));
+}
+
+void MainFrm::QueryDebug(const QString& line) const {
+    if (globals_.DebugFlag)
+        qlcModule::DebugLogWrite(globals_, line);
+}
+
+QueryContext MainFrm::QueryEngineContext() const {
+    QueryContext context;
+    context.Catalog = stack_.Context;
+    context.DebugFlag = globals_.DebugFlag;
+    context.DebugLogWrite = [&globals = globals_](const QString& line) {
+        qlcModule::DebugLogWrite(globals, line);
+    };
+    context.IndexCache = queryIndexCache_;
+    context.NewProgressDialog = [&window = window_] { return window.NewQueryProgressDialog(); };
+    context.FrameEnable = [&globals = globals_](bool enabled) {
+        (void)qlcModule::FrameEnable(globals, enabled);
+    };
+    return context;
+}
+
+bool MainFrm::QueryExecuteScript(bool Quiet) {
+    QueryDebug(QStringLiteral("QueryExecuteScript:") + trueFalse(Quiet));
+    BrowserPane& pane = window_.HtmlWeb();
+    if (Quiet) {
+        // The page cannot be read while a navigation is being decided: what it pushed last
+        // stands for it, when it was pushed by the page shown.
+        QueryFormSnapshot page;
+        if (queryPagePush_ && QUrl(queryPagePush_->Url).adjusted(QUrl::RemoveFragment) ==
+                                  pane.Url().adjusted(QUrl::RemoveFragment)) {
+            page = *queryPagePush_;
+        }
+        return QueryScriptContinue(page, true);
+    }
+    if (queryScriptBusy_)
+        return false;
+    queryScriptBusy_ = true;
+    const quint32 request = ++queryScriptRequest_;
+    const std::weak_ptr<char> alive = alive_;
+    pane.RunScript(QueryFormSnapshot::Script(), [this, alive, request](const QVariant& result) {
+        if (alive.expired() || !queryScriptBusy_ || request != queryScriptRequest_)
+            return;
+        queryScriptBusy_ = false;
+        const QueryFormSnapshot page =
+            QueryFormSnapshot::FromJson(QJsonObject::fromVariantMap(result.toMap()));
+        if (QueryScriptContinue(page, false))
+            CriticalError();
+    });
+    if (QCoreApplication::instance() == nullptr)
+        return false;
+    QTimer::singleShot(kQueryScriptTimeoutMs, [this, alive, request] {
+        if (alive.expired() || !queryScriptBusy_ || request != queryScriptRequest_)
+            return;
+        queryScriptBusy_ = false;
+        (void)fail(kExecuteScript, kErrSyntax, QStringLiteral("The page did not answer."));
+        CriticalError();
+    });
+    return false;
+}
+
+void MainFrm::QueryNameToPage(const QString& Name) {
+    // The name goes into the page as JSON: no text of it can become script.
+    const QString literal =
+        QString::fromUtf8(QJsonDocument(QJsonArray{Name}).toJson(QJsonDocument::Compact))
+            .mid(1)
+            .chopped(1);
+    window_.HtmlWeb().RunScript(
+        QStringLiteral("(function(n){var e=document.getElementsByName('QRYEXE')[0]||"
+                       "document.getElementById('QRYEXE');if(e)e.value=n;})(%1)")
+            .arg(literal),
+        {});
+}
+
+bool MainFrm::QueryScriptContinue(const QueryFormSnapshot& Page, bool Quiet) {
+    const qcliStack* top = qlcModule::StackTop(stack_);
+    const QString frameArg = top != nullptr ? top->ActionArg : QString();
+    const qlcContext& catalog = stack_.Context;
+    QueryFormString::Composed composed;
+    if (QueryFormString::Compose(
+            Page, Quiet, frameArg,
+            [&catalog](const QString& form, const QString& field) {
+                return qlcModule::QueryFieldOrdinal(catalog, form, field, {});
+            },
+            [this](const QString& line) { QueryDebug(line); }, composed)) {
+        return true;
+    }
+    if (composed.Quit)
+        return false;
+    if (!composed.NameToPage.isEmpty())
+        QueryNameToPage(composed.NameToPage);
+    ActionRecord rec;
+    rec.ActionArg = composed.Text;
+    return QueryExecute(rec, Quiet);
+}
+
+bool MainFrm::QueryExecute(ActionRecord& Rec, bool Quiet) {
+    const ScreenPointerScope hourglass(globals_.ScreenPointer, RunTime::PointerHourglass);
+    const ActionRecord copy = Rec;
+    QueryDebug(QStringLiteral("QEX:") + Rec.ActionArg + QStringLiteral("::") + trueFalse(Quiet));
+    const auto failed = [this] {
+        QueryDebug(QStringLiteral("QEX:ERR"));
+        return true;
+    };
+    KxRegSvr::Registry* registry = globals_.Registry;
+    KxRegSvr::Database* database = registry != nullptr ? registry->CurrentDatabase() : nullptr;
+    if (database == nullptr) {
+        (void)fail(kExecute, RunTime::ErrObjectNotSet, QStringLiteral("No session is open."));
+        return failed();
+    }
+    QueryFormString::Parsed parsed;
+    QString items;
+    if (QueryFormString::SplitName(Rec.ActionArg, parsed.FormName, items))
+        return failed();
+    Rec.ActionArg.clear();
+    const QString& formName = parsed.FormName;
+    if (!database->QueryForms.Exists(formName)) {
+        (void)fail(kExecute, kErrUndefined, registry->MessageText(kErrUndefined, formName));
+        return failed();
+    }
+    const KxRegSvr::QueryForm& form = **database->QueryForms.Item(formName);
+    if (!database->Browses.Exists(form.BrowseName)) {
+        (void)fail(kExecute, kErrUndefined, registry->MessageText(kErrUndefined, form.BrowseName));
+        return failed();
+    }
+    if (QueryFormString::Parse(
+            items, form, [registry](QString& value) { registry->ExpandActionArg(value); },
+            parsed)) {
+        return failed();
+    }
+
+    if (Quiet) {
+        if (QuerySave(parsed.Records, 0, parsed.ComboFlag, formName, 0))
+            return failed();
+        return false;
+    }
+    if (!parsed.AnyRow()) {
+        (void)fail(kExecute, kErrSyntax, QStringLiteral("Errore di sintassi nella query."));
+        return failed();
+    }
+    if (!parsed.ValueFlag) {
+        (void)qlcModule::DispMessage(
+            globals_, modAppMsg::AppMessage(registry, QStringLiteral("34266=QRY NODATA MSG")),
+            RunTime::BoxExclamation);
+        return false;
+    }
+
+    KxRtxOle::Bloom combine;
+    if (parsed.SetOp != 0) {
+        // The list of the frame below. A query in the only frame has none: level 0 would name
+        // the query's own frame, whose backup file is no list to combine with.
+        qint32 level = qlcModule::StackLevel(stack_) - 1;
+        qcliStack* below = level >= 1 ? qlcModule::StackGet(stack_, level) : nullptr;
+        if (below == nullptr || combine.LoadFile(below->Browse().BackupFile)) {
+            if (below == nullptr)
+                Err::Raise(RunTime::ErrObjectNotSet, kExecute,
+                           QStringLiteral("No list below the query to combine with."));
+            DvRtxExtra::ErrorRecord(kExecute);
+            return failed();
+        }
+    }
+    KxRtxOle::Bloom result;
+    const qint32 hits =
+        qlcModule::QueryRun(QueryEngineContext(), formName, parsed.Records, result, {},
+                            parsed.SetOp != 0 ? &combine : nullptr, parsed.SetOp);
+    if (hits == qlcModule::QueryCancelled) {
+        QueryDebug(QStringLiteral("QEX:-32000"));
+        return false;
+    }
+    if (hits < 0)
+        return true;
+    if (QuerySave(parsed.Records, 1, parsed.ComboFlag, formName, hits) || QueryTidWrite(result))
+        return failed();
+    if ((copy.Flags & ActionFlag::Log) != 0)
+        (void)LogWrite(copy, QString());
+
+    if (!form.ResultPageOnly && hits != 0) {
+        Rec.ActionArg = form.BrowseName;
+        if (QueryResult(Rec, true))
+            return failed();
+    } else if (QueryShowResultPage(form, hits)) {
+        return failed();
+    }
+    if ((copy.Flags & ActionFlag::Log) != 0)
+        (void)LogWrite(copy, QueryDescription(form, parsed.Records, result.Count()));
+    return false;
+}
+
+bool MainFrm::QueryTidWrite(const KxRtxOle::Bloom& Result) {
+    qcliStack* top = qlcModule::StackTop(stack_);
+    if (top == nullptr)
+        return fail(kExecute, RunTime::ErrObjectNotSet, QStringLiteral("No frame."));
+    qlcBrowse& browse = top->Browse();
+    if (!browse.TidFile.isEmpty())
+        (void)KxRtxOle::Utility::FileDelete(browse.TidFile);
+    browse.TidFile = qlcModule::TempFileName(globals_, {}, QStringLiteral(".TMP"));
+    if (browse.TidFile.isEmpty()) {
+        DvRtxExtra::ErrorRecord(kExecute);
+        return true;
+    }
+    FileGuard file;
+    const qint32 opened = DvRtxExtra::FileOpen(browse.TidFile, kWriteMode,
+                                               DvRtxExtra::FileLockReadWrite, 0, file.number);
+    if (opened != 0) {
+        return fail(kExecute, opened,
+                    DvRtxExtra::FileErrorText(opened) + QStringLiteral(": ") + browse.TidFile);
+    }
+    if (KxRtxOle::Utility::BloomWriteFile(Result, *DvRtxExtra::FileHandle(file.number)))
+        return fail(kExecute, kErrSetNotWritten,
+                    globals_.Registry != nullptr ? globals_.Registry->MessageText(kErrSetNotWritten)
+                                                 : QString());
+    return false;
+}
+
+bool MainFrm::QueryShowResultPage(const KxRegSvr::QueryForm& Form, qint32 Hits) {
+    KxRegSvr::Registry& registry = *globals_.Registry;
+    const qint32 position =
+        registry.PickLanguageFile(Form.ResultFiles, registry.User().LanguageCode);
+    if (position < 1) {
+        return fail(kExecute, kErrNoTemplate,
+                    registry.MessageText(kErrNoTemplate) +
+                        QStringLiteral("\r\nNo HTML QueryRes Template."));
+    }
+    QString url;
+    QString target;
+    qint32 flags = 0;
+    if (KXCliMod::UrlSplit((*Form.ResultFiles.Item(position))->FileName, url, target, flags) ||
+        qlcModule::StackAddUrl(stack_, url, target, flags, {})) {
+        return true;
+    }
+    QString databaseName;
+    if (qlcModule::TranslateRemoteFile(globals_, url, databaseName))
+        return true;
+    stack_.UrlAlreadyStored = true;
+    if (qlcModule::NavigateExecute(stack_, idle_, window_.HtmlWeb(), url, target,
+                                   flags | kResultPageFlags)) {
+        return true;
+    }
+    window_.TakeFocus();
+    return EnableButton(QStringLiteral("OPEN"), Hits != 0);
+}
+
+QString MainFrm::QueryDescription(const KxRegSvr::QueryForm& Form, const QueryArgs& Records,
+                                  qint32 Members) const {
+    KxRegSvr::Registry& registry = *globals_.Registry;
+    QString text;
+    bool first = true;
+    for (qint32 i = 1; i <= QueryArgCount(Records); ++i) {
+        const QueryArgRecord& r = Records[static_cast<size_t>(i)];
+        const QString value = KxRtxOle::Utility::TextToNul(r.Value);
+        if (value.isEmpty())
+            continue;
+        QString caption;
+        if (const auto* field = Form.Fields.Item(r.FieldNo))
+            caption = registry.LocalizedText((*field)->Captions, registry.User().LanguageCode);
+        else
+            KxRtxOle::Utility::ErrorClear();
+        text += connectorText(r.Conj, first) + u'|' + registry.HtmlEscape(caption) + u'|' +
+                registry.HtmlEscape(comparisonText(r.Cmp)) + u'|' + registry.HtmlEscape(value) +
+                u'|' + (r.Trunc != 0 ? QStringLiteral("*") : QString()) + u'|' +
+                (r.Hits >= 0 ? QString::number(r.Hits) : QStringLiteral("n/a")) + u'|' + u'\\';
+        first = false;
+    }
+    return text + QStringLiteral("==") + QString::number(Members);
+}
+
+bool MainFrm::QueryResult(ActionRecord& Rec, bool KeepHistory) {
+    qint32 level = 0;
+    bool result = true;
+    {
+        bool history = false;
+        if (!KeepHistory) {
+            QString url;
+            QString target;
+            qint32 flags = 0;
+            history = qlcModule::StackBackUrl(stack_, url, target, flags) ||
+                      qlcModule::StackAddUrl(stack_, url, target, flags, {});
+        }
+        if (!history) {
+            level = qlcModule::StackLevel(stack_);
+            Rec.Action = ActionNo::BrowseInternal;
+            const qsizetype amp = Rec.ActionArg.indexOf(QLatin1Char('&'));
+            if (amp >= 0)
+                Rec.ActionArg.truncate(amp);
+            Rec.Replay = false;
+            Rec.Desc = QStringLiteral("Ricerca con più parametri");
+            result = Openers().OpenBrowse(Rec, 0);
+        }
+    }
+    // The query frame's browse backup goes whether the list opened or not. Its record-number
+    // file stays until the frame ends: the result page may open the list again.
+    {
+        const KxRtxOle::Utility::ExitBlock ignored;
+        if (qcliStack* frame = level > 0 ? qlcModule::StackGet(stack_, level) : nullptr) {
+            qlcBrowse& browse = frame->Browse();
+            if (!browse.BackupFile.isEmpty())
+                (void)KxRtxOle::Utility::FileDelete(browse.BackupFile);
+            browse.BackupFile.clear();
+        }
+    }
+    if (result)
+        DvRtxExtra::ErrorRecord(kResult, 4);
+    return result;
+}
+
+bool MainFrm::QuerySave(const QueryArgs& Records, qint32 LowBound, bool ComboFlag,
+                        const QString& FormName, qint32 HitCount) {
+    qcliStack* top = qlcModule::StackTop(stack_);
+    KxRegSvr::Registry* registry = globals_.Registry;
+    KxRegSvr::Database* database = registry != nullptr ? registry->CurrentDatabase() : nullptr;
+    if (top == nullptr || database == nullptr)
+        return fail(kSave, RunTime::ErrObjectNotSet, QStringLiteral("No frame or no session."));
+    if (top->QueryBackFile.isEmpty()) {
+        top->QueryBackFile = qlcModule::TempFileName(globals_, {}, QStringLiteral(".TMP"));
+        if (top->QueryBackFile.isEmpty()) {
+            DvRtxExtra::ErrorRecord(kSave);
+            return true;
+        }
+    }
+    FileGuard file;
+    if (DvRtxExtra::FileOpen(top->QueryBackFile, kWriteMode, DvRtxExtra::FileLockReadWrite, 0,
+                             file.number) != 0) {
+        // The query itself went well: only its back-file is lost.
+        (void)qlcModule::DispMessage(
+            globals_, modAppMsg::AppMessage(registry, QStringLiteral("10008=ERR QUERYSAVE")),
+            RunTime::BoxExclamation, globals_.Product.ProductName());
+        (void)KxRtxOle::Utility::FileDelete(top->QueryBackFile);
+        top->QueryBackFile.clear();
+        return false;
+    }
+    QueryBackFileData data;
+    data.FormName = FormName;
+    data.HitCount = HitCount;
+    data.ComboFlag = ComboFlag ? -1 : 0;
+    data.LowBound = LowBound;
+    data.Records = Records;
+    if (!database->QueryForms.Exists(FormName))
+        return fail(kSave, kErrUndefined, registry->MessageText(kErrUndefined, FormName));
+    data.FormBrowse = (*database->QueryForms.Item(FormName))->BrowseName;
+    QByteArray bytes;
+    if (QueryBackFile::Compose(data, bytes))
+        return true;
+    if (DvRtxExtra::FileWrite(file.number, bytes) || DvRtxExtra::FileFlush(file.number)) {
+        DvRtxExtra::ErrorRecord(kSave);
+        return true;
+    }
+    return false;
+}
+
+bool MainFrm::QueryLoad(QueryBackFileData& Data) {
+    const qcliStack* top = qlcModule::StackTop(stack_);
+    const QString path = top != nullptr ? top->QueryBackFile : QString();
+    const auto noFile = [&] {
+        return fail(kLoad, kErrNoBackFile,
+                    globals_.Registry != nullptr ? globals_.Registry->MessageText(kErrNoBackFile)
+                                                 : QStringLiteral("No query file."));
+    };
+    if (path.isEmpty())
+        return noFile();
+    FileGuard file;
+    if (DvRtxExtra::FileOpen(path, kReadMode, DvRtxExtra::FileLockReadWrite, 0, file.number) != 0)
+        return noFile();
+    QByteArray bytes;
+    if (DvRtxExtra::FileRead(file.number, DvRtxExtra::FileLength(file.number), bytes)) {
+        DvRtxExtra::ErrorRecord(kLoad);
+        return true;
+    }
+    return QueryBackFile::Parse(bytes, Data);
+}

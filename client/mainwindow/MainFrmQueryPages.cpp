@@ -1,0 +1,186 @@
+// The loaded query page and result page filled by the program: the form's field lists, the
+// rows of a restored form, the result page's rows.
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include "client/mainwindow/MainFrm.h"
+#include "client/mainwindow/QueryBackFile.h"
+#include "client/mainwindow/QueryPageFill.h"
+#include "client/startup/modAppMsg.h"
+#include "client/startup/qlcGlobals.h"
+#include "client/startup/qlcModuleBoxes.h"
+#include "common/DvRtxExtra.h"
+#include "common/RunTime.h"
+#include "platform/browser/BrowserPane.h"
+#include "platform/rtx/Err.h"
+#include "platform/rtx/UtilityCodec.h"
+#include "platform/rtx/UtilityErrors.h"
+#include "platform/rtx/UtilityFiles.h"
+#include "platform/session/QueryForm.h"
+#include "platform/session/Registry.h"
+
+namespace {
+
+const QString kComplete = QStringLiteral("MainFrm.QueryCompleteHtml");
+const QString kRestore = QStringLiteral("MainFrm.QueryRestore");
+const QString kResultComplete = QStringLiteral("MainFrm.QueryResultCompleteHtml");
+constexpr qint32 kErrUndefined = 20016;
+constexpr qint32 kErrNoBackFile = 20008;
+constexpr qint32 kErrPage = 20000;
+
+bool fail(const QString& source, qint32 number, const QString& text) {
+    Err::Raise(number, source, text);
+    DvRtxExtra::ErrorRecord(source);
+    return true;
+}
+
+QString json(const QJsonValue& value) {
+    return QString::fromUtf8(
+        QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact).mid(1).chopped(1));
+}
+
+// The text of a page file as its author wrote it: UTF-8 when it says so, else Windows-1252.
+QString pageText(const QByteArray& bytes) {
+    if (bytes.left(2048).toLower().contains("charset=utf-8"))
+        return QString::fromUtf8(bytes);
+    return KxRtxOle::Utility::FromCp1252(bytes);
+}
+
+}  // namespace
+
+void MainFrm::QueryCompletionFailed() {
+    (void)qlcModule::DispError(globals_, {}, RunTime::BoxExclamation);
+}
+
+bool MainFrm::QueryCompleteHtml() {
+    const std::weak_ptr<char> alive = alive_;
+    window_.HtmlWeb().RunScript(
+        QStringLiteral("(function(){var e=document.getElementsByName('QRYEXE')[0]||"
+                       "document.getElementById('QRYEXE');"
+                       "return e&&e.value!==undefined&&e.value!==null?String(e.value):null;})()"),
+        [this, alive](const QVariant& value) {
+            if (alive.expired())
+                return;
+            if (!value.isValid() || value.isNull()) {
+                (void)fail(kComplete, RunTime::ErrObjectNotSet,
+                           QStringLiteral("The page has no element \"QRYEXE\"."));
+                QueryCompletionFailed();
+                return;
+            }
+            QString name = value.toString();
+            if (name.isEmpty() || name == u"?") {
+                const qcliStack* top = qlcModule::StackTop(stack_);
+                name = top != nullptr ? top->ActionArg : QString();
+                QueryNameToPage(name);
+            }
+            KxRegSvr::Registry* registry = globals_.Registry;
+            KxRegSvr::Database* database =
+                registry != nullptr ? registry->CurrentDatabase() : nullptr;
+            if (database == nullptr || !database->QueryForms.Exists(name)) {
+                (void)fail(kComplete, kErrUndefined,
+                           registry != nullptr ? registry->MessageText(kErrUndefined, name) : name);
+                QueryCompletionFailed();
+                return;
+            }
+            const std::shared_ptr<KxRegSvr::QueryForm> form = *database->QueryForms.Item(name);
+            const QJsonArray options =
+                QueryPageFill::FieldOptions(*form, *registry, registry->User().LanguageCode);
+            window_.HtmlWeb().RunScript(
+                QStringLiteral("(%1)(%2)")
+                    .arg(QueryPageFill::CompletionScript().trimmed(), json(options)),
+                [this, alive, form](const QVariant&) {
+                    if (alive.expired() || !QueryRestorePending)
+                        return;
+                    if (QueryRestore(*form))
+                        QueryCompletionFailed();
+                });
+        });
+    return false;
+}
+
+bool MainFrm::QueryRestore(const KxRegSvr::QueryForm& Form) {
+    QueryRestorePending = false;
+    QueryBackFileData data;
+    const bool loadFailed = QueryLoad(data);
+    qint32 number = 0;
+    if (loadFailed)
+        (void)KxRtxOle::Utility::LastErrorNumberInto(number);
+    // The back-file has served, whatever comes of it.
+    if (qcliStack* top = qlcModule::StackTop(stack_)) {
+        if (!top->QueryBackFile.isEmpty())
+            (void)KxRtxOle::Utility::FileDelete(top->QueryBackFile);
+        top->QueryBackFile.clear();
+    }
+    if (loadFailed) {
+        if (number != kErrNoBackFile) {
+            DvRtxExtra::ErrorRecord(kRestore, 4);
+            return true;
+        }
+        KxRtxOle::Utility::ErrorClear();
+        (void)qlcModule::DispMessage(
+            globals_,
+            modAppMsg::AppMessage(globals_.Registry, QStringLiteral("10007=ERR QUERYRESTORE")),
+            RunTime::BoxExclamation, globals_.Product.ProductName());
+        return EnableButton(QStringLiteral("OPEN"), false);
+    }
+    QJsonArray names;
+    for (qint32 k = 1; k <= Form.Fields.Count(); ++k)
+        names.append((*Form.Fields.Item(k))->Name);
+    const QJsonArray rows = QueryPageFill::RestoreRows(data.Records, [this] { window_.Beep(); });
+    const std::weak_ptr<char> alive = alive_;
+    window_.HtmlWeb().RunScript(
+        QStringLiteral("(%1)(%2, %3, %4)")
+            .arg(QueryPageFill::RestoreScript().trimmed(), json(rows), json(names),
+                 data.ComboFlag != 0 ? QStringLiteral("true") : QStringLiteral("false")),
+        [this, alive](const QVariant& result) {
+            if (alive.expired())
+                return;
+            const QString missing = result.toString();
+            if (!result.isValid() || !missing.isEmpty()) {
+                (void)fail(kRestore, RunTime::ErrObjectNotSet,
+                           QStringLiteral("The page has no element \"%1\".").arg(missing));
+                QueryCompletionFailed();
+                return;
+            }
+            if (EnableButton(QStringLiteral("OPEN"), false))
+                QueryCompletionFailed();
+        });
+    return false;
+}
+
+bool MainFrm::QueryResultCompleteHtml() {
+    QueryBackFileData data;
+    if (QueryLoad(data)) {
+        qint32 number = 0;
+        if (KxRtxOle::Utility::LastErrorNumberInto(number) == kErrNoBackFile) {
+            KxRtxOle::Utility::ErrorClear();
+            return fail(kResultComplete, kErrPage,
+                        QStringLiteral("Impossibile ripristinare le impostazioni di ricerca."));
+        }
+        DvRtxExtra::ErrorRecord(kResultComplete, 4);
+        return true;
+    }
+    KxRegSvr::Registry* registry = globals_.Registry;
+    KxRegSvr::Database* database = registry != nullptr ? registry->CurrentDatabase() : nullptr;
+    if (database == nullptr || !database->QueryForms.Exists(data.FormName))
+        return fail(kResultComplete, kErrUndefined,
+                    registry != nullptr ? registry->MessageText(kErrUndefined, data.FormName)
+                                        : data.FormName);
+    const KxRegSvr::QueryForm& form = **database->QueryForms.Item(data.FormName);
+    // The row template sits inside a table, out of which the parser moves unknown elements:
+    // it is read from the page's file as written.
+    const QString path = window_.HtmlWeb().Url().toLocalFile();
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return fail(kResultComplete, kErrPage,
+                    QStringLiteral("The result page's source cannot be read: %1").arg(path));
+    QString body;
+    if (QueryPageFill::ResultBody(QueryPageFill::SourceBody(pageText(file.readAll())), data, form,
+                                  *registry, registry->User().LanguageCode, body)) {
+        return true;
+    }
+    window_.HtmlWeb().RunScript(QStringLiteral("document.body.innerHTML = %1;").arg(json(body)),
+                                {});
+    return false;
+}

@@ -1,0 +1,224 @@
+// Opening the query view and its result: the page of the form in the reader's language, the
+// result page's OPEN and the query view's UNDO.
+#include <QFile>
+
+#include "client/database/qlcBrowse.h"
+#include "client/database/qlcModuleBrowse.h"
+#include "client/mainwindow/ActionOpeners.h"
+#include "client/mainwindow/MainFrm.h"
+#include "client/navigation/qlcModulePages.h"
+#include "client/present/KXCliModUrl.h"
+#include "client/startup/modAppMsg.h"
+#include "client/startup/qlcGlobals.h"
+#include "client/startup/qlcModuleBoxes.h"
+#include "client/startup/qlcModuleRemoteFiles.h"
+#include "client/startup/qlcModuleShared.h"
+#include "common/DvRtxExtra.h"
+#include "common/RunTime.h"
+#include "common/ScreenPointerScope.h"
+#include "platform/browser/BrowserPane.h"
+#include "platform/rtx/Err.h"
+#include "platform/rtx/UtilityFiles.h"
+#include "platform/session/QueryForm.h"
+#include "platform/session/Registry.h"
+
+namespace {
+
+constexpr qint32 kErrUndefined = 20016;
+constexpr qint32 kErrScript = 20000;
+
+bool fail(const QString& source, qint32 number, const QString& text) {
+    Err::Raise(number, source, text);
+    DvRtxExtra::ErrorRecord(source);
+    return true;
+}
+
+bool passOn(const QString& source) {
+    DvRtxExtra::ErrorRecord(source, 4);
+    return true;
+}
+
+}  // namespace
+
+bool MainFrm::OpenQuery(ActionRecord& Rec, const QString& BackFile) {
+    const QString source = QStringLiteral("MainFrm.OpenQuery");
+    const ScreenPointerScope hourglass(globals_.ScreenPointer, RunTime::PointerHourglass);
+    if ((Rec.Flags & ActionFlag::Log) != 0 && !Rec.Replay)
+        (void)LogWrite(Rec);
+    qint32 index = 0;
+    if (QueryOpen(Rec, index) || ConfigureQuery(Rec.ActionArg))
+        return passOn(source);
+    if (!BackFile.isEmpty()) {
+        qlcModule::StackTop(stack_)->QueryBackFile = BackFile;
+        QueryRestorePending = true;
+    }
+    if (QueryShow(Rec, captionContext_, index))
+        return passOn(source);
+    Openers().RowPicFocus();
+    return false;
+}
+
+bool MainFrm::QueryOpen(ActionRecord& Rec, qint32& FileIndex) {
+    const QString source = QStringLiteral("qInterface.QueryOpen");
+    FileIndex = 0;
+    if (!Rec.Replay && qlcModule::StackPush(stack_))
+        return passOn(source);
+    KxRegSvr::Registry* registry = globals_.Registry;
+    KxRegSvr::Database* database = registry != nullptr ? registry->CurrentDatabase() : nullptr;
+    if (database == nullptr)
+        return fail(source, RunTime::ErrObjectNotSet, QStringLiteral("No session is open."));
+    if (!database->QueryForms.Exists(Rec.ActionArg))
+        return fail(source, kErrUndefined, registry->MessageText(kErrUndefined, Rec.ActionArg));
+    const KxRegSvr::QueryForm& form = **database->QueryForms.Item(Rec.ActionArg);
+    FileIndex = registry->PickLanguageFile(form.HtmlFiles, registry->User().LanguageCode);
+    if (FileIndex >= 1)
+        return false;
+    (void)qlcModule::DispMessage(
+        globals_, modAppMsg::AppMessage(registry, QStringLiteral("37696=QRY INVALID MSG")),
+        RunTime::BoxExclamation);
+    return true;
+}
+
+bool MainFrm::QueryShow(ActionRecord& Rec, const QString& Caption, qint32& FileIndex) {
+    const QString source = QStringLiteral("qInterface.QueryShow");
+    if (FileIndex < 0)
+        FileIndex = QueryShowLastFile;
+    else
+        QueryShowLastFile = FileIndex;
+    if (Rec.Desc.isEmpty())
+        Rec.Desc = QStringLiteral("Ricerca: ") + Caption;
+    qcliStack* top = qlcModule::StackTop(stack_);
+    if (top == nullptr)
+        return fail(source, RunTime::ErrObjectNotSet, QStringLiteral("No frame."));
+    QString url;
+    QString target;
+    qint32 flags = 0;
+    if (Rec.Replay) {
+        QString chain;
+        if (qlcModule::StackReadUrl(stack_, url, target, flags, chain) ||
+            qlcModule::StackDeleteUrl(stack_)) {
+            return passOn(source);
+        }
+        QueryRestorePending = !top->QueryBackFile.isEmpty();
+    } else {
+        KxRegSvr::Registry* registry = globals_.Registry;
+        KxRegSvr::Database* database = registry != nullptr ? registry->CurrentDatabase() : nullptr;
+        if (database == nullptr || !database->QueryForms.Exists(Rec.ActionArg))
+            return fail(source, kErrUndefined,
+                        registry != nullptr ? registry->MessageText(kErrUndefined, Rec.ActionArg)
+                                            : Rec.ActionArg);
+        const KxRegSvr::QueryForm& form = **database->QueryForms.Item(Rec.ActionArg);
+        const auto* file = form.HtmlFiles.Item(FileIndex);
+        if (file == nullptr) {
+            KxRtxOle::Utility::RaiseLastError();
+            DvRtxExtra::ErrorRecord(source);
+            return true;
+        }
+        if (KXCliMod::UrlSplit((*file)->FileName, url, target, flags) ||
+            qlcModule::StackTopSet(stack_, Rec)) {
+            return passOn(source);
+        }
+    }
+    if (qlcModule::StackAddUrl(stack_, url, target, flags, {}))
+        return passOn(source);
+    stack_.UrlAlreadyStored = true;
+    QString database;
+    if (qlcModule::TranslateRemoteFile(globals_, url, database) ||
+        qlcModule::NavigateExecute(stack_, idle_, window_.HtmlWeb(), url, target, flags) ||
+        EnableButton(QStringLiteral("OPEN"), false)) {
+        return passOn(source);
+    }
+    window_.TakeFocus();
+    return false;
+}
+
+bool MainFrm::ConfigureQuery(const QString& FormName) {
+    const QString source = QStringLiteral("MainFrm.ConfigureQuery");
+    KxRegSvr::Registry* registry = globals_.Registry;
+    KxRegSvr::Database* database = registry != nullptr ? registry->CurrentDatabase() : nullptr;
+    if (database == nullptr)
+        return fail(source, RunTime::ErrObjectNotSet, QStringLiteral("No session is open."));
+    if (!database->QueryForms.Exists(FormName))
+        return fail(source, kErrUndefined, registry->MessageText(kErrUndefined, FormName));
+    const KxRegSvr::QueryForm& form = **database->QueryForms.Item(FormName);
+    qcliStack* top = qlcModule::StackTop(stack_);
+    if (top == nullptr)
+        return fail(source, RunTime::ErrObjectNotSet, QStringLiteral("No frame."));
+    // A query view shows no tool tips, whatever its definition holds.
+    top->ToolTips = 0;
+    top->ToolAlign = static_cast<qint16>(form.ToolAlign);
+    return false;
+}
+
+bool MainFrm::QueryResultScript() {
+    const QString source = QStringLiteral("MainFrm.QueryResultScript");
+    const std::weak_ptr<char> alive = alive_;
+    window_.HtmlWeb().RunScript(
+        QStringLiteral("(function(){var e=document.getElementsByName('QRYRES')[0]||"
+                       "document.getElementById('QRYRES');"
+                       "return e&&e.value!==undefined&&e.value!==null?String(e.value):null;})()"),
+        [this, alive, source](const QVariant& value) {
+            if (alive.expired())
+                return;
+            if (!value.isValid() || value.isNull()) {
+                (void)fail(source, kErrScript,
+                           QStringLiteral("The result page has no QRYRES element."));
+                CriticalError();
+                return;
+            }
+            ActionRecord rec;
+            rec.ActionArg = value.toString();
+            if (QueryResult(rec))
+                CriticalError();
+        });
+    return false;
+}
+
+bool MainFrm::QueryRefresh() {
+    const qcliStack* top = qlcModule::StackTop(stack_);
+    ActionRecord rec;
+    rec.Replay = true;
+    rec.ActionArg = top != nullptr ? top->ActionArg : QString();
+    qint32 index = -1;
+    return QueryShow(rec, {}, index);
+}
+
+bool MainFrm::BrowseQuery(const QString& QueryName, qint16 Replay) {
+    const QString source = QStringLiteral("MainFrm.BrowseQuery");
+    qcliStack* top = qlcModule::StackTop(stack_);
+    if (top == nullptr)
+        return fail(source, RunTime::ErrObjectNotSet, QStringLiteral("No frame."));
+    if (qlcModule::BrowseFlush(stack_.Context, top->Browse(), 0) != 0)
+        return passOn(source);
+    const qcliStack* earlier = nullptr;
+    if (Replay == 0) {
+        for (qint32 level = qlcModule::StackLevel(stack_) - 1; level >= 1 && !earlier; --level) {
+            qint32 at = level;
+            const qcliStack* frame = qlcModule::StackGet(stack_, at);
+            if (frame != nullptr && frame->Action == ActionNo::Query &&
+                frame->ActionArg == QueryName) {
+                earlier = frame;
+            }
+        }
+    }
+    ActionRecord rec;
+    rec.Action = ActionNo::Query;
+    rec.ActionArg = QueryName;
+    rec.Replay = Replay != 0;
+    QString copy;
+    if (earlier != nullptr) {
+        // The earlier frame keeps its own file; the new frame gets a copy of it.
+        copy = qlcModule::TempFileName(globals_, {}, QStringLiteral(".TMP"));
+        if (copy.isEmpty()) {
+            DvRtxExtra::ErrorRecord(source);
+            return true;
+        }
+        QFile::remove(copy);
+        if (earlier->QueryBackFile.isEmpty() || !QFile::copy(earlier->QueryBackFile, copy)) {
+            (void)KxRtxOle::Utility::FileDelete(copy);
+            return fail(source, kErrScript,
+                        QStringLiteral("The query file of the earlier search cannot be copied."));
+        }
+    }
+    return OpenQuery(rec, copy);
+}

@@ -1,0 +1,101 @@
+// The window set-up of the page views (menu and help): the frame's tool and tips settings, the
+// panes the view shows and the layout.
+#include <limits>
+
+#include "client/mainwindow/MainFrm.h"
+#include "client/startup/qlcGlobals.h"
+#include "common/DvRtxExtra.h"
+#include "common/RunTime.h"
+#include "platform/rtx/Err.h"
+#include "platform/session/Registry.h"
+
+namespace {
+
+// Pane flags a page view clears and sets; the tips rule adds its own.
+constexpr qint32 kPageViewCleared = MainFrmLayout::Rows | MainFrmLayout::StemBox |
+                                    MainFrmLayout::WebClientPane | MainFrmLayout::TipsPane |
+                                    MainFrmLayout::AddressBar | MainFrmLayout::BrowserStatus;
+constexpr qint32 kPageViewSet = MainFrmLayout::MainToolbar | MainFrmLayout::MainPane;
+constexpr qint32 kTipsStayClosed = 2;
+
+// The frame's settings are 16-bit: a definition's value outside that range is refused.
+bool ToInt16(qint32 value, qint16& out, const QString& source) {
+    if (value < std::numeric_limits<qint16>::min() || value > std::numeric_limits<qint16>::max()) {
+        Err::Raise(RunTime::ErrOverflow, source,
+                   QStringLiteral("The value %1 is out of range.").arg(value));
+        return true;
+    }
+    out = static_cast<qint16>(value);
+    return false;
+}
+
+}  // namespace
+
+bool MainFrm::ConfigurePageView(const KxRegSvr::ViewDef& Def, const QString& TipsName,
+                                const QString& Source) {
+    qcliStack* top = qlcModule::StackTop(stack_);
+    if (top == nullptr) {
+        Err::Raise(RunTime::ErrObjectNotSet, Source, QStringLiteral("No view is open."));
+        DvRtxExtra::ErrorRecord(Source);
+        return true;
+    }
+    top->ToolTips = Def.ToolTips;
+    if (ToInt16(Def.ToolAlign, top->ToolAlign, Source)) {
+        DvRtxExtra::ErrorRecord(Source);
+        return true;
+    }
+    FormFlags = (FormFlags & ~kPageViewCleared) | kPageViewSet;
+    // The tips rule: the definition's tips page, unless the reader closed the pane and the
+    // definition keeps it closed.
+    if (!TipsName.isEmpty()) {
+        if ((Def.TipsFlags & kTipsStayClosed) == 0 || !TipsPaneFlag)
+            FormFlags |= MainFrmLayout::TipsPane;
+        if (ToInt16(Def.TipsAlign, top->TipsAlign, Source) ||
+            ToInt16(Def.TipsWidth, top->TipsWidth, Source)) {
+            DvRtxExtra::ErrorRecord(Source);
+            return true;
+        }
+        top->TipsName = TipsName;
+        top->TipsButtons = Def.TipsFlags;
+    } else {
+        top->TipsAlign = 0;
+        top->TipsWidth = 0;
+        top->TipsName.clear();
+        top->TipsButtons = 0;
+    }
+    window_.SetStatusPanel(1, {});
+    window_.SetStatusPanel(2, {});
+    window_.SetStatusPanelVisible(3, false);
+    if (ResizeForm(false))
+        return true;
+    qint32 level = -1;
+    return FontChange(window_.HtmlWeb(), false, PageFontSize, level) != 0;
+}
+
+bool MainFrm::ConfigureMenu(const QString& Name) {
+    const QString source = QStringLiteral("MainFrm.ConfigureMenu");
+    const KxRegSvr::Database* database =
+        globals_.Registry != nullptr ? globals_.Registry->CurrentDatabase() : nullptr;
+    const auto* def = database != nullptr ? database->Menus.Item(Name) : nullptr;
+    if (def == nullptr || *def == nullptr) {
+        Err::Raise(RunTime::ErrInvalidProcedureCall, source,
+                   QStringLiteral("The menu \"%1\" is not defined.").arg(Name));
+        DvRtxExtra::ErrorRecord(source);
+        return true;
+    }
+    return ConfigurePageView(**def, (*def)->Tips, source);
+}
+
+bool MainFrm::ConfigureHelp(const QString& Name) {
+    const QString source = QStringLiteral("MainFrm.ConfigureHelp");
+    const KxRegSvr::Database* database =
+        globals_.Registry != nullptr ? globals_.Registry->CurrentDatabase() : nullptr;
+    const auto* def = database != nullptr ? database->Pages.Item(Name) : nullptr;
+    if (def == nullptr || *def == nullptr) {
+        Err::Raise(RunTime::ErrInvalidProcedureCall, source,
+                   QStringLiteral("The page \"%1\" is not defined.").arg(Name));
+        DvRtxExtra::ErrorRecord(source);
+        return true;
+    }
+    return ConfigurePageView(**def, (*def)->Tips, source);
+}

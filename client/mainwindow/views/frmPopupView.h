@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QDialog>
+
+#include "client/mainwindow/frmPopup.h"
+
+class QListWidget;
+
+// The check list of a pop-up list: a tick box per row, "OK", "Annulla", "Seleziona Tutti" and
+// "Deseleziona Tutti". Draws and reports; the rows' rules are frmPopup's.
+class frmPopupView final : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit frmPopupView(QWidget* parent = nullptr);
+    // Shows `rows` and waits; true when confirmed with OK, and then `rows` holds the ticks.
+    bool ListShow(QList<frmPopup::Row>& rows);
+    // Ticks or unticks every row.
+    void SelectAll(bool Tick);
+    QListWidget& List() { return *lvwMenu_; }
+
+private:
+    QListWidget* lvwMenu_;
+};

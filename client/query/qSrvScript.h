@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+
+#include "platform/browser/ScriptObject.h"
+
+class qSrv;
+
+// The query server as page scripts reach it (qClient.qServer). Members keep their names and
+// arguments; by-reference arguments come back in the answer by name. Record-number sets pass as
+// blocks (arrays of bytes, or text one byte a character) or set files; the set objects of
+// Filter, RecordBloom, QueryEx2 and QueryEx3 do not cross to scripts.
+class qSrvScript final : public ScriptObject {
+public:
+    // `filterDir`: the filters folder, handed to the record sets the server gives out.
+    qSrvScript(std::shared_ptr<qSrv> server, QString filterDir)
+        : server_(std::move(server)), filterDir_(std::move(filterDir)) {}
+
+    // The server a script passed; null when none.
+    static std::shared_ptr<qSrv> From(const ScriptCall& call, qsizetype i);
+
+    QString ClassName() const override { return QStringLiteral("qSrv"); }
+    const void* Identity() const override { return server_.get(); }
+    bool Invoke(ScriptCall& call) override;
+    const std::shared_ptr<qSrv>& Target() const { return server_; }
+
+private:
+    std::shared_ptr<qSrv> server_;
+    QString filterDir_;
+};

@@ -1,0 +1,103 @@
+#include "platform/browser/ScriptObject.h"
+
+#include <cmath>
+#include <limits>
+
+#include "platform/rtx/UtilityCodec.h"
+
+const QVariant& ScriptCall::Arg(qsizetype i) const {
+    static const QVariant none;
+    return i < Args.size() ? Args[i] : none;
+}
+
+QString ScriptCall::Text(qsizetype i, const QString& fallback) {
+    if (Missing(i))
+        return fallback;
+    const QVariant& v = Args[i];
+    switch (v.metaType().id()) {
+        case QMetaType::Bool:
+            return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+        case QMetaType::Double: {
+            const double d = v.toDouble();
+            if (std::trunc(d) == d && std::abs(d) < 1e15)
+                return QString::number(static_cast<qint64>(d));
+            return QString::number(d, 'g', 15);
+        }
+        default:
+            break;
+    }
+    if (!v.canConvert<QString>()) {
+        BadArg = static_cast<qint32>(i);
+        return fallback;
+    }
+    return v.toString();
+}
+
+qint32 ScriptCall::Long(qsizetype i, qint32 fallback) {
+    if (Missing(i))
+        return fallback;
+    const QVariant& v = Args[i];
+    double d = 0;
+    bool ok = false;
+    if (v.metaType().id() == QMetaType::Bool) {
+        d = v.toBool() ? -1 : 0;
+        ok = true;
+    } else if (v.metaType().id() == QMetaType::QString) {
+        d = v.toString().trimmed().toDouble(&ok);
+    } else if (v.canConvert<double>()) {
+        d = v.toDouble(&ok);
+    }
+    // Whole numbers round half to even, as automation converts them.
+    if (ok)
+        d = std::nearbyint(d);
+    if (!ok || !std::isfinite(d) || d < std::numeric_limits<qint32>::min() ||
+        d > std::numeric_limits<qint32>::max()) {
+        BadArg = static_cast<qint32>(i);
+        return 0;
+    }
+    return static_cast<qint32>(d);
+}
+
+bool ScriptCall::Bool(qsizetype i, bool fallback) {
+    if (Missing(i))
+        return fallback;
+    const QVariant& v = Args[i];
+    if (v.metaType().id() == QMetaType::Bool)
+        return v.toBool();
+    if (v.metaType().id() == QMetaType::QString) {
+        const QString t = v.toString().trimmed();
+        if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+            return true;
+        if (t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+            return false;
+    }
+    return Long(i) != 0;
+}
+
+ScriptObjectRef ScriptCall::Object(qsizetype i) const {
+    if (Missing(i) || Args[i].metaType() != QMetaType::fromType<ScriptObjectRef>())
+        return {};
+    return Args[i].value<ScriptObjectRef>();
+}
+
+QByteArray ScriptCall::Bytes(qsizetype i) {
+    if (Missing(i))
+        return {};
+    const QVariant& v = Args[i];
+    if (v.metaType().id() == QMetaType::QVariantList) {
+        QByteArray bytes;
+        const QVariantList list = v.toList();
+        bytes.reserve(list.size());
+        for (const QVariant& item : list) {
+            bool ok = false;
+            const int b = item.toInt(&ok);
+            if (!ok || b < 0 || b > 255) {
+                BadArg = static_cast<qint32>(i);
+                return {};
+            }
+            bytes.append(static_cast<char>(b));
+        }
+        return bytes;
+    }
+    return KxRtxOle::Utility::ToCp1252(Text(i));
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+namespace TestFiles {
+
+// The whole of the file at `path`, or `missing` when it cannot be read.
+inline QByteArray ReadAll(const QString& path, const QByteArray& missing = {}) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : missing;
+}
+
+}  // namespace TestFiles

@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include "platform/browser/ScriptChannel.h"
+#include "platform/browser/ScriptMembers.h"
+
+namespace {
+
+// A small class for scripts: a counter with a property, a by-reference member, an object
+// handed out and a member that calls back into the channel, as a nested event loop would.
+struct Counter final {
+    qint32 Value = 0;
+    QString Name;
+};
+
+class CounterScript final : public ScriptObject {
+public:
+    explicit CounterScript(std::shared_ptr<Counter> counter, ScriptChannel* channel = nullptr)
+        : counter_(std::move(counter)), channel_(channel) {}
+    QString ClassName() const override { return QStringLiteral("Counter"); }
+    const void* Identity() const override { return counter_.get(); }
+    bool Invoke(ScriptCall& call) override {
+        static const ScriptMembers<CounterScript> members{
+            {"Value",
+             [](CounterScript& s, ScriptCall& c) {
+                 ScriptProperty::ReadWrite (&Counter::Value)(*s.counter_, c);
+             }},
+            {"Add",
+             [](CounterScript& s, ScriptCall& c) {
+                 s.counter_->Value += c.Long(0);
+                 c.Out.insert(QStringLiteral("Total"), s.counter_->Value);
+                 c.Result = false;
+             }},
+            {"Self",
+             [](CounterScript& s, ScriptCall& c) {
+                 c.Result = QVariant::fromValue(
+                     ScriptObjectRef(std::make_shared<CounterScript>(s.counter_, s.channel_)));
+             }},
+            {"Blocks",
+             [](CounterScript&, ScriptCall& c) { c.Result = QByteArray("\x01\x00\xff", 3); }},
+            {"Reenter",
+             [](CounterScript& s, ScriptCall& c) {
+                 c.Result = s.channel_->create(QStringLiteral("Test.Counter"));
+             }},
+        };
+        return members.Run(*this, call);
+    }
+    ~CounterScript() override { ++destroyed; }
+    static inline int destroyed = 0;
+
+private:
+    std::shared_ptr<Counter> counter_;
+    ScriptChannel* channel_;
+};
+
+class ScriptChannelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        channel.Register(QStringLiteral("Test.Counter"),
+                         [this] { return std::make_shared<CounterScript>(counter, &channel); });
+        channel.SetTrusted(true);
+    }
+    int Create() {
+        const QJsonObject answer = channel.create(QStringLiteral("test.COUNTER"));
+        EXPECT_TRUE(answer.value(QStringLiteral("ok")).toBool());
+        return answer.value(QStringLiteral("result"))
+            .toObject()
+            .value(QStringLiteral("$qrove"))
+            .toInt();
+    }
+    std::shared_ptr<Counter> counter = std::make_shared<Counter>();
+    ScriptChannel channel;
+};
+
+TEST_F(ScriptChannelTest, MembersAnswerWithResultAndOutArguments) {
+    const int id = Create();
+    ASSERT_GT(id, 0);
+    QJsonObject answer = channel.call(id, QStringLiteral("add"), QJsonArray{5});
+    ASSERT_TRUE(answer.value(QStringLiteral("ok")).toBool());
+    EXPECT_EQ(answer.value(QStringLiteral("result")), QJsonValue(false));
+    EXPECT_EQ(answer.value(QStringLiteral("out")).toObject().value(QStringLiteral("Total")).toInt(),
+              5);
+    // A property: no argument reads, one writes; a text that is a number is one.
+    EXPECT_TRUE(channel.call(id, QStringLiteral("Value"), QJsonArray{QStringLiteral("7")})
+                    .value(QStringLiteral("ok"))
+                    .toBool());
+    EXPECT_EQ(channel.call(id, QStringLiteral("Value"), {}).value(QStringLiteral("result")).toInt(),
+              7);
+    // Bytes go out as numbers.
+    EXPECT_EQ(
+        channel.call(id, QStringLiteral("Blocks"), {}).value(QStringLiteral("result")).toArray(),
+        (QJsonArray{1, 0, 255}));
+}
+
+TEST_F(ScriptChannelTest, RefusalsRunNothing) {
+    const int id = Create();
+    // A text that is no number, an unknown member, an object the page does not hold.
+    QJsonObject answer = channel.call(id, QStringLiteral("Add"), QJsonArray{QStringLiteral("x")});
+    EXPECT_FALSE(answer.value(QStringLiteral("ok")).toBool());
+    EXPECT_FALSE(channel.call(id, QStringLiteral("Nope"), {}).value(QStringLiteral("ok")).toBool());
+    EXPECT_FALSE(channel.call(id + 100, QStringLiteral("Add"), QJsonArray{1})
+                     .value(QStringLiteral("ok"))
+                     .toBool());
+    EXPECT_FALSE(channel.create(QStringLiteral("Test.Other")).value(QStringLiteral("ok")).toBool());
+
+    // Busy: refused with the reason, marked busy.
+    channel.SetBusyCheck([] { return QStringLiteral("searching"); });
+    answer = channel.call(id, QStringLiteral("Add"), QJsonArray{1});
+    EXPECT_FALSE(answer.value(QStringLiteral("ok")).toBool());
+    EXPECT_TRUE(answer.value(QStringLiteral("busy")).toBool());
+    EXPECT_EQ(answer.value(QStringLiteral("error")).toString(), QStringLiteral("searching"));
+    channel.SetBusyCheck({});
+
+    // An untrusted page: nothing, and not busy.
+    channel.SetTrusted(false);
+    answer = channel.create(QStringLiteral("Test.Counter"));
+    EXPECT_FALSE(answer.value(QStringLiteral("ok")).toBool());
+    EXPECT_FALSE(answer.value(QStringLiteral("busy")).toBool());
+    EXPECT_FALSE(channel.call(id, QStringLiteral("Add"), QJsonArray{1})
+                     .value(QStringLiteral("ok"))
+                     .toBool());
+    EXPECT_EQ(counter->Value, 0);
+}
+
+TEST_F(ScriptChannelTest, ACallArrivingDuringACallIsBusy) {
+    const int id = Create();
+    const QJsonObject answer = channel.call(id, QStringLiteral("Reenter"), {});
+    ASSERT_TRUE(answer.value(QStringLiteral("ok")).toBool());
+    const QJsonObject inner = answer.value(QStringLiteral("result")).toObject();
+    EXPECT_FALSE(inner.value(QStringLiteral("ok")).toBool());
+    EXPECT_TRUE(inner.value(QStringLiteral("busy")).toBool());
+    EXPECT_EQ(channel.ObjectCount(), 1);
+}
+
+TEST_F(ScriptChannelTest, OneObjectOneNumberUntilClosedOrThePageGoes) {
+    const int id = Create();
+    const QJsonObject self = channel.call(id, QStringLiteral("Self"), {});
+    EXPECT_EQ(
+        self.value(QStringLiteral("result")).toObject().value(QStringLiteral("$qrove")).toInt(),
+        id);
+    EXPECT_EQ(
+        self.value(QStringLiteral("result")).toObject().value(QStringLiteral("class")).toString(),
+        QStringLiteral("Counter"));
+    channel.release(id);
+    EXPECT_EQ(channel.ObjectCount(), 0);
+    EXPECT_FALSE(
+        channel.call(id, QStringLiteral("Value"), {}).value(QStringLiteral("ok")).toBool());
+
+    (void)Create();
+    const int before = CounterScript::destroyed;
+    channel.Reset();
+    EXPECT_EQ(channel.ObjectCount(), 0);
+    EXPECT_GT(CounterScript::destroyed, before);
+}
+
+}  // namespace

@@ -1,0 +1,410 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "client/database/qlcBrowse.h"
+#include "client/mainwindow/MainFrm.h"
+#include "client/mainwindow/MainFrmOpeners.h"
+#include "client/mainwindow/QueryBackFile.h"
+#include "client/navigation/qlcModuleStack.h"
+#include "client/startup/qlcGlobals.h"
+#include "mainwindow/MainFrmFakes.h"
+#include "platform/rtx/Bloom.h"
+#include "platform/rtx/IniStore.h"
+#include "platform/rtx/UtilityErrors.h"
+#include "platform/session/Registry.h"
+#include "platform/ui/MessageDialog.h"
+
+namespace Utility = KxRtxOle::Utility;
+
+namespace {
+
+const QString kCatalog = QStringLiteral(QR_DEMO_CATALOG_DIR);
+
+// Notes the lists of hits asked for, with the members of the query frame's record-number file
+// as the list would find it.
+class ListOpeners final : public MainFrmOpeners {
+public:
+    using MainFrmOpeners::MainFrmOpeners;
+    bool OpenBrowse(ActionRecord& rec, qint32 options) override {
+        opened.append(rec);
+        this->options = options;
+        const qcliStack* top = qlcModule::StackTop(frm->Stack());
+        KxRtxOle::Bloom set;
+        tidMembers = top != nullptr && top->HasBrowse() && !set.LoadFile(browse(*top).TidFile)
+                         ? set.Count()
+                         : -1;
+        return false;
+    }
+    static qlcBrowse& browse(const qcliStack& frame) {
+        return const_cast<qcliStack&>(frame).Browse();
+    }
+    MainFrm* frm = nullptr;
+    QList<ActionRecord> opened;
+    qint32 options = -1;
+    qint32 tidMembers = -1;
+};
+
+// Notes the messages shown.
+class NotedDialog final : public MessageDialog {
+public:
+    explicit NotedDialog(QStringList& shown) : shown_(shown) {}
+
+protected:
+    qint32 Exec(Kind) override {
+        shown_.append(Message);
+        return 1;
+    }
+
+private:
+    QStringList& shown_;
+};
+
+class MainFrmQueryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!QFile::exists(kCatalog + QStringLiteral("/DEMOREC.DBI")))
+            GTEST_SKIP() << "no demo catalogue";
+        Utility::ErrorClear();
+        ASSERT_FALSE(
+            registry.LogonFile(QStringLiteral(QR_SOURCE_DIR "/demo/registry/registry.json"),
+                               QStringLiteral("lettore"), QStringLiteral("lettore")))
+            << Utility::LastErrorText().toStdString();
+        (*registry.Databases().Item(QStringLiteral("DEMO")))->Folder = kCatalog + u'/';
+        settings.SetTempDir(temp.path());
+        globals.Settings = &settings;
+        globals.Registry = &registry;
+        globals.NewMessageDialog = [this] { return std::make_unique<NotedDialog>(shown); };
+        frm = std::make_unique<MainFrm>(globals, window);
+        openers = std::make_unique<ListOpeners>(*frm);
+        openers->frm = frm.get();
+        frm->SetOpeners(openers.get());
+        qlcModule::NavStack& stack = frm->Stack();
+        stack.Context.Registry = &registry;
+        stack.Context.TempDir = temp.path();
+        // The base frame, then the query view of SIMPLE.
+        ASSERT_FALSE(qlcModule::StackPush(stack));
+        ASSERT_FALSE(qlcModule::StackPush(stack));
+        ActionRecord query;
+        query.Action = ActionNo::Query;
+        query.ActionArg = QStringLiteral("SIMPLE");
+        ASSERT_FALSE(qlcModule::StackTopSet(stack, query));
+        ASSERT_FALSE(qlcModule::StackAddUrl(stack, QStringLiteral("query.htm"), {}, 0, {}));
+    }
+    void TearDown() override { Utility::ErrorClear(); }
+
+    qcliStack& top() { return *qlcModule::StackTop(frm->Stack()); }
+    KxRegSvr::QueryForm& simple() {
+        return **registry.CurrentDatabase()->QueryForms.Item(QStringLiteral("SIMPLE"));
+    }
+    bool execute(const QString& text, bool quiet = false) {
+        ActionRecord rec;
+        rec.ActionArg = text;
+        return frm->QueryExecute(rec, quiet);
+    }
+    QueryBackFileData load() {
+        QueryBackFileData data;
+        EXPECT_FALSE(frm->QueryLoad(data)) << Utility::LastErrorText().toStdString();
+        return data;
+    }
+
+    QTemporaryDir temp;
+    KxRegSvr::Registry registry;
+    KxRtxOle::IniStore settings;
+    qlcGlobals globals;
+    FakeWindow window;
+    QStringList shown;
+    std::unique_ptr<MainFrm> frm;
+    std::unique_ptr<ListOpeners> openers;
+};
+
+// Authors beginning with "A", truncated.
+const QString kAuthorsA = QStringLiteral("SIMPLE&BL01=OR&FD01=2&CP01=2&FV01=A&ST01=1");
+
+TEST_F(MainFrmQueryTest, AQueryWithHitsOpensItsListOverTheFormsBrowse) {
+    const qint32 history = top().StackSizeUrl();
+    ASSERT_FALSE(execute(kAuthorsA)) << Utility::LastErrorText().toStdString();
+    ASSERT_EQ(openers->opened.size(), 1);
+    const ActionRecord& list = openers->opened.front();
+    EXPECT_EQ(list.Action, ActionNo::BrowseInternal);
+    EXPECT_EQ(list.ActionArg, "TITLES");
+    EXPECT_EQ(list.Desc, QStringLiteral("Ricerca con più parametri"));
+    EXPECT_FALSE(list.Replay);
+    EXPECT_EQ(openers->options, 0);
+
+    const QueryBackFileData saved = load();
+    EXPECT_GT(saved.HitCount, 0);
+    EXPECT_EQ(openers->tidMembers, saved.HitCount) << "the list was made from the hits";
+    EXPECT_EQ(saved.FormName, "SIMPLE");
+    EXPECT_EQ(saved.FormBrowse, "TITLES");
+    EXPECT_EQ(saved.LowBound, 1);
+    ASSERT_GE(saved.Records.size(), 2u);
+    EXPECT_EQ(saved.Records[1].Hits, saved.HitCount);
+    EXPECT_EQ(saved.Records[1].Indexes, "AUTHORS");
+    // The query frame keeps its record-number file for a later OPEN; its history was kept.
+    EXPECT_TRUE(QFile::exists(top().Browse().TidFile));
+    EXPECT_EQ(top().StackSizeUrl(), history);
+    EXPECT_TRUE(window.pane.navigated.isEmpty());
+}
+
+TEST_F(MainFrmQueryTest, AResultPageOnlyFormShowsItsPageAndKeepsTheHits) {
+    simple().ResultPageOnly = true;
+    ASSERT_FALSE(execute(kAuthorsA)) << Utility::LastErrorText().toStdString();
+    EXPECT_TRUE(openers->opened.isEmpty());
+    ASSERT_EQ(window.pane.navigated.size(), 1);
+    EXPECT_TRUE(window.pane.navigated.front().toLocalFile().endsWith(
+        QStringLiteral("demo/registry/pages/it/qryres.htm")));
+    EXPECT_EQ(top().UrlPos(), 2) << "the result page entered the frame's history";
+    EXPECT_TRUE(window.buttons.contains(QStringLiteral("0:OPEN:1")));
+    KxRtxOle::Bloom hits;
+    ASSERT_FALSE(hits.LoadFile(top().Browse().TidFile));
+    EXPECT_EQ(hits.Count(), load().HitCount);
+}
+
+TEST_F(MainFrmQueryTest, TheResultPageOpensItsListMoreThanOnce) {
+    simple().ResultPageOnly = true;
+    ASSERT_FALSE(execute(kAuthorsA));
+    const qint32 hits = load().HitCount;
+    for (int i = 0; i < 2; ++i) {
+        ActionRecord open;
+        open.ActionArg = QStringLiteral("TITLES&more");
+        ASSERT_FALSE(frm->QueryResult(open));
+        EXPECT_EQ(open.ActionArg, "TITLES");
+        EXPECT_EQ(openers->tidMembers, hits) << "OPEN " << i + 1;
+    }
+    EXPECT_EQ(openers->opened.size(), 2);
+}
+
+TEST_F(MainFrmQueryTest, OpenQueryShowsTheFormsPageInANewFrame) {
+    const qint32 level = qlcModule::StackLevel(frm->Stack());
+    ActionRecord rec;
+    rec.Action = ActionNo::Query;
+    rec.ActionArg = QStringLiteral("SIMPLE");
+    ASSERT_FALSE(frm->OpenQuery(rec, {})) << Utility::LastErrorText().toStdString();
+    EXPECT_EQ(qlcModule::StackLevel(frm->Stack()), level + 1);
+    EXPECT_EQ(top().Action, ActionNo::Query);
+    EXPECT_EQ(top().ActionArg, "SIMPLE");
+    EXPECT_EQ(top().ToolTips, 0);
+    EXPECT_EQ(rec.Desc, QStringLiteral("Ricerca: "));
+    ASSERT_EQ(window.pane.navigated.size(), 1);
+    EXPECT_TRUE(window.pane.navigated.back().toLocalFile().endsWith("pages/it/query.htm"));
+    EXPECT_TRUE(window.buttons.contains(QStringLiteral("0:OPEN:0")));
+    EXPECT_FALSE(frm->QueryRestorePending);
+
+    // UNDO without a back-file: the page again, nothing to refill; with one, refilled.
+    ASSERT_FALSE(frm->QueryRefresh());
+    EXPECT_EQ(qlcModule::StackLevel(frm->Stack()), level + 1);
+    EXPECT_EQ(window.pane.navigated.size(), 2);
+    EXPECT_EQ(window.pane.navigated[1], window.pane.navigated[0]);
+    EXPECT_FALSE(frm->QueryRestorePending);
+    ASSERT_FALSE(execute(QStringLiteral("SIMPLE&FV01=X"), true));
+    ASSERT_FALSE(frm->QueryRefresh());
+    EXPECT_TRUE(frm->QueryRestorePending);
+
+    // A form the database lacks leaves its new frame; a back-file handed in is the frame's.
+    rec.ActionArg = QStringLiteral("NOFORM");
+    EXPECT_TRUE(frm->OpenQuery(rec, {}));
+    EXPECT_EQ(Utility::LastErrorNumber(), 20016);
+    EXPECT_EQ(qlcModule::StackLevel(frm->Stack()), level + 2);
+    rec.ActionArg = QStringLiteral("SIMPLE");
+    rec.Desc.clear();
+    frm->QueryRestorePending = false;
+    ASSERT_FALSE(frm->OpenQuery(rec, temp.filePath(QStringLiteral("copy.TMP"))));
+    EXPECT_EQ(top().QueryBackFile, temp.filePath(QStringLiteral("copy.TMP")));
+    EXPECT_TRUE(frm->QueryRestorePending);
+}
+
+TEST_F(MainFrmQueryTest, TheQueryOfAListReopensItsFormFilled) {
+    ASSERT_FALSE(execute(kAuthorsA));
+    const QString ran = top().QueryBackFile;
+    // The list of hits above the query frame.
+    ASSERT_FALSE(qlcModule::StackPush(frm->Stack()));
+    ActionRecord list;
+    list.Action = ActionNo::BrowseInternal;
+    list.ActionArg = QStringLiteral("TITLES");
+    ASSERT_FALSE(qlcModule::StackTopSet(frm->Stack(), list));
+    const qint32 level = qlcModule::StackLevel(frm->Stack());
+
+    ASSERT_FALSE(frm->BrowseQuery(QStringLiteral("SIMPLE"), 0))
+        << Utility::LastErrorText().toStdString();
+    EXPECT_EQ(qlcModule::StackLevel(frm->Stack()), level + 1);
+    EXPECT_TRUE(frm->QueryRestorePending);
+    const QString copy = top().QueryBackFile;
+    EXPECT_NE(copy, ran);
+    QFile a(copy);
+    QFile b(ran);
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+    EXPECT_EQ(a.readAll(), b.readAll()) << "a copy; the earlier frame keeps its own";
+
+    // A form no frame below ran opens with its defaults.
+    ASSERT_FALSE(qlcModule::StackClear(frm->Stack()));
+    ASSERT_FALSE(qlcModule::StackPush(frm->Stack()));
+    ASSERT_FALSE(qlcModule::StackPush(frm->Stack()));
+    ASSERT_FALSE(qlcModule::StackTopSet(frm->Stack(), list));
+    frm->QueryRestorePending = false;
+    ASSERT_FALSE(frm->BrowseQuery(QStringLiteral("SIMPLE"), 0));
+    EXPECT_EQ(qlcModule::StackLevel(frm->Stack()), 3);
+    EXPECT_TRUE(top().QueryBackFile.isEmpty());
+    EXPECT_FALSE(frm->QueryRestorePending);
+}
+
+TEST_F(MainFrmQueryTest, NoHitsShowTheResultPageWithOpenDisabled) {
+    ASSERT_FALSE(execute(QStringLiteral("SIMPLE&BL01=OR&FD01=2&CP01=2&FV01=ZZQQXX&ST01=0")));
+    EXPECT_TRUE(openers->opened.isEmpty());
+    EXPECT_EQ(window.pane.navigated.size(), 1);
+    EXPECT_TRUE(window.buttons.contains(QStringLiteral("0:OPEN:0")));
+    EXPECT_EQ(load().HitCount, 0);
+}
+
+TEST_F(MainFrmQueryTest, BlankValuesTellTheReaderAndRunNothing) {
+    ASSERT_FALSE(execute(QStringLiteral("SIMPLE&BL01=OR&FD01=2&CP01=2&FV01=  &ST01=0&SETSEL=AND")));
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(top().QueryBackFile.isEmpty());
+    EXPECT_TRUE(openers->opened.isEmpty());
+}
+
+TEST_F(MainFrmQueryTest, QuietModeSavesTheFormAsParsed) {
+    ASSERT_FALSE(execute(QStringLiteral("SIMPLE&BL02=AND&FD02=2&CP02=2&FV02=ROSSI&MT02=0"), true));
+    const QString file = top().QueryBackFile;
+    EXPECT_TRUE(QFileInfo(file).fileName().startsWith(QStringLiteral("#QTF")));
+    EXPECT_TRUE(file.endsWith(QStringLiteral(".TMP")));
+    const QueryBackFileData saved = load();
+    EXPECT_EQ(saved.HitCount, 0);
+    EXPECT_EQ(saved.LowBound, 0);
+    ASSERT_EQ(saved.Records.size(), 3u);
+    EXPECT_EQ(saved.Records[0], QueryArgRecord{});
+    EXPECT_EQ(saved.Records[1], QueryArgRecord{});
+    EXPECT_EQ(saved.Records[2].Value, QStringLiteral("ROSSI") + QChar(0));
+    EXPECT_EQ(saved.Records[2].Trunc, 1);
+    EXPECT_TRUE(openers->opened.isEmpty());
+    EXPECT_TRUE(top().Browse().TidFile.isEmpty());
+
+    // Even without a row the form is saved, and the second save leaves nothing of the first.
+    ASSERT_FALSE(execute(QStringLiteral("SIMPLE&FV00=X"), true));
+    EXPECT_EQ(top().QueryBackFile, file);
+    const QueryBackFileData empty = load();
+    EXPECT_EQ(empty.Records.size(), 1u);
+    QueryBackFileData compare = empty;
+    QByteArray bytes;
+    ASSERT_FALSE(QueryBackFile::Compose(compare, bytes));
+    EXPECT_EQ(QFileInfo(file).size(), bytes.size());
+}
+
+TEST_F(MainFrmQueryTest, ALoadWithoutABackFileIs20008) {
+    QueryBackFileData data;
+    EXPECT_TRUE(frm->QueryLoad(data));
+    EXPECT_EQ(Utility::LastErrorNumber(), 20008);
+    EXPECT_EQ(Utility::LastErrorSource(), "MainFrm.QueryLoad");
+    top().QueryBackFile = temp.filePath(QStringLiteral("gone.TMP"));
+    EXPECT_TRUE(frm->QueryLoad(data));
+    EXPECT_EQ(Utility::LastErrorNumber(), 20008);
+}
+
+TEST_F(MainFrmQueryTest, FailuresOfTheString) {
+    const std::vector<std::pair<QString, qint32>> cases = {
+        {QStringLiteral("SIMPLE"), 20000},
+        {QStringLiteral("NOFORM&FV01=X"), 20016},
+        {QStringLiteral("SIMPLE&FV00=X"), 20000},  // no row to run
+        {QStringLiteral("SIMPLE&BL02=and&FV01=X"), 20000},
+        // Combining with the list below needs that list's backup file.
+        {QStringLiteral("SIMPLE&BL01=OR&FD01=2&CP01=2&FV01=A&ST01=1&SETSEL=AND"), 0},
+    };
+    for (const auto& [text, number] : cases) {
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_TRUE(execute(text));
+        if (number != 0) {
+            EXPECT_EQ(Utility::LastErrorNumber(), number);
+        }
+        EXPECT_EQ(Utility::LastErrorSource(), "MainFrm.QueryExecute");
+        Utility::ErrorClear();
+    }
+    EXPECT_TRUE(openers->opened.isEmpty());
+}
+
+TEST_F(MainFrmQueryTest, SetOperationsCombineWithTheListBelowOnly) {
+    const QString withAnd = kAuthorsA + QStringLiteral("&SETSEL=AND");
+    // The hits stay in the frame's record-number file with a result page.
+    simple().ResultPageOnly = true;
+    ASSERT_FALSE(execute(kAuthorsA));
+    ASSERT_GT(load().HitCount, 1);
+    KxRtxOle::Bloom found;
+    ASSERT_FALSE(found.LoadFile(top().Browse().TidFile));
+    // The list below holds the first hit only: AND keeps that one.
+    const QString belowFile = temp.filePath(QStringLiteral("below.set"));
+    KxRtxOle::Bloom first(found.Size());
+    ASSERT_FALSE(first.SetMember(found.NextMember(0), true));
+    ASSERT_FALSE(first.SaveFile(belowFile));
+    qint32 level = 1;
+    qlcModule::StackGet(frm->Stack(), level)->Browse().BackupFile = belowFile;
+    ASSERT_FALSE(execute(withAnd)) << Utility::LastErrorText().toStdString();
+    EXPECT_EQ(load().HitCount, 1);
+
+    // The query's frame alone: its own backup file is no list below.
+    ASSERT_FALSE(qlcModule::StackClear(frm->Stack()));
+    ASSERT_FALSE(qlcModule::StackPush(frm->Stack()));
+    top().Browse().BackupFile = belowFile;
+    EXPECT_TRUE(execute(withAnd));
+    EXPECT_EQ(Utility::LastErrorNumber(), 91);
+    EXPECT_EQ(Utility::LastErrorSource(), "MainFrm.QueryExecute");
+}
+
+// The page answers the snapshot script; the query runs in the answer.
+QVariantMap pageOf(const QString& value) {
+    QJsonArray elements;
+    const auto add = [&](const char* key, const QJsonObject& e) {
+        elements.append(QJsonObject{{QStringLiteral("key"), QLatin1String(key)},
+                                    {QStringLiteral("element"), e}});
+    };
+    add("QRYEXE", {{"value", "?"}});
+    add("FD01", {{"value", "AUTORE"}});
+    add("CP01", {{"value", "2"}});
+    add("FV01", {{"value", value}});
+    add("ST01", {{"value", "on"}, {"checked", true}});
+    return QJsonObject{{QStringLiteral("url"), QStringLiteral("file:///q.htm")},
+                       {QStringLiteral("elements"), elements}}
+        .toVariantMap();
+}
+
+TEST_F(MainFrmQueryTest, QueryReadsThePageAndRunsInItsAnswer) {
+    ASSERT_FALSE(frm->QueryExecuteScript(false));
+    ASSERT_FALSE(frm->QueryExecuteScript(false)) << "a second QUERY while waiting is dropped";
+    ASSERT_EQ(window.pane.scripts.size(), 1);
+    EXPECT_TRUE(openers->opened.isEmpty());
+    window.pane.scripts.front().second(pageOf(QStringLiteral("A")));
+    ASSERT_EQ(openers->opened.size(), 1);
+    EXPECT_EQ(load().Records[1].FieldNo, 2);
+    // The page gets the frame's form name for its "?".
+    ASSERT_EQ(window.pane.scripts.size(), 2);
+    EXPECT_TRUE(window.pane.scripts.back().first.contains(QStringLiteral("(\"SIMPLE\")")));
+}
+
+TEST_F(MainFrmQueryTest, LeavingAPageUnrunSavesWhatItLastPushed) {
+    EXPECT_TRUE(window.pane.pageScripts.contains(QStringLiteral("qrove-query-form")));
+    const QUrl page =
+        QUrl::fromLocalFile(QStringLiteral(QR_SOURCE_DIR "/demo/registry/pages/it/query.htm"));
+    window.pane.Show(page);
+    QVariantMap snapshot = pageOf(QStringLiteral("VERDI"));
+    snapshot[QStringLiteral("url")] = page.toString();
+    window.pane.PostPageMessage(
+        QStringLiteral("QRYFORM:") +
+        QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(snapshot)).toJson()));
+    ASSERT_FALSE(frm->QueryExecuteScript(true)) << Utility::LastErrorText().toStdString();
+    const QueryBackFileData saved = load();
+    EXPECT_EQ(saved.LowBound, 0);
+    EXPECT_EQ(saved.Records[1].Value, QStringLiteral("VERDI") + QChar(0));
+
+    // Another page shown: what the query page pushed is not that page's.
+    top().QueryBackFile.clear();
+    window.pane.Show(
+        QUrl::fromLocalFile(QStringLiteral(QR_SOURCE_DIR "/demo/registry/pages/it/home.htm")));
+    ASSERT_FALSE(frm->QueryExecuteScript(true));
+    EXPECT_TRUE(top().QueryBackFile.isEmpty());
+}
+
+}  // namespace

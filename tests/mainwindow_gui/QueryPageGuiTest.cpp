@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <memory>
+#include <optional>
+
+#include "client/database/qlcBrowse.h"
+#include "client/mainwindow/MainFrmOpeners.h"
+#include "client/mainwindow/QueryBackFile.h"
+#include "client/mainwindow/views/MainFrmView.h"
+#include "client/navigation/qlcModulePages.h"
+#include "client/navigation/qlcModuleStack.h"
+#include "client/startup/qlcGlobals.h"
+#include "mainwindow_gui/PaneDriver.h"
+#include "platform/browser/webengine/WebEnginePane.h"
+#include "platform/rtx/Bloom.h"
+#include "platform/rtx/IniStore.h"
+#include "platform/rtx/UtilityErrors.h"
+#include "platform/session/Registry.h"
+
+namespace {
+
+// The browse view is not part of this test: the list of hits is noted as it is asked for, with
+// the members of the record-number file it would be made from.
+class HitListOpeners final : public MainFrmOpeners {
+public:
+    HitListOpeners(MainFrm& frm) : MainFrmOpeners(frm), frm_(frm) {}
+    bool OpenBrowse(ActionRecord& rec, qint32) override {
+        opened.append(rec);
+        KxRtxOle::Bloom set;
+        qcliStack* top = qlcModule::StackTop(frm_.Stack());
+        members = top != nullptr && !set.LoadFile(top->Browse().TidFile) ? set.Count() : -1;
+        return false;
+    }
+    QList<ActionRecord> opened;
+    qint32 members = -1;
+
+private:
+    MainFrm& frm_;
+};
+
+// Runs a script in the page shown and waits for its value.
+QVariant RunInPage(MainFrmView& view, const QString& script) {
+    const auto box = std::make_shared<std::optional<QVariant>>();
+    view.Pane().page()->runJavaScript(script, [box](const QVariant& v) { *box = v; });
+    WaitFor([&] { return box->has_value(); }, 10000);
+    return box->value_or(QVariant());
+}
+
+// The demo's reader fills the search page (its field lists as the page completion fills them),
+// leaves it unrun once, then runs it and gets the list of hits.
+TEST(QueryPageGuiTest, DemoQueryPageRunsAndAsksForTheListOfHits) {
+    const QString catalog = QStringLiteral(QR_DEMO_CATALOG_DIR);
+    if (!QFile::exists(catalog + QStringLiteral("/DEMOREC.DBI")))
+        GTEST_SKIP() << "no demo catalogue";
+    KxRegSvr::Registry registry;
+    qlcGlobals globals;
+    QList<qint32> closes;
+    ASSERT_NO_FATAL_FAILURE(DemoReaderGlobals(registry, globals, closes));
+    (*registry.Databases().Item(QStringLiteral("DEMO")))->Folder = catalog + u'/';
+    QTemporaryDir temp;
+    KxRtxOle::IniStore settings;
+    settings.SetTempDir(temp.path());
+    globals.Settings = &settings;
+
+    MainFrmView view(globals);
+    view.resize(800, 600);
+    view.show();
+    MainFrm& frm = view.Logic();
+    HitListOpeners openers(frm);
+    frm.SetOpeners(&openers);
+    QSignalSpy loaded(&view.Pane(), &WebEnginePane::PageLoaded);
+    ASSERT_EQ(view.StartSession(), 0);
+    ASSERT_TRUE(loaded.wait(20000));
+
+    // The query view's frame and page, as the QUERY action opens them.
+    qlcModule::NavStack& stack = frm.Stack();
+    ASSERT_FALSE(qlcModule::StackPush(stack));
+    ActionRecord query;
+    query.Action = ActionNo::Query;
+    query.ActionArg = QStringLiteral("SIMPLE");
+    ASSERT_FALSE(qlcModule::StackTopSet(stack, query));
+    const QString page = QStringLiteral(QR_SOURCE_DIR "/demo/registry/pages/it/query.htm");
+    ASSERT_FALSE(qlcModule::StackAddUrl(stack, page, QStringLiteral("_top"), 0, {}));
+    stack.UrlAlreadyStored = true;
+    ASSERT_FALSE(qlcModule::NavigateExecute(stack, frm.Idle(), view.Pane(), page));
+    ASSERT_TRUE(
+        WaitFor([&] { return view.Pane().url().toLocalFile() == page && !view.Pane().Busy(); }));
+    ASSERT_TRUE(WaitFor([&] {
+        return RunInPage(view, QStringLiteral("!!document.getElementsByName('FD01')[0]")).toBool();
+    }));
+
+    // The field lists as the page's completion fills them; then the reader picks the author
+    // field and types "A", and the page pushes what changed.
+    RunInPage(view, QStringLiteral(
+                        "(function(){['FD01','FD02','FD03'].forEach(function(f){"
+                        "var s=document.getElementsByName(f)[0];"
+                        "['TITOLO','AUTORE','SOGGETTO'].forEach(function(n){"
+                        "var o=document.createElement('option');o.value=n;o.text=n;s.add(o);});});"
+                        "document.getElementsByName('FD01')[0].value='AUTORE';"
+                        "var v=document.getElementsByName('FV01')[0];"
+                        "v.value='A';v.dispatchEvent(new Event('change',{bubbles:true}));})()"));
+
+    // Leaving it unrun keeps the form: the save takes what the page pushed last.
+    qcliStack& top = *qlcModule::StackTop(stack);
+    bool saveFailed = false;
+    ASSERT_TRUE(WaitFor([&] {
+        saveFailed = frm.QueryExecuteScript(true);
+        return saveFailed || !top.QueryBackFile.isEmpty();
+    }));
+    ASSERT_FALSE(saveFailed) << KxRtxOle::Utility::LastErrorText().toStdString();
+    QueryBackFileData unrun;
+    ASSERT_FALSE(frm.QueryLoad(unrun));
+    EXPECT_EQ(unrun.HitCount, 0);
+    ASSERT_GE(unrun.Records.size(), 2u);
+    EXPECT_EQ(unrun.Records[1].FieldNo, 2);
+    EXPECT_EQ(unrun.Records[1].Value, QStringLiteral("A") + QChar(0));
+
+    // QUERY reads the page and runs it.
+    ASSERT_EQ(frm.ExecuteCmd(QStringLiteral("QUERY"), {}, false), 0);
+    ASSERT_TRUE(WaitFor([&] { return !openers.opened.isEmpty(); }, 15000))
+        << KxRtxOle::Utility::LastErrorText().toStdString();
+    const ActionRecord& list = openers.opened.front();
+    EXPECT_EQ(list.Action, ActionNo::BrowseInternal);
+    EXPECT_EQ(list.ActionArg, QStringLiteral("TITLES"));
+    QueryBackFileData ran;
+    ASSERT_FALSE(frm.QueryLoad(ran));
+    EXPECT_GT(ran.HitCount, 0);
+    EXPECT_EQ(openers.members, ran.HitCount);
+    EXPECT_EQ(ran.Records[1].Indexes, QStringLiteral("AUTHORS"));
+    EXPECT_TRUE(closes.isEmpty());
+    KxRtxOle::Utility::SetMessageBoxHandler({});
+}
+
+}  // namespace

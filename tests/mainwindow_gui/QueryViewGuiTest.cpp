@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <memory>
+#include <optional>
+
+#include "client/database/qlcBrowse.h"
+#include "client/mainwindow/MainFrmOpeners.h"
+#include "client/mainwindow/views/MainFrmView.h"
+#include "client/navigation/qlcModuleStack.h"
+#include "client/startup/qlcGlobals.h"
+#include "mainwindow_gui/PaneDriver.h"
+#include "platform/browser/webengine/WebEnginePane.h"
+#include "platform/rtx/Bloom.h"
+#include "platform/rtx/IniStore.h"
+#include "platform/rtx/UtilityErrors.h"
+#include "platform/session/QueryForm.h"
+#include "platform/session/Registry.h"
+
+namespace {
+
+// The browse view is not part of this test: each list of hits asked for is noted with the
+// members of the record-number file it would be made from, and gets its frame as the browse
+// view would give it.
+class ListOpeners final : public MainFrmOpeners {
+public:
+    explicit ListOpeners(MainFrm& frm) : MainFrmOpeners(frm), frm_(frm) {}
+    bool OpenBrowse(ActionRecord& rec, qint32) override {
+        KxRtxOle::Bloom set;
+        qcliStack* top = qlcModule::StackTop(frm_.Stack());
+        lists.append({rec.ActionArg,
+                      top != nullptr && !set.LoadFile(top->Browse().TidFile) ? set.Count() : -1});
+        return qlcModule::StackPush(frm_.Stack()) || qlcModule::StackTopSet(frm_.Stack(), rec);
+    }
+    QList<std::pair<QString, qint32>> lists;
+
+private:
+    MainFrm& frm_;
+};
+
+QString RunInPage(MainFrmView& view, const QString& script) {
+    const auto box = std::make_shared<std::optional<QVariant>>();
+    view.Pane().page()->runJavaScript(script, [box](const QVariant& v) { *box = v; });
+    WaitFor([&] { return box->has_value(); }, 10000);
+    return box->value_or(QVariant()).toString();
+}
+
+QString Field(MainFrmView& view, const char* name) {
+    return RunInPage(view, QStringLiteral("(function(){var e=document.getElementsByName('%1')[0];"
+                                          "return e?String(e.value):'-';})()")
+                               .arg(QLatin1String(name)));
+}
+
+// The demo's search page in both languages: opened by the QUERY action, its field lists
+// filled, a query whose form asks for a result page, the result page filled, the list opened
+// from it, and Back to the form, which comes back as it was filled.
+TEST(QueryViewGuiTest, DemoQueryViewResultPageAndRestore) {
+    const QString catalog = QStringLiteral(QR_DEMO_CATALOG_DIR);
+    if (!QFile::exists(catalog + QStringLiteral("/DEMOREC.DBI")))
+        GTEST_SKIP() << "no demo catalogue";
+    KxRegSvr::Registry registry;
+    qlcGlobals globals;
+    QList<qint32> closes;
+    ASSERT_NO_FATAL_FAILURE(DemoReaderGlobals(registry, globals, closes));
+    KxRegSvr::Database& db = **registry.Databases().Item(QStringLiteral("DEMO"));
+    db.Folder = catalog + u'/';
+    (*db.QueryForms.Item(QStringLiteral("SIMPLE")))->ResultPageOnly = true;
+    QTemporaryDir temp;
+    KxRtxOle::IniStore settings;
+    settings.SetTempDir(temp.path());
+    globals.Settings = &settings;
+
+    MainFrmView view(globals);
+    view.resize(800, 600);
+    view.show();
+    MainFrm& frm = view.Logic();
+    ListOpeners openers(frm);
+    frm.SetOpeners(&openers);
+    QSignalSpy loaded(&view.Pane(), &WebEnginePane::PageLoaded);
+    ASSERT_EQ(view.StartSession(), 0);
+    ASSERT_TRUE(loaded.wait(20000));
+    const auto shown = [&](const QString& end) {
+        return WaitFor([&] {
+            return view.Pane().url().toLocalFile().endsWith(end) && !view.Pane().Busy() &&
+                   RunInPage(view, QStringLiteral("document.readyState")) == u"complete";
+        });
+    };
+
+    for (const QString& language : {QStringLiteral("IT"), QStringLiteral("EN")}) {
+        SCOPED_TRACE(language.toStdString());
+        const QString folder = QStringLiteral("pages/") + language.toLower() + u'/';
+        registry.User().LanguageCode = language;
+        ActionRecord query;
+        query.Action = ActionNo::Query;
+        query.ActionArg = QStringLiteral("SIMPLE");
+        bool stop = false;
+        ASSERT_FALSE(frm.Configure(query, false, 0, stop))
+            << KxRtxOle::Utility::LastErrorText().toStdString();
+        ASSERT_TRUE(shown(folder + QStringLiteral("query.htm")));
+        EXPECT_EQ(qlcModule::StackTop(frm.Stack())->Action, ActionNo::Query);
+
+        // The page bridge's completion: every row's list gets the six fields, each row its own.
+        ASSERT_FALSE(frm.QueryCompleteHtml());
+        ASSERT_TRUE(WaitFor([&] {
+            return RunInPage(view,
+                             "String(document.getElementsByName('FD03')[0].options.length)") ==
+                   u"6";
+        }));
+        EXPECT_EQ(Field(view, "FD01"), "TITOLO");
+        EXPECT_EQ(Field(view, "FD02"), "AUTORE");
+        EXPECT_EQ(Field(view, "FD03"), "SOGGETTO");
+        EXPECT_EQ(RunInPage(view, "document.getElementsByName('FD02')[0].options[1].text"),
+                  language == u"IT" ? "Autore" : "Author");
+
+        // Authors beginning with "A"; the form asks for its result page.
+        RunInPage(view, "document.getElementsByName('FV02')[0].value='A'");
+        ASSERT_EQ(frm.ExecuteCmd(QStringLiteral("QUERY"), {}, false), 0);
+        ASSERT_TRUE(shown(folder + QStringLiteral("qryres.htm")))
+            << KxRtxOle::Utility::LastErrorText().toStdString();
+        ASSERT_FALSE(frm.QueryResultCompleteHtml())
+            << KxRtxOle::Utility::LastErrorText().toStdString();
+        ASSERT_TRUE(WaitFor([&] {
+            return RunInPage(view, "document.body.innerHTML")
+                .contains(language == u"IT" ? QStringLiteral("Autore") : QStringLiteral("Author"));
+        }));
+        const QString body = RunInPage(view, "document.body.innerText");
+        EXPECT_FALSE(body.contains(QStringLiteral("$$DVQ@")));
+        EXPECT_EQ(Field(view, "QRYRES"), "TITLES");
+
+        // OPEN: the list of the query's hits.
+        const qsizetype before = openers.lists.size();
+        ASSERT_EQ(frm.ExecuteCmd(QStringLiteral("OPEN"), {}, false), 0);
+        ASSERT_TRUE(WaitFor([&] { return openers.lists.size() == before + 1; }));
+        EXPECT_EQ(openers.lists.back().first, "TITLES");
+        EXPECT_GT(openers.lists.back().second, 0);
+        EXPECT_EQ(qlcModule::StackTop(frm.Stack())->Action, ActionNo::BrowseInternal);
+
+        // Back to the form: it comes back filled once the page has completed.
+        ASSERT_FALSE(frm.Back()) << KxRtxOle::Utility::LastErrorText().toStdString();
+        ASSERT_TRUE(shown(folder + QStringLiteral("query.htm")));
+        EXPECT_EQ(qlcModule::StackTop(frm.Stack())->Action, ActionNo::Query);
+        EXPECT_TRUE(frm.QueryRestorePending);
+        ASSERT_FALSE(frm.QueryCompleteHtml());
+        ASSERT_TRUE(WaitFor([&] { return Field(view, "FV02") == u"A"; }));
+        EXPECT_EQ(Field(view, "FD02"), "AUTORE");
+        EXPECT_FALSE(frm.QueryRestorePending);
+        EXPECT_TRUE(qlcModule::StackTop(frm.Stack())->QueryBackFile.isEmpty());
+    }
+    EXPECT_TRUE(closes.isEmpty());
+    KxRtxOle::Utility::SetMessageBoxHandler({});
+}
+
+}  // namespace
