@@ -79,7 +79,7 @@ bool loadOccurrences(const qlcContext& context, qlcBrowse& browse, bool local, q
     }
     if (occs < 0 && KeyReference::Follow(context, browse, dbName, kBrowseTidsLoad, keyNo, occs))
         return true;
-    block.clear();
+    block.resize(0);  // keeps the storage for the next key
     if (occs <= 0)
         return false;
     QString name = dbName;
