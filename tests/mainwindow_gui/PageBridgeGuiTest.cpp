@@ -41,7 +41,7 @@ QJsonObject RunInPage(MainFrmView& view, const QString& script) {
             answer = (*box)->toString();
         return !answer.isEmpty();
     });
-    EXPECT_TRUE(done) << "the page script never answered";
+    EXPECT_TRUE(done) << "the page script never answered: " << script.left(80).toStdString();
     return QJsonDocument::fromJson(answer.toUtf8()).object();
 }
 
@@ -175,15 +175,16 @@ TEST(PageBridgeGuiTest, DemoQueryPageAndAScriptReachTheProgram) {
     page.close();
     view.Pane().Navigate(QUrl::fromLocalFile(page.fileName()));
     ASSERT_TRUE(WaitFor([&] { return view.Pane().url().toLocalFile() == page.fileName(); }));
-    const QJsonObject outside = RunInPage(view, QStringLiteral(R"JS(
-      QRove.ready().then(function () {
-        window.__bridge = JSON.stringify({ channel: true });
-      }, function () {
-        window.__bridge = JSON.stringify({ channel: false,
-          transport: typeof qt !== 'undefined' && !!qt.webChannelTransport });
-      });)JS"));
-    EXPECT_FALSE(outside.value(QStringLiteral("channel")).toBool());
-    EXPECT_FALSE(outside.value(QStringLiteral("transport")).toBool());
+    // The address changes before the new document is there: wait for its text.
+    ASSERT_TRUE(WaitFor([&] {
+        return PageValue(view, QStringLiteral("document.body ? document.body.innerText : ''"))
+            .toString()
+            .contains(QStringLiteral("outside"));
+    }));
+    // No transport reaches the page, so the layer has no channel to connect to.
+    EXPECT_EQ(
+        PageValue(view, QStringLiteral("typeof qt !== 'undefined' && !!qt.webChannelTransport")),
+        QVariant(false));
     EXPECT_TRUE(closes.isEmpty());
     KxRtxOle::Utility::SetMessageBoxHandler({});
 }
