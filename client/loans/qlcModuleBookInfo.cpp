@@ -7,7 +7,7 @@
 #include "client/database/qlcModuleUnimarc.h"
 #include "client/database/qlcRecord.h"
 #include "client/loans/qlcModuleLoanFields.h"
-#include "client/present/qiUnimarc2Dates.h"
+#include "client/present/qiUnimarc2.h"
 #include "common/DvRtxExtra.h"
 #include "platform/rtx/Err.h"
 #include "platform/rtx/UtilityCodec.h"

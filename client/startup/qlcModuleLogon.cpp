@@ -3,7 +3,9 @@
 #include <QDir>
 
 #include "client/database/RemoteIndexReader.h"
+#include "client/loans/qlcModuleLoanFields.h"
 #include "client/loans/qlcModuleLoans.h"
+#include "client/present/qiUnimarc2.h"
 #include "client/present/qlcModuleFormat.h"
 #include "client/present/qlcModuleRecordPage.h"
 #include "client/query/QueryContext.h"
@@ -119,6 +121,21 @@ QueryContext QueryServerContext(qlcGlobals& globals) {
         InstallRecordFormatSet(context.Catalog, globals.FormatServers, globals.ComponentFactory);
     context.DebugFlag = globals.DebugFlag;
     context.DebugLogWrite = [&globals](const QString& line) { DebugLogWrite(globals, line); };
+    // The query server reads copies and dates through the loans and the record presentation.
+    context.LoanFieldsCollect = [](qlcRecord& record, QString& text, qint32 flags,
+                                   const QString& shelfMarks, const QString& inventories,
+                                   const QString& libraries, const QString& dbName, qint32 copyNo,
+                                   const QString& kind) -> qint32 {
+        QString shelves = shelfMarks;
+        QString invs = inventories;
+        QString libs = libraries;
+        return LoanFieldsCollect(record, text, flags, shelves, invs, libs, dbName, copyNo, kind)
+                   ? -1
+                   : 0;
+    };
+    context.PubDateFormat = [](const QString& dateText, bool markUnknown) {
+        return qiUnimarc2::PubDateFormat(dateText, markUnknown);
+    };
     return context;
 }
 

@@ -14,14 +14,30 @@ int sign(int order) {
 // Keys stored as they are and as they are not their own comparison form: lower case, accents,
 // blanks at the ends or doubled, a Windows-1252 byte above 127 that stands for a character
 // above 255, a dropped control character.
-const std::vector<QByteArray> kKeys = {
-    "ANNA",       "anna",      "ANNA  B", " ANNA",    "ANNA ",   "ANNA B",
-    "\xC9T\xC9",  "ETE",       "\x80URO", "A\x01" "B", "AB",      "ZZ",
-    "\xE9t\xE9s", "A-B",       "Q",       "ANNAB",    "ANN",     "\xFF",
+const std::vector<QByteArray> kOrderKeys = {
+    "ANNA",
+    "anna",
+    "ANNA  B",
+    " ANNA",
+    "ANNA ",
+    "ANNA B",
+    "\xC9T\xC9",
+    "ETE",
+    "\x80URO",
+    "A\x01"
+    "B",
+    "AB",
+    "ZZ",
+    "\xE9t\xE9s",
+    "A-B",
+    "Q",
+    "ANNAB",
+    "ANN",
+    "\xFF",
 };
 const std::vector<QString> kSought = {
-    "ANNA", "ann", "ANNA B", "\u00c9t\u00e9", "ETE", "\u20acURO", "AB", "A B", "",
-    "Z",    "ZZZ", "\u00ff", "ANNAB",  "anna  b",
+    "ANNA", "ann", "ANNA B", "\u00c9t\u00e9", "ETE",    "\u20acURO", "AB",
+    "A B",  "",    "Z",      "ZZZ",           "\u00ff", "ANNAB",     "anna  b",
 };
 
 class KeyOrderTest : public BrowseTestFixture {
@@ -29,7 +45,7 @@ protected:
     void open(qint32 indexFlags) {
         std::vector<CatalogWriter::IndexKey> keys;
         qint32 record = 0;
-        for (const QByteArray& text : kKeys)
+        for (const QByteArray& text : kOrderKeys)
             keys.push_back(CatalogWriter::IndexKey::WithRecords(text, {++record}));
         addIndex("KEYS", "KEY", keys, 0, 1, indexFlags);
         addBrowse("KEYS", "KEYS");
@@ -41,14 +57,13 @@ protected:
         KeyOrder order(context_, browse_, {}, true);
         for (QString sought : kSought) {
             ASSERT_FALSE(BrowseTranslDelimKey(browse_, sought));
-            for (qint32 keyNo = 1; keyNo <= static_cast<qint32>(kKeys.size()); ++keyNo) {
+            for (qint32 keyNo = 1; keyNo <= static_cast<qint32>(kOrderKeys.size()); ++keyNo) {
                 for (const bool prefix : {false, true}) {
                     QString key;
                     qint32 occs = 0;
                     qint32 k = keyNo;
-                    ASSERT_EQ(BrowseKeyLoad(context_, browse_, k, KeyCompare, key, occs, {},
-                                            nullptr),
-                              0);
+                    ASSERT_EQ(
+                        BrowseKeyLoad(context_, browse_, k, KeyCompare, key, occs, {}, nullptr), 0);
                     if (prefix && key.size() > sought.size())
                         key.truncate(sought.size());
                     int got = 0;
@@ -65,8 +80,7 @@ protected:
     void useTables(std::initializer_list<KxRtxOle::SortTable> tables) {
         browse_.SortTables.Clear();
         for (const KxRtxOle::SortTable& table : tables)
-            ASSERT_FALSE(
-                browse_.SortTables.Add(std::make_shared<KxRtxOle::SortTable>(table)));
+            ASSERT_FALSE(browse_.SortTables.Add(std::make_shared<KxRtxOle::SortTable>(table)));
     }
 
     qlcBrowse browse_;
@@ -103,7 +117,7 @@ TEST_F(KeyOrderTest, AKeyNumberOutsideTheListFailsAsLoading) {
     open(0);
     KeyOrder order(context_, browse_, {}, true);
     int got = 0;
-    EXPECT_TRUE(order.Compare(static_cast<qint32>(kKeys.size()) + 1, "ANNA", false, got));
+    EXPECT_TRUE(order.Compare(static_cast<qint32>(kOrderKeys.size()) + 1, "ANNA", false, got));
     EXPECT_EQ(KxRtxOle::Utility::LastErrorNumber(), 20026);
     EXPECT_EQ(KxRtxOle::Utility::LastErrorSource(), "qlcModule.BrowseKeyLoad");
 }

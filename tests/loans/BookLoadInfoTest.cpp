@@ -3,7 +3,7 @@
 #include "Golden.h"
 #include "LoanRecordFixture.h"
 #include "client/loans/qlcModuleBookInfo.h"
-#include "client/present/qiUnimarc2Dates.h"
+#include "client/present/qiUnimarc2.h"
 
 using qlcModule::BookLoadInfo;
 
