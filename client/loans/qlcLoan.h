@@ -25,7 +25,7 @@ public:
     std::unique_ptr<QObject> Server;
     Components::LoanServer* Interface = nullptr;
     QString Name;    // the ProgID it was created from
-    QString Path;    // the path text of its specification
+    QString Path;    // the path text of its server entry
     QString Handle;  // what InitLoans answered; "" while stopped
     bool Started = false;
 

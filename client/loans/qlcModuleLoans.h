@@ -14,7 +14,7 @@ class qlcLoan;
 // session's current database.
 namespace qlcModule {
 
-// ProgID of a loan-server specification that names none.
+// ProgID of a loan-server entry that names none.
 inline constexpr char kDefaultLoanServer[] = "TALVORIS.LOANS";
 
 // Loan flags of a database.
@@ -24,7 +24,7 @@ inline constexpr qint32 LoanNoLinks = 0x8;       // availability pages without l
 inline constexpr qint32 LoanMultiServer = 0x10;  // several servers may be attached at once
 inline constexpr qint32 LoanOwnFlags = 0x20;     // the database's flags replace the profile's
 
-// Splits a specification "PROGID;path" (no ";": all path, kDefaultLoanServer).
+// Splits a server entry "PROGID;path" (no ";": all path, kDefaultLoanServer).
 void LoanSpecSplit(const QString& spec, QString& progId, QString& path);
 // The interface version a path asks for: the first "::" item named VERSION (without case,
 // blanks around the name ignored) gives it; 1 without one.

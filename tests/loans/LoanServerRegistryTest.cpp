@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
                 false},
         LogCase{"Named", "A", false, 0x33, "FAKE.LOANS;p", false, "DBN=A;ADD=FAKE.LOANS:A;", false},
         LogCase{"LoansOff", "A", false, 0x22, "FAKE.LOANS;p", false, "DBN=A;ENB=NO;", false},
-        LogCase{"NoSpecification", "A", false, 0x23, "", false, "DBN=A;NLP=1;", false},
+        LogCase{"NoServerEntry", "A", false, 0x23, "", false, "DBN=A;NLP=1;", false},
         LogCase{"NotAtLogon", "A", true, 0x21, "FAKE.LOANS;p", false, "DBN=A;STP=0;", false},
         LogCase{"OnlyOneAtLogon", "A", true, 0x23, "FAKE.LOANS;p", true, "DBN=A;MLS=1;", false},
         LogCase{"OnlyOneLater", "A", false, 0x23, "FAKE.LOANS;p", true,
@@ -143,7 +143,7 @@ TEST_F(LoanServerRegistryTest, AnExistingServerIsLeftAlone) {
     EXPECT_EQ(opens(), 1);
 }
 
-TEST_F(LoanServerRegistryTest, SameSpecificationSharesOneServerAndSurvivesARemoval) {
+TEST_F(LoanServerRegistryTest, SameServerEntrySharesOneServerAndSurvivesARemoval) {
     db(0).LoanFlags = 0x33;
     db(1).LoanFlags = 0x33;
     QString log;
