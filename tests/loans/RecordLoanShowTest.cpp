@@ -7,6 +7,7 @@
 #include "Golden.h"
 #include "LoanFixture.h"
 #include "LoanRecordFixture.h"
+#include "TestFiles.h"
 #include "client/loans/qlcModuleLoanAction.h"
 #include "client/loans/qlcModuleLoanPage.h"
 #include "client/loans/qlcModuleLoanQueue.h"
@@ -70,10 +71,7 @@ protected:
         QString dbName;
         return RecordLoanShow(context_, *record_, flags, dbName, noLinks, sortBy, linksOnly);
     }
-    QByteArray page() const {
-        QFile file(record_->LoanFile);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
+    QByteArray page() const { return TestFiles::ReadAll(record_->LoanFile); }
     static QString line(const QString& library, const QString& text, const QString& status,
                         const QString& extra = {}) {
         return library + u'\t' + text + u'\t' + status + u'\t' + QStringLiteral("rest\t") +
