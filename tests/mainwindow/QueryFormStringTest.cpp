@@ -27,8 +27,8 @@ QueryFormElement check(bool on, const QString& v = QStringLiteral("on")) {
     return e;
 }
 
-// The page of the Part's example: a form Q of one row (field list on its third field,
-// comparison 2, value ROSSI, truncation box ST checked).
+// The page of the query-form string's reference example: a form Q of one row (field list on its
+// third field, comparison 2, value ROSSI, truncation box ST checked).
 QueryFormSnapshot rossiPage() {
     QueryFormSnapshot page;
     page.Add(QStringLiteral("QRYEXE"), value(QStringLiteral("Q")));
