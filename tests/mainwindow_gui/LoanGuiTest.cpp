@@ -148,15 +148,15 @@ TEST(LoanGuiTest, DemoRecordAvailabilityAndALoanRequest) {
                       "</html>"));
     frm.HtmlWebByProgram = true;
     view.Pane().Navigate(QUrl::fromLocalFile(temp.filePath(QStringLiteral("frames.htm"))));
-    QString transaction;
-    QString summary;
+    QVariant page;
     ASSERT_TRUE(WaitFor([&] {
-        transaction = QStringLiteral("RESERVE");
-        return !qlcModule::LoanPostRead(RunScript(view, qlcModule::LoanPostScript()), transaction,
-                                        summary) &&
-               transaction != QLatin1String("RESERVE");
-    })) << transaction.toStdString();
-    EXPECT_EQ(transaction, QStringLiteral("RESERVE::USER=u1::KIND=B::NOTE=two words"));
+        page = RunScript(view, qlcModule::LoanPostScript());
+        return !page.toMap().value(QStringLiteral("fields")).toList().isEmpty();
+    }));
+    QString transaction = QStringLiteral("RESERVE");
+    QString summary;
+    ASSERT_FALSE(qlcModule::LoanPostRead(page, transaction, summary));
+    EXPECT_EQ(transaction.toStdString(), "RESERVE::USER=u1::KIND=B::NOTE=two words");
     EXPECT_EQ(summary, QStringLiteral("<b>Summary</b>"));
 
     EXPECT_TRUE(closes.isEmpty());
