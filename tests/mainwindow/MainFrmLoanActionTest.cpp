@@ -23,27 +23,12 @@
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/rtx/UtilityFiles.h"
 #include "platform/session/TableDef.h"
-#include "platform/ui/MessageDialog.h"
 
 namespace Utility = KxRtxOle::Utility;
 
 namespace {
 
 const QString kCatalog = QStringLiteral(QR_DEMO_CATALOG_DIR);
-
-class NotingBox final : public MessageDialog {
-public:
-    explicit NotingBox(QStringList& shown) : shown_(shown) {}
-
-protected:
-    qint32 Exec(Kind) override {
-        shown_.append(Message);
-        return 1;
-    }
-
-private:
-    QStringList& shown_;
-};
 
 // The application frame as the loans see it: its state in the frame's own properties, and the
 // slots that set it.
@@ -92,7 +77,7 @@ protected:
         settings.SetTempDir(temp.path());
         globals.Settings = &settings;
         globals.Registry = &registry;
-        globals.NewMessageDialog = [this] { return std::make_unique<NotingBox>(boxes); };
+        globals.NewMessageDialog = [this] { return std::make_unique<NotingDialog>(boxes); };
         Utility::SetMessageBoxHandler([this](const QString& text, qint32, const QString&) {
             errors.append(text);
             return 1;
