@@ -9,6 +9,7 @@
 #include "client/mainwindow/views/MainFrmView.h"
 #include "client/startup/qlcModuleRunLists.h"
 #include "client/startup/qlcModuleStart.h"
+#include "client/startup/views/LoginFormView.h"
 #include "client/startup/views/MDIFrmView.h"
 #include "client/startup/views/frmLoginView.h"
 #include "common/RunTime.h"
@@ -62,6 +63,8 @@ QRoveProgram::QRoveProgram(QString commandLine) {
     globals_.NewMessageDialog = NewMessageDialogWidgets;
     InstallMessageBoxHandler();
     globals_.NewLoginView = frmLoginView::New;
+    loginForm_ = std::make_unique<LoginFormView>();
+    registry_.SetLoginFormPort(loginForm_.get());
     globals_.Product =
         ProductInfo(QStringLiteral("Sorbela Rove"), QStringLiteral(QR_PRODUCT_VERSION),
                     QStringLiteral("Copyright (C) %1 Sorbela").arg(QLatin1String(QR_BUILD_YEAR)));
@@ -88,6 +91,8 @@ QRoveProgram::QRoveProgram(QString commandLine) {
 
 QRoveProgram::~QRoveProgram() {
     frame_.reset();
+    registry_.SetLoginFormPort(nullptr);
+    loginForm_.reset();
     if (pointer_ == RunTime::PointerHourglass)
         QGuiApplication::restoreOverrideCursor();
     if (KxRegSvr::Registry::Instance() == &registry_)
