@@ -8,12 +8,29 @@
 #include <QTemporaryDir>
 #include <QUrl>
 #include <functional>
+#include <memory>
 
 #include "client/mainwindow/MainFrm.h"
 #include "client/navigation/HistoryFrm.h"
 #include "platform/browser/BrowserPane.h"
 #include "platform/session/Registry.h"
+#include "platform/ui/MessageDialog.h"
 #include "session/SessionFixture.h"
+
+// The program's message boxes, noted in `shown`; each answers OK.
+class NotedDialog final : public MessageDialog {
+public:
+    explicit NotedDialog(QStringList& shown) : shown_(shown) {}
+
+protected:
+    qint32 Exec(Kind) override {
+        shown_.append(Message);
+        return 1;
+    }
+
+private:
+    QStringList& shown_;
+};
 
 // The main window's pane and window for tests: they record what the logic asked of them.
 class FakePane final : public BrowserPane {
@@ -143,7 +160,16 @@ public:
     void SetStatusPanelVisible(qint32 panel, bool visible) override {
         panelsVisible[panel] = visible;
     }
+    // The administration windows: made by the factories a test sets, else none.
+    std::unique_ptr<AdminFrmPort> NewAdminFrm() override { return newAdmin ? newAdmin() : nullptr; }
+    std::unique_ptr<ShellFrmPort> NewShellFrm() override { return newShell ? newShell() : nullptr; }
+    std::unique_ptr<frmSwInfoPort> NewSwInfo() override {
+        return newSwInfo ? newSwInfo() : nullptr;
+    }
 
+    std::function<std::unique_ptr<AdminFrmPort>()> newAdmin;
+    std::function<std::unique_ptr<ShellFrmPort>()> newShell;
+    std::function<std::unique_ptr<frmSwInfoPort>()> newSwInfo;
     FakePane pane;
     FakePane tips;
     FakeHistory history;

@@ -20,20 +20,6 @@ namespace Utility = KxRtxOle::Utility;
 
 namespace {
 
-class NotingDialog final : public MessageDialog {
-public:
-    explicit NotingDialog(QStringList& shown) : shown_(shown) {}
-
-protected:
-    qint32 Exec(Kind) override {
-        shown_.append(Message);
-        return 1;
-    }
-
-private:
-    QStringList& shown_;
-};
-
 // The fixture's database served by the demo loan server; the main window with its own openers.
 class MainFrmLoansTest : public ::testing::Test {
 protected:
@@ -53,7 +39,7 @@ protected:
         ASSERT_FALSE(factory.Register(QLatin1String(DemoLoanServer::kProgId),
                                       [] { return std::make_unique<DemoLoanServer>(); }));
         globals.Registry = &registry;
-        globals.NewMessageDialog = [this] { return std::make_unique<NotingDialog>(boxes); };
+        globals.NewMessageDialog = [this] { return std::make_unique<NotedDialog>(boxes); };
         Utility::SetMessageBoxHandler([this](const QString& text, qint32, const QString&) {
             errors.append(text);
             return 1;

@@ -51,21 +51,6 @@ public:
     qint32 tidMembers = -1;
 };
 
-// Notes the messages shown.
-class NotedDialog final : public MessageDialog {
-public:
-    explicit NotedDialog(QStringList& shown) : shown_(shown) {}
-
-protected:
-    qint32 Exec(Kind) override {
-        shown_.append(Message);
-        return 1;
-    }
-
-private:
-    QStringList& shown_;
-};
-
 class MainFrmQueryTest : public ::testing::Test {
 protected:
     void SetUp() override {
