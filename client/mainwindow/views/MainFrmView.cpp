@@ -25,7 +25,6 @@
 #include "client/mainwindow/views/AdminFrmView.h"
 #include "client/mainwindow/views/PageScripts.h"
 #include "client/mainwindow/views/PopupMenuView.h"
-#include "client/mainwindow/views/QueryProgressView.h"
 #include "client/mainwindow/views/SaveScreenFrmView.h"
 #include "client/mainwindow/views/ShellFrmView.h"
 #include "client/mainwindow/views/frmSwInfoView.h"
@@ -468,10 +467,6 @@ void MainFrmView::HookRemove() {
 
 void MainFrmView::TakeFocus() {
     htmlWeb_->setFocus();
-}
-
-std::unique_ptr<QueryProgressDialog> MainFrmView::NewQueryProgressDialog() {
-    return std::make_unique<QueryProgressView>(window());
 }
 
 void MainFrmView::Beep() {
