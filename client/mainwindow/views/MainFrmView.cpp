@@ -17,17 +17,17 @@
 #include <QWebEnginePage>
 #include <algorithm>
 
-#include "client/mainwindow/views/PageScripts.h"
-#include "client/mainwindow/views/PopupMenuView.h"
-#include "client/mainwindow/views/QueryProgressView.h"
 #include "client/browselist/BrowseOpeners.h"
 #include "client/browselist/MainFrmBrowse.h"
 #include "client/browselist/views/BrowseListView.h"
 #include "client/browselist/views/DvInput.h"
 #include "client/browselist/views/RowPicView.h"
+#include "client/mainwindow/views/PageScripts.h"
+#include "client/mainwindow/views/PopupMenuView.h"
+#include "client/mainwindow/views/QueryProgressView.h"
+#include "client/mainwindow/views/SaveScreenFrmView.h"
 #include "client/navigation/views/HistoryFrmView.h"
 #include "client/present/views/frmHtmlFindView.h"
-#include "client/mainwindow/views/SaveScreenFrmView.h"
 #include "client/startup/qlcGlobals.h"
 #include "client/startup/views/ExplorerHookFilter.h"
 #include "platform/browser/webengine/WebEnginePane.h"
@@ -215,6 +215,8 @@ void MainFrmView::HostBrowse() {
                               browse_->RowPic_MouseDown(button, shift, x, y);
                           },
                           [this] { browse_->RowPic_Click(); });
+    rows.SetKeyHandler(
+        [this](qint32 key, const QString& text) { return browse_->RowPic_KeyPress(key, text); });
 }
 
 void MainFrmView::RowsResized() {
