@@ -21,31 +21,66 @@
 #include "client/browselist/views/RowPicView.h"
 #include "client/database/qlcBrowse.h"
 #include "client/database/qlcModuleBrowse.h"
+#include "client/mainwindow/MainFrmOpeners.h"
 #include "client/navigation/qlcModuleStack.h"
 #include "mainwindow_gui/PaneDriver.h"
 #include "platform/rtx/Bloom.h"
 #include "platform/rtx/IniStore.h"
 #include "platform/session/BrowseDef.h"
 #include "platform/session/FilterDef.h"
+#include "platform/ui/MessageDialog.h"
 
 namespace {
 
 // The record view is not part of this test: each record asked for is noted and gets its frame as
-// the record view would give it.
-class RecordNotingOpeners final : public BrowseOpeners {
+// the record view would give it. The browse view is the program's own.
+class RecordNotingOpeners final : public MainFrmOpeners {
 public:
     RecordNotingOpeners(MainFrm& frm, MainFrmBrowse& browse)
-        : BrowseOpeners(frm, browse), frm_(frm) {}
+        : MainFrmOpeners(frm), frm_(frm), browse_(frm, browse) {}
     qint32 OpenRecord(ActionRecord& Rec) override {
         records.append(Rec);
         return qlcModule::StackPush(frm_.Stack()) || qlcModule::StackTopSet(frm_.Stack(), Rec) ? -1
                                                                                                : 0;
     }
+    bool OpenBrowse(ActionRecord& Rec, qint32 BrowseOptions) override {
+        return browse_.OpenBrowse(Rec, BrowseOptions);
+    }
+    qint16 ExecuteCmdBrowse(const QString& Cmd, const QString& Arg, bool FromKeyboard) override {
+        return browse_.ExecuteCmdBrowse(Cmd, Arg, FromKeyboard);
+    }
+    bool BrowseFind(const QString& Key, qint32 Mode, const QString& Text) override {
+        return browse_.BrowseFind(Key, Mode, Text);
+    }
+    bool BrowseNavigate(qint32 Move, qint32 Flags, const QString& Text) override {
+        return browse_.BrowseNavigate(Move, Flags, Text);
+    }
+    void RowPicFocus() override { browse_.RowPicFocus(); }
+    bool BrowseRedraw() override { return browse_.BrowseRedraw(); }
+    bool BrowseSetOps() override { return browse_.BrowseSetOps(); }
+
     QList<ActionRecord> records;
 
 private:
     MainFrm& frm_;
+    BrowseOpeners browse_;
 };
+
+// Any box the program shows is a failure of the test, and answers OK.
+class FailingDialog final : public MessageDialog {
+protected:
+    qint32 Exec(Kind) override {
+        ADD_FAILURE() << "message: " << Message.toStdString();
+        return 1;
+    }
+};
+
+std::vector<qint32> Members(const KxRtxOle::Bloom& set) {
+    std::vector<qint32> out;
+    for (qint32 n = set.NextMember(0); n > 0; n = set.NextMember(n))
+        out.push_back(n);
+    return out;
+}
 
 // A demo session in a main window on the screen, with a temp folder of its own.
 class BrowseActionsGuiTest : public ::testing::Test {
@@ -55,6 +90,7 @@ protected:
         if (!QFile::exists(catalog + QStringLiteral("/DEMO_I.AUT")))
             GTEST_SKIP() << "no demo catalogue";
         ASSERT_NO_FATAL_FAILURE(DemoReaderGlobals(registry, globals, closes));
+        globals.NewMessageDialog = [] { return std::make_unique<FailingDialog>(); };
         database = registry.Databases().Item(QStringLiteral("DEMO"))->get();
         database->Folder = catalog + u'/';
         settings.SetTempDir(temp.path());
@@ -120,6 +156,8 @@ protected:
         return QPoint(List().RowLeftMargin + 10, key.TopRow * List().CharHeight + 4);
     }
     void Click(const QPoint& at, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        // The pointer is worked out on a move: come from elsewhere.
+        QTest::mouseMove(&Rows(), at + QPoint(0, 1));
         QTest::mouseMove(&Rows(), at);
         QTest::mouseClick(&Rows(), Qt::LeftButton, modifiers, at);
     }
@@ -195,7 +233,7 @@ TEST_F(BrowseActionsGuiTest, RangesOpenRecordsAndCombineKeys) {
     ASSERT_EQ(Frm().ExecuteCmd(QStringLiteral("OR"), {}, false), 0);
     ASSERT_EQ(qlcModule::StackLevel(Frm().Stack()), level + 1);
     EXPECT_EQ(Top()->Desc, u"OR fra gli elementi selezionati.");
-    EXPECT_EQ(List().BloSet, either);
+    EXPECT_EQ(Members(List().BloSet), Members(either));
     EXPECT_EQ(List().Name, u"RECORDLIST");
     ASSERT_FALSE(Frm().Openers().Back(1));
     ASSERT_TRUE(WaitFor([&] { return List().Name == u"AUTHORS" && Rows().isVisible(); }));
@@ -203,14 +241,16 @@ TEST_F(BrowseActionsGuiTest, RangesOpenRecordsAndCombineKeys) {
     List().SetChecked(fifth, false);
     ASSERT_EQ(Frm().ExecuteCmd(QStringLiteral("AND"), {}, false), 0);
     EXPECT_EQ(Top()->Desc, u"AND fra gli elementi selezionati.");
-    EXPECT_EQ(List().BloSet, first);
+    EXPECT_EQ(Members(List().BloSet), Members(first));
     EXPECT_TRUE(closes.isEmpty());
 }
 
 // Type-ahead and the find dialog move the list; a filter opens a narrower list, and a set
 // operation changes it in place.
 TEST_F(BrowseActionsGuiTest, SearchFilterAndSetOperation) {
+    // Without the input box the first list would open with the find dialog; not here.
     authors->StemVisible = false;
+    authors->StemFocus = false;
     authors->SeekAsYouType = true;
     ASSERT_NO_FATAL_FAILURE(OpenList(QStringLiteral("AUTHORS")));
     const qint32 keys = List().Keys;
@@ -245,8 +285,9 @@ TEST_F(BrowseActionsGuiTest, SearchFilterAndSetOperation) {
     KxRtxOle::Bloom chosen(List().BloSet.Size());
     for (qint32 n = List().BloSet.NextMember(0), i = 0; n > 0;
          n = List().BloSet.NextMember(n), ++i) {
-        if (i < 5 || i % 10 == 0)
+        if (i < 5 || i % 10 == 0) {
             ASSERT_FALSE(chosen.SetMember(n, true));
+        }
     }
     const QString file = temp.filePath(QStringLiteral("PRIMI.SET"));
     ASSERT_FALSE(chosen.SaveFile(file));
@@ -260,7 +301,7 @@ TEST_F(BrowseActionsGuiTest, SearchFilterAndSetOperation) {
     ASSERT_EQ(Frm().ExecuteCmd(QStringLiteral("FILTER"), {}, false), 0);
     ASSERT_TRUE(WaitFor([&] { return Top()->Action == ActionNo::BrowseInternal; }));
     EXPECT_TRUE(Top()->Desc.startsWith(u"Applicato il filtro "));
-    EXPECT_EQ(List().BloSet, chosen);
+    EXPECT_EQ(Members(List().BloSet), Members(chosen));
     EXPECT_EQ(List().Keys, chosen.Count());
     EXPECT_EQ(CurrentKey(), chosen.NextMember(0));
 
