@@ -156,9 +156,7 @@ protected:
         return QPoint(List().RowLeftMargin + 10, key.TopRow * List().CharHeight + 4);
     }
     void Click(const QPoint& at, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        // The pointer is worked out on a move: come from elsewhere.
-        QTest::mouseMove(&Rows(), at + QPoint(0, 1));
-        QTest::mouseMove(&Rows(), at);
+        MoveMouse(&Rows(), at);
         QTest::mouseClick(&Rows(), Qt::LeftButton, modifiers, at);
     }
     // A key from the middle of the list whose text begins with three letters, and those letters.
