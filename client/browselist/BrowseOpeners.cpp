@@ -28,3 +28,7 @@ bool BrowseOpeners::BrowseFind(const QString& Key, qint32 Mode, const QString& T
 bool BrowseOpeners::BrowseRedraw() {
     return browse_.ListRedraw();
 }
+
+bool BrowseOpeners::BrowseSetOps() {
+    return browse_.BrowseSetOps();
+}

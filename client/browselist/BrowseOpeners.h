@@ -17,6 +17,8 @@ public:
     [[nodiscard]] bool BrowseNavigate(qint32 Move, qint32 Flags, const QString& Text) override;
     void RowPicFocus() override;
     [[nodiscard]] bool BrowseRedraw() override;
+    // The SETOPS action of a page link.
+    [[nodiscard]] bool BrowseSetOps() override;
 
 private:
     MainFrmBrowse& browse_;

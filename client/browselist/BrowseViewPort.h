@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class FiltersFrm;
+class FindFrm;
 class RowPicPort;
 
 namespace KxRegSvr {
@@ -45,4 +47,15 @@ public:
     }
     // Gives the keyboard focus to the main window.
     virtual void MainFocus() = 0;
+
+    // The browse view's dialogs, shown modally until a button hides them; true when they
+    // cannot be shown.
+    [[nodiscard]] virtual bool ShowFindFrm(FindFrm& form) {
+        (void)form;
+        return true;
+    }
+    [[nodiscard]] virtual bool ShowFiltersFrm(FiltersFrm& form) {
+        (void)form;
+        return true;
+    }
 };

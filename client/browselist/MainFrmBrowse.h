@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <optional>
 
+#include "client/browselist/FindFrm.h"
 #include "client/mainwindow/ActionRecord.h"
 
 class BrowseViewPort;
@@ -18,6 +20,9 @@ namespace KxRegSvr {
 class BrowseDef;
 class Registry;
 }  // namespace KxRegSvr
+namespace KxRtxOle {
+class Bloom;
+}
 
 // The main window's browse view: its set-up, its opening, the page of keys drawn into the rows'
 // picture, the movements by row and by page, and the buttons and status panel that follow the
@@ -66,6 +71,10 @@ public:
     [[nodiscard]] bool ConfigureBrowse(const QString& BrowseName, bool Restore, qint32& Flags);
     // Shows or hides the key input box, with the stem's font and prompt.
     [[nodiscard]] bool ConfigureStemVisible(const QString& StemName, bool Shown);
+    // Builds the find dialog for stem `StemName` (again only when the stem or the reader's
+    // language changed) and sets its fields' initial texts; `FocusField` is the last field
+    // marked to take the focus, 0 when none is.
+    [[nodiscard]] bool ConfigureStem(const QString& StemName, qint32& FocusField);
     // Opens the browse view of action 2 or 8, or restores it on a replay.
     [[nodiscard]] bool OpenBrowse(ActionRecord& Rec, qint32& Flags);
     // Lays the panes out by FormFlags and fits the list to the rows' picture; with `Refresh`
@@ -132,8 +141,8 @@ public:
     // --- Key search, capture, font ------------------------------------------------------------
 
     // Seeks `SeekValue` through the list's stem: a single key moves the list to it, a word
-    // search opens the AND of the words' keys. Without a value the find dialog would ask for
-    // it; the program has none yet, so that fails.
+    // search opens the AND of the words' keys. Without a value the find dialog asks for it,
+    // with `Initial` in its first field; a cancelled dialog is no failure.
     [[nodiscard]] bool BrowseFind(const std::optional<QString>& SeekValue, bool SingleKey,
                                   const QString& Initial);
     // The character in KeyboardMode, by the list's typing mode.
@@ -144,6 +153,19 @@ public:
     [[nodiscard]] bool BrowseCapture();
     // The FONT command: the rows one size larger (after 14 points, 8).
     [[nodiscard]] bool BrowseFontChange();
+
+    // --- Filters and set operations -----------------------------------------------------------
+
+    // The FILTER command: the list's keys combined with a filter the reader picks (one offered
+    // filter is taken without asking) open in a new frame.
+    [[nodiscard]] bool BrowseFilters();
+    // The SETOPS command: the set-operations window combines the list's keys with saved sets;
+    // an applied result replaces the list's keys in place, with nothing checked.
+    [[nodiscard]] bool BrowseSetOps();
+    // The set-operations window (index name, the list's key set): 1 when the reader applied a
+    // result, now in the set; 0 closed without change; -1 after an error it has shown. None:
+    // the program has no such window, and SETOPS fails.
+    std::function<qint32(const QString& IndexName, KxRtxOle::Bloom& Set)> SetOpsWindow;
 
     // --- Mouse -------------------------------------------------------------------------------
 
@@ -165,6 +187,10 @@ public:
     void RowPic_MouseMove(qint32 Button, qint32 Shift, qint32 X, qint32 Y);
     void RowPic_MouseDown(qint32 Button, qint32 Shift, qint32 X, qint32 Y);
     void RowPic_Click();
+    // A key pressed on the rows (a Qt key code and the text it types): the arrow, page, Home
+    // and End keys move the list; a character, Backspace or Enter goes to the KEYBOARD command.
+    // Whether the key was used; a failure takes the critical-error path.
+    bool RowPic_KeyPress(qint32 Key, const QString& Text);
 
     // --- Commands ----------------------------------------------------------------------------
 
@@ -185,6 +211,10 @@ public:
     // The stem and language the input box was last built for.
     QString LastStemName;
     QString LastStemLanguage;
+    // The find dialog, and the stem and language it was last built for.
+    FindFrm FindForm;
+    QString LastFindStemName;
+    QString LastFindLanguage;
 
     MainFrm& Frm() { return frm_; }
     BrowseViewPort& View() { return view_; }

@@ -29,7 +29,9 @@ qint16 MainFrmBrowse::ExecuteCmdBrowse(const QString& Cmd, const QString& Arg, b
     if (Cmd == u"CLOSE")
         return Used(frm_.Openers().Back(1));
     if (Cmd == u"SETOPS")
-        return Used(frm_.Openers().BrowseSetOps());
+        return Used(BrowseSetOps());
+    if (Cmd == u"FILTER")
+        return Used(BrowseFilters());
     if (Cmd == u"OPEN")
         return Used(BrowseOpenAction(Arg));
     if (Cmd == u"AND")

@@ -14,6 +14,7 @@
 #include "client/startup/modAppMsg.h"
 #include "client/startup/qlcGlobals.h"
 #include "client/startup/qlcModuleBoxes.h"
+#include "client/startup/qlcModuleHook.h"
 #include "common/RunTime.h"
 #include "common/ScreenPointerScope.h"
 #include "platform/browser/HtmlZoom.h"
@@ -31,6 +32,8 @@ constexpr qint32 kKeyDelete = 127;
 constexpr qint32 kDigitsOnly = 1;
 constexpr qint32 kCollectLimit = 1024;
 constexpr qint32 kTypeAheadLimit = 32767;
+// Hook flags while the find dialog is up: every message passes.
+constexpr qint32 kHookPassAll = 2;
 
 QString Source(const char* procedure) {
     return QStringLiteral("MainFrm.") + QLatin1String(procedure);
@@ -72,29 +75,52 @@ bool MainFrmBrowse::typedForSeek(const char* source, QString& text) {
 }
 
 bool MainFrmBrowse::BrowseFind(const std::optional<QString>& SeekValue, bool SingleKey,
-                               const QString&) {
+                               const QString& Initial) {
     const QString source = Source("BrowseFind");
-    const ScreenPointerScope pointer(frm_.Globals().ScreenPointer, RunTime::PointerHourglass);
+    qlcGlobals& globals = frm_.Globals();
+    const ScreenPointerScope pointer(globals.ScreenPointer, RunTime::PointerHourglass);
     qlcBrowse* found = TopList("BrowseFind");
     if (found == nullptr)
         return true;
     qlcBrowse& list = *found;
-    if (!SeekValue) {
-        return NavigationErrors::Fail(source, RunTime::ErrInvalidProcedureCall,
-                                      QStringLiteral("The find dialog is not available yet."));
-    }
     KxRegSvr::Registry* session = registry();
     KxRegSvr::Database* database = session != nullptr ? session->CurrentDatabase() : nullptr;
     const KxRegSvr::StemDef* stem = nullptr;
     if (database != nullptr && list.BrowseRef && database->Stems.Exists(list.BrowseRef->StemName))
         stem = database->Stems.Item(list.BrowseRef->StemName)->get();
-    QString text = *SeekValue;
-    text.remove(u'\t');
+    QString text;
+    bool byFields = false;
+    if (!SeekValue) {
+        qint32 focusField = 0;
+        if (ConfigureStem(list.BrowseRef ? list.BrowseRef->StemName : QString(), focusField))
+            return NavigationErrors::Trace(source);
+        if (globals.ScreenPointer)
+            globals.ScreenPointer(RunTime::PointerDefault);
+        qlcModule::HookFlagsSet(globals, kHookPassAll);
+        if (!Initial.isEmpty() && !FindForm.Fields.isEmpty()) {
+            FindForm.Fields[0].Text = Initial;
+            FindForm.Field1Caret = static_cast<qint32>(Initial.size());
+        }
+        const qint32 answer = FindForm.Find(text, focusField);
+        qlcModule::HookFlagsSet(globals, 0);
+        if (answer == 1) {
+            InputBoxClear();
+            return false;
+        }
+        if (answer != 0)
+            return NavigationErrors::Trace(source);
+        if (globals.ScreenPointer)
+            globals.ScreenPointer(RunTime::PointerHourglass);
+        byFields = true;
+    } else {
+        text = *SeekValue;
+        text.remove(u'\t');
+    }
     bool more = false;
     for (;;) {
         qint32 keyNo = 0;
         const qint32 code = qlcModule::BrowseStemFind(context(), list, stem, text, keyNo, SingleKey,
-                                                      false, more, false);
+                                                      byFields, more, false);
         switch (code) {
             case qlcModule::StemEmpty:
                 InputBoxClear();

@@ -208,3 +208,35 @@ void MainFrmBrowse::RowPic_Click() {
         frm_.CriticalError();
     }
 }
+
+bool MainFrmBrowse::RowPic_KeyPress(qint32 Key, const QString& Text) {
+    static const struct {
+        qint32 key;
+        const char* command;
+    } kMoves[] = {{Qt::Key_Down, "ROWDOWN"}, {Qt::Key_Up, "ROWUP"}, {Qt::Key_PageDown, "PGDOWN"},
+                  {Qt::Key_PageUp, "PGUP"},  {Qt::Key_Home, "TOP"}, {Qt::Key_End, "BOTTOM"}};
+    constexpr qint32 kBackspace = 8;
+    constexpr qint32 kEnter = 13;
+    QString command;
+    for (const auto& move : kMoves) {
+        if (move.key == Key)
+            command = QString::fromLatin1(move.command);
+    }
+    if (command.isEmpty()) {
+        qint32 code = 0;
+        if (Key == Qt::Key_Backspace)
+            code = kBackspace;
+        else if (Key == Qt::Key_Return || Key == Qt::Key_Enter)
+            code = kEnter;
+        else if (Text.size() == 1 && Text.at(0).unicode() >= 32 && Text.at(0).unicode() != 127)
+            code = Text.at(0).unicode();
+        if (code == 0)
+            return false;
+        KeyboardMode = code;
+        command = QStringLiteral("KEYBOARD");
+    }
+    qlcModule::IdleTimerReset(frm_.Idle());
+    if (frm_.ExecuteCmd(command, {}, true) != 0)
+        frm_.CriticalError();
+    return true;
+}

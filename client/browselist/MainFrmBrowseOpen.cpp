@@ -80,7 +80,9 @@ QString FilterFilesOf(const KxRegSvr::Database& database, const QString& names) 
 
 }  // namespace
 
-MainFrmBrowse::MainFrmBrowse(MainFrm& frm, BrowseViewPort& view) : frm_(frm), view_(view) {}
+MainFrmBrowse::MainFrmBrowse(MainFrm& frm, BrowseViewPort& view) : frm_(frm), view_(view) {
+    FindForm.SetView([this](FindFrm& form) { return view_.ShowFindFrm(form); });
+}
 
 KxRegSvr::Registry* MainFrmBrowse::registry() {
     return frm_.Globals().Registry;
@@ -130,6 +132,53 @@ bool MainFrmBrowse::ConfigureStemVisible(const QString& StemName, bool Shown) {
         // Remembered only once the box is built, so that a failed build is tried again.
         LastStemName = StemName;
         LastStemLanguage = lang;
+    }
+    return false;
+}
+
+bool MainFrmBrowse::ConfigureStem(const QString& StemName, qint32& FocusField) {
+    const QString source = Source("ConfigureStem");
+    FocusField = 0;
+    KxRegSvr::Registry* session = registry();
+    KxRegSvr::Database* database = session != nullptr ? session->CurrentDatabase() : nullptr;
+    if (database == nullptr) {
+        return NavigationErrors::Fail(source, RunTime::ErrObjectNotSet,
+                                      QStringLiteral("No database is current."));
+    }
+    if (!database->Stems.Exists(StemName)) {
+        return NavigationErrors::Fail(source, kErrNotConfigured,
+                                      session->MessageText(kErrNotConfigured, StemName));
+    }
+    const KxRegSvr::StemDef& stem = **database->Stems.Item(StemName);
+    const QString lang = language();
+    if (LastFindLanguage != lang || LastFindStemName != StemName) {
+        // Remembered before the build: a build that fails half-way is not tried again.
+        LastFindStemName = StemName;
+        LastFindLanguage = lang;
+        const KxRegSvr::ClientConfig& config = session->Config();
+        FindForm.MessageFont = config.MessageFont;
+        FindForm.DialogFont = config.DialogFont;
+        FindForm.Message = session->LocalizedText(stem.Captions, lang);
+        FindForm.Fields.clear();
+        for (const std::shared_ptr<KxRegSvr::StemField>& field : stem.Fields) {
+            FindFrm::Field shown;
+            shown.Hidden = field->Hidden;
+            shown.Caption = session->LocalizedText(field->Captions, lang);
+            shown.MaxLength = field->MaxLength;
+            shown.Tag = QString::number(field->Code);
+            FindForm.Fields.append(shown);
+        }
+        FindForm.FindCaption = modAppMsg::AppMessage(session, QStringLiteral("20580=BRW FIND LAB"));
+        FindForm.CancelCaption =
+            modAppMsg::AppMessage(session, QStringLiteral("30209=GEN CANCEL LAB"));
+        FindForm.Caption = session->LocalizedText(stem.Title, lang);
+    }
+    constexpr qint32 kFocusField = 0x20;
+    for (qint32 i = 1; i <= stem.Fields.Count() && i <= FindForm.Fields.size(); ++i) {
+        const KxRegSvr::StemField& field = **stem.Fields.Item(i);
+        FindForm.Fields[i - 1].Text = field.Value;
+        if (field.Flags & kFocusField)
+            FocusField = i;
     }
     return false;
 }

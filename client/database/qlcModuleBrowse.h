@@ -91,6 +91,10 @@ using RemoteRequest::QRC_KEYSEEK;
 // separated) as `Flags` say, and clears the selection.
 [[nodiscard]] qint16 BrowseFilter(const qlcContext& Context, qlcBrowse& Browse, QString FilterFiles,
                                   qint32 Flags);
+// The set of filter file `Path` of database `DbName`, from a local copy when the database is
+// served remotely.
+[[nodiscard]] qint16 FilterFileLoad(const qlcContext& Context, const QString& DbName,
+                                    const QString& Path, KxRtxOle::Bloom& Set);
 [[nodiscard]] qint16 BrowseClose(qlcBrowse& Browse);
 // Reopens the index files of a list that is set up.
 [[nodiscard]] qint16 BrowseOpenFiles(qlcBrowse& Browse);

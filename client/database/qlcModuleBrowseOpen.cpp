@@ -40,6 +40,27 @@ QString nextFilterItem(QString& rest) {
     return item;
 }
 
+// Loads the set of filter file `path`, fetched first from the retrieval server when `remote`
+// (the program's own "#" sets never are); true on failure, recorded under `source`.
+bool loadFilterFile(const qlcContext& context, bool remote, QString path, KxRtxOle::Bloom& set,
+                    const QString& source) {
+    if (remote && !KxRtxOle::Utility::PathFileName(path).startsWith(u'#')) {
+        if (!context.FilterDownLoad) {
+            return Fail(source, 20000,
+                        QStringLiteral("The filter file \"%1\" lies on the retrieval server, and "
+                                       "no download is available.")
+                            .arg(path));
+        }
+        if (context.FilterDownLoad(path))
+            return PassOn(source);
+    }
+    if (set.LoadFile(path)) {
+        FailLibrary(source);
+        return true;
+    }
+    return false;
+}
+
 // The steps of BrowseOpen after the list was closed; true on failure, recorded.
 bool openList(const qlcContext& context, KxRegSvr::Registry& registry, KxRegSvr::Database& database,
               const std::shared_ptr<KxRegSvr::BrowseDef>& browseDef,
@@ -183,22 +204,10 @@ qint16 BrowseFilter(const qlcContext& Context, qlcBrowse& Browse, QString Filter
 
     QString rest = std::move(FilterFiles);
     while (!rest.isEmpty()) {
-        QString item = nextFilterItem(rest);
-        if (remote && !KxRtxOle::Utility::PathFileName(item).startsWith(u'#')) {
-            if (!Context.FilterDownLoad) {
-                Fail(kBrowseFilter, 20000,
-                     QStringLiteral("The filter file \"%1\" lies on the retrieval server, and no "
-                                    "download is available.")
-                         .arg(item));
-                return -1;
-            }
-            if (Context.FilterDownLoad(item)) {
-                PassOn(kBrowseFilter);
-                return -1;
-            }
-        }
         KxRtxOle::Bloom file;
-        if (file.LoadFile(item) || union_.Or(file)) {
+        if (loadFilterFile(Context, remote, nextFilterItem(rest), file, kBrowseFilter))
+            return -1;
+        if (union_.Or(file)) {
             FailLibrary(kBrowseFilter);
             return -1;
         }
@@ -225,6 +234,18 @@ qint16 BrowseFilter(const qlcContext& Context, qlcBrowse& Browse, QString Filter
     }
     Browse.SelectedItems = 0;
     return 0;
+}
+
+qint16 FilterFileLoad(const qlcContext& Context, const QString& DbName, const QString& Path,
+                      KxRtxOle::Bloom& Set) {
+    const QString source = QStringLiteral("qlcModule.FilterFileLoad");
+    KxRegSvr::Registry* registry = SessionOf(Context, source);
+    if (registry == nullptr)
+        return -1;
+    KxRegSvr::Database* database = DatabaseOf(*registry, DbName, source);
+    if (database == nullptr)
+        return -1;
+    return loadFilterFile(Context, IsRemote(*registry, *database), Path, Set, source) ? -1 : 0;
 }
 
 qint16 BrowseClose(qlcBrowse& Browse) {

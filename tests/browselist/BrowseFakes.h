@@ -3,9 +3,12 @@
 #include <QMap>
 #include <QStringList>
 #include <QVector>
+#include <functional>
 
 #include "client/browselist/BrowseOpeners.h"
 #include "client/browselist/BrowseViewPort.h"
+#include "client/browselist/FiltersFrm.h"
+#include "client/browselist/FindFrm.h"
 #include "client/browselist/RowPicPort.h"
 #include "client/mainwindow/ActionRecord.h"
 #include "client/navigation/qlcModuleStack.h"
@@ -162,6 +165,20 @@ public:
             builtCodes.append(entry->Code);
         return failButtons;
     }
+
+    // The dialogs: what the reader does in them; none cannot be shown.
+    bool ShowFindFrm(FindFrm& form) override {
+        ++findShows;
+        return findDialog ? findDialog(form) : true;
+    }
+    bool ShowFiltersFrm(FiltersFrm& form) override {
+        ++filterShows;
+        return filtersDialog ? filtersDialog(form) : true;
+    }
+    std::function<bool(FindFrm&)> findDialog;
+    std::function<bool(FiltersFrm&)> filtersDialog;
+    int findShows = 0;
+    int filterShows = 0;
 
     FakeRowPic pic;
     QStringList builtCodes;

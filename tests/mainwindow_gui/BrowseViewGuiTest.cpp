@@ -158,7 +158,7 @@ TEST(BrowseViewGuiTest, DemoTitlesPageAndRowSteps) {
         return QPoint(list.CheckRectLeft() + 8, key.TopRow * list.CharHeight + 8);
     };
     const auto clickBox = [&](qint32 item, Qt::KeyboardModifiers modifiers) {
-        QTest::mouseMove(&rows, box(item));
+        MoveMouse(&rows, box(item));
         QTest::mouseClick(&rows, Qt::LeftButton, modifiers, box(item));
     };
     const qint32 first = (*list.KeyList.Item(1))->KeyNo;

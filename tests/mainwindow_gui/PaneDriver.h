@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QMouseEvent>
 #include <QTest>
 #include <QTimer>
 #include <QWebEnginePage>
@@ -34,6 +36,14 @@ inline bool WaitFor(const std::function<bool()>& done, int ms = 20000) {
     if (!done())
         loop.exec();
     return done();
+}
+
+// Moves the mouse over `widget` to `at` with an event of its own. QTest::mouseMove moves the
+// display's pointer, which a window of another test on the same display may be under.
+inline void MoveMouse(QWidget* widget, const QPoint& at) {
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(widget->mapToGlobal(at)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &move);
 }
 
 // Runs a script in the main window's page and waits for its value (invalid when none came).

@@ -4,6 +4,8 @@
 
 #include "client/browselist/MainFrmBrowse.h"
 #include "client/browselist/views/DvInput.h"
+#include "client/browselist/views/FiltersFrmView.h"
+#include "client/browselist/views/FindFrmView.h"
 #include "client/browselist/views/LongScrollBar.h"
 #include "client/browselist/views/RowPicView.h"
 
@@ -94,4 +96,12 @@ bool BrowseListView::LayoutPanes(qint32 formFlags, bool stemAbove) {
 void BrowseListView::MainFocus() {
     if (host_.MainFocus)
         host_.MainFocus();
+}
+
+bool BrowseListView::ShowFindFrm(FindFrm& form) {
+    return FindFrmView::ShowModal(form, window());
+}
+
+bool BrowseListView::ShowFiltersFrm(FiltersFrm& form) {
+    return FiltersFrmView::ShowModal(form, window());
 }

@@ -49,6 +49,8 @@ public:
     void SetPanel3Shown(bool shown) override;
     [[nodiscard]] bool LayoutPanes(qint32 formFlags, bool stemAbove) override;
     void MainFocus() override;
+    [[nodiscard]] bool ShowFindFrm(FindFrm& form) override;
+    [[nodiscard]] bool ShowFiltersFrm(FiltersFrm& form) override;
 
 private:
     Host host_;

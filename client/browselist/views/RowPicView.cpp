@@ -1,5 +1,7 @@
 #include "client/browselist/views/RowPicView.h"
 
+#include <QKeyEvent>
+
 #include <QCursor>
 #include <QMouseEvent>
 #include <QPainter>
@@ -53,6 +55,13 @@ void RowPicView::SetMouseHandlers(MouseHandler move, MouseHandler down,
     moved_ = std::move(move);
     pressed_ = std::move(down);
     clicked_ = std::move(click);
+}
+
+void RowPicView::keyPressEvent(QKeyEvent* event) {
+    if (keyed_ && keyed_(event->key(), event->text()))
+        event->accept();
+    else
+        QWidget::keyPressEvent(event);
 }
 
 void RowPicView::SetPointer(qint32 id) {

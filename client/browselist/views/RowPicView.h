@@ -19,6 +19,10 @@ public:
     // and the point; the click after a left press and release over the picture.
     using MouseHandler = std::function<void(qint32 button, qint32 shift, qint32 x, qint32 y)>;
     void SetMouseHandlers(MouseHandler move, MouseHandler down, std::function<void()> click);
+    // A key pressed while the rows have the focus, with the text it types; true when it was
+    // used.
+    using KeyHandler = std::function<bool(qint32 key, const QString& text)>;
+    void SetKeyHandler(KeyHandler handler) { keyed_ = std::move(handler); }
     const RowPicImage& Picture() const { return picture_; }
 
     qint32 InnerWidth() const override { return picture_.InnerWidth(); }
@@ -46,6 +50,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     RowPicImage picture_;
@@ -53,5 +58,6 @@ private:
     MouseHandler moved_;
     MouseHandler pressed_;
     std::function<void()> clicked_;
+    KeyHandler keyed_;
     bool leftDown_ = false;
 };

@@ -217,6 +217,8 @@ void MainFrmView::HostBrowse() {
                               browse_->RowPic_MouseDown(button, shift, x, y);
                           },
                           [this] { browse_->RowPic_Click(); });
+    rows.SetKeyHandler(
+        [this](qint32 key, const QString& text) { return browse_->RowPic_KeyPress(key, text); });
 }
 
 void MainFrmView::RowsResized() {

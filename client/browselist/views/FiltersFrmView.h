@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QDialog>
+
+class FiltersFrm;
+class QListWidget;
+
+// The filter selection dialog's window, "Selezione filtro": the list of filters and the buttons
+// "Applica" (default) and "Chiudi" (Esc). The logic is FiltersFrm's.
+class FiltersFrmView final : public QDialog {
+    Q_OBJECT
+public:
+    explicit FiltersFrmView(FiltersFrm& form, QWidget* parent = nullptr);
+
+    // FiltersFrm's view: shows a new window over `parent` modally until a button hides it.
+    static bool ShowModal(FiltersFrm& form, QWidget* parent);
+
+protected:
+    // Escape and the close box are "Chiudi".
+    void reject() override;
+
+private:
+    void click(qint32 index);
+
+    FiltersFrm& form_;
+    QListWidget* list1_ = nullptr;
+};

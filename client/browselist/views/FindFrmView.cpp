@@ -1,0 +1,122 @@
+#include "client/browselist/views/FindFrmView.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "client/browselist/FindFrm.h"
+#include "client/browselist/views/RowPicImage.h"
+
+FindFrmView::FindFrmView(FindFrm& form, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint),
+      form_(form) {
+    setObjectName(QStringLiteral("FindFrm"));
+    setWindowTitle(form_.Caption);
+    setModal(true);
+    setFont(RowPicImage::Applied(font(), form_.DialogFont));
+
+    auto* layout = new QVBoxLayout(this);
+    auto* message = new QLabel(form_.Message, this);
+    message->setObjectName(QStringLiteral("FindMsgLab"));
+    message->setWordWrap(true);
+    message->setFont(RowPicImage::Applied(font(), form_.MessageFont));
+    layout->addWidget(message);
+    // A hidden field takes no room: the layout skips it.
+    for (qsizetype i = 0; i < form_.Fields.size(); ++i) {
+        const FindFrm::Field& field = form_.Fields.at(i);
+        auto* label = new QLabel(field.Caption, this);
+        label->setObjectName(QStringLiteral("FindFieldLab_%1").arg(i + 1));
+        auto* text = new QLineEdit(field.Text, this);
+        text->setObjectName(QStringLiteral("FindFieldTxt_%1").arg(i + 1));
+        if (field.MaxLength > 0)
+            text->setMaxLength(field.MaxLength);
+        if (i == 0 && form_.Field1Caret >= 0)
+            text->setCursorPosition(form_.Field1Caret);
+        label->setBuddy(text);
+        label->setVisible(!field.Hidden);
+        text->setVisible(!field.Hidden);
+        text->setEnabled(!field.Hidden);
+        text->installEventFilter(this);
+        layout->addWidget(label);
+        layout->addWidget(text);
+        fields_.append(text);
+    }
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    const QString captions[] = {form_.FindCaption, form_.CancelCaption};
+    for (int i = 0; i < 2; ++i) {
+        command1_[i] = new QPushButton(captions[i], this);
+        command1_[i]->setObjectName(QStringLiteral("Command1_%1").arg(i));
+        command1_[i]->setAutoDefault(false);
+        connect(command1_[i], &QPushButton::clicked, this, [this, i] { click(i); });
+        buttons->addWidget(command1_[i]);
+    }
+    command1_[0]->setDefault(true);
+    layout->addLayout(buttons);
+    setFixedSize(sizeHint().expandedTo(QSize(320, 0)));
+}
+
+bool FindFrmView::ShowModal(FindFrm& form, QWidget* parent) {
+    FindFrmView view(form, parent);
+    view.exec();
+    return false;
+}
+
+void FindFrmView::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // The focus field; a hidden one cannot take it, and that is no error.
+    const qint32 focus = form_.FocusField;
+    if (focus >= 1 && focus <= fields_.size() && fields_.at(focus - 1)->isEnabled()) {
+        QLineEdit* field = fields_.at(focus - 1);
+        const int caret = field->cursorPosition();
+        field->setFocus(Qt::OtherFocusReason);
+        field->setCursorPosition(caret);
+    }
+}
+
+bool FindFrmView::eventFilter(QObject* watched, QEvent* event) {
+    const auto at = fields_.indexOf(qobject_cast<QLineEdit*>(watched));
+    if (at < 0)
+        return QDialog::eventFilter(watched, event);
+    QLineEdit* field = fields_.at(at);
+    if (event->type() == QEvent::FocusIn) {
+        const bool all = form_.FieldGotFocus(static_cast<qint32>(at) + 1);
+        // After the line edit's own handling of the focus, which may select or not.
+        QTimer::singleShot(0, field, [field, all] {
+            if (all)
+                field->selectAll();
+            else
+                field->deselect();
+        });
+    } else if (event->type() == QEvent::KeyPress) {
+        const QString text = static_cast<QKeyEvent*>(event)->text();
+        if (text.size() == 1 &&
+            !form_.FieldKeyPress(static_cast<qint32>(at) + 1, text.at(0).unicode())) {
+            QApplication::beep();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void FindFrmView::reject() {
+    (void)form_.QueryUnload(false);
+    click(1);
+}
+
+void FindFrmView::click(qint32 index) {
+    for (qsizetype i = 0; i < fields_.size() && i < form_.Fields.size(); ++i)
+        form_.Fields[i].Text = fields_.at(i)->text();
+    form_.Command1Click(index);
+    if (index == 0)
+        accept();
+    else
+        QDialog::reject();
+}
