@@ -12,4 +12,10 @@ inline QByteArray ReadAll(const QString& path, const QByteArray& missing = {}) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : missing;
 }
 
+// Replaces the file at `path` by `bytes`; whether all were written.
+inline bool Write(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
 }  // namespace TestFiles
