@@ -24,6 +24,7 @@ public:
     [[nodiscard]] bool TipsBack() override;
     [[nodiscard]] bool TipVisible(bool Show) override;
     [[nodiscard]] bool ShellApplication(ActionRecord& Rec) override;
+    [[nodiscard]] bool RecordMap(const QString& Arg) override;
     [[nodiscard]] bool ExecuteCmd(const QString& Cmd, const QString& Arg,
                                   bool FromKeyboard) override;
     // LOANSTART and LOANQUIT: the current database's loan server.

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStatusBar>
@@ -17,17 +18,18 @@
 #include <QWebEnginePage>
 #include <algorithm>
 
-#include "client/mainwindow/views/PageScripts.h"
-#include "client/mainwindow/views/PopupMenuView.h"
-#include "client/mainwindow/views/QueryProgressView.h"
 #include "client/browselist/BrowseOpeners.h"
 #include "client/browselist/MainFrmBrowse.h"
 #include "client/browselist/views/BrowseListView.h"
 #include "client/browselist/views/DvInput.h"
 #include "client/browselist/views/RowPicView.h"
+#include "client/mainwindow/views/PageScripts.h"
+#include "client/mainwindow/views/PopupMenuView.h"
+#include "client/mainwindow/views/QueryProgressView.h"
+#include "client/mainwindow/views/SaveScreenFrmView.h"
 #include "client/navigation/views/HistoryFrmView.h"
 #include "client/present/views/frmHtmlFindView.h"
-#include "client/mainwindow/views/SaveScreenFrmView.h"
+#include "client/present/views/frmMapView.h"
 #include "client/startup/qlcGlobals.h"
 #include "client/startup/views/ExplorerHookFilter.h"
 #include "platform/browser/webengine/WebEnginePane.h"
@@ -529,4 +531,16 @@ bool MainFrmView::eventFilter(QObject* watched, QEvent* event) {
 
 bool MainFrmView::ShowFindDialog(frmHtmlFind& form) {
     return frmHtmlFindView::ShowModal(form, this);
+}
+
+bool MainFrmView::ShowMapWindow(frmMap& form) {
+    return frmMapView::ShowModal(form, this);
+}
+
+bool MainFrmView::ProductAboutShow() {
+    const ProductInfo& product = globals_.Product;
+    QMessageBox::about(this, product.ProductName(),
+                       product.ProductName() + u' ' + product.Version() + QStringLiteral("\n") +
+                           product.Copyright());
+    return false;
 }

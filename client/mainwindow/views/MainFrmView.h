@@ -90,6 +90,8 @@ public:
     void Beep() override;
     std::unique_ptr<QueryProgressDialog> NewQueryProgressDialog() override;
     [[nodiscard]] bool ShowFindDialog(frmHtmlFind& form) override;
+    [[nodiscard]] bool ShowMapWindow(frmMap& form) override;
+    [[nodiscard]] bool ProductAboutShow() override;
 
     // MDIFrmChild.
     [[nodiscard]] qint16 SetCaption(const QString& context) override;
