@@ -25,7 +25,6 @@
 #include "client/browselist/views/RowPicView.h"
 #include "client/mainwindow/views/PageScripts.h"
 #include "client/mainwindow/views/PopupMenuView.h"
-#include "client/mainwindow/views/QueryProgressView.h"
 #include "client/mainwindow/views/SaveScreenFrmView.h"
 #include "client/navigation/views/HistoryFrmView.h"
 #include "client/present/views/frmHtmlFindView.h"
@@ -448,10 +447,6 @@ void MainFrmView::HookRemove() {
 
 void MainFrmView::TakeFocus() {
     htmlWeb_->setFocus();
-}
-
-std::unique_ptr<QueryProgressDialog> MainFrmView::NewQueryProgressDialog() {
-    return std::make_unique<QueryProgressView>(window());
 }
 
 void MainFrmView::Beep() {
