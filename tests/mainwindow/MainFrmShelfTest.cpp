@@ -97,6 +97,15 @@ protected:
         Utility::ErrorClear();
     }
 
+    // The shelf of `items` keys of `browseName` on `picture`, as a page script asks for it.
+    bool shelf(const QString& picture, const QString& browseName, qint32 items) {
+        QString db;
+        QString browse = browseName;
+        QString start;
+        QString end;
+        return frm->BookShelf(picture, db, browse, start, end, items);
+    }
+
     // The labels and images the shelf hands to the page.
     std::pair<QStringList, QStringList> handed() {
         if (window.pane.scripts.isEmpty())
@@ -129,12 +138,7 @@ protected:
 }  // namespace
 
 TEST_F(MainFrmShelfTest, SpinesOfTheFirstKeys) {
-    QString db;
-    QString browse = QStringLiteral("TITLES");
-    QString start;
-    QString end;
-    qint32 items = 3;
-    ASSERT_FALSE(frm->BookShelf(QStringLiteral("img\\shelf.jpg"), db, browse, start, end, items))
+    ASSERT_FALSE(shelf(QStringLiteral("img\\shelf.jpg"), QStringLiteral("TITLES"), 3))
         << Utility::LastErrorText().toStdString();
     EXPECT_EQ(log.loads, QStringList(3, QStringLiteral("/srv/pages/img/shelf.jpg")));
     const auto [labels, images] = handed();
@@ -169,30 +173,19 @@ TEST_F(MainFrmShelfTest, SpinesOfTheFirstKeys) {
 }
 
 TEST_F(MainFrmShelfTest, NoKeysOnlyClearsTheMarkers) {
-    QString db;
-    QString browse = QStringLiteral("TITLES");
-    QString start;
-    QString end;
-    qint32 items = 0;
-    ASSERT_FALSE(frm->BookShelf(QStringLiteral("/srv/shelf.jpg"), db, browse, start, end, items));
+    ASSERT_FALSE(shelf(QStringLiteral("/srv/shelf.jpg"), QStringLiteral("TITLES"), 0));
     EXPECT_TRUE(log.loads.isEmpty());
     ASSERT_EQ(window.pane.scripts.size(), 1);
     EXPECT_EQ(handed(), (std::pair<QStringList, QStringList>{}));
 }
 
 TEST_F(MainFrmShelfTest, FailuresAreReportedAndLeaveThePage) {
-    QString db;
-    QString browse = QStringLiteral("NOSUCH");
-    QString start;
-    QString end;
-    qint32 items = 2;
-    EXPECT_TRUE(frm->BookShelf(QStringLiteral("/srv/shelf.jpg"), db, browse, start, end, items));
+    EXPECT_TRUE(shelf(QStringLiteral("/srv/shelf.jpg"), QStringLiteral("NOSUCH"), 2));
     EXPECT_TRUE(Utility::LastErrorTrail().contains(QStringLiteral("MainFrm.BookShelf")));
     Utility::ErrorClear();
     // A background the converter cannot read.
     log.failLoad = true;
-    browse = QStringLiteral("TITLES");
-    EXPECT_TRUE(frm->BookShelf(QStringLiteral("/srv/shelf.jpg"), db, browse, start, end, items));
+    EXPECT_TRUE(shelf(QStringLiteral("/srv/shelf.jpg"), QStringLiteral("TITLES"), 2));
     EXPECT_EQ(Utility::LastErrorSource(), QStringLiteral("MainFrm.BookShelf"));
     EXPECT_EQ(boxes, 1) << "the converter's own error";
     EXPECT_TRUE(window.pane.scripts.isEmpty()) << "the page is left as it was";
