@@ -1,4 +1,5 @@
 #include "client/app/QRoveProgram.h"
+#include "platform/components/jpeg/KxJpegCvt.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -110,6 +111,9 @@ bool QRoveProgram::Start() {
     static const bool builtInFailed =
         qlcModule::RegisterBuiltInComponents(Components::Factory::Instance());
     Q_UNUSED(builtInFailed);
+    // The JPEG converter draws with the application's fonts: it joins here, beside the window.
+    static const bool converterFailed = Components::KxJpegCvt::RegisterBuiltIn();
+    Q_UNUSED(converterFailed);
     const bool failed = qlcModule::Main([this] {
         frame_->Load();
         if (frame_->Logic().InitFailed() || frame_->isVisible())

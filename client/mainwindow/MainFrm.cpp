@@ -67,6 +67,7 @@ void MainFrm::Form_Unload() {
         history_->ShutDown();
     openers_->WebClientClose();
     (void)UnHookExplorer();
+    ShelfFilesDelete();
     loaded_ = false;
 }
 

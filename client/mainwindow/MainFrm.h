@@ -2,11 +2,13 @@
 
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <memory>
 #include <optional>
 
 #include "client/mainwindow/ActionRecord.h"
 #include "client/mainwindow/AdminFrm.h"
+#include "client/mainwindow/ImageListView.h"
 #include "client/mainwindow/MainFrmLayout.h"
 #include "client/mainwindow/PopupMenuPort.h"
 #include "client/mainwindow/SaveScreenFrm.h"
@@ -24,6 +26,9 @@
 #include "platform/rtx/Collection.h"
 
 class ActionOpeners;
+namespace Components {
+class JpegConverter;
+}
 class BrowserPane;
 class HistoryFrm;
 namespace KxRegSvr {
@@ -33,9 +38,9 @@ class QueryFormSnapshot;
 struct QueryBackFileData;
 struct QueryContext;
 class frmHtmlFind;
+class frmMap;
 class qlcBrowse;
 class qlcRecord;
-class QUrl;
 struct qlcGlobals;
 namespace KxRegSvr {
 class QueryForm;
@@ -123,6 +128,14 @@ public:
         (void)form;
         return true;
     }
+    // Shows the map window modally until "Chiudi" hides it; true (error raised) when the picture
+    // cannot be loaded or the window shown.
+    [[nodiscard]] virtual bool ShowMapWindow(frmMap& form) {
+        (void)form;
+        return true;
+    }
+    // The product-information about box; true when it cannot be shown.
+    [[nodiscard]] virtual bool ProductAboutShow() { return true; }
     // Shows the view pop-up menu at the mouse and waits; the tag of the entry chosen, empty when
     // it was dismissed. Without a menu nothing is chosen.
     virtual QString PopupMenuShow() { return {}; }
@@ -151,9 +164,8 @@ public:
     // Removes the hook, the idle timer and the web client; never fails.
     void Form_Unload();
     // Before the window goes: stops every pane and waits while it is busy, at most
-    // kStopWaitMs each. Never cancels.
+    // KXCliMod::kStopWaitMs each. Never cancels.
     void Form_QueryUnload();
-    static constexpr qint32 kStopWaitMs = 5000;
     // The first activation lays the window out; later ones do nothing.
     void Form_Activate();
     // A change of the window's size: the layout, then every frame marked resized. A failure
@@ -470,10 +482,44 @@ public:
 
     // Fills the placeholders of the page `Browser` has loaded, when the page is trusted (the
     // configuration's folders and the program's temp pages); with `Caption` its title becomes
-    // the caption's context text. The pane answers later; the work ends in its callbacks.
-    void DocumentReplace(BrowserPane& Browser, bool Caption);
+    // the caption's context text. With `FrameUrl`, the page's frame at that address is filled
+    // instead, when that frame's page is trusted too. The pane answers later; the work ends in
+    // its callbacks.
+    void DocumentReplace(BrowserPane& Browser, bool Caption, const QString& FrameUrl = {});
     // Keeps a message for the next page that asks for it by `Key`.
     void AsyncMessageSet(const QString& Key, const QString& Text);
+    // Reloads the page of `Browser` (after a zoom change) and keeps the reloaded page out of the
+    // frame's history. True on failure (recorded as "MainFrm.RefreshHtml").
+    [[nodiscard]] bool RefreshHtml(BrowserPane& Browser);
+
+    // The picture of the first ","-item of `Arg` in the modal map window. True when it could
+    // not be shown (the window showed why; recorded as "MainFrm.RecordMap").
+    [[nodiscard]] bool RecordMap(QString& Arg);
+    // The product information: the configured page `Rec.ActionArg` when it has a file in the
+    // reader's language (Rec becomes a menu action to replay), else the about box (ActionArg
+    // emptied). Always 0; errors are recorded and shown.
+    qint16 ProductInfoShow(ActionRecord& Rec);
+
+    // --- Image views --------------------------------------------------------------------------
+    // The image view steps through qlcGlobals::Images one image at a time, the image-list view
+    // through ImageList a page of thumbnails (or one image) at a time; each new state is shown
+    // by loading the view's page again, out of the history, and sets the buttons "PREVREC",
+    // "NEXTREC", "ZOOMIN" and "ZOOMOUT". Failures are recorded under "MainFrm.<procedure>".
+    ImageListView ImageList;
+    [[nodiscard]] bool ImageForward();
+    [[nodiscard]] bool ImageBack();
+    [[nodiscard]] bool ImageRefresh();
+    // `ZoomStep` +1 or -1, kept inside the zoom list.
+    [[nodiscard]] bool ImageZoom(qint32& ZoomStep);
+    [[nodiscard]] bool ImageListForward();
+    [[nodiscard]] bool ImageListBack();
+    // The same page or image again.
+    [[nodiscard]] bool ImageListRefresh();
+    [[nodiscard]] bool ImageListZoom(qint32& ZoomStep);
+    // The image-list placeholder's text: each thumbnail of the page as a link to it alone
+    // ("DVQ:IMAGELIST=" and its number over the list), or the one image shown, at its zoom;
+    // files that do not exist are left out. "" when none exists.
+    QString ImageListResolve();
     // "FIND" (`ShowDialog`) and "FINDNEXT" in the page `Browser` shows: through the find dialog,
     // or the last search again. True on failure (recorded).
     [[nodiscard]] bool HtmlSearch(BrowserPane& Browser, bool ShowDialog);
@@ -483,8 +529,16 @@ public:
     // The lists live as long as the window; a list is emptied by PopupCreate, never dropped.
     // Indexes count from 0 but PopupRemove's, a position from 1 or an item key. Failures are
     // recorded under "MainFrm.<name>"; ListShow also shows its own.
+    // The keys of browse `BrowseName` (from its first, at most `Items`) into the main pane's
+    // page: each key's text, escaped, into the first "<!-- DVQ@LABEL -->" left, and a spine
+    // picture of its first record (200 $a, $e, $f drawn upright on the background picture
+    // `ImageList`, a path of its own or beside the page) into the first "<!-- DVQ@IMAGE -->"
+    // left; markers left over go. The spines are JPEG files in the temp folder, deleted when
+    // the page goes. The page takes the text after the call. The range texts are not read.
     [[nodiscard]] bool BookShelf(const QString& ImageList, QString& DbName, QString& BrowseName,
                                  QString& RangeStart, QString& RangeEnd, qint32& Items) override;
+    // The spine files of the shelf shown now.
+    const QStringList& ShelfFiles() const { return shelfFiles_; }
     [[nodiscard]] bool PopupCreate(const QString& Name) override;
     [[nodiscard]] bool PopupAppend(const QString& MenuName, const QString& Caption,
                                    const QString& Value, const QString& Key) override;
@@ -631,4 +685,16 @@ private:
     PageSubstitution pages_;
     KXCliMod::FindState findState_;
     std::unique_ptr<qlcModule::ImagePort> imagePort_;
+    // The image views' steps.
+    bool ImageViewShow(qsizetype Page);
+    bool ImageButtonsSet();
+    bool ImageZoomButtonsSet();
+    bool ImageListStep(bool Forward);
+    // The bookshelf's converter, made on first use; its spine files and their page.
+    Components::JpegConverter* JpegConverter();
+    void ShelfPageGone(const QUrl& Shown);
+    void ShelfFilesDelete();
+    std::unique_ptr<QObject> jpegConverter_;
+    QStringList shelfFiles_;
+    QUrl shelfPage_;
 };

@@ -5,11 +5,6 @@
 #include "client/startup/qlcModuleBoxes.h"
 #include "common/RunTime.h"
 
-bool MainFrm::BookShelf(const QString& ImageList, QString& DbName, QString& BrowseName,
-                        QString& RangeStart, QString& RangeEnd, qint32& Items) {
-    return Openers().BookShelf(ImageList, DbName, BrowseName, RangeStart, RangeEnd, Items);
-}
-
 bool MainFrm::ConfigureBrowse(const QString& BrowseName, qint32 ViewFlags) {
     ActionRecord rec;
     rec.Action = ActionNo::Browse;

@@ -8,8 +8,10 @@
 #include "client/mainwindow/MainFrm.h"
 #include "client/navigation/NavigationErrors.h"
 #include "client/navigation/qlcModulePages.h"
+#include "client/present/KXCliModBrowser.h"
 #include "client/startup/qlcGlobals.h"
 #include "client/startup/qlcModuleRemoteFiles.h"
+#include "common/DvRtxExtra.h"
 #include "common/RunTime.h"
 #include "common/ScreenPointerScope.h"
 #include "platform/browser/BrowserPane.h"
@@ -377,11 +379,8 @@ bool MainFrm::QueryPopup() {
 // --- Page zoom -------------------------------------------------------------------------------
 
 qint16 MainFrm::GetHTMLFont(BrowserPane& Pane, qint32& Level, float& Size) {
-    qint32 low = 0;
-    qint32 high = 0;
-    if (Pane.ZoomRange(Level, low, high)) {
-        NavigationErrors::Fail(Source("GetHTMLFont"), RunTime::ErrObjectNotSet,
-                               QStringLiteral("The pane has no page to zoom."));
+    if (KXCliMod::HtmlFontCurrent(Pane, &Level)) {
+        DvRtxExtra::ErrorRecord(Source("GetHTMLFont"), 4);
         return 0;
     }
     Size = HtmlZoom::HtmlRangeToFontSize(Level);
@@ -393,9 +392,8 @@ qint16 MainFrm::FontChange(BrowserPane& Pane, bool Step, float& Size, qint32& Le
     qint32 current = 0;
     qint32 low = 0;
     qint32 high = 0;
-    if (Pane.ZoomRange(current, low, high)) {
-        NavigationErrors::Fail(source, RunTime::ErrObjectNotSet,
-                               QStringLiteral("The pane has no page to zoom."));
+    if (KXCliMod::HtmlFontCurrent(Pane, &current, &low, &high)) {
+        DvRtxExtra::ErrorRecord(source, 4);
         return 0;
     }
     qint32 level = 0;
@@ -408,17 +406,17 @@ qint16 MainFrm::FontChange(BrowserPane& Pane, bool Step, float& Size, qint32& Le
     } else {
         level = Level >= 0 ? Level : HtmlZoom::FontSizeToHtmlRange(Size);
     }
-    if (Pane.SetZoomLevel(level) || Pane.ZoomRange(current, low, high)) {
-        NavigationErrors::Fail(source, RunTime::ErrObjectNotSet,
-                               QStringLiteral("The pane cannot zoom."));
+    if (KXCliMod::HtmlFontChange(Pane, 0, level, low, high)) {
+        DvRtxExtra::ErrorRecord(source, 4);
         return 0;
     }
-    Level = current;
-    Size = HtmlZoom::HtmlRangeToFontSize(current);
+    Level = level;
+    Size = HtmlZoom::HtmlRangeToFontSize(level);
     return 0;
 }
 
 bool MainFrm::PageZoom(BrowserPane& Pane, float& Size) {
     qint32 level = -1;
-    return FontChange(Pane, true, Size, level) != 0;
+    // The page is drawn again at the new size, as a reload that stays out of the history.
+    return FontChange(Pane, true, Size, level) != 0 || ResizeBack() || RefreshHtml(Pane);
 }

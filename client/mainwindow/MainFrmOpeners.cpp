@@ -122,10 +122,13 @@ bool MainFrmOpeners::HtmlSearch(bool NewSearch) {
 }
 
 bool MainFrmOpeners::DocumentReplace(BrowserPane& Pane, const QString& FrameUrl, bool MainPane) {
-    // The pages of a frameset keep their placeholders: only a document on its own is filled.
-    if (FrameUrl.isEmpty())
-        frm_.DocumentReplace(Pane, MainPane);
+    frm_.DocumentReplace(Pane, MainPane, FrameUrl);
     return false;
+}
+
+bool MainFrmOpeners::RecordMap(const QString& Arg) {
+    QString arg = Arg;
+    return frm_.RecordMap(arg);
 }
 
 bool MainFrmOpeners::ShellApplication(ActionRecord& Rec) {

@@ -29,6 +29,7 @@ public:
     // CLIENTSETUP and SHELLWIN.
     [[nodiscard]] bool ClientSetup() override;
     [[nodiscard]] bool ShellWindow() override;
+    [[nodiscard]] bool RecordMap(const QString& Arg) override;
     [[nodiscard]] bool ExecuteCmd(const QString& Cmd, const QString& Arg,
                                   bool FromKeyboard) override;
     // LOANSTART and LOANQUIT: the current database's loan server.

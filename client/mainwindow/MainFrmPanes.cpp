@@ -7,6 +7,7 @@
 #include "client/mainwindow/MainFrm.h"
 #include "client/navigation/NavigationErrors.h"
 #include "client/navigation/qlcModulePages.h"
+#include "client/present/KXCliModBrowser.h"
 #include "client/startup/qlcGlobals.h"
 #include "client/startup/qlcModuleRemoteFiles.h"
 #include "common/DvRtxExtra.h"
@@ -140,7 +141,7 @@ void MainFrm::Form_QueryUnload() {
     for (BrowserPane* pane :
          {&window_.HtmlWeb(), window_.TipsWeb(), window_.WebClient(), window_.HtmlPrint()}) {
         if (pane != nullptr)
-            pane->StopWait(kStopWaitMs);
+            KXCliMod::HtmlStopWait(*pane);
     }
 }
 
@@ -175,6 +176,8 @@ bool MainFrm::DocumentComplete(BrowserPane& Pane, const QString& PaneCode, const
     const bool mainPane = PaneCode == QLatin1String("M");
     bool addMode = true;
     if (Frames->isEmpty()) {
+        if (mainPane)
+            ShelfPageGone(QUrl(Url));
         if (openers_->DocumentReplace(Pane, {}, mainPane)) {
             DvRtxExtra::ErrorRecord(QStringLiteral("MainFrm.DocumentComplete"), 4);
             return true;

@@ -6,11 +6,13 @@
 #include "client/database/qlcRecord.h"
 #include "client/mainwindow/MainFrm.h"
 #include "client/navigation/qcliStack.h"
+#include "client/present/KXCliModBrowser.h"
 #include "client/present/frmHtmlFind.h"
 #include "client/present/qlcModuleImages.h"
 #include "client/startup/modAppMsg.h"
 #include "client/startup/qlcGlobals.h"
 #include "client/startup/qlcModuleBoxes.h"
+#include "common/DvRtxExtra.h"
 #include "platform/browser/BrowserPane.h"
 #include "platform/rtx/UtilityCodec.h"
 #include "platform/rtx/UtilityErrors.h"
@@ -35,9 +37,9 @@ private:
 
 }  // namespace
 
-void MainFrm::DocumentReplace(BrowserPane& Browser, bool Caption) {
-    // Web-client and other outside pages keep their text as it came.
-    if (!PageTrusted(Browser.Url()))
+void MainFrm::DocumentReplace(BrowserPane& Browser, bool Caption, const QString& FrameUrl) {
+    // Web-client and other outside pages keep their text as it came, in frames too.
+    if (!PageTrusted(Browser.Url()) || (!FrameUrl.isEmpty() && !PageTrusted(QUrl(FrameUrl))))
         return;
     if (!imagePort_)
         imagePort_ = std::make_unique<ProgramImagePort>(globals_);
@@ -50,6 +52,7 @@ void MainFrm::DocumentReplace(BrowserPane& Browser, bool Caption) {
         return qlcModule::ImageFileResolve(globals_.Images, *imagePort_, *globals_.Registry, false,
                                            false);
     };
+    s.ImageList = [this] { return ImageListResolve(); };
     s.Field = [this](qint32 code) {
         qcliStack* top = qlcModule::StackTop(stack_);
         if (top == nullptr || !top->HasRecord())
@@ -77,12 +80,27 @@ void MainFrm::DocumentReplace(BrowserPane& Browser, bool Caption) {
             return QString();
         return key;
     };
-    pages_.DocumentReplace(Browser, Caption,
-                           [this](const QString& context) { (void)SetCaption(context); });
+    pages_.DocumentReplace(
+        Browser, Caption, [this](const QString& context) { (void)SetCaption(context); }, {},
+        FrameUrl);
 }
 
 void MainFrm::AsyncMessageSet(const QString& Key, const QString& Text) {
     pages_.AsyncMessageSet(Key, Text);
+}
+
+bool MainFrm::RefreshHtml(BrowserPane& Browser) {
+    // The page-completion step reads the main pane's flag for the main pane, the other one for
+    // the others.
+    bool& skip =
+        &Browser == &window_.HtmlWeb() ? stack_.UrlAlreadyStored : stack_.TipsUrlAlreadyStored;
+    skip = true;
+    if (KXCliMod::HtmlRefresh(Browser)) {
+        skip = false;
+        DvRtxExtra::ErrorRecord(QStringLiteral("MainFrm.RefreshHtml"), 4);
+        return true;
+    }
+    return false;
 }
 
 bool MainFrm::HtmlSearch(BrowserPane& Browser, bool ShowDialog) {

@@ -4,6 +4,7 @@
 #include "client/mainwindow/MainFrm.h"
 #include "client/navigation/NavigationErrors.h"
 #include "client/navigation/qlcModulePages.h"
+#include "client/present/KXCliModBrowser.h"
 #include "client/present/KXCliModUrl.h"
 #include "client/startup/modAppMsg.h"
 #include "client/startup/qlcGlobals.h"
@@ -126,7 +127,7 @@ bool MainFrm::WebClientCheckUrl(QString& Url) {
 void MainFrm::WebClientClose() {
     const KxRtxOle::Utility::ExitBlock ignored;
     if (BrowserPane* pane = window_.WebClient())
-        pane->StopWait(kStopWaitMs);
+        KXCliMod::HtmlStopWait(*pane);
     window_.WebClientRelease();
     WebClientFlags = 0;
 }

@@ -178,15 +178,29 @@ bool PageSubstitution::DocumentReplace(PageDocumentText& Document, bool Caption,
 }
 
 void PageSubstitution::DocumentReplace(BrowserPane& Pane, bool Caption, CaptionSetter setCaption,
-                                       std::function<void(bool failed)> done) {
-    static const QString read = QStringLiteral(
-        "(function(){var s=document.getElementsByTagName('script'),a=[];"
-        "for(var i=0;i<s.length;i++)a.push(s[i].innerHTML);"
-        "return {scripts:a,title:document.title,"
-        "body:document.body?document.body.innerHTML:'',url:document.URL};})()");
+                                       std::function<void(bool failed)> done,
+                                       const QString& FrameUrl) {
+    // The document: the page's own, or that of the page's frame now at `FrameUrl` (frames of
+    // another origin cannot be reached and are left alone).
+    const QString frame =
+        QStringLiteral(
+            "var f=%1,doc=document;if(f){doc=null;"
+            "var e=document.querySelectorAll('frame,iframe');for(var i=0;i<e.length;i++){"
+            "try{if(e[i].contentWindow.location.href===f){doc=e[i].contentDocument;break;}}"
+            "catch(x){}}}")
+            .arg(QString::fromUtf8(QJsonDocument(QJsonArray{FrameUrl})
+                                       .toJson(QJsonDocument::Compact)
+                                       .mid(1)
+                                       .chopped(1)));
+    const QString read = QStringLiteral("(function(){") + frame +
+                         QStringLiteral(
+                             "if(!doc)return null;var s=doc.getElementsByTagName('script'),a=[];"
+                             "for(var i=0;i<s.length;i++)a.push(s[i].innerHTML);"
+                             "return {scripts:a,title:doc.title,"
+                             "body:doc.body?doc.body.innerHTML:'',url:doc.URL};})()");
     std::weak_ptr<int> alive = alive_;
     BrowserPane* pane = &Pane;
-    Pane.RunScript(read, [this, alive, pane, Caption, setCaption = std::move(setCaption),
+    Pane.RunScript(read, [this, alive, pane, Caption, frame, setCaption = std::move(setCaption),
                           done = std::move(done)](const QVariant& answer) {
         if (alive.expired())
             return;
@@ -218,12 +232,13 @@ void PageSubstitution::DocumentReplace(BrowserPane& Pane, bool Caption, CaptionS
             update.insert(QStringLiteral("body"), document.Body);
         update.insert(QStringLiteral("url"), url);
         const QString write =
+            QStringLiteral("(function(d){") + frame +
             QStringLiteral(
-                "(function(d){if(document.URL!==d.url)return false;"
-                "var s=document.getElementsByTagName('script');"
+                "if(!doc||doc.URL!==d.url)return false;"
+                "var s=doc.getElementsByTagName('script');"
                 "for(var k in d.scripts)if(s[k])s[k].innerHTML=d.scripts[k];"
-                "if('title' in d)document.title=d.title;"
-                "if('body' in d&&document.body)document.body.innerHTML=d.body;return true;})(") +
+                "if('title' in d)doc.title=d.title;"
+                "if('body' in d&&doc.body)doc.body.innerHTML=d.body;return true;})(") +
             QString::fromUtf8(QJsonDocument(update).toJson(QJsonDocument::Compact)) +
             QStringLiteral(")");
         pane->RunScript(write, [done](const QVariant& written) {

@@ -77,9 +77,11 @@ public:
     // ones written back, each through one script. The pane answers later: the work ends in
     // its callbacks, and `done` (when given) runs once the page has its texts back (true when
     // they could not be read). A page that went before the answer is left alone; a pane that
-    // never answers leaves the page as it is.
+    // never answers leaves the page as it is. With `FrameUrl`, the document is that of the
+    // page's frame now showing that address (as the page reports its frames), when the page may
+    // reach it.
     void DocumentReplace(BrowserPane& Pane, bool Caption, CaptionSetter setCaption = {},
-                         std::function<void(bool failed)> done = {});
+                         std::function<void(bool failed)> done = {}, const QString& FrameUrl = {});
 
     // Keeps `Text` under `Key` until a page's asynchronous-message comment of that key shows it
     // once.

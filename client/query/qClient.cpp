@@ -35,8 +35,10 @@ void qClient::raised(const char* member) {
 
 bool qClient::Shelf(const QString& ImageList, QString& DbName, QString& BrowseName,
                     QString& RangeStart, QString& RangeEnd, qint32& Items) {
-    if (frame_.BookShelf(ImageList, DbName, BrowseName, RangeStart, RangeEnd, Items))
+    if (frame_.BookShelf(ImageList, DbName, BrowseName, RangeStart, RangeEnd, Items)) {
         frame_.DispError();
+        return true;
+    }
     return false;
 }
 

@@ -27,9 +27,10 @@ public:
     std::shared_ptr<qSrv> qServer;
     KxRegSvr::Registry* qRegistry = nullptr;
 
-    // Always false: a bookshelf that could not be drawn has been shown as an error.
-    bool Shelf(const QString& ImageList, QString& DbName, QString& BrowseName, QString& RangeStart,
-               QString& RangeEnd, qint32& Items);
+    // The bookshelf of the page (MainFrm::BookShelf); true when it could not be drawn, which
+    // has been shown as an error.
+    [[nodiscard]] bool Shelf(const QString& ImageList, QString& DbName, QString& BrowseName,
+                             QString& RangeStart, QString& RangeEnd, qint32& Items);
     [[nodiscard]] bool PopupRemove(const QString& MenuName, const QVariant& Index);
     // `Value` receives the tags of the items ticked; unchanged on failure or cancel.
     [[nodiscard]] bool ListShow(const QString& MenuName, QVariant& Value);

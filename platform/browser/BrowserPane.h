@@ -58,6 +58,22 @@ public:
     }
     // Copies the selection of the page to the clipboard.
     virtual void CopySelection() {}
+    // The pane's own commands. Each is true when this pane has no such command; a command with
+    // nothing to do (back at the first page) is no failure.
+    [[nodiscard]] virtual bool GoBack() { return true; }
+    [[nodiscard]] virtual bool GoForward() { return true; }
+    // Reloads the page from its source, past any cache.
+    [[nodiscard]] virtual bool Refresh() { return true; }
+    // Asks the reader where to save the page, and saves it there.
+    [[nodiscard]] virtual bool SaveAs() { return true; }
+    // The page set-up dialog of the pane's printer.
+    [[nodiscard]] virtual bool PrintSetup() { return true; }
+    // Prints the page on the pane's printer, through the print dialog with `ShowDialog`. The
+    // pane stays busy until the printer has the page.
+    [[nodiscard]] virtual bool Print(bool ShowDialog) {
+        (void)ShowDialog;
+        return true;
+    }
     // Runs `source` in the main world of the page shown; `done` gets its value later, after the
     // caller has returned (callers guard against an answer that never comes). A pane without
     // pages never answers.

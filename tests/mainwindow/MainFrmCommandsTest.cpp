@@ -153,6 +153,8 @@ protected:
         qint32 level = 0, low = 0, high = 0;
         if (!window.pane.ZoomRange(level, low, high) && level != 2)
             all.append(QStringLiteral("Zoom:%1").arg(level));
+        if (window.pane.refreshes > 0)
+            all.append(QStringLiteral("Refresh:%1").arg(window.pane.refreshes));
         return all;
     }
 
@@ -192,7 +194,7 @@ TEST_F(MainFrmCommandsTest, EveryKeywordOfThePageTablesReachesItsProcedure) {
         {1, "HOME", "EXPORT", {QStringLiteral("ExportHtml")}, 0},
         {1, "HOME", "FIND", {QStringLiteral("HtmlSearch:1")}, 0},
         {1, "HOME", "FINDNEXT", {QStringLiteral("HtmlSearch:0")}, 0},
-        {1, "HOME", "FONT", {QStringLiteral("Zoom:3")}, 0},
+        {1, "HOME", "FONT", {QStringLiteral("Zoom:3"), QStringLiteral("Refresh:1")}, 0},
         {1, "HOME", "HELP", {kMenuHelp}, 0},
         {1, "HOME", "INFO", none, 0},
         {1, "HOME", "MAIL", none, 0},
@@ -212,7 +214,7 @@ TEST_F(MainFrmCommandsTest, EveryKeywordOfThePageTablesReachesItsProcedure) {
         {3, "HELP", "EXPORT", {QStringLiteral("ExportHtml")}, 0},
         {3, "HELP", "FIND", {QStringLiteral("HtmlSearch:1")}, 0},
         {3, "HELP", "FINDNEXT", {QStringLiteral("HtmlSearch:0")}, 0},
-        {3, "HELP", "FONT", {QStringLiteral("Zoom:3")}, 0},
+        {3, "HELP", "FONT", {QStringLiteral("Zoom:3"), QStringLiteral("Refresh:1")}, 0},
         {3, "HELP", "HELP", {kPageHelp}, 0},
         {3, "HELP", "INFO", none, 0},
         {3, "HELP", "MAIL", none, 0},
@@ -228,7 +230,7 @@ TEST_F(MainFrmCommandsTest, EveryKeywordOfThePageTablesReachesItsProcedure) {
         {5, "Q", "EXPORT", {QStringLiteral("ExportHtml")}, 0},
         {5, "Q", "FIND", {QStringLiteral("HtmlSearch:1")}, 0},
         {5, "Q", "FINDNEXT", {QStringLiteral("HtmlSearch:0")}, 0},
-        {5, "Q", "FONT", {QStringLiteral("Zoom:3")}, 0},
+        {5, "Q", "FONT", {QStringLiteral("Zoom:3"), QStringLiteral("Refresh:1")}, 0},
         {5, "Q", "HISTORY", none, 0},
         {5, "Q", "INFO", none, 0},
         {5, "Q", "OPEN", {QStringLiteral("QueryResultScript")}, 0},
@@ -254,6 +256,7 @@ TEST_F(MainFrmCommandsTest, EveryKeywordOfThePageTablesReachesItsProcedure) {
         SCOPED_TRACE(QStringLiteral("%1 %2").arg(c.action).arg(QLatin1String(c.cmd)).toStdString());
         openers->calls.clear();
         window.pane.copies = 0;
+        window.pane.refreshes = 0;
         ASSERT_FALSE(window.pane.SetZoomLevel(2));
         frm->PageFontSize = 10;
         Frames({{c.action, QLatin1String(c.arg)}});
@@ -487,8 +490,34 @@ TEST_F(MainFrmCommandsTest, FontChangeStepsSetsAndSnaps) {
     EXPECT_EQ(frm->FontChange(window.pane, true, size, level), 0);
     EXPECT_EQ(size, 12);
     EXPECT_EQ(level, -1);
-    EXPECT_EQ(Utility::LastErrorSource(), QStringLiteral("MainFrm.FontChange"));
+    EXPECT_EQ(Utility::LastErrorSource(), QStringLiteral("KXCliMod.HtmlFontCurrent"));
+    EXPECT_TRUE(Utility::LastErrorTrail().contains(QStringLiteral("MainFrm.FontChange")));
     Utility::ErrorClear();
     EXPECT_EQ(frm->GetHTMLFont(window.pane, level, size), 0);
-    EXPECT_EQ(Utility::LastErrorSource(), QStringLiteral("MainFrm.GetHTMLFont"));
+    EXPECT_EQ(Utility::LastErrorSource(), QStringLiteral("KXCliMod.HtmlFontCurrent"));
+    EXPECT_TRUE(Utility::LastErrorTrail().contains(QStringLiteral("MainFrm.GetHTMLFont")));
+}
+
+TEST_F(MainFrmCommandsTest, RefreshHtmlKeepsTheReloadedPageOutOfTheHistory) {
+    Frames({{ActionNo::Menu, QStringLiteral("HOME")}});
+    frm->Stack().UrlAlreadyStored = false;
+    frm->Stack().TipsUrlAlreadyStored = false;
+    EXPECT_FALSE(frm->RefreshHtml(window.pane));
+    EXPECT_EQ(window.pane.refreshes, 1);
+    EXPECT_TRUE(frm->Stack().UrlAlreadyStored);
+    EXPECT_FALSE(frm->Stack().TipsUrlAlreadyStored);
+
+    frm->Stack().UrlAlreadyStored = false;
+    EXPECT_FALSE(frm->RefreshHtml(window.tips));
+    EXPECT_TRUE(frm->Stack().TipsUrlAlreadyStored);
+    EXPECT_FALSE(frm->Stack().UrlAlreadyStored);
+    EXPECT_EQ(Utility::LastErrorNumber(), 0);
+
+    // A pane that cannot reload: recorded, and the next page is not skipped.
+    window.pane.refreshFails = true;
+    EXPECT_TRUE(frm->RefreshHtml(window.pane));
+    EXPECT_FALSE(frm->Stack().UrlAlreadyStored);
+    EXPECT_EQ(Utility::LastErrorSource(), QStringLiteral("KXCliMod.HtmlRefresh"));
+    EXPECT_TRUE(Utility::LastErrorTrail().contains(QStringLiteral("MainFrm.RefreshHtml")));
+    Utility::ErrorClear();
 }

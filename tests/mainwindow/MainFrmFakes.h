@@ -12,6 +12,7 @@
 
 #include "client/mainwindow/MainFrm.h"
 #include "client/navigation/HistoryFrm.h"
+#include "client/present/frmMap.h"
 #include "platform/browser/BrowserPane.h"
 #include "platform/session/Registry.h"
 #include "platform/ui/MessageDialog.h"
@@ -52,6 +53,10 @@ public:
         return noDocument || BrowserPane::ZoomRange(current, low, high);
     }
     void CopySelection() override { ++copies; }
+    bool Refresh() override {
+        ++refreshes;
+        return refreshFails;
+    }
     // Scripts are kept with their callbacks; a test answers them.
     void RunScript(const QString& source, ScriptResult done) override {
         scripts.append({source, std::move(done)});
@@ -64,6 +69,8 @@ public:
     QStringList pageScripts;
     QList<QUrl> navigated;
     int copies = 0;
+    int refreshes = 0;
+    bool refreshFails = false;
     bool noDocument = false;
     int stops = 0;
     QList<qint32> waits;
@@ -125,6 +132,15 @@ public:
         const QString at = QStringLiteral("%1:%2").arg(static_cast<int>(toolbar)).arg(key);
         buttons.append(at + (enabled ? QStringLiteral(":1") : QStringLiteral(":0")));
         return answers.value(at, 1);
+    }
+
+    bool ShowMapWindow(frmMap& form) override {
+        maps.append(form.PicturePath);
+        return mapFails;
+    }
+    bool ProductAboutShow() override {
+        ++abouts;
+        return aboutFails;
     }
 
     QString PopupMenuShow() override {
@@ -200,6 +216,10 @@ public:
     int beeps = 0;
     QStringList buttons;
     QHash<QString, qint32> answers;
+    QStringList maps;
+    bool mapFails = false;
+    int abouts = 0;
+    bool aboutFails = false;
 };
 
 // Logs `registry` on to the session fixture written into `dir`, its profile's first action the

@@ -6,6 +6,7 @@
 
 #include "client/mainwindow/MainFrm.h"
 #include "client/mainwindow/MainFrmOpeners.h"
+#include "client/present/KXCliModBrowser.h"
 #include "client/startup/qlcGlobals.h"
 #include "mainwindow/MainFrmFakes.h"
 #include "platform/rtx/UtilityErrors.h"
@@ -307,8 +308,8 @@ TEST_F(MainFrmPanesTest, ScriptErrorsShownAllowNewWindowsOfTheMainPanes) {
 TEST_F(MainFrmPanesTest, ClosingStopsEveryPaneWithABoundedWait) {
     Start();
     frm->Form_QueryUnload();
-    EXPECT_EQ(window.pane.waits, QList<qint32>{MainFrm::kStopWaitMs});
-    EXPECT_EQ(window.tips.waits, QList<qint32>{MainFrm::kStopWaitMs});
+    EXPECT_EQ(window.pane.waits, QList<qint32>{KXCliMod::kStopWaitMs});
+    EXPECT_EQ(window.tips.waits, QList<qint32>{KXCliMod::kStopWaitMs});
 }
 
 TEST_F(MainFrmPanesTest, RightButtonRunsTheViewsPopupLeftDoesNothing) {

@@ -6,6 +6,7 @@
 
 #include "client/mainwindow/MainFrm.h"
 #include "client/navigation/qlcModulePages.h"
+#include "client/present/KXCliModBrowser.h"
 #include "client/startup/qlcGlobals.h"
 #include "mainwindow/MainFrmFakes.h"
 #include "platform/rtx/UtilityErrors.h"
@@ -153,7 +154,7 @@ TEST_F(MainFrmWebClientTest, HomeAndClose) {
     EXPECT_EQ(window.web.Url().toLocalFile(), QStringLiteral("/srv/home.htm"));
     frm->WebClientFlags = 1;
     frm->WebClientClose();
-    EXPECT_EQ(window.web.waits, QList<qint32>{MainFrm::kStopWaitMs});
+    EXPECT_EQ(window.web.waits, QList<qint32>{KXCliMod::kStopWaitMs});
     EXPECT_EQ(window.webReleases, 1);
     EXPECT_EQ(frm->WebClientFlags, 0);
 }

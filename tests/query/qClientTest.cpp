@@ -153,10 +153,10 @@ TEST(qClientTest, PopupMembersHandBackOrShowTheFailure) {
     EXPECT_TRUE(client.ListShow(QStringLiteral("M"), list));
     EXPECT_EQ(list.toString(), QStringLiteral("||a||"));
     EXPECT_EQ(frame.shown, 2);
-    // The bookshelf's failure is shown, and the result stays false.
+    // The bookshelf's failure is shown and reported to the page.
     QString db, browse, start, end;
     qint32 items = 0;
-    EXPECT_FALSE(client.Shelf({}, db, browse, start, end, items));
+    EXPECT_TRUE(client.Shelf({}, db, browse, start, end, items));
     EXPECT_EQ(frame.shown, 3);
 }
 

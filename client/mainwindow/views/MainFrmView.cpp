@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStatusBar>
@@ -30,6 +31,7 @@
 #include "client/mainwindow/views/frmSwInfoView.h"
 #include "client/navigation/views/HistoryFrmView.h"
 #include "client/present/views/frmHtmlFindView.h"
+#include "client/present/views/frmMapView.h"
 #include "client/startup/qlcGlobals.h"
 #include "client/startup/views/ExplorerHookFilter.h"
 #include "platform/browser/webengine/WebEnginePane.h"
@@ -548,4 +550,16 @@ bool MainFrmView::eventFilter(QObject* watched, QEvent* event) {
 
 bool MainFrmView::ShowFindDialog(frmHtmlFind& form) {
     return frmHtmlFindView::ShowModal(form, this);
+}
+
+bool MainFrmView::ShowMapWindow(frmMap& form) {
+    return frmMapView::ShowModal(form, this);
+}
+
+bool MainFrmView::ProductAboutShow() {
+    const ProductInfo& product = globals_.Product;
+    QMessageBox::about(this, product.ProductName(),
+                       product.ProductName() + u' ' + product.Version() + QStringLiteral("\n") +
+                           product.Copyright());
+    return false;
 }

@@ -93,6 +93,8 @@ public:
     void TakeFocus() override;
     void Beep() override;
     [[nodiscard]] bool ShowFindDialog(frmHtmlFind& form) override;
+    [[nodiscard]] bool ShowMapWindow(frmMap& form) override;
+    [[nodiscard]] bool ProductAboutShow() override;
 
     // MDIFrmChild.
     [[nodiscard]] qint16 SetCaption(const QString& context) override;

@@ -1,14 +1,19 @@
 #include "platform/browser/webengine/WebEnginePane.h"
 
 #include <QEventLoop>
+#include <QFile>
+#include <QFileDialog>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPageSetupDialog>
 #include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QTimer>
 #include <QUuid>
-#include <QFile>
 #include <QWebChannel>
+#include <QWebEngineDownloadRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
@@ -173,6 +178,8 @@ private:
     WebEnginePane& pane_;
 };
 
+WebEnginePane::~WebEnginePane() = default;
+
 WebEnginePane::WebEnginePane(QWidget* parent) : QWebEngineView(parent) {
     QWebEngineProfile* profile = QWebEngineProfile::defaultProfile();
     DvqScheme::Install(profile);
@@ -194,6 +201,14 @@ WebEnginePane::WebEnginePane(QWidget* parent) : QWebEngineView(parent) {
     page->scripts().insert(frameReport);
     setPage(page);
     connect(this, &QWebEngineView::loadStarted, this, [this] { loading_ = true; });
+    connect(this, &QWebEngineView::printFinished, this, [this](bool ok) {
+        printing_ = false;
+        emit PrintDone(ok);
+    });
+    connect(page, &QWebEnginePage::pdfPrintingFinished, this, [this](const QString&, bool ok) {
+        printing_ = false;
+        emit PrintDone(ok);
+    });
     connect(this, &QWebEngineView::urlChanged, this, &WebEnginePane::NavigateCompleted);
     connect(this, &QWebEngineView::loadFinished, this, [this](bool ok) {
         loading_ = false;
@@ -337,4 +352,58 @@ void WebEnginePane::AddPageScript(const QString& name, const QString& source) {
     script.setWorldId(QWebEngineScript::MainWorld);
     script.setRunsOnSubFrames(false);
     page()->scripts().insert(script);
+}
+
+bool WebEnginePane::GoBack() {
+    back();
+    return false;
+}
+
+bool WebEnginePane::GoForward() {
+    forward();
+    return false;
+}
+
+bool WebEnginePane::Refresh() {
+    triggerPageAction(QWebEnginePage::ReloadAndBypassCache);
+    return false;
+}
+
+bool WebEnginePane::SaveAs() {
+    const QString path =
+        QFileDialog::getSaveFileName(this, {}, title(), QStringLiteral("HTML (*.htm *.html)"));
+    if (path.isEmpty())
+        return false;
+    page()->save(path, QWebEngineDownloadRequest::CompleteHtmlSaveFormat);
+    return false;
+}
+
+QPrinter& WebEnginePane::Printer() {
+    if (!printer_)
+        printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return *printer_;
+}
+
+bool WebEnginePane::PrintSetup() {
+    QPageSetupDialog dialog(&Printer(), this);
+    (void)dialog.exec();
+    return false;
+}
+
+bool WebEnginePane::Print(bool ShowDialog) {
+    // One print at a time: the engine holds the printer until it has drawn the page.
+    if (printing_)
+        return true;
+    QPrinter& printer = Printer();
+    if (ShowDialog) {
+        QPrintDialog dialog(&printer, this);
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+    }
+    printing_ = true;
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+        page()->printToPdf(printer.outputFileName(), printer.pageLayout());
+    else
+        print(&printer);
+    return false;
 }

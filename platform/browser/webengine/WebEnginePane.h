@@ -4,9 +4,11 @@
 #include <QStringList>
 #include <QWebEngineView>
 #include <functional>
+#include <memory>
 
 #include "platform/browser/BrowserPane.h"
 
+class QPrinter;
 class QWebChannel;
 class ScriptChannel;
 
@@ -19,18 +21,29 @@ class WebEnginePane final : public QWebEngineView, public BrowserPane {
 
 public:
     explicit WebEnginePane(QWidget* parent = nullptr);
+    ~WebEnginePane() override;
 
     void Navigate(const QUrl& url) override;
     QUrl Url() const override;
     QString Title() const override;
     void Stop() override;
-    bool Busy() const override { return loading_; }
+    bool Busy() const override { return loading_ || printing_; }
     void SetSilent(bool silent) override { silent_ = silent; }
     bool Silent() const override { return silent_; }
     // Levels 0 to 4 are the page's zoom factor at 8, 9, 10, 12 and 14 points against 10.
     [[nodiscard]] bool ZoomRange(qint32& Current, qint32& Low, qint32& High) const override;
     [[nodiscard]] bool SetZoomLevel(qint32 Level) override;
     void CopySelection() override;
+    [[nodiscard]] bool GoBack() override;
+    [[nodiscard]] bool GoForward() override;
+    [[nodiscard]] bool Refresh() override;
+    [[nodiscard]] bool SaveAs() override;
+    [[nodiscard]] bool PrintSetup() override;
+    // A printer set to PDF output with a file name gets the page as text (the engine's own PDF);
+    // any other printer gets it as the engine draws it. True while a print is under way.
+    [[nodiscard]] bool Print(bool ShowDialog) override;
+    // The pane's printer, kept with its page set-up for the pane's life.
+    QPrinter& Printer();
     // Stops and then waits while the pane is busy, at most `TimeoutMs`, taking no input.
     void StopWait(qint32 TimeoutMs) override;
 
@@ -57,6 +70,8 @@ signals:
     void NavigateCompleted(const QUrl& url);
     // Refused new windows, for tests.
     void NewWindowRefused();
+    // A print ended: whether the printer took the page.
+    void PrintDone(bool ok);
 
 private:
     class Page;
@@ -67,6 +82,8 @@ private:
     // shown now, so the channel's own check follows too.
     void applyTrust(const QUrl& url, bool committed);
     bool loading_ = false;
+    bool printing_ = false;
+    std::unique_ptr<QPrinter> printer_;
     QPointer<ScriptChannel> scriptChannel_;
     QWebChannel* webChannel_ = nullptr;
     std::function<bool(const QUrl&)> trusted_;

@@ -1,0 +1,49 @@
+// The record map window and the product information.
+#include "client/mainwindow/MainFrm.h"
+#include "client/present/frmMap.h"
+#include "client/startup/qlcGlobals.h"
+#include "client/startup/qlcModuleBoxes.h"
+#include "client/startup/qlcModuleHook.h"
+#include "common/DvRtxExtra.h"
+#include "platform/session/Database.h"
+#include "platform/session/Registry.h"
+
+namespace {
+
+// While the map window is up the message hook lets every message through.
+constexpr qint32 kHookPassAll = 3;
+
+}  // namespace
+
+bool MainFrm::RecordMap(QString& Arg) {
+    qlcModule::HookFlagsSet(globals_, kHookPassAll);
+    frmMap form([this](frmMap& f) { return window_.ShowMapWindow(f); });
+    // A map that could not be shown is a failed action, though the window showed why.
+    const bool failed = form.MapShow(Arg, globals_.Registry);
+    qlcModule::HookFlagsSet(globals_, 0);
+    if (failed)
+        DvRtxExtra::ErrorRecord(QStringLiteral("MainFrm.RecordMap"), 4);
+    return failed;
+}
+
+qint16 MainFrm::ProductInfoShow(ActionRecord& Rec) {
+    KxRegSvr::Registry* registry = globals_.Registry;
+    if (registry != nullptr && !Rec.ActionArg.isEmpty()) {
+        const KxRegSvr::Database* database = registry->CurrentDatabase();
+        const auto* page = database != nullptr && database->Pages.Exists(Rec.ActionArg)
+                               ? database->Pages.Item(Rec.ActionArg)
+                               : nullptr;
+        if (page != nullptr && *page != nullptr &&
+            registry->PickLanguageFile((*page)->HtmlFiles, registry->User().LanguageCode) > 0) {
+            Rec.Action = ActionNo::Menu;
+            Rec.Replay = false;
+            return 0;
+        }
+    }
+    Rec.ActionArg.clear();
+    if (window_.ProductAboutShow()) {
+        DvRtxExtra::ErrorRecord(QStringLiteral("MainFrm.ProductInfoShow"));
+        (void)qlcModule::DispError(globals_, {}, 0);
+    }
+    return 0;
+}

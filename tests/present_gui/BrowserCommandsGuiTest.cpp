@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QPrinter>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <optional>
+
+#include "PaneWait.h"
+#include "TestFiles.h"
+#include "client/present/KXCliModBrowser.h"
+#include "client/present/PageSubstitution.h"
+#include "platform/browser/HtmlZoom.h"
+#include "platform/browser/webengine/WebEnginePane.h"
+#include "platform/rtx/UtilityErrors.h"
+#include "platform/session/Registry.h"
+
+namespace {
+
+class BrowserCommandsGuiTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        pane_.resize(600, 400);
+        pane_.show();
+    }
+
+    QString write(const QString& name, const QByteArray& html) {
+        const QString path = dir_.filePath(name);
+        EXPECT_TRUE(TestFiles::WriteAll(path, html));
+        return path;
+    }
+
+    // Loads the page and waits for it; whether it loaded.
+    bool show(const QString& path) {
+        QSignalSpy loaded(&pane_, &WebEnginePane::PageLoaded);
+        EXPECT_FALSE(KXCliMod::HtmlNavigate(pane_, QUrl::fromLocalFile(path), 0));
+        return loaded.wait(20000) && loaded.takeFirst().at(1).toBool();
+    }
+
+    QString text(const char* script) { return PaneWait::Evaluate(pane_, script).toString(); }
+
+    QTemporaryDir dir_;
+    WebEnginePane pane_;
+};
+
+}  // namespace
+
+TEST_F(BrowserCommandsGuiTest, ZoomLevelsSetThePagesTextSize) {
+    ASSERT_TRUE(show(write(QStringLiteral("z.htm"), "<html><body><p>zoom</p></body></html>")));
+    for (qint32 want = 0; want <= 4; ++want) {
+        qint32 level = want, low = -1, high = -1;
+        EXPECT_FALSE(KXCliMod::HtmlFontChange(pane_, 0, level, low, high));
+        EXPECT_EQ(level, want);
+        EXPECT_EQ(low, 0);
+        EXPECT_EQ(high, 4);
+        qint32 current = -1;
+        EXPECT_FALSE(KXCliMod::HtmlFontCurrent(pane_, &current));
+        EXPECT_EQ(current, want);
+        EXPECT_DOUBLE_EQ(pane_.zoomFactor(), HtmlZoom::HtmlRangeToFontSize(want) / 10.0);
+    }
+    // Beyond the range: the largest; one step down from there.
+    qint32 level = 9, low = 0, high = 0;
+    EXPECT_FALSE(KXCliMod::HtmlFontChange(pane_, 0, level, low, high));
+    EXPECT_EQ(level, 4);
+    EXPECT_FALSE(KXCliMod::HtmlFontChange(pane_, -1, level, low, high));
+    EXPECT_EQ(level, 3);
+    EXPECT_DOUBLE_EQ(pane_.zoomFactor(), 1.2);
+}
+
+TEST_F(BrowserCommandsGuiTest, PrintToPdf) {
+    ASSERT_TRUE(show(write(QStringLiteral("p.htm"),
+                           "<html><body><h1>Stampa</h1><p>Una pagina da stampare.</p>"
+                           "</body></html>")));
+    const QString pdf = dir_.filePath(QStringLiteral("out.pdf"));
+    pane_.Printer().setOutputFormat(QPrinter::PdfFormat);
+    pane_.Printer().setOutputFileName(pdf);
+    QSignalSpy done(&pane_, &WebEnginePane::PrintDone);
+    KxRtxOle::Utility::ErrorClear();
+    ASSERT_FALSE(KXCliMod::HtmlPrint(pane_, false));
+    EXPECT_TRUE(pane_.Busy());
+    // One print at a time.
+    EXPECT_TRUE(KXCliMod::HtmlPrint(pane_, false));
+    EXPECT_EQ(KxRtxOle::Utility::LastErrorSource(), QStringLiteral("KXCliMod.HtmlPrint"));
+    KxRtxOle::Utility::ErrorClear();
+    ASSERT_TRUE(done.wait(20000));
+    EXPECT_TRUE(done.takeFirst().at(0).toBool());
+    EXPECT_FALSE(pane_.Busy());
+    const QByteArray bytes = TestFiles::ReadAll(pdf);
+    EXPECT_TRUE(bytes.startsWith("%PDF-"));
+    EXPECT_TRUE(bytes.contains("/Type /Page") || bytes.contains("/Type/Page"));
+}
+
+TEST_F(BrowserCommandsGuiTest, StopEndsALoadThatNeverAnswers) {
+    // A server that takes the connection and never answers keeps the pane loading.
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    QList<QTcpSocket*> held;
+    QObject::connect(&server, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket* socket = server.nextPendingConnection())
+            held.append(socket);
+    });
+    QSignalSpy loaded(&pane_, &WebEnginePane::PageLoaded);
+    ASSERT_FALSE(KXCliMod::HtmlNavigate(
+        pane_, QUrl(QStringLiteral("http://127.0.0.1:%1/slow.htm").arg(server.serverPort())), 0));
+    ASSERT_TRUE(PaneWait::For([&] { return !held.isEmpty() && pane_.Busy(); }));
+    EXPECT_FALSE(KXCliMod::HtmlStop(pane_));
+    ASSERT_TRUE(loaded.wait(20000));
+    EXPECT_FALSE(loaded.takeFirst().at(1).toBool());
+    EXPECT_FALSE(pane_.Busy());
+
+    // Again, stopping with the wait: the pane is idle when the routine returns.
+    held.clear();
+    ASSERT_FALSE(KXCliMod::HtmlNavigate(
+        pane_, QUrl(QStringLiteral("http://127.0.0.1:%1/again.htm").arg(server.serverPort())), 0));
+    ASSERT_TRUE(PaneWait::For([&] { return !held.isEmpty() && pane_.Busy(); }));
+    KXCliMod::HtmlStopWait(pane_);
+    EXPECT_FALSE(pane_.Busy());
+}
+
+TEST_F(BrowserCommandsGuiTest, BackForwardAndRefresh) {
+    const QString one = write(QStringLiteral("one.htm"), "<html><body id=b>one</body></html>");
+    const QString two = write(QStringLiteral("two.htm"), "<html><body id=b>two</body></html>");
+    ASSERT_TRUE(show(one));
+    ASSERT_TRUE(show(two));
+    QSignalSpy loaded(&pane_, &WebEnginePane::PageLoaded);
+    EXPECT_FALSE(KXCliMod::HtmlBack(pane_));
+    ASSERT_TRUE(loaded.wait(20000));
+    EXPECT_EQ(text("document.body.textContent"), "one");
+    EXPECT_FALSE(KXCliMod::HtmlForward(pane_));
+    ASSERT_TRUE(loaded.wait(20000));
+    EXPECT_EQ(text("document.body.textContent"), "two");
+
+    write(QStringLiteral("two.htm"), "<html><body id=b>two again</body></html>");
+    EXPECT_FALSE(KXCliMod::HtmlRefresh(pane_));
+    ASSERT_TRUE(loaded.wait(20000));
+    EXPECT_EQ(text("document.body.textContent"), "two again");
+}
+
+TEST_F(BrowserCommandsGuiTest, BlankShowsAnEmptyPage) {
+    ASSERT_TRUE(show(write(QStringLiteral("b.htm"), "<html><body>full</body></html>")));
+    QSignalSpy loaded(&pane_, &WebEnginePane::PageLoaded);
+    bool skip = false;
+    KXCliMod::HtmlBlank(pane_, 10, skip);
+    EXPECT_TRUE(skip);
+    ASSERT_TRUE(loaded.wait(20000));
+    EXPECT_EQ(pane_.Url().toString(), "about:blank");
+    EXPECT_EQ(text("document.body.textContent"), "");
+}
+
+TEST_F(BrowserCommandsGuiTest, PlaceholdersOfAFrameAreFilledInThatFrame) {
+    const QString inner = write(QStringLiteral("inner.htm"),
+                                "<html><body><p id=v><DVQ@VAR>$$LIB$$</DVQ@VAR></p></body></html>");
+    const QString other = write(QStringLiteral("other.htm"),
+                                "<html><body><p id=v><DVQ@VAR>$$LIB$$</DVQ@VAR></p></body></html>");
+    ASSERT_TRUE(show(write(QStringLiteral("set.htm"),
+                           "<html><frameset cols=\"50%,50%\"><frame name=a src=\"inner.htm\">"
+                           "<frame name=b src=\"other.htm\"></frameset></html>")));
+    KxRegSvr::Registry registry;
+    registry.Variables().Set(QStringLiteral("LIB"), QStringLiteral("Biblioteca"));
+    PageSubstitution pages;
+    pages.Sources().Session = &registry;
+    std::optional<bool> failed;
+    pages.DocumentReplace(
+        pane_, false, {}, [&](bool f) { failed = f; }, QUrl::fromLocalFile(inner).toString());
+    ASSERT_TRUE(PaneWait::For([&] { return failed.has_value(); }));
+    EXPECT_FALSE(*failed);
+    EXPECT_EQ(text("frames[0].document.getElementById('v').textContent"), "Biblioteca");
+    // The other frame keeps its placeholder.
+    EXPECT_EQ(text("frames[1].document.getElementById('v').innerHTML"),
+              "<dvq@var>$$LIB$$</dvq@var>");
+    (void)other;
+
+    // A frame no longer there: nothing to fill.
+    failed.reset();
+    pages.DocumentReplace(
+        pane_, false, {}, [&](bool f) { failed = f; },
+        QUrl::fromLocalFile(dir_.filePath(QStringLiteral("gone.htm"))).toString());
+    ASSERT_TRUE(PaneWait::For([&] { return failed.has_value(); }));
+    EXPECT_TRUE(*failed);
+}
