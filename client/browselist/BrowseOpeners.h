@@ -17,6 +17,7 @@ public:
     [[nodiscard]] bool BrowseNavigate(qint32 Move, qint32 Flags, const QString& Text) override;
     void RowPicFocus() override;
     [[nodiscard]] bool BrowseRedraw() override;
+    void KeyboardModeSet(qint32 KeyAscii) override;
 
 private:
     MainFrmBrowse& browse_;

@@ -117,6 +117,10 @@ bool MainFrmOpeners::QueryRefresh() {
     return frm_.QueryRefresh();
 }
 
+bool MainFrmOpeners::OtherDisp() {
+    return frm_.OtherDisp();
+}
+
 bool MainFrmOpeners::HtmlSearch(bool NewSearch) {
     return frm_.HtmlSearch(frm_.Window().HtmlWeb(), NewSearch);
 }

@@ -44,6 +44,7 @@ public:
     [[nodiscard]] bool QueryResultScript() override;
     [[nodiscard]] bool QueryRefresh() override;
     [[nodiscard]] bool HtmlSearch(bool NewSearch) override;
+    [[nodiscard]] bool OtherDisp() override;
     [[nodiscard]] bool DocumentReplace(BrowserPane& Pane, const QString& FrameUrl,
                                        bool MainPane) override;
 

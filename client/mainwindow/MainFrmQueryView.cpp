@@ -144,6 +144,8 @@ bool MainFrm::ConfigureQuery(const QString& FormName) {
     // A query view shows no tool tips, whatever its definition holds.
     top->ToolTips = 0;
     top->ToolAlign = static_cast<qint16>(form.ToolAlign);
+    if (LoadButtons(form.Buttons, form.Popup, form.LargeButtons, form.TipsButtons))
+        return NavigationErrors::Trace(source);
     return false;
 }
 

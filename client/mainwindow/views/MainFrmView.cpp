@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStatusBar>
@@ -17,18 +18,23 @@
 #include <QWebEnginePage>
 #include <algorithm>
 
-#include "client/mainwindow/views/PageScripts.h"
-#include "client/mainwindow/views/PopupMenuView.h"
-#include "client/mainwindow/views/QueryProgressView.h"
 #include "client/browselist/BrowseOpeners.h"
 #include "client/browselist/MainFrmBrowse.h"
 #include "client/browselist/views/BrowseListView.h"
 #include "client/browselist/views/DvInput.h"
 #include "client/browselist/views/RowPicView.h"
+#include "client/mainwindow/ToolsFrm.h"
+#include "client/mainwindow/views/MainWindowKeys.h"
+#include "client/mainwindow/views/PageScripts.h"
+#include "client/mainwindow/views/PopupMenuView.h"
+#include "client/mainwindow/views/QueryProgressView.h"
+#include "client/mainwindow/views/SaveScreenFrmView.h"
+#include "client/mainwindow/views/ToolbarView.h"
+#include "client/mainwindow/views/ToolsFrmView.h"
 #include "client/navigation/views/HistoryFrmView.h"
 #include "client/present/views/frmHtmlFindView.h"
-#include "client/mainwindow/views/SaveScreenFrmView.h"
 #include "client/startup/qlcGlobals.h"
+#include "client/startup/qlcModuleHook.h"
 #include "client/startup/views/ExplorerHookFilter.h"
 #include "platform/browser/webengine/WebEnginePane.h"
 #include "platform/session/Registry.h"
@@ -135,6 +141,11 @@ MainFrmView::MainFrmView(qlcGlobals& globals, QWidget* parent)
     popups_ = std::make_unique<PopupMenuView>(*this);
     logic_->SetPopupMenuPort(popups_.get());
     PageScripts::Install(*htmlWeb_, *logic_, globals_);
+    for (QToolBar* toolbar : {tlbrMain_, tlbrTips_}) {
+        toolbar->setMovable(false);
+        toolbar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    }
+    tools_ = new ToolsFrmView(*logic_, this);
 }
 
 void MainFrmView::ConnectCompletion(WebEnginePane& pane, const QString& code,
@@ -204,6 +215,9 @@ void MainFrmView::HostBrowse() {
     host.PanelText = [this](qint32 panel, const QString& text) { SetStatusPanel(panel, text); };
     host.Panel3Shown = [this](bool shown) { SetStatusPanelVisible(3, shown); };
     host.MainFocus = [this] { setFocus(); };
+    host.LoadButtons = [this](const KxRegSvr::ViewDef& def) {
+        return logic_->LoadButtons(def.Buttons, def.Popup, def.LargeButtons, def.TipsButtons);
+    };
     browseList_->SetHost(std::move(host));
     RowPicView& rows = browseList_->Rows();
     (void)HostPane(MainFrmLayout::Rows, &rows);
@@ -487,7 +501,109 @@ void MainFrmView::Unload() {
 
 void MainFrmView::keyPressEvent(QKeyEvent* event) {
     qlcModule::IdleTimerReset(logic_->Idle());
+    // The key first, then the character it types, unless the key was a command.
+    qint32 code = 0;
+    qint32 shift = 0;
+    if (MainWindowKeys::KeyDown(*event, code, shift)) {
+        logic_->Form_KeyDown(code, shift);
+        if (code == 0) {
+            event->accept();
+            return;
+        }
+    }
+    qint32 character = 0;
+    if (MainWindowKeys::KeyPress(*event, character)) {
+        logic_->Form_KeyPress(character);
+        if (character == 0) {
+            event->accept();
+            return;
+        }
+    }
     QWidget::keyPressEvent(event);
+}
+
+void MainFrmView::ToolbarChanged(Toolbar toolbar, const ToolbarModel& model) {
+    const auto facesOf = [this](const ToolbarModel& m) -> const QHash<QString, QImage>& {
+        static const QHash<QString, QImage> none;
+        switch (m.ImageList()) {
+            case ToolbarModel::Images::Large:
+                return faces_.Large;
+            case ToolbarModel::Images::Small:
+                return faces_.Small;
+            case ToolbarModel::Images::Wide:
+                return faces_.Wide;
+            case ToolbarModel::Images::None:
+                break;
+        }
+        return none;
+    };
+    switch (toolbar) {
+        case Toolbar::Main:
+            ToolbarView::Fill(*tlbrMain_, model, facesOf(model), [this](const QString& key) {
+                if (const ToolbarModel::Button* button = logic_->tlbrMain.Find(key))
+                    logic_->tlbrMain_ButtonClick(button->Tag);
+            });
+            break;
+        case Toolbar::Tips:
+            ToolbarView::Fill(*tlbrTips_, model, facesOf(model),
+                              [this](const QString& key) { logic_->tlbrTips_ButtonClick(key); });
+            break;
+        case Toolbar::Other:
+            tools_->Redraw(facesOf(model));
+            break;
+    }
+}
+
+qint32 MainFrmView::EnableButtonLow(Toolbar toolbar, const QString& key, bool enabled) {
+    QToolBar* bar = toolbar == Toolbar::Main   ? tlbrMain_
+                    : toolbar == Toolbar::Tips ? tlbrTips_
+                                               : &tools_->Toolbar();
+    for (QAction* action : bar->actions()) {
+        if (!key.isEmpty() && action->objectName().compare(key, Qt::CaseInsensitive) == 0) {
+            action->setEnabled(enabled);
+            return 0;
+        }
+    }
+    return 1;
+}
+
+bool MainFrmView::LoadBitmaps(const KxRegSvr::Database& database, const QString& language) {
+    if (globals_.Registry == nullptr)
+        return true;
+    return ToolbarFaces::LoadBitmaps(*globals_.Registry, database, language, font(), faces_);
+}
+
+bool MainFrmView::ToolsShow(ToolsFrm& form) {
+    form.Tag.clear();
+    tools_->ShowModal();
+    return false;
+}
+
+QString MainFrmView::PopupMenuShow() {
+    // Made anew at each showing from the entries of the view's set, so no entry of a longer
+    // earlier set stays.
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("M_POPUP"));
+    QHash<QAction*, QString> tags;
+    for (const MainFrm::PopupEntry& entry : logic_->O_POPUP) {
+        if (!entry.Visible)
+            continue;
+        if (entry.Caption == u"-") {
+            menu.addSeparator();
+            continue;
+        }
+        QAction* action = menu.addAction(entry.Caption);
+        action->setEnabled(entry.Enabled);
+        tags.insert(action, entry.Tag);
+    }
+    const qlcModule::HookFlagsScope passAll(globals_, 2);
+    QAction* chosen = menu.exec(QCursor::pos());
+    return chosen != nullptr ? tags.value(chosen) : QString();
+}
+
+void MainFrmView::SecondaryWindowsShutDown() {
+    if (tools_->isVisible())
+        logic_->Tools().ShutDown();
 }
 
 void MainFrmView::mouseMoveEvent(QMouseEvent* event) {
