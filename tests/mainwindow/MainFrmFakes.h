@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "client/mainwindow/MainFrm.h"
+#include "client/mainwindow/ToolsFrm.h"
 #include "client/navigation/HistoryFrm.h"
 #include "platform/browser/BrowserPane.h"
 #include "platform/session/Registry.h"
@@ -109,6 +110,17 @@ public:
         buttons.append(at + (enabled ? QStringLiteral(":1") : QStringLiteral(":0")));
         return answers.value(at, 1);
     }
+
+    // The tools window: `onTools` chooses (or not) in the form it is shown.
+    bool ToolsShow(ToolsFrm& form) override {
+        ++toolsShown;
+        form.Tag.clear();
+        if (onTools)
+            onTools(form);
+        return false;
+    }
+    std::function<void(ToolsFrm&)> onTools;
+    int toolsShown = 0;
 
     QString PopupMenuShow() override {
         ++popups;
