@@ -407,6 +407,9 @@ void readButton(Context& c, Obj& o, ButtonDef& b) {
     readFont(c, o.raw(QStringLiteral("Font")), o.path(QStringLiteral("Font")), b.Font);
 }
 
+// The toolbar style a separator entry takes unless it names its own.
+constexpr qint32 kSeparatorStyle = 3;
+
 // A view's button set: entries "CODE" or {"Code": …, own settings}.
 void readButtonSet(Context& c, Obj& o, ButtonDefs& set) {
     const QJsonArray list = o.array(QStringLiteral("Buttons"));
@@ -416,6 +419,8 @@ void readButtonSet(Context& c, Obj& o, ButtonDefs& set) {
         auto entry = std::make_shared<ButtonDef>();
         if (list.at(i).isString()) {
             entry->Code = list.at(i).toString();
+            if (entry->Code.startsWith(QLatin1Char('-')))
+                entry->Style = kSeparatorStyle;
         } else if (list.at(i).isObject()) {
             Obj e(c, list.at(i).toObject(), path);
             entry->Code = e.str(QStringLiteral("Code"), true);
@@ -428,7 +433,9 @@ void readButtonSet(Context& c, Obj& o, ButtonDefs& set) {
             entry->OwnKbEnabled = e.boolean(QStringLiteral("OwnKbEnabled"));
             entry->KbEnabled = e.boolean(QStringLiteral("KbEnabled"), true);
             entry->OwnStyle = e.boolean(QStringLiteral("OwnStyle"));
-            entry->Style = e.integer(QStringLiteral("Style"));
+            entry->Style =
+                e.integer(QStringLiteral("Style"),
+                          entry->Code.startsWith(QLatin1Char('-')) ? kSeparatorStyle : 0);
             entry->Visible = e.boolean(QStringLiteral("Visible"), false);
             entry->OwnSettings = e.boolean(QStringLiteral("OwnSettings"));
             e.finish();

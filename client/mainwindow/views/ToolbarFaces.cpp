@@ -264,13 +264,21 @@ QImage DrawGlyph(const QString& name) {
     return image;
 }
 
+// Face text is drawn without smoothing, in whole pixels of its colour, as the small faces
+// need.
+QFont Crisp(const QFont& font) {
+    QFont crisp = font;
+    crisp.setStyleStrategy(QFont::NoAntialias);
+    return crisp;
+}
+
 // Writes text and glyphs the way a picture box prints: from a current position that moves
 // right with each piece, the text's top at the current y.
 class Printer final {
 public:
     Printer(QImage& image, const QFont& font, const QColor& colour, int x, int y)
         : painter_(&image), metrics_(font), x_(x), y_(y) {
-        painter_.setFont(font);
+        painter_.setFont(Crisp(font));
         painter_.setPen(colour);
     }
 
@@ -378,7 +386,7 @@ QImage LargeFace(const QString& code, const QString& text, const QFont& font) {
     {
         QPainter p(&face);
         p.drawImage(kLargeIconX, 0, icon);
-        p.setFont(font);
+        p.setFont(Crisp(font));
         p.setPen(Qt::black);
         const QFontMetrics metrics(font);
         // Broken between words and centred line by line; a word wider than the face ends in
