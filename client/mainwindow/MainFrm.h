@@ -18,7 +18,6 @@
 #include "client/present/PageSubstitution.h"
 #include "client/present/qlcModuleImages.h"
 #include "client/query/QueryArgRecord.h"
-#include "client/query/QueryProgressDialog.h"
 #include "client/query/qClientPort.h"
 #include "client/startup/qlcModuleIdle.h"
 #include "platform/rtx/Collection.h"
@@ -33,8 +32,6 @@ class Database;
 class ViewDef;
 }  // namespace KxRegSvr
 class QueryFormSnapshot;
-class QueryProgressDialog;
-class QueryIndexCache;
 struct QueryBackFileData;
 struct QueryContext;
 class frmHtmlFind;
@@ -142,8 +139,6 @@ public:
     // Shows the tools window modally until a tool is chosen or the window closed, which leaves
     // the result in form.Tag. True when it cannot be shown. Without a window nothing is chosen.
     [[nodiscard]] virtual bool ToolsShow(ToolsFrm& form);
-    // A new progress dialog for a search; none: searches run without one.
-    virtual std::unique_ptr<QueryProgressDialog> NewQueryProgressDialog() { return nullptr; }
     // Shows the find dialog modally until a button hides it; true when it cannot be shown.
     [[nodiscard]] virtual bool ShowFindDialog(frmHtmlFind& form) {
         (void)form;
@@ -504,8 +499,8 @@ public:
 
     // A query page pushed its snapshot (JSON) after the reader changed it.
     void QueryFormPushed(const QString& Json);
-    // What the query engine runs the page's queries with: the session's catalogue, the debug log
-    // and the one index cache of this window.
+    // What the query engine runs the page's queries with: the session's query context over this
+    // window's catalogue context.
     QueryContext QueryEngineContext() const;
     // The page script that pushes a query page's snapshot when the reader changes it (and an
     // empty one when the page has loaded: the fields' lists are not filled yet, and what an
@@ -641,8 +636,11 @@ private:
     bool ViewHelp(const char* Procedure, const QString& PageName, bool TipsFirst, bool Hourglass);
     bool ViewPopup(const char* Procedure, Table Run);
     bool PageZoom(BrowserPane& Pane, float& Size);
+    // The set-up shared by the page views (query, menu, help): the frame's tool and tips
+    // settings, the layout bits, the status panels, the layout and the font. `ToolTips`, when
+    // given, stands for the definition's.
     bool ConfigurePageView(const KxRegSvr::ViewDef& Def, const QString& TipsName,
-                           const QString& Source);
+                           const QString& Source, std::optional<qint32> ToolTips = std::nullopt);
     // The end of every view set-up: status panels 1 and 2 emptied, 3 hidden, the layout, and
     // the remembered text size on the view's pane.
     bool ViewSetupEnd(BrowserPane& Pane, float& Size);
@@ -696,7 +694,6 @@ private:
     std::unique_ptr<QueryFormSnapshot> queryPagePush_;
     bool queryScriptBusy_ = false;
     quint32 queryScriptRequest_ = 0;
-    std::shared_ptr<QueryIndexCache> queryIndexCache_;
     // Callbacks that may outlive the window test it before they touch it.
     std::shared_ptr<char> alive_ = std::make_shared<char>();
     PageSubstitution pages_;

@@ -27,7 +27,6 @@
 #include "client/mainwindow/views/MainWindowKeys.h"
 #include "client/mainwindow/views/PageScripts.h"
 #include "client/mainwindow/views/PopupMenuView.h"
-#include "client/mainwindow/views/QueryProgressView.h"
 #include "client/mainwindow/views/SaveScreenFrmView.h"
 #include "client/mainwindow/views/ToolbarView.h"
 #include "client/mainwindow/views/ToolsFrmView.h"
@@ -460,10 +459,6 @@ void MainFrmView::HookRemove() {
 
 void MainFrmView::TakeFocus() {
     htmlWeb_->setFocus();
-}
-
-std::unique_ptr<QueryProgressDialog> MainFrmView::NewQueryProgressDialog() {
-    return std::make_unique<QueryProgressView>(window());
 }
 
 void MainFrmView::Beep() {

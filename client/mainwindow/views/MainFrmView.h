@@ -90,7 +90,6 @@ public:
     void HookRemove() override;
     void TakeFocus() override;
     void Beep() override;
-    std::unique_ptr<QueryProgressDialog> NewQueryProgressDialog() override;
     [[nodiscard]] bool ShowFindDialog(frmHtmlFind& form) override;
     void ToolbarChanged(Toolbar toolbar, const ToolbarModel& model) override;
     qint32 EnableButtonLow(Toolbar toolbar, const QString& key, bool enabled) override;
