@@ -117,6 +117,10 @@ bool MainFrmOpeners::QueryRefresh() {
     return frm_.QueryRefresh();
 }
 
+bool MainFrmOpeners::HelpChmShow(const QString& PageName) {
+    return qlcModule::HelpChmShow(frm_.Globals(), PageName);
+}
+
 bool MainFrmOpeners::OtherDisp() {
     return frm_.OtherDisp();
 }

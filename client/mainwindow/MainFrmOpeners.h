@@ -45,6 +45,7 @@ public:
     [[nodiscard]] bool QueryRefresh() override;
     [[nodiscard]] bool HtmlSearch(bool NewSearch) override;
     [[nodiscard]] bool OtherDisp() override;
+    [[nodiscard]] bool HelpChmShow(const QString& PageName) override;
     [[nodiscard]] bool DocumentReplace(BrowserPane& Pane, const QString& FrameUrl,
                                        bool MainPane) override;
 

@@ -283,8 +283,10 @@ void readCaptions(Context& c, Obj& o, const QString& key, Captions& captions) {
 }
 
 // Per-language files: "path" (any language) or {LANG: "path"}; every local file must exist.
-void readLanguageFiles(Context& c, Obj& o, const QString& key, LanguageFiles& files,
-                       bool required) {
+// `helpEntries`: a name that is no file here is an entry of the database's compiled help file,
+// kept as written.
+void readLanguageFiles(Context& c, Obj& o, const QString& key, LanguageFiles& files, bool required,
+                       bool helpEntries = false) {
     const QJsonValue v = o.raw(key);
     if (c.failed())
         return;
@@ -301,7 +303,9 @@ void readLanguageFiles(Context& c, Obj& o, const QString& key, LanguageFiles& fi
         auto file = std::make_shared<LanguageFile>();
         file->Language = language;
         file->FileName = resolveIn(c.folder, value.toString());
-        if (!isUrl(file->FileName) && !QFileInfo(file->FileName).isFile()) {
+        if (helpEntries && !isUrl(file->FileName) && !QFileInfo(file->FileName).isFile())
+            file->FileName = native(value.toString());
+        else if (!isUrl(file->FileName) && !QFileInfo(file->FileName).isFile()) {
             c.fail(path, QStringLiteral("file \"%1\" does not exist").arg(value.toString()));
             return;
         }
@@ -948,7 +952,8 @@ std::shared_ptr<Database> readDatabase(Context& c, Obj& o, const QString& name,
                  [&](Obj& p, const QString& pageName) {
                      auto def = std::make_shared<PageDef>();
                      readView(c, p, pageName, *def);
-                     readLanguageFiles(c, p, QStringLiteral("HtmlFiles"), def->HtmlFiles, true);
+                     readLanguageFiles(c, p, QStringLiteral("HtmlFiles"), def->HtmlFiles, true,
+                                       db->HelpMode == 1);
                      def->Tips = p.str(QStringLiteral("Tips"));
                      (void)db->Pages.Add(std::move(def), pageName);
                  });

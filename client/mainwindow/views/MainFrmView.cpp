@@ -36,6 +36,7 @@
 #include "client/startup/qlcModuleHook.h"
 #include "client/startup/views/ExplorerHookFilter.h"
 #include "platform/browser/webengine/WebEnginePane.h"
+#include "platform/rtx/UtilityHelp.h"
 #include "platform/session/Registry.h"
 #include "platform/ui/widgets/TwipsGeometry.h"
 
@@ -145,6 +146,19 @@ MainFrmView::MainFrmView(qlcGlobals& globals, QWidget* parent)
         toolbar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     }
     tools_ = new ToolsFrmView(*logic_, this);
+    // Compiled help opens in a window of its own, with no channel and no command links.
+    KxRtxOle::Utility::SetHelpViewer([this](const QString& page) {
+        if (helpViewer_ == nullptr) {
+            helpViewer_ = new WebEnginePane(this);
+            helpViewer_->setObjectName(QStringLiteral("HelpViewer"));
+            helpViewer_->setWindowFlag(Qt::Window);
+            helpViewer_->resize(640, 480);
+        }
+        helpViewer_->Navigate(QUrl::fromLocalFile(page));
+        helpViewer_->show();
+        helpViewer_->raise();
+        return false;
+    });
 }
 
 void MainFrmView::ConnectCompletion(WebEnginePane& pane, const QString& code,
@@ -186,6 +200,7 @@ void MainFrmView::ConnectPane(WebEnginePane& pane, const QString& code, bool Mai
 }
 
 MainFrmView::~MainFrmView() {
+    KxRtxOle::Utility::SetHelpViewer({});
     // Page scripts reach the logic through the pane's channel: it closes first. The logic
     // removes the hook through this window, so it goes before the window.
     htmlWeb_->SetScriptChannel(nullptr, {});

@@ -101,6 +101,8 @@ public:
     // The faces LoadBitmaps drew; the tools window.
     const ToolbarFaces::Lists& Faces() const { return faces_; }
     ToolsFrmView& ToolsWindow() { return *tools_; }
+    // The compiled-help viewer window; null before its first page.
+    WebEnginePane* HelpViewer() { return helpViewer_; }
 
     // MDIFrmChild.
     [[nodiscard]] qint16 SetCaption(const QString& context) override;
@@ -147,6 +149,8 @@ private:
     HistoryFrmView* history_ = nullptr;
     ToolbarFaces::Lists faces_;
     ToolsFrmView* tools_ = nullptr;
+    // The compiled-help viewer: a window of its own, made at its first page.
+    QPointer<WebEnginePane> helpViewer_;
     // Enter in the address bar is under way: the combo box's own activation is not a choice.
     bool addressEntered_ = false;
     QLabel* panels_[4] = {};
