@@ -60,6 +60,12 @@ QString KeyCode(bool Char, qint32 Key, qint32 Shift) {
     return code;
 }
 
+// The two toolbars a button set fills are drawn again.
+void Redraw(MainFrmPort& window, const ToolbarModel& main, const ToolbarModel& other) {
+    window.ToolbarChanged(MainFrmPort::Toolbar::Main, main);
+    window.ToolbarChanged(MainFrmPort::Toolbar::Other, other);
+}
+
 }  // namespace
 
 bool MainFrmPort::ToolsShow(ToolsFrm& form) {
@@ -303,8 +309,7 @@ bool MainFrm::LoadMainSet(const KxRegSvr::Database& database, const QString& lan
             failed = true;
         }
     }
-    window_.ToolbarChanged(MainFrmPort::Toolbar::Main, tlbrMain);
-    window_.ToolbarChanged(MainFrmPort::Toolbar::Other, tlbrOther);
+    Redraw(window_, tlbrMain, tlbrOther);
     return failed;
 }
 
@@ -338,8 +343,7 @@ bool MainFrm::RefreshMainSet(const KxRegSvr::Database& database,
             j = 0;
         }
     }
-    window_.ToolbarChanged(MainFrmPort::Toolbar::Main, tlbrMain);
-    window_.ToolbarChanged(MainFrmPort::Toolbar::Other, tlbrOther);
+    Redraw(window_, tlbrMain, tlbrOther);
     return failed;
 }
 
@@ -366,8 +370,7 @@ bool MainFrm::ToolTipsMainSet(const QString& Tips) {
             i = 0;
         }
     }
-    window_.ToolbarChanged(MainFrmPort::Toolbar::Main, tlbrMain);
-    window_.ToolbarChanged(MainFrmPort::Toolbar::Other, tlbrOther);
+    Redraw(window_, tlbrMain, tlbrOther);
     return failed;
 }
 

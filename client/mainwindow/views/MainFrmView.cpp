@@ -199,6 +199,10 @@ void MainFrmView::ConnectPane(WebEnginePane& pane, const QString& code, bool Mai
     });
 }
 
+WebEnginePane* MainFrmView::HelpViewer() {
+    return helpViewer_;
+}
+
 MainFrmView::~MainFrmView() {
     KxRtxOle::Utility::SetHelpViewer({});
     // Page scripts reach the logic through the pane's channel: it closes first. The logic

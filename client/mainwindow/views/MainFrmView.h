@@ -102,7 +102,7 @@ public:
     const ToolbarFaces::Lists& Faces() const { return faces_; }
     ToolsFrmView& ToolsWindow() { return *tools_; }
     // The compiled-help viewer window; null before its first page.
-    WebEnginePane* HelpViewer() { return helpViewer_; }
+    WebEnginePane* HelpViewer();
 
     // MDIFrmChild.
     [[nodiscard]] qint16 SetCaption(const QString& context) override;
