@@ -25,6 +25,10 @@ bool BrowseOpeners::BrowseFind(const QString& Key, qint32 Mode, const QString& T
                               Text);
 }
 
+void BrowseOpeners::KeyboardModeSet(qint32 KeyAscii) {
+    browse_.KeyboardMode = KeyAscii;
+}
+
 bool BrowseOpeners::BrowseRedraw() {
     return browse_.ListRedraw();
 }

@@ -19,6 +19,7 @@ public:
     [[nodiscard]] bool BrowseRedraw() override;
     // The SETOPS action of a page link.
     [[nodiscard]] bool BrowseSetOps() override;
+    void KeyboardModeSet(qint32 KeyAscii) override;
 
 private:
     MainFrmBrowse& browse_;

@@ -46,6 +46,9 @@ public:
     [[nodiscard]] virtual bool BrowseFind(const QString& Key, qint32 Mode, const QString& Text);
     [[nodiscard]] virtual bool BrowseNavigate(qint32 Move, qint32 Flags, const QString& Text);
     [[nodiscard]] virtual bool RecordMap(const QString& Arg);
+    // The character of a key press that goes to the browse list as "KEYBOARD" (its type-ahead
+    // reads it); nothing without the browse list.
+    virtual void KeyboardModeSet(qint32 KeyAscii) { (void)KeyAscii; }
     // Gives the focus back to the browse rows when they are shown; nothing without them.
     virtual void RowPicFocus() {}
     // After a layout: the row cursor off, the rows redrawn from the list's first key, the

@@ -1,4 +1,5 @@
 #include "client/mainwindow/MainFrm.h"
+#include "client/mainwindow/ToolsFrm.h"
 
 #include <cmath>
 
@@ -28,6 +29,7 @@ constexpr qint32 kQuit = 2;
 
 MainFrm::MainFrm(qlcGlobals& globals, MainFrmPort& window)
     : globals_(globals), window_(window), unbuilt_(std::make_unique<MainFrmOpeners>(*this)) {
+    tools_ = std::make_unique<ToolsFrm>(*this);
     openers_ = unbuilt_.get();
     // Query pages push what the reader typed, so that leaving one unrun can keep it.
     BrowserPane& pane = window_.HtmlWeb();
@@ -129,13 +131,15 @@ qint16 MainFrm::StartSession() {
     } else {
         KxRegSvr::Registry& registry = *globals_.Registry;
         InstallCatalogContext();
+        // The faces first: the first view's toolbars are built from them.
+        const bool noFaces = LoadBitmaps();
         mainButtonSet_.clear();
         tipsButtonSet_.clear();
         tipCheck_ = modAppMsg::AppMessage(&registry, QStringLiteral("65193=TIP CHECK MSG"));
         tipFolder_ = modAppMsg::AppMessage(&registry, QStringLiteral("18868=TIP FOLDER MSG"));
         tipLink_ = modAppMsg::AppMessage(&registry, QStringLiteral("33828=TIP LINK MSG"));
         window_.SetIdleTimerEnabled(registry.Config().IdleActions != 0);
-        if (!FirstStep()) {
+        if (!noFaces && !FirstStep()) {
             const KxRtxOle::Utility::ExitBlock ignored;
             window_.TakeFocus();
             result = 0;
@@ -226,8 +230,7 @@ bool MainFrm::MoveHtml(const QString& PaneCode, const QString& Url, qint32 Flags
             } else if (!mainPane) {
                 const bool on = top->TipsUrlPos() == 2;
                 for (const char* key : {"BACK", "CLOSE"}) {
-                    if (window_.EnableButtonLow(MainFrmPort::Toolbar::Tips, QLatin1String(key),
-                                                on) < 0)
+                    if (EnableButtonLow(MainFrmPort::Toolbar::Tips, QLatin1String(key), on) < 0)
                         return true;
                 }
             }
@@ -285,9 +288,9 @@ bool MainFrm::History() {
 }
 
 bool MainFrm::EnableButton(const QString& key, bool enabled) {
-    qint32 result = window_.EnableButtonLow(MainFrmPort::Toolbar::Main, key, enabled);
+    qint32 result = EnableButtonLow(MainFrmPort::Toolbar::Main, key, enabled);
     if (result == 1)
-        result = window_.EnableButtonLow(MainFrmPort::Toolbar::Other, key, enabled) < 0 ? -1 : 0;
+        result = EnableButtonLow(MainFrmPort::Toolbar::Other, key, enabled) < 0 ? -1 : 0;
     if (result < 0) {
         DvRtxExtra::ErrorRecord(QStringLiteral("MainFrm.EnableButton"), 4);
         return true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -14,6 +15,7 @@
 #include "client/mainwindow/SaveScreenFrm.h"
 #include "client/mainwindow/ShellFrm.h"
 #include "client/mainwindow/frmSwInfo.h"
+#include "client/mainwindow/ToolbarModel.h"
 #include "client/mainwindow/qcliTmrStack.h"
 #include "client/mainwindow/qlcPopup.h"
 #include "client/navigation/qlcModuleStack.h"
@@ -24,6 +26,7 @@
 #include "client/query/qClientPort.h"
 #include "client/startup/qlcModuleIdle.h"
 #include "platform/rtx/Collection.h"
+#include "platform/session/ButtonDef.h"
 
 class ActionOpeners;
 namespace Components {
@@ -31,9 +34,11 @@ class JpegConverter;
 }
 class BrowserPane;
 class HistoryFrm;
+class ToolsFrm;
 namespace KxRegSvr {
+class Database;
 class ViewDef;
-}
+}  // namespace KxRegSvr
 class QueryFormSnapshot;
 struct QueryBackFileData;
 struct QueryContext;
@@ -115,14 +120,33 @@ public:
     virtual void Beep() {}
     // Toolbars that hold keyed buttons.
     enum class Toolbar { Main, Other, Tips };
-    // Sets the enabled state of the button `key` of `toolbar`: 0 done, 1 the toolbar has no such
-    // button, -1 after an error. Without toolbars every answer is 1.
+    // Draws the enabled state of the button `key` of `toolbar`: 0 done, 1 the toolbar has no
+    // such button, -1 after an error. MainFrm keeps the toolbars' states itself; the answer
+    // counts only for a key its toolbars lack. Without toolbars every answer is 1.
     virtual qint32 EnableButtonLow(Toolbar toolbar, const QString& key, bool enabled) {
         (void)toolbar;
         (void)key;
         (void)enabled;
         return 1;
     }
+    // The toolbar `toolbar` changed (buttons, their states, its image list): the window draws
+    // it again from `model`.
+    virtual void ToolbarChanged(Toolbar toolbar, const ToolbarModel& model) {
+        (void)toolbar;
+        (void)model;
+    }
+    // Draws the toolbar faces of every button definition of `database` with the captions for
+    // `language`: large (57 x 51), small (16 x 16) and wide (305 x 16), keyed by definition key.
+    // True on failure, recorded; the faces drawn so far stay. Without a window nothing is drawn.
+    [[nodiscard]] virtual bool LoadBitmaps(const KxRegSvr::Database& database,
+                                           const QString& language) {
+        (void)database;
+        (void)language;
+        return false;
+    }
+    // Shows the tools window modally until a tool is chosen or the window closed, which leaves
+    // the result in form.Tag. True when it cannot be shown. Without a window nothing is chosen.
+    [[nodiscard]] virtual bool ToolsShow(ToolsFrm& form);
     // Shows the find dialog modally until a button hides it; true when it cannot be shown.
     [[nodiscard]] virtual bool ShowFindDialog(frmHtmlFind& form) {
         (void)form;
@@ -278,6 +302,64 @@ public:
     // Enables or disables the button `key` of the main toolbar, else of the tools window's.
     // A key neither holds is no error. True on failure.
     [[nodiscard]] bool EnableButton(const QString& key, bool enabled);
+
+    // --- Toolbars, keyboard and the tools window --------------------------------------------
+
+    // A view's set-up loads its button set, pop-up set, large-buttons flag and tips buttons
+    // (bits 1 BACK, 2 QUIT, 4 CLOSE, 8 HELP): the toolbars are rebuilt only when the set
+    // differs from the one loaded (the signatures); the same set puts back its tags and enabled
+    // states, and a change of tool tips only the tool tips. Builds the shortcut table and the
+    // pop-up menu, sets FormFlags bits MainToolbar and TipsToolbar. True on failure (recorded
+    // "MainFrm.LoadButtons"); a failed rebuild forgets the signatures so that the next call
+    // builds again.
+    [[nodiscard]] bool LoadButtons(const KxRegSvr::ButtonDefs& ButtonSet,
+                                   const KxRegSvr::PopupSet& PopupSet, bool LargeButtons,
+                                   qint32 TipsButtons);
+    // The toolbar faces of the current database's buttons, drawn once per session start.
+    // True on failure (recorded "MainFrm.LoadBitmaps").
+    [[nodiscard]] bool LoadBitmaps();
+    // The main toolbar, the tools window's toolbar and the tips pane's toolbar.
+    ToolbarModel tlbrMain;
+    ToolbarModel tlbrOther;
+    ToolbarModel tlbrTips;
+    // The view pop-up menu's entries (index 0 always exists).
+    struct PopupEntry {
+        QString Caption;
+        QString Tag;
+        bool Enabled = true;
+        bool Visible = true;
+    };
+    QList<PopupEntry> O_POPUP{PopupEntry{}};
+    // The loaded set's signature ("1"/"0" for large buttons, then "CODE|" per entry), its tool
+    // tips (one per button, each followed by a TAB), and the shortcuts of the keyed buttons of
+    // both toolbars: per button NUL, 1 (typed character) or NUL (key with shift state), the
+    // character or key code, the shift state, the button key, NUL.
+    const QString& MainButtonSet() const { return mainButtonSet_; }
+    const QString& TipsButtonSet() const { return tipsButtonSet_; }
+    const QString& ShortcutTable() const { return shortcutTable_; }
+    // The shortcut of a key (virtual-key code and shift state: 1 Shift, 2 Ctrl, 4 Alt) or of a
+    // typed character: the command and argument of its button's tag. Cmd is empty when the key
+    // is no shortcut, its button is disabled or the keyboard may not run it; a key's button that
+    // neither toolbar holds runs its key as the command (a character's runs nothing). 0, or -1
+    // (recorded "MainFrm.ToolbarKeyDown" / "MainFrm.ToolbarKeyPress").
+    [[nodiscard]] qint16 ToolbarKeyDown(qint32 KeyCode, qint32 Shift, QString& Cmd, QString& Arg);
+    [[nodiscard]] qint16 ToolbarKeyPress(qint32 KeyAscii, QString& Cmd, QString& Arg);
+    // The window's key events: a shortcut runs its command from the keyboard and the key is
+    // consumed (set to 0); in a browse view a typed character that is no shortcut goes to the
+    // list as "KEYBOARD". 1 consumed, 0 not a command, -1 failed (recorded). A key that comes
+    // while another key's command runs passes unhandled. The Form_ events take the
+    // critical-error path on failure.
+    [[nodiscard]] qint32 FormKeyDown(qint32& KeyCode, qint32 Shift);
+    [[nodiscard]] qint32 FormKeyPress(qint32& KeyAscii);
+    void Form_KeyDown(qint32& KeyCode, qint32 Shift);
+    void Form_KeyPress(qint32& KeyAscii);
+    // The character last handed to the browse list as "KEYBOARD".
+    qint32 KeyboardMode = 0;
+    bool InKeyHandler = false;
+    // OTHER: shows the tools window and runs the tool chosen through ExecuteCmd. Nothing chosen
+    // is success. True on failure (recorded "MainFrm.OtherDisp").
+    [[nodiscard]] bool OtherDisp();
+    ToolsFrm& Tools() { return *tools_; }
     // Installs the message hook; true in debug mode (no hook) or on failure.
     [[nodiscard]] bool HookExplorer();
     // Removes the hook; HookPassAll is true afterwards. True when the removal failed.
@@ -666,6 +748,22 @@ private:
     QString tipLink_;
     QString mainButtonSet_;
     QString tipsButtonSet_;
+    QString shortcutTable_;
+    // The definition keys that have toolbar faces (case-folded), as the last LoadBitmaps drew.
+    // Until a LoadBitmaps has succeeded the toolbars take any image key (no faces to check).
+    QSet<QString> faceKeys_;
+    bool facesDrawn_ = false;
+    std::unique_ptr<ToolsFrm> tools_;
+    qint32 EnableButtonLow(MainFrmPort::Toolbar toolbar, const QString& key, bool enabled);
+    ToolbarModel& ToolbarOf(MainFrmPort::Toolbar toolbar);
+    bool LoadPopup(const KxRegSvr::Database& database, const QString& language,
+                   const KxRegSvr::PopupSet& PopupSet);
+    bool LoadMainSet(const KxRegSvr::Database& database, const QString& language,
+                     const KxRegSvr::ButtonDefs& ButtonSet, bool LargeButtons, const QString& Tips);
+    bool RefreshMainSet(const KxRegSvr::Database& database, const KxRegSvr::ButtonDefs& ButtonSet);
+    bool ToolTipsMainSet(const QString& Tips);
+    bool LoadTipsButtons(qint32 TipsButtons);
+    qint16 ToolbarKey(const QString& Code, bool KeyDown, QString& Cmd, QString& Arg);
     qlcModule::IdleClock idle_;
     SaveScreenFrm saveScreen_{globals_};
     KxRtxOle::Collection<std::shared_ptr<qcliTmrStack>> ActionQueue;

@@ -117,6 +117,14 @@ bool MainFrmOpeners::QueryRefresh() {
     return frm_.QueryRefresh();
 }
 
+bool MainFrmOpeners::HelpChmShow(const QString& PageName) {
+    return qlcModule::HelpChmShow(frm_.Globals(), PageName);
+}
+
+bool MainFrmOpeners::OtherDisp() {
+    return frm_.OtherDisp();
+}
+
 bool MainFrmOpeners::HtmlSearch(bool NewSearch) {
     return frm_.HtmlSearch(frm_.Window().HtmlWeb(), NewSearch);
 }

@@ -62,6 +62,8 @@ public:
     [[nodiscard]] bool QueryResultScript() override;
     [[nodiscard]] bool QueryRefresh() override;
     [[nodiscard]] bool HtmlSearch(bool NewSearch) override;
+    [[nodiscard]] bool OtherDisp() override;
+    [[nodiscard]] bool HelpChmShow(const QString& PageName) override;
     [[nodiscard]] bool DocumentReplace(BrowserPane& Pane, const QString& FrameUrl,
                                        bool MainPane) override;
 

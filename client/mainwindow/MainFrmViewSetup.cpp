@@ -15,7 +15,7 @@ namespace {
 constexpr qint32 kPageViewCleared = MainFrmLayout::Rows | MainFrmLayout::StemBox |
                                     MainFrmLayout::WebClientPane | MainFrmLayout::TipsPane |
                                     MainFrmLayout::AddressBar | MainFrmLayout::BrowserStatus;
-constexpr qint32 kPageViewSet = MainFrmLayout::MainToolbar | MainFrmLayout::MainPane;
+constexpr qint32 kPageViewSet = MainFrmLayout::MainPane;
 constexpr qint32 kTipsStayClosed = 2;
 
 // The frame's settings are 16-bit: a definition's value outside that range is refused.
@@ -45,6 +45,10 @@ bool MainFrm::ConfigurePageView(const KxRegSvr::ViewDef& Def, const QString& Tip
         return true;
     }
     FormFlags = (FormFlags & ~kPageViewCleared) | kPageViewSet;
+    if (LoadButtons(Def.Buttons, Def.Popup, Def.LargeButtons, Def.TipsButtons)) {
+        DvRtxExtra::ErrorRecord(Source, 4);
+        return true;
+    }
     // The tips rule: the definition's tips page, unless the reader closed the pane and the
     // definition keeps it closed.
     if (!TipsName.isEmpty()) {

@@ -45,9 +45,6 @@ bool MainFrm::ConfigureWebClient(const QString& Name) {
     const KxRegSvr::WebClientDef& def = **item;
     if ((def.Flags & kBrowserApplication) != 0)
         return false;
-    if (EnableButton(QStringLiteral("BACK"), false) ||
-        EnableButton(QStringLiteral("FORWARD"), false))
-        return true;
     WebFontSize = def.FontSize < 0 ? static_cast<float>(kDefaultWebFontSize)
                                    : static_cast<float>(def.FontSize);
     BrowserPane* pane = window_.WebClientCreate();
@@ -61,7 +58,13 @@ bool MainFrm::ConfigureWebClient(const QString& Name) {
     FormFlags &=
         ~(MainFrmLayout::Rows | MainFrmLayout::StemBox | MainFrmLayout::MainPane |
           MainFrmLayout::TipsPane | MainFrmLayout::AddressBar | MainFrmLayout::BrowserStatus);
-    FormFlags |= MainFrmLayout::MainToolbar | MainFrmLayout::WebClientPane;
+    FormFlags |= MainFrmLayout::WebClientPane;
+    // The web client has no tips pane, so no tips buttons.
+    // Back and forward wait for the pane's own history, after the set's states are put back.
+    if (LoadButtons(def.Buttons, def.Popup, def.LargeButtons, 0) ||
+        EnableButton(QStringLiteral("BACK"), false) ||
+        EnableButton(QStringLiteral("FORWARD"), false))
+        return NavigationErrors::Trace(source);
     if (def.AddressBar)
         FormFlags |= MainFrmLayout::AddressBar;
     if (def.StatusBar)

@@ -1,5 +1,8 @@
 #include "client/navigation/qlcModulePages.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include "client/navigation/NavigationErrors.h"
 #include "client/present/KXCliModUrl.h"
 #include "client/startup/modAppMsg.h"
@@ -8,6 +11,8 @@
 #include "client/startup/qlcModuleRemoteFiles.h"
 #include "common/RunTime.h"
 #include "platform/browser/BrowserPane.h"
+#include "platform/rtx/UtilityErrors.h"
+#include "platform/rtx/UtilityHelp.h"
 #include "platform/session/Database.h"
 #include "platform/session/Registry.h"
 #include "platform/session/User.h"
@@ -15,6 +20,7 @@
 namespace {
 
 constexpr qint32 kErrNotFound = 20016;
+constexpr qint32 kErrNotAvailable = 20000;
 constexpr qint32 kGoHomeFirst = 0x2000;
 // A web-client definition whose pages open in the browser application.
 constexpr qint32 kBrowserApplication = 2;
@@ -148,6 +154,45 @@ bool HelpOpen(qlcGlobals& globals, NavStack& stack, ActionRecord& Rec, qint32& P
                       modAppMsg::AppMessage(&registry, QStringLiteral("10002=ERR HELPOPEN")),
                       RunTime::BoxExclamation);
     return true;
+}
+
+bool HelpChmShow(qlcGlobals& globals, const QString& PageName, const QString& DbName) {
+    const char* procedure = "HelpChmShow";
+    // Errors of its own are shown at once: the help commands do not look at the result.
+    const auto shown = [] {
+        (void)KxRtxOle::Utility::MessageBox();
+        return true;
+    };
+    KxRegSvr::Registry* registry = globals.Registry;
+    KxRegSvr::Database* database = nullptr;
+    if (DbName.isEmpty()) {
+        database = Current(registry, procedure);
+    } else if (registry != nullptr && registry->Databases().Exists(DbName)) {
+        database = registry->Databases().Item(DbName)->get();
+    } else if (registry != nullptr) {
+        (void)Fail(kErrNotFound, procedure, registry->MessageText(kErrNotFound, DbName));
+    } else {
+        (void)Fail(RunTime::ErrObjectNotSet, procedure, QStringLiteral("No session is open."));
+    }
+    if (database == nullptr)
+        return shown();
+    const KxRegSvr::LanguageFiles* files = FilesOf(*registry, database->Pages, PageName, procedure);
+    if (files == nullptr)
+        return shown();
+    const qint32 position = registry->PickLanguageFile(*files, registry->User().LanguageCode);
+    if (position < 1) {
+        (void)Fail(kErrNotAvailable, procedure,
+                   QStringLiteral("Impossibile aprire l'Help selezionato."));
+        return shown();
+    }
+    // A page the configuration also has as a file names its entry relative to the
+    // configuration's folder.
+    QString entry = (*files->Item(position))->FileName;
+    if (QDir::isAbsolutePath(entry) && !registry->RegistryFile().isEmpty())
+        entry = QFileInfo(registry->RegistryFile()).absoluteDir().relativeFilePath(entry);
+    if (KxRtxOle::Utility::HelpShow(database->HelpFile, 0, entry))
+        return Trace(procedure);
+    return false;
 }
 
 bool MenuShow(qlcGlobals& globals, NavStack& stack, IdleClock& idle, ActionRecord& Rec,

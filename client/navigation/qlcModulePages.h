@@ -71,6 +71,13 @@ QUrl PageUrl(const QString& file);
 [[nodiscard]] bool TipShow(qlcGlobals& globals, NavStack& stack, IdleClock& idle,
                            const QString& TipsName, BrowserPane& Browser, bool Replay);
 
+// Opens the help page `PageName` of the database `DbName` (empty: the current one) in that
+// database's compiled help file: the entry is the page's file for the reader's language. A
+// failure of the viewer adds this procedure's name to its error; any other (an unknown page,
+// no file for the language) is recorded and shown at once. True on failure.
+[[nodiscard]] bool HelpChmShow(qlcGlobals& globals, const QString& PageName,
+                               const QString& DbName = {});
+
 // Fills a help request: action HELP, the page, no replay, "Richiesta aiuto da '<source>'".
 [[nodiscard]] bool HelpPrepare(ActionRecord& Rec, const QString& PageName, const QString& Source);
 

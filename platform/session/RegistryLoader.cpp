@@ -283,8 +283,10 @@ void readCaptions(Context& c, Obj& o, const QString& key, Captions& captions) {
 }
 
 // Per-language files: "path" (any language) or {LANG: "path"}; every local file must exist.
-void readLanguageFiles(Context& c, Obj& o, const QString& key, LanguageFiles& files,
-                       bool required) {
+// `helpEntries`: a name that is no file here is an entry of the database's compiled help file,
+// kept as written.
+void readLanguageFiles(Context& c, Obj& o, const QString& key, LanguageFiles& files, bool required,
+                       bool helpEntries = false) {
     const QJsonValue v = o.raw(key);
     if (c.failed())
         return;
@@ -301,7 +303,9 @@ void readLanguageFiles(Context& c, Obj& o, const QString& key, LanguageFiles& fi
         auto file = std::make_shared<LanguageFile>();
         file->Language = language;
         file->FileName = resolveIn(c.folder, value.toString());
-        if (!isUrl(file->FileName) && !QFileInfo(file->FileName).isFile()) {
+        if (helpEntries && !isUrl(file->FileName) && !QFileInfo(file->FileName).isFile())
+            file->FileName = native(value.toString());
+        else if (!isUrl(file->FileName) && !QFileInfo(file->FileName).isFile()) {
             c.fail(path, QStringLiteral("file \"%1\" does not exist").arg(value.toString()));
             return;
         }
@@ -407,6 +411,9 @@ void readButton(Context& c, Obj& o, ButtonDef& b) {
     readFont(c, o.raw(QStringLiteral("Font")), o.path(QStringLiteral("Font")), b.Font);
 }
 
+// The toolbar style a separator entry takes unless it names its own.
+constexpr qint32 kSeparatorStyle = 3;
+
 // A view's button set: entries "CODE" or {"Code": …, own settings}.
 void readButtonSet(Context& c, Obj& o, ButtonDefs& set) {
     const QJsonArray list = o.array(QStringLiteral("Buttons"));
@@ -416,6 +423,8 @@ void readButtonSet(Context& c, Obj& o, ButtonDefs& set) {
         auto entry = std::make_shared<ButtonDef>();
         if (list.at(i).isString()) {
             entry->Code = list.at(i).toString();
+            if (entry->Code.startsWith(QLatin1Char('-')))
+                entry->Style = kSeparatorStyle;
         } else if (list.at(i).isObject()) {
             Obj e(c, list.at(i).toObject(), path);
             entry->Code = e.str(QStringLiteral("Code"), true);
@@ -428,7 +437,9 @@ void readButtonSet(Context& c, Obj& o, ButtonDefs& set) {
             entry->OwnKbEnabled = e.boolean(QStringLiteral("OwnKbEnabled"));
             entry->KbEnabled = e.boolean(QStringLiteral("KbEnabled"), true);
             entry->OwnStyle = e.boolean(QStringLiteral("OwnStyle"));
-            entry->Style = e.integer(QStringLiteral("Style"));
+            entry->Style =
+                e.integer(QStringLiteral("Style"),
+                          entry->Code.startsWith(QLatin1Char('-')) ? kSeparatorStyle : 0);
             entry->Visible = e.boolean(QStringLiteral("Visible"), false);
             entry->OwnSettings = e.boolean(QStringLiteral("OwnSettings"));
             e.finish();
@@ -941,7 +952,8 @@ std::shared_ptr<Database> readDatabase(Context& c, Obj& o, const QString& name,
                  [&](Obj& p, const QString& pageName) {
                      auto def = std::make_shared<PageDef>();
                      readView(c, p, pageName, *def);
-                     readLanguageFiles(c, p, QStringLiteral("HtmlFiles"), def->HtmlFiles, true);
+                     readLanguageFiles(c, p, QStringLiteral("HtmlFiles"), def->HtmlFiles, true,
+                                       db->HelpMode == 1);
                      def->Tips = p.str(QStringLiteral("Tips"));
                      (void)db->Pages.Add(std::move(def), pageName);
                  });

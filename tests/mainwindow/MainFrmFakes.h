@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "client/mainwindow/MainFrm.h"
+#include "client/mainwindow/ToolsFrm.h"
 #include "client/navigation/HistoryFrm.h"
 #include "client/present/frmMap.h"
 #include "platform/browser/BrowserPane.h"
@@ -142,6 +143,16 @@ public:
         ++abouts;
         return aboutFails;
     }
+    // The tools window: `onTools` chooses (or not) in the form it is shown.
+    bool ToolsShow(ToolsFrm& form) override {
+        ++toolsShown;
+        form.Tag.clear();
+        if (onTools)
+            onTools(form);
+        return false;
+    }
+    std::function<void(ToolsFrm&)> onTools;
+    int toolsShown = 0;
 
     QString PopupMenuShow() override {
         ++popups;

@@ -64,7 +64,8 @@ TEST_F(MainFrmPagesTest, FirstStepRunsTheFirstActionAboveTheBaseFrame) {
     EXPECT_EQ(top->Action, ActionNo::Menu);
     EXPECT_EQ(top->ActionArg, QStringLiteral("HOME"));
     EXPECT_EQ(top->Desc, QStringLiteral("Accesso"));
-    EXPECT_TRUE(top->LargeButtons);
+    // The menu's set-up gives its frame the definition's large-buttons flag.
+    EXPECT_FALSE(top->LargeButtons);
     EXPECT_EQ(Shown(), PagePath("pages/home.htm"));
     EXPECT_EQ(top->UrlPos(), 1);
     EXPECT_TRUE(stack.UrlAlreadyStored);

@@ -48,6 +48,10 @@ protected:
             QJsonArray databases = root[QStringLiteral("Databases")].toArray();
             QJsonObject db = databases[0].toObject();
             QJsonObject home = db[QStringLiteral("Menus")].toArray()[0].toObject();
+            // The menu's toolbar shows the button BACK.
+            db[QStringLiteral("Buttons")] =
+                QJsonArray{QJsonObject{{QStringLiteral("Key"), QStringLiteral("BACK")}}};
+            home[QStringLiteral("Buttons")] = QJsonArray{QStringLiteral("BACK")};
             if (menu)
                 menu(home);
             db[QStringLiteral("Menus")] = QJsonArray{home};

@@ -31,10 +31,15 @@ protected:
                             {QStringLiteral("StatusBar"), true},
                             {QStringLiteral("FontSize"), -3},
                             {QStringLiteral("Protocols"),
-                             QJsonArray{QStringLiteral("HTTP"), QStringLiteral("FILE")}}},
+                             QJsonArray{QStringLiteral("HTTP"), QStringLiteral("FILE")}},
+                            {QStringLiteral("Buttons"), QJsonArray{QStringLiteral("BACK")}}},
                 QJsonObject{{QStringLiteral("Name"), QStringLiteral("EXT")},
                             {QStringLiteral("Flags"), 2}},
-                QJsonObject{{QStringLiteral("Name"), QStringLiteral("ANY")}}};
+                QJsonObject{{QStringLiteral("Name"), QStringLiteral("ANY")},
+                            {QStringLiteral("Buttons"), QJsonArray{QStringLiteral("BACK")}}}};
+            // The web client's toolbar shows the button BACK.
+            db[QStringLiteral("Buttons")] =
+                QJsonArray{QJsonObject{{QStringLiteral("Key"), QStringLiteral("BACK")}}};
             databases[0] = db;
             root[QStringLiteral("Databases")] = databases;
         })) << Utility::LastErrorText().toStdString();

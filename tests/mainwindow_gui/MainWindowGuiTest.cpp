@@ -59,9 +59,9 @@ TEST(MainWindowGuiTest, DemoLayoutPanesAndNewWindows) {
     const auto settled = [&] { return WaitFor([&] { return !frm.HtmlWebByProgram; }); };
     ASSERT_TRUE(WaitFor([&] { return shown().endsWith(QStringLiteral("pages/it/home.htm")); }));
     ASSERT_TRUE(settled());
-    // The demo's first menu has a tips page on the right.
-    EXPECT_EQ(frm.FormFlags,
-              MainFrmLayout::MainToolbar | MainFrmLayout::MainPane | MainFrmLayout::TipsPane);
+    // The demo's first menu has a tips page on the right, with its toolbar's HELP button.
+    EXPECT_EQ(frm.FormFlags, MainFrmLayout::MainToolbar | MainFrmLayout::MainPane |
+                                 MainFrmLayout::TipsPane | MainFrmLayout::TipsToolbar);
     EXPECT_TRUE(frm.DocumentLoaded);
     ExpectFilled(view);
     EXPECT_TRUE(view.Tips().isVisible());

@@ -93,6 +93,10 @@ bool BrowseListView::LayoutPanes(qint32 formFlags, bool stemAbove) {
     return false;
 }
 
+bool BrowseListView::LoadButtons(const KxRegSvr::ViewDef& definition) {
+    return host_.LoadButtons ? host_.LoadButtons(definition) : false;
+}
+
 void BrowseListView::MainFocus() {
     if (host_.MainFocus)
         host_.MainFocus();

@@ -28,6 +28,9 @@ public:
         std::function<void(qint32 panel, const QString& text)> PanelText;
         std::function<void(bool shown)> Panel3Shown;
         std::function<void()> MainFocus;
+        // Builds the window's toolbars of a view definition; true on failure. None: nothing
+        // is built.
+        std::function<bool(const KxRegSvr::ViewDef&)> LoadButtons;
     };
 
     explicit BrowseListView(QWidget* parent = nullptr);
@@ -51,6 +54,7 @@ public:
     void MainFocus() override;
     [[nodiscard]] bool ShowFindFrm(FindFrm& form) override;
     [[nodiscard]] bool ShowFiltersFrm(FiltersFrm& form) override;
+    [[nodiscard]] bool LoadButtons(const KxRegSvr::ViewDef& definition) override;
 
 private:
     Host host_;

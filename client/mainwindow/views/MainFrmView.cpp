@@ -10,6 +10,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
+#include <QMenu>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStatusBar>
@@ -29,12 +30,21 @@
 #include "client/mainwindow/views/SaveScreenFrmView.h"
 #include "client/mainwindow/views/ShellFrmView.h"
 #include "client/mainwindow/views/frmSwInfoView.h"
+#include "client/mainwindow/ToolsFrm.h"
+#include "client/mainwindow/views/MainWindowKeys.h"
+#include "client/mainwindow/views/PageScripts.h"
+#include "client/mainwindow/views/PopupMenuView.h"
+#include "client/mainwindow/views/SaveScreenFrmView.h"
+#include "client/mainwindow/views/ToolbarView.h"
+#include "client/mainwindow/views/ToolsFrmView.h"
 #include "client/navigation/views/HistoryFrmView.h"
 #include "client/present/views/frmHtmlFindView.h"
 #include "client/present/views/frmMapView.h"
 #include "client/startup/qlcGlobals.h"
+#include "client/startup/qlcModuleHook.h"
 #include "client/startup/views/ExplorerHookFilter.h"
 #include "platform/browser/webengine/WebEnginePane.h"
+#include "platform/rtx/UtilityHelp.h"
 #include "platform/session/Registry.h"
 #include "platform/ui/widgets/TwipsGeometry.h"
 
@@ -139,6 +149,24 @@ MainFrmView::MainFrmView(qlcGlobals& globals, QWidget* parent)
     popups_ = std::make_unique<PopupMenuView>(*this);
     logic_->SetPopupMenuPort(popups_.get());
     PageScripts::Install(*htmlWeb_, *logic_, globals_);
+    for (QToolBar* toolbar : {tlbrMain_, tlbrTips_}) {
+        toolbar->setMovable(false);
+        toolbar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    }
+    tools_ = new ToolsFrmView(*logic_, this);
+    // Compiled help opens in a window of its own, with no channel and no command links.
+    KxRtxOle::Utility::SetHelpViewer([this](const QString& page) {
+        if (helpViewer_ == nullptr) {
+            helpViewer_ = new WebEnginePane(this);
+            helpViewer_->setObjectName(QStringLiteral("HelpViewer"));
+            helpViewer_->setWindowFlag(Qt::Window);
+            helpViewer_->resize(640, 480);
+        }
+        helpViewer_->Navigate(QUrl::fromLocalFile(page));
+        helpViewer_->show();
+        helpViewer_->raise();
+        return false;
+    });
 }
 
 void MainFrmView::ConnectCompletion(WebEnginePane& pane, const QString& code,
@@ -179,7 +207,12 @@ void MainFrmView::ConnectPane(WebEnginePane& pane, const QString& code, bool Mai
     });
 }
 
+WebEnginePane* MainFrmView::HelpViewer() {
+    return helpViewer_;
+}
+
 MainFrmView::~MainFrmView() {
+    KxRtxOle::Utility::SetHelpViewer({});
     // Page scripts reach the logic through the pane's channel: it closes first. The logic
     // removes the hook through this window, so it goes before the window.
     htmlWeb_->SetScriptChannel(nullptr, {});
@@ -208,6 +241,9 @@ void MainFrmView::HostBrowse() {
     host.PanelText = [this](qint32 panel, const QString& text) { SetStatusPanel(panel, text); };
     host.Panel3Shown = [this](bool shown) { SetStatusPanelVisible(3, shown); };
     host.MainFocus = [this] { setFocus(); };
+    host.LoadButtons = [this](const KxRegSvr::ViewDef& def) {
+        return logic_->LoadButtons(def.Buttons, def.Popup, def.LargeButtons, def.TipsButtons);
+    };
     browseList_->SetHost(std::move(host));
     RowPicView& rows = browseList_->Rows();
     (void)HostPane(MainFrmLayout::Rows, &rows);
@@ -508,7 +544,109 @@ void MainFrmView::Unload() {
 
 void MainFrmView::keyPressEvent(QKeyEvent* event) {
     qlcModule::IdleTimerReset(logic_->Idle());
+    // The key first, then the character it types, unless the key was a command.
+    qint32 code = 0;
+    qint32 shift = 0;
+    if (MainWindowKeys::KeyDown(*event, code, shift)) {
+        logic_->Form_KeyDown(code, shift);
+        if (code == 0) {
+            event->accept();
+            return;
+        }
+    }
+    qint32 character = 0;
+    if (MainWindowKeys::KeyPress(*event, character)) {
+        logic_->Form_KeyPress(character);
+        if (character == 0) {
+            event->accept();
+            return;
+        }
+    }
     QWidget::keyPressEvent(event);
+}
+
+void MainFrmView::ToolbarChanged(Toolbar toolbar, const ToolbarModel& model) {
+    const auto facesOf = [this](const ToolbarModel& m) -> const QHash<QString, QImage>& {
+        static const QHash<QString, QImage> none;
+        switch (m.ImageList()) {
+            case ToolbarModel::Images::Large:
+                return faces_.Large;
+            case ToolbarModel::Images::Small:
+                return faces_.Small;
+            case ToolbarModel::Images::Wide:
+                return faces_.Wide;
+            case ToolbarModel::Images::None:
+                break;
+        }
+        return none;
+    };
+    switch (toolbar) {
+        case Toolbar::Main:
+            ToolbarView::Fill(*tlbrMain_, model, facesOf(model), [this](const QString& key) {
+                if (const ToolbarModel::Button* button = logic_->tlbrMain.Find(key))
+                    logic_->tlbrMain_ButtonClick(button->Tag);
+            });
+            break;
+        case Toolbar::Tips:
+            ToolbarView::Fill(*tlbrTips_, model, facesOf(model),
+                              [this](const QString& key) { logic_->tlbrTips_ButtonClick(key); });
+            break;
+        case Toolbar::Other:
+            tools_->Redraw(facesOf(model));
+            break;
+    }
+}
+
+qint32 MainFrmView::EnableButtonLow(Toolbar toolbar, const QString& key, bool enabled) {
+    QToolBar* bar = toolbar == Toolbar::Main   ? tlbrMain_
+                    : toolbar == Toolbar::Tips ? tlbrTips_
+                                               : &tools_->Toolbar();
+    for (QAction* action : bar->actions()) {
+        if (!key.isEmpty() && action->objectName().compare(key, Qt::CaseInsensitive) == 0) {
+            action->setEnabled(enabled);
+            return 0;
+        }
+    }
+    return 1;
+}
+
+bool MainFrmView::LoadBitmaps(const KxRegSvr::Database& database, const QString& language) {
+    if (globals_.Registry == nullptr)
+        return true;
+    return ToolbarFaces::LoadBitmaps(*globals_.Registry, database, language, font(), faces_);
+}
+
+bool MainFrmView::ToolsShow(ToolsFrm& form) {
+    form.Tag.clear();
+    tools_->ShowModal();
+    return false;
+}
+
+QString MainFrmView::PopupMenuShow() {
+    // Made anew at each showing from the entries of the view's set, so no entry of a longer
+    // earlier set stays.
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("M_POPUP"));
+    QHash<QAction*, QString> tags;
+    for (const MainFrm::PopupEntry& entry : logic_->O_POPUP) {
+        if (!entry.Visible)
+            continue;
+        if (entry.Caption == u"-") {
+            menu.addSeparator();
+            continue;
+        }
+        QAction* action = menu.addAction(entry.Caption);
+        action->setEnabled(entry.Enabled);
+        tags.insert(action, entry.Tag);
+    }
+    const qlcModule::HookFlagsScope passAll(globals_, 2);
+    QAction* chosen = menu.exec(QCursor::pos());
+    return chosen != nullptr ? tags.value(chosen) : QString();
+}
+
+void MainFrmView::SecondaryWindowsShutDown() {
+    if (tools_->isVisible())
+        logic_->Tools().ShutDown();
 }
 
 void MainFrmView::mouseMoveEvent(QMouseEvent* event) {

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "client/mainwindow/MainFrm.h"
+#include "client/mainwindow/views/ToolbarFaces.h"
 #include "client/startup/MDIFrm.h"
 
 #include <QPointer>
@@ -22,6 +23,7 @@ class QMdiSubWindow;
 class QScrollBar;
 class QStatusBar;
 class QToolBar;
+class ToolsFrmView;
 class WebEnginePane;
 struct qlcGlobals;
 
@@ -95,6 +97,18 @@ public:
     [[nodiscard]] bool ShowFindDialog(frmHtmlFind& form) override;
     [[nodiscard]] bool ShowMapWindow(frmMap& form) override;
     [[nodiscard]] bool ProductAboutShow() override;
+    void ToolbarChanged(Toolbar toolbar, const ToolbarModel& model) override;
+    qint32 EnableButtonLow(Toolbar toolbar, const QString& key, bool enabled) override;
+    [[nodiscard]] bool LoadBitmaps(const KxRegSvr::Database& database,
+                                   const QString& language) override;
+    [[nodiscard]] bool ToolsShow(ToolsFrm& form) override;
+    QString PopupMenuShow() override;
+    void SecondaryWindowsShutDown() override;
+    // The faces LoadBitmaps drew; the tools window.
+    const ToolbarFaces::Lists& Faces() const { return faces_; }
+    ToolsFrmView& ToolsWindow() { return *tools_; }
+    // The compiled-help viewer window; null before its first page.
+    WebEnginePane* HelpViewer();
 
     // MDIFrmChild.
     [[nodiscard]] qint16 SetCaption(const QString& context) override;
@@ -139,6 +153,10 @@ private:
     bool redrawPending_ = false;
     QStatusBar* statusBar_;
     HistoryFrmView* history_ = nullptr;
+    ToolbarFaces::Lists faces_;
+    ToolsFrmView* tools_ = nullptr;
+    // The compiled-help viewer: a window of its own, made at its first page.
+    QPointer<WebEnginePane> helpViewer_;
     // Enter in the address bar is under way: the combo box's own activation is not a choice.
     bool addressEntered_ = false;
     QLabel* panels_[4] = {};

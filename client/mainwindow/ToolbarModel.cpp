@@ -1,0 +1,55 @@
+#include "client/mainwindow/ToolbarModel.h"
+
+#include "platform/rtx/Err.h"
+
+namespace {
+// The toolbar control's own numbers: a key its image list lacks, a position it does not have.
+constexpr qint32 kErrElementNotFound = 35601;
+constexpr qint32 kErrSubscript = 9;
+}  // namespace
+
+bool ToolbarModel::Append(const QString& Key, qint32 Style, const QString& ImageKey,
+                          const QString& source) {
+    if (!ImageKey.isEmpty() && imageKeys_ != nullptr &&
+        !imageKeys_->contains(ImageKey.toCaseFolded())) {
+        Err::Raise(
+            kErrElementNotFound, source,
+            QStringLiteral("The image \"%1\" is not in the toolbar's image list.").arg(ImageKey));
+        return true;
+    }
+    Button button;
+    button.Key = Key;
+    button.ImageKey = ImageKey;
+    button.Style = Style;
+    buttons_.push_back(std::move(button));
+    return false;
+}
+
+ToolbarModel::Button* ToolbarModel::At(qint32 position, const QString& source) {
+    if (position < 1 || position > Count()) {
+        Err::Raise(kErrSubscript, source,
+                   QStringLiteral("The toolbar has no button %1.").arg(position));
+        return nullptr;
+    }
+    return &buttons_[static_cast<size_t>(position - 1)];
+}
+
+const ToolbarModel::Button* ToolbarModel::At(qint32 position) const {
+    if (position < 1 || position > Count())
+        return nullptr;
+    return &buttons_[static_cast<size_t>(position - 1)];
+}
+
+ToolbarModel::Button* ToolbarModel::Find(const QString& key) {
+    return const_cast<Button*>(std::as_const(*this).Find(key));
+}
+
+const ToolbarModel::Button* ToolbarModel::Find(const QString& key) const {
+    if (key.isEmpty())
+        return nullptr;
+    for (const Button& button : buttons_) {
+        if (button.Key.compare(key, Qt::CaseInsensitive) == 0)
+            return &button;
+    }
+    return nullptr;
+}

@@ -1,0 +1,88 @@
+#include "client/mainwindow/ToolsFrm.h"
+
+#include "client/mainwindow/MainFrm.h"
+#include "client/startup/qlcGlobals.h"
+#include "client/startup/qlcModuleBoxes.h"
+#include "client/startup/qlcModuleIdle.h"
+#include "common/DvRtxExtra.h"
+#include "common/RunTime.h"
+
+namespace {
+
+const QString kCloseWin = QStringLiteral("CLOSEWIN");
+// The lookup has recorded why; the handler adds its own name.
+constexpr qint32 kPassThrough = 4;
+
+// The handler's flag, set while it runs and cleared however it ends.
+class Busy final {
+public:
+    explicit Busy(bool& flag) : flag_(flag) { flag_ = true; }
+    ~Busy() { flag_ = false; }
+    Busy(const Busy&) = delete;
+    Busy& operator=(const Busy&) = delete;
+
+private:
+    bool& flag_;
+};
+
+}  // namespace
+
+void ToolsFrm::tlbrOther_ButtonClick(const QString& Key) {
+    const ToolbarModel::Button* button = main_.tlbrOther.Find(Key);
+    if (Key.compare(kCloseWin, Qt::CaseInsensitive) == 0 || button == nullptr)
+        Tag.clear();
+    else
+        Tag = button->Key + QLatin1Char('=') + button->Tag;
+    if (Hide)
+        Hide();
+}
+
+bool ToolsFrm::Form_QueryUnload(qint32 UnloadMode) {
+    if (UnloadMode != 0)
+        return false;
+    Tag.clear();
+    if (Hide)
+        Hide();
+    return true;
+}
+
+void ToolsFrm::ShutDown() {
+    if (main_.tlbrOther.HasKey(kCloseWin))
+        tlbrOther_ButtonClick(kCloseWin);
+}
+
+void ToolsFrm::Form_KeyPress(qint32& KeyAscii) {
+    if (inKeyPress_)
+        return;
+    qlcModule::IdleTimerReset(main_.Idle());
+    const Busy busy(inKeyPress_);
+    QString cmd;
+    QString arg;
+    if (main_.ToolbarKeyPress(KeyAscii, cmd, arg) != 0) {
+        DvRtxExtra::ErrorRecord(QStringLiteral("ToolsFrm.Form_KeyPress"), kPassThrough);
+        (void)qlcModule::DispError(main_.Globals(), {}, RunTime::BoxExclamation);
+        return;
+    }
+    if (!cmd.isEmpty() && main_.tlbrOther.HasKey(cmd)) {
+        KeyAscii = 0;
+        tlbrOther_ButtonClick(cmd);
+    }
+}
+
+void ToolsFrm::Form_KeyDown(qint32& KeyCode, qint32 Shift) {
+    if (inKeyDown_)
+        return;
+    qlcModule::IdleTimerReset(main_.Idle());
+    const Busy busy(inKeyDown_);
+    QString cmd;
+    QString arg;
+    if (main_.ToolbarKeyDown(KeyCode, Shift, cmd, arg) != 0) {
+        DvRtxExtra::ErrorRecord(QStringLiteral("ToolsFrm.Form_KeyDown"), kPassThrough);
+        (void)qlcModule::DispError(main_.Globals(), {}, RunTime::BoxExclamation);
+        return;
+    }
+    if (!cmd.isEmpty() && main_.tlbrOther.HasKey(cmd)) {
+        KeyCode = 0;
+        tlbrOther_ButtonClick(cmd);
+    }
+}

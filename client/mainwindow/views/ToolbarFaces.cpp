@@ -1,0 +1,492 @@
+#include "client/mainwindow/views/ToolbarFaces.h"
+
+#include <QFontMetrics>
+#include <QHash>
+#include <QPainter>
+#include <QPolygon>
+#include <algorithm>
+#include <iterator>
+
+#include "client/browselist/views/RowPicImage.h"
+#include "common/DvRtxExtra.h"
+#include "platform/rtx/Err.h"
+#include "platform/session/Registry.h"
+
+namespace ToolbarFaces {
+
+namespace {
+
+// The icons are drawn here, not loaded: a coloured tile with a sign, either an arrow or one or
+// two letters of a small pixel font. Drawing is exact to the pixel whatever fonts the system
+// has, so the faces are the same on every machine.
+// The image list's own number for a key it lacks.
+constexpr qint32 kErrElementNotFound = 35601;
+
+enum class Sign { Letters, Left, Right, Up, Down, Top, Bottom, PageUp, PageDown };
+
+struct IconArt {
+    const char* code;
+    Sign sign;
+    const char* letters;
+    QRgb tile;
+};
+
+constexpr QRgb kNavy = qRgb(0, 0, 128);
+constexpr QRgb kTeal = qRgb(0, 128, 128);
+constexpr QRgb kGreen = qRgb(0, 128, 0);
+constexpr QRgb kMaroon = qRgb(128, 0, 0);
+constexpr QRgb kPurple = qRgb(128, 0, 128);
+constexpr QRgb kOlive = qRgb(128, 128, 0);
+constexpr QRgb kGrey = qRgb(64, 64, 64);
+
+// In the program's order.
+constexpr IconArt kIcons[] = {
+    {"ADMIN", Sign::Letters, "AD", kGrey},
+    {"AND", Sign::Letters, "&", kPurple},
+    {"BACK", Sign::Left, "", kNavy},
+    {"BOTTOM", Sign::Bottom, "", kTeal},
+    {"CAPTURE", Sign::Letters, "CP", kGreen},
+    {"CHILDREN", Sign::Letters, "CH", kOlive},
+    {"CLIPBOARD", Sign::Letters, "CB", kGrey},
+    {"CLOSE", Sign::Letters, "X", kMaroon},
+    {"CLOSEALL", Sign::Letters, "XX", kMaroon},
+    {"CLOSEWIN", Sign::Letters, "X", kGrey},
+    {"COPY", Sign::Letters, "CO", kGrey},
+    {"CUT", Sign::Letters, "CU", kGrey},
+    {"EXPORT", Sign::Letters, "EX", kGreen},
+    {"EXTRACT", Sign::Letters, "ET", kGreen},
+    {"FILTER", Sign::Letters, "FI", kOlive},
+    {"FIND", Sign::Letters, "F", kNavy},
+    {"FONT", Sign::Letters, "A", kNavy},
+    {"FORMAT", Sign::Letters, "FM", kTeal},
+    {"HELP", Sign::Letters, "?", kNavy},
+    {"HIERARCHY", Sign::Letters, "HI", kOlive},
+    {"HISTORY", Sign::Letters, "HS", kTeal},
+    {"MAIL", Sign::Letters, "M", kGreen},
+    {"MEMORY", Sign::Letters, "ME", kPurple},
+    {"MEMORYFOLDER", Sign::Letters, "MF", kPurple},
+    {"GARVENTA", Sign::Letters, "G", kGreen},
+    {"NEXTREC", Sign::Right, "", kTeal},
+    {"OPEN", Sign::Letters, "OP", kGreen},
+    {"OPTIONS", Sign::Letters, "OT", kGrey},
+    {"OR", Sign::Letters, "OR", kPurple},
+    {"OTHER", Sign::Letters, "+", kGrey},
+    {"OWNED", Sign::Letters, "OW", kOlive},
+    {"PARENT", Sign::Up, "", kOlive},
+    {"PASSWORD", Sign::Letters, "PW", kGrey},
+    {"PASTE", Sign::Letters, "PA", kGrey},
+    {"PGDOWN", Sign::PageDown, "", kTeal},
+    {"PGUP", Sign::PageUp, "", kTeal},
+    {"PLACEHOLDER", Sign::Letters, "", kGrey},
+    {"PREVREC", Sign::Left, "", kTeal},
+    {"QUERY", Sign::Letters, "Q", kNavy},
+    {"QUIT", Sign::Letters, "!", kMaroon},
+    {"ROWDOWN", Sign::Down, "", kTeal},
+    {"ROWUP", Sign::Up, "", kTeal},
+    {"SELECT", Sign::Letters, "S", kPurple},
+    {"SELECTALL", Sign::Letters, "SA", kPurple},
+    {"SELECTMODE", Sign::Letters, "SM", kPurple},
+    {"SETOPS", Sign::Letters, "OP", kPurple},
+    {"TOP", Sign::Top, "", kTeal},
+    {"UNDO", Sign::Letters, "U", kNavy},
+    {"UNSELECT", Sign::Letters, "-", kPurple},
+    {"UNSELECTALL", Sign::Letters, "--", kPurple},
+    {"FORWARD", Sign::Right, "", kNavy},
+    {"STOP", Sign::Letters, "ST", kMaroon},
+    {"REFRESH", Sign::Letters, "R", kNavy},
+    {"EXCL", Sign::Letters, "^", kPurple},
+    {"LOAD", Sign::Letters, "LD", kGreen},
+    {"SAVE", Sign::Letters, "SV", kGreen},
+    {"XOR", Sign::Letters, "|", kPurple},
+    {"INFO", Sign::Letters, "I", kNavy},
+    {"FINDNEXT", Sign::Letters, "F+", kNavy},
+    {"ZOOMOUT", Sign::Letters, "Z-", kNavy},
+    {"ZOOMIN", Sign::Letters, "Z+", kNavy},
+};
+static_assert(std::size(kIcons) == 61);
+
+// A 3 x 5 pixel font: five rows of three columns each.
+struct PixelChar {
+    char c;
+    const char* rows[5];
+};
+
+constexpr PixelChar kPixelFont[] = {
+    {'A', {"###", "#.#", "###", "#.#", "#.#"}}, {'B', {"##.", "#.#", "##.", "#.#", "##."}},
+    {'C', {"###", "#..", "#..", "#..", "###"}}, {'D', {"##.", "#.#", "#.#", "#.#", "##."}},
+    {'E', {"###", "#..", "##.", "#..", "###"}}, {'F', {"###", "#..", "##.", "#..", "#.."}},
+    {'G', {"###", "#..", "#.#", "#.#", "###"}}, {'H', {"#.#", "#.#", "###", "#.#", "#.#"}},
+    {'I', {"###", ".#.", ".#.", ".#.", "###"}}, {'L', {"#..", "#..", "#..", "#..", "###"}},
+    {'M', {"#.#", "###", "###", "#.#", "#.#"}}, {'O', {"###", "#.#", "#.#", "#.#", "###"}},
+    {'P', {"###", "#.#", "###", "#..", "#.."}}, {'Q', {"###", "#.#", "#.#", "###", "..#"}},
+    {'R', {"##.", "#.#", "##.", "#.#", "#.#"}}, {'S', {"###", "#..", "###", "..#", "###"}},
+    {'T', {"###", ".#.", ".#.", ".#.", ".#."}}, {'U', {"#.#", "#.#", "#.#", "#.#", "###"}},
+    {'V', {"#.#", "#.#", "#.#", "#.#", ".#."}}, {'W', {"#.#", "#.#", "###", "###", "#.#"}},
+    {'X', {"#.#", "#.#", ".#.", "#.#", "#.#"}}, {'Z', {"###", "..#", ".#.", "#..", "###"}},
+    {'&', {".#.", "#.#", ".#.", "#.#", ".##"}}, {'?', {"###", "..#", ".##", "...", ".#."}},
+    {'!', {".#.", ".#.", ".#.", "...", ".#."}}, {'+', {"...", ".#.", "###", ".#.", "..."}},
+    {'-', {"...", "...", "###", "...", "..."}}, {'^', {".#.", "#.#", "...", "...", "..."}},
+    {'|', {".#.", ".#.", ".#.", ".#.", ".#."}},
+};
+
+const PixelChar* FindPixelChar(char c) {
+    for (const PixelChar& p : kPixelFont) {
+        if (p.c == c)
+            return &p;
+    }
+    return nullptr;
+}
+
+// Letters at twice their size, centred in the tile, white.
+void DrawLetters(QImage& image, const char* letters) {
+    const int count = static_cast<int>(qstrlen(letters));
+    if (count == 0)
+        return;
+    constexpr int kScale = 2;
+    const int width = count * 3 * kScale + (count - 1) * kScale;
+    int x = (kIconSize - width) / 2;
+    const int y = (kIconSize - 5 * kScale) / 2;
+    for (int i = 0; i < count; ++i) {
+        if (const PixelChar* glyph = FindPixelChar(letters[i])) {
+            for (int row = 0; row < 5; ++row) {
+                for (int col = 0; col < 3; ++col) {
+                    if (glyph->rows[row][col] != '#')
+                        continue;
+                    for (int dy = 0; dy < kScale; ++dy)
+                        for (int dx = 0; dx < kScale; ++dx)
+                            image.setPixel(x + col * kScale + dx, y + row * kScale + dy,
+                                           qRgb(255, 255, 255));
+                }
+            }
+        }
+        x += 4 * kScale;
+    }
+}
+
+// A filled arrow pointing left inside `box`, turned by `quarterTurns` quarters clockwise.
+void DrawArrow(QPainter& p, int quarterTurns, int shift) {
+    p.save();
+    p.translate(kIconSize / 2.0, kIconSize / 2.0);
+    p.rotate(90.0 * quarterTurns);
+    p.translate(-kIconSize / 2.0, -kIconSize / 2.0 + shift);
+    const QPolygon head({QPoint(3, 8), QPoint(8, 3), QPoint(8, 13)});
+    p.drawPolygon(head);
+    p.drawRect(8, 6, 5, 4);
+    p.restore();
+}
+
+// A bar across the tile's edge that the arrow points to (top, bottom, page moves).
+void DrawBar(QPainter& p, int y) {
+    p.drawRect(3, y, 10, 1);
+}
+
+QImage DrawIcon(const IconArt& art) {
+    QImage image(kIconSize, kIconSize, QImage::Format_RGB32);
+    image.fill(kBack);
+    QPainter p(&image);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor::fromRgb(art.tile));
+    p.drawRect(1, 1, kIconSize - 2, kIconSize - 2);
+    p.setBrush(Qt::white);
+    switch (art.sign) {
+        case Sign::Letters:
+            break;
+        case Sign::Left:
+            DrawArrow(p, 0, 0);
+            break;
+        case Sign::Right:
+            DrawArrow(p, 2, 0);
+            break;
+        case Sign::Up:
+            DrawArrow(p, 1, 0);
+            break;
+        case Sign::Down:
+            DrawArrow(p, 3, 0);
+            break;
+        case Sign::Top:
+        case Sign::PageUp:
+            DrawArrow(p, 1, 1);
+            DrawBar(p, art.sign == Sign::Top ? 2 : 3);
+            break;
+        case Sign::Bottom:
+        case Sign::PageDown:
+            DrawArrow(p, 3, 1);
+            DrawBar(p, art.sign == Sign::Bottom ? 13 : 12);
+            break;
+    }
+    p.end();
+    DrawLetters(image, art.letters);
+    return image;
+}
+
+// The key glyphs: black strokes on the grey back.
+QImage DrawGlyph(const QString& name) {
+    QImage image(kGlyphSize, kGlyphSize, QImage::Format_RGB32);
+    image.fill(kBack);
+    QPainter p(&image);
+    p.setPen(QPen(Qt::black, 1));
+    p.setBrush(Qt::black);
+    const auto arrow = [&](int turns) {
+        p.save();
+        p.translate(5, 5);
+        p.rotate(90.0 * turns);
+        p.drawPolygon(QPolygon({QPoint(-4, 0), QPoint(-1, -3), QPoint(-1, 3)}));
+        p.drawLine(-1, 0, 4, 0);
+        p.restore();
+    };
+    if (name == u"LEFT" || name == u"BACK") {
+        arrow(0);
+        if (name == u"BACK")
+            p.drawLine(9, 2, 9, 7);
+    } else if (name == u"RIGHT") {
+        arrow(2);
+    } else if (name == u"UP") {
+        arrow(1);
+    } else if (name == u"DOWN") {
+        arrow(3);
+    } else if (name == u"ENTER") {
+        p.drawLine(8, 1, 8, 6);
+        p.drawLine(3, 6, 8, 6);
+        p.drawPolygon(QPolygon({QPoint(1, 6), QPoint(3, 4), QPoint(3, 8)}));
+    } else if (name == u"HOME") {
+        p.drawPolygon(QPolygon({QPoint(5, 1), QPoint(1, 5), QPoint(9, 5)}));
+        p.drawRect(2, 5, 6, 4);
+    } else if (name == u"SHIFT") {
+        p.setBrush(Qt::NoBrush);
+        p.drawPolygon(QPolygon({QPoint(5, 1), QPoint(1, 5), QPoint(3, 5), QPoint(3, 9),
+                                QPoint(7, 9), QPoint(7, 5), QPoint(9, 5)}));
+    } else if (name == u"TAB") {
+        arrow(2);
+        p.drawLine(9, 1, 9, 9);
+    } else {
+        return {};
+    }
+    return image;
+}
+
+// Face text is drawn without smoothing, in whole pixels of its colour, as the small faces
+// need.
+QFont Crisp(const QFont& font) {
+    QFont crisp = font;
+    crisp.setStyleStrategy(QFont::NoAntialias);
+    return crisp;
+}
+
+// Writes text and glyphs the way a picture box prints: from a current position that moves
+// right with each piece, the text's top at the current y.
+class Printer final {
+public:
+    Printer(QImage& image, const QFont& font, const QColor& colour, int x, int y)
+        : painter_(&image), metrics_(font), x_(x), y_(y) {
+        painter_.setFont(Crisp(font));
+        painter_.setPen(colour);
+    }
+
+    void Text(const QString& text) {
+        if (text.isEmpty())
+            return;
+        painter_.drawText(x_, y_ + metrics_.ascent(), text);
+        x_ += metrics_.horizontalAdvance(text);
+    }
+    void Glyph(const QImage& glyph) {
+        painter_.drawImage(x_, y_, glyph);
+        x_ += kGlyphSize;
+    }
+    int X() const { return x_; }
+
+private:
+    QPainter painter_;
+    QFontMetrics metrics_;
+    int x_;
+    int y_;
+};
+
+// The hint line in blue on a grey strip of `width`, from x 0 and `y`; the x where it ends.
+int RenderHint(QImage& strip, const QString& hint, const QFont& font, int y) {
+    strip.fill(kBack);
+    Printer out(strip, font, kHint, 0, y);
+    QString rest = hint;
+    while (!rest.isEmpty()) {
+        const qsizetype open = rest.indexOf(QLatin1Char('{'));
+        if (open < 0) {
+            out.Text(rest);
+            break;
+        }
+        out.Text(rest.left(open));
+        rest = rest.mid(open + 1);
+        const qsizetype close = rest.indexOf(QLatin1Char('}'));
+        if (close < 0) {
+            out.Text(rest);
+            break;
+        }
+        const QString name = rest.left(close).toUpper();
+        const QImage glyph = KeyGlyph(name);
+        if (glyph.isNull())
+            out.Text(QLatin1Char('{') + rest.left(close) + QLatin1Char('}'));
+        else
+            out.Glyph(glyph);
+        rest = rest.mid(close + 1);
+    }
+    return out.X();
+}
+
+// The caption before the first "%%" and the hint after it; `marked` when the text has "%%".
+void SplitCaption(const QString& text, QString& caption, QString& hint, bool& marked) {
+    const qsizetype at = text.indexOf(QStringLiteral("%%"));
+    marked = at >= 0;
+    caption = marked ? text.left(at) : text;
+    hint = marked ? text.mid(at + 2) : QString();
+}
+
+int HeightOfA(const QFont& font) {
+    return QFontMetrics(font).height();
+}
+
+}  // namespace
+
+const QStringList& BaseIconCodes() {
+    static const QStringList codes = [] {
+        QStringList list;
+        for (const IconArt& art : kIcons)
+            list.append(QLatin1String(art.code));
+        return list;
+    }();
+    return codes;
+}
+
+QImage BaseIcon(const QString& code) {
+    static const QHash<QString, QImage> icons = [] {
+        QHash<QString, QImage> drawn;
+        for (const IconArt& art : kIcons)
+            drawn.insert(QLatin1String(art.code), DrawIcon(art));
+        return drawn;
+    }();
+    return icons.value(code.toUpper());
+}
+
+QImage KeyGlyph(const QString& name) {
+    return DrawGlyph(name.toUpper());
+}
+
+QImage LargeFace(const QString& code, const QString& text, const QFont& font) {
+    const QImage icon = BaseIcon(code);
+    if (icon.isNull())
+        return {};
+    QImage face(kLargeWidth, kLargeHeight, QImage::Format_RGB32);
+    face.fill(kBack);
+    QString caption;
+    QString hint;
+    bool marked = false;
+    SplitCaption(text, caption, hint, marked);
+    const int heightOfA = HeightOfA(font);
+    // The caption's rectangle, less one text line for the hint when the text has one.
+    QRect box(QPoint(0, kCaptionTop), QPoint(kLargeWidth - 1, kLargeHeight - 1));
+    if (marked)
+        box.setBottom(box.bottom() - heightOfA);
+    {
+        QPainter p(&face);
+        p.drawImage(kLargeIconX, 0, icon);
+        p.setFont(Crisp(font));
+        p.setPen(Qt::black);
+        const QFontMetrics metrics(font);
+        // Broken between words and centred line by line; a word wider than the face ends in
+        // an ellipsis. Lines past the rectangle are still drawn, as nothing clips them.
+        QStringList lines;
+        QString line;
+        for (const QString& word : caption.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            const QString joined = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+            if (!line.isEmpty() && metrics.horizontalAdvance(joined) > box.width()) {
+                lines.append(line);
+                line = word;
+            } else {
+                line = joined;
+            }
+        }
+        if (!line.isEmpty())
+            lines.append(line);
+        int y = box.top();
+        for (const QString& l : lines) {
+            const QString shown = metrics.elidedText(l, Qt::ElideRight, box.width());
+            const int x = (box.width() - metrics.horizontalAdvance(shown)) / 2;
+            p.drawText(x, y + metrics.ascent(), shown);
+            y += metrics.height();
+        }
+    }
+    if (!hint.isEmpty()) {
+        QImage strip(kLargeWidth, std::max(heightOfA, kGlyphSize), QImage::Format_RGB32);
+        int width = RenderHint(strip, hint, font, 0);
+        const int height = std::max(heightOfA, kGlyphSize);
+        int x = 0;
+        if (kLargeWidth > width)
+            x = (kLargeWidth - width) / 2;
+        else
+            width = kLargeWidth;
+        QPainter p(&face);
+        p.drawImage(QPoint(x, box.bottom() + 1), strip, QRect(0, 0, width, height));
+    }
+    return face;
+}
+
+QImage WideFace(const QString& code, const QString& text, const QFont& font) {
+    const QImage icon = BaseIcon(code);
+    if (icon.isNull())
+        return {};
+    QImage face(kWideWidth, kWideHeight, QImage::Format_RGB32);
+    face.fill(kBack);
+    QString caption;
+    QString hint;
+    bool marked = false;
+    SplitCaption(text, caption, hint, marked);
+    const int top = kWideHeight - HeightOfA(font);
+    int end = 0;
+    {
+        QPainter p(&face);
+        p.drawImage(0, 0, icon);
+        p.end();
+        Printer out(face, font, Qt::black, kWideCaptionX, top);
+        out.Text(caption);
+        end = out.X() + 4;
+    }
+    const int room = kWideWidth - end;
+    if (room < 0 || hint.isEmpty())
+        return face;
+    QImage strip(kWideWidth, kWideHeight, QImage::Format_RGB32);
+    int width = RenderHint(strip, hint, font, top);
+    int x = 0;
+    if (width < room) {
+        x = kWideWidth - width;
+    } else {
+        x = end;
+        width = room;
+    }
+    QPainter p(&face);
+    p.drawImage(QPoint(x, 0), strip, QRect(0, 0, width, kWideHeight));
+    return face;
+}
+
+bool LoadBitmaps(const KxRegSvr::Registry& registry, const KxRegSvr::Database& database,
+                 const QString& language, const QFont& base, Lists& lists) {
+    lists = {};
+    for (qint32 i = 1; i <= database.Buttons.Count(); ++i) {
+        const KxRegSvr::ButtonDef& def = **database.Buttons.Item(i);
+        const QImage icon = BaseIcon(def.Code);
+        if (icon.isNull()) {
+            const QString source = QStringLiteral("MainFrm.LoadBitmaps");
+            Err::Raise(kErrElementNotFound, source,
+                       QStringLiteral("The button \"%1\" has the command code \"%2\", which has "
+                                      "no icon.")
+                           .arg(def.Key, def.Code));
+            DvRtxExtra::ErrorRecord(source);
+            return true;
+        }
+        const QString text = registry.LocalizedText(def.Captions, language);
+        const QFont font = RowPicImage::Applied(base, def.Font);
+        const QString key = def.Key.toCaseFolded();
+        lists.Large.insert(key, LargeFace(def.Code, text, font));
+        lists.Small.insert(key, icon);
+        lists.Wide.insert(key, WideFace(def.Code, text, font));
+    }
+    return false;
+}
+
+}  // namespace ToolbarFaces

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QHash>
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+namespace KxRegSvr {
+class Database;
+class Registry;
+}  // namespace KxRegSvr
+
+// The faces of the toolbar buttons. A button carries no caption of its own: its caption and an
+// optional keyboard hint ("Find%%{SHIFT}F") are drawn into its images, once per session start,
+// on the light grey of the toolbars:
+// - large, 57 x 51: the base icon centred at the top, the caption below, the hint in blue;
+// - small, 16 x 16: the base icon;
+// - wide, 305 x 16 (tools window): icon, caption, and the hint against the right edge.
+// In a hint "{NAME}" draws the key glyph NAME (BACK, DOWN, ENTER, HOME, LEFT, RIGHT, SHIFT,
+// TAB, UP, any letter case); another name is printed with its braces. Needs a
+// QGuiApplication (fonts).
+namespace ToolbarFaces {
+
+constexpr int kLargeWidth = 57;
+constexpr int kLargeHeight = 51;
+constexpr int kIconSize = 16;
+constexpr int kWideWidth = 305;
+constexpr int kWideHeight = 16;
+constexpr int kGlyphSize = 10;
+// Where the large face puts its icon and where its caption starts.
+constexpr int kLargeIconX = 20;
+constexpr int kCaptionTop = 19;
+// The wide face's caption starts after the icon.
+constexpr int kWideCaptionX = 19;
+inline const QColor kBack{192, 192, 192};
+inline const QColor kHint{0, 0, 255};
+
+// The command codes that have a base icon, in the program's order (61).
+const QStringList& BaseIconCodes();
+// The base icon of a command code (letter case aside); a null image when the code has none.
+QImage BaseIcon(const QString& code);
+// The key glyph of a name of the hint syntax (letter case aside); null for other names.
+QImage KeyGlyph(const QString& name);
+
+// The faces of one button: its command code names the icon, `text` is its caption text for
+// the reader's language. A null image when the code has no icon.
+QImage LargeFace(const QString& code, const QString& text, const QFont& font);
+QImage WideFace(const QString& code, const QString& text, const QFont& font);
+
+// The three image lists, keyed by definition key (case-folded).
+struct Lists {
+    QHash<QString, QImage> Large;
+    QHash<QString, QImage> Small;
+    QHash<QString, QImage> Wide;
+};
+
+// Draws the faces of every button definition of `database`, the captions in `language`, each
+// caption in the definition's font over `base`. True on failure (a code without icon: recorded
+// "MainFrm.LoadBitmaps"); the faces drawn before stay in `lists`.
+[[nodiscard]] bool LoadBitmaps(const KxRegSvr::Registry& registry,
+                               const KxRegSvr::Database& database, const QString& language,
+                               const QFont& base, Lists& lists);
+
+}  // namespace ToolbarFaces

@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "client/mainwindow/ToolsFrm.h"
+#include "client/mainwindow/views/MainFrmView.h"
+#include "client/mainwindow/views/ToolbarFaces.h"
+#include "client/mainwindow/views/ToolsFrmView.h"
+#include "client/navigation/qlcModuleStack.h"
+#include "client/startup/qlcGlobals.h"
+#include "mainwindow_gui/PaneDriver.h"
+#include "platform/session/Registry.h"
+
+namespace {
+
+QToolButton* ToolbarButton(QToolBar& toolbar, const QString& key) {
+    for (QAction* action : toolbar.actions()) {
+        if (action->objectName() == key)
+            return qobject_cast<QToolButton*>(toolbar.widgetForAction(action));
+    }
+    return nullptr;
+}
+
+bool Grey(const QImage& image, int x, int y) {
+    return image.pixelColor(x, y) == ToolbarFaces::kBack;
+}
+
+// Whether the face has a pixel of the hint's blue in the rectangle.
+bool BlueIn(const QImage& image, const QRect& rect) {
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            if (image.pixelColor(x, y) == ToolbarFaces::kHint)
+                return true;
+    return false;
+}
+
+}  // namespace
+
+// The faces at known pixels: the icon where it belongs, the hint in blue where it belongs.
+TEST(ToolbarFacesGuiTest, FacesPutIconCaptionAndHintInTheirPlaces) {
+    EXPECT_EQ(ToolbarFaces::BaseIconCodes().size(), 61);
+    const QImage icon = ToolbarFaces::BaseIcon(QStringLiteral("find"));
+    ASSERT_EQ(icon.size(), QSize(16, 16));
+    EXPECT_TRUE(ToolbarFaces::BaseIcon(QStringLiteral("PRINT")).isNull());
+    EXPECT_EQ(ToolbarFaces::KeyGlyph(QStringLiteral("shift")).size(), QSize(10, 10));
+    EXPECT_TRUE(ToolbarFaces::KeyGlyph(QStringLiteral("F1")).isNull());
+
+    QFont font;
+    font.setPixelSize(11);
+    const QImage large =
+        ToolbarFaces::LargeFace(QStringLiteral("FIND"), QStringLiteral("Cerca%%{SHIFT}F"), font);
+    ASSERT_EQ(large.size(), QSize(57, 51));
+    // The icon is copied at x 20: every one of its pixels is there.
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            ASSERT_EQ(large.pixel(20 + x, y), icon.pixel(x, y)) << x << "," << y;
+    EXPECT_TRUE(Grey(large, 0, 0));
+    EXPECT_TRUE(Grey(large, 56, 0));
+    // The hint: blue only in its line at the bottom, centred, with the SHIFT glyph's black.
+    const int line = 50 - QFontMetrics(font).height() + 1;
+    EXPECT_TRUE(BlueIn(large, QRect(0, line, 57, 51 - line)));
+    EXPECT_FALSE(BlueIn(large, QRect(0, 0, 57, line)));
+    EXPECT_TRUE(Grey(large, 0, 50));
+    EXPECT_TRUE(Grey(large, 56, 50));
+    // Without "%%" there is no blue at all.
+    EXPECT_FALSE(
+        BlueIn(ToolbarFaces::LargeFace(QStringLiteral("FIND"), QStringLiteral("Cerca"), font),
+               QRect(0, 0, 57, 51)));
+
+    const QImage wide =
+        ToolbarFaces::WideFace(QStringLiteral("FIND"), QStringLiteral("Cerca%%F3"), font);
+    ASSERT_EQ(wide.size(), QSize(305, 16));
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            ASSERT_EQ(wide.pixel(x, y), icon.pixel(x, y));
+    // The caption starts at x 19; the hint that fits stands against the right edge.
+    bool caption = false;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 19; x < 40; ++x)
+            caption = caption || !Grey(wide, x, y);
+    EXPECT_TRUE(caption);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 16; x < 19; ++x)
+            EXPECT_TRUE(Grey(wide, x, y));
+    EXPECT_TRUE(BlueIn(wide, QRect(280, 0, 25, 16)));
+    EXPECT_FALSE(BlueIn(wide, QRect(16, 0, 200, 16)));
+    // A hint too long for the room starts after the caption and is cut at the edge.
+    const QImage cut = ToolbarFaces::WideFace(
+        QStringLiteral("FIND"), QStringLiteral("C%%") + QString(80, QLatin1Char('W')), font);
+    EXPECT_TRUE(BlueIn(cut, QRect(30, 0, 40, 16)));
+    EXPECT_TRUE(BlueIn(cut, QRect(295, 0, 10, 16)));
+}
+
+// The demo's reader: the menu's large toolbar with its faces, its buttons and the tools window
+// pressed with the mouse, the shortcut keys of the help view and the menu.
+TEST(ToolbarGuiTest, DemoToolbarButtonsAndShortcutKeys) {
+    KxRegSvr::Registry registry;
+    qlcGlobals globals;
+    QList<qint32> closes;
+    ASSERT_NO_FATAL_FAILURE(DemoReaderGlobals(registry, globals, closes));
+
+    MainFrmView view(globals);
+    view.resize(800, 600);
+    view.show();
+    MainFrm& frm = view.Logic();
+    ASSERT_EQ(view.StartSession(), 0);
+    const auto shown = [&] { return view.Pane().url().toLocalFile(); };
+    const auto settled = [&] { return WaitFor([&] { return !frm.HtmlWebByProgram; }); };
+    const auto at = [&](const char* page) {
+        return WaitFor([&] { return shown().endsWith(QLatin1String(page)); }) && settled();
+    };
+    ASSERT_TRUE(at("pages/it/home.htm"));
+
+    // The menu: large faces, OTHER's tools in the tools window, HELP in the tips toolbar.
+    QToolBar& main = view.MainToolbar();
+    EXPECT_TRUE(main.isVisible());
+    EXPECT_EQ(main.iconSize(), QSize(57, 51));
+    ASSERT_NE(ToolbarButton(main, QStringLiteral("QUERY")), nullptr);
+    EXPECT_EQ(ToolbarButton(main, QStringLiteral("FONT")), nullptr);
+    ASSERT_NE(ToolbarButton(view.ToolsWindow().Toolbar(), QStringLiteral("FONT")), nullptr);
+    EXPECT_NE(ToolbarButton(view.TipsToolbar(), QStringLiteral("HELP")), nullptr);
+    EXPECT_EQ(view.Faces().Wide.value(QStringLiteral("font")).size(), QSize(305, 16));
+
+    // The HELP button opens the help view.
+    QToolButton* help = ToolbarButton(main, QStringLiteral("HELP"));
+    ASSERT_NE(help, nullptr);
+    QTest::mouseClick(help, Qt::LeftButton);
+    ASSERT_TRUE(at("pages/it/help.htm"));
+    EXPECT_EQ(qlcModule::StackLevel(frm.Stack()), 3);
+    // The help view's own set: small faces, and PRINT's face drawn from its code EXPORT.
+    EXPECT_EQ(main.iconSize(), QSize(16, 16));
+    EXPECT_NE(ToolbarButton(main, QStringLiteral("EXPORT")), nullptr);
+
+    // Alt+Home is HOME's (CLOSEALL): the first view again.
+    QTest::keyClick(&view, Qt::Key_Home, Qt::AltModifier);
+    ASSERT_TRUE(at("pages/it/home.htm"));
+    EXPECT_EQ(qlcModule::StackLevel(frm.Stack()), 2);
+
+    // F1 is HELP's.
+    QTest::keyClick(&view, Qt::Key_F1);
+    ASSERT_TRUE(at("pages/it/help.htm"));
+    EXPECT_EQ(qlcModule::StackLevel(frm.Stack()), 3);
+    // BACK is off on the view's first page, so Alt+Left does nothing there; on the next page
+    // it goes back one page.
+    EXPECT_FALSE(ToolbarButton(main, QStringLiteral("BACK"))->isEnabled());
+    ClickInPage(view, QStringLiteral("a[href=\"info.htm\"]"));
+    ASSERT_TRUE(at("pages/it/info.htm"));
+    EXPECT_TRUE(ToolbarButton(main, QStringLiteral("BACK"))->isEnabled());
+    QTest::keyClick(&view, Qt::Key_Left, Qt::AltModifier);
+    ASSERT_TRUE(at("pages/it/help.htm"));
+    EXPECT_EQ(qlcModule::StackLevel(frm.Stack()), 3);
+    QTest::keyClick(&view, Qt::Key_Home, Qt::AltModifier);
+    ASSERT_TRUE(at("pages/it/home.htm"));
+
+    // OTHER shows the tools window; its FONT makes the page's text larger.
+    const float size = frm.PageFontSize;
+    bool toolShown = false;
+    QTimer::singleShot(200, &view, [&] {
+        ToolsFrmView& tools = view.ToolsWindow();
+        toolShown = tools.isVisible();
+        if (QToolButton* font = ToolbarButton(tools.Toolbar(), QStringLiteral("FONT")))
+            QTest::mouseClick(font, Qt::LeftButton);
+        else
+            frm.Tools().ShutDown();
+    });
+    QToolButton* other = ToolbarButton(main, QStringLiteral("OTHER"));
+    ASSERT_NE(other, nullptr);
+    QTest::mouseClick(other, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return frm.PageFontSize != size; }));
+    EXPECT_TRUE(toolShown);
+    EXPECT_FALSE(view.ToolsWindow().isVisible());
+    EXPECT_EQ(frm.Tools().Tag, QStringLiteral("FONT=1,FONT="));
+
+    // The typed character "+" is FONT's shortcut on the tools window's toolbar too.
+    const float larger = frm.PageFontSize;
+    QTest::keyClick(&view, Qt::Key_Plus, Qt::NoModifier);
+    ASSERT_TRUE(WaitFor([&] { return frm.PageFontSize != larger; }));
+    EXPECT_TRUE(closes.isEmpty());
+}
