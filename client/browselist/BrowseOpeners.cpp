@@ -28,3 +28,19 @@ bool BrowseOpeners::BrowseFind(const QString& Key, qint32 Mode, const QString& T
 bool BrowseOpeners::BrowseRedraw() {
     return browse_.ListRedraw();
 }
+
+qint32 BrowseOpeners::OpenRecord(ActionRecord& Rec) {
+    return record_.OpenRecord(Rec);
+}
+
+bool BrowseOpeners::RecordSelect(qint32 Mode) {
+    return record_.RecordSelect(Mode);
+}
+
+bool BrowseOpeners::RecordLink(ActionRecord& Rec) {
+    return record_.RecordLink(Rec);
+}
+
+qint16 BrowseOpeners::ExecuteCmdRecord(const QString& Cmd, const QString& Arg, bool FromKeyboard) {
+    return record_.ExecuteCmdRecord(Cmd, Arg, FromKeyboard);
+}

@@ -143,6 +143,12 @@ public:
     void SetStatusPanelVisible(qint32 panel, bool visible) override {
         panelsVisible[panel] = visible;
     }
+    void SetStatusPanelPicture(qint32 panel, qint32 picture) override { pictures[panel] = picture; }
+    // The format chooser: notes the entry list and answers `formatChoice`.
+    qint32 ShowFormat(const QString& EntryList) override {
+        formatLists.append(EntryList);
+        return formatChoice;
+    }
 
     FakePane pane;
     FakePane tips;
@@ -160,6 +166,9 @@ public:
     int layouts = 0;
     QHash<qint32, QString> panels;
     QHash<qint32, bool> panelsVisible;
+    QHash<qint32, qint32> pictures;
+    QStringList formatLists;
+    qint32 formatChoice = 0;
     QString popupChoice;
     int popups = 0;
     QString caption;
