@@ -62,10 +62,18 @@ TEST(RecordViewGuiTest, DemoRecordPagingFormatSelectionAndLinks) {
     ASSERT_TRUE(loaded.wait(20000));
     ASSERT_TRUE(WaitFor([&] { return view.Pane().url().toLocalFile().endsWith("home.htm"); }));
     const auto top = [&] { return qlcModule::StackTop(frm.Stack()); };
+    // The page `file` is shown and its document parsed. The page is asked outside the waits'
+    // checks: an answer waited for inside a check would nest the loops.
     const auto shows = [&](const QString& file) {
-        return view.Pane().url().toLocalFile() == file &&
-               PageValue(view, QStringLiteral("document.readyState")).toString() ==
-                   QStringLiteral("complete");
+        if (!WaitFor([&] { return view.Pane().url().toLocalFile() == file; }))
+            return false;
+        for (int tries = 0; tries < 200; ++tries) {
+            if (PageValue(view, QStringLiteral("document.readyState")).toString() ==
+                QStringLiteral("complete"))
+                return view.Pane().url().toLocalFile() == file;
+            WaitFor([] { return false; }, 50);
+        }
+        return false;
     };
     const auto panel = [&](const char* name) {
         return view.findChild<QLabel*>(QString::fromLatin1(name));
@@ -78,7 +86,8 @@ TEST(RecordViewGuiTest, DemoRecordPagingFormatSelectionAndLinks) {
         << KxRtxOle::Utility::LastErrorText().toStdString();
     ASSERT_EQ(top()->Action, ActionNo::Record);
     qlcRecord& record = top()->Record();
-    ASSERT_TRUE(WaitFor([&] { return shows(record.RecordFile); }));
+    ASSERT_TRUE(shows(record.RecordFile))
+        << view.Pane().url().toString().toStdString() << " / " << record.RecordFile.toStdString();
     EXPECT_TRUE(view.Pane().isVisible());
     EXPECT_EQ(panel("Panel2")->text(),
               QStringLiteral("Notizia %1 di %2").arg(record.RecordCount).arg(record.Records));
@@ -89,10 +98,10 @@ TEST(RecordViewGuiTest, DemoRecordPagingFormatSelectionAndLinks) {
     const qint32 first = record.RecordNum;
     ASSERT_EQ(frm.ExecuteCmd(QStringLiteral("NEXTREC"), {}, false), 0);
     EXPECT_NE(record.RecordNum, first);
-    ASSERT_TRUE(WaitFor([&] { return shows(record.RecordFile); }));
+    ASSERT_TRUE(shows(record.RecordFile));
     ASSERT_EQ(frm.ExecuteCmd(QStringLiteral("PREVREC"), {}, false), 0);
     EXPECT_EQ(record.RecordNum, first);
-    ASSERT_TRUE(WaitFor([&] { return shows(record.RecordFile); }));
+    ASSERT_TRUE(shows(record.RecordFile));
 
     // The chooser: the digit 2 picks the short format, and the record is shown in it.
     QTimer::singleShot(0, [] {
@@ -104,7 +113,7 @@ TEST(RecordViewGuiTest, DemoRecordPagingFormatSelectionAndLinks) {
     });
     ASSERT_EQ(frm.ExecuteCmd(QStringLiteral("FORMAT"), {}, false), 0);
     EXPECT_EQ(record.Format, 2);
-    ASSERT_TRUE(WaitFor([&] { return shows(record.RecordFile); }));
+    ASSERT_TRUE(shows(record.RecordFile));
 
     // Selected and unselected: the status panel's box follows.
     ASSERT_EQ(frm.ExecuteCmd(QStringLiteral("SELECT"), {}, false), 0);
@@ -127,24 +136,24 @@ TEST(RecordViewGuiTest, DemoRecordPagingFormatSelectionAndLinks) {
     const qint32 level = qlcModule::StackLevel(frm.Stack());
     qlcRecord& one = top()->Record();
     const QString onePage = one.RecordFile;
-    ASSERT_TRUE(WaitFor([&] { return shows(onePage); }));
+    ASSERT_TRUE(shows(onePage));
     const qint32 series = RecordFieldOf(one, 134);
     ASSERT_GT(series, 0);
     ClickInPage(view, QStringLiteral("a[href=\"DVQ:LINK=%1\"]").arg(series));
     ASSERT_TRUE(WaitFor([&] { return qlcModule::StackLevel(frm.Stack()) == level + 2; }))
         << KxRtxOle::Utility::LastErrorText().toStdString();
     EXPECT_EQ(top()->Action, ActionNo::Record);
-    ASSERT_TRUE(WaitFor([&] { return shows(top()->Record().RecordFile); }));
+    ASSERT_TRUE(shows(top()->Record().RecordFile));
     ASSERT_EQ(frm.ExecuteCmd(QStringLiteral("BACK"), {}, false), 0);
     EXPECT_EQ(qlcModule::StackLevel(frm.Stack()), level);
-    ASSERT_TRUE(WaitFor([&] { return shows(onePage); }));
+    ASSERT_TRUE(shows(onePage));
     EXPECT_EQ(LinksTo(view, series), 1);
 
     // Demo record 14 is the only one of the series "I coralli": its link goes from the page.
     ASSERT_FALSE(openRecord(14)) << KxRtxOle::Utility::LastErrorText().toStdString();
     qlcRecord& fourteen = top()->Record();
     const QString page = fourteen.RecordFile;
-    ASSERT_TRUE(WaitFor([&] { return shows(page); }));
+    ASSERT_TRUE(shows(page));
     const qint32 dead = RecordFieldOf(fourteen, 134);
     ASSERT_GT(dead, 0);
     ASSERT_EQ(LinksTo(view, dead), 1);
@@ -154,7 +163,13 @@ TEST(RecordViewGuiTest, DemoRecordPagingFormatSelectionAndLinks) {
                QStringLiteral("Non ci sono altri legami oltre a questa notizia.");
     }));
     EXPECT_EQ(qlcModule::StackLevel(frm.Stack()), level + 1);
-    ASSERT_TRUE(WaitFor([&] { return shows(page) && LinksTo(view, dead) == 0; }));
+    bool cut = false;
+    for (int tries = 0; tries < 100 && !cut; ++tries) {
+        cut = shows(page) && LinksTo(view, dead) == 0;
+        if (!cut)
+            WaitFor([] { return false; }, 50);
+    }
+    ASSERT_TRUE(cut);
     EXPECT_TRUE(PageValue(view, QStringLiteral("document.body.innerText"))
                     .toString()
                     .contains(QStringLiteral("I coralli")));
