@@ -4,7 +4,8 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "browselist/BrowseFakes.h"
+#include "TestFiles.h"
+#include "browselist/BrowseListFixture.h"
 #include "client/browselist/BrowseOpeners.h"
 #include "client/browselist/MainFrmBrowse.h"
 #include "client/browselist/MainFrmRecord.h"
@@ -18,32 +19,12 @@
 #include "platform/rtx/IniStore.h"
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/session/Registry.h"
-#include "platform/ui/MessageDialog.h"
 
 namespace Utility = KxRtxOle::Utility;
 
 namespace {
 
 const QString kRecordCatalog = QStringLiteral(QR_DEMO_CATALOG_DIR);
-
-class RecordNotedDialog final : public MessageDialog {
-public:
-    explicit RecordNotedDialog(QStringList& shown) : shown_(shown) {}
-
-protected:
-    qint32 Exec(Kind) override {
-        shown_.append(Message);
-        return 1;
-    }
-
-private:
-    QStringList& shown_;
-};
-
-QByteArray RecordPageText(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
 // The demo catalogue behind a main window with the browse and record views on fake widgets; the
 // stack holds the demo's home menu as its first view.
@@ -61,7 +42,7 @@ protected:
         settings.SetTempDir(temp.path());
         globals.Settings = &settings;
         globals.Registry = &registry;
-        globals.NewMessageDialog = [this] { return std::make_unique<RecordNotedDialog>(shown); };
+        globals.NewMessageDialog = [this] { return std::make_unique<NotedDialog>(shown); };
         qlcModule::SessionContextSet(globals);
         frm = std::make_unique<MainFrm>(globals, window);
         frm->Stack().Context = globals.Catalog;
@@ -135,7 +116,7 @@ TEST_F(RecordViewTest, ANewRecordViewShowsItsPagePositionAndButtons) {
     qlcRecord& record = Record();
     EXPECT_EQ(record.RecordNum, 1);
     ASSERT_TRUE(QFile::exists(record.RecordFile));
-    EXPECT_TRUE(RecordPageText(record.RecordFile).contains("I promessi sposi"));
+    EXPECT_TRUE(TestFiles::ReadAll(record.RecordFile).contains("I promessi sposi"));
     // A new view starts from a blank pane, then shows the page.
     ASSERT_GE(window.pane.navigated.size(), 2);
     EXPECT_EQ(window.pane.navigated.at(window.pane.navigated.size() - 2),
@@ -279,14 +260,14 @@ TEST_F(RecordViewTest, ADeadLinkIsReportedAndCutFromThePage) {
     ASSERT_GT(series, 0);
     const QString page = Record().RecordFile;
     const QByteArray link = "DVQ:LINK=" + QByteArray::number(series) + "\"";
-    ASSERT_TRUE(RecordPageText(page).contains(link));
+    ASSERT_TRUE(TestFiles::ReadAll(page, "<missing>").contains(link));
 
     ASSERT_FALSE(Link(QString::number(series) + QStringLiteral("#top"))) << Err().toStdString();
     EXPECT_EQ(window.panels.value(1),
               QStringLiteral("Non ci sono altri legami oltre a questa notizia."));
     EXPECT_EQ(Level(), 3) << "the intermediate frame went";
     EXPECT_EQ(Top().Action, ActionNo::Record);
-    const QByteArray after = RecordPageText(Record().RecordFile);
+    const QByteArray after = TestFiles::ReadAll(Record().RecordFile);
     EXPECT_FALSE(after.contains(link));
     EXPECT_TRUE(after.contains("I coralli")) << "the link's text stays";
     QUrl atAnchor = QUrl::fromLocalFile(page);
@@ -310,7 +291,7 @@ TEST_F(RecordViewTest, ALinkOpensTheRecordsThatShareTheValueAboveAPassOverFrame)
     ASSERT_FALSE(frm->Back(1)) << Err().toStdString();
     EXPECT_EQ(Level(), 3);
     EXPECT_EQ(Record().RecordNum, 1);
-    EXPECT_TRUE(RecordPageText(Record().RecordFile).contains("DVQ:LINK="));
+    EXPECT_TRUE(TestFiles::ReadAll(Record().RecordFile).contains("DVQ:LINK="));
 }
 
 TEST_F(RecordViewTest, ALinkToAFieldTheRecordLacksFails) {
