@@ -28,7 +28,6 @@
 #include "client/mainwindow/views/FormatFrmView.h"
 #include "client/mainwindow/views/PageScripts.h"
 #include "client/mainwindow/views/PopupMenuView.h"
-#include "client/mainwindow/views/QueryProgressView.h"
 #include "client/mainwindow/views/SaveScreenFrmView.h"
 #include "client/navigation/views/HistoryFrmView.h"
 #include "client/present/views/frmHtmlFindView.h"
@@ -476,10 +475,6 @@ void MainFrmView::HookRemove() {
 
 void MainFrmView::TakeFocus() {
     htmlWeb_->setFocus();
-}
-
-std::unique_ptr<QueryProgressDialog> MainFrmView::NewQueryProgressDialog() {
-    return std::make_unique<QueryProgressView>(window());
 }
 
 void MainFrmView::Beep() {
