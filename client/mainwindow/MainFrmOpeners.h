@@ -24,6 +24,8 @@ public:
     [[nodiscard]] bool TipsBack() override;
     [[nodiscard]] bool TipVisible(bool Show) override;
     [[nodiscard]] bool ShellApplication(ActionRecord& Rec) override;
+    // LANG: the reader's language becomes Rec.ActionArg, confirmed in it; the page shown stays.
+    [[nodiscard]] bool LanguageChange(ActionRecord& Rec) override;
     [[nodiscard]] bool ExecuteCmd(const QString& Cmd, const QString& Arg,
                                   bool FromKeyboard) override;
     // LOANSTART and LOANQUIT: the current database's loan server.
