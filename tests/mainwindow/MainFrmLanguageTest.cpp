@@ -8,23 +8,8 @@
 #include "mainwindow/MainFrmFakes.h"
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/session/Registry.h"
-#include "platform/ui/MessageDialog.h"
 
 namespace {
-
-class LanguageNotedDialog final : public MessageDialog {
-public:
-    explicit LanguageNotedDialog(QStringList& shown) : shown_(shown) {}
-
-protected:
-    qint32 Exec(Kind) override {
-        shown_.append(Message);
-        return 1;
-    }
-
-private:
-    QStringList& shown_;
-};
 
 // The demo's reader, who reads Italian, with the window's own openers.
 class MainFrmLanguageTest : public ::testing::Test {
@@ -35,7 +20,7 @@ protected:
             registry.LogonFile(QStringLiteral(QR_SOURCE_DIR "/demo/registry/registry.json"),
                                QStringLiteral("lettore"), QStringLiteral("lettore")));
         globals.Registry = &registry;
-        globals.NewMessageDialog = [this] { return std::make_unique<LanguageNotedDialog>(shown); };
+        globals.NewMessageDialog = [this] { return std::make_unique<NotingDialog>(shown); };
         frm = std::make_unique<MainFrm>(globals, window);
         openers = std::make_unique<MainFrmOpeners>(*frm);
         frm->SetOpeners(openers.get());
