@@ -36,3 +36,19 @@ bool BrowseOpeners::BrowseRedraw() {
 bool BrowseOpeners::BrowseSetOps() {
     return browse_.BrowseSetOps();
 }
+
+qint32 BrowseOpeners::OpenRecord(ActionRecord& Rec) {
+    return record_.OpenRecord(Rec);
+}
+
+bool BrowseOpeners::RecordSelect(qint32 Mode) {
+    return record_.RecordSelect(Mode);
+}
+
+bool BrowseOpeners::RecordLink(ActionRecord& Rec) {
+    return record_.RecordLink(Rec);
+}
+
+qint16 BrowseOpeners::ExecuteCmdRecord(const QString& Cmd, const QString& Arg, bool FromKeyboard) {
+    return record_.ExecuteCmdRecord(Cmd, Arg, FromKeyboard);
+}

@@ -1,14 +1,17 @@
 #pragma once
 
+#include "client/browselist/MainFrmRecord.h"
 #include "client/mainwindow/MainFrmOpeners.h"
 
 class MainFrmBrowse;
 
-// The main window's openers with the browse view: BROWSE and the internal list action open it,
-// and its command table runs while a browse frame is on top.
+// The main window's openers with the browse and record views: BROWSE and the internal list
+// action open the list, RECORD and LINK the record view, and each view's command table runs
+// while a frame of that view is on top.
 class BrowseOpeners final : public MainFrmOpeners {
 public:
-    BrowseOpeners(MainFrm& frm, MainFrmBrowse& browse) : MainFrmOpeners(frm), browse_(browse) {}
+    BrowseOpeners(MainFrm& frm, MainFrmBrowse& browse)
+        : MainFrmOpeners(frm), browse_(browse), record_(frm) {}
 
     [[nodiscard]] bool OpenBrowse(ActionRecord& Rec, qint32 BrowseOptions) override;
     [[nodiscard]] qint16 ExecuteCmdBrowse(const QString& Cmd, const QString& Arg,
@@ -21,6 +24,14 @@ public:
     [[nodiscard]] bool BrowseSetOps() override;
     void KeyboardModeSet(qint32 KeyAscii) override;
 
+    [[nodiscard]] qint32 OpenRecord(ActionRecord& Rec) override;
+    [[nodiscard]] bool RecordSelect(qint32 Mode) override;
+    [[nodiscard]] bool RecordLink(ActionRecord& Rec) override;
+    [[nodiscard]] qint16 ExecuteCmdRecord(const QString& Cmd, const QString& Arg,
+                                          bool FromKeyboard) override;
+    MainFrmRecord& Record() { return record_; }
+
 private:
     MainFrmBrowse& browse_;
+    MainFrmRecord record_;
 };

@@ -97,6 +97,21 @@ public:
         (void)panel;
         (void)visible;
     }
+    // The picture of a status-bar panel: kPictureChecked or kPictureUnchecked (the record
+    // selection's ticked and empty boxes, 17 by 17 pixels).
+    static constexpr qint32 kPictureChecked = 32760;
+    static constexpr qint32 kPictureUnchecked = 32761;
+    virtual void SetStatusPanelPicture(qint32 panel, qint32 picture) {
+        (void)panel;
+        (void)picture;
+    }
+    // The format chooser: shows the entries of `EntryList` (caption, tag and default flag, each
+    // followed by a TAB) and gives the position picked, from 1; 0 when nothing was chosen.
+    // Without a chooser nothing is.
+    virtual qint32 ShowFormat(const QString& EntryList) {
+        (void)EntryList;
+        return 0;
+    }
     // The browser message hook on the program's thread; true when it could not be installed.
     [[nodiscard]] virtual bool HookInstall() = 0;
     virtual void HookRemove() = 0;
@@ -217,6 +232,10 @@ public:
     [[nodiscard]] bool ConfigureMenu(const QString& Name);
     [[nodiscard]] bool ConfigureHelp(const QString& Name);
     [[nodiscard]] bool ConfigureWebClient(const QString& Name);
+    // The record view's set-up for the table Rec.ActionArg: as a page view, but a new view
+    // starts from a blank pane (a replay keeps its page), "OWNED" is off without an active loan
+    // server, and status panel 3 (the selection) is shown while panels 1 and 2 keep their text.
+    [[nodiscard]] bool ConfigureRecord(const ActionRecord& Rec);
     // The panes the current view shows (MainFrmLayout::PaneFlag bits).
     qint32 FormFlags = 0;
     // The free rectangle of the last layout: where the rows, the main pane and the web client
@@ -409,6 +428,8 @@ public:
     [[nodiscard]] qint16 ExecuteCmdQuery(const QString& Cmd, const QString& Arg, bool FromKeyboard);
     // The tips pane's table, reached only from its own toolbar.
     [[nodiscard]] qint16 ExecuteCmdTips(const QString& Cmd, const QString& Arg, bool FromKeyboard);
+    // The commands the page views share, on the main pane; nullopt for another keyword.
+    std::optional<qint16> CommonCommand(const QString& Cmd);
     // Pops back to the first view and shows it again (a replay); nothing at the first view.
     [[nodiscard]] qint16 GoHome();
     // The main toolbar's click: runs the button tag's command; a click while the previous one
@@ -681,6 +702,13 @@ public:
     // at each session start with the record formats and the configuration's patches.
     const qlcContext& CatalogContext() const { return stack_.Context; }
 
+    // --- Record view ---------------------------------------------------------------------
+    // The display format last chosen for each record table, by table name; the export reads it.
+    KxRtxOle::Collection<qint32> ExportSettings;
+    // The page anchor ("#name") the next record page opens at; set by a record link, cleared by
+    // the record display.
+    QString RecordAnchor;
+
     // A page load of the pane is under way (set by BeforeNavigate, cleared on completion).
     bool HtmlWebByProgram = false;
     // The reader closed the tips pane.
@@ -714,17 +742,17 @@ private:
     // Shows the pending error of a page completion that failed after its start.
     void QueryCompletionFailed();
     using Table = qint16 (MainFrm::*)(const QString&, const QString&, bool);
-    // The commands the page views share, on the main pane; nullopt for another keyword.
-    std::optional<qint16> CommonCommand(const QString& Cmd);
     bool PageBack(const char* Procedure, bool Menu);
     bool ViewHelp(const char* Procedure, const QString& PageName, bool TipsFirst, bool Hourglass);
     bool ViewPopup(const char* Procedure, Table Run);
     bool PageZoom(BrowserPane& Pane, float& Size);
-    // The set-up shared by the page views (query, menu, help): the frame's tool and tips
+    // The set-up shared by the page views (query, menu, help, record): the frame's tool and tips
     // settings, the layout bits, the status panels, the layout and the font. `ToolTips`, when
-    // given, stands for the definition's.
+    // given, stands for the definition's; `RecordPanels`: the record view's status panels (3
+    // shown, 1 and 2 kept) instead of a page view's.
     bool ConfigurePageView(const KxRegSvr::ViewDef& Def, const QString& TipsName,
-                           const QString& Source, std::optional<qint32> ToolTips = std::nullopt);
+                           const QString& Source, std::optional<qint32> ToolTips = std::nullopt,
+                           bool RecordPanels = false);
     // The end of every view set-up: status panels 1 and 2 emptied, 3 hidden, the layout, and
     // the remembered text size on the view's pane.
     bool ViewSetupEnd(BrowserPane& Pane, float& Size);

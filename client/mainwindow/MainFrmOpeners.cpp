@@ -4,10 +4,18 @@
 #include "client/mainwindow/MainFrm.h"
 #include "client/mainwindow/qlcModuleShell.h"
 #include "client/navigation/qlcModulePages.h"
+#include "client/startup/modAppMsg.h"
 #include "client/startup/qlcGlobals.h"
+#include "client/startup/qlcModuleBoxes.h"
 #include "common/DvRtxExtra.h"
+#include "common/RunTime.h"
+#include "platform/rtx/Err.h"
+#include "platform/rtx/UtilityText.h"
+#include "platform/session/Registry.h"
 
 namespace {
+
+constexpr qint32 kStyleInformation = 64;
 
 // Openers write the activity record of a new (not replayed) action that asks for one.
 void LogIfAsked(MainFrm& frm, const ActionRecord& rec) {
@@ -149,4 +157,28 @@ bool MainFrmOpeners::ClientSetup() {
 
 bool MainFrmOpeners::ShellWindow() {
     return frm_.ShellWindow() != 0;
+}
+
+bool MainFrmOpeners::LanguageChange(ActionRecord& Rec) {
+    const QString source = QStringLiteral("MainFrm.LanguageChange");
+    qlcGlobals& globals = frm_.Globals();
+    // The activity record is written for a replay too.
+    if ((Rec.Flags & ActionFlag::Log) != 0)
+        (void)frm_.LogWrite(Rec);
+    KxRegSvr::Registry* registry = globals.Registry;
+    if (registry == nullptr) {
+        Err::Raise(RunTime::ErrObjectNotSet, source, QStringLiteral("No session is open."));
+        DvRtxExtra::ErrorRecord(source);
+        return true;
+    }
+    if (registry->User().SetLanguage(Rec.ActionArg)) {
+        DvRtxExtra::ErrorRecord(source, 4);
+        return true;
+    }
+    // The confirmation comes in the new language.
+    const QString text = KxRtxOle::Utility::FormatMessage(
+        modAppMsg::AppMessage(registry, QStringLiteral("32742=LNG OK MSG")),
+        registry->User().LanguageCode);
+    (void)qlcModule::DispMessage(globals, text, kStyleInformation);
+    return false;
 }

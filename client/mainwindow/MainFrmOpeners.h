@@ -30,6 +30,8 @@ public:
     [[nodiscard]] bool ClientSetup() override;
     [[nodiscard]] bool ShellWindow() override;
     [[nodiscard]] bool RecordMap(const QString& Arg) override;
+    // LANG: the reader's language becomes Rec.ActionArg, confirmed in it; the page shown stays.
+    [[nodiscard]] bool LanguageChange(ActionRecord& Rec) override;
     [[nodiscard]] bool ExecuteCmd(const QString& Cmd, const QString& Arg,
                                   bool FromKeyboard) override;
     // LOANSTART and LOANQUIT: the current database's loan server.

@@ -1,13 +1,17 @@
-// The window set-up of the page views (query, menu and help): the frame's tool and tips settings,
-// the panes the view shows and the layout.
+// The window set-up of the page views (query, menu, help and record): the frame's tool and tips
+// settings, the panes the view shows and the layout.
+#include <QUrl>
 #include <limits>
 
+#include "client/loans/qlcModuleLoans.h"
 #include "client/mainwindow/MainFrm.h"
 #include "client/startup/qlcGlobals.h"
 #include "common/DvRtxExtra.h"
 #include "common/RunTime.h"
+#include "platform/browser/BrowserPane.h"
 #include "platform/rtx/Err.h"
 #include "platform/session/Registry.h"
+#include "platform/session/TableDef.h"
 
 namespace {
 
@@ -17,6 +21,7 @@ constexpr qint32 kPageViewCleared = MainFrmLayout::Rows | MainFrmLayout::StemBox
                                     MainFrmLayout::AddressBar | MainFrmLayout::BrowserStatus;
 constexpr qint32 kPageViewSet = MainFrmLayout::MainPane;
 constexpr qint32 kTipsStayClosed = 2;
+constexpr qint32 kErrUndefined = 20016;
 
 // The frame's settings are 16-bit: a definition's value outside that range is refused.
 bool ToInt16(qint32 value, qint16& out, const QString& source) {
@@ -32,7 +37,8 @@ bool ToInt16(qint32 value, qint16& out, const QString& source) {
 }  // namespace
 
 bool MainFrm::ConfigurePageView(const KxRegSvr::ViewDef& Def, const QString& TipsName,
-                                const QString& Source, std::optional<qint32> ToolTips) {
+                                const QString& Source, std::optional<qint32> ToolTips,
+                                bool RecordPanels) {
     qcliStack* top = qlcModule::StackTop(stack_);
     if (top == nullptr) {
         Err::Raise(RunTime::ErrObjectNotSet, Source, QStringLiteral("No view is open."));
@@ -67,7 +73,13 @@ bool MainFrm::ConfigurePageView(const KxRegSvr::ViewDef& Def, const QString& Tip
         top->TipsName.clear();
         top->TipsButtons = 0;
     }
-    return ViewSetupEnd(window_.HtmlWeb(), PageFontSize);
+    if (!RecordPanels)
+        return ViewSetupEnd(window_.HtmlWeb(), PageFontSize);
+    window_.SetStatusPanelVisible(3, true);
+    if (ResizeForm(false))
+        return true;
+    qint32 level = -1;
+    return FontChange(window_.HtmlWeb(), false, PageFontSize, level) != 0;
 }
 
 bool MainFrm::ViewSetupEnd(BrowserPane& Pane, float& Size) {
@@ -106,4 +118,31 @@ bool MainFrm::ConfigureHelp(const QString& Name) {
         return true;
     }
     return ConfigurePageView(**def, (*def)->Tips, source);
+}
+
+bool MainFrm::ConfigureRecord(const ActionRecord& Rec) {
+    const QString source = QStringLiteral("MainFrm.ConfigureRecord");
+    KxRegSvr::Registry* registry = globals_.Registry;
+    const KxRegSvr::Database* database =
+        registry != nullptr ? registry->CurrentDatabase() : nullptr;
+    const auto* def = database != nullptr ? database->Tables.Item(Rec.ActionArg) : nullptr;
+    if (def == nullptr || *def == nullptr) {
+        Err::Raise(kErrUndefined, source,
+                   registry != nullptr ? registry->MessageText(kErrUndefined, Rec.ActionArg)
+                                       : QStringLiteral("No session is open."));
+        DvRtxExtra::ErrorRecord(source);
+        return true;
+    }
+    // A replayed record view keeps the page it shows.
+    if (!Rec.Replay) {
+        HtmlWebByProgram = true;
+        window_.HtmlWeb().Navigate(QUrl(QStringLiteral("about:blank")));
+    }
+    qint32 loanFlags = 0;
+    if (!qlcModule::LoanIsActive(globals_.Loans, {}, loanFlags) &&
+        EnableButton(QStringLiteral("OWNED"), false)) {
+        DvRtxExtra::ErrorRecord(source, 4);
+        return true;
+    }
+    return ConfigurePageView(**def, (*def)->TipsName, source, std::nullopt, true);
 }

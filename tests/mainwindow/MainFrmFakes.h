@@ -193,6 +193,12 @@ public:
     std::unique_ptr<frmSwInfoPort> NewSwInfo() override {
         return newSwInfo ? newSwInfo() : nullptr;
     }
+    void SetStatusPanelPicture(qint32 panel, qint32 picture) override { pictures[panel] = picture; }
+    // The format chooser: notes the entry list and answers `formatChoice`.
+    qint32 ShowFormat(const QString& EntryList) override {
+        formatLists.append(EntryList);
+        return formatChoice;
+    }
 
     std::function<std::unique_ptr<AdminFrmPort>()> newAdmin;
     std::function<std::unique_ptr<ShellFrmPort>()> newShell;
@@ -213,6 +219,9 @@ public:
     int layouts = 0;
     QHash<qint32, QString> panels;
     QHash<qint32, bool> panelsVisible;
+    QHash<qint32, qint32> pictures;
+    QStringList formatLists;
+    qint32 formatChoice = 0;
     QString popupChoice;
     int popups = 0;
     QString caption;

@@ -11,9 +11,12 @@
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QMenu>
+#include <QPainter>
+#include <QPixmap>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStatusBar>
+#include <QStyleOptionButton>
 #include <QToolBar>
 #include <QWebEngineHistory>
 #include <QWebEnginePage>
@@ -25,6 +28,7 @@
 #include "client/browselist/views/DvInput.h"
 #include "client/browselist/views/RowPicView.h"
 #include "client/mainwindow/views/AdminFrmView.h"
+#include "client/mainwindow/views/FormatFrmView.h"
 #include "client/mainwindow/views/PageScripts.h"
 #include "client/mainwindow/views/PopupMenuView.h"
 #include "client/mainwindow/views/SaveScreenFrmView.h"
@@ -356,6 +360,32 @@ void MainFrmView::LayoutApply(const MainFrmLayout::Result& layout) {
 void MainFrmView::SetStatusPanel(qint32 panel, const QString& text) {
     if (panel >= 1 && panel <= 4)
         panels_[panel - 1]->setText(text);
+}
+
+void MainFrmView::SetStatusPanelPicture(qint32 panel, qint32 picture) {
+    if (panel < 1 || panel > 4)
+        return;
+    // The ticked and the empty box, 17 by 17 pixels, drawn as the platform draws check boxes.
+    constexpr int kSide = 17;
+    QPixmap box(kSide, kSide);
+    box.fill(Qt::transparent);
+    {
+        QPainter painter(&box);
+        QStyleOptionButton option;
+        option.rect = QRect(0, 0, kSide, kSide);
+        option.state = QStyle::State_Enabled |
+                       (picture == kPictureChecked ? QStyle::State_On : QStyle::State_Off);
+        style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &option, &painter, this);
+    }
+    QLabel* label = panels_[panel - 1];
+    label->setPixmap(box);
+    label->setProperty("picture", picture);
+}
+
+qint32 MainFrmView::ShowFormat(const QString& EntryList) {
+    if (formatFrm_ == nullptr)
+        formatFrm_ = new FormatFrmView(this);
+    return formatFrm_->ShowFormat(EntryList);
 }
 
 QString MainFrmView::StatusPanel(qint32 panel) const {

@@ -13,6 +13,7 @@
 class BrowseListView;
 class BrowseOpeners;
 class ExplorerHookFilter;
+class FormatFrmView;
 class MainFrmBrowse;
 class HistoryFrmView;
 class QComboBox;
@@ -78,6 +79,8 @@ public:
     void SetStatusPanel(qint32 panel, const QString& text) override;
     QString StatusPanel(qint32 panel) const override;
     void SetStatusPanelVisible(qint32 panel, bool visible) override;
+    void SetStatusPanelPicture(qint32 panel, qint32 picture) override;
+    qint32 ShowFormat(const QString& EntryList) override;
     BrowserPane* WebClientCreate() override;
     void WebClientRelease() override;
     bool OpenBrowserApplication(const QUrl& url) override;
@@ -145,6 +148,8 @@ private:
     QWidget* picAddress_;
     QComboBox* cmbAddress_;
     QPointer<QWidget> rowPic_;
+    // The format chooser, made on first use and kept.
+    QPointer<FormatFrmView> formatFrm_;
     QPointer<QWidget> stemBox_;
     QPointer<QWidget> webClient_;
     BrowseListView* browseList_ = nullptr;

@@ -1,0 +1,175 @@
+// Record links: a field's value sought in the link browse its definition names, and the records
+// that share it opened as a new view; a link that leads nowhere else is cut from the page.
+#include <QRegularExpression>
+#include <memory>
+
+#include "client/browselist/MainFrmRecord.h"
+#include "client/browselist/cBrowseKey.h"
+#include "client/database/qlcBrowse.h"
+#include "client/database/qlcModuleBrowse.h"
+#include "client/database/qlcModuleRecord.h"
+#include "client/database/qlcRecord.h"
+#include "client/mainwindow/ActionOpeners.h"
+#include "client/mainwindow/KxRegistryInclude.h"
+#include "client/mainwindow/MainFrm.h"
+#include "client/navigation/NavigationErrors.h"
+#include "client/navigation/qcliStack.h"
+#include "client/navigation/qlcModuleStack.h"
+#include "client/startup/qlcGlobals.h"
+#include "client/startup/qlcModuleBoxes.h"
+#include "common/DvRtxExtraFiles.h"
+#include "common/RunTime.h"
+#include "common/ScreenPointerScope.h"
+#include "platform/browser/BrowserPane.h"
+#include "platform/rtx/UtilityCodec.h"
+#include "platform/rtx/UtilityText.h"
+#include "platform/session/FieldDef.h"
+#include "platform/session/Registry.h"
+#include "platform/session/TableDef.h"
+
+namespace {
+
+constexpr qint32 kErrUndefined = 20016;
+constexpr qint32 kErrNotFound = 20008;
+constexpr qint32 kErrSubscript = 9;
+// Bits of a field's link flags.
+constexpr qint32 kLinkOpenAlone = 0x2;
+constexpr qint32 kLinkMessageBox = 0x4;
+constexpr qint32 kSeekExact = 4;
+constexpr qint32 kStatusPanel = 1;
+const char* const kNoOtherLinks = "Non ci sono altri legami oltre a questa notizia.";
+
+}  // namespace
+
+bool MainFrmRecord::LinkRemove(QByteArray& Page, qint32 Position) {
+    // The number must end where the pattern does: the link to field 12 is not the one to 123.
+    const QString pattern =
+        QStringLiteral("<A HREF=\"DVQ:%1=%2(?!\\d)")
+            .arg(QRegularExpression::escape(KxRegistryInclude::CommandName(ActionNo::Link)))
+            .arg(Position);
+    const QRegularExpression link(pattern, QRegularExpression::CaseInsensitiveOption);
+    // Pages are single-byte text: Latin-1 keeps every byte at its offset.
+    const QString text = QString::fromLatin1(Page);
+    const QRegularExpressionMatch found = link.match(text);
+    if (!found.hasMatch())
+        return false;
+    const qsizetype start = found.capturedStart();
+    const qsizetype tagEnd = text.indexOf(u'>', start);
+    if (tagEnd < 0)
+        return false;
+    // HTML tags have no case: the page writer closes its links with "</a>".
+    const qsizetype close = text.indexOf(QStringLiteral("</A>"), tagEnd + 1, Qt::CaseInsensitive);
+    if (close < 0)
+        return false;
+    Page.remove(close, 4);
+    Page.remove(start, tagEnd - start + 1);
+    return true;
+}
+
+void MainFrmRecord::linkReport(qlcRecord& Rec, qint32 LinkFlags, qint32 Position,
+                               const QString& Message) {
+    if ((LinkFlags & kLinkMessageBox) != 0) {
+        (void)qlcModule::DispMessage(frm_.Globals(), Message, RunTime::BoxExclamation);
+        return;
+    }
+    frm_.Window().SetStatusPanel(kStatusPanel, Message);
+    const QString path = Rec.RecordFile;
+    qint32 file = 0;
+    if (path.isEmpty() ||
+        DvRtxExtra::FileOpen(path, DvRtxExtra::FileModeRead | DvRtxExtra::FileModeBinary,
+                             DvRtxExtra::FileLockWrite, 0, file) != 0)
+        return;
+    QByteArray page;
+    const qint64 length = DvRtxExtra::FileLength(file);
+    const bool unread = length < 0 || DvRtxExtra::FileRead(file, length, page);
+    DvRtxExtra::FileClose(file);
+    if (unread || !LinkRemove(page, Position))
+        return;
+    constexpr qint32 kRewrite = DvRtxExtra::FileModeBinary | DvRtxExtra::FileModeEmpty |
+                                DvRtxExtra::FileModeCreate | DvRtxExtra::FileModeReadWrite;
+    if (DvRtxExtra::FileOpen(path, kRewrite, DvRtxExtra::FileLockWrite, 0, file) != 0)
+        return;
+    (void)DvRtxExtra::FileWrite(file, page);
+    DvRtxExtra::FileClose(file);
+}
+
+bool MainFrmRecord::RecordLink(ActionRecord& Rec) {
+    const QString source = QStringLiteral("MainFrm.RecordLink");
+    qlcGlobals& globals = frm_.Globals();
+    const ScreenPointerScope pointer(globals.ScreenPointer, RunTime::PointerHourglass);
+    // Every way out leaves no anchor pending but the one the record view is shown at.
+    struct AnchorEnd {
+        QString& anchor;
+        ~AnchorEnd() { anchor.clear(); }
+    } anchorEnd{frm_.RecordAnchor};
+
+    qlcRecord* found = TopRecord("RecordLink");
+    if (found == nullptr)
+        return true;
+    qlcRecord& record = *found;
+    if (record.LoanVisible)
+        return frm_.Openers().RecordLoan(false);
+
+    const qsizetype hash = Rec.ActionArg.indexOf(u'#');
+    frm_.RecordAnchor = hash < 0 ? QString() : Rec.ActionArg.mid(hash);
+    const qint32 position = static_cast<qint32>(
+        KxRtxOle::Utility::LeadingNumber(hash < 0 ? Rec.ActionArg : Rec.ActionArg.left(hash)));
+    if (position < 1 || position > record.FieldsCount())
+        return NavigationErrors::Fail(source, kErrSubscript,
+                                      QStringLiteral("The record has no field %1.").arg(position));
+    const QString value = KxRtxOle::Utility::FromCp1252(record.FieldValue(position));
+    const qint32 code = record.FieldTag(position);
+
+    KxRegSvr::Registry* registry = globals.Registry;
+    const KxRegSvr::Database* database =
+        registry != nullptr ? registry->CurrentDatabase() : nullptr;
+    if (database == nullptr || !database->Tables.Exists(record.Name))
+        return NavigationErrors::Fail(source, RunTime::ErrObjectNotSet,
+                                      QStringLiteral("No record table is open."));
+    const KxRegSvr::TableDef& table = **database->Tables.Item(record.Name);
+    const auto* field = table.Fields.Item(QString::number(code));
+    const QString linkBrowse = field != nullptr ? (*field)->LinkBrowse : QString();
+    const qint32 linkFlags = field != nullptr ? (*field)->LinkFlags : 0;
+    if (!database->Browses.Exists(linkBrowse))
+        return NavigationErrors::Fail(source, kErrUndefined,
+                                      registry->MessageText(kErrUndefined, linkBrowse));
+
+    qlcModule::NavStack& stack = frm_.Stack();
+    Rec.Action = ActionNo::Back;
+    if (qlcModule::RecordFlush(record) || qlcModule::StackPush(stack) ||
+        qlcModule::StackTopSet(stack, Rec))
+        return NavigationErrors::Trace(source);
+    const qlcContext& context = frm_.CatalogContext();
+    qlcBrowse& list = qlcModule::StackTop(stack)->Browse();
+    if (qlcModule::BrowseOpen(context, linkBrowse, 0, list) != 0)
+        return NavigationErrors::Trace(source);
+    QString sought = value;
+    const qint32 keyNo =
+        qlcModule::BrowseSeek(context, list, sought, kSeekExact, {}, qlcModule::SeekEqual);
+    if (keyNo < 0)
+        return NavigationErrors::Trace(source);
+    // The record view comes back at the link's anchor.
+    const auto nowhere = [&](const QString& message) {
+        linkReport(record, linkFlags, position, message);
+        return frm_.Openers().Back(1);
+    };
+    if (keyNo == 0)
+        return nowhere(registry->MessageText(kErrNotFound, {}));
+    if ((linkFlags & kLinkOpenAlone) == 0) {
+        qint32 key = keyNo;
+        QString text;
+        qint32 occurrences = 0;
+        if (qlcModule::BrowseKeyLoad(context, list, key, qlcModule::KeyRaw, text, occurrences) != 0)
+            return NavigationErrors::Trace(source);
+        if (occurrences == 1)
+            return nowhere(QString::fromLatin1(kNoOtherLinks));
+    }
+    list.CurrRow = 1;
+    auto key = std::make_shared<cBrowseKey>();
+    key->KeyNo = keyNo;
+    if (key->SetText(1, value) || list.KeyList.Add(key))
+        return NavigationErrors::Trace(source);
+    frm_.HtmlWebByProgram = true;
+    frm_.Window().HtmlWeb().Navigate(QUrl(QStringLiteral("about:blank")));
+    return frm_.Openers().BrowseNavigate(0, 0, {});
+}

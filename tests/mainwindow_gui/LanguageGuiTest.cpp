@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+
+#include "client/navigation/qlcModuleStack.h"
+#include "mainwindow_gui/PaneDriver.h"
+#include "platform/ui/MessageDialog.h"
+
+namespace {
+
+// A box that notes its message and answers OK.
+class LanguageBox final : public MessageDialog {
+public:
+    explicit LanguageBox(QStringList& shown) : shown_(shown) {}
+
+protected:
+    qint32 Exec(Kind) override {
+        shown_.append(Message);
+        return 1;
+    }
+
+private:
+    QStringList& shown_;
+};
+
+}  // namespace
+
+// The reader switches the demo to English from its home page: the confirmation comes in English,
+// the page on screen stays, and the next page opened is the English one.
+TEST(LanguageGuiTest, DemoSwitchesToEnglish) {
+    KxRegSvr::Registry registry;
+    qlcGlobals globals;
+    QList<qint32> closes;
+    ASSERT_NO_FATAL_FAILURE(DemoReaderGlobals(registry, globals, closes));
+    QStringList boxes;
+    globals.NewMessageDialog = [&boxes] { return std::make_unique<LanguageBox>(boxes); };
+
+    MainFrmView view(globals);
+    view.resize(800, 600);
+    view.show();
+    MainFrm& frm = view.Logic();
+    QSignalSpy loaded(&view.Pane(), &WebEnginePane::PageLoaded);
+    ASSERT_EQ(view.StartSession(), 0);
+    ASSERT_TRUE(loaded.wait(20000));
+    ASSERT_TRUE(WaitFor([&] { return view.Pane().url().toLocalFile().endsWith("it/home.htm"); }));
+
+    ClickInPage(view, QStringLiteral("a[href=\"DVQ:LANG=EN\"]"));
+    ASSERT_TRUE(WaitFor([&] { return !boxes.isEmpty(); }));
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("Language set: EN")});
+    EXPECT_EQ(registry.User().LanguageCode, QStringLiteral("EN"));
+    EXPECT_TRUE(view.Pane().url().toLocalFile().endsWith("it/home.htm"));
+
+    ActionRecord home;
+    home.Action = ActionNo::Menu;
+    home.ActionArg = QStringLiteral("HOME");
+    bool stop = false;
+    ASSERT_FALSE(frm.Configure(home, false, 0, stop));
+    ASSERT_TRUE(WaitFor([&] { return view.Pane().url().toLocalFile().endsWith("en/home.htm"); }));
+    // The document is asked outside the wait's check, which must not nest the loops.
+    bool english = false;
+    for (int tries = 0; tries < 100 && !english; ++tries) {
+        english = PageValue(view, QStringLiteral("document.body ? document.body.innerText : ''"))
+                      .toString()
+                      .contains(QStringLiteral("Italiano"));
+        if (!english)
+            WaitFor([] { return false; }, 50);
+    }
+    EXPECT_TRUE(english) << "the English home page links back to Italian";
+    EXPECT_TRUE(closes.isEmpty());
+    KxRtxOle::Utility::SetMessageBoxHandler({});
+}

@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include "client/database/qlcRecord.h"
+#include "client/navigation/qcliStack.h"
+#include "client/navigation/qlcModuleStack.h"
+#include "mainwindow_gui/PaneDriver.h"
+#include "platform/rtx/IniStore.h"
+
+namespace {
+
+// The position of the first field with internal code `code` in `record`; 0 when none.
+qint32 RecordFieldOf(const qlcRecord& record, qint32 code) {
+    for (qint32 i = 1; i <= record.FieldsCount(); ++i) {
+        if (record.FieldTag(i) == code)
+            return i;
+    }
+    return 0;
+}
+
+// Links to field `position` in the page shown.
+qint32 LinksTo(MainFrmView& view, qint32 position) {
+    return PageValue(view, QStringLiteral("document.querySelectorAll('a[href=\"DVQ:LINK=%1\"]')"
+                                          ".length")
+                               .arg(position))
+        .toInt();
+}
+
+}  // namespace
+
+// The reader opens a record from a list of titles, pages to the next record and back, changes
+// its format in the chooser, selects and unselects it, follows the link of its series to the
+// records that share it and comes back; the link of a series no other record has is cut from
+// its page.
+TEST(RecordViewGuiTest, DemoRecordPagingFormatSelectionAndLinks) {
+    const QString catalog = QStringLiteral(QR_DEMO_CATALOG_DIR);
+    if (!QFile::exists(catalog + QStringLiteral("/DEMOREC.DBR")))
+        GTEST_SKIP() << "no demo catalogue";
+    KxRegSvr::Registry registry;
+    qlcGlobals globals;
+    QList<qint32> closes;
+    ASSERT_NO_FATAL_FAILURE(DemoReaderGlobals(registry, globals, closes));
+    (*registry.Databases().Item(QStringLiteral("DEMO")))->Folder = catalog + u'/';
+    QTemporaryDir temp;
+    KxRtxOle::IniStore settings;
+    settings.SetTempDir(temp.path());
+    globals.Settings = &settings;
+
+    MainFrmView view(globals);
+    view.resize(900, 650);
+    view.show();
+    MainFrm& frm = view.Logic();
+    QSignalSpy loaded(&view.Pane(), &WebEnginePane::PageLoaded);
+    ASSERT_EQ(view.StartSession(), 0);
+    ASSERT_TRUE(loaded.wait(20000));
+    ASSERT_TRUE(WaitFor([&] { return view.Pane().url().toLocalFile().endsWith("home.htm"); }));
+    const auto top = [&] { return qlcModule::StackTop(frm.Stack()); };
+    // The page `file` is shown and its document parsed. The page is asked outside the waits'
+    // checks: an answer waited for inside a check would nest the loops.
+    const auto shows = [&](const QString& file) {
+        if (!WaitFor([&] { return view.Pane().url().toLocalFile() == file; }))
+            return false;
+        for (int tries = 0; tries < 200; ++tries) {
+            if (PageValue(view, QStringLiteral("document.readyState")).toString() ==
+                QStringLiteral("complete"))
+                return view.Pane().url().toLocalFile() == file;
+            WaitFor([] { return false; }, 50);
+        }
+        return false;
+    };
+    const auto panel = [&](const char* name) {
+        return view.findChild<QLabel*>(QString::fromLatin1(name));
+    };
+
+    // From the list of titles, the current key's record.
+    ClickInPage(view, QStringLiteral("a[href=\"DVQ:BROWSE=TITLES\"]"));
+    ASSERT_TRUE(WaitFor([&] { return top()->Action == ActionNo::Browse; }));
+    ASSERT_EQ(frm.ExecuteCmd(QStringLiteral("OPEN"), {}, false), 0)
+        << KxRtxOle::Utility::LastErrorText().toStdString();
+    ASSERT_EQ(top()->Action, ActionNo::Record);
+    qlcRecord& record = top()->Record();
+    ASSERT_TRUE(shows(record.RecordFile))
+        << view.Pane().url().toString().toStdString() << " / " << record.RecordFile.toStdString();
+    EXPECT_TRUE(view.Pane().isVisible());
+    EXPECT_EQ(panel("Panel2")->text(),
+              QStringLiteral("Notizia %1 di %2").arg(record.RecordCount).arg(record.Records));
+    EXPECT_TRUE(panel("Panel3")->isVisible());
+    EXPECT_EQ(panel("Panel3")->property("picture").toInt(), MainFrmPort::kPictureUnchecked);
+
+    // Next record and back.
+    const qint32 first = record.RecordNum;
+    ASSERT_EQ(frm.ExecuteCmd(QStringLiteral("NEXTREC"), {}, false), 0);
+    EXPECT_NE(record.RecordNum, first);
+    ASSERT_TRUE(shows(record.RecordFile));
+    ASSERT_EQ(frm.ExecuteCmd(QStringLiteral("PREVREC"), {}, false), 0);
+    EXPECT_EQ(record.RecordNum, first);
+    ASSERT_TRUE(shows(record.RecordFile));
+
+    // The chooser: the digit 2 picks the short format, and the record is shown in it.
+    QTimer::singleShot(0, [] {
+        QWidget* chooser = QApplication::activeModalWidget();
+        if (chooser == nullptr || chooser->objectName() != QStringLiteral("FormatFrm"))
+            return;
+        QKeyEvent two(QEvent::KeyPress, Qt::Key_2, Qt::NoModifier, QStringLiteral("2"));
+        QApplication::sendEvent(chooser, &two);
+    });
+    ASSERT_EQ(frm.ExecuteCmd(QStringLiteral("FORMAT"), {}, false), 0);
+    EXPECT_EQ(record.Format, 2);
+    ASSERT_TRUE(shows(record.RecordFile));
+
+    // Selected and unselected: the status panel's box follows.
+    ASSERT_EQ(frm.ExecuteCmd(QStringLiteral("SELECT"), {}, false), 0);
+    EXPECT_TRUE(record.Checked());
+    EXPECT_EQ(panel("Panel3")->property("picture").toInt(), MainFrmPort::kPictureChecked);
+    ASSERT_EQ(frm.ExecuteCmd(QStringLiteral("UNSELECT"), {}, false), 0);
+    EXPECT_FALSE(record.Checked());
+    EXPECT_EQ(panel("Panel3")->property("picture").toInt(), MainFrmPort::kPictureUnchecked);
+
+    // Demo record 1 belongs to the series "Oscar classici", which four other records share.
+    const auto openRecord = [&](qint32 recordNo) {
+        ActionRecord rec;
+        rec.Action = ActionNo::Record;
+        rec.ActionArg = QStringLiteral("RECORDS");
+        rec.KeyNo = recordNo;
+        bool stop = false;
+        return frm.Configure(rec, false, 0, stop);
+    };
+    ASSERT_FALSE(openRecord(1)) << KxRtxOle::Utility::LastErrorText().toStdString();
+    const qint32 level = qlcModule::StackLevel(frm.Stack());
+    qlcRecord& one = top()->Record();
+    const QString onePage = one.RecordFile;
+    ASSERT_TRUE(shows(onePage));
+    const qint32 series = RecordFieldOf(one, 134);
+    ASSERT_GT(series, 0);
+    ClickInPage(view, QStringLiteral("a[href=\"DVQ:LINK=%1\"]").arg(series));
+    ASSERT_TRUE(WaitFor([&] { return qlcModule::StackLevel(frm.Stack()) == level + 2; }))
+        << KxRtxOle::Utility::LastErrorText().toStdString();
+    EXPECT_EQ(top()->Action, ActionNo::Record);
+    ASSERT_TRUE(shows(top()->Record().RecordFile));
+    ASSERT_EQ(frm.ExecuteCmd(QStringLiteral("BACK"), {}, false), 0);
+    EXPECT_EQ(qlcModule::StackLevel(frm.Stack()), level);
+    ASSERT_TRUE(shows(onePage));
+    EXPECT_EQ(LinksTo(view, series), 1);
+
+    // Demo record 14 is the only one of the series "I coralli": its link goes from the page.
+    ASSERT_FALSE(openRecord(14)) << KxRtxOle::Utility::LastErrorText().toStdString();
+    qlcRecord& fourteen = top()->Record();
+    const QString page = fourteen.RecordFile;
+    ASSERT_TRUE(shows(page));
+    const qint32 dead = RecordFieldOf(fourteen, 134);
+    ASSERT_GT(dead, 0);
+    ASSERT_EQ(LinksTo(view, dead), 1);
+    ClickInPage(view, QStringLiteral("a[href=\"DVQ:LINK=%1\"]").arg(dead));
+    ASSERT_TRUE(WaitFor([&] {
+        return panel("Panel1")->text() ==
+               QStringLiteral("Non ci sono altri legami oltre a questa notizia.");
+    }));
+    EXPECT_EQ(qlcModule::StackLevel(frm.Stack()), level + 1);
+    bool cut = false;
+    for (int tries = 0; tries < 100 && !cut; ++tries) {
+        cut = shows(page) && LinksTo(view, dead) == 0;
+        if (!cut)
+            WaitFor([] { return false; }, 50);
+    }
+    ASSERT_TRUE(cut);
+    EXPECT_TRUE(PageValue(view, QStringLiteral("document.body.innerText"))
+                    .toString()
+                    .contains(QStringLiteral("I coralli")));
+    EXPECT_TRUE(closes.isEmpty());
+    KxRtxOle::Utility::SetMessageBoxHandler({});
+}
