@@ -138,11 +138,14 @@ bool MainFrm::ConfigureRecord(const ActionRecord& Rec) {
         HtmlWebByProgram = true;
         window_.HtmlWeb().Navigate(QUrl(QStringLiteral("about:blank")));
     }
+    if (ConfigurePageView(**def, (*def)->TipsName, source, std::nullopt, true))
+        return true;
+    // After the button set is loaded, which would otherwise bring OWNED back.
     qint32 loanFlags = 0;
     if (!qlcModule::LoanIsActive(globals_.Loans, {}, loanFlags) &&
         EnableButton(QStringLiteral("OWNED"), false)) {
         DvRtxExtra::ErrorRecord(source, 4);
         return true;
     }
-    return ConfigurePageView(**def, (*def)->TipsName, source, std::nullopt, true);
+    return false;
 }

@@ -42,7 +42,7 @@ protected:
         settings.SetTempDir(temp.path());
         globals.Settings = &settings;
         globals.Registry = &registry;
-        globals.NewMessageDialog = [this] { return std::make_unique<NotedDialog>(shown); };
+        globals.NewMessageDialog = [this] { return std::make_unique<NotingDialog>(shown); };
         qlcModule::SessionContextSet(globals);
         frm = std::make_unique<MainFrm>(globals, window);
         frm->Stack().Context = globals.Catalog;

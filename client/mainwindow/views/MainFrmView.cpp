@@ -481,6 +481,8 @@ void MainFrmView::SecondaryWindowsShutDown() {
     // finish as cancelled.
     if (history_ != nullptr)
         history_->Logic().ShutDown();
+    if (tools_->isVisible())
+        logic_->Tools().ShutDown();
 }
 
 bool MainFrmView::HostPane(MainFrmLayout::PaneFlag flag, QWidget* widget) {
@@ -672,11 +674,6 @@ QString MainFrmView::PopupMenuShow() {
     const qlcModule::HookFlagsScope passAll(globals_, 2);
     QAction* chosen = menu.exec(QCursor::pos());
     return chosen != nullptr ? tags.value(chosen) : QString();
-}
-
-void MainFrmView::SecondaryWindowsShutDown() {
-    if (tools_->isVisible())
-        logic_->Tools().ShutDown();
 }
 
 void MainFrmView::mouseMoveEvent(QMouseEvent* event) {

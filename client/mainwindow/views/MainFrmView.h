@@ -106,7 +106,6 @@ public:
                                    const QString& language) override;
     [[nodiscard]] bool ToolsShow(ToolsFrm& form) override;
     QString PopupMenuShow() override;
-    void SecondaryWindowsShutDown() override;
     // The faces LoadBitmaps drew; the tools window.
     const ToolbarFaces::Lists& Faces() const { return faces_; }
     ToolsFrmView& ToolsWindow() { return *tools_; }
