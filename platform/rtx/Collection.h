@@ -140,9 +140,24 @@ public:
     const_iterator end() const { return items_.end(); }
 
 private:
+    // Names are looked up far more often than added, nearly always in ASCII: such a key is
+    // folded on the stack and looked up without a copy on the heap.
     qsizetype find(const QString& key) const {
         if (key.isEmpty())
             return -1;
+        constexpr qsizetype kShort = 64;
+        if (key.size() <= kShort) {
+            char16_t folded[kShort];
+            const QChar* text = key.constData();
+            qsizetype i = 0;
+            for (; i < key.size() && text[i].unicode() < 0x80; ++i) {
+                const char16_t c = text[i].unicode();
+                folded[i] = c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
+            }
+            if (i == key.size())
+                return index_.value(QString::fromRawData(reinterpret_cast<const QChar*>(folded), i),
+                                    -1);
+        }
         return index_.value(key.toCaseFolded(), -1);
     }
 
