@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 
 #include "client/mainwindow/views/MainFrmView.h"
+#include "client/mainwindow/views/QueryProgressView.h"
 #include "client/startup/qlcModuleRunLists.h"
 #include "client/startup/qlcModuleStart.h"
 #include "client/startup/views/MDIFrmView.h"
@@ -60,6 +61,10 @@ QRoveProgram::QRoveProgram(QString commandLine) {
     KxRegSvr::Registry::SetInstance(&registry_);
     globals_.Settings = &settings_;
     globals_.NewMessageDialog = NewMessageDialogWidgets;
+    // The session's searches show their progress over the application frame.
+    globals_.NewQueryProgressDialog = [this]() -> std::unique_ptr<QueryProgressDialog> {
+        return std::make_unique<QueryProgressView>(frame_.get());
+    };
     InstallMessageBoxHandler();
     globals_.NewLoginView = frmLoginView::New;
     globals_.Product =

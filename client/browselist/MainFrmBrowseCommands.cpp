@@ -46,6 +46,9 @@ qint16 MainFrmBrowse::ExecuteCmdBrowse(const QString& Cmd, const QString& Arg, b
         return Used(BrowseCapture());
     if (Cmd == u"FONT")
         return Used(BrowseFontChange());
+    // The query form named by the button, refilled with the query that made this list.
+    if (Cmd == u"QUERY")
+        return Used(frm_.BrowseQuery(Arg, 0));
     qlcBrowse* list = nullptr;
     if (Cmd == u"SELECT" || Cmd == u"UNSELECT" || Cmd == u"UNSELECTALL") {
         list = TopList("ExecuteCmdBrowse");

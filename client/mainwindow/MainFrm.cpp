@@ -7,7 +7,6 @@
 #include "client/mainwindow/QueryFormString.h"
 #include "client/navigation/HistoryFrm.h"
 #include "client/present/qlcModuleFormat.h"
-#include "client/query/QueryIndexCache.h"
 #include "client/startup/modAppMsg.h"
 #include "client/startup/qlcGlobals.h"
 #include "client/startup/qlcModuleBoxes.h"
@@ -28,10 +27,7 @@ constexpr qint32 kQuit = 2;
 }  // namespace
 
 MainFrm::MainFrm(qlcGlobals& globals, MainFrmPort& window)
-    : globals_(globals),
-      window_(window),
-      unbuilt_(std::make_unique<MainFrmOpeners>(*this)),
-      queryIndexCache_(std::make_shared<QueryIndexCache>()) {
+    : globals_(globals), window_(window), unbuilt_(std::make_unique<MainFrmOpeners>(*this)) {
     openers_ = unbuilt_.get();
     // Query pages push what the reader typed, so that leaving one unrun can keep it.
     BrowserPane& pane = window_.HtmlWeb();
@@ -303,6 +299,8 @@ void MainFrm::InstallCatalogContext() {
     // on a session opened elsewhere (tests) sets them here.
     if (globals_.Catalog.Registry != globals_.Registry)
         qlcModule::SessionContextSet(globals_);
+    else if (!globals_.Query.IndexCache)
+        qlcModule::QueryContextSet(globals_);
     qlcContext& context = globals_.Catalog;
     qlcModule::InstallRecordFormatSet(context, globals_.FormatServers, globals_.ComponentFactory);
     // Read at each use: the patches are loaded again at every logon.

@@ -8,15 +8,14 @@
 #include "client/mainwindow/ActionRecord.h"
 #include "client/mainwindow/MainFrmLayout.h"
 #include "client/mainwindow/PopupMenuPort.h"
-#include "client/mainwindow/qlcPopup.h"
 #include "client/mainwindow/SaveScreenFrm.h"
 #include "client/mainwindow/qcliTmrStack.h"
+#include "client/mainwindow/qlcPopup.h"
 #include "client/navigation/qlcModuleStack.h"
 #include "client/present/KXCliModFind.h"
 #include "client/present/PageSubstitution.h"
 #include "client/present/qlcModuleImages.h"
 #include "client/query/QueryArgRecord.h"
-#include "client/query/QueryProgressDialog.h"
 #include "client/query/qClientPort.h"
 #include "client/startup/qlcModuleIdle.h"
 #include "platform/rtx/Collection.h"
@@ -28,8 +27,6 @@ namespace KxRegSvr {
 class ViewDef;
 }
 class QueryFormSnapshot;
-class QueryProgressDialog;
-class QueryIndexCache;
 struct QueryBackFileData;
 struct QueryContext;
 class frmHtmlFind;
@@ -118,8 +115,6 @@ public:
         (void)enabled;
         return 1;
     }
-    // A new progress dialog for a search; none: searches run without one.
-    virtual std::unique_ptr<QueryProgressDialog> NewQueryProgressDialog() { return nullptr; }
     // Shows the find dialog modally until a button hides it; true when it cannot be shown.
     [[nodiscard]] virtual bool ShowFindDialog(frmHtmlFind& form) {
         (void)form;
@@ -422,8 +417,8 @@ public:
 
     // A query page pushed its snapshot (JSON) after the reader changed it.
     void QueryFormPushed(const QString& Json);
-    // What the query engine runs the page's queries with: the session's catalogue, the debug log
-    // and the one index cache of this window.
+    // What the query engine runs the page's queries with: the session's query context over this
+    // window's catalogue context.
     QueryContext QueryEngineContext() const;
     // The page script that pushes a query page's snapshot when the reader changes it (and an
     // empty one when the page has loaded: the fields' lists are not filled yet, and what an
@@ -559,8 +554,11 @@ private:
     bool ViewHelp(const char* Procedure, const QString& PageName, bool TipsFirst, bool Hourglass);
     bool ViewPopup(const char* Procedure, Table Run);
     bool PageZoom(BrowserPane& Pane, float& Size);
+    // The set-up shared by the page views (query, menu, help): the frame's tool and tips
+    // settings, the layout bits, the status panels, the layout and the font. `ToolTips`, when
+    // given, stands for the definition's.
     bool ConfigurePageView(const KxRegSvr::ViewDef& Def, const QString& TipsName,
-                           const QString& Source);
+                           const QString& Source, std::optional<qint32> ToolTips = std::nullopt);
     // The end of every view set-up: status panels 1 and 2 emptied, 3 hidden, the layout, and
     // the remembered text size on the view's pane.
     bool ViewSetupEnd(BrowserPane& Pane, float& Size);
@@ -598,7 +596,6 @@ private:
     std::unique_ptr<QueryFormSnapshot> queryPagePush_;
     bool queryScriptBusy_ = false;
     quint32 queryScriptRequest_ = 0;
-    std::shared_ptr<QueryIndexCache> queryIndexCache_;
     // Callbacks that may outlive the window test it before they touch it.
     std::shared_ptr<char> alive_ = std::make_shared<char>();
     PageSubstitution pages_;

@@ -16,13 +16,11 @@
 #include "client/navigation/qlcModulePages.h"
 #include "client/present/KXCliModUrl.h"
 #include "client/query/QueryContext.h"
-#include "client/query/QueryIndexCache.h"
 #include "client/query/qlcModuleQueryRun.h"
 #include "client/query/qlcModuleQueryStep.h"
 #include "client/startup/modAppMsg.h"
 #include "client/startup/qlcGlobals.h"
 #include "client/startup/qlcModuleBoxes.h"
-#include "client/startup/qlcModuleFocus.h"
 #include "client/startup/qlcModuleRemoteFiles.h"
 #include "client/startup/qlcModuleShared.h"
 #include "common/DvRtxExtra.h"
@@ -131,17 +129,10 @@ void MainFrm::QueryDebug(const QString& line) const {
 }
 
 QueryContext MainFrm::QueryEngineContext() const {
-    QueryContext context;
+    // The session's context, over the window's catalogue context (which knows the patches).
+    QueryContext context = globals_.Query;
     context.Catalog = stack_.Context;
     context.DebugFlag = globals_.DebugFlag;
-    context.DebugLogWrite = [&globals = globals_](const QString& line) {
-        qlcModule::DebugLogWrite(globals, line);
-    };
-    context.IndexCache = queryIndexCache_;
-    context.NewProgressDialog = [&window = window_] { return window.NewQueryProgressDialog(); };
-    context.FrameEnable = [&globals = globals_](bool enabled) {
-        (void)qlcModule::FrameEnable(globals, enabled);
-    };
     return context;
 }
 

@@ -42,7 +42,7 @@ bool MainFrm::OpenQuery(ActionRecord& Rec, const QString& BackFile) {
         qlcModule::StackTop(stack_)->QueryBackFile = BackFile;
         QueryRestorePending = true;
     }
-    if (QueryShow(Rec, captionContext_, index))
+    if (QueryShow(Rec, captionContext_, index) || TipShow(Rec.Replay))
         return NavigationErrors::Trace(source);
     Openers().RowPicFocus();
     return false;
@@ -137,14 +137,8 @@ bool MainFrm::ConfigureQuery(const QString& FormName) {
         return NavigationErrors::Fail(source, kErrUndefined,
                                       registry->MessageText(kErrUndefined, FormName));
     const KxRegSvr::QueryForm& form = **database->QueryForms.Item(FormName);
-    qcliStack* top = qlcModule::StackTop(stack_);
-    if (top == nullptr)
-        return NavigationErrors::Fail(source, RunTime::ErrObjectNotSet,
-                                      QStringLiteral("No frame."));
     // A query view shows no tool tips, whatever its definition holds.
-    top->ToolTips = 0;
-    top->ToolAlign = static_cast<qint16>(form.ToolAlign);
-    return false;
+    return ConfigurePageView(form, form.Tips, source, 0);
 }
 
 bool MainFrm::QueryResultScript() {

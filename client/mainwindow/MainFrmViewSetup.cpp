@@ -1,5 +1,5 @@
-// The window set-up of the page views (menu and help): the frame's tool and tips settings, the
-// panes the view shows and the layout.
+// The window set-up of the page views (query, menu and help): the frame's tool and tips settings,
+// the panes the view shows and the layout.
 #include <limits>
 
 #include "client/mainwindow/MainFrm.h"
@@ -32,14 +32,14 @@ bool ToInt16(qint32 value, qint16& out, const QString& source) {
 }  // namespace
 
 bool MainFrm::ConfigurePageView(const KxRegSvr::ViewDef& Def, const QString& TipsName,
-                                const QString& Source) {
+                                const QString& Source, std::optional<qint32> ToolTips) {
     qcliStack* top = qlcModule::StackTop(stack_);
     if (top == nullptr) {
         Err::Raise(RunTime::ErrObjectNotSet, Source, QStringLiteral("No view is open."));
         DvRtxExtra::ErrorRecord(Source);
         return true;
     }
-    top->ToolTips = Def.ToolTips;
+    top->ToolTips = ToolTips.value_or(Def.ToolTips);
     if (ToInt16(Def.ToolAlign, top->ToolAlign, Source)) {
         DvRtxExtra::ErrorRecord(Source);
         return true;

@@ -9,6 +9,8 @@
 #include "client/database/qlcContext.h"
 #include "client/loans/LoanContext.h"
 #include "client/present/qlcModuleImages.h"
+#include "client/query/QueryContext.h"
+#include "client/query/QueryProgressDialog.h"
 #include "client/startup/modLogSvr.h"
 #include "platform/rtx/Collection.h"
 #include "platform/rtx/UtilityCommandLine.h"
@@ -49,6 +51,8 @@ struct qlcGlobals final {
     KxRegSvr::Registry* Registry = nullptr;  // the session; not owned
     KxRtxOle::IniStore* Settings = nullptr;  // the INI store with the temp folder; not owned
     MessageDialogFactory NewMessageDialog;   // one new dialog for each box
+    // One new progress dialog for each search; none: searches run without one.
+    QueryProgressFactory NewQueryProgressDialog;
 
     modLogSvr Log;  // the activity log (CurrentLogFile)
 
@@ -72,6 +76,10 @@ struct qlcGlobals final {
 
     // The one query server of the session; none while logged off.
     std::shared_ptr<qSrv> QueryServer;
+    // What the session's searches are handed, the query server's and the main window's alike
+    // (one debug writer, progress dialog, frame enabling and index cache): set at the logon,
+    // emptied at the session end.
+    QueryContext Query;
     // What the catalogue procedures of the session are handed: set at the logon (the session,
     // the temp folder, the pointer and the remote file transfers), emptied at the session end.
     qlcContext Catalog;

@@ -85,6 +85,38 @@ void SessionContextSet(qlcGlobals& globals) {
     qlcModule::InstallRecordShow(context, present);
     // Every page, list and record set of a remote database then finds its files on the server.
     InstallRemoteFileHooks(globals, context);
+    QueryContextSet(globals);
+}
+
+void QueryContextSet(qlcGlobals& globals) {
+    QueryContext context;
+    context.Catalog = globals.Catalog;
+    if (!context.Catalog.RecordFormatSet)
+        InstallRecordFormatSet(context.Catalog, globals.FormatServers, globals.ComponentFactory);
+    context.DebugFlag = globals.DebugFlag;
+    context.DebugLogWrite = [&globals](const QString& line) { DebugLogWrite(globals, line); };
+    // The dialog comes from the program's views, read at each search.
+    context.NewProgressDialog = [&globals]() -> std::unique_ptr<QueryProgressDialog> {
+        return globals.NewQueryProgressDialog ? globals.NewQueryProgressDialog() : nullptr;
+    };
+    context.FrameEnable = [&globals](bool enabled) { (void)FrameEnable(globals, enabled); };
+    context.IndexCache = std::make_shared<QueryIndexCache>();
+    // The query server reads copies and dates through the loans and the record presentation.
+    context.LoanFieldsCollect = [](qlcRecord& record, QString& text, qint32 flags,
+                                   const QString& shelfMarks, const QString& inventories,
+                                   const QString& libraries, const QString& dbName, qint32 copyNo,
+                                   const QString& kind) -> qint32 {
+        QString shelves = shelfMarks;
+        QString invs = inventories;
+        QString libs = libraries;
+        return LoanFieldsCollect(record, text, flags, shelves, invs, libs, dbName, copyNo, kind)
+                   ? -1
+                   : 0;
+    };
+    context.PubDateFormat = [](const QString& dateText, bool markUnknown) {
+        return qiUnimarc2::PubDateFormat(dateText, markUnknown);
+    };
+    globals.Query = std::move(context);
 }
 
 QString LogonCommandText(const qlcGlobals& globals, const QString& cmdLine) {
@@ -109,37 +141,6 @@ QString CommandLineForLog(const QString& cmdLine) {
         switches.Item(pwd)->Desc = masked;
     return Utility::ComposeCommandLine(switches);
 }
-
-namespace {
-
-// What the session's query server works with: the session's catalogue context, the record
-// formats (its record sets choose one) and the debug log.
-QueryContext QueryServerContext(qlcGlobals& globals) {
-    QueryContext context;
-    context.Catalog = globals.Catalog;
-    if (!context.Catalog.RecordFormatSet)
-        InstallRecordFormatSet(context.Catalog, globals.FormatServers, globals.ComponentFactory);
-    context.DebugFlag = globals.DebugFlag;
-    context.DebugLogWrite = [&globals](const QString& line) { DebugLogWrite(globals, line); };
-    // The query server reads copies and dates through the loans and the record presentation.
-    context.LoanFieldsCollect = [](qlcRecord& record, QString& text, qint32 flags,
-                                   const QString& shelfMarks, const QString& inventories,
-                                   const QString& libraries, const QString& dbName, qint32 copyNo,
-                                   const QString& kind) -> qint32 {
-        QString shelves = shelfMarks;
-        QString invs = inventories;
-        QString libs = libraries;
-        return LoanFieldsCollect(record, text, flags, shelves, invs, libs, dbName, copyNo, kind)
-                   ? -1
-                   : 0;
-    };
-    context.PubDateFormat = [](const QString& dateText, bool markUnknown) {
-        return qiUnimarc2::PubDateFormat(dateText, markUnknown);
-    };
-    return context;
-}
-
-}  // namespace
 
 bool ClientLog(qlcGlobals& globals, const QString& iniFile, const QString& appSection,
                qint32 options, const QString& cmdLine, qint32 rights, qint32 optionsOff,
@@ -201,7 +202,7 @@ bool ClientLog(qlcGlobals& globals, const QString& iniFile, const QString& appSe
     }
 
     SessionContextSet(globals);
-    globals.QueryServer = std::make_shared<qSrv>(QueryServerContext(globals), globals.FilterPath);
+    globals.QueryServer = std::make_shared<qSrv>(globals.Query, globals.FilterPath);
 
     globals.Loans.Registry = &registry;
     globals.Loans.QueryServer = globals.QueryServer.get();
@@ -249,6 +250,7 @@ qint16 ClientEnd(qlcGlobals& globals) {
     if (globals.Registry != nullptr)
         globals.Registry->Logoff();
     globals.QueryServer.reset();
+    globals.Query = {};
     globals.Loans = {};
     globals.Catalog = {};
     return 0;

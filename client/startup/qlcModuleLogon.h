@@ -34,12 +34,18 @@ inline constexpr const char* kAppCode = "QCLIENT";
                              qint32 optionsOff = 0, qint32 rightsOff = 0);
 
 // Fills globals.Catalog for the session that ClientLog has opened: the session, its temp folder,
-// the screen pointer and the remote file transfers (FilterDownLoad, DownLoadFile).
+// the screen pointer and the remote file transfers (FilterDownLoad, DownLoadFile); then the
+// session's query context (QueryContextSet).
 void SessionContextSet(qlcGlobals& globals);
 
+// Makes globals.Query, the one query context of the session that the query server and the main
+// window's searches share: the catalogue context, the debug writer, the progress dialog
+// (globals.NewQueryProgressDialog), frame enabling and one index cache.
+void QueryContextSet(qlcGlobals& globals);
+
 // Ends the session: format and loan servers released, the program's temporary files ("#QTF*")
-// deleted from the temp folder, logged off, the query server and the session's catalogue
-// context released. Always 0.
+// deleted from the temp folder, logged off, the query server, the session's query context (its
+// index cache closed) and its catalogue context released. Always 0.
 qint16 ClientEnd(qlcGlobals& globals);
 
 // Opens a first activity log ("QR_LOG" in the log component's folder for "QR") unless one is

@@ -14,6 +14,7 @@
 #include "client/mainwindow/QueryBackFile.h"
 #include "client/navigation/qlcModuleStack.h"
 #include "client/startup/qlcGlobals.h"
+#include "client/startup/qlcModuleLogon.h"
 #include "mainwindow/MainFrmFakes.h"
 #include "platform/rtx/Bloom.h"
 #include "platform/rtx/IniStore.h"
@@ -218,6 +219,87 @@ TEST_F(MainFrmQueryTest, OpenQueryShowsTheFormsPageInANewFrame) {
     ASSERT_FALSE(frm->OpenQuery(rec, temp.filePath(QStringLiteral("copy.TMP"))));
     EXPECT_EQ(top().QueryBackFile, temp.filePath(QStringLiteral("copy.TMP")));
     EXPECT_TRUE(frm->QueryRestorePending);
+}
+
+// The query view's set-up: the page-view layout, the form's tips page, no tool tips whatever
+// the definition says, emptied status panels.
+TEST_F(MainFrmQueryTest, TheQueryViewIsSetUpFromItsForm) {
+    struct Case {
+        const char* tips;
+        qint32 toolTips, toolAlign, tipsAlign, tipsWidth;
+    };
+    for (const Case& c : {Case{"TIPS", 3, 2, 1, 240}, Case{"", 1, 0, 3, 100}}) {
+        SCOPED_TRACE(c.tips);
+        simple().Tips = QLatin1String(c.tips);
+        simple().ToolTips = c.toolTips;
+        simple().ToolAlign = c.toolAlign;
+        simple().TipsAlign = c.tipsAlign;
+        simple().TipsWidth = c.tipsWidth;
+        frm->FormFlags = MainFrmLayout::Rows | MainFrmLayout::StemBox |
+                         MainFrmLayout::WebClientPane | MainFrmLayout::TipsPane;
+        window.panels[1] = QStringLiteral("old");
+        window.panelsVisible[3] = true;
+        const qsizetype tipsShown = window.tips.navigated.size();
+        ActionRecord rec;
+        rec.Action = ActionNo::Query;
+        rec.ActionArg = QStringLiteral("SIMPLE");
+        ASSERT_FALSE(frm->OpenQuery(rec, {})) << Utility::LastErrorText().toStdString();
+        EXPECT_EQ(top().ToolTips, 0);
+        EXPECT_EQ(top().ToolAlign, c.toolAlign);
+        EXPECT_EQ(frm->FormFlags & ~MainFrmLayout::TipsPane,
+                  MainFrmLayout::MainToolbar | MainFrmLayout::MainPane);
+        const bool tips = *c.tips != 0;
+        EXPECT_EQ((frm->FormFlags & MainFrmLayout::TipsPane) != 0, tips);
+        EXPECT_EQ(top().TipsName, QLatin1String(c.tips));
+        EXPECT_EQ(top().TipsAlign, tips ? c.tipsAlign : 0);
+        EXPECT_EQ(top().TipsWidth, tips ? c.tipsWidth : 0);
+        EXPECT_EQ(window.tips.navigated.size(), tipsShown + (tips ? 1 : 0));
+        EXPECT_TRUE(window.panels.value(1).isEmpty());
+        EXPECT_FALSE(window.panelsVisible.value(3));
+    }
+    // A definition's value that the frame cannot hold fails the set-up.
+    simple().Tips = QStringLiteral("TIPS");
+    simple().TipsWidth = 70000;
+    ActionRecord rec;
+    rec.Action = ActionNo::Query;
+    rec.ActionArg = QStringLiteral("SIMPLE");
+    EXPECT_TRUE(frm->OpenQuery(rec, {}));
+}
+
+// The window's searches run in the session's one query context: its index cache and its
+// progress dialog.
+TEST_F(MainFrmQueryTest, SearchesRunInTheSessionsQueryContext) {
+    struct Seen {
+        qint32 shows = 0;
+        QString title, button;
+    } seen;
+    class Dialog final : public QueryProgressDialog {
+    public:
+        explicit Dialog(Seen& seen) : seen_(seen) {}
+        bool Show() override {
+            ++seen_.shows;
+            seen_.title = Title;
+            seen_.button = Buttons;
+            return false;
+        }
+        bool Cancelled() override { return false; }
+        void Close() override {}
+
+    private:
+        Seen& seen_;
+    };
+    globals.NewQueryProgressDialog = [&seen] { return std::make_unique<Dialog>(seen); };
+    qlcModule::QueryContextSet(globals);
+    ASSERT_NE(globals.Query.IndexCache, nullptr);
+    EXPECT_EQ(frm->QueryEngineContext().IndexCache, globals.Query.IndexCache);
+    EXPECT_EQ(frm->QueryEngineContext().SearchRunning, globals.Query.SearchRunning);
+
+    ASSERT_FALSE(execute(kAuthorsA)) << Utility::LastErrorText().toStdString();
+    EXPECT_EQ(seen.shows, 1);
+    EXPECT_EQ(seen.title, QStringLiteral("Ricerca"));
+    EXPECT_EQ(seen.button, QStringLiteral("Interrompi"));
+    ASSERT_EQ(openers->opened.size(), 1);
+    EXPECT_GT(openers->tidMembers, 0);
 }
 
 TEST_F(MainFrmQueryTest, TheQueryOfAListReopensItsFormFilled) {

@@ -9,6 +9,7 @@
 #include "client/database/qlcBrowse.h"
 #include "client/mainwindow/MainFrmOpeners.h"
 #include "client/mainwindow/views/MainFrmView.h"
+#include "client/mainwindow/views/QueryProgressView.h"
 #include "client/navigation/qlcModuleStack.h"
 #include "client/startup/qlcGlobals.h"
 #include "mainwindow_gui/PaneDriver.h"
@@ -38,6 +39,26 @@ public:
 
 private:
     MainFrm& frm_;
+};
+
+// The program's progress dialog, noting the title and button of each search it is shown for.
+class NotedProgress final : public QueryProgressDialog {
+public:
+    NotedProgress(QWidget* parent, QStringList& shown) : view_(parent), shown_(shown) {}
+    bool Show() override {
+        shown_.append(Title + u'|' + Buttons);
+        view_.Message = Message;
+        view_.Title = Title;
+        view_.Buttons = Buttons;
+        view_.AviFile = AviFile;
+        return view_.Show();
+    }
+    bool Cancelled() override { return view_.Cancelled(); }
+    void Close() override { view_.Close(); }
+
+private:
+    QueryProgressView view_;
+    QStringList& shown_;
 };
 
 QString PageText(MainFrmView& view, const QString& script) {
@@ -73,6 +94,10 @@ TEST(QueryViewGuiTest, DemoQueryViewResultPageAndRestore) {
     view.resize(800, 600);
     view.show();
     MainFrm& frm = view.Logic();
+    QStringList searches;
+    globals.NewQueryProgressDialog = [&]() -> std::unique_ptr<QueryProgressDialog> {
+        return std::make_unique<NotedProgress>(&view, searches);
+    };
     ListOpeners openers(frm);
     frm.SetOpeners(&openers);
     QSignalSpy loaded(&view.Pane(), &WebEnginePane::PageLoaded);
@@ -111,6 +136,7 @@ TEST(QueryViewGuiTest, DemoQueryViewResultPageAndRestore) {
 
         // Authors beginning with "A"; the form asks for its result page.
         PageText(view, "document.getElementsByName('FV02')[0].value='A'");
+        const qsizetype searched = searches.size();
         ASSERT_EQ(frm.ExecuteCmd(QStringLiteral("QUERY"), {}, false), 0);
         ASSERT_TRUE(shown(folder + QStringLiteral("qryres.htm")))
             << KxRtxOle::Utility::LastErrorText().toStdString();
@@ -121,6 +147,9 @@ TEST(QueryViewGuiTest, DemoQueryViewResultPageAndRestore) {
         const QString body = PageText(view, "document.body.innerText");
         EXPECT_FALSE(body.contains(QStringLiteral("$$DVQ@")));
         EXPECT_EQ(Field(view, "QRYRES"), "TITLES");
+        // The search ran under the session's progress dialog.
+        ASSERT_EQ(searches.size(), searched + 1);
+        EXPECT_EQ(searches.back(), u"Ricerca|Interrompi");
 
         // OPEN: the list of the query's hits.
         const qsizetype before = openers.lists.size();

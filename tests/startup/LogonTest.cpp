@@ -11,6 +11,7 @@
 #include "StartupFixture.h"
 #include "client/loans/LoanContext.h"
 #include "client/loans/qlcModuleLoans.h"
+#include "client/query/qSrv.h"
 #include "client/startup/qlcModuleLogon.h"
 #include "client/startup/qlcModuleStart.h"
 #include "platform/rtx/UtilityErrors.h"
@@ -92,6 +93,33 @@ TEST(LogonTest, LogonOpensTheSessionWithAQueryServer) {
     EXPECT_FALSE(env.globals.Log.CurrentLogFile().isEmpty());
     EXPECT_FALSE(env.registry.LogFile().isEmpty());
     EXPECT_TRUE(env.boxes.isEmpty());
+}
+
+// One query context for the session: the query server's searches and the window's share its
+// index cache, its busy flag, its progress dialog and frame enabling; the session's end drops it.
+TEST(LogonTest, TheSessionHasOneQueryContext) {
+    Environment env;
+    Prepare(env);
+    qint32 dialogs = 0;
+    env.globals.NewQueryProgressDialog = [&dialogs]() -> std::unique_ptr<QueryProgressDialog> {
+        ++dialogs;
+        return nullptr;
+    };
+    ASSERT_FALSE(Logon(env, QStringLiteral("/LOG=reader /PWD=secret")))
+        << Utility::LastErrorText().toStdString();
+    const QueryContext& session = env.globals.Query;
+    ASSERT_NE(session.IndexCache, nullptr);
+    ASSERT_NE(env.globals.QueryServer, nullptr);
+    const QueryContext& server = env.globals.QueryServer->Context();
+    EXPECT_EQ(server.IndexCache, session.IndexCache);
+    EXPECT_EQ(server.SearchRunning, session.SearchRunning);
+    EXPECT_EQ(server.Catalog.Registry, &env.registry);
+    ASSERT_TRUE(server.NewProgressDialog && server.FrameEnable && server.DebugLogWrite);
+    EXPECT_EQ(server.NewProgressDialog(), nullptr);
+    EXPECT_EQ(dialogs, 1) << "the program's dialog, asked at each search";
+
+    EXPECT_EQ(qlcModule::ClientEnd(env.globals), 0);
+    EXPECT_EQ(env.globals.Query.IndexCache, nullptr);
 }
 
 TEST(LogonTest, WrongPasswordFailsWithoutAQueryServer) {

@@ -17,17 +17,16 @@
 #include <QWebEnginePage>
 #include <algorithm>
 
-#include "client/mainwindow/views/PageScripts.h"
-#include "client/mainwindow/views/PopupMenuView.h"
-#include "client/mainwindow/views/QueryProgressView.h"
 #include "client/browselist/BrowseOpeners.h"
 #include "client/browselist/MainFrmBrowse.h"
 #include "client/browselist/views/BrowseListView.h"
 #include "client/browselist/views/DvInput.h"
 #include "client/browselist/views/RowPicView.h"
+#include "client/mainwindow/views/PageScripts.h"
+#include "client/mainwindow/views/PopupMenuView.h"
+#include "client/mainwindow/views/SaveScreenFrmView.h"
 #include "client/navigation/views/HistoryFrmView.h"
 #include "client/present/views/frmHtmlFindView.h"
-#include "client/mainwindow/views/SaveScreenFrmView.h"
 #include "client/startup/qlcGlobals.h"
 #include "client/startup/views/ExplorerHookFilter.h"
 #include "platform/browser/webengine/WebEnginePane.h"
@@ -446,10 +445,6 @@ void MainFrmView::HookRemove() {
 
 void MainFrmView::TakeFocus() {
     htmlWeb_->setFocus();
-}
-
-std::unique_ptr<QueryProgressDialog> MainFrmView::NewQueryProgressDialog() {
-    return std::make_unique<QueryProgressView>(window());
 }
 
 void MainFrmView::Beep() {

@@ -88,7 +88,6 @@ public:
     void HookRemove() override;
     void TakeFocus() override;
     void Beep() override;
-    std::unique_ptr<QueryProgressDialog> NewQueryProgressDialog() override;
     [[nodiscard]] bool ShowFindDialog(frmHtmlFind& form) override;
 
     // MDIFrmChild.

@@ -23,9 +23,9 @@ ScriptChannel* Install(WebEnginePane& pane, MainFrm& frm, qlcGlobals& globals) {
     });
     channel->Register(QStringLiteral("QRove.qlcBrowseCache"),
                       []() -> ScriptObjectRef { return std::make_shared<qlcBrowseCacheScript>(); });
-    channel->SetBusyCheck([&frm, &globals]() -> QString {
-        // The query view's searches and the query server's.
-        if (frm.QueryEngineContext().Searching() ||
+    channel->SetBusyCheck([&globals]() -> QString {
+        // The session's searches, the query view's and the query server's alike.
+        if (globals.Query.Searching() ||
             (globals.QueryServer && globals.QueryServer->Context().Searching()))
             return ScriptChannel::BusyText();
         return {};
