@@ -41,6 +41,13 @@ public:
     [[nodiscard]] bool Read(qint64 offset, qint64 length, QByteArray& out) const;
     [[nodiscard]] bool ReadInt16(qint64 offset, qint16& value) const;
     [[nodiscard]] bool ReadInt32(qint64 offset, qint32& value) const;
+    // The mapped bytes [offset, offset + length), valid while the file stays open; null when the
+    // file is not mapped or they do not lie inside it.
+    const char* MappedAt(qint64 offset, qint64 length) const {
+        return map_ != nullptr && Contains(offset, length)
+                   ? reinterpret_cast<const char*>(map_ + offset)
+                   : nullptr;
+    }
 
     // Whether files opened from now on are mapped (the default); off, every read goes through
     // the file, which tests use to run both roads over the same files.

@@ -236,7 +236,13 @@ bool LocalIndexReader::readBlockPointer(const QString& source, qint64 at, qint32
     return false;
 }
 
-bool LocalIndexReader::LoadOccs(qint32 /*lastAccessed*/, QByteArray& block, qint32& occs) {
+bool LocalIndexReader::LoadCount(qint32& itemNo, qint32& occs) {
+    qint64 at = 0;
+    qint32 length = 0;
+    return keyHead(kLoadKey, itemNo, at, length, occs, true);
+}
+
+bool LocalIndexReader::blockAt(qint32 occs, qint64& at) const {
     if (!IsOpen())
         return Fail(kLoadOccs, 52,
                     QStringLiteral("Bad file name or number: the index is not open."));
@@ -245,14 +251,39 @@ bool LocalIndexReader::LoadOccs(qint32 /*lastAccessed*/, QByteArray& block, qint
             kLoadOccs, CatalogErrors::ErrInvalidCall,
             QStringLiteral("Invalid procedure call or argument: %1 record numbers.").arg(occs));
     }
-    const qint64 length = qint64{occs} * 4;
-    qint64 at = position_;
+    at = position_;
     if (sortFlags_ & kIndirectOccs) {
         qint32 pointer = 0;
         if (readBlockPointer(kLoadOccs, position_, pointer))
             return true;
         at = qint64{pointer} - 1;
     }
+    return false;
+}
+
+bool LocalIndexReader::AddOccs(KxRtxOle::Bloom& bloom, qint32 occs) {
+    qint64 at = 0;
+    if (blockAt(occs, at))
+        return true;
+    const qint64 length = qint64{occs} * 4;
+    const char* mapped = list_.MappedAt(at, length);
+    if (mapped == nullptr) {
+        QByteArray block;
+        return LoadOccs(0, block, occs) ||
+               (bloom.AddPacked(block, occs) && CatalogErrors::FailLibrary(kLoadOccs));
+    }
+    if (bloom.AddPacked(QByteArray::fromRawData(mapped, static_cast<qsizetype>(length)), occs))
+        return CatalogErrors::FailLibrary(kLoadOccs);
+    if (!(sortFlags_ & kIndirectOccs))
+        position_ = at + length;
+    return false;
+}
+
+bool LocalIndexReader::LoadOccs(qint32 /*lastAccessed*/, QByteArray& block, qint32& occs) {
+    qint64 at = 0;
+    if (blockAt(occs, at))
+        return true;
+    const qint64 length = qint64{occs} * 4;
     if (!list_.Read(at, length, block)) {
         return FailDamaged(kLoadOccs, list_.Path(), at,
                            QStringLiteral("an occurrence block of %1 record numbers goes past the "

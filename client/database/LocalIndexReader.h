@@ -45,6 +45,12 @@ public:
     // Reads `occs` record numbers at the read position, or with sort flag 0x200 at the block
     // pointer found there (the read position then stays). `lastAccessed` is not used.
     [[nodiscard]] bool LoadOccs(qint32 lastAccessed, QByteArray& block, qint32& occs) override;
+    // LoadKey without the key's text, for a caller that wants only its occurrences.
+    [[nodiscard]] bool LoadCount(qint32& itemNo, qint32& occs);
+    // Adds the `occs` record numbers that LoadOccs would read to `bloom`, straight from the
+    // mapped file where it is mapped: a load of a few numbers would otherwise spend more on
+    // copying them than on adding them.
+    [[nodiscard]] bool AddOccs(KxRtxOle::Bloom& bloom, qint32 occs);
 
     // Address of key `itemNo` in the key-list file (0: none), through the address window;
     // -1 on failure.
@@ -91,6 +97,8 @@ private:
                                qint32& occs, bool windowed = true);
     [[nodiscard]] bool loadKey(qint32& itemNo, QByteArray& value, qint32& occs, bool windowed);
     [[nodiscard]] bool readBlockPointer(const QString& source, qint64 at, qint32& pointer) const;
+    // Where the block of `occs` numbers at the read position starts; checks as LoadOccs does.
+    [[nodiscard]] bool blockAt(qint32 occs, qint64& at) const;
 
     CatalogFile index_;
     CatalogFile list_;

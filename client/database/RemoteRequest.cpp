@@ -3,7 +3,6 @@
 #include <limits>
 
 #include "client/database/CatalogErrors.h"
-#include "common/DvRtxExtra.h"
 #include "platform/rtx/UtilityCodec.h"
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/rtx/UtilityPackets.h"
@@ -16,11 +15,8 @@ using CatalogErrors::PassOn;
 
 bool Append(QByteArray& packet, std::initializer_list<QVariant> fields, const QString& source) {
     for (const QVariant& field : fields) {
-        if (KxRtxOle::Utility::PacketAppend(packet, field)) {
-            KxRtxOle::Utility::RaiseLastError();
-            DvRtxExtra::ErrorRecord(source);
-            return true;
-        }
+        if (KxRtxOle::Utility::PacketAppend(packet, field))
+            return CatalogErrors::FailLibrary(source);
     }
     return false;
 }

@@ -1,6 +1,9 @@
 #include "client/database/qlcContext.h"
 
 #include "client/database/CatalogErrors.h"
+#include "common/DvRtxExtra.h"
+#include "platform/rtx/Err.h"
+#include "platform/rtx/UtilityErrors.h"
 #include "platform/rtx/UtilityFiles.h"
 #include "platform/session/Registry.h"
 
@@ -8,7 +11,7 @@ namespace qlcModule {
 
 KxRegSvr::Database* DatabaseOf(KxRegSvr::Registry& registry, const QString& dbName,
                                const QString& source) {
-    const QString name = dbName.isEmpty() ? registry.CurrentDatabaseName() : dbName;
+    const QString& name = dbName.isEmpty() ? registry.CurrentDatabaseName() : dbName;
     const auto* found = registry.Databases().Find(name);
     if (found == nullptr || !*found) {
         CatalogErrors::Fail(source, 20016, registry.MessageText(20016, name));
@@ -18,15 +21,22 @@ KxRegSvr::Database* DatabaseOf(KxRegSvr::Registry& registry, const QString& dbNa
 }
 
 QString NewTempName(const qlcContext& context, const QString& source) {
-    if (context.TempDir.isEmpty()) {
-        CatalogErrors::Fail(source, 76,
-                            QStringLiteral("No temp folder is set for the temporary files."));
+    const QString name = TempNameIn(context.TempDir, QStringLiteral(".TMP"), source);
+    if (name.isEmpty())
+        DvRtxExtra::ErrorRecord(source);
+    return name;
+}
+
+QString TempNameIn(const QString& folder, const QString& extension, const QString& source) {
+    constexpr qint32 kErrPathNotFound = 76;
+    if (folder.isEmpty()) {
+        Err::Raise(kErrPathNotFound, source,
+                   QStringLiteral("No temp folder is set for the temporary files."));
         return {};
     }
-    const QString name =
-        KxRtxOle::Utility::TempFileName(context.TempDir, {}, QStringLiteral(".TMP"));
+    const QString name = KxRtxOle::Utility::TempFileName(folder, {}, extension);
     if (name.isEmpty())
-        CatalogErrors::FailLibrary(source);
+        KxRtxOle::Utility::RaiseLastError();
     return name;
 }
 

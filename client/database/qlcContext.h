@@ -52,4 +52,11 @@ KxRegSvr::Database* DatabaseOf(KxRegSvr::Registry& registry, const QString& dbNa
 // makes none: the system's shared one is no place for its files.
 [[nodiscard]] QString NewTempName(const qlcContext& context, const QString& source);
 
+// A new empty temporary file with the ending `extension` in `folder`; "" with the error raised
+// under `source` but not recorded when none can be made, or when no folder is given: the
+// system's shared temp folder is no place for the program's files (others could read them or
+// plant a name there first).
+[[nodiscard]] QString TempNameIn(const QString& folder, const QString& extension,
+                                 const QString& source);
+
 }  // namespace qlcModule

@@ -64,13 +64,15 @@ bool targetExtent(const qlcContext& context, KxRegSvr::Registry& registry,
     return false;
 }
 
-// Reads key `keyNo` and its occurrence block; a key that stands for another gives that key's.
-// A local list is read straight from its files: the database was looked up once for the call.
-bool loadOccurrences(const qlcContext& context, qlcBrowse& browse, bool local, qint32 keyNo,
-                     const QString& dbName, QByteArray& key, QByteArray& block, qint32& occs) {
+// Adds the occurrences of key `keyNo` to `into`; a key that stands for another adds that key's.
+// A local list is read straight from its files (the database was looked up once for the call),
+// its numbers added where they lie.
+bool addOccurrences(const qlcContext& context, qlcBrowse& browse, bool local, qint32 keyNo,
+                    const QString& dbName, KxRtxOle::Bloom& into) {
+    qint32 occs = 0;
     if (local) {
         browse.LastAccessed = keyNo;
-        if (browse.LocalReader().LoadKey(keyNo, key, occs, nullptr))
+        if (browse.LocalReader().LoadCount(keyNo, occs))
             return PassOn(kBrowseKeyLoad) && PassOn(kBrowseTidsLoad);
     } else {
         QString text;
@@ -79,13 +81,15 @@ bool loadOccurrences(const qlcContext& context, qlcBrowse& browse, bool local, q
     }
     if (occs < 0 && KeyReference::Follow(context, browse, dbName, kBrowseTidsLoad, keyNo, occs))
         return true;
-    block.resize(0);  // keeps the storage for the next key
     if (occs <= 0)
         return false;
+    if (local)
+        return browse.LocalReader().AddOccs(into, occs) && PassOn(kBrowseTidsLoad);
+    QByteArray block;
     QString name = dbName;
-    const bool failed = local ? browse.LocalReader().LoadOccs(keyNo, block, occs)
-                              : browse.LoadOccs(block, occs, &name);
-    return failed && PassOn(kBrowseTidsLoad);
+    if (browse.LoadOccs(block, occs, &name))
+        return PassOn(kBrowseTidsLoad);
+    return into.AddPacked(block, occs) && FailLibrary(kBrowseTidsLoad);
 }
 
 bool combine(KxRtxOle::Bloom& result, const KxRtxOle::Bloom& other, qint32 flags) {
@@ -109,12 +113,12 @@ bool collect(const qlcContext& context, qlcBrowse& browse, qint32 firstKey, qint
         return Fail(kBrowseTidsLoad, 91, QStringLiteral("The browse list is not open."));
     const QString& ownName = browse.BrowseRef->Name;
     const std::shared_ptr<KxRegSvr::BrowseDef>* found = database->Browses.Find(ownName);
-    if (found == nullptr)
+    if (found == nullptr || !*found)
         return Fail(kBrowseTidsLoad, 20016, registry->MessageText(20016, ownName));
-    const std::shared_ptr<KxRegSvr::BrowseDef> own = *found;
+    const KxRegSvr::BrowseDef& own = **found;
 
     qint32 extent = 0;
-    if (targetExtent(context, *registry, *database, dbName, browse, *own, extent))
+    if (targetExtent(context, *registry, *database, dbName, browse, own, extent))
         return true;
     const bool combining = flags & (CollectAnd | CollectXor | CollectExclude);
     KxRtxOle::Bloom second;
@@ -123,19 +127,16 @@ bool collect(const qlcContext& context, qlcBrowse& browse, qint32 firstKey, qint
 
     const KxRtxOle::Bloom& source = (flags & CollectSelection) ? browse.BloSelected : browse.BloSet;
     const bool local = !IsRemote(*registry, *database);
-    QByteArray key;
-    QByteArray block;
-    qint32 occs = 0;
     bool first = true;
     return source.ForEachMember(
         [&](qint32 keyNo) {
-            if (loadOccurrences(context, browse, local, keyNo, dbName, key, block, occs))
-                return true;
             if (first || !combining) {
-                if (result.AddPacked(block, occs))
-                    return FailLibrary(kBrowseTidsLoad);
+                if (addOccurrences(context, browse, local, keyNo, dbName, result))
+                    return true;
             } else {
-                if (second.AddPacked(block, occs) || combine(result, second, flags))
+                if (addOccurrences(context, browse, local, keyNo, dbName, second))
+                    return true;
+                if (combine(result, second, flags))
                     return FailLibrary(kBrowseTidsLoad);
                 if (second.Dimension(extent))
                     return Fail(kBrowseTidsLoad, 20025, registry->MessageText(20025));

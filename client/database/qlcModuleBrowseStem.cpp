@@ -2,8 +2,6 @@
 #include "client/database/qlcBrowse.h"
 #include "client/database/qlcModuleBrowse.h"
 #include "client/database/qlcModuleUnimarc.h"
-#include "common/DvRtxExtra.h"
-#include "platform/rtx/UtilityErrors.h"
 #include "platform/rtx/UtilityText.h"
 #include "platform/session/StemDef.h"
 
@@ -76,8 +74,7 @@ qint32 BrowseStemFind(const qlcContext& Context, qlcBrowse& Browse, const KxRegS
             if (i < fields) {
                 const auto* field = Stem->Fields.Item(static_cast<qint32>(i) + 1);
                 if (field == nullptr || !*field) {
-                    KxRtxOle::Utility::RaiseLastError();
-                    DvRtxExtra::ErrorRecord(kStemFind);
+                    CatalogErrors::FailLibrary(kStemFind);
                     return -1;
                 }
                 if (BrowseTransStemField(Context, **field, part))

@@ -51,17 +51,9 @@ bool tableFind(const qlcContext& context, const QString& tableName, const QStrin
     KxRegSvr::Registry* registry = context.Registry;
     if (registry == nullptr)
         return CatalogErrors::Fail(dbSource, 20000, QStringLiteral("No session is open."));
-    KxRegSvr::Database* database = nullptr;
-    if (dbName.isEmpty()) {
-        database = registry->CurrentDatabase();
-        if (database == nullptr)
-            return CatalogErrors::Fail(dbSource, 20000, QStringLiteral("No database is current."));
-    } else {
-        const auto* found = registry->Databases().Item(dbName);
-        if (found == nullptr || !*found)
-            return CatalogErrors::FailLibrary(dbSource);
-        database = found->get();
-    }
+    KxRegSvr::Database* database = DatabaseOf(*registry, dbName, dbSource);
+    if (database == nullptr)
+        return true;
     const auto* item = database->Tables.Item(tableName);
     if (item == nullptr || !*item)
         return CatalogErrors::FailLibrary(tableSource);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "client/database/CatalogErrors.h"
 #include "common/DvRtxExtra.h"
 #include "platform/rtx/Err.h"
 #include "platform/rtx/UtilityCodec.h"
@@ -169,12 +170,7 @@ bool QueryArgPack(QByteArray& Text, const QueryArgs& Args) {
     bool failed = append(Text, QVariant::fromValue(count));
     for (qint32 i = 1; !failed && i <= count; ++i)
         failed = appendRow(Text, Args[static_cast<size_t>(i)]);
-    if (failed) {
-        KxRtxOle::Utility::RaiseLastError();
-        DvRtxExtra::ErrorRecord(kQueryArgPack);
-        return true;
-    }
-    return false;
+    return failed && CatalogErrors::FailLibrary(kQueryArgPack);
 }
 
 bool QueryArgUnpack(const QByteArray& Text, QueryArgs& Args) {

@@ -94,17 +94,17 @@ std::shared_ptr<qlcBrowse> QueryIndexCache::Browse(const qlcContext& context,
     if (searches_ == 0)
         drain();
     KxRegSvr::Registry* registry = context.Registry;
-    const QString db =
-        (dbName.isEmpty() && registry ? registry->CurrentDatabaseName() : dbName).toCaseFolded();
-    const QString name = browseName.toCaseFolded();
+    const QString db = dbName.isEmpty() && registry ? registry->CurrentDatabaseName() : dbName;
     const std::shared_ptr<KxRegSvr::Database>* database =
         registry != nullptr ? registry->Databases().Find(db) : nullptr;
     const std::shared_ptr<KxRegSvr::BrowseDef>* definition =
-        database != nullptr && *database ? (*database)->Browses.Find(name) : nullptr;
+        database != nullptr && *database ? (*database)->Browses.Find(browseName) : nullptr;
 
     for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-        if (it->db != db || it->name != name)
+        if (it->db.compare(db, Qt::CaseInsensitive) != 0 ||
+            it->name.compare(browseName, Qt::CaseInsensitive) != 0) {
             continue;
+        }
         const LocalIndexReader& files = it->browse->Local();
         if (definition != nullptr && *definition == it->definition && files.IsOpen() &&
             unchanged(files.IndexName(), it->index) && unchanged(files.ListName(), it->list)) {
@@ -118,8 +118,8 @@ std::shared_ptr<qlcBrowse> QueryIndexCache::Browse(const qlcContext& context,
     if (qlcModule::BrowseOpen(context, browseName, 0, *browse, {}, dbName, {}) != 0)
         return nullptr;
     const LocalIndexReader& files = browse->Local();
-    entries_.push_back(
-        {db, name, browse->BrowseRef, stamp(files.IndexName()), stamp(files.ListName()), browse});
+    entries_.push_back({db, browseName, browse->BrowseRef, stamp(files.IndexName()),
+                        stamp(files.ListName()), browse});
     return browse;
 }
 

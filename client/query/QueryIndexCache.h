@@ -110,8 +110,8 @@ private:
         bool operator==(const FileStamp&) const = default;
     };
     struct Entry {
-        QString db;    // folded
-        QString name;  // folded
+        QString db;    // compared without case
+        QString name;  // compared without case
         std::shared_ptr<KxRegSvr::BrowseDef> definition;
         FileStamp index;
         FileStamp list;

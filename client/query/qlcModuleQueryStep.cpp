@@ -3,8 +3,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QHash>
-#include <QSet>
+#include <QVarLengthArray>
 #include <algorithm>
 #include <atomic>
 #include <limits>
@@ -100,7 +99,9 @@ private:
     bool cancelCheck();
     bool showDialog();
     bool definition(const QString& name, std::shared_ptr<KxRegSvr::BrowseDef>& def);
-    bool visit(QSet<QString>& seen, const QString& name) const;
+    // The definitions a chain of links has passed, compared by identity: one name, one definition.
+    using Visited = QVarLengthArray<const KxRegSvr::BrowseDef*, 8>;
+    bool visit(Visited& seen, const KxRegSvr::BrowseDef& def) const;
     bool extent(const KxRegSvr::BrowseDef& def, qint32& size);
     bool seek(const QString& value, qint32 trunc, qint32 mode, qint32& keyNo);
     bool lastEqual(const QString& value, qint32 trunc, qint32 first, qint32& last);
@@ -131,7 +132,8 @@ private:
     QString lastIndex_;
     bool indexOpen_ = false;
     std::shared_ptr<KxRegSvr::BrowseDef> rowDef_;
-    QHash<QString, qint32> extents_;  // by folded browse name
+    // The extents learnt, by definition: a search meets few, and a look-up by name would fold it.
+    QVarLengthArray<std::pair<const KxRegSvr::BrowseDef*, qint32>, 4> extents_;
 
     // The sets the search works in: the cache's, kept between searches, when it has one free.
     QueryIndexCache::Search search_;
@@ -223,25 +225,25 @@ bool StepRun::definition(const QString& name, std::shared_ptr<KxRegSvr::BrowseDe
 
 // Index links are configuration: a chain that comes back to an index it passed would be
 // followed for ever.
-bool StepRun::visit(QSet<QString>& seen, const QString& name) const {
-    const QString key = name.toCaseFolded();
-    if (seen.contains(key)) {
+bool StepRun::visit(Visited& seen, const KxRegSvr::BrowseDef& def) const {
+    if (std::find(seen.cbegin(), seen.cend(), &def) != seen.cend()) {
         return raise(kErrGeneral,
                      QStringLiteral("The links of the index \"%1\" come back to it: the index "
                                     "definitions form a cycle.")
-                         .arg(name));
+                         .arg(def.Name));
     }
-    seen.insert(key);
+    seen.append(&def);
     return false;
 }
 
 // The numbers that an index's occurrence lists hold go from 1 to `size`: the records of the
 // table that a record-level index points into, else the keys of the index it links to.
 bool StepRun::extent(const KxRegSvr::BrowseDef& def, qint32& size) {
-    const QString key = def.Name.toCaseFolded();
-    if (const auto it = extents_.constFind(key); it != extents_.cend()) {
-        size = *it;
-        return false;
+    for (const auto& [known, knownSize] : extents_) {
+        if (known == &def) {
+            size = knownSize;
+            return false;
+        }
     }
     const QString& target = def.ActionArg;
     bool known = false;
@@ -276,7 +278,7 @@ bool StepRun::extent(const KxRegSvr::BrowseDef& def, qint32& size) {
                 return passOn();
         }
     }
-    extents_.insert(key, size);
+    extents_.append({&def, size});
     return false;
 }
 
@@ -297,10 +299,10 @@ bool StepRun::prepare(qint32 flags, qint32 combineOp, qint32& op) {
 
     // The record-level index that row 1 leads to sets the size of the result.
     std::shared_ptr<KxRegSvr::BrowseDef> def;
-    QSet<QString> seen;
+    Visited seen;
     QString current = args_[1].Indexes;
     for (;;) {
-        if (cancelCheck() || definition(current, def) || visit(seen, current))
+        if (cancelCheck() || definition(current, def) || visit(seen, *def))
             return true;
         if (def->Action == kActionRecords)
             break;
@@ -450,13 +452,13 @@ bool StepRun::loadRange(qlcBrowse& browse, qint32 first, qint32 last, KxRtxOle::
 // The term holds numbers of the index that the row's index links to: each link turns them into
 // the occurrences of those keys, until the numbers are records.
 bool StepRun::chainWalk(const KxRegSvr::BrowseDef& rowDef) {
-    QSet<QString> seen;
-    if (visit(seen, rowDef.Name))
+    Visited seen;
+    if (visit(seen, rowDef))
         return true;
     QString current = rowDef.ActionArg;
     for (;;) {
         std::shared_ptr<KxRegSvr::BrowseDef> def;
-        if (cancelCheck() || definition(current, def) || visit(seen, current))
+        if (cancelCheck() || definition(current, def) || visit(seen, *def))
             return true;
         if (openBrowse(current, chain_))
             return true;

@@ -165,13 +165,10 @@ bool TranslateRemoteFile(const qlcGlobals& globals, QString& Url, QString& Datab
         DatabaseName = registry->CurrentDatabaseName();
     if (registry->RemoteServer().isEmpty())
         return false;
-    const auto* found = registry->Databases().Item(DatabaseName);
-    if (found == nullptr || !*found) {
-        KxRtxOle::Utility::RaiseLastError();
-        DvRtxExtra::ErrorRecord(kTranslateRemoteFile);
+    const KxRegSvr::Database* found = DatabaseOf(*registry, DatabaseName, kTranslateRemoteFile);
+    if (found == nullptr)
         return true;
-    }
-    const KxRegSvr::Database& database = **found;
+    const KxRegSvr::Database& database = *found;
     // An empty root stands for every path: the whole configuration lies on the server.
     const QString root = database.LocalRoot;
     if (!database.Remote || Url.size() < root.size())

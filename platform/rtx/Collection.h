@@ -35,6 +35,22 @@ inline void failPosition(const char* procedure, qint32 position) {
          QStringLiteral("Indice %1 non compreso nell'intervallo").arg(position));
 }
 
+// A key folded to lower case. Keys are short names looked up again and again: hashed by FNV-1a,
+// which costs a fraction of the string hash that QHash uses where the processor has no AES.
+struct FoldedKey {
+    QString text;
+    bool operator==(const FoldedKey&) const = default;
+};
+
+inline size_t qHash(const FoldedKey& key, size_t seed) noexcept {
+    quint64 h = 14695981039346656037ULL ^ seed;
+    for (const QChar c : key.text) {
+        h ^= c.unicode();
+        h *= 1099511628211ULL;
+    }
+    return static_cast<size_t>(h);
+}
+
 }  // namespace CollectionDetail
 
 // A keyed collection: items in the order they were added, each with an optional key; keys are
@@ -50,7 +66,7 @@ public:
     // Appends an item; an empty key adds it without a key. Fails when the key is already there.
     [[nodiscard]] bool Add(T item, const QString& key = {}) {
         if (!key.isEmpty()) {
-            const QString folded = key.toCaseFolded();
+            const CollectionDetail::FoldedKey folded{key.toCaseFolded()};
             if (index_.contains(folded)) {
                 CollectionDetail::fail(
                     CollectionDetail::kErrDuplicateKey, "Add",
@@ -140,16 +156,32 @@ public:
     const_iterator end() const { return items_.end(); }
 
 private:
+    // Names are looked up far more often than added, nearly always in ASCII: such a key is
+    // folded on the stack and looked up without a copy on the heap.
     qsizetype find(const QString& key) const {
         if (key.isEmpty())
             return -1;
-        return index_.value(key.toCaseFolded(), -1);
+        constexpr qsizetype kShort = 64;
+        if (key.size() <= kShort) {
+            char16_t folded[kShort];
+            const QChar* text = key.constData();
+            qsizetype i = 0;
+            for (; i < key.size() && text[i].unicode() < 0x80; ++i) {
+                const char16_t c = text[i].unicode();
+                folded[i] = c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
+            }
+            if (i == key.size()) {
+                return index_.value(
+                    {QString::fromRawData(reinterpret_cast<const QChar*>(folded), i)}, -1);
+            }
+        }
+        return index_.value({key.toCaseFolded()}, -1);
     }
 
     void removeAt(qsizetype at) {
         const auto pos = static_cast<size_t>(at);
         if (keys_[pos])
-            index_.remove(keys_[pos]->toCaseFolded());
+            index_.remove({keys_[pos]->toCaseFolded()});
         items_.erase(items_.begin() + at);
         keys_.erase(keys_.begin() + at);
         // Removal is rare next to lookups, so the index is renumbered rather than kept in a
@@ -162,7 +194,7 @@ private:
 
     std::vector<T> items_;
     std::vector<std::optional<QString>> keys_;
-    QHash<QString, qsizetype> index_;  // case-folded key -> 0-based position
+    QHash<CollectionDetail::FoldedKey, qsizetype> index_;  // case-folded key -> 0-based position
 };
 
 }  // namespace KxRtxOle

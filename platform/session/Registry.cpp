@@ -345,12 +345,11 @@ Databases& Registry::Databases() {
 }
 
 Database* Registry::CurrentDatabase() {
-    if (data_->Current.isEmpty() || !data_->Databases.Exists(data_->Current))
-        return nullptr;
-    return data_->Databases.Item(data_->Current)->get();
+    const auto* found = data_->Databases.Find(data_->Current);
+    return found != nullptr ? found->get() : nullptr;
 }
 
-QString Registry::CurrentDatabaseName() const {
+const QString& Registry::CurrentDatabaseName() const {
     return data_->Current;
 }
 
@@ -719,8 +718,9 @@ void Registry::ExpandActionArg(QString& argument) const {
 
 // --- Remote server and files ---------------------------------------------------------------
 
-QString Registry::RemoteServer() const {
-    return alone_ ? QString() : data_->RemoteServer;
+const QString& Registry::RemoteServer() const {
+    static const QString none;
+    return alone_ ? none : data_->RemoteServer;
 }
 
 void Registry::SetTransport(std::unique_ptr<RemoteTransport> transport) {

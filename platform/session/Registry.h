@@ -96,7 +96,7 @@ public:
     KxRegSvr::Databases& Databases();
     // The current database; null while no session is open.
     Database* CurrentDatabase();
-    QString CurrentDatabaseName() const;
+    const QString& CurrentDatabaseName() const;
     // Makes `name` current (case as configured); true (pending 20016) for an unknown name.
     [[nodiscard]] bool SelectDatabase(const QString& name);
     // 0 available, 1 not available (its folder is missing), 2 unknown (pending 20016).
@@ -177,7 +177,7 @@ public:
     // --- Remote server and files ----------------------------------------------------------
 
     // The remote retrieval server's name ("" = none).
-    QString RemoteServer() const;
+    const QString& RemoteServer() const;
     void SetTransport(std::unique_ptr<RemoteTransport> transport);
     RemoteTransport* Transport() const { return transport_.get(); }
     [[nodiscard]] bool Connect(const QString& server);

@@ -85,7 +85,8 @@ struct Layout {
 class LocalIndexReaderLayouts : public LocalIndexReaderTest,
                                 public ::testing::WithParamInterface<Layout> {};
 
-// Every key and every occurrence list reads back, on both sides of the address window's edges.
+// Every key and every occurrence list reads back, on both sides of the address window's edges;
+// the count alone and the numbers added where they lie are the same.
 TEST_P(LocalIndexReaderLayouts, EveryKeyAndOccurrenceListReadsBack) {
     const Layout layout = GetParam();
     for (const bool mapped : {true, false}) {
@@ -100,6 +101,8 @@ TEST_P(LocalIndexReaderLayouts, EveryKeyAndOccurrenceListReadsBack) {
         EXPECT_EQ(keys, layout.keys);
         EXPECT_EQ(flags, layout.flags);
 
+        KxRtxOle::Bloom set;
+        ASSERT_FALSE(set.Dimension(layout.keys * 10 + 10));
         for (qint32 n = 1; n <= layout.keys; ++n) {
             qint32 keyNo = n;
             QByteArray text;
@@ -112,6 +115,20 @@ TEST_P(LocalIndexReaderLayouts, EveryKeyAndOccurrenceListReadsBack) {
             ASSERT_FALSE(reader.LoadOccs(n, block, occs))
                 << n << " " << KxRtxOle::Utility::LastErrorDescription().toStdString();
             EXPECT_EQ(block, recordBlock(keyRecords(n))) << n;
+
+            // The count alone, and the numbers added where they lie, are the same.
+            qint32 counted = -1;
+            ASSERT_FALSE(reader.LoadCount(keyNo, counted)) << n;
+            ASSERT_EQ(counted, occs) << n;
+            ASSERT_FALSE(set.Dimension(set.Size()));
+            ASSERT_FALSE(reader.AddOccs(set, counted))
+                << n << " " << KxRtxOle::Utility::LastErrorDescription().toStdString();
+            std::vector<qint32> members;
+            set.ForEachMember([&members](qint32 m) {
+                members.push_back(m);
+                return false;
+            });
+            EXPECT_EQ(members, keyRecords(n)) << n;
         }
         // Backwards across the window edges as well.
         for (qint32 n = layout.keys; n >= 1; n -= 97) {
@@ -404,6 +421,13 @@ TEST_P(LocalIndexReaderDamage, FailsWithAClearErrorAndReadsNothingOutside) {
         } else {
             EXPECT_TRUE(reader.LoadOccs(2, block, occs));
             EXPECT_EQ(LastErrorSource(), "qlcBrowse.LoadOccs");
+            // Added where they lie, the numbers meet the same check.
+            KxRtxOle::Bloom set;
+            ASSERT_FALSE(set.Dimension(100));
+            ASSERT_FALSE(reader.LoadCount(keyNo, occs));
+            EXPECT_TRUE(reader.AddOccs(set, occs));
+            EXPECT_EQ(LastErrorSource(), "qlcBrowse.LoadOccs");
+            EXPECT_EQ(set.Count(), 0);
         }
         EXPECT_EQ(LastErrorNumber(), 20000);
         EXPECT_TRUE(KxRtxOle::Utility::LastErrorDescription().contains("Damaged file"));

@@ -86,6 +86,8 @@ TEST_F(qlcModuleFormatTest, UnknownTableOrFormatNumberFails) {
     EXPECT_TRUE(RecordFormatSet(context_, servers_, &factory_, *record_, recFormat, 1,
                                 QStringLiteral("NOSUCH")));
     EXPECT_EQ(LastErrorSource(), "qlcModule.RecordFormatSet:1");
+    // An unknown database is the one error every catalogue reader gives for it.
+    EXPECT_EQ(LastErrorNumber(), 20016);
 }
 
 TEST_F(qlcModuleFormatTest, RecordOpenWritesBackTheDefaultFormat) {

@@ -284,6 +284,7 @@ TEST_F(RemoteFilesTest, LocalDatabasesAndUnknownNamesAreLeftAlone) {
     EXPECT_TRUE(qlcModule::TranslateRemoteFile(globals_, url, name));
     EXPECT_TRUE(U::LastErrorTrail().contains("qlcModule.TranslateRemoteFile") ||
                 U::LastErrorSource() == "qlcModule.TranslateRemoteFile");
+    EXPECT_EQ(U::LastErrorNumber(), 20016);
 }
 
 }  // namespace

@@ -77,6 +77,36 @@ TEST_F(CollectionTest, FindGivesTheItemOrNullWithoutAnError) {
     EXPECT_EQ(Utility::LastErrorNumber(), 0);
 }
 
+// Short ASCII keys are folded on the stack, others through the string: every kind finds its
+// item whatever the case it is asked in, and no kind finds another's.
+TEST_F(CollectionTest, KeysOfEveryKindAreFoundWhateverTheirCase) {
+    const QString longKey = QString(64, u'k') + QStringLiteral("Tail");
+    const struct {
+        QString added;
+        QString asked;
+    } cases[] = {
+        {QStringLiteral("Periodici"), QStringLiteral("PERIODICI")},
+        {QStringLiteral("a-1_Z"), QStringLiteral("A-1_z")},
+        {QStringLiteral("Città"), QStringLiteral("CITTÀ")},
+        {QStringLiteral("Œuvres"), QStringLiteral("œUVRES")},
+        {QString(64, u'X'), QString(64, u'x')},
+        {longKey, longKey.toUpper()},
+    };
+    Collection<qint32> c;
+    qint32 n = 0;
+    for (const auto& row : cases)
+        ASSERT_FALSE(c.Add(++n, row.added)) << qPrintable(row.added);
+    n = 0;
+    for (const auto& row : cases) {
+        const qint32* found = c.Find(row.asked);
+        ASSERT_NE(found, nullptr) << qPrintable(row.asked);
+        EXPECT_EQ(*found, ++n) << qPrintable(row.asked);
+    }
+    EXPECT_EQ(c.Find(QStringLiteral("Citta")), nullptr);
+    EXPECT_EQ(c.Find(QString(63, u'x')), nullptr);
+    EXPECT_EQ(Utility::LastErrorNumber(), 0);
+}
+
 TEST_F(CollectionTest, KeylessItemsAreReachedByPositionOnly) {
     Collection<int> c;
     EXPECT_FALSE(c.Add(10));
