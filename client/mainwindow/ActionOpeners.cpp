@@ -100,6 +100,9 @@ qint32 ActionOpeners::LoanServerAdd() {
 bool ActionOpeners::LoanServerRemove() {
     return NotAvailable("LoanServerRemove");
 }
+bool ActionOpeners::LoanServersReload() {
+    return NotAvailable("LoanServersReload");
+}
 bool ActionOpeners::RecordLoan(bool) {
     return NotAvailable("RecordLoan");
 }

@@ -72,6 +72,10 @@ public:
     // 0 when the loan server of the current database started.
     [[nodiscard]] virtual qint32 LoanServerAdd();
     [[nodiscard]] virtual bool LoanServerRemove();
+    // The administration's loan choices: every loan database's server attached anew (the
+    // failures shown to the reader), and every server let go.
+    [[nodiscard]] virtual bool LoanServersReload();
+    virtual void LoanServersClear() {}
     // Shows (`Refresh`: again) or hides the availability page beside the current record.
     [[nodiscard]] virtual bool RecordLoan(bool Refresh);
 

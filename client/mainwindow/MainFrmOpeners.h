@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QVariant>
 #include <QVariantList>
+#include <memory>
 
 #include "client/loans/LoanContext.h"
 #include "client/mainwindow/ActionOpeners.h"
@@ -29,6 +31,12 @@ public:
     // LOANSTART and LOANQUIT: the current database's loan server.
     [[nodiscard]] qint32 LoanServerAdd() override;
     [[nodiscard]] bool LoanServerRemove() override;
+    [[nodiscard]] bool LoanServersReload() override;
+    void LoanServersClear() override;
+    // LOANACTION: reads the loan form of the page shown and posts it as a transaction. The page
+    // answers later: the transaction runs then, and its failure takes the critical-error path.
+    // A post while the previous one still waits for its page is dropped.
+    [[nodiscard]] bool LoanActionClient(ActionRecord& Rec) override;
     // LOANIC, LOANSHOW, LOANOOC and the availability page of the current record.
     [[nodiscard]] bool LoanInCatalog(ActionRecord& Rec) override;
     [[nodiscard]] bool LoanShow(ActionRecord& Rec) override;
@@ -36,6 +44,12 @@ public:
     [[nodiscard]] bool RecordLoan(bool Refresh) override;
     // The current record view shows its availability page.
     bool LoanOwned() const { return loanOwned_; }
+    // The page the loan servers write the answers of posted transactions into; named on the
+    // first post and kept for the window's life.
+    const QString& LoanPage() const { return loanPage_; }
+    // LOANACTION's second half: `Page` is what the loan form's script gave back. True on failure
+    // (recorded as "MainFrm.LoanActionClient").
+    [[nodiscard]] bool LoanActionContinue(ActionRecord& Rec, const QVariant& Page);
     // Query pages: MainFrm's own.
     [[nodiscard]] bool QueryExecute(ActionRecord& Rec, qint32 Mode) override;
     [[nodiscard]] bool QueryResult(ActionRecord& Rec) override;
@@ -54,6 +68,15 @@ private:
     bool loanCommand(ActionRecord& Rec, const char* procedure, const QString& command,
                      QVariantList values);
 
+    // Shows the table's tips page `TipsName` beside the record; true on failure.
+    bool loanTipsShow(const QString& TipsName, bool Replay);
+
     MainFrm& frm_;
     bool loanOwned_ = false;
+    QString loanPage_;
+    // A posted loan form waits for its page; each post has its number, so a late answer of an
+    // abandoned one is dropped.
+    bool loanPostBusy_ = false;
+    quint32 loanPostRequest_ = 0;
+    std::shared_ptr<char> alive_ = std::make_shared<char>();
 };

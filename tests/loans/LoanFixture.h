@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QStringList>
+#include <QVariantMap>
 #include <memory>
 
 #include "client/loans/LoanContext.h"
@@ -100,6 +101,8 @@ public:
         LastBag = bag;
         if (!ActionPage.isNull())
             bag.Set(QStringLiteral("HTMLFILE"), ActionPage);
+        for (auto it = ActionSets.cbegin(); it != ActionSets.cend(); ++it)
+            bag.Set(it.key(), it.value());
         if (Raises)
             return reply(answer);
         answer = ActionAnswer;
@@ -107,6 +110,7 @@ public:
     }
     QString ActionPage;       // what LoanAction leaves in HTMLFILE; null: what it was given
     Answer ActionAnswer = 0;  // LoanAction's answer
+    QVariantMap ActionSets;   // values LoanAction leaves in the bag
     Components::ParamBag LastBag;
 
 private:

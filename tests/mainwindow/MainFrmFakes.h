@@ -13,7 +13,23 @@
 #include "client/navigation/HistoryFrm.h"
 #include "platform/browser/BrowserPane.h"
 #include "platform/session/Registry.h"
+#include "platform/ui/MessageDialog.h"
 #include "session/SessionFixture.h"
+
+// A message box that notes the texts it shows and answers OK.
+class NotingDialog final : public MessageDialog {
+public:
+    explicit NotingDialog(QStringList& shown) : shown_(shown) {}
+
+protected:
+    qint32 Exec(Kind) override {
+        shown_.append(Message);
+        return 1;
+    }
+
+private:
+    QStringList& shown_;
+};
 
 // The main window's pane and window for tests: they record what the logic asked of them.
 class FakePane final : public BrowserPane {

@@ -14,25 +14,10 @@
 #include "platform/components/Factory.h"
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/session/Registry.h"
-#include "platform/ui/MessageDialog.h"
 
 namespace Utility = KxRtxOle::Utility;
 
 namespace {
-
-class NotingDialog final : public MessageDialog {
-public:
-    explicit NotingDialog(QStringList& shown) : shown_(shown) {}
-
-protected:
-    qint32 Exec(Kind) override {
-        shown_.append(Message);
-        return 1;
-    }
-
-private:
-    QStringList& shown_;
-};
 
 // The fixture's database served by the demo loan server; the main window with its own openers.
 class MainFrmLoansTest : public ::testing::Test {

@@ -9,6 +9,7 @@
 #include "client/database/qlcModuleRecord.h"
 #include "client/database/qlcRecord.h"
 #include "client/loans/qlcLoan.h"
+#include "client/loans/qlcModuleLoanPost.h"
 #include "client/loans/qlcModuleLoans.h"
 #include "client/mainwindow/MainFrmOpeners.h"
 #include "client/mainwindow/views/MainFrmView.h"
@@ -128,6 +129,36 @@ TEST(LoanGuiTest, DemoRecordAvailabilityAndALoanRequest) {
     ASSERT_FALSE(openers->RecordLoan(false));
     EXPECT_FALSE(record.LoanVisible);
     ASSERT_TRUE(WaitFor([&] { return view.Pane().url().toLocalFile() == record.RecordFile; }));
+
+    // A loan page in the "LOAN" frame of a frameset: its form, as LOANACTION posts it.
+    const auto write = [&temp](const char* name, const QByteArray& html) {
+        QFile file(temp.filePath(QLatin1String(name)));
+        return file.open(QIODevice::WriteOnly) && file.write(html) == html.size();
+    };
+    ASSERT_TRUE(write("post.htm",
+                      "<html><body><div id=\"DVQLOAN\"><b>Summary</b></div>"
+                      "<form name=\"LOANPOST\"><input id=\"USER\" value=\"u1\">"
+                      "<input name=\"NOID\" value=\"left out\"><fieldset id=\"GROUP\">"
+                      "</fieldset><select id=\"KIND\"><option value=\"A\">A</option>"
+                      "<option value=\"B\" selected>B</option></select>"
+                      "<textarea id=\"NOTE\">two words</textarea></form></body></html>"));
+    ASSERT_TRUE(write("frames.htm",
+                      "<html><frameset cols=\"50%,50%\"><frame name=\"RECORD\" "
+                      "src=\"record.htm\"><frame name=\"LOAN\" src=\"post.htm\"></frameset>"
+                      "</html>"));
+    frm.HtmlWebByProgram = true;
+    view.Pane().Navigate(QUrl::fromLocalFile(temp.filePath(QStringLiteral("frames.htm"))));
+    QVariant page;
+    ASSERT_TRUE(WaitFor([&] {
+        page = RunScript(view, qlcModule::LoanPostScript());
+        return !page.toMap().value(QStringLiteral("fields")).toList().isEmpty();
+    }));
+    QString transaction = QStringLiteral("RESERVE");
+    QString summary;
+    ASSERT_FALSE(qlcModule::LoanPostRead(page, transaction, summary));
+    EXPECT_EQ(transaction.toStdString(), "RESERVE::USER=u1::KIND=B::NOTE=two words");
+    EXPECT_EQ(summary, QStringLiteral("<b>Summary</b>"));
+
     EXPECT_TRUE(closes.isEmpty());
     registry.LoanServers().Clear();
     KxRtxOle::Utility::SetMessageBoxHandler({});
