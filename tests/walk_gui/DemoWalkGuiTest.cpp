@@ -58,10 +58,6 @@ private:
 
 const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new WalkEnvironment);
 
-// The reader's idle limit in the walk: short, so that waiting it out costs little, and long
-// enough that no step of the walk leaves the keyboard and mouse alone that long.
-constexpr int kIdleMs = 4000;
-
 // Copies the folder `from` with its subfolders to `to`; whether every file was copied.
 bool CopyFolder(const QString& from, const QString& to) {
     const QDir source(from);
@@ -78,9 +74,9 @@ bool CopyFolder(const QString& from, const QString& to) {
 }
 
 // The demo configuration as scripts/demo starts it, in a folder of its own: the registry with
-// the reader's profile given a short idle limit and no closing time (the walk must not depend
-// on the hour), its pages and loan file copied beside it, and an OEM base whose INI names the
-// reader and asks for the password, the catalogue taken from the build.
+// the reader's profile given no closing time (the walk must not depend on the hour), its
+// pages and loan file copied beside it, and an OEM base whose INI names the reader and asks
+// for the password, the catalogue taken from the build.
 struct DemoRun {
     DemoRun() {
         const QString source = QStringLiteral(QR_SOURCE_DIR "/demo/registry/");
@@ -93,7 +89,6 @@ struct DemoRun {
             QJsonObject profile = entry.toObject();
             if (profile.value(QStringLiteral("Name")).toString() != u"LETTORE")
                 continue;
-            profile.insert(QStringLiteral("IdleLimit"), kIdleMs);
             profile.remove(QStringLiteral("ClosingTime"));
             entry = profile;
         }
