@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "QRoveAppEnvironment.h"
 #include "client/app/QRoveProgram.h"
 #include "client/mainwindow/views/MainFrmView.h"
 #include "client/startup/views/MDIFrmView.h"
@@ -30,33 +31,9 @@
 
 namespace {
 
-// The QApplication of the walk, made after the dvq scheme is registered, with the user's
-// folders moved into a temporary one.
-class WalkEnvironment final : public ::testing::Environment {
-public:
-    void SetUp() override {
-        home_ = std::make_unique<QTemporaryDir>();
-        qputenv("XDG_DATA_HOME", QFile::encodeName(home_->filePath(QStringLiteral("data"))));
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home_->filePath(QStringLiteral("config"))));
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-        QRoveProgram::BeforeApplication();
-        static int argc = 1;
-        static char name[] = "walk_gui_tests";
-        static char* argv[] = {name, nullptr};
-        app_ = std::make_unique<QApplication>(argc, argv);
-        QApplication::setQuitOnLastWindowClosed(false);
-    }
-    void TearDown() override {
-        app_.reset();
-        home_.reset();
-    }
-
-private:
-    std::unique_ptr<QTemporaryDir> home_;
-    std::unique_ptr<QApplication> app_;
-};
-
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new WalkEnvironment);
+char kProgramName[] = "walk_gui_tests";
+const auto* const kEnvironment =
+    ::testing::AddGlobalTestEnvironment(new QRoveAppEnvironment(kProgramName));
 
 // Copies the folder `from` with its subfolders to `to`; whether every file was copied.
 bool CopyFolder(const QString& from, const QString& to) {
