@@ -10,6 +10,7 @@
 #include "client/mainwindow/views/QueryProgressView.h"
 #include "client/startup/qlcModuleRunLists.h"
 #include "client/startup/qlcModuleStart.h"
+#include "client/startup/views/LoginFormView.h"
 #include "client/startup/views/MDIFrmView.h"
 #include "client/startup/views/frmLoginView.h"
 #include "common/RunTime.h"
@@ -67,6 +68,8 @@ QRoveProgram::QRoveProgram(QString commandLine) {
     };
     InstallMessageBoxHandler();
     globals_.NewLoginView = frmLoginView::New;
+    loginForm_ = std::make_unique<LoginFormView>();
+    registry_.SetLoginFormPort(loginForm_.get());
     globals_.Product =
         ProductInfo(QStringLiteral("Sorbela Rove"), QStringLiteral(QR_PRODUCT_VERSION),
                     QStringLiteral("Copyright (C) %1 Sorbela").arg(QLatin1String(QR_BUILD_YEAR)));
@@ -93,6 +96,8 @@ QRoveProgram::QRoveProgram(QString commandLine) {
 
 QRoveProgram::~QRoveProgram() {
     frame_.reset();
+    registry_.SetLoginFormPort(nullptr);
+    loginForm_.reset();
     if (pointer_ == RunTime::PointerHourglass)
         QGuiApplication::restoreOverrideCursor();
     if (KxRegSvr::Registry::Instance() == &registry_)

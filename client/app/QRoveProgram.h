@@ -9,6 +9,7 @@
 #include "platform/rtx/IniStore.h"
 #include "platform/session/Registry.h"
 
+class LoginFormView;
 class MDIFrmView;
 class MainFrmView;
 
@@ -42,6 +43,8 @@ private:
     qlcGlobals globals_;
     KxRegSvr::Registry registry_;
     KxRtxOle::IniStore settings_;
+    // The session's login window (the LOGIN action, the screen lock).
+    std::unique_ptr<LoginFormView> loginForm_;
     std::unique_ptr<MDIFrmView> frame_;
     QPointer<MainFrmView> mainWindow_;
     qint32 pointer_ = 0;

@@ -6,9 +6,12 @@
 #include <optional>
 
 #include "client/mainwindow/ActionRecord.h"
+#include "client/mainwindow/AdminFrm.h"
 #include "client/mainwindow/MainFrmLayout.h"
 #include "client/mainwindow/PopupMenuPort.h"
 #include "client/mainwindow/SaveScreenFrm.h"
+#include "client/mainwindow/ShellFrm.h"
+#include "client/mainwindow/frmSwInfo.h"
 #include "client/mainwindow/qcliTmrStack.h"
 #include "client/mainwindow/qlcPopup.h"
 #include "client/navigation/qlcModuleStack.h"
@@ -123,6 +126,12 @@ public:
     // Shows the view pop-up menu at the mouse and waits; the tag of the entry chosen, empty when
     // it was dismissed. Without a menu nothing is chosen.
     virtual QString PopupMenuShow() { return {}; }
+    // New windows of the administration list and of the run dialog; none when the window
+    // cannot show them.
+    virtual std::unique_ptr<AdminFrmPort> NewAdminFrm() { return nullptr; }
+    virtual std::unique_ptr<ShellFrmPort> NewShellFrm() { return nullptr; }
+    // A new installed-software window; none when the window cannot show it.
+    virtual std::unique_ptr<frmSwInfoPort> NewSwInfo() { return nullptr; }
 };
 
 // The main window: shows the session's pages in its main pane, keeps its caption, installs the
@@ -497,6 +506,27 @@ public:
     // DBSELECT: makes the database `Rec.ActionArg` current (nothing when it is already, letter
     // case aside) and attaches its loan server; the views are left as they are. 0, or -1.
     [[nodiscard]] qint16 DbSelect(ActionRecord& Rec);
+
+    // Administration. The ADMIN action and the toolbar's Ctrl+Shift click check the password
+    // with AdminPasswordRight (false whenever the profile has no administrator password, so
+    // administration is off then), then call AdminRun, which shows the administration list and
+    // carries out the entry chosen: a failure is shown and the run counts as done (0), except
+    // for the software window, whose failure is -1.
+    [[nodiscard]] bool AdminPasswordRight(const QString& Typed) const;
+    [[nodiscard]] qint16 AdminRun();
+    // One entry of the administration list (AdminFrm::Entry), as AdminRun carries it out.
+    [[nodiscard]] qint16 AdminEntryRun(qint32 Entry);
+    // SHELLWIN: the run dialog, then the program started without waiting. 0, also after a
+    // cancel; -1 when the dialog could not be shown or the program did not start (recorded,
+    // nothing shown).
+    [[nodiscard]] qint16 ShellWindow();
+    // CLIENTSETUP: the session's client set-up dialog on the INI section QROVE, saved when
+    // changed. 0, or -1 (recorded, nothing shown).
+    [[nodiscard]] qint16 ClientSetup();
+    // The installed-software window over the component lists that "$$SWINFO$$" names (else
+    // SETUP.LST in the program folder). 0 once it is closed; -1 when a list cannot be read
+    // (recorded, nothing shown).
+    [[nodiscard]] qint16 ShowSwInfo();
 
     // How the lists are shown; none: nothing is ever chosen or confirmed. Not owned.
     void SetPopupMenuPort(PopupMenuPort* port) { popupPort_ = port; }

@@ -181,6 +181,9 @@ bool MainFrm::RunAction(ActionRecord& Rec, bool FromHtml, qint32 BrowseOptions, 
                 Stop = true;
             return false;
         case ActionNo::ClientSetup:
+            // Administration: only trusted pages.
+            if (!trusted)
+                return qlcModule::RefuseUntrusted(globals_, QStringLiteral("MainFrm.ClientSetup"));
             return o.ClientSetup();
         case ActionNo::LoanStart: {
             const qint32 started = o.LoanServerAdd();
@@ -195,6 +198,8 @@ bool MainFrm::RunAction(ActionRecord& Rec, bool FromHtml, qint32 BrowseOptions, 
             (void)o.LoanServerRemove();
             return false;
         case ActionNo::ShellWin:
+            if (!trusted)
+                return qlcModule::RefuseUntrusted(globals_, QStringLiteral("MainFrm.ShellWindow"));
             return o.ShellWindow();
         case ActionNo::KxrSelect:
             return qlcModule::KxrAccess(globals_, Rec.ActionArg, trusted, switchTarget());

@@ -131,3 +131,11 @@ bool MainFrmOpeners::DocumentReplace(BrowserPane& Pane, const QString& FrameUrl,
 bool MainFrmOpeners::ShellApplication(ActionRecord& Rec) {
     return qlcModule::ShellApplication(frm_, Rec, frm_.Globals().Frame);
 }
+
+bool MainFrmOpeners::ClientSetup() {
+    return frm_.ClientSetup() != 0;
+}
+
+bool MainFrmOpeners::ShellWindow() {
+    return frm_.ShellWindow() != 0;
+}

@@ -26,6 +26,9 @@ public:
     [[nodiscard]] bool TipsBack() override;
     [[nodiscard]] bool TipVisible(bool Show) override;
     [[nodiscard]] bool ShellApplication(ActionRecord& Rec) override;
+    // CLIENTSETUP and SHELLWIN.
+    [[nodiscard]] bool ClientSetup() override;
+    [[nodiscard]] bool ShellWindow() override;
     [[nodiscard]] bool ExecuteCmd(const QString& Cmd, const QString& Arg,
                                   bool FromKeyboard) override;
     // LOANSTART and LOANQUIT: the current database's loan server.

@@ -42,9 +42,8 @@ void MainFrm::IdleTimerTick() {
     if (globals_.Registry == nullptr)
         return;
     const KxRegSvr::ClientConfig& config = globals_.Registry->Config();
-    // A limit of 0 is "no limit", not "always idle".
-    if (config.IdleLimit <= 0)
-        return;
+    // A limit of 0 is reached at every tick: the idle actions alone say whether the minute check
+    // acts at all.
     if (!qlcModule::IdleTimerDue(globals_, idle_, config.IdleLimit))
         return;
     {

@@ -4,6 +4,8 @@
 #include <QString>
 #include <functional>
 
+#include "platform/session/LoginFormPort.h"
+
 struct qlcGlobals;
 
 // The screen lock of a kiosk left idle: a black window over everything, and over it the
@@ -18,7 +20,7 @@ public:
     // Bit of the idle actions: the lock asks for user name and password.
     static constexpr qint32 kAsksCredentials = 8;
     // Login form flag of the screen-lock mode.
-    static constexpr qint32 kLockMode = 0x40000;
+    static constexpr qint32 kLockMode = KxRegSvr::LoginFormPort::kScreenLock;
 
     explicit SaveScreenFrm(qlcGlobals& globals);
 

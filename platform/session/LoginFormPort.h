@@ -13,7 +13,10 @@ class LoginFormPort {
 public:
     virtual ~LoginFormPort() = default;
 
-    // Flags: 0x40000 screen-lock mode; 0x80000 the logon dialog with a database list.
+    // Flags of Prepare.
+    static constexpr qint32 kScreenLock = 0x40000;    // closes by itself now and then, no answer
+    static constexpr qint32 kDatabaseList = 0x80000;  // the logon dialog with a database list
+
     [[nodiscard]] virtual bool Prepare(qint32 flags, const QString& text) = 0;
     virtual void SetDatabases(const QStringList& names, qint32 listIndex) = 0;
     // Shows the window modally; the answer is "user,password" (or "user,password,database"

@@ -16,21 +16,6 @@
 #include "platform/session/StemDef.h"
 #include "platform/ui/MessageDialog.h"
 
-// A box that notes its message and answers OK.
-class NotedDialog final : public MessageDialog {
-public:
-    explicit NotedDialog(QStringList& shown) : shown_(shown) {}
-
-protected:
-    qint32 Exec(Kind) override {
-        shown_.append(Message);
-        return 1;
-    }
-
-private:
-    QStringList& shown_;
-};
-
 // A main window over the browse fixture's database "CAT", with the browse view's logic on fake
 // widgets: the rows' picture is 10 rows of 16 pixels, 400 pixels wide. The stack holds the base
 // frame and a menu frame, so a browse opens at level 3.
@@ -59,7 +44,7 @@ protected:
         registry_.User().LanguageCode = QStringLiteral("IT");
 
         globals.Registry = &registry_;
-        globals.NewMessageDialog = [this] { return std::make_unique<NotedDialog>(boxes); };
+        globals.NewMessageDialog = [this] { return std::make_unique<NotingDialog>(boxes); };
         frm = std::make_unique<MainFrm>(globals, window);
         frm->Stack().Context = context_;
         browse = std::make_unique<MainFrmBrowse>(*frm, view);

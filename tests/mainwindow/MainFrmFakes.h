@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 #include <functional>
+#include <memory>
 
 #include "client/mainwindow/MainFrm.h"
 #include "client/navigation/HistoryFrm.h"
@@ -159,7 +160,16 @@ public:
     void SetStatusPanelVisible(qint32 panel, bool visible) override {
         panelsVisible[panel] = visible;
     }
+    // The administration windows: made by the factories a test sets, else none.
+    std::unique_ptr<AdminFrmPort> NewAdminFrm() override { return newAdmin ? newAdmin() : nullptr; }
+    std::unique_ptr<ShellFrmPort> NewShellFrm() override { return newShell ? newShell() : nullptr; }
+    std::unique_ptr<frmSwInfoPort> NewSwInfo() override {
+        return newSwInfo ? newSwInfo() : nullptr;
+    }
 
+    std::function<std::unique_ptr<AdminFrmPort>()> newAdmin;
+    std::function<std::unique_ptr<ShellFrmPort>()> newShell;
+    std::function<std::unique_ptr<frmSwInfoPort>()> newSwInfo;
     FakePane pane;
     FakePane tips;
     FakeHistory history;

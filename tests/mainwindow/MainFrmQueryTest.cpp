@@ -52,21 +52,6 @@ public:
     qint32 tidMembers = -1;
 };
 
-// Notes the messages shown.
-class NotedDialog final : public MessageDialog {
-public:
-    explicit NotedDialog(QStringList& shown) : shown_(shown) {}
-
-protected:
-    qint32 Exec(Kind) override {
-        shown_.append(Message);
-        return 1;
-    }
-
-private:
-    QStringList& shown_;
-};
-
 class MainFrmQueryTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -81,7 +66,7 @@ protected:
         settings.SetTempDir(temp.path());
         globals.Settings = &settings;
         globals.Registry = &registry;
-        globals.NewMessageDialog = [this] { return std::make_unique<NotedDialog>(shown); };
+        globals.NewMessageDialog = [this] { return std::make_unique<NotingDialog>(shown); };
         frm = std::make_unique<MainFrm>(globals, window);
         openers = std::make_unique<ListOpeners>(*frm);
         openers->frm = frm.get();

@@ -177,12 +177,21 @@ TEST_F(MainFrmTimersTest, TheTickDoesNotRestartTheClock) {
     EXPECT_EQ(window.secondaryShutDowns, 3);
 }
 
-TEST_F(MainFrmTimersTest, NoLimitNoIdleHandling) {
-    Idle(1, 0, 1100);
-    now += 1000000;
+TEST_F(MainFrmTimersTest, ALimitOfZeroIsReachedAtEveryTick) {
+    Idle(2, 0);
     frm->IdleTimerTick();
-    EXPECT_TRUE(closes.isEmpty());
-    EXPECT_EQ(window.secondaryShutDowns, 0);
+    frm->IdleTimerTick();
+    EXPECT_EQ(window.secondaryShutDowns, 2);
+    EXPECT_EQ(window.pane.navigated.size(), 2);
+    // Still only when nobody is busy.
+    globals.HookBusy = true;
+    frm->IdleTimerTick();
+    EXPECT_EQ(window.secondaryShutDowns, 2);
+    globals.HookBusy = false;
+    // And closing time comes first.
+    Idle(2, 0, 1100);
+    frm->IdleTimerTick();
+    EXPECT_EQ(closes, QList<qint32>{2});
 }
 
 // --- Deferred actions ---------------------------------------------------------------------------

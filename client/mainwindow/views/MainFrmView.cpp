@@ -22,9 +22,12 @@
 #include "client/browselist/views/BrowseListView.h"
 #include "client/browselist/views/DvInput.h"
 #include "client/browselist/views/RowPicView.h"
+#include "client/mainwindow/views/AdminFrmView.h"
 #include "client/mainwindow/views/PageScripts.h"
 #include "client/mainwindow/views/PopupMenuView.h"
 #include "client/mainwindow/views/SaveScreenFrmView.h"
+#include "client/mainwindow/views/ShellFrmView.h"
+#include "client/mainwindow/views/frmSwInfoView.h"
 #include "client/navigation/views/HistoryFrmView.h"
 #include "client/present/views/frmHtmlFindView.h"
 #include "client/startup/qlcGlobals.h"
@@ -389,6 +392,25 @@ HistoryFrm* MainFrmView::HistoryLoad() {
 void MainFrmView::HistoryUnload() {
     delete history_;
     history_ = nullptr;
+}
+
+std::unique_ptr<AdminFrmPort> MainFrmView::NewAdminFrm() {
+    return std::make_unique<AdminFrmView>(this);
+}
+
+std::unique_ptr<ShellFrmPort> MainFrmView::NewShellFrm() {
+    return std::make_unique<ShellFrmView>(this);
+}
+
+std::unique_ptr<frmSwInfoPort> MainFrmView::NewSwInfo() {
+    return std::make_unique<frmSwInfoView>(this);
+}
+
+void MainFrmView::SecondaryWindowsShutDown() {
+    // The history list is loaded only while its action waits on it: closing it lets that action
+    // finish as cancelled.
+    if (history_ != nullptr)
+        history_->Logic().ShutDown();
 }
 
 bool MainFrmView::HostPane(MainFrmLayout::PaneFlag flag, QWidget* widget) {

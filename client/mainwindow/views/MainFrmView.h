@@ -82,6 +82,10 @@ public:
     void SetAddressList(const QStringList& list) override;
     HistoryFrm* HistoryLoad() override;
     void HistoryUnload() override;
+    void SecondaryWindowsShutDown() override;
+    std::unique_ptr<AdminFrmPort> NewAdminFrm() override;
+    std::unique_ptr<ShellFrmPort> NewShellFrm() override;
+    std::unique_ptr<frmSwInfoPort> NewSwInfo() override;
     // The history dialog while it is loaded; null otherwise.
     HistoryFrmView* History() { return history_; }
     [[nodiscard]] bool HookInstall() override;

@@ -1,0 +1,200 @@
+// The administration list and its commands: the run dialog, the client set-up, the loan servers
+// and the workstation's tools.
+#include <exception>
+
+#include "client/loans/qlcModuleLoans.h"
+#include "client/mainwindow/AdminFrm.h"
+#include "client/mainwindow/MainFrm.h"
+#include "client/mainwindow/ShellFrm.h"
+#include "client/mainwindow/frmSwInfo.h"
+#include "client/startup/qlcGlobals.h"
+#include "client/startup/qlcModuleBoxes.h"
+#include "common/DvRtxExtra.h"
+#include "common/RunTime.h"
+#include "platform/rtx/Err.h"
+#include "platform/rtx/UtilityErrors.h"
+#include "platform/rtx/UtilityFiles.h"
+#include "platform/rtx/UtilitySettings.h"
+#include "platform/rtx/UtilitySystem.h"
+#include "platform/session/Logon.h"
+#include "platform/session/Registry.h"
+
+namespace {
+
+constexpr qint32 kBoxInformation = 64;
+const char* const kAutoList = "KXAUTOLIST.EXE";
+
+// Records a missing object under `source`; -1.
+qint16 Missing(const QString& source, const QString& what) {
+    Err::Raise(RunTime::ErrObjectNotSet, source, what);
+    DvRtxExtra::ErrorRecord(source);
+    return -1;
+}
+
+// Starts a program of the workstation without waiting; true on failure (pending error).
+bool StartTool(const QString& program, const QString& folder) {
+    KxRtxOle::Utility::RunOptions options;
+    options.folder = folder;
+    options.noWait = true;
+    return KxRtxOle::Utility::RunProgram(program, QString(), options);
+}
+
+}  // namespace
+
+bool MainFrm::AdminPasswordRight(const QString& Typed) const {
+    // A profile without an administrator password keeps administration closed: an empty hash
+    // verifies nothing.
+    return globals_.Registry != nullptr && globals_.Registry->Config().CheckAdminPassword(Typed);
+}
+
+qint16 MainFrm::AdminRun() {
+    const QString source = QStringLiteral("AdminFrm.ShowAction");
+    std::unique_ptr<AdminFrmPort> port = window_.NewAdminFrm();
+    if (port == nullptr) {
+        (void)Missing(source, QStringLiteral("La finestra di amministrazione non è disponibile."));
+        (void)KxRtxOle::Utility::MessageBox({}, 0, {});
+        return 0;
+    }
+    qint32 entry = AdminFrm::None;
+    {
+        AdminFrm form(*port);
+        entry = form.ShowAction();
+    }
+    port.reset();
+    return AdminEntryRun(entry);
+}
+
+qint16 MainFrm::AdminEntryRun(qint32 Entry) {
+    const QString source = QStringLiteral("MainFrm.OpenAdmin");
+    KxRegSvr::Registry* registry = globals_.Registry;
+    const auto shown = [this](const QString& text = {}) {
+        (void)qlcModule::DispError(globals_, text, RunTime::BoxExclamation);
+        return qint16{0};
+    };
+    try {
+        switch (Entry) {
+            case AdminFrm::ClientSetup:
+                return ClientSetup() != 0 ? shown() : 0;
+            case AdminFrm::LoanReconnect: {
+                if (registry == nullptr)
+                    return Missing(source, QStringLiteral("No session is open."));
+                LoanContext context = globals_.Loans;
+                context.IdleReset = [this] { qlcModule::IdleTimerReset(idle_); };
+                QString errors;
+                QString added;
+                QString log;
+                return qlcModule::LoanServerLoadAll(context, errors, added, log) ? shown(errors)
+                                                                                 : 0;
+            }
+            case AdminFrm::LoanDisconnect:
+                if (registry == nullptr)
+                    return Missing(source, QStringLiteral("No session is open."));
+                registry->LoanServers().Clear();
+                (void)qlcModule::DispMessage(
+                    globals_, QStringLiteral("Server del prestito scaricati."), kBoxInformation);
+                return 0;
+            case AdminFrm::RunProgram:
+                return ShellWindow() != 0 ? shown() : 0;
+            case AdminFrm::AutoList: {
+                const QString folder = KxRtxOle::Utility::WindowsDir();
+                return StartTool(folder + u'/' + QLatin1String(kAutoList), folder) ? shown() : 0;
+            }
+            case AdminFrm::SystemMonitor: {
+                // The desktop's own monitor, as the configuration names it.
+                QString command;
+                if (registry != nullptr) {
+                    command = registry->SubstituteVars(QStringLiteral("$$SYSMONITOR$$"),
+                                                       registry->Variables().Items);
+                    if (command == QLatin1String("??SYSMONITOR??"))
+                        command.clear();
+                }
+                if (command.trimmed().isEmpty()) {
+                    Err::Raise(RunTime::ErrInvalidProcedureCall, source,
+                               QStringLiteral("Nessun programma di controllo del sistema "
+                                              "configurato."));
+                    DvRtxExtra::ErrorRecord(source);
+                    return shown();
+                }
+                return StartTool(command.trimmed(), {}) ? shown() : 0;
+            }
+            case AdminFrm::PrintSetup:
+                Err::Raise(20000, QStringLiteral("qhtml.HtmlPrintSetup"),
+                           QStringLiteral("HtmlPrintSetup is not available yet in this program."));
+                DvRtxExtra::ErrorRecord(QStringLiteral("qhtml.HtmlPrintSetup"));
+                return shown();
+            case AdminFrm::SoftwareInfo:
+                return ShowSwInfo();
+            default:
+                return 0;
+        }
+    } catch (const std::exception& e) {
+        Err::Raise(20000, source, QString::fromLocal8Bit(e.what()));
+    }
+    DvRtxExtra::ErrorRecord(source);
+    return -1;
+}
+
+qint16 MainFrm::ShellWindow() {
+    const QString source = QStringLiteral("MainFrm.ShellWindow");
+    std::unique_ptr<ShellFrmPort> port = window_.NewShellFrm();
+    if (port == nullptr)
+        return Missing(source, QStringLiteral("La finestra Esegui non è disponibile."));
+    QString program;
+    QString arguments;
+    QString folder;
+    QString verb;
+    bool confirmed = false;
+    {
+        ShellFrm form(globals_, *port);
+        (void)form.Form_Load();
+        port->ShowModal(form);
+        confirmed = !form.Tag.isEmpty();
+        program = form.ExeName.trimmed();
+        arguments = form.Parms.trimmed();
+        folder = form.Path.trimmed();
+        verb = ShellFrm::Verbs().value(form.Action, ShellFrm::Verbs().first());
+    }
+    port.reset();
+    if (!confirmed)
+        return 0;
+    KxRtxOle::Utility::RunOptions options;
+    options.folder = folder;
+    options.noWait = true;
+    options.verb = verb;
+    return KxRtxOle::Utility::RunProgram(program, arguments, options) ? -1 : 0;
+}
+
+qint16 MainFrm::ClientSetup() {
+    const QString source = QStringLiteral("MainFrm.ClientSetup");
+    if (globals_.Registry == nullptr || globals_.Settings == nullptr)
+        return Missing(source, QStringLiteral("No session is open."));
+    KxRegSvr::Logon logon;
+    const QString iniFile = globals_.Settings->FileName();
+    bool changed = false;
+    if (globals_.Registry->ClientSetupDialog(logon, iniFile, QStringLiteral("QROVE"), changed, 0))
+        return -1;
+    if (changed && globals_.Registry->ClientSetupSave(logon, iniFile, QStringLiteral("QROVE")))
+        return -1;
+    return 0;
+}
+
+qint16 MainFrm::ShowSwInfo() {
+    const QString source = QStringLiteral("QRove.MainFrm.ShowSwInfo");
+    if (globals_.Registry == nullptr)
+        return Missing(source, QStringLiteral("No session is open."));
+    QString list = globals_.Registry->SubstituteVars(QStringLiteral("$$SWINFO$$"),
+                                                     globals_.Registry->Variables().Items);
+    if (list.isEmpty() || list == QLatin1String("??SWINFO??"))
+        list = KxRtxOle::Utility::AddBackslash(globals_.ProgramPath) + QStringLiteral("SETUP.LST");
+    std::unique_ptr<frmSwInfoPort> port = window_.NewSwInfo();
+    if (port == nullptr)
+        return Missing(source, QStringLiteral("La finestra del software non è disponibile."));
+    frmSwInfo form(*port);
+    form.ScreenPointer = globals_.ScreenPointer;
+    const qint16 result = form.ShowSwInfo(list);
+    if (result != 0) {
+        DvRtxExtra::ErrorRecord(source, 4);
+        return -1;
+    }
+    return 0;
+}

@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QFile>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <functional>
+
+#include "client/mainwindow/AdminFrm.h"
+#include "client/mainwindow/ShellFrm.h"
+#include "client/mainwindow/frmSwInfo.h"
+#include "client/mainwindow/views/AdminFrmView.h"
+#include "client/mainwindow/views/ShellFrmView.h"
+#include "client/mainwindow/views/frmSwInfoView.h"
+#include "client/startup/qlcGlobals.h"
+#include "platform/rtx/IniStore.h"
+#include "platform/rtx/UtilitySettings.h"
+
+namespace {
+
+// Runs `act` once `window` is on screen; closes it after 10 s if `act` has not, so that a
+// failing step ends the test instead of leaving a modal window up.
+void WhenShown(QWidget& window, std::function<void()> act) {
+    auto* poll = new QTimer(&window);
+    QObject::connect(poll, &QTimer::timeout, &window, [poll, &window, act] {
+        if (!window.isVisible())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+        act();
+    });
+    poll->start(20);
+    QTimer::singleShot(10000, &window, [&window] { window.close(); });
+}
+
+}  // namespace
+
+// The administration windows on screen: a double-click in the list chooses its entry; the run
+// dialog takes what was typed and keeps it in its history; the software list sorts by the header
+// clicked.
+TEST(AdminGuiTest, ListRunDialogAndSoftwareWindow) {
+    AdminFrmView list;
+    AdminFrm admin(list);
+    WhenShown(list, [&list] {
+        QListWidgetItem* item = list.List1().item(AdminFrm::SystemMonitor);
+        const QPoint at = list.List1().visualItemRect(item).center();
+        QTest::mouseClick(list.List1().viewport(), Qt::LeftButton, {}, at);
+        EXPECT_EQ(list.ListIndex(), AdminFrm::SystemMonitor);
+        QTest::mouseDClick(list.List1().viewport(), Qt::LeftButton, {}, at);
+    });
+    EXPECT_EQ(admin.ShowAction(), AdminFrm::SystemMonitor);
+    EXPECT_EQ(list.List1().count(), 9);
+
+    QTemporaryDir dir;
+    KxRtxOle::IniStore settings(dir.filePath(QStringLiteral("SORBELA.INI")));
+    qlcGlobals globals;
+    globals.Settings = &settings;
+    ShellFrmView run;
+    ShellFrm form(globals, run);
+    ASSERT_FALSE(form.Form_Load());
+    WhenShown(run, [&run] {
+        run.cmbExeName().setEditText(QStringLiteral("/usr/bin/env"));
+        QTest::keyClicks(&run.txtParms(), QStringLiteral("-i"));
+        QTest::keyClicks(&run.txtPath(), QStringLiteral("/tmp"));
+        run.lstAction().setCurrentIndex(1);
+        run.findChild<QAbstractButton*>(QStringLiteral("Command1_0"))->click();
+    });
+    run.ShowModal(form);
+    EXPECT_EQ(form.Tag, QStringLiteral("*"));
+    EXPECT_EQ(form.ExeName, QStringLiteral("/usr/bin/env"));
+    EXPECT_EQ(form.Parms, QStringLiteral("-i"));
+    EXPECT_EQ(form.Action, 1);
+    EXPECT_EQ(KxRtxOle::Utility::GetSetting(QStringLiteral("QROVE"), QStringLiteral("RunApp1"), {},
+                                            settings),
+              QStringLiteral("/usr/bin/env@@@@/tmp@@1"));
+
+    QFile lst(dir.filePath(QStringLiteral("a.lst")));
+    ASSERT_TRUE(lst.open(QIODevice::WriteOnly));
+    lst.write("b|2||10|0|1|\na|1||20|0|0|\n");
+    lst.close();
+    frmSwInfoView window;
+    frmSwInfo software(window);
+    WhenShown(window, [&window] {
+        QTreeWidget& tree = window.lvwPrg();
+        EXPECT_EQ(tree.topLevelItem(0)->text(0), QStringLiteral("a"));
+        EXPECT_TRUE(tree.topLevelItem(1)->font(0).bold());
+        // The size column, clicked twice: descending.
+        const int x = tree.header()->sectionViewportPosition(5) + 5;
+        QTest::mouseClick(tree.header()->viewport(), Qt::LeftButton, {}, QPoint(x, 5));
+        QTest::mouseClick(tree.header()->viewport(), Qt::LeftButton, {}, QPoint(x, 5));
+        EXPECT_EQ(tree.topLevelItem(0)->text(5), QStringLiteral("20"));
+        EXPECT_EQ(tree.header()->sortIndicatorSection(), 5);
+        EXPECT_EQ(tree.header()->sortIndicatorOrder(), Qt::DescendingOrder);
+        window.close();
+    });
+    EXPECT_EQ(software.ShowSwInfo(lst.fileName()), 0);
+    EXPECT_EQ(software.SortColumn, 5);
+}

@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLineEdit>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include "client/mainwindow/views/MainFrmView.h"
+#include "client/startup/qlcGlobals.h"
+#include "client/startup/views/LoginFormView.h"
+#include "mainwindow_gui/PaneDriver.h"
+#include "platform/browser/webengine/WebEnginePane.h"
+#include "platform/session/Registry.h"
+
+namespace {
+
+QWidget* LockWindow() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QStringLiteral("SaveScreenFrm") && w->isVisible())
+            return w;
+    return nullptr;
+}
+
+}  // namespace
+
+// The demo reader's main window left idle with the screen lock: the black window covers the
+// screen and the login form comes back at a new place after closing by its own timer and after
+// a wrong password, until the reader's own name and password unlock it.
+TEST(ScreenLockGuiTest, DemoLockUnlocksOnlyOnTheRightCredentials) {
+    KxRegSvr::Registry registry;
+    qlcGlobals globals;
+    QList<qint32> closes;
+    ASSERT_NO_FATAL_FAILURE(DemoReaderGlobals(registry, globals, closes));
+    LoginFormView form;
+    registry.SetLoginFormPort(&form);
+    form.Timer1().setInterval(200);
+    registry.Config().IdleActions = 4 | 8;
+    registry.Config().IdleLimit = 60000;
+    registry.Config().ClosingTime = 0;  // the demo closes at 19:30
+
+    MainFrmView view(globals);
+    view.resize(800, 600);
+    view.show();
+    MainFrm& frm = view.Logic();
+    QSignalSpy loaded(&view.Pane(), &WebEnginePane::PageLoaded);
+    ASSERT_EQ(view.StartSession(), 0);
+    ASSERT_TRUE(loaded.wait(20000));
+    qint32 now = 1000;
+    frm.Idle().Tick = [&now] { return now; };
+    qlcModule::IdleTimerReset(frm.Idle());
+    now += 60000;
+
+    // Watches the form: each time it shows, notes where and what it holds, and answers in turn
+    // nothing (its timer closes it), a wrong password, then the right one.
+    int shows = 0;
+    bool wasVisible = false;
+    bool lockCoveredTheScreen = true;
+    QStringList entriesAtShow;
+    QList<QPoint> places;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        const bool visible = form.isVisible() && QApplication::activeModalWidget() == &form;
+        if (visible && !wasVisible) {
+            ++shows;
+            entriesAtShow.append(form.UsrTxt().text() + form.PwdTxt().text());
+            places.append(form.pos());
+            QWidget* lock = LockWindow();
+            lockCoveredTheScreen = lockCoveredTheScreen && lock != nullptr &&
+                                   lock->isFullScreen() &&
+                                   lock->palette().color(QPalette::Window) == Qt::black;
+            if (shows == 2 || shows == 3) {
+                QTest::keyClicks(&form.UsrTxt(), QStringLiteral("lettore"));
+                QTest::keyClicks(&form.PwdTxt(), shows == 2 ? QStringLiteral("sbagliata")
+                                                            : QStringLiteral("lettore"));
+                form.Command1().click();
+            }
+        }
+        wasVisible = visible;
+    });
+    watch.start(20);
+
+    frm.IdleTimerTick();
+    watch.stop();
+
+    EXPECT_EQ(shows, 3);
+    EXPECT_TRUE(lockCoveredTheScreen);
+    EXPECT_EQ(entriesAtShow, QStringList(3, QString()));
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    for (const QPoint& place : places)
+        EXPECT_TRUE(screen.contains(QRect(place, form.size()))) << place.x() << "," << place.y();
+    EXPECT_EQ(LockWindow(), nullptr);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_TRUE(closes.isEmpty());
+    registry.SetLoginFormPort(nullptr);
+}
