@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "QRoveAppEnvironment.h"
 #include "client/app/QRoveProgram.h"
 #include "client/mainwindow/views/MainFrmView.h"
 #include "client/startup/MDIFrm.h"
@@ -28,33 +29,9 @@
 
 namespace {
 
-// The QApplication of the whole test program, made after the dvq scheme is registered, with
-// the user's folders moved into a temporary one.
-class ApplicationEnvironment final : public ::testing::Environment {
-public:
-    void SetUp() override {
-        home_ = std::make_unique<QTemporaryDir>();
-        qputenv("XDG_DATA_HOME", QFile::encodeName(home_->filePath(QStringLiteral("data"))));
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home_->filePath(QStringLiteral("config"))));
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-        QRoveProgram::BeforeApplication();
-        static int argc = 1;
-        static char name[] = "gui_tests";
-        static char* argv[] = {name, nullptr};
-        app_ = std::make_unique<QApplication>(argc, argv);
-        QApplication::setQuitOnLastWindowClosed(false);
-    }
-    void TearDown() override {
-        app_.reset();
-        home_.reset();
-    }
-
-private:
-    std::unique_ptr<QTemporaryDir> home_;
-    std::unique_ptr<QApplication> app_;
-};
-
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
+char kProgramName[] = "gui_tests";
+const auto* const kEnvironment =
+    ::testing::AddGlobalTestEnvironment(new QRoveAppEnvironment(kProgramName));
 
 // An OEM base folder for the demo: its INI names the demo registry.
 struct DemoBase {

@@ -78,8 +78,10 @@ inline void ClickInPage(MainFrmView& view, const QString& selector) {
     }
     const bool found = xy.size() == 2;
     ASSERT_TRUE(found) << selector.toStdString();
-    const QPoint at = view.Pane().mapTo(&view, QPoint(xy[0].toInt(), xy[1].toInt()));
-    QTest::mouseClick(view.windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+    // The window may sit inside the frame's MDI area: the click goes to the top-level window.
+    QWidget* top = view.window();
+    const QPoint at = view.Pane().mapTo(top, QPoint(xy[0].toInt(), xy[1].toInt()));
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
 }
 
 // Logs on to the demo as its reader and readies the program-wide values of a main-window test:
