@@ -26,7 +26,7 @@ qint16 MainFrmBrowse::ExecuteCmdBrowse(const QString& Cmd, const QString& Arg, b
         return Used(BrowseTop());
     if (Cmd == u"BOTTOM")
         return Used(BrowseBottom());
-    if (Cmd == u"CLOSE")
+    if (Cmd == u"BACK" || Cmd == u"CLOSE")
         return Used(frm_.Openers().Back(1));
     if (Cmd == u"SETOPS")
         return Used(BrowseSetOps());

@@ -206,6 +206,20 @@ TEST_F(BrowseDialogsTest, OneFilterIsAppliedWithoutTheDialog) {
     EXPECT_EQ(List().BloSet.Count(), 40);
 }
 
+// BACK and CLOSE of the list each go one step back, to the list below.
+TEST_F(BrowseDialogsTest, BackAndCloseGoOneStepBack) {
+    offerFilter(QStringLiteral("PARI"), 40, {2, 4, 6, 39});
+    ASSERT_FALSE(Open(QStringLiteral("TITLES")));
+    const qint32 level = qlcModule::StackLevel(frm->Stack());
+    for (const char* command : {"BACK", "CLOSE"}) {
+        ASSERT_EQ(frm->ExecuteCmd(QStringLiteral("FILTER"), {}, false), 0);
+        ASSERT_EQ(qlcModule::StackLevel(frm->Stack()), level + 1) << command;
+        EXPECT_EQ(frm->ExecuteCmd(QLatin1String(command), {}, false), 0) << command;
+        EXPECT_EQ(qlcModule::StackLevel(frm->Stack()), level) << command;
+        EXPECT_EQ(qlcModule::StackTop(frm->Stack())->Action, ActionNo::Browse) << command;
+    }
+}
+
 TEST_F(BrowseDialogsTest, FilterDialogUnionAndClose) {
     def->FilterCaptions.Set(QStringLiteral("IT"), QStringLiteral("Filtro"));
     offerFilter(QStringLiteral("A"), 40, {1});
