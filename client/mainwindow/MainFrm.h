@@ -14,8 +14,8 @@
 #include "client/mainwindow/PopupMenuPort.h"
 #include "client/mainwindow/SaveScreenFrm.h"
 #include "client/mainwindow/ShellFrm.h"
-#include "client/mainwindow/frmSwInfo.h"
 #include "client/mainwindow/ToolbarModel.h"
+#include "client/mainwindow/frmSwInfo.h"
 #include "client/mainwindow/qcliTmrStack.h"
 #include "client/mainwindow/qlcPopup.h"
 #include "client/navigation/qlcModuleStack.h"
@@ -337,6 +337,9 @@ public:
     // The toolbar faces of the current database's buttons, drawn once per session start.
     // True on failure (recorded "MainFrm.LoadBitmaps").
     [[nodiscard]] bool LoadBitmaps();
+    // Draws the faces again in the user's language, as the captions are on them, and the three
+    // toolbars with them; their buttons stay. True on failure (recorded "MainFrm.FacesRedraw").
+    [[nodiscard]] bool FacesRedraw();
     // The main toolbar, the tools window's toolbar and the tips pane's toolbar.
     ToolbarModel tlbrMain;
     ToolbarModel tlbrOther;

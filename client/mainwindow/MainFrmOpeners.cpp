@@ -175,6 +175,12 @@ bool MainFrmOpeners::LanguageChange(ActionRecord& Rec) {
         DvRtxExtra::ErrorRecord(source, 4);
         return true;
     }
+    // The toolbars' faces carry the buttons' captions: a reader who changed the language reads
+    // them in the new one from now on.
+    if (frm_.FacesRedraw()) {
+        DvRtxExtra::ErrorRecord(source, 4);
+        return true;
+    }
     // The confirmation comes in the new language.
     const QString text = KxRtxOle::Utility::FormatMessage(
         modAppMsg::AppMessage(registry, QStringLiteral("32742=LNG OK MSG")),

@@ -164,6 +164,24 @@ bool MainFrm::LoadPopup(const KxRegSvr::Database& database, const QString& langu
     return false;
 }
 
+bool MainFrm::FacesRedraw() {
+    const QString source = Source("FacesRedraw");
+    KxRegSvr::Registry* registry = globals_.Registry;
+    const KxRegSvr::Database* database =
+        registry != nullptr ? registry->CurrentDatabase() : nullptr;
+    if (database == nullptr)
+        return NavigationErrors::Fail(source, RunTime::ErrObjectNotSet,
+                                      QStringLiteral("No database is open."));
+    if (window_.LoadBitmaps(*database, registry->User().LanguageCode)) {
+        DvRtxExtra::ErrorRecord(source, kPassThrough);
+        return true;
+    }
+    for (auto toolbar :
+         {MainFrmPort::Toolbar::Main, MainFrmPort::Toolbar::Tips, MainFrmPort::Toolbar::Other})
+        window_.ToolbarChanged(toolbar, ToolbarOf(toolbar));
+    return false;
+}
+
 bool MainFrm::LoadButtons(const KxRegSvr::ButtonDefs& ButtonSet, const KxRegSvr::PopupSet& PopupSet,
                           bool LargeButtons, qint32 TipsButtons) {
     const QString source = Source("LoadButtons");

@@ -121,6 +121,10 @@ public:
     void SecondaryWindowsShutDown() override { ++secondaryShutDowns; }
     void ScreenLockShow(SaveScreenFrm&) override { ++screenLocks; }
     BrowserPane& HtmlWeb() override { return pane; }
+    bool LoadBitmaps(const KxRegSvr::Database&, const QString& language) override {
+        faceLanguages.append(language);
+        return false;
+    }
     bool HookInstall() override {
         ++installs;
         return false;
@@ -232,6 +236,8 @@ public:
     int screenLocks = 0;
     bool focused = false;
     int installs = 0;
+    // The language of each drawing of the toolbar faces.
+    QStringList faceLanguages;
     int removes = 0;
     int beeps = 0;
     QStringList buttons;

@@ -52,6 +52,8 @@ TEST_F(MainFrmLanguageTest, TheNewLanguageConfirmsItselfAndTheOldComesBack) {
     EXPECT_EQ(shown, QStringList{QStringLiteral("Language set: EN")});
     ASSERT_FALSE(Lang(QStringLiteral("IT")));
     EXPECT_EQ(shown.back(), QStringLiteral("Lingua impostata: IT"));
+    // The toolbar faces, whose captions are drawn on them, follow each change.
+    EXPECT_EQ(window.faceLanguages, (QStringList{QStringLiteral("EN"), QStringLiteral("IT")}));
 }
 
 TEST_F(MainFrmLanguageTest, ALanguageTheConfigurationLacksFailsAndChangesNothing) {
@@ -59,4 +61,5 @@ TEST_F(MainFrmLanguageTest, ALanguageTheConfigurationLacksFailsAndChangesNothing
     EXPECT_EQ(KxRtxOle::Utility::LastErrorNumber(), 20018);
     EXPECT_EQ(registry.User().LanguageCode, QStringLiteral("IT"));
     EXPECT_TRUE(shown.isEmpty());
+    EXPECT_TRUE(window.faceLanguages.isEmpty());
 }
