@@ -1,19 +1,27 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 #include <QWebEnginePage>
 #include <algorithm>
 #include <cstdio>
@@ -21,7 +29,15 @@
 
 #include "QRoveAppEnvironment.h"
 #include "client/app/QRoveProgram.h"
+#include "client/browselist/cBrowseKey.h"
+#include "client/browselist/views/BrowseListView.h"
+#include "client/browselist/views/DvInput.h"
+#include "client/browselist/views/RowPicView.h"
+#include "client/database/qlcBrowse.h"
+#include "client/database/qlcRecord.h"
 #include "client/mainwindow/views/MainFrmView.h"
+#include "client/navigation/qcliStack.h"
+#include "client/navigation/qlcModuleStack.h"
 #include "client/startup/views/MDIFrmView.h"
 #include "mainwindow_gui/PaneDriver.h"
 #include "platform/browser/webengine/WebEnginePane.h"
@@ -32,6 +48,8 @@
 namespace {
 
 char kProgramName[] = "walk_gui_tests";
+// The reader's idle limit in the walk's registry: short, so that the walk can wait it out.
+constexpr int kWalkIdleLimitMs = 1500;
 const auto* const kEnvironment =
     ::testing::AddGlobalTestEnvironment(new QRoveAppEnvironment(kProgramName));
 
@@ -51,7 +69,8 @@ bool CopyFolder(const QString& from, const QString& to) {
 }
 
 // The demo configuration as scripts/demo starts it, in a folder of its own: the registry with
-// the reader's profile given no closing time (the walk must not depend on the hour), its
+// the reader's profile given no closing time (the walk must not depend on the hour) and a short
+// idle limit, its
 // pages and loan file copied beside it, and an OEM base whose INI names the reader and asks
 // for the password, the catalogue taken from the build.
 struct DemoRun {
@@ -67,6 +86,7 @@ struct DemoRun {
             if (profile.value(QStringLiteral("Name")).toString() != u"LETTORE")
                 continue;
             profile.remove(QStringLiteral("ClosingTime"));
+            profile.insert(QStringLiteral("IdleLimit"), kWalkIdleLimitMs);
             entry = profile;
         }
         root.insert(QStringLiteral("Profiles"), profiles);
@@ -137,7 +157,15 @@ public:
         const QString file = dir_.filePath(QStringLiteral("%1-%2.png")
                                                .arg(++step_, 2, 10, QLatin1Char('0'))
                                                .arg(QLatin1String(step)));
-        EXPECT_TRUE(frame.grab().save(file, "PNG")) << file.toStdString();
+        QPixmap picture = frame.grab();
+        // A box the program shows is a window of its own: it is drawn where it stands.
+        QWidget* box = QApplication::activeModalWidget();
+        if (box != nullptr && box != &frame && box->isVisible()) {
+            QPainter painter(&picture);
+            painter.drawPixmap(box->mapToGlobal(QPoint()) - frame.mapToGlobal(QPoint()),
+                               box->grab());
+        }
+        EXPECT_TRUE(picture.save(file, "PNG")) << file.toStdString();
         shots_.append(file);
     }
 
@@ -233,6 +261,200 @@ void TypeInto(MainFrmView& main, const char* name, const QString& text) {
     }));
 }
 
+// The toolbar button of the main window with key `key`; null when the toolbar has none.
+QToolButton* ToolButton(MainFrmView& main, const char* key) {
+    for (QAction* action : main.MainToolbar().actions()) {
+        if (action->objectName() == QLatin1String(key))
+            return qobject_cast<QToolButton*>(main.MainToolbar().widgetForAction(action));
+    }
+    return nullptr;
+}
+
+// The face a toolbar button shows.
+QImage Face(QToolButton& button) {
+    return button.icon().pixmap(button.iconSize()).toImage();
+}
+
+// Presses the toolbar button `key` with the mouse, in its middle.
+void Press(MainFrmView& main, const char* key) {
+    QToolButton* button = nullptr;
+    ASSERT_TRUE(Until([&] {
+        button = ToolButton(main, key);
+        return button != nullptr && button->isVisible() && button->isEnabled();
+    })) << key;
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+// The top view of the main window's stack; what the walk reads of a list or a record.
+qcliStack* Top(MainFrmView& main) {
+    return qlcModule::StackTop(main.Logic().Stack());
+}
+
+// Back one view with the toolbar's BACK, once the view below is on top.
+void Back(MainFrmView& main) {
+    const qint32 level = qlcModule::StackLevel(main.Logic().Stack());
+    ASSERT_NO_FATAL_FAILURE(Press(main, "BACK"));
+    ASSERT_TRUE(Until([&] { return qlcModule::StackLevel(main.Logic().Stack()) < level; }))
+        << level << " top " << Top(main)->Action << " "
+        << main.Pane().url().toString().toStdString() << " "
+        << KxRtxOle::Utility::LastErrorText().toStdString();
+}
+
+QString Panel(MainFrmView& main, int number) {
+    const auto* label = main.findChild<QLabel*>(QStringLiteral("Panel%1").arg(number));
+    return label != nullptr ? label->text() : QString();
+}
+
+// The browse rows on the screen, their list filled.
+bool RowsShown(MainFrmView& main) {
+    qcliStack* top = Top(main);
+    return main.BrowseList().Rows().isVisible() && top != nullptr &&
+           (top->Action == ActionNo::Browse || top->Action == ActionNo::BrowseInternal) &&
+           top->Browse().KeyList.Count() > 0;
+}
+
+// Where a reader clicks on row `item` of the list on the screen: its check box or its text.
+QPoint RowBox(MainFrmView& main, qint32 item) {
+    qlcBrowse& list = Top(main)->Browse();
+    const cBrowseKey& key = **list.KeyList.Item(item);
+    return {list.CheckRectLeft() + 8, key.TopRow * list.CharHeight + 8};
+}
+QPoint RowText(MainFrmView& main, qint32 item) {
+    qlcBrowse& list = Top(main)->Browse();
+    const cBrowseKey& key = **list.KeyList.Item(item);
+    return {list.RowLeftMargin + 10, key.TopRow * list.CharHeight + 4};
+}
+QString RowLine(MainFrmView& main, qint32 item) {
+    qlcBrowse& list = Top(main)->Browse();
+    return item >= 1 && item <= list.KeyList.Count() ? (*list.KeyList.Item(item))->TextAt(1)
+                                                     : QString();
+}
+void ClickRow(MainFrmView& main, const QPoint& at) {
+    RowPicView& rows = main.BrowseList().Rows();
+    MoveMouse(&rows, at);
+    QTest::mouseClick(&rows, Qt::LeftButton, Qt::NoModifier, at);
+}
+
+// The record view shows its page: the pane holds the record set's page, parsed.
+bool RecordShown(MainFrmView& main) {
+    return Until([&] {
+               qcliStack* top = Top(main);
+               return top != nullptr && top->Action == ActionNo::Record && !main.Pane().Busy() &&
+                      !top->Record().RecordFile.isEmpty() &&
+                      main.Pane().url().toLocalFile() == top->Record().RecordFile;
+           }) &&
+           Until([&] {
+               return PageValue(main, QStringLiteral("document.readyState")).toString() ==
+                      u"complete";
+           });
+}
+
+// Times from the reader's action to the first picture of `widget` after it; with a pane, to the
+// first picture after the pane has loaded a page other than a blank one.
+class PaintClock final : public QObject {
+public:
+    void Start(QWidget& widget, WebEnginePane* pane = nullptr) {
+        Stop();
+        watched_ = &widget;
+        painted_ = -1;
+        loaded_ = pane == nullptr ? 0 : -1;
+        if (pane != nullptr) {
+            loading_ = QObject::connect(
+                pane->page(), &QWebEnginePage::loadFinished, this, [this, pane](bool ok) {
+                    if (ok && loaded_ < 0 && pane->url().scheme() != u"about")
+                        loaded_ = clock_.elapsed();
+                });
+        }
+        widget.installEventFilter(this);
+        clock_.start();
+    }
+    // The time taken, once painted; -1 before.
+    qint64 Painted() const { return painted_; }
+    // With a pane, the time to its page loaded; -1 before.
+    qint64 Loaded() const { return loaded_; }
+    void Stop() {
+        if (watched_ != nullptr)
+            watched_->removeEventFilter(this);
+        QObject::disconnect(loading_);
+        watched_ = nullptr;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == watched_ && painted_ < 0 && loaded_ >= 0 &&
+            (event->type() == QEvent::Paint || event->type() == QEvent::UpdateRequest))
+            painted_ = clock_.elapsed();
+        return false;
+    }
+
+private:
+    QPointer<QWidget> watched_;
+    QMetaObject::Connection loading_;
+    QElapsedTimer clock_;
+    qint64 painted_ = -1;
+    qint64 loaded_ = -1;
+};
+
+// The widget that paints the main pane's page.
+QWidget& PagePicture(MainFrmView& main) {
+    return main.Pane().focusProxy() != nullptr ? *main.Pane().focusProxy() : main.Pane();
+}
+
+QString BoxText(QWidget& box) {
+    if (auto* message = qobject_cast<QMessageBox*>(&box))
+        return message->text();
+    const auto* label = box.findChild<QLabel*>();
+    return label != nullptr ? label->text() : QString();
+}
+
+// Answers the boxes the program shows while the walk waits: each in turn is handed to the next
+// answer given, which reads it and presses its keys and buttons. A box no answer waits for is
+// a failure.
+class BoxAnswers final {
+public:
+    using Answer = std::function<void(QWidget& box)>;
+    BoxAnswers() {
+        timer_.setInterval(20);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            QWidget* box = QApplication::activeModalWidget();
+            if (busy_ || box == nullptr || !box->isVisible() || box == last_)
+                return;
+            busy_ = true;
+            last_ = box;
+            if (answers_.isEmpty()) {
+                ADD_FAILURE() << "unexpected box: " << BoxText(*box).toStdString();
+                if (auto* dialog = qobject_cast<QDialog*>(box))
+                    dialog->reject();
+            } else {
+                answers_.takeFirst()(*box);
+            }
+            busy_ = false;
+        });
+        timer_.start();
+    }
+    void Then(Answer answer) { answers_.append(std::move(answer)); }
+    bool Done() const { return answers_.isEmpty() && !busy_; }
+
+private:
+    QTimer timer_;
+    QList<Answer> answers_;
+    QPointer<QWidget> last_;
+    bool busy_ = false;
+};
+
+// Presses the box's button of role `role` (or its only one) with the mouse.
+void PressBoxButton(QWidget& box, QDialogButtonBox::ButtonRole role) {
+    auto* buttons = box.findChild<QDialogButtonBox*>();
+    ASSERT_NE(buttons, nullptr);
+    for (QAbstractButton* button : buttons->buttons()) {
+        if (buttons->buttonRole(button) == role || buttons->buttons().size() == 1) {
+            QTest::mouseClick(button, Qt::LeftButton);
+            return;
+        }
+    }
+    ADD_FAILURE() << "no button of role " << role;
+}
+
 }  // namespace
 
 // A reader at the demo, from the login to the exit, by clicks and keys only; each step checks
@@ -266,6 +488,9 @@ TEST(DemoWalkGuiTest, AReaderWalksThroughTheDemo) {
     ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/home.htm")));
     EXPECT_EQ(main.Pane().Title(), QStringLiteral("Catalogo dimostrativo"));
     EXPECT_TRUE(PageText(main).contains(QStringLiteral("Biblioteca dimostrativa")));
+    ASSERT_NE(ToolButton(main, "QUERY"), nullptr);
+    const QImage italianSearch = Face(*ToolButton(main, "QUERY"));
+    EXPECT_FALSE(italianSearch.isNull());
     log.Shot(frame, "home");
 
     // The search page from the first page's link; the program fills its field lists.
@@ -280,13 +505,227 @@ TEST(DemoWalkGuiTest, AReaderWalksThroughTheDemo) {
     log.Shot(frame, "query");
 
     // A title word and an author, typed into their fields.
-    ASSERT_NO_FATAL_FAILURE(TypeInto(main, "FV01", QStringLiteral("barone")));
+    ASSERT_NO_FATAL_FAILURE(TypeInto(main, "FV01", QStringLiteral("in")));
     ASSERT_NO_FATAL_FAILURE(TypeInto(main, "FV02", QStringLiteral("Calvino")));
     log.Shot(frame, "query-filled");
 
-    log.Print({{"query", 300}, {"record", 150}, {"browse page", 16}});
-    program.Frame().Unload();
-    EXPECT_FALSE(program.Registry().LoggedOn());
+    // The search: the toolbar's Cerca runs it, and the list of its hits comes up.
+    PaintClock paint;
+    paint.Start(main.BrowseList().Rows());
+    ASSERT_NO_FATAL_FAILURE(Press(main, "QUERY"));
+    ASSERT_TRUE(Until([&] { return RowsShown(main) && paint.Painted() >= 0; }))
+        << KxRtxOle::Utility::LastErrorText().toStdString();
+    log.Time("query", paint.Painted());
+    const qint32 hits = Top(main)->Browse().Keys;
+    EXPECT_GE(hits, 2);
+    EXPECT_EQ(Panel(main, 2), QStringLiteral("Voci: %1 - Selezionate: 0").arg(hits));
+    // The list shows the title keys of the list's numbers, which are the hits' record numbers:
+    // the rows are not the hits' titles, their records are.
+    log.Shot(frame, "hits");
+
+    // The first hit's record, from a click on its row.
+    paint.Start(PagePicture(main), &main.Pane());
+    ClickRow(main, RowText(main, 1));
+    ASSERT_TRUE(RecordShown(main)) << KxRtxOle::Utility::LastErrorText().toStdString();
+    ASSERT_TRUE(Until([&] { return paint.Painted() >= 0; }));
+    log.Time("record", paint.Painted());
+    log.Time("record loaded", paint.Loaded());
+    qlcRecord* record = &Top(main)->Record();
+    EXPECT_EQ(Panel(main, 2), QStringLiteral("Notizia 1 di %1").arg(record->Records));
+    const QString firstPage = PageText(main);
+    EXPECT_TRUE(firstPage.contains(QStringLiteral("Calvino"))) << firstPage.toStdString();
+    log.Shot(frame, "record");
+
+    // The next record, from the toolbar.
+    const qint32 firstRecord = record->RecordNum;
+    paint.Start(PagePicture(main), &main.Pane());
+    ASSERT_NO_FATAL_FAILURE(Press(main, "NEXTREC"));
+    ASSERT_TRUE(Until([&] { return record->RecordNum != firstRecord; }));
+    ASSERT_TRUE(RecordShown(main));
+    if (Until([&] { return paint.Painted() >= 0; }, 5000)) {
+        log.Time("record", paint.Painted());
+        log.Time("record loaded", paint.Loaded());
+    }
+    EXPECT_EQ(Panel(main, 2), QStringLiteral("Notizia 2 di %1").arg(record->Records));
+    EXPECT_NE(PageText(main), firstPage);
+    log.Shot(frame, "next-record");
+
+    // The author's link: the author's records, in a view above this one; and back.
+    const qint32 level = qlcModule::StackLevel(main.Logic().Stack());
+    const QString recordPage = record->RecordFile;
+    const QString author =
+        PageValue(main, QStringLiteral("(function(){for(const a of document.links)"
+                                       "if(a.textContent.indexOf('Calvino')>=0)"
+                                       "return a.getAttribute('href');return '';})()"))
+            .toString();
+    ASSERT_TRUE(author.startsWith(QStringLiteral("DVQ:LINK="))) << author.toStdString();
+    ClickInPage(main, QStringLiteral("a[href=\"%1\"]").arg(author));
+    ASSERT_TRUE(Until([&] { return qlcModule::StackLevel(main.Logic().Stack()) > level; }))
+        << KxRtxOle::Utility::LastErrorText().toStdString();
+    ASSERT_TRUE(RecordShown(main));
+    EXPECT_NE(Top(main)->Record().RecordFile, recordPage);
+    EXPECT_TRUE(Until([&] { return PageText(main).contains(QStringLiteral("Calvino")); }));
+    log.Shot(frame, "linked-record");
+    ASSERT_NO_FATAL_FAILURE(Back(main));
+    ASSERT_TRUE(RecordShown(main));
+    record = &Top(main)->Record();
+    EXPECT_EQ(Panel(main, 2), QStringLiteral("Notizia 2 di %1").arg(record->Records));
+    log.Shot(frame, "back-to-record");
+
+    // The short format, chosen in the format chooser with its digit.
+    BoxAnswers boxes;
+    QString chooserTitle;
+    boxes.Then([&](QWidget& chooser) {
+        chooserTitle = chooser.objectName();
+        log.Shot(frame, "format-chooser");
+        QTest::keyClick(&chooser, Qt::Key_2);
+    });
+    ASSERT_NO_FATAL_FAILURE(Press(main, "FORMAT"));
+    ASSERT_TRUE(Until([&] { return boxes.Done() && record->Format == 2; }));
+    EXPECT_EQ(chooserTitle, QStringLiteral("FormatFrm"));
+    ASSERT_TRUE(RecordShown(main));
+    // The short record's two columns are tables in a table.
+    EXPECT_GT(
+        PageValue(main, QStringLiteral("document.querySelectorAll('table table').length")).toInt(),
+        0);
+    log.Shot(frame, "short-format");
+
+    // Selected: a click on the status bar's box.
+    auto* box = main.findChild<QLabel*>(QStringLiteral("Panel3"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->property("picture").toInt(), MainFrmPort::kPictureUnchecked);
+    QTest::mouseClick(box, Qt::LeftButton);
+    ASSERT_TRUE(Until([&] { return record->Checked(); }));
+    EXPECT_EQ(box->property("picture").toInt(), MainFrmPort::kPictureChecked);
+    log.Shot(frame, "selected");
+
+    // The availability of the record's copies beside it.
+    ASSERT_NO_FATAL_FAILURE(Press(main, "OWNED"));
+    const QString copies = QStringLiteral(
+        "(function(){var f=window.frames['LOAN'];"
+        "return f&&f.document&&f.document.body?f.document.body.innerText:'';})()");
+    ASSERT_TRUE(Until([&] {
+        return record->LoanVisible &&
+               PageValue(main, copies).toString().contains(QStringLiteral("Inv."));
+    })) << PageValue(main, copies).toString().toStdString();
+    const QString availability = PageValue(main, copies).toString();
+    EXPECT_TRUE(availability.contains(QStringLiteral("Disponibile")) ||
+                availability.contains(QStringLiteral("In prestito")) ||
+                availability.contains(QStringLiteral("Solo consultazione")))
+        << availability.toStdString();
+    log.Shot(frame, "availability");
+    // Hidden again.
+    ASSERT_NO_FATAL_FAILURE(Press(main, "OWNED"));
+    ASSERT_TRUE(Until([&] { return !record->LoanVisible; }));
+
+    // The first page again, from the record's HOME.
+    ASSERT_NO_FATAL_FAILURE(Press(main, "CLOSEALL"));
+    ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/home.htm")))
+        << main.Pane().url().toString().toStdString();
+
+    // The titles from a key typed into the list's box; a few pages down and up again.
+    ClickInPage(main, QStringLiteral("a[href=\"DVQ:BROWSE=TITLES\"]"));
+    ASSERT_TRUE(Until([&] { return RowsShown(main); }));
+    QLineEdit* keyBox = &main.BrowseList().InputBox().Edit();
+    ASSERT_TRUE(Until([&] { return keyBox->isVisible(); }));
+    QTest::mouseClick(keyBox, Qt::LeftButton);
+    QTest::keyClicks(keyBox, QStringLiteral("pro"));
+    QTest::keyClick(keyBox, Qt::Key_Return);
+    ASSERT_TRUE(Until([&] {
+        qlcBrowse& list = Top(main)->Browse();
+        return list.CurrRow > 0 &&
+               RowLine(main, list.CurrRow).startsWith(QStringLiteral("pro"), Qt::CaseInsensitive);
+    })) << RowLine(main, Top(main)->Browse().CurrRow).toStdString();
+    log.Shot(frame, "titles-from-key");
+    RowPicView& rows = main.BrowseList().Rows();
+    rows.setFocus();
+    for (const Qt::Key key : {Qt::Key_PageDown, Qt::Key_PageDown, Qt::Key_PageDown, Qt::Key_PageUp,
+                              Qt::Key_PageUp, Qt::Key_PageUp}) {
+        const QString top = RowLine(main, 1);
+        paint.Start(rows);
+        QTest::keyClick(&rows, key);
+        if (Until([&] { return paint.Painted() >= 0; }, 2000))
+            log.Time("browse page", paint.Painted());
+        EXPECT_NE(RowLine(main, 1), top);
+    }
+
+    // Two keys checked.
+    ClickRow(main, RowBox(main, 2));
+    ClickRow(main, RowBox(main, 3));
+    const qint32 titles = Top(main)->Browse().Keys;
+    EXPECT_EQ(Panel(main, 2), QStringLiteral("Voci: %1 - Selezionate: 2").arg(titles));
+    log.Shot(frame, "titles-checked");
+    // Their records are not opened here: the demo's title keys are numbered in the order of
+    // their texts, and the list opens a key's record by its key number.
+    // English, from the first page: the confirmation, then pages and buttons in English.
+    ASSERT_NO_FATAL_FAILURE(Back(main));
+    ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/home.htm")))
+        << main.Pane().url().toString().toStdString();
+    QString confirmation;
+    boxes.Then([&](QWidget& shown) {
+        confirmation = BoxText(shown);
+        log.Shot(frame, "language-set");
+        PressBoxButton(shown, QDialogButtonBox::AcceptRole);
+    });
+    ClickInPage(main, QStringLiteral("a[href=\"DVQ:LANG=EN\"]"));
+    ASSERT_TRUE(Until([&] { return boxes.Done() && !confirmation.isEmpty(); }));
+    EXPECT_EQ(confirmation, QStringLiteral("Language set: EN"));
+    ClickInPage(main, QStringLiteral("a[href=\"DVQ:QUERY=SIMPLE\"]"));
+    ASSERT_TRUE(Shows(main, QStringLiteral("pages/en/query.htm")));
+    EXPECT_EQ(main.Pane().Title(), QStringLiteral("Search"));
+    ASSERT_TRUE(Until([&] {
+        return PageValue(main, "document.getElementsByName('FD02')[0].options.length").toInt() == 6;
+    }));
+    EXPECT_EQ(PageValue(main, "document.getElementsByName('FD02')[0].options[1].text").toString(),
+              "Author");
+    log.Shot(frame, "english-search");
+
+    // Left alone past the reader's idle limit: the first page again. The idle check ticks every
+    // minute; here every 100 ms.
+    main.IdleTimer().setInterval(100);
+    ASSERT_TRUE(Until([&] {
+        return main.Pane().url().toLocalFile().endsWith(QStringLiteral("pages/en/home.htm"));
+    }));
+    main.IdleTimer().setInterval(MainFrm::kIdleTimerMs);
+    ASSERT_TRUE(Shows(main, QStringLiteral("pages/en/home.htm")));
+    EXPECT_TRUE(PageText(main).contains(QStringLiteral("Italiano")));
+    // The menu's large buttons carry their captions: "Search" now, not "Cerca".
+    ASSERT_NE(ToolButton(main, "QUERY"), nullptr);
+    EXPECT_NE(Face(*ToolButton(main, "QUERY")), italianSearch);
+    log.Shot(frame, "idle-home");
+
+    // Leaving: Quit asks for the exit password; a wrong one is refused with a message, the right
+    // one ends the program.
+    ClickInPage(main, QStringLiteral("a[href=\"DVQ:QUERY=SIMPLE\"]"));
+    ASSERT_TRUE(Shows(main, QStringLiteral("pages/en/query.htm")));
+    QString refusal;
+    const auto typePassword = [&](const QString& password, const char* step) {
+        return [&, password, step](QWidget& asked) {
+            QLineEdit* entry = asked.findChild<QLineEdit*>();
+            ASSERT_NE(entry, nullptr);
+            entry->setFocus();
+            QTest::keyClicks(entry, password);
+            log.Shot(frame, step);
+            PressBoxButton(asked, QDialogButtonBox::AcceptRole);
+        };
+    };
+    boxes.Then(typePassword(QStringLiteral("sbagliata"), "exit-wrong-password"));
+    boxes.Then([&](QWidget& shown) {
+        refusal = BoxText(shown);
+        log.Shot(frame, "exit-refused");
+        PressBoxButton(shown, QDialogButtonBox::AcceptRole);
+    });
+    ASSERT_NO_FATAL_FAILURE(Press(main, "QUIT"));
+    ASSERT_TRUE(Until([&] { return boxes.Done() && !refusal.isEmpty(); }));
+    EXPECT_FALSE(refusal.isEmpty());
+    EXPECT_TRUE(program.Registry().LoggedOn());
+    EXPECT_TRUE(frame.isVisible());
+    boxes.Then(typePassword(QStringLiteral("esci"), "exit-right-password"));
+    ASSERT_NO_FATAL_FAILURE(Press(main, "QUIT"));
+    ASSERT_TRUE(Until([&] { return boxes.Done() && !program.Registry().LoggedOn(); }));
+    EXPECT_FALSE(frame.isVisible());
+
+    log.Print({{"query", 300}, {"record", 150}, {"record loaded", 150}, {"browse page", 16}});
     std::printf("Walk: %lld ms\n", static_cast<long long>(clock.elapsed()));
     KxRtxOle::Utility::SetMessageBoxHandler({});
 }

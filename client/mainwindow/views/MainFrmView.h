@@ -111,6 +111,9 @@ public:
     ToolsFrmView& ToolsWindow() { return *tools_; }
     // The compiled-help viewer window; null before its first page.
     WebEnginePane* HelpViewer();
+    // The idle check's timer (MainFrm::kIdleTimerMs): a test of the kiosk's idle limit makes it
+    // tick sooner rather than wait a minute.
+    QTimer& IdleTimer() { return timer1_; }
 
     // MDIFrmChild.
     [[nodiscard]] qint16 SetCaption(const QString& context) override;
