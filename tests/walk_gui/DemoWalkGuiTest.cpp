@@ -180,9 +180,12 @@ public:
             const QList<qint64> taken = times_.value(QLatin1String(measure));
             if (taken.isEmpty())
                 continue;
-            std::printf("%s: median %lld ms of %lld (bound %d ms)\n", measure,
+            QStringList each;
+            for (const qint64 ms : taken)
+                each.append(QString::number(ms));
+            std::printf("%s: median %lld ms of %lld (bound %d ms): %s\n", measure,
                         static_cast<long long>(Median(taken)), static_cast<long long>(taken.size()),
-                        bound);
+                        bound, qPrintable(each.join(QLatin1Char(' '))));
         }
     }
 
@@ -523,6 +526,22 @@ TEST(DemoWalkGuiTest, AReaderWalksThroughTheDemo) {
     // the rows are not the hits' titles, their records are.
     log.Shot(frame, "hits");
 
+    // Back to the search page, which comes back filled, and the same search twice more: the
+    // search's time is the median of three.
+    for (int again = 0; again < 2; ++again) {
+        ASSERT_NO_FATAL_FAILURE(Back(main));
+        ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/query.htm")));
+        ASSERT_TRUE(Until([&] {
+            return PageValue(main, "document.getElementsByName('FV02')[0].value").toString() ==
+                   u"Calvino";
+        }));
+        paint.Start(main.BrowseList().Rows());
+        ASSERT_NO_FATAL_FAILURE(Press(main, "QUERY"));
+        ASSERT_TRUE(Until([&] { return RowsShown(main) && paint.Painted() >= 0; }));
+        log.Time("query", paint.Painted());
+        EXPECT_EQ(Top(main)->Browse().Keys, hits);
+    }
+
     // The first hit's record, from a click on its row.
     paint.Start(PagePicture(main), &main.Pane());
     ClickRow(main, RowText(main, 1));
@@ -549,6 +568,19 @@ TEST(DemoWalkGuiTest, AReaderWalksThroughTheDemo) {
     EXPECT_EQ(Panel(main, 2), QStringLiteral("Notizia 2 di %1").arg(record->Records));
     EXPECT_NE(PageText(main), firstPage);
     log.Shot(frame, "next-record");
+    // Back and forth once more, for the record's time.
+    for (const char* key : {"PREVREC", "NEXTREC"}) {
+        const qint32 was = record->RecordNum;
+        paint.Start(PagePicture(main), &main.Pane());
+        ASSERT_NO_FATAL_FAILURE(Press(main, key));
+        ASSERT_TRUE(Until([&] { return record->RecordNum != was; }));
+        ASSERT_TRUE(RecordShown(main));
+        if (Until([&] { return paint.Painted() >= 0; }, 5000)) {
+            log.Time("record", paint.Painted());
+            log.Time("record loaded", paint.Loaded());
+        }
+    }
+    EXPECT_EQ(Panel(main, 2), QStringLiteral("Notizia 2 di %1").arg(record->Records));
 
     // The author's link: the author's records, in a view above this one; and back.
     const qint32 level = qlcModule::StackLevel(main.Logic().Stack());
