@@ -56,7 +56,7 @@ QString FileNameOf(const QString& entry) {
 // The record view's record set under the image action and its table's definition; null
 // (recorded under `source`) when the top frame shows no record or its table is not defined.
 KxRegSvr::TableDef* ImageTable(qlcModule::NavStack& stack, KxRegSvr::Registry* registry,
-                                const QString& source, qlcRecord*& record) {
+                               const QString& source, qlcRecord*& record) {
     record = nullptr;
     qcliStack* top = qlcModule::StackTop(stack);
     KxRegSvr::Database* database = registry != nullptr ? registry->CurrentDatabase() : nullptr;

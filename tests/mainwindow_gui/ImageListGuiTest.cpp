@@ -36,9 +36,10 @@ TEST(ImageListGuiTest, DemoRecordImagesPageByPage) {
     ASSERT_EQ(view.StartSession(), 0);
     ASSERT_TRUE(loaded.wait(20000));
     const auto top = [&] { return qlcModule::StackTop(frm.Stack()); };
-    // The thumbnails (or the one image) of the page shown, once the page has them all drawn:
-    // how many there are, -1 while the page is not there yet.
-    const auto images = [&](const QString& selector) {
+    // The thumbnails (or the one image) that `selector` finds in the page shown, all drawn.
+    // The same page file is loaded again for each new state and its images are filled in once
+    // it has loaded, so the count is read again until it is `expected` (or the time is up).
+    const auto images = [&](const QString& selector, qint32 expected) {
         const QString script =
             QStringLiteral(
                 "(function(){if(document.readyState!=='complete')return -1;"
@@ -47,9 +48,9 @@ TEST(ImageListGuiTest, DemoRecordImagesPageByPage) {
                 "return -1;return l.length;})()")
                 .arg(selector);
         qint32 count = -1;
-        for (int tries = 0; tries < 200 && count < 0; ++tries) {
+        for (int tries = 0; tries < 200 && count != expected; ++tries) {
             count = PageValue(view, script).toInt();
-            if (count < 0)
+            if (count != expected)
                 WaitFor([] { return false; }, 50);
         }
         return count;
@@ -71,13 +72,21 @@ TEST(ImageListGuiTest, DemoRecordImagesPageByPage) {
     const QString recordPage = top()->Record().RecordFile;
     ASSERT_TRUE(WaitFor([&] { return view.Pane().url().toLocalFile() == recordPage; }));
 
-    ClickInPage(view, QStringLiteral("a[href=\"DVQ:IMAGELIST=0\"]"));
+    // The link follows the record: below the fold on a small window.
+    const QString link = QStringLiteral("a[href=\"DVQ:IMAGELIST=0\"]");
+    ASSERT_TRUE(WaitFor([&] {
+        return PageValue(view, QStringLiteral("(function(){var e=document.querySelector('%1');"
+                                              "if(!e)return 0;e.scrollIntoView();return 1;})()")
+                                   .arg(link))
+                   .toInt() == 1;
+    })) << PageValue(view, QStringLiteral("document.body.innerHTML")).toString().toStdString();
+    ClickInPage(view, link);
     ASSERT_TRUE(WaitFor([&] { return top()->Action == ActionNo::ImageList; }))
         << KxRtxOle::Utility::LastErrorText().toStdString();
     EXPECT_EQ(qlcModule::StackLevel(frm.Stack()), recordLevel + 1);
     ASSERT_TRUE(
         WaitFor([&] { return view.Pane().url().toLocalFile().endsWith("it/imagelist.htm"); }));
-    EXPECT_EQ(images(thumbnails), 4);
+    EXPECT_EQ(images(thumbnails, 4), 4);
     EXPECT_EQ(frm.ImageList.ImageCount, 6);
     EXPECT_FALSE(enabled("PREVREC"));
     EXPECT_TRUE(enabled("NEXTREC"));
@@ -85,29 +94,30 @@ TEST(ImageListGuiTest, DemoRecordImagesPageByPage) {
 
     // Screenshot for the record when asked for.
     const QString shots = qEnvironmentVariable("QR_SCREENSHOT_DIR");
-    if (!shots.isEmpty())
+    if (!shots.isEmpty()) {
         EXPECT_TRUE(view.grab().save(QDir(shots).filePath(QStringLiteral("imagelist.png"))));
+    }
 
     // The next page holds the last two; "FORWARD" goes no further.
     ASSERT_EQ(frm.ExecuteCmd(QStringLiteral("NEXTREC"), {}, false), 0);
     EXPECT_EQ(frm.ImageList.ImagePageNo, 2);
-    EXPECT_EQ(images(thumbnails), 2);
+    EXPECT_EQ(images(thumbnails, 2), 2);
     EXPECT_TRUE(enabled("PREVREC"));
     EXPECT_FALSE(enabled("NEXTREC"));
     ASSERT_EQ(frm.ExecuteCmd(QStringLiteral("FORWARD"), {}, false), 0);
     EXPECT_EQ(frm.ImageList.ImagePageNo, 2);
     ASSERT_EQ(frm.ExecuteCmd(QStringLiteral("PREVREC"), {}, false), 0);
     EXPECT_EQ(frm.ImageList.ImagePageNo, 1);
-    EXPECT_EQ(images(thumbnails), 4);
+    EXPECT_EQ(images(thumbnails, 4), 4);
 
     // The third scan alone, at the starting width; BACK shows its page again, then the record.
     ClickInPage(view, QStringLiteral("a[href=\"DVQ:IMAGELIST=3\"]"));
     ASSERT_TRUE(WaitFor([&] { return frm.ImageList.ImageIndex == 3; }));
-    EXPECT_EQ(images(QStringLiteral(".images img[width=\"320\"]")), 1);
+    EXPECT_EQ(images(QStringLiteral(".images img[width=\"320\"]"), 1), 1);
     EXPECT_TRUE(enabled("ZOOMIN"));
     ASSERT_EQ(frm.ExecuteCmd(QStringLiteral("BACK"), {}, false), 0);
     EXPECT_EQ(frm.ImageList.ImageIndex, 0);
-    EXPECT_EQ(images(thumbnails), 4);
+    EXPECT_EQ(images(thumbnails, 4), 4);
     ASSERT_EQ(frm.ExecuteCmd(QStringLiteral("BACK"), {}, false), 0);
     EXPECT_EQ(qlcModule::StackLevel(frm.Stack()), recordLevel);
     EXPECT_EQ(top()->Action, ActionNo::Record);
