@@ -1,7 +1,9 @@
 // The openers of the image views and their command tables. An image view is a menu page of its
 // own above the record view; the opener sets the image state that the page's placeholders and
 // the views' paging read.
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 
 #include "client/database/CatalogErrors.h"
@@ -39,9 +41,12 @@ qint16 Used(bool failed) {
     return failed ? -1 : 0;
 }
 
-// The number a link argument begins with, rounded to a whole number.
+// The number a link argument begins with, rounded to a whole number; one past the 32-bit range
+// stops short of its ends, so that the openers' n + 1 and -n stay in range.
 qint32 WholeNumber(const QString& text) {
-    return static_cast<qint32>(std::lround(Utility::LeadingNumber(text)));
+    constexpr double kLimit = std::numeric_limits<qint32>::max() - 1;
+    return static_cast<qint32>(
+        std::lround(std::clamp(Utility::LeadingNumber(text), -kLimit, kLimit)));
 }
 
 // The file name of a list entry or of the name asked for: after its last "\", else after its

@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <limits>
 #include <memory>
 
 #include "TestFiles.h"
@@ -302,6 +303,11 @@ TEST_F(MainFrmImageViewsTest, ImageUmAndImageTakeTheRecordsReferences) {
         << Utility::LastErrorText().toStdString();
     EXPECT_EQ(Top()->Action, ActionNo::ImageTag);
     EXPECT_EQ(state.ImageTotal, 1);
+    // A number past the 32-bit range stops short of its end.
+    ASSERT_NO_FATAL_FAILURE(RecordView());
+    table->UnimarcImages = QStringLiteral("1\ta.jpg");
+    ASSERT_FALSE(Run(ActionNo::ImageUM, QStringLiteral("1e300")));
+    EXPECT_EQ(state.ImageNo, std::numeric_limits<qint32>::max() - 1);
     ASSERT_NO_FATAL_FAILURE(RecordView());
     EXPECT_TRUE(Run(ActionNo::Image, QStringLiteral("5")));
     EXPECT_EQ(Utility::LastErrorSource(), QStringLiteral("qlcModule.ImageFileGet"));
