@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -479,4 +481,34 @@ TEST_F(AdminTest, PageSetupGoesToTheMainPaneAndTheAutorunEditorIsNotInstalled) {
     EXPECT_EQ(boxes.size(), 1);
     EXPECT_EQ(Utility::LastErrorNumber(), 53);
     EXPECT_TRUE(Utility::LastErrorDescription().contains(QStringLiteral("KXAUTOLIST.EXE")));
+}
+
+TEST_F(AdminTest, ThePasswordOfAnAdminLinkReachesNoLog) {
+    registry.Config().AdminPassword = SessionFixture::hashOf(QStringLiteral("capo"));
+    QTemporaryDir logs;
+    globals.Log = modLogSvr(LogWriter(logs.path()));
+    QStringList shown;
+    globals.NewMessageDialog = [&shown] {
+        return std::make_unique<PasswordBox>(shown, 1, QStringLiteral("Capo-typed"));
+    };
+    // The right password in the link, an entry whose failure is logged; then a wrong one.
+    Choose(AdminFrm::AutoList);
+    for (const char* arg : {"capo", "capo-wrong"}) {
+        ActionRecord rec;
+        rec.Action = ActionNo::Admin;
+        rec.ActionArg = QString::fromLatin1(arg);
+        rec.Flags = ActionFlag::Log;
+        EXPECT_FALSE(frm.OpenAdmin(rec));
+    }
+    EXPECT_EQ(adminSeen.shows, 1);
+    QString all;
+    QDirIterator it(logs.path(), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        all += QString::fromUtf8(file.readAll());
+    }
+    EXPECT_EQ(all.count(QStringLiteral("ARG=****")), 2) << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("KXAUTOLIST.EXE"))) << "the failure is logged";
+    EXPECT_FALSE(all.contains(QStringLiteral("capo"), Qt::CaseInsensitive)) << all.toStdString();
 }
