@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "browselist/BrowseListFixture.h"
+#include "platform/rtx/UtilitySystem.h"
 
 namespace {
 
@@ -42,6 +43,50 @@ TEST_F(BrowseFindTest, TypeAheadTextGrowsWithinTheDelay) {
     EXPECT_EQ(CurrentKey(), 27);
     // After the delay a character starts a new text.
     frm->StemPaneState -= 31000;
+    Type(QStringLiteral("K"));
+    EXPECT_EQ(browse->TypedKey, u"K");
+}
+
+// The type-ahead has sought its text already: OPEN, Enter and CAPTURE act on the key it found
+// instead of seeking the kept text again.
+TEST_F(BrowseFindTest, TypeAheadKeyFoundOpensAndIsCaptured) {
+    def->StemVisible = false;
+    def->SeekAsYouType = true;
+    def->Action = ActionNo::Record;
+    def->ActionArg = QStringLiteral("RECORDS");
+    auto open = std::make_shared<KxRegSvr::ButtonDef>();
+    open->Code = QStringLiteral("OPEN");
+    ASSERT_FALSE(def->Buttons.Add(open));
+    ASSERT_FALSE(Open(QStringLiteral("TITLES")));
+    Type(QStringLiteral("K03"));
+    ASSERT_EQ(CurrentKey(), 30);
+    browse->KeyboardMode = 13;
+    ASSERT_EQ(frm->ExecuteCmd(QStringLiteral("KEYBOARD"), {}, true), 0);
+    ASSERT_EQ(openers->records.size(), 1);
+    EXPECT_EQ(openers->records.first().KeyNo, 30);
+
+    ASSERT_FALSE(Open(QStringLiteral("TITLES"), MainFrmBrowse::kViewCapture));
+    ASSERT_TRUE(browse->CaptureEnabled);
+    Type(QStringLiteral("K01"));
+    ASSERT_EQ(CurrentKey(), 10);
+    ASSERT_EQ(frm->ExecuteCmd(QStringLiteral("CAPTURE"), {}, false), 0);
+    EXPECT_EQ(globals.CaptureValue, u"K010");
+    EXPECT_EQ(openers->backs, 1);
+}
+
+// A tick that wrapped since the last key, or no tick kept, starts a new text.
+TEST_F(BrowseFindTest, TypeAheadAfterTheTickWrapped) {
+    def->StemVisible = false;
+    def->SeekAsYouType = true;
+    ASSERT_FALSE(Open(QStringLiteral("TITLES")));
+    Type(QStringLiteral("K02"));
+    ASSERT_EQ(browse->TypedKey, u"K02");
+    // 2^31 ms ago: the plain difference overflows to a negative time.
+    frm->StemPaneState =
+        static_cast<qint32>(static_cast<quint32>(KxRtxOle::Utility::TickCount()) + 0x80000000u);
+    Type(QStringLiteral("K"));
+    EXPECT_EQ(browse->TypedKey, u"K");
+    frm->StemPaneState = 0;
     Type(QStringLiteral("K"));
     EXPECT_EQ(browse->TypedKey, u"K");
 }

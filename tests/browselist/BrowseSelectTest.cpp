@@ -169,3 +169,27 @@ TEST_F(BrowseSelectTest, UnselectAllClearsKeysOffThePage) {
     ASSERT_EQ(frm->ExecuteCmd(QStringLiteral("SELECT"), {}, false), 0);
     EXPECT_EQ(Checked(), (QList<qint32>{1}));
 }
+
+// A command of the context menu that leaves the list (CLOSE) ends the press: the frame it
+// pressed on is gone, and nothing more is drawn for it.
+TEST_F(BrowseSelectTest, ContextMenuCommandThatLeavesTheList) {
+    frm->PopupBuilt = true;
+    window.popupChoice = QStringLiteral("0,CLOSE=");
+    const qint32 level = qlcModule::StackLevel(frm->Stack());
+    const int sets = view.scrollSets;
+    browse->RowPic_MouseMove(0, 0, 36 + 2 * 8, BoxY(4));
+    browse->RowPic_MouseDown(MainFrmBrowse::kRightButton, 0, 36 + 2 * 8, BoxY(4));
+    EXPECT_EQ(window.popups, 1);
+    EXPECT_EQ(openers->backs, 1);
+    EXPECT_EQ(qlcModule::StackLevel(frm->Stack()), level - 1);
+    EXPECT_EQ(view.scrollSets, sets);
+
+    // A command that keeps the list: the cursor moved to the pressed key before the menu.
+    ASSERT_FALSE(Open(QStringLiteral("TITLES")));
+    window.popupChoice = QStringLiteral("0,SELECT=");
+    browse->RowPic_MouseMove(0, 0, 36 + 2 * 8, BoxY(4));
+    browse->RowPic_MouseDown(MainFrmBrowse::kRightButton, 0, 36 + 2 * 8, BoxY(4));
+    EXPECT_EQ(List().CurrRow, 5);
+    EXPECT_EQ(Checked(), (QList<qint32>{5}));
+    EXPECT_GT(view.scrollSets, sets);
+}
