@@ -199,9 +199,11 @@ void MainFrmBrowse::RowPic_Click() {
                 const qint32 top = (*list.KeyList.Item(list.CurrRow))->TopRow;
                 failed = BrowseMouseMove(kLeftButton, 0, list.RowLeftMargin, list.CharHeight * top);
             }
-            // The count changes with the range: the buttons and the panel follow it too.
+            // The count changes with the range: the buttons and the panel follow it too. A range
+            // marked upwards ends where it started.
             if (!failed && list.EndSel > 0) {
-                failed = qlcModule::BrowseRangeSelect(list, list.StartSel, list.EndSel,
+                failed = qlcModule::BrowseRangeSelect(list, qMin(list.StartSel, list.EndSel),
+                                                      qMax(list.StartSel, list.EndSel),
                                                       check ? 1 : 0) != 0 ||
                          BrowsePaint(true) || BrowseSetButtState(list) || BrowseRefreshPanel();
             }

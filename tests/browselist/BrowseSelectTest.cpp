@@ -85,6 +85,18 @@ TEST_F(BrowseSelectTest, ShiftAndCtrlClicksMarkRanges) {
     EXPECT_EQ(Checked(), (QList<qint32>{2, 3, 6, 9}));
 }
 
+// A range marked upwards, from a later key to an earlier one, covers the same keys.
+TEST_F(BrowseSelectTest, RangeMarkedUpwards) {
+    Click(kBoxX, BoxY(6), MainFrmBrowse::kShift);
+    Click(kBoxX, BoxY(2), MainFrmBrowse::kShift);
+    EXPECT_EQ(List().StartSel, 7);
+    EXPECT_EQ(List().EndSel, 3);
+    EXPECT_EQ(Checked(), (QList<qint32>{3, 4, 5, 6, 7}));
+    EXPECT_EQ(view.panels.value(2), u"Voci: 25 - Selezionate: 5");
+    Click(kBoxX, BoxY(4), MainFrmBrowse::kShift);
+    EXPECT_EQ(Checked(), (QList<qint32>{3, 4}));
+}
+
 TEST_F(BrowseSelectTest, PressBelowTheKeysRemovesTheCursor) {
     ASSERT_EQ(frm->ExecuteCmd(QStringLiteral("BOTTOM"), {}, false), 0);
     ASSERT_EQ(frm->ExecuteCmd(QStringLiteral("ROWDOWN"), {}, false), 0);
