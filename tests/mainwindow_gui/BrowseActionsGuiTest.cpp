@@ -182,9 +182,9 @@ protected:
 
 }  // namespace
 
-// Ctrl-click ranges check and uncheck keys, a double click checks once; a click on a key's text
-// opens the list of its records and a click there the record page; AND and OR of checked keys
-// open the list of their records, whose keys open the records.
+// Ctrl-click and Shift-click ranges check and uncheck keys, a double click checks once; a click on
+// a key's text opens the list of its records and a click there the record page; AND and OR of
+// checked keys open the list of their records, whose keys open the records.
 TEST_F(BrowseActionsGuiTest, RangesOpenRecordsAndCombineKeys) {
     ASSERT_NO_FATAL_FAILURE(OpenList(QStringLiteral("AUTHORS")));
     Click(Box(2), Qt::ControlModifier);
@@ -205,6 +205,15 @@ TEST_F(BrowseActionsGuiTest, RangesOpenRecordsAndCombineKeys) {
     EXPECT_TRUE(List().Checked(KeyAt(7)));
     EXPECT_EQ(List().SelectedItems, 3);
     Click(Box(7));
+    EXPECT_EQ(List().SelectedItems, 2);
+    // A Shift range marked upwards, then taken back with a Ctrl range.
+    Click(Box(10), Qt::ShiftModifier);
+    Click(Box(8), Qt::ShiftModifier);
+    EXPECT_EQ(List().SelectedItems, 5);
+    for (qint32 item = 8; item <= 10; ++item)
+        EXPECT_TRUE(List().Checked(KeyAt(item))) << item;
+    Click(Box(8), Qt::ControlModifier);
+    Click(Box(10), Qt::ControlModifier);
     EXPECT_EQ(List().SelectedItems, 2);
 
     // Keys that open the list of their records, whose keys open the records: a click on a
