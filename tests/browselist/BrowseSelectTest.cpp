@@ -205,3 +205,70 @@ TEST_F(BrowseSelectTest, ContextMenuCommandThatLeavesTheList) {
     EXPECT_EQ(Checked(), (QList<qint32>{5}));
     EXPECT_GT(view.scrollSets, sets);
 }
+
+// A key that links to the same key of another list: an intermediate frame that Back passes over,
+// then what that list's key opens; a key the other list lacks is told and the reader stays.
+TEST_F(BrowseSelectTest, LinkByKeyOpensTheSameKeyInTheOtherList) {
+    auto other = addKeys(QStringLiteral("OTHER"), 5);
+    other->Action = ActionNo::BrowseInternal;
+    other->ActionArg = QStringLiteral("LINKED");
+    auto titles = *database_->Browses.Item(QStringLiteral("TITLES"));
+    titles->Action = 29;
+    titles->ActionArg = QStringLiteral("OTHER");
+    ASSERT_EQ(frm->ExecuteCmd(QStringLiteral("ROWDOWN"), {}, true), 0);
+    ASSERT_EQ(frm->ExecuteCmd(QStringLiteral("ROWDOWN"), {}, true), 0);
+    ASSERT_EQ(frm->ExecuteCmd(QStringLiteral("OPEN"), {}, false), 0)
+        << KxRtxOle::Utility::LastErrorText().toStdString();
+    ASSERT_EQ(qlcModule::StackLevel(frm->Stack()), 5);
+    qint32 middle = 4;
+    EXPECT_EQ(qlcModule::StackGet(frm->Stack(), middle)->Action, ActionNo::Back);
+    const qcliStack* top = qlcModule::StackTop(frm->Stack());
+    EXPECT_EQ(top->ActionArg, u"LINKED");
+    EXPECT_EQ(top->Desc, u"Lista elementi per: K003");
+    EXPECT_EQ(List().Keys, 1);
+
+    ASSERT_FALSE(qlcModule::StackPop(frm->Stack()));
+    ASSERT_FALSE(qlcModule::StackPop(frm->Stack()));
+    bool reopened = false;
+    ASSERT_EQ(qlcModule::BrowseRestore(context_, List(), 0, reopened), 0);
+    ASSERT_EQ(frm->ExecuteCmd(QStringLiteral("PGDOWN"), {}, true), 0);
+    ASSERT_GT(CurrentKey(), 5);
+    const qsizetype shown = boxes.size();
+    ASSERT_EQ(frm->ExecuteCmd(QStringLiteral("OPEN"), {}, false), 0)
+        << KxRtxOle::Utility::LastErrorText().toStdString();
+    EXPECT_EQ(boxes.size(), shown + 1);
+    EXPECT_EQ(openers->backs, 1);
+    EXPECT_EQ(qlcModule::StackLevel(frm->Stack()), 3);
+}
+
+// What a key opens must exist: an unknown action, a list or an index the database lacks fail
+// with 20024 naming it; a key whose first row is not the expected text opens nothing.
+TEST_F(BrowseSelectTest, OpeningNeedsTheLinkedListAndTheExpectedKey) {
+    auto titles = *database_->Browses.Item(QStringLiteral("TITLES"));
+    const struct {
+        qint32 action;
+        const char* arg;
+        const char* named;
+    } cases[] = {
+        {7, "LINKED", nullptr}, {ActionNo::BrowseInternal, "NONE", "NONE"}, {29, "NONE", "NONE"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arg);
+        titles->Action = c.action;
+        titles->ActionArg = QLatin1String(c.arg);
+        KxRtxOle::Utility::ErrorClear();
+        EXPECT_EQ(frm->ExecuteCmd(QStringLiteral("OPEN"), {}, false), -1);
+        EXPECT_EQ(KxRtxOle::Utility::LastErrorNumber(), 20024);
+        const QString text = KxRtxOle::Utility::LastErrorDescription();
+        EXPECT_TRUE(text.contains(u"\r\n")) << text.toStdString();
+        if (c.named != nullptr)
+            EXPECT_TRUE(text.endsWith(QLatin1String(c.named))) << text.toStdString();
+        EXPECT_EQ(qlcModule::StackLevel(frm->Stack()), 3);
+    }
+    KxRtxOle::Utility::ErrorClear();
+    titles->Action = ActionNo::BrowseInternal;
+    titles->ActionArg = QStringLiteral("LINKED");
+    EXPECT_FALSE(browse->BrowseNavigate(false, 0, QStringLiteral("K002")));
+    EXPECT_EQ(qlcModule::StackLevel(frm->Stack()), 3);
+    EXPECT_FALSE(browse->BrowseNavigate(false, 0, QStringLiteral("k001")));
+    EXPECT_EQ(qlcModule::StackLevel(frm->Stack()), 4);
+}
