@@ -133,3 +133,53 @@ TEST_F(BrowseFindTest, FontStepsTheRowsSize) {
     EXPECT_EQ(sizes.first(), 12.0f);
     EXPECT_EQ(CurrentKey(), 1);
 }
+
+// A text that no key begins with still moves the list: before the first key, past the last.
+TEST_F(BrowseFindTest, TextNoKeyBeginsWithMovesTheListBeside) {
+    ASSERT_FALSE(Open(QStringLiteral("TITLES")));
+    const struct {
+        const char* text;
+        qint32 first;
+        qint32 last;
+    } cases[] = {{"K0205", 20, 21}, {"A", 1, 1}, {"ZZZ", 40, 40}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        KxRtxOle::Utility::ErrorClear();
+        EXPECT_FALSE(browse->BrowseFind(QString::fromLatin1(c.text), false, {}))
+            << KxRtxOle::Utility::LastErrorText().toStdString();
+        EXPECT_GE(CurrentKey(), c.first);
+        EXPECT_LE(CurrentKey(), c.last);
+        EXPECT_EQ(List().CurrRow, 1);
+    }
+}
+
+// A word search: a word the index lacks is told and leaves no key checked and the list where it
+// was; when every word is there the AND of their keys opens.
+TEST_F(BrowseFindTest, WordSearchTellsAMissingWordOrOpensTheAnd) {
+    (*database_->Stems.Item(QStringLiteral("KEY")))->WordSearch = 1;
+    addKeys(QStringLiteral("LINKED"), 40);
+    def->Action = ActionNo::BrowseInternal;
+    def->ActionArg = QStringLiteral("LINKED");
+    ASSERT_FALSE(Open(QStringLiteral("TITLES")));
+    const qint32 level = qlcModule::StackLevel(frm->Stack());
+    List().SetChecked(7, true);
+    const qsizetype shown = boxes.size();
+    ASSERT_FALSE(browse->BrowseFind(QStringLiteral("K003 K999"), false, {}))
+        << KxRtxOle::Utility::LastErrorText().toStdString();
+    ASSERT_EQ(boxes.size(), shown + 1);
+    EXPECT_EQ(List().SelectedItems, 0);
+    EXPECT_EQ(CurrentKey(), 1);
+    EXPECT_EQ(qlcModule::StackLevel(frm->Stack()), level);
+    // Seeking from a page or a script never searches by words: the whole text is one key, which
+    // would stand after "K003".
+    ASSERT_FALSE(browse->BrowseFind(QStringLiteral("K003 K999"), true, {}));
+    EXPECT_EQ(boxes.size(), shown + 1);
+    EXPECT_EQ(CurrentKey(), 4);
+
+    ASSERT_FALSE(browse->BrowseFind(QStringLiteral("K005, K005"), false, {}))
+        << KxRtxOle::Utility::LastErrorText().toStdString();
+    ASSERT_EQ(qlcModule::StackLevel(frm->Stack()), level + 1);
+    EXPECT_EQ(qlcModule::StackTop(frm->Stack())->Desc, u"AND fra gli elementi selezionati.");
+    EXPECT_EQ(List().Keys, 1);
+    EXPECT_EQ(CurrentKey(), 5);
+}
