@@ -186,7 +186,16 @@ protected:
 // a key's text opens the list of its records and a click there the record page; AND and OR of
 // checked keys open the list of their records, whose keys open the records.
 TEST_F(BrowseActionsGuiTest, RangesOpenRecordsAndCombineKeys) {
+    // The tips of the check box and of the key's text, from the session's messages.
+    authors->ToolTips = 1 | 4;
     ASSERT_NO_FATAL_FAILURE(OpenList(QStringLiteral("AUTHORS")));
+    MoveMouse(&Rows(), Box(2));
+    EXPECT_EQ(Rows().cursor().shape(), Qt::BitmapCursor);
+    EXPECT_FALSE(Frm().TipCheck().isEmpty());
+    EXPECT_EQ(Rows().toolTip(), Frm().TipCheck());
+    MoveMouse(&Rows(), Text(2));
+    EXPECT_EQ(Rows().cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_EQ(Rows().toolTip(), Frm().TipLink());
     Click(Box(2), Qt::ControlModifier);
     Click(Box(5), Qt::ControlModifier);
     EXPECT_EQ(List().SelectedItems, 4);
