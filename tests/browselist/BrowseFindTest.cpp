@@ -121,6 +121,26 @@ TEST_F(BrowseFindTest, CaptureJoinsTheCheckedKeysAndGoesBack) {
     EXPECT_EQ(globals.CaptureValue, u"K002");
 }
 
+// In a list opened for capture, CAPTURE after a text typed in the input box seeks it; the next
+// CAPTURE captures the key found.
+TEST_F(BrowseFindTest, CaptureSeeksTheTypedTextFirst) {
+    auto open = std::make_shared<KxRegSvr::ButtonDef>();
+    open->Code = QStringLiteral("OPEN");
+    ASSERT_FALSE(def->Buttons.Add(open));
+    ASSERT_FALSE(Open(QStringLiteral("TITLES"), MainFrmBrowse::kViewCapture));
+    ASSERT_TRUE(browse->CaptureEnabled);
+    globals.CaptureValue = QStringLiteral("K0");
+    Type(QStringLiteral("K02"));
+    ASSERT_EQ(frm->ExecuteCmd(QStringLiteral("CAPTURE"), {}, false), 0);
+    EXPECT_EQ(CurrentKey(), 20);
+    EXPECT_EQ(openers->backs, 0);
+    EXPECT_TRUE(view.inputText.isEmpty());
+    EXPECT_EQ(globals.CaptureValue, u"K0");
+    ASSERT_EQ(frm->ExecuteCmd(QStringLiteral("CAPTURE"), {}, false), 0);
+    EXPECT_EQ(globals.CaptureValue, u"K020");
+    EXPECT_EQ(openers->backs, 1);
+}
+
 TEST_F(BrowseFindTest, FontStepsTheRowsSize) {
     ASSERT_FALSE(Open(QStringLiteral("TITLES")));
     const float start = frm->PageFontSize;
