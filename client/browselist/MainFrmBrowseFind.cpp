@@ -330,8 +330,9 @@ bool MainFrmBrowse::BrowseFontChange() {
         level = 0;
     frm_.PageFontSize = HtmlZoom::HtmlRangeToFontSize(level);
     view_.RowPic().SetFontSize(frm_.PageFontSize);
+    // The views below are laid out again when the reader comes back to them.
     qint32 flags = 0;
-    if (ConfigureBrowse(list->Name, true, flags) || BrowsePaint(false))
+    if (frm_.ResizeBack() || ConfigureBrowse(list->Name, true, flags) || BrowsePaint(false))
         return NavigationErrors::Trace(source);
     return false;
 }

@@ -152,6 +152,9 @@ TEST_F(BrowseFindTest, FontStepsTheRowsSize) {
     EXPECT_EQ(sizes.last(), start);
     EXPECT_EQ(sizes.first(), 12.0f);
     EXPECT_EQ(CurrentKey(), 1);
+    // The frames below are marked for a new layout.
+    qint32 below = 2;
+    EXPECT_TRUE(qlcModule::StackGet(frm->Stack(), below)->Resized);
 }
 
 // A text that no key begins with still moves the list: before the first key, past the last.
