@@ -272,3 +272,17 @@ TEST_F(BrowseSelectTest, OpeningNeedsTheLinkedListAndTheExpectedKey) {
     EXPECT_FALSE(browse->BrowseNavigate(false, 0, QStringLiteral("k001")));
     EXPECT_EQ(qlcModule::StackLevel(frm->Stack()), 4);
 }
+
+// The recount after an export: the count, the buttons and the panel follow the selection set,
+// also with no current row; SELECT outside the keys on screen changes nothing.
+TEST_F(BrowseSelectTest, RecountWithoutACurrentRow) {
+    ASSERT_FALSE(List().BloSelected.SetMember(4, true));
+    ASSERT_FALSE(List().BloSelected.SetMember(20, true));
+    List().CurrRow = 0;
+    EXPECT_FALSE(browse->BrowseSelect(0, 4));
+    EXPECT_EQ(List().SelectedItems, 2);
+    EXPECT_EQ(view.panels.value(2), u"Voci: 25 - Selezionate: 2");
+    ASSERT_EQ(frm->ExecuteCmd(QStringLiteral("SELECT"), {}, false), 0);
+    ASSERT_EQ(frm->ExecuteCmd(QStringLiteral("UNSELECTALL"), {}, false), 0);
+    EXPECT_EQ(Checked(), (QList<qint32>{4, 20}));
+}
