@@ -233,6 +233,9 @@ private:
     std::optional<bool> rowStepBegin(const char* procedure, qlcBrowse*& list);
     // The typed text made ready for the seek by the stem's first field; false on failure.
     bool typedForSeek(const char* source, QString& text);
+    // Whether OPEN and CAPTURE seek the typed text instead of acting on the current key: not in
+    // the type-ahead, which has sought it already.
+    bool typedAwaitsSeek(const qlcBrowse& list) const;
 
     MainFrm& frm_;
     BrowseViewPort& view_;
