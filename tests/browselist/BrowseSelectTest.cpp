@@ -260,8 +260,9 @@ TEST_F(BrowseSelectTest, OpeningNeedsTheLinkedListAndTheExpectedKey) {
         EXPECT_EQ(KxRtxOle::Utility::LastErrorNumber(), 20024);
         const QString text = KxRtxOle::Utility::LastErrorDescription();
         EXPECT_TRUE(text.contains(u"\r\n")) << text.toStdString();
-        if (c.named != nullptr)
+        if (c.named != nullptr) {
             EXPECT_TRUE(text.endsWith(QLatin1String(c.named))) << text.toStdString();
+        }
         EXPECT_EQ(qlcModule::StackLevel(frm->Stack()), 3);
     }
     KxRtxOle::Utility::ErrorClear();
