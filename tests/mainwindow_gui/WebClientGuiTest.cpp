@@ -1,37 +1,34 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QFile>
 #include <QHostAddress>
-#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 #include <optional>
 
 #include "client/navigation/qlcModuleStack.h"
 #include "mainwindow_gui/PaneDriver.h"
+#include "platform/ui/MessageDialog.h"
 
 namespace {
 
-// A web site on 127.0.0.1: its home page links to a file of this machine, to a second page and
-// to a new window; every other path is the second page.
+// A web site on 127.0.0.1: a home page and a second page.
 class LocalSite final {
 public:
     LocalSite() {
         QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this] {
             while (QTcpSocket* socket = server_.nextPendingConnection()) {
                 QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
-                    const QByteArray request = socket->readAll();
-                    const bool home = request.startsWith("GET / ");
+                    const bool home = socket->readAll().startsWith("GET / ");
                     const QByteArray body =
                         home ? QByteArrayLiteral(
-                                   "<html><head><title>Sito locale</title></head><body>"
-                                   "<a id=\"file\" href=\"file:///etc/hostname\">file</a> "
-                                   "<a id=\"next\" href=\"/next.htm\">next</a> "
-                                   "<a id=\"pop\" href=\"/next.htm\" target=\"_blank\">pop</a>"
-                                   "</body></html>")
+                                   "<html><head><title>Sito locale</title></head>"
+                                   "<body>sito</body></html>")
                              : QByteArrayLiteral(
                                    "<html><head><title>Seconda</title></head>"
                                    "<body>seconda</body></html>");
@@ -54,6 +51,21 @@ private:
     QTcpServer server_;
 };
 
+// A message box that notes its text and answers OK.
+class NotedBox final : public MessageDialog {
+public:
+    explicit NotedBox(QStringList& shown) : shown_(shown) {}
+
+protected:
+    qint32 Exec(Kind) override {
+        shown_.append(Message);
+        return 1;
+    }
+
+private:
+    QStringList& shown_;
+};
+
 // Runs a script in `pane` and waits for its value (invalid when none came).
 QVariant ValueIn(WebEnginePane& pane, const QString& script) {
     const auto box = std::make_shared<std::optional<QVariant>>();
@@ -64,9 +76,10 @@ QVariant ValueIn(WebEnginePane& pane, const QString& script) {
 
 }  // namespace
 
-// The demo's help page opens its web client on a local site: outside pages get no channel,
-// a link to a file and a new window are refused, typed addresses are checked and listed, and
-// CLOSE removes the pane and goes back to the help page.
+// The demo's help page opens its web client (HTTP and HTTPS only) on a page of this machine:
+// outside pages get no channel, a link to another file and a new window are refused, a link to a
+// local web site is followed, typed addresses are checked and listed, and CLOSE removes the pane
+// and goes back to the help page.
 TEST(WebClientGuiTest, DemoWebClientKeepsToItsProtocols) {
     LocalSite site;
     ASSERT_TRUE(site.Listen());
@@ -74,12 +87,28 @@ TEST(WebClientGuiTest, DemoWebClientKeepsToItsProtocols) {
     qlcGlobals globals;
     QList<qint32> closes;
     ASSERT_NO_FATAL_FAILURE(DemoReaderGlobals(registry, globals, closes));
-    ASSERT_FALSE(registry.SetReservedVar(QStringLiteral("WEBHOME"), site.Address("/")));
+    // The web client opens on a page of this machine that links to another file, to a new
+    // window and to the site.
+    QTemporaryDir files;
+    ASSERT_TRUE(files.isValid());
+    const QString start = files.filePath(QStringLiteral("start.htm"));
+    {
+        QFile page(start);
+        ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+        page.write(QStringLiteral("<html><head><title>Partenza</title></head><body>"
+                                  "<a id=\"file\" href=\"other.htm\">file</a> "
+                                  "<a id=\"pop\" href=\"other.htm\" target=\"_blank\">pop</a> "
+                                  "<a id=\"site\" href=\"%1\">site</a></body></html>")
+                       .arg(site.Address("/"))
+                       .toUtf8());
+    }
+    QFile other(files.filePath(QStringLiteral("other.htm")));
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.write("<html><body>other</body></html>");
+    other.close();
+    ASSERT_FALSE(registry.SetReservedVar(QStringLiteral("WEBHOME"), start));
     QStringList boxes;
-    KxRtxOle::Utility::SetMessageBoxHandler([&boxes](const QString& text, qint32, const QString&) {
-        boxes.append(text);
-        return 1;
-    });
+    globals.NewMessageDialog = [&boxes] { return std::make_unique<NotedBox>(boxes); };
 
     MainFrmView view(globals);
     view.resize(800, 600);
@@ -96,10 +125,10 @@ TEST(WebClientGuiTest, DemoWebClientKeepsToItsProtocols) {
 
     ClickInPage(view, QStringLiteral("a[href^=\"DVQ:WEBCLIENT\"]"));
     WebEnginePane* web = nullptr;
+    const QUrl home = QUrl::fromLocalFile(start);
     ASSERT_TRUE(WaitFor([&] {
         web = view.findChild<WebEnginePane*>(QStringLiteral("Browser"));
-        return web != nullptr && web->isVisible() && web->url() == QUrl(site.Address("/")) &&
-               !frm.WebClientByProgram;
+        return web != nullptr && web->isVisible() && web->url() == home && !frm.WebClientByProgram;
     }));
     EXPECT_EQ(qlcModule::StackTop(frm.Stack())->Action, ActionNo::WebClient);
     EXPECT_FALSE(view.Pane().isVisible());
@@ -109,25 +138,31 @@ TEST(WebClientGuiTest, DemoWebClientKeepsToItsProtocols) {
     EXPECT_EQ(ValueIn(*web, QStringLiteral("typeof qt + ',' + typeof QRove")).toString(),
               QStringLiteral("undefined,undefined"));
 
-    // A link to a file of this machine: refused, the reader told the protocols.
+    // A link to another file: refused, the reader told the protocols.
     ValueIn(*web, QStringLiteral("document.getElementById('file').click(), 1"));
     ASSERT_TRUE(WaitFor([&] { return !boxes.isEmpty(); }));
     EXPECT_TRUE(boxes.first().endsWith(QStringLiteral("HTTP, HTTPS")))
         << boxes.first().toStdString();
-    EXPECT_EQ(web->url(), QUrl(site.Address("/")));
+    EXPECT_EQ(web->url(), home);
     // A new window: refused, the page stays.
     ValueIn(*web, QStringLiteral("document.getElementById('pop').click(), 1"));
     ASSERT_TRUE(refused.count() > 0 || refused.wait(10000));
-    EXPECT_EQ(web->url(), QUrl(site.Address("/")));
+    EXPECT_EQ(web->url(), home);
+    // A link to the site: followed.
+    ValueIn(*web, QStringLiteral("document.getElementById('site').click(), 1"));
+    ASSERT_TRUE(WaitFor([&] { return web->url() == QUrl(site.Address("/")); }));
+    ASSERT_TRUE(WaitFor([&] { return !frm.WebClientByProgram; }));
 
     // Typed addresses: an allowed one is shown, a file one refused; both are listed.
-    QLineEdit* line = view.AddressBox().lineEdit();
+    // Keys go to the combo box, which hands them to its line as the reader's keyboard does.
+    QComboBox* box = &view.AddressBox();
     view.AddressBox().setEditText(site.Address("/next.htm"));
-    QTest::keyClick(line, Qt::Key_Return);
+    QTest::keyClick(box, Qt::Key_Return);
     ASSERT_TRUE(WaitFor([&] { return web->url() == QUrl(site.Address("/next.htm")); }));
     view.AddressBox().setEditText(QStringLiteral("file:///etc/hostname"));
-    QTest::keyClick(line, Qt::Key_Return);
-    ASSERT_TRUE(WaitFor([&] { return boxes.size() == 2; }));
+    QTest::keyClick(box, Qt::Key_Return);
+    ASSERT_TRUE(WaitFor([&] { return boxes.size() == 2; }))
+        << boxes.join(u'|').toStdString() << frm.AddressList().join(u'|').toStdString();
     EXPECT_EQ(frm.AddressList(),
               (QStringList{QStringLiteral("file:///etc/hostname"), site.Address("/next.htm")}));
     EXPECT_EQ(view.AddressBox().count(), 2);
