@@ -77,7 +77,8 @@ QVariant ValueIn(WebEnginePane& pane, const QString& script) {
 }  // namespace
 
 // The demo's help page opens its web client (HTTP and HTTPS only) on a page of this machine:
-// outside pages get no channel, a link to another file and a new window are refused, a link to a
+// outside pages get no channel and run no command links, a link to another file and a new window
+// are refused, a link to a
 // local web site is followed, typed addresses are checked and listed, and CLOSE removes the pane
 // and goes back to the help page.
 TEST(WebClientGuiTest, DemoWebClientKeepsToItsProtocols) {
@@ -97,6 +98,7 @@ TEST(WebClientGuiTest, DemoWebClientKeepsToItsProtocols) {
         ASSERT_TRUE(page.open(QIODevice::WriteOnly));
         page.write(QStringLiteral("<html><head><title>Partenza</title></head><body>"
                                   "<a id=\"file\" href=\"other.htm\">file</a> "
+                                  "<a id=\"dvq\" href=\"DVQ:QUIT\">quit</a> "
                                   "<a id=\"pop\" href=\"other.htm\" target=\"_blank\">pop</a> "
                                   "<a id=\"site\" href=\"%1\">site</a></body></html>")
                        .arg(site.Address("/"))
@@ -143,6 +145,11 @@ TEST(WebClientGuiTest, DemoWebClientKeepsToItsProtocols) {
     ASSERT_TRUE(WaitFor([&] { return !boxes.isEmpty(); }));
     EXPECT_TRUE(boxes.first().endsWith(QStringLiteral("HTTP, HTTPS")))
         << boxes.first().toStdString();
+    EXPECT_EQ(web->url(), home);
+    // A command link of the outside page runs nothing (QUIT would end the session).
+    ValueIn(*web, QStringLiteral("document.getElementById('dvq').click(), 1"));
+    WaitFor([] { return false; }, 300);
+    EXPECT_TRUE(closes.isEmpty());
     EXPECT_EQ(web->url(), home);
     // A new window: refused, the page stays.
     ValueIn(*web, QStringLiteral("document.getElementById('pop').click(), 1"));
