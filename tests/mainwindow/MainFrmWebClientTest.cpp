@@ -407,3 +407,14 @@ TEST_F(MainFrmWebClientTest, OpenerLogsOnceAndPutsThePointerBack) {
     }
     EXPECT_EQ(logged, 1);
 }
+
+TEST_F(MainFrmWebClientTest, FirstStepClosesThePaneLeftBehind) {
+    ASSERT_FALSE(Open(QStringLiteral("ANY::/srv/home.htm")));
+    frm->WebClientFlags = 1;
+    // The idle return to the first page, without the view's CLOSE.
+    ASSERT_FALSE(frm->FirstStep());
+    EXPECT_EQ(window.webReleases, 1);
+    EXPECT_EQ(window.web.waits, QList<qint32>{KXCliMod::kStopWaitMs});
+    EXPECT_EQ(frm->WebClientFlags, 0);
+    EXPECT_EQ(StackTop(frm->Stack())->Action, ActionNo::Menu);
+}
