@@ -163,6 +163,9 @@ bool MainFrm::FirstStep() {
     }
     const KxRegSvr::ClientConfig& config = registry->Config();
     TipsPaneFlag = false;
+    // A web page left open (the idle return, a failure) goes with the reader who opened it.
+    if (window_.WebClient() != nullptr)
+        WebClientClose();
     if (qlcModule::StackClear(stack_) || qlcModule::StackPush(stack_))
         return true;
     qlcModule::StackTop(stack_)->LargeButtons = true;

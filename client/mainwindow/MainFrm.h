@@ -25,6 +25,7 @@
 #include "client/query/QueryArgRecord.h"
 #include "client/query/qClientPort.h"
 #include "client/startup/qlcModuleIdle.h"
+#include "platform/browser/BrowserPane.h"
 #include "platform/rtx/Collection.h"
 #include "platform/session/ButtonDef.h"
 
@@ -252,7 +253,24 @@ public:
     // address without a protocol got the definition's first; true when it is refused (the reader
     // told) or on failure.
     [[nodiscard]] bool WebClientCheckUrl(QString& Url);
-    // Stops the pane (bounded wait), hides it and forgets its flags. Never fails.
+    // Whether the web-client pane must not go to `Url`: its protocol is not one the definition
+    // allows (compared without case), or no definition is open. The program's own addresses and
+    // the pane's own history are not checked; "about:" pages load nothing and pass.
+    [[nodiscard]] bool WebClientUrlRefused(const QString& Url,
+                                           BrowserPane::NavigationKind Kind) const;
+    // A navigation of the web-client pane begins: the idle clock restarts; an address the
+    // definition does not allow is cancelled, any other marks a page load under way.
+    void mBrowser_BeforeNavigate2(const QString& Url, BrowserPane::NavigationKind Kind,
+                                  bool& Cancel);
+    // Tells the reader the protocols the web client allows (message "10005=WEB PROTOCOL").
+    void WebClientProtocolsShow();
+    // The web-client view's table: every result is 0, a failure recorded as
+    // "MainFrm.ExecuteCmdWebClient".
+    [[nodiscard]] qint16 ExecuteCmdWebClient(const QString& Cmd, const QString& Arg,
+                                             bool FromKeyboard);
+    // The web client's pop-up menu: runs the entry chosen through its table.
+    [[nodiscard]] bool WebClientPopup();
+    // Stops the pane (bounded wait), removes it and forgets its flags. Never fails.
     void WebClientClose();
     // Sends the web-client pane to the address the view opened with. Always false.
     bool WebClientHome();

@@ -23,6 +23,8 @@ public:
     [[nodiscard]] bool DbSelect(ActionRecord& Rec) override;
     [[nodiscard]] bool OpenWebClient(ActionRecord& Rec) override;
     void WebClientClose() override;
+    [[nodiscard]] qint16 ExecuteCmdWebClient(const QString& Cmd, const QString& Arg,
+                                             bool FromKeyboard) override;
     [[nodiscard]] bool TipsBack() override;
     [[nodiscard]] bool TipVisible(bool Show) override;
     [[nodiscard]] bool ShellApplication(ActionRecord& Rec) override;

@@ -206,11 +206,12 @@ void MainFrmView::ConnectPane(WebEnginePane& pane, const QString& code, bool Mai
         bool cancel = false;
         logic_->BeforeNavigate(*p, href, cancel, (*logic_).*byProgram);
     });
-    p->SetNavigationRequestHandler([this, p, byProgram](const QString& url) {
-        bool cancel = false;
-        logic_->BeforeNavigate(*p, url, cancel, (*logic_).*byProgram);
-        return cancel;
-    });
+    p->SetNavigationRequestHandler(
+        [this, p, byProgram](const QString& url, BrowserPane::NavigationKind, bool) {
+            bool cancel = false;
+            logic_->BeforeNavigate(*p, url, cancel, (*logic_).*byProgram);
+            return cancel;
+        });
 }
 
 WebEnginePane* MainFrmView::HelpViewer() {
@@ -402,18 +403,37 @@ void MainFrmView::SetStatusPanelVisible(qint32 panel, bool visible) {
 }
 
 BrowserPane* MainFrmView::WebClientCreate() {
-    if (auto* existing = qobject_cast<WebEnginePane*>(webClient_.data()))
-        return existing;
+    // Each opening starts a pane of its own: the pages an earlier reader went through stay out
+    // of its history.
     auto* pane = new WebEnginePane(this);
     pane->setObjectName(QStringLiteral("Browser"));
     (void)HostPane(MainFrmLayout::WebClientPane, pane);
     ConnectCompletion(*pane, QStringLiteral("W"), &MainFrm::WebClientByProgram);
-    // Outside pages: no command links, every navigation followed.
-    pane->SetNavigationRequestHandler([this](const QString&) {
-        qlcModule::IdleTimerReset(logic_->Idle());
-        logic_->WebClientByProgram = true;
-        return false;
-    });
+    // Outside pages: no channel, no command links; every navigation passes the definition's
+    // protocols. The reader is told when the page's own address is refused, once for however
+    // many refusals a page makes while the message is up.
+    auto telling = std::make_shared<bool>(false);
+    pane->SetNavigationRequestHandler(
+        [this, telling](const QString& url, BrowserPane::NavigationKind kind, bool mainFrame) {
+            bool cancel = false;
+            logic_->mBrowser_BeforeNavigate2(url, kind, cancel);
+            if (cancel && mainFrame && !*telling) {
+                *telling = true;
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, telling] {
+                        logic_->WebClientProtocolsShow();
+                        *telling = false;
+                    },
+                    Qt::QueuedConnection);
+            }
+            return cancel;
+        });
+    QPointer<MainFrmView> self(this);
+    pane->SetNewWindowNavigation(
+        [self](const QString& url, BrowserPane::NavigationKind kind, bool) {
+            return self == nullptr || self->logic_->WebClientUrlRefused(url, kind);
+        });
     pane->SetNewWindowFilter([this] { return logic_->WebBrowserFilterNewWindow(false); });
     connect(pane, &WebEnginePane::NavigateCompleted, this, [this, pane] {
         if (!pane->isVisible())
@@ -441,6 +461,7 @@ BrowserPane* MainFrmView::WebClientCreate() {
 void MainFrmView::WebClientRelease() {
     if (webClient_ != nullptr)
         webClient_->hide();
+    (void)HostPane(MainFrmLayout::WebClientPane, nullptr);
 }
 
 bool MainFrmView::OpenBrowserApplication(const QUrl& url) {
