@@ -1,9 +1,11 @@
-#include "platform/rtx/SetFileRead.h"
+#include "platform/rtx/SetFile.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSaveFile>
 #include <new>
 
+#include "platform/rtx/Bloom.h"
 #include "platform/rtx/UtilityErrors.h"
 
 namespace KxRtxOle {
@@ -17,14 +19,21 @@ void pushError(qint32 number, const QString& source, const QString& text) {
     Utility::ErrorPush(args);
 }
 
-}  // namespace
-
-bool SetFileRead(const QString& path, const QString& source, QByteArray& data) {
-    // Values from configurations may use Windows separators.
+QString localPath(const QString& path) {
     QString local = path;
     local.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    const QString shown = QDir::toNativeSeparators(path);
-    QFile file(local);
+    return local;
+}
+
+}  // namespace
+
+QString SetFileShown(const QString& path) {
+    return QDir::toNativeSeparators(path);
+}
+
+bool SetFileRead(const QString& path, const QString& source, QByteArray& data) {
+    const QString shown = SetFileShown(path);
+    QFile file(localPath(path));
     if (!file.open(QIODevice::ReadOnly)) {
         pushError(20000, source,
                   QStringLiteral("Cannot open the record-number set file %1: %2")
@@ -43,6 +52,33 @@ bool SetFileRead(const QString& path, const QString& source, QByteArray& data) {
         pushError(20000, source,
                   QStringLiteral("Cannot read the record-number set file %1: %2")
                       .arg(shown, file.errorString()));
+        return true;
+    }
+    return false;
+}
+
+bool SetFileWrite(const QString& path, const QString& source,
+                  std::initializer_list<const Bloom*> sets) {
+    QSaveFile file(localPath(path));
+    if (!file.open(QIODevice::WriteOnly)) {
+        pushError(20000, source,
+                  QStringLiteral("Cannot create the record-number set file %1: %2")
+                      .arg(SetFileShown(path), file.errorString()));
+        return true;
+    }
+    for (const Bloom* set : sets) {
+        if (set->Write(file)) {
+            Utility::ErrorArgs args;
+            args.flags = 4;
+            args.source = source;
+            Utility::ErrorPush(args);
+            return true;
+        }
+    }
+    if (!file.commit()) {
+        pushError(20000, source,
+                  QStringLiteral("Cannot write the record-number set file %1: %2")
+                      .arg(SetFileShown(path), file.errorString()));
         return true;
     }
     return false;
