@@ -1,6 +1,6 @@
 #include <algorithm>
 #include <limits>
-#include <optional>
+#include <memory>
 
 #include "client/database/KeyReference.h"
 #include "client/database/RecordTable.h"
@@ -125,9 +125,8 @@ bool collect(const qlcContext& context, qlcBrowse& browse, qint32 firstKey, qint
     const bool combining = flags & (CollectAnd | CollectXor | CollectExclude);
     // Made only when keys are combined: a set object is a few hundred bytes to clear, more than
     // a lone key's numbers cost to add.
-    std::optional<KxRtxOle::Bloom> second;
-    if (combining)
-        second.emplace();
+    const std::unique_ptr<KxRtxOle::Bloom> second =
+        combining ? std::make_unique<KxRtxOle::Bloom>() : nullptr;
     if (result.Dimension(extent) || (combining && second->Dimension(extent)))
         return Fail(kBrowseTidsLoad, 20025, registry->MessageText(20025));
 
