@@ -3,6 +3,7 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 
+#include "client/database/CatalogErrors.h"
 #include "client/mainwindow/QueryBackFile.h"
 #include "client/navigation/NavigationErrors.h"
 #include "common/DvRtxExtra.h"
@@ -212,9 +213,7 @@ bool ResultBody(const QString& Body, const QueryBackFileData& Data, const KxRegS
         }
         const auto* field = Form.Fields.Item(r.FieldNo);
         if (field == nullptr) {
-            KxRtxOle::Utility::RaiseLastError();
-            DvRtxExtra::ErrorRecord(kResultSource);
-            return true;
+            return CatalogErrors::FailLibrary(kResultSource);
         }
         if (r.Cmp < 0 || r.Cmp > 5)
             return NavigationErrors::Fail(
