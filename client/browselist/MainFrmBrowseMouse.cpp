@@ -154,12 +154,8 @@ void MainFrmBrowse::RowPic_MouseDown(qint32 Button, qint32 Shift, qint32 X, qint
             list.EndSel = 0;
         }
     }
-    if (Button == kRightButton) {
-        QString cmd;
-        QString arg;
-        if (!frm_.PopupExecute(cmd, arg) && !cmd.isEmpty())
-            (void)ExecuteCmdBrowse(cmd, arg, false);
-    }
+    if (Button == kRightButton)
+        (void)BrowsePopup();
     list.IsTop = BrowseCheckTop(list) != 0;
     list.IsBottom = BrowseCheckBottom(list) != 0;
     if (BrowseScrollButtState(list)) {
