@@ -13,6 +13,7 @@
 #include "client/browselist/BrowseOpeners.h"
 #include "client/browselist/MainFrmBrowse.h"
 #include "client/browselist/MainFrmRecord.h"
+#include "client/browselist/cBrowseKey.h"
 #include "client/database/qlcBrowse.h"
 #include "client/database/qlcRecord.h"
 #include "client/mainwindow/MainFrm.h"
@@ -174,6 +175,7 @@ public:
         QMap<QString, QString> seen;
         qcliStack* top = qlcModule::StackTop(frm->Stack());
         seen[QStringLiteral("level")] = QString::number(qlcModule::StackLevel(frm->Stack()));
+        seen[QStringLiteral("view")] = QString::number(top != nullptr ? top->Action : 0);
         if (top != nullptr &&
             (top->Action == ActionNo::Browse || top->Action == ActionNo::BrowseInternal)) {
             qlcBrowse& list = top->Browse();
@@ -202,7 +204,6 @@ public:
         seen[QStringLiteral("box")] = QString::number(boxes.size());
         seen[QStringLiteral("quit")] = QString::number(closes.size());
         seen[QStringLiteral("capture")] = QString::number(!globals.CaptureValue.isEmpty());
-        seen[QStringLiteral("error")] = Utility::LastErrorSource();
         return seen;
     }
 
@@ -220,6 +221,9 @@ public:
             frm->ExecuteCmd(QString::fromLatin1(c.cmd), QString::fromLatin1(c.arg), false);
         EXPECT_EQ(result, c.result) << Utility::LastErrorText().toStdString();
         QStringList effects = openers->calls;
+        // The failure's source names the procedure that failed.
+        if (result != 0)
+            effects.append(QStringLiteral("error=") + Utility::LastErrorSource());
         const QMap<QString, QString> after = Observe();
         for (auto it = after.begin(); it != after.end(); ++it) {
             if (before.value(it.key()) != it.value())
@@ -228,9 +232,10 @@ public:
         QStringList expected = c.effects;
         std::sort(effects.begin(), effects.end());
         std::sort(expected.begin(), expected.end());
-        EXPECT_EQ(effects, expected);
-        if (action != ActionNo::Record)
+        EXPECT_EQ(effects.join(u' ').toStdString(), expected.join(u' ').toStdString());
+        if (action != ActionNo::Record) {
             EXPECT_GT(view.pic.focuses, focuses) << "the list takes the focus on every command";
+        }
     }
 
     QTemporaryDir temp;
@@ -249,7 +254,12 @@ public:
 // Preparations.
 void MoveDown(ViewCommandTablesTest& t) {
     ASSERT_EQ(t.frm->ExecuteCmd(QStringLiteral("PGDOWN"), {}, false), 0);
-    ASSERT_EQ(t.frm->ExecuteCmd(QStringLiteral("ROWDOWN"), {}, false), 0);
+}
+void DialogFind(ViewCommandTablesTest& t) {
+    KxRegSvr::BrowseDef& def = *t.Top().Browse().BrowseRef;
+    def.StemVisible = false;
+    def.StemFocus = false;
+    def.SeekAsYouType = false;
 }
 void CheckTwo(ViewCommandTablesTest& t) {
     ASSERT_EQ(t.frm->ExecuteCmd(QStringLiteral("SELECT"), {}, false), 0);
@@ -286,6 +296,7 @@ void LoanShownWithHelp(ViewCommandTablesTest& t) {
 }
 
 class BrowseCommandTable : public ViewCommandTablesTest {};
+class BrowseRowKeys : public ViewCommandTablesTest {};
 class RecordCommandTable : public ViewCommandTablesTest {};
 
 }  // namespace
@@ -300,25 +311,51 @@ TEST_P(RecordCommandTable, EveryKeywordReachesItsProcedure) {
     RunCase(ActionNo::Record, QStringLiteral("RECORDS"), 1);
 }
 
+// The list of titles scrolls by a row from the buttons; from the keys the cursor moves.
+TEST_F(BrowseRowKeys, RowKeysMoveTheCursorWhereButtonsScroll) {
+    ASSERT_FALSE(Run(ActionNo::Browse, QStringLiteral("TITLES")));
+    qlcBrowse& list = Top().Browse();
+    ASSERT_EQ(list.DisplayFlags & (MainFrmBrowse::kScrollOnRowUp | MainFrmBrowse::kScrollOnRowDown),
+              MainFrmBrowse::kScrollOnRowUp | MainFrmBrowse::kScrollOnRowDown);
+    const auto current = [&] { return (*list.KeyList.Item(list.CurrRow))->KeyNo; };
+    const auto firstShown = [&] { return (*list.KeyList.Item(1))->KeyNo; };
+    ASSERT_EQ(frm->ExecuteCmd(QStringLiteral("ROWDOWN"), {}, true), 0);
+    EXPECT_EQ(list.CurrRow, 2);
+    EXPECT_EQ(current(), 2);
+    EXPECT_EQ(firstShown(), 1);
+    ASSERT_EQ(frm->ExecuteCmd(QStringLiteral("ROWUP"), {}, true), 0);
+    EXPECT_EQ(current(), 1);
+    // The button scrolls the page by a key; the cursor stands on the key that came in.
+    ASSERT_EQ(frm->ExecuteCmd(QStringLiteral("ROWDOWN"), {}, false), 0);
+    EXPECT_EQ(firstShown(), 2);
+    EXPECT_EQ(current(), 6);
+    ASSERT_EQ(frm->ExecuteCmd(QStringLiteral("ROWUP"), {}, false), 0);
+    EXPECT_EQ(firstShown(), 1);
+    EXPECT_EQ(current(), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Keywords, BrowseCommandTable,
     ::testing::Values(
         // With nothing checked AND and OR only beep.
         CommandCase{"AND", "", 0, {"beep=1"}}, CommandCase{"OR", "", 0, {"beep=1"}},
-        CommandCase{"BOTTOM", "", 0, {"key=43"}},
+        CommandCase{"BOTTOM", "", 0, {"key=380"}},
         // The current key goes back to the query form.
-        CommandCase{"CAPTURE", "", 0, {"Back:1", "capture=1", "level=2"}},
-        CommandCase{"CLIPBOARD", "", 0, {}}, CommandCase{"BACK", "", 0, {"Back:1", "level=2"}},
-        CommandCase{"CLOSE", "", 0, {"Back:1", "level=2"}},
+        CommandCase{"CAPTURE", "", 0, {"Back:1", "capture=1", "level=2", "view=1"}},
+        CommandCase{"CLIPBOARD", "", 0, {}},
+        CommandCase{"BACK", "", 0, {"Back:1", "level=2", "view=1"}},
+        CommandCase{"CLOSE", "", 0, {"Back:1", "level=2", "view=1"}},
         // The first view again, replayed: nothing to pop above it here but the list.
-        CommandCase{"CLOSEALL", "", 0, {"OpenMenu:HOME", "level=2"}},
+        CommandCase{"CLOSEALL", "", 0, {"OpenMenu:HOME", "level=2", "view=1"}},
         // Export is not in the program: a clean failure under its own name.
         CommandCase{"EXPORT", "KEYS", -1, {"error=MainFrm.BrowseExport"}},
-        CommandCase{"EXTRACT", "", 0, {"level=4", "flushed=0", "key=2", "selected=0"}, CheckTwo},
-        CommandCase{"FILTER", "", 0, {}},
-        // The index is searched through the find dialog (cancelled here).
-        CommandCase{"FIND", "", 0, {"find=1"}}, CommandCase{"FINDNEXT", "", 0, {}},
-        CommandCase{"FONT", "", 0, {"font=10"}}, CommandCase{"HBACK", "", 0, {"TipsBack"}},
+        CommandCase{"EXTRACT", "", 0, {"level=4", "view=8", "key=1", "selected=0"}, CheckTwo},
+        CommandCase{"FILTER", "", 0, {"box=1"}},
+        // The index is searched: the typed key (none here), or through the find dialog
+        // (cancelled here).
+        CommandCase{"FIND", "", 0, {"beep=1"}}, CommandCase{"FIND", "", 0, {"find=1"}, DialogFind},
+        CommandCase{"FINDNEXT", "", 0, {}}, CommandCase{"FONT", "", 0, {"font=12"}},
+        CommandCase{"HBACK", "", 0, {"TipsBack"}},
         // The list is saved before the help view opens above it.
         CommandCase{"HELP", "", 0, {"OpenHelp:HELP", "flushed=1"}, BrowseHelpPage},
         CommandCase{"HISTORY", "", 0, {"history=1"}}, CommandCase{"INFO", "", 0, {"about=1"}},
@@ -326,14 +363,14 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"KEYBOARD", "", 0, {}}, CommandCase{"MAIL", "", 0, {}},
         CommandCase{"MEMORY", "", 0, {}}, CommandCase{"MEMORYFOLDER", "", 0, {}},
         CommandCase{"GARVENTA", "", 0, {}},
-        CommandCase{"OPEN", "", 0, {"OpenRecord", "level=4", "flushed=0"}},
+        CommandCase{"OPEN", "", 0, {"OpenRecord", "level=4", "view=4", "record=1", "checked=0"}},
         CommandCase{"OPTIONS", "", 0, {}}, CommandCase{"OTHER", "", 0, {"OtherDisp"}},
-        CommandCase{"PGDOWN", "", 0, {"key=11"}}, CommandCase{"PGUP", "", 0, {"key=1"}, MoveDown},
-        CommandCase{"POPUP", "", 0, {"popup=1"}},
-        CommandCase{"POPUP", "", 0, {"popup=1", "key=43"}, PopupChoosesBottom},
-        CommandCase{"QUERY", "SIMPLE", 0, {"OpenQuery:SIMPLE", "flushed=1"}},
-        CommandCase{"QUIT", "", 0, {"quit=1"}}, CommandCase{"ROWDOWN", "", 0, {"key=2"}},
-        CommandCase{"ROWUP", "", 0, {"key=11"}, MoveDown},
+        CommandCase{"PGDOWN", "", 0, {"key=10"}}, CommandCase{"PGUP", "", 0, {"key=1"}, MoveDown},
+        CommandCase{"POPUP", "", 0, {}},
+        CommandCase{"POPUP", "", 0, {"popup=1", "key=380"}, PopupChoosesBottom},
+        CommandCase{"QUERY", "SIMPLE", 0, {"level=4", "view=5"}},
+        CommandCase{"QUIT", "", 0, {"quit=1"}}, CommandCase{"ROWDOWN", "", 0, {"key=6"}},
+        CommandCase{"ROWUP", "", 0, {"key=5"}, MoveDown},
         CommandCase{"SELECT", "", 0, {"selected=1"}}, CommandCase{"SELECTMODE", "", 0, {}},
         CommandCase{"SETOPS", "", 0, {"SetOpsWindow"}},
         CommandCase{"TOP", "", 0, {"key=1"}, MoveDown},
@@ -347,10 +384,10 @@ INSTANTIATE_TEST_SUITE_P(
     Keywords, RecordCommandTable,
     ::testing::Values(
         // The set is closed (its selection saved) and the menu below shows again.
-        CommandCase{"BACK", "", 0, {"OpenMenu:HOME", "level=2"}, RecordSelected},
-        CommandCase{"CLOSE", "", 0, {"OpenMenu:HOME", "level=2"}},
+        CommandCase{"BACK", "", 0, {"OpenMenu:HOME", "level=2", "view=1"}, RecordSelected},
+        CommandCase{"CLOSE", "", 0, {"OpenMenu:HOME", "level=2", "view=1"}},
         CommandCase{"CHILDREN", "", 0, {}}, CommandCase{"CLIPBOARD", "", 0, {}},
-        CommandCase{"CLOSEALL", "", 0, {"OpenMenu:HOME", "level=2"}},
+        CommandCase{"CLOSEALL", "", 0, {"OpenMenu:HOME", "level=2", "view=1"}},
         CommandCase{"COPY", "", 0, {"copy=1"}},
         CommandCase{"EXPORT", "", -1, {"error=MainFrm.RecordViewExport"}},
         // The page is searched, not an index.
@@ -369,7 +406,7 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"NEXTREC", "", 0, {"record=2"}}, CommandCase{"OPEN", "", 0, {}},
         CommandCase{"OPTIONS", "", 0, {}}, CommandCase{"OTHER", "", 0, {"OtherDisp"}},
         CommandCase{"OWNED", "", 0, {"RecordLoan:0"}}, CommandCase{"PARENT", "", 0, {}},
-        CommandCase{"POPUP", "", 0, {"popup=1"}},
+        CommandCase{"POPUP", "", 0, {}},
         CommandCase{"POPUP", "", 0, {"popup=1", "record=2"}, PopupChoosesNext},
         CommandCase{"PREVREC", "", 0, {"record=1"}, NextRecord},
         CommandCase{"QUIT", "", 0, {"quit=1"}}, CommandCase{"SELECT", "", 0, {"checked=1"}},

@@ -59,8 +59,11 @@ bool FormatFrmView::ShowModal() {
     }
     width = std::max(width, quit_->sizeHint().width());
     setFixedWidth(width);
-    // The client area holds the options and the cancel button exactly.
-    adjustSize();
+    // The client area holds the options and the cancel button exactly; the height of the
+    // previous list is let go first.
+    setMinimumHeight(0);
+    setMaximumHeight(QWIDGETSIZE_MAX);
+    layout()->activate();
     setFixedHeight(sizeHint().height());
     if (parentWidget() != nullptr) {
         const QRect owner = parentWidget()->window()->geometry();
