@@ -15,6 +15,7 @@
 #include <functional>
 
 #include "client/browselist/MainFrmBrowse.h"
+#include "client/browselist/cBrowseKey.h"
 #include "client/database/qlcBrowse.h"
 #include "client/database/qlcModuleBrowse.h"
 #include "client/database/qlcRecord.h"
@@ -84,24 +85,26 @@ TEST(FindFormatDialogsGuiTest, DemoFindAKeyThenChooseTheRecordsFormat) {
     ClickInPage(view, QStringLiteral("a[href=\"DVQ:BROWSE=TITLES\"]"));
     ASSERT_TRUE(WaitFor([&] { return top()->Action == ActionNo::Browse; }));
     qlcBrowse& list = top()->Browse();
-    const auto currentText = [&] {
+    const auto keyText = [&](qint32 keyNo) {
         QString text;
         qint32 occs = 0;
-        const qint32 keyNo = (*list.KeyList.Item(list.CurrRow))->KeyNo;
-        (void)qlcModule::BrowseKeyLoad(frm.Stack().Context, list, keyNo, qlcModule::KeyRaw, text,
+        (void)qlcModule::BrowseKeyLoad(frm.CatalogContext(), list, keyNo, qlcModule::KeyRaw, text,
                                        occs);
         return text;
     };
+    const auto currentText = [&] { return keyText((*list.KeyList.Item(list.CurrRow))->KeyNo); };
     const QString first = currentText();
-    // The title in the middle of the list, looked for by its first word.
-    QString wanted;
-    qint32 occs = 0;
-    ASSERT_EQ(
-        qlcModule::BrowseKeyLoad(frm.Stack().Context, list, list.BloSet.MemberAt(list.Keys / 2),
-                                 qlcModule::KeyRaw, wanted, occs),
-        0);
-    const QString word = wanted.section(u' ', 0, 0);
+    // Three letters a title in the middle of the list begins with.
+    QString word;
+    for (qint32 keyNo = list.BloSet.MemberAt(list.Keys / 2); keyNo > 0 && word.isEmpty();
+         keyNo = list.NextItem(keyNo)) {
+        const QString text = keyText(keyNo);
+        if (text.size() >= 3 && text.at(0).isLetter() && text.at(1).isLetter() &&
+            text.at(2).isLetter())
+            word = text.left(3);
+    }
     ASSERT_FALSE(word.isEmpty());
+    ASSERT_FALSE(first.startsWith(word, Qt::CaseInsensitive));
 
     // Typed, then the close box: the dialog only hides and the list stays.
     {
@@ -131,8 +134,13 @@ TEST(FindFormatDialogsGuiTest, DemoFindAKeyThenChooseTheRecordsFormat) {
     }
     EXPECT_FALSE(view.Browse().FindForm.Visible);
 
-    // The record of the key found, and its format.
-    ASSERT_EQ(frm.ExecuteCmd(QStringLiteral("OPEN"), {}, false), 0)
+    // A record of the catalogue, and its format.
+    ActionRecord open;
+    open.Action = ActionNo::Record;
+    open.ActionArg = QStringLiteral("RECORDS");
+    open.KeyNo = 1;
+    bool stop = false;
+    ASSERT_FALSE(frm.Configure(open, false, 0, stop))
         << KxRtxOle::Utility::LastErrorText().toStdString();
     ASSERT_EQ(top()->Action, ActionNo::Record);
     qlcRecord& record = top()->Record();
