@@ -8,11 +8,9 @@
 #include "client/mainwindow/ActionOpeners.h"
 #include "client/mainwindow/MainFrm.h"
 #include "client/navigation/NavigationErrors.h"
-#include "client/navigation/qcliStack.h"
 #include "client/navigation/qlcModulePages.h"
 #include "client/startup/qlcGlobals.h"
 #include "client/startup/qlcModuleFocus.h"
-#include "common/RunTime.h"
 #include "platform/session/BrowseDef.h"
 
 namespace {

@@ -163,7 +163,8 @@ TEST(FindFormatDialogsGuiTest, DemoFindAKeyThenChooseTheRecordsFormat) {
                   EXPECT_EQ(two->text(), u"2.  Scheda breve");
                   EXPECT_TRUE(one->isChecked());
                   EXPECT_GT(two->geometry().top(), one->geometry().top());
-                  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+                  // Keys go to the form first, whichever option has the focus.
+                  QTest::keyClick(one, Qt::Key_Escape);
               }),
               1);
     // A click on the second format.
@@ -173,11 +174,12 @@ TEST(FindFormatDialogsGuiTest, DemoFindAKeyThenChooseTheRecordsFormat) {
               2);
     // The idle time-out closes the chooser as cancelled.
     EXPECT_EQ(format([&](QDialog&) { view.SecondaryWindowsShutDown(); }), 2);
-    // The digit 1 typed on the focused option chooses the first.
+    // The digit 1 typed on the option in use chooses the first.
     EXPECT_EQ(
         format([](QDialog& dialog) {
             EXPECT_TRUE(dialog.findChild<QPushButton*>(QStringLiteral("cmdFormat_2"))->isChecked());
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_1);
+            QTest::keyClick(dialog.findChild<QPushButton*>(QStringLiteral("cmdFormat_2")),
+                            Qt::Key_1);
         }),
         1);
     EXPECT_TRUE(closes.isEmpty());
