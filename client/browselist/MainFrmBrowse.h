@@ -243,6 +243,9 @@ private:
     bool parkList(const char* procedure);
     // The typed text made ready for the seek by the stem's first field; false on failure.
     bool typedForSeek(const char* source, QString& text);
+    // Whether OPEN and CAPTURE seek the typed text instead of acting on the current key: not in
+    // the type-ahead, which has sought it already.
+    bool typedAwaitsSeek(const qlcBrowse& list) const;
 
     MainFrm& frm_;
     BrowseViewPort& view_;

@@ -39,6 +39,7 @@ class FormatFrm;
 class ToolsFrm;
 namespace KxRegSvr {
 class Database;
+class TableDef;
 class ViewDef;
 }  // namespace KxRegSvr
 class QueryFormSnapshot;
@@ -628,6 +629,20 @@ public:
     // The same page or image again.
     [[nodiscard]] bool ImageListRefresh();
     [[nodiscard]] bool ImageListZoom(qint32& ZoomStep);
+    // The openers of the image views, above the record view: IMAGELIST (a page of thumbnails,
+    // or one image alone), IMAGEUM (one of the table's UNIMARC image references) and IMAGE or
+    // IMAGETAG (an image link of the record format). Each shows the menu page the record's
+    // table names, copies or reads the top frame's record first and flushes its set. A replay
+    // (back to the view) shows the view again from the state its opening left, reading no
+    // record. True on failure, recorded under "MainFrm.<opener>".
+    [[nodiscard]] bool OpenImageList(ActionRecord& Rec);
+    [[nodiscard]] bool OpenImageUM(ActionRecord& Rec);
+    [[nodiscard]] bool OpenImage(ActionRecord& Rec);
+    // The command tables of the image view and of the image-list view: FORWARD steps forward
+    // as NEXTREC does; the image list's BACK from one image goes back to its page of thumbnails.
+    [[nodiscard]] qint16 ExecuteCmdImage(const QString& Cmd, const QString& Arg, bool FromKeyboard);
+    [[nodiscard]] qint16 ExecuteCmdImageList(const QString& Cmd, const QString& Arg,
+                                             bool FromKeyboard);
     // The image-list placeholder's text: each thumbnail of the page as a link to it alone
     // ("DVQ:IMAGELIST=" and its number over the list), or the one image shown, at its zoom;
     // files that do not exist are left out. "" when none exists.
@@ -679,6 +694,11 @@ public:
     // carries out the entry chosen: a failure is shown and the run counts as done (0), except
     // for the software window, whose failure is -1.
     [[nodiscard]] bool AdminPasswordRight(const QString& Typed) const;
+    // ADMIN: Rec.ActionArg, when it is the administrator password, opens the list at once;
+    // otherwise the password is asked (masked). Cancel, a wrong password (message 20023) and
+    // every entry but the software window end as done. True only when the procedure itself
+    // failed or the software window did.
+    [[nodiscard]] bool OpenAdmin(ActionRecord& Rec);
     [[nodiscard]] qint16 AdminRun();
     // One entry of the administration list (AdminFrm::Entry), as AdminRun carries it out.
     [[nodiscard]] qint16 AdminEntryRun(qint32 Entry);
@@ -825,6 +845,12 @@ private:
     bool ImageButtonsSet();
     bool ImageZoomButtonsSet();
     bool ImageListStep(bool Forward);
+    // The openers' shared steps: the zoom list of `Def`; the view's page opened (the record
+    // view's set flushed, a new frame unless a replay, the window set up, the page shown into
+    // ImagePages[Entry]); the buttons of a view shown again from its state.
+    void ImageWidthsSet(const KxRegSvr::TableDef& Def);
+    bool ImagePageOpen(ActionRecord& Rec, const QString& Page, qsizetype Entry);
+    bool ImageViewReplay(ActionRecord& Rec, qsizetype Entry, const QString& Source);
     // The bookshelf's converter, made on first use; its spine files and their page.
     Components::JpegConverter* JpegConverter();
     void ShelfPageGone(const QUrl& Shown);

@@ -159,6 +159,31 @@ bool MainFrmOpeners::ShellWindow() {
     return frm_.ShellWindow() != 0;
 }
 
+bool MainFrmOpeners::OpenAdmin(ActionRecord& Rec) {
+    return frm_.OpenAdmin(Rec);
+}
+
+bool MainFrmOpeners::OpenImage(ActionRecord& Rec) {
+    return frm_.OpenImage(Rec);
+}
+
+bool MainFrmOpeners::OpenImageUM(ActionRecord& Rec) {
+    return frm_.OpenImageUM(Rec);
+}
+
+bool MainFrmOpeners::OpenImageList(ActionRecord& Rec) {
+    return frm_.OpenImageList(Rec);
+}
+
+qint16 MainFrmOpeners::ExecuteCmdImage(const QString& Cmd, const QString& Arg, bool FromKeyboard) {
+    return frm_.ExecuteCmdImage(Cmd, Arg, FromKeyboard);
+}
+
+qint16 MainFrmOpeners::ExecuteCmdImageList(const QString& Cmd, const QString& Arg,
+                                           bool FromKeyboard) {
+    return frm_.ExecuteCmdImageList(Cmd, Arg, FromKeyboard);
+}
+
 bool MainFrmOpeners::LanguageChange(ActionRecord& Rec) {
     const QString source = QStringLiteral("MainFrm.LanguageChange");
     qlcGlobals& globals = frm_.Globals();

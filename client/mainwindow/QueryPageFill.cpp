@@ -44,9 +44,10 @@ const QString kCompletionScript = QStringLiteral(R"JS(
 })
 )JS");
 
-// Refills the rows; a missing element ends it with that element's name.
+// Refills the rows, then puts a captured text into its element; a missing row element ends it
+// with that element's name.
 const QString kRestoreScript = QStringLiteral(R"JS(
-(function (rows, names, combo) {
+(function (rows, names, combo, capture) {
   var all = function (n) { return document.getElementsByName(n); };
   var find = function (n) { return all(n)[0] || document.getElementById(n); };
   for (var i = 0; i < rows.length; ++i) {
@@ -84,6 +85,12 @@ const QString kRestoreScript = QStringLiteral(R"JS(
     if (st) st.checked = r.trunc !== 0;
     else if (mt) mt.checked = (Math.abs(r.trunc) ^ 1) !== 0;
     else return 'ST' + nn;
+  }
+  if (capture && capture.value !== '') {
+    try {
+      var target = find(capture.name);
+      if (target) target.value = capture.value;
+    } catch (e) {}
   }
   if (window.__qroveFormPush) window.__qroveFormPush();
   return '';

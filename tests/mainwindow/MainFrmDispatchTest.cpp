@@ -356,11 +356,11 @@ TEST_F(MainFrmDispatchTest, QuitAndUnknownNumbers) {
 TEST_F(MainFrmDispatchTest, UnbuiltViewsSayNotAvailable) {
     frm->SetOpeners(nullptr);
     ActionRecord rec;
-    rec.Action = ActionNo::Image;
+    rec.Action = ActionNo::Browse;
     bool stop = false;
     Utility::ErrorClear();
     EXPECT_TRUE(frm->Configure(rec, true, 0, stop));
-    EXPECT_EQ(Utility::LastErrorSource(), QStringLiteral("MainFrm.OpenImage"));
+    EXPECT_EQ(Utility::LastErrorSource(), QStringLiteral("MainFrm.OpenBrowse"));
     EXPECT_TRUE(Utility::LastErrorText().contains(QStringLiteral("not available yet")));
 }
 

@@ -68,6 +68,8 @@ constexpr int kAddressBarHeight = 315 / TwipsGeometry::kTwipsPerPixel;
 constexpr int kAddressBoxLeft = 570 / TwipsGeometry::kTwipsPerPixel;
 // The status-bar panel that shows the current record's selection.
 constexpr int kRecordSelectionPanel = 3;
+// Shift and Ctrl held, Alt not: the administration's gesture on the main toolbar.
+constexpr qint32 kShiftCtrl = 3;
 const char* const kPanelKey = "key";
 
 QString LocalText(const QString& url) {
@@ -621,6 +623,10 @@ void MainFrmView::ToolbarChanged(Toolbar toolbar, const ToolbarModel& model) {
                 if (const ToolbarModel::Button* button = logic_->tlbrMain.Find(key))
                     logic_->tlbrMain_ButtonClick(button->Tag);
             });
+            // A press anywhere on the toolbar, its buttons too, reaches its mouse-down event.
+            tlbrMain_->installEventFilter(this);
+            for (QWidget* child : tlbrMain_->findChildren<QWidget*>())
+                child->installEventFilter(this);
             break;
         case Toolbar::Tips:
             ToolbarView::Fill(*tlbrTips_, model, facesOf(model),
@@ -706,6 +712,16 @@ bool MainFrmView::eventFilter(QObject* watched, QEvent* event) {
     if (watched == picAddress_ && event->type() == QEvent::Resize) {
         // The combo box reaches the bar's right edge.
         cmbAddress_->setFixedWidth(std::max(0, picAddress_->width() - kAddressBoxLeft));
+    } else if (event->type() == QEvent::MouseButtonPress &&
+               (watched == tlbrMain_ || tlbrMain_->isAncestorOf(qobject_cast<QWidget*>(watched)))) {
+        const Qt::KeyboardModifiers keys = static_cast<QMouseEvent*>(event)->modifiers();
+        const qint32 shift = (keys.testFlag(Qt::ShiftModifier) ? 1 : 0) |
+                             (keys.testFlag(Qt::ControlModifier) ? 2 : 0) |
+                             (keys.testFlag(Qt::AltModifier) ? 4 : 0);
+        logic_->tlbrMain_MouseDown(shift);
+        // The administration's gesture is not also a click of the button under it.
+        if (shift == kShiftCtrl)
+            return true;
     } else if (event->type() == QEvent::MouseButtonPress &&
                (watched == statusBar_ || watched->parent() == statusBar_)) {
         logic_->StatusBar_MouseDown();
