@@ -157,10 +157,7 @@ void MainFrmBrowse::RowPic_MouseDown(qint32 Button, qint32 Shift, qint32 X, qint
     if (Button == kRightButton) {
         const qcliStack* frame = qlcModule::StackTop(frm_.Stack());
         const qint32 level = qlcModule::StackLevel(frm_.Stack());
-        QString cmd;
-        QString arg;
-        if (!frm_.PopupExecute(cmd, arg) && !cmd.isEmpty())
-            (void)ExecuteCmdBrowse(cmd, arg, false);
+        (void)BrowsePopup();
         // A command of the menu may have left the list (CLOSE, OPEN): its frame, perhaps gone,
         // is no longer the one on the screen, and the new view has set its own buttons.
         if (qlcModule::StackTop(frm_.Stack()) != frame ||

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -14,8 +15,8 @@
 #include "client/mainwindow/PopupMenuPort.h"
 #include "client/mainwindow/SaveScreenFrm.h"
 #include "client/mainwindow/ShellFrm.h"
-#include "client/mainwindow/frmSwInfo.h"
 #include "client/mainwindow/ToolbarModel.h"
+#include "client/mainwindow/frmSwInfo.h"
 #include "client/mainwindow/qcliTmrStack.h"
 #include "client/mainwindow/qlcPopup.h"
 #include "client/navigation/qlcModuleStack.h"
@@ -35,6 +36,7 @@ class JpegConverter;
 }
 class BrowserPane;
 class HistoryFrm;
+class FormatFrm;
 class ToolsFrm;
 namespace KxRegSvr {
 class Database;
@@ -107,12 +109,11 @@ public:
         (void)panel;
         (void)picture;
     }
-    // The format chooser: shows the entries of `EntryList` (caption, tag and default flag, each
-    // followed by a TAB) and gives the position picked, from 1; 0 when nothing was chosen.
-    // Without a chooser nothing is.
-    virtual qint32 ShowFormat(const QString& EntryList) {
-        (void)EntryList;
-        return 0;
+    // The format chooser: shows `Form` modally until it hides; true when it cannot be shown
+    // (without a chooser nothing is chosen).
+    [[nodiscard]] virtual bool FormatShow(FormatFrm& Form) {
+        (void)Form;
+        return true;
     }
     // The browser message hook on the program's thread; true when it could not be installed.
     [[nodiscard]] virtual bool HookInstall() = 0;
@@ -398,6 +399,8 @@ public:
     // is success. True on failure (recorded "MainFrm.OtherDisp").
     [[nodiscard]] bool OtherDisp();
     ToolsFrm& Tools() { return *tools_; }
+    // The format chooser, loaded once and reused.
+    FormatFrm& FormatForm() { return *format_; }
     // Installs the message hook; true in debug mode (no hook) or on failure.
     [[nodiscard]] bool HookExplorer();
     // Removes the hook; HookPassAll is true afterwards. True when the removal failed.
@@ -475,6 +478,12 @@ public:
     [[nodiscard]] bool HelpHelp();
     [[nodiscard]] bool QueryHelp();
     [[nodiscard]] bool TipsHelp();
+    // The help of a view: `PageName` in the compiled help file (help mode 1), else the tips
+    // pane when the reader hid it and its tips offer help (`TipsFirst`), else the view's content
+    // parked by `Park` (true on failure) and the page opened as a new help view. Errors are
+    // recorded under "MainFrm.<Procedure>".
+    [[nodiscard]] bool ViewHelp(const char* Procedure, const QString& PageName, bool TipsFirst,
+                                bool Hourglass, const std::function<bool()>& Park = {});
     // The view pop-up menu: the command and argument of the entry chosen, empty for none.
     [[nodiscard]] bool PopupExecute(QString& Cmd, QString& Arg);
     [[nodiscard]] bool MenuPopup();
@@ -781,7 +790,6 @@ private:
     void QueryCompletionFailed();
     using Table = qint16 (MainFrm::*)(const QString&, const QString&, bool);
     bool PageBack(const char* Procedure, bool Menu);
-    bool ViewHelp(const char* Procedure, const QString& PageName, bool TipsFirst, bool Hourglass);
     bool ViewPopup(const char* Procedure, Table Run);
     bool PageZoom(BrowserPane& Pane, float& Size);
     // The set-up shared by the page views (query, menu, help, record): the frame's tool and tips
@@ -820,6 +828,7 @@ private:
     QSet<QString> faceKeys_;
     bool facesDrawn_ = false;
     std::unique_ptr<ToolsFrm> tools_;
+    std::unique_ptr<FormatFrm> format_;
     qint32 EnableButtonLow(MainFrmPort::Toolbar toolbar, const QString& key, bool enabled);
     ToolbarModel& ToolbarOf(MainFrmPort::Toolbar toolbar);
     bool LoadPopup(const KxRegSvr::Database& database, const QString& language,

@@ -43,6 +43,7 @@ public:
     void SetVisible(bool visible) override { setVisible(visible); }
     bool Enabled() const override { return isEnabled(); }
     void SetFocus() override { setFocus(); }
+    QObject* FocusControl() override { return this; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

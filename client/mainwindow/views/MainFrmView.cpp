@@ -28,6 +28,7 @@
 #include "client/browselist/views/DvInput.h"
 #include "client/browselist/views/RowPicView.h"
 #include "client/mainwindow/views/AdminFrmView.h"
+#include "client/mainwindow/FormatFrm.h"
 #include "client/mainwindow/views/FormatFrmView.h"
 #include "client/mainwindow/views/PageScripts.h"
 #include "client/mainwindow/views/PopupMenuView.h"
@@ -385,10 +386,10 @@ void MainFrmView::SetStatusPanelPicture(qint32 panel, qint32 picture) {
     label->setProperty("picture", picture);
 }
 
-qint32 MainFrmView::ShowFormat(const QString& EntryList) {
+bool MainFrmView::FormatShow(FormatFrm& Form) {
     if (formatFrm_ == nullptr)
-        formatFrm_ = new FormatFrmView(this);
-    return formatFrm_->ShowFormat(EntryList);
+        formatFrm_ = new FormatFrmView(Form, this);
+    return formatFrm_->ShowModal();
 }
 
 QString MainFrmView::StatusPanel(qint32 panel) const {
@@ -504,6 +505,8 @@ void MainFrmView::SecondaryWindowsShutDown() {
     // finish as cancelled.
     if (history_ != nullptr)
         history_->Logic().ShutDown();
+    if (logic_->FormatForm().Visible)
+        logic_->FormatForm().ShutDown();
     if (tools_->isVisible())
         logic_->Tools().ShutDown();
 }
