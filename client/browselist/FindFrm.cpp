@@ -43,7 +43,8 @@ bool FindFrm::FieldGotFocus(qint32) {
 }
 
 bool FindFrm::FieldKeyPress(qint32 index, qint32 key) const {
-    if (index < 1 || index > Fields.size() || Fields.at(index - 1).Tag.toInt() != kDigitsOnly)
+    // The flags may hold other bits beside the digits-only one.
+    if (index < 1 || index > Fields.size() || (Fields.at(index - 1).Tag.toInt() & kDigitsOnly) == 0)
         return true;
     return !((key >= 32 && key <= 47) || (key >= 58 && key <= 255));
 }

@@ -197,6 +197,14 @@ public:
     // The browse view's command table.
     [[nodiscard]] qint16 ExecuteCmdBrowse(const QString& Cmd, const QString& Arg,
                                           bool FromKeyboard);
+    // HELP: the browse definition's help page (compiled help, or the tips pane the reader hid,
+    // or a new help view above the list, which is saved first).
+    [[nodiscard]] bool BrowseHelp();
+    // INFO: the product-information page `Arg` as a help view above the saved list, or the
+    // product-information box when no such page is configured.
+    [[nodiscard]] bool BrowseProductInfo(const QString& Arg);
+    // POPUP: the view pop-up menu; the entry chosen runs through this table.
+    [[nodiscard]] bool BrowsePopup();
 
     // --- Window state ------------------------------------------------------------------------
 
@@ -231,8 +239,13 @@ private:
     // The start of a one-row step: the cursor erased and the input box emptied. A result when
     // the step ends there (failure, or an empty page whose buttons were set).
     std::optional<bool> rowStepBegin(const char* procedure, qlcBrowse*& list);
+    // Saves the top frame's list to its temporary files before another view opens above it.
+    bool parkList(const char* procedure);
     // The typed text made ready for the seek by the stem's first field; false on failure.
     bool typedForSeek(const char* source, QString& text);
+    // Whether OPEN and CAPTURE seek the typed text instead of acting on the current key: not in
+    // the type-ahead, which has sought it already.
+    bool typedAwaitsSeek(const qlcBrowse& list) const;
 
     MainFrm& frm_;
     BrowseViewPort& view_;

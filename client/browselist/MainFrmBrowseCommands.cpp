@@ -1,11 +1,21 @@
-// The browse view's command table.
+// The browse view's command table, and the help, product-information and pop-up commands that
+// leave the list for another view or run a command of its own.
+#include "client/browselist/BrowseViewPort.h"
 #include "client/browselist/MainFrmBrowse.h"
+#include "client/browselist/RowPicPort.h"
 #include "client/database/qlcBrowse.h"
+#include "client/database/qlcModuleBrowse.h"
 #include "client/mainwindow/ActionOpeners.h"
 #include "client/mainwindow/MainFrm.h"
 #include "client/navigation/NavigationErrors.h"
+#include "client/navigation/qlcModulePages.h"
+#include "client/startup/qlcGlobals.h"
+#include "client/startup/qlcModuleFocus.h"
+#include "platform/session/BrowseDef.h"
 
 namespace {
+
+constexpr qint32 kEndSession = 1;
 
 qint16 Used(bool failed) {
     return failed ? -1 : 0;
@@ -14,54 +24,149 @@ qint16 Used(bool failed) {
 }  // namespace
 
 qint16 MainFrmBrowse::ExecuteCmdBrowse(const QString& Cmd, const QString& Arg, bool FromKeyboard) {
-    if (Cmd == u"ROWDOWN")
-        return Used(BrowseRowDown(FromKeyboard));
-    if (Cmd == u"ROWUP")
-        return Used(BrowseRowUp(FromKeyboard));
+    // The list takes the focus on every command, also one that does nothing, and is the control
+    // the focus goes back to after a dialog.
+    RowPicPort& pic = view_.RowPic();
+    if (QObject* control = pic.FocusControl())
+        qlcModule::FocusSet(frm_.Globals(), control);
+    else
+        pic.SetFocus();
+
+    ActionOpeners& openers = frm_.Openers();
+    // The row the selection commands work on; -1 after a failure.
+    const auto currentRow = [this]() -> qint32 {
+        qlcBrowse* list = TopList("ExecuteCmdBrowse");
+        return list != nullptr ? list->CurrRow : -1;
+    };
+    const auto select = [&](qint32 mode) -> qint16 {
+        const qint32 row = currentRow();
+        return row < 0 ? qint16(-1) : Used(BrowseSelect(row, mode));
+    };
+
+    if (Cmd == u"AND")
+        return Used(BrowseNavigate(true, 1, {}));
+    if (Cmd == u"BOTTOM")
+        return Used(BrowseBottom());
+    if (Cmd == u"CAPTURE")
+        return Used(BrowseCapture());
+    if (Cmd == u"CLIPBOARD")
+        return 0;
+    // A plain step back: the list keeps nothing that needs saving.
+    if (Cmd == u"BACK" || Cmd == u"CLOSE")
+        return Used(openers.Back(1));
+    if (Cmd == u"CLOSEALL")
+        return frm_.GoHome();
+    if (Cmd == u"EXPORT")
+        return Used(openers.BrowseExport(Arg));
+    if (Cmd == u"EXTRACT")
+        return Used(BrowseSubSet(true));
+    if (Cmd == u"FILTER")
+        return Used(BrowseFilters());
+    // The index is searched, not a page.
+    if (Cmd == u"FIND")
+        return Used(BrowseFindAction());
+    if (Cmd == u"FINDNEXT")
+        return 0;
+    if (Cmd == u"FONT")
+        return Used(BrowseFontChange());
+    if (Cmd == u"HBACK")
+        return Used(openers.TipsBack());
+    if (Cmd == u"HELP")
+        return Used(BrowseHelp());
+    if (Cmd == u"HISTORY")
+        return Used(frm_.History());
+    if (Cmd == u"INFO")
+        return Used(BrowseProductInfo(Arg));
+    if (Cmd == u"KEYBOARD")
+        return Used(BrowseFindKeyboard());
+    if (Cmd == u"MAIL" || Cmd == u"MEMORY" || Cmd == u"MEMORYFOLDER" || Cmd == u"GARVENTA")
+        return 0;
+    if (Cmd == u"OPEN")
+        return Used(BrowseOpenAction(Arg));
+    if (Cmd == u"OPTIONS")
+        return 0;
+    if (Cmd == u"OR")
+        return Used(BrowseNavigate(true, 2, {}));
+    if (Cmd == u"OTHER")
+        return Used(openers.OtherDisp());
     if (Cmd == u"PGDOWN")
         return Used(BrowsePageDown());
     if (Cmd == u"PGUP")
         return Used(BrowsePageUp());
-    if (Cmd == u"TOP")
-        return Used(BrowseTop());
-    if (Cmd == u"BOTTOM")
-        return Used(BrowseBottom());
-    if (Cmd == u"BACK" || Cmd == u"CLOSE")
-        return Used(frm_.Openers().Back(1));
-    if (Cmd == u"SETOPS")
-        return Used(BrowseSetOps());
-    if (Cmd == u"FILTER")
-        return Used(BrowseFilters());
-    if (Cmd == u"OPEN")
-        return Used(BrowseOpenAction(Arg));
-    if (Cmd == u"AND")
-        return Used(BrowseNavigate(true, 1, {}));
-    if (Cmd == u"OR")
-        return Used(BrowseNavigate(true, 2, {}));
-    if (Cmd == u"EXTRACT")
-        return Used(BrowseSubSet(true));
-    if (Cmd == u"FIND")
-        return Used(BrowseFindAction());
-    if (Cmd == u"KEYBOARD")
-        return Used(BrowseFindKeyboard());
-    if (Cmd == u"CAPTURE")
-        return Used(BrowseCapture());
-    if (Cmd == u"FONT")
-        return Used(BrowseFontChange());
+    if (Cmd == u"POPUP")
+        return Used(BrowsePopup());
     // The query form named by the button, refilled with the query that made this list.
     if (Cmd == u"QUERY")
         return Used(frm_.BrowseQuery(Arg, 0));
-    qlcBrowse* list = nullptr;
-    if (Cmd == u"SELECT" || Cmd == u"UNSELECT" || Cmd == u"UNSELECTALL") {
-        list = TopList("ExecuteCmdBrowse");
-        if (list == nullptr)
-            return -1;
+    if (Cmd == u"QUIT") {
+        if (frm_.Globals().CloseWin)
+            frm_.Globals().CloseWin(kEndSession, nullptr);
+        return 0;
     }
+    if (Cmd == u"ROWDOWN")
+        return Used(BrowseRowDown(FromKeyboard));
+    if (Cmd == u"ROWUP")
+        return Used(BrowseRowUp(FromKeyboard));
     if (Cmd == u"SELECT")
-        return Used(BrowseSelect(list->CurrRow, 1));
+        return select(1);
+    if (Cmd == u"SELECTMODE")
+        return 0;
+    if (Cmd == u"SETOPS")
+        return Used(BrowseSetOps());
+    if (Cmd == u"TOP")
+        return Used(BrowseTop());
     if (Cmd == u"UNSELECT")
-        return Used(BrowseSelect(list->CurrRow, 2));
+        return select(2);
+    // Every key is unchecked; the row is only the procedure's argument.
     if (Cmd == u"UNSELECTALL")
-        return Used(BrowseSelect(list->CurrRow, 3));
+        return select(3);
     return 0;
+}
+
+bool MainFrmBrowse::parkList(const char* procedure) {
+    const QString source = QStringLiteral("MainFrm.") + QLatin1String(procedure);
+    qlcBrowse* list = TopList(procedure);
+    if (list == nullptr)
+        return true;
+    if (qlcModule::BrowseFlush(frm_.Stack().Context, *list, 0) != 0)
+        return NavigationErrors::Trace(source);
+    return false;
+}
+
+bool MainFrmBrowse::BrowseHelp() {
+    const QString source = QStringLiteral("MainFrm.BrowseHelp");
+    qlcBrowse* list = TopList("BrowseHelp");
+    if (list == nullptr)
+        return true;
+    const QString page = list->BrowseRef != nullptr ? list->BrowseRef->Help : QString();
+    return frm_.ViewHelp("BrowseHelp", page, true, false, [this] {
+        return parkList("BrowseHelp");
+    }) && NavigationErrors::Trace(source);
+}
+
+bool MainFrmBrowse::BrowseProductInfo(const QString& Arg) {
+    const QString source = QStringLiteral("MainFrm.BrowseProductInfo");
+    ActionRecord rec;
+    rec.ActionArg = Arg;
+    (void)frm_.ProductInfoShow(rec);
+    // No page of that name: the product-information box was shown instead.
+    if (rec.ActionArg.isEmpty())
+        return false;
+    if (parkList("BrowseProductInfo"))
+        return true;
+    const QString page = rec.ActionArg;
+    if (qlcModule::HelpPrepare(rec, page, frm_.CaptionContext()))
+        return NavigationErrors::Trace(source);
+    bool stop = false;
+    return frm_.Configure(rec, false, 0, stop);
+}
+
+bool MainFrmBrowse::BrowsePopup() {
+    QString cmd;
+    QString arg;
+    if (frm_.PopupExecute(cmd, arg))
+        return NavigationErrors::Trace(QStringLiteral("MainFrm.BrowsePopup"));
+    if (cmd.isEmpty())
+        return false;
+    return ExecuteCmdBrowse(cmd, arg, false) != 0;
 }

@@ -55,6 +55,11 @@ TypingMode ModeOf(const KxRegSvr::BrowseDef* def) {
 
 }  // namespace
 
+bool MainFrmBrowse::typedAwaitsSeek(const qlcBrowse& list) const {
+    // The type-ahead has sought its text with every key: what it keeps is only there to grow.
+    return !TypedKey.isEmpty() && ModeOf(list.BrowseRef.get()) != TypingMode::TypeAhead;
+}
+
 bool MainFrmBrowse::typedForSeek(const char* source, QString& text) {
     qlcBrowse* list = TopList(source);
     KxRegSvr::Registry* session = registry();
@@ -216,8 +221,12 @@ bool MainFrmBrowse::BrowseFindKeyboard() {
         }
         case TypingMode::TypeAhead: {
             const qint32 now = KxRtxOle::Utility::TickCount();
-            const qint32 delay = stem != nullptr ? stem->TypeAheadDelay * 1000 : 0;
-            if (now - frm_.StemPaneState > delay)
+            const qint64 delay = stem != nullptr ? qint64{stem->TypeAheadDelay} * 1000 : 0;
+            // The tick wraps (to negative after 24.8 days up): the time passed is counted
+            // modulo 2^32, and no tick at all starts a new text.
+            const quint32 passed =
+                static_cast<quint32>(now) - static_cast<quint32>(frm_.StemPaneState);
+            if (frm_.StemPaneState == 0 || qint64{passed} > delay)
                 TypedKey.clear();
             const qint32 limit = ownLimit > 0 ? ownLimit : kTypeAheadLimit;
             if (TypedKey.size() >= limit) {
@@ -277,7 +286,7 @@ bool MainFrmBrowse::BrowseCapture() {
     if (found == nullptr)
         return true;
     qlcBrowse& list = *found;
-    if (CaptureEnabled && !TypedKey.isEmpty()) {
+    if (CaptureEnabled && typedAwaitsSeek(list)) {
         QString text = TypedKey;
         if (!typedForSeek("BrowseCapture", text))
             return true;
@@ -321,8 +330,9 @@ bool MainFrmBrowse::BrowseFontChange() {
         level = 0;
     frm_.PageFontSize = HtmlZoom::HtmlRangeToFontSize(level);
     view_.RowPic().SetFontSize(frm_.PageFontSize);
+    // The views below are laid out again when the reader comes back to them.
     qint32 flags = 0;
-    if (ConfigureBrowse(list->Name, true, flags) || BrowsePaint(false))
+    if (frm_.ResizeBack() || ConfigureBrowse(list->Name, true, flags) || BrowsePaint(false))
         return NavigationErrors::Trace(source);
     return false;
 }

@@ -155,10 +155,14 @@ void MainFrmBrowse::RowPic_MouseDown(qint32 Button, qint32 Shift, qint32 X, qint
         }
     }
     if (Button == kRightButton) {
-        QString cmd;
-        QString arg;
-        if (!frm_.PopupExecute(cmd, arg) && !cmd.isEmpty())
-            (void)ExecuteCmdBrowse(cmd, arg, false);
+        const qcliStack* frame = qlcModule::StackTop(frm_.Stack());
+        const qint32 level = qlcModule::StackLevel(frm_.Stack());
+        (void)BrowsePopup();
+        // A command of the menu may have left the list (CLOSE, OPEN): its frame, perhaps gone,
+        // is no longer the one on the screen, and the new view has set its own buttons.
+        if (qlcModule::StackTop(frm_.Stack()) != frame ||
+            qlcModule::StackLevel(frm_.Stack()) != level)
+            return;
     }
     list.IsTop = BrowseCheckTop(list) != 0;
     list.IsBottom = BrowseCheckBottom(list) != 0;
@@ -192,9 +196,11 @@ void MainFrmBrowse::RowPic_Click() {
                 const qint32 top = (*list.KeyList.Item(list.CurrRow))->TopRow;
                 failed = BrowseMouseMove(kLeftButton, 0, list.RowLeftMargin, list.CharHeight * top);
             }
-            // The count changes with the range: the buttons and the panel follow it too.
+            // The count changes with the range: the buttons and the panel follow it too. A range
+            // marked upwards ends where it started.
             if (!failed && list.EndSel > 0) {
-                failed = qlcModule::BrowseRangeSelect(list, list.StartSel, list.EndSel,
+                failed = qlcModule::BrowseRangeSelect(list, qMin(list.StartSel, list.EndSel),
+                                                      qMax(list.StartSel, list.EndSel),
                                                       check ? 1 : 0) != 0 ||
                          BrowsePaint(true) || BrowseSetButtState(list) || BrowseRefreshPanel();
             }

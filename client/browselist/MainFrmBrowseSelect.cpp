@@ -213,7 +213,10 @@ bool MainFrmBrowse::BrowseSubSet(bool Selected) {
 }
 
 bool MainFrmBrowse::BrowseOpenAction(const QString& Arg) {
-    if (!TypedKey.isEmpty()) {
+    qlcBrowse* list = TopList("BrowseOpenAction");
+    if (list == nullptr)
+        return true;
+    if (typedAwaitsSeek(*list)) {
         QString text = TypedKey;
         if (!typedForSeek("BrowseOpenAction", text))
             return true;

@@ -9,6 +9,7 @@
 #include "client/database/qlcModuleRecord.h"
 #include "client/database/qlcRecord.h"
 #include "client/mainwindow/ActionOpeners.h"
+#include "client/mainwindow/FormatFrm.h"
 #include "client/mainwindow/MainFrm.h"
 #include "client/mainwindow/MainFrmLayout.h"
 #include "client/navigation/NavigationErrors.h"
@@ -281,7 +282,7 @@ bool MainFrmRecord::RecordFormat(std::optional<qint32> Format, qlcRecord* Rec) {
     qint32 chosen = wanted;
     if (wanted < 0) {
         // The chooser answers with the entry's position; the record takes that entry's format.
-        const qint32 position = frm_.Window().ShowFormat(list);
+        const qint32 position = frm_.FormatForm().ShowFormat(list);
         chosen = position >= 1 && position <= formats.size() ? formats.at(position - 1) : 0;
     }
     if (chosen <= 0 || chosen == current)
@@ -327,44 +328,4 @@ bool MainFrmRecord::RecordScrollButtState(qlcRecord& Rec) {
         frm_.EnableButton(QStringLiteral("PREVREC"), Rec.RecordCount > 1))
         return NavigationErrors::Trace(Source("RecordScrollButtState"));
     return false;
-}
-
-qint16 MainFrmRecord::ExecuteCmdRecord(const QString& Cmd, const QString& Arg, bool FromKeyboard) {
-    (void)FromKeyboard;
-    const auto used = [](bool failed) -> qint16 { return failed ? -1 : 0; };
-    ActionOpeners& openers = frm_.Openers();
-    if (Cmd == u"BACK" || Cmd == u"CLOSE") {
-        // The selection is saved with the set before the frame goes.
-        qlcRecord* record = TopRecord("ExecuteCmdRecord");
-        if (record == nullptr)
-            return -1;
-        // A set over the whole table has no record-number file to keep its selection in.
-        if (qlcModule::RecordClose(*record, !record->TidFile.isEmpty())) {
-            (void)NavigationErrors::Trace(Source("ExecuteCmdRecord"));
-            return -1;
-        }
-        return used(frm_.Back());
-    }
-    if (Cmd == u"FORMAT")
-        return used(RecordFormat(std::nullopt, nullptr));
-    if (Cmd == u"HBACK")
-        return used(openers.TipsBack());
-    if (Cmd == u"HISTORY")
-        return used(frm_.History());
-    if (Cmd == u"NEXTREC")
-        return used(RecordMove(1));
-    if (Cmd == u"PREVREC")
-        return used(RecordMove(-1));
-    if (Cmd == u"OWNED")
-        return used(openers.RecordLoan(false));
-    if (Cmd == u"SELECT")
-        return used(RecordSelect(1));
-    if (Cmd == u"UNSELECT")
-        return used(RecordSelect(2));
-    // The record map: its keyword is the MAP action's name.
-    if (Cmd == u"MAP")
-        return used(openers.RecordMap(Arg));
-    // CLOSEALL, COPY, FIND, FINDNEXT, FONT, OTHER and QUIT as every page view; the rest are
-    // known and do nothing.
-    return frm_.CommonCommand(Cmd).value_or(0);
 }

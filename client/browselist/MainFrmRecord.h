@@ -78,11 +78,22 @@ public:
     // The record view's command table.
     [[nodiscard]] qint16 ExecuteCmdRecord(const QString& Cmd, const QString& Arg,
                                           bool FromKeyboard);
+    // HELP: the record table's help page (its loan help while the availability is shown), in
+    // the compiled help, or the tips pane the reader hid, or a new help view above the record
+    // set, which is saved first.
+    [[nodiscard]] bool RecordHelp();
+    // INFO: the product-information page `Arg` as a help view above the saved record set, or
+    // the product-information box when no such page is configured.
+    [[nodiscard]] bool RecordProductInfo(const QString& Arg);
+    // POPUP: the view pop-up menu; the entry chosen runs through this table.
+    [[nodiscard]] bool RecordPopup();
 
     // The top frame's record set; null (error recorded under `procedure`) when there is none.
     qlcRecord* TopRecord(const char* procedure);
 
 private:
+    // Saves the top frame's record set to its temporary files before another view opens above.
+    bool parkRecord(const char* procedure);
     // Tells the reader why a link leads nowhere and cuts the link from the page file.
     void linkReport(qlcRecord& Rec, qint32 LinkFlags, qint32 Position, const QString& Message);
 

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QObject;
+
 namespace KxRegSvr {
 class FontDef;
 }
@@ -63,4 +65,7 @@ public:
     virtual void SetVisible(bool visible) = 0;
     virtual bool Enabled() const = 0;
     virtual void SetFocus() = 0;
+    // The widget behind the picture, remembered as the control the focus goes back to after a
+    // dialog; null when there is none (the picture then only takes the focus).
+    virtual QObject* FocusControl() { return nullptr; }
 };

@@ -83,7 +83,7 @@ bool CatalogFile::Read(qint64 offset, qint64 length, QByteArray& out) const {
     return true;
 }
 
-bool CatalogFile::ReadInt16(qint64 offset, qint16& value) const {
+bool CatalogFile::readInt16(qint64 offset, qint16& value) const {
     char bytes[2];
     if (!Read(offset, 2, bytes))
         return false;
@@ -91,7 +91,7 @@ bool CatalogFile::ReadInt16(qint64 offset, qint16& value) const {
     return true;
 }
 
-bool CatalogFile::ReadInt32(qint64 offset, qint32& value) const {
+bool CatalogFile::readInt32(qint64 offset, qint32& value) const {
     char bytes[4];
     if (!Read(offset, 4, bytes))
         return false;

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QtEndian>
 
 class QFile;
 
@@ -39,8 +40,21 @@ public:
     [[nodiscard]] bool Read(qint64 offset, qint64 length, char* out) const;
     // The array form reuses the storage of `out` where it can; `out` is unchanged on failure.
     [[nodiscard]] bool Read(qint64 offset, qint64 length, QByteArray& out) const;
-    [[nodiscard]] bool ReadInt16(qint64 offset, qint16& value) const;
-    [[nodiscard]] bool ReadInt32(qint64 offset, qint32& value) const;
+    // Inline where the file is mapped: a key's length and count are read for every key touched.
+    [[nodiscard]] bool ReadInt16(qint64 offset, qint16& value) const {
+        if (const char* at = MappedAt(offset, 2)) {
+            value = qFromLittleEndian<qint16>(at);
+            return true;
+        }
+        return readInt16(offset, value);
+    }
+    [[nodiscard]] bool ReadInt32(qint64 offset, qint32& value) const {
+        if (const char* at = MappedAt(offset, 4)) {
+            value = qFromLittleEndian<qint32>(at);
+            return true;
+        }
+        return readInt32(offset, value);
+    }
     // The mapped bytes [offset, offset + length), valid while the file stays open; null when the
     // file is not mapped or they do not lie inside it.
     const char* MappedAt(qint64 offset, qint64 length) const {
@@ -57,6 +71,9 @@ public:
     static QString ErrorText(qint32 number);
 
 private:
+    [[nodiscard]] bool readInt16(qint64 offset, qint16& value) const;
+    [[nodiscard]] bool readInt32(qint64 offset, qint32& value) const;
+
     qint32 number_ = 0;
     QFile* file_ = nullptr;  // owned by the file table
     QString path_;

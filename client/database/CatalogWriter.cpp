@@ -48,6 +48,26 @@ bool checkPosition(const QString& source, qsizetype size) {
     return false;
 }
 
+// Fails (recorded) when a key of `size` bytes cannot be stored: lengths are 16 bits below
+// version 799.
+bool checkKeyLength(const QString& source, bool longKeys, qsizetype size) {
+    if (!longKeys && size > std::numeric_limits<qint16>::max())
+        return Fail(source, CatalogErrors::ErrOverflow,
+                    QStringLiteral("Overflow: a key passes 32767 bytes."));
+    return false;
+}
+
+// Appends the head of a key record (checkKeyLength passed): the text's length (16 or 32 bits),
+// the text and the occurrence count.
+void putKeyRecord(QByteArray& out, bool longKeys, QByteArrayView text, qint32 count) {
+    if (longKeys)
+        put<qint32>(out, static_cast<qint32>(text.size()));
+    else
+        put<qint16>(out, static_cast<qint16>(text.size()));
+    out.append(text.data(), text.size());
+    put<qint32>(out, count);
+}
+
 }  // namespace
 
 IndexKey IndexKey::WithRecords(const QByteArray& text, const std::vector<qint32>& records) {
@@ -88,16 +108,10 @@ bool WriteIndex(const QString& indexPath, const std::vector<IndexKey>& keys, qin
     QByteArray list;
     std::vector<qsizetype> pointerAt;
     for (const IndexKey& key : keys) {
-        if (!longKeys && key.Text.size() > std::numeric_limits<qint16>::max())
-            return Fail(kWriteIndex, CatalogErrors::ErrOverflow,
-                        QStringLiteral("Overflow: a key passes 32767 bytes."));
+        if (checkKeyLength(kWriteIndex, longKeys, key.Text.size()))
+            return true;
         put<qint32>(index, static_cast<qint32>(list.size() + 1));
-        if (longKeys)
-            put<qint32>(list, static_cast<qint32>(key.Text.size()));
-        else
-            put<qint16>(list, static_cast<qint16>(key.Text.size()));
-        list.append(key.Text);
-        put<qint32>(list, key.Count);
+        putKeyRecord(list, longKeys, key.Text, key.Count);
         if (indirect) {
             pointerAt.push_back(list.size());
             put<qint32>(list, 0);
@@ -163,9 +177,8 @@ bool IndexWriter::Open(const QString& indexPath, qint32 version) {
 bool IndexWriter::StartKey(QByteArrayView text) {
     if (!files_ || inKey_)
         return Fail(kIndexWriter, 91, QStringLiteral("No key can start here."));
-    if (!longKeys_ && text.size() > std::numeric_limits<qint16>::max())
-        return Fail(kIndexWriter, CatalogErrors::ErrOverflow,
-                    QStringLiteral("Overflow: a key passes 32767 bytes."));
+    if (checkKeyLength(kIndexWriter, longKeys_, text.size()))
+        return true;
     if (keys_ == std::numeric_limits<qint32>::max())
         return Fail(kIndexWriter, CatalogErrors::ErrOverflow,
                     QStringLiteral("Overflow: too many keys."));
@@ -197,12 +210,7 @@ bool IndexWriter::EndKey() {
     QByteArray address;
     put<qint32>(address, static_cast<qint32>(recordBytes_ + 1));
     QByteArray record;
-    if (longKeys_)
-        put<qint32>(record, static_cast<qint32>(keyText_.size()));
-    else
-        put<qint16>(record, static_cast<qint16>(keyText_.size()));
-    record.append(keyText_);
-    put<qint32>(record, static_cast<qint32>(count));
+    putKeyRecord(record, longKeys_, keyText_, static_cast<qint32>(count));
     put<qint32>(record, static_cast<qint32>(keyBlock_));
     if (files_->index.write(address) != address.size() ||
         files_->records.write(record) != record.size())
@@ -316,8 +324,8 @@ bool RecordTableWriter::Open(const QString& tableName, const RecordLayout& layou
     options_ = extraOptions;
     count_ = 0;
     dbrSize_ = 0;
-    files_->dbi.setFileName(tableName + QStringLiteral(".DBI"));
-    files_->dbr.setFileName(tableName + QStringLiteral(".DBR"));
+    files_->dbi.setFileName(RecordTable::AddressFile(tableName));
+    files_->dbr.setFileName(RecordTable::RecordFile(tableName));
     // The address file grows beside the record file: its 4 unused bytes first.
     for (QSaveFile* file : {&files_->dbr, &files_->dbi}) {
         if (!file->open(QIODevice::WriteOnly) ||

@@ -116,10 +116,18 @@ bool decodeNew(const QByteArray& stored, const RecordLayout& layout, qint32 cook
 
 }  // namespace
 
+QString RecordTable::AddressFile(const QString& tableName) {
+    return tableName + QStringLiteral(".DBI");
+}
+
+QString RecordTable::RecordFile(const QString& tableName) {
+    return tableName + QStringLiteral(".DBR");
+}
+
 bool RecordTable::Open(const QString& tableName) {
     Close();
-    for (auto [file, path] : {std::pair{&dbi_, tableName + QStringLiteral(".DBI")},
-                              std::pair{&dbr_, tableName + QStringLiteral(".DBR")}}) {
+    for (auto [file, path] :
+         {std::pair{&dbi_, AddressFile(tableName)}, std::pair{&dbr_, RecordFile(tableName)}}) {
         if (const qint32 error = file->Open(path); error != 0) {
             Close();
             return Fail(kOpenFiles, error,

@@ -35,6 +35,11 @@ struct RecordImage {
 // that name. A damaged file fails the read that meets the damage.
 class RecordTable final {
 public:
+    // The address file and the record file of the table `tableName`: tableName + ".DBI" and
+    // tableName + ".DBR".
+    static QString AddressFile(const QString& tableName);
+    static QString RecordFile(const QString& tableName);
+
     // Opens TableName + ".DBI" and TableName + ".DBR".
     [[nodiscard]] bool Open(const QString& tableName);
     void Close();

@@ -174,6 +174,10 @@ public:
         targetName_ = target;
         targetExtent_ = extent;
     }
+    // Where the list's database and its own browse definition were last found in the session:
+    // a load of a few occurrences costs less than looking them up afresh.
+    KxRtxOle::CollectionHint& DatabaseHint() { return databaseHint_; }
+    KxRtxOle::CollectionHint& OwnBrowseHint() { return ownBrowseHint_; }
     // The local reader of the index files, for a caller that knows the list's database to be
     // local.
     LocalIndexReader& LocalReader() { return local_; }
@@ -202,6 +206,8 @@ private:
     QString targetDb_;
     QString targetName_;
     qint32 targetExtent_ = -1;
+    KxRtxOle::CollectionHint databaseHint_;
+    KxRtxOle::CollectionHint ownBrowseHint_;
     LocalIndexReader local_;
     std::unique_ptr<IndexReader> remote_;
     QString remoteDb_;

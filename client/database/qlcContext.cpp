@@ -10,14 +10,19 @@
 namespace qlcModule {
 
 KxRegSvr::Database* DatabaseOf(KxRegSvr::Registry& registry, const QString& dbName,
-                               const QString& source) {
+                               const QString& source, KxRtxOle::CollectionHint* hint) {
     const QString& name = dbName.isEmpty() ? registry.CurrentDatabaseName() : dbName;
-    const auto* found = registry.Databases().Find(name);
+    const auto* found =
+        hint != nullptr ? registry.Databases().Find(name, *hint) : registry.Databases().Find(name);
     if (found == nullptr || !*found) {
         CatalogErrors::Fail(source, 20016, registry.MessageText(20016, name));
         return nullptr;
     }
     return found->get();
+}
+
+QString DatabaseFilePath(const KxRegSvr::Database& database, const QString& name) {
+    return KxRtxOle::Utility::AddBackslash(database.Folder) + database.FilePrefix + name;
 }
 
 QString NewTempName(const qlcContext& context, const QString& source) {

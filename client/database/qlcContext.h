@@ -9,6 +9,9 @@ class Database;
 class Registry;
 }  // namespace KxRegSvr
 class qlcRecord;
+namespace KxRtxOle {
+struct CollectionHint;
+}  // namespace KxRtxOle
 
 // The program-wide values that the catalogue procedures need, handed in by the caller so that
 // the database library knows nothing of the start-up: the session and the temp folder.
@@ -44,8 +47,13 @@ namespace qlcModule {
 
 // The database `dbName` of the session ("" = the current one); null (error 20016 recorded
 // under `source`) when it has none of that name.
+// With `hint`, a caller that asks for the same database again and again finds it without a hash.
 KxRegSvr::Database* DatabaseOf(KxRegSvr::Registry& registry, const QString& dbName,
-                               const QString& source);
+                               const QString& source, KxRtxOle::CollectionHint* hint = nullptr);
+
+// The path of the database's file `name` without its ending: the database's folder, its file
+// prefix, then `name` (a record table's code, or "_I." and an index's code).
+QString DatabaseFilePath(const KxRegSvr::Database& database, const QString& name);
 
 // A new empty temporary file with the ending ".TMP" in the context's temp folder; "" (error
 // recorded under `source`) when none can be made. Without a temp folder of its own the program

@@ -74,8 +74,7 @@ bool openList(const qlcContext& context, KxRegSvr::Registry& registry, KxRegSvr:
                     registry.MessageText(20024) + QStringLiteral("\r\nNot SimpleIndex"));
     }
     browse.DbName = dbName;
-    browse.IndexName = KxRtxOle::Utility::AddBackslash(database.Folder) + database.FilePrefix +
-                       QStringLiteral("_I.") + index.Code;
+    browse.IndexName = DatabaseFilePath(database, QStringLiteral("_I.") + index.Code);
     if (BrowseOpenFiles(browse) != 0)
         return PassOn(kBrowseOpen);
     QString name = dbName;
@@ -101,9 +100,10 @@ bool openList(const qlcContext& context, KxRegSvr::Registry& registry, KxRegSvr:
     bool stateSaved = false;
     for (const std::shared_ptr<KxRegSvr::FilterDef>& item : browseDef->Filters) {
         const QString filterName = item ? item->Name : QString();
-        if (!database.Filters.Exists(filterName))
+        const std::shared_ptr<KxRegSvr::FilterDef>* found = database.Filters.Find(filterName);
+        if (found == nullptr || !*found)
             return Fail(kBrowseOpen, 20016, registry.MessageText(20016, filterName));
-        const KxRegSvr::FilterDef& filter = **database.Filters.Item(filterName);
+        const KxRegSvr::FilterDef& filter = **found;
         const qint32 filterFlags = flags | filter.Flags;
         if (browse.Keys <= 0 || !(filterFlags & FilterAtOpen))
             continue;
@@ -128,12 +128,15 @@ bool openByName(const qlcContext& context, const QString& browseName, qint32 fla
     KxRegSvr::Database* database = DatabaseOf(*registry, dbName, kBrowseOpen);
     if (database == nullptr)
         return true;
-    if (!database->Browses.Exists(browseName))
+    const std::shared_ptr<KxRegSvr::BrowseDef>* foundBrowse = database->Browses.Find(browseName);
+    if (foundBrowse == nullptr || !*foundBrowse)
         return Fail(kBrowseOpen, 20016, registry->MessageText(20016, browseName));
-    const std::shared_ptr<KxRegSvr::BrowseDef> browseDef = *database->Browses.Item(browseName);
-    if (!database->Indexes.Exists(browseDef->IndexName))
+    const std::shared_ptr<KxRegSvr::BrowseDef> browseDef = *foundBrowse;
+    const std::shared_ptr<KxRegSvr::IndexDef>* foundIndex =
+        database->Indexes.Find(browseDef->IndexName);
+    if (foundIndex == nullptr || !*foundIndex)
         return Fail(kBrowseOpen, 20016, registry->MessageText(20016, browseDef->IndexName));
-    const std::shared_ptr<KxRegSvr::IndexDef> index = *database->Indexes.Item(browseDef->IndexName);
+    const std::shared_ptr<KxRegSvr::IndexDef> index = *foundIndex;
     (void)BrowseClose(browse);
     browse.SetTempFolder(context.TempDir);
     return openList(context, *registry, *database, browseDef, *index, flags, browse, filterFiles,

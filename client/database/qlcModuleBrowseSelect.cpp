@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <limits>
+#include <memory>
 
 #include "client/database/KeyReference.h"
 #include "client/database/RecordTable.h"
@@ -50,8 +51,7 @@ bool targetExtent(const qlcContext& context, KxRegSvr::Registry& registry,
                                                            ? database.Indexes.Find(target)
                                                            : nullptr;
     if (table != nullptr && *table && (*table)->Style != 1) {
-        const QString dbi = KxRtxOle::Utility::AddBackslash(database.Folder) + database.FilePrefix +
-                            (*table)->Code + QStringLiteral(".DBI");
+        const QString dbi = RecordTable::AddressFile(DatabaseFilePath(database, (*table)->Code));
         if (RecordTable::RecordCount(dbi, kBrowseTidsLoad, extent))
             return true;
     } else {
@@ -106,13 +106,15 @@ bool collect(const qlcContext& context, qlcBrowse& browse, qint32 firstKey, qint
     KxRegSvr::Registry* registry = SessionOf(context, kBrowseTidsLoad);
     if (registry == nullptr)
         return true;
-    KxRegSvr::Database* database = DatabaseOf(*registry, dbName, kBrowseTidsLoad);
+    KxRegSvr::Database* database =
+        DatabaseOf(*registry, dbName, kBrowseTidsLoad, &browse.DatabaseHint());
     if (database == nullptr)
         return true;
     if (!browse.BrowseRef)
         return Fail(kBrowseTidsLoad, 91, QStringLiteral("The browse list is not open."));
     const QString& ownName = browse.BrowseRef->Name;
-    const std::shared_ptr<KxRegSvr::BrowseDef>* found = database->Browses.Find(ownName);
+    const std::shared_ptr<KxRegSvr::BrowseDef>* found =
+        database->Browses.Find(ownName, browse.OwnBrowseHint());
     if (found == nullptr || !*found)
         return Fail(kBrowseTidsLoad, 20016, registry->MessageText(20016, ownName));
     const KxRegSvr::BrowseDef& own = **found;
@@ -121,8 +123,11 @@ bool collect(const qlcContext& context, qlcBrowse& browse, qint32 firstKey, qint
     if (targetExtent(context, *registry, *database, dbName, browse, own, extent))
         return true;
     const bool combining = flags & (CollectAnd | CollectXor | CollectExclude);
-    KxRtxOle::Bloom second;
-    if (result.Dimension(extent) || (combining && second.Dimension(extent)))
+    // Made only when keys are combined: a set object is a few hundred bytes to clear, more than
+    // a lone key's numbers cost to add.
+    const std::unique_ptr<KxRtxOle::Bloom> second =
+        combining ? std::make_unique<KxRtxOle::Bloom>() : nullptr;
+    if (result.Dimension(extent) || (combining && second->Dimension(extent)))
         return Fail(kBrowseTidsLoad, 20025, registry->MessageText(20025));
 
     const KxRtxOle::Bloom& source = (flags & CollectSelection) ? browse.BloSelected : browse.BloSet;
@@ -134,11 +139,11 @@ bool collect(const qlcContext& context, qlcBrowse& browse, qint32 firstKey, qint
                 if (addOccurrences(context, browse, local, keyNo, dbName, result))
                     return true;
             } else {
-                if (addOccurrences(context, browse, local, keyNo, dbName, second))
+                if (addOccurrences(context, browse, local, keyNo, dbName, *second))
                     return true;
-                if (combine(result, second, flags))
+                if (combine(result, *second, flags))
                     return FailLibrary(kBrowseTidsLoad);
-                if (second.Dimension(extent))
+                if (second->Dimension(extent))
                     return Fail(kBrowseTidsLoad, 20025, registry->MessageText(20025));
             }
             first = false;

@@ -1,4 +1,5 @@
 #include "client/database/CatalogErrors.h"
+#include "client/database/qlcContext.h"
 #include "client/database/qlcModuleRecord.h"
 #include "client/database/qlcModuleRecordInternal.h"
 #include "client/database/qlcRecord.h"
@@ -146,8 +147,7 @@ bool RecordOpen(const qlcContext& Context, const QString& Name, qint32 Flags,
     if (font > 0)
         record.FontName = (*table.Fonts.Item(font))->Name;
 
-    record.TableName =
-        KxRtxOle::Utility::AddBackslash(database->Folder) + database->FilePrefix + index.Code;
+    record.TableName = DatabaseFilePath(*database, index.Code);
     record.TidFile = TidFile;
     if (!(Flags & RecordOpenNoSets)) {
         if (KxRtxOle::Utility::BloomPairLoad(TidFile, record.BloSet, record.BloSelected))

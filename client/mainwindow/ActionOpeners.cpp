@@ -76,6 +76,12 @@ bool ActionOpeners::BrowseNavigate(qint32, qint32, const QString&) {
 bool ActionOpeners::RecordSelect(qint32) {
     return NotAvailable("RecordSelect");
 }
+bool ActionOpeners::BrowseExport(const QString&) {
+    return NotAvailable("BrowseExport");
+}
+bool ActionOpeners::RecordViewExport(const QString&) {
+    return NotAvailable("RecordViewExport");
+}
 bool ActionOpeners::DocumentReplace(BrowserPane&, const QString&, bool) {
     return false;
 }

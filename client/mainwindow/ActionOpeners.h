@@ -57,6 +57,10 @@ public:
     [[nodiscard]] virtual bool BrowseRedraw() { return false; }
     // Toggles the selection of the record shown (mode 0) and refreshes its panel.
     [[nodiscard]] virtual bool RecordSelect(qint32 Mode);
+    // EXPORT of the browse view (its keys or their records) and of the record view (the record
+    // shown), with the command's argument.
+    [[nodiscard]] virtual bool BrowseExport(const QString& Arg);
+    [[nodiscard]] virtual bool RecordViewExport(const QString& Arg);
 
     // Pages.
     // Fills the placeholders of the page that completed in `Pane` (`FrameUrl`: of that frame

@@ -2,6 +2,15 @@
 
 #include "platform/rtx/UtilityText.h"
 
+namespace {
+
+// The unload mode of the window's close box.
+constexpr qint32 kUnloadByUser = 0;
+// The hook lets every message through while a dialog of the main window is up.
+constexpr qint32 kHookDialog = 2;
+
+}  // namespace
+
 bool FormatFrm::Build(const QString& EntryList) {
     entries_.clear();
     preselected_ = 0;
@@ -40,4 +49,77 @@ qint32 FormatFrm::KeyChoice(QChar Typed) const {
             chosen = i + 1;
     }
     return chosen;
+}
+
+qint32 FormatFrm::ShowFormat(const QString& EntryList) {
+    ListReady = false;
+    Selected = 0;
+    // A list that cannot be read shows nothing, as an error before the show would.
+    if (Build(EntryList)) {
+        hookFlags(0);
+        return 0;
+    }
+    // Selecting the pre-selected option chooses nothing while the list is not ready.
+    Selected = preselected_;
+    QuitTag.clear();
+    ListReady = true;
+    hookFlags(kHookDialog);
+    Visible = true;
+    const bool failed = !view_ || view_(*this);
+    Visible = false;
+    const qint32 chosen =
+        failed ? 0 : static_cast<qint32>(KxRtxOle::Utility::LeadingNumber(QuitTag));
+    hookFlags(0);
+    return chosen;
+}
+
+void FormatFrm::ShutDown() {
+    cmdQuit_Click();
+}
+
+void FormatFrm::cmdFormat_Click(qint32 Index) {
+    if (!ListReady || Index < 1 || Index > entries_.size())
+        return;
+    Selected = Index;
+    QuitTag = QString::number(Index);
+    hide();
+}
+
+void FormatFrm::cmdQuit_Click() {
+    QuitTag.clear();
+    hide();
+}
+
+bool FormatFrm::Form_KeyPress(qint32 KeyAscii) {
+    if (IdleTimerReset)
+        IdleTimerReset();
+    const QChar typed = KeyAscii > 0 && KeyAscii <= 0xFFFF ? QChar(KeyAscii) : QChar();
+    const qint32 value = typed.isDigit() ? typed.digitValue() : 0;
+    bool swallowed = false;
+    // Every match is clicked: the last one is the answer.
+    for (qint32 i = 0; i < entries_.size(); ++i) {
+        if (static_cast<qint32>(KxRtxOle::Utility::LeadingNumber(entries_.at(i).Tag)) == value) {
+            cmdFormat_Click(i + 1);
+            swallowed = true;
+        }
+    }
+    return swallowed;
+}
+
+bool FormatFrm::Form_QueryUnload(qint32 UnloadMode) {
+    if (UnloadMode != kUnloadByUser)
+        return false;
+    cmdQuit_Click();
+    return true;
+}
+
+void FormatFrm::hide() {
+    Visible = false;
+    if (Hide)
+        Hide();
+}
+
+void FormatFrm::hookFlags(qint32 value) {
+    if (HookFlagsSet)
+        HookFlagsSet(value);
 }

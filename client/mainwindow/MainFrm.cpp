@@ -1,4 +1,5 @@
 #include "client/mainwindow/MainFrm.h"
+#include "client/mainwindow/FormatFrm.h"
 #include "client/mainwindow/ToolsFrm.h"
 
 #include <cmath>
@@ -30,6 +31,10 @@ constexpr qint32 kQuit = 2;
 MainFrm::MainFrm(qlcGlobals& globals, MainFrmPort& window)
     : globals_(globals), window_(window), unbuilt_(std::make_unique<MainFrmOpeners>(*this)) {
     tools_ = std::make_unique<ToolsFrm>(*this);
+    format_ = std::make_unique<FormatFrm>();
+    format_->SetView([this](FormatFrm& form) { return window_.FormatShow(form); });
+    format_->HookFlagsSet = [this](qint32 value) { qlcModule::HookFlagsSet(globals_, value); };
+    format_->IdleTimerReset = [this] { qlcModule::IdleTimerReset(idle_); };
     openers_ = unbuilt_.get();
     // Query pages push what the reader typed, so that leaving one unrun can keep it.
     BrowserPane& pane = window_.HtmlWeb();
@@ -163,6 +168,9 @@ bool MainFrm::FirstStep() {
     }
     const KxRegSvr::ClientConfig& config = registry->Config();
     TipsPaneFlag = false;
+    // A web page left open (the idle return, a failure) goes with the reader who opened it.
+    if (window_.WebClient() != nullptr)
+        WebClientClose();
     if (qlcModule::StackClear(stack_) || qlcModule::StackPush(stack_))
         return true;
     qlcModule::StackTop(stack_)->LargeButtons = true;

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -25,6 +26,7 @@
 #include "client/query/QueryArgRecord.h"
 #include "client/query/qClientPort.h"
 #include "client/startup/qlcModuleIdle.h"
+#include "platform/browser/BrowserPane.h"
 #include "platform/rtx/Collection.h"
 #include "platform/session/ButtonDef.h"
 
@@ -34,9 +36,11 @@ class JpegConverter;
 }
 class BrowserPane;
 class HistoryFrm;
+class FormatFrm;
 class ToolsFrm;
 namespace KxRegSvr {
 class Database;
+class TableDef;
 class ViewDef;
 }  // namespace KxRegSvr
 class QueryFormSnapshot;
@@ -105,12 +109,11 @@ public:
         (void)panel;
         (void)picture;
     }
-    // The format chooser: shows the entries of `EntryList` (caption, tag and default flag, each
-    // followed by a TAB) and gives the position picked, from 1; 0 when nothing was chosen.
-    // Without a chooser nothing is.
-    virtual qint32 ShowFormat(const QString& EntryList) {
-        (void)EntryList;
-        return 0;
+    // The format chooser: shows `Form` modally until it hides; true when it cannot be shown
+    // (without a chooser nothing is chosen).
+    [[nodiscard]] virtual bool FormatShow(FormatFrm& Form) {
+        (void)Form;
+        return true;
     }
     // The browser message hook on the program's thread; true when it could not be installed.
     [[nodiscard]] virtual bool HookInstall() = 0;
@@ -251,7 +254,24 @@ public:
     // address without a protocol got the definition's first; true when it is refused (the reader
     // told) or on failure.
     [[nodiscard]] bool WebClientCheckUrl(QString& Url);
-    // Stops the pane (bounded wait), hides it and forgets its flags. Never fails.
+    // Whether the web-client pane must not go to `Url`: its protocol is not one the definition
+    // allows (compared without case), or no definition is open. The program's own addresses and
+    // the pane's own history are not checked; "about:" pages load nothing and pass.
+    [[nodiscard]] bool WebClientUrlRefused(const QString& Url,
+                                           BrowserPane::NavigationKind Kind) const;
+    // A navigation of the web-client pane begins: the idle clock restarts; an address the
+    // definition does not allow is cancelled, any other marks a page load under way.
+    void mBrowser_BeforeNavigate2(const QString& Url, BrowserPane::NavigationKind Kind,
+                                  bool& Cancel);
+    // Tells the reader the protocols the web client allows (message "10005=WEB PROTOCOL").
+    void WebClientProtocolsShow();
+    // The web-client view's table: every result is 0, a failure recorded as
+    // "MainFrm.ExecuteCmdWebClient".
+    [[nodiscard]] qint16 ExecuteCmdWebClient(const QString& Cmd, const QString& Arg,
+                                             bool FromKeyboard);
+    // The web client's pop-up menu: runs the entry chosen through its table.
+    [[nodiscard]] bool WebClientPopup();
+    // Stops the pane (bounded wait), removes it and forgets its flags. Never fails.
     void WebClientClose();
     // Sends the web-client pane to the address the view opened with. Always false.
     bool WebClientHome();
@@ -382,6 +402,8 @@ public:
     // is success. True on failure (recorded "MainFrm.OtherDisp").
     [[nodiscard]] bool OtherDisp();
     ToolsFrm& Tools() { return *tools_; }
+    // The format chooser, loaded once and reused.
+    FormatFrm& FormatForm() { return *format_; }
     // Installs the message hook; true in debug mode (no hook) or on failure.
     [[nodiscard]] bool HookExplorer();
     // Removes the hook; HookPassAll is true afterwards. True when the removal failed.
@@ -459,6 +481,12 @@ public:
     [[nodiscard]] bool HelpHelp();
     [[nodiscard]] bool QueryHelp();
     [[nodiscard]] bool TipsHelp();
+    // The help of a view: `PageName` in the compiled help file (help mode 1), else the tips
+    // pane when the reader hid it and its tips offer help (`TipsFirst`), else the view's content
+    // parked by `Park` (true on failure) and the page opened as a new help view. Errors are
+    // recorded under "MainFrm.<Procedure>".
+    [[nodiscard]] bool ViewHelp(const char* Procedure, const QString& PageName, bool TipsFirst,
+                                bool Hourglass, const std::function<bool()>& Park = {});
     // The view pop-up menu: the command and argument of the entry chosen, empty for none.
     [[nodiscard]] bool PopupExecute(QString& Cmd, QString& Arg);
     [[nodiscard]] bool MenuPopup();
@@ -622,6 +650,20 @@ public:
     // The same page or image again.
     [[nodiscard]] bool ImageListRefresh();
     [[nodiscard]] bool ImageListZoom(qint32& ZoomStep);
+    // The openers of the image views, above the record view: IMAGELIST (a page of thumbnails,
+    // or one image alone), IMAGEUM (one of the table's UNIMARC image references) and IMAGE or
+    // IMAGETAG (an image link of the record format). Each shows the menu page the record's
+    // table names, copies or reads the top frame's record first and flushes its set. A replay
+    // (back to the view) shows the view again from the state its opening left, reading no
+    // record. True on failure, recorded under "MainFrm.<opener>".
+    [[nodiscard]] bool OpenImageList(ActionRecord& Rec);
+    [[nodiscard]] bool OpenImageUM(ActionRecord& Rec);
+    [[nodiscard]] bool OpenImage(ActionRecord& Rec);
+    // The command tables of the image view and of the image-list view: FORWARD steps forward
+    // as NEXTREC does; the image list's BACK from one image goes back to its page of thumbnails.
+    [[nodiscard]] qint16 ExecuteCmdImage(const QString& Cmd, const QString& Arg, bool FromKeyboard);
+    [[nodiscard]] qint16 ExecuteCmdImageList(const QString& Cmd, const QString& Arg,
+                                             bool FromKeyboard);
     // The image-list placeholder's text: each thumbnail of the page as a link to it alone
     // ("DVQ:IMAGELIST=" and its number over the list), or the one image shown, at its zoom;
     // files that do not exist are left out. "" when none exists.
@@ -673,6 +715,11 @@ public:
     // carries out the entry chosen: a failure is shown and the run counts as done (0), except
     // for the software window, whose failure is -1.
     [[nodiscard]] bool AdminPasswordRight(const QString& Typed) const;
+    // ADMIN: Rec.ActionArg, when it is the administrator password, opens the list at once;
+    // otherwise the password is asked (masked). Cancel, a wrong password (message 20023) and
+    // every entry but the software window end as done. True only when the procedure itself
+    // failed or the software window did.
+    [[nodiscard]] bool OpenAdmin(ActionRecord& Rec);
     [[nodiscard]] qint16 AdminRun();
     // One entry of the administration list (AdminFrm::Entry), as AdminRun carries it out.
     [[nodiscard]] qint16 AdminEntryRun(qint32 Entry);
@@ -746,7 +793,6 @@ private:
     void QueryCompletionFailed();
     using Table = qint16 (MainFrm::*)(const QString&, const QString&, bool);
     bool PageBack(const char* Procedure, bool Menu);
-    bool ViewHelp(const char* Procedure, const QString& PageName, bool TipsFirst, bool Hourglass);
     bool ViewPopup(const char* Procedure, Table Run);
     bool PageZoom(BrowserPane& Pane, float& Size);
     // The set-up shared by the page views (query, menu, help, record): the frame's tool and tips
@@ -785,6 +831,7 @@ private:
     QSet<QString> faceKeys_;
     bool facesDrawn_ = false;
     std::unique_ptr<ToolsFrm> tools_;
+    std::unique_ptr<FormatFrm> format_;
     qint32 EnableButtonLow(MainFrmPort::Toolbar toolbar, const QString& key, bool enabled);
     ToolbarModel& ToolbarOf(MainFrmPort::Toolbar toolbar);
     bool LoadPopup(const KxRegSvr::Database& database, const QString& language,
@@ -819,6 +866,12 @@ private:
     bool ImageButtonsSet();
     bool ImageZoomButtonsSet();
     bool ImageListStep(bool Forward);
+    // The openers' shared steps: the zoom list of `Def`; the view's page opened (the record
+    // view's set flushed, a new frame unless a replay, the window set up, the page shown into
+    // ImagePages[Entry]); the buttons of a view shown again from its state.
+    void ImageWidthsSet(const KxRegSvr::TableDef& Def);
+    bool ImagePageOpen(ActionRecord& Rec, const QString& Page, qsizetype Entry);
+    bool ImageViewReplay(ActionRecord& Rec, qsizetype Entry, const QString& Source);
     // The bookshelf's converter, made on first use; its spine files and their page.
     Components::JpegConverter* JpegConverter();
     void ShelfPageGone(const QUrl& Shown);

@@ -7,10 +7,13 @@
 #include "client/mainwindow/MainFrm.h"
 #include "client/mainwindow/ShellFrm.h"
 #include "client/mainwindow/frmSwInfo.h"
+#include "client/present/KXCliModBrowser.h"
 #include "client/startup/qlcGlobals.h"
 #include "client/startup/qlcModuleBoxes.h"
+#include "client/startup/qlcModuleHook.h"
 #include "common/DvRtxExtra.h"
 #include "common/RunTime.h"
+#include "platform/browser/BrowserPane.h"
 #include "platform/rtx/Err.h"
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/rtx/UtilityFiles.h"
@@ -22,6 +25,8 @@
 namespace {
 
 constexpr qint32 kBoxInformation = 64;
+constexpr qint32 kErrFileNotFound = 53;
+constexpr qint32 kAnswerCancel = 2;
 const char* const kAutoList = "KXAUTOLIST.EXE";
 
 // Records a missing object under `source`; -1.
@@ -45,6 +50,40 @@ bool MainFrm::AdminPasswordRight(const QString& Typed) const {
     // A profile without an administrator password keeps administration closed: an empty hash
     // verifies nothing.
     return globals_.Registry != nullptr && globals_.Registry->Config().CheckAdminPassword(Typed);
+}
+
+bool MainFrm::OpenAdmin(ActionRecord& Rec) {
+    const QString source = QStringLiteral("MainFrm.OpenAdmin");
+    // Every message passes while the administrator works; cleared on every way out.
+    struct HookClear {
+        qlcGlobals& globals;
+        ~HookClear() { qlcModule::HookFlagsSet(globals, 0); }
+    } hookClear{globals_};
+    qlcModule::HookFlagsSet(globals_, 3);
+    // The activity record masks the password the argument may carry.
+    if ((Rec.Flags & ActionFlag::Log) != 0)
+        (void)LogWrite(Rec);
+    KxRegSvr::Registry* registry = globals_.Registry;
+    if (registry == nullptr)
+        return Missing(source, QStringLiteral("No session is open.")) != 0;
+    // An empty argument always asks, so that the toolbar's gesture never opens the list alone.
+    if (Rec.ActionArg.isEmpty() || !AdminPasswordRight(Rec.ActionArg)) {
+        QString typed = Rec.ActionArg;
+        const qint32 answer = qlcModule::InputString(globals_, registry->MessageText(20030), typed,
+                                                     RunTime::BoxOkCancelQuestion, true);
+        if (answer == kAnswerCancel)
+            return false;
+        if (answer < 0) {
+            DvRtxExtra::ErrorRecord(source, 4);
+            return true;
+        }
+        if (!AdminPasswordRight(typed)) {
+            (void)qlcModule::DispMessage(globals_, registry->MessageText(20023),
+                                         RunTime::BoxExclamation);
+            return false;
+        }
+    }
+    return AdminRun() != 0;
 }
 
 qint16 MainFrm::AdminRun() {
@@ -96,8 +135,19 @@ qint16 MainFrm::AdminEntryRun(qint32 Entry) {
             case AdminFrm::RunProgram:
                 return ShellWindow() != 0 ? shown() : 0;
             case AdminFrm::AutoList: {
+                // The autorun list editor is a program of its own that this build does not make:
+                // say so plainly rather than report a start that cannot happen.
                 const QString folder = KxRtxOle::Utility::WindowsDir();
-                return StartTool(folder + u'/' + QLatin1String(kAutoList), folder) ? shown() : 0;
+                const QString program = folder + u'/' + QLatin1String(kAutoList);
+                if (KxRtxOle::Utility::FileTest(program) != KxRtxOle::Utility::FileFound) {
+                    Err::Raise(kErrFileNotFound, source,
+                               QStringLiteral("L'editor dell'esecuzione automatica (%1) non è "
+                                              "installato: questa versione non lo comprende.")
+                                   .arg(program));
+                    DvRtxExtra::ErrorRecord(source);
+                    return shown();
+                }
+                return StartTool(program, folder) ? shown() : 0;
             }
             case AdminFrm::SystemMonitor: {
                 // The desktop's own monitor, as the configuration names it.
@@ -118,10 +168,7 @@ qint16 MainFrm::AdminEntryRun(qint32 Entry) {
                 return StartTool(command.trimmed(), {}) ? shown() : 0;
             }
             case AdminFrm::PrintSetup:
-                Err::Raise(20000, QStringLiteral("qhtml.HtmlPrintSetup"),
-                           QStringLiteral("HtmlPrintSetup is not available yet in this program."));
-                DvRtxExtra::ErrorRecord(QStringLiteral("qhtml.HtmlPrintSetup"));
-                return shown();
+                return KXCliMod::HtmlPrintSetup(window_.HtmlWeb()) ? shown() : 0;
             case AdminFrm::SoftwareInfo:
                 return ShowSwInfo();
             default:

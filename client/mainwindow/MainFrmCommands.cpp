@@ -267,7 +267,7 @@ bool MainFrm::QueryBack() {
 // --- Help ------------------------------------------------------------------------------------
 
 bool MainFrm::ViewHelp(const char* Procedure, const QString& PageName, bool TipsFirst,
-                       bool Hourglass) {
+                       bool Hourglass, const std::function<bool()>& Park) {
     const QString source = Source(Procedure);
     KxRegSvr::Database* database =
         globals_.Registry != nullptr ? globals_.Registry->CurrentDatabase() : nullptr;
@@ -285,6 +285,9 @@ bool MainFrm::ViewHelp(const char* Procedure, const QString& PageName, bool Tips
     if (TipsFirst && TipsPaneFlag && top != nullptr && (top->TipsButtons & 2) != 0 &&
         !top->TipsName.isEmpty())
         return Openers().TipVisible(true);
+    // The list or record set the view shows is saved, so that coming back restores it.
+    if (Park && Park())
+        return true;
     ActionRecord rec;
     if (qlcModule::HelpPrepare(rec, PageName, captionContext_))
         return true;

@@ -157,6 +157,8 @@ bool MainFrm::RunAction(ActionRecord& Rec, bool FromHtml, qint32 BrowseOptions, 
         case ActionNo::QueryResult:
             return o.QueryResult(Rec);
         case ActionNo::Admin:
+            if (!trusted)
+                return qlcModule::RefuseUntrusted(globals_, QStringLiteral("MainFrm.OpenAdmin"));
             return o.OpenAdmin(Rec);
         case ActionNo::Lang:
             return o.LanguageChange(Rec);

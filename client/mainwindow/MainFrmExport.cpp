@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "client/database/CatalogErrors.h"
 #include "client/database/qlcBrowse.h"
 #include "client/database/qlcRecord.h"
 #include "client/mainwindow/MainFrm.h"
@@ -75,8 +76,7 @@ qint32 MainFrm::ExportServer(QString& Spec, std::shared_ptr<qlcBrowse> Browse,
                 if (exporter == nullptr && server)
                     exporter = dynamic_cast<Components::ExportServer*>(server.get());
                 if (!server) {
-                    KxRtxOle::Utility::RaiseLastError();
-                    DvRtxExtra::ErrorRecord(QLatin1String(kSource));
+                    CatalogErrors::FailLibrary(QLatin1String(kSource));
                 } else if (exporter == nullptr) {
                     Fail(kErrNoMember,
                          QStringLiteral("%1 is no export server: it has no Export.").arg(progId));

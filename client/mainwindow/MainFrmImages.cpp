@@ -132,9 +132,11 @@ bool MainFrm::ImageListStep(bool Forward) {
             return EnableButton(QStringLiteral("NEXTREC"), false);
         if (!Forward && wanted <= 0)
             return EnableButton(QStringLiteral("PREVREC"), false);
-        const qsizetype cut = Utility::FirstPosition(view.ImagePath.indexOf(QLatin1Char('\\')) + 1,
-                                                     view.ImagePath.indexOf(QLatin1Char('/')) + 1);
-        const QString folder = cut > 0 ? view.ImagePath.left(cut - 1) : QString();
+        // The folder of the list's first image, however deep it lies in the image folder.
+        const QString firstName = view.ImagePath.section(QChar(0), 0, 0);
+        const qsizetype cut =
+            qMax(firstName.lastIndexOf(QLatin1Char('\\')), firstName.lastIndexOf(QLatin1Char('/')));
+        const QString folder = cut > 0 ? firstName.left(cut) : QString();
         if (view.ImageListDirty) {
             def.ImageListFile.clear();
             def.ImageListPos = 0;

@@ -9,6 +9,7 @@
 #include "client/startup/qlcModuleBoxes.h"
 #include "common/DvRtxExtra.h"
 #include "common/RunTime.h"
+#include "common/ScreenPointerScope.h"
 #include "platform/rtx/Err.h"
 #include "platform/rtx/UtilityText.h"
 #include "platform/session/Registry.h"
@@ -27,6 +28,8 @@ void LogIfAsked(MainFrm& frm, const ActionRecord& rec) {
 
 bool MainFrmOpeners::OpenMenu(ActionRecord& Rec, const QString& PageName) {
     qlcGlobals& globals = frm_.Globals();
+    const ScreenPointerScope busy(globals.ScreenPointer, RunTime::PointerHourglass);
+    LogIfAsked(frm_, Rec);
     qint32 position = 0;
     QString url;
     if (globals.Registry == nullptr ||
@@ -38,12 +41,14 @@ bool MainFrmOpeners::OpenMenu(ActionRecord& Rec, const QString& PageName) {
         DvRtxExtra::ErrorRecord(QStringLiteral("MainFrm.OpenMenu"), 4);
         return true;
     }
-    LogIfAsked(frm_, Rec);
+    RowPicFocus();
     return false;
 }
 
 bool MainFrmOpeners::OpenHelp(ActionRecord& Rec) {
     qlcGlobals& globals = frm_.Globals();
+    const ScreenPointerScope busy(globals.ScreenPointer, RunTime::PointerHourglass);
+    LogIfAsked(frm_, Rec);
     qint32 position = 0;
     if (qlcModule::HelpOpen(globals, frm_.Stack(), Rec, position) ||
         frm_.ConfigureHelp(Rec.ActionArg) ||
@@ -53,7 +58,7 @@ bool MainFrmOpeners::OpenHelp(ActionRecord& Rec) {
         DvRtxExtra::ErrorRecord(QStringLiteral("MainFrm.OpenHelp"), 4);
         return true;
     }
-    LogIfAsked(frm_, Rec);
+    RowPicFocus();
     return false;
 }
 
@@ -66,10 +71,13 @@ bool MainFrmOpeners::Back(qint32 Steps) {
 }
 
 bool MainFrmOpeners::OpenWebClient(ActionRecord& Rec) {
-    if (frm_.OpenWebClient(Rec))
-        return true;
     LogIfAsked(frm_, Rec);
-    return false;
+    return frm_.OpenWebClient(Rec);
+}
+
+qint16 MainFrmOpeners::ExecuteCmdWebClient(const QString& Cmd, const QString& Arg,
+                                           bool FromKeyboard) {
+    return frm_.ExecuteCmdWebClient(Cmd, Arg, FromKeyboard);
 }
 
 void MainFrmOpeners::WebClientClose() {
@@ -157,6 +165,31 @@ bool MainFrmOpeners::ClientSetup() {
 
 bool MainFrmOpeners::ShellWindow() {
     return frm_.ShellWindow() != 0;
+}
+
+bool MainFrmOpeners::OpenAdmin(ActionRecord& Rec) {
+    return frm_.OpenAdmin(Rec);
+}
+
+bool MainFrmOpeners::OpenImage(ActionRecord& Rec) {
+    return frm_.OpenImage(Rec);
+}
+
+bool MainFrmOpeners::OpenImageUM(ActionRecord& Rec) {
+    return frm_.OpenImageUM(Rec);
+}
+
+bool MainFrmOpeners::OpenImageList(ActionRecord& Rec) {
+    return frm_.OpenImageList(Rec);
+}
+
+qint16 MainFrmOpeners::ExecuteCmdImage(const QString& Cmd, const QString& Arg, bool FromKeyboard) {
+    return frm_.ExecuteCmdImage(Cmd, Arg, FromKeyboard);
+}
+
+qint16 MainFrmOpeners::ExecuteCmdImageList(const QString& Cmd, const QString& Arg,
+                                           bool FromKeyboard) {
+    return frm_.ExecuteCmdImageList(Cmd, Arg, FromKeyboard);
 }
 
 bool MainFrmOpeners::LanguageChange(ActionRecord& Rec) {

@@ -23,6 +23,8 @@ public:
     [[nodiscard]] bool DbSelect(ActionRecord& Rec) override;
     [[nodiscard]] bool OpenWebClient(ActionRecord& Rec) override;
     void WebClientClose() override;
+    [[nodiscard]] qint16 ExecuteCmdWebClient(const QString& Cmd, const QString& Arg,
+                                             bool FromKeyboard) override;
     [[nodiscard]] bool TipsBack() override;
     [[nodiscard]] bool TipVisible(bool Show) override;
     [[nodiscard]] bool ShellApplication(ActionRecord& Rec) override;
@@ -32,6 +34,15 @@ public:
     [[nodiscard]] bool RecordMap(const QString& Arg) override;
     // LANG: the reader's language becomes Rec.ActionArg, confirmed in it; the page shown stays.
     [[nodiscard]] bool LanguageChange(ActionRecord& Rec) override;
+    // ADMIN and the image views: MainFrm's own.
+    [[nodiscard]] bool OpenAdmin(ActionRecord& Rec) override;
+    [[nodiscard]] bool OpenImage(ActionRecord& Rec) override;
+    [[nodiscard]] bool OpenImageUM(ActionRecord& Rec) override;
+    [[nodiscard]] bool OpenImageList(ActionRecord& Rec) override;
+    [[nodiscard]] qint16 ExecuteCmdImage(const QString& Cmd, const QString& Arg,
+                                         bool FromKeyboard) override;
+    [[nodiscard]] qint16 ExecuteCmdImageList(const QString& Cmd, const QString& Arg,
+                                             bool FromKeyboard) override;
     [[nodiscard]] bool ExecuteCmd(const QString& Cmd, const QString& Arg,
                                   bool FromKeyboard) override;
     // LOANSTART and LOANQUIT: the current database's loan server.

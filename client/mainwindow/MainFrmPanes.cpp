@@ -168,6 +168,14 @@ void MainFrm::StatusBar_PanelClick(const QString& Key) {
 
 bool MainFrm::DocumentComplete(BrowserPane& Pane, const QString& PaneCode, const QString& Url,
                                const std::optional<QStringList>& Frames, bool& ByProgram) {
+    const qcliStack* top = qlcModule::StackTop(stack_);
+    const bool webClient = PaneCode == QLatin1String("W");
+    // A web-client page completing after its view was left (a hidden pane still loading) is no
+    // page of the program's: the main pane's navigation flags, target and loaded mark stay.
+    if (webClient && (top == nullptr || top->Action != ActionNo::WebClient)) {
+        ByProgram = false;
+        return false;
+    }
     qlcModule::IdleTimerReset(idle_);
     if (!Frames) {
         stack_.NavigateTarget.clear();
@@ -178,7 +186,8 @@ bool MainFrm::DocumentComplete(BrowserPane& Pane, const QString& PaneCode, const
     if (Frames->isEmpty()) {
         if (mainPane)
             ShelfPageGone(QUrl(Url));
-        if (openers_->DocumentReplace(Pane, {}, mainPane)) {
+        // Outside pages keep their text as it came: nothing of the program's is written in.
+        if (!webClient && openers_->DocumentReplace(Pane, {}, mainPane)) {
             DvRtxExtra::ErrorRecord(QStringLiteral("MainFrm.DocumentComplete"), 4);
             return true;
         }
@@ -190,7 +199,7 @@ bool MainFrm::DocumentComplete(BrowserPane& Pane, const QString& PaneCode, const
             // This frame completed: fill it; the page completes with the frameset unless the
             // navigation asked for it to complete with its first frame.
             addMode = false;
-            if (openers_->DocumentReplace(Pane, frame, mainPane)) {
+            if (!webClient && openers_->DocumentReplace(Pane, frame, mainPane)) {
                 DvRtxExtra::ErrorRecord(QStringLiteral("MainFrm.DocumentComplete"), 4);
                 return true;
             }
@@ -209,12 +218,10 @@ bool MainFrm::DocumentComplete(BrowserPane& Pane, const QString& PaneCode, const
         stack_.NavigateFlags &= ~kReplaceHistoryEntry;
         addMode = false;
     }
-    // The hidden print pane's pages, and the web client's outside its own view, are not pages
-    // of the frame: they only mark the document loaded.
-    const qcliStack* top = qlcModule::StackTop(stack_);
+    // The hidden print pane's pages are not pages of the frame: they only mark the document
+    // loaded.
     const bool ownPage =
-        PaneCode == QLatin1String("M") || PaneCode == QLatin1String("T") ||
-        (PaneCode == QLatin1String("W") && top != nullptr && top->Action == ActionNo::WebClient);
+        PaneCode == QLatin1String("M") || PaneCode == QLatin1String("T") || webClient;
     if (ownPage && MoveHtml(PaneCode, Url, flags, stack_.NavigateTarget, addMode)) {
         DvRtxExtra::ErrorRecord(QStringLiteral("MainFrm.DocumentComplete"), 4);
         return true;

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 
 #include "client/mainwindow/MainFrm.h"
 #include "client/mainwindow/QueryBackFile.h"
@@ -124,12 +125,20 @@ bool MainFrm::QueryRestore(const KxRegSvr::QueryForm& Form) {
     for (qint32 k = 1; k <= Form.Fields.Count(); ++k)
         names.append((*Form.Fields.Item(k))->Name);
     const QJsonArray rows = QueryPageFill::RestoreRows(data.Records, [this] { window_.Beep(); });
+    // Keys captured from a list opened for one of the page's fields go into it once.
+    const QString captured = globals_.CaptureValue;
+    const QJsonValue capture =
+        captured.isEmpty()
+            ? QJsonValue()
+            : QJsonValue(QJsonObject{{QStringLiteral("name"), globals_.CaptureFieldName},
+                                     {QStringLiteral("value"), captured}});
     const std::weak_ptr<char> alive = alive_;
     window_.HtmlWeb().RunScript(
-        QStringLiteral("(%1)(%2, %3, %4)")
+        QStringLiteral("(%1)(%2, %3, %4, %5)")
             .arg(QueryPageFill::RestoreScript().trimmed(), json(rows), json(names),
-                 data.ComboFlag != 0 ? QStringLiteral("true") : QStringLiteral("false")),
-        [this, alive](const QVariant& result) {
+                 data.ComboFlag != 0 ? QStringLiteral("true") : QStringLiteral("false"),
+                 json(capture)),
+        [this, alive, captured](const QVariant& result) {
             if (alive.expired())
                 return;
             const QString missing = result.toString();
@@ -140,6 +149,8 @@ bool MainFrm::QueryRestore(const KxRegSvr::QueryForm& Form) {
                 QueryCompletionFailed();
                 return;
             }
+            if (!captured.isEmpty() && globals_.CaptureValue == captured)
+                globals_.CaptureValue.clear();
             if (EnableButton(QStringLiteral("OPEN"), false))
                 QueryCompletionFailed();
         });

@@ -2,6 +2,7 @@
 // result page's OPEN and the query view's UNDO.
 #include <QFile>
 
+#include "client/database/CatalogErrors.h"
 #include "client/database/qlcBrowse.h"
 #include "client/database/qlcModuleBrowse.h"
 #include "client/mainwindow/ActionOpeners.h"
@@ -104,9 +105,7 @@ bool MainFrm::QueryShow(ActionRecord& Rec, const QString& Caption, qint32& FileI
         const KxRegSvr::QueryForm& form = **database->QueryForms.Item(Rec.ActionArg);
         const auto* file = form.HtmlFiles.Item(FileIndex);
         if (file == nullptr) {
-            KxRtxOle::Utility::RaiseLastError();
-            DvRtxExtra::ErrorRecord(source);
-            return true;
+            return CatalogErrors::FailLibrary(source);
         }
         if (KXCliMod::UrlSplit((*file)->FileName, url, target, flags) ||
             qlcModule::StackTopSet(stack_, Rec)) {

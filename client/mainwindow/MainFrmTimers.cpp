@@ -3,6 +3,7 @@
 
 #include <exception>
 
+#include "client/database/CatalogErrors.h"
 #include "client/mainwindow/MainFrm.h"
 #include "client/startup/qlcGlobals.h"
 #include "client/startup/qlcModuleBoxes.h"
@@ -81,9 +82,7 @@ bool MainFrm::TimerActionAdd(qint32 Action, const QString& Cmd, const QString& A
         entry->Cmd = Cmd;
         entry->FromHtml = FromHtml;
         if (ActionQueue.Add(std::move(entry))) {
-            KxRtxOle::Utility::RaiseLastError();
-            DvRtxExtra::ErrorRecord(QLatin1String(kTimerActionAdd));
-            return true;
+            return CatalogErrors::FailLibrary(QLatin1String(kTimerActionAdd));
         }
         window_.SetActionTimerEnabled(true);
         return false;

@@ -1,5 +1,7 @@
 // The web-client view: an outside site in a pane of its own, with an address bar whose addresses
 // are checked against the protocols the definition allows.
+#include <functional>
+
 #include "client/mainwindow/ActionOpeners.h"
 #include "client/mainwindow/MainFrm.h"
 #include "client/navigation/NavigationErrors.h"
@@ -23,6 +25,8 @@ constexpr qint32 kBrowserApplication = 2;
 constexpr qint32 kDefaultWebFontSize = 2;
 // The message box's information icon.
 constexpr qint32 kBoxInformation = 64;
+// CloseWin's mode that ends the session of the current connection.
+constexpr qint32 kEndSession = 1;
 
 const KxRegSvr::WebClientDef* WebClientAt(KxRegSvr::Registry* registry, qint32 position) {
     const KxRegSvr::Database* database =
@@ -100,6 +104,26 @@ bool MainFrm::OpenWebClient(ActionRecord& Rec) {
     return false;
 }
 
+namespace {
+
+// The scheme of an address: the text before its first colon, trimmed, in capitals; empty
+// without a colon.
+QString SchemeOf(const QString& Url, bool& HasColon) {
+    const qsizetype colon = Url.indexOf(QLatin1Char(':'));
+    HasColon = colon >= 0;
+    return HasColon ? Url.left(colon).trimmed().toUpper() : QString();
+}
+
+bool ProtocolAllowed(const QStringList& protocols, const QString& scheme) {
+    for (const QString& protocol : protocols) {
+        if (protocol.toUpper() == scheme)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 bool MainFrm::WebClientCheckUrl(QString& Url) {
     const KxRegSvr::WebClientDef* def = WebClientAt(globals_.Registry, WebClientNo);
     if (def == nullptr)
@@ -109,22 +133,112 @@ bool MainFrm::WebClientCheckUrl(QString& Url) {
     const QStringList& protocols = def->Protocols;
     if (protocols.isEmpty())
         return false;
-    const qsizetype colon = Url.indexOf(QLatin1Char(':'));
-    if (colon < 0) {
+    bool hasColon = false;
+    const QString scheme = SchemeOf(Url, hasColon);
+    if (!hasColon) {
         Url = protocols.first() + QStringLiteral("://") + Url;
         return false;
     }
-    const QString scheme = Url.left(colon).trimmed().toUpper();
-    for (const QString& protocol : protocols) {
-        if (protocol.toUpper() == scheme)
-            return false;
-    }
+    if (ProtocolAllowed(protocols, scheme))
+        return false;
+    WebClientProtocolsShow();
+    return true;
+}
+
+void MainFrm::WebClientProtocolsShow() {
+    const KxRegSvr::WebClientDef* def = WebClientAt(globals_.Registry, WebClientNo);
+    if (def == nullptr)
+        return;
     (void)qlcModule::DispMessage(
         globals_,
         modAppMsg::AppMessage(globals_.Registry, QStringLiteral("10005=WEB PROTOCOL")) +
-            QStringLiteral("\r\n") + protocols.join(QStringLiteral(", ")),
+            QStringLiteral("\r\n") + def->Protocols.join(QStringLiteral(", ")),
         kBoxInformation, QStringLiteral("Navigazione Web"));
-    return true;
+}
+
+// Typed addresses are checked before they go to the pane; links, forms, redirects and page
+// scripts are checked here, so that an outside page cannot lead the pane where the reader could
+// not type.
+bool MainFrm::WebClientUrlRefused(const QString& Url, BrowserPane::NavigationKind Kind) const {
+    using NavigationKind = BrowserPane::NavigationKind;
+    if (Kind == NavigationKind::Program || Kind == NavigationKind::History)
+        return false;
+    const KxRegSvr::WebClientDef* def = WebClientAt(globals_.Registry, WebClientNo);
+    if (def == nullptr)
+        return true;
+    if (def->Protocols.isEmpty())
+        return false;
+    bool hasColon = false;
+    const QString scheme = SchemeOf(Url, hasColon);
+    if (scheme == u"ABOUT")
+        return false;
+    return !hasColon || !ProtocolAllowed(def->Protocols, scheme);
+}
+
+void MainFrm::mBrowser_BeforeNavigate2(const QString& Url, BrowserPane::NavigationKind Kind,
+                                       bool& Cancel) {
+    qlcModule::IdleTimerReset(idle_);
+    Cancel = WebClientUrlRefused(Url, Kind);
+    if (!Cancel)
+        WebClientByProgram = true;
+}
+
+qint16 MainFrm::ExecuteCmdWebClient(const QString& Cmd, const QString&, bool) {
+    const QString source = QStringLiteral("MainFrm.ExecuteCmdWebClient");
+    BrowserPane* pane = window_.WebClient();
+    // The pane's own commands need the pane.
+    const auto onPane = [&](const std::function<bool(BrowserPane&)>& step) {
+        if (pane == nullptr) {
+            NavigationErrors::Fail(source, RunTime::ErrObjectNotSet,
+                                   QStringLiteral("There is no web-client pane."));
+            return;
+        }
+        if (step(*pane))
+            DvRtxExtra::ErrorRecord(source, 4);
+    };
+    const auto used = [&](bool failed) {
+        if (failed)
+            DvRtxExtra::ErrorRecord(source, 4);
+    };
+    if (Cmd == u"BACK") {
+        onPane(KXCliMod::HtmlBack);
+    } else if (Cmd == u"CLOSE") {
+        WebClientClose();
+        used(Back());
+    } else if (Cmd == u"CLOSEALL") {
+        (void)WebClientHome();
+    } else if (Cmd == u"COPY") {
+        onPane(KXCliMod::HtmlCopy);
+    } else if (Cmd == u"EXPORT") {
+        used(Openers().ExportHtml());
+    } else if (Cmd == u"FIND" || Cmd == u"FINDNEXT") {
+        onPane([&](BrowserPane& p) { return HtmlSearch(p, Cmd == u"FIND"); });
+    } else if (Cmd == u"FONT") {
+        // The web client keeps a text size of its own.
+        onPane([&](BrowserPane& p) { return PageZoom(p, WebFontSize); });
+    } else if (Cmd == u"FORWARD") {
+        onPane(KXCliMod::HtmlForward);
+    } else if (Cmd == u"OTHER") {
+        used(Openers().OtherDisp());
+    } else if (Cmd == u"POPUP") {
+        used(WebClientPopup());
+    } else if (Cmd == u"QUIT") {
+        if (globals_.CloseWin)
+            globals_.CloseWin(kEndSession, nullptr);
+    } else if (Cmd == u"REFRESH") {
+        onPane(KXCliMod::HtmlRefresh);
+    } else if (Cmd == u"SAVE") {
+        onPane(KXCliMod::HtmlSave);
+    } else if (Cmd == u"STOP") {
+        onPane(KXCliMod::HtmlStop);
+    }
+    // HELP, HISTORY, INFO, MAIL and MEMORYFOLDER are known and do nothing. A failed command
+    // shows nothing and never takes the critical-error path.
+    return 0;
+}
+
+bool MainFrm::WebClientPopup() {
+    return ViewPopup("WebClientPopup", &MainFrm::ExecuteCmdWebClient);
 }
 
 void MainFrm::WebClientClose() {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "client/database/CatalogErrors.h"
 #include "client/navigation/NavigationErrors.h"
 #include "common/DvRtxExtra.h"
 #include "common/RunTime.h"
@@ -328,9 +329,7 @@ bool Parse(const QString& Items, const KxRegSvr::QueryForm& Form,
             r.FieldNo = number;
             const auto* field = Form.Fields.Item(number);
             if (field == nullptr) {
-                KxRtxOle::Utility::RaiseLastError();
-                DvRtxExtra::ErrorRecord(kExecuteSource);
-                return true;
+                return CatalogErrors::FailLibrary(kExecuteSource);
             }
             r.Indexes = (*field)->Tables;
         } else if (code == u"CP") {

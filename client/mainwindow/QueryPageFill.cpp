@@ -3,6 +3,7 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 
+#include "client/database/CatalogErrors.h"
 #include "client/mainwindow/QueryBackFile.h"
 #include "client/navigation/NavigationErrors.h"
 #include "common/DvRtxExtra.h"
@@ -44,9 +45,10 @@ const QString kCompletionScript = QStringLiteral(R"JS(
 })
 )JS");
 
-// Refills the rows; a missing element ends it with that element's name.
+// Refills the rows, then puts a captured text into its element; a missing row element ends it
+// with that element's name.
 const QString kRestoreScript = QStringLiteral(R"JS(
-(function (rows, names, combo) {
+(function (rows, names, combo, capture) {
   var all = function (n) { return document.getElementsByName(n); };
   var find = function (n) { return all(n)[0] || document.getElementById(n); };
   for (var i = 0; i < rows.length; ++i) {
@@ -84,6 +86,12 @@ const QString kRestoreScript = QStringLiteral(R"JS(
     if (st) st.checked = r.trunc !== 0;
     else if (mt) mt.checked = (Math.abs(r.trunc) ^ 1) !== 0;
     else return 'ST' + nn;
+  }
+  if (capture && capture.value !== '') {
+    try {
+      var target = find(capture.name);
+      if (target) target.value = capture.value;
+    } catch (e) {}
   }
   if (window.__qroveFormPush) window.__qroveFormPush();
   return '';
@@ -205,9 +213,7 @@ bool ResultBody(const QString& Body, const QueryBackFileData& Data, const KxRegS
         }
         const auto* field = Form.Fields.Item(r.FieldNo);
         if (field == nullptr) {
-            KxRtxOle::Utility::RaiseLastError();
-            DvRtxExtra::ErrorRecord(kResultSource);
-            return true;
+            return CatalogErrors::FailLibrary(kResultSource);
         }
         if (r.Cmp < 0 || r.Cmp > 5)
             return NavigationErrors::Fail(

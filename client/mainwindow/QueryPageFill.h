@@ -34,8 +34,10 @@ const QString& CompletionScript();
 // also carries the ordinal of every option value the page may hold (`Form`'s field names).
 QJsonArray RestoreRows(const QueryArgs& Records, const std::function<void()>& Beep);
 
-// The script that refills the rows: a function of (rows, field names, combo flag) that returns
-// "" when done, else the name of the element it lacked.
+// The script that refills the rows: a function of (rows, field names, combo flag, capture) that
+// returns "" when done, else the name of the element it lacked. When the rows are done, a
+// capture ({name, value}, or null) puts its value into the element of that name or id; an
+// element it cannot set is passed over.
 const QString& RestoreScript();
 
 // The body of a result page with its row template repeated per shown term and its placeholders

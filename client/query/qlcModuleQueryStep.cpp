@@ -13,6 +13,7 @@
 #include "client/database/KeyReference.h"
 #include "client/database/RecordTable.h"
 #include "client/database/qlcBrowse.h"
+#include "client/database/qlcContext.h"
 #include "client/database/qlcModuleBrowse.h"
 #include "client/query/QueryContext.h"
 #include "common/DvRtxExtra.h"
@@ -253,8 +254,8 @@ bool StepRun::extent(const KxRegSvr::BrowseDef& def, qint32& size) {
         const std::shared_ptr<KxRegSvr::IndexDef>* table =
             !remote_ ? database_->Indexes.Find(target) : nullptr;
         if (table != nullptr && *table && (*table)->Style != 1) {
-            const QString dbi = KxRtxOle::Utility::AddBackslash(database_->Folder) +
-                                database_->FilePrefix + (*table)->Code + QStringLiteral(".DBI");
+            const QString dbi =
+                RecordTable::AddressFile(qlcModule::DatabaseFilePath(*database_, (*table)->Code));
             const bool failed = context_.IndexCache
                                     ? context_.IndexCache->RecordCount(dbi, kQueryStep, size)
                                     : RecordTable::RecordCount(dbi, kQueryStep, size);

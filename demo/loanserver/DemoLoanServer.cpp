@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "platform/components/ParamBag.h"
 #include "platform/rtx/Err.h"
 #include "platform/session/Registry.h"
 
@@ -23,6 +24,23 @@ QString StateText(const QString& state, const QString& until) {
     if (state == QLatin1String("CONSULTAZIONE"))
         return QStringLiteral("Solo consultazione");
     return QStringLiteral("Disponibile");
+}
+
+// The answer page of a posted form: the message and, for a request, the form that takes it back.
+QByteArray AnswerPage(const QString& message, const QString& inventory) {
+    QString html = QStringLiteral(
+                       "<html><head><meta charset=\"utf-8\"><title>Prestito</title></head><body>"
+                       "<p id=\"ANSWER\">%1</p>")
+                       .arg(message.toHtmlEscaped());
+    if (!inventory.isEmpty()) {
+        html += QStringLiteral(
+                    "<div id=\"DVQLOAN\"></div><form name=\"LOANPOST\">"
+                    "<input type=\"hidden\" id=\"INV\" value=\"%1\"></form>"
+                    "<p><a href=\"DVQ:LOANACTION=CANCEL\">Annulla la richiesta</a></p>")
+                    .arg(inventory.toHtmlEscaped());
+    }
+    html += QStringLiteral("</body></html>");
+    return html.toUtf8();
 }
 
 }  // namespace
@@ -50,12 +68,17 @@ bool DemoLoanServer::SetQObj(QObject*) {
 bool DemoLoanServer::OpenDatabase(Answer& answer, QString& path, KxRegSvr::Registry* registry) {
     loans_.clear();
     open_ = false;
+    menu_.clear();
     QString file;
     for (const QString& item : path.split(QStringLiteral("::"))) {
         const qsizetype equals = item.indexOf(u'=');
-        if (equals > 0 &&
-            item.left(equals).trimmed().compare(QLatin1String("FILE"), Qt::CaseInsensitive) == 0)
+        if (equals <= 0)
+            continue;
+        const QString name = item.left(equals).trimmed();
+        if (name.compare(QLatin1String("FILE"), Qt::CaseInsensitive) == 0)
             file = item.mid(equals + 1).trimmed();
+        else if (name.compare(QLatin1String("MENU"), Qt::CaseInsensitive) == 0)
+            menu_ = item.mid(equals + 1).trimmed();
     }
     if (file.isEmpty()) {
         // An answered failure: the program asks LastError for the reason.
@@ -168,5 +191,56 @@ bool DemoLoanServer::LoanShow(Answer& answer, const QString& handle, QString& te
     if (checkHandle(handle))
         return true;
     answer = QStringLiteral("Prestiti: %1 richieste; %2").arg(requests_.size()).arg(text);
+    return false;
+}
+
+bool DemoLoanServer::LoanAction(Answer& answer, QString& transaction, Components::ParamBag& bag) {
+    if (!open_) {
+        fail(kErrState, QStringLiteral("The loans are not started."));
+        Err::Raise(errorNumber_, kSource, errorText_);
+        return true;
+    }
+    // The transaction: its name, then "::"-separated fields "id=value".
+    const QStringList items = transaction.split(QStringLiteral("::"));
+    const QString name = items.value(0).trimmed().toUpper();
+    QString inventory;
+    for (qsizetype i = 1; i < items.size(); ++i) {
+        const qsizetype equals = items[i].indexOf(u'=');
+        if (equals > 0 &&
+            items[i].left(equals).compare(QLatin1String("INV"), Qt::CaseInsensitive) == 0)
+            inventory = items[i].mid(equals + 1).trimmed();
+    }
+    if ((name != QLatin1String("RESERVE") && name != QLatin1String("CANCEL")) ||
+        inventory.isEmpty()) {
+        fail(kErrArgument, QStringLiteral("Unknown loan transaction or no copy: %1").arg(name));
+        Err::Raise(errorNumber_, kSource, errorText_);
+        return true;
+    }
+    if (name == QLatin1String("CANCEL")) {
+        requests_.removeOne(inventory);
+        answer = 1;
+        return false;
+    }
+    const QString page = bag.Get(QStringLiteral("HTMLFILE"), QString()).toString();
+    QString message;
+    QString taken;
+    if (!loans_.value(inventory).state.isEmpty()) {
+        message = QStringLiteral("La copia %1 non può essere prestata.").arg(inventory);
+    } else {
+        requests_.append(inventory);
+        message =
+            QStringLiteral("Richiesta di prestito registrata per la copia %1.").arg(inventory);
+        taken = inventory;
+    }
+    QFile out(page);
+    const QByteArray html = AnswerPage(message, taken);
+    if (page.isEmpty() || !out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        out.write(html) != html.size()) {
+        fail(kErrFile, QStringLiteral("The answer page cannot be written."));
+        Err::Raise(errorNumber_, kSource, errorText_);
+        return true;
+    }
+    bag.Set(QStringLiteral("MENU"), menu_);
+    answer = 0;
     return false;
 }

@@ -12,7 +12,12 @@
 //
 // Its path text is a list of "::"-separated items: FILE= names the loans file, relative to the
 // registry file's folder when the session is handed over (VERSION=2), else to the working
-// folder. It reports interface version 1, so the program writes the availability page.
+// folder; MENU= names the menu whose buttons the view of its answer pages takes. It reports
+// interface version 1, so the program writes the availability page.
+//
+// Posted loan forms (LoanAction): "RESERVE" with the field INV requests that copy and writes the
+// answer page, with a form that takes the request back; "CANCEL" with INV takes it back and
+// sends the reader back to the view below.
 class DemoLoanServer final : public QObject, public Components::LoanServer {
     Q_OBJECT
     Q_INTERFACES(Components::LoanServer)
@@ -32,6 +37,7 @@ public:
     bool LoanShow(Answer& answer, const QString& handle, QString& text) override;
     bool Visnre(Answer& answer, const QString& handle, QString& identifier,
                 QString& copies) override;
+    bool LoanAction(Answer& answer, QString& transaction, Components::ParamBag& bag) override;
 
     // The requests accepted so far: "inventory" of each, in order.
     const QStringList& Requests() const { return requests_; }
@@ -47,6 +53,7 @@ private:
     QHash<QString, Loan> loans_;  // by inventory number
     QStringList lastCopies_;      // the inventory numbers of the last availability answer
     QStringList requests_;
+    QString menu_;
     bool open_ = false;
     qint32 errorNumber_ = 0;
     QString errorText_;

@@ -15,9 +15,14 @@ public:
     using LoadFinished = std::function<void(const QUrl& url, bool ok)>;
     // A "DVQ:" link was clicked: its text as the page wrote it.
     using DvqLink = std::function<void(const QString& href)>;
-    // Any other navigation of the pane (the program's own too), before anything loads; true
-    // cancels it.
-    using NavigationRequest = std::function<bool(const QString& url)>;
+    // What started a navigation: the program (Navigate), the pane's own history (back, forward,
+    // reload), a link or form of the page, a server's redirect, or anything else (a page's
+    // script, a frame of the page).
+    enum class NavigationKind { Program, History, Link, Redirect, Other };
+    // Any other navigation of the pane (the program's own too), of its top document
+    // (`mainFrame`) or of one of its frames, before anything loads; true cancels it.
+    using NavigationRequest =
+        std::function<bool(const QString& url, NavigationKind kind, bool mainFrame)>;
 
     // What a page script gave back, converted from JavaScript (invalid for null or undefined,
     // and when the pane could not run it).
@@ -107,8 +112,8 @@ protected:
         if (dvqLink_)
             dvqLink_(href);
     }
-    bool NotifyNavigationRequest(const QString& url) const {
-        return navigationRequest_ ? navigationRequest_(url) : false;
+    bool NotifyNavigationRequest(const QString& url, NavigationKind kind, bool mainFrame) const {
+        return navigationRequest_ ? navigationRequest_(url, kind, mainFrame) : false;
     }
     void NotifyPageMessage(const QString& text) const {
         if (pageMessage_)

@@ -1,11 +1,9 @@
 #include "platform/rtx/Bloom.h"
 
 #include <zlib.h>
-#include <QDir>
 #include <QFile>
 #include <QFileDevice>
 #include <QIODevice>
-#include <QSaveFile>
 #include <QtEndian>
 #include <algorithm>
 #include <bit>
@@ -13,7 +11,7 @@
 #include <limits>
 #include <new>
 
-#include "platform/rtx/SetFileRead.h"
+#include "platform/rtx/SetFile.h"
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/rtx/WordLoopClones.h"
 
@@ -47,17 +45,6 @@ void pushError(qint32 number, const char* procedure, const QString& text) {
     args.source = QStringLiteral("KxRtxOle.Bloom.") + QLatin1String(procedure);
     args.description = text;
     Utility::ErrorPush(args);
-}
-
-// Values from configurations may use Windows separators.
-QString localPath(const QString& path) {
-    QString p = path;
-    p.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    return p;
-}
-
-QString shownPath(const QString& path) {
-    return QDir::toNativeSeparators(path);
 }
 
 template <class Op>
@@ -500,7 +487,7 @@ bool Bloom::Deserialize(const QByteArray& data, qsizetype& offset, QString* reas
 
 bool Bloom::Write(QIODevice& device) const {
     const auto* file = qobject_cast<const QFileDevice*>(&device);
-    const QString name = file ? shownPath(file->fileName()) : QStringLiteral("(device)");
+    const QString name = file ? SetFileShown(file->fileName()) : QStringLiteral("(device)");
     QByteArray bytes;
     try {
         bytes = Serialize();
@@ -519,27 +506,7 @@ bool Bloom::Write(QIODevice& device) const {
 }
 
 bool Bloom::SaveFile(const QString& path) const {
-    QSaveFile file(localPath(path));
-    if (!file.open(QIODevice::WriteOnly)) {
-        pushError(kErrorNumber, "SaveFile",
-                  QStringLiteral("Cannot create the record-number set file %1: %2")
-                      .arg(shownPath(path), file.errorString()));
-        return true;
-    }
-    if (Write(file)) {
-        Utility::ErrorArgs args;
-        args.flags = 4;
-        args.source = QStringLiteral("KxRtxOle.Bloom.SaveFile");
-        Utility::ErrorPush(args);
-        return true;
-    }
-    if (!file.commit()) {
-        pushError(kErrorNumber, "SaveFile",
-                  QStringLiteral("Cannot write the record-number set file %1: %2")
-                      .arg(shownPath(path), file.errorString()));
-        return true;
-    }
-    return false;
+    return SetFileWrite(path, QStringLiteral("KxRtxOle.Bloom.SaveFile"), {this});
 }
 
 bool Bloom::LoadFile(const QString& path) {
@@ -551,7 +518,7 @@ bool Bloom::LoadFile(const QString& path) {
     if (Deserialize(data, offset, &reason)) {
         pushError(kErrorNumber, "LoadFile",
                   QStringLiteral("The file %1 cannot be read as a record-number set: %2.")
-                      .arg(shownPath(path), reason));
+                      .arg(SetFileShown(path), reason));
         return true;
     }
     return false;

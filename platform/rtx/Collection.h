@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QString>
+#include <atomic>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -39,7 +40,18 @@ inline void failPosition(const char* procedure, qint32 position) {
 // which costs a fraction of the string hash that QHash uses where the processor has no AES.
 struct FoldedKey {
     QString text;
-    bool operator==(const FoldedKey&) const = default;
+    // Compared inline: the library's string compare is a call for every lookup.
+    bool operator==(const FoldedKey& other) const {
+        if (text.size() != other.text.size())
+            return false;
+        const QChar* a = text.constData();
+        const QChar* b = other.text.constData();
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (a[i] != b[i])
+                return false;
+        }
+        return true;
+    }
 };
 
 inline size_t qHash(const FoldedKey& key, size_t seed) noexcept {
@@ -51,7 +63,23 @@ inline size_t qHash(const FoldedKey& key, size_t seed) noexcept {
     return static_cast<size_t>(h);
 }
 
+// A number that no collection's contents had before: a collection takes a new one whenever items
+// may have moved, so a hint taken before never matches again.
+inline quint64 newStamp() {
+    static std::atomic<quint64> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 }  // namespace CollectionDetail
+
+// Where a key was last found in a collection, kept by a caller that looks the same key up again
+// and again (see Collection::Find).
+struct CollectionHint {
+    const void* owner = nullptr;
+    quint64 stamp = 0;
+    QString key;
+    qsizetype at = -1;
+};
 
 // A keyed collection: items in the order they were added, each with an optional key; keys are
 // compared without case. Positions count from 1. Failures are reported through the result (a
@@ -62,6 +90,35 @@ class Collection final {
 public:
     using iterator = typename std::vector<T>::iterator;
     using const_iterator = typename std::vector<T>::const_iterator;
+
+    Collection() = default;
+    Collection(const Collection& other)
+        : items_(other.items_), keys_(other.keys_), index_(other.index_) {}
+    Collection(Collection&& other) noexcept
+        : items_(std::move(other.items_)),
+          keys_(std::move(other.keys_)),
+          index_(std::move(other.index_)) {
+        other.stamp_ = CollectionDetail::newStamp();
+    }
+    Collection& operator=(const Collection& other) {
+        if (this != &other) {
+            items_ = other.items_;
+            keys_ = other.keys_;
+            index_ = other.index_;
+            stamp_ = CollectionDetail::newStamp();
+        }
+        return *this;
+    }
+    Collection& operator=(Collection&& other) noexcept {
+        if (this != &other) {
+            items_ = std::move(other.items_);
+            keys_ = std::move(other.keys_);
+            index_ = std::move(other.index_);
+            stamp_ = CollectionDetail::newStamp();
+            other.stamp_ = CollectionDetail::newStamp();
+        }
+        return *this;
+    }
 
     // Appends an item; an empty key adds it without a key. Fails when the key is already there.
     [[nodiscard]] bool Add(T item, const QString& key = {}) {
@@ -99,6 +156,23 @@ public:
         return at < 0 ? nullptr : &items_[static_cast<size_t>(at)];
     }
 
+    // Find for a key looked up again and again: while this collection has lost no item since
+    // `hint` was taken here for the same key, the lookup is a compare instead of a hash.
+    T* Find(const QString& key, CollectionHint& hint) {
+        return const_cast<T*>(std::as_const(*this).Find(key, hint));
+    }
+    const T* Find(const QString& key, CollectionHint& hint) const {
+        if (hint.owner == this && hint.stamp == stamp_ && hint.key == key &&
+            static_cast<size_t>(hint.at) < items_.size()) {
+            return &items_[static_cast<size_t>(hint.at)];
+        }
+        const qsizetype at = find(key);
+        if (at < 0)
+            return nullptr;
+        hint = {this, stamp_, key, at};
+        return &items_[static_cast<size_t>(at)];
+    }
+
     T* Item(qint32 position) { return const_cast<T*>(std::as_const(*this).Item(position)); }
     const T* Item(qint32 position) const {
         if (position < 1 || position > Count()) {
@@ -131,6 +205,7 @@ public:
     bool Exists(const QString& key) const { return find(key) >= 0; }
 
     void Clear() {
+        stamp_ = CollectionDetail::newStamp();
         items_.clear();
         keys_.clear();
         index_.clear();
@@ -179,6 +254,7 @@ private:
     }
 
     void removeAt(qsizetype at) {
+        stamp_ = CollectionDetail::newStamp();
         const auto pos = static_cast<size_t>(at);
         if (keys_[pos])
             index_.remove({keys_[pos]->toCaseFolded()});
@@ -195,6 +271,8 @@ private:
     std::vector<T> items_;
     std::vector<std::optional<QString>> keys_;
     QHash<CollectionDetail::FoldedKey, qsizetype> index_;  // case-folded key -> 0-based position
+    // Changes whenever an item may have moved (Add only appends, so it keeps the stamp).
+    quint64 stamp_ = CollectionDetail::newStamp();
 };
 
 }  // namespace KxRtxOle

@@ -1,13 +1,11 @@
 #include "platform/rtx/UtilityBloom.h"
 
-#include <QDir>
 #include <QFile>
 #include <QIODevice>
-#include <QSaveFile>
 #include <new>
 
 #include "platform/rtx/Bloom.h"
-#include "platform/rtx/SetFileRead.h"
+#include "platform/rtx/SetFile.h"
 #include "platform/rtx/UtilityErrors.h"
 
 namespace KxRtxOle::Utility {
@@ -32,38 +30,10 @@ void passError(const char* procedure) {
     ErrorPush(args);
 }
 
-// Values from configurations may use Windows separators.
-QString localPath(const QString& path) {
-    QString p = path;
-    p.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    return p;
-}
-
-QString shownPath(const QString& path) {
-    return QDir::toNativeSeparators(path);
-}
-
 }  // namespace
 
 bool BloomPairSave(const QString& path, const Bloom& set1, const Bloom& set2) {
-    QSaveFile file(localPath(path));
-    if (!file.open(QIODevice::WriteOnly)) {
-        pushError(kErrorNumber, "BloomPairSave",
-                  QStringLiteral("Cannot create the record-number set file %1: %2")
-                      .arg(shownPath(path), file.errorString()));
-        return true;
-    }
-    if (set1.Write(file) || set2.Write(file)) {
-        passError("BloomPairSave");
-        return true;
-    }
-    if (!file.commit()) {
-        pushError(kErrorNumber, "BloomPairSave",
-                  QStringLiteral("Cannot write the record-number set file %1: %2")
-                      .arg(shownPath(path), file.errorString()));
-        return true;
-    }
-    return false;
+    return SetFileWrite(path, QStringLiteral("KxRtxOle.Utility.BloomPairSave"), {&set1, &set2});
 }
 
 bool BloomPairLoad(const QString& path, Bloom& set1, Bloom& set2) {
@@ -73,7 +43,7 @@ bool BloomPairLoad(const QString& path, Bloom& set1, Bloom& set2) {
     auto refuse = [&path](const QString& reason) {
         pushError(kErrorNumber, "BloomPairLoad",
                   QStringLiteral("The file %1 cannot be read as a pair of record-number sets: %2.")
-                      .arg(shownPath(path), reason));
+                      .arg(SetFileShown(path), reason));
         return true;
     };
     Bloom keys;

@@ -96,6 +96,39 @@ TEST(FindFrmTest, DigitsOnlyFieldAndFocus) {
     EXPECT_FALSE(form.FieldGotFocus(1));
 }
 
+TEST(FindFrmTest, DigitsOnlyIsOneBitOfTheFieldFlags) {
+    FindFrm form;
+    form.Fields = {{QStringLiteral("A"), {}, false, 0, QStringLiteral("3")},
+                   {QStringLiteral("B"), {}, false, 0, QStringLiteral("2")}};
+    EXPECT_FALSE(form.FieldKeyPress(1, '-'));
+    EXPECT_FALSE(form.FieldKeyPress(1, '/'));
+    EXPECT_TRUE(form.FieldKeyPress(1, '7'));
+    EXPECT_TRUE(form.FieldKeyPress(2, '-'));
+}
+
+TEST(FindFrmTest, TheCloseBoxCancelsAndKeepsTheFocusState) {
+    FindFrm form;
+    form.Fields = {{QStringLiteral("A"), QStringLiteral("rosa"), false, 0, QStringLiteral("0")}};
+    form.SetView([](FindFrm& f) {
+        EXPECT_FALSE(f.FieldGotFocus(1));
+        EXPECT_TRUE(f.QueryUnload(false));
+        return false;
+    });
+    QString result = QStringLiteral("kept");
+    EXPECT_EQ(form.Find(result, -2), 1);
+    EXPECT_EQ(result, u"kept");
+    EXPECT_EQ(form.FocusField, 1);
+    EXPECT_TRUE(form.FocusSeen);
+    EXPECT_FALSE(form.QueryUnload(true)) << "the program's own unload goes ahead";
+    // With one field the result is its text alone.
+    form.SetView([](FindFrm& f) {
+        f.Command1Click(0);
+        return false;
+    });
+    EXPECT_EQ(form.Find(result, 1), 0);
+    EXPECT_EQ(result, u"rosa");
+}
+
 TEST(FiltersFrmTest, ApplyNeedsALineAndTheFirstIsZero) {
     QStringList warned;
     FiltersFrm form(

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "browselist/BrowseListFixture.h"
+#include "platform/rtx/UtilitySystem.h"
 
 namespace {
 
@@ -46,6 +47,50 @@ TEST_F(BrowseFindTest, TypeAheadTextGrowsWithinTheDelay) {
     EXPECT_EQ(browse->TypedKey, u"K");
 }
 
+// The type-ahead has sought its text already: OPEN, Enter and CAPTURE act on the key it found
+// instead of seeking the kept text again.
+TEST_F(BrowseFindTest, TypeAheadKeyFoundOpensAndIsCaptured) {
+    def->StemVisible = false;
+    def->SeekAsYouType = true;
+    def->Action = ActionNo::Record;
+    def->ActionArg = QStringLiteral("RECORDS");
+    auto open = std::make_shared<KxRegSvr::ButtonDef>();
+    open->Code = QStringLiteral("OPEN");
+    ASSERT_FALSE(def->Buttons.Add(open));
+    ASSERT_FALSE(Open(QStringLiteral("TITLES")));
+    Type(QStringLiteral("K03"));
+    ASSERT_EQ(CurrentKey(), 30);
+    browse->KeyboardMode = 13;
+    ASSERT_EQ(frm->ExecuteCmd(QStringLiteral("KEYBOARD"), {}, true), 0);
+    ASSERT_EQ(openers->records.size(), 1);
+    EXPECT_EQ(openers->records.first().KeyNo, 30);
+
+    ASSERT_FALSE(Open(QStringLiteral("TITLES"), MainFrmBrowse::kViewCapture));
+    ASSERT_TRUE(browse->CaptureEnabled);
+    Type(QStringLiteral("K01"));
+    ASSERT_EQ(CurrentKey(), 10);
+    ASSERT_EQ(frm->ExecuteCmd(QStringLiteral("CAPTURE"), {}, false), 0);
+    EXPECT_EQ(globals.CaptureValue, u"K010");
+    EXPECT_EQ(openers->backs, 1);
+}
+
+// A tick that wrapped since the last key, or no tick kept, starts a new text.
+TEST_F(BrowseFindTest, TypeAheadAfterTheTickWrapped) {
+    def->StemVisible = false;
+    def->SeekAsYouType = true;
+    ASSERT_FALSE(Open(QStringLiteral("TITLES")));
+    Type(QStringLiteral("K02"));
+    ASSERT_EQ(browse->TypedKey, u"K02");
+    // 2^31 ms ago: the plain difference overflows to a negative time.
+    frm->StemPaneState =
+        static_cast<qint32>(static_cast<quint32>(KxRtxOle::Utility::TickCount()) + 0x80000000u);
+    Type(QStringLiteral("K"));
+    EXPECT_EQ(browse->TypedKey, u"K");
+    frm->StemPaneState = 0;
+    Type(QStringLiteral("K"));
+    EXPECT_EQ(browse->TypedKey, u"K");
+}
+
 TEST_F(BrowseFindTest, CollectingModeSeeksOnFind) {
     ASSERT_FALSE(Open(QStringLiteral("TITLES")));
     Type(QStringLiteral("K03"));
@@ -76,6 +121,26 @@ TEST_F(BrowseFindTest, CaptureJoinsTheCheckedKeysAndGoesBack) {
     EXPECT_EQ(globals.CaptureValue, u"K002");
 }
 
+// In a list opened for capture, CAPTURE after a text typed in the input box seeks it; the next
+// CAPTURE captures the key found.
+TEST_F(BrowseFindTest, CaptureSeeksTheTypedTextFirst) {
+    auto open = std::make_shared<KxRegSvr::ButtonDef>();
+    open->Code = QStringLiteral("OPEN");
+    ASSERT_FALSE(def->Buttons.Add(open));
+    ASSERT_FALSE(Open(QStringLiteral("TITLES"), MainFrmBrowse::kViewCapture));
+    ASSERT_TRUE(browse->CaptureEnabled);
+    globals.CaptureValue = QStringLiteral("K0");
+    Type(QStringLiteral("K02"));
+    ASSERT_EQ(frm->ExecuteCmd(QStringLiteral("CAPTURE"), {}, false), 0);
+    EXPECT_EQ(CurrentKey(), 20);
+    EXPECT_EQ(openers->backs, 0);
+    EXPECT_TRUE(view.inputText.isEmpty());
+    EXPECT_EQ(globals.CaptureValue, u"K0");
+    ASSERT_EQ(frm->ExecuteCmd(QStringLiteral("CAPTURE"), {}, false), 0);
+    EXPECT_EQ(globals.CaptureValue, u"K020");
+    EXPECT_EQ(openers->backs, 1);
+}
+
 TEST_F(BrowseFindTest, FontStepsTheRowsSize) {
     ASSERT_FALSE(Open(QStringLiteral("TITLES")));
     const float start = frm->PageFontSize;
@@ -87,4 +152,57 @@ TEST_F(BrowseFindTest, FontStepsTheRowsSize) {
     EXPECT_EQ(sizes.last(), start);
     EXPECT_EQ(sizes.first(), 12.0f);
     EXPECT_EQ(CurrentKey(), 1);
+    // The frames below are marked for a new layout.
+    qint32 below = 2;
+    EXPECT_TRUE(qlcModule::StackGet(frm->Stack(), below)->Resized);
+}
+
+// A text that no key begins with still moves the list: before the first key, past the last.
+TEST_F(BrowseFindTest, TextNoKeyBeginsWithMovesTheListBeside) {
+    ASSERT_FALSE(Open(QStringLiteral("TITLES")));
+    const struct {
+        const char* text;
+        qint32 first;
+        qint32 last;
+    } cases[] = {{"K0205", 20, 21}, {"A", 1, 1}, {"ZZZ", 40, 40}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        KxRtxOle::Utility::ErrorClear();
+        EXPECT_FALSE(browse->BrowseFind(QString::fromLatin1(c.text), false, {}))
+            << KxRtxOle::Utility::LastErrorText().toStdString();
+        EXPECT_GE(CurrentKey(), c.first);
+        EXPECT_LE(CurrentKey(), c.last);
+        EXPECT_EQ(List().CurrRow, 1);
+    }
+}
+
+// A word search: a word the index lacks is told and leaves no key checked and the list where it
+// was; when every word is there the AND of their keys opens.
+TEST_F(BrowseFindTest, WordSearchTellsAMissingWordOrOpensTheAnd) {
+    (*database_->Stems.Item(QStringLiteral("KEY")))->WordSearch = 1;
+    addKeys(QStringLiteral("LINKED"), 40);
+    def->Action = ActionNo::BrowseInternal;
+    def->ActionArg = QStringLiteral("LINKED");
+    ASSERT_FALSE(Open(QStringLiteral("TITLES")));
+    const qint32 level = qlcModule::StackLevel(frm->Stack());
+    List().SetChecked(7, true);
+    const qsizetype shown = boxes.size();
+    ASSERT_FALSE(browse->BrowseFind(QStringLiteral("K003 K999"), false, {}))
+        << KxRtxOle::Utility::LastErrorText().toStdString();
+    ASSERT_EQ(boxes.size(), shown + 1);
+    EXPECT_EQ(List().SelectedItems, 0);
+    EXPECT_EQ(CurrentKey(), 1);
+    EXPECT_EQ(qlcModule::StackLevel(frm->Stack()), level);
+    // Seeking from a page or a script never searches by words: the whole text is one key, which
+    // would stand after "K003".
+    ASSERT_FALSE(browse->BrowseFind(QStringLiteral("K003 K999"), true, {}));
+    EXPECT_EQ(boxes.size(), shown + 1);
+    EXPECT_EQ(CurrentKey(), 4);
+
+    ASSERT_FALSE(browse->BrowseFind(QStringLiteral("K005, K005"), false, {}))
+        << KxRtxOle::Utility::LastErrorText().toStdString();
+    ASSERT_EQ(qlcModule::StackLevel(frm->Stack()), level + 1);
+    EXPECT_EQ(qlcModule::StackTop(frm->Stack())->Desc, u"AND fra gli elementi selezionati.");
+    EXPECT_EQ(List().Keys, 1);
+    EXPECT_EQ(CurrentKey(), 5);
 }

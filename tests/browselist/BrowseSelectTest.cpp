@@ -85,6 +85,18 @@ TEST_F(BrowseSelectTest, ShiftAndCtrlClicksMarkRanges) {
     EXPECT_EQ(Checked(), (QList<qint32>{2, 3, 6, 9}));
 }
 
+// A range marked upwards, from a later key to an earlier one, covers the same keys.
+TEST_F(BrowseSelectTest, RangeMarkedUpwards) {
+    Click(kBoxX, BoxY(6), MainFrmBrowse::kShift);
+    Click(kBoxX, BoxY(2), MainFrmBrowse::kShift);
+    EXPECT_EQ(List().StartSel, 7);
+    EXPECT_EQ(List().EndSel, 3);
+    EXPECT_EQ(Checked(), (QList<qint32>{3, 4, 5, 6, 7}));
+    EXPECT_EQ(view.panels.value(2), u"Voci: 25 - Selezionate: 5");
+    Click(kBoxX, BoxY(4), MainFrmBrowse::kShift);
+    EXPECT_EQ(Checked(), (QList<qint32>{3, 4}));
+}
+
 TEST_F(BrowseSelectTest, PressBelowTheKeysRemovesTheCursor) {
     ASSERT_EQ(frm->ExecuteCmd(QStringLiteral("BOTTOM"), {}, false), 0);
     ASSERT_EQ(frm->ExecuteCmd(QStringLiteral("ROWDOWN"), {}, false), 0);
@@ -168,4 +180,110 @@ TEST_F(BrowseSelectTest, UnselectAllClearsKeysOffThePage) {
     EXPECT_EQ(List().SelectedItems, 0);
     ASSERT_EQ(frm->ExecuteCmd(QStringLiteral("SELECT"), {}, false), 0);
     EXPECT_EQ(Checked(), (QList<qint32>{1}));
+}
+
+// A command of the context menu that leaves the list (CLOSE) ends the press: the frame it
+// pressed on is gone, and nothing more is drawn for it.
+TEST_F(BrowseSelectTest, ContextMenuCommandThatLeavesTheList) {
+    frm->PopupBuilt = true;
+    window.popupChoice = QStringLiteral("0,CLOSE=");
+    const qint32 level = qlcModule::StackLevel(frm->Stack());
+    const int sets = view.scrollSets;
+    browse->RowPic_MouseMove(0, 0, 36 + 2 * 8, BoxY(4));
+    browse->RowPic_MouseDown(MainFrmBrowse::kRightButton, 0, 36 + 2 * 8, BoxY(4));
+    EXPECT_EQ(window.popups, 1);
+    EXPECT_EQ(openers->backs, 1);
+    EXPECT_EQ(qlcModule::StackLevel(frm->Stack()), level - 1);
+    EXPECT_EQ(view.scrollSets, sets);
+
+    // A command that keeps the list: the cursor moved to the pressed key before the menu.
+    ASSERT_FALSE(Open(QStringLiteral("TITLES")));
+    window.popupChoice = QStringLiteral("0,SELECT=");
+    browse->RowPic_MouseMove(0, 0, 36 + 2 * 8, BoxY(4));
+    browse->RowPic_MouseDown(MainFrmBrowse::kRightButton, 0, 36 + 2 * 8, BoxY(4));
+    EXPECT_EQ(List().CurrRow, 5);
+    EXPECT_EQ(Checked(), (QList<qint32>{5}));
+    EXPECT_GT(view.scrollSets, sets);
+}
+
+// A key that links to the same key of another list: an intermediate frame that Back passes over,
+// then what that list's key opens; a key the other list lacks is told and the reader stays.
+TEST_F(BrowseSelectTest, LinkByKeyOpensTheSameKeyInTheOtherList) {
+    auto other = addKeys(QStringLiteral("OTHER"), 5);
+    other->Action = ActionNo::BrowseInternal;
+    other->ActionArg = QStringLiteral("LINKED");
+    auto titles = *database_->Browses.Item(QStringLiteral("TITLES"));
+    titles->Action = 29;
+    titles->ActionArg = QStringLiteral("OTHER");
+    ASSERT_EQ(frm->ExecuteCmd(QStringLiteral("ROWDOWN"), {}, true), 0);
+    ASSERT_EQ(frm->ExecuteCmd(QStringLiteral("ROWDOWN"), {}, true), 0);
+    ASSERT_EQ(frm->ExecuteCmd(QStringLiteral("OPEN"), {}, false), 0)
+        << KxRtxOle::Utility::LastErrorText().toStdString();
+    ASSERT_EQ(qlcModule::StackLevel(frm->Stack()), 5);
+    qint32 middle = 4;
+    EXPECT_EQ(qlcModule::StackGet(frm->Stack(), middle)->Action, ActionNo::Back);
+    const qcliStack* top = qlcModule::StackTop(frm->Stack());
+    EXPECT_EQ(top->ActionArg, u"LINKED");
+    EXPECT_EQ(top->Desc, u"Lista elementi per: K003");
+    EXPECT_EQ(List().Keys, 1);
+
+    ASSERT_FALSE(qlcModule::StackPop(frm->Stack()));
+    ASSERT_FALSE(qlcModule::StackPop(frm->Stack()));
+    bool reopened = false;
+    ASSERT_EQ(qlcModule::BrowseRestore(context_, List(), 0, reopened), 0);
+    ASSERT_EQ(frm->ExecuteCmd(QStringLiteral("PGDOWN"), {}, true), 0);
+    ASSERT_GT(CurrentKey(), 5);
+    const qsizetype shown = boxes.size();
+    ASSERT_EQ(frm->ExecuteCmd(QStringLiteral("OPEN"), {}, false), 0)
+        << KxRtxOle::Utility::LastErrorText().toStdString();
+    EXPECT_EQ(boxes.size(), shown + 1);
+    EXPECT_EQ(openers->backs, 1);
+    EXPECT_EQ(qlcModule::StackLevel(frm->Stack()), 3);
+}
+
+// What a key opens must exist: an unknown action, a list or an index the database lacks fail
+// with 20024 naming it; a key whose first row is not the expected text opens nothing.
+TEST_F(BrowseSelectTest, OpeningNeedsTheLinkedListAndTheExpectedKey) {
+    auto titles = *database_->Browses.Item(QStringLiteral("TITLES"));
+    const struct {
+        qint32 action;
+        const char* arg;
+        const char* named;
+    } cases[] = {
+        {7, "LINKED", nullptr}, {ActionNo::BrowseInternal, "NONE", "NONE"}, {29, "NONE", "NONE"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arg);
+        titles->Action = c.action;
+        titles->ActionArg = QLatin1String(c.arg);
+        KxRtxOle::Utility::ErrorClear();
+        EXPECT_EQ(frm->ExecuteCmd(QStringLiteral("OPEN"), {}, false), -1);
+        EXPECT_EQ(KxRtxOle::Utility::LastErrorNumber(), 20024);
+        const QString text = KxRtxOle::Utility::LastErrorDescription();
+        EXPECT_TRUE(text.contains(u"\r\n")) << text.toStdString();
+        if (c.named != nullptr) {
+            EXPECT_TRUE(text.endsWith(QLatin1String(c.named))) << text.toStdString();
+        }
+        EXPECT_EQ(qlcModule::StackLevel(frm->Stack()), 3);
+    }
+    KxRtxOle::Utility::ErrorClear();
+    titles->Action = ActionNo::BrowseInternal;
+    titles->ActionArg = QStringLiteral("LINKED");
+    EXPECT_FALSE(browse->BrowseNavigate(false, 0, QStringLiteral("K002")));
+    EXPECT_EQ(qlcModule::StackLevel(frm->Stack()), 3);
+    EXPECT_FALSE(browse->BrowseNavigate(false, 0, QStringLiteral("k001")));
+    EXPECT_EQ(qlcModule::StackLevel(frm->Stack()), 4);
+}
+
+// The recount after an export: the count, the buttons and the panel follow the selection set,
+// also with no current row; SELECT outside the keys on screen changes nothing.
+TEST_F(BrowseSelectTest, RecountWithoutACurrentRow) {
+    ASSERT_FALSE(List().BloSelected.SetMember(4, true));
+    ASSERT_FALSE(List().BloSelected.SetMember(20, true));
+    List().CurrRow = 0;
+    EXPECT_FALSE(browse->BrowseSelect(0, 4));
+    EXPECT_EQ(List().SelectedItems, 2);
+    EXPECT_EQ(view.panels.value(2), u"Voci: 25 - Selezionate: 2");
+    ASSERT_EQ(frm->ExecuteCmd(QStringLiteral("SELECT"), {}, false), 0);
+    ASSERT_EQ(frm->ExecuteCmd(QStringLiteral("UNSELECTALL"), {}, false), 0);
+    EXPECT_EQ(Checked(), (QList<qint32>{4, 20}));
 }

@@ -217,6 +217,28 @@ TEST_F(BrowseSelectTest, TargetOfTheList) {
     EXPECT_TRUE(tempFiles().isEmpty());
 }
 
+TEST_F(BrowseSelectTest, EachLoadSeesTheDefinitionsAsTheyAreNow) {
+    EXPECT_EQ(tids(1, 1, 0), (Numbers{1, 2, 3}));
+    // The list's own browse goes, then comes back after others: the load that follows each
+    // change finds the database's definitions as they are then.
+    ASSERT_FALSE(database_->Browses.Remove("IDS"));
+    ASSERT_FALSE(database_->Browses.Remove("SUBJ"));
+    EXPECT_EQ(tids(1, 1, 0), (Numbers{-1}));
+    EXPECT_EQ(LastErrorNumber(), 20016);
+    EXPECT_TRUE(LastErrorDescription().contains("SUBJ"));
+    addBrowse("IDS", "IDX");
+    addBrowse("OTHER", "SUBJ", "IDS");
+    addBrowse("SUBJ", "SUBJ", "IDS");
+    EXPECT_EQ(tids(2, 2, 0), (Numbers{3, 4}));
+    // Another current database without the list's browse.
+    auto other = std::make_shared<KxRegSvr::Database>();
+    other->Name = "OTHER";
+    ASSERT_FALSE(registry_.Databases().Add(other, "OTHER"));
+    ASSERT_FALSE(registry_.SelectDatabase("OTHER"));
+    EXPECT_EQ(tids(1, 1, 0), (Numbers{-1}));
+    EXPECT_EQ(LastErrorNumber(), 20016);
+}
+
 TEST_F(BrowseSelectTest, KeysIntoARecordTableTakeItsRecordCount) {
     auto table = std::make_shared<KxRegSvr::IndexDef>();
     table->Name = "RECORDS";

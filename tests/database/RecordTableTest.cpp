@@ -5,6 +5,8 @@
 #include "CatalogFixture.h"
 #include "client/database/RecordTable.h"
 #include "client/database/Uni2TagIncPack.h"
+#include "client/database/qlcContext.h"
+#include "platform/session/Database.h"
 #include "platform/rtx/UtilityCodec.h"
 
 using CatalogWriter::Fields;
@@ -229,6 +231,25 @@ TEST_F(RecordTableTest, MissingFilesFailTheOpen) {
     EXPECT_TRUE(reader.Open(path("NOTHING")));
     EXPECT_EQ(LastErrorNumber(), 53);
     EXPECT_EQ(LastErrorSource(), "qlcRecord.OpenFiles");
+}
+
+TEST_F(RecordTableTest, ADatabaseNamesItsTableFilesFromFolderPrefixAndCode) {
+    KxRegSvr::Database database;
+    for (const char* folder : {"/data/cat", "/data/cat/"}) {
+        database.Folder = QString::fromLatin1(folder);
+        database.FilePrefix = "CAT";
+        const QString table = qlcModule::DatabaseFilePath(database, "REC");
+        EXPECT_EQ(table, "/data/cat/CATREC");
+        EXPECT_EQ(RecordTable::AddressFile(table), "/data/cat/CATREC.DBI");
+        EXPECT_EQ(RecordTable::RecordFile(table), "/data/cat/CATREC.DBR");
+        EXPECT_EQ(qlcModule::DatabaseFilePath(database, "_I.TIT"), "/data/cat/CAT_I.TIT");
+    }
+
+    // The count of records comes from the address file's size: record n's address at byte 4n.
+    ASSERT_FALSE(CatalogWriter::WriteRecords(path("COUNT"), sampleRecords(), RecordLayout{}, 0));
+    qint32 count = 0;
+    ASSERT_FALSE(RecordTable::RecordCount(RecordTable::AddressFile(path("COUNT")), "test", count));
+    EXPECT_EQ(count, static_cast<qint32>(sampleRecords().size()));
 }
 
 struct RecordDamage {

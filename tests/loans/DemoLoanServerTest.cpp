@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 
 #include "demo/loanserver/DemoLoanServer.h"
+#include "platform/components/ParamBag.h"
 #include "platform/rtx/Err.h"
 
 namespace {
@@ -76,6 +77,59 @@ TEST_F(DemoLoanServerTest, RequestsOnlyLoanableCopiesOfTheLastAnswer) {
     arguments[2] = QVariant::fromValue(qint16(9));
     ASSERT_FALSE(server_.LoanExecute(answer, arguments));
     EXPECT_EQ(server_.Requests(), QStringList{"I1"});
+}
+
+// Posted loan forms: a request writes its answer page (its text escaped) with the form that
+// takes it back, a copy that cannot be lent gets a page without one, a cancel answers 1, and a
+// transaction the server does not know, or no copy, is an error.
+TEST_F(DemoLoanServerTest, PostedFormsRequestAndCancelACopy) {
+    path_ += QStringLiteral("::MENU=HOME");
+    open();
+    const QString page = dir_.filePath(QStringLiteral("answer.htm"));
+    const auto post = [&](const QString& text, DemoLoanServer::Answer& answer) {
+        Components::ParamBag bag;
+        bag.Set(QStringLiteral("HTMLFILE"), page);
+        QString transaction = text;
+        const bool failed = server_.LoanAction(answer, transaction, bag);
+        EXPECT_EQ(transaction, text) << "the text is the caller's";
+        return std::make_pair(failed, bag.Get(QStringLiteral("MENU"), QStringLiteral("-")));
+    };
+    const auto pageText = [&] {
+        QFile file(page);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+
+    DemoLoanServer::Answer answer;
+    auto [failed, menu] = post(QStringLiteral("RESERVE::USER=u1::INV=I1<b>"), answer);
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(answer->toInt(), 0);
+    EXPECT_EQ(menu.toString(), u"HOME");
+    EXPECT_EQ(server_.Requests(), QStringList{"I1<b>"});
+    EXPECT_TRUE(pageText().contains(
+        "<p id=\"ANSWER\">Richiesta di prestito registrata per la copia I1&lt;b&gt;.</p>"));
+    EXPECT_TRUE(pageText().contains(
+        "<form name=\"LOANPOST\"><input type=\"hidden\" id=\"INV\" value=\"I1&lt;b&gt;\">"));
+    EXPECT_TRUE(pageText().contains("href=\"DVQ:LOANACTION=CANCEL\""));
+
+    std::tie(failed, menu) = post(QStringLiteral("reserve::INV=I2"), answer);
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(answer->toInt(), 0);
+    EXPECT_TRUE(pageText().contains("La copia I2 non può essere prestata."));
+    EXPECT_FALSE(pageText().contains("LOANPOST"));
+
+    std::tie(failed, menu) = post(QStringLiteral("CANCEL::INV=I1<b>"), answer);
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(answer->toInt(), 1);
+    EXPECT_TRUE(server_.Requests().isEmpty());
+
+    for (const char* wrong : {"LEND::INV=I1", "RESERVE", "RESERVE::INV="}) {
+        SCOPED_TRACE(wrong);
+        EXPECT_TRUE(post(QLatin1String(wrong), answer).first);
+        QVariant number, description, source;
+        ASSERT_FALSE(server_.LastError(number, description, source));
+        EXPECT_EQ(number.toInt(), 13);
+    }
+    Err::Clear();
 }
 
 TEST_F(DemoLoanServerTest, MissingFileFailsOpenWithItsReason) {

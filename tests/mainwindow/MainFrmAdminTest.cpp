@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -9,6 +11,7 @@
 #include "client/mainwindow/MainFrmOpeners.h"
 #include "client/mainwindow/ShellFrm.h"
 #include "client/startup/qlcGlobals.h"
+#include "client/startup/qlcModuleHook.h"
 #include "mainwindow/MainFrmFakes.h"
 #include "platform/rtx/IniStore.h"
 #include "platform/rtx/UtilityErrors.h"
@@ -361,4 +364,151 @@ TEST_F(AdminTest, UntrustedPagesNeitherSetUpNorRunPrograms) {
     }
     EXPECT_EQ(dialogs, 1);
     EXPECT_EQ(runDialogs, 1);
+}
+
+// --- The ADMIN action
+// -----------------------------------------------------------------------------
+
+namespace {
+
+// The password prompt: answers `answer` with `typed` in its field; notes every prompt and box.
+class PasswordBox final : public MessageDialog {
+public:
+    PasswordBox(QStringList& shown, qint32 answer, QString typed)
+        : shown_(shown), answer_(answer), typed_(std::move(typed)) {}
+
+protected:
+    qint32 Exec(Kind kind) override {
+        if (kind != Kind::Input) {
+            shown_.append(QStringLiteral("box"));
+            return 1;
+        }
+        shown_.append(QStringLiteral("ask:") + Text + (PasswordChar.isEmpty() ? "" : ":masked"));
+        Text = typed_;
+        return answer_;
+    }
+
+private:
+    QStringList& shown_;
+    qint32 answer_;
+    QString typed_;
+};
+
+}  // namespace
+
+TEST_F(AdminTest, OpenAdminAsksForThePasswordUnlessTheLinkCarriesIt) {
+    registry.Config().AdminPassword = SessionFixture::hashOf(QStringLiteral("capo"));
+    const struct {
+        const char* arg;
+        qint32 answer;
+        const char* typed;
+        QStringList shown;
+        int lists;
+    } cases[] = {
+        {"capo", 1, "", {}, 1},                      // the link carries it
+        {"", 1, "capo", {"ask::masked"}, 1},         // the toolbar's gesture asks
+        {"", 2, "capo", {"ask::masked"}, 0},         // cancel: nothing, quietly
+        {"", 1, "Capo", {"ask::masked", "box"}, 0},  // compared exactly: 20023
+        {"old", 1, "capo", {"ask:old:masked"}, 1},   // a wrong argument asks again
+        {"Capo", 1, "", {"ask:Capo:masked", "box"}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arg + std::string(" / ") + c.typed);
+        QStringList shown;
+        globals.NewMessageDialog = [&shown, &c] {
+            return std::make_unique<PasswordBox>(shown, c.answer, QString::fromLatin1(c.typed));
+        };
+        adminSeen = {};
+        Choose(AdminFrm::MenuLayout);
+        ActionRecord rec;
+        rec.Action = ActionNo::Admin;
+        rec.ActionArg = QString::fromLatin1(c.arg);
+        EXPECT_FALSE(frm.OpenAdmin(rec)) << Utility::LastErrorText().toStdString();
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(adminSeen.shows, c.lists);
+        EXPECT_EQ(qlcModule::HookFlagsGet(globals), 0) << "the hook flags are cleared";
+        EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
+    }
+}
+
+TEST_F(AdminTest, WithoutAnAdministratorPasswordNothingOpensTheList) {
+    registry.Config().AdminPassword.clear();
+    for (const char* typed : {"", "anything"}) {
+        QStringList shown;
+        globals.NewMessageDialog = [&shown, typed] {
+            return std::make_unique<PasswordBox>(shown, 1, QString::fromLatin1(typed));
+        };
+        adminSeen = {};
+        Choose(AdminFrm::MenuLayout);
+        ActionRecord rec;
+        rec.Action = ActionNo::Admin;
+        rec.ActionArg = QString::fromLatin1(typed);
+        EXPECT_FALSE(frm.OpenAdmin(rec));
+        EXPECT_EQ(shown, (QStringList{QStringLiteral("ask:%1:masked").arg(typed), "box"}));
+        EXPECT_EQ(adminSeen.shows, 0) << typed;
+    }
+}
+
+TEST_F(AdminTest, AdminLinksOfUntrustedPagesAreRefused) {
+    registry.Config().AdminPassword = SessionFixture::hashOf(QStringLiteral("capo"));
+    MainFrmOpeners openers(frm);
+    frm.SetOpeners(&openers);
+    Choose(AdminFrm::MenuLayout);
+    ActionRecord rec;
+    rec.Action = ActionNo::Admin;
+    rec.ActionArg = QStringLiteral("capo");
+    bool stop = false;
+    EXPECT_FALSE(frm.Configure(rec, true, 0, stop));
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].contains(QStringLiteral("Azione non consentita")));
+    EXPECT_EQ(adminSeen.shows, 0);
+    // The program's own code, and the toolbar's gesture, reach the list.
+    EXPECT_FALSE(frm.Configure(rec, false, 0, stop));
+    EXPECT_EQ(adminSeen.shows, 1);
+    frm.SetOpeners(nullptr);
+}
+
+TEST_F(AdminTest, PageSetupGoesToTheMainPaneAndTheAutorunEditorIsNotInstalled) {
+    // The test pane has no printer: its failure is shown and the run counts as done.
+    Choose(AdminFrm::PrintSetup);
+    EXPECT_EQ(frm.AdminRun(), 0);
+    EXPECT_EQ(boxes.size(), 1);
+    EXPECT_EQ(Utility::LastErrorSource(), QStringLiteral("KXCliMod.HtmlPrintSetup"));
+
+    boxes.clear();
+    Choose(AdminFrm::AutoList);
+    EXPECT_EQ(frm.AdminRun(), 0);
+    EXPECT_EQ(boxes.size(), 1);
+    EXPECT_EQ(Utility::LastErrorNumber(), 53);
+    EXPECT_TRUE(Utility::LastErrorDescription().contains(QStringLiteral("KXAUTOLIST.EXE")));
+}
+
+TEST_F(AdminTest, ThePasswordOfAnAdminLinkReachesNoLog) {
+    registry.Config().AdminPassword = SessionFixture::hashOf(QStringLiteral("capo"));
+    QTemporaryDir logs;
+    globals.Log = modLogSvr(LogWriter(logs.path()));
+    QStringList shown;
+    globals.NewMessageDialog = [&shown] {
+        return std::make_unique<PasswordBox>(shown, 1, QStringLiteral("Capo-typed"));
+    };
+    // The right password in the link, an entry whose failure is logged; then a wrong one.
+    Choose(AdminFrm::AutoList);
+    for (const char* arg : {"capo", "capo-wrong"}) {
+        ActionRecord rec;
+        rec.Action = ActionNo::Admin;
+        rec.ActionArg = QString::fromLatin1(arg);
+        rec.Flags = ActionFlag::Log;
+        EXPECT_FALSE(frm.OpenAdmin(rec));
+    }
+    EXPECT_EQ(adminSeen.shows, 1);
+    QString all;
+    QDirIterator it(logs.path(), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        all += QString::fromUtf8(file.readAll());
+    }
+    EXPECT_EQ(all.count(QStringLiteral("ARG=****")), 2) << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("KXAUTOLIST.EXE"))) << "the failure is logged";
+    EXPECT_FALSE(all.contains(QStringLiteral("capo"), Qt::CaseInsensitive)) << all.toStdString();
 }

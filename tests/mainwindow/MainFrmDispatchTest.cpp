@@ -126,6 +126,8 @@ protected:
         openers = std::make_unique<FakeOpeners>(*frm);
         frm->SetOpeners(openers.get());
         ASSERT_FALSE(frm->FirstStep());
+        // The first menu gives the focus back to the window: not part of what a test clicks.
+        openers->calls.clear();
         window.pane.Show(Page());
         window.pane.navigated.clear();
         window.pane.Show(Page());
@@ -231,7 +233,9 @@ TEST_F(MainFrmDispatchTest, FailingActionTakesTheCriticalPathAndEndsTheLink) {
     window.pane.navigated.clear();
     window.pane.Show(Page());
     EXPECT_TRUE(Click(QStringLiteral("DVQ:MENU=A&&HELP=B")));
-    EXPECT_EQ(openers->calls, QStringList{QStringLiteral("OpenMenu:A:0")});
+    // The first menu shown again gives the focus back to the window.
+    EXPECT_EQ(openers->calls,
+              (QStringList{QStringLiteral("OpenMenu:A:0"), QStringLiteral("RowPicFocus")}));
     ASSERT_EQ(errors.size(), 1) << "the pending error is shown";
     // Back to the first step: the first page again, levels 1 and 2.
     EXPECT_TRUE(window.pane.Url().toLocalFile().endsWith(QStringLiteral("pages/home.htm")));
@@ -356,11 +360,11 @@ TEST_F(MainFrmDispatchTest, QuitAndUnknownNumbers) {
 TEST_F(MainFrmDispatchTest, UnbuiltViewsSayNotAvailable) {
     frm->SetOpeners(nullptr);
     ActionRecord rec;
-    rec.Action = ActionNo::Image;
+    rec.Action = ActionNo::Browse;
     bool stop = false;
     Utility::ErrorClear();
     EXPECT_TRUE(frm->Configure(rec, true, 0, stop));
-    EXPECT_EQ(Utility::LastErrorSource(), QStringLiteral("MainFrm.OpenImage"));
+    EXPECT_EQ(Utility::LastErrorSource(), QStringLiteral("MainFrm.OpenBrowse"));
     EXPECT_TRUE(Utility::LastErrorText().contains(QStringLiteral("not available yet")));
 }
 
@@ -395,7 +399,9 @@ TEST_F(MainFrmDispatchTest, UnrunQueryFormIsSavedFirst) {
     openers->calls.clear();
     openers->failing << QStringLiteral("QueryExecuteScript");
     EXPECT_TRUE(Click(QStringLiteral("DVQ:HELP=B")));
-    EXPECT_EQ(openers->calls, QStringList{QStringLiteral("QueryExecuteScript:1")});
+    // Only the first menu, shown again on the failure, gives the focus back.
+    EXPECT_EQ(openers->calls,
+              (QStringList{QStringLiteral("QueryExecuteScript:1"), QStringLiteral("RowPicFocus")}));
     EXPECT_EQ(errors.size(), 1);
 }
 

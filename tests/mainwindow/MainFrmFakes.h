@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+#include "client/mainwindow/FormatFrm.h"
 #include "client/mainwindow/MainFrm.h"
 #include "client/mainwindow/ToolsFrm.h"
 #include "client/navigation/HistoryFrm.h"
@@ -198,10 +199,21 @@ public:
         return newSwInfo ? newSwInfo() : nullptr;
     }
     void SetStatusPanelPicture(qint32 panel, qint32 picture) override { pictures[panel] = picture; }
-    // The format chooser: notes the entry list and answers `formatChoice`.
-    qint32 ShowFormat(const QString& EntryList) override {
-        formatLists.append(EntryList);
-        return formatChoice;
+    // The format chooser: notes the entry list it shows (with the selected entry's flag -1)
+    // and clicks entry `formatChoice`, or cancels with 0.
+    bool FormatShow(FormatFrm& form) override {
+        QString list;
+        for (qint32 i = 1; i <= form.Entries().size(); ++i) {
+            const FormatFrm::Entry& entry = form.Entries().at(i - 1);
+            list += entry.Caption + u'\t' + entry.Tag + u'\t' +
+                    (i == form.Selected ? QStringLiteral("-1") : QStringLiteral("0")) + u'\t';
+        }
+        formatLists.append(list);
+        if (formatChoice > 0)
+            form.cmdFormat_Click(formatChoice);
+        else
+            form.cmdQuit_Click();
+        return false;
     }
 
     std::function<std::unique_ptr<AdminFrmPort>()> newAdmin;

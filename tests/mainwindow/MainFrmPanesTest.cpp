@@ -261,7 +261,9 @@ TEST_F(MainFrmPanesTest, PrintAndStrayWebClientPagesStayOutOfTheHistories) {
         ASSERT_FALSE(
             Complete(QLatin1String(pane), QStringLiteral("/tmp/#QTF1.htm"), {}, byProgram));
         EXPECT_FALSE(byProgram) << pane;
-        EXPECT_TRUE(frm->DocumentLoaded) << pane;
+        // The print pane's page is the one the print routine waits for; a web-client page
+        // outside its view marks nothing of the main pane's.
+        EXPECT_EQ(frm->DocumentLoaded, pane[0] == 'P') << pane;
         EXPECT_EQ(top->UrlPos(), 1) << pane;
         EXPECT_EQ(top->StackSizeTipsUrl(), 0) << pane;
     }

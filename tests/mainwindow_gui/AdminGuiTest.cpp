@@ -1,14 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <QTreeWidget>
 #include <functional>
 
@@ -19,8 +22,10 @@
 #include "client/mainwindow/views/ShellFrmView.h"
 #include "client/mainwindow/views/frmSwInfoView.h"
 #include "client/startup/qlcGlobals.h"
+#include "mainwindow_gui/PaneDriver.h"
 #include "platform/rtx/IniStore.h"
 #include "platform/rtx/UtilitySettings.h"
+#include "platform/ui/MessageDialog.h"
 
 namespace {
 
@@ -102,4 +107,89 @@ TEST(AdminGuiTest, ListRunDialogAndSoftwareWindow) {
     });
     EXPECT_EQ(software.ShowSwInfo(lst.fileName()), 0);
     EXPECT_EQ(software.SortColumn, 5);
+}
+
+namespace {
+
+// The password prompt answers with the texts given, one a prompt; every other box notes its
+// message and answers OK.
+class DemoPasswordBox final : public MessageDialog {
+public:
+    DemoPasswordBox(QStringList& shown, QStringList& answers) : shown_(shown), answers_(answers) {}
+
+protected:
+    qint32 Exec(Kind kind) override {
+        if (kind == Kind::Input) {
+            shown_.append(QStringLiteral("ask") + (PasswordChar.isEmpty() ? "" : ":masked"));
+            Text = answers_.isEmpty() ? QString() : answers_.takeFirst();
+            return 1;
+        }
+        shown_.append(Message);
+        return 1;
+    }
+
+private:
+    QStringList& shown_;
+    QStringList& answers_;
+};
+
+}  // namespace
+
+// On the demo's first page, Ctrl+Shift and a click on the main toolbar ask for the administrator
+// password: a wrong one is refused, the right one opens the administration list.
+TEST(AdminGuiTest, DemoToolbarGestureOpensTheListBehindItsPassword) {
+    KxRegSvr::Registry registry;
+    qlcGlobals globals;
+    QList<qint32> closes;
+    ASSERT_NO_FATAL_FAILURE(DemoReaderGlobals(registry, globals, closes));
+    QStringList shown;
+    QStringList answers;
+    globals.NewMessageDialog = [&] { return std::make_unique<DemoPasswordBox>(shown, answers); };
+    MainFrmView view(globals);
+    view.resize(800, 600);
+    view.show();
+    QSignalSpy loaded(&view.Pane(), &WebEnginePane::PageLoaded);
+    ASSERT_EQ(view.StartSession(), 0);
+    ASSERT_TRUE(loaded.wait(20000));
+    auto* toolbar = view.findChild<QToolBar*>(QStringLiteral("tlbrMain"));
+    ASSERT_NE(toolbar, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return toolbar->isVisible(); }));
+    // Any modal list that comes up is noted and left with Cancel.
+    int lists = 0;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&lists] {
+        auto* list = qobject_cast<AdminFrmView*>(QApplication::activeModalWidget());
+        if (list == nullptr || !list->isVisible())
+            return;
+        ++lists;
+        EXPECT_EQ(list->List1().count(), 9);
+        EXPECT_EQ(list->windowTitle(), QStringLiteral("Amministrazione"));
+        list->findChild<QAbstractButton*>(QStringLiteral("QuitCmd_1"))->click();
+    });
+    poll.start(50);
+    const auto gesture = [&] {
+        QTest::mouseClick(toolbar, Qt::LeftButton, Qt::ControlModifier | Qt::ShiftModifier,
+                          QPoint(toolbar->width() - 3, toolbar->height() / 2));
+    };
+
+    answers = QStringList{QStringLiteral("sbagliata")};
+    gesture();
+    ASSERT_TRUE(WaitFor([&] { return shown.size() >= 2; }));
+    EXPECT_EQ(shown.value(0), QStringLiteral("ask:masked"));
+    EXPECT_EQ(shown.value(1), registry.MessageText(20023));
+    EXPECT_EQ(lists, 0) << "a wrong password opens nothing";
+
+    shown.clear();
+    answers = QStringList{QStringLiteral("amministra")};
+    gesture();
+    ASSERT_TRUE(WaitFor([&] { return lists == 1; }));
+    EXPECT_EQ(shown, QStringList{QStringLiteral("ask:masked")});
+    // A plain click is no gesture.
+    QTest::mouseClick(toolbar, Qt::LeftButton, Qt::ShiftModifier,
+                      QPoint(toolbar->width() - 3, toolbar->height() / 2));
+    WaitFor([] { return false; }, 200);
+    EXPECT_EQ(shown.size(), 1);
+    EXPECT_EQ(lists, 1);
+    EXPECT_TRUE(closes.isEmpty());
+    KxRtxOle::Utility::SetMessageBoxHandler({});
 }

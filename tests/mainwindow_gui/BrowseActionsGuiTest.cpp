@@ -1,6 +1,7 @@
-// The reader's work on a browse list of the demo: check boxes with Shift and Ctrl ranges, opening
-// what keys point to, AND and OR of checked keys, type-ahead and the find dialog, a filter, a
-// set operation and the capture of keys into the search page.
+// The reader's work on a browse list of the demo, with the program's own browse and record
+// views: check boxes with Shift and Ctrl ranges, opening what keys point to down to the record
+// pages, AND and OR of checked keys, type-ahead and the find dialog, a filter, a set operation
+// (through the set-operations window's hook) and the capture of keys into the search page.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -8,6 +9,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -21,7 +23,7 @@
 #include "client/browselist/views/RowPicView.h"
 #include "client/database/qlcBrowse.h"
 #include "client/database/qlcModuleBrowse.h"
-#include "client/mainwindow/MainFrmOpeners.h"
+#include "client/database/qlcRecord.h"
 #include "client/navigation/qlcModuleStack.h"
 #include "mainwindow_gui/PaneDriver.h"
 #include "platform/rtx/Bloom.h"
@@ -31,40 +33,6 @@
 #include "platform/ui/MessageDialog.h"
 
 namespace {
-
-// The record view is not part of this test: each record asked for is noted and gets its frame as
-// the record view would give it. The browse view is the program's own.
-class RecordNotingOpeners final : public MainFrmOpeners {
-public:
-    RecordNotingOpeners(MainFrm& frm, MainFrmBrowse& browse)
-        : MainFrmOpeners(frm), frm_(frm), browse_(frm, browse) {}
-    qint32 OpenRecord(ActionRecord& Rec) override {
-        records.append(Rec);
-        return qlcModule::StackPush(frm_.Stack()) || qlcModule::StackTopSet(frm_.Stack(), Rec) ? -1
-                                                                                               : 0;
-    }
-    bool OpenBrowse(ActionRecord& Rec, qint32 BrowseOptions) override {
-        return browse_.OpenBrowse(Rec, BrowseOptions);
-    }
-    qint16 ExecuteCmdBrowse(const QString& Cmd, const QString& Arg, bool FromKeyboard) override {
-        return browse_.ExecuteCmdBrowse(Cmd, Arg, FromKeyboard);
-    }
-    bool BrowseFind(const QString& Key, qint32 Mode, const QString& Text) override {
-        return browse_.BrowseFind(Key, Mode, Text);
-    }
-    bool BrowseNavigate(qint32 Move, qint32 Flags, const QString& Text) override {
-        return browse_.BrowseNavigate(Move, Flags, Text);
-    }
-    void RowPicFocus() override { browse_.RowPicFocus(); }
-    bool BrowseRedraw() override { return browse_.BrowseRedraw(); }
-    bool BrowseSetOps() override { return browse_.BrowseSetOps(); }
-
-    QList<ActionRecord> records;
-
-private:
-    MainFrm& frm_;
-    BrowseOpeners browse_;
-};
 
 // Any box the program shows is a failure of the test, and answers OK.
 class FailingDialog final : public MessageDialog {
@@ -99,15 +67,11 @@ protected:
         view = std::make_unique<MainFrmView>(globals);
         view->resize(800, 600);
         view->show();
-        openers = std::make_unique<RecordNotingOpeners>(view->Logic(), view->Browse());
-        view->Logic().SetOpeners(openers.get());
         QSignalSpy loaded(&view->Pane(), &WebEnginePane::PageLoaded);
         ASSERT_EQ(view->StartSession(), 0);
         ASSERT_TRUE(loaded.wait(20000));
     }
     void TearDown() override {
-        if (view)
-            view->Logic().SetOpeners(nullptr);
         view.reset();
         KxRtxOle::Utility::SetMessageBoxHandler({});
     }
@@ -159,6 +123,18 @@ protected:
         MoveMouse(&Rows(), at);
         QTest::mouseClick(&Rows(), Qt::LeftButton, modifiers, at);
     }
+    // A double click as the window system gives it: a click, then a second press that comes as
+    // a double click, and its release.
+    void DoubleClick(const QPoint& at) {
+        Click(at);
+        const QPointF global(Rows().mapToGlobal(at));
+        QMouseEvent twice(QEvent::MouseButtonDblClick, QPointF(at), global, Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&Rows(), &twice);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), global, Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&Rows(), &release);
+    }
     // A key from the middle of the list whose text begins with three letters, and those letters.
     QString MiddlePrefix(qint32 from) {
         for (qint32 keyNo = from; keyNo > 0; keyNo = List().NextItem(keyNo)) {
@@ -173,6 +149,26 @@ protected:
         return KeyText(CurrentKey()).startsWith(prefix, Qt::CaseInsensitive);
     }
 
+    // The page `file` is shown and its document parsed; the page is asked outside the waits'
+    // checks, so that no wait nests in another.
+    bool Shows(const QString& file) {
+        if (!WaitFor([&] { return view->Pane().url().toLocalFile() == file; }))
+            return false;
+        for (int tries = 0; tries < 200; ++tries) {
+            if (PageValue(*view, QStringLiteral("document.readyState")).toString() == u"complete")
+                return view->Pane().url().toLocalFile() == file;
+            WaitFor([] { return false; }, 50);
+        }
+        return false;
+    }
+    // The value of the page's element `name`; "-" when there is none.
+    QString Field(const QString& name) {
+        return PageValue(*view, QStringLiteral("(function(){var e=document.getElementsByName('%1')"
+                                               "[0];return e?String(e.value):'-';})()")
+                                    .arg(name))
+            .toString();
+    }
+
     QString catalog;
     KxRegSvr::Registry registry;
     qlcGlobals globals;
@@ -182,15 +178,24 @@ protected:
     QTemporaryDir temp;
     KxRtxOle::IniStore settings;
     std::unique_ptr<MainFrmView> view;
-    std::unique_ptr<RecordNotingOpeners> openers;
 };
 
 }  // namespace
 
-// Ctrl-click ranges check and uncheck keys; a click on a key's text opens its record; AND and OR
-// of checked keys open the linked list of their records.
+// Ctrl-click and Shift-click ranges check and uncheck keys, a double click checks once; a click on
+// a key's text opens the list of its records and a click there the record page; AND and OR of
+// checked keys open the list of their records, whose keys open the records.
 TEST_F(BrowseActionsGuiTest, RangesOpenRecordsAndCombineKeys) {
+    // The tips of the check box and of the key's text, from the session's messages.
+    authors->ToolTips = 1 | 4;
     ASSERT_NO_FATAL_FAILURE(OpenList(QStringLiteral("AUTHORS")));
+    MoveMouse(&Rows(), Box(2));
+    EXPECT_EQ(Rows().cursor().shape(), Qt::BitmapCursor);
+    EXPECT_FALSE(Frm().TipCheck().isEmpty());
+    EXPECT_EQ(Rows().toolTip(), Frm().TipCheck());
+    MoveMouse(&Rows(), Text(2));
+    EXPECT_EQ(Rows().cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_EQ(Rows().toolTip(), Frm().TipLink());
     Click(Box(2), Qt::ControlModifier);
     Click(Box(5), Qt::ControlModifier);
     EXPECT_EQ(List().SelectedItems, 4);
@@ -204,42 +209,85 @@ TEST_F(BrowseActionsGuiTest, RangesOpenRecordsAndCombineKeys) {
     EXPECT_TRUE(List().Checked(KeyAt(4)));
     EXPECT_EQ(view->findChild<QLabel*>(QStringLiteral("Panel2"))->text(),
               QStringLiteral("Voci: %1 - Selezionate: 2").arg(List().Keys));
-
-    // The key's text opens its record.
-    const qint32 fourth = KeyAt(4);
-    const QString firstRow = (*List().KeyList.Item(4))->TextAt(1);
-    Click(Text(4));
-    ASSERT_EQ(openers->records.size(), 1);
-    const ActionRecord& rec = openers->records.first();
-    EXPECT_EQ(rec.Action, ActionNo::Record);
-    EXPECT_EQ(rec.ActionArg, u"RECORDS");
-    EXPECT_EQ(rec.KeyNo, fourth);
-    EXPECT_EQ(rec.Desc, QStringLiteral("Apre notizia: ") + firstRow);
-    ASSERT_FALSE(Frm().Openers().Back(1));
-    ASSERT_TRUE(WaitFor([&] { return Top()->Action == ActionNo::Browse && Rows().isVisible(); }));
+    // A double click on a box checks its key once.
+    DoubleClick(Box(7));
+    EXPECT_TRUE(List().Checked(KeyAt(7)));
+    EXPECT_EQ(List().SelectedItems, 3);
+    Click(Box(7));
+    EXPECT_EQ(List().SelectedItems, 2);
+    // A Shift range marked upwards, then taken back with a Ctrl range.
+    Click(Box(10), Qt::ShiftModifier);
+    Click(Box(8), Qt::ShiftModifier);
+    EXPECT_EQ(List().SelectedItems, 5);
+    for (qint32 item = 8; item <= 10; ++item)
+        EXPECT_TRUE(List().Checked(KeyAt(item))) << item;
+    Click(Box(8), Qt::ControlModifier);
+    Click(Box(10), Qt::ControlModifier);
     EXPECT_EQ(List().SelectedItems, 2);
 
-    // Keys that open a linked list: AND of one checked key gives its records, OR of two the
-    // records of either.
+    // Keys that open the list of their records, whose keys open the records: a click on a
+    // key's text opens the list of its records, and a click there the record page.
     authors->Action = ActionNo::BrowseInternal;
     authors->ActionArg = QStringLiteral("RECORDLIST");
+    const qint32 fourth = KeyAt(4);
+    const QString firstRow = (*List().KeyList.Item(4))->TextAt(1);
+    const KxRtxOle::Bloom fourthRecords = Occurrences(fourth);
+    const qint32 level = qlcModule::StackLevel(Frm().Stack());
+    Click(Text(4));
+    ASSERT_EQ(qlcModule::StackLevel(Frm().Stack()), level + 1)
+        << KxRtxOle::Utility::LastErrorText().toStdString();
+    EXPECT_EQ(Top()->Desc, QStringLiteral("Lista elementi per: ") + firstRow);
+    EXPECT_EQ(List().Name, u"RECORDLIST");
+    EXPECT_EQ(Members(List().BloSet), Members(fourthRecords));
+    ASSERT_TRUE(WaitFor([&] { return Rows().isVisible() && List().KeyList.Count() > 0; }));
+    WaitFor([] { return false; }, 100);
+    const qint32 listed = KeyAt(1);
+    Click(Text(1));
+    ASSERT_EQ(Top()->Action, ActionNo::Record) << KxRtxOle::Utility::LastErrorText().toStdString();
+    EXPECT_EQ(Top()->ActionArg, u"RECORDS");
+    {
+        qlcRecord& record = Top()->Record();
+        EXPECT_EQ(record.RecordNum, listed);
+        EXPECT_EQ(record.Records, fourthRecords.Count());
+        ASSERT_TRUE(Shows(record.RecordFile));
+        EXPECT_EQ(
+            view->findChild<QLabel*>(QStringLiteral("Panel2"))->text(),
+            QStringLiteral("Notizia %1 di %2").arg(record.RecordCount).arg(fourthRecords.Count()));
+    }
+    ASSERT_FALSE(Frm().Openers().Back(2));
+    ASSERT_TRUE(WaitFor([&] { return List().Name == u"AUTHORS" && Rows().isVisible(); }));
+    EXPECT_EQ(List().SelectedItems, 2);
+
+    // OR of two checked keys gives the records of either, whose keys open the records; AND of
+    // one checked key gives its records.
     const qint32 fifth = KeyAt(5);
     KxRtxOle::Bloom either = Occurrences(fourth);
-    const KxRtxOle::Bloom first = either;
     ASSERT_FALSE(either.Or(Occurrences(fifth)));
-    const qint32 level = qlcModule::StackLevel(Frm().Stack());
     ASSERT_EQ(Frm().ExecuteCmd(QStringLiteral("OR"), {}, false), 0);
     ASSERT_EQ(qlcModule::StackLevel(Frm().Stack()), level + 1);
     EXPECT_EQ(Top()->Desc, u"OR fra gli elementi selezionati.");
     EXPECT_EQ(Members(List().BloSet), Members(either));
     EXPECT_EQ(List().Name, u"RECORDLIST");
-    ASSERT_FALSE(Frm().Openers().Back(1));
+    ASSERT_TRUE(WaitFor([&] { return Rows().isVisible() && List().KeyList.Count() > 0; }));
+    ASSERT_EQ(Frm().ExecuteCmd(QStringLiteral("BOTTOM"), {}, false), 0);
+    const qint32 last = CurrentKey();
+    ASSERT_EQ(Frm().ExecuteCmd(QStringLiteral("OPEN"), {}, false), 0)
+        << KxRtxOle::Utility::LastErrorText().toStdString();
+    ASSERT_EQ(Top()->Action, ActionNo::Record);
+    {
+        qlcRecord& record = Top()->Record();
+        EXPECT_EQ(record.RecordNum, last);
+        EXPECT_TRUE(either.IsMember(record.RecordNum)) << record.RecordNum;
+        EXPECT_EQ(record.Records, either.Count());
+        ASSERT_TRUE(Shows(record.RecordFile));
+    }
+    ASSERT_FALSE(Frm().Openers().Back(2));
     ASSERT_TRUE(WaitFor([&] { return List().Name == u"AUTHORS" && Rows().isVisible(); }));
     ASSERT_EQ(List().SelectedItems, 2);
     List().SetChecked(fifth, false);
     ASSERT_EQ(Frm().ExecuteCmd(QStringLiteral("AND"), {}, false), 0);
     EXPECT_EQ(Top()->Desc, u"AND fra gli elementi selezionati.");
-    EXPECT_EQ(Members(List().BloSet), Members(first));
+    EXPECT_EQ(Members(List().BloSet), Members(fourthRecords));
     EXPECT_TRUE(closes.isEmpty());
 }
 
@@ -303,8 +351,17 @@ TEST_F(BrowseActionsGuiTest, SearchFilterAndSetOperation) {
     EXPECT_EQ(List().Keys, chosen.Count());
     EXPECT_EQ(CurrentKey(), chosen.NextMember(0));
 
-    // A set operation keeps two of them and clears the selection.
+    // The program has no set-operations window of its own: SETOPS fails with that reason and
+    // leaves the list as it stands. Through the window's hook a set operation keeps two of the
+    // keys and clears the selection.
     List().SetChecked(chosen.NextMember(0), true);
+    KxRtxOle::Utility::ErrorClear();
+    EXPECT_EQ(Frm().ExecuteCmd(QStringLiteral("SETOPS"), {}, false), -1);
+    EXPECT_TRUE(KxRtxOle::Utility::LastErrorDescription().contains(u"set operations window"))
+        << KxRtxOle::Utility::LastErrorDescription().toStdString();
+    EXPECT_FALSE(List().Flushed());
+    EXPECT_EQ(List().SelectedItems, 1);
+    KxRtxOle::Utility::ErrorClear();
     view->Browse().SetOpsWindow = [&](const QString& index, KxRtxOle::Bloom& set) {
         EXPECT_EQ(index, u"AUTHORS");
         EXPECT_EQ(set, chosen);
@@ -325,7 +382,9 @@ TEST_F(BrowseActionsGuiTest, SearchFilterAndSetOperation) {
     EXPECT_TRUE(closes.isEmpty());
 }
 
-// A list opened for a field of the search page: CAPTURE takes the checked keys back to it.
+// A field of the search page opens an index through the page bridge: CAPTURE takes the checked
+// keys back, and the page, restored, shows them in that field joined by " || ", beside what the
+// reader had typed in another row.
 TEST_F(BrowseActionsGuiTest, CaptureIntoTheSearchPage) {
     ActionRecord query;
     query.Action = ActionNo::Query;
@@ -333,25 +392,47 @@ TEST_F(BrowseActionsGuiTest, CaptureIntoTheSearchPage) {
     bool stop = false;
     ASSERT_FALSE(Frm().Configure(query, false, 0, stop))
         << KxRtxOle::Utility::LastErrorText().toStdString();
-    const auto queryShown = [&] {
-        return WaitFor([&] {
-            return Top()->Action == ActionNo::Query &&
-                   view->Pane().url().toLocalFile().endsWith(QStringLiteral("query.htm")) &&
-                   !view->Pane().Busy();
-        });
-    };
-    ASSERT_TRUE(queryShown());
+    ASSERT_TRUE(WaitFor([&] {
+        return Top()->Action == ActionNo::Query &&
+               view->Pane().url().toLocalFile().endsWith(QStringLiteral("query.htm"));
+    }));
+    const QString page = view->Pane().url().toLocalFile();
+    ASSERT_TRUE(Shows(page));
+    // The form is completed: every row's field list is filled.
+    ASSERT_TRUE(WaitFor([&] { return Field(QStringLiteral("FD02")) == u"AUTORE"; }));
 
-    Frm().SetCapture(QStringLiteral("FV02"), QStringLiteral("ros"));
-    ASSERT_FALSE(Frm().ConfigureBrowse(QStringLiteral("AUTHORS"), MainFrmBrowse::kViewCapture));
-    ASSERT_TRUE(WaitFor([&] { return Rows().isVisible() && List().KeyList.Count() > 5; }));
+    // The reader types a title word, then asks the index of authors for the second row.
+    PageValue(*view, QStringLiteral("(function(){var e=document.getElementsByName('FV01')[0];"
+                                    "e.value='storia';e.dispatchEvent(new Event('input',"
+                                    "{bubbles:true}));return 1;})()"));
+    view->Pane().page()->runJavaScript(
+        QStringLiteral("QRove.create('QRove.qClient').then(function(c){"
+                       "return c.OpenBrowse('AUTHORS','FV02','ros');});"));
+    ASSERT_TRUE(WaitFor([&] {
+        return Top()->Action == ActionNo::Browse && Rows().isVisible() &&
+               List().KeyList.Count() > 5;
+    })) << KxRtxOle::Utility::LastErrorText().toStdString();
     EXPECT_TRUE(view->Browse().CaptureEnabled);
+    EXPECT_EQ(globals.CaptureFieldName, u"FV02");
+    EXPECT_EQ(globals.CaptureValue, u"ros");
+    // The list stands at the sought text.
+    EXPECT_TRUE(CurrentBeginsWith(QStringLiteral("ro")) ||
+                KeyText(KeyAt(1)).compare(QStringLiteral("ros"), Qt::CaseInsensitive) > 0)
+        << KeyText(CurrentKey()).toStdString();
+    WaitFor([] { return false; }, 100);
     Click(Box(4));
     Click(Box(2));
+    ASSERT_EQ(List().SelectedItems, 2);
     const QString expected = KeyText(KeyAt(2)) + QStringLiteral(" || ") + KeyText(KeyAt(4));
-    ASSERT_EQ(Frm().ExecuteCmd(QStringLiteral("CAPTURE"), {}, false), 0);
-    EXPECT_EQ(globals.CaptureValue, expected);
-    EXPECT_EQ(globals.CaptureFieldName, u"FV02");
-    ASSERT_TRUE(queryShown());
+    ASSERT_EQ(Frm().ExecuteCmd(QStringLiteral("CAPTURE"), {}, false), 0)
+        << KxRtxOle::Utility::LastErrorText().toStdString();
+    EXPECT_EQ(Top()->Action, ActionNo::Query);
+    ASSERT_TRUE(Shows(page));
+    ASSERT_TRUE(WaitFor([&] { return Field(QStringLiteral("FV02")) == expected; }))
+        << Field(QStringLiteral("FV02")).toStdString() << " / " << expected.toStdString();
+    EXPECT_EQ(Field(QStringLiteral("FV01")), u"storia");
+    EXPECT_EQ(Field(QStringLiteral("FD02")), u"AUTORE");
+    // Used once.
+    EXPECT_TRUE(globals.CaptureValue.isEmpty());
     EXPECT_TRUE(closes.isEmpty());
 }

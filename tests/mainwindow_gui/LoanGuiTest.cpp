@@ -36,8 +36,9 @@ QVariant RunScript(MainFrmView& view, const QString& script) {
 }  // namespace
 
 // The demo with its own loan server: the availability page of a demo record beside the record,
-// and a loan request sent from its link. No record view exists yet, so the test opens the
-// record set of the top frame itself, as that view will.
+// a loan request sent from its link, and a loan form posted from a record of the record view. No
+// record view exists yet, so the test opens the record set of the top frame itself, as that view
+// will.
 TEST(LoanGuiTest, DemoRecordAvailabilityAndALoanRequest) {
     const QString catalog = QStringLiteral(QR_DEMO_CATALOG_DIR);
     if (!QFileInfo::exists(catalog + QStringLiteral("/DEMOREC.DBR")))
@@ -158,6 +159,50 @@ TEST(LoanGuiTest, DemoRecordAvailabilityAndALoanRequest) {
     ASSERT_FALSE(qlcModule::LoanPostRead(page, transaction, summary));
     EXPECT_EQ(transaction.toStdString(), "RESERVE::USER=u1::KIND=B::NOTE=two words");
     EXPECT_EQ(summary, QStringLiteral("<b>Summary</b>"));
+
+    // LOANACTION on a record of the record view: a loan form posted to the demo loan server,
+    // whose answer page opens above the record with a form that takes the request back; that
+    // answer sends the reader back to the record.
+    ActionRecord open;
+    open.Action = ActionNo::Record;
+    open.ActionArg = QStringLiteral("RECORDS");
+    open.KeyNo = 1;
+    bool stop = false;
+    ASSERT_FALSE(frm.Configure(open, false, 0, stop))
+        << KxRtxOle::Utility::LastErrorText().toStdString();
+    ASSERT_EQ(qlcModule::StackTop(frm.Stack())->Action, ActionNo::Record);
+    const qint32 recordLevel = qlcModule::StackLevel(frm.Stack());
+    ASSERT_TRUE(write("reserve.htm",
+                      "<html><body><div id=\"DVQLOAN\">Notizia 1</div>"
+                      "<form name=\"LOANPOST\"><input type=\"hidden\" id=\"INV\" "
+                      "value=\"0000001\"></form>"
+                      "<p><a href=\"DVQ:LOANACTION=RESERVE\">Prenota</a></p></body></html>"));
+    const QString reservePage = temp.filePath(QStringLiteral("reserve.htm"));
+    ASSERT_TRUE(WaitFor([&] { return !view.Pane().Busy(); }));
+    frm.HtmlWebByProgram = true;
+    view.Pane().Navigate(QUrl::fromLocalFile(reservePage));
+    ASSERT_TRUE(WaitFor([&] { return view.Pane().url().toLocalFile() == reservePage; }));
+    const qsizetype requested = server()->Requests().size();
+    ASSERT_NO_FATAL_FAILURE(
+        ClickInPage(view, QStringLiteral("a[href=\"DVQ:LOANACTION=RESERVE\"]")));
+    ASSERT_TRUE(WaitFor([&] {
+        return qlcModule::StackTop(frm.Stack())->Action == ActionNo::LoanAction;
+    })) << KxRtxOle::Utility::LastErrorText().toStdString();
+    EXPECT_EQ(qlcModule::StackLevel(frm.Stack()), recordLevel + 1);
+    ASSERT_EQ(server()->Requests().size(), requested + 1);
+    EXPECT_EQ(server()->Requests().last(), QStringLiteral("0000001"));
+    const QString answerText = QStringLiteral(
+        "(function(){var e=document.getElementById('ANSWER');return e?e.innerText:'';})()");
+    ASSERT_TRUE(WaitFor([&] {
+        return RunScript(view, answerText)
+            .toString()
+            .contains(QStringLiteral("Richiesta di prestito registrata per la copia 0000001"));
+    })) << RunScript(view, answerText).toString().toStdString();
+    ASSERT_NO_FATAL_FAILURE(ClickInPage(view, QStringLiteral("a[href=\"DVQ:LOANACTION=CANCEL\"]")));
+    ASSERT_TRUE(WaitFor([&] { return qlcModule::StackLevel(frm.Stack()) == recordLevel; }))
+        << KxRtxOle::Utility::LastErrorText().toStdString();
+    EXPECT_EQ(qlcModule::StackTop(frm.Stack())->Action, ActionNo::Record);
+    EXPECT_EQ(server()->Requests().size(), requested);
 
     EXPECT_TRUE(closes.isEmpty());
     registry.LoanServers().Clear();

@@ -131,6 +131,8 @@ TEST(MainWindowGuiTest, DemoHistoryListGoesBackToTheLevelChosen) {
     ASSERT_EQ(view.StartSession(), 0);
     const auto shown = [&] { return view.Pane().url().toLocalFile(); };
     ASSERT_TRUE(WaitFor([&] { return shown().endsWith(QStringLiteral("pages/it/home.htm")); }));
+    // The page is laid out before the click aims at its link.
+    ASSERT_TRUE(WaitFor([&] { return !frm.HtmlWebByProgram; }));
     ClickInPage(view, QStringLiteral("a[href=\"DVQ:HELP=HELP\"]"));
     ASSERT_TRUE(WaitFor([&] { return shown().endsWith(QStringLiteral("pages/it/help.htm")); }));
     ASSERT_EQ(qlcModule::StackLevel(frm.Stack()), 3);

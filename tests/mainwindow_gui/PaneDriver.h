@@ -56,11 +56,13 @@ inline QVariant PageValue(MainFrmView& view, const QString& script) {
 }
 
 // Clicks with the mouse in the middle of the first element of the main window's page that
-// `selector` (CSS) finds. The pane's address changes before the new document is parsed, so the
-// element is looked for again until it is there.
+// `selector` (CSS) finds. The pane's address changes before the new document is parsed, and its
+// stylesheet may still move things, so the element is looked for again until the document is
+// complete and the element is there.
 inline void ClickInPage(MainFrmView& view, const QString& selector) {
     const QString script = QStringLiteral(
-                               "(function(){var e=document.querySelector(%1);if(!e)return null;"
+                               "(function(){if(document.readyState!=='complete')return null;"
+                               "var e=document.querySelector(%1);if(!e)return null;"
                                "var r=e.getBoundingClientRect();"
                                "return [r.left + r.width / 2, r.top + r.height / 2];})()")
                                .arg(QLatin1Char('\'') + selector + QLatin1Char('\''));

@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 
 #include "client/mainwindow/views/MainFrmView.h"
 #include "client/startup/qlcGlobals.h"
@@ -23,6 +24,22 @@ QWidget* LockWindow() {
             return w;
     return nullptr;
 }
+
+// Calls `onShow` each time the watched widget is shown.
+class ShowWatcher : public QObject {
+public:
+    explicit ShowWatcher(std::function<void()> onShow) : onShow_(std::move(onShow)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show)
+            onShow_();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> onShow_;
+};
 
 }  // namespace
 
@@ -53,37 +70,34 @@ TEST(ScreenLockGuiTest, DemoLockUnlocksOnlyOnTheRightCredentials) {
     qlcModule::IdleTimerReset(frm.Idle());
     now += 60000;
 
-    // Watches the form: each time it shows, notes where and what it holds, and answers in turn
-    // nothing (its timer closes it), a wrong password, then the right one.
+    // Answers the form at each show, in turn nothing (its timer closes it), a wrong password,
+    // then the right one. The lock loop shows the form again without returning to the event loop,
+    // so each show is caught by its Show event rather than by polling its visibility.
     int shows = 0;
-    bool wasVisible = false;
     bool lockCoveredTheScreen = true;
     QStringList entriesAtShow;
     QList<QPoint> places;
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        const bool visible = form.isVisible() && QApplication::activeModalWidget() == &form;
-        if (visible && !wasVisible) {
-            ++shows;
-            entriesAtShow.append(form.UsrTxt().text() + form.PwdTxt().text());
-            places.append(form.pos());
-            QWidget* lock = LockWindow();
-            lockCoveredTheScreen = lockCoveredTheScreen && lock != nullptr &&
-                                   lock->isFullScreen() &&
-                                   lock->palette().color(QPalette::Window) == Qt::black;
-            if (shows == 2 || shows == 3) {
+    ShowWatcher watcher([&] {
+        ++shows;
+        entriesAtShow.append(form.UsrTxt().text() + form.PwdTxt().text());
+        places.append(form.pos());
+        QWidget* lock = LockWindow();
+        lockCoveredTheScreen = lockCoveredTheScreen && lock != nullptr && lock->isFullScreen() &&
+                               lock->palette().color(QPalette::Window) == Qt::black;
+        if (shows == 2 || shows == 3) {
+            const int show = shows;
+            QTimer::singleShot(0, &form, [&form, show] {
                 QTest::keyClicks(&form.UsrTxt(), QStringLiteral("lettore"));
-                QTest::keyClicks(&form.PwdTxt(), shows == 2 ? QStringLiteral("sbagliata")
-                                                            : QStringLiteral("lettore"));
+                QTest::keyClicks(&form.PwdTxt(), show == 2 ? QStringLiteral("sbagliata")
+                                                           : QStringLiteral("lettore"));
                 form.Command1().click();
-            }
+            });
         }
-        wasVisible = visible;
     });
-    watch.start(20);
+    form.installEventFilter(&watcher);
 
     frm.IdleTimerTick();
-    watch.stop();
+    form.removeEventFilter(&watcher);
 
     EXPECT_EQ(shows, 3);
     EXPECT_TRUE(lockCoveredTheScreen);

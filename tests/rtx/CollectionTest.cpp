@@ -186,4 +186,50 @@ TEST_F(CollectionTest, ManyItemsStayReachableByKey) {
     }
 }
 
+TEST_F(CollectionTest, AHintFindsWhatALookupFindsAfterEveryChange) {
+    Collection<QString> c = abc();
+    KxRtxOle::CollectionHint hint;
+    const auto find = [&](Collection<QString>& in, const char* key) {
+        const QString* hinted = in.Find(QString::fromLatin1(key), hint);
+        EXPECT_EQ(hinted, in.Find(QString::fromLatin1(key))) << key;
+        return hinted != nullptr ? *hinted : QStringLiteral("(none)");
+    };
+    EXPECT_EQ(find(c, "gamma"), "third");
+    EXPECT_EQ(find(c, "gamma"), "third");  // through the hint
+    EXPECT_EQ(find(c, "GAMMA"), "third");  // another spelling looks up afresh
+    EXPECT_EQ(find(c, "Delta"), "(none)");
+    EXPECT_EQ(find(c, "GAMMA"), "third");  // a miss leaves the hint as it was
+
+    EXPECT_FALSE(c.Add(QStringLiteral("fourth"), QStringLiteral("Delta")));
+    EXPECT_EQ(find(c, "GAMMA"), "third");
+    *c.Item(QStringLiteral("gamma")) = QStringLiteral("changed");
+    EXPECT_EQ(find(c, "GAMMA"), "changed");
+
+    // Items move: the hint's position no longer holds its key.
+    EXPECT_FALSE(c.Remove(QStringLiteral("alpha")));
+    EXPECT_EQ(find(c, "GAMMA"), "changed");
+    EXPECT_FALSE(c.Remove(QStringLiteral("gamma")));
+    EXPECT_EQ(find(c, "GAMMA"), "(none)");
+    EXPECT_EQ(find(c, "delta"), "fourth");
+    c.Clear();
+    EXPECT_EQ(find(c, "delta"), "(none)");
+
+    // Another collection, or this one given other contents, never takes the hint.
+    Collection<QString> other = abc();
+    EXPECT_EQ(find(other, "beta"), "second");
+    Collection<QString> copy = other;
+    EXPECT_EQ(find(copy, "beta"), "second");
+    EXPECT_FALSE(other.Remove(QStringLiteral("alpha")));
+    EXPECT_EQ(find(other, "beta"), "second");
+    other = abc();
+    EXPECT_FALSE(other.Remove(QStringLiteral("beta")));
+    EXPECT_FALSE(other.Add(QStringLiteral("new"), QStringLiteral("beta")));
+    EXPECT_EQ(find(other, "beta"), "new");
+    Collection<QString> moved = std::move(other);
+    EXPECT_EQ(find(moved, "beta"), "new");
+    other = std::move(moved);
+    EXPECT_EQ(find(moved, "beta"), "(none)");
+    EXPECT_EQ(find(other, "beta"), "new");
+}
+
 }  // namespace

@@ -237,8 +237,8 @@ bool CatalogBuilder::Finish() {
 }
 
 bool CatalogBuilder::moveIn(const QString& folder) const {
-    QStringList names{options_.FilePrefix + options_.TableCode + QStringLiteral(".DBR"),
-                      options_.FilePrefix + options_.TableCode + QStringLiteral(".DBI")};
+    const QString table = options_.FilePrefix + options_.TableCode;
+    QStringList names{RecordTable::RecordFile(table), RecordTable::AddressFile(table)};
     for (int index = 0; index < kIndexCount; ++index)
         names << fileName(index, QLatin1Char('L')) << fileName(index, QLatin1Char('I'));
     // Each move replaces a file at once; signals that would end the program wait until all are

@@ -1,6 +1,7 @@
 #include "client/browselist/views/FindFrmView.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -107,8 +108,18 @@ bool FindFrmView::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void FindFrmView::reject() {
-    (void)form_.QueryUnload(false);
+    // Esc is the cancel button.
     click(1);
+}
+
+void FindFrmView::closeEvent(QCloseEvent* event) {
+    // The close box only hides the dialog, as cancelled; the focus state stays as it was.
+    if (form_.QueryUnload(false)) {
+        event->ignore();
+        QDialog::reject();
+        return;
+    }
+    QDialog::closeEvent(event);
 }
 
 void FindFrmView::click(qint32 index) {

@@ -20,8 +20,9 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    // Escape and the close box cancel.
+    // Escape is the cancel button; the close box cancels too, without resetting the focus state.
     void reject() override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void click(qint32 index);

@@ -105,6 +105,11 @@ void RowPicView::mouseReleaseEvent(QMouseEvent* event) {
         clicked_();
 }
 
+void RowPicView::mouseDoubleClickEvent(QMouseEvent* event) {
+    leftDown_ = false;
+    event->accept();
+}
+
 void RowPicView::SetInnerHeight(qint32 height) {
     picture_.SetInnerHeight(height);
     update();

@@ -43,6 +43,7 @@ public:
     void SetVisible(bool visible) override { setVisible(visible); }
     bool Enabled() const override { return isEnabled(); }
     void SetFocus() override { setFocus(); }
+    QObject* FocusControl() override { return this; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -50,6 +51,9 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    // The second press of a double click is no press of its own: it neither moves the cursor
+    // nor clicks again (a click that opened a list would open a key of the new one).
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:

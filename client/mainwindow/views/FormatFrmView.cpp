@@ -1,73 +1,117 @@
 #include "client/mainwindow/views/FormatFrmView.h"
 
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-FormatFrmView::FormatFrmView(QWidget* parent) : QDialog(parent) {
+#include "client/mainwindow/FormatFrm.h"
+
+namespace {
+
+// The chooser's width; a caption wider than this widens it.
+constexpr int kMinimumWidth = 240;
+
+}  // namespace
+
+FormatFrmView::FormatFrmView(FormatFrm& form, QWidget* parent)
+    : QDialog(parent,
+              Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      form_(form) {
     setObjectName(QStringLiteral("FormatFrm"));
     setWindowTitle(QStringLiteral(" "));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
+    setModal(true);
     auto* layout = new QVBoxLayout(this);
     layout->setSpacing(0);
+    layout->setContentsMargins(0, 0, 0, 0);
     options_ = new QVBoxLayout;
     options_->setSpacing(0);
     layout->addLayout(options_);
-    auto* quit = new QPushButton(QStringLiteral("<Esc = Annulla>"), this);
-    quit->setObjectName(QStringLiteral("cmdQuit"));
-    quit->setAutoDefault(false);
-    connect(quit, &QPushButton::clicked, this, [this] { choose(0); });
-    layout->addWidget(quit);
+    quit_ = new QPushButton(QStringLiteral("<Esc = Annulla>"), this);
+    quit_->setObjectName(QStringLiteral("cmdQuit"));
+    quit_->setAutoDefault(false);
+    quit_->installEventFilter(this);
+    connect(quit_, &QPushButton::clicked, this, [this] { form_.cmdQuit_Click(); });
+    layout->addWidget(quit_);
+    form_.Hide = [this] { QDialog::done(QDialog::Rejected); };
 }
 
-qint32 FormatFrmView::ShowFormat(const QString& EntryList) {
-    listReady_ = false;
-    chosen_ = 0;
+bool FormatFrmView::ShowModal() {
+    // The options of the previous list go; option 1 is the first of the new one.
     qDeleteAll(buttons_);
     buttons_.clear();
-    if (logic_.Build(EntryList))
-        return 0;
-    for (qint32 i = 0; i < logic_.Entries().size(); ++i) {
-        auto* button = new QPushButton(logic_.Entries().at(i).Caption, this);
-        button->setObjectName(QStringLiteral("cmdFormat%1").arg(i + 1));
+    const QList<FormatFrm::Entry>& entries = form_.Entries();
+    int width = kMinimumWidth;
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        auto* button = new QPushButton(entries.at(i).Caption, this);
+        const auto index = static_cast<qint32>(i + 1);
+        button->setObjectName(QStringLiteral("cmdFormat_%1").arg(index));
         button->setCheckable(true);
+        button->setAutoExclusive(true);
         button->setAutoDefault(false);
-        button->setChecked(i + 1 == logic_.Preselected());
-        connect(button, &QPushButton::clicked, this, [this, i] { choose(i + 1); });
+        button->setChecked(index == form_.Selected);
+        button->installEventFilter(this);
+        connect(button, &QPushButton::clicked, this,
+                [this, index] { form_.cmdFormat_Click(index); });
         options_->addWidget(button);
         buttons_.append(button);
+        width = std::max(width, button->sizeHint().width());
     }
-    adjustSize();
-    listReady_ = true;
+    width = std::max(width, quit_->sizeHint().width());
+    setFixedWidth(width);
+    // The client area holds the options and the cancel button exactly; the height of the
+    // previous list is let go first.
+    setMinimumHeight(0);
+    setMaximumHeight(QWIDGETSIZE_MAX);
+    layout()->activate();
+    setFixedHeight(sizeHint().height());
+    if (parentWidget() != nullptr) {
+        const QRect owner = parentWidget()->window()->geometry();
+        move(owner.center() - rect().center());
+    }
+    if (!buttons_.isEmpty())
+        buttons_.at(form_.Selected > 0 ? form_.Selected - 1 : 0)->setFocus();
     (void)exec();
-    listReady_ = false;
-    return chosen_;
+    return false;
 }
 
-void FormatFrmView::ShutDown() {
-    choose(0);
+void FormatFrmView::reject() {
+    // Esc, and any other way out of the dialog, cancels.
+    form_.cmdQuit_Click();
 }
 
-void FormatFrmView::choose(qint32 position) {
-    if (position != 0 && !listReady_)
-        return;
-    chosen_ = position;
-    // Hidden, not destroyed: the chooser is reused.
-    reject();
+void FormatFrmView::closeEvent(QCloseEvent* event) {
+    if (form_.Form_QueryUnload(0))
+        event->ignore();
+    else
+        QDialog::closeEvent(event);
+}
+
+bool FormatFrmView::previewKey(QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Escape:
+            form_.cmdQuit_Click();
+            return true;
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+            return false;
+        default:
+            break;
+    }
+    const QString text = event->text();
+    if (text.isEmpty())
+        return false;
+    return form_.Form_KeyPress(text.at(0).unicode());
 }
 
 void FormatFrmView::keyPressEvent(QKeyEvent* event) {
-    const QString text = event->text();
-    if (event->key() == Qt::Key_Escape) {
-        choose(0);
+    if (previewKey(event))
         return;
-    }
-    if (text.size() == 1 && text.at(0).isPrint()) {
-        const qint32 position = logic_.KeyChoice(text.at(0));
-        if (position != 0)
-            choose(position);
-        return;
-    }
     QDialog::keyPressEvent(event);
+}
+
+bool FormatFrmView::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && previewKey(static_cast<QKeyEvent*>(event)))
+        return true;
+    return QDialog::eventFilter(watched, event);
 }

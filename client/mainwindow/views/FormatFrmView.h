@@ -2,33 +2,34 @@
 
 #include <QDialog>
 
-#include "client/mainwindow/FormatFrm.h"
-
+class FormatFrm;
 class QPushButton;
 class QVBoxLayout;
 
 // The format chooser's window: a column of push buttons as wide as the dialog, one per entry,
-// and "<Esc = Annulla>" below them. A click or the digit of an entry's tag chooses it; Esc, the
-// cancel button and the close box choose nothing. Loaded once and reused; each show rebuilds
-// the buttons from the list given.
+// and "<Esc = Annulla>" below them. The form sees every key first (a digit chooses); Esc, the
+// cancel button and the close box choose nothing. The logic is FormatFrm's; the window is
+// loaded once and reused, each show rebuilding the buttons from the form's entries.
 class FormatFrmView final : public QDialog {
 public:
-    explicit FormatFrmView(QWidget* parent);
+    FormatFrmView(FormatFrm& form, QWidget* parent);
 
-    // Shows `EntryList` modally; the position chosen, or 0 (also for a list it cannot read).
-    qint32 ShowFormat(const QString& EntryList);
-    // Closes an open chooser as cancelled.
-    void ShutDown();
+    // FormatFrm's view: shows the form's entries modally until the form hides it.
+    bool ShowModal();
+
+    void reject() override;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void choose(qint32 position);
+    // True when the key went to the form and was swallowed or cancelled the chooser.
+    bool previewKey(QKeyEvent* event);
 
-    FormatFrm logic_;
+    FormatFrm& form_;
     QVBoxLayout* options_ = nullptr;
+    QPushButton* quit_ = nullptr;
     QList<QPushButton*> buttons_;
-    qint32 chosen_ = 0;
-    bool listReady_ = false;
 };

@@ -28,6 +28,7 @@
 #include "client/browselist/views/DvInput.h"
 #include "client/browselist/views/RowPicView.h"
 #include "client/mainwindow/views/AdminFrmView.h"
+#include "client/mainwindow/FormatFrm.h"
 #include "client/mainwindow/views/FormatFrmView.h"
 #include "client/mainwindow/views/PageScripts.h"
 #include "client/mainwindow/views/PopupMenuView.h"
@@ -67,6 +68,8 @@ constexpr int kAddressBarHeight = 315 / TwipsGeometry::kTwipsPerPixel;
 constexpr int kAddressBoxLeft = 570 / TwipsGeometry::kTwipsPerPixel;
 // The status-bar panel that shows the current record's selection.
 constexpr int kRecordSelectionPanel = 3;
+// Shift and Ctrl held, Alt not: the administration's gesture on the main toolbar.
+constexpr qint32 kShiftCtrl = 3;
 const char* const kPanelKey = "key";
 
 QString LocalText(const QString& url) {
@@ -204,11 +207,12 @@ void MainFrmView::ConnectPane(WebEnginePane& pane, const QString& code, bool Mai
         bool cancel = false;
         logic_->BeforeNavigate(*p, href, cancel, (*logic_).*byProgram);
     });
-    p->SetNavigationRequestHandler([this, p, byProgram](const QString& url) {
-        bool cancel = false;
-        logic_->BeforeNavigate(*p, url, cancel, (*logic_).*byProgram);
-        return cancel;
-    });
+    p->SetNavigationRequestHandler(
+        [this, p, byProgram](const QString& url, BrowserPane::NavigationKind, bool) {
+            bool cancel = false;
+            logic_->BeforeNavigate(*p, url, cancel, (*logic_).*byProgram);
+            return cancel;
+        });
 }
 
 WebEnginePane* MainFrmView::HelpViewer() {
@@ -382,10 +386,10 @@ void MainFrmView::SetStatusPanelPicture(qint32 panel, qint32 picture) {
     label->setProperty("picture", picture);
 }
 
-qint32 MainFrmView::ShowFormat(const QString& EntryList) {
+bool MainFrmView::FormatShow(FormatFrm& Form) {
     if (formatFrm_ == nullptr)
-        formatFrm_ = new FormatFrmView(this);
-    return formatFrm_->ShowFormat(EntryList);
+        formatFrm_ = new FormatFrmView(Form, this);
+    return formatFrm_->ShowModal();
 }
 
 QString MainFrmView::StatusPanel(qint32 panel) const {
@@ -400,18 +404,37 @@ void MainFrmView::SetStatusPanelVisible(qint32 panel, bool visible) {
 }
 
 BrowserPane* MainFrmView::WebClientCreate() {
-    if (auto* existing = qobject_cast<WebEnginePane*>(webClient_.data()))
-        return existing;
+    // Each opening starts a pane of its own: the pages an earlier reader went through stay out
+    // of its history.
     auto* pane = new WebEnginePane(this);
     pane->setObjectName(QStringLiteral("Browser"));
     (void)HostPane(MainFrmLayout::WebClientPane, pane);
     ConnectCompletion(*pane, QStringLiteral("W"), &MainFrm::WebClientByProgram);
-    // Outside pages: no command links, every navigation followed.
-    pane->SetNavigationRequestHandler([this](const QString&) {
-        qlcModule::IdleTimerReset(logic_->Idle());
-        logic_->WebClientByProgram = true;
-        return false;
-    });
+    // Outside pages: no channel, no command links; every navigation passes the definition's
+    // protocols. The reader is told when the page's own address is refused, once for however
+    // many refusals a page makes while the message is up.
+    auto telling = std::make_shared<bool>(false);
+    pane->SetNavigationRequestHandler(
+        [this, telling](const QString& url, BrowserPane::NavigationKind kind, bool mainFrame) {
+            bool cancel = false;
+            logic_->mBrowser_BeforeNavigate2(url, kind, cancel);
+            if (cancel && mainFrame && !*telling) {
+                *telling = true;
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, telling] {
+                        logic_->WebClientProtocolsShow();
+                        *telling = false;
+                    },
+                    Qt::QueuedConnection);
+            }
+            return cancel;
+        });
+    QPointer<MainFrmView> self(this);
+    pane->SetNewWindowNavigation(
+        [self](const QString& url, BrowserPane::NavigationKind kind, bool) {
+            return self == nullptr || self->logic_->WebClientUrlRefused(url, kind);
+        });
     pane->SetNewWindowFilter([this] { return logic_->WebBrowserFilterNewWindow(false); });
     connect(pane, &WebEnginePane::NavigateCompleted, this, [this, pane] {
         if (!pane->isVisible())
@@ -439,6 +462,7 @@ BrowserPane* MainFrmView::WebClientCreate() {
 void MainFrmView::WebClientRelease() {
     if (webClient_ != nullptr)
         webClient_->hide();
+    (void)HostPane(MainFrmLayout::WebClientPane, nullptr);
 }
 
 bool MainFrmView::OpenBrowserApplication(const QUrl& url) {
@@ -481,6 +505,8 @@ void MainFrmView::SecondaryWindowsShutDown() {
     // finish as cancelled.
     if (history_ != nullptr)
         history_->Logic().ShutDown();
+    if (logic_->FormatForm().Visible)
+        logic_->FormatForm().ShutDown();
     if (tools_->isVisible())
         logic_->Tools().ShutDown();
 }
@@ -618,6 +644,10 @@ void MainFrmView::ToolbarChanged(Toolbar toolbar, const ToolbarModel& model) {
                 if (const ToolbarModel::Button* button = logic_->tlbrMain.Find(key))
                     logic_->tlbrMain_ButtonClick(button->Tag);
             });
+            // A press anywhere on the toolbar, its buttons too, reaches its mouse-down event.
+            tlbrMain_->installEventFilter(this);
+            for (QWidget* child : tlbrMain_->findChildren<QWidget*>())
+                child->installEventFilter(this);
             break;
         case Toolbar::Tips:
             ToolbarView::Fill(*tlbrTips_, model, facesOf(model),
@@ -703,6 +733,16 @@ bool MainFrmView::eventFilter(QObject* watched, QEvent* event) {
     if (watched == picAddress_ && event->type() == QEvent::Resize) {
         // The combo box reaches the bar's right edge.
         cmbAddress_->setFixedWidth(std::max(0, picAddress_->width() - kAddressBoxLeft));
+    } else if (event->type() == QEvent::MouseButtonPress &&
+               (watched == tlbrMain_ || tlbrMain_->isAncestorOf(qobject_cast<QWidget*>(watched)))) {
+        const Qt::KeyboardModifiers keys = static_cast<QMouseEvent*>(event)->modifiers();
+        const qint32 shift = (keys.testFlag(Qt::ShiftModifier) ? 1 : 0) |
+                             (keys.testFlag(Qt::ControlModifier) ? 2 : 0) |
+                             (keys.testFlag(Qt::AltModifier) ? 4 : 0);
+        logic_->tlbrMain_MouseDown(shift);
+        // The administration's gesture is not also a click of the button under it.
+        if (shift == kShiftCtrl)
+            return true;
     } else if (event->type() == QEvent::MouseButtonPress &&
                (watched == statusBar_ || watched->parent() == statusBar_)) {
         logic_->StatusBar_MouseDown();

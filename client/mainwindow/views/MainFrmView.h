@@ -80,7 +80,7 @@ public:
     QString StatusPanel(qint32 panel) const override;
     void SetStatusPanelVisible(qint32 panel, bool visible) override;
     void SetStatusPanelPicture(qint32 panel, qint32 picture) override;
-    qint32 ShowFormat(const QString& EntryList) override;
+    bool FormatShow(FormatFrm& Form) override;
     BrowserPane* WebClientCreate() override;
     void WebClientRelease() override;
     bool OpenBrowserApplication(const QUrl& url) override;

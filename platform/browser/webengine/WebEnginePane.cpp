@@ -105,6 +105,23 @@ QString LinkText(const QUrl& url) {
     return QString::fromUtf8(bytes);
 }
 
+BrowserPane::NavigationKind KindOf(QWebEnginePage::NavigationType type) {
+    switch (type) {
+        case QWebEnginePage::NavigationTypeTyped:
+            return BrowserPane::NavigationKind::Program;
+        case QWebEnginePage::NavigationTypeBackForward:
+        case QWebEnginePage::NavigationTypeReload:
+            return BrowserPane::NavigationKind::History;
+        case QWebEnginePage::NavigationTypeLinkClicked:
+        case QWebEnginePage::NavigationTypeFormSubmitted:
+            return BrowserPane::NavigationKind::Link;
+        case QWebEnginePage::NavigationTypeRedirect:
+            return BrowserPane::NavigationKind::Redirect;
+        default:
+            return BrowserPane::NavigationKind::Other;
+    }
+}
+
 }  // namespace
 
 // The pane's page: stops "dvq:" navigations, which carry commands for the program, hands every
@@ -129,7 +146,8 @@ protected:
             return false;
         }
         pane_.inRequest_ = true;
-        const bool cancel = pane_.NotifyNavigationRequest(url.toString());
+        const bool cancel =
+            pane_.NotifyNavigationRequest(url.toString(), KindOf(type), isMainFrame);
         pane_.inRequest_ = false;
         if (cancel)
             return false;
@@ -146,8 +164,11 @@ protected:
             emit pane_.NewWindowRefused();
             return nullptr;
         }
-        // Allowed: the page opens in a window of its own, with no program behind its links.
+        // Allowed: the page opens in a window of its own, with no program behind its links and
+        // the opener's check on where it goes.
         auto* window = new WebEnginePane();
+        if (pane_.newWindowNavigation_)
+            window->SetNavigationRequestHandler(pane_.newWindowNavigation_);
         window->setAttribute(Qt::WA_DeleteOnClose);
         window->resize(pane_.size());
         window->show();

@@ -50,6 +50,11 @@ public:
     // Asked when a page wants a new window: true refuses it. None refuses every one.
     using NewWindowFilter = std::function<bool()>;
     void SetNewWindowFilter(NewWindowFilter filter) { newWindowFilter_ = std::move(filter); }
+    // The navigation check of the windows this pane opens (none: they go where their pages
+    // lead).
+    void SetNewWindowNavigation(NavigationRequest check) {
+        newWindowNavigation_ = std::move(check);
+    }
 
     // Publishes `channel` (with the JavaScript layer "QRove" in every page) to the pages of this
     // pane that `trusted` accepts; any other page gets no transport, and the channel refuses its
@@ -76,6 +81,7 @@ signals:
 private:
     class Page;
     NewWindowFilter newWindowFilter_;
+    NavigationRequest newWindowNavigation_;
     // Marks the frame reports of this pane's own script among the page's console messages.
     QString frameToken_;
     // Installs or removes the transport for a page at `url`; `committed`: the page is the one

@@ -1,0 +1,137 @@
+// The record view's command table, and its help, product-information and pop-up commands.
+#include "client/browselist/MainFrmRecord.h"
+#include "client/database/qlcModuleRecord.h"
+#include "client/database/qlcRecord.h"
+#include "client/mainwindow/ActionOpeners.h"
+#include "client/mainwindow/MainFrm.h"
+#include "client/navigation/NavigationErrors.h"
+#include "client/navigation/qlcModulePages.h"
+#include "client/startup/qlcGlobals.h"
+#include "common/RunTime.h"
+#include "common/ScreenPointerScope.h"
+#include "platform/session/Registry.h"
+#include "platform/session/TableDef.h"
+
+namespace {
+
+qint16 Used(bool failed) {
+    return failed ? -1 : 0;
+}
+
+}  // namespace
+
+qint16 MainFrmRecord::ExecuteCmdRecord(const QString& Cmd, const QString& Arg, bool FromKeyboard) {
+    (void)FromKeyboard;
+    ActionOpeners& openers = frm_.Openers();
+    if (Cmd == u"BACK" || Cmd == u"CLOSE") {
+        // The selection is saved with the set before the frame goes.
+        qlcRecord* record = TopRecord("ExecuteCmdRecord");
+        if (record == nullptr)
+            return -1;
+        // A set over the whole table has no record-number file to keep its selection in.
+        if (qlcModule::RecordClose(*record, !record->TidFile.isEmpty())) {
+            (void)NavigationErrors::Trace(QStringLiteral("MainFrm.ExecuteCmdRecord"));
+            return -1;
+        }
+        return Used(frm_.Back());
+    }
+    if (Cmd == u"CHILDREN" || Cmd == u"CLIPBOARD")
+        return 0;
+    if (Cmd == u"EXPORT")
+        return Used(openers.RecordViewExport(Arg));
+    if (Cmd == u"FORMAT")
+        return Used(RecordFormat(std::nullopt, nullptr));
+    if (Cmd == u"HBACK")
+        return Used(openers.TipsBack());
+    if (Cmd == u"HELP")
+        return Used(RecordHelp());
+    if (Cmd == u"HIERARCHY")
+        return 0;
+    if (Cmd == u"HISTORY")
+        return Used(frm_.History());
+    if (Cmd == u"INFO")
+        return Used(RecordProductInfo(Arg));
+    if (Cmd == u"MAIL")
+        return 0;
+    // The record map: buttons name it by the MAP action's keyword or by its number.
+    if (Cmd == u"MAP" || Cmd == u"47")
+        return Used(openers.RecordMap(Arg));
+    if (Cmd == u"MEMORY" || Cmd == u"MEMORYFOLDER" || Cmd == u"GARVENTA")
+        return 0;
+    if (Cmd == u"NEXTREC")
+        return Used(RecordMove(1));
+    if (Cmd == u"OPEN" || Cmd == u"OPTIONS")
+        return 0;
+    if (Cmd == u"OWNED")
+        return Used(openers.RecordLoan(false));
+    if (Cmd == u"PARENT")
+        return 0;
+    if (Cmd == u"POPUP")
+        return Used(RecordPopup());
+    if (Cmd == u"PREVREC")
+        return Used(RecordMove(-1));
+    if (Cmd == u"SELECT")
+        return Used(RecordSelect(1));
+    if (Cmd == u"UNSELECT")
+        return Used(RecordSelect(2));
+    // CLOSEALL, COPY, FIND and FINDNEXT (in the page), FONT, OTHER and QUIT as in every page
+    // view; any other keyword does nothing.
+    return frm_.CommonCommand(Cmd).value_or(0);
+}
+
+bool MainFrmRecord::parkRecord(const char* procedure) {
+    qlcRecord* record = TopRecord(procedure);
+    if (record == nullptr)
+        return true;
+    if (qlcModule::RecordFlush(*record))
+        return NavigationErrors::Trace(QStringLiteral("MainFrm.") + QLatin1String(procedure));
+    return false;
+}
+
+bool MainFrmRecord::RecordHelp() {
+    const QString source = QStringLiteral("MainFrm.RecordHelp");
+    qlcRecord* record = TopRecord("RecordHelp");
+    if (record == nullptr)
+        return true;
+    KxRegSvr::Registry* registry = frm_.Globals().Registry;
+    const KxRegSvr::Database* database =
+        registry != nullptr ? registry->CurrentDatabase() : nullptr;
+    if (database == nullptr || !database->Tables.Exists(record->Name))
+        return NavigationErrors::Fail(source, RunTime::ErrObjectNotSet,
+                                      QStringLiteral("No record table named ") + record->Name);
+    const KxRegSvr::TableDef& table = **database->Tables.Item(record->Name);
+    // The availability page beside the record has a help page of its own.
+    const QString page =
+        record->LoanVisible && !table.LoanHelp.isEmpty() ? table.LoanHelp : table.Help;
+    return frm_.ViewHelp("RecordHelp", page, true, true, [this] {
+        return parkRecord("RecordHelp");
+    }) && NavigationErrors::Trace(source);
+}
+
+bool MainFrmRecord::RecordProductInfo(const QString& Arg) {
+    const QString source = QStringLiteral("MainFrm.RecordProductInfo");
+    ActionRecord rec;
+    rec.ActionArg = Arg;
+    (void)frm_.ProductInfoShow(rec);
+    // No page of that name: the product-information box was shown instead.
+    if (rec.ActionArg.isEmpty())
+        return false;
+    const ScreenPointerScope busy(frm_.Globals().ScreenPointer, RunTime::PointerHourglass);
+    if (parkRecord("RecordProductInfo"))
+        return true;
+    const QString page = rec.ActionArg;
+    if (qlcModule::HelpPrepare(rec, page, frm_.CaptionContext()))
+        return NavigationErrors::Trace(source);
+    bool stop = false;
+    return frm_.Configure(rec, false, 0, stop);
+}
+
+bool MainFrmRecord::RecordPopup() {
+    QString cmd;
+    QString arg;
+    if (frm_.PopupExecute(cmd, arg))
+        return NavigationErrors::Trace(QStringLiteral("MainFrm.RecordPopup"));
+    if (cmd.isEmpty())
+        return false;
+    return ExecuteCmdRecord(cmd, arg, false) != 0;
+}
