@@ -3,20 +3,14 @@
 #include <QList>
 
 #include "platform/rtx/UtilityCodec.h"
+#include "rtx/AllBytes.h"
 
 using namespace KxRtxOle::Utility;
 
 namespace {
 
-QByteArray allBytes() {
-    QByteArray bytes;
-    for (int b = 0; b < 256; ++b)
-        bytes.append(static_cast<char>(b));
-    return bytes;
-}
-
 TEST(UtilityCodecTest, EveryByteRoundTrips) {
-    const QByteArray bytes = allBytes();
+    const QByteArray bytes = AllBytes();
     const QString text = FromCp1252(bytes);
     ASSERT_EQ(text.size(), 256);
     qint32 substituted = -1;
@@ -84,7 +78,7 @@ TEST(UtilityCodecTest, CountIsOptional) {
 }
 
 TEST(UtilityCodecTest, LongTextKeepsItsLengthAndBytes) {
-    const QByteArray bytes = allBytes().repeated(1000);
+    const QByteArray bytes = AllBytes().repeated(1000);
     EXPECT_EQ(ToCp1252(FromCp1252(bytes)), bytes);
     // Replacements longer than one byte grow the output as they go.
     const QString arrows = QString(5000, QChar(0x2192));
@@ -112,7 +106,7 @@ TEST(UtilityCodecTest, StoredTextOfDosFilesBecomesWindows1252) {
 }
 
 TEST(UtilityCodecTest, StoredTextConversionKeepsTheLength) {
-    const QByteArray bytes = allBytes();
+    const QByteArray bytes = AllBytes();
     const QByteArray converted = ConvertStoredText(bytes);
     ASSERT_EQ(converted.size(), 256);
     EXPECT_EQ(converted.left(128), bytes.left(128));

@@ -5,17 +5,11 @@
 
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/rtx/UtilityPackets.h"
+#include "rtx/AllBytes.h"
 
 using namespace KxRtxOle::Utility;
 
 namespace {
-
-QByteArray allBytes() {
-    QByteArray bytes;
-    for (int b = 0; b < 256; ++b)
-        bytes.append(static_cast<char>(b));
-    return bytes;
-}
 
 class UtilityPacketsTest : public ::testing::Test {
 protected:
@@ -39,7 +33,7 @@ TEST_F(UtilityPacketsTest, EveryValueTypeRoundTrips) {
         QVariant(QString()),
         QVariant(QStringLiteral("Città del Vaticano € — “Œuvre” 漢字 😀")),
         QVariant(QByteArray()),
-        QVariant(allBytes()),
+        QVariant(AllBytes()),
         QVariant(QByteArray("\0\0\x05", 3)),
     };
     QByteArray packet;
