@@ -87,18 +87,7 @@ protected:
         frm = std::make_unique<MainFrm>(globals, window);
         openers = std::make_unique<ImageOpeners>(*frm);
         frm->SetOpeners(openers.get());
-        qlcModule::NavStack& stack = frm->Stack();
-        stack.Context.Registry = &registry;
-        stack.Context.TempDir = dir.filePath(QStringLiteral("temp"));
-        ASSERT_TRUE(QDir().mkpath(stack.Context.TempDir));
-
-        folder = dir.filePath(QStringLiteral("images")) + u'/';
-        ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("scans")));
-        for (int i = 1; i <= 10; ++i) {
-            if (i == 6)
-                continue;
-            ASSERT_TRUE(TestFiles::WriteAll(folder + QStringLiteral("scans/%1.jpg").arg(i), "jpg"));
-        }
+        ASSERT_NO_FATAL_FAILURE(TenScansSet(*frm, registry, dir, folder));
         table = registry.CurrentDatabase()->Tables.Item(QStringLiteral("RECORDS"))->get();
         table->ImageFolder = folder;
         table->ImagesPerPage = 4;
@@ -117,12 +106,7 @@ protected:
     void RecordView() {
         qlcModule::NavStack& stack = frm->Stack();
         ASSERT_FALSE(qlcModule::StackClear(stack));
-        ASSERT_FALSE(qlcModule::StackPush(stack));
-        ASSERT_FALSE(qlcModule::StackPush(stack));
-        ActionRecord home;
-        home.Action = ActionNo::Menu;
-        home.ActionArg = QStringLiteral("HOME");
-        ASSERT_FALSE(qlcModule::StackTopSet(stack, home));
+        ASSERT_NO_FATAL_FAILURE(HomeFramesPush(stack));
         ASSERT_FALSE(qlcModule::StackPush(stack));
         ActionRecord view;
         view.Action = ActionNo::Record;

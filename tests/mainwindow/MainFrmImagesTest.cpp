@@ -36,18 +36,7 @@ protected:
         frm = std::make_unique<MainFrm>(globals, window);
         openers = std::make_unique<MainFrmOpeners>(*frm);
         frm->SetOpeners(openers.get());
-        qlcModule::NavStack& stack = frm->Stack();
-        stack.Context.Registry = &registry;
-        stack.Context.TempDir = dir.filePath(QStringLiteral("temp"));
-        ASSERT_TRUE(QDir().mkpath(stack.Context.TempDir));
-
-        folder = dir.filePath(QStringLiteral("images")) + u'/';
-        ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("scans")));
-        for (int i = 1; i <= 10; ++i) {
-            if (i == 6)
-                continue;
-            ASSERT_TRUE(TestFiles::WriteAll(folder + QStringLiteral("scans/%1.jpg").arg(i), "jpg"));
-        }
+        ASSERT_NO_FATAL_FAILURE(TenScansSet(*frm, registry, dir, folder));
         table = registry.CurrentDatabase()->Tables.Item(QStringLiteral("RECORDS"))->get();
         table->ImageFolder = folder;
 
