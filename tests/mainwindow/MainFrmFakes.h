@@ -14,12 +14,14 @@
 #include <memory>
 
 #include "TestFiles.h"
+#include "client/database/qlcRecord.h"
 #include "client/mainwindow/FormatFrm.h"
 #include "client/mainwindow/MainFrm.h"
 #include "client/mainwindow/ToolsFrm.h"
 #include "client/navigation/HistoryFrm.h"
 #include "client/navigation/qlcModuleStack.h"
 #include "client/present/frmMap.h"
+#include "client/present/qiUnimarc2.h"
 #include "client/startup/qlcGlobals.h"
 #include "client/startup/qlcModuleBoxes.h"
 #include "platform/browser/BrowserPane.h"
@@ -73,6 +75,27 @@ inline void TenScansSet(MainFrm& frm, KxRegSvr::Registry& registry, const QTempo
 // their keys): its message dialogs' texts noted in `boxes`, message boxes' in `errors`.
 inline void LoanGlobalsSet(qlcGlobals& globals, KxRegSvr::Registry& registry,
                            Components::Factory& factory, QStringList& boxes, QStringList& errors);
+
+// `record` as the record of RECORDS whose ten electronic locations are "scans/1.jpg" to
+// "scans/10.jpg".
+inline void TenScansRecordFill(qlcRecord& record) {
+    record.Name = QStringLiteral("RECORDS");
+    std::vector<std::pair<qint32, QByteArray>> fields;
+    for (int i = 1; i <= 10; ++i) {
+        fields.emplace_back(qiUnimarc2::ElectronicLocation, "");
+        for (const auto& [code, value] : {std::pair<QByteArray, QByteArray>{"h", "sorbela"},
+                                          {"i", "IMAGE"},
+                                          {"d", "scans/"},
+                                          {"f", QByteArray::number(i) + ".jpg"}}) {
+            fields.emplace_back(qiUnimarc2::SubfieldCode, code);
+            fields.emplace_back(qiUnimarc2::SubfieldValue, value);
+        }
+    }
+    ASSERT_FALSE(record.SetFieldsCount(static_cast<qint32>(fields.size())));
+    for (size_t i = 0; i < fields.size(); ++i)
+        ASSERT_FALSE(
+            record.FieldFill(static_cast<qint32>(i + 1), fields[i].first, fields[i].second));
+}
 
 // The base frame, then the frame of the menu HOME, pushed on `stack`.
 inline void HomeFramesPush(qlcModule::NavStack& stack) {

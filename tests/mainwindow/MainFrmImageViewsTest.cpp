@@ -113,22 +113,7 @@ protected:
         view.ActionArg = QStringLiteral("RECORDS");
         ASSERT_FALSE(qlcModule::StackTopSet(stack, view));
         qlcRecord& record = qlcModule::StackTop(stack)->Record();
-        record.Name = QStringLiteral("RECORDS");
-        std::vector<std::pair<qint32, QByteArray>> fields;
-        for (int i = 1; i <= 10; ++i) {
-            fields.emplace_back(qiUnimarc2::ElectronicLocation, "");
-            for (const auto& [code, value] : {std::pair<QByteArray, QByteArray>{"h", "sorbela"},
-                                              {"i", "IMAGE"},
-                                              {"d", "scans/"},
-                                              {"f", QByteArray::number(i) + ".jpg"}}) {
-                fields.emplace_back(qiUnimarc2::SubfieldCode, code);
-                fields.emplace_back(qiUnimarc2::SubfieldValue, value);
-            }
-        }
-        ASSERT_FALSE(record.SetFieldsCount(static_cast<qint32>(fields.size())));
-        for (size_t i = 0; i < fields.size(); ++i)
-            ASSERT_FALSE(
-                record.FieldFill(static_cast<qint32>(i + 1), fields[i].first, fields[i].second));
+        ASSERT_NO_FATAL_FAILURE(TenScansRecordFill(record));
         recordLevel = qlcModule::StackLevel(stack);
     }
     // Runs the action as a page link of a trusted page would.
