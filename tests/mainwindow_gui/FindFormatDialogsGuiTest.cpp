@@ -121,13 +121,7 @@ TEST_F(FindFormatDialogsGuiTest, DemoFindAKeyThenChooseTheRecordsFormat) {
     EXPECT_FALSE(view.Browse().FindForm.Visible);
 
     // A record of the catalogue, and its format.
-    ActionRecord open;
-    open.Action = ActionNo::Record;
-    open.ActionArg = QStringLiteral("RECORDS");
-    open.KeyNo = 1;
-    bool stop = false;
-    ASSERT_FALSE(frm.Configure(open, false, 0, stop))
-        << KxRtxOle::Utility::LastErrorText().toStdString();
+    ASSERT_FALSE(RecordOpen(frm, 1)) << KxRtxOle::Utility::LastErrorText().toStdString();
     ASSERT_EQ(top()->Action, ActionNo::Record);
     qlcRecord& record = top()->Record();
     ASSERT_EQ(record.Format, 1);

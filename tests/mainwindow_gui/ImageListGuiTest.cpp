@@ -46,13 +46,7 @@ TEST_F(ImageListGuiTest, DemoRecordImagesPageByPage) {
         return button != nullptr && button->Enabled;
     };
 
-    ActionRecord rec;
-    rec.Action = ActionNo::Record;
-    rec.ActionArg = QStringLiteral("RECORDS");
-    rec.KeyNo = 1;
-    bool stop = false;
-    ASSERT_FALSE(frm.Configure(rec, false, 0, stop))
-        << KxRtxOle::Utility::LastErrorText().toStdString();
+    ASSERT_FALSE(RecordOpen(frm, 1)) << KxRtxOle::Utility::LastErrorText().toStdString();
     const qint32 recordLevel = qlcModule::StackLevel(frm.Stack());
     const QString recordPage = top()->Record().RecordFile;
     ASSERT_TRUE(WaitFor([&] { return view.Pane().url().toLocalFile() == recordPage; }));

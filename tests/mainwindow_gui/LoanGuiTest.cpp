@@ -150,13 +150,7 @@ TEST_F(LoanGuiTest, DemoRecordAvailabilityAndALoanRequest) {
     // LOANACTION on a record of the record view: a loan form posted to the demo loan server,
     // whose answer page opens above the record with a form that takes the request back; that
     // answer sends the reader back to the record.
-    ActionRecord open;
-    open.Action = ActionNo::Record;
-    open.ActionArg = QStringLiteral("RECORDS");
-    open.KeyNo = 1;
-    bool stop = false;
-    ASSERT_FALSE(frm.Configure(open, false, 0, stop))
-        << KxRtxOle::Utility::LastErrorText().toStdString();
+    ASSERT_FALSE(RecordOpen(frm, 1)) << KxRtxOle::Utility::LastErrorText().toStdString();
     ASSERT_EQ(qlcModule::StackTop(frm.Stack())->Action, ActionNo::Record);
     const qint32 recordLevel = qlcModule::StackLevel(frm.Stack());
     ASSERT_TRUE(write("reserve.htm",

@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 
+#include "client/mainwindow/MainFrm.h"
 #include "client/mainwindow/views/MainFrmView.h"
 #include "client/startup/qlcGlobals.h"
 #include "platform/browser/webengine/WebEnginePane.h"
@@ -115,6 +116,17 @@ inline void ShowAndStart(MainFrmView& view, const QSize& size) {
     QSignalSpy loaded(&view.Pane(), &WebEnginePane::PageLoaded);
     ASSERT_EQ(view.StartSession(), 0);
     ASSERT_TRUE(loaded.wait(20000));
+}
+
+// Opens record `keyNo` of RECORDS in the record view, as a link of a list of titles does; true
+// on failure.
+inline bool RecordOpen(MainFrm& frm, qint32 keyNo) {
+    ActionRecord rec;
+    rec.Action = ActionNo::Record;
+    rec.ActionArg = QStringLiteral("RECORDS");
+    rec.KeyNo = keyNo;
+    bool stop = false;
+    return frm.Configure(rec, false, 0, stop);
 }
 
 // A message box that notes its text and gives `answer` (1 OK, 6 Yes).

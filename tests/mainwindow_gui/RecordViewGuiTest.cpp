@@ -109,14 +109,7 @@ TEST_F(RecordViewGuiTest, DemoRecordPagingFormatSelectionAndLinks) {
     EXPECT_EQ(panel("Panel3")->property("picture").toInt(), MainFrmPort::kPictureUnchecked);
 
     // Demo record 1 belongs to the series "Oscar classici", which four other records share.
-    const auto openRecord = [&](qint32 recordNo) {
-        ActionRecord rec;
-        rec.Action = ActionNo::Record;
-        rec.ActionArg = QStringLiteral("RECORDS");
-        rec.KeyNo = recordNo;
-        bool stop = false;
-        return frm.Configure(rec, false, 0, stop);
-    };
+    const auto openRecord = [&](qint32 recordNo) { return RecordOpen(frm, recordNo); };
     ASSERT_FALSE(openRecord(1)) << KxRtxOle::Utility::LastErrorText().toStdString();
     const qint32 level = qlcModule::StackLevel(frm.Stack());
     qlcRecord& one = top()->Record();
