@@ -18,6 +18,8 @@ struct qlcContext;
 
 namespace KxRegSvr {
 class BrowseDef;
+class Database;
+class StemDef;
 class Registry;
 }  // namespace KxRegSvr
 namespace KxRtxOle {
@@ -231,6 +233,12 @@ public:
 
 private:
     KxRegSvr::Registry* registry();
+    // The current database's stem `StemName`; null (recorded under `source`) when no database
+    // is current or the stem is not configured.
+    const KxRegSvr::StemDef* StemFind(const QString& StemName, const QString& source);
+    // The top frame's list and the current database, checked to have a browse definition;
+    // null (recorded under `procedure`) otherwise.
+    qlcBrowse* DefinedList(const char* procedure, KxRegSvr::Database*& database);
     const qlcContext& context();
     QString language();
     bool scrollOneRow(qlcBrowse& list, bool down);

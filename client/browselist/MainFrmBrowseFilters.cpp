@@ -49,18 +49,28 @@ private:
 
 }  // namespace
 
+qlcBrowse* MainFrmBrowse::DefinedList(const char* procedure, KxRegSvr::Database*& database) {
+    qlcBrowse* list = TopList(procedure);
+    if (list == nullptr)
+        return nullptr;
+    KxRegSvr::Registry* session = registry();
+    database = session != nullptr ? session->CurrentDatabase() : nullptr;
+    if (database == nullptr || !list->BrowseRef) {
+        (void)NavigationErrors::Fail(Source(procedure), RunTime::ErrObjectNotSet,
+                                     QStringLiteral("The list has no browse definition."));
+        return nullptr;
+    }
+    return list;
+}
+
 bool MainFrmBrowse::BrowseFilters() {
     const QString source = Source("BrowseFilters");
-    qlcBrowse* found = TopList("BrowseFilters");
+    KxRegSvr::Database* database = nullptr;
+    qlcBrowse* found = DefinedList("BrowseFilters", database);
     if (found == nullptr)
         return true;
     qlcBrowse& list = *found;
     KxRegSvr::Registry* session = registry();
-    KxRegSvr::Database* database = session != nullptr ? session->CurrentDatabase() : nullptr;
-    if (database == nullptr || !list.BrowseRef) {
-        return NavigationErrors::Fail(source, RunTime::ErrObjectNotSet,
-                                      QStringLiteral("The list has no browse definition."));
-    }
     const KxRegSvr::BrowseDef& def = *list.BrowseRef;
     qlcGlobals& globals = frm_.Globals();
     FiltersFrm form([this](FiltersFrm& f) { return view_.ShowFiltersFrm(f); },
@@ -140,16 +150,12 @@ bool MainFrmBrowse::BrowseFilters() {
 
 bool MainFrmBrowse::BrowseSetOps() {
     const QString source = Source("BrowseSetOps");
-    qlcBrowse* found = TopList("BrowseSetOps");
+    KxRegSvr::Database* database = nullptr;
+    qlcBrowse* found = DefinedList("BrowseSetOps", database);
     if (found == nullptr)
         return true;
     qlcBrowse& list = *found;
     KxRegSvr::Registry* session = registry();
-    KxRegSvr::Database* database = session != nullptr ? session->CurrentDatabase() : nullptr;
-    if (database == nullptr || !list.BrowseRef) {
-        return NavigationErrors::Fail(source, RunTime::ErrObjectNotSet,
-                                      QStringLiteral("The list has no browse definition."));
-    }
     const KxRegSvr::BrowseDef& def = *list.BrowseRef;
     if (!database->SetOpsNames.ItemExist(def.SetOpsName)) {
         return NavigationErrors::Fail(source, kErrNotConfigured,

@@ -107,6 +107,22 @@ qlcBrowse* MainFrmBrowse::TopList(const char* source) {
     return &top->Browse();
 }
 
+const KxRegSvr::StemDef* MainFrmBrowse::StemFind(const QString& StemName, const QString& source) {
+    KxRegSvr::Registry* session = registry();
+    KxRegSvr::Database* database = session != nullptr ? session->CurrentDatabase() : nullptr;
+    if (database == nullptr) {
+        (void)NavigationErrors::Fail(source, RunTime::ErrObjectNotSet,
+                                     QStringLiteral("No database is current."));
+        return nullptr;
+    }
+    if (!database->Stems.Exists(StemName)) {
+        (void)NavigationErrors::Fail(source, kErrNotConfigured,
+                                     session->MessageText(kErrNotConfigured, StemName));
+        return nullptr;
+    }
+    return database->Stems.Item(StemName)->get();
+}
+
 bool MainFrmBrowse::ConfigureStemVisible(const QString& StemName, bool Shown) {
     const QString source = Source("ConfigureStemVisible");
     SetBit(frm_.FormFlags, kPaneInputBox, Shown);
@@ -114,16 +130,10 @@ bool MainFrmBrowse::ConfigureStemVisible(const QString& StemName, bool Shown) {
     if (!Shown)
         return false;
     KxRegSvr::Registry* session = registry();
-    KxRegSvr::Database* database = session != nullptr ? session->CurrentDatabase() : nullptr;
-    if (database == nullptr) {
-        return NavigationErrors::Fail(source, RunTime::ErrObjectNotSet,
-                                      QStringLiteral("No database is current."));
-    }
-    if (!database->Stems.Exists(StemName)) {
-        return NavigationErrors::Fail(source, kErrNotConfigured,
-                                      session->MessageText(kErrNotConfigured, StemName));
-    }
-    const KxRegSvr::StemDef& stem = **database->Stems.Item(StemName);
+    const KxRegSvr::StemDef* found = StemFind(StemName, source);
+    if (found == nullptr)
+        return true;
+    const KxRegSvr::StemDef& stem = *found;
     const QString lang = language();
     if (LastStemLanguage != lang || LastStemName != StemName) {
         view_.InputBoxSetFont(stem.Font);
@@ -140,16 +150,10 @@ bool MainFrmBrowse::ConfigureStem(const QString& StemName, qint32& FocusField) {
     const QString source = Source("ConfigureStem");
     FocusField = 0;
     KxRegSvr::Registry* session = registry();
-    KxRegSvr::Database* database = session != nullptr ? session->CurrentDatabase() : nullptr;
-    if (database == nullptr) {
-        return NavigationErrors::Fail(source, RunTime::ErrObjectNotSet,
-                                      QStringLiteral("No database is current."));
-    }
-    if (!database->Stems.Exists(StemName)) {
-        return NavigationErrors::Fail(source, kErrNotConfigured,
-                                      session->MessageText(kErrNotConfigured, StemName));
-    }
-    const KxRegSvr::StemDef& stem = **database->Stems.Item(StemName);
+    const KxRegSvr::StemDef* found = StemFind(StemName, source);
+    if (found == nullptr)
+        return true;
+    const KxRegSvr::StemDef& stem = *found;
     const QString lang = language();
     if (LastFindLanguage != lang || LastFindStemName != StemName) {
         // Remembered before the build: a build that fails half-way is not tried again.

@@ -872,6 +872,25 @@ private:
     void ImageWidthsSet(const KxRegSvr::TableDef& Def);
     bool ImagePageOpen(ActionRecord& Rec, const QString& Page, qsizetype Entry);
     bool ImageViewReplay(ActionRecord& Rec, qsizetype Entry, const QString& Source);
+    // The single image view's page `Page` opened with its buttons and the picture focused; true
+    // on failure (passed on under `Source`).
+    bool ImageViewOpen(ActionRecord& Rec, const QString& Page, const QString& Source);
+    // An image opener's steps around `Pick`, which sets the image state from the record view's
+    // record and table and names the view's page (true on failure, recorded under `source`).
+    using ImagePagePick = std::function<bool(const QString& source, const KxRegSvr::TableDef& Def,
+                                             qlcRecord& Record, QString& Page)>;
+    bool OpenImageView(ActionRecord& Rec, const char* Procedure, const ImagePagePick& Pick);
+    // The session's current database; null (recorded under `Source`) when none is open.
+    KxRegSvr::Database* OpenDatabase(const QString& Source);
+    // The commands both image views answer alike: help, the pop-up menu, no text to copy or
+    // find, and the window's common commands.
+    qint16 ImageCommandCommon(const QString& Cmd);
+    // A key event's frame: ignored while another key's command runs, the idle timer reset and
+    // a failure (-1 from `Handle`) recorded under `Procedure`.
+    qint32 KeyEventRun(const char* Procedure, const std::function<qint32()>& Handle);
+    // The toolbar's answer to a key: -1 when the look-up failed, 0 when no command, else the
+    // command run and the key consumed (1, or -1 when it failed).
+    qint32 KeyCommandRun(qint16 Lookup, const QString& Cmd, const QString& Arg, qint32& Key);
     // The bookshelf's converter, made on first use; its spine files and their page.
     Components::JpegConverter* JpegConverter();
     void ShelfPageGone(const QUrl& Shown);

@@ -264,16 +264,23 @@ bool MainFrm::QueryBack() {
     return PageBack("QueryBack", false);
 }
 
+KxRegSvr::Database* MainFrm::OpenDatabase(const QString& Source) {
+    KxRegSvr::Database* database =
+        globals_.Registry != nullptr ? globals_.Registry->CurrentDatabase() : nullptr;
+    if (database == nullptr)
+        (void)NavigationErrors::Fail(Source, RunTime::ErrObjectNotSet,
+                                     QStringLiteral("No database is open."));
+    return database;
+}
+
 // --- Help ------------------------------------------------------------------------------------
 
 bool MainFrm::ViewHelp(const char* Procedure, const QString& PageName, bool TipsFirst,
                        bool Hourglass, const std::function<bool()>& Park) {
     const QString source = Source(Procedure);
-    KxRegSvr::Database* database =
-        globals_.Registry != nullptr ? globals_.Registry->CurrentDatabase() : nullptr;
+    KxRegSvr::Database* database = OpenDatabase(source);
     if (database == nullptr)
-        return NavigationErrors::Fail(source, RunTime::ErrObjectNotSet,
-                                      QStringLiteral("No database is open."));
+        return true;
     if (database->HelpMode == 1) {
         // The help file shows its own errors; the command is done either way.
         (void)Openers().HelpChmShow(PageName);

@@ -154,6 +154,13 @@ bool MainFrm::ImageViewReplay(ActionRecord& Rec, qsizetype Entry, const QString&
     return false;
 }
 
+bool MainFrm::ImageViewOpen(ActionRecord& Rec, const QString& Page, const QString& Source) {
+    if (ImagePageOpen(Rec, Page, kImageViewPage) || ImageButtonsSet() || ImageZoomButtonsSet())
+        return CatalogErrors::PassOn(Source);
+    Openers().RowPicFocus();
+    return false;
+}
+
 bool MainFrm::OpenImageList(ActionRecord& Rec) {
     const QString source = Source("OpenImageList");
     const ScreenPointerScope pointer(globals_.ScreenPointer, RunTime::PointerHourglass);
@@ -228,8 +235,8 @@ bool MainFrm::OpenImageList(ActionRecord& Rec) {
     return false;
 }
 
-bool MainFrm::OpenImageUM(ActionRecord& Rec) {
-    const QString source = Source("OpenImageUM");
+bool MainFrm::OpenImageView(ActionRecord& Rec, const char* Procedure, const ImagePagePick& Pick) {
+    const QString source = Source(Procedure);
     const ScreenPointerScope pointer(globals_.ScreenPointer, RunTime::PointerHourglass);
     if ((Rec.Flags & ActionFlag::Log) != 0 && !Rec.Replay)
         (void)LogWrite(Rec);
@@ -239,48 +246,58 @@ bool MainFrm::OpenImageUM(ActionRecord& Rec) {
     KxRegSvr::TableDef* def = ImageTable(stack_, globals_.Registry, source, record);
     if (def == nullptr)
         return true;
-    const qsizetype tab = def->UnimarcImages.indexOf(u'\t');
-    if (tab < 0)
-        return CatalogErrors::Fail(
-            source, RunTime::ErrInvalidProcedureCall,
-            QStringLiteral("The table \"%1\" has no UNIMARC image references.").arg(def->Name));
-    qlcModule::ImageState& state = globals_.Images;
-    state.ImageNo = WholeNumber(Rec.ActionArg.mid(Rec.ActionArg.lastIndexOf(u'|') + 1));
-    state.ImageTotal = WholeNumber(def->UnimarcImages.left(tab));
-    state.ImageLinks = def->UnimarcImages.mid(tab + 1);
-    state.ImageFolder = def->ImageFolder;
+    QString page;
+    if (Pick(source, *def, *record, page))
+        return true;
     ImageWidthsSet(*def);
-    const QString page = def->ImagePage.isEmpty() ? def->ImagePageDefault : def->ImagePage;
-    if (ImagePageOpen(Rec, page, kImageViewPage) || ImageButtonsSet() || ImageZoomButtonsSet())
-        return CatalogErrors::PassOn(source);
-    Openers().RowPicFocus();
-    return false;
+    return ImageViewOpen(Rec, page, source);
+}
+
+bool MainFrm::OpenImageUM(ActionRecord& Rec) {
+    return OpenImageView(
+        Rec, "OpenImageUM",
+        [this, &Rec](const QString& source, const KxRegSvr::TableDef& def, qlcRecord&,
+                     QString& page) {
+            const qsizetype tab = def.UnimarcImages.indexOf(u'\t');
+            if (tab < 0)
+                return CatalogErrors::Fail(
+                    source, RunTime::ErrInvalidProcedureCall,
+                    QStringLiteral("The table \"%1\" has no UNIMARC image references.")
+                        .arg(def.Name));
+            qlcModule::ImageState& state = globals_.Images;
+            state.ImageNo = WholeNumber(Rec.ActionArg.mid(Rec.ActionArg.lastIndexOf(u'|') + 1));
+            state.ImageTotal = WholeNumber(def.UnimarcImages.left(tab));
+            state.ImageLinks = def.UnimarcImages.mid(tab + 1);
+            state.ImageFolder = def.ImageFolder;
+            page = def.ImagePage.isEmpty() ? def.ImagePageDefault : def.ImagePage;
+            return false;
+        });
 }
 
 bool MainFrm::OpenImage(ActionRecord& Rec) {
-    const QString source = Source("OpenImage");
-    const ScreenPointerScope pointer(globals_.ScreenPointer, RunTime::PointerHourglass);
-    if ((Rec.Flags & ActionFlag::Log) != 0 && !Rec.Replay)
-        (void)LogWrite(Rec);
-    if (Rec.Replay)
-        return ImageViewReplay(Rec, kImageViewPage, source);
-    qlcRecord* record = nullptr;
-    KxRegSvr::TableDef* def = ImageTable(stack_, globals_.Registry, source, record);
-    if (def == nullptr)
-        return true;
-    qlcModule::ImageState& state = globals_.Images;
-    state.ImageFolder = def->ImageFolder;
-    QString page;
-    if (qlcModule::ImageFileGet(state, Rec.ActionArg, page, *record))
-        return CatalogErrors::PassOn(source);
-    ImageWidthsSet(*def);
-    if (ImagePageOpen(Rec, page, kImageViewPage) || ImageButtonsSet() || ImageZoomButtonsSet())
-        return CatalogErrors::PassOn(source);
-    Openers().RowPicFocus();
-    return false;
+    return OpenImageView(Rec, "OpenImage",
+                         [this, &Rec](const QString& source, const KxRegSvr::TableDef& def,
+                                      qlcRecord& record, QString& page) {
+                             qlcModule::ImageState& state = globals_.Images;
+                             state.ImageFolder = def.ImageFolder;
+                             return qlcModule::ImageFileGet(state, Rec.ActionArg, page, record)
+                                        ? CatalogErrors::PassOn(source)
+                                        : false;
+                         });
 }
 
 // --- Command tables ----------------------------------------------------------------------------
+
+qint16 MainFrm::ImageCommandCommon(const QString& Cmd) {
+    if (Cmd == u"HELP")
+        return Used(MenuHelp());
+    if (Cmd == u"POPUP")
+        return Used(MenuPopup());
+    // A picture has no text to copy or find.
+    if (Cmd == u"COPY" || Cmd == u"FIND" || Cmd == u"FINDNEXT")
+        return 0;
+    return CommonCommand(Cmd).value_or(0);
+}
 
 qint16 MainFrm::ExecuteCmdImage(const QString& Cmd, const QString&, bool) {
     qint32 step = Cmd == u"ZOOMIN" ? 1 : -1;
@@ -291,16 +308,9 @@ qint16 MainFrm::ExecuteCmdImage(const QString& Cmd, const QString&, bool) {
         return Used(ImageForward());
     if (Cmd == u"PREVREC")
         return Used(ImageBack());
-    if (Cmd == u"HELP")
-        return Used(MenuHelp());
-    if (Cmd == u"POPUP")
-        return Used(MenuPopup());
     if (Cmd == u"ZOOMIN" || Cmd == u"ZOOMOUT")
         return Used(ImageZoom(step));
-    // A picture has no text to copy or find.
-    if (Cmd == u"COPY" || Cmd == u"FIND" || Cmd == u"FINDNEXT")
-        return 0;
-    return CommonCommand(Cmd).value_or(0);
+    return ImageCommandCommon(Cmd);
 }
 
 qint16 MainFrm::ExecuteCmdImageList(const QString& Cmd, const QString&, bool) {
@@ -329,13 +339,7 @@ qint16 MainFrm::ExecuteCmdImageList(const QString& Cmd, const QString&, bool) {
         return Used(ImageListForward());
     if (Cmd == u"PREVREC")
         return Used(ImageListBack());
-    if (Cmd == u"HELP")
-        return Used(MenuHelp());
-    if (Cmd == u"POPUP")
-        return Used(MenuPopup());
     if (Cmd == u"ZOOMIN" || Cmd == u"ZOOMOUT")
         return Used(ImageListZoom(step));
-    if (Cmd == u"COPY" || Cmd == u"FIND" || Cmd == u"FINDNEXT")
-        return 0;
-    return CommonCommand(Cmd).value_or(0);
+    return ImageCommandCommon(Cmd);
 }

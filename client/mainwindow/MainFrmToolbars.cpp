@@ -107,12 +107,10 @@ bool MainFrm::LoadBitmaps() {
     }
     faceKeys_.clear();
     facesDrawn_ = false;
-    KxRegSvr::Registry* registry = globals_.Registry;
-    const KxRegSvr::Database* database =
-        registry != nullptr ? registry->CurrentDatabase() : nullptr;
+    const KxRegSvr::Database* database = OpenDatabase(source);
     if (database == nullptr)
-        return NavigationErrors::Fail(source, RunTime::ErrObjectNotSet,
-                                      QStringLiteral("No database is open."));
+        return true;
+    KxRegSvr::Registry* registry = globals_.Registry;
     if (window_.LoadBitmaps(*database, registry->User().LanguageCode)) {
         DvRtxExtra::ErrorRecord(source, kPassThrough);
         return true;
@@ -185,12 +183,10 @@ bool MainFrm::FacesRedraw() {
 bool MainFrm::LoadButtons(const KxRegSvr::ButtonDefs& ButtonSet, const KxRegSvr::PopupSet& PopupSet,
                           bool LargeButtons, qint32 TipsButtons) {
     const QString source = Source("LoadButtons");
-    KxRegSvr::Registry* registry = globals_.Registry;
-    const KxRegSvr::Database* database =
-        registry != nullptr ? registry->CurrentDatabase() : nullptr;
+    const KxRegSvr::Database* database = OpenDatabase(source);
     if (database == nullptr)
-        return NavigationErrors::Fail(source, RunTime::ErrObjectNotSet,
-                                      QStringLiteral("No database is open."));
+        return true;
+    KxRegSvr::Registry* registry = globals_.Registry;
     const QString language = registry->User().LanguageCode;
 
     if (PopupSet.Count() == 0) {
@@ -466,56 +462,55 @@ qint16 MainFrm::ToolbarKeyPress(qint32 KeyAscii, QString& Cmd, QString& Arg) {
     return ToolbarKey(::KeyCode(true, KeyAscii, 0), false, Cmd, Arg);
 }
 
-qint32 MainFrm::FormKeyDown(qint32& KeyCode, qint32 Shift) {
+qint32 MainFrm::KeyEventRun(const char* Procedure, const std::function<qint32()>& Handle) {
     if (InKeyHandler)
         return 0;
     qlcModule::IdleTimerReset(idle_);
     InKeyHandler = true;
-    qint32 result = 0;
-    QString cmd;
-    QString arg;
-    if (ToolbarKeyDown(KeyCode, Shift, cmd, arg) != 0) {
-        result = -1;
-    } else if (!cmd.isEmpty()) {
-        KeyCode = 0;
-        result = ExecuteCmd(cmd, arg, true) != 0 ? -1 : 1;
-    }
+    const qint32 result = Handle();
     if (result < 0)
-        DvRtxExtra::ErrorRecord(Source("FormKeyDown"), kPassThrough);
+        DvRtxExtra::ErrorRecord(Source(Procedure), kPassThrough);
     InKeyHandler = false;
     return result;
 }
 
-qint32 MainFrm::FormKeyPress(qint32& KeyAscii) {
-    if (InKeyHandler)
+qint32 MainFrm::KeyCommandRun(qint16 Lookup, const QString& Cmd, const QString& Arg, qint32& Key) {
+    if (Lookup != 0)
+        return -1;
+    if (Cmd.isEmpty())
         return 0;
-    qlcModule::IdleTimerReset(idle_);
-    InKeyHandler = true;
-    qint32 result = 0;
-    QString cmd;
-    QString arg;
-    const qcliStack* top = qlcModule::StackTop(stack_);
-    if (ToolbarKeyPress(KeyAscii, cmd, arg) != 0) {
-        result = -1;
-    } else if (!cmd.isEmpty()) {
-        KeyAscii = 0;
-        result = ExecuteCmd(cmd, arg, true) != 0 ? -1 : 1;
-    } else if (top != nullptr &&
-               (top->Action == ActionNo::Browse || top->Action == ActionNo::BrowseInternal)) {
+    Key = 0;
+    return ExecuteCmd(Cmd, Arg, true) != 0 ? -1 : 1;
+}
+
+qint32 MainFrm::FormKeyDown(qint32& KeyCode, qint32 Shift) {
+    return KeyEventRun("FormKeyDown", [&] {
+        QString cmd;
+        QString arg;
+        const qint16 lookup = ToolbarKeyDown(KeyCode, Shift, cmd, arg);
+        return KeyCommandRun(lookup, cmd, arg, KeyCode);
+    });
+}
+
+qint32 MainFrm::FormKeyPress(qint32& KeyAscii) {
+    return KeyEventRun("FormKeyPress", [&] {
+        QString cmd;
+        QString arg;
+        const qcliStack* top = qlcModule::StackTop(stack_);
+        const qint16 lookup = ToolbarKeyPress(KeyAscii, cmd, arg);
+        if (lookup != 0 || !cmd.isEmpty())
+            return KeyCommandRun(lookup, cmd, arg, KeyAscii);
+        if (top == nullptr ||
+            (top->Action != ActionNo::Browse && top->Action != ActionNo::BrowseInternal))
+            return 0;
         // Type-ahead: the list finds the character's key.
         KeyboardMode = KeyAscii;
         Openers().KeyboardModeSet(KeyAscii);
-        if (ExecuteCmd(QStringLiteral("KEYBOARD"), {}, true) != 0) {
-            result = -1;
-        } else {
-            KeyAscii = 0;
-            result = 1;
-        }
-    }
-    if (result < 0)
-        DvRtxExtra::ErrorRecord(Source("FormKeyPress"), kPassThrough);
-    InKeyHandler = false;
-    return result;
+        if (ExecuteCmd(QStringLiteral("KEYBOARD"), {}, true) != 0)
+            return -1;
+        KeyAscii = 0;
+        return 1;
+    });
 }
 
 void MainFrm::Form_KeyDown(qint32& KeyCode, qint32 Shift) {

@@ -33,15 +33,7 @@ protected:
     void SetUp() override {
         if (!QFile::exists(kRecordCatalog + QStringLiteral("/DEMOREC.DBI")))
             GTEST_SKIP() << "no demo catalogue";
-        Utility::ErrorClear();
-        ASSERT_FALSE(
-            registry.LogonFile(QStringLiteral(QR_SOURCE_DIR "/demo/registry/registry.json"),
-                               QStringLiteral("lettore"), QStringLiteral("lettore")))
-            << Utility::LastErrorText().toStdString();
-        registry.CurrentDatabase()->Folder = kRecordCatalog + u'/';
-        settings.SetTempDir(temp.path());
-        globals.Settings = &settings;
-        globals.Registry = &registry;
+        ASSERT_NO_FATAL_FAILURE(DemoReaderLogon(registry, kRecordCatalog, globals, settings, temp));
         globals.NewMessageDialog = [this] { return std::make_unique<NotingDialog>(shown); };
         qlcModule::SessionContextSet(globals);
         frm = std::make_unique<MainFrm>(globals, window);
@@ -50,12 +42,7 @@ protected:
         openers = std::make_unique<BrowseOpeners>(*frm, *browse);
         frm->SetOpeners(openers.get());
         // The base frame, then the home page.
-        ASSERT_FALSE(qlcModule::StackPush(frm->Stack()));
-        ASSERT_FALSE(qlcModule::StackPush(frm->Stack()));
-        ActionRecord home;
-        home.Action = ActionNo::Menu;
-        home.ActionArg = QStringLiteral("HOME");
-        ASSERT_FALSE(qlcModule::StackTopSet(frm->Stack(), home));
+        ASSERT_NO_FATAL_FAILURE(HomeFramesPush(frm->Stack()));
     }
     void TearDown() override {
         if (frm)

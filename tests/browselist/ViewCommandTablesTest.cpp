@@ -121,15 +121,7 @@ public:
     void SetUp() override {
         if (!QFile::exists(kTablesCatalog + QStringLiteral("/DEMOREC.DBI")))
             GTEST_SKIP() << "no demo catalogue";
-        Utility::ErrorClear();
-        ASSERT_FALSE(
-            registry.LogonFile(QStringLiteral(QR_SOURCE_DIR "/demo/registry/registry.json"),
-                               QStringLiteral("lettore"), QStringLiteral("lettore")))
-            << Utility::LastErrorText().toStdString();
-        registry.CurrentDatabase()->Folder = kTablesCatalog + u'/';
-        settings.SetTempDir(temp.path());
-        globals.Settings = &settings;
-        globals.Registry = &registry;
+        ASSERT_NO_FATAL_FAILURE(DemoReaderLogon(registry, kTablesCatalog, globals, settings, temp));
         globals.NewMessageDialog = [this] { return std::make_unique<NotingDialog>(boxes); };
         globals.CloseWin = [this](qint32 mode, const KXRCONNECTION*) { closes.append(mode); };
         qlcModule::SessionContextSet(globals);
@@ -147,12 +139,7 @@ public:
             openers->calls.append(QStringLiteral("SetOpsWindow"));
             return 0;
         };
-        ASSERT_FALSE(qlcModule::StackPush(frm->Stack()));
-        ASSERT_FALSE(qlcModule::StackPush(frm->Stack()));
-        ActionRecord home;
-        home.Action = ActionNo::Menu;
-        home.ActionArg = QStringLiteral("HOME");
-        ASSERT_FALSE(qlcModule::StackTopSet(frm->Stack(), home));
+        ASSERT_NO_FATAL_FAILURE(HomeFramesPush(frm->Stack()));
     }
     void TearDown() override {
         if (frm)

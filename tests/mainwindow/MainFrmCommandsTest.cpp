@@ -131,12 +131,7 @@ protected:
     void Frames(std::initializer_list<std::pair<qint32, QString>> views) {
         qlcModule::NavStack& stack = frm->Stack();
         ASSERT_FALSE(qlcModule::StackClear(stack));
-        ASSERT_FALSE(qlcModule::StackPush(stack));
-        ASSERT_FALSE(qlcModule::StackPush(stack));
-        ActionRecord home;
-        home.Action = ActionNo::Menu;
-        home.ActionArg = QStringLiteral("HOME");
-        ASSERT_FALSE(qlcModule::StackTopSet(stack, home));
+        ASSERT_NO_FATAL_FAILURE(HomeFramesPush(stack));
         for (const auto& [action, arg] : views) {
             ASSERT_FALSE(qlcModule::StackPush(stack));
             ActionRecord rec;

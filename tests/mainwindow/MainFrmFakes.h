@@ -1,5 +1,8 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <QDir>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -10,15 +13,99 @@
 #include <functional>
 #include <memory>
 
+#include "TestFiles.h"
+#include "client/database/qlcRecord.h"
 #include "client/mainwindow/FormatFrm.h"
 #include "client/mainwindow/MainFrm.h"
 #include "client/mainwindow/ToolsFrm.h"
 #include "client/navigation/HistoryFrm.h"
+#include "client/navigation/qlcModuleStack.h"
 #include "client/present/frmMap.h"
+#include "client/present/qiUnimarc2.h"
+#include "client/startup/qlcGlobals.h"
+#include "client/startup/qlcModuleBoxes.h"
 #include "platform/browser/BrowserPane.h"
+#include "platform/components/Factory.h"
+#include "platform/rtx/IniStore.h"
+#include "platform/rtx/UtilityErrors.h"
+#include "platform/session/Database.h"
 #include "platform/session/Registry.h"
 #include "platform/ui/MessageDialog.h"
 #include "session/SessionFixture.h"
+
+// Logs `registry` on to the demo as its reader, its "DEMO" database reading `catalog`.
+inline void DemoReaderLogon(KxRegSvr::Registry& registry, const QString& catalog) {
+    KxRtxOle::Utility::ErrorClear();
+    ASSERT_FALSE(registry.LogonFile(QStringLiteral(QR_SOURCE_DIR "/demo/registry/registry.json"),
+                                    QStringLiteral("lettore"), QStringLiteral("lettore")))
+        << KxRtxOle::Utility::LastErrorText().toStdString();
+    (*registry.Databases().Item(QStringLiteral("DEMO")))->Folder = catalog + u'/';
+}
+
+// The same, made the session of `globals`, whose `settings` keep their temporary files in
+// `temp`.
+inline void DemoReaderLogon(KxRegSvr::Registry& registry, const QString& catalog,
+                            qlcGlobals& globals, KxRtxOle::IniStore& settings,
+                            const QTemporaryDir& temp) {
+    ASSERT_NO_FATAL_FAILURE(DemoReaderLogon(registry, catalog));
+    settings.SetTempDir(temp.path());
+    globals.Settings = &settings;
+    globals.Registry = &registry;
+}
+
+// The frame of a record of ten images: its stack works in `registry` with its temporary files in
+// "temp" under `dir`, and the folder "images/" there holds "scans/1.jpg" to "scans/10.jpg" but
+// 6. The folder's path, ending in "/", goes to `folder`.
+inline void TenScansSet(MainFrm& frm, KxRegSvr::Registry& registry, const QTemporaryDir& dir,
+                        QString& folder) {
+    qlcModule::NavStack& stack = frm.Stack();
+    stack.Context.Registry = &registry;
+    stack.Context.TempDir = dir.filePath(QStringLiteral("temp"));
+    ASSERT_TRUE(QDir().mkpath(stack.Context.TempDir));
+    folder = dir.filePath(QStringLiteral("images")) + u'/';
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("scans")));
+    for (int i = 1; i <= 10; ++i) {
+        if (i == 6)
+            continue;
+        ASSERT_TRUE(TestFiles::WriteAll(folder + QStringLiteral("scans/%1.jpg").arg(i), "jpg"));
+    }
+}
+
+// The session of `globals` in `registry` with loan servers made by `factory` (messages shown by
+// their keys): its message dialogs' texts noted in `boxes`, message boxes' in `errors`.
+inline void LoanGlobalsSet(qlcGlobals& globals, KxRegSvr::Registry& registry,
+                           Components::Factory& factory, QStringList& boxes, QStringList& errors);
+
+// `record` as the record of RECORDS whose ten electronic locations are "scans/1.jpg" to
+// "scans/10.jpg".
+inline void TenScansRecordFill(qlcRecord& record) {
+    record.Name = QStringLiteral("RECORDS");
+    std::vector<std::pair<qint32, QByteArray>> fields;
+    for (int i = 1; i <= 10; ++i) {
+        fields.emplace_back(qiUnimarc2::ElectronicLocation, "");
+        for (const auto& [code, value] : {std::pair<QByteArray, QByteArray>{"h", "sorbela"},
+                                          {"i", "IMAGE"},
+                                          {"d", "scans/"},
+                                          {"f", QByteArray::number(i) + ".jpg"}}) {
+            fields.emplace_back(qiUnimarc2::SubfieldCode, code);
+            fields.emplace_back(qiUnimarc2::SubfieldValue, value);
+        }
+    }
+    ASSERT_FALSE(record.SetFieldsCount(static_cast<qint32>(fields.size())));
+    for (size_t i = 0; i < fields.size(); ++i)
+        ASSERT_FALSE(
+            record.FieldFill(static_cast<qint32>(i + 1), fields[i].first, fields[i].second));
+}
+
+// The base frame, then the frame of the menu HOME, pushed on `stack`.
+inline void HomeFramesPush(qlcModule::NavStack& stack) {
+    ASSERT_FALSE(qlcModule::StackPush(stack));
+    ASSERT_FALSE(qlcModule::StackPush(stack));
+    ActionRecord home;
+    home.Action = ActionNo::Menu;
+    home.ActionArg = QStringLiteral("HOME");
+    ASSERT_FALSE(qlcModule::StackTopSet(stack, home));
+}
 
 // A message box that notes the texts it shows and answers OK.
 class NotingDialog final : public MessageDialog {
@@ -274,4 +361,20 @@ inline bool LogonWithHome(
     root[QStringLiteral("Profiles")] = QJsonArray{profile};
     const QString file = SessionFixture::write(dir, root);
     return registry.LogonFile(file, QStringLiteral("reader"), QStringLiteral("secret"));
+}
+
+inline void LoanGlobalsSet(qlcGlobals& globals, KxRegSvr::Registry& registry,
+                           Components::Factory& factory, QStringList& boxes, QStringList& errors) {
+    globals.Registry = &registry;
+    globals.NewMessageDialog = [&boxes] { return std::make_unique<NotingDialog>(boxes); };
+    KxRtxOle::Utility::SetMessageBoxHandler([&errors](const QString& text, qint32, const QString&) {
+        errors.append(text);
+        return 1;
+    });
+    globals.Loans.Registry = &registry;
+    globals.Loans.Factory = &factory;
+    globals.Loans.Message = [](const QString& key) { return key; };
+    globals.Loans.ShowMessage = [&globals](const QString& text, qint32 style) {
+        (void)qlcModule::DispMessage(globals, text, style);
+    };
 }

@@ -87,18 +87,7 @@ protected:
         frm = std::make_unique<MainFrm>(globals, window);
         openers = std::make_unique<ImageOpeners>(*frm);
         frm->SetOpeners(openers.get());
-        qlcModule::NavStack& stack = frm->Stack();
-        stack.Context.Registry = &registry;
-        stack.Context.TempDir = dir.filePath(QStringLiteral("temp"));
-        ASSERT_TRUE(QDir().mkpath(stack.Context.TempDir));
-
-        folder = dir.filePath(QStringLiteral("images")) + u'/';
-        ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("scans")));
-        for (int i = 1; i <= 10; ++i) {
-            if (i == 6)
-                continue;
-            ASSERT_TRUE(TestFiles::WriteAll(folder + QStringLiteral("scans/%1.jpg").arg(i), "jpg"));
-        }
+        ASSERT_NO_FATAL_FAILURE(TenScansSet(*frm, registry, dir, folder));
         table = registry.CurrentDatabase()->Tables.Item(QStringLiteral("RECORDS"))->get();
         table->ImageFolder = folder;
         table->ImagesPerPage = 4;
@@ -117,34 +106,14 @@ protected:
     void RecordView() {
         qlcModule::NavStack& stack = frm->Stack();
         ASSERT_FALSE(qlcModule::StackClear(stack));
-        ASSERT_FALSE(qlcModule::StackPush(stack));
-        ASSERT_FALSE(qlcModule::StackPush(stack));
-        ActionRecord home;
-        home.Action = ActionNo::Menu;
-        home.ActionArg = QStringLiteral("HOME");
-        ASSERT_FALSE(qlcModule::StackTopSet(stack, home));
+        ASSERT_NO_FATAL_FAILURE(HomeFramesPush(stack));
         ASSERT_FALSE(qlcModule::StackPush(stack));
         ActionRecord view;
         view.Action = ActionNo::Record;
         view.ActionArg = QStringLiteral("RECORDS");
         ASSERT_FALSE(qlcModule::StackTopSet(stack, view));
         qlcRecord& record = qlcModule::StackTop(stack)->Record();
-        record.Name = QStringLiteral("RECORDS");
-        std::vector<std::pair<qint32, QByteArray>> fields;
-        for (int i = 1; i <= 10; ++i) {
-            fields.emplace_back(qiUnimarc2::ElectronicLocation, "");
-            for (const auto& [code, value] : {std::pair<QByteArray, QByteArray>{"h", "sorbela"},
-                                              {"i", "IMAGE"},
-                                              {"d", "scans/"},
-                                              {"f", QByteArray::number(i) + ".jpg"}}) {
-                fields.emplace_back(qiUnimarc2::SubfieldCode, code);
-                fields.emplace_back(qiUnimarc2::SubfieldValue, value);
-            }
-        }
-        ASSERT_FALSE(record.SetFieldsCount(static_cast<qint32>(fields.size())));
-        for (size_t i = 0; i < fields.size(); ++i)
-            ASSERT_FALSE(
-                record.FieldFill(static_cast<qint32>(i + 1), fields[i].first, fields[i].second));
+        ASSERT_NO_FATAL_FAILURE(TenScansRecordFill(record));
         recordLevel = qlcModule::StackLevel(stack);
     }
     // Runs the action as a page link of a trusted page would.

@@ -36,38 +36,12 @@ protected:
         frm = std::make_unique<MainFrm>(globals, window);
         openers = std::make_unique<MainFrmOpeners>(*frm);
         frm->SetOpeners(openers.get());
-        qlcModule::NavStack& stack = frm->Stack();
-        stack.Context.Registry = &registry;
-        stack.Context.TempDir = dir.filePath(QStringLiteral("temp"));
-        ASSERT_TRUE(QDir().mkpath(stack.Context.TempDir));
-
-        folder = dir.filePath(QStringLiteral("images")) + u'/';
-        ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("scans")));
-        for (int i = 1; i <= 10; ++i) {
-            if (i == 6)
-                continue;
-            ASSERT_TRUE(TestFiles::WriteAll(folder + QStringLiteral("scans/%1.jpg").arg(i), "jpg"));
-        }
+        ASSERT_NO_FATAL_FAILURE(TenScansSet(*frm, registry, dir, folder));
         table = registry.CurrentDatabase()->Tables.Item(QStringLiteral("RECORDS"))->get();
         table->ImageFolder = folder;
 
         auto record = std::make_shared<qlcRecord>();
-        record->Name = QStringLiteral("RECORDS");
-        std::vector<std::pair<qint32, QByteArray>> fields;
-        for (int i = 1; i <= 10; ++i) {
-            fields.emplace_back(qiUnimarc2::ElectronicLocation, "");
-            for (const auto& [code, value] : {std::pair<QByteArray, QByteArray>{"h", "sorbela"},
-                                              {"i", "IMAGE"},
-                                              {"d", "scans/"},
-                                              {"f", QByteArray::number(i) + ".jpg"}}) {
-                fields.emplace_back(qiUnimarc2::SubfieldCode, code);
-                fields.emplace_back(qiUnimarc2::SubfieldValue, value);
-            }
-        }
-        ASSERT_FALSE(record->SetFieldsCount(static_cast<qint32>(fields.size())));
-        for (size_t i = 0; i < fields.size(); ++i)
-            ASSERT_FALSE(
-                record->FieldFill(static_cast<qint32>(i + 1), fields[i].first, fields[i].second));
+        ASSERT_NO_FATAL_FAILURE(TenScansRecordFill(*record));
 
         ImageListView& view = frm->ImageList;
         view.ImageRecord = record;

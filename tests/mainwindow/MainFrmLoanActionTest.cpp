@@ -62,12 +62,7 @@ protected:
     void SetUp() override {
         if (!QFile::exists(kCatalog + QStringLiteral("/DEMOREC.DBR")))
             GTEST_SKIP() << "no demo catalogue";
-        Utility::ErrorClear();
-        ASSERT_FALSE(
-            registry.LogonFile(QStringLiteral(QR_SOURCE_DIR "/demo/registry/registry.json"),
-                               QStringLiteral("lettore"), QStringLiteral("lettore")))
-            << Utility::LastErrorText().toStdString();
-        (*registry.Databases().Item(QStringLiteral("DEMO")))->Folder = kCatalog + u'/';
+        ASSERT_NO_FATAL_FAILURE(DemoReaderLogon(registry, kCatalog));
         ASSERT_FALSE(factory.Register(QStringLiteral("QROVE.DemoLoans"), [this] {
             auto fake = std::make_unique<FakeLoanServer>(&calls);
             fake->OpenRaises = openRaises;
@@ -76,18 +71,7 @@ protected:
         }));
         settings.SetTempDir(temp.path());
         globals.Settings = &settings;
-        globals.Registry = &registry;
-        globals.NewMessageDialog = [this] { return std::make_unique<NotingDialog>(boxes); };
-        Utility::SetMessageBoxHandler([this](const QString& text, qint32, const QString&) {
-            errors.append(text);
-            return 1;
-        });
-        globals.Loans.Registry = &registry;
-        globals.Loans.Factory = &factory;
-        globals.Loans.Message = [](const QString& key) { return key; };
-        globals.Loans.ShowMessage = [this](const QString& text, qint32 style) {
-            (void)qlcModule::DispMessage(globals, text, style);
-        };
+        LoanGlobalsSet(globals, registry, factory, boxes, errors);
         QString failures, added, loadLog;
         ASSERT_FALSE(qlcModule::LoanServerLoadAll(globals.Loans, failures, added, loadLog))
             << failures.toStdString();

@@ -37,18 +37,7 @@ protected:
         })) << Utility::LastErrorText().toStdString();
         ASSERT_FALSE(factory.Register(QLatin1String(DemoLoanServer::kProgId),
                                       [] { return std::make_unique<DemoLoanServer>(); }));
-        globals.Registry = &registry;
-        globals.NewMessageDialog = [this] { return std::make_unique<NotingDialog>(boxes); };
-        Utility::SetMessageBoxHandler([this](const QString& text, qint32, const QString&) {
-            errors.append(text);
-            return 1;
-        });
-        globals.Loans.Registry = &registry;
-        globals.Loans.Factory = &factory;
-        globals.Loans.Message = [](const QString& key) { return key; };
-        globals.Loans.ShowMessage = [this](const QString& text, qint32 style) {
-            (void)qlcModule::DispMessage(globals, text, style);
-        };
+        LoanGlobalsSet(globals, registry, factory, boxes, errors);
         frm = std::make_unique<MainFrm>(globals, window);
         ASSERT_FALSE(frm->FirstStep());
         window.pane.Show(QUrl::fromLocalFile(dir.filePath(QStringLiteral("pages/home.htm"))));

@@ -57,15 +57,7 @@ protected:
     void SetUp() override {
         if (!QFile::exists(kCatalog + QStringLiteral("/DEMOREC.DBI")))
             GTEST_SKIP() << "no demo catalogue";
-        Utility::ErrorClear();
-        ASSERT_FALSE(
-            registry.LogonFile(QStringLiteral(QR_SOURCE_DIR "/demo/registry/registry.json"),
-                               QStringLiteral("lettore"), QStringLiteral("lettore")))
-            << Utility::LastErrorText().toStdString();
-        (*registry.Databases().Item(QStringLiteral("DEMO")))->Folder = kCatalog + u'/';
-        settings.SetTempDir(temp.path());
-        globals.Settings = &settings;
-        globals.Registry = &registry;
+        ASSERT_NO_FATAL_FAILURE(DemoReaderLogon(registry, kCatalog, globals, settings, temp));
         globals.NewMessageDialog = [this] { return std::make_unique<NotingDialog>(shown); };
         frm = std::make_unique<MainFrm>(globals, window);
         openers = std::make_unique<ListOpeners>(*frm);

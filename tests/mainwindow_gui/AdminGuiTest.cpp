@@ -146,11 +146,7 @@ TEST(AdminGuiTest, DemoToolbarGestureOpensTheListBehindItsPassword) {
     QStringList answers;
     globals.NewMessageDialog = [&] { return std::make_unique<DemoPasswordBox>(shown, answers); };
     MainFrmView view(globals);
-    view.resize(800, 600);
-    view.show();
-    QSignalSpy loaded(&view.Pane(), &WebEnginePane::PageLoaded);
-    ASSERT_EQ(view.StartSession(), 0);
-    ASSERT_TRUE(loaded.wait(20000));
+    ASSERT_NO_FATAL_FAILURE(ShowAndStart(view, QSize(800, 600)));
     auto* toolbar = view.findChild<QToolBar*>(QStringLiteral("tlbrMain"));
     ASSERT_NE(toolbar, nullptr);
     ASSERT_TRUE(WaitFor([&] { return toolbar->isVisible(); }));

@@ -51,25 +51,17 @@ std::vector<qint32> Members(const KxRtxOle::Bloom& set) {
 }
 
 // A demo session in a main window on the screen, with a temp folder of its own.
-class BrowseActionsGuiTest : public ::testing::Test {
+class BrowseActionsGuiTest : public DemoCatalogTest {
 protected:
     void SetUp() override {
-        catalog = QStringLiteral(QR_DEMO_CATALOG_DIR);
-        if (!QFile::exists(catalog + QStringLiteral("/DEMO_I.AUT")))
-            GTEST_SKIP() << "no demo catalogue";
-        ASSERT_NO_FATAL_FAILURE(DemoReaderGlobals(registry, globals, closes));
+        ASSERT_NO_FATAL_FAILURE(DemoCatalogTest::SetUp());
+        if (IsSkipped())
+            return;
         globals.NewMessageDialog = [] { return std::make_unique<FailingDialog>(); };
         database = registry.Databases().Item(QStringLiteral("DEMO"))->get();
-        database->Folder = catalog + u'/';
-        settings.SetTempDir(temp.path());
-        globals.Settings = &settings;
         authors = *database->Browses.Item(QStringLiteral("AUTHORS"));
         view = std::make_unique<MainFrmView>(globals);
-        view->resize(800, 600);
-        view->show();
-        QSignalSpy loaded(&view->Pane(), &WebEnginePane::PageLoaded);
-        ASSERT_EQ(view->StartSession(), 0);
-        ASSERT_TRUE(loaded.wait(20000));
+        ASSERT_NO_FATAL_FAILURE(ShowAndStart(*view, QSize(800, 600)));
     }
     void TearDown() override {
         view.reset();
@@ -169,14 +161,8 @@ protected:
             .toString();
     }
 
-    QString catalog;
-    KxRegSvr::Registry registry;
-    qlcGlobals globals;
-    QList<qint32> closes;
     KxRegSvr::Database* database = nullptr;
     std::shared_ptr<KxRegSvr::BrowseDef> authors;
-    QTemporaryDir temp;
-    KxRtxOle::IniStore settings;
     std::unique_ptr<MainFrmView> view;
 };
 

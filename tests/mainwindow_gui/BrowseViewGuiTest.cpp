@@ -87,25 +87,14 @@ void ExpectKeysInOrder(const qlcContext& context, qlcBrowse& list) {
 
 }  // namespace
 
+class BrowseViewGuiTest : public DemoCatalogTest {};
+
 // The reader opens the demo's title index from the home page, pages down, steps by rows down and
 // up, and closes the list; after each move the drawn rows are the page's keys.
-TEST(BrowseViewGuiTest, DemoTitlesPageAndRowSteps) {
-    const QString catalog = QStringLiteral(QR_DEMO_CATALOG_DIR);
-    if (!QFile::exists(catalog + QStringLiteral("/DEMO_I.TIT")))
-        GTEST_SKIP() << "no demo catalogue";
-    KxRegSvr::Registry registry;
-    qlcGlobals globals;
-    QList<qint32> closes;
-    ASSERT_NO_FATAL_FAILURE(DemoReaderGlobals(registry, globals, closes));
-    (*registry.Databases().Item(QStringLiteral("DEMO")))->Folder = catalog + u'/';
-
+TEST_F(BrowseViewGuiTest, DemoTitlesPageAndRowSteps) {
     MainFrmView view(globals);
-    view.resize(800, 600);
-    view.show();
+    ASSERT_NO_FATAL_FAILURE(ShowAndStart(view, QSize(800, 600)));
     MainFrm& frm = view.Logic();
-    QSignalSpy loaded(&view.Pane(), &WebEnginePane::PageLoaded);
-    ASSERT_EQ(view.StartSession(), 0);
-    ASSERT_TRUE(loaded.wait(20000));
     ASSERT_TRUE(WaitFor([&] { return view.Pane().url().toLocalFile().endsWith("home.htm"); }));
 
     ClickInPage(view, QStringLiteral("a[href=\"DVQ:BROWSE=TITLES\"]"));

@@ -10,21 +10,14 @@
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/session/Registry.h"
 
+class CommandRouterGuiTest : public DemoReaderTest {};
+
 // The demo's reader walks menu → help → a page inside help → BACK link → back to help → the
 // toolbar's CLOSE and CLOSEALL, and makes the page's text larger.
-TEST(CommandRouterGuiTest, DemoWalkBackHomeAndZoom) {
-    KxRegSvr::Registry registry;
-    qlcGlobals globals;
-    QList<qint32> closes;
-    ASSERT_NO_FATAL_FAILURE(DemoReaderGlobals(registry, globals, closes));
-
+TEST_F(CommandRouterGuiTest, DemoWalkBackHomeAndZoom) {
     MainFrmView view(globals);
-    view.resize(800, 600);
-    view.show();
+    ASSERT_NO_FATAL_FAILURE(ShowAndStart(view, QSize(800, 600)));
     MainFrm& frm = view.Logic();
-    QSignalSpy loaded(&view.Pane(), &WebEnginePane::PageLoaded);
-    ASSERT_EQ(view.StartSession(), 0);
-    ASSERT_TRUE(loaded.wait(20000));
     const auto shown = [&] { return view.Pane().url().toLocalFile(); };
     const auto settled = [&] { return WaitFor([&] { return !frm.HtmlWebByProgram; }); };
     const auto at = [&](const char* page) {

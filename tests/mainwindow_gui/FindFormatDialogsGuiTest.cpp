@@ -54,20 +54,10 @@ private:
 
 }  // namespace
 
-TEST(FindFormatDialogsGuiTest, DemoFindAKeyThenChooseTheRecordsFormat) {
-    const QString catalog = QStringLiteral(QR_DEMO_CATALOG_DIR);
-    if (!QFile::exists(catalog + QStringLiteral("/DEMOREC.DBR")))
-        GTEST_SKIP() << "no demo catalogue";
-    KxRegSvr::Registry registry;
-    qlcGlobals globals;
-    QList<qint32> closes;
-    ASSERT_NO_FATAL_FAILURE(DemoReaderGlobals(registry, globals, closes));
+class FindFormatDialogsGuiTest : public DemoCatalogTest {};
+
+TEST_F(FindFormatDialogsGuiTest, DemoFindAKeyThenChooseTheRecordsFormat) {
     KxRegSvr::Database* database = registry.Databases().Item(QStringLiteral("DEMO"))->get();
-    database->Folder = catalog + u'/';
-    QTemporaryDir temp;
-    KxRtxOle::IniStore settings;
-    settings.SetTempDir(temp.path());
-    globals.Settings = &settings;
     // Without the input box under the list, FIND asks through the dialog.
     KxRegSvr::BrowseDef& titles = **database->Browses.Item(QStringLiteral("TITLES"));
     titles.StemVisible = false;
@@ -75,12 +65,8 @@ TEST(FindFormatDialogsGuiTest, DemoFindAKeyThenChooseTheRecordsFormat) {
     titles.SeekAsYouType = false;
 
     MainFrmView view(globals);
-    view.resize(900, 650);
-    view.show();
+    ASSERT_NO_FATAL_FAILURE(ShowAndStart(view, QSize(900, 650)));
     MainFrm& frm = view.Logic();
-    QSignalSpy loaded(&view.Pane(), &WebEnginePane::PageLoaded);
-    ASSERT_EQ(view.StartSession(), 0);
-    ASSERT_TRUE(loaded.wait(20000));
     const auto top = [&] { return qlcModule::StackTop(frm.Stack()); };
     ClickInPage(view, QStringLiteral("a[href=\"DVQ:BROWSE=TITLES\"]"));
     ASSERT_TRUE(WaitFor([&] { return top()->Action == ActionNo::Browse; }));
@@ -135,13 +121,7 @@ TEST(FindFormatDialogsGuiTest, DemoFindAKeyThenChooseTheRecordsFormat) {
     EXPECT_FALSE(view.Browse().FindForm.Visible);
 
     // A record of the catalogue, and its format.
-    ActionRecord open;
-    open.Action = ActionNo::Record;
-    open.ActionArg = QStringLiteral("RECORDS");
-    open.KeyNo = 1;
-    bool stop = false;
-    ASSERT_FALSE(frm.Configure(open, false, 0, stop))
-        << KxRtxOle::Utility::LastErrorText().toStdString();
+    ASSERT_FALSE(RecordOpen(frm, 1)) << KxRtxOle::Utility::LastErrorText().toStdString();
     ASSERT_EQ(top()->Action, ActionNo::Record);
     qlcRecord& record = top()->Record();
     ASSERT_EQ(record.Format, 1);

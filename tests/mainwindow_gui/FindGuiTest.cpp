@@ -16,42 +16,17 @@
 #include "platform/session/Registry.h"
 #include "platform/ui/MessageDialog.h"
 
-namespace {
-
-// The program's questions, answered Yes and noted.
-class YesDialog final : public MessageDialog {
-public:
-    explicit YesDialog(QStringList& asked) : asked_(asked) {}
-
-protected:
-    qint32 Exec(Kind) override {
-        asked_.append(Message);
-        return 6;
-    }
-
-private:
-    QStringList& asked_;
-};
-
-}  // namespace
+class FindGuiTest : public DemoReaderTest {};
 
 // The demo's reader finds a word of the menu page through the find dialog, then again with
 // FINDNEXT, which wraps to the top after one question.
-TEST(FindGuiTest, DemoMenuFindAndFindNext) {
-    KxRegSvr::Registry registry;
-    qlcGlobals globals;
-    QList<qint32> closes;
-    ASSERT_NO_FATAL_FAILURE(DemoReaderGlobals(registry, globals, closes));
+TEST_F(FindGuiTest, DemoMenuFindAndFindNext) {
     QStringList questions;
-    globals.NewMessageDialog = [&questions] { return std::make_unique<YesDialog>(questions); };
+    globals.NewMessageDialog = [&questions] { return std::make_unique<NotedBox>(questions, 6); };
 
     MainFrmView view(globals);
-    view.resize(800, 600);
-    view.show();
+    ASSERT_NO_FATAL_FAILURE(ShowAndStart(view, QSize(800, 600)));
     MainFrm& frm = view.Logic();
-    QSignalSpy loaded(&view.Pane(), &WebEnginePane::PageLoaded);
-    ASSERT_EQ(view.StartSession(), 0);
-    ASSERT_TRUE(loaded.wait(20000));
     ASSERT_TRUE(WaitFor([&] { return !frm.HtmlWebByProgram; }));
 
     QTimer::singleShot(0, [] {

@@ -11,30 +11,15 @@
 #include "mainwindow_gui/PaneDriver.h"
 #include "platform/rtx/IniStore.h"
 
+class ImageListGuiTest : public DemoCatalogTest {};
+
 // The reader opens the demo's first record, follows its "Immagini" link to the pages of its
 // scans (six, four to a page), turns to the second page and back, opens one scan alone and goes
 // back to its page and to the record.
-TEST(ImageListGuiTest, DemoRecordImagesPageByPage) {
-    const QString catalog = QStringLiteral(QR_DEMO_CATALOG_DIR);
-    if (!QFile::exists(catalog + QStringLiteral("/DEMOREC.DBR")))
-        GTEST_SKIP() << "no demo catalogue";
-    KxRegSvr::Registry registry;
-    qlcGlobals globals;
-    QList<qint32> closes;
-    ASSERT_NO_FATAL_FAILURE(DemoReaderGlobals(registry, globals, closes));
-    (*registry.Databases().Item(QStringLiteral("DEMO")))->Folder = catalog + u'/';
-    QTemporaryDir temp;
-    KxRtxOle::IniStore settings;
-    settings.SetTempDir(temp.path());
-    globals.Settings = &settings;
-
+TEST_F(ImageListGuiTest, DemoRecordImagesPageByPage) {
     MainFrmView view(globals);
-    view.resize(900, 650);
-    view.show();
+    ASSERT_NO_FATAL_FAILURE(ShowAndStart(view, QSize(900, 650)));
     MainFrm& frm = view.Logic();
-    QSignalSpy loaded(&view.Pane(), &WebEnginePane::PageLoaded);
-    ASSERT_EQ(view.StartSession(), 0);
-    ASSERT_TRUE(loaded.wait(20000));
     const auto top = [&] { return qlcModule::StackTop(frm.Stack()); };
     // The thumbnails (or the one image) that `selector` finds in the page shown, all drawn.
     // The same page file is loaded again for each new state and its images are filled in once
@@ -61,13 +46,7 @@ TEST(ImageListGuiTest, DemoRecordImagesPageByPage) {
         return button != nullptr && button->Enabled;
     };
 
-    ActionRecord rec;
-    rec.Action = ActionNo::Record;
-    rec.ActionArg = QStringLiteral("RECORDS");
-    rec.KeyNo = 1;
-    bool stop = false;
-    ASSERT_FALSE(frm.Configure(rec, false, 0, stop))
-        << KxRtxOle::Utility::LastErrorText().toStdString();
+    ASSERT_FALSE(RecordOpen(frm, 1)) << KxRtxOle::Utility::LastErrorText().toStdString();
     const qint32 recordLevel = qlcModule::StackLevel(frm.Stack());
     const QString recordPage = top()->Record().RecordFile;
     ASSERT_TRUE(WaitFor([&] { return view.Pane().url().toLocalFile() == recordPage; }));

@@ -6,42 +6,17 @@
 #include "mainwindow_gui/PaneDriver.h"
 #include "platform/ui/MessageDialog.h"
 
-namespace {
-
-// A box that notes its message and answers OK.
-class LanguageBox final : public MessageDialog {
-public:
-    explicit LanguageBox(QStringList& shown) : shown_(shown) {}
-
-protected:
-    qint32 Exec(Kind) override {
-        shown_.append(Message);
-        return 1;
-    }
-
-private:
-    QStringList& shown_;
-};
-
-}  // namespace
+class LanguageGuiTest : public DemoReaderTest {};
 
 // The reader switches the demo to English from its home page: the confirmation comes in English,
 // the page on screen stays, and the next page opened is the English one.
-TEST(LanguageGuiTest, DemoSwitchesToEnglish) {
-    KxRegSvr::Registry registry;
-    qlcGlobals globals;
-    QList<qint32> closes;
-    ASSERT_NO_FATAL_FAILURE(DemoReaderGlobals(registry, globals, closes));
+TEST_F(LanguageGuiTest, DemoSwitchesToEnglish) {
     QStringList boxes;
-    globals.NewMessageDialog = [&boxes] { return std::make_unique<LanguageBox>(boxes); };
+    globals.NewMessageDialog = [&boxes] { return std::make_unique<NotedBox>(boxes); };
 
     MainFrmView view(globals);
-    view.resize(800, 600);
-    view.show();
+    ASSERT_NO_FATAL_FAILURE(ShowAndStart(view, QSize(800, 600)));
     MainFrm& frm = view.Logic();
-    QSignalSpy loaded(&view.Pane(), &WebEnginePane::PageLoaded);
-    ASSERT_EQ(view.StartSession(), 0);
-    ASSERT_TRUE(loaded.wait(20000));
     ASSERT_TRUE(WaitFor([&] { return view.Pane().url().toLocalFile().endsWith("it/home.htm"); }));
 
     ClickInPage(view, QStringLiteral("a[href=\"DVQ:LANG=EN\"]"));

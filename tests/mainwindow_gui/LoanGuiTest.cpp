@@ -35,30 +35,21 @@ QVariant RunScript(MainFrmView& view, const QString& script) {
 
 }  // namespace
 
+class LoanGuiTest : public DemoCatalogTest {};
+
 // The demo with its own loan server: the availability page of a demo record beside the record,
 // a loan request sent from its link, and a loan form posted from a record of the record view. No
 // record view exists yet, so the test opens the record set of the top frame itself, as that view
 // will.
-TEST(LoanGuiTest, DemoRecordAvailabilityAndALoanRequest) {
-    const QString catalog = QStringLiteral(QR_DEMO_CATALOG_DIR);
-    if (!QFileInfo::exists(catalog + QStringLiteral("/DEMOREC.DBR")))
-        GTEST_SKIP() << "no demo catalogue";
-    KxRegSvr::Registry registry;
-    qlcGlobals globals;
-    QList<qint32> closes;
-    ASSERT_NO_FATAL_FAILURE(DemoReaderGlobals(registry, globals, closes));
+TEST_F(LoanGuiTest, DemoRecordAvailabilityAndALoanRequest) {
     registry.CurrentDatabase()->Folder = catalog + QStringLiteral("/");
-    QTemporaryDir temp;
-    KxRtxOle::IniStore settings;
-    settings.SetTempDir(temp.path());
-    globals.Settings = &settings;
     Components::Factory factory;
     ASSERT_FALSE(factory.Register(QLatin1String(DemoLoanServer::kProgId),
                                   [] { return std::make_unique<DemoLoanServer>(); }));
     globals.ComponentFactory = &factory;
     globals.Loans.Registry = &registry;
     globals.Loans.Factory = &factory;
-    globals.Loans.Message = [&registry](const QString& key) {
+    globals.Loans.Message = [this](const QString& key) {
         return modAppMsg::AppMessage(&registry, key);
     };
     QString errors, added, loadLog;
@@ -66,12 +57,8 @@ TEST(LoanGuiTest, DemoRecordAvailabilityAndALoanRequest) {
         << errors.toStdString();
 
     MainFrmView view(globals);
-    view.resize(1000, 700);
-    view.show();
+    ASSERT_NO_FATAL_FAILURE(ShowAndStart(view, QSize(1000, 700)));
     MainFrm& frm = view.Logic();
-    QSignalSpy loaded(&view.Pane(), &WebEnginePane::PageLoaded);
-    ASSERT_EQ(view.StartSession(), 0);
-    ASSERT_TRUE(loaded.wait(20000));
 
     // Demo record 1 in the top frame, with its record page.
     qcliStack* top = qlcModule::StackTop(frm.Stack());
@@ -132,7 +119,7 @@ TEST(LoanGuiTest, DemoRecordAvailabilityAndALoanRequest) {
     ASSERT_TRUE(WaitFor([&] { return view.Pane().url().toLocalFile() == record.RecordFile; }));
 
     // A loan page in the "LOAN" frame of a frameset: its form, as LOANACTION posts it.
-    const auto write = [&temp](const char* name, const QByteArray& html) {
+    const auto write = [this](const char* name, const QByteArray& html) {
         QFile file(temp.filePath(QLatin1String(name)));
         return file.open(QIODevice::WriteOnly) && file.write(html) == html.size();
     };
@@ -163,13 +150,7 @@ TEST(LoanGuiTest, DemoRecordAvailabilityAndALoanRequest) {
     // LOANACTION on a record of the record view: a loan form posted to the demo loan server,
     // whose answer page opens above the record with a form that takes the request back; that
     // answer sends the reader back to the record.
-    ActionRecord open;
-    open.Action = ActionNo::Record;
-    open.ActionArg = QStringLiteral("RECORDS");
-    open.KeyNo = 1;
-    bool stop = false;
-    ASSERT_FALSE(frm.Configure(open, false, 0, stop))
-        << KxRtxOle::Utility::LastErrorText().toStdString();
+    ASSERT_FALSE(RecordOpen(frm, 1)) << KxRtxOle::Utility::LastErrorText().toStdString();
     ASSERT_EQ(qlcModule::StackTop(frm.Stack())->Action, ActionNo::Record);
     const qint32 recordLevel = qlcModule::StackLevel(frm.Stack());
     ASSERT_TRUE(write("reserve.htm",

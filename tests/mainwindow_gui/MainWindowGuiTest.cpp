@@ -41,14 +41,11 @@ void ExpectFilled(MainFrmView& view) {
 
 }  // namespace
 
+class MainWindowGuiTest : public DemoReaderTest {};
+
 // The demo's reader: the window laid out for the menu, help and back, a resize, the status
 // panels, and a page that asks for a new window.
-TEST(MainWindowGuiTest, DemoLayoutPanesAndNewWindows) {
-    KxRegSvr::Registry registry;
-    qlcGlobals globals;
-    QList<qint32> closes;
-    ASSERT_NO_FATAL_FAILURE(DemoReaderGlobals(registry, globals, closes));
-
+TEST_F(MainWindowGuiTest, DemoLayoutPanesAndNewWindows) {
     MainFrmView view(globals);
     view.resize(800, 600);
     view.show();
@@ -118,12 +115,7 @@ TEST(MainWindowGuiTest, DemoLayoutPanesAndNewWindows) {
 }
 
 // The history list of the demo: back from the help page to the first page by the list.
-TEST(MainWindowGuiTest, DemoHistoryListGoesBackToTheLevelChosen) {
-    KxRegSvr::Registry registry;
-    qlcGlobals globals;
-    QList<qint32> closes;
-    ASSERT_NO_FATAL_FAILURE(DemoReaderGlobals(registry, globals, closes));
-
+TEST_F(MainWindowGuiTest, DemoHistoryListGoesBackToTheLevelChosen) {
     MainFrmView view(globals);
     view.resize(800, 600);
     view.show();

@@ -77,18 +77,11 @@ const char* const kWalk = R"JS(
 })();
 )JS";
 
+class PageBridgeGuiTest : public DemoCatalogTest {};
+
 // The demo: its query page asks for completion through the bridge, and a page script runs a
 // query, walks a browse and reads a record's fields.
-TEST(PageBridgeGuiTest, DemoQueryPageAndAScriptReachTheProgram) {
-    const QString catalog = QStringLiteral(QR_DEMO_CATALOG_DIR);
-    if (!QFile::exists(catalog + QStringLiteral("/DEMOREC.DBI")))
-        GTEST_SKIP() << "no demo catalogue";
-    KxRegSvr::Registry registry;
-    qlcGlobals globals;
-    QList<qint32> closes;
-    ASSERT_NO_FATAL_FAILURE(DemoReaderGlobals(registry, globals, closes));
-    (*registry.Databases().Item(QStringLiteral("DEMO")))->Folder = catalog + u'/';
-    QTemporaryDir temp;
+TEST_F(PageBridgeGuiTest, DemoQueryPageAndAScriptReachTheProgram) {
     QueryContext context;
     context.Catalog.Registry = &registry;
     context.Catalog.TempDir = temp.path();

@@ -10,20 +10,13 @@
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/session/Registry.h"
 
-// The demo's reader: first page, a help link clicked, back to the menu.
-TEST(PageCycleGuiTest, DemoMenuHelpAndBack) {
-    KxRegSvr::Registry registry;
-    qlcGlobals globals;
-    QList<qint32> closes;
-    ASSERT_NO_FATAL_FAILURE(DemoReaderGlobals(registry, globals, closes));
+class PageCycleGuiTest : public DemoReaderTest {};
 
+// The demo's reader: first page, a help link clicked, back to the menu.
+TEST_F(PageCycleGuiTest, DemoMenuHelpAndBack) {
     MainFrmView view(globals);
-    view.resize(800, 600);
-    view.show();
+    ASSERT_NO_FATAL_FAILURE(ShowAndStart(view, QSize(800, 600)));
     MainFrm& frm = view.Logic();
-    QSignalSpy loaded(&view.Pane(), &WebEnginePane::PageLoaded);
-    ASSERT_EQ(view.StartSession(), 0);
-    ASSERT_TRUE(loaded.wait(20000));
     const auto shown = [&] { return view.Pane().url().toLocalFile(); };
     EXPECT_TRUE(shown().endsWith(QStringLiteral("pages/it/home.htm")));
     EXPECT_EQ(qlcModule::StackLevel(frm.Stack()), 2);

@@ -5,7 +5,10 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QMouseEvent>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QWebEnginePage>
@@ -14,11 +17,15 @@
 #include <memory>
 #include <optional>
 
+#include "client/mainwindow/MainFrm.h"
 #include "client/mainwindow/views/MainFrmView.h"
 #include "client/startup/qlcGlobals.h"
 #include "platform/browser/webengine/WebEnginePane.h"
+#include "platform/rtx/IniStore.h"
 #include "platform/rtx/UtilityErrors.h"
+#include "platform/session/Database.h"
 #include "platform/session/Registry.h"
+#include "platform/ui/MessageDialog.h"
 
 // Waits, running the event loop, until `done` holds or `ms` have passed; whether it holds.
 inline bool WaitFor(const std::function<bool()>& done, int ms = 20000) {
@@ -101,3 +108,69 @@ inline void DemoReaderGlobals(KxRegSvr::Registry& registry, qlcGlobals& globals,
         return 1;
     });
 }
+
+// Resizes and shows `view`, starts its session and waits for its first page.
+inline void ShowAndStart(MainFrmView& view, const QSize& size) {
+    view.resize(size);
+    view.show();
+    QSignalSpy loaded(&view.Pane(), &WebEnginePane::PageLoaded);
+    ASSERT_EQ(view.StartSession(), 0);
+    ASSERT_TRUE(loaded.wait(20000));
+}
+
+// Opens record `keyNo` of RECORDS in the record view, as a link of a list of titles does; true
+// on failure.
+inline bool RecordOpen(MainFrm& frm, qint32 keyNo) {
+    ActionRecord rec;
+    rec.Action = ActionNo::Record;
+    rec.ActionArg = QStringLiteral("RECORDS");
+    rec.KeyNo = keyNo;
+    bool stop = false;
+    return frm.Configure(rec, false, 0, stop);
+}
+
+// A message box that notes its text and gives `answer` (1 OK, 6 Yes).
+class NotedBox final : public MessageDialog {
+public:
+    explicit NotedBox(QStringList& shown, qint32 answer = 1) : shown_(shown), answer_(answer) {}
+
+protected:
+    qint32 Exec(Kind) override {
+        shown_.append(Message);
+        return answer_;
+    }
+
+private:
+    QStringList& shown_;
+    qint32 answer_;
+};
+
+// A main-window test on the demo, logged on as its reader (DemoReaderGlobals).
+class DemoReaderTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(DemoReaderGlobals(registry, globals, closes)); }
+
+    KxRegSvr::Registry registry;
+    qlcGlobals globals;
+    QList<qint32> closes;
+};
+
+// The same on the demo catalogue the build makes (skipped without it): the "DEMO" database reads
+// it, and the settings keep their temporary files in a folder of the test's own.
+class DemoCatalogTest : public DemoReaderTest {
+protected:
+    void SetUp() override {
+        for (const char* file : {"/DEMOREC.DBR", "/DEMOREC.DBI", "/DEMO_I.TIT", "/DEMO_I.AUT"}) {
+            if (!QFile::exists(catalog + QLatin1String(file)))
+                GTEST_SKIP() << "no demo catalogue";
+        }
+        ASSERT_NO_FATAL_FAILURE(DemoReaderTest::SetUp());
+        (*registry.Databases().Item(QStringLiteral("DEMO")))->Folder = catalog + u'/';
+        settings.SetTempDir(temp.path());
+        globals.Settings = &settings;
+    }
+
+    const QString catalog = QStringLiteral(QR_DEMO_CATALOG_DIR);
+    QTemporaryDir temp;
+    KxRtxOle::IniStore settings;
+};

@@ -41,31 +41,16 @@ private:
     MainFrm& frm_;
 };
 
+class QueryPageGuiTest : public DemoCatalogTest {};
+
 // The demo's reader fills the search page (its field lists as the page completion fills them),
 // leaves it unrun once, then runs it and gets the list of hits.
-TEST(QueryPageGuiTest, DemoQueryPageRunsAndAsksForTheListOfHits) {
-    const QString catalog = QStringLiteral(QR_DEMO_CATALOG_DIR);
-    if (!QFile::exists(catalog + QStringLiteral("/DEMOREC.DBI")))
-        GTEST_SKIP() << "no demo catalogue";
-    KxRegSvr::Registry registry;
-    qlcGlobals globals;
-    QList<qint32> closes;
-    ASSERT_NO_FATAL_FAILURE(DemoReaderGlobals(registry, globals, closes));
-    (*registry.Databases().Item(QStringLiteral("DEMO")))->Folder = catalog + u'/';
-    QTemporaryDir temp;
-    KxRtxOle::IniStore settings;
-    settings.SetTempDir(temp.path());
-    globals.Settings = &settings;
-
+TEST_F(QueryPageGuiTest, DemoQueryPageRunsAndAsksForTheListOfHits) {
     MainFrmView view(globals);
-    view.resize(800, 600);
-    view.show();
     MainFrm& frm = view.Logic();
     HitListOpeners openers(frm);
     frm.SetOpeners(&openers);
-    QSignalSpy loaded(&view.Pane(), &WebEnginePane::PageLoaded);
-    ASSERT_EQ(view.StartSession(), 0);
-    ASSERT_TRUE(loaded.wait(20000));
+    ASSERT_NO_FATAL_FAILURE(ShowAndStart(view, QSize(800, 600)));
 
     // The query view's frame and page, as the QUERY action opens them.
     qlcModule::NavStack& stack = frm.Stack();

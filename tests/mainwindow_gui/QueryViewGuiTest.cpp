@@ -71,28 +71,16 @@ QString Field(MainFrmView& view, const char* name) {
                               .arg(QLatin1String(name)));
 }
 
+class QueryViewGuiTest : public DemoCatalogTest {};
+
 // The demo's search page in both languages: opened by the QUERY action, its field lists
 // filled, a query whose form asks for a result page, the result page filled, the list opened
 // from it, and Back to the form, which comes back as it was filled.
-TEST(QueryViewGuiTest, DemoQueryViewResultPageAndRestore) {
-    const QString catalog = QStringLiteral(QR_DEMO_CATALOG_DIR);
-    if (!QFile::exists(catalog + QStringLiteral("/DEMOREC.DBI")))
-        GTEST_SKIP() << "no demo catalogue";
-    KxRegSvr::Registry registry;
-    qlcGlobals globals;
-    QList<qint32> closes;
-    ASSERT_NO_FATAL_FAILURE(DemoReaderGlobals(registry, globals, closes));
+TEST_F(QueryViewGuiTest, DemoQueryViewResultPageAndRestore) {
     KxRegSvr::Database& db = **registry.Databases().Item(QStringLiteral("DEMO"));
-    db.Folder = catalog + u'/';
     (*db.QueryForms.Item(QStringLiteral("SIMPLE")))->ResultPageOnly = true;
-    QTemporaryDir temp;
-    KxRtxOle::IniStore settings;
-    settings.SetTempDir(temp.path());
-    globals.Settings = &settings;
 
     MainFrmView view(globals);
-    view.resize(800, 600);
-    view.show();
     MainFrm& frm = view.Logic();
     QStringList searches;
     globals.NewQueryProgressDialog = [&]() -> std::unique_ptr<QueryProgressDialog> {
@@ -100,9 +88,7 @@ TEST(QueryViewGuiTest, DemoQueryViewResultPageAndRestore) {
     };
     ListOpeners openers(frm);
     frm.SetOpeners(&openers);
-    QSignalSpy loaded(&view.Pane(), &WebEnginePane::PageLoaded);
-    ASSERT_EQ(view.StartSession(), 0);
-    ASSERT_TRUE(loaded.wait(20000));
+    ASSERT_NO_FATAL_FAILURE(ShowAndStart(view, QSize(800, 600)));
     const auto shown = [&](const QString& end) {
         return WaitFor([&] {
             return view.Pane().url().toLocalFile().endsWith(end) && !view.Pane().Busy() &&

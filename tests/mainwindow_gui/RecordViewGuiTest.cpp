@@ -35,31 +35,16 @@ qint32 LinksTo(MainFrmView& view, qint32 position) {
 
 }  // namespace
 
+class RecordViewGuiTest : public DemoCatalogTest {};
+
 // The reader opens a record from a list of titles, pages to the next record and back, changes
 // its format in the chooser, selects and unselects it, follows the link of its series to the
 // records that share it and comes back; the link of a series no other record has is cut from
 // its page.
-TEST(RecordViewGuiTest, DemoRecordPagingFormatSelectionAndLinks) {
-    const QString catalog = QStringLiteral(QR_DEMO_CATALOG_DIR);
-    if (!QFile::exists(catalog + QStringLiteral("/DEMOREC.DBR")))
-        GTEST_SKIP() << "no demo catalogue";
-    KxRegSvr::Registry registry;
-    qlcGlobals globals;
-    QList<qint32> closes;
-    ASSERT_NO_FATAL_FAILURE(DemoReaderGlobals(registry, globals, closes));
-    (*registry.Databases().Item(QStringLiteral("DEMO")))->Folder = catalog + u'/';
-    QTemporaryDir temp;
-    KxRtxOle::IniStore settings;
-    settings.SetTempDir(temp.path());
-    globals.Settings = &settings;
-
+TEST_F(RecordViewGuiTest, DemoRecordPagingFormatSelectionAndLinks) {
     MainFrmView view(globals);
-    view.resize(900, 650);
-    view.show();
+    ASSERT_NO_FATAL_FAILURE(ShowAndStart(view, QSize(900, 650)));
     MainFrm& frm = view.Logic();
-    QSignalSpy loaded(&view.Pane(), &WebEnginePane::PageLoaded);
-    ASSERT_EQ(view.StartSession(), 0);
-    ASSERT_TRUE(loaded.wait(20000));
     ASSERT_TRUE(WaitFor([&] { return view.Pane().url().toLocalFile().endsWith("home.htm"); }));
     const auto top = [&] { return qlcModule::StackTop(frm.Stack()); };
     // The page `file` is shown and its document parsed. The page is asked outside the waits'
@@ -124,14 +109,7 @@ TEST(RecordViewGuiTest, DemoRecordPagingFormatSelectionAndLinks) {
     EXPECT_EQ(panel("Panel3")->property("picture").toInt(), MainFrmPort::kPictureUnchecked);
 
     // Demo record 1 belongs to the series "Oscar classici", which four other records share.
-    const auto openRecord = [&](qint32 recordNo) {
-        ActionRecord rec;
-        rec.Action = ActionNo::Record;
-        rec.ActionArg = QStringLiteral("RECORDS");
-        rec.KeyNo = recordNo;
-        bool stop = false;
-        return frm.Configure(rec, false, 0, stop);
-    };
+    const auto openRecord = [&](qint32 recordNo) { return RecordOpen(frm, recordNo); };
     ASSERT_FALSE(openRecord(1)) << KxRtxOle::Utility::LastErrorText().toStdString();
     const qint32 level = qlcModule::StackLevel(frm.Stack());
     qlcRecord& one = top()->Record();

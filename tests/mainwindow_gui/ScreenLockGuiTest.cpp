@@ -43,14 +43,12 @@ private:
 
 }  // namespace
 
+class ScreenLockGuiTest : public DemoReaderTest {};
+
 // The demo reader's main window left idle with the screen lock: the black window covers the
 // screen and the login form comes back at a new place after closing by its own timer and after
 // a wrong password, until the reader's own name and password unlock it.
-TEST(ScreenLockGuiTest, DemoLockUnlocksOnlyOnTheRightCredentials) {
-    KxRegSvr::Registry registry;
-    qlcGlobals globals;
-    QList<qint32> closes;
-    ASSERT_NO_FATAL_FAILURE(DemoReaderGlobals(registry, globals, closes));
+TEST_F(ScreenLockGuiTest, DemoLockUnlocksOnlyOnTheRightCredentials) {
     LoginFormView form;
     registry.SetLoginFormPort(&form);
     form.Timer1().setInterval(200);
@@ -59,12 +57,8 @@ TEST(ScreenLockGuiTest, DemoLockUnlocksOnlyOnTheRightCredentials) {
     registry.Config().ClosingTime = 0;  // the demo closes at 19:30
 
     MainFrmView view(globals);
-    view.resize(800, 600);
-    view.show();
+    ASSERT_NO_FATAL_FAILURE(ShowAndStart(view, QSize(800, 600)));
     MainFrm& frm = view.Logic();
-    QSignalSpy loaded(&view.Pane(), &WebEnginePane::PageLoaded);
-    ASSERT_EQ(view.StartSession(), 0);
-    ASSERT_TRUE(loaded.wait(20000));
     qint32 now = 1000;
     frm.Idle().Tick = [&now] { return now; };
     qlcModule::IdleTimerReset(frm.Idle());

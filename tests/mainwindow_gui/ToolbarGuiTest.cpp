@@ -95,14 +95,11 @@ TEST(ToolbarFacesGuiTest, FacesPutIconCaptionAndHintInTheirPlaces) {
     EXPECT_TRUE(BlueIn(cut, QRect(295, 0, 10, 16)));
 }
 
+class ToolbarGuiTest : public DemoReaderTest {};
+
 // The demo's reader: the menu's large toolbar with its faces, its buttons and the tools window
 // pressed with the mouse, the shortcut keys of the help view and the menu.
-TEST(ToolbarGuiTest, DemoToolbarButtonsAndShortcutKeys) {
-    KxRegSvr::Registry registry;
-    qlcGlobals globals;
-    QList<qint32> closes;
-    ASSERT_NO_FATAL_FAILURE(DemoReaderGlobals(registry, globals, closes));
-
+TEST_F(ToolbarGuiTest, DemoToolbarButtonsAndShortcutKeys) {
     MainFrmView view(globals);
     view.resize(800, 600);
     view.show();

@@ -51,21 +51,6 @@ private:
     QTcpServer server_;
 };
 
-// A message box that notes its text and answers OK.
-class NotedBox final : public MessageDialog {
-public:
-    explicit NotedBox(QStringList& shown) : shown_(shown) {}
-
-protected:
-    qint32 Exec(Kind) override {
-        shown_.append(Message);
-        return 1;
-    }
-
-private:
-    QStringList& shown_;
-};
-
 // Runs a script in `pane` and waits for its value (invalid when none came).
 QVariant ValueIn(WebEnginePane& pane, const QString& script) {
     const auto box = std::make_shared<std::optional<QVariant>>();
@@ -76,18 +61,16 @@ QVariant ValueIn(WebEnginePane& pane, const QString& script) {
 
 }  // namespace
 
+class WebClientGuiTest : public DemoReaderTest {};
+
 // The demo's help page opens its web client (HTTP and HTTPS only) on a page of this machine:
 // outside pages get no channel and run no command links, a link to another file and a new window
 // are refused, a link to a
 // local web site is followed, typed addresses are checked and listed, and CLOSE removes the pane
 // and goes back to the help page.
-TEST(WebClientGuiTest, DemoWebClientKeepsToItsProtocols) {
+TEST_F(WebClientGuiTest, DemoWebClientKeepsToItsProtocols) {
     LocalSite site;
     ASSERT_TRUE(site.Listen());
-    KxRegSvr::Registry registry;
-    qlcGlobals globals;
-    QList<qint32> closes;
-    ASSERT_NO_FATAL_FAILURE(DemoReaderGlobals(registry, globals, closes));
     // The web client opens on a page of this machine that links to another file, to a new
     // window and to the site.
     QTemporaryDir files;
@@ -113,12 +96,8 @@ TEST(WebClientGuiTest, DemoWebClientKeepsToItsProtocols) {
     globals.NewMessageDialog = [&boxes] { return std::make_unique<NotedBox>(boxes); };
 
     MainFrmView view(globals);
-    view.resize(800, 600);
-    view.show();
+    ASSERT_NO_FATAL_FAILURE(ShowAndStart(view, QSize(800, 600)));
     MainFrm& frm = view.Logic();
-    QSignalSpy loaded(&view.Pane(), &WebEnginePane::PageLoaded);
-    ASSERT_EQ(view.StartSession(), 0);
-    ASSERT_TRUE(loaded.wait(20000));
     const auto shown = [&] { return view.Pane().url().toLocalFile(); };
     ASSERT_TRUE(WaitFor([&] { return shown().endsWith(QLatin1String("pages/it/home.htm")); }));
     ClickInPage(view, QStringLiteral("a[href=\"DVQ:HELP=HELP\"]"));
