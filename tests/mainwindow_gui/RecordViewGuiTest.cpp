@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include "client/database/qlcBrowse.h"
 #include "client/database/qlcRecord.h"
 #include "client/navigation/qcliStack.h"
 #include "client/navigation/qlcModuleStack.h"
@@ -35,7 +36,7 @@ qint32 LinksTo(MainFrmView& view, qint32 position) {
 
 }  // namespace
 
-// The reader opens a record from a list of titles, pages to the next record and back, changes
+// The reader opens a record from the records of a title, pages to the next record and back, changes
 // its format in the chooser, selects and unselects it, follows the link of its series to the
 // records that share it and comes back; the link of a series no other record has is cut from
 // its page.
@@ -79,9 +80,15 @@ TEST(RecordViewGuiTest, DemoRecordPagingFormatSelectionAndLinks) {
         return view.findChild<QLabel*>(QString::fromLatin1(name));
     };
 
-    // From the list of titles, the current key's record.
+    // From the list of titles, the list of the current key's records (the first title word is
+    // held by two), and the first of them.
     ClickInPage(view, QStringLiteral("a[href=\"DVQ:BROWSE=TITLES\"]"));
     ASSERT_TRUE(WaitFor([&] { return top()->Action == ActionNo::Browse; }));
+    ASSERT_EQ(frm.ExecuteCmd(QStringLiteral("OPEN"), {}, false), 0)
+        << KxRtxOle::Utility::LastErrorText().toStdString();
+    ASSERT_EQ(top()->Action, ActionNo::BrowseInternal);
+    ASSERT_GE(top()->Browse().Keys, 2);
+    ASSERT_TRUE(WaitFor([&] { return top()->Browse().CurrRow > 0; }));
     ASSERT_EQ(frm.ExecuteCmd(QStringLiteral("OPEN"), {}, false), 0)
         << KxRtxOle::Utility::LastErrorText().toStdString();
     ASSERT_EQ(top()->Action, ActionNo::Record);

@@ -105,8 +105,8 @@ TEST(IndexKeysTest, RecordListKeyStartsWithTheRecordNumberAndEndsWithTheIdentifi
 TEST(IndexKeysTest, RecordListKeysAscendInRecordOrder) {
     // Whatever the texts, key n of the record list must be record n.
     const std::vector<std::pair<QByteArray, qint32>> records = {
-        {"Zibaldone", 1}, {"Adelchi", 2}, {"Zibaldone", 9}, {"", 10}, {"Canti", 189},
-        {"Adelchi", 1000}, {"Zibaldone", 9'999'998}, {"Adelchi", kMaxRecords},
+        {"Zibaldone", 1}, {"Adelchi", 2},    {"Zibaldone", 9},         {"", 10},
+        {"Canti", 189},   {"Adelchi", 1000}, {"Zibaldone", 9'999'998}, {"Adelchi", kMaxRecords},
     };
     QString previous;
     for (const auto& [text, recNo] : records) {
