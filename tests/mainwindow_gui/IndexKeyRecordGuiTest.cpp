@@ -100,7 +100,7 @@ protected:
 // that record at once (its one-key list of records is passed over), and Back returns to the
 // titles.
 TEST_F(IndexKeyRecordGuiTest, ATitleOfOneRecordOpensThatRecord) {
-    ASSERT_NO_FATAL_FAILURE(OpenTitlesAt(QStringLiteral("MILANESE")));
+    ASSERT_NO_FATAL_FAILURE(OpenTitlesAt(QStringLiteral("ORFICI")));
     const qint32 keyNo = CurrentKey();
     const KxRtxOle::Bloom records = Occurrences(keyNo);
     ASSERT_EQ(records.Count(), 1);
@@ -109,7 +109,7 @@ TEST_F(IndexKeyRecordGuiTest, ATitleOfOneRecordOpensThatRecord) {
     const qint32 level = qlcModule::StackLevel(Frm().Stack());
     ASSERT_EQ(Frm().ExecuteCmd(QStringLiteral("OPEN"), {}, false), 0)
         << KxRtxOle::Utility::LastErrorText().toStdString();
-    ASSERT_NO_FATAL_FAILURE(ExpectRecord(recordNo, QStringLiteral("milanese")));
+    ASSERT_NO_FATAL_FAILURE(ExpectRecord(recordNo, QStringLiteral("orfici")));
     EXPECT_EQ(Top().Record().Records, 1);
 
     ASSERT_FALSE(Frm().Openers().Back(1));
