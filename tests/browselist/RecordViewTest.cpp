@@ -270,7 +270,11 @@ TEST_F(RecordViewTest, ALinkOpensTheRecordsThatShareTheValueAboveAPassOverFrame)
     ASSERT_GT(series, 0);
     ASSERT_FALSE(Link(QString::number(series))) << Err().toStdString();
     ASSERT_EQ(Level(), 5);
-    EXPECT_EQ(Top().Action, ActionNo::Record);
+    // The series' key opens the list of its records, each of which opens its record.
+    EXPECT_EQ(Top().Action, ActionNo::BrowseInternal);
+    EXPECT_EQ(Top().Browse().Name, u"RECORDLIST");
+    EXPECT_EQ(Top().Browse().Keys, 5);
+    EXPECT_TRUE(Top().Browse().BloSet.IsMember(1));
     qint32 below = 4;
     EXPECT_EQ(qlcModule::StackGet(frm->Stack(), below)->Action, ActionNo::Back);
 

@@ -350,7 +350,9 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"KEYBOARD", "", 0, {}}, CommandCase{"MAIL", "", 0, {}},
         CommandCase{"MEMORY", "", 0, {}}, CommandCase{"MEMORYFOLDER", "", 0, {}},
         CommandCase{"GARVENTA", "", 0, {}},
-        CommandCase{"OPEN", "", 0, {"OpenRecord", "level=4", "view=4", "record=1", "checked=0"}},
+        // The first title word ("1935") is held by record 25 alone: the list of its records,
+        // one key, opens that record at once above itself.
+        CommandCase{"OPEN", "", 0, {"OpenRecord", "level=5", "view=4", "record=25", "checked=0"}},
         CommandCase{"OPTIONS", "", 0, {}}, CommandCase{"OTHER", "", 0, {"OtherDisp"}},
         CommandCase{"PGDOWN", "", 0, {"key=10"}}, CommandCase{"PGUP", "", 0, {"key=1"}, MoveDown},
         CommandCase{"POPUP", "", 0, {}},

@@ -111,7 +111,7 @@ TEST_F(MainFrmQueryTest, AQueryWithHitsOpensItsListOverTheFormsBrowse) {
     ASSERT_EQ(openers->opened.size(), 1);
     const ActionRecord& list = openers->opened.front();
     EXPECT_EQ(list.Action, ActionNo::BrowseInternal);
-    EXPECT_EQ(list.ActionArg, "TITLES");
+    EXPECT_EQ(list.ActionArg, "RECORDLIST");
     EXPECT_EQ(list.Desc, QStringLiteral("Ricerca con più parametri"));
     EXPECT_FALSE(list.Replay);
     EXPECT_EQ(openers->options, 0);
@@ -120,7 +120,7 @@ TEST_F(MainFrmQueryTest, AQueryWithHitsOpensItsListOverTheFormsBrowse) {
     EXPECT_GT(saved.HitCount, 0);
     EXPECT_EQ(openers->tidMembers, saved.HitCount) << "the list was made from the hits";
     EXPECT_EQ(saved.FormName, "SIMPLE");
-    EXPECT_EQ(saved.FormBrowse, "TITLES");
+    EXPECT_EQ(saved.FormBrowse, "RECORDLIST");
     EXPECT_EQ(saved.LowBound, 1);
     ASSERT_GE(saved.Records.size(), 2u);
     EXPECT_EQ(saved.Records[1].Hits, saved.HitCount);

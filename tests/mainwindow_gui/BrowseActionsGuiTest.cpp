@@ -215,6 +215,8 @@ TEST_F(BrowseActionsGuiTest, RangesOpenRecordsAndCombineKeys) {
     // key's text opens the list of its records, and a click there the record page.
     authors->Action = ActionNo::BrowseInternal;
     authors->ActionArg = QStringLiteral("RECORDLIST");
+    // The lists below are of one record or more; they are looked at, not passed over.
+    (*database->Browses.Item(QStringLiteral("RECORDLIST")))->AutoOpen = false;
     const qint32 fourth = KeyAt(4);
     const QString firstRow = (*List().KeyList.Item(4))->TextAt(1);
     const KxRtxOle::Bloom fourthRecords = Occurrences(fourth);

@@ -100,7 +100,7 @@ TEST_F(QueryPageGuiTest, DemoQueryPageRunsAndAsksForTheListOfHits) {
         << KxRtxOle::Utility::LastErrorText().toStdString();
     const ActionRecord& list = openers.opened.front();
     EXPECT_EQ(list.Action, ActionNo::BrowseInternal);
-    EXPECT_EQ(list.ActionArg, QStringLiteral("TITLES"));
+    EXPECT_EQ(list.ActionArg, QStringLiteral("RECORDLIST"));
     QueryBackFileData ran;
     ASSERT_FALSE(frm.QueryLoad(ran));
     EXPECT_GT(ran.HitCount, 0);

@@ -132,7 +132,7 @@ TEST_F(QueryViewGuiTest, DemoQueryViewResultPageAndRestore) {
         }));
         const QString body = PageText(view, "document.body.innerText");
         EXPECT_FALSE(body.contains(QStringLiteral("$$DVQ@")));
-        EXPECT_EQ(Field(view, "QRYRES"), "TITLES");
+        EXPECT_EQ(Field(view, "QRYRES"), "RECORDLIST");
         // The search ran under the session's progress dialog.
         ASSERT_EQ(searches.size(), searched + 1);
         EXPECT_EQ(searches.back(), u"Ricerca|Interrompi");
@@ -141,7 +141,7 @@ TEST_F(QueryViewGuiTest, DemoQueryViewResultPageAndRestore) {
         const qsizetype before = openers.lists.size();
         ASSERT_EQ(frm.ExecuteCmd(QStringLiteral("OPEN"), {}, false), 0);
         ASSERT_TRUE(WaitFor([&] { return openers.lists.size() == before + 1; }));
-        EXPECT_EQ(openers.lists.back().first, "TITLES");
+        EXPECT_EQ(openers.lists.back().first, "RECORDLIST");
         EXPECT_GT(openers.lists.back().second, 0);
         EXPECT_EQ(qlcModule::StackTop(frm.Stack())->Action, ActionNo::BrowseInternal);
 

@@ -8,6 +8,9 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include "client/browselist/cBrowseKey.h"
+#include "client/database/qlcBrowse.h"
+#include "client/database/qlcModuleBrowse.h"
 #include "client/database/qlcRecord.h"
 #include "client/navigation/qcliStack.h"
 #include "client/navigation/qlcModuleStack.h"
@@ -37,7 +40,7 @@ qint32 LinksTo(MainFrmView& view, qint32 position) {
 
 class RecordViewGuiTest : public DemoCatalogTest {};
 
-// The reader opens a record from a list of titles, pages to the next record and back, changes
+// The reader opens a record from the records of a title, pages to the next record and back, changes
 // its format in the chooser, selects and unselects it, follows the link of its series to the
 // records that share it and comes back; the link of a series no other record has is cut from
 // its page.
@@ -64,9 +67,28 @@ TEST_F(RecordViewGuiTest, DemoRecordPagingFormatSelectionAndLinks) {
         return view.findChild<QLabel*>(QString::fromLatin1(name));
     };
 
-    // From the list of titles, the current key's record.
+    // From the list of titles, the first title word that several records hold opens the list
+    // of them, and that list the first of them.
     ClickInPage(view, QStringLiteral("a[href=\"DVQ:BROWSE=TITLES\"]"));
     ASSERT_TRUE(WaitFor([&] { return top()->Action == ActionNo::Browse; }));
+    qlcBrowse& titles = top()->Browse();
+    ASSERT_TRUE(WaitFor([&] { return titles.CurrRow > 0; }));
+    const auto occurrences = [&] {
+        QString text;
+        qint32 occs = 0;
+        qint32 keyNo = (*titles.KeyList.Item(titles.CurrRow))->KeyNo;
+        (void)qlcModule::BrowseKeyLoad(frm.CatalogContext(), titles, keyNo, qlcModule::KeyRaw, text,
+                                       occs);
+        return occs;
+    };
+    for (int row = 0; row < 20 && occurrences() < 2; ++row)
+        ASSERT_EQ(frm.ExecuteCmd(QStringLiteral("ROWDOWN"), {}, false), 0);
+    ASSERT_GE(occurrences(), 2);
+    ASSERT_EQ(frm.ExecuteCmd(QStringLiteral("OPEN"), {}, false), 0)
+        << KxRtxOle::Utility::LastErrorText().toStdString();
+    ASSERT_EQ(top()->Action, ActionNo::BrowseInternal);
+    ASSERT_GE(top()->Browse().Keys, 2);
+    ASSERT_TRUE(WaitFor([&] { return top()->Browse().CurrRow > 0; }));
     ASSERT_EQ(frm.ExecuteCmd(QStringLiteral("OPEN"), {}, false), 0)
         << KxRtxOle::Utility::LastErrorText().toStdString();
     ASSERT_EQ(top()->Action, ActionNo::Record);
@@ -120,12 +142,21 @@ TEST_F(RecordViewGuiTest, DemoRecordPagingFormatSelectionAndLinks) {
     ClickInPage(view, QStringLiteral("a[href=\"DVQ:LINK=%1\"]").arg(series));
     ASSERT_TRUE(WaitFor([&] { return qlcModule::StackLevel(frm.Stack()) == level + 2; }))
         << KxRtxOle::Utility::LastErrorText().toStdString();
-    EXPECT_EQ(top()->Action, ActionNo::Record);
-    ASSERT_TRUE(shows(top()->Record().RecordFile));
+    // The series' key opens the list of its five records.
+    EXPECT_EQ(top()->Action, ActionNo::BrowseInternal);
+    EXPECT_EQ(top()->Browse().Name, u"RECORDLIST");
+    EXPECT_EQ(top()->Browse().Keys, 5);
+    EXPECT_TRUE(top()->Browse().BloSet.IsMember(1));
     ASSERT_EQ(frm.ExecuteCmd(QStringLiteral("BACK"), {}, false), 0);
     EXPECT_EQ(qlcModule::StackLevel(frm.Stack()), level);
-    ASSERT_TRUE(shows(onePage));
-    EXPECT_EQ(LinksTo(view, series), 1);
+    // The list left the pane blank; the page comes back with its link.
+    bool kept = false;
+    for (int tries = 0; tries < 100 && !kept; ++tries) {
+        kept = shows(onePage) && LinksTo(view, series) == 1;
+        if (!kept)
+            WaitFor([] { return false; }, 50);
+    }
+    EXPECT_TRUE(kept);
 
     // Demo record 14 is the only one of the series "I coralli": its link goes from the page.
     ASSERT_FALSE(openRecord(14)) << KxRtxOle::Utility::LastErrorText().toStdString();

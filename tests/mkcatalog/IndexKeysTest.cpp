@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "MarcFixture.h"
 #include "tools/mkcatalog/FieldLayout.h"
@@ -94,9 +96,24 @@ TEST(IndexKeysTest, SeriesComeFromTheSeriesAreaAndSeriesLinks) {
     EXPECT_EQ(keys[Series], (Keys{"Oscar classici", "Oscar classici", "Tutti i romanzi"}));
 }
 
-TEST(IndexKeysTest, RecordListKeyEndsWithTheIdentifier) {
-    EXPECT_EQ(RecordListKey("Canti", "ID7", 4), "Canti\tID7");
-    EXPECT_EQ(RecordListKey("Canti", "", 4), "Canti\t#4");
+TEST(IndexKeysTest, RecordListKeyStartsWithTheRecordNumberAndEndsWithTheIdentifier) {
+    EXPECT_EQ(RecordListKey("Canti", "ID7", 4), "0000004 Canti\tID7");
+    EXPECT_EQ(RecordListKey("Canti", "", 4), "0000004 Canti");
+    EXPECT_EQ(RecordListKey("", "ID7", kMaxRecords), "9999999 \tID7");
+}
+
+TEST(IndexKeysTest, RecordListKeysAscendInRecordOrder) {
+    // Whatever the texts, key n of the record list must be record n.
+    const std::vector<std::pair<QByteArray, qint32>> records = {
+        {"Zibaldone", 1}, {"Adelchi", 2},    {"Zibaldone", 9},         {"", 10},
+        {"Canti", 189},   {"Adelchi", 1000}, {"Zibaldone", 9'999'998}, {"Adelchi", kMaxRecords},
+    };
+    QString previous;
+    for (const auto& [text, recNo] : records) {
+        const QString form = ComparisonForm(RecordListKey(text, "ID", recNo));
+        EXPECT_LT(previous, form) << recNo;
+        previous = form;
+    }
 }
 
 TEST(IndexBuilderTest, KeysOfOneFormAreOneKeyInOrder) {

@@ -179,8 +179,7 @@ TEST_F(PeriouniCatalogTest, EveryKeyFindsExactlyTheRecordsThatHoldIt) {
             }
         }
         if (i == RecordList) {
-            // One key for each record, and each key for one record.
-            std::sort(owners.begin(), owners.end());
+            // One key for each record, each key for one record, and key n is record n.
             ASSERT_EQ(owners.size(), records.size());
             for (size_t n = 0; n < owners.size(); ++n)
                 ASSERT_EQ(owners[n], static_cast<qint32>(n + 1));

@@ -173,6 +173,10 @@ bool CatalogBuilder::addRecords(const QByteArray& data, const QString& source, b
             reject();
             continue;
         }
+        if (s.table.Count() >= kMaxRecords)
+            return Fail(
+                kAddData, 6,
+                QStringLiteral("Overflow: a catalogue holds at most %1 records.").arg(kMaxRecords));
         const FieldArray fields = BuildFieldArray(stored);
         if (s.table.Append(fields, static_cast<qint32>(fields.size() - 1)))
             return PassOn(kAddData);

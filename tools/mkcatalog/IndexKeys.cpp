@@ -73,7 +73,10 @@ QByteArray IssnKey(const QByteArray& value) {
 }
 
 QByteArray RecordListKey(const QByteArray& text, const QByteArray& identifier, qint32 recNo) {
-    return text + '\t' + (identifier.isEmpty() ? "#" + QByteArray::number(recNo) : identifier);
+    QByteArray key = QByteArray::number(recNo).rightJustified(kRecordListDigits, '0') + ' ' + text;
+    if (!identifier.isEmpty())
+        key += '\t' + identifier;
+    return key;
 }
 
 void ExtractKeys(const FieldArray& fields, RecordKeys& keys) {

@@ -37,8 +37,13 @@ inline constexpr std::array<IndexSpec, kIndexCount> kIndexes = {{
 using RecordKeys = std::array<std::vector<QByteArray>, kIndexCount>;
 void ExtractKeys(const FieldArray& fields, RecordKeys& keys);
 
-// The record list's key of record `recNo`: its text, a TAB, and its identifier or "#" and the
-// number when it has none.
+// The record list's key n is record n: a key starts with its record number in a fixed width, so
+// that the keys' ascending order is the records' order. Catalogues are refused past the width.
+inline constexpr int kRecordListDigits = 7;
+inline constexpr qint32 kMaxRecords = 9'999'999;
+
+// The record list's key of record `recNo`: the number in kRecordListDigits digits, a blank and
+// its text; a TAB and the identifier (a second display row) when it has one.
 QByteArray RecordListKey(const QByteArray& text, const QByteArray& identifier, qint32 recNo);
 
 // ISBN and ISSN as keys: the digits and X, an ISSN with its hyphen; a value that is no
