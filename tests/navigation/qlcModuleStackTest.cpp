@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "client/database/qlcBrowse.h"
+#include "client/database/qlcRecord.h"
+
 #include "client/navigation/qlcModuleStack.h"
 #include "client/startup/qlcGlobals.h"
 #include "platform/rtx/UtilityErrors.h"
@@ -145,6 +151,65 @@ TEST_F(qlcModuleStackTest, BackTrackAtEveryDepth) {
                       expected == 1 ? QString() : QStringLiteral("A%1").arg(expected));
         }
     }
+    EXPECT_TRUE(closes.empty());
+}
+
+// A search, its list of hits, a hit's record; Back twice. Each frame takes its own files along
+// and nothing of the frames below: the search keeps its back-file and record-number file, which
+// the form's restore and the result page read.
+TEST_F(qlcModuleStackTest, BackTrackTakesOnlyTheFilesOfTheFramesItPops) {
+    QTemporaryDir dir;
+    stack.Context.TempDir = dir.path();
+    const auto touch = [&](const char* name) {
+        const QString path = dir.filePath(QLatin1String(name));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        return path;
+    };
+    Build(1);
+    ASSERT_FALSE(StackPush(stack));
+    ActionRecord query;
+    query.Action = ActionNo::Query;
+    ASSERT_FALSE(StackTopSet(stack, query));
+    const QString backFile = touch("#QTFquery.TMP");
+    const QString hits = touch("#QTFhits.TMP");
+    StackTop(stack)->QueryBackFile = backFile;
+    StackTop(stack)->Browse().TidFile = hits;
+
+    ASSERT_FALSE(StackPush(stack));
+    ActionRecord list;
+    list.Action = ActionNo::BrowseInternal;
+    ASSERT_FALSE(StackTopSet(stack, list));
+    const QString listBackup = touch("#QTFlist.TMP");
+    const QString listTids = touch("#QTFlisttid.TMP");
+    StackTop(stack)->Browse().BackupFile = listBackup;
+    StackTop(stack)->Browse().TidFile = listTids;
+
+    // The record set is restricted to the list's backup, as the list's OPEN hands it over.
+    ASSERT_FALSE(StackPush(stack));
+    ActionRecord record;
+    record.Action = ActionNo::Record;
+    record.TidFile = listBackup;
+    ASSERT_FALSE(StackTopSet(stack, record));
+    const QString page = touch("#QTFpage.HTM");
+    StackTop(stack)->Record().RecordFile = page;
+    StackTop(stack)->Record().TidFile = listBackup;
+
+    ActionRecord rec;
+    ASSERT_FALSE(BackTrack(globals, stack, rec, 1));
+    EXPECT_EQ(rec.Action, ActionNo::BrowseInternal);
+    EXPECT_FALSE(QFile::exists(page));
+    for (const QString& kept : {listBackup, listTids, backFile, hits})
+        EXPECT_TRUE(QFile::exists(kept)) << kept.toStdString();
+
+    ASSERT_FALSE(BackTrack(globals, stack, rec, 1));
+    EXPECT_EQ(rec.Action, ActionNo::Query);
+    EXPECT_TRUE(rec.Replay);
+    EXPECT_FALSE(QFile::exists(listBackup));
+    EXPECT_FALSE(QFile::exists(listTids));
+    EXPECT_EQ(StackTop(stack)->QueryBackFile, backFile);
+    EXPECT_TRUE(QFile::exists(backFile));
+    EXPECT_TRUE(QFile::exists(hits));
     EXPECT_TRUE(closes.empty());
 }
 

@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include "client/browselist/views/BrowseListView.h"
+#include "client/browselist/views/RowPicView.h"
+#include "client/database/qlcBrowse.h"
+#include "client/database/qlcRecord.h"
+#include "client/navigation/qcliStack.h"
+#include "client/navigation/qlcModuleStack.h"
+#include "client/startup/qlcGlobals.h"
+#include "mainwindow_gui/PaneDriver.h"
+#include "platform/browser/webengine/WebEnginePane.h"
+#include "platform/rtx/IniStore.h"
+#include "platform/rtx/UtilityErrors.h"
+#include "platform/session/Registry.h"
+
+namespace {
+
+QString Field(MainFrmView& view, const char* name) {
+    return PageValue(view, QStringLiteral("(function(){var e=document.getElementsByName('%1')[0];"
+                                          "return e?String(e.value):'-';})()")
+                               .arg(QLatin1String(name)))
+        .toString();
+}
+
+}  // namespace
+
+// The demo's search, its list of hits, a hit's record, and Back twice: the list, then the
+// search page filled as the reader left it. Any message box (the form that cannot be restored)
+// fails the test.
+TEST(QueryRestoreGuiTest, DemoBackFromRecordThroughHitsRestoresTheForm) {
+    const QString catalog = QStringLiteral(QR_DEMO_CATALOG_DIR);
+    if (!QFile::exists(catalog + QStringLiteral("/DEMOREC.DBI")))
+        GTEST_SKIP() << "no demo catalogue";
+    KxRegSvr::Registry registry;
+    qlcGlobals globals;
+    QList<qint32> closes;
+    ASSERT_NO_FATAL_FAILURE(DemoReaderGlobals(registry, globals, closes));
+    (*registry.Databases().Item(QStringLiteral("DEMO")))->Folder = catalog + u'/';
+    QTemporaryDir temp;
+    KxRtxOle::IniStore settings;
+    settings.SetTempDir(temp.path());
+    globals.Settings = &settings;
+
+    MainFrmView view(globals);
+    view.resize(800, 600);
+    view.show();
+    MainFrm& frm = view.Logic();
+    QSignalSpy loaded(&view.Pane(), &WebEnginePane::PageLoaded);
+    ASSERT_EQ(view.StartSession(), 0);
+    ASSERT_TRUE(loaded.wait(20000));
+    const auto top = [&] { return qlcModule::StackTop(frm.Stack()); };
+    const auto queryShown = [&] {
+        return WaitFor([&] {
+            return view.Pane().url().toLocalFile().endsWith(QStringLiteral("query.htm")) &&
+                   !view.Pane().Busy() &&
+                   PageValue(view, QStringLiteral("document.readyState")).toString() == u"complete";
+        });
+    };
+    const auto hitsShown = [&] {
+        return WaitFor([&] {
+            return top()->Action == ActionNo::BrowseInternal &&
+                   view.BrowseList().Rows().isVisible() && top()->Browse().KeyList.Count() > 0;
+        });
+    };
+
+    ActionRecord query;
+    query.Action = ActionNo::Query;
+    query.ActionArg = QStringLiteral("SIMPLE");
+    bool stop = false;
+    ASSERT_FALSE(frm.Configure(query, false, 0, stop))
+        << KxRtxOle::Utility::LastErrorText().toStdString();
+    ASSERT_TRUE(queryShown());
+    ASSERT_TRUE(WaitFor([&] {
+        return PageValue(view, "String(document.getElementsByName('FD02')[0].options.length)")
+                   .toString() == u"6";
+    }));
+    PageValue(view, QStringLiteral("document.getElementsByName('FV01')[0].value='in'"));
+    PageValue(view, QStringLiteral("document.getElementsByName('FV02')[0].value='Calvino'"));
+    const qint32 queryLevel = qlcModule::StackLevel(frm.Stack());
+
+    // The list's OPEN, then Back twice; the second time the search runs from the restored form
+    // and the reader goes to the record, back to the list and to the record again first.
+    for (int road = 0; road < 2; ++road) {
+        SCOPED_TRACE(road);
+        ASSERT_EQ(frm.ExecuteCmd(QStringLiteral("QUERY"), {}, false), 0)
+            << KxRtxOle::Utility::LastErrorText().toStdString();
+        ASSERT_TRUE(hitsShown()) << KxRtxOle::Utility::LastErrorText().toStdString();
+        ASSERT_EQ(frm.ExecuteCmd(QStringLiteral("OPEN"), {}, false), 0)
+            << KxRtxOle::Utility::LastErrorText().toStdString();
+        ASSERT_TRUE(WaitFor([&] {
+            return top()->Action == ActionNo::Record && !top()->Record().RecordFile.isEmpty() &&
+                   !view.Pane().Busy() &&
+                   view.Pane().url().toLocalFile() == top()->Record().RecordFile;
+        })) << KxRtxOle::Utility::LastErrorText().toStdString();
+        if (road == 1) {
+            ASSERT_EQ(frm.ExecuteCmd(QStringLiteral("BACK"), {}, false), 0)
+                << KxRtxOle::Utility::LastErrorText().toStdString();
+            ASSERT_TRUE(hitsShown());
+            ASSERT_EQ(frm.ExecuteCmd(QStringLiteral("OPEN"), {}, false), 0);
+            ASSERT_TRUE(WaitFor([&] { return top()->Action == ActionNo::Record; }));
+        }
+
+        ASSERT_EQ(frm.ExecuteCmd(QStringLiteral("BACK"), {}, false), 0)
+            << KxRtxOle::Utility::LastErrorText().toStdString();
+        ASSERT_TRUE(hitsShown()) << KxRtxOle::Utility::LastErrorText().toStdString();
+        // The record and the list left the search's frame its back-file.
+        qint32 level = queryLevel;
+        const qcliStack* search = qlcModule::StackGet(frm.Stack(), level);
+        ASSERT_NE(search, nullptr);
+        EXPECT_TRUE(QFile::exists(search->QueryBackFile)) << search->QueryBackFile.toStdString();
+        ASSERT_EQ(frm.ExecuteCmd(QStringLiteral("BACK"), {}, false), 0)
+            << KxRtxOle::Utility::LastErrorText().toStdString();
+        ASSERT_TRUE(queryShown());
+        EXPECT_EQ(qlcModule::StackLevel(frm.Stack()), queryLevel);
+        ASSERT_TRUE(WaitFor([&] { return Field(view, "FV02") == u"Calvino"; }))
+            << Field(view, "FV02").toStdString();
+        EXPECT_EQ(Field(view, "FV01"), "in");
+        EXPECT_FALSE(frm.QueryRestorePending);
+    }
+    EXPECT_TRUE(closes.isEmpty());
+    KxRtxOle::Utility::SetMessageBoxHandler({});
+}
