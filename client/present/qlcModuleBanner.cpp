@@ -211,7 +211,8 @@ qint32 BannerOutputField(const KxRegSvr::TableDef& Table, qlcRecord& Rec, qint32
         return -1;
     }
     const qint32 code = Rec.FieldTag(Index);
-    const auto* item = Table.Fields.Item(QString::number(code));
+    // A field the table does not describe is left off the page.
+    const auto* item = Table.Fields.Find(QString::number(code));
     if (item == nullptr || !*item)
         return 0;
     const KxRegSvr::FieldDef& def = **item;
