@@ -272,7 +272,7 @@ bool MainFrmRecord::RecordFormat(std::optional<qint32> Format, qlcRecord* Rec) {
                                           : QStringLiteral("No session is open."));
     }
     const KxRegSvr::TableDef& table = **database->Tables.Item(record->Name);
-    const qint32* kept = frm_.ExportSettings.Item(record->Name);
+    const qint32* kept = frm_.ExportSettings.Find(record->Name);
     const qint32 current = kept != nullptr ? *kept : 0;
     QList<qint32> formats;
     const QString list =

@@ -127,7 +127,7 @@ bool MainFrmRecord::RecordLink(ActionRecord& Rec) {
         return NavigationErrors::Fail(source, RunTime::ErrObjectNotSet,
                                       QStringLiteral("No record table is open."));
     const KxRegSvr::TableDef& table = **database->Tables.Item(record.Name);
-    const auto* field = table.Fields.Item(QString::number(code));
+    const auto* field = table.Fields.Find(QString::number(code));
     const QString linkBrowse = field != nullptr ? (*field)->LinkBrowse : QString();
     const qint32 linkFlags = field != nullptr ? (*field)->LinkFlags : 0;
     if (!database->Browses.Exists(linkBrowse))

@@ -69,9 +69,6 @@ qint16 MainFrm::ExecuteCmd(const QString& Cmd, const QString& Arg, bool FromKeyb
         case ActionNo::Query:
             return ExecuteCmdQuery(Cmd, Arg, FromKeyboard);
         case ActionNo::Record:
-            // The availability page beside the record is the loans' own: shown or hidden.
-            if (Cmd == u"OWNED")
-                return o.RecordLoan(false) ? -1 : 0;
             return o.ExecuteCmdRecord(Cmd, Arg, FromKeyboard);
         case ActionNo::WebClient:
             return o.ExecuteCmdWebClient(Cmd, Arg, FromKeyboard);

@@ -220,20 +220,11 @@ qint32 Bloom::nextMemberScan(qint32 n) const {
         n = 0;
     if (n >= size_)
         return 0;
-    // Number n + 1 is bit n.
-    auto w = static_cast<std::size_t>(n) >> 6;
-    Word word = words_[w] & (~Word{0} << (static_cast<unsigned>(n) & 63));
-    const std::size_t last = words_.size();
-    while (word == 0) {
-        if (++w == last)
-            return 0;
-        word = words_[w];
-    }
+    // Number n + 1 is bit n; the cursor goes where a walk that had just given n would be.
+    const auto w = static_cast<std::size_t>(n) >> 6;
     cursor_.index = w;
-    cursor_.rest = word & (word - 1);
-    cursor_.number =
-        static_cast<qint32>(w * 64 + static_cast<std::size_t>(std::countr_zero(word)) + 1);
-    return cursor_.number;
+    cursor_.rest = words_[w] & (~Word{0} << (static_cast<unsigned>(n) & 63));
+    return stepCursor();
 }
 
 qint32 Bloom::PreviousMember(qint32 n) const {

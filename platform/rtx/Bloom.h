@@ -135,6 +135,7 @@ private:
     }
     void forgetUsedWords() { used_.count = -1; }
     qint32 nextMemberScan(qint32 n) const;
+    qint32 stepCursor() const;
     void forgetCursor() { cursor_ = Cursor{}; }
     [[nodiscard]] bool resize(qint32 n, const char* procedure);
     void trimTail();
@@ -149,23 +150,29 @@ private:
 // the rest of that member's word is at hand, and the step costs about as much as a plain loop
 // over the words.
 inline qint32 Bloom::NextMember(qint32 n) const {
-    if (n > 0 && n == cursor_.number) {
-        std::uint64_t bits = cursor_.rest;
-        std::size_t w = cursor_.index;
-        while (bits == 0) {
-            if (++w == words_.size()) {
-                cursor_ = Cursor{};
-                return 0;
-            }
-            bits = words_[w];
+    // In a walk n is nearly always the member given last.
+    if (n <= 0 || n != cursor_.number) [[unlikely]]
+        return nextMemberScan(n);
+    return stepCursor();
+}
+
+// Moves the cursor to the first member among its word's rest or in the words after it; 0 (and
+// no cursor) when there is none.
+inline qint32 Bloom::stepCursor() const {
+    std::uint64_t bits = cursor_.rest;
+    std::size_t w = cursor_.index;
+    while (bits == 0) {
+        if (++w == words_.size()) {
+            cursor_ = Cursor{};
+            return 0;
         }
-        cursor_.index = w;
-        cursor_.rest = bits & (bits - 1);
-        cursor_.number =
-            static_cast<qint32>(w * 64 + static_cast<std::size_t>(std::countr_zero(bits)) + 1);
-        return cursor_.number;
+        bits = words_[w];
     }
-    return nextMemberScan(n);
+    cursor_.index = w;
+    cursor_.rest = bits & (bits - 1);
+    cursor_.number =
+        static_cast<qint32>(w * 64 + static_cast<std::size_t>(std::countr_zero(bits)) + 1);
+    return cursor_.number;
 }
 
 template <class Visit>

@@ -291,6 +291,38 @@ TEST_F(RecordViewTest, ALinkToAFieldTheRecordLacksFails) {
     EXPECT_EQ(Level(), 3);
 }
 
+// A step that succeeds leaves no error pending: a later procedure would show it as its own.
+TEST_F(RecordViewTest, StepsThatSucceedLeaveNoErrorPending) {
+    const auto pending = [] {
+        return Utility::LastErrorSource() + u' ' + Utility::LastErrorDescription();
+    };
+    ASSERT_FALSE(Open(1)) << Err().toStdString();
+    EXPECT_EQ(Utility::LastErrorNumber(), 0) << "open: " << pending().toStdString();
+    const char* const commands[] = {"NEXTREC", "PREVREC", "PREVREC", "SELECT", "UNSELECT"};
+    for (const char* cmd : commands) {
+        Utility::ErrorClear();
+        ASSERT_EQ(frm->ExecuteCmd(QString::fromLatin1(cmd), {}, false), 0) << cmd;
+        EXPECT_EQ(Utility::LastErrorNumber(), 0) << cmd << ": " << pending().toStdString();
+    }
+    Utility::ErrorClear();
+    ASSERT_FALSE(View().RecordFormat(2, nullptr));
+    EXPECT_EQ(Utility::LastErrorNumber(), 0) << "format: " << pending().toStdString();
+    qint32 format = 0;
+    Utility::ErrorClear();
+    ASSERT_EQ(View().RecordDisplay(Record(), 0, std::nullopt, format, {}, {}), 0);
+    EXPECT_EQ(Utility::LastErrorNumber(), 0) << "display: " << pending().toStdString();
+
+    // A link, then back to the record view (a replay of its open).
+    const qint32 series = FieldOf(134);
+    ASSERT_GT(series, 0);
+    Utility::ErrorClear();
+    ASSERT_FALSE(Link(QString::number(series))) << Err().toStdString();
+    EXPECT_EQ(Utility::LastErrorNumber(), 0) << "link: " << pending().toStdString();
+    Utility::ErrorClear();
+    ASSERT_FALSE(frm->Back(1)) << Err().toStdString();
+    EXPECT_EQ(Utility::LastErrorNumber(), 0) << "back: " << pending().toStdString();
+}
+
 TEST(RecordLinkRemoveTest, TheNumberMustEndWhereThePatternDoes) {
     const struct {
         const char* page;

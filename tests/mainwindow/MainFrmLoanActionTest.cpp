@@ -8,6 +8,9 @@
 #include <initializer_list>
 #include <memory>
 
+#include "browselist/BrowseFakes.h"
+#include "client/browselist/BrowseOpeners.h"
+#include "client/browselist/MainFrmBrowse.h"
 #include "client/database/qlcModuleRecord.h"
 #include "client/database/qlcRecord.h"
 #include "client/loans/qlcModuleLoans.h"
@@ -77,11 +80,16 @@ protected:
             << failures.toStdString();
         ASSERT_NE(server, nullptr);
         frm = std::make_unique<MainFrm>(globals, window);
+        // The record view's command table routes the record frame's commands.
+        browse = std::make_unique<MainFrmBrowse>(*frm, view);
+        browseOpeners = std::make_unique<BrowseOpeners>(*frm, *browse);
+        frm->SetOpeners(browseOpeners.get());
         ASSERT_EQ(frm->StartSession(), 0) << Utility::LastErrorText().toStdString();
-        openers = dynamic_cast<MainFrmOpeners*>(&frm->Openers());
-        ASSERT_NE(openers, nullptr);
+        openers = browseOpeners.get();
     }
     void TearDown() override {
+        if (frm)
+            frm->SetOpeners(nullptr);
         registry.LoanServers().Clear();
         Utility::SetMessageBoxHandler({});
         Utility::ErrorClear();
@@ -128,6 +136,9 @@ protected:
     qlcGlobals globals;
     FakeWindow window;
     std::unique_ptr<MainFrm> frm;
+    FakeBrowseView view;
+    std::unique_ptr<MainFrmBrowse> browse;
+    std::unique_ptr<BrowseOpeners> browseOpeners;
     MainFrmOpeners* openers = nullptr;
     FakeLoanServer* server = nullptr;  // owned by the session's loan servers
     bool openRaises = false;           // the servers made from now on cannot open
