@@ -53,6 +53,9 @@ inline void DemoReaderLogon(KxRegSvr::Registry& registry, const QString& catalog
     globals.Registry = &registry;
 }
 
+// The separator of the image names in the image state.
+inline const QChar kNul(0);
+
 // The frame of a record of ten images: its stack works in `registry` with its temporary files in
 // "temp" under `dir`, and the folder "images/" there holds "scans/1.jpg" to "scans/10.jpg" but
 // 6. The folder's path, ending in "/", goes to `folder`.

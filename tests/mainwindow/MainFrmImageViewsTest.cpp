@@ -27,8 +27,6 @@ namespace Utility = KxRtxOle::Utility;
 
 namespace {
 
-const QChar kNul(0);
-
 // Notes the views the image views go back to and the page commands they hand on.
 class ImageOpeners final : public MainFrmOpeners {
 public:

@@ -23,8 +23,6 @@ namespace {
 
 namespace Utility = KxRtxOle::Utility;
 
-const QChar kNul(0);
-
 // A record of ten images, "scans/1.jpg" to "scans/10.jpg", in the table RECORDS, whose image
 // folder holds them but 6; four thumbnails to a page and the zoom list 100, *300, 600.
 class MainFrmImagesTest : public ::testing::Test {

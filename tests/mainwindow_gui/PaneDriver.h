@@ -62,6 +62,14 @@ inline QVariant PageValue(MainFrmView& view, const QString& script) {
     return box->value_or(QVariant());
 }
 
+// The value of the first form field named `name` in the main window's page; "-" when none.
+inline QString PageField(MainFrmView& view, const char* name) {
+    return PageValue(view, QStringLiteral("(function(){var e=document.getElementsByName('%1')[0];"
+                                          "return e?String(e.value):'-';})()")
+                               .arg(QLatin1String(name)))
+        .toString();
+}
+
 // Clicks with the mouse in the middle of the first element of the main window's page that
 // `selector` (CSS) finds. The pane's address changes before the new document is parsed, and its
 // stylesheet may still move things, so the element is looked for again until the document is

@@ -17,17 +17,6 @@
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/session/Registry.h"
 
-namespace {
-
-QString Field(MainFrmView& view, const char* name) {
-    return PageValue(view, QStringLiteral("(function(){var e=document.getElementsByName('%1')[0];"
-                                          "return e?String(e.value):'-';})()")
-                               .arg(QLatin1String(name)))
-        .toString();
-}
-
-}  // namespace
-
 // The demo's search, its list of hits, a hit's record, and Back twice: the list, then the
 // search page filled as the reader left it. Any message box (the form that cannot be restored)
 // fails the test.
@@ -116,9 +105,9 @@ TEST(QueryRestoreGuiTest, DemoBackFromRecordThroughHitsRestoresTheForm) {
             << KxRtxOle::Utility::LastErrorText().toStdString();
         ASSERT_TRUE(queryShown());
         EXPECT_EQ(qlcModule::StackLevel(frm.Stack()), queryLevel);
-        ASSERT_TRUE(WaitFor([&] { return Field(view, "FV02") == u"Calvino"; }))
-            << Field(view, "FV02").toStdString();
-        EXPECT_EQ(Field(view, "FV01"), "in");
+        ASSERT_TRUE(WaitFor([&] { return PageField(view, "FV02") == u"Calvino"; }))
+            << PageField(view, "FV02").toStdString();
+        EXPECT_EQ(PageField(view, "FV01"), "in");
         EXPECT_FALSE(frm.QueryRestorePending);
     }
     EXPECT_TRUE(closes.isEmpty());

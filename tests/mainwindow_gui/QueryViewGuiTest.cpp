@@ -65,12 +65,6 @@ QString PageText(MainFrmView& view, const QString& script) {
     return PageValue(view, script).toString();
 }
 
-QString Field(MainFrmView& view, const char* name) {
-    return PageText(view, QStringLiteral("(function(){var e=document.getElementsByName('%1')[0];"
-                                         "return e?String(e.value):'-';})()")
-                              .arg(QLatin1String(name)));
-}
-
 class QueryViewGuiTest : public DemoCatalogTest {};
 
 // The demo's search page in both languages: opened by the QUERY action, its field lists
@@ -114,9 +108,9 @@ TEST_F(QueryViewGuiTest, DemoQueryViewResultPageAndRestore) {
             return PageText(view, "String(document.getElementsByName('FD03')[0].options.length)") ==
                    u"6";
         }));
-        EXPECT_EQ(Field(view, "FD01"), "TITOLO");
-        EXPECT_EQ(Field(view, "FD02"), "AUTORE");
-        EXPECT_EQ(Field(view, "FD03"), "SOGGETTO");
+        EXPECT_EQ(PageField(view, "FD01"), "TITOLO");
+        EXPECT_EQ(PageField(view, "FD02"), "AUTORE");
+        EXPECT_EQ(PageField(view, "FD03"), "SOGGETTO");
         EXPECT_EQ(PageText(view, "document.getElementsByName('FD02')[0].options[1].text"),
                   language == u"IT" ? "Autore" : "Author");
 
@@ -132,7 +126,7 @@ TEST_F(QueryViewGuiTest, DemoQueryViewResultPageAndRestore) {
         }));
         const QString body = PageText(view, "document.body.innerText");
         EXPECT_FALSE(body.contains(QStringLiteral("$$DVQ@")));
-        EXPECT_EQ(Field(view, "QRYRES"), "RECORDLIST");
+        EXPECT_EQ(PageField(view, "QRYRES"), "RECORDLIST");
         // The search ran under the session's progress dialog.
         ASSERT_EQ(searches.size(), searched + 1);
         EXPECT_EQ(searches.back(), u"Ricerca|Interrompi");
@@ -149,8 +143,8 @@ TEST_F(QueryViewGuiTest, DemoQueryViewResultPageAndRestore) {
         ASSERT_FALSE(frm.Back()) << KxRtxOle::Utility::LastErrorText().toStdString();
         ASSERT_TRUE(shown(folder + QStringLiteral("query.htm")));
         EXPECT_EQ(qlcModule::StackTop(frm.Stack())->Action, ActionNo::Query);
-        ASSERT_TRUE(WaitFor([&] { return Field(view, "FV02") == u"A"; }));
-        EXPECT_EQ(Field(view, "FD02"), "AUTORE");
+        ASSERT_TRUE(WaitFor([&] { return PageField(view, "FV02") == u"A"; }));
+        EXPECT_EQ(PageField(view, "FD02"), "AUTORE");
         EXPECT_FALSE(frm.QueryRestorePending);
         EXPECT_TRUE(qlcModule::StackTop(frm.Stack())->QueryBackFile.isEmpty());
     }
