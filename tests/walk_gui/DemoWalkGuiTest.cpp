@@ -582,7 +582,8 @@ TEST(DemoWalkGuiTest, AReaderWalksThroughTheDemo) {
     }
     EXPECT_EQ(Panel(main, 2), QStringLiteral("Notizia 2 di %1").arg(record->Records));
 
-    // The author's link: the author's records, in a view above this one; and back.
+    // The author's link: the list of the author's records, in a view above this one; its first
+    // record opens from the list; and back twice.
     const qint32 level = qlcModule::StackLevel(main.Logic().Stack());
     const QString recordPage = record->RecordFile;
     const QString author =
@@ -594,10 +595,16 @@ TEST(DemoWalkGuiTest, AReaderWalksThroughTheDemo) {
     ClickInPage(main, QStringLiteral("a[href=\"%1\"]").arg(author));
     ASSERT_TRUE(Until([&] { return qlcModule::StackLevel(main.Logic().Stack()) > level; }))
         << KxRtxOle::Utility::LastErrorText().toStdString();
+    ASSERT_TRUE(Until([&] { return RowsShown(main); }));
+    EXPECT_GE(Top(main)->Browse().Keys, 2);
+    log.Shot(frame, "author-records");
+    ClickRow(main, RowText(main, 1));
     ASSERT_TRUE(RecordShown(main));
     EXPECT_NE(Top(main)->Record().RecordFile, recordPage);
     EXPECT_TRUE(Until([&] { return PageText(main).contains(QStringLiteral("Calvino")); }));
     log.Shot(frame, "linked-record");
+    ASSERT_NO_FATAL_FAILURE(Back(main));
+    ASSERT_TRUE(Until([&] { return RowsShown(main); }));
     ASSERT_NO_FATAL_FAILURE(Back(main));
     ASSERT_TRUE(RecordShown(main));
     record = &Top(main)->Record();
@@ -687,8 +694,8 @@ TEST(DemoWalkGuiTest, AReaderWalksThroughTheDemo) {
     const qint32 titles = Top(main)->Browse().Keys;
     EXPECT_EQ(Panel(main, 2), QStringLiteral("Voci: %1 - Selezionate: 2").arg(titles));
     log.Shot(frame, "titles-checked");
-    // Their records are not opened here: the demo's title keys are numbered in the order of
-    // their texts, and the list opens a key's record by its key number.
+    // The demo's titles list has no AND/OR buttons: the checked keys' records are combined in
+    // the browse list's own gui test, not here.
     // English, from the first page: the confirmation, then pages and buttons in English.
     ASSERT_NO_FATAL_FAILURE(Back(main));
     ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/home.htm")))
