@@ -145,28 +145,13 @@ bool MainFrmBrowse::BrowseHelp() {
 }
 
 bool MainFrmBrowse::BrowseProductInfo(const QString& Arg) {
-    const QString source = QStringLiteral("MainFrm.BrowseProductInfo");
-    ActionRecord rec;
-    rec.ActionArg = Arg;
-    (void)frm_.ProductInfoShow(rec);
-    // No page of that name: the product-information box was shown instead.
-    if (rec.ActionArg.isEmpty())
-        return false;
-    if (parkList("BrowseProductInfo"))
-        return true;
-    const QString page = rec.ActionArg;
-    if (qlcModule::HelpPrepare(rec, page, frm_.CaptionContext()))
-        return NavigationErrors::Trace(source);
-    bool stop = false;
-    return frm_.Configure(rec, false, 0, stop);
+    return frm_.ViewProductInfo("BrowseProductInfo", Arg, false,
+                                [this] { return parkList("BrowseProductInfo"); });
 }
 
 bool MainFrmBrowse::BrowsePopup() {
-    QString cmd;
-    QString arg;
-    if (frm_.PopupExecute(cmd, arg))
-        return NavigationErrors::Trace(QStringLiteral("MainFrm.BrowsePopup"));
-    if (cmd.isEmpty())
-        return false;
-    return ExecuteCmdBrowse(cmd, arg, false) != 0;
+    return frm_.ViewPopup("BrowsePopup",
+                          [this](const QString& Cmd, const QString& Arg, bool FromPage) {
+                              return ExecuteCmdBrowse(Cmd, Arg, FromPage);
+                          });
 }

@@ -109,29 +109,13 @@ bool MainFrmRecord::RecordHelp() {
 }
 
 bool MainFrmRecord::RecordProductInfo(const QString& Arg) {
-    const QString source = QStringLiteral("MainFrm.RecordProductInfo");
-    ActionRecord rec;
-    rec.ActionArg = Arg;
-    (void)frm_.ProductInfoShow(rec);
-    // No page of that name: the product-information box was shown instead.
-    if (rec.ActionArg.isEmpty())
-        return false;
-    const ScreenPointerScope busy(frm_.Globals().ScreenPointer, RunTime::PointerHourglass);
-    if (parkRecord("RecordProductInfo"))
-        return true;
-    const QString page = rec.ActionArg;
-    if (qlcModule::HelpPrepare(rec, page, frm_.CaptionContext()))
-        return NavigationErrors::Trace(source);
-    bool stop = false;
-    return frm_.Configure(rec, false, 0, stop);
+    return frm_.ViewProductInfo("RecordProductInfo", Arg, true,
+                                [this] { return parkRecord("RecordProductInfo"); });
 }
 
 bool MainFrmRecord::RecordPopup() {
-    QString cmd;
-    QString arg;
-    if (frm_.PopupExecute(cmd, arg))
-        return NavigationErrors::Trace(QStringLiteral("MainFrm.RecordPopup"));
-    if (cmd.isEmpty())
-        return false;
-    return ExecuteCmdRecord(cmd, arg, false) != 0;
+    return frm_.ViewPopup("RecordPopup",
+                          [this](const QString& Cmd, const QString& Arg, bool FromPage) {
+                              return ExecuteCmdRecord(Cmd, Arg, FromPage);
+                          });
 }

@@ -487,6 +487,15 @@ public:
     // recorded under "MainFrm.<Procedure>".
     [[nodiscard]] bool ViewHelp(const char* Procedure, const QString& PageName, bool TipsFirst,
                                 bool Hourglass, const std::function<bool()>& Park = {});
+    // INFO of a view: the product-information page named `Arg` opened as a new view, the view's
+    // content parked by `Park` first (true on failure); without such a page the
+    // product-information box is shown instead. Errors are recorded under "MainFrm.<Procedure>".
+    [[nodiscard]] bool ViewProductInfo(const char* Procedure, const QString& Arg, bool Hourglass,
+                                       const std::function<bool()>& Park);
+    // The pop-up menu of a view: the entry chosen runs through the view's command table `Run`.
+    // Errors are recorded under "MainFrm.<Procedure>".
+    using CommandTable = std::function<qint16(const QString&, const QString&, bool)>;
+    [[nodiscard]] bool ViewPopup(const char* Procedure, const CommandTable& Run);
     // The view pop-up menu: the command and argument of the entry chosen, empty for none.
     [[nodiscard]] bool PopupExecute(QString& Cmd, QString& Arg);
     [[nodiscard]] bool MenuPopup();
@@ -791,9 +800,7 @@ private:
     void QueryNameToPage(const QString& Name);
     // Shows the pending error of a page completion that failed after its start.
     void QueryCompletionFailed();
-    using Table = qint16 (MainFrm::*)(const QString&, const QString&, bool);
     bool PageBack(const char* Procedure, bool Menu);
-    bool ViewPopup(const char* Procedure, Table Run);
     bool PageZoom(BrowserPane& Pane, float& Size);
     // The set-up shared by the page views (query, menu, help, record): the frame's tool and tips
     // settings, the layout bits, the status panels, the layout and the font. `ToolTips`, when

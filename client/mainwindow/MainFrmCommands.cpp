@@ -299,6 +299,25 @@ bool MainFrm::ViewHelp(const char* Procedure, const QString& PageName, bool Tips
     return Configure(rec, false, 0, stop);
 }
 
+bool MainFrm::ViewProductInfo(const char* Procedure, const QString& Arg, bool Hourglass,
+                              const std::function<bool()>& Park) {
+    ActionRecord rec;
+    rec.ActionArg = Arg;
+    (void)ProductInfoShow(rec);
+    // No page of that name: the product-information box was shown instead.
+    if (rec.ActionArg.isEmpty())
+        return false;
+    const ScreenPointerScope busy(Hourglass ? globals_.ScreenPointer : ScreenPointerScope::Setter{},
+                                  RunTime::PointerHourglass);
+    if (Park && Park())
+        return true;
+    const QString page = rec.ActionArg;
+    if (qlcModule::HelpPrepare(rec, page, captionContext_))
+        return NavigationErrors::Trace(Source(Procedure));
+    bool stop = false;
+    return Configure(rec, false, 0, stop);
+}
+
 namespace {
 
 // The help page of the definition named by the top frame's argument in `defs`.
@@ -361,26 +380,32 @@ bool MainFrm::PopupExecute(QString& Cmd, QString& Arg) {
     return false;
 }
 
-bool MainFrm::ViewPopup(const char*, Table Run) {
+bool MainFrm::ViewPopup(const char* Procedure, const CommandTable& Run) {
     QString cmd;
     QString arg;
     if (PopupExecute(cmd, arg))
-        return true;
+        return NavigationErrors::Trace(Source(Procedure));
     if (cmd.isEmpty())
         return false;
-    return (this->*Run)(cmd, arg, false) != 0;
+    return Run(cmd, arg, false) != 0;
 }
 
 bool MainFrm::MenuPopup() {
-    return ViewPopup("MenuPopup", &MainFrm::ExecuteCmdMenu);
+    return ViewPopup("MenuPopup", [this](const QString& Cmd, const QString& Arg, bool FromPage) {
+        return ExecuteCmdMenu(Cmd, Arg, FromPage);
+    });
 }
 
 bool MainFrm::HelpPopup() {
-    return ViewPopup("HelpPopup", &MainFrm::ExecuteCmdHelp);
+    return ViewPopup("HelpPopup", [this](const QString& Cmd, const QString& Arg, bool FromPage) {
+        return ExecuteCmdHelp(Cmd, Arg, FromPage);
+    });
 }
 
 bool MainFrm::QueryPopup() {
-    return ViewPopup("QueryPopup", &MainFrm::ExecuteCmdQuery);
+    return ViewPopup("QueryPopup", [this](const QString& Cmd, const QString& Arg, bool FromPage) {
+        return ExecuteCmdQuery(Cmd, Arg, FromPage);
+    });
 }
 
 // --- Page zoom -------------------------------------------------------------------------------

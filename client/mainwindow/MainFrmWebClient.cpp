@@ -238,7 +238,10 @@ qint16 MainFrm::ExecuteCmdWebClient(const QString& Cmd, const QString&, bool) {
 }
 
 bool MainFrm::WebClientPopup() {
-    return ViewPopup("WebClientPopup", &MainFrm::ExecuteCmdWebClient);
+    return ViewPopup("WebClientPopup",
+                     [this](const QString& Cmd, const QString& Arg, bool FromPage) {
+                         return ExecuteCmdWebClient(Cmd, Arg, FromPage);
+                     });
 }
 
 void MainFrm::WebClientClose() {
