@@ -33,20 +33,6 @@ QString Source(const char* procedure) {
     return QStringLiteral("MainFrm.") + QLatin1String(procedure);
 }
 
-// Sets the hook flags for a dialog's time on the screen and back to 0 on every way out.
-class DialogHook final {
-public:
-    explicit DialogHook(qlcGlobals& globals) : globals_(globals) {
-        qlcModule::HookFlagsSet(globals_, kHookDialog);
-    }
-    ~DialogHook() { qlcModule::HookFlagsSet(globals_, 0); }
-    DialogHook(const DialogHook&) = delete;
-    DialogHook& operator=(const DialogHook&) = delete;
-
-private:
-    qlcGlobals& globals_;
-};
-
 }  // namespace
 
 qlcBrowse* MainFrmBrowse::DefinedList(const char* procedure, KxRegSvr::Database*& database) {
@@ -97,7 +83,7 @@ bool MainFrmBrowse::BrowseFilters() {
     if (!onlyOne) {
         bool failed = false;
         {
-            const DialogHook hook(globals);
+            const qlcModule::HookFlagsScope hook(globals, kHookDialog);
             failed = form.Show();
         }
         if (failed)
@@ -175,7 +161,7 @@ bool MainFrmBrowse::BrowseSetOps() {
     }
     qint32 result = 0;
     {
-        const DialogHook hook(frm_.Globals());
+        const qlcModule::HookFlagsScope hook(frm_.Globals(), kHookDialog);
         result = SetOpsWindow(def.IndexName, keys);
     }
     bool reopened = false;

@@ -54,12 +54,8 @@ bool MainFrm::AdminPasswordRight(const QString& Typed) const {
 
 bool MainFrm::OpenAdmin(ActionRecord& Rec) {
     const QString source = QStringLiteral("MainFrm.OpenAdmin");
-    // Every message passes while the administrator works; cleared on every way out.
-    struct HookClear {
-        qlcGlobals& globals;
-        ~HookClear() { qlcModule::HookFlagsSet(globals, 0); }
-    } hookClear{globals_};
-    qlcModule::HookFlagsSet(globals_, 3);
+    // Every message passes while the administrator works; put back on every way out.
+    const qlcModule::HookFlagsScope hook(globals_, 3);
     // The activity record masks the password the argument may carry.
     if ((Rec.Flags & ActionFlag::Log) != 0)
         (void)LogWrite(Rec);

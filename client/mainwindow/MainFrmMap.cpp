@@ -16,11 +16,13 @@ constexpr qint32 kHookPassAll = 3;
 }  // namespace
 
 bool MainFrm::RecordMap(QString& Arg) {
-    qlcModule::HookFlagsSet(globals_, kHookPassAll);
-    frmMap form([this](frmMap& f) { return window_.ShowMapWindow(f); });
-    // A map that could not be shown is a failed action, though the window showed why.
-    const bool failed = form.MapShow(Arg, globals_.Registry);
-    qlcModule::HookFlagsSet(globals_, 0);
+    bool failed = false;
+    {
+        const qlcModule::HookFlagsScope hook(globals_, kHookPassAll);
+        frmMap form([this](frmMap& f) { return window_.ShowMapWindow(f); });
+        // A map that could not be shown is a failed action, though the window showed why.
+        failed = form.MapShow(Arg, globals_.Registry);
+    }
     if (failed)
         DvRtxExtra::ErrorRecord(QStringLiteral("MainFrm.RecordMap"), 4);
     return failed;

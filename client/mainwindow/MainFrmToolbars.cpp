@@ -164,13 +164,10 @@ bool MainFrm::LoadPopup(const KxRegSvr::Database& database, const QString& langu
 
 bool MainFrm::FacesRedraw() {
     const QString source = Source("FacesRedraw");
-    KxRegSvr::Registry* registry = globals_.Registry;
-    const KxRegSvr::Database* database =
-        registry != nullptr ? registry->CurrentDatabase() : nullptr;
+    const KxRegSvr::Database* database = OpenDatabase(source);
     if (database == nullptr)
-        return NavigationErrors::Fail(source, RunTime::ErrObjectNotSet,
-                                      QStringLiteral("No database is open."));
-    if (window_.LoadBitmaps(*database, registry->User().LanguageCode)) {
+        return true;
+    if (window_.LoadBitmaps(*database, globals_.Registry->User().LanguageCode)) {
         DvRtxExtra::ErrorRecord(source, kPassThrough);
         return true;
     }

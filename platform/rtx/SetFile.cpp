@@ -7,6 +7,7 @@
 
 #include "platform/rtx/Bloom.h"
 #include "platform/rtx/UtilityErrors.h"
+#include "platform/rtx/UtilityFiles.h"
 
 namespace KxRtxOle {
 namespace {
@@ -19,12 +20,6 @@ void pushError(qint32 number, const QString& source, const QString& text) {
     Utility::ErrorPush(args);
 }
 
-QString localPath(const QString& path) {
-    QString local = path;
-    local.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    return local;
-}
-
 }  // namespace
 
 QString SetFileShown(const QString& path) {
@@ -33,7 +28,7 @@ QString SetFileShown(const QString& path) {
 
 bool SetFileRead(const QString& path, const QString& source, QByteArray& data) {
     const QString shown = SetFileShown(path);
-    QFile file(localPath(path));
+    QFile file(Utility::PathConvert(path));
     if (!file.open(QIODevice::ReadOnly)) {
         pushError(20000, source,
                   QStringLiteral("Cannot open the record-number set file %1: %2")
@@ -59,7 +54,7 @@ bool SetFileRead(const QString& path, const QString& source, QByteArray& data) {
 
 bool SetFileWrite(const QString& path, const QString& source,
                   std::initializer_list<const Bloom*> sets) {
-    QSaveFile file(localPath(path));
+    QSaveFile file(Utility::PathConvert(path));
     if (!file.open(QIODevice::WriteOnly)) {
         pushError(20000, source,
                   QStringLiteral("Cannot create the record-number set file %1: %2")

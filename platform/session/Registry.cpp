@@ -172,7 +172,7 @@ bool Registry::askLogin(const RegistryData& data, QString& user, QString& passwo
                         QString& database) {
     if (loginForm_ == nullptr)
         return fail(20000, "LogonSession", QStringLiteral("Missing login info."));
-    if (loginForm_->Prepare(0x80000, QStringLiteral("Logon")))
+    if (loginForm_->Prepare(LoginFormPort::kDatabaseList, QStringLiteral("Logon")))
         return true;
     QStringList names;
     for (const auto& db : data.Databases)

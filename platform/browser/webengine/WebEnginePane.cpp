@@ -222,14 +222,14 @@ WebEnginePane::WebEnginePane(QWidget* parent) : QWebEngineView(parent) {
     page->scripts().insert(frameReport);
     setPage(page);
     connect(this, &QWebEngineView::loadStarted, this, [this] { loading_ = true; });
-    connect(this, &QWebEngineView::printFinished, this, [this](bool ok) {
+    // Paper and PDF end alike.
+    const auto printEnded = [this](bool ok) {
         printing_ = false;
         emit PrintDone(ok);
-    });
-    connect(page, &QWebEnginePage::pdfPrintingFinished, this, [this](const QString&, bool ok) {
-        printing_ = false;
-        emit PrintDone(ok);
-    });
+    };
+    connect(this, &QWebEngineView::printFinished, this, printEnded);
+    connect(page, &QWebEnginePage::pdfPrintingFinished, this,
+            [printEnded](const QString&, bool ok) { printEnded(ok); });
     connect(this, &QWebEngineView::urlChanged, this, &WebEnginePane::NavigateCompleted);
     connect(this, &QWebEngineView::loadFinished, this, [this](bool ok) {
         loading_ = false;
