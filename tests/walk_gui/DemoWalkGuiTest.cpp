@@ -694,8 +694,22 @@ TEST(DemoWalkGuiTest, AReaderWalksThroughTheDemo) {
     const qint32 titles = Top(main)->Browse().Keys;
     EXPECT_EQ(Panel(main, 2), QStringLiteral("Voci: %1 - Selezionate: 2").arg(titles));
     log.Shot(frame, "titles-checked");
-    // The demo's titles list has no AND/OR buttons: the checked keys' records are combined in
-    // the browse list's own gui test, not here.
+    // Their records together, from the toolbar's OR: the list of both titles' records comes up
+    // above the titles, and BACK returns to them.
+    const qint32 titlesLevel = qlcModule::StackLevel(main.Logic().Stack());
+    ASSERT_NO_FATAL_FAILURE(Press(main, "OR"));
+    ASSERT_TRUE(Until([&] {
+        return qlcModule::StackLevel(main.Logic().Stack()) > titlesLevel && RowsShown(main);
+    })) << KxRtxOle::Utility::LastErrorText().toStdString();
+    const qint32 together = Top(main)->Browse().Keys;
+    EXPECT_GE(together, 2);
+    EXPECT_EQ(Panel(main, 2), QStringLiteral("Voci: %1 - Selezionate: 0").arg(together));
+    log.Shot(frame, "titles-records");
+    ASSERT_NO_FATAL_FAILURE(Back(main));
+    ASSERT_TRUE(Until([&] {
+        return qlcModule::StackLevel(main.Logic().Stack()) == titlesLevel && RowsShown(main);
+    }));
+    EXPECT_EQ(Top(main)->Browse().Keys, titles);
     // English, from the first page: the confirmation, then pages and buttons in English.
     ASSERT_NO_FATAL_FAILURE(Back(main));
     ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/home.htm")))
