@@ -10,6 +10,13 @@ namespace KxRegSvr::Password {
 
 namespace {
 
+// Argon2id at 19 MiB and two passes, one lane: the least cost the usual guidance for stored
+// passwords asks for, and about a quarter of libsodium's interactive limits. A reader waits for
+// this check at every logon, so it is kept at the guidance's floor; hashes with other limits
+// still verify, since a hash carries its own.
+constexpr unsigned long long kOpsLimit = 2;
+constexpr size_t kMemLimit = size_t{19456} * 1024;
+
 bool sodiumReady() {
     static const bool ready = sodium_init() >= 0;
     return ready;
@@ -24,8 +31,7 @@ bool Hash(const QString& password, QString& hash) {
     const bool failed =
         !sodiumReady() ||
         crypto_pwhash_str(out, plain.constData(), static_cast<unsigned long long>(plain.size()),
-                          crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0;
+                          kOpsLimit, kMemLimit) != 0;
     sodium_memzero(plain.data(), static_cast<size_t>(plain.size()));
     if (failed) {
         KxRtxOle::Utility::ErrorArgs e;

@@ -2,8 +2,8 @@
 
 #include <QString>
 
-// Password hashes of the configuration: libsodium crypto_pwhash strings (argon2id, interactive
-// limits). A password is only ever checked against its hash, never kept or compared in the clear.
+// Password hashes of the configuration: libsodium crypto_pwhash strings (argon2id at 19 MiB
+// and two passes). A password is only ever checked against its hash, never kept or compared in the clear.
 namespace KxRegSvr::Password {
 
 // Makes the hash string of `password`; true on failure.

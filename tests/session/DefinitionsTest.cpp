@@ -162,10 +162,18 @@ TEST(DefinitionsTest, PasswordHashAndVerify) {
     QString hash;
     ASSERT_FALSE(KxRegSvr::Password::Hash(QStringLiteral("città"), hash));
     EXPECT_TRUE(KxRegSvr::Password::IsHash(hash));
+    EXPECT_TRUE(hash.startsWith(QStringLiteral("$argon2id$v=19$m=19456,t=2,p=1$")))
+        << hash.toStdString();
     EXPECT_TRUE(KxRegSvr::Password::Verify(hash, QStringLiteral("città")));
     EXPECT_FALSE(KxRegSvr::Password::Verify(hash, QStringLiteral("citta")));
     EXPECT_FALSE(KxRegSvr::Password::Verify(QString(), QString()));
     EXPECT_FALSE(KxRegSvr::Password::Verify(QStringLiteral("città"), QStringLiteral("città")));
+    // A hash with other limits verifies with its own, as the older configurations' do.
+    const QString older = QStringLiteral(
+        "$argon2id$v=19$m=65536,t=2,p=1$YnfHAedKYPibDesBYsiKnQ$"
+        "qABWT4I3yG+MLvzqJVSGd3G6C8keE0fnUnAL350sXUY");
+    EXPECT_TRUE(KxRegSvr::Password::Verify(older, QStringLiteral("lettore")));
+    EXPECT_FALSE(KxRegSvr::Password::Verify(older, QStringLiteral("Lettore")));
     KxRegSvr::ClientConfig config;
     EXPECT_FALSE(config.CheckExitPassword(QString()));
 }

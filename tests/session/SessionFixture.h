@@ -17,8 +17,8 @@ namespace SessionFixture {
 
 // The fixture's hashes use libsodium's least limits: a logon verifies with the limits written in
 // the hash, so a test logs on in well under a millisecond instead of a large part of a second.
-// The program's own hashes (Password::Hash) keep the interactive limits; DefinitionsTest checks
-// those.
+// The program's own hashes (Password::Hash) keep their 19 MiB and two passes; DefinitionsTest
+// checks those.
 inline QString hashOf(const QString& password) {
     if (sodium_init() < 0)
         return {};
