@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "client/loans/qlcModuleLoans.h"
+#include "client/mainwindow/ActionOpeners.h"
 #include "client/mainwindow/AdminFrm.h"
 #include "client/mainwindow/MainFrm.h"
 #include "client/mainwindow/ShellFrm.h"
@@ -113,18 +114,14 @@ qint16 MainFrm::AdminEntryRun(qint32 Entry) {
             case AdminFrm::LoanReconnect: {
                 if (registry == nullptr)
                     return Missing(source, QStringLiteral("No session is open."));
-                LoanContext context = globals_.Loans;
-                context.IdleReset = [this] { qlcModule::IdleTimerReset(idle_); };
-                QString errors;
-                QString added;
-                QString log;
-                return qlcModule::LoanServerLoadAll(context, errors, added, log) ? shown(errors)
-                                                                                 : 0;
+                // Failures are shown to the reader there.
+                (void)Openers().LoanServersReload();
+                return 0;
             }
             case AdminFrm::LoanDisconnect:
                 if (registry == nullptr)
                     return Missing(source, QStringLiteral("No session is open."));
-                registry->LoanServers().Clear();
+                Openers().LoanServersClear();
                 (void)qlcModule::DispMessage(
                     globals_, QStringLiteral("Server del prestito scaricati."), kBoxInformation);
                 return 0;

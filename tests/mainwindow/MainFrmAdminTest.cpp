@@ -73,6 +73,7 @@ protected:
         Utility::ErrorClear();
         ASSERT_FALSE(LogonWithHome(dir, registry));
         globals.Registry = &registry;
+        globals.Loans.Registry = &registry;  // as the logon sets it
         settings.SetFileName(dir.filePath(QStringLiteral("SORBELA.INI")));
         globals.Settings = &settings;
         globals.NewMessageDialog = [this] { return std::make_unique<NotingDialog>(boxes); };
