@@ -6,6 +6,7 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QTimer>
+#include <algorithm>
 
 #include "platform/ui/widgets/TwipsGeometry.h"
 
@@ -34,7 +35,6 @@ frmShutdownView::frmShutdownView(QWidget* parent, int tickMs)
         lblShutCount_[i] = new QLabel(QString::fromLatin1(counts[i]), this);
         lblShutCount_[i]->setObjectName(QStringLiteral("lblShutCount_%1").arg(i));
         lblShutCount_[i]->setGeometry(TwipsGeometry::ToPixels(countPlaces[i]));
-        lblShutCount_[i]->setVisible(false);
     }
     lblShutCount_[1]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
@@ -43,6 +43,9 @@ frmShutdownView::frmShutdownView(QWidget* parent, int tickMs)
         option1_[i] = new QRadioButton(QString::fromLatin1(options[i]), this);
         option1_[i]->setObjectName(QStringLiteral("Option1_%1").arg(i));
         option1_[i]->setGeometry(TwipsGeometry::ToPixels(870, 840 + 300 * i, 1725, 255));
+        // The text fit counts the caption only: leave room for the round mark too.
+        option1_[i]->resize(std::max(option1_[i]->width(), option1_[i]->sizeHint().width()),
+                            option1_[i]->height());
     }
     option1_[0]->setChecked(true);
 
@@ -51,7 +54,10 @@ frmShutdownView::frmShutdownView(QWidget* parent, int tickMs)
     command1->setGeometry(TwipsGeometry::ToPixels(1800, 1860, 1155, 375));
     command1->setDefault(true);
     connect(command1, &QPushButton::clicked, this, [this] { form_.Command1_Click(); });
+    // Fitted while shown, so the count-down's place is kept for it; hidden until it starts.
     TwipsGeometry::FitToText(*this);
+    for (QLabel* label : lblShutCount_)
+        label->setVisible(false);
 
     timer1_ = new QTimer(this);
     timer1_->setInterval(tickMs);
