@@ -1,5 +1,6 @@
 #include "shell/qShellMod.h"
 
+#include <QDir>
 #include <QLockFile>
 #include <QVariant>
 #include <cmath>
@@ -84,9 +85,12 @@ ShellState& State() {
 int Main(ShellContext& context) {
     // One copy at a time: the lock lives as long as this call, and a copy that died leaves a
     // stale lock that the next start takes over.
+    // A lock that cannot be made at all (no such folder, a read-only one) does not keep the
+    // terminal from starting.
+    QDir().mkpath(dfWindowsDir());
     QLockFile running(dfAddBackslash(dfWindowsDir()) + QStringLiteral("QRSHELL.lock"));
     running.setStaleLockTime(0);
-    if (!running.tryLock(0))
+    if (!running.tryLock(0) && running.error() == QLockFile::LockFailedError)
         return 1;
     try {
         state().IniPath = dfAddBackslash(dfWindowsDir()) + QStringLiteral("SORBELA.INI");

@@ -212,4 +212,14 @@ TEST_F(qShellModTest, SecondCopyEndsAtOnce) {
     EXPECT_TRUE(windows_.counts.isEmpty());
 }
 
+// A first start on a Windows folder that does not exist yet still runs.
+TEST_F(qShellModTest, MissingWindowsFolderMade) {
+    MainProgram(Path(QStringLiteral("prog/QRove.exe")));
+    KxRtxOle::Utility::SetWindowsDir(Path(QStringLiteral("new/windows")));
+    KxRtxOle::Utility::SetRegistryRoot(dir_.path() + QStringLiteral("/registry"));
+    EXPECT_EQ(qShellMod::Main(context_), 0);
+    KxRtxOle::Utility::SetRegistryRoot(QString());
+    EXPECT_TRUE(mainRan());
+}
+
 }  // namespace
