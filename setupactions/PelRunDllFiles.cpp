@@ -154,7 +154,7 @@ qint32 PelRunDll::FileDownload(const QStringList& items, qint32& position) {
 
     const WaitScope wait(ports_.dialogs.get(), Title, HwndOwner);
     if (UrlDownload::IsUrl(from)) {
-        if (UrlDownload::Fetch(QUrl(from), local, ports_.downloadTimeoutMs, source))
+        if (UrlDownload::Fetch(QUrl(from), local, ports_.downloadTimeoutMs))
             return FailRecorded(source);
         return 0;
     }

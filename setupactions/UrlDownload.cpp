@@ -30,8 +30,8 @@ bool UrlDownload::IsUrl(const QString& text) {
            t.startsWith(QLatin1String("file://"), Qt::CaseInsensitive);
 }
 
-bool UrlDownload::Fetch(const QUrl& url, const QString& target, qint32 timeoutMs,
-                        const QString& source) {
+bool UrlDownload::Fetch(const QUrl& url, const QString& target, qint32 timeoutMs) {
+    const QString source = QStringLiteral("UrlDownload.Fetch");
     if (!url.isValid() || !IsUrl(url.toString()))
         return Refuse(source, QStringLiteral("Indirizzo non valido: ") + url.toDisplayString());
 

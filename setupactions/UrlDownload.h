@@ -11,8 +11,7 @@ public:
     // True when `text` is a URL that Fetch takes (http://, https://, file://).
     static bool IsUrl(const QString& text);
 
-    // True (pending error set, source `source`) on a refused scheme, a network or HTTP error
+    // True (error recorded) on a refused scheme, a network or HTTP error
     // (any status but 2xx), no answer within `timeoutMs`, or a file that cannot be written.
-    [[nodiscard]] static bool Fetch(const QUrl& url, const QString& target, qint32 timeoutMs,
-                                    const QString& source);
+    [[nodiscard]] static bool Fetch(const QUrl& url, const QString& target, qint32 timeoutMs);
 };

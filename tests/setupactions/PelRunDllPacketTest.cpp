@@ -1,4 +1,5 @@
 #include "SetupFixture.h"
+#include "platform/components/Factory.h"
 
 namespace {
 
@@ -144,6 +145,22 @@ TEST_F(PacketTest, VersionsAreThreeWholeNumbers) {
     EXPECT_TRUE(enough("5.50.4134.0600", "5.5"));
     EXPECT_FALSE(enough("5.50.4134.0600", "6"));
     EXPECT_TRUE(enough("108.0.5359.220", "4.71"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PelRunDllFactoryTest, TheFactoryMakesTheLibraryByItsProgId) {
+    Components::Factory factory;
+    ASSERT_FALSE(PelRunDll::RegisterBuiltIn(factory, {}));
+    EXPECT_TRUE(PelRunDll::RegisterBuiltIn(factory, {}));  // once only
+    const std::unique_ptr<QObject> object = factory.Create(QStringLiteral("pelrun.pelrundll"));
+    auto* plugin = qobject_cast<Components::SetupPlugin*>(object.get());
+    ASSERT_NE(plugin, nullptr);
+    QString packet = QStringLiteral("PELRUN.PelRunDll,VERSION=4.71");
+    qint32 mode = 2;
+    EXPECT_EQ(plugin->Run(packet, mode, nullptr), 0);
 }
 
 }  // namespace
