@@ -119,7 +119,7 @@ void frmMainView::BuildToolbar() {
     }
     auto* help = new QToolButton(toolbar_);
     help->setObjectName(QStringLiteral("HELP"));
-    help->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
+    help->setIcon(style()->standardIcon(QStyle::SP_MessageBoxQuestion));
     help->setToolTip(QStringLiteral("Help"));
     help->setPopupMode(QToolButton::MenuButtonPopup);
     auto* menu = new QMenu(help);
