@@ -173,7 +173,8 @@ void frmMainView::BuildTabs() {
     deskLayout->addWidget(lvwDesk_[1], 2);
     connect(lvwDesk_[0], &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
         logic_->lvwDesk_Click(0, lvwDesk_[0]->row(item) + 1);
-        Refresh();
+        // The list is still handling the click on its item: it is redrawn afterwards.
+        QMetaObject::invokeMethod(this, &frmMainView::Refresh, Qt::QueuedConnection);
     });
     tabs_->addTab(desk, QStringLiteral("Desktop"));
 
@@ -253,9 +254,15 @@ void frmMainView::ShowRunList(qint32 index) {
 
 void frmMainView::ShowDesktop() {
     const frmMain& logic = *logic_;
-    lvwDesk_[0]->clear();
-    for (const QString& name : logic.UserFolders())
-        new QListWidgetItem(style()->standardIcon(QStyle::SP_DirHomeIcon), name, lvwDesk_[0]);
+    QStringList shown;
+    for (int i = 0; i < lvwDesk_[0]->count(); ++i)
+        shown.append(lvwDesk_[0]->item(i)->text());
+    // The user folders are listed once; their rows stay while the user clicks them.
+    if (shown != logic.UserFolders()) {
+        lvwDesk_[0]->clear();
+        for (const QString& name : logic.UserFolders())
+            new QListWidgetItem(style()->standardIcon(QStyle::SP_DirHomeIcon), name, lvwDesk_[0]);
+    }
     if (logic.UserFolderSelected() > 0)
         lvwDesk_[0]->setCurrentRow(logic.UserFolderSelected() - 1);
     lvwDesk_[1]->clear();

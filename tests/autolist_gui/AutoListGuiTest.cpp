@@ -3,8 +3,11 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -116,6 +119,38 @@ TEST(AutoListGuiTest, AnEntryAddedAndOneRemovedReachTheStore) {
                                             "Catalogo=KXW=/opt/qrove/QRove /ALONE"}));
     EXPECT_EQ(Values(kRun), QStringList{QStringLiteral("Agent=/usr/bin/agent --tray")});
     EXPECT_TRUE(window.close()) << "saved: no question";
+}
+
+// The Desktop tab: a click on a user folder shows its shortcuts with their icons.
+TEST(AutoListGuiTest, TheDesktopTabShowsAUsersShortcuts) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    Utility::SetRegistryRoot(dir.filePath(QStringLiteral("registry")));
+    const QString user = dir.filePath(QStringLiteral("programs/Kolvern/DESKTOP/anna"));
+    ASSERT_TRUE(QDir().mkpath(user));
+    for (const char* name : {"editor.desktop", "terminal.desktop"}) {
+        QFile f(user + u'/' + QLatin1String(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Desktop Entry]\nExec=/bin/sh\nIcon=utilities-terminal\n");
+    }
+    frmMainConfig config;
+    config.ProgramFilesDir = dir.filePath(QStringLiteral("programs"));
+    frmMainView window(config);
+    ASSERT_TRUE(window.Start());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.findChild<QTabWidget*>(QStringLiteral("SSTab1"))->setCurrentIndex(frmMain::TabDesktop);
+    EXPECT_FALSE(window.Button(QStringLiteral("AUTOLIST"))->isEnabled());
+    auto* users = window.findChild<QListWidget*>(QStringLiteral("lvwDesk_0"));
+    auto* shortcuts = window.findChild<QListWidget*>(QStringLiteral("lvwDesk_1"));
+    ASSERT_EQ(users->count(), 1);
+    QTest::mouseClick(users->viewport(), Qt::LeftButton, {},
+                      users->visualItemRect(users->item(0)).center());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(shortcuts->count(), 2);
+    EXPECT_EQ(shortcuts->item(0)->text(), QStringLiteral("editor"));
+    EXPECT_FALSE(shortcuts->item(0)->icon().isNull());
+    EXPECT_TRUE(window.grab().save(QStringLiteral(QR_DEMO_RUN_DIR "/autolist-desktop.png"), "PNG"));
 
     Utility::SetMessageBoxHandler({});
     Utility::SetRegistryRoot({});
