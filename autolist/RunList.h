@@ -3,7 +3,7 @@
 #include <QList>
 #include <QString>
 
-#include "autolist/RegEntry.h"
+#include "autolist/sections/RegEntry.h"
 
 // One autorun list of the editor: its entries in the order of the rows that show them (rows
 // numbered from 1), each kept under its entry key, and the selected row. A list's order is the

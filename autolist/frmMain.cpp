@@ -4,7 +4,7 @@
 #include <QVariantList>
 #include <exception>
 
-#include "autolist/AutoRunSections.h"
+#include "autolist/sections/AutoRunSections.h"
 #include "common/DvRtxExtra.h"
 #include "platform/rtx/Err.h"
 #include "platform/rtx/UtilityErrors.h"

@@ -6,8 +6,8 @@
 #include <QStringList>
 #include <array>
 
-#include "autolist/RegEntry.h"
 #include "autolist/RunList.h"
+#include "autolist/sections/RegEntry.h"
 #include "platform/ui/ProductInfo.h"
 
 class frmProcName;

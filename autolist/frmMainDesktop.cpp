@@ -4,9 +4,9 @@
 #include <QVariant>
 #include <exception>
 
-#include "autolist/AutoRunSections.h"
 #include "autolist/frmMain.h"
 #include "autolist/modIShellLnk.h"
+#include "autolist/sections/AutoRunSections.h"
 #include "common/DvRtxExtra.h"
 #include "platform/rtx/Err.h"
 #include "platform/rtx/UtilityErrors.h"

@@ -2,9 +2,9 @@
 // They change the window's lists only; Save writes the registry.
 #include <exception>
 
-#include "autolist/AutoRunSections.h"
 #include "autolist/frmMain.h"
 #include "autolist/frmProcName.h"
+#include "autolist/sections/AutoRunSections.h"
 #include "platform/rtx/UtilityErrors.h"
 
 using namespace AutoRunSections;

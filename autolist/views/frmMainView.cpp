@@ -20,7 +20,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "autolist/AutoRunSections.h"
+#include "autolist/sections/AutoRunSections.h"
 #include "autolist/views/frmProcNameView.h"
 
 namespace {

@@ -1,5 +1,5 @@
 #include "AutoListFixture.h"
-#include "autolist/AutoRunSections.h"
+#include "autolist/sections/AutoRunSections.h"
 
 using namespace AutoRunSections;
 

@@ -1,4 +1,4 @@
-#include "autolist/AutoRunSections.h"
+#include "autolist/sections/AutoRunSections.h"
 
 #include <QVariantList>
 #include <algorithm>

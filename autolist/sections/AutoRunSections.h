@@ -3,7 +3,7 @@
 #include <QList>
 #include <QString>
 
-#include "autolist/RegEntry.h"
+#include "autolist/sections/RegEntry.h"
 
 // The registry sections of the autorun lists and the form of their values, shared by the autorun
 // list editor, which writes them, and the kiosk shell, which runs the system's list. All sections
