@@ -2,6 +2,7 @@
 
 #include <QVariant>
 
+#include "autolist/sections/AutoRunSections.h"
 #include "platform/winreg/WinRegistry.h"
 #include "shell/SetupFileMod.h"
 
@@ -29,8 +30,9 @@ QStringList Lines() {
     QVariantList values;
     QList<qint32> types;
     QStringList lines;
-    if (SetupFileMod::dfRegistryListValues(QString::fromLatin1(kRunKey), names, values, types,
-                                           WinReg::HKEY_LOCAL_MACHINE))
+    if (SetupFileMod::dfRegistryListValues(
+            AutoRunSections::MakerKey() + AutoRunSections::kSystemList, names, values, types,
+            WinReg::HKEY_LOCAL_MACHINE))
         return lines;
     for (qsizetype i = 1; i < names.size(); ++i)
         lines.append(Line(names.at(i), SetupFileMod::dfRegistryValueText(values.at(i))));
@@ -49,9 +51,9 @@ Entry Parse(const QString& line) {
     if (data.indexOf(u'=') != 3)
         return entry;
     const QString code = data.left(3);
-    if (code == QLatin1String(kWaitCode))
+    if (code == AutoRunSections::kTypeWait)
         entry.Type = Entry::Wait;
-    else if (code == QLatin1String(kNoWaitCode))
+    else if (code == AutoRunSections::kTypeNoWait)
         entry.Type = Entry::NoWait;
     else
         return entry;

@@ -4,15 +4,12 @@
 #include <QStringList>
 
 // The terminal's autorun list as the shell reads it: the values of the system's list under
-// HKEY_LOCAL_MACHINE, the maker key's "KXRun" that the autorun list editor writes. A value's
-// data is a type code, "=" and a command line: "KXW" starts the command and waits for it to end,
-// "KXM" starts it and goes on; the code compares with case, and anything else is not an entry
-// of the list.
+// HKEY_LOCAL_MACHINE, the maker key's "KXRun" that the autorun list editor writes (the sections'
+// names and type codes are the editor's, AutoRunSections). A value's data is a type code, "="
+// and a command line: "KXW" starts the command and waits for it to end, "KXM" starts it and goes
+// on; the code compares with case, and anything else is not an entry of the list.
 namespace AutoRunList {
 
-inline constexpr char kRunKey[] = "Software\\Kolvern\\KxRun";
-inline constexpr char kWaitCode[] = "KXW";
-inline constexpr char kNoWaitCode[] = "KXM";
 // Between a value's name and its data on a line of the runner window.
 inline constexpr char kSeparator[] = " ==> ";
 
