@@ -20,6 +20,11 @@ namespace {
 constexpr qint32 kErrStore = 20000;
 constexpr auto kDateFormat = "yyyy-MM-dd HH:mm:ss";
 
+// Texts are stored as texts, an empty one too (a null QString would bind as NULL).
+QVariant textValue(const QString& text) {
+    return text.isNull() ? QVariant(QStringLiteral("")) : QVariant(text);
+}
+
 QString newConnectionName() {
     static std::atomic<qint32> next{0};
     return QStringLiteral("FiltersDb%1").arg(next.fetch_add(1));
@@ -138,8 +143,8 @@ bool FiltersDb::List(const QString& dbName, const QString& indexName, QList<Row>
                                   "FROM FILTERS WHERE FLT_DB = ? AND FLT_TABLE = ?"))) {
         return failSql(source, QStringLiteral("list"), q.lastError().text());
     }
-    q.addBindValue(dbName);
-    q.addBindValue(indexName);
+    q.addBindValue(textValue(dbName));
+    q.addBindValue(textValue(indexName));
     if (!q.exec())
         return failSql(source, QStringLiteral("list"), q.lastError().text());
     while (q.next()) {
@@ -165,9 +170,9 @@ bool FiltersDb::NameTaken(const QString& dbName, const QString& indexName, const
                                   "WHERE FLT_DB = ? AND FLT_TABLE = ? AND FLT_NAME = ?"))) {
         return failSql(source, QStringLiteral("name check"), q.lastError().text());
     }
-    q.addBindValue(dbName);
-    q.addBindValue(indexName);
-    q.addBindValue(name);
+    q.addBindValue(textValue(dbName));
+    q.addBindValue(textValue(indexName));
+    q.addBindValue(textValue(name));
     if (!q.exec())
         return failSql(source, QStringLiteral("name check"), q.lastError().text());
     taken = q.next();
@@ -200,12 +205,12 @@ bool FiltersDb::Insert(const QString& dbName, const QString& indexName, const QS
         return failSql(source, QStringLiteral("save"), q.lastError().text());
     }
     q.addBindValue(static_cast<qint32>(next));
-    q.addBindValue(name);
-    q.addBindValue(desc);
+    q.addBindValue(textValue(name));
+    q.addBindValue(textValue(desc));
     q.addBindValue(DateText(now));
     q.addBindValue(set.Count());
-    q.addBindValue(dbName);
-    q.addBindValue(indexName);
+    q.addBindValue(textValue(dbName));
+    q.addBindValue(textValue(indexName));
     q.addBindValue(set.Size());
     q.addBindValue(text);
     if (!q.exec())
@@ -229,8 +234,8 @@ bool FiltersDb::Update(qint32 id, const QString& name, const QString& desc, cons
         return failSql(source, QStringLiteral("save"), q.lastError().text());
     }
     q.addBindValue(DateText(now));
-    q.addBindValue(name);
-    q.addBindValue(desc);
+    q.addBindValue(textValue(name));
+    q.addBindValue(textValue(desc));
     q.addBindValue(id);
     if (!q.exec())
         return failSql(source, QStringLiteral("save"), q.lastError().text());

@@ -15,8 +15,8 @@ namespace {
 const char* const kSchema[] = {
     "CREATE TABLE FILTERS ("
     "FLT_ID INTEGER NOT NULL, "
-    "FLT_NAME VARCHAR(255) NOT NULL DEFAULT '', "
-    "FLT_DESC VARCHAR(80) NOT NULL DEFAULT '', "
+    "FLT_NAME VARCHAR(255), "
+    "FLT_DESC VARCHAR(80), "
     "FLT_DATE TEXT, "
     "FLT_SIZE INTEGER, "
     "FLT_DB VARCHAR(64), "
