@@ -99,7 +99,7 @@ SetopsFrmView::SetopsFrmView(SetopsFrm& form, QWidget* parent)
                                QStringLiteral("Data"), QStringLiteral("Elementi")});
     lvwSets_->setIconSize(QSize(16, 16));
     lvwSets_->setColumnWidth(0, 170);
-    lvwSets_->setColumnWidth(1, 230);
+    lvwSets_->setColumnWidth(1, 200);
     lvwSets_->setColumnWidth(2, 150);
     layout->addWidget(lvwSets_);
     connect(lvwSets_, &QTreeWidget::itemSelectionChanged, this, [this] { takeSelection(); });
