@@ -11,6 +11,7 @@
 #include "client/mainwindow/views/QueryProgressView.h"
 #include "client/startup/qlcModuleRunLists.h"
 #include "client/startup/qlcModuleStart.h"
+#include "client/startup/views/ClientSetupView.h"
 #include "client/startup/views/LoginFormView.h"
 #include "client/startup/views/MDIFrmView.h"
 #include "client/startup/views/frmLoginView.h"
@@ -71,6 +72,7 @@ QRoveProgram::QRoveProgram(QString commandLine) {
     globals_.NewLoginView = frmLoginView::New;
     loginForm_ = std::make_unique<LoginFormView>();
     registry_.SetLoginFormPort(loginForm_.get());
+    ClientSetupView::Install(registry_);
     globals_.Product =
         ProductInfo(QStringLiteral("Sorbela Rove"), QStringLiteral(QR_PRODUCT_VERSION),
                     QStringLiteral("Copyright (C) %1 Sorbela").arg(QLatin1String(QR_BUILD_YEAR)));
