@@ -371,7 +371,9 @@ bool MainFrmBrowse::ResizeForm(bool Refresh) {
         static_cast<qint16>(qMax(1, (pic.InnerWidth() - list.RowLeftMargin) / charWidth - 1));
     pic.SetInnerHeight(charHeight * list.ListRows);
     RowPicTag = u'O';
-    if (Refresh && list.KeyList.Count() > 0 && ListRedraw())
+    // A list flushed while a modal window works on its files (SETOPS) has nothing to draw
+    // from; it is drawn again when it reopens.
+    if (Refresh && list.KeyList.Count() > 0 && !list.Flushed() && ListRedraw())
         return NavigationErrors::Trace(source);
     return false;
 }

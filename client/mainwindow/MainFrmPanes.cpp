@@ -66,7 +66,10 @@ bool MainFrm::ResizeForm(bool Redraw) {
     if (browse != nullptr && out.ListSet) {
         browse->ListRows = out.ListRows;
         browse->ListCols = out.ListCols;
-        if (Redraw && browse->KeyList.Count() > 0 && openers_->BrowseRedraw()) {
+        // A list flushed while a modal window works on its files (SETOPS) has nothing to draw
+        // from; it is drawn again when it reopens.
+        if (Redraw && browse->KeyList.Count() > 0 && !browse->Flushed() &&
+            openers_->BrowseRedraw()) {
             DvRtxExtra::ErrorRecord(QStringLiteral("MainFrm.ResizeForm"), 4);
             return true;
         }

@@ -339,9 +339,10 @@ TEST_F(BrowseActionsGuiTest, SearchFilterAndSetOperation) {
     EXPECT_EQ(List().Keys, chosen.Count());
     EXPECT_EQ(CurrentKey(), chosen.NextMember(0));
 
-    // The program has no set-operations window of its own: SETOPS fails with that reason and
-    // leaves the list as it stands. Through the window's hook a set operation keeps two of the
-    // keys and clears the selection.
+    // Without a set-operations window SETOPS fails with that reason and leaves the list as it
+    // stands. Through the window's hook a set operation keeps two of the keys and clears the
+    // selection.
+    view->Browse().SetOpsWindow = nullptr;
     List().SetChecked(chosen.NextMember(0), true);
     KxRtxOle::Utility::ErrorClear();
     EXPECT_EQ(Frm().ExecuteCmd(QStringLiteral("SETOPS"), {}, false), -1);

@@ -40,6 +40,9 @@
 #include "client/mainwindow/views/ToolsFrmView.h"
 #include "client/mainwindow/views/frmSwInfoView.h"
 #include "client/navigation/views/HistoryFrmView.h"
+#include "client/output/SetopsFrm.h"
+#include "client/output/views/SetSaveFrmView.h"
+#include "client/output/views/SetopsFrmView.h"
 #include "client/present/views/frmHtmlFindView.h"
 #include "client/present/views/frmMapView.h"
 #include "client/startup/qlcGlobals.h"
@@ -235,6 +238,20 @@ void MainFrmView::HostBrowse() {
     browse_ = std::make_unique<MainFrmBrowse>(*logic_, *browseList_);
     openers_ = std::make_unique<BrowseOpeners>(*logic_, *browse_);
     logic_->SetOpeners(openers_.get());
+    browse_->SetOpsWindow = [this](const QString& indexName, KxRtxOle::Bloom& set) {
+        const qlcGlobals& globals = logic_->Globals();
+        SetopsFrm form(
+            {globals.Registry, globals.LocalPath, globals.FilterPath},
+            [this](SetopsFrm& f) { return SetopsFrmView::ShowModal(f, window()); },
+            [](SetSaveFrm& f) {
+                return SetSaveFrmView::ShowModal(f, QApplication::activeModalWidget());
+            },
+            [](const QString& title, bool read, const QString& filter, const QString& folder) {
+                return SetSaveFrmView::ChooseFile(QApplication::activeModalWidget(), title, read,
+                                                  filter, folder);
+            });
+        return form.ShowSetOps(indexName, set);
+    };
     BrowseListView::Host host;
     host.Layout = [this] { return logic_->ResizeForm(false); };
     host.ScrollBar = [this](bool enabled, qint16 max, qint16 value) {

@@ -1,0 +1,140 @@
+#include "client/output/SetSaveFrm.h"
+
+#include "client/database/CatalogErrors.h"
+#include "client/output/FiltersDb.h"
+#include "common/DvRtxExtra.h"
+#include "platform/rtx/Err.h"
+#include "platform/rtx/UtilityErrors.h"
+#include "platform/rtx/UtilityFiles.h"
+
+namespace {
+
+constexpr qint32 kErrEntry = 20000;
+// Yes and No with the question icon, No the default; the answer Yes.
+constexpr qint32 kAskYesNo = 4 + 32 + 256;
+constexpr qint32 kYes = 6;
+
+}  // namespace
+
+SetSaveFrm::SetSaveFrm(View view, FileDialog fileDialog, QString filtersFolder)
+    : view_(std::move(view)),
+      fileDialog_(std::move(fileDialog)),
+      filtersFolder_(std::move(filtersFolder)) {}
+
+QString SetSaveFrm::CaptionOf(qint32 mode) {
+    if (mode & kReadFile)
+        return QStringLiteral("Import di un filtro da file");
+    if (mode & kWriteFile)
+        return QStringLiteral("Export dell'insieme attuale su file");
+    return QStringLiteral("Salva l'insieme attuale");
+}
+
+QString SetSaveFrm::FileTypes() {
+    return QStringLiteral("Filtri di Sorbela|*") + QStringLiteral(".QSF") +
+           QStringLiteral("|Tutti i file|*.*");
+}
+
+qint32 SetSaveFrm::ShowSetFile(qint32 mode, QString& name, QString& desc, FiltersDb* db,
+                               const QString& dbName, const QString& indexName) {
+    Mode = mode;
+    DbName = dbName;
+    IndexName = indexName;
+    DlgResult = kCancelled;
+    BrowseEnabled = IsFileMode(mode);
+    DescVisible = !IsFileMode(mode);
+    TxtName = name.left(kNameMax);
+    TxtNameEnabled = (mode & kEdit) == 0;
+    TxtDesc = desc.left(kDescMax);
+    InitialFocus = TxtNameEnabled ? 0 : (DescVisible ? 1 : -1);
+    Caption = CaptionOf(mode);
+    Db = IsFileMode(mode) ? nullptr : db;
+    Visible = true;
+    const bool failed = !view_ || view_(*this);
+    Visible = false;
+    if (failed) {
+        if (!view_)
+            Err::Raise(kErrEntry, {}, QStringLiteral("The dialog cannot be shown."));
+        DvRtxExtra::ErrorRecord(QStringLiteral("SetSaveFrm.ShowSetFile"));
+        KxRtxOle::Utility::MessageBox();
+        DlgResult = kCancelled;
+        return DlgResult;
+    }
+    if (DlgResult == kAccepted) {
+        name = EnteredName;
+        desc = EnteredDesc;
+    }
+    return DlgResult;
+}
+
+bool SetSaveFrm::TestParms() {
+    const QString source = QStringLiteral("SetSaveFrm.TestParms");
+    EnteredName = TxtName.trimmed();
+    EnteredDesc = TxtDesc.trimmed();
+    const auto refuse = [&](const QString& text) {
+        CatalogErrors::Fail(source, kErrEntry, text);
+        KxRtxOle::Utility::MessageBox();
+        return true;
+    };
+    const QString noFile = QStringLiteral("Non è stato indicato un nome di file valido.");
+    if (Mode & kReadFile) {
+        if (EnteredName.isEmpty())
+            return refuse(noFile);
+        if (KxRtxOle::Utility::FileTest(EnteredName) != KxRtxOle::Utility::FileFound)
+            return refuse(QStringLiteral("Il file ") + EnteredName +
+                          QStringLiteral(" non esiste."));
+        return false;
+    }
+    if (Mode & kWriteFile) {
+        if (EnteredName.isEmpty())
+            return refuse(noFile);
+        if (KxRtxOle::Utility::FileTest(EnteredName) == KxRtxOle::Utility::FileFound) {
+            const QString ask = QStringLiteral("Il file ") + EnteredName +
+                                QStringLiteral(" esiste già: si vuole ") +
+                                QStringLiteral("che sia sovrascritto?");
+            if (KxRtxOle::Utility::MessageBox(ask, kAskYesNo) != kYes)
+                return true;
+        }
+        return false;
+    }
+    if (Mode & kEdit)
+        return false;
+    if (EnteredName.isEmpty())
+        return refuse(QStringLiteral("E' necessario specificare un nome."));
+    if (Db == nullptr)
+        return refuse(QStringLiteral("The saved sets database is not open."));
+    bool taken = false;
+    if (Db->NameTaken(DbName, IndexName, EnteredName, taken, source)) {
+        KxRtxOle::Utility::MessageBox();
+        return true;
+    }
+    if (taken)
+        return refuse(QStringLiteral("Esiste già un insieme con il nome ") + EnteredName);
+    return false;
+}
+
+void SetSaveFrm::Command1Click(qint32 index) {
+    if (index == 0) {
+        if (TestParms())
+            return;
+        DlgResult = kAccepted;
+    } else {
+        DlgResult = kCancelled;
+    }
+    Visible = false;
+}
+
+void SetSaveFrm::CmdBrowseClick() {
+    if (!IsFileMode(Mode) || !fileDialog_)
+        return;
+    const std::optional<QString> chosen =
+        fileDialog_(Caption, (Mode & kReadFile) != 0, FileTypes(), filtersFolder_);
+    if (chosen)
+        TxtName = chosen->left(kNameMax);
+}
+
+bool SetSaveFrm::QueryUnload(bool byProgram) {
+    if (byProgram)
+        return false;
+    Command1Click(1);
+    return true;
+}

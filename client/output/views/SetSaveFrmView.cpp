@@ -1,0 +1,114 @@
+#include "client/output/views/SetSaveFrmView.h"
+
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
+
+#include "client/output/SetSaveFrm.h"
+
+SetSaveFrmView::SetSaveFrmView(SetSaveFrm& form, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint),
+      form_(form) {
+    setObjectName(QStringLiteral("SetSaveFrm"));
+    setWindowTitle(form_.Caption);
+    setModal(true);
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(new QLabel(QStringLiteral("Nome:"), this), 0, 0);
+    txtName_ = new QLineEdit(form_.TxtName, this);
+    txtName_->setObjectName(QStringLiteral("txtName"));
+    txtName_->setMaxLength(SetSaveFrm::kNameMax);
+    txtName_->setEnabled(form_.TxtNameEnabled);
+    txtName_->setMinimumWidth(320);
+    grid->addWidget(txtName_, 0, 1);
+    auto* browse = new QPushButton(QStringLiteral("S&foglia"), this);
+    browse->setObjectName(QStringLiteral("cmdBrowse"));
+    browse->setAutoDefault(false);
+    browse->setEnabled(form_.BrowseEnabled);
+    grid->addWidget(browse, 0, 2);
+    auto* lblDesc = new QLabel(QStringLiteral("Descrizione:"), this);
+    lblDesc->setObjectName(QStringLiteral("lblDesc"));
+    txtDesc_ = new QLineEdit(form_.TxtDesc, this);
+    txtDesc_->setObjectName(QStringLiteral("txtDesc"));
+    txtDesc_->setMaxLength(SetSaveFrm::kDescMax);
+    lblDesc->setVisible(form_.DescVisible);
+    txtDesc_->setVisible(form_.DescVisible);
+    grid->addWidget(lblDesc, 1, 0);
+    grid->addWidget(txtDesc_, 1, 1, 1, 2);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    const char* captions[] = {"&OK", "&Annulla"};
+    QPushButton* command1[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        command1[i] = new QPushButton(QString::fromUtf8(captions[i]), this);
+        command1[i]->setObjectName(QStringLiteral("Command1_%1").arg(i));
+        command1[i]->setAutoDefault(false);
+        connect(command1[i], &QPushButton::clicked, this, [this, i] { click(i); });
+        buttons->addWidget(command1[i]);
+    }
+    command1[0]->setDefault(true);
+    grid->addLayout(buttons, 2, 0, 1, 3);
+    connect(browse, &QPushButton::clicked, this, [this] {
+        takeTexts();
+        form_.CmdBrowseClick();
+        txtName_->setText(form_.TxtName);
+    });
+    if (form_.InitialFocus == 0) {
+        txtName_->setFocus();
+    } else if (form_.InitialFocus == 1) {
+        txtDesc_->setFocus();
+        txtDesc_->selectAll();
+    }
+    adjustSize();
+    setFixedSize(sizeHint());
+    // Centred on the screen.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+bool SetSaveFrmView::ShowModal(SetSaveFrm& form, QWidget* parent) {
+    SetSaveFrmView view(form, parent);
+    view.exec();
+    return false;
+}
+
+std::optional<QString> SetSaveFrmView::ChooseFile(QWidget* parent, const QString& title, bool read,
+                                                  const QString& filter, const QString& folder) {
+    // "Name|pattern|Name|pattern" as the file dialog writes its types.
+    const QStringList parts = filter.split(u'|');
+    QStringList types;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
+        types.append(parts.at(i) + QStringLiteral(" (") + parts.at(i + 1) + u')');
+    const QString qtFilter = types.join(QStringLiteral(";;"));
+    // The name dialog asks about an existing file itself.
+    const QString chosen =
+        read ? QFileDialog::getOpenFileName(parent, title, folder, qtFilter)
+             : QFileDialog::getSaveFileName(parent, title, folder, qtFilter, nullptr,
+                                            QFileDialog::DontConfirmOverwrite);
+    if (chosen.isEmpty())
+        return std::nullopt;
+    return chosen;
+}
+
+void SetSaveFrmView::takeTexts() {
+    form_.TxtName = txtName_->text();
+    form_.TxtDesc = txtDesc_->text();
+}
+
+void SetSaveFrmView::reject() {
+    (void)form_.QueryUnload(false);
+    QDialog::reject();
+}
+
+void SetSaveFrmView::click(qint32 index) {
+    takeTexts();
+    form_.Command1Click(index);
+    if (!form_.Visible)
+        QDialog::done(index == 0 ? QDialog::Accepted : QDialog::Rejected);
+}

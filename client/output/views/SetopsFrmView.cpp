@@ -1,0 +1,162 @@
+#include "client/output/views/SetopsFrmView.h"
+
+#include <QAction>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "client/output/SetopsFrm.h"
+
+namespace {
+
+struct FaceDef {
+    const char* key;
+    const char* letters;
+    QRgb color;
+};
+
+// Letters on a coloured tile; the two marks of the list as a tick and a cross.
+constexpr FaceDef kFaces[] = {
+    {"CLOSE", "OK", 0x2e7d32},  {"UNDO", "<-", 0x6d4c41},    {"OPEN", "LD", 0x1565c0},
+    {"EDIT", "ED", 0x00838f},   {"SAVE", "SV", 0x283593},    {"CUT", "DEL", 0xc62828},
+    {"BAD", "X", 0xc62828},     {"GOOD", "V", 0x2e7d32},     {"OR", "OR", 0x6a1b9a},
+    {"AND", "AND", 0x6a1b9a},   {"XOR", "XOR", 0x6a1b9a},    {"EXCL", "EX", 0x6a1b9a},
+    {"IMPORT", "IN", 0xef6c00}, {"EXPORT", "OUT", 0xef6c00}, {"HELP", "?", 0x455a64},
+};
+
+}  // namespace
+
+QIcon SetopsFrmView::Face(const QString& key) {
+    QString letters = key.left(2);
+    QColor color(0x455a64);
+    for (const FaceDef& face : kFaces) {
+        if (key == QLatin1String(face.key)) {
+            letters = QString::fromLatin1(face.letters);
+            color = QColor(face.color);
+        }
+    }
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(color);
+    painter.setPen(Qt::NoPen);
+    painter.drawRoundedRect(QRectF(1, 1, 30, 30), 6, 6);
+    QFont font = painter.font();
+    font.setBold(true);
+    font.setPixelSize(letters.size() > 2 ? 11 : 14);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(QRect(0, 0, 32, 32), Qt::AlignCenter, letters);
+    return QIcon(pixmap);
+}
+
+SetopsFrmView::SetopsFrmView(SetopsFrm& form, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint),
+      form_(form) {
+    setObjectName(QStringLiteral("SetopsFrm"));
+    setWindowTitle(SetopsFrm::Caption());
+    setModal(true);
+    auto* layout = new QVBoxLayout(this);
+    toolbar_ = new QToolBar(this);
+    toolbar_->setObjectName(QStringLiteral("Toolbar1"));
+    toolbar_->setIconSize(QSize(24, 24));
+    for (const QString& key : SetopsFrm::ToolbarKeys()) {
+        if (key.isEmpty()) {
+            toolbar_->addSeparator();
+            continue;
+        }
+        // CLEAN shows the picture of the expired mark.
+        QAction* action =
+            toolbar_->addAction(Face(key == u"CLEAN" ? QStringLiteral("BAD") : key), key);
+        action->setObjectName(key);
+        action->setToolTip(SetopsFrm::Tooltip(key));
+        connect(action, &QAction::triggered, this, [this, key] { click(key); });
+    }
+    layout->addWidget(toolbar_);
+    auto* labels = new QGridLayout;
+    labels->addWidget(new QLabel(QStringLiteral("Insieme attuale:"), this), 0, 0);
+    lblSetName_ = new QLabel(this);
+    lblSetName_->setObjectName(QStringLiteral("lblSetName"));
+    labels->addWidget(lblSetName_, 0, 1);
+    labels->addWidget(new QLabel(QStringLiteral("Elementi:"), this), 1, 0);
+    lblSetSize_ = new QLabel(this);
+    lblSetSize_->setObjectName(QStringLiteral("lblSetSize"));
+    labels->addWidget(lblSetSize_, 1, 1);
+    labels->setColumnStretch(1, 1);
+    layout->addLayout(labels);
+    lvwSets_ = new QTreeWidget(this);
+    lvwSets_->setObjectName(QStringLiteral("lvwSets"));
+    lvwSets_->setRootIsDecorated(false);
+    lvwSets_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    lvwSets_->setHeaderLabels({QStringLiteral("Nome"), QStringLiteral("Descrizione"),
+                               QStringLiteral("Data"), QStringLiteral("Elementi")});
+    lvwSets_->setIconSize(QSize(16, 16));
+    lvwSets_->setColumnWidth(0, 170);
+    lvwSets_->setColumnWidth(1, 200);
+    lvwSets_->setColumnWidth(2, 150);
+    layout->addWidget(lvwSets_);
+    connect(lvwSets_, &QTreeWidget::itemSelectionChanged, this, [this] { takeSelection(); });
+    connect(lvwSets_, &QTreeWidget::currentItemChanged, this, [this] { takeSelection(); });
+    resize(660, 380);
+    form_.Changed = [this] { refresh(); };
+    refresh();
+}
+
+SetopsFrmView::~SetopsFrmView() {
+    form_.Changed = nullptr;
+}
+
+bool SetopsFrmView::ShowModal(SetopsFrm& form, QWidget* parent) {
+    SetopsFrmView view(form, parent);
+    view.exec();
+    return false;
+}
+
+void SetopsFrmView::refresh() {
+    lblSetName_->setText(form_.LblSetName);
+    lblSetSize_->setText(form_.LblSetSize);
+    filling_ = true;
+    lvwSets_->clear();
+    for (const SetopsFrm::Entry& entry : form_.Items) {
+        auto* item = new QTreeWidgetItem(
+            lvwSets_, {entry.Name, entry.Desc, entry.DateText, QString::number(entry.Size)});
+        item->setIcon(0, Face(entry.Good ? QStringLiteral("GOOD") : QStringLiteral("BAD")));
+        item->setData(0, Qt::UserRole, entry.Key);
+        item->setTextAlignment(3, Qt::AlignRight | Qt::AlignVCenter);
+        item->setSelected(entry.Selected);
+    }
+    if (form_.SelectedItem >= 0 && form_.SelectedItem < lvwSets_->topLevelItemCount()) {
+        lvwSets_->setCurrentItem(lvwSets_->topLevelItem(form_.SelectedItem), 0,
+                                 QItemSelectionModel::NoUpdate);
+    }
+    filling_ = false;
+}
+
+void SetopsFrmView::takeSelection() {
+    if (filling_)
+        return;
+    for (qint32 i = 0; i < form_.Items.size() && i < lvwSets_->topLevelItemCount(); ++i)
+        form_.Items[i].Selected = lvwSets_->topLevelItem(i)->isSelected();
+    QTreeWidgetItem* current = lvwSets_->currentItem();
+    form_.SelectedItem = current != nullptr ? lvwSets_->indexOfTopLevelItem(current) : -1;
+}
+
+void SetopsFrmView::click(const QString& key) {
+    takeSelection();
+    form_.Toolbar1ButtonClick(key);
+    if (!form_.Visible)
+        QDialog::done(form_.OpsResult == 1 ? QDialog::Accepted : QDialog::Rejected);
+}
+
+void SetopsFrmView::reject() {
+    (void)form_.QueryUnload(false);
+    if (!form_.Visible)
+        QDialog::reject();
+}

@@ -1,0 +1,69 @@
+// mkfiltersdb [--replace] FILE: writes an empty saved-sets database (table FILTERS and its
+// index FLT_ID, docs/formats.md). An existing file is left alone unless --replace is given, so
+// that no reader's saved sets are lost by mistake.
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <cstdio>
+
+namespace {
+
+const char* const kSchema[] = {
+    "CREATE TABLE FILTERS ("
+    "FLT_ID INTEGER NOT NULL, "
+    "FLT_NAME VARCHAR(255), "
+    "FLT_DESC VARCHAR(80), "
+    "FLT_DATE TEXT, "
+    "FLT_SIZE INTEGER, "
+    "FLT_DB VARCHAR(64), "
+    "FLT_TABLE VARCHAR(64), "
+    "FLT_BITS INTEGER, "
+    "FLT_FILTER BLOB)",
+    "CREATE UNIQUE INDEX FLT_ID ON FILTERS (FLT_ID)",
+};
+
+int fail(const QString& text) {
+    std::fprintf(stderr, "mkfiltersdb: %s\n", qPrintable(text));
+    return 1;
+}
+
+int make(const QString& path) {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("new"));
+    db.setDatabaseName(path);
+    if (!db.open())
+        return fail(db.lastError().text());
+    QSqlQuery q(db);
+    for (const char* statement : kSchema) {
+        if (!q.exec(QString::fromLatin1(statement)))
+            return fail(q.lastError().text());
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    const bool replace = args.removeAll(QStringLiteral("--replace")) > 0;
+    if (args.size() != 1)
+        return fail(QStringLiteral("usage: mkfiltersdb [--replace] FILE"));
+    const QString path = args.first();
+    if (QFileInfo::exists(path)) {
+        if (!replace)
+            return fail(QStringLiteral("%1 exists; --replace writes it anew").arg(path));
+        if (!QFile::remove(path))
+            return fail(QStringLiteral("%1 cannot be removed").arg(path));
+    }
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        return fail(QStringLiteral("the folder of %1 cannot be made").arg(path));
+    const int result = make(path);
+    QSqlDatabase::removeDatabase(QStringLiteral("new"));
+    if (result != 0)
+        QFile::remove(path);
+    return result;
+}
