@@ -23,6 +23,8 @@
 #include <algorithm>
 
 #include "client/browselist/BrowseOpeners.h"
+#include "client/output/ExportOpeners.h"
+#include "client/output/views/ExportPortView.h"
 #include "client/browselist/MainFrmBrowse.h"
 #include "client/browselist/views/BrowseListView.h"
 #include "client/browselist/views/DvInput.h"
@@ -225,6 +227,7 @@ MainFrmView::~MainFrmView() {
     // The browse view's logic refers to the window's logic.
     logic_->SetOpeners(nullptr);
     openers_.reset();
+    exportPort_.reset();
     browse_.reset();
     logic_.reset();
 }
@@ -233,7 +236,8 @@ void MainFrmView::HostBrowse() {
     browseList_ = new BrowseListView(this);
     browseList_->hide();
     browse_ = std::make_unique<MainFrmBrowse>(*logic_, *browseList_);
-    openers_ = std::make_unique<BrowseOpeners>(*logic_, *browse_);
+    exportPort_ = std::make_unique<ExportPortView>(this);
+    openers_ = std::make_unique<ExportOpeners>(*logic_, *browse_, *exportPort_);
     logic_->SetOpeners(openers_.get());
     BrowseListView::Host host;
     host.Layout = [this] { return logic_->ResizeForm(false); };
@@ -502,6 +506,8 @@ void MainFrmView::SecondaryWindowsShutDown() {
     // finish as cancelled.
     if (history_ != nullptr)
         history_->Logic().ShutDown();
+    if (openers_ && openers_->Print().PrintShown)
+        openers_->Print().ShutDown();
     if (logic_->FormatForm().Visible)
         logic_->FormatForm().ShutDown();
     if (tools_->isVisible())
@@ -585,6 +591,9 @@ void MainFrmView::ShowMaximised() {
 }
 
 void MainFrmView::Unload() {
+    // A wizard still on screen goes first; its export then does not run.
+    if (openers_ && openers_->Print().PrintShown)
+        openers_->Print().ShutDown();
     logic_->Form_QueryUnload();
     if (logic_->Loaded())
         logic_->Form_Unload();
