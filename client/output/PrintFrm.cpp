@@ -494,7 +494,8 @@ void PrintFrm::FileAnswer() {
         NewPath = Utility::PathDrive(text) + Utility::PathDirectory(text);
         NewFile = Utility::PathFileName(text);
     } else if (!ForcedExt.isEmpty()) {
-        QString name = text.trimmed();
+        // Only a name: what the reader types never leaves the configured folder.
+        QString name = Utility::PathFileName(text.trimmed());
         const qsizetype dot = name.indexOf(u'.');
         if (dot >= 0)
             name = name.left(dot);

@@ -23,8 +23,6 @@
 #include <algorithm>
 
 #include "client/browselist/BrowseOpeners.h"
-#include "client/output/ExportOpeners.h"
-#include "client/output/views/ExportPortView.h"
 #include "client/browselist/MainFrmBrowse.h"
 #include "client/browselist/views/BrowseListView.h"
 #include "client/browselist/views/DvInput.h"
@@ -42,6 +40,8 @@
 #include "client/mainwindow/views/ToolsFrmView.h"
 #include "client/mainwindow/views/frmSwInfoView.h"
 #include "client/navigation/views/HistoryFrmView.h"
+#include "client/output/ExportOpeners.h"
+#include "client/output/views/ExportPortView.h"
 #include "client/present/views/frmHtmlFindView.h"
 #include "client/present/views/frmMapView.h"
 #include "client/startup/qlcGlobals.h"
