@@ -131,8 +131,9 @@ TEST_F(ExportGuiTest, TwoCheckedTitlesToAnHtmlFileAndToAPdfPrinter) {
     const QString shots = qEnvironmentVariable("QR_SCREENSHOT_DIR");
     const auto shoot = [&](const char* name) {
         return [shots, name](QDialog& d) {
-            if (!shots.isEmpty())
+            if (!shots.isEmpty()) {
                 EXPECT_TRUE(d.grab().save(QDir(shots).filePath(QLatin1String(name))));
+            }
         };
     };
     using W = WizardPlayer;

@@ -305,3 +305,16 @@ TEST_F(ExportRunTest, AFileThatLoadsAfterTheRunEndedIsNotPrinted) {
     EXPECT_TRUE(port.pane.prints.isEmpty());
     EXPECT_EQ(port.panesRemoved, 1);
 }
+
+TEST_F(ExportRunTest, AnIdleShutDownOfTheWizardRunsNoExport) {
+    ASSERT_FALSE(Configure(ActionNo::Record, QStringLiteral("RECORDS"), 1));
+    port.answers = {[this](F&) {
+        EXPECT_TRUE(Print().PrintShown);
+        Print().ShutDown();
+    }};
+    EXPECT_TRUE(openers->RecordViewExport({}));
+    EXPECT_TRUE(port.pane.prints.isEmpty());
+    EXPECT_TRUE(QDir(out.path()).isEmpty());
+    EXPECT_FALSE(Print().PrintShown);
+    EXPECT_TRUE(TempFiles().isEmpty());
+}
