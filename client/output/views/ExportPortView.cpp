@@ -25,6 +25,8 @@ ExportPort::Printer FromInfo(const QPrinterInfo& info) {
 
 }  // namespace
 
+ExportPortView::ExportPortView(QWidget* window) : window_(window) {}
+
 ExportPortView::~ExportPortView() {
     PrintPaneRemove();
 }
@@ -54,7 +56,12 @@ void ExportPortView::PrinterFollow(const Printer& printer) {
 }
 
 std::unique_ptr<PrintFrmPort> ExportPortView::NewPrintFrm() {
-    return std::make_unique<PrintFrmView>(window_);
+    if (!setup_) {
+        setup_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        if (followed_ && !current_.Port.startsWith(kFilePort, Qt::CaseInsensitive))
+            setup_->setPrinterName(current_.Device);
+    }
+    return std::make_unique<PrintFrmView>(window_, setup_.get());
 }
 
 BrowserPane* ExportPortView::PrintPaneCreate() {
@@ -66,6 +73,12 @@ BrowserPane* ExportPortView::PrintPaneCreate() {
         pane_->show();
     }
     QPrinter& printer = pane_->Printer();
+    if (setup_) {
+        printer.setPrinterName(setup_->printerName());
+        printer.setPageLayout(setup_->pageLayout());
+        printer.setColorMode(setup_->colorMode());
+        printer.setDuplex(setup_->duplex());
+    }
     if (followed_ && current_.Port.startsWith(kFilePort, Qt::CaseInsensitive)) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(current_.Port.mid(kFilePort.size()));

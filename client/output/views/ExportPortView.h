@@ -2,9 +2,11 @@
 
 #include <QPointer>
 #include <functional>
+#include <memory>
 
 #include "client/output/ExportPort.h"
 
+class QPrinter;
 class QWidget;
 class WebEnginePane;
 
@@ -13,7 +15,7 @@ class WebEnginePane;
 // is "FILE:" and a path prints a PDF file there.
 class ExportPortView final : public ExportPort {
 public:
-    explicit ExportPortView(QWidget* window) : window_(window) {}
+    explicit ExportPortView(QWidget* window);
     ~ExportPortView() override;
 
     QList<Printer> Printers() const override;
@@ -37,4 +39,6 @@ private:
     // The printer that print jobs go to; empty: the system's default.
     Printer current_;
     bool followed_ = false;
+    // The set-up the wizard's printer button makes; print jobs take it.
+    std::unique_ptr<QPrinter> setup_;
 };

@@ -26,8 +26,9 @@ constexpr int kFontSmallest = 8;
 
 }  // namespace
 
-PrintFrmView::PrintFrmView(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+PrintFrmView::PrintFrmView(QWidget* parent, QPrinter* printer)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      printer_(printer) {
     setObjectName(QStringLiteral("PrintFrm"));
     setWindowTitle(QStringLiteral("Stampa"));
     setModal(true);
@@ -270,7 +271,8 @@ bool PrintFrmView::SaveDialog(QString& file) {
 }
 
 bool PrintFrmView::PrinterDialog() {
-    QPrinter printer;
+    QPrinter own;
+    QPrinter& printer = printer_ != nullptr ? *printer_ : own;
     printer.setCopyCount(1);
     QPrintDialog dialog(&printer, this);
     dialog.setOption(QAbstractPrintDialog::PrintSelection, false);

@@ -8,6 +8,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QListWidgetItem;
+class QPrinter;
 class QPushButton;
 
 // The print wizard's window ("Stampa"): the step's picture and question, the list of check
@@ -17,7 +18,8 @@ class PrintFrmView final : public QDialog, public PrintFrmPort {
     Q_OBJECT
 
 public:
-    explicit PrintFrmView(QWidget* parent = nullptr);
+    // `printer`: the printer set-up that the printer button edits (none: a set-up of its own).
+    explicit PrintFrmView(QWidget* parent = nullptr, QPrinter* printer = nullptr);
 
     void SetLogic(PrintFrm* logic) override { logic_ = logic; }
     void SetPicture(qint32 resource) override;
@@ -56,6 +58,7 @@ private:
     void ItemChanged(QListWidgetItem* item);
 
     PrintFrm* logic_ = nullptr;
+    QPrinter* printer_;
     QLabel* image_;
     QLabel* message_;
     QListWidget* list_;
