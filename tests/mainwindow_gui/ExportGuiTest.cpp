@@ -185,6 +185,36 @@ TEST_F(ExportGuiTest, TwoCheckedTitlesToAnHtmlFileAndToAPdfPrinter) {
     }
     ASSERT_TRUE(WaitFor([&] { return QFileInfo(pdf).size() > 0; }, 20000));
     EXPECT_TRUE(TestFiles::ReadAll(pdf).startsWith("%PDF"));
+
+    // OR of the two titles: their records, as records, to a file in their own pages.
+    ASSERT_EQ(Frm().ExecuteCmd(QStringLiteral("OR"), {}, false), 0);
+    ASSERT_EQ(List().Name, u"RECORDLIST");
+    ASSERT_TRUE(WaitFor([&] { return view->BrowseList().Rows().isVisible(); }));
+    const qint32 records = List().Keys;
+    ASSERT_GE(records, 2);
+    {
+        W player({
+            {W::Shows(QStringLiteral("Notizie")), W::Press("Command1_1")},
+            {W::Shows(QStringLiteral("File")), W::Press("Command1_1")},
+            {[](QDialog& d) {
+                 return d.findChild<QLineEdit*>(QStringLiteral("Text1"))->isVisible();
+             },
+             [](QDialog& d) {
+                 d.findChild<QLineEdit*>(QStringLiteral("Text1"))
+                     ->setText(QStringLiteral("notizie"));
+                 W::Button(d, "Command1_1")->click();
+             }},
+            // The default format is checked already.
+            {W::Shows(QStringLiteral("Avanti >")), W::Press("Command1_1")},
+            {W::Shows(QStringLiteral("No")), W::Press("Command1_1")},
+            {W::Shows(QStringLiteral("Fine")), W::Press("Command1_1")},
+        });
+        Frm().tlbrMain_ButtonClick(QStringLiteral("EXPORT"));
+        EXPECT_TRUE(player.Done());
+    }
+    const QByteArray pages = TestFiles::ReadAll(out.filePath(QStringLiteral("notizie")));
+    EXPECT_EQ(pages.count("<hr>"), records);
+    EXPECT_EQ(pages.count("<html"), 1);
     EXPECT_TRUE(boxes().isEmpty()) << boxes().join(u'|').toStdString();
     EXPECT_TRUE(view->isEnabled());
 }
