@@ -48,8 +48,14 @@ qint16 MainFrmPrint::ExportHtml(BrowserPane* Browser, const QString& File, bool 
                 }
                 created = true;
                 target->SetSilent(true);
-                target->SetLoadFinishedHandler(
-                    [this](const QUrl&, bool) { DocumentLoaded = true; });
+                // The page completes through the main window's own handler, which fills its
+                // placeholders as in any pane of the program.
+                target->SetLoadFinishedHandler([this, target](const QUrl& url, bool) {
+                    (void)frm_.DocumentComplete(*target, QStringLiteral("P"),
+                                                url.toString(QUrl::PreferLocalFile), QStringList(),
+                                                frm_.PrintByProgram);
+                    DocumentLoaded = true;
+                });
             }
             if (!File.isEmpty()) {
                 DocumentLoaded = false;
