@@ -318,3 +318,22 @@ TEST_F(ExportRunTest, AnIdleShutDownOfTheWizardRunsNoExport) {
     EXPECT_FALSE(Print().PrintShown);
     EXPECT_TRUE(TempFiles().isEmpty());
 }
+
+TEST_F(ExportRunTest, AFilePrintsAtTheZoomOfItsFontAndTheMainPaneKeepsItsOwn) {
+    qint32 before = 0;
+    qint32 low = 0;
+    qint32 high = 0;
+    ASSERT_FALSE(window.pane.ZoomRange(before, low, high));
+    Print().Exporting = true;
+    EXPECT_EQ(Print().ExportHtml(nullptr, temp.filePath(QStringLiteral("x.htm")), true, 14), 0);
+    Print().Exporting = false;
+    EXPECT_EQ(port.pane.prints, (QList<bool>{true}));
+    qint32 printed = 0;
+    ASSERT_FALSE(port.pane.ZoomRange(printed, low, high));
+    EXPECT_EQ(printed, high) << "14 points is the largest level";
+    qint32 after = 0;
+    ASSERT_FALSE(window.pane.ZoomRange(after, low, high));
+    EXPECT_EQ(after, before);
+    EXPECT_TRUE(port.pane.silent);
+    EXPECT_EQ(port.panesRemoved, 1);
+}
