@@ -8,7 +8,7 @@ class MainFrmBrowse;
 // The main window's openers with the browse and record views: BROWSE and the internal list
 // action open the list, RECORD and LINK the record view, and each view's command table runs
 // while a frame of that view is on top.
-class BrowseOpeners final : public MainFrmOpeners {
+class BrowseOpeners : public MainFrmOpeners {
 public:
     BrowseOpeners(MainFrm& frm, MainFrmBrowse& browse)
         : MainFrmOpeners(frm), browse_(browse), record_(frm) {}
@@ -30,6 +30,7 @@ public:
     [[nodiscard]] qint16 ExecuteCmdRecord(const QString& Cmd, const QString& Arg,
                                           bool FromKeyboard) override;
     MainFrmRecord& Record() { return record_; }
+    MainFrmBrowse& Browse() { return browse_; }
 
 private:
     MainFrmBrowse& browse_;

@@ -148,7 +148,7 @@ qint16 ActionOpeners::ExecuteCmdImageList(const QString&, const QString&, bool) 
 qint16 ActionOpeners::ExecuteCmdWebClient(const QString&, const QString&, bool) {
     return NotAvailable("ExecuteCmdWebClient") ? -1 : 0;
 }
-bool ActionOpeners::ExportHtml() {
+bool ActionOpeners::ExportHtml(BrowserPane*) {
     return NotAvailable("ExportHtml");
 }
 bool ActionOpeners::HtmlSearch(bool) {

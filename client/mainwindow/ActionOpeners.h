@@ -106,8 +106,9 @@ public:
                                                      bool FromKeyboard);
     [[nodiscard]] virtual qint16 ExecuteCmdWebClient(const QString& Cmd, const QString& Arg,
                                                      bool FromKeyboard);
-    // Prints the page the main pane shows.
-    [[nodiscard]] virtual bool ExportHtml();
+    // Prints the page `Pane` shows (the main, tips or web-client pane; null when the view has
+    // none).
+    [[nodiscard]] virtual bool ExportHtml(BrowserPane* Pane);
     // Asks for a text and finds it in the main pane's page (NewSearch), or finds it again.
     [[nodiscard]] virtual bool HtmlSearch(bool NewSearch);
     // The tools window: shows it and runs the tool chosen.

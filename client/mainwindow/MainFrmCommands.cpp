@@ -88,7 +88,7 @@ std::optional<qint16> MainFrm::CommonCommand(const QString& Cmd) {
         return 0;
     }
     if (Cmd == u"EXPORT")
-        return Used(Openers().ExportHtml());
+        return Used(Openers().ExportHtml(&pane));
     if (Cmd == u"FIND" || Cmd == u"FINDNEXT") {
         (void)Openers().HtmlSearch(Cmd == u"FIND");
         return 0;
@@ -160,7 +160,7 @@ qint16 MainFrm::ExecuteCmdTips(const QString& Cmd, const QString&, bool) {
     if (Cmd == u"CLOSE" || Cmd == u"QUIT")
         return Used(o.TipVisible(false));
     if (Cmd == u"EXPORT")
-        return Used(o.ExportHtml());
+        return Used(o.ExportHtml(window_.TipsWeb()));
     if (Cmd == u"FIND" || Cmd == u"FINDNEXT") {
         (void)o.HtmlSearch(Cmd == u"FIND");
         return 0;

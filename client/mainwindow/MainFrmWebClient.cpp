@@ -210,7 +210,7 @@ qint16 MainFrm::ExecuteCmdWebClient(const QString& Cmd, const QString&, bool) {
     } else if (Cmd == u"COPY") {
         onPane(KXCliMod::HtmlCopy);
     } else if (Cmd == u"EXPORT") {
-        used(Openers().ExportHtml());
+        used(Openers().ExportHtml(pane));
     } else if (Cmd == u"FIND" || Cmd == u"FINDNEXT") {
         onPane([&](BrowserPane& p) { return HtmlSearch(p, Cmd == u"FIND"); });
     } else if (Cmd == u"FONT") {

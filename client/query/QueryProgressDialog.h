@@ -25,6 +25,12 @@ public:
     // Lets the window events run (so the button can be pressed) and tells whether it was.
     [[nodiscard]] virtual bool Cancelled() = 0;
     virtual void Close() = 0;
+    // The progress of a long operation, from `Low` to `High`; a dialog without a bar ignores it.
+    virtual void SetRange(qint32 Low, qint32 High) {
+        (void)Low;
+        (void)High;
+    }
+    virtual void SetValue(qint32 Value) { (void)Value; }
 };
 
 // Makes one new dialog for each search.

@@ -70,7 +70,7 @@ public:
     qint16 ExecuteCmdWebClient(const QString& c, const QString& a, bool k) override {
         return Table("ExecuteCmdWebClient", c, a, k);
     }
-    bool ExportHtml() override { return Note(QStringLiteral("ExportHtml")); }
+    bool ExportHtml(BrowserPane*) override { return Note(QStringLiteral("ExportHtml")); }
     bool HtmlSearch(bool fresh) override {
         return Note(QStringLiteral("HtmlSearch"), QString::number(fresh));
     }

@@ -48,7 +48,7 @@ public:
     bool OpenHelp(ActionRecord& r) override {
         return Note(QStringLiteral("OpenHelp:") + r.ActionArg);
     }
-    bool ExportHtml() override { return Note(QStringLiteral("ExportHtml")); }
+    bool ExportHtml(BrowserPane*) override { return Note(QStringLiteral("ExportHtml")); }
     bool HtmlSearch(bool fresh) override {
         return Note(QStringLiteral("HtmlSearch:%1").arg(fresh));
     }

@@ -40,7 +40,9 @@
 #include "client/mainwindow/views/ToolsFrmView.h"
 #include "client/mainwindow/views/frmSwInfoView.h"
 #include "client/navigation/views/HistoryFrmView.h"
+#include "client/output/ExportOpeners.h"
 #include "client/output/SetopsFrm.h"
+#include "client/output/views/ExportPortView.h"
 #include "client/output/views/SetSaveFrmView.h"
 #include "client/output/views/SetopsFrmView.h"
 #include "client/present/views/frmHtmlFindView.h"
@@ -228,6 +230,7 @@ MainFrmView::~MainFrmView() {
     // The browse view's logic refers to the window's logic.
     logic_->SetOpeners(nullptr);
     openers_.reset();
+    exportPort_.reset();
     browse_.reset();
     logic_.reset();
 }
@@ -236,7 +239,8 @@ void MainFrmView::HostBrowse() {
     browseList_ = new BrowseListView(this);
     browseList_->hide();
     browse_ = std::make_unique<MainFrmBrowse>(*logic_, *browseList_);
-    openers_ = std::make_unique<BrowseOpeners>(*logic_, *browse_);
+    exportPort_ = std::make_unique<ExportPortView>(this);
+    openers_ = std::make_unique<ExportOpeners>(*logic_, *browse_, *exportPort_);
     logic_->SetOpeners(openers_.get());
     browse_->SetOpsWindow = [this](const QString& indexName, KxRtxOle::Bloom& set) {
         const qlcGlobals& globals = logic_->Globals();
@@ -519,6 +523,8 @@ void MainFrmView::SecondaryWindowsShutDown() {
     // finish as cancelled.
     if (history_ != nullptr)
         history_->Logic().ShutDown();
+    if (openers_ && openers_->Print().PrintShown)
+        openers_->Print().ShutDown();
     if (logic_->FormatForm().Visible)
         logic_->FormatForm().ShutDown();
     if (tools_->isVisible())
@@ -602,6 +608,9 @@ void MainFrmView::ShowMaximised() {
 }
 
 void MainFrmView::Unload() {
+    // A wizard still on screen goes first; its export then does not run.
+    if (openers_ && openers_->Print().PrintShown)
+        openers_->Print().ShutDown();
     logic_->Form_QueryUnload();
     if (logic_->Loaded())
         logic_->Form_Unload();

@@ -11,7 +11,8 @@
 #include <QPointer>
 
 class BrowseListView;
-class BrowseOpeners;
+class ExportOpeners;
+class ExportPortView;
 class ExplorerHookFilter;
 class FormatFrmView;
 class MainFrmBrowse;
@@ -156,7 +157,8 @@ private:
     QPointer<QWidget> webClient_;
     BrowseListView* browseList_ = nullptr;
     std::unique_ptr<MainFrmBrowse> browse_;
-    std::unique_ptr<BrowseOpeners> openers_;
+    std::unique_ptr<ExportPortView> exportPort_;
+    std::unique_ptr<ExportOpeners> openers_;
     bool redrawPending_ = false;
     QStatusBar* statusBar_;
     HistoryFrmView* history_ = nullptr;

@@ -31,3 +31,13 @@ void QueryProgressView::Close() {
         view_.clear();
     }
 }
+
+void QueryProgressView::SetRange(qint32 Low, qint32 High) {
+    if (view_)
+        view_->SetRange(Low, High);
+}
+
+void QueryProgressView::SetValue(qint32 Value) {
+    if (view_)
+        view_->SetValue(Value);
+}

@@ -17,6 +17,8 @@ public:
     [[nodiscard]] bool Show() override;
     [[nodiscard]] bool Cancelled() override;
     void Close() override;
+    void SetRange(qint32 Low, qint32 High) override;
+    void SetValue(qint32 Value) override;
 
 private:
     QPointer<ProgressDialogView> view_;

@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -11,7 +12,9 @@ ProgressDialogView::ProgressDialogView(QWidget* parent)
     : QDialog(parent),
       animation_(new AviPlayer(this)),
       message_(new QLabel(this)),
+      bar_(new QProgressBar(this)),
       button_(new QPushButton(this)) {
+    bar_->hide();
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     message_->setWordWrap(true);
     auto* row = new QHBoxLayout;
@@ -19,6 +22,7 @@ ProgressDialogView::ProgressDialogView(QWidget* parent)
     row->addWidget(message_, 1);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(row);
+    layout->addWidget(bar_);
     layout->addWidget(button_, 0, Qt::AlignCenter);
     connect(button_, &QPushButton::clicked, this, &ProgressDialogView::reject);
 }
@@ -30,6 +34,15 @@ void ProgressDialogView::Prepare(const QString& title, const QString& message,
     button_->setText(button);
     QString error;
     animation_->setVisible(!aviFile.isEmpty() && !animation_->Open(aviFile, error));
+}
+
+void ProgressDialogView::SetRange(qint32 low, qint32 high) {
+    bar_->setRange(low, high);
+    bar_->setVisible(high > low);
+}
+
+void ProgressDialogView::SetValue(qint32 value) {
+    bar_->setValue(value);
 }
 
 void ProgressDialogView::Start() {

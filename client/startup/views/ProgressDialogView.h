@@ -4,6 +4,7 @@
 
 class AviPlayer;
 class QLabel;
+class QProgressBar;
 class QPushButton;
 
 // The progress dialog of long operations (searches, printing, export): a message, one of the
@@ -22,6 +23,9 @@ public:
     // Shows the dialog and starts the animation.
     void Start();
     bool Cancelled() const { return cancelled_; }
+    // The progress bar from `low` to `high`, shown once a range is set; hidden without one.
+    void SetRange(qint32 low, qint32 high);
+    void SetValue(qint32 value);
     AviPlayer& Animation() { return *animation_; }
 
 protected:
@@ -30,6 +34,7 @@ protected:
 private:
     AviPlayer* animation_;
     QLabel* message_;
+    QProgressBar* bar_;
     QPushButton* button_;
     bool cancelled_ = false;
 };

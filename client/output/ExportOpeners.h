@@ -1,0 +1,22 @@
+#pragma once
+
+#include "client/browselist/BrowseOpeners.h"
+#include "client/output/MainFrmPrint.h"
+
+class ExportPort;
+
+// The main window's openers with printing and export: EXPORT of the browse and record views
+// runs an export, and EXPORT of the page views prints their pane.
+class ExportOpeners final : public BrowseOpeners {
+public:
+    ExportOpeners(MainFrm& frm, MainFrmBrowse& browse, ExportPort& port)
+        : BrowseOpeners(frm, browse), print_(frm, browse, Record(), port) {}
+
+    [[nodiscard]] bool BrowseExport(const QString& Arg) override;
+    [[nodiscard]] bool RecordViewExport(const QString& Arg) override;
+    [[nodiscard]] bool ExportHtml(BrowserPane* Pane) override;
+    MainFrmPrint& Print() { return print_; }
+
+private:
+    MainFrmPrint print_;
+};
