@@ -677,7 +677,6 @@
     element.parentNode.insertBefore(box, element.nextSibling);
 
     var states = [0, 0];
-    var menu = null;
     var host = {
       changed: function () {},
       raise: function (name, args) {
@@ -713,10 +712,7 @@
         else
           box.style.cursor = CURSORS[pointer] || '';
       },
-      showMenu: function (items, done) { menu = openMenu(doc, images[0], items, function (i) {
-        menu = null;
-        done(i);
-      }); },
+      showMenu: function (items, done) { openMenu(doc, images[0], items, done); },
       createObject: function (className) {
         if (!global.QRove) throw fail(429, "ActiveX component can't create object");
         return global.QRove.create(className);
@@ -808,7 +804,7 @@
     var r = under.getBoundingClientRect();
     list.style.cssText = 'position:fixed;z-index:2147483647;background:Menu;color:MenuText;' +
                          'border:1px outset ButtonFace;padding:2px 0;min-width:8em;' +
-                         'font:menu;box-shadow:2px 2px 3px rgba(0,0,0,0.3);';
+                         'box-shadow:2px 2px 3px rgba(0,0,0,0.3);';
     list.style.left = Math.round(r.left) + 'px';
     list.style.top = Math.round(r.bottom) + 'px';
     var closed = false;
@@ -867,6 +863,9 @@
     doc.addEventListener('keydown', onKey, true);
     doc.body.appendChild(cover);
     doc.body.appendChild(list);
+    // Kept inside the window, as a system menu would be.
+    var room = doc.documentElement.clientWidth - list.offsetWidth;
+    if (list.offsetLeft > room) list.style.left = Math.max(0, room) + 'px';
     return list;
   }
 
