@@ -219,7 +219,8 @@
   // members of `args`), paint(index, state) and tooltip(index, text) show a button,
   // showMenu(items, done) shows the menu and calls done(clicked index or -1) when it closes,
   // createObject(className) makes the browse server, error(e) reports an error that ends a
-  // mouse press, ambientFont() and parent() answer for the container.
+  // mouse press, ambientFont() and parent() answer for the container, and chosen(), when there
+  // is one, hears of each accepted choice.
   function Control(field, host) {
     var self = this;
     var items = [{ Caption: '###', ItemData: '', Enabled: true, Checked: false, Visible: true }];
@@ -360,6 +361,7 @@
       st.listIndex = index;
       st.itemData = data;
       field.setText(toText(args.Value));
+      if (host.chosen) host.chosen();
     }
 
     // The saved properties: `bag.read(key, fallback)` gives a key's value or the fallback,
@@ -677,10 +679,17 @@
     element.parentNode.insertBefore(box, element.nextSibling);
 
     var states = [0, 0];
+    // The page hears of every change of what its form reads of the control as of any field's.
+    var live = false;
+    var notify = function () {
+      if (live) element.dispatchEvent(new Event('change', { bubbles: true }));
+    };
     var host = {
-      changed: function () {},
+      changed: notify,
+      chosen: notify,
       raise: function (name, args) {
         element.dispatchEvent(new CustomEvent(name, { detail: args }));
+        if (name === 'Change') notify();
       },
       paint: function (index, state) {
         states[index] = state;
@@ -789,6 +798,7 @@
       set: function (v) { control.Value = v; }
     });
     Object.defineProperty(element, '__kxcombo', { value: true });
+    live = true;
     return element;
   }
 

@@ -22,6 +22,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(DemoCatalogTest::SetUp());
         if (IsSkipped())
             return;
+        globals.NewMessageDialog = [this] { return std::make_unique<NotedBox>(shown); };
         view = std::make_unique<MainFrmView>(globals);
         ASSERT_NO_FATAL_FAILURE(ShowAndStart(*view, QSize(900, 600)));
         ActionRecord query;
@@ -84,6 +85,7 @@ protected:
 
     const QString page = QStringLiteral(QR_SOURCE_DIR "/demo/registry/pages/it/subject.htm");
     std::unique_ptr<MainFrmView> view;
+    QStringList shown;
 };
 
 }  // namespace
@@ -171,5 +173,16 @@ TEST_F(ComboBoxGuiTest, MenuChoiceThenKeysCapturedThroughTheBrowseButton) {
     EXPECT_EQ(Page("document.querySelector('.kxcombo-field').value"), expected);
     EXPECT_TRUE(globals.CaptureValue.isEmpty());
     Picture("combobox-captured.png");
+
+    // The search runs on the menu's choice: with the drop button enabled the row's value is
+    // the chosen item's data, whatever the field shows.
+    ASSERT_EQ(Frm().ExecuteCmd(QStringLiteral("QUERY"), {}, false), 0)
+        << KxRtxOle::Utility::LastErrorText().toStdString();
+    ASSERT_TRUE(WaitFor([&] {
+        return Top()->Action == ActionNo::BrowseInternal && Rows().isVisible() &&
+               List().KeyList.Count() > 0;
+    })) << KxRtxOle::Utility::LastErrorText().toStdString()
+        << shown.join(u'|').toStdString();
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(u'|').toStdString();
     EXPECT_TRUE(closes.isEmpty());
 }
