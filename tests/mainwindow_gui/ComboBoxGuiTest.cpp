@@ -132,6 +132,16 @@ TEST_F(ComboBoxGuiTest, ButtonsLaidOutAndPaintedByState) {
         WaitFor([&] { return Page("!!document.querySelector('.kxcombo-menu')") == u"false"; }));
     EXPECT_EQ(states(), u"0,0");
     EXPECT_EQ(Page("document.getElementById('KXCB01').ListIndex"), u"-1");
+
+    // Typing: a key-press handler that makes a key 0 keeps its character out of the field.
+    Page(
+        "(function(){document.getElementById('KXCB01').addEventListener('KeyPress',"
+        "function(e){if(e.detail.KeyAscii===120)e.detail.KeyAscii=0;});"
+        "document.querySelector('.kxcombo-field').focus();return 1;})()");
+    QTest::keyClicks(view->Pane().focusProxy() ? view->Pane().focusProxy() : &view->Pane(),
+                     QStringLiteral("axb"));
+    EXPECT_TRUE(WaitFor([&] { return Page("document.getElementById('KXCB01').Text") == u"ab"; }))
+        << Page("document.getElementById('KXCB01').Text").toStdString();
 }
 
 TEST_F(ComboBoxGuiTest, MenuChoiceThenKeysCapturedThroughTheBrowseButton) {
