@@ -1,6 +1,7 @@
 #include "client/app/QRoveProgram.h"
 #include "platform/components/jpeg/KxJpegCvt.h"
 
+#include <QtWebEngineCore/qtwebenginecoreglobal.h>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
@@ -11,6 +12,7 @@
 #include "client/mainwindow/views/QueryProgressView.h"
 #include "client/startup/qlcModuleRunLists.h"
 #include "client/startup/qlcModuleStart.h"
+#include "client/startup/views/ClientSetupView.h"
 #include "client/startup/views/LoginFormView.h"
 #include "client/startup/views/MDIFrmView.h"
 #include "client/startup/views/frmLoginView.h"
@@ -20,6 +22,8 @@
 #include "platform/rtx/Err.h"
 #include "platform/rtx/UtilityFiles.h"
 #include "platform/ui/widgets/MessageDialogWidgets.h"
+#include "setupactions/PelRunDll.h"
+#include "setupactions/views/SetupDialogsWidgets.h"
 
 namespace {
 
@@ -71,6 +75,7 @@ QRoveProgram::QRoveProgram(QString commandLine) {
     globals_.NewLoginView = frmLoginView::New;
     loginForm_ = std::make_unique<LoginFormView>();
     registry_.SetLoginFormPort(loginForm_.get());
+    ClientSetupView::Install(registry_);
     globals_.Product =
         ProductInfo(QStringLiteral("Sorbela Rove"), QStringLiteral(QR_PRODUCT_VERSION),
                     QStringLiteral("Copyright (C) %1 Sorbela").arg(QLatin1String(QR_BUILD_YEAR)));
@@ -114,6 +119,17 @@ bool QRoveProgram::Start() {
     // The JPEG converter draws with the application's fonts: it joins here, beside the window.
     static const bool converterFailed = Components::KxJpegCvt::RegisterBuiltIn();
     Q_UNUSED(converterFailed);
+    // The set-up packets of the start-up lists; their browser check asks for the version of the
+    // page engine that shows the program's pages.
+    static const bool setupFailed = [] {
+        PelRunDll::Ports ports;
+        ports.dialogs = std::make_shared<SetupDialogsWidgets>();
+        ports.browserVersion = [] {
+            return std::optional<QString>(QString::fromLatin1(qWebEngineChromiumVersion()));
+        };
+        return PelRunDll::RegisterBuiltIn(Components::Factory::Instance(), std::move(ports));
+    }();
+    Q_UNUSED(setupFailed);
     const bool failed = qlcModule::Main([this] {
         frame_->Load();
         if (frame_->Logic().InitFailed() || frame_->isVisible())

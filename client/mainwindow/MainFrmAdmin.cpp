@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "client/loans/qlcModuleLoans.h"
+#include "client/mainwindow/ActionOpeners.h"
 #include "client/mainwindow/AdminFrm.h"
 #include "client/mainwindow/MainFrm.h"
 #include "client/mainwindow/ShellFrm.h"
@@ -27,7 +28,8 @@ namespace {
 constexpr qint32 kBoxInformation = 64;
 constexpr qint32 kErrFileNotFound = 53;
 constexpr qint32 kAnswerCancel = 2;
-const char* const kAutoList = "KXAUTOLIST.EXE";
+// The autorun list editor, the Windows folder's "KXAUTOLIST.EXE".
+const char* const kAutoList = "KxAutoList";
 
 // Records a missing object under `source`; -1.
 qint16 Missing(const QString& source, const QString& what) {
@@ -113,32 +115,28 @@ qint16 MainFrm::AdminEntryRun(qint32 Entry) {
             case AdminFrm::LoanReconnect: {
                 if (registry == nullptr)
                     return Missing(source, QStringLiteral("No session is open."));
-                LoanContext context = globals_.Loans;
-                context.IdleReset = [this] { qlcModule::IdleTimerReset(idle_); };
-                QString errors;
-                QString added;
-                QString log;
-                return qlcModule::LoanServerLoadAll(context, errors, added, log) ? shown(errors)
-                                                                                 : 0;
+                // Failures are shown to the reader there.
+                (void)Openers().LoanServersReload();
+                return 0;
             }
             case AdminFrm::LoanDisconnect:
                 if (registry == nullptr)
                     return Missing(source, QStringLiteral("No session is open."));
-                registry->LoanServers().Clear();
+                Openers().LoanServersClear();
                 (void)qlcModule::DispMessage(
                     globals_, QStringLiteral("Server del prestito scaricati."), kBoxInformation);
                 return 0;
             case AdminFrm::RunProgram:
                 return ShellWindow() != 0 ? shown() : 0;
             case AdminFrm::AutoList: {
-                // The autorun list editor is a program of its own that this build does not make:
-                // say so plainly rather than report a start that cannot happen.
-                const QString folder = KxRtxOle::Utility::WindowsDir();
-                const QString program = folder + u'/' + QLatin1String(kAutoList);
+                // The autorun list editor is built and installed beside this program.
+                const QString folder = globals_.ProgramPath;
+                const QString program =
+                    KxRtxOle::Utility::AddBackslash(folder) + QLatin1String(kAutoList);
                 if (KxRtxOle::Utility::FileTest(program) != KxRtxOle::Utility::FileFound) {
                     Err::Raise(kErrFileNotFound, source,
                                QStringLiteral("L'editor dell'esecuzione automatica (%1) non è "
-                                              "installato: questa versione non lo comprende.")
+                                              "installato.")
                                    .arg(program));
                     DvRtxExtra::ErrorRecord(source);
                     return shown();

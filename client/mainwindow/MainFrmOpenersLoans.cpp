@@ -80,9 +80,9 @@ bool MainFrmOpeners::LoanServersReload() {
     QString errors;
     QString added;
     QString loadLog;
-    qlcGlobals& globals = frm_.Globals();
-    if (qlcModule::LoanServerLoadAll(globals.Loans, errors, added, loadLog, 0))
-        (void)qlcModule::DispError(globals, errors, kStyleExclamation);
+    // Each server's attach restarts the idle clock: a slow attach is no idle reader.
+    if (qlcModule::LoanServerLoadAll(loanContext(), errors, added, loadLog))
+        (void)qlcModule::DispError(frm_.Globals(), errors, kStyleExclamation);
     return false;
 }
 

@@ -307,8 +307,7 @@ qint32 ClientStartKxrProcs(qlcGlobals& g) {
 }
 
 bool RegisterBuiltInComponents(Components::Factory& factory) {
-    // Until the setup-action library joins, "PELRUN.PelRunDll" can only come from a plug-in, and
-    // the first run reports plainly when it is missing.
+    // "PELRUN.PelRunDll" joins beside the windows (QRoveProgram): its dialogs are widgets.
     if (factory.Register(QLatin1String(DemoLoanServer::kProgId),
                          [] { return std::make_unique<DemoLoanServer>(); })) {
         DvRtxExtra::ErrorRecord(QStringLiteral("qlcModule.RegisterBuiltInComponents"), 4);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMap>
 #include <QString>
 
 namespace KxRegSvr {
@@ -15,6 +16,8 @@ public:
     bool Alone = false;
     QString IniFile;
     QString IniSection;
+    // Values of the INI section chosen in the client set-up dialog, by key, until they are saved.
+    QMap<QString, QString> Settings;
 
     // Copies this logon into `target`.
     void CopyTo(Logon& target) const { target = *this; }

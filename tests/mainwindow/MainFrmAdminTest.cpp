@@ -4,6 +4,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include "TestFiles.h"
 #include "client/mainwindow/AdminFrm.h"
@@ -73,6 +74,7 @@ protected:
         Utility::ErrorClear();
         ASSERT_FALSE(LogonWithHome(dir, registry));
         globals.Registry = &registry;
+        globals.Loans.Registry = &registry;  // as the logon sets it
         settings.SetFileName(dir.filePath(QStringLiteral("SORBELA.INI")));
         globals.Settings = &settings;
         globals.NewMessageDialog = [this] { return std::make_unique<NotingDialog>(boxes); };
@@ -480,7 +482,30 @@ TEST_F(AdminTest, PageSetupGoesToTheMainPaneAndTheAutorunEditorIsNotInstalled) {
     EXPECT_EQ(frm.AdminRun(), 0);
     EXPECT_EQ(boxes.size(), 1);
     EXPECT_EQ(Utility::LastErrorNumber(), 53);
-    EXPECT_TRUE(Utility::LastErrorDescription().contains(QStringLiteral("KXAUTOLIST.EXE")));
+    EXPECT_TRUE(Utility::LastErrorDescription().contains(QStringLiteral("KxAutoList")));
+}
+
+TEST_F(AdminTest, TheAutorunEditorStartsFromTheProgramFolder) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString marker = folder.filePath(QStringLiteral("started"));
+    {
+        QFile editor(folder.filePath(QStringLiteral("KxAutoList")));
+        ASSERT_TRUE(editor.open(QIODevice::WriteOnly));
+        editor.write("#!/bin/sh\necho \"$PWD\" > started\n");
+        editor.close();
+        ASSERT_TRUE(editor.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+    globals.ProgramPath = folder.path();
+    Choose(AdminFrm::AutoList);
+    EXPECT_EQ(frm.AdminRun(), 0);
+    EXPECT_TRUE(boxes.isEmpty());
+    // Started without waiting, in its own folder: its mark comes soon after.
+    for (int i = 0; i < 500 && !QFile::exists(marker); ++i)
+        QThread::msleep(10);
+    QFile started(marker);
+    ASSERT_TRUE(started.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QDir(QString::fromUtf8(started.readAll()).trimmed()), QDir(folder.path()));
 }
 
 TEST_F(AdminTest, ThePasswordOfAnAdminLinkReachesNoLog) {
@@ -509,6 +534,6 @@ TEST_F(AdminTest, ThePasswordOfAnAdminLinkReachesNoLog) {
         all += QString::fromUtf8(file.readAll());
     }
     EXPECT_EQ(all.count(QStringLiteral("ARG=****")), 2) << all.toStdString();
-    EXPECT_TRUE(all.contains(QStringLiteral("KXAUTOLIST.EXE"))) << "the failure is logged";
+    EXPECT_TRUE(all.contains(QStringLiteral("KxAutoList"))) << "the failure is logged";
     EXPECT_FALSE(all.contains(QStringLiteral("capo"), Qt::CaseInsensitive)) << all.toStdString();
 }

@@ -2,12 +2,14 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -22,6 +24,7 @@
 #include "client/mainwindow/views/ShellFrmView.h"
 #include "client/mainwindow/views/frmSwInfoView.h"
 #include "client/startup/qlcGlobals.h"
+#include "client/startup/views/ClientSetupView.h"
 #include "mainwindow_gui/PaneDriver.h"
 #include "platform/rtx/IniStore.h"
 #include "platform/rtx/UtilitySettings.h"
@@ -186,6 +189,95 @@ TEST(AdminGuiTest, DemoToolbarGestureOpensTheListBehindItsPassword) {
     WaitFor([] { return false; }, 200);
     EXPECT_EQ(shown.size(), 1);
     EXPECT_EQ(lists, 1);
+    EXPECT_TRUE(closes.isEmpty());
+    KxRtxOle::Utility::SetMessageBoxHandler({});
+}
+
+// The administration's first entry on the demo: the client set-up dialog over the workstation's
+// INI file; Annulla leaves the file alone, Salva writes what the reader chose.
+TEST(AdminGuiTest, DemoClientSetupWritesTheWorkstationSettings) {
+    KxRegSvr::Registry registry;
+    qlcGlobals globals;
+    QList<qint32> closes;
+    ASSERT_NO_FATAL_FAILURE(DemoReaderGlobals(registry, globals, closes));
+    ClientSetupView::Install(registry);
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("SORBELA.INI"));
+    {
+        QFile file(ini);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[QROVE]\r\nIsShell=0\r\nLogged=True\r\n");
+    }
+    KxRtxOle::IniStore settings(ini);
+    globals.Settings = &settings;
+    QStringList shown;
+    QStringList answers;
+    globals.NewMessageDialog = [&] { return std::make_unique<DemoPasswordBox>(shown, answers); };
+    MainFrmView view(globals);
+    ASSERT_NO_FATAL_FAILURE(ShowAndStart(view, QSize(800, 600)));
+    auto* toolbar = view.findChild<QToolBar*>(QStringLiteral("tlbrMain"));
+    ASSERT_NE(toolbar, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return toolbar->isVisible(); }));
+    const auto gesture = [&] {
+        QTest::mouseClick(toolbar, Qt::LeftButton, Qt::ControlModifier | Qt::ShiftModifier,
+                          QPoint(toolbar->width() - 3, toolbar->height() / 2));
+    };
+
+    // The list's first entry is chosen; the dialog then shows the file's values and is answered
+    // by `answer`.
+    std::function<void(ClientSetupView&)> answer;
+    int dialogs = 0;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* list = qobject_cast<AdminFrmView*>(modal); list != nullptr && list->isVisible()) {
+            list->List1().setCurrentRow(AdminFrm::ClientSetup);
+            list->findChild<QAbstractButton*>(QStringLiteral("QuitCmd_0"))->click();
+        } else if (auto* setup = qobject_cast<ClientSetupView*>(modal);
+                   setup != nullptr && setup->isVisible()) {
+            ++dialogs;
+            EXPECT_EQ(setup->windowTitle(), QStringLiteral("Configurazione Client"));
+            answer(*setup);
+        }
+    });
+    poll.start(50);
+    const QByteArray before = "[QROVE]\r\nIsShell=0\r\nLogged=True\r\n";
+    answer = [](ClientSetupView& setup) {
+        setup.ShutCount().setValue(20);
+        setup.findChild<QAbstractButton*>(QStringLiteral("Cancel"))->click();
+    };
+    answers = QStringList{QStringLiteral("amministra")};
+    gesture();
+    ASSERT_TRUE(WaitFor([&] { return dialogs == 1; }));
+    {
+        QFile file(ini);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), before);
+    }
+
+    answer = [](ClientSetupView& setup) {
+        EXPECT_EQ(setup.IsShell().value(), 0);
+        setup.IsShell().setValue(1);
+        QTest::keyClick(&setup.ShutCount(), Qt::Key_Up);
+        setup.FirstRun().setChecked(true);
+        setup.findChild<QAbstractButton*>(QStringLiteral("Save"))->click();
+    };
+    answers = QStringList{QStringLiteral("amministra")};
+    gesture();
+    ASSERT_TRUE(WaitFor([&] { return dialogs == 2; }));
+    ASSERT_TRUE(WaitFor([&] {
+        return KxRtxOle::Utility::GetSetting(QStringLiteral("QROVE"), QStringLiteral("ShutCount"),
+                                             {}, settings) == u"1";
+    }));
+    EXPECT_EQ(KxRtxOle::Utility::GetSetting(QStringLiteral("QROVE"), QStringLiteral("IsShell"), {},
+                                            settings),
+              QStringLiteral("1"));
+    EXPECT_EQ(KxRtxOle::Utility::GetSetting(QStringLiteral("QROVE"), QStringLiteral("FirstRun"), {},
+                                            settings),
+              QStringLiteral("True"));
+    EXPECT_EQ(KxRtxOle::Utility::GetSetting(QStringLiteral("QROVE"), QStringLiteral("Logged"), {},
+                                            settings),
+              QStringLiteral("True"));
     EXPECT_TRUE(closes.isEmpty());
     KxRtxOle::Utility::SetMessageBoxHandler({});
 }

@@ -1,0 +1,29 @@
+// The autorun list editor: one window over the autorun lists of the registry store that QRove
+// and the kiosk shell use (the registry folder in the Windows folder, by default).
+#include <QApplication>
+
+#include "autolist/views/frmMainView.h"
+#include "platform/rtx/UtilityFiles.h"
+#include "platform/ui/widgets/MessageDialogWidgets.h"
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("KxAutoList"));
+    InstallMessageBoxHandler();
+
+    frmMainConfig config;
+    config.Product =
+        ProductInfo(QStringLiteral("KxAutoList"), QStringLiteral(QR_PRODUCT_VERSION),
+                    QStringLiteral("Copyright (C) %1 Sorbela").arg(QLatin1String(QR_BUILD_YEAR)));
+    // This desktop is never Windows 9x: its RunServices lists are not handled.
+    config.VersionKnown = true;
+    config.Win9x = false;
+    config.ProgramFolder = QCoreApplication::applicationDirPath();
+    config.ProgramFilesDir = KxRtxOle::Utility::ProgramsDir();
+
+    frmMainView window(config);
+    if (!window.Start())
+        return 1;
+    window.show();
+    return QApplication::exec();
+}

@@ -1,0 +1,164 @@
+// The file actions: the demo's packed files, the profiles from the installation source, and
+// one download.
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
+
+#include "common/DvRtxExtra.h"
+#include "common/RunTime.h"
+#include "platform/rtx/Err.h"
+#include "platform/rtx/UtilityFiles.h"
+#include "platform/session/Registry.h"
+#include "setupactions/PelRunDll.h"
+#include "setupactions/SetupDialogs.h"
+#include "setupactions/UrlDownload.h"
+
+namespace {
+
+constexpr qint32 kUnpackMode = 3;  // overwrite, create the folder
+
+const QString kNoInstallPath = QStringLiteral("Impossibile determinare il path di installazione.");
+
+// A download's target inside the base folder, or empty: a relative name is taken in the base
+// folder, and a name with a ".." step or an absolute name elsewhere is refused, so a packet
+// cannot have a download replace a file outside the program's own folders.
+QString TargetInBase(const QString& target, const QString& base) {
+    namespace U = KxRtxOle::Utility;
+    const QString native = U::PathConvert(target);
+    if (native.split(u'/').contains(QLatin1String("..")))
+        return {};
+    const QString root = QDir::cleanPath(QFileInfo(U::PathConvert(base)).absoluteFilePath());
+    const QString full = QDir::isAbsolutePath(native) ? QDir::cleanPath(native)
+                                                      : QDir::cleanPath(root + u'/' + native);
+    if (root.isEmpty() || !full.startsWith(root + u'/'))
+        return {};
+    return full;
+}
+
+}  // namespace
+
+// Shows the wait dialog for as long as it lives.
+class PelRunDll::WaitScope final {
+public:
+    WaitScope(SetupDialogs* dialogs, const QString& caption, qint64 owner) : dialogs_(dialogs) {
+        if (dialogs_ != nullptr)
+            dialogs_->WaitShow(caption, owner);
+    }
+    ~WaitScope() {
+        if (dialogs_ != nullptr)
+            dialogs_->WaitUnload();
+    }
+    WaitScope(const WaitScope&) = delete;
+    WaitScope& operator=(const WaitScope&) = delete;
+
+private:
+    SetupDialogs* dialogs_;
+};
+
+qint32 PelRunDll::DemoFilesCopy(const QStringList& items, qint32& position) {
+    const QString source = QStringLiteral("PelRunDll.DemoFilesCopy");
+    namespace U = KxRtxOle::Utility;
+    if (ReadItems(items, position, {}))
+        return FailRecorded(source);
+    if (LocalPath.isEmpty())
+        return FailWith(source, kNoInstallPath);
+
+    const WaitScope wait(ports_.dialogs.get(), Title, HwndOwner);
+    const QString base = U::AddBackslash(LocalPath);
+    for (const char* folder : {"HTML", "PROFILES", "DATI"}) {
+        const QString packed = base + QLatin1String(folder) + QStringLiteral(".QCF");
+        if (U::FileTest(packed) != U::FileFound)
+            continue;
+        if (U::UnpackFiles(packed, base + QLatin1String(folder), kUnpackMode))
+            return FailRecorded(source);
+        (void)U::FileDelete(packed);
+    }
+    return 0;
+}
+
+qint32 PelRunDll::ProfilesCopy(const QStringList& items, qint32& position) {
+    const QString source = QStringLiteral("PelRunDll.ProfilesCopy");
+    namespace U = KxRtxOle::Utility;
+    if (RegistryObject == nullptr)
+        return FailWith(source, QStringLiteral("Kxr not set."));
+    if (ReadItems(items, position, {}))
+        return FailRecorded(source);
+    if (LocalPath.isEmpty())
+        return FailWith(source, kNoInstallPath);
+
+    const WaitScope wait(ports_.dialogs.get(), Title, HwndOwner);
+    QString basePath;
+    if (GetBasePath(basePath))
+        return FailRaised(source);
+    const QString from = basePath + QStringLiteral("SETUP\\PEL\\PROFILES");
+    const QString to = U::AddBackslash(LocalPath) + QStringLiteral("PROFILES");
+    (void)U::MakeDirectory(to);
+    if (U::CopyFiles(from, to, QStringLiteral("*.*"), 0, 1, 1))
+        return FailRecorded(source);
+    return 0;
+}
+
+qint32 PelRunDll::FileDownload(const QStringList& items, qint32& position) {
+    const QString source = QStringLiteral("PelRunDll.FileDownload");
+    namespace U = KxRtxOle::Utility;
+    if (RegistryObject == nullptr)
+        return FailWith(source, QStringLiteral("Kxr not set."));
+
+    // A source that is a URL is fetched directly; any other is a file of the session's remote
+    // server, and without one the action has nothing to do.
+    if (RegistryObject->RemoteServer().isEmpty()) {
+        bool url = false;
+        const qint32 stop = SkipItems(items, position);
+        for (qint32 at = position; at < stop; ++at) {
+            const QString& item = items[at - 1];
+            const qsizetype equals = item.indexOf(u'=');
+            if (item.left(equals + 1).toUpper() == QLatin1String("SOURCE="))
+                url = UrlDownload::IsUrl(item.mid(equals + 1));
+        }
+        if (!url) {
+            position = stop;
+            return 0;
+        }
+    }
+
+    QString from;
+    QString target;
+    const auto own = [&](const QString& name, const QString& value) {
+        if (name == QLatin1String("SOURCE="))
+            from = value.trimmed();
+        else if (name == QLatin1String("TARGET="))
+            target = value.trimmed();
+        else
+            return false;
+        return true;
+    };
+    if (ReadItems(items, position, own))
+        return FailRecorded(source);
+    if (from.isEmpty() || target.isEmpty())
+        return FailWith(source, QStringLiteral("No FILE."));
+    const qsizetype separator = U::LastPathSeparator(target);
+    if (separator < 0) {
+        Err::Raise(RunTime::ErrInvalidProcedureCall, source,
+                   QStringLiteral("Il file di destinazione %1 non ha una cartella.").arg(target));
+        return FailRaised(source);
+    }
+    const QString local = TargetInBase(target, LocalPath);
+    if (local.isEmpty())
+        return FailWith(
+            source, QStringLiteral("Il file %1 è fuori dalla cartella del programma.").arg(target));
+    (void)U::MakeDirectory(QFileInfo(local).absolutePath());
+    // Links inside the base folder are followed too: the file must still land in it.
+    if (!U::InsideFolder(local, LocalPath))
+        return FailWith(
+            source, QStringLiteral("Il file %1 è fuori dalla cartella del programma.").arg(target));
+
+    const WaitScope wait(ports_.dialogs.get(), Title, HwndOwner);
+    if (UrlDownload::IsUrl(from)) {
+        if (UrlDownload::Fetch(QUrl(from), local, ports_.downloadTimeoutMs))
+            return FailRecorded(source);
+        return 0;
+    }
+    if (RegistryObject->RemoteFileDownload(2, from, local, QString(), 3, QString()))
+        return FailRecorded(source);
+    return 0;
+}

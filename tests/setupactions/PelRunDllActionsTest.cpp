@@ -1,0 +1,458 @@
+#include <QFile>
+#include <QFileInfo>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QUrl>
+
+#include "SetupFixture.h"
+#include "platform/rtx/IniStore.h"
+
+namespace {
+
+using ActionsTest = SetupTest;
+
+bool MakeFile(const QString& path, const QByteArray& bytes) {
+    return QDir().mkpath(QFileInfo(path).absolutePath()) && TestFiles::WriteAll(path, bytes);
+}
+
+// --- Release stamp -------------------------------------------------------------------------------
+
+TEST_F(ActionsTest, ReleaseStampWritesTheVersionIntoTheBaseFoldersIni) {
+    const QString ini = base + QStringLiteral("SORBELA.INI");
+    ASSERT_TRUE(TestFiles::WriteAll(
+        ini, "; demo\r\n[QROVE]\r\nFirstRun=1\r\nversion=0.9\r\n[QREGISTRY]\r\nFile=r.json\r\n"));
+    EXPECT_EQ(RunItems(QStringLiteral("ACTION=RELEASESET;RELEASE=  2.1 beta;LOCALPATH=") + base),
+              0);
+    EXPECT_EQ(TestFiles::ReadAll(ini),
+              QByteArray("; demo\r\n[QROVE]\r\nFirstRun=1\r\nversion=2.1 beta\r\n[QREGISTRY]\r\n"
+                         "File=r.json\r\n"));
+}
+
+TEST_F(ActionsTest, ReleaseStampTakesTheVersionFromTheInstallationSource) {
+    ASSERT_TRUE(MakeFile(cd + QStringLiteral("AUTORUN.INF"),
+                         "[autorun]\r\nopen=setup.exe\r\n[Options]\r\nVersion=3.4.5\r\n"));
+    const QString ini = base + QStringLiteral("SORBELA.INI");
+    EXPECT_EQ(RunItems(QStringLiteral("ACTION=RELEASESET;LOCALPATH=") + base), 0);
+    EXPECT_EQ(TestFiles::ReadAll(ini), QByteArray("[QROVE]\r\nVersion=3.4.5\r\n"));
+
+    // An empty RELEASE= counts as given: the source is not read.
+    EXPECT_EQ(RunItems(QStringLiteral("ACTION=RELEASESET;RELEASE=")), 0);
+    EXPECT_EQ(TestFiles::ReadAll(ini), QByteArray("[QROVE]\r\nVersion=\r\n"));
+
+    // No AUTORUN.INF: an empty version.
+    ASSERT_TRUE(QFile::remove(cd + QStringLiteral("AUTORUN.INF")));
+    ASSERT_TRUE(TestFiles::WriteAll(ini, "[QROVE]\r\nVersion=1\r\n"));
+    EXPECT_EQ(RunItems(QStringLiteral("ACTION=RELEASESET")), 0);
+    EXPECT_EQ(TestFiles::ReadAll(ini), QByteArray("[QROVE]\r\nVersion=\r\n"));
+}
+
+TEST_F(ActionsTest, ReleaseStampFailuresAreAlwaysCritical) {
+    // Without a session and without RELEASE= there is no installation source.
+    EXPECT_EQ(RunItems(QStringLiteral("ACTION=RELEASESET;LOCALPATH=") + base, true), 2);
+    EXPECT_EQ(Description(), QStringLiteral("Kxr not set."));
+    EXPECT_EQ(Source(), QStringLiteral("PelRunDll.ReleaseSet"));
+    EXPECT_EQ(RunItems(QStringLiteral("ACTION=RELEASESET;RELEASE=1;FOO=1")), 2);
+    EXPECT_EQ(Description(), QStringLiteral("Unknown parm: FOO="));
+    EXPECT_FALSE(QFileInfo::exists(base + QStringLiteral("SORBELA.INI")));
+    // A release that cannot stand on one INI line.
+    EXPECT_EQ(RunItems(QStringLiteral("ACTION=RELEASESET;RELEASE=a\nb;LOCALPATH=") + base), 2);
+    EXPECT_FALSE(QFileInfo::exists(base + QStringLiteral("SORBELA.INI")));
+}
+
+// --- Pause ---------------------------------------------------------------------------------------
+
+TEST_F(ActionsTest, PauseLengths) {
+    const struct {
+        const char* items;
+        qint32 result;
+        const char* description;
+    } cases[] = {
+        {"ACTION=SLEEP;TIME=0", 0, ""},
+        {"ACTION=SLEEP;TIME=-5", 0, ""},
+        {"ACTION=SLEEP;TIME=0.5", 0, ""},  // halves go to the even neighbour
+        {"ACTION=SLEEP;TIME=x", 0, ""},
+        {"ACTION=SLEEP;TIME=0;FOO=1", 0, "Unknown parm: FOO="},  // passed over
+        {"ACTION=SLEEP;TIME=2147484", 2, "Overflow"},
+        {"ACTION=SLEEP;TIME=-2147484", 2, "Overflow"},
+        {"ACTION=SLEEP;TIME=0;BAD", 2, "Errore di sintassi."},
+        {"ACTION=SLEEP;TIME=0;ACTION=RELEASESET;RELEASE=7", 0, ""},  // both run
+    };
+    for (const auto& c : cases) {
+        KxRtxOle::Utility::ErrorClear();
+        EXPECT_EQ(RunItems(QLatin1String(c.items) + QStringLiteral(";LOCALPATH=") + base), c.result)
+            << c.items;
+        EXPECT_EQ(Description(), QLatin1String(c.description)) << c.items;
+    }
+    EXPECT_EQ(TestFiles::ReadAll(base + QStringLiteral("SORBELA.INI")),
+              QByteArray("[QROVE]\r\nVersion=7\r\n"));
+}
+
+TEST_F(ActionsTest, PauseKeepsTheEventsGoing) {
+    bool fired = false;
+    QTimer::singleShot(0, [&] { fired = true; });
+    EXPECT_EQ(RunItems(QStringLiteral("ACTION=SLEEP;TIME=1")), 0);
+    EXPECT_TRUE(fired);
+}
+
+// --- Demo files ----------------------------------------------------------------------------------
+
+TEST_F(ActionsTest, DemoFilesUnpackInOrderAndStopAtTheFirstDamagedOne) {
+    const QString src = dir.filePath(QStringLiteral("src"));
+    ASSERT_TRUE(MakeFile(src + QStringLiteral("/home.htm"), "<html></html>"));
+    ASSERT_TRUE(MakeFile(src + QStringLiteral("/img/a.gif"), "GIF89a"));
+    ASSERT_FALSE(KxRtxOle::Utility::PackFiles(src, base + QStringLiteral("HTML.QCF")));
+    ASSERT_TRUE(TestFiles::WriteAll(base + QStringLiteral("PROFILES.QCF"), "not packed"));
+    ASSERT_FALSE(KxRtxOle::Utility::PackFiles(src, base + QStringLiteral("DATI.QCF")));
+
+    EXPECT_EQ(RunItems(QStringLiteral("ACTION=COPYDEMOFILES;TITLE=Demo;LOCALPATH=") + base), 1);
+    EXPECT_EQ(Source(), QStringLiteral("Utility.UnpackFiles"))
+        << Source().toStdString() << " " << Description().toStdString();
+    EXPECT_TRUE(
+        KxRtxOle::Utility::LastErrorTrail().contains(QStringLiteral("PelRunDll.DemoFilesCopy")));
+    EXPECT_EQ(TestFiles::ReadAll(base + QStringLiteral("HTML/img/a.gif")), QByteArray("GIF89a"));
+    EXPECT_FALSE(QFileInfo::exists(base + QStringLiteral("HTML.QCF")));
+    EXPECT_TRUE(QFileInfo::exists(base + QStringLiteral("PROFILES.QCF")));
+    EXPECT_TRUE(QFileInfo::exists(base + QStringLiteral("DATI.QCF")));
+    EXPECT_FALSE(QFileInfo::exists(base + QStringLiteral("DATI")));
+    ASSERT_EQ(dialogs->waits.size(), 1u);
+    EXPECT_EQ(dialogs->waits[0].caption, QStringLiteral("Demo"));
+    EXPECT_EQ(dialogs->open, 0);
+
+    EXPECT_EQ(RunItems(QStringLiteral("ACTION=COPYDEMOFILES;CRITICALERROR=1")), 2);
+
+    // Nothing left to unpack but the good one.
+    ASSERT_TRUE(QFile::remove(base + QStringLiteral("PROFILES.QCF")));
+    EXPECT_EQ(RunItems(QStringLiteral("ACTION=COPYDEMOFILES")), 0);
+    EXPECT_EQ(TestFiles::ReadAll(base + QStringLiteral("DATI/home.htm")),
+              QByteArray("<html></html>"));
+    EXPECT_FALSE(QFileInfo::exists(base + QStringLiteral("DATI.QCF")));
+    EXPECT_EQ(dialogs->open, 0);
+}
+
+TEST_F(ActionsTest, FileActionsNeedTheBaseFolderAndTheSession) {
+    EXPECT_EQ(RunItems(QStringLiteral("ACTION=COPYDEMOFILES")), 1);
+    EXPECT_EQ(Description(), QStringLiteral("Impossibile determinare il path di installazione."));
+    EXPECT_EQ(RunItems(QStringLiteral("ACTION=COPYPROFILES")), 1);
+    EXPECT_EQ(Description(), QStringLiteral("Impossibile determinare il path di installazione."));
+    EXPECT_TRUE(dialogs->waits.empty());
+    EXPECT_EQ(RunItems(QStringLiteral("ACTION=DOWNLOAD;LOCALPATH=") + base, true), 1);
+    EXPECT_EQ(Description(), QStringLiteral("Kxr not set."));
+    EXPECT_EQ(Source(), QStringLiteral("PelRunDll.FileDownload"));
+}
+
+// --- Profiles ------------------------------------------------------------------------------------
+
+TEST_F(ActionsTest, ProfilesComeFromTheInstallationSource) {
+    ASSERT_TRUE(MakeFile(cd + QStringLiteral("SETUP/PEL/PROFILES/LETTORE.PRF"), "profile"));
+    ASSERT_TRUE(MakeFile(base + QStringLiteral("PROFILES/LETTORE.PRF"), "old"));
+    EXPECT_EQ(RunItems(QStringLiteral("ACTION=COPYPROFILES;LOCALPATH=") + base), 0);
+    EXPECT_EQ(TestFiles::ReadAll(base + QStringLiteral("PROFILES/LETTORE.PRF")),
+              QByteArray("profile"));
+    EXPECT_EQ(dialogs->waits.size(), 1u);
+
+    // No source folder: the copy fails.
+    QDir(cd + QStringLiteral("SETUP")).removeRecursively();
+    EXPECT_EQ(RunItems(QStringLiteral("ACTION=COPYPROFILES")), 1);
+    EXPECT_EQ(dialogs->open, 0);
+}
+
+// --- Download ------------------------------------------------------------------------------------
+
+// Answers every request with one canned HTTP answer, or not at all.
+class CannedHttp final {
+public:
+    explicit CannedHttp(QByteArray answer) : answer_(std::move(answer)) {
+        QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this] {
+            while (QTcpSocket* socket = server_.nextPendingConnection()) {
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    request += socket->readAll();
+                    if (!request.contains("\r\n\r\n") || answer_.isEmpty())
+                        return;
+                    socket->write(answer_);
+                    socket->disconnectFromHost();
+                });
+            }
+        });
+        (void)server_.listen(QHostAddress::LocalHost);
+    }
+    QString Url(const char* path) const {
+        return QStringLiteral("http://127.0.0.1:%1%2")
+            .arg(server_.serverPort())
+            .arg(QLatin1String(path));
+    }
+    QByteArray request;
+
+private:
+    QTcpServer server_;
+    QByteArray answer_;
+};
+
+TEST_F(ActionsTest, DownloadOverHttpReplacesTheTargetWhole) {
+    CannedHttp http("HTTP/1.1 200 OK\r\nContent-Length: 5\r\nConnection: close\r\n\r\nhello");
+    ASSERT_TRUE(MakeFile(base + QStringLiteral("DATI/old.txt"), "old"));
+    EXPECT_EQ(RunItems(QStringLiteral("ACTION=DOWNLOAD;source= %1 ;TARGET=%2NEW/file.txt;"
+                                      "LOCALPATH=%2")
+                           .arg(http.Url("/files/a.txt"), base)),
+              0)
+        << Description().toStdString();
+    EXPECT_TRUE(http.request.startsWith("GET /files/a.txt HTTP/1.1\r\n"));
+    EXPECT_EQ(TestFiles::ReadAll(base + QStringLiteral("NEW/file.txt")), QByteArray("hello"));
+    EXPECT_EQ(dialogs->waits.size(), 1u);
+    EXPECT_EQ(dialogs->open, 0);
+
+    // A relative target lies in the base folder.
+    EXPECT_EQ(
+        RunItems(
+            QStringLiteral("ACTION=DOWNLOAD;SOURCE=%1;TARGET=DATI/old.txt").arg(http.Url("/b"))),
+        0);
+    EXPECT_EQ(TestFiles::ReadAll(base + QStringLiteral("DATI/old.txt")), QByteArray("hello"));
+}
+
+TEST_F(ActionsTest, FailedDownloadsLeaveTheTargetAlone) {
+    CannedHttp missing(
+        "HTTP/1.1 404 Not Found\r\nContent-Length: 4\r\nConnection: close\r\n\r\nnope");
+    ASSERT_TRUE(MakeFile(base + QStringLiteral("DATI/keep.txt"), "keep"));
+    EXPECT_EQ(
+        RunItems(QStringLiteral("ACTION=DOWNLOAD;SOURCE=%1;TARGET=%2DATI/keep.txt;LOCALPATH=%2")
+                     .arg(missing.Url("/x"), base)),
+        1);
+    EXPECT_TRUE(Description().contains(QStringLiteral("non riuscito")))
+        << Description().toStdString();
+    EXPECT_EQ(TestFiles::ReadAll(base + QStringLiteral("DATI/keep.txt")), QByteArray("keep"));
+
+    CannedHttp silent{QByteArray()};
+    dll = std::make_unique<PelRunDll>(PelRunDll::Ports{dialogs, {}, 200});
+    EXPECT_EQ(
+        RunItems(QStringLiteral("ACTION=DOWNLOAD;SOURCE=%1;TARGET=%2DATI/keep.txt;LOCALPATH=%2")
+                     .arg(silent.Url("/x"), base)),
+        1);
+    EXPECT_TRUE(Description().startsWith(QStringLiteral("Nessuna risposta")))
+        << Description().toStdString();
+    EXPECT_EQ(TestFiles::ReadAll(base + QStringLiteral("DATI/keep.txt")), QByteArray("keep"));
+    EXPECT_EQ(QDir(base + QStringLiteral("DATI")).entryList(QDir::Files),
+              QStringList{QStringLiteral("keep.txt")});
+}
+
+TEST_F(ActionsTest, DownloadFromAFileUrl) {
+    const QString from = dir.filePath(QStringLiteral("from.bin"));
+    ASSERT_TRUE(TestFiles::WriteAll(from, QByteArray("\x00\x01\xff", 3)));
+    EXPECT_EQ(RunItems(QStringLiteral("ACTION=DOWNLOAD;SOURCE=%1;TARGET=%2x/to.bin;LOCALPATH=%2")
+                           .arg(QUrl::fromLocalFile(from).toString(), base)),
+              0)
+        << Description().toStdString();
+    EXPECT_EQ(TestFiles::ReadAll(base + QStringLiteral("x/to.bin")), QByteArray("\x00\x01\xff", 3));
+}
+
+TEST_F(ActionsTest, DownloadItemsAndTargets) {
+    const QString url = QUrl::fromLocalFile(dir.filePath(QStringLiteral("none"))).toString();
+    const struct {
+        QString items;
+        qint32 result;
+        QString description;
+    } cases[] = {
+        {QStringLiteral("SOURCE=") + url, 1, QStringLiteral("No FILE.")},
+        {QStringLiteral("TARGET=a/b"), 0, QString()},  // no URL and no remote server: nothing to do
+        {QStringLiteral("SOURCE=") + url + QStringLiteral(";TARGET=plain"), 1,
+         QStringLiteral("Il file di destinazione plain non ha una cartella.")},
+        {QStringLiteral("SOURCE=") + url + QStringLiteral(";TARGET=../out/x"), 1,
+         QStringLiteral("Il file ../out/x è fuori dalla cartella del programma.")},
+        {QStringLiteral("SOURCE=") + url + QStringLiteral(";TARGET=/etc/x"), 1,
+         QStringLiteral("Il file /etc/x è fuori dalla cartella del programma.")},
+        {QStringLiteral("SOURCE=") + url + QStringLiteral(";TARGET=a\\..\\..\\x"), 1,
+         QStringLiteral("Il file a\\..\\..\\x è fuori dalla cartella del programma.")},
+        {QStringLiteral("SOURCE=") + url + QStringLiteral(";FOO=1"), 1,
+         QStringLiteral("Unknown parm: FOO=")},
+        // A remote path without a remote server: passed over, unknown items and all; the next
+        // action runs.
+        {QStringLiteral("SOURCE=files/a;FOO=1;ACTION=RELEASESET;RELEASE=9"), 0, QString()},
+    };
+    for (const auto& c : cases) {
+        KxRtxOle::Utility::ErrorClear();
+        EXPECT_EQ(RunItems(QStringLiteral("ACTION=DOWNLOAD;LOCALPATH=%1;").arg(base) + c.items),
+                  c.result)
+            << c.items.toStdString();
+        EXPECT_EQ(Description(), c.description) << c.items.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("out"))));
+    EXPECT_EQ(TestFiles::ReadAll(base + QStringLiteral("SORBELA.INI")),
+              QByteArray("[QROVE]\r\nVersion=9\r\n"));
+}
+
+// --- Fax set-up ----------------------------------------------------------------------------------
+
+class FaxTest : public SetupTest {
+protected:
+    void SetUp() override {
+        SetupTest::SetUp();
+        const QString fax = cd + QStringLiteral("SETUP/FAX/");
+        ASSERT_TRUE(MakeFile(fax + QStringLiteral("CONFIG.INI"), "[FaxInstall]\r\nLang=IT\r\n"));
+        // The set-up lists what it finds and keeps its configuration in its log.
+        ASSERT_TRUE(MakeFile(fax + QStringLiteral("FAXINSTALL.EXE"),
+                             "#!/bin/sh\nls > xinstall.log\necho \"$1\" >> xinstall.log\n"
+                             "cat \"$1\" >> xinstall.log\n"));
+        ASSERT_TRUE(QFile::setPermissions(fax + QStringLiteral("FAXINSTALL.EXE"),
+                                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        programs = dir.filePath(QStringLiteral("programs/Kolvern/FAX/"));
+        ASSERT_TRUE(QDir().mkpath(programs));
+        scratch = dir.filePath(QStringLiteral("tmp/DVFAX"));
+    }
+    QString programs;
+    QString scratch;
+};
+
+TEST_F(FaxTest, SetupRunsFromAScratchCopyAndAsksForARestart) {
+    ASSERT_TRUE(MakeFile(scratch + QStringLiteral("/left.txt"), "earlier run"));
+    EXPECT_EQ(RunItems(QStringLiteral("ACTION=FAXSETUP")), 4) << Description().toStdString();
+    const QByteArray log = TestFiles::ReadAll(programs + QStringLiteral("xinstall.log"));
+    EXPECT_EQ(log, QByteArray("CONFIG.INI\nFAXINSTALL.EXE\nxinstall.log\nCONFIG.INI\n[FaxInstall]"
+                              "\r\nLang=IT\r\nAppPath=") +
+                       programs.toUtf8() + "DVFAX.EXE\r\n");
+    EXPECT_FALSE(QFileInfo::exists(scratch));
+    EXPECT_TRUE(boxes.empty());
+
+    const struct {
+        const char* items;
+        qint32 result;
+    } cases[] = {{"NOREBOOT=1", 0},
+                 {"NOREBOOT=0", 4},
+                 {"NOREBOOT=x", 4},
+                 {"NOREBOOT=1;NOREBOOT=0", 4},
+                 {"CRITICALERROR=0;FOO=1", 2},
+                 // The action gives 2; the run then meets the broken item itself.
+                 {"BAD", 1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(RunItems(QStringLiteral("ACTION=FAXSETUP;") + QLatin1String(c.items)), c.result)
+            << c.items;
+}
+
+TEST_F(FaxTest, AMissingSourceIsAskedForUntilCancelled) {
+    QDir(cd + QStringLiteral("SETUP")).removeRecursively();
+    answers = {1, 2};
+    EXPECT_EQ(RunItems(QStringLiteral("ACTION=FAXSETUP;TITLE=Fax")), 2);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text, QStringLiteral("Impossibile accedere al CD-ROM di installazione. "
+                                            "Inserire il CD-ROM nel lettore e premere invio."));
+    EXPECT_EQ(boxes[0].buttons, 1 + 48);
+    EXPECT_EQ(boxes[0].caption, QStringLiteral("Fax"));
+    EXPECT_FALSE(QFileInfo::exists(scratch));
+}
+
+// --- Browser check -------------------------------------------------------------------------------
+
+TEST_F(ActionsTest, BrowserCheckWithoutInstaller) {
+    const struct {
+        std::optional<QString> installed;
+        const char* items;
+        qint32 answer;
+        qint32 result;
+        qint32 boxCount;
+        const char* ending;  // of the box's second line
+    } cases[] = {
+        {QStringLiteral("4.72.3110.0"), "VERSION=4.71", 6, 0, 0, ""},
+        {QStringLiteral("108.0.5359.220"), "VERSION=90", 6, 0, 0, ""},
+        {QStringLiteral("4.70.1300"), "VERSION=4.71", 6, 2, 1, "(4.70.1300)"},
+        {std::nullopt, "", 6, 2, 1, "non risulta installato."},
+        {QString(), "VERSION=4.71", 7, 0, 1, "non risulta installato."},
+    };
+    for (const auto& c : cases) {
+        browserVersion = c.installed;
+        boxes.clear();
+        answers = {c.answer};
+        EXPECT_EQ(RunItems(QStringLiteral("ACTION=IEDETECT;TITLE=Rove;") + QLatin1String(c.items)),
+                  c.result)
+            << c.items;
+        ASSERT_EQ(static_cast<qint32>(boxes.size()), c.boxCount) << c.items;
+        if (c.boxCount == 0)
+            continue;
+        const QStringList lines = boxes[0].text.split(QStringLiteral("\r\n"));
+        ASSERT_EQ(lines.size(), 4);
+        EXPECT_TRUE(lines[1].endsWith(QLatin1String(c.ending))) << lines[1].toStdString();
+        EXPECT_EQ(lines[3], QStringLiteral("Confermi l'uscita dall'applicazione?"));
+        EXPECT_EQ(boxes[0].buttons, 4 + 48);
+        EXPECT_EQ(boxes[0].caption, QStringLiteral("Rove"));
+    }
+    browserVersion.reset();
+    answers = {7};
+    boxes.clear();
+    EXPECT_EQ(RunItems(QStringLiteral("ACTION=IEDETECT")), 0);
+    EXPECT_TRUE(boxes[0].text.startsWith(QStringLiteral(
+        "Per eseguire questa applicazione è necessario che sul PC sia installata una versione di "
+        "Microsoft Internet Explorer 0.0.0 (o successiva).\r\n")));
+}
+
+TEST_F(ActionsTest, BrowserCheckOffersTheInstaller) {
+    browserVersion = QStringLiteral("4.70");
+    registry.Variables().Set(QStringLiteral("SETUPEXE"), QStringLiteral("/bin/true"));
+
+    // No to the offer: the exit question repeats it.
+    answers = {7, 7};
+    EXPECT_EQ(RunItems(QStringLiteral("ACTION=IEDETECT;VERSION=4.71;INSTALLPATH=$$SETUPEXE$$")), 0);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_TRUE(boxes[0].text.endsWith(QStringLiteral("Vuoi eseguire adesso l'installazione?")));
+    EXPECT_TRUE(boxes[1].text.startsWith(boxes[0].text + QStringLiteral("\r\nSi consiglia")));
+    EXPECT_TRUE(dialogs->ies.empty());
+
+    // Yes, then the close box: the exit question.
+    boxes.clear();
+    answers = {6, 6};
+    const QString offer = QStringLiteral("ACTION=IEDETECT;VERSION=4.71;INSTALLPATH=$$SETUPEXE$$");
+    EXPECT_EQ(RunItems(offer + QStringLiteral(";HWNDOWNER=77")), 2);
+    ASSERT_EQ(dialogs->iePaths.size(), 1u);
+    EXPECT_EQ(dialogs->iePaths[0], QStringLiteral("/bin/true"));
+    EXPECT_EQ(dialogs->ies[0].owner, 77);
+    EXPECT_EQ(boxes.size(), 2u);
+
+    // Yes, then "Installa" with a program: end quietly.
+    dialogs->ieAnswer = 0;
+    answers = {6};
+    EXPECT_EQ(RunItems(offer), 3);
+
+    // "$$" without a session.
+    answers = {6};
+    EXPECT_EQ(RunItems(offer, true), 1);
+    EXPECT_EQ(Description(), QStringLiteral("Kxr not set."));
+    EXPECT_EQ(Source(), QStringLiteral("PelRunDll.IEDetect"));
+
+    // A source root that cannot be found leaves the path box empty.
+    dialogs->ieAnswer = 1;
+    answers = {6, 7};
+    EXPECT_EQ(
+        RunItems(QStringLiteral("ACTION=IEDETECT;VERSION=4.71;INSTALLPATH=%%Setup\\ie\\setup")), 0);
+    EXPECT_EQ(dialogs->iePaths.back(), QString());
+}
+
+TEST_F(ActionsTest, InstallerPathIsCheckedBeforeItStarts) {
+    const struct {
+        QString path;
+        bool failed;
+        const char* message;
+    } cases[] = {
+        {QStringLiteral("   "), true, "Nessun percorso specificato."},
+        {dir.filePath(QStringLiteral("none.exe")), true,
+         "Il file specificato non esiste o non è accessibile."},
+        {dir.path(), true, "Non è stato specificato un file valido."},
+        {cd + QStringLiteral("index.htm"), true,
+         "Il file specificato non esiste o non è accessibile."},
+        {QStringLiteral(" /bin/true "), false, ""},
+    };
+    ASSERT_TRUE(TestFiles::WriteAll(cd + QStringLiteral("index.htm"), "<html>"));
+    for (const auto& c : cases) {
+        boxes.clear();
+        frmIE form;
+        form.Path = c.path;
+        EXPECT_EQ(form.Command1_Click(0), !c.failed) << c.path.toStdString();
+        EXPECT_EQ(form.Tag, c.failed ? QString() : QStringLiteral("*"));
+        ASSERT_EQ(boxes.size(), c.failed ? 1u : 0u);
+        if (c.failed) {
+            EXPECT_EQ(Description(), QString::fromUtf8(c.message));
+            EXPECT_EQ(Source(), QStringLiteral("frmIE.TestPath"));
+        }
+    }
+    frmIE form;
+    form.Tag = QStringLiteral("*");
+    EXPECT_TRUE(form.Command1_Click(1));
+    EXPECT_EQ(form.Tag, QString());
+}
+
+}  // namespace

@@ -1,0 +1,93 @@
+#include <QDir>
+#include <QFileInfo>
+
+#include "ShellTestSupport.h"
+#include "TestFiles.h"
+#include "shell/SetupFileMod.h"
+
+using namespace SetupFileMod;
+
+namespace {
+
+class SpawnTest : public ShellTest::ShellFixture {};
+
+TEST_F(SpawnTest, WaitsForTheProgramAndIgnoresItsExitCode) {
+    EXPECT_FALSE(dfSpawn(QStringLiteral("/bin/true")));
+    const QString out = Path(QStringLiteral("out"));
+    // The file exists on return only because the call waited for the program to end.
+    EXPECT_FALSE(dfSpawn(QStringLiteral("/bin/sh"),
+                         QStringLiteral("-c \"sleep 0.2; echo done > $0; exit 3\" ") + out));
+    EXPECT_EQ(TestFiles::ReadAll(out), QByteArray("done\n"));
+    EXPECT_TRUE(boxes_.isEmpty());
+}
+
+TEST_F(SpawnTest, QuotedProgramTakesTheRestAfterTheGivenParameters) {
+    const QString out = Path(QStringLiteral("out"));
+    const QString script =
+        Script(QStringLiteral("a b/args.sh"), "printf '%s|' \"$@\" > \"" + out.toUtf8() + "\"");
+    EXPECT_FALSE(dfSpawn(u'"' + script + QStringLiteral("\"   two \"three four\""),
+                         QStringLiteral("one   ")));
+    EXPECT_EQ(TestFiles::ReadAll(out), QByteArray("one|two|three four|"));
+    // No closing quote: the whole rest is the file. Unquoted with spaces: the whole line is.
+    EXPECT_FALSE(dfSpawn(u'"' + script, QStringLiteral("x")));
+    EXPECT_EQ(TestFiles::ReadAll(out), QByteArray("x|"));
+    EXPECT_FALSE(dfSpawn(script, QStringLiteral("y")));
+    EXPECT_EQ(TestFiles::ReadAll(out), QByteArray("y|"));
+}
+
+// Parameters are arguments, never a command interpreter's input.
+TEST_F(SpawnTest, ParametersAreNotInterpreted) {
+    const QString out = Path(QStringLiteral("out"));
+    const QString script =
+        Script(QStringLiteral("args.sh"), "printf '%s|' \"$@\" > \"" + out.toUtf8() + "\"");
+    EXPECT_FALSE(dfSpawn(script, QStringLiteral("a;touch${IFS}pwned $(id) `id` |x")));
+    EXPECT_EQ(TestFiles::ReadAll(out), QByteArray("a;touch${IFS}pwned|$(id)|`id`||x|"));
+    EXPECT_FALSE(QFileInfo::exists(Path(QStringLiteral("pwned"))));
+}
+
+TEST_F(SpawnTest, WorkingFolderAndBareNames) {
+    const QString out = Path(QStringLiteral("out"));
+    Script(QStringLiteral("bin/here.sh"), "pwd > \"" + out.toUtf8() + "\"");
+    EXPECT_FALSE(dfSpawn(QStringLiteral("here.sh"), QString(), Path(QStringLiteral("bin"))));
+    EXPECT_EQ(TestFiles::ReadAll(out).trimmed(),
+              QFileInfo(Path(QStringLiteral("bin"))).canonicalFilePath().toUtf8());
+    // A bare name not in the folder is looked up on the search path.
+    EXPECT_FALSE(dfSpawn(QStringLiteral("true")));
+    // Back-slashed paths read as folders.
+    EXPECT_FALSE(dfSpawn(QStringLiteral("\\bin\\true")));
+}
+
+TEST_F(SpawnTest, NoWaitReturnsOnceStarted) {
+    EXPECT_FALSE(dfSpawn(QStringLiteral("/bin/true"), QString(), QString(), true));
+    EXPECT_TRUE(dfSpawn(QStringLiteral("/nonexistent/prog"), QString(), QString(), true));
+}
+
+TEST_F(SpawnTest, RefusedStartsRecorded) {
+    Script(QStringLiteral("plain.txt"), "exit 0");
+    QFile(Path(QStringLiteral("plain.txt"))).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    struct Case {
+        QString command;
+        QString folder;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {QStringLiteral("/nonexistent/prog"), QString(), "File non trovato."},
+        {QStringLiteral("no-such-program-here"), QString(), "File non trovato."},
+        {QString(), QString(), "File non trovato."},
+        {Path(QStringLiteral("plain.txt")), QString(), "Accesso negato."},
+        {dir_.path(), QString(), "Accesso negato."},
+        {QStringLiteral("/bin/true"), Path(QStringLiteral("missing")), "File non trovato."},
+    };
+    for (const Case& c : cases) {
+        dfErrorSet(0, QString(), QString());
+        EXPECT_TRUE(dfSpawn(c.command, QString(), c.folder)) << c.command.toStdString();
+        EXPECT_EQ(dfErrorGet().ErrNumber, 20000);
+        EXPECT_EQ(dfErrorGet().ErrDescription,
+                  QString::fromUtf8(c.reason) +
+                      QStringLiteral("\r\nImpossibile eseguire il processo ") + c.command + u'.');
+        EXPECT_EQ(dfErrorGet().ErrSource, QStringLiteral("SetupFileMod.dfSpawn"));
+    }
+    EXPECT_TRUE(boxes_.isEmpty());
+}
+
+}  // namespace
