@@ -1,6 +1,11 @@
 #include "client/mainwindow/views/PageScripts.h"
 
+#include <QGuiApplication>
+#include <QPalette>
 #include <QUrl>
+#include <QWebEnginePage>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 
 #include "client/mainwindow/MainFrm.h"
 #include "client/query/qClient.h"
@@ -8,6 +13,8 @@
 #include "client/query/qSrv.h"
 #include "client/query/qlcBrowseCacheScript.h"
 #include "client/startup/qlcGlobals.h"
+#include "combobox/KxComboPage.h"
+#include "combobox/KxComboScript.h"
 #include "platform/browser/ScriptChannel.h"
 #include "platform/browser/webengine/WebEnginePane.h"
 
@@ -23,6 +30,9 @@ ScriptChannel* Install(WebEnginePane& pane, MainFrm& frm, qlcGlobals& globals) {
     });
     channel->Register(QStringLiteral("QRove.qlcBrowseCache"),
                       []() -> ScriptObjectRef { return std::make_shared<qlcBrowseCacheScript>(); });
+    channel->Register(QStringLiteral("KxComboBox.KxCombo"), []() -> ScriptObjectRef {
+        return std::make_shared<KxComboScript>(QGuiApplication::palette().color(QPalette::Button));
+    });
     channel->SetBusyCheck([&globals]() -> QString {
         // The session's searches, the query view's and the query server's alike.
         if (globals.Query.Searching() ||
@@ -31,6 +41,15 @@ ScriptChannel* Install(WebEnginePane& pane, MainFrm& frm, qlcGlobals& globals) {
         return {};
     });
     pane.SetScriptChannel(channel, [&frm](const QUrl& page) { return frm.PageTrusted(page); });
+    // The query pages' combo-box controls: their object elements become controls as the page's
+    // document is parsed, before the page's own handlers of its load run.
+    QWebEngineScript combo;
+    combo.setName(QStringLiteral("kxcombo-control"));
+    combo.setSourceCode(KxComboPage::Script());
+    combo.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    combo.setWorldId(QWebEngineScript::MainWorld);
+    combo.setRunsOnSubFrames(false);
+    pane.page()->scripts().insert(combo);
     return channel;
 }
 
