@@ -72,7 +72,9 @@ FiltersDb::~FiltersDb() {
 }
 
 QString FiltersDb::PathIn(const QString& baseFolder) {
-    return KxRtxOle::Utility::AddBackslash(baseFolder) + QStringLiteral("Filters/Filters.qfa");
+    // Named "Filters\\Filters.qfa" in the configuration, whose folder names go without case: the
+    // filter folder the start-up makes, "FILTERS".
+    return KxRtxOle::Utility::AddBackslash(baseFolder) + QStringLiteral("FILTERS/Filters.qfa");
 }
 
 QString FiltersDb::DateText(const QDateTime& date) {

@@ -8,11 +8,11 @@ namespace KxRtxOle {
 class Bloom;
 }
 
-// The saved-sets database "Filters/Filters.qfa" (SQLite, table FILTERS; docs/formats.md): named
-// copies of browse lists' record-number sets, each row belonging to one catalogue database and
-// one index. The program opens an existing file only, never creates one. Every statement binds
-// its values; a save is one transaction. Failure flags are true on failure, with the error
-// recorded under the `source` given.
+// The saved-sets database "Filters.qfa" in the program's filter folder "FILTERS" (SQLite, table
+// FILTERS; docs/formats.md): named copies of browse lists' record-number sets, each row belonging
+// to one catalogue database and one index. The program opens an existing file only, never creates
+// one. Every statement binds its values; a save is one transaction. Failure flags are true on
+// failure, with the error recorded under the `source` given.
 class FiltersDb final {
 public:
     // A listed row, without its set.

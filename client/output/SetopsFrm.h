@@ -24,7 +24,7 @@ public:
     // What the window needs of the program.
     struct Context {
         KxRegSvr::Registry* Registry = nullptr;  // the session; not owned
-        QString BaseFolder;                      // the database lies in its "Filters" folder
+        QString BaseFolder;                      // the database lies in its "FILTERS" folder
         QString FiltersFolder;                   // where the file dialog starts
     };
     // One entry of the list: a stored set of this database and index.

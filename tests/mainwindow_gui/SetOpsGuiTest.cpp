@@ -62,12 +62,12 @@ protected:
             return;
         if (!QFile::exists(QStringLiteral(QR_DEMO_FILTERS_DB)))
             GTEST_SKIP() << "no demo saved-sets database";
-        // The base folder: the demo's empty saved-sets database in its "Filters" folder.
+        // The base folder: the demo's empty saved-sets database in its "FILTERS" folder.
         globals.LocalPath = base.path() + u'/';
         globals.FilterPath = base.path() + QStringLiteral("/FILTERS");
-        ASSERT_TRUE(QDir().mkpath(base.path() + QStringLiteral("/Filters")));
+        ASSERT_TRUE(QDir().mkpath(base.path() + QStringLiteral("/FILTERS")));
         ASSERT_TRUE(QFile::copy(QStringLiteral(QR_DEMO_FILTERS_DB),
-                                base.path() + QStringLiteral("/Filters/Filters.qfa")));
+                                base.path() + QStringLiteral("/FILTERS/Filters.qfa")));
         globals.NewMessageDialog = [] { return std::make_unique<FailingBox>(); };
         view = std::make_unique<MainFrmView>(globals);
         ASSERT_NO_FATAL_FAILURE(ShowAndStart(*view, QSize(800, 600)));

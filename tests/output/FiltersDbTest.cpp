@@ -15,7 +15,7 @@ namespace {
 class FiltersDbTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(QDir().mkpath(dir.path() + QStringLiteral("/Filters")));
+        ASSERT_TRUE(QDir().mkpath(dir.path() + QStringLiteral("/FILTERS")));
         path = FiltersDb::PathIn(dir.path());
         raw = std::make_unique<RawDb>(path, true);
         KxRtxOle::Utility::ErrorClear();
@@ -35,9 +35,9 @@ protected:
 
 TEST_F(FiltersDbTest, LivesInTheFiltersFolderOfTheBaseFolder) {
     EXPECT_EQ(FiltersDb::PathIn(QStringLiteral("/base")),
-              QStringLiteral("/base/Filters/Filters.qfa"));
+              QStringLiteral("/base/FILTERS/Filters.qfa"));
     EXPECT_EQ(FiltersDb::PathIn(QStringLiteral("/base/")),
-              QStringLiteral("/base/Filters/Filters.qfa"));
+              QStringLiteral("/base/FILTERS/Filters.qfa"));
 }
 
 TEST_F(FiltersDbTest, AMissingFileIsNeitherOpenedNorMade) {
@@ -48,7 +48,7 @@ TEST_F(FiltersDbTest, AMissingFileIsNeitherOpenedNorMade) {
     EXPECT_EQ(KxRtxOle::Utility::LastErrorSource(), QStringLiteral("SetopsFrm.ShowSetOps"));
     EXPECT_TRUE(KxRtxOle::Utility::LastErrorDescription().contains(u"does not exist"));
     // A folder of that name is no database either.
-    EXPECT_TRUE(db.Open(dir.path() + QStringLiteral("/Filters"), source));
+    EXPECT_TRUE(db.Open(dir.path() + QStringLiteral("/FILTERS"), source));
 }
 
 TEST_F(FiltersDbTest, ListsOnlyTheRowsOfTheDatabaseAndIndex) {

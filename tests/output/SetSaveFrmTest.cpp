@@ -15,7 +15,7 @@ namespace {
 class SetSaveFrmTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(QDir().mkpath(dir.path() + QStringLiteral("/Filters")));
+        ASSERT_TRUE(QDir().mkpath(dir.path() + QStringLiteral("/FILTERS")));
         const QString path = FiltersDb::PathIn(dir.path());
         {
             RawDb raw(path, true);

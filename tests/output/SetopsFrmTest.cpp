@@ -33,7 +33,7 @@ protected:
         ASSERT_TRUE(index.setFileTime(kStamp.addMSecs(400), QFileDevice::FileModificationTime));
         index.close();
 
-        ASSERT_TRUE(QDir().mkpath(dir.path() + QStringLiteral("/Filters")));
+        ASSERT_TRUE(QDir().mkpath(dir.path() + QStringLiteral("/FILTERS")));
         raw = std::make_unique<RawDb>(FiltersDb::PathIn(dir.path()), true);
         // Equal to the index file's time (to the second) is GOOD, a second earlier BAD.
         const QString demo = QStringLiteral("DEMO");
