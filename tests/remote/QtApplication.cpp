@@ -1,26 +1,7 @@
-#include <gtest/gtest.h>
-
-#include <QCoreApplication>
+#include "CoreAppEnvironment.h"
 
 namespace {
 
-// Sockets and processes want an application object; the tests' main has none.
-class QtApplication final : public ::testing::Environment {
-public:
-    void SetUp() override {
-        if (QCoreApplication::instance() == nullptr)
-            app_ = std::make_unique<QCoreApplication>(argc_, argv_);
-    }
-    void TearDown() override { app_.reset(); }
-
-private:
-    int argc_ = 1;
-    char name_[13] = "remote_tests";
-    char* argv_[2] = {name_, nullptr};
-    std::unique_ptr<QCoreApplication> app_;
-};
-
-[[maybe_unused]] ::testing::Environment* const environment =
-    ::testing::AddGlobalTestEnvironment(new QtApplication);
+[[maybe_unused]] const ::testing::Environment* const kEnvironment = CoreAppEnvironment::Add();
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "CoreAppEnvironment.h"
+
 #include <QCoreApplication>
 #include <memory>
 
@@ -9,23 +11,7 @@ using KxScript::ScriptControl;
 
 namespace {
 
-// The engine needs the application object.
-class ApplicationEnvironment final : public ::testing::Environment {
-public:
-    void SetUp() override {
-        if (QCoreApplication::instance() == nullptr)
-            app_ = std::make_unique<QCoreApplication>(argc_, argv_);
-    }
-    // Gone before the program's exit handlers run: Qt's own statics do not outlive them.
-    void TearDown() override { app_.reset(); }
-
-private:
-    int argc_ = 1;
-    char name_[8] = "script";
-    char* argv_[2] = {name_, nullptr};
-    std::unique_ptr<QCoreApplication> app_;
-};
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
+const auto* const kEnvironment = CoreAppEnvironment::Add();
 
 TEST(ScriptControlTest, EvaluatesAnExpressionToAValue) {
     ScriptControl control;

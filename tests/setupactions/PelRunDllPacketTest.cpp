@@ -1,10 +1,10 @@
+#include "CoreAppEnvironment.h"
 #include "SetupFixture.h"
 #include "platform/components/Factory.h"
 
 namespace {
 
-[[maybe_unused]] ::testing::Environment* const packetEnvironment =
-    ::testing::AddGlobalTestEnvironment(new SetupQtApplication);
+[[maybe_unused]] const ::testing::Environment* const packetEnvironment = CoreAppEnvironment::Add();
 
 using PacketTest = SetupTest;
 

@@ -107,19 +107,3 @@ protected:
     std::vector<Box> boxes;
     std::deque<qint32> answers;
 };
-
-// Sockets, timers and processes want an application object.
-class SetupQtApplication final : public ::testing::Environment {
-public:
-    void SetUp() override {
-        if (QCoreApplication::instance() == nullptr)
-            app_ = std::make_unique<QCoreApplication>(argc_, argv_);
-    }
-    void TearDown() override { app_.reset(); }
-
-private:
-    int argc_ = 1;
-    char name_[19] = "setupactions_tests";
-    char* argv_[2] = {name_, nullptr};
-    std::unique_ptr<QCoreApplication> app_;
-};
