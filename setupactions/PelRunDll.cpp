@@ -10,6 +10,7 @@
 #include "platform/rtx/Err.h"
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/rtx/UtilityFiles.h"
+#include "platform/rtx/UtilitySettings.h"
 #include "platform/rtx/UtilityText.h"
 #include "platform/session/Registry.h"
 #include "setupactions/SetupDialogs.h"
@@ -28,25 +29,6 @@ bool RoundToLong(double value, qint32& result) {
           rounded <= std::numeric_limits<qint32>::max()))
         return false;
     result = static_cast<qint32>(rounded);
-    return true;
-}
-
-// "True", "False" (any case) or a number, 0 being false; false when the text is none of these.
-bool ToBoolean(const QString& text, bool& value) {
-    const QString t = text.trimmed();
-    if (t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0) {
-        value = true;
-        return true;
-    }
-    if (t.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0) {
-        value = false;
-        return true;
-    }
-    bool ok = false;
-    const double number = t.toDouble(&ok);
-    if (!ok)
-        return false;
-    value = number != 0;
     return true;
 }
 
@@ -160,7 +142,7 @@ bool PelRunDll::GetStandardParm(const QString& name, const QString& value) {
         FilterPath = value;
     } else if (name == QLatin1String("RUNFIRST=")) {
         bool flag = false;
-        if (!ToBoolean(value, flag)) {
+        if (!KxRtxOle::Utility::TextToBoolean(value, flag)) {
             Err::Raise(
                 kErrTypeMismatch, source,
                 QStringLiteral("RUNFIRST=%1 is neither True, False nor a number.").arg(value));

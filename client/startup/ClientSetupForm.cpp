@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "client/startup/qlcModuleStart.h"
 #include "platform/rtx/IniStore.h"
 #include "platform/rtx/UtilitySettings.h"
 #include "platform/session/Logon.h"
@@ -22,12 +21,13 @@ void ClientSetupForm::Read(const QString& iniFile, const QString& section) {
     };
     *this = ClientSetupForm{};
     qint32 number = 0;
-    if (qlcModule::TextToLong(text(kIsShell, "0"), number) && number >= 0 && number <= kIsShellMax)
+    if (KxRtxOle::Utility::TextToLong(text(kIsShell, "0"), number) && number >= 0 &&
+        number <= kIsShellMax)
         IsShell = number;
-    if (qlcModule::TextToLong(text(kShutCount, "0"), number))
+    if (KxRtxOle::Utility::TextToLong(text(kShutCount, "0"), number))
         ShutCount = std::clamp(number, 0, kShutCountMax);
     bool flag = false;
-    if (qlcModule::TextToBoolean(text(kFirstRun, "0"), flag))
+    if (KxRtxOle::Utility::TextToBoolean(text(kFirstRun, "0"), flag))
         FirstRun = flag;
 }
 

@@ -63,7 +63,7 @@ qint32 ClientStartRegistryConn(qlcGlobals& g) {
     bool ask = false;
     const QString askText =
         KxRtxOle::Utility::GetSetting(kSection, QStringLiteral("AskPwd"), QStringLiteral("0"), ini);
-    if (!TextToBoolean(askText, ask)) {
+    if (!KxRtxOle::Utility::TextToBoolean(askText, ask)) {
         Err::Raise(
             kErrTypeMismatch, kSource,
             QStringLiteral("\"AskPwd\" of section \"QREGISTRY\" is not a truth value: \"%1\"")

@@ -1,6 +1,5 @@
 #include "client/startup/qlcModuleStart.h"
 
-#include <cmath>
 #include <exception>
 
 #include "client/startup/qlcGlobals.h"
@@ -43,40 +42,6 @@ bool Main(const std::function<bool()>& showFrame) {
     if (reason.isNull())
         return false;
     (void)Utility::MessageBox(reason, RunTime::BoxOkOnly, {});
-    return true;
-}
-
-bool TextToLong(const QString& text, qint32& value) {
-    const QString t = text.trimmed();
-    bool ok = false;
-    const qint32 whole = t.toInt(&ok);
-    if (ok) {
-        value = whole;
-        return true;
-    }
-    const double number = t.toDouble(&ok);
-    if (!ok || !std::isfinite(number) || number < -2147483648.5 || number >= 2147483647.5)
-        return false;
-    // Halves go to the even neighbour, as the settings' writer's conversions did.
-    value = static_cast<qint32>(std::nearbyint(number));
-    return true;
-}
-
-bool TextToBoolean(const QString& text, bool& value) {
-    const QString t = text.trimmed();
-    if (t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0) {
-        value = true;
-        return true;
-    }
-    if (t.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0) {
-        value = false;
-        return true;
-    }
-    bool ok = false;
-    const double number = t.toDouble(&ok);
-    if (!ok || std::isnan(number))
-        return false;
-    value = number != 0;
     return true;
 }
 
@@ -173,7 +138,7 @@ qint16 ClientStart(qlcGlobals& globals, qint32& logonFlags, QString& section) {
     const QString shell =
         Utility::GetSetting(section0, QStringLiteral("IsShell"), QStringLiteral("0"), store);
     qint32 shellMode = 0;
-    if (!TextToLong(shell, shellMode)) {
+    if (!Utility::TextToLong(shell, shellMode)) {
         Err::Raise(
             kErrTypeMismatch, QStringLiteral("qlcModule.ClientStart"),
             QStringLiteral("IsShell=\"%1\" in %2 is not a number.").arg(shell, store.FilePath()));
@@ -191,7 +156,7 @@ qint16 ClientStart(qlcGlobals& globals, qint32& logonFlags, QString& section) {
     const QString firstRun =
         Utility::GetSetting(section0, QStringLiteral("FirstRun"), QStringLiteral("0"), store);
     bool firstRunFlag = false;
-    if (!TextToBoolean(firstRun, firstRunFlag)) {
+    if (!Utility::TextToBoolean(firstRun, firstRunFlag)) {
         Err::Raise(kErrTypeMismatch, QStringLiteral("qlcModule.ClientStart"),
                    QStringLiteral("FirstRun=\"%1\" in %2 is neither a number nor True or False.")
                        .arg(firstRun, store.FilePath()));

@@ -41,10 +41,4 @@ inline constexpr const char* kRegistrySection = "QREGISTRY";
 // program ends. A start-up that fails inside the frame reports itself and is no such failure.
 [[nodiscard]] bool Main(const std::function<bool()>& showFrame);
 
-// The INI file's text as a whole number; false when it is not one. Decimals are rounded.
-[[nodiscard]] bool TextToLong(const QString& text, qint32& value);
-// The INI file's text as a truth value: a number (0 false) or True/False in any case; false
-// when it is neither.
-[[nodiscard]] bool TextToBoolean(const QString& text, bool& value);
-
 }  // namespace qlcModule

@@ -1,5 +1,7 @@
 #include "platform/rtx/UtilitySettings.h"
 
+#include <cmath>
+
 #include <QDir>
 #include <QMutex>
 #include <QStandardPaths>
@@ -93,6 +95,40 @@ bool DeleteSetting(const QString& section, const QString& key, IniStore& store) 
     if (failed)
         passOn("DeleteSetting");
     return failed;
+}
+
+bool TextToLong(const QString& text, qint32& value) {
+    const QString t = text.trimmed();
+    bool ok = false;
+    const qint32 whole = t.toInt(&ok);
+    if (ok) {
+        value = whole;
+        return true;
+    }
+    const double number = t.toDouble(&ok);
+    if (!ok || !std::isfinite(number) || number < -2147483648.5 || number >= 2147483647.5)
+        return false;
+    // Halves go to the even neighbour, as the settings' writer's conversions did.
+    value = static_cast<qint32>(std::nearbyint(number));
+    return true;
+}
+
+bool TextToBoolean(const QString& text, bool& value) {
+    const QString t = text.trimmed();
+    if (t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0) {
+        value = true;
+        return true;
+    }
+    if (t.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0) {
+        value = false;
+        return true;
+    }
+    bool ok = false;
+    const double number = t.toDouble(&ok);
+    if (!ok || std::isnan(number))
+        return false;
+    value = number != 0;
+    return true;
 }
 
 }  // namespace KxRtxOle::Utility

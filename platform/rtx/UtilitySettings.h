@@ -24,4 +24,11 @@ QString GetSetting(const QString& section, const QString& key, const QString& de
 // Removes a key, or the whole section when `key` is empty.
 [[nodiscard]] bool DeleteSetting(const QString& section, const QString& key, IniStore& store);
 
+// An INI value's text as a whole number; false when it is not one. Decimals are rounded, halves
+// to the even neighbour.
+[[nodiscard]] bool TextToLong(const QString& text, qint32& value);
+// An INI value's text as a truth value: a number (0 false) or True/False in any case; false when
+// it is neither.
+[[nodiscard]] bool TextToBoolean(const QString& text, bool& value);
+
 }  // namespace KxRtxOle::Utility

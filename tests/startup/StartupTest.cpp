@@ -12,6 +12,7 @@
 #include "platform/rtx/Err.h"
 #include "platform/rtx/UtilityCommandLine.h"
 #include "platform/rtx/UtilityErrors.h"
+#include "platform/rtx/UtilitySettings.h"
 
 using StartupFixture::Environment;
 namespace Utility = KxRtxOle::Utility;
@@ -185,7 +186,7 @@ TEST(ClientStartTest, ConversionsOfIniTexts) {
           LongCase{"2.5", true, 2}, LongCase{"3.5", true, 4}, LongCase{"", false, 0},
           LongCase{"one", false, 0}, LongCase{"1e12", false, 0}}) {
         qint32 value = -99;
-        EXPECT_EQ(qlcModule::TextToLong(QLatin1String(c.text), value), c.ok) << c.text;
+        EXPECT_EQ(KxRtxOle::Utility::TextToLong(QLatin1String(c.text), value), c.ok) << c.text;
         if (c.ok) {
             EXPECT_EQ(value, c.value) << c.text;
         }
@@ -200,7 +201,7 @@ TEST(ClientStartTest, ConversionsOfIniTexts) {
           BoolCase{"true", true, true}, BoolCase{"FALSE", true, false}, BoolCase{"", false, false},
           BoolCase{"yes", false, false}}) {
         bool value = false;
-        EXPECT_EQ(qlcModule::TextToBoolean(QLatin1String(c.text), value), c.ok) << c.text;
+        EXPECT_EQ(KxRtxOle::Utility::TextToBoolean(QLatin1String(c.text), value), c.ok) << c.text;
         if (c.ok) {
             EXPECT_EQ(value, c.value) << c.text;
         }
