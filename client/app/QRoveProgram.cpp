@@ -18,6 +18,7 @@
 #include "client/startup/views/frmLoginView.h"
 #include "common/RunTime.h"
 #include "platform/browser/webengine/DvqScheme.h"
+#include "platform/browser/webengine/WebEnginePane.h"
 #include "platform/components/Factory.h"
 #include "platform/rtx/Err.h"
 #include "platform/rtx/UtilityFiles.h"
@@ -76,6 +77,8 @@ QRoveProgram::QRoveProgram(QString commandLine) {
     loginForm_ = std::make_unique<LoginFormView>();
     registry_.SetLoginFormPort(loginForm_.get());
     ClientSetupView::Install(registry_);
+    // The engine behind the main window's panes starts while the password is checked.
+    registry_.SetWhilePasswordCheck([] { WebEnginePane::PrepareEngine(); });
     globals_.Product =
         ProductInfo(QStringLiteral("Sorbela Rove"), QStringLiteral(QR_PRODUCT_VERSION),
                     QStringLiteral("Copyright (C) %1 Sorbela").arg(QLatin1String(QR_BUILD_YEAR)));

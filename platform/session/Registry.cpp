@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <future>
+#include <system_error>
 
 #include "platform/rtx/IniStore.h"
 #include "platform/rtx/SortTable.h"
@@ -190,6 +192,30 @@ bool Registry::askLogin(const RegistryData& data, QString& user, QString& passwo
     return false;
 }
 
+bool Registry::passwordMatches(const QString& hash, const QString& password) const {
+    if (!whilePasswordCheck_)
+        return Password::Verify(hash, password);
+    auto work = [this] {
+        try {
+            whilePasswordCheck_();
+        } catch (...) {
+            // The work only readies what comes later, which does it again when it is needed.
+        }
+    };
+    std::future<bool> check;
+    try {
+        check = std::async(std::launch::async,
+                           [hash, password] { return Password::Verify(hash, password); });
+    } catch (const std::system_error&) {
+        // No thread to be had: the check runs here, the work after it.
+        const bool matches = Password::Verify(hash, password);
+        work();
+        return matches;
+    }
+    work();
+    return check.get();
+}
+
 bool Registry::logonCore(const QString& registryFile, const QString& dataFolder, QString user,
                          QString password, QString database, const QString& configName,
                          bool askCredentials, bool alone, const QString& connectionName) {
@@ -213,11 +239,11 @@ bool Registry::logonCore(const QString& registryFile, const QString& dataFolder,
     };
     const bool known = data->Users.Exists(user);
     if (!known) {
-        (void)Password::Verify(dummyHash(), password);
+        (void)passwordMatches(dummyHash(), password);
         return refuse();
     }
     const UserEntry& entry = **data->Users.Item(user);
-    if (!Password::Verify(entry.Password, password))
+    if (!passwordMatches(entry.Password, password))
         return refuse();
 
     QString profileName = entry.Profiles.value(0);

@@ -80,6 +80,13 @@ public:
     LoginFormPort* LoginForm() const { return loginForm_; }
     void LoginFormClose();
 
+    // Work of the program's own thread done while the password hash is checked on another (the
+    // check takes a tenth of a second or more on purpose); the answer is awaited after it.
+    // Called at every password check; it must not touch the session.
+    void SetWhilePasswordCheck(std::function<void()> work) {
+        whilePasswordCheck_ = std::move(work);
+    }
+
     // The client set-up dialog and the saving of its INI section, supplied by the views.
     using ClientSetupHandler = std::function<bool(KxRegSvr::Logon& logon, const QString& iniFile,
                                                   const QString& section, bool& changed)>;
@@ -201,6 +208,7 @@ private:
                    QString password, QString database, const QString& configName,
                    bool askCredentials, bool alone, const QString& connectionName);
     bool askLogin(const RegistryData& data, QString& user, QString& password, QString& database);
+    bool passwordMatches(const QString& hash, const QString& password) const;
 
     std::unique_ptr<RegistryData> data_;  // never null: an empty one while logged off
     bool loggedOn_ = false;
@@ -214,6 +222,7 @@ private:
     std::unique_ptr<RemoteTransport> transport_;
     std::unique_ptr<RemoteFileStore> fileStore_;
     LoginFormPort* loginForm_ = nullptr;
+    std::function<void()> whilePasswordCheck_;
     ClientSetupHandler setupDialog_;
     ClientSetupHandler setupSave_;
 };

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <stdexcept>
+#include <string>
 
 #include "SessionFixture.h"
 #include "platform/rtx/IniStore.h"
@@ -72,6 +74,38 @@ TEST_F(LogonTest, WrongPasswordAndUnknownUserFailAlikeWithoutThePassword) {
     EXPECT_TRUE(registry.LogonFile(file_, QStringLiteral("nobody"), QStringLiteral("secret")));
     EXPECT_EQ(Utility::LastErrorNumber(), 20023);
     EXPECT_EQ(Utility::LastErrorDescription(), wrongPassword);
+}
+
+TEST_F(LogonTest, WorkWhilePasswordCheckRunsOnceAndLeavesTheAnswer) {
+    struct Case {
+        const char* user;
+        const char* password;
+        bool fails;
+        bool workThrows;
+    };
+    const Case cases[] = {
+        {"reader", "secret", false, false},
+        {"reader", "wrong-pw", true, false},
+        {"nobody", "secret", true, false},
+        {"reader", "secret", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.user) + "/" + c.password);
+        Utility::ErrorClear();
+        Registry registry;
+        int calls = 0;
+        registry.SetWhilePasswordCheck([&calls, &c] {
+            ++calls;
+            if (c.workThrows)
+                throw std::runtime_error("work failed");
+        });
+        EXPECT_EQ(
+            registry.LogonFile(file_, QString::fromLatin1(c.user), QString::fromLatin1(c.password)),
+            c.fails);
+        EXPECT_EQ(calls, 1);
+        EXPECT_EQ(registry.LoggedOn(), !c.fails);
+        EXPECT_EQ(Utility::LastErrorNumber(), c.fails ? 20023 : 0);
+    }
 }
 
 TEST_F(LogonTest, FailedLogonKeepsThePreviousSession) {

@@ -201,6 +201,10 @@ private:
 
 WebEnginePane::~WebEnginePane() = default;
 
+void WebEnginePane::PrepareEngine() {
+    DvqScheme::Install(QWebEngineProfile::defaultProfile());
+}
+
 WebEnginePane::WebEnginePane(QWidget* parent) : QWebEngineView(parent) {
     QWebEngineProfile* profile = QWebEngineProfile::defaultProfile();
     DvqScheme::Install(profile);

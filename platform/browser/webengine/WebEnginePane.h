@@ -23,6 +23,10 @@ public:
     explicit WebEnginePane(QWidget* parent = nullptr);
     ~WebEnginePane() override;
 
+    // Starts the engine and readies the panes' profile, which the first pane otherwise does:
+    // the program calls it while it waits on other work. Repeated calls cost nothing.
+    static void PrepareEngine();
+
     void Navigate(const QUrl& url) override;
     QUrl Url() const override;
     QString Title() const override;
