@@ -81,7 +81,7 @@ public:
     void LoginFormClose();
 
     // Work of the program's own thread done while the password hash is checked on another (the
-    // check takes a tenth of a second or more on purpose); the answer is awaited after it.
+    // check takes a few hundredths of a second on purpose); the answer is awaited after it.
     // Called at every password check; it must not touch the session.
     void SetWhilePasswordCheck(std::function<void()> work) {
         whilePasswordCheck_ = std::move(work);
