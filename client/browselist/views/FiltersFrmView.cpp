@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "client/browselist/FiltersFrm.h"
+#include "platform/ui/widgets/DialogButtonRow.h"
 
 FiltersFrmView::FiltersFrmView(FiltersFrm& form, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
@@ -20,19 +21,8 @@ FiltersFrmView::FiltersFrmView(FiltersFrm& form, QWidget* parent)
     list1_->addItems(form_.List1);
     list1_->setCurrentRow(form_.ListIndex);
     layout->addWidget(list1_);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    const char* captions[] = {"Applica", "Chiudi"};
-    QPushButton* command1[2] = {};
-    for (int i = 0; i < 2; ++i) {
-        command1[i] = new QPushButton(QString::fromUtf8(captions[i]), this);
-        command1[i]->setObjectName(QStringLiteral("Command1_%1").arg(i));
-        command1[i]->setAutoDefault(false);
-        connect(command1[i], &QPushButton::clicked, this, [this, i] { click(i); });
-        buttons->addWidget(command1[i]);
-    }
-    command1[0]->setDefault(true);
-    layout->addLayout(buttons);
+    layout->addLayout(DialogButtonRow(*this, {QStringLiteral("Applica"), QStringLiteral("Chiudi")},
+                                      [this](int i) { click(i); }));
     connect(list1_, &QListWidget::currentRowChanged, this,
             [this](int row) { form_.ListIndex = row; });
 }

@@ -13,6 +13,7 @@
 
 #include "client/browselist/FindFrm.h"
 #include "client/browselist/views/RowPicImage.h"
+#include "platform/ui/widgets/DialogButtonRow.h"
 
 FindFrmView::FindFrmView(FindFrm& form, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
@@ -49,18 +50,8 @@ FindFrmView::FindFrmView(FindFrm& form, QWidget* parent)
         layout->addWidget(text);
         fields_.append(text);
     }
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    const QString captions[] = {form_.FindCaption, form_.CancelCaption};
-    for (int i = 0; i < 2; ++i) {
-        command1_[i] = new QPushButton(captions[i], this);
-        command1_[i]->setObjectName(QStringLiteral("Command1_%1").arg(i));
-        command1_[i]->setAutoDefault(false);
-        connect(command1_[i], &QPushButton::clicked, this, [this, i] { click(i); });
-        buttons->addWidget(command1_[i]);
-    }
-    command1_[0]->setDefault(true);
-    layout->addLayout(buttons);
+    layout->addLayout(DialogButtonRow(*this, {form_.FindCaption, form_.CancelCaption},
+                                      [this](int i) { click(i); }));
     setFixedSize(sizeHint().expandedTo(QSize(320, 0)));
 }
 

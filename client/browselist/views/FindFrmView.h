@@ -29,5 +29,4 @@ private:
 
     FindFrm& form_;
     QList<QLineEdit*> fields_;
-    QPushButton* command1_[2] = {};
 };

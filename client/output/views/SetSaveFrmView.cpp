@@ -11,6 +11,7 @@
 #include <QShowEvent>
 
 #include "client/output/SetSaveFrm.h"
+#include "platform/ui/widgets/DialogButtonRow.h"
 
 SetSaveFrmView::SetSaveFrmView(SetSaveFrm& form, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
@@ -41,19 +42,9 @@ SetSaveFrmView::SetSaveFrmView(SetSaveFrm& form, QWidget* parent)
     txtDesc_->setVisible(form_.DescVisible);
     grid->addWidget(lblDesc, 1, 0);
     grid->addWidget(txtDesc_, 1, 1, 1, 2);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    const char* captions[] = {"&OK", "&Annulla"};
-    QPushButton* command1[2] = {};
-    for (int i = 0; i < 2; ++i) {
-        command1[i] = new QPushButton(QString::fromUtf8(captions[i]), this);
-        command1[i]->setObjectName(QStringLiteral("Command1_%1").arg(i));
-        command1[i]->setAutoDefault(false);
-        connect(command1[i], &QPushButton::clicked, this, [this, i] { click(i); });
-        buttons->addWidget(command1[i]);
-    }
-    command1[0]->setDefault(true);
-    grid->addLayout(buttons, 2, 0, 1, 3);
+    grid->addLayout(DialogButtonRow(*this, {QStringLiteral("&OK"), QStringLiteral("&Annulla")},
+                                    [this](int i) { click(i); }),
+                    2, 0, 1, 3);
     connect(browse, &QPushButton::clicked, this, [this] {
         takeTexts();
         form_.CmdBrowseClick();
