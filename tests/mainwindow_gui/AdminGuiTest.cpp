@@ -138,6 +138,23 @@ private:
 
 }  // namespace
 
+namespace {
+
+// The main toolbar of `view`, once it is on screen.
+void MainToolbarShown(MainFrmView& view, QToolBar*& toolbar) {
+    toolbar = view.findChild<QToolBar*>(QStringLiteral("tlbrMain"));
+    ASSERT_NE(toolbar, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return toolbar->isVisible(); }));
+}
+
+// The administration's gesture: Ctrl+Shift and a click on the toolbar beside its buttons.
+void AdminGesture(QToolBar& toolbar) {
+    QTest::mouseClick(&toolbar, Qt::LeftButton, Qt::ControlModifier | Qt::ShiftModifier,
+                      QPoint(toolbar.width() - 3, toolbar.height() / 2));
+}
+
+}  // namespace
+
 // On the demo's first page, Ctrl+Shift and a click on the main toolbar ask for the administrator
 // password: a wrong one is refused, the right one opens the administration list.
 TEST(AdminGuiTest, DemoToolbarGestureOpensTheListBehindItsPassword) {
@@ -150,9 +167,8 @@ TEST(AdminGuiTest, DemoToolbarGestureOpensTheListBehindItsPassword) {
     globals.NewMessageDialog = [&] { return std::make_unique<DemoPasswordBox>(shown, answers); };
     MainFrmView view(globals);
     ASSERT_NO_FATAL_FAILURE(ShowAndStart(view, QSize(800, 600)));
-    auto* toolbar = view.findChild<QToolBar*>(QStringLiteral("tlbrMain"));
-    ASSERT_NE(toolbar, nullptr);
-    ASSERT_TRUE(WaitFor([&] { return toolbar->isVisible(); }));
+    QToolBar* toolbar = nullptr;
+    ASSERT_NO_FATAL_FAILURE(MainToolbarShown(view, toolbar));
     // Any modal list that comes up is noted and left with Cancel.
     int lists = 0;
     QTimer poll;
@@ -166,13 +182,9 @@ TEST(AdminGuiTest, DemoToolbarGestureOpensTheListBehindItsPassword) {
         list->findChild<QAbstractButton*>(QStringLiteral("QuitCmd_1"))->click();
     });
     poll.start(50);
-    const auto gesture = [&] {
-        QTest::mouseClick(toolbar, Qt::LeftButton, Qt::ControlModifier | Qt::ShiftModifier,
-                          QPoint(toolbar->width() - 3, toolbar->height() / 2));
-    };
 
     answers = QStringList{QStringLiteral("sbagliata")};
-    gesture();
+    AdminGesture(*toolbar);
     ASSERT_TRUE(WaitFor([&] { return shown.size() >= 2; }));
     EXPECT_EQ(shown.value(0), QStringLiteral("ask:masked"));
     EXPECT_EQ(shown.value(1), registry.MessageText(20023));
@@ -180,7 +192,7 @@ TEST(AdminGuiTest, DemoToolbarGestureOpensTheListBehindItsPassword) {
 
     shown.clear();
     answers = QStringList{QStringLiteral("amministra")};
-    gesture();
+    AdminGesture(*toolbar);
     ASSERT_TRUE(WaitFor([&] { return lists == 1; }));
     EXPECT_EQ(shown, QStringList{QStringLiteral("ask:masked")});
     // A plain click is no gesture.
@@ -203,10 +215,11 @@ TEST(AdminGuiTest, DemoClientSetupWritesTheWorkstationSettings) {
     ClientSetupView::Install(registry);
     QTemporaryDir dir;
     const QString ini = dir.filePath(QStringLiteral("SORBELA.INI"));
+    const QByteArray before = "[QROVE]\r\nIsShell=0\r\nLogged=True\r\n";
     {
         QFile file(ini);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("[QROVE]\r\nIsShell=0\r\nLogged=True\r\n");
+        file.write(before);
     }
     KxRtxOle::IniStore settings(ini);
     globals.Settings = &settings;
@@ -215,13 +228,8 @@ TEST(AdminGuiTest, DemoClientSetupWritesTheWorkstationSettings) {
     globals.NewMessageDialog = [&] { return std::make_unique<DemoPasswordBox>(shown, answers); };
     MainFrmView view(globals);
     ASSERT_NO_FATAL_FAILURE(ShowAndStart(view, QSize(800, 600)));
-    auto* toolbar = view.findChild<QToolBar*>(QStringLiteral("tlbrMain"));
-    ASSERT_NE(toolbar, nullptr);
-    ASSERT_TRUE(WaitFor([&] { return toolbar->isVisible(); }));
-    const auto gesture = [&] {
-        QTest::mouseClick(toolbar, Qt::LeftButton, Qt::ControlModifier | Qt::ShiftModifier,
-                          QPoint(toolbar->width() - 3, toolbar->height() / 2));
-    };
+    QToolBar* toolbar = nullptr;
+    ASSERT_NO_FATAL_FAILURE(MainToolbarShown(view, toolbar));
 
     // The list's first entry is chosen; the dialog then shows the file's values and is answered
     // by `answer`.
@@ -241,13 +249,12 @@ TEST(AdminGuiTest, DemoClientSetupWritesTheWorkstationSettings) {
         }
     });
     poll.start(50);
-    const QByteArray before = "[QROVE]\r\nIsShell=0\r\nLogged=True\r\n";
     answer = [](ClientSetupView& setup) {
         setup.ShutCount().setValue(20);
         setup.findChild<QAbstractButton*>(QStringLiteral("Cancel"))->click();
     };
     answers = QStringList{QStringLiteral("amministra")};
-    gesture();
+    AdminGesture(*toolbar);
     ASSERT_TRUE(WaitFor([&] { return dialogs == 1; }));
     {
         QFile file(ini);
@@ -263,7 +270,7 @@ TEST(AdminGuiTest, DemoClientSetupWritesTheWorkstationSettings) {
         setup.findChild<QAbstractButton*>(QStringLiteral("Save"))->click();
     };
     answers = QStringList{QStringLiteral("amministra")};
-    gesture();
+    AdminGesture(*toolbar);
     ASSERT_TRUE(WaitFor([&] { return dialogs == 2; }));
     ASSERT_TRUE(WaitFor([&] {
         return KxRtxOle::Utility::GetSetting(QStringLiteral("QROVE"), QStringLiteral("ShutCount"),
