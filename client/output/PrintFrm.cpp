@@ -224,12 +224,8 @@ void PrintFrm::Display(const char* Name, qint32 Picture, qint32 Controls, const 
     History = QLatin1String(Name) + u';' + History;
     window_.SetTextShown((Controls & UseText) != 0);
     window_.SetListShown((Controls & UseList) != 0);
-    if ((Controls & UseSide) == 0) {
-        SideTags[0].clear();
-        SideTags[1].clear();
-        window_.SetSideButton(0, {});
-        window_.SetSideButton(1, {});
-    }
+    if ((Controls & UseSide) == 0)
+        SideButtonsClear();
     window_.SetBackCaption(modAppMsg::AppMessage(registry_, BackKey));
     Step.clear();
     window_.SetAnswer(0, Caption0, !Caption0.isEmpty());
@@ -546,14 +542,18 @@ qint16 PrintFrm::FileCheck(QString& Step, qint32& Index) {
     return 0;
 }
 
-qint16 PrintFrm::OffLimits(QString& Step, qint32&) {
-    window_.SetPicture(0);
-    window_.SetTextShown(false);
-    window_.SetListShown(false);
+void PrintFrm::SideButtonsClear() {
     SideTags[0].clear();
     SideTags[1].clear();
     window_.SetSideButton(0, {});
     window_.SetSideButton(1, {});
+}
+
+qint16 PrintFrm::OffLimits(QString& Step, qint32&) {
+    window_.SetPicture(0);
+    window_.SetTextShown(false);
+    window_.SetListShown(false);
+    SideButtonsClear();
     window_.SetBackCaption(modAppMsg::AppMessage(registry_, BackKey));
     Step.clear();
     window_.SetAnswer(0, {}, false);

@@ -78,6 +78,8 @@ private:
     qint16 OwnSelect(QString& Step, qint32& Index);
     qint16 Finish(QString& Step, qint32& Index);
     qint16 OffLimits(QString& Step, qint32& Index);
+    // No side buttons on the step, and no tags behind them.
+    void SideButtonsClear();
     void ShowSummary();
     // The answers of the device and file-name steps; false when the list stays on screen.
     bool DeviceAnswer();
