@@ -206,8 +206,8 @@ void WebEnginePane::PrepareEngine() {
 }
 
 WebEnginePane::WebEnginePane(QWidget* parent) : QWebEngineView(parent) {
+    PrepareEngine();
     QWebEngineProfile* profile = QWebEngineProfile::defaultProfile();
-    DvqScheme::Install(profile);
     auto* page = new Page(*this, profile);
     QWebEngineScript rawHref;
     rawHref.setName(QStringLiteral("qrove-dvq-raw-href"));
