@@ -107,5 +107,10 @@ function(qr_add_test name)
     if(ARG_LABELS)
         set(_labels ${ARG_LABELS})
     endif()
+    if("gui" IN_LIST _labels)
+        # scripts/test runs gui tests two at a time, each on a display of its own.
+        set_target_properties(${name} PROPERTIES
+            CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/tests/own-display)
+    endif()
     gtest_discover_tests(${name} PROPERTIES LABELS "${_labels}" DISCOVERY_TIMEOUT 60)
 endfunction()

@@ -33,45 +33,4 @@ bool PageTrusted(const QUrl& page, const QStringList& trustedFolders) {
     return false;
 }
 
-void SafetyOptionsGet(const QUrl& page, const QStringList& trustedFolders, qint32& supported,
-                      qint32& enabled) {
-    supported = 3;
-    enabled = PageTrusted(page, trustedFolders) ? 3 : 0;
-}
-
-QString GuidText(const InterfaceId* iid) {
-    if (iid == nullptr)
-        return {};
-    QString text = QStringLiteral("{%1-%2-%3-")
-                       .arg(iid->Data1, 8, 16, QLatin1Char('0'))
-                       .arg(iid->Data2, 4, 16, QLatin1Char('0'))
-                       .arg(iid->Data3, 4, 16, QLatin1Char('0'));
-    for (std::size_t i = 0; i < iid->Data4.size(); ++i) {
-        if (i == 2)
-            text += u'-';
-        text += QStringLiteral("%1").arg(iid->Data4[i], 2, 16, QLatin1Char('0'));
-    }
-    text += u'}';
-    return text.toUpper();
-}
-
-void SafetyOptionsGet(const InterfaceId* iid, const QUrl& page, const QStringList& trustedFolders,
-                      qint32& supported, qint32& enabled) {
-    supported = kSafeForScripting | kSafeForData;
-    // A page from anywhere else gets nothing it could script or feed, whatever it asks about.
-    if (!PageTrusted(page, trustedFolders)) {
-        enabled = 0;
-        return;
-    }
-    if (iid == nullptr)
-        return;
-    if (*iid == IID_IDispatch)
-        enabled = kSafeForScripting;
-    else if (*iid == IID_IPersistStorage || *iid == IID_IPersistStream ||
-             *iid == IID_IPersistPropertyBag)
-        enabled |= kSafeForData;
-}
-
-void SafetyOptionsSet(const InterfaceId*, qint32, qint32) {}
-
 }  // namespace IObjectSafe

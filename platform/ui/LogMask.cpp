@@ -5,16 +5,16 @@
 namespace LogMask {
 
 QString MaskSecrets(const QString& text) {
-    // The name may close a quote before its separator (JSON, quoted INI names); the value may be
-    // quoted, and then runs to its closing quote. An unquoted value may hold blanks too, so it runs
-    // to the end of its line or field unless another setting ("/DB", "user=") follows it: a
-    // secret's tail must never reach the log. Only blanks and tabs may surround the separator: an
-    // empty value must not take the next line.
+    // The name may close a quote before its separator (JSON, quoted INI names). A quoted value
+    // runs to its closing quote (escaped quotes inside it included); any other value runs to the
+    // end of its line or tab-separated field, whatever it holds: blanks, "&", ";", ":" or "=" may
+    // all be part of a password, and a secret's tail must never reach the log. A value that is
+    // the mask already (a command line masked by its parser) keeps the switches after it. Only
+    // blanks and tabs may surround the separator: an empty value must not take the next line.
     static const QRegularExpression setting(
         QStringLiteral(
             R"(([A-Za-z0-9_.\-]*(?:PWD|PASS|PSW|SECRET)[A-Za-z0-9_.\-]*["']?[ \t]*[=:][ \t]*))"
-            R"(("[^"]*"?|'[^']*'?|[^\s&;,|"'][^\r\n\t]*?)"
-            R"((?=[ &;,|]+(?:/[A-Za-z]|[A-Za-z0-9_.\-]+["']?[ \t]*[=:])|[\r\n\t]|$)))"),
+            R"(("(?:[^"\\\r\n]|\\.)*"?|'(?:[^'\\\r\n]|\\.)*'?|\*\*\*\*(?=[ \t]+/[A-Za-z]|[ \t]*$)|[^\r\n\t]*))"),
         QRegularExpression::CaseInsensitiveOption);
     if (!text.contains(setting))
         return text;
@@ -33,7 +33,7 @@ QString MaskSecrets(const QString& text) {
             out += QLatin1String(kMasked);
             if (value.size() > 1 && value.back() == quote)
                 out += quote;
-        } else {
+        } else if (!value.isEmpty()) {
             out += QLatin1String(kMasked);
         }
         from = m.capturedEnd(2);

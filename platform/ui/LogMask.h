@@ -10,9 +10,8 @@ inline constexpr const char* kMasked = "****";
 
 // The text with the value of every secret-bearing setting replaced by kMasked. A setting is a
 // name that holds "PWD", "PASS", "PSW" or "SECRET" (any case, as "/PWD=", "Password:",
-// "expPwd =", "\"password\": ") followed by its value: a quoted text, or everything up to the end
-// of the line or tab-separated field, or up to the blanks, "&", ";", "," or "|" before another
-// setting ("/DB=", "user=").
+// "expPwd =", "\"password\": ") followed by its value: a quoted text up to its closing quote, else
+// everything up to the end of the line or tab-separated field, whatever it holds.
 QString MaskSecrets(const QString& text);
 
 }  // namespace LogMask

@@ -422,6 +422,13 @@ bool Grew(const int& count, int from) {
 // A reader reading a long page moves the mouse and turns the wheel over the pane and types in
 // it; each of these restarts the idle clock, though the pane tracks the mouse itself.
 TEST_F(ExplorerHookFilterTest, EveryInputOverThePaneCountsAsTheReadersAction) {
+    // The pointer may rest where an earlier test left it, and a move to where it already is
+    // moves nothing: start it elsewhere in the pane.
+    QTest::mouseMove(main_->windowHandle(), InPage() + QPoint(40, 30));
+    XInput x;
+    if (x.Available())
+        x.MoveTo(main_->mapToGlobal(InPage() + QPoint(60, 50)));
+    QTest::qWait(50);
     int inputs = 0;
     filter_->SetUserInputHandler([&inputs] { ++inputs; });
 
@@ -431,7 +438,6 @@ TEST_F(ExplorerHookFilterTest, EveryInputOverThePaneCountsAsTheReadersAction) {
     QTest::keyClick(main_->windowHandle(), Qt::Key_Down);
     EXPECT_TRUE(Grew(inputs, before)) << "key";
 
-    XInput x;
     if (x.Available()) {
         before = inputs;
         x.MoveTo(main_->mapToGlobal(InPage() + QPoint(7, 9)));

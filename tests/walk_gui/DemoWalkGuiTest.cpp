@@ -140,11 +140,13 @@ qint64 Median(QList<qint64> values) {
     return values.at(values.size() / 2);
 }
 
-// The walk's pictures and times: each step's picture of the whole frame as NN-step.png, each
-// time taken noted under its measure.
+// The walk's pictures and times: each step's picture of the whole frame as NN-step.png (in
+// QR_WALK_DIR of the environment when scripts/demo names it, else in the build's demo-run/walk),
+// each time taken noted under its measure.
 class WalkLog {
 public:
-    WalkLog() : dir_(QStringLiteral(QR_WALK_DIR)) {
+    WalkLog()
+        : dir_(qEnvironmentVariable("QR_WALK_DIR", QStringLiteral(QR_WALK_DIR))) {
         if (dir_.exists())
             for (const QString& old : dir_.entryList({QStringLiteral("*.png")}, QDir::Files))
                 dir_.remove(old);

@@ -52,7 +52,7 @@ int main(int argc, char* argv[]) {
     parser.setApplicationDescription(
         QStringLiteral("Builds a catalogue (record table and browse indexes) from UNIMARC "
                        "records in ISO 2709."));
-    parser.addHelpOption();
+    const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption prefix(QStringLiteral("prefix"),
                                     QStringLiteral("File prefix of the catalogue (DEMO)."),
                                     QStringLiteral("name"), QStringLiteral("DEMO"));
@@ -78,10 +78,17 @@ int main(int argc, char* argv[]) {
     parser.addPositionalArgument(QStringLiteral("output"), QStringLiteral("Catalogue folder."));
     parser.addPositionalArgument(QStringLiteral("inputs"), QStringLiteral("ISO 2709 files."),
                                  QStringLiteral("input..."));
-    parser.process(app);
-
     QTextStream out(stdout);
     QTextStream err(stderr);
+    // An unknown option is a bad argument like any other (status 2), not a failed build.
+    if (!parser.parse(app.arguments())) {
+        err << "mkcatalog: " << parser.errorText() << "\n\n" << parser.helpText();
+        return 2;
+    }
+    if (parser.isSet(help)) {
+        out << parser.helpText();
+        return 0;
+    }
     const QStringList args = parser.positionalArguments();
     bool versionOk = false;
     const qint32 versionNumber = parser.value(version).toInt(&versionOk);

@@ -49,9 +49,24 @@ int make(const QString& path) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
+    const QString usage = QStringLiteral("usage: mkfiltersdb [--replace] FILE");
+    if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
+        std::printf("%s\n", qPrintable(usage));
+        return 0;
+    }
     const bool replace = args.removeAll(QStringLiteral("--replace")) > 0;
-    if (args.size() != 1)
-        return fail(QStringLiteral("usage: mkfiltersdb [--replace] FILE"));
+    for (const QString& arg : args) {
+        // A file whose name begins with "-" is given as "./-name".
+        if (arg.startsWith(u'-')) {
+            std::fprintf(stderr, "mkfiltersdb: unknown option %s\n%s\n", qPrintable(arg),
+                         qPrintable(usage));
+            return 2;
+        }
+    }
+    if (args.size() != 1) {
+        std::fprintf(stderr, "%s\n", qPrintable(usage));
+        return 2;
+    }
     const QString path = args.first();
     if (QFileInfo::exists(path)) {
         if (!replace)

@@ -52,6 +52,9 @@ int main(int argc, char* argv[]) {
             upper = true;
         } else if (arg == QLatin1String("--stdin")) {
             fromStdin = true;
+        } else if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
+            std::fputs("usage: qr-pwhash [--upper] [--stdin]\n", stdout);
+            return 0;
         } else {
             std::fputs("usage: qr-pwhash [--upper] [--stdin]\n", stderr);
             return 2;
