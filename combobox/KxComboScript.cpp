@@ -8,13 +8,11 @@
 
 bool KxComboScript::Invoke(ScriptCall& call) {
     static const ScriptMembers<KxComboScript> members{
-        {"PaintButton",
+        {"PaintButton", "nnn",
          [](KxComboScript& self, ScriptCall& c) {
              const qint32 index = c.Long(0);
              const qint32 state = c.Long(1);
              const qint32 height = c.Long(2);
-             if (c.BadArg >= 0)
-                 return;
              QImage picture;
              if (ComboPainter::PaintButton(index, state, height, self.face_, picture)) {
                  c.BadArg = 0;

@@ -437,7 +437,7 @@ bool qlcRecord::UnpackFields(QByteArray& sBuff, qint32* Flags, qint32* SignalTag
 }
 
 bool qlcRecord::SetFieldsCount(qint32 n) {
-    if (n < 0) {
+    if (n < 0 || n > kMaxFields) {
         Err::Raise(CatalogErrors::ErrSubscript, QStringLiteral("qlcRecord.FieldsCount"),
                    QStringLiteral("Subscript out of range: a field count of %1.").arg(n));
         return true;

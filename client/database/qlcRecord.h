@@ -107,9 +107,11 @@ public:
     [[nodiscard]] bool UnpackFields(QByteArray& sBuff, qint32* Flags = nullptr,
                                     qint32* SignalTag = nullptr);
 
+    // The most fields a record can hold: the stored layouts count and code fields in 16 bits.
+    static constexpr qint32 kMaxFields = 32767;
     qint32 FieldsCount() const { return count_; }
-    // Sets the count and re-creates the array empty with entries 0..n; a negative n raises
-    // error 9 and changes nothing.
+    // Sets the count and re-creates the array empty with entries 0..n; an n that is negative or
+    // over kMaxFields raises error 9 and changes nothing.
     [[nodiscard]] bool SetFieldsCount(qint32 n);
     // Sets the given parts of entry Index; never grows the array.
     [[nodiscard]] bool FieldFill(qint32 Index, std::optional<qint32> Tag = std::nullopt,

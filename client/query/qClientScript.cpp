@@ -10,7 +10,7 @@ bool qClientScript::Invoke(ScriptCall& call) {
         const QString& filterDir;
     };
     static const ScriptMembers<Bridge> members{
-        {"qServer",
+        {"qServer", "",
          [](Bridge& b, ScriptCall& c) {
              if (c.Count() != 0) {
                  c.BadArg = 0;
@@ -20,7 +20,7 @@ bool qClientScript::Invoke(ScriptCall& call) {
                  c.Result = QVariant::fromValue(
                      ScriptObjectRef(std::make_shared<qSrvScript>(b.client.qServer, b.filterDir)));
          }},
-        {"qRegistry",
+        {"qRegistry", "",
          [](Bridge& b, ScriptCall& c) {
              if (c.Count() != 0) {
                  c.BadArg = 0;
@@ -30,7 +30,7 @@ bool qClientScript::Invoke(ScriptCall& call) {
                  c.Result = QVariant::fromValue(
                      ScriptObjectRef(std::make_shared<qRegistryScript>(*b.client.qRegistry)));
          }},
-        {"Shelf",
+        {"Shelf", "sssssn",
          [](Bridge& b, ScriptCall& c) {
              QString db = c.Text(1);
              QString browse = c.Text(2);
@@ -44,43 +44,46 @@ bool qClientScript::Invoke(ScriptCall& call) {
              c.Out.insert(QStringLiteral("RangeEnd"), end);
              c.Out.insert(QStringLiteral("Items"), items);
          }},
-        {"PopupRemove",
+        {"PopupRemove", "sv",
          [](Bridge& b, ScriptCall& c) {
              // A number is a position, a text an item key.
              QVariant index = c.Arg(1);
-             if (index.typeId() == QMetaType::Double)
+             if (index.typeId() == QMetaType::Double) {
                  index = c.Long(1);
+                 if (c.BadArg >= 0)
+                     return;
+             }
              c.Result = b.client.PopupRemove(c.Text(0), index);
          }},
-        {"ListShow",
+        {"ListShow", "ss",
          [](Bridge& b, ScriptCall& c) {
              QVariant value = c.Text(1);
              c.Result = b.client.ListShow(c.Text(0), value);
              c.Out.insert(QStringLiteral("Value"), value);
          }},
-        {"PopupShow",
+        {"PopupShow", "sv",
          [](Bridge& b, ScriptCall& c) {
              QVariant selected = c.Arg(1);
              c.Result = b.client.PopupShow(c.Text(0), selected);
              c.Out.insert(QStringLiteral("ItemSelected"), selected);
          }},
-        {"PopupSelect",
+        {"PopupSelect", "sn",
          [](Bridge& b, ScriptCall& c) { c.Result = b.client.PopupSelect(c.Text(0), c.Long(1)); }},
-        {"PopupAppend",
+        {"PopupAppend", "ssss",
          [](Bridge& b, ScriptCall& c) {
              c.Result = b.client.PopupAppend(c.Text(0), c.Text(1), c.Text(2), c.Text(3));
          }},
-        {"PopupCreate",
+        {"PopupCreate", "s",
          [](Bridge& b, ScriptCall& c) { c.Result = b.client.PopupCreate(c.Text(0)); }},
-        {"PopupItemValue",
+        {"PopupItemValue", "sn",
          [](Bridge& b, ScriptCall& c) {
              c.Result = b.client.PopupItemValue(c.Text(0), c.Long(1));
          }},
-        {"PopupItemCaption",
+        {"PopupItemCaption", "sn",
          [](Bridge& b, ScriptCall& c) {
              c.Result = b.client.PopupItemCaption(c.Text(0), c.Long(1));
          }},
-        {"PopupItem",
+        {"PopupItem", "snvv",
          [](Bridge& b, ScriptCall& c) {
              QVariant caption = c.Arg(2);
              QVariant value = c.Arg(3);
@@ -88,11 +91,11 @@ bool qClientScript::Invoke(ScriptCall& call) {
              c.Out.insert(QStringLiteral("Caption"), caption);
              c.Out.insert(QStringLiteral("Value"), value);
          }},
-        {"CompleteDocument",
+        {"CompleteDocument", "nv",
          [](Bridge& b, ScriptCall& c) {
              c.Result = b.client.CompleteDocument(c.Long(0), c.Arg(1));
          }},
-        {"OpenBrowse",
+        {"OpenBrowse", "sss",
          [](Bridge& b, ScriptCall& c) {
              c.Result = b.client.OpenBrowse(c.Text(0), c.Text(1), c.Text(2));
          }},

@@ -33,14 +33,15 @@ void Out(ScriptCall& c, const char* name, const QVariant& value) {
 
 // The browse cursors: the Web form takes the browse first, the plain form nothing.
 M::Member BrowseMove(bool (qSrv::*web)(qlcBrowse*)) {
-    return
-        [web](Server& s, ScriptCall& c) { c.Result = (s.srv.*web)(qlcBrowseScript::From(c, 0)); };
+    return {"o", [web](Server& s, ScriptCall& c) {
+                c.Result = (s.srv.*web)(qlcBrowseScript::From(c, 0));
+            }};
 }
 M::Member Plain(bool (qSrv::*plain)()) {
-    return [plain](Server& s, ScriptCall& c) { c.Result = (s.srv.*plain)(); };
+    return {"", [plain](Server& s, ScriptCall& c) { c.Result = (s.srv.*plain)(); }};
 }
 M::Member PlainLong(qint32 (qSrv::*plain)()) {
-    return [plain](Server& s, ScriptCall& c) { c.Result = (s.srv.*plain)(); };
+    return {"", [plain](Server& s, ScriptCall& c) { c.Result = (s.srv.*plain)(); }};
 }
 
 // WebBrowseKeyRead and its plain forms: `first` is where Flags stands.
@@ -117,16 +118,16 @@ void RecordSetMember(Server& s, ScriptCall& c, int form) {
 const M& Members() {
     static const M members{
         {"ShutDown", Plain(&qSrv::ShutDown)},
-        {"WebBrowseRecordOpen",
+        {"WebBrowseRecordOpen", "on",
          [](Server& s, ScriptCall& c) {
              c.Result = QVariant::fromValue(qlcRecordScript::Wrap(
                  s.srv.WebBrowseRecordOpen(qlcBrowseScript::From(c, 0), c.Long(1)), s.filterDir));
          }},
-        {"BrowseRecordOpen",
+        {"BrowseRecordOpen", "n",
          [](Server& s, ScriptCall& c) { c.Result = s.srv.BrowseRecordOpen(c.Long(0)); }},
-        {"RecordBloom2",
+        {"RecordBloom2", "ss",
          [](Server& s, ScriptCall& c) { c.Result = s.srv.RecordBloom2(c.Text(0), c.Text(1)); }},
-        {"FuzzyQuery",
+        {"FuzzyQuery", "ssynsn",
          [](Server& s, ScriptCall& c) {
              QByteArray result = c.Bytes(2);
              qint32 topMost = c.Long(3);
@@ -135,15 +136,16 @@ const M& Members() {
              Out(c, "Result", result);
              Out(c, "TopMost", topMost);
          }},
-        {"WebBrowseGoto",
+        {"WebBrowseGoto", "on",
          [](Server& s, ScriptCall& c) {
              c.Result = s.srv.WebBrowseGoto(qlcBrowseScript::From(c, 0), c.Long(1));
          }},
-        {"BrowseGoto", [](Server& s, ScriptCall& c) { c.Result = s.srv.BrowseGoto(c.Long(0)); }},
-        {"OpenRecordSetExEx", [](Server& s, ScriptCall& c) { RecordSetMember(s, c, 2); }},
-        {"OpenRecordSetEx", [](Server& s, ScriptCall& c) { RecordSetMember(s, c, 1); }},
-        {"OpenRecordSet", [](Server& s, ScriptCall& c) { RecordSetMember(s, c, 0); }},
-        {"Chain",
+        {"BrowseGoto", "n",
+         [](Server& s, ScriptCall& c) { c.Result = s.srv.BrowseGoto(c.Long(0)); }},
+        {"OpenRecordSetExEx", "ssssny", [](Server& s, ScriptCall& c) { RecordSetMember(s, c, 2); }},
+        {"OpenRecordSetEx", "ssssns", [](Server& s, ScriptCall& c) { RecordSetMember(s, c, 1); }},
+        {"OpenRecordSet", "ssssn", [](Server& s, ScriptCall& c) { RecordSetMember(s, c, 0); }},
+        {"Chain", "sssssn",
          [](Server& s, ScriptCall& c) {
              QString bloomFile = c.Text(2);
              qint32 flags = c.Long(5);
@@ -151,7 +153,7 @@ const M& Members() {
              Out(c, "BloomFile", bloomFile);
              Out(c, "Flags", flags);
          }},
-        {"Registry",
+        {"Registry", "",
          [](Server& s, ScriptCall& c) {
              KxRegSvr::Registry* registry = s.srv.Registry();
              if (registry != nullptr)
@@ -164,25 +166,25 @@ const M& Members() {
         {"BrowseMoveNext", Plain(&qSrv::BrowseMoveNext)},
         {"WebBrowseMoveLast", BrowseMove(&qSrv::WebBrowseMoveLast)},
         {"BrowseMoveLast", Plain(&qSrv::BrowseMoveLast)},
-        {"WebBrowseMoveTo",
+        {"WebBrowseMoveTo", "on",
          [](Server& s, ScriptCall& c) {
              c.Result = s.srv.WebBrowseMoveTo(qlcBrowseScript::From(c, 0), c.Long(1));
          }},
-        {"BrowseMoveTo",
+        {"BrowseMoveTo", "n",
          [](Server& s, ScriptCall& c) { c.Result = s.srv.BrowseMoveTo(c.Long(0)); }},
         {"WebBrowseMoveFirst", BrowseMove(&qSrv::WebBrowseMoveFirst)},
         {"BrowseMoveFirst", Plain(&qSrv::BrowseMoveFirst)},
-        {"WebBrowseAbsolutePosition",
+        {"WebBrowseAbsolutePosition", "o",
          [](Server& s, ScriptCall& c) {
              c.Result = s.srv.WebBrowseAbsolutePosition(qlcBrowseScript::From(c, 0));
          }},
         {"BrowseAbsolutePosition", PlainLong(&qSrv::BrowseAbsolutePosition)},
-        {"WebBrowseCount",
+        {"WebBrowseCount", "o",
          [](Server& s, ScriptCall& c) {
              c.Result = s.srv.WebBrowseCount(qlcBrowseScript::From(c, 0));
          }},
         {"BrowseCount", PlainLong(&qSrv::BrowseCount)},
-        {"WebBrowseLinkedTable",
+        {"WebBrowseLinkedTable", "osn",
          [](Server& s, ScriptCall& c) {
              QString table = c.Text(1);
              qint32 linkType = c.Long(2);
@@ -190,7 +192,7 @@ const M& Members() {
              Out(c, "TableName", table);
              Out(c, "LinkType", linkType);
          }},
-        {"BrowseLinkedTable",
+        {"BrowseLinkedTable", "sn",
          [](Server& s, ScriptCall& c) {
              QString table = c.Text(0);
              qint32 linkType = c.Long(1);
@@ -198,44 +200,44 @@ const M& Members() {
              Out(c, "TableName", table);
              Out(c, "LinkType", linkType);
          }},
-        {"WebBrowseKeyRead",
+        {"WebBrowseKeyRead", "onsnyv",
          [](Server& s, ScriptCall& c) {
              KeyRead(s, c, qlcBrowseScript::From(c, 0), 1, true, true);
          }},
-        {"BrowseKeyReadEx",
+        {"BrowseKeyReadEx", "nsnyv",
          [](Server& s, ScriptCall& c) { KeyRead(s, c, nullptr, 0, false, true); }},
-        {"BrowseKeyRead",
+        {"BrowseKeyRead", "nsny",
          [](Server& s, ScriptCall& c) { KeyRead(s, c, nullptr, 0, false, false); }},
-        {"WebBrowseSeek",
+        {"WebBrowseSeek", "osbb",
          [](Server& s, ScriptCall& c) {
              QString key = c.Text(1);
              c.Result = s.srv.WebBrowseSeek(qlcBrowseScript::From(c, 0), key, c.Bool(2), c.Bool(3));
              Out(c, "KeyVal", key);
          }},
-        {"BrowseSeekEx",
+        {"BrowseSeekEx", "sbb",
          [](Server& s, ScriptCall& c) {
              QString key = c.Text(0);
              c.Result = s.srv.BrowseSeekEx(key, c.Bool(1), c.Bool(2));
              Out(c, "KeyVal", key);
          }},
-        {"BrowseSeek",
+        {"BrowseSeek", "sn",
          [](Server& s, ScriptCall& c) {
              QString key = c.Text(0);
              c.Result = s.srv.BrowseSeek(key, c.Long(1));
              Out(c, "KeyVal", key);
          }},
-        {"WebBrowseNavigate",
+        {"WebBrowseNavigate", "oyn",
          [](Server& s, ScriptCall& c) {
              c.Result =
                  s.srv.WebBrowseNavigate(qlcBrowseScript::From(c, 0), Block(c, 1), c.Long(2));
          }},
-        {"BrowseNavigateEx",
+        {"BrowseNavigateEx", "yn",
          [](Server& s, ScriptCall& c) {
              c.Result = s.srv.BrowseNavigateEx(Block(c, 0), c.Long(1));
          }},
-        {"BrowseNavigate",
+        {"BrowseNavigate", "sn",
          [](Server& s, ScriptCall& c) { c.Result = s.srv.BrowseNavigate(c.Text(0), c.Long(1)); }},
-        {"WebBrowseOpen",
+        {"WebBrowseOpen", "snv",
          [](Server& s, ScriptCall& c) {
              qint32 flags = c.Long(1);
              const QVariant filter = c.Arg(2);
@@ -243,14 +245,14 @@ const M& Members() {
                  s.srv.WebBrowseOpen(c.Text(0), &flags, c.Missing(2) ? nullptr : &filter)));
              Out(c, "Flags", flags);
          }},
-        {"Browse",
+        {"Browse", "snv",
          [](Server& s, ScriptCall& c) {
              qint32 flags = c.Long(1);
              const QVariant filter = c.Arg(2);
              c.Result = s.srv.Browse(c.Text(0), &flags, c.Missing(2) ? nullptr : &filter);
              Out(c, "Flags", flags);
          }},
-        {"LastError",
+        {"LastError", "",
          [](Server& s, ScriptCall& c) {
              QVariant number, source, description, helpFile, helpContext, dllError;
              s.srv.LastError(&number, &source, &description, &helpFile, &helpContext, &dllError);
@@ -261,13 +263,14 @@ const M& Members() {
              Out(c, "HelpContext", helpContext);
              Out(c, "LastDLLError", dllError);
          }},
-        {"QueryEx3", [](Server& s, ScriptCall& c) { QueryMember(s, c, 3); }},
-        {"QueryEx2", [](Server& s, ScriptCall& c) { QueryMember(s, c, 2); }},
-        {"QueryEx", [](Server& s, ScriptCall& c) { QueryMember(s, c, 1); }},
-        {"Query", [](Server& s, ScriptCall& c) { c.Result = s.srv.Query(c.Text(0), c.Text(1)); }},
-        {"OpenDatabaseExEx", [](Server&, ScriptCall& c) { c.Result = false; }},
-        {"OpenDatabaseEx", [](Server&, ScriptCall& c) { c.Result = false; }},
-        {"OpenDatabase", [](Server&, ScriptCall& c) { c.Result = false; }},
+        {"QueryEx3", "ssssnvs", [](Server& s, ScriptCall& c) { QueryMember(s, c, 3); }},
+        {"QueryEx2", "ssssnv", [](Server& s, ScriptCall& c) { QueryMember(s, c, 2); }},
+        {"QueryEx", "ssssn", [](Server& s, ScriptCall& c) { QueryMember(s, c, 1); }},
+        {"Query", "ss",
+         [](Server& s, ScriptCall& c) { c.Result = s.srv.Query(c.Text(0), c.Text(1)); }},
+        {"OpenDatabaseExEx", "", [](Server&, ScriptCall& c) { c.Result = false; }},
+        {"OpenDatabaseEx", "", [](Server&, ScriptCall& c) { c.Result = false; }},
+        {"OpenDatabase", "", [](Server&, ScriptCall& c) { c.Result = false; }},
         {"CloseDatabase", Plain(&qSrv::CloseDatabase)},
         {"WebBrowseClose", BrowseMove(&qSrv::WebBrowseClose)},
         {"CloseBrowse", Plain(&qSrv::CloseBrowse)},
@@ -276,16 +279,17 @@ const M& Members() {
         {"RecordCount", PlainLong(&qSrv::RecordCount)},
         {"WbBrowseBOF", BrowseMove(&qSrv::WbBrowseBOF)},
         {"BrowseBOF", Plain(&qSrv::BrowseBOF)},
-        {"BOF", [](Server& s, ScriptCall& c) { c.Result = s.srv.BOF(); }},
+        {"BOF", "", [](Server& s, ScriptCall& c) { c.Result = s.srv.BOF(); }},
         {"WebBrowseEOF", BrowseMove(&qSrv::WebBrowseEOF)},
         {"BrowseEOF", Plain(&qSrv::BrowseEOF)},
-        {"EOF", [](Server& s, ScriptCall& c) { c.Result = s.srv.EOF_(); }},
+        {"EOF", "", [](Server& s, ScriptCall& c) { c.Result = s.srv.EOF_(); }},
         {"MovePrevious", Plain(&qSrv::MovePrevious)},
-        {"MoveTo", [](Server& s, ScriptCall& c) { c.Result = s.srv.MoveTo(c.Long(0)); }},
+        {"MoveTo", "n", [](Server& s, ScriptCall& c) { c.Result = s.srv.MoveTo(c.Long(0)); }},
         {"MoveNext", Plain(&qSrv::MoveNext)},
-        {"AbsolutePosition", [](Server& s, ScriptCall& c) { c.Result = s.srv.AbsolutePosition(); }},
+        {"AbsolutePosition", "",
+         [](Server& s, ScriptCall& c) { c.Result = s.srv.AbsolutePosition(); }},
         {"MoveLast", Plain(&qSrv::MoveLast)},
-        {"WebMoveFirst",
+        {"WebMoveFirst", "o",
          [](Server& s, ScriptCall& c) {
              c.Result = s.srv.WebMoveFirst(qlcRecordScript::From(c, 0));
          }},

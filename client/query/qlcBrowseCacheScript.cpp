@@ -7,11 +7,11 @@ bool qlcBrowseCacheScript::Invoke(ScriptCall& call) {
     using KxRtxOle::Utility::FromCp1252;
     static const ScriptMembers<qlcBrowseCache> members{
         {"Filled", ScriptProperty::ReadWrite(&qlcBrowseCache::Filled)},
-        {"RowAdd",
+        {"RowAdd", "snn",
          [](qlcBrowseCache& cache, ScriptCall& c) {
              c.Result = cache.RowAdd(KxRtxOle::Utility::ToCp1252(c.Text(0)), c.Long(1), c.Long(2));
          }},
-        {"RowGet",
+        {"RowGet", "n",
          [](qlcBrowseCache& cache, ScriptCall& c) {
              qint32 keyNo = c.Long(0);
              QByteArray value;

@@ -35,30 +35,32 @@ const ScriptMembers<qlcBrowse>& Members() {
         {"WebItemNo", Prop::ReadWrite(&P::WebItemNo)},
         {"WebEOF", Prop::ReadWrite(&P::WebEOF)},
         {"WebBOF", Prop::ReadWrite(&P::WebBOF)},
-        {"WebBrowse",
+        {"WebBrowse", "",
          [](P& b, ScriptCall& c) {
              if (c.Count() != 0)
                  c.BadArg = 0;
              else
                  c.Result = QVariant::fromValue(qlcBrowseScript::Wrap(b.WebBrowse));
          }},
-        {"Terminate", [](P& b, ScriptCall&) { b.Terminate(); }},
-        {"NextItem", [](P& b, ScriptCall& c) { c.Result = b.NextItem(c.Long(0)); }},
-        {"SkipItem", [](P& b, ScriptCall& c) { c.Result = b.SkipItem(c.Long(0), c.Long(1)); }},
-        {"PreviousItem", [](P& b, ScriptCall& c) { c.Result = b.PreviousItem(c.Long(0)); }},
-        {"PreviousSelectedItem",
+        {"Terminate", "", [](P& b, ScriptCall&) { b.Terminate(); }},
+        {"NextItem", "n", [](P& b, ScriptCall& c) { c.Result = b.NextItem(c.Long(0)); }},
+        {"SkipItem", "nn",
+         [](P& b, ScriptCall& c) { c.Result = b.SkipItem(c.Long(0), c.Long(1)); }},
+        {"PreviousItem", "n", [](P& b, ScriptCall& c) { c.Result = b.PreviousItem(c.Long(0)); }},
+        {"PreviousSelectedItem", "n",
          [](P& b, ScriptCall& c) { c.Result = b.PreviousSelectedItem(c.Long(0)); }},
-        {"NextSelectedItem", [](P& b, ScriptCall& c) { c.Result = b.NextSelectedItem(c.Long(0)); }},
-        {"Checked",
+        {"NextSelectedItem", "n",
+         [](P& b, ScriptCall& c) { c.Result = b.NextSelectedItem(c.Long(0)); }},
+        {"Checked", "nb",
          [](P& b, ScriptCall& c) {
              if (c.Count() < 2)
                  c.Result = b.Checked(c.Long(0));
              else
                  b.SetChecked(c.Long(0), c.Bool(1));
          }},
-        {"Size", [](P& b, ScriptCall& c) { c.Result = b.Size(); }},
-        {"SizeSelected", [](P& b, ScriptCall& c) { c.Result = b.SizeSelected(); }},
-        {"LoadKey",
+        {"Size", "", [](P& b, ScriptCall& c) { c.Result = b.Size(); }},
+        {"SizeSelected", "", [](P& b, ScriptCall& c) { c.Result = b.SizeSelected(); }},
+        {"LoadKey", "n",
          [](P& b, ScriptCall& c) {
              qint32 itemNo = c.Long(0);
              QByteArray value;

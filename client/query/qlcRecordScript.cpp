@@ -23,14 +23,14 @@ std::optional<qint32> Item(ScriptCall& c) {
 
 // The field accessors: one argument reads entry Index, two write it.
 template <typename Get, typename Set>
-ScriptMembers<qlcRecord>::Member Field(Get get, Set set) {
-    return [get, set](P& r, ScriptCall& c) {
-        const qint32 index = c.Long(0);
-        if (c.Count() < 2)
-            c.Result = get(r, index);
-        else
-            c.Result = set(r, index, c);
-    };
+ScriptMembers<qlcRecord>::Member Field(const char* kinds, Get get, Set set) {
+    return {kinds, [get, set](P& r, ScriptCall& c) {
+                const qint32 index = c.Long(0);
+                if (c.Count() < 2)
+                    c.Result = get(r, index);
+                else
+                    c.Result = set(r, index, c);
+            }};
 }
 
 }  // namespace
@@ -56,12 +56,12 @@ bool qlcRecordScript::Invoke(ScriptCall& call) {
         {"Format", Prop::ReadWrite(&P::Format)},
         {"FrameFile", Prop::ReadOnly(&P::FrameFile)},
         {"HasFrame", Prop::ReadOnly(&P::HasFrame)},
-        {"HtmlLoan", [](P& r, ScriptCall& c) { c.Result = FromCp1252(r.HtmlLoan); }},
-        {"HtmlTemplate", [](P& r, ScriptCall& c) { c.Result = FromCp1252(r.HtmlTemplate); }},
+        {"HtmlLoan", "", [](P& r, ScriptCall& c) { c.Result = FromCp1252(r.HtmlLoan); }},
+        {"HtmlTemplate", "", [](P& r, ScriptCall& c) { c.Result = FromCp1252(r.HtmlTemplate); }},
         {"LoanFile", Prop::ReadOnly(&P::LoanFile)},
         {"LoanVisible", Prop::ReadOnly(&P::LoanVisible)},
         {"Name", Prop::ReadOnly(&P::Name)},
-        {"RecordBuffer", [](P& r, ScriptCall& c) { c.Result = FromCp1252(r.RecordBuffer); }},
+        {"RecordBuffer", "", [](P& r, ScriptCall& c) { c.Result = FromCp1252(r.RecordBuffer); }},
         {"RecordFile", Prop::ReadOnly(&P::RecordFile)},
         {"RecordCount", Prop::ReadOnly(&P::RecordCount)},
         {"RecordNum", Prop::ReadOnly(&P::RecordNum)},
@@ -74,39 +74,43 @@ bool qlcRecordScript::Invoke(ScriptCall& call) {
         {"WebCurrRec", Prop::ReadWrite(&P::WebCurrRec)},
         {"WebBOF", Prop::ReadWrite(&P::WebBOF)},
         {"WebEOF", Prop::ReadWrite(&P::WebEOF)},
-        {"Read",
+        {"Read", "nns",
          [](P& r, ScriptCall& c) {
              QString db = c.Text(2);
              c.Result = r.Read(c.Long(0), c.Long(1), &db);
          }},
-        {"Checked",
+        {"Checked", "nb",
          [](P& r, ScriptCall& c) {
              if (c.Count() < 2)
                  c.Result = r.Checked(Item(c));
              else
                  r.SetChecked(Item(c), c.Bool(1));
          }},
-        {"PreviousItem", [](P& r, ScriptCall& c) { c.Result = r.PreviousItem(Item(c)); }},
-        {"NextItem", [](P& r, ScriptCall& c) { c.Result = r.NextItem(Item(c)); }},
-        {"Terminate", [](P& r, ScriptCall&) { r.Terminate(); }},
+        {"PreviousItem", "n", [](P& r, ScriptCall& c) { c.Result = r.PreviousItem(Item(c)); }},
+        {"NextItem", "n", [](P& r, ScriptCall& c) { c.Result = r.NextItem(Item(c)); }},
+        {"Terminate", "", [](P& r, ScriptCall&) { r.Terminate(); }},
         {"FieldTag",
-         Field([](P& r, qint32 i) { return QVariant(r.FieldTag(i)); },
-               [](P& r, qint32 i, ScriptCall& c) { return r.SetFieldTag(i, c.Long(1)); })},
+         Field(
+             "nn", [](P& r, qint32 i) { return QVariant(r.FieldTag(i)); },
+             [](P& r, qint32 i, ScriptCall& c) { return r.SetFieldTag(i, c.Long(1)); })},
         {"FieldFlags",
-         Field([](P& r, qint32 i) { return QVariant(r.FieldFlags(i)); },
-               [](P& r, qint32 i, ScriptCall& c) { return r.SetFieldFlags(i, c.Long(1)); })},
-        {"FieldValue", Field([](P& r, qint32 i) { return QVariant(FromCp1252(r.FieldValue(i))); },
-                             [](P& r, qint32 i, ScriptCall& c) {
-                                 return r.SetFieldValue(i, ToCp1252(c.Text(1)));
-                             })},
-        {"FieldsCount",
+         Field(
+             "nn", [](P& r, qint32 i) { return QVariant(r.FieldFlags(i)); },
+             [](P& r, qint32 i, ScriptCall& c) { return r.SetFieldFlags(i, c.Long(1)); })},
+        {"FieldValue",
+         Field(
+             "ns", [](P& r, qint32 i) { return QVariant(FromCp1252(r.FieldValue(i))); },
+             [](P& r, qint32 i, ScriptCall& c) {
+                 return r.SetFieldValue(i, ToCp1252(c.Text(1)));
+             })},
+        {"FieldsCount", "n",
          [](P& r, ScriptCall& c) {
              if (c.Count() == 0)
                  c.Result = r.FieldsCount();
              else
                  c.Result = r.SetFieldsCount(c.Long(0));
          }},
-        {"CloseFiles", [](P& r, ScriptCall&) { r.CloseFiles(); }},
+        {"CloseFiles", "", [](P& r, ScriptCall&) { r.CloseFiles(); }},
     };
     if (call.Member.compare(QLatin1String("Save"), Qt::CaseInsensitive) == 0) {
         call.Result = FieldsFileRefused(QStringLiteral("qlcRecord.Save")) || record_->Save();

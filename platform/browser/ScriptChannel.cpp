@@ -1,8 +1,15 @@
 #include "platform/browser/ScriptChannel.h"
 
 #include <QJsonDocument>
+#include <exception>
+#include <new>
+
+#include "platform/rtx/UtilityErrors.h"
 
 namespace {
+
+constexpr qint32 kErrOutOfMemory = 7;
+constexpr qint32 kErrGeneral = 20000;
 
 QJsonObject Failure(const QString& text, bool busy) {
     return QJsonObject{{QStringLiteral("ok"), false},
@@ -16,6 +23,35 @@ struct InCall final {
     explicit InCall(bool& f) : flag(f) { flag = true; }
     ~InCall() { flag = false; }
 };
+
+// Runs what a page asked for; an exception from anything it reaches (a member, the conversion of
+// its answer) is recorded under `source` and answered as a failure, never left to the event loop.
+template <typename F>
+QJsonObject Trapped(const QString& source, F&& body) noexcept {
+    qint32 number = kErrGeneral;
+    QString text;
+    try {
+        return body();
+    } catch (const std::bad_alloc&) {
+        number = kErrOutOfMemory;
+        text = QStringLiteral("Out of memory");
+    } catch (const std::exception& e) {
+        text = QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        text = QStringLiteral("Unexpected failure.");
+    }
+    try {
+        KxRtxOle::Utility::ErrorArgs error;
+        error.number = number;
+        error.source = source;
+        error.description = text;
+        KxRtxOle::Utility::ErrorPush(error);
+        return Failure(QStringLiteral("%1: errore %2 (%3).").arg(source).arg(number).arg(text),
+                       false);
+    } catch (...) {
+        return {};
+    }
+}
 
 }  // namespace
 
@@ -61,25 +97,38 @@ QJsonObject ScriptChannel::refusal() const {
 }
 
 QJsonObject ScriptChannel::create(const QString& progId) {
-    QJsonObject refused = refusal();
-    if (!refused.isEmpty())
-        return refused;
-    const auto found = factories_.find(progId.toLower());
-    if (found == factories_.end())
-        return Failure(QStringLiteral("Classe sconosciuta: %1").arg(progId), false);
-    const InCall guard(inCall_);
-    const ScriptObjectRef object = found->second();
-    if (!object)
-        return Failure(QStringLiteral("Impossibile creare %1.").arg(progId), false);
-    return QJsonObject{{QStringLiteral("ok"), true},
-                       {QStringLiteral("result"), toJson(QVariant::fromValue(object))}};
+    return Trapped(QStringLiteral("ScriptChannel.create"), [&] {
+        QJsonObject refused = refusal();
+        if (!refused.isEmpty())
+            return refused;
+        const auto found = factories_.find(progId.toLower());
+        if (found == factories_.end())
+            return Failure(QStringLiteral("Classe sconosciuta: %1").arg(progId), false);
+        const InCall guard(inCall_);
+        const ScriptObjectRef object = found->second();
+        if (!object)
+            return Failure(QStringLiteral("Impossibile creare %1.").arg(progId), false);
+        return QJsonObject{{QStringLiteral("ok"), true},
+                           {QStringLiteral("result"), toJson(QVariant::fromValue(object))}};
+    });
 }
 
 QJsonObject ScriptChannel::call(int object, const QString& member, const QJsonArray& args) {
+    // The record names the member once the object is known.
+    QString source = QStringLiteral("ScriptChannel.call");
+    return Trapped(source, [&] {
+        const ScriptObjectRef target = objects_.value(object);
+        if (target)
+            source = target->ClassName() + QLatin1Char('.') + member;
+        return run(target, member, args);
+    });
+}
+
+QJsonObject ScriptChannel::run(const ScriptObjectRef& target, const QString& member,
+                               const QJsonArray& args) {
     QJsonObject refused = refusal();
     if (!refused.isEmpty())
         return refused;
-    const ScriptObjectRef target = objects_.value(object);
     if (!target)
         return Failure(QStringLiteral("Oggetto non più disponibile."), false);
     ScriptCall call;

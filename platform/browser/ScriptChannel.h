@@ -17,8 +17,9 @@
 //
 // Calls are refused, never run, while the page shown is not trusted, while another call is
 // under way (a search or a modal menu lets events run, and page calls must not re-enter), and
-// while the busy check reports a reason. Every answer is a JSON object: {"ok": true, "result",
-// "out": {by-reference arguments by name}} or {"ok": false, "error": text, "busy": bool}.
+// while the busy check reports a reason. A failure inside a member is recorded (under
+// "<class>.<member>") and answered as a failure. Every answer is a JSON object: {"ok": true,
+// "result", "out": {by-reference arguments by name}} or {"ok": false, "error": text, "busy": bool}.
 class ScriptChannel final : public QObject {
     Q_OBJECT
 
@@ -53,6 +54,7 @@ public:
 
 private:
     QJsonObject refusal() const;
+    QJsonObject run(const ScriptObjectRef& target, const QString& member, const QJsonArray& args);
     QJsonValue toJson(const QVariant& value);
     QVariant fromJson(const QJsonValue& value) const;
     int handOut(const ScriptObjectRef& object);

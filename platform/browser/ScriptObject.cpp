@@ -1,5 +1,6 @@
 #include "platform/browser/ScriptObject.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -100,4 +101,33 @@ QByteArray ScriptCall::Bytes(qsizetype i) {
         return bytes;
     }
     return KxRtxOle::Utility::ToCp1252(Text(i));
+}
+
+bool ScriptCall::Accepts(QLatin1String kinds) {
+    const qsizetype count = std::min<qsizetype>(kinds.size(), Args.size());
+    for (qsizetype i = 0; i < count && BadArg < 0; ++i) {
+        if (Missing(i))
+            continue;
+        switch (kinds[i].toLatin1()) {
+            case 'n':
+                (void)Long(i);
+                break;
+            case 's':
+                (void)Text(i);
+                break;
+            case 'b':
+                (void)Bool(i);
+                break;
+            case 'y':
+                (void)Bytes(i);
+                break;
+            case 'o':
+                if (Args[i].metaType() != QMetaType::fromType<ScriptObjectRef>())
+                    BadArg = static_cast<qint32>(i);
+                break;
+            default:
+                break;
+        }
+    }
+    return BadArg < 0;
 }

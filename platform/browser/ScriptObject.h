@@ -41,6 +41,11 @@ struct ScriptCall final {
     ScriptObjectRef Object(qsizetype i) const;
     // The argument as bytes: an array of numbers 0-255, or a text one byte a character.
     QByteArray Bytes(qsizetype i);
+    // Whether each argument can become what the member takes, one letter an argument: "n" a
+    // whole number (Long), "s" a text (Text), "b" a flag (Bool), "y" bytes (Bytes), "o" an object
+    // the page holds, "v" any value. A missing argument always can; arguments past `kinds` are
+    // not looked at. False with BadArg on the first that cannot.
+    bool Accepts(QLatin1String kinds);
 };
 
 // What a class presents to page scripts. Members keep the class's own names; a property is a

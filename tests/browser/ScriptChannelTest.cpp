@@ -2,9 +2,11 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <new>
 
 #include "platform/browser/ScriptChannel.h"
 #include "platform/browser/ScriptMembers.h"
+#include "platform/rtx/UtilityErrors.h"
 
 namespace {
 
@@ -13,6 +15,8 @@ namespace {
 struct Counter final {
     qint32 Value = 0;
     QString Name;
+    // How many times a member that changes the counter ran.
+    qint32 Runs = 0;
 };
 
 class CounterScript final : public ScriptObject {
@@ -23,27 +27,30 @@ public:
     const void* Identity() const override { return counter_.get(); }
     bool Invoke(ScriptCall& call) override {
         static const ScriptMembers<CounterScript> members{
-            {"Value",
+            {"Value", "n",
              [](CounterScript& s, ScriptCall& c) {
-                 ScriptProperty::ReadWrite (&Counter::Value)(*s.counter_, c);
+                 ScriptProperty::ReadWrite(&Counter::Value).Run(*s.counter_, c);
              }},
-            {"Add",
+            {"Add", "nn",
              [](CounterScript& s, ScriptCall& c) {
-                 s.counter_->Value += c.Long(0);
+                 ++s.counter_->Runs;
+                 s.counter_->Value += c.Long(0) * c.Long(1, 1);
                  c.Out.insert(QStringLiteral("Total"), s.counter_->Value);
                  c.Result = false;
              }},
-            {"Self",
+            {"Self", "",
              [](CounterScript& s, ScriptCall& c) {
                  c.Result = QVariant::fromValue(
                      ScriptObjectRef(std::make_shared<CounterScript>(s.counter_, s.channel_)));
              }},
-            {"Blocks",
+            {"Blocks", "",
              [](CounterScript&, ScriptCall& c) { c.Result = QByteArray("\x01\x00\xff", 3); }},
-            {"Reenter",
+            {"Reenter", "",
              [](CounterScript& s, ScriptCall& c) {
                  c.Result = s.channel_->create(QStringLiteral("Test.Counter"));
              }},
+            // A member whose size no memory can hold.
+            {"Exhaust", "", [](CounterScript&, ScriptCall&) { throw std::bad_alloc(); }},
         };
         return members.Run(*this, call);
     }
@@ -96,9 +103,14 @@ TEST_F(ScriptChannelTest, MembersAnswerWithResultAndOutArguments) {
 
 TEST_F(ScriptChannelTest, RefusalsRunNothing) {
     const int id = Create();
-    // A text that is no number, an unknown member, an object the page does not hold.
+    // A text that is no number (first or second), an unknown member, an object the page does not
+    // hold.
     QJsonObject answer = channel.call(id, QStringLiteral("Add"), QJsonArray{QStringLiteral("x")});
     EXPECT_FALSE(answer.value(QStringLiteral("ok")).toBool());
+    answer = channel.call(id, QStringLiteral("Add"), QJsonArray{5, QStringLiteral("twice")});
+    EXPECT_FALSE(answer.value(QStringLiteral("ok")).toBool());
+    EXPECT_EQ(answer.value(QStringLiteral("error")).toString(),
+              QStringLiteral("Tipo non corrispondente (argomento 2 di Counter.Add)."));
     EXPECT_FALSE(channel.call(id, QStringLiteral("Nope"), {}).value(QStringLiteral("ok")).toBool());
     EXPECT_FALSE(channel.call(id + 100, QStringLiteral("Add"), QJsonArray{1})
                      .value(QStringLiteral("ok"))
@@ -122,6 +134,37 @@ TEST_F(ScriptChannelTest, RefusalsRunNothing) {
                      .value(QStringLiteral("ok"))
                      .toBool());
     EXPECT_EQ(counter->Value, 0);
+    EXPECT_EQ(counter->Runs, 0);
+}
+
+TEST_F(ScriptChannelTest, APropertySetToAWrongTypeStoresNothing) {
+    const int id = Create();
+    ASSERT_TRUE(channel.call(id, QStringLiteral("Value"), QJsonArray{7})
+                    .value(QStringLiteral("ok"))
+                    .toBool());
+    for (const QJsonValue& wrong :
+         {QJsonValue(QStringLiteral("five")), QJsonValue(QJsonArray{1}), QJsonValue(1e12)}) {
+        EXPECT_FALSE(channel.call(id, QStringLiteral("Value"), QJsonArray{wrong})
+                         .value(QStringLiteral("ok"))
+                         .toBool())
+            << wrong.toVariant().toString().toStdString();
+        EXPECT_EQ(counter->Value, 7);
+    }
+}
+
+TEST_F(ScriptChannelTest, AFailureInsideAMemberIsRecordedAndAnswered) {
+    const int id = Create();
+    KxRtxOle::Utility::ErrorClear();
+    const QJsonObject answer = channel.call(id, QStringLiteral("Exhaust"), {});
+    EXPECT_FALSE(answer.value(QStringLiteral("ok")).toBool());
+    EXPECT_FALSE(answer.value(QStringLiteral("busy")).toBool());
+    EXPECT_EQ(KxRtxOle::Utility::LastErrorNumber(), 7);
+    EXPECT_EQ(KxRtxOle::Utility::LastErrorSource(), QStringLiteral("Counter.Exhaust"));
+    // The channel takes calls again.
+    EXPECT_TRUE(channel.call(id, QStringLiteral("Add"), QJsonArray{2})
+                    .value(QStringLiteral("ok"))
+                    .toBool());
+    EXPECT_EQ(counter->Value, 2);
 }
 
 TEST_F(ScriptChannelTest, ACallArrivingDuringACallIsBusy) {
