@@ -15,6 +15,7 @@
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/rtx/UtilityFiles.h"
 #include "platform/rtx/UtilitySettings.h"
+#include "platform/rtx/UtilityCodec.h"
 #include "platform/rtx/UtilityText.h"
 #include "platform/session/BrowseDef.h"
 #include "platform/session/Database.h"
@@ -304,6 +305,7 @@ QString qSrv::KeySort(QString KeyValue, const QString& Database, QString* Browse
             *TableName = tableName;
         if (SortTables != nullptr)
             *SortTables = sortTables;
+        KeyValue = KxRtxOle::Utility::StoredForm(KeyValue);
         if (KxRtxOle::Utility::SortKey(KeyValue, tables)) {
             CatalogErrors::FailLibrary(source);
             return {};
