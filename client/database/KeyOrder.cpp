@@ -6,6 +6,7 @@
 #include "client/database/qlcModuleBrowse.h"
 #include "client/database/qlcModuleBrowseInternal.h"
 #include "platform/rtx/SortTable.h"
+#include "platform/rtx/UtilityText.h"
 
 namespace {
 
@@ -38,6 +39,9 @@ KeyOrder::KeyOrder(const qlcContext& context, qlcBrowse& browse, const QString& 
     }
     for (int c = kWindowsFirst; c <= kWindowsLast; ++c)
         unchanged_.reset(static_cast<size_t>(c));
+    // A key with a non-filing part sorts without it, whatever the tables do to its marks.
+    unchanged_.reset(KxRtxOle::Utility::NonFilingOpen);
+    unchanged_.reset(KxRtxOle::Utility::NonFilingClose);
     direct_ = true;
 }
 

@@ -143,7 +143,8 @@ using RemoteRequest::QRC_KEYSEEK;
 // list's key set unless `Raw`; 0 when none; KxRtxOle::Constants::ErrorValue on failure.
 [[nodiscard]] qint32 BrowseSeek(const qlcContext& Context, qlcBrowse& Browse, QString& KeyVal,
                                 qint32 Flags, const QString& DbName, qint32 Mode, bool Raw = false);
-// `KeyVal` in the comparison form of the list's index; true on failure.
+// `KeyVal` in the comparison form of the list's index, taken in its stored form first (a value
+// typed in another script compares romanised, as the catalogue holds it); true on failure.
 [[nodiscard]] bool BrowseTranslDelimKey(qlcBrowse& Browse, QString& KeyVal);
 // `KeyVal` prepared as the stem field says (translation table, fixed width, "_" and blanks);
 // true on failure, the text then as it was.

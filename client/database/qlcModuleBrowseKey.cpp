@@ -73,6 +73,9 @@ qint16 BrowseKeyLoad(const qlcContext& Context, qlcBrowse& Browse, qint32& KeyNo
         return 0;
     }
     if (Flags & KeyHtml) {
+        text = KxRtxOle::Utility::WithoutSortOnly(text);
+        text.remove(QChar(KxRtxOle::Utility::NonFilingOpen));
+        text.remove(QChar(KxRtxOle::Utility::NonFilingClose));
         if (htmlForm(Context, text))
             return -1;
     } else {
@@ -84,7 +87,8 @@ qint16 BrowseKeyLoad(const qlcContext& Context, qlcBrowse& Browse, qint32& KeyNo
 }
 
 bool BrowseTranslDelimKey(qlcBrowse& Browse, QString& KeyVal) {
-    QString text = KeyVal;
+    // A value typed in a script that the catalogue stores romanised compares in that form.
+    QString text = KxRtxOle::Utility::StoredForm(KeyVal);
     if (KxRtxOle::Utility::SortKey(text, Browse.SortTables))
         return FailLibrary(kBrowseTranslDelimKey);
     KeyVal = std::move(text);

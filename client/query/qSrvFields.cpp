@@ -12,6 +12,7 @@
 #include "client/query/qSrvInternal.h"
 #include "platform/rtx/IniStore.h"
 #include "platform/rtx/UtilityBloom.h"
+#include "platform/rtx/UtilityCodec.h"
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/rtx/UtilityFiles.h"
 #include "platform/rtx/UtilitySettings.h"
@@ -304,6 +305,7 @@ QString qSrv::KeySort(QString KeyValue, const QString& Database, QString* Browse
             *TableName = tableName;
         if (SortTables != nullptr)
             *SortTables = sortTables;
+        KeyValue = KxRtxOle::Utility::StoredForm(KeyValue);
         if (KxRtxOle::Utility::SortKey(KeyValue, tables)) {
             CatalogErrors::FailLibrary(source);
             return {};

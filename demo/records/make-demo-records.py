@@ -79,6 +79,19 @@ def next_id():
     return f"IT\\ICCU\\DEM\\{ident[0]:07d}"
 
 
+# A title's leading article does not file: UNIMARC marks it with the non-sorting characters
+# NSB and NSE, so that "I promessi sposi" files under P.
+NSB, NSE = "\u0088", "\u0089"
+ARTICLES = ("I ", "Il ", "Lo ", "La ", "Le ", "Gli ", "L'", "Un ", "Una ", "Un'")
+
+
+def filing(title):
+    for article in ARTICLES:
+        if title.startswith(article) and len(title) > len(article):
+            return NSB + article + NSE + title[len(article):]
+    return title
+
+
 def person(tag, surname, forename, dates=None, relator="070", ind="1"):
     sub = [("a", surname + ","), ("b", forename)]
     if dates:
@@ -122,7 +135,7 @@ def monograph(author, title, publisher, year, pages, *, other=None, resp=None, s
         fields.append(("101", "0 ", [("a", lang)]))
     fields.append(("102", "  ", [("a", "IT")]))
     fields.append(("105", "  ", [("a", ("a" if ill else "y") + "   " + "z   000" + literature + "y")]))
-    sub = [("a", title)]
+    sub = [("a", filing(title))]
     if other:
         sub.append(("e", other))
     sub.append(("f", resp if resp else f"{author[1]} {author[0]}" if author else "a cura di vari"))
@@ -182,7 +195,7 @@ def serial(title, publisher, place, start, issn_body, *, end=None, other=None, b
     fields.append(("101", "0 ", [("a", "ita")]))
     fields.append(("102", "  ", [("a", "IT")]))
     fields.append(("110", "  ", [("a", "af|z   0yy0")]))
-    sub = [("a", title)]
+    sub = [("a", filing(title))]
     if other:
         sub.append(("e", other))
     if body:
@@ -309,7 +322,9 @@ monograph(A["manzoni"], "I promessi sposi", "Mondadori", 1985, 685,
           dewey="853.7", variant="Promessi sposi",
           others=[("702", "Barberi Squarotti", "Giorgio", "1929-2017", "080")],
           link856=(LL + "m/alessandro-manzoni/i-promessi-sposi/",
-                   "Testo integrale (Liber Liber)"), extra_inventory=True)
+                   "Testo integrale (Liber Liber)"), extra_inventory=True,
+          notes=["Testo dell'edizione definitiva del 1840",
+                 "Introduzione e note di Giorgio Barberi Squarotti"])
 monograph(A["manzoni"], "Storia della colonna infame", "Sellerio", 1981, 186,
           subjects=[("Milano", "Peste", "1630")], dewey="853.7",
           series=("La memoria", 23))
@@ -355,7 +370,7 @@ monograph(A["calvino"], "Fiabe italiane", "Einaudi", 1956, 1055,
           ill=True, series=("I millenni", 24))
 monograph(A["eco"], "Il nome della rosa", "Bompiani", 1980, 503,
           subjects=[NOV20, ("Romanzi gialli",)], dewey="853.914", loans="In prestito",
-          extra_inventory=True)
+          extra_inventory=True, notes=["Premio Strega 1981"])
 monograph(A["eco"], "Il pendolo di Foucault", "Bompiani", 1988, 509, subjects=[NOV20],
           dewey="853.914")
 monograph(A["eco"], "Opera aperta", "Bompiani", 1962, 377,

@@ -3,7 +3,11 @@
 #include <QHash>
 #include <QList>
 
+#include <unicode/translit.h>
+#include <unicode/unistr.h>
+
 #include <array>
+#include <memory>
 
 namespace KxRtxOle::Utility {
 namespace {
@@ -214,6 +218,44 @@ const QByteArray& substitute(char32_t c) {
     return *cache.insert(c, substituteUncached(c));
 }
 
+// A letter (or mark) of a script that Windows-1252 has no letters of: romanised.
+bool otherScript(char32_t c) {
+    if (c < 0x370)
+        return false;
+    const QChar::Script script = QChar::script(c);
+    return script != QChar::Script_Latin && script != QChar::Script_Common &&
+           script != QChar::Script_Inherited && script != QChar::Script_Unknown;
+}
+
+// The number of characters of other scripts; 0 for most texts, found by one look at each.
+qint32 otherScriptCount(const QString& text) {
+    qint32 count = 0;
+    for (const char32_t c : text.toUcs4())
+        count += otherScript(c) ? 1 : 0;
+    return count;
+}
+
+// ICU's romanisation, made once for each thread (a transliterator is not for two at once).
+// Only the letters of other scripts are handed to it: Latin text keeps what Windows-1252 has.
+QString romanise(const QString& text) {
+    thread_local std::unique_ptr<icu::Transliterator> romaniser = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::Transliterator> t(icu::Transliterator::createInstance(
+            icu::UnicodeString::fromUTF8("[^[:Latin:][:Common:][:Inherited:]] Any-Latin"),
+            UTRANS_FORWARD, status));
+        return U_SUCCESS(status) ? std::move(t) : nullptr;
+    }();
+    if (!romaniser)
+        return text;
+    icu::UnicodeString u(reinterpret_cast<const UChar*>(text.utf16()),
+                         static_cast<int32_t>(text.size()));
+    romaniser->transliterate(u);
+    return QString(reinterpret_cast<const QChar*>(u.getBuffer()), u.length())
+        .normalized(QString::NormalizationForm_C);
+}
+
+QByteArray toCp1252(const QString& text, Cp1252Counts& counts);
+
 std::array<char, 256> makeCp850To1252() {
     std::array<char, 256> table{};
     for (int b = 0; b < 256; ++b) {
@@ -237,12 +279,47 @@ QString FromCp1252(const QByteArray& bytes) {
 }
 
 QByteArray ToCp1252(const QString& text, qint32* substituted) {
+    Cp1252Counts counts;
+    QByteArray out = ToCp1252(text, counts);
+    if (substituted != nullptr)
+        *substituted = counts.Romanised + counts.Transliterated + counts.LeftOut;
+    return out;
+}
+
+QByteArray ToCp1252(const QString& text, Cp1252Counts& counts) {
+    bool plain = true;
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x370) {
+            plain = false;
+            break;
+        }
+    }
+    if (plain)
+        return toCp1252(text, counts);
+    const qint32 others = otherScriptCount(text);
+    if (others == 0)
+        return toCp1252(text, counts);
+    counts.Romanised += others;
+    return toCp1252(romanise(text), counts);
+}
+
+QString StoredForm(const QString& text) {
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80 && (u < 0xA0 || u > 0xFF) && encodeOne(u) < 0)
+            return FromCp1252(ToCp1252(text));
+    }
+    return text;
+}
+
+namespace {
+
+QByteArray toCp1252(const QString& text, Cp1252Counts& counts) {
     const qsizetype n = text.size();
     const char16_t* r = reinterpret_cast<const char16_t*>(text.constData());
     QByteArray out(n, Qt::Uninitialized);
     char* w = out.data();
     qsizetype o = 0;
-    qint32 count = 0;
     bool lastExact = false;  // the previous character gave exactly the byte at o - 1
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = r[i];
@@ -277,13 +354,13 @@ QByteArray ToCp1252(const QString& text, qint32* substituted) {
                     }
                 }
             }
-            ++count;
+            ++counts.Transliterated;
             i += units - 1;
             continue;
         }
 
-        ++count;
         const QByteArray& s = substitute(cp);
+        ++(s == "?" ? counts.LeftOut : counts.Transliterated);
         if (s.size() > units) {
             out.resize(out.size() + s.size() - units);
             w = out.data();
@@ -294,10 +371,10 @@ QByteArray ToCp1252(const QString& text, qint32* substituted) {
         i += units - 1;
     }
     out.truncate(o);
-    if (substituted != nullptr)
-        *substituted = count;
     return out;
 }
+
+}  // namespace
 
 QByteArray ConvertStoredText(const QByteArray& text) {
     static const std::array<char, 256> table = makeCp850To1252();

@@ -12,10 +12,26 @@ namespace KxRtxOle::Utility {
 // back unchanged through ToCp1252.
 QString FromCp1252(const QByteArray& bytes);
 
-// One byte per character. A character that Windows-1252 lacks is transliterated (accents
-// dropped, common punctuation replaced, ligatures split) or else becomes '?'; either way it is
-// counted in `substituted` when given (a surrogate pair counts once).
+// What a conversion to Windows-1252 changed.
+struct Cp1252Counts {
+    qint32 Romanised = 0;       // letters of other scripts (Cyrillic, Greek …) given in Latin
+    qint32 Transliterated = 0;  // other characters Windows-1252 lacks, replaced ("č" gives "c")
+    qint32 LeftOut = 0;         // characters that became '?'
+};
+
+// One byte per character. Letters of a script other than Latin (Cyrillic, Greek, Armenian,
+// Georgian, Hebrew, Arabic, Han …) are first romanised by ICU's standard transliteration
+// ("Any-Latin": "філософія" gives "filosofíâ"); then each character that Windows-1252 lacks is
+// transliterated (accents dropped, common punctuation replaced, ligatures split) or else becomes
+// '?'. Every character so replaced is counted in `substituted` when given (a surrogate pair
+// counts once), or by kind in `counts` (added to what it holds).
 QByteArray ToCp1252(const QString& text, qint32* substituted = nullptr);
+QByteArray ToCp1252(const QString& text, Cp1252Counts& counts);
+
+// The text as it reads once stored: FromCp1252(ToCp1252(text)), computed only when some
+// character of the text is not in Windows-1252. What a reader types becomes the stored form of
+// the catalogue's texts through it, so that the keys it makes are the builder's.
+QString StoredForm(const QString& text);
 
 // The conversion of values and keys of old-layout files, which a DOS indexer wrote in code page
 // 850: each byte becomes the Windows-1252 byte of the same character; bytes whose character

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/rtx/UtilityCodec.h"
 #include "platform/rtx/UtilityErrors.h"
 
 namespace KxRtxOle::Utility {
@@ -19,10 +20,38 @@ bool isControl(char16_t c) {
     return c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F);
 }
 
+// The text without the parts between `open` and `close`; an opening mark without its closing
+// one hides the rest of the text.
+QString withoutParts(const QString& text, char16_t open, char16_t close) {
+    if (!text.contains(QChar(open)))
+        return text;
+    QString out;
+    out.reserve(text.size());
+    bool inside = false;
+    for (const QChar c : text) {
+        if (c.unicode() == open)
+            inside = true;
+        else if (c.unicode() == close && inside)
+            inside = false;
+        else if (!inside)
+            out += c;
+    }
+    return out;
+}
+
 }  // namespace
+
+QString FilingText(const QString& text) {
+    return withoutParts(text, NonFilingOpen, NonFilingClose);
+}
+
+QString WithoutSortOnly(const QString& text) {
+    return withoutParts(text, SortOnlyOpen, SortOnlyClose);
+}
 
 bool SortKey(QString& text, const SortTables& tables) {
     if (tables.Count() == 0) {
+        text = FilingText(text);
         SortTable::Default().Apply(text);
         return false;
     }
@@ -36,12 +65,14 @@ bool SortKey(QString& text, const SortTables& tables) {
             return true;
         }
     }
+    text = FilingText(text);
     for (const std::shared_ptr<SortTable>& table : tables)
         table->Apply(text);
     return false;
 }
 
 bool SortKey(QString& text, const SortTable& table) {
+    text = FilingText(text);
     table.Apply(text);
     return false;
 }
@@ -66,7 +97,9 @@ QString NextWord(QString& text) {
     return word;
 }
 
-QStringList IndexWords(const QString& text) {
+QStringList IndexWords(const QString& written) {
+    // Words typed in another script are cut as the builder cut their stored (romanised) form.
+    const QString text = StoredForm(written);
     // Which characters the default sort form makes a blank, looked up once: the builder asks
     // for every character of every title.
     static const std::vector<bool> breaks = [] {
@@ -254,6 +287,7 @@ QString TextClean(const QString& text) {
 }
 
 void DisplayText(QString& text) {
+    text = WithoutSortOnly(text);
     QString out;
     out.reserve(text.size());
     const qsizetype size = text.size();

@@ -10,9 +10,22 @@
 // Positions are 1-based where the callers count that way.
 namespace KxRtxOle::Utility {
 
-// Replaces the text by its sort form under the tables, applied in order; no tables means the
-// default table (SortTable::Default). True on failure: a table that is missing (a null entry),
-// and then the text is left as it was.
+// Marks of a stored key text. A non-filing part (a title's leading article: "I promessi
+// sposi" files under P) is shown but left out of the sort form; a sort-only part (the record
+// list's record number, which orders its keys) is in the sort form but never shown. Each part
+// runs from its opening mark to its closing one; the marks themselves are neither sorted nor
+// shown.
+inline constexpr char16_t NonFilingOpen = 0x0E;
+inline constexpr char16_t NonFilingClose = 0x0F;
+inline constexpr char16_t SortOnlyOpen = 0x1C;
+inline constexpr char16_t SortOnlyClose = 0x1D;
+
+// The text without its non-filing parts: what a key sorts by.
+[[nodiscard]] QString FilingText(const QString& text);
+
+// Replaces the text by its sort form under the tables, applied in order, after leaving out its
+// non-filing parts; no tables means the default table (SortTable::Default). True on failure: a
+// table that is missing (a null entry), and then the text is left as it was.
 [[nodiscard]] bool SortKey(QString& text, const SortTables& tables = {});
 [[nodiscard]] bool SortKey(QString& text, const SortTable& table);
 
@@ -28,7 +41,8 @@ void NormalizeText(QString& text);
 // text is split at every character whose default sort form is a blank (blanks, punctuation,
 // symbols, line ends), so "l'Etat" gives "l" and "Etat" and "Etats-Unis" gives "Etats" and
 // "Unis". The catalogue builder cuts a field into keys with it and the query runner cuts what
-// the reader typed with it, so both sides always agree on what a word is.
+// the reader typed with it, so both sides always agree on what a word is; text in a script that
+// Windows-1252 lacks is cut in its stored, romanised form (StoredForm).
 [[nodiscard]] QStringList IndexWords(const QString& text);
 
 // Entry `position` (from 1) of the text split at `separator`; "" when there is no such entry.
@@ -73,9 +87,13 @@ inline constexpr qint32 WrapHardCut = 1;  // cut at the width even where a blank
 // line ends and other control characters become blanks, blanks collapsed and trimmed.
 [[nodiscard]] QString TextClean(const QString& text);
 
-// A stored key text in place made ready to be shown: line ends become TABs (the row breaks of
-// the list), control characters other than TAB and style codes are removed.
+// A stored key text in place made ready to be shown: sort-only parts are left out, line ends
+// become TABs (the row breaks of the list), control characters other than TAB and style codes
+// are removed.
 void DisplayText(QString& text);
+
+// The text without its sort-only parts (their marks included); the other marks stay.
+[[nodiscard]] QString WithoutSortOnly(const QString& text);
 
 // Searches a code index (one 2-byte field code per field, in field order) for `code` (its two
 // bytes) from the 1-based byte `position` on. Returns the number (from 1) of the field found,

@@ -52,7 +52,7 @@ protected:
     void SetUp() override {
         ASSERT_FALSE(build(dir.path(), kOld));
         old = snapshot(dir.path());
-        ASSERT_EQ(old.size(), 18u);
+        ASSERT_EQ(old.size(), 22u);
     }
     QTemporaryDir dir;
     std::map<QString, QByteArray> old;
@@ -107,7 +107,7 @@ TEST(CatalogMemoryTest, LittleMemoryGivesTheSameCatalogue) {
     QTemporaryDir one;
     ASSERT_FALSE(build(one.path(), data));
     const std::map<QString, QByteArray> expected = snapshot(one.path());
-    ASSERT_EQ(expected.size(), 18u);
+    ASSERT_EQ(expected.size(), 22u);
     for (const qint64 memory : {16 * 1024, 1024 * 1024}) {
         QTemporaryDir dir;
         ASSERT_FALSE(build(dir.path(), data, memory));

@@ -96,10 +96,30 @@ TEST(IndexKeysTest, SeriesComeFromTheSeriesAreaAndSeriesLinks) {
     EXPECT_EQ(keys[Series], (Keys{"Oscar classici", "Oscar classici", "Tutti i romanzi"}));
 }
 
+// The number and the identifier are sort-only parts (between 0x1C and 0x1D): a reader sees the
+// text alone.
 TEST(IndexKeysTest, RecordListKeyStartsWithTheRecordNumberAndEndsWithTheIdentifier) {
-    EXPECT_EQ(RecordListKey("Canti", "ID7", 4), "0000004 Canti\tID7");
-    EXPECT_EQ(RecordListKey("Canti", "", 4), "0000004 Canti");
-    EXPECT_EQ(RecordListKey("", "ID7", kMaxRecords), "9999999 \tID7");
+    EXPECT_EQ(RecordListKey("Canti", "ID7", 4),
+              "\x1C"
+              "0000004 \x1D"
+              "Canti\x1C\tID7\x1D");
+    EXPECT_EQ(RecordListKey("Canti", "", 4),
+              "\x1C"
+              "0000004 \x1D"
+              "Canti");
+    EXPECT_EQ(RecordListKey("", "ID7", kMaxRecords),
+              "\x1C"
+              "9999999 \x1D\x1C\tID7\x1D");
+}
+
+TEST(IndexKeysTest, WholeTitleKeyMarksTheNonFilingArticle) {
+    EXPECT_EQ(WholeTitleKey("I promessi sposi", "I "), "\x0EI \x0Fpromessi sposi");
+    EXPECT_EQ(WholeTitleKey("L'isola di Arturo", "L'"), "\x0EL'\x0Fisola di Arturo");
+    EXPECT_EQ(WholeTitleKey("Canti", ""), "Canti");
+    // A part that the title does not open with, or the whole title, is no article.
+    EXPECT_EQ(WholeTitleKey("Canti", "Il "), "Canti");
+    EXPECT_EQ(WholeTitleKey("Il ", "Il "), "Il ");
+    EXPECT_EQ(ComparisonForm(WholeTitleKey("I promessi sposi", "I ")), "PROMESSI SPOSI");
 }
 
 TEST(IndexKeysTest, RecordListKeysAscendInRecordOrder) {

@@ -13,6 +13,8 @@ struct StoredCase {
     QByteArray stored;
     qint64 transliterated;
     qint64 dropped;
+    qint64 romanised = 0;
+    qint64 leftOut = 0;
 };
 
 class StoredTextTest : public ::testing::TestWithParam<StoredCase> {};
@@ -23,6 +25,8 @@ TEST_P(StoredTextTest, ConvertsAndCounts) {
     EXPECT_EQ(StoredText(c.text, counts), c.stored);
     EXPECT_EQ(counts.Transliterated, c.transliterated);
     EXPECT_EQ(counts.Dropped, c.dropped);
+    EXPECT_EQ(counts.Romanised, c.romanised);
+    EXPECT_EQ(counts.LeftOut, c.leftOut);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -40,14 +44,28 @@ INSTANTIATE_TEST_SUITE_P(
                    0, 0},
         StoredCase{"OutsideCp1252", QStringLiteral(u"Čapek Miłosz"), "Capek Milosz", 2, 0},
         StoredCase{"DirectionMark", QStringLiteral(u"a\u200Eb"), "ab", 0, 1},
-        StoredCase{"NonSortMarks", QStringLiteral(u"\u0098Le\u009C monde"), "Le monde", 0, 2},
+        // The non-sorting marks mark a non-filing part (NonFilingPart): nothing is lost.
+        StoredCase{"NonSortMarks", QStringLiteral(u"\u0098Le\u009C monde"), "Le monde", 0, 0},
         StoredCase{"ControlCharacter", QStringLiteral(u"a\u0001b"), "ab", 0, 1},
         StoredCase{"SoftHyphenStays", QStringLiteral(u"a\u00ADb"),
                    "a\xAD"
                    "b",
                    0, 0},
-        StoredCase{"OtherScript", QStringLiteral(u"Война"), "?????", 5, 0}),
+        StoredCase{"OtherScript", QStringLiteral(u"Война"), "Vojna", 0, 0, 5, 0},
+        StoredCase{"Greek", QStringLiteral(u"Φιλοσοφία"),
+                   "Philosoph\xED"
+                   "a",
+                   0, 0, 9, 0},
+        StoredCase{"NoLetterForIt", QStringLiteral(u"a😀b"), "a?b", 0, 0, 0, 1}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(NonFilingPartTest, TheMarkedArticleAtTheStart) {
+    EXPECT_EQ(NonFilingPart(QStringLiteral(u"\u0088I \u0089promessi sposi")), "I ");
+    EXPECT_EQ(NonFilingPart(QStringLiteral(u" \u0098L'\u009Cisola")), "L'");
+    EXPECT_EQ(NonFilingPart(QStringLiteral(u"Storia \u0088la \u0089colonna")), "");
+    EXPECT_EQ(NonFilingPart(QStringLiteral(u"\u0088Open")), "");
+    EXPECT_EQ(NonFilingPart(QStringLiteral(u"Plain")), "");
+}
 
 struct Utf8Case {
     const char* name;

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "TestData.h"
+#include "mkcatalog/MarcFixture.h"
 
 namespace {
 
@@ -35,6 +36,9 @@ Outcome run(const QString& program, const QStringList& arguments) {
     r.err = process.readAllStandardError();
     return r;
 }
+
+Outcome searchIn(const QTemporaryDir& dir, QStringList arguments);
+QJsonObject json(const Outcome& r);
 
 class QrsearchTest : public ::testing::Test {
 protected:
@@ -63,20 +67,34 @@ protected:
             GTEST_SKIP() << TestData::SkipText();
     }
 
-    static Outcome search(QStringList arguments) {
-        arguments =
-            QStringList{QStringLiteral("--ini"), dir_->filePath(QStringLiteral("QRSEARCH.INI")),
-                        QStringLiteral("--json")} +
-            arguments + QStringList{QStringLiteral("/LOG=lettore"), QStringLiteral("/PWD=lettore")};
-        return run(QStringLiteral(QR_QRSEARCH_PATH), arguments);
-    }
-
-    static QJsonObject json(const Outcome& r) { return QJsonDocument::fromJson(r.out).object(); }
+    static Outcome search(QStringList arguments) { return searchIn(*dir_, std::move(arguments)); }
 
     static std::unique_ptr<QTemporaryDir> dir_;
 };
 
 std::unique_ptr<QTemporaryDir> QrsearchTest::dir_;
+
+// qrsearch over the catalogue in `dir` (its QRSEARCH.INI), logged on as the reader, in JSON.
+Outcome searchIn(const QTemporaryDir& dir, QStringList arguments) {
+    arguments = QStringList{QStringLiteral("--ini"), dir.filePath(QStringLiteral("QRSEARCH.INI")),
+                            QStringLiteral("--json")} +
+                arguments +
+                QStringList{QStringLiteral("/LOG=lettore"), QStringLiteral("/PWD=lettore")};
+    return run(QStringLiteral(QR_QRSEARCH_PATH), arguments);
+}
+
+QJsonObject json(const Outcome& r) {
+    return QJsonDocument::fromJson(r.out).object();
+}
+
+// The hits of one row of the search form.
+int hitsOf(const QTemporaryDir& dir, const QString& row) {
+    const Outcome r =
+        searchIn(dir, {QStringLiteral("--query"), QStringLiteral("SIMPLE"), QStringLiteral("--row"),
+                       row, QStringLiteral("--records"), QStringLiteral("0")});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    return json(r).value(QStringLiteral("hits")).toInt(-1);
+}
 
 // A reader types a title word as the record shows it, hyphen and elision included. Of the
 // records of periouni.mrc, 1 holds "Etats-Unis" and 9 "l'Europe" in an indexed title subfield;
@@ -121,6 +139,105 @@ TEST_F(QrsearchTest, FindsHyphenAndApostropheWordsListsKeysAndPrintsRecords) {
     ASSERT_EQ(keys.size(), 2);
     EXPECT_EQ(keys.at(0).toObject().value(QStringLiteral("key")).toString(), "ETATS");
     EXPECT_GE(keys.at(0).toObject().value(QStringLiteral("occurrences")).toInt(), 1);
+}
+
+// "Title begins with" finds the records whose whole title proper begins so. The counts are the
+// Zebra peer's (/work/shared/peers/zebra) over periouni.mrc, a phrase search of the first 200 $a
+// with right truncation (@attr 1=4 @attr 4=1 @attr 5=1 @attr 6=3), which agree with a count
+// made from the records themselves; no demo title begins so.
+TEST_F(QrsearchTest, TitleBeginsWithFindsWholeTitlesAsThePeerDoes) {
+    const std::pair<const char*, int> cases[] = {
+        {"revue", 141},  {"bulletin", 70}, {"annales", 15},   {"journal of", 170},
+        {"cahiers", 30}, {"revue d", 71},  {"studies in", 7}, {"international", 73},
+    };
+    for (const auto& [prefix, hits] : cases)
+        EXPECT_EQ(hitsOf(*dir_, QStringLiteral("TITOLO INIZIO=%1*").arg(QLatin1String(prefix))),
+                  hits)
+            << prefix;
+
+    // The title list reads as titles, whole.
+    const Outcome r =
+        search({QStringLiteral("--browse"), QStringLiteral("WHOLETITLES"), QStringLiteral("--from"),
+                QStringLiteral("promessi"), QStringLiteral("--keys"), QStringLiteral("1")});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QJsonArray keys = json(r).value(QStringLiteral("keys")).toArray();
+    ASSERT_EQ(keys.size(), 1);
+    EXPECT_EQ(keys.at(0).toObject().value(QStringLiteral("key")).toString(), "I promessi sposi");
+}
+
+// Readers type names as they say them: any order, any part.
+TEST_F(QrsearchTest, AuthorsAreFoundByTheWordsOfTheirNames) {
+    EXPECT_EQ(hitsOf(*dir_, QStringLiteral("AUTORE=Italo Calvino")), 5);
+    EXPECT_EQ(hitsOf(*dir_, QStringLiteral("AUTORE=Calvino")), 5);
+    EXPECT_EQ(hitsOf(*dir_, QStringLiteral("AUTORE=Calvino Italo")), 5);
+    EXPECT_GE(hitsOf(*dir_, QStringLiteral("AUTORE=Italo")), 8);  // Calvino and Svevo among them
+}
+
+// A record in Cyrillic and Greek, its 100 $a without a type of publication date (position 8
+// blank), as real catalogues give them: stored romanised, read in Latin letters and found by
+// its words typed in their own script or romanised.
+TEST(QrsearchScriptsTest, OtherScriptsAreRomanisedAndFoundEitherWay) {
+    using namespace MarcFixture;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray general = "20240115 1998    m  y0ukry50      ba";
+    ASSERT_EQ(general.size(), 36);
+    QFile input(dir.filePath(QStringLiteral("ua.mrc")));
+    ASSERT_TRUE(input.open(QIODevice::WriteOnly));
+    input.write(Record(
+        {Control("001", "UA-1"), Data("100", "  ", {{'a', general}}),
+         Data("101", "0 ", {{'a', "ukr"}}),
+         Data(
+             "200", "1 ",
+             {{'a', "Філософія серця"}, {'d', "Η φιλοσοφία της καρδιάς"}, {'f', "Памфіл Юркевич"}}),
+         Data("210", "  ", {{'a', "Київ"}, {'c', "Наукова думка"}, {'d', "1998"}}),
+         Data("700", " 1", {{'a', "Юркевич,"}, {'b', "Памфіл Данилович"}}),
+         Data("702", " 1", {{'a', "Сковорода,"}, {'b', "Григорій"}})}));
+    input.close();
+    const Outcome built = run(
+        QStringLiteral(QR_MKCATALOG_PATH),
+        {QStringLiteral("--prefix"), QStringLiteral("DEMO"), QStringLiteral("--table"),
+         QStringLiteral("REC"), dir.filePath(QStringLiteral("demo/catalog")), input.fileName()});
+    ASSERT_EQ(built.code, 0) << built.out.toStdString() << built.err.toStdString();
+    EXPECT_TRUE(built.out.contains("Records written: 1\n")) << built.out.toStdString();
+    EXPECT_TRUE(built.out.contains("left out (\"?\"): 0,")) << built.out.toStdString();
+    EXPECT_FALSE(built.out.contains("Characters romanised: 0,")) << built.out.toStdString();
+    QFile ini(dir.filePath(QStringLiteral("QRSEARCH.INI")));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[QREGISTRY]\nFile=" + kRegistry.toUtf8() + "\nDataDir=" + dir.path().toUtf8() +
+              "\n");
+    ini.close();
+
+    for (const char* row :
+         {"TITOLO=Філософія", "TITOLO=filosofia", "TITOLO=καρδιάς", "TITOLO=kardias",
+          "AUTORE=Юркевич", "AUTORE=Urkevic", "AUTORE=Григорій Сковорода",
+          "TITOLO INIZIO=філософія серця*", "TITOLO INIZIO=Filosofia*"})
+        EXPECT_EQ(hitsOf(dir, QString::fromUtf8(row)), 1) << row;
+    EXPECT_EQ(hitsOf(dir, QStringLiteral("TITOLO=Gogol")), 0);
+
+    const Outcome r = searchIn(
+        dir, {QStringLiteral("--query"), QStringLiteral("SIMPLE"), QStringLiteral("--row"),
+              QStringLiteral("TITOLO=serця"), QStringLiteral("--records"), QStringLiteral("1")});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QJsonObject isbd = json(r)
+                                 .value(QStringLiteral("records"))
+                                 .toArray()
+                                 .at(0)
+                                 .toObject()
+                                 .value(QStringLiteral("isbd"))
+                                 .toObject();
+    const auto first = [&](const char* area, const char* code) {
+        return isbd.value(QLatin1String(area))
+            .toObject()
+            .value(QLatin1String(code))
+            .toArray()
+            .at(0)
+            .toString();
+    };
+    EXPECT_EQ(first("200", "a"), QStringLiteral("Fílosofíâ sercâ"));
+    EXPECT_EQ(first("200", "d"), QStringLiteral("E philosophía tes kardiás"));
+    EXPECT_EQ(first("210", "a"), QStringLiteral("Kiív"));
+    EXPECT_EQ(first("210", "c"), QStringLiteral("Naukova dumka"));
 }
 
 // Failures need no catalogue: a wrong password is refused with its reason and a non-zero status.

@@ -61,7 +61,8 @@ TEST(UtilityCodecTest, CharactersOutsideTheCodePageAreTransliteratedAndCounted) 
         {QStringLiteral("−5 ‐ 2′"), "-5 - 2'", 3},
         {QStringLiteral("e\u0301t\u0065\u0300"), "\xE9t\xE8", 0},  // decomposed accents join
         {QStringLiteral("q\u0307"), "q", 1},                       // or are dropped, counted
-        {QStringLiteral("Ωμέγα"), "?????", 5},
+        {QStringLiteral("Ωμέγα"), "Om\xE9ga", 6},  // romanised ("Ōméga"), then "Ō" gives "O"
+        {QStringLiteral("Київ"), "Ki\xEDv", 5},
         {QStringLiteral("a😀b"), "a?b", 1},          // one for the pair
         {QStringLiteral("\u0080\u0085"), "??", 2},  // C1 controls 1252 lacks
         {QString(), QByteArray(), 0},
@@ -71,6 +72,44 @@ TEST(UtilityCodecTest, CharactersOutsideTheCodePageAreTransliteratedAndCounted) 
         EXPECT_EQ(ToCp1252(c.text, &substituted), c.bytes) << c.text.toStdString();
         EXPECT_EQ(substituted, c.substituted) << c.text.toStdString();
     }
+}
+
+TEST(UtilityCodecTest, OtherScriptsAreRomanisedAndCountedApart) {
+    struct Case {
+        QString text;
+        QByteArray bytes;
+        qint32 romanised;
+        qint32 transliterated;
+        qint32 leftOut;
+    };
+    const QList<Case> cases = {
+        {QStringLiteral("Філософія"), "F\xEDlosof\xED\xE2", 9, 0, 0},
+        {QStringLiteral("Τὸ Πνεῦμα"), "T\xF2 Pne\xFBma", 8, 0, 0},
+        {QStringLiteral("Gogol: Мёртвые души"),
+         "Gogol: M\xEBrtvye du\x9A"
+         "i",
+         11, 0, 0},
+        {QStringLiteral("Ильич"), "Il'ic", 5, 2, 0},
+        {QStringLiteral("čeština"),
+         "ce\x9A"
+         "tina",
+         0, 1, 0},
+        {QStringLiteral("a😀b"), "a?b", 0, 0, 1},
+        {QStringLiteral("Città"), "Citt\xE0", 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        Cp1252Counts counts;
+        EXPECT_EQ(ToCp1252(c.text, counts), c.bytes) << c.text.toStdString();
+        EXPECT_EQ(counts.Romanised, c.romanised) << c.text.toStdString();
+        EXPECT_EQ(counts.Transliterated, c.transliterated) << c.text.toStdString();
+        EXPECT_EQ(counts.LeftOut, c.leftOut) << c.text.toStdString();
+    }
+}
+
+TEST(UtilityCodecTest, StoredFormIsTheTextAsTheCatalogueKeepsIt) {
+    EXPECT_EQ(StoredForm(QStringLiteral("Città € Œ")), QStringLiteral("Città € Œ"));
+    EXPECT_EQ(StoredForm(QStringLiteral("філософія")), QStringLiteral("fílosofíâ"));
+    EXPECT_EQ(StoredForm(QStringLiteral("Łódź")), QStringLiteral("Lódz"));
 }
 
 TEST(UtilityCodecTest, CountIsOptional) {

@@ -430,6 +430,40 @@ TEST(DisplayText, LineEndsBecomeRowsAndCodesStay) {
     EXPECT_EQ(text, QStringLiteral("A\tB\tC\x01\x02") + QStringLiteral("D"));
 }
 
+// A stored key "\x0EI \x0Fpromessi sposi" reads "I promessi sposi" and files under P; the
+// record list's "\x1C0000012 \x1DTitle" reads "Title" and files by its number.
+TEST(KeyMarks, NonFilingPartsAreShownAndNotSortedSortOnlyPartsTheReverse) {
+    struct Case {
+        QString stored;
+        QString shown;
+        QString sorted;
+    };
+    const QChar nfOpen(U::NonFilingOpen);
+    const QChar nfClose(U::NonFilingClose);
+    const QChar soOpen(U::SortOnlyOpen);
+    const QChar soClose(U::SortOnlyClose);
+    const std::vector<Case> cases = {
+        {nfOpen + QStringLiteral("I ") + nfClose + QStringLiteral("promessi sposi"),
+         QStringLiteral("I promessi sposi"), QStringLiteral("PROMESSI SPOSI")},
+        {nfOpen + QStringLiteral("L'") + nfClose + QStringLiteral("isola di Arturo"),
+         QStringLiteral("L'isola di Arturo"), QStringLiteral("ISOLA DI ARTURO")},
+        {soOpen + QStringLiteral("0000012 ") + soClose + QStringLiteral("Canti / Leopardi"),
+         QStringLiteral("Canti / Leopardi"), QStringLiteral("0000012 CANTI LEOPARDI")},
+        {QStringLiteral("Plain key"), QStringLiteral("Plain key"), QStringLiteral("PLAIN KEY")},
+        // An opening mark without its closing one runs to the end.
+        {QStringLiteral("Open ") + nfOpen + QStringLiteral("rest"), QStringLiteral("Open rest"),
+         QStringLiteral("OPEN")},
+    };
+    for (const Case& c : cases) {
+        QString shown = c.stored;
+        U::DisplayText(shown);
+        EXPECT_EQ(shown, c.shown);
+        QString sorted = c.stored;
+        ASSERT_FALSE(U::SortKey(sorted));
+        EXPECT_EQ(sorted, c.sorted);
+    }
+}
+
 TEST(HtmlTextFinish, LineBreaksAndNoCodes) {
     QString text = QStringLiteral("a\r\nb\x01\x02") + QStringLiteral("c\x07\td");
     U::HtmlTextFinish(text);

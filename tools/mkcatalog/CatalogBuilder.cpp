@@ -180,8 +180,12 @@ bool CatalogBuilder::addRecords(const QByteArray& data, const QString& source, b
         const FieldArray fields = BuildFieldArray(stored);
         if (s.table.Append(fields, static_cast<qint32>(fields.size() - 1)))
             return PassOn(kAddData);
-        summary_.Text.Transliterated += counts.Transliterated;
-        summary_.Text.Dropped += counts.Dropped;
+        summary_.Text.Add(counts);
+        if (counts.LeftOut > 0) {
+            ++summary_.RecordsLeftOut;
+            if (summary_.LeftOut.size() < BuildSummary::kMaxListed)
+                summary_.LeftOut.push_back({source, number, counts.LeftOut});
+        }
         ++summary_.Written;
 
         const qint32 recNo = s.table.Count();

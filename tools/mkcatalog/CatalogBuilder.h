@@ -41,12 +41,21 @@ struct Rejection {
     QString Reason;
 };
 
+// A record written with characters that became "?".
+struct LeftOutText {
+    QString Source;     // the input's name
+    qint64 Number = 0;  // the record's place in its input, from 1
+    qint64 Characters = 0;
+};
+
 struct BuildSummary {
     qint64 Read = 0;
     qint64 Written = 0;
     qint64 Rejected = 0;
     std::vector<Rejection> Rejections;  // the first kMaxListed
     TextCounts Text;
+    qint64 RecordsLeftOut = 0;         // records written with characters that became "?"
+    std::vector<LeftOutText> LeftOut;  // the first kMaxListed of them
     std::array<qint32, kIndexCount> Keys{};
 
     static constexpr size_t kMaxListed = 10000;

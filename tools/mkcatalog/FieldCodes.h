@@ -20,9 +20,10 @@ inline constexpr qint32 Version = 29999;         // the record version
 inline constexpr const char* kVersionText = "300";
 
 // ISBD areas: start, value of the main subfield, value of the others, subfield letter.
-inline constexpr qint32 TitleStart = 107;   // 200
-inline constexpr qint32 TitleProper = 108;  // 200 $a
-inline constexpr qint32 TitleOther = 109;   // 200, other subfields
+inline constexpr qint32 TitleNonFiling = 106;  // derived: the non-filing part of 200 $a
+inline constexpr qint32 TitleStart = 107;      // 200
+inline constexpr qint32 TitleProper = 108;     // 200 $a
+inline constexpr qint32 TitleOther = 109;      // 200, other subfields
 inline constexpr qint32 TitleLetter = 110;
 inline constexpr qint32 PublicationStart = 123;  // 210
 inline constexpr qint32 Publisher = 124;         // 210 $c

@@ -1,5 +1,7 @@
 #include "tools/mkcatalog/FieldLayout.h"
 
+#include <utility>
+
 #include "tools/mkcatalog/FieldCodes.h"
 
 namespace MkCatalog {
@@ -295,6 +297,12 @@ FieldArray BuildFieldArray(const MarcRecord& stored) {
                     appendCopy(fields, field);
                 break;
             case Kind::Plain:
+                // The title proper's leading article, which the title index files without.
+                if (tag == 200) {
+                    const MarcSubfield* a = field.Find('a');
+                    if (a != nullptr && !a->NonFiling.isEmpty())
+                        append(fields, C::TitleNonFiling, a->NonFiling);
+                }
                 break;
         }
         for (const MarcSubfield& s : field.Subfields) {
@@ -315,6 +323,7 @@ bool IsLayoutCode(qint32 code) {
         case C::Leader:
         case C::GeneralProcessing:
         case C::Version:
+        case C::TitleNonFiling:
         case C::LinkTag:
         case C::LinkTitleTag:
         case C::LinkTitle:
@@ -346,6 +355,7 @@ bool RecordFromFields(const FieldArray& fields, MarcRecord& record) {
     FieldGroup group;
     MarcField* current = nullptr;
     bool letterPending = false;  // a letter field waits for its value
+    QByteArray nonFiling;        // of the title field's first $a
     for (size_t i = 1; i < fields.size(); ++i) {
         const FieldEntry& e = fields[i];
         const qint32 code = e.Tag;
@@ -360,6 +370,8 @@ bool RecordFromFields(const FieldArray& fields, MarcRecord& record) {
             if (e.Value.size() != 1)
                 return false;
             current->Subfields.push_back({e.Value, {}});
+            if (e.Value == "a" && !nonFiling.isEmpty())
+                current->Subfields.back().NonFiling = std::exchange(nonFiling, {});
             letterPending = true;
             continue;
         }
@@ -379,6 +391,10 @@ bool RecordFromFields(const FieldArray& fields, MarcRecord& record) {
         }
         if (code == C::CopyPairKey) {
             ++i;  // the pair's value follows it
+            continue;
+        }
+        if (code == C::TitleNonFiling && current != nullptr) {
+            nonFiling = e.Value;
             continue;
         }
         if (e.Value.size() == 5) {

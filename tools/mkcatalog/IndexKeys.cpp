@@ -73,10 +73,21 @@ QByteArray IssnKey(const QByteArray& value) {
 }
 
 QByteArray RecordListKey(const QByteArray& text, const QByteArray& identifier, qint32 recNo) {
-    QByteArray key = QByteArray::number(recNo).rightJustified(kRecordListDigits, '0') + ' ' + text;
+    namespace U = KxRtxOle::Utility;
+    QByteArray key = char(U::SortOnlyOpen) +
+                     QByteArray::number(recNo).rightJustified(kRecordListDigits, '0') + ' ' +
+                     char(U::SortOnlyClose) + text;
     if (!identifier.isEmpty())
-        key += '\t' + identifier;
+        key += char(U::SortOnlyOpen) + QByteArray("\t") + identifier + char(U::SortOnlyClose);
     return key;
+}
+
+QByteArray WholeTitleKey(const QByteArray& title, const QByteArray& nonFiling) {
+    namespace U = KxRtxOle::Utility;
+    if (nonFiling.isEmpty() || !title.startsWith(nonFiling) || title.size() == nonFiling.size())
+        return title;
+    return char(U::NonFilingOpen) + nonFiling + char(U::NonFilingClose) +
+           title.mid(nonFiling.size());
 }
 
 void ExtractKeys(const FieldArray& fields, RecordKeys& keys) {
@@ -87,6 +98,9 @@ void ExtractKeys(const FieldArray& fields, RecordKeys& keys) {
     char letter = 0;
     QByteArray titleTag;
     QByteArray title;
+    QByteArray nonFiling;
+    QByteArray wholeTitle;  // the title proper with its number and name of part
+    bool titleDone = false;
     QByteArray heading;
     QByteArray year100;
     QByteArray year210;
@@ -116,13 +130,28 @@ void ExtractKeys(const FieldArray& fields, RecordKeys& keys) {
                 if (year100.isEmpty() && allDigits(e.Value.mid(9, 4)))
                     year100 = e.Value.mid(9, 4);
                 continue;
+            case C::TitleNonFiling:
+                if (start == C::TitleStart && !titleSeen)
+                    nonFiling = e.Value;
+                continue;
             case C::TitleProper:
             case C::TitleOther:
                 if (start != C::TitleStart)
                     continue;
                 if (code == C::TitleProper && !titleSeen) {
                     title = e.Value.trimmed();
+                    wholeTitle = title;
                     titleSeen = true;
+                } else if (code == C::TitleProper) {
+                    titleDone = true;
+                } else if (titleSeen && !titleDone && (letter == 'h' || letter == 'i')) {
+                    // ISBD: "Title. Number of part, Name of part".
+                    if (const QByteArray part = e.Value.trimmed(); !part.isEmpty())
+                        wholeTitle += (letter == 'i' && wholeTitle.size() > title.size() &&
+                                               !wholeTitle.endsWith('.')
+                                           ? ", "
+                                           : ". ") +
+                                      part;
                 }
                 if (letter == 'a' || letter == 'c' || letter == 'd' || letter == 'e' ||
                     letter == 'h' || letter == 'i')
@@ -150,6 +179,7 @@ void ExtractKeys(const FieldArray& fields, RecordKeys& keys) {
                 if (heading.isEmpty())
                     heading = e.Value;
                 keys[Authors].push_back(e.Value);
+                addWords(e.Value, keys[AuthorWords]);
                 continue;
             default:
                 break;
@@ -167,7 +197,9 @@ void ExtractKeys(const FieldArray& fields, RecordKeys& keys) {
     const QByteArray year = year100.isEmpty() ? year210 : year100;
     if (!year.isEmpty())
         keys[Years].push_back(year);
-    QByteArray list = title;
+    if (!wholeTitle.isEmpty())
+        keys[WholeTitles].push_back(WholeTitleKey(wholeTitle, nonFiling));
+    QByteArray list = WholeTitleKey(title, nonFiling);
     if (!heading.isEmpty())
         list += " / " + heading;
     if (!year.isEmpty())

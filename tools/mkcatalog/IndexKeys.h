@@ -14,8 +14,19 @@
 // record being built and for one read back from the catalogue.
 namespace MkCatalog {
 
-enum IndexId { Titles, Authors, Subjects, StandardNumbers, Years, Identifiers, Series, RecordList };
-inline constexpr int kIndexCount = 8;
+enum IndexId {
+    Titles,
+    Authors,
+    Subjects,
+    StandardNumbers,
+    Years,
+    Identifiers,
+    Series,
+    RecordList,
+    WholeTitles,
+    AuthorWords
+};
+inline constexpr int kIndexCount = 10;
 
 struct IndexSpec {
     const char* Code;  // extension of the index files
@@ -30,6 +41,8 @@ inline constexpr std::array<IndexSpec, kIndexCount> kIndexes = {{
     {"IDN", "IDENTIFIERS"},
     {"COL", "SERIES"},
     {"LST", "RECORDLIST"},
+    {"TTL", "WHOLETITLES"},
+    {"AUW", "AUTHORWORDS"},
 }};
 
 // The keys of one record, index by index, as stored texts (Windows-1252); a key may come more
@@ -42,9 +55,16 @@ void ExtractKeys(const FieldArray& fields, RecordKeys& keys);
 inline constexpr int kRecordListDigits = 7;
 inline constexpr qint32 kMaxRecords = 9'999'999;
 
-// The record list's key of record `recNo`: the number in kRecordListDigits digits, a blank and
-// its text; a TAB and the identifier (a second display row) when it has one.
+// The record list's key of record `recNo`: the number in kRecordListDigits digits and a blank,
+// then its text, then a TAB and the identifier when it has one. The number and the identifier
+// are sort-only parts (KxRtxOle::Utility::SortOnlyOpen): they order the keys but a reader sees
+// the text alone.
 QByteArray RecordListKey(const QByteArray& text, const QByteArray& identifier, qint32 recNo);
+
+// The title index's key of a title proper (`title`, its stored text) with its non-filing part
+// `nonFiling` (a leading article, "" when none): the title as the reader reads it, the article
+// marked so that the key files without it.
+QByteArray WholeTitleKey(const QByteArray& title, const QByteArray& nonFiling);
 
 // ISBN and ISSN as keys: the digits and X, an ISSN with its hyphen; a value that is no
 // standard number stays as it is.

@@ -11,6 +11,9 @@ namespace MkCatalog {
 struct MarcSubfield {
     QByteArray Code;  // one character
     QByteArray Value;
+    // In stored form: the part that the value opens with and that does not file (a title's
+    // leading article, which the source marks with non-sorting characters); "" when none.
+    QByteArray NonFiling = {};
 
     bool operator==(const MarcSubfield&) const = default;
 };

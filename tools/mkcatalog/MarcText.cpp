@@ -21,6 +21,12 @@ bool invisible(char32_t c) {
     return category == QChar::Other_Control || (category == QChar::Other_Format && c != 0x00AD);
 }
 
+// The non-sorting begin and end marks: U+0088 and U+0089 in UNIMARC, U+0098 and U+009C as
+// other formats use them.
+bool nonSorting(char32_t c) {
+    return c == 0x0088 || c == 0x0089 || c == 0x0098 || c == 0x009C;
+}
+
 // The two character-set codes of 100 $a/26-29 (G0 and G1); blanks when the value is shorter.
 void declaredSets(const MarcRecord& raw, QByteArray& g0, QByteArray& g1) {
     g0 = g1 = QByteArrayLiteral("  ");
@@ -98,16 +104,36 @@ QByteArray StoredText(const QString& text, TextCounts& counts) {
             c = QChar::surrogateToUcs4(t.at(i), t.at(i + 1));
             units = 2;
         }
-        if (invisible(c))
+        if (nonSorting(c))
+            ;  // NonFilingPart reads them: they mark, and lose nothing
+        else if (invisible(c))
             ++counts.Dropped;
         else
             kept.append(t.mid(i, units));
         i += units - 1;
     }
-    qint32 substituted = 0;
-    QByteArray out = KxRtxOle::Utility::ToCp1252(kept, &substituted);
-    counts.Transliterated += substituted;
+    KxRtxOle::Utility::Cp1252Counts changed;
+    QByteArray out = KxRtxOle::Utility::ToCp1252(kept, changed);
+    counts.Romanised += changed.Romanised;
+    counts.Transliterated += changed.Transliterated;
+    counts.LeftOut += changed.LeftOut;
     return out;
+}
+
+QByteArray NonFilingPart(const QString& text) {
+    qsizetype start = 0;
+    while (start < text.size() && text.at(start) == u' ')
+        ++start;
+    if (start == text.size())
+        return {};
+    const char16_t open = text.at(start).unicode();
+    if (open != 0x0088 && open != 0x0098)
+        return {};
+    const qsizetype end = text.indexOf(QChar(open == 0x0088 ? 0x0089 : 0x009C), start + 1);
+    if (end < 0)
+        return {};
+    TextCounts ignored;
+    return StoredText(text.mid(start + 1, end - start - 1), ignored);
 }
 
 TextDecoder::TextDecoder() = default;
@@ -216,6 +242,7 @@ QString TextDecoder::ToStored(const MarcRecord& raw, MarcRecord& stored, TextCou
                     .arg(QString::fromLatin1(in.Tag), QString::fromLatin1(in.Subfields[k].Code));
             out.Subfields[k].Code = in.Subfields[k].Code;
             out.Subfields[k].Value = StoredText(text, counts);
+            out.Subfields[k].NonFiling = NonFilingPart(text);
         }
     }
     return {};

@@ -10,16 +10,32 @@ namespace MkCatalog {
 
 enum class TextCharset { Ascii, Utf8, Iso5426 };
 
-// What the stored-text conversion changed, over a whole run.
+// What the stored-text conversion changed, over a record or a whole run.
 struct TextCounts {
-    qint64 Transliterated = 0;  // characters Windows-1252 lacks, replaced
-    qint64 Dropped = 0;         // control and format characters, left out
+    qint64 Romanised = 0;       // letters of other scripts given in Latin ("Ф" gives "F")
+    qint64 Transliterated = 0;  // other characters Windows-1252 lacks, replaced ("č" gives "c")
+    qint64 LeftOut = 0;         // characters that became "?"
+    qint64 Dropped = 0;         // control and invisible format characters, left out
+
+    void Add(const TextCounts& other) {
+        Romanised += other.Romanised;
+        Transliterated += other.Transliterated;
+        LeftOut += other.LeftOut;
+        Dropped += other.Dropped;
+    }
 };
 
 // The stored form of a text: composed (NFC); control characters and invisible format
-// characters (such as the left-to-right mark) left out; then Windows-1252, each character it
-// lacks transliterated ("č" gives "c") or else "?". Both kinds of change are counted.
+// characters (such as the left-to-right mark) left out; then Windows-1252: letters of other
+// scripts romanised (ICU's standard transliteration: "Война" gives "Vojna"), each other
+// character it lacks transliterated ("č" gives "c") or else "?". Every kind of change is
+// counted.
 QByteArray StoredText(const QString& text, TextCounts& counts);
+
+// The non-filing part that a text opens with: the text between a non-sorting begin and end mark
+// (NSB U+0088 and NSE U+0089, or U+0098 and U+009C) when nothing but blanks comes before it, in
+// stored form; "" when there is none. "\u0088I \u0089promessi sposi" gives "I ".
+QByteArray NonFilingPart(const QString& text);
 
 // Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates or code points past
 // U+10FFFF).

@@ -12,8 +12,10 @@ QString CheckUnimarc(const MarcRecord& raw) {
     bool sound = a != nullptr && a->Value.size() >= 26;
     for (qsizetype i = 0; sound && i < 8; ++i)
         sound = (a->Value.at(i) >= '0' && a->Value.at(i) <= '9') || a->Value.at(i) == ' ';
+    // The type of publication date may be left blank, as real catalogues do; the dates that
+    // follow are then read only where they are digits.
     if (sound)
-        sound = a->Value.at(8) >= 'a' && a->Value.at(8) <= 'z';
+        sound = (a->Value.at(8) >= 'a' && a->Value.at(8) <= 'z') || a->Value.at(8) == ' ';
     if (!sound)
         return QStringLiteral("not a UNIMARC record: 100 $a is not general processing data%1")
             .arg(hint);

@@ -28,8 +28,9 @@ void printSummary(QTextStream& out, const MkCatalog::CatalogBuilder& builder) {
     out << "Records read: " << s.Read << '\n'
         << "Records written: " << s.Written << '\n'
         << "Records rejected: " << s.Rejected << '\n'
-        << "Characters transliterated: " << s.Text.Transliterated
-        << ", left out: " << s.Text.Dropped << '\n'
+        << "Characters romanised: " << s.Text.Romanised
+        << ", transliterated: " << s.Text.Transliterated << ", left out (\"?\"): " << s.Text.LeftOut
+        << ", invisible dropped: " << s.Text.Dropped << '\n'
         << "Keys:";
     for (int i = 0; i < MkCatalog::kIndexCount; ++i)
         out << ' ' << MkCatalog::kIndexes[static_cast<size_t>(i)].Code << ' '
@@ -41,6 +42,12 @@ void printSummary(QTextStream& out, const MkCatalog::CatalogBuilder& builder) {
     if (static_cast<qint64>(s.Rejections.size()) < s.Rejected)
         out << "(" << s.Rejected - static_cast<qint64>(s.Rejections.size())
             << " more rejected records not listed)\n";
+    for (const MkCatalog::LeftOutText& r : s.LeftOut)
+        out << "Characters left out: " << r.Source << " record " << r.Number << ": " << r.Characters
+            << '\n';
+    if (static_cast<qint64>(s.LeftOut.size()) < s.RecordsLeftOut)
+        out << "(" << s.RecordsLeftOut - static_cast<qint64>(s.LeftOut.size())
+            << " more records with characters left out not listed)\n";
 }
 
 }  // namespace

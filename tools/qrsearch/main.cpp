@@ -286,8 +286,11 @@ int main(int argc, char* argv[]) {
             QString name = dbName;
             if (list.LoadKey(item, value, occs, &name))
                 return failed(QStringLiteral("cannot read key %1").arg(key));
+            // As the list shows it: without its sort-only parts and marks.
+            QString shown = text(value);
+            KxRtxOle::Utility::DisplayText(shown);
             rows.append(QJsonObject{{QStringLiteral("number"), key},
-                                    {QStringLiteral("key"), text(value)},
+                                    {QStringLiteral("key"), shown},
                                     {QStringLiteral("occurrences"), occs}});
         }
         out.insert(QStringLiteral("keys"), rows);
