@@ -987,7 +987,8 @@ TEST_F(QrServeLimitsTest, APipeliningClientDoesNotKeepOthersWaiting) {
         flood += keyLoadFrame(1 + i % 50);
     RawClient greedy(site_->Port());
     ASSERT_TRUE(greedy.Connected());
-    ASSERT_GT(greedy.Send(flood), 0);
+    // More than the kernel takes while the replies are not read: what it took is enough.
+    ASSERT_GT(greedy.Send(flood, 1000), 0);
 
     RawClient other(site_->Port());
     ASSERT_TRUE(other.Connected());
