@@ -13,4 +13,7 @@ set(QR_FUZZ_TARGETS
     "fuzz_query_rows|FuzzQueryRows.cpp|query-rows|query"
     "fuzz_decompress|FuzzDecompress.cpp|decompress|rtx"
     "fuzz_dvq_link|FuzzDvqLink.cpp|dvqlink|mainwindow"
-    "fuzz_query_expr|FuzzQueryExpr.cpp|query_expr|query")
+    "fuzz_query_expr|FuzzQueryExpr.cpp|query_expr|query"
+    "fuzz_unpack_files|FuzzUnpackFiles.cpp|unpack-files|rtx"
+    "fuzz_shell_link|FuzzShellLink.cpp|shell-link|autolist"
+    "fuzz_script_protocol|FuzzScriptProtocol.cpp|script-protocol|script")

@@ -1,6 +1,8 @@
 #include "client/database/RemoteIndexReader.h"
 
+#include <functional>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "client/database/CatalogErrors.h"
@@ -8,6 +10,7 @@
 #include "client/database/qlcBrowse.h"
 #include "client/database/qlcBrowseCache.h"
 #include "platform/session/Registry.h"
+#include "platform/session/TcpTransport.h"
 
 namespace {
 
@@ -23,8 +26,9 @@ struct Row {
     qint32 Occs = 0;
 };
 
-// The row count and the rows of a QRC_KEYLOAD or QRC_KEYLOADCACHE reply.
-bool readRows(Reply& reply, qint32 most, std::vector<Row>& rows) {
+// The row count and the rows of a QRC_KEYLOAD or QRC_KEYLOADCACHE reply, each handed to `take`
+// as it is read.
+bool readRows(Reply& reply, qint32 most, const std::function<void(Row&& row)>& take) {
     qint32 count = 0;
     if (reply.Long(count))
         return true;
@@ -35,14 +39,13 @@ bool readRows(Reply& reply, qint32 most, std::vector<Row>& rows) {
                         .arg(reply.Command())
                         .arg(count)
                         .arg(most));
-    // Rows are kept as they are read, never reserved from the count: a peer's count must not
-    // size memory that its reply does not carry.
-    rows.clear();
+    // Nothing is reserved from the count: a peer's count must not size memory that its reply
+    // does not carry.
     for (qint32 i = 0; i < count; ++i) {
         Row row;
         if (reply.Long(row.KeyNo) || reply.Bytes(row.Value) || reply.Long(row.Occs))
             return true;
-        rows.push_back(std::move(row));
+        take(std::move(row));
     }
     return false;
 }
@@ -65,6 +68,16 @@ void RemoteIndexReader::Install() {
         [](KxRegSvr::Registry& registry, const QString& dbName, const qlcBrowse& browse) {
             return std::make_unique<RemoteIndexReader>(registry, dbName, browse);
         });
+}
+
+void RemoteIndexReader::InstallForSession(KxRegSvr::Registry& registry, const QString& iniFile,
+                                          std::function<void(bool waiting)> waiting) {
+    if (registry.RemoteServer().isEmpty())
+        return;
+    KxRegSvr::TcpSettings settings = KxRegSvr::TcpSettings::FromIni(iniFile);
+    settings.Waiting = std::move(waiting);
+    KxRegSvr::InstallTcpRemote(registry, settings);
+    Install();
 }
 
 bool RemoteIndexReader::LoadHeader(qint32& keys, qint16& sortFlags) {
@@ -98,13 +111,16 @@ bool RemoteIndexReader::LoadKey(qint32& itemNo, QByteArray& value, qint32& occs,
             Exchange(registry_, QRC_KEYLOAD, packet, kLoadKey))
             return true;
         Reply reply(packet, QRC_KEYLOAD, kLoadKey);
-        std::vector<Row> rows;
-        if (readRows(reply, std::numeric_limits<qint32>::max(), rows))
+        // Each row in turn takes the caller's place: only the last one is kept, however many
+        // the server sends.
+        std::optional<Row> last;
+        if (readRows(reply, std::numeric_limits<qint32>::max(),
+                     [&last](Row&& row) { last = std::move(row); }))
             return true;
-        if (!rows.empty()) {
-            itemNo = rows.back().KeyNo;
-            value = rows.back().Value;
-            occs = rows.back().Occs;
+        if (last) {
+            itemNo = last->KeyNo;
+            value = std::move(last->Value);
+            occs = last->Occs;
         }
         return false;
     }
@@ -143,7 +159,7 @@ bool RemoteIndexReader::loadCache(qlcBrowseCache& cache, qint32 itemNo, bool& an
         return true;
     Reply reply(packet, QRC_KEYLOADCACHE, kLoadKey);
     std::vector<Row> rows;
-    if (readRows(reply, count, rows))
+    if (readRows(reply, count, [&rows](Row&& row) { rows.push_back(std::move(row)); }))
         return true;
 
     // The row of `itemNo` when the cache has one, before the reply may renumber it.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 #include "client/database/IndexReader.h"
 
@@ -32,6 +33,12 @@ public:
 
     // Makes qlcBrowse create this reader for remotely served indexes.
     static void Install();
+    // Puts a logged-on session whose registry names a retrieval server on it, as the program's
+    // logon does: the TCP transport at the address of the INI file's section "QRSERVER", and
+    // this reader for the remote indexes; `waiting` is told of each wait for the server
+    // (TcpSettings::Waiting). A session without a server is left alone.
+    static void InstallForSession(KxRegSvr::Registry& registry, const QString& iniFile,
+                                  std::function<void(bool waiting)> waiting = {});
 
 private:
     bool loadCache(qlcBrowseCache& cache, qint32 itemNo, bool& answered);

@@ -11,6 +11,7 @@
 #include "client/startup/qlcGlobals.h"
 #include "client/startup/qlcModuleBoxes.h"
 #include "client/startup/qlcModuleLogon.h"
+#include "client/startup/qlcModuleRemoteFiles.h"
 #include "common/DvRtxExtra.h"
 #include "common/RunTime.h"
 #include "platform/browser/BrowserPane.h"
@@ -56,6 +57,9 @@ QStringList MainFrm::TrustedFolders() const {
         folders.append(QFileInfo(globals_.Registry->RegistryFile()).absolutePath());
     if (globals_.Settings != nullptr && !globals_.Settings->TempDir().isEmpty())
         folders.append(globals_.Settings->TempDir());
+    // The pages of a remote site: the server's configuration, like the registry's own folder.
+    if (globals_.Registry != nullptr && !globals_.Registry->RemoteServer().isEmpty())
+        folders.append(qlcModule::RemotePageFolder(globals_));
     return folders;
 }
 

@@ -30,7 +30,6 @@
 #include "platform/rtx/UtilitySettings.h"
 #include "platform/rtx/UtilitySystem.h"
 #include "platform/session/Registry.h"
-#include "platform/session/TcpTransport.h"
 
 namespace Utility = KxRtxOle::Utility;
 
@@ -190,10 +189,21 @@ bool ClientLog(qlcGlobals& globals, const QString& iniFile, const QString& appSe
         return true;
 
     // A session with a retrieval server reaches it over TCP, at the address the INI gives.
-    if (!registry.RemoteServer().isEmpty()) {
-        KxRegSvr::InstallTcpRemote(registry, KxRegSvr::TcpSettings::FromIni(iniFile));
-        RemoteIndexReader::Install();
-    }
+    // A wait for the server shows the busy pointer, as the program's other waits do.
+    // Waits nest (a connection opened again within a request): the outermost one restores.
+    struct Pointer {
+        qint32 Before = 0;
+        qint32 Depth = 0;
+    };
+    RemoteIndexReader::InstallForSession(
+        registry, iniFile, [&globals, pointer = std::make_shared<Pointer>()](bool waiting) {
+            if (!globals.ScreenPointer)
+                return;
+            if (waiting && pointer->Depth++ == 0)
+                pointer->Before = globals.ScreenPointer(RunTime::PointerHourglass);
+            else if (!waiting && pointer->Depth > 0 && --pointer->Depth == 0)
+                (void)globals.ScreenPointer(pointer->Before);
+        });
 
     const KxRegSvr::Database* current = registry.CurrentDatabase();
     if ((current != nullptr && current->Remote) || config.ConnectAtLogon) {

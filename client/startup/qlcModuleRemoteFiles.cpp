@@ -1,7 +1,10 @@
 #include "client/startup/qlcModuleRemoteFiles.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include "client/database/qlcContext.h"
 #include "client/startup/qlcGlobals.h"
@@ -22,6 +25,7 @@ namespace {
 const QString kFilterDownLoad = QStringLiteral("qlcModule.FilterDownLoad");
 const QString kDownLoadFile = QStringLiteral("qlcModule.DownLoadFile");
 const QString kTranslateRemoteFile = QStringLiteral("qlcModule.TranslateRemoteFile");
+const QString kPageDownLoad = QStringLiteral("qlcModule.PageDownLoad");
 
 constexpr qint32 kBadFileName = 52;
 constexpr qint32 kPathNotFound = 76;
@@ -77,7 +81,110 @@ bool RemotePath(KxRegSvr::Registry& registry, const QString& path, QString& remo
     return false;
 }
 
+// The cache folder of the session's registry connection for files of kind `kind`.
+QString cacheFolder(KxRegSvr::Registry& registry, const QString& kind) {
+    using namespace KxRtxOle::Utility;
+    return AddBackslash(CommonDataDir()) + QStringLiteral("Sorbela/RemoteReg/") +
+           SafeFolderName(registry.ConnectionName()) + QLatin1Char('/') + kind;
+}
+
+// Keeps `local` a copy of the server's file `remote` with its date: fetched when missing or
+// of another date. True on failure (the transfer's error passed on under `source`).
+bool keepCopy(KxRegSvr::Registry& registry, const QString& remote, const QString& local,
+              const QString& source) {
+    using namespace KxRtxOle::Utility;
+    qint32 attributes = 0;
+    if (FileTest(local, &attributes) == FileFound && !(attributes & AttrDirectory)) {
+        QDateTime remoteDate;
+        if (registry.RemoteFileDate(remote, 0, remoteDate, {}, 0)) {
+            DvRtxExtra::ErrorRecord(source, 4);
+            return true;
+        }
+        if (QFileInfo(local).lastModified() == remoteDate)
+            return false;
+    }
+    {
+        // A folder that cannot be made shows in the download's own error.
+        ExitBlock block;
+        (void)MakeDirectory(QFileInfo(local).absolutePath());
+    }
+    // The copy's full name is given, so that the server's path cannot choose another.
+    if (registry.RemoteFileDownload(kTransferKind, remote, local, {}, kToFile, {})) {
+        DvRtxExtra::ErrorRecord(source, 4);
+        return true;
+    }
+    return false;
+}
+
+// A relative path below the served folder, cleaned; "" for one that leaves it.
+QString servedPath(const QString& path) {
+    const QString clean = QDir::cleanPath(KxRtxOle::Utility::PathConvert(path));
+    if (clean.isEmpty() || clean == QLatin1String(".") || clean.startsWith(QLatin1String("../")) ||
+        clean == QLatin1String("..") || clean.startsWith(QLatin1Char('/')) ||
+        !KxRtxOle::Utility::PathDrive(clean).isEmpty())
+        return {};
+    return clean;
+}
+
+// The files a page names relatively in its src and href attributes (its style sheet, its
+// pictures, the pages it links to), as paths below the served folder.
+QStringList pageParts(const QString& pagePath, const QByteArray& page) {
+    static const QRegularExpression reference(
+        QStringLiteral("(?:src|href)\\s*=\\s*[\"']([^\"'#?]+)"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QString folder = QFileInfo(pagePath).path();
+    QStringList parts;
+    QRegularExpressionMatchIterator it = reference.globalMatch(QString::fromLatin1(page));
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        const QString target = m.captured(1).trimmed();
+        // Addresses with a scheme (the program's own commands among them) are no files.
+        if (target.isEmpty() || target.contains(QLatin1Char(':')))
+            continue;
+        const QString part =
+            servedPath(folder == QLatin1String(".") ? target : folder + u'/' + target);
+        if (!part.isEmpty() && !parts.contains(part))
+            parts.append(part);
+    }
+    return parts;
+}
+
 }  // namespace
+
+QString RemotePageFolder(const qlcGlobals& globals) {
+    return globals.Registry != nullptr ? cacheFolder(*globals.Registry, QStringLiteral("Pages"))
+                                       : QString();
+}
+
+bool PageDownLoad(const qlcGlobals& globals, QString& Path) {
+    KxRegSvr::Registry* registry = globals.Registry;
+    if (registry == nullptr)
+        return fail(kPageDownLoad, RunTime::ErrObjectNotSet, QStringLiteral("No session is open."));
+    const QString remote = servedPath(Path);
+    if (remote.isEmpty())
+        return fail(kPageDownLoad, kBadFileName,
+                    QStringLiteral("Bad file name: the page \"%1\" lies outside the served "
+                                   "files.")
+                        .arg(Path));
+    const QString folder = RemotePageFolder(globals);
+    const QString local = folder + u'/' + remote;
+    if (keepCopy(*registry, remote, local, kPageDownLoad))
+        return true;
+    // The files beside it that the page shows or leads to; one that the server lacks is the
+    // page's own fault and leaves the page as it is.
+    const QString suffix = QFileInfo(remote).suffix().toLower();
+    if (suffix == QLatin1String("htm") || suffix == QLatin1String("html")) {
+        QFile page(local);
+        if (page.open(QIODevice::ReadOnly)) {
+            for (const QString& part : pageParts(remote, page.readAll())) {
+                KxRtxOle::Utility::ExitBlock block;
+                (void)keepCopy(*registry, part, folder + u'/' + part, kPageDownLoad);
+            }
+        }
+    }
+    Path = local;
+    return false;
+}
 
 bool FilterDownLoad(const qlcGlobals& globals, QString& Path) {
     using namespace KxRtxOle::Utility;
@@ -91,35 +198,11 @@ bool FilterDownLoad(const qlcGlobals& globals, QString& Path) {
         return fail(kFilterDownLoad, kBadFileName,
                     QStringLiteral("Bad file name: the remote filter file \"%1\" names no file.")
                         .arg(Path));
-    const QString folder = AddBackslash(CommonDataDir()) + QStringLiteral("Sorbela/RemoteReg/") +
-                           SafeFolderName(registry->ConnectionName()) + QStringLiteral("/Filters");
-    const QString local = folder + QLatin1Char('/') + name;
+    const QString local = cacheFolder(*registry, QStringLiteral("Filters")) + u'/' + name;
     QString remote;
-    if (RemotePath(*registry, Path, remote, kFilterDownLoad))
+    if (RemotePath(*registry, Path, remote, kFilterDownLoad) ||
+        keepCopy(*registry, remote, local, kFilterDownLoad))
         return true;
-
-    qint32 attributes = 0;
-    if (FileTest(local, &attributes) == FileFound && !(attributes & AttrDirectory)) {
-        QDateTime remoteDate;
-        if (registry->RemoteFileDate(remote, 0, remoteDate, {}, 0)) {
-            DvRtxExtra::ErrorRecord(kFilterDownLoad, 4);
-            return true;
-        }
-        if (QFileInfo(local).lastModified() == remoteDate) {
-            Path = local;
-            return false;
-        }
-    }
-    {
-        // A folder that cannot be made shows in the download's own error.
-        ExitBlock block;
-        (void)MakeDirectory(folder);
-    }
-    // The copy's full name is given, so that the server's path cannot choose another.
-    if (registry->RemoteFileDownload(kTransferKind, remote, local, {}, kToFile, {})) {
-        DvRtxExtra::ErrorRecord(kFilterDownLoad, 4);
-        return true;
-    }
     Path = local;
     return false;
 }
@@ -181,6 +264,17 @@ bool TranslateRemoteFile(const qlcGlobals& globals, QString& Url, QString& Datab
     if (n > 0 && !KxRtxOle::Utility::IsPathSeparator(root.back()) && Url.size() > n &&
         !KxRtxOle::Utility::IsPathSeparator(Url.at(n)))
         return false;
+    // No remote URL: the pages lie in the server's files folder, and a copy of each page
+    // (with the files beside it that it names) is kept in the session's page cache.
+    if (database.RemoteUrl.isEmpty()) {
+        QString path = Url.mid(n);
+        while (!path.isEmpty() && KxRtxOle::Utility::IsPathSeparator(path.front()))
+            path.remove(0, 1);
+        if (PageDownLoad(globals, path))
+            return true;
+        Url = path;
+        return false;
+    }
     QString translated = database.RemoteUrl + Url.mid(n);
     translated.replace(QLatin1Char('\\'), QLatin1Char('/'));
     Url = translated;

@@ -27,10 +27,23 @@ namespace qlcModule {
 
 // For a remote database (DatabaseName; empty: the current one, whose name comes back), a `Url`
 // below the database's LocalRoot (compared without case) becomes its RemoteUrl followed by the
-// rest of `Url`, with "/" for every "\". Other URLs, local databases and databases without a
-// LocalRoot leave `Url` as it is.
+// rest of `Url`, with "/" for every "\". A database without a RemoteUrl has its pages in the
+// server's files folder: the rest of `Url` is fetched there (PageDownLoad) and `Url` becomes
+// the local copy. Other URLs and local databases leave `Url` as it is; true when a page cannot
+// be fetched.
 [[nodiscard]] bool TranslateRemoteFile(const qlcGlobals& globals, QString& Url,
                                        QString& DatabaseName);
+
+// Replaces `Path` (a page's path below the server's files folder, "/" or "\" between its parts)
+// by its copy in the session's page cache (RemotePageFolder, the same path below it), fetched
+// when missing or of another date than the server's; of an HTML page, also the files that it
+// names by relative src and href attributes are kept so, when the server has them. A path that
+// leaves the folder is refused. On failure `Path` stays as it was.
+[[nodiscard]] bool PageDownLoad(const qlcGlobals& globals, QString& Path);
+
+// The page cache of the session's registry connection (the common data folder,
+// "Sorbela/RemoteReg/", the connection's name, "/Pages"); "" without a session.
+QString RemotePageFolder(const qlcGlobals& globals);
 
 // Hands FilterDownLoad and DownLoadFile to the catalogue procedures of `context`; `globals` must
 // outlive it.

@@ -183,6 +183,13 @@ bool PacketAppend(QByteArray& packet, const QVariant& value) {
     }
 }
 
+QByteArray PacketBytesHead(qint32 length) {
+    QByteArray head;
+    head.append(static_cast<char>(kBytes));
+    appendLittle(head, std::max<qint32>(length, 0));
+    return head;
+}
+
 bool PacketRead(const QByteArray& packet, qsizetype& position, QVariant& value) {
     value = QVariant();
     if (position < 1 || position > packet.size()) {

@@ -18,6 +18,9 @@ namespace KxRtxOle::Utility {
 // ends there (then `position` stays and `value` is invalid). Values come back with the type they
 // were appended with: text as QString, bytes as QByteArray, 16-bit as short, 32-bit as int.
 [[nodiscard]] bool PacketRead(const QByteArray& packet, qsizetype& position, QVariant& value);
+// The start of a bytes value of `length` bytes (0 or more), for a writer that sends the bytes
+// themselves after it as they come: with them, the same as PacketAppend of those bytes.
+QByteArray PacketBytesHead(qint32 length);
 
 // Buffers: written at a moving 1-based position and cut once at the end. The buffer may be
 // longer than what was written until BufferFinish; writing at a position inside it overwrites.

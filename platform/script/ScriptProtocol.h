@@ -56,6 +56,29 @@ inline bool DecodeReply(const QByteArray& body, Reply& reply) {
     return in.status() == QDataStream::Ok;
 }
 
+// A request as the host reads it.
+struct Request {
+    quint8 Op = 0;
+    QString Name;    // AddValue
+    QVariant Value;  // AddValue
+    QString Source;  // Run
+};
+
+// Reads a request body; false when it is none (an unknown operation, a body cut short or
+// damaged).
+inline bool DecodeRequest(const QByteArray& body, Request& request) {
+    QDataStream in(body);
+    in.setVersion(kVersion);
+    in >> request.Op;
+    if (request.Op == AddValue)
+        in >> request.Name >> request.Value;
+    else if (request.Op == Run)
+        in >> request.Source;
+    else if (request.Op != Reset)
+        return false;
+    return in.status() == QDataStream::Ok;
+}
+
 // The length of the message at the start of `buffer`; false while the length is not all there.
 inline bool Length(const QByteArray& buffer, quint32& length) {
     if (buffer.size() < 4)

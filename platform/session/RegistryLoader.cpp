@@ -26,6 +26,9 @@ public:
     QString error;
     QString folder;  // the registry file's folder, ending with "/"
     QStringList languages;
+    // While a remote database is read: its LocalRoot, below which its files lie on the retrieval
+    // server, not here ("" otherwise).
+    QString remoteRoot;
 
     bool failed() const { return !error.isEmpty(); }
     void fail(const QString& path, const QString& problem) {
@@ -282,7 +285,16 @@ void readCaptions(Context& c, Obj& o, const QString& key, Captions& captions) {
     }
 }
 
-// Per-language files: "path" (any language) or {LANG: "path"}; every local file must exist.
+// Whether `path` lies below the remote root of the database being read: the server has it.
+bool onServer(const Context& c, const QString& path) {
+    if (c.remoteRoot.isEmpty())
+        return false;
+    const QString root = withSlash(QDir::cleanPath(c.remoteRoot));
+    return QDir::cleanPath(path).startsWith(root, Qt::CaseInsensitive);
+}
+
+// Per-language files: "path" (any language) or {LANG: "path"}; every local file must exist
+// (but those of a remote database below its LocalRoot, which the server serves).
 // `helpEntries`: a name that is no file here is an entry of the database's compiled help file,
 // kept as written.
 void readLanguageFiles(Context& c, Obj& o, const QString& key, LanguageFiles& files, bool required,
@@ -305,7 +317,8 @@ void readLanguageFiles(Context& c, Obj& o, const QString& key, LanguageFiles& fi
         file->FileName = resolveIn(c.folder, value.toString());
         if (helpEntries && !isUrl(file->FileName) && !QFileInfo(file->FileName).isFile())
             file->FileName = native(value.toString());
-        else if (!isUrl(file->FileName) && !QFileInfo(file->FileName).isFile()) {
+        else if (!isUrl(file->FileName) && !QFileInfo(file->FileName).isFile() &&
+                 !onServer(c, file->FileName)) {
             c.fail(path, QStringLiteral("file \"%1\" does not exist").arg(value.toString()));
             return;
         }
@@ -862,6 +875,12 @@ std::shared_ptr<Database> readDatabase(Context& c, Obj& o, const QString& name,
     db->RecordsTransformed = o.boolean(QStringLiteral("RecordsTransformed"));
     db->LocalRoot = native(o.str(QStringLiteral("LocalRoot")));
     db->RemoteUrl = o.str(QStringLiteral("RemoteUrl"));
+    // The files of this database below its root are the server's: they need not be here.
+    struct RemoteRoot {
+        Context& c;
+        ~RemoteRoot() { c.remoteRoot.clear(); }
+    } remoteRoot{c};
+    c.remoteRoot = db->Remote ? db->LocalRoot : QString();
     const QString help = o.str(QStringLiteral("HelpFile"));
     db->HelpFile = help.isEmpty() ? QString() : resolveIn(c.folder, help);
     db->HelpMode = o.integer(QStringLiteral("HelpMode"));

@@ -5,6 +5,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslSocket>
 #include <QTcpSocket>
 #include <QVariant>
 #include <QtEndian>
@@ -36,6 +40,36 @@ bool fail(const char* procedure, const QString& description, qint32 number = kEr
 
 qint64 remaining(const QDeadlineTimer& deadline) {
     return std::max<qint64>(0, deadline.remainingTime());
+}
+
+// Tells the settings' watcher that a wait for the server lasts as long as this lives.
+class Wait final {
+public:
+    explicit Wait(const TcpSettings& settings) : settings_(settings) {
+        if (settings_.Waiting)
+            settings_.Waiting(true);
+    }
+    ~Wait() {
+        if (settings_.Waiting)
+            settings_.Waiting(false);
+    }
+    Wait(const Wait&) = delete;
+    Wait& operator=(const Wait&) = delete;
+
+private:
+    const TcpSettings& settings_;
+};
+
+// The private key of a PEM file, RSA or EC; null when there is none.
+QSslKey keyFromFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray pem = file.readAll();
+    QSslKey key(pem, QSsl::Rsa);
+    if (key.isNull())
+        key = QSslKey(pem, QSsl::Ec);
+    return key;
 }
 
 }  // namespace
@@ -107,6 +141,14 @@ TcpSettings TcpSettings::FromIni(const QString& iniFile, const QString& section)
         KxRtxOle::Utility::GetSetting(section, QStringLiteral("Timeout"), {}, store).toInt(&ok);
     if (ok && timeout > 0 && timeout <= kMaxTimeoutMs)
         settings.TimeoutMs = timeout;
+    const auto text = [&](const char* key) {
+        return KxRtxOle::Utility::GetSetting(section, QLatin1String(key), {}, store).trimmed();
+    };
+    settings.Tls = text("Tls").toInt() != 0;
+    settings.CaCertificates = text("CaCertificates");
+    settings.ServerName = text("ServerName");
+    settings.Certificate = text("Certificate");
+    settings.PrivateKey = text("PrivateKey");
     return settings;
 }
 
@@ -171,19 +213,70 @@ bool TcpTransport::Connect(const QString& server) {
     return open("Connect");
 }
 
-bool TcpTransport::open(const char* procedure) {
-    socket_ = std::make_unique<QTcpSocket>();
-    answered_ = 0;
-    socket_->connectToHost(host_, port_);
-    if (socket_->waitForConnected(settings_.TimeoutMs)) {
-        socket_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-        return false;
+bool TcpTransport::openTls(QString& reason) {
+    auto tls = std::make_unique<QSslSocket>();
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.setProtocol(QSsl::TlsV1_2OrLater);
+    configuration.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    if (!settings_.CaCertificates.isEmpty()) {
+        const QList<QSslCertificate> authorities =
+            QSslCertificate::fromPath(settings_.CaCertificates);
+        if (authorities.isEmpty()) {
+            reason = QStringLiteral("no certificate in \"%1\" (CaCertificates)")
+                         .arg(settings_.CaCertificates);
+            return true;
+        }
+        configuration.setCaCertificates(authorities);
     }
-    const QString reason =
-        socket_->error() == QAbstractSocket::SocketTimeoutError
-            ? QStringLiteral("no connection within %1 ms").arg(settings_.TimeoutMs)
-            : socket_->errorString();
-    socket_->abort();
+    if (!settings_.Certificate.isEmpty()) {
+        const QList<QSslCertificate> own = QSslCertificate::fromPath(settings_.Certificate);
+        const QSslKey key = keyFromFile(settings_.PrivateKey);
+        if (own.isEmpty() || key.isNull()) {
+            reason = QStringLiteral(
+                         "the workstation's certificate \"%1\" or its key \"%2\" "
+                         "cannot be read")
+                         .arg(settings_.Certificate, settings_.PrivateKey);
+            return true;
+        }
+        configuration.setLocalCertificateChain(own);
+        configuration.setPrivateKey(key);
+    }
+    tls->setSslConfiguration(configuration);
+    tls->connectToHostEncrypted(host_, port_, settings_.ServerName);
+    const bool ready = tls->waitForEncrypted(settings_.TimeoutMs);
+    if (!ready) {
+        const QList<QSslError> errors = tls->sslHandshakeErrors();
+        reason = !errors.isEmpty() ? errors.first().errorString()
+                 : tls->error() == QAbstractSocket::SocketTimeoutError
+                     ? QStringLiteral("no TLS connection within %1 ms").arg(settings_.TimeoutMs)
+                     : tls->errorString();
+    }
+    socket_ = std::move(tls);
+    return !ready;
+}
+
+bool TcpTransport::open(const char* procedure) {
+    const Wait wait(settings_);
+    answered_ = 0;
+    QString reason;
+    if (settings_.Tls) {
+        if (!openTls(reason)) {
+            socket_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+            return false;
+        }
+    } else {
+        socket_ = std::make_unique<QTcpSocket>();
+        socket_->connectToHost(host_, port_);
+        if (socket_->waitForConnected(settings_.TimeoutMs)) {
+            socket_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+            return false;
+        }
+        reason = socket_->error() == QAbstractSocket::SocketTimeoutError
+                     ? QStringLiteral("no connection within %1 ms").arg(settings_.TimeoutMs)
+                     : socket_->errorString();
+    }
+    if (socket_)
+        socket_->abort();
     socket_.reset();
     QString server = QStringLiteral("\"%1\"").arg(server_);
     const QString address = QStringLiteral("%1:%2").arg(host_).arg(port_);
@@ -223,6 +316,7 @@ bool TcpTransport::SendRequest(qint32 command, QByteArray& packet) {
         return fail(
             "SendRequest",
             QStringLiteral("Request %1: not connected to the retrieval server.").arg(command));
+    const Wait wait(settings_);
     Outcome outcome = exchange(command, packet);
     if (outcome == Outcome::Stale) {
         if (open("SendRequest"))

@@ -59,9 +59,21 @@ struct TcpSettings {
     QString Address;
     // Every wait (connect, send, the whole reply) ends after this many milliseconds.
     qint32 TimeoutMs = kDefaultTimeoutMs;
+    // TLS ("Tls" = 1): the connection is enciphered and the server shows a certificate of one
+    // of the authorities in "CaCertificates" (PEM; none: the system's), made out to
+    // "ServerName" (none: the host of the address). "Certificate" and "PrivateKey" (PEM) are
+    // the workstation's own, for a server that asks for one.
+    bool Tls = false;
+    QString CaCertificates;
+    QString ServerName;
+    QString Certificate;
+    QString PrivateKey;
+    // Called with true before each wait for the server and with false after it: the program
+    // shows its busy pointer meanwhile. None: nothing is shown.
+    std::function<void(bool waiting)> Waiting;
 
-    // Reads "Address" and "Timeout" of `section`; a missing or unusable time-out keeps the
-    // default.
+    // Reads "Address", "Timeout" and the TLS keys of `section`; a missing or unusable time-out
+    // keeps the default.
     static TcpSettings FromIni(const QString& iniFile, const QString& section = "QRSERVER");
 };
 
@@ -91,6 +103,7 @@ private:
     enum class Outcome { Answered, Refused, Failed, Stale };
     // Opens a connection to host_:port_; true on failure, recorded under `procedure`.
     bool open(const char* procedure);
+    bool openTls(QString& reason);
     Outcome exchange(qint32 command, QByteArray& packet);
     // Drops the connection and records `description`; Failed.
     Outcome dropWith(const QString& description);

@@ -8,19 +8,23 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QtEndian>
 #include <limits>
 #include <memory>
 
 #include "FakeServer.h"
+#include "QrServeProcess.h"
 #include "client/database/RemoteIndexReader.h"
 #include "client/database/qlcBrowse.h"
 #include "client/database/qlcBrowseCache.h"
@@ -28,6 +32,8 @@
 #include "client/database/qlcModuleBrowse.h"
 #include "client/database/qlcModuleRecord.h"
 #include "client/database/qlcRecord.h"
+#include "client/query/QueryContext.h"
+#include "client/query/qlcModuleQueryRun.h"
 #include "client/startup/qlcGlobals.h"
 #include "client/startup/qlcModuleRemoteFiles.h"
 #include "platform/rtx/Bloom.h"
@@ -132,59 +138,35 @@ public:
         return true;
     }
 
+    // Adds `text` (sections of an INI file) to the server's INI file.
+    bool AddServerSettings(const QString& text) {
+        QFile ini(ServerIni());
+        return ini.open(QIODevice::Append) && ini.write(text.toUtf8()) == text.toUtf8().size();
+    }
+
     // Starts the server (with `options` besides its own) and writes the client INI with its
     // address.
     bool Start(QString& error, const QStringList& options = {}) {
-        server_.setProgram(QStringLiteral(QR_QRSERVE_PATH));
-        server_.setArguments(
-            QStringList{"--ini", ServerIni(), "--files", Files(), "--key-file", Path("qr.key")} +
-            options + QStringList{"0"});
-        server_.start();
-        if (!server_.waitForStarted(10000)) {
-            error = "qrserve did not start: " + server_.errorString();
+        if (!server_.Start(QStringList{"--ini", ServerIni(), "--files", Files(), "--key-file",
+                                       Path("qr.key")} +
+                               options,
+                           error))
             return false;
-        }
-        // The server logs on (a password check) before it listens.
-        QByteArray out;
-        const QDeadlineTimer deadline(30000);
-        while (!out.contains('\n') && !deadline.hasExpired() &&
-               server_.state() == QProcess::Running) {
-            server_.waitForReadyRead(static_cast<int>(deadline.remainingTime()));
-            out += server_.readAllStandardOutput();
-        }
-        const qsizetype colon = out.lastIndexOf(':');
-        bool ok = false;
-        port_ = static_cast<quint16>(out.mid(colon + 1).trimmed().toUInt(&ok));
-        if (!out.startsWith("qrserve: listening on 127.0.0.1:") || !ok || port_ == 0) {
-            error = "qrserve gave no port: " + QString::fromUtf8(out) +
-                    QString::fromUtf8(server_.readAllStandardError());
-            return false;
-        }
+        port_ = server_.Port();
         const QString ini = QStringLiteral("[QRSERVER]\r\nAddress=127.0.0.1:%1\r\nTimeout=%2\r\n")
                                 .arg(port_)
                                 .arg(kTimeoutMs);
         return writeBytes(ClientIni(), ini.toUtf8());
     }
 
-    qint64 ProcessId() const { return server_.processId(); }
-    QByteArray ErrorOutput() { return server_.readAllStandardError(); }
-
-    void Kill() {
-        server_.kill();
-        server_.waitForFinished(5000);
-    }
-
-    void Stop() {
-        if (server_.state() == QProcess::NotRunning)
-            return;
-        server_.terminate();
-        if (!server_.waitForFinished(3000))
-            Kill();
-    }
+    qint64 ProcessId() const { return server_.ProcessId(); }
+    QByteArray ErrorOutput() { return server_.ErrorOutput(); }
+    void Kill() { server_.Kill(); }
+    void Stop() { server_.Stop(); }
 
 private:
     QTemporaryDir dir_;
-    QProcess server_;
+    QrServeProcess server_;
     quint16 port_ = 0;
 };
 
@@ -415,6 +397,204 @@ TEST_F(QrServeTest, RecordsReadTheSame) {
         << U::LastErrorDescription().toStdString();
 }
 
+// One row of a search as the search page gives it: the field's ordinal in the form, the
+// connector, the comparison, truncation and the value as typed.
+struct PageRow {
+    qint32 field;
+    qint32 conj;
+    qint32 cmp;
+    qint32 trunc;
+    const char* value;
+};
+
+struct QueryCase {
+    const char* form;
+    std::vector<PageRow> rows;
+};
+
+QueryArgs pageRows(const QueryCase& query) {
+    static const QStringList indexes{"",      "TITLES", "AUTHORS", "SUBJECTS",
+                                     "YEARS", "ISBN",   "SERIES"};
+    QueryArgs args(1);
+    for (const PageRow& row : query.rows) {
+        QueryArgRecord& r = QueryArgAdd(args);
+        r.FieldNo = row.field;
+        r.Conj = row.conj;
+        r.Cmp = row.cmp;
+        r.Trunc = row.trunc;
+        r.Value = QString::fromUtf8(row.value) + QChar(0);
+        r.Indexes = indexes.value(row.field);
+    }
+    return args;
+}
+
+TEST_F(QrServeTest, SearchesFindTheSameRecords) {
+    constexpr qint32 AND = QueryConjAnd;
+    constexpr qint32 OR = QueryConjOr;
+    constexpr qint32 EQ = QueryCmpEqual;
+    // Words of titles (a word field with stop words), authors, subjects, a range of years,
+    // truncation, chained values, a search with no hits and one with every field empty.
+    const std::vector<QueryCase> queries{
+        {"SIMPLE", {{1, OR, EQ, 0, "in"}, {2, AND, EQ, 1, "Calvino"}}},
+        {"SIMPLE", {{1, OR, EQ, 0, "il barone"}}},
+        {"SIMPLE", {{1, OR, EQ, 0, "storia || vita"}}},
+        {"SIMPLE", {{2, OR, EQ, -1, "Ve"}, {2, OR, EQ, 0, "Eco, Umberto"}}},
+        {"SIMPLE", {{4, OR, QueryCmpAtLeast, 0, "1970"}, {4, AND, QueryCmpAtMost, 0, "1990"}}},
+        {"SIMPLE", {{2, OR, EQ, 1, "Pirandello"}, {4, AND, QueryCmpGreater, 0, "1992"}}},
+        {"SUBJECT", {{3, OR, EQ, 1, "Romanzi"}}},
+        {"SUBJECT", {{3, OR, EQ, 1, "Romanzi"}, {1, AND, QueryCmpNotEqual, 0, "storia"}}},
+        {"SIMPLE", {{1, OR, EQ, 0, "nessunaparolacosi"}}},
+        {"SIMPLE", {{1, OR, EQ, 0, ""}}},
+    };
+    QueryContext local;
+    local.Catalog = s().localContext;
+    QueryContext remote;
+    remote.Catalog = s().remoteContext;
+    qint32 searchesWithHits = 0;
+    for (size_t i = 0; i < queries.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "query " << i);
+        QueryArgs localArgs = pageRows(queries[i]);
+        QueryArgs remoteArgs = localArgs;
+        KxRtxOle::Bloom localSet;
+        KxRtxOle::Bloom remoteSet;
+        const qint32 n = QueryRun(local, queries[i].form, localArgs, localSet, {}, nullptr, 0);
+        ASSERT_GE(n, 0) << U::LastErrorText().toStdString();
+        U::ErrorClear();
+        ASSERT_EQ(QueryRun(remote, queries[i].form, remoteArgs, remoteSet, {}, nullptr, 0), n)
+            << U::LastErrorText().toStdString();
+        EXPECT_EQ(remoteSet.Count(), n);
+        // Without hits the workstation keeps its rows and an empty set, as the server's count
+        // says.
+        if (n == 0)
+            continue;
+        EXPECT_EQ(remoteSet, localSet);
+        ++searchesWithHits;
+        // The rows come back as they ran: each term's hits and the running total.
+        ASSERT_EQ(QueryArgCount(remoteArgs), QueryArgCount(localArgs));
+        for (qint32 r = 1; r <= QueryArgCount(localArgs); ++r) {
+            const QueryArgRecord& want = localArgs[static_cast<size_t>(r)];
+            const QueryArgRecord& got = remoteArgs[static_cast<size_t>(r)];
+            EXPECT_EQ(got.Value, want.Value) << "row " << r;
+            EXPECT_EQ(got.Conj, want.Conj) << "row " << r;
+            EXPECT_EQ(got.Hits, want.Hits) << "row " << r;
+            EXPECT_EQ(got.Total, want.Total) << "row " << r;
+            EXPECT_EQ(got.Chained, want.Chained) << "row " << r;
+        }
+        // The records of the hits read the same through the server.
+        std::shared_ptr<qlcRecord> localRecord;
+        std::shared_ptr<qlcRecord> remoteRecord;
+        qint32 localFormat = 0;
+        qint32 remoteFormat = 0;
+        ASSERT_FALSE(RecordOpen(s().localContext, "RECORDS", RecordOpenNoSets, localRecord, {},
+                                localFormat));
+        ASSERT_FALSE(RecordOpen(s().remoteContext, "RECORDS", RecordOpenNoSets, remoteRecord, {},
+                                remoteFormat));
+        for (qint32 recNo = remoteSet.NextMember(0); recNo > 0;
+             recNo = remoteSet.NextMember(recNo)) {
+            QString db;
+            ASSERT_FALSE(localRecord->Read(recNo, 0, &db));
+            ASSERT_FALSE(remoteRecord->Read(recNo, 0, &db)) << U::LastErrorText().toStdString();
+            ASSERT_EQ(remoteRecord->FieldsCount(), localRecord->FieldsCount());
+            for (qint32 f = 1; f <= localRecord->FieldsCount(); ++f)
+                EXPECT_EQ(remoteRecord->FieldValue(f), localRecord->FieldValue(f));
+        }
+    }
+    // The table reaches the catalogue, not only empty answers.
+    EXPECT_GE(searchesWithHits, 7);
+}
+
+TEST_F(QrServeTest, ASearchOfAFormTheServerLacksIsTheServersError) {
+    QueryContext remote;
+    remote.Catalog = s().remoteContext;
+    QueryArgs args = pageRows({"SIMPLE", {{1, QueryConjOr, QueryCmpEqual, 0, "storia"}}});
+    const QueryArgs asked = args;
+    KxRtxOle::Bloom set;
+    EXPECT_EQ(QueryRun(remote, "NOFORM", args, set, {}, nullptr, 0), -1);
+    EXPECT_TRUE(U::LastErrorDescription().contains("NOFORM")) << U::LastErrorText().toStdString();
+    EXPECT_TRUE(U::LastErrorTrail().contains("qlcModule.QueryRun"));
+    EXPECT_EQ(args, asked);
+    EXPECT_EQ(set.Count(), 0);
+}
+
+// The command-line reader, with the workstation's registry and INI, searches the server.
+TEST_F(QrServeTest, TheCommandLineReaderSearchesTheServer) {
+    const QString ini = s().site.Path("qrsearch.ini");
+    QFile clientIni(s().site.ClientIni());
+    ASSERT_TRUE(clientIni.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(writeBytes(ini, "[QREGISTRY]\r\nFile=reader,secret<@>" +
+                                    s().site.ClientRegistry().toUtf8() + "\r\n" +
+                                    clientIni.readAll()));
+    QProcess search;
+    search.start(QStringLiteral(QR_QRSEARCH_PATH),
+                 {"--ini", ini, "--query", "SIMPLE", "--row", "AUTORE=Calvino*", "--json"});
+    ASSERT_TRUE(search.waitForFinished(30000));
+    ASSERT_EQ(search.exitCode(), 0) << search.readAllStandardError().toStdString();
+    const QJsonObject out = QJsonDocument::fromJson(search.readAllStandardOutput()).object();
+
+    QueryContext local;
+    local.Catalog = s().localContext;
+    QueryArgs args = pageRows({"SIMPLE", {{2, QueryConjOr, QueryCmpEqual, 1, "Calvino"}}});
+    KxRtxOle::Bloom set;
+    const qint32 n = QueryRun(local, "SIMPLE", args, set, {}, nullptr, 0);
+    ASSERT_GT(n, 0);
+    EXPECT_EQ(out["hits"].toInt(), n);
+}
+
+// The server's log names each connection and each failed request, and no secret.
+TEST_F(QrServeTest, TheServerLogsConnectionsAndFailures) {
+    (void)s().site.ErrorOutput();
+    qlcBrowse remote;
+    ASSERT_EQ(BrowseOpen(s().remoteContext, "TITLES", 0, remote), 0);
+    qint32 item = 1;
+    QByteArray value;
+    qint32 occs = 0;
+    QString db = "DEMO";
+    remote.IndexName = "NOPE_I.TIT";
+    EXPECT_TRUE(remote.LoadKey(item, value, occs, &db));
+    QByteArray log;
+    const QDeadlineTimer deadline(5000);
+    while (!log.contains("10001 failed") && !deadline.hasExpired()) {
+        QTest::qWait(20);
+        log += s().site.ErrorOutput();
+    }
+    const QString text = QString::fromUtf8(log);
+    EXPECT_TRUE(text.contains(QRegularExpression("qrserve: 127\\.0\\.0\\.1:\\d+: connected")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QRegularExpression(
+        "qrserve: 127\\.0\\.0\\.1:\\d+: request 10001 failed: error \\d+: .*NOPE_I\\.TIT")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains("closed by the client, after")) << text.toStdString();
+    EXPECT_FALSE(text.contains("secret"));
+}
+
+// A page of the remote site comes from the server's files folder with what it names beside it,
+// into the page cache; the workstation has no copy of its own.
+TEST_F(QrServeTest, PagesComeFromTheServersFiles) {
+    QString url = s().site.Path("reg/pages/it/home.htm");
+    QString database;
+    ASSERT_FALSE(TranslateRemoteFile(s().globals, url, database))
+        << U::LastErrorText().toStdString();
+    EXPECT_EQ(database, "DEMO");
+    EXPECT_EQ(url, RemotePageFolder(s().globals) + "/pages/it/home.htm");
+    QFile copy(url);
+    QFile original(s().site.Path("reg/pages/it/home.htm"));
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), original.readAll());
+    EXPECT_EQ(QFileInfo(url).lastModified(), QFileInfo(original).lastModified());
+    // Its style sheet and the page it links to came with it.
+    EXPECT_TRUE(QFile::exists(RemotePageFolder(s().globals) + "/pages/catalogue.css"));
+    QString help = "pages/it/help.htm";
+    ASSERT_FALSE(PageDownLoad(s().globals, help)) << U::LastErrorText().toStdString();
+    EXPECT_TRUE(QFile::exists(RemotePageFolder(s().globals) + "/pages/it/info.htm"));
+
+    // A path out of the served folder is refused.
+    QString outside = "../server.ini";
+    EXPECT_TRUE(PageDownLoad(s().globals, outside));
+    EXPECT_EQ(outside, "../server.ini");
+    EXPECT_FALSE(QFile::exists(RemotePageFolder(s().globals) + "/../server.ini"));
+}
+
 TEST_F(QrServeTest, RemoteFiltersAreCachedAndRefreshedByDate) {
     qlcBrowse probe;
     ASSERT_EQ(BrowseOpen(s().localContext, "TITLES", 0, probe), 0);
@@ -629,8 +809,12 @@ TEST_F(FaultySessionTest, ASilentServerFailsTheReadAfterTheTimeOut) {
 // A plain loopback client, blocking with time-outs, so that the test needs no event loop.
 class RawClient final {
 public:
-    explicit RawClient(quint16 port, const char* from = "127.0.0.1") {
+    // `receiveBuffer` (bytes, 0: the system's) bounds what the kernel takes for a client that
+    // does not read.
+    explicit RawClient(quint16 port, const char* from = "127.0.0.1", int receiveBuffer = 0) {
         fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (fd_ >= 0 && receiveBuffer > 0)
+            (void)::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
         sockaddr_in local{};
         local.sin_family = AF_INET;
         ::inet_pton(AF_INET, from, &local.sin_addr);
@@ -686,6 +870,42 @@ public:
                 return false;
         }
         return false;
+    }
+
+    // Sends `frames` while taking the replies as they come, until `expected` replies are in or
+    // `ms` pass; the number of replies taken.
+    qint32 Pipeline(const QByteArray& frames, qint32 expected, int ms) {
+        qsizetype sent = 0;
+        qint32 replies = 0;
+        qsizetype at = 0;  // start of the next reply in buffer_
+        const QDeadlineTimer deadline(ms);
+        while (replies < expected && !closed_ && !deadline.hasExpired()) {
+            pollfd p{fd_, static_cast<short>(POLLIN | (sent < frames.size() ? POLLOUT : 0)), 0};
+            if (::poll(&p, 1, 50) <= 0)
+                continue;
+            if ((p.revents & POLLOUT) != 0) {
+                const ssize_t n =
+                    ::send(fd_, frames.constData() + sent,
+                           static_cast<size_t>(frames.size() - sent), MSG_NOSIGNAL | MSG_DONTWAIT);
+                if (n > 0)
+                    sent += n;
+            }
+            if ((p.revents & (POLLIN | POLLHUP | POLLERR)) != 0)
+                (void)receive(0);
+            while (buffer_.size() - at >= 8) {
+                const qint32 length = qFromLittleEndian<qint32>(buffer_.constData() + at + 4);
+                if (buffer_.size() - at < 8 + length)
+                    break;
+                at += 8 + length;
+                ++replies;
+            }
+            if (at > (1 << 20)) {
+                buffer_.remove(0, at);
+                at = 0;
+            }
+        }
+        buffer_.remove(0, at);
+        return replies;
     }
 
     // Waits up to `ms` for the server to close the connection.
@@ -761,13 +981,14 @@ protected:
 };
 
 TEST_F(QrServeLimitsTest, APipeliningClientDoesNotKeepOthersWaiting) {
-    constexpr qint32 kRequests = 20000;
+    constexpr qint32 kRequests = 100000;
     QByteArray flood;
     for (qint32 i = 0; i < kRequests; ++i)
         flood += keyLoadFrame(1 + i % 50);
     RawClient greedy(site_->Port());
     ASSERT_TRUE(greedy.Connected());
-    ASSERT_GT(greedy.Send(flood), 0);
+    // More than the kernel takes while the replies are not read: what it took is enough.
+    ASSERT_GT(greedy.Send(flood, 1000), 0);
 
     RawClient other(site_->Port());
     ASSERT_TRUE(other.Connected());
@@ -783,6 +1004,179 @@ TEST_F(QrServeLimitsTest, APipeliningClientDoesNotKeepOthersWaiting) {
     const qint64 kib = residentKiB(site_->ProcessId());
     ASSERT_GT(kib, 0);
     EXPECT_LT(kib, 200 * 1024);
+}
+
+TEST_F(QrServeLimitsTest, PipelinedSmallRequestsAreAllAnswered) {
+    // Far more than the server's read buffer holds: reading has to go on once it emptied.
+    constexpr qint32 kRequests = 100000;
+    QByteArray flood;
+    for (qint32 i = 0; i < kRequests; ++i)
+        flood += keyLoadFrame(1 + i % 50);
+    ASSERT_GT(flood.size(), 1 << 20);
+    RawClient client(site_->Port());
+    ASSERT_TRUE(client.Connected());
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(client.Pipeline(flood, kRequests, 120000), kRequests);
+    std::printf("%d pipelined requests answered in %lld ms\n", kRequests,
+                static_cast<long long>(clock.elapsed()));
+}
+
+// A file of `megabytes` MiB in the site's served folder, under `name`.
+bool bigFile(DemoSite& site, const QString& name, qint64 megabytes) {
+    QFile file(site.Path("reg/" + name));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    const QByteArray block(1 << 20, 'x');
+    for (qint64 i = 0; i < megabytes; ++i) {
+        if (file.write(block) != block.size())
+            return false;
+    }
+    return true;
+}
+
+QByteArray fileGetFrame(const QString& remotePath) {
+    QByteArray packet;
+    EXPECT_FALSE(U::PacketAppend(packet, QVariant(remotePath)));
+    return KxRegSvr::TcpFrame::Encode(KxRegSvr::TcpFrame::kFileGet, packet);
+}
+
+// Eight clients pull a large file each and do not read it: a one-line request of another client
+// is still answered at once, and the server holds a piece of each file, not the files.
+TEST_F(QrServeLimitsTest, LargeFilesDoNotKeepOthersWaiting) {
+    ASSERT_TRUE(bigFile(*site_, "big.bin", 20));
+    std::vector<std::unique_ptr<RawClient>> pullers;
+    for (int i = 0; i < 8; ++i) {
+        const std::string from = "127.0.1." + std::to_string(i + 1);
+        pullers.push_back(std::make_unique<RawClient>(site_->Port(), from.c_str(), 1 << 16));
+        ASSERT_TRUE(pullers.back()->Connected());
+        ASSERT_EQ(pullers.back()->Send(fileGetFrame("big.bin")), fileGetFrame("big.bin").size());
+    }
+    QTest::qWait(300);
+    RawClient other(site_->Port());
+    ASSERT_TRUE(other.Connected());
+    QList<qint64> took;
+    for (int i = 0; i < 5; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        ASSERT_EQ(other.Send(keyLoadFrame(1 + i)), keyLoadFrame(1 + i).size());
+        qint32 status = -1;
+        QByteArray reply;
+        ASSERT_TRUE(other.Reply(status, reply));
+        took.append(clock.elapsed());
+        EXPECT_EQ(status, 0);
+    }
+    std::sort(took.begin(), took.end());
+    std::printf("one-line request beside 8 pulls of 20 MiB: median %lld ms, slowest %lld ms\n",
+                static_cast<long long>(took[2]), static_cast<long long>(took.last()));
+    // Generous: the figure printed above is the measure (about a millisecond on loopback).
+    EXPECT_LT(took[2], 2000);
+    const qint64 kib = residentKiB(site_->ProcessId());
+    std::printf("server resident memory: %lld KiB\n", static_cast<long long>(kib));
+    EXPECT_LT(kib, 100 * 1024);
+    // A client that takes its file gets it whole.
+    RawClient reader(site_->Port(), "127.0.2.1");
+    ASSERT_EQ(reader.Send(fileGetFrame("big.bin")), fileGetFrame("big.bin").size());
+    qint32 status = -1;
+    QByteArray reply;
+    ASSERT_TRUE(reader.Reply(status, reply, 30000));
+    EXPECT_EQ(status, 0);
+    qsizetype position = 1;
+    QVariant date;
+    QVariant bytes;
+    ASSERT_TRUE(U::PacketRead(reply, position, date) && U::PacketRead(reply, position, bytes));
+    EXPECT_EQ(bytes.toByteArray().size(), 20 << 20);
+    EXPECT_EQ(bytes.toByteArray().count('x'), 20 << 20);
+}
+
+// 64 clients from 8 addresses that do not take their files: the server's memory stays bounded,
+// the stalled connections are closed after the drain time, and a new client is served.
+TEST(QrServeMemoryTest, ClientsThatDoNotReadAreClosedAndMemoryStaysBounded) {
+    DemoSite site;
+    QString error;
+    ASSERT_TRUE(site.Build(error)) << error.toStdString();
+    ASSERT_TRUE(bigFile(site, "big.bin", 20));
+    ASSERT_TRUE(site.Start(error, {"--drain-timeout", "2", "--reply-memory", "16"}))
+        << error.toStdString();
+    std::vector<std::unique_ptr<RawClient>> stalled;
+    for (int i = 0; i < 64; ++i) {
+        const std::string from = "127.0.3." + std::to_string(i / 8 + 1);
+        stalled.push_back(std::make_unique<RawClient>(site.Port(), from.c_str(), 1 << 16));
+        ASSERT_TRUE(stalled.back()->Connected());
+        (void)stalled.back()->Send(fileGetFrame("big.bin"));
+    }
+    QTest::qWait(500);
+    const qint64 kib = residentKiB(site.ProcessId());
+    std::printf("server resident memory with 64 stalled pulls: %lld KiB\n",
+                static_cast<long long>(kib));
+    EXPECT_LT(kib, 150 * 1024);
+    // All 64 were taken and then closed once their replies stood still (the server's log says
+    // so: a client that reads nothing sees no end of its connection).
+    QString log;
+    const QDeadlineTimer deadline(20000);
+    while (log.count("closed: the client took none of its reply for 2 s") < 64 &&
+           !deadline.hasExpired()) {
+        QTest::qWait(100);
+        log += QString::fromUtf8(site.ErrorOutput());
+    }
+    EXPECT_EQ(log.count("closed: the client took none of its reply for 2 s"), 64)
+        << log.toStdString();
+    RawClient late(site.Port());
+    ASSERT_TRUE(late.Connected());
+    ASSERT_EQ(late.Send(keyLoadFrame(1)), keyLoadFrame(1).size());
+    qint32 status = -1;
+    QByteArray reply;
+    ASSERT_TRUE(late.Reply(status, reply));
+    EXPECT_EQ(status, 0);
+}
+
+// Over TLS: a workstation that trusts the server's certificate reads; one that speaks plain
+// TCP, or trusts other authorities, gets nothing; a server that asks for the workstation's
+// certificate serves only one that shows it.
+TEST(QrServeTlsTest, OnlyATrustingClientIsServed) {
+    DemoSite site;
+    QString error;
+    ASSERT_TRUE(site.Build(error)) << error.toStdString();
+    const QString data = QStringLiteral(QR_REMOTE_DATA_DIR);
+    ASSERT_TRUE(site.AddServerSettings(QStringLiteral("[QRSERVE]\r\nCertificate=%1/server.crt\r\n"
+                                                      "PrivateKey=%1/server.key\r\n"
+                                                      "ClientCertificates=%1/workstation.crt\r\n")
+                                           .arg(data)));
+    ASSERT_TRUE(site.Start(error)) << error.toStdString();
+    const auto indexInfo = [&](const KxRegSvr::TcpSettings& settings) {
+        KxRegSvr::TcpTransport transport(settings);
+        QByteArray packet;
+        EXPECT_FALSE(U::PacketAppend(packet, QVariant(QStringLiteral("DEMO"))));
+        EXPECT_FALSE(U::PacketAppend(packet, QVariant(QStringLiteral("DEMO_I.TIT"))));
+        U::ErrorClear();
+        if (transport.Connect("catalog") || transport.SendRequest(10000, packet))
+            return QString("failed: " + U::LastErrorDescription());
+        qsizetype position = 1;
+        QVariant keys;
+        return U::PacketRead(packet, position, keys) ? keys.toString() : QString("no keys");
+    };
+    KxRegSvr::TcpSettings settings;
+    settings.Address = QStringLiteral("127.0.0.1:%1").arg(site.Port());
+    settings.TimeoutMs = 3000;
+    settings.Tls = true;
+    settings.CaCertificates = data + "/server.crt";
+    settings.Certificate = data + "/workstation.crt";
+    settings.PrivateKey = data + "/workstation.key";
+    const QString keys = indexInfo(settings);
+    EXPECT_GT(keys.toInt(), 0) << keys.toStdString();
+
+    KxRegSvr::TcpSettings plain = settings;
+    plain.Tls = false;
+    EXPECT_TRUE(indexInfo(plain).startsWith("failed")) << indexInfo(plain).toStdString();
+    KxRegSvr::TcpSettings untrusting = settings;
+    untrusting.CaCertificates.clear();
+    const QString refused = indexInfo(untrusting);
+    EXPECT_TRUE(refused.startsWith("failed")) << refused.toStdString();
+    EXPECT_TRUE(refused.contains("certificate", Qt::CaseInsensitive)) << refused.toStdString();
+    KxRegSvr::TcpSettings anonymous = settings;
+    anonymous.Certificate.clear();
+    anonymous.PrivateKey.clear();
+    EXPECT_TRUE(indexInfo(anonymous).startsWith("failed")) << indexInfo(anonymous).toStdString();
 }
 
 TEST(QrServeCapsTest, ConnectionsAreCappedInAllAndPerAddress) {

@@ -168,6 +168,48 @@ TEST(TcpTransportTest, TheIniNamesAddressAndTimeOut) {
     EXPECT_EQ(other.TimeoutMs, TcpSettings::kDefaultTimeoutMs);
 }
 
+TEST(TcpTransportTest, TheIniNamesTheTlsFiles) {
+    QTemporaryDir dir;
+    const QString ini = dir.filePath("client.ini");
+    QFile file(ini);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(
+        "[QRSERVER]\r\nAddress=10.0.0.5:7070\r\nTls=1\r\nCaCertificates=/etc/site/ca.crt\r\n"
+        "ServerName=catalog.example\r\nCertificate=ws.crt\r\nPrivateKey=ws.key\r\n");
+    file.close();
+    const TcpSettings settings = TcpSettings::FromIni(ini);
+    EXPECT_TRUE(settings.Tls);
+    EXPECT_EQ(settings.CaCertificates, "/etc/site/ca.crt");
+    EXPECT_EQ(settings.ServerName, "catalog.example");
+    EXPECT_EQ(settings.Certificate, "ws.crt");
+    EXPECT_EQ(settings.PrivateKey, "ws.key");
+    EXPECT_FALSE(TcpSettings::FromIni(ini, "OTHER").Tls);
+}
+
+TEST(TcpTransportTest, EachWaitForTheServerIsAnnounced) {
+    FakeServer server([](FakeServer& self, int fd) {
+        qint32 command = 0;
+        QByteArray payload;
+        while (self.ReadFrame(fd, command, payload))
+            FakeServer::Write(fd, FakeServer::Reply(0, payload));
+    });
+    TcpSettings settings = settingsFor(server.Port());
+    QList<bool> told;
+    settings.Waiting = [&told](bool waiting) { told.append(waiting); };
+    TcpTransport transport(settings);
+    ASSERT_FALSE(transport.Connect("catalog"));
+    QByteArray packet("abc");
+    ASSERT_FALSE(transport.SendRequest(10001, packet));
+    EXPECT_EQ(told, (QList<bool>{true, false, true, false}));
+    // A server that is not there: the wait ends all the same.
+    told.clear();
+    TcpSettings nowhere = settingsFor(1);
+    nowhere.Waiting = settings.Waiting;
+    TcpTransport lost(nowhere);
+    EXPECT_TRUE(lost.Connect("catalog"));
+    EXPECT_EQ(told, (QList<bool>{true, false}));
+}
+
 TEST(TcpTransportTest, AServerNameWithoutAddressIsRefused) {
     KxRtxOle::Utility::ErrorClear();
     TcpTransport transport;

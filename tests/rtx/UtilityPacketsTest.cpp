@@ -74,6 +74,13 @@ TEST_F(UtilityPacketsTest, LayoutIsTypeByteThenLittleEndianValue) {
                                  19));
 }
 
+TEST_F(UtilityPacketsTest, ABytesHeadFollowedByItsBytesIsTheBytesValue) {
+    EXPECT_EQ(PacketBytesHead(258), QByteArray("\x06\x02\x01\0\0", 5));
+    QByteArray packet;
+    ASSERT_FALSE(PacketAppend(packet, QByteArray("abc")));
+    EXPECT_EQ(PacketBytesHead(3) + "abc", packet);
+}
+
 TEST_F(UtilityPacketsTest, WideAndNarrowIntegersTravelWhenTheyFit) {
     QByteArray packet;
     ASSERT_FALSE(PacketAppend(packet, qint64(-7)));

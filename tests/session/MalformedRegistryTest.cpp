@@ -200,3 +200,29 @@ TEST(MalformedRegistryTest, MissingFileIsNamed) {
     EXPECT_TRUE(
         Utility::LastErrorDescription().contains(QStringLiteral("/nonexistent/registry.json")));
 }
+
+// The pages of a remote database below its LocalRoot lie on the retrieval server: a workstation
+// need not have them; a page outside the root must still be here.
+TEST(MalformedRegistryTest, PagesOfARemoteDatabaseMayLieOnTheServer) {
+    QTemporaryDir dir;
+    QJsonObject root = SessionFixture::minimal();
+    editItem(QStringLiteral("Pages"), QStringLiteral("HtmlFiles"),
+             QJsonObject{{QStringLiteral("IT"), QStringLiteral("pages/none.htm")}})(root);
+    QJsonObject db = database(root);
+    db[QStringLiteral("Remote")] = true;
+    db[QStringLiteral("LocalRoot")] = dir.path();
+    setDatabase(root, db);
+    root[QStringLiteral("RemoteServer")] = QStringLiteral("catalog");
+    Registry registry;
+    EXPECT_FALSE(registry.LogonFile(SessionFixture::write(dir, root), QStringLiteral("reader"),
+                                    QStringLiteral("secret")))
+        << qPrintable(Utility::LastErrorDescription());
+
+    QTemporaryDir elsewhere;
+    db[QStringLiteral("LocalRoot")] = elsewhere.path();
+    setDatabase(root, db);
+    Registry refused;
+    EXPECT_TRUE(refused.LogonFile(SessionFixture::write(dir, root), QStringLiteral("reader"),
+                                  QStringLiteral("secret")));
+    EXPECT_TRUE(Utility::LastErrorDescription().contains("does not exist"));
+}

@@ -44,6 +44,7 @@
 #include "platform/rtx/IniStore.h"
 #include "platform/rtx/UtilityCredentials.h"
 #include "platform/rtx/UtilityErrors.h"
+#include "remote/QrServeProcess.h"
 
 namespace {
 
@@ -70,11 +71,12 @@ bool CopyFolder(const QString& from, const QString& to) {
 
 // The demo configuration as scripts/demo starts it, in a folder of its own: the registry with
 // the reader's profile given no closing time (the walk must not depend on the hour) and a short
-// idle limit, its
-// pages and loan file copied beside it, and an OEM base whose INI names the reader and asks
-// for the password, the catalogue taken from the build.
+// idle limit, its pages and loan file copied beside it, and an OEM base whose INI names the
+// reader and asks for the password, the catalogue taken from the build. With `serverPort`, a
+// workstation of a remote site instead: the catalogue is the one that the retrieval server on
+// that port of 127.0.0.1 serves, and the pages are not copied: they come from the server.
 struct DemoRun {
-    DemoRun() {
+    explicit DemoRun(quint16 serverPort = 0) {
         const QString source = QStringLiteral(QR_SOURCE_DIR "/demo/registry/");
         QFile in(source + QStringLiteral("registry.json"));
         if (!in.open(QIODevice::ReadOnly))
@@ -90,6 +92,15 @@ struct DemoRun {
             entry = profile;
         }
         root.insert(QStringLiteral("Profiles"), profiles);
+        if (serverPort != 0) {
+            root.insert(QStringLiteral("RemoteServer"), QStringLiteral("catalog"));
+            QJsonArray databases = root.value(QStringLiteral("Databases")).toArray();
+            QJsonObject demo = databases[0].toObject();
+            demo.insert(QStringLiteral("Remote"), true);
+            demo.insert(QStringLiteral("LocalRoot"), dir.path());
+            databases[0] = demo;
+            root.insert(QStringLiteral("Databases"), databases);
+        }
         QFile out(dir.filePath(QStringLiteral("registry.json")));
         if (!out.open(QIODevice::WriteOnly) || out.write(QJsonDocument(root).toJson()) < 0)
             return;
@@ -97,6 +108,8 @@ struct DemoRun {
         // Copies, not links: the program trusts the command links of pages in the registry's
         // own folder only, and a link's target is elsewhere.
         for (const char* folder : {"pages", "loans"}) {
+            if (serverPort != 0 && QLatin1String(folder) == u"pages")
+                continue;
             if (!CopyFolder(source + QLatin1String(folder), dir.filePath(QLatin1String(folder))))
                 return;
         }
@@ -106,11 +119,14 @@ struct DemoRun {
         data.cdUp();
         KxRtxOle::Utility::SetCredentialKeyFile(dir.filePath(QStringLiteral("qrove.key")));
         KxRtxOle::IniStore ini(dir.filePath(QStringLiteral("SORBELA.INI")));
-        ready = !ini.SetValue(QStringLiteral("QREGISTRY"), QStringLiteral("File"),
-                              QStringLiteral("lettore<@>") + out.fileName()) &&
-                !ini.SetValue(QStringLiteral("QREGISTRY"), QStringLiteral("AskPwd"),
-                              QStringLiteral("1")) &&
-                !ini.SetValue(QStringLiteral("QREGISTRY"), QStringLiteral("DataDir"), data.path());
+        ready =
+            !ini.SetValue(QStringLiteral("QREGISTRY"), QStringLiteral("File"),
+                          QStringLiteral("lettore<@>") + out.fileName()) &&
+            !ini.SetValue(QStringLiteral("QREGISTRY"), QStringLiteral("AskPwd"),
+                          QStringLiteral("1")) &&
+            !ini.SetValue(QStringLiteral("QREGISTRY"), QStringLiteral("DataDir"), data.path()) &&
+            (serverPort == 0 || !ini.SetValue(QStringLiteral("QRSERVER"), QStringLiteral("Address"),
+                                              QStringLiteral("127.0.0.1:%1").arg(serverPort)));
     }
     ~DemoRun() { KxRtxOle::Utility::SetCredentialKeyFile({}); }
     QString CommandLine() const {
@@ -143,10 +159,13 @@ qint64 Median(QList<qint64> values) {
 // The walk's pictures and times: each step's picture of the whole frame as NN-step.png (in
 // QR_WALK_DIR of the environment when scripts/demo names it, else in the build's demo-run/walk),
 // each time taken noted under its measure.
+QString WalkFolder() {
+    return qEnvironmentVariable("QR_WALK_DIR", QStringLiteral(QR_WALK_DIR));
+}
+
 class WalkLog {
 public:
-    WalkLog()
-        : dir_(qEnvironmentVariable("QR_WALK_DIR", QStringLiteral(QR_WALK_DIR))) {
+    explicit WalkLog(const QString& folder) : dir_(folder) {
         if (dir_.exists())
             for (const QString& old : dir_.entryList({QStringLiteral("*.png")}, QDir::Files))
                 dir_.remove(old);
@@ -460,16 +479,9 @@ void PressBoxButton(QWidget& box, QDialogButtonBox::ButtonRole role) {
     ADD_FAILURE() << "no button of role " << role;
 }
 
-}  // namespace
-
-// A reader at the demo, from the login to the exit, by clicks and keys only; each step checks
-// what the reader sees and leaves its picture in <build>/demo-run/walk.
-TEST(DemoWalkGuiTest, AReaderWalksThroughTheDemo) {
-    if (!QFile::exists(QStringLiteral(QR_DEMO_CATALOG_DIR "/DEMOREC.DBI")))
-        GTEST_SKIP() << "no demo catalogue";
-    DemoRun run;
-    ASSERT_TRUE(run.ready);
-    WalkLog log;
+// A reader at the demo of `run`, from the login to the exit, by clicks and keys only; each step
+// checks what the reader sees and leaves its picture with `log`.
+void Walk(const DemoRun& run, WalkLog& log) {
     QElapsedTimer clock;
     clock.start();
     QRoveProgram program(run.CommandLine());
@@ -783,4 +795,48 @@ TEST(DemoWalkGuiTest, AReaderWalksThroughTheDemo) {
     log.Print({{"query", 300}, {"record", 150}, {"record loaded", 150}, {"browse page", 16}});
     std::printf("Walk: %lld ms\n", static_cast<long long>(clock.elapsed()));
     KxRtxOle::Utility::SetMessageBoxHandler({});
+}
+
+}  // namespace
+
+// The walk over the demo's own files.
+TEST(DemoWalkGuiTest, AReaderWalksThroughTheDemo) {
+    if (!QFile::exists(QStringLiteral(QR_DEMO_CATALOG_DIR "/DEMOREC.DBI")))
+        GTEST_SKIP() << "no demo catalogue";
+    DemoRun run;
+    ASSERT_TRUE(run.ready);
+    WalkLog log(WalkFolder());
+    Walk(run, log);
+}
+
+// The same walk at a workstation of a remote site: the catalogue, the searches, the pages and
+// the record templates all come from the retrieval server, started here over the demo's files.
+TEST(DemoWalkGuiTest, AReaderWalksThroughARemoteCatalogue) {
+    if (!QFile::exists(QStringLiteral(QR_DEMO_CATALOG_DIR "/DEMOREC.DBI")))
+        GTEST_SKIP() << "no demo catalogue";
+    QTemporaryDir serverDir;
+    QDir data(QStringLiteral(QR_DEMO_CATALOG_DIR));
+    data.cdUp();
+    data.cdUp();
+    KxRtxOle::IniStore serverIni(serverDir.filePath(QStringLiteral("server.ini")));
+    ASSERT_FALSE(serverIni.SetValue(
+        QStringLiteral("QREGISTRY"), QStringLiteral("File"),
+        QStringLiteral("lettore,lettore<@>" QR_SOURCE_DIR "/demo/registry/registry.json")));
+    ASSERT_FALSE(
+        serverIni.SetValue(QStringLiteral("QREGISTRY"), QStringLiteral("DataDir"), data.path()));
+    QrServeProcess server;
+    QString error;
+    ASSERT_TRUE(
+        server.Start({QStringLiteral("--ini"), serverDir.filePath(QStringLiteral("server.ini")),
+                      QStringLiteral("--files"), QStringLiteral(QR_SOURCE_DIR "/demo/registry")},
+                     error))
+        << error.toStdString();
+    DemoRun run(server.Port());
+    ASSERT_TRUE(run.ready);
+    WalkLog log(WalkFolder() + QStringLiteral("-remote"));
+    Walk(run, log);
+    // Every request the walk made was answered.
+    const QString serverLog = QString::fromUtf8(server.ErrorOutput());
+    EXPECT_FALSE(serverLog.contains(QStringLiteral("failed"))) << serverLog.toStdString();
+    EXPECT_TRUE(serverLog.contains(QStringLiteral("connected"))) << serverLog.toStdString();
 }

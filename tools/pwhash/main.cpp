@@ -8,40 +8,12 @@
 // The password is never an argument, so that it does not show in the process list or the
 // shell's history.
 
-#include <termios.h>
-#include <unistd.h>
-
 #include <QString>
-#include <QStringList>
 #include <cstdio>
-#include <iostream>
-#include <string>
 
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/session/Password.h"
-
-namespace {
-
-std::string readLine(bool echo) {
-    termios saved{};
-    const bool terminal = isatty(STDIN_FILENO) != 0 && tcgetattr(STDIN_FILENO, &saved) == 0;
-    if (terminal && !echo) {
-        termios quiet = saved;
-        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-        tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
-    }
-    std::string line;
-    std::getline(std::cin, line);
-    if (terminal && !echo) {
-        tcsetattr(STDIN_FILENO, TCSANOW, &saved);
-        std::fputs("\n", stderr);
-    }
-    if (!line.empty() && line.back() == '\r')
-        line.pop_back();
-    return line;
-}
-
-}  // namespace
+#include "tools/pwhash/SecretInput.h"
 
 int main(int argc, char* argv[]) {
     bool upper = false;
@@ -62,21 +34,8 @@ int main(int argc, char* argv[]) {
     }
 
     QString password;
-    if (fromStdin) {
-        password = QString::fromStdString(readLine(true));
-    } else {
-        std::fputs("Password: ", stderr);
-        password = QString::fromStdString(readLine(false));
-        std::fputs("Again: ", stderr);
-        if (QString::fromStdString(readLine(false)) != password) {
-            std::fputs("The two passwords differ.\n", stderr);
-            return 1;
-        }
-    }
-    if (password.isEmpty()) {
-        std::fputs("Empty password refused.\n", stderr);
+    if (SecretInput::Ask("Password", fromStdin, password))
         return 1;
-    }
     if (upper)
         password = password.toUpper();
 

@@ -12,6 +12,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -19,6 +20,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "client/database/RemoteIndexReader.h"
 #include "client/database/qlcBrowse.h"
 #include "client/database/qlcContext.h"
 #include "client/database/qlcModuleBrowse.h"
@@ -27,6 +29,8 @@
 #include "client/database/qlcRecord.h"
 #include "client/query/QueryContext.h"
 #include "client/query/qlcModuleQueryRun.h"
+#include "client/startup/qlcGlobals.h"
+#include "client/startup/qlcModuleRemoteFiles.h"
 #include "platform/rtx/Bloom.h"
 #include "platform/rtx/Constants.h"
 #include "platform/rtx/UtilityCodec.h"
@@ -255,11 +259,20 @@ int main(int argc, char* argv[]) {
                               QStringLiteral("QRSEARCH"),
                               parser.positionalArguments().join(QLatin1Char(' '))))
         return failed(QStringLiteral("logon failed"));
+    // A catalogue of a retrieval server is searched there, as the program searches it.
+    RemoteIndexReader::InstallForSession(registry, parser.value(ini));
 
     QueryContext context;
     context.Catalog.Registry = &registry;
     context.Catalog.TempDir = temp.path();
     context.Catalog.RecordFormatSet = firstFormat;
+    // The record templates and filter files of a remote database come from the server, into the
+    // temporary folder.
+    qlcGlobals globals;
+    globals.Registry = &registry;
+    globals.LocalPath = temp.path() + QLatin1Char('/');
+    QDir(temp.path()).mkpath(QStringLiteral("TEMP"));
+    qlcModule::InstallRemoteFileHooks(globals, context.Catalog);
     const QString dbName = parser.isSet(db) ? parser.value(db) : registry.CurrentDatabaseName();
     KxRegSvr::Database* database = databaseNamed(dbName);
     if (database == nullptr)

@@ -1,38 +1,79 @@
 #include "tools/qrserve/RetrievalServer.h"
 
+#include <QFile>
+#include <QSslSocket>
 #include <QTcpSocket>
 #include <QTimer>
+#include <QtEndian>
 #include <cstdio>
 
 #include "platform/rtx/Err.h"
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/session/TcpTransport.h"
 #include "tools/qrserve/RetrievalService.h"
+#include "tools/qrserve/TlsListener.h"
 
 using KxRegSvr::TcpFrame::Header;
 using KxRegSvr::TcpFrame::kHeaderSize;
 using KxRegSvr::TcpFrame::kMaxRequestBody;
 
+namespace {
+
+// What a connection keeps of a file in its send buffer at a time.
+constexpr qint64 kPiece = 256 << 10;
+// The socket holds at most one whole request: once full, the kernel's window closes and the
+// client waits, instead of the server's memory growing.
+constexpr qint64 kReadBuffer = kHeaderSize + kMaxRequestBody;
+
+// The bytes a socket holds unsent: the plain ones and, over TLS, the enciphered ones.
+qint64 unsent(const QTcpSocket* socket) {
+    qint64 bytes = socket->bytesToWrite();
+    if (const auto* tls = qobject_cast<const QSslSocket*>(socket))
+        bytes += tls->encryptedBytesToWrite();
+    return bytes;
+}
+
+QString seconds(qint32 ms) {
+    return QString::number(ms / 1000.0, 'g', 3);
+}
+
+}  // namespace
+
 // The timers belong to the socket: a timer that ends its connection goes with the socket, later.
 struct RetrievalServer::Connection {
     QHostAddress Peer;
+    QString Name;  // "address:port", for the log
     QTimer* Idle = nullptr;
     QTimer* Frame = nullptr;
-    bool Writing = false;
+    QTimer* Drain = nullptr;
+    bool Writing = false;  // a reply is under way: no further request is read
+    bool Waiting = false;  // a request waits for the reply memory to be free
+    qint32 Requests = 0;
+    // The file of the reply under way and how much of it is still to send.
+    std::unique_ptr<QFile> Stream;
+    qint64 StreamLeft = 0;
 };
 
 RetrievalServer::RetrievalServer(RetrievalService& service, ServerLimits limits, QObject* parent)
-    : QObject(parent), service_(service), limits_(limits) {
-    connect(&server_, &QTcpServer::newConnection, this, &RetrievalServer::accept);
-}
+    : QObject(parent), service_(service), limits_(limits) {}
 
 RetrievalServer::~RetrievalServer() = default;
 
-bool RetrievalServer::Listen(const QHostAddress& address, quint16 port, QString& error) {
-    if (server_.listen(address, port))
+bool RetrievalServer::Listen(const QHostAddress& address, quint16 port, QString& error,
+                             const QSslConfiguration& tls) {
+    if (tls.localCertificate().isNull())
+        server_ = std::make_unique<QTcpServer>();
+    else
+        server_ = std::make_unique<TlsListener>(tls);
+    connect(server_.get(), &QTcpServer::newConnection, this, &RetrievalServer::accept);
+    if (server_->listen(address, port))
         return false;
-    error = server_.errorString();
+    error = server_->errorString();
     return true;
+}
+
+void RetrievalServer::log(const QString& who, const QString& text) const {
+    std::fprintf(stderr, "qrserve: %s: %s\n", qPrintable(who), qPrintable(text));
 }
 
 qint32 RetrievalServer::connectionsFrom(const QHostAddress& peer) const {
@@ -44,29 +85,57 @@ qint32 RetrievalServer::connectionsFrom(const QHostAddress& peer) const {
     return count;
 }
 
+qint64 RetrievalServer::ReplyBytesHeld() const {
+    qint64 held = 0;
+    for (const auto& [socket, connection] : connections_)
+        held += unsent(socket);
+    return held;
+}
+
 void RetrievalServer::accept() {
-    while (QTcpSocket* socket = server_.nextPendingConnection()) {
+    while (QTcpSocket* socket = server_->nextPendingConnection()) {
         socket->setParent(this);
         const QHostAddress peer = socket->peerAddress();
-        if (static_cast<qint32>(connections_.size()) >= limits_.MaxConnections ||
-            connectionsFrom(peer) >= limits_.MaxPerAddress) {
+        const QString name = QStringLiteral("%1:%2").arg(peer.toString()).arg(socket->peerPort());
+        QString refusal;
+        if (static_cast<qint32>(connections_.size()) >= limits_.MaxConnections)
+            refusal = QStringLiteral("refused: %1 connections are open, the most taken")
+                          .arg(connections_.size());
+        else if (connectionsFrom(peer) >= limits_.MaxPerAddress)
+            refusal = QStringLiteral(
+                          "refused: %1 connections from this address are open, the "
+                          "most taken")
+                          .arg(limits_.MaxPerAddress);
+        if (!refusal.isEmpty()) {
+            log(name, refusal);
             socket->abort();
             socket->deleteLater();
             continue;
         }
-        // The socket holds at most one whole request: once full, the kernel's window closes and
-        // the client waits, instead of the server's memory growing.
-        socket->setReadBufferSize(kHeaderSize + kMaxRequestBody);
+        socket->setReadBufferSize(kReadBuffer);
         auto connection = std::make_unique<Connection>();
         connection->Peer = peer;
+        connection->Name = name;
         connection->Idle = new QTimer(socket);
         connection->Frame = new QTimer(socket);
-        connection->Idle->setSingleShot(true);
-        connection->Frame->setSingleShot(true);
-        connect(connection->Idle, &QTimer::timeout, this, [this, socket] { drop(socket); });
-        connect(connection->Frame, &QTimer::timeout, this, [this, socket] { drop(socket); });
+        connection->Drain = new QTimer(socket);
+        for (QTimer* timer : {connection->Idle, connection->Frame, connection->Drain})
+            timer->setSingleShot(true);
+        connect(connection->Idle, &QTimer::timeout, this, [this, socket] {
+            drop(socket,
+                 QStringLiteral("closed: idle for %1 s").arg(seconds(limits_.IdleTimeoutMs)));
+        });
+        connect(connection->Frame, &QTimer::timeout, this, [this, socket] {
+            drop(socket, QStringLiteral("closed: a request did not arrive whole within %1 s")
+                             .arg(seconds(limits_.FrameTimeoutMs)));
+        });
+        connect(connection->Drain, &QTimer::timeout, this, [this, socket] {
+            drop(socket, QStringLiteral("closed: the client took none of its reply for %1 s")
+                             .arg(seconds(limits_.DrainTimeoutMs)));
+        });
         connection->Idle->start(limits_.IdleTimeoutMs);
         connections_.emplace(socket, std::move(connection));
+        log(name, QStringLiteral("connected (%1 open)").arg(connections_.size()));
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
             const auto found = connections_.find(socket);
             if (found == connections_.end())
@@ -75,20 +144,74 @@ void RetrievalServer::accept() {
             pump(socket);
         });
         connect(socket, &QTcpSocket::bytesWritten, this, [this, socket] { written(socket); });
-        connect(socket, &QTcpSocket::disconnected, this, [this, socket] { drop(socket); });
+        connect(socket, &QTcpSocket::disconnected, this,
+                [this, socket] { drop(socket, QStringLiteral("closed by the client")); });
+        if (auto* tls = qobject_cast<QSslSocket*>(socket)) {
+            connect(tls, &QSslSocket::encryptedBytesWritten, this,
+                    [this, socket] { written(socket); });
+            connect(tls, &QSslSocket::sslErrors, this, [this, socket](const QList<QSslError>& e) {
+                const auto found = connections_.find(socket);
+                if (found != connections_.end() && !e.isEmpty())
+                    log(found->second->Name,
+                        QStringLiteral("TLS refused: %1").arg(e.first().errorString()));
+            });
+        }
+        connect(socket, &QTcpSocket::errorOccurred, this,
+                [this, socket](QAbstractSocket::SocketError error) {
+                    if (error == QAbstractSocket::RemoteHostClosedError)
+                        return;
+                    drop(socket, QStringLiteral("closed: %1").arg(socket->errorString()));
+                });
     }
 }
 
-void RetrievalServer::drop(QTcpSocket* socket) {
+void RetrievalServer::drop(QTcpSocket* socket, const QString& reason) {
     const auto found = connections_.find(socket);
     if (found == connections_.end())
         return;
-    found->second->Idle->stop();
-    found->second->Frame->stop();
+    Connection& connection = *found->second;
+    log(connection.Name,
+        QStringLiteral("%1, after %2 requests").arg(reason).arg(connection.Requests));
+    connection.Idle->stop();
+    connection.Frame->stop();
+    connection.Drain->stop();
     connections_.erase(found);
     socket->disconnect(this);
     socket->abort();
     socket->deleteLater();
+    // Its unsent reply no longer counts.
+    resumeWaiting();
+}
+
+void RetrievalServer::resumeWaiting() {
+    if (ReplyBytesHeld() >= limits_.ReplyMemory)
+        return;
+    for (const auto& [socket, connection] : connections_) {
+        if (!connection->Waiting)
+            continue;
+        connection->Waiting = false;
+        QTimer::singleShot(0, this, [this, s = socket] { pump(s); });
+    }
+}
+
+bool RetrievalServer::sendPieces(QTcpSocket* socket, Connection& connection) {
+    while (connection.StreamLeft > 0 && unsent(socket) < kPiece) {
+        const QByteArray piece = connection.Stream->read(std::min(kPiece, connection.StreamLeft));
+        // A file cut short under the server cannot fill the length already sent.
+        if (piece.isEmpty()) {
+            drop(socket, QStringLiteral("closed: the file %1 could not be read whole")
+                             .arg(connection.Stream->fileName()));
+            return true;
+        }
+        connection.StreamLeft -= piece.size();
+        if (socket->write(piece) != piece.size()) {
+            drop(socket, QStringLiteral("closed: %1").arg(socket->errorString()));
+            return true;
+        }
+    }
+    if (connection.StreamLeft == 0)
+        connection.Stream.reset();
+    return false;
 }
 
 void RetrievalServer::written(QTcpSocket* socket) {
@@ -97,9 +220,19 @@ void RetrievalServer::written(QTcpSocket* socket) {
         return;
     Connection& connection = *found->second;
     connection.Idle->start(limits_.IdleTimeoutMs);
-    if (!connection.Writing || socket->bytesToWrite() > 0)
+    if (connection.Stream && sendPieces(socket, connection))
         return;
+    if (!connection.Writing)
+        return;
+    if (unsent(socket) > 0 || connection.Stream) {
+        // The client took something: it has the whole drain time again.
+        connection.Drain->start(limits_.DrainTimeoutMs);
+        resumeWaiting();
+        return;
+    }
     connection.Writing = false;
+    connection.Drain->stop();
+    resumeWaiting();
     // The next request waits its turn behind the other connections' events.
     QTimer::singleShot(0, this, [this, socket] { pump(socket); });
 }
@@ -116,12 +249,21 @@ void RetrievalServer::pump(QTcpSocket* socket) {
     const Header header = KxRegSvr::TcpFrame::ReadHeader(head, kMaxRequestBody, bodyLength);
     if (header == Header::BadMagic || header == Header::BadLength) {
         // Not one of our clients, or one gone wrong: nothing it sends can be trusted.
-        drop(socket);
+        drop(socket, QStringLiteral("closed: it sent what is not a request"));
         return;
     }
     if (header == Header::Incomplete || socket->bytesAvailable() < kHeaderSize + bodyLength) {
         if (socket->bytesAvailable() > 0 && !connection.Frame->isActive())
             connection.Frame->start(limits_.FrameTimeoutMs);
+        // A socket whose buffer was once full reads no more until told that there is room
+        // again: the rest of a request that it holds in part has to come in.
+        socket->setReadBufferSize(0);
+        socket->setReadBufferSize(kReadBuffer);
+        return;
+    }
+    // The reply memory is spent: the request waits until the others' replies are taken.
+    if (ReplyBytesHeld() >= limits_.ReplyMemory) {
+        connection.Waiting = true;
         return;
     }
     connection.Frame->stop();
@@ -129,18 +271,39 @@ void RetrievalServer::pump(QTcpSocket* socket) {
     qint32 command = 0;
     QByteArray request;
     (void)KxRegSvr::TcpFrame::SplitBody(frame.mid(kHeaderSize), command, request);
+    ++connection.Requests;
     connection.Writing = true;
-    if (socket->write(answer(command, request)) < 0)
-        drop(socket);
+    const QByteArray reply = answer(connection, command, request);
+    if (socket->write(reply) != reply.size()) {
+        drop(socket, QStringLiteral("closed: %1").arg(socket->errorString()));
+        return;
+    }
+    if (connection.Stream && sendPieces(socket, connection))
+        return;
+    connection.Drain->start(limits_.DrainTimeoutMs);
 }
 
-QByteArray RetrievalServer::answer(qint32 command, const QByteArray& request) {
+QByteArray RetrievalServer::answer(Connection& connection, qint32 command,
+                                   const QByteArray& request) {
     Err::Clear();
     KxRtxOle::Utility::ErrorClear();
-    QByteArray packet = request;
     QString detail;
-    if (!service_.Answer(command, packet, detail))
-        return KxRegSvr::TcpFrame::Encode(KxRegSvr::TcpFrame::kAnswered, packet);
+    if (command == KxRegSvr::TcpFrame::kFileGet) {
+        RetrievalService::FileReply file;
+        if (!service_.AnswerFile(request, file, detail)) {
+            // The frame's header and the reply's start; the file's bytes follow in pieces.
+            QByteArray start = KxRegSvr::TcpFrame::Encode(KxRegSvr::TcpFrame::kAnswered, file.Head);
+            qToLittleEndian<quint32>(static_cast<quint32>(4 + file.Head.size() + file.Size),
+                                     start.data() + 4);
+            connection.Stream = std::move(file.File);
+            connection.StreamLeft = file.Size;
+            return start;
+        }
+    } else {
+        QByteArray packet = request;
+        if (!service_.Answer(command, packet, detail))
+            return KxRegSvr::TcpFrame::Encode(KxRegSvr::TcpFrame::kAnswered, packet);
+    }
     qint32 number = KxRtxOle::Utility::LastErrorNumber();
     if (number == KxRegSvr::TcpFrame::kAnswered)
         number = 20000;
@@ -148,8 +311,10 @@ QByteArray RetrievalServer::answer(qint32 command, const QByteArray& request) {
     if (text.isEmpty())
         text = QStringLiteral("Request %1 failed.").arg(command);
     // The server's own paths and file contents stay in the operator's log.
-    if (!detail.isEmpty())
-        std::fprintf(stderr, "qrserve: %s (%s)\n", qPrintable(text), qPrintable(detail));
+    log(connection.Name, QStringLiteral("request %1 failed: error %2: %3%4")
+                             .arg(command)
+                             .arg(number)
+                             .arg(text, detail.isEmpty() ? QString() : " (" + detail + ")"));
     Err::Clear();
     KxRtxOle::Utility::ErrorClear();
     return KxRegSvr::TcpFrame::Encode(number, text.toUtf8());

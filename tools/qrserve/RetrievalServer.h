@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QHostAddress>
 #include <QObject>
+#include <QSslConfiguration>
 #include <QTcpServer>
 #include <memory>
 #include <unordered_map>
@@ -20,6 +21,12 @@ struct ServerLimits {
     qint32 IdleTimeoutMs = 120000;
     // A request frame must arrive whole within this long of its first byte.
     qint32 FrameTimeoutMs = 15000;
+    // The reply bytes that all connections together may hold unsent: while they hold more, no
+    // further request is answered until some are taken.
+    qint64 ReplyMemory = qint64{256} << 20;
+    // A connection whose client takes none of its reply for this long is closed, so that it
+    // cannot hold its share of the reply memory from the others.
+    qint32 DrainTimeoutMs = 20000;
 };
 
 // The network side of the retrieval server: takes the frames of each connection
@@ -29,7 +36,10 @@ struct ServerLimits {
 //
 // One request per connection is answered at a time, one per turn of the event loop, and nothing
 // more is read from a connection while its reply is unsent: a client that pipelines requests or
-// stops reading holds at most one request and one reply, and the others are served meanwhile.
+// stops reading holds at most one request and one reply, and the others are served meanwhile. A
+// file goes out in pieces as the client takes them, so that a connection holds at most one
+// piece of it. Each connection opened, refused or closed and each request that failed is logged
+// on standard error, with the client's address.
 class RetrievalServer final : public QObject {
     Q_OBJECT
 
@@ -38,10 +48,15 @@ public:
                              QObject* parent = nullptr);
     ~RetrievalServer() override;
 
-    // Listens on `address` and `port` (0: any free port); true on failure, the reason in `error`.
-    [[nodiscard]] bool Listen(const QHostAddress& address, quint16 port, QString& error);
-    quint16 Port() const { return server_.serverPort(); }
-    QHostAddress Address() const { return server_.serverAddress(); }
+    // Listens on `address` and `port` (0: any free port), over TLS with `tls` when it holds a
+    // certificate; true on failure, the reason in `error`.
+    [[nodiscard]] bool Listen(const QHostAddress& address, quint16 port, QString& error,
+                              const QSslConfiguration& tls = {});
+    quint16 Port() const { return server_->serverPort(); }
+    QHostAddress Address() const { return server_->serverAddress(); }
+
+    // The reply bytes that the connections hold unsent now.
+    qint64 ReplyBytesHeld() const;
 
 private:
     struct Connection;
@@ -49,12 +64,15 @@ private:
     void accept();
     void pump(QTcpSocket* socket);
     void written(QTcpSocket* socket);
-    void drop(QTcpSocket* socket);
+    void drop(QTcpSocket* socket, const QString& reason);
+    void resumeWaiting();
+    bool sendPieces(QTcpSocket* socket, Connection& connection);
     qint32 connectionsFrom(const QHostAddress& peer) const;
-    QByteArray answer(qint32 command, const QByteArray& request);
+    QByteArray answer(Connection& connection, qint32 command, const QByteArray& request);
+    void log(const QString& who, const QString& text) const;
 
     RetrievalService& service_;
     ServerLimits limits_;
-    QTcpServer server_;
+    std::unique_ptr<QTcpServer> server_;
     std::unordered_map<QTcpSocket*, std::unique_ptr<Connection>> connections_;
 };

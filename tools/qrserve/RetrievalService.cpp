@@ -1,8 +1,11 @@
 #include "tools/qrserve/RetrievalService.h"
 
+#include <sys/stat.h>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QVariant>
+#include <functional>
 #include <limits>
 
 #include "client/database/CatalogErrors.h"
@@ -12,9 +15,14 @@
 #include "client/database/qlcBrowse.h"
 #include "client/database/qlcContext.h"
 #include "client/database/qlcModuleBrowse.h"
+#include "client/query/QueryArgRecord.h"
+#include "client/query/QueryContext.h"
+#include "client/query/qlcModuleQueryRun.h"
 #include "common/DvRtxExtra.h"
+#include "platform/rtx/Bloom.h"
 #include "platform/rtx/Constants.h"
 #include "platform/rtx/Err.h"
+#include "platform/rtx/UtilityBloom.h"
 #include "platform/rtx/UtilityCodec.h"
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/rtx/UtilityFiles.h"
@@ -69,6 +77,22 @@ public:
         }
         if (field.typeId() == QMetaType::QByteArray) {
             value = KxRtxOle::Utility::FromCp1252(field.toByteArray());
+            return false;
+        }
+        return mismatch("a text");
+    }
+
+    // Text or bytes as bytes, one byte per character: a packet carried inside the packet.
+    bool Bytes(QByteArray& value) {
+        QVariant field;
+        if (next(field))
+            return true;
+        if (field.typeId() == QMetaType::QByteArray) {
+            value = field.toByteArray();
+            return false;
+        }
+        if (field.typeId() == QMetaType::QString) {
+            value = KxRtxOle::Utility::ToCp1252(field.toString());
             return false;
         }
         return mismatch("a text");
@@ -175,10 +199,20 @@ RetrievalService::RetrievalService(KxRegSvr::Registry& registry, QString fileRoo
     : registry_(registry), fileRoot_(std::move(fileRoot)), tempDir_(std::move(tempDir)) {}
 
 bool RetrievalService::Answer(qint32 command, QByteArray& packet, QString& detail) {
-    detail.clear();
     const QByteArray request = packet;
+    return settle(command, request, detail, [&] { return dispatch(command, packet); });
+}
+
+bool RetrievalService::AnswerFile(const QByteArray& request, FileReply& reply, QString& detail) {
+    return settle(KxRegSvr::TcpFrame::kFileGet, request, detail,
+                  [&] { return fileGet(request, reply); });
+}
+
+bool RetrievalService::settle(qint32 command, const QByteArray& request, QString& detail,
+                              const std::function<bool()>& work) {
+    detail.clear();
     ownText = false;
-    if (!dispatch(command, packet))
+    if (!work())
         return false;
     if (ownText)
         return true;
@@ -208,10 +242,10 @@ bool RetrievalService::dispatch(qint32 command, QByteArray& packet) {
             return recordRead(packet);
         case QRC_KEYSEEK:
             return keySeek(packet);
+        case QRC_QUERY:
+            return query(packet);
         case KxRegSvr::TcpFrame::kFileDate:
             return fileDate(packet);
-        case KxRegSvr::TcpFrame::kFileGet:
-            return fileGet(packet);
         default:
             return fail(20000, QStringLiteral("Request %1 is not served here.").arg(command));
     }
@@ -225,6 +259,40 @@ bool RetrievalService::database(const QString& name, KxRegSvr::Database*& found)
     return false;
 }
 
+RetrievalService::~RetrievalService() = default;
+
+bool RetrievalService::indexReader(const QString& path, qint32 version, LocalIndexReader*& reader) {
+    reader = nullptr;
+    // The file as it is now: a catalogue built anew since (another file under the same name)
+    // is opened again.
+    struct stat now {};
+    if (::stat(QFile::encodeName(path).constData(), &now) != 0)
+        now = {};
+    const QString signature = QStringLiteral("%1:%2:%3.%4:%5")
+                                  .arg(now.st_dev)
+                                  .arg(now.st_ino)
+                                  .arg(now.st_mtim.tv_sec)
+                                  .arg(now.st_mtim.tv_nsec)
+                                  .arg(now.st_size);
+    const auto found = readers_.find(path);
+    if (found != readers_.end() && found->second.Signature == signature &&
+        found->second.Version == version) {
+        reader = found->second.Reader.get();
+        return false;
+    }
+    if (found != readers_.end())
+        readers_.erase(found);
+    auto opened = std::make_unique<LocalIndexReader>();
+    if (opened->Open(path, version))
+        return true;
+    // Few indexes are in use at a time; a server asked for many starts its list again.
+    if (readers_.size() >= kMostReaders)
+        readers_.clear();
+    reader = opened.get();
+    readers_[path] = OpenIndex{std::move(opened), signature, version};
+    return false;
+}
+
 bool RetrievalService::indexInfo(QByteArray& packet) {
     Request request(packet, QRC_INDEXINFO);
     QString dbName;
@@ -234,10 +302,10 @@ bool RetrievalService::indexInfo(QByteArray& packet) {
     if (request.Text(dbName) || request.Text(indexName) || database(dbName, db) ||
         catalogPath(*db, indexName, QStringLiteral("_I."), path))
         return true;
-    LocalIndexReader reader;
+    LocalIndexReader* reader = nullptr;
     qint32 keys = 0;
     qint16 flags = 0;
-    if (reader.Open(path, db->Version) || reader.LoadHeader(keys, flags))
+    if (indexReader(path, db->Version, reader) || reader->LoadHeader(keys, flags))
         return passOn();
     QByteArray reply;
     if (appendAll(reply, {whole(keys), QVariant::fromValue<qint16>(flags)}))
@@ -256,11 +324,11 @@ bool RetrievalService::keyLoad(QByteArray& packet) {
     if (request.Text(dbName) || request.Text(indexName) || request.Long(keyNo) ||
         database(dbName, db) || catalogPath(*db, indexName, QStringLiteral("_I."), path))
         return true;
-    LocalIndexReader reader;
-    if (reader.Open(path, db->Version))
+    LocalIndexReader* reader = nullptr;
+    if (indexReader(path, db->Version, reader))
         return passOn();
     QByteArray reply;
-    if (appendAll(reply, {whole(1)}) || appendKey(reader, keyNo, reply))
+    if (appendAll(reply, {whole(1)}) || appendKey(*reader, keyNo, reply))
         return true;
     packet = reply;
     return false;
@@ -279,15 +347,15 @@ bool RetrievalService::keyLoadCache(QByteArray& packet) {
     if (count < 0)
         return fail(
             20000, QStringLiteral("Request %1 asks for %2 keys.").arg(QRC_KEYLOADCACHE).arg(count));
-    LocalIndexReader reader;
-    if (reader.Open(path, db->Version))
+    LocalIndexReader* reader = nullptr;
+    if (indexReader(path, db->Version, reader))
         return passOn();
     QByteArray reply;
     if (appendAll(reply, {whole(count)}))
         return true;
     for (qint32 i = 0; i < count; ++i) {
         qint32 keyNo = 0;
-        if (request.Long(keyNo) || appendKey(reader, keyNo, reply))
+        if (request.Long(keyNo) || appendKey(*reader, keyNo, reply))
             return true;
     }
     packet = reply;
@@ -304,11 +372,11 @@ bool RetrievalService::tidsLoad(QByteArray& packet) {
     if (request.Text(dbName) || request.Text(indexName) || request.Long(keyNo) ||
         database(dbName, db) || catalogPath(*db, indexName, QStringLiteral("_I."), path))
         return true;
-    LocalIndexReader reader;
+    LocalIndexReader* reader = nullptr;
     qint32 item = keyNo;
     QByteArray text;
     qint32 count = 0;
-    if (reader.Open(path, db->Version) || reader.LoadKey(item, text, count, nullptr))
+    if (indexReader(path, db->Version, reader) || reader->LoadKey(item, text, count, nullptr))
         return passOn();
     // The block's size follows from the stored count: a reference by number holds one key
     // number, a reference by text -n holds 4n bytes of text.
@@ -319,7 +387,7 @@ bool RetrievalService::tidsLoad(QByteArray& packet) {
         entries = -count;
     QByteArray block;
     qint32 read = entries;
-    if (reader.LoadOccs(keyNo, block, read))
+    if (reader->LoadOccs(keyNo, block, read))
         return passOn();
     QByteArray reply;
     if (appendAll(reply, {whole(keyNo), whole(entries), text, whole(count), block}))
@@ -379,6 +447,39 @@ bool RetrievalService::keySeek(QByteArray& packet) {
     return false;
 }
 
+bool RetrievalService::query(QByteArray& packet) {
+    Request request(packet, QRC_QUERY);
+    QString dbName;
+    QString queryName;
+    QByteArray packedRows;
+    KxRegSvr::Database* db = nullptr;
+    if (request.Text(dbName) || request.Text(queryName) || request.Bytes(packedRows) ||
+        database(dbName, db))
+        return true;
+    QueryArgs args;
+    if (qlcModule::QueryArgUnpack(packedRows, args))
+        return passOn();
+    // The form's hidden fields, word lists and stop words are the server's business: the rows
+    // run here as a local search of the server's own catalogue would run them.
+    QueryContext context;
+    context.Catalog.Registry = &registry_;
+    context.Catalog.TempDir = tempDir_;
+    KxRtxOle::Bloom result;
+    const qint32 hits = qlcModule::QueryRun(context, queryName, args, result, dbName, nullptr, 0);
+    if (hits == -1)
+        return passOn();
+    QByteArray rows;
+    QByteArray setText;
+    if (qlcModule::QueryArgPack(rows, args) || KxRtxOle::Utility::BloomToText(result, setText) < 0)
+        return libraryError();
+    // The set's size travels too: the workstation need not open the form's index to learn it.
+    QByteArray reply;
+    if (appendAll(reply, {whole(hits), rows, setText, whole(result.Size())}))
+        return true;
+    packet = reply;
+    return false;
+}
+
 bool RetrievalService::fileDate(QByteArray& packet) {
     Request request(packet, KxRegSvr::TcpFrame::kFileDate);
     QString remotePath;
@@ -397,7 +498,7 @@ bool RetrievalService::fileDate(QByteArray& packet) {
     return false;
 }
 
-bool RetrievalService::fileGet(QByteArray& packet) {
+bool RetrievalService::fileGet(const QByteArray& packet, FileReply& reply) {
     Request request(packet, KxRegSvr::TcpFrame::kFileGet);
     QString remotePath;
     if (request.Text(remotePath))
@@ -408,20 +509,21 @@ bool RetrievalService::fileGet(QByteArray& packet) {
     QDateTime date;
     if (store.FileDate(remotePath, date))
         return libraryError();
-    QFile file(store.LocalPath(remotePath));
+    auto file = std::make_unique<QFile>(store.LocalPath(remotePath));
     // Room for the date and the packet's type and length bytes.
     constexpr qint64 kMost = KxRegSvr::TcpFrame::kMaxReplyBody - 1024;
-    if (file.size() > kMost)
+    if (file->size() > kMost)
         return fail(
             20000,
             QStringLiteral("The file \"%1\" is larger than %2 bytes.").arg(remotePath).arg(kMost));
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file->open(QIODevice::ReadOnly))
         return fail(20000,
-                    QStringLiteral("The file \"%1\": %2").arg(remotePath, file.errorString()));
-    const QByteArray bytes = file.readAll();
-    QByteArray reply;
-    if (appendAll(reply, {KxRegSvr::TcpFrame::DateText(date), bytes}))
+                    QStringLiteral("The file \"%1\": %2").arg(remotePath, file->errorString()));
+    reply.Size = file->size();
+    reply.Head.clear();
+    if (appendAll(reply.Head, {KxRegSvr::TcpFrame::DateText(date)}))
         return true;
-    packet = reply;
+    reply.Head += KxRtxOle::Utility::PacketBytesHead(static_cast<qint32>(reply.Size));
+    reply.File = std::move(file);
     return false;
 }

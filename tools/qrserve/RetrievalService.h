@@ -1,8 +1,13 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
+#include <functional>
+#include <map>
+#include <memory>
 
+class LocalIndexReader;
 namespace KxRegSvr {
 class Database;
 class Registry;
@@ -18,25 +23,54 @@ public:
     // `registry` is a logged-on session whose databases are local; `fileRoot` the folder of the
     // configuration files ("" = none served); `tempDir` where browse lists may put files.
     RetrievalService(KxRegSvr::Registry& registry, QString fileRoot, QString tempDir);
+    ~RetrievalService();
+    RetrievalService(const RetrievalService&) = delete;
+    RetrievalService& operator=(const RetrievalService&) = delete;
 
     // Answers `command` with the request in `packet`; the reply replaces it. True on failure,
     // with the reason as the pending error, worded from the request alone; what the server met
     // (its paths, bytes of its files) goes to `detail`, for the server's own log.
+    // Every request but the transfer of a file.
     [[nodiscard]] bool Answer(qint32 command, QByteArray& packet, QString& detail);
+
+    // The transfer of a file, sent in pieces: the reply's packet is `Head` followed by the
+    // `Size` bytes that `File` (open) holds.
+    struct FileReply {
+        QByteArray Head;
+        std::unique_ptr<QFile> File;
+        qint64 Size = 0;
+    };
+    // Answers the file request `request` (TcpFrame::kFileGet) as Answer does.
+    [[nodiscard]] bool AnswerFile(const QByteArray& request, FileReply& reply, QString& detail);
 
 private:
     bool dispatch(qint32 command, QByteArray& packet);
     bool database(const QString& name, KxRegSvr::Database*& found);
+    // The index file `path` open for reading: kept open between requests while the file stays
+    // the same one.
+    bool indexReader(const QString& path, qint32 version, LocalIndexReader*& reader);
     bool indexInfo(QByteArray& packet);
     bool keyLoad(QByteArray& packet);
     bool keyLoadCache(QByteArray& packet);
     bool tidsLoad(QByteArray& packet);
     bool recordRead(QByteArray& packet);
     bool keySeek(QByteArray& packet);
+    bool query(QByteArray& packet);
     bool fileDate(QByteArray& packet);
-    bool fileGet(QByteArray& packet);
+    bool fileGet(const QByteArray& packet, FileReply& reply);
+    // Runs `work`; a failure the readers worded is reworded from the request alone.
+    bool settle(qint32 command, const QByteArray& request, QString& detail,
+                const std::function<bool()>& work);
+
+    struct OpenIndex {
+        std::unique_ptr<LocalIndexReader> Reader;
+        QString Signature;  // device, inode, modification time and size of the index file
+        qint32 Version = 0;
+    };
+    static constexpr size_t kMostReaders = 32;
 
     KxRegSvr::Registry& registry_;
     QString fileRoot_;
     QString tempDir_;
+    std::map<QString, OpenIndex> readers_;
 };

@@ -4,19 +4,27 @@
 //
 //   qrserve --ini server.ini [--files DIR] [--bind 127.0.0.1] [--key-file FILE]
 //           [--max-connections 64] [--max-per-address 8] [--idle-timeout 120]
-//           [--frame-timeout 15] PORT
+//           [--frame-timeout 15] [--reply-memory 256] [--drain-timeout 20] PORT
 //
-// PORT 0 takes any free port. Once listening it prints "qrserve: listening on ADDRESS:PORT".
+// PORT 0 takes any free port. Once listening it prints "qrserve: listening on ADDRESS:PORT"
+// (with " (TLS)" when the INI file's section "QRSERVE" names a certificate). Connections and
+// failed requests are logged on standard error. See docs/remote.md.
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QHostAddress>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
 #include <QTemporaryDir>
 #include <cstdio>
 
+#include "platform/rtx/IniStore.h"
 #include "platform/rtx/UtilityCredentials.h"
 #include "platform/rtx/UtilityErrors.h"
+#include "platform/rtx/UtilitySettings.h"
 #include "platform/session/Registry.h"
 #include "tools/qrserve/RetrievalServer.h"
 #include "tools/qrserve/RetrievalService.h"
@@ -26,6 +34,71 @@ namespace {
 int refuse(const QString& text) {
     std::fprintf(stderr, "qrserve: %s\n", qPrintable(text));
     return 1;
+}
+
+// The TLS side of the server from section "QRSERVE" of the INI file: "Certificate" (PEM, with
+// the chain after it) and "PrivateKey" (PEM, unencrypted) make the server speak TLS only;
+// "ClientCertificates" (PEM) names the authorities whose certificates the workstations must
+// show. No certificate: plain TCP. True on failure, the reason in `error`.
+bool tlsFromIni(const QString& iniFile, QSslConfiguration& tls, QString& error) {
+    const KxRtxOle::IniStore store(iniFile);
+    const auto setting = [&store](const char* key) {
+        return KxRtxOle::Utility::GetSetting(QStringLiteral("QRSERVE"), QLatin1String(key), {},
+                                             store)
+            .trimmed();
+    };
+    const QString certificate = setting("Certificate");
+    const QString privateKey = setting("PrivateKey");
+    const QString clients = setting("ClientCertificates");
+    if (certificate.isEmpty() && privateKey.isEmpty() && clients.isEmpty())
+        return false;
+    if (!QSslSocket::supportsSsl()) {
+        error = QStringLiteral("TLS is asked for, and this system's Qt has no TLS support.");
+        return true;
+    }
+    const QList<QSslCertificate> chain = QSslCertificate::fromPath(certificate);
+    if (certificate.isEmpty() || chain.isEmpty()) {
+        error = QStringLiteral("no certificate in \"%1\" (Certificate of section QRSERVE).")
+                    .arg(certificate);
+        return true;
+    }
+    QFile keyFile(privateKey);
+    if (!keyFile.open(QIODevice::ReadOnly)) {
+        error = QStringLiteral(
+                    "the private key \"%1\" cannot be read (PrivateKey of section "
+                    "QRSERVE).")
+                    .arg(privateKey);
+        return true;
+    }
+    QSslKey key(&keyFile, QSsl::Rsa);
+    if (key.isNull()) {
+        keyFile.seek(0);
+        key = QSslKey(&keyFile, QSsl::Ec);
+    }
+    if (key.isNull()) {
+        error = QStringLiteral("\"%1\" holds no unencrypted RSA or EC key in PEM form.")
+                    .arg(privateKey);
+        return true;
+    }
+    tls = QSslConfiguration::defaultConfiguration();
+    tls.setLocalCertificateChain(chain);
+    tls.setPrivateKey(key);
+    tls.setProtocol(QSsl::TlsV1_2OrLater);
+    if (clients.isEmpty()) {
+        tls.setPeerVerifyMode(QSslSocket::VerifyNone);
+        return false;
+    }
+    const QList<QSslCertificate> authorities = QSslCertificate::fromPath(clients);
+    if (authorities.isEmpty()) {
+        error = QStringLiteral(
+                    "no certificate in \"%1\" (ClientCertificates of section "
+                    "QRSERVE).")
+                    .arg(clients);
+        return true;
+    }
+    tls.setCaCertificates(authorities);
+    tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    return false;
 }
 
 }  // namespace
@@ -75,8 +148,20 @@ int main(int argc, char* argv[]) {
         QStringLiteral("Seconds a request may take to arrive whole once begun (default %1).")
             .arg(defaults.FrameTimeoutMs / 1000),
         QStringLiteral("seconds"), QString::number(defaults.FrameTimeoutMs / 1000));
-    parser.addOptions(
-        {ini, files, bind, keyFile, maxConnections, maxPerAddress, idleTimeout, frameTimeout});
+    const QCommandLineOption replyMemory(
+        QStringLiteral("reply-memory"),
+        QStringLiteral("MiB of replies all connections together may hold unsent (default %1); "
+                       "beyond it requests wait until clients take their replies.")
+            .arg(defaults.ReplyMemory >> 20),
+        QStringLiteral("MiB"), QString::number(defaults.ReplyMemory >> 20));
+    const QCommandLineOption drainTimeout(
+        QStringLiteral("drain-timeout"),
+        QStringLiteral("Seconds a client may take none of its reply before its connection is "
+                       "closed (default %1).")
+            .arg(defaults.DrainTimeoutMs / 1000),
+        QStringLiteral("seconds"), QString::number(defaults.DrainTimeoutMs / 1000));
+    parser.addOptions({ini, files, bind, keyFile, maxConnections, maxPerAddress, idleTimeout,
+                       frameTimeout, replyMemory, drainTimeout});
     parser.addPositionalArgument(QStringLiteral("port"),
                                  QStringLiteral("TCP port, 0 for any free one."));
     parser.process(app);
@@ -102,13 +187,20 @@ int main(int argc, char* argv[]) {
     limits.MaxPerAddress = limit(maxPerAddress, 100000);
     limits.IdleTimeoutMs = limit(idleTimeout, 86400) * 1000;
     limits.FrameTimeoutMs = limit(frameTimeout, 86400) * 1000;
+    limits.ReplyMemory = qint64{limit(replyMemory, 1 << 20)} << 20;
+    limits.DrainTimeoutMs = limit(drainTimeout, 86400) * 1000;
     if (limits.MaxConnections == 0 || limits.MaxPerAddress == 0 || limits.IdleTimeoutMs == 0 ||
-        limits.FrameTimeoutMs == 0)
+        limits.FrameTimeoutMs == 0 || limits.ReplyMemory == 0 || limits.DrainTimeoutMs == 0)
         return refuse(
             QStringLiteral("the connection limits and time-outs are whole numbers from "
                            "1 (see --help)."));
     if (parser.isSet(keyFile))
         KxRtxOle::Utility::SetCredentialKeyFile(parser.value(keyFile));
+
+    QSslConfiguration tls;
+    QString tlsError;
+    if (tlsFromIni(parser.value(ini), tls, tlsError))
+        return refuse(tlsError);
 
     QTemporaryDir temp;
     if (!temp.isValid())
@@ -127,13 +219,14 @@ int main(int argc, char* argv[]) {
     RetrievalService service(registry, fileRoot, temp.path());
     RetrievalServer server(service, limits);
     QString error;
-    if (server.Listen(address, static_cast<quint16>(port), error))
+    if (server.Listen(address, static_cast<quint16>(port), error, tls))
         return refuse(QStringLiteral("cannot listen on %1:%2: %3")
                           .arg(address.toString())
                           .arg(port)
                           .arg(error));
-    std::printf("qrserve: listening on %s:%u\n", qPrintable(server.Address().toString()),
-                static_cast<unsigned>(server.Port()));
+    std::printf("qrserve: listening on %s:%u%s\n", qPrintable(server.Address().toString()),
+                static_cast<unsigned>(server.Port()),
+                tls.localCertificate().isNull() ? "" : " (TLS)");
     std::fflush(stdout);
 
     const int code = QCoreApplication::exec();

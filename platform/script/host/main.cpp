@@ -83,27 +83,16 @@ int main(int argc, char** argv) {
         QByteArray body(static_cast<qsizetype>(length), Qt::Uninitialized);
         if (!readAll(STDIN_FILENO, body.data(), length))
             return 0;
-        QDataStream in(body);
-        in.setVersion(ScriptProtocol::kVersion);
-        quint8 op = 0;
-        in >> op;
+        ScriptProtocol::Request request;
+        if (!ScriptProtocol::DecodeRequest(body, request))
+            return 2;
         ScriptProtocol::Reply reply;
-        if (op == ScriptProtocol::Reset) {
+        if (request.Op == ScriptProtocol::Reset)
             js = std::make_unique<QJSEngine>();
-        } else if (op == ScriptProtocol::AddValue) {
-            QString name;
-            QVariant value;
-            in >> name >> value;
-            js->globalObject().setProperty(name, js->toScriptValue(value));
-        } else if (op == ScriptProtocol::Run) {
-            QString source;
-            in >> source;
-            reply = run(*js, source);
-        } else {
-            return 2;
-        }
-        if (in.status() != QDataStream::Ok)
-            return 2;
+        else if (request.Op == ScriptProtocol::AddValue)
+            js->globalObject().setProperty(request.Name, js->toScriptValue(request.Value));
+        else
+            reply = run(*js, request.Source);
         if (!writeAll(STDOUT_FILENO, ScriptProtocol::EncodeReply(reply)))
             return 0;
     }
