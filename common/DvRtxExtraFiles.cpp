@@ -13,6 +13,7 @@
 
 #include "platform/rtx/Err.h"
 #include "platform/rtx/UtilitySystem.h"
+#include "platform/rtx/WaitScope.h"
 
 // Locks. Linux has no share modes, so each open takes an open-file-description lock on the whole
 // file (F_OFD_SETLK), which conflicts between two opens of the same process as well as between
@@ -67,7 +68,8 @@ quint32 tickCount() {
 
 void letEventsRun() {
     if (QCoreApplication::instance())
-        QCoreApplication::processEvents();
+        const KxRtxOle::WaitScope waiting;
+    QCoreApplication::processEvents();
     QThread::msleep(5);
 }
 

@@ -5,6 +5,7 @@
 #include "common/DvRtxExtra.h"
 #include "platform/rtx/Err.h"
 #include "platform/rtx/UtilitySystem.h"
+#include "platform/rtx/WaitScope.h"
 
 namespace qlcModule {
 
@@ -33,6 +34,7 @@ qint32 Tick() {
 
 void Pump() {
     Queue& q = queue();
+    const KxRtxOle::WaitScope waiting;
     if (q.pump)
         q.pump();
     else

@@ -20,6 +20,7 @@
 #include "platform/browser/BrowserPane.h"
 #include "platform/rtx/Err.h"
 #include "platform/rtx/UtilityErrors.h"
+#include "platform/rtx/WaitScope.h"
 #include "platform/session/Registry.h"
 
 namespace {
@@ -144,6 +145,7 @@ qint16 MainFrm::StartSession() {
         tipFolder_ = modAppMsg::AppMessage(&registry, QStringLiteral("18868=TIP FOLDER MSG"));
         tipLink_ = modAppMsg::AppMessage(&registry, QStringLiteral("33828=TIP LINK MSG"));
         window_.SetIdleTimerEnabled(registry.Config().IdleActions != 0);
+        sessionLanguage_ = registry.User().LanguageCode;
         if (!noFaces && !FirstStep()) {
             const KxRtxOle::Utility::ExitBlock ignored;
             window_.TakeFocus();
@@ -158,8 +160,26 @@ qint16 MainFrm::StartSession() {
     return result;
 }
 
+bool MainFrm::AfterWaits(std::function<void()> work) {
+    if (!KxRtxOle::WaitScope::Held())
+        return false;
+    KxRtxOle::WaitScope::AfterWaits([alive = std::weak_ptr<char>(alive_), work = std::move(work)] {
+        if (!alive.expired())
+            work();
+    });
+    return true;
+}
+
 bool MainFrm::FirstStep() {
     const QString source = QStringLiteral("MainFrm.FirstStep");
+    // Clearing the stack ends every frame: not under a procedure that waits with one in hand.
+    if (AfterWaits([this] {
+            if (FirstStep()) {
+                const KxRtxOle::Utility::ExitBlock ignored;
+                (void)qlcModule::DispError(globals_, {}, RunTime::BoxExclamation);
+            }
+        }))
+        return false;
     KxRegSvr::Registry* registry = globals_.Registry;
     if (registry == nullptr) {
         Err::Raise(RunTime::ErrObjectNotSet, source, QStringLiteral("No session is open."));
@@ -249,6 +269,11 @@ bool MainFrm::MoveHtml(const QString& PaneCode, const QString& Url, qint32 Flags
 }
 
 bool MainFrm::Back(qint32 Steps) {
+    if (AfterWaits([this, Steps] {
+            if (Back(Steps))
+                CriticalError();
+        }))
+        return false;
     ActionRecord rec;
     if (qlcModule::BackTrack(globals_, stack_, rec, Steps))
         return true;

@@ -786,6 +786,16 @@ public:
     SaveScreenFrm& SaveScreen() { return saveScreen_; }
 
 private:
+    // While a procedure waits in the event loop (KxRtxOle::WaitScope) it may hold frames, lists
+    // and sets that `work` would free: `work` then runs once the waits are over and the answer
+    // is true. False when nothing waits: the caller goes on itself.
+    bool AfterWaits(std::function<void()> work);
+    // The idle limit's action, once the windows the reader left are closed: the quit at closing
+    // time (no exit password asked), else the end of the session, the first page in the
+    // session's language, or the screen lock.
+    void IdleEnd();
+    // The language the session started in, which the idle return gives the next reader.
+    QString sessionLanguage_;
     void EnsureLoaded();
     // The catalogue procedures' context of the session, handed to every new frame.
     void InstallCatalogContext();

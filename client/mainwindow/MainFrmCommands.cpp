@@ -44,6 +44,14 @@ bool HelpPageOf(const Defs& defs, const QString& name, QString& page) {
 }  // namespace
 
 qint16 MainFrm::ExecuteCmd(const QString& Cmd, const QString& Arg, bool FromKeyboard) {
+    // A command that comes while a procedure waits in the event loop (a key, a queued action, a
+    // link) may close or change the very frame, list or set that procedure holds: it runs once
+    // the procedure has returned.
+    if (AfterWaits([this, Cmd, Arg, FromKeyboard] {
+            if (ExecuteCmd(Cmd, Arg, FromKeyboard) != 0)
+                CriticalError();
+        }))
+        return 0;
     const qcliStack* top = qlcModule::StackTop(stack_);
     if (top == nullptr) {
         NavigationErrors::Fail(Source("ExecuteCmd"), RunTime::ErrObjectNotSet,
@@ -172,6 +180,11 @@ qint16 MainFrm::ExecuteCmdTips(const QString& Cmd, const QString&, bool) {
 }
 
 qint16 MainFrm::GoHome() {
+    if (AfterWaits([this] {
+            if (GoHome() != 0)
+                CriticalError();
+        }))
+        return 0;
     ActionRecord rec;
     if (qlcModule::Home(stack_, rec, false, idle_))
         return -1;
@@ -183,6 +196,9 @@ qint16 MainFrm::GoHome() {
 }
 
 void MainFrm::tlbrMain_ButtonClick(const QString& Tag) {
+    // A click while a procedure waits in the event loop runs once it has returned.
+    if (AfterWaits([this, Tag] { tlbrMain_ButtonClick(Tag); }))
+        return;
     if (mainToolbarBusy_)
         return;
     mainToolbarBusy_ = true;
@@ -204,6 +220,8 @@ void MainFrm::tlbrMain_MouseDown(qint32 Shift) {
 }
 
 void MainFrm::tlbrTips_ButtonClick(const QString& Key) {
+    if (AfterWaits([this, Key] { tlbrTips_ButtonClick(Key); }))
+        return;
     if (ExecuteCmdTips(Key, {}, false) != 0)
         CriticalError();
 }

@@ -87,35 +87,43 @@ void MainFrm::BeforeNavigate(BrowserPane& Browser, const QString& Url, bool& Can
             return;
         }
         const QStringList commands = DvqLink::Commands(Url);
-        ActionRecord rec;
-        linkTrusted_ = true;
-        for (QString command : commands) {
-            QString keyword;
-            bool known = false;
-            if (!DvqLink::GetDvqFlags(command, rec.Flags)) {
-                if (registry != nullptr)
-                    command = registry->SubstituteVars(command, registry->Variables().Items);
-                DvqLink::SplitCommand(command, keyword, rec.ActionArg);
-                rec.Action = KxRegistryInclude::CommandCode(keyword);
-                known = rec.Action >= 1;
+        const auto run = [this, commands] {
+            KxRegSvr::Registry* session = globals_.Registry;
+            ActionRecord rec;
+            linkTrusted_ = true;
+            for (QString command : commands) {
+                QString keyword;
+                bool known = false;
+                if (!DvqLink::GetDvqFlags(command, rec.Flags)) {
+                    if (session != nullptr)
+                        command = session->SubstituteVars(command, session->Variables().Items);
+                    DvqLink::SplitCommand(command, keyword, rec.ActionArg);
+                    rec.Action = KxRegistryInclude::CommandCode(keyword);
+                    known = rec.Action >= 1;
+                }
+                if (!known) {
+                    (void)qlcModule::DispMessage(
+                        globals_,
+                        modAppMsg::AppMessage(session, QString::fromLatin1(kUnknownAction)),
+                        RunTime::BoxExclamation);
+                    break;
+                }
+                rec.Replay = false;
+                bool stop = false;
+                if (Configure(rec, true, 0, stop)) {
+                    linkTrusted_ = false;
+                    CriticalError();
+                    return;
+                }
+                if (stop)
+                    break;
             }
-            if (!known) {
-                (void)qlcModule::DispMessage(
-                    globals_, modAppMsg::AppMessage(registry, QString::fromLatin1(kUnknownAction)),
-                    RunTime::BoxExclamation);
-                break;
-            }
-            rec.Replay = false;
-            bool stop = false;
-            if (Configure(rec, true, 0, stop)) {
-                linkTrusted_ = false;
-                CriticalError();
-                return;
-            }
-            if (stop)
-                break;
-        }
-        linkTrusted_ = false;
+            linkTrusted_ = false;
+        };
+        // Trusted by the page that holds it now; run once a procedure that waits in the event
+        // loop has returned.
+        if (!AfterWaits(run))
+            run();
         return;
     }
 

@@ -11,6 +11,7 @@
 #include "common/RunTime.h"
 #include "platform/rtx/Err.h"
 #include "platform/rtx/UtilityErrors.h"
+#include "platform/rtx/WaitScope.h"
 #include "platform/session/Registry.h"
 
 namespace {
@@ -47,21 +48,51 @@ void MainFrm::IdleTimerTick() {
     // acts at all.
     if (!qlcModule::IdleTimerDue(globals_, idle_, config.IdleLimit))
         return;
+    const bool closing = ClosingTimePassed(config.ClosingTime, qlcModule::IdleClockTime(idle_));
     {
         const KxRtxOle::Utility::ExitBlock ignored;
+        // Whatever the reader left open goes, boxes and dialogs too (their procedures go on as
+        // cancelled); the screen lock only when the program closes.
+        saveScreen_.Ending = closing;
         window_.SecondaryWindowsShutDown();
     }
+    // A lock already shown is the idle state itself.
+    if (saveScreen_.Active && !closing)
+        return;
+    // The procedures of the windows just closed still hold what the first page or the end of
+    // the session would free: the action waits until they have returned.
+    if (AfterWaits([this] {
+            if (globals_.Registry != nullptr)
+                IdleEnd();
+        }))
+        return;
+    IdleEnd();
+}
+
+void MainFrm::IdleEnd() {
+    KxRegSvr::Registry& registry = *globals_.Registry;
+    KxRegSvr::ClientConfig& config = registry.Config();
     if (ClosingTimePassed(config.ClosingTime, qlcModule::IdleClockTime(idle_))) {
+        // Closing time is no reader leaving: no exit password is asked, as when a connection
+        // switch ends the session, and nobody is there to confirm.
+        config.ExitWithoutPassword = true;
+        globals_.ExitUnattended = true;
         if (globals_.CloseWin)
             globals_.CloseWin(kCloseQuit, nullptr);
         return;
     }
+    saveScreen_.Ending = false;
     const qint32 actions = config.IdleActions;
     if ((actions & kIdleEndSession) != 0) {
         if (globals_.CloseWin)
             globals_.CloseWin(kCloseEndSession, nullptr);
     } else if ((actions & kIdleFirstPage) != 0) {
-        if (FirstStep()) {
+        // The next reader starts in the session's language, whatever the last one chose.
+        bool failed = false;
+        if (!sessionLanguage_.isEmpty() &&
+            registry.User().LanguageCode.compare(sessionLanguage_, Qt::CaseInsensitive) != 0)
+            failed = registry.User().SetLanguage(sessionLanguage_) || FacesRedraw();
+        if (failed || FirstStep()) {
             const KxRtxOle::Utility::ExitBlock ignored;
             (void)qlcModule::DispError(globals_, {}, RunTime::BoxExclamation);
         }
@@ -94,6 +125,10 @@ bool MainFrm::TimerActionAdd(qint32 Action, const QString& Cmd, const QString& A
 }
 
 bool MainFrm::TimerActionExecute() {
+    // Each entry may go back or open a view: not under a procedure that waits in the event loop
+    // with frames in hand. The timer stays on and a later tick runs it.
+    if (KxRtxOle::WaitScope::Held())
+        return false;
     bool failed = false;
     try {
         if (ActionQueue.Count() == 0) {

@@ -500,7 +500,20 @@ qint32 MainFrm::FormKeyPress(qint32& KeyAscii) {
         if (top == nullptr ||
             (top->Action != ActionNo::Browse && top->Action != ActionNo::BrowseInternal))
             return 0;
-        // Type-ahead: the list finds the character's key.
+        // Type-ahead: the list finds the character's key (once a procedure that waits in the
+        // event loop has returned).
+        const qint32 typed = KeyAscii;
+        if (AfterWaits([this, typed] {
+                KeyboardMode = typed;
+                Openers().KeyboardModeSet(typed);
+                if (ExecuteCmd(QStringLiteral("KEYBOARD"), {}, true) != 0) {
+                    DvRtxExtra::ErrorRecord(Source("FormKeyPress"), kPassThrough);
+                    CriticalError();
+                }
+            })) {
+            KeyAscii = 0;
+            return 1;
+        }
         KeyboardMode = KeyAscii;
         Openers().KeyboardModeSet(KeyAscii);
         if (ExecuteCmd(QStringLiteral("KEYBOARD"), {}, true) != 0)

@@ -59,6 +59,8 @@ bool SaveScreenFrm::placeForm() {
 }
 
 bool SaveScreenFrm::Form_Activate() {
+    if (Ending)
+        return true;
     if (Active)
         return false;
     Active = true;
@@ -75,7 +77,7 @@ bool SaveScreenFrm::Form_Activate() {
             Err::Raise(RunTime::ErrObjectNotSet, source, QStringLiteral("No session is open."));
             failed = true;
         }
-        while (!failed && !unlocked) {
+        while (!failed && !unlocked && !Ending) {
             KxRegSvr::Registry& registry = *globals_.Registry;
             if (registry.LoginFormPrepare(kLockMode, {})) {
                 KxRtxOle::Utility::RaiseLastError();
@@ -108,7 +110,7 @@ bool SaveScreenFrm::Form_Activate() {
         const KxRtxOle::Utility::ExitBlock ignored;
         globals_.Registry->LoginFormClose();
     }
-    return unlocked;
+    return unlocked || Ending;
 }
 
 void MainFrmPort::ScreenLockShow(SaveScreenFrm& Form) {

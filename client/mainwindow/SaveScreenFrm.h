@@ -33,6 +33,9 @@ public:
     [[nodiscard]] bool Unlocks(const QString& Tag) const;
 
     bool Active = false;
+    // The program closes (the closing time): the lock loop ends without an entry once its form
+    // is closed, and a new lock shows nothing.
+    bool Ending = false;
     // The screen's size in pixels, where the form may go; empty: the form is not moved.
     QSize ScreenSize;
     // A number in [0, 1) for the form's place; empty: the system's generator. Tests fix it.

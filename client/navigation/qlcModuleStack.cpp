@@ -3,6 +3,7 @@
 #include "client/navigation/NavigationErrors.h"
 #include "client/startup/qlcGlobals.h"
 #include "common/RunTime.h"
+#include "platform/rtx/WaitScope.h"
 
 namespace {
 
@@ -22,6 +23,20 @@ bool NoFrame(const char* operation) {
                 QStringLiteral("The navigation stack is empty."));
 }
 
+// Takes the top frame off: ended now, or kept until the waits on the call stack are over.
+void TakeTop(qlcModule::NavStack& stack) {
+    std::unique_ptr<qcliStack> frame = std::move(stack.StackFrames.back());
+    stack.StackFrames.pop_back();
+    if (KxRtxOle::WaitScope::Held())
+        stack.Released.push_back(std::move(frame));
+}
+
+// Ends the frames kept for a wait once none is left.
+void EndReleased(qlcModule::NavStack& stack) {
+    if (!stack.Released.empty() && !KxRtxOle::WaitScope::Held())
+        stack.Released.clear();
+}
+
 // A frame operation's recorded failure, passed on under the wrapper's name.
 bool Again(const char* operation) {
     return NavigationErrors::Trace(Source(operation));
@@ -32,6 +47,7 @@ bool Again(const char* operation) {
 namespace qlcModule {
 
 bool StackPush(NavStack& stack) {
+    EndReleased(stack);
     auto frame = std::make_unique<qcliStack>(stack.Context);
     if (const qcliStack* top = StackTop(stack))
         frame->LargeButtons = top->LargeButtons;
@@ -40,15 +56,17 @@ bool StackPush(NavStack& stack) {
 }
 
 bool StackPop(NavStack& stack) {
+    EndReleased(stack);
     if (!stack.StackFrames.empty())
-        stack.StackFrames.pop_back();
+        TakeTop(stack);
     return false;
 }
 
 bool StackClear(NavStack& stack) {
     // Top first, as popping would: a frame above may have been opened from the one below it.
+    EndReleased(stack);
     while (!stack.StackFrames.empty())
-        stack.StackFrames.pop_back();
+        TakeTop(stack);
     return false;
 }
 

@@ -32,10 +32,14 @@ struct NavStack final {
     QString NavigateTarget;
     // Handed to every new frame for its record set.
     qlcContext Context;
+    // Frames taken off while a procedure waits in the event loop (KxRtxOle::WaitScope): it may
+    // still hold them, their lists or their sets, so they end only once no wait is left.
+    std::vector<std::unique_ptr<qcliStack>> Released;
 };
 
 [[nodiscard]] bool StackPush(NavStack& stack);
-// Ends the top frame (its browse list, record set and query back-file go with it).
+// Ends the top frame (its browse list, record set and query back-file go with it); while a wait
+// holds, the frame leaves the stack at once and ends after the wait.
 [[nodiscard]] bool StackPop(NavStack& stack);
 [[nodiscard]] bool StackClear(NavStack& stack);
 // The depth: 0 for an empty stack.

@@ -13,6 +13,7 @@
 #include "client/present/KXCliModBrowser.h"
 #include "common/RunTime.h"
 #include "platform/browser/BrowserPane.h"
+#include "platform/rtx/WaitScope.h"
 
 namespace {
 
@@ -30,6 +31,8 @@ QUrl PageUrl(const QString& file) {
 
 qint16 MainFrmPrint::ExportHtml(BrowserPane* Browser, const QString& File, bool Ask,
                                 float FontSize) {
+    // The waits for the page and the printer run the event loop while the pane is in hand.
+    const KxRtxOle::WaitScope waiting;
     const bool enabled = port_.MainEnabled();
     port_.SetMainEnabled(false);
     BrowserPane* target = Browser;

@@ -5,6 +5,7 @@
 #include "client/database/CatalogErrors.h"
 #include "common/RunTime.h"
 #include "platform/browser/BrowserPane.h"
+#include "platform/rtx/WaitScope.h"
 
 namespace KXCliMod {
 
@@ -83,6 +84,7 @@ void HtmlBlank(BrowserPane& Browser, qint32 Flags, bool& UrlHistorySkip,
                const std::optional<QString>& Target) {
     UrlHistorySkip = true;
     (void)HtmlNavigate(Browser, QUrl(QStringLiteral("about:blank")), Flags, Target);
+    const KxRtxOle::WaitScope waiting;
     QCoreApplication::processEvents();
 }
 

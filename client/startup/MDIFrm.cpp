@@ -10,6 +10,7 @@
 #include "client/startup/qlcModuleConnections.h"
 #include "client/startup/qlcModuleExitGuard.h"
 #include "client/startup/qlcModuleLogon.h"
+#include "client/startup/qlcModuleRegistryConn.h"
 #include "client/startup/qlcModuleRunLists.h"
 #include "client/startup/qlcModuleShared.h"
 #include "client/startup/qlcModuleStart.h"
@@ -21,6 +22,7 @@
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/rtx/UtilityFiles.h"
 #include "platform/rtx/UtilitySystem.h"
+#include "platform/rtx/WaitScope.h"
 #include "platform/session/Registry.h"
 
 namespace Utility = KxRtxOle::Utility;
@@ -35,6 +37,8 @@ constexpr qint32 kAviOpenLock = DvRtxExtra::FileLockReadWrite;
 const QString kEndMessage = QStringLiteral("La procedura verrà terminata.");
 const QString kMustEndMessage = QStringLiteral("Questa procedura dev'essere terminata.");
 constexpr int kAsyncDelayMs = 1000;
+// The logon's answer to a wrong user name or password.
+constexpr qint32 kErrWrongPassword = 20023;
 const QString kLoadPanelText = QStringLiteral("Connessione al database. Attendere, prego");
 
 bool ResourceAnimation(const QString& fileName, QByteArray& bytes) {
@@ -109,6 +113,18 @@ bool MDIFrm::WindowMessage(qint32 message, qint64 wParam, qint64& result) {
 
 void MDIFrm::CloseWin(qint32 mode, const KXRCONNECTION* conn) {
     const QString source = QStringLiteral("MDIFrm.CloseWin");
+    if (KxRtxOle::WaitScope::Held()) {
+        std::shared_ptr<KXRCONNECTION> copy;
+        if (conn != nullptr) {
+            copy = std::make_shared<KXRCONNECTION>();
+            conn->CopyTo(*copy);
+        }
+        KxRtxOle::WaitScope::AfterWaits([this, alive = std::weak_ptr<char>(alive_), mode, copy] {
+            if (!alive.expired())
+                CloseWin(mode, copy.get());
+        });
+        return;
+    }
     switch (mode) {
         case 1: {
             // The chosen record is copied before the stack is cut back: cutting drops it.
@@ -370,9 +386,17 @@ bool MDIFrm::Init(bool restart, const KXRCONNECTION* conn) {
         if (globals_.DebugFlag)
             qlcModule::DebugLogWrite(
                 globals_, QStringLiteral("Logon: ") + qlcModule::CommandLineForLog(cmdLine));
-        if (qlcModule::ClientLog(globals_, globals_.Settings->FileName(), section,
-                                 logonFlags | qlcModule::kLogonLoans, cmdLine))
-            return calleeFailed();
+        while (qlcModule::ClientLog(globals_, globals_.Settings->FileName(), section,
+                                    logonFlags | qlcModule::kLogonLoans, cmdLine)) {
+            // What the reader typed into the login dialog was refused: the dialog says so and
+            // asks again; only its cancel ends the start.
+            if (!globals_.RegistryLoginAsked || Utility::LastErrorNumber() != kErrWrongPassword)
+                return calleeFailed();
+            const QString refusal = Utility::LastErrorDescription();
+            Utility::ErrorClear();
+            if (qlcModule::ClientStartRegistryConn(globals_, refusal) != 0)
+                return calleeFailed();
+        }
 
         // 16., 17.
         KxRegSvr::Registry& registry = *globals_.Registry;

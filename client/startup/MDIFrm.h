@@ -126,7 +126,9 @@ public:
     // Closes the running session. Mode 1 ends it: back to an earlier stacked connection that
     // the reader picks (or `conn` when given), else the quit path; 2 quits; 3 restarts on
     // `conn`. The quit path asks the exit guard and unloads the frame when it allows; a restart
-    // asks it too but goes on whatever it answers. Other modes do nothing.
+    // asks it too but goes on whatever it answers. Other modes do nothing. Asked while a
+    // procedure waits in the event loop (KxRtxOle::WaitScope), it runs once that has returned:
+    // the session's windows and frames must not go under it.
     void CloseWin(qint32 mode, const KXRCONNECTION* conn);
     // Asks for CloseWin(mode, copy of conn) once the caller's event has returned: one timer tick
     // (1000 ms) later. A second request before the tick replaces the first.
@@ -185,4 +187,6 @@ private:
     QList<qint32> subClassMessages_;
     bool initFailed_ = false;
     bool endedQuietly_ = false;
+    // Work left for after a wait tests it before it touches the frame.
+    std::shared_ptr<char> alive_ = std::make_shared<char>();
 };

@@ -53,6 +53,8 @@ public:
     bool Cancelled() const { return cancelled_; }
 
     QString Caption = QStringLiteral("Sorbela Rove");
+    // Why the dialog asks again (the logon refused what was typed); empty: the usual request.
+    QString Refusal;
     std::array<QString, 3> Text1;  // user name, password, URL
 
 private:

@@ -106,4 +106,8 @@ struct qlcGlobals final {
     std::function<void(qint32, const KXRCONNECTION*)> CloseWinAsync;
     // Makes the window of the registry login dialog (frmLogin); none in tests without one.
     std::function<std::unique_ptr<frmLoginPort>()> NewLoginView;
+    // This start's credentials were typed into that dialog: a refused logon asks again.
+    bool RegistryLoginAsked = false;
+    // The program closes by itself (the closing time): nobody is there to confirm the exit.
+    bool ExitUnattended = false;
 };

@@ -46,7 +46,8 @@ bool ExitGuard(qlcGlobals& globals, const std::function<void()>& unloadForm, boo
             (void)KxRtxOle::Utility::SaveSetting(QLatin1String(kIniSection),
                                                  QStringLiteral("Logged"), QStringLiteral("False"),
                                                  *globals.Settings);
-    } else if ((registry->Config().WindowFlags & kWindowFlagConfirmExit) != 0) {
+    } else if (!globals.ExitUnattended &&
+               (registry->Config().WindowFlags & kWindowFlagConfirmExit) != 0) {
         if (DispMessage(globals,
                         modAppMsg::AppMessage(registry, QStringLiteral("10003=CLI SHUTDOWN")),
                         RunTime::BoxYesNoQuestionDefaultNo, {}) == kAnswerNo)

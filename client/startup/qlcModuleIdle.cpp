@@ -30,7 +30,10 @@ QTime IdleClockTime(const IdleClock& clock) {
 }
 
 bool IdleTimerDue(const qlcGlobals& globals, IdleClock& clock, qint32 limit) {
-    if (globals.HookBusy) {
+    // A program started from a page is the reader's own time. A box or dialog of this program
+    // (busy with every message passed) is no reason to stay: left open, it goes with the idle
+    // return.
+    if (globals.HookBusy && !globals.HookPassAll) {
         IdleTimerReset(clock);
         return false;
     }

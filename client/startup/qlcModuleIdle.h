@@ -30,8 +30,9 @@ void IdleTimerReset(IdleClock& clock);
 // The time of day by the clock's Time.
 [[nodiscard]] QTime IdleClockTime(const IdleClock& clock);
 
-// What the minute timer asks: while HookBusy holds the clock it is restarted and the answer is
-// false; otherwise IdleTimerCheck.
+// What the minute timer asks: while a started program holds the clock (HookBusy without
+// HookPassAll) it is restarted and the answer is false; otherwise IdleTimerCheck, whatever box
+// or dialog is up.
 [[nodiscard]] bool IdleTimerDue(const qlcGlobals& globals, IdleClock& clock, qint32 limit);
 
 }  // namespace qlcModule

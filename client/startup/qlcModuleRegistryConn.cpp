@@ -44,7 +44,8 @@ bool RegistryConnectionCompose(const QString& userName, const QString& password,
     return false;
 }
 
-qint32 ClientStartRegistryConn(qlcGlobals& g) {
+qint32 ClientStartRegistryConn(qlcGlobals& g, const QString& refusal) {
+    g.RegistryLoginAsked = false;
     if (g.Settings == nullptr) {
         Err::Raise(RunTime::ErrObjectNotSet, kSource, QStringLiteral("No INI file is open."));
         DvRtxExtra::ErrorRecord(kSource);
@@ -86,6 +87,7 @@ qint32 ClientStartRegistryConn(qlcGlobals& g) {
     QString url = c.Url;
     frmLogin form(g.NewLoginView);
     form.Caption = g.Product.ProductName();
+    form.Refusal = refusal;
     if (form.Login(userName, password, url)) {
         DvRtxExtra::ErrorRecord(kSource, 4);
         return -1;
@@ -98,6 +100,7 @@ qint32 ClientStartRegistryConn(qlcGlobals& g) {
         DvRtxExtra::ErrorRecord(kSource, 4);
         return -1;
     }
+    g.RegistryLoginAsked = true;
     return 0;
 }
 

@@ -17,7 +17,9 @@ namespace qlcModule {
 
 // The second half of ClientStartIniProcs: when the connection string asks for credentials, or
 // "AskPwd" says they are always asked, shows frmLogin and writes the string back with the
-// entered credentials enciphered. 0 go on, -1 failure (also a cancelled dialog; recorded).
-[[nodiscard]] qint32 ClientStartRegistryConn(qlcGlobals& g);
+// entered credentials enciphered; g.RegistryLoginAsked tells whether it did. `refusal`, when not
+// empty, is what the dialog says instead of its usual request (the logon refused the last
+// entry). 0 go on, -1 failure (also a cancelled dialog; recorded).
+[[nodiscard]] qint32 ClientStartRegistryConn(qlcGlobals& g, const QString& refusal = {});
 
 }  // namespace qlcModule

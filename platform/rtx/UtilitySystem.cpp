@@ -17,6 +17,7 @@
 
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/rtx/UtilityFiles.h"
+#include "platform/rtx/WaitScope.h"
 
 namespace KxRtxOle::Utility {
 namespace {
@@ -67,6 +68,7 @@ void waitForEnd(QProcess& process, QObject* owner) {
     }
     QCoreApplication* app = QCoreApplication::instance();
     if (app != nullptr && QThread::currentThread() == app->thread()) {
+        const KxRtxOle::WaitScope waiting;
         QEventLoop loop;
         QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
         if (process.state() != QProcess::NotRunning)

@@ -23,6 +23,9 @@ public:
     // with a database list), "" when cancelled.
     virtual QString ShowModal() = 0;
     virtual void ClearEntries() = 0;
+    // Tells the reader, above the entries, why the form asks again (a wrong user name or
+    // password); the next Prepare takes it away.
+    virtual void ShowRefusal(const QString& text) { (void)text; }
     virtual void Close() = 0;
     // The window's size in pixels, and its move to a place on the screen (the screen lock shows
     // it somewhere new each time). A window that cannot move answers an empty size.

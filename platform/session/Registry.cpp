@@ -171,11 +171,13 @@ bool Registry::LogonFile(const QString& registryFile, const QString& user, const
 }
 
 bool Registry::askLogin(const RegistryData& data, QString& user, QString& password,
-                        QString& database) {
+                        QString& database, const QString& refusal) {
     if (loginForm_ == nullptr)
         return fail(20000, "LogonSession", QStringLiteral("Missing login info."));
     if (loginForm_->Prepare(LoginFormPort::kDatabaseList, QStringLiteral("Logon")))
         return true;
+    if (!refusal.isEmpty())
+        loginForm_->ShowRefusal(refusal);
     QStringList names;
     for (const auto& db : data.Databases)
         names.append(db->Name);
@@ -224,27 +226,35 @@ bool Registry::logonCore(const QString& registryFile, const QString& dataFolder,
     if (!data)
         return fail(20000, "LogonSession", error);
 
-    if (askCredentials && user.isEmpty() && askLogin(*data, user, password, database))
+    const bool asked = askCredentials && user.isEmpty();
+    const QString databaseGiven = database;
+    if (asked && askLogin(*data, user, password, database, {}))
         return true;
 
     // One answer for an unknown name and a wrong password, and never the password itself.
-    auto refuse = [&]() {
-        QString text =
-            data->Messages.Text(QStringLiteral("LOG BAD PASSWORD MSG"), data->DefaultLanguage());
-        if (text.isEmpty())
-            text = data->Errors.Text(QStringLiteral("20023"), data->DefaultLanguage());
-        if (text.isEmpty())
-            text = QStringLiteral("Wrong user name or password.");
-        return fail(20023, "LogonSession", text);
-    };
-    const bool known = data->Users.Exists(user);
-    if (!known) {
-        (void)passwordMatches(dummyHash(), password);
-        return refuse();
+    QString refusal =
+        data->Messages.Text(QStringLiteral("LOG BAD PASSWORD MSG"), data->DefaultLanguage());
+    if (refusal.isEmpty())
+        refusal = data->Errors.Text(QStringLiteral("20023"), data->DefaultLanguage());
+    if (refusal.isEmpty())
+        refusal = QStringLiteral("Wrong user name or password.");
+    for (;;) {
+        const bool known = data->Users.Exists(user);
+        if (!known)
+            (void)passwordMatches(dummyHash(), password);
+        else if (passwordMatches((*data->Users.Item(user))->Password, password))
+            break;
+        // Typed into the login form: the form says so and asks again; only its cancel ends the
+        // logon, so nothing a reader types ends the program.
+        if (!asked)
+            return fail(20023, "LogonSession", refusal);
+        user.clear();
+        password.clear();
+        database = databaseGiven;
+        if (askLogin(*data, user, password, database, refusal))
+            return true;
     }
     const UserEntry& entry = **data->Users.Item(user);
-    if (!passwordMatches(entry.Password, password))
-        return refuse();
 
     QString profileName = entry.Profiles.value(0);
     if (!configName.isEmpty()) {

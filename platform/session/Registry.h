@@ -207,7 +207,9 @@ private:
     bool logonCore(const QString& registryFile, const QString& dataFolder, QString user,
                    QString password, QString database, const QString& configName,
                    bool askCredentials, bool alone, const QString& connectionName);
-    bool askLogin(const RegistryData& data, QString& user, QString& password, QString& database);
+    // The login form; `refusal`, when not empty, tells why it asks again.
+    bool askLogin(const RegistryData& data, QString& user, QString& password, QString& database,
+                  const QString& refusal);
     bool passwordMatches(const QString& hash, const QString& password) const;
 
     std::unique_ptr<RegistryData> data_;  // never null: an empty one while logged off

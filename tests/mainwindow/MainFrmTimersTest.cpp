@@ -9,6 +9,7 @@
 #include "mainwindow/MainFrmFakes.h"
 #include "platform/rtx/Err.h"
 #include "platform/rtx/UtilityErrors.h"
+#include "platform/rtx/WaitScope.h"
 #include "platform/session/Registry.h"
 
 namespace Utility = KxRtxOle::Utility;
@@ -192,6 +193,60 @@ TEST_F(MainFrmTimersTest, ALimitOfZeroIsReachedAtEveryTick) {
     Idle(2, 0, 1100);
     frm->IdleTimerTick();
     EXPECT_EQ(closes, QList<qint32>{2});
+}
+
+// Closing time ends a kiosk whose profile asks an exit password: nobody is there to type it or
+// to confirm.
+TEST_F(MainFrmTimersTest, ClosingTimePassesTheExitGuard) {
+    Idle(2, 1000, 1100);
+    registry.Config().ExitWithoutPassword = false;
+    now += 1000;
+    frm->IdleTimerTick();
+    EXPECT_EQ(closes, QList<qint32>{2});
+    EXPECT_TRUE(registry.Config().ExitWithoutPassword);
+    EXPECT_TRUE(globals.ExitUnattended);
+}
+
+// A box or dialog left open is no reader at work: the idle return happens at the limit.
+TEST_F(MainFrmTimersTest, ABoxLeftOpenDoesNotHoldTheIdleReturn) {
+    Idle(2);
+    globals.HookBusy = true;
+    globals.HookPassAll = true;
+    now += 1000;
+    frm->IdleTimerTick();
+    EXPECT_EQ(window.secondaryShutDowns, 1);
+    EXPECT_EQ(window.pane.navigated.size(), 1);
+}
+
+// The next reader gets the first page in the language the session started in.
+TEST_F(MainFrmTimersTest, TheIdleReturnPutsTheSessionsLanguageBack) {
+    Idle(2);
+    ASSERT_EQ(frm->StartSession(), 0) << Utility::LastErrorText().toStdString();
+    const QString language = registry.User().LanguageCode;
+    const QString other =
+        registry.User().Languages.value(registry.User().Languages.value(0) == language ? 1 : 0);
+    ASSERT_FALSE(other.isEmpty());
+    ASSERT_FALSE(registry.User().SetLanguage(other));
+    qlcModule::IdleTimerReset(frm->Idle());
+    now += 1000;
+    frm->IdleTimerTick();
+    EXPECT_EQ(registry.User().LanguageCode, language);
+    // The started window unloads with its openers still there.
+    frm.reset();
+}
+
+// While a procedure waits in the event loop with frames in hand, the idle return closes the
+// windows at once and takes its action once the waits are over.
+TEST_F(MainFrmTimersTest, TheIdleActionWaitsForTheWaitsToEnd) {
+    Idle(1);
+    now += 1000;
+    {
+        const KxRtxOle::WaitScope waiting;
+        frm->IdleTimerTick();
+        EXPECT_EQ(window.secondaryShutDowns, 1);
+        EXPECT_TRUE(closes.isEmpty());
+    }
+    EXPECT_EQ(closes, QList<qint32>{1});
 }
 
 // --- Deferred actions ---------------------------------------------------------------------------

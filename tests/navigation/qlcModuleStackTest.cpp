@@ -9,6 +9,7 @@
 #include "client/navigation/qlcModuleStack.h"
 #include "client/startup/qlcGlobals.h"
 #include "platform/rtx/UtilityErrors.h"
+#include "platform/rtx/WaitScope.h"
 
 namespace Utility = KxRtxOle::Utility;
 using namespace qlcModule;
@@ -267,4 +268,39 @@ TEST_F(qlcModuleStackTest, HistoryWrappersWorkOnTheTopFrame) {
     ASSERT_FALSE(StackPop(stack));
     EXPECT_EQ(StackSizeUrl(stack), 0);
     EXPECT_EQ(StackSizeTipsUrl(stack), 0);
+}
+
+// A procedure that waits in the event loop may hold a frame, its list or its set: a back or a
+// fresh start while it waits takes the frames off the stack but ends them only once the wait is
+// over.
+TEST_F(qlcModuleStackTest, FramesTakenOffDuringAWaitEndAfterIt) {
+    QTemporaryDir dir;
+    stack.Context.TempDir = dir.path();
+    const auto touch = [&](const char* name) {
+        const QString path = dir.filePath(QLatin1String(name));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        return path;
+    };
+    Build(3);
+    const QString third = touch("#QTFthird.TMP");
+    StackTop(stack)->QueryBackFile = third;
+    qcliStack* held = StackTop(stack);
+    {
+        const KxRtxOle::WaitScope waiting;
+        ActionRecord rec;
+        ASSERT_FALSE(BackTrack(globals, stack, rec, 1));
+        EXPECT_EQ(StackLevel(stack), 2);
+        EXPECT_EQ(held->ActionArg, QStringLiteral("A3"));
+        EXPECT_TRUE(QFile::exists(third));
+        StackTop(stack)->QueryBackFile = touch("#QTFsecond.TMP");
+        ASSERT_FALSE(StackClear(stack));
+        EXPECT_EQ(StackLevel(stack), 0);
+        EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("#QTFsecond.TMP"))));
+    }
+    // The next change of the stack after the wait ends them.
+    ASSERT_FALSE(StackPush(stack));
+    EXPECT_FALSE(QFile::exists(third));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("#QTFsecond.TMP"))));
+    EXPECT_TRUE(stack.Released.empty());
 }

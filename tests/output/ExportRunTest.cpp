@@ -26,6 +26,7 @@
 #include "platform/rtx/IniStore.h"
 #include "platform/rtx/UtilityCodec.h"
 #include "platform/rtx/UtilityErrors.h"
+#include "platform/rtx/WaitScope.h"
 #include "platform/session/Registry.h"
 
 namespace Utility = KxRtxOle::Utility;
@@ -304,6 +305,29 @@ TEST_F(ExportRunTest, AFileThatLoadsAfterTheRunEndedIsNotPrinted) {
     EXPECT_EQ(Print().ExportHtml(nullptr, temp.filePath(QStringLiteral("x.htm")), false, 12), 0);
     EXPECT_TRUE(port.pane.prints.isEmpty());
     EXPECT_EQ(port.panesRemoved, 1);
+}
+
+// The page printer waits in the event loop with the record view's pane and frame in hand: a BACK
+// that comes meanwhile goes back once the printing has returned, not under it.
+TEST_F(ExportRunTest, BackWhileThePagePrinterWaitsComesAfterIt) {
+    ASSERT_FALSE(Configure(ActionNo::Record, QStringLiteral("RECORDS"), 1)) << Err().toStdString();
+    const qint32 level = qlcModule::StackLevel(frm->Stack());
+    port.pane.stalls = true;
+    Print().Exporting = true;
+    bool held = false;
+    qint32 during = 0;
+    port.onPump = [&] {
+        if (during != 0)
+            return;
+        held = KxRtxOle::WaitScope::Held();
+        EXPECT_EQ(frm->ExecuteCmd(QStringLiteral("BACK"), {}, true), 0);
+        during = qlcModule::StackLevel(frm->Stack());
+        Print().Exporting = false;
+    };
+    EXPECT_EQ(Print().ExportHtml(nullptr, temp.filePath(QStringLiteral("x.htm")), false, 0), 0);
+    EXPECT_TRUE(held);
+    EXPECT_EQ(during, level);
+    EXPECT_EQ(qlcModule::StackLevel(frm->Stack()), level - 1);
 }
 
 TEST_F(ExportRunTest, AnIdleShutDownOfTheWizardRunsNoExport) {

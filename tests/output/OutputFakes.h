@@ -175,7 +175,11 @@ public:
     void PrintPaneRemove() override { ++panesRemoved; }
     bool MainEnabled() const override { return enabled; }
     void SetMainEnabled(bool on) override { enabled = on; }
-    void ProcessEvents() override { ++pumps; }
+    void ProcessEvents() override {
+        ++pumps;
+        if (onPump)
+            onPump();
+    }
     QString RowFontName() const override { return QStringLiteral("Row Font"); }
 
     QList<Printer> printers;
@@ -189,4 +193,6 @@ public:
     qint32 panesRemoved = 0;
     bool enabled = true;
     qint32 pumps = 0;
+    // What happens in the event loop while the page printer waits.
+    std::function<void()> onPump;
 };

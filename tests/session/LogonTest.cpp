@@ -10,6 +10,7 @@
 #include "platform/rtx/IniStore.h"
 #include "platform/rtx/UtilityCredentials.h"
 #include "platform/rtx/UtilityErrors.h"
+#include "platform/session/LoginFormPort.h"
 #include "platform/session/Registry.h"
 #include "platform/session/RemoteTransport.h"
 
@@ -36,6 +37,33 @@ protected:
 
     QTemporaryDir dir_;
     QString file_;
+};
+
+// A login form that gives its answers in turn ("" once they are used up: cancelled) and notes
+// what it was told between them.
+class ScriptedLoginForm final : public KxRegSvr::LoginFormPort {
+public:
+    explicit ScriptedLoginForm(QStringList answers) : answers_(std::move(answers)) {}
+
+    bool Prepare(qint32, const QString&) override {
+        refusal_.clear();
+        return false;
+    }
+    void SetDatabases(const QStringList&, qint32) override {}
+    QString ShowModal() override {
+        told.append(refusal_);
+        return answers_.isEmpty() ? QString() : answers_.takeFirst();
+    }
+    void ClearEntries() override {}
+    void Close() override {}
+    void ShowRefusal(const QString& text) override { refusal_ = text; }
+
+    // Per showing, what the form said above its entries ("" for nothing).
+    QStringList told;
+
+private:
+    QStringList answers_;
+    QString refusal_;
 };
 
 QString demoRegistry() {
@@ -226,6 +254,40 @@ TEST_F(LogonTest, MissingCredentialsWithoutLoginWindowFail) {
     EXPECT_TRUE(
         registry.LogonSession(ini, QStringLiteral("QROVE"), 0, 0, QStringLiteral("QCLIENT"), {}));
     EXPECT_EQ(Utility::LastErrorDescription(), QStringLiteral("Missing login info."));
+}
+
+// A wrong entry in the login form is the reader's mistake, not the end of the program: the form
+// says why and asks again until the entry is right, or the reader cancels.
+TEST_F(LogonTest, WrongEntryInTheLoginFormAsksAgain) {
+    const QString ini = writeIni(QStringLiteral("<?><@>") + file_);
+    {
+        Registry registry;
+        ScriptedLoginForm form({QStringLiteral("reader,wrong"), QStringLiteral("nobody,secret"),
+                                QStringLiteral("reader,secret")});
+        registry.SetLoginFormPort(&form);
+        ASSERT_FALSE(registry.LogonSession(ini, QStringLiteral("QROVE"), 0, 0,
+                                           QStringLiteral("QCLIENT"), {}))
+            << qPrintable(Utility::LastErrorText());
+        EXPECT_EQ(registry.User().UserName, QStringLiteral("reader"));
+        ASSERT_EQ(form.told.size(), 3);
+        EXPECT_TRUE(form.told[0].isEmpty());
+        EXPECT_FALSE(form.told[1].isEmpty());
+        // One answer for both mistakes, and never the password typed.
+        EXPECT_EQ(form.told[2], form.told[1]);
+        EXPECT_FALSE(form.told[1].contains(QStringLiteral("wrong")));
+        registry.SetLoginFormPort(nullptr);
+    }
+    {
+        Registry registry;
+        ScriptedLoginForm form({QStringLiteral("reader,wrong")});
+        registry.SetLoginFormPort(&form);
+        EXPECT_TRUE(registry.LogonSession(ini, QStringLiteral("QROVE"), 0, 0,
+                                          QStringLiteral("QCLIENT"), {}));
+        EXPECT_EQ(form.told.size(), 2);
+        EXPECT_EQ(Utility::LastErrorDescription(), QStringLiteral("Missing login info."));
+        EXPECT_FALSE(registry.LoggedOn());
+        registry.SetLoginFormPort(nullptr);
+    }
 }
 
 TEST_F(LogonTest, RemoteRegistryUrlIsRefusedClearly) {

@@ -85,4 +85,15 @@ TEST_F(IdleTimerTest, BusyHoldsTheClock) {
     EXPECT_TRUE(qlcModule::IdleTimerDue(globals, clock, 60000));
 }
 
+// A box or dialog left open (busy with every message passed) holds nothing: the reader walked
+// away from it as from a page.
+TEST_F(IdleTimerTest, BoxLeftOpenDoesNotHoldTheClock) {
+    qlcGlobals globals;
+    qlcModule::IdleTimerReset(clock);
+    now += 60000;
+    globals.HookBusy = true;
+    globals.HookPassAll = true;
+    EXPECT_TRUE(qlcModule::IdleTimerDue(globals, clock, 60000));
+}
+
 }  // namespace
