@@ -188,6 +188,8 @@ bool MainFrm::FirstStep() {
     }
     const KxRegSvr::ClientConfig& config = registry->Config();
     TipsPaneFlag = false;
+    // A search page left before it completed keeps no form to restore for the next one.
+    QueryRestorePending = false;
     // A web page left open (the idle return, a failure) goes with the reader who opened it.
     if (window_.WebClient() != nullptr)
         WebClientClose();

@@ -598,11 +598,13 @@ public:
     // "DVQ:" link (`Url` as the page's author wrote it) is cancelled and its commands run one
     // after the other through Configure: the first unknown or empty command shows
     // "29451=SYS UNKACTION MSG" and ends the link, a failing one takes the critical-error path,
-    // a refused password ends it quietly. A link from a page that is not trusted (PageTrusted)
-    // runs nothing. Any other navigation first saves a query form that was never run, and goes
-    // instead to its address with the configuration variables replaced when it holds any.
-    // `PaneFlag` is the pane's load-under-way flag.
-    void BeforeNavigate(BrowserPane& Browser, const QString& Url, bool& Cancel, bool& PaneFlag);
+    // a refused password ends it quietly. A link from a page that is not trusted (PageTrusted),
+    // or from a document of it that is not (`LinkDocument`, the document the link is in when
+    // the pane tells), runs nothing. Any other navigation first saves a query form that was never
+    // run, and goes instead to its address with the configuration variables replaced when it
+    // holds any. `PaneFlag` is the pane's load-under-way flag.
+    void BeforeNavigate(BrowserPane& Browser, const QString& Url, bool& Cancel, bool& PaneFlag,
+                        const QUrl* LinkDocument = nullptr);
     // Carries out one action (the table of action numbers), with the frame window disabled
     // meanwhile; `Stop` becomes true when a PASSWORD action is refused. `FromHtml`: the action
     // comes from a page link (arguments expanded, BACK and QUIT act as a page's). True on failure.

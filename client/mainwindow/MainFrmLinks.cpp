@@ -67,8 +67,8 @@ bool MainFrm::PageTrusted(const QUrl& page) const {
     return IObjectSafe::PageTrusted(page, TrustedFolders());
 }
 
-void MainFrm::BeforeNavigate(BrowserPane& Browser, const QString& Url, bool& Cancel,
-                             bool& PaneFlag) {
+void MainFrm::BeforeNavigate(BrowserPane& Browser, const QString& Url, bool& Cancel, bool& PaneFlag,
+                             const QUrl* LinkDocument) {
     const QString source = QStringLiteral("MainFrm.BeforeNavigate");
     qlcModule::IdleTimerReset(idle_);
     PaneFlag = true;
@@ -78,11 +78,14 @@ void MainFrm::BeforeNavigate(BrowserPane& Browser, const QString& Url, bool& Can
         Cancel = true;
         Browser.Stop();
         PaneFlag = false;
-        if (!PageTrusted(Browser.Url())) {
+        // Each document is judged by its own address: an outside frame of a trusted page is no
+        // more trusted than the page would be.
+        const QUrl from = LinkDocument != nullptr ? *LinkDocument : Browser.Url();
+        if (!PageTrusted(Browser.Url()) || !PageTrusted(from)) {
             // Web-client and outside pages may not drive the program.
             Err::Raise(kErrPermission, source,
                        QStringLiteral("A command link of an untrusted page was refused: %1")
-                           .arg(Browser.Url().toString()));
+                           .arg(from.toString()));
             DvRtxExtra::ErrorRecord(source);
             return;
         }

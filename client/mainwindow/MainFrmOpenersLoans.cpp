@@ -107,21 +107,24 @@ bool MainFrmOpeners::LoanActionClient(ActionRecord& Rec) {
     const quint32 request = ++loanPostRequest_;
     const std::weak_ptr<char> alive = alive_;
     const ActionRecord rec = Rec;
-    frm_.Window().HtmlWeb().RunScript(
-        qlcModule::LoanPostScript(), [this, alive, request, rec](const QVariant& page) {
-            if (alive.expired() || !loanPostBusy_ || request != loanPostRequest_)
-                return;
-            loanPostBusy_ = false;
-            ActionRecord posted = rec;
-            if (LoanActionContinue(posted, page))
-                frm_.CriticalError();
-        });
-    if (QCoreApplication::instance() == nullptr)
-        return false;
-    QTimer::singleShot(kLoanPostTimeoutMs, [this, alive, request] {
+    BrowserPane& pane = frm_.Window().HtmlWeb();
+    pane.RunScript(qlcModule::LoanPostScript(), [this, alive, request, rec](const QVariant& page) {
         if (alive.expired() || !loanPostBusy_ || request != loanPostRequest_)
             return;
         loanPostBusy_ = false;
+        ActionRecord posted = rec;
+        if (LoanActionContinue(posted, page))
+            frm_.CriticalError();
+    });
+    if (QCoreApplication::instance() == nullptr)
+        return false;
+    QTimer::singleShot(kLoanPostTimeoutMs, [this, alive, request, ticket = pane.Ticket()] {
+        if (alive.expired() || !loanPostBusy_ || request != loanPostRequest_)
+            return;
+        loanPostBusy_ = false;
+        // The loan page went before it answered: its post goes with it.
+        if (!frm_.Window().HtmlWeb().Shows(ticket))
+            return;
         Err::Raise(20000, QLatin1String(kLoanActionClient),
                    QStringLiteral("The loan page did not answer."));
         DvRtxExtra::ErrorRecord(QLatin1String(kLoanActionClient), 4);

@@ -165,10 +165,13 @@ bool MainFrm::QueryExecuteScript(bool Quiet) {
     });
     if (QCoreApplication::instance() == nullptr)
         return false;
-    QTimer::singleShot(kQueryScriptTimeoutMs, [this, alive, request] {
+    QTimer::singleShot(kQueryScriptTimeoutMs, [this, alive, request, ticket = pane.Ticket()] {
         if (alive.expired() || !queryScriptBusy_ || request != queryScriptRequest_)
             return;
         queryScriptBusy_ = false;
+        // The page went before it answered: its search goes with it.
+        if (!window_.HtmlWeb().Shows(ticket))
+            return;
         (void)NavigationErrors::Fail(kExecuteScript, kErrSyntax,
                                      QStringLiteral("The page did not answer."));
         CriticalError();

@@ -89,6 +89,13 @@ bool MainFrm::QueryCompleteHtml() {
                 [this, alive, form](const QVariant&) {
                     if (alive.expired() || !QueryRestorePending)
                         return;
+                    // A restore left pending by a search page that went before it completed is
+                    // not this page's: a frame that has a form to restore holds its query file.
+                    const qcliStack* top = qlcModule::StackTop(stack_);
+                    if (top == nullptr || top->QueryBackFile.isEmpty()) {
+                        QueryRestorePending = false;
+                        return;
+                    }
                     if (QueryRestore(*form))
                         QueryCompletionFailed();
                 });

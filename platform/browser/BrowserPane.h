@@ -13,8 +13,9 @@ public:
     // A page has finished loading; `ok` false for a failed or cancelled load, which is not an
     // error by itself (a cancelled "dvq:" navigation also ends so).
     using LoadFinished = std::function<void(const QUrl& url, bool ok)>;
-    // A "DVQ:" link was clicked: its text as the page wrote it.
-    using DvqLink = std::function<void(const QString& href)>;
+    // A "DVQ:" link was clicked: its text as the page wrote it, and the address of the document
+    // it is in (the page's own, or one of its frames).
+    using DvqLink = std::function<void(const QString& href, const QUrl& document)>;
     // What started a navigation: the program (Navigate), the pane's own history (back, forward,
     // reload), a link or form of the page, a server's redirect, or anything else (a page's
     // script, a frame of the page).
@@ -79,9 +80,17 @@ public:
         (void)ShowDialog;
         return true;
     }
+    // The page shown, as a continuation that waits on it remembers it: Shows is false once the
+    // pane has left that page for another document (or is on its way to one).
+    struct PageTicket final {
+        quint64 Serial = 0;
+    };
+    virtual PageTicket Ticket() const { return {}; }
+    virtual bool Shows(PageTicket ticket) const { return ticket.Serial == 0; }
     // Runs `source` in the main world of the page shown; `done` gets its value later, after the
-    // caller has returned (callers guard against an answer that never comes). A pane without
-    // pages never answers.
+    // caller has returned, and only while that page is still the one shown (Shows): an answer
+    // for a page that is gone never comes, and callers guard against an answer that never
+    // comes. A pane without pages never answers.
     virtual void RunScript(const QString& source, ScriptResult done) {
         (void)source;
         (void)done;
@@ -108,9 +117,9 @@ protected:
         if (loadFinished_)
             loadFinished_(url, ok);
     }
-    void NotifyDvqLink(const QString& href) const {
+    void NotifyDvqLink(const QString& href, const QUrl& document) const {
         if (dvqLink_)
-            dvqLink_(href);
+            dvqLink_(href, document);
     }
     bool NotifyNavigationRequest(const QString& url, NavigationKind kind, bool mainFrame) const {
         return navigationRequest_ ? navigationRequest_(url, kind, mainFrame) : false;

@@ -36,7 +36,8 @@ public:
     // Makes `progId` ("QRove.qClient", without regard to case) creatable by page scripts.
     void Register(const QString& progId, Factory factory);
     void SetBusyCheck(BusyCheck check) { busy_ = std::move(check); }
-    // Whether the page shown may call; decided once per page by the pane.
+    // Whether the page shown may call: decided once per page by the pane, and taken away from
+    // the moment the pane leaves the page, so that its late calls act on no other page.
     void SetTrusted(bool trusted) { trusted_ = trusted; }
     bool Trusted() const { return trusted_; }
     // The page went: every object handed to it is dropped.

@@ -11,6 +11,7 @@
 #include "client/query/qSrv.h"
 #include "client/startup/qlcGlobals.h"
 #include "mainwindow_gui/PaneDriver.h"
+#include "platform/browser/ScriptChannel.h"
 #include "platform/browser/webengine/WebEnginePane.h"
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/session/Registry.h"
@@ -180,6 +181,124 @@ TEST_F(PageBridgeGuiTest, DemoQueryPageAndAScriptReachTheProgram) {
         QVariant(false));
     EXPECT_TRUE(closes.isEmpty());
     KxRtxOle::Utility::SetMessageBoxHandler({});
+}
+
+// What a frame of a trusted page tries: the page's bridge, the frame's own transport, and a
+// command link of its own.
+const char* const kFrameProbe = R"JS(
+var r = {};
+try { r.parent = typeof parent.QRove; } catch (e) { r.parent = 'blocked'; }
+r.transport = typeof qt !== 'undefined' && !!qt.webChannelTransport;
+if (r.transport) {
+  qt.webChannelTransport.send(JSON.stringify({type: 3, id: 1}));
+  qt.webChannelTransport.send(JSON.stringify(
+      {type: 6, object: 'qrove', method: 'create', args: ['QRove.qClient'], id: 2}));
+}
+parent.postMessage(JSON.stringify(r), '*');
+document.getElementById('l').click();
+)JS";
+
+QByteArray FramePage(const char* text) {
+    return QByteArray("<html><body><p>") + text +
+           "</p><a id=\"l\" href=\"DVQ:QUERY=SIMPLE\">q</a><script>" + kFrameProbe +
+           "</script></body></html>";
+}
+
+// A trusted page frames a local page from outside the trusted folders and a page of another
+// origin: neither reaches the page's bridge, its transport or its command links.
+TEST_F(PageBridgeGuiTest, FramesOfATrustedPageReachNothingOfTheProgram) {
+    QueryContext context;
+    context.Catalog.Registry = &registry;
+    context.Catalog.TempDir = temp.path();
+    globals.QueryServer = std::make_shared<qSrv>(context, temp.path());
+    MainFrmView view(globals);
+    view.resize(800, 600);
+    view.show();
+    auto* channel = view.Pane().findChild<ScriptChannel*>();
+    ASSERT_NE(channel, nullptr);
+
+    QTemporaryDir elsewhere;
+    QFile outside(elsewhere.filePath(QStringLiteral("outside.htm")));
+    ASSERT_TRUE(outside.open(QIODevice::WriteOnly));
+    outside.write(FramePage("outside"));
+    outside.close();
+    QFile framed(temp.filePath(QStringLiteral("framed.htm")));
+    ASSERT_TRUE(framed.open(QIODevice::WriteOnly));
+    framed.write(
+        "<html><body><p>framed</p><script>window.__probes = [];"
+        "window.addEventListener('message', function (e) { window.__probes.push(e.data); });"
+        "</script><iframe id=\"outside\" src=\"" +
+        QUrl::fromLocalFile(outside.fileName()).toEncoded() +
+        "\"></iframe><iframe id=\"other\" src=\"data:text/html;base64," +
+        FramePage("other").toBase64() + "\"></iframe></body></html>");
+    framed.close();
+    const QUrl page = QUrl::fromLocalFile(framed.fileName());
+    view.Pane().Navigate(page);
+    ASSERT_TRUE(WaitFor([&] {
+        return view.Pane().url() == page &&
+               PageValue(view, QStringLiteral("document.readyState")).toString() ==
+                   QStringLiteral("complete");
+    })) << view.Pane().url().toString().toStdString();
+    // The frame of another origin reports what it found; the outside page is never there.
+    ASSERT_TRUE(WaitFor([&] {
+        return PageValue(view, QStringLiteral("String(window.__probes.length)")).toString() !=
+               QStringLiteral("0");
+    }));
+    // Time for anything the frames set off to arrive.
+    WaitFor([] { return false; }, 1500);
+    const QString probes =
+        PageValue(view, QStringLiteral("window.__probes.join('\\n')")).toString();
+    EXPECT_TRUE(probes.contains(QStringLiteral("\"parent\":\"blocked\""))) << probes.toStdString();
+    EXPECT_FALSE(probes.contains(QStringLiteral("\"parent\":\"object\""))) << probes.toStdString();
+    EXPECT_NE(PageValue(view, QStringLiteral("(function(){try{return document.getElementById("
+                                             "'outside').contentDocument.body.innerText;}"
+                                             "catch(e){return 'blocked';}})()"))
+                  .toString(),
+              QStringLiteral("outside"));
+    EXPECT_EQ(channel->ObjectCount(), 0) << "a frame created an object";
+    EXPECT_EQ(view.Pane().url(), page) << "a frame's command link ran";
+    EXPECT_TRUE(closes.isEmpty());
+    KxRtxOle::Utility::SetMessageBoxHandler({});
+}
+
+// A page's answer belongs to that page: once the pane goes to another document, the answers the
+// first one still owes never come, and its calls are refused.
+TEST_F(PageBridgeGuiTest, AnAnswerForAPageThatWentNeverComes) {
+    MainFrmView view(globals);
+    view.resize(400, 300);
+    view.show();
+    WebEnginePane& pane = view.Pane();
+    auto* channel = pane.findChild<ScriptChannel*>();
+    ASSERT_NE(channel, nullptr);
+    QFile first(temp.filePath(QStringLiteral("first.htm")));
+    QFile second(temp.filePath(QStringLiteral("second.htm")));
+    for (QFile* file : {&first, &second}) {
+        ASSERT_TRUE(file->open(QIODevice::WriteOnly));
+        file->write("<html><body><p>page</p></body></html>");
+        file->close();
+    }
+    const auto shown = [&](const QFile& file) {
+        return WaitFor([&] {
+            return pane.url() == QUrl::fromLocalFile(file.fileName()) && !pane.Busy() &&
+                   PageValue(view, QStringLiteral("document.readyState")).toString() ==
+                       QStringLiteral("complete");
+        });
+    };
+    pane.Navigate(QUrl::fromLocalFile(first.fileName()));
+    ASSERT_TRUE(shown(first));
+    bool answered = false;
+    pane.RunScript(QStringLiteral("1"), [&](const QVariant&) { answered = true; });
+    ASSERT_TRUE(WaitFor([&] { return answered; })) << "the page shown answers";
+    EXPECT_TRUE(channel->Trusted());
+
+    answered = false;
+    pane.RunScript(QStringLiteral("1"), [&](const QVariant&) { answered = true; });
+    pane.Navigate(QUrl::fromLocalFile(second.fileName()));
+    EXPECT_FALSE(channel->Trusted()) << "the page going may still call";
+    ASSERT_TRUE(shown(second));
+    WaitFor([] { return false; }, 300);
+    EXPECT_FALSE(answered) << "the first page's answer reached the second";
+    EXPECT_TRUE(channel->Trusted());
 }
 
 }  // namespace

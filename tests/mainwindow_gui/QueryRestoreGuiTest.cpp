@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include "client/browselist/views/BrowseListView.h"
 #include "client/browselist/views/RowPicView.h"
@@ -110,6 +111,112 @@ TEST(QueryRestoreGuiTest, DemoBackFromRecordThroughHitsRestoresTheForm) {
         EXPECT_EQ(PageField(view, "FV01"), "in");
         EXPECT_FALSE(frm.QueryRestorePending);
     }
+    EXPECT_TRUE(closes.isEmpty());
+    KxRtxOle::Utility::SetMessageBoxHandler({});
+}
+
+// The reader goes home the moment a page shows, before the page has answered the program: the
+// search page reached by Back, a hit's record, the list of hits. What those pages answer late
+// acts on nothing: no message box (a box fails the test), and the first page stays.
+TEST(QueryRestoreGuiTest, DemoHomeRightAfterAPageShowsLeavesNoLateAnswer) {
+    const QString catalog = QStringLiteral(QR_DEMO_CATALOG_DIR);
+    if (!QFile::exists(catalog + QStringLiteral("/DEMOREC.DBI")))
+        GTEST_SKIP() << "no demo catalogue";
+    KxRegSvr::Registry registry;
+    qlcGlobals globals;
+    QList<qint32> closes;
+    ASSERT_NO_FATAL_FAILURE(DemoReaderGlobals(registry, globals, closes));
+    (*registry.Databases().Item(QStringLiteral("DEMO")))->Folder = catalog + u'/';
+    QTemporaryDir temp;
+    KxRtxOle::IniStore settings;
+    settings.SetTempDir(temp.path());
+    globals.Settings = &settings;
+    QStringList boxes;
+    globals.NewMessageDialog = [&] { return std::make_unique<NotedBox>(boxes); };
+
+    MainFrmView view(globals);
+    view.resize(800, 600);
+    view.show();
+    MainFrm& frm = view.Logic();
+    QSignalSpy loaded(&view.Pane(), &WebEnginePane::PageLoaded);
+    ASSERT_EQ(view.StartSession(), 0);
+    ASSERT_TRUE(loaded.wait(20000));
+    const QUrl home = view.Pane().url();
+    // Home as the reader clicks it the moment a page has loaded, before the page's own script
+    // has called the program.
+    const char* homeAfter = nullptr;
+    QObject::connect(&view.Pane(), &WebEnginePane::PageLoaded, &view, [&](const QUrl& url) {
+        if (homeAfter == nullptr || !url.toLocalFile().endsWith(QLatin1String(homeAfter)))
+            return;
+        homeAfter = nullptr;
+        QTimer::singleShot(0, &view,
+                           [&] { (void)frm.ExecuteCmd(QStringLiteral("CLOSEALL"), {}, false); });
+    });
+    const auto top = [&] { return qlcModule::StackTop(frm.Stack()); };
+    const auto shows = [&](const char* file) {
+        return view.Pane().url().toLocalFile().endsWith(QLatin1String(file));
+    };
+    const auto atHome = [&] {
+        ASSERT_TRUE(WaitFor([&] {
+            return view.Pane().url() == home && !view.Pane().Busy() &&
+                   PageValue(view, QStringLiteral("document.readyState")).toString() == u"complete";
+        }));
+        // Time for what the pages left behind to answer.
+        WaitFor([] { return false; }, 700);
+        EXPECT_EQ(view.Pane().url(), home);
+        EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'|').toStdString();
+        boxes.clear();
+    };
+    const auto search = [&] {
+        ActionRecord query;
+        query.Action = ActionNo::Query;
+        query.ActionArg = QStringLiteral("SIMPLE");
+        bool stop = false;
+        ASSERT_FALSE(frm.Configure(query, false, 0, stop))
+            << KxRtxOle::Utility::LastErrorText().toStdString();
+        ASSERT_TRUE(WaitFor([&] {
+            return shows("query.htm") &&
+                   PageValue(view, "String(document.getElementsByName('FD02')[0].options.length)")
+                           .toString() == u"6";
+        }));
+        PageValue(view, QStringLiteral("document.getElementsByName('FV02')[0].value='Calvino'"));
+        ASSERT_EQ(frm.ExecuteCmd(QStringLiteral("QUERY"), {}, false), 0)
+            << KxRtxOle::Utility::LastErrorText().toStdString();
+        ASSERT_TRUE(WaitFor([&] {
+            return top()->Action == ActionNo::BrowseInternal && top()->Browse().KeyList.Count() > 0;
+        })) << KxRtxOle::Utility::LastErrorText().toStdString();
+    };
+
+    // Back from a hit's record to the list and to the search page, home at once.
+    ASSERT_NO_FATAL_FAILURE(search());
+    ASSERT_EQ(frm.ExecuteCmd(QStringLiteral("OPEN"), {}, false), 0)
+        << KxRtxOle::Utility::LastErrorText().toStdString();
+    ASSERT_TRUE(WaitFor([&] {
+        return top()->Action == ActionNo::Record && !view.Pane().Busy() &&
+               view.Pane().url().toLocalFile() == top()->Record().RecordFile;
+    })) << KxRtxOle::Utility::LastErrorText().toStdString();
+    ASSERT_EQ(frm.ExecuteCmd(QStringLiteral("BACK"), {}, false), 0)
+        << KxRtxOle::Utility::LastErrorText().toStdString();
+    ASSERT_TRUE(WaitFor([&] {
+        return top()->Action == ActionNo::BrowseInternal && view.BrowseList().Rows().isVisible();
+    }));
+    homeAfter = "query.htm";
+    ASSERT_EQ(frm.ExecuteCmd(QStringLiteral("BACK"), {}, false), 0)
+        << KxRtxOle::Utility::LastErrorText().toStdString();
+    ASSERT_NO_FATAL_FAILURE(atHome());
+
+    // A hit's record, home at once.
+    ASSERT_NO_FATAL_FAILURE(search());
+    homeAfter = "";
+    ASSERT_EQ(frm.ExecuteCmd(QStringLiteral("OPEN"), {}, false), 0)
+        << KxRtxOle::Utility::LastErrorText().toStdString();
+    ASSERT_NO_FATAL_FAILURE(atHome());
+
+    // The list of hits, home at once.
+    ASSERT_NO_FATAL_FAILURE(search());
+    ASSERT_EQ(frm.ExecuteCmd(QStringLiteral("CLOSEALL"), {}, false), 0)
+        << KxRtxOle::Utility::LastErrorText().toStdString();
+    ASSERT_NO_FATAL_FAILURE(atHome());
     EXPECT_TRUE(closes.isEmpty());
     KxRtxOle::Utility::SetMessageBoxHandler({});
 }

@@ -205,9 +205,10 @@ void MainFrmView::ConnectPane(WebEnginePane& pane, const QString& code, bool Mai
     ConnectCompletion(pane, code, byProgram);
     connect(p, &WebEnginePane::NavigateCompleted, this, [this] { (void)logic_->ProgressClear(); });
     p->SetNewWindowFilter([this] { return logic_->WebBrowserFilterNewWindow(true); });
-    p->SetDvqLinkHandler([this, p, byProgram](const QString& href) {
+    p->SetTrustCheck([this](const QUrl& page) { return logic_->PageTrusted(page); });
+    p->SetDvqLinkHandler([this, p, byProgram](const QString& href, const QUrl& document) {
         bool cancel = false;
-        logic_->BeforeNavigate(*p, href, cancel, (*logic_).*byProgram);
+        logic_->BeforeNavigate(*p, href, cancel, (*logic_).*byProgram, &document);
     });
     p->SetNavigationRequestHandler(
         [this, p, byProgram](const QString& url, BrowserPane::NavigationKind, bool) {

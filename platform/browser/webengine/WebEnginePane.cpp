@@ -18,6 +18,7 @@
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
+#include <optional>
 
 #include "platform/browser/HtmlZoom.h"
 #include "platform/browser/ScriptChannel.h"
@@ -27,15 +28,19 @@ namespace {
 
 // The engine rebuilds "dvq:" URLs before the program sees them ("DVQ://..." arrives empty, "%"
 // is encoded once more), so a script in every frame takes the href attribute of a clicked
-// command link as written and navigates to it hex-encoded under this prefix instead.
+// command link as written and navigates to it hex-encoded under this prefix instead, with the
+// address of the document the link is in. The pane's token, which only this script holds,
+// tells its links from those a page could write in the same form; the address is taken as the
+// document starts, before any script of the page runs.
 const QString kRawPrefix = QStringLiteral("dvq:qrove-raw:");
 
 const char* const kRawHrefScript = R"JS(
 (function () {
   if (window.__qroveDvq) return;
   window.__qroveDvq = true;
+  var token = '%1', encoder = new TextEncoder(), here = String(document.URL);
   function hex(text) {
-    var bytes = new TextEncoder().encode(text), out = '';
+    var bytes = encoder.encode(text), out = '';
     for (var i = 0; i < bytes.length; ++i) out += (bytes[i] < 16 ? '0' : '') + bytes[i].toString(16);
     return out;
   }
@@ -50,7 +55,7 @@ const char* const kRawHrefScript = R"JS(
     var raw = n.getAttribute('href').trim();
     if (raw.slice(0, 4).toUpperCase() !== 'DVQ:') return;
     e.preventDefault();
-    window.location.href = 'dvq:qrove-raw:' + hex(raw);
+    window.location.href = 'dvq:qrove-raw:' + token + ':' + hex(here) + ':' + hex(raw);
   }, false);
 })();
 )JS";
@@ -95,14 +100,30 @@ const char* const kFrameListScript = R"JS(
 })()
 )JS";
 
-// The link text: the raw href the script handed over, else the URL as the engine rebuilt it
-// (a command link navigated by a page's own script).
-QString LinkText(const QUrl& url) {
+// A command link as it reaches the pane: its text, and the document it is in when the pane's
+// own script handed it over.
+struct CommandLink final {
+    QString Text;
+    std::optional<QUrl> Document;
+};
+
+// The raw href and its document that the script handed over under `token`, else the URL as the
+// engine rebuilt it (a command link navigated by a page's own script) from no known document.
+CommandLink ReadCommandLink(const QUrl& url, const QString& token) {
     const QString text = url.toString(QUrl::FullyEncoded);
-    if (!text.startsWith(kRawPrefix, Qt::CaseInsensitive))
-        return url.toString();
-    const QByteArray bytes = QByteArray::fromHex(text.mid(kRawPrefix.size()).toLatin1());
-    return QString::fromUtf8(bytes);
+    const QString prefix = kRawPrefix + token + QLatin1Char(':');
+    if (token.isEmpty() || !text.startsWith(prefix, Qt::CaseInsensitive))
+        return {url.toString(), std::nullopt};
+    const QStringList parts = text.mid(prefix.size()).split(QLatin1Char(':'));
+    if (parts.size() != 2)
+        return {url.toString(), std::nullopt};
+    return {QString::fromUtf8(QByteArray::fromHex(parts[1].toLatin1())),
+            QUrl(QString::fromUtf8(QByteArray::fromHex(parts[0].toLatin1())))};
+}
+
+// The address of a document: moving to an anchor stays in the same one.
+QUrl DocumentOf(const QUrl& url) {
+    return url.adjusted(QUrl::RemoveFragment);
 }
 
 BrowserPane::NavigationKind KindOf(QWebEnginePage::NavigationType type) {
@@ -135,16 +156,28 @@ public:
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override {
         if (url.scheme().compare(QLatin1String("dvq"), Qt::CaseInsensitive) == 0) {
+            CommandLink link = ReadCommandLink(url, pane_.linkToken_);
+            // A link that a frame's script navigated to comes from no document the pane knows:
+            // it does nothing. The top document's own is judged as that document.
+            if (!link.Document && !isMainFrame)
+                return false;
+            const QUrl document = link.Document.value_or(pane_.url());
             // Run after the engine's callback: the actions may open dialogs and navigate.
             QMetaObject::invokeMethod(
                 &pane_,
-                [pane = QPointer<WebEnginePane>(&pane_), text = LinkText(url)] {
-                    if (pane)
-                        pane->NotifyDvqLink(text);
+                [pane = QPointer<WebEnginePane>(&pane_), ticket = pane_.Ticket(),
+                 text = std::move(link.Text), document] {
+                    if (pane && pane->Shows(ticket))
+                        pane->NotifyDvqLink(text, document);
                 },
                 Qt::QueuedConnection);
             return false;
         }
+        // A local document the program does not trust shares the origin of its own pages: it
+        // never loads where one of them could be reached from it.
+        if (pane_.untrustedLocal(url) &&
+            (isMainFrame ? pane_.openedByTrusted_ : pane_.trusted_(pane_.url())))
+            return false;
         pane_.inRequest_ = true;
         const bool cancel =
             pane_.NotifyNavigationRequest(url.toString(), KindOf(type), isMainFrame);
@@ -152,9 +185,15 @@ protected:
         if (cancel)
             return false;
         const bool accepted = QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
-        // The new document must find the transport (or none) when its scripts first run.
-        if (accepted && isMainFrame)
+        if (accepted && isMainFrame) {
+            // The page that was shown is going: what it asked for no longer answers.
+            const bool sameDocument = type != NavigationTypeReload && url.hasFragment() &&
+                                      DocumentOf(url) == DocumentOf(pane_.url());
+            if (!sameDocument)
+                pane_.leave();
+            // The new document must find the transport (or none) when its scripts first run.
             pane_.applyTrust(url, false);
+        }
         return accepted;
     }
 
@@ -169,6 +208,8 @@ protected:
         auto* window = new WebEnginePane();
         if (pane_.newWindowNavigation_)
             window->SetNavigationRequestHandler(pane_.newWindowNavigation_);
+        window->trusted_ = pane_.trusted_;
+        window->openedByTrusted_ = pane_.trusted_ && pane_.trusted_(pane_.url());
         window->setAttribute(Qt::WA_DeleteOnClose);
         window->resize(pane_.size());
         window->show();
@@ -178,6 +219,9 @@ protected:
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message,
                                   int line, const QString& source) override {
         if (message.startsWith(pane_.frameToken_)) {
+            // A frame of the page that is going completes for no one.
+            if (pane_.leaving_)
+                return;
             const QJsonObject report =
                 QJsonDocument::fromJson(message.mid(pane_.frameToken_.size()).toUtf8()).object();
             QStringList frames;
@@ -211,7 +255,8 @@ WebEnginePane::WebEnginePane(QWidget* parent) : QWebEngineView(parent) {
     auto* page = new Page(*this, profile);
     QWebEngineScript rawHref;
     rawHref.setName(QStringLiteral("qrove-dvq-raw-href"));
-    rawHref.setSourceCode(QString::fromLatin1(kRawHrefScript));
+    linkToken_ = QUuid::createUuid().toString(QUuid::Id128);
+    rawHref.setSourceCode(QString::fromLatin1(kRawHrefScript).arg(linkToken_));
     rawHref.setInjectionPoint(QWebEngineScript::DocumentCreation);
     rawHref.setWorldId(QWebEngineScript::MainWorld);
     rawHref.setRunsOnSubFrames(true);
@@ -235,8 +280,10 @@ WebEnginePane::WebEnginePane(QWidget* parent) : QWebEngineView(parent) {
     connect(page, &QWebEnginePage::pdfPrintingFinished, this,
             [printEnded](const QString&, bool ok) { printEnded(ok); });
     connect(this, &QWebEngineView::urlChanged, this, &WebEnginePane::NavigateCompleted);
+    connect(this, &QWebEngineView::urlChanged, this, [this] { leaving_ = false; });
     connect(this, &QWebEngineView::loadFinished, this, [this](bool ok) {
         loading_ = false;
+        leaving_ = false;
         const QUrl shown = url();
         // A navigation that was checked but never committed leaves the page shown as it was.
         applyTrust(shown, true);
@@ -247,8 +294,9 @@ WebEnginePane::WebEnginePane(QWidget* parent) : QWebEngineView(parent) {
         // The page completes after its frames; where they are comes from the page itself.
         this->page()->runJavaScript(
             QString::fromLatin1(kFrameListScript), QWebEngineScript::ApplicationWorld,
-            [pane = QPointer<WebEnginePane>(this), shown](const QVariant& result) {
-                if (pane)
+            [pane = QPointer<WebEnginePane>(this), ticket = Ticket(),
+             shown](const QVariant& result) {
+                if (pane && pane->Shows(ticket))
                     emit pane->DocumentCompleted(shown.toString(), result.toStringList());
             });
     });
@@ -263,12 +311,15 @@ QString ResourceText(const QString& path) {
     return QString::fromUtf8(file.readAll());
 }
 
-// The address of a document: moving to an anchor stays in the same one.
-QUrl DocumentOf(const QUrl& url) {
-    return url.adjusted(QUrl::RemoveFragment);
+}  // namespace
+
+void WebEnginePane::SetTrustCheck(std::function<bool(const QUrl&)> trusted) {
+    trusted_ = std::move(trusted);
 }
 
-}  // namespace
+bool WebEnginePane::untrustedLocal(const QUrl& url) const {
+    return trusted_ && url.isLocalFile() && !trusted_(url);
+}
 
 void WebEnginePane::SetScriptChannel(ScriptChannel* channel,
                                      std::function<bool(const QUrl&)> trusted) {
@@ -299,6 +350,14 @@ void WebEnginePane::SetScriptChannel(ScriptChannel* channel,
     applyTrust(url(), true);
 }
 
+void WebEnginePane::leave() {
+    ++pageSerial_;
+    leaving_ = true;
+    // Calls the going page still makes would act on the next one.
+    if (scriptChannel_)
+        scriptChannel_->SetTrusted(false);
+}
+
 void WebEnginePane::applyTrust(const QUrl& url, bool committed) {
     if (webChannel_ == nullptr)
         return;
@@ -311,6 +370,9 @@ void WebEnginePane::applyTrust(const QUrl& url, bool committed) {
 }
 
 void WebEnginePane::Navigate(const QUrl& url) {
+    // The program has moved on from the page shown: its answers stop now, not when the engine
+    // gets to the navigation.
+    leave();
     // A navigation asked for while the engine checks another one starts after that check.
     if (inRequest_) {
         QMetaObject::invokeMethod(
@@ -362,11 +424,14 @@ void WebEnginePane::CopySelection() {
 }
 
 void WebEnginePane::RunScript(const QString& source, ScriptResult done) {
-    page()->runJavaScript(source, QWebEngineScript::MainWorld,
-                          [pane = QPointer<WebEnginePane>(this), done](const QVariant& result) {
-                              if (pane && done)
-                                  done(result);
-                          });
+    // The answer belongs to the page that was asked: when another is shown, or on its way, by
+    // the time it comes, it is dropped here for every caller.
+    page()->runJavaScript(
+        source, QWebEngineScript::MainWorld,
+        [pane = QPointer<WebEnginePane>(this), ticket = Ticket(), done](const QVariant& result) {
+            if (pane && pane->Shows(ticket) && done)
+                done(result);
+        });
 }
 
 void WebEnginePane::AddPageScript(const QString& name, const QString& source) {
@@ -380,16 +445,19 @@ void WebEnginePane::AddPageScript(const QString& name, const QString& source) {
 }
 
 bool WebEnginePane::GoBack() {
+    leave();
     back();
     return false;
 }
 
 bool WebEnginePane::GoForward() {
+    leave();
     forward();
     return false;
 }
 
 bool WebEnginePane::Refresh() {
+    leave();
     triggerPageAction(QWebEnginePage::ReloadAndBypassCache);
     return false;
 }

@@ -60,12 +60,19 @@ public:
         newWindowNavigation_ = std::move(check);
     }
 
+    // The documents the program trusts. A local document it does not trust never loads as a frame
+    // of a trusted page, nor in a window a trusted page opened: local documents share one origin,
+    // and such a document could reach into the trusted one. Command links come with the address
+    // of the document they are in, for the handler to judge.
+    void SetTrustCheck(std::function<bool(const QUrl&)> trusted);
     // Publishes `channel` (with the JavaScript layer "QRove" in every page) to the pages of this
-    // pane that `trusted` accepts; any other page gets no transport, and the channel refuses its
-    // calls. Trust is decided once for each page, from its address, before it commits; the
-    // objects a page held are dropped when it goes. Not owned.
+    // pane that `trusted` accepts (the pane's trust check from then on); any other page gets no
+    // transport, and the channel refuses its calls. Trust is decided once for each page, from its
+    // address, before it commits; the objects a page held are dropped when it goes. Not owned.
     void SetScriptChannel(ScriptChannel* channel, std::function<bool(const QUrl&)> trusted);
     void RunScript(const QString& source, ScriptResult done) override;
+    PageTicket Ticket() const override { return PageTicket{pageSerial_}; }
+    bool Shows(PageTicket ticket) const override { return ticket.Serial == pageSerial_; }
     void AddPageScript(const QString& name, const QString& source) override;
 
 signals:
@@ -88,6 +95,17 @@ private:
     NavigationRequest newWindowNavigation_;
     // Marks the frame reports of this pane's own script among the page's console messages.
     QString frameToken_;
+    // Marks the command links that this pane's own script hands over.
+    QString linkToken_;
+    // Whether `url` is a local document that the trust check refuses.
+    bool untrustedLocal(const QUrl& url) const;
+    // The pane is a window that a trusted page opened.
+    bool openedByTrusted_ = false;
+    // Counts the documents the pane has gone to; `leaving_` from the moment a navigation to
+    // another document is accepted until it commits or ends.
+    quint64 pageSerial_ = 0;
+    bool leaving_ = false;
+    void leave();
     // Installs or removes the transport for a page at `url`; `committed`: the page is the one
     // shown now, so the channel's own check follows too.
     void applyTrust(const QUrl& url, bool committed);
