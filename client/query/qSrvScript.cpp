@@ -10,10 +10,9 @@
 
 namespace {
 
-// What a member gets besides the call: the server and the filters folder.
+// What a member gets besides the call: the server.
 struct Server final {
     qSrv& srv;
-    const QString& filterDir;
 };
 
 using M = ScriptMembers<Server>;
@@ -120,7 +119,8 @@ const M& Members() {
         {"WebBrowseRecordOpen",
          [](Server& s, ScriptCall& c) {
              c.Result = QVariant::fromValue(qlcRecordScript::Wrap(
-                 s.srv.WebBrowseRecordOpen(qlcBrowseScript::From(c, 0), c.Long(1)), s.filterDir));
+                 s.srv.WebBrowseRecordOpen(qlcBrowseScript::From(c, 0), c.Long(1)),
+                 s.srv.SetFiles()));
          }},
         {"BrowseRecordOpen",
          [](Server& s, ScriptCall& c) { c.Result = s.srv.BrowseRecordOpen(c.Long(0)); }},
@@ -302,6 +302,6 @@ std::shared_ptr<qSrv> qSrvScript::From(const ScriptCall& call, qsizetype i) {
 }
 
 bool qSrvScript::Invoke(ScriptCall& call) {
-    Server server{*server_, filterDir_};
+    Server server{*server_};
     return Members().Run(server, call);
 }
