@@ -1,6 +1,5 @@
 // The file actions: the demo's packed files, the profiles from the installation source, and
 // one download.
-#include <QDir>
 #include <QFileInfo>
 #include <QUrl>
 
@@ -18,22 +17,6 @@ namespace {
 constexpr qint32 kUnpackMode = 3;  // overwrite, create the folder
 
 const QString kNoInstallPath = QStringLiteral("Impossibile determinare il path di installazione.");
-
-// A download's target inside the base folder, or empty: a relative name is taken in the base
-// folder, and a name with a ".." step or an absolute name elsewhere is refused, so a packet
-// cannot have a download replace a file outside the program's own folders.
-QString TargetInBase(const QString& target, const QString& base) {
-    namespace U = KxRtxOle::Utility;
-    const QString native = U::PathConvert(target);
-    if (native.split(u'/').contains(QLatin1String("..")))
-        return {};
-    const QString root = QDir::cleanPath(QFileInfo(U::PathConvert(base)).absoluteFilePath());
-    const QString full = QDir::isAbsolutePath(native) ? QDir::cleanPath(native)
-                                                      : QDir::cleanPath(root + u'/' + native);
-    if (root.isEmpty() || !full.startsWith(root + u'/'))
-        return {};
-    return full;
-}
 
 }  // namespace
 
@@ -142,15 +125,14 @@ qint32 PelRunDll::FileDownload(const QStringList& items, qint32& position) {
                    QStringLiteral("Il file di destinazione %1 non ha una cartella.").arg(target));
         return FailRaised(source);
     }
-    const QString local = TargetInBase(target, LocalPath);
+    // A relative name is taken in the base folder; the name, links resolved (the file's own
+    // too), must stay inside it before any folder is made, so that a packet cannot have a
+    // download make or replace anything outside the program's own folders.
+    const QString local = U::PathInFolder(target, LocalPath);
     if (local.isEmpty())
         return FailWith(
             source, QStringLiteral("Il file %1 è fuori dalla cartella del programma.").arg(target));
     (void)U::MakeDirectory(QFileInfo(local).absolutePath());
-    // Links inside the base folder are followed too: the file must still land in it.
-    if (!U::InsideFolder(local, LocalPath))
-        return FailWith(
-            source, QStringLiteral("Il file %1 è fuori dalla cartella del programma.").arg(target));
 
     const WaitScope wait(ports_.dialogs.get(), Title, HwndOwner);
     if (UrlDownload::IsUrl(from)) {

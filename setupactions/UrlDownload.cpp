@@ -4,12 +4,13 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSaveFile>
 #include <QTimer>
 #include <memory>
 
 #include "common/DvRtxExtra.h"
 #include "platform/rtx/Err.h"
+#include "platform/rtx/UtilityErrors.h"
+#include "platform/rtx/UtilityFiles.h"
 
 namespace {
 
@@ -35,74 +36,64 @@ bool UrlDownload::Fetch(const QUrl& url, const QString& target, qint32 timeoutMs
     if (!url.isValid() || !IsUrl(url.toString()))
         return Refuse(source, QStringLiteral("Indirizzo non valido: ") + url.toDisplayString());
 
-    // Unbuffered: a buffered QSaveFile can commit a short write as if it were whole.
-    QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return Refuse(
-            source,
-            QStringLiteral("Impossibile creare il file %1: %2").arg(target, file.errorString()));
+    // The file is written under a fresh name and renamed at the end: a failed download leaves
+    // the old file, and a link at the target is replaced, never written through.
+    bool refused = false;
+    const bool failed = KxRtxOle::Utility::FileWriteReplacing(target, [&](QIODevice& file) {
+        QNetworkAccessManager manager;
+        QNetworkRequest request(url);
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                             QNetworkRequest::NoLessSafeRedirectPolicy);
+        const std::unique_ptr<QNetworkReply> reply(manager.get(request));
 
-    QNetworkAccessManager manager;
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::NoLessSafeRedirectPolicy);
-    const std::unique_ptr<QNetworkReply> reply(manager.get(request));
-
-    QEventLoop loop;
-    QTimer timer;
-    timer.setSingleShot(true);
-    bool timedOut = false;
-    bool writeFailed = false;
-    QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
-        timedOut = true;
-        reply->abort();
-    });
-    QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop, [&] {
-        const QByteArray chunk = reply->readAll();
-        if (!writeFailed && file.write(chunk) != chunk.size()) {
-            writeFailed = true;
+        QEventLoop loop;
+        QTimer timer;
+        timer.setSingleShot(true);
+        bool timedOut = false;
+        bool writeFailed = false;
+        QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
+            timedOut = true;
             reply->abort();
-        }
+        });
+        QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop, [&] {
+            const QByteArray chunk = reply->readAll();
+            if (!writeFailed && file.write(chunk) != chunk.size()) {
+                writeFailed = true;
+                reply->abort();
+            }
+        });
+        QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        timer.start(timeoutMs);
+        if (!reply->isFinished())
+            loop.exec(QEventLoop::ExcludeUserInputEvents);
+        timer.stop();
+
+        const QByteArray rest = reply->readAll();
+        if (!writeFailed && !rest.isEmpty() && file.write(rest) != rest.size())
+            writeFailed = true;
+
+        refused = true;
+        const QString shown = url.toDisplayString(QUrl::RemoveUserInfo);
+        if (timedOut)
+            return Refuse(source, QStringLiteral("Nessuna risposta da %1 entro %2 secondi.")
+                                      .arg(shown)
+                                      .arg(timeoutMs / 1000.0));
+        if (writeFailed)
+            return Refuse(source, QStringLiteral("Impossibile scrivere il file %1: %2")
+                                      .arg(target, file.errorString()));
+        if (reply->error() != QNetworkReply::NoError)
+            return Refuse(source, QStringLiteral("Scaricamento di %1 non riuscito: %2")
+                                      .arg(shown, reply->errorString()));
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (status.isValid() && (status.toInt() < 200 || status.toInt() > 299))
+            return Refuse(source, QStringLiteral("Scaricamento di %1 non riuscito: HTTP %2")
+                                      .arg(shown)
+                                      .arg(status.toInt()));
+        refused = false;
+        return false;
     });
-    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    timer.start(timeoutMs);
-    if (!reply->isFinished())
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    timer.stop();
-
-    const QByteArray rest = reply->readAll();
-    if (!writeFailed && !rest.isEmpty() && file.write(rest) != rest.size())
-        writeFailed = true;
-
-    const QString shown = url.toDisplayString(QUrl::RemoveUserInfo);
-    if (timedOut) {
-        file.cancelWriting();
-        return Refuse(source, QStringLiteral("Nessuna risposta da %1 entro %2 secondi.")
-                                  .arg(shown)
-                                  .arg(timeoutMs / 1000.0));
-    }
-    if (writeFailed) {
-        file.cancelWriting();
-        return Refuse(
-            source,
-            QStringLiteral("Impossibile scrivere il file %1: %2").arg(target, file.errorString()));
-    }
-    if (reply->error() != QNetworkReply::NoError) {
-        file.cancelWriting();
-        return Refuse(
-            source,
-            QStringLiteral("Scaricamento di %1 non riuscito: %2").arg(shown, reply->errorString()));
-    }
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (status.isValid() && (status.toInt() < 200 || status.toInt() > 299)) {
-        file.cancelWriting();
-        return Refuse(source, QStringLiteral("Scaricamento di %1 non riuscito: HTTP %2")
-                                  .arg(shown)
-                                  .arg(status.toInt()));
-    }
-    if (!file.commit())
-        return Refuse(
-            source,
-            QStringLiteral("Impossibile scrivere il file %1: %2").arg(target, file.errorString()));
-    return false;
+    if (failed && !refused)
+        return Refuse(source, QStringLiteral("Impossibile creare il file %1: %2")
+                                  .arg(target, KxRtxOle::Utility::LastErrorDescription()));
+    return failed;
 }

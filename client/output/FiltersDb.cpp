@@ -11,6 +11,7 @@
 #include <limits>
 
 #include "client/database/CatalogErrors.h"
+#include "client/database/SetFilePlaces.h"
 #include "platform/rtx/Bloom.h"
 #include "platform/rtx/UtilityBloom.h"
 #include "platform/rtx/UtilityFiles.h"
@@ -74,7 +75,8 @@ FiltersDb::~FiltersDb() {
 QString FiltersDb::PathIn(const QString& baseFolder) {
     // Named "Filters\\Filters.qfa" in the configuration, whose folder names go without case: the
     // filter folder the start-up makes, "FILTERS".
-    return KxRtxOle::Utility::AddBackslash(baseFolder) + QStringLiteral("FILTERS/Filters.qfa");
+    return KxRtxOle::Utility::AddBackslash(baseFolder) + QStringLiteral("FILTERS/") +
+           SetFilePlaces::SavedSetsName();
 }
 
 QString FiltersDb::DateText(const QDateTime& date) {

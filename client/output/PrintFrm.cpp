@@ -516,15 +516,16 @@ qint16 PrintFrm::FileCheck(QString& Step, qint32& Index) {
         return 0;
     }
     const QString full = Utility::AddBackslash(NewPath) + NewFile;
-    // A name without a file part names a folder, not an output file.
-    bool bad = full.isEmpty() || NewFile.isEmpty();
+    // Only a plain file name names an output file: "..", "." or a folder's name do not.
+    bool bad = full.isEmpty() || !Utility::IsPlainFileName(NewFile);
     if (!bad) {
-        const qint32 test = Utility::FileTest(full);
+        qint32 attributes = 0;
+        const qint32 test = Utility::FileTest(full, &attributes);
         if (test == Utility::FileMissing) {
             Index = 1;
             return 0;
         }
-        bad = test == Utility::FileBadName;
+        bad = test == Utility::FileBadName || (attributes & Utility::AttrDirectory) != 0;
     }
     if (bad) {
         History = QStringLiteral("FileCheck;") + History;

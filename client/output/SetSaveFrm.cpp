@@ -1,6 +1,7 @@
 #include "client/output/SetSaveFrm.h"
 
 #include "client/database/CatalogErrors.h"
+#include "client/database/SetFilePlaces.h"
 #include "client/output/FiltersDb.h"
 #include "common/DvRtxExtra.h"
 #include "platform/rtx/Err.h"
@@ -76,17 +77,27 @@ bool SetSaveFrm::TestParms() {
         return true;
     };
     const QString noFile = QStringLiteral("Non è stato indicato un nome di file valido.");
-    if (Mode & kReadFile) {
+    if (IsFileMode(Mode)) {
         if (EnteredName.isEmpty())
             return refuse(noFile);
+        // A set file of the filters folder only: a relative name is taken there, and nothing
+        // outside it, nor the saved-sets database beside the files, is read or written.
+        QString full;
+        {
+            const KxRtxOle::Utility::ExitBlock quiet;
+            full = SetFilePlaces({}, filtersFolder_, {}, {}).InFilters(EnteredName, source);
+        }
+        if (full.isEmpty())
+            return refuse(noFile);
+        EnteredName = full;
+    }
+    if (Mode & kReadFile) {
         if (KxRtxOle::Utility::FileTest(EnteredName) != KxRtxOle::Utility::FileFound)
             return refuse(QStringLiteral("Il file ") + EnteredName +
                           QStringLiteral(" non esiste."));
         return false;
     }
     if (Mode & kWriteFile) {
-        if (EnteredName.isEmpty())
-            return refuse(noFile);
         if (KxRtxOle::Utility::FileTest(EnteredName) == KxRtxOle::Utility::FileFound) {
             const QString ask = QStringLiteral("Il file ") + EnteredName +
                                 QStringLiteral(" esiste già: si vuole ") +

@@ -7,7 +7,6 @@
 bool qClientScript::Invoke(ScriptCall& call) {
     struct Bridge final {
         qClient& client;
-        const QString& filterDir;
     };
     static const ScriptMembers<Bridge> members{
         {"qServer", "",
@@ -18,7 +17,7 @@ bool qClientScript::Invoke(ScriptCall& call) {
              }
              if (b.client.qServer)
                  c.Result = QVariant::fromValue(
-                     ScriptObjectRef(std::make_shared<qSrvScript>(b.client.qServer, b.filterDir)));
+                     ScriptObjectRef(std::make_shared<qSrvScript>(b.client.qServer)));
          }},
         {"qRegistry", "",
          [](Bridge& b, ScriptCall& c) {
@@ -100,6 +99,6 @@ bool qClientScript::Invoke(ScriptCall& call) {
              c.Result = b.client.OpenBrowse(c.Text(0), c.Text(1), c.Text(2));
          }},
     };
-    Bridge bridge{*client_, filterDir_};
+    Bridge bridge{*client_};
     return members.Run(bridge, call);
 }

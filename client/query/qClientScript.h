@@ -11,8 +11,7 @@
 // cannot put anything else in their place.
 class qClientScript final : public ScriptObject {
 public:
-    qClientScript(std::unique_ptr<qClient> client, QString filterDir)
-        : client_(std::move(client)), filterDir_(std::move(filterDir)) {}
+    explicit qClientScript(std::unique_ptr<qClient> client) : client_(std::move(client)) {}
 
     QString ClassName() const override { return QStringLiteral("qClient"); }
     bool Invoke(ScriptCall& call) override;
@@ -20,5 +19,4 @@ public:
 
 private:
     std::unique_ptr<qClient> client_;
-    QString filterDir_;
 };

@@ -118,13 +118,11 @@ QString qSrv::BytesToText(const QByteArray& bytes) {
     return KxRtxOle::Utility::FromCp1252(bytes);
 }
 
-bool qSrv::setFileRefused(const QString& file, const QString& source) const {
-    if (KxRtxOle::Utility::InsideFolder(file, context_.Catalog.TempDir) ||
-        KxRtxOle::Utility::InsideFolder(file, filterDir_))
-        return false;
-    return CatalogErrors::Fail(
-        source, qSrvInternal::ErrGeneral,
-        QStringLiteral("Set file outside the temp and filters folders: %1").arg(file));
+SetFilePlaces qSrv::SetFiles() const {
+    KxRegSvr::Registry* registry = Registry();
+    return SetFilePlaces(context_.Catalog.TempDir, filterDir_,
+                         registry != nullptr ? registry->Config().ExportPath : QString(),
+                         registry != nullptr ? registry->Logon().IniFile : QString());
 }
 
 bool qSrv::loadRecord(qlcRecord& record, qint32 recNo) {

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "client/database/RemoteRequest.h"
+#include "client/database/SetFilePlaces.h"
 #include "client/query/QueryContext.h"
 #include "platform/rtx/Bloom.h"
 
@@ -39,7 +40,7 @@ public:
     using QRCommands = RemoteRequest::QRCommands;
 
     // `context` is the session's (registry, temp folder, format choice); `filterDir` is the
-    // filters folder, the one place beside the temp folder where callers' set files may lie.
+    // filters folder, where callers' set files may lie beside the temp and export folders.
     explicit qSrv(QueryContext context = {}, QString filterDir = {}, QObject* parent = nullptr);
     ~qSrv() override;
 
@@ -51,6 +52,9 @@ public:
     bool ShutDown();
     // The session's registry, the one the whole program uses.
     KxRegSvr::Registry* Registry() const;
+    // Where the set files that callers name may lie: the temp, filters and export folders of the
+    // session, never its saved-sets database or settings file.
+    SetFilePlaces SetFiles() const;
     // Fills each argument given with the number, source, description, help file, help context
     // and system error code of the last recorded failure.
     void LastError(QVariant* Number = nullptr, QVariant* Source = nullptr,
@@ -324,7 +328,9 @@ private:
     bool restrictKeys(qlcBrowse& brw, const QByteArray& block, const QString& source);
     // A record-number block from a Variant: an array of bytes as it is, anything else as text.
     static QByteArray blockOf(const QVariant& value);
-    bool openBrowse(qlcBrowse& brw, const QString& BrwName, qint32* Flags, const QVariant* Filter);
+    // Opens `brw` for Browse and WebBrowseOpen; a refused filter file is recorded under `source`.
+    bool openBrowse(qlcBrowse& brw, const QString& BrwName, qint32* Flags, const QVariant* Filter,
+                    const QString& source);
     // The record table that `brw` points to, through at most one other browse.
     bool recordTableOf(const qlcBrowse& brw, QString& table, const QString& source);
     // Opens `Table` as the current record set over `TidSet` (no file) and moves to its first
@@ -340,9 +346,6 @@ private:
     // Opens `Table` as the current record set over the pair file `tidFile` and moves to its
     // first record; true on failure (recorded by the routines called).
     bool openCurrent(const QString& Table, const QString& tidFile, const QString& DbName = {});
-    // Whether a caller's set file lies inside the temp or the filters folder; records the
-    // refusal under `source` when it does not.
-    bool setFileRefused(const QString& file, const QString& source) const;
     // Records 20000 "Nessun record corrente." under `source` when the cursor is on no record.
     bool noCurrentRecord(const QString& source) const;
     // Loads record `recNo` into `record`; true on failure (recorded by the load routine).

@@ -409,12 +409,15 @@ bool qSrv::BrowseNavigate(const QString& Filter, qint32 Flags) {
 
 // --- Open and close -------------------------------------------------------------------------
 
-bool qSrv::openBrowse(qlcBrowse& brw, const QString& BrwName, qint32* Flags,
-                      const QVariant* Filter) {
+bool qSrv::openBrowse(qlcBrowse& brw, const QString& BrwName, qint32* Flags, const QVariant* Filter,
+                      const QString& source) {
     QString filter;
     qint32 flags = Flags != nullptr ? *Flags : 0;
     if (Filter != nullptr && Filter->isValid()) {
         filter = Filter->toString();
+        // The filter files come from the caller: only the program's own folders are read.
+        if (SetFiles().ListRefused(filter, source))
+            return true;
         if (!(flags & kFilterModes)) {
             flags |= qlcModule::FilterWiden;
             if (Flags != nullptr)
@@ -430,7 +433,7 @@ std::shared_ptr<qlcBrowse> qSrv::WebBrowseOpen(const QString& BrwName, qint32* F
     const QString source = qSrvInternal::ExeSource(QStringLiteral("WebBrowseOpen"), 3);
     return member(source, std::shared_ptr<qlcBrowse>(), [&] {
         auto brw = std::make_shared<qlcBrowse>();
-        if (openBrowse(*brw, BrwName, Flags, Filter))
+        if (openBrowse(*brw, BrwName, Flags, Filter, source))
             return std::shared_ptr<qlcBrowse>();
         (void)WebBrowseMoveFirst(brw.get());
         return brw;
@@ -438,9 +441,10 @@ std::shared_ptr<qlcBrowse> qSrv::WebBrowseOpen(const QString& BrwName, qint32* F
 }
 
 bool qSrv::Browse(const QString& BrwName, qint32* Flags, const QVariant* Filter) {
-    return member(Source(QStringLiteral("Browse")), true, [&] {
+    const QString source = Source(QStringLiteral("Browse"));
+    return member(source, true, [&] {
         (void)CloseBrowse();
-        if (openBrowse(CurrentBrowse(), BrwName, Flags, Filter))
+        if (openBrowse(CurrentBrowse(), BrwName, Flags, Filter, source))
             return true;
         (void)BrowseMoveFirst();
         return false;

@@ -157,7 +157,7 @@ bool qSrv::Chain(const QString& Table, QString QueryExpr, QString& BloomFile,
             (void)CloseQuery();
             if (hits == 0)
                 return false;
-        } else if (setFileRefused(BloomFile, source)) {
+        } else if (SetFiles().Refused(BloomFile, source)) {
             return true;
         }
 

@@ -317,7 +317,7 @@ QString qSrv::KeySort(QString KeyValue, const QString& Database, QString* Browse
 bool qSrv::BloomLoad(QString& Filter, const QString& FileName) {
     const QString source = qSrvInternal::Source(QStringLiteral("BloomLoad"));
     return member(source, true, [&] {
-        if (setFileRefused(FileName, source))
+        if (SetFiles().Refused(FileName, source))
             return true;
         KxRtxOle::Bloom set;
         QByteArray text;
@@ -331,7 +331,7 @@ bool qSrv::BloomLoad(QString& Filter, const QString& FileName) {
 bool qSrv::BloomSave(const QString& Filter, QString& FileName) {
     const QString source = qSrvInternal::Source(QStringLiteral("BloomSave"));
     return member(source, true, [&] {
-        if (!FileName.isEmpty() && setFileRefused(FileName, source))
+        if (!FileName.isEmpty() && SetFiles().Refused(FileName, source))
             return true;
         KxRtxOle::Bloom set;
         bool failed = false;

@@ -45,7 +45,7 @@ qint32 qSrv::QueryEx3(const QString& Table, QString QueryExpr, const QString& Da
             return queryMember(source, Table, std::move(QueryExpr), Database, BloomFile, Flags,
                                Filter);
         // The filter file comes from the caller: only the program's own folders are read.
-        if (setFileRefused(FilterFile, source))
+        if (SetFiles().Refused(FilterFile, source))
             return -1;
         KxRtxOle::Bloom loaded;
         if (loaded.LoadFile(FilterFile)) {
@@ -90,7 +90,7 @@ qint32 qSrv::queryMember(const QString& source, const QString& Table, QString Qu
     queryTable_ = BloomFile != nullptr ? *BloomFile : QString();
     // A set file named by the caller is written only inside the program's own folders.
     if ((Flags & QREF_PRESERVEBLOOM) && !queryTable_.isEmpty() &&
-        setFileRefused(queryTable_, source))
+        SetFiles().Refused(queryTable_, source))
         return -1;
     queryDatabase_ = Database;
     const qint32 result = QueryExec(Table, std::move(QueryExpr), Filter);

@@ -147,6 +147,9 @@ bool qSrv::OpenRecordSetExEx(QString& BrwName, const QString& Profile, const QSt
     } const end{browse, pairFile};
 
     return member(source, true, [&] {
+        // The filter files come from the caller: only the program's own folders are read.
+        if (SetFiles().ListRefused(Filter, source))
+            return true;
         (void)CloseQuery();
         recEOF_ = true;
         recBOF_ = true;

@@ -10,10 +10,9 @@
 
 namespace {
 
-// What a member gets besides the call: the server and the filters folder.
+// What a member gets besides the call: the server.
 struct Server final {
     qSrv& srv;
-    const QString& filterDir;
 };
 
 using M = ScriptMembers<Server>;
@@ -121,7 +120,8 @@ const M& Members() {
         {"WebBrowseRecordOpen", "on",
          [](Server& s, ScriptCall& c) {
              c.Result = QVariant::fromValue(qlcRecordScript::Wrap(
-                 s.srv.WebBrowseRecordOpen(qlcBrowseScript::From(c, 0), c.Long(1)), s.filterDir));
+                 s.srv.WebBrowseRecordOpen(qlcBrowseScript::From(c, 0), c.Long(1)),
+                 s.srv.SetFiles()));
          }},
         {"BrowseRecordOpen", "n",
          [](Server& s, ScriptCall& c) { c.Result = s.srv.BrowseRecordOpen(c.Long(0)); }},
@@ -306,6 +306,6 @@ std::shared_ptr<qSrv> qSrvScript::From(const ScriptCall& call, qsizetype i) {
 }
 
 bool qSrvScript::Invoke(ScriptCall& call) {
-    Server server{*server_, filterDir_};
+    Server server{*server_};
     return Members().Run(server, call);
 }

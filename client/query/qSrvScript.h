@@ -13,9 +13,7 @@ class qSrv;
 // Filter, RecordBloom, QueryEx2 and QueryEx3 do not cross to scripts.
 class qSrvScript final : public ScriptObject {
 public:
-    // `filterDir`: the filters folder, handed to the record sets the server gives out.
-    qSrvScript(std::shared_ptr<qSrv> server, QString filterDir)
-        : server_(std::move(server)), filterDir_(std::move(filterDir)) {}
+    explicit qSrvScript(std::shared_ptr<qSrv> server) : server_(std::move(server)) {}
 
     // The server a script passed; null when none.
     static std::shared_ptr<qSrv> From(const ScriptCall& call, qsizetype i);
@@ -27,5 +25,4 @@ public:
 
 private:
     std::shared_ptr<qSrv> server_;
-    QString filterDir_;
 };

@@ -1,10 +1,8 @@
 #include "client/query/qlcRecordScript.h"
 
-#include "client/database/CatalogErrors.h"
 #include "client/database/qlcRecord.h"
 #include "platform/browser/ScriptMembers.h"
 #include "platform/rtx/UtilityCodec.h"
-#include "platform/rtx/UtilityFiles.h"
 
 namespace {
 
@@ -12,8 +10,6 @@ using P = qlcRecord;
 namespace Prop = ScriptProperty;
 using KxRtxOle::Utility::FromCp1252;
 using KxRtxOle::Utility::ToCp1252;
-
-constexpr qint32 kErrGeneral = 20000;
 
 std::optional<qint32> Item(ScriptCall& c) {
     if (c.Missing(0))
@@ -34,16 +30,6 @@ ScriptMembers<qlcRecord>::Member Field(const char* kinds, Get get, Set set) {
 }
 
 }  // namespace
-
-bool qlcRecordScript::FieldsFileRefused(const QString& source) const {
-    const QString& file = record_->FieldsFile;
-    if (KxRtxOle::Utility::InsideFolder(file, record_->Context().TempDir) ||
-        KxRtxOle::Utility::InsideFolder(file, filterDir_))
-        return false;
-    return CatalogErrors::Fail(
-        source, kErrGeneral,
-        QStringLiteral("Fields file outside the temp and filters folders: %1").arg(file));
-}
 
 bool qlcRecordScript::Invoke(ScriptCall& call) {
     static const ScriptMembers<qlcRecord> members{
@@ -113,11 +99,13 @@ bool qlcRecordScript::Invoke(ScriptCall& call) {
         {"CloseFiles", "", [](P& r, ScriptCall&) { r.CloseFiles(); }},
     };
     if (call.Member.compare(QLatin1String("Save"), Qt::CaseInsensitive) == 0) {
-        call.Result = FieldsFileRefused(QStringLiteral("qlcRecord.Save")) || record_->Save();
+        call.Result = setFiles_.Refused(record_->FieldsFile, QStringLiteral("qlcRecord.Save")) ||
+                      record_->Save();
         return true;
     }
     if (call.Member.compare(QLatin1String("Load"), Qt::CaseInsensitive) == 0) {
-        call.Result = FieldsFileRefused(QStringLiteral("qlcRecord.Load")) || record_->Load();
+        call.Result = setFiles_.Refused(record_->FieldsFile, QStringLiteral("qlcRecord.Load")) ||
+                      record_->Load();
         return true;
     }
     return members.Run(*record_, call);
@@ -128,8 +116,9 @@ qlcRecord* qlcRecordScript::From(const ScriptCall& call, qsizetype i) {
     return script != nullptr ? &script->Target() : nullptr;
 }
 
-ScriptObjectRef qlcRecordScript::Wrap(std::shared_ptr<qlcRecord> record, const QString& filterDir) {
+ScriptObjectRef qlcRecordScript::Wrap(std::shared_ptr<qlcRecord> record,
+                                      const SetFilePlaces& setFiles) {
     if (!record)
         return {};
-    return std::make_shared<qlcRecordScript>(std::move(record), filterDir);
+    return std::make_shared<qlcRecordScript>(std::move(record), setFiles);
 }

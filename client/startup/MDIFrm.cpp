@@ -327,12 +327,10 @@ bool MDIFrm::Init(bool restart, const KXRCONNECTION* conn) {
         }
 
         // 1. The process's own steps: the activity log first, so that every later error
-        // reaches it, and a fresh debug log.
+        // reaches it, and the session's own debug log beside it.
         if (!restart) {
             (void)qlcModule::ClientLogFileSet(globals_);
-            const Utility::ExitBlock ignored;
-            (void)Utility::FileDelete(Utility::AddBackslash(globals_.ProgramPath) +
-                                      QLatin1String(qlcModule::kDebugLogName));
+            qlcModule::DebugLogStart(globals_);
         }
         // 2. Calls to other components are direct here: there is no busy time-out to set.
 

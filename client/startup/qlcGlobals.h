@@ -38,7 +38,10 @@ class frmLoginPort;
 // makes the one object and hands it to the routines that use it; tests make their own.
 struct qlcGlobals final {
     QString LocalPath;    // base folder, with a trailing separator
-    QString ProgramPath;  // the program's own folder: the debug log lies there
+    QString ProgramPath;  // the program's own folder
+    // The session's debug log: a file of its own beside the activity logs, named at the start
+    // (DebugLogStart); "" before.
+    QString DebugLogFile;
     bool DebugFlag = false;
 
     // The message hook lets every message through / the idle clock is held (HookFlagsSet).

@@ -1,8 +1,11 @@
 #include "client/startup/qlcModuleShared.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <atomic>
 
 #include "client/database/qlcContext.h"
 #include "client/startup/qlcGlobals.h"
@@ -19,13 +22,27 @@ QString TempFileName(const qlcGlobals& globals, const QString& folder, const QSt
     return TempNameIn(target, extension, QStringLiteral("qlcModule.TempFileName"));
 }
 
+void DebugLogStart(qlcGlobals& globals) {
+    const QString current = globals.Log.CurrentLogFile();
+    const QString folder = !current.isEmpty()
+                               ? QFileInfo(current).absolutePath()
+                               : globals.Log.Writer().DefaultDir({}, QStringLiteral("QR"));
+    // Two starts in one process (only tests do it) get names of their own too.
+    static std::atomic<qint32> starts{0};
+    const qint32 start = ++starts;
+    QString name = QLatin1String(kDebugLogName) + u'_' +
+                   QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")) + u'_' +
+                   QString::number(QCoreApplication::applicationPid());
+    if (start > 1)
+        name += u'_' + QString::number(start);
+    globals.DebugLogFile = QDir(folder).filePath(name + QStringLiteral(".log"));
+}
+
 void DebugLogWrite(const qlcGlobals& globals, const QString& text) {
-    QString folder = globals.ProgramPath;
-    if (folder.isEmpty() && QCoreApplication::instance() != nullptr)
-        folder = QCoreApplication::applicationDirPath();
-    if (folder.isEmpty())
+    if (globals.DebugLogFile.isEmpty())
         return;
-    QFile log(QDir(KxRtxOle::Utility::PathConvert(folder)).filePath(QLatin1String(kDebugLogName)));
+    (void)QDir().mkpath(QFileInfo(globals.DebugLogFile).absolutePath());
+    QFile log(globals.DebugLogFile);
     if (!log.open(QIODevice::WriteOnly | QIODevice::Append))
         return;
     (void)log.write((LogMask::MaskSecrets(text) + QStringLiteral("\r\n")).toUtf8());

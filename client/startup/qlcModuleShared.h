@@ -7,8 +7,8 @@ struct qlcGlobals;
 // Small routines that many modules share: temporary file names and the debug log.
 namespace qlcModule {
 
-// The name of the debug log in the program's own folder.
-inline constexpr const char* kDebugLogName = "QROVEDEBUG.LOG";
+// The names of the debug logs begin with it.
+inline constexpr const char* kDebugLogName = "QROVEDEBUG";
 
 // Creates a new empty temporary file and returns its full name: `folder` (empty: the program's
 // temp folder), "#QTF", the millisecond tick in upper-case hexadecimal and `extension` (a "." is
@@ -19,9 +19,13 @@ inline constexpr const char* kDebugLogName = "QROVEDEBUG.LOG";
 [[nodiscard]] QString TempFileName(const qlcGlobals& globals, const QString& folder,
                                    const QString& extension);
 
-// Appends `text` and CRLF to the debug log (kDebugLogName in ProgramPath, else in the
-// executable's folder), with secrets masked. The callers test DebugFlag. Never fails; a line
-// that cannot be written is lost.
+// Names the session's debug log in DebugLogFile: in the folder of the activity log (else the
+// default log folder), kDebugLogName, the start time and the process, so that sessions never
+// share one nor remove another's. The file is made by the first line written.
+void DebugLogStart(qlcGlobals& globals);
+
+// Appends `text` and CRLF to the session's debug log, with secrets masked. The callers test
+// DebugFlag. Never fails; a line that cannot be written, or comes before DebugLogStart, is lost.
 void DebugLogWrite(const qlcGlobals& globals, const QString& text);
 
 }  // namespace qlcModule

@@ -1,8 +1,13 @@
 #include "platform/rtx/SetFile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
+#include <cerrno>
+#include <cstring>
 #include <new>
 
 #include "platform/rtx/Bloom.h"
@@ -28,55 +33,66 @@ QString SetFileShown(const QString& path) {
 
 bool SetFileRead(const QString& path, const QString& source, QByteArray& data) {
     const QString shown = SetFileShown(path);
-    QFile file(Utility::PathConvert(path));
-    if (!file.open(QIODevice::ReadOnly)) {
+    const auto refuse = [&](const QString& why) {
         pushError(20000, source,
-                  QStringLiteral("Cannot open the record-number set file %1: %2")
-                      .arg(shown, file.errorString()));
+                  QStringLiteral("Cannot read the record-number set file %1: %2").arg(shown, why));
         return true;
+    };
+    // Without waiting: a pipe of that name must not hold the program until a writer comes.
+    const int fd = ::open(QFile::encodeName(Utility::PathConvert(path)).constData(),
+                          O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return refuse(QString::fromLocal8Bit(std::strerror(errno)));
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return refuse(file.errorString());
     }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return refuse(QString::fromLocal8Bit(std::strerror(errno)));
+    // A device or a pipe has no end to read up to; a file larger than two sets of the largest
+    // size holds no set file.
+    if (!S_ISREG(st.st_mode))
+        return refuse(QStringLiteral("it is not a regular file."));
+    if (st.st_size > kSetFileMaxBytes)
+        return refuse(QStringLiteral("it is larger than a record-number set file can be."));
     try {
-        data = file.readAll();
+        data = file.read(static_cast<qint64>(st.st_size));
     } catch (const std::bad_alloc&) {
         pushError(
             7, source,
             QStringLiteral("Out of memory reading the record-number set file %1.").arg(shown));
         return true;
     }
-    if (file.error() != QFileDevice::NoError) {
-        pushError(20000, source,
-                  QStringLiteral("Cannot read the record-number set file %1: %2")
-                      .arg(shown, file.errorString()));
-        return true;
-    }
+    if (file.error() != QFileDevice::NoError)
+        return refuse(file.errorString());
     return false;
 }
 
 bool SetFileWrite(const QString& path, const QString& source,
                   std::initializer_list<const Bloom*> sets) {
-    QSaveFile file(Utility::PathConvert(path));
-    if (!file.open(QIODevice::WriteOnly)) {
-        pushError(20000, source,
-                  QStringLiteral("Cannot create the record-number set file %1: %2")
-                      .arg(SetFileShown(path), file.errorString()));
-        return true;
-    }
-    for (const Bloom* set : sets) {
-        if (set->Write(file)) {
-            Utility::ErrorArgs args;
-            args.flags = 4;
-            args.source = source;
-            Utility::ErrorPush(args);
-            return true;
+    bool setFailed = false;
+    const bool failed = Utility::FileWriteReplacing(path, [&](QIODevice& file) {
+        for (const Bloom* set : sets) {
+            if (set->Write(file))
+                return setFailed = true;
         }
-    }
-    if (!file.commit()) {
-        pushError(20000, source,
-                  QStringLiteral("Cannot write the record-number set file %1: %2")
-                      .arg(SetFileShown(path), file.errorString()));
+        return false;
+    });
+    if (!failed)
+        return false;
+    if (setFailed) {
+        Utility::ErrorArgs args;
+        args.flags = 4;
+        args.source = source;
+        Utility::ErrorPush(args);
         return true;
     }
-    return false;
+    pushError(20000, source,
+              QStringLiteral("Cannot write the record-number set file %1: %2")
+                  .arg(SetFileShown(path), Utility::LastErrorDescription()));
+    return true;
 }
 
 }  // namespace KxRtxOle

@@ -684,18 +684,51 @@ qint32 FileTest(const QString& path, qint32* attributes) {
     return FileFound;
 }
 
+bool IsPlainFileName(const QString& name) {
+    return safeParts(name).size() == 1;
+}
+
 bool InsideFolder(const QString& path, const QString& folder) {
-    if (path.isEmpty() || folder.isEmpty() || hasWildcards(path))
+    if (path.isEmpty() || folder.isEmpty() || hasWildcards(path) || path.contains(QChar(u'\0')))
         return false;
-    const QFileInfo info(PathConvert(path));
-    if (!info.isAbsolute() || info.fileName().isEmpty() || info.fileName() == QLatin1String(".") ||
-        info.fileName() == QLatin1String(".."))
+    const QString native = PathConvert(path);
+    if (!QDir::isAbsolutePath(native))
+        return false;
+    const QStringList steps = native.split(u'/', Qt::SkipEmptyParts);
+    // "." and ".." are refused rather than resolved: the system takes ".." after a link from
+    // the link's target, a text clean-up from the name.
+    if (steps.isEmpty() || steps.contains(QLatin1String(".")) ||
+        steps.contains(QLatin1String("..")))
         return false;
     const QString root = QFileInfo(PathConvert(folder)).canonicalFilePath();
-    const QString parent = QFileInfo(info.absolutePath()).canonicalFilePath();
-    if (root.isEmpty() || parent.isEmpty())
+    if (root.isEmpty())
         return false;
-    return parent == root || parent.startsWith(root + QLatin1Char('/'));
+    // The deepest part of the name that exists, links followed (the file itself included): it
+    // must lie inside the folder, and what does not exist yet will be made below it. A link
+    // that leads nowhere is never inside: what writes through it would land where it points.
+    for (qsizetype kept = steps.size(); kept >= 0; --kept) {
+        const QString part = QLatin1Char('/') + steps.first(kept).join(u'/');
+        struct stat st {};
+        const QByteArray bytes = QFile::encodeName(part);
+        if (::lstat(bytes.constData(), &st) != 0)
+            continue;
+        const QString real = QFileInfo(part).canonicalFilePath();
+        if (real.isEmpty())
+            return false;
+        if (real.startsWith(root + QLatin1Char('/')))
+            return true;
+        return real == root && kept < steps.size();
+    }
+    return false;
+}
+
+QString PathInFolder(const QString& name, const QString& folder) {
+    if (name.isEmpty() || folder.isEmpty())
+        return {};
+    const QString native = PathConvert(name);
+    const QString full =
+        QDir::isAbsolutePath(native) ? native : withoutTrailingSeparator(folder) + u'/' + native;
+    return InsideFolder(full, folder) ? full : QString();
 }
 
 void FileDeleteInside(const QString& path, const QString& folder) {
@@ -747,6 +780,56 @@ bool FileDelete(const QString& path) {
             continue;
         if (::unlinkat(fd, entry.constData(), 0) != 0 && errno != ENOENT)
             failed = true;
+    }
+    return failed;
+}
+
+bool FileWriteReplacing(const QString& path, const std::function<bool(QIODevice& file)>& fill,
+                        qint32 mode, const QDateTime& modified) {
+    const QString native = PathConvert(path);
+    const qsizetype slash = native.lastIndexOf(u'/');
+    const QString name = native.mid(slash + 1);
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) {
+        pushError("FileWriteReplacing", 52, QStringLiteral("Bad file name: %1").arg(path));
+        return true;
+    }
+    const QByteArray folder =
+        slash < 0 ? QByteArray(".")
+                  : (slash == 0 ? QByteArray("/") : QFile::encodeName(native.left(slash)));
+    timespec time{};
+    if (modified.isValid()) {
+        const qint64 ms = modified.toMSecsSinceEpoch();
+        time = {static_cast<time_t>(ms / 1000), static_cast<long>((ms % 1000) * 1000000)};
+    }
+    bool fillFailed = false;
+    WriteFailure failure;
+    const bool failed = writeReplacing(
+        folder, QFile::encodeName(name), static_cast<mode_t>(mode) & 07777,
+        modified.isValid() ? &time : nullptr,
+        [&](int fd, WriteFailure& f) {
+            QFile file;
+            if (!file.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered,
+                           QFileDevice::DontCloseHandle)) {
+                f.err = EIO;
+                return false;
+            }
+            fillFailed = fill(file);
+            if (fillFailed)
+                return false;
+            if (file.error() != QFileDevice::NoError) {
+                f.text = file.errorString();
+                return false;
+            }
+            return true;
+        },
+        failure);
+    if (failed && !fillFailed) {
+        if (failure.err != 0)
+            pushErrno("FileWriteReplacing", failure.err,
+                      QStringLiteral("Cannot write %1.").arg(path));
+        else
+            pushError("FileWriteReplacing", 75,
+                      QStringLiteral("Cannot write %1: %2").arg(path, failure.text));
     }
     return failed;
 }

@@ -1,8 +1,12 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <algorithm>
+#include <functional>
+
+class QIODevice;
 
 // Files, folders and paths. Paths are native ("/"); every function also accepts "\" as a
 // separator, since values from configurations written on Windows carry it. Failure flags are true
@@ -74,6 +78,10 @@ inline constexpr qint32 AttrArchive = 0x20;  // any other file
 // denied, another errno value otherwise. It never changes the pending error.
 [[nodiscard]] qint32 FileTest(const QString& path, qint32* attributes = nullptr);
 
+// Whether `name` is a plain file name: one name, without a folder part, not "." or "..", and
+// without control characters or ":" (a name every system the catalogue runs on takes).
+[[nodiscard]] bool IsPlainFileName(const QString& name);
+
 // Deletes a file, or the files of one folder whose names match the wildcards of the path's name
 // part ("*" and "?"; the folder part is taken literally). Folders are never deleted nor entered,
 // and a symbolic link is removed itself. It goes on past a file that cannot be deleted and is
@@ -81,14 +89,29 @@ inline constexpr qint32 AttrArchive = 0x20;  // any other file
 // runs in clean-ups after failures.
 [[nodiscard]] bool FileDelete(const QString& path);
 
-// Whether `path` names a file inside `folder` (or below it) once links and ".." are resolved.
-// A name with wildcards, a relative name and a name that is "." or ".." are never inside.
+// Whether `path` names a file inside `folder` (or below it) once links are resolved, the file
+// itself too: a link at the file that leads outside, or nowhere, is outside. The part of the
+// name that does not exist yet counts as inside when the part that exists is. A name with
+// wildcards, a relative name and a name with a "." or ".." step are never inside.
 [[nodiscard]] bool InsideFolder(const QString& path, const QString& folder);
+// The full name that `name` gives inside `folder` (a relative name is taken in the folder), or
+// "" when it is not inside it (InsideFolder).
+[[nodiscard]] QString PathInFolder(const QString& name, const QString& folder);
 
 // Deletes the one file `path` names when it lies inside `folder` (InsideFolder), for names that
 // others may have set: any other name (a pattern, a file elsewhere) is left alone. It never
 // changes the pending error.
 void FileDeleteInside(const QString& path, const QString& folder);
+
+// Writes the file `path` anew: what `fill` writes to the device (unbuffered) goes to a fresh
+// file in the same folder, which then takes the name by a rename, so that an old file, or a
+// link of that name, is replaced whole and never written through, and a reader never sees half
+// a file. The new file gets `mode` and, when `modified` is valid, that modification time. `fill`
+// returns true on failure (its reason its own to record); then nothing changes. True on
+// failure; the error is pushed when the failure was not fill's.
+[[nodiscard]] bool FileWriteReplacing(const QString& path,
+                                      const std::function<bool(QIODevice& file)>& fill,
+                                      qint32 mode = 0644, const QDateTime& modified = {});
 
 // Creates a folder and its missing parents; an existing folder is no failure.
 [[nodiscard]] bool MakeDirectory(const QString& path);

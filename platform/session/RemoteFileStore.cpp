@@ -3,9 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include "platform/rtx/UtilityErrors.h"
+#include "platform/rtx/UtilityFiles.h"
 
 namespace KxRegSvr {
 
@@ -28,18 +28,14 @@ bool StoreDownloadedCopy(const QString& localPath, const QByteArray& bytes, cons
         why = QStringLiteral("Cannot create the folder of \"%1\".").arg(localPath);
         return true;
     }
-    QSaveFile target(localPath);
-    // Unbuffered, so that a short write is seen before the commit.
-    if (!target.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
-        target.write(bytes) != bytes.size() || !target.commit()) {
-        why = QStringLiteral("Cannot write \"%1\": %2").arg(localPath, target.errorString());
-        return true;
-    }
-    // The filter cache reuses a copy whose date equals the remote date.
-    QFile copy(localPath);
-    if (!copy.open(QIODevice::ReadWrite) ||
-        !copy.setFileTime(date, QFileDevice::FileModificationTime)) {
-        why = QStringLiteral("Cannot date \"%1\".").arg(localPath);
+    // Written anew and renamed: a link at the target is replaced, never written through. The
+    // filter cache reuses a copy whose date equals the remote date.
+    const KxRtxOle::Utility::ExitBlock keep;
+    if (KxRtxOle::Utility::FileWriteReplacing(
+            localPath, [&](QIODevice& file) { return file.write(bytes) != bytes.size(); }, 0644,
+            date)) {
+        why = QStringLiteral("Cannot write \"%1\": %2")
+                  .arg(localPath, KxRtxOle::Utility::LastErrorDescription());
         return true;
     }
     return false;

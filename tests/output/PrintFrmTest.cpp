@@ -2,6 +2,7 @@
 // close and end give, and what goes back into the parameters.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QTemporaryDir>
 
 #include "output/OutputFakes.h"
@@ -221,6 +222,28 @@ TEST_F(PrintFrmTest, ABadFileNameSendsTheReaderBackWithItsTextOnce) {
     EXPECT_EQ(window.pictures, (QList<qint32>{kFileName, kFileName, kFinish}));
     EXPECT_EQ(parms.OutputPath, dir.path() + u'/');
     EXPECT_EQ(parms.OutputFile, u"good.htm");
+}
+
+// Only a plain file name names an output file: "..", "." and a folder's name send the reader
+// back to the name step, as a bad name does.
+TEST_F(PrintFrmTest, NamesThatAreNoPlainFileNamesAreRefused) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+    for (const QString& typed : {QStringLiteral(".."), QStringLiteral(" .. "), QStringLiteral("."),
+                                 QStringLiteral("sub")}) {
+        window = F();
+        parms.OutputType = qlcPrintParms::TypeFile;
+        parms.OutputPath = QStringLiteral("Export|") + dir.path() + u'|';
+        parms.OutputFile.clear();
+        parms.OutputFileMode = 0;
+        EXPECT_EQ(Run({F::Type(typed), F::Click(1), [](F& w) { w.text.clear(); },
+                       F::Type(QStringLiteral("good.htm")), F::Click(1), F::Click(1)}),
+                  0)
+            << typed.toStdString();
+        EXPECT_EQ(window.pictures, (QList<qint32>{kFileName, kFileName, kFinish}))
+            << typed.toStdString();
+        EXPECT_EQ(parms.OutputFile, u"good.htm") << typed.toStdString();
+    }
 }
 
 TEST_F(PrintFrmTest, AShutDownWhileWaitingReturnsFailureAndWritesNothing) {

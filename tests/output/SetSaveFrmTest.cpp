@@ -50,8 +50,9 @@ protected:
                 form.Command1Click(1);
                 return false;
             },
-            nullptr, dir.path());
+            nullptr, filters());
     }
+    QString filters() const { return dir.path() + QStringLiteral("/FILTERS"); }
 
     QTemporaryDir dir;
     FiltersDb db;
@@ -97,11 +98,11 @@ TEST_F(SetSaveFrmTest, EachModeShowsItsOwnControls) {
 }
 
 TEST_F(SetSaveFrmTest, OkChecksTheEntryOfTheMode) {
-    const QString existing = dir.path() + QStringLiteral("/old");
+    const QString existing = filters() + QStringLiteral("/old");
     QFile file(existing);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
-    const QString missing = dir.path() + QStringLiteral("/nothing");
+    const QString missing = filters() + QStringLiteral("/nothing");
     struct Case {
         qint32 mode;
         QString typed;
@@ -140,7 +141,7 @@ TEST_F(SetSaveFrmTest, OkChecksTheEntryOfTheMode) {
 }
 
 TEST_F(SetSaveFrmTest, WritingOverAFileAsksFirst) {
-    const QString existing = dir.path() + QStringLiteral("/set");
+    const QString existing = filters() + QStringLiteral("/set");
     QFile file(existing);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
@@ -179,14 +180,14 @@ TEST_F(SetSaveFrmTest, TheCloseBoxCancels) {
 
 TEST_F(SetSaveFrmTest, TheFileChoiceFillsTheNameBox) {
     QStringList calls;
-    std::optional<QString> pick = dir.path() + QStringLiteral("/chosen");
+    std::optional<QString> pick = filters() + QStringLiteral("/chosen");
     SetSaveFrm form(
         [&](SetSaveFrm& f) {
             f.CmdBrowseClick();
-            EXPECT_EQ(f.TxtName, dir.path() + QStringLiteral("/chosen"));
+            EXPECT_EQ(f.TxtName, filters() + QStringLiteral("/chosen"));
             pick.reset();
             f.CmdBrowseClick();  // cancelled: nothing changes
-            EXPECT_EQ(f.TxtName, dir.path() + QStringLiteral("/chosen"));
+            EXPECT_EQ(f.TxtName, filters() + QStringLiteral("/chosen"));
             f.Command1Click(0);
             return false;
         },
@@ -194,15 +195,51 @@ TEST_F(SetSaveFrmTest, TheFileChoiceFillsTheNameBox) {
             calls.append(title + u'|' + (read ? u'r' : u'w') + u'|' + filter + u'|' + folder);
             return pick;
         },
-        QStringLiteral("/base/FILTERS"));
+        filters());
     QString name;
     QString desc;
     // Written without an extension, the path comes back without one.
     EXPECT_EQ(form.ShowSetFile(SetSaveFrm::kWriteFile, name, desc, nullptr, {}, {}), 1);
-    EXPECT_EQ(name, dir.path() + QStringLiteral("/chosen"));
+    EXPECT_EQ(name, filters() + QStringLiteral("/chosen"));
     ASSERT_EQ(calls.size(), 2);
     EXPECT_EQ(calls[0], QStringLiteral("Export dell'insieme attuale su file|w|Filtri di "
-                                       "Sorbela|*.QSF|Tutti i file|*.*|/base/FILTERS"));
+                                       "Sorbela|*.QSF|Tutti i file|*.*|") +
+                            filters());
+}
+
+// The reader's set files are files of the filters folder: a relative name is taken there, and
+// a name elsewhere, one that climbs out, a link out of it and the saved-sets database are
+// refused.
+TEST_F(SetSaveFrmTest, SetFilesAreFilesOfTheFiltersFolder) {
+    const QString outside = dir.path() + QStringLiteral("/outside.qsf");
+    {
+        QFile file(outside);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(QFile::link(outside, filters() + QStringLiteral("/link.qsf")));
+    const QString noFile = QStringLiteral("Non è stato indicato un nome di file valido.");
+    for (const qint32 mode : {SetSaveFrm::kWriteFile, SetSaveFrm::kReadFile}) {
+        for (const QString& typed :
+             {QStringLiteral("../outside.qsf"), outside, QStringLiteral("/etc/passwd"),
+              QStringLiteral("link.qsf"), QStringLiteral("Filters.qfa"),
+              FiltersDb::PathIn(dir.path()), QStringLiteral(".."), QStringLiteral("/dev/zero")}) {
+            boxes.clear();
+            QString name;
+            QString desc;
+            SetSaveFrm form = Dialog({{typed, {}}});
+            EXPECT_EQ(form.ShowSetFile(mode, name, desc, nullptr, {}, {}), SetSaveFrm::kCancelled)
+                << mode << " " << typed.toStdString();
+            EXPECT_EQ(boxes, QStringList{noFile}) << mode << " " << typed.toStdString();
+        }
+    }
+    boxes.clear();
+    QString name;
+    QString desc;
+    SetSaveFrm form = Dialog({{QStringLiteral(" mine.qsf "), {}}});
+    EXPECT_EQ(form.ShowSetFile(SetSaveFrm::kWriteFile, name, desc, nullptr, {}, {}),
+              SetSaveFrm::kAccepted);
+    EXPECT_EQ(name, filters() + QStringLiteral("/mine.qsf"));
+    EXPECT_TRUE(boxes.isEmpty());
 }
 
 TEST_F(SetSaveFrmTest, ADialogThatCannotBeShownReturnsTwo) {

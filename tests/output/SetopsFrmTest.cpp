@@ -313,9 +313,9 @@ TEST_F(SetopsFrmTest, WritesAndReadsSetFilesUnderTheNameGiven) {
     current = KxRtxOle::Bloom(1000);
     ASSERT_FALSE(current.SetMember(2, true));
     ASSERT_FALSE(current.SetMember(700, true));
-    const QString written = dir.path() + QStringLiteral("/mioinsieme");
-    const QString sameSize = dir.path() + QStringLiteral("/uguale.QSF");
-    const QString other = dir.path() + QStringLiteral("/altro.QSF");
+    const QString written = dir.path() + QStringLiteral("/FILTERS/mioinsieme");
+    const QString sameSize = dir.path() + QStringLiteral("/FILTERS/uguale.QSF");
+    const QString other = dir.path() + QStringLiteral("/FILTERS/altro.QSF");
     // Files the program wrote before: one of the same size, one of another.
     {
         KxRtxOle::Bloom set(1000);
@@ -346,7 +346,7 @@ TEST_F(SetopsFrmTest, WritesAndReadsSetFilesUnderTheNameGiven) {
 
 TEST_F(SetopsFrmTest, AHandWrittenSetFileIsRead) {
     current = KxRtxOle::Bloom(1000);
-    const QString path = dir.path() + QStringLiteral("/mano");
+    const QString path = dir.path() + QStringLiteral("/FILTERS/mano");
     {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));

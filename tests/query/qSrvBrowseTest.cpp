@@ -454,6 +454,39 @@ TEST_F(qSrvRecordSetTest, TheRecordCursorRunsOffBothEndsAndComesBack) {
     EXPECT_TRUE(srv.RecordBloom2("not a set", "RECORDS"));
 }
 
+// Filter files named by a page are set files of the program's own folders only: never the
+// saved-sets database beside them, a link out of them or a name that climbs out.
+TEST_F(qSrvRecordSetTest, FilterFilesOutsideTheSetFileFoldersAreRefused) {
+    qSrv& srv = server();
+    KxRtxOle::Bloom three(10);
+    for (const qint32 n : {3, 7, 9})
+        ASSERT_FALSE(three.SetMember(n, true));
+    const QString outside = path("outside.qsf");
+    const QString database = path("filters/Filters.qfa");
+    const QString link = path("tmp/link.qsf");
+    ASSERT_FALSE(three.SaveFile(outside));
+    ASSERT_FALSE(three.SaveFile(database));
+    ASSERT_TRUE(QFile::link(outside, link));
+    const QString names[] = {
+        outside,    database, link, path("tmp/../outside.qsf"), filterFile_ + "; " + outside,
+        "/dev/zero"};
+    for (const QString& name : names) {
+        const QVariant filter(name);
+        qint32 flags = qlcModule::FilterCombine;
+        EXPECT_FALSE(srv.WebBrowseOpen("LETTERS", &flags, &filter)) << name.toStdString();
+        EXPECT_TRUE(srv.Browse("LETTERS", &flags, &filter)) << name.toStdString();
+        QString browse = "LETTERS";
+        EXPECT_TRUE(srv.OpenRecordSet(browse, "RECORDS", {}, name, flags)) << name.toStdString();
+        EXPECT_EQ(KxRtxOle::Utility::LastErrorNumber(), 20000) << name.toStdString();
+    }
+    // The folders' own set files still open.
+    const QVariant inside(filterFile_ + "; " + emptyFile_);
+    qint32 flags = qlcModule::FilterCombine;
+    const auto brw = srv.WebBrowseOpen("LETTERS", &flags, &inside);
+    ASSERT_TRUE(brw) << errorText();
+    EXPECT_EQ(brw->BloSet.Count(), 3);
+}
+
 TEST_F(qSrvRecordSetTest, OpenRecordSetTakesTheKeyNumbersOfTheBrowse) {
     qSrv& srv = server();
     QString name = "LETTERS";

@@ -3,6 +3,7 @@
 #include "client/database/LocalIndexReader.h"
 #include "client/database/qlcModuleRecord.h"
 #include "client/database/qlcRecord.h"
+#include "client/query/qlcRecordScript.h"
 #include "platform/rtx/UtilityBloom.h"
 #include "platform/session/Registry.h"
 #include "qSrvFixture.h"
@@ -134,6 +135,75 @@ TEST_F(qSrvQueryTest, SetFilesOutsideTheTempAndFiltersFoldersAreRefused) {
               -1);
     EXPECT_EQ(lastSource(), "qSrv.QueryEx");
     EXPECT_FALSE(QFile::exists(path("kept.qsf")));
+
+    // Neither the saved-sets database beside the filter files nor a file that a link in the
+    // temp folder leads to is overwritten, nor read back.
+    const QByteArray mark("not a set: the saved sets");
+    const QString database = path("filters/Filters.qfa");
+    const QString victim = path("victim.txt");
+    for (const QString& file : {database, victim}) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(mark);
+    }
+    ASSERT_TRUE(QFile::link(victim, path("tmp/link.qsf")));
+    for (const QString& name : {database, path("tmp/link.qsf")}) {
+        bloomFile = name;
+        EXPECT_EQ(srv.QueryEx("RECORDS", line("OR", "NAMES", "=", "ANNA"), {}, &bloomFile,
+                              qSrv::QREF_PRESERVEBLOOM),
+                  -1)
+            << name.toStdString();
+        QByteArray setText;
+        ASSERT_GT(KxRtxOle::Utility::BloomToText(KxRtxOle::Bloom(5), setText), 0);
+        QString saved = name;
+        EXPECT_TRUE(srv.BloomSave(qSrv::BytesToText(setText), saved)) << name.toStdString();
+        QString text;
+        EXPECT_TRUE(srv.BloomLoad(text, name)) << name.toStdString();
+    }
+    for (const QString& file : {database, victim}) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), mark) << file.toStdString();
+    }
+}
+
+// A page's record set saves and loads its fields cache where the server's set files may lie:
+// never over the saved-sets database, nor through a link out of the temp folder.
+TEST_F(qSrvQueryTest, TheFieldsCacheOfAPageStaysInTheSetFileFolders) {
+    qSrv& srv = server();
+    const QByteArray mark("the saved sets");
+    const QString database = path("filters/Filters.qfa");
+    const QString victim = path("victim.txt");
+    for (const QString& file : {database, victim}) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(mark);
+    }
+    ASSERT_TRUE(QFile::link(victim, path("tmp/link.TMP")));
+    qlcRecordScript script(std::make_shared<qlcRecord>(context_.Catalog), srv.SetFiles());
+    const auto call = [&script](const char* member, QVariantList args = {}) {
+        ScriptCall c;
+        c.Member = QLatin1String(member);
+        c.Args = std::move(args);
+        EXPECT_TRUE(script.Invoke(c)) << member;
+        return c.Result;
+    };
+    for (const QString& name : {database, path("tmp/link.TMP"), path("outside.TMP")}) {
+        call("FieldsFile", {name});
+        EXPECT_TRUE(call("Save").toBool()) << name.toStdString();
+        EXPECT_TRUE(call("Load").toBool()) << name.toStdString();
+        EXPECT_EQ(KxRtxOle::Utility::LastErrorNumber(), 20000);
+    }
+    for (const QString& file : {database, victim}) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), mark) << file.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(path("outside.TMP")));
+    // Its own folders still take it.
+    call("FieldsFile", {path("tmp/fields.TMP")});
+    EXPECT_FALSE(call("Save").toBool()) << errorText();
+    EXPECT_FALSE(call("Load").toBool()) << errorText();
 }
 
 TEST_F(qSrvQueryTest, PreserveBloomKeepsTheHitsInTheNamedFile) {

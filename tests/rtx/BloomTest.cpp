@@ -1,8 +1,11 @@
 #include "platform/rtx/Bloom.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <zlib.h>
+
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <functional>
@@ -10,6 +13,7 @@
 #include <random>
 #include <vector>
 
+#include "platform/rtx/SetFile.h"
 #include "platform/rtx/UtilityErrors.h"
 
 using KxRtxOle::Bloom;
@@ -572,6 +576,47 @@ TEST(BloomTest, SaveFileLoadFileRoundTrip) {
     ASSERT_FALSE(other.SaveFile(path));
     ASSERT_FALSE(back.LoadFile(path));
     EXPECT_EQ(back, other);
+}
+
+// Only a regular file of a set file's size is read: a device or a pipe is refused at once
+// (neither has an end to wait for), and a save replaces a link at the name, never writing
+// through it.
+TEST(BloomTest, SetFilesAreRegularFilesOfBoundedSize) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString pipe = dir.filePath(QStringLiteral("pipe.qsf"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString large = dir.filePath(QStringLiteral("large.qsf"));
+    {
+        QFile file(large);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(KxRtxOle::kSetFileMaxBytes + 1));
+    }
+    Bloom set(10);
+    ASSERT_FALSE(set.SetMember(4, true));
+    for (const QString& name : {QStringLiteral("/dev/zero"), pipe, large, dir.path()}) {
+        Bloom kept = set;
+        EXPECT_TRUE(kept.LoadFile(name)) << name.toStdString();
+        EXPECT_EQ(KxRtxOle::Utility::LastErrorNumber(), 20000) << name.toStdString();
+        EXPECT_EQ(kept, set);
+    }
+
+    const QString victim = dir.filePath(QStringLiteral("victim.txt"));
+    {
+        QFile file(victim);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("victim");
+    }
+    const QString link = dir.filePath(QStringLiteral("link.qsf"));
+    ASSERT_TRUE(QFile::link(victim, link));
+    ASSERT_FALSE(set.SaveFile(link));
+    QFile file(victim);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "victim");
+    EXPECT_FALSE(QFileInfo(link).isSymLink());
+    Bloom back;
+    ASSERT_FALSE(back.LoadFile(link));
+    EXPECT_EQ(back, set);
 }
 
 TEST(BloomTest, LoadFileAcceptsWindowsSeparators) {

@@ -227,6 +227,95 @@ TEST(FileDelete, LeavesThePendingErrorAlone) {
 
 // --- folders ----------------------------------------------------------------------------------
 
+// A name is inside a folder by what it reaches, links followed (the file's own too): a name
+// that climbs out, a link at the file or on the way that leads out or nowhere, is outside.
+TEST(InsideFolder, LinksAreFollowedAndStepsRefused) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString base = dir.filePath(QStringLiteral("base"));
+    const QString out = dir.filePath(QStringLiteral("out"));
+    ASSERT_TRUE(QDir().mkpath(base + QStringLiteral("/sub")));
+    ASSERT_TRUE(QDir().mkpath(out));
+    for (const QString& file : {base + QStringLiteral("/a"), out + QStringLiteral("/victim")}) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(QFile::link(out + QStringLiteral("/victim"), base + QStringLiteral("/tofile")));
+    ASSERT_TRUE(QFile::link(out, base + QStringLiteral("/todir")));
+    ASSERT_TRUE(
+        QFile::link(dir.filePath(QStringLiteral("nothing")), base + QStringLiteral("/dangling")));
+    ASSERT_TRUE(QFile::link(base + QStringLiteral("/a"), base + QStringLiteral("/inner")));
+    ASSERT_TRUE(QFile::link(base, base + QStringLiteral("/self")));
+    const struct {
+        QString name;
+        bool inside;
+    } cases[] = {
+        {QStringLiteral("/a"), true},
+        {QStringLiteral("/new"), true},
+        {QStringLiteral("/sub/new/deeper"), true},
+        {QStringLiteral("\\sub\\new"), true},
+        {QStringLiteral("/inner"), true},
+        {QStringLiteral("/tofile"), false},
+        {QStringLiteral("/todir/x"), false},
+        {QStringLiteral("/todir"), false},
+        {QStringLiteral("/dangling"), false},
+        {QStringLiteral("/dangling/x"), false},
+        {QStringLiteral("/self"), false},
+        {QStringLiteral("/sub/../a"), false},
+        {QStringLiteral("/./a"), false},
+        {QStringLiteral("/.."), false},
+        {QStringLiteral(""), false},
+        {QStringLiteral("/*"), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(U::InsideFolder(base + c.name, base), c.inside) << c.name.toStdString();
+    EXPECT_FALSE(U::InsideFolder(QStringLiteral("a"), base));
+    EXPECT_FALSE(U::InsideFolder(out + QStringLiteral("/victim"), base));
+
+    // A relative name is taken in the folder; the same checks hold.
+    EXPECT_EQ(U::PathInFolder(QStringLiteral("sub/x.qsf"), base),
+              base + QStringLiteral("/sub/x.qsf"));
+    EXPECT_EQ(U::PathInFolder(base + QStringLiteral("/a"), base + u'/'),
+              base + QStringLiteral("/a"));
+    for (const QString& name :
+         {QStringLiteral(".."), QStringLiteral("../out/victim"), QStringLiteral("todir/x"),
+          QStringLiteral("tofile"), out + QStringLiteral("/victim"), QString()})
+        EXPECT_TRUE(U::PathInFolder(name, base).isEmpty()) << name.toStdString();
+}
+
+// A file written anew replaces a link of its name; a failed fill leaves the old file.
+TEST(FileWriteReplacing, ReplacesALinkAndKeepsTheOldFileOnFailure) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString victim = dir.filePath(QStringLiteral("victim"));
+    const QString target = dir.filePath(QStringLiteral("target"));
+    const auto read = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(none)");
+    };
+    {
+        QFile f(victim);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("victim");
+    }
+    ASSERT_TRUE(QFile::link(victim, target));
+    const auto writing = [](const QByteArray& bytes, bool fail) {
+        return [bytes, fail](QIODevice& file) { return file.write(bytes) != bytes.size() || fail; };
+    };
+    EXPECT_TRUE(U::FileWriteReplacing(target, writing("half", true)));
+    EXPECT_TRUE(QFileInfo(target).isSymLink());
+    const QDateTime when = QDateTime::fromSecsSinceEpoch(1000000000);
+    ASSERT_FALSE(U::FileWriteReplacing(target, writing("new", false), 0640, when));
+    EXPECT_FALSE(QFileInfo(target).isSymLink());
+    EXPECT_EQ(read(target), "new");
+    EXPECT_EQ(read(victim), "victim");
+    EXPECT_EQ(QFileInfo(target).lastModified(), when);
+    // 0640: the group reads, others nothing.
+    EXPECT_EQ(QFileInfo(target).permissions() & 0x0077, QFileDevice::ReadGroup);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+    EXPECT_TRUE(U::FileWriteReplacing(dir.filePath(QStringLiteral("none/x")), writing("x", false)));
+}
+
 TEST(Directories, MakeAndRemove) {
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());

@@ -48,6 +48,19 @@ TEST(RemoteFileStoreTest, DownloadCopiesBytesAndDate) {
     QFile b(target);
     ASSERT_TRUE(b.open(QIODevice::ReadOnly));
     EXPECT_EQ(b.readAll(), QByteArray("set bytes"));
+    b.close();
+
+    // A link at the local name is replaced by the copy, never written through.
+    const QString victim = dir.filePath(QStringLiteral("victim.txt"));
+    writeFile(victim, "victim");
+    ASSERT_TRUE(QFile::remove(target));
+    ASSERT_TRUE(QFile::link(victim, target));
+    ASSERT_FALSE(registry.RemoteFileDownload(2, QStringLiteral("/filters/A.SET"), target, {}, 3));
+    EXPECT_FALSE(QFileInfo(target).isSymLink());
+    EXPECT_EQ(QFileInfo(target).lastModified(), stamp);
+    QFile kept(victim);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("victim"));
 }
 
 TEST(RemoteFileStoreTest, PathsLeavingTheStoreAreRefused) {

@@ -244,6 +244,38 @@ TEST_F(ActionsTest, DownloadFromAFileUrl) {
     EXPECT_EQ(TestFiles::ReadAll(base + QStringLiteral("x/to.bin")), QByteArray("\x00\x01\xff", 3));
 }
 
+// A link in the base folder never carries a download out of it: a link at the target is
+// replaced by the file (never written through), and a target whose link leads out is refused
+// before any folder is made.
+TEST_F(ActionsTest, DownloadsReplaceALinkAtTheTargetAndFollowNoneOut) {
+    const QString from = dir.filePath(QStringLiteral("from.bin"));
+    ASSERT_TRUE(TestFiles::WriteAll(from, QByteArray("new")));
+    const QString victim = dir.filePath(QStringLiteral("victim.txt"));
+    const QString elsewhere = dir.filePath(QStringLiteral("elsewhere"));
+    ASSERT_TRUE(TestFiles::WriteAll(victim, QByteArray("victim")));
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    ASSERT_TRUE(MakeFile(base + QStringLiteral("DATI/real.txt"), "real"));
+    ASSERT_TRUE(QFile::link(victim, base + QStringLiteral("DATI/out.txt")));
+    ASSERT_TRUE(QFile::link(elsewhere, base + QStringLiteral("DATI/outdir")));
+    ASSERT_TRUE(
+        QFile::link(base + QStringLiteral("DATI/real.txt"), base + QStringLiteral("DATI/in.txt")));
+    const QString items = QStringLiteral("ACTION=DOWNLOAD;SOURCE=%1;LOCALPATH=%2;TARGET=")
+                              .arg(QUrl::fromLocalFile(from).toString(), base);
+    for (const QString& target :
+         {QStringLiteral("DATI/out.txt"), QStringLiteral("DATI/outdir/sub/x.txt")}) {
+        EXPECT_EQ(RunItems(items + target), 1) << target.toStdString();
+        EXPECT_EQ(Description(),
+                  QStringLiteral("Il file %1 è fuori dalla cartella del programma.").arg(target));
+    }
+    EXPECT_EQ(TestFiles::ReadAll(victim), QByteArray("victim"));
+    EXPECT_TRUE(QDir(elsewhere).isEmpty());
+
+    EXPECT_EQ(RunItems(items + QStringLiteral("DATI/in.txt")), 0) << Description().toStdString();
+    EXPECT_FALSE(QFileInfo(base + QStringLiteral("DATI/in.txt")).isSymLink());
+    EXPECT_EQ(TestFiles::ReadAll(base + QStringLiteral("DATI/in.txt")), QByteArray("new"));
+    EXPECT_EQ(TestFiles::ReadAll(base + QStringLiteral("DATI/real.txt")), QByteArray("real"));
+}
+
 TEST_F(ActionsTest, DownloadItemsAndTargets) {
     const QString url = QUrl::fromLocalFile(dir.filePath(QStringLiteral("none"))).toString();
     const struct {

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonObject>
 
 #include "StartupFixture.h"
@@ -18,13 +19,7 @@ namespace Utility = KxRtxOle::Utility;
 namespace {
 
 QString DebugLog(const Environment& env) {
-    return QDir(env.globals.ProgramPath).filePath(QLatin1String(qlcModule::kDebugLogName));
-}
-
-void Touch(const QString& file) {
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("old run\r\n");
+    return env.globals.DebugLogFile;
 }
 
 }  // namespace
@@ -167,19 +162,32 @@ INSTANTIATE_TEST_SUITE_P(Lists, MDIFrmQuietEndingTest,
                              return info.param.name;
                          });
 
-TEST(MDIFrmTest, DebugLogIsDeletedAtAFirstStartAndKeptAtARestart) {
+// Each session writes a debug log of its own beside the activity logs, never in the program's
+// folder; a later session neither shares nor removes it, and a restart keeps it.
+TEST(MDIFrmTest, EachSessionHasItsOwnDebugLogBesideTheActivityLogs) {
     Environment env;
-    Touch(DebugLog(env));
-    auto frame = env.NewFrame(env.CommandLine());
+    auto frame = env.NewFrame(env.CommandLine(QStringLiteral("/DEBUG")));
     frame->MDIForm_Load();
     ASSERT_FALSE(frame->InitFailed());
-    EXPECT_FALSE(QFile::exists(DebugLog(env)));
+    const QString first = DebugLog(env);
+    ASSERT_TRUE(QFile::exists(first)) << first.toStdString();
+    EXPECT_EQ(QFileInfo(first).absolutePath(),
+              QFileInfo(env.globals.Log.CurrentLogFile()).absolutePath());
+    EXPECT_FALSE(QFileInfo(first).absolutePath().startsWith(
+        QFileInfo(env.globals.ProgramPath).absoluteFilePath() + u'/'))
+        << first.toStdString();
 
-    Touch(DebugLog(env));
     KXRCONNECTION conn;
     (*env.globals.ConnectionStack.Item(1))->CopyTo(conn);
     ASSERT_FALSE(frame->Init(true, &conn)) << env.boxes.join(u'\n').toStdString();
+    EXPECT_EQ(DebugLog(env), first);
+
+    auto second = env.NewFrame(env.CommandLine(QStringLiteral("/DEBUG")));
+    second->MDIForm_Load();
+    ASSERT_FALSE(second->InitFailed());
+    EXPECT_NE(DebugLog(env), first);
     EXPECT_TRUE(QFile::exists(DebugLog(env)));
+    EXPECT_TRUE(QFile::exists(first));
 }
 
 // An animation file that another opener holds is tried again until it is free.

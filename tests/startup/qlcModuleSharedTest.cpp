@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
@@ -95,16 +96,25 @@ TEST(DebugLogWriteTest, AppendsLinesWithCrLfAndMasksSecrets) {
     ASSERT_TRUE(dir.isValid());
     qlcGlobals globals;
     globals.ProgramPath = dir.path();
+    globals.Log.Writer().SetLogDir(dir.filePath(QStringLiteral("logs")));
+    qlcModule::DebugLogWrite(globals, QStringLiteral("before the start: lost"));
+    qlcModule::DebugLogStart(globals);
     qlcModule::DebugLogWrite(globals, QStringLiteral("QRUN:TITLE::BIBLIO::0"));
     qlcModule::DebugLogWrite(globals, QStringLiteral("QEX:LOGIN /PWD=segreto"));
-    QFile log(dir.filePath(QStringLiteral("QROVEDEBUG.LOG")));
+    // In the default log folder, beside the activity logs, under a name of its own.
+    EXPECT_EQ(QFileInfo(globals.DebugLogFile).absolutePath(),
+              QFileInfo(dir.filePath(QStringLiteral("logs/QR"))).absoluteFilePath());
+    EXPECT_TRUE(
+        QFileInfo(globals.DebugLogFile).fileName().startsWith(QStringLiteral("QROVEDEBUG_")));
+    QFile log(globals.DebugLogFile);
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_EQ(log.readAll(), QByteArray("QRUN:TITLE::BIBLIO::0\r\nQEX:LOGIN /PWD=****\r\n"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList());
 }
 
 TEST(DebugLogWriteTest, UnwritableFolderIsIgnored) {
     qlcGlobals globals;
-    globals.ProgramPath = QStringLiteral("/proc/no-such-folder");
+    globals.DebugLogFile = QStringLiteral("/proc/no-such-folder/QROVEDEBUG.log");
     qlcModule::DebugLogWrite(globals, QStringLiteral("lost"));
     SUCCEED();
 }

@@ -5,10 +5,16 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
 #include <pthread.h>
+#include <sys/file.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "client/database/CatalogErrors.h"
 #include "client/database/CatalogWriter.h"
@@ -35,9 +41,61 @@ constexpr qint64 kRunShare = 2;
 // A mapped input gives back the pages already read every so many bytes.
 constexpr qint64 kReleaseEvery = qint64{4} << 20;
 
+// The link to the current catalogue's folder, and the beginning of the names of the build's own
+// folders and links in the output folder.
+constexpr const char* kCurrent = ".catalog";
+constexpr const char* kOwnPrefix = ".mkcatalog-";
+
+QByteArray native(const QString& path) {
+    return QFile::encodeName(path);
+}
+
+// The target of link `path`, "" when it is none.
+QByteArray linkTarget(const QByteArray& path) {
+    QByteArray target(4096, '\0');
+    const ssize_t size = ::readlink(path.constData(), target.data(), target.size());
+    if (size < 0 || size >= target.size())
+        return {};
+    target.truncate(size);
+    return target;
+}
+
+// Makes `name` in `folder` a link to `target` in one step: a new link under a name of the build
+// is renamed onto it. True on failure (errno set).
+bool replaceLink(const QByteArray& folder, const QByteArray& name, const QByteArray& target) {
+    QByteArray temp = folder + '/' + kOwnPrefix + "link-XXXXXX";
+    // A free name: mkstemp makes it a file, which the link then takes the place of.
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0)
+        return true;
+    ::close(fd);
+    ::unlink(temp.constData());
+    if (::symlink(target.constData(), temp.constData()) != 0)
+        return true;
+    if (::rename(temp.constData(), (folder + '/' + name).constData()) != 0) {
+        const int saved = errno;
+        ::unlink(temp.constData());
+        errno = saved;
+        return true;
+    }
+    return false;
+}
+
+// Writes what the system holds of a file or folder to the disk; a failure costs only safety
+// against a power loss, so it is not one.
+void syncPath(const QByteArray& path) {
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    (void)::fsync(fd);
+    ::close(fd);
+}
+
 }  // namespace
 
 struct CatalogBuilder::State {
+    // The output folder, locked for the build: one build at a time swaps and cleans up.
+    int lock = -1;
     CatalogWriter::RecordTableWriter table;
     std::unique_ptr<QTemporaryDir> staging;
     std::vector<std::unique_ptr<IndexRuns>> indexes;
@@ -50,7 +108,12 @@ struct CatalogBuilder::State {
 CatalogBuilder::CatalogBuilder(BuildOptions options)
     : options_(std::move(options)), state_(std::make_unique<State>()) {}
 
-CatalogBuilder::~CatalogBuilder() = default;
+CatalogBuilder::~CatalogBuilder() {
+    // The staging folder goes first: the lock guards it from the clean-up of a build waiting.
+    state_->staging.reset();
+    if (state_->lock >= 0)
+        ::close(state_->lock);
+}
 
 QString CatalogBuilder::TableName() const {
     return QDir(options_.OutputFolder).filePath(options_.FilePrefix + options_.TableCode);
@@ -78,8 +141,16 @@ bool CatalogBuilder::Begin() {
                     QStringLiteral("Path/File access error: %1").arg(options_.OutputFolder));
     // The new catalogue and its runs stay apart until it is whole.
     State& s = *state_;
+    if (s.lock < 0) {
+        s.lock =
+            ::open(native(options_.OutputFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (s.lock < 0 || ::flock(s.lock, LOCK_EX) != 0)
+            return Fail(kBegin, 75,
+                        QStringLiteral("Path/File access error: %1").arg(options_.OutputFolder));
+    }
+    removeLeftovers();
     s.staging = std::make_unique<QTemporaryDir>(
-        QDir(options_.OutputFolder).filePath(QStringLiteral(".mkcatalog-XXXXXX")));
+        QDir(options_.OutputFolder).filePath(QLatin1String(kOwnPrefix) + QStringLiteral("XXXXXX")));
     if (!s.staging->isValid())
         return Fail(kBegin, 75,
                     QStringLiteral("Path/File access error: %1").arg(options_.OutputFolder));
@@ -241,7 +312,28 @@ bool CatalogBuilder::Finish() {
         return PassOn(kFinish);
     if (moveIn(staging->path()))
         return PassOn(kFinish);
+    // The folder is the catalogue now.
+    staging->setAutoRemove(false);
     return false;
+}
+
+void CatalogBuilder::removeLeftovers() const {
+    const QDir out(options_.OutputFolder);
+    const QByteArray current = linkTarget(native(out.filePath(QLatin1String(kCurrent))));
+    for (const QString& name :
+         out.entryList(QStringList{QLatin1String(kOwnPrefix) + u'*'},
+                       QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        if (native(name) == current)
+            continue;
+        const QByteArray path = native(out.filePath(name));
+        struct stat st {};
+        if (::lstat(path.constData(), &st) != 0)
+            continue;
+        if (S_ISDIR(st.st_mode))
+            (void)QDir(out.filePath(name)).removeRecursively();
+        else
+            ::unlink(path.constData());
+    }
 }
 
 bool CatalogBuilder::moveIn(const QString& folder) const {
@@ -249,28 +341,91 @@ bool CatalogBuilder::moveIn(const QString& folder) const {
     QStringList names{RecordTable::RecordFile(table), RecordTable::AddressFile(table)};
     for (int index = 0; index < kIndexCount; ++index)
         names << fileName(index, QLatin1Char('L')) << fileName(index, QLatin1Char('I'));
-    // Each move replaces a file at once; signals that would end the program wait until all are
-    // done, so that the catalogue is never left half old and half new by them.
+    const QByteArray out = native(QDir(options_.OutputFolder).absolutePath());
+    const QByteArray current(kCurrent);
+    int step = 0;
+    const auto next = [&] {
+        if (options_.SwapStep)
+            options_.SwapStep(step++);
+    };
+    const auto failed = [&](const QByteArray& path) {
+        return Fail(
+            kFinish, 75,
+            QStringLiteral("Path/File access error: %1 (%2)")
+                .arg(QFile::decodeName(path), QString::fromLocal8Bit(std::strerror(errno))));
+    };
+    // Signals that would end the program wait until the swap is done, so that no clean-up of
+    // theirs meets it half-way (a kill leaves it where it is, which the steps allow for).
     sigset_t held;
     sigset_t before;
     sigemptyset(&held);
     for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
         sigaddset(&held, signal);
     pthread_sigmask(SIG_BLOCK, &held, &before);
-    const QDir from(folder);
-    bool failed = false;
-    for (const QString& name : names) {
-        const QByteArray source = QFile::encodeName(from.filePath(name));
-        const QByteArray target = QFile::encodeName(QDir(options_.OutputFolder).filePath(name));
-        if (std::rename(source.constData(), target.constData()) != 0) {
-            failed =
-                Fail(kFinish, 75,
-                     QStringLiteral("Path/File access error: %1").arg(QFile::decodeName(target)));
-            break;
+    const struct Unblock {
+        sigset_t& mask;
+        ~Unblock() { pthread_sigmask(SIG_SETMASK, &mask, nullptr); }
+    } unblock{before};
+
+    // The catalogue's folders are open to whom the output folder is (a temporary folder is
+    // its owner's only).
+    struct stat outStat {};
+    const mode_t folderMode =
+        ::stat(out.constData(), &outStat) == 0 ? outStat.st_mode & 07777 : mode_t{0755};
+    (void)::chmod(native(folder).constData(), folderMode);
+    // The new files reach the disk before anything points at them.
+    for (const QString& name : names)
+        syncPath(native(QDir(folder).filePath(name)));
+    syncPath(native(folder));
+
+    // 1. A folder of plain files (a catalogue from before the links, or none): its files go
+    // into a folder of their own under second names, and ".catalog" points at it, so that each
+    // name still reaches the old file through the links made next.
+    const QByteArray currentPath = out + '/' + current;
+    QByteArray previous = linkTarget(currentPath);
+    if (previous.isEmpty()) {
+        next();
+        QByteArray old = out + '/' + kOwnPrefix + "XXXXXX";
+        if (::mkdtemp(old.data()) == nullptr)
+            return failed(old);
+        (void)::chmod(old.constData(), folderMode);
+        for (const QString& name : names) {
+            next();
+            const QByteArray from = out + '/' + native(name);
+            struct stat st {};
+            if (::lstat(from.constData(), &st) != 0 || S_ISDIR(st.st_mode))
+                continue;
+            if (::link(from.constData(), (old + '/' + native(name)).constData()) != 0)
+                return failed(from);
         }
+        syncPath(old);
+        next();
+        previous = old.mid(old.lastIndexOf('/') + 1);
+        if (replaceLink(out, current, previous))
+            return failed(currentPath);
     }
-    pthread_sigmask(SIG_SETMASK, &before, nullptr);
-    return failed;
+    // 2. Each name becomes a link through ".catalog" (a name that is a folder stops the build
+    // here, with the old catalogue whole).
+    for (const QString& name : names) {
+        const QByteArray target = current + '/' + native(name);
+        const QByteArray path = out + '/' + native(name);
+        if (linkTarget(path) == target)
+            continue;
+        next();
+        if (replaceLink(out, native(name), target))
+            return failed(path);
+    }
+    syncPath(out);
+    // 3. The swap.
+    next();
+    if (replaceLink(out, current, native(QFileInfo(folder).fileName())))
+        return failed(currentPath);
+    syncPath(out);
+    // 4. The old catalogue's folder goes (a build after a kill here removes it).
+    next();
+    if (previous.startsWith(kOwnPrefix))
+        (void)QDir(QFile::decodeName(out + '/' + previous)).removeRecursively();
+    return false;
 }
 
 }  // namespace MkCatalog

@@ -15,9 +15,15 @@
 // Builds a catalogue in the program's own files from UNIMARC records: the record table and the
 // browse indexes (docs/fields.md). Records that cannot be read are refused one by one with a
 // reason and the run goes on; the catalogue holds the others, numbered from 1 in the order read.
-// The files are built in a folder of their own inside the output folder and moved in only when
+// The files are built in a folder of their own inside the output folder and swapped in only when
 // the whole catalogue is written, so that a failed or interrupted build leaves the old one; a
-// build that writes no record fails.
+// build that writes no record fails. Each catalogue file of the output folder is a link
+// "NAME -> .catalog/NAME", and ".catalog" is a link to the folder of the current catalogue
+// (".mkcatalog-XXXXXX"): the swap is one rename of ".catalog", so that readers, who open the
+// files by their names as before, see the old catalogue or the new one, never a mix, whenever
+// the build stops. A folder of plain files from before is taken over on the way (the files stay
+// the old catalogue until the swap). Builds into one folder run one after the other, and each
+// removes what a killed one left behind.
 namespace MkCatalog {
 
 struct BuildOptions {
@@ -32,6 +38,9 @@ struct BuildOptions {
     qint64 Memory = qint64{256} << 20;
     // When set and non-zero, the build stops as a failure (a signal handler sets it).
     const volatile std::sig_atomic_t* Interrupted = nullptr;
+    // Called before each step of the swap into the output folder, numbered from 0 (tests stop
+    // the build there).
+    std::function<void(int step)> SwapStep;
 };
 
 struct Rejection {
@@ -88,6 +97,8 @@ private:
     [[nodiscard]] bool addRecords(const QByteArray& data, const QString& source, bool mapped);
     [[nodiscard]] bool interrupted(const QString& source) const;
     [[nodiscard]] bool moveIn(const QString& folder) const;
+    // Removes the folders and links that killed builds left in the output folder.
+    void removeLeftovers() const;
     QString fileName(int index, QChar kind) const;
 
     struct State;

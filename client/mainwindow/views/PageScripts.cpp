@@ -25,8 +25,7 @@ ScriptChannel* Install(WebEnginePane& pane, MainFrm& frm, qlcGlobals& globals) {
     channel->Register(QStringLiteral("QRove.qClient"), [&frm, &globals]() -> ScriptObjectRef {
         // The server and the registry of the moment: none before the log-on.
         return std::make_shared<qClientScript>(
-            std::make_unique<qClient>(frm, globals.QueryServer, globals.Registry),
-            globals.FilterPath);
+            std::make_unique<qClient>(frm, globals.QueryServer, globals.Registry));
     });
     channel->Register(QStringLiteral("QRove.qlcBrowseCache"),
                       []() -> ScriptObjectRef { return std::make_shared<qlcBrowseCacheScript>(); });

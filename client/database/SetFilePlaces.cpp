@@ -1,0 +1,98 @@
+#include "client/database/SetFilePlaces.h"
+
+#include <sys/stat.h>
+
+#include <QFile>
+
+#include "client/database/CatalogErrors.h"
+#include "platform/rtx/UtilityFiles.h"
+
+namespace {
+
+constexpr qint32 kErrGeneral = 20000;
+
+// The file that `path` names, links followed: whether it exists, and which file it is.
+struct FileIdentity {
+    bool exists = false;
+    bool regular = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+
+FileIdentity identityOf(const QString& path) {
+    FileIdentity id;
+    struct stat st {};
+    if (::stat(QFile::encodeName(KxRtxOle::Utility::PathConvert(path)).constData(), &st) != 0)
+        return id;
+    id.exists = true;
+    id.regular = S_ISREG(st.st_mode);
+    id.device = st.st_dev;
+    id.inode = st.st_ino;
+    return id;
+}
+
+}  // namespace
+
+SetFilePlaces::SetFilePlaces(const QString& tempDir, const QString& filterDir,
+                             const QString& exportDir, const QString& iniFile)
+    : filterDir_(filterDir) {
+    for (const QString& folder : {tempDir, filterDir, exportDir})
+        if (!folder.isEmpty())
+            folders_ << folder;
+    if (!filterDir.isEmpty())
+        reserved_ << KxRtxOle::Utility::AddBackslash(filterDir) + SavedSetsName();
+    if (!iniFile.isEmpty())
+        reserved_ << iniFile;
+}
+
+bool SetFilePlaces::reserved(const QString& path) const {
+    // By the file itself, not its name: a second name (a hard link) of the database is it too.
+    const FileIdentity file = identityOf(path);
+    for (const QString& name : reserved_) {
+        const FileIdentity other = identityOf(name);
+        if (file.exists && other.exists && file.device == other.device && file.inode == other.inode)
+            return true;
+    }
+    return false;
+}
+
+bool SetFilePlaces::Refused(const QString& path, const QString& source) const {
+    const auto refuse = [&](const QString& why) {
+        return CatalogErrors::Fail(source, kErrGeneral, why.arg(path));
+    };
+    bool inside = false;
+    for (const QString& folder : folders_)
+        inside = inside || KxRtxOle::Utility::InsideFolder(path, folder);
+    if (!inside)
+        return refuse(QStringLiteral("Set file outside the temp, filters and export folders: %1"));
+    const FileIdentity file = identityOf(path);
+    if (file.exists && !file.regular)
+        return refuse(QStringLiteral("Set file that is not a regular file: %1"));
+    if (reserved(path))
+        return refuse(QStringLiteral("The file %1 is no set file."));
+    return false;
+}
+
+bool SetFilePlaces::ListRefused(const QString& files, const QString& source) const {
+    // Split as the list's reader splits it (blanks only around the items), so that the names
+    // checked are the names opened.
+    for (QString name : files.split(u';')) {
+        while (name.startsWith(u' '))
+            name.remove(0, 1);
+        while (name.endsWith(u' '))
+            name.chop(1);
+        if (!name.isEmpty() && Refused(name, source))
+            return true;
+    }
+    return false;
+}
+
+QString SetFilePlaces::InFilters(const QString& name, const QString& source) const {
+    const QString full = KxRtxOle::Utility::PathInFolder(name, filterDir_);
+    if (full.isEmpty()) {
+        CatalogErrors::Fail(source, kErrGeneral,
+                            QStringLiteral("Set file outside the filters folder: %1").arg(name));
+        return {};
+    }
+    return Refused(full, source) ? QString() : full;
+}
