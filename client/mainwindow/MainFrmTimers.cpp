@@ -47,9 +47,16 @@ void MainFrm::IdleTimerTick() {
     // acts at all.
     if (!qlcModule::IdleTimerDue(globals_, idle_, config.IdleLimit))
         return;
+    bool waited = false;
     {
         const KxRtxOle::Utility::ExitBlock ignored;
-        window_.SecondaryWindowsShutDown();
+        waited = window_.SecondaryWindowsShutDown();
+    }
+    // The wizard or the list just closed still has its caller on the stack, holding the frames
+    // the idle end clears: the idle end comes at the next turn, once that caller has returned.
+    if (waited) {
+        window_.IdleTickSoon();
+        return;
     }
     if (ClosingTimePassed(config.ClosingTime, qlcModule::IdleClockTime(idle_))) {
         if (globals_.CloseWin)

@@ -88,7 +88,8 @@ public:
     void SetAddressList(const QStringList& list) override;
     HistoryFrm* HistoryLoad() override;
     void HistoryUnload() override;
-    void SecondaryWindowsShutDown() override;
+    bool SecondaryWindowsShutDown() override;
+    void IdleTickSoon() override;
     std::unique_ptr<AdminFrmPort> NewAdminFrm() override;
     std::unique_ptr<ShellFrmPort> NewShellFrm() override;
     std::unique_ptr<frmSwInfoPort> NewSwInfo() override;
@@ -131,6 +132,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // How soon the idle check comes again when it waits for a window's caller to return.
+    static constexpr int kIdleRetryMs = 100;
+
     // The pane events that MainFrm handles, for the main ("M") and tips ("T") panes.
     void ConnectPane(WebEnginePane& pane, const QString& code, bool MainFrm::*byProgram);
     // Completions of `pane` reach MainFrm::DocumentComplete under `code`.
