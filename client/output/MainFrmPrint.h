@@ -47,6 +47,10 @@ public:
                                     float FontSize);
     // The idle timer and the window's unloading close the wizard while it is shown.
     void ShutDown();
+    // Copies `source` onto `target`, which it replaces; true on failure (recorded under
+    // `where`).
+    [[nodiscard]] static bool CopyOnto(const QString& source, const QString& target,
+                                       const QString& where);
 
     // The key's display text as the key writer writes it: markers become tags, TABs line
     // breaks, and the block ends with a blank line.
@@ -63,9 +67,18 @@ public:
     static constexpr qint32 kPrintWaitMs = 60000;
 
 private:
+    // The pane's answer to a print; a failure outside a run's wait is shown at once.
+    void PrintEnded(bool ok);
+    // Records that the printer did not take the page.
+    void PrinterFailed();
+
     MainFrm& frm_;
     MainFrmBrowse& browse_;
     MainFrmRecord& record_;
     ExportPort& port_;
     PrintFrm* wizard_ = nullptr;
+    bool wizardShutDown_ = false;  // the wizard shown was closed from outside
+    bool printWaited_ = false;     // a run waits for the printer's answer
+    bool printFailed_ = false;     // the last print's answer was a failure
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // for the panes' print handlers
 };

@@ -2,6 +2,7 @@
 // into a hidden pane that lives for one call.
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QUrl>
 #include <exception>
@@ -11,13 +12,27 @@
 #include "client/output/ExportPort.h"
 #include "client/output/MainFrmPrint.h"
 #include "client/present/KXCliModBrowser.h"
+#include "client/startup/qlcModuleBoxes.h"
+#include "client/startup/qlcModuleShared.h"
+#include "common/DvRtxExtra.h"
+#include "common/DvRtxExtraFiles.h"
 #include "common/RunTime.h"
 #include "platform/browser/BrowserPane.h"
 #include "platform/rtx/WaitScope.h"
+#include "platform/rtx/UtilityFiles.h"
 
 namespace {
 
 const char* const kSource = "MainFrm.ExportHtml";
+constexpr qint32 kErrPrinter = 482;
+constexpr qint32 kIconExclamation = 48;
+
+// The engine takes a local file's type from its name: only these are read as pages.
+bool NamedAsPage(const QString& path) {
+    const QString suffix = QFileInfo(path).suffix();
+    return suffix.compare(QLatin1String("htm"), Qt::CaseInsensitive) == 0 ||
+           suffix.compare(QLatin1String("html"), Qt::CaseInsensitive) == 0;
+}
 
 // A local path becomes a file address; an address stays as it is.
 QUrl PageUrl(const QString& file) {
@@ -40,6 +55,8 @@ qint16 MainFrmPrint::ExportHtml(BrowserPane* Browser, const QString& File, bool 
     bool zoomed = false;
     qint32 level = 0;
     qint16 result = -1;
+    // A file not named as a page is printed from a copy that is, deleted on the way out.
+    QString copy;
     try {
         [&] {
             if (target == nullptr) {
@@ -61,8 +78,19 @@ qint16 MainFrmPrint::ExportHtml(BrowserPane* Browser, const QString& File, bool 
                 });
             }
             if (!File.isEmpty()) {
+                QUrl page = PageUrl(File);
+                if (page.isLocalFile() && !NamedAsPage(page.toLocalFile())) {
+                    copy = qlcModule::TempFileName(frm_.Globals(), {}, QStringLiteral(".HTM"));
+                    if (copy.isEmpty()) {
+                        DvRtxExtra::ErrorRecord(QLatin1String(kSource));
+                        return;
+                    }
+                    if (CopyOnto(page.toLocalFile(), copy, QLatin1String(kSource)))
+                        return;
+                    page = QUrl::fromLocalFile(copy);
+                }
                 DocumentLoaded = false;
-                target->Navigate(PageUrl(File));
+                target->Navigate(page);
                 QElapsedTimer waited;
                 waited.start();
                 // After the time-out the page prints as far as it has loaded.
@@ -84,6 +112,15 @@ qint16 MainFrmPrint::ExportHtml(BrowserPane* Browser, const QString& File, bool 
                 if (frm_.FontChange(*target, false, wanted, derived) != 0)
                     return;
             }
+            // The printer's answer comes later: a run waits for it below, a view's print is told
+            // to the reader when it comes.
+            printWaited_ = Exporting;
+            printFailed_ = false;
+            // The view's pane outlives this call and may outlive this object.
+            target->SetPrintEndedHandler([this, alive = std::weak_ptr<int>(alive_)](bool ok) {
+                if (!alive.expired())
+                    PrintEnded(ok);
+            });
             if (KXCliMod::HtmlPrint(*target, Ask)) {
                 CatalogErrors::PassOn(QLatin1String(kSource));
                 return;
@@ -93,20 +130,51 @@ qint16 MainFrmPrint::ExportHtml(BrowserPane* Browser, const QString& File, bool 
             // The engine draws the page for the printer through its events: they run meanwhile.
             while (target->Busy() && Exporting && printing.elapsed() < kPrintWaitMs)
                 port_.ProcessEvents();
+            // A view's print that failed at once has been told already.
+            if (printWaited_ && printFailed_) {
+                PrinterFailed();
+                return;
+            }
             result = 0;
         }();
     } catch (const std::exception& e) {
         CatalogErrors::Fail(QLatin1String(kSource), 20000, QString::fromLocal8Bit(e.what()));
         result = -1;
     }
+    printWaited_ = false;
     if (created) {
         target->SetLoadFinishedHandler({});
+        target->SetPrintEndedHandler({});
         port_.PrintPaneRemove();
     }
+    if (!copy.isEmpty())
+        (void)KxRtxOle::Utility::FileDelete(copy);
     if (zoomed) {
         float size = 0;
         (void)frm_.FontChange(frm_.Window().HtmlWeb(), false, size, level);
     }
     port_.SetMainEnabled(enabled);
     return result;
+}
+
+void MainFrmPrint::PrintEnded(bool ok) {
+    printFailed_ = !ok;
+    // A run's wait reports the failure itself; a view's print has returned long ago.
+    if (!ok && !printWaited_) {
+        PrinterFailed();
+        (void)qlcModule::DispError(frm_.Globals(), {}, kIconExclamation);
+    }
+}
+
+void MainFrmPrint::PrinterFailed() {
+    CatalogErrors::Fail(QLatin1String(kSource), kErrPrinter,
+                        QStringLiteral("Errore della stampante: la pagina non è stata stampata."));
+}
+
+bool MainFrmPrint::CopyOnto(const QString& source, const QString& target, const QString& where) {
+    QFile::remove(target);
+    if (QFile::copy(source, target))
+        return false;
+    return CatalogErrors::Fail(where, DvRtxExtra::FileErrorNotFound,
+                               QStringLiteral("Impossibile copiare il file %1.").arg(source));
 }

@@ -2,7 +2,6 @@
 // exported list or record, the wizard, then what the run needs (progress texts, the printer,
 // the key file, or a record set over a copy of the list's sets in the export format).
 
-#include <QFile>
 #include <exception>
 
 #include "client/browselist/MainFrmRecord.h"
@@ -49,15 +48,6 @@ constexpr qint32 kKeyFileMode = DvRtxExtra::FileModeWrite | DvRtxExtra::FileMode
 qint32 Limit(qint32 config, qint32 database) {
     const auto none = [](qint32 v) { return v < 0 ? KxRtxOle::Constants::NoLimit : v; };
     return qMin(none(config), none(database));
-}
-
-// Copies `source` onto the new temporary file `target`.
-bool CopyOnto(const QString& source, const QString& target) {
-    QFile::remove(target);
-    if (QFile::copy(source, target))
-        return false;
-    return CatalogErrors::Fail(QLatin1String(kSource), DvRtxExtra::FileErrorNotFound,
-                               QStringLiteral("Impossibile copiare il file %1.").arg(source));
 }
 
 }  // namespace
@@ -161,7 +151,9 @@ void MainFrmPrint::ExportParms(std::unique_ptr<qlcPrintParms>& Parms, qlcBrowse*
         p.OutputFont = ExportFontObj;
 
         PrintShown = true;
-        qlcModule::HookFlagsSet(globals, 3);
+        // The wizard waits for the reader, and a kiosk's idle end closes it like any window the
+        // reader left: the idle clock runs while it is up (the hook passes all).
+        qlcModule::HookFlagsSet(globals, 2);
         qint32 shown = -1;
         {
             QStringList devices;
@@ -174,14 +166,20 @@ void MainFrmPrint::ExportParms(std::unique_ptr<qlcPrintParms>& Parms, qlcBrowse*
             if (window) {
                 PrintFrm wizard(*window, registry, devices, ports);
                 wizard_ = &wizard;
+                wizardShutDown_ = false;
                 shown = wizard.ShowParms(p);
                 wizard_ = nullptr;
+                // Closed from outside (the idle end, the window going): the reader is gone, not
+                // failed; nothing is written and no error is shown.
+                if (shown == -1 && wizardShutDown_)
+                    shown = 1;
             } else {
                 Err::Raise(RunTime::ErrObjectNotSet, QLatin1String(kSource),
                            QStringLiteral("The print wizard cannot be shown."));
                 DvRtxExtra::ErrorRecord(QLatin1String(kSource));
             }
         }
+        qlcModule::HookFlagsSet(globals, 3);
         if (shown != 0) {
             Result = shown == 1 ? 1 : -1;
             qlcModule::HookFlagsSet(globals, 0);
@@ -268,7 +266,8 @@ void MainFrmPrint::ExportParms(std::unique_ptr<qlcPrintParms>& Parms, qlcBrowse*
             }
             p.Flushed = true;
             p.TempBloom = qlcModule::TempFileName(globals, {}, QStringLiteral(".TMP"));
-            if (p.TempBloom.isEmpty() || CopyOnto(Browse->BackupFile, p.TempBloom)) {
+            if (p.TempBloom.isEmpty() ||
+                CopyOnto(Browse->BackupFile, p.TempBloom, QLatin1String(kSource))) {
                 DvRtxExtra::ErrorRecord(QLatin1String(kSource));
                 qlcModule::HookFlagsSet(globals, 0);
                 return;

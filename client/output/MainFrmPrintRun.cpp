@@ -13,6 +13,7 @@
 #include "client/mainwindow/MainFrm.h"
 #include "client/navigation/qcliStack.h"
 #include "client/navigation/qlcModuleStack.h"
+#include "client/output/ExportPage.h"
 #include "client/output/ExportPort.h"
 #include "client/output/MainFrmPrint.h"
 #include "client/output/PrintFrm.h"
@@ -54,8 +55,10 @@ MainFrmPrint::MainFrmPrint(MainFrm& frm, MainFrmBrowse& browse, MainFrmRecord& r
 MainFrmPrint::~MainFrmPrint() = default;
 
 void MainFrmPrint::ShutDown() {
-    if (wizard_ != nullptr)
+    if (wizard_ != nullptr) {
+        wizardShutDown_ = true;
         wizard_->ShutDown();
+    }
 }
 
 qint16 MainFrmPrint::BrowseExport(const QString& Spec) {
@@ -183,6 +186,14 @@ qint16 MainFrmPrint::Export(qlcBrowse* Browse, std::shared_ptr<qlcRecord> Record
             }
             if ((p.OutputType & qlcPrintParms::TypeFile) != 0) {
                 const QString target = KxRtxOle::Utility::AddBackslash(p.OutputPath) + p.OutputFile;
+                // The run's own pages, before an appended file's old text joins them.
+                QStringList pages = p.FileList.split(QChar(u'\0'), Qt::SkipEmptyParts);
+                if (!records)
+                    pages = {p.TempOutputFile};
+                for (const QString& page : pages) {
+                    if (ExportPage::RewriteForFile(page, QLatin1String(kSource)))
+                        return;
+                }
                 if ((p.OutputFileMode & 2) != 0) {
                     if (KxRtxOle::Utility::FileTest(target) == KxRtxOle::Utility::FileFound) {
                         const QString copy = qlcModule::TempFileName(
@@ -191,13 +202,8 @@ qint16 MainFrmPrint::Export(qlcBrowse* Browse, std::shared_ptr<qlcRecord> Record
                             DvRtxExtra::ErrorRecord(QLatin1String(kSource));
                             return;
                         }
-                        QFile::remove(copy);
-                        if (!QFile::copy(target, copy)) {
-                            CatalogErrors::Fail(
-                                QLatin1String(kSource), DvRtxExtra::FileErrorAccess,
-                                QStringLiteral("Impossibile aprire il file %1.").arg(target));
+                        if (CopyOnto(target, copy, QLatin1String(kSource)))
                             return;
-                        }
                         p.FileList = copy + QChar(u'\0') + p.FileList;
                     }
                 } else {
@@ -218,6 +224,8 @@ qint16 MainFrmPrint::Export(qlcBrowse* Browse, std::shared_ptr<qlcRecord> Record
                     return;
                 }
                 p.FileList.clear();
+                if (ExportPage::UsualPermissions(target, QLatin1String(kSource)))
+                    return;
                 result = 0;
             } else {
                 if (records) {

@@ -33,6 +33,7 @@ const char* const kNextMsg = "13696=EXP NEXTBUTT MSG";
 const char* const kSelectionMsg = "15056=EXP SELECTION MSG";
 
 const QString kCrLf = QStringLiteral("\r\n");
+const QString kPageExtension = QStringLiteral(".htm");
 
 // The first entry of the history ("" when empty).
 QString FirstEntry(const QString& history) {
@@ -220,8 +221,9 @@ void PrintFrm::BackCommand() {
 
 void PrintFrm::Display(const char* Name, qint32 Picture, qint32 Controls, const QString& Caption0,
                        const QString& Caption1, const QString& Message, QString& Step) {
-    window_.SetPicture(Picture);
     History = QLatin1String(Name) + u';' + History;
+    // Steps passed over leave no gap: the picture counts the steps shown, Back included.
+    window_.SetPicture(Picture, static_cast<qint32>(History.count(u';')));
     window_.SetTextShown((Controls & UseText) != 0);
     window_.SetListShown((Controls & UseList) != 0);
     if ((Controls & UseSide) == 0)
@@ -353,7 +355,8 @@ void PrintFrm::ShowSummary() {
                     QLocale::system().toString(parms_->OutputFont->Size, 'g', 7);
         }
     } else {
-        text = QStringLiteral("FILE=") + NewPath;
+        // The file "Fine" will write, as it will be written.
+        text = QStringLiteral("FILE=") + Utility::AddBackslash(NewPath) + NewFile;
     }
     window_.SetInfo(text, true);
 }
@@ -499,6 +502,10 @@ void PrintFrm::FileAnswer() {
     } else {
         NewFile = Utility::PathFileName(text.trimmed());
     }
+    // The export writes a page: a name typed without an extension gets the page's own, so the
+    // file opens as what it is.
+    if (!NewFile.isEmpty() && Utility::PathExtension(NewFile).isEmpty())
+        NewFile += kPageExtension;
 }
 
 qint16 PrintFrm::FileCheck(QString& Step, qint32& Index) {
@@ -551,7 +558,7 @@ void PrintFrm::SideButtonsClear() {
 }
 
 qint16 PrintFrm::OffLimits(QString& Step, qint32&) {
-    window_.SetPicture(0);
+    window_.SetPicture(0, 0);
     window_.SetTextShown(false);
     window_.SetListShown(false);
     SideButtonsClear();

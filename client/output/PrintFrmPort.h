@@ -17,8 +17,9 @@ public:
 
     // The logic the window's buttons report to; null before it goes.
     virtual void SetLogic(PrintFrm* logic) = 0;
-    // The step's picture, a resource number (32750 to 32758); 0 empties it.
-    virtual void SetPicture(qint32 resource) = 0;
+    // The step's picture, a resource number (32750 to 32758), showing `number`, the step's place
+    // among the steps the reader has been shown (1 for the first); resource 0 empties it.
+    virtual void SetPicture(qint32 resource, qint32 number) = 0;
     virtual void SetMessage(const QString& text) = 0;
     // The list of check boxes: one entry at most is checked (the window keeps it so).
     virtual void ListClear() = 0;

@@ -35,6 +35,22 @@ QString SetSaveFrm::FileTypes() {
            QStringLiteral("|Tutti i file|*.*");
 }
 
+QString SetSaveFrm::DialogFilter(const QString& types) {
+    const QStringList parts = types.split(u'|');
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QStringList patterns;
+        for (const QString& pattern : parts.at(i + 1).split(u';', Qt::SkipEmptyParts)) {
+            for (const QString& spelt : {pattern, pattern.toUpper(), pattern.toLower()}) {
+                if (!patterns.contains(spelt))
+                    patterns.append(spelt);
+            }
+        }
+        filters.append(parts.at(i) + QStringLiteral(" (") + patterns.join(u' ') + u')');
+    }
+    return filters.join(QStringLiteral(";;"));
+}
+
 qint32 SetSaveFrm::ShowSetFile(qint32 mode, QString& name, QString& desc, FiltersDb* db,
                                const QString& dbName, const QString& indexName) {
     Mode = mode;

@@ -47,6 +47,10 @@ public:
     static bool IsFileMode(qint32 mode) { return (mode & 3) != 0; }
     static QString CaptionOf(qint32 mode);
     static QString FileTypes();
+    // The file types ("Name|pattern|Name|pattern") as Qt's file dialog takes them. Its
+    // patterns tell letter cases apart: each pattern is offered in both cases, so that "*.QSF"
+    // also finds "x.qsf".
+    static QString DialogFilter(const QString& types);
 
     // State and controls, as the view shows them.
     qint32 Mode = 0;

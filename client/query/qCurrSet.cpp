@@ -14,6 +14,7 @@
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/rtx/UtilityFiles.h"
 #include "platform/session/BrowseDef.h"
+#include "platform/session/Registry.h"
 #include "platform/session/RegistryView.h"
 
 using CatalogErrors::Fail;
@@ -98,6 +99,16 @@ QString qCurrSet::LocalPath() const {
     if (localPath_.isEmpty() || localPath_.endsWith(u'/'))
         return localPath_;
     return localPath_ + u'/';
+}
+
+QString qCurrSet::ExportFolder() const {
+    if (catalog_.Registry == nullptr)
+        return {};
+    // The configuration lists "caption|folder|..." pairs, or names one folder ("ANY" lets the
+    // reader choose: no folder of its own).
+    const QString list = catalog_.Registry->Config().ExportPath;
+    const QString folder = list.contains(u'|') ? list.section(u'|', 1, 1) : list;
+    return folder.compare(QLatin1String("ANY"), Qt::CaseInsensitive) == 0 ? QString() : folder;
 }
 
 QObject* qCurrSet::Application() const {

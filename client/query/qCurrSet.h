@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "client/database/qlcContext.h"
+#include "platform/components/RecordCursor.h"
 
 class qlcBrowse;
 class qlcRecord;
@@ -30,8 +31,9 @@ class RegistryView;
 // Members that move or read trap their errors: they record them under "qCurrSet.<member>" and
 // answer true (FieldsCount 0); LastError hands the details out. Members that only read state
 // report a missing browse list the same way, with the value given for each.
-class qCurrSet final : public QObject {
+class qCurrSet final : public QObject, public Components::RecordCursor {
     Q_OBJECT
+    Q_INTERFACES(Components::RecordCursor)
 
 public:
     // `catalog` is the session's (registry, temp folder, page writer); `localPath` the base
@@ -45,6 +47,8 @@ public:
              qint32* RetOccs = nullptr);
     // The base folder, ending with a separator.
     QString LocalPath() const;
+    // The first folder the configuration exports files to; "" when none is configured.
+    QString ExportFolder() const override;
     // The program's application object (name, version, folder).
     QObject* Application() const;
     // A read-only view of the session, owned by this object.
@@ -53,10 +57,10 @@ public:
     // arguments.
     bool RecordView(qint32 Flags, QString* FileName = nullptr, qint32* RecFormat = nullptr,
                     const QString& DbName = {}, QString* FrameFile = nullptr);
-    bool SingleRecord() const { return singleMode_; }
+    bool SingleRecord() const override { return singleMode_; }
     void SetSingleRecord(bool value) { singleMode_ = value; }
     // The number of members of the current set; -1 without a browse list.
-    qint32 RecordCount();
+    qint32 RecordCount() override;
     // To record `RecNo`, which must be a member of the current set.
     bool MoveTo(qint32 RecNo);
     qint32 AbsolutePosition() const { return setPos_; }
@@ -70,22 +74,23 @@ public:
     void SetSelectionSet(bool value) { selMode_ = value; }
     void LastError(QVariant* Number = nullptr, QVariant* Source = nullptr,
                    QVariant* Description = nullptr, QVariant* HelpFile = nullptr,
-                   QVariant* HelpContext = nullptr, QVariant* LastDLLError = nullptr) const;
+                   QVariant* HelpContext = nullptr,
+                   QVariant* LastDLLError = nullptr) const override;
     // The current record's number of fields; 0 on failure.
-    qint32 FieldsCount();
+    qint32 FieldsCount() override;
     // Puts the text of the field that the field getter chooses into `Value` (null when none,
     // and `Ordinal` 0). The selectors given receive the position, code and name found.
     bool FieldValue(QVariant& Value, qint32* Ordinal = nullptr, qint32* Tag = nullptr,
                     QString* Name = nullptr, qint32* Alias = nullptr, qint32* OccNum = nullptr,
                     qint32* Flags = nullptr, const QVariant& StartWith = {},
-                    const QVariant& EndWith = {});
+                    const QVariant& EndWith = {}) override;
     // Before the first record; after the last (true also without a browse list, recorded).
     bool BOF() const { return setPos_ <= 0; }
-    bool EOF_();
+    bool EOF_() override;
     // Moves over the key set, or over the selection with `Selected`.
     bool MovePrevious(bool Selected = false);
-    bool MoveFirst(bool Selected = false);
-    bool MoveNext(bool Selected = false);
+    bool MoveFirst(bool Selected = false) override;
+    bool MoveNext(bool Selected = false) override;
 
     // --- Set-up by the program ---------------------------------------------------------------
 

@@ -7,6 +7,7 @@
 #include "client/query/qlcBrowseScript.h"
 #include "client/query/qlcRecordScript.h"
 #include "platform/browser/ScriptMembers.h"
+#include "platform/rtx/UtilityCodec.h"
 
 namespace {
 
@@ -28,6 +29,69 @@ QVariant Block(ScriptCall& c, qsizetype i) {
 
 void Out(ScriptCall& c, const char* name, const QVariant& value) {
     c.Out.insert(QLatin1String(name), value);
+}
+
+// The longest text a field, key or set argument may bring: a set's text form of the largest
+// catalogue stays well below it, and nothing a page sends is held twice past it.
+constexpr qsizetype kMaxTextArg = qsizetype(1) << 20;
+
+// A text argument within kMaxTextArg; a longer one is a bad argument.
+QString Bounded(ScriptCall& c, qsizetype i) {
+    QString text = c.Text(i);
+    if (text.size() > kMaxTextArg) {
+        c.BadArg = static_cast<qint32>(i);
+        return {};
+    }
+    return text;
+}
+
+// An optional whole-number argument: missing stays missing, anything else must be a number.
+QVariant Number(ScriptCall& c, qsizetype i) {
+    return c.Missing(i) ? QVariant() : QVariant(c.Long(i));
+}
+
+// The field members of the current record and the key and set helpers.
+void FieldValueMember(qSrv& srv, ScriptCall& c) {
+    QVariant value;
+    const QVariant name = c.Missing(3) ? QVariant() : QVariant(Bounded(c, 3));
+    const QVariant ordinal = Number(c, 1), tag = Number(c, 2), alias = Number(c, 4),
+                   occNum = Number(c, 5), flags = Number(c, 6), startWith = Number(c, 7),
+                   endWith = Number(c, 8);
+    if (c.BadArg >= 0)
+        return;
+    c.Result = srv.FieldValue(value, ordinal, tag, name, alias, occNum, flags, startWith, endWith);
+    Out(c, "FValue", value);
+}
+
+void RecordExportMember(qSrv& srv, ScriptCall& c) {
+    const qint32 flags = c.Long(0);
+    QString fileName = c.Text(1);
+    const qint32 format = c.Long(2);
+    const QString dbName = c.Text(3);
+    if (c.BadArg >= 0)
+        return;
+    QString* fileArg = c.Missing(1) ? nullptr : &fileName;
+    QByteArray page;
+    QByteArray* pageArg = c.Count() > 4 ? &page : nullptr;
+    c.Result = srv.RecordExport(flags, fileArg, format, dbName, pageArg);
+    if (fileArg != nullptr)
+        Out(c, "FileName", fileName);
+    if (pageArg != nullptr)
+        Out(c, "RetBuffer", KxRtxOle::Utility::FromCp1252(page));
+}
+
+void KeySortMember(qSrv& srv, ScriptCall& c) {
+    const QString key = Bounded(c, 0);
+    const QString database = c.Text(1);
+    QString browse = c.Text(2);
+    QString table = c.Text(3);
+    QString sortTables = Bounded(c, 4);
+    if (c.BadArg >= 0)
+        return;
+    c.Result = srv.KeySort(key, database, &browse, &table, &sortTables);
+    Out(c, "BrowseName", browse);
+    Out(c, "TableName", table);
+    Out(c, "SortTables", sortTables);
 }
 
 // The browse cursors: the Web form takes the browse first, the plain form nothing.
@@ -294,6 +358,42 @@ const M& Members() {
              c.Result = s.srv.WebMoveFirst(qlcRecordScript::From(c, 0));
          }},
         {"MoveFirst", Plain(&qSrv::MoveFirst)},
+        {"RecordBuffer", [](Server& s, ScriptCall& c) { c.Result = s.srv.RecordBuffer(); }},
+        {"FieldsCount", PlainLong(&qSrv::FieldsCount)},
+        {"FieldValue", [](Server& s, ScriptCall& c) { FieldValueMember(s.srv, c); }},
+        {"OwnFields",
+         [](Server& s, ScriptCall& c) {
+             const QVariant filter = c.Missing(1) ? QVariant() : QVariant(Bounded(c, 1));
+             if (c.BadArg >= 0)
+                 return;
+             QString copies;
+             c.Result = s.srv.OwnFields(copies, filter);
+             Out(c, "buff", copies);
+         }},
+        {"RecordFormatSet",
+         [](Server& s, ScriptCall& c) {
+             const qint32 format = c.Long(0);
+             const qint32 outputType = c.Long(1, 1);
+             if (c.BadArg < 0)
+                 c.Result = s.srv.RecordFormatSet(format, outputType, c.Text(2));
+         }},
+        {"RecordExport", [](Server& s, ScriptCall& c) { RecordExportMember(s.srv, c); }},
+        {"KeySort", [](Server& s, ScriptCall& c) { KeySortMember(s.srv, c); }},
+        {"BloomLoad",
+         [](Server& s, ScriptCall& c) {
+             QString filter;
+             c.Result = s.srv.BloomLoad(filter, c.Text(1));
+             Out(c, "Filter", filter);
+         }},
+        {"BloomSave",
+         [](Server& s, ScriptCall& c) {
+             const QString filter = Bounded(c, 0);
+             QString fileName = c.Text(1);
+             if (c.BadArg >= 0)
+                 return;
+             c.Result = s.srv.BloomSave(filter, fileName);
+             Out(c, "FileName", fileName);
+         }},
     };
     return members;
 }

@@ -30,6 +30,8 @@ public:
     using ScriptResult = std::function<void(const QVariant& result)>;
     // A page script posted a message: the text after kPageMessagePrefix.
     using PageMessage = std::function<void(const QString& text)>;
+    // A print has ended; `ok` false when the printer did not take the page.
+    using PrintEnded = std::function<void(bool ok)>;
     // A page posts a message to the program with console.debug(kPageMessagePrefix + text).
     static constexpr const char* kPageMessagePrefix = "qrove-page-message:";
 
@@ -75,7 +77,8 @@ public:
     // The page set-up dialog of the pane's printer.
     [[nodiscard]] virtual bool PrintSetup() { return true; }
     // Prints the page on the pane's printer, through the print dialog with `ShowDialog`. The
-    // pane stays busy until the printer has the page.
+    // pane stays busy until the printer has the page; the print-ended handler then hears
+    // whether it took it.
     [[nodiscard]] virtual bool Print(bool ShowDialog) {
         (void)ShowDialog;
         return true;
@@ -111,6 +114,7 @@ public:
         navigationRequest_ = std::move(handler);
     }
     void SetPageMessageHandler(PageMessage handler) { pageMessage_ = std::move(handler); }
+    void SetPrintEndedHandler(PrintEnded handler) { printEnded_ = std::move(handler); }
 
 protected:
     void NotifyLoadFinished(const QUrl& url, bool ok) const {
@@ -128,6 +132,10 @@ protected:
         if (pageMessage_)
             pageMessage_(text);
     }
+    void NotifyPrintEnded(bool ok) const {
+        if (printEnded_)
+            printEnded_(ok);
+    }
 
 private:
     qint32 zoomLevel_ = 2;
@@ -135,4 +143,5 @@ private:
     DvqLink dvqLink_;
     NavigationRequest navigationRequest_;
     PageMessage pageMessage_;
+    PrintEnded printEnded_;
 };

@@ -21,7 +21,8 @@ public:
 
     virtual ~ExportServer() = default;
 
-    // `CurrSet` is the record cursor (the query library's qCurrSet), valid only during the call;
+    // `CurrSet` is the record cursor, valid only during the call: it implements RecordCursor
+    // (qobject_cast<Components::RecordCursor*>), through which a plug-in reads the records.
     // `Args` is the server's argument text, which it may replace.
     virtual qint32 Export(QObject* CurrSet, QString& Args) = 0;
     // The text of the server's last failure.

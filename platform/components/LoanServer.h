@@ -30,7 +30,8 @@ public:
 
     virtual ~LoanServer() = default;
 
-    // The program's query server, or null to let it go.
+    // The program's query server, or null to let it go. It implements QueryServer
+    // (qobject_cast<Components::QueryServer*>), through which the server reads records.
     virtual bool SetQObj(QObject* queryServer);
     // Opens the server on its path text; `registry` is given from interface version 2 on, null
     // before. Answer false or null: opened; true: failed (the reason through LastError).

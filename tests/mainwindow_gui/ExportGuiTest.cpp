@@ -8,8 +8,12 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <deque>
 #include <functional>
 
@@ -21,6 +25,7 @@
 #include "client/navigation/qcliStack.h"
 #include "client/navigation/qlcModuleStack.h"
 #include "client/output/views/ExportPortView.h"
+#include "client/startup/qlcModuleIdle.h"
 #include "mainwindow_gui/PaneDriver.h"
 #include "platform/rtx/UtilityCodec.h"
 
@@ -99,6 +104,16 @@ protected:
     }
 
     MainFrm& Frm() { return view->Logic(); }
+    // The list of titles on screen.
+    void TitlesShown() {
+        ActionRecord rec;
+        rec.Action = ActionNo::Browse;
+        rec.ActionArg = QStringLiteral("TITLES");
+        bool stop = false;
+        ASSERT_FALSE(Frm().Configure(rec, false, 0, stop))
+            << KxRtxOle::Utility::LastErrorText().toStdString();
+        ASSERT_TRUE(WaitFor([&] { return view->BrowseList().Rows().isVisible(); }));
+    }
     qlcBrowse& List() { return qlcModule::StackTop(Frm().Stack())->Browse(); }
     QString KeyText(qint32 keyNo) {
         QString text;
@@ -106,6 +121,35 @@ protected:
         EXPECT_EQ(qlcModule::BrowseKeyLoad(Frm().CatalogContext(), List(), keyNo, 0, text, occs),
                   0);
         return text.section(u'\t', 0, 0);
+    }
+
+    // The text of a PDF file as poppler reads it, white space made single.
+    static QString PdfText(const QString& file) {
+        QProcess run;
+        run.start(QStringLiteral("pdftotext"),
+                  {QStringLiteral("-enc"), QStringLiteral("UTF-8"), file, QStringLiteral("-")});
+        EXPECT_TRUE(run.waitForFinished(20000)) << "pdftotext (poppler-utils, scripts/setup)";
+        return QString::fromUtf8(run.readAllStandardOutput()).simplified();
+    }
+    // The records of a MARC file (`format` "marc" or "marcxml") in YAZ's line form.
+    static QString MarcDump(const QString& file, const QString& format) {
+        QProcess run;
+        run.start(QStringLiteral("yaz-marcdump"), {QStringLiteral("-i"), format, file});
+        EXPECT_TRUE(run.waitForFinished(20000)) << "yaz-marcdump (yaz, scripts/setup)";
+        EXPECT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
+        return QString::fromUtf8(run.readAllStandardOutput());
+    }
+    // The first page of a PDF file as a picture in the demo's run folder, for a person to look at.
+    static void SavePdfPicture(const QString& file, const QString& name) {
+        const QString folder = QStringLiteral(QR_DEMO_RUN_DIR "/export");
+        ASSERT_TRUE(QDir().mkpath(folder));
+        QProcess run;
+        run.start(QStringLiteral("pdftoppm"),
+                  {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"),
+                   QStringLiteral("-singlefile"), QStringLiteral("-f"), QStringLiteral("1"),
+                   QStringLiteral("-l"), QStringLiteral("1"), file, folder + u'/' + name});
+        EXPECT_TRUE(run.waitForFinished(20000));
+        EXPECT_TRUE(QFileInfo::exists(folder + u'/' + name + QStringLiteral(".png")));
     }
 
     QTemporaryDir out;
@@ -116,13 +160,7 @@ protected:
 }  // namespace
 
 TEST_F(ExportGuiTest, TwoCheckedTitlesToAnHtmlFileAndToAPdfPrinter) {
-    ActionRecord rec;
-    rec.Action = ActionNo::Browse;
-    rec.ActionArg = QStringLiteral("TITLES");
-    bool stop = false;
-    ASSERT_FALSE(Frm().Configure(rec, false, 0, stop))
-        << KxRtxOle::Utility::LastErrorText().toStdString();
-    ASSERT_TRUE(WaitFor([&] { return view->BrowseList().Rows().isVisible(); }));
+    ASSERT_NO_FATAL_FAILURE(TitlesShown());
     const qint32 first = List().NextItem(0);
     const qint32 second = List().NextItem(List().NextItem(first));
     List().SetChecked(first, true);
@@ -156,8 +194,9 @@ TEST_F(ExportGuiTest, TwoCheckedTitlesToAnHtmlFileAndToAPdfPrinter) {
              }},
             {W::Shows(QStringLiteral("Fine")),
              [&](QDialog& d) {
+                 // The summary names the file that "Fine" writes.
                  EXPECT_EQ(d.findChild<QLabel*>(QStringLiteral("lblInfo"))->text(),
-                           QStringLiteral("FILE=") + out.path());
+                           QStringLiteral("FILE=") + out.filePath(QStringLiteral("titoli.htm")));
                  shoot("export-wizard-summary.png")(d);
                  W::Button(d, "Command1_1")->click();
              }},
@@ -167,12 +206,14 @@ TEST_F(ExportGuiTest, TwoCheckedTitlesToAnHtmlFileAndToAPdfPrinter) {
         EXPECT_TRUE(player.Done());
     }
     const QByteArray html = TestFiles::ReadAll(out.filePath(QStringLiteral("titoli.htm")));
-    EXPECT_TRUE(html.startsWith("<html><body>")) << html.left(40).toStdString();
-    EXPECT_TRUE(html.contains(KxRtxOle::Utility::ToCp1252(KeyText(first).toHtmlEscaped())));
-    EXPECT_TRUE(html.contains(KxRtxOle::Utility::ToCp1252(KeyText(second).toHtmlEscaped())));
+    EXPECT_TRUE(html.startsWith("<html><head><meta charset=\"utf-8\"></head><body>"))
+        << html.left(60).toStdString();
+    EXPECT_TRUE(html.contains(KeyText(first).toHtmlEscaped().toUtf8()));
+    EXPECT_TRUE(html.contains(KeyText(second).toHtmlEscaped().toUtf8()));
     EXPECT_EQ(html.count("<br><br>"), 2);
     EXPECT_EQ(List().SelectedItems, 2);
 
+    const QStringList titles{KeyText(first), KeyText(second)};
     {
         // The same titles to the printer.
         W player({
@@ -185,6 +226,15 @@ TEST_F(ExportGuiTest, TwoCheckedTitlesToAnHtmlFileAndToAPdfPrinter) {
     }
     ASSERT_TRUE(WaitFor([&] { return QFileInfo(pdf).size() > 0; }, 20000));
     EXPECT_TRUE(TestFiles::ReadAll(pdf).startsWith("%PDF"));
+    {
+        // What reached paper: the two titles as text, not the page's source.
+        const QString printed = PdfText(pdf);
+        EXPECT_TRUE(printed.contains(KeyText(first).simplified().left(20)))
+            << printed.toStdString();
+        EXPECT_TRUE(printed.contains(KeyText(second).simplified().left(20)));
+        EXPECT_FALSE(printed.contains(u'<')) << "no tag printed: " << printed.toStdString();
+        SavePdfPicture(pdf, QStringLiteral("printed-titles"));
+    }
 
     // OR of the two titles: their records, as records, to a file in their own pages.
     ASSERT_EQ(Frm().ExecuteCmd(QStringLiteral("OR"), {}, false), 0);
@@ -212,9 +262,96 @@ TEST_F(ExportGuiTest, TwoCheckedTitlesToAnHtmlFileAndToAPdfPrinter) {
         Frm().tlbrMain_ButtonClick(QStringLiteral("EXPORT"));
         EXPECT_TRUE(player.Done());
     }
-    const QByteArray pages = TestFiles::ReadAll(out.filePath(QStringLiteral("notizie")));
+    // The typed name gets the page's extension; the file is UTF-8 and keeps no program links.
+    const QByteArray pages = TestFiles::ReadAll(out.filePath(QStringLiteral("notizie.htm")));
     EXPECT_EQ(pages.count("<hr>"), records);
     EXPECT_EQ(pages.count("<html"), 1);
+    EXPECT_FALSE(pages.contains("windows-1252"));
+    EXPECT_TRUE(pages.contains("charset=utf-8"));
+    EXPECT_FALSE(pages.toLower().contains("dvq:"));
+
+    // The record list's pop-up entry "Esporta in MARC": the export server plug-in writes the
+    // same records as ISO 2709 and MARCXML, which YAZ reads back with their titles.
+    QString marc;
+    for (const MainFrm::PopupEntry& entry : Frm().O_POPUP) {
+        if (entry.Caption == u"Esporta in MARC")
+            marc = entry.Tag;
+    }
+    ASSERT_FALSE(marc.isEmpty()) << "the demo's record list offers the MARC export";
+    Frm().tlbrMain_ButtonClick(marc);
+    const QString iso = out.filePath(QStringLiteral("notizie.mrc"));
+    const QString xml = out.filePath(QStringLiteral("notizie.xml"));
+    ASSERT_TRUE(WaitFor([&] { return QFileInfo::exists(xml); }))
+        << boxes().join(u'|').toStdString();
+    for (const auto& [file, format] : {std::pair{iso, "marc"}, std::pair{xml, "marcxml"}}) {
+        const QString dump = MarcDump(file, QLatin1String(format));
+        EXPECT_EQ(dump.count(QRegularExpression(QStringLiteral("^200 "),
+                                                QRegularExpression::MultilineOption)),
+                  records)
+            << format;
+        for (const QString& title : titles)
+            EXPECT_TRUE(dump.contains(title.simplified().left(20)))
+                << format << ": " << title.toStdString();
+    }
+    EXPECT_TRUE(boxes().isEmpty()) << boxes().join(u'|').toStdString();
+    EXPECT_TRUE(view->isEnabled());
+}
+
+TEST_F(ExportGuiTest, APrintThePrinterRefusesIsAnErrorTheReaderSees) {
+    // A PDF printer whose file cannot be made: the engine ends the print as failed.
+    pdf = out.filePath(QStringLiteral("no-such-folder/stampa.pdf"));
+    registry.Config().ExportPath.clear();
+    registry.Config().ExportPrinters = QStringLiteral("PDF|FILE:") + pdf + u'|';
+    QStringList errors;
+    KxRtxOle::Utility::SetMessageBoxHandler([&errors](const QString& text, qint32, const QString&) {
+        errors.append(text);
+        return 1;
+    });
+    ASSERT_NO_FATAL_FAILURE(TitlesShown());
+    List().SetChecked(List().NextItem(0), true);
+    using W = WizardPlayer;
+    W player({
+        {W::Shows(QStringLiteral("Selezionate")), W::Press("Command1_1")},
+        {W::Shows(QStringLiteral("Fine")), W::Press("Command1_1")},
+    });
+    Frm().tlbrMain_ButtonClick(QStringLiteral("EXPORT"));
+    EXPECT_TRUE(player.Done());
+    ASSERT_TRUE(WaitFor([&] { return !errors.isEmpty(); }));
+    EXPECT_TRUE(errors.first().contains(QStringLiteral("la pagina non è stata stampata")))
+        << errors.join(u'|').toStdString();
+    EXPECT_FALSE(QFile::exists(pdf));
+    EXPECT_TRUE(view->isEnabled());
+}
+
+TEST_F(ExportGuiTest, TheIdleEndClosesTheWizardAndBringsTheFirstPageBack) {
+    // A kiosk reader walks away from the wizard.
+    registry.Config().IdleLimit = 300;
+    registry.Config().IdleActions = 2;  // back to the first page
+    registry.Config().ClosingTime = 0;
+    const qint32 homeLevel = qlcModule::StackLevel(Frm().Stack());
+    ASSERT_NO_FATAL_FAILURE(TitlesShown());
+    List().SetChecked(List().NextItem(0), true);
+    ASSERT_GT(qlcModule::StackLevel(Frm().Stack()), homeLevel);
+    bool shown = false;
+    using W = WizardPlayer;
+    W player({{W::Shows(QStringLiteral("Selezionate")), [&](QDialog&) {
+                   shown = true;
+                   qlcModule::IdleTimerReset(Frm().Idle());
+               }}});
+    // The idle check ticks as it does every minute, only sooner.
+    view->IdleTimer().start(100);
+    Frm().tlbrMain_ButtonClick(QStringLiteral("EXPORT"));
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "the wizard is closed";
+    const auto firstPage = [&] {
+        qcliStack* top = qlcModule::StackTop(Frm().Stack());
+        return qlcModule::StackLevel(Frm().Stack()) == homeLevel && top != nullptr &&
+               top->Action == registry.Config().FirstAction &&
+               top->ActionArg == registry.Config().FirstActionArg;
+    };
+    EXPECT_TRUE(WaitFor(firstPage, 5000)) << qlcModule::StackLevel(Frm().Stack());
+    view->IdleTimer().stop();
+    EXPECT_TRUE(QDir(out.path()).isEmpty()) << "nothing written";
     EXPECT_TRUE(boxes().isEmpty()) << boxes().join(u'|').toStdString();
     EXPECT_TRUE(view->isEnabled());
 }

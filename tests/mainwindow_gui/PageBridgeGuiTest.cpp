@@ -7,7 +7,9 @@
 
 #include "client/mainwindow/PopupMenuPort.h"
 #include "client/mainwindow/views/MainFrmView.h"
+#include "client/present/PresentContext.h"
 #include "client/present/qlcModuleFormat.h"
+#include "client/present/qlcModuleRecordPage.h"
 #include "client/query/qSrv.h"
 #include "client/startup/qlcGlobals.h"
 #include "mainwindow_gui/PaneDriver.h"
@@ -78,6 +80,24 @@ const char* const kWalk = R"JS(
 })();
 )JS";
 
+const char* const kRecordFields = R"JS(
+(async function () {
+  try {
+    const srv = (await (await QRove.create('QRove.qClient')).qServer()).result;
+    const hits = (await srv.QueryEx('RECORDS', 'OR\tTITLES\t>=\tA')).result;
+    const count = (await srv.FieldsCount()).result;
+    const byCode = (await srv.FieldValue(null, null, 108)).FValue;
+    const byAlias = (await srv.FieldValue(null, null, null, null, 18)).FValue;
+    const page = (await srv.RecordExport(0, null, 0, '', '')).RetBuffer;
+    let bad = '';
+    try { await srv.FieldValue(null, 'uno'); } catch (e) { bad = String(e && e.message || e); }
+    window.__bridge = JSON.stringify({ hits, count, byCode, byAlias, page, bad });
+  } catch (e) {
+    window.__bridge = JSON.stringify({ error: String(e && e.message || e) });
+  }
+})();
+)JS";
+
 class PageBridgeGuiTest : public DemoCatalogTest {};
 
 // The demo: its query page asks for completion through the bridge, and a page script runs a
@@ -87,6 +107,9 @@ TEST_F(PageBridgeGuiTest, DemoQueryPageAndAScriptReachTheProgram) {
     context.Catalog.Registry = &registry;
     context.Catalog.TempDir = temp.path();
     qlcModule::InstallRecordFormatSet(context.Catalog, globals.FormatServers, nullptr);
+    PresentContext present;
+    present.FormatServers = &globals.FormatServers;
+    qlcModule::InstallRecordShow(context.Catalog, present);
     globals.QueryServer = std::make_shared<qSrv>(context, temp.path());
 
     MainFrmView view(globals);
@@ -127,6 +150,24 @@ TEST_F(PageBridgeGuiTest, DemoQueryPageAndAScriptReachTheProgram) {
     EXPECT_EQ(walk.value(QStringLiteral("cls")).toString(), QStringLiteral("qlcRecord"));
     EXPECT_FALSE(walk.value(QStringLiteral("closed")).toString().isEmpty())
         << "a closed object answers no more";
+
+    // The current record of the server's record set, read by the page: a field by its code, the
+    // same field by its semantic code (alias 18, the title), and the record as a page.
+    const QJsonObject record = RunInPage(view, QString::fromLatin1(kRecordFields));
+    ASSERT_FALSE(record.contains(QStringLiteral("error")))
+        << record.value(QStringLiteral("error")).toString().toStdString();
+    EXPECT_GT(record.value(QStringLiteral("count")).toInt(), 0);
+    const QStringList byCode = record.value(QStringLiteral("byCode")).toString().split(u'\t');
+    const QStringList byAlias = record.value(QStringLiteral("byAlias")).toString().split(u'\t');
+    ASSERT_EQ(byCode.size(), 3) << record.value(QStringLiteral("byCode")).toString().toStdString();
+    ASSERT_EQ(byAlias.size(), 3);
+    EXPECT_EQ(byCode.first(), QStringLiteral("108"));
+    EXPECT_EQ(byAlias.at(1), byCode.at(1)) << "one field, found both ways";
+    EXPECT_FALSE(byAlias.at(2).isEmpty());
+    EXPECT_TRUE(record.value(QStringLiteral("page")).toString().contains(byAlias.at(2).left(10)))
+        << "the exported page shows the title";
+    EXPECT_FALSE(record.value(QStringLiteral("bad")).toString().isEmpty())
+        << "a position that is no number is refused";
 
     // A pop-up list filled, marked and shown by the page.
     SecondEntry menu;

@@ -166,14 +166,15 @@ TEST_F(ExportRunTest, TwoCheckedTitlesToAFile) {
     ASSERT_EQ(Print().BrowseExport({}), 0) << Err().toStdString();
     EXPECT_EQ(port.lastPictures, (QList<qint32>{32751, 32752, 32753, 32755}));
     EXPECT_EQ(progress, (QList<qint32>{1, 2, 2}));
-    QByteArray expected = "<html><body>\r\n";
+    // UTF-8, declared: the file leaves the program.
+    QByteArray expected = "<html><head><meta charset=\"utf-8\"></head><body>\r\n";
     for (qint32 key : {first, third}) {
         QString text;
         qint32 occs = 0;
         ASSERT_EQ(qlcModule::BrowseKeyLoad(frm->CatalogContext(), list, key, 0, text, occs), 0);
         const QString block =
             MainFrmPrint::KeyBlock(text + QStringLiteral("\t[%1 notizie]").arg(occs));
-        expected += Utility::ToCp1252(block) + "\r\n";
+        expected += block.toUtf8() + "\r\n";
     }
     expected += "</body></html>\r\n";
     EXPECT_EQ(TestFiles::ReadAll(out.filePath(QStringLiteral("titles.htm"))), expected);
@@ -330,13 +331,60 @@ TEST_F(ExportRunTest, BackWhileThePagePrinterWaitsComesAfterIt) {
     EXPECT_EQ(qlcModule::StackLevel(frm->Stack()), level - 1);
 }
 
+TEST_F(ExportRunTest, AFileNotNamedAsAPageIsPrintedFromACopyThatIs) {
+    // The engine reads a ".TMP" file as plain text: the printer would get the page's source.
+    const QString file = Utility::TempFileName(temp.path(), {}, QStringLiteral(".TMP"));
+    ASSERT_TRUE(TestFiles::WriteAll(file, "<html><body>Titolo</body></html>"));
+    Print().Exporting = true;
+    EXPECT_EQ(Print().ExportHtml(nullptr, file, false, 0), 0) << Err().toStdString();
+    Print().Exporting = false;
+    ASSERT_EQ(port.pane.navigated.size(), 1);
+    const QString loaded = port.pane.navigated.first().toLocalFile();
+    EXPECT_EQ(QFileInfo(loaded).suffix().toLower(), QStringLiteral("htm"));
+    EXPECT_EQ(port.pane.printedPages, (QList<QByteArray>{"<html><body>Titolo</body></html>"}));
+    EXPECT_FALSE(QFile::exists(loaded));
+    EXPECT_TRUE(QFile::exists(file)) << "the caller's file is the caller's";
+}
+
+TEST_F(ExportRunTest, APrintThePrinterRefusesFailsTheRunAndIsShown) {
+    port.pane.printerFails = true;
+    Print().Exporting = true;
+    EXPECT_EQ(Print().ExportHtml(nullptr, temp.filePath(QStringLiteral("x.htm")), false, 0), -1);
+    Print().Exporting = false;
+    EXPECT_EQ(Utility::LastErrorNumber(), 482) << Err().toStdString();
+    EXPECT_EQ(Utility::LastErrorSource(), QStringLiteral("MainFrm.ExportHtml"));
+
+    // Records to the printer: the run fails with the printer's error.
+    ASSERT_FALSE(Configure(ActionNo::Record, QStringLiteral("RECORDS"), 1));
+    port.answers = {F::Click(0), F::Click(1), F::Click(1)};
+    Utility::ErrorClear();
+    EXPECT_TRUE(openers->RecordViewExport({}));
+    EXPECT_EQ(Utility::LastErrorNumber(), 482) << Err().toStdString();
+
+    // A view's page: the answer comes after the command, and the reader sees it then.
+    QStringList boxes;
+    Utility::SetMessageBoxHandler([&boxes](const QString& text, qint32, const QString&) {
+        boxes.append(text);
+        return 1;
+    });
+    PrintingPane pane;
+    pane.printerFails = true;
+    Utility::ErrorClear();
+    EXPECT_FALSE(openers->ExportHtml(&pane));
+    Utility::SetMessageBoxHandler({});
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes.first().contains(QStringLiteral("la pagina non è stata stampata")))
+        << boxes.first().toStdString();
+}
+
 TEST_F(ExportRunTest, AnIdleShutDownOfTheWizardRunsNoExport) {
     ASSERT_FALSE(Configure(ActionNo::Record, QStringLiteral("RECORDS"), 1));
     port.answers = {[this](F&) {
         EXPECT_TRUE(Print().PrintShown);
         Print().ShutDown();
     }};
-    EXPECT_TRUE(openers->RecordViewExport({}));
+    // The reader has gone: no failure, so no error box waits on the idle kiosk.
+    EXPECT_FALSE(openers->RecordViewExport({})) << Err().toStdString();
     EXPECT_TRUE(port.pane.prints.isEmpty());
     EXPECT_TRUE(QDir(out.path()).isEmpty());
     EXPECT_FALSE(Print().PrintShown);

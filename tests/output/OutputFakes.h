@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QFile>
+
 #include <QList>
 #include <QPair>
 #include <QStringList>
@@ -24,9 +26,10 @@ public:
         if (logic != nullptr)
             unloaded = false;
     }
-    void SetPicture(qint32 resource) override {
+    void SetPicture(qint32 resource, qint32 number) override {
         picture = resource;
         pictures.append(resource);
+        numbers.append(number);
         if (picturesOut != nullptr)
             picturesOut->append(resource);
     }
@@ -125,9 +128,11 @@ public:
     QStringList texts;
     // Where the pictures also go, for windows that do not outlive their wizard.
     QList<qint32>* picturesOut = nullptr;
+    QList<qint32> numbers;  // the places the pictures showed
 };
 
-// A pane that prints: a navigation completes at once (unless `stalls`), a print is counted.
+// A pane that prints: a navigation completes at once (unless `stalls`), a print is counted and
+// answered (a failure with `printerFails`).
 class PrintingPane final : public BrowserPane {
 public:
     void Navigate(const QUrl& url) override {
@@ -143,12 +148,20 @@ public:
     bool Silent() const override { return silent; }
     bool Print(bool ShowDialog) override {
         prints.append(ShowDialog);
+        if (navigated.isEmpty() == false && navigated.back().isLocalFile()) {
+            QFile page(navigated.back().toLocalFile());
+            printedPages.append(page.open(QIODevice::ReadOnly) ? page.readAll() : QByteArray());
+        }
+        // The printer's answer, as the engine gives it once the page is drawn.
+        NotifyPrintEnded(!printerFails);
         return false;
     }
     QList<QUrl> navigated;
     QList<bool> prints;
+    QList<QByteArray> printedPages;  // what the pages loaded for the prints held
     bool silent = false;
     bool stalls = false;
+    bool printerFails = false;
 };
 
 // The desktop without printers or windows: the wizard windows it makes play `answers`.

@@ -109,7 +109,7 @@ TEST_F(PrintFrmTest, KeysOrRecordsWithASelectionAsksBothThenRecordsGoToAFile) {
     EXPECT_EQ(parms.OutputFileMode, 1) << "a new file is overwritten";
     EXPECT_EQ(parms.OutputFormat, 3);
     EXPECT_EQ(parms.OutputFileOwn, 0) << "own format chosen";
-    EXPECT_EQ(summary, QStringLiteral("FILE=") + dir.path());
+    EXPECT_EQ(summary, QStringLiteral("FILE=") + dir.path() + QStringLiteral("/out.htm"));
 }
 
 TEST_F(PrintFrmTest, FormatsOfferedForTheOutputOnlyAndTheOnlyOneTaken) {
@@ -204,6 +204,23 @@ TEST_F(PrintFrmTest, ForcedExtensionAndAFixedFileAndTheExistingFileQuestion) {
     EXPECT_EQ(window.pictures, (QList<qint32>{kFileCheck, kFinish}));
     EXPECT_EQ(parms.OutputFileMode, 2) << "append";
     EXPECT_EQ(parms.OutputFile, u"old.htm");
+}
+
+TEST_F(PrintFrmTest, ATypedNameGetsThePagesExtensionAndTheStepsCountOneByOne) {
+    QTemporaryDir dir;
+    parms.OutputMode = qlcPrintParms::ModeKeysOrRecords | qlcPrintParms::ModeSelected;
+    parms.OutputType = qlcPrintParms::TypePrinter | qlcPrintParms::TypeFile;
+    parms.OutputSelItems = 2;
+    parms.OutputPath = QStringLiteral("Export|") + dir.path() + u'|';
+    QString summary;
+    // Keys, selected, file, the name typed without an extension, end.
+    EXPECT_EQ(Run({F::Click(0), F::Click(1), F::Click(1), F::Type(QStringLiteral("titoli due")),
+                   F::Click(1), [&](F& w) { summary = w.info; }, F::Click(1)}),
+              0);
+    EXPECT_EQ(parms.OutputFile, u"titoli due.htm");
+    EXPECT_EQ(summary, QStringLiteral("FILE=") + dir.filePath(QStringLiteral("titoli due.htm")));
+    // Each step's picture tells its place among the steps shown, whichever steps were passed.
+    EXPECT_EQ(window.numbers, (QList<qint32>{1, 2, 3, 4, 5}));
 }
 
 TEST_F(PrintFrmTest, ABadFileNameSendsTheReaderBackWithItsTextOnce) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QRegularExpression>
 
 #include "client/output/FiltersDb.h"
 #include "client/output/SetSaveFrm.h"
@@ -253,3 +254,25 @@ TEST_F(SetSaveFrmTest, ADialogThatCannotBeShownReturnsTwo) {
 }
 
 }  // namespace
+
+TEST_F(SetSaveFrmTest, TheSetFileTypeFindsItsFilesInEitherCase) {
+    // Qt's file dialog compares its patterns with the letter case kept.
+    const QString filter = SetSaveFrm::DialogFilter(SetSaveFrm::FileTypes());
+    const QStringList types = filter.split(QStringLiteral(";;"));
+    ASSERT_EQ(types.size(), 2) << filter.toStdString();
+    const QString first = types.first();
+    const QStringList patterns =
+        first.mid(first.indexOf(u'(') + 1).chopped(1).split(u' ', Qt::SkipEmptyParts);
+    const auto matches = [&](const QString& name) {
+        for (const QString& pattern : patterns) {
+            const QRegularExpression re(QRegularExpression::wildcardToRegularExpression(pattern));
+            if (re.match(name).hasMatch())
+                return true;
+        }
+        return false;
+    };
+    for (const char* name : {"x.qsf", "X.QSF", "storia.QSF"})
+        EXPECT_TRUE(matches(QLatin1String(name))) << name << " in " << first.toStdString();
+    EXPECT_FALSE(matches(QStringLiteral("x.qsfx")));
+    EXPECT_TRUE(types.last().startsWith(QStringLiteral("Tutti i file (*.*")));
+}

@@ -4,6 +4,7 @@
 #include "client/database/qlcModuleRecord.h"
 #include "client/present/qlcModuleRecordPage.h"
 #include "platform/components/Factory.h"
+#include "platform/components/QueryServer.h"
 #include "platform/rtx/IniStore.h"
 #include "platform/rtx/SortTable.h"
 #include "platform/rtx/UtilityBloom.h"
@@ -134,6 +135,21 @@ TEST_F(qSrvFieldsTest, FieldValueByPositionCodeNameAndAlias) {
         else
             EXPECT_EQ(value.toString(), c.expected.toString()) << c.name;
     }
+}
+
+TEST_F(qSrvFieldsTest, ALoanServerReadsTheRecordThroughTheQueryServerInterface) {
+    openRecords({4, 5});
+    // What a loan server is handed is a QObject; it reads through the component interface only.
+    QObject* handed = &server();
+    auto* query = qobject_cast<Components::QueryServer*>(handed);
+    ASSERT_NE(query, nullptr);
+    EXPECT_EQ(query->FieldsCount(), 16);
+    QVariant value;
+    ASSERT_FALSE(query->FieldValue(value, {}, 1)) << errorText();
+    EXPECT_EQ(value.toString(), "1\t2\tID00004");
+    ASSERT_FALSE(query->MoveNext());
+    ASSERT_FALSE(query->FieldValue(value, {}, {}, {}, 18)) << errorText();
+    EXPECT_EQ(value.toString(), "108\t8\tTitle & 5");
 }
 
 TEST_F(qSrvFieldsTest, PhysicalDescriptionHasNoPosition) {

@@ -519,17 +519,23 @@ std::unique_ptr<frmSwInfoPort> MainFrmView::NewSwInfo() {
     return std::make_unique<frmSwInfoView>(this);
 }
 
-void MainFrmView::SecondaryWindowsShutDown() {
+bool MainFrmView::SecondaryWindowsShutDown() {
+    bool waited = false;
     // The history list is loaded only while its action waits on it: closing it lets that action
     // finish as cancelled.
-    if (history_ != nullptr)
+    if (history_ != nullptr) {
         history_->Logic().ShutDown();
-    if (openers_ && openers_->Print().PrintShown)
+        waited = true;
+    }
+    if (openers_ && openers_->Print().PrintShown) {
         openers_->Print().ShutDown();
+        waited = true;
+    }
     if (logic_->FormatForm().Visible)
         logic_->FormatForm().ShutDown();
     if (tools_->isVisible())
         logic_->Tools().ShutDown();
+    return waited;
 }
 
 bool MainFrmView::HostPane(MainFrmLayout::PaneFlag flag, QWidget* widget) {

@@ -88,7 +88,7 @@ public:
     void SetAddressList(const QStringList& list) override;
     HistoryFrm* HistoryLoad() override;
     void HistoryUnload() override;
-    void SecondaryWindowsShutDown() override;
+    bool SecondaryWindowsShutDown() override;
     std::unique_ptr<AdminFrmPort> NewAdminFrm() override;
     std::unique_ptr<ShellFrmPort> NewShellFrm() override;
     std::unique_ptr<frmSwInfoPort> NewSwInfo() override;

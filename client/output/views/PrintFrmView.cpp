@@ -88,7 +88,7 @@ PrintFrmView::PrintFrmView(QWidget* parent, QPrinter* printer)
             [](QListWidgetItem* item) { item->setCheckState(Qt::Checked); });
 }
 
-QPixmap PrintFrmView::StepPicture(qint32 resource) {
+QPixmap PrintFrmView::StepPicture(qint32 resource, qint32 number) {
     QPixmap picture(32, 64);
     picture.fill(Qt::transparent);
     if (resource < 32750 || resource > 32758)
@@ -104,12 +104,12 @@ QPixmap PrintFrmView::StepPicture(qint32 resource) {
     font.setBold(true);
     font.setPixelSize(18);
     painter.setFont(font);
-    painter.drawText(QRect(0, 0, 32, 64), Qt::AlignCenter, QString::number(step + 1));
+    painter.drawText(QRect(0, 0, 32, 64), Qt::AlignCenter, QString::number(number));
     return picture;
 }
 
-void PrintFrmView::SetPicture(qint32 resource) {
-    image_->setPixmap(StepPicture(resource));
+void PrintFrmView::SetPicture(qint32 resource, qint32 number) {
+    image_->setPixmap(StepPicture(resource, number));
 }
 
 void PrintFrmView::SetMessage(const QString& text) {

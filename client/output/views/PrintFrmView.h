@@ -22,7 +22,7 @@ public:
     explicit PrintFrmView(QWidget* parent = nullptr, QPrinter* printer = nullptr);
 
     void SetLogic(PrintFrm* logic) override { logic_ = logic; }
-    void SetPicture(qint32 resource) override;
+    void SetPicture(qint32 resource, qint32 number) override;
     void SetMessage(const QString& text) override;
     void ListClear() override;
     void ListAdd(const QString& text, qint32 data) override;
@@ -48,7 +48,7 @@ public:
     [[nodiscard]] bool FontDialog(ExportFont& font) override;
 
     // The step picture of a resource number: a 32 x 64 drawing of its own per step.
-    static QPixmap StepPicture(qint32 resource);
+    static QPixmap StepPicture(qint32 resource, qint32 number);
 
 protected:
     void reject() override;

@@ -71,12 +71,7 @@ bool SetSaveFrmView::ShowModal(SetSaveFrm& form, QWidget* parent) {
 
 std::optional<QString> SetSaveFrmView::ChooseFile(QWidget* parent, const QString& title, bool read,
                                                   const QString& filter, const QString& folder) {
-    // "Name|pattern|Name|pattern" as the file dialog writes its types.
-    const QStringList parts = filter.split(u'|');
-    QStringList types;
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
-        types.append(parts.at(i) + QStringLiteral(" (") + parts.at(i + 1) + u')');
-    const QString qtFilter = types.join(QStringLiteral(";;"));
+    const QString qtFilter = SetSaveFrm::DialogFilter(filter);
     // The name dialog asks about an existing file itself.
     const QString chosen =
         read ? QFileDialog::getOpenFileName(parent, title, folder, qtFilter)

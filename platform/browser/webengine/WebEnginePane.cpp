@@ -275,6 +275,7 @@ WebEnginePane::WebEnginePane(QWidget* parent) : QWebEngineView(parent) {
     const auto printEnded = [this](bool ok) {
         printing_ = false;
         emit PrintDone(ok);
+        NotifyPrintEnded(ok);
     };
     connect(this, &QWebEngineView::printFinished, this, printEnded);
     connect(page, &QWebEnginePage::pdfPrintingFinished, this,

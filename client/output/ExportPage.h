@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// What a page of an export becomes in a file the reader takes away: the program writes its pages
+// in Windows-1252 for its own panes, with "DVQ:" links that mean something only inside it.
+namespace ExportPage {
+
+// `page` (Windows-1252) as UTF-8: every charset the page declares says "utf-8" (a page that
+// declares none gets a declaration), and each "DVQ:" link is replaced by its text.
+QByteArray ForFile(const QByteArray& page);
+
+// Rewrites the page file `path` so; true on failure (recorded under `source`).
+[[nodiscard]] bool RewriteForFile(const QString& path, const QString& source);
+
+// Gives the file at `path` the permissions a new file of the reader's gets (0666 less the
+// umask), where a temporary file of the program is the owner's alone; true on failure
+// (recorded under `source`).
+[[nodiscard]] bool UsualPermissions(const QString& path, const QString& source);
+
+}  // namespace ExportPage

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include "platform/components/ExportServer.h"
+
+// The export server "QRove.MarcExport": writes the records it is handed as bibliographic records
+// in two files of the configured export folder, ISO 2709 ("<name>.mrc") and MARCXML
+// ("<name>.xml"), in UTF-8. Its argument text is the files' name ("" : "esportazione"); a name
+// with a folder in it is refused. From a browse list it exports the selected records, or all
+// when none is selected. It reads the records only through the cursor it is handed.
+class MarcExportServer final : public QObject, public Components::ExportServer {
+    Q_OBJECT
+    Q_INTERFACES(Components::ExportServer)
+    Q_PROPERTY(QString LastError READ LastError)
+
+public:
+    static constexpr const char* kProgId = "QRove.MarcExport";
+
+    qint32 Export(QObject* CurrSet, QString& Args) override;
+    QString LastError() const override { return error_; }
+
+private:
+    qint32 fail(const QString& text);
+
+    QString error_;
+};
