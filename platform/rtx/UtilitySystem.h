@@ -42,8 +42,9 @@ struct RunOptions {
 };
 
 // Starts a program. The program and its arguments stay apart and no shell is involved: the
-// argument text is split the way a command line is (blanks separate, double quotes group, two
-// double quotes inside quotes give one). A program given without a folder is searched in PATH.
+// argument text is split the way a command line is (blanks separate, double quotes group and
+// are dropped, so "a""b" gives ab; three double quotes in a row give one literal quote). A
+// program given without a folder is searched in PATH.
 // A file that is not executable, a URL, or a verb other than "open" goes to the document opener.
 // Only a start that fails is a failure; the program's own outcome is not.
 [[nodiscard]] bool RunProgram(const QString& program, const QString& arguments,

@@ -12,6 +12,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -74,7 +75,8 @@ KxRegSvr::Database* databaseNamed(const QString& name) {
     return registry->Databases().Item(name)->get();
 }
 
-// One row of the form from "[AND:|OR:]FIELD=VALUE[*]"; FIELD is a field's name or number.
+// One row of the form from "[AND:|OR:]FIELD=VALUE[*]" (or "<>", ">=", "<=", "<", ">" for "=");
+// FIELD is a field's name or number.
 bool parseRow(const QueryContext& context, const QString& form, const QString& db,
               const QString& spec, QueryArgRecord& row, QString& error) {
     QString rest = spec;
@@ -85,18 +87,40 @@ bool parseRow(const QueryContext& context, const QString& form, const QString& d
     } else if (rest.startsWith(QStringLiteral("AND:"), Qt::CaseInsensitive)) {
         rest = rest.mid(4);
     }
-    const qsizetype equals = rest.indexOf(QLatin1Char('='));
-    if (equals <= 0) {
-        error = QStringLiteral("\"%1\" is no FIELD=VALUE row.").arg(spec);
+    // The comparison is the first of "<", ">" and "=" with the character after it, as the
+    // form's comparison list offers them.
+    struct Comparison {
+        const char* text;
+        qint32 cmp;
+    };
+    static const Comparison comparisons[] = {
+        {"<>", QueryCmpNotEqual}, {">=", QueryCmpAtLeast}, {"<=", QueryCmpAtMost},
+        {"=", QueryCmpEqual},     {"<", QueryCmpLess},     {">", QueryCmpGreater},
+    };
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < rest.size() && at < 0; ++i) {
+        if (rest.at(i) == u'<' || rest.at(i) == u'>' || rest.at(i) == u'=')
+            at = i;
+    }
+    const Comparison* comparison = nullptr;
+    for (const Comparison& c : comparisons) {
+        if (at > 0 && QStringView(rest).mid(at).startsWith(QLatin1String(c.text))) {
+            comparison = &c;
+            break;
+        }
+    }
+    if (comparison == nullptr) {
+        error = QStringLiteral("\"%1\" is no FIELD=VALUE row (or FIELD<>, >=, <=, <, > VALUE).")
+                    .arg(spec);
         return true;
     }
-    const qint32 ordinal =
-        qlcModule::QueryFieldOrdinal(context.Catalog, form, rest.left(equals).trimmed(), db);
+    const QString fieldName = rest.left(at).trimmed();
+    const qint32 ordinal = qlcModule::QueryFieldOrdinal(context.Catalog, form, fieldName, db);
     if (ordinal <= 0) {
-        error = QStringLiteral("the form \"%1\" has no field \"%2\".")
-                    .arg(form, rest.left(equals).trimmed());
+        error = QStringLiteral("the form \"%1\" has no field \"%2\".").arg(form, fieldName);
         return true;
     }
+    const qsizetype equals = at + static_cast<qsizetype>(qstrlen(comparison->text)) - 1;
     row.FieldNo = ordinal;
     // The index the field searches, as the query page names it in its rows.
     if (const KxRegSvr::Database* database = databaseNamed(db);
@@ -105,7 +129,7 @@ bool parseRow(const QueryContext& context, const QString& form, const QString& d
         if (const auto* field = definition.Fields.Item(ordinal); field != nullptr && *field)
             row.Indexes = (*field)->Tables;
     }
-    row.Cmp = QueryCmpEqual;
+    row.Cmp = comparison->cmp;
     QString value = rest.mid(equals + 1);
     if (value.endsWith(QLatin1Char('*'))) {
         row.Trunc = -1;
@@ -203,8 +227,9 @@ int main(int argc, char* argv[]) {
                                    QStringLiteral("form"));
     const QCommandLineOption row(
         QStringLiteral("row"),
-        QStringLiteral("A row of the form: [OR:]FIELD=VALUE, \"*\" at the end truncates. "
-                       "Without rows only the hidden fields run."),
+        QStringLiteral("A row of the form: [OR:]FIELD=VALUE, \"*\" at the end truncates; "
+                       "FIELD<>VALUE, >=, <=, < and > compare as the form's list does. At "
+                       "least one row; the form's hidden fields apply too."),
         QStringLiteral("row"));
     const QCommandLineOption browse(QStringLiteral("browse"),
                                     QStringLiteral("Browse list (index) to list keys of."),
@@ -243,6 +268,9 @@ int main(int argc, char* argv[]) {
     if (!ok || recordCount < 0)
         return refuse(QStringLiteral("--records takes a number."));
 
+    // The INI file is a path as the shell gives it, relative to the working folder; the
+    // program's own rule (a bare name lies in the configuration folder) is for the program.
+    const QString iniFile = QFileInfo(parser.value(ini)).absoluteFilePath();
     QTemporaryDir temp;
     if (!temp.isValid())
         return refuse(QStringLiteral("no temporary folder: %1").arg(temp.errorString()));
@@ -255,12 +283,12 @@ int main(int argc, char* argv[]) {
             r->Logoff();
             KxRegSvr::Registry::SetInstance(nullptr);
         });
-    if (registry.LogonSession(parser.value(ini), QStringLiteral("QREGISTRY"), 0, 0,
+    if (registry.LogonSession(iniFile, QStringLiteral("QREGISTRY"), 0, 0,
                               QStringLiteral("QRSEARCH"),
                               parser.positionalArguments().join(QLatin1Char(' '))))
         return failed(QStringLiteral("logon failed"));
     // A catalogue of a retrieval server is searched there, as the program searches it.
-    RemoteIndexReader::InstallForSession(registry, parser.value(ini));
+    RemoteIndexReader::InstallForSession(registry, iniFile);
 
     QueryContext context;
     context.Catalog.Registry = &registry;
@@ -322,6 +350,12 @@ int main(int argc, char* argv[]) {
     }
 
     const QString form = parser.value(query);
+    if (const KxRegSvr::Database* database = databaseNamed(dbName);
+        database == nullptr || !database->QueryForms.Exists(form))
+        return refuse(
+            QStringLiteral("the database \"%1\" has no query form \"%2\".").arg(dbName, form));
+    if (parser.values(row).isEmpty())
+        return refuse(QStringLiteral("give at least one --row (see --help)."));
     QueryArgs args;
     args.emplace_back();
     for (const QString& spec : parser.values(row)) {

@@ -12,6 +12,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QDir>
 #include <QFile>
 #include <QHostAddress>
@@ -197,9 +198,12 @@ int main(int argc, char* argv[]) {
     if (parser.isSet(keyFile))
         KxRtxOle::Utility::SetCredentialKeyFile(parser.value(keyFile));
 
+    // The INI file is a path as the shell gives it, relative to the working folder; the
+    // program's own rule (a bare name lies in the configuration folder) is for the program.
+    const QString iniFile = QFileInfo(parser.value(ini)).absoluteFilePath();
     QSslConfiguration tls;
     QString tlsError;
-    if (tlsFromIni(parser.value(ini), tls, tlsError))
+    if (tlsFromIni(iniFile, tls, tlsError))
         return refuse(tlsError);
 
     QTemporaryDir temp;
@@ -210,7 +214,7 @@ int main(int argc, char* argv[]) {
     KxRegSvr::Registry::SetInstance(&registry);
     // "/ALONE": the server reads every database from its own files, also when the registry names
     // a retrieval server for the workstations.
-    if (registry.LogonSession(parser.value(ini), QStringLiteral("QREGISTRY"), 0, 0,
+    if (registry.LogonSession(iniFile, QStringLiteral("QREGISTRY"), 0, 0,
                               QStringLiteral("QRSERVE"), QStringLiteral("/ALONE")))
         return refuse(KxRtxOle::Utility::LastErrorDescription());
 
