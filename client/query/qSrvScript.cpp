@@ -358,10 +358,10 @@ const M& Members() {
              c.Result = s.srv.WebMoveFirst(qlcRecordScript::From(c, 0));
          }},
         {"MoveFirst", Plain(&qSrv::MoveFirst)},
-        {"RecordBuffer", [](Server& s, ScriptCall& c) { c.Result = s.srv.RecordBuffer(); }},
+        {"RecordBuffer", "", [](Server& s, ScriptCall& c) { c.Result = s.srv.RecordBuffer(); }},
         {"FieldsCount", PlainLong(&qSrv::FieldsCount)},
-        {"FieldValue", [](Server& s, ScriptCall& c) { FieldValueMember(s.srv, c); }},
-        {"OwnFields",
+        {"FieldValue", "vnnsnnnnn", [](Server& s, ScriptCall& c) { FieldValueMember(s.srv, c); }},
+        {"OwnFields", "vs",
          [](Server& s, ScriptCall& c) {
              const QVariant filter = c.Missing(1) ? QVariant() : QVariant(Bounded(c, 1));
              if (c.BadArg >= 0)
@@ -370,22 +370,22 @@ const M& Members() {
              c.Result = s.srv.OwnFields(copies, filter);
              Out(c, "buff", copies);
          }},
-        {"RecordFormatSet",
+        {"RecordFormatSet", "nns",
          [](Server& s, ScriptCall& c) {
              const qint32 format = c.Long(0);
              const qint32 outputType = c.Long(1, 1);
              if (c.BadArg < 0)
                  c.Result = s.srv.RecordFormatSet(format, outputType, c.Text(2));
          }},
-        {"RecordExport", [](Server& s, ScriptCall& c) { RecordExportMember(s.srv, c); }},
-        {"KeySort", [](Server& s, ScriptCall& c) { KeySortMember(s.srv, c); }},
-        {"BloomLoad",
+        {"RecordExport", "nsnsv", [](Server& s, ScriptCall& c) { RecordExportMember(s.srv, c); }},
+        {"KeySort", "sssss", [](Server& s, ScriptCall& c) { KeySortMember(s.srv, c); }},
+        {"BloomLoad", "vs",
          [](Server& s, ScriptCall& c) {
              QString filter;
              c.Result = s.srv.BloomLoad(filter, c.Text(1));
              Out(c, "Filter", filter);
          }},
-        {"BloomSave",
+        {"BloomSave", "ss",
          [](Server& s, ScriptCall& c) {
              const QString filter = Bounded(c, 0);
              QString fileName = c.Text(1);

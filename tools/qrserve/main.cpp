@@ -12,9 +12,9 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHostAddress>
 #include <QSslCertificate>
 #include <QSslConfiguration>
@@ -214,8 +214,8 @@ int main(int argc, char* argv[]) {
     KxRegSvr::Registry::SetInstance(&registry);
     // "/ALONE": the server reads every database from its own files, also when the registry names
     // a retrieval server for the workstations.
-    if (registry.LogonSession(iniFile, QStringLiteral("QREGISTRY"), 0, 0,
-                              QStringLiteral("QRSERVE"), QStringLiteral("/ALONE")))
+    if (registry.LogonSession(iniFile, QStringLiteral("QREGISTRY"), 0, 0, QStringLiteral("QRSERVE"),
+                              QStringLiteral("/ALONE")))
         return refuse(KxRtxOle::Utility::LastErrorDescription());
 
     const QString fileRoot =
