@@ -425,7 +425,9 @@ TEST_F(ExplorerHookFilterTest, EveryInputOverThePaneCountsAsTheReadersAction) {
     int inputs = 0;
     filter_->SetUserInputHandler([&inputs] { ++inputs; });
 
-    QTest::mouseMove(main_->windowHandle(), InPage());
+    // Not to InPage(), where earlier tests' clicks left the pointer: a move to where the pointer
+    // is already sends nothing.
+    QTest::mouseMove(main_->windowHandle(), InPage() + QPoint(3, 4));
     EXPECT_TRUE(Grew(inputs, 0)) << "mouse movement";
     int before = inputs;
     QTest::keyClick(main_->windowHandle(), Qt::Key_Down);
