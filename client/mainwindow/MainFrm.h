@@ -72,9 +72,8 @@ public:
     // one queued actions run only when something calls the tick.
     virtual void SetActionTimerEnabled(bool enabled) { (void)enabled; }
     // Closes the secondary windows that are open: the history list, the print wizard, the format
-    // chooser and the tools window, in that order. True when one of them was closed whose caller
-    // still waits in it: that caller must return before anything frees what it holds.
-    virtual bool SecondaryWindowsShutDown() { return false; }
+    // chooser and the tools window, in that order, then every other box and dialog.
+    virtual void SecondaryWindowsShutDown() {}
     // Shows the screen lock and returns when it is unlocked (or after an error, with the screen
     // still locked). Without a window of its own the login form alone is the lock.
     virtual void ScreenLockShow(SaveScreenFrm& Form);

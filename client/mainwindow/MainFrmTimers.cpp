@@ -54,7 +54,7 @@ void MainFrm::IdleTimerTick() {
         // Whatever the reader left open goes, boxes and dialogs too (their procedures go on as
         // cancelled); the screen lock only when the program closes.
         saveScreen_.Ending = closing;
-        (void)window_.SecondaryWindowsShutDown();
+        window_.SecondaryWindowsShutDown();
     }
     // A lock already shown is the idle state itself.
     if (saveScreen_.Active && !closing)

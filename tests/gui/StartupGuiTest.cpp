@@ -3,22 +3,29 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTime>
 #include <QTimer>
 #include <cstdio>
+#include <functional>
 
 #include "QRoveAppEnvironment.h"
 #include "client/app/QRoveProgram.h"
+#include "client/mainwindow/MainFrm.h"
 #include "client/mainwindow/views/MainFrmView.h"
 #include "client/startup/MDIFrm.h"
+#include "client/startup/qlcModuleIdle.h"
 #include "client/startup/views/AviPlayer.h"
 #include "client/startup/views/MDIFrmView.h"
 #include "client/startup/views/ProgressDialogView.h"
@@ -47,6 +54,21 @@ struct DemoBase {
     }
     QTemporaryDir dir;
 };
+
+// Runs the event loop until `done` holds or `ms` have passed; whether it holds.
+bool WaitUntil(const std::function<bool()>& done, int ms) {
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    poll.start(20);
+    if (!done())
+        loop.exec();
+    return done();
+}
 
 }  // namespace
 
@@ -210,6 +232,102 @@ TEST(StartupGuiTest, DemoReaderLogsOnThroughTheLoginDialog) {
                                .value_or(QString());
     EXPECT_TRUE(stored.startsWith(QStringLiteral("<*>")));
     EXPECT_FALSE(stored.contains(QStringLiteral("lettore")));
+
+    program.Frame().Unload();
+    KxRtxOle::Utility::SetMessageBoxHandler({});
+    KxRtxOle::Utility::SetCredentialKeyFile({});
+}
+
+// The demo reader's profile asks the exit password to leave and closes at 19:30: left idle past
+// its closing time, the kiosk ends by itself, no password and no question asked.
+TEST(StartupGuiTest, ClosingTimeEndsTheDemoReadersKiosk) {
+    DemoBase base;
+    QRoveProgram program(base.CommandLine());
+    KxRtxOle::Utility::SetMessageBoxHandler([](const QString& text, qint32, const QString&) {
+        ADD_FAILURE() << "message box: " << text.toStdString();
+        return 1;
+    });
+    ASSERT_TRUE(program.Start());
+    MainFrmView* main = program.MainWindow();
+    ASSERT_NE(main, nullptr);
+    QSignalSpy loaded(&main->Pane(), &WebEnginePane::PageLoaded);
+    ASSERT_TRUE(loaded.wait(60000));
+    ASSERT_FALSE(program.Registry().Config().ExitWithoutPassword);
+
+    // Any box that comes is noted and closed: nobody is there to answer it.
+    QStringList asked;
+    QTimer watcher;
+    watcher.setInterval(50);
+    QObject::connect(&watcher, &QTimer::timeout, [&asked] {
+        if (QWidget* box = QApplication::activeModalWidget()) {
+            asked.append(box->windowTitle());
+            box->close();
+        }
+    });
+    watcher.start();
+    MainFrm& frm = main->Logic();
+    qint32 now = 1000;
+    frm.Idle().Tick = [&now] { return now; };
+    frm.Idle().Time = [] { return QTime(19, 31); };
+    qlcModule::IdleTimerReset(frm.Idle());
+    now += program.Registry().Config().IdleLimit + 1;
+    frm.IdleTimerTick();
+    const bool ended = WaitUntil([&] { return !program.Frame().isVisible(); }, 10000);
+    watcher.stop();
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(asked.isEmpty()) << asked.join(u'|').toStdString();
+    KxRtxOle::Utility::SetMessageBoxHandler({});
+}
+
+// A wrong password typed into the login dialog is no reason to end the kiosk: the dialog says it
+// was refused and asks again, and the right one opens the session.
+TEST(StartupGuiTest, WrongPasswordInTheLoginDialogAsksAgain) {
+    DemoBase base;
+    KxRtxOle::Utility::SetCredentialKeyFile(base.dir.filePath(QStringLiteral("qrove.key")));
+    {
+        KxRtxOle::IniStore store(base.dir.filePath(QStringLiteral("SORBELA.INI")));
+        ASSERT_FALSE(store.SetValue(
+            QStringLiteral("QREGISTRY"), QStringLiteral("File"),
+            QStringLiteral("lettore<@>" QR_SOURCE_DIR "/demo/registry/registry.json")));
+        ASSERT_FALSE(store.SetValue(QStringLiteral("QREGISTRY"), QStringLiteral("AskPwd"),
+                                    QStringLiteral("1")));
+    }
+    QRoveProgram program(
+        QStringLiteral("/OEM=%1").arg(base.dir.filePath(QStringLiteral("DEMO.DAT"))));
+    QStringList boxes;
+    KxRtxOle::Utility::SetMessageBoxHandler([&boxes](const QString& text, qint32, const QString&) {
+        boxes.append(text);
+        return 1;
+    });
+
+    // The reader types a wrong password, then the right one.
+    const QStringList passwords = {QStringLiteral("sbagliata"), QStringLiteral("lettore")};
+    QStringList requests;
+    QTimer typist;
+    typist.setInterval(50);
+    QObject::connect(&typist, &QTimer::timeout, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (dialog == nullptr || requests.size() >= passwords.size())
+            return;
+        const QList<QLineEdit*> edits = dialog->findChildren<QLineEdit*>();
+        auto* label = dialog->findChild<QLabel*>(QStringLiteral("Label2"));
+        if (edits.size() != 3 || label == nullptr || !dialog->isVisible())
+            return;
+        requests.append(label->text());
+        QTest::keyClicks(edits[1], passwords[requests.size() - 1]);
+        QTest::keyClick(edits[1], Qt::Key_Return);
+    });
+    typist.start();
+    const bool started = program.Start();
+    typist.stop();
+    ASSERT_TRUE(started) << boxes.join(u'|').toStdString();
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'|').toStdString();
+    ASSERT_EQ(requests.size(), 2);
+    EXPECT_TRUE(requests[0].startsWith(QStringLiteral("Per accedere al server")));
+    EXPECT_NE(requests[1], requests[0]);
+    EXPECT_FALSE(requests[1].isEmpty());
+    EXPECT_FALSE(requests[1].contains(QStringLiteral("sbagliata")));
+    EXPECT_EQ(program.Registry().User().UserName, QStringLiteral("lettore"));
 
     program.Frame().Unload();
     KxRtxOle::Utility::SetMessageBoxHandler({});

@@ -432,7 +432,9 @@ TEST_F(ExplorerHookFilterTest, EveryInputOverThePaneCountsAsTheReadersAction) {
     int inputs = 0;
     filter_->SetUserInputHandler([&inputs] { ++inputs; });
 
-    QTest::mouseMove(main_->windowHandle(), InPage());
+    // Not to InPage(), where earlier tests' clicks left the pointer: a move to where the pointer
+    // is already sends nothing.
+    QTest::mouseMove(main_->windowHandle(), InPage() + QPoint(3, 4));
     EXPECT_TRUE(Grew(inputs, 0)) << "mouse movement";
     int before = inputs;
     QTest::keyClick(main_->windowHandle(), Qt::Key_Down);
@@ -459,8 +461,9 @@ TEST_F(ExplorerHookFilterTest, EveryInputOverThePaneCountsAsTheReadersAction) {
     (void)Run([] {});
 }
 
-// Input to another window of the program leaves the main window's idle clock alone.
-TEST_F(ExplorerHookFilterTest, InputToAnotherWindowIsNotCounted) {
+// A reader at work in another window of the program (a box, the saved-sets window) is no idle
+// reader: that input restarts the clock too, since a window left open does not hold it.
+TEST_F(ExplorerHookFilterTest, InputToAnotherWindowCountsToo) {
     int inputs = 0;
     filter_->SetUserInputHandler([&inputs] { ++inputs; });
     QWidget other;
@@ -468,8 +471,10 @@ TEST_F(ExplorerHookFilterTest, InputToAnotherWindowIsNotCounted) {
     other.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
     QTest::mouseMove(other.windowHandle(), QPoint(50, 50));
+    EXPECT_TRUE(Grew(inputs, 0)) << "mouse movement";
+    const int before = inputs;
     QTest::keyClick(other.windowHandle(), Qt::Key_B);
-    EXPECT_EQ(inputs, 0);
+    EXPECT_TRUE(Grew(inputs, before)) << "key";
     filter_->SetUserInputHandler({});
     other.hide();
     main_->activateWindow();

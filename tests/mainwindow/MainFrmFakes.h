@@ -209,10 +209,7 @@ public:
     void SetShellPanelVisible(bool on) override { shellPanel = on; }
     void SetIdleTimerEnabled(bool on) override { idleTimer = on; }
     void SetActionTimerEnabled(bool on) override { actionTimer = on; }
-    bool SecondaryWindowsShutDown() override {
-        ++secondaryShutDowns;
-        return false;
-    }
+    void SecondaryWindowsShutDown() override { ++secondaryShutDowns; }
     void ScreenLockShow(SaveScreenFrm&) override { ++screenLocks; }
     BrowserPane& HtmlWeb() override { return pane; }
     bool LoadBitmaps(const KxRegSvr::Database&, const QString& language) override {

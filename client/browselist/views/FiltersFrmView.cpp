@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "client/browselist/FiltersFrm.h"
+#include "platform/rtx/WaitScope.h"
 #include "platform/ui/widgets/DialogButtonRow.h"
 
 FiltersFrmView::FiltersFrmView(FiltersFrm& form, QWidget* parent)
@@ -29,6 +30,7 @@ FiltersFrmView::FiltersFrmView(FiltersFrm& form, QWidget* parent)
 
 bool FiltersFrmView::ShowModal(FiltersFrm& form, QWidget* parent) {
     FiltersFrmView view(form, parent);
+    const KxRtxOle::WaitScope waiting;
     view.exec();
     return false;
 }

@@ -13,6 +13,7 @@
 
 #include "client/browselist/FindFrm.h"
 #include "client/browselist/views/RowPicImage.h"
+#include "platform/rtx/WaitScope.h"
 #include "platform/ui/widgets/DialogButtonRow.h"
 
 FindFrmView::FindFrmView(FindFrm& form, QWidget* parent)
@@ -57,6 +58,7 @@ FindFrmView::FindFrmView(FindFrm& form, QWidget* parent)
 
 bool FindFrmView::ShowModal(FindFrm& form, QWidget* parent) {
     FindFrmView view(form, parent);
+    const KxRtxOle::WaitScope waiting;
     view.exec();
     return false;
 }

@@ -1,4 +1,5 @@
 #include "client/mainwindow/views/AdminFrmView.h"
+#include "platform/rtx/WaitScope.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -53,6 +54,7 @@ void AdminFrmView::ShowModal(AdminFrm& form) {
     form_ = &form;
     list_->clearSelection();
     list_->setCurrentRow(-1);
+    const KxRtxOle::WaitScope waiting;
     exec();
     form_ = nullptr;
 }

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "client/mainwindow/FormatFrm.h"
+#include "platform/rtx/WaitScope.h"
 
 namespace {
 
@@ -71,6 +72,7 @@ bool FormatFrmView::ShowModal() {
     }
     if (!buttons_.isEmpty())
         buttons_.at(form_.Selected > 0 ? form_.Selected - 1 : 0)->setFocus();
+    const KxRtxOle::WaitScope waiting;
     (void)exec();
     return false;
 }

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -13,6 +14,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStatusBar>
@@ -52,6 +54,7 @@
 #include "client/startup/views/ExplorerHookFilter.h"
 #include "platform/browser/webengine/WebEnginePane.h"
 #include "platform/rtx/UtilityHelp.h"
+#include "platform/rtx/WaitScope.h"
 #include "platform/session/Registry.h"
 #include "platform/ui/widgets/TwipsGeometry.h"
 
@@ -519,23 +522,40 @@ std::unique_ptr<frmSwInfoPort> MainFrmView::NewSwInfo() {
     return std::make_unique<frmSwInfoView>(this);
 }
 
-bool MainFrmView::SecondaryWindowsShutDown() {
-    bool waited = false;
-    // The history list is loaded only while its action waits on it: closing it lets that action
-    // finish as cancelled.
-    if (history_ != nullptr) {
+void MainFrmView::SecondaryWindowsShutDown() {
+    // The windows with logic of their own first, so that their actions finish as cancelled. The
+    // history list is loaded only while its action waits on it.
+    if (history_ != nullptr)
         history_->Logic().ShutDown();
-        waited = true;
-    }
-    if (openers_ && openers_->Print().PrintShown) {
+    if (openers_ && openers_->Print().PrintShown)
         openers_->Print().ShutDown();
-        waited = true;
-    }
     if (logic_->FormatForm().Visible)
         logic_->FormatForm().ShutDown();
     if (tools_->isVisible())
         logic_->Tools().ShutDown();
-    return waited;
+    // Then every other menu, box and dialog of the program that is up (the find dialogs, the
+    // saved-sets window, message and input boxes ...): each waiting procedure goes on as after a
+    // cancel. The login form over the screen lock stays, unless the program closes.
+    QWidget* closed = nullptr;
+    while (QWidget* popup = QApplication::activePopupWidget()) {
+        if (popup == closed || !popup->close())
+            break;
+        closed = popup;
+    }
+    const SaveScreenFrm& lock = logic_->SaveScreen();
+    QList<QPointer<QDialog>> open;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<QDialog*>(widget);
+        if (dialog == nullptr || !dialog->isVisible())
+            continue;
+        if (lock.Active && !lock.Ending && dialog->objectName() == QLatin1String("LoginForm"))
+            continue;
+        open.append(dialog);
+    }
+    for (const QPointer<QDialog>& dialog : open) {
+        if (dialog != nullptr && dialog->isVisible())
+            dialog->reject();
+    }
 }
 
 bool MainFrmView::HostPane(MainFrmLayout::PaneFlag flag, QWidget* widget) {
@@ -615,9 +635,9 @@ void MainFrmView::ShowMaximised() {
 }
 
 void MainFrmView::Unload() {
-    // A wizard still on screen goes first; its export then does not run.
-    if (openers_ && openers_->Print().PrintShown)
-        openers_->Print().ShutDown();
+    // What is still on screen goes first, as at the idle return: a wizard's export then does
+    // not run.
+    SecondaryWindowsShutDown();
     logic_->Form_QueryUnload();
     if (logic_->Loaded())
         logic_->Form_Unload();
@@ -732,6 +752,7 @@ QString MainFrmView::PopupMenuShow() {
         tags.insert(action, entry.Tag);
     }
     const qlcModule::HookFlagsScope passAll(globals_, 2);
+    const KxRtxOle::WaitScope waiting;
     QAction* chosen = menu.exec(QCursor::pos());
     return chosen != nullptr ? tags.value(chosen) : QString();
 }
@@ -793,6 +814,7 @@ bool MainFrmView::ShowMapWindow(frmMap& form) {
 
 bool MainFrmView::ProductAboutShow() {
     const ProductInfo& product = globals_.Product;
+    const KxRtxOle::WaitScope waiting;
     QMessageBox::about(this, product.ProductName(),
                        product.ProductName() + u' ' + product.Version() + QStringLiteral("\n") +
                            product.Copyright());

@@ -88,7 +88,7 @@ public:
     void SetAddressList(const QStringList& list) override;
     HistoryFrm* HistoryLoad() override;
     void HistoryUnload() override;
-    bool SecondaryWindowsShutDown() override;
+    void SecondaryWindowsShutDown() override;
     std::unique_ptr<AdminFrmPort> NewAdminFrm() override;
     std::unique_ptr<ShellFrmPort> NewShellFrm() override;
     std::unique_ptr<frmSwInfoPort> NewSwInfo() override;

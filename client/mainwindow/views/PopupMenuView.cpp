@@ -4,6 +4,7 @@
 #include <QMenu>
 
 #include "client/mainwindow/views/frmPopupView.h"
+#include "platform/rtx/WaitScope.h"
 
 PopupMenuView::~PopupMenuView() {
     delete dialog_.data();
@@ -18,6 +19,7 @@ qint32 PopupMenuView::PopupListShow(const QList<qlcPopup>& items) {
         entry->setChecked(items[i].Checked);
         entry->setData(static_cast<int>(i));
     }
+    const KxRtxOle::WaitScope waiting;
     const QAction* chosen = menu.exec(QCursor::pos());
     return chosen != nullptr ? chosen->data().toInt() : -1;
 }

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include "client/startup/views/ProgressDialogView.h"
+#include "platform/rtx/WaitScope.h"
 
 QueryProgressView::QueryProgressView(QWidget* parent) : view_(new ProgressDialogView(parent)) {}
 
@@ -20,6 +21,7 @@ bool QueryProgressView::Show() {
 
 bool QueryProgressView::Cancelled() {
     // The button is pressed only while window events run.
+    const KxRtxOle::WaitScope waiting;
     QCoreApplication::processEvents();
     return view_ != nullptr && view_->Cancelled();
 }

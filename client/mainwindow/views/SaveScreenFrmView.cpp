@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "client/mainwindow/SaveScreenFrm.h"
+#include "platform/rtx/WaitScope.h"
 
 SaveScreenFrmView::SaveScreenFrmView(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::Tool) {
@@ -19,6 +20,7 @@ SaveScreenFrmView::SaveScreenFrmView(QWidget* parent)
 void SaveScreenFrmView::ShowModal(SaveScreenFrm& Form) {
     if (Form.Active)
         return;
+    const KxRtxOle::WaitScope waiting;
     Form.Form_Load();
     SaveScreenFrmView view;
     view.setWindowModality(Qt::ApplicationModal);

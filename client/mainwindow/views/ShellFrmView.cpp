@@ -1,4 +1,5 @@
 #include "client/mainwindow/views/ShellFrmView.h"
+#include "platform/rtx/WaitScope.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -75,6 +76,7 @@ void ShellFrmView::ShowModal(ShellFrm& form) {
     exeName_->clear();
     exeName_->addItems(form.ProgramList);
     Refresh(form);
+    const KxRtxOle::WaitScope waiting;
     exec();
     form_ = nullptr;
 }

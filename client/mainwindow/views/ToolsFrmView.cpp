@@ -9,6 +9,7 @@
 #include "client/mainwindow/ToolsFrm.h"
 #include "client/mainwindow/views/MainWindowKeys.h"
 #include "client/mainwindow/views/ToolbarView.h"
+#include "platform/rtx/WaitScope.h"
 #include "platform/ui/widgets/TwipsGeometry.h"
 
 namespace {
@@ -43,6 +44,7 @@ void ToolsFrmView::ShowModal() {
     const int wanted = (main_.tlbrOther.Count() + 2) * buttonHeight;
     tlbrOther_->setGeometry(0, 0, width(), std::max(tlbrOther_->height(), wanted));
     setFixedHeight(tlbrOther_->height());
+    const KxRtxOle::WaitScope waiting;
     exec();
 }
 

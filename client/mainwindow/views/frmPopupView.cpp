@@ -1,4 +1,5 @@
 #include "client/mainwindow/views/frmPopupView.h"
+#include "platform/rtx/WaitScope.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -65,6 +66,7 @@ bool frmPopupView::ListShow(QList<frmPopup::Row>& rows) {
         widest = std::max(widest, metrics.horizontalAdvance(row.Caption));
     }
     lvwMenu_->setMinimumWidth(widest + 60);
+    const KxRtxOle::WaitScope waiting;
     if (exec() != QDialog::Accepted)
         return false;
     for (int i = 0; i < rows.size() && i < lvwMenu_->count(); ++i)

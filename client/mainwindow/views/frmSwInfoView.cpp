@@ -1,4 +1,5 @@
 #include "client/mainwindow/views/frmSwInfoView.h"
+#include "platform/rtx/WaitScope.h"
 
 #include <QHeaderView>
 #include <QStyle>
@@ -50,6 +51,7 @@ void frmSwInfoView::ShowRows(const QList<Row>& rows, qint32 sortColumn, bool des
 
 void frmSwInfoView::ShowModal(frmSwInfo& form) {
     form_ = &form;
+    const KxRtxOle::WaitScope waiting;
     exec();
     form_ = nullptr;
 }

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "platform/rtx/WaitScope.h"
 #include "platform/ui/widgets/TwipsGeometry.h"
 
 namespace {
@@ -87,6 +88,7 @@ qint32 HistoryFrmView::ItemData(qint32 index) const {
 }
 
 void HistoryFrmView::ShowModal() {
+    const KxRtxOle::WaitScope waiting;
     exec();
 }
 

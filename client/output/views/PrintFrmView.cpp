@@ -14,6 +14,7 @@
 
 #include "client/output/PrintFrm.h"
 #include "client/output/qlcPrintParms.h"
+#include "platform/rtx/WaitScope.h"
 #include "platform/ui/widgets/TwipsGeometry.h"
 
 using TwipsGeometry::ToPixels;
@@ -230,6 +231,7 @@ void PrintFrmView::Beep() {
 
 void PrintFrmView::Exec() {
     running_ = true;
+    const KxRtxOle::WaitScope waiting;
     exec();
     running_ = false;
 }
@@ -277,6 +279,7 @@ bool PrintFrmView::PrinterDialog() {
     QPrintDialog dialog(&printer, this);
     dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+    const KxRtxOle::WaitScope waiting;
     return dialog.exec() == QDialog::Accepted;
 }
 

@@ -11,6 +11,7 @@
 #include <QShowEvent>
 
 #include "client/output/SetSaveFrm.h"
+#include "platform/rtx/WaitScope.h"
 #include "platform/ui/widgets/DialogButtonRow.h"
 
 SetSaveFrmView::SetSaveFrmView(SetSaveFrm& form, QWidget* parent)
@@ -65,6 +66,7 @@ SetSaveFrmView::SetSaveFrmView(SetSaveFrm& form, QWidget* parent)
 
 bool SetSaveFrmView::ShowModal(SetSaveFrm& form, QWidget* parent) {
     SetSaveFrmView view(form, parent);
+    const KxRtxOle::WaitScope waiting;
     view.exec();
     return false;
 }

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "client/output/SetopsFrm.h"
+#include "platform/rtx/WaitScope.h"
 
 namespace {
 
@@ -115,6 +116,7 @@ SetopsFrmView::~SetopsFrmView() {
 
 bool SetopsFrmView::ShowModal(SetopsFrm& form, QWidget* parent) {
     SetopsFrmView view(form, parent);
+    const KxRtxOle::WaitScope waiting;
     view.exec();
     return false;
 }

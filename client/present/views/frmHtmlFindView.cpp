@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "client/present/frmHtmlFind.h"
+#include "platform/rtx/WaitScope.h"
 
 frmHtmlFindView::frmHtmlFindView(frmHtmlFind& form, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
@@ -73,6 +74,7 @@ frmHtmlFindView::frmHtmlFindView(frmHtmlFind& form, QWidget* parent)
 
 bool frmHtmlFindView::ShowModal(frmHtmlFind& form, QWidget* parent) {
     frmHtmlFindView view(form, parent);
+    const KxRtxOle::WaitScope waiting;
     view.exec();
     return false;
 }

@@ -9,6 +9,7 @@
 #include "client/present/frmMap.h"
 #include "common/RunTime.h"
 #include "platform/rtx/Err.h"
+#include "platform/rtx/WaitScope.h"
 
 frmMapView::frmMapView(frmMap& form, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
@@ -52,6 +53,7 @@ bool frmMapView::ShowModal(frmMap& form, QWidget* parent) {
     view.setFixedSize(at.Window.size() - frame);
     view.move(at.Window.topLeft());
     view.command1_->move(at.Button);
+    const KxRtxOle::WaitScope waiting;
     (void)view.exec();
     return false;
 }

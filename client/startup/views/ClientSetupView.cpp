@@ -8,6 +8,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "platform/rtx/WaitScope.h"
 #include "platform/session/Logon.h"
 #include "platform/session/Registry.h"
 
@@ -72,6 +73,7 @@ bool ClientSetupView::Dialog(KxRegSvr::Logon& logon, const QString& iniFile, con
     read.Read(iniFile, section);
     ClientSetupView dialog(QApplication::activeWindow());
     dialog.Fill(read);
+    const KxRtxOle::WaitScope waiting;
     if (dialog.exec() != QDialog::Accepted)
         return false;
     const ClientSetupForm chosen = dialog.Chosen();

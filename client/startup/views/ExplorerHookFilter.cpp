@@ -43,13 +43,10 @@ void ExplorerHookFilter::Remove() {
     installed_ = false;
 }
 
-bool ExplorerHookFilter::IsUserInputToMainWindow(QObject* watched, const QEvent* event) const {
+bool ExplorerHookFilter::IsUserInput(QObject* watched, const QEvent* event) const {
     // The window system delivers every input to the top-level window first, whatever widget it
     // then reaches: looking there sees the panes' input without mouse tracking on any of them.
     if (mainWindow_ == nullptr || !event->spontaneous() || !watched->isWindowType())
-        return false;
-    QWidget* top = mainWindow_->window();
-    if (top == nullptr || top->windowHandle() != watched)
         return false;
     switch (event->type()) {
         case QEvent::KeyPress:
@@ -64,7 +61,11 @@ bool ExplorerHookFilter::IsUserInputToMainWindow(QObject* watched, const QEvent*
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
         case QEvent::Wheel: {
-            // Over the main window, not over the frame's own parts around it.
+            // A box or dialog of the program is the reader's as much as the pages are; on the
+            // main window, only over it, not over the frame's own parts around it.
+            QWidget* top = mainWindow_->window();
+            if (top == nullptr || top->windowHandle() != watched)
+                return true;
             const QPointF at = static_cast<const QSinglePointEvent*>(event)->position();
             const QPoint inMain = mainWindow_->mapFrom(top, at.toPoint());
             return mainWindow_->rect().contains(inMain);
@@ -75,7 +76,7 @@ bool ExplorerHookFilter::IsUserInputToMainWindow(QObject* watched, const QEvent*
 }
 
 bool ExplorerHookFilter::eventFilter(QObject* watched, QEvent* event) {
-    if (userInput_ && IsUserInputToMainWindow(watched, event))
+    if (userInput_ && IsUserInput(watched, event))
         userInput_();
     switch (event->type()) {
         case QEvent::KeyPress:

@@ -35,10 +35,11 @@ public:
     void Remove();
     bool Installed() const { return installed_; }
 
-    // Called for every input of the reader to the main window's panes (keys, mouse movement,
-    // buttons and wheel, touch), as the window system delivers it: the idle clock restarts there.
-    // The panes hand their input to a browser that tracks the mouse itself, so the main window's
-    // own handlers never see most of it.
+    // Called for every input of the reader to the main window's panes and to the program's
+    // other windows, its boxes and dialogs (keys, mouse movement, buttons and wheel, touch), as
+    // the window system delivers it: the idle clock restarts there, since a box left open no
+    // longer holds it. The panes hand their input to a browser that tracks the mouse itself, so
+    // the main window's own handlers never see most of it.
     void SetUserInputHandler(std::function<void()> handler) { userInput_ = std::move(handler); }
 
     void SetFreeRightButton(bool free) { freeRightButton_ = free; }
@@ -48,7 +49,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    bool IsUserInputToMainWindow(QObject* watched, const QEvent* event) const;
+    bool IsUserInput(QObject* watched, const QEvent* event) const;
     bool FilterKey(QWidget* receiver, QEvent* event);
     bool FilterMouse(QWidget* receiver, QEvent* event);
     void CopyKey(const QEvent* event);

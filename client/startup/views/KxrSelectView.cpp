@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "platform/rtx/WaitScope.h"
 #include "platform/ui/widgets/TwipsGeometry.h"
 
 namespace {
@@ -102,6 +103,7 @@ qint32 KxrSelectView::SelectedPosition() const {
 void KxrSelectView::ShowModal() {
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
+    const KxRtxOle::WaitScope waiting;
     exec();
 }
 

@@ -1,4 +1,5 @@
 #include "client/startup/views/LoginFormView.h"
+#include "platform/rtx/WaitScope.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -14,13 +15,14 @@
 namespace {
 
 const int kMaxLength = 255;  // of each text box
+const char* const kPrompt = "Specificare il nome utente e la password:";
 
 }  // namespace
 
 LoginFormView::LoginFormView(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("LoginForm"));
     setModal(true);
-    prompt_ = new QLabel(QStringLiteral("Specificare il nome utente e la password:"), this);
+    prompt_ = new QLabel(QLatin1String(kPrompt), this);
     prompt_->setWordWrap(true);
     usrTxt_ = new QLineEdit(this);
     usrTxt_->setObjectName(QStringLiteral("UsrTxt"));
@@ -78,6 +80,7 @@ bool LoginFormView::Prepare(qint32 flags, const QString& text) {
     lockMode_ = (flags & kScreenLock) != 0;
     databaseList_ = (flags & kDatabaseList) != 0;
     setWindowTitle(text.isEmpty() ? QStringLiteral("Sorbela Rove") : text);
+    prompt_->setText(QLatin1String(kPrompt));
     // Over the black window of the screen lock, which is itself above everything.
     setWindowFlag(Qt::WindowStaysOnTopHint, lockMode_);
     setWindowFlag(Qt::WindowCloseButtonHint, !lockMode_);
@@ -99,10 +102,15 @@ QString LoginFormView::ShowModal() {
     if (lockMode_)
         timer1_->start();
     usrTxt_->setFocus();
+    const KxRtxOle::WaitScope waiting;
     exec();
     timer1_->stop();
     pwdTxt_->clear();
     return answer_;
+}
+
+void LoginFormView::ShowRefusal(const QString& text) {
+    prompt_->setText(text);
 }
 
 void LoginFormView::ClearEntries() {

@@ -28,6 +28,7 @@ public:
     void SetDatabases(const QStringList& names, qint32 listIndex) override;
     QString ShowModal() override;
     void ClearEntries() override;
+    void ShowRefusal(const QString& text) override;
     void Close() override;
     QSize FormSize() const override;
     void Move(qint32 left, qint32 top) override;

@@ -12,6 +12,7 @@
 #include <QStyle>
 
 #include "platform/rtx/Err.h"
+#include "platform/rtx/WaitScope.h"
 #include "platform/ui/widgets/TwipsGeometry.h"
 
 namespace {
@@ -144,6 +145,7 @@ bool MsgFrmView::Show(MsgFrm& form, int tickMs) {
     }
     const ArrowCursor arrow;
     MsgFrmView view(form, tickMs);
+    const KxRtxOle::WaitScope waiting;
     view.exec();
     form.Text = view.text_->text();
     return false;

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include "platform/rtx/WaitScope.h"
 #include "platform/ui/widgets/TwipsGeometry.h"
 
 namespace {
@@ -20,11 +21,10 @@ frmLoginView::frmLoginView(QWidget* parent) : QDialog(parent) {
     setFixedSize(ToPixels(0, 0, 4245, 2760).size());
     setModal(true);
 
-    auto* label2 = new QLabel(QStringLiteral("Per accedere al server è necessario specificare il "
-                                             "nome utente e la password:"),
-                              this);
-    label2->setWordWrap(true);
-    label2->setGeometry(ToPixels(90, 30, 4095, 435));
+    label2_ = new QLabel(this);
+    label2_->setObjectName(QStringLiteral("Label2"));
+    label2_->setWordWrap(true);
+    label2_->setGeometry(ToPixels(90, 30, 4095, 435));
 
     const QString captions[3] = {QStringLiteral("&Username:"), QStringLiteral("&Password:"),
                                  QStringLiteral("U&RL:")};
@@ -56,11 +56,16 @@ std::unique_ptr<frmLoginPort> frmLoginView::New() {
 void frmLoginView::ShowModal(frmLogin& form) {
     form_ = &form;
     setWindowTitle(form.Caption);
+    label2_->setText(form.Refusal.isEmpty()
+                         ? QStringLiteral("Per accedere al server è necessario specificare il "
+                                          "nome utente e la password:")
+                         : form.Refusal);
     setCursor(Qt::ArrowCursor);
     for (int i = 0; i < 3; ++i)
         text1_[i]->setText(form.Text1[static_cast<size_t>(i)]);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
+    const KxRtxOle::WaitScope waiting;
     exec();
     text1_[frmLogin::kPassword]->clear();
     form_ = nullptr;

@@ -4,6 +4,7 @@
 
 #include "client/startup/frmLogin.h"
 
+class QLabel;
 class QLineEdit;
 
 // The login dialog's window: user name, password and URL of the configuration registry, with
@@ -28,5 +29,6 @@ private:
     void click(qint32 index);
 
     frmLogin* form_ = nullptr;
+    QLabel* label2_ = nullptr;
     QLineEdit* text1_[3] = {};
 };

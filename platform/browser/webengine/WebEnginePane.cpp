@@ -23,6 +23,7 @@
 #include "platform/browser/HtmlZoom.h"
 #include "platform/browser/ScriptChannel.h"
 #include "platform/browser/webengine/DvqScheme.h"
+#include "platform/rtx/WaitScope.h"
 
 namespace {
 
@@ -414,6 +415,7 @@ void WebEnginePane::StopWait(qint32 TimeoutMs) {
     if (!loading_)
         return;
     // The engine ends a load through the event loop: wait in one that takes no input.
+    const KxRtxOle::WaitScope waiting;
     QEventLoop wait;
     QTimer::singleShot(TimeoutMs, &wait, &QEventLoop::quit);
     connect(this, &QWebEngineView::loadFinished, &wait, &QEventLoop::quit);
@@ -464,6 +466,7 @@ bool WebEnginePane::Refresh() {
 }
 
 bool WebEnginePane::SaveAs() {
+    const KxRtxOle::WaitScope waiting;
     const QString path =
         QFileDialog::getSaveFileName(this, {}, title(), QStringLiteral("HTML (*.htm *.html)"));
     if (path.isEmpty())
@@ -480,6 +483,7 @@ QPrinter& WebEnginePane::Printer() {
 
 bool WebEnginePane::PrintSetup() {
     QPageSetupDialog dialog(&Printer(), this);
+    const KxRtxOle::WaitScope waiting;
     (void)dialog.exec();
     return false;
 }
@@ -491,6 +495,7 @@ bool WebEnginePane::Print(bool ShowDialog) {
     QPrinter& printer = Printer();
     if (ShowDialog) {
         QPrintDialog dialog(&printer, this);
+        const KxRtxOle::WaitScope waiting;
         if (dialog.exec() != QDialog::Accepted)
             return false;
     }

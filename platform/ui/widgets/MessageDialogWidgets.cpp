@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/rtx/UtilityErrors.h"
+#include "platform/rtx/WaitScope.h"
 
 namespace {
 
@@ -102,6 +103,7 @@ qint32 MessageDialogWidgets::Exec(Kind kind) {
     const QString title = Title.isEmpty() ? QGuiApplication::applicationDisplayName() : Title;
     const Qt::WindowModality modality =
         (Options & kOptionModal) ? Qt::ApplicationModal : Qt::WindowModal;
+    const KxRtxOle::WaitScope waiting;
     const ArrowCursor arrow;
     bool timedOut = false;
 

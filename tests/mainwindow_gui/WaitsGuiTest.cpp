@@ -1,0 +1,346 @@
+// Waits that run the event loop while a procedure holds the top frame, its list or its set: BACK
+// pressed meanwhile (Alt+Left to the window, as the reader's key) goes back once the procedure
+// has returned; the idle return closes whatever the reader left open and shows the first page.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+#include "client/browselist/cBrowseKey.h"
+#include "client/database/qlcBrowse.h"
+#include "client/database/qlcModuleBrowse.h"
+#include "client/database/qlcRecord.h"
+#include "client/loans/qlcLoan.h"
+#include "client/loans/qlcModuleLoanQueue.h"
+#include "client/loans/qlcModuleLoans.h"
+#include "client/mainwindow/views/MainFrmView.h"
+#include "client/navigation/qcliStack.h"
+#include "client/navigation/qlcModuleStack.h"
+#include "client/startup/modAppMsg.h"
+#include "client/startup/qlcGlobals.h"
+#include "client/startup/qlcModuleBoxes.h"
+#include "demo/loanserver/DemoLoanServer.h"
+#include "mainwindow_gui/PaneDriver.h"
+#include "platform/components/Factory.h"
+#include "platform/rtx/WaitScope.h"
+#include "platform/session/BrowseDef.h"
+#include "platform/ui/widgets/MessageDialogWidgets.h"
+
+namespace {
+
+// Acts once on the first modal window that `match` accepts, as soon as it is up.
+class OnModal final {
+public:
+    OnModal(std::function<bool(QWidget&)> match, std::function<void(QWidget&)> act)
+        : match_(std::move(match)), act_(std::move(act)) {
+        poll_.setInterval(20);
+        QObject::connect(&poll_, &QTimer::timeout, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal == nullptr || !modal->isVisible() || !match_(*modal))
+                return;
+            poll_.stop();
+            came = true;
+            act_(*modal);
+        });
+        poll_.start();
+    }
+    bool came = false;
+
+private:
+    std::function<bool(QWidget&)> match_;
+    std::function<void(QWidget&)> act_;
+    QTimer poll_;
+};
+
+std::function<bool(QWidget&)> Named(const char* name) {
+    return [name](QWidget& w) { return w.objectName() == QLatin1String(name); };
+}
+
+std::function<bool(QWidget&)> AnyModal() {
+    return [](QWidget&) { return true; };
+}
+
+// The reader's BACK: Alt+Left to the main window.
+void PressBack(MainFrmView& view) {
+    QTest::keyClick(&view, Qt::Key_Left, Qt::AltModifier);
+}
+
+class WaitsGuiTest : public DemoCatalogTest {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(DemoCatalogTest::SetUp());
+        if (IsSkipped())
+            return;
+        // The boxes of this test are real windows.
+        globals.NewMessageDialog = NewMessageDialogWidgets;
+        // Whatever happens, no window stays up to hold the test.
+        QObject::connect(&guard_, &QTimer::timeout, [] {
+            while (QWidget* w = QApplication::activeModalWidget())
+                w->close();
+        });
+        guard_.setSingleShot(true);
+        guard_.start(90000);
+    }
+    void TearDown() override {
+        qlcModule::LoanQueueSetClock({}, {});
+        registry.LoanServers().Clear();
+        KxRtxOle::Utility::SetMessageBoxHandler({});
+    }
+
+    // The demo's own loan server answers the availability.
+    void LoansOn() {
+        ASSERT_FALSE(factory.Register(QLatin1String(DemoLoanServer::kProgId),
+                                      [] { return std::make_unique<DemoLoanServer>(); }));
+        globals.ComponentFactory = &factory;
+        globals.Loans.Registry = &registry;
+        globals.Loans.Factory = &factory;
+        globals.Loans.Message = [this](const QString& key) {
+            return modAppMsg::AppMessage(&registry, key);
+        };
+        QString errors, added, loadLog;
+        ASSERT_FALSE(qlcModule::LoanServerLoadAll(globals.Loans, errors, added, loadLog))
+            << errors.toStdString();
+    }
+
+    static qint32 Level(MainFrm& frm) { return qlcModule::StackLevel(frm.Stack()); }
+
+    Components::Factory factory;
+    QTimer guard_;
+};
+
+}  // namespace
+
+// The availability wait (a turn in the loan queue) runs the event loop inside the record view's
+// OWNED, which holds the record set of the top frame; the LOANIC link of the availability page
+// reaches the same wait. BACK pressed during it goes back once the record's page is shown.
+TEST_F(WaitsGuiTest, BackDuringTheAvailabilityWaitComesAfterIt) {
+    ASSERT_NO_FATAL_FAILURE(LoansOn());
+    MainFrmView view(globals);
+    ASSERT_NO_FATAL_FAILURE(ShowAndStart(view, QSize(1000, 700)));
+    MainFrm& frm = view.Logic();
+    ASSERT_FALSE(RecordOpen(frm, 1)) << KxRtxOle::Utility::LastErrorText().toStdString();
+    const qint32 level = Level(frm);
+    ASSERT_EQ(qlcModule::StackTop(frm.Stack())->Action, ActionNo::Record);
+
+    qint32 pressed = 0;
+    qint32 during = 0;
+    qlcModule::LoanQueueSetClock({}, [&] {
+        if (pressed++ == 0) {
+            PressBack(view);
+            during = Level(frm);
+        }
+        QCoreApplication::processEvents();
+    });
+    {
+        qlcRecord& record = qlcModule::StackTop(frm.Stack())->Record();
+        EXPECT_EQ(frm.ExecuteCmd(QStringLiteral("OWNED"), {}, false), 0);
+        ASSERT_GT(pressed, 0);
+        EXPECT_EQ(during, level);
+        // The procedure ended on its own record, which is still the top frame's.
+        EXPECT_TRUE(record.LoanVisible);
+        EXPECT_EQ(&qlcModule::StackTop(frm.Stack())->Record(), &record);
+    }
+    ASSERT_TRUE(WaitFor([&] { return Level(frm) == level - 1; }));
+
+    // The loan request of the availability page's link, and the page shown again after it.
+    ASSERT_FALSE(RecordOpen(frm, 1)) << KxRtxOle::Utility::LastErrorText().toStdString();
+    qlcModule::LoanQueueSetClock({}, {});
+    EXPECT_EQ(frm.ExecuteCmd(QStringLiteral("OWNED"), {}, false), 0);
+    const QString link = QStringLiteral(
+        "(function(){var f=window.frames['LOAN'];var a=f&&f.document&&"
+        "f.document.querySelector('a[href^=\"DVQ:LOANIC=\"]');"
+        "if(!a)return 'none';a.click();return 'ok';})()");
+    pressed = 0;
+    during = 0;
+    qlcModule::LoanQueueSetClock({}, [&] {
+        if (pressed++ == 0) {
+            PressBack(view);
+            during = Level(frm);
+        }
+        QCoreApplication::processEvents();
+    });
+    ASSERT_TRUE(WaitFor([&] { return PageValue(view, link).toString() == u"ok"; }));
+    ASSERT_TRUE(WaitFor([&] { return pressed > 0 && Level(frm) == level - 1; }))
+        << pressed << " " << Level(frm);
+    EXPECT_EQ(during, level);
+    EXPECT_TRUE(closes.isEmpty());
+}
+
+// The browse list's find dialog holds the list while it is up: BACK meanwhile goes back after
+// the search has run on it; the idle return closes the dialog as cancelled and then shows the
+// first page.
+TEST_F(WaitsGuiTest, BackAndTheIdleReturnDuringTheFindDialog) {
+    KxRegSvr::Database* database = registry.Databases().Item(QStringLiteral("DEMO"))->get();
+    KxRegSvr::BrowseDef& titles = **database->Browses.Item(QStringLiteral("TITLES"));
+    titles.StemVisible = false;
+    titles.StemFocus = false;
+    titles.SeekAsYouType = false;
+    MainFrmView view(globals);
+    ASSERT_NO_FATAL_FAILURE(ShowAndStart(view, QSize(900, 650)));
+    MainFrm& frm = view.Logic();
+    qint32 now = 1000;
+    frm.Idle().Tick = [&now] { return now; };
+    const auto top = [&] { return qlcModule::StackTop(frm.Stack()); };
+    const auto openList = [&] {
+        // From the first page, once it is shown again.
+        if (!WaitFor([&] {
+                return Level(frm) == 2 && !frm.HtmlWebByProgram &&
+                       view.Pane().url().toLocalFile().endsWith(QLatin1String("pages/it/home.htm"));
+            }))
+            return false;
+        ClickInPage(view, QStringLiteral("a[href=\"DVQ:BROWSE=TITLES\"]"));
+        return WaitFor([&] { return top()->Action == ActionNo::Browse; });
+    };
+    ASSERT_TRUE(openList());
+    const qint32 level = Level(frm);
+    qlcBrowse& list = top()->Browse();
+    QString text;
+    const auto keyText = [&](qint32 keyNo) {
+        QString key;
+        qint32 n = 0;
+        (void)qlcModule::BrowseKeyLoad(frm.CatalogContext(), list, keyNo, qlcModule::KeyRaw, key,
+                                       n);
+        return key;
+    };
+    // Three letters a title in the middle of the list begins with.
+    QString word;
+    for (qint32 keyNo = list.BloSet.MemberAt(list.Keys / 2); keyNo > 0 && word.isEmpty();
+         keyNo = list.NextItem(keyNo)) {
+        const QString key = keyText(keyNo);
+        if (key.size() >= 3 && key.at(0).isLetter() && key.at(1).isLetter() && key.at(2).isLetter())
+            word = key.left(3);
+    }
+    ASSERT_FALSE(word.isEmpty());
+
+    qint32 during = 0;
+    {
+        OnModal find(Named("FindFrm"), [&](QWidget& dialog) {
+            PressBack(view);
+            during = Level(frm);
+            auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("FindFieldTxt_1"));
+            ASSERT_NE(field, nullptr);
+            QTest::keyClicks(field, word);
+            QTest::keyClick(field, Qt::Key_Return);
+        });
+        frm.tlbrMain_ButtonClick(QStringLiteral("1,FIND="));
+        EXPECT_TRUE(find.came);
+    }
+    EXPECT_EQ(during, level);
+    text = keyText((*list.KeyList.Item(list.CurrRow))->KeyNo);
+    EXPECT_TRUE(text.startsWith(word, Qt::CaseInsensitive)) << text.toStdString();
+    ASSERT_TRUE(WaitFor([&] { return Level(frm) == level - 1; }));
+
+    // Left open until the idle limit: closed, and the first page once the search has returned.
+    ASSERT_TRUE(openList());
+    {
+        OnModal find(Named("FindFrm"), [&](QWidget&) {
+            now += registry.Config().IdleLimit + 1;
+            frm.IdleTimerTick();
+        });
+        frm.tlbrMain_ButtonClick(QStringLiteral("1,FIND="));
+        EXPECT_TRUE(find.came);
+    }
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    ASSERT_TRUE(WaitFor([&] { return Level(frm) == 2; }));
+    EXPECT_TRUE(closes.isEmpty());
+}
+
+// Whatever the reader left open at the idle limit goes, and the next reader finds the first page
+// in the session's language.
+TEST_F(WaitsGuiTest, TheIdleReturnClosesWhateverIsOpen) {
+    MainFrmView view(globals);
+    ASSERT_NO_FATAL_FAILURE(ShowAndStart(view, QSize(900, 650)));
+    MainFrm& frm = view.Logic();
+    qint32 now = 1000;
+    frm.Idle().Tick = [&now] { return now; };
+    const auto home = [&] {
+        return view.Pane().url().toLocalFile().endsWith(QLatin1String("pages/it/home.htm"));
+    };
+    ASSERT_TRUE(WaitFor(home));
+    ASSERT_TRUE(WaitFor([&] { return !frm.HtmlWebByProgram; }));
+
+    struct Kind {
+        const char* name;
+        // Leaves the window open; returns once it is closed.
+        std::function<void()> open;
+    };
+    QString typed;
+    const std::vector<Kind> kinds = {
+        {"message box",
+         [&] { (void)qlcModule::DispMessage(globals, QStringLiteral("Avviso"), 64); }},
+        {"input box",
+         [&] {
+             (void)qlcModule::InputString(globals, QStringLiteral("Testo:"), typed, 33, false);
+         }},
+        {"password box", [&] { (void)frm.PasswordAsk(QStringLiteral("segreta")); }},
+        {"history list", [&] { (void)frm.History(); }},
+        {"tools window", [&] { (void)frm.OtherDisp(); }},
+        {"pop-up menu", [&] { (void)view.PopupMenuShow(); }},
+    };
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        // A reader somewhere else, in English.
+        ClickInPage(view, QStringLiteral("a[href=\"DVQ:HELP=HELP\"]"));
+        ASSERT_TRUE(WaitFor([&] { return Level(frm) == 3; }));
+        ASSERT_FALSE(registry.User().SetLanguage(QStringLiteral("EN")));
+        bool left = false;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            QWidget* open = QApplication::activeModalWidget();
+            if (open == nullptr)
+                open = QApplication::activePopupWidget();
+            if (open == nullptr || left)
+                return;
+            left = true;
+            now += registry.Config().IdleLimit + 1;
+            frm.IdleTimerTick();
+        });
+        tick.start(50);
+        kind.open();
+        tick.stop();
+        EXPECT_TRUE(left);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        ASSERT_TRUE(WaitFor([&] { return Level(frm) == 2 && home(); }));
+        EXPECT_EQ(registry.User().LanguageCode, QStringLiteral("IT"));
+        ASSERT_TRUE(WaitFor([&] { return !frm.HtmlWebByProgram; }));
+    }
+    EXPECT_TRUE(closes.isEmpty());
+}
+
+// BACK while a box waits for its answer (a message, the password check): the record view stays
+// until the box is answered, then goes.
+TEST_F(WaitsGuiTest, BackDuringABoxComesAfterIt) {
+    MainFrmView view(globals);
+    ASSERT_NO_FATAL_FAILURE(ShowAndStart(view, QSize(900, 650)));
+    MainFrm& frm = view.Logic();
+    for (const bool password : {false, true}) {
+        SCOPED_TRACE(password ? "password" : "message");
+        ASSERT_FALSE(RecordOpen(frm, 1)) << KxRtxOle::Utility::LastErrorText().toStdString();
+        const qint32 level = Level(frm);
+        qint32 during = 0;
+        OnModal box(AnyModal(), [&](QWidget& w) {
+            PressBack(view);
+            during = Level(frm);
+            static_cast<QDialog&>(w).reject();
+        });
+        if (password)
+            EXPECT_TRUE(frm.PasswordAsk(QStringLiteral("segreta")));
+        else
+            (void)qlcModule::DispMessage(globals, QStringLiteral("Avviso"), 64);
+        EXPECT_TRUE(box.came);
+        EXPECT_EQ(during, level);
+        EXPECT_EQ(Level(frm), level);
+        ASSERT_TRUE(WaitFor([&] { return Level(frm) == level - 1; }));
+    }
+    EXPECT_TRUE(closes.isEmpty());
+}
