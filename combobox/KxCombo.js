@@ -721,7 +721,7 @@
         else
           box.style.cursor = CURSORS[pointer] || '';
       },
-      showMenu: function (items, done) { openMenu(doc, images[0], items, done); },
+      showMenu: function (items, done) { openMenu(doc, box, items, done); },
       createObject: function (className) {
         if (!global.QRove) throw fail(429, "ActiveX component can't create object");
         return global.QRove.create(className);
@@ -803,7 +803,8 @@
   }
 
   // The drop-down menu: the items in order, with check marks and the disabled look, under the
-  // button; a click on an enabled item chooses it, a click elsewhere or Escape dismisses it.
+  // control and at least as wide as it, as a list drops from its field; a click on an enabled
+  // item chooses it, a click elsewhere or Escape dismisses it.
   function openMenu(doc, under, items, done) {
     var cover = doc.createElement('div');
     cover.className = 'kxcombo-cover';
@@ -817,6 +818,8 @@
                          'box-shadow:2px 2px 3px rgba(0,0,0,0.3);';
     list.style.left = Math.round(r.left) + 'px';
     list.style.top = Math.round(r.bottom) + 'px';
+    list.style.minWidth = Math.round(r.width) + 'px';
+    list.style.boxSizing = 'border-box';
     var closed = false;
     function close(choice) {
       if (closed) return;

@@ -501,6 +501,9 @@ bool MainFrmBrowse::OpenBrowse(ActionRecord& Rec, qint32& Flags) {
         if (BrowseTop())
             return NavigationErrors::Trace(source);
     }
+    // The list's tips page in the tips pane.
+    if (!def->TipsName.isEmpty() && frm_.TipShow(Rec.Replay))
+        return NavigationErrors::Trace(source);
     if (BrowseScrollButtState(list, false) || BrowseSetButtState(list) || BrowseRefreshPanel())
         return NavigationErrors::Trace(source);
 

@@ -154,6 +154,9 @@ bool ActionOpeners::ExportHtml(BrowserPane*) {
 bool ActionOpeners::HtmlSearch(bool) {
     return NotAvailable("HtmlSearch");
 }
+bool ActionOpeners::HtmlSearchIn(BrowserPane&, bool) {
+    return NotAvailable("HtmlSearchIn");
+}
 bool ActionOpeners::OtherDisp() {
     return NotAvailable("OtherDisp");
 }

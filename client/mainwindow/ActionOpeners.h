@@ -111,6 +111,8 @@ public:
     [[nodiscard]] virtual bool ExportHtml(BrowserPane* Pane);
     // Asks for a text and finds it in the main pane's page (NewSearch), or finds it again.
     [[nodiscard]] virtual bool HtmlSearch(bool NewSearch);
+    // The same in the page of `Pane` (the tips pane's own FIND).
+    [[nodiscard]] virtual bool HtmlSearchIn(BrowserPane& Pane, bool NewSearch);
     // The tools window: shows it and runs the tool chosen.
     [[nodiscard]] virtual bool OtherDisp();
     // Runs the query-result action with the page's "QRYRES" element.

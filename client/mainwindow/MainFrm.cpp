@@ -42,8 +42,13 @@ MainFrm::MainFrm(qlcGlobals& globals, MainFrmPort& window)
     pane.AddPageScript(QStringLiteral("qrove-query-form"), QueryFormPushScript());
     pane.SetPageMessageHandler([this](const QString& text) {
         const QString kind = QStringLiteral("QRYFORM:");
-        if (text.startsWith(kind) && PageTrusted(window_.HtmlWeb().Url()))
+        const QString run = QStringLiteral("QRYRUN:");
+        if (!PageTrusted(window_.HtmlWeb().Url()))
+            return;
+        if (text.startsWith(kind))
             QueryFormPushed(text.mid(kind.size()));
+        else if (text.startsWith(run))
+            QueryRunPushed(text.mid(run.size()));
     });
 }
 
@@ -141,9 +146,7 @@ qint16 MainFrm::StartSession() {
         const bool noFaces = LoadBitmaps();
         mainButtonSet_.clear();
         tipsButtonSet_.clear();
-        tipCheck_ = modAppMsg::AppMessage(&registry, QStringLiteral("65193=TIP CHECK MSG"));
-        tipFolder_ = modAppMsg::AppMessage(&registry, QStringLiteral("18868=TIP FOLDER MSG"));
-        tipLink_ = modAppMsg::AppMessage(&registry, QStringLiteral("33828=TIP LINK MSG"));
+        TipTextsLoad();
         window_.SetIdleTimerEnabled(registry.Config().IdleActions != 0);
         sessionLanguage_ = registry.User().LanguageCode;
         if (!noFaces && !FirstStep()) {
@@ -168,6 +171,13 @@ bool MainFrm::AfterWaits(std::function<void()> work) {
             work();
     });
     return true;
+}
+
+void MainFrm::TipTextsLoad() {
+    KxRegSvr::Registry* registry = globals_.Registry;
+    tipCheck_ = modAppMsg::AppMessage(registry, QStringLiteral("65193=TIP CHECK MSG"));
+    tipFolder_ = modAppMsg::AppMessage(registry, QStringLiteral("18868=TIP FOLDER MSG"));
+    tipLink_ = modAppMsg::AppMessage(registry, QStringLiteral("33828=TIP LINK MSG"));
 }
 
 bool MainFrm::FirstStep() {

@@ -360,6 +360,9 @@ public:
     // Draws the faces again in the user's language, as the captions are on them, and the three
     // toolbars with them; their buttons stay. True on failure (recorded "MainFrm.FacesRedraw").
     [[nodiscard]] bool FacesRedraw();
+    // Reads the key rows' tool tips (check box, folder, link) in the reader's language: at the
+    // session's start and when the reader changes the language.
+    void TipTextsLoad();
     // The main toolbar, the tools window's toolbar and the tips pane's toolbar.
     ToolbarModel tlbrMain;
     ToolbarModel tlbrOther;
@@ -581,13 +584,17 @@ public:
 
     // A query page pushed its snapshot (JSON) after the reader changed it.
     void QueryFormPushed(const QString& Json);
+    // The query page at `Url` asked for its search (Enter in a field, its submit button): QUERY
+    // runs, after the page's event, when that page is the query view shown.
+    void QueryRunPushed(const QString& Url);
     // What the query engine runs the page's queries with: the session's query context over this
     // window's catalogue context.
     QueryContext QueryEngineContext() const;
     // The page script that pushes a query page's snapshot when the reader changes it (and an
     // empty one when the page has loaded: the fields' lists are not filled yet, and what an
     // earlier visit of the same page pushed is not this visit's). The program pushes again
-    // after filling a form, through the page's window.__qroveFormPush().
+    // after filling a form, through the page's window.__qroveFormPush(). It also sends the
+    // request of QueryRunPushed.
     static const QString& QueryFormPushScript();
     // How long QUERY waits for the page's snapshot.
     static constexpr qint32 kQueryScriptTimeoutMs = 10000;

@@ -169,13 +169,21 @@ qint16 MainFrm::ExecuteCmdTips(const QString& Cmd, const QString&, bool) {
         return Used(o.TipVisible(false));
     if (Cmd == u"EXPORT")
         return Used(o.ExportHtml(window_.TipsWeb()));
+    // The tips pane's own page: its selection, its text searched.
+    BrowserPane* tips = window_.TipsWeb();
+    if (Cmd == u"COPY") {
+        if (tips != nullptr)
+            tips->CopySelection();
+        return 0;
+    }
     if (Cmd == u"FIND" || Cmd == u"FINDNEXT") {
-        (void)o.HtmlSearch(Cmd == u"FIND");
+        if (tips != nullptr)
+            (void)o.HtmlSearchIn(*tips, Cmd == u"FIND");
         return 0;
     }
     if (Cmd == u"HELP")
         return Used(TipsHelp());
-    // COPY (the tips pane's own selection) and INFO.
+    // INFO.
     return 0;
 }
 
@@ -338,18 +346,20 @@ bool MainFrm::ViewProductInfo(const char* Procedure, const QString& Arg, bool Ho
 
 namespace {
 
-// The help page of the definition named by the top frame's argument in `defs`.
+// The help page of the definition in `defs` named by the top frame's `name` (its argument, or
+// the name of its tips page).
 template <typename Defs>
 bool TopHelpPage(const qlcModule::NavStack& stack, KxRegSvr::Registry* registry,
-                 Defs KxRegSvr::Database::*member, const QString& source, QString& page) {
+                 Defs KxRegSvr::Database::*member, const QString& source, QString& page,
+                 QString qcliStack::*name = &qcliStack::ActionArg) {
     KxRegSvr::Database* database = registry != nullptr ? registry->CurrentDatabase() : nullptr;
     const qcliStack* top = qlcModule::StackTop(stack);
     if (database == nullptr || top == nullptr)
         return NavigationErrors::Fail(source, RunTime::ErrObjectNotSet,
                                       QStringLiteral("No view is open."));
-    if (!HelpPageOf(database->*member, top->ActionArg, page))
+    if (!HelpPageOf(database->*member, top->*name, page))
         return NavigationErrors::Fail(source, RunTime::ErrObjectNotSet,
-                                      QStringLiteral("No definition named ") + top->ActionArg);
+                                      QStringLiteral("No definition named ") + top->*name);
     return false;
 }
 
@@ -377,9 +387,10 @@ bool MainFrm::QueryHelp() {
 }
 
 bool MainFrm::TipsHelp() {
+    // The help of the tips page shown: the top frame's argument names a page only in help views.
     QString page;
     return TopHelpPage(stack_, globals_.Registry, &KxRegSvr::Database::Pages, Source("TipsHelp"),
-                       page) ||
+                       page, &qcliStack::TipsName) ||
            ViewHelp("TipsHelp", page, false, false);
 }
 

@@ -4,6 +4,7 @@
 #include "client/mainwindow/MainFrm.h"
 #include "client/mainwindow/qlcModuleShell.h"
 #include "client/navigation/qlcModulePages.h"
+#include "client/navigation/qlcModuleStack.h"
 #include "client/startup/modAppMsg.h"
 #include "client/startup/qlcGlobals.h"
 #include "client/startup/qlcModuleBoxes.h"
@@ -145,6 +146,10 @@ bool MainFrmOpeners::HtmlSearch(bool NewSearch) {
     return frm_.HtmlSearch(frm_.Window().HtmlWeb(), NewSearch);
 }
 
+bool MainFrmOpeners::HtmlSearchIn(BrowserPane& Pane, bool NewSearch) {
+    return frm_.HtmlSearch(Pane, NewSearch);
+}
+
 bool MainFrmOpeners::DocumentReplace(BrowserPane& Pane, const QString& FrameUrl, bool MainPane) {
     frm_.DocumentReplace(Pane, MainPane, FrameUrl);
     return false;
@@ -208,16 +213,47 @@ bool MainFrmOpeners::LanguageChange(ActionRecord& Rec) {
         DvRtxExtra::ErrorRecord(source, 4);
         return true;
     }
-    // The toolbars' faces carry the buttons' captions: a reader who changed the language reads
-    // them in the new one from now on.
+    // The toolbars' faces carry the buttons' captions, and the key rows have tool tips of the
+    // session's texts: a reader who changed the language reads them in the new one from now on.
     if (frm_.FacesRedraw()) {
         DvRtxExtra::ErrorRecord(source, 4);
         return true;
     }
+    frm_.TipTextsLoad();
     // The confirmation comes in the new language.
     const QString text = KxRtxOle::Utility::FormatMessage(
         modAppMsg::AppMessage(registry, QStringLiteral("32742=LNG OK MSG")),
         registry->User().LanguageCode);
     (void)qlcModule::DispMessage(globals, text, kStyleInformation);
+    if (MenuLanguageShow()) {
+        DvRtxExtra::ErrorRecord(source, 4);
+        return true;
+    }
     return false;
+}
+
+bool MainFrmOpeners::MenuLanguageShow() {
+    // The languages are offered on a menu's page: the menu view shown speaks the new language at
+    // once, its page taken again from the new language's file in place of the old one.
+    qlcModule::NavStack& stack = frm_.Stack();
+    const qcliStack* top = qlcModule::StackTop(stack);
+    qlcGlobals& globals = frm_.Globals();
+    if (top == nullptr || top->Action != ActionNo::Menu || globals.Registry == nullptr)
+        return false;
+    ActionRecord rec;
+    if (qlcModule::StackTopGet(stack, rec) || qlcModule::StackDeleteUrl(stack))
+        return true;
+    rec.Flags &= ~ActionFlag::Log;
+    // The frame is there: the open step only picks the new language's file.
+    rec.Replay = true;
+    qint32 position = 0;
+    QString url;
+    if (qlcModule::MenuOpen(stack, *globals.Registry, rec, position) ||
+        frm_.ConfigureMenu(rec.ActionArg)) {
+        return true;
+    }
+    rec.Replay = false;
+    return qlcModule::MenuShow(globals, stack, frm_.Idle(), rec, frm_.CaptionContext(), position,
+                               frm_.Window().HtmlWeb(), url, {}) ||
+           frm_.TipShow(false);
 }

@@ -75,12 +75,16 @@ public:
     [[nodiscard]] bool QueryResultScript() override;
     [[nodiscard]] bool QueryRefresh() override;
     [[nodiscard]] bool HtmlSearch(bool NewSearch) override;
+    [[nodiscard]] bool HtmlSearchIn(BrowserPane& Pane, bool NewSearch) override;
     [[nodiscard]] bool OtherDisp() override;
     [[nodiscard]] bool HelpChmShow(const QString& PageName) override;
     [[nodiscard]] bool DocumentReplace(BrowserPane& Pane, const QString& FrameUrl,
                                        bool MainPane) override;
 
 private:
+    // After LANG: a menu view on screen shows its page again from the new language's file.
+    // True on failure.
+    [[nodiscard]] bool MenuLanguageShow();
     // The loans procedures' context: the session's, with the window's idle clock and font.
     LoanContext loanContext() const;
     // LOANSHOW and LOANOOC: one command to the server while the frame stands still.

@@ -60,6 +60,8 @@ constexpr qint32 kReadMode = DvRtxExtra::FileModeBinary | DvRtxExtra::FileModeRe
 
 // The message a page pushes its snapshot with (after the pane's page-message prefix).
 const QString kSnapshotMessage = QStringLiteral("QRYFORM:");
+// The message a query page sends when the reader asks it to search (Enter, its submit button).
+const QString kRunMessage = QStringLiteral("QRYRUN:");
 
 QString trueFalse(bool value) {
     return value ? QStringLiteral("True") : QStringLiteral("False");
@@ -96,23 +98,63 @@ QString comparisonText(qint32 cmp) {
 }  // namespace
 
 const QString& MainFrm::QueryFormPushScript() {
-    static const QString script = QStringLiteral(
-                                      "(function () {\n"
-                                      "  if (window.__qroveFormPush) return;\n"
-                                      "  var push = function () {\n"
-                                      "    try {\n"
-                                      "      console.debug('%1%2' + JSON.stringify(%3));\n"
-                                      "    } catch (e) {}\n"
-                                      "  };\n"
-                                      "  window.__qroveFormPush = push;\n"
-                                      "  document.addEventListener('change', push, true);\n"
-                                      "  document.addEventListener('input', push, true);\n"
-                                      "  console.debug('%1%2' + JSON.stringify({url: "
-                                      "String(location.href), elements: []}));\n"
-                                      "})();\n")
-                                      .arg(QLatin1String(BrowserPane::kPageMessagePrefix),
-                                           kSnapshotMessage, QueryFormSnapshot::Script().trimmed());
+    // Besides the pushes, Enter in a field of a query page and the page's submit button (a form
+    // with QRYEXE) ask the program to run the search, as QUERY does; the page itself submits
+    // nothing.
+    static const QString script =
+        QStringLiteral(
+            "(function () {\n"
+            "  if (window.__qroveFormPush) return;\n"
+            "  var push = function () {\n"
+            "    try {\n"
+            "      console.debug('%1%2' + JSON.stringify(%3));\n"
+            "    } catch (e) {}\n"
+            "  };\n"
+            "  var queryPage = function () {\n"
+            "    return !!(document.getElementsByName('QRYEXE')[0] ||\n"
+            "              document.getElementById('QRYEXE'));\n"
+            "  };\n"
+            "  var run = function (e) {\n"
+            "    if (!queryPage()) return;\n"
+            "    e.preventDefault();\n"
+            "    e.stopPropagation();\n"
+            "    push();\n"
+            "    console.debug('%1%4' + String(location.href));\n"
+            "  };\n"
+            "  window.__qroveFormPush = push;\n"
+            "  document.addEventListener('change', push, true);\n"
+            "  document.addEventListener('input', push, true);\n"
+            "  document.addEventListener('submit', run, true);\n"
+            "  document.addEventListener('keydown', function (e) {\n"
+            "    var t = e.target;\n"
+            "    if (e.key !== 'Enter' || e.isComposing || e.altKey || e.ctrlKey || e.metaKey ||\n"
+            "        !t || String(t.tagName).toUpperCase() !== 'INPUT' ||\n"
+            "        !/^(text|search|number|email|tel|url)$/i.test(t.type || 'text')) return;\n"
+            "    run(e);\n"
+            "  }, true);\n"
+            "  console.debug('%1%2' + JSON.stringify({url: "
+            "String(location.href), elements: []}));\n"
+            "})();\n")
+            .arg(QLatin1String(BrowserPane::kPageMessagePrefix), kSnapshotMessage,
+                 QueryFormSnapshot::Script().trimmed(), kRunMessage);
     return script;
+}
+
+void MainFrm::QueryRunPushed(const QString& Url) {
+    // Only the query page shown runs its search; the command runs once the page's event is over.
+    const std::weak_ptr<char> alive = alive_;
+    QTimer::singleShot(0, [this, alive, Url] {
+        if (alive.expired())
+            return;
+        const qcliStack* top = qlcModule::StackTop(stack_);
+        if (top == nullptr || top->Action != ActionNo::Query ||
+            QUrl(Url).adjusted(QUrl::RemoveFragment) !=
+                window_.HtmlWeb().Url().adjusted(QUrl::RemoveFragment)) {
+            return;
+        }
+        if (ExecuteCmd(QStringLiteral("QUERY"), {}, false) != 0)
+            CriticalError();
+    });
 }
 
 void MainFrm::QueryFormPushed(const QString& Json) {
@@ -261,6 +303,17 @@ bool MainFrm::QueryExecute(ActionRecord& Rec, bool Quiet) {
         (void)NavigationErrors::Fail(kExecute, kErrSyntax,
                                      QStringLiteral("Errore di sintassi nella query."));
         return failed();
+    }
+    // A value with no key form would match every key: it counts as no value.
+    parsed.ValueFlag = false;
+    for (size_t i = 1; i < parsed.Records.size(); ++i) {
+        QueryArgRecord& r = parsed.Records[i];
+        if (KxRtxOle::Utility::TextToNul(r.Value).isEmpty())
+            continue;
+        if (qlcModule::QueryKeyFormEmpty(*registry, *database, r.Indexes, r.Value))
+            r.Value = QString(QChar(0));
+        else
+            parsed.ValueFlag = true;
     }
     if (!parsed.ValueFlag) {
         (void)qlcModule::DispMessage(

@@ -15,6 +15,9 @@ namespace {
 const QString kQuerySave = QStringLiteral("MainFrm.QuerySave");
 const QString kQueryLoad = QStringLiteral("MainFrm.QueryLoad");
 constexpr qint32 kErrSubscript = 9;
+// The first Int32 of a file in the UTF-8 layout. A file of the older Windows-1252 layout begins
+// with its form name's length, which is never negative.
+constexpr qint32 kUtf8Layout = -2;
 
 template <typename T>
 void put(QByteArray& out, T value) {
@@ -23,13 +26,12 @@ void put(QByteArray& out, T value) {
     out.append(bytes, sizeof(T));
 }
 
-// A text with a length of `LengthType` in front; false when it is too long for it.
-template <typename LengthType>
+// A text in UTF-8 with its length in bytes in front; false when it is too long for an Int32.
 bool putText(QByteArray& out, const QString& text) {
-    const QByteArray bytes = KxRtxOle::Utility::ToCp1252(text);
-    if (bytes.size() > std::numeric_limits<LengthType>::max())
+    const QByteArray bytes = text.toUtf8();
+    if (bytes.size() > std::numeric_limits<qint32>::max())
         return false;
-    put<LengthType>(out, static_cast<LengthType>(bytes.size()));
+    put<qint32>(out, static_cast<qint32>(bytes.size()));
     out.append(bytes);
     return true;
 }
@@ -39,11 +41,11 @@ bool putRecord(QByteArray& out, const QueryArgRecord& r) {
     put<qint32>(out, r.Conj);
     put<qint32>(out, r.Cmp);
     put<qint32>(out, r.Trunc);
-    if (!putText<qint16>(out, r.Value))
+    if (!putText(out, r.Value))
         return false;
     put<qint32>(out, r.Hits);
     put<qint32>(out, r.Total);
-    if (!putText<qint16>(out, r.Indexes))
+    if (!putText(out, r.Indexes))
         return false;
     put<qint32>(out, r.RemoteTag);
     put<qint16>(out, r.Chained);
@@ -60,6 +62,15 @@ class Reader final {
 public:
     explicit Reader(const QByteArray& bytes) : bytes_(bytes) {}
 
+    // Takes the UTF-8 layout's mark when the file begins with it; else the file is of the
+    // Windows-1252 layout, its texts' lengths in front of a row's texts 16 bits wide.
+    void readLayout() {
+        if (bytes_.size() >= 4 && qFromLittleEndian<qint32>(bytes_.constData()) == kUtf8Layout) {
+            position_ = 4;
+            utf8_ = true;
+        }
+    }
+
     template <typename T>
     bool get(T& value) {
         if (bytes_.size() - position_ < static_cast<qsizetype>(sizeof(T)))
@@ -69,22 +80,31 @@ public:
         return true;
     }
 
-    template <typename LengthType>
-    bool getText(QString& text) {
-        LengthType length = 0;
-        if (!get(length) || length < 0 || bytes_.size() - position_ < length)
+    // A text of the file's layout; `rowText` for the texts of a row.
+    bool getText(QString& text, bool rowText = false) {
+        qint32 length = 0;
+        if (utf8_ || !rowText) {
+            if (!get(length))
+                return false;
+        } else {
+            qint16 narrow = 0;
+            if (!get(narrow))
+                return false;
+            length = narrow;
+        }
+        if (length < 0 || bytes_.size() - position_ < length)
             return false;
-        text = KxRtxOle::Utility::FromCp1252(bytes_.mid(position_, length));
+        const QByteArray bytes = bytes_.mid(position_, length);
+        text = utf8_ ? QString::fromUtf8(bytes) : KxRtxOle::Utility::FromCp1252(bytes);
         position_ += length;
         return true;
     }
 
     bool getRecord(QueryArgRecord& r) {
         return get(r.FieldNo) && get(r.Conj) && get(r.Cmp) && get(r.Trunc) &&
-               getText<qint16>(r.Value) && get(r.Hits) && get(r.Total) &&
-               getText<qint16>(r.Indexes) && get(r.RemoteTag) && get(r.Chained) &&
-               get(r.Reserved) && get(r.DropEnabled) && get(r.BrowseEnabled) && get(r.ListIndex) &&
-               get(r.Hidden);
+               getText(r.Value, true) && get(r.Hits) && get(r.Total) && getText(r.Indexes, true) &&
+               get(r.RemoteTag) && get(r.Chained) && get(r.Reserved) && get(r.DropEnabled) &&
+               get(r.BrowseEnabled) && get(r.ListIndex) && get(r.Hidden);
     }
 
     qsizetype position() const { return position_; }
@@ -92,6 +112,7 @@ public:
 private:
     const QByteArray& bytes_;
     qsizetype position_ = 0;
+    bool utf8_ = false;
 };
 
 }  // namespace
@@ -106,7 +127,8 @@ bool Compose(const QueryBackFileData& Data, QByteArray& Bytes) {
             QStringLiteral("Subscript out of range: rows from %1.").arg(Data.LowBound));
     }
     QByteArray out;
-    if (!putText<qint32>(out, Data.FormName) || !putText<qint32>(out, Data.FormBrowse))
+    put<qint32>(out, kUtf8Layout);
+    if (!putText(out, Data.FormName) || !putText(out, Data.FormBrowse))
         return NavigationErrors::Fail(kQuerySave, RunTime::ErrOverflow,
                                       QStringLiteral("Overflow."));
     put<qint32>(out, Data.HitCount);
@@ -137,9 +159,9 @@ bool Parse(const QByteArray& Bytes, QueryBackFileData& Data) {
                                           .arg(in.position())
                                           .arg(Bytes.size()));
     };
-    if (!in.getText<qint32>(read.FormName) || !in.getText<qint32>(read.FormBrowse) ||
-        !in.get(read.HitCount) || !in.get(read.ComboFlag) || !in.get(read.LowBound) ||
-        !in.get(high)) {
+    in.readLayout();
+    if (!in.getText(read.FormName) || !in.getText(read.FormBrowse) || !in.get(read.HitCount) ||
+        !in.get(read.ComboFlag) || !in.get(read.LowBound) || !in.get(high)) {
         return cutShort();
     }
     if ((read.LowBound != 0 && read.LowBound != 1) || high < read.LowBound - 1) {

@@ -22,12 +22,14 @@ struct QueryBackFileData final {
 
 namespace QueryBackFile {
 
-// The file's bytes. True on failure (a text longer than its 16-bit length can say, a LowBound
-// other than 0 or 1), recorded under "MainFrm.QuerySave"; `Bytes` is then empty.
+// The file's bytes, in the UTF-8 layout: every text as typed, whatever its length. True on
+// failure (a LowBound other than 0 or 1, a text past 2 GB), recorded under "MainFrm.QuerySave";
+// `Bytes` is then empty.
 [[nodiscard]] bool Compose(const QueryBackFileData& Data, QByteArray& Bytes);
 
-// Reads the bytes of a back-file. True on failure (cut short, bounds that no writer makes),
-// recorded under "MainFrm.QueryLoad"; `Data` is then left as it was.
+// Reads the bytes of a back-file of either layout (UTF-8, or the older Windows-1252). True on
+// failure (cut short, bounds that no writer makes), recorded under "MainFrm.QueryLoad"; `Data` is
+// then left as it was.
 [[nodiscard]] bool Parse(const QByteArray& Bytes, QueryBackFileData& Data);
 
 }  // namespace QueryBackFile

@@ -47,6 +47,7 @@ const QString kSnapshotScript = QStringLiteral(R"JS(
         v.itemData = e.ItemData == null ? '' : String(e.ItemData);
         v.text = e.Text == null ? '' : String(e.Text);
         v.listIndex = Number(e.ListIndex) || 0;
+        v.chosen = v.listIndex >= 0 && e.Popup ? String(e.Popup.Caption(v.listIndex)) : '';
       }
     } catch (x) {}
     for (var j = 0; j < keys.length; ++j) out.elements.push({ key: keys[j], element: v });
@@ -106,6 +107,7 @@ QueryFormSnapshot QueryFormSnapshot::FromJson(const QJsonObject& object) {
         element.ItemData = e.value(QLatin1String("itemData")).toString();
         element.Text = e.value(QLatin1String("text")).toString();
         element.ListIndex = e.value(QLatin1String("listIndex")).toInt();
+        element.Chosen = e.value(QLatin1String("chosen")).toString();
         page.Add(key, element);
     }
     return page;
@@ -195,8 +197,13 @@ RowsResult composeRows(const QueryFormSnapshot& page, const QString& formName,
             text += QStringLiteral("DE%1=%2&BE%1=%3&")
                         .arg(nn, flag(field.DropEnabled), flag(field.BrowseEnabled));
             if (field.DropEnabled) {
-                value = field.ItemData;
-                text += QStringLiteral("LI%1=%2&").arg(nn).arg(field.ListIndex);
+                // The field's text is what the reader sees and means: the chosen item's data
+                // only while the field still shows that choice (keys captured or typed since
+                // replace it), else the text, with no item chosen.
+                const bool choice = field.ListIndex >= 0 &&
+                                    (field.Text == field.Chosen || field.Text == field.ItemData);
+                value = choice ? field.ItemData : field.Text;
+                text += QStringLiteral("LI%1=%2&").arg(nn).arg(choice ? field.ListIndex : -1);
             } else {
                 value = field.Text;
             }
@@ -289,7 +296,8 @@ bool Parse(const QString& Items, const KxRegSvr::QueryForm& Form,
             return syntaxError();
         const QString key = item.left(eq);
         QString value = item.mid(eq + 1);
-        if (value == u"OK")
+        // A page's own OK button is no item; a field's value "OK" is what the reader seeks.
+        if (value == u"OK" && key.left(2).toUpper() != u"FV")
             continue;
         if (Expand)
             Expand(value);

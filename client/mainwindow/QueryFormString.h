@@ -29,6 +29,7 @@ struct QueryFormElement final {
     QString ItemData;  // the code of the chosen entry
     QString Text;      // the typed text
     qint32 ListIndex = 0;
+    QString Chosen;  // the caption of the chosen menu item; "" when none is chosen
 };
 
 // The elements of a loaded page that the query-form string reads, by name or id.

@@ -78,7 +78,7 @@ const QString kRestoreScript = QStringLiteral(R"JS(
     if (!fv) return 'FV' + nn;
     if (combo) {
       if (fv.DropEnabled === undefined) return 'FV' + nn;
-      if (fv.DropEnabled) fv.ListIndex = r.listIndex; else fv.Text = r.value;
+      if (fv.DropEnabled && r.listIndex >= 0) fv.ListIndex = r.listIndex; else fv.Text = r.value;
     } else {
       fv.value = r.value;
     }
@@ -153,12 +153,18 @@ QJsonArray RestoreRows(const QueryArgs& Records, const std::function<void()>& Be
             text = value;
             continue;
         }
-        if (r.Conj == QueryConjAnd)
-            text += QStringLiteral(" && ") + value;
-        else if (r.Conj == QueryConjOr)
-            text += QStringLiteral(" || ") + value;
-        else if (Beep)
-            Beep();
+        // A term the stop words emptied is no term of the row.
+        if (value.isEmpty())
+            continue;
+        if (r.Conj != QueryConjAnd && r.Conj != QueryConjOr) {
+            if (Beep)
+                Beep();
+        } else if (text.isEmpty()) {
+            text = value;
+        } else {
+            text +=
+                (r.Conj == QueryConjAnd ? QStringLiteral(" && ") : QStringLiteral(" || ")) + value;
+        }
     }
     flush();
     return rows;

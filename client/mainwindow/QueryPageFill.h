@@ -30,7 +30,8 @@ const QString& CompletionScript();
 // The rows a back-file's records put back into the form, from record 1: a record that is not
 // chained starts a row (connector "OR" for Conj 2, else "AND"; its field ordinal, comparison,
 // value up to its NUL, list index and truncation); a chained one adds its value to the row's
-// with " && " (Conj 1) or " || " (Conj 2), any other connector calling `Beep` instead. Each row
+// with " && " (Conj 1) or " || " (Conj 2), any other connector calling `Beep` instead; an empty
+// term (a stop word) adds nothing. Each row
 // also carries the ordinal of every option value the page may hold (`Form`'s field names).
 QJsonArray RestoreRows(const QueryArgs& Records, const std::function<void()>& Beep);
 

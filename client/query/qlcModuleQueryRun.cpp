@@ -354,10 +354,24 @@ qint32 LocalQuery::run(QueryArgs& args, KxRtxOle::Bloom& result, const QString& 
         }
     }
 
+    std::vector<qint32> given;
+    given.reserve(run.size());
+    for (const QueryArgRecord& row : run)
+        given.push_back(row.Conj);
     const qint32 n = QueryStep(context_, run, result, 0, dbName, combineSet, combineOp);
     if (n < 0 && n != QueryCancelled) {
         passOn(kQueryRun);
         return -1;
+    }
+    // The step executor ORs the first term it evaluates into the empty result; the row keeps the
+    // AND the page gave it, which the form puts back when the reader returns to it.
+    for (size_t j = 1; j < run.size() && j < given.size(); ++j) {
+        if (given[j] != QueryConjAnd)
+            continue;
+        if (run[j].Conj == QueryConjOr)
+            run[j].Conj = QueryConjAnd;
+        else if (run[j].Conj == QueryConjOrFrom)
+            run[j].Conj = QueryConjAndFrom;
     }
     // Hidden rows come after the caller's rows, so the rows kept hold positions 1 to m.
     QueryArgs back;
@@ -456,6 +470,28 @@ qint32 QueryFieldOrdinal(const qlcContext& Context, const QString& FormName,
     raise(kQueryFieldOrdinal, kErrUnknownDefinition,
           registry->MessageText(kErrUnknownDefinition, FieldName));
     return -1;
+}
+
+bool QueryKeyFormEmpty(const KxRegSvr::Registry& Registry, const KxRegSvr::Database& Database,
+                       const QString& BrowseName, const QString& Value) {
+    QString key = KxRtxOle::Utility::TextToNul(Value);
+    KxRegSvr::SortTables tables;
+    const auto* browse = Database.Browses.Item(BrowseName);
+    const auto* index =
+        browse != nullptr && *browse ? Database.Indexes.Item((*browse)->IndexName) : nullptr;
+    qint32 keys = 0;
+    if (index == nullptr || !*index ||
+        Registry.LoadSortTables(Database, **index, keys, 0, &tables) != 0) {
+        // What the list cannot say, the default table does.
+        KxRtxOle::Utility::ErrorClear();
+        tables.Clear();
+    }
+    if (KxRtxOle::Utility::SortKey(key, tables)) {
+        KxRtxOle::Utility::ErrorClear();
+        key = KxRtxOle::Utility::TextToNul(Value);
+        (void)KxRtxOle::Utility::SortKey(key);
+    }
+    return key.trimmed().isEmpty();
 }
 
 }  // namespace qlcModule

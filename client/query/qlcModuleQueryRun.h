@@ -8,6 +8,11 @@
 struct QueryContext;
 struct qlcContext;
 
+namespace KxRegSvr {
+class Database;
+class Registry;
+}  // namespace KxRegSvr
+
 namespace KxRtxOle {
 class Bloom;
 }
@@ -29,10 +34,11 @@ using RemoteRequest::QRC_QUERY;
 // QueryStep with its progress dialog. A database of the remote retrieval server: sends the rows
 // as one QRC_QUERY request and takes the rows, the count and the set from the reply.
 // `Args` comes back as the rows were run (with their Hits and Total, without hidden rows, no
-// value holding a NUL); it is left as passed when the call ends before the rows ran (and when
-// a remote reply counts no hits).
-// Returns the number of hits; QueryCancelled (-32000) when the reader stopped the search; -1 on
-// failure, the reason recorded ("qlcModule.QueryRun" for the runner's own errors).
+// value holding a NUL, each with the connector it was given: the OR of the first term evaluated
+// is the step executor's own); it is left as passed when the call ends before the rows ran (and
+// when a remote reply counts no hits). Returns the number of hits; QueryCancelled (-32000) when the
+// reader stopped the search; -1 on failure, the reason recorded ("qlcModule.QueryRun" for the
+// runner's own errors).
 [[nodiscard]] qint32 QueryRun(const QueryContext& Context, const QString& QueryName,
                               QueryArgs& Args, KxRtxOle::Bloom& Result, const QString& DbName,
                               const KxRtxOle::Bloom* CombineSet, qint32 CombineOp);
@@ -56,5 +62,13 @@ using RemoteRequest::QRC_QUERY;
 // (KxRtxOle::Utility::IndexWords): at blanks and at punctuation, so "a  b || l'c" gives
 // "a && b || l && c".
 [[nodiscard]] QString QueryWordList(const QString& Value);
+
+// Whether nothing is left of `Value` (up to its first NUL) in the key form of browse list
+// `BrowseName` of `Database`: its sort form under the list's index's sort tables (the default
+// table when the list, its index or a table is not found) is empty. A term of punctuation only
+// ("?*", "-") has no key form, and truncated it would match every key.
+[[nodiscard]] bool QueryKeyFormEmpty(const KxRegSvr::Registry& Registry,
+                                     const KxRegSvr::Database& Database, const QString& BrowseName,
+                                     const QString& Value);
 
 }  // namespace qlcModule

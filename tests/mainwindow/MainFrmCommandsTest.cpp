@@ -74,6 +74,12 @@ public:
     bool HtmlSearch(bool fresh) override {
         return Note(QStringLiteral("HtmlSearch"), QString::number(fresh));
     }
+    bool HtmlSearchIn(BrowserPane& pane, bool fresh) override {
+        return Note(QStringLiteral("HtmlSearchIn"),
+                    (&pane == tipsPane ? QStringLiteral("tips:") : QStringLiteral("other:")) +
+                        QString::number(fresh));
+    }
+    const BrowserPane* tipsPane = nullptr;
     bool OtherDisp() override { return Note(QStringLiteral("OtherDisp")); }
     bool QueryResultScript() override { return Note(QStringLiteral("QueryResultScript")); }
     bool QueryRefresh() override { return Note(QStringLiteral("QueryRefresh")); }
@@ -105,7 +111,10 @@ protected:
             db[QStringLiteral("Pages")] = QJsonArray{
                 QJsonObject{{QStringLiteral("Name"), QStringLiteral("HELP")},
                             {QStringLiteral("HtmlFiles"), QStringLiteral("pages/help_it.htm")},
-                            {QStringLiteral("Help"), QStringLiteral("PAGEHELP")}}};
+                            {QStringLiteral("Help"), QStringLiteral("PAGEHELP")}},
+                QJsonObject{{QStringLiteral("Name"), QStringLiteral("TIPS")},
+                            {QStringLiteral("HtmlFiles"), QStringLiteral("pages/help_it.htm")},
+                            {QStringLiteral("Help"), QStringLiteral("TIPSHELP")}}};
             dbs[0] = db;
             root[QStringLiteral("Databases")] = dbs;
         })) << Utility::LastErrorText().toStdString();
@@ -175,6 +184,8 @@ const QString kMenuHelp =
 const QString kPageHelp =
     QStringLiteral("OpenHelp:PAGEHELP|Richiesta aiuto da '") + QStringLiteral("'");
 const QString kReplayHome = QStringLiteral("OpenMenu:HOME");
+const QString kTipsHelp =
+    QStringLiteral("OpenHelp:TIPSHELP|Richiesta aiuto da '") + QStringLiteral("'");
 
 }  // namespace
 
@@ -268,9 +279,10 @@ TEST_F(MainFrmCommandsTest, TheTipsTableByItsButtonKeys) {
         {"CLOSE", {QStringLiteral("TipVisible:0")}},
         {"QUIT", {QStringLiteral("TipVisible:0")}},  // the session goes on
         {"EXPORT", {QStringLiteral("ExportHtml")}},
-        {"FIND", {QStringLiteral("HtmlSearch:1")}},
-        {"FINDNEXT", {QStringLiteral("HtmlSearch:0")}},
-        {"HELP", {kPageHelp}},
+        // The tips pane's own page is searched.
+        {"FIND", {QStringLiteral("HtmlSearchIn:tips:1")}},
+        {"FINDNEXT", {QStringLiteral("HtmlSearchIn:tips:0")}},
+        {"HELP", {kTipsHelp}},  // the help of the tips page shown
         {"INFO", none},
         {"FONT", none},
         {"CLOSEALL", none},
@@ -279,10 +291,18 @@ TEST_F(MainFrmCommandsTest, TheTipsTableByItsButtonKeys) {
     for (const auto& [key, expected] : cases) {
         SCOPED_TRACE(key);
         openers->calls.clear();
+        openers->tipsPane = window.TipsWeb();
         Frames({{ActionNo::Help, QStringLiteral("HELP")}});
+        qlcModule::StackTop(frm->Stack())->TipsName = QStringLiteral("TIPS");
         frm->tlbrTips_ButtonClick(QLatin1String(key));
         EXPECT_EQ(Effects(), expected);
     }
+    // COPY copies the tips pane's selection, not the main pane's.
+    window.pane.copies = 0;
+    window.tips.copies = 0;
+    frm->tlbrTips_ButtonClick(QStringLiteral("COPY"));
+    EXPECT_EQ(window.tips.copies, 1);
+    EXPECT_EQ(window.pane.copies, 0);
 }
 
 TEST_F(MainFrmCommandsTest, UsedResultsFailAndIgnoredOnesDoNot) {
@@ -393,14 +413,19 @@ TEST_F(MainFrmCommandsTest, HelpWithTheHelpFileOrAHiddenTipsPane) {
     frm->TipsPaneFlag = true;
     EXPECT_EQ(frm->ExecuteCmd(QStringLiteral("HELP"), {}, false), 0);
     EXPECT_EQ(openers->calls, QStringList{QStringLiteral("TipVisible:1")});
-    // The tips pane's own HELP always opens a help view.
-    openers->calls.clear();
-    Frames({{ActionNo::Help, QStringLiteral("HELP")}});
-    top = qlcModule::StackTop(frm->Stack());
-    top->TipsButtons = 2;
-    top->TipsName = QStringLiteral("TIPS");
-    EXPECT_EQ(frm->ExecuteCmdTips(QStringLiteral("HELP"), {}, false), 0);
-    EXPECT_EQ(openers->calls, QStringList{kPageHelp});
+    // The tips pane's own HELP always opens a help view: the help of the tips page shown,
+    // whatever view the tips are beside.
+    for (const auto& [action, arg] : {std::pair{ActionNo::Help, QStringLiteral("HELP")},
+                                      std::pair{ActionNo::Menu, QStringLiteral("HOME")}}) {
+        openers->calls.clear();
+        Frames({{action, arg}});
+        top = qlcModule::StackTop(frm->Stack());
+        top->TipsButtons = 2;
+        top->TipsName = QStringLiteral("TIPS");
+        EXPECT_EQ(frm->ExecuteCmdTips(QStringLiteral("HELP"), {}, false), 0)
+            << Utility::LastErrorText().toStdString();
+        EXPECT_EQ(openers->calls, QStringList{kTipsHelp});
+    }
 }
 
 TEST_F(MainFrmCommandsTest, MenuHelpShowsTheHourglassOnTheWayAndPutsItBack) {

@@ -212,6 +212,7 @@ TEST_F(MainFrmQueryTest, TheQueryViewIsSetUpFromItsForm) {
         simple().ToolAlign = c.toolAlign;
         simple().TipsAlign = c.tipsAlign;
         simple().TipsWidth = c.tipsWidth;
+        simple().TipsButtons = 0;  // no tips toolbar: the panes alone
         frm->FormFlags = MainFrmLayout::Rows | MainFrmLayout::StemBox |
                          MainFrmLayout::WebClientPane | MainFrmLayout::TipsPane;
         window.panels[1] = QStringLiteral("old");

@@ -115,10 +115,29 @@ TEST(QueryFormStringTest, ComposesThePageRowByRow) {
              combo.ItemData = "IT";
              combo.Text = "Italiano";
              combo.ListIndex = 4;
+             combo.Chosen = "Italiano";
              p.Add("FV01", combo);
              p.Add("ST01", check(false));
          },
          "Q&BL01=OR&FD01=1&CP01=2&DE01=1&BE01=0&LI01=4&FV01=IT&ST01=0"},
+        {"a combo box whose text replaced its choice sends the text and no index",
+         [](QueryFormSnapshot& p) {
+             p = {};
+             p.Add("QRYEXE", value("Q"));
+             p.Add("FD01", value("1"));
+             p.Add("CP01", value("2"));
+             QueryFormElement combo;
+             combo.Id = "KXCB01";
+             combo.DropEnabled = true;
+             combo.BrowseEnabled = true;
+             combo.ItemData = "IT";
+             combo.Text = "Roma || Poesia";  // keys captured after the choice
+             combo.ListIndex = 4;
+             combo.Chosen = "Italiano";
+             p.Add("FV01", combo);
+             p.Add("ST01", check(true));
+         },
+         "Q&BL01=OR&FD01=1&CP01=2&DE01=1&BE01=1&LI01=-1&FV01=Roma || Poesia&ST01=1"},
         {"a combo box without its list sends the typed text",
          [](QueryFormSnapshot& p) {
              p = {};
@@ -285,7 +304,10 @@ TEST(QueryFormStringTest, ItemsFillTheirRow) {
         {"Q&ST01=2.5&CP01=3.5", row(0, 0, 4, 2, {}, {})},  // halves to even
         {"Q&FV01=%20 A%26B%25C %20", row(0, 0, 0, 0, "%20 A&B%C %20", {})},
         {"Q&FV01=  ROSSI  ", row(0, 0, 0, 0, "ROSSI", {})},
-        {"Q&FV01=X&FV01=OK&DM01=7&FV00=Y&FV=Z&ZZ01=1", row(0, 0, 0, 0, "X", {})},
+        {"Q&FV01=X&BL01=OK&DM01=7&FV00=Y&FV=Z&ZZ01=1", row(0, 0, 0, 0, "X", {})},
+        // A page's OK button is no item, but a field's value "OK" is sought.
+        {"Q&FV01=X&FV01=OK", row(0, 0, 0, 0, "OK", {})},
+        {"Q&FV01=OK&OK=OK", row(0, 0, 0, 0, "OK", {})},
         {"Q&fd01=2&cp01=1&st01=1", row(2, 0, 1, 1, {}, "AUTHORS")},
     };
     for (const RowCase& c : cases) {

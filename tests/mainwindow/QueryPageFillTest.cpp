@@ -127,6 +127,21 @@ TEST(QueryPageFillTest, FieldOptionsLeaveHiddenFieldsOut) {
     EXPECT_EQ(options[2].toObject()["defaultRow"].toInt(), 1);
 }
 
+// "Il nome della rosa" ran as the terms "", "nome", "" and "rosa" (the stop words emptied two):
+// the restored title holds the words that were searched, joined as they were.
+TEST(QueryPageFillTest, TermsTheStopWordsEmptiedAreSkipped) {
+    int beeps = 0;
+    const QJsonArray rows = QueryPageFill::RestoreRows(
+        {QueryArgRecord{}, term(2, 1, 2, "", -1, 0, 1), term(1, 1, 2, "nome", 3, 3, 1, 1),
+         term(1, 1, 2, "", -1, 0, 1, 1), term(1, 1, 2, "rosa", 2, 2, 1, 1),
+         term(1, 2, 2, "Eco", 1, 1, 1), term(2, 2, 2, "", -1, 0, 1, 1)},
+        [&] { ++beeps; });
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].toObject()["value"].toString(), "nome && rosa");
+    EXPECT_EQ(rows[1].toObject()["value"].toString(), "Eco");
+    EXPECT_EQ(beeps, 0);
+}
+
 TEST(QueryPageFillTest, ChainedRecordsJoinTheirRowsValue) {
     int beeps = 0;
     const QJsonArray rows = QueryPageFill::RestoreRows(

@@ -425,3 +425,33 @@ TEST_F(BrowseActionsGuiTest, CaptureIntoTheSearchPage) {
     EXPECT_TRUE(globals.CaptureValue.isEmpty());
     EXPECT_TRUE(closes.isEmpty());
 }
+
+// A list shows its tips page beside it, in a pane the reader can read; after LANG its key rows'
+// tool tips speak the new language.
+TEST_F(BrowseActionsGuiTest, TheListsTipsPageAndToolTipsInTheReadersLanguage) {
+    authors->ToolTips = 1 | 4;
+    view->Tips().setUrl(QUrl(QStringLiteral("about:blank")));
+    ASSERT_TRUE(WaitFor([&] { return view->Tips().url().toString() == u"about:blank"; }));
+    ASSERT_NO_FATAL_FAILURE(OpenList(QStringLiteral("AUTHORS")));
+    ASSERT_TRUE(WaitFor([&] {
+        return view->Tips().isVisible() &&
+               view->Tips().url().toLocalFile().endsWith(QStringLiteral("pages/it/tips.htm"));
+    }));
+    EXPECT_GE(view->Tips().width(), view->width() / 5);
+    MoveMouse(&Rows(), Box(2));
+    EXPECT_EQ(Rows().toolTip(), u"Seleziona la voce");
+
+    ActionRecord lang;
+    lang.Action = ActionNo::Lang;
+    lang.ActionArg = QStringLiteral("EN");
+    bool stop = false;
+    QStringList boxes;
+    globals.NewMessageDialog = [&boxes] { return std::make_unique<NotedBox>(boxes); };
+    ASSERT_FALSE(Frm().Configure(lang, false, 0, stop));
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("Language set: EN")});
+    MoveMouse(&Rows(), Box(3));
+    MoveMouse(&Rows(), Box(2));
+    EXPECT_EQ(Rows().toolTip(), u"Select the key");
+    MoveMouse(&Rows(), Text(2));
+    EXPECT_EQ(Rows().toolTip(), u"Follow the link");
+}

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QPixmap>
 #include <QTest>
 
@@ -11,26 +12,22 @@
 #include "client/browselist/views/RowPicView.h"
 #include "client/database/qlcBrowse.h"
 #include "client/database/qlcModuleBrowse.h"
+#include "client/mainwindow/QueryBackFile.h"
 #include "client/navigation/qlcModuleStack.h"
 #include "mainwindow_gui/PaneDriver.h"
+#include "platform/rtx/UtilityText.h"
 
 namespace {
 
-class ComboBoxGuiTest : public DemoCatalogTest {
+class ComboBoxGuiTest : public DemoWindowTest {
 protected:
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(DemoCatalogTest::SetUp());
+        ASSERT_NO_FATAL_FAILURE(DemoWindowTest::SetUp());
         if (IsSkipped())
             return;
-        globals.NewMessageDialog = [this] { return std::make_unique<NotedBox>(shown); };
-        view = std::make_unique<MainFrmView>(globals);
-        ASSERT_NO_FATAL_FAILURE(ShowAndStart(*view, QSize(900, 600)));
-        ActionRecord query;
-        query.Action = ActionNo::Query;
-        query.ActionArg = QStringLiteral("SUBJECT");
-        bool stop = false;
-        ASSERT_FALSE(Frm().Configure(query, false, 0, stop))
-            << KxRtxOle::Utility::LastErrorText().toStdString();
+        // Wide enough for the form beside the tips pane.
+        view->resize(1200, 700);
+        ASSERT_NO_FATAL_FAILURE(OpenQueryForm(QStringLiteral("SUBJECT")));
         ASSERT_TRUE(Shows(page));
         // The form is completed, and the program has sent the buttons' pictures.
         ASSERT_TRUE(WaitFor(
@@ -40,14 +37,15 @@ protected:
                    u"data:image/png;";
         }));
     }
-    void TearDown() override {
-        view.reset();
-        KxRtxOle::Utility::SetMessageBoxHandler({});
-    }
 
-    MainFrm& Frm() { return view->Logic(); }
-    qcliStack* Top() { return qlcModule::StackTop(Frm().Stack()); }
     qlcBrowse& List() { return Top()->Browse(); }
+    // The list of a search's hits is on the screen.
+    bool HitsShown() {
+        return WaitFor([&] {
+            return Top()->Action == ActionNo::BrowseInternal && Rows().isVisible() &&
+                   List().KeyList.Count() > 0;
+        });
+    }
     RowPicView& Rows() { return view->BrowseList().Rows(); }
     QString Page(const char* script) {
         return PageValue(*view, QString::fromLatin1(script)).toString();
@@ -77,6 +75,18 @@ protected:
         MoveMouse(&Rows(), at);
         QTest::mouseClick(&Rows(), Qt::LeftButton, Qt::NoModifier, at);
     }
+    // The back-file of the search frame at `level`.
+    QueryBackFileData BackFile(qint32 level) {
+        QueryBackFileData data;
+        const qcliStack* frame = qlcModule::StackGet(Frm().Stack(), level);
+        EXPECT_NE(frame, nullptr);
+        if (frame == nullptr)
+            return data;
+        QFile file(frame->QueryBackFile);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_FALSE(QueryBackFile::Parse(file.readAll(), data));
+        return data;
+    }
     void Picture(const char* name) {
         const QString folder = QStringLiteral(QR_DEMO_RUN_DIR);
         QDir().mkpath(folder);
@@ -84,21 +94,20 @@ protected:
     }
 
     const QString page = QStringLiteral(QR_SOURCE_DIR "/demo/registry/pages/it/subject.htm");
-    std::unique_ptr<MainFrmView> view;
-    QStringList shown;
 };
 
 }  // namespace
 
 TEST_F(ComboBoxGuiTest, ButtonsLaidOutAndPaintedByState) {
-    // 330 × 21 pixels: the field takes what the two 15-pixel buttons leave.
+    // 298 × 33 pixels, as tall as the row's lists: the field takes what the two 15-pixel buttons
+    // leave.
     EXPECT_EQ(
         Page("(function(){var b=document.querySelector('.kxcombo').getBoundingClientRect();"
              "return ['field','drop','browse'].map(function(n){"
              "var r=document.querySelector('.kxcombo-'+n).getBoundingClientRect();"
              "return [r.left-b.left,r.top-b.top,r.width,r.height].join(' ');}).join('|');})()"),
-        u"0 0 300 21|300 0 15 21|315 0 15 21");
-    EXPECT_EQ(Page("document.querySelector('.kxcombo-drop').naturalHeight"), u"21");
+        u"0 0 268 33|268 0 15 33|283 0 15 33");
+    EXPECT_EQ(Page("document.querySelector('.kxcombo-drop').naturalHeight"), u"33");
     const auto states = [&] {
         return Page(
             "['drop','browse'].map(function(n){return document.querySelector("
@@ -184,15 +193,67 @@ TEST_F(ComboBoxGuiTest, MenuChoiceThenKeysCapturedThroughTheBrowseButton) {
     EXPECT_TRUE(globals.CaptureValue.isEmpty());
     Picture("combobox-captured.png");
 
-    // The search runs on the menu's choice: with the drop button enabled the row's value is
-    // the chosen item's data, whatever the field shows.
+    // The search runs on what the field shows: the captured keys replaced the menu's choice.
+    const qint32 queryLevel = qlcModule::StackLevel(Frm().Stack());
     ASSERT_EQ(Frm().ExecuteCmd(QStringLiteral("QUERY"), {}, false), 0)
         << KxRtxOle::Utility::LastErrorText().toStdString();
-    ASSERT_TRUE(WaitFor([&] {
-        return Top()->Action == ActionNo::BrowseInternal && Rows().isVisible() &&
-               List().KeyList.Count() > 0;
-    })) << KxRtxOle::Utility::LastErrorText().toStdString()
-        << shown.join(u'|').toStdString();
+    ASSERT_TRUE(HitsShown()) << KxRtxOle::Utility::LastErrorText().toStdString()
+                             << shown.join(u'|').toStdString();
     EXPECT_TRUE(shown.isEmpty()) << shown.join(u'|').toStdString();
+    const QueryBackFileData ran = BackFile(queryLevel);
+    ASSERT_GE(ran.Records.size(), 3u);
+    EXPECT_EQ(KxRtxOle::Utility::TextToNul(ran.Records[1].Value), KeyText(2));
+    EXPECT_EQ(KxRtxOle::Utility::TextToNul(ran.Records[2].Value), KeyText(3));
+    EXPECT_EQ(ran.Records[2].Chained, 1);
     EXPECT_TRUE(closes.isEmpty());
+}
+
+// A subject chosen from the menu is searched whole: "Roma" is not every "Romanzo...".
+TEST_F(ComboBoxGuiTest, AMenuChoiceIsSearchedAsAWholeSubject) {
+    EXPECT_EQ(Page("String(document.getElementsByName('ST01')[0].checked)"), u"true");
+    ClickInPage(*view, QStringLiteral(".kxcombo-drop"));
+    ASSERT_TRUE(
+        WaitFor([&] { return Page("!!document.querySelector('.kxcombo-menu')") == u"true"; }));
+    ClickInPage(*view, QStringLiteral(".kxcombo-item[data-index=\"3\"]"));
+    ASSERT_TRUE(WaitFor([&] { return Page("document.getElementById('KXCB01').Text") == u"Roma"; }));
+    EXPECT_EQ(Page("String(document.getElementsByName('ST01')[0].checked)"), u"false");
+    const qint32 queryLevel = qlcModule::StackLevel(Frm().Stack());
+    ASSERT_EQ(Frm().ExecuteCmd(QStringLiteral("QUERY"), {}, false), 0)
+        << KxRtxOle::Utility::LastErrorText().toStdString();
+    ASSERT_TRUE(HitsShown()) << KxRtxOle::Utility::LastErrorText().toStdString();
+    const QueryBackFileData ran = BackFile(queryLevel);
+    ASSERT_GE(ran.Records.size(), 2u);
+    EXPECT_EQ(KxRtxOle::Utility::TextToNul(ran.Records[1].Value), u"Roma");
+    EXPECT_EQ(ran.Records[1].Trunc, 0);
+    EXPECT_EQ(ran.HitCount, 3);
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(u'|').toStdString();
+}
+
+// The field is as tall as its neighbours on the row, and its menu drops from under it.
+TEST_F(ComboBoxGuiTest, TheFieldMatchesItsRowAndItsMenuDropsUnderIt) {
+    const auto box = [&](const char* selector) {
+        return Page(QStringLiteral("(function(){var r=document.querySelector(\"%1\")"
+                                   ".getBoundingClientRect();"
+                                   "return [Math.round(r.left),Math.round(r.top),"
+                                   "Math.round(r.width),Math.round(r.height)].join(' ');})()")
+                        .arg(QLatin1String(selector))
+                        .toUtf8()
+                        .constData())
+            .split(u' ');
+    };
+    const QStringList field = box(".kxcombo");
+    const QStringList comparison = box("select[name=CP01]");
+    ASSERT_EQ(field.size(), 4);
+    ASSERT_EQ(comparison.size(), 4);
+    EXPECT_EQ(field[3], comparison[3]) << "heights";
+    EXPECT_EQ(field[1], comparison[1]) << "tops";
+    ClickInPage(*view, QStringLiteral(".kxcombo-drop"));
+    ASSERT_TRUE(
+        WaitFor([&] { return Page("!!document.querySelector('.kxcombo-menu')") == u"true"; }));
+    const QStringList menu = box(".kxcombo-menu");
+    ASSERT_EQ(menu.size(), 4);
+    EXPECT_EQ(menu[0], field[0]) << "left";
+    EXPECT_EQ(menu[1].toInt(), field[1].toInt() + field[3].toInt()) << "top";
+    EXPECT_GE(menu[2].toInt(), field[2].toInt()) << "width";
+    Picture("combobox-menu-under.png");
 }

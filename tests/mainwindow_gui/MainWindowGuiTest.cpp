@@ -7,7 +7,9 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QTest>
 #include <QToolBar>
+#include <QToolButton>
 
 #include "client/mainwindow/ActionOpeners.h"
 #include "client/mainwindow/views/MainFrmView.h"
@@ -66,6 +68,9 @@ TEST_F(MainWindowGuiTest, DemoLayoutPanesAndNewWindows) {
         return view.Tips().url().toLocalFile().endsWith(QStringLiteral("pages/it/tips.htm"));
     }));
     EXPECT_EQ(view.Tips().geometry().left(), frm.FreeArea().right() + 1);
+    // A pane the reader can read: a quarter of the window's width.
+    EXPECT_GE(view.Tips().width(), view.width() / 5);
+    EXPECT_GE(view.Tips().height(), view.height() / 2);
 
     ClickInPage(view, QStringLiteral("a[href=\"DVQ:HELP=HELP\"]"));
     ASSERT_TRUE(WaitFor([&] { return shown().endsWith(QStringLiteral("pages/it/help.htm")); }));
@@ -77,7 +82,9 @@ TEST_F(MainWindowGuiTest, DemoLayoutPanesAndNewWindows) {
     EXPECT_EQ(qlcModule::StackLevel(frm.Stack()), 2);
 
     view.resize(640, 480);
-    ASSERT_TRUE(WaitFor([&] { return view.Pane().width() == 640; }));
+    ASSERT_TRUE(WaitFor([&] {
+        return view.Pane().width() + (view.Tips().isVisible() ? view.Tips().width() : 0) == 640;
+    }));
     ExpectFilled(view);
     for (const auto& frame : frm.Stack().StackFrames)
         EXPECT_TRUE(frame->Resized);
@@ -142,6 +149,37 @@ TEST_F(MainWindowGuiTest, DemoHistoryListGoesBackToTheLevelChosen) {
     EXPECT_EQ(view.History(), nullptr);
     ASSERT_TRUE(WaitFor([&] { return shown().endsWith(QStringLiteral("pages/it/home.htm")); }));
     EXPECT_EQ(qlcModule::StackLevel(frm.Stack()), 2);
+    EXPECT_TRUE(closes.isEmpty());
+    KxRtxOle::Utility::SetMessageBoxHandler({});
+}
+
+// The tips pane's own toolbar: HELP opens the help of the tips page shown.
+TEST_F(MainWindowGuiTest, DemoTipsPaneHelp) {
+    QStringList boxes;
+    globals.NewMessageDialog = [&boxes] { return std::make_unique<NotedBox>(boxes); };
+    MainFrmView view(globals);
+    ASSERT_NO_FATAL_FAILURE(ShowAndStart(view, QSize(900, 600)));
+    MainFrm& frm = view.Logic();
+    const auto shown = [&] { return view.Pane().url().toLocalFile(); };
+    ASSERT_TRUE(WaitFor([&] { return shown().endsWith(QStringLiteral("pages/it/home.htm")); }));
+    ASSERT_TRUE(WaitFor([&] {
+        return view.Tips().url().toLocalFile().endsWith(QStringLiteral("pages/it/tips.htm")) &&
+               !view.Tips().Busy();
+    }));
+
+    // HELP, clicked on the tips toolbar.
+    QToolButton* help = nullptr;
+    for (QAction* action : view.TipsToolbar().actions()) {
+        if (action->objectName() == u"HELP")
+            help = qobject_cast<QToolButton*>(view.TipsToolbar().widgetForAction(action));
+    }
+    ASSERT_NE(help, nullptr);
+    QTest::mouseClick(help, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return shown().endsWith(QStringLiteral("pages/it/help.htm")); }))
+        << KxRtxOle::Utility::LastErrorText().toStdString() << boxes.join(u'|').toStdString();
+    EXPECT_EQ(qlcModule::StackTop(frm.Stack())->Action, ActionNo::Help);
+
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'|').toStdString();
     EXPECT_TRUE(closes.isEmpty());
     KxRtxOle::Utility::SetMessageBoxHandler({});
 }

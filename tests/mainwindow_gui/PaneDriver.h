@@ -19,6 +19,7 @@
 
 #include "client/mainwindow/MainFrm.h"
 #include "client/mainwindow/views/MainFrmView.h"
+#include "client/navigation/qlcModuleStack.h"
 #include "client/startup/qlcGlobals.h"
 #include "platform/browser/webengine/WebEnginePane.h"
 #include "platform/rtx/IniStore.h"
@@ -181,4 +182,37 @@ protected:
     const QString catalog = QStringLiteral(QR_DEMO_CATALOG_DIR);
     QTemporaryDir temp;
     KxRtxOle::IniStore settings;
+};
+
+// A main window on the screen over the demo catalogue; the boxes the program shows are noted in
+// `shown`, as they would be answered OK.
+class DemoWindowTest : public DemoCatalogTest {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(DemoCatalogTest::SetUp());
+        if (IsSkipped())
+            return;
+        globals.NewMessageDialog = [this] { return std::make_unique<NotedBox>(shown); };
+        view = std::make_unique<MainFrmView>(globals);
+        ASSERT_NO_FATAL_FAILURE(ShowAndStart(*view, QSize(900, 600)));
+    }
+    void TearDown() override {
+        view.reset();
+        KxRtxOle::Utility::SetMessageBoxHandler({});
+    }
+
+    MainFrm& Frm() { return view->Logic(); }
+    qcliStack* Top() { return qlcModule::StackTop(Frm().Stack()); }
+    // Opens the query view of form `form`, as the QUERY action does.
+    void OpenQueryForm(const QString& form) {
+        ActionRecord query;
+        query.Action = ActionNo::Query;
+        query.ActionArg = form;
+        bool stop = false;
+        ASSERT_FALSE(Frm().Configure(query, false, 0, stop))
+            << KxRtxOle::Utility::LastErrorText().toStdString();
+    }
+
+    std::unique_ptr<MainFrmView> view;
+    QStringList shown;
 };

@@ -245,6 +245,22 @@ TEST_F(QueryRunTest, StopWordsAreDroppedFromTheTerms) {
     EXPECT_EQ(args[1].Hits, -1);  // a whole value left empty: not evaluated
 }
 
+// The first term evaluated is ORed into the empty result, but its row keeps the page's AND: the
+// form restored from the rows must give the reader's query again.
+TEST_F(QueryRunTest, TheFirstTermEvaluatedKeepsTheConnectorItWasGiven) {
+    QueryArgs args =
+        rows({pageRow(1, QueryConjOr, "", "TITLES"), pageRow(2, QueryConjAnd, "VERDI", "AUTHORS")});
+    ASSERT_EQ(run(args), 1);
+    ASSERT_EQ(QueryArgCount(args), 2);
+    EXPECT_EQ(args[2].Conj, QueryConjAnd);
+
+    // Inside a value: the stop word "il" leaves the first term empty; "mare" keeps its AND.
+    args = rows({pageRow(1, QueryConjOr, "il mare", "TITLES")});
+    ASSERT_EQ(run(args), 2);
+    ASSERT_EQ(QueryArgCount(args), 2);
+    EXPECT_EQ(args[2].Conj, QueryConjAnd);
+}
+
 TEST_F(QueryRunTest, AMissingStopWordTableEndsTheQuery) {
     titolo_->StopWord = "NOSUCH";
     QueryArgs args = rows({pageRow(1, QueryConjOr, "mare", "TITLES")});

@@ -35,15 +35,18 @@
 #include "client/browselist/views/RowPicView.h"
 #include "client/database/qlcBrowse.h"
 #include "client/database/qlcRecord.h"
+#include "client/mainwindow/QueryBackFile.h"
 #include "client/mainwindow/views/MainFrmView.h"
 #include "client/navigation/qcliStack.h"
 #include "client/navigation/qlcModuleStack.h"
 #include "client/startup/views/MDIFrmView.h"
 #include "mainwindow_gui/PaneDriver.h"
+#include "mainwindow_gui/TypeKeys.h"
 #include "platform/browser/webengine/WebEnginePane.h"
 #include "platform/rtx/IniStore.h"
 #include "platform/rtx/UtilityCredentials.h"
 #include "platform/rtx/UtilityErrors.h"
+#include "platform/rtx/UtilityText.h"
 #include "remote/QrServeProcess.h"
 
 namespace {
@@ -277,7 +280,7 @@ void TypeInto(MainFrmView& main, const char* name, const QString& text) {
                QLatin1String(name);
     }));
     QWidget* keys = main.Pane().focusProxy() != nullptr ? main.Pane().focusProxy() : &main.Pane();
-    QTest::keyClicks(keys, text);
+    TypeKeys(keys, text);
     ASSERT_TRUE(Until([&] {
         return PageValue(main, QStringLiteral("document.getElementsByName('%1')[0].value")
                                    .arg(QLatin1String(name)))
@@ -675,6 +678,132 @@ void Walk(const DemoRun& run, WalkLog& log) {
     ASSERT_NO_FATAL_FAILURE(Press(main, "CLOSEALL"));
     ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/home.htm")))
         << main.Pane().url().toString().toStdString();
+
+    // A search in another script: typed, run from the page's search button, then again after
+    // BACK with Enter in the field. The field gives back what was typed, and the search finds
+    // the same.
+    const auto searchEnded = [&] {
+        return Until([&] {
+            if (Top(main)->Action == ActionNo::BrowseInternal)
+                return RowsShown(main);
+            return main.Pane().url().toLocalFile().endsWith(
+                       QStringLiteral("pages/it/qryres.htm")) &&
+                   !main.Pane().Busy() &&
+                   PageText(main).contains(QStringLiteral("Notizie trovate"));
+        });
+    };
+    const auto searchHits = [&] {
+        return Top(main)->Action == ActionNo::BrowseInternal ? Top(main)->Browse().Keys : 0;
+    };
+    ClickInPage(main, QStringLiteral("a[href=\"DVQ:QUERY=SIMPLE\"]"));
+    ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/query.htm")));
+    ASSERT_TRUE(Until([&] {
+        return PageValue(main, "document.getElementsByName('FD02')[0].options.length").toInt() == 6;
+    }));
+    const qint32 searchLevel = qlcModule::StackLevel(main.Logic().Stack());
+    const QString russian = QStringLiteral("Достоевский");
+    ASSERT_NO_FATAL_FAILURE(TypeInto(main, "FV02", russian));
+    log.Shot(frame, "nonlatin-typed");
+    ClickInPage(main, QStringLiteral(".search-button"));
+    ASSERT_TRUE(searchEnded()) << KxRtxOle::Utility::LastErrorText().toStdString();
+    const qint32 russianHits = searchHits();
+    if (russianHits == 0) {
+        EXPECT_TRUE(PageText(main).contains(russian)) << PageText(main).toStdString();
+    }
+    log.Shot(frame, "nonlatin-searched");
+    ASSERT_NO_FATAL_FAILURE(Press(main, "BACK"));
+    ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/query.htm")));
+    ASSERT_TRUE(Until([&] {
+        return PageValue(main, "document.getElementsByName('FV02')[0].value").toString() == russian;
+    })) << PageValue(main, "document.getElementsByName('FV02')[0].value").toString().toStdString();
+    EXPECT_EQ(qlcModule::StackLevel(main.Logic().Stack()), searchLevel);
+    ClickInPage(main, QStringLiteral("input[name=FV02]"));
+    ASSERT_TRUE(Until([&] {
+        return PageValue(main, QStringLiteral("document.activeElement.name")).toString() == u"FV02";
+    }));
+    QTest::keyClick(main.Pane().focusProxy() != nullptr ? main.Pane().focusProxy() : &main.Pane(),
+                    Qt::Key_Return);
+    ASSERT_TRUE(searchEnded()) << KxRtxOle::Utility::LastErrorText().toStdString();
+    EXPECT_EQ(searchHits(), russianHits);
+    if (russianHits == 0) {
+        EXPECT_TRUE(PageText(main).contains(russian));
+    }
+    log.Shot(frame, "nonlatin-searched-again");
+
+    // The subject search: the field's browse button opens the subjects, two keys checked come
+    // back into the field by CAPTURE, and the search finds their records.
+    if (Top(main)->Action == ActionNo::BrowseInternal) {
+        ASSERT_NO_FATAL_FAILURE(Back(main));
+    }
+    ASSERT_NO_FATAL_FAILURE(Press(main, "CLOSEALL"));
+    ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/home.htm")));
+    ClickInPage(main, QStringLiteral("a[href=\"DVQ:QUERY=SUBJECT\"]"));
+    ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/subject.htm")));
+    ASSERT_TRUE(Until([&] {
+        return PageValue(main, "document.getElementsByName('FD01')[0].value").toString() ==
+                   u"SOGGETTO" &&
+               PageValue(main, "document.querySelector('.kxcombo-browse').src.slice(0, 15)")
+                       .toString() == u"data:image/png;";
+    }));
+    const qint32 subjectLevel = qlcModule::StackLevel(main.Logic().Stack());
+    ClickInPage(main, QStringLiteral(".kxcombo-browse"));
+    ASSERT_TRUE(Until([&] {
+        return Top(main)->Action == ActionNo::Browse && RowsShown(main) &&
+               Top(main)->Browse().KeyList.Count() > 5;
+    })) << KxRtxOle::Utility::LastErrorText().toStdString();
+    ClickRow(main, RowBox(main, 2));
+    ClickRow(main, RowBox(main, 3));
+    ASSERT_EQ(Top(main)->Browse().SelectedItems, 2);
+    log.Shot(frame, "subjects-checked");
+    ASSERT_NO_FATAL_FAILURE(Press(main, "CAPTURE"));
+    ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/subject.htm")));
+    QString captured;
+    ASSERT_TRUE(Until([&] {
+        captured = PageValue(main, "document.getElementById('KXCB01').Text").toString();
+        return captured.contains(QStringLiteral(" || "));
+    }));
+    log.Shot(frame, "subjects-captured");
+    ClickInPage(main, QStringLiteral(".search-button"));
+    ASSERT_TRUE(Until([&] { return RowsShown(main); }))
+        << KxRtxOle::Utility::LastErrorText().toStdString();
+    {
+        qint32 at = subjectLevel;
+        const qcliStack* search = qlcModule::StackGet(main.Logic().Stack(), at);
+        ASSERT_NE(search, nullptr);
+        QFile kept(search->QueryBackFile);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        QueryBackFileData ran;
+        ASSERT_FALSE(QueryBackFile::Parse(kept.readAll(), ran));
+        ASSERT_GE(ran.Records.size(), 3u);
+        EXPECT_EQ(KxRtxOle::Utility::TextToNul(ran.Records[1].Value) + QStringLiteral(" || ") +
+                      KxRtxOle::Utility::TextToNul(ran.Records[2].Value),
+                  captured);
+        EXPECT_EQ(ran.HitCount, Top(main)->Browse().Keys);
+    }
+    log.Shot(frame, "subjects-searched");
+
+    // The first page's tips pane, and its toolbar's HELP: the help page.
+    ASSERT_NO_FATAL_FAILURE(Back(main));
+    ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/subject.htm")));
+    ASSERT_NO_FATAL_FAILURE(Press(main, "CLOSEALL"));
+    ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/home.htm")));
+    ASSERT_TRUE(Until([&] {
+        return main.Tips().isVisible() && main.Tips().width() >= main.width() / 5 &&
+               main.Tips().url().toLocalFile().endsWith(QStringLiteral("pages/it/tips.htm"));
+    }));
+    QToolButton* tipsHelp = nullptr;
+    for (QAction* action : main.TipsToolbar().actions()) {
+        if (action->objectName() == u"HELP")
+            tipsHelp = qobject_cast<QToolButton*>(main.TipsToolbar().widgetForAction(action));
+    }
+    ASSERT_NE(tipsHelp, nullptr);
+    log.Shot(frame, "tips");
+    QTest::mouseClick(tipsHelp, Qt::LeftButton);
+    ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/help.htm")))
+        << KxRtxOle::Utility::LastErrorText().toStdString();
+    log.Shot(frame, "tips-help");
+    ASSERT_NO_FATAL_FAILURE(Press(main, "CLOSEALL"));
+    ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/home.htm")));
 
     // The titles from a key typed into the list's box; a few pages down and up again.
     ClickInPage(main, QStringLiteral("a[href=\"DVQ:BROWSE=TITLES\"]"));

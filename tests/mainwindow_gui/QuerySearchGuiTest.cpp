@@ -1,0 +1,259 @@
+// The demo's search page as a reader uses it: values typed through the window, the search run
+// from the toolbar, by Enter or by the page's button, left by BACK and run again.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+#include "client/browselist/views/BrowseListView.h"
+#include "client/browselist/views/RowPicView.h"
+#include "client/database/qlcBrowse.h"
+#include "client/mainwindow/QueryBackFile.h"
+#include "client/navigation/qlcModuleStack.h"
+#include "mainwindow_gui/PaneDriver.h"
+#include "mainwindow_gui/TypeKeys.h"
+#include "platform/rtx/UtilityText.h"
+
+namespace {
+
+class QuerySearchGuiTest : public DemoWindowTest {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(DemoWindowTest::SetUp());
+        if (IsSkipped())
+            return;
+        ASSERT_NO_FATAL_FAILURE(OpenQueryForm(QStringLiteral("SIMPLE")));
+        ASSERT_TRUE(FormShown());
+        queryLevel = qlcModule::StackLevel(Frm().Stack());
+    }
+
+    QString Page(const QString& script) { return PageValue(*view, script).toString(); }
+    QString Field(const char* name) { return PageField(*view, name); }
+
+    // The search page, loaded, its field lists filled and any restore done.
+    bool FormShown() {
+        return WaitFor([&] {
+            return view->Pane().url().toLocalFile().endsWith(QStringLiteral("it/query.htm")) &&
+                   !view->Pane().Busy() && !Frm().QueryRestorePending &&
+                   Page(QStringLiteral("document.readyState")) == u"complete" &&
+                   Page(QStringLiteral("String(document.getElementsByName('FD03')[0]"
+                                       ".options.length)")) == u"6";
+        });
+    }
+
+    // Puts the focus into field `name` with its text selected and types `text` through the
+    // window, key by key, as a reader does.
+    void Type(const char* name, const QString& text) {
+        Page(QStringLiteral("(function(){var e=document.getElementsByName('%1')[0];"
+                            "e.focus();e.select();return 1;})()")
+                 .arg(QLatin1String(name)));
+        QWidget* target = view->Pane().focusProxy() ? view->Pane().focusProxy() : &view->Pane();
+        TypeKeys(target, text);
+        ASSERT_TRUE(WaitFor([&] { return Field(name) == text; }))
+            << name << ": " << Field(name).toStdString();
+    }
+    void Key(Qt::Key key) {
+        QWidget* target = view->Pane().focusProxy() ? view->Pane().focusProxy() : &view->Pane();
+        QTest::keyClick(target, key);
+    }
+
+    // Waits for the end of a search: the list of hits, the record of a single hit, or the result
+    // page when none was found.
+    bool SearchEnded() {
+        return WaitFor([&] {
+            qcliStack* top = Top();
+            // One hit opens its record at once.
+            if (top->Action == ActionNo::Record)
+                return !view->Pane().Busy();
+            if (top->Action == ActionNo::BrowseInternal)
+                return view->BrowseList().Rows().isVisible() && top->Browse().KeyList.Count() > 0;
+            return view->Pane().url().toLocalFile().endsWith(QStringLiteral("it/qryres.htm")) &&
+                   !view->Pane().Busy() &&
+                   Page(QStringLiteral("document.body.innerText")).contains(u"Notizie trovate");
+        });
+    }
+    // The search frame's back-file as the last search left it.
+    QueryBackFileData Ran() {
+        QueryBackFileData data;
+        qint32 level = queryLevel;
+        const qcliStack* search = qlcModule::StackGet(Frm().Stack(), level);
+        EXPECT_NE(search, nullptr);
+        if (search == nullptr)
+            return data;
+        QFile file(search->QueryBackFile);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << search->QueryBackFile.toStdString();
+        EXPECT_FALSE(QueryBackFile::Parse(file.readAll(), data));
+        return data;
+    }
+    // QUERY on the toolbar, to its end; the back-file it wrote.
+    QueryBackFileData Search() {
+        EXPECT_EQ(Frm().ExecuteCmd(QStringLiteral("QUERY"), {}, false), 0)
+            << KxRtxOle::Utility::LastErrorText().toStdString();
+        EXPECT_TRUE(SearchEnded()) << KxRtxOle::Utility::LastErrorText().toStdString() << " "
+                                   << shown.join(u'|').toStdString();
+        return Ran();
+    }
+    // BACK from the list or the result page to the form, refilled.
+    void Back() {
+        ASSERT_EQ(Frm().ExecuteCmd(QStringLiteral("BACK"), {}, false), 0)
+            << KxRtxOle::Utility::LastErrorText().toStdString();
+        ASSERT_TRUE(FormShown()) << KxRtxOle::Utility::LastErrorText().toStdString();
+    }
+    // The value of the search's row `row` as it ran.
+    static QString RowValue(const QueryBackFileData& data, size_t row) {
+        return row < data.Records.size() ? KxRtxOle::Utility::TextToNul(data.Records[row].Value)
+                                         : QStringLiteral("-");
+    }
+
+    qint32 queryLevel = 0;
+};
+
+}  // namespace
+
+// What the reader typed in any script comes back after BACK as typed, and the same search runs
+// again with the same result.
+TEST_F(QuerySearchGuiTest, NonLatinTextComesBackAsTypedAndSearchesTheSame) {
+    for (const QString& author : {QStringLiteral("Достоевский"), QStringLiteral("東京")}) {
+        SCOPED_TRACE(author.toStdString());
+        ASSERT_NO_FATAL_FAILURE(Type("FV02", author));
+        const QueryBackFileData first = Search();
+        EXPECT_EQ(RowValue(first, 2), author);
+        if (first.HitCount == 0) {
+            EXPECT_TRUE(Page(QStringLiteral("document.body.innerText")).contains(author));
+        }
+        ASSERT_NO_FATAL_FAILURE(Back());
+        EXPECT_EQ(Field("FV02"), author);
+        const QueryBackFileData again = Search();
+        EXPECT_EQ(again.HitCount, first.HitCount);
+        EXPECT_EQ(RowValue(again, 2), author);
+        ASSERT_NO_FATAL_FAILURE(Back());
+    }
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(u'|').toStdString();
+    EXPECT_TRUE(closes.isEmpty());
+}
+
+// A value of punctuation only has no key form: it is no value, and the form says so.
+TEST_F(QuerySearchGuiTest, PunctuationOnlyIsRefusedAsEmpty) {
+    struct Case {
+        const char* field;  // the first row's field
+        const char* typed;
+    };
+    for (const Case& c : {Case{"AUTORE", "?*"}, Case{"ANNO", "-*"}, Case{"TITOLO", "... !"}}) {
+        SCOPED_TRACE(c.typed);
+        shown.clear();
+        Page(QStringLiteral("document.getElementsByName('FD01')[0].value='%1'")
+                 .arg(QLatin1String(c.field)));
+        ASSERT_NO_FATAL_FAILURE(Type("FV01", QString::fromLatin1(c.typed)));
+        ASSERT_EQ(Frm().ExecuteCmd(QStringLiteral("QUERY"), {}, false), 0);
+        ASSERT_TRUE(WaitFor([&] { return !shown.isEmpty(); })) << "searched: " << Top()->Action;
+        EXPECT_EQ(shown, QStringList{QStringLiteral("Inserire almeno un valore da cercare.")});
+        EXPECT_EQ(Top()->Action, ActionNo::Query);
+    }
+    EXPECT_TRUE(closes.isEmpty());
+}
+
+// The reader's AND stays AND after BACK, even on the first row that had a value.
+TEST_F(QuerySearchGuiTest, BackKeepsTheReadersConnector) {
+    ASSERT_NO_FATAL_FAILURE(Type("FV02", QStringLiteral("Calvino")));
+    const QueryBackFileData calvino = Search();
+    EXPECT_GT(calvino.HitCount, 0);
+    ASSERT_NO_FATAL_FAILURE(Back());
+    EXPECT_EQ(Page(QStringLiteral("document.querySelector('input[name=BL02]:checked').value")),
+              u"AND");
+    ASSERT_NO_FATAL_FAILURE(Type("FV01", QStringLiteral("Pinocchio")));
+    // No title "Pinocchio" by Calvino: AND finds nothing.
+    EXPECT_EQ(Search().HitCount, 0);
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(u'|').toStdString();
+}
+
+// Stop words of a title are no terms: the restored title holds the words that were searched.
+TEST_F(QuerySearchGuiTest, StopWordsDoNotGarbleTheRestoredTitle) {
+    ASSERT_NO_FATAL_FAILURE(Type("FV01", QStringLiteral("Il nome della rosa")));
+    (void)Search();
+    ASSERT_NO_FATAL_FAILURE(Back());
+    EXPECT_EQ(Field("FV01"), u"nome && rosa");
+    // And it searches the same again.
+    (void)Search();
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(u'|').toStdString();
+}
+
+// "OK" typed in a field is a value like any other.
+TEST_F(QuerySearchGuiTest, AValueOkIsSearched) {
+    ASSERT_NO_FATAL_FAILURE(Type("FV01", QStringLiteral("OK")));
+    const QueryBackFileData ran = Search();
+    EXPECT_EQ(RowValue(ran, 1), u"OK");
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(u'|').toStdString();
+}
+
+// A value past the old 16-bit lengths is kept whole when the page is left unrun, and comes back.
+// (Set by script: 40,000 key events would take minutes; what is tested is the keeping.)
+TEST_F(QuerySearchGuiTest, ALongValueIsKeptWholeWhenThePageIsLeft) {
+    Page(
+        QStringLiteral("(function(){var v=document.getElementsByName('FV02')[0];"
+                       "v.value='x'.repeat(40000);"
+                       "v.dispatchEvent(new Event('change',{bubbles:true}));return 1;})()"));
+    // Leaving the page keeps what it pushed last, once the push has come.
+    bool saveFailed = false;
+    ASSERT_TRUE(WaitFor([&] {
+        saveFailed = Frm().QueryExecuteScript(true);
+        QueryBackFileData kept;
+        return saveFailed || (!Frm().QueryLoad(kept) && RowValue(kept, 2).size() == 40000);
+    }));
+    ASSERT_FALSE(saveFailed) << KxRtxOle::Utility::LastErrorText().toStdString();
+    ActionRecord home;
+    home.Action = ActionNo::Menu;
+    home.ActionArg = QStringLiteral("HOME");
+    bool stop = false;
+    ASSERT_FALSE(Frm().Configure(home, false, 0, stop))
+        << KxRtxOle::Utility::LastErrorText().toStdString();
+    ASSERT_TRUE(WaitFor([&] { return view->Pane().url().toLocalFile().endsWith("it/home.htm"); }));
+    ASSERT_NO_FATAL_FAILURE(Back());
+    EXPECT_EQ(Page(QStringLiteral("String(document.getElementsByName('FV02')[0].value.length)")),
+              u"40000");
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(u'|').toStdString();
+    EXPECT_TRUE(closes.isEmpty());
+}
+
+// Enter in a field runs the search, as does the page's labelled button.
+TEST_F(QuerySearchGuiTest, EnterAndTheSearchButtonRunTheSearch) {
+    ASSERT_NO_FATAL_FAILURE(Type("FV02", QStringLiteral("Calvino")));
+    Key(Qt::Key_Return);
+    ASSERT_TRUE(SearchEnded());
+    const qint32 hits = Ran().HitCount;
+    EXPECT_GT(hits, 0);
+    ASSERT_NO_FATAL_FAILURE(Back());
+    EXPECT_EQ(Page(QStringLiteral("document.querySelector('.search-button').textContent")),
+              u"Cerca");
+    ClickInPage(*view, QStringLiteral(".search-button"));
+    ASSERT_TRUE(SearchEnded());
+    EXPECT_EQ(Ran().HitCount, hits);
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(u'|').toStdString();
+}
+
+// The result page of a search without hits: every value under its heading.
+TEST_F(QuerySearchGuiTest, TheZeroHitResultTableIsAligned) {
+    ASSERT_NO_FATAL_FAILURE(Type("FV01", QStringLiteral("Zzyzx")));
+    ASSERT_NO_FATAL_FAILURE(Type("FV02", QStringLiteral("Calvino")));
+    EXPECT_EQ(Search().HitCount, 0);
+    // Each row has the heading's cells; a cell with text has a heading with text, and sits on
+    // the same side of its column as the heading.
+    EXPECT_EQ(Page(QStringLiteral(
+                  "(function(){var t=document.querySelector('table.list');"
+                  "var h=Array.prototype.map.call(t.rows[0].cells,function(c){"
+                  "return c.textContent.trim();});var out=[];"
+                  "for(var i=1;i<t.rows.length;++i){var r=t.rows[i];"
+                  "if(r.cells.length!==h.length){out.push('row '+i+': '+r.cells.length);continue;}"
+                  "for(var k=0;k<h.length;++k){var v=r.cells[k].textContent.trim();"
+                  "if(v&&!h[k])out.push('row '+i+' cell '+k+': '+v);"
+                  "var side=function(e){var x=getComputedStyle(e).textAlign;"
+                  "return x==='start'?'left':x==='end'?'right':x;};"
+                  "var a=side(t.rows[0].cells[k]),b=side(r.cells[k]);"
+                  "if(v&&a!==b)out.push('column '+k+': '+a+'/'+b);}}"
+                  "return String(t.rows.length-1)+(out.length?': '+out.join('; '):'');})()")),
+              u"2");
+    const QString folder = QStringLiteral(QR_DEMO_RUN_DIR);
+    QDir().mkpath(folder);
+    EXPECT_TRUE(view->grab().save(folder + QStringLiteral("/query-zero-hits.png"), "PNG"));
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(u'|').toStdString();
+}
