@@ -31,3 +31,9 @@ void frmProcName::chkExplorer_Click() {
         waitEnabled_ = true;
     }
 }
+
+QString frmProcName::CommandLineOf(const QString& program) {
+    if (!program.contains(u' '))
+        return program;
+    return u'"' + program + u'"';
+}

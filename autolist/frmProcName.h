@@ -21,6 +21,10 @@ public:
     void SetWaitEnabled(bool enabled) { waitEnabled_ = enabled; }
     void SetExplorerEnabled(bool enabled) { explorerEnabled_ = enabled; }
 
+    // The command-line text for a program chosen with "Sfoglia": a path with a blank in double
+    // quotes, as the shell reads the program of a command line up to its first blank.
+    static QString CommandLineOf(const QString& program);
+
     // The rules, run after a box changed (by the user or by the setters above).
     void chkWaitable_Click();
     void chkExplorer_Click();

@@ -37,7 +37,7 @@ public:
         // The version of the page engine the program shows its pages with, as "major.minor.build";
         // none or empty: no engine is installed.
         std::function<std::optional<QString>()> browserVersion;
-        // Longest wait for a download, in milliseconds.
+        // Longest silence of a download (nothing arriving), in milliseconds.
         qint32 downloadTimeoutMs = 60000;
     };
 

@@ -56,6 +56,8 @@ bool UrlDownload::Fetch(const QUrl& url, const QString& target, qint32 timeoutMs
             reply->abort();
         });
         QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop, [&] {
+            // The limit is on silence: a large file arriving steadily is still fetched.
+            timer.start(timeoutMs);
             const QByteArray chunk = reply->readAll();
             if (!writeFailed && file.write(chunk) != chunk.size()) {
                 writeFailed = true;

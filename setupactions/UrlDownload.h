@@ -12,6 +12,6 @@ public:
     static bool IsUrl(const QString& text);
 
     // True (error recorded) on a refused scheme, a network or HTTP error
-    // (any status but 2xx), no answer within `timeoutMs`, or a file that cannot be written.
+    // (any status but 2xx), nothing arriving for `timeoutMs`, or a file that cannot be written.
     [[nodiscard]] static bool Fetch(const QUrl& url, const QString& target, qint32 timeoutMs);
 };

@@ -45,7 +45,9 @@ QString refusalText(qint32 value) {
     }
 }
 
-// The program file to run: a path as given ("\" read as "/"), a bare name in the working
+// The program file to run: a path as given ("\" read as "/"), relative to the shell's own
+// folder as the working folder is (an autorun entry's working folder is its program's folder:
+// taking the program relative to it would name the folder twice), a bare name in the working
 // folder or else on the search path. Only programs start: a file that cannot be executed is
 // refused, as a document without an association would be.
 qint32 programResolve(const QString& file, const QString& folder, QString& program) {
@@ -63,8 +65,6 @@ qint32 programResolve(const QString& file, const QString& folder, QString& progr
             program = QStandardPaths::findExecutable(path);
             return program.isEmpty() ? FileNotFound : 0;
         }
-    } else if (QFileInfo(path).isRelative() && !folder.isEmpty()) {
-        path = QDir(folder).filePath(path);
     }
     const QFileInfo info(path);
     if (!info.exists())

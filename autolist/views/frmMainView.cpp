@@ -143,6 +143,7 @@ void frmMainView::BuildTabs() {
         QTreeWidget* list = NewReportList(QStringLiteral("lwRun_%1").arg(i), runColumns, tabs_);
         list->setIconSize(QSize(16, 16));
         list->viewport()->installEventFilter(this);
+        list->installEventFilter(this);
         connect(list, &QTreeWidget::itemSelectionChanged, this, [this, i, list] {
             // Keys move the chosen row; only a click shows its type.
             if (refreshing_)
@@ -187,6 +188,7 @@ void frmMainView::BuildTabs() {
         const QList<QTreeWidgetItem*> chosen = lvwUninst_->selectedItems();
         logic_->SelectUninstall(chosen.isEmpty() ? 0 : RowOf(lvwUninst_, chosen.first()));
     });
+    lvwUninst_->installEventFilter(this);
     tabs_->addTab(lvwUninst_, QStringLiteral("Uninstall"));
 
     connect(tabs_, &QTabWidget::currentChanged, this, [this](int tab) {
@@ -206,6 +208,14 @@ bool frmMainView::Start() {
 }
 
 bool frmMainView::eventFilter(QObject* watched, QEvent* event) {
+    // A list is only as wide as its window once the window is laid out: its first column keeps
+    // a third of the list's width from then on.
+    if (event->type() == QEvent::Resize) {
+        for (QTreeWidget* list : {lwRun_[0], lwRun_[1], lvwUninst_}) {
+            if (watched == list)
+                list->setColumnWidth(0, list->width() / 3);
+        }
+    }
     if (event->type() == QEvent::MouseButtonRelease) {
         for (int i = 0; i < 2; ++i) {
             QTreeWidget* list = lwRun_[static_cast<size_t>(i)];
@@ -276,7 +286,7 @@ void frmMainView::ShowUninstall() {
         auto* item = new QTreeWidgetItem(lvwUninst_, {row.DisplayName, row.Command});
         item->setData(0, Qt::UserRole, row.Key);
     }
-    lvwUninst_->setColumnWidth(0, width() / 3);
+    lvwUninst_->setColumnWidth(0, lvwUninst_->width() / 3);
     if (logic_->UninstallSelected() > 0)
         lvwUninst_->setCurrentItem(lvwUninst_->topLevelItem(logic_->UninstallSelected() - 1));
 }

@@ -81,7 +81,7 @@ void frmProcNameView::cmdBrowse_Click() {
         this, QStringLiteral("Programma"), QString(),
         QStringLiteral("Programmi (*);;Script (*.sh);;Tutti i file (*)"));
     if (!file.isEmpty())
-        txtCmdLine_->setText(file);
+        txtCmdLine_->setText(frmProcName::CommandLineOf(file));
 }
 
 void frmProcNameView::Command1_Click(int index) {

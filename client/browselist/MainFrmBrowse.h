@@ -243,7 +243,9 @@ private:
     QString language();
     bool scrollOneRow(qlcBrowse& list, bool down);
     bool layKeys(qlcBrowse& list, qint32 from, qint32 to);
-    bool endMark(qlcBrowse& list, bool bottomMark);
+    // The end of a step: the list's ends settled from the current key; the buttons and the
+    // cursor set when an end changed or the list stands at one, else the cursor drawn again.
+    bool endMark(qlcBrowse& list);
     // The start of a one-row step: the cursor erased and the input box emptied. A result when
     // the step ends there (failure, or an empty page whose buttons were set).
     std::optional<bool> rowStepBegin(const char* procedure, qlcBrowse*& list);

@@ -191,7 +191,8 @@ bool MainFrmBrowse::BrowseFindKeyboard() {
         return false;
     }
     if (k == kKeyEnter) {
-        if (!TypedKey.isEmpty() && frm_.ExecuteCmd(QStringLiteral("OPEN"), {}, true) != 0)
+        // A typed text is sought; with nothing typed the checked keys, or the current one, open.
+        if (frm_.ExecuteCmd(QStringLiteral("OPEN"), {}, true) != 0)
             return NavigationErrors::Trace(source);
         frm_.StemPaneState = 0;
         return false;

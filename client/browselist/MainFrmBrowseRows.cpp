@@ -9,6 +9,8 @@
 #include "client/database/qlcBrowse.h"
 #include "client/database/qlcBrowseCache.h"
 #include "client/database/qlcModuleBrowse.h"
+#include "client/database/qlcModuleBrowseOccs.h"
+#include "client/mainwindow/ActionRecord.h"
 #include "client/mainwindow/MainFrm.h"
 #include "client/navigation/NavigationErrors.h"
 #include "client/startup/qlcGlobals.h"
@@ -61,11 +63,11 @@ bool MainFrmBrowse::BrowseGetKey(qint32 KeyNo, cBrowseKey& Key, qlcBrowseCache* 
     }
     if (def->ShowOccurrences != 0) {
         KxRegSvr::Registry* session = registry();
-        KxRegSvr::Database* database = session != nullptr ? session->CurrentDatabase() : nullptr;
-        const QString label = database != nullptr
-                                  ? database->Texts.Text(QStringLiteral("BRWOCCS"), language())
-                                  : QString();
-        text += u'\t' + (u'[' + QString::number(occs) + label + u']');
+        const QString count =
+            qlcModule::BrowseOccsText(session != nullptr ? session->CurrentDatabase() : nullptr,
+                                      language(), occs, def->Action == ActionNo::Record);
+        if (!count.isEmpty())
+            text += u'\t' + count;
     }
     for (qint32 i = 0; i < def->SpacingRows; ++i)
         text += QStringLiteral("\t ");

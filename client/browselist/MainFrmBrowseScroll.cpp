@@ -47,8 +47,15 @@ bool MainFrmBrowse::layKeys(qlcBrowse& list, qint32 from, qint32 to) {
 
 // The end of a movement: the buttons when an end of the list was reached or left, else the
 // cursor alone.
-bool MainFrmBrowse::endMark(qlcBrowse& list, bool mark) {
-    return mark ? BrowseScrollButtState(list) : BrowseRowFocus(true);
+bool MainFrmBrowse::endMark(qlcBrowse& list) {
+    // Both ends from the current key: a list of one key is at its top and its bottom at once.
+    const bool top = BrowseCheckTop(list) != 0;
+    const bool bottom = BrowseCheckBottom(list) != 0;
+    const bool changed = top != list.IsTop || bottom != list.IsBottom;
+    list.IsTop = top;
+    list.IsBottom = bottom;
+    // At an end the cursor takes that end's form, which the buttons' state draws.
+    return changed || top || bottom ? BrowseScrollButtState(list) : BrowseRowFocus(true);
 }
 
 std::optional<bool> MainFrmBrowse::rowStepBegin(const char* procedure, qlcBrowse*& list) {
@@ -139,16 +146,7 @@ bool MainFrmBrowse::BrowseRowDown(bool FromKeyboard) {
     }
 
     list.CurrRow = static_cast<qint16>(target);
-    bool mark = false;
-    if (target == keys.Count()) {
-        list.IsBottom = BrowseCheckBottom(list) != 0;
-        mark = list.IsBottom;
-    }
-    if (list.IsTop) {
-        list.IsTop = false;
-        mark = true;
-    }
-    return endMark(list, mark);
+    return endMark(list);
 }
 
 bool MainFrmBrowse::BrowseRowUp(bool FromKeyboard) {
@@ -212,16 +210,7 @@ bool MainFrmBrowse::BrowseRowUp(bool FromKeyboard) {
     }
 
     list.CurrRow = static_cast<qint16>(target);
-    bool mark = false;
-    if (target <= 1) {
-        list.IsTop = BrowseCheckTop(list) != 0;
-        mark = list.IsTop;
-    }
-    if (list.IsBottom) {
-        list.IsBottom = false;
-        mark = true;
-    }
-    return endMark(list, mark);
+    return endMark(list);
 }
 
 bool MainFrmBrowse::BrowsePageDown() {
@@ -245,13 +234,7 @@ bool MainFrmBrowse::BrowsePageDown() {
         return BrowseRowDown(false);
     }
     list.CurrRow = static_cast<qint16>(list.KeyList.Count());
-    list.IsBottom = BrowseCheckBottom(list) != 0;
-    bool mark = list.IsBottom;
-    if (list.IsTop) {
-        list.IsTop = false;
-        mark = true;
-    }
-    return endMark(list, mark);
+    return endMark(list);
 }
 
 bool MainFrmBrowse::BrowsePageUp() {
@@ -275,13 +258,7 @@ bool MainFrmBrowse::BrowsePageUp() {
         return BrowseRowUp(false);
     }
     list.CurrRow = list.KeyList.Count() > 0 ? 1 : 0;
-    list.IsTop = BrowseCheckTop(list) != 0;
-    bool mark = list.IsTop;
-    if (list.IsBottom) {
-        list.IsBottom = false;
-        mark = true;
-    }
-    return endMark(list, mark);
+    return endMark(list);
 }
 
 bool MainFrmBrowse::BrowseTop() {
@@ -294,8 +271,8 @@ bool MainFrmBrowse::BrowseTop() {
     if (BrowseRedrawAll(0, 0, false, kRedrawClear))
         return NavigationErrors::Trace(Source("BrowseTop"));
     list->CurrRow = list->Keys > 0 && list->KeyList.Count() > 0 ? 1 : 0;
-    list->IsBottom = false;
     list->IsTop = true;
+    list->IsBottom = BrowseCheckBottom(*list) != 0;
     return BrowseScrollButtState(*list);
 }
 
@@ -310,6 +287,6 @@ bool MainFrmBrowse::BrowseBottom() {
         return NavigationErrors::Trace(Source("BrowseBottom"));
     list->CurrRow = static_cast<qint16>(list->KeyList.Count());
     list->IsBottom = true;
-    list->IsTop = false;
+    list->IsTop = BrowseCheckTop(*list) != 0;
     return BrowseScrollButtState(*list);
 }

@@ -85,6 +85,8 @@ public:
     virtual void LoanServersClear() {}
     // Shows (`Refresh`: again) or hides the availability page beside the current record.
     [[nodiscard]] virtual bool RecordLoan(bool Refresh);
+    // The first page is shown anew: no record view shows its availability page any more.
+    virtual void LoanOwnedClear() {}
 
     // The main window's own commands and windows.
     [[nodiscard]] virtual bool ExecuteCmd(const QString& Cmd, const QString& Arg,

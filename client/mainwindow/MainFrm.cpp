@@ -216,7 +216,10 @@ bool MainFrm::FirstStep() {
     PageFontSize = config.HtmlFontSize > 0 ? static_cast<float>(config.HtmlFontSize) : 10.0F;
     WebFontSize = 2;
     bool stop = false;
-    return Configure(first, false, 0, stop);
+    if (Configure(first, false, 0, stop))
+        return true;
+    Openers().LoanOwnedClear();
+    return false;
 }
 
 bool MainFrm::MoveHtml(const QString& PaneCode, const QString& Url, qint32 Flags,

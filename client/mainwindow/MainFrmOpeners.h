@@ -61,6 +61,7 @@ public:
     [[nodiscard]] bool RecordLoan(bool Refresh) override;
     // The current record view shows its availability page.
     bool LoanOwned() const { return loanOwned_; }
+    void LoanOwnedClear() override { loanOwned_ = false; }
     // The page the loan servers write the answers of posted transactions into; named on the
     // first post and kept for the window's life.
     const QString& LoanPage() const { return loanPage_; }

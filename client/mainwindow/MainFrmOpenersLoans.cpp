@@ -27,6 +27,7 @@
 namespace {
 
 constexpr qint32 kStyleExclamation = 48;
+constexpr qint32 kStyleInformation = 64;
 constexpr qint32 kPointerDefault = 0;
 // How long a posted loan form waits for its page to be read.
 constexpr qint32 kLoanPostTimeoutMs = 10000;
@@ -209,13 +210,22 @@ bool MainFrmOpeners::LoanInCatalog(ActionRecord& Rec) {
                        QStringLiteral("No record is shown."));
             DvRtxExtra::ErrorRecord(QStringLiteral("MainFrm.LoanInCatalog"));
         } else {
+            // The server may change the frame's window state while it works: it gets it back.
+            const qint32 state = FrameWindowState(globals);
             failed = qlcModule::RecordLoanRequest(context, *record, request.trimmed().toInt(), {},
                                                   summary, copy.trimmed().toInt(), answer);
+            FrameWindowStateSet(globals, state);
         }
-        if (!failed)
-            (void)RecordLoan(true);
-        else
+        record = nullptr;
+        if (failed) {
             (void)qlcModule::DispError(globals, {}, kStyleExclamation);
+        } else {
+            // The reader learns what became of the request (recorded, refused, unknown copy)
+            // before the availability is shown again.
+            if (!answer.trimmed().isEmpty())
+                (void)qlcModule::DispMessage(globals, answer, kStyleInformation);
+            (void)RecordLoan(true);
+        }
     }
     if (context.ScreenPointer)
         context.ScreenPointer(kPointerDefault);

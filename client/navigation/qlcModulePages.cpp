@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "client/navigation/NavigationErrors.h"
+#include "client/present/KXCliModBrowser.h"
 #include "client/present/KXCliModUrl.h"
 #include "client/startup/modAppMsg.h"
 #include "client/startup/qlcGlobals.h"
@@ -110,7 +111,9 @@ bool NavigateExecute(NavStack& stack, IdleClock& idle, BrowserPane& Browser, con
         flags &= ~kGoHomeFirst;
     }
     stack.NavigateFlags = flags;
-    Browser.Navigate(PageUrl(url));
+    // A page reference's target frame ("x.htm@@0@@main") takes the page; the frameset stays.
+    if (KXCliMod::HtmlNavigate(Browser, PageUrl(url), flags, target))
+        return Trace("NavigateExecute");
     return false;
 }
 

@@ -8,8 +8,10 @@
 #include "client/database/qlcBrowse.h"
 #include "client/database/qlcContext.h"
 #include "client/database/qlcModuleBrowse.h"
+#include "client/database/qlcModuleBrowseOccs.h"
 #include "client/database/qlcModuleRecord.h"
 #include "client/database/qlcRecord.h"
+#include "client/mainwindow/ActionRecord.h"
 #include "client/mainwindow/MainFrm.h"
 #include "client/output/MainFrmPrint.h"
 #include "client/startup/qlcGlobals.h"
@@ -130,13 +132,12 @@ qint16 MainFrmPrint::ExportKey(qlcPrintParms& Parms) {
             return CatalogErrors::PassOn(source), -1;
         if (browse.BrowseRef && browse.BrowseRef->ShowOccurrences != 0) {
             KxRegSvr::Registry* registry = frm_.Globals().Registry;
-            const KxRegSvr::Database* database =
-                registry != nullptr ? registry->CurrentDatabase() : nullptr;
-            const QString label =
-                database != nullptr
-                    ? database->Texts.Text(QStringLiteral("BRWOCCS"), registry->User().LanguageCode)
-                    : QString();
-            text += QStringLiteral("\t[") + QString::number(occurrences) + label + u']';
+            const QString count = qlcModule::BrowseOccsText(
+                registry != nullptr ? registry->CurrentDatabase() : nullptr,
+                registry != nullptr ? registry->User().LanguageCode : QString(), occurrences,
+                browse.BrowseRef->Action == ActionNo::Record);
+            if (!count.isEmpty())
+                text += u'\t' + count;
         }
         if (DvRtxExtra::FileWriteLine(Parms.TempOutputHandle,
                                       KxRtxOle::Utility::ToCp1252(KeyBlock(text))))

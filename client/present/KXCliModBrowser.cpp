@@ -1,6 +1,8 @@
 #include "client/present/KXCliModBrowser.h"
 
 #include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
 
 #include "client/database/CatalogErrors.h"
 #include "common/RunTime.h"
@@ -26,6 +28,20 @@ bool Command(const char* routine, bool failed) {
 bool NoZoom(const char* routine) {
     return CatalogErrors::Fail(Source(routine), RunTime::ErrObjectNotSet,
                                QStringLiteral("The pane has no page to zoom."));
+}
+
+// A script for the page shown: `url` into its frame named `target` (without case); true when
+// the page has that frame. The name and the address go in as JSON strings, never as script.
+QString FrameNavigateScript(const QUrl& url, const QString& target) {
+    const QString arguments =
+        QString::fromUtf8(QJsonDocument(QJsonArray{target, url.toString(QUrl::FullyEncoded)})
+                              .toJson(QJsonDocument::Compact));
+    return QStringLiteral(
+               "(function(a){var n=a[0].toLowerCase();"
+               "var f=document.querySelectorAll('frame[name],iframe[name]');"
+               "for(var i=0;i<f.length;i++)if(f[i].getAttribute('name').toLowerCase()===n)"
+               "{f[i].src=a[1];return true;}return false;})(%1)")
+        .arg(arguments);
 }
 
 }  // namespace
@@ -71,12 +87,19 @@ void HtmlStopWait(BrowserPane& Browser) {
 bool HtmlNavigate(BrowserPane& Browser, const QUrl& Url, qint32 Flags,
                   const std::optional<QString>& Target) {
     (void)Flags;
-    (void)Target;
     if (!Url.isValid())
         return CatalogErrors::Fail(
             Source("HtmlNavigate"), RunTime::ErrInvalidProcedureCall,
             QStringLiteral("The address \"%1\" is not valid.").arg(Url.toString()));
-    Browser.Navigate(Url);
+    if (!Target || Target->isEmpty() || Target->startsWith(u'_')) {
+        Browser.Navigate(Url);
+        return false;
+    }
+    // The pane answers later; without such a frame the page takes the whole pane.
+    Browser.RunScript(FrameNavigateScript(Url, *Target), [&Browser, Url](const QVariant& found) {
+        if (!found.toBool())
+            Browser.Navigate(Url);
+    });
     return false;
 }
 

@@ -31,8 +31,11 @@ inline constexpr qint32 kStopWaitMs = 5000;
 // events (but no input) run meanwhile: a pane only stops through them. Never fails.
 void HtmlStopWait(BrowserPane& Browser);
 
-// Loads `Url` in the pane. `Flags` and `Target` are the page reference's; the pane loads the page
-// as a whole. True (recorded) for an address that is not valid.
+// Loads `Url` in the pane. `Flags` and `Target` are the page reference's: a target names the
+// frame of the page shown (without case) that takes the page, and the page around it stays; no
+// target, one of the browser's own ("_top" …) or one that no frame of the page has loads the
+// whole pane. The frame is sought in the page, which answers after the call returns. True
+// (recorded) for an address that is not valid.
 [[nodiscard]] bool HtmlNavigate(BrowserPane& Browser, const QUrl& Url, qint32 Flags,
                                 const std::optional<QString>& Target = std::nullopt);
 

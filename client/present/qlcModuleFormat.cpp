@@ -86,6 +86,9 @@ bool RecordFormatSet(const qlcContext& Context, FormatServerList& FormatServers,
                 source(3), 20024,
                 registry->MessageText(20024) + QStringLiteral("\r\nNo default format."));
     }
+    // The display field belongs to the format: another format looks for its own.
+    if (Record.Format != RecFormat)
+        Record.CookField = 0;
     Record.Format = RecFormat;
     const auto* format = formats.Item(RecFormat);
     if (format == nullptr || !*format)

@@ -3,10 +3,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QXmlStreamReader>
+#include <utility>
 
 #include "platform/components/ParamBag.h"
 #include "platform/rtx/Err.h"
+#include "platform/session/LibraryDef.h"
 #include "platform/session/Registry.h"
+#include "platform/session/User.h"
 
 namespace {
 
@@ -16,31 +20,155 @@ constexpr qint32 kErrFile = 53;  // the loans file cannot be read
 constexpr qint32 kErrState = 5;  // a call out of order
 constexpr qint32 kErrArgument = 13;
 
-// The line's columns: library, copy text with its inventory, state, conservation.
-QString StateText(const QString& state, const QString& until) {
+// The server's texts, Italian and English.
+enum class Say {
+    Available,
+    OnLoan,
+    OnLoanUntil,
+    ReadingOnly,
+    UnknownCopy,
+    NotLent,
+    Requested,
+    Requests,
+    LoanTitle,
+    CancelRequest,
+    AvailabilityTitle,
+    AskForACopy,
+    NoCopies,
+};
+
+QString Text(Say what, bool english) {
+    struct Pair {
+        Say what;
+        const char* italian;
+        const char* english;
+    };
+    static const Pair kTexts[] = {
+        {Say::Available, "Disponibile", "Available"},
+        {Say::OnLoan, "In prestito", "On loan"},
+        {Say::OnLoanUntil, "In prestito fino al %1", "On loan until %1"},
+        {Say::ReadingOnly, "Solo consultazione", "For reading in the library only"},
+        {Say::UnknownCopy, "Copia sconosciuta.", "Unknown copy."},
+        {Say::NotLent, "La copia %1 non può essere prestata.", "Copy %1 cannot be lent."},
+        {Say::Requested, "Richiesta di prestito registrata per la copia %1.",
+         "Loan request recorded for copy %1."},
+        {Say::Requests, "Prestiti: %1 richieste; %2", "Loans: %1 requests; %2"},
+        {Say::LoanTitle, "Prestito", "Loan"},
+        {Say::CancelRequest, "Annulla la richiesta", "Cancel the request"},
+        {Say::AvailabilityTitle, "Disponibilità", "Availability"},
+        {Say::AskForACopy, "Per chiedere in prestito una copia, fare clic sulla sua collocazione.",
+         "To ask for a copy on loan, click its shelf mark."},
+        {Say::NoCopies, "Nessuna copia.", "No copies."},
+    };
+    for (const Pair& pair : kTexts) {
+        if (pair.what == what)
+            return QString::fromUtf8(english ? pair.english : pair.italian);
+    }
+    return {};
+}
+
+// The copy's state as the reader reads it.
+QString StateText(const QString& state, const QString& until, bool english) {
     if (state == QLatin1String("PRESTITO"))
-        return until.isEmpty() ? QStringLiteral("In prestito")
-                               : QStringLiteral("In prestito fino al %1").arg(until);
+        return until.isEmpty() ? Text(Say::OnLoan, english)
+                               : Text(Say::OnLoanUntil, english).arg(until);
     if (state == QLatin1String("CONSULTAZIONE"))
-        return QStringLiteral("Solo consultazione");
-    return QStringLiteral("Disponibile");
+        return Text(Say::ReadingOnly, english);
+    return Text(Say::Available, english);
+}
+
+// The states of conservation the demo's records give their copies, in the reader's language;
+// any other text as the record has it.
+QString ConservationText(const QString& state, bool english) {
+    static const std::pair<const char*, const char*> kStates[] = {
+        {"Buono", "Good"}, {"Discreto", "Fair"}, {"Cattivo", "Poor"}};
+    if (english) {
+        for (const auto& [italian, inEnglish] : kStates) {
+            if (state.compare(QLatin1String(italian), Qt::CaseInsensitive) == 0)
+                return QLatin1String(inEnglish);
+        }
+    }
+    return state;
+}
+
+// The copy as a line of the availability: its shelf mark and inventory.
+QString CopyText(const QString& shelf, const QString& inventory) {
+    return QStringLiteral("Coll. %1 - Inv. %2").arg(shelf, inventory);
+}
+
+// The look of the server's pages, which stand in the session's temporary folder.
+const char kPageStyle[] =
+    "body{margin:0;padding:12px 14px;font-family:\"DejaVu Sans\",Arial,sans-serif;"
+    "font-size:13px;line-height:1.45;color:#1f2933;background:#fff}"
+    "a{color:#0b5cab}"
+    ".library{background:#e4e9ef;color:#323f4b;font-size:12px;padding:5px 8px;margin-top:6px}"
+    "ul{margin:0;padding:0}"
+    "li{list-style:none;padding:7px 8px;border-bottom:1px solid #e4e9ef}"
+    "li b{display:inline-block;margin-top:3px;padding:0 8px;border-radius:9px;"
+    "background:#eef5fc;color:#123b63;font-weight:normal;font-size:12px}";
+
+QString PageHead(const QString& title, bool english) {
+    return QStringLiteral(
+               "<html lang=\"%1\"><head><meta charset=\"utf-8\"><title>%2</title>"
+               "<style>%3</style></head><body>")
+        .arg(english ? QStringLiteral("en") : QStringLiteral("it"), title.toHtmlEscaped(),
+             QLatin1String(kPageStyle));
 }
 
 // The answer page of a posted form: the message and, for a request, the form that takes it back.
-QByteArray AnswerPage(const QString& message, const QString& inventory) {
-    QString html = QStringLiteral(
-                       "<html><head><meta charset=\"utf-8\"><title>Prestito</title></head><body>"
-                       "<p id=\"ANSWER\">%1</p>")
-                       .arg(message.toHtmlEscaped());
+QByteArray AnswerPage(const QString& message, const QString& inventory, bool english) {
+    QString html = PageHead(Text(Say::LoanTitle, english), english) +
+                   QStringLiteral("<p id=\"ANSWER\">%1</p>").arg(message.toHtmlEscaped());
     if (!inventory.isEmpty()) {
-        html += QStringLiteral(
-                    "<div id=\"DVQLOAN\"></div><form name=\"LOANPOST\">"
-                    "<input type=\"hidden\" id=\"INV\" value=\"%1\"></form>"
-                    "<p><a href=\"DVQ:LOANACTION=CANCEL\">Annulla la richiesta</a></p>")
-                    .arg(inventory.toHtmlEscaped());
+        html +=
+            QStringLiteral(
+                "<div id=\"DVQLOAN\"></div><form name=\"LOANPOST\">"
+                "<input type=\"hidden\" id=\"INV\" value=\"%1\"></form>"
+                "<p><a href=\"DVQ:LOANACTION=CANCEL\">%2</a></p>")
+                .arg(inventory.toHtmlEscaped(), Text(Say::CancelRequest, english).toHtmlEscaped());
     }
     html += QStringLiteral("</body></html>");
     return html.toUtf8();
+}
+
+// One copy of the summary's "OWN" elements.
+struct Own {
+    QString library;
+    QString shelf;
+    QString inventory;
+    QString conservation;
+};
+
+// The copies of an XML book summary, in order; false when the text is no summary.
+bool ReadCopies(const QString& summary, QList<Own>& copies) {
+    QXmlStreamReader xml(summary);
+    if (!xml.readNextStartElement() || xml.name() != QLatin1String("Table"))
+        return false;
+    while (xml.readNextStartElement()) {
+        if (xml.name() != QLatin1String("OWN")) {
+            xml.skipCurrentElement();
+            continue;
+        }
+        Own own;
+        while (xml.readNext() != QXmlStreamReader::EndElement || xml.name() != u"OWN") {
+            if (xml.atEnd())
+                return false;
+            if (!xml.isStartElement())
+                continue;
+            const QString name = xml.name().toString();
+            const QString value = xml.readElementText(QXmlStreamReader::SkipChildElements);
+            if (name == u"BIB")
+                own.library = value;
+            else if (name == u"SHF")
+                own.shelf = value;
+            else if (name == u"INV")
+                own.inventory = value;
+            else if (name == u"MNT")
+                own.conservation = value;
+        }
+        copies.append(own);
+    }
+    return !xml.hasError();
 }
 
 }  // namespace
@@ -61,6 +189,11 @@ bool DemoLoanServer::checkHandle(const QString& handle) {
     return true;
 }
 
+bool DemoLoanServer::english() const {
+    return session_ != nullptr &&
+           session_->User().LanguageCode.compare(QLatin1String("EN"), Qt::CaseInsensitive) == 0;
+}
+
 bool DemoLoanServer::SetQObj(QObject*) {
     return false;
 }
@@ -69,6 +202,7 @@ bool DemoLoanServer::OpenDatabase(Answer& answer, QString& path, KxRegSvr::Regis
     loans_.clear();
     open_ = false;
     menu_.clear();
+    session_ = registry;
     QString file;
     for (const QString& item : path.split(QStringLiteral("::"))) {
         const qsizetype equals = item.indexOf(u'=');
@@ -132,7 +266,7 @@ bool DemoLoanServer::LastError(QVariant& number, QVariant& description, QVariant
 }
 
 bool DemoLoanServer::GetCapabilities(Answer& answer, QString&, qint32& version) {
-    version = 1;
+    version = session_ != nullptr ? 2 : 1;
     answer = false;
     return false;
 }
@@ -156,9 +290,10 @@ bool DemoLoanServer::Visnre(Answer& answer, const QString& handle, QString&, QSt
                                   ? QStringLiteral("1") + QChar(0) +
                                         QString::number(lastCopies_.size()) + QChar(0) + QChar(0)
                                   : QStringLiteral("0") + QChar(0) + QChar(0) + QChar(0);
-        text += library + u'\t' + QStringLiteral("Coll. %1 - Inv. %2").arg(shelf, inventory) +
-                u'\t' + StateText(loan.state, loan.until) + u'\t' + columns.value(5) + u'\t' +
-                QChar(0) + extra + u'\t' + QStringLiteral("\r\n");
+        text += library + u'\t' + CopyText(shelf, inventory) + u'\t' +
+                StateText(loan.state, loan.until, english()) + u'\t' +
+                ConservationText(columns.value(5), english()) + u'\t' + QChar(0) + extra + u'\t' +
+                QStringLiteral("\r\n");
     }
     answer = text;
     return false;
@@ -174,23 +309,23 @@ bool DemoLoanServer::LoanExecute(Answer& answer, QVariantList& arguments) {
         return true;
     const qint32 number = arguments[2].toInt();
     if (number < 1 || number > lastCopies_.size()) {
-        answer = QStringLiteral("Copia sconosciuta.");
+        answer = Text(Say::UnknownCopy, english());
         return false;
     }
     const QString inventory = lastCopies_[number - 1];
     if (!loans_.value(inventory).state.isEmpty()) {
-        answer = QStringLiteral("La copia %1 non può essere prestata.").arg(inventory);
+        answer = Text(Say::NotLent, english()).arg(inventory);
         return false;
     }
     requests_.append(inventory);
-    answer = QStringLiteral("Richiesta di prestito registrata per la copia %1.").arg(inventory);
+    answer = Text(Say::Requested, english()).arg(inventory);
     return false;
 }
 
 bool DemoLoanServer::LoanShow(Answer& answer, const QString& handle, QString& text) {
     if (checkHandle(handle))
         return true;
-    answer = QStringLiteral("Prestiti: %1 richieste; %2").arg(requests_.size()).arg(text);
+    answer = Text(Say::Requests, english()).arg(requests_.size()).arg(text);
     return false;
 }
 
@@ -203,6 +338,8 @@ bool DemoLoanServer::LoanAction(Answer& answer, QString& transaction, Components
     // The transaction: its name, then "::"-separated fields "id=value".
     const QStringList items = transaction.split(QStringLiteral("::"));
     const QString name = items.value(0).trimmed().toUpper();
+    if (name == QLatin1String("CHKAVA"))
+        return availabilityPage(answer, bag);
     QString inventory;
     for (qsizetype i = 1; i < items.size(); ++i) {
         const qsizetype equals = items[i].indexOf(u'=');
@@ -225,15 +362,14 @@ bool DemoLoanServer::LoanAction(Answer& answer, QString& transaction, Components
     QString message;
     QString taken;
     if (!loans_.value(inventory).state.isEmpty()) {
-        message = QStringLiteral("La copia %1 non può essere prestata.").arg(inventory);
+        message = Text(Say::NotLent, english()).arg(inventory);
     } else {
         requests_.append(inventory);
-        message =
-            QStringLiteral("Richiesta di prestito registrata per la copia %1.").arg(inventory);
+        message = Text(Say::Requested, english()).arg(inventory);
         taken = inventory;
     }
     QFile out(page);
-    const QByteArray html = AnswerPage(message, taken);
+    const QByteArray html = AnswerPage(message, taken, english());
     if (page.isEmpty() || !out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
         out.write(html) != html.size()) {
         fail(kErrFile, QStringLiteral("The answer page cannot be written."));
@@ -242,5 +378,65 @@ bool DemoLoanServer::LoanAction(Answer& answer, QString& transaction, Components
     }
     bag.Set(QStringLiteral("MENU"), menu_);
     answer = 0;
+    return false;
+}
+
+bool DemoLoanServer::availabilityPage(Answer& answer, Components::ParamBag& bag) {
+    QList<Own> copies;
+    if (!ReadCopies(bag.Get(QStringLiteral("BOOKINFO"), QString()).toString(), copies)) {
+        fail(kErrArgument, QStringLiteral("The book summary cannot be read."));
+        Err::Raise(errorNumber_, kSource, errorText_);
+        return true;
+    }
+    const bool noLinks = bag.Get(QStringLiteral("NOLINKS"), false).toBool();
+    const bool en = english();
+    // A request names the copy by its place in this page, as the links of the page do.
+    lastCopies_.clear();
+    QString list;
+    QString library;
+    bool linked = false;
+    for (const Own& copy : copies) {
+        if (lastCopies_.isEmpty() || copy.library != library) {
+            if (!lastCopies_.isEmpty())
+                list += QStringLiteral("</ul>");
+            library = copy.library;
+            QString name = library;
+            const auto* def = session_ != nullptr ? session_->Libraries().Item(library) : nullptr;
+            if (def != nullptr && *def && !(*def)->Name.isEmpty())
+                name = (*def)->Name;
+            list += QStringLiteral("<div class=\"library\">%1</div><ul>").arg(name.toHtmlEscaped());
+        }
+        lastCopies_.append(copy.inventory);
+        const Loan loan = loans_.value(copy.inventory);
+        const QString text = CopyText(copy.shelf, copy.inventory).toHtmlEscaped();
+        const bool loanable = loan.state.isEmpty() && !noLinks;
+        linked = linked || loanable;
+        list += QStringLiteral("<li>%1<br><b>%2</b> %3</li>")
+                    .arg(loanable ? QStringLiteral("<a href=\"DVQ:LOANIC=%1\">%2</a>")
+                                        .arg(lastCopies_.size())
+                                        .arg(text)
+                                  : text,
+                         StateText(loan.state, loan.until, en).toHtmlEscaped(),
+                         ConservationText(copy.conservation, en).toHtmlEscaped());
+    }
+    if (!lastCopies_.isEmpty())
+        list += QStringLiteral("</ul>");
+    QString html = PageHead(Text(Say::AvailabilityTitle, en), en);
+    if (copies.isEmpty())
+        html += QStringLiteral("<p>%1</p>").arg(Text(Say::NoCopies, en).toHtmlEscaped());
+    else if (linked)
+        html += QStringLiteral("<p>%1</p>").arg(Text(Say::AskForACopy, en).toHtmlEscaped());
+    html += list + QStringLiteral("</body></html>");
+
+    const QString page = bag.Get(QStringLiteral("HTMLFILE"), QString()).toString();
+    QFile out(page);
+    const QByteArray bytes = html.toUtf8();
+    if (page.isEmpty() || !out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        out.write(bytes) != bytes.size()) {
+        fail(kErrFile, QStringLiteral("The availability page cannot be written."));
+        Err::Raise(errorNumber_, kSource, errorText_);
+        return true;
+    }
+    answer = false;
     return false;
 }

@@ -12,8 +12,11 @@
 //
 // Its path text is a list of "::"-separated items: FILE= names the loans file, relative to the
 // registry file's folder when the session is handed over (VERSION=2), else to the working
-// folder; MENU= names the menu whose buttons the view of its answer pages takes. It reports
-// interface version 1, so the program writes the availability page.
+// folder; MENU= names the menu whose buttons the view of its answer pages takes. Handed the
+// session, it reports interface version 2 and writes the availability page itself (the
+// transaction "CHKAVA"), and its texts follow the reader's language (Italian or English);
+// without the session it reports version 1, the program writes the page from its VisNre answer,
+// and it speaks Italian.
 //
 // Posted loan forms (LoanAction): "RESERVE" with the field INV requests that copy and writes the
 // answer page, with a form that takes the request back; "CANCEL" with INV takes it back and
@@ -49,11 +52,16 @@ private:
     };
     bool fail(qint32 number, const QString& description);
     bool checkHandle(const QString& handle);
+    // Whether the reader reads English.
+    bool english() const;
+    // CHKAVA: the availability page of the copies in the bag's BOOKINFO, into its HTMLFILE.
+    bool availabilityPage(Answer& answer, Components::ParamBag& bag);
 
     QHash<QString, Loan> loans_;  // by inventory number
     QStringList lastCopies_;      // the inventory numbers of the last availability answer
     QStringList requests_;
     QString menu_;
+    KxRegSvr::Registry* session_ = nullptr;  // handed over at the start (VERSION=2); not owned
     bool open_ = false;
     qint32 errorNumber_ = 0;
     QString errorText_;

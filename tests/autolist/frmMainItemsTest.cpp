@@ -1,4 +1,5 @@
 #include "AutoListFixture.h"
+#include "autolist/frmProcName.h"
 
 namespace {
 
@@ -272,6 +273,20 @@ TEST_F(RunTabTest, TheInformationBoxNamesItsFile) {
     EXPECT_TRUE(port.infoFiles.isEmpty());
     editor.Toolbar2_ButtonMenuClick(QStringLiteral("INFO"));
     EXPECT_EQ(port.infoFiles, QStringList{dir_.path() + QStringLiteral("/KXAUTOLIST.DVL")});
+}
+
+// "Sfoglia": a chosen path with blanks is quoted, so that the shell reads it whole as the program.
+TEST(frmProcNameTest, AChosenPathWithBlanksIsQuoted) {
+    const struct {
+        const char* chosen;
+        const char* line;
+    } cases[] = {
+        {"/usr/bin/backup", "/usr/bin/backup"},
+        {"/opt/my tools/run job.sh", "\"/opt/my tools/run job.sh\""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(frmProcName::CommandLineOf(QString::fromUtf8(c.chosen)),
+                  QString::fromUtf8(c.line));
 }
 
 }  // namespace

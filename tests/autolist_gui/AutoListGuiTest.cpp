@@ -75,6 +75,11 @@ TEST(AutoListGuiTest, AnEntryAddedAndOneRemovedReachTheStore) {
     ASSERT_NE(run, nullptr);
     EXPECT_EQ(Shown(run), (QStringList{"Agent|/usr/bin/agent --tray",
                                        "Backup|/usr/bin/backup --all", "Clock|/usr/bin/clock"}));
+    // The names are readable at once: the "Nome" column holds a whole name with its icon.
+    EXPECT_GE(run->columnWidth(0), run->iconSize().width() + run->fontMetrics().horizontalAdvance(
+                                                                 QStringLiteral("Backup")))
+        << run->columnWidth(0);
+    EXPECT_NEAR(run->columnWidth(0), run->width() / 3, 2);
 
     // NEW: the dialog is filled and accepted as a user would.
     bool dialogSeen = false;

@@ -22,6 +22,20 @@ protected:
         }
     }
 
+    // The keys open the record view, and the list has its OPEN button.
+    void KeysOpenRecords() {
+        def->Action = ActionNo::Record;
+        def->ActionArg = QStringLiteral("RECORDS");
+        auto open = std::make_shared<KxRegSvr::ButtonDef>();
+        open->Code = QStringLiteral("OPEN");
+        ASSERT_FALSE(def->Buttons.Add(open));
+    }
+    // Enter, as the keyboard gives it to the list.
+    void Enter() {
+        browse->KeyboardMode = 13;
+        ASSERT_EQ(frm->ExecuteCmd(QStringLiteral("KEYBOARD"), {}, true), 0);
+    }
+
     std::shared_ptr<KxRegSvr::BrowseDef> def;
 };
 
@@ -52,16 +66,11 @@ TEST_F(BrowseFindTest, TypeAheadTextGrowsWithinTheDelay) {
 TEST_F(BrowseFindTest, TypeAheadKeyFoundOpensAndIsCaptured) {
     def->StemVisible = false;
     def->SeekAsYouType = true;
-    def->Action = ActionNo::Record;
-    def->ActionArg = QStringLiteral("RECORDS");
-    auto open = std::make_shared<KxRegSvr::ButtonDef>();
-    open->Code = QStringLiteral("OPEN");
-    ASSERT_FALSE(def->Buttons.Add(open));
+    ASSERT_NO_FATAL_FAILURE(KeysOpenRecords());
     ASSERT_FALSE(Open(QStringLiteral("TITLES")));
     Type(QStringLiteral("K03"));
     ASSERT_EQ(CurrentKey(), 30);
-    browse->KeyboardMode = 13;
-    ASSERT_EQ(frm->ExecuteCmd(QStringLiteral("KEYBOARD"), {}, true), 0);
+    ASSERT_NO_FATAL_FAILURE(Enter());
     ASSERT_EQ(openers->records.size(), 1);
     EXPECT_EQ(openers->records.first().KeyNo, 30);
 
@@ -72,6 +81,18 @@ TEST_F(BrowseFindTest, TypeAheadKeyFoundOpensAndIsCaptured) {
     ASSERT_EQ(frm->ExecuteCmd(QStringLiteral("CAPTURE"), {}, false), 0);
     EXPECT_EQ(globals.CaptureValue, u"K010");
     EXPECT_EQ(openers->backs, 1);
+}
+
+// Enter with nothing typed opens the current key, as the help page tells the reader.
+TEST_F(BrowseFindTest, EnterOpensTheCurrentKey) {
+    ASSERT_NO_FATAL_FAILURE(KeysOpenRecords());
+    ASSERT_FALSE(Open(QStringLiteral("TITLES")));
+    ASSERT_EQ(frm->ExecuteCmd(QStringLiteral("ROWDOWN"), {}, true), 0);
+    ASSERT_EQ(CurrentKey(), 2);
+    ASSERT_TRUE(browse->TypedKey.isEmpty());
+    ASSERT_NO_FATAL_FAILURE(Enter());
+    ASSERT_EQ(openers->records.size(), 1);
+    EXPECT_EQ(openers->records.first().KeyNo, 2);
 }
 
 // A tick that wrapped since the last key, or no tick kept, starts a new text.

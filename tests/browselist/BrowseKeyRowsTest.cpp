@@ -10,7 +10,8 @@ class BrowseKeyRowsTest : public BrowseListFixture {
 protected:
     // Opens a list of the given key texts (key n has n records) and loads key `keyNo`.
     QStringList RowsOf(const std::vector<QByteArray>& texts, qint32 keyNo, qint32 occurrences = 0,
-                       qint32 spacing = 0, QList<qint16>* widths = nullptr) {
+                       qint32 spacing = 0, QList<qint16>* widths = nullptr,
+                       qint32 action = ActionNo::Record) {
         std::vector<CatalogWriter::IndexKey> keys;
         for (size_t i = 0; i < texts.size(); ++i) {
             std::vector<qint32> records;
@@ -24,6 +25,7 @@ protected:
         def->DisplayFlags = 5;
         def->ShowOccurrences = occurrences;
         def->SpacingRows = spacing;
+        def->Action = action;
         EXPECT_FALSE(Open(name)) << KxRtxOle::Utility::LastErrorText().toStdString();
         cBrowseKey key;
         EXPECT_FALSE(browse->BrowseGetKey(keyNo, key, nullptr));
@@ -49,6 +51,26 @@ TEST_F(BrowseKeyRowsTest, PiecesCountAndSpacing) {
     for (size_t i = 0; i < twelve.size(); ++i)
         twelve[i] += QByteArray::number(static_cast<int>(i) + 10);
     EXPECT_EQ(RowsOf(twelve, 12, 1, 2), (QStringList{"K21", "[12 notizie]", " ", " "}));
+}
+
+// The count agrees in number with its records; a list of records shows no count under a key
+// of its one record.
+TEST_F(BrowseKeyRowsTest, TheCountAgreesInNumber) {
+    database_->Texts.Set(QStringLiteral("BRWOCC1"), QStringLiteral(" notizia"));
+    const std::vector<QByteArray> keys{"UNO", "DUE", "TRE"};
+    const struct {
+        qint32 action;
+        qint32 keyNo;
+        QStringList rows;
+    } cases[] = {
+        {ActionNo::BrowseInternal, 1, {"UNO", "[1 notizia]"}},
+        {ActionNo::BrowseInternal, 3, {"TRE", "[3 notizie]"}},
+        {ActionNo::Record, 1, {"UNO"}},
+        {ActionNo::Record, 3, {"TRE", "[3 notizie]"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RowsOf(keys, c.keyNo, 1, 0, nullptr, c.action), c.rows)
+            << c.action << " key " << c.keyNo;
 }
 
 TEST_F(BrowseKeyRowsTest, WrapAtTheListWidthWithoutCountingCodes) {

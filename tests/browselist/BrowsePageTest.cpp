@@ -221,3 +221,33 @@ TEST_F(BrowsePageTest, PaintRedrawsTheSamePageOnlyWhenItIsOnTheScreen) {
     EXPECT_EQ(browse->RowPicTag, u'O');
     EXPECT_EQ(view.pic.Shown().join(QString()), QString());
 }
+
+// A list of one key is at its top and its bottom at once: whatever moves it, the six movement
+// buttons stay off.
+TEST_F(BrowsePageTest, AListOfOneKeyKeepsEveryMovementButtonOff) {
+    addKeys(QStringLiteral("TITLES"), 1);
+    ASSERT_FALSE(Open(QStringLiteral("TITLES")))
+        << KxRtxOle::Utility::LastErrorText().toStdString();
+    const QStringList moves = {QStringLiteral("TOP"),    QStringLiteral("PGUP"),
+                               QStringLiteral("ROWUP"),  QStringLiteral("ROWDOWN"),
+                               QStringLiteral("PGDOWN"), QStringLiteral("BOTTOM")};
+    const auto lastState = [&](const QString& key) {
+        for (qsizetype i = window.buttons.size() - 1; i >= 0; --i) {
+            const QStringList parts = window.buttons[i].split(u':');
+            if (parts.value(1) == key)
+                return parts.value(2);
+        }
+        return QString();
+    };
+    for (const QString& command : QStringList{QString()} + moves) {
+        if (!command.isEmpty()) {
+            ASSERT_EQ(frm->ExecuteCmd(command, {}, false), 0) << command.toStdString();
+        }
+        EXPECT_TRUE(List().IsTop) << command.toStdString();
+        EXPECT_TRUE(List().IsBottom) << command.toStdString();
+        for (const QString& key : moves)
+            EXPECT_EQ(lastState(key), u"0")
+                << "after " << command.toStdString() << ": " << key.toStdString();
+        EXPECT_EQ(CurrentKey(), 1);
+    }
+}

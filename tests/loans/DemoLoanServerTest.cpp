@@ -6,6 +6,8 @@
 #include "demo/loanserver/DemoLoanServer.h"
 #include "platform/components/ParamBag.h"
 #include "platform/rtx/Err.h"
+#include "platform/session/Registry.h"
+#include "platform/session/User.h"
 
 namespace {
 
@@ -24,9 +26,10 @@ protected:
         path_ = QStringLiteral("VERSION=1::FILE=") + file.fileName();
     }
 
-    void open() {
+    // Opens the loans; with `session` the server is handed the session, as VERSION=2 asks.
+    void open(KxRegSvr::Registry* session = nullptr) {
         DemoLoanServer::Answer answer;
-        ASSERT_FALSE(server_.OpenDatabase(answer, path_, nullptr));
+        ASSERT_FALSE(server_.OpenDatabase(answer, path_, session));
         ASSERT_TRUE(answer.has_value());
         EXPECT_FALSE(answer->toBool());
         ASSERT_FALSE(server_.InitLoans(answer));
@@ -156,6 +159,67 @@ TEST_F(DemoLoanServerTest, CallsBeforeTheStartOrWithAWrongHandleRaise) {
     server_.ShutDown();
     EXPECT_TRUE(server_.LoanShow(answer, handle_, a));
     Err::Clear();
+}
+
+// The book summary of three copies as the program sends it with CHKAVA.
+const QString kSummary = QStringLiteral(
+    "<?xml version=\"1.0\"?><Table><BID>ID1</BID><TIT>Titolo</TIT>"
+    "<OWN>1<BIB>DEMO</BIB><SHF>853 MAN</SHF><INV>I1</INV><NOT/><RUL>Prestabile</RUL>"
+    "<MNT>Buono</MNT><BAR>B1</BAR></OWN>"
+    "<OWN>2<BIB>DEMO</BIB><SHF>853 MAN</SHF><INV>I2</INV><NOT/><RUL>Prestabile</RUL>"
+    "<MNT>Discreto</MNT><BAR>B2</BAR></OWN>"
+    "<OWN>3<BIB>ALTRA</BIB><SHF>851 &lt;VER&gt;</SHF><INV>I3</INV><NOT/><RUL>Consultazione</RUL>"
+    "<MNT>Buono</MNT><BAR>B3</BAR></OWN></Table>");
+
+// Handed the session, the server is of version 2: it writes the availability page itself, in
+// the reader's language, with a request link on each copy that can be lent; a request names
+// the copy by its place in that page.
+TEST_F(DemoLoanServerTest, HandedTheSessionItWritesTheAvailabilityInTheReadersLanguage) {
+    KxRegSvr::Registry session;
+    session.User().LanguageCode = QStringLiteral("EN");
+    open(&session);
+    DemoLoanServer::Answer answer;
+    QString command = QStringLiteral("Version");
+    qint32 version = 0;
+    ASSERT_FALSE(server_.GetCapabilities(answer, command, version));
+    EXPECT_EQ(version, 2);
+
+    const QString page = dir_.filePath(QStringLiteral("loan.htm"));
+    const auto check = [&](bool noLinks) {
+        Components::ParamBag bag;
+        bag.Set(QStringLiteral("BOOKINFO"), kSummary);
+        bag.Set(QStringLiteral("HTMLFILE"), page);
+        bag.Set(QStringLiteral("NOLINKS"), noLinks);
+        QString transaction = QStringLiteral("CHKAVA");
+        DemoLoanServer::Answer checked;
+        EXPECT_FALSE(server_.LoanAction(checked, transaction, bag));
+        EXPECT_FALSE(checked->toBool());
+        EXPECT_EQ(bag.Get(QStringLiteral("HTMLFILE"), QString()).toString(), page);
+        QFile file(page);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    const QString html = check(false);
+    for (const char* shown :
+         {"<a href=\"DVQ:LOANIC=1\">Coll. 853 MAN - Inv. I1</a><br><b>Available</b> Good",
+          "Coll. 853 MAN - Inv. I2<br><b>On loan until 15/01/2027</b> Fair",
+          "Coll. 851 &lt;VER&gt; - Inv. I3<br><b>For reading in the library only</b> Good",
+          "<div class=\"library\">ALTRA</div>", "<html lang=\"en\">"})
+        EXPECT_TRUE(html.contains(QString::fromUtf8(shown))) << shown << "\n" << html.toStdString();
+    EXPECT_EQ(html.count(QStringLiteral("DVQ:LOANIC=")), 1) << html.toStdString();
+    for (const char* italian : {"Disponibile", "Buono", "Discreto", "prestito"})
+        EXPECT_FALSE(html.contains(QLatin1String(italian))) << italian;
+
+    QVariantList arguments{handle_, QStringLiteral("#BID#ID1"), QVariant::fromValue(qint16(1))};
+    ASSERT_FALSE(server_.LoanExecute(answer, arguments));
+    EXPECT_EQ(answer->toString(), "Loan request recorded for copy I1.");
+    arguments[2] = QVariant::fromValue(qint16(3));
+    ASSERT_FALSE(server_.LoanExecute(answer, arguments));
+    EXPECT_EQ(answer->toString(), "Copy I3 cannot be lent.");
+    EXPECT_EQ(server_.Requests(), QStringList{"I1"});
+
+    EXPECT_FALSE(check(true).contains(QStringLiteral("DVQ:")));
+    session.User().LanguageCode = QStringLiteral("IT");
+    EXPECT_TRUE(check(false).contains(QStringLiteral("<b>Disponibile</b> Buono")));
 }
 
 TEST_F(DemoLoanServerTest, ReportsInterfaceVersionOne) {

@@ -88,6 +88,7 @@ protected:
         openers = browseOpeners.get();
     }
     void TearDown() override {
+        globals.Frame = nullptr;
         if (frm)
             frm->SetOpeners(nullptr);
         registry.LoanServers().Clear();
@@ -124,12 +125,22 @@ protected:
                            {QStringLiteral("summary"), QStringLiteral("<p>Summary</p>")},
                            {QStringLiteral("fields"), pairs}});
     }
+    // The application frame is `frame`, maximised, and the loan server minimises it while it
+    // works.
+    void ServerMinimisesTheFrame() {
+        globals.Frame = &frame;
+        globals.Loans.FrameEnable = [this](bool enabled) {
+            if (!enabled)
+                frame.State(1);
+        };
+    }
     QStringList actionCalls() const { return calls.filter(QStringLiteral("LoanAction(")); }
     KxRegSvr::TableDef& table() {
         return **registry.CurrentDatabase()->Tables.Item(QStringLiteral("RECORDS"));
     }
 
     QTemporaryDir temp;
+    FakeFrame frame;
     KxRegSvr::Registry registry;
     KxRtxOle::IniStore settings;
     Components::Factory factory;
@@ -276,17 +287,42 @@ TEST_F(MainFrmLoanActionTest, TheSameTipsPageForBothStatesLeavesTheTipsPaneAlone
 
 // A loan server that changes the frame's window state while it works gives it back.
 TEST_F(MainFrmLoanActionTest, LoanShowGivesTheFrameItsWindowStateBack) {
-    FakeFrame frame;
-    globals.Frame = &frame;
-    globals.Loans.FrameEnable = [&frame](bool enabled) {
-        if (!enabled)
-            frame.State(1);
-    };
+    ServerMinimisesTheFrame();
     Click(QStringLiteral("DVQ:LOANSHOW=x"));
     EXPECT_EQ(frame.shown, QList<qint32>{2});
     EXPECT_TRUE(frame.property("maximized").toBool());
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
-    globals.Frame = nullptr;
+}
+
+// A loan request from an availability link: the reader reads the server's answer, and the
+// frame gets back the window state the server changed while it worked.
+TEST_F(MainFrmLoanActionTest, ALoanRequestShowsTheServersAnswerAndPutsTheFrameBack) {
+    openRecord();
+    ServerMinimisesTheFrame();
+    server->Reply = QStringLiteral("La copia 0000002 non puo essere prestata.");
+    Click(QStringLiteral("DVQ:LOANIC=1,1"));
+    EXPECT_TRUE(calls.filter(QStringLiteral("LoanExecute(")).size() == 1)
+        << calls.join(u' ').toStdString();
+    EXPECT_TRUE(boxes.contains(QStringLiteral("La copia 0000002 non puo essere prestata.")))
+        << boxes.join(u'|').toStdString();
+    EXPECT_EQ(frame.shown, QList<qint32>{2});
+    EXPECT_TRUE(frame.property("maximized").toBool());
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+}
+
+// The first page again (an idle return): no view shows its availability any more, so a later
+// answer 1 goes back without asking the view below for its availability.
+TEST_F(MainFrmLoanActionTest, TheFirstStepForgetsTheAvailabilityShown) {
+    openRecord();
+    ASSERT_FALSE(openers->RecordLoan(false));
+    ASSERT_TRUE(openers->LoanOwned()) << Utility::LastErrorText().toStdString();
+    ASSERT_FALSE(frm->FirstStep()) << Utility::LastErrorText().toStdString();
+    EXPECT_FALSE(openers->LoanOwned());
+    server->ActionAnswer = 1;
+    const qint32 queued = frm->ActionsQueued();
+    Click(QStringLiteral("DVQ:LOANACTION=CANCEL"));
+    ASSERT_NO_FATAL_FAILURE(AnswerPage({}));
+    EXPECT_EQ(frm->ActionsQueued(), queued + 1) << "BACK alone";
 }
 
 // The administration's loan choices: every server let go, then attached again.

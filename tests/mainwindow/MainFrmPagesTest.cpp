@@ -154,11 +154,25 @@ TEST_F(MainFrmPagesTest, BackThroughMixedFramesReplaysTheFrameBelow) {
 TEST_F(MainFrmPagesTest, NavigatePageReferences) {
     ASSERT_FALSE(frm->FirstStep());
     NavStack& stack = frm->Stack();
-    ASSERT_FALSE(NavigateExecute(stack, frm->Idle(), window.pane,
-                                 QStringLiteral("/srv/Pages/X.htm@@16386@@main")));
-    EXPECT_EQ(Shown(), QStringLiteral("/srv/Pages/X.htm"));
-    EXPECT_EQ(stack.NavigateFlags, 16386);
-    EXPECT_EQ(stack.NavigateTarget, QStringLiteral("main"));
+    // The page goes into the frame "main" of the page shown, not in place of the whole page;
+    // when the page has no such frame, it takes the whole pane.
+    for (const bool hasFrame : {true, false}) {
+        window.pane.navigated.clear();
+        window.pane.scripts.clear();
+        ASSERT_FALSE(NavigateExecute(stack, frm->Idle(), window.pane,
+                                     QStringLiteral("/srv/Pages/X.htm@@16386@@main")));
+        EXPECT_EQ(stack.NavigateFlags, 16386);
+        EXPECT_EQ(stack.NavigateTarget, QStringLiteral("main"));
+        ASSERT_EQ(window.pane.scripts.size(), 1);
+        EXPECT_TRUE(window.pane.scripts[0].first.contains(QStringLiteral("[\"main\",")));
+        EXPECT_TRUE(window.pane.navigated.isEmpty());
+        window.pane.scripts[0].second(hasFrame);
+        if (hasFrame) {
+            EXPECT_TRUE(window.pane.navigated.isEmpty());
+        } else {
+            EXPECT_EQ(Shown(), QStringLiteral("/srv/Pages/X.htm"));
+        }
+    }
     ASSERT_FALSE(
         NavigateExecute(stack, frm->Idle(), window.pane, QStringLiteral("y.htm@@2"), QString(), 0));
     EXPECT_EQ(stack.NavigateFlags, 0);

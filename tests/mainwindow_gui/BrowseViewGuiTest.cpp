@@ -81,7 +81,10 @@ void ExpectKeysInOrder(const qlcContext& context, qlcBrowse& list) {
         ASSERT_GE(key->Rows, 2);
         QString first = key->TextAt(1);
         EXPECT_TRUE(text.startsWith(first.trimmed().left(8))) << text.toStdString();
-        EXPECT_EQ(key->TextAt(key->Rows), QStringLiteral("[%1 notizie]").arg(occs));
+        // The count agrees in number with the key's records.
+        EXPECT_EQ(key->TextAt(key->Rows),
+                  QStringLiteral("[%1 %2]").arg(occs).arg(occs == 1 ? QStringLiteral("notizia")
+                                                                    : QStringLiteral("notizie")));
     }
 }
 

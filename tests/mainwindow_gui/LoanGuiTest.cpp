@@ -52,6 +52,8 @@ TEST_F(LoanGuiTest, DemoRecordAvailabilityAndALoanRequest) {
     globals.Loans.Message = [this](const QString& key) {
         return modAppMsg::AppMessage(&registry, key);
     };
+    QStringList shown;
+    globals.NewMessageDialog = [&shown] { return std::make_unique<NotedBox>(shown); };
     QString errors, added, loadLog;
     ASSERT_FALSE(qlcModule::LoanServerLoadAll(globals.Loans, errors, added, loadLog))
         << errors.toStdString();
@@ -110,6 +112,10 @@ TEST_F(LoanGuiTest, DemoRecordAvailabilityAndALoanRequest) {
               QStringLiteral("ok"));
     ASSERT_TRUE(WaitFor([&] { return !server()->Requests().isEmpty(); }));
     EXPECT_EQ(server()->Requests(), QStringList{QStringLiteral("0000001")});
+    // The reader is told what became of the request.
+    ASSERT_TRUE(WaitFor([&] { return !shown.isEmpty(); }));
+    EXPECT_EQ(shown, QStringList{
+                         QStringLiteral("Richiesta di prestito registrata per la copia 0000001.")});
     // The page is shown again after the request.
     ASSERT_TRUE(WaitFor([&] { return record.LoanVisible; }));
 

@@ -172,8 +172,11 @@ TEST_F(ExportRunTest, TwoCheckedTitlesToAFile) {
         QString text;
         qint32 occs = 0;
         ASSERT_EQ(qlcModule::BrowseKeyLoad(frm->CatalogContext(), list, key, 0, text, occs), 0);
-        const QString block =
-            MainFrmPrint::KeyBlock(text + QStringLiteral("\t[%1 notizie]").arg(occs));
+        // The count agrees in number with the key's records.
+        const QString block = MainFrmPrint::KeyBlock(
+            text + QStringLiteral("\t[%1 %2]")
+                       .arg(occs)
+                       .arg(occs == 1 ? QStringLiteral("notizia") : QStringLiteral("notizie")));
         expected += block.toUtf8() + "\r\n";
     }
     expected += "</body></html>\r\n";

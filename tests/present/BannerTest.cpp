@@ -208,7 +208,7 @@ TEST_F(BannerTest, DemoRecordPages) {
         {"EN", 1, "banner-en.htm"},
         {"IT", 2, "banner-short-it.htm"},
     };
-    setFieldFlags(179, FieldRightColumn);
+    // The short format's right column starts where the demo's table says: at the authors.
     for (const auto& c : cases) {
         ASSERT_FALSE(registry_.User().SetLanguage(QString::fromLatin1(c.language)));
         ASSERT_FALSE(show(c.format)) << LastErrorDescription().toStdString();

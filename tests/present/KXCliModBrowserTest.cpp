@@ -122,10 +122,15 @@ TEST(KXCliModBrowserTest, StopWaitBlankAndNavigate) {
     EXPECT_TRUE(skip);
     ErrorClear();
     EXPECT_FALSE(KXCliMod::HtmlNavigate(pane, QUrl::fromLocalFile(QStringLiteral("/p/a.htm")), 0,
-                                        QStringLiteral("main")));
+                                        QStringLiteral("_top")));
     EXPECT_EQ(pane.log,
               (QStringList{QStringLiteral("StopWait 5000"), QStringLiteral("Navigate about:blank"),
                            QStringLiteral("Navigate file:///p/a.htm")}));
+    // A frame's name: the page is asked for that frame, and the pane is not navigated (this pane
+    // has no page to answer).
+    EXPECT_FALSE(KXCliMod::HtmlNavigate(pane, QUrl::fromLocalFile(QStringLiteral("/p/b.htm")), 0,
+                                        QStringLiteral("main")));
+    EXPECT_EQ(pane.log.size(), 3);
     EXPECT_TRUE(KXCliMod::HtmlNavigate(pane, QUrl(QStringLiteral("http://[bad")), 0));
     EXPECT_EQ(LastErrorSource(), QStringLiteral("KXCliMod.HtmlNavigate"));
     EXPECT_EQ(pane.log.size(), 3);

@@ -71,6 +71,31 @@ TEST_F(RecordPageTest, CookedFormatEscapesTheCookField) {
     expectGolden(record_->RecordFile, QStringLiteral("cooked.htm"));
 }
 
+// Two cooked formats of the same record, one after the other: each shows its own field.
+TEST_F(RecordPageTest, ASecondCookedFormatShowsItsOwnField) {
+    record_->HtmlTemplate = "<DVQRECORD></DVQRECORD>";
+    ASSERT_FALSE(record_->SetFieldValue(1, "First field"));
+    ASSERT_FALSE(record_->SetFieldValue(2, "Second field"));
+    qint32 numbers[2] = {0, 0};
+    for (qint32 i = 0; i < 2; ++i) {
+        KxRegSvr::Format& cooked = addFormat(2);
+        auto tag = std::make_shared<KxRegSvr::FormatField>();
+        tag->Tag = record_->FieldTag(i + 1);
+        ASSERT_FALSE(cooked.CookTags.Add(tag));
+        numbers[i] = cooked.Number;
+    }
+    ASSERT_NE(record_->FieldTag(1), record_->FieldTag(2));
+    for (const auto& [number, text] :
+         {std::pair{numbers[0], "First field"}, std::pair{numbers[1], "Second field"},
+          std::pair{numbers[0], "First field"}}) {
+        ASSERT_FALSE(show(number, qlcModule::PageNoTemplate))
+            << LastErrorDescription().toStdString();
+        QFile page(record_->RecordFile);
+        ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(page.readAll().contains(text)) << "format " << number << ": " << text;
+    }
+}
+
 TEST_F(RecordPageTest, CookedFormatWithoutCookFieldSaysSo) {
     const KxRegSvr::Format& cooked = addFormat(2);
     record_->HtmlTemplate = "<DVQRECORD></DVQRECORD>";

@@ -12,6 +12,7 @@
 #include "TestFiles.h"
 #include "client/present/KXCliModBrowser.h"
 #include "client/present/PageSubstitution.h"
+#include "client/present/qlcModuleRecordPage.h"
 #include "platform/browser/HtmlZoom.h"
 #include "platform/browser/webengine/WebEnginePane.h"
 #include "platform/rtx/UtilityErrors.h"
@@ -68,6 +69,39 @@ TEST_F(BrowserCommandsGuiTest, ZoomLevelsSetThePagesTextSize) {
     EXPECT_FALSE(KXCliMod::HtmlFontChange(pane_, -1, level, low, high));
     EXPECT_EQ(level, 3);
     EXPECT_DOUBLE_EQ(pane_.zoomFactor(), 1.2);
+}
+
+// A page reference's target frame: the page goes into the frame of that name (any case) of the
+// frameset the program wrote, and the frameset stays; a name no frame has takes the whole pane.
+TEST_F(BrowserCommandsGuiTest, APageGoesIntoItsTargetFrame) {
+    const QString record = write(QStringLiteral("record.htm"), "<html><body>scheda</body></html>");
+    const QString loan = write(QStringLiteral("loan.htm"), "<html><body>copie</body></html>");
+    const QString next = write(QStringLiteral("x.htm"), "<html><body>altra</body></html>");
+    QString frameset;
+    ASSERT_FALSE(qlcModule::FrameCreateTemp(
+        dir_.path(), frameset, record + QStringLiteral("|main;") + loan + QStringLiteral("|LOAN"),
+        QStringLiteral("70%,30%"), {}, QStringLiteral("YES;YES")));
+    ASSERT_TRUE(show(frameset));
+    const auto frameText = [this](const char* name) {
+        return text(QStringLiteral("(function(){try{return window.frames['%1'].document.body"
+                                   ".textContent;}catch(e){return '';}})()")
+                        .arg(QLatin1String(name))
+                        .toUtf8()
+                        .constData());
+    };
+    ASSERT_TRUE(PaneWait::For([&] { return frameText("main") == u"scheda"; }));
+    EXPECT_FALSE(
+        KXCliMod::HtmlNavigate(pane_, QUrl::fromLocalFile(next), 0, QStringLiteral("MAIN")));
+    ASSERT_TRUE(PaneWait::For([&] { return frameText("main") == u"altra"; }))
+        << frameText("main").toStdString();
+    EXPECT_EQ(pane_.url(), QUrl::fromLocalFile(frameset));
+    EXPECT_EQ(frameText("LOAN"), u"copie");
+
+    QSignalSpy loaded(&pane_, &WebEnginePane::PageLoaded);
+    EXPECT_FALSE(
+        KXCliMod::HtmlNavigate(pane_, QUrl::fromLocalFile(loan), 0, QStringLiteral("none")));
+    ASSERT_TRUE(loaded.wait(20000));
+    EXPECT_EQ(pane_.url(), QUrl::fromLocalFile(loan));
 }
 
 TEST_F(BrowserCommandsGuiTest, PrintToPdf) {

@@ -1,5 +1,6 @@
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -232,6 +233,55 @@ TEST_F(ActionsTest, FailedDownloadsLeaveTheTargetAlone) {
     EXPECT_EQ(TestFiles::ReadAll(base + QStringLiteral("DATI/keep.txt")), QByteArray("keep"));
     EXPECT_EQ(QDir(base + QStringLiteral("DATI")).entryList(QDir::Files),
               QStringList{QStringLiteral("keep.txt")});
+}
+
+// Answers a request with `chunks` pieces of "0123456789", one every `gapMs`: a large file that
+// arrives steadily.
+class TricklingHttp final {
+public:
+    TricklingHttp(int chunks, int gapMs) : chunks_(chunks) {
+        timer_.setInterval(gapMs);
+        QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this] {
+            socket_ = server_.nextPendingConnection();
+            socket_->write(QByteArray("HTTP/1.1 200 OK\r\nContent-Length: ") +
+                           QByteArray::number(chunks_ * 10) + "\r\nConnection: close\r\n\r\n");
+            timer_.start();
+        });
+        QObject::connect(&timer_, &QTimer::timeout, &server_, [this] {
+            if (socket_ == nullptr)
+                return;
+            socket_->write("0123456789");
+            if (++sent_ == chunks_) {
+                timer_.stop();
+                socket_->disconnectFromHost();
+            }
+        });
+        (void)server_.listen(QHostAddress::LocalHost);
+    }
+    QString Url() const {
+        return QStringLiteral("http://127.0.0.1:%1/big").arg(server_.serverPort());
+    }
+
+private:
+    QTcpServer server_;
+    QTimer timer_;
+    QPointer<QTcpSocket> socket_;
+    int chunks_ = 0;
+    int sent_ = 0;
+};
+
+// The time limit is on silence, not on the whole transfer: a file that keeps arriving for
+// longer than the limit is fetched whole.
+TEST_F(ActionsTest, ADownloadThatKeepsArrivingOutlastsTheLimit) {
+    TricklingHttp http(8, 60);
+    dll = std::make_unique<PelRunDll>(PelRunDll::Ports{dialogs, {}, 200});
+    EXPECT_EQ(RunItems(QStringLiteral("ACTION=DOWNLOAD;SOURCE=%1;TARGET=%2DATI/big.txt;"
+                                      "LOCALPATH=%2")
+                           .arg(http.Url(), base)),
+              0)
+        << Description().toStdString();
+    EXPECT_EQ(TestFiles::ReadAll(base + QStringLiteral("DATI/big.txt")),
+              QByteArray("0123456789").repeated(8));
 }
 
 TEST_F(ActionsTest, DownloadFromAFileUrl) {

@@ -3,6 +3,7 @@
 
 #include "ShellTestSupport.h"
 #include "TestFiles.h"
+#include "shell/AutoRunList.h"
 #include "shell/SetupFileMod.h"
 
 using namespace SetupFileMod;
@@ -55,6 +56,24 @@ TEST_F(SpawnTest, WorkingFolderAndBareNames) {
     EXPECT_FALSE(dfSpawn(QStringLiteral("true")));
     // Back-slashed paths read as folders.
     EXPECT_FALSE(dfSpawn(QStringLiteral("\\bin\\true")));
+}
+
+// An autorun entry "KXW=bin/prog": the program is found once, relative to the shell's folder,
+// and runs in its own folder.
+TEST_F(SpawnTest, ARelativeProgramWithAFolderIsFoundOnce) {
+    const QString out = Path(QStringLiteral("out"));
+    Script(QStringLiteral("bin/prog.sh"), "pwd > \"" + out.toUtf8() + "\"");
+    const QString was = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir_.path()));
+    QString program;
+    QString parameters;
+    AutoRunList::CommandSplit(QStringLiteral("bin/prog.sh"), program, parameters);
+    const bool failed = dfSpawn(program, parameters, AutoRunList::ProgramFolder(program));
+    const QString failure = dfErrorGet().ErrDescription;
+    ASSERT_TRUE(QDir::setCurrent(was));
+    EXPECT_FALSE(failed) << failure.toStdString();
+    EXPECT_EQ(TestFiles::ReadAll(out).trimmed(),
+              QFileInfo(Path(QStringLiteral("bin"))).canonicalFilePath().toUtf8());
 }
 
 TEST_F(SpawnTest, NoWaitReturnsOnceStarted) {

@@ -23,6 +23,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QWebEnginePage>
+#include <QWindow>
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -286,6 +287,27 @@ void TypeInto(MainFrmView& main, const char* name, const QString& text) {
                                    .arg(QLatin1String(name)))
                    .toString() == text;
     }));
+}
+
+// Clicks the middle of the first element `selector` of the main pane's frame `frameName`, as a
+// reader's mouse does.
+void ClickInFrame(MainFrmView& main, const char* frameName, const QString& selector) {
+    const QString script =
+        QStringLiteral(
+            "(function(){var f=document.querySelector('frame[name=\"%1\"],iframe[name=\"%1\"]');"
+            "var w=window.frames['%1'];if(!f||!w||w.document.readyState!=='complete')return null;"
+            "var e=w.document.querySelector(%2);if(!e)return null;"
+            "var o=f.getBoundingClientRect(),r=e.getBoundingClientRect();"
+            "return [o.left+r.left+r.width/2,o.top+r.top+r.height/2];})()")
+            .arg(QLatin1String(frameName), QLatin1Char('\'') + selector + QLatin1Char('\''));
+    QVariantList xy;
+    ASSERT_TRUE(Until([&] {
+        xy = PageValue(main, script).toList();
+        return xy.size() == 2;
+    })) << selector.toStdString();
+    QWidget* top = main.window();
+    const QPoint at = main.Pane().mapTo(top, QPoint(xy[0].toInt(), xy[1].toInt()));
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
 }
 
 // The toolbar button of the main window with key `key`; null when the toolbar has none.
@@ -644,6 +666,12 @@ void Walk(const DemoRun& run, WalkLog& log) {
     EXPECT_GT(
         PageValue(main, QStringLiteral("document.querySelectorAll('table table').length")).toInt(),
         0);
+    // The right column holds the record's authors and copies.
+    EXPECT_GT(PageValue(main, QStringLiteral("(function(){var t=document.querySelectorAll("
+                                             "'table table');return t.length>1?t[1].rows.length:0;"
+                                             "})()"))
+                  .toInt(),
+              0);
     log.Shot(frame, "short-format");
 
     // Selected: a click on the status bar's box.
@@ -670,6 +698,24 @@ void Walk(const DemoRun& run, WalkLog& log) {
                 availability.contains(QStringLiteral("Solo consultazione")))
         << availability.toStdString();
     log.Shot(frame, "availability");
+    // A loan request on the first copy that can be lent, from its link: the server's answer in
+    // a box, then the availability again.
+    QString loanAnswer;
+    boxes.Then([&](QWidget& shown) {
+        loanAnswer = BoxText(shown);
+        log.Shot(frame, "loan-answer");
+        PressBoxButton(shown, QDialogButtonBox::AcceptRole);
+    });
+    ASSERT_NO_FATAL_FAILURE(ClickInFrame(main, "LOAN", QStringLiteral("a[href^=\"DVQ:LOANIC=\"]")));
+    ASSERT_TRUE(Until([&] { return boxes.Done() && !loanAnswer.isEmpty(); }))
+        << KxRtxOle::Utility::LastErrorText().toStdString();
+    EXPECT_TRUE(
+        loanAnswer.startsWith(QStringLiteral("Richiesta di prestito registrata per la copia")))
+        << loanAnswer.toStdString();
+    ASSERT_TRUE(Until([&] {
+        return record->LoanVisible &&
+               PageValue(main, copies).toString().contains(QStringLiteral("Inv."));
+    }));
     // Hidden again.
     ASSERT_NO_FATAL_FAILURE(Press(main, "OWNED"));
     ASSERT_TRUE(Until([&] { return !record->LoanVisible; }));
@@ -810,9 +856,21 @@ void Walk(const DemoRun& run, WalkLog& log) {
     ASSERT_TRUE(Until([&] { return RowsShown(main); }));
     QLineEdit* keyBox = &main.BrowseList().InputBox().Edit();
     ASSERT_TRUE(Until([&] { return keyBox->isVisible(); }));
+    // The keys go to the window, through the program's input filter, as a keyboard's do.
+    QWindow* window = main.window()->windowHandle();
     QTest::mouseClick(keyBox, Qt::LeftButton);
-    QTest::keyClicks(keyBox, QStringLiteral("pro"));
-    QTest::keyClick(keyBox, Qt::Key_Return);
+    // The window's own focus: a display without a window manager never makes it the active one.
+    ASSERT_TRUE(Until([&] { return main.window()->focusWidget() == keyBox; }))
+        << (main.window()->focusWidget() != nullptr
+                ? main.window()->focusWidget()->metaObject()->className()
+                : "no focus");
+    for (const char key : {'p', 'r', 'x'})
+        QTest::keyClick(window, key);
+    EXPECT_EQ(keyBox->text(), QStringLiteral("prx"));
+    QTest::keyClick(window, Qt::Key_Backspace);
+    QTest::keyClick(window, 'o');
+    EXPECT_EQ(keyBox->text(), QStringLiteral("pro"));
+    QTest::keyClick(window, Qt::Key_Return);
     ASSERT_TRUE(Until([&] {
         qlcBrowse& list = Top(main)->Browse();
         return list.CurrRow > 0 &&
@@ -821,14 +879,23 @@ void Walk(const DemoRun& run, WalkLog& log) {
     log.Shot(frame, "titles-from-key");
     RowPicView& rows = main.BrowseList().Rows();
     rows.setFocus();
+    const auto keyAt = [&](qint32 item) {
+        const qlcBrowse& list = Top(main)->Browse();
+        return item >= 1 && item <= list.KeyList.Count() ? (*list.KeyList.Item(item))->KeyNo : 0;
+    };
     for (const Qt::Key key : {Qt::Key_PageDown, Qt::Key_PageDown, Qt::Key_PageDown, Qt::Key_PageUp,
                               Qt::Key_PageUp, Qt::Key_PageUp}) {
         const QString top = RowLine(main, 1);
+        const qint32 last = keyAt(Top(main)->Browse().KeyList.Count());
         paint.Start(rows);
-        QTest::keyClick(&rows, key);
+        QTest::keyClick(window, key);
         if (Until([&] { return paint.Painted() >= 0; }, 2000))
             log.Time("browse page", paint.Painted());
         EXPECT_NE(RowLine(main, 1), top);
+        // One page a key: the last key of the page before is the first of the new one.
+        if (key == Qt::Key_PageDown) {
+            EXPECT_EQ(keyAt(1), last);
+        }
     }
 
     // Two keys checked.

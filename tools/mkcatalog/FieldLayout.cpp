@@ -103,8 +103,9 @@ void appendCopy(FieldArray& fields, const MarcField& field) {
     }
 }
 
-// A 995 is one copy: its library ($b, else $c), shelf mark ($k) and barcode ($f), which is
-// the number the copy is known by and the barcode pair "e7" both.
+// A 995 is one copy: its library ($b, else $c), shelf mark ($k) and barcode ($f), the number
+// the copy is known by. The barcode is not repeated as pair "e7": a serial's copies table reads
+// that pair as the copy's note.
 void appendHoldings(FieldArray& fields, const MarcField& field) {
     const MarcSubfield* library = field.Find('b');
     if (library == nullptr || library->Value.trimmed().isEmpty())
@@ -113,11 +114,8 @@ void appendHoldings(FieldArray& fields, const MarcField& field) {
         append(fields, C::CopyLibrary, library->Value);
     if (const MarcSubfield* shelf = field.Find('k'))
         append(fields, C::CopyShelfMark, shelf->Value);
-    if (const MarcSubfield* barcode = field.Find('f')) {
+    if (const MarcSubfield* barcode = field.Find('f'))
         append(fields, C::CopyInventory, barcode->Value);
-        append(fields, C::CopyPairKey, QByteArray("e7"));
-        append(fields, C::CopyValue, barcode->Value);
-    }
 }
 
 }  // namespace

@@ -10,6 +10,10 @@ DvInput::DvInput(QWidget* parent)
     : QWidget(parent), label_(new QLabel(this)), edit_(new QLineEdit(this)) {
     setObjectName(QStringLiteral("DvInputBox1"));
     edit_->setObjectName(QStringLiteral("DvInputText"));
+    // The box shows the key the list collects from the keys the window previews (MainFrm's
+    // TypedKey): it does not edit its text itself, or each character would arrive twice. It
+    // still takes the focus and lets the reader select and copy its text.
+    edit_->setReadOnly(true);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->addWidget(label_);

@@ -9,7 +9,7 @@ namespace KxRegSvr {
 class FontDef;
 }
 
-// The key input box: a prompt and one line of text.
+// The key input box: a prompt and one line of text, which the list's key handling writes.
 class DvInput final : public QWidget {
     Q_OBJECT
 

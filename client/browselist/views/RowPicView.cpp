@@ -58,7 +58,9 @@ void RowPicView::SetMouseHandlers(MouseHandler move, MouseHandler down,
 }
 
 void RowPicView::keyPressEvent(QKeyEvent* event) {
-    if (keyed_ && keyed_(event->key(), event->text()))
+    if (taken_ && taken_(event))
+        event->accept();
+    else if (keyed_ && keyed_(event->key(), event->text()))
         event->accept();
     else
         QWidget::keyPressEvent(event);

@@ -23,6 +23,10 @@ public:
     // used.
     using KeyHandler = std::function<bool(qint32 key, const QString& text)>;
     void SetKeyHandler(KeyHandler handler) { keyed_ = std::move(handler); }
+    // Whether the window has used a key press already (it sees its controls' keys first): the
+    // rows then leave it alone.
+    using KeyTaken = std::function<bool(const QKeyEvent* event)>;
+    void SetKeyTakenCheck(KeyTaken check) { taken_ = std::move(check); }
     const RowPicImage& Picture() const { return picture_; }
 
     qint32 InnerWidth() const override { return picture_.InnerWidth(); }
@@ -63,5 +67,6 @@ private:
     MouseHandler pressed_;
     std::function<void()> clicked_;
     KeyHandler keyed_;
+    KeyTaken taken_;
     bool leftDown_ = false;
 };

@@ -287,6 +287,8 @@ void MainFrmView::HostBrowse() {
                           [this] { browse_->RowPic_Click(); });
     rows.SetKeyHandler(
         [this](qint32 key, const QString& text) { return browse_->RowPic_KeyPress(key, text); });
+    rows.SetKeyTakenCheck(
+        [this](const QKeyEvent* event) { return hook_ && hook_->TakenByMainWindow(event); });
 }
 
 void MainFrmView::RowsResized() {

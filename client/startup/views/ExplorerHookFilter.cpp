@@ -98,17 +98,16 @@ bool ExplorerHookFilter::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool ExplorerHookFilter::FilterKey(QWidget* receiver, QEvent* event) {
-    // Qt hands a key that a widget ignored on to its parents as an event of the program's own,
-    // and a browser pane hands the keys its page left alone to its parent afterwards: when either
-    // reaches the main window, that has its copy already.
-    if (!event->spontaneous()) {
-        if (event->type() != QEvent::ShortcutOverride && receiver == mainWindow_ &&
-            TakeCopied(event)) {
-            event->accept();
-            return true;
-        }
-        return false;
+    // Qt hands a key that a widget ignored on to its parents (the same event, still as the
+    // window system gave it), and a browser pane hands the keys its page left alone to its parent
+    // afterwards (an event of the program's own): when either reaches the main window, that has
+    // its copy already.
+    if (event->type() != QEvent::ShortcutOverride && receiver == mainWindow_ && TakeCopied(event)) {
+        event->accept();
+        return true;
     }
+    if (!event->spontaneous() || CopyOf(event) != nullptr)
+        return false;
 
     // A ShortcutOverride asks the focus widget whether it wants the key before shortcuts are
     // tried: taking it for a swallowed key keeps the key from triggering a shortcut of the pane,
@@ -162,9 +161,13 @@ void ExplorerHookFilter::CopyKey(const QEvent* event) {
                    key->nativeVirtualKey(), key->nativeModifiers(), key->text(),
                    key->isAutoRepeat(), static_cast<quint16>(key->count()));
     copy.setTimestamp(key->timestamp());
-    copied_[nextCopied_] = {event, key->type(), key->key(), key->modifiers(), key->timestamp()};
+    CopiedKey& noted = copied_[nextCopied_];
+    noted = {event, key->type(), key->key(), key->modifiers(), key->timestamp()};
     nextCopied_ = (nextCopied_ + 1) % copied_.size();
     Dispatch(copy);
+    // The main window's handler may have run other keys meanwhile, and they take slots too.
+    if (noted.event == event && noted.timestamp == key->timestamp())
+        noted.taken = copy.isAccepted();
 }
 
 bool ExplorerHookFilter::TakeCopied(const QEvent* event) {
@@ -179,6 +182,21 @@ bool ExplorerHookFilter::TakeCopied(const QEvent* event) {
         }
     }
     return false;
+}
+
+const ExplorerHookFilter::CopiedKey* ExplorerHookFilter::CopyOf(const QEvent* event) const {
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    for (const CopiedKey& c : copied_) {
+        if (c.event == event && c.type == key->type() && c.key == key->key() &&
+            c.modifiers == key->modifiers() && c.timestamp == key->timestamp())
+            return &c;
+    }
+    return nullptr;
+}
+
+bool ExplorerHookFilter::TakenByMainWindow(const QEvent* event) const {
+    const CopiedKey* copy = CopyOf(event);
+    return copy != nullptr && copy->taken;
 }
 
 void ExplorerHookFilter::CopyMouse(const QEvent* event) {

@@ -33,6 +33,9 @@ public:
     // application to install it on (recorded as "ExplorerHookFilter.Install").
     [[nodiscard]] bool Install();
     void Remove();
+    // Whether the main window took the copy of this key press, as a form that sees its
+    // controls' keys first and keeps them: the control then leaves the key alone.
+    bool TakenByMainWindow(const QEvent* event) const;
     bool Installed() const { return installed_; }
 
     // Called for every input of the reader to the main window's panes and to the program's
@@ -69,8 +72,12 @@ private:
         int key = 0;
         Qt::KeyboardModifiers modifiers;
         quint64 timestamp = 0;
+        bool taken = false;  // the main window took the copy
     };
     bool TakeCopied(const QEvent* event);
+    // The copy of `event` itself, when it was copied: a key a widget left alone goes on to its
+    // parents as the same event, copied once at the first of them.
+    const CopiedKey* CopyOf(const QEvent* event) const;
     std::array<CopiedKey, 16> copied_{};
     std::size_t nextCopied_ = 0;
 };
