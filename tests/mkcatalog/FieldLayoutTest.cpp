@@ -235,6 +235,34 @@ INSTANTIATE_TEST_SUITE_P(
         GroupCase{"NoSubfields", 1999, "999ab", {{1999, "999ab"}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The areas as a reader reads them, with ISBD punctuation.
+TEST(FieldLayoutTest, AreaTextsReadAsTheDescription) {
+    struct Case {
+        QByteArray tag;
+        MarcFixture::Subfields subs;
+        QByteArray text;
+    };
+    const std::vector<Case> cases = {
+        {"200",
+         {{'a', "I promessi sposi"}, {'e', "storia milanese"}, {'f', "Alessandro Manzoni"}},
+         "I promessi sposi : storia milanese / Alessandro Manzoni"},
+        {"200", {{'a', "Opere"}, {'h', "2"}, {'i', "Poesie"}, {'f', "Leopardi"}},
+         "Opere. 2, Poesie / Leopardi"},
+        {"200", {{'a', "Opere"}, {'i', "Poesie"}, {'d', "Works"}}, "Opere. Poesie = Works"},
+        {"205", {{'a', "2. ed."}, {'f', "a cura di X"}}, "2. ed. / a cura di X"},
+        {"210", {{'a', "Milano"}, {'c', "Mondadori"}, {'d', "1985"}}, "Milano : Mondadori, 1985"},
+        {"210", {{'a', "Roma"}, {'a', "Bari"}, {'c', "Laterza"}, {'e', "Bari"}, {'g', "Dedalo"}},
+         "Roma ; Bari : Laterza (Bari : Dedalo)"},
+        {"215", {{'a', "685 p."}, {'c', "ill."}, {'d', "21 cm"}, {'e', "1 CD-ROM"}},
+         "685 p. : ill. ; 21 cm + 1 CD-ROM"},
+        {"225", {{'a', "Oscar classici"}, {'v', "12"}}, "(Oscar classici ; 12)"},
+        {"200", {{'a', " "}}, ""},
+        {"300", {{'a', "Note"}}, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AreaText(MarcFixture::ParsedField(c.tag, "  ", c.subs)), c.text) << c.text.data();
+}
+
 TEST(FieldLayoutTest, TheRecordComesBackFromItsFields) {
     const MarcRecord record = sample();
     MarcRecord back;

@@ -501,7 +501,7 @@ TEST(DemoWalkGuiTest, AReaderWalksThroughTheDemo) {
     ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/query.htm")))
         << main.Pane().url().toString().toStdString() << " busy " << main.Pane().Busy();
     ASSERT_TRUE(Until([&] {
-        return PageValue(main, "document.getElementsByName('FD02')[0].options.length").toInt() == 6;
+        return PageValue(main, "document.getElementsByName('FD02')[0].options.length").toInt() == 7;
     }));
     EXPECT_EQ(PageValue(main, "document.getElementsByName('FD01')[0].value").toString(), "TITOLO");
     EXPECT_EQ(PageValue(main, "document.getElementsByName('FD02')[0].value").toString(), "AUTORE");
@@ -553,6 +553,14 @@ TEST(DemoWalkGuiTest, AReaderWalksThroughTheDemo) {
     EXPECT_EQ(Panel(main, 2), QStringLiteral("Notizia 1 di %1").arg(record->Records));
     const QString firstPage = PageText(main);
     EXPECT_TRUE(firstPage.contains(QStringLiteral("Calvino"))) << firstPage.toStdString();
+    // The reader's format: the areas as labelled rows, no coded data.
+    EXPECT_TRUE(firstPage.contains(QStringLiteral("Titolo e responsabilità")))
+        << firstPage.toStdString();
+    EXPECT_TRUE(firstPage.contains(QStringLiteral("Pubblicazione"))) << firstPage.toStdString();
+    for (const char* coded : {"Livello bibliografico", "Livello gerarchico",
+                              "Dati generali di elaborazione", "Codice di responsabilità",
+                              "Fonte della notizia"})
+        EXPECT_FALSE(firstPage.contains(QString::fromUtf8(coded))) << coded;
     log.Shot(frame, "record");
 
     // The next record, from the toolbar.
@@ -611,7 +619,8 @@ TEST(DemoWalkGuiTest, AReaderWalksThroughTheDemo) {
     EXPECT_EQ(Panel(main, 2), QStringLiteral("Notizia 2 di %1").arg(record->Records));
     log.Shot(frame, "back-to-record");
 
-    // The short format, chosen in the format chooser with its digit.
+    // The complete format, for librarians, one FORMAT press away: chosen in the format chooser
+    // with its digit, it shows every field, the coded ones too.
     BoxAnswers boxes;
     QString chooserTitle;
     boxes.Then([&](QWidget& chooser) {
@@ -622,6 +631,15 @@ TEST(DemoWalkGuiTest, AReaderWalksThroughTheDemo) {
     ASSERT_NO_FATAL_FAILURE(Press(main, "FORMAT"));
     ASSERT_TRUE(Until([&] { return boxes.Done() && record->Format == 2; }));
     EXPECT_EQ(chooserTitle, QStringLiteral("FormatFrm"));
+    ASSERT_TRUE(RecordShown(main));
+    ASSERT_TRUE(Until([&] { return PageText(main).contains(QStringLiteral("Livello gerarchico")); }))
+        << PageText(main).toStdString();
+    log.Shot(frame, "complete-format");
+
+    // The short format, the chooser's third.
+    boxes.Then([&](QWidget& chooser) { QTest::keyClick(&chooser, Qt::Key_3); });
+    ASSERT_NO_FATAL_FAILURE(Press(main, "FORMAT"));
+    ASSERT_TRUE(Until([&] { return boxes.Done() && record->Format == 3; }));
     ASSERT_TRUE(RecordShown(main));
     // The short record's two columns are tables in a table.
     EXPECT_GT(
@@ -662,18 +680,19 @@ TEST(DemoWalkGuiTest, AReaderWalksThroughTheDemo) {
     ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/home.htm")))
         << main.Pane().url().toString().toStdString();
 
-    // The titles from a key typed into the list's box; a few pages down and up again.
-    ClickInPage(main, QStringLiteral("a[href=\"DVQ:BROWSE=TITLES\"]"));
+    // The titles, whole, from a key typed into the list's box: the leading article does not
+    // file, so "I promessi sposi" stands under P. A few pages down and up again.
+    ClickInPage(main, QStringLiteral("a[href=\"DVQ:BROWSE=WHOLETITLES\"]"));
     ASSERT_TRUE(Until([&] { return RowsShown(main); }));
     QLineEdit* keyBox = &main.BrowseList().InputBox().Edit();
     ASSERT_TRUE(Until([&] { return keyBox->isVisible(); }));
     QTest::mouseClick(keyBox, Qt::LeftButton);
-    QTest::keyClicks(keyBox, QStringLiteral("pro"));
+    QTest::keyClicks(keyBox, QStringLiteral("promessi"));
     QTest::keyClick(keyBox, Qt::Key_Return);
     ASSERT_TRUE(Until([&] {
         qlcBrowse& list = Top(main)->Browse();
         return list.CurrRow > 0 &&
-               RowLine(main, list.CurrRow).startsWith(QStringLiteral("pro"), Qt::CaseInsensitive);
+               RowLine(main, list.CurrRow).startsWith(QStringLiteral("I promessi sposi"));
     })) << RowLine(main, Top(main)->Browse().CurrRow).toStdString();
     log.Shot(frame, "titles-from-key");
     RowPicView& rows = main.BrowseList().Rows();
@@ -727,7 +746,7 @@ TEST(DemoWalkGuiTest, AReaderWalksThroughTheDemo) {
     ASSERT_TRUE(Shows(main, QStringLiteral("pages/en/query.htm")));
     EXPECT_EQ(main.Pane().Title(), QStringLiteral("Search"));
     ASSERT_TRUE(Until([&] {
-        return PageValue(main, "document.getElementsByName('FD02')[0].options.length").toInt() == 6;
+        return PageValue(main, "document.getElementsByName('FD02')[0].options.length").toInt() == 7;
     }));
     EXPECT_EQ(PageValue(main, "document.getElementsByName('FD02')[0].options[1].text").toString(),
               "Author");
