@@ -185,8 +185,9 @@ TEST_F(RecordViewTest, TheFormatChooserListsTheFormatsAndTheRecordIsShownAgain) 
     // Cancelled: nothing changes.
     EXPECT_EQ(frm->ExecuteCmd(QStringLiteral("FORMAT"), {}, false), 0);
     ASSERT_EQ(window.formatLists.size(), 1);
-    EXPECT_EQ(window.formatLists.front(),
-              QStringLiteral("1.  Scheda\t1\t-1\t2.  Scheda completa\t2\t0\t3.  Scheda breve\t3\t0\t"));
+    EXPECT_EQ(
+        window.formatLists.front(),
+        QStringLiteral("1.  Scheda\t1\t-1\t2.  Scheda completa\t2\t0\t3.  Scheda breve\t3\t0\t"));
     EXPECT_EQ(Record().RecordFile, first);
 
     window.formatChoice = 2;
@@ -199,8 +200,9 @@ TEST_F(RecordViewTest, TheFormatChooserListsTheFormatsAndTheRecordIsShownAgain) 
     // The format in use again, and a format given (the export's way): not shown again.
     const QString second = Record().RecordFile;
     EXPECT_EQ(frm->ExecuteCmd(QStringLiteral("FORMAT"), {}, false), 0);
-    EXPECT_EQ(window.formatLists.back(),
-              QStringLiteral("1.  Scheda\t1\t0\t2.  Scheda completa\t2\t-1\t3.  Scheda breve\t3\t0\t"));
+    EXPECT_EQ(
+        window.formatLists.back(),
+        QStringLiteral("1.  Scheda\t1\t0\t2.  Scheda completa\t2\t-1\t3.  Scheda breve\t3\t0\t"));
     EXPECT_EQ(Record().RecordFile, second);
     EXPECT_FALSE(View().RecordFormat(1, nullptr));
     EXPECT_EQ(Record().Format, 1);
@@ -244,6 +246,9 @@ TEST_F(RecordViewTest, ACloseSavesTheSelectionAndGoesBack) {
 // Record 14 is the demo's only record of the series "I coralli".
 TEST_F(RecordViewTest, ADeadLinkIsReportedAndCutFromThePage) {
     ASSERT_FALSE(Open(14)) << Err().toStdString();
+    // The complete format shows the series as a field of its own, with its link.
+    window.formatChoice = 2;
+    ASSERT_EQ(frm->ExecuteCmd(QStringLiteral("FORMAT"), {}, false), 0) << Err().toStdString();
     const qint32 series = FieldOf(134);
     ASSERT_GT(series, 0);
     const QString page = Record().RecordFile;

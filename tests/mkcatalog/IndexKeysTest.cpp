@@ -128,7 +128,7 @@ TEST(IndexKeysTest, WholeTitlesWithTheirPartsAndArticles) {
     ExtractKeys(fields, keys);
     EXPECT_EQ(keys[WholeTitles], (Keys{"\x0EI \x0Fpromessi sposi. Vol. 2, Tomo primo"}));
     EXPECT_EQ(keys[RecordList], (Keys{"\x0EI \x0Fpromessi sposi / Manzoni, Alessandro (1985)"}));
-    EXPECT_EQ(keys[AuthorWords], (Keys{"Manzoni", "Alessandro"}));
+    EXPECT_EQ(keys[AuthorWords], (Keys{"MANZONI", "ALESSANDRO"}));
     MarcRecord back;
     ASSERT_TRUE(RecordFromFields(fields, back));
     EXPECT_EQ(back, r);

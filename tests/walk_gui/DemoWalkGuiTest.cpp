@@ -557,9 +557,9 @@ TEST(DemoWalkGuiTest, AReaderWalksThroughTheDemo) {
     EXPECT_TRUE(firstPage.contains(QStringLiteral("Titolo e responsabilità")))
         << firstPage.toStdString();
     EXPECT_TRUE(firstPage.contains(QStringLiteral("Pubblicazione"))) << firstPage.toStdString();
-    for (const char* coded : {"Livello bibliografico", "Livello gerarchico",
-                              "Dati generali di elaborazione", "Codice di responsabilità",
-                              "Fonte della notizia"})
+    for (const char* coded :
+         {"Livello bibliografico", "Livello gerarchico", "Dati generali di elaborazione",
+          "Codice di responsabilità", "Fonte della notizia"})
         EXPECT_FALSE(firstPage.contains(QString::fromUtf8(coded))) << coded;
     log.Shot(frame, "record");
 
@@ -632,8 +632,9 @@ TEST(DemoWalkGuiTest, AReaderWalksThroughTheDemo) {
     ASSERT_TRUE(Until([&] { return boxes.Done() && record->Format == 2; }));
     EXPECT_EQ(chooserTitle, QStringLiteral("FormatFrm"));
     ASSERT_TRUE(RecordShown(main));
-    ASSERT_TRUE(Until([&] { return PageText(main).contains(QStringLiteral("Livello gerarchico")); }))
-        << PageText(main).toStdString();
+    ASSERT_TRUE(Until([&] {
+        return PageText(main).contains(QStringLiteral("Livello gerarchico"));
+    })) << PageText(main).toStdString();
     log.Shot(frame, "complete-format");
 
     // The short format, the chooser's third.

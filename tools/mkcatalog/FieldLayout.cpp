@@ -254,15 +254,15 @@ QByteArray AreaText(const MarcField& field) {
     // What goes before each subfield of the area that is not its first, by its code; codes not
     // listed are left out.
     using Leads = std::vector<std::pair<char, const char*>>;
-    static const Leads title = {{'a', " ; "}, {'c', ". "}, {'d', " = "}, {'e', " : "},
-                                {'f', " / "}, {'g', " ; "}, {'h', ". "}, {'i', ", "}};
-    static const Leads edition = {{'a', " ; "}, {'b', ", "}, {'d', " = "}, {'f', " / "},
-                                  {'g', " ; "}};
+    static const Leads title = {{'a', " ; "}, {'c', ". "},  {'d', " = "}, {'e', " : "},
+                                {'f', " / "}, {'g', " ; "}, {'h', ". "},  {'i', ", "}};
+    static const Leads edition = {
+        {'a', " ; "}, {'b', ", "}, {'d', " = "}, {'f', " / "}, {'g', " ; "}};
     static const Leads publication = {{'a', " ; "}, {'c', " : "}, {'d', ", "},
                                       {'e', " ("},  {'g', " : "}, {'h', ", "}};
     static const Leads physical = {{'a', " ; "}, {'c', " : "}, {'d', " ; "}, {'e', " + "}};
     static const Leads series = {{'a', ". "}, {'d', " = "}, {'e', " : "}, {'f', " / "},
-                                 {'h', ". "}, {'i', ", "}, {'v', " ; "}, {'x', ", "}};
+                                 {'h', ". "}, {'i', ", "},  {'v', " ; "}, {'x', ", "}};
     const Leads* leads = field.Tag == "200"   ? &title
                          : field.Tag == "205" ? &edition
                          : field.Tag == "210" ? &publication
