@@ -1,6 +1,8 @@
 #include "client/present/qlcModuleBanner.h"
 
+#include <QSet>
 #include <QStringList>
+#include <cstdlib>
 
 #include "client/database/CatalogErrors.h"
 #include "client/database/qlcRecord.h"
@@ -148,6 +150,18 @@ bool RecordShowBanner(const PresentContext& Present, qlcRecord& Rec, qint32 File
     }
 
     const BannerOptions options = optionsOf(params);
+    // The format's field list chooses the fields here too: a reader's format keeps the areas,
+    // the headings and the copies, and the complete format leaves out what the reader's shows
+    // in their place. Items of every language ("") and of the reader's count.
+    const KxRegSvr::FormatFields& items = format->Fields;
+    const bool excluding = items.Count() > 0 && (*items.Item(1))->Tag < 0;
+    QSet<qint32> listed;
+    for (const auto& item : items)
+        if (item->Language.isEmpty() || item->Language == registry->User().LanguageCode)
+            listed.insert(std::abs(item->Tag));
+    const auto chosen = [&](qint32 i) {
+        return items.Count() == 0 || listed.contains(Rec.FieldTag(i)) != excluding;
+    };
     const qint32 n = Rec.FieldsCount();
     bool linear = n > BannerLinearAbove;
     if ((Flags & PageText) != 0)
@@ -169,6 +183,8 @@ bool RecordShowBanner(const PresentContext& Present, qlcRecord& Rec, qint32 File
     qint32 splitIndex = 0;
     auto pass = [&](qint32 from) {
         for (qint32 i = from; i <= n; ++i) {
+            if (!chosen(i))
+                continue;
             const qint32 result =
                 BannerOutputField(*table, Rec, i, Flags, linear, splitIndex, FileNo, fontTag,
                                   LoanFileNo, options.CaptionWidth, options.FieldWidth);

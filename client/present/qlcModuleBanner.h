@@ -13,7 +13,8 @@ class TableDef;
 
 // The banner layout of a record page: the record handed to the format's server, or, for the
 // built-in layout, a table of caption and value rows in the record's field order, which the
-// format's options and the field definitions' display bits shape. Failures are recorded under
+// format's options, its field list (fields to keep, or with negative codes to leave out) and
+// the field definitions' display bits shape. Failures are recorded under
 // "qlcModule.<procedure>".
 namespace qlcModule {
 

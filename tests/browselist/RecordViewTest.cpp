@@ -185,8 +185,9 @@ TEST_F(RecordViewTest, TheFormatChooserListsTheFormatsAndTheRecordIsShownAgain) 
     // Cancelled: nothing changes.
     EXPECT_EQ(frm->ExecuteCmd(QStringLiteral("FORMAT"), {}, false), 0);
     ASSERT_EQ(window.formatLists.size(), 1);
-    EXPECT_EQ(window.formatLists.front(),
-              QStringLiteral("1.  Scheda completa\t1\t-1\t2.  Scheda breve\t2\t0\t"));
+    EXPECT_EQ(
+        window.formatLists.front(),
+        QStringLiteral("1.  Scheda\t1\t-1\t2.  Scheda completa\t2\t0\t3.  Scheda breve\t3\t0\t"));
     EXPECT_EQ(Record().RecordFile, first);
 
     window.formatChoice = 2;
@@ -199,8 +200,9 @@ TEST_F(RecordViewTest, TheFormatChooserListsTheFormatsAndTheRecordIsShownAgain) 
     // The format in use again, and a format given (the export's way): not shown again.
     const QString second = Record().RecordFile;
     EXPECT_EQ(frm->ExecuteCmd(QStringLiteral("FORMAT"), {}, false), 0);
-    EXPECT_EQ(window.formatLists.back(),
-              QStringLiteral("1.  Scheda completa\t1\t0\t2.  Scheda breve\t2\t-1\t"));
+    EXPECT_EQ(
+        window.formatLists.back(),
+        QStringLiteral("1.  Scheda\t1\t0\t2.  Scheda completa\t2\t-1\t3.  Scheda breve\t3\t0\t"));
     EXPECT_EQ(Record().RecordFile, second);
     EXPECT_FALSE(View().RecordFormat(1, nullptr));
     EXPECT_EQ(Record().Format, 1);
@@ -211,10 +213,11 @@ TEST_F(RecordViewTest, TheFormatChoiceSkipsFormatsNotShownAndKeepsTheirNumbers) 
     KxRegSvr::TableDef& table =
         **registry.CurrentDatabase()->Tables.Item(QStringLiteral("RECORDS"));
     (*table.Formats.Item(1))->OutputType = 2;  // printer only
+    (*table.Formats.Item(2))->OutputType = 2;
     QList<qint32> formats;
-    EXPECT_EQ(MainFrmRecord::FormatChoiceList(registry, table, QStringLiteral("EN"), 2, formats),
-              QStringLiteral("1.  Short record\t2\t-1\t"));
-    EXPECT_EQ(formats, QList<qint32>{2});
+    EXPECT_EQ(MainFrmRecord::FormatChoiceList(registry, table, QStringLiteral("EN"), 3, formats),
+              QStringLiteral("1.  Short record\t3\t-1\t"));
+    EXPECT_EQ(formats, QList<qint32>{3});
 }
 
 TEST_F(RecordViewTest, BackToTheRecordViewShowsItsStoredPage) {
@@ -243,6 +246,9 @@ TEST_F(RecordViewTest, ACloseSavesTheSelectionAndGoesBack) {
 // Record 14 is the demo's only record of the series "I coralli".
 TEST_F(RecordViewTest, ADeadLinkIsReportedAndCutFromThePage) {
     ASSERT_FALSE(Open(14)) << Err().toStdString();
+    // The complete format shows the series as a field of its own, with its link.
+    window.formatChoice = 2;
+    ASSERT_EQ(frm->ExecuteCmd(QStringLiteral("FORMAT"), {}, false), 0) << Err().toStdString();
     const qint32 series = FieldOf(134);
     ASSERT_GT(series, 0);
     const QString page = Record().RecordFile;

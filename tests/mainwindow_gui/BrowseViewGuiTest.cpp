@@ -100,7 +100,7 @@ TEST_F(BrowseViewGuiTest, DemoTitlesPageAndRowSteps) {
     MainFrm& frm = view.Logic();
     ASSERT_TRUE(WaitFor([&] { return view.Pane().url().toLocalFile().endsWith("home.htm"); }));
 
-    ClickInPage(view, QStringLiteral("a[href=\"DVQ:BROWSE=TITLES\"]"));
+    ClickInPage(view, QStringLiteral("a[href=\"DVQ:BROWSE=WHOLETITLES\"]"));
     const auto top = [&] { return qlcModule::StackTop(frm.Stack()); };
     ASSERT_TRUE(WaitFor(
         [&] { return top()->Action == ActionNo::Browse && view.BrowseList().Rows().isVisible(); }));

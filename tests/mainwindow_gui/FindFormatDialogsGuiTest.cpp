@@ -68,7 +68,7 @@ TEST_F(FindFormatDialogsGuiTest, DemoFindAKeyThenChooseTheRecordsFormat) {
     ASSERT_NO_FATAL_FAILURE(ShowAndStart(view, QSize(900, 650)));
     MainFrm& frm = view.Logic();
     const auto top = [&] { return qlcModule::StackTop(frm.Stack()); };
-    ClickInPage(view, QStringLiteral("a[href=\"DVQ:BROWSE=TITLES\"]"));
+    ClickInPage(view, QStringLiteral("a[href=\"DVQ:BROWSE=WHOLETITLES\"]"));
     ASSERT_TRUE(WaitFor([&] { return top()->Action == ActionNo::Browse; }));
     qlcBrowse& list = top()->Browse();
     const auto keyText = [&](qint32 keyNo) {
@@ -139,8 +139,8 @@ TEST_F(FindFormatDialogsGuiTest, DemoFindAKeyThenChooseTheRecordsFormat) {
                   auto* two = dialog.findChild<QPushButton*>(QStringLiteral("cmdFormat_2"));
                   ASSERT_NE(one, nullptr);
                   ASSERT_NE(two, nullptr);
-                  EXPECT_EQ(one->text(), u"1.  Scheda completa");
-                  EXPECT_EQ(two->text(), u"2.  Scheda breve");
+                  EXPECT_EQ(one->text(), u"1.  Scheda");
+                  EXPECT_EQ(two->text(), u"2.  Scheda completa");
                   EXPECT_TRUE(one->isChecked());
                   EXPECT_GT(two->geometry().top(), one->geometry().top());
                   // Keys go to the form first, whichever option has the focus.

@@ -123,7 +123,7 @@ TEST_F(PageBridgeGuiTest, DemoQueryPageAndAScriptReachTheProgram) {
                                    "String(document.getElementsByName('FD01')[0].options.length)"))
             .toString();
     };
-    ASSERT_TRUE(WaitFor([&] { return fields() == u"6"; }))
+    ASSERT_TRUE(WaitFor([&] { return fields() == u"7"; }))
         << "the query page did not ask for its completion";
 
     const QJsonObject walk = RunInPage(view, QString::fromLatin1(kWalk));
@@ -200,7 +200,7 @@ TEST_F(PageBridgeGuiTest, DemoQueryPageAndAScriptReachTheProgram) {
     EXPECT_TRUE(busy.value(QStringLiteral("busy")).toBool());
     EXPECT_FALSE(busy.value(QStringLiteral("message")).toString().isEmpty());
     *globals.QueryServer->Context().SearchRunning = false;
-    EXPECT_EQ(fields(), QStringLiteral("6")) << "completed once";
+    EXPECT_EQ(fields(), QStringLiteral("7")) << "completed once";
 
     // A page from outside the configuration's folders finds no channel.
     QTemporaryDir elsewhere;

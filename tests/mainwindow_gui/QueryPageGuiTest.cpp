@@ -70,7 +70,7 @@ TEST_F(QueryPageGuiTest, DemoQueryPageRunsAndAsksForTheListOfHits) {
     ASSERT_TRUE(WaitFor([&] {
         return PageValue(view, QStringLiteral("String(document.getElementsByName('FD03')[0]"
                                               ".options.length)"))
-                   .toString() == u"6";
+                   .toString() == u"7";
     }));
     PageValue(view,
               QStringLiteral("(function(){"

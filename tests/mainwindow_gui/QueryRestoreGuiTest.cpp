@@ -66,7 +66,7 @@ TEST(QueryRestoreGuiTest, DemoBackFromRecordThroughHitsRestoresTheForm) {
     ASSERT_TRUE(queryShown());
     ASSERT_TRUE(WaitFor([&] {
         return PageValue(view, "String(document.getElementsByName('FD02')[0].options.length)")
-                   .toString() == u"6";
+                   .toString() == u"7";
     }));
     PageValue(view, QStringLiteral("document.getElementsByName('FV01')[0].value='in'"));
     PageValue(view, QStringLiteral("document.getElementsByName('FV02')[0].value='Calvino'"));

@@ -103,10 +103,10 @@ TEST_F(QueryViewGuiTest, DemoQueryViewResultPageAndRestore) {
         ASSERT_TRUE(shown(folder + QStringLiteral("query.htm")));
         EXPECT_EQ(qlcModule::StackTop(frm.Stack())->Action, ActionNo::Query);
 
-        // The page's completion: every row's list gets the six fields, each row its own.
+        // The page's completion: every row's list gets the seven fields, each row its own.
         ASSERT_TRUE(WaitFor([&] {
             return PageText(view, "String(document.getElementsByName('FD03')[0].options.length)") ==
-                   u"6";
+                   u"7";
         }));
         EXPECT_EQ(PageField(view, "FD01"), "TITOLO");
         EXPECT_EQ(PageField(view, "FD02"), "AUTORE");

@@ -69,7 +69,7 @@ TEST_F(RecordViewGuiTest, DemoRecordPagingFormatSelectionAndLinks) {
 
     // From the list of titles, the first title word that several records hold opens the list
     // of them, and that list the first of them.
-    ClickInPage(view, QStringLiteral("a[href=\"DVQ:BROWSE=TITLES\"]"));
+    ClickInPage(view, QStringLiteral("a[href=\"DVQ:BROWSE=WHOLETITLES\"]"));
     ASSERT_TRUE(WaitFor([&] { return top()->Action == ActionNo::Browse; }));
     qlcBrowse& titles = top()->Browse();
     ASSERT_TRUE(WaitFor([&] { return titles.CurrRow > 0; }));

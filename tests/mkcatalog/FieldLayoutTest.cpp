@@ -15,14 +15,16 @@ MarcField control(const QByteArray& tag, const QByteArray& data) {
 
 using Entries = std::vector<std::pair<qint32, QByteArray>>;
 
-// The entries of `fields` from the first one of code `start` up to the next start of a group
-// (or the end).
+// The entries of `fields` from the first one of code `start` up to the next start of a group, or
+// the derived fields written before it (101-106), or the end.
 Entries group(const FieldArray& fields, qint32 start, const QByteArray& startValue) {
     Entries out;
     bool inside = false;
     for (size_t i = 1; i < fields.size(); ++i) {
         const FieldEntry& e = fields[i];
         if (inside && e.Value.size() == 5 && GroupFor(e.Value.left(3).toInt()).Start == e.Tag)
+            break;
+        if (inside && e.Tag >= C::TitleArea && e.Tag <= C::TitleNonFiling)
             break;
         if (!inside && e.Tag == start && e.Value == startValue)
             inside = true;
@@ -232,6 +234,37 @@ INSTANTIATE_TEST_SUITE_P(
                    {196, "Consultation sur place"}}},
         GroupCase{"NoSubfields", 1999, "999ab", {{1999, "999ab"}}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The areas as a reader reads them, with ISBD punctuation.
+TEST(FieldLayoutTest, AreaTextsReadAsTheDescription) {
+    struct Case {
+        QByteArray tag;
+        MarcFixture::Subfields subs;
+        QByteArray text;
+    };
+    const std::vector<Case> cases = {
+        {"200",
+         {{'a', "I promessi sposi"}, {'e', "storia milanese"}, {'f', "Alessandro Manzoni"}},
+         "I promessi sposi : storia milanese / Alessandro Manzoni"},
+        {"200",
+         {{'a', "Opere"}, {'h', "2"}, {'i', "Poesie"}, {'f', "Leopardi"}},
+         "Opere. 2, Poesie / Leopardi"},
+        {"200", {{'a', "Opere"}, {'i', "Poesie"}, {'d', "Works"}}, "Opere. Poesie = Works"},
+        {"205", {{'a', "2. ed."}, {'f', "a cura di X"}}, "2. ed. / a cura di X"},
+        {"210", {{'a', "Milano"}, {'c', "Mondadori"}, {'d', "1985"}}, "Milano : Mondadori, 1985"},
+        {"210",
+         {{'a', "Roma"}, {'a', "Bari"}, {'c', "Laterza"}, {'e', "Bari"}, {'g', "Dedalo"}},
+         "Roma ; Bari : Laterza (Bari : Dedalo)"},
+        {"215",
+         {{'a', "685 p."}, {'c', "ill."}, {'d', "21 cm"}, {'e', "1 CD-ROM"}},
+         "685 p. : ill. ; 21 cm + 1 CD-ROM"},
+        {"225", {{'a', "Oscar classici"}, {'v', "12"}}, "(Oscar classici ; 12)"},
+        {"200", {{'a', " "}}, ""},
+        {"300", {{'a', "Note"}}, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AreaText(MarcFixture::ParsedField(c.tag, "  ", c.subs)), c.text) << c.text.data();
+}
 
 TEST(FieldLayoutTest, TheRecordComesBackFromItsFields) {
     const MarcRecord record = sample();

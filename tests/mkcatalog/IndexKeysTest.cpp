@@ -112,6 +112,34 @@ TEST(IndexKeysTest, RecordListKeyStartsWithTheRecordNumberAndEndsWithTheIdentifi
               "9999999 \x1D\x1C\tID7\x1D");
 }
 
+// The title index holds the title proper with its number and name of part; a marked article is
+// shown and not filed; the record keeps its title area readable and comes back whole.
+TEST(IndexKeysTest, WholeTitlesWithTheirPartsAndArticles) {
+    MarcField title = MarcFixture::ParsedField(
+        "200", "1 ",
+        {{'a', "I promessi sposi"}, {'h', "Vol. 2"}, {'i', "Tomo primo"}, {'f', "Manzoni"}});
+    title.Subfields[0].NonFiling = "I ";
+    MarcRecord r;
+    r.Leader = "00000nam0 2200000 i 450 ";
+    r.Fields = {kGeneral, title,
+                MarcFixture::ParsedField("700", " 1", {{'a', "Manzoni,"}, {'b', "Alessandro"}})};
+    const FieldArray fields = BuildFieldArray(r);
+    RecordKeys keys;
+    ExtractKeys(fields, keys);
+    EXPECT_EQ(keys[WholeTitles], (Keys{"\x0EI \x0Fpromessi sposi. Vol. 2, Tomo primo"}));
+    EXPECT_EQ(keys[RecordList], (Keys{"\x0EI \x0Fpromessi sposi / Manzoni, Alessandro (1985)"}));
+    EXPECT_EQ(keys[AuthorWords], (Keys{"MANZONI", "ALESSANDRO"}));
+    MarcRecord back;
+    ASSERT_TRUE(RecordFromFields(fields, back));
+    EXPECT_EQ(back, r);
+    // The non-filing part stands before the title's group, which the ISBD walk reads whole.
+    const auto start = std::find_if(fields.begin(), fields.end(),
+                                    [](const FieldEntry& e) { return e.Tag == 107; });
+    ASSERT_NE(start, fields.end());
+    EXPECT_EQ((start - 1)->Tag, 106);
+    EXPECT_EQ((start + 1)->Tag, 110);
+}
+
 TEST(IndexKeysTest, WholeTitleKeyMarksTheNonFilingArticle) {
     EXPECT_EQ(WholeTitleKey("I promessi sposi", "I "), "\x0EI \x0Fpromessi sposi");
     EXPECT_EQ(WholeTitleKey("L'isola di Arturo", "L'"), "\x0EL'\x0Fisola di Arturo");

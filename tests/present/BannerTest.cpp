@@ -59,21 +59,21 @@ TEST_F(BannerTest, RowsEscapeValuesAndLinkBrowsableFields) {
                                 row("Autore", "<a href=\"DVQ:LINK=3\">Rossi, Mario</a>") +
                                 row("Autore", "<a href=\"DVQ:LINK=4\"></a>") +
                                 row("Note", "riga 1<br>riga 2") + "</table>\r\n";
-    EXPECT_EQ(banner(1).toStdString(), expected.toStdString());
+    EXPECT_EQ(banner(2).toStdString(), expected.toStdString());
 
     // No links at all, then none for one field.
-    EXPECT_FALSE(banner(1, qlcModule::PageNoLinks).contains("DVQ:LINK"));
+    EXPECT_FALSE(banner(2, qlcModule::PageNoLinks).contains("DVQ:LINK"));
     setFieldFlags(179, FieldNoLink);
-    EXPECT_FALSE(banner(1).contains("DVQ:LINK"));
+    EXPECT_FALSE(banner(2).contains("DVQ:LINK"));
 }
 
 TEST_F(BannerTest, CaptionsFollowTheReadersLanguage) {
     setFields({{108, "Pane"}, {131, "200 p."}});
-    EXPECT_EQ(banner(1).toStdString(), (QByteArray(kTable) + row("Titolo", "Pane") +
+    EXPECT_EQ(banner(2).toStdString(), (QByteArray(kTable) + row("Titolo", "Pane") +
                                         row("Descrizione fisica", "200 p.") + "</table>\r\n")
                                            .toStdString());
     ASSERT_FALSE(registry_.User().SetLanguage(QStringLiteral("EN")));
-    EXPECT_EQ(banner(1).toStdString(), (QByteArray(kTable) + row("Title proper", "Pane") +
+    EXPECT_EQ(banner(2).toStdString(), (QByteArray(kTable) + row("Title proper", "Pane") +
                                         row("Physical description", "200 p.") + "</table>\r\n")
                                            .toStdString());
 }
@@ -85,7 +85,7 @@ TEST_F(BannerTest, HtmlFieldsSecondPageAndLinearEntries) {
     setFieldFlags(3300, FieldToSecondPage | FieldInline);
     // Without a second page the table closes and the rest follows as linear entries.
     EXPECT_EQ(
-        banner(1).toStdString(),
+        banner(2).toStdString(),
         (QByteArray(kTable) + row("Titolo", "<i>Pane</i>") + row("Descrizione fisica", "200 p.") +
          "</table>\r\n<b>Note</b>a &amp; b <b>Soggetto</b><a href=\"DVQ:LINK=4\">Storia</a>"
          "<br><b>Classificazione Dewey</b>945<br>")
@@ -121,8 +121,8 @@ TEST_F(BannerTest, PlainListingStopsAtTheSecondPageField) {
     setFieldFlags(3300, FieldToSecondPage);
     const QByteArray expected =
         QByteArray(kTable) + "TitoloPane & vino\r\nDescrizione fisica200 p.\r\n";
-    EXPECT_EQ(banner(1, qlcModule::PageText).toStdString(), expected.toStdString());
-    EXPECT_EQ(banner(1, qlcModule::PagePlain).toStdString(), expected.toStdString());
+    EXPECT_EQ(banner(2, qlcModule::PageText).toStdString(), expected.toStdString());
+    EXPECT_EQ(banner(2, qlcModule::PagePlain).toStdString(), expected.toStdString());
 }
 
 TEST_F(BannerTest, MoreThanAThousandFieldsAreLinear) {
@@ -204,9 +204,10 @@ TEST_F(BannerTest, DemoRecordPages) {
         qint32 format;
         const char* golden;
     } cases[] = {
-        {"IT", 1, "banner-it.htm"},
-        {"EN", 1, "banner-en.htm"},
-        {"IT", 2, "banner-short-it.htm"},
+        {"IT", 1, "banner-reader-it.htm"},  // the reader's record, the demo's default
+        {"IT", 2, "banner-it.htm"},         // the complete record
+        {"EN", 2, "banner-en.htm"},
+        {"IT", 3, "banner-short-it.htm"},
     };
     // The short format's right column starts where the demo's table says: at the authors.
     for (const auto& c : cases) {

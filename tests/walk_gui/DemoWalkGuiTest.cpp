@@ -540,7 +540,7 @@ void Walk(const DemoRun& run, WalkLog& log) {
     ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/query.htm")))
         << main.Pane().url().toString().toStdString() << " busy " << main.Pane().Busy();
     ASSERT_TRUE(Until([&] {
-        return PageValue(main, "document.getElementsByName('FD02')[0].options.length").toInt() == 6;
+        return PageValue(main, "document.getElementsByName('FD02')[0].options.length").toInt() == 7;
     }));
     EXPECT_EQ(PageValue(main, "document.getElementsByName('FD01')[0].value").toString(), "TITOLO");
     EXPECT_EQ(PageValue(main, "document.getElementsByName('FD02')[0].value").toString(), "AUTORE");
@@ -592,6 +592,14 @@ void Walk(const DemoRun& run, WalkLog& log) {
     EXPECT_EQ(Panel(main, 2), QStringLiteral("Notizia 1 di %1").arg(record->Records));
     const QString firstPage = PageText(main);
     EXPECT_TRUE(firstPage.contains(QStringLiteral("Calvino"))) << firstPage.toStdString();
+    // The reader's format: the areas as labelled rows, no coded data.
+    EXPECT_TRUE(firstPage.contains(QStringLiteral("Titolo e responsabilità")))
+        << firstPage.toStdString();
+    EXPECT_TRUE(firstPage.contains(QStringLiteral("Pubblicazione"))) << firstPage.toStdString();
+    for (const char* coded :
+         {"Livello bibliografico", "Livello gerarchico", "Dati generali di elaborazione",
+          "Codice di responsabilità", "Fonte della notizia"})
+        EXPECT_FALSE(firstPage.contains(QString::fromUtf8(coded))) << coded;
     log.Shot(frame, "record");
 
     // The next record, from the toolbar.
@@ -650,7 +658,8 @@ void Walk(const DemoRun& run, WalkLog& log) {
     EXPECT_EQ(Panel(main, 2), QStringLiteral("Notizia 2 di %1").arg(record->Records));
     log.Shot(frame, "back-to-record");
 
-    // The short format, chosen in the format chooser with its digit.
+    // The complete format, for librarians, one FORMAT press away: chosen in the format chooser
+    // with its digit, it shows every field, the coded ones too.
     BoxAnswers boxes;
     QString chooserTitle;
     boxes.Then([&](QWidget& chooser) {
@@ -661,6 +670,16 @@ void Walk(const DemoRun& run, WalkLog& log) {
     ASSERT_NO_FATAL_FAILURE(Press(main, "FORMAT"));
     ASSERT_TRUE(Until([&] { return boxes.Done() && record->Format == 2; }));
     EXPECT_EQ(chooserTitle, QStringLiteral("FormatFrm"));
+    ASSERT_TRUE(RecordShown(main));
+    ASSERT_TRUE(Until([&] {
+        return PageText(main).contains(QStringLiteral("Livello gerarchico"));
+    })) << PageText(main).toStdString();
+    log.Shot(frame, "complete-format");
+
+    // The short format, the chooser's third.
+    boxes.Then([&](QWidget& chooser) { QTest::keyClick(&chooser, Qt::Key_3); });
+    ASSERT_NO_FATAL_FAILURE(Press(main, "FORMAT"));
+    ASSERT_TRUE(Until([&] { return boxes.Done() && record->Format == 3; }));
     ASSERT_TRUE(RecordShown(main));
     // The short record's two columns are tables in a table.
     EXPECT_GT(
@@ -851,8 +870,9 @@ void Walk(const DemoRun& run, WalkLog& log) {
     ASSERT_NO_FATAL_FAILURE(Press(main, "CLOSEALL"));
     ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/home.htm")));
 
-    // The titles from a key typed into the list's box; a few pages down and up again.
-    ClickInPage(main, QStringLiteral("a[href=\"DVQ:BROWSE=TITLES\"]"));
+    // The titles, whole, from a key typed into the list's box: the leading article does not
+    // file, so "I promessi sposi" stands under P. A few pages down and up again.
+    ClickInPage(main, QStringLiteral("a[href=\"DVQ:BROWSE=WHOLETITLES\"]"));
     ASSERT_TRUE(Until([&] { return RowsShown(main); }));
     QLineEdit* keyBox = &main.BrowseList().InputBox().Edit();
     ASSERT_TRUE(Until([&] { return keyBox->isVisible(); }));
@@ -868,13 +888,14 @@ void Walk(const DemoRun& run, WalkLog& log) {
         QTest::keyClick(window, key);
     EXPECT_EQ(keyBox->text(), QStringLiteral("prx"));
     QTest::keyClick(window, Qt::Key_Backspace);
-    QTest::keyClick(window, 'o');
-    EXPECT_EQ(keyBox->text(), QStringLiteral("pro"));
+    for (const char key : {'o', 'm', 'e', 's', 's', 'i'})
+        QTest::keyClick(window, key);
+    EXPECT_EQ(keyBox->text(), QStringLiteral("promessi"));
     QTest::keyClick(window, Qt::Key_Return);
     ASSERT_TRUE(Until([&] {
         qlcBrowse& list = Top(main)->Browse();
         return list.CurrRow > 0 &&
-               RowLine(main, list.CurrRow).startsWith(QStringLiteral("pro"), Qt::CaseInsensitive);
+               RowLine(main, list.CurrRow).startsWith(QStringLiteral("I promessi sposi"));
     })) << RowLine(main, Top(main)->Browse().CurrRow).toStdString();
     log.Shot(frame, "titles-from-key");
     RowPicView& rows = main.BrowseList().Rows();
@@ -937,7 +958,7 @@ void Walk(const DemoRun& run, WalkLog& log) {
     ASSERT_TRUE(Shows(main, QStringLiteral("pages/en/query.htm")));
     EXPECT_EQ(main.Pane().Title(), QStringLiteral("Search"));
     ASSERT_TRUE(Until([&] {
-        return PageValue(main, "document.getElementsByName('FD02')[0].options.length").toInt() == 6;
+        return PageValue(main, "document.getElementsByName('FD02')[0].options.length").toInt() == 7;
     }));
     EXPECT_EQ(PageValue(main, "document.getElementsByName('FD02')[0].options[1].text").toString(),
               "Author");

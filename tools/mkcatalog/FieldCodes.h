@@ -19,6 +19,14 @@ inline constexpr qint32 GeneralProcessing = 38;  // 100 $a
 inline constexpr qint32 Version = 29999;         // the record version
 inline constexpr const char* kVersionText = "300";
 
+// ISBD areas as a reader reads them, with their punctuation: derived, each written before the
+// area's start field ("I promessi sposi : storia milanese / Alessandro Manzoni").
+inline constexpr qint32 TitleArea = 101;        // 200
+inline constexpr qint32 EditionArea = 102;      // 205
+inline constexpr qint32 PublicationArea = 103;  // 210
+inline constexpr qint32 PhysicalArea = 104;     // 215
+inline constexpr qint32 SeriesArea = 105;       // 225
+
 // ISBD areas: start, value of the main subfield, value of the others, subfield letter.
 inline constexpr qint32 TitleNonFiling = 106;  // derived: the non-filing part of 200 $a
 inline constexpr qint32 TitleStart = 107;      // 200

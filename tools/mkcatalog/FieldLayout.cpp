@@ -1,6 +1,8 @@
 #include "tools/mkcatalog/FieldLayout.h"
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "tools/mkcatalog/FieldCodes.h"
 
@@ -246,6 +248,57 @@ QByteArray LinkTitle(const MarcField& field) {
     return embedded;
 }
 
+QByteArray AreaText(const MarcField& field) {
+    // What goes before each subfield of the area that is not its first, by its code; codes not
+    // listed are left out.
+    using Leads = std::vector<std::pair<char, const char*>>;
+    static const Leads title = {{'a', " ; "}, {'c', ". "},  {'d', " = "}, {'e', " : "},
+                                {'f', " / "}, {'g', " ; "}, {'h', ". "},  {'i', ", "}};
+    static const Leads edition = {
+        {'a', " ; "}, {'b', ", "}, {'d', " = "}, {'f', " / "}, {'g', " ; "}};
+    static const Leads publication = {{'a', " ; "}, {'c', " : "}, {'d', ", "},
+                                      {'e', " ("},  {'g', " : "}, {'h', ", "}};
+    static const Leads physical = {{'a', " ; "}, {'c', " : "}, {'d', " ; "}, {'e', " + "}};
+    static const Leads series = {{'a', ". "}, {'d', " = "}, {'e', " : "}, {'f', " / "},
+                                 {'h', ". "}, {'i', ", "},  {'v', " ; "}, {'x', ", "}};
+    const Leads* leads = field.Tag == "200"   ? &title
+                         : field.Tag == "205" ? &edition
+                         : field.Tag == "210" ? &publication
+                         : field.Tag == "215" ? &physical
+                         : field.Tag == "225" ? &series
+                                              : nullptr;
+    if (leads == nullptr)
+        return {};
+    QByteArray text;
+    char previous = 0;
+    bool manufacture = false;  // the place of manufacture's "(" waits for its ")"
+    for (const MarcSubfield& s : field.Subfields) {
+        const QByteArray value = s.Value.trimmed();
+        if (value.isEmpty() || s.Code.size() != 1)
+            continue;
+        const char code = s.Code.at(0);
+        const auto lead = std::find_if(leads->begin(), leads->end(),
+                                       [code](const auto& l) { return l.first == code; });
+        if (lead == leads->end())
+            continue;
+        if (manufacture && code != 'g' && code != 'h') {
+            text += ')';
+            manufacture = false;
+        }
+        if (!text.isEmpty())
+            // A name of part follows its number after ", ", the title itself after ". ".
+            text += code == 'i' && previous != 'h' ? ". " : lead->second;
+        text += value;
+        manufacture = manufacture || (code == 'e' && field.Tag == "210");
+        previous = code;
+    }
+    if (manufacture)
+        text += ')';
+    if (field.Tag == "225" && !text.isEmpty())
+        text = '(' + text + ')';
+    return text;
+}
+
 FieldArray BuildFieldArray(const MarcRecord& stored) {
     FieldArray fields(1);
     fields.reserve(stored.Fields.size() * 8 + 8);
@@ -263,6 +316,22 @@ FieldArray BuildFieldArray(const MarcRecord& stored) {
             continue;
         }
         const FieldGroup group = GroupFor(tag);
+        // The area as a reader reads it, and the title proper's leading article, which the title
+        // index files without. They come before the area's group: the ISBD walk of an area ends
+        // at any code that is not one of the group's own.
+        if (QByteArray area = AreaText(field); !area.isEmpty())
+            append(fields,
+                   tag == 200   ? C::TitleArea
+                   : tag == 205 ? C::EditionArea
+                   : tag == 210 ? C::PublicationArea
+                   : tag == 215 ? C::PhysicalArea
+                                : C::SeriesArea,
+                   std::move(area));
+        if (tag == 200) {
+            const MarcSubfield* a = field.Find('a');
+            if (a != nullptr && !a->NonFiling.isEmpty())
+                append(fields, C::TitleNonFiling, a->NonFiling);
+        }
         append(fields, group.Start, field.Tag + field.Indicators);
         switch (group.Type) {
             case Kind::Link: {
@@ -295,12 +364,6 @@ FieldArray BuildFieldArray(const MarcRecord& stored) {
                     appendCopy(fields, field);
                 break;
             case Kind::Plain:
-                // The title proper's leading article, which the title index files without.
-                if (tag == 200) {
-                    const MarcSubfield* a = field.Find('a');
-                    if (a != nullptr && !a->NonFiling.isEmpty())
-                        append(fields, C::TitleNonFiling, a->NonFiling);
-                }
                 break;
         }
         for (const MarcSubfield& s : field.Subfields) {
@@ -322,6 +385,11 @@ bool IsLayoutCode(qint32 code) {
         case C::GeneralProcessing:
         case C::Version:
         case C::TitleNonFiling:
+        case C::TitleArea:
+        case C::EditionArea:
+        case C::PublicationArea:
+        case C::PhysicalArea:
+        case C::SeriesArea:
         case C::LinkTag:
         case C::LinkTitleTag:
         case C::LinkTitle:
@@ -368,7 +436,7 @@ bool RecordFromFields(const FieldArray& fields, MarcRecord& record) {
             if (e.Value.size() != 1)
                 return false;
             current->Subfields.push_back({e.Value, {}});
-            if (e.Value == "a" && !nonFiling.isEmpty())
+            if (e.Value == "a" && current->Tag == "200" && !nonFiling.isEmpty())
                 current->Subfields.back().NonFiling = std::exchange(nonFiling, {});
             letterPending = true;
             continue;
@@ -391,8 +459,8 @@ bool RecordFromFields(const FieldArray& fields, MarcRecord& record) {
             ++i;  // the pair's value follows it
             continue;
         }
-        if (code == C::TitleNonFiling && current != nullptr) {
-            nonFiling = e.Value;
+        if (code == C::TitleNonFiling) {
+            nonFiling = e.Value;  // for the title field that follows
             continue;
         }
         if (e.Value.size() == 5) {

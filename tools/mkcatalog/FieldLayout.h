@@ -47,5 +47,8 @@ QByteArray HeadingText(const MarcField& field);     // 179, of a 7XX heading
 QByteArray SubjectText(const MarcField& field);     // 153, of a 600-617 subject
 QByteArray LinkIdentifier(const MarcField& field);  // 147: $0, or an embedded 001
 QByteArray LinkTitle(const MarcField& field);       // 146: $t, or $a of an embedded 200
+// 101-105: the ISBD area of a 200, 205, 210, 215 or 225 as one text with the area's
+// punctuation ("Milano : Mondadori, 1985"; a series in parentheses); "" for other tags.
+QByteArray AreaText(const MarcField& field);
 
 }  // namespace MkCatalog

@@ -131,7 +131,8 @@ void ExtractKeys(const FieldArray& fields, RecordKeys& keys) {
                     year100 = e.Value.mid(9, 4);
                 continue;
             case C::TitleNonFiling:
-                if (start == C::TitleStart && !titleSeen)
+                // It stands before the title field it belongs to.
+                if (!titleSeen)
                     nonFiling = e.Value;
                 continue;
             case C::TitleProper:

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QPainter>
 #include <QPolygon>
+#include <QStandardPaths>
 #include <algorithm>
 #include <iterator>
 
@@ -16,9 +17,9 @@ namespace ToolbarFaces {
 
 namespace {
 
-// The icons are drawn here, not loaded: a coloured tile with a sign, either an arrow or one or
-// two letters of a small pixel font. Drawing is exact to the pixel whatever fonts the system
-// has, so the faces are the same on every machine.
+// The icons come from the installed icon theme (below); a command the theme has no icon for is
+// drawn here: a coloured tile with a sign, either an arrow or one or two letters of a small
+// pixel font, exact to the pixel whatever fonts the system has.
 // The image list's own number for a key it lacks.
 constexpr qint32 kErrElementNotFound = 35601;
 
@@ -104,6 +105,91 @@ constexpr IconArt kIcons[] = {
     {"ZOOMIN", Sign::Letters, "Z+", kNavy},
 };
 static_assert(std::size(kIcons) == 61);
+
+// The faces of the freely licensed Adwaita icon theme (Debian's adwaita-icon-theme, installed
+// by scripts/setup), by the theme's names; a code without one keeps its drawn tile, as the set
+// operations do, which no theme has a sign for.
+struct ThemeName {
+    const char* code;
+    const char* name;
+};
+
+constexpr ThemeName kThemeNames[] = {
+    {"ADMIN", "preferences-system"},
+    {"BACK", "go-previous"},
+    {"BOTTOM", "go-bottom"},
+    {"CAPTURE", "camera-photo"},
+    {"CLIPBOARD", "edit-paste"},
+    {"CLOSE", "window-close"},
+    {"CLOSEALL", "go-home"},
+    {"CLOSEWIN", "window-close"},
+    {"COPY", "edit-copy"},
+    {"CUT", "edit-cut"},
+    {"EXPORT", "document-print"},
+    {"EXTRACT", "document-save-as"},
+    {"FIND", "edit-find"},
+    {"FINDNEXT", "edit-find-replace"},
+    {"FONT", "preferences-desktop-font"},
+    {"FORMAT", "view-paged"},
+    {"FORWARD", "go-next"},
+    {"HELP", "help-browser"},
+    {"HISTORY", "document-open-recent"},
+    {"INFO", "dialog-information"},
+    {"LOAD", "document-open"},
+    {"MAIL", "mail-send"},
+    {"MEMORY", "bookmark-new"},
+    {"MEMORYFOLDER", "folder"},
+    {"NEXTREC", "go-next"},
+    {"OPEN", "document-open"},
+    {"OPTIONS", "preferences-system"},
+    {"OTHER", "view-more"},
+    {"OWNED", "x-office-address-book"},
+    {"PARENT", "go-up"},
+    {"PASSWORD", "dialog-password"},
+    {"PASTE", "edit-paste"},
+    {"PREVREC", "go-previous"},
+    {"QUERY", "system-search"},
+    {"QUIT", "application-exit"},
+    {"REFRESH", "view-refresh"},
+    {"ROWDOWN", "go-down"},
+    {"ROWUP", "go-up"},
+    {"SAVE", "document-save"},
+    {"SELECTALL", "edit-select-all"},
+    {"STOP", "process-stop"},
+    {"TOP", "go-top"},
+    {"UNDO", "edit-undo"},
+    {"ZOOMIN", "zoom-in"},
+    {"ZOOMOUT", "zoom-out"},
+};
+
+// The theme's 16-pixel face of `code` on the toolbar grey; null when the code has none or the
+// theme is not installed.
+QImage ThemeIcon(const char* code) {
+    static const char* const kFolders[] = {"actions", "places", "status",    "devices",
+                                           "legacy",  "ui",     "mimetypes", "categories"};
+    for (const ThemeName& entry : kThemeNames) {
+        if (qstrcmp(entry.code, code) != 0)
+            continue;
+        for (const char* folder : kFolders) {
+            const QString path = QStandardPaths::locate(
+                QStandardPaths::GenericDataLocation,
+                QStringLiteral("icons/Adwaita/16x16/%1/%2-symbolic.symbolic.png")
+                    .arg(QLatin1String(folder), QLatin1String(entry.name)));
+            if (path.isEmpty())
+                continue;
+            const QImage art(path);
+            if (art.isNull() || art.size() != QSize(kIconSize, kIconSize))
+                return {};
+            QImage image(kIconSize, kIconSize, QImage::Format_RGB32);
+            image.fill(kBack);
+            QPainter p(&image);
+            p.drawImage(0, 0, art);
+            return image;
+        }
+        return {};
+    }
+    return {};
+}
 
 // A 3 x 5 pixel font: five rows of three columns each.
 struct PixelChar {
@@ -357,8 +443,10 @@ const QStringList& BaseIconCodes() {
 QImage BaseIcon(const QString& code) {
     static const QHash<QString, QImage> icons = [] {
         QHash<QString, QImage> drawn;
-        for (const IconArt& art : kIcons)
-            drawn.insert(QLatin1String(art.code), DrawIcon(art));
+        for (const IconArt& art : kIcons) {
+            const QImage theme = ThemeIcon(art.code);
+            drawn.insert(QLatin1String(art.code), theme.isNull() ? DrawIcon(art) : theme);
+        }
         return drawn;
     }();
     return icons.value(code.toUpper());
