@@ -1017,9 +1017,10 @@ TEST_F(QrServeLimitsTest, PipelinedSmallRequestsAreAllAnswered) {
     ASSERT_TRUE(client.Connected());
     QElapsedTimer clock;
     clock.start();
-    EXPECT_EQ(client.Pipeline(flood, kRequests, 120000), kRequests);
-    std::printf("%d pipelined requests answered in %lld ms\n", kRequests,
+    const qint32 answered = client.Pipeline(flood, kRequests, 120000);
+    std::printf("%d of %d pipelined requests answered in %lld ms\n", answered, kRequests,
                 static_cast<long long>(clock.elapsed()));
+    EXPECT_EQ(answered, kRequests);
 }
 
 // A file of `megabytes` MiB in the site's served folder, under `name`.
