@@ -51,6 +51,12 @@ TEST_F(qlcRecordTest, FieldsCountRecreatesTheArrayAndFieldFillNeverGrowsIt) {
     EXPECT_TRUE(record.SetFieldsCount(-1));
     EXPECT_EQ(Err::Number(), 9);
     EXPECT_EQ(record.FieldsCount(), 5);
+    // A count no record can hold is refused before anything is sized by it.
+    Err::Clear();
+    EXPECT_TRUE(record.SetFieldsCount(std::numeric_limits<qint32>::max()));
+    EXPECT_EQ(Err::Number(), 9);
+    EXPECT_TRUE(record.SetFieldsCount(qlcRecord::kMaxFields + 1));
+    EXPECT_EQ(record.FieldsCount(), 5);
 
     ASSERT_FALSE(record.FieldFill(3, 7, QByteArray("seven"), 3, 2));
     ASSERT_FALSE(record.FieldFill(3, std::nullopt, QByteArray("only the value")));
