@@ -34,15 +34,34 @@ FileIdentity identityOf(const QString& path) {
 }  // namespace
 
 SetFilePlaces::SetFilePlaces(const QString& tempDir, const QString& filterDir,
-                             const QString& exportDir, const QString& iniFile)
+                             const QStringList& exportFolders, const QString& iniFile)
     : filterDir_(filterDir) {
-    for (const QString& folder : {tempDir, filterDir, exportDir})
+    for (const QString& folder : QStringList{tempDir, filterDir} + exportFolders)
         if (!folder.isEmpty())
             folders_ << folder;
     if (!filterDir.isEmpty())
         reserved_ << KxRtxOle::Utility::AddBackslash(filterDir) + SavedSetsName();
     if (!iniFile.isEmpty())
         reserved_ << iniFile;
+}
+
+QStringList SetFilePlaces::ExportFolders(const QString& exportPath) {
+    if (exportPath.isEmpty() || exportPath.compare(QLatin1String("ANY"), Qt::CaseInsensitive) == 0)
+        return {};
+    QStringList values;
+    if (!exportPath.contains(u'|')) {
+        values << exportPath;
+    } else {
+        const QStringList items = exportPath.split(u'|');
+        for (qsizetype i = 1; i < items.size(); i += 2)
+            values << items.at(i);
+    }
+    QStringList folders;
+    for (const QString& value : values) {
+        namespace U = KxRtxOle::Utility;
+        folders << (value.contains(u'.') ? U::PathDrive(value) + U::PathDirectory(value) : value);
+    }
+    return folders;
 }
 
 bool SetFilePlaces::reserved(const QString& path) const {

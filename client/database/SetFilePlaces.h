@@ -12,10 +12,15 @@ public:
     // The saved-sets database's name in the filters folder.
     static QString SavedSetsName() { return QStringLiteral("Filters.qfa"); }
 
-    // The session's places: the temp, filters and export folders ("" for one it has not), the
-    // settings file ("" for none).
-    SetFilePlaces(const QString& tempDir, const QString& filterDir, const QString& exportDir,
-                  const QString& iniFile);
+    // The session's places: the temp and filters folders ("" for one it has not), the export
+    // folders, the settings file ("" for none).
+    SetFilePlaces(const QString& tempDir, const QString& filterDir,
+                  const QStringList& exportFolders, const QString& iniFile);
+
+    // The folders that the profile's export setting names: its one folder, or the folders of
+    // its pairs' values (a value with a "." names a file in its folder); none for "ANY", whose
+    // files the reader chooses anywhere.
+    static QStringList ExportFolders(const QString& exportPath);
 
     // Whether `path` may be read or written as a set file; when it may not, error 20000 is
     // recorded under `source` and the result is true.

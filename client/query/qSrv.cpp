@@ -121,7 +121,9 @@ QString qSrv::BytesToText(const QByteArray& bytes) {
 SetFilePlaces qSrv::SetFiles() const {
     KxRegSvr::Registry* registry = Registry();
     return SetFilePlaces(context_.Catalog.TempDir, filterDir_,
-                         registry != nullptr ? registry->Config().ExportPath : QString(),
+                         registry != nullptr
+                             ? SetFilePlaces::ExportFolders(registry->Config().ExportPath)
+                             : QStringList(),
                          registry != nullptr ? registry->Logon().IniFile : QString());
 }
 

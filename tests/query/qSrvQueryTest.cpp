@@ -1,5 +1,7 @@
+#include <QDir>
 #include <QFile>
 
+#include "TestFiles.h"
 #include "client/database/LocalIndexReader.h"
 #include "client/database/qlcModuleRecord.h"
 #include "client/database/qlcRecord.h"
@@ -12,7 +14,24 @@ namespace {
 
 using Numbers = std::vector<qint32>;
 
-class qSrvQueryTest : public QsrvFixture {};
+class qSrvQueryTest : public QsrvFixture {
+protected:
+    // The saved-sets database in the filters folder and a file elsewhere that a link in the
+    // temp folder leads to, each holding a mark that no set file write may change.
+    QString database() const { return path("filters/Filters.qfa"); }
+    QString victim() const { return path("victim.txt"); }
+    QString link() const { return path("tmp/link.qsf"); }
+    void plantFiles() {
+        for (const QString& file : {database(), victim()})
+            ASSERT_TRUE(TestFiles::WriteAll(file, kMark));
+        ASSERT_TRUE(QFile::link(victim(), link()));
+    }
+    void expectUntouched() const {
+        for (const QString& file : {database(), victim()})
+            EXPECT_EQ(TestFiles::ReadAll(file), kMark) << file.toStdString();
+    }
+    static constexpr const char* kMark = "not a set: the saved sets";
+};
 
 TEST_F(qSrvQueryTest, AFreshServerHasNoRecordSet) {
     qSrv& srv = server();
@@ -138,16 +157,8 @@ TEST_F(qSrvQueryTest, SetFilesOutsideTheTempAndFiltersFoldersAreRefused) {
 
     // Neither the saved-sets database beside the filter files nor a file that a link in the
     // temp folder leads to is overwritten, nor read back.
-    const QByteArray mark("not a set: the saved sets");
-    const QString database = path("filters/Filters.qfa");
-    const QString victim = path("victim.txt");
-    for (const QString& file : {database, victim}) {
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(mark);
-    }
-    ASSERT_TRUE(QFile::link(victim, path("tmp/link.qsf")));
-    for (const QString& name : {database, path("tmp/link.qsf")}) {
+    ASSERT_NO_FATAL_FAILURE(plantFiles());
+    for (const QString& name : {database(), link()}) {
         bloomFile = name;
         EXPECT_EQ(srv.QueryEx("RECORDS", line("OR", "NAMES", "=", "ANNA"), {}, &bloomFile,
                               qSrv::QREF_PRESERVEBLOOM),
@@ -160,26 +171,14 @@ TEST_F(qSrvQueryTest, SetFilesOutsideTheTempAndFiltersFoldersAreRefused) {
         QString text;
         EXPECT_TRUE(srv.BloomLoad(text, name)) << name.toStdString();
     }
-    for (const QString& file : {database, victim}) {
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        EXPECT_EQ(f.readAll(), mark) << file.toStdString();
-    }
+    expectUntouched();
 }
 
 // A page's record set saves and loads its fields cache where the server's set files may lie:
 // never over the saved-sets database, nor through a link out of the temp folder.
 TEST_F(qSrvQueryTest, TheFieldsCacheOfAPageStaysInTheSetFileFolders) {
     qSrv& srv = server();
-    const QByteArray mark("the saved sets");
-    const QString database = path("filters/Filters.qfa");
-    const QString victim = path("victim.txt");
-    for (const QString& file : {database, victim}) {
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(mark);
-    }
-    ASSERT_TRUE(QFile::link(victim, path("tmp/link.TMP")));
+    ASSERT_NO_FATAL_FAILURE(plantFiles());
     qlcRecordScript script(std::make_shared<qlcRecord>(context_.Catalog), srv.SetFiles());
     const auto call = [&script](const char* member, QVariantList args = {}) {
         ScriptCall c;
@@ -188,22 +187,44 @@ TEST_F(qSrvQueryTest, TheFieldsCacheOfAPageStaysInTheSetFileFolders) {
         EXPECT_TRUE(script.Invoke(c)) << member;
         return c.Result;
     };
-    for (const QString& name : {database, path("tmp/link.TMP"), path("outside.TMP")}) {
+    for (const QString& name : {database(), link(), path("outside.TMP")}) {
         call("FieldsFile", {name});
         EXPECT_TRUE(call("Save").toBool()) << name.toStdString();
         EXPECT_TRUE(call("Load").toBool()) << name.toStdString();
         EXPECT_EQ(KxRtxOle::Utility::LastErrorNumber(), 20000);
     }
-    for (const QString& file : {database, victim}) {
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        EXPECT_EQ(f.readAll(), mark) << file.toStdString();
-    }
+    expectUntouched();
     EXPECT_FALSE(QFile::exists(path("outside.TMP")));
     // Its own folders still take it.
     call("FieldsFile", {path("tmp/fields.TMP")});
     EXPECT_FALSE(call("Save").toBool()) << errorText();
     EXPECT_FALSE(call("Load").toBool()) << errorText();
+}
+
+// The profile's export folders take set files too; "ANY" opens no folder to them.
+TEST_F(qSrvQueryTest, SetFilesMayLieInTheExportFolders) {
+    qSrv& srv = server();
+    ASSERT_TRUE(QDir(dir_.path()).mkpath("export"));
+    const struct {
+        QString setting;
+        bool taken;
+    } cases[] = {
+        {path("export"), true},
+        {"Html|" + path("export") + "/*.htm|Other|/nowhere|", true},
+        {"Fixed|" + path("export") + "/list.txt|", true},
+        {"ANY", false},
+        {{}, false},
+    };
+    for (const auto& c : cases) {
+        registry_.Config().ExportPath = c.setting;
+        QString bloomFile = path("export/hits.qsf");
+        EXPECT_EQ(srv.QueryEx("RECORDS", line("OR", "NAMES", "=", "ANNA"), {}, &bloomFile,
+                              qSrv::QREF_PRESERVEBLOOM),
+                  c.taken ? 2 : -1)
+            << c.setting.toStdString();
+        EXPECT_EQ(QFile::exists(path("export/hits.qsf")), c.taken) << c.setting.toStdString();
+        (void)QFile::remove(path("export/hits.qsf"));
+    }
 }
 
 TEST_F(qSrvQueryTest, PreserveBloomKeepsTheHitsInTheNamedFile) {
