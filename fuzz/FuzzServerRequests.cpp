@@ -3,6 +3,7 @@
 // is answered or refused; none may read outside the folders or allocate by a count it does not
 // carry.
 #include <QDir>
+#include <cstdlib>
 #include <memory>
 
 #include "FuzzFolder.h"
@@ -21,7 +22,9 @@ using CatalogWriter::IndexKey;
 
 RetrievalService* service() {
     static KxRegSvr::Registry registry;
-    static std::unique_ptr<RetrievalService> made = []() -> std::unique_ptr<RetrievalService> {
+    // Never destroyed: it keeps catalogue files open, and the table of open files goes before
+    // it at the end of the program.
+    static RetrievalService* made = []() -> RetrievalService* {
         const QDir root(FuzzFolder::Dir().path());
         if (!root.mkpath("db") || !root.mkpath("files/pages"))
             return nullptr;
@@ -36,10 +39,9 @@ RetrievalService* service() {
         db->Folder = root.filePath("db") + "/";
         if (registry.Databases().Add(db, "DB"))
             return nullptr;
-        return std::make_unique<RetrievalService>(registry, root.filePath("files"),
-                                                  root.filePath("db"));
+        return new RetrievalService(registry, root.filePath("files"), root.filePath("db"));
     }();
-    return made.get();
+    return made;
 }
 
 constexpr qint32 kCommands[] = {RemoteRequest::QRC_INDEXINFO,    RemoteRequest::QRC_KEYLOAD,
@@ -55,7 +57,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const qint32 command = kCommands[data[0] % std::size(kCommands)];
     QByteArray packet(reinterpret_cast<const char*>(data + 1), static_cast<qsizetype>(size - 1));
     QString detail;
-    (void)service()->Answer(command, packet, detail);
+    if (command == KxRegSvr::TcpFrame::kFileGet) {
+        RetrievalService::FileReply reply;
+        if (!service()->AnswerFile(packet, reply, detail) &&
+            (reply.File == nullptr || reply.File->size() != reply.Size))
+            std::abort();
+    } else {
+        (void)service()->Answer(command, packet, detail);
+    }
     Err::Clear();
     KxRtxOle::Utility::ErrorClear();
     return 0;
