@@ -964,24 +964,24 @@ void Walk(const DemoRun& run, WalkLog& log) {
               "Author");
     log.Shot(frame, "english-search");
 
-    // Left alone past the reader's idle limit: the first page again. The idle check ticks every
-    // minute; here every 100 ms.
+    // Left alone past the reader's idle limit: the first page again, for the next reader in the
+    // session's own language. The idle check ticks every minute; here every 100 ms.
     main.IdleTimer().setInterval(100);
     ASSERT_TRUE(Until([&] {
-        return main.Pane().url().toLocalFile().endsWith(QStringLiteral("pages/en/home.htm"));
+        return main.Pane().url().toLocalFile().endsWith(QStringLiteral("pages/it/home.htm"));
     }));
     main.IdleTimer().setInterval(MainFrm::kIdleTimerMs);
-    ASSERT_TRUE(Shows(main, QStringLiteral("pages/en/home.htm")));
-    EXPECT_TRUE(PageText(main).contains(QStringLiteral("Italiano")));
-    // The menu's large buttons carry their captions: "Search" now, not "Cerca".
+    ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/home.htm")));
+    EXPECT_EQ(program.Registry().User().LanguageCode, QStringLiteral("IT"));
+    // The menu's large buttons carry their captions: "Cerca" again.
     ASSERT_NE(ToolButton(main, "QUERY"), nullptr);
-    EXPECT_NE(Face(*ToolButton(main, "QUERY")), italianSearch);
+    EXPECT_EQ(Face(*ToolButton(main, "QUERY")), italianSearch);
     log.Shot(frame, "idle-home");
 
     // Leaving: Quit asks for the exit password; a wrong one is refused with a message, the right
     // one ends the program.
     ClickInPage(main, QStringLiteral("a[href=\"DVQ:QUERY=SIMPLE\"]"));
-    ASSERT_TRUE(Shows(main, QStringLiteral("pages/en/query.htm")));
+    ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/query.htm")));
     QString refusal;
     const auto typePassword = [&](const QString& password, const char* step) {
         return [&, password, step](QWidget& asked) {
