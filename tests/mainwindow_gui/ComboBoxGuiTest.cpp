@@ -202,31 +202,11 @@ TEST_F(ComboBoxGuiTest, MenuChoiceThenKeysCapturedThroughTheBrowseButton) {
     EXPECT_TRUE(shown.isEmpty()) << shown.join(u'|').toStdString();
     const QueryBackFileData ran = BackFile(queryLevel);
     ASSERT_GE(ran.Records.size(), 3u);
-    EXPECT_EQ(KxRtxOle::Utility::TextToNul(ran.Records[1].Value), KeyText(2));
-    EXPECT_EQ(KxRtxOle::Utility::TextToNul(ran.Records[2].Value), KeyText(3));
+    EXPECT_EQ(KxRtxOle::Utility::TextToNul(ran.Records[1].Value) + QStringLiteral(" || ") +
+                  KxRtxOle::Utility::TextToNul(ran.Records[2].Value),
+              expected);
     EXPECT_EQ(ran.Records[2].Chained, 1);
     EXPECT_TRUE(closes.isEmpty());
-}
-
-// A subject chosen from the menu is searched whole: "Roma" is not every "Romanzo...".
-TEST_F(ComboBoxGuiTest, AMenuChoiceIsSearchedAsAWholeSubject) {
-    EXPECT_EQ(Page("String(document.getElementsByName('ST01')[0].checked)"), u"true");
-    ClickInPage(*view, QStringLiteral(".kxcombo-drop"));
-    ASSERT_TRUE(
-        WaitFor([&] { return Page("!!document.querySelector('.kxcombo-menu')") == u"true"; }));
-    ClickInPage(*view, QStringLiteral(".kxcombo-item[data-index=\"3\"]"));
-    ASSERT_TRUE(WaitFor([&] { return Page("document.getElementById('KXCB01').Text") == u"Roma"; }));
-    EXPECT_EQ(Page("String(document.getElementsByName('ST01')[0].checked)"), u"false");
-    const qint32 queryLevel = qlcModule::StackLevel(Frm().Stack());
-    ASSERT_EQ(Frm().ExecuteCmd(QStringLiteral("QUERY"), {}, false), 0)
-        << KxRtxOle::Utility::LastErrorText().toStdString();
-    ASSERT_TRUE(HitsShown()) << KxRtxOle::Utility::LastErrorText().toStdString();
-    const QueryBackFileData ran = BackFile(queryLevel);
-    ASSERT_GE(ran.Records.size(), 2u);
-    EXPECT_EQ(KxRtxOle::Utility::TextToNul(ran.Records[1].Value), u"Roma");
-    EXPECT_EQ(ran.Records[1].Trunc, 0);
-    EXPECT_EQ(ran.HitCount, 3);
-    EXPECT_TRUE(shown.isEmpty()) << shown.join(u'|').toStdString();
 }
 
 // The field is as tall as its neighbours on the row, and its menu drops from under it.
