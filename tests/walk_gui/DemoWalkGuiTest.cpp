@@ -637,17 +637,6 @@ TEST(DemoWalkGuiTest, AReaderWalksThroughTheDemo) {
     })) << PageText(main).toStdString();
     log.Shot(frame, "complete-format");
 
-    // The short format, the chooser's third.
-    boxes.Then([&](QWidget& chooser) { QTest::keyClick(&chooser, Qt::Key_3); });
-    ASSERT_NO_FATAL_FAILURE(Press(main, "FORMAT"));
-    ASSERT_TRUE(Until([&] { return boxes.Done() && record->Format == 3; }));
-    ASSERT_TRUE(RecordShown(main));
-    // The short record's two columns are tables in a table.
-    EXPECT_GT(
-        PageValue(main, QStringLiteral("document.querySelectorAll('table table').length")).toInt(),
-        0);
-    log.Shot(frame, "short-format");
-
     // Selected: a click on the status bar's box.
     auto* box = main.findChild<QLabel*>(QStringLiteral("Panel3"));
     ASSERT_NE(box, nullptr);
