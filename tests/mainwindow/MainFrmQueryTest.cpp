@@ -124,7 +124,7 @@ TEST_F(MainFrmQueryTest, AQueryWithHitsOpensItsListOverTheFormsBrowse) {
     EXPECT_EQ(saved.LowBound, 1);
     ASSERT_GE(saved.Records.size(), 2u);
     EXPECT_EQ(saved.Records[1].Hits, saved.HitCount);
-    EXPECT_EQ(saved.Records[1].Indexes, "AUTHORS");
+    EXPECT_EQ(saved.Records[1].Indexes, "AUTHORWORDS");
     // The query frame keeps its record-number file for a later OPEN; its history was kept.
     EXPECT_TRUE(QFile::exists(top().Browse().TidFile));
     EXPECT_EQ(top().StackSizeUrl(), history);

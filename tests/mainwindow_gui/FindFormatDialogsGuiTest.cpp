@@ -19,6 +19,7 @@
 #include "client/database/qlcBrowse.h"
 #include "client/database/qlcModuleBrowse.h"
 #include "client/database/qlcRecord.h"
+#include "client/mainwindow/ActionRecord.h"
 #include "client/mainwindow/FormatFrm.h"
 #include "client/navigation/qcliStack.h"
 #include "client/navigation/qlcModuleStack.h"
@@ -68,7 +69,16 @@ TEST_F(FindFormatDialogsGuiTest, DemoFindAKeyThenChooseTheRecordsFormat) {
     ASSERT_NO_FATAL_FAILURE(ShowAndStart(view, QSize(900, 650)));
     MainFrm& frm = view.Logic();
     const auto top = [&] { return qlcModule::StackTop(frm.Stack()); };
-    ClickInPage(view, QStringLiteral("a[href=\"DVQ:BROWSE=WHOLETITLES\"]"));
+    // The list of title words (the first page's link lists whole titles), as
+    // "DVQ:BROWSE=TITLES" opens it.
+    {
+        ActionRecord rec;
+        rec.Action = ActionNo::Browse;
+        rec.ActionArg = QStringLiteral("TITLES");
+        bool stop = false;
+        ASSERT_FALSE(frm.Configure(rec, false, 0, stop))
+            << KxRtxOle::Utility::LastErrorText().toStdString();
+    }
     ASSERT_TRUE(WaitFor([&] { return top()->Action == ActionNo::Browse; }));
     qlcBrowse& list = top()->Browse();
     const auto keyText = [&](qint32 keyNo) {

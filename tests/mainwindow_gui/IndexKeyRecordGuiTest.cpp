@@ -134,9 +134,11 @@ TEST_F(IndexKeyRecordGuiTest, ATitleOfSeveralRecordsListsThemAndEachOpensItsOwn)
     ASSERT_EQ(Frm().ExecuteCmd(QStringLiteral("BOTTOM"), {}, false), 0);
     const qint32 last = CurrentKey();
     EXPECT_TRUE(records.IsMember(last)) << last;
-    EXPECT_TRUE((*List().KeyList.Item(List().CurrRow))
-                    ->TextAt(1)
-                    .startsWith(QString::number(last).rightJustified(7, u'0') + u' '));
+    // Its row reads "Title / Author (year)": the record number orders the list but is not shown.
+    const QString row = (*List().KeyList.Item(List().CurrRow))->TextAt(1);
+    EXPECT_FALSE(row.isEmpty());
+    EXPECT_FALSE(row.startsWith(QString::number(last).rightJustified(7, u'0')))
+        << row.toStdString();
     ASSERT_EQ(Frm().ExecuteCmd(QStringLiteral("OPEN"), {}, false), 0)
         << KxRtxOle::Utility::LastErrorText().toStdString();
     ASSERT_NO_FATAL_FAILURE(ExpectRecord(last, QStringLiteral("canti")));

@@ -105,7 +105,7 @@ TEST_F(QueryPageGuiTest, DemoQueryPageRunsAndAsksForTheListOfHits) {
     ASSERT_FALSE(frm.QueryLoad(ran));
     EXPECT_GT(ran.HitCount, 0);
     EXPECT_EQ(openers.members, ran.HitCount);
-    EXPECT_EQ(ran.Records[1].Indexes, QStringLiteral("AUTHORS"));
+    EXPECT_EQ(ran.Records[1].Indexes, QStringLiteral("AUTHORWORDS"));
     EXPECT_TRUE(closes.isEmpty());
     KxRtxOle::Utility::SetMessageBoxHandler({});
 }

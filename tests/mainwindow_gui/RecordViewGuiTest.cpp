@@ -12,6 +12,7 @@
 #include "client/database/qlcBrowse.h"
 #include "client/database/qlcModuleBrowse.h"
 #include "client/database/qlcRecord.h"
+#include "client/mainwindow/ActionRecord.h"
 #include "client/navigation/qcliStack.h"
 #include "client/navigation/qlcModuleStack.h"
 #include "mainwindow_gui/PaneDriver.h"
@@ -69,7 +70,16 @@ TEST_F(RecordViewGuiTest, DemoRecordPagingFormatSelectionAndLinks) {
 
     // From the list of titles, the first title word that several records hold opens the list
     // of them, and that list the first of them.
-    ClickInPage(view, QStringLiteral("a[href=\"DVQ:BROWSE=WHOLETITLES\"]"));
+    // The list of title words (the first page's link lists whole titles), as
+    // "DVQ:BROWSE=TITLES" opens it.
+    {
+        ActionRecord rec;
+        rec.Action = ActionNo::Browse;
+        rec.ActionArg = QStringLiteral("TITLES");
+        bool stop = false;
+        ASSERT_FALSE(frm.Configure(rec, false, 0, stop))
+            << KxRtxOle::Utility::LastErrorText().toStdString();
+    }
     ASSERT_TRUE(WaitFor([&] { return top()->Action == ActionNo::Browse; }));
     qlcBrowse& titles = top()->Browse();
     ASSERT_TRUE(WaitFor([&] { return titles.CurrRow > 0; }));
