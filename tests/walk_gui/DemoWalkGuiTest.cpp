@@ -153,6 +153,12 @@ bool Until(const std::function<bool()>& done, int ms = 20000) {
     return true;
 }
 
+// The walk's last step with a picture: where an unexpected box came up.
+QString& LastStep() {
+    static QString step;
+    return step;
+}
+
 qint64 Median(QList<qint64> values) {
     if (values.isEmpty())
         return -1;
@@ -178,6 +184,7 @@ public:
 
     // Writes the picture of `frame` once the pane has had time to paint what it shows.
     void Shot(QWidget& frame, const char* step) {
+        LastStep() = QLatin1String(step);
         QTest::qWait(150);
         const QString file = dir_.filePath(QStringLiteral("%1-%2.png")
                                                .arg(++step_, 2, 10, QLatin1Char('0'))
@@ -471,7 +478,8 @@ public:
             busy_ = true;
             last_ = box;
             if (answers_.isEmpty()) {
-                ADD_FAILURE() << "unexpected box: " << BoxText(*box).toStdString();
+                ADD_FAILURE() << "unexpected box: " << BoxText(*box).toStdString()
+                              << " (after the step " << LastStep().toStdString() << ")";
                 if (auto* dialog = qobject_cast<QDialog*>(box))
                     dialog->reject();
             } else {
@@ -773,7 +781,8 @@ void Walk(const DemoRun& run, WalkLog& log) {
     ASSERT_TRUE(searchEnded()) << KxRtxOle::Utility::LastErrorText().toStdString();
     const qint32 russianHits = searchHits();
     if (russianHits == 0) {
-        EXPECT_TRUE(PageText(main).contains(russian)) << PageText(main).toStdString();
+        EXPECT_TRUE(Until([&] { return PageText(main).contains(russian); }))
+            << PageText(main).toStdString();
     }
     log.Shot(frame, "nonlatin-searched");
     ASSERT_NO_FATAL_FAILURE(Press(main, "BACK"));
@@ -791,7 +800,7 @@ void Walk(const DemoRun& run, WalkLog& log) {
     ASSERT_TRUE(searchEnded()) << KxRtxOle::Utility::LastErrorText().toStdString();
     EXPECT_EQ(searchHits(), russianHits);
     if (russianHits == 0) {
-        EXPECT_TRUE(PageText(main).contains(russian));
+        EXPECT_TRUE(Until([&] { return PageText(main).contains(russian); }));
     }
     log.Shot(frame, "nonlatin-searched-again");
 
@@ -847,9 +856,10 @@ void Walk(const DemoRun& run, WalkLog& log) {
     }
     log.Shot(frame, "subjects-searched");
 
-    // The first page's tips pane, and its toolbar's HELP: the help page.
-    ASSERT_NO_FATAL_FAILURE(Back(main));
-    ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/subject.htm")));
+    // The first page's tips pane, and its toolbar's HELP: the help page. (The first page from
+    // a hit's record and its HOME.)
+    ClickRow(main, RowText(main, 1));
+    ASSERT_TRUE(RecordShown(main)) << KxRtxOle::Utility::LastErrorText().toStdString();
     ASSERT_NO_FATAL_FAILURE(Press(main, "CLOSEALL"));
     ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/home.htm")));
     ASSERT_TRUE(Until([&] {
@@ -954,6 +964,8 @@ void Walk(const DemoRun& run, WalkLog& log) {
     ClickInPage(main, QStringLiteral("a[href=\"DVQ:LANG=EN\"]"));
     ASSERT_TRUE(Until([&] { return boxes.Done() && !confirmation.isEmpty(); }));
     EXPECT_EQ(confirmation, QStringLiteral("Language set: EN"));
+    // The first page again, in English.
+    ASSERT_TRUE(Shows(main, QStringLiteral("pages/en/home.htm")));
     ClickInPage(main, QStringLiteral("a[href=\"DVQ:QUERY=SIMPLE\"]"));
     ASSERT_TRUE(Shows(main, QStringLiteral("pages/en/query.htm")));
     EXPECT_EQ(main.Pane().Title(), QStringLiteral("Search"));
