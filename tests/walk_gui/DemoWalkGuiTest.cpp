@@ -690,11 +690,15 @@ TEST(DemoWalkGuiTest, AReaderWalksThroughTheDemo) {
     for (const Qt::Key key : {Qt::Key_PageDown, Qt::Key_PageDown, Qt::Key_PageDown, Qt::Key_PageUp,
                               Qt::Key_PageUp, Qt::Key_PageUp}) {
         const QString top = RowLine(main, 1);
+        // Titles under P lie near the list's end: a page down there moves no further.
+        const bool edge = key == Qt::Key_PageDown ? Top(main)->Browse().IsBottom
+                                                  : Top(main)->Browse().IsTop;
         paint.Start(rows);
         QTest::keyClick(&rows, key);
         if (Until([&] { return paint.Painted() >= 0; }, 2000))
             log.Time("browse page", paint.Painted());
-        EXPECT_NE(RowLine(main, 1), top);
+        if (!edge)
+            EXPECT_NE(RowLine(main, 1), top);
     }
 
     // Two keys checked.
