@@ -179,6 +179,14 @@ TEST_F(RecordViewGuiTest, DemoRecordPagingFormatSelectionAndLinks) {
 
     // Demo record 14 is the only one of the series "I coralli": its link goes from the page.
     ASSERT_FALSE(openRecord(14)) << KxRtxOle::Utility::LastErrorText().toStdString();
+    QTimer::singleShot(0, [] {
+        QWidget* chooser = QApplication::activeModalWidget();
+        if (chooser == nullptr || chooser->objectName() != QStringLiteral("FormatFrm"))
+            return;
+        QKeyEvent two(QEvent::KeyPress, Qt::Key_2, Qt::NoModifier, QStringLiteral("2"));
+        QApplication::sendEvent(chooser, &two);
+    });
+    ASSERT_EQ(frm.ExecuteCmd(QStringLiteral("FORMAT"), {}, false), 0);
     qlcRecord& fourteen = top()->Record();
     const QString page = fourteen.RecordFile;
     ASSERT_TRUE(shows(page));

@@ -691,8 +691,8 @@ TEST(DemoWalkGuiTest, AReaderWalksThroughTheDemo) {
                               Qt::Key_PageUp, Qt::Key_PageUp}) {
         const QString top = RowLine(main, 1);
         // Titles under P lie near the list's end: a page down there moves no further.
-        const bool edge = key == Qt::Key_PageDown ? Top(main)->Browse().IsBottom
-                                                  : Top(main)->Browse().IsTop;
+        const bool edge =
+            key == Qt::Key_PageDown ? Top(main)->Browse().IsBottom : Top(main)->Browse().IsTop;
         paint.Start(rows);
         QTest::keyClick(&rows, key);
         if (Until([&] { return paint.Painted() >= 0; }, 2000))
