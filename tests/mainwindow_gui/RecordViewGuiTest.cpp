@@ -120,7 +120,7 @@ TEST_F(RecordViewGuiTest, DemoRecordPagingFormatSelectionAndLinks) {
     EXPECT_EQ(record.RecordNum, first);
     ASSERT_TRUE(shows(record.RecordFile));
 
-    // The chooser: the digit 2 picks the short format, and the record is shown in it.
+    // The chooser: the digit 2 picks the complete format, and the record is shown in it.
     QTimer::singleShot(0, [] {
         QWidget* chooser = QApplication::activeModalWidget();
         if (chooser == nullptr || chooser->objectName() != QStringLiteral("FormatFrm"))
@@ -143,6 +143,15 @@ TEST_F(RecordViewGuiTest, DemoRecordPagingFormatSelectionAndLinks) {
     // Demo record 1 belongs to the series "Oscar classici", which four other records share.
     const auto openRecord = [&](qint32 recordNo) { return RecordOpen(frm, recordNo); };
     ASSERT_FALSE(openRecord(1)) << KxRtxOle::Utility::LastErrorText().toStdString();
+    // The complete format shows the series as a field of its own, with its link.
+    QTimer::singleShot(0, [] {
+        QWidget* chooser = QApplication::activeModalWidget();
+        if (chooser == nullptr || chooser->objectName() != QStringLiteral("FormatFrm"))
+            return;
+        QKeyEvent two(QEvent::KeyPress, Qt::Key_2, Qt::NoModifier, QStringLiteral("2"));
+        QApplication::sendEvent(chooser, &two);
+    });
+    ASSERT_EQ(frm.ExecuteCmd(QStringLiteral("FORMAT"), {}, false), 0);
     const qint32 level = qlcModule::StackLevel(frm.Stack());
     qlcRecord& one = top()->Record();
     const QString onePage = one.RecordFile;
@@ -170,6 +179,14 @@ TEST_F(RecordViewGuiTest, DemoRecordPagingFormatSelectionAndLinks) {
 
     // Demo record 14 is the only one of the series "I coralli": its link goes from the page.
     ASSERT_FALSE(openRecord(14)) << KxRtxOle::Utility::LastErrorText().toStdString();
+    QTimer::singleShot(0, [] {
+        QWidget* chooser = QApplication::activeModalWidget();
+        if (chooser == nullptr || chooser->objectName() != QStringLiteral("FormatFrm"))
+            return;
+        QKeyEvent two(QEvent::KeyPress, Qt::Key_2, Qt::NoModifier, QStringLiteral("2"));
+        QApplication::sendEvent(chooser, &two);
+    });
+    ASSERT_EQ(frm.ExecuteCmd(QStringLiteral("FORMAT"), {}, false), 0);
     qlcRecord& fourteen = top()->Record();
     const QString page = fourteen.RecordFile;
     ASSERT_TRUE(shows(page));

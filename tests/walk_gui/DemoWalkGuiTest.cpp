@@ -918,14 +918,19 @@ void Walk(const DemoRun& run, WalkLog& log) {
                               Qt::Key_PageUp, Qt::Key_PageUp}) {
         const QString top = RowLine(main, 1);
         const qint32 last = keyAt(Top(main)->Browse().KeyList.Count());
+        // Titles under P lie near the list's end: a page down there moves no further.
+        const bool edge =
+            key == Qt::Key_PageDown ? Top(main)->Browse().IsBottom : Top(main)->Browse().IsTop;
         paint.Start(rows);
         QTest::keyClick(window, key);
         if (Until([&] { return paint.Painted() >= 0; }, 2000))
             log.Time("browse page", paint.Painted());
-        EXPECT_NE(RowLine(main, 1), top);
-        // One page a key: the last key of the page before is the first of the new one.
-        if (key == Qt::Key_PageDown) {
-            EXPECT_EQ(keyAt(1), last);
+        if (!edge) {
+            EXPECT_NE(RowLine(main, 1), top);
+            // One page a key: the last key of the page before is the first of the new one.
+            if (key == Qt::Key_PageDown) {
+                EXPECT_EQ(keyAt(1), last);
+            }
         }
     }
 
