@@ -504,7 +504,9 @@ void PrintFrm::FileAnswer() {
     }
     // The export writes a page: a name typed without an extension gets the page's own, so the
     // file opens as what it is.
-    if (!NewFile.isEmpty() && Utility::PathExtension(NewFile).isEmpty())
+    // Not to what is no plain name: ".." must stay refused, not become "...htm".
+    if (!NewFile.isEmpty() && Utility::IsPlainFileName(NewFile) &&
+        Utility::PathExtension(NewFile).isEmpty())
         NewFile += kPageExtension;
 }
 

@@ -172,7 +172,7 @@ TEST_F(CatalogSwapTest, AKillAtEveryStepOfTheSwapLeavesOneWholeCatalogue) {
         }
         const int steps = static_cast<int>(sawNew.size());
         // Hard links of the old files, ".catalog", the links of the names, the swap, the clean-up.
-        ASSERT_EQ(steps, plain ? 40 : 2) << layout;
+        ASSERT_EQ(steps, plain ? 48 : 2) << layout;
         for (int step = 0; step < steps; ++step)
             EXPECT_EQ(sawNew[static_cast<size_t>(step)], step == steps - 1)
                 << layout << ", step " << step;
@@ -201,7 +201,7 @@ TEST_F(CatalogSwapTest, AKillAtEveryStepOfTheSwapLeavesOneWholeCatalogue) {
             const QStringList all = QDir(run.path())
                                         .entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
                                                    QDir::NoDotAndDotDot);
-            EXPECT_EQ(all.size(), 20) << at << " " << all.join(u' ').toStdString();
+            EXPECT_EQ(all.size(), 24) << at << " " << all.join(u' ').toStdString();
         }
     }
 }

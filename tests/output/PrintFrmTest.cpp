@@ -242,12 +242,12 @@ TEST_F(PrintFrmTest, ABadFileNameSendsTheReaderBackWithItsTextOnce) {
 }
 
 // Only a plain file name names an output file: "..", "." and a folder's name send the reader
-// back to the name step, as a bad name does.
+// back to the name step, as a bad name does (and get no page extension on the way).
 TEST_F(PrintFrmTest, NamesThatAreNoPlainFileNamesAreRefused) {
     QTemporaryDir dir;
-    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("sub.htm")));
     for (const QString& typed : {QStringLiteral(".."), QStringLiteral(" .. "), QStringLiteral("."),
-                                 QStringLiteral("sub")}) {
+                                 QStringLiteral("sub.htm")}) {
         window = F();
         parms.OutputType = qlcPrintParms::TypeFile;
         parms.OutputPath = QStringLiteral("Export|") + dir.path() + u'|';

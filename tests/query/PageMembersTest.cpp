@@ -17,10 +17,10 @@ protected:
         srv_ = std::make_shared<qSrv>(context_, path("filters"));
         record_ = std::make_shared<qlcRecord>();
         channel_.Register(QStringLiteral("Test.qSrv"), [this]() -> ScriptObjectRef {
-            return std::make_shared<qSrvScript>(srv_, path("filters"));
+            return std::make_shared<qSrvScript>(srv_);
         });
         channel_.Register(QStringLiteral("Test.qlcRecord"), [this]() -> ScriptObjectRef {
-            return qlcRecordScript::Wrap(record_, path("filters"));
+            return qlcRecordScript::Wrap(record_, srv_->SetFiles());
         });
         channel_.SetTrusted(true);
     }
