@@ -1,4 +1,6 @@
 #include "client/query/qlcModuleQueryRun.h"
+
+#include <QRegularExpression>
 #include "client/database/CatalogErrors.h"
 
 #include <QVariant>
@@ -14,6 +16,7 @@
 #include "platform/rtx/Bloom.h"
 #include "platform/rtx/Err.h"
 #include "platform/rtx/UtilityBloom.h"
+#include "platform/rtx/UtilityCodec.h"
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/rtx/UtilityPackets.h"
 #include "platform/rtx/UtilityText.h"
@@ -126,9 +129,17 @@ QString QueryWordList(const QString& value) {
         const qsizetype orAt = text.indexOf(kOr, from);
         const qsizetype andAt = text.indexOf(kAnd, from);
         const qsizetype at = KxRtxOle::Utility::FirstPosition(orAt + 1, andAt + 1) - 1;
-        // The words are the index's own: the builder cut the field with the same routine.
+        // The words are the index's own: the builder cut the field with the same routine. Text
+        // in a script the catalogue keeps romanised is cut at its own blanks and marks instead,
+        // so that the row keeps what the reader typed; each word is romanised when its key is
+        // formed, as the builder's were.
         const QString segment = text.mid(from, at < 0 ? -1 : at - from);
-        out += KxRtxOle::Utility::IndexWords(segment).join(kAnd);
+        if (KxRtxOle::Utility::StoredForm(segment) == segment) {
+            out += KxRtxOle::Utility::IndexWords(segment).join(kAnd);
+        } else {
+            static const QRegularExpression marks(QStringLiteral("[^\\p{L}\\p{M}\\p{N}]+"));
+            out += segment.split(marks, Qt::SkipEmptyParts).join(kAnd);
+        }
         if (at < 0)
             break;
         const bool isOr = at == orAt;

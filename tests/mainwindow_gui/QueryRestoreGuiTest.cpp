@@ -177,7 +177,7 @@ TEST(QueryRestoreGuiTest, DemoHomeRightAfterAPageShowsLeavesNoLateAnswer) {
         ASSERT_TRUE(WaitFor([&] {
             return shows("query.htm") &&
                    PageValue(view, "String(document.getElementsByName('FD02')[0].options.length)")
-                           .toString() == u"6";
+                           .toString() == u"7";
         }));
         PageValue(view, QStringLiteral("document.getElementsByName('FV02')[0].value='Calvino'"));
         ASSERT_EQ(frm.ExecuteCmd(QStringLiteral("QUERY"), {}, false), 0)

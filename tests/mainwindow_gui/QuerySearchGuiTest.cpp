@@ -38,7 +38,7 @@ protected:
                    !view->Pane().Busy() && !Frm().QueryRestorePending &&
                    Page(QStringLiteral("document.readyState")) == u"complete" &&
                    Page(QStringLiteral("String(document.getElementsByName('FD03')[0]"
-                                       ".options.length)")) == u"6";
+                                       ".options.length)")) == u"7";
         });
     }
 

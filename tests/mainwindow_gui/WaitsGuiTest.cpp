@@ -106,6 +106,18 @@ protected:
         globals.Loans.Message = [this](const QString& key) {
             return modAppMsg::AppMessage(&registry, key);
         };
+        // The first version's availability asks in turn through the loan queue, whose wait this
+        // test is about: the server is not handed the session that makes it the second.
+        for (qint32 i = 1; i <= registry.Databases().Count(); ++i) {
+            auto* database = registry.Databases().Item(i);
+            if (database != nullptr && *database) {
+                // Without the session the server reads its file from where it is named.
+                (*database)->LoanServer.replace(QStringLiteral("::VERSION=2"), QString());
+                (*database)->LoanServer.replace(
+                    QStringLiteral("FILE=loans/"),
+                    QStringLiteral("FILE=" QR_SOURCE_DIR "/demo/registry/loans/"));
+            }
+        }
         QString errors, added, loadLog;
         ASSERT_FALSE(qlcModule::LoanServerLoadAll(globals.Loans, errors, added, loadLog))
             << errors.toStdString();
@@ -180,7 +192,7 @@ TEST_F(WaitsGuiTest, BackDuringTheAvailabilityWaitComesAfterIt) {
 // first page.
 TEST_F(WaitsGuiTest, BackAndTheIdleReturnDuringTheFindDialog) {
     KxRegSvr::Database* database = registry.Databases().Item(QStringLiteral("DEMO"))->get();
-    KxRegSvr::BrowseDef& titles = **database->Browses.Item(QStringLiteral("TITLES"));
+    KxRegSvr::BrowseDef& titles = **database->Browses.Item(QStringLiteral("WHOLETITLES"));
     titles.StemVisible = false;
     titles.StemFocus = false;
     titles.SeekAsYouType = false;
@@ -197,7 +209,7 @@ TEST_F(WaitsGuiTest, BackAndTheIdleReturnDuringTheFindDialog) {
                        view.Pane().url().toLocalFile().endsWith(QLatin1String("pages/it/home.htm"));
             }))
             return false;
-        ClickInPage(view, QStringLiteral("a[href=\"DVQ:BROWSE=TITLES\"]"));
+        ClickInPage(view, QStringLiteral("a[href=\"DVQ:BROWSE=WHOLETITLES\"]"));
         return WaitFor([&] { return top()->Action == ActionNo::Browse; });
     };
     ASSERT_TRUE(openList());

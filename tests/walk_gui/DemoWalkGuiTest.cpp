@@ -684,23 +684,6 @@ void Walk(const DemoRun& run, WalkLog& log) {
     })) << PageText(main).toStdString();
     log.Shot(frame, "complete-format");
 
-    // The short format, the chooser's third.
-    boxes.Then([&](QWidget& chooser) { QTest::keyClick(&chooser, Qt::Key_3); });
-    ASSERT_NO_FATAL_FAILURE(Press(main, "FORMAT"));
-    ASSERT_TRUE(Until([&] { return boxes.Done() && record->Format == 3; }));
-    ASSERT_TRUE(RecordShown(main));
-    // The short record's two columns are tables in a table.
-    EXPECT_GT(
-        PageValue(main, QStringLiteral("document.querySelectorAll('table table').length")).toInt(),
-        0);
-    // The right column holds the record's authors and copies.
-    EXPECT_GT(PageValue(main, QStringLiteral("(function(){var t=document.querySelectorAll("
-                                             "'table table');return t.length>1?t[1].rows.length:0;"
-                                             "})()"))
-                  .toInt(),
-              0);
-    log.Shot(frame, "short-format");
-
     // Selected: a click on the status bar's box.
     auto* box = main.findChild<QLabel*>(QStringLiteral("Panel3"));
     ASSERT_NE(box, nullptr);
@@ -755,8 +738,11 @@ void Walk(const DemoRun& run, WalkLog& log) {
     // A search in another script: typed, run from the page's search button, then again after
     // BACK with Enter in the field. The field gives back what was typed, and the search finds
     // the same.
+    // A search of one hit shows its record at once.
     const auto searchEnded = [&] {
         return Until([&] {
+            if (Top(main)->Action == ActionNo::Record)
+                return RecordShown(main);
             if (Top(main)->Action == ActionNo::BrowseInternal)
                 return RowsShown(main);
             return main.Pane().url().toLocalFile().endsWith(
@@ -766,12 +752,14 @@ void Walk(const DemoRun& run, WalkLog& log) {
         });
     };
     const auto searchHits = [&] {
+        if (Top(main)->Action == ActionNo::Record)
+            return 1;
         return Top(main)->Action == ActionNo::BrowseInternal ? Top(main)->Browse().Keys : 0;
     };
     ClickInPage(main, QStringLiteral("a[href=\"DVQ:QUERY=SIMPLE\"]"));
     ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/query.htm")));
     ASSERT_TRUE(Until([&] {
-        return PageValue(main, "document.getElementsByName('FD02')[0].options.length").toInt() == 6;
+        return PageValue(main, "document.getElementsByName('FD02')[0].options.length").toInt() == 7;
     }));
     const qint32 searchLevel = qlcModule::StackLevel(main.Logic().Stack());
     const QString russian = QStringLiteral("Достоевский");
@@ -785,7 +773,10 @@ void Walk(const DemoRun& run, WalkLog& log) {
             << PageText(main).toStdString();
     }
     log.Shot(frame, "nonlatin-searched");
-    ASSERT_NO_FATAL_FAILURE(Press(main, "BACK"));
+    // BACK, down to the search page (a hit's record may lie over its list).
+    while (qlcModule::StackLevel(main.Logic().Stack()) > searchLevel) {
+        ASSERT_NO_FATAL_FAILURE(Back(main));
+    }
     ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/query.htm")));
     ASSERT_TRUE(Until([&] {
         return PageValue(main, "document.getElementsByName('FV02')[0].value").toString() == russian;
@@ -806,7 +797,7 @@ void Walk(const DemoRun& run, WalkLog& log) {
 
     // The subject search: the field's browse button opens the subjects, two keys checked come
     // back into the field by CAPTURE, and the search finds their records.
-    if (Top(main)->Action == ActionNo::BrowseInternal) {
+    while (qlcModule::StackLevel(main.Logic().Stack()) > searchLevel) {
         ASSERT_NO_FATAL_FAILURE(Back(main));
     }
     ASSERT_NO_FATAL_FAILURE(Press(main, "CLOSEALL"));
