@@ -43,6 +43,10 @@ protected:
         sub->showMaximized();
         frame->Area().setActiveSubWindow(sub);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+        // The area names its active window only while the frame is the active one: keys are
+        // forwarded to that window.
+        frame->activateWindow();
+        (void)QTest::qWaitForWindowActive(frame.get(), 2000);
         frame->SubClassHook(MDIFrm::LockMessages());
         Settle();
         locked = frame->geometry();
