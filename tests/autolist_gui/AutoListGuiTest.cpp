@@ -155,6 +155,7 @@ TEST(AutoListGuiTest, TheDesktopTabShowsAUsersShortcuts) {
     ASSERT_EQ(shortcuts->count(), 2);
     EXPECT_EQ(shortcuts->item(0)->text(), QStringLiteral("editor"));
     EXPECT_FALSE(shortcuts->item(0)->icon().isNull());
+    ASSERT_TRUE(QDir().mkpath(QStringLiteral(QR_DEMO_RUN_DIR)));
     EXPECT_TRUE(window.grab().save(QStringLiteral(QR_DEMO_RUN_DIR "/autolist-desktop.png"), "PNG"));
 
     Utility::SetMessageBoxHandler({});
