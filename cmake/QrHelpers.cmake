@@ -112,5 +112,27 @@ function(qr_add_test name)
         set_target_properties(${name} PROPERTIES
             CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/tests/own-display)
     endif()
-    gtest_discover_tests(${name} PROPERTIES LABELS "${_labels}" DISCOVERY_TIMEOUT 60)
+    # Each test runs as a program of its own, and starting one costs more than most tests take.
+    # The cases of a parameterised suite (every name with a "/") are rows of one table: they run
+    # together as one entry per program, which still names each failing case in its output.
+    # Window tests keep one process per case.
+    set(_grouped FALSE)
+    if(NOT "gui" IN_LIST _labels)
+        foreach(_source IN LISTS _sources)
+            file(STRINGS ${_source} _parameterised
+                REGEX "^(INSTANTIATE_TEST_SUITE_P|INSTANTIATE_TYPED_TEST_SUITE_P|TYPED_TEST_SUITE)\\(")
+            if(_parameterised)
+                set(_grouped TRUE)
+                break()
+            endif()
+        endforeach()
+    endif()
+    if(_grouped)
+        gtest_discover_tests(${name} TEST_FILTER "-*/*"
+            PROPERTIES LABELS "${_labels}" DISCOVERY_TIMEOUT 60)
+        add_test(NAME ${name}.ParameterisedCases COMMAND ${name} --gtest_filter=*/*)
+        set_tests_properties(${name}.ParameterisedCases PROPERTIES LABELS "${_labels}")
+    else()
+        gtest_discover_tests(${name} PROPERTIES LABELS "${_labels}" DISCOVERY_TIMEOUT 60)
+    endif()
 endfunction()
