@@ -175,6 +175,16 @@ private:
     bool failed_ = false;
 };
 
+bool carries(const QVariant& value, int depth);
+
+// Whether every item of a list or a map nested at `depth` is carried.
+template <typename Items>
+bool carriesAll(const Items& items, int depth) {
+    return depth < kMaxDepth &&
+           std::all_of(items.begin(), items.end(),
+                       [depth](const QVariant& item) { return carries(item, depth + 1); });
+}
+
 bool carries(const QVariant& value, int depth) {
     switch (value.typeId()) {
         case QMetaType::UnknownType:
@@ -192,20 +202,10 @@ bool carries(const QVariant& value, int depth) {
             return true;
         case QMetaType::QDateTime:
             return value.toDateTime().timeSpec() != Qt::TimeZone;
-        case QMetaType::QVariantList: {
-            if (depth >= kMaxDepth)
-                return false;
-            const QVariantList list = value.toList();
-            return std::all_of(list.begin(), list.end(),
-                               [depth](const QVariant& item) { return carries(item, depth + 1); });
-        }
-        case QMetaType::QVariantMap: {
-            if (depth >= kMaxDepth)
-                return false;
-            const QVariantMap map = value.toMap();
-            return std::all_of(map.begin(), map.end(),
-                               [depth](const QVariant& item) { return carries(item, depth + 1); });
-        }
+        case QMetaType::QVariantList:
+            return carriesAll(value.toList(), depth);
+        case QMetaType::QVariantMap:
+            return carriesAll(value.toMap(), depth);
         default:
             return false;
     }
