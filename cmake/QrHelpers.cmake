@@ -13,6 +13,9 @@ option(QR_PCH "Precompile the common Qt and standard headers" ${_qr_pch_default}
 # templates once. Off with ccache, where one changed test would rebuild its whole batch, and so a
 # developer's usual build still compiles each test source on its own.
 option(QR_UNITY_TESTS "Compile the sources of each test program in batches" ${_qr_pch_default})
+# The libraries too: a batch parses the Qt headers its sources share once. Off with ccache for
+# the same reason.
+option(QR_UNITY_LIBRARIES "Compile the sources of each library in batches" ${_qr_pch_default})
 
 set(QR_PCH_HEADERS
     <algorithm> <array> <cstring> <functional> <limits> <memory> <optional> <utility> <vector>
@@ -80,6 +83,9 @@ function(qr_add_library name)
     target_link_libraries(${name} PUBLIC ${ARG_LINKS})
     set_target_properties(${name} PROPERTIES AUTOMOC ON)
     qr_use_pch(${name} LIBRARY)
+    if(QR_UNITY_LIBRARIES)
+        set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    endif()
 endfunction()
 
 # qr_add_test(NAME LINKS... [LABELS...]): one GoogleTest program of every *Test.cpp in this folder.
