@@ -3,9 +3,9 @@
 // outside it, and what the parser hands on must be consistent with the text.
 #include <cstdlib>
 
-#include "client/mainwindow/ActionRecord.h"
 #include "client/mainwindow/DvqLink.h"
 #include "client/mainwindow/KxRegistryInclude.h"
+#include "client/navigation/ActionRecord.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString link =

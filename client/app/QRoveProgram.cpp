@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QRegularExpression>
 
+#include "client/app/MainWindowParts.h"
 #include "client/mainwindow/views/MainFrmView.h"
 #include "client/mainwindow/views/QueryProgressView.h"
 #include "client/startup/qlcModuleRunLists.h"
@@ -97,7 +98,7 @@ QRoveProgram::QRoveProgram(QString commandLine) {
 
     frame_ = std::make_unique<MDIFrmView>(
         globals_, std::move(commandLine), [this](QMdiArea& area) -> MDIFrmChild* {
-            MainFrmView* view = MainFrmView::Create(globals_, area);
+            MainFrmView* view = MainFrmView::Create(globals_, MainWindowParts::Maker(), area);
             mainWindow_ = view;
             return view;
         });

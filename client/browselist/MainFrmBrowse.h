@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "client/browselist/FindFrm.h"
-#include "client/mainwindow/ActionRecord.h"
+#include "client/navigation/ActionRecord.h"
 
 class BrowseViewPort;
 class MainFrm;

@@ -4,7 +4,7 @@
 #include <QString>
 #include <optional>
 
-#include "client/mainwindow/ActionRecord.h"
+#include "client/navigation/ActionRecord.h"
 
 class MainFrm;
 class qlcRecord;

@@ -81,7 +81,7 @@ qint32 LoanAction(const LoanContext& Context, QString& Transaction, Components::
     qlcLoan* loan = LoanOfName(Context, DbName);
     Bag.Set(QStringLiteral("DBNAME"), DbName);
     Components::LoanServer::Answer answer;
-    if (loan->Interface->LoanAction(answer, Transaction, Bag)) {
+    if (LoanServerFailed(*loan->Interface, loan->Interface->LoanAction(answer, Transaction, Bag))) {
         DvRtxExtra::ErrorRecord(source);
         return -1;
     }
@@ -139,7 +139,7 @@ qint32 RecordLoanShow2(const LoanContext& Context, qlcRecord& Record, qint32 Fla
 
     QString transaction = QStringLiteral("CHKAVA");
     Components::LoanServer::Answer answer;
-    if (loan->Interface->LoanAction(answer, transaction, bag)) {
+    if (LoanServerFailed(*loan->Interface, loan->Interface->LoanAction(answer, transaction, bag))) {
         DvRtxExtra::ErrorRecord(source);
         return 1;
     }

@@ -174,14 +174,15 @@ bool LoanServerAdd(const LoanContext& context, const QString& DbName, bool AtLog
     {
         // A server without a query-server property still loads.
         const KxRtxOle::Utility::ExitBlock ignored;
-        (void)loan->Interface->SetQObj(context.QueryServer);
+        (void)LoanServerFailed(*loan->Interface, loan->Interface->SetQObj(context.QueryServer));
         Err::Clear();
     }
 
     Components::LoanServer::Answer opened;
     QString openPath = path;
-    const bool raised = loan->Interface->OpenDatabase(
-        opened, openPath, LoanPathVersion(path) <= 1 ? nullptr : &registry);
+    const bool raised = LoanServerFailed(
+        *loan->Interface, loan->Interface->OpenDatabase(
+                              opened, openPath, LoanPathVersion(path) <= 1 ? nullptr : &registry));
     if (raised) {
         DvRtxExtra::ErrorRecord(source);
         return true;
@@ -193,7 +194,7 @@ bool LoanServerAdd(const LoanContext& context, const QString& DbName, bool AtLog
         return true;
     }
     Components::LoanServer::Answer handle;
-    if (loan->Interface->InitLoans(handle)) {
+    if (LoanServerFailed(*loan->Interface, loan->Interface->InitLoans(handle))) {
         DvRtxExtra::ErrorRecord(source);
         return true;
     }
@@ -255,13 +256,21 @@ bool LoanIsActive(const LoanContext& context, const QString& DbName, qint32& Fla
     return (Flags & LoanOn) != 0 && loan->Started;
 }
 
+bool LoanServerFailed(Components::LoanServer& server, bool failed) {
+    const std::optional<Components::LoanServer::Failure> failure = server.TakeFailure();
+    if (failed && failure)
+        Err::Raise(failure->Number, failure->Source, failure->Description);
+    return failed;
+}
+
 void LoanServerLastError(qlcLoan& Loan) {
     QVariant number;
     QVariant description;
     QVariant source;
     if (Loan.Interface != nullptr) {
         const KxRtxOle::Utility::ExitBlock ignored;
-        (void)Loan.Interface->LastError(number, description, source);
+        (void)LoanServerFailed(*Loan.Interface,
+                               Loan.Interface->LastError(number, description, source));
     }
     Err::Clear();
     DvRtxExtra::RecordArgs args;
@@ -304,7 +313,7 @@ std::optional<QVariant> LoanServerCall(const LoanContext& context, const QString
             if (need(4))
                 return true;
             QVariantList arguments = Values.mid(0, 4);
-            const bool raised = server->LoanExecute(result, arguments);
+            const bool raised = LoanServerFailed(*server, server->LoanExecute(result, arguments));
             for (qsizetype i = 0; i < 4 && i < arguments.size(); ++i)
                 Values[i] = arguments[i];
             if (raised)
@@ -314,20 +323,20 @@ std::optional<QVariant> LoanServerCall(const LoanContext& context, const QString
                 return true;
             QVariantList arguments{loan->Handle, Values[0].toString(),
                                    QVariant::fromValue(static_cast<qint16>(Values[1].toInt()))};
-            if (server->LoanExecute(result, arguments))
+            if (LoanServerFailed(*server, server->LoanExecute(result, arguments)))
                 return true;
         } else if (command == QLatin1String("LOANSHOW")) {
             if (need(1))
                 return true;
             QString text = Values[0].toString();
-            if (server->LoanShow(result, loan->Handle, text))
+            if (LoanServerFailed(*server, server->LoanShow(result, loan->Handle, text)))
                 return true;
         } else if (command == QLatin1String("USERDATA")) {
             const qsizetype count = Values.size() == 4 ? 4 : 3;
             if (need(count))
                 return true;
             QVariantList arguments = Values.mid(0, count);
-            const bool raised = server->UserLoanGet(result, arguments);
+            const bool raised = LoanServerFailed(*server, server->UserLoanGet(result, arguments));
             for (qsizetype i = 0; i < count && i < arguments.size(); ++i)
                 Values[i] = arguments[i];
             if (raised)
@@ -335,7 +344,7 @@ std::optional<QVariant> LoanServerCall(const LoanContext& context, const QString
         } else if (command == QLatin1String("USERINFO")) {
             if (need(2))
                 return true;
-            if (server->UserCodeTest(result, Values[0], Values[1]))
+            if (LoanServerFailed(*server, server->UserCodeTest(result, Values[0], Values[1])))
                 return true;
         } else if (command == QLatin1String("VERSION")) {
             // A server that cannot tell is a version 1 server.
@@ -344,7 +353,8 @@ std::optional<QVariant> LoanServerCall(const LoanContext& context, const QString
             QString asWritten = Command;
             qint32 version = 0;
             Components::LoanServer::Answer declined;
-            const bool raised = server->GetCapabilities(declined, asWritten, version);
+            const bool raised =
+                LoanServerFailed(*server, server->GetCapabilities(declined, asWritten, version));
             Err::Clear();
             result = QVariant(
                 static_cast<qint32>((raised || (declined && declined->toBool())) ? 1 : version));
@@ -353,7 +363,7 @@ std::optional<QVariant> LoanServerCall(const LoanContext& context, const QString
                 return true;
             QString first = Values[0].toString();
             QString second = Values[1].toString();
-            if (server->Visnre(result, loan->Handle, first, second))
+            if (LoanServerFailed(*server, server->Visnre(result, loan->Handle, first, second)))
                 return true;
         } else {
             Err::Raise(20000, source, QStringLiteral("Unsupported feature."));

@@ -8,6 +8,10 @@
 struct LoanContext;
 class qlcLoan;
 
+namespace Components {
+class LoanServer;
+}
+
 // The loan servers of the session: attaching them to the databases, asking whether a database
 // has one, and the one gate through which the program calls them. Boolean results are failure
 // flags (true = failed) with the reason as the pending error; a database name "" stands for the
@@ -48,6 +52,9 @@ qint32 LoanPathVersion(const QString& path);
 bool LoanIsActive(const LoanContext& context, const QString& DbName, qint32& Flags);
 // Makes the server's last error the pending error.
 void LoanServerLastError(qlcLoan& Loan);
+// `failed`, what a member of `server` returned. A failure the member left with Fail (as a
+// plug-in does) is raised as the pending error; any failure left before is dropped.
+bool LoanServerFailed(Components::LoanServer& server, bool failed);
 void LoanLastError(const LoanContext& context, const QString& DbName = {});
 
 // Sends command `Command` (without case: LOANDIRECT, LOANEXECUTE, LOANSHOW, USERDATA, USERINFO,

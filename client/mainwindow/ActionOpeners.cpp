@@ -1,6 +1,6 @@
 #include "client/mainwindow/ActionOpeners.h"
 
-#include "client/mainwindow/ActionRecord.h"
+#include "client/navigation/ActionRecord.h"
 #include "common/DvRtxExtra.h"
 #include "platform/rtx/Err.h"
 

@@ -1,6 +1,6 @@
 #include "client/mainwindow/DvqLink.h"
 
-#include "client/mainwindow/ActionRecord.h"
+#include "client/navigation/ActionRecord.h"
 
 namespace DvqLink {
 

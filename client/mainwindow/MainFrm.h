@@ -8,7 +8,6 @@
 #include <memory>
 #include <optional>
 
-#include "client/mainwindow/ActionRecord.h"
 #include "client/mainwindow/AdminFrm.h"
 #include "client/mainwindow/ImageListView.h"
 #include "client/mainwindow/MainFrmLayout.h"
@@ -19,6 +18,7 @@
 #include "client/mainwindow/frmSwInfo.h"
 #include "client/mainwindow/qcliTmrStack.h"
 #include "client/mainwindow/qlcPopup.h"
+#include "client/navigation/ActionRecord.h"
 #include "client/navigation/qlcModuleStack.h"
 #include "client/present/KXCliModFind.h"
 #include "client/present/PageSubstitution.h"

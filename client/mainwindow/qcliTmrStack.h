@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "client/mainwindow/ActionRecord.h"
+#include "client/navigation/ActionRecord.h"
 
 // One entry of the main window's deferred-action queue (MainFrm::TimerActionAdd): an action for
 // the dispatcher, or a command keyword for the command router when Cmd is not empty. The entry

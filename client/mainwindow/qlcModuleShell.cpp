@@ -2,8 +2,8 @@
 
 #include <exception>
 
-#include "client/mainwindow/ActionRecord.h"
 #include "client/mainwindow/MainFrm.h"
+#include "client/navigation/ActionRecord.h"
 #include "client/startup/qlcGlobals.h"
 #include "client/startup/qlcModuleBoxes.h"
 #include "client/startup/qlcModuleHook.h"

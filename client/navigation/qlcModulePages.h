@@ -5,7 +5,7 @@
 #include <functional>
 #include <optional>
 
-#include "client/mainwindow/ActionRecord.h"
+#include "client/navigation/ActionRecord.h"
 #include "client/navigation/qlcModuleStack.h"
 
 class BrowserPane;

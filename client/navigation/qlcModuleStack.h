@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "client/database/qlcContext.h"
-#include "client/mainwindow/ActionRecord.h"
+#include "client/navigation/ActionRecord.h"
 #include "client/navigation/qcliStack.h"
 #include "client/startup/qlcModuleIdle.h"
 

@@ -10,7 +10,7 @@
 #include "client/browselist/FiltersFrm.h"
 #include "client/browselist/FindFrm.h"
 #include "client/browselist/RowPicPort.h"
-#include "client/mainwindow/ActionRecord.h"
+#include "client/navigation/ActionRecord.h"
 #include "client/navigation/qlcModuleStack.h"
 #include "platform/session/FontDef.h"
 #include "platform/session/ViewDef.h"

@@ -7,6 +7,8 @@
 #include <stdexcept>
 
 #include "platform/components/Factory.h"
+#include "platform/components/LoanServer.h"
+#include "platform/components/ParamBag.h"
 #include "platform/components/SetupPlugin.h"
 #include "platform/rtx/UtilityErrors.h"
 
@@ -110,6 +112,39 @@ TEST_F(FactoryTest, PluginAdvertisesAndCreates) {
     EXPECT_EQ(plugin->LastError(), packet);
     // The utility library's error display reads the same text.
     EXPECT_EQ(object->property("LastError").toString(), packet);
+}
+
+// A loan server is a plug-in like any other: it loads (the interface needs none of the program's
+// code), and what it lacks fails as a missing member, with the reason left for the program.
+TEST_F(FactoryTest, LoanServerPluginLoadsAndLacksWhatItDoesNotImplement) {
+    const auto object = factory.Create(QStringLiteral("Test.PluginLoans"));
+    ASSERT_TRUE(object) << KxRtxOle::Utility::LastErrorText().toStdString();
+    auto* loans = qobject_cast<Components::LoanServer*>(object.get());
+    ASSERT_NE(loans, nullptr);
+
+    Components::LoanServer::Answer answer;
+    QString transaction = QStringLiteral("CHKAVA");
+    Components::ParamBag bag;
+    bag.Set(QStringLiteral("ECHO"), QStringLiteral("-1"));
+    EXPECT_FALSE(loans->LoanAction(answer, transaction, bag));
+    EXPECT_EQ(bag.Get(QStringLiteral("reply")).toString(), QStringLiteral("CHKAVA-1"));
+    EXPECT_FALSE(loans->TakeFailure().has_value());
+
+    QString path = QStringLiteral("/nowhere");
+    EXPECT_TRUE(loans->OpenDatabase(answer, path, nullptr));
+    std::optional<Components::LoanServer::Failure> failure = loans->TakeFailure();
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(failure->Number, 5);
+    EXPECT_EQ(failure->Description, QStringLiteral("No catalogue at /nowhere"));
+    EXPECT_FALSE(loans->TakeFailure().has_value());
+
+    EXPECT_TRUE(loans->InitLoans(answer));
+    failure = loans->TakeFailure();
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(failure->Number, 438);
+    EXPECT_EQ(failure->Source, QStringLiteral("LoanServer.InitLoans"));
+    // The program's own error stack was left alone.
+    EXPECT_EQ(KxRtxOle::Utility::LastErrorNumber(), 0);
 }
 
 TEST_F(FactoryTest, BuiltInComesBeforePlugin) {

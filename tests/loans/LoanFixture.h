@@ -34,6 +34,7 @@ public:
     qint32 Version = 2;
     Answer Reply = QVariant(QStringLiteral("ok"));  // of the loan members
     bool Raises = false;                            // the loan members raise
+    bool Fails = false;  // the loan members fail as a plug-in does, the reason left with Fail
     QObject* QObj = nullptr;
 
     bool SetQObj(QObject* queryServer) override {
@@ -125,6 +126,8 @@ private:
             Err::Raise(88, QStringLiteral("Fake"), QStringLiteral("member raised"));
             return true;
         }
+        if (Fails)
+            return Fail(89, QStringLiteral("FakePlugin"), QStringLiteral("member failed"));
         answer = Reply;
         return false;
     }

@@ -118,6 +118,18 @@ TEST_F(LoanServerCallTest, UnsupportedCommandAnswersNull) {
     EXPECT_TRUE(calls_.isEmpty());
 }
 
+// A plug-in cannot raise into the program's error stack: the reason it left with its failure is
+// what the call records, and the next call starts clean.
+TEST_F(LoanServerCallTest, PluginFailureIsRecordedWithItsReason) {
+    fake_->Fails = true;
+    EXPECT_FALSE(call(QStringLiteral("LOANSHOW"), {"a"}).has_value());
+    EXPECT_EQ(Utility::LastErrorNumber(), 89);
+    EXPECT_TRUE(Utility::LastErrorText().contains("member failed"))
+        << Utility::LastErrorText().toStdString();
+    fake_->Fails = false;
+    EXPECT_EQ(call(QStringLiteral("LOANSHOW"), {"a"})->toString(), "ok");
+}
+
 TEST_F(LoanServerCallTest, MissingValuesAnswerNull) {
     EXPECT_FALSE(call(QStringLiteral("USERDATA"), {1, 2}).has_value());
     EXPECT_EQ(Utility::LastErrorNumber(), 9);

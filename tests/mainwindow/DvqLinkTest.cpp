@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "client/mainwindow/ActionRecord.h"
 #include "client/mainwindow/DvqLink.h"
+#include "client/navigation/ActionRecord.h"
 
 TEST(DvqLinkTest, SchemeInAnyCase) {
     EXPECT_TRUE(DvqLink::IsCommandLink(QStringLiteral("DVQ:MENU=A")));

@@ -17,6 +17,7 @@
 #include <QTreeWidget>
 #include <functional>
 
+#include "client/app/MainWindowParts.h"
 #include "client/mainwindow/AdminFrm.h"
 #include "client/mainwindow/ShellFrm.h"
 #include "client/mainwindow/frmSwInfo.h"
@@ -165,7 +166,7 @@ TEST(AdminGuiTest, DemoToolbarGestureOpensTheListBehindItsPassword) {
     QStringList shown;
     QStringList answers;
     globals.NewMessageDialog = [&] { return std::make_unique<DemoPasswordBox>(shown, answers); };
-    MainFrmView view(globals);
+    MainFrmView view(globals, MainWindowParts::Maker());
     ASSERT_NO_FATAL_FAILURE(ShowAndStart(view, QSize(800, 600)));
     QToolBar* toolbar = nullptr;
     ASSERT_NO_FATAL_FAILURE(MainToolbarShown(view, toolbar));
@@ -226,7 +227,7 @@ TEST(AdminGuiTest, DemoClientSetupWritesTheWorkstationSettings) {
     QStringList shown;
     QStringList answers;
     globals.NewMessageDialog = [&] { return std::make_unique<DemoPasswordBox>(shown, answers); };
-    MainFrmView view(globals);
+    MainFrmView view(globals, MainWindowParts::Maker());
     ASSERT_NO_FATAL_FAILURE(ShowAndStart(view, QSize(800, 600)));
     QToolBar* toolbar = nullptr;
     ASSERT_NO_FATAL_FAILURE(MainToolbarShown(view, toolbar));

@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "client/app/MainWindowParts.h"
 #include "client/browselist/BrowseOpeners.h"
 #include "client/browselist/MainFrmBrowse.h"
 #include "client/browselist/cBrowseKey.h"
@@ -60,7 +61,7 @@ protected:
         globals.NewMessageDialog = [] { return std::make_unique<FailingDialog>(); };
         database = registry.Databases().Item(QStringLiteral("DEMO"))->get();
         authors = *database->Browses.Item(QStringLiteral("AUTHORS"));
-        view = std::make_unique<MainFrmView>(globals);
+        view = std::make_unique<MainFrmView>(globals, MainWindowParts::Maker());
         ASSERT_NO_FATAL_FAILURE(ShowAndStart(*view, QSize(800, 600)));
     }
     void TearDown() override {
@@ -71,7 +72,7 @@ protected:
     MainFrm& Frm() { return view->Logic(); }
     qcliStack* Top() { return qlcModule::StackTop(Frm().Stack()); }
     qlcBrowse& List() { return Top()->Browse(); }
-    RowPicView& Rows() { return view->BrowseList().Rows(); }
+    RowPicView& Rows() { return MainWindowParts::Of(*view).BrowseList().Rows(); }
     // Opens browse `name` as the reader's action would, and waits for its rows on the screen.
     void OpenList(const QString& name, qint32 options = 0) {
         ActionRecord rec;
@@ -293,7 +294,7 @@ TEST_F(BrowseActionsGuiTest, SearchFilterAndSetOperation) {
     Rows().setFocus();
     QTest::keyClicks(&Rows(), prefix.toLower());
     // The typed text grows with every key within the delay.
-    EXPECT_EQ(view->Browse().TypedKey, prefix.toLower());
+    EXPECT_EQ(MainWindowParts::Of(*view).Browse().TypedKey, prefix.toLower());
     EXPECT_TRUE(CurrentBeginsWith(prefix)) << KeyText(CurrentKey()).toStdString();
     EXPECT_EQ(List().CurrRow, 1);
     QTest::keyClick(&Rows(), Qt::Key_Down);
@@ -342,7 +343,7 @@ TEST_F(BrowseActionsGuiTest, SearchFilterAndSetOperation) {
     // Without a set-operations window SETOPS fails with that reason and leaves the list as it
     // stands. Through the window's hook a set operation keeps two of the keys and clears the
     // selection.
-    view->Browse().SetOpsWindow = nullptr;
+    MainWindowParts::Of(*view).Browse().SetOpsWindow = nullptr;
     List().SetChecked(chosen.NextMember(0), true);
     KxRtxOle::Utility::ErrorClear();
     EXPECT_EQ(Frm().ExecuteCmd(QStringLiteral("SETOPS"), {}, false), -1);
@@ -351,7 +352,8 @@ TEST_F(BrowseActionsGuiTest, SearchFilterAndSetOperation) {
     EXPECT_FALSE(List().Flushed());
     EXPECT_EQ(List().SelectedItems, 1);
     KxRtxOle::Utility::ErrorClear();
-    view->Browse().SetOpsWindow = [&](const QString& index, KxRtxOle::Bloom& set) {
+    MainWindowParts::Of(*view).Browse().SetOpsWindow = [&](const QString& index,
+                                                           KxRtxOle::Bloom& set) {
         EXPECT_EQ(index, u"AUTHORS");
         EXPECT_EQ(set, chosen);
         KxRtxOle::Bloom kept(set.Size());
@@ -401,7 +403,7 @@ TEST_F(BrowseActionsGuiTest, CaptureIntoTheSearchPage) {
         return Top()->Action == ActionNo::Browse && Rows().isVisible() &&
                List().KeyList.Count() > 5;
     })) << KxRtxOle::Utility::LastErrorText().toStdString();
-    EXPECT_TRUE(view->Browse().CaptureEnabled);
+    EXPECT_TRUE(MainWindowParts::Of(*view).Browse().CaptureEnabled);
     EXPECT_EQ(globals.CaptureFieldName, u"FV02");
     EXPECT_EQ(globals.CaptureValue, u"ros");
     // The list stands at the sought text.

@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include <QScrollBar>
+#include "client/app/MainWindowParts.h"
 #include "client/browselist/MainFrmBrowse.h"
 #include "client/browselist/cBrowseKey.h"
 #include "client/browselist/views/BrowseListView.h"
@@ -95,25 +96,27 @@ class BrowseViewGuiTest : public DemoCatalogTest {};
 // The reader opens the demo's title index from the home page, pages down, steps by rows down and
 // up, and closes the list; after each move the drawn rows are the page's keys.
 TEST_F(BrowseViewGuiTest, DemoTitlesPageAndRowSteps) {
-    MainFrmView view(globals);
+    MainFrmView view(globals, MainWindowParts::Maker());
     ASSERT_NO_FATAL_FAILURE(ShowAndStart(view, QSize(800, 600)));
     MainFrm& frm = view.Logic();
     ASSERT_TRUE(WaitFor([&] { return view.Pane().url().toLocalFile().endsWith("home.htm"); }));
 
     ClickInPage(view, QStringLiteral("a[href=\"DVQ:BROWSE=WHOLETITLES\"]"));
     const auto top = [&] { return qlcModule::StackTop(frm.Stack()); };
-    ASSERT_TRUE(WaitFor(
-        [&] { return top()->Action == ActionNo::Browse && view.BrowseList().Rows().isVisible(); }));
+    ASSERT_TRUE(WaitFor([&] {
+        return top()->Action == ActionNo::Browse &&
+               MainWindowParts::Of(view).BrowseList().Rows().isVisible();
+    }));
     // The layout's own redraw has run.
     WaitFor([] { return false; }, 100);
     qlcBrowse& list = top()->Browse();
-    const RowPicImage& shown = view.BrowseList().Rows().Picture();
+    const RowPicImage& shown = MainWindowParts::Of(view).BrowseList().Rows().Picture();
     EXPECT_FALSE(view.Pane().isVisible());
     EXPECT_EQ(list.CurrRow, 1);
     EXPECT_EQ((*list.KeyList.Item(1))->KeyNo, list.NextItem(0));
     EXPECT_GT(list.ListRows, 5);
     EXPECT_EQ(view.ScrollBar().maximum(), list.Keys);
-    EXPECT_EQ(view.BrowseList().InputBox().Caption(), u"Cerca la voce:");
+    EXPECT_EQ(MainWindowParts::Of(view).BrowseList().InputBox().Caption(), u"Cerca la voce:");
     const QString panel = view.findChild<QLabel*>(QStringLiteral("Panel2"))->text();
     EXPECT_EQ(panel, QStringLiteral("Voci: %1 - Selezionate: 0").arg(list.Keys));
     ExpectKeysInOrder(frm.CatalogContext(), list);
@@ -134,7 +137,8 @@ TEST_F(BrowseViewGuiTest, DemoTitlesPageAndRowSteps) {
     // The window shows what was drawn.
     QApplication::processEvents();
     const QImage grabbed =
-        view.BrowseList().Rows().grab().toImage().convertToFormat(QImage::Format_RGB32);
+        MainWindowParts::Of(view).BrowseList().Rows().grab().toImage().convertToFormat(
+            QImage::Format_RGB32);
     const QRect text(list.RowLeftMargin, 0, 200, list.ListRows * list.CharHeight);
     EXPECT_EQ(grabbed.copy(text), shown.Image().copy(text));
 
@@ -144,7 +148,7 @@ TEST_F(BrowseViewGuiTest, DemoTitlesPageAndRowSteps) {
 
     // The mouse: a click on a check box checks its key, a Shift-click on a later one checks the
     // keys between.
-    RowPicView& rows = view.BrowseList().Rows();
+    RowPicView& rows = MainWindowParts::Of(view).BrowseList().Rows();
     const auto box = [&](qint32 item) {
         const cBrowseKey& key = **list.KeyList.Item(item);
         return QPoint(list.CheckRectLeft() + 8, key.TopRow * list.CharHeight + 8);
@@ -177,7 +181,7 @@ TEST_F(BrowseViewGuiTest, DemoTitlesPageAndRowSteps) {
     // CLOSE goes back to the home page and its pane.
     ASSERT_EQ(frm.ExecuteCmd(QStringLiteral("CLOSE"), {}, false), 0);
     ASSERT_TRUE(WaitFor([&] { return view.Pane().isVisible(); }));
-    EXPECT_FALSE(view.BrowseList().Rows().isVisible());
+    EXPECT_FALSE(MainWindowParts::Of(view).BrowseList().Rows().isVisible());
     EXPECT_EQ(top()->Action, ActionNo::Menu);
     EXPECT_TRUE(closes.isEmpty());
     KxRtxOle::Utility::SetMessageBoxHandler({});

@@ -7,6 +7,7 @@
 #include <QPixmap>
 #include <QTest>
 
+#include "client/app/MainWindowParts.h"
 #include "client/browselist/cBrowseKey.h"
 #include "client/browselist/views/BrowseListView.h"
 #include "client/browselist/views/RowPicView.h"
@@ -46,7 +47,7 @@ protected:
                    List().KeyList.Count() > 0;
         });
     }
-    RowPicView& Rows() { return view->BrowseList().Rows(); }
+    RowPicView& Rows() { return MainWindowParts::Of(*view).BrowseList().Rows(); }
     QString Page(const char* script) {
         return PageValue(*view, QString::fromLatin1(script)).toString();
     }

@@ -2,6 +2,7 @@
 
 #include <QSignalSpy>
 
+#include "client/app/MainWindowParts.h"
 #include "client/mainwindow/views/MainFrmView.h"
 #include "client/navigation/qlcModuleStack.h"
 #include "client/startup/qlcGlobals.h"
@@ -15,7 +16,7 @@ class CommandRouterGuiTest : public DemoReaderTest {};
 // The demo's reader walks menu → help → a page inside help → BACK link → back to help → the
 // toolbar's CLOSE and CLOSEALL, and makes the page's text larger.
 TEST_F(CommandRouterGuiTest, DemoWalkBackHomeAndZoom) {
-    MainFrmView view(globals);
+    MainFrmView view(globals, MainWindowParts::Maker());
     ASSERT_NO_FATAL_FAILURE(ShowAndStart(view, QSize(800, 600)));
     MainFrm& frm = view.Logic();
     const auto shown = [&] { return view.Pane().url().toLocalFile(); };

@@ -11,9 +11,10 @@
 #include <QWindow>
 #include <functional>
 
+#include "client/app/MainWindowParts.h"
 #include "client/mainwindow/ActionOpeners.h"
-#include "client/mainwindow/ActionRecord.h"
 #include "client/mainwindow/views/MainFrmView.h"
+#include "client/navigation/ActionRecord.h"
 #include "client/startup/qlcGlobals.h"
 #include "mainwindow_gui/PaneDriver.h"
 #include "platform/browser/webengine/WebEnginePane.h"
@@ -62,7 +63,7 @@ protected:
         page.write(kPage);
         page.close();
 
-        view = std::make_unique<MainFrmView>(globals);
+        view = std::make_unique<MainFrmView>(globals, MainWindowParts::Maker());
         view->Logic().SetOpeners(&openers);
         view->resize(800, 600);
         view->show();

@@ -18,6 +18,7 @@
 #include <functional>
 
 #include "TestFiles.h"
+#include "client/app/MainWindowParts.h"
 #include "client/browselist/views/BrowseListView.h"
 #include "client/browselist/views/RowPicView.h"
 #include "client/database/qlcBrowse.h"
@@ -90,7 +91,7 @@ protected:
             return QList<ExportPort::Printer>{
                 {QStringLiteral("PDF"), QStringLiteral("pdf"), QStringLiteral("FILE:") + pdf}};
         });
-        view = std::make_unique<MainFrmView>(globals);
+        view = std::make_unique<MainFrmView>(globals, MainWindowParts::Maker());
         ASSERT_NO_FATAL_FAILURE(ShowAndStart(*view, QSize(800, 600)));
     }
     void TearDown() override {
@@ -112,7 +113,8 @@ protected:
         bool stop = false;
         ASSERT_FALSE(Frm().Configure(rec, false, 0, stop))
             << KxRtxOle::Utility::LastErrorText().toStdString();
-        ASSERT_TRUE(WaitFor([&] { return view->BrowseList().Rows().isVisible(); }));
+        ASSERT_TRUE(
+            WaitFor([&] { return MainWindowParts::Of(*view).BrowseList().Rows().isVisible(); }));
     }
     qlcBrowse& List() { return qlcModule::StackTop(Frm().Stack())->Browse(); }
     QString KeyText(qint32 keyNo) {
@@ -239,7 +241,8 @@ TEST_F(ExportGuiTest, TwoCheckedTitlesToAnHtmlFileAndToAPdfPrinter) {
     // OR of the two titles: their records, as records, to a file in their own pages.
     ASSERT_EQ(Frm().ExecuteCmd(QStringLiteral("OR"), {}, false), 0);
     ASSERT_EQ(List().Name, u"RECORDLIST");
-    ASSERT_TRUE(WaitFor([&] { return view->BrowseList().Rows().isVisible(); }));
+    ASSERT_TRUE(
+        WaitFor([&] { return MainWindowParts::Of(*view).BrowseList().Rows().isVisible(); }));
     const qint32 records = List().Keys;
     ASSERT_GE(records, 2);
     {

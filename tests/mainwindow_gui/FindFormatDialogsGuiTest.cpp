@@ -14,13 +14,14 @@
 #include <QTimer>
 #include <functional>
 
+#include "client/app/MainWindowParts.h"
 #include "client/browselist/MainFrmBrowse.h"
 #include "client/browselist/cBrowseKey.h"
 #include "client/database/qlcBrowse.h"
 #include "client/database/qlcModuleBrowse.h"
 #include "client/database/qlcRecord.h"
-#include "client/mainwindow/ActionRecord.h"
 #include "client/mainwindow/FormatFrm.h"
+#include "client/navigation/ActionRecord.h"
 #include "client/navigation/qcliStack.h"
 #include "client/navigation/qlcModuleStack.h"
 #include "mainwindow_gui/PaneDriver.h"
@@ -65,7 +66,7 @@ TEST_F(FindFormatDialogsGuiTest, DemoFindAKeyThenChooseTheRecordsFormat) {
     titles.StemFocus = false;
     titles.SeekAsYouType = false;
 
-    MainFrmView view(globals);
+    MainFrmView view(globals, MainWindowParts::Maker());
     ASSERT_NO_FATAL_FAILURE(ShowAndStart(view, QSize(900, 650)));
     MainFrm& frm = view.Logic();
     const auto top = [&] { return qlcModule::StackTop(frm.Stack()); };
@@ -128,7 +129,7 @@ TEST_F(FindFormatDialogsGuiTest, DemoFindAKeyThenChooseTheRecordsFormat) {
         EXPECT_TRUE(currentText().startsWith(word, Qt::CaseInsensitive))
             << currentText().toStdString() << " / " << word.toStdString();
     }
-    EXPECT_FALSE(view.Browse().FindForm.Visible);
+    EXPECT_FALSE(MainWindowParts::Of(view).Browse().FindForm.Visible);
 
     // A record of the catalogue, and its format.
     ASSERT_FALSE(RecordOpen(frm, 1)) << KxRtxOle::Utility::LastErrorText().toStdString();

@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "client/app/MainWindowParts.h"
 #include "client/mainwindow/views/MainFrmView.h"
 #include "client/startup/qlcGlobals.h"
 #include "mainwindow_gui/PaneDriver.h"
@@ -24,7 +25,7 @@ TEST_F(FindGuiTest, DemoMenuFindAndFindNext) {
     QStringList questions;
     globals.NewMessageDialog = [&questions] { return std::make_unique<NotedBox>(questions, 6); };
 
-    MainFrmView view(globals);
+    MainFrmView view(globals, MainWindowParts::Maker());
     ASSERT_NO_FATAL_FAILURE(ShowAndStart(view, QSize(800, 600)));
     MainFrm& frm = view.Logic();
     ASSERT_TRUE(WaitFor([&] { return !frm.HtmlWebByProgram; }));

@@ -5,6 +5,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include "client/app/MainWindowParts.h"
 #include "client/database/qlcRecord.h"
 #include "client/navigation/qcliStack.h"
 #include "client/navigation/qlcModuleStack.h"
@@ -17,7 +18,7 @@ class ImageListGuiTest : public DemoCatalogTest {};
 // scans (six, four to a page), turns to the second page and back, opens one scan alone and goes
 // back to its page and to the record.
 TEST_F(ImageListGuiTest, DemoRecordImagesPageByPage) {
-    MainFrmView view(globals);
+    MainFrmView view(globals, MainWindowParts::Maker());
     ASSERT_NO_FATAL_FAILURE(ShowAndStart(view, QSize(900, 650)));
     MainFrm& frm = view.Logic();
     const auto top = [&] { return qlcModule::StackTop(frm.Stack()); };

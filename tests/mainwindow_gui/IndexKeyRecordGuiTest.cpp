@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "client/app/MainWindowParts.h"
 #include "client/browselist/cBrowseKey.h"
 #include "client/database/qlcBrowse.h"
 #include "client/database/qlcModuleBrowse.h"
@@ -37,7 +38,7 @@ protected:
         (*registry_.Databases().Item(QStringLiteral("DEMO")))->Folder = kCatalog + u'/';
         settings_.SetTempDir(temp_.path());
         globals_.Settings = &settings_;
-        view_ = std::make_unique<MainFrmView>(globals_);
+        view_ = std::make_unique<MainFrmView>(globals_, MainWindowParts::Maker());
         view_->resize(900, 650);
         view_->show();
         QSignalSpy loaded(&view_->Pane(), &WebEnginePane::PageLoaded);

@@ -2,6 +2,7 @@
 
 #include <QSignalSpy>
 
+#include "client/app/MainWindowParts.h"
 #include "client/navigation/qlcModuleStack.h"
 #include "mainwindow_gui/PaneDriver.h"
 #include "platform/ui/MessageDialog.h"
@@ -14,7 +15,7 @@ TEST_F(LanguageGuiTest, DemoSwitchesToEnglish) {
     QStringList boxes;
     globals.NewMessageDialog = [&boxes] { return std::make_unique<NotedBox>(boxes); };
 
-    MainFrmView view(globals);
+    MainFrmView view(globals, MainWindowParts::Maker());
     ASSERT_NO_FATAL_FAILURE(ShowAndStart(view, QSize(800, 600)));
     MainFrm& frm = view.Logic();
     ASSERT_TRUE(WaitFor([&] { return view.Pane().url().toLocalFile().endsWith("it/home.htm"); }));

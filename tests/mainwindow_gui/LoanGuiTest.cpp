@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "client/app/MainWindowParts.h"
 #include "client/database/qlcModuleRecord.h"
 #include "client/database/qlcRecord.h"
 #include "client/loans/qlcLoan.h"
@@ -58,7 +59,7 @@ TEST_F(LoanGuiTest, DemoRecordAvailabilityAndALoanRequest) {
     ASSERT_FALSE(qlcModule::LoanServerLoadAll(globals.Loans, errors, added, loadLog))
         << errors.toStdString();
 
-    MainFrmView view(globals);
+    MainFrmView view(globals, MainWindowParts::Maker());
     ASSERT_NO_FATAL_FAILURE(ShowAndStart(view, QSize(1000, 700)));
     MainFrm& frm = view.Logic();
 

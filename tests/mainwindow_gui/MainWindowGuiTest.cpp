@@ -11,6 +11,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "client/app/MainWindowParts.h"
 #include "client/mainwindow/ActionOpeners.h"
 #include "client/mainwindow/views/MainFrmView.h"
 #include "client/navigation/qlcModuleStack.h"
@@ -48,7 +49,7 @@ class MainWindowGuiTest : public DemoReaderTest {};
 // The demo's reader: the window laid out for the menu, help and back, a resize, the status
 // panels, and a page that asks for a new window.
 TEST_F(MainWindowGuiTest, DemoLayoutPanesAndNewWindows) {
-    MainFrmView view(globals);
+    MainFrmView view(globals, MainWindowParts::Maker());
     view.resize(800, 600);
     view.show();
     MainFrm& frm = view.Logic();
@@ -123,7 +124,7 @@ TEST_F(MainWindowGuiTest, DemoLayoutPanesAndNewWindows) {
 
 // The history list of the demo: back from the help page to the first page by the list.
 TEST_F(MainWindowGuiTest, DemoHistoryListGoesBackToTheLevelChosen) {
-    MainFrmView view(globals);
+    MainFrmView view(globals, MainWindowParts::Maker());
     view.resize(800, 600);
     view.show();
     MainFrm& frm = view.Logic();
@@ -157,7 +158,7 @@ TEST_F(MainWindowGuiTest, DemoHistoryListGoesBackToTheLevelChosen) {
 TEST_F(MainWindowGuiTest, DemoTipsPaneHelp) {
     QStringList boxes;
     globals.NewMessageDialog = [&boxes] { return std::make_unique<NotedBox>(boxes); };
-    MainFrmView view(globals);
+    MainFrmView view(globals, MainWindowParts::Maker());
     ASSERT_NO_FATAL_FAILURE(ShowAndStart(view, QSize(900, 600)));
     MainFrm& frm = view.Logic();
     const auto shown = [&] { return view.Pane().url().toLocalFile(); };

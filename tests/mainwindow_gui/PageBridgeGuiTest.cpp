@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
+#include "client/app/MainWindowParts.h"
 #include "client/mainwindow/PopupMenuPort.h"
 #include "client/mainwindow/views/MainFrmView.h"
 #include "client/present/PresentContext.h"
@@ -112,7 +113,7 @@ TEST_F(PageBridgeGuiTest, DemoQueryPageAndAScriptReachTheProgram) {
     qlcModule::InstallRecordShow(context.Catalog, present);
     globals.QueryServer = std::make_shared<qSrv>(context, temp.path());
 
-    MainFrmView view(globals);
+    MainFrmView view(globals, MainWindowParts::Maker());
     view.resize(800, 600);
     view.show();
     view.Pane().Navigate(
@@ -252,7 +253,7 @@ TEST_F(PageBridgeGuiTest, FramesOfATrustedPageReachNothingOfTheProgram) {
     context.Catalog.Registry = &registry;
     context.Catalog.TempDir = temp.path();
     globals.QueryServer = std::make_shared<qSrv>(context, temp.path());
-    MainFrmView view(globals);
+    MainFrmView view(globals, MainWindowParts::Maker());
     view.resize(800, 600);
     view.show();
     auto* channel = view.Pane().findChild<ScriptChannel*>();
@@ -305,7 +306,7 @@ TEST_F(PageBridgeGuiTest, FramesOfATrustedPageReachNothingOfTheProgram) {
 // A page's answer belongs to that page: once the pane goes to another document, the answers the
 // first one still owes never come, and its calls are refused.
 TEST_F(PageBridgeGuiTest, AnAnswerForAPageThatWentNeverComes) {
-    MainFrmView view(globals);
+    MainFrmView view(globals, MainWindowParts::Maker());
     view.resize(400, 300);
     view.show();
     WebEnginePane& pane = view.Pane();

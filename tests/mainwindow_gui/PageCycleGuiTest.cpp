@@ -2,6 +2,7 @@
 
 #include <QSignalSpy>
 
+#include "client/app/MainWindowParts.h"
 #include "client/mainwindow/views/MainFrmView.h"
 #include "client/navigation/qlcModuleStack.h"
 #include "client/startup/qlcGlobals.h"
@@ -14,7 +15,7 @@ class PageCycleGuiTest : public DemoReaderTest {};
 
 // The demo's reader: first page, a help link clicked, back to the menu.
 TEST_F(PageCycleGuiTest, DemoMenuHelpAndBack) {
-    MainFrmView view(globals);
+    MainFrmView view(globals, MainWindowParts::Maker());
     ASSERT_NO_FATAL_FAILURE(ShowAndStart(view, QSize(800, 600)));
     MainFrm& frm = view.Logic();
     const auto shown = [&] { return view.Pane().url().toLocalFile(); };

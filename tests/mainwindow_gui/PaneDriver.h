@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 
+#include "client/app/MainWindowParts.h"
 #include "client/mainwindow/MainFrm.h"
 #include "client/mainwindow/views/MainFrmView.h"
 #include "client/navigation/qlcModuleStack.h"
@@ -193,7 +194,7 @@ protected:
         if (IsSkipped())
             return;
         globals.NewMessageDialog = [this] { return std::make_unique<NotedBox>(shown); };
-        view = std::make_unique<MainFrmView>(globals);
+        view = std::make_unique<MainFrmView>(globals, MainWindowParts::Maker());
         ASSERT_NO_FATAL_FAILURE(ShowAndStart(*view, QSize(900, 600)));
     }
     void TearDown() override {

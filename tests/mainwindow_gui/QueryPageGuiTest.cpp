@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "client/app/MainWindowParts.h"
 #include "client/database/qlcBrowse.h"
 #include "client/mainwindow/MainFrmOpeners.h"
 #include "client/mainwindow/QueryBackFile.h"
@@ -46,7 +47,7 @@ class QueryPageGuiTest : public DemoCatalogTest {};
 // The demo's reader fills the search page (its field lists as the page completion fills them),
 // leaves it unrun once, then runs it and gets the list of hits.
 TEST_F(QueryPageGuiTest, DemoQueryPageRunsAndAsksForTheListOfHits) {
-    MainFrmView view(globals);
+    MainFrmView view(globals, MainWindowParts::Maker());
     MainFrm& frm = view.Logic();
     HitListOpeners openers(frm);
     frm.SetOpeners(&openers);

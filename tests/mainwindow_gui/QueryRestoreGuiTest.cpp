@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include "client/app/MainWindowParts.h"
 #include "client/browselist/views/BrowseListView.h"
 #include "client/browselist/views/RowPicView.h"
 #include "client/database/qlcBrowse.h"
@@ -35,7 +36,7 @@ TEST(QueryRestoreGuiTest, DemoBackFromRecordThroughHitsRestoresTheForm) {
     settings.SetTempDir(temp.path());
     globals.Settings = &settings;
 
-    MainFrmView view(globals);
+    MainFrmView view(globals, MainWindowParts::Maker());
     view.resize(800, 600);
     view.show();
     MainFrm& frm = view.Logic();
@@ -53,7 +54,8 @@ TEST(QueryRestoreGuiTest, DemoBackFromRecordThroughHitsRestoresTheForm) {
     const auto hitsShown = [&] {
         return WaitFor([&] {
             return top()->Action == ActionNo::BrowseInternal &&
-                   view.BrowseList().Rows().isVisible() && top()->Browse().KeyList.Count() > 0;
+                   MainWindowParts::Of(view).BrowseList().Rows().isVisible() &&
+                   top()->Browse().KeyList.Count() > 0;
         });
     };
 
@@ -134,7 +136,7 @@ TEST(QueryRestoreGuiTest, DemoHomeRightAfterAPageShowsLeavesNoLateAnswer) {
     QStringList boxes;
     globals.NewMessageDialog = [&] { return std::make_unique<NotedBox>(boxes); };
 
-    MainFrmView view(globals);
+    MainFrmView view(globals, MainWindowParts::Maker());
     view.resize(800, 600);
     view.show();
     MainFrm& frm = view.Logic();
@@ -198,7 +200,8 @@ TEST(QueryRestoreGuiTest, DemoHomeRightAfterAPageShowsLeavesNoLateAnswer) {
     ASSERT_EQ(frm.ExecuteCmd(QStringLiteral("BACK"), {}, false), 0)
         << KxRtxOle::Utility::LastErrorText().toStdString();
     ASSERT_TRUE(WaitFor([&] {
-        return top()->Action == ActionNo::BrowseInternal && view.BrowseList().Rows().isVisible();
+        return top()->Action == ActionNo::BrowseInternal &&
+               MainWindowParts::Of(view).BrowseList().Rows().isVisible();
     }));
     homeAfter = "query.htm";
     ASSERT_EQ(frm.ExecuteCmd(QStringLiteral("BACK"), {}, false), 0)

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QTest>
 
+#include "client/app/MainWindowParts.h"
 #include "client/browselist/views/BrowseListView.h"
 #include "client/browselist/views/RowPicView.h"
 #include "client/database/qlcBrowse.h"
@@ -67,7 +68,8 @@ protected:
             if (top->Action == ActionNo::Record)
                 return !view->Pane().Busy();
             if (top->Action == ActionNo::BrowseInternal)
-                return view->BrowseList().Rows().isVisible() && top->Browse().KeyList.Count() > 0;
+                return MainWindowParts::Of(*view).BrowseList().Rows().isVisible() &&
+                       top->Browse().KeyList.Count() > 0;
             return view->Pane().url().toLocalFile().endsWith(QStringLiteral("it/qryres.htm")) &&
                    !view->Pane().Busy() &&
                    Page(QStringLiteral("document.body.innerText")).contains(u"Notizie trovate");

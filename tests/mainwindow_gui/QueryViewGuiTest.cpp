@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "client/app/MainWindowParts.h"
 #include "client/database/qlcBrowse.h"
 #include "client/mainwindow/MainFrmOpeners.h"
 #include "client/mainwindow/views/MainFrmView.h"
@@ -74,7 +75,7 @@ TEST_F(QueryViewGuiTest, DemoQueryViewResultPageAndRestore) {
     KxRegSvr::Database& db = **registry.Databases().Item(QStringLiteral("DEMO"));
     (*db.QueryForms.Item(QStringLiteral("SIMPLE")))->ResultPageOnly = true;
 
-    MainFrmView view(globals);
+    MainFrmView view(globals, MainWindowParts::Maker());
     MainFrm& frm = view.Logic();
     QStringList searches;
     globals.NewQueryProgressDialog = [&]() -> std::unique_ptr<QueryProgressDialog> {

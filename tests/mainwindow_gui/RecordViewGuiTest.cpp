@@ -8,11 +8,12 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include "client/app/MainWindowParts.h"
 #include "client/browselist/cBrowseKey.h"
 #include "client/database/qlcBrowse.h"
 #include "client/database/qlcModuleBrowse.h"
 #include "client/database/qlcRecord.h"
-#include "client/mainwindow/ActionRecord.h"
+#include "client/navigation/ActionRecord.h"
 #include "client/navigation/qcliStack.h"
 #include "client/navigation/qlcModuleStack.h"
 #include "mainwindow_gui/PaneDriver.h"
@@ -46,7 +47,7 @@ class RecordViewGuiTest : public DemoCatalogTest {};
 // records that share it and comes back; the link of a series no other record has is cut from
 // its page.
 TEST_F(RecordViewGuiTest, DemoRecordPagingFormatSelectionAndLinks) {
-    MainFrmView view(globals);
+    MainFrmView view(globals, MainWindowParts::Maker());
     ASSERT_NO_FATAL_FAILURE(ShowAndStart(view, QSize(900, 650)));
     MainFrm& frm = view.Logic();
     ASSERT_TRUE(WaitFor([&] { return view.Pane().url().toLocalFile().endsWith("home.htm"); }));

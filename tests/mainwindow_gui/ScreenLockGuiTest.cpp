@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <functional>
 
+#include "client/app/MainWindowParts.h"
 #include "client/mainwindow/views/MainFrmView.h"
 #include "client/startup/qlcGlobals.h"
 #include "client/startup/views/LoginFormView.h"
@@ -56,7 +57,7 @@ TEST_F(ScreenLockGuiTest, DemoLockUnlocksOnlyOnTheRightCredentials) {
     registry.Config().IdleLimit = 60000;
     registry.Config().ClosingTime = 0;  // the demo closes at 19:30
 
-    MainFrmView view(globals);
+    MainFrmView view(globals, MainWindowParts::Maker());
     ASSERT_NO_FATAL_FAILURE(ShowAndStart(view, QSize(800, 600)));
     MainFrm& frm = view.Logic();
     qint32 now = 1000;

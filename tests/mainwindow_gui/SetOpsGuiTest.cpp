@@ -12,6 +12,7 @@
 #include <QTreeWidget>
 #include <deque>
 
+#include "client/app/MainWindowParts.h"
 #include "client/browselist/views/BrowseListView.h"
 #include "client/browselist/views/RowPicView.h"
 #include "client/database/qlcBrowse.h"
@@ -69,7 +70,7 @@ protected:
         ASSERT_TRUE(QFile::copy(QStringLiteral(QR_DEMO_FILTERS_DB),
                                 base.path() + QStringLiteral("/FILTERS/Filters.qfa")));
         globals.NewMessageDialog = [] { return std::make_unique<FailingBox>(); };
-        view = std::make_unique<MainFrmView>(globals);
+        view = std::make_unique<MainFrmView>(globals, MainWindowParts::Maker());
         ASSERT_NO_FATAL_FAILURE(ShowAndStart(*view, QSize(800, 600)));
     }
     void TearDown() override {
@@ -91,8 +92,10 @@ TEST_F(SetOpsGuiTest, StoreCombineAndTakeBack) {
     bool stop = false;
     ASSERT_FALSE(Frm().Configure(rec, false, 0, stop))
         << KxRtxOle::Utility::LastErrorText().toStdString();
-    ASSERT_TRUE(WaitFor(
-        [&] { return view->BrowseList().Rows().isVisible() && List().KeyList.Count() > 5; }));
+    ASSERT_TRUE(WaitFor([&] {
+        return MainWindowParts::Of(*view).BrowseList().Rows().isVisible() &&
+               List().KeyList.Count() > 5;
+    }));
     // The layout's own redraw has run.
     WaitFor([] { return false; }, 100);
     const KxRtxOle::Bloom all = List().BloSet;

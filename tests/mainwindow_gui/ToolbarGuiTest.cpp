@@ -6,6 +6,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "client/app/MainWindowParts.h"
 #include "client/mainwindow/ToolsFrm.h"
 #include "client/mainwindow/views/MainFrmView.h"
 #include "client/mainwindow/views/ToolbarFaces.h"
@@ -100,7 +101,7 @@ class ToolbarGuiTest : public DemoReaderTest {};
 // The demo's reader: the menu's large toolbar with its faces, its buttons and the tools window
 // pressed with the mouse, the shortcut keys of the help view and the menu.
 TEST_F(ToolbarGuiTest, DemoToolbarButtonsAndShortcutKeys) {
-    MainFrmView view(globals);
+    MainFrmView view(globals, MainWindowParts::Maker());
     view.resize(800, 600);
     view.show();
     MainFrm& frm = view.Logic();

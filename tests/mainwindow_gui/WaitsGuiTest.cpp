@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 
+#include "client/app/MainWindowParts.h"
 #include "client/browselist/cBrowseKey.h"
 #include "client/database/qlcBrowse.h"
 #include "client/database/qlcModuleBrowse.h"
@@ -139,7 +140,7 @@ TEST_F(WaitsGuiTest, BackDuringTheAvailabilityWaitComesAfterIt) {
     // of the first version this run does not end yet.
     GTEST_SKIP() << "the availability wait of a first-version loan server does not end here";
     ASSERT_NO_FATAL_FAILURE(LoansOn());
-    MainFrmView view(globals);
+    MainFrmView view(globals, MainWindowParts::Maker());
     ASSERT_NO_FATAL_FAILURE(ShowAndStart(view, QSize(1000, 700)));
     MainFrm& frm = view.Logic();
     ASSERT_FALSE(RecordOpen(frm, 1)) << KxRtxOle::Utility::LastErrorText().toStdString();
@@ -199,7 +200,7 @@ TEST_F(WaitsGuiTest, BackAndTheIdleReturnDuringTheFindDialog) {
     titles.StemVisible = false;
     titles.StemFocus = false;
     titles.SeekAsYouType = false;
-    MainFrmView view(globals);
+    MainFrmView view(globals, MainWindowParts::Maker());
     ASSERT_NO_FATAL_FAILURE(ShowAndStart(view, QSize(900, 650)));
     MainFrm& frm = view.Logic();
     qint32 now = 1000;
@@ -272,7 +273,7 @@ TEST_F(WaitsGuiTest, BackAndTheIdleReturnDuringTheFindDialog) {
 // Whatever the reader left open at the idle limit goes, and the next reader finds the first page
 // in the session's language.
 TEST_F(WaitsGuiTest, TheIdleReturnClosesWhateverIsOpen) {
-    MainFrmView view(globals);
+    MainFrmView view(globals, MainWindowParts::Maker());
     ASSERT_NO_FATAL_FAILURE(ShowAndStart(view, QSize(900, 650)));
     MainFrm& frm = view.Logic();
     qint32 now = 1000;
@@ -335,7 +336,7 @@ TEST_F(WaitsGuiTest, TheIdleReturnClosesWhateverIsOpen) {
 // BACK while a box waits for its answer (a message, the password check): the record view stays
 // until the box is answered, then goes.
 TEST_F(WaitsGuiTest, BackDuringABoxComesAfterIt) {
-    MainFrmView view(globals);
+    MainFrmView view(globals, MainWindowParts::Maker());
     ASSERT_NO_FATAL_FAILURE(ShowAndStart(view, QSize(900, 650)));
     MainFrm& frm = view.Logic();
     for (const bool password : {false, true}) {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+#include "client/app/MainWindowParts.h"
 #include "client/navigation/qlcModuleStack.h"
 #include "mainwindow_gui/PaneDriver.h"
 #include "platform/ui/MessageDialog.h"
@@ -95,7 +96,7 @@ TEST_F(WebClientGuiTest, DemoWebClientKeepsToItsProtocols) {
     QStringList boxes;
     globals.NewMessageDialog = [&boxes] { return std::make_unique<NotedBox>(boxes); };
 
-    MainFrmView view(globals);
+    MainFrmView view(globals, MainWindowParts::Maker());
     ASSERT_NO_FATAL_FAILURE(ShowAndStart(view, QSize(800, 600)));
     MainFrm& frm = view.Logic();
     const auto shown = [&] { return view.Pane().url().toLocalFile(); };

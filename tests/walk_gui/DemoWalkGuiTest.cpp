@@ -29,6 +29,7 @@
 #include <memory>
 
 #include "QRoveAppEnvironment.h"
+#include "client/app/MainWindowParts.h"
 #include "client/app/QRoveProgram.h"
 #include "client/browselist/cBrowseKey.h"
 #include "client/browselist/views/BrowseListView.h"
@@ -364,7 +365,7 @@ QString Panel(MainFrmView& main, int number) {
 // The browse rows on the screen, their list filled.
 bool RowsShown(MainFrmView& main) {
     qcliStack* top = Top(main);
-    return main.BrowseList().Rows().isVisible() && top != nullptr &&
+    return MainWindowParts::Of(main).BrowseList().Rows().isVisible() && top != nullptr &&
            (top->Action == ActionNo::Browse || top->Action == ActionNo::BrowseInternal) &&
            top->Browse().KeyList.Count() > 0;
 }
@@ -386,7 +387,7 @@ QString RowLine(MainFrmView& main, qint32 item) {
                                                      : QString();
 }
 void ClickRow(MainFrmView& main, const QPoint& at) {
-    RowPicView& rows = main.BrowseList().Rows();
+    RowPicView& rows = MainWindowParts::Of(main).BrowseList().Rows();
     MoveMouse(&rows, at);
     QTest::mouseClick(&rows, Qt::LeftButton, Qt::NoModifier, at);
 }
@@ -561,7 +562,7 @@ void Walk(const DemoRun& run, WalkLog& log) {
 
     // The search: the toolbar's Cerca runs it, and the list of its hits comes up.
     PaintClock paint;
-    paint.Start(main.BrowseList().Rows());
+    paint.Start(MainWindowParts::Of(main).BrowseList().Rows());
     ASSERT_NO_FATAL_FAILURE(Press(main, "QUERY"));
     ASSERT_TRUE(Until([&] { return RowsShown(main) && paint.Painted() >= 0; }))
         << KxRtxOle::Utility::LastErrorText().toStdString();
@@ -582,7 +583,7 @@ void Walk(const DemoRun& run, WalkLog& log) {
             return PageValue(main, "document.getElementsByName('FV02')[0].value").toString() ==
                    u"Calvino";
         }));
-        paint.Start(main.BrowseList().Rows());
+        paint.Start(MainWindowParts::Of(main).BrowseList().Rows());
         ASSERT_NO_FATAL_FAILURE(Press(main, "QUERY"));
         ASSERT_TRUE(Until([&] { return RowsShown(main) && paint.Painted() >= 0; }));
         log.Time("query", paint.Painted());
@@ -875,7 +876,7 @@ void Walk(const DemoRun& run, WalkLog& log) {
     // file, so "I promessi sposi" stands under P. A few pages down and up again.
     ClickInPage(main, QStringLiteral("a[href=\"DVQ:BROWSE=WHOLETITLES\"]"));
     ASSERT_TRUE(Until([&] { return RowsShown(main); }));
-    QLineEdit* keyBox = &main.BrowseList().InputBox().Edit();
+    QLineEdit* keyBox = &MainWindowParts::Of(main).BrowseList().InputBox().Edit();
     ASSERT_TRUE(Until([&] { return keyBox->isVisible(); }));
     // The keys go to the window, through the program's input filter, as a keyboard's do.
     QWindow* window = main.window()->windowHandle();
@@ -899,7 +900,7 @@ void Walk(const DemoRun& run, WalkLog& log) {
                RowLine(main, list.CurrRow).startsWith(QStringLiteral("I promessi sposi"));
     })) << RowLine(main, Top(main)->Browse().CurrRow).toStdString();
     log.Shot(frame, "titles-from-key");
-    RowPicView& rows = main.BrowseList().Rows();
+    RowPicView& rows = MainWindowParts::Of(main).BrowseList().Rows();
     rows.setFocus();
     const auto keyAt = [&](qint32 item) {
         const qlcBrowse& list = Top(main)->Browse();

@@ -4,7 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "client/browselist/views/RowPicImage.h"
+#include "client/startup/views/DefinitionFont.h"
 
 DvInput::DvInput(QWidget* parent)
     : QWidget(parent), label_(new QLabel(this)), edit_(new QLineEdit(this)) {
@@ -37,7 +37,7 @@ void DvInput::SetText(const QString& text) {
 }
 
 void DvInput::SetFont(const KxRegSvr::FontDef& font) {
-    setFont(RowPicImage::Applied(QWidget::font(), font));
+    setFont(DefinitionFont::Applied(QWidget::font(), font));
 }
 
 void DvInput::SetInputFocus() {

@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 
 #include "client/browselist/FindFrm.h"
-#include "client/browselist/views/RowPicImage.h"
+#include "client/startup/views/DefinitionFont.h"
 #include "platform/rtx/WaitScope.h"
 #include "platform/ui/widgets/DialogButtonRow.h"
 
@@ -23,13 +23,13 @@ FindFrmView::FindFrmView(FindFrm& form, QWidget* parent)
     setObjectName(QStringLiteral("FindFrm"));
     setWindowTitle(form_.Caption);
     setModal(true);
-    setFont(RowPicImage::Applied(font(), form_.DialogFont));
+    setFont(DefinitionFont::Applied(font(), form_.DialogFont));
 
     auto* layout = new QVBoxLayout(this);
     auto* message = new QLabel(form_.Message, this);
     message->setObjectName(QStringLiteral("FindMsgLab"));
     message->setWordWrap(true);
-    message->setFont(RowPicImage::Applied(font(), form_.MessageFont));
+    message->setFont(DefinitionFont::Applied(font(), form_.MessageFont));
     layout->addWidget(message);
     // A hidden field takes no room: the layout skips it.
     for (qsizetype i = 0; i < form_.Fields.size(); ++i) {

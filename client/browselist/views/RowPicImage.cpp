@@ -5,6 +5,7 @@
 #include <QPainterPath>
 #include <cstring>
 
+#include "client/startup/views/DefinitionFont.h"
 #include "platform/session/FontDef.h"
 
 namespace {
@@ -85,20 +86,6 @@ RowPicImage::RowPicImage() : strip_(DrawStrip()) {
     Resize(1, 1);
 }
 
-QFont RowPicImage::Applied(const QFont& base, const KxRegSvr::FontDef& font) {
-    QFont applied = base;
-    if (!font.Name.isEmpty())
-        applied.setFamily(font.Name);
-    if (font.Size > 0)
-        applied.setPointSizeF(font.Size);
-    if (font.IsSet()) {
-        applied.setBold(font.Bold);
-        applied.setItalic(font.Italic);
-        applied.setUnderline(font.Underline);
-    }
-    return applied;
-}
-
 void RowPicImage::Resize(qint32 width, qint32 height) {
     image_ = QImage(qMax(1, width), qMax(1, height), QImage::Format_RGB32);
     image_.fill(kBack);
@@ -112,7 +99,7 @@ void RowPicImage::SetInnerHeight(qint32 height) {
 }
 
 void RowPicImage::SetFont(const KxRegSvr::FontDef& font) {
-    font_ = Applied(font_, font);
+    font_ = DefinitionFont::Applied(font_, font);
     styled_ = font_;
 }
 

@@ -16,8 +16,6 @@ public:
     void Resize(qint32 width, qint32 height);
     const QImage& Image() const { return image_; }
     const QFont& Font() const { return font_; }
-    // `base` with what the definition sets (face, size, bold, italic, underline).
-    static QFont Applied(const QFont& base, const KxRegSvr::FontDef& font);
 
     qint32 InnerWidth() const override { return image_.width(); }
     qint32 InnerHeight() const override { return height_; }

@@ -24,11 +24,6 @@
 #include <QWebEnginePage>
 #include <algorithm>
 
-#include "client/browselist/BrowseOpeners.h"
-#include "client/browselist/MainFrmBrowse.h"
-#include "client/browselist/views/BrowseListView.h"
-#include "client/browselist/views/DvInput.h"
-#include "client/browselist/views/RowPicView.h"
 #include "client/mainwindow/FormatFrm.h"
 #include "client/mainwindow/ToolsFrm.h"
 #include "client/mainwindow/views/AdminFrmView.h"
@@ -42,11 +37,6 @@
 #include "client/mainwindow/views/ToolsFrmView.h"
 #include "client/mainwindow/views/frmSwInfoView.h"
 #include "client/navigation/views/HistoryFrmView.h"
-#include "client/output/ExportOpeners.h"
-#include "client/output/SetopsFrm.h"
-#include "client/output/views/ExportPortView.h"
-#include "client/output/views/SetSaveFrmView.h"
-#include "client/output/views/SetopsFrmView.h"
 #include "client/present/views/frmHtmlFindView.h"
 #include "client/present/views/frmMapView.h"
 #include "client/startup/qlcGlobals.h"
@@ -58,8 +48,9 @@
 #include "platform/session/Registry.h"
 #include "platform/ui/widgets/TwipsGeometry.h"
 
-MainFrmView* MainFrmView::Create(qlcGlobals& globals, QMdiArea& area) {
-    auto* view = new MainFrmView(globals);
+MainFrmView* MainFrmView::Create(qlcGlobals& globals, const MainFrmViewParts::Factory& parts,
+                                 QMdiArea& area) {
+    auto* view = new MainFrmView(globals, parts);
     QMdiSubWindow* sub = area.addSubWindow(view, Qt::FramelessWindowHint);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     view->subWindow_ = sub;
@@ -94,7 +85,8 @@ void Place(QWidget* widget, const MainFrmLayout::Place& place) {
 
 }  // namespace
 
-MainFrmView::MainFrmView(qlcGlobals& globals, QWidget* parent)
+MainFrmView::MainFrmView(qlcGlobals& globals, const MainFrmViewParts::Factory& parts,
+                         QWidget* parent)
     : QWidget(parent),
       globals_(globals),
       htmlWeb_(new WebEnginePane(this)),
@@ -151,7 +143,8 @@ MainFrmView::MainFrmView(qlcGlobals& globals, QWidget* parent)
         if (!addressEntered_ && cmbAddress_->isEnabled())
             logic_->cmbAddress_Click(cmbAddress_->itemText(index));
     });
-    HostBrowse();
+    if (parts)
+        parts_ = parts(*this);
     ConnectPane(*htmlWeb_, QStringLiteral("M"), &MainFrm::HtmlWebByProgram);
     ConnectPane(*tipsWeb_, QStringLiteral("T"), &MainFrm::TipsWebByProgram);
     connect(htmlWeb_, &QWebEngineView::loadProgress, this,
@@ -231,80 +224,14 @@ MainFrmView::~MainFrmView() {
     // removes the hook through this window, so it goes before the window.
     htmlWeb_->SetScriptChannel(nullptr, {});
     logic_->SetPopupMenuPort(nullptr);
-    // The browse view's logic refers to the window's logic.
+    // The parts refer to the window's logic.
     logic_->SetOpeners(nullptr);
-    openers_.reset();
-    exportPort_.reset();
-    browse_.reset();
+    parts_.reset();
     logic_.reset();
 }
 
-void MainFrmView::HostBrowse() {
-    browseList_ = new BrowseListView(this);
-    browseList_->hide();
-    browse_ = std::make_unique<MainFrmBrowse>(*logic_, *browseList_);
-    exportPort_ = std::make_unique<ExportPortView>(this);
-    openers_ = std::make_unique<ExportOpeners>(*logic_, *browse_, *exportPort_);
-    logic_->SetOpeners(openers_.get());
-    browse_->SetOpsWindow = [this](const QString& indexName, KxRtxOle::Bloom& set) {
-        const qlcGlobals& globals = logic_->Globals();
-        SetopsFrm form(
-            {globals.Registry, globals.LocalPath, globals.FilterPath},
-            [this](SetopsFrm& f) { return SetopsFrmView::ShowModal(f, window()); },
-            [](SetSaveFrm& f) {
-                return SetSaveFrmView::ShowModal(f, QApplication::activeModalWidget());
-            },
-            [](const QString& title, bool read, const QString& filter, const QString& folder) {
-                return SetSaveFrmView::ChooseFile(QApplication::activeModalWidget(), title, read,
-                                                  filter, folder);
-            });
-        return form.ShowSetOps(indexName, set);
-    };
-    BrowseListView::Host host;
-    host.Layout = [this] { return logic_->ResizeForm(false); };
-    host.ScrollBar = [this](bool enabled, qint16 max, qint16 value) {
-        vscrBrowse_->setEnabled(false);
-        vscrBrowse_->setRange(1, qMax<qint16>(1, max));
-        vscrBrowse_->setValue(value);
-        vscrBrowse_->setEnabled(enabled);
-    };
-    host.PanelText = [this](qint32 panel, const QString& text) { SetStatusPanel(panel, text); };
-    host.Panel3Shown = [this](bool shown) { SetStatusPanelVisible(3, shown); };
-    host.MainFocus = [this] { setFocus(); };
-    host.LoadButtons = [this](const KxRegSvr::ViewDef& def) {
-        return logic_->LoadButtons(def.Buttons, def.Popup, def.LargeButtons, def.TipsButtons);
-    };
-    browseList_->SetHost(std::move(host));
-    RowPicView& rows = browseList_->Rows();
-    (void)HostPane(MainFrmLayout::Rows, &rows);
-    (void)HostPane(MainFrmLayout::StemBox, &browseList_->InputBox());
-    rows.SetResizeHandler([this] { RowsResized(); });
-    rows.SetMouseHandlers([this](qint32 button, qint32 shift, qint32 x,
-                                 qint32 y) { browse_->RowPic_MouseMove(button, shift, x, y); },
-                          [this](qint32 button, qint32 shift, qint32 x, qint32 y) {
-                              browse_->RowPic_MouseDown(button, shift, x, y);
-                          },
-                          [this] { browse_->RowPic_Click(); });
-    rows.SetKeyHandler(
-        [this](qint32 key, const QString& text) { return browse_->RowPic_KeyPress(key, text); });
-    rows.SetKeyTakenCheck(
-        [this](const QKeyEvent* event) { return hook_ && hook_->TakenByMainWindow(event); });
-}
-
-void MainFrmView::RowsResized() {
-    if (redrawPending_)
-        return;
-    redrawPending_ = true;
-    QTimer::singleShot(0, this, [this] {
-        redrawPending_ = false;
-        const qcliStack* top = qlcModule::StackTop(logic_->Stack());
-        if (top == nullptr || !browseList_->Rows().isVisible() ||
-            (top->Action != ActionNo::Browse && top->Action != ActionNo::BrowseInternal)) {
-            return;
-        }
-        if (browse_->ResizeForm(true))
-            logic_->CriticalError();
-    });
+bool MainFrmView::KeyTakenByHook(const QKeyEvent* event) const {
+    return hook_ && hook_->TakenByMainWindow(event);
 }
 
 void MainFrmView::SetWindowCaption(const QString& caption) {
@@ -529,8 +456,8 @@ void MainFrmView::SecondaryWindowsShutDown() {
     // history list is loaded only while its action waits on it.
     if (history_ != nullptr)
         history_->Logic().ShutDown();
-    if (openers_ && openers_->Print().PrintShown)
-        openers_->Print().ShutDown();
+    if (parts_)
+        parts_->SecondaryWindowsShutDown();
     if (logic_->FormatForm().Visible)
         logic_->FormatForm().ShutDown();
     if (tools_->isVisible())

@@ -5,17 +5,14 @@
 #include <memory>
 
 #include "client/mainwindow/MainFrm.h"
+#include "client/mainwindow/views/MainFrmViewParts.h"
 #include "client/mainwindow/views/ToolbarFaces.h"
 #include "client/startup/MDIFrm.h"
 
 #include <QPointer>
 
-class BrowseListView;
-class ExportOpeners;
-class ExportPortView;
 class ExplorerHookFilter;
 class FormatFrmView;
-class MainFrmBrowse;
 class HistoryFrmView;
 class QComboBox;
 class PopupMenuView;
@@ -37,22 +34,26 @@ struct qlcGlobals;
 // Views built elsewhere bring their own widgets with HostPane: the browse rows take the free
 // rectangle (flag Rows), the search box its strip (flag StemBox), the web client the free
 // rectangle (flag WebClientPane). The window shows each only while the view's flags have it.
+// The browse view and the export wizard come from the layers above as the window's parts,
+// made by the factory its maker hands it.
 class MainFrmView final : public QWidget, public MainFrmPort, public MDIFrmChild {
     Q_OBJECT
 
 public:
-    // Makes the main window in `area`; the area owns it.
-    static MainFrmView* Create(qlcGlobals& globals, QMdiArea& area);
+    // Makes the main window in `area`, with the parts `parts` makes; the area owns it.
+    static MainFrmView* Create(qlcGlobals& globals, const MainFrmViewParts::Factory& parts,
+                               QMdiArea& area);
 
-    MainFrmView(qlcGlobals& globals, QWidget* parent = nullptr);
+    // Without a factory the window has no parts: the actions that need them fail.
+    MainFrmView(qlcGlobals& globals, const MainFrmViewParts::Factory& parts,
+                QWidget* parent = nullptr);
     ~MainFrmView() override;
 
     MainFrm& Logic() { return *logic_; }
     WebEnginePane& Pane() { return *htmlWeb_; }
     WebEnginePane& Tips() { return *tipsWeb_; }
-    // The browse view: its widgets (rows and input box hosted as panes) and its logic.
-    BrowseListView& BrowseList() { return *browseList_; }
-    MainFrmBrowse& Browse() { return *browse_; }
+    // The parts the factory made; null without a factory.
+    MainFrmViewParts* Parts() { return parts_.get(); }
     QStatusBar& StatusBar() { return *statusBar_; }
     QToolBar& MainToolbar() { return *tlbrMain_; }
     QToolBar& TipsToolbar() { return *tlbrTips_; }
@@ -112,6 +113,9 @@ public:
     ToolsFrmView& ToolsWindow() { return *tools_; }
     // The compiled-help viewer window; null before its first page.
     WebEnginePane* HelpViewer();
+    // Whether the kiosk's key hook keeps `event` for the main window (a hosted pane leaves such
+    // keys to it).
+    bool KeyTakenByHook(const QKeyEvent* event) const;
     // The idle check's timer (MainFrm::kIdleTimerMs): a test of the kiosk's idle limit makes it
     // tick sooner rather than wait a minute.
     QTimer& IdleTimer() { return timer1_; }
@@ -135,10 +139,6 @@ private:
     void ConnectPane(WebEnginePane& pane, const QString& code, bool MainFrm::*byProgram);
     // Completions of `pane` reach MainFrm::DocumentComplete under `code`.
     void ConnectCompletion(WebEnginePane& pane, const QString& code, bool MainFrm::*byProgram);
-    // Makes the browse view and hosts its rows and input box.
-    void HostBrowse();
-    // The rows' picture was resized: the page is drawn again once the layout has settled.
-    void RowsResized();
     QWidget* HostedWidget(MainFrmLayout::PaneFlag flag) const;
 
     qlcGlobals& globals_;
@@ -155,11 +155,7 @@ private:
     QPointer<FormatFrmView> formatFrm_;
     QPointer<QWidget> stemBox_;
     QPointer<QWidget> webClient_;
-    BrowseListView* browseList_ = nullptr;
-    std::unique_ptr<MainFrmBrowse> browse_;
-    std::unique_ptr<ExportPortView> exportPort_;
-    std::unique_ptr<ExportOpeners> openers_;
-    bool redrawPending_ = false;
+    std::unique_ptr<MainFrmViewParts> parts_;
     QStatusBar* statusBar_;
     HistoryFrmView* history_ = nullptr;
     ToolbarFaces::Lists faces_;

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "client/browselist/views/RowPicImage.h"
+#include "client/startup/views/DefinitionFont.h"
 #include "common/DvRtxExtra.h"
 #include "platform/rtx/Err.h"
 #include "platform/session/Registry.h"
@@ -568,7 +568,7 @@ bool LoadBitmaps(const KxRegSvr::Registry& registry, const KxRegSvr::Database& d
             return true;
         }
         const QString text = registry.LocalizedText(def.Captions, language);
-        const QFont font = RowPicImage::Applied(base, def.Font);
+        const QFont font = DefinitionFont::Applied(base, def.Font);
         const QString key = def.Key.toCaseFolded();
         lists.Large.insert(key, LargeFace(def.Code, text, font));
         lists.Small.insert(key, icon);

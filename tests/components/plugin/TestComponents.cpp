@@ -1,6 +1,8 @@
 #include <QObject>
 
 #include "platform/components/ComponentProvider.h"
+#include "platform/components/LoanServer.h"
+#include "platform/components/ParamBag.h"
 #include "platform/components/SetupPlugin.h"
 
 namespace {
@@ -21,6 +23,22 @@ private:
     QString last_;
 };
 
+// A loan server with two members of its own: the interface's defaults stand for the others.
+// Opening fails with its reason left for the program; a transaction echoes the bag's ECHO value.
+class PluginLoans final : public QObject, public Components::LoanServer {
+    Q_OBJECT
+    Q_INTERFACES(Components::LoanServer)
+public:
+    bool OpenDatabase(Answer&, QString& path, KxRegSvr::Registry*) override {
+        return Fail(5, QStringLiteral("PluginLoans"), QStringLiteral("No catalogue at ") + path);
+    }
+    bool LoanAction(Answer& answer, QString& transaction, Components::ParamBag& bag) override {
+        bag.Set(QStringLiteral("Reply"), transaction + bag.Get(QStringLiteral("echo")).toString());
+        answer = 0;
+        return false;
+    }
+};
+
 }  // namespace
 
 class TestComponents final : public QObject, public Components::ComponentProvider {
@@ -31,6 +49,8 @@ public:
     QObject* Create(const QString& progId) override {
         if (progId.compare(QLatin1String("Test.PluginEcho"), Qt::CaseInsensitive) == 0)
             return new PluginEcho;
+        if (progId.compare(QLatin1String("Test.PluginLoans"), Qt::CaseInsensitive) == 0)
+            return new PluginLoans;
         if (progId.compare(QLatin1String("Test.PluginPlain"), Qt::CaseInsensitive) == 0)
             return new QObject;
         return nullptr;

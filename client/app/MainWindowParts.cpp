@@ -1,0 +1,113 @@
+#include "client/app/MainWindowParts.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QScrollBar>
+#include <QTimer>
+
+#include "client/browselist/MainFrmBrowse.h"
+#include "client/browselist/views/BrowseListView.h"
+#include "client/browselist/views/DvInput.h"
+#include "client/browselist/views/RowPicView.h"
+#include "client/mainwindow/views/MainFrmView.h"
+#include "client/navigation/qlcModuleStack.h"
+#include "client/output/ExportOpeners.h"
+#include "client/output/SetopsFrm.h"
+#include "client/output/views/ExportPortView.h"
+#include "client/output/views/SetSaveFrmView.h"
+#include "client/output/views/SetopsFrmView.h"
+#include "client/startup/qlcGlobals.h"
+#include "platform/session/Registry.h"
+
+MainFrmViewParts::Factory MainWindowParts::Maker() {
+    return [](MainFrmView& window) -> std::unique_ptr<MainFrmViewParts> {
+        return std::make_unique<MainWindowParts>(window);
+    };
+}
+
+MainWindowParts& MainWindowParts::Of(MainFrmView& window) {
+    return dynamic_cast<MainWindowParts&>(*window.Parts());
+}
+
+MainWindowParts::MainWindowParts(MainFrmView& window) : window_(window) {
+    MainFrm& logic = window.Logic();
+    browseList_ = new BrowseListView(&window);
+    browseList_->hide();
+    browse_ = std::make_unique<MainFrmBrowse>(logic, *browseList_);
+    exportPort_ = std::make_unique<ExportPortView>(&window);
+    openers_ = std::make_unique<ExportOpeners>(logic, *browse_, *exportPort_);
+    logic.SetOpeners(openers_.get());
+    browse_->SetOpsWindow = [this](const QString& indexName, KxRtxOle::Bloom& set) {
+        const qlcGlobals& globals = window_.Logic().Globals();
+        SetopsFrm form(
+            {globals.Registry, globals.LocalPath, globals.FilterPath},
+            [this](SetopsFrm& f) { return SetopsFrmView::ShowModal(f, window_.window()); },
+            [](SetSaveFrm& f) {
+                return SetSaveFrmView::ShowModal(f, QApplication::activeModalWidget());
+            },
+            [](const QString& title, bool read, const QString& filter, const QString& folder) {
+                return SetSaveFrmView::ChooseFile(QApplication::activeModalWidget(), title, read,
+                                                  filter, folder);
+            });
+        return form.ShowSetOps(indexName, set);
+    };
+    BrowseListView::Host host;
+    host.Layout = [this] { return window_.Logic().ResizeForm(false); };
+    host.ScrollBar = [this](bool enabled, qint16 max, qint16 value) {
+        QScrollBar& bar = window_.ScrollBar();
+        bar.setEnabled(false);
+        bar.setRange(1, qMax<qint16>(1, max));
+        bar.setValue(value);
+        bar.setEnabled(enabled);
+    };
+    host.PanelText = [this](qint32 panel, const QString& text) {
+        window_.SetStatusPanel(panel, text);
+    };
+    host.Panel3Shown = [this](bool shown) { window_.SetStatusPanelVisible(3, shown); };
+    host.MainFocus = [this] { window_.setFocus(); };
+    host.LoadButtons = [this](const KxRegSvr::ViewDef& def) {
+        return window_.Logic().LoadButtons(def.Buttons, def.Popup, def.LargeButtons,
+                                           def.TipsButtons);
+    };
+    browseList_->SetHost(std::move(host));
+    RowPicView& rows = browseList_->Rows();
+    (void)window.HostPane(MainFrmLayout::Rows, &rows);
+    (void)window.HostPane(MainFrmLayout::StemBox, &browseList_->InputBox());
+    rows.SetResizeHandler([this] { RowsResized(); });
+    rows.SetMouseHandlers([this](qint32 button, qint32 shift, qint32 x,
+                                 qint32 y) { browse_->RowPic_MouseMove(button, shift, x, y); },
+                          [this](qint32 button, qint32 shift, qint32 x, qint32 y) {
+                              browse_->RowPic_MouseDown(button, shift, x, y);
+                          },
+                          [this] { browse_->RowPic_Click(); });
+    rows.SetKeyHandler(
+        [this](qint32 key, const QString& text) { return browse_->RowPic_KeyPress(key, text); });
+    rows.SetKeyTakenCheck([this](const QKeyEvent* event) { return window_.KeyTakenByHook(event); });
+}
+
+MainWindowParts::~MainWindowParts() {
+    window_.Logic().SetOpeners(nullptr);
+}
+
+void MainWindowParts::SecondaryWindowsShutDown() {
+    if (openers_->Print().PrintShown)
+        openers_->Print().ShutDown();
+}
+
+void MainWindowParts::RowsResized() {
+    if (redrawPending_)
+        return;
+    redrawPending_ = true;
+    // The rows are the window's child: a draw still pending when the window goes is dropped.
+    QTimer::singleShot(0, browseList_, [this] {
+        redrawPending_ = false;
+        MainFrm& logic = window_.Logic();
+        const qcliStack* top = qlcModule::StackTop(logic.Stack());
+        if (top == nullptr || !browseList_->Rows().isVisible() ||
+            (top->Action != ActionNo::Browse && top->Action != ActionNo::BrowseInternal)) {
+            return;
+        }
+        if (browse_->ResizeForm(true))
+            logic.CriticalError();
+    });
+}
