@@ -54,9 +54,13 @@ protected:
     bool Shows(const QString& file) {
         if (!WaitFor([&] { return view->Pane().url().toLocalFile() == file; }))
             return false;
-        for (int tries = 0; tries < 200; ++tries) {
-            if (Page("document.readyState") == u"complete")
-                return view->Pane().url().toLocalFile() == file;
+        // The program may blank the pane or load the page again on its way there: only the
+        // page parsed while it is the one shown counts.
+        for (int tries = 0; tries < 400; ++tries) {
+            if (view->Pane().url().toLocalFile() == file &&
+                Page("document.readyState") == u"complete" &&
+                view->Pane().url().toLocalFile() == file)
+                return true;
             WaitFor([] { return false; }, 50);
         }
         return false;

@@ -418,8 +418,13 @@ public:
         if (pane != nullptr) {
             loading_ = QObject::connect(
                 pane->page(), &QWebEnginePage::loadFinished, this, [this, pane](bool ok) {
-                    if (ok && loaded_ < 0 && pane->url().scheme() != u"about")
+                    if (ok && loaded_ < 0 && pane->url().scheme() != u"about") {
                         loaded_ = clock_.elapsed();
+                        // The page may have been drawn before the engine said it was loaded:
+                        // ask for the picture that follows.
+                        if (watched_ != nullptr)
+                            watched_->update();
+                    }
                 });
         }
         widget.installEventFilter(this);
