@@ -608,6 +608,11 @@ void Walk(const DemoRun& run, WalkLog& log) {
          {"Livello bibliografico", "Livello gerarchico", "Dati generali di elaborazione",
           "Codice di responsabilità", "Fonte della notizia"})
         EXPECT_FALSE(firstPage.contains(QString::fromUtf8(coded))) << coded;
+    // A record without images offers no link to them.
+    const QString imagesLink =
+        QStringLiteral("document.querySelector('a[href=\"DVQ:IMAGELIST=0\"]') !== null");
+    EXPECT_FALSE(PageValue(main, imagesLink).toBool());
+    EXPECT_FALSE(firstPage.contains(QStringLiteral("Immagini"))) << firstPage.toStdString();
     log.Shot(frame, "record");
 
     // The next record, from the toolbar.
@@ -899,6 +904,19 @@ void Walk(const DemoRun& run, WalkLog& log) {
                RowLine(main, list.CurrRow).startsWith(QStringLiteral("I promessi sposi"));
     })) << RowLine(main, Top(main)->Browse().CurrRow).toStdString();
     log.Shot(frame, "titles-from-key");
+    // The title's one record, which has images: its page links to them. Back to the titles.
+    ClickRow(main, RowText(main, Top(main)->Browse().CurrRow));
+    ASSERT_TRUE(RecordShown(main)) << KxRtxOle::Utility::LastErrorText().toStdString();
+    ASSERT_TRUE(Until([&] { return PageValue(main, imagesLink).toBool(); }))
+        << PageText(main).toStdString();
+    EXPECT_TRUE(PageText(main).contains(QStringLiteral("Immagini")));
+    log.Shot(frame, "record-with-images");
+    ASSERT_NO_FATAL_FAILURE(Back(main));
+    ASSERT_TRUE(Until([&] {
+        qlcBrowse& list = Top(main)->Browse();
+        return RowsShown(main) && list.CurrRow > 0 &&
+               RowLine(main, list.CurrRow).startsWith(QStringLiteral("I promessi sposi"));
+    }));
     RowPicView& rows = main.BrowseList().Rows();
     rows.setFocus();
     const auto keyAt = [&](qint32 item) {
