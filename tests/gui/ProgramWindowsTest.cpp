@@ -70,10 +70,21 @@ TEST(ProgramWindowsTest, FrameUnloadClosesTheWindowsLastOpenedFirst) {
     frame.reset();
 }
 
-// A window that is destroyed leaves the list; one docked into another is no window of its own.
+// A window that is destroyed leaves the list; one docked into another is no window of its own;
+// a hidden window that belongs to another is its owner's to unload.
 TEST(ProgramWindowsTest, DestroyedAndDockedWindowsLeaveTheList) {
     ProgramWindows& list = ProgramWindows::Instance();
     const qsizetype before = list.Windows().size();
+    {
+        QWidget owner;
+        owner.show();
+        QDialog owned(&owner);
+        owned.show();
+        EXPECT_EQ(list.Windows().size(), before + 2);
+        owned.hide();
+        EXPECT_EQ(list.Windows().size(), before + 1);
+        EXPECT_EQ(list.Windows().constLast(), &owner);
+    }
     auto kept = std::make_unique<QWidget>();
     kept->show();
     {

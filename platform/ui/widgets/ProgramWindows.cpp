@@ -44,8 +44,11 @@ bool ProgramWindows::eventFilter(QObject* watched, QEvent* event) {
 QList<QWidget*> ProgramWindows::Windows(const QWidget* except) const {
     QList<QWidget*> windows;
     for (const QPointer<QWidget>& window : windows_) {
-        // A window that has become a child (a form docked into the frame) is no window now.
-        if (window != nullptr && window != except && window->isWindow())
+        // A window that has become a child (a form docked into the frame) is no window now; a
+        // hidden one that belongs to another window (a main window's find or tools window) is
+        // its owner's to unload.
+        if (window != nullptr && window != except && window->isWindow() &&
+            (window->isVisible() || window->parentWidget() == nullptr))
             windows.append(window);
     }
     return windows;

@@ -8,7 +8,8 @@
 // The program's own windows (main windows, dialogs, tool windows; not menus or tips) in the
 // order they were first shown. A window stays in the list, hidden or not, until it is unloaded
 // here or destroyed: the frame's unload and the idle return take them down last-opened first
-// from this one list. Qt's own list of top-level widgets has no order.
+// from this one list. Qt's own list of top-level widgets has no order. A hidden window that
+// belongs to another window is left to its owner, which unloads it with itself.
 class ProgramWindows final : public QObject {
     Q_OBJECT
 
