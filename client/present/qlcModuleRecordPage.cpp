@@ -8,6 +8,7 @@
 #include "client/database/CatalogErrors.h"
 #include "client/database/qlcContext.h"
 #include "client/database/qlcRecord.h"
+#include "client/present/qiUnimarc2.h"
 #include "client/present/qlcModuleBanner.h"
 #include "client/present/qlcModuleFormat.h"
 #include "common/DvRtxExtra.h"
@@ -18,6 +19,7 @@
 #include "platform/rtx/UtilityCodec.h"
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/rtx/UtilityFiles.h"
+#include "platform/session/Database.h"
 #include "platform/session/Format.h"
 #include "platform/session/Registry.h"
 #include "platform/session/TableDef.h"
@@ -71,6 +73,40 @@ QString frameSource(const QString& source) {
     if (QDir::isAbsolutePath(source) && !source.contains(QLatin1String("://")))
         return QUrl::fromLocalFile(QDir::fromNativeSeparators(source)).toString(QUrl::FullyEncoded);
     return source;
+}
+
+// The link from a record page to the record's images, written under the record when its table
+// has an image list and the record has at least one image: a link to an empty list would only
+// tell the reader that there is none. Its text is the image list page's caption. A record
+// whose images cannot be listed is shown without the link (the reason is recorded).
+bool imagesLinkWrite(qlcRecord& rec, KxRegSvr::TableDef& table, const QString& dbName,
+                     qint32 fileNo, qint32 flags) {
+    if (noTemplate(flags) || (flags & (PagePlain | PageNoLinks)) != 0 ||
+        table.ImageListPage.isEmpty())
+        return false;
+    const qlcContext& context = rec.Context();
+    KxRegSvr::Registry* registry = context.Registry;
+    if (registry == nullptr)
+        return false;
+    QString names;
+    qint32 first = 1;
+    qint32 total = 0;
+    if (qiUnimarc2::ImagesCollect(table, rec.RawRecordText(), rec.FieldArrayCopy(), true, 1, names,
+                                  first, total, 0, true, *registry, registry->Variables().Items, 0,
+                                  context.TempDir) ||
+        total < 1)
+        return false;
+    QString caption;
+    if (KxRegSvr::Database* database =
+            DatabaseOf(*registry, dbName, QStringLiteral("qlcModule.RecordShow"))) {
+        if (const auto* page = database->Menus.Item(table.ImageListPage); page && *page)
+            caption = registry->LocalizedText((*page)->Captions, registry->User().LanguageCode);
+    }
+    if (caption.isEmpty())
+        caption = table.ImageListPage;
+    const QString link = QStringLiteral("<p class=\"images\"><a href=\"DVQ:IMAGELIST=0\">") +
+                         registry->HtmlEscape(caption) + QStringLiteral("</a></p>");
+    return RecordWrite(fileNo, KxRtxOle::Utility::ToCp1252(link), true);
 }
 
 }  // namespace
@@ -229,6 +265,8 @@ bool RecordShow(const PresentContext& Present, qlcRecord& Rec, qint32 Flags, QSt
         if (RecordShowBanner(Present, Rec, pageNo, Flags, RecFormat, DbName, loanNo))
             return CatalogErrors::PassOn(where);
     }
+    if (imagesLinkWrite(Rec, *table, DbName, pageNo, Flags))
+        return CatalogErrors::PassOn(where);
 
     if (RecordCloseHtml(Rec, pageNo, Flags, false))
         return CatalogErrors::PassOn(where);

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QDialog>
 #include <QSignalSpy>
+#include <QTimer>
+#include <functional>
 
 #include "client/app/MainWindowParts.h"
 #include "client/mainwindow/views/MainFrmView.h"
@@ -57,12 +60,52 @@ TEST_F(CommandRouterGuiTest, DemoWalkBackHomeAndZoom) {
     EXPECT_EQ(qlcModule::StackLevel(frm.Stack()), 2);
     EXPECT_EQ(qlcModule::StackTop(frm.Stack())->Action, 1);
 
-    // FONT: one step larger on the page shown.
+    // FONT: one step larger on the page shown, up to the largest size; the next step starts
+    // again at the smallest and the steps come back to the size the reader began with.
     const qreal before = view.Pane().zoomFactor();
     const float size = frm.PageFontSize;
-    frm.tlbrMain_ButtonClick(QStringLiteral("1,FONT="));
-    EXPECT_GT(view.Pane().zoomFactor(), before);
-    EXPECT_GT(frm.PageFontSize, size);
+    EXPECT_EQ(size, 10.0F);
+    QList<float> sizes;
+    QList<qreal> zooms;
+    for (int step = 0; step < 5; ++step) {
+        frm.tlbrMain_ButtonClick(QStringLiteral("1,FONT="));
+        ASSERT_TRUE(settled());
+        sizes.append(frm.PageFontSize);
+        zooms.append(view.Pane().zoomFactor());
+    }
+    EXPECT_EQ(sizes, (QList<float>{12, 14, 8, 9, 10}));
+    ASSERT_EQ(zooms.size(), 5);
+    EXPECT_GT(zooms[0], before);
+    EXPECT_GT(zooms[1], zooms[0]);
+    EXPECT_LT(zooms[2], before);
+    EXPECT_DOUBLE_EQ(zooms[4], before);
+    EXPECT_TRUE(closes.isEmpty());
+    KxRtxOle::Utility::SetMessageBoxHandler({});
+}
+
+// The idle return ends boxes opened one over another innermost first: each one's wait ends
+// before the wait of the box below it.
+TEST_F(CommandRouterGuiTest, IdleReturnClosesNestedBoxesLastOpenedFirst) {
+    MainFrmView view(globals);
+    ASSERT_NO_FATAL_FAILURE(ShowAndStart(view, QSize(800, 600)));
+    QStringList rejected;
+    std::function<void(int)> open = [&](int depth) {
+        QDialog box(&view);
+        box.setObjectName(QStringLiteral("box%1").arg(depth));
+        QObject::connect(&box, &QDialog::rejected, &box,
+                         [&] { rejected.append(box.objectName()); });
+        QTimer::singleShot(0, &box, [&] {
+            if (depth < 5)
+                open(depth + 1);
+            else
+                view.SecondaryWindowsShutDown();
+        });
+        box.exec();
+    };
+    open(1);
+    EXPECT_EQ(rejected,
+              (QStringList{QStringLiteral("box5"), QStringLiteral("box4"), QStringLiteral("box3"),
+                           QStringLiteral("box2"), QStringLiteral("box1")}));
     EXPECT_TRUE(closes.isEmpty());
     KxRtxOle::Utility::SetMessageBoxHandler({});
 }

@@ -22,6 +22,39 @@ TEST_F(RecordPageTest, DefaultFormatFillsTheDemoTemplate) {
     expectGolden(record_->RecordFile, QStringLiteral("default.htm"));
 }
 
+// Only a record with images links to them: the demo's first record has six, the second none.
+// The link's text is the image list page's caption in the reader's language.
+TEST_F(RecordPageTest, OnlyARecordWithImagesLinksToThem) {
+    const QByteArray it = "<a href=\"DVQ:IMAGELIST=0\">Immagini</a>";
+    const QByteArray en = "<a href=\"DVQ:IMAGELIST=0\">Images</a>";
+    const struct {
+        qint32 record;
+        const char* language;
+        qint32 flags;
+        QByteArray link;
+    } cases[] = {
+        {1, "IT", 0, it},
+        {2, "IT", 0, {}},
+        {1, "EN", 0, en},
+        {1, "IT", qlcModule::PageNoLinks, {}},
+        {1, "IT", qlcModule::PagePlain, {}},
+        {1, "IT", qlcModule::PageText, {}},
+    };
+    for (const auto& c : cases) {
+        ASSERT_FALSE(registry_.User().SetLanguage(QString::fromLatin1(c.language)));
+        ASSERT_FALSE(record_->Read(c.record, 0));
+        ASSERT_FALSE(show(0, c.flags)) << LastErrorDescription().toStdString();
+        QFile page(record_->RecordFile);
+        ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+        const QByteArray text = page.readAll();
+        const auto where = ::testing::Message()
+                           << "record " << c.record << ", " << c.language << ", flags " << c.flags;
+        EXPECT_EQ(text.count("DVQ:IMAGELIST"), c.link.isEmpty() ? 0 : 1) << where;
+        if (!c.link.isEmpty())
+            EXPECT_TRUE(text.contains(c.link)) << where << "\n" << text.toStdString();
+    }
+}
+
 TEST_F(RecordPageTest, BuiltInTemplateAndMarkerVariants) {
     const struct {
         QByteArray templ;

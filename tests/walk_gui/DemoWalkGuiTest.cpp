@@ -76,10 +76,10 @@ bool CopyFolder(const QString& from, const QString& to) {
 
 // The demo configuration as scripts/demo starts it, in a folder of its own: the registry with
 // the reader's profile given no closing time (the walk must not depend on the hour) and a short
-// idle limit, its pages and loan file copied beside it, and an OEM base whose INI names the
-// reader and asks for the password, the catalogue taken from the build. With `serverPort`, a
-// workstation of a remote site instead: the catalogue is the one that the retrieval server on
-// that port of 127.0.0.1 serves, and the pages are not copied: they come from the server.
+// idle limit, its pages, loan file and record images copied beside it, and an OEM base whose INI
+// names the reader and asks for the password, the catalogue taken from the build. With
+// `serverPort`, a workstation of a remote site instead: the catalogue is the one that the retrieval
+// server on that port of 127.0.0.1 serves, and the pages are not copied: they come from the server.
 struct DemoRun {
     explicit DemoRun(quint16 serverPort = 0) {
         const QString source = QStringLiteral(QR_SOURCE_DIR "/demo/registry/");
@@ -112,7 +112,7 @@ struct DemoRun {
         out.close();
         // Copies, not links: the program trusts the command links of pages in the registry's
         // own folder only, and a link's target is elsewhere.
-        for (const char* folder : {"pages", "loans"}) {
+        for (const char* folder : {"pages", "loans", "images"}) {
             if (serverPort != 0 && QLatin1String(folder) == u"pages")
                 continue;
             if (!CopyFolder(source + QLatin1String(folder), dir.filePath(QLatin1String(folder))))
@@ -614,6 +614,11 @@ void Walk(const DemoRun& run, WalkLog& log) {
          {"Livello bibliografico", "Livello gerarchico", "Dati generali di elaborazione",
           "Codice di responsabilità", "Fonte della notizia"})
         EXPECT_FALSE(firstPage.contains(QString::fromUtf8(coded))) << coded;
+    // A record without images offers no link to them.
+    const QString imagesLink =
+        QStringLiteral("document.querySelector('a[href=\"DVQ:IMAGELIST=0\"]') !== null");
+    EXPECT_FALSE(PageValue(main, imagesLink).toBool());
+    EXPECT_FALSE(firstPage.contains(QStringLiteral("Immagini"))) << firstPage.toStdString();
     log.Shot(frame, "record");
 
     // The next record, from the toolbar.
@@ -905,6 +910,19 @@ void Walk(const DemoRun& run, WalkLog& log) {
                RowLine(main, list.CurrRow).startsWith(QStringLiteral("I promessi sposi"));
     })) << RowLine(main, Top(main)->Browse().CurrRow).toStdString();
     log.Shot(frame, "titles-from-key");
+    // The title's one record, which has images: its page links to them. Back to the titles.
+    ClickRow(main, RowText(main, Top(main)->Browse().CurrRow));
+    ASSERT_TRUE(RecordShown(main)) << KxRtxOle::Utility::LastErrorText().toStdString();
+    ASSERT_TRUE(Until([&] { return PageValue(main, imagesLink).toBool(); }))
+        << PageText(main).toStdString();
+    EXPECT_TRUE(PageText(main).contains(QStringLiteral("Immagini")));
+    log.Shot(frame, "record-with-images");
+    ASSERT_NO_FATAL_FAILURE(Back(main));
+    ASSERT_TRUE(Until([&] {
+        qlcBrowse& list = Top(main)->Browse();
+        return RowsShown(main) && list.CurrRow > 0 &&
+               RowLine(main, list.CurrRow).startsWith(QStringLiteral("I promessi sposi"));
+    }));
     RowPicView& rows = MainWindowParts::Of(main).BrowseList().Rows();
     rows.setFocus();
     const auto keyAt = [&](qint32 item) {

@@ -46,6 +46,7 @@
 #include "platform/rtx/UtilityHelp.h"
 #include "platform/rtx/WaitScope.h"
 #include "platform/session/Registry.h"
+#include "platform/ui/widgets/ProgramWindows.h"
 #include "platform/ui/widgets/TwipsGeometry.h"
 
 MainFrmView* MainFrmView::Create(qlcGlobals& globals, const MainFrmViewParts::Factory& parts,
@@ -97,6 +98,8 @@ MainFrmView::MainFrmView(qlcGlobals& globals, const MainFrmViewParts::Factory& p
       picAddress_(new QWidget(this)),
       cmbAddress_(new QComboBox(picAddress_)),
       statusBar_(new QStatusBar(this)) {
+    // The idle return closes the windows it finds last-opened first: they are listed from now.
+    (void)ProgramWindows::Instance();
     setObjectName(QStringLiteral("MainFrm"));
     htmlWeb_->setObjectName(QStringLiteral("HtmlWeb"));
     tipsWeb_->setObjectName(QStringLiteral("TipsWeb"));
@@ -471,10 +474,12 @@ void MainFrmView::SecondaryWindowsShutDown() {
             break;
         closed = popup;
     }
+    // Last opened first: a box over a dialog goes before the dialog, whose wait it ends.
     const SaveScreenFrm& lock = logic_->SaveScreen();
     QList<QPointer<QDialog>> open;
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        auto* dialog = qobject_cast<QDialog*>(widget);
+    const QList<QWidget*> windows = ProgramWindows::Instance().Windows(this);
+    for (auto window = windows.crbegin(); window != windows.crend(); ++window) {
+        auto* dialog = qobject_cast<QDialog*>(*window);
         if (dialog == nullptr || !dialog->isVisible())
             continue;
         if (lock.Active && !lock.Ending && dialog->objectName() == QLatin1String("LoginForm"))

@@ -17,6 +17,7 @@
 #include "client/startup/qlcGlobals.h"
 #include "client/startup/views/KxrSelectView.h"
 #include "common/RunTime.h"
+#include "platform/ui/widgets/ProgramWindows.h"
 
 namespace {
 
@@ -33,6 +34,8 @@ MDIFrmView::MDIFrmView(qlcGlobals& globals, QString commandLine, MainFrmFactory 
       picLoad_(new QWidget(this)),
       picLoadIcon_(new QLabel(picLoad_)),
       picLoadText_(new QLabel(picLoad_)) {
+    // The program's windows are listed from the frame on, in the order they open.
+    (void)ProgramWindows::Instance();
     logic_ = std::make_unique<MDIFrm>(globals, *this, std::move(commandLine));
     logic_->RunSteps().SelectKxr =
         [this](qlcGlobals& g, const KxRtxOle::Collection<std::shared_ptr<KXRCONNECTION>>& stack) {
@@ -80,31 +83,14 @@ void MDIFrmView::Load() {
     logic_->MDIForm_Load();
 }
 
-namespace {
-
-// The program's windows a reader sees besides the frame: dialogs and tool windows still up.
-// Menus, tips and the like are no windows of the program's own.
-QList<QWidget*> OtherWindows(const QWidget* frame) {
-    QList<QWidget*> windows;
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        const Qt::WindowType type = w->windowType();
-        if (w != frame && w->isVisible() &&
-            (type == Qt::Window || type == Qt::Dialog || type == Qt::Tool))
-            windows.append(w);
-    }
-    return windows;
-}
-
-}  // namespace
-
 qint32 MDIFrmView::WindowCount() const {
-    return static_cast<qint32>(OtherWindows(this).size());
+    return static_cast<qint32>(ProgramWindows::Instance().Windows(this).size());
 }
 
 void MDIFrmView::UnloadWindow(qint32 position) {
-    const QList<QWidget*> windows = OtherWindows(this);
+    const QList<QWidget*> windows = ProgramWindows::Instance().Windows(this);
     if (position >= 1 && position <= windows.size())
-        windows.at(position - 1)->close();
+        (void)ProgramWindows::Instance().Unload(windows.at(position - 1));
 }
 
 void MDIFrmView::Show() {
