@@ -39,9 +39,10 @@ qlcBrowse* MainFrmBrowse::DefinedList(const char* procedure, KxRegSvr::Database*
     qlcBrowse* list = TopList(procedure);
     if (list == nullptr)
         return nullptr;
-    KxRegSvr::Registry* session = registry();
-    database = session != nullptr ? session->CurrentDatabase() : nullptr;
-    if (database == nullptr || !list->BrowseRef) {
+    database = frm_.OpenDatabase(Source(procedure));
+    if (database == nullptr)
+        return nullptr;
+    if (!list->BrowseRef) {
         (void)NavigationErrors::Fail(Source(procedure), RunTime::ErrObjectNotSet,
                                      QStringLiteral("The list has no browse definition."));
         return nullptr;
