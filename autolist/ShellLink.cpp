@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include "platform/rtx/UtilitySystem.h"
+
 namespace {
 
 // Desktop entries are small; a larger file is not one.
@@ -41,46 +43,7 @@ QString ShellLink::Unescape(const QString& value) {
 }
 
 QStringList ShellLink::ExecWords(const QString& exec) {
-    QStringList words;
-    QString word;
-    bool inWord = false;
-    bool quoted = false;
-    for (qsizetype i = 0; i < exec.size(); ++i) {
-        const QChar c = exec[i];
-        if (quoted) {
-            if (c == u'"') {
-                quoted = false;
-            } else if (c == u'\\' && i + 1 < exec.size()) {
-                word += exec[++i];
-            } else {
-                word += c;
-            }
-            continue;
-        }
-        if (c == u' ' || c == u'\t') {
-            if (inWord)
-                words.append(word);
-            word.clear();
-            inWord = false;
-            continue;
-        }
-        inWord = true;
-        if (c == u'"') {
-            quoted = true;
-        } else if (c == u'%' && i + 1 < exec.size()) {
-            // A field code stands for what the launcher would pass; only "%%" is a character.
-            if (exec[++i] == u'%')
-                word += u'%';
-        } else {
-            word += c;
-        }
-    }
-    if (quoted)
-        return {};
-    if (inWord)
-        words.append(word);
-    words.removeAll(QString());
-    return words;
+    return KxRtxOle::Utility::CommandWords(exec, KxRtxOle::Utility::CommandQuoting::DesktopEntry);
 }
 
 bool ShellLink::Read(const QString& file, QString& target, QString& name, QString& comment,

@@ -13,9 +13,8 @@ public:
     [[nodiscard]] bool Read(const QString& file, QString& target, QString& name, QString& comment,
                             QString& iconFile, qint32& iconIndex, qint32& showCommand) const;
 
-    // The words of an "Exec" value: blanks separate, double quotes group, and inside quotes a
-    // backslash keeps the next character; field codes ("%f", "%U"...) are dropped and "%%" is
-    // "%". Texts of an unclosed quote are refused: empty.
+    // The words of an "Exec" value, read as a desktop entry's command line
+    // (Utility::CommandQuoting::DesktopEntry): texts of an unclosed quote are refused, empty.
     static QStringList ExecWords(const QString& exec);
     // A desktop-entry value with its escapes ("\s", "\n", "\t", "\r", "\\") undone.
     static QString Unescape(const QString& value);

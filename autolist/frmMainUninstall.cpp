@@ -1,6 +1,5 @@
 // The Uninstall tab: the uninstall entries that the registry lists, their uninstallers and the
 // removal of stale entries.
-#include <QProcess>
 #include <QVariant>
 #include <exception>
 
@@ -75,7 +74,7 @@ void frmMain::UninstItemUninstall() {
     if (command.isEmpty())
         return;
     // The program and its arguments stay apart; no shell reads the command.
-    QStringList words = QProcess::splitCommand(command);
+    QStringList words = Utility::CommandWords(command);
     if (words.isEmpty()) {
         ErrorBox(QStringLiteral("Comando di disinstallazione non valido: %1").arg(command), 5,
                  "UninstItemUninstall");

@@ -14,7 +14,8 @@
   if (global.KxCombo) return;
 
   var TYPE = 'application/x-kxcombo';
-  var BUTTON_WIDTH = 15;  // pixels: 225 twips
+  // Pixels; the program writes in the width its button pictures have (ComboPainter).
+  var BUTTON_WIDTH = @BUTTON_WIDTH@;
   var ERR_OVERFLOW = 6, ERR_TYPE = 13, ERR_NULL = 94, ERR_NO_ITEM = 340, ERR_VALUE = 380,
       ERR_NO_MEMBER = 438;
 

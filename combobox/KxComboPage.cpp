@@ -2,12 +2,18 @@
 
 #include <QFile>
 
+#include "combobox/ComboPainter.h"
+
 namespace KxComboPage {
 
 const QString& Script() {
     static const QString text = [] {
         QFile file(QStringLiteral(":/kxcombo/KxCombo.js"));
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+        if (!file.open(QIODevice::ReadOnly))
+            return QString();
+        // The buttons the control lays out are as wide as the pictures drawn for them.
+        return QString::fromUtf8(file.readAll())
+            .replace(QLatin1String("@BUTTON_WIDTH@"), QString::number(ComboPainter::kButtonWidth));
     }();
     return text;
 }

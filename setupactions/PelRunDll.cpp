@@ -113,24 +113,20 @@ void PelRunDll::LastError(QVariant& Number, QVariant& Source, QVariant& Descript
 
 // --- Items --------------------------------------------------------------------------------------
 
-bool PelRunDll::GetPacketItem(const QString& item, QString& name, QString& value) {
+void PelRunDll::PacketItemSplit(const QString& item, QString& name, QString& value) {
     const qsizetype equals = item.indexOf(u'=');
-    if (equals < 0) {
-        name.clear();
-        value.clear();
-        if (item.isEmpty())
-            return false;
-        const QString source = QStringLiteral("PelRunDll.GetPacketItem");
-        Err::Raise(kErrGeneral, source, QStringLiteral("Errore di sintassi."));
-        DvRtxExtra::ErrorRecord(source);
-        return true;
-    }
-    name = item.left(equals + 1).toUpper();
-    qsizetype start = equals + 1;
-    while (start < item.size() && item[start] == u' ')
-        ++start;
-    value = item.mid(start);
-    return false;
+    name = equals < 0 ? QString() : item.left(equals + 1).toUpper();
+    value = equals < 0 ? QString() : KxRtxOle::Utility::TrimBlanksLeft(item.mid(equals + 1));
+}
+
+bool PelRunDll::GetPacketItem(const QString& item, QString& name, QString& value) {
+    PacketItemSplit(item, name, value);
+    if (!name.isEmpty() || item.isEmpty())
+        return false;
+    const QString source = QStringLiteral("PelRunDll.GetPacketItem");
+    Err::Raise(kErrGeneral, source, QStringLiteral("Errore di sintassi."));
+    DvRtxExtra::ErrorRecord(source);
+    return true;
 }
 
 bool PelRunDll::GetStandardParm(const QString& name, const QString& value) {
@@ -210,9 +206,10 @@ qint32 PelRunDll::SkipItems(const QStringList& items, qint32 position) {
     const qint32 last = static_cast<qint32>(items.size());
     qint32 at = position;
     for (; at <= last; ++at) {
-        const QString& item = items[at - 1];
-        const qsizetype equals = item.indexOf(u'=');
-        if (equals >= 0 && item.left(equals + 1).toUpper() == kAction)
+        QString name;
+        QString value;
+        PacketItemSplit(items[at - 1], name, value);
+        if (name == kAction)
             break;
     }
     return at;

@@ -71,6 +71,9 @@ private:
     using OwnItem = std::function<bool(const QString& name, const QString& value)>;
 
     [[nodiscard]] bool GetPacketItem(const QString& item, QString& name, QString& value);
+    // An item's name with its "=" in capitals and its value, leading blanks off; both empty
+    // without "=". Never fails: GetPacketItem is the one that refuses such an item.
+    static void PacketItemSplit(const QString& item, QString& name, QString& value);
     [[nodiscard]] bool GetStandardParm(const QString& name, const QString& value);
     // The folder of the installation source ("$$HTMLPATH$$" up to its last separator); true,
     // with the error being handled set, when no session object was given.

@@ -93,10 +93,11 @@ qint32 PelRunDll::FileDownload(const QStringList& items, qint32& position) {
         bool url = false;
         const qint32 stop = SkipItems(items, position);
         for (qint32 at = position; at < stop; ++at) {
-            const QString& item = items[at - 1];
-            const qsizetype equals = item.indexOf(u'=');
-            if (item.left(equals + 1).toUpper() == QLatin1String("SOURCE="))
-                url = UrlDownload::IsUrl(item.mid(equals + 1));
+            QString name;
+            QString value;
+            PacketItemSplit(items[at - 1], name, value);
+            if (name == QLatin1String("SOURCE="))
+                url = UrlDownload::IsUrl(value.trimmed());
         }
         if (!url) {
             position = stop;

@@ -3,27 +3,11 @@
 #include <QVariant>
 
 #include "autolist/sections/AutoRunSections.h"
+#include "platform/rtx/UtilitySystem.h"
 #include "platform/winreg/WinRegistry.h"
 #include "shell/SetupFileMod.h"
 
 namespace AutoRunList {
-
-namespace {
-
-QString trimmedRight(QString text) {
-    while (text.endsWith(u' '))
-        text.chop(1);
-    return text;
-}
-
-QString trimmedLeft(QString text) {
-    qsizetype lead = 0;
-    while (lead < text.size() && text.at(lead) == u' ')
-        ++lead;
-    return text.mid(lead);
-}
-
-}  // namespace
 
 QStringList Lines() {
     QStringList names;
@@ -58,27 +42,9 @@ Entry Parse(const QString& line) {
     else
         return entry;
     entry.Command = data.mid(4);
-    CommandSplit(entry.Command, entry.Program, entry.Parameters);
+    KxRtxOle::Utility::CommandSplit(entry.Command, entry.Program, entry.Parameters);
     entry.Folder = ProgramFolder(entry.Program);
     return entry;
-}
-
-void CommandSplit(const QString& command, QString& program, QString& parameters) {
-    if (command.startsWith(u'"')) {
-        const QString rest = command.mid(1);
-        const qsizetype close = rest.indexOf(u'"');
-        program = trimmedRight(close < 0 ? rest : rest.left(close));
-        parameters = close < 0 ? QString() : trimmedLeft(rest.mid(close + 1));
-        return;
-    }
-    const qsizetype space = command.indexOf(u' ');
-    if (space < 0) {
-        program = command;
-        parameters.clear();
-        return;
-    }
-    program = trimmedRight(command.left(space));
-    parameters = trimmedLeft(command.mid(space + 1));
 }
 
 QString ProgramFolder(const QString& program) {

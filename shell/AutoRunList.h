@@ -23,7 +23,7 @@ struct Entry {
     enum Kind { Skip, Wait, NoWait };
     Kind Type = Skip;
     QString Command;  // the data after the type code and "="
-    QString Program;  // the command split as the runner splits it
+    QString Program;  // the command split as every command line is (Utility::CommandSplit)
     QString Parameters;
     QString Folder;  // the program's folder, the working folder of the start
 };
@@ -31,9 +31,6 @@ struct Entry {
 // Reads a line: the data is what follows the first separator (empty without one); an entry only
 // when the data's first "=" is its fourth character and the code before it is a known one.
 Entry Parse(const QString& line);
-// A command split into program and parameters: a program in double quotes runs to the closing
-// quote (or the end), else to the first space; the parameters are the rest, leading spaces off.
-void CommandSplit(const QString& command, QString& program, QString& parameters);
 // The program's folder: the text before its last "\" or "/"; empty when it has none.
 QString ProgramFolder(const QString& program);
 

@@ -1,9 +1,10 @@
 #include <QDir>
-#include <QEventLoop>
 #include <QFileInfo>
-#include <QProcess>
 #include <QStandardPaths>
 
+#include "platform/rtx/UtilityErrors.h"
+#include "platform/rtx/UtilitySystem.h"
+#include "platform/rtx/UtilityText.h"
 #include "shell/SetupFileMod.h"
 
 namespace SetupFileMod {
@@ -15,7 +16,6 @@ enum Refusal : qint32 {
     FileNotFound = 2,
     PathNotFound = 3,
     AccessDenied = 5,
-    OutOfMemory = 8,
 };
 
 QString refusalText(qint32 value) {
@@ -79,21 +79,14 @@ qint32 programResolve(const QString& file, const QString& folder, QString& progr
 
 bool dfSpawn(const QString& commandLine, const QString& parameters, const QString& folder,
              bool noWait) {
+    namespace U = KxRtxOle::Utility;
     QString file = commandLine;
     QString params = parameters;
     if (commandLine.startsWith(u'"')) {
-        const QString rest = commandLine.mid(1);
-        const qsizetype close = rest.indexOf(u'"');
-        file = (close < 0 ? rest : rest.left(close)).trimmed();
-        if (close >= 0) {
-            const QString after = rest.mid(close + 1);
-            QString trailing = params;
-            while (trailing.endsWith(u' '))
-                trailing.chop(1);
-            params = trailing + u' ' + after;
-            while (params.startsWith(u' '))
-                params.remove(0, 1);
-        }
+        QString after;
+        U::CommandSplit(commandLine, file, after);
+        file = file.trimmed();
+        params = U::TrimBlanksLeft(U::TrimBlanksRight(params) + u' ' + after);
     }
 
     QString failure;
@@ -101,31 +94,14 @@ bool dfSpawn(const QString& commandLine, const QString& parameters, const QStrin
     if (const qint32 refused = programResolve(file, folder, program); refused != 0) {
         failure = refusalText(refused);
     } else {
-        const QStringList arguments = QProcess::splitCommand(params);
-        const QString workingFolder = folder.isEmpty() ? QString() : QDir(folder).absolutePath();
-        if (noWait) {
-            if (!QProcess::startDetached(program, arguments, workingFolder))
-                failure = refusalText(AccessDenied);
-        } else {
-            QProcess process;
-            process.setProgram(program);
-            process.setArguments(arguments);
-            process.setWorkingDirectory(workingFolder);
-            // The program's output goes where the shell's goes; nothing is kept in memory.
-            process.setProcessChannelMode(QProcess::ForwardedChannels);
-            process.setInputChannelMode(QProcess::ForwardedInputChannel);
-            QEventLoop wait;
-            QObject::connect(&process, &QProcess::finished, &wait, &QEventLoop::quit);
-            process.start();
-            if (!process.waitForStarted(-1)) {
-                failure = refusalText(process.error() == QProcess::FailedToStart ? AccessDenied
-                                                                                 : OutOfMemory);
-            } else if (process.state() != QProcess::NotRunning) {
-                // The shell's windows keep answering while the program runs; the wait sleeps in
-                // the event loop rather than spinning on the program's state.
-                wait.exec();
-            }
-        }
+        // Started as every program is; the shell's windows keep answering while it runs, and
+        // the wait sleeps in the event loop. Without a folder the program works in the shell's.
+        U::RunOptions options;
+        options.folder = folder.isEmpty() ? QDir::currentPath() : QDir(folder).absolutePath();
+        options.noWait = noWait;
+        const U::ExitBlock keep;
+        if (U::RunProgram(program, U::CommandWords(params), options))
+            failure = refusalText(AccessDenied);
     }
     if (failure.isEmpty())
         return false;

@@ -9,6 +9,7 @@
 
 #include "platform/power/PowerPort.h"
 #include "platform/rtx/ErrorNumbers.h"
+#include "platform/rtx/UtilitySystem.h"
 #include "platform/winreg/WinRegistry.h"
 #include "shell/AutoRunList.h"
 #include "shell/SetupFileMod.h"
@@ -165,7 +166,7 @@ void DesktopStart() {
         return;
     QString program;
     QString parameters;
-    AutoRunList::CommandSplit(command, program, parameters);
+    KxRtxOle::Utility::CommandSplit(command, program, parameters);
     (void)dfSpawn(program, parameters, QString(), true);
 }
 

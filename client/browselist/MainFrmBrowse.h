@@ -33,17 +33,6 @@ class Bloom;
 // results are 0 done and -1 failed.
 class MainFrmBrowse final {
 public:
-    // Layout bits of the main window (FormFlags).
-    static constexpr qint32 kPaneToolbar = 0x1;
-    static constexpr qint32 kPaneInputBox = 0x2;
-    static constexpr qint32 kPaneRows = 0x4;
-    static constexpr qint32 kPaneHtml = 0x8;
-    static constexpr qint32 kPaneTips = 0x10;
-    static constexpr qint32 kPaneScrollBar = 0x80;
-    static constexpr qint32 kPaneAddress = 0x100;
-    static constexpr qint32 kPaneStatusText = 0x200;
-    static constexpr qint32 kPaneWebClient = 0x400;
-
     // Display flags of a list.
     static constexpr qint32 kShowChecks = 0x1;
     static constexpr qint32 kShowFolds = 0x2;

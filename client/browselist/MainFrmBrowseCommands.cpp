@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr qint32 kEndSession = 1;
-
 qint16 Used(bool failed) {
     return failed ? -1 : 0;
 }
@@ -99,8 +97,7 @@ qint16 MainFrmBrowse::ExecuteCmdBrowse(const QString& Cmd, const QString& Arg, b
     if (Cmd == u"QUERY")
         return Used(frm_.BrowseQuery(Arg, 0));
     if (Cmd == u"QUIT") {
-        if (frm_.Globals().CloseWin)
-            frm_.Globals().CloseWin(kEndSession, nullptr);
+        qlcModule::SessionEnd(frm_.Globals());
         return 0;
     }
     if (Cmd == u"ROWDOWN")

@@ -35,9 +35,10 @@ qlcBrowse* MainFrmBrowse::DefinedList(const char* procedure, KxRegSvr::Database*
     qlcBrowse* list = TopList(procedure);
     if (list == nullptr)
         return nullptr;
-    KxRegSvr::Registry* session = registry();
-    database = session != nullptr ? session->CurrentDatabase() : nullptr;
-    if (database == nullptr || !list->BrowseRef) {
+    database = frm_.OpenDatabase(NavigationErrors::MainFrmSource(procedure));
+    if (database == nullptr)
+        return nullptr;
+    if (!list->BrowseRef) {
         (void)NavigationErrors::Fail(NavigationErrors::MainFrmSource(procedure),
                                      RunTime::ErrObjectNotSet,
                                      QStringLiteral("The list has no browse definition."));

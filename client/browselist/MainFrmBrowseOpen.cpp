@@ -1,7 +1,6 @@
 // The browse view's set-up and opening: the window made ready for a browse definition (panes,
 // toolbars, font, row geometry, input box), the list opened or restored, the scroll bar set, and
 // the one-key and empty lists handled.
-#include <QUrl>
 
 #include "client/browselist/BrowseViewPort.h"
 #include "client/browselist/MainFrmBrowse.h"
@@ -12,8 +11,10 @@
 #include "client/database/qlcModuleBrowse.h"
 #include "client/mainwindow/ActionOpeners.h"
 #include "client/mainwindow/MainFrm.h"
+#include "client/mainwindow/MainFrmLayout.h"
 #include "client/navigation/NavigationErrors.h"
 #include "client/navigation/qlcModuleStack.h"
+#include "client/present/KXCliModBrowser.h"
 #include "client/startup/modAppMsg.h"
 #include "client/startup/qlcGlobals.h"
 #include "client/startup/qlcModuleBoxes.h"
@@ -122,8 +123,8 @@ const KxRegSvr::StemDef* MainFrmBrowse::StemFind(const QString& StemName, const 
 
 bool MainFrmBrowse::ConfigureStemVisible(const QString& StemName, bool Shown) {
     const QString source = NavigationErrors::MainFrmSource("ConfigureStemVisible");
-    SetBit(frm_.FormFlags, kPaneInputBox, Shown);
-    frm_.FormFlags &= ~(kPaneAddress | kPaneStatusText);
+    SetBit(frm_.FormFlags, MainFrmLayout::StemBox, Shown);
+    frm_.FormFlags &= ~(MainFrmLayout::AddressBar | MainFrmLayout::BrowserStatus);
     if (!Shown)
         return false;
     KxRegSvr::Registry* session = registry();
@@ -212,16 +213,18 @@ bool MainFrmBrowse::ConfigureBrowse(const QString& BrowseName, bool Restore, qin
         top->Flags = Flags & ~kViewGoTop;
     }
 
-    frm_.Window().HtmlWeb().Navigate(QUrl(QStringLiteral("about:blank")));
+    KXCliMod::HtmlBlank(frm_.Window().HtmlWeb());
     top->ToolTips = def->ToolTips;
     top->ToolAlign = static_cast<qint16>(def->ToolAlign);
 
-    frm_.FormFlags |= kPaneRows | kPaneToolbar;
-    frm_.FormFlags &= ~(kPaneWebClient | kPaneHtml | kPaneTips | kPaneAddress | kPaneStatusText);
-    SetBit(frm_.FormFlags, kPaneScrollBar, def->ScrollBar);
+    frm_.FormFlags |= MainFrmLayout::Rows | MainFrmLayout::MainToolbar;
+    frm_.FormFlags &=
+        ~(MainFrmLayout::WebClientPane | MainFrmLayout::MainPane | MainFrmLayout::TipsPane |
+          MainFrmLayout::AddressBar | MainFrmLayout::BrowserStatus);
+    SetBit(frm_.FormFlags, MainFrmLayout::RowsScrollBar, def->ScrollBar);
     if (!def->TipsName.isEmpty()) {
         if (!((def->TipsFlags & 2) != 0 && frm_.TipsPaneFlag))
-            frm_.FormFlags |= kPaneTips;
+            frm_.FormFlags |= MainFrmLayout::TipsPane;
         top->TipsAlign = static_cast<qint16>(def->TipsAlign);
         top->TipsWidth = static_cast<qint16>(def->TipsWidth);
         top->TipsName = def->TipsName;
@@ -277,7 +280,7 @@ bool MainFrmBrowse::ConfigureBrowse(const QString& BrowseName, bool Restore, qin
     }
     if (buttonsFailed)
         return NavigationErrors::Trace(source);
-    SetBit(frm_.FormFlags, kPaneToolbar, def->Buttons.Count() > 0);
+    SetBit(frm_.FormFlags, MainFrmLayout::MainToolbar, def->Buttons.Count() > 0);
 
     bool filterOffered = false;
     for (const std::shared_ptr<KxRegSvr::FilterDef>& filter : def->Filters) {
@@ -356,7 +359,7 @@ bool MainFrmBrowse::ResizeForm(bool Refresh) {
         stemAbove = top->Browse().BrowseRef->StemAlign == 1;
     if (view_.LayoutPanes(frm_.FormFlags, stemAbove))
         return NavigationErrors::Trace(source);
-    if ((frm_.FormFlags & kPaneRows) == 0 || top == nullptr)
+    if ((frm_.FormFlags & MainFrmLayout::Rows) == 0 || top == nullptr)
         return false;
     qlcBrowse& list = top->Browse();
     RowPicPort& pic = view_.RowPic();

@@ -87,15 +87,8 @@ qint32 MainFrmRecord::OpenRecord(ActionRecord& Rec) {
         return -1;
     }
     qlcRecord* found = TopRecord("OpenRecord");
-    KxRegSvr::Registry* registry = globals.Registry;
-    KxRegSvr::Database* database = registry != nullptr ? registry->CurrentDatabase() : nullptr;
-    if (found == nullptr)
+    if (found == nullptr || frm_.OpenDatabase(source) == nullptr)
         return -1;
-    if (database == nullptr) {
-        (void)NavigationErrors::Fail(source, RunTime::ErrObjectNotSet,
-                                     QStringLiteral("No session is open."));
-        return -1;
-    }
     qlcRecord& record = *found;
     if (Rec.Replay) {
         // A view opened above without flushing the set (a menu from a link) left it open as
@@ -117,11 +110,8 @@ qint32 MainFrmRecord::OpenRecord(ActionRecord& Rec) {
             (void)NavigationErrors::Trace(source);
             return -1;
         }
-        if (!database->Tables.Exists(Rec.ActionArg)) {
-            (void)NavigationErrors::Fail(source, kErrUndefined,
-                                         registry->MessageText(kErrUndefined, Rec.ActionArg));
+        if (frm_.RecordTableOf(Rec.ActionArg, source) == nullptr)
             return -1;
-        }
         qint32 format = 0;
         std::shared_ptr<qlcRecord> set = InFrame(record);
         // Without a record-number file the set is the whole table.
@@ -143,9 +133,7 @@ qint32 MainFrmRecord::OpenRecord(ActionRecord& Rec) {
         if (RecordDisplay(record, 0, std::nullopt, shown, {}, {}) != 0)
             return -1;
     }
-    const KxRegSvr::TableDef* table = database->Tables.Exists(Rec.ActionArg)
-                                          ? database->Tables.Item(Rec.ActionArg)->get()
-                                          : nullptr;
+    const KxRegSvr::TableDef* table = frm_.RecordTableOf(Rec.ActionArg, {});
     if (table != nullptr && !table->TipsName.isEmpty() &&
         (frm_.FormFlags & MainFrmLayout::TipsPane) != 0) {
         BrowserPane* tips = frm_.Window().TipsWeb();
@@ -193,17 +181,13 @@ bool MainFrmRecord::RecordMove(qint32 Direction) {
         return NavigationErrors::Trace(source);
     if (RecordScrollButtState(record) || RecordRefreshPanel())
         return NavigationErrors::Trace(source);
-    KxRegSvr::Registry* registry = frm_.Globals().Registry;
-    const KxRegSvr::Database* database =
-        registry != nullptr ? registry->CurrentDatabase() : nullptr;
-    if ((frm_.FormFlags & MainFrmLayout::TipsPane) == 0 || database == nullptr ||
-        !database->Tables.Exists(record.Name))
-        return false;
-    const KxRegSvr::TableDef& table = **database->Tables.Item(record.Name);
+    const KxRegSvr::TableDef* table = (frm_.FormFlags & MainFrmLayout::TipsPane) != 0
+                                          ? frm_.RecordTableOf(record.Name, {})
+                                          : nullptr;
     BrowserPane* tips = frm_.Window().TipsWeb();
-    if ((table.ViewFlags & kViewTipsAfterMove) == 0 || tips == nullptr)
+    if (table == nullptr || (table->ViewFlags & kViewTipsAfterMove) == 0 || tips == nullptr)
         return false;
-    return qlcModule::TipShow(frm_.Globals(), frm_.Stack(), frm_.Idle(), table.TipsName, *tips,
+    return qlcModule::TipShow(frm_.Globals(), frm_.Stack(), frm_.Idle(), table->TipsName, *tips,
                               false) &&
            NavigationErrors::Trace(source);
 }
@@ -260,16 +244,11 @@ bool MainFrmRecord::RecordFormat(std::optional<qint32> Format, qlcRecord* Rec) {
     qlcRecord* record = Rec != nullptr ? Rec : TopRecord("RecordFormat");
     if (record == nullptr)
         return true;
+    const KxRegSvr::TableDef* found = frm_.RecordTableOf(record->Name, source);
+    if (found == nullptr)
+        return true;
+    const KxRegSvr::TableDef& table = *found;
     KxRegSvr::Registry* registry = frm_.Globals().Registry;
-    const KxRegSvr::Database* database =
-        registry != nullptr ? registry->CurrentDatabase() : nullptr;
-    if (database == nullptr || !database->Tables.Exists(record->Name)) {
-        return NavigationErrors::Fail(source, kErrUndefined,
-                                      registry != nullptr
-                                          ? registry->MessageText(kErrUndefined, record->Name)
-                                          : QStringLiteral("No session is open."));
-    }
-    const KxRegSvr::TableDef& table = **database->Tables.Item(record->Name);
     const qint32* kept = frm_.ExportSettings.Find(record->Name);
     const qint32 current = kept != nullptr ? *kept : 0;
     QList<qint32> formats;
@@ -305,12 +284,11 @@ bool MainFrmRecord::RecordRefreshPanel() {
     qlcRecord* record = TopRecord("RecordRefreshPanel");
     if (record == nullptr)
         return true;
-    KxRegSvr::Registry* registry = frm_.Globals().Registry;
-    const KxRegSvr::Database* database =
-        registry != nullptr ? registry->CurrentDatabase() : nullptr;
-    const QString panel = database != nullptr ? database->Texts.Text(QStringLiteral("RECPANEL"),
-                                                                     registry->User().LanguageCode)
-                                              : QString();
+    const KxRegSvr::Database* database = frm_.OpenDatabase({});
+    const QString panel = database != nullptr
+                              ? database->Texts.Text(QStringLiteral("RECPANEL"),
+                                                     frm_.Globals().Registry->User().LanguageCode)
+                              : QString();
     MainFrmPort& window = frm_.Window();
     window.SetStatusPanelPicture(kSelectPanel, record->Checked() ? MainFrmPort::kPictureChecked
                                                                  : MainFrmPort::kPictureUnchecked);

@@ -93,13 +93,10 @@ bool MainFrmRecord::RecordHelp() {
     qlcRecord* record = TopRecord("RecordHelp");
     if (record == nullptr)
         return true;
-    KxRegSvr::Registry* registry = frm_.Globals().Registry;
-    const KxRegSvr::Database* database =
-        registry != nullptr ? registry->CurrentDatabase() : nullptr;
-    if (database == nullptr || !database->Tables.Exists(record->Name))
-        return NavigationErrors::Fail(source, RunTime::ErrObjectNotSet,
-                                      QStringLiteral("No record table named ") + record->Name);
-    const KxRegSvr::TableDef& table = **database->Tables.Item(record->Name);
+    const KxRegSvr::TableDef* found = frm_.RecordTableOf(record->Name, source);
+    if (found == nullptr)
+        return true;
+    const KxRegSvr::TableDef& table = *found;
     // The availability page beside the record has a help page of its own.
     const QString page =
         record->LoanVisible && !table.LoanHelp.isEmpty() ? table.LoanHelp : table.Help;

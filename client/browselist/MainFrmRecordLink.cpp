@@ -15,6 +15,7 @@
 #include "client/navigation/NavigationErrors.h"
 #include "client/navigation/qcliStack.h"
 #include "client/navigation/qlcModuleStack.h"
+#include "client/present/KXCliModBrowser.h"
 #include "client/startup/qlcGlobals.h"
 #include "client/startup/qlcModuleBoxes.h"
 #include "common/DvRtxExtraFiles.h"
@@ -119,14 +120,12 @@ bool MainFrmRecord::RecordLink(ActionRecord& Rec) {
     const QString value = KxRtxOle::Utility::FromCp1252(record.FieldValue(position));
     const qint32 code = record.FieldTag(position);
 
+    const KxRegSvr::TableDef* table = frm_.RecordTableOf(record.Name, source);
+    if (table == nullptr)
+        return true;
+    const KxRegSvr::Database* database = frm_.OpenDatabase(source);
     KxRegSvr::Registry* registry = globals.Registry;
-    const KxRegSvr::Database* database =
-        registry != nullptr ? registry->CurrentDatabase() : nullptr;
-    if (database == nullptr || !database->Tables.Exists(record.Name))
-        return NavigationErrors::Fail(source, RunTime::ErrObjectNotSet,
-                                      QStringLiteral("No record table is open."));
-    const KxRegSvr::TableDef& table = **database->Tables.Item(record.Name);
-    const auto* field = table.Fields.Find(QString::number(code));
+    const auto* field = table->Fields.Find(QString::number(code));
     const QString linkBrowse = field != nullptr ? (*field)->LinkBrowse : QString();
     const qint32 linkFlags = field != nullptr ? (*field)->LinkFlags : 0;
     if (!database->Browses.Exists(linkBrowse))
@@ -168,7 +167,6 @@ bool MainFrmRecord::RecordLink(ActionRecord& Rec) {
     key->KeyNo = keyNo;
     if (key->SetText(1, value) || list.KeyList.Add(key))
         return NavigationErrors::Trace(source);
-    frm_.HtmlWebByProgram = true;
-    frm_.Window().HtmlWeb().Navigate(QUrl(QStringLiteral("about:blank")));
+    KXCliMod::HtmlBlank(frm_.Window().HtmlWeb(), &frm_.HtmlWebByProgram);
     return frm_.Openers().BrowseNavigate(0, 0, {});
 }

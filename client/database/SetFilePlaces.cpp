@@ -7,6 +7,7 @@
 #include "client/database/CatalogErrors.h"
 #include "platform/rtx/ErrorNumbers.h"
 #include "platform/rtx/UtilityFiles.h"
+#include "platform/rtx/UtilityText.h"
 
 namespace {
 
@@ -47,14 +48,9 @@ SetFilePlaces::SetFilePlaces(const QString& tempDir, const QString& filterDir,
 QStringList SetFilePlaces::ExportFolders(const QString& exportPath) {
     if (exportPath.isEmpty() || exportPath.compare(QLatin1String("ANY"), Qt::CaseInsensitive) == 0)
         return {};
+    QStringList shown;
     QStringList values;
-    if (!exportPath.contains(u'|')) {
-        values << exportPath;
-    } else {
-        const QStringList items = exportPath.split(u'|');
-        for (qsizetype i = 1; i < items.size(); i += 2)
-            values << items.at(i);
-    }
+    KxRtxOle::Utility::SplitPairs(exportPath, shown, values);
     QStringList folders;
     for (const QString& value : values) {
         namespace U = KxRtxOle::Utility;

@@ -1,6 +1,7 @@
 #include "client/loans/qlcModuleLoanPage.h"
 
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 #include "client/database/qlcContext.h"
@@ -27,6 +28,14 @@ namespace {
 
 const QString kPageCrLf = QStringLiteral("\r\n");
 const QString kNoLink = QStringLiteral("<NOLINK>");
+const QString kShowSource = QStringLiteral("qlcModule.RecordLoanShow");
+const QString kShowSourceV1 = QStringLiteral("qlcModule.RecordLoanShow_v1");
+
+// A step failed with its error recorded: passed on under `source`, 1.
+qint32 GaveUp(const QString& source) {
+    DvRtxExtra::ErrorRecord(source, 4);
+    return 1;
+}
 
 // Puts the pointer, the hook flags and the page file back on every way out.
 class PageScope final {
@@ -74,6 +83,29 @@ private:
     qlcRecord* record_ = nullptr;
     qint32 fileNo_ = 0;
 };
+
+// One copy of the availability page: its library's heading when one begins there, the copy's
+// text (a link to `href` unless that is empty), its state in bold and the rest of its columns.
+QString CopyItem(const KxRegSvr::Registry& registry, const QString& font, const QString& head,
+                 const QStringList& columns, const QString& href) {
+    QString text = head + font + QStringLiteral("<li>");
+    const QString copyText = registry.HtmlEscape(columns.value(1));
+    if (href.isEmpty())
+        text += copyText + QStringLiteral("<br>");
+    else
+        text += QStringLiteral("<a href=\"") + href + QStringLiteral("\">") + copyText +
+                QStringLiteral("</a><br>");
+    return text + QStringLiteral("<b>") + registry.HtmlEscape(columns.value(2)) +
+           QStringLiteral("</b> ") + registry.HtmlEscape(columns.mid(3).join(u'\t')) +
+           QStringLiteral("</font></li>");
+}
+
+// The written page in the record's frame, unless only the page was asked for: 0 done, 1 failed.
+qint32 PageFrameShow(qlcRecord& record, qint32 flags, const QString& dbName) {
+    if ((flags & LoanPageOnly) != 0)
+        return 0;
+    return LoanFrameCreate(record, dbName) ? 1 : 0;
+}
 
 KxRegSvr::TableDef* TableOf(KxRegSvr::Database& database, const QString& name) {
     if (!database.Tables.Exists(name))
@@ -197,6 +229,43 @@ std::optional<QVariant> AskServer(const LoanContext& context, const QString& dbN
     return reply;
 }
 
+// The database of an availability page: `DbName`, or the current one when that is empty, its
+// name into `name`; null (recorded under `source`) when the session has no such database.
+KxRegSvr::Database* LoanDatabase(const LoanContext& context, const QString& DbName,
+                                 const QString& source, QString& name) {
+    KxRegSvr::Registry* registry = context.Registry;
+    KxRegSvr::Database* database =
+        registry != nullptr ? DatabaseOf(*registry, DbName, source) : nullptr;
+    if (database != nullptr)
+        name = DbName.isEmpty() ? registry->CurrentDatabaseName() : DbName;
+    return database;
+}
+
+// The loan server's answer for the record's copies into `reply`: 0 asked; -1 when the record
+// has no identifier (`idAt` 0) or `collect` finds no copies, which the reader is told; 1 when
+// the copies cannot be read (recorded under `source`) or the server does not answer.
+qint32 CopiesAsk(const LoanContext& context, const QString& dbName, const QByteArray& identifier,
+                 qint32 idAt, const std::function<bool(QString& copies)>& collect,
+                 const QString& source, QVariant& reply) {
+    const QString noInfo = context.MessageText(QStringLiteral("10000=LOA NOINFO"));
+    if (idAt == 0) {
+        context.Show(noInfo, kStyleExclamation);
+        return -1;
+    }
+    QString copies;
+    if (collect(copies))
+        return GaveUp(source);
+    if (copies.isEmpty()) {
+        context.Show(noInfo, kStyleExclamation);
+        return -1;
+    }
+    const std::optional<QVariant> answer = AskServer(context, dbName, identifier, copies, source);
+    if (!answer)
+        return 1;
+    reply = *answer;
+    return 0;
+}
+
 }  // namespace
 
 bool LoanLinkKeywordAllowed(const QString& keyword) {
@@ -232,19 +301,12 @@ bool LoanFrameCreate(qlcRecord& Record, const QString& DbName) {
 qint32 RecordLoanShow(const LoanContext& Context, qlcRecord& Record, qint32 Flags, QString& DbName,
                       bool NoLinks, const QString& SortBy, const QString& LinksOnly,
                       const QString& User) {
-    const QString source = QStringLiteral("qlcModule.RecordLoanShow");
     if (Record.Version <= 256)
         return RecordLoanShow_v1(Context, Record, Flags, DbName, NoLinks);
-    auto gaveUp = [&] {
-        DvRtxExtra::ErrorRecord(source, 4);
-        return 1;
-    };
-    KxRegSvr::Registry* registry = Context.Registry;
-    KxRegSvr::Database* database =
-        registry != nullptr ? DatabaseOf(*registry, DbName, source) : nullptr;
+    QString name;
+    KxRegSvr::Database* database = LoanDatabase(Context, DbName, kShowSource, name);
     if (database == nullptr)
         return 1;
-    const QString name = DbName.isEmpty() ? registry->CurrentDatabaseName() : DbName;
     PageScope scope(Context);
 
     qint32 loanFlags = 0;
@@ -259,7 +321,7 @@ qint32 RecordLoanShow(const LoanContext& Context, qlcRecord& Record, qint32 Flag
     qint32 code = 3;
     if (RecordFieldLoad(Record, raw, nullptr, &code, nullptr, std::nullopt, std::nullopt, FieldRaw,
                         std::nullopt, std::nullopt, name) < 0)
-        return gaveUp();
+        return GaveUp(kShowSource);
     QByteArray nature = raw.trimmed().toUpper();
     code = 4;
     QByteArray level;
@@ -267,11 +329,12 @@ qint32 RecordLoanShow(const LoanContext& Context, qlcRecord& Record, qint32 Flag
         RecordFieldLoad(Record, level, nullptr, &code, nullptr, std::nullopt, std::nullopt,
                         FieldRaw, std::nullopt, std::nullopt, name);
     if (levelAt < 0)
-        return gaveUp();
+        return GaveUp(kShowSource);
     if (levelAt > 0) {
         if (RecordGetHierLevel(Record, name, level, nature))
-            return gaveUp();
-        if (const auto refused = TableRefuses(Context, *database, Record, nature, level, source))
+            return GaveUp(kShowSource);
+        if (const auto refused =
+                TableRefuses(Context, *database, Record, nature, level, kShowSource))
             return *refused;
     }
 
@@ -293,25 +356,19 @@ qint32 RecordLoanShow(const LoanContext& Context, qlcRecord& Record, qint32 Flag
     const qint32 idAt = RecordFieldLoad(Record, identifier, nullptr, &code, nullptr, std::nullopt,
                                         std::nullopt, FieldRaw, std::nullopt, std::nullopt, name);
     if (idAt < 0)
-        return gaveUp();
-    const QString noInfo = Context.MessageText(QStringLiteral("10000=LOA NOINFO"));
-    if (idAt == 0) {
-        Context.Show(noInfo, kStyleExclamation);
-        return -1;
-    }
-    QString copies;
-    QString shelves, inventories, libraries;
-    if (LoanFieldsCollect(Record, copies, 0, shelves, inventories, libraries, name, 0, {}))
-        return gaveUp();
-    if (copies.isEmpty()) {
-        Context.Show(noInfo, kStyleExclamation);
-        return -1;
-    }
-
-    const std::optional<QVariant> reply = AskServer(Context, name, identifier, copies, source);
-    if (!reply)
-        return 1;
-    QString answer = reply->toString();
+        return GaveUp(kShowSource);
+    QVariant reply;
+    if (const qint32 asked = CopiesAsk(
+            Context, name, identifier, idAt,
+            [&](QString& copies) {
+                QString shelves, inventories, libraries;
+                return LoanFieldsCollect(Record, copies, 0, shelves, inventories, libraries, name,
+                                         0, {});
+            },
+            kShowSource, reply);
+        asked != 0)
+        return asked;
+    QString answer = reply.toString();
     if (answer.isEmpty()) {
         LoanLastError(Context, name);
         return 1;
@@ -322,7 +379,7 @@ qint32 RecordLoanShow(const LoanContext& Context, qlcRecord& Record, qint32 Flag
     qint32 fileNo = 0;
     QByteArray recordPart;
     if (scope.Open(Record, Flags, fileNo, recordPart))
-        return gaveUp();
+        return GaveUp(kShowSource);
 
     const QString marker = QStringLiteral("$$DVQMARQUEE$$");
     const QString part = KxRtxOle::Utility::FromCp1252(recordPart);
@@ -332,13 +389,14 @@ qint32 RecordLoanShow(const LoanContext& Context, qlcRecord& Record, qint32 Flag
             QString written = part;
             written.replace(marker, text, Qt::CaseInsensitive);
             if (Write(fileNo, written))
-                return gaveUp();
+                return GaveUp(kShowSource);
         }
     }
 
     if (!sortBy.isEmpty() || !linksOnly.isEmpty())
         answer = SortAndMark(answer, sortBy, linksOnly);
 
+    KxRegSvr::Registry* registry = Context.Registry;
     const QString font = QString::fromLatin1(FontTag(Context));
     const QString defaultKeyword = QStringLiteral("LOANIC");
     QString library;
@@ -388,42 +446,24 @@ qint32 RecordLoanShow(const LoanContext& Context, qlcRecord& Record, qint32 Flag
             marked = true;
         if (argument.isEmpty())
             argument = QString::number(counter);
-        QString text = head + font + QStringLiteral("<li>");
-        const QString copyText = registry->HtmlEscape(columns.value(1));
-        if (NoLinks || marked)
-            text += copyText + QStringLiteral("<br>");
-        else
-            text += QStringLiteral("<a href=\"DVQ:") + keyword.toUpper() + u'=' +
-                    registry->HtmlEscape(argument) + QStringLiteral("\">") + copyText +
-                    QStringLiteral("</a><br>");
-        const QString rest = columns.mid(3).join(u'\t');
-        text += QStringLiteral("<b>") + registry->HtmlEscape(columns.value(2)) +
-                QStringLiteral("</b> ") + registry->HtmlEscape(rest) +
-                QStringLiteral("</font></li>");
-        if (Write(fileNo, text))
-            return gaveUp();
+        const QString href = NoLinks || marked ? QString()
+                                               : QStringLiteral("DVQ:") + keyword.toUpper() + u'=' +
+                                                     registry->HtmlEscape(argument);
+        if (Write(fileNo, CopyItem(*registry, font, head, columns, href)))
+            return GaveUp(kShowSource);
     }
 
     if (scope.Close(Record, fileNo, Flags))
-        return gaveUp();
-    if ((Flags & LoanPageOnly) != 0)
-        return 0;
-    return LoanFrameCreate(Record, name) ? 1 : 0;
+        return GaveUp(kShowSource);
+    return PageFrameShow(Record, Flags, name);
 }
 
 qint32 RecordLoanShow_v1(const LoanContext& Context, qlcRecord& Record, qint32 Flags,
                          const QString& DbName, bool NoLinks) {
-    const QString source = QStringLiteral("qlcModule.RecordLoanShow_v1");
-    auto gaveUp = [&] {
-        DvRtxExtra::ErrorRecord(source, 4);
-        return 1;
-    };
-    KxRegSvr::Registry* registry = Context.Registry;
-    KxRegSvr::Database* database =
-        registry != nullptr ? DatabaseOf(*registry, DbName, source) : nullptr;
+    QString name;
+    KxRegSvr::Database* database = LoanDatabase(Context, DbName, kShowSourceV1, name);
     if (database == nullptr)
         return 1;
-    const QString name = DbName.isEmpty() ? registry->CurrentDatabaseName() : DbName;
     PageScope scope(Context);
     scope.Hourglass();
     qint32 loanFlags = 0;
@@ -441,55 +481,51 @@ qint32 RecordLoanShow_v1(const LoanContext& Context, qlcRecord& Record, qint32 F
     };
     QByteArray nature;
     if (bySemantic(16, nature) < 0)
-        return gaveUp();
+        return GaveUp(kShowSourceV1);
     nature = nature.trimmed().toUpper();
     QByteArray level;
     const qint32 levelAt = bySemantic(28, level);
     if (levelAt < 0)
-        return gaveUp();
+        return GaveUp(kShowSourceV1);
     if (levelAt > 0) {
-        if (const auto refused =
-                TableRefuses(Context, *database, Record, nature, level.trimmed().toUpper(), source))
+        if (const auto refused = TableRefuses(Context, *database, Record, nature,
+                                              level.trimmed().toUpper(), kShowSourceV1))
             return *refused;
     }
     QByteArray identifier;
     const qint32 idAt = bySemantic(14, identifier);
     if (idAt < 0)
-        return gaveUp();
-    const QString noInfo = Context.MessageText(QStringLiteral("10000=LOA NOINFO"));
-    if (idAt == 0) {
-        Context.Show(noInfo, kStyleExclamation);
-        return -1;
-    }
-    QString copies;
-    QString shelves, inventories, libraries;
-    if (LoanFieldsCollect_v1(Record, copies, 0, shelves, inventories, libraries, name))
-        return gaveUp();
-    if (copies.isEmpty()) {
-        Context.Show(noInfo, kStyleExclamation);
-        return -1;
-    }
-    const std::optional<QVariant> reply = AskServer(Context, name, identifier, copies, source);
-    if (!reply)
-        return 1;
+        return GaveUp(kShowSourceV1);
+    QVariant reply;
+    if (const qint32 asked = CopiesAsk(
+            Context, name, identifier, idAt,
+            [&](QString& copies) {
+                QString shelves, inventories, libraries;
+                return LoanFieldsCollect_v1(Record, copies, 0, shelves, inventories, libraries,
+                                            name);
+            },
+            kShowSourceV1, reply);
+        asked != 0)
+        return asked;
     if (Context.HookFlags)
         Context.HookFlags(0);
 
     qint32 fileNo = 0;
     QByteArray recordPart;
     if (scope.Open(Record, Flags, fileNo, recordPart))
-        return gaveUp();
+        return GaveUp(kShowSourceV1);
     if (!NoLinks) {
         const QString text = MarqueeText(Context, QString::fromLatin1(nature));
         if (!text.isEmpty() &&
             Write(fileNo, QStringLiteral("<MARQUEE>") + text + QStringLiteral("</MARQUEE>")))
-            return gaveUp();
+            return GaveUp(kShowSourceV1);
     }
+    KxRegSvr::Registry* registry = Context.Registry;
     const QString font = QString::fromLatin1(FontTag(Context));
     QString library;
     bool groupLinks = true;
     qint32 counter = 0;
-    QStringList lines = reply->toString().split(kPageCrLf);
+    QStringList lines = reply.toString().split(kPageCrLf);
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
     for (const QString& line : lines) {
@@ -512,24 +548,15 @@ qint32 RecordLoanShow_v1(const LoanContext& Context, qlcRecord& Record, qint32 F
                    font + registry->HtmlEscape(shown) + QStringLiteral("</font></td></tr></table>");
         }
         ++counter;
-        QString text = head + font + QStringLiteral("<li>");
-        const QString copyText = registry->HtmlEscape(columns.value(1));
-        if (NoLinks || !groupLinks)
-            text += copyText + QStringLiteral("<br>");
-        else
-            text += QStringLiteral("<a href=\"DVQ:LOANIC=") + QString::number(counter) +
-                    QStringLiteral("\">") + copyText + QStringLiteral("</a><br>");
-        text += QStringLiteral("<b>") + registry->HtmlEscape(columns.value(2)) +
-                QStringLiteral("</b> ") + registry->HtmlEscape(columns.mid(3).join(u'\t')) +
-                QStringLiteral("</font></li>");
-        if (Write(fileNo, text))
-            return gaveUp();
+        const QString href = NoLinks || !groupLinks
+                                 ? QString()
+                                 : QStringLiteral("DVQ:LOANIC=") + QString::number(counter);
+        if (Write(fileNo, CopyItem(*registry, font, head, columns, href)))
+            return GaveUp(kShowSourceV1);
     }
     if (scope.Close(Record, fileNo, Flags))
-        return gaveUp();
-    if ((Flags & LoanPageOnly) != 0)
-        return 0;
-    return LoanFrameCreate(Record, name) ? 1 : 0;
+        return GaveUp(kShowSourceV1);
+    return PageFrameShow(Record, Flags, name);
 }
 
 }  // namespace qlcModule

@@ -58,9 +58,6 @@ bool ActionOpeners::QueryResult(ActionRecord&) {
 bool ActionOpeners::QueryExecuteScript(bool) {
     return NotAvailable("QueryExecuteScript");
 }
-bool ActionOpeners::BookShelf(const QString&, QString&, QString&, QString&, QString&, qint32&) {
-    return NotAvailable("BookShelf");
-}
 bool ActionOpeners::RecordLink(ActionRecord&) {
     return NotAvailable("RecordLink");
 }

@@ -35,10 +35,6 @@ public:
     [[nodiscard]] virtual bool QueryResult(ActionRecord& Rec);
     // Saves (SaveOnly) or runs the query form shown in the top frame.
     [[nodiscard]] virtual bool QueryExecuteScript(bool SaveOnly);
-    // Draws the bookshelf of browse `BrowseName` into the page shown.
-    [[nodiscard]] virtual bool BookShelf(const QString& ImageList, QString& DbName,
-                                         QString& BrowseName, QString& RangeStart,
-                                         QString& RangeEnd, qint32& Items);
 
     // Browse list and records.
     [[nodiscard]] virtual bool RecordLink(ActionRecord& Rec);

@@ -41,14 +41,19 @@ bool FormatFrm::Build(const QString& EntryList) {
     return false;
 }
 
-qint32 FormatFrm::KeyChoice(QChar Typed) const {
+QList<qint32> FormatFrm::KeyMatches(QChar Typed) const {
     const qint32 value = Typed.isDigit() ? Typed.digitValue() : 0;
-    qint32 chosen = 0;
+    QList<qint32> matches;
     for (qint32 i = 0; i < entries_.size(); ++i) {
         if (static_cast<qint32>(KxRtxOle::Utility::LeadingNumber(entries_.at(i).Tag)) == value)
-            chosen = i + 1;
+            matches.append(i + 1);
     }
-    return chosen;
+    return matches;
+}
+
+qint32 FormatFrm::KeyChoice(QChar Typed) const {
+    const QList<qint32> matches = KeyMatches(Typed);
+    return matches.isEmpty() ? 0 : matches.last();
 }
 
 qint32 FormatFrm::ShowFormat(const QString& EntryList) {
@@ -94,16 +99,11 @@ bool FormatFrm::Form_KeyPress(qint32 KeyAscii) {
     if (IdleTimerReset)
         IdleTimerReset();
     const QChar typed = KeyAscii > 0 && KeyAscii <= 0xFFFF ? QChar(KeyAscii) : QChar();
-    const qint32 value = typed.isDigit() ? typed.digitValue() : 0;
-    bool swallowed = false;
+    const QList<qint32> matches = KeyMatches(typed);
     // Every match is clicked: the last one is the answer.
-    for (qint32 i = 0; i < entries_.size(); ++i) {
-        if (static_cast<qint32>(KxRtxOle::Utility::LeadingNumber(entries_.at(i).Tag)) == value) {
-            cmdFormat_Click(i + 1);
-            swallowed = true;
-        }
-    }
-    return swallowed;
+    for (const qint32 position : matches)
+        cmdFormat_Click(position);
+    return !matches.isEmpty();
 }
 
 bool FormatFrm::Form_QueryUnload(qint32 UnloadMode) {

@@ -37,11 +37,10 @@ public:
     // Reads `EntryList`; true (and no entries) when it is empty or a field lacks its TAB.
     [[nodiscard]] bool Build(const QString& EntryList);
     const QList<Entry>& Entries() const { return entries_; }
-    // The pre-selected position; 0 when none is marked.
-    qint32 Preselected() const { return preselected_; }
-    // The position a typed character chooses: the last entry whose tag has the character's
-    // numeric value (a character that is not a digit, like a tag that is no number, counts as
-    // 0); 0 when none has it.
+    // The positions whose tag has a typed character's numeric value (a character that is not a
+    // digit, like a tag that is no number, counts as 0), in order.
+    QList<qint32> KeyMatches(QChar Typed) const;
+    // The position a typed character chooses: the last of its matches; 0 when it has none.
     qint32 KeyChoice(QChar Typed) const;
 
     // Controls: the option shown selected (0 none), cmdQuit's Tag (the position chosen in

@@ -703,8 +703,6 @@ public:
     // the page goes. The page takes the text after the call. The range texts are not read.
     [[nodiscard]] bool BookShelf(const QString& ImageList, QString& DbName, QString& BrowseName,
                                  QString& RangeStart, QString& RangeEnd, qint32& Items) override;
-    // The spine files of the shelf shown now.
-    const QStringList& ShelfFiles() const { return shelfFiles_; }
     [[nodiscard]] bool PopupCreate(const QString& Name) override;
     [[nodiscard]] bool PopupAppend(const QString& MenuName, const QString& Caption,
                                    const QString& Value, const QString& Key) override;
@@ -763,6 +761,16 @@ public:
     // owned.
     void SetOpeners(ActionOpeners* openers);
     ActionOpeners& Openers();
+    // The session's current database; null when none is open, recorded under `Source` unless
+    // that is empty.
+    KxRegSvr::Database* OpenDatabase(const QString& Source);
+    // The definition of the record table `TableName` in the current database; null when no
+    // database is open or it defines no such table, recorded under `Source` unless that is empty.
+    KxRegSvr::TableDef* RecordTableOf(const QString& TableName, const QString& Source);
+    // The query form `FormName` of the current database; null (recorded under `Source`) when
+    // no database is open or it has no such form.
+    std::shared_ptr<KxRegSvr::QueryForm> QueryFormOf(const QString& Source,
+                                                     const QString& FormName);
     qlcModule::NavStack& Stack() { return stack_; }
     qlcGlobals& Globals() { return globals_; }
     MainFrmPort& Window() { return window_; }
@@ -906,8 +914,6 @@ private:
     using ImagePagePick = std::function<bool(const QString& source, const KxRegSvr::TableDef& Def,
                                              qlcRecord& Record, QString& Page)>;
     bool OpenImageView(ActionRecord& Rec, const char* Procedure, const ImagePagePick& Pick);
-    // The session's current database; null (recorded under `Source`) when none is open.
-    KxRegSvr::Database* OpenDatabase(const QString& Source);
     // The commands both image views answer alike: help, the pop-up menu, no text to copy or
     // find, and the window's common commands.
     qint16 ImageCommandCommon(const QString& Cmd);

@@ -20,9 +20,10 @@
 
 namespace {
 
-constexpr qint32 kEndSession = 1;
 // Shift and Ctrl held, Alt not.
 constexpr qint32 kShiftCtrl = 3;
+// The session's message for a name its database does not define.
+constexpr qint32 kErrUndefined = 20016;
 
 qint16 Used(bool failed) {
     return failed ? -1 : 0;
@@ -103,8 +104,7 @@ std::optional<qint16> MainFrm::CommonCommand(const QString& Cmd) {
     if (Cmd == u"OTHER")
         return Used(Openers().OtherDisp());
     if (Cmd == u"QUIT") {
-        if (globals_.CloseWin)
-            globals_.CloseWin(kEndSession, nullptr);
+        qlcModule::SessionEnd(globals_);
         return 0;
     }
     return std::nullopt;
@@ -287,10 +287,22 @@ bool MainFrm::QueryBack() {
 KxRegSvr::Database* MainFrm::OpenDatabase(const QString& Source) {
     KxRegSvr::Database* database =
         globals_.Registry != nullptr ? globals_.Registry->CurrentDatabase() : nullptr;
-    if (database == nullptr)
+    if (database == nullptr && !Source.isEmpty())
         (void)NavigationErrors::Fail(Source, RunTime::ErrObjectNotSet,
                                      QStringLiteral("No database is open."));
     return database;
+}
+
+KxRegSvr::TableDef* MainFrm::RecordTableOf(const QString& TableName, const QString& Source) {
+    KxRegSvr::Database* database = OpenDatabase(Source);
+    if (database == nullptr)
+        return nullptr;
+    if (database->Tables.Exists(TableName))
+        return database->Tables.Item(TableName)->get();
+    if (!Source.isEmpty())
+        (void)NavigationErrors::Fail(Source, kErrUndefined,
+                                     globals_.Registry->MessageText(kErrUndefined, TableName));
+    return nullptr;
 }
 
 // --- Help ------------------------------------------------------------------------------------

@@ -20,7 +20,6 @@
 namespace {
 
 constexpr qint32 kAnswerOk = 1;
-constexpr qint32 kConfigureEndSession = 1;
 const char* const kUnknownAction = "29451=SYS UNKACTION MSG";
 
 // Actions whose page argument passes through the session's expansion first.
@@ -132,8 +131,8 @@ bool MainFrm::RunAction(ActionRecord& Rec, bool FromHtml, qint32 BrowseOptions, 
         case ActionNo::Quit:
             if (FromHtml)
                 window_.Beep();
-            else if (globals_.CloseWin)
-                globals_.CloseWin(kConfigureEndSession, nullptr);
+            else
+                qlcModule::SessionEnd(globals_);
             return false;
         case ActionNo::Link:
             return o.RecordLink(Rec);

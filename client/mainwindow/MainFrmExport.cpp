@@ -15,6 +15,7 @@
 #include "platform/components/Factory.h"
 #include "platform/rtx/Err.h"
 #include "platform/rtx/UtilityErrors.h"
+#include "platform/rtx/UtilityText.h"
 #include "platform/session/Registry.h"
 
 namespace {
@@ -23,20 +24,6 @@ const char* const kExportServerSource = "MainFrm.ExportServer";
 constexpr qint32 kErrNoMember = 438;
 constexpr qint32 kErrNotPossible = 20024;
 constexpr qint32 kBoxCritical = 16;
-
-QString TrimLeft(const QString& text) {
-    qsizetype i = 0;
-    while (i < text.size() && text[i] == u' ')
-        ++i;
-    return text.mid(i);
-}
-
-QString TrimRight(const QString& text) {
-    qsizetype n = text.size();
-    while (n > 0 && text[n - 1] == u' ')
-        --n;
-    return text.left(n);
-}
 
 bool Fail(qint32 number, const QString& text) {
     Err::Raise(number, QLatin1String(kExportServerSource), text);
@@ -55,8 +42,10 @@ qint32 MainFrm::ExportServer(QString& Spec, std::shared_ptr<qlcBrowse> Browse,
     qint32 result = -1;
     try {
         const qsizetype equals = Spec.indexOf(u'=');
-        const QString name = TrimRight(equals < 0 ? Spec : Spec.left(equals)).toUpper();
-        const QString value = equals < 0 ? QString() : TrimLeft(Spec.mid(equals + 1));
+        const QString name =
+            KxRtxOle::Utility::TrimBlanksRight(equals < 0 ? Spec : Spec.left(equals)).toUpper();
+        const QString value =
+            equals < 0 ? QString() : KxRtxOle::Utility::TrimBlanksLeft(Spec.mid(equals + 1));
         if (name == QLatin1String("SVR")) {
             cursor = std::make_unique<qCurrSet>(CatalogContext(), globals_.LocalPath);
             if (cursor->BrowseAttach(std::move(Browse))) {
@@ -65,8 +54,10 @@ qint32 MainFrm::ExportServer(QString& Spec, std::shared_ptr<qlcBrowse> Browse,
                 cursor->RecordAttach(std::move(Record));
                 cursor->PositionSet(0);
                 const qsizetype comma = value.indexOf(u',');
-                const QString progId = TrimRight(comma < 0 ? value : value.left(comma));
-                QString args = comma < 0 ? QString() : TrimLeft(value.mid(comma + 1));
+                const QString progId =
+                    KxRtxOle::Utility::TrimBlanksRight(comma < 0 ? value : value.left(comma));
+                QString args =
+                    comma < 0 ? QString() : KxRtxOle::Utility::TrimBlanksLeft(value.mid(comma + 1));
                 Components::Factory& factory = globals_.ComponentFactory != nullptr
                                                    ? *globals_.ComponentFactory
                                                    : Components::Factory::Instance();

@@ -57,25 +57,17 @@ QString FileNameOf(const QString& entry) {
 
 // The record view's record set under the image action and its table's definition; null
 // (recorded under `source`) when the top frame shows no record or its table is not defined.
-KxRegSvr::TableDef* ImageTable(qlcModule::NavStack& stack, KxRegSvr::Registry* registry,
-                               const QString& source, qlcRecord*& record) {
+KxRegSvr::TableDef* ImageTable(MainFrm& frm, qlcModule::NavStack& stack, const QString& source,
+                               qlcRecord*& record) {
     record = nullptr;
     qcliStack* top = qlcModule::StackTop(stack);
-    KxRegSvr::Database* database = registry != nullptr ? registry->CurrentDatabase() : nullptr;
-    if (top == nullptr || !top->HasRecord() || database == nullptr) {
+    if (top == nullptr || !top->HasRecord()) {
         (void)CatalogErrors::Fail(source, RunTime::ErrObjectNotSet,
                                   QStringLiteral("No record is shown to take its images from."));
         return nullptr;
     }
     record = &top->Record();
-    auto* item = database->Tables.Item(record->Name);
-    if (item == nullptr || *item == nullptr) {
-        (void)CatalogErrors::Fail(
-            source, RunTime::ErrObjectNotSet,
-            QStringLiteral("The table \"%1\" is not defined.").arg(record->Name));
-        return nullptr;
-    }
-    return item->get();
+    return frm.RecordTableOf(record->Name, source);
 }
 
 }  // namespace
@@ -184,7 +176,7 @@ bool MainFrm::OpenImageList(ActionRecord& Rec) {
     view.ImageIndex = 0;
 
     qlcRecord* record = nullptr;
-    KxRegSvr::TableDef* def = ImageTable(stack_, globals_.Registry, source, record);
+    KxRegSvr::TableDef* def = ImageTable(*this, stack_, source, record);
     if (def == nullptr)
         return true;
     auto copy = std::make_shared<qlcRecord>();
@@ -240,7 +232,7 @@ bool MainFrm::OpenImageView(ActionRecord& Rec, const char* Procedure, const Imag
     if (Rec.Replay)
         return ImageViewReplay(Rec, kViewPageOfImage, source);
     qlcRecord* record = nullptr;
-    KxRegSvr::TableDef* def = ImageTable(stack_, globals_.Registry, source, record);
+    KxRegSvr::TableDef* def = ImageTable(*this, stack_, source, record);
     if (def == nullptr)
         return true;
     QString page;

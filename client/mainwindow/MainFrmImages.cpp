@@ -100,17 +100,13 @@ bool MainFrm::ImageListStep(bool Forward) {
     const QString source =
         NavigationErrors::MainFrmSource(Forward ? "ImageListForward" : "ImageListBack");
     ImageListView& view = ImageList;
-    KxRegSvr::Database* database =
-        globals_.Registry != nullptr ? globals_.Registry->CurrentDatabase() : nullptr;
-    if (database == nullptr || !view.ImageRecord)
+    if (!view.ImageRecord)
         return CatalogErrors::Fail(source, RunTime::ErrObjectNotSet,
                                    QStringLiteral("There is no image list."));
-    auto* item = database->Tables.Item(view.ImageRecord->Name);
-    if (item == nullptr || *item == nullptr)
-        return CatalogErrors::Fail(
-            source, RunTime::ErrObjectNotSet,
-            QStringLiteral("The table \"%1\" is not defined.").arg(view.ImageRecord->Name));
-    KxRegSvr::TableDef& def = **item;
+    KxRegSvr::TableDef* table = RecordTableOf(view.ImageRecord->Name, source);
+    if (table == nullptr)
+        return true;
+    KxRegSvr::TableDef& def = *table;
     // The builder's list is borrowed for the step and given back whatever happens.
     struct Restore {
         KxRegSvr::TableDef& def;

@@ -62,9 +62,6 @@ public:
     // The current record view shows its availability page.
     bool LoanOwned() const { return loanOwned_; }
     void LoanOwnedClear() override { loanOwned_ = false; }
-    // The page the loan servers write the answers of posted transactions into; named on the
-    // first post and kept for the window's life.
-    const QString& LoanPage() const { return loanPage_; }
     // LOANACTION's second half: `Page` is what the loan form's script gave back. True on failure
     // (recorded as "MainFrm.LoanActionClient").
     [[nodiscard]] bool LoanActionContinue(ActionRecord& Rec, const QVariant& Page);
@@ -97,6 +94,8 @@ private:
 
     MainFrm& frm_;
     bool loanOwned_ = false;
+    // The page the loan servers write the answers of posted transactions into; named on the
+    // first post and kept for the window's life.
     QString loanPage_;
     // A posted loan form waits for its page; each post has its number, so a late answer of an
     // abandoned one is dropped.

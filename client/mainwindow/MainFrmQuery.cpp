@@ -228,9 +228,8 @@ void MainFrm::QueryNameToPage(const QString& Name) {
             .mid(1)
             .chopped(1);
     window_.HtmlWeb().RunScript(
-        QStringLiteral("(function(n){var e=document.getElementsByName('QRYEXE')[0]||"
-                       "document.getElementById('QRYEXE');if(e)e.value=n;})(%1)")
-            .arg(literal),
+        QStringLiteral("(function(n){var e=%1;if(e)e.value=n;})(%2)")
+            .arg(QLatin1String(QueryFormString::kNameElementScript), literal),
         {});
 }
 
@@ -265,12 +264,9 @@ bool MainFrm::QueryExecute(ActionRecord& Rec, bool Quiet) {
         return true;
     };
     KxRegSvr::Registry* registry = globals_.Registry;
-    KxRegSvr::Database* database = registry != nullptr ? registry->CurrentDatabase() : nullptr;
-    if (database == nullptr) {
-        (void)NavigationErrors::Fail(kExecute, RunTime::ErrObjectNotSet,
-                                     QStringLiteral("No session is open."));
+    KxRegSvr::Database* database = OpenDatabase(kExecute);
+    if (database == nullptr)
         return failed();
-    }
     QueryFormString::Parsed parsed;
     QString items;
     if (QueryFormString::SplitName(Rec.ActionArg, parsed.FormName, items))
@@ -487,10 +483,11 @@ bool MainFrm::QuerySave(const QueryArgs& Records, qint32 LowBound, bool ComboFla
                         const QString& FormName, qint32 HitCount) {
     qcliStack* top = qlcModule::StackTop(stack_);
     KxRegSvr::Registry* registry = globals_.Registry;
-    KxRegSvr::Database* database = registry != nullptr ? registry->CurrentDatabase() : nullptr;
-    if (top == nullptr || database == nullptr)
+    if (top == nullptr)
         return NavigationErrors::Fail(kSave, RunTime::ErrObjectNotSet,
-                                      QStringLiteral("No frame or no session."));
+                                      QStringLiteral("No frame is open."));
+    if (OpenDatabase(kSave) == nullptr)
+        return true;
     if (top->QueryBackFile.isEmpty()) {
         top->QueryBackFile = qlcModule::TempFileName(globals_, {}, QStringLiteral(".TMP"));
         if (top->QueryBackFile.isEmpty()) {
@@ -515,10 +512,10 @@ bool MainFrm::QuerySave(const QueryArgs& Records, qint32 LowBound, bool ComboFla
     data.ComboFlag = ComboFlag ? -1 : 0;
     data.LowBound = LowBound;
     data.Records = Records;
-    if (!database->QueryForms.Exists(FormName))
-        return NavigationErrors::Fail(kSave, kErrUndefined,
-                                      registry->MessageText(kErrUndefined, FormName));
-    data.FormBrowse = (*database->QueryForms.Item(FormName))->BrowseName;
+    const std::shared_ptr<KxRegSvr::QueryForm> form = QueryFormOf(kSave, FormName);
+    if (!form)
+        return true;
+    data.FormBrowse = form->BrowseName;
     QByteArray bytes;
     if (QueryBackFile::Compose(data, bytes))
         return true;

@@ -7,6 +7,7 @@
 
 #include "client/mainwindow/MainFrm.h"
 #include "client/mainwindow/QueryBackFile.h"
+#include "client/mainwindow/QueryFormString.h"
 #include "client/mainwindow/QueryPageFill.h"
 #include "client/navigation/NavigationErrors.h"
 #include "client/startup/modAppMsg.h"
@@ -52,9 +53,9 @@ void MainFrm::QueryCompletionFailed() {
 bool MainFrm::QueryCompleteHtml() {
     const std::weak_ptr<char> alive = alive_;
     window_.HtmlWeb().RunScript(
-        QStringLiteral("(function(){var e=document.getElementsByName('QRYEXE')[0]||"
-                       "document.getElementById('QRYEXE');"
-                       "return e&&e.value!==undefined&&e.value!==null?String(e.value):null;})()"),
+        QStringLiteral("(function(){var e=%1;"
+                       "return e&&e.value!==undefined&&e.value!==null?String(e.value):null;})()")
+            .arg(QLatin1String(QueryFormString::kNameElementScript)),
         [this, alive](const QVariant& value) {
             if (alive.expired())
                 return;
@@ -70,17 +71,12 @@ bool MainFrm::QueryCompleteHtml() {
                 name = top != nullptr ? top->ActionArg : QString();
                 QueryNameToPage(name);
             }
-            KxRegSvr::Registry* registry = globals_.Registry;
-            KxRegSvr::Database* database =
-                registry != nullptr ? registry->CurrentDatabase() : nullptr;
-            if (database == nullptr || !database->QueryForms.Exists(name)) {
-                (void)NavigationErrors::Fail(
-                    kComplete, kErrUndefined,
-                    registry != nullptr ? registry->MessageText(kErrUndefined, name) : name);
+            const std::shared_ptr<KxRegSvr::QueryForm> form = QueryFormOf(kComplete, name);
+            if (!form) {
                 QueryCompletionFailed();
                 return;
             }
-            const std::shared_ptr<KxRegSvr::QueryForm> form = *database->QueryForms.Item(name);
+            KxRegSvr::Registry* registry = globals_.Registry;
             const QJsonArray options =
                 QueryPageFill::FieldOptions(*form, *registry, registry->User().LanguageCode);
             window_.HtmlWeb().RunScript(
@@ -177,14 +173,11 @@ bool MainFrm::QueryResultCompleteHtml() {
         DvRtxExtra::ErrorRecord(kResultComplete, 4);
         return true;
     }
+    const std::shared_ptr<KxRegSvr::QueryForm> found = QueryFormOf(kResultComplete, data.FormName);
+    if (!found)
+        return true;
+    const KxRegSvr::QueryForm& form = *found;
     KxRegSvr::Registry* registry = globals_.Registry;
-    KxRegSvr::Database* database = registry != nullptr ? registry->CurrentDatabase() : nullptr;
-    if (database == nullptr || !database->QueryForms.Exists(data.FormName))
-        return NavigationErrors::Fail(kResultComplete, kErrUndefined,
-                                      registry != nullptr
-                                          ? registry->MessageText(kErrUndefined, data.FormName)
-                                          : data.FormName);
-    const KxRegSvr::QueryForm& form = **database->QueryForms.Item(data.FormName);
     // The row template sits inside a table, out of which the parser moves unknown elements:
     // it is read from the page's file as written.
     const QString path = window_.HtmlWeb().Url().toLocalFile();

@@ -54,16 +54,11 @@ bool MainFrm::QueryOpen(ActionRecord& Rec, qint32& FileIndex) {
     FileIndex = 0;
     if (!Rec.Replay && qlcModule::StackPush(stack_))
         return NavigationErrors::Trace(source);
+    const std::shared_ptr<KxRegSvr::QueryForm> form = QueryFormOf(source, Rec.ActionArg);
+    if (!form)
+        return true;
     KxRegSvr::Registry* registry = globals_.Registry;
-    KxRegSvr::Database* database = registry != nullptr ? registry->CurrentDatabase() : nullptr;
-    if (database == nullptr)
-        return NavigationErrors::Fail(source, RunTime::ErrObjectNotSet,
-                                      QStringLiteral("No session is open."));
-    if (!database->QueryForms.Exists(Rec.ActionArg))
-        return NavigationErrors::Fail(source, kErrUndefined,
-                                      registry->MessageText(kErrUndefined, Rec.ActionArg));
-    const KxRegSvr::QueryForm& form = **database->QueryForms.Item(Rec.ActionArg);
-    FileIndex = registry->PickLanguageFile(form.HtmlFiles, registry->User().LanguageCode);
+    FileIndex = registry->PickLanguageFile(form->HtmlFiles, registry->User().LanguageCode);
     if (FileIndex >= 1)
         return false;
     (void)qlcModule::DispMessage(
@@ -95,15 +90,10 @@ bool MainFrm::QueryShow(ActionRecord& Rec, const QString& Caption, qint32& FileI
         }
         QueryRestorePending = !top->QueryBackFile.isEmpty();
     } else {
-        KxRegSvr::Registry* registry = globals_.Registry;
-        KxRegSvr::Database* database = registry != nullptr ? registry->CurrentDatabase() : nullptr;
-        if (database == nullptr || !database->QueryForms.Exists(Rec.ActionArg))
-            return NavigationErrors::Fail(source, kErrUndefined,
-                                          registry != nullptr
-                                              ? registry->MessageText(kErrUndefined, Rec.ActionArg)
-                                              : Rec.ActionArg);
-        const KxRegSvr::QueryForm& form = **database->QueryForms.Item(Rec.ActionArg);
-        const auto* file = form.HtmlFiles.Item(FileIndex);
+        const std::shared_ptr<KxRegSvr::QueryForm> form = QueryFormOf(source, Rec.ActionArg);
+        if (!form)
+            return true;
+        const auto* file = form->HtmlFiles.Item(FileIndex);
         if (file == nullptr) {
             return CatalogErrors::FailLibrary(source);
         }
@@ -127,17 +117,24 @@ bool MainFrm::QueryShow(ActionRecord& Rec, const QString& Caption, qint32& FileI
 
 bool MainFrm::ConfigureQuery(const QString& FormName) {
     const QString source = QStringLiteral("MainFrm.ConfigureQuery");
-    KxRegSvr::Registry* registry = globals_.Registry;
-    KxRegSvr::Database* database = registry != nullptr ? registry->CurrentDatabase() : nullptr;
-    if (database == nullptr)
-        return NavigationErrors::Fail(source, RunTime::ErrObjectNotSet,
-                                      QStringLiteral("No session is open."));
-    if (!database->QueryForms.Exists(FormName))
-        return NavigationErrors::Fail(source, kErrUndefined,
-                                      registry->MessageText(kErrUndefined, FormName));
-    const KxRegSvr::QueryForm& form = **database->QueryForms.Item(FormName);
+    const std::shared_ptr<KxRegSvr::QueryForm> form = QueryFormOf(source, FormName);
+    if (!form)
+        return true;
     // A query view shows no tool tips, whatever its definition holds.
-    return ConfigurePageView(form, form.Tips, source, 0);
+    return ConfigurePageView(*form, form->Tips, source, 0);
+}
+
+std::shared_ptr<KxRegSvr::QueryForm> MainFrm::QueryFormOf(const QString& Source,
+                                                          const QString& FormName) {
+    KxRegSvr::Database* database = OpenDatabase(Source);
+    if (database == nullptr)
+        return nullptr;
+    if (!database->QueryForms.Exists(FormName)) {
+        (void)NavigationErrors::Fail(Source, kErrUndefined,
+                                     globals_.Registry->MessageText(kErrUndefined, FormName));
+        return nullptr;
+    }
+    return *database->QueryForms.Item(FormName);
 }
 
 bool MainFrm::QueryResultScript() {

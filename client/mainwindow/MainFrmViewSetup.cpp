@@ -1,10 +1,10 @@
 // The window set-up of the page views (query, menu, help and record): the frame's tool and tips
 // settings, the panes the view shows and the layout.
-#include <QUrl>
 #include <limits>
 
 #include "client/loans/qlcModuleLoans.h"
 #include "client/mainwindow/MainFrm.h"
+#include "client/present/KXCliModBrowser.h"
 #include "client/startup/qlcGlobals.h"
 #include "common/DvRtxExtra.h"
 #include "common/RunTime.h"
@@ -135,8 +135,7 @@ bool MainFrm::ConfigureRecord(const ActionRecord& Rec) {
     }
     // A replayed record view keeps the page it shows.
     if (!Rec.Replay) {
-        HtmlWebByProgram = true;
-        window_.HtmlWeb().Navigate(QUrl(QStringLiteral("about:blank")));
+        KXCliMod::HtmlBlank(window_.HtmlWeb(), &HtmlWebByProgram);
     }
     if (ConfigurePageView(**def, (*def)->TipsName, source, std::nullopt, true))
         return true;

@@ -53,6 +53,11 @@ private:
 
 namespace QueryFormString {
 
+// A page script's expression for the query page's element that holds the form's name, "QRYEXE"
+// (by name, else by id); undefined when the page has none.
+inline constexpr char kNameElementScript[] =
+    "(document.getElementsByName('QRYEXE')[0]||document.getElementById('QRYEXE'))";
+
 // The query-form escape of a value: each "%" becomes "%25", then each "&" "%26".
 QString Escape(const QString& value);
 

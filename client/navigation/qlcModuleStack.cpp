@@ -122,10 +122,14 @@ bool Home(NavStack& stack, ActionRecord& Rec, bool KeepBase, IdleClock& idle) {
     return false;
 }
 
+void SessionEnd(const qlcGlobals& globals) {
+    if (globals.CloseWin)
+        globals.CloseWin(kEndSession, nullptr);
+}
+
 bool BackTrack(qlcGlobals& globals, NavStack& stack, ActionRecord& Rec, qint32 Steps) {
     if (StackLevel(stack) <= 2) {
-        if (globals.CloseWin)
-            globals.CloseWin(kEndSession, nullptr);
+        SessionEnd(globals);
         return false;
     }
     // Going back as many levels as there are would leave no frame to show while the window

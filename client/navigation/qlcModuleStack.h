@@ -58,8 +58,11 @@ qcliStack* StackTop(const NavStack& stack);
 // Pops down to the base frame (KeepBase) or the first page; when something was popped, Rec gets
 // the new top frame's action and argument and Replay true. Restarts the idle clock.
 [[nodiscard]] bool Home(NavStack& stack, ActionRecord& Rec, bool KeepBase, IdleClock& idle);
+// The reader's session ends: the frame's CloseWin, mode 1 (QUIT, and going back from the first
+// page); nothing without a frame.
+void SessionEnd(const qlcGlobals& globals);
 // Pops `Steps` frames and hands out the new top frame's action with Replay true. At depth 2 or
-// less the session ends instead (the frame's CloseWin, mode 1) and Rec is left alone. A count
+// less the session ends instead (SessionEnd) and Rec is left alone. A count
 // that would empty the stack is refused before anything is popped.
 [[nodiscard]] bool BackTrack(qlcGlobals& globals, NavStack& stack, ActionRecord& Rec,
                              qint32 Steps = 1);

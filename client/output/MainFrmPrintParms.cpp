@@ -229,8 +229,6 @@ void MainFrmPrint::ExportParms(std::unique_ptr<qlcPrintParms>& Parms, qlcBrowse*
                 p.OutputDevice = current.Device;
                 p.OutputDriver = current.Driver;
                 p.OutputPort = current.Port;
-                (void)KxRtxOle::Utility::SetDefaultPrinter(chosen->Device, chosen->Driver,
-                                                           chosen->Port);
                 port_.PrinterFollow(*chosen);
             }
             p.AviFile = temp + QStringLiteral("Printer.Avi");

@@ -299,8 +299,6 @@ qint16 MainFrmPrint::ExportUndo(qlcPrintParms* Parms) {
                 (void)KxRtxOle::Utility::FileDelete(name);
         }
         if (!p.OutputDevice.isEmpty()) {
-            (void)KxRtxOle::Utility::SetDefaultPrinter(p.OutputDevice, p.OutputDriver,
-                                                       p.OutputPort);
             port_.PrinterFollow({p.OutputDevice, p.OutputDriver, p.OutputPort});
         }
         if (p.Flushed) {

@@ -363,27 +363,6 @@ void PrintFrm::ShowSummary() {
 
 // --- Device, file and limit steps -----------------------------------------------------------
 
-void PrintFrm::SplitPairs(const QString& PairList, QStringList& Shown, QStringList& Values) {
-    Shown.clear();
-    Values.clear();
-    if (PairList.isEmpty())
-        return;
-    // A configured single folder or printer without the pair form stands for itself.
-    if (!PairList.contains(u'|')) {
-        Shown.append(PairList);
-        Values.append(PairList);
-        return;
-    }
-    const QStringList items = PairList.split(u'|');
-    for (qsizetype i = 0; i < items.size(); i += 2) {
-        // A trailing "|" leaves an empty last item, which is no entry.
-        if (i == items.size() - 1 && items.at(i).isEmpty())
-            break;
-        Shown.append(items.at(i));
-        Values.append(items.value(i + 1));
-    }
-}
-
 qint16 PrintFrm::ListChoice(const QString& PairList, QString& Value) {
     const qint32 n = window_.ListCount();
     if (n == 0)
@@ -392,7 +371,7 @@ qint16 PrintFrm::ListChoice(const QString& PairList, QString& Value) {
         if (window_.ListChecked(i)) {
             QStringList shown;
             QStringList values;
-            SplitPairs(PairList, shown, values);
+            Utility::SplitPairs(PairList, shown, values);
             Value = values.value(i);
             return static_cast<qint16>(i);
         }
@@ -410,7 +389,7 @@ qint16 PrintFrm::DeviceSelect(QString& Step, qint32& Index) {
     window_.ListClear();
     QStringList shown;
     QStringList values;
-    SplitPairs(list, shown, values);
+    Utility::SplitPairs(list, shown, values);
     for (qsizetype i = 0; i < shown.size(); ++i) {
         window_.ListAdd(shown.at(i), static_cast<qint32>(i));
         if (values.at(i) == current)

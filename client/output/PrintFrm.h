@@ -63,9 +63,6 @@ public:
     // `PairList`): its index; 0 with `Value` unchanged for an empty list; -1 with a beep when
     // nothing is checked.
     [[nodiscard]] qint16 ListChoice(const QString& PairList, QString& Value);
-    // The entries of a device list: shown texts and values. A text without "|" is one entry whose
-    // value is itself.
-    static void SplitPairs(const QString& PairList, QStringList& Shown, QStringList& Values);
 
 private:
     qint16 StartWiz(QString& Step, qint32& Index);

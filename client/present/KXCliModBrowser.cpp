@@ -1,13 +1,11 @@
 #include "client/present/KXCliModBrowser.h"
 
-#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 
 #include "client/database/CatalogErrors.h"
 #include "common/RunTime.h"
 #include "platform/browser/BrowserPane.h"
-#include "platform/rtx/WaitScope.h"
 
 namespace KXCliMod {
 
@@ -103,12 +101,10 @@ bool HtmlNavigate(BrowserPane& Browser, const QUrl& Url, qint32 Flags,
     return false;
 }
 
-void HtmlBlank(BrowserPane& Browser, qint32 Flags, bool& UrlHistorySkip,
-               const std::optional<QString>& Target) {
-    UrlHistorySkip = true;
-    (void)HtmlNavigate(Browser, QUrl(QStringLiteral("about:blank")), Flags, Target);
-    const KxRtxOle::WaitScope waiting;
-    QCoreApplication::processEvents();
+void HtmlBlank(BrowserPane& Browser, bool* UrlHistorySkip) {
+    if (UrlHistorySkip != nullptr)
+        *UrlHistorySkip = true;
+    Browser.Navigate(QUrl(QStringLiteral("about:blank")));
 }
 
 bool HtmlFontCurrent(BrowserPane& Browser, qint32* Current, qint32* RangeLow, qint32* RangeHigh) {

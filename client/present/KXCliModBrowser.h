@@ -39,10 +39,10 @@ void HtmlStopWait(BrowserPane& Browser);
 [[nodiscard]] bool HtmlNavigate(BrowserPane& Browser, const QUrl& Url, qint32 Flags,
                                 const std::optional<QString>& Target = std::nullopt);
 
-// Shows an empty page in the pane. `UrlHistorySkip` (the pane's history-skip flag) is set first,
-// so that the page-completion step keeps the empty page out of the frame's history. Never fails.
-void HtmlBlank(BrowserPane& Browser, qint32 Flags, bool& UrlHistorySkip,
-               const std::optional<QString>& Target = std::nullopt);
+// Shows an empty page in the whole pane; it loads after the call returns. `UrlHistorySkip` (the
+// pane's history-skip flag), when given, is set first, so that the page-completion step keeps the
+// empty page out of the frame's history. Never fails.
+void HtmlBlank(BrowserPane& Browser, bool* UrlHistorySkip = nullptr);
 
 // The pane's zoom level into `Current`, and its range into `RangeLow` and `RangeHigh`, each
 // when given. True (recorded) when the pane has no level to give; what was not read yet keeps

@@ -1,10 +1,9 @@
 #include "client/query/qClient.h"
 
-#include <limits>
-
 #include "client/query/qClientPort.h"
 #include "client/query/qSrv.h"
 #include "common/DvRtxExtra.h"
+#include "platform/browser/ScriptObject.h"
 #include "platform/rtx/Err.h"
 #include "platform/rtx/ErrorNumbers.h"
 #include "platform/session/Registry.h"
@@ -60,15 +59,8 @@ bool qClient::ListShow(const QString& MenuName, QVariant& Value) {
 }
 
 bool qClient::PopupShow(const QString& MenuName, QVariant& ItemSelected) {
-    bool ok = !ItemSelected.isValid();
     qint32 selected = 0;
-    if (!ok) {
-        const double number = ItemSelected.toString().trimmed().toDouble(&ok);
-        ok = ok && number >= std::numeric_limits<qint32>::min() &&
-             number <= std::numeric_limits<qint32>::max();
-        if (ok)
-            selected = static_cast<qint32>(number);
-    }
+    const bool ok = !ItemSelected.isValid() || ScriptCall::ToLong(ItemSelected, selected);
     if (!ok) {
         Err::Raise(kErrTypeMismatch, Source("PopupShow"), QStringLiteral("Type mismatch"));
         raised("PopupShow");

@@ -34,29 +34,36 @@ QString ScriptCall::Text(qsizetype i, const QString& fallback) {
     return v.toString();
 }
 
-qint32 ScriptCall::Long(qsizetype i, qint32 fallback) {
-    if (Missing(i))
-        return fallback;
-    const QVariant& v = Args[i];
+bool ScriptCall::ToLong(const QVariant& value, qint32& number) {
     double d = 0;
     bool ok = false;
-    if (v.metaType().id() == QMetaType::Bool) {
-        d = v.toBool() ? -1 : 0;
+    if (value.metaType().id() == QMetaType::Bool) {
+        d = value.toBool() ? -1 : 0;
         ok = true;
-    } else if (v.metaType().id() == QMetaType::QString) {
-        d = v.toString().trimmed().toDouble(&ok);
-    } else if (v.canConvert<double>()) {
-        d = v.toDouble(&ok);
+    } else if (value.metaType().id() == QMetaType::QString) {
+        d = value.toString().trimmed().toDouble(&ok);
+    } else if (value.canConvert<double>()) {
+        d = value.toDouble(&ok);
     }
     // Whole numbers round half to even, as automation converts them.
     if (ok)
         d = std::nearbyint(d);
     if (!ok || !std::isfinite(d) || d < std::numeric_limits<qint32>::min() ||
-        d > std::numeric_limits<qint32>::max()) {
+        d > std::numeric_limits<qint32>::max())
+        return false;
+    number = static_cast<qint32>(d);
+    return true;
+}
+
+qint32 ScriptCall::Long(qsizetype i, qint32 fallback) {
+    if (Missing(i))
+        return fallback;
+    qint32 number = 0;
+    if (!ToLong(Args[i], number)) {
         BadArg = static_cast<qint32>(i);
         return 0;
     }
-    return static_cast<qint32>(d);
+    return number;
 }
 
 bool ScriptCall::Bool(qsizetype i, bool fallback) {

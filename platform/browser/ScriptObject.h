@@ -36,6 +36,9 @@ struct ScriptCall final {
     // The argument as a 32-bit whole number; a text that is no number, or a number outside the
     // range, marks the argument bad and gives 0.
     qint32 Long(qsizetype i, qint32 fallback = 0);
+    // A value as a script passes it, as a 32-bit whole number the way Long reads an argument
+    // (texts trimmed, halves to even, True -1); false when it is none or outside the range.
+    [[nodiscard]] static bool ToLong(const QVariant& value, qint32& number);
     bool Bool(qsizetype i, bool fallback = false);
     // The argument as an object the page holds; null when it is none.
     ScriptObjectRef Object(qsizetype i) const;

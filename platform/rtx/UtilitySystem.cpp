@@ -17,6 +17,7 @@
 
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/rtx/UtilityFiles.h"
+#include "platform/rtx/UtilityText.h"
 #include "platform/rtx/WaitScope.h"
 
 namespace KxRtxOle::Utility {
@@ -34,7 +35,6 @@ struct Ports {
     std::mutex mutex;
     WorkstationLockHandler workstationLock;
     DocumentOpener documentOpener;
-    DefaultPrinterHandler defaultPrinter;
     HelpHandler help;
 };
 
@@ -143,8 +143,80 @@ bool WorkstationLock(bool release) {
     return handler ? handler(release) : false;
 }
 
+namespace {
+
+// Reads the words of `command`; with `stopAfterFirst`, only its first word, and `end` is where
+// that word ends in the text. Empty for a desktop entry's line whose quote is never closed.
+QStringList commandRead(const QString& command, CommandQuoting quoting, bool stopAfterFirst,
+                        qsizetype& end) {
+    const bool desktop = quoting == CommandQuoting::DesktopEntry;
+    QStringList words;
+    QString word;
+    qint32 quotes = 0;
+    bool quoted = false;
+    end = command.size();
+    for (qsizetype i = 0; i < command.size(); ++i) {
+        const QChar c = command.at(i);
+        if (c == u'"') {
+            // A run of quotes is read when it ends: one opens or closes, two are an empty
+            // group, the third of three is a quote of its own.
+            if (++quotes == 3) {
+                quotes = 0;
+                word += c;
+            }
+            continue;
+        }
+        if (quotes == 1)
+            quoted = !quoted;
+        quotes = 0;
+        if (!quoted && (c == u' ' || c == u'\t')) {
+            if (!word.isEmpty()) {
+                words.append(word);
+                word.clear();
+                if (stopAfterFirst) {
+                    end = i;
+                    return words;
+                }
+            }
+            continue;
+        }
+        if (desktop && quoted && c == u'\\' && i + 1 < command.size()) {
+            word += command.at(++i);
+        } else if (desktop && !quoted && c == u'%' && i + 1 < command.size()) {
+            // A field code stands for what the launcher would pass; only "%%" is a character.
+            if (command.at(++i) == u'%')
+                word += u'%';
+        } else {
+            word += c;
+        }
+    }
+    if (quotes == 1)
+        quoted = !quoted;
+    if (desktop && quoted)
+        return {};
+    if (!word.isEmpty())
+        words.append(word);
+    return words;
+}
+
+}  // namespace
+
+QStringList CommandWords(const QString& command, CommandQuoting quoting) {
+    qsizetype end = 0;
+    return commandRead(command, quoting, false, end);
+}
+
+void CommandSplit(const QString& command, QString& program, QString& parameters) {
+    qsizetype end = 0;
+    program = TrimBlanksRight(commandRead(command, CommandQuoting::Plain, true, end).value(0));
+    qsizetype start = end;
+    while (start < command.size() && (command.at(start) == u' ' || command.at(start) == u'\t'))
+        ++start;
+    parameters = command.mid(start);
+}
+
 bool RunProgram(const QString& program, const QString& arguments, const RunOptions& options) {
-    return RunProgram(program, QProcess::splitCommand(arguments), options);
+    return RunProgram(program, CommandWords(arguments), options);
 }
 
 bool RunProgram(const QString& program, const QStringList& arguments, const RunOptions& options) {
@@ -202,15 +274,6 @@ bool RunProgram(const QString& program, const QStringList& arguments, const RunO
 
 void SetDocumentOpener(DocumentOpener opener) {
     setPort(&Ports::documentOpener, std::move(opener));
-}
-
-void SetDefaultPrinterHandler(DefaultPrinterHandler handler) {
-    setPort(&Ports::defaultPrinter, std::move(handler));
-}
-
-bool SetDefaultPrinter(const QString& device, const QString& driver, const QString& port) {
-    DefaultPrinterHandler handler = portOf(&Ports::defaultPrinter);
-    return handler ? handler(device, driver, port) : false;
 }
 
 QString UserName() {

@@ -7,7 +7,7 @@
 class QObject;
 
 // The clock, starting programs, and the services of the workstation that the desktop provides
-// (lock-down, default printer, help viewer). Those last are ports: the program installs its own
+// (lock-down, help viewer). Those last are ports: the program installs its own
 // handlers, tests install fakes. Failure flags are true on failure with the pending error set.
 namespace KxRtxOle::Utility {
 
@@ -22,6 +22,26 @@ using WorkstationLockHandler = std::function<bool(bool release)>;
 void SetWorkstationLockHandler(WorkstationLockHandler handler);
 // False locks the workstation down, true releases it.
 [[nodiscard]] bool WorkstationLock(bool release);
+
+// --- command lines -----------------------------------------------------------------------------
+
+// How a command line's words are written. Plain, every command line the program keeps (autorun
+// entries, uninstall commands, program arguments): blanks (spaces, TABs) separate, double quotes
+// group and are dropped, so "a""b" gives ab, and three double quotes in a row give one literal
+// quote; a backslash is an ordinary character (Windows paths keep theirs), an unclosed quote runs
+// to the end. DesktopEntry, a desktop entry's "Exec" value, reads quotes alike and besides: inside
+// quotes a backslash keeps the next character, outside them field codes ("%f", "%U"...) are
+// dropped and "%%" is "%", and a line with an unclosed quote has no words.
+enum class CommandQuoting { Plain, DesktopEntry };
+
+// The words of a command line; empty words (a lone "") are dropped. Nothing is interpreted
+// beyond the quoting: no variables, no redirections, no command separators.
+[[nodiscard]] QStringList CommandWords(const QString& command,
+                                       CommandQuoting quoting = CommandQuoting::Plain);
+// A command split into its program, its first word as CommandWords reads it without blanks at
+// its end (an unclosed quote takes those of the line), and the text that follows it as written,
+// leading blanks off.
+void CommandSplit(const QString& command, QString& program, QString& parameters);
 
 // --- programs ----------------------------------------------------------------------------------
 
@@ -42,9 +62,8 @@ struct RunOptions {
 };
 
 // Starts a program. The program and its arguments stay apart and no shell is involved: the
-// argument text is split the way a command line is (blanks separate, double quotes group and
-// are dropped, so "a""b" gives ab; three double quotes in a row give one literal quote). A
-// program given without a folder is searched in PATH.
+// argument text is split into words as CommandWords splits a plain command line. A program given
+// without a folder is searched in PATH.
 // A file that is not executable, a URL, or a verb other than "open" goes to the document opener.
 // Only a start that fails is a failure; the program's own outcome is not.
 [[nodiscard]] bool RunProgram(const QString& program, const QString& arguments,
@@ -58,16 +77,6 @@ struct RunOptions {
 using DocumentOpener = std::function<bool(const QString& document, const QString& verb, bool wait)>;
 // An empty opener restores the default.
 void SetDocumentOpener(DocumentOpener opener);
-
-// --- printer -----------------------------------------------------------------------------------
-
-using DefaultPrinterHandler =
-    std::function<bool(const QString& device, const QString& driver, const QString& port)>;
-// An empty handler restores the default, which changes nothing and reports success: the program
-// names its printer to each print job instead of changing the desktop's default.
-void SetDefaultPrinterHandler(DefaultPrinterHandler handler);
-[[nodiscard]] bool SetDefaultPrinter(const QString& device, const QString& driver,
-                                     const QString& port);
 
 // --- user and machine --------------------------------------------------------------------------
 

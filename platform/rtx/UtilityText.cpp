@@ -191,13 +191,42 @@ QString ZeroPad(qint64 value, qint32 width) {
 }
 
 QString TrimBlanks(const QString& text) {
+    return TrimBlanksLeft(TrimBlanksRight(text));
+}
+
+QString TrimBlanksLeft(const QString& text) {
     qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && text.at(first) == u' ')
+    while (first < text.size() && text.at(first) == u' ')
         ++first;
-    while (last > first && text.at(last - 1) == u' ')
+    return text.mid(first);
+}
+
+QString TrimBlanksRight(const QString& text) {
+    qsizetype last = text.size();
+    while (last > 0 && text.at(last - 1) == u' ')
         --last;
-    return text.mid(first, last - first);
+    return text.left(last);
+}
+
+void SplitPairs(const QString& pairList, QStringList& shown, QStringList& values) {
+    shown.clear();
+    values.clear();
+    if (pairList.isEmpty())
+        return;
+    // A configured single folder or printer without the pair form stands for itself.
+    if (!pairList.contains(u'|')) {
+        shown.append(pairList);
+        values.append(pairList);
+        return;
+    }
+    const QStringList items = pairList.split(u'|');
+    for (qsizetype i = 0; i < items.size(); i += 2) {
+        // A trailing "|" leaves an empty last item, which is no entry.
+        if (i == items.size() - 1 && items.at(i).isEmpty())
+            break;
+        shown.append(items.at(i));
+        values.append(items.value(i + 1));
+    }
 }
 
 QString TrimTrailing(const QString& text, const QString& suffix) {

@@ -65,6 +65,14 @@ void NormalizeText(QString& text);
 
 // The text without the blanks (spaces only, not TABs or line ends) at either end.
 [[nodiscard]] QString TrimBlanks(const QString& text);
+// The same at one end only: the start (Left) or the end (Right).
+[[nodiscard]] QString TrimBlanksLeft(const QString& text);
+[[nodiscard]] QString TrimBlanksRight(const QString& text);
+
+// The entries of a "|"-separated list of pairs "shown|value|shown|value|" (devices, folders):
+// shown texts and values. A text without "|" is one entry whose value is itself; a trailing "|"
+// ends the list.
+void SplitPairs(const QString& pairList, QStringList& shown, QStringList& values);
 
 // The text without one trailing `suffix` (a character or several), when it ends with it.
 [[nodiscard]] QString TrimTrailing(const QString& text, const QString& suffix);

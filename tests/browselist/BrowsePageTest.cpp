@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "browselist/BrowseListFixture.h"
+#include "client/mainwindow/MainFrmLayout.h"
 
 namespace {
 
@@ -53,8 +54,8 @@ TEST_F(BrowsePageTest, OpensAtTheFirstKeyWithAFullPage) {
     EXPECT_EQ(view.inputFont, u"Stem Font");
     EXPECT_FALSE(view.panel3);
     const qint32 shown =
-        MainFrmBrowse::kPaneRows | MainFrmBrowse::kPaneScrollBar | MainFrmBrowse::kPaneInputBox;
-    EXPECT_EQ(frm->FormFlags & (shown | MainFrmBrowse::kPaneHtml), shown);
+        MainFrmLayout::Rows | MainFrmLayout::RowsScrollBar | MainFrmLayout::StemBox;
+    EXPECT_EQ(frm->FormFlags & (shown | MainFrmLayout::MainPane), shown);
     // At the first key the upward buttons are off, the downward ones on.
     EXPECT_TRUE(window.buttons.contains(QStringLiteral("0:TOP:0")));
     EXPECT_TRUE(window.buttons.contains(QStringLiteral("0:PGDOWN:1")));

@@ -4,13 +4,29 @@
 
 #include "client/mainwindow/FormatFrm.h"
 
+namespace {
+
+// The option the chooser shows selected when it comes up with `list`; -1 when it is not shown.
+qint32 ShownSelected(FormatFrm& chooser, const QString& list) {
+    qint32 selected = -1;
+    chooser.SetView([&selected](FormatFrm& f) {
+        selected = f.Selected;
+        return false;
+    });
+    (void)chooser.ShowFormat(list);
+    return selected;
+}
+
+}  // namespace
+
 TEST(FormatFrmTest, TheEntryListGivesCaptionsTagsAndThePreselectedEntry) {
     FormatFrm chooser;
-    ASSERT_FALSE(chooser.Build(QStringLiteral("A\t1\t0\tB\t2\t-1\t")));
+    const QString list = QStringLiteral("A\t1\t0\tB\t2\t-1\t");
+    EXPECT_EQ(ShownSelected(chooser, list), 2);
+    ASSERT_FALSE(chooser.Build(list));
     ASSERT_EQ(chooser.Entries().size(), 2);
     EXPECT_EQ(chooser.Entries().at(0).Caption, QStringLiteral("A"));
     EXPECT_EQ(chooser.Entries().at(1).Tag, QStringLiteral("2"));
-    EXPECT_EQ(chooser.Preselected(), 2);
     EXPECT_EQ(chooser.KeyChoice(u'2'), 2);
     EXPECT_EQ(chooser.KeyChoice(u'1'), 1);
     EXPECT_EQ(chooser.KeyChoice(u'x'), 0) << "a letter is 0, and no tag is";
@@ -18,9 +34,10 @@ TEST(FormatFrmTest, TheEntryListGivesCaptionsTagsAndThePreselectedEntry) {
 
 TEST(FormatFrmTest, ALetterChoosesTheLastEntryTaggedZeroOrNotANumber) {
     FormatFrm chooser;
-    ASSERT_FALSE(chooser.Build(QStringLiteral("A\t\t0\tB\tx\t0\tC\t3\t0\t")));
+    const QString list = QStringLiteral("A\t\t0\tB\tx\t0\tC\t3\t0\t");
+    EXPECT_EQ(ShownSelected(chooser, list), 0);
+    ASSERT_FALSE(chooser.Build(list));
     EXPECT_EQ(chooser.KeyChoice(u'q'), 2);
-    EXPECT_EQ(chooser.Preselected(), 0);
 }
 
 TEST(FormatFrmTest, AListWhoseLastFieldLacksItsTabIsRefused) {
@@ -30,9 +47,8 @@ TEST(FormatFrmTest, AListWhoseLastFieldLacksItsTabIsRefused) {
     EXPECT_TRUE(chooser.Build(QString()));
     // A second list with fewer entries holds only its own.
     ASSERT_FALSE(chooser.Build(QStringLiteral("A\t1\t0\tB\t2\t0\t")));
-    ASSERT_FALSE(chooser.Build(QStringLiteral("C\t1\t-1\t")));
+    EXPECT_EQ(ShownSelected(chooser, QStringLiteral("C\t1\t-1\t")), 1);
     ASSERT_EQ(chooser.Entries().size(), 1);
-    EXPECT_EQ(chooser.Preselected(), 1);
 }
 
 namespace {

@@ -177,8 +177,8 @@ TEST_F(MainFrmLoanActionTest, APostFromTheRecordOpensTheAnswerViewThenReplacesIt
     EXPECT_EQ(actionCalls(), QStringList{QStringLiteral("LoanAction(RESERVE::USER=u1::PIN=9)")});
     EXPECT_EQ(server->LastBag.Get(QStringLiteral("BOOKINFO"), {}).toString(),
               QStringLiteral("<p>Summary</p>"));
-    const QString page = openers->LoanPage();
-    EXPECT_EQ(server->LastBag.Get(QStringLiteral("HTMLFILE"), {}).toString(), page);
+    // The page the server writes its answer into.
+    const QString page = server->LastBag.Get(QStringLiteral("HTMLFILE"), {}).toString();
     EXPECT_TRUE(Utility::InsideFolder(page, temp.path())) << page.toStdString();
     EXPECT_TRUE(record.Flushed());
     EXPECT_FALSE(record.LoanVisible);
@@ -198,7 +198,7 @@ TEST_F(MainFrmLoanActionTest, APostFromTheRecordOpensTheAnswerViewThenReplacesIt
     ASSERT_NO_FATAL_FAILURE(AnswerPage({}));
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
     EXPECT_EQ(actionCalls().last(), QStringLiteral("LoanAction(CONFIRM)"));
-    EXPECT_EQ(openers->LoanPage(), page);
+    EXPECT_EQ(server->LastBag.Get(QStringLiteral("HTMLFILE"), {}).toString(), page);
     EXPECT_EQ(frm->Stack().StackFrames.size(), depth + 1);
     EXPECT_EQ(window.pane.navigated, QList<QUrl>(2, QUrl::fromLocalFile(page)));
     ASSERT_EQ(window.tips.navigated.size(), 1);

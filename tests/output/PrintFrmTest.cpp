@@ -271,26 +271,8 @@ TEST_F(PrintFrmTest, AShutDownWhileWaitingReturnsFailureAndWritesNothing) {
     EXPECT_EQ(parms.OutputPath, u"") << "the \"ANY\" rewrite stays";
 }
 
-TEST_F(PrintFrmTest, AnyPrinterListAndPairsWithoutTheirForm) {
+TEST_F(PrintFrmTest, AnyPrinterListIsEmpty) {
     parms.OutputPrinter = QStringLiteral("ANY");
     EXPECT_EQ(Run({F::Click(1)}), 0);
     EXPECT_EQ(parms.OutputPrinter, u"") << "no printers: an empty list";
-    const struct {
-        const char* list;
-        QStringList shown;
-        QStringList values;
-    } cases[] = {
-        {"", {}, {}},
-        {"DEFAULT", {"DEFAULT"}, {"DEFAULT"}},
-        {"A|a|B|b|", {"A", "B"}, {"a", "b"}},
-        {"A|a|B|b", {"A", "B"}, {"a", "b"}},
-        {"A|", {"A"}, {""}},
-    };
-    for (const auto& c : cases) {
-        QStringList shown;
-        QStringList values;
-        PrintFrm::SplitPairs(QString::fromUtf8(c.list), shown, values);
-        EXPECT_EQ(shown, c.shown) << c.list;
-        EXPECT_EQ(values, c.values) << c.list;
-    }
 }

@@ -118,7 +118,7 @@ TEST(KXCliModBrowserTest, StopWaitBlankAndNavigate) {
     LogPane pane;
     KXCliMod::HtmlStopWait(pane);
     bool skip = false;
-    KXCliMod::HtmlBlank(pane, 10, skip);
+    KXCliMod::HtmlBlank(pane, &skip);
     EXPECT_TRUE(skip);
     ErrorClear();
     EXPECT_FALSE(KXCliMod::HtmlNavigate(pane, QUrl::fromLocalFile(QStringLiteral("/p/a.htm")), 0,

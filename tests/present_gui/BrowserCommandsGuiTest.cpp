@@ -6,6 +6,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTest>
 #include <optional>
 
 #include "PaneWait.h"
@@ -111,7 +112,8 @@ TEST_F(BrowserCommandsGuiTest, PrintToPdf) {
     const QString pdf = dir_.filePath(QStringLiteral("out.pdf"));
     pane_.Printer().setOutputFormat(QPrinter::PdfFormat);
     pane_.Printer().setOutputFileName(pdf);
-    QSignalSpy done(&pane_, &WebEnginePane::PrintDone);
+    std::optional<bool> ended;
+    pane_.SetPrintEndedHandler([&ended](bool ok) { ended = ok; });
     KxRtxOle::Utility::ErrorClear();
     ASSERT_FALSE(KXCliMod::HtmlPrint(pane_, false));
     EXPECT_TRUE(pane_.Busy());
@@ -119,8 +121,9 @@ TEST_F(BrowserCommandsGuiTest, PrintToPdf) {
     EXPECT_TRUE(KXCliMod::HtmlPrint(pane_, false));
     EXPECT_EQ(KxRtxOle::Utility::LastErrorSource(), QStringLiteral("KXCliMod.HtmlPrint"));
     KxRtxOle::Utility::ErrorClear();
-    ASSERT_TRUE(done.wait(20000));
-    EXPECT_TRUE(done.takeFirst().at(0).toBool());
+    ASSERT_TRUE(QTest::qWaitFor([&ended] { return ended.has_value(); }, 20000));
+    pane_.SetPrintEndedHandler({});
+    EXPECT_TRUE(*ended);
     EXPECT_FALSE(pane_.Busy());
     const QByteArray bytes = TestFiles::ReadAll(pdf);
     EXPECT_TRUE(bytes.startsWith("%PDF-"));
@@ -177,7 +180,7 @@ TEST_F(BrowserCommandsGuiTest, BlankShowsAnEmptyPage) {
     ASSERT_TRUE(show(write(QStringLiteral("b.htm"), "<html><body>full</body></html>")));
     QSignalSpy loaded(&pane_, &WebEnginePane::PageLoaded);
     bool skip = false;
-    KXCliMod::HtmlBlank(pane_, 10, skip);
+    KXCliMod::HtmlBlank(pane_, &skip);
     EXPECT_TRUE(skip);
     ASSERT_TRUE(loaded.wait(20000));
     EXPECT_EQ(pane_.Url().toString(), "about:blank");

@@ -34,18 +34,6 @@ TEST(WorkstationLock, PortAndDefault) {
     EXPECT_FALSE(U::WorkstationLock(true));
 }
 
-TEST(SetDefaultPrinter, PortAndDefault) {
-    EXPECT_FALSE(U::SetDefaultPrinter("HP", "driver", "lpt1"));
-    QString seen;
-    U::SetDefaultPrinterHandler([&](const QString& device, const QString&, const QString&) {
-        seen = device;
-        return false;
-    });
-    EXPECT_FALSE(U::SetDefaultPrinter("HP", "driver", "lpt1"));
-    EXPECT_EQ(seen, QStringLiteral("HP"));
-    U::SetDefaultPrinterHandler({});
-}
-
 TEST(HelpShow, FailsWithoutAViewer) {
     U::ErrorClear();
     EXPECT_TRUE(U::HelpShow("help.chm", 0, "SETOPS.HTM"));
@@ -63,6 +51,63 @@ TEST(HelpShow, FailsWithoutAViewer) {
 TEST(UserAndMachine, AreKnown) {
     EXPECT_FALSE(U::UserName().isEmpty());
     EXPECT_FALSE(U::ComputerName().isEmpty());
+}
+
+// The one splitter of command lines: autorun entries, uninstall commands and program arguments
+// (plain), desktop entries' Exec lines (desktop).
+TEST(CommandWords, PlainAndDesktopEntryQuoting) {
+    using Q = U::CommandQuoting;
+    struct Case {
+        const char* command;
+        Q quoting;
+        QStringList words;
+    };
+    const Case cases[] = {
+        {"a b", Q::Plain, {"a", "b"}},
+        {"  a\t b  ", Q::Plain, {"a", "b"}},
+        {"\"C:\\Program Files\\x.exe\" /s", Q::Plain, {"C:\\Program Files\\x.exe", "/s"}},
+        {"\"a\"\"b\"", Q::Plain, {"ab"}},
+        {"a \"\"\"b\"\"\"", Q::Plain, {"a", "\"b\""}},
+        {"x \"\" y", Q::Plain, {"x", "y"}},
+        {"\"a b", Q::Plain, {"a b"}},
+        {"a;rm -rf $(id) `id` |x", Q::Plain, {"a;rm", "-rf", "$(id)", "`id`", "|x"}},
+        {"100% %f", Q::Plain, {"100%", "%f"}},
+        {"", Q::Plain, {}},
+        {"/usr/bin/app --x", Q::DesktopEntry, {"/usr/bin/app", "--x"}},
+        {"  app   %U ", Q::DesktopEntry, {"app"}},
+        {"\"/opt/My App/run\" -f %f", Q::DesktopEntry, {"/opt/My App/run", "-f"}},
+        {"\"/opt/a\\\"b\" 100%%", Q::DesktopEntry, {"/opt/a\"b", "100%"}},
+        {"\"a\"\"b\"", Q::DesktopEntry, {"ab"}},
+        {"\"unclosed", Q::DesktopEntry, {}},
+        {"", Q::DesktopEntry, {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(U::CommandWords(QString::fromUtf8(c.command), c.quoting), c.words) << c.command;
+}
+
+TEST(CommandSplit, ProgramAndTheRestAsWritten) {
+    struct Case {
+        const char* command;
+        const char* program;
+        const char* parameters;
+    };
+    const Case cases[] = {
+        {"\"C:\\Program Files\\x.exe\"  /a  \"b c\"", "C:\\Program Files\\x.exe", "/a  \"b c\""},
+        {"C:\\KX\\x.exe /a", "C:\\KX\\x.exe", "/a"},
+        {"bin/prog.sh", "bin/prog.sh", ""},
+        {"\"no close here", "no close here", ""},
+        {"\"C:\\a b\\x.exe  ", "C:\\a b\\x.exe", ""},
+        {"\"x.exe \" /a", "x.exe", "/a"},
+        {"   ", "", ""},
+        {"", "", ""},
+    };
+    for (const Case& c : cases) {
+        QString program = QStringLiteral("before");
+        QString parameters = QStringLiteral("before");
+        U::CommandSplit(QString::fromUtf8(c.command), program, parameters);
+        EXPECT_EQ(program, QString::fromUtf8(c.program)) << c.command;
+        EXPECT_EQ(parameters, QString::fromUtf8(c.parameters)) << c.command;
+    }
 }
 
 TEST(RunProgram, ArgumentsNeverReachAShell) {

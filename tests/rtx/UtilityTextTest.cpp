@@ -360,6 +360,48 @@ TEST(TrimTrailing, DropsOneSuffix) {
     EXPECT_EQ(U::TrimTrailing(QString(), QStringLiteral(";")), QString());
 }
 
+TEST(TrimBlanks, SpacesOnlyAtTheEndsAsked) {
+    struct Case {
+        const char* text;
+        const char* both;
+        const char* left;
+        const char* right;
+    };
+    const Case cases[] = {
+        {"  a b  ", "a b", "a b  ", "  a b"},
+        {"\ta\t", "\ta\t", "\ta\t", "\ta\t"},
+        {"   ", "", "", ""},
+        {"", "", "", ""},
+    };
+    for (const Case& c : cases) {
+        const QString text = QString::fromLatin1(c.text);
+        EXPECT_EQ(U::TrimBlanks(text), QLatin1String(c.both)) << c.text;
+        EXPECT_EQ(U::TrimBlanksLeft(text), QLatin1String(c.left)) << c.text;
+        EXPECT_EQ(U::TrimBlanksRight(text), QLatin1String(c.right)) << c.text;
+    }
+}
+
+TEST(SplitPairs, PairsAndAListWithoutTheirForm) {
+    const struct {
+        const char* list;
+        QStringList shown;
+        QStringList values;
+    } cases[] = {
+        {"", {}, {}},
+        {"DEFAULT", {"DEFAULT"}, {"DEFAULT"}},
+        {"A|a|B|b|", {"A", "B"}, {"a", "b"}},
+        {"A|a|B|b", {"A", "B"}, {"a", "b"}},
+        {"A|", {"A"}, {""}},
+    };
+    for (const auto& c : cases) {
+        QStringList shown;
+        QStringList values;
+        U::SplitPairs(QString::fromUtf8(c.list), shown, values);
+        EXPECT_EQ(shown, c.shown) << c.list;
+        EXPECT_EQ(values, c.values) << c.list;
+    }
+}
+
 TEST(TextToNul, CutsAtTheFirstNul) {
     EXPECT_EQ(U::TextToNul(QStringLiteral("ab") + QChar(u'\0') + QStringLiteral("cd")),
               QStringLiteral("ab"));

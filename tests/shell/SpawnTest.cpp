@@ -3,6 +3,7 @@
 
 #include "ShellTestSupport.h"
 #include "TestFiles.h"
+#include "platform/rtx/UtilitySystem.h"
 #include "shell/AutoRunList.h"
 #include "shell/SetupFileMod.h"
 
@@ -67,7 +68,7 @@ TEST_F(SpawnTest, ARelativeProgramWithAFolderIsFoundOnce) {
     ASSERT_TRUE(QDir::setCurrent(dir_.path()));
     QString program;
     QString parameters;
-    AutoRunList::CommandSplit(QStringLiteral("bin/prog.sh"), program, parameters);
+    KxRtxOle::Utility::CommandSplit(QStringLiteral("bin/prog.sh"), program, parameters);
     const bool failed = dfSpawn(program, parameters, AutoRunList::ProgramFolder(program));
     const QString failure = dfErrorGet().ErrDescription;
     ASSERT_TRUE(QDir::setCurrent(was));

@@ -8,6 +8,7 @@
 #include "client/browselist/views/FindFrmView.h"
 #include "client/browselist/views/LongScrollBar.h"
 #include "client/browselist/views/RowPicView.h"
+#include "client/mainwindow/MainFrmLayout.h"
 
 BrowseListView::BrowseListView(QWidget* parent)
     : QWidget(parent),
@@ -79,13 +80,13 @@ void BrowseListView::SetPanel3Shown(bool shown) {
 bool BrowseListView::LayoutPanes(qint32 formFlags, bool stemAbove) {
     if (host_.Layout)
         return host_.Layout();
-    const bool rows = (formFlags & MainFrmBrowse::kPaneRows) != 0;
-    const bool inputBox = (formFlags & MainFrmBrowse::kPaneInputBox) != 0;
+    const bool rows = (formFlags & MainFrmLayout::Rows) != 0;
+    const bool inputBox = (formFlags & MainFrmLayout::StemBox) != 0;
     layout_->removeWidget(input_);
     layout_->insertWidget(stemAbove ? 0 : 1, input_);
     input_->setVisible(rows && inputBox);
     input_->setEnabled(rows && inputBox);
-    scroll_->setVisible(rows && (formFlags & MainFrmBrowse::kPaneScrollBar) != 0);
+    scroll_->setVisible(rows && (formFlags & MainFrmLayout::RowsScrollBar) != 0);
     rows_->setVisible(rows);
     rows_->setEnabled(rows);
     // The rows' size must be known now: the list counts its rows from it.

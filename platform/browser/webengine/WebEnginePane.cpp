@@ -275,7 +275,6 @@ WebEnginePane::WebEnginePane(QWidget* parent) : QWebEngineView(parent) {
     // Paper and PDF end alike.
     const auto printEnded = [this](bool ok) {
         printing_ = false;
-        emit PrintDone(ok);
         NotifyPrintEnded(ok);
     };
     connect(this, &QWebEngineView::printFinished, this, printEnded);

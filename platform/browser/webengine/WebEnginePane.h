@@ -86,8 +86,6 @@ signals:
     void NavigateCompleted(const QUrl& url);
     // Refused new windows, for tests.
     void NewWindowRefused();
-    // A print ended: whether the printer took the page.
-    void PrintDone(bool ok);
 
 private:
     class Page;
