@@ -86,7 +86,7 @@ TEST_F(CommandRouterGuiTest, DemoWalkBackHomeAndZoom) {
 // The idle return ends boxes opened one over another innermost first: each one's wait ends
 // before the wait of the box below it.
 TEST_F(CommandRouterGuiTest, IdleReturnClosesNestedBoxesLastOpenedFirst) {
-    MainFrmView view(globals);
+    MainFrmView view(globals, MainWindowParts::Maker());
     ASSERT_NO_FATAL_FAILURE(ShowAndStart(view, QSize(800, 600)));
     QStringList rejected;
     std::function<void(int)> open = [&](int depth) {
