@@ -101,6 +101,21 @@ const char* const kFrameListScript = R"JS(
 })()
 )JS";
 
+// The scripts the program adds to every page post their messages through a function handed to
+// them alone: it writes to the console as taken when the document starts, before any script of
+// the page can replace it, under this prefix, the pane's token and the document's address.
+const QString kMessagePrefix = QStringLiteral("qrove-page-message:");
+
+const char* const kPageScriptFrame = R"JS(
+(function (qrovePost) {
+%1
+})((function () {
+  var log = console.debug.bind(console);
+  var mark = '%2' + encodeURIComponent(String(document.URL)) + ':';
+  return function (text) { log(mark + String(text)); };
+})());
+)JS";
+
 // A command link as it reaches the pane: its text, and the document it is in when the pane's
 // own script handed it over.
 struct CommandLink final {
@@ -211,6 +226,10 @@ protected:
             window->SetNavigationRequestHandler(pane_.newWindowNavigation_);
         window->trusted_ = pane_.trusted_;
         window->openedByTrusted_ = pane_.trusted_ && pane_.trusted_(pane_.url());
+        // Its script reaches the opener's window whatever that shows later: it goes before the
+        // pane leaves the untrusted page for another, which may be one with the bridge.
+        if (!window->openedByTrusted_)
+            pane_.untrustedPopups_.append(window);
         window->setAttribute(Qt::WA_DeleteOnClose);
         window->resize(pane_.size());
         window->show();
@@ -231,9 +250,18 @@ protected:
             emit pane_.DocumentCompleted(report.value(QLatin1String("url")).toString(), frames);
             return;
         }
-        const QLatin1String prefix(BrowserPane::kPageMessagePrefix);
-        if (message.startsWith(prefix)) {
-            pane_.NotifyPageMessage(message.mid(prefix.size()));
+        if (message.startsWith(kMessagePrefix)) {
+            // Only the program's own scripts hold the token; any other such message is a page's
+            // and says nothing.
+            const QString mark = kMessagePrefix + pane_.messageToken_ + QLatin1Char(':');
+            if (!message.startsWith(mark))
+                return;
+            const qsizetype end = message.indexOf(QLatin1Char(':'), mark.size());
+            if (end < 0)
+                return;
+            const QUrl document(
+                QUrl::fromPercentEncoding(message.mid(mark.size(), end - mark.size()).toUtf8()));
+            pane_.NotifyPageMessage(message.mid(end + 1), document);
             return;
         }
         if (!pane_.Silent())
@@ -263,6 +291,7 @@ WebEnginePane::WebEnginePane(QWidget* parent) : QWebEngineView(parent) {
     rawHref.setRunsOnSubFrames(true);
     page->scripts().insert(rawHref);
     frameToken_ = QStringLiteral("qrove-frame-%1:").arg(QUuid::createUuid().toString(QUuid::Id128));
+    messageToken_ = QUuid::createUuid().toString(QUuid::Id128);
     QWebEngineScript frameReport;
     frameReport.setName(QStringLiteral("qrove-frame-report"));
     frameReport.setSourceCode(QString::fromLatin1(kFrameReportScript).arg(frameToken_));
@@ -355,6 +384,11 @@ void WebEnginePane::SetScriptChannel(ScriptChannel* channel,
 void WebEnginePane::leave() {
     ++pageSerial_;
     leaving_ = true;
+    // Now, not from the event loop: the next document may commit before a deferred close.
+    const QList<QPointer<WebEnginePane>> popups = std::move(untrustedPopups_);
+    untrustedPopups_.clear();
+    for (const QPointer<WebEnginePane>& popup : popups)
+        delete popup.data();
     // Calls the going page still makes would act on the next one.
     if (scriptChannel_)
         scriptChannel_->SetTrusted(false);
@@ -440,8 +474,9 @@ void WebEnginePane::RunScript(const QString& source, ScriptResult done) {
 void WebEnginePane::AddPageScript(const QString& name, const QString& source) {
     QWebEngineScript script;
     script.setName(name);
-    script.setSourceCode(source);
-    script.setInjectionPoint(QWebEngineScript::DocumentReady);
+    script.setSourceCode(QString::fromLatin1(kPageScriptFrame)
+                             .arg(source, kMessagePrefix + messageToken_ + QLatin1Char(':')));
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
     script.setWorldId(QWebEngineScript::MainWorld);
     script.setRunsOnSubFrames(false);
     page()->scripts().insert(script);

@@ -97,10 +97,14 @@ private:
     QString frameToken_;
     // Marks the command links that this pane's own script hands over.
     QString linkToken_;
+    // Marks the messages of the scripts the program adds to the pane's pages.
+    QString messageToken_;
     // Whether `url` is a local document that the trust check refuses.
     bool untrustedLocal(const QUrl& url) const;
     // The pane is a window that a trusted page opened.
     bool openedByTrusted_ = false;
+    // The windows that an untrusted page of this pane opened, closed as the pane leaves it.
+    QList<QPointer<WebEnginePane>> untrustedPopups_;
     // Counts the documents the pane has gone to; `leaving_` from the moment a navigation to
     // another document is accepted until it commits or ends.
     quint64 pageSerial_ = 0;
