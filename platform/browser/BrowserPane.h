@@ -71,8 +71,14 @@ public:
     [[nodiscard]] virtual bool GoForward() { return true; }
     // Reloads the page from its source, past any cache.
     [[nodiscard]] virtual bool Refresh() { return true; }
-    // Asks the reader where to save the page, and saves it there.
-    [[nodiscard]] virtual bool SaveAs() { return true; }
+    // Asks the reader for a file in one of `Folders` (offered in the first) and saves the page
+    // there; nothing is written outside them (a name elsewhere, or a link at the name that leads
+    // elsewhere, is refused, as is every name without folders). The reader's cancel is no
+    // failure.
+    [[nodiscard]] virtual bool SaveAs(const QStringList& Folders) {
+        (void)Folders;
+        return true;
+    }
     // The page set-up dialog of the pane's printer.
     [[nodiscard]] virtual bool PrintSetup() { return true; }
     // Prints the page on the pane's printer, through the print dialog with `ShowDialog`. The

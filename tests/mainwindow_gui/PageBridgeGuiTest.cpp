@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -361,6 +363,53 @@ TEST_F(PageBridgeGuiTest, AWindowThatAnUntrustedPageOpenedGoesWithIt) {
     EXPECT_EQ(channel->ObjectCount(), 0) << "the window created an object";
     delete window.data();
     EXPECT_TRUE(closes.isEmpty());
+    KxRtxOle::Utility::SetMessageBoxHandler({});
+}
+
+// The reader saves the page shown only inside the folders the program may write to (the export
+// folders): a name elsewhere, or a link there that leads elsewhere, writes nothing.
+TEST_F(PageBridgeGuiTest, APageIsSavedOnlyInsideTheFoldersGiven) {
+    MainFrmView view(globals);
+    view.resize(400, 300);
+    view.show();
+    WebEnginePane& pane = view.Pane();
+    QFile shown(temp.filePath(QStringLiteral("shown.htm")));
+    ASSERT_TRUE(shown.open(QIODevice::WriteOnly));
+    shown.write("<html><head><title>pagina</title></head><body><p>saved text</p></body></html>");
+    shown.close();
+    pane.Navigate(QUrl::fromLocalFile(shown.fileName()));
+    ASSERT_TRUE(WaitFor([&] {
+        return pane.url() == QUrl::fromLocalFile(shown.fileName()) && !pane.Busy() &&
+               PageValue(view, QStringLiteral("document.readyState")).toString() == u"complete";
+    }));
+    QTemporaryDir exportDir;
+    QTemporaryDir elsewhere;
+    const QString victim = elsewhere.filePath(QStringLiteral("victim.htm"));
+    ASSERT_TRUE(QFile::link(victim, exportDir.filePath(QStringLiteral("link.htm"))));
+    QString answer;
+    QString offered;
+    pane.SetSaveChooser([&](const QString&, const QString& name) {
+        offered = name;
+        return answer;
+    });
+    for (const QString& name : {elsewhere.filePath(QStringLiteral("out.htm")),
+                                exportDir.filePath(QStringLiteral("link.htm")),
+                                exportDir.filePath(QStringLiteral("../x.htm"))}) {
+        SCOPED_TRACE(name.toStdString());
+        answer = name;
+        EXPECT_TRUE(pane.SaveAs({exportDir.path()}));
+    }
+    EXPECT_TRUE(pane.SaveAs({})) << "no folder to save in";
+    answer = exportDir.filePath(QStringLiteral("page.htm"));
+    EXPECT_FALSE(pane.SaveAs({QStringLiteral("/nonexistent-folder"), exportDir.path()}));
+    EXPECT_EQ(offered, QStringLiteral("/nonexistent-folder/pagina"));
+    ASSERT_TRUE(WaitFor([&] { return QFileInfo(answer).size() > 0; }));
+    QFile saved(answer);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(saved.readAll().contains("saved text"));
+    WaitFor([] { return false; }, 300);
+    EXPECT_TRUE(QDir(elsewhere.path()).entryList(QDir::Files).isEmpty())
+        << QDir(elsewhere.path()).entryList(QDir::Files).join(u' ').toStdString();
     KxRtxOle::Utility::SetMessageBoxHandler({});
 }
 

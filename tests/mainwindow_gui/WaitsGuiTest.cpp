@@ -215,20 +215,10 @@ TEST_F(WaitsGuiTest, BackDuringTheAvailabilityWaitComesAfterIt) {
         ASSERT_TRUE(WaitFor([&] {
             return !view.Pane().Busy() && !frm.HtmlWebByProgram &&
                    PageValue(view, link.arg(QLatin1String("false"))).toString() == u"ok";
-        })) << PageValue(view, QStringLiteral("(function(){var f=window.frames['LOAN'];return "
-                                              "f&&f.document?f.document.documentElement.outerHTML:"
-                                              "document.documentElement.outerHTML;})()"))
-                   .toString()
-                   .toStdString();
+        })) << view.Pane().url().toString().toStdString();
         view.Pane().page()->runJavaScript(link.arg(QLatin1String("true")));
         ASSERT_TRUE(WaitFor([&] { return during != 0 && Level(frm) == level - 1; }))
-            << during << " " << Level(frm) << " box " << box.came << " "
-            << PageValue(view, QStringLiteral(
-                                   "(function(){var f=window.frames['LOAN'];return location.href+' "
-                                   "'+(f&&f.document?f.document.documentElement.outerHTML:document."
-                                   "documentElement.outerHTML);})()"))
-                   .toString()
-                   .toStdString();
+            << during << " " << Level(frm) << " box " << box.came;
         EXPECT_TRUE(box.came);
         EXPECT_EQ(turns > 0, firstVersion);
         EXPECT_EQ(during, level);

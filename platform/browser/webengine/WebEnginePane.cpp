@@ -1,5 +1,6 @@
 #include "platform/browser/webengine/WebEnginePane.h"
 
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
@@ -18,11 +19,14 @@
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
+#include <algorithm>
 #include <optional>
 
 #include "platform/browser/HtmlZoom.h"
 #include "platform/browser/ScriptChannel.h"
 #include "platform/browser/webengine/DvqScheme.h"
+#include "platform/rtx/UtilityErrors.h"
+#include "platform/rtx/UtilityFiles.h"
 #include "platform/rtx/WaitScope.h"
 
 namespace {
@@ -34,6 +38,8 @@ namespace {
 // tells its links from those a page could write in the same form; the address is taken as the
 // document starts, before any script of the page runs.
 const QString kRawPrefix = QStringLiteral("dvq:qrove-raw:");
+
+constexpr qint32 kErrPathAccess = 75;
 
 const char* const kRawHrefScript = R"JS(
 (function () {
@@ -500,12 +506,35 @@ bool WebEnginePane::Refresh() {
     return false;
 }
 
-bool WebEnginePane::SaveAs() {
-    const KxRtxOle::WaitScope waiting;
-    const QString path =
-        QFileDialog::getSaveFileName(this, {}, title(), QStringLiteral("HTML (*.htm *.html)"));
-    if (path.isEmpty())
-        return false;
+bool WebEnginePane::SaveAs(const QStringList& Folders) {
+    QString path;
+    if (!Folders.isEmpty()) {
+        const QString offered = QDir(Folders.first()).filePath(title());
+        if (saveChooser_) {
+            path = saveChooser_(Folders.first(), offered);
+        } else {
+            const KxRtxOle::WaitScope waiting;
+            path = QFileDialog::getSaveFileName(this, {}, offered,
+                                                QStringLiteral("HTML (*.htm *.html)"));
+        }
+        if (path.isEmpty())
+            return false;
+    }
+    // The page goes where the program may write, never through a link to elsewhere.
+    const bool inside = std::any_of(Folders.cbegin(), Folders.cend(), [&path](const QString& f) {
+        return KxRtxOle::Utility::InsideFolder(path, f);
+    });
+    if (!inside) {
+        KxRtxOle::Utility::ErrorArgs error;
+        error.number = kErrPathAccess;
+        error.source = QStringLiteral("WebEnginePane.SaveAs");
+        error.description =
+            Folders.isEmpty() ? QStringLiteral("Nessuna cartella in cui salvare la pagina.")
+                              : QStringLiteral("Il file %1 non è in una cartella di esportazione.")
+                                    .arg(QDir::toNativeSeparators(path));
+        KxRtxOle::Utility::ErrorPush(error);
+        return true;
+    }
     page()->save(path, QWebEngineDownloadRequest::CompleteHtmlSaveFormat);
     return false;
 }
