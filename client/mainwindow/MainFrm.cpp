@@ -40,10 +40,11 @@ MainFrm::MainFrm(qlcGlobals& globals, MainFrmPort& window)
     // Query pages push what the reader typed, so that leaving one unrun can keep it.
     BrowserPane& pane = window_.HtmlWeb();
     pane.AddPageScript(QStringLiteral("qrove-query-form"), QueryFormPushScript());
-    pane.SetPageMessageHandler([this](const QString& text) {
+    pane.SetPageMessageHandler([this](const QString& text, const QUrl& document) {
         const QString kind = QStringLiteral("QRYFORM:");
         const QString run = QStringLiteral("QRYRUN:");
-        if (!PageTrusted(window_.HtmlWeb().Url()))
+        // Judged by the document the script ran in, as command links are.
+        if (!PageTrusted(window_.HtmlWeb().Url()) || !PageTrusted(document))
             return;
         if (text.startsWith(kind))
             QueryFormPushed(text.mid(kind.size()));

@@ -591,8 +591,8 @@ public:
     // window's catalogue context.
     QueryContext QueryEngineContext() const;
     // The page script that pushes a query page's snapshot when the reader changes it (and an
-    // empty one when the page has loaded: the fields' lists are not filled yet, and what an
-    // earlier visit of the same page pushed is not this visit's). The program pushes again
+    // empty one as the page starts: the fields' lists are not filled yet, and what an earlier
+    // visit of the same page pushed is not this visit's). The program pushes again
     // after filling a form, through the page's window.__qroveFormPush(). It also sends the
     // request of QueryRunPushed.
     static const QString& QueryFormPushScript();

@@ -107,7 +107,7 @@ const QString& MainFrm::QueryFormPushScript() {
             "  if (window.__qroveFormPush) return;\n"
             "  var push = function () {\n"
             "    try {\n"
-            "      console.debug('%1%2' + JSON.stringify(%3));\n"
+            "      qrovePost('%1' + JSON.stringify(%2));\n"
             "    } catch (e) {}\n"
             "  };\n"
             "  var queryPage = function () {\n"
@@ -119,7 +119,7 @@ const QString& MainFrm::QueryFormPushScript() {
             "    e.preventDefault();\n"
             "    e.stopPropagation();\n"
             "    push();\n"
-            "    console.debug('%1%4' + String(location.href));\n"
+            "    qrovePost('%3' + String(location.href));\n"
             "  };\n"
             "  window.__qroveFormPush = push;\n"
             "  document.addEventListener('change', push, true);\n"
@@ -132,11 +132,10 @@ const QString& MainFrm::QueryFormPushScript() {
             "        !/^(text|search|number|email|tel|url)$/i.test(t.type || 'text')) return;\n"
             "    run(e);\n"
             "  }, true);\n"
-            "  console.debug('%1%2' + JSON.stringify({url: "
+            "  qrovePost('%1' + JSON.stringify({url: "
             "String(location.href), elements: []}));\n"
             "})();\n")
-            .arg(QLatin1String(BrowserPane::kPageMessagePrefix), kSnapshotMessage,
-                 QueryFormSnapshot::Script().trimmed(), kRunMessage);
+            .arg(kSnapshotMessage, QueryFormSnapshot::Script().trimmed(), kRunMessage);
     return script;
 }
 

@@ -2,6 +2,7 @@
 // are checked against the protocols the definition allows.
 #include <functional>
 
+#include "client/database/SetFilePlaces.h"
 #include "client/mainwindow/ActionOpeners.h"
 #include "client/mainwindow/MainFrm.h"
 #include "client/navigation/NavigationErrors.h"
@@ -225,7 +226,10 @@ qint16 MainFrm::ExecuteCmdWebClient(const QString& Cmd, const QString&, bool) {
     } else if (Cmd == u"REFRESH") {
         onPane(KXCliMod::HtmlRefresh);
     } else if (Cmd == u"SAVE") {
-        onPane(KXCliMod::HtmlSave);
+        // Only where the program may write: the profile's export folders.
+        const QStringList folders = SetFilePlaces::ExportFolders(
+            globals_.Registry != nullptr ? globals_.Registry->Config().ExportPath : QString());
+        onPane([&folders](BrowserPane& p) { return KXCliMod::HtmlSave(p, folders); });
     } else if (Cmd == u"STOP") {
         onPane(KXCliMod::HtmlStop);
     }

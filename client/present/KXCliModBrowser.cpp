@@ -44,8 +44,8 @@ QString FrameNavigateScript(const QUrl& url, const QString& target) {
 
 }  // namespace
 
-bool HtmlSave(BrowserPane& Browser) {
-    return Command("HtmlSave", Browser.SaveAs());
+bool HtmlSave(BrowserPane& Browser, const QStringList& Folders) {
+    return Command("HtmlSave", Browser.SaveAs(Folders));
 }
 
 bool HtmlRefresh(BrowserPane& Browser) {

@@ -12,7 +12,8 @@ class BrowserPane;
 // a command with nothing to do (back at the first page) succeeds.
 namespace KXCliMod {
 
-[[nodiscard]] bool HtmlSave(BrowserPane& Browser);
+// Saves the page in a file the reader names inside one of `Folders` (the export folders).
+[[nodiscard]] bool HtmlSave(BrowserPane& Browser, const QStringList& Folders);
 // Reloads the page completely, past the cache.
 [[nodiscard]] bool HtmlRefresh(BrowserPane& Browser);
 [[nodiscard]] bool HtmlBack(BrowserPane& Browser);

@@ -28,12 +28,11 @@ public:
     // What a page script gave back, converted from JavaScript (invalid for null or undefined,
     // and when the pane could not run it).
     using ScriptResult = std::function<void(const QVariant& result)>;
-    // A page script posted a message: the text after kPageMessagePrefix.
-    using PageMessage = std::function<void(const QString& text)>;
+    // A script that AddPageScript added posted a message: its text, and the address of the
+    // document the script ran in, taken as that document started.
+    using PageMessage = std::function<void(const QString& text, const QUrl& document)>;
     // A print has ended; `ok` false when the printer did not take the page.
     using PrintEnded = std::function<void(bool ok)>;
-    // A page posts a message to the program with console.debug(kPageMessagePrefix + text).
-    static constexpr const char* kPageMessagePrefix = "qrove-page-message:";
 
     virtual ~BrowserPane() = default;
 
@@ -72,8 +71,14 @@ public:
     [[nodiscard]] virtual bool GoForward() { return true; }
     // Reloads the page from its source, past any cache.
     [[nodiscard]] virtual bool Refresh() { return true; }
-    // Asks the reader where to save the page, and saves it there.
-    [[nodiscard]] virtual bool SaveAs() { return true; }
+    // Asks the reader for a file in one of `Folders` (offered in the first) and saves the page
+    // there; nothing is written outside them (a name elsewhere, or a link at the name that leads
+    // elsewhere, is refused, as is every name without folders). The reader's cancel is no
+    // failure.
+    [[nodiscard]] virtual bool SaveAs(const QStringList& Folders) {
+        (void)Folders;
+        return true;
+    }
     // The page set-up dialog of the pane's printer.
     [[nodiscard]] virtual bool PrintSetup() { return true; }
     // Prints the page on the pane's printer, through the print dialog with `ShowDialog`. The
@@ -98,8 +103,10 @@ public:
         (void)source;
         (void)done;
     }
-    // Adds a script that runs in the main world of every page the pane loads once its document
-    // is parsed (top frame only). A pane without pages keeps nothing.
+    // Adds a script that runs in the main world of every page the pane loads as its document
+    // starts, before the page's own scripts (top frame only). The script posts a message to the
+    // program by calling qrovePost(text), a function only it is handed: no page script can post
+    // one, nor claim another document's address. A pane without pages keeps nothing.
     virtual void AddPageScript(const QString& name, const QString& source) {
         (void)name;
         (void)source;
@@ -128,9 +135,9 @@ protected:
     bool NotifyNavigationRequest(const QString& url, NavigationKind kind, bool mainFrame) const {
         return navigationRequest_ ? navigationRequest_(url, kind, mainFrame) : false;
     }
-    void NotifyPageMessage(const QString& text) const {
+    void NotifyPageMessage(const QString& text, const QUrl& document) const {
         if (pageMessage_)
-            pageMessage_(text);
+            pageMessage_(text, document);
     }
     void NotifyPrintEnded(bool ok) const {
         if (printEnded_)

@@ -6,6 +6,7 @@
 
 #include "platform/rtx/ErrorNumbers.h"
 #include "platform/rtx/UtilityErrors.h"
+#include "platform/rtx/WaitScope.h"
 
 namespace {
 
@@ -79,6 +80,10 @@ QString ScriptChannel::BusyText() {
         "Il programma è occupato (una ricerca è in corso): riprovare al termine.");
 }
 
+QString ScriptChannel::WaitingText() {
+    return QStringLiteral("Il programma attende una risposta: riprovare al termine.");
+}
+
 QString ScriptChannel::UntrustedText() {
     return QStringLiteral("Questa pagina non può usare il programma.");
 }
@@ -88,6 +93,10 @@ QJsonObject ScriptChannel::refusal() const {
         return Failure(UntrustedText(), false);
     if (inCall_)
         return Failure(BusyText(), true);
+    // A procedure waits in the event loop with frames, lists or sets in hand: a member run now
+    // could replace or free them under it.
+    if (KxRtxOle::WaitScope::Marked())
+        return Failure(WaitingText(), true);
     if (busy_) {
         const QString reason = busy_();
         if (!reason.isEmpty())

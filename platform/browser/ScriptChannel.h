@@ -16,8 +16,9 @@
 // under numbers, until that page goes (Reset) or the script closes them.
 //
 // Calls are refused, never run, while the page shown is not trusted, while another call is
-// under way (a search or a modal menu lets events run, and page calls must not re-enter), and
-// while the busy check reports a reason. A failure inside a member is recorded (under
+// under way (a search or a modal menu lets events run, and page calls must not re-enter), while
+// a procedure of the program waits in the event loop (KxRtxOle::WaitScope), and while the busy
+// check reports a reason. A failure inside a member is recorded (under
 // "<class>.<member>") and answered as a failure. Every answer is a JSON object: {"ok": true,
 // "result", "out": {by-reference arguments by name}} or {"ok": false, "error": text, "busy": bool}.
 class ScriptChannel final : public QObject {
@@ -51,6 +52,7 @@ public:
 
     // The refusal texts (Italian, as the program's own texts are).
     static QString BusyText();
+    static QString WaitingText();
     static QString UntrustedText();
 
 private:

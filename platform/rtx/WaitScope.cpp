@@ -84,6 +84,10 @@ bool WaitScope::Held() {
     return waits().depth > 0 || NestedLoop();
 }
 
+bool WaitScope::Marked() {
+    return waits().depth > 0;
+}
+
 void WaitScope::AfterWaits(std::function<void()> work) {
     if (!work)
         return;

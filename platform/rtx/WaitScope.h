@@ -19,6 +19,9 @@ public:
     // Some procedure on the call stack runs the event loop: a scope is open, or an event loop
     // runs inside the application's own (a dialog or menu that marked nothing).
     [[nodiscard]] static bool Held();
+    // A procedure on the call stack marked its wait with a scope (an event loop alone, which a
+    // test's own wait also runs, does not count).
+    [[nodiscard]] static bool Marked();
     // Runs `work` now when nothing holds; otherwise from the event loop once the last wait has
     // ended, in the order asked. A failure inside `work` is its own to record.
     static void AfterWaits(std::function<void()> work);

@@ -7,6 +7,7 @@
 #include "platform/browser/ScriptChannel.h"
 #include "platform/browser/ScriptMembers.h"
 #include "platform/rtx/UtilityErrors.h"
+#include "platform/rtx/WaitScope.h"
 
 namespace {
 
@@ -175,6 +176,29 @@ TEST_F(ScriptChannelTest, ACallArrivingDuringACallIsBusy) {
     EXPECT_FALSE(inner.value(QStringLiteral("ok")).toBool());
     EXPECT_TRUE(inner.value(QStringLiteral("busy")).toBool());
     EXPECT_EQ(channel.ObjectCount(), 1);
+}
+
+// While a procedure of the program waits in the event loop, a page's calls arriving in that loop
+// are refused as busy and run nothing: they could replace what the procedure holds.
+TEST_F(ScriptChannelTest, ACallArrivingDuringAWaitIsBusyAndRunsNothing) {
+    const int id = Create();
+    {
+        const KxRtxOle::WaitScope waiting;
+        for (const QJsonObject& answer : {channel.call(id, QStringLiteral("Add"), QJsonArray{5}),
+                                          channel.create(QStringLiteral("Test.Counter"))}) {
+            EXPECT_FALSE(answer.value(QStringLiteral("ok")).toBool());
+            EXPECT_TRUE(answer.value(QStringLiteral("busy")).toBool());
+            EXPECT_EQ(answer.value(QStringLiteral("error")).toString(),
+                      ScriptChannel::WaitingText());
+        }
+        EXPECT_EQ(counter->Runs, 0);
+        EXPECT_EQ(channel.ObjectCount(), 1);
+    }
+    // Once the wait is over, the same call runs.
+    EXPECT_TRUE(channel.call(id, QStringLiteral("Add"), QJsonArray{5})
+                    .value(QStringLiteral("ok"))
+                    .toBool());
+    EXPECT_EQ(counter->Value, 5);
 }
 
 TEST_F(ScriptChannelTest, OneObjectOneNumberUntilClosedOrThePageGoes) {

@@ -154,8 +154,11 @@ public:
         scripts.append({source, std::move(done)});
     }
     void AddPageScript(const QString& name, const QString&) override { pageScripts.append(name); }
-    // A page message as a page script would post it.
-    void PostPageMessage(const QString& text) { NotifyPageMessage(text); }
+    // A message as the program's page script posts it from `document` (the page shown when
+    // none is given).
+    void PostPageMessage(const QString& text, const QUrl& document = {}) {
+        NotifyPageMessage(text, document.isEmpty() ? Url() : document);
+    }
 
     QList<std::pair<QString, ScriptResult>> scripts;
     QStringList pageScripts;

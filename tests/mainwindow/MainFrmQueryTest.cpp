@@ -467,4 +467,28 @@ TEST_F(MainFrmQueryTest, LeavingAPageUnrunSavesWhatItLastPushed) {
     EXPECT_TRUE(top().QueryBackFile.isEmpty());
 }
 
+// A message is judged by the document that posted it: one from a document outside the trusted
+// folders (a frame of the query page) is not the page's, even while the page is trusted.
+TEST_F(MainFrmQueryTest, AMessageFromAnUntrustedDocumentIsNotThePages) {
+    const QUrl page =
+        QUrl::fromLocalFile(QStringLiteral(QR_SOURCE_DIR "/demo/registry/pages/it/query.htm"));
+    window.pane.Show(page);
+    QVariantMap snapshot = pageOf(QStringLiteral("VERDI"));
+    snapshot[QStringLiteral("url")] = page.toString();
+    window.pane.PostPageMessage(
+        QStringLiteral("QRYFORM:") +
+            QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(snapshot)).toJson()),
+        QUrl::fromLocalFile(QStringLiteral("/elsewhere/frame.htm")));
+    top().QueryBackFile.clear();
+    ASSERT_FALSE(frm->QueryExecuteScript(true)) << Utility::LastErrorText().toStdString();
+    // Nothing the page pushed: nothing is kept for it.
+    EXPECT_TRUE(top().QueryBackFile.isEmpty());
+    // From the page itself, the same message is the page's.
+    window.pane.PostPageMessage(
+        QStringLiteral("QRYFORM:") +
+        QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(snapshot)).toJson()));
+    ASSERT_FALSE(frm->QueryExecuteScript(true)) << Utility::LastErrorText().toStdString();
+    EXPECT_EQ(load().Records[1].Value, QStringLiteral("VERDI") + QChar(0));
+}
+
 }  // namespace

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QTemporaryDir>
 
 #include "client/app/MainWindowParts.h"
@@ -300,6 +303,114 @@ TEST_F(PageBridgeGuiTest, FramesOfATrustedPageReachNothingOfTheProgram) {
     EXPECT_EQ(channel->ObjectCount(), 0) << "a frame created an object";
     EXPECT_EQ(view.Pane().url(), page) << "a frame's command link ran";
     EXPECT_TRUE(closes.isEmpty());
+    KxRtxOle::Utility::SetMessageBoxHandler({});
+}
+
+// A window that an untrusted page opened reaches its opener's window whatever that shows: it goes
+// as the pane leaves the page, before a trusted page (with the bridge) comes in its place.
+TEST_F(PageBridgeGuiTest, AWindowThatAnUntrustedPageOpenedGoesWithIt) {
+    registry.Config().BrowserFlags |= 1;  // pages may open windows
+    QueryContext context;
+    context.Catalog.Registry = &registry;
+    context.Catalog.TempDir = temp.path();
+    globals.QueryServer = std::make_shared<qSrv>(context, temp.path());
+    MainFrmView view(globals, MainWindowParts::Maker());
+    view.resize(600, 400);
+    view.show();
+    auto* channel = view.Pane().findChild<ScriptChannel*>();
+    ASSERT_NE(channel, nullptr);
+
+    // The opened window keeps trying its opener's bridge.
+    QTemporaryDir elsewhere;
+    QFile outside(elsewhere.filePath(QStringLiteral("opener.htm")));
+    ASSERT_TRUE(outside.open(QIODevice::WriteOnly));
+    outside.write(
+        "<html><body><p>outside</p><script>"
+        "var w = window.open('', 'probe');"
+        "w.document.write('<script>setInterval(function () { try {"
+        " var q = opener.QRove; if (q && opener.document.body.innerText === \\'trusted\\') {"
+        " opener.document.title = \\'reached\\'; q.create(\\'QRove.qClient\\'); }"
+        " } catch (e) {} }, 20);<\\/script>');"
+        "w.document.close();"
+        "</script></body></html>");
+    outside.close();
+    QFile trusted(temp.filePath(QStringLiteral("trusted.htm")));
+    ASSERT_TRUE(trusted.open(QIODevice::WriteOnly));
+    trusted.write("<html><head><title>page</title></head><body>trusted</body></html>");
+    trusted.close();
+
+    const auto opened = [&] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* pane = qobject_cast<WebEnginePane*>(widget);
+            if (pane != nullptr && pane != &view.Pane())
+                return QPointer<WebEnginePane>(pane);
+        }
+        return QPointer<WebEnginePane>();
+    };
+    view.Pane().Navigate(QUrl::fromLocalFile(outside.fileName()));
+    ASSERT_TRUE(WaitFor([&] { return !opened().isNull(); })) << "no window opened";
+    QPointer<WebEnginePane> window = opened();
+    const QUrl page = QUrl::fromLocalFile(trusted.fileName());
+    view.Pane().Navigate(page);
+    ASSERT_TRUE(WaitFor([&] {
+        return view.Pane().url() == page &&
+               PageValue(view, QStringLiteral("document.readyState")).toString() ==
+                   QStringLiteral("complete");
+    }));
+    // Time for the window's tries.
+    WaitFor([] { return false; }, 1000);
+    EXPECT_TRUE(window.isNull()) << "the window is still open";
+    EXPECT_EQ(PageValue(view, QStringLiteral("document.title")).toString(), u"page");
+    EXPECT_EQ(channel->ObjectCount(), 0) << "the window created an object";
+    delete window.data();
+    EXPECT_TRUE(closes.isEmpty());
+    KxRtxOle::Utility::SetMessageBoxHandler({});
+}
+
+// The reader saves the page shown only inside the folders the program may write to (the export
+// folders): a name elsewhere, or a link there that leads elsewhere, writes nothing.
+TEST_F(PageBridgeGuiTest, APageIsSavedOnlyInsideTheFoldersGiven) {
+    MainFrmView view(globals, MainWindowParts::Maker());
+    view.resize(400, 300);
+    view.show();
+    WebEnginePane& pane = view.Pane();
+    QFile shown(temp.filePath(QStringLiteral("shown.htm")));
+    ASSERT_TRUE(shown.open(QIODevice::WriteOnly));
+    shown.write("<html><head><title>pagina</title></head><body><p>saved text</p></body></html>");
+    shown.close();
+    pane.Navigate(QUrl::fromLocalFile(shown.fileName()));
+    ASSERT_TRUE(WaitFor([&] {
+        return pane.url() == QUrl::fromLocalFile(shown.fileName()) && !pane.Busy() &&
+               PageValue(view, QStringLiteral("document.readyState")).toString() == u"complete";
+    }));
+    QTemporaryDir exportDir;
+    QTemporaryDir elsewhere;
+    const QString victim = elsewhere.filePath(QStringLiteral("victim.htm"));
+    ASSERT_TRUE(QFile::link(victim, exportDir.filePath(QStringLiteral("link.htm"))));
+    QString answer;
+    QString offered;
+    pane.SetSaveChooser([&](const QString&, const QString& name) {
+        offered = name;
+        return answer;
+    });
+    for (const QString& name : {elsewhere.filePath(QStringLiteral("out.htm")),
+                                exportDir.filePath(QStringLiteral("link.htm")),
+                                exportDir.filePath(QStringLiteral("../x.htm"))}) {
+        SCOPED_TRACE(name.toStdString());
+        answer = name;
+        EXPECT_TRUE(pane.SaveAs({exportDir.path()}));
+    }
+    EXPECT_TRUE(pane.SaveAs({})) << "no folder to save in";
+    answer = exportDir.filePath(QStringLiteral("page.htm"));
+    EXPECT_FALSE(pane.SaveAs({QStringLiteral("/nonexistent-folder"), exportDir.path()}));
+    EXPECT_EQ(offered, QStringLiteral("/nonexistent-folder/pagina"));
+    ASSERT_TRUE(WaitFor([&] { return QFileInfo(answer).size() > 0; }));
+    QFile saved(answer);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(saved.readAll().contains("saved text"));
+    WaitFor([] { return false; }, 300);
+    EXPECT_TRUE(QDir(elsewhere.path()).entryList(QDir::Files).isEmpty())
+        << QDir(elsewhere.path()).entryList(QDir::Files).join(u' ').toStdString();
     KxRtxOle::Utility::SetMessageBoxHandler({});
 }
 

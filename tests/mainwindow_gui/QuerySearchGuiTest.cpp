@@ -231,6 +231,36 @@ TEST_F(QuerySearchGuiTest, EnterAndTheSearchButtonRunTheSearch) {
     EXPECT_TRUE(shown.isEmpty()) << shown.join(u'|').toStdString();
 }
 
+// A frame of the search page posts the messages the program's own page script posts (the
+// form's values, the request to run the search): they are not the page's, and nothing runs.
+// Enter then runs the search as ever.
+TEST_F(QuerySearchGuiTest, AFrameOfTheSearchPageCannotRunTheSearch) {
+    ASSERT_NO_FATAL_FAILURE(Type("FV02", QStringLiteral("Calvino")));
+    const QString url = view->Pane().url().toString();
+    const QByteArray forged =
+        "<script>console.debug('qrove-page-message:QRYFORM:' + JSON.stringify({url: '" +
+        url.toUtf8() +
+        "', elements: []}));"
+        "console.debug('qrove-page-message:QRYRUN:" +
+        url.toUtf8() + "');parent.postMessage('sent', '*');</script>";
+    Page(QStringLiteral("(function(){window.__sent='';window.addEventListener('message',"
+                        "function(e){window.__sent=String(e.data);});"
+                        "var f=document.createElement('iframe');"
+                        "f.src='data:text/html;base64,%1';document.body.appendChild(f);"
+                        "return 1;})()")
+             .arg(QString::fromLatin1(forged.toBase64())));
+    ASSERT_TRUE(WaitFor([&] { return Page(QStringLiteral("window.__sent")) == u"sent"; }));
+    // Time for a search the messages set off to start.
+    WaitFor([] { return false; }, 1000);
+    EXPECT_EQ(Top()->Action, ActionNo::Query);
+    EXPECT_EQ(qlcModule::StackLevel(Frm().Stack()), queryLevel);
+    EXPECT_EQ(Field("FV02"), u"Calvino");
+    Key(Qt::Key_Return);
+    ASSERT_TRUE(SearchEnded());
+    EXPECT_GT(Ran().HitCount, 0);
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(u'|').toStdString();
+}
+
 // The result page of a search without hits: every value under its heading.
 TEST_F(QuerySearchGuiTest, TheZeroHitResultTableIsAligned) {
     ASSERT_NO_FATAL_FAILURE(Type("FV01", QStringLiteral("Zzyzx")));

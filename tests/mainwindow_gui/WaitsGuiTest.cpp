@@ -7,6 +7,8 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QHash>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTemporaryDir>
@@ -97,26 +99,33 @@ protected:
         KxRtxOle::Utility::SetMessageBoxHandler({});
     }
 
-    // The demo's own loan server answers the availability.
-    void LoansOn() {
-        ASSERT_FALSE(factory.Register(QLatin1String(DemoLoanServer::kProgId),
-                                      [] { return std::make_unique<DemoLoanServer>(); }));
+    // The demo's own loan server answers the availability, of the first version or the second.
+    void LoansOn(bool firstVersion) {
+        if (!factory.Exists(QLatin1String(DemoLoanServer::kProgId))) {
+            ASSERT_FALSE(factory.Register(QLatin1String(DemoLoanServer::kProgId),
+                                          [] { return std::make_unique<DemoLoanServer>(); }));
+        }
         globals.ComponentFactory = &factory;
         globals.Loans.Registry = &registry;
         globals.Loans.Factory = &factory;
         globals.Loans.Message = [this](const QString& key) {
             return modAppMsg::AppMessage(&registry, key);
         };
-        // The first version's availability asks in turn through the loan queue, whose wait this
-        // test is about: the server is not handed the session that makes it the second.
         for (qint32 i = 1; i <= registry.Databases().Count(); ++i) {
             auto* database = registry.Databases().Item(i);
-            if (database != nullptr && *database) {
-                // Without the session the server reads its file from where it is named.
-                (*database)->LoanServer.replace(QStringLiteral("::VERSION=2"), QString());
-                (*database)->LoanServer.replace(
-                    QStringLiteral("FILE=loans/"),
-                    QStringLiteral("FILE=" QR_SOURCE_DIR "/demo/registry/loans/"));
+            if (database == nullptr || !*database)
+                continue;
+            QString& server = (*database)->LoanServer;
+            if (!servers_.contains(i))
+                servers_.insert(i, server);
+            server = servers_.value(i);
+            // The first version's availability asks in turn through the loan queue: the server
+            // is not handed the session that makes it the second, and without it reads its file
+            // from where it is named.
+            if (firstVersion) {
+                server.replace(QStringLiteral("::VERSION=2"), QString());
+                server.replace(QStringLiteral("FILE=loans/"),
+                               QStringLiteral("FILE=" QR_SOURCE_DIR "/demo/registry/loans/"));
             }
         }
         QString errors, added, loadLog;
@@ -128,66 +137,96 @@ protected:
 
     Components::Factory factory;
     QTimer guard_;
+    // The registry's loan servers as the demo names them, by database.
+    QHash<qint32, QString> servers_;
 };
 
 }  // namespace
 
-// The availability wait (a turn in the loan queue) runs the event loop inside the record view's
-// OWNED, which holds the record set of the top frame; the LOANIC link of the availability page
-// reaches the same wait. BACK pressed during it goes back once the record's page is shown.
+// The availability of a first-version loan server waits for its turn in the loan queue, running
+// the event loop inside the record view's OWNED, which holds the record set of the top frame; the
+// LOANIC link of the availability page reaches the same wait after the box that answers the
+// request. A second-version server asks no turn, and the box is the wait. BACK pressed during the
+// wait goes back once the record's page is shown.
 TEST_F(WaitsGuiTest, BackDuringTheAvailabilityWaitComesAfterIt) {
-    // The demo's loan server now takes the session and asks no turn in the queue; with a server
-    // of the first version this run does not end yet.
-    GTEST_SKIP() << "the availability wait of a first-version loan server does not end here";
-    ASSERT_NO_FATAL_FAILURE(LoansOn());
     MainFrmView view(globals, MainWindowParts::Maker());
     ASSERT_NO_FATAL_FAILURE(ShowAndStart(view, QSize(1000, 700)));
     MainFrm& frm = view.Logic();
-    ASSERT_FALSE(RecordOpen(frm, 1)) << KxRtxOle::Utility::LastErrorText().toStdString();
-    const qint32 level = Level(frm);
-    ASSERT_EQ(qlcModule::StackTop(frm.Stack())->Action, ActionNo::Record);
+    for (const bool firstVersion : {true, false}) {
+        SCOPED_TRACE(firstVersion ? "first version" : "second version");
+        ASSERT_NO_FATAL_FAILURE(LoansOn(firstVersion));
+        ASSERT_FALSE(RecordOpen(frm, 1)) << KxRtxOle::Utility::LastErrorText().toStdString();
+        const qint32 level = Level(frm);
+        ASSERT_EQ(qlcModule::StackTop(frm.Stack())->Action, ActionNo::Record);
 
-    qint32 pressed = 0;
-    qint32 during = 0;
-    qlcModule::LoanQueueSetClock({}, [&] {
-        if (pressed++ == 0) {
-            PressBack(view);
-            during = Level(frm);
+        // BACK, once, from inside the wait.
+        qint32 during = 0;
+        const auto back = [&] {
+            if (during == 0) {
+                PressBack(view);
+                during = Level(frm);
+            }
+        };
+        qint32 turns = 0;
+        const auto pump = [&] {
+            ++turns;
+            if (firstVersion)
+                back();
+            QCoreApplication::processEvents();
+        };
+        qlcModule::LoanQueueSetClock({}, pump);
+        {
+            qlcRecord& record = qlcModule::StackTop(frm.Stack())->Record();
+            EXPECT_EQ(frm.ExecuteCmd(QStringLiteral("OWNED"), {}, false), 0);
+            EXPECT_EQ(turns > 0, firstVersion);
+            EXPECT_EQ(during, firstVersion ? level : 0);
+            // The procedure ended on its own record, which is still the top frame's.
+            EXPECT_TRUE(record.LoanVisible);
+            EXPECT_EQ(&qlcModule::StackTop(frm.Stack())->Record(), &record);
         }
-        QCoreApplication::processEvents();
-    });
-    {
-        qlcRecord& record = qlcModule::StackTop(frm.Stack())->Record();
-        EXPECT_EQ(frm.ExecuteCmd(QStringLiteral("OWNED"), {}, false), 0);
-        ASSERT_GT(pressed, 0);
+        if (firstVersion)
+            ASSERT_TRUE(WaitFor([&] { return Level(frm) == level - 1; }));
+        else
+            EXPECT_EQ(Level(frm), level);
+
+        // The loan request of the availability page's link: the box that answers it, then the
+        // availability again.
+        if (firstVersion) {
+            ASSERT_FALSE(RecordOpen(frm, 1)) << KxRtxOle::Utility::LastErrorText().toStdString();
+            qlcModule::LoanQueueSetClock({}, {});
+            EXPECT_EQ(frm.ExecuteCmd(QStringLiteral("OWNED"), {}, false), 0);
+            qlcModule::LoanQueueSetClock({}, pump);
+        }
+        during = 0;
+        turns = 0;
+        QString answered;
+        OnModal box(AnyModal(), [&](QWidget& w) {
+            if (!firstVersion)
+                back();
+            for (const QLabel* label : w.findChildren<QLabel*>())
+                answered += label->text();
+            QTest::keyClick(&w, Qt::Key_Return);
+        });
+        // Clicked once, when the availability page has its link: the request runs the event
+        // loop, and a script's answer may not come back from a page that has gone.
+        const QString link = QStringLiteral(
+            "(function(){var f=window.frames['LOAN'];var a=f&&f.document&&"
+            "f.document.querySelector('a[href^=\"DVQ:LOANIC=\"]');"
+            "if(!a)return 'none';if(%1)a.click();return 'ok';})()");
+        ASSERT_TRUE(WaitFor([&] {
+            return !view.Pane().Busy() && !frm.HtmlWebByProgram &&
+                   PageValue(view, link.arg(QLatin1String("false"))).toString() == u"ok";
+        })) << view.Pane().url().toString().toStdString();
+        view.Pane().page()->runJavaScript(link.arg(QLatin1String("true")));
+        ASSERT_TRUE(WaitFor([&] { return during != 0 && Level(frm) == level - 1; }))
+            << during << " " << Level(frm) << " box " << box.came;
+        EXPECT_TRUE(box.came);
+        EXPECT_EQ(turns > 0, firstVersion);
         EXPECT_EQ(during, level);
-        // The procedure ended on its own record, which is still the top frame's.
-        EXPECT_TRUE(record.LoanVisible);
-        EXPECT_EQ(&qlcModule::StackTop(frm.Stack())->Record(), &record);
+        EXPECT_TRUE(answered.contains(QStringLiteral("Richiesta di prestito registrata")))
+            << answered.toStdString();
+        registry.LoanServers().Clear();
     }
-    ASSERT_TRUE(WaitFor([&] { return Level(frm) == level - 1; }));
-
-    // The loan request of the availability page's link, and the page shown again after it.
-    ASSERT_FALSE(RecordOpen(frm, 1)) << KxRtxOle::Utility::LastErrorText().toStdString();
-    qlcModule::LoanQueueSetClock({}, {});
-    EXPECT_EQ(frm.ExecuteCmd(QStringLiteral("OWNED"), {}, false), 0);
-    const QString link = QStringLiteral(
-        "(function(){var f=window.frames['LOAN'];var a=f&&f.document&&"
-        "f.document.querySelector('a[href^=\"DVQ:LOANIC=\"]');"
-        "if(!a)return 'none';a.click();return 'ok';})()");
-    pressed = 0;
-    during = 0;
-    qlcModule::LoanQueueSetClock({}, [&] {
-        if (pressed++ == 0) {
-            PressBack(view);
-            during = Level(frm);
-        }
-        QCoreApplication::processEvents();
-    });
-    ASSERT_TRUE(WaitFor([&] { return PageValue(view, link).toString() == u"ok"; }));
-    ASSERT_TRUE(WaitFor([&] { return pressed > 0 && Level(frm) == level - 1; }))
-        << pressed << " " << Level(frm);
-    EXPECT_EQ(during, level);
     EXPECT_TRUE(closes.isEmpty());
 }
 

@@ -33,7 +33,7 @@ public:
     bool GoBack() override { return Did("Back"); }
     bool GoForward() override { return Did("Forward"); }
     bool Refresh() override { return Did("Refresh"); }
-    bool SaveAs() override { return Did("Save"); }
+    bool SaveAs(const QStringList&) override { return Did("Save"); }
     bool PrintSetup() override { return Did("PrintSetup"); }
     bool Print(bool dialog) override { return Did(dialog ? "Print dialog" : "Print"); }
 
@@ -64,7 +64,8 @@ struct CommandCase {
 };
 
 const CommandCase kCommands[] = {
-    {KXCliMod::HtmlSave, "Save", "KXCliMod.HtmlSave"},
+    {[](BrowserPane& b) { return KXCliMod::HtmlSave(b, {QStringLiteral("/export")}); }, "Save",
+     "KXCliMod.HtmlSave"},
     {KXCliMod::HtmlRefresh, "Refresh", "KXCliMod.HtmlRefresh"},
     {KXCliMod::HtmlBack, "Back", "KXCliMod.HtmlBack"},
     {KXCliMod::HtmlForward, "Forward", "KXCliMod.HtmlForward"},

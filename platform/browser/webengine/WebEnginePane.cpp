@@ -1,5 +1,6 @@
 #include "platform/browser/webengine/WebEnginePane.h"
 
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
@@ -18,11 +19,14 @@
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
+#include <algorithm>
 #include <optional>
 
 #include "platform/browser/HtmlZoom.h"
 #include "platform/browser/ScriptChannel.h"
 #include "platform/browser/webengine/DvqScheme.h"
+#include "platform/rtx/UtilityErrors.h"
+#include "platform/rtx/UtilityFiles.h"
 #include "platform/rtx/WaitScope.h"
 
 namespace {
@@ -34,6 +38,8 @@ namespace {
 // tells its links from those a page could write in the same form; the address is taken as the
 // document starts, before any script of the page runs.
 const QString kRawPrefix = QStringLiteral("dvq:qrove-raw:");
+
+constexpr qint32 kErrPathAccess = 75;
 
 const char* const kRawHrefScript = R"JS(
 (function () {
@@ -99,6 +105,21 @@ const char* const kFrameListScript = R"JS(
   }
   return r;
 })()
+)JS";
+
+// The scripts the program adds to every page post their messages through a function handed to
+// them alone: it writes to the console as taken when the document starts, before any script of
+// the page can replace it, under this prefix, the pane's token and the document's address.
+const QString kMessagePrefix = QStringLiteral("qrove-page-message:");
+
+const char* const kPageScriptFrame = R"JS(
+(function (qrovePost) {
+%1
+})((function () {
+  var log = console.debug.bind(console);
+  var mark = '%2' + encodeURIComponent(String(document.URL)) + ':';
+  return function (text) { log(mark + String(text)); };
+})());
 )JS";
 
 // A command link as it reaches the pane: its text, and the document it is in when the pane's
@@ -211,6 +232,10 @@ protected:
             window->SetNavigationRequestHandler(pane_.newWindowNavigation_);
         window->trusted_ = pane_.trusted_;
         window->openedByTrusted_ = pane_.trusted_ && pane_.trusted_(pane_.url());
+        // Its script reaches the opener's window whatever that shows later: it goes before the
+        // pane leaves the untrusted page for another, which may be one with the bridge.
+        if (!window->openedByTrusted_)
+            pane_.untrustedPopups_.append(window);
         window->setAttribute(Qt::WA_DeleteOnClose);
         window->resize(pane_.size());
         window->show();
@@ -231,9 +256,18 @@ protected:
             emit pane_.DocumentCompleted(report.value(QLatin1String("url")).toString(), frames);
             return;
         }
-        const QLatin1String prefix(BrowserPane::kPageMessagePrefix);
-        if (message.startsWith(prefix)) {
-            pane_.NotifyPageMessage(message.mid(prefix.size()));
+        if (message.startsWith(kMessagePrefix)) {
+            // Only the program's own scripts hold the token; any other such message is a page's
+            // and says nothing.
+            const QString mark = kMessagePrefix + pane_.messageToken_ + QLatin1Char(':');
+            if (!message.startsWith(mark))
+                return;
+            const qsizetype end = message.indexOf(QLatin1Char(':'), mark.size());
+            if (end < 0)
+                return;
+            const QUrl document(
+                QUrl::fromPercentEncoding(message.mid(mark.size(), end - mark.size()).toUtf8()));
+            pane_.NotifyPageMessage(message.mid(end + 1), document);
             return;
         }
         if (!pane_.Silent())
@@ -263,6 +297,7 @@ WebEnginePane::WebEnginePane(QWidget* parent) : QWebEngineView(parent) {
     rawHref.setRunsOnSubFrames(true);
     page->scripts().insert(rawHref);
     frameToken_ = QStringLiteral("qrove-frame-%1:").arg(QUuid::createUuid().toString(QUuid::Id128));
+    messageToken_ = QUuid::createUuid().toString(QUuid::Id128);
     QWebEngineScript frameReport;
     frameReport.setName(QStringLiteral("qrove-frame-report"));
     frameReport.setSourceCode(QString::fromLatin1(kFrameReportScript).arg(frameToken_));
@@ -354,6 +389,11 @@ void WebEnginePane::SetScriptChannel(ScriptChannel* channel,
 void WebEnginePane::leave() {
     ++pageSerial_;
     leaving_ = true;
+    // Now, not from the event loop: the next document may commit before a deferred close.
+    const QList<QPointer<WebEnginePane>> popups = std::move(untrustedPopups_);
+    untrustedPopups_.clear();
+    for (const QPointer<WebEnginePane>& popup : popups)
+        delete popup.data();
     // Calls the going page still makes would act on the next one.
     if (scriptChannel_)
         scriptChannel_->SetTrusted(false);
@@ -439,8 +479,9 @@ void WebEnginePane::RunScript(const QString& source, ScriptResult done) {
 void WebEnginePane::AddPageScript(const QString& name, const QString& source) {
     QWebEngineScript script;
     script.setName(name);
-    script.setSourceCode(source);
-    script.setInjectionPoint(QWebEngineScript::DocumentReady);
+    script.setSourceCode(QString::fromLatin1(kPageScriptFrame)
+                             .arg(source, kMessagePrefix + messageToken_ + QLatin1Char(':')));
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
     script.setWorldId(QWebEngineScript::MainWorld);
     script.setRunsOnSubFrames(false);
     page()->scripts().insert(script);
@@ -464,12 +505,35 @@ bool WebEnginePane::Refresh() {
     return false;
 }
 
-bool WebEnginePane::SaveAs() {
-    const KxRtxOle::WaitScope waiting;
-    const QString path =
-        QFileDialog::getSaveFileName(this, {}, title(), QStringLiteral("HTML (*.htm *.html)"));
-    if (path.isEmpty())
-        return false;
+bool WebEnginePane::SaveAs(const QStringList& Folders) {
+    QString path;
+    if (!Folders.isEmpty()) {
+        const QString offered = QDir(Folders.first()).filePath(title());
+        if (saveChooser_) {
+            path = saveChooser_(Folders.first(), offered);
+        } else {
+            const KxRtxOle::WaitScope waiting;
+            path = QFileDialog::getSaveFileName(this, {}, offered,
+                                                QStringLiteral("HTML (*.htm *.html)"));
+        }
+        if (path.isEmpty())
+            return false;
+    }
+    // The page goes where the program may write, never through a link to elsewhere.
+    const bool inside = std::any_of(Folders.cbegin(), Folders.cend(), [&path](const QString& f) {
+        return KxRtxOle::Utility::InsideFolder(path, f);
+    });
+    if (!inside) {
+        KxRtxOle::Utility::ErrorArgs error;
+        error.number = kErrPathAccess;
+        error.source = QStringLiteral("WebEnginePane.SaveAs");
+        error.description =
+            Folders.isEmpty() ? QStringLiteral("Nessuna cartella in cui salvare la pagina.")
+                              : QStringLiteral("Il file %1 non è in una cartella di esportazione.")
+                                    .arg(QDir::toNativeSeparators(path));
+        KxRtxOle::Utility::ErrorPush(error);
+        return true;
+    }
     page()->save(path, QWebEngineDownloadRequest::CompleteHtmlSaveFormat);
     return false;
 }

@@ -41,7 +41,11 @@ public:
     [[nodiscard]] bool GoBack() override;
     [[nodiscard]] bool GoForward() override;
     [[nodiscard]] bool Refresh() override;
-    [[nodiscard]] bool SaveAs() override;
+    [[nodiscard]] bool SaveAs(const QStringList& Folders) override;
+    // Where SaveAs asks the reader for a file name: `folder` to start in, the page's title as
+    // the name offered; an empty answer is the reader's cancel. None: the file dialog.
+    using SaveChooser = std::function<QString(const QString& folder, const QString& name)>;
+    void SetSaveChooser(SaveChooser chooser) { saveChooser_ = std::move(chooser); }
     [[nodiscard]] bool PrintSetup() override;
     // A printer set to PDF output with a file name gets the page as text (the engine's own PDF);
     // any other printer gets it as the engine draws it. True while a print is under way.
@@ -90,15 +94,20 @@ signals:
 private:
     class Page;
     NewWindowFilter newWindowFilter_;
+    SaveChooser saveChooser_;
     NavigationRequest newWindowNavigation_;
     // Marks the frame reports of this pane's own script among the page's console messages.
     QString frameToken_;
     // Marks the command links that this pane's own script hands over.
     QString linkToken_;
+    // Marks the messages of the scripts the program adds to the pane's pages.
+    QString messageToken_;
     // Whether `url` is a local document that the trust check refuses.
     bool untrustedLocal(const QUrl& url) const;
     // The pane is a window that a trusted page opened.
     bool openedByTrusted_ = false;
+    // The windows that an untrusted page of this pane opened, closed as the pane leaves it.
+    QList<QPointer<WebEnginePane>> untrustedPopups_;
     // Counts the documents the pane has gone to; `leaving_` from the moment a navigation to
     // another document is accepted until it commits or ends.
     quint64 pageSerial_ = 0;
