@@ -125,6 +125,27 @@ bool MainFrm::QueryShow(ActionRecord& Rec, const QString& Caption, qint32& FileI
     return false;
 }
 
+bool MainFrm::QueryLanguageShow() {
+    const QString source = QStringLiteral("MainFrm.QueryLanguageShow");
+    qcliStack* top = qlcModule::StackTop(stack_);
+    if (top == nullptr || top->Action != ActionNo::Query)
+        return false;
+    ActionRecord rec;
+    if (qlcModule::StackTopGet(stack_, rec) || qlcModule::StackDeleteUrl(stack_))
+        return NavigationErrors::Trace(source);
+    rec.Flags &= ~ActionFlag::Log;
+    // The frame is there: the open step only picks the new language's page.
+    rec.Replay = true;
+    qint32 index = 0;
+    if (QueryOpen(rec, index) || ConfigureQuery(rec.ActionArg))
+        return NavigationErrors::Trace(source);
+    rec.Replay = false;
+    QueryRestorePending = !top->QueryBackFile.isEmpty();
+    if (QueryShow(rec, captionContext_, index) || TipShow(false))
+        return NavigationErrors::Trace(source);
+    return false;
+}
+
 bool MainFrm::ConfigureQuery(const QString& FormName) {
     const QString source = QStringLiteral("MainFrm.ConfigureQuery");
     KxRegSvr::Registry* registry = globals_.Registry;
