@@ -506,7 +506,9 @@ TEST_F(QueryRunRemoteTest, TheServerRunsTheRowsAndItsReplyComesBack) {
     ASSERT_EQ(QueryArgCount(args), 1);
     EXPECT_EQ(args[1].Hits, 3);
     EXPECT_EQ(args[1].RemoteTag, 44);
-    EXPECT_EQ(args[1].ListIndex, 0);
+    // The list state does not travel: the row keeps the one it was sent with, so that the form
+    // given back shows the reader's choice, not the list's first entry.
+    EXPECT_EQ(args[1].ListIndex, 4);
     EXPECT_EQ(members(result_), (Numbers{2, 25, 30}));
     EXPECT_EQ(result_.Size(), 30);
     EXPECT_FALSE(transport_->IsConnected());
