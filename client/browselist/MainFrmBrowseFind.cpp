@@ -321,7 +321,7 @@ bool MainFrmBrowse::BrowseCapture() {
 }
 
 bool MainFrmBrowse::ListLanguageShow() {
-    const QString source = Source("ListLanguageShow");
+    const QString source = QStringLiteral("MainFrm.ListLanguageShow");
     qlcBrowse* list = TopList("ListLanguageShow");
     if (list == nullptr)
         return true;

@@ -304,7 +304,7 @@ bool MainFrmRecord::RecordFormat(std::optional<qint32> Format, qlcRecord* Rec) {
 }
 
 bool MainFrmRecord::RecordLanguageShow() {
-    const QString source = Source("RecordLanguageShow");
+    const QString source = QStringLiteral("MainFrm.RecordLanguageShow");
     qlcRecord* record = TopRecord("RecordLanguageShow");
     if (record == nullptr)
         return true;
