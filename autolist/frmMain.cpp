@@ -7,6 +7,7 @@
 #include "autolist/sections/AutoRunSections.h"
 #include "common/DvRtxExtra.h"
 #include "platform/rtx/Err.h"
+#include "platform/rtx/MessageBoxCodes.h"
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/rtx/UtilityFiles.h"
 #include "platform/rtx/UtilityRegistry.h"
@@ -16,10 +17,6 @@ namespace Utility = KxRtxOle::Utility;
 
 namespace {
 
-constexpr qint32 kBoxYesNo = 4;
-constexpr qint32 kBoxQuestion = 32;
-constexpr qint32 kBoxSecondDefault = 256;
-constexpr qint32 kAnswerNo = 7;
 constexpr qint32 kErrDuplicateKey = 457;
 
 const char* const kInfoFile = "KXAUTOLIST.DVL";

@@ -8,6 +8,7 @@
 #include "autolist/sections/AutoRunSections.h"
 #include "common/DvRtxExtra.h"
 #include "platform/rtx/Err.h"
+#include "platform/rtx/MessageBoxCodes.h"
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/rtx/UtilityRegistry.h"
 #include "platform/rtx/UtilitySystem.h"
@@ -18,10 +19,6 @@ namespace {
 
 const QString kUninstallKey = AutoRunSections::kWindowsKey + QStringLiteral("Uninstall");
 
-constexpr qint32 kBoxYesNo = 4;
-constexpr qint32 kBoxQuestion = 32;
-constexpr qint32 kBoxSecondDefault = 256;
-constexpr qint32 kAnswerNo = 7;
 constexpr qint32 kShowMinimised = 2;
 
 }  // namespace

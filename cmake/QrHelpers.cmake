@@ -13,6 +13,9 @@ option(QR_PCH "Precompile the common Qt and standard headers" ${_qr_pch_default}
 # templates once. Off with ccache, where one changed test would rebuild its whole batch, and so a
 # developer's usual build still compiles each test source on its own.
 option(QR_UNITY_TESTS "Compile the sources of each test program in batches" ${_qr_pch_default})
+# The libraries too: a batch parses the Qt headers its sources share once. Off with ccache for
+# the same reason.
+option(QR_UNITY_LIBRARIES "Compile the sources of each library in batches" ${_qr_pch_default})
 
 set(QR_PCH_HEADERS
     <algorithm> <array> <cstring> <functional> <limits> <memory> <optional> <utility> <vector>
@@ -80,6 +83,9 @@ function(qr_add_library name)
     target_link_libraries(${name} PUBLIC ${ARG_LINKS})
     set_target_properties(${name} PROPERTIES AUTOMOC ON)
     qr_use_pch(${name} LIBRARY)
+    if(QR_UNITY_LIBRARIES)
+        set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    endif()
 endfunction()
 
 # qr_add_test(NAME LINKS... [LABELS...]): one GoogleTest program of every *Test.cpp in this folder.
@@ -112,5 +118,27 @@ function(qr_add_test name)
         set_target_properties(${name} PROPERTIES
             CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/tests/own-display)
     endif()
-    gtest_discover_tests(${name} PROPERTIES LABELS "${_labels}" DISCOVERY_TIMEOUT 60)
+    # Each test runs as a program of its own, and starting one costs more than most tests take.
+    # The cases of a parameterised suite (every name with a "/") are rows of one table: they run
+    # together as one entry per program, which still names each failing case in its output.
+    # Window tests keep one process per case.
+    set(_grouped FALSE)
+    if(NOT "gui" IN_LIST _labels)
+        foreach(_source IN LISTS _sources)
+            file(STRINGS ${_source} _parameterised
+                REGEX "^(INSTANTIATE_TEST_SUITE_P|INSTANTIATE_TYPED_TEST_SUITE_P|TYPED_TEST_SUITE)\\(")
+            if(_parameterised)
+                set(_grouped TRUE)
+                break()
+            endif()
+        endforeach()
+    endif()
+    if(_grouped)
+        gtest_discover_tests(${name} TEST_FILTER "-*/*"
+            PROPERTIES LABELS "${_labels}" DISCOVERY_TIMEOUT 60)
+        add_test(NAME ${name}.ParameterisedCases COMMAND ${name} --gtest_filter=*/*)
+        set_tests_properties(${name}.ParameterisedCases PROPERTIES LABELS "${_labels}")
+    else()
+        gtest_discover_tests(${name} PROPERTIES LABELS "${_labels}" DISCOVERY_TIMEOUT 60)
+    endif()
 endfunction()

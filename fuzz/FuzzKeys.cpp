@@ -1,13 +1,11 @@
 // Feeds arbitrary index and key-list files to the key reader: header, address window, keys,
 // occurrence blocks and ranges. Every read either succeeds or fails with an error; none may
 // read outside the files.
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
 
+#include "FuzzFolder.h"
 #include "FuzzInput.h"
 #include "client/database/LocalIndexReader.h"
 #include "platform/rtx/Bloom.h"
@@ -15,19 +13,6 @@
 #include "platform/rtx/UtilityErrors.h"
 
 namespace {
-
-const QTemporaryDir& folder() {
-    // Memory-backed when the system has it: one write per run.
-    static const QTemporaryDir dir(QDir("/dev/shm").exists()
-                                       ? "/dev/shm/qrove-fuzz-XXXXXX"
-                                       : QDir::tempPath() + "/qrove-fuzz-XXXXXX");
-    return dir;
-}
-
-bool writeFile(const QString& path, const char* data, qsizetype size) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(data, size) == size;
-}
 
 // How many record numbers to ask for, the way the query engine reads each kind of count.
 qint32 askedOccs(qint32 count) {
@@ -64,17 +49,17 @@ void exercise(LocalIndexReader& reader) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size < 5 || !folder().isValid())
+    if (size < 5 || !FuzzFolder::Dir().isValid())
         return 0;
     const qint32 version = (data[0] & 1) ? 798 : 800;
     const size_t rest = size - 5;
     const size_t indexSize =
         std::min(rest, static_cast<size_t>(static_cast<quint32>(FuzzInput::Int32At(data + 1))));
     const char* bytes = reinterpret_cast<const char*>(data + 5);
-    const QString index = folder().filePath("F_I.X");
-    if (!writeFile(index, bytes, static_cast<qsizetype>(indexSize)) ||
-        !writeFile(folder().filePath("F_L.X"), bytes + indexSize,
-                   static_cast<qsizetype>(rest - indexSize)))
+    const QString index = FuzzFolder::Dir().filePath("F_I.X");
+    if (!FuzzFolder::Write(index, bytes, static_cast<qsizetype>(indexSize)) ||
+        !FuzzFolder::Write(FuzzFolder::Dir().filePath("F_L.X"), bytes + indexSize,
+                           static_cast<qsizetype>(rest - indexSize)))
         return 0;
 
     LocalIndexReader reader;

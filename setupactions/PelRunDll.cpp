@@ -8,6 +8,7 @@
 #include "common/RunTime.h"
 #include "platform/components/Factory.h"
 #include "platform/rtx/Err.h"
+#include "platform/rtx/ErrorNumbers.h"
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/rtx/UtilityFiles.h"
 #include "platform/rtx/UtilitySettings.h"
@@ -17,8 +18,6 @@
 
 namespace {
 
-constexpr qint32 kErrSetup = 20000;
-constexpr qint32 kErrTypeMismatch = 13;
 const QString kAction = QStringLiteral("ACTION=");
 
 // A number as the packet gives it, rounded to a 32-bit whole number (halves to the even
@@ -92,7 +91,7 @@ qint32 PelRunDll::Run(QString& Packet, qint32& Mode, KxRegSvr::Registry* Registr
         }
         return result;
     } catch (const std::exception& e) {
-        Err::Raise(kErrSetup, source, QString::fromLocal8Bit(e.what()));
+        Err::Raise(kErrGeneral, source, QString::fromLocal8Bit(e.what()));
         return FailRaised(source);
     }
 }
@@ -122,7 +121,7 @@ bool PelRunDll::GetPacketItem(const QString& item, QString& name, QString& value
         if (item.isEmpty())
             return false;
         const QString source = QStringLiteral("PelRunDll.GetPacketItem");
-        Err::Raise(kErrSetup, source, QStringLiteral("Errore di sintassi."));
+        Err::Raise(kErrGeneral, source, QStringLiteral("Errore di sintassi."));
         DvRtxExtra::ErrorRecord(source);
         return true;
     }
@@ -165,7 +164,7 @@ bool PelRunDll::GetStandardParm(const QString& name, const QString& value) {
     } else if (name == QLatin1String("TITLE=")) {
         Title = value;
     } else {
-        Err::Raise(kErrSetup, source, QStringLiteral("Unknown parm: ") + name);
+        Err::Raise(kErrGeneral, source, QStringLiteral("Unknown parm: ") + name);
         DvRtxExtra::ErrorRecord(source);
         return true;
     }
@@ -232,7 +231,7 @@ qint32 PelRunDll::FailRecorded(const QString& source, bool always2) const {
 }
 
 qint32 PelRunDll::FailWith(const QString& source, const QString& text, bool always2) const {
-    Err::Raise(kErrSetup, source, text);
+    Err::Raise(kErrGeneral, source, text);
     return FailRaised(source, always2);
 }
 

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr qint32 kErrSetup = 20000;
+constexpr qint32 kErrBrowserSetup = 20000;
 
 }  // namespace
 
@@ -21,15 +21,16 @@ bool frmIE::TestPath() {
     const QString path = U::TrimBlanks(Path);
     qint32 attributes = 0;
     if (path.isEmpty()) {
-        Err::Raise(kErrSetup, source, QStringLiteral("Nessun percorso specificato."));
+        Err::Raise(kErrBrowserSetup, source, QStringLiteral("Nessun percorso specificato."));
     } else if (U::FileTest(path, &attributes) != U::FileFound) {
-        Err::Raise(kErrSetup, source,
+        Err::Raise(kErrBrowserSetup, source,
                    QStringLiteral("Il file specificato non esiste o non è accessibile."));
     } else if ((attributes & U::AttrDirectory) != 0) {
-        Err::Raise(kErrSetup, source, QStringLiteral("Non è stato specificato un file valido."));
+        Err::Raise(kErrBrowserSetup, source,
+                   QStringLiteral("Non è stato specificato un file valido."));
     } else if (!QFileInfo(U::PathConvert(path)).isExecutable()) {
         // Only a program is started: a document would go to whatever the desktop opens it with.
-        Err::Raise(kErrSetup, source,
+        Err::Raise(kErrBrowserSetup, source,
                    QStringLiteral("Il file specificato non esiste o non è accessibile."));
     } else {
         U::RunOptions options;

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "platform/power/PowerPort.h"
+#include "platform/rtx/ErrorNumbers.h"
 #include "platform/winreg/WinRegistry.h"
 #include "shell/AutoRunList.h"
 #include "shell/SetupFileMod.h"
@@ -24,9 +25,6 @@ ShellState& state() {
     static ShellState s;
     return s;
 }
-
-constexpr qint32 kErrOverflow = 6;
-constexpr qint32 kErrTypeMismatch = 13;
 
 // A setting as a whole number: decimal digits with a sign, or a decimal fraction rounded half
 // to even; anything else, or a number out of [low, high], fails with the error recorded.

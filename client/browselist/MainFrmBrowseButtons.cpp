@@ -12,16 +12,10 @@
 #include "platform/session/BrowseDef.h"
 #include "platform/session/Registry.h"
 
-namespace {
-
-QString Source(const char* procedure) {
-    return QStringLiteral("MainFrm.") + QLatin1String(procedure);
-}
-
-}  // namespace
+namespace {}  // namespace
 
 bool MainFrmBrowse::BrowseRefreshPanel() {
-    const QString source = Source("BrowseRefreshPanel");
+    const QString source = NavigationErrors::MainFrmSource("BrowseRefreshPanel");
     qlcBrowse* list = TopList("BrowseRefreshPanel");
     if (list == nullptr)
         return true;
@@ -39,7 +33,7 @@ bool MainFrmBrowse::BrowseRefreshPanel() {
 }
 
 bool MainFrmBrowse::BrowseSetButtState(qlcBrowse& List) {
-    const QString source = Source("BrowseSetButtState");
+    const QString source = NavigationErrors::MainFrmSource("BrowseSetButtState");
     if (List.SelectedItems <= 1) {
         if (frm_.EnableButton(QStringLiteral("AND"), false) ||
             frm_.EnableButton(QStringLiteral("OR"), false)) {
@@ -87,7 +81,7 @@ bool MainFrmBrowse::BrowseScrollButtState(qlcBrowse& List, bool Redraw) {
         frm_.EnableButton(QStringLiteral("ROWDOWN"), !bottom) ||
         frm_.EnableButton(QStringLiteral("ROWUP"), !top) ||
         frm_.EnableButton(QStringLiteral("TOP"), !top)) {
-        return NavigationErrors::Trace(Source("BrowseScrollButtState"));
+        return NavigationErrors::Trace(NavigationErrors::MainFrmSource("BrowseScrollButtState"));
     }
     if (!Redraw)
         return false;
@@ -99,7 +93,7 @@ qint32 MainFrmBrowse::BrowseCheckBottom(qlcBrowse& List) {
         return -1;
     const std::shared_ptr<cBrowseKey>* item = List.KeyList.Item(List.CurrRow);
     if (item == nullptr) {
-        (void)NavigationErrors::Trace(Source("BrowseCheckBottom"));
+        (void)NavigationErrors::Trace(NavigationErrors::MainFrmSource("BrowseCheckBottom"));
         return 1;
     }
     return List.NextItem((*item)->KeyNo) == 0 ? -1 : 0;
@@ -110,7 +104,7 @@ qint32 MainFrmBrowse::BrowseCheckTop(qlcBrowse& List) {
         return -1;
     const std::shared_ptr<cBrowseKey>* item = List.KeyList.Item(List.CurrRow);
     if (item == nullptr) {
-        (void)NavigationErrors::Trace(Source("BrowseCheckTop"));
+        (void)NavigationErrors::Trace(NavigationErrors::MainFrmSource("BrowseCheckTop"));
         return 1;
     }
     return List.PreviousItem((*item)->KeyNo) == 0 ? -1 : 0;

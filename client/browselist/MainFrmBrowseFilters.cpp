@@ -29,10 +29,6 @@ constexpr qint32 kFilterUnion = 0x4;
 // Hook flags while a dialog is up: every message passes and the idle clock is held.
 constexpr qint32 kHookDialog = 3;
 
-QString Source(const char* procedure) {
-    return QStringLiteral("MainFrm.") + QLatin1String(procedure);
-}
-
 }  // namespace
 
 qlcBrowse* MainFrmBrowse::DefinedList(const char* procedure, KxRegSvr::Database*& database) {
@@ -42,7 +38,8 @@ qlcBrowse* MainFrmBrowse::DefinedList(const char* procedure, KxRegSvr::Database*
     KxRegSvr::Registry* session = registry();
     database = session != nullptr ? session->CurrentDatabase() : nullptr;
     if (database == nullptr || !list->BrowseRef) {
-        (void)NavigationErrors::Fail(Source(procedure), RunTime::ErrObjectNotSet,
+        (void)NavigationErrors::Fail(NavigationErrors::MainFrmSource(procedure),
+                                     RunTime::ErrObjectNotSet,
                                      QStringLiteral("The list has no browse definition."));
         return nullptr;
     }
@@ -50,7 +47,7 @@ qlcBrowse* MainFrmBrowse::DefinedList(const char* procedure, KxRegSvr::Database*
 }
 
 bool MainFrmBrowse::BrowseFilters() {
-    const QString source = Source("BrowseFilters");
+    const QString source = NavigationErrors::MainFrmSource("BrowseFilters");
     KxRegSvr::Database* database = nullptr;
     qlcBrowse* found = DefinedList("BrowseFilters", database);
     if (found == nullptr)
@@ -135,7 +132,7 @@ bool MainFrmBrowse::BrowseFilters() {
 }
 
 bool MainFrmBrowse::BrowseSetOps() {
-    const QString source = Source("BrowseSetOps");
+    const QString source = NavigationErrors::MainFrmSource("BrowseSetOps");
     KxRegSvr::Database* database = nullptr;
     qlcBrowse* found = DefinedList("BrowseSetOps", database);
     if (found == nullptr)

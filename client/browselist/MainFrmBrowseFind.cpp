@@ -29,15 +29,11 @@ namespace {
 constexpr qint32 kKeyBackspace = 8;
 constexpr qint32 kKeyEnter = 13;
 constexpr qint32 kKeyDelete = 127;
-constexpr qint32 kDigitsOnly = 1;
+constexpr qint32 kFieldDigitsOnly = 1;
 constexpr qint32 kCollectLimit = 1024;
 constexpr qint32 kTypeAheadLimit = 32767;
 // Hook flags while the find dialog is up: every message passes.
 constexpr qint32 kHookPassAll = 2;
-
-QString Source(const char* procedure) {
-    return QStringLiteral("MainFrm.") + QLatin1String(procedure);
-}
 
 enum class TypingMode { None, Collect, TypeAhead, FindOnKey };
 
@@ -66,14 +62,15 @@ bool MainFrmBrowse::typedForSeek(const char* source, QString& text) {
     KxRegSvr::Database* database = session != nullptr ? session->CurrentDatabase() : nullptr;
     if (list == nullptr || database == nullptr || !list->BrowseRef ||
         !database->Stems.Exists(list->BrowseRef->StemName)) {
-        (void)NavigationErrors::Fail(Source(source), RunTime::ErrObjectNotSet,
+        (void)NavigationErrors::Fail(NavigationErrors::MainFrmSource(source),
+                                     RunTime::ErrObjectNotSet,
                                      QStringLiteral("The list has no key search."));
         return false;
     }
     const KxRegSvr::StemDef& stem = **database->Stems.Item(list->BrowseRef->StemName);
     const std::shared_ptr<KxRegSvr::StemField>* field = stem.Fields.Item(1);
     if (field == nullptr || qlcModule::BrowseTransStemField(context(), **field, text)) {
-        (void)NavigationErrors::Trace(Source(source));
+        (void)NavigationErrors::Trace(NavigationErrors::MainFrmSource(source));
         return false;
     }
     return true;
@@ -81,7 +78,7 @@ bool MainFrmBrowse::typedForSeek(const char* source, QString& text) {
 
 bool MainFrmBrowse::BrowseFind(const std::optional<QString>& SeekValue, bool SingleKey,
                                const QString& Initial) {
-    const QString source = Source("BrowseFind");
+    const QString source = NavigationErrors::MainFrmSource("BrowseFind");
     qlcGlobals& globals = frm_.Globals();
     const ScreenPointerScope pointer(globals.ScreenPointer, RunTime::PointerHourglass);
     qlcBrowse* found = TopList("BrowseFind");
@@ -168,7 +165,7 @@ bool MainFrmBrowse::BrowseFind(const std::optional<QString>& SeekValue, bool Sin
 }
 
 bool MainFrmBrowse::BrowseFindKeyboard() {
-    const QString source = Source("BrowseFindKeyboard");
+    const QString source = NavigationErrors::MainFrmSource("BrowseFindKeyboard");
     qlcBrowse* list = TopList("BrowseFindKeyboard");
     if (list == nullptr)
         return true;
@@ -202,7 +199,7 @@ bool MainFrmBrowse::BrowseFindKeyboard() {
         return false;
     }
     const QChar typed(static_cast<char16_t>(k));
-    if (field != nullptr && field->Code == kDigitsOnly && !(typed >= u'0' && typed <= u'9')) {
+    if (field != nullptr && field->Code == kFieldDigitsOnly && !(typed >= u'0' && typed <= u'9')) {
         frm_.Window().Beep();
         frm_.StemPaneState = 0;
         return false;
@@ -258,7 +255,7 @@ bool MainFrmBrowse::BrowseFindKeyboard() {
 }
 
 bool MainFrmBrowse::BrowseFindAction() {
-    const QString source = Source("BrowseFindAction");
+    const QString source = NavigationErrors::MainFrmSource("BrowseFindAction");
     qlcBrowse* list = TopList("BrowseFindAction");
     if (list == nullptr)
         return true;
@@ -282,7 +279,7 @@ bool MainFrmBrowse::BrowseFindAction() {
 }
 
 bool MainFrmBrowse::BrowseCapture() {
-    const QString source = Source("BrowseCapture");
+    const QString source = NavigationErrors::MainFrmSource("BrowseCapture");
     qlcBrowse* found = TopList("BrowseCapture");
     if (found == nullptr)
         return true;
@@ -333,7 +330,7 @@ bool MainFrmBrowse::ListLanguageShow() {
 }
 
 bool MainFrmBrowse::BrowseFontChange() {
-    const QString source = Source("BrowseFontChange");
+    const QString source = NavigationErrors::MainFrmSource("BrowseFontChange");
     qlcBrowse* list = TopList("BrowseFontChange");
     if (list == nullptr)
         return true;

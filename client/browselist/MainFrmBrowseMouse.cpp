@@ -18,10 +18,6 @@ constexpr qint32 kTipCheck = 1;
 constexpr qint32 kTipFolder = 2;
 constexpr qint32 kTipLink = 4;
 
-QString Source(const char* procedure) {
-    return QStringLiteral("MainFrm.") + QLatin1String(procedure);
-}
-
 }  // namespace
 
 void MainFrmBrowse::BrowseHitTest(qint32, qint32 Y, qint32& Item, qint32& RowInKey) {
@@ -103,13 +99,13 @@ bool MainFrmBrowse::BrowseMouseMove(qint32, qint32, qint32 X, qint32 Y) {
 void MainFrmBrowse::RowPic_MouseMove(qint32 Button, qint32 Shift, qint32 X, qint32 Y) {
     qlcModule::IdleTimerReset(frm_.Idle());
     if (BrowseMouseMove(Button, Shift, X, Y)) {
-        (void)NavigationErrors::Trace(Source("RowPic_MouseMove"));
+        (void)NavigationErrors::Trace(NavigationErrors::MainFrmSource("RowPic_MouseMove"));
         frm_.CriticalError();
     }
 }
 
 void MainFrmBrowse::RowPic_MouseDown(qint32 Button, qint32 Shift, qint32 X, qint32 Y) {
-    const QString source = Source("RowPic_MouseDown");
+    const QString source = NavigationErrors::MainFrmSource("RowPic_MouseDown");
     qlcBrowse* found = TopList("RowPic_MouseDown");
     if (found == nullptr) {
         frm_.CriticalError();
@@ -173,7 +169,7 @@ void MainFrmBrowse::RowPic_MouseDown(qint32 Button, qint32 Shift, qint32 X, qint
 }
 
 void MainFrmBrowse::RowPic_Click() {
-    const QString source = Source("RowPic_Click");
+    const QString source = NavigationErrors::MainFrmSource("RowPic_Click");
     qlcBrowse* found = TopList("RowPic_Click");
     if (found == nullptr) {
         frm_.CriticalError();

@@ -33,10 +33,6 @@ constexpr qint32 kScrollLimit = 32767;
 constexpr qint16 kMinRowHeight = 16;
 const char* const kEmptyList = "49235=BRW VOIDSET MSG";
 
-QString Source(const char* procedure) {
-    return QStringLiteral("MainFrm.") + QLatin1String(procedure);
-}
-
 void SetBit(qint32& flags, qint32 bit, bool on) {
     flags = on ? (flags | bit) : (flags & ~bit);
 }
@@ -100,7 +96,8 @@ QString MainFrmBrowse::language() {
 qlcBrowse* MainFrmBrowse::TopList(const char* source) {
     qcliStack* top = qlcModule::StackTop(frm_.Stack());
     if (top == nullptr) {
-        (void)NavigationErrors::Fail(Source(source), RunTime::ErrObjectNotSet,
+        (void)NavigationErrors::Fail(NavigationErrors::MainFrmSource(source),
+                                     RunTime::ErrObjectNotSet,
                                      QStringLiteral("The navigation stack is empty."));
         return nullptr;
     }
@@ -124,7 +121,7 @@ const KxRegSvr::StemDef* MainFrmBrowse::StemFind(const QString& StemName, const 
 }
 
 bool MainFrmBrowse::ConfigureStemVisible(const QString& StemName, bool Shown) {
-    const QString source = Source("ConfigureStemVisible");
+    const QString source = NavigationErrors::MainFrmSource("ConfigureStemVisible");
     SetBit(frm_.FormFlags, kPaneInputBox, Shown);
     frm_.FormFlags &= ~(kPaneAddress | kPaneStatusText);
     if (!Shown)
@@ -147,7 +144,7 @@ bool MainFrmBrowse::ConfigureStemVisible(const QString& StemName, bool Shown) {
 }
 
 bool MainFrmBrowse::ConfigureStem(const QString& StemName, qint32& FocusField) {
-    const QString source = Source("ConfigureStem");
+    const QString source = NavigationErrors::MainFrmSource("ConfigureStem");
     FocusField = 0;
     KxRegSvr::Registry* session = registry();
     const KxRegSvr::StemDef* found = StemFind(StemName, source);
@@ -188,7 +185,7 @@ bool MainFrmBrowse::ConfigureStem(const QString& StemName, qint32& FocusField) {
 }
 
 bool MainFrmBrowse::ConfigureBrowse(const QString& BrowseName, bool Restore, qint32& Flags) {
-    const QString source = Source("ConfigureBrowse");
+    const QString source = NavigationErrors::MainFrmSource("ConfigureBrowse");
     KxRegSvr::Registry* session = registry();
     KxRegSvr::Database* database = session != nullptr ? session->CurrentDatabase() : nullptr;
     if (database == nullptr) {
@@ -352,7 +349,7 @@ bool MainFrmBrowse::ConfigureBrowse(const QString& BrowseName, bool Restore, qin
 }
 
 bool MainFrmBrowse::ResizeForm(bool Refresh) {
-    const QString source = Source("ResizeForm");
+    const QString source = NavigationErrors::MainFrmSource("ResizeForm");
     qcliStack* top = qlcModule::StackTop(frm_.Stack());
     bool stemAbove = false;
     if (top != nullptr && top->HasBrowse() && top->Browse().BrowseRef)
@@ -379,7 +376,7 @@ bool MainFrmBrowse::ResizeForm(bool Refresh) {
 }
 
 bool MainFrmBrowse::ListRedraw() {
-    const QString source = Source("ListRedraw");
+    const QString source = NavigationErrors::MainFrmSource("ListRedraw");
     qlcBrowse* found = TopList("ListRedraw");
     if (found == nullptr)
         return true;
@@ -398,7 +395,7 @@ bool MainFrmBrowse::ListRedraw() {
 }
 
 bool MainFrmBrowse::OpenBrowse(ActionRecord& Rec, qint32& Flags) {
-    const QString source = Source("OpenBrowse");
+    const QString source = NavigationErrors::MainFrmSource("OpenBrowse");
     const ScreenPointerScope pointer(frm_.Globals().ScreenPointer, RunTime::PointerHourglass);
     KxRegSvr::Registry* session = registry();
     KxRegSvr::Database* database = session != nullptr ? session->CurrentDatabase() : nullptr;

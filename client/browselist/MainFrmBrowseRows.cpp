@@ -24,10 +24,6 @@ namespace {
 
 constexpr char16_t kStyleMark = 1;
 
-QString Source(const char* procedure) {
-    return QStringLiteral("MainFrm.") + QLatin1String(procedure);
-}
-
 // The number of style codes whose marker falls within the first `width` visible positions of
 // `piece`, each code counting as one position.
 qint32 MarkersWithin(const QString& piece, qint32 width) {
@@ -45,7 +41,7 @@ qint32 MarkersWithin(const QString& piece, qint32 width) {
 }  // namespace
 
 bool MainFrmBrowse::BrowseGetKey(qint32 KeyNo, cBrowseKey& Key, qlcBrowseCache* Cache) {
-    const QString source = Source("BrowseGetKey");
+    const QString source = NavigationErrors::MainFrmSource("BrowseGetKey");
     qlcBrowse* list = TopList("BrowseGetKey");
     if (list == nullptr)
         return true;
@@ -100,7 +96,7 @@ bool MainFrmBrowse::BrowseGetKey(qint32 KeyNo, cBrowseKey& Key, qlcBrowseCache* 
 }
 
 bool MainFrmBrowse::BrowseRedrawAll(qint32 ItemNo, qint32 KeepRows, bool Backward, qint32 Flags) {
-    const QString source = Source("BrowseRedrawAll");
+    const QString source = NavigationErrors::MainFrmSource("BrowseRedrawAll");
     qlcBrowse* list = TopList("BrowseRedrawAll");
     if (list == nullptr)
         return true;
@@ -207,7 +203,7 @@ bool MainFrmBrowse::BrowseRedrawAll(qint32 ItemNo, qint32 KeepRows, bool Backwar
 }
 
 bool MainFrmBrowse::BrowseRedrawItem(qint32 Item, qint32 FirstRow, qint32 LastRow) {
-    const QString source = Source("BrowseRedrawItem");
+    const QString source = NavigationErrors::MainFrmSource("BrowseRedrawItem");
     qlcBrowse* list = TopList("BrowseRedrawItem");
     if (list == nullptr)
         return true;
@@ -273,7 +269,7 @@ bool MainFrmBrowse::BrowseCheckRow(qint32 Item) {
         return true;
     const std::shared_ptr<cBrowseKey>* item = list->KeyList.Item(Item);
     if (item == nullptr)
-        return NavigationErrors::Trace(Source("BrowseCheckRow"));
+        return NavigationErrors::Trace(NavigationErrors::MainFrmSource("BrowseCheckRow"));
     const cBrowseKey& key = **item;
     if (key.TopRow < 0)
         return false;
@@ -296,7 +292,7 @@ bool MainFrmBrowse::BrowseRowFocus(bool Show, qint32 Icon) {
         return false;
     const std::shared_ptr<cBrowseKey>* item = list->KeyList.Item(list->CurrRow);
     if (item == nullptr)
-        return NavigationErrors::Trace(Source("BrowseRowFocus"));
+        return NavigationErrors::Trace(NavigationErrors::MainFrmSource("BrowseRowFocus"));
     RowPicPort& pic = view_.RowPic();
     qint32 y = list->CharHeight * (*item)->TopRow;
     if (y < 0)
@@ -339,14 +335,14 @@ bool MainFrmBrowse::BrowsePaint(bool Keep) {
         failed = BrowseRedrawAll(start, 0, false, kRedrawClear);
     }
     if (failed)
-        return NavigationErrors::Trace(Source("BrowsePaint"));
+        return NavigationErrors::Trace(NavigationErrors::MainFrmSource("BrowsePaint"));
     list->CurrRow = static_cast<qint16>(cursor);
     return BrowseRowFocus(true);
 }
 
 void MainFrmBrowse::RowPic_Paint() {
     if (BrowsePaint(true)) {
-        (void)NavigationErrors::Trace(Source("RowPic_Paint"));
+        (void)NavigationErrors::Trace(NavigationErrors::MainFrmSource("RowPic_Paint"));
         frm_.CriticalError();
     }
 }

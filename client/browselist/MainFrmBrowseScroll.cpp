@@ -12,10 +12,6 @@
 
 namespace {
 
-QString Source(const char* procedure) {
-    return QStringLiteral("MainFrm.") + QLatin1String(procedure);
-}
-
 cBrowseKey& At(qlcBrowse& list, qint32 item) {
     return **list.KeyList.Item(item);
 }
@@ -63,7 +59,7 @@ std::optional<bool> MainFrmBrowse::rowStepBegin(const char* procedure, qlcBrowse
     if (list == nullptr)
         return true;
     if (BrowseRowFocus(false))
-        return NavigationErrors::Trace(Source(procedure));
+        return NavigationErrors::Trace(NavigationErrors::MainFrmSource(procedure));
     InputBoxClear();
     if (list->KeyList.Count() == 0)
         return BrowseScrollButtState(*list);
@@ -71,7 +67,7 @@ std::optional<bool> MainFrmBrowse::rowStepBegin(const char* procedure, qlcBrowse
 }
 
 bool MainFrmBrowse::BrowseRowDown(bool FromKeyboard) {
-    const QString source = Source("BrowseRowDown");
+    const QString source = NavigationErrors::MainFrmSource("BrowseRowDown");
     qlcBrowse* found = nullptr;
     if (const std::optional<bool> done = rowStepBegin("BrowseRowDown", found))
         return *done;
@@ -150,7 +146,7 @@ bool MainFrmBrowse::BrowseRowDown(bool FromKeyboard) {
 }
 
 bool MainFrmBrowse::BrowseRowUp(bool FromKeyboard) {
-    const QString source = Source("BrowseRowUp");
+    const QString source = NavigationErrors::MainFrmSource("BrowseRowUp");
     qlcBrowse* found = nullptr;
     if (const std::optional<bool> done = rowStepBegin("BrowseRowUp", found))
         return *done;
@@ -214,7 +210,7 @@ bool MainFrmBrowse::BrowseRowUp(bool FromKeyboard) {
 }
 
 bool MainFrmBrowse::BrowsePageDown() {
-    const QString source = Source("BrowsePageDown");
+    const QString source = NavigationErrors::MainFrmSource("BrowsePageDown");
     qlcBrowse* found = TopList("BrowsePageDown");
     if (found == nullptr)
         return true;
@@ -238,7 +234,7 @@ bool MainFrmBrowse::BrowsePageDown() {
 }
 
 bool MainFrmBrowse::BrowsePageUp() {
-    const QString source = Source("BrowsePageUp");
+    const QString source = NavigationErrors::MainFrmSource("BrowsePageUp");
     qlcBrowse* found = TopList("BrowsePageUp");
     if (found == nullptr)
         return true;
@@ -269,7 +265,7 @@ bool MainFrmBrowse::BrowseTop() {
     list->CurrRow = 1;
     RowPicTag = u'O';
     if (BrowseRedrawAll(0, 0, false, kRedrawClear))
-        return NavigationErrors::Trace(Source("BrowseTop"));
+        return NavigationErrors::Trace(NavigationErrors::MainFrmSource("BrowseTop"));
     list->CurrRow = list->Keys > 0 && list->KeyList.Count() > 0 ? 1 : 0;
     list->IsTop = true;
     list->IsBottom = BrowseCheckBottom(*list) != 0;
@@ -284,7 +280,7 @@ bool MainFrmBrowse::BrowseBottom() {
     const qint32 last = list->PreviousItem(list->Size() + 1);
     RowPicTag = u'O';
     if (BrowseRedrawAll(last, 0, true, kRedrawClear))
-        return NavigationErrors::Trace(Source("BrowseBottom"));
+        return NavigationErrors::Trace(NavigationErrors::MainFrmSource("BrowseBottom"));
     list->CurrRow = static_cast<qint16>(list->KeyList.Count());
     list->IsBottom = true;
     list->IsTop = BrowseCheckTop(*list) != 0;

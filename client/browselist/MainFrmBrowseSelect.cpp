@@ -27,10 +27,6 @@ constexpr qint32 kErrNotFound = 20008;
 constexpr qint32 kLinkByKey = 29;
 constexpr qint32 kSeekExact = 4;
 
-QString Source(const char* procedure) {
-    return QStringLiteral("MainFrm.") + QLatin1String(procedure);
-}
-
 // The first display row of the key at page position `item`; "" when it has none.
 QString FirstRow(const qlcBrowse& list, qint32 item) {
     const std::shared_ptr<cBrowseKey>* key = list.KeyList.Item(item);
@@ -40,7 +36,7 @@ QString FirstRow(const qlcBrowse& list, qint32 item) {
 }  // namespace
 
 bool MainFrmBrowse::BrowseSelect(qint32 ItemNo, qint32 Mode) {
-    const QString source = Source("BrowseSelect");
+    const QString source = NavigationErrors::MainFrmSource("BrowseSelect");
     qlcBrowse* found = TopList("BrowseSelect");
     if (found == nullptr)
         return true;
@@ -68,7 +64,7 @@ bool MainFrmBrowse::BrowseSelect(qint32 ItemNo, qint32 Mode) {
 }
 
 bool MainFrmBrowse::BrowseNavigate(bool Selected, qint32 Op, const QString& Expected) {
-    const QString source = Source("BrowseNavigate");
+    const QString source = NavigationErrors::MainFrmSource("BrowseNavigate");
     qlcBrowse* found = TopList("BrowseNavigate");
     if (found == nullptr)
         return true;
@@ -183,7 +179,7 @@ bool MainFrmBrowse::BrowseNavigate(bool Selected, qint32 Op, const QString& Expe
 }
 
 bool MainFrmBrowse::BrowseSubSet(bool Selected) {
-    const QString source = Source("BrowseSubSet");
+    const QString source = NavigationErrors::MainFrmSource("BrowseSubSet");
     qlcBrowse* found = TopList("BrowseSubSet");
     if (found == nullptr)
         return true;

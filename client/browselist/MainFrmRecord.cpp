@@ -20,23 +20,19 @@
 #include "common/RunTime.h"
 #include "common/ScreenPointerScope.h"
 #include "platform/browser/BrowserPane.h"
+#include "platform/rtx/ErrorNumbers.h"
 #include "platform/rtx/UtilityText.h"
 #include "platform/session/Registry.h"
 #include "platform/session/TableDef.h"
 
 namespace {
 
-constexpr qint32 kErrUndefined = 20016;
 // Bit of a display format's output type: the format shows on the screen.
 constexpr qint32 kOutputDisplay = 0x1;
 // Bit of a table's view flags: the tips page again after each move.
 constexpr qint32 kViewTipsAfterMove = 0x1;
 constexpr qint32 kSelectPanel = 3;
 constexpr qint32 kPositionPanel = 2;
-
-QString Source(const char* procedure) {
-    return QStringLiteral("MainFrm.") + QLatin1String(procedure);
-}
 
 // The frame owns its record set; the record procedures take it without owning it.
 std::shared_ptr<qlcRecord> InFrame(qlcRecord& record) {
@@ -69,7 +65,8 @@ void KeepFormat(MainFrm& frm, const QString& name, qint32 format) {
 qlcRecord* MainFrmRecord::TopRecord(const char* procedure) {
     qcliStack* top = qlcModule::StackTop(frm_.Stack());
     if (top == nullptr) {
-        (void)NavigationErrors::Fail(Source(procedure), RunTime::ErrObjectNotSet,
+        (void)NavigationErrors::Fail(NavigationErrors::MainFrmSource(procedure),
+                                     RunTime::ErrObjectNotSet,
                                      QStringLiteral("The navigation stack is empty."));
         return nullptr;
     }
@@ -77,7 +74,7 @@ qlcRecord* MainFrmRecord::TopRecord(const char* procedure) {
 }
 
 qint32 MainFrmRecord::OpenRecord(ActionRecord& Rec) {
-    const QString source = Source("OpenRecord");
+    const QString source = NavigationErrors::MainFrmSource("OpenRecord");
     qlcGlobals& globals = frm_.Globals();
     const ScreenPointerScope pointer(globals.ScreenPointer, RunTime::PointerHourglass);
     qlcModule::NavStack& stack = frm_.Stack();
@@ -172,11 +169,12 @@ bool MainFrmRecord::RecordSelect(qint32 Mode) {
         return true;
     const bool checked = Mode == 1 ? true : Mode == 2 ? false : !record->Checked();
     record->SetChecked(std::nullopt, checked);
-    return RecordRefreshPanel() && NavigationErrors::Trace(Source("RecordSelect"));
+    return RecordRefreshPanel() &&
+           NavigationErrors::Trace(NavigationErrors::MainFrmSource("RecordSelect"));
 }
 
 bool MainFrmRecord::RecordMove(qint32 Direction) {
-    const QString source = Source("RecordMove");
+    const QString source = NavigationErrors::MainFrmSource("RecordMove");
     const ScreenPointerScope pointer(frm_.Globals().ScreenPointer, RunTime::PointerHourglass);
     qlcRecord* found = TopRecord("RecordMove");
     if (found == nullptr)
@@ -213,7 +211,7 @@ bool MainFrmRecord::RecordMove(qint32 Direction) {
 qint32 MainFrmRecord::RecordDisplay(qlcRecord& Rec, qint32 Flags,
                                     const std::optional<QString>& FileName, qint32& Format,
                                     const QString& DbName, const QString& LoanFile) {
-    const QString source = Source("RecordDisplay");
+    const QString source = NavigationErrors::MainFrmSource("RecordDisplay");
     const qlcContext& context = Rec.Context();
     if (!context.RecordShow) {
         (void)NavigationErrors::Fail(source, RunTime::ErrObjectNotSet,
@@ -257,7 +255,7 @@ QString MainFrmRecord::FormatChoiceList(const KxRegSvr::Registry& Registry,
 }
 
 bool MainFrmRecord::RecordFormat(std::optional<qint32> Format, qlcRecord* Rec) {
-    const QString source = Source("RecordFormat");
+    const QString source = NavigationErrors::MainFrmSource("RecordFormat");
     const qint32 wanted = Format.value_or(-1);
     qlcRecord* record = Rec != nullptr ? Rec : TopRecord("RecordFormat");
     if (record == nullptr)
@@ -339,6 +337,6 @@ bool MainFrmRecord::RecordRefreshPanel() {
 bool MainFrmRecord::RecordScrollButtState(qlcRecord& Rec) {
     if (frm_.EnableButton(QStringLiteral("NEXTREC"), Rec.RecordCount < Rec.Records) ||
         frm_.EnableButton(QStringLiteral("PREVREC"), Rec.RecordCount > 1))
-        return NavigationErrors::Trace(Source("RecordScrollButtState"));
+        return NavigationErrors::Trace(NavigationErrors::MainFrmSource("RecordScrollButtState"));
     return false;
 }

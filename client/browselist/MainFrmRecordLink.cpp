@@ -21,6 +21,7 @@
 #include "common/RunTime.h"
 #include "common/ScreenPointerScope.h"
 #include "platform/browser/BrowserPane.h"
+#include "platform/rtx/ErrorNumbers.h"
 #include "platform/rtx/UtilityCodec.h"
 #include "platform/rtx/UtilityText.h"
 #include "platform/session/FieldDef.h"
@@ -29,13 +30,11 @@
 
 namespace {
 
-constexpr qint32 kErrUndefined = 20016;
-constexpr qint32 kErrNotFound = 20008;
-constexpr qint32 kErrSubscript = 9;
+constexpr qint32 kErrLinkNotFound = 20008;
 // Bits of a field's link flags.
 constexpr qint32 kLinkOpenAlone = 0x2;
 constexpr qint32 kLinkMessageBox = 0x4;
-constexpr qint32 kSeekExact = 4;
+constexpr qint32 kSeekLinkExact = 4;
 constexpr qint32 kStatusPanel = 1;
 const char* const kNoOtherLinks = "Non ci sono altri legami oltre a questa notizia.";
 
@@ -145,7 +144,7 @@ bool MainFrmRecord::RecordLink(ActionRecord& Rec) {
         return NavigationErrors::Trace(source);
     QString sought = value;
     const qint32 keyNo =
-        qlcModule::BrowseSeek(context, list, sought, kSeekExact, {}, qlcModule::SeekEqual);
+        qlcModule::BrowseSeek(context, list, sought, kSeekLinkExact, {}, qlcModule::SeekEqual);
     if (keyNo < 0)
         return NavigationErrors::Trace(source);
     // The record view comes back at the link's anchor.
@@ -154,7 +153,7 @@ bool MainFrmRecord::RecordLink(ActionRecord& Rec) {
         return frm_.Openers().Back(1);
     };
     if (keyNo == 0)
-        return nowhere(registry->MessageText(kErrNotFound, {}));
+        return nowhere(registry->MessageText(kErrLinkNotFound, {}));
     if ((linkFlags & kLinkOpenAlone) == 0) {
         qint32 key = keyNo;
         QString text;

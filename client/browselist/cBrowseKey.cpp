@@ -3,10 +3,9 @@
 #include <vector>
 
 #include "client/navigation/NavigationErrors.h"
+#include "platform/rtx/ErrorNumbers.h"
 
 namespace {
-
-constexpr qint32 kErrSubscript = 9;
 
 bool OutOfRange(const char* member, qint32 row) {
     return NavigationErrors::Fail(QStringLiteral("cBrowseKey.") + QLatin1String(member),

@@ -19,7 +19,7 @@ using CatalogErrors::FailDamaged;
 using CatalogErrors::PassOn;
 
 const QString kRead = QStringLiteral("qlcRecord.Read");
-const QString kOpenFiles = QStringLiteral("qlcRecord.OpenFiles");
+const QString kTableOpenFiles = QStringLiteral("qlcRecord.OpenFiles");
 const QString kEncodeOld = QStringLiteral("RecordTable.EncodeOld");
 
 constexpr qint32 kVersionTag = 29999;
@@ -130,7 +130,7 @@ bool RecordTable::Open(const QString& tableName) {
          {std::pair{&dbi_, AddressFile(tableName)}, std::pair{&dbr_, RecordFile(tableName)}}) {
         if (const qint32 error = file->Open(path); error != 0) {
             Close();
-            return Fail(kOpenFiles, error,
+            return Fail(kTableOpenFiles, error,
                         CatalogFile::ErrorText(error) + QStringLiteral(": ") + path);
         }
     }

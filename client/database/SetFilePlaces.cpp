@@ -5,11 +5,10 @@
 #include <QFile>
 
 #include "client/database/CatalogErrors.h"
+#include "platform/rtx/ErrorNumbers.h"
 #include "platform/rtx/UtilityFiles.h"
 
 namespace {
-
-constexpr qint32 kErrGeneral = 20000;
 
 // The file that `path` names, links followed: whether it exists, and which file it is.
 struct FileIdentity {

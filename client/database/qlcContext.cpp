@@ -3,6 +3,7 @@
 #include "client/database/CatalogErrors.h"
 #include "common/DvRtxExtra.h"
 #include "platform/rtx/Err.h"
+#include "platform/rtx/ErrorNumbers.h"
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/rtx/UtilityFiles.h"
 #include "platform/session/Registry.h"
@@ -33,7 +34,6 @@ QString NewTempName(const qlcContext& context, const QString& source) {
 }
 
 QString TempNameIn(const QString& folder, const QString& extension, const QString& source) {
-    constexpr qint32 kErrPathNotFound = 76;
     if (folder.isEmpty()) {
         Err::Raise(kErrPathNotFound, source,
                    QStringLiteral("No temp folder is set for the temporary files."));

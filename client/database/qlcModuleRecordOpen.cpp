@@ -20,7 +20,7 @@ using CatalogErrors::Fail;
 using CatalogErrors::PassOn;
 
 const QString kOpen = QStringLiteral("qlcModule.RecordOpen");
-const QString kOpenFiles = QStringLiteral("qlcModule.RecordOpenFiles");
+const QString kModuleOpenFiles = QStringLiteral("qlcModule.RecordOpenFiles");
 const QString kLoad = QStringLiteral("qlcModule.RecordLoad");
 const QString kNext = QStringLiteral("qlcModule.RecordNext");
 const QString kPrevious = QStringLiteral("qlcModule.RecordPrevious");
@@ -187,7 +187,7 @@ bool RecordOpen(const qlcContext& Context, const QString& Name, qint32 Flags,
 bool RecordOpenFiles(qlcRecord& Record) {
     QString name = Record.DatabaseName();
     if (Record.OpenFiles(&name))
-        return PassOn(kOpenFiles);
+        return PassOn(kModuleOpenFiles);
     return false;
 }
 

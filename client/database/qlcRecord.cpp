@@ -26,7 +26,7 @@ using CatalogErrors::PassOn;
 
 const QString kCopyFrom = QStringLiteral("qlcRecord.CopyFrom");
 const QString kCookFieldSet = QStringLiteral("qlcRecord.CookFieldSet");
-const QString kOpenFiles = QStringLiteral("qlcRecord.OpenFiles");
+const QString kRecordOpenFiles = QStringLiteral("qlcRecord.OpenFiles");
 const QString kSave = QStringLiteral("qlcRecord.Save");
 const QString kLoad = QStringLiteral("qlcRecord.Load");
 const QString kRead = QStringLiteral("qlcRecord.Read");
@@ -472,18 +472,18 @@ void qlcRecord::CloseFiles() {
 bool qlcRecord::OpenFiles(QString* CurrentDb) {
     KxRegSvr::Registry* registry = context_.Registry;
     if (registry == nullptr)
-        return NoSession(kOpenFiles);
+        return NoSession(kRecordOpenFiles);
     QString name = CurrentDb != nullptr ? *CurrentDb : QString();
     if (name.isEmpty())
         name = registry->CurrentDatabaseName();
     if (CurrentDb != nullptr)
         *CurrentDb = name;
-    const KxRegSvr::Database* database = qlcModule::DatabaseOf(*registry, name, kOpenFiles);
+    const KxRegSvr::Database* database = qlcModule::DatabaseOf(*registry, name, kRecordOpenFiles);
     if (database == nullptr)
         return true;
     const qint32 state = registry->DatabaseState(name);
     if (state == 1)
-        return Fail(kOpenFiles, 20000, registry->MessageText(20033, name));
+        return Fail(kRecordOpenFiles, 20000, registry->MessageText(20033, name));
     if (state != 0)
         return true;
     if (!registry->RemoteServer().isEmpty() && database->Remote)

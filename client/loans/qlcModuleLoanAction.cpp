@@ -12,15 +12,13 @@
 #include "platform/components/LoanServer.h"
 #include "platform/components/ParamBag.h"
 #include "platform/rtx/Err.h"
+#include "platform/rtx/MessageBoxCodes.h"
 #include "platform/rtx/UtilityFiles.h"
 #include "platform/session/Registry.h"
 
 namespace qlcModule {
 
 namespace {
-
-constexpr qint32 kStyleExclamation = 48;
-constexpr qint32 kPointerHourglass = 11;
 
 qlcLoan* LoanOfName(const LoanContext& context, const QString& name) {
     KxRegSvr::LoanServerItems& servers = context.Registry->LoanServers();

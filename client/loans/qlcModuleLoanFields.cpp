@@ -30,7 +30,7 @@ constexpr qint32 kOldValue2 = 26;
 constexpr qint32 kLibrarySkipped = 0x8;
 constexpr QChar kTab = u'\t';
 constexpr QChar kMark = QChar(1);
-const QString kCrLf = QStringLiteral("\r\n");
+const QString kFieldsCrLf = QStringLiteral("\r\n");
 
 // How a field is looked for: by internal code or by semantic code.
 struct Finder {
@@ -223,7 +223,7 @@ bool Collect(qlcRecord& record, QString& text, QString& shelfList, QString& invL
                 const QString note = serial && !emptyInventory ? pairs[2] : QString();
                 line += note + kTab + pairs[0] + kTab + pairs[1] + kTab + pairs[2] + kTab;
             }
-            text += line + kCrLf;
+            text += line + kFieldsCrLf;
             if (last)
                 break;
         }

@@ -16,6 +16,7 @@
 #include "common/DvRtxExtra.h"
 #include "platform/browser/HtmlZoom.h"
 #include "platform/rtx/Err.h"
+#include "platform/rtx/MessageBoxCodes.h"
 #include "platform/rtx/UtilityCodec.h"
 #include "platform/session/Registry.h"
 #include "platform/session/TableDef.h"
@@ -24,9 +25,7 @@ namespace qlcModule {
 
 namespace {
 
-constexpr qint32 kStyleExclamation = 48;
-constexpr qint32 kPointerHourglass = 11;
-const QString kCrLf = QStringLiteral("\r\n");
+const QString kPageCrLf = QStringLiteral("\r\n");
 const QString kNoLink = QStringLiteral("<NOLINK>");
 
 // Puts the pointer, the hook flags and the page file back on every way out.
@@ -118,7 +117,7 @@ bool InventoryOf(const QString& line, QString& inventory) {
 // Lines that match the sort list first, in their order; lines outside the links-only list marked.
 QString SortAndMark(const QString& answer, const QStringList& sortBy,
                     const QStringList& linksOnly) {
-    QStringList lines = answer.split(kCrLf);
+    QStringList lines = answer.split(kPageCrLf);
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
     QString out;
@@ -129,13 +128,13 @@ QString SortAndMark(const QString& answer, const QStringList& sortBy,
         if (!linksOnly.isEmpty() && !StartsWithAny(inventory, linksOnly))
             line.prepend(kNoLink);
         if (!sortBy.isEmpty() && StartsWithAny(inventory, sortBy)) {
-            out += line + kCrLf;
+            out += line + kPageCrLf;
             line.clear();
         }
     }
     for (const QString& line : lines)
         if (!line.isEmpty())
-            out += line + kCrLf;
+            out += line + kPageCrLf;
     return out;
 }
 
@@ -344,7 +343,7 @@ qint32 RecordLoanShow(const LoanContext& Context, qlcRecord& Record, qint32 Flag
     const QString defaultKeyword = QStringLiteral("LOANIC");
     QString library;
     qint32 counter = 0;
-    QStringList lines = answer.split(kCrLf);
+    QStringList lines = answer.split(kPageCrLf);
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
     for (QString line : lines) {
@@ -490,7 +489,7 @@ qint32 RecordLoanShow_v1(const LoanContext& Context, qlcRecord& Record, qint32 F
     QString library;
     bool groupLinks = true;
     qint32 counter = 0;
-    QStringList lines = reply->toString().split(kCrLf);
+    QStringList lines = reply->toString().split(kPageCrLf);
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
     for (const QString& line : lines) {

@@ -7,15 +7,13 @@
 #include "client/loans/qlcModuleBookInfo.h"
 #include "client/loans/qlcModuleLoans.h"
 #include "common/DvRtxExtra.h"
+#include "platform/rtx/MessageBoxCodes.h"
 #include "platform/rtx/UtilityCodec.h"
 #include "platform/rtx/UtilityText.h"
 
 namespace qlcModule {
 
 namespace {
-
-constexpr qint32 kStyleExclamation = 48;
-constexpr qint32 kPointerHourglass = 11;
 
 // The pointer and the frame put back on every way out.
 class RequestScope final {

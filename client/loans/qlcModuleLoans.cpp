@@ -10,6 +10,7 @@
 #include "platform/components/Factory.h"
 #include "platform/components/LoanServer.h"
 #include "platform/rtx/Err.h"
+#include "platform/rtx/ErrorNumbers.h"
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/session/Registry.h"
 
@@ -17,7 +18,6 @@ namespace qlcModule {
 
 namespace {
 
-constexpr qint32 kErrSubscript = 9;  // a value beyond the array's bounds
 constexpr qint32 kErrNoInterface = 13;
 
 const QString kCrLf = QStringLiteral("\r\n");

@@ -16,6 +16,7 @@
 #include "common/RunTime.h"
 #include "platform/browser/BrowserPane.h"
 #include "platform/rtx/Err.h"
+#include "platform/rtx/ErrorNumbers.h"
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/rtx/UtilityFiles.h"
 #include "platform/rtx/UtilitySettings.h"
@@ -26,7 +27,6 @@
 namespace {
 
 constexpr qint32 kBoxInformation = 64;
-constexpr qint32 kErrFileNotFound = 53;
 constexpr qint32 kAnswerCancel = 2;
 // The autorun list editor, the Windows folder's "KXAUTOLIST.EXE".
 const char* const kAutoList = "KxAutoList";

@@ -24,10 +24,6 @@ constexpr qint32 kEndSession = 1;
 // Shift and Ctrl held, Alt not.
 constexpr qint32 kShiftCtrl = 3;
 
-QString Source(const char* procedure) {
-    return QStringLiteral("MainFrm.") + QLatin1String(procedure);
-}
-
 qint16 Used(bool failed) {
     return failed ? -1 : 0;
 }
@@ -54,7 +50,8 @@ qint16 MainFrm::ExecuteCmd(const QString& Cmd, const QString& Arg, bool FromKeyb
         return 0;
     const qcliStack* top = qlcModule::StackTop(stack_);
     if (top == nullptr) {
-        NavigationErrors::Fail(Source("ExecuteCmd"), RunTime::ErrObjectNotSet,
+        NavigationErrors::Fail(NavigationErrors::MainFrmSource("ExecuteCmd"),
+                               RunTime::ErrObjectNotSet,
                                QStringLiteral("The navigation stack is empty."));
         return -1;
     }
@@ -237,7 +234,7 @@ void MainFrm::tlbrTips_ButtonClick(const QString& Key) {
 // --- Back inside the frame ------------------------------------------------------------------
 
 bool MainFrm::PageBack(const char* Procedure, bool Menu) {
-    const QString source = Source(Procedure);
+    const QString source = NavigationErrors::MainFrmSource(Procedure);
     qcliStack* top = qlcModule::StackTop(stack_);
     if (top == nullptr)
         return NavigationErrors::Fail(source, RunTime::ErrObjectNotSet,
@@ -300,7 +297,7 @@ KxRegSvr::Database* MainFrm::OpenDatabase(const QString& Source) {
 
 bool MainFrm::ViewHelp(const char* Procedure, const QString& PageName, bool TipsFirst,
                        bool Hourglass, const std::function<bool()>& Park) {
-    const QString source = Source(Procedure);
+    const QString source = NavigationErrors::MainFrmSource(Procedure);
     KxRegSvr::Database* database = OpenDatabase(source);
     if (database == nullptr)
         return true;
@@ -339,7 +336,7 @@ bool MainFrm::ViewProductInfo(const char* Procedure, const QString& Arg, bool Ho
         return true;
     const QString page = rec.ActionArg;
     if (qlcModule::HelpPrepare(rec, page, captionContext_))
-        return NavigationErrors::Trace(Source(Procedure));
+        return NavigationErrors::Trace(NavigationErrors::MainFrmSource(Procedure));
     bool stop = false;
     return Configure(rec, false, 0, stop);
 }
@@ -367,30 +364,30 @@ bool TopHelpPage(const qlcModule::NavStack& stack, KxRegSvr::Registry* registry,
 
 bool MainFrm::MenuHelp() {
     QString page;
-    return TopHelpPage(stack_, globals_.Registry, &KxRegSvr::Database::Menus, Source("MenuHelp"),
-                       page) ||
+    return TopHelpPage(stack_, globals_.Registry, &KxRegSvr::Database::Menus,
+                       NavigationErrors::MainFrmSource("MenuHelp"), page) ||
            ViewHelp("MenuHelp", page, true, true);
 }
 
 bool MainFrm::HelpHelp() {
     QString page;
-    return TopHelpPage(stack_, globals_.Registry, &KxRegSvr::Database::Pages, Source("HelpHelp"),
-                       page) ||
+    return TopHelpPage(stack_, globals_.Registry, &KxRegSvr::Database::Pages,
+                       NavigationErrors::MainFrmSource("HelpHelp"), page) ||
            ViewHelp("HelpHelp", page, true, false);
 }
 
 bool MainFrm::QueryHelp() {
     QString page;
     return TopHelpPage(stack_, globals_.Registry, &KxRegSvr::Database::QueryForms,
-                       Source("QueryHelp"), page) ||
+                       NavigationErrors::MainFrmSource("QueryHelp"), page) ||
            ViewHelp("QueryHelp", page, true, true);
 }
 
 bool MainFrm::TipsHelp() {
     // The help of the tips page shown: the top frame's argument names a page only in help views.
     QString page;
-    return TopHelpPage(stack_, globals_.Registry, &KxRegSvr::Database::Pages, Source("TipsHelp"),
-                       page, &qcliStack::TipsName) ||
+    return TopHelpPage(stack_, globals_.Registry, &KxRegSvr::Database::Pages,
+                       NavigationErrors::MainFrmSource("TipsHelp"), page, &qcliStack::TipsName) ||
            ViewHelp("TipsHelp", page, false, false);
 }
 
@@ -413,7 +410,7 @@ bool MainFrm::ViewPopup(const char* Procedure, const CommandTable& Run) {
     QString cmd;
     QString arg;
     if (PopupExecute(cmd, arg))
-        return NavigationErrors::Trace(Source(Procedure));
+        return NavigationErrors::Trace(NavigationErrors::MainFrmSource(Procedure));
     if (cmd.isEmpty())
         return false;
     return Run(cmd, arg, false) != 0;
@@ -441,7 +438,7 @@ bool MainFrm::QueryPopup() {
 
 qint16 MainFrm::GetHTMLFont(BrowserPane& Pane, qint32& Level, float& Size) {
     if (KXCliMod::HtmlFontCurrent(Pane, &Level)) {
-        DvRtxExtra::ErrorRecord(Source("GetHTMLFont"), 4);
+        DvRtxExtra::ErrorRecord(NavigationErrors::MainFrmSource("GetHTMLFont"), 4);
         return 0;
     }
     Size = HtmlZoom::HtmlRangeToFontSize(Level);
@@ -449,7 +446,7 @@ qint16 MainFrm::GetHTMLFont(BrowserPane& Pane, qint32& Level, float& Size) {
 }
 
 qint16 MainFrm::FontChange(BrowserPane& Pane, bool Step, float& Size, qint32& Level) {
-    const QString source = Source("FontChange");
+    const QString source = NavigationErrors::MainFrmSource("FontChange");
     qint32 current = 0;
     qint32 low = 0;
     qint32 high = 0;

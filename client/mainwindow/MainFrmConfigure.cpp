@@ -14,13 +14,13 @@
 #include "common/RunTime.h"
 #include "platform/browser/BrowserPane.h"
 #include "platform/rtx/Err.h"
+#include "platform/rtx/MessageBoxCodes.h"
 #include "platform/session/Registry.h"
 
 namespace {
 
-constexpr qint32 kStyleInformation = 64;
 constexpr qint32 kAnswerOk = 1;
-constexpr qint32 kEndSession = 1;
+constexpr qint32 kConfigureEndSession = 1;
 const char* const kUnknownAction = "29451=SYS UNKACTION MSG";
 
 // Actions whose page argument passes through the session's expansion first.
@@ -133,7 +133,7 @@ bool MainFrm::RunAction(ActionRecord& Rec, bool FromHtml, qint32 BrowseOptions, 
             if (FromHtml)
                 window_.Beep();
             else if (globals_.CloseWin)
-                globals_.CloseWin(kEndSession, nullptr);
+                globals_.CloseWin(kConfigureEndSession, nullptr);
             return false;
         case ActionNo::Link:
             return o.RecordLink(Rec);

@@ -19,7 +19,7 @@
 
 namespace {
 
-const char* const kSource = "MainFrm.ExportServer";
+const char* const kExportServerSource = "MainFrm.ExportServer";
 constexpr qint32 kErrNoMember = 438;
 constexpr qint32 kErrNotPossible = 20024;
 constexpr qint32 kBoxCritical = 16;
@@ -39,8 +39,8 @@ QString TrimRight(const QString& text) {
 }
 
 bool Fail(qint32 number, const QString& text) {
-    Err::Raise(number, QLatin1String(kSource), text);
-    DvRtxExtra::ErrorRecord(QLatin1String(kSource));
+    Err::Raise(number, QLatin1String(kExportServerSource), text);
+    DvRtxExtra::ErrorRecord(QLatin1String(kExportServerSource));
     return true;
 }
 
@@ -60,7 +60,7 @@ qint32 MainFrm::ExportServer(QString& Spec, std::shared_ptr<qlcBrowse> Browse,
         if (name == QLatin1String("SVR")) {
             cursor = std::make_unique<qCurrSet>(CatalogContext(), globals_.LocalPath);
             if (cursor->BrowseAttach(std::move(Browse))) {
-                DvRtxExtra::ErrorRecord(QLatin1String(kSource), 4);
+                DvRtxExtra::ErrorRecord(QLatin1String(kExportServerSource), 4);
             } else {
                 cursor->RecordAttach(std::move(Record));
                 cursor->PositionSet(0);
@@ -76,7 +76,7 @@ qint32 MainFrm::ExportServer(QString& Spec, std::shared_ptr<qlcBrowse> Browse,
                 if (exporter == nullptr && server)
                     exporter = dynamic_cast<Components::ExportServer*>(server.get());
                 if (!server) {
-                    CatalogErrors::FailLibrary(QLatin1String(kSource));
+                    CatalogErrors::FailLibrary(QLatin1String(kExportServerSource));
                 } else if (exporter == nullptr) {
                     Fail(kErrNoMember,
                          QStringLiteral("%1 is no export server: it has no Export.").arg(progId));

@@ -11,6 +11,7 @@
 #include "client/database/qlcRecord.h"
 #include "client/mainwindow/ActionOpeners.h"
 #include "client/mainwindow/MainFrm.h"
+#include "client/navigation/NavigationErrors.h"
 #include "client/navigation/qcliStack.h"
 #include "client/navigation/qlcModulePages.h"
 #include "client/present/qiUnimarc2.h"
@@ -28,16 +29,12 @@ namespace {
 
 namespace Utility = KxRtxOle::Utility;
 
-constexpr qsizetype kImageViewPage = 0;
-constexpr qsizetype kImageListPage = 1;
+constexpr qsizetype kViewPageOfImage = 0;
+constexpr qsizetype kViewPageOfList = 1;
 // ImageMode: the list shown one image at a time, the image chosen by its file name.
 constexpr qint32 kModeByName = 2;
 
-QString Source(const char* procedure) {
-    return QStringLiteral("MainFrm.") + QLatin1String(procedure);
-}
-
-qint16 Used(bool failed) {
+qint16 ViewUsed(bool failed) {
     return failed ? -1 : 0;
 }
 
@@ -105,8 +102,8 @@ void MainFrm::ImageWidthsSet(const KxRegSvr::TableDef& Def) {
 bool MainFrm::ImagePageOpen(ActionRecord& Rec, const QString& Page, qsizetype Entry) {
     KxRegSvr::Registry* registry = globals_.Registry;
     if (registry == nullptr)
-        return CatalogErrors::Fail(Source("ImagePageOpen"), RunTime::ErrObjectNotSet,
-                                   QStringLiteral("No session is open."));
+        return CatalogErrors::Fail(NavigationErrors::MainFrmSource("ImagePageOpen"),
+                                   RunTime::ErrObjectNotSet, QStringLiteral("No session is open."));
     // The record view's set waits on disk while the image view is up; going back restores it.
     qcliStack* top = qlcModule::StackTop(stack_);
     if (!Rec.Replay && top != nullptr && top->HasRecord() && qlcModule::RecordFlush(top->Record()))
@@ -133,7 +130,7 @@ bool MainFrm::ImageViewReplay(ActionRecord& Rec, qsizetype Entry, const QString&
         return CatalogErrors::PassOn(Source);
     const ImageListView& view = ImageList;
     bool failed = false;
-    if (Entry == kImageViewPage) {
+    if (Entry == kViewPageOfImage) {
         failed = ImageButtonsSet() || ImageZoomButtonsSet();
     } else if (view.ImageIndex != 0) {
         failed = EnableButton(QStringLiteral("PREVREC"), view.ImageIndex > 1) ||
@@ -155,19 +152,19 @@ bool MainFrm::ImageViewReplay(ActionRecord& Rec, qsizetype Entry, const QString&
 }
 
 bool MainFrm::ImageViewOpen(ActionRecord& Rec, const QString& Page, const QString& Source) {
-    if (ImagePageOpen(Rec, Page, kImageViewPage) || ImageButtonsSet() || ImageZoomButtonsSet())
+    if (ImagePageOpen(Rec, Page, kViewPageOfImage) || ImageButtonsSet() || ImageZoomButtonsSet())
         return CatalogErrors::PassOn(Source);
     Openers().RowPicFocus();
     return false;
 }
 
 bool MainFrm::OpenImageList(ActionRecord& Rec) {
-    const QString source = Source("OpenImageList");
+    const QString source = NavigationErrors::MainFrmSource("OpenImageList");
     const ScreenPointerScope pointer(globals_.ScreenPointer, RunTime::PointerHourglass);
     if ((Rec.Flags & ActionFlag::Log) != 0 && !Rec.Replay)
         (void)LogWrite(Rec);
     if (Rec.Replay)
-        return ImageViewReplay(Rec, kImageListPage, source);
+        return ImageViewReplay(Rec, kViewPageOfList, source);
     ImageListView& view = ImageList;
     const qint32 n = WholeNumber(Rec.ActionArg);
     QString wanted;
@@ -222,7 +219,7 @@ bool MainFrm::OpenImageList(ActionRecord& Rec) {
             }
         }
     }
-    if (ImagePageOpen(Rec, def->ImageListPage, kImageListPage))
+    if (ImagePageOpen(Rec, def->ImageListPage, kViewPageOfList))
         return CatalogErrors::PassOn(source);
     view.ImageIndex = position;
     view.ImagePageNo = 1;
@@ -236,12 +233,12 @@ bool MainFrm::OpenImageList(ActionRecord& Rec) {
 }
 
 bool MainFrm::OpenImageView(ActionRecord& Rec, const char* Procedure, const ImagePagePick& Pick) {
-    const QString source = Source(Procedure);
+    const QString source = NavigationErrors::MainFrmSource(Procedure);
     const ScreenPointerScope pointer(globals_.ScreenPointer, RunTime::PointerHourglass);
     if ((Rec.Flags & ActionFlag::Log) != 0 && !Rec.Replay)
         (void)LogWrite(Rec);
     if (Rec.Replay)
-        return ImageViewReplay(Rec, kImageViewPage, source);
+        return ImageViewReplay(Rec, kViewPageOfImage, source);
     qlcRecord* record = nullptr;
     KxRegSvr::TableDef* def = ImageTable(stack_, globals_.Registry, source, record);
     if (def == nullptr)
@@ -290,9 +287,9 @@ bool MainFrm::OpenImage(ActionRecord& Rec) {
 
 qint16 MainFrm::ImageCommandCommon(const QString& Cmd) {
     if (Cmd == u"HELP")
-        return Used(MenuHelp());
+        return ViewUsed(MenuHelp());
     if (Cmd == u"POPUP")
-        return Used(MenuPopup());
+        return ViewUsed(MenuPopup());
     // A picture has no text to copy or find.
     if (Cmd == u"COPY" || Cmd == u"FIND" || Cmd == u"FINDNEXT")
         return 0;
@@ -302,14 +299,14 @@ qint16 MainFrm::ImageCommandCommon(const QString& Cmd) {
 qint16 MainFrm::ExecuteCmdImage(const QString& Cmd, const QString&, bool) {
     qint32 step = Cmd == u"ZOOMIN" ? 1 : -1;
     if (Cmd == u"BACK")
-        return Used(Back());
+        return ViewUsed(Back());
     // FORWARD goes the way its name says, as NEXTREC does.
     if (Cmd == u"FORWARD" || Cmd == u"NEXTREC")
-        return Used(ImageForward());
+        return ViewUsed(ImageForward());
     if (Cmd == u"PREVREC")
-        return Used(ImageBack());
+        return ViewUsed(ImageBack());
     if (Cmd == u"ZOOMIN" || Cmd == u"ZOOMOUT")
-        return Used(ImageZoom(step));
+        return ViewUsed(ImageZoom(step));
     return ImageCommandCommon(Cmd);
 }
 
@@ -327,19 +324,19 @@ qint16 MainFrm::ExecuteCmdImageList(const QString& Cmd, const QString&, bool) {
             // From one image back to the page of thumbnails it was chosen on.
             view.ImageIndex = 0;
             ++view.ImagePageNo;
-            return Used(ImageListBack());
+            return ViewUsed(ImageListBack());
         }
-        return left(Used(Back()));
+        return left(ViewUsed(Back()));
     }
     if (Cmd == u"CLOSE")
-        return left(Used(Back()));
+        return left(ViewUsed(Back()));
     if (Cmd == u"CLOSEALL")
         return left(GoHome());
     if (Cmd == u"FORWARD" || Cmd == u"NEXTREC")
-        return Used(ImageListForward());
+        return ViewUsed(ImageListForward());
     if (Cmd == u"PREVREC")
-        return Used(ImageListBack());
+        return ViewUsed(ImageListBack());
     if (Cmd == u"ZOOMIN" || Cmd == u"ZOOMOUT")
-        return Used(ImageListZoom(step));
+        return ViewUsed(ImageListZoom(step));
     return ImageCommandCommon(Cmd);
 }

@@ -6,6 +6,7 @@
 #include "client/database/CatalogErrors.h"
 #include "client/database/qlcRecord.h"
 #include "client/mainwindow/MainFrm.h"
+#include "client/navigation/NavigationErrors.h"
 #include "client/navigation/qlcModulePages.h"
 #include "client/present/qiUnimarc2.h"
 #include "client/startup/qlcGlobals.h"
@@ -26,10 +27,6 @@ namespace Utility = KxRtxOle::Utility;
 
 constexpr qsizetype kImageViewPage = 0;
 constexpr qsizetype kImageListPage = 1;
-
-QString Source(const char* procedure) {
-    return QStringLiteral("MainFrm.") + QLatin1String(procedure);
-}
 
 // The zoom index one step on, kept between 0 and the last zoom size (-1 stays when there is no
 // zoom list and the step is up).
@@ -93,14 +90,15 @@ bool MainFrm::ImageZoom(qint32& ZoomStep) {
     if (ImageRefresh())
         return true;
     if (ImageZoomButtonsSet()) {
-        DvRtxExtra::ErrorRecord(Source("ImageZoom"), 4);
+        DvRtxExtra::ErrorRecord(NavigationErrors::MainFrmSource("ImageZoom"), 4);
         return true;
     }
     return false;
 }
 
 bool MainFrm::ImageListStep(bool Forward) {
-    const QString source = Source(Forward ? "ImageListForward" : "ImageListBack");
+    const QString source =
+        NavigationErrors::MainFrmSource(Forward ? "ImageListForward" : "ImageListBack");
     ImageListView& view = ImageList;
     KxRegSvr::Database* database =
         globals_.Registry != nullptr ? globals_.Registry->CurrentDatabase() : nullptr;

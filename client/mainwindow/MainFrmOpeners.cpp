@@ -12,12 +12,11 @@
 #include "common/RunTime.h"
 #include "common/ScreenPointerScope.h"
 #include "platform/rtx/Err.h"
+#include "platform/rtx/MessageBoxCodes.h"
 #include "platform/rtx/UtilityText.h"
 #include "platform/session/Registry.h"
 
 namespace {
-
-constexpr qint32 kStyleInformation = 64;
 
 // Openers write the activity record of a new (not replayed) action that asks for one.
 void LogIfAsked(MainFrm& frm, const ActionRecord& rec) {

@@ -20,20 +20,19 @@
 #include "platform/components/ParamBag.h"
 #include "platform/rtx/Err.h"
 #include "platform/rtx/IniStore.h"
+#include "platform/rtx/MessageBoxCodes.h"
 #include "platform/rtx/UtilityFiles.h"
 #include "platform/session/Registry.h"
 #include "platform/session/TableDef.h"
 
 namespace {
 
-constexpr qint32 kStyleExclamation = 48;
-constexpr qint32 kStyleInformation = 64;
 constexpr qint32 kPointerDefault = 0;
 // How long a posted loan form waits for its page to be read.
 constexpr qint32 kLoanPostTimeoutMs = 10000;
 const char kLoanActionClient[] = "QRove.MainFrm.LoanActionClient";
 
-void LogIfAsked(MainFrm& frm, const ActionRecord& rec) {
+void LogLoanIfAsked(MainFrm& frm, const ActionRecord& rec) {
     if ((rec.Flags & ActionFlag::Log) != 0 && !rec.Replay)
         (void)frm.LogWrite(rec);
 }
@@ -93,7 +92,7 @@ void MainFrmOpeners::LoanServersClear() {
 }
 
 bool MainFrmOpeners::LoanActionClient(ActionRecord& Rec) {
-    LogIfAsked(frm_, Rec);
+    LogLoanIfAsked(frm_, Rec);
     const LoanContext context = loanContext();
     qint32 flags = 0;
     if (!qlcModule::LoanIsActive(context, {}, flags)) {
@@ -191,7 +190,7 @@ bool MainFrmOpeners::LoanActionContinue(ActionRecord& Rec, const QVariant& Page)
 }
 
 bool MainFrmOpeners::LoanInCatalog(ActionRecord& Rec) {
-    LogIfAsked(frm_, Rec);
+    LogLoanIfAsked(frm_, Rec);
     qlcGlobals& globals = frm_.Globals();
     const LoanContext context = loanContext();
     qint32 flags = 0;
@@ -234,7 +233,7 @@ bool MainFrmOpeners::LoanInCatalog(ActionRecord& Rec) {
 
 bool MainFrmOpeners::loanCommand(ActionRecord& Rec, const char* procedure, const QString& command,
                                  QVariantList values) {
-    LogIfAsked(frm_, Rec);
+    LogLoanIfAsked(frm_, Rec);
     const LoanContext context = loanContext();
     const qint32 pointer = context.ScreenPointer ? context.ScreenPointer(11) : 0;
     bool failed = true;

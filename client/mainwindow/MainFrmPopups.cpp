@@ -1,6 +1,7 @@
 // The named pop-up lists that page scripts fill and show through the page bridge.
 #include "client/mainwindow/MainFrm.h"
 #include "client/mainwindow/frmPopup.h"
+#include "client/navigation/NavigationErrors.h"
 #include "client/startup/qlcGlobals.h"
 #include "client/startup/qlcModuleHook.h"
 #include "common/DvRtxExtra.h"
@@ -10,12 +11,8 @@ namespace {
 // The collection has recorded why; the caller's source goes on the trail.
 constexpr qint32 kPassThrough = 4;
 
-QString Source(const char* procedure) {
-    return QStringLiteral("MainFrm.") + QLatin1String(procedure);
-}
-
 bool Failed(const char* procedure) {
-    DvRtxExtra::ErrorRecord(Source(procedure), kPassThrough);
+    DvRtxExtra::ErrorRecord(NavigationErrors::MainFrmSource(procedure), kPassThrough);
     return true;
 }
 

@@ -30,6 +30,7 @@
 #include "platform/browser/BrowserPane.h"
 #include "platform/rtx/Bloom.h"
 #include "platform/rtx/Err.h"
+#include "platform/rtx/ErrorNumbers.h"
 #include "platform/rtx/UtilityBloom.h"
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/rtx/UtilityFiles.h"
@@ -46,7 +47,6 @@ const QString kSave = QStringLiteral("MainFrm.QuerySave");
 const QString kLoad = QStringLiteral("MainFrm.QueryLoad");
 
 constexpr qint32 kErrSyntax = 20000;
-constexpr qint32 kErrUndefined = 20016;
 constexpr qint32 kErrNoBackFile = 20008;
 constexpr qint32 kErrNoTemplate = 20024;
 constexpr qint32 kErrSetNotWritten = 20025;

@@ -16,6 +16,7 @@
 #include "common/RunTime.h"
 #include "platform/browser/BrowserPane.h"
 #include "platform/rtx/Err.h"
+#include "platform/rtx/ErrorNumbers.h"
 #include "platform/rtx/UtilityCodec.h"
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/rtx/UtilityFiles.h"
@@ -27,7 +28,6 @@ namespace {
 const QString kComplete = QStringLiteral("MainFrm.QueryCompleteHtml");
 const QString kRestore = QStringLiteral("MainFrm.QueryRestore");
 const QString kResultComplete = QStringLiteral("MainFrm.QueryResultCompleteHtml");
-constexpr qint32 kErrUndefined = 20016;
 constexpr qint32 kErrNoBackFile = 20008;
 constexpr qint32 kErrPage = 20000;
 

@@ -20,13 +20,13 @@
 #include "common/ScreenPointerScope.h"
 #include "platform/browser/BrowserPane.h"
 #include "platform/rtx/Err.h"
+#include "platform/rtx/ErrorNumbers.h"
 #include "platform/rtx/UtilityFiles.h"
 #include "platform/session/QueryForm.h"
 #include "platform/session/Registry.h"
 
 namespace {
 
-constexpr qint32 kErrUndefined = 20016;
 constexpr qint32 kErrScript = 20000;
 
 }  // namespace

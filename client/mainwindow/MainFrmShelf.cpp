@@ -32,7 +32,7 @@ namespace {
 
 namespace Utility = KxRtxOle::Utility;
 
-const QString kSource = QStringLiteral("MainFrm.BookShelf");
+const QString kShelfSource = QStringLiteral("MainFrm.BookShelf");
 constexpr qint32 kErrNoDefinition = 20016;
 constexpr qint32 kNoLinks = 0x100000;
 constexpr qint32 kUpright = 900;
@@ -108,13 +108,13 @@ bool MainFrm::BookShelf(const QString& ImageList, QString& DbName, QString& Brow
     ShelfFilesDelete();
     Components::JpegConverter* cvt = JpegConverter();
     if (cvt == nullptr)
-        return CatalogErrors::Fail(kSource, Components::kErrCannotCreate,
+        return CatalogErrors::Fail(kShelfSource, Components::kErrCannotCreate,
                                    QStringLiteral("The JPEG converter cannot be created."));
     if (globals_.Registry == nullptr)
-        return CatalogErrors::Fail(kSource, RunTime::ErrObjectNotSet,
+        return CatalogErrors::Fail(kShelfSource, RunTime::ErrObjectNotSet,
                                    QStringLiteral("No session is open."));
     KxRegSvr::Registry& registry = *globals_.Registry;
-    KxRegSvr::Database* database = qlcModule::DatabaseOf(registry, DbName, kSource);
+    KxRegSvr::Database* database = qlcModule::DatabaseOf(registry, DbName, kShelfSource);
     if (database == nullptr)
         return true;
     const qlcContext& context = stack_.Context;
@@ -137,23 +137,23 @@ bool MainFrm::BookShelf(const QString& ImageList, QString& DbName, QString& Brow
     } cleanUp{cvt, browse, record};
 
     if (qlcModule::BrowseOpen(context, BrowseName, 0, browse, {}, DbName) != 0)
-        return CatalogErrors::PassOn(kSource);
+        return CatalogErrors::PassOn(kShelfSource);
     const auto* def = database->Browses.Item(BrowseName);
     if (def == nullptr || *def == nullptr)
-        return CatalogErrors::Fail(kSource, kErrNoDefinition,
+        return CatalogErrors::Fail(kShelfSource, kErrNoDefinition,
                                    registry.MessageText(kErrNoDefinition, BrowseName));
     QString table = (*def)->ActionArg;
     if ((*def)->Action != 4) {
         const auto* target = database->Browses.Item(table);
         if (target == nullptr || *target == nullptr)
-            return CatalogErrors::Fail(kSource, kErrNoDefinition,
+            return CatalogErrors::Fail(kShelfSource, kErrNoDefinition,
                                        registry.MessageText(kErrNoDefinition, table));
         table = (*target)->ActionArg;
     }
     qint32 format = 0;
     if (qlcModule::RecordOpen(context, table, qlcModule::RecordOpenNoSets, record, {}, format,
                               DbName))
-        return CatalogErrors::PassOn(kSource);
+        return CatalogErrors::PassOn(kShelfSource);
 
     // The background: a path of its own, else beside the page.
     QString background = ImageList;
@@ -167,7 +167,7 @@ bool MainFrm::BookShelf(const QString& ImageList, QString& DbName, QString& Brow
     const qint32 lineHeight = cvt->TextHeight(QStringLiteral("A"));
     auto converterFailed = [&] {
         Utility::ShowObjectError(jpegConverter_.get());
-        return CatalogErrors::Fail(kSource, 20000, cvt->LastError());
+        return CatalogErrors::Fail(kShelfSource, 20000, cvt->LastError());
     };
 
     QJsonArray labels;
@@ -178,14 +178,14 @@ bool MainFrm::BookShelf(const QString& ImageList, QString& DbName, QString& Brow
         qint32 occurrences = 0;
         qint32 item = keyNo;
         if (browse->LoadKey(item, stored, occurrences, &DbName))
-            return CatalogErrors::PassOn(kSource);
+            return CatalogErrors::PassOn(kShelfSource);
         QString key = Utility::FromCp1252(stored);
         if (qlcModule::BrowseTranslDelimKey(*browse, key))
-            return CatalogErrors::PassOn(kSource);
+            return CatalogErrors::PassOn(kShelfSource);
         labels.append(key.toHtmlEscaped());
         QByteArray block;
         if (browse->LoadOccs(block, occurrences, &DbName))
-            return CatalogErrors::PassOn(kSource);
+            return CatalogErrors::PassOn(kShelfSource);
         qint32 recNo = 0;
         (void)Utility::BytesToLong(block, 1, recNo);
         if (cvt->PictureLoad(background))
@@ -197,14 +197,14 @@ bool MainFrm::BookShelf(const QString& ImageList, QString& DbName, QString& Brow
             if (record->Read(recNo, 0, &DbName) ||
                 (context.RecordShow &&
                  context.RecordShow(*record, kNoLinks, nullptr, format, DbName, frame)))
-                return CatalogErrors::PassOn(kSource);
+                return CatalogErrors::PassOn(kShelfSource);
             QString title;
             QString other;
             QString author;
             if (TitleSubfield(*record, 'a', DbName, title) ||
                 TitleSubfield(*record, 'e', DbName, other) ||
                 TitleSubfield(*record, 'f', DbName, author))
-                return CatalogErrors::PassOn(kSource);
+                return CatalogErrors::PassOn(kShelfSource);
             qint32 lines = 1;
             if (!other.isEmpty()) {
                 title += kCrLf + other;
@@ -220,7 +220,7 @@ bool MainFrm::BookShelf(const QString& ImageList, QString& DbName, QString& Brow
             const QString spine =
                 Utility::TempFileName(context.TempDir, {}, QStringLiteral(".JPG"));
             if (spine.isEmpty())
-                return CatalogErrors::FailLibrary(kSource);
+                return CatalogErrors::FailLibrary(kShelfSource);
             shelfFiles_.append(spine);
             images.append(QStringLiteral("<img src=\"") +
                           QUrl::fromLocalFile(spine).toString(QUrl::FullyEncoded).toHtmlEscaped() +

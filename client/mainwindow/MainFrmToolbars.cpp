@@ -10,11 +10,11 @@
 #include "common/DvRtxExtra.h"
 #include "common/RunTime.h"
 #include "platform/rtx/Err.h"
+#include "platform/rtx/ErrorNumbers.h"
 #include "platform/session/Registry.h"
 
 namespace {
 
-constexpr qint32 kErrUndefined = 20016;
 // The recorder passes on what a step it called has recorded, adding the caller's name.
 constexpr qint32 kPassThrough = 4;
 constexpr qint32 kHookPassAll = 2;
@@ -22,10 +22,6 @@ constexpr qint32 kHookPassAll = 2;
 constexpr qint32 kStyleDefault = 0;
 constexpr qint32 kStyleCheck = 1;
 const QString kOther = QStringLiteral("OTHER");
-
-QString Source(const char* procedure) {
-    return QStringLiteral("MainFrm.") + QLatin1String(procedure);
-}
 
 bool Keyed(qint32 style) {
     return style == kStyleDefault || style == kStyleCheck;
@@ -99,7 +95,7 @@ qint32 MainFrm::EnableButtonLow(MainFrmPort::Toolbar toolbar, const QString& key
 // --- Faces -----------------------------------------------------------------------------------
 
 bool MainFrm::LoadBitmaps() {
-    const QString source = Source("LoadBitmaps");
+    const QString source = NavigationErrors::MainFrmSource("LoadBitmaps");
     for (auto toolbar :
          {MainFrmPort::Toolbar::Main, MainFrmPort::Toolbar::Tips, MainFrmPort::Toolbar::Other}) {
         ToolbarOf(toolbar).SetImages(ToolbarModel::Images::None, nullptr);
@@ -125,7 +121,7 @@ bool MainFrm::LoadBitmaps() {
 
 bool MainFrm::LoadPopup(const KxRegSvr::Database& database, const QString& language,
                         const KxRegSvr::PopupSet& PopupSet) {
-    const QString source = Source("LoadButtons");
+    const QString source = NavigationErrors::MainFrmSource("LoadButtons");
     KxRegSvr::Registry& registry = *globals_.Registry;
     // Every entry is checked before the menu changes: a bad one leaves the menu as it was.
     QList<PopupEntry> entries;
@@ -163,7 +159,7 @@ bool MainFrm::LoadPopup(const KxRegSvr::Database& database, const QString& langu
 }
 
 bool MainFrm::FacesRedraw() {
-    const QString source = Source("FacesRedraw");
+    const QString source = NavigationErrors::MainFrmSource("FacesRedraw");
     const KxRegSvr::Database* database = OpenDatabase(source);
     if (database == nullptr)
         return true;
@@ -179,7 +175,7 @@ bool MainFrm::FacesRedraw() {
 
 bool MainFrm::LoadButtons(const KxRegSvr::ButtonDefs& ButtonSet, const KxRegSvr::PopupSet& PopupSet,
                           bool LargeButtons, qint32 TipsButtons) {
-    const QString source = Source("LoadButtons");
+    const QString source = NavigationErrors::MainFrmSource("LoadButtons");
     const KxRegSvr::Database* database = OpenDatabase(source);
     if (database == nullptr)
         return true;
@@ -257,7 +253,7 @@ bool MainFrm::LoadButtons(const KxRegSvr::ButtonDefs& ButtonSet, const KxRegSvr:
 bool MainFrm::LoadMainSet(const KxRegSvr::Database& database, const QString& language,
                           const KxRegSvr::ButtonDefs& ButtonSet, bool LargeButtons,
                           const QString& Tips) {
-    const QString source = Source("LoadButtons");
+    const QString source = NavigationErrors::MainFrmSource("LoadButtons");
     KxRegSvr::Registry& registry = *globals_.Registry;
     tlbrMain.Clear();
     tlbrOther.Clear();
@@ -326,7 +322,7 @@ bool MainFrm::LoadMainSet(const KxRegSvr::Database& database, const QString& lan
 
 bool MainFrm::RefreshMainSet(const KxRegSvr::Database& database,
                              const KxRegSvr::ButtonDefs& ButtonSet) {
-    const QString source = Source("LoadButtons");
+    const QString source = NavigationErrors::MainFrmSource("LoadButtons");
     KxRegSvr::Registry& registry = *globals_.Registry;
     ToolbarModel* current = &tlbrMain;
     qint32 j = 0;
@@ -359,7 +355,7 @@ bool MainFrm::RefreshMainSet(const KxRegSvr::Database& database,
 }
 
 bool MainFrm::ToolTipsMainSet(const QString& Tips) {
-    const QString source = Source("LoadButtons");
+    const QString source = NavigationErrors::MainFrmSource("LoadButtons");
     ToolbarModel* current = &tlbrMain;
     QString rest = Tips;
     qint32 i = 0;
@@ -407,7 +403,8 @@ bool MainFrm::LoadTipsButtons(qint32 TipsButtons) {
         if ((TipsButtons & tip.bit) == 0)
             continue;
         const QString key = QLatin1String(tip.key);
-        if (tlbrTips.Append(key, kStyleDefault, key, Source("LoadButtons"))) {
+        if (tlbrTips.Append(key, kStyleDefault, key,
+                            NavigationErrors::MainFrmSource("LoadButtons"))) {
             // Built again at the next call.
             tlbrTips.Clear();
             tlbrTips.Tag.clear();
@@ -422,7 +419,8 @@ bool MainFrm::LoadTipsButtons(qint32 TipsButtons) {
 // --- Keyboard --------------------------------------------------------------------------------
 
 qint16 MainFrm::ToolbarKey(const QString& Code, bool KeyDown, QString& Cmd, QString& Arg) {
-    const QString source = KeyDown ? Source("ToolbarKeyDown") : Source("ToolbarKeyPress");
+    const QString source = KeyDown ? NavigationErrors::MainFrmSource("ToolbarKeyDown")
+                                   : NavigationErrors::MainFrmSource("ToolbarKeyPress");
     Cmd.clear();
     const qsizetype at = shortcutTable_.indexOf(Code);
     if (at < 0)
@@ -466,7 +464,7 @@ qint32 MainFrm::KeyEventRun(const char* Procedure, const std::function<qint32()>
     InKeyHandler = true;
     const qint32 result = Handle();
     if (result < 0)
-        DvRtxExtra::ErrorRecord(Source(Procedure), kPassThrough);
+        DvRtxExtra::ErrorRecord(NavigationErrors::MainFrmSource(Procedure), kPassThrough);
     InKeyHandler = false;
     return result;
 }
@@ -507,7 +505,8 @@ qint32 MainFrm::FormKeyPress(qint32& KeyAscii) {
                 KeyboardMode = typed;
                 Openers().KeyboardModeSet(typed);
                 if (ExecuteCmd(QStringLiteral("KEYBOARD"), {}, true) != 0) {
-                    DvRtxExtra::ErrorRecord(Source("FormKeyPress"), kPassThrough);
+                    DvRtxExtra::ErrorRecord(NavigationErrors::MainFrmSource("FormKeyPress"),
+                                            kPassThrough);
                     CriticalError();
                 }
             })) {
@@ -536,7 +535,7 @@ void MainFrm::Form_KeyPress(qint32& KeyAscii) {
 // --- Tools window ----------------------------------------------------------------------------
 
 bool MainFrm::OtherDisp() {
-    const QString source = Source("OtherDisp");
+    const QString source = NavigationErrors::MainFrmSource("OtherDisp");
     window_.ToolbarChanged(MainFrmPort::Toolbar::Other, tlbrOther);
     qlcModule::HookFlagsSet(globals_, kHookPassAll);
     const bool failed = window_.ToolsShow(*tools_);

@@ -10,6 +10,7 @@
 #include "common/RunTime.h"
 #include "platform/browser/BrowserPane.h"
 #include "platform/rtx/Err.h"
+#include "platform/rtx/ErrorNumbers.h"
 #include "platform/session/Registry.h"
 #include "platform/session/TableDef.h"
 
@@ -21,7 +22,6 @@ constexpr qint32 kPageViewCleared = MainFrmLayout::Rows | MainFrmLayout::StemBox
                                     MainFrmLayout::AddressBar | MainFrmLayout::BrowserStatus;
 constexpr qint32 kPageViewSet = MainFrmLayout::MainPane;
 constexpr qint32 kTipsStayClosed = 2;
-constexpr qint32 kErrUndefined = 20016;
 
 // The frame's settings are 16-bit: a definition's value outside that range is refused.
 bool ToInt16(qint32 value, qint16& out, const QString& source) {

@@ -26,7 +26,7 @@ constexpr qint32 kDefaultWebFontSize = 2;
 // The message box's information icon.
 constexpr qint32 kBoxInformation = 64;
 // CloseWin's mode that ends the session of the current connection.
-constexpr qint32 kEndSession = 1;
+constexpr qint32 kWebClientEndSession = 1;
 
 const KxRegSvr::WebClientDef* WebClientAt(KxRegSvr::Registry* registry, qint32 position) {
     const KxRegSvr::Database* database =
@@ -224,7 +224,7 @@ qint16 MainFrm::ExecuteCmdWebClient(const QString& Cmd, const QString&, bool) {
         used(WebClientPopup());
     } else if (Cmd == u"QUIT") {
         if (globals_.CloseWin)
-            globals_.CloseWin(kEndSession, nullptr);
+            globals_.CloseWin(kWebClientEndSession, nullptr);
     } else if (Cmd == u"REFRESH") {
         onPane(KXCliMod::HtmlRefresh);
     } else if (Cmd == u"SAVE") {

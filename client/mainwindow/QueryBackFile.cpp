@@ -8,13 +8,13 @@
 #include "common/DvRtxExtraFiles.h"
 #include "common/RunTime.h"
 #include "platform/rtx/Err.h"
+#include "platform/rtx/ErrorNumbers.h"
 #include "platform/rtx/UtilityCodec.h"
 
 namespace {
 
 const QString kQuerySave = QStringLiteral("MainFrm.QuerySave");
 const QString kQueryLoad = QStringLiteral("MainFrm.QueryLoad");
-constexpr qint32 kErrSubscript = 9;
 // The first Int32 of a file in the UTF-8 layout. A file of the older Windows-1252 layout begins
 // with its form name's length, which is never negative.
 constexpr qint32 kUtf8Layout = -2;

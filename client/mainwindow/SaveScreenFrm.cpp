@@ -14,7 +14,7 @@
 
 namespace {
 
-const char* const kSource = "qcli.SaveScreen";
+const char* const kSaveScreenSource = "qcli.SaveScreen";
 
 }  // namespace
 
@@ -40,7 +40,7 @@ bool SaveScreenFrm::Unlocks(const QString& Tag) const {
 bool SaveScreenFrm::placeForm() {
     KxRegSvr::LoginFormPort* form = globals_.Registry->LoginForm();
     if (form == nullptr) {
-        Err::Raise(RunTime::ErrObjectNotSet, QLatin1String(kSource),
+        Err::Raise(RunTime::ErrObjectNotSet, QLatin1String(kSaveScreenSource),
                    QStringLiteral("The login form is not available."));
         return true;
     }
@@ -69,7 +69,7 @@ bool SaveScreenFrm::Form_Activate() {
         ~Done() { active = false; }
     } const done{Active};
 
-    const QString source = QLatin1String(kSource);
+    const QString source = QLatin1String(kSaveScreenSource);
     bool unlocked = false;
     bool failed = false;
     try {

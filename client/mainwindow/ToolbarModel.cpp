@@ -1,11 +1,11 @@
 #include "client/mainwindow/ToolbarModel.h"
 
 #include "platform/rtx/Err.h"
+#include "platform/rtx/ErrorNumbers.h"
 
 namespace {
 // The toolbar control's own numbers: a key its image list lacks, a position it does not have.
 constexpr qint32 kErrElementNotFound = 35601;
-constexpr qint32 kErrSubscript = 9;
 }  // namespace
 
 bool ToolbarModel::Append(const QString& Key, qint32 Style, const QString& ImageKey,

@@ -10,7 +10,7 @@
 
 namespace {
 
-const char* const kSource = "QRove.frmSwInfo.ShowSwInfo";
+const char* const kSwInfoSource = "QRove.frmSwInfo.ShowSwInfo";
 
 QString DateCell(const QDateTime& date) {
     return date.isValid() ? date.toString(QStringLiteral("dd/MM/yy hh:mm:ss"))
@@ -97,7 +97,7 @@ qint16 frmSwInfo::ShowSwInfo(const QString& List) {
     for (const QString& piece : List.split(u';')) {
         for (const QString& file : FilesOf(piece)) {
             if (KxRtxOle::Utility::ReadComponentList(file, items)) {
-                DvRtxExtra::ErrorRecord(QLatin1String(kSource), 4);
+                DvRtxExtra::ErrorRecord(QLatin1String(kSwInfoSource), 4);
                 pointerBack();
                 return -1;
             }

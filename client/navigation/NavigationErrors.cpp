@@ -16,4 +16,20 @@ bool Trace(const QString& source) {
     return true;
 }
 
+QString MainFrmSource(const char* procedure) {
+    return QStringLiteral("MainFrm.") + QLatin1String(procedure);
+}
+
+QString ModuleSource(const char* procedure) {
+    return QStringLiteral("qlcModule.") + QLatin1String(procedure);
+}
+
+bool ModuleFail(qint32 number, const char* procedure, const QString& description) {
+    return Fail(ModuleSource(procedure), number, description);
+}
+
+bool ModuleTrace(const char* procedure) {
+    return Trace(ModuleSource(procedure));
+}
+
 }  // namespace NavigationErrors

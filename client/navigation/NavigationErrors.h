@@ -10,4 +10,11 @@ namespace NavigationErrors {
 bool Fail(const QString& source, qint32 number, const QString& description);
 bool Trace(const QString& source);
 
+// The sources of the main window's procedures ("MainFrm.<procedure>") and of the module's
+// ("qlcModule.<procedure>"), with the module's two reports under the latter.
+QString MainFrmSource(const char* procedure);
+QString ModuleSource(const char* procedure);
+bool ModuleFail(qint32 number, const char* procedure, const QString& description);
+bool ModuleTrace(const char* procedure);
+
 }  // namespace NavigationErrors

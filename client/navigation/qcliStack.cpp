@@ -3,14 +3,13 @@
 #include "client/database/qlcBrowse.h"
 #include "client/database/qlcRecord.h"
 #include "client/navigation/NavigationErrors.h"
+#include "platform/rtx/ErrorNumbers.h"
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/rtx/UtilityFiles.h"
 
 namespace {
 
 constexpr QChar kTab = u'\t';
-constexpr qint32 kErrSubscript = 9;
-constexpr qint32 kErrInvalidCall = 5;
 
 QString Source(const char* operation) {
     return QStringLiteral("qcliStack.") + QLatin1String(operation);

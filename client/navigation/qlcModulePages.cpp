@@ -26,23 +26,11 @@ constexpr qint32 kGoHomeFirst = 0x2000;
 // A web-client definition whose pages open in the browser application.
 constexpr qint32 kBrowserApplication = 2;
 
-QString Source(const char* procedure) {
-    return QStringLiteral("qlcModule.") + QLatin1String(procedure);
-}
-
-bool Fail(qint32 number, const char* procedure, const QString& description) {
-    return NavigationErrors::Fail(Source(procedure), number, description);
-}
-
-// A failure a step has recorded, with this procedure's name added.
-bool Trace(const char* procedure) {
-    return NavigationErrors::Trace(Source(procedure));
-}
-
 KxRegSvr::Database* Current(KxRegSvr::Registry* registry, const char* procedure) {
     KxRegSvr::Database* database = registry != nullptr ? registry->CurrentDatabase() : nullptr;
     if (database == nullptr)
-        (void)Fail(RunTime::ErrObjectNotSet, procedure, QStringLiteral("No session is open."));
+        (void)NavigationErrors::ModuleFail(RunTime::ErrObjectNotSet, procedure,
+                                           QStringLiteral("No session is open."));
     return database;
 }
 
@@ -51,7 +39,8 @@ template <typename Defs>
 const KxRegSvr::LanguageFiles* FilesOf(KxRegSvr::Registry& registry, const Defs& defs,
                                        const QString& name, const char* procedure) {
     if (!defs.Exists(name)) {
-        (void)Fail(kErrNotFound, procedure, registry.MessageText(kErrNotFound, name));
+        (void)NavigationErrors::ModuleFail(kErrNotFound, procedure,
+                                           registry.MessageText(kErrNotFound, name));
         return nullptr;
     }
     return &(*defs.Item(name))->HtmlFiles;
@@ -62,7 +51,7 @@ bool ShowPage(qlcGlobals& globals, qlcModule::NavStack& stack, qlcModule::IdleCl
               ActionRecord& Rec, const QString& pageRef, BrowserPane& Browser, QString& url,
               const char* procedure) {
     if (qlcModule::StackTopSet(stack, Rec))
-        return Trace(procedure);
+        return NavigationErrors::ModuleTrace(procedure);
     QString target;
     qint32 flags = 0;
     if (qlcModule::StackSizeUrl(stack) > 0 && Rec.Replay) {
@@ -98,7 +87,7 @@ bool NavigateExecute(NavStack& stack, IdleClock& idle, BrowserPane& Browser, con
     QString target;
     qint32 flags = 0;
     if (KXCliMod::UrlSplit(PageRef, url, target, flags))
-        return Trace("NavigateExecute");
+        return NavigationErrors::ModuleTrace("NavigateExecute");
     if (Flags != -1)
         flags = Flags;
     if (Target)
@@ -107,13 +96,13 @@ bool NavigateExecute(NavStack& stack, IdleClock& idle, BrowserPane& Browser, con
     if ((flags & kGoHomeFirst) != 0) {
         ActionRecord ignored;
         if (Home(stack, ignored, true, idle))
-            return Trace("NavigateExecute");
+            return NavigationErrors::ModuleTrace("NavigateExecute");
         flags &= ~kGoHomeFirst;
     }
     stack.NavigateFlags = flags;
     // A page reference's target frame ("x.htm@@0@@main") takes the page; the frameset stays.
     if (KXCliMod::HtmlNavigate(Browser, PageUrl(url), flags, target))
-        return Trace("NavigateExecute");
+        return NavigationErrors::ModuleTrace("NavigateExecute");
     return false;
 }
 
@@ -121,7 +110,7 @@ bool MenuOpen(NavStack& stack, KxRegSvr::Registry& registry, ActionRecord& Rec, 
     const char* procedure = "MenuOpen";
     Position = 0;
     if (!Rec.Replay && StackPush(stack))
-        return Trace(procedure);
+        return NavigationErrors::ModuleTrace(procedure);
     KxRegSvr::Database* database = Current(&registry, procedure);
     if (database == nullptr)
         return true;
@@ -132,16 +121,17 @@ bool MenuOpen(NavStack& stack, KxRegSvr::Registry& registry, ActionRecord& Rec, 
     Position = registry.PickLanguageFile(*files, registry.User().LanguageCode);
     if (Position > 0)
         return false;
-    return Fail(0, procedure,
-                QStringLiteral("Impossibile aprire il menu selezionato (%1 in %2)")
-                    .arg(Rec.ActionArg, registry.ConnectionName()));
+    return NavigationErrors::ModuleFail(
+        0, procedure,
+        QStringLiteral("Impossibile aprire il menu selezionato (%1 in %2)")
+            .arg(Rec.ActionArg, registry.ConnectionName()));
 }
 
 bool HelpOpen(qlcGlobals& globals, NavStack& stack, ActionRecord& Rec, qint32& Position) {
     const char* procedure = "HelpOpen";
     Position = 0;
     if (!Rec.Replay && StackPush(stack))
-        return Trace(procedure);
+        return NavigationErrors::ModuleTrace(procedure);
     KxRegSvr::Database* database = Current(globals.Registry, procedure);
     if (database == nullptr)
         return true;
@@ -173,9 +163,11 @@ bool HelpChmShow(qlcGlobals& globals, const QString& PageName, const QString& Db
     } else if (registry != nullptr && registry->Databases().Exists(DbName)) {
         database = registry->Databases().Item(DbName)->get();
     } else if (registry != nullptr) {
-        (void)Fail(kErrNotFound, procedure, registry->MessageText(kErrNotFound, DbName));
+        (void)NavigationErrors::ModuleFail(kErrNotFound, procedure,
+                                           registry->MessageText(kErrNotFound, DbName));
     } else {
-        (void)Fail(RunTime::ErrObjectNotSet, procedure, QStringLiteral("No session is open."));
+        (void)NavigationErrors::ModuleFail(RunTime::ErrObjectNotSet, procedure,
+                                           QStringLiteral("No session is open."));
     }
     if (database == nullptr)
         return shown();
@@ -184,8 +176,8 @@ bool HelpChmShow(qlcGlobals& globals, const QString& PageName, const QString& Db
         return shown();
     const qint32 position = registry->PickLanguageFile(*files, registry->User().LanguageCode);
     if (position < 1) {
-        (void)Fail(kErrNotAvailable, procedure,
-                   QStringLiteral("Impossibile aprire l'Help selezionato."));
+        (void)NavigationErrors::ModuleFail(
+            kErrNotAvailable, procedure, QStringLiteral("Impossibile aprire l'Help selezionato."));
         return shown();
     }
     // A page the configuration also has as a file names its entry relative to the
@@ -194,7 +186,7 @@ bool HelpChmShow(qlcGlobals& globals, const QString& PageName, const QString& Db
     if (QDir::isAbsolutePath(entry) && !registry->RegistryFile().isEmpty())
         entry = QFileInfo(registry->RegistryFile()).absoluteDir().relativeFilePath(entry);
     if (KxRtxOle::Utility::HelpShow(database->HelpFile, 0, entry))
-        return Trace(procedure);
+        return NavigationErrors::ModuleTrace(procedure);
     return false;
 }
 
@@ -210,7 +202,7 @@ bool MenuShow(qlcGlobals& globals, NavStack& stack, IdleClock& idle, ActionRecor
         const KxRegSvr::LanguageFiles* files =
             FilesOf(*globals.Registry, database->Menus, Rec.ActionArg, procedure);
         if (files == nullptr || files->Item(Position) == nullptr)
-            return Trace(procedure);
+            return NavigationErrors::ModuleTrace(procedure);
         pageRef = (*files->Item(Position))->FileName;
     }
     if (Rec.Desc.isEmpty())
@@ -227,7 +219,7 @@ bool HelpShow(qlcGlobals& globals, NavStack& stack, IdleClock& idle, ActionRecor
     const KxRegSvr::LanguageFiles* files =
         FilesOf(*globals.Registry, database->Pages, Rec.ActionArg, procedure);
     if (files == nullptr || files->Item(Position) == nullptr)
-        return Trace(procedure);
+        return NavigationErrors::ModuleTrace(procedure);
     if (Rec.Desc.isEmpty())
         Rec.Desc = QStringLiteral("Guida: ") + Context;
     QString url;
@@ -257,11 +249,12 @@ bool WebClientOpen(NavStack& stack, KxRegSvr::Registry& registry, ActionRecord& 
         Position = 1;
     }
     if (Position == 0)
-        return Fail(kErrNotFound, procedure,
-                    registry.MessageText(kErrNotFound, QStringLiteral("WebClient")));
+        return NavigationErrors::ModuleFail(
+            kErrNotFound, procedure,
+            registry.MessageText(kErrNotFound, QStringLiteral("WebClient")));
     if (((*defs.Item(Position))->Flags & kBrowserApplication) != 0 || Rec.Replay)
         return false;
-    return StackPush(stack) && Trace(procedure);
+    return StackPush(stack) && NavigationErrors::ModuleTrace(procedure);
 }
 
 bool WebClientShow(qlcGlobals& globals, NavStack& stack, ActionRecord& Rec, qint32 Position,
@@ -272,8 +265,9 @@ bool WebClientShow(qlcGlobals& globals, NavStack& stack, ActionRecord& Rec, qint
         return true;
     const auto* def = database->WebClients.Item(Position);
     if (def == nullptr)
-        return Fail(kErrNotFound, procedure,
-                    globals.Registry->MessageText(kErrNotFound, QStringLiteral("WebClient")));
+        return NavigationErrors::ModuleFail(
+            kErrNotFound, procedure,
+            globals.Registry->MessageText(kErrNotFound, QStringLiteral("WebClient")));
     if (Rec.Desc.isEmpty())
         Rec.Desc = QStringLiteral("WWW: ");
     QString url;
@@ -281,30 +275,31 @@ bool WebClientShow(qlcGlobals& globals, NavStack& stack, ActionRecord& Rec, qint
     if (((*def)->Flags & kBrowserApplication) != 0) {
         url = Rec.ActionArg;
         if (TranslateRemoteFile(globals, url, remoteDatabase))
-            return Trace(procedure);
+            return NavigationErrors::ModuleTrace(procedure);
         if (!OpenApplication || !OpenApplication(PageUrl(url)))
-            return Fail(RunTime::ErrObjectNotSet, procedure,
-                        QStringLiteral("The browser application cannot be started."));
+            return NavigationErrors::ModuleFail(
+                RunTime::ErrObjectNotSet, procedure,
+                QStringLiteral("The browser application cannot be started."));
         return false;
     }
     if (Browser == nullptr)
-        return Fail(RunTime::ErrObjectNotSet, procedure,
-                    QStringLiteral("There is no web-client pane."));
+        return NavigationErrors::ModuleFail(RunTime::ErrObjectNotSet, procedure,
+                                            QStringLiteral("There is no web-client pane."));
     if (StackTopSet(stack, Rec))
-        return Trace(procedure);
+        return NavigationErrors::ModuleTrace(procedure);
     QString target;
     qint32 flags = 0;
     if (StackSizeUrl(stack) > 0 && Rec.Replay) {
         QString chain;
         if (StackReadUrl(stack, url, target, flags, chain))
-            return Trace(procedure);
+            return NavigationErrors::ModuleTrace(procedure);
     } else if (KXCliMod::UrlSplit(Rec.ActionArg, url, target, flags) ||
                StackAddUrl(stack, url, target, flags, {})) {
-        return Trace(procedure);
+        return NavigationErrors::ModuleTrace(procedure);
     }
     stack.UrlAlreadyStored = true;
     if (TranslateRemoteFile(globals, url, remoteDatabase))
-        return Trace(procedure);
+        return NavigationErrors::ModuleTrace(procedure);
     // The address alone: the pane has no frames of the program's.
     Browser->Navigate(PageUrl(url));
     return false;
@@ -327,20 +322,20 @@ bool TipShow(qlcGlobals& globals, NavStack& stack, IdleClock& idle, const QStrin
     qint32 flags = 0;
     if (Replay && StackSizeTipsUrl(stack) > 0) {
         if (StackReadTips(stack, url, target, flags))
-            return Trace(procedure);
+            return NavigationErrors::ModuleTrace(procedure);
     } else {
         const qint32 position = registry.PickLanguageFile(*files, registry.User().LanguageCode);
         if (position == 0 || files->Item(position) == nullptr)
             return false;
         if (KXCliMod::UrlSplit((*files->Item(position))->FileName, url, target, flags) ||
             StackAddTips(stack, url, target, flags))
-            return Trace(procedure);
+            return NavigationErrors::ModuleTrace(procedure);
     }
     stack.TipsUrlAlreadyStored = true;
     QString remoteDatabase;
     if (TranslateRemoteFile(globals, url, remoteDatabase) ||
         NavigateExecute(stack, idle, Browser, url, target, flags))
-        return Trace(procedure);
+        return NavigationErrors::ModuleTrace(procedure);
     return false;
 }
 

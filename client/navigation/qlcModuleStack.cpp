@@ -3,24 +3,16 @@
 #include "client/navigation/NavigationErrors.h"
 #include "client/startup/qlcGlobals.h"
 #include "common/RunTime.h"
+#include "platform/rtx/ErrorNumbers.h"
 #include "platform/rtx/WaitScope.h"
 
 namespace {
 
-constexpr qint32 kErrInvalidCall = 5;
 constexpr qint32 kEndSession = 1;
 
-QString Source(const char* operation) {
-    return QStringLiteral("qlcModule.") + QLatin1String(operation);
-}
-
-bool Fail(qint32 number, const char* operation, const QString& description) {
-    return NavigationErrors::Fail(Source(operation), number, description);
-}
-
 bool NoFrame(const char* operation) {
-    return Fail(RunTime::ErrObjectNotSet, operation,
-                QStringLiteral("The navigation stack is empty."));
+    return NavigationErrors::ModuleFail(RunTime::ErrObjectNotSet, operation,
+                                        QStringLiteral("The navigation stack is empty."));
 }
 
 // Takes the top frame off: ended now, or kept until the waits on the call stack are over.
@@ -35,11 +27,6 @@ void TakeTop(qlcModule::NavStack& stack) {
 void EndReleased(qlcModule::NavStack& stack) {
     if (!stack.Released.empty() && !KxRtxOle::WaitScope::Held())
         stack.Released.clear();
-}
-
-// A frame operation's recorded failure, passed on under the wrapper's name.
-bool Again(const char* operation) {
-    return NavigationErrors::Trace(Source(operation));
 }
 
 }  // namespace
@@ -124,7 +111,7 @@ bool Home(NavStack& stack, ActionRecord& Rec, bool KeepBase, IdleClock& idle) {
     if (StackCount(stack) > limit) {
         while (StackCount(stack) > limit) {
             if (StackPop(stack))
-                return Again("Home");
+                return NavigationErrors::ModuleTrace("Home");
         }
         const qcliStack* top = StackTop(stack);
         Rec.Action = top->Action;
@@ -144,13 +131,14 @@ bool BackTrack(qlcGlobals& globals, NavStack& stack, ActionRecord& Rec, qint32 S
     // Going back as many levels as there are would leave no frame to show while the window
     // still shows the old page: refused before anything moves.
     if (Steps < 1 || Steps >= StackLevel(stack))
-        return Fail(kErrInvalidCall, "BackTrack",
-                    QStringLiteral("Cannot go back %1 levels from level %2.")
-                        .arg(Steps)
-                        .arg(StackLevel(stack)));
+        return NavigationErrors::ModuleFail(
+            kErrInvalidCall, "BackTrack",
+            QStringLiteral("Cannot go back %1 levels from level %2.")
+                .arg(Steps)
+                .arg(StackLevel(stack)));
     for (qint32 n = Steps; n > 0; --n) {
         if (StackPop(stack))
-            return Again("BackTrack");
+            return NavigationErrors::ModuleTrace("BackTrack");
     }
     const qcliStack* top = StackTop(stack);
     Rec.Action = top->Action;
@@ -164,7 +152,7 @@ bool StackAddUrl(NavStack& stack, const QString& Url, const QString& Target, qin
     qcliStack* top = StackTop(stack);
     if (top == nullptr)
         return NoFrame("StackAddUrl");
-    return top->AddToUrl(Url, Target, Flags, Chain) && Again("StackAddUrl");
+    return top->AddToUrl(Url, Target, Flags, Chain) && NavigationErrors::ModuleTrace("StackAddUrl");
 }
 
 bool StackBackUrl(NavStack& stack, QString& Url, QString& Target, qint32& Flags) {
@@ -172,14 +160,15 @@ bool StackBackUrl(NavStack& stack, QString& Url, QString& Target, qint32& Flags)
     if (top == nullptr)
         return NoFrame("StackBackUrl");
     QString chain;
-    return top->BackUrl(Url, Target, Flags, chain) && Again("StackBackUrl");
+    return top->BackUrl(Url, Target, Flags, chain) && NavigationErrors::ModuleTrace("StackBackUrl");
 }
 
 bool StackReadUrl(NavStack& stack, QString& Url, QString& Target, qint32& Flags, QString& Chain) {
     qcliStack* top = StackTop(stack);
     if (top == nullptr)
         return NoFrame("StackReadUrl");
-    return top->StackReadUrl(Url, Target, Flags, 1, Chain) && Again("StackReadUrl");
+    return top->StackReadUrl(Url, Target, Flags, 1, Chain) &&
+           NavigationErrors::ModuleTrace("StackReadUrl");
 }
 
 bool StackWriteUrl(NavStack& stack, const QString& Url, const QString& Target, qint32 Flags,
@@ -187,14 +176,15 @@ bool StackWriteUrl(NavStack& stack, const QString& Url, const QString& Target, q
     qcliStack* top = StackTop(stack);
     if (top == nullptr)
         return NoFrame("StackWriteUrl");
-    return top->StackWriteUrl(Url, Target, Flags, 1, Chain) && Again("StackWriteUrl");
+    return top->StackWriteUrl(Url, Target, Flags, 1, Chain) &&
+           NavigationErrors::ModuleTrace("StackWriteUrl");
 }
 
 bool StackDeleteUrl(NavStack& stack) {
     qcliStack* top = StackTop(stack);
     if (top == nullptr)
         return NoFrame("StackDeleteUrl");
-    return top->StackDeletUrl() && Again("StackDeleteUrl");
+    return top->StackDeletUrl() && NavigationErrors::ModuleTrace("StackDeleteUrl");
 }
 
 qint32 StackSizeUrl(const NavStack& stack) {
@@ -206,14 +196,15 @@ bool StackAddTips(NavStack& stack, const QString& Url, const QString& Target, qi
     qcliStack* top = StackTop(stack);
     if (top == nullptr)
         return NoFrame("StackAddTips");
-    return top->AddToTipsUrl(Url, Target, Flags) && Again("StackAddTips");
+    return top->AddToTipsUrl(Url, Target, Flags) && NavigationErrors::ModuleTrace("StackAddTips");
 }
 
 bool StackReadTips(NavStack& stack, QString& Url, QString& Target, qint32& Flags) {
     qcliStack* top = StackTop(stack);
     if (top == nullptr)
         return NoFrame("StackReadTips");
-    return top->StackReadTips(Url, Target, Flags, 1) && Again("StackReadTips");
+    return top->StackReadTips(Url, Target, Flags, 1) &&
+           NavigationErrors::ModuleTrace("StackReadTips");
 }
 
 qint32 StackSizeTipsUrl(const NavStack& stack) {

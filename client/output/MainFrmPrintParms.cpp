@@ -25,6 +25,7 @@
 #include "common/RunTime.h"
 #include "platform/rtx/Constants.h"
 #include "platform/rtx/Err.h"
+#include "platform/rtx/ErrorNumbers.h"
 #include "platform/rtx/IniStore.h"
 #include "platform/rtx/UtilityFiles.h"
 #include "platform/rtx/UtilitySystem.h"
@@ -38,7 +39,6 @@
 namespace {
 
 const char* const kSource = "MainFrm.ExportParms";
-constexpr qint32 kErrUndefined = 20016;
 constexpr qint32 kLinkRecords = 4;
 constexpr qint32 kIconExclamation = 48;
 constexpr qint32 kKeyFileMode = DvRtxExtra::FileModeWrite | DvRtxExtra::FileModeAppend |

@@ -5,12 +5,12 @@
 
 #include "common/DvRtxExtra.h"
 #include "platform/rtx/Err.h"
+#include "platform/rtx/ErrorNumbers.h"
 #include "platform/rtx/UtilityText.h"
 
 namespace {
 
 constexpr qint32 kErrMissingArgument = 20000;
-constexpr qint32 kErrOverflow = 6;
 
 }  // namespace
 

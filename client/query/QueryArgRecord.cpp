@@ -8,6 +8,7 @@
 #include "client/database/CatalogErrors.h"
 #include "common/DvRtxExtra.h"
 #include "platform/rtx/Err.h"
+#include "platform/rtx/ErrorNumbers.h"
 #include "platform/rtx/UtilityCodec.h"
 #include "platform/rtx/UtilityPackets.h"
 
@@ -16,9 +17,6 @@ namespace {
 const QString kQueryArgPack = QStringLiteral("qlcModule.QueryArgPack");
 const QString kQueryArgUnpack = QStringLiteral("qlcModule.QueryArgUnpack");
 
-constexpr qint32 kErrOverflow = 6;
-constexpr qint32 kErrSubscript = 9;
-constexpr qint32 kErrTypeMismatch = 13;
 constexpr qint32 kErrDamaged = 20000;
 
 // Raised conversion errors carry the run time's numbers, so that callers see what the original

@@ -6,12 +6,12 @@
 #include "client/query/qSrv.h"
 #include "common/DvRtxExtra.h"
 #include "platform/rtx/Err.h"
+#include "platform/rtx/ErrorNumbers.h"
 #include "platform/session/Registry.h"
 
 namespace {
 
 constexpr qint32 kErrUnknownName = 20016;
-constexpr qint32 kErrTypeMismatch = 13;
 constexpr qint32 kCompleteQuery = 2;
 constexpr qint32 kCompleteResult = 4;
 // A list of exactly one key stays a list instead of opening that key.

@@ -25,7 +25,7 @@ namespace {
 
 constexpr qint32 kNoSuchRecord = 20001;
 
-QString Source(const char* name) {
+QString CurrSetSource(const char* name) {
     return QStringLiteral("qCurrSet.") + QLatin1String(name);
 }
 
@@ -76,7 +76,7 @@ bool qCurrSet::atEnd(const QString& source) {
 }
 
 bool qCurrSet::EOF_() {
-    const QString source = Source("EOF");
+    const QString source = CurrSetSource("EOF");
     return member(source, true, [&] {
         bool eof = true;
         return endOfSet(source, eof) || eof;
@@ -84,7 +84,7 @@ bool qCurrSet::EOF_() {
 }
 
 qint32 qCurrSet::RecordCount() {
-    const QString source = Source("RecordCount");
+    const QString source = CurrSetSource("RecordCount");
     return member(source, -1, [&]() -> qint32 {
         const KxRtxOle::Bloom* set = currentSet();
         if (set == nullptr) {
@@ -121,11 +121,11 @@ KxRegSvr::RegistryView* qCurrSet::Registry() {
     return registryView_;
 }
 
-void qCurrSet::LastError(QVariant* Number, QVariant* Source, QVariant* Description,
+void qCurrSet::LastError(QVariant* Number, QVariant* CurrSetSource, QVariant* Description,
                          QVariant* HelpFile, QVariant* HelpContext, QVariant* LastDLLError) const {
     const KxRtxOle::ErrorInfo last = KxRtxOle::Utility::LastError();
     const std::pair<QVariant*, QVariant> items[] = {
-        {Number, last.number},     {Source, last.source},           {Description, last.description},
+        {Number, last.number},     {CurrSetSource, last.source},    {Description, last.description},
         {HelpFile, last.helpFile}, {HelpContext, last.helpContext}, {LastDLLError, last.dllError}};
     for (const auto& [target, value] : items) {
         if (target != nullptr)
@@ -136,7 +136,7 @@ void qCurrSet::LastError(QVariant* Number, QVariant* Source, QVariant* Descripti
 // --- Moves ---------------------------------------------------------------------------------
 
 bool qCurrSet::MoveFirst(bool Selected) {
-    const QString source = Source("MoveFirst");
+    const QString source = CurrSetSource("MoveFirst");
     return member(source, true, [&] {
         selMode_ = Selected;
         const KxRtxOle::Bloom* set = currentSet();
@@ -149,7 +149,7 @@ bool qCurrSet::MoveFirst(bool Selected) {
 }
 
 bool qCurrSet::MoveNext(bool Selected) {
-    const QString source = Source("MoveNext");
+    const QString source = CurrSetSource("MoveNext");
     return member(source, true, [&] {
         // The end is the one of the set that was current before the call.
         if (atEnd(source))
@@ -164,7 +164,7 @@ bool qCurrSet::MoveNext(bool Selected) {
 }
 
 bool qCurrSet::MovePrevious(bool Selected) {
-    const QString source = Source("MovePrevious");
+    const QString source = CurrSetSource("MovePrevious");
     return member(source, true, [&] {
         if (BOF())
             return Fail(source, qSrvInternal::ErrGeneral,
@@ -180,7 +180,7 @@ bool qCurrSet::MovePrevious(bool Selected) {
 }
 
 bool qCurrSet::MoveTo(qint32 RecNo) {
-    const QString source = Source("MoveTo");
+    const QString source = CurrSetSource("MoveTo");
     return member(source, true, [&] {
         if (RecNo <= 0)
             return Fail(source, qSrvInternal::ErrGeneral,
@@ -199,7 +199,7 @@ bool qCurrSet::MoveTo(qint32 RecNo) {
 // --- Selection marks -----------------------------------------------------------------------
 
 bool qCurrSet::RecordSelected(qint32* RecNo) {
-    const QString source = Source("RecordSelected");
+    const QString source = CurrSetSource("RecordSelected");
     return member(source, false, [&] {
         if (!setBrowse_)
             return !NoBrowse(source);
@@ -213,7 +213,7 @@ bool qCurrSet::RecordSelected(qint32* RecNo) {
 }
 
 bool qCurrSet::SetRecordSelected(bool value, qint32* RecNo) {
-    const QString source = Source("RecordSelected");
+    const QString source = CurrSetSource("RecordSelected");
     return member(source, true, [&] {
         if (!setBrowse_)
             return NoBrowse(source);
@@ -231,7 +231,7 @@ bool qCurrSet::SetRecordSelected(bool value, qint32* RecNo) {
 // --- Browse key ----------------------------------------------------------------------------
 
 bool qCurrSet::Key(QString& KeyValue, qint32* ItemNo, qint32 Flags, qint32* RetOccs) {
-    const QString source = Source("Key");
+    const QString source = CurrSetSource("Key");
     return member(source, true, [&] {
         if (singleMode_)
             return Fail(source, qSrvInternal::ErrGeneral,
@@ -265,7 +265,7 @@ bool qCurrSet::Key(QString& KeyValue, qint32* ItemNo, qint32 Flags, qint32* RetO
 // --- Record access -------------------------------------------------------------------------
 
 bool qCurrSet::OpenRecord() {
-    const QString source = Source("OpenRecord");
+    const QString source = CurrSetSource("OpenRecord");
     return member(source, true, [&] {
         if (setRecord_ && ownRecord_ && qlcModule::RecordClose(*setRecord_))
             return PassOn(source);
@@ -308,7 +308,7 @@ bool qCurrSet::recordReady(const QString& source) {
 
 bool qCurrSet::RecordView(qint32 Flags, QString* FileName, qint32* RecFormat, const QString& DbName,
                           QString* FrameFile) {
-    const QString source = Source("RecordView");
+    const QString source = CurrSetSource("RecordView");
     return member(source, true, [&] {
         if (recordReady(source))
             return true;
@@ -328,7 +328,7 @@ bool qCurrSet::RecordView(qint32 Flags, QString* FileName, qint32* RecFormat, co
 }
 
 qint32 qCurrSet::FieldsCount() {
-    const QString source = Source("FieldsCount");
+    const QString source = CurrSetSource("FieldsCount");
     return member(source, 0, [&]() -> qint32 {
         if (recordReady(source))
             return 0;
@@ -339,7 +339,7 @@ qint32 qCurrSet::FieldsCount() {
 bool qCurrSet::FieldValue(QVariant& Value, qint32* Ordinal, qint32* Tag, QString* Name,
                           qint32* Alias, qint32* OccNum, qint32* Flags, const QVariant& StartWith,
                           const QVariant& EndWith) {
-    const QString source = Source("FieldValue");
+    const QString source = CurrSetSource("FieldValue");
     return member(source, true, [&] {
         if (recordReady(source))
             return true;
@@ -382,7 +382,7 @@ void qCurrSet::RecordAttach(std::shared_ptr<qlcRecord> record) {
 }
 
 bool qCurrSet::BrowseAttach(std::shared_ptr<qlcBrowse> list) {
-    const QString source = Source("BrowseAttach");
+    const QString source = CurrSetSource("BrowseAttach");
     return member(source, true, [&] {
         setBrowse_ = std::move(list);
         if (!setBrowse_) {

@@ -3,13 +3,13 @@
 #include <array>
 #include <utility>
 
+#include "platform/rtx/ErrorNumbers.h"
 #include "platform/rtx/UtilityText.h"
 
 namespace qSrvExpression {
 
 namespace {
 
-constexpr qint32 kErrOverflow = 6;
 constexpr qint32 kErrSyntax = 20018;
 
 const QString kCrLf = QStringLiteral("\r\n");

@@ -178,7 +178,7 @@ void RecordSetMember(Server& s, ScriptCall& c, int form) {
     Out(c, "BrwName", brwName);
 }
 
-const M& Members() {
+const M& ServerMembers() {
     static const M members{
         {"ShutDown", Plain(&qSrv::ShutDown)},
         {"WebBrowseRecordOpen", "on",
@@ -407,5 +407,5 @@ std::shared_ptr<qSrv> qSrvScript::From(const ScriptCall& call, qsizetype i) {
 
 bool qSrvScript::Invoke(ScriptCall& call) {
     Server server{*server_};
-    return Members().Run(server, call);
+    return ServerMembers().Run(server, call);
 }

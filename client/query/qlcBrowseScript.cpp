@@ -9,7 +9,7 @@ namespace {
 using P = qlcBrowse;
 namespace Prop = ScriptProperty;
 
-const ScriptMembers<qlcBrowse>& Members() {
+const ScriptMembers<qlcBrowse>& BrowseMembers() {
     static const ScriptMembers<qlcBrowse> members{
         {"BackupFile", Prop::ReadOnly(&P::BackupFile)},
         {"SecFilterFile", Prop::ReadOnly(&P::SecFilterFile)},
@@ -91,5 +91,5 @@ ScriptObjectRef qlcBrowseScript::Wrap(std::shared_ptr<qlcBrowse> browse) {
 }
 
 bool qlcBrowseScript::Invoke(ScriptCall& call) {
-    return Members().Run(*browse_, call);
+    return BrowseMembers().Run(*browse_, call);
 }

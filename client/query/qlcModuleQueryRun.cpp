@@ -14,6 +14,7 @@
 #include "common/DvRtxExtra.h"
 #include "platform/rtx/Bloom.h"
 #include "platform/rtx/Err.h"
+#include "platform/rtx/ErrorNumbers.h"
 #include "platform/rtx/UtilityBloom.h"
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/rtx/UtilityPackets.h"
@@ -32,10 +33,6 @@ const QString kQueryRun = QStringLiteral("qlcModule.QueryRun");
 const QString kQueryFieldOrdinal = QStringLiteral("qlcModule.QueryFieldOrdinal");
 
 constexpr qint32 kFlagHidden = 2;
-constexpr qint32 kErrOverflow = 6;
-constexpr qint32 kErrSubscript = 9;
-constexpr qint32 kErrGeneral = 20000;
-constexpr qint32 kErrUnknownDefinition = 20016;
 
 const QString kOr = QStringLiteral(" || ");
 const QString kAnd = QStringLiteral(" && ");

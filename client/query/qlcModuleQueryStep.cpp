@@ -19,6 +19,7 @@
 #include "common/DvRtxExtra.h"
 #include "platform/rtx/Bloom.h"
 #include "platform/rtx/Err.h"
+#include "platform/rtx/ErrorNumbers.h"
 #include "platform/rtx/UtilityCodec.h"
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/rtx/UtilityFiles.h"
@@ -36,9 +37,6 @@ namespace {
 const QString kQueryStep = QStringLiteral("qlcModule.QueryStep");
 
 constexpr qint32 kActionRecords = 4;
-constexpr qint32 kErrSubscript = 9;
-constexpr qint32 kErrGeneral = 20000;
-constexpr qint32 kErrUnknownDefinition = 20016;
 constexpr qint32 kErrSetDimension = 20025;
 
 // Searches with their dialog up; see QuerySearchBusy.

@@ -5,6 +5,7 @@
 #include "client/startup/qlcModuleBoxes.h"
 #include "client/startup/qlcModuleStart.h"
 #include "common/RunTime.h"
+#include "platform/rtx/MessageBoxCodes.h"
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/rtx/UtilitySettings.h"
 #include "platform/session/Registry.h"
@@ -13,7 +14,6 @@ namespace qlcModule {
 
 namespace {
 constexpr qint32 kAnswerOk = 1;
-constexpr qint32 kAnswerNo = 7;
 constexpr qint32 kWindowFlagConfirmExit = 0x10;
 constexpr qint32 kMessageWrongPassword = 20023;
 }  // namespace

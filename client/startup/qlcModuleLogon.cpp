@@ -24,6 +24,7 @@
 #include "common/ScreenPointerScope.h"
 #include "platform/rtx/Err.h"
 #include "platform/rtx/IniStore.h"
+#include "platform/rtx/MessageBoxCodes.h"
 #include "platform/rtx/UtilityCommandLine.h"
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/rtx/UtilityFiles.h"
@@ -36,8 +37,6 @@ namespace Utility = KxRtxOle::Utility;
 namespace qlcModule {
 
 namespace {
-
-constexpr qint32 kAnswerNo = 7;
 
 QString FullLogName(const qlcGlobals& globals) {
     const QString current = globals.Log.CurrentLogFile();

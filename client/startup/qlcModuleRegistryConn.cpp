@@ -6,6 +6,7 @@
 #include "common/DvRtxExtra.h"
 #include "common/RunTime.h"
 #include "platform/rtx/Err.h"
+#include "platform/rtx/ErrorNumbers.h"
 #include "platform/rtx/UtilityCredentials.h"
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/rtx/UtilitySettings.h"
@@ -14,12 +15,10 @@ namespace qlcModule {
 namespace {
 
 const QString kSource = QStringLiteral("qlcModule.ClientStartIniProcs");
-const QString kSection = QStringLiteral("QREGISTRY");
+const QString kConnSection = QStringLiteral("QREGISTRY");
 const QLatin1StringView kAt(KxRegSvr::kConnectionAt);
 const QLatin1StringView kEnciphered(KxRegSvr::kConnectionEnciphered);
 const QLatin1StringView kScheme(KxRegSvr::kConnectionScheme);
-
-constexpr qint32 kErrTypeMismatch = 13;
 
 // Splits "scheme//rest" after its first "//"; no "//" gives an empty scheme.
 std::pair<QString, QString> SplitScheme(const QString& text) {
@@ -53,17 +52,17 @@ qint32 ClientStartRegistryConn(qlcGlobals& g, const QString& refusal) {
     }
     KxRtxOle::IniStore& ini = *g.Settings;
     QString key = QStringLiteral("URL");
-    QString text = KxRtxOle::Utility::GetSetting(kSection, key, {}, ini);
+    QString text = KxRtxOle::Utility::GetSetting(kConnSection, key, {}, ini);
     if (text.isEmpty()) {
         key = QStringLiteral("File");
-        text = KxRtxOle::Utility::GetSetting(kSection, key, {}, ini);
+        text = KxRtxOle::Utility::GetSetting(kConnSection, key, {}, ini);
     }
     if (!text.contains(kAt))
         return 0;
 
     bool ask = false;
-    const QString askText =
-        KxRtxOle::Utility::GetSetting(kSection, QStringLiteral("AskPwd"), QStringLiteral("0"), ini);
+    const QString askText = KxRtxOle::Utility::GetSetting(kConnSection, QStringLiteral("AskPwd"),
+                                                          QStringLiteral("0"), ini);
     if (!KxRtxOle::Utility::TextToBoolean(askText, ask)) {
         Err::Raise(
             kErrTypeMismatch, kSource,
@@ -96,7 +95,7 @@ qint32 ClientStartRegistryConn(qlcGlobals& g, const QString& refusal) {
     QString composed;
     const bool failed = RegistryConnectionCompose(userName, password, url, composed);
     password.clear();
-    if (failed || KxRtxOle::Utility::SaveSetting(kSection, key, composed, ini)) {
+    if (failed || KxRtxOle::Utility::SaveSetting(kConnSection, key, composed, ini)) {
         DvRtxExtra::ErrorRecord(kSource, 4);
         return -1;
     }

@@ -15,6 +15,7 @@
 #include "platform/power/LogindPower.h"
 #include "platform/rtx/Err.h"
 #include "platform/rtx/IniStore.h"
+#include "platform/rtx/MessageBoxCodes.h"
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/rtx/UtilitySettings.h"
 #include "platform/rtx/UtilityText.h"
@@ -23,7 +24,7 @@
 namespace qlcModule {
 namespace {
 
-const QString kSection = QStringLiteral("QROVE");
+const QString kProgramSection = QStringLiteral("QROVE");
 const QString kDefaultSetup =
     QStringLiteral("PELRUN.PelRunDll,VERSION=4.71;INSTALLPATH=/FILE=%%Setup\\Microsoft\\ie\\it");
 
@@ -31,7 +32,6 @@ constexpr qint32 kErrInvalidArgument = 5;
 constexpr qint32 kErrNoSuchMethod = 438;
 constexpr qint32 kErrAutomation = 440;
 
-constexpr qint32 kAnswerNo = 7;
 constexpr qint32 kYesNoExclamationNo = 4 + 48 + 256;  // 308
 constexpr qint32 kYesNoQuestion = 4 + 32;             // 36
 constexpr qint32 kCritical = 16;
@@ -257,7 +257,7 @@ qint32 RunDefaultSetup(qlcGlobals& g) {
 qint32 ClientStartIniProcs(qlcGlobals& g) {
     for (const qint32 mode :
          {kRunFromIni | kRunFirst, kRunFromIni | kRunOnce, kRunFromIni | kRunEveryStart}) {
-        if (const qint32 r = RunServers(g, {}, mode, kSection); r != kGoOn)
+        if (const qint32 r = RunServers(g, {}, mode, kProgramSection); r != kGoOn)
             return r;
     }
     if (const qint32 r = RunDefaultSetup(g); r != kGoOn)
@@ -281,7 +281,7 @@ qint32 ClientStartKxrProcs(qlcGlobals& g) {
     const QStringList runList = config.RunList;
 
     auto clearFirstRun = [&]() {
-        if (KxRtxOle::Utility::SaveSetting(kSection, QStringLiteral("FirstRun"),
+        if (KxRtxOle::Utility::SaveSetting(kProgramSection, QStringLiteral("FirstRun"),
                                            QStringLiteral("0"), *g.Settings)) {
             DvRtxExtra::ErrorRecord(source, 4);
             return true;
@@ -290,10 +290,10 @@ qint32 ClientStartKxrProcs(qlcGlobals& g) {
         return false;
     };
 
-    if (const qint32 r = RunServers(g, serviceList, kRunFirst, kSection); r != kGoOn)
+    if (const qint32 r = RunServers(g, serviceList, kRunFirst, kProgramSection); r != kGoOn)
         return r;
 
-    const qint32 once = RunServers(g, onceList, kRunOnce, kSection);
+    const qint32 once = RunServers(g, onceList, kRunOnce, kProgramSection);
     if (once != kGoOn && once != kQuit && once != kRestart)
         return once;
     if (clearFirstRun())
@@ -301,7 +301,7 @@ qint32 ClientStartKxrProcs(qlcGlobals& g) {
     if (once != kGoOn)
         return once;
 
-    const qint32 r = RunServers(g, runList, kRunEveryStart, kSection);
+    const qint32 r = RunServers(g, runList, kRunEveryStart, kProgramSection);
     // The flag is already clear: the first run ended with the run-once list.
     return r;
 }

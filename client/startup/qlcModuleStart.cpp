@@ -7,6 +7,7 @@
 #include "common/RunTime.h"
 #include "platform/rtx/Constants.h"
 #include "platform/rtx/Err.h"
+#include "platform/rtx/ErrorNumbers.h"
 #include "platform/rtx/IniStore.h"
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/rtx/UtilityFiles.h"
@@ -19,7 +20,6 @@ namespace qlcModule {
 
 namespace {
 
-constexpr qint32 kErrTypeMismatch = 13;
 constexpr qint32 kUrlFlag = 0x4000000;
 
 }  // namespace

@@ -4,12 +4,12 @@
 #include <exception>
 #include <new>
 
+#include "platform/rtx/ErrorNumbers.h"
 #include "platform/rtx/UtilityErrors.h"
 
 namespace {
 
 constexpr qint32 kErrOutOfMemory = 7;
-constexpr qint32 kErrGeneral = 20000;
 
 QJsonObject Failure(const QString& text, bool busy) {
     return QJsonObject{{QStringLiteral("ok"), false},

@@ -8,11 +8,11 @@
 #include <QSaveFile>
 #include <limits>
 
+#include "platform/rtx/ErrorNumbers.h"
 #include "platform/rtx/UtilityErrors.h"
 
 namespace {
 
-constexpr qint32 kErrFileNotFound = 53;
 constexpr qint32 kErrBadFormat = 321;
 constexpr qint32 kErrWrite = 75;
 

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QTextStream>
 
+#include "platform/rtx/ErrorNumbers.h"
 #include "platform/rtx/UtilityErrors.h"
 
 namespace KxRtxOle::Utility {
@@ -13,10 +14,9 @@ namespace {
 
 const char* const kSource = "Utility.ReadComponentList";
 constexpr qint32 kFields = 7;
-constexpr qint32 kErrFileNotFound = 53;
 constexpr qint32 kErrBadFormat = 13;
 
-void Fail(qint32 number, const QString& text) {
+void ListFail(qint32 number, const QString& text) {
     ErrorArgs args;
     args.number = number;
     args.source = QLatin1String(kSource);
@@ -42,7 +42,8 @@ ComponentInfo InstalledAt(const QString& path, const ComponentInfo& listed) {
 bool ReadComponentList(const QString& file, QList<ComponentInfo>& items) {
     QFile in(file);
     if (!in.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        Fail(kErrFileNotFound, QStringLiteral("Elenco dei componenti non leggibile: %1").arg(file));
+        ListFail(kErrFileNotFound,
+                 QStringLiteral("Elenco dei componenti non leggibile: %1").arg(file));
         return true;
     }
     const QDir folder = QFileInfo(file).absoluteDir();
@@ -67,7 +68,8 @@ bool ReadComponentList(const QString& file, QList<ComponentInfo>& items) {
         c.Highlight = f.value(5).trimmed() == u'1';
         if (f.size() != kFields || c.Name.isEmpty() || !sizeOk || !kindOk ||
             (!date.isEmpty() && !c.FileDate.isValid())) {
-            Fail(kErrBadFormat, QStringLiteral("Riga %1 non valida in %2").arg(lineNo).arg(file));
+            ListFail(kErrBadFormat,
+                     QStringLiteral("Riga %1 non valida in %2").arg(lineNo).arg(file));
             return true;
         }
         const QString where = f.value(6).trimmed();

@@ -12,12 +12,12 @@
 #include <cerrno>
 #include <mutex>
 
+#include "platform/rtx/ErrorNumbers.h"
 #include "platform/rtx/UtilityErrors.h"
 
 namespace KxRtxOle::Utility {
 namespace {
 
-constexpr qint32 kErrGeneral = 20000;
 constexpr auto kPrefix = QLatin1StringView("SB1:");
 constexpr size_t kKeyBytes = crypto_secretbox_KEYBYTES;
 constexpr qsizetype kNonceBytes = crypto_secretbox_NONCEBYTES;

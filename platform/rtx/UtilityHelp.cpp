@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include "platform/rtx/ChmFile.h"
+#include "platform/rtx/ErrorNumbers.h"
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/rtx/UtilityFiles.h"
 
@@ -15,7 +16,6 @@ namespace KxRtxOle::Utility {
 namespace {
 
 constexpr qint32 kErrNoViewer = 429;
-constexpr qint32 kErrPathNotFound = 76;
 
 HelpViewer& Viewer() {
     static HelpViewer viewer;
@@ -28,7 +28,7 @@ QHash<QString, QString>& Extracted() {
     return folders;
 }
 
-void Fail(qint32 number, const QString& text) {
+void HelpFail(qint32 number, const QString& text) {
     ErrorArgs args;
     args.number = number;
     args.source = QStringLiteral("Utility.HelpShow");
@@ -44,14 +44,14 @@ void SetHelpViewer(HelpViewer viewer) {
 
 bool HelpShow(const QString& helpFile, qint32, const QString& entry) {
     if (!Viewer()) {
-        Fail(kErrNoViewer, QStringLiteral("No help viewer is available."));
+        HelpFail(kErrNoViewer, QStringLiteral("No help viewer is available."));
         return true;
     }
     QString object = QDir::fromNativeSeparators(entry);
     if (!object.startsWith(QLatin1Char('/')))
         object.prepend(QLatin1Char('/'));
     if (!ChmFile::SafePath(object)) {
-        Fail(kErrPathNotFound, QStringLiteral("The help entry %1 is not valid.").arg(entry));
+        HelpFail(kErrPathNotFound, QStringLiteral("The help entry %1 is not valid.").arg(entry));
         return true;
     }
     const QFileInfo info(PathConvert(helpFile));
@@ -70,7 +70,7 @@ bool HelpShow(const QString& helpFile, qint32, const QString& entry) {
                                  : PathConvert(CurrentFolderConfig().programTempDir);
         QTemporaryDir made(QDir(temp).filePath(QStringLiteral("#QTFXXXXXX")));
         if (!made.isValid()) {
-            Fail(kErrPathNotFound, QStringLiteral("Cannot make a folder in %1.").arg(temp));
+            HelpFail(kErrPathNotFound, QStringLiteral("Cannot make a folder in %1.").arg(temp));
             return true;
         }
         made.setAutoRemove(false);

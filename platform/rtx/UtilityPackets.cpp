@@ -8,12 +8,12 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/rtx/ErrorNumbers.h"
 #include "platform/rtx/UtilityErrors.h"
 
 namespace KxRtxOle::Utility {
 namespace {
 
-constexpr qint32 kErrGeneral = 20000;
 constexpr qint32 kErrDeclined = 20005;
 
 // Type bytes of the packet format (docs/formats.md); never renumber, peers keep them.

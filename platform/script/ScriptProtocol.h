@@ -11,6 +11,8 @@
 
 // The messages between the script control and its host process ("qrscript"): each a 4-byte
 // little-endian length and a QDataStream body. The host answers every request with one reply.
+// Bodies are written with QDataStream but read by hand: its reading trusts the counts and
+// lengths it finds and allocates for them, and nests without bound.
 namespace ScriptProtocol {
 
 enum Op : quint8 {
@@ -27,6 +29,8 @@ struct Reply {
 inline constexpr QDataStream::Version kVersion = QDataStream::Qt_6_4;
 // The largest message either side takes: a bound value or a result beyond it is refused.
 inline constexpr quint32 kMaxMessage = 64u << 20;
+// The deepest nesting of lists and maps in a value.
+inline constexpr int kMaxDepth = 64;
 
 inline QByteArray Frame(const QByteArray& body) {
     QByteArray frame(4, '\0');
@@ -48,13 +52,8 @@ inline QByteArray EncodeReply(const Reply& reply) {
     return Encode(e.Number, e.Source, e.Description, e.Line, e.Column, reply.Result);
 }
 
-inline bool DecodeReply(const QByteArray& body, Reply& reply) {
-    QDataStream in(body);
-    in.setVersion(kVersion);
-    auto& e = reply.Error;
-    in >> e.Number >> e.Source >> e.Description >> e.Line >> e.Column >> reply.Result;
-    return in.status() == QDataStream::Ok;
-}
+// Reads a reply body; false when it is damaged, cut short or longer than its fields.
+[[nodiscard]] bool DecodeReply(const QByteArray& body, Reply& reply);
 
 // A request as the host reads it.
 struct Request {
@@ -64,20 +63,14 @@ struct Request {
     QString Source;  // Run
 };
 
-// Reads a request body; false when it is none (an unknown operation, a body cut short or
-// damaged).
-inline bool DecodeRequest(const QByteArray& body, Request& request) {
-    QDataStream in(body);
-    in.setVersion(kVersion);
-    in >> request.Op;
-    if (request.Op == AddValue)
-        in >> request.Name >> request.Value;
-    else if (request.Op == Run)
-        in >> request.Source;
-    else if (request.Op != Reset)
-        return false;
-    return in.status() == QDataStream::Ok;
-}
+// Reads a request body; false when it is none (an unknown operation, a body cut short,
+// damaged or longer than its fields).
+[[nodiscard]] bool DecodeRequest(const QByteArray& body, Request& request);
+
+// Whether the protocol carries `value`: the types the reading side decodes (invalid, bool,
+// the integers, double, strings, byte arrays, string lists, lists and maps of these nested up
+// to kMaxDepth, dates, times and date-times in local time, UTC or at an offset).
+[[nodiscard]] bool Carries(const QVariant& value);
 
 // The length of the message at the start of `buffer`; false while the length is not all there.
 inline bool Length(const QByteArray& buffer, quint32& length) {

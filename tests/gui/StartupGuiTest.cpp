@@ -17,6 +17,7 @@
 #include <QTest>
 #include <QTime>
 #include <QTimer>
+#include <QtEndian>
 #include <cstdio>
 #include <functional>
 
@@ -144,8 +145,17 @@ TEST(StartupGuiTest, DamagedAnimationsAreRefused) {
     QFile file(QStringLiteral(QR_SOURCE_DIR "/client/app/animations/Run.Avi"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray good = file.readAll();
+    // Lists nested two hundred thousand deep, each holding the next and nothing else.
+    constexpr qint32 kLevels = 200000;
+    QByteArray nested("RIFF\0\0\0\0AVI ", 12);
+    qToLittleEndian<quint32>(4 + 12 * kLevels, nested.data() + 4);
+    for (qint32 level = 0; level < kLevels; ++level) {
+        char list[12] = {'L', 'I', 'S', 'T', 0, 0, 0, 0, 'm', 'o', 'v', 'i'};
+        qToLittleEndian<quint32>(4 + 12 * (kLevels - 1 - level), list + 4);
+        nested.append(list, 12);
+    }
     for (const QByteArray& bad : {QByteArray(), QByteArray("RIFF\0\0\0\0WAVE", 12),
-                                  good.left(good.size() / 2), good.left(200)}) {
+                                  good.left(good.size() / 2), good.left(200), nested}) {
         QList<QImage> frames;
         qint32 frameMs = 0;
         QString error;

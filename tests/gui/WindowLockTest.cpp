@@ -103,6 +103,16 @@ TEST_F(WindowLockTest, KeysReachingTheFrameGoToTheMainWindow) {
     EXPECT_EQ(main->releases, 1);
 }
 
+TEST_F(WindowLockTest, KeysReachTheMainWindowWhileAnotherWindowIsActive) {
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    (void)QTest::qWaitForWindowActive(&other, 2000);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_B, Qt::NoModifier, QStringLiteral("b"));
+    QApplication::sendEvent(frame.get(), &press);
+    EXPECT_EQ(main->presses, 1);
+}
+
 TEST_F(WindowLockTest, UnlockedFrameMovesAgain) {
     frame->SubClassUnHook();
     Settle();

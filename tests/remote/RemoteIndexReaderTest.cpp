@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
+#include <QFile>
+#include <QRegularExpression>
 #include <QVariant>
 #include <functional>
 #include <limits>
@@ -71,6 +75,26 @@ QByteArray packetOf(std::initializer_list<QVariant> fields) {
 
 QVariant whole(qint32 value) {
     return QVariant::fromValue<qint32>(value);
+}
+
+// A figure of the process's memory from /proc/self/status ("VmRSS", "VmHWM"), in bytes; -1
+// when the system gives none.
+qint64 memoryFigure(const char* name) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QRegularExpression line(QLatin1String(name) + QStringLiteral(":\\s+(\\d+) kB"));
+    const QRegularExpressionMatch match = line.match(QString::fromLatin1(status.readAll()));
+    return match.hasMatch() ? match.captured(1).toLongLong() * 1024 : -1;
+}
+
+// Starts the process's peak of resident memory afresh at what is resident now, with the heap's
+// free pages handed back first so that what comes next has to be taken anew; false when the
+// system cannot.
+bool restartMemoryPeak() {
+    malloc_trim(0);
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1 && clear.flush();
 }
 
 // A session whose database "DB" is served by the retrieval server "srv"; the reader names the
@@ -155,6 +179,27 @@ TEST_F(RemoteIndexReaderTest, TheLastRowOfAKeyReplyStays) {
     EXPECT_EQ(value, "EIGHT");
     EXPECT_EQ(occs, std::numeric_limits<qint32>::min());
     expectOneExchangeEnded();
+}
+
+TEST_F(RemoteIndexReaderTest, AKeyReplyOfManyRowsCostsNoMoreThanItself) {
+    // Half a million one-byte rows (8 MB): kept row by row they would cost several times that.
+    constexpr qint32 kRows = 500000;
+    const QByteArray reply = packetOf({whole(kRows)}) +
+                             packetOf({whole(1), QByteArray("k"), whole(1)}).repeated(kRows - 1) +
+                             packetOf({whole(kRows), QByteArray("LAST"), whole(9)});
+    answer([reply](qint32) { return reply; });
+    qint32 item = 1;
+    QByteArray value;
+    qint32 occs = 0;
+    if (!restartMemoryPeak() || memoryFigure("VmHWM") < 0)
+        GTEST_SKIP() << "The system keeps no peak of the memory a process holds.";
+    const qint64 before = memoryFigure("VmRSS");
+    ASSERT_FALSE(reader_->LoadKey(item, value, occs, nullptr));
+    const qint64 grown = memoryFigure("VmHWM") - before;
+    EXPECT_EQ(item, kRows);
+    EXPECT_EQ(value, "LAST");
+    EXPECT_EQ(occs, 9);
+    EXPECT_LT(grown, reply.size()) << "a reply of " << reply.size() << " bytes";
 }
 
 TEST_F(RemoteIndexReaderTest, AKeyReplyWithoutRowsChangesNothing) {

@@ -558,12 +558,14 @@ TEST_F(PackedFiles, NamesOutsideTheTargetAreRefused) {
         U::ErrorClear();
         const QString file = path("evil.QCF");
         writeFile(file, packed({{"first.txt", "1"}, {name, "pwned"}}));
-        EXPECT_TRUE(U::UnpackFiles(file, path("target"), 3)) << name.toStdString();
+        // The target lies two levels down, so that every escape lands in a folder of the test's
+        // own rather than in a shared one that may hold an "x" already.
+        EXPECT_TRUE(U::UnpackFiles(file, path("d/target"), 3)) << name.toStdString();
         EXPECT_EQ(U::LastErrorNumber(), 20000) << name.toStdString();
         // Nothing is written: the entries are checked before the first file.
-        EXPECT_FALSE(exists(path("target/first.txt"))) << name.toStdString();
+        EXPECT_FALSE(exists(path("d/target/first.txt"))) << name.toStdString();
+        EXPECT_FALSE(exists(path("d/x")));
         EXPECT_FALSE(exists(path("x")));
-        EXPECT_FALSE(exists(root_.path() + "/../x"));
     }
 }
 

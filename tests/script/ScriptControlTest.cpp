@@ -31,6 +31,20 @@ TEST(ScriptControlTest, StatementsRunBeforeTheExpression) {
     EXPECT_EQ(result.toInt(), 8);
 }
 
+TEST(ScriptControlTest, ResultsKeepTheirShapeOrArriveAsText) {
+    ScriptControl control;
+    QVariant result;
+    ASSERT_FALSE(control.Eval(QStringLiteral("[1, 'a', {k: true}]"), result));
+    const QVariantList list = result.toList();
+    ASSERT_EQ(list.size(), 3);
+    EXPECT_EQ(list[0].toInt(), 1);
+    EXPECT_EQ(list[1].toString(), "a");
+    EXPECT_EQ(list[2].toMap().value(QStringLiteral("k")), QVariant(true));
+    // A regular expression has no form in the host's answers: its text stands in.
+    ASSERT_FALSE(control.Eval(QStringLiteral("/ab+c/i"), result));
+    EXPECT_EQ(result.toString(), "/ab+c/i");
+}
+
 TEST(ScriptControlTest, BoundValuesStayData) {
     ScriptControl control;
     const QString hostile = QStringLiteral("\"); throw 1; (\"' <A> \\");

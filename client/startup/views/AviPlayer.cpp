@@ -117,9 +117,12 @@ bool IsFrame(const QByteArray& id) {
            std::isdigit(static_cast<uchar>(id[1])) && (id.endsWith("db") || id.endsWith("dc"));
 }
 
+// How deep lists nest: a stream's header list sits in the file's, the records in the movie's.
+constexpr int kMaxListDepth = 4;
+
 // Walks the chunks of a list, descending into the lists named.
 bool Walk(const QByteArray& b, qsizetype from, qsizetype end, Format& f, QList<QImage>& frames,
-          QString& error) {
+          QString& error, int depth = 0) {
     for (qsizetype at = from; at < end;) {
         const std::optional<Chunk> c = ChunkAt(b, at, end);
         if (!c) {
@@ -128,8 +131,12 @@ bool Walk(const QByteArray& b, qsizetype from, qsizetype end, Format& f, QList<Q
         }
         if (c->id == "LIST" && c->size >= 4) {
             const QByteArray kind = b.mid(c->data, 4);
-            if ((kind == "hdrl" || kind == "strl" || kind == "movi" || kind == "rec ") &&
-                Walk(b, c->data + 4, c->data + c->size, f, frames, error))
+            const bool named = kind == "hdrl" || kind == "strl" || kind == "movi" || kind == "rec ";
+            if (named && depth >= kMaxListDepth) {
+                error = QStringLiteral("lists nest deeper than an animation's");
+                return true;
+            }
+            if (named && Walk(b, c->data + 4, c->data + c->size, f, frames, error, depth + 1))
                 return true;
         } else if (c->id == "avih" && c->size >= 4) {
             f.frameMs = static_cast<qint32>(U32(b, c->data) / 1000);

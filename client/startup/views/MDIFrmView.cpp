@@ -214,13 +214,22 @@ void MDIFrmView::SubClassUnHook() {
         show();
 }
 
+QMdiSubWindow* MDIFrmView::KeyTarget() const {
+    if (QMdiSubWindow* sub = area_->currentSubWindow())
+        return sub;
+    const QList<QMdiSubWindow*> stacked = area_->subWindowList(QMdiArea::StackingOrder);
+    return stacked.isEmpty() ? nullptr : stacked.last();
+}
+
 bool MDIFrmView::eventFilter(QObject* watched, QEvent* event) {
     if (watched == this && locked_) {
         switch (event->type()) {
             case QEvent::KeyPress:
             case QEvent::KeyRelease:
-                // Keys that reach the frame go to the main window.
-                if (QMdiSubWindow* sub = area_->activeSubWindow(); sub && sub->widget()) {
+                // Keys that reach the frame go to the main window. The area names an active
+                // window only while the frame is the active one, which a kiosk display without
+                // a window manager may never make it: the current, else the topmost, counts.
+                if (QMdiSubWindow* sub = KeyTarget(); sub && sub->widget()) {
                     auto* key = static_cast<QKeyEvent*>(event);
                     QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->text(),
                                    key->isAutoRepeat(), key->count());

@@ -9,6 +9,7 @@
 
 class QLabel;
 class QMdiArea;
+class QMdiSubWindow;
 struct qlcGlobals;
 
 // The application frame on Qt Widgets: an MDI area that holds the main window, the start-up
@@ -66,6 +67,8 @@ private:
     // True when the window lock drops the system command `command` (MDIFrm::WindowMessage).
     bool LockDrops(qint32 message, qint64 command) const;
     void RestoreLockedGeometry();
+    // The window that keys reaching the locked frame go to.
+    QMdiSubWindow* KeyTarget() const;
 
     qlcGlobals& globals_;
     std::unique_ptr<MDIFrm> logic_;

@@ -44,6 +44,10 @@ ScriptProtocol::Reply run(QJSEngine& js, const QString& source) {
     if (!value.isError() && trace.isEmpty()) {
         if (!value.isUndefined() && !value.isNull())
             reply.Result = value.toVariant();
+        // What the protocol does not carry (a regular expression, a function) arrives as its
+        // text.
+        if (!ScriptProtocol::Carries(reply.Result))
+            reply.Result = value.toString();
         return reply;
     }
     using KxScript::ScriptControl;

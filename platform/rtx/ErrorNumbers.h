@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QtGlobal>
+
+// Error numbers that many procedures raise, named once: the numbers are what users and peers see
+// in error boxes and logs, so they never change.
+inline constexpr qint32 kErrInvalidCall = 5;
+inline constexpr qint32 kErrOverflow = 6;
+inline constexpr qint32 kErrSubscript = 9;  // a value beyond an array's bounds
+inline constexpr qint32 kErrTypeMismatch = 13;
+inline constexpr qint32 kErrFileNotFound = 53;
+inline constexpr qint32 kErrPathNotFound = 76;
+inline constexpr qint32 kErrGeneral = 20000;
+inline constexpr qint32 kErrUndefined = 20016;  // no definition of that name
+inline constexpr qint32 kErrUnknownDefinition = 20016;
