@@ -560,6 +560,8 @@ public:
     // the same frame, refilled with what the reader had in it (every action keeps an unrun form
     // in the frame's back-file first). True on failure.
     [[nodiscard]] bool QueryLanguageShow();
+    // Whether the main pane shows one of the result pages of `Form`.
+    bool ShowsResultPage(const KxRegSvr::QueryForm& Form);
     // OPEN of a result page: the list of hits over the browse its QRYRES element names (read
     // from the page, so the list opens once the page has answered).
     [[nodiscard]] bool QueryResultScript();

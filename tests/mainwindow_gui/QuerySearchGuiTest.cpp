@@ -342,3 +342,17 @@ TEST_F(QuerySearchGuiTest, LanguageChangeShowsEveryKindOfViewAgain) {
                      QStringLiteral("Language set: EN"), QStringLiteral("Lingua impostata: IT")}));
     EXPECT_TRUE(closes.isEmpty());
 }
+
+// The result page of a search without hits comes again in the new language.
+TEST_F(QuerySearchGuiTest, LanguageChangeShowsTheResultPageAgain) {
+    ASSERT_NO_FATAL_FAILURE(Type("FV01", QStringLiteral("Zzyzx")));
+    EXPECT_EQ(Search().HitCount, 0);
+    ASSERT_NO_FATAL_FAILURE(Language("EN"));
+    EXPECT_TRUE(WaitFor([&] {
+        return view->Pane().url().toLocalFile().endsWith(QStringLiteral("en/qryres.htm")) &&
+               !view->Pane().Busy() &&
+               Page(QStringLiteral("document.body.innerText")).contains(u"Records found") &&
+               Page(QStringLiteral("document.body.innerText")).contains(u"Zzyzx");
+    })) << view->Pane().url().toLocalFile().toStdString();
+    EXPECT_EQ(shown, QStringList{QStringLiteral("Language set: EN")});
+}
