@@ -1,6 +1,8 @@
 #include "client/browselist/BrowseOpeners.h"
 
 #include "client/browselist/MainFrmBrowse.h"
+#include "client/mainwindow/MainFrm.h"
+#include "client/navigation/qlcModuleStack.h"
 
 bool BrowseOpeners::OpenBrowse(ActionRecord& Rec, qint32 BrowseOptions) {
     qint32 flags = BrowseOptions;
@@ -35,6 +37,16 @@ bool BrowseOpeners::BrowseRedraw() {
 
 bool BrowseOpeners::BrowseSetOps() {
     return browse_.BrowseSetOps();
+}
+
+bool BrowseOpeners::ViewLanguageShow() {
+    const qcliStack* top = qlcModule::StackTop(Frm().Stack());
+    if (top != nullptr &&
+        (top->Action == ActionNo::Browse || top->Action == ActionNo::BrowseInternal))
+        return browse_.ListLanguageShow();
+    if (top != nullptr && top->Action == ActionNo::Record)
+        return record_.RecordLanguageShow();
+    return MainFrmOpeners::ViewLanguageShow();
 }
 
 qint32 BrowseOpeners::OpenRecord(ActionRecord& Rec) {

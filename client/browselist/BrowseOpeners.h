@@ -32,6 +32,10 @@ public:
     MainFrmRecord& Record() { return record_; }
     MainFrmBrowse& Browse() { return browse_; }
 
+protected:
+    // Lists and records too show themselves again in the new language.
+    [[nodiscard]] bool ViewLanguageShow() override;
+
 private:
     MainFrmBrowse& browse_;
     MainFrmRecord record_;

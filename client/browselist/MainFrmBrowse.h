@@ -144,6 +144,9 @@ public:
     [[nodiscard]] bool BrowseCapture();
     // The FONT command: the rows one size larger (after 14 points, 8).
     [[nodiscard]] bool BrowseFontChange();
+    // After LANG: the list on top set up again in the new language (its caption, the find
+    // box's label, the status panel, the tips page), at the same keys. True on failure.
+    [[nodiscard]] bool ListLanguageShow();
 
     // --- Filters and set operations -----------------------------------------------------------
 

@@ -317,6 +317,18 @@ bool MainFrmBrowse::BrowseCapture() {
     return frm_.Openers().Back(1);
 }
 
+bool MainFrmBrowse::ListLanguageShow() {
+    const QString source = QStringLiteral("MainFrm.ListLanguageShow");
+    qlcBrowse* list = TopList("ListLanguageShow");
+    if (list == nullptr)
+        return true;
+    qint32 flags = 0;
+    if (ConfigureBrowse(list->Name, true, flags) || BrowsePaint(false) || BrowseRefreshPanel() ||
+        frm_.TipShow(false))
+        return NavigationErrors::Trace(source);
+    return false;
+}
+
 bool MainFrmBrowse::BrowseFontChange() {
     const QString source = NavigationErrors::MainFrmSource("BrowseFontChange");
     qlcBrowse* list = TopList("BrowseFontChange");

@@ -280,6 +280,19 @@ bool MainFrmRecord::RecordFormat(std::optional<qint32> Format, qlcRecord* Rec) {
            NavigationErrors::Trace(source);
 }
 
+bool MainFrmRecord::RecordLanguageShow() {
+    const QString source = QStringLiteral("MainFrm.RecordLanguageShow");
+    qlcRecord* record = TopRecord("RecordLanguageShow");
+    if (record == nullptr)
+        return true;
+    qint32 format = 0;
+    if (qlcModule::RecordTemplatesLoad(*record) ||
+        RecordDisplay(*record, 0, std::nullopt, format, {}, {}) != 0 || RecordRefreshPanel() ||
+        frm_.TipShow(false))
+        return NavigationErrors::Trace(source);
+    return false;
+}
+
 bool MainFrmRecord::RecordRefreshPanel() {
     qlcRecord* record = TopRecord("RecordRefreshPanel");
     if (record == nullptr)

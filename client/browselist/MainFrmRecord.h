@@ -51,6 +51,9 @@ public:
     [[nodiscard]] bool RecordFormat(std::optional<qint32> Format, qlcRecord* Rec);
     // Status panel 3: the selection box of the record shown; panel 2: its position ("RECPANEL").
     [[nodiscard]] bool RecordRefreshPanel();
+    // After LANG: the record shown written again from the new language's template, with its
+    // status panel and tips page. True on failure.
+    [[nodiscard]] bool RecordLanguageShow();
     // "NEXTREC" and "PREVREC" on while the set goes on in their direction.
     [[nodiscard]] bool RecordScrollButtState(qlcRecord& Rec);
 

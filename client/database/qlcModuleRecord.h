@@ -42,6 +42,9 @@ inline constexpr qint32 FieldDefHtml = 0x8;
 [[nodiscard]] bool RecordOpen(const qlcContext& Context, const QString& Name, qint32 Flags,
                               std::shared_ptr<qlcRecord>& Record, const QString& TidFile,
                               qint32& RecFormat, const QString& DbName = {});
+// Loads the record set's templates (record and availability) again for the reader's language,
+// as RecordOpen did: a language changed since the set opened shows its next pages in the new one.
+[[nodiscard]] bool RecordTemplatesLoad(qlcRecord& Record);
 // Opens the table files of the record set, in the set's own database.
 [[nodiscard]] bool RecordOpenFiles(qlcRecord& Record);
 // Makes record `RecNo` (none: RecordNum) current and reads it. The number must lie within

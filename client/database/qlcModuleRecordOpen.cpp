@@ -83,6 +83,28 @@ bool loadRecord(qlcRecord& record, qint32 flags, std::optional<qint32> recNo, QS
 
 }  // namespace
 
+bool RecordTemplatesLoad(qlcRecord& Record) {
+    const qlcContext& context = Record.Context();
+    KxRegSvr::Registry* registry = context.Registry;
+    if (registry == nullptr)
+        return NoSession(kOpen);
+    KxRegSvr::Database* database = nullptr;
+    if (ResolveDatabase(context, kOpen, Record.DatabaseName(), database))
+        return true;
+    if (!database->Tables.Exists(Record.Name))
+        return Fail(kOpen, 20016, registry->MessageText(20016, Record.Name));
+    const KxRegSvr::TableDef& table = **database->Tables.Item(Record.Name);
+    const bool remote = !registry->RemoteServer().isEmpty() && database->Remote;
+    QByteArray page;
+    QByteArray loan;
+    if (loadTemplate(context, table.HtmlTemplates, remote, page) ||
+        loadTemplate(context, table.LoanTemplates, remote, loan))
+        return true;
+    Record.HtmlTemplate = page;
+    Record.HtmlLoan = loan;
+    return false;
+}
+
 bool RecordOpen(const qlcContext& Context, const QString& Name, qint32 Flags,
                 std::shared_ptr<qlcRecord>& Record, const QString& TidFile, qint32& RecFormat,
                 const QString& DbName) {

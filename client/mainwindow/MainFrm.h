@@ -556,6 +556,12 @@ public:
     [[nodiscard]] bool QueryShow(ActionRecord& Rec, const QString& Caption, qint32& FileIndex);
     // The window's set-up for the query form `FormName`.
     [[nodiscard]] bool ConfigureQuery(const QString& FormName);
+    // After LANG: the query view on top shows its form again from the new language's page, in
+    // the same frame, refilled with what the reader had in it (every action keeps an unrun form
+    // in the frame's back-file first). True on failure.
+    [[nodiscard]] bool QueryLanguageShow();
+    // Whether the main pane shows one of the result pages of `Form`.
+    bool ShowsResultPage(const KxRegSvr::QueryForm& Form);
     // OPEN of a result page: the list of hits over the browse its QRYRES element names (read
     // from the page, so the list opens once the page has answered).
     [[nodiscard]] bool QueryResultScript();

@@ -224,11 +224,20 @@ bool MainFrmOpeners::LanguageChange(ActionRecord& Rec) {
         modAppMsg::AppMessage(registry, QStringLiteral("32742=LNG OK MSG")),
         registry->User().LanguageCode);
     (void)qlcModule::DispMessage(globals, text, kStyleInformation);
-    if (MenuLanguageShow()) {
+    if (ViewLanguageShow()) {
         DvRtxExtra::ErrorRecord(source, 4);
         return true;
     }
     return false;
+}
+
+bool MainFrmOpeners::ViewLanguageShow() {
+    const qcliStack* top = qlcModule::StackTop(frm_.Stack());
+    if (top == nullptr)
+        return false;
+    if (top->Action == ActionNo::Query)
+        return frm_.QueryLanguageShow();
+    return MenuLanguageShow();
 }
 
 bool MainFrmOpeners::MenuLanguageShow() {

@@ -79,9 +79,15 @@ public:
     [[nodiscard]] bool DocumentReplace(BrowserPane& Pane, const QString& FrameUrl,
                                        bool MainPane) override;
 
+protected:
+    // After LANG: the view on screen shows itself again in the new language (a menu or a query
+    // page from the new language's file, the query form keeping what the reader typed). True on
+    // failure.
+    [[nodiscard]] virtual bool ViewLanguageShow();
+    MainFrm& Frm() { return frm_; }
+
 private:
-    // After LANG: a menu view on screen shows its page again from the new language's file.
-    // True on failure.
+    // ViewLanguageShow of a menu view.
     [[nodiscard]] bool MenuLanguageShow();
     // The loans procedures' context: the session's, with the window's idle clock and font.
     LoanContext loanContext() const;

@@ -432,7 +432,7 @@ QString MainFrm::QueryDescription(const KxRegSvr::QueryForm& Form, const QueryAr
             KxRtxOle::Utility::ErrorClear();
         text += connectorText(r.Conj, first) + u'|' + registry.HtmlEscape(caption) + u'|' +
                 registry.HtmlEscape(comparisonText(r.Cmp)) + u'|' + registry.HtmlEscape(value) +
-                u'|' + (r.Trunc != 0 ? QStringLiteral("*") : QString()) + u'|' +
+                u'|' + (QueryTruncPrefix(r.Trunc) ? QStringLiteral("*") : QString()) + u'|' +
                 (r.Hits >= 0 ? QString::number(r.Hits) : QStringLiteral("n/a")) + u'|' + u'\\';
         first = false;
     }

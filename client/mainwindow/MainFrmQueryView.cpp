@@ -1,12 +1,14 @@
 // Opening the query view and its result: the page of the form in the reader's language, the
 // result page's OPEN and the query view's UNDO.
 #include <QFile>
+#include <QUrl>
 
 #include "client/database/CatalogErrors.h"
 #include "client/database/qlcBrowse.h"
 #include "client/database/qlcModuleBrowse.h"
 #include "client/mainwindow/ActionOpeners.h"
 #include "client/mainwindow/MainFrm.h"
+#include "client/mainwindow/QueryBackFile.h"
 #include "client/navigation/NavigationErrors.h"
 #include "client/navigation/qlcModulePages.h"
 #include "client/present/KXCliModUrl.h"
@@ -21,6 +23,7 @@
 #include "platform/browser/BrowserPane.h"
 #include "platform/rtx/Err.h"
 #include "platform/rtx/ErrorNumbers.h"
+#include "platform/rtx/UtilityErrors.h"
 #include "platform/rtx/UtilityFiles.h"
 #include "platform/session/QueryForm.h"
 #include "platform/session/Registry.h"
@@ -112,6 +115,58 @@ bool MainFrm::QueryShow(ActionRecord& Rec, const QString& Caption, qint32& FileI
         return NavigationErrors::Trace(source);
     }
     window_.TakeFocus();
+    return false;
+}
+
+bool MainFrm::ShowsResultPage(const KxRegSvr::QueryForm& Form) {
+    const QString shown = window_.HtmlWeb().Url().toLocalFile();
+    for (qint32 k = 1; k <= Form.ResultFiles.Count(); ++k) {
+        QString url;
+        QString target;
+        qint32 flags = 0;
+        const auto& file = *Form.ResultFiles.Item(k);
+        if (!file || KXCliMod::UrlSplit(file->FileName, url, target, flags)) {
+            KxRtxOle::Utility::ErrorClear();
+            continue;
+        }
+        if (!shown.isEmpty() && (shown == url || shown == QUrl(url).toLocalFile()))
+            return true;
+    }
+    return false;
+}
+
+bool MainFrm::QueryLanguageShow() {
+    const QString source = QStringLiteral("MainFrm.QueryLanguageShow");
+    qcliStack* top = qlcModule::StackTop(stack_);
+    if (top == nullptr || top->Action != ActionNo::Query)
+        return false;
+    // The result page of a search without hits stands in the search's frame: it comes again.
+    KxRegSvr::Registry* registry = globals_.Registry;
+    KxRegSvr::Database* database = registry != nullptr ? registry->CurrentDatabase() : nullptr;
+    const KxRegSvr::QueryForm* form =
+        database != nullptr && database->QueryForms.Exists(top->ActionArg)
+            ? database->QueryForms.Item(top->ActionArg)->get()
+            : nullptr;
+    if (form != nullptr && ShowsResultPage(*form)) {
+        QueryBackFileData data;
+        if (QueryLoad(data) || qlcModule::StackDeleteUrl(stack_) ||
+            QueryShowResultPage(*form, data.HitCount) || TipShow(false))
+            return NavigationErrors::Trace(source);
+        return false;
+    }
+    ActionRecord rec;
+    if (qlcModule::StackTopGet(stack_, rec) || qlcModule::StackDeleteUrl(stack_))
+        return NavigationErrors::Trace(source);
+    rec.Flags &= ~ActionFlag::Log;
+    // The frame is there: the open step only picks the new language's page.
+    rec.Replay = true;
+    qint32 index = 0;
+    if (QueryOpen(rec, index) || ConfigureQuery(rec.ActionArg))
+        return NavigationErrors::Trace(source);
+    rec.Replay = false;
+    QueryRestorePending = !top->QueryBackFile.isEmpty();
+    if (QueryShow(rec, captionContext_, index) || TipShow(false))
+        return NavigationErrors::Trace(source);
     return false;
 }
 

@@ -233,7 +233,7 @@ bool ResultBody(const QString& Body, const QueryBackFileData& Data, const KxRegS
                    Registry.HtmlEscape(QLatin1String(comparisons[r.Cmp])));
         replaceAll(line, QStringLiteral("$$DVQ@VAL$$"), Registry.HtmlEscape(value));
         replaceAll(line, QStringLiteral("$$DVQ@STEM$$"),
-                   r.Trunc != 0 ? QStringLiteral("*") : QStringLiteral("&nbsp;"));
+                   QueryTruncPrefix(r.Trunc) ? QStringLiteral("*") : QStringLiteral("&nbsp;"));
         const QString na = QStringLiteral("n/a");
         replaceAll(line, QStringLiteral("$$DVQ@RES$$"), r.Hits >= 0 ? QString::number(r.Hits) : na);
         replaceAll(line, QStringLiteral("$$DVQ@SUM$$"),

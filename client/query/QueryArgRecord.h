@@ -12,7 +12,7 @@ struct QueryArgRecord {
     qint32 FieldNo = 0;    // 1-based ordinal of the term's field in the query form; 0 = no form
     qint32 Conj = 0;       // connector with the terms before: QueryConj*
     qint32 Cmp = 0;        // comparison of the index keys with the value: QueryCmp*
-    qint32 Trunc = 0;      // non-zero: every key that begins with the value
+    qint32 Trunc = 0;      // non-zero: every key that begins with the value (QueryTrunc*)
     QString Value;         // the search value; readers take it up to its first NUL
     qint32 Hits = 0;       // records the term alone hit; -1 = no count of its own
     qint32 Total = 0;      // the running count after this row
@@ -46,6 +46,19 @@ inline constexpr qint32 QueryCmpEqual = 2;
 inline constexpr qint32 QueryCmpAtLeast = 3;
 inline constexpr qint32 QueryCmpGreater = 4;
 inline constexpr qint32 QueryCmpNotEqual = 5;
+
+// Truncations (QueryArgRecord::Trunc): any other non-zero value asks for every key that begins
+// with the value. A whole heading is the key equal to the value and the keys that go on from it
+// after a word break (the heading with its subdivisions or a qualifier), never a key that makes a
+// longer word of it: the heading "Roma" takes "Roma - Storia", not "Romanzo". A peer that does
+// not know it reads it as plain truncation.
+inline constexpr qint32 QueryTruncNone = 0;
+inline constexpr qint32 QueryTruncHeading = 2;
+
+// Whether a row's keys only begin with its value: what the result page marks "*".
+inline bool QueryTruncPrefix(qint32 trunc) {
+    return trunc != QueryTruncNone && trunc != QueryTruncHeading;
+}
 
 // The upper bound of a row array (its last row), 0 for an array without rows.
 inline qint32 QueryArgCount(const QueryArgs& args) {

@@ -1,6 +1,5 @@
 #include "client/query/qlcModuleQueryRun.h"
 
-#include <QRegularExpression>
 #include "client/database/CatalogErrors.h"
 
 #include <QVariant>
@@ -17,7 +16,6 @@
 #include "platform/rtx/Err.h"
 #include "platform/rtx/ErrorNumbers.h"
 #include "platform/rtx/UtilityBloom.h"
-#include "platform/rtx/UtilityCodec.h"
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/rtx/UtilityPackets.h"
 #include "platform/rtx/UtilityText.h"
@@ -66,6 +64,26 @@ KxRegSvr::QueryForm* formOf(KxRegSvr::Registry& registry, KxRegSvr::Database& da
         return nullptr;
     }
     return found->get();
+}
+
+// A heading chosen from a field's menu (the page row's list, with an entry chosen) is searched
+// whole, with its subdivisions; what the reader typed keeps the page's truncation. A words
+// field cuts even a chosen text into words, so its rows stay as they are.
+void chosenHeadingsWhole(const KxRegSvr::Database& database, const QString& queryName,
+                         QueryArgs& args) {
+    const std::shared_ptr<KxRegSvr::QueryForm>* form = database.QueryForms.Find(queryName);
+    if (form == nullptr || !*form)
+        return;
+    for (size_t r = 1; r < args.size(); ++r) {
+        QueryArgRecord& row = args[r];
+        if (row.DropEnabled == 0 || row.ListIndex < 0 || row.Hidden != 0)
+            continue;
+        if (row.FieldNo < 1 || row.FieldNo > (*form)->Fields.Count())
+            continue;
+        const std::shared_ptr<KxRegSvr::QueryField>& field = *(*form)->Fields.Item(row.FieldNo);
+        if (field && !field->Words)
+            row.Trunc = QueryTruncHeading;
+    }
 }
 
 }  // namespace
@@ -126,17 +144,12 @@ QString QueryWordList(const QString& value) {
         const qsizetype orAt = text.indexOf(kOr, from);
         const qsizetype andAt = text.indexOf(kAnd, from);
         const qsizetype at = KxRtxOle::Utility::FirstPosition(orAt + 1, andAt + 1) - 1;
-        // The words are the index's own: the builder cut the field with the same routine. Text
-        // in a script the catalogue keeps romanised is cut at its own blanks and marks instead,
-        // so that the row keeps what the reader typed; each word is romanised when its key is
-        // formed, as the builder's were.
-        const QString segment = text.mid(from, at < 0 ? -1 : at - from);
-        if (KxRtxOle::Utility::StoredForm(segment) == segment) {
-            out += KxRtxOle::Utility::IndexWords(segment).join(kAnd);
-        } else {
-            static const QRegularExpression marks(QStringLiteral("[^\\p{L}\\p{M}\\p{N}]+"));
-            out += segment.split(marks, Qt::SkipEmptyParts).join(kAnd);
-        }
+        // The words are the index's own: the builder cut the field with the same routine. The
+        // row keeps them as the reader typed them; each is romanised when its key is formed, as
+        // the builder's were, and gives the one word of the index it was cut as.
+        QStringList written;
+        (void)KxRtxOle::Utility::IndexWords(text.mid(from, at < 0 ? -1 : at - from), &written);
+        out += written.join(kAnd);
         if (at < 0)
             break;
         const bool isOr = at == orAt;
@@ -147,6 +160,22 @@ QString QueryWordList(const QString& value) {
 }
 
 namespace {
+
+// The states of the page rows' lists do not travel: each row of the reply takes them from the row
+// it was run for, so that the form given back shows the reader's choice or text, not the list's
+// first entry. A row cut into words comes back as a group whose first row is not chained.
+void keepPageStates(const QueryArgs& sent, QueryArgs& back) {
+    size_t source = 0;
+    for (size_t j = 1; j < back.size(); ++j) {
+        if (back[j].Chained == 0 || source == 0)
+            ++source;
+        if (source >= sent.size())
+            break;
+        back[j].DropEnabled = sent[source].DropEnabled;
+        back[j].BrowseEnabled = sent[source].BrowseEnabled;
+        back[j].ListIndex = sent[source].ListIndex;
+    }
+}
 
 // The remote branch's request and reply; true on failure (recorded by the callee, or here for
 // a reply that cannot be read).
@@ -197,8 +226,10 @@ qint32 RemoteQuery::run(const QueryContext& context, KxRegSvr::Database& databas
     if (n <= 0)
         return n;
     QByteArray packedRows;
+    const QueryArgs sent = args;
     if (reply.Bytes(packedRows) || QueryArgUnpack(packedRows, args))
         return -1;
+    keepPageStates(sent, args);
     QByteArray setText;
     if (reply.Bytes(setText))
         return -1;
@@ -428,6 +459,7 @@ qint32 QueryRun(const QueryContext& Context, const QString& QueryName, QueryArgs
     KxRegSvr::Database* database = DatabaseOf(*registry, DbName, kQueryRun);
     if (database == nullptr)
         return errorPath();
+    chosenHeadingsWhole(*database, QueryName, Args);
 
     if (!registry->RemoteServer().isEmpty() && database->Remote) {
         bool takesErrorPath = false;

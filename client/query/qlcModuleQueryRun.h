@@ -33,12 +33,15 @@ using RemoteRequest::QRC_QUERY;
 // the terms of fields with a stop-word table through that table, and runs the rows through
 // QueryStep with its progress dialog. A database of the remote retrieval server: sends the rows
 // as one QRC_QUERY request and takes the rows, the count and the set from the reply.
-// `Args` comes back as the rows were run (with their Hits and Total, without hidden rows, no
-// value holding a NUL, each with the connector it was given: the OR of the first term evaluated
-// is the step executor's own); it is left as passed when the call ends before the rows ran (and
-// when a remote reply counts no hits). Returns the number of hits; QueryCancelled (-32000) when the
-// reader stopped the search; -1 on failure, the reason recorded ("qlcModule.QueryRun" for the
-// runner's own errors).
+// A row whose value is an entry chosen from the page row's list (DropEnabled, ListIndex >= 0) on
+// a field that is no words field runs as a whole heading (QueryTruncHeading), whatever its
+// truncation. `Args` comes back as the rows were run (with their Hits and Total, without hidden
+// rows, no value holding a NUL, each with the connector it was given: the OR of the first term
+// evaluated is the step executor's own; a remote reply's rows take the page rows' list states,
+// which do not travel, from the rows they were run for); it is left as passed when the call ends
+// before the rows ran (and when a remote reply counts no hits). Returns the number of hits;
+// QueryCancelled (-32000) when the reader stopped the search; -1 on failure, the reason recorded
+// ("qlcModule.QueryRun" for the runner's own errors).
 [[nodiscard]] qint32 QueryRun(const QueryContext& Context, const QString& QueryName,
                               QueryArgs& Args, KxRtxOle::Bloom& Result, const QString& DbName,
                               const KxRtxOle::Bloom* CombineSet, qint32 CombineOp);
@@ -60,7 +63,7 @@ using RemoteRequest::QRC_QUERY;
 // A word field's value (up to its first NUL) as a list of its words joined by " && ", keeping
 // the " || " and " && " written between them. Words are cut as the index cut them
 // (KxRtxOle::Utility::IndexWords): at blanks and at punctuation, so "a  b || l'c" gives
-// "a && b || l && c".
+// "a && b || l && c"; each word as the value writes it, in its own script.
 [[nodiscard]] QString QueryWordList(const QString& Value);
 
 // Whether nothing is left of `Value` (up to its first NUL) in the key form of browse list

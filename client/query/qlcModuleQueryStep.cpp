@@ -102,8 +102,10 @@ private:
     using Visited = QVarLengthArray<const KxRegSvr::BrowseDef*, 8>;
     bool visit(Visited& seen, const KxRegSvr::BrowseDef& def) const;
     bool extent(const KxRegSvr::BrowseDef& def, qint32& size);
-    bool seek(const QString& value, qint32 trunc, qint32 mode, qint32& keyNo);
+    bool seek(const QString& value, qint32 trunc, qint32 mode, qint32& keyNo, qint32 flags = 0);
     bool lastEqual(const QString& value, qint32 trunc, qint32 first, qint32& last);
+    bool lastEqualForm(const QString& sought, bool prefix, qint32 first, qint32& last);
+    bool headingRange(const QString& value);
     bool keyRange(qint32 i, const QString& value);
     bool loadKey(qlcBrowse& browse, qint32 keyNo, KxRtxOle::Bloom& into);
     bool loadRange(qlcBrowse& browse, qint32 first, qint32 last, KxRtxOle::Bloom& into);
@@ -314,10 +316,10 @@ bool StepRun::prepare(qint32 flags, qint32 combineOp, qint32& op) {
     return false;
 }
 
-bool StepRun::seek(const QString& value, qint32 trunc, qint32 mode, qint32& keyNo) {
+bool StepRun::seek(const QString& value, qint32 trunc, qint32 mode, qint32& keyNo, qint32 flags) {
     // Exact positions in the whole index, 0 for none: the nearest-key adjustment that a browse
     // list wants for its cursor would put keys into a range that they are not in.
-    const qint32 flags = (trunc != 0 ? SeekPrefix : 0) | SeekNoAdjust;
+    flags |= (trunc != 0 ? SeekPrefix : 0) | SeekNoAdjust;
     QString sought = value;
     keyNo = BrowseSeek(context_.Catalog, *browse_, sought, flags, dbName_, mode, false);
     if (keyNo < 0)
@@ -333,7 +335,11 @@ bool StepRun::lastEqual(const QString& value, qint32 trunc, qint32 first, qint32
     QString sought = value;
     if (BrowseTranslDelimKey(*browse_, sought))
         return passOn();
-    const bool prefix = trunc != 0;
+    return lastEqualForm(sought, trunc != 0, first, last);
+}
+
+// lastEqual for a value in the index's comparison form already.
+bool StepRun::lastEqualForm(const QString& sought, bool prefix, qint32 first, qint32& last) {
     const qint32 keys = browse_->BloSet.Size();
     KeyOrder order(context_.Catalog, *browse_, dbName_, !remote_);
     qint32 lo = first;     // equal
@@ -359,6 +365,35 @@ bool StepRun::lastEqual(const QString& value, qint32 trunc, qint32 first, qint32
     return false;
 }
 
+// The keys of a whole heading (QueryTruncHeading). In the comparison form a word break is one
+// blank, and a blank sorts before every other code: the keys that go on from the heading after
+// a break stand together right after the heading's own key, before any key that makes a longer
+// word of it.
+bool StepRun::headingRange(const QString& value) {
+    QString heading = value;
+    if (BrowseTranslDelimKey(*browse_, heading))
+        return passOn();
+    start_ = 0;
+    end_ = -1;
+    if (heading.isEmpty())
+        return false;
+    qint32 own = 0;
+    qint32 further = 0;
+    const QString goingOn = heading + u' ';
+    if (seek(heading, QueryTruncNone, SeekEqual, own, SeekNoTranslation) ||
+        seek(goingOn, QueryTruncHeading, SeekEqual, further, SeekNoTranslation)) {
+        return true;
+    }
+    if (further == 0) {
+        if (own == 0)
+            return false;
+        start_ = own;
+        return lastEqualForm(heading, false, own, end_);
+    }
+    start_ = own != 0 ? own : further;
+    return lastEqualForm(goingOn, true, further, end_);
+}
+
 bool StepRun::keyRange(qint32 i, const QString& value) {
     const QueryArgRecord& row = args_[static_cast<size_t>(i)];
     const qint32 keys = browse_->BloSet.Size();
@@ -369,6 +404,8 @@ bool StepRun::keyRange(qint32 i, const QString& value) {
             return seek(value, row.Trunc, row.Cmp == QueryCmpLess ? SeekLess : SeekAtMost, end_);
         case QueryCmpEqual:
         case QueryCmpNotEqual:
+            if (row.Trunc == QueryTruncHeading)
+                return headingRange(value);
             if (seek(value, row.Trunc, SeekEqual, start_))
                 return true;
             if (start_ == 0) {

@@ -97,22 +97,26 @@ QString NextWord(QString& text) {
     return word;
 }
 
-QStringList IndexWords(const QString& written) {
-    // Words typed in another script are cut as the builder cut their stored (romanised) form.
-    const QString text = StoredForm(written);
-    // Which characters the default sort form makes a blank, looked up once: the builder asks
-    // for every character of every title.
+namespace {
+
+// Whether the default sort form makes the character a blank, looked up once: the builder asks
+// for every character of every title.
+bool isIndexBreak(QChar c) {
     static const std::vector<bool> breaks = [] {
         const SortTable& table = SortTable::Default();
         std::vector<bool> out(0x10000);
-        for (char32_t c = 0; c < 0x10000; ++c)
-            out[c] = table.Codes(static_cast<char16_t>(c)) == u" ";
+        for (char32_t code = 0; code < 0x10000; ++code)
+            out[code] = table.Codes(static_cast<char16_t>(code)) == u" ";
         return out;
     }();
+    return breaks[c.unicode()];
+}
+
+QStringList storedWords(const QString& text) {
     QStringList words;
     qsizetype start = -1;
     for (qsizetype i = 0; i <= text.size(); ++i) {
-        const bool split = i == text.size() || breaks[text.at(i).unicode()];
+        const bool split = i == text.size() || isIndexBreak(text.at(i));
         if (!split) {
             if (start < 0)
                 start = i;
@@ -122,6 +126,72 @@ QStringList IndexWords(const QString& written) {
             words.push_back(text.mid(start, i - start));
         start = -1;
     }
+    return words;
+}
+
+// The stored words of `written`'s part [from, to).
+QStringList partWords(const QString& written, qsizetype from, qsizetype to) {
+    return storedWords(StoredForm(written.mid(from, to - from)));
+}
+
+// The written parts of the stored words `words` of `written`: for each word the longest next
+// part that gives it alone, without the characters at its ends that give no word.
+QStringList writtenWords(const QString& written, const QStringList& words) {
+    const auto boundary = [&written](qsizetype at) {
+        return at >= written.size() || !written.at(at).isLowSurrogate();
+    };
+    const auto empty = [&written](qsizetype from, qsizetype to) {
+        return partWords(written, from, to).isEmpty();
+    };
+    QStringList out;
+    qsizetype from = 0;
+    for (qsizetype k = 0; k < words.size(); ++k) {
+        qsizetype to = -1;
+        for (qsizetype end = from + 1; end <= written.size(); ++end) {
+            if (!boundary(end))
+                continue;
+            const QStringList part = partWords(written, from, end);
+            if (part.size() == 1 && part.front() == words.at(k))
+                to = end;
+            else if (to >= 0 || part.size() > 1)
+                break;
+        }
+        if (to < 0) {
+            out += words.mid(k);
+            return out;
+        }
+        qsizetype first = from;
+        while (first < to) {
+            qsizetype next = first + 1;
+            while (!boundary(next))
+                ++next;
+            if (!empty(first, next))
+                break;
+            first = next;
+        }
+        qsizetype last = to;
+        while (last > first) {
+            qsizetype previous = last - 1;
+            while (previous > first && !boundary(previous))
+                --previous;
+            if (!empty(previous, last))
+                break;
+            last = previous;
+        }
+        out.push_back(written.mid(first, last - first));
+        from = to;
+    }
+    return out;
+}
+
+}  // namespace
+
+QStringList IndexWords(const QString& written, QStringList* asWritten) {
+    // Words typed in another script are cut as the builder cut their stored (romanised) form.
+    const QString text = StoredForm(written);
+    QStringList words = storedWords(text);
+    if (asWritten != nullptr)
+        *asWritten = text == written ? words : writtenWords(written, words);
     return words;
 }
 

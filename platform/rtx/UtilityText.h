@@ -42,8 +42,12 @@ void NormalizeText(QString& text);
 // symbols, line ends), so "l'Etat" gives "l" and "Etat" and "Etats-Unis" gives "Etats" and
 // "Unis". The catalogue builder cuts a field into keys with it and the query runner cuts what
 // the reader typed with it, so both sides always agree on what a word is; text in a script that
-// Windows-1252 lacks is cut in its stored, romanised form (StoredForm).
-[[nodiscard]] QStringList IndexWords(const QString& text);
+// Windows-1252 lacks is cut in its stored, romanised form (StoredForm). When `asWritten` is given
+// it receives the same words as the text writes them: each is the part of the text whose stored
+// form is that word alone ("Філософія серця" gives "Filosofíâ" and "sercâ", as written
+// "Філософія" and "серця"; a script without blanks gives a word for each syllable that its
+// romanisation makes one). A word that no part of the text gives alone comes back stored.
+[[nodiscard]] QStringList IndexWords(const QString& text, QStringList* asWritten = nullptr);
 
 // Entry `position` (from 1) of the text split at `separator`; "" when there is no such entry.
 // An empty separator leaves the text whole as entry 1.

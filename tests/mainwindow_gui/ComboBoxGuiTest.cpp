@@ -211,6 +211,64 @@ TEST_F(ComboBoxGuiTest, MenuChoiceThenKeysCapturedThroughTheBrowseButton) {
                   KxRtxOle::Utility::TextToNul(ran.Records[2].Value),
               expected);
     EXPECT_EQ(ran.Records[2].Chained, 1);
+
+    // BACK from the hits: the form comes back with the captured keys in the field, and runs the
+    // same search again.
+    ASSERT_EQ(Frm().ExecuteCmd(QStringLiteral("BACK"), {}, false), 0)
+        << KxRtxOle::Utility::LastErrorText().toStdString();
+    ASSERT_TRUE(Shows(page));
+    ASSERT_TRUE(WaitFor([&] {
+        return !Frm().QueryRestorePending &&
+               Page("document.getElementById('KXCB01').Text") == expected;
+    })) << Page("document.getElementById('KXCB01').Text").toStdString()
+        << " / " << shown.join(u'|').toStdString();
+    WaitFor([] { return false; }, 200);
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(u'|').toStdString();
+    ASSERT_EQ(Frm().ExecuteCmd(QStringLiteral("QUERY"), {}, false), 0)
+        << KxRtxOle::Utility::LastErrorText().toStdString();
+    ASSERT_TRUE(HitsShown()) << shown.join(u'|').toStdString();
+    EXPECT_EQ(BackFile(queryLevel).HitCount, ran.HitCount);
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(u'|').toStdString();
+    EXPECT_TRUE(closes.isEmpty());
+}
+
+// A subject chosen from the menu is the whole subject: its heading and the heading with its
+// subdivisions ("Roma - Borgate"), not every subject that begins with its letters ("Romanzo
+// francese"), though "begins with" is ticked. What the reader types keeps the truncation.
+TEST_F(ComboBoxGuiTest, AMenuChoiceIsSearchedAsTheWholeSubject) {
+    ClickInPage(*view, QStringLiteral(".kxcombo-drop"));
+    ASSERT_TRUE(
+        WaitFor([&] { return Page("!!document.querySelector('.kxcombo-menu')") == u"true"; }));
+    ClickInPage(*view, QStringLiteral(".kxcombo-item[data-index=\"3\"]"));
+    ASSERT_TRUE(WaitFor([&] { return Page("document.getElementById('KXCB01').Text") == u"Roma"; }));
+    EXPECT_EQ(Page("String(document.getElementsByName('ST01')[0].checked)"), u"true");
+    const qint32 queryLevel = qlcModule::StackLevel(Frm().Stack());
+    ASSERT_EQ(Frm().ExecuteCmd(QStringLiteral("QUERY"), {}, false), 0)
+        << KxRtxOle::Utility::LastErrorText().toStdString();
+    ASSERT_TRUE(HitsShown()) << shown.join(u'|').toStdString();
+    const QueryBackFileData chosen = BackFile(queryLevel);
+    // The demo's three records on Rome: "Roma - 1941-1947", "Roma - Borgate", "Roma - Romanzi".
+    EXPECT_EQ(chosen.HitCount, 3);
+    EXPECT_EQ(List().Keys, 3);
+
+    // Typed, "Rom" begins every "Romanzo ..." too.
+    ASSERT_EQ(Frm().ExecuteCmd(QStringLiteral("BACK"), {}, false), 0);
+    ASSERT_TRUE(Shows(page));
+    ASSERT_TRUE(WaitFor([&] {
+        return !Frm().QueryRestorePending &&
+               Page("document.getElementById('KXCB01').ListIndex") == u"3";
+    }));
+    Page(
+        "(function(){var f=document.querySelector('.kxcombo-field');f.focus();f.select();"
+        "return 1;})()");
+    QTest::keyClicks(view->Pane().focusProxy() ? view->Pane().focusProxy() : &view->Pane(),
+                     QStringLiteral("Rom"));
+    ASSERT_TRUE(WaitFor([&] { return Page("document.getElementById('KXCB01').Text") == u"Rom"; }))
+        << Page("document.getElementById('KXCB01').Text").toStdString();
+    ASSERT_EQ(Frm().ExecuteCmd(QStringLiteral("QUERY"), {}, false), 0);
+    ASSERT_TRUE(HitsShown()) << shown.join(u'|').toStdString();
+    EXPECT_GT(BackFile(queryLevel).HitCount, 50);
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(u'|').toStdString();
     EXPECT_TRUE(closes.isEmpty());
 }
 

@@ -8,6 +8,7 @@
 
 #include "client/app/MainWindowParts.h"
 #include "client/browselist/views/BrowseListView.h"
+#include "client/browselist/views/DvInput.h"
 #include "client/browselist/views/RowPicView.h"
 #include "client/database/qlcBrowse.h"
 #include "client/mainwindow/QueryBackFile.h"
@@ -32,11 +33,12 @@ protected:
     QString Page(const QString& script) { return PageValue(*view, script).toString(); }
     QString Field(const char* name) { return PageField(*view, name); }
 
-    // The search page, loaded, its field lists filled and any restore done.
-    bool FormShown() {
+    // The search page in `language`, loaded, its field lists filled and any restore done.
+    bool FormShown(const char* language = "it") {
+        const QString file = QLatin1String(language) + QStringLiteral("/query.htm");
         return WaitFor([&] {
-            return view->Pane().url().toLocalFile().endsWith(QStringLiteral("it/query.htm")) &&
-                   !view->Pane().Busy() && !Frm().QueryRestorePending &&
+            return view->Pane().url().toLocalFile().endsWith(file) && !view->Pane().Busy() &&
+                   !Frm().QueryRestorePending &&
                    Page(QStringLiteral("document.readyState")) == u"complete" &&
                    Page(QStringLiteral("String(document.getElementsByName('FD03')[0]"
                                        ".options.length)")) == u"7";
@@ -116,27 +118,57 @@ protected:
                                          : QStringLiteral("-");
     }
 
+    // The words of the page row that begins at `row`: its value and those of the rows chained to
+    // it, joined as the form shows them.
+    static QString RowWords(const QueryBackFileData& data, size_t row) {
+        QString text = RowValue(data, row);
+        for (size_t next = row + 1; next < data.Records.size() && data.Records[next].Chained != 0;
+             ++next)
+            text += QStringLiteral(" && ") + RowValue(data, next);
+        return text;
+    }
+    // The LANG action, as the home page's links run it.
+    void Language(const char* code) {
+        ActionRecord lang;
+        lang.Action = ActionNo::Lang;
+        lang.ActionArg = QString::fromLatin1(code);
+        bool stop = false;
+        ASSERT_FALSE(Frm().Configure(lang, false, 0, stop))
+            << KxRtxOle::Utility::LastErrorText().toStdString();
+    }
+    QString Heading() {
+        return Page(
+            QStringLiteral("String(document.querySelector('h1') && "
+                           "document.querySelector('h1').textContent)"));
+    }
+
     qint32 queryLevel = 0;
 };
 
 }  // namespace
 
-// What the reader typed in any script comes back after BACK as typed, and the same search runs
-// again with the same result.
+// What the reader typed in any script comes back after BACK as typed, cut into the index's
+// words (a script without blanks into the syllables its romanisation makes words of, as the
+// catalogue's are), and the same search runs again with the same result.
 TEST_F(QuerySearchGuiTest, NonLatinTextComesBackAsTypedAndSearchesTheSame) {
-    for (const QString& author : {QStringLiteral("Достоевский"), QStringLiteral("東京")}) {
+    const std::pair<QString, QString> cases[] = {
+        {QStringLiteral("Достоевский"), QStringLiteral("Достоевский")},
+        {QStringLiteral("東京"), QStringLiteral("東 && 京")},
+    };
+    for (const auto& [author, words] : cases) {
         SCOPED_TRACE(author.toStdString());
         ASSERT_NO_FATAL_FAILURE(Type("FV02", author));
         const QueryBackFileData first = Search();
-        EXPECT_EQ(RowValue(first, 2), author);
+        EXPECT_EQ(RowWords(first, 2), words);
         if (first.HitCount == 0) {
-            EXPECT_TRUE(Page(QStringLiteral("document.body.innerText")).contains(author));
+            EXPECT_TRUE(
+                Page(QStringLiteral("document.body.innerText")).contains(RowValue(first, 2)));
         }
         ASSERT_NO_FATAL_FAILURE(Back());
-        EXPECT_EQ(Field("FV02"), author);
+        EXPECT_EQ(Field("FV02"), words);
         const QueryBackFileData again = Search();
         EXPECT_EQ(again.HitCount, first.HitCount);
-        EXPECT_EQ(RowValue(again, 2), author);
+        EXPECT_EQ(RowWords(again, 2), words);
         ASSERT_NO_FATAL_FAILURE(Back());
     }
     EXPECT_TRUE(shown.isEmpty()) << shown.join(u'|').toStdString();
@@ -286,4 +318,73 @@ TEST_F(QuerySearchGuiTest, TheZeroHitResultTableIsAligned) {
     QDir().mkpath(folder);
     EXPECT_TRUE(view->grab().save(folder + QStringLiteral("/query-zero-hits.png"), "PNG"));
     EXPECT_TRUE(shown.isEmpty()) << shown.join(u'|').toStdString();
+}
+
+// LANG shows the view on screen again in the new language, in the same frame: the search form
+// with what the reader typed, the list of hits, a record, an index list.
+TEST_F(QuerySearchGuiTest, LanguageChangeShowsEveryKindOfViewAgain) {
+    ASSERT_NO_FATAL_FAILURE(Type("FV02", QStringLiteral("Calvino")));
+    ASSERT_NO_FATAL_FAILURE(Language("EN"));
+    ASSERT_TRUE(FormShown("en")) << view->Pane().url().toLocalFile().toStdString();
+    EXPECT_EQ(Heading(), u"Search");
+    EXPECT_EQ(Field("FV02"), u"Calvino");
+    EXPECT_EQ(qlcModule::StackLevel(Frm().Stack()), queryLevel);
+    EXPECT_TRUE(
+        WaitFor([&] { return view->Tips().url().toLocalFile().endsWith("en/tipsquery.htm"); }));
+
+    // The list of hits.
+    const QueryBackFileData ran = Search();
+    ASSERT_GT(ran.HitCount, 1);
+    ASSERT_EQ(Top()->Action, ActionNo::BrowseInternal);
+    const qint32 listLevel = qlcModule::StackLevel(Frm().Stack());
+    EXPECT_EQ(view->BrowseList().InputBox().Caption(), u"Find the key:");
+    ASSERT_NO_FATAL_FAILURE(Language("IT"));
+    EXPECT_EQ(view->BrowseList().InputBox().Caption(), u"Cerca la voce:");
+    EXPECT_EQ(qlcModule::StackLevel(Frm().Stack()), listLevel);
+    EXPECT_EQ(Top()->Browse().KeyList.Count() > 0, true);
+
+    // A record.
+    ASSERT_EQ(Frm().ExecuteCmd(QStringLiteral("OPEN"), {}, false), 0)
+        << KxRtxOle::Utility::LastErrorText().toStdString();
+    ASSERT_TRUE(WaitFor([&] {
+        return Top()->Action == ActionNo::Record && !view->Pane().Busy() && Heading() == u"Notizia";
+    })) << Heading().toStdString();
+    ASSERT_NO_FATAL_FAILURE(Language("EN"));
+    EXPECT_TRUE(WaitFor([&] { return !view->Pane().Busy() && Heading() == u"Record"; }))
+        << Heading().toStdString();
+    EXPECT_EQ(Top()->Action, ActionNo::Record);
+
+    // An index list.
+    ActionRecord subjects;
+    subjects.Action = ActionNo::Browse;
+    subjects.ActionArg = QStringLiteral("SUBJECTS");
+    bool stop = false;
+    ASSERT_FALSE(Frm().Configure(subjects, false, 0, stop))
+        << KxRtxOle::Utility::LastErrorText().toStdString();
+    ASSERT_TRUE(WaitFor([&] { return Top()->Action == ActionNo::Browse; }));
+    EXPECT_EQ(view->BrowseList().InputBox().Caption(), u"Find the key:");
+    ASSERT_NO_FATAL_FAILURE(Language("IT"));
+    EXPECT_EQ(view->BrowseList().InputBox().Caption(), u"Cerca la voce:");
+    EXPECT_EQ(Top()->Action, ActionNo::Browse);
+
+    // Only the confirmations were shown.
+    EXPECT_EQ(
+        shown,
+        (QStringList{QStringLiteral("Language set: EN"), QStringLiteral("Lingua impostata: IT"),
+                     QStringLiteral("Language set: EN"), QStringLiteral("Lingua impostata: IT")}));
+    EXPECT_TRUE(closes.isEmpty());
+}
+
+// The result page of a search without hits comes again in the new language.
+TEST_F(QuerySearchGuiTest, LanguageChangeShowsTheResultPageAgain) {
+    ASSERT_NO_FATAL_FAILURE(Type("FV01", QStringLiteral("Zzyzx")));
+    EXPECT_EQ(Search().HitCount, 0);
+    ASSERT_NO_FATAL_FAILURE(Language("EN"));
+    EXPECT_TRUE(WaitFor([&] {
+        return view->Pane().url().toLocalFile().endsWith(QStringLiteral("en/qryres.htm")) &&
+               !view->Pane().Busy() &&
+               Page(QStringLiteral("document.body.innerText")).contains(u"Records found") &&
+               Page(QStringLiteral("document.body.innerText")).contains(u"Zzyzx");
+    })) << view->Pane().url().toLocalFile().toStdString();
+    EXPECT_EQ(shown, QStringList{QStringLiteral("Language set: EN")});
 }

@@ -184,15 +184,16 @@ TEST(QrsearchScriptsTest, OtherScriptsAreRomanisedAndFoundEitherWay) {
     ASSERT_EQ(general.size(), 36);
     QFile input(dir.filePath(QStringLiteral("ua.mrc")));
     ASSERT_TRUE(input.open(QIODevice::WriteOnly));
-    input.write(Record(
-        {Control("001", "UA-1"), Data("100", "  ", {{'a', general}}),
-         Data("101", "0 ", {{'a', "ukr"}}),
-         Data(
-             "200", "1 ",
-             {{'a', "Філософія серця"}, {'d', "Η φιλοσοφία της καρδιάς"}, {'f', "Памфіл Юркевич"}}),
-         Data("210", "  ", {{'a', "Київ"}, {'c', "Наукова думка"}, {'d', "1998"}}),
-         Data("700", " 1", {{'a', "Юркевич,"}, {'b', "Памфіл Данилович"}}),
-         Data("702", " 1", {{'a', "Сковорода,"}, {'b', "Григорій"}})}));
+    input.write(Record({Control("001", "UA-1"), Data("100", "  ", {{'a', general}}),
+                        Data("101", "0 ", {{'a', "ukr"}}),
+                        Data("200", "1 ",
+                             {{'a', "Філософія серця"},
+                              {'d', "Η φιλοσοφία της καρδιάς"},
+                              {'e', "東京"},
+                              {'f', "Памфіл Юркевич"}}),
+                        Data("210", "  ", {{'a', "Київ"}, {'c', "Наукова думка"}, {'d', "1998"}}),
+                        Data("700", " 1", {{'a', "Юркевич,"}, {'b', "Памфіл Данилович"}}),
+                        Data("702", " 1", {{'a', "Сковорода,"}, {'b', "Григорій"}})}));
     input.close();
     const Outcome built = run(
         QStringLiteral(QR_MKCATALOG_PATH),
@@ -211,7 +212,7 @@ TEST(QrsearchScriptsTest, OtherScriptsAreRomanisedAndFoundEitherWay) {
     for (const char* row :
          {"TITOLO=Філософія", "TITOLO=filosofia", "TITOLO=καρδιάς", "TITOLO=kardias",
           "AUTORE=Юркевич", "AUTORE=Urkevic", "AUTORE=Григорій Сковорода",
-          "TITOLO INIZIO=філософія серця*", "TITOLO INIZIO=Filosofia*"})
+          "TITOLO INIZIO=філософія серця*", "TITOLO INIZIO=Filosofia*", "TITOLO=東京"})
         EXPECT_EQ(hitsOf(dir, QString::fromUtf8(row)), 1) << row;
     EXPECT_EQ(hitsOf(dir, QStringLiteral("TITOLO=Gogol")), 0);
 

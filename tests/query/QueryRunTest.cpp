@@ -83,6 +83,13 @@ TEST(QueryWordListTest, JoinsTheWordsWithAnd) {
         {"ver.2 -- fin.", "ver && 2 && fin"},
         {QString("casa mare") + QChar(0) + "x", "casa && mare"},
         {"", ""},
+        // Another script: the same words as the index's, as the reader wrote them.
+        {"Достоевский", "Достоевский"},
+        {"Філософія, серця || Київ", "Філософія && серця || Київ"},
+        {"serця", "serця"},
+        // A script without blanks: a word for each syllable its romanisation makes one, as the
+        // builder cut the romanised field.
+        {"東京", "東 && 京"},
     };
     for (const auto& [value, expected] : cases)
         EXPECT_EQ(QueryWordList(value), expected) << value.toStdString();
@@ -180,6 +187,47 @@ TEST_F(QueryRunTest, PunctuationInAWordFieldSplitsWordsAsTheIndexDoes) {
         QueryArgs args = rows({pageRow(1, QueryConjOr, value, "TITLES")});
         ASSERT_EQ(run(args), static_cast<qint32>(expected.size())) << value.toStdString();
         EXPECT_EQ(members(result_), expected) << value.toStdString();
+    }
+}
+
+// A subject chosen from the field's menu is the whole heading: the heading itself and the
+// heading with its subdivisions, not the headings that make a longer word of it. Typed, the same
+// text keeps its truncation.
+TEST_F(QueryRunTest, AChosenHeadingIsSearchedWhole) {
+    addIndex("SUBJECTS", "SOG",
+             {{"Roma", {1}},
+              {"Roma - Borgate", {2}},
+              {"Roma - Storia", {3, 4}},
+              {"Romanzi gialli", {5}},
+              {"Romanzo francese", {6}}});
+    addField("SOGGETTO", "SUBJECTS");
+    const qint32 subject = form_->Fields.Count();
+    struct Case {
+        const char* value;
+        qint16 drop;
+        qint32 listIndex;
+        qint32 trunc;
+        Numbers expected;
+    };
+    const Case cases[] = {
+        {"Roma", -1, 3, -1, {1, 2, 3, 4}},         // chosen, "begins with" ticked
+        {"Roma", -1, 3, 0, {1, 2, 3, 4}},          // chosen, not ticked
+        {"roma - storia", -1, 0, -1, {3, 4}},      // a subdivided heading chosen
+        {"Roma", -1, -1, -1, {1, 2, 3, 4, 5, 6}},  // typed: truncated
+        {"Roma", -1, -1, 0, {1}},                  // typed: the key alone
+        {"Roma", 0, 3, -1, {1, 2, 3, 4, 5, 6}},    // no menu: typed
+        {"Rom", -1, 0, -1, {}},                    // no heading "Rom"
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.value) + " " + std::to_string(c.listIndex) + " " +
+                     std::to_string(c.trunc));
+        QueryArgRecord r = pageRow(subject, QueryConjOr, QString::fromUtf8(c.value), "SUBJECTS");
+        r.DropEnabled = c.drop;
+        r.ListIndex = c.listIndex;
+        r.Trunc = c.trunc;
+        QueryArgs args = rows({r});
+        ASSERT_EQ(run(args), static_cast<qint32>(c.expected.size())) << errorText();
+        EXPECT_EQ(members(result_), c.expected);
     }
 }
 
@@ -458,7 +506,9 @@ TEST_F(QueryRunRemoteTest, TheServerRunsTheRowsAndItsReplyComesBack) {
     ASSERT_EQ(QueryArgCount(args), 1);
     EXPECT_EQ(args[1].Hits, 3);
     EXPECT_EQ(args[1].RemoteTag, 44);
-    EXPECT_EQ(args[1].ListIndex, 0);
+    // The list state does not travel: the row keeps the one it was sent with, so that the form
+    // given back shows the reader's choice, not the list's first entry.
+    EXPECT_EQ(args[1].ListIndex, 4);
     EXPECT_EQ(members(result_), (Numbers{2, 25, 30}));
     EXPECT_EQ(result_.Size(), 30);
     EXPECT_FALSE(transport_->IsConnected());

@@ -246,6 +246,30 @@ TEST(IndexWords, CutsAtBlanksAndPunctuation) {
         EXPECT_EQ(U::IndexWords(text), words) << text.toStdString();
 }
 
+// The words as written: in the text's own script, each the part that gives one stored word.
+TEST(IndexWords, HandsBackTheWordsAsWritten) {
+    const std::pair<QString, QStringList> cases[] = {
+        {QStringLiteral("l'Etat"), {QStringLiteral("l"), QStringLiteral("Etat")}},
+        {QStringLiteral("Філософія, "
+                        "серця."),
+         {QStringLiteral("Філософія"), QStringLiteral("серця")}},
+        {QStringLiteral("Dvořák-Smetana"), {QStringLiteral("Dvořák"), QStringLiteral("Smetana")}},
+        {QStringLiteral("serця"), {QStringLiteral("serця")}},
+        {QStringLiteral("東京"), {QStringLiteral("東"), QStringLiteral("京")}},
+        {QStringLiteral(" -- "), {}},
+    };
+    for (const auto& [text, written] : cases) {
+        QStringList asWritten;
+        const QStringList stored = U::IndexWords(text, &asWritten);
+        EXPECT_EQ(asWritten, written) << text.toStdString();
+        ASSERT_EQ(asWritten.size(), stored.size()) << text.toStdString();
+        // Each written word is the one stored word it stands for.
+        for (qsizetype i = 0; i < stored.size(); ++i)
+            EXPECT_EQ(U::IndexWords(asWritten.at(i)), QStringList{stored.at(i)})
+                << text.toStdString();
+    }
+}
+
 // --- Token and NextWord -----------------------------------------------------------------------
 
 struct TokenCase {

@@ -858,6 +858,30 @@ void Walk(const DemoRun& run, WalkLog& log) {
     }
     log.Shot(frame, "subjects-searched");
 
+    // BACK to the search page: the captured keys come back into the field.
+    ASSERT_NO_FATAL_FAILURE(Back(main));
+    ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/subject.htm")));
+    ASSERT_TRUE(Until([&] {
+        return !main.Logic().QueryRestorePending &&
+               PageValue(main, "document.getElementById('KXCB01').Text").toString() == captured;
+    })) << PageValue(main, "document.getElementById('KXCB01').Text").toString().toStdString();
+    log.Shot(frame, "subjects-back");
+
+    // A subject from the field's menu is the whole subject: "Roma" finds the records on Rome
+    // (its subdivisions too), not every "Romanzo".
+    ClickInPage(main, QStringLiteral(".kxcombo-drop"));
+    ASSERT_TRUE(Until(
+        [&] { return PageValue(main, "!!document.querySelector('.kxcombo-menu')").toBool(); }));
+    ClickInPage(main, QStringLiteral(".kxcombo-item[data-index=\"3\"]"));
+    ASSERT_TRUE(Until([&] {
+        return PageValue(main, "document.getElementById('KXCB01').Text").toString() == u"Roma";
+    }));
+    ClickInPage(main, QStringLiteral(".search-button"));
+    ASSERT_TRUE(Until([&] { return RowsShown(main); }))
+        << KxRtxOle::Utility::LastErrorText().toStdString();
+    EXPECT_EQ(Top(main)->Browse().Keys, 3);
+    log.Shot(frame, "subject-chosen-whole");
+
     // The first page's tips pane, and its toolbar's HELP: the help page. (The first page from
     // a hit's record and its HOME.)
     ClickRow(main, RowText(main, 1));
