@@ -337,9 +337,9 @@ TEST_F(QuerySearchGuiTest, LanguageChangeShowsEveryKindOfViewAgain) {
     ASSERT_GT(ran.HitCount, 1);
     ASSERT_EQ(Top()->Action, ActionNo::BrowseInternal);
     const qint32 listLevel = qlcModule::StackLevel(Frm().Stack());
-    EXPECT_EQ(view->BrowseList().InputBox().Caption(), u"Find the key:");
+    EXPECT_EQ(MainWindowParts::Of(*view).BrowseList().InputBox().Caption(), u"Find the key:");
     ASSERT_NO_FATAL_FAILURE(Language("IT"));
-    EXPECT_EQ(view->BrowseList().InputBox().Caption(), u"Cerca la voce:");
+    EXPECT_EQ(MainWindowParts::Of(*view).BrowseList().InputBox().Caption(), u"Cerca la voce:");
     EXPECT_EQ(qlcModule::StackLevel(Frm().Stack()), listLevel);
     EXPECT_EQ(Top()->Browse().KeyList.Count() > 0, true);
 
@@ -362,9 +362,9 @@ TEST_F(QuerySearchGuiTest, LanguageChangeShowsEveryKindOfViewAgain) {
     ASSERT_FALSE(Frm().Configure(subjects, false, 0, stop))
         << KxRtxOle::Utility::LastErrorText().toStdString();
     ASSERT_TRUE(WaitFor([&] { return Top()->Action == ActionNo::Browse; }));
-    EXPECT_EQ(view->BrowseList().InputBox().Caption(), u"Find the key:");
+    EXPECT_EQ(MainWindowParts::Of(*view).BrowseList().InputBox().Caption(), u"Find the key:");
     ASSERT_NO_FATAL_FAILURE(Language("IT"));
-    EXPECT_EQ(view->BrowseList().InputBox().Caption(), u"Cerca la voce:");
+    EXPECT_EQ(MainWindowParts::Of(*view).BrowseList().InputBox().Caption(), u"Cerca la voce:");
     EXPECT_EQ(Top()->Action, ActionNo::Browse);
 
     // Only the confirmations were shown.
