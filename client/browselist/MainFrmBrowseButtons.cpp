@@ -19,12 +19,9 @@ bool MainFrmBrowse::BrowseRefreshPanel() {
     qlcBrowse* list = TopList("BrowseRefreshPanel");
     if (list == nullptr)
         return true;
-    KxRegSvr::Registry* session = registry();
-    KxRegSvr::Database* database = session != nullptr ? session->CurrentDatabase() : nullptr;
-    if (database == nullptr) {
-        return NavigationErrors::Fail(source, RunTime::ErrObjectNotSet,
-                                      QStringLiteral("No database is current."));
-    }
+    KxRegSvr::Database* database = frm_.OpenDatabase(source);
+    if (database == nullptr)
+        return true;
     const QString panel = database->Texts.Text(QStringLiteral("BRWPANEL"), language());
     view_.SetPanelText(2, KxRtxOle::Utility::FormatMessage(
                               panel, QStringList{QString::number(list->Keys),
@@ -40,8 +37,7 @@ bool MainFrmBrowse::BrowseSetButtState(qlcBrowse& List) {
             return NavigationErrors::Trace(source);
         }
     } else {
-        KxRegSvr::Registry* session = registry();
-        KxRegSvr::Database* database = session != nullptr ? session->CurrentDatabase() : nullptr;
+        KxRegSvr::Database* database = frm_.OpenDatabase({});
         for (const QString& keyword : {QStringLiteral("AND"), QStringLiteral("OR")}) {
             bool enabled = true;
             const KxRegSvr::BrowseDef* def = List.BrowseRef.get();

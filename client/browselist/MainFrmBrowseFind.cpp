@@ -58,8 +58,7 @@ bool MainFrmBrowse::typedAwaitsSeek(const qlcBrowse& list) const {
 
 bool MainFrmBrowse::typedForSeek(const char* source, QString& text) {
     qlcBrowse* list = TopList(source);
-    KxRegSvr::Registry* session = registry();
-    KxRegSvr::Database* database = session != nullptr ? session->CurrentDatabase() : nullptr;
+    KxRegSvr::Database* database = frm_.OpenDatabase({});
     if (list == nullptr || database == nullptr || !list->BrowseRef ||
         !database->Stems.Exists(list->BrowseRef->StemName)) {
         (void)NavigationErrors::Fail(NavigationErrors::MainFrmSource(source),
@@ -86,7 +85,7 @@ bool MainFrmBrowse::BrowseFind(const std::optional<QString>& SeekValue, bool Sin
         return true;
     qlcBrowse& list = *found;
     KxRegSvr::Registry* session = registry();
-    KxRegSvr::Database* database = session != nullptr ? session->CurrentDatabase() : nullptr;
+    KxRegSvr::Database* database = frm_.OpenDatabase({});
     const KxRegSvr::StemDef* stem = nullptr;
     if (database != nullptr && list.BrowseRef && database->Stems.Exists(list.BrowseRef->StemName))
         stem = database->Stems.Item(list.BrowseRef->StemName)->get();
@@ -171,8 +170,7 @@ bool MainFrmBrowse::BrowseFindKeyboard() {
         return true;
     const KxRegSvr::BrowseDef* def = list->BrowseRef.get();
     const TypingMode mode = ModeOf(def);
-    KxRegSvr::Registry* session = registry();
-    KxRegSvr::Database* database = session != nullptr ? session->CurrentDatabase() : nullptr;
+    KxRegSvr::Database* database = frm_.OpenDatabase({});
     const KxRegSvr::StemDef* stem = nullptr;
     if (def != nullptr && database != nullptr && database->Stems.Exists(def->StemName))
         stem = database->Stems.Item(def->StemName)->get();

@@ -107,12 +107,9 @@ qlcBrowse* MainFrmBrowse::TopList(const char* source) {
 
 const KxRegSvr::StemDef* MainFrmBrowse::StemFind(const QString& StemName, const QString& source) {
     KxRegSvr::Registry* session = registry();
-    KxRegSvr::Database* database = session != nullptr ? session->CurrentDatabase() : nullptr;
-    if (database == nullptr) {
-        (void)NavigationErrors::Fail(source, RunTime::ErrObjectNotSet,
-                                     QStringLiteral("No database is current."));
+    KxRegSvr::Database* database = frm_.OpenDatabase(source);
+    if (database == nullptr)
         return nullptr;
-    }
     if (!database->Stems.Exists(StemName)) {
         (void)NavigationErrors::Fail(source, kErrNotConfigured,
                                      session->MessageText(kErrNotConfigured, StemName));
@@ -188,11 +185,9 @@ bool MainFrmBrowse::ConfigureStem(const QString& StemName, qint32& FocusField) {
 bool MainFrmBrowse::ConfigureBrowse(const QString& BrowseName, bool Restore, qint32& Flags) {
     const QString source = NavigationErrors::MainFrmSource("ConfigureBrowse");
     KxRegSvr::Registry* session = registry();
-    KxRegSvr::Database* database = session != nullptr ? session->CurrentDatabase() : nullptr;
-    if (database == nullptr) {
-        return NavigationErrors::Fail(source, RunTime::ErrObjectNotSet,
-                                      QStringLiteral("No database is current."));
-    }
+    KxRegSvr::Database* database = frm_.OpenDatabase(source);
+    if (database == nullptr)
+        return true;
     if (!database->Browses.Exists(BrowseName)) {
         return NavigationErrors::Fail(source, kErrNotConfigured,
                                       session->MessageText(kErrNotConfigured, BrowseName));
@@ -401,11 +396,9 @@ bool MainFrmBrowse::OpenBrowse(ActionRecord& Rec, qint32& Flags) {
     const QString source = NavigationErrors::MainFrmSource("OpenBrowse");
     const ScreenPointerScope pointer(frm_.Globals().ScreenPointer, RunTime::PointerHourglass);
     KxRegSvr::Registry* session = registry();
-    KxRegSvr::Database* database = session != nullptr ? session->CurrentDatabase() : nullptr;
-    if (database == nullptr) {
-        return NavigationErrors::Fail(source, RunTime::ErrObjectNotSet,
-                                      QStringLiteral("No database is current."));
-    }
+    KxRegSvr::Database* database = frm_.OpenDatabase(source);
+    if (database == nullptr)
+        return true;
     qlcModule::NavStack& stack = frm_.Stack();
     QString seekText;
     bool seek = false;

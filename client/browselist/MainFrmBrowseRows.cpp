@@ -58,10 +58,8 @@ bool MainFrmBrowse::BrowseGetKey(qint32 KeyNo, cBrowseKey& Key, qlcBrowseCache* 
                                       QStringLiteral("The list has no browse definition."));
     }
     if (def->ShowOccurrences != 0) {
-        KxRegSvr::Registry* session = registry();
-        const QString count =
-            qlcModule::BrowseOccsText(session != nullptr ? session->CurrentDatabase() : nullptr,
-                                      language(), occs, def->Action == ActionNo::Record);
+        const QString count = qlcModule::BrowseOccsText(frm_.OpenDatabase({}), language(), occs,
+                                                        def->Action == ActionNo::Record);
         if (!count.isEmpty())
             text += u'\t' + count;
     }
@@ -143,8 +141,7 @@ bool MainFrmBrowse::BrowseRedrawAll(qint32 ItemNo, qint32 KeepRows, bool Backwar
             // A remote list fetches the page's keys in one request.
             std::unique_ptr<qlcBrowseCache> cache;
             KxRegSvr::Registry* session = registry();
-            KxRegSvr::Database* database =
-                session != nullptr ? session->CurrentDatabase() : nullptr;
+            KxRegSvr::Database* database = frm_.OpenDatabase({});
             if (session != nullptr && !session->RemoteServer().isEmpty() && database != nullptr &&
                 database->Remote) {
                 cache = std::make_unique<qlcBrowseCache>();

@@ -78,9 +78,11 @@ bool MainFrmBrowse::BrowseNavigate(bool Selected, qint32 Op, const QString& Expe
         return false;
     }
     KxRegSvr::Registry* session = registry();
-    KxRegSvr::Database* database = session != nullptr ? session->CurrentDatabase() : nullptr;
+    KxRegSvr::Database* database = frm_.OpenDatabase(source);
+    if (database == nullptr)
+        return true;
     const KxRegSvr::BrowseDef* def = list.BrowseRef.get();
-    if (database == nullptr || def == nullptr) {
+    if (def == nullptr) {
         return NavigationErrors::Fail(source, RunTime::ErrObjectNotSet,
                                       QStringLiteral("The list has no browse definition."));
     }

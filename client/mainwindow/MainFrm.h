@@ -763,13 +763,13 @@ public:
     // The index chosen in the last context menu, -1 for none.
     qint32 PopupChoice = -1;
 
-    // Where Configure sends the actions; none: every view reports "not available yet". Not
-    // owned.
+    // Where Configure sends the actions; none: the window's own openers, whose browse, record
+    // and export members fail. Not owned.
     void SetOpeners(ActionOpeners* openers);
     ActionOpeners& Openers();
     // The session's current database; null when none is open, recorded under `Source` unless
     // that is empty.
-    KxRegSvr::Database* OpenDatabase(const QString& Source);
+    KxRegSvr::Database* OpenDatabase(const QString& Source) const;
     // The definition of the record table `TableName` in the current database; null when no
     // database is open or it defines no such table, recorded under `Source` unless that is empty.
     KxRegSvr::TableDef* RecordTableOf(const QString& TableName, const QString& Source);

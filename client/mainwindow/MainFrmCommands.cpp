@@ -284,7 +284,7 @@ bool MainFrm::QueryBack() {
     return PageBack("QueryBack", false);
 }
 
-KxRegSvr::Database* MainFrm::OpenDatabase(const QString& Source) {
+KxRegSvr::Database* MainFrm::OpenDatabase(const QString& Source) const {
     KxRegSvr::Database* database =
         globals_.Registry != nullptr ? globals_.Registry->CurrentDatabase() : nullptr;
     if (database == nullptr && !Source.isEmpty())
@@ -358,10 +358,9 @@ namespace {
 // The help page of the definition in `defs` named by the top frame's `name` (its argument, or
 // the name of its tips page).
 template <typename Defs>
-bool TopHelpPage(const qlcModule::NavStack& stack, KxRegSvr::Registry* registry,
+bool TopHelpPage(const qlcModule::NavStack& stack, KxRegSvr::Database* database,
                  Defs KxRegSvr::Database::*member, const QString& source, QString& page,
                  QString qcliStack::*name = &qcliStack::ActionArg) {
-    KxRegSvr::Database* database = registry != nullptr ? registry->CurrentDatabase() : nullptr;
     const qcliStack* top = qlcModule::StackTop(stack);
     if (database == nullptr || top == nullptr)
         return NavigationErrors::Fail(source, RunTime::ErrObjectNotSet,
@@ -376,21 +375,21 @@ bool TopHelpPage(const qlcModule::NavStack& stack, KxRegSvr::Registry* registry,
 
 bool MainFrm::MenuHelp() {
     QString page;
-    return TopHelpPage(stack_, globals_.Registry, &KxRegSvr::Database::Menus,
+    return TopHelpPage(stack_, OpenDatabase({}), &KxRegSvr::Database::Menus,
                        NavigationErrors::MainFrmSource("MenuHelp"), page) ||
            ViewHelp("MenuHelp", page, true, true);
 }
 
 bool MainFrm::HelpHelp() {
     QString page;
-    return TopHelpPage(stack_, globals_.Registry, &KxRegSvr::Database::Pages,
+    return TopHelpPage(stack_, OpenDatabase({}), &KxRegSvr::Database::Pages,
                        NavigationErrors::MainFrmSource("HelpHelp"), page) ||
            ViewHelp("HelpHelp", page, true, false);
 }
 
 bool MainFrm::QueryHelp() {
     QString page;
-    return TopHelpPage(stack_, globals_.Registry, &KxRegSvr::Database::QueryForms,
+    return TopHelpPage(stack_, OpenDatabase({}), &KxRegSvr::Database::QueryForms,
                        NavigationErrors::MainFrmSource("QueryHelp"), page) ||
            ViewHelp("QueryHelp", page, true, true);
 }
@@ -398,7 +397,7 @@ bool MainFrm::QueryHelp() {
 bool MainFrm::TipsHelp() {
     // The help of the tips page shown: the top frame's argument names a page only in help views.
     QString page;
-    return TopHelpPage(stack_, globals_.Registry, &KxRegSvr::Database::Pages,
+    return TopHelpPage(stack_, OpenDatabase({}), &KxRegSvr::Database::Pages,
                        NavigationErrors::MainFrmSource("TipsHelp"), page, &qcliStack::TipsName) ||
            ViewHelp("TipsHelp", page, false, false);
 }

@@ -18,13 +18,63 @@
 
 namespace {
 
+// The number the failures of the views' members are recorded with.
+constexpr qint32 kErrWithoutViews = 20000;
+
 // Openers write the activity record of a new (not replayed) action that asks for one.
 void LogIfAsked(MainFrm& frm, const ActionRecord& rec) {
     if ((rec.Flags & ActionFlag::Log) != 0 && !rec.Replay)
         (void)frm.LogWrite(rec);
 }
 
+// A member that only the views have: recorded under "MainFrm.<name>"; true.
+bool WithoutViews(const char* name) {
+    const QString source = QStringLiteral("MainFrm.") + QLatin1String(name);
+    Err::Raise(kErrWithoutViews, source,
+               QStringLiteral("%1 needs the program's views, which this window has not.")
+                   .arg(QLatin1String(name)));
+    DvRtxExtra::ErrorRecord(source);
+    return true;
+}
+
 }  // namespace
+
+bool MainFrmOpeners::OpenBrowse(ActionRecord&, qint32) {
+    return WithoutViews("OpenBrowse");
+}
+qint32 MainFrmOpeners::OpenRecord(ActionRecord&) {
+    return WithoutViews("OpenRecord") ? -1 : 0;
+}
+bool MainFrmOpeners::RecordLink(ActionRecord&) {
+    return WithoutViews("RecordLink");
+}
+bool MainFrmOpeners::BrowseSetOps() {
+    return WithoutViews("BrowseSetOps");
+}
+bool MainFrmOpeners::BrowseFind(const QString&, qint32, const QString&) {
+    return WithoutViews("BrowseFind");
+}
+bool MainFrmOpeners::BrowseNavigate(qint32, qint32, const QString&) {
+    return WithoutViews("BrowseNavigate");
+}
+bool MainFrmOpeners::RecordSelect(qint32) {
+    return WithoutViews("RecordSelect");
+}
+bool MainFrmOpeners::BrowseExport(const QString&) {
+    return WithoutViews("BrowseExport");
+}
+bool MainFrmOpeners::RecordViewExport(const QString&) {
+    return WithoutViews("RecordViewExport");
+}
+qint16 MainFrmOpeners::ExecuteCmdBrowse(const QString&, const QString&, bool) {
+    return WithoutViews("ExecuteCmdBrowse") ? -1 : 0;
+}
+qint16 MainFrmOpeners::ExecuteCmdRecord(const QString&, const QString&, bool) {
+    return WithoutViews("ExecuteCmdRecord") ? -1 : 0;
+}
+bool MainFrmOpeners::ExportHtml(BrowserPane*) {
+    return WithoutViews("ExportHtml");
+}
 
 bool MainFrmOpeners::OpenMenu(ActionRecord& Rec, const QString& PageName) {
     qlcGlobals& globals = frm_.Globals();

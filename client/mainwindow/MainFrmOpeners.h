@@ -9,9 +9,10 @@
 
 class MainFrm;
 
-// The openers the running program has: menu and help pages in the main pane, the NAVIGATE page
-// references, going back, finding in the page, starting programs, the loan servers. The rest
-// are still ActionOpeners' "not available yet".
+// The window's own openers: menu and help pages in the main pane, the NAVIGATE page references,
+// going back, finding in the page, starting programs, the loan servers. The browse, record and
+// export members belong to the views, which install their openers over these; until they do (and
+// after they remove them) those members fail, recorded under their own names.
 class MainFrmOpeners : public ActionOpeners {
 public:
     explicit MainFrmOpeners(MainFrm& frm) : frm_(frm) {}
@@ -78,6 +79,22 @@ public:
     [[nodiscard]] bool HelpChmShow(const QString& PageName) override;
     [[nodiscard]] bool DocumentReplace(BrowserPane& Pane, const QString& FrameUrl,
                                        bool MainPane) override;
+
+    // The views' members: a window without its views fails them.
+    [[nodiscard]] bool OpenBrowse(ActionRecord& Rec, qint32 BrowseOptions) override;
+    [[nodiscard]] qint32 OpenRecord(ActionRecord& Rec) override;
+    [[nodiscard]] bool RecordLink(ActionRecord& Rec) override;
+    [[nodiscard]] bool BrowseSetOps() override;
+    [[nodiscard]] bool BrowseFind(const QString& Key, qint32 Mode, const QString& Text) override;
+    [[nodiscard]] bool BrowseNavigate(qint32 Move, qint32 Flags, const QString& Text) override;
+    [[nodiscard]] bool RecordSelect(qint32 Mode) override;
+    [[nodiscard]] bool BrowseExport(const QString& Arg) override;
+    [[nodiscard]] bool RecordViewExport(const QString& Arg) override;
+    [[nodiscard]] qint16 ExecuteCmdBrowse(const QString& Cmd, const QString& Arg,
+                                          bool FromKeyboard) override;
+    [[nodiscard]] qint16 ExecuteCmdRecord(const QString& Cmd, const QString& Arg,
+                                          bool FromKeyboard) override;
+    [[nodiscard]] bool ExportHtml(BrowserPane* Pane) override;
 
 protected:
     // After LANG: the view on screen shows itself again in the new language (a menu or a query

@@ -285,7 +285,7 @@ bool MainFrmOpeners::RecordLoan(bool Refresh) {
         return false;
     }
     BrowserPane& pane = frm_.Window().HtmlWeb();
-    const KxRegSvr::Database* database = globals.Registry->CurrentDatabase();
+    const KxRegSvr::Database* database = frm_.OpenDatabase({});
     const KxRegSvr::TableDef* table = nullptr;
     if (database != nullptr && database->Tables.Exists(record->Name))
         table = database->Tables.Item(record->Name)->get();

@@ -47,11 +47,9 @@ bool MainFrm::ResizeForm(bool Redraw) {
         in.CharHeight = browse->CharHeight;
         in.CharWidth = browse->CharWidth;
         in.RowLeftMargin = browse->RowLeftMargin;
-        if (globals_.Registry != nullptr) {
-            if (const KxRegSvr::Database* database = globals_.Registry->CurrentDatabase()) {
-                if (const auto* def = database->Browses.Item(browse->Name))
-                    in.StemAlign = (*def)->StemAlign;
-            }
+        if (const KxRegSvr::Database* database = OpenDatabase({})) {
+            if (const auto* def = database->Browses.Item(browse->Name))
+                in.StemAlign = (*def)->StemAlign;
         }
     }
     MainFrmLayout::Result out;

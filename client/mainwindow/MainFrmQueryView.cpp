@@ -141,8 +141,7 @@ bool MainFrm::QueryLanguageShow() {
     if (top == nullptr || top->Action != ActionNo::Query)
         return false;
     // The result page of a search without hits stands in the search's frame: it comes again.
-    KxRegSvr::Registry* registry = globals_.Registry;
-    KxRegSvr::Database* database = registry != nullptr ? registry->CurrentDatabase() : nullptr;
+    KxRegSvr::Database* database = OpenDatabase({});
     const KxRegSvr::QueryForm* form =
         database != nullptr && database->QueryForms.Exists(top->ActionArg)
             ? database->QueryForms.Item(top->ActionArg)->get()

@@ -94,9 +94,10 @@ bool MainFrm::ViewSetupEnd(BrowserPane& Pane, float& Size) {
 
 bool MainFrm::ConfigureMenu(const QString& Name) {
     const QString source = QStringLiteral("MainFrm.ConfigureMenu");
-    const KxRegSvr::Database* database =
-        globals_.Registry != nullptr ? globals_.Registry->CurrentDatabase() : nullptr;
-    const auto* def = database != nullptr ? database->Menus.Item(Name) : nullptr;
+    const KxRegSvr::Database* database = OpenDatabase(source);
+    if (database == nullptr)
+        return true;
+    const auto* def = database->Menus.Item(Name);
     if (def == nullptr || *def == nullptr) {
         Err::Raise(RunTime::ErrInvalidProcedureCall, source,
                    QStringLiteral("The menu \"%1\" is not defined.").arg(Name));
@@ -108,9 +109,10 @@ bool MainFrm::ConfigureMenu(const QString& Name) {
 
 bool MainFrm::ConfigureHelp(const QString& Name) {
     const QString source = QStringLiteral("MainFrm.ConfigureHelp");
-    const KxRegSvr::Database* database =
-        globals_.Registry != nullptr ? globals_.Registry->CurrentDatabase() : nullptr;
-    const auto* def = database != nullptr ? database->Pages.Item(Name) : nullptr;
+    const KxRegSvr::Database* database = OpenDatabase(source);
+    if (database == nullptr)
+        return true;
+    const auto* def = database->Pages.Item(Name);
     if (def == nullptr || *def == nullptr) {
         Err::Raise(RunTime::ErrInvalidProcedureCall, source,
                    QStringLiteral("The page \"%1\" is not defined.").arg(Name));
@@ -122,14 +124,13 @@ bool MainFrm::ConfigureHelp(const QString& Name) {
 
 bool MainFrm::ConfigureRecord(const ActionRecord& Rec) {
     const QString source = QStringLiteral("MainFrm.ConfigureRecord");
-    KxRegSvr::Registry* registry = globals_.Registry;
-    const KxRegSvr::Database* database =
-        registry != nullptr ? registry->CurrentDatabase() : nullptr;
-    const auto* def = database != nullptr ? database->Tables.Item(Rec.ActionArg) : nullptr;
+    const KxRegSvr::Database* database = OpenDatabase(source);
+    if (database == nullptr)
+        return true;
+    const auto* def = database->Tables.Item(Rec.ActionArg);
     if (def == nullptr || *def == nullptr) {
         Err::Raise(kErrUndefined, source,
-                   registry != nullptr ? registry->MessageText(kErrUndefined, Rec.ActionArg)
-                                       : QStringLiteral("No session is open."));
+                   globals_.Registry->MessageText(kErrUndefined, Rec.ActionArg));
         DvRtxExtra::ErrorRecord(source);
         return true;
     }

@@ -27,9 +27,8 @@ constexpr qint32 kDefaultWebFontSize = 2;
 // The message box's information icon.
 constexpr qint32 kBoxInformation = 64;
 
-const KxRegSvr::WebClientDef* WebClientAt(KxRegSvr::Registry* registry, qint32 position) {
-    const KxRegSvr::Database* database =
-        registry != nullptr ? registry->CurrentDatabase() : nullptr;
+// The web client at `position` of `database`; null when there is none.
+const KxRegSvr::WebClientDef* WebClientAt(const KxRegSvr::Database* database, qint32 position) {
     const auto* def = database != nullptr ? database->WebClients.Item(position) : nullptr;
     return def != nullptr ? def->get() : nullptr;
 }
@@ -38,9 +37,10 @@ const KxRegSvr::WebClientDef* WebClientAt(KxRegSvr::Registry* registry, qint32 p
 
 bool MainFrm::ConfigureWebClient(const QString& Name) {
     const QString source = QStringLiteral("MainFrm.ConfigureWebClient");
-    const KxRegSvr::Database* database =
-        globals_.Registry != nullptr ? globals_.Registry->CurrentDatabase() : nullptr;
-    const auto* item = database != nullptr ? database->WebClients.Item(Name) : nullptr;
+    const KxRegSvr::Database* database = OpenDatabase(source);
+    if (database == nullptr)
+        return true;
+    const auto* item = database->WebClients.Item(Name);
     if (item == nullptr || *item == nullptr)
         return NavigationErrors::Fail(
             source, RunTime::ErrInvalidProcedureCall,
@@ -88,7 +88,7 @@ bool MainFrm::OpenWebClient(ActionRecord& Rec) {
     qint32 position = 0;
     if (qlcModule::WebClientOpen(stack_, *globals_.Registry, Rec, position))
         return NavigationErrors::Trace(source);
-    const KxRegSvr::WebClientDef* def = WebClientAt(globals_.Registry, position);
+    const KxRegSvr::WebClientDef* def = WebClientAt(OpenDatabase({}), position);
     if (def == nullptr || ConfigureWebClient(def->Name))
         return NavigationErrors::Trace(source);
     WebClientNo = position;
@@ -124,7 +124,7 @@ bool ProtocolAllowed(const QStringList& protocols, const QString& scheme) {
 }  // namespace
 
 bool MainFrm::WebClientCheckUrl(QString& Url) {
-    const KxRegSvr::WebClientDef* def = WebClientAt(globals_.Registry, WebClientNo);
+    const KxRegSvr::WebClientDef* def = WebClientAt(OpenDatabase({}), WebClientNo);
     if (def == nullptr)
         return NavigationErrors::Fail(QStringLiteral("MainFrm.WebClientCheckUrl"),
                                       RunTime::ErrObjectNotSet,
@@ -145,7 +145,7 @@ bool MainFrm::WebClientCheckUrl(QString& Url) {
 }
 
 void MainFrm::WebClientProtocolsShow() {
-    const KxRegSvr::WebClientDef* def = WebClientAt(globals_.Registry, WebClientNo);
+    const KxRegSvr::WebClientDef* def = WebClientAt(OpenDatabase({}), WebClientNo);
     if (def == nullptr)
         return;
     (void)qlcModule::DispMessage(
@@ -162,7 +162,7 @@ bool MainFrm::WebClientUrlRefused(const QString& Url, BrowserPane::NavigationKin
     using NavigationKind = BrowserPane::NavigationKind;
     if (Kind == NavigationKind::Program || Kind == NavigationKind::History)
         return false;
-    const KxRegSvr::WebClientDef* def = WebClientAt(globals_.Registry, WebClientNo);
+    const KxRegSvr::WebClientDef* def = WebClientAt(OpenDatabase({}), WebClientNo);
     if (def == nullptr)
         return true;
     if (def->Protocols.isEmpty())

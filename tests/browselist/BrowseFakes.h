@@ -12,6 +12,7 @@
 #include "client/browselist/RowPicPort.h"
 #include "client/navigation/ActionRecord.h"
 #include "client/navigation/qlcModuleStack.h"
+#include "mainwindow/FailingOpeners.h"
 #include "platform/session/FontDef.h"
 #include "platform/session/ViewDef.h"
 
@@ -201,7 +202,7 @@ public:
 
 // The openers of a browse test: key search and navigation are only noted, and Back pops the top
 // frame without showing the one below.
-class RecordingOpeners final : public ActionOpeners {
+class RecordingOpeners final : public FailingOpeners {
 public:
     explicit RecordingOpeners(BrowseOpeners& browse, qlcModule::NavStack& stack)
         : browse_(browse), stack_(stack) {}

@@ -21,6 +21,7 @@
 #include "client/navigation/qlcModuleStack.h"
 #include "client/startup/qlcGlobals.h"
 #include "client/startup/qlcModuleLogon.h"
+#include "mainwindow/FailingOpeners.h"
 #include "mainwindow/MainFrmFakes.h"
 #include "platform/rtx/IniStore.h"
 #include "platform/rtx/UtilityErrors.h"
@@ -35,9 +36,9 @@ namespace {
 const QString kTablesCatalog = QStringLiteral(QR_DEMO_CATALOG_DIR);
 
 // The program's browse and record views, with every other place a command may lead to noted
-// (and, for Back, the frames popped) instead of shown. The export procedures are left as the
-// program has them.
-class NotingOpeners final : public ActionOpeners {
+// (and, for Back, the frames popped) instead of shown. The export views are not installed: their
+// members fail.
+class NotingOpeners final : public FailingOpeners {
 public:
     NotingOpeners(MainFrm& frm, MainFrmBrowse& browse) : frm_(frm), real_(frm, browse) {}
 
@@ -334,7 +335,7 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"CLOSE", "", 0, {"Back:1", "level=2", "view=1"}},
         // The first view again, replayed: nothing to pop above it here but the list.
         CommandCase{"CLOSEALL", "", 0, {"OpenMenu:HOME", "level=2", "view=1"}},
-        // Export is not in the program: a clean failure under its own name.
+        // Export is not installed here: a clean failure under its own name.
         CommandCase{"EXPORT", "KEYS", -1, {"error=MainFrm.BrowseExport"}},
         CommandCase{"EXTRACT", "", 0, {"level=4", "view=8", "key=1", "selected=0"}, CheckTwo},
         CommandCase{"FILTER", "", 0, {"box=1"}},

@@ -357,7 +357,7 @@ TEST_F(MainFrmDispatchTest, QuitAndUnknownNumbers) {
     EXPECT_TRUE(openers->calls.isEmpty());
 }
 
-TEST_F(MainFrmDispatchTest, UnbuiltViewsSayNotAvailable) {
+TEST_F(MainFrmDispatchTest, WithoutItsViewsTheWindowFailsABrowseUnderItsName) {
     frm->SetOpeners(nullptr);
     ActionRecord rec;
     rec.Action = ActionNo::Browse;
@@ -365,7 +365,7 @@ TEST_F(MainFrmDispatchTest, UnbuiltViewsSayNotAvailable) {
     Utility::ErrorClear();
     EXPECT_TRUE(frm->Configure(rec, true, 0, stop));
     EXPECT_EQ(Utility::LastErrorSource(), QStringLiteral("MainFrm.OpenBrowse"));
-    EXPECT_TRUE(Utility::LastErrorText().contains(QStringLiteral("not available yet")));
+    EXPECT_TRUE(Utility::LastErrorText().contains(QStringLiteral("needs the program's views")));
 }
 
 TEST_F(MainFrmDispatchTest, NestedConfigureKeepsTheFrameDisabled) {

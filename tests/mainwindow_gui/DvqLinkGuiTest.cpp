@@ -12,10 +12,10 @@
 #include <functional>
 
 #include "client/app/MainWindowParts.h"
-#include "client/mainwindow/ActionOpeners.h"
 #include "client/mainwindow/views/MainFrmView.h"
 #include "client/navigation/ActionRecord.h"
 #include "client/startup/qlcGlobals.h"
+#include "mainwindow/FailingOpeners.h"
 #include "mainwindow_gui/PaneDriver.h"
 #include "platform/browser/webengine/WebEnginePane.h"
 #include "platform/rtx/UtilityErrors.h"
@@ -33,7 +33,7 @@ const QByteArray kPage = R"(<!DOCTYPE html>
 <p><a id="plain" href="DVQ:RECORD=12" style="font-size:40px"><b id="inner">inner</b></a></p>
 </body></html>)";
 
-class RecordingOpeners final : public ActionOpeners {
+class RecordingOpeners final : public FailingOpeners {
 public:
     bool Note(const char* name, const ActionRecord& rec) {
         calls.append(
