@@ -29,7 +29,7 @@
 namespace {
 
 constexpr qint32 kErrSyntax = 20000;
-constexpr qint32 kErrNotConfigured = 20016;
+constexpr qint32 kErrListNotConfigured = 20016;
 constexpr qint32 kScrollLimit = 32767;
 constexpr qint16 kMinRowHeight = 16;
 const char* const kEmptyList = "49235=BRW VOIDSET MSG";
@@ -111,8 +111,8 @@ const KxRegSvr::StemDef* MainFrmBrowse::StemFind(const QString& StemName, const 
     if (database == nullptr)
         return nullptr;
     if (!database->Stems.Exists(StemName)) {
-        (void)NavigationErrors::Fail(source, kErrNotConfigured,
-                                     session->MessageText(kErrNotConfigured, StemName));
+        (void)NavigationErrors::Fail(source, kErrListNotConfigured,
+                                     session->MessageText(kErrListNotConfigured, StemName));
         return nullptr;
     }
     return database->Stems.Item(StemName)->get();
@@ -189,8 +189,8 @@ bool MainFrmBrowse::ConfigureBrowse(const QString& BrowseName, bool Restore, qin
     if (database == nullptr)
         return true;
     if (!database->Browses.Exists(BrowseName)) {
-        return NavigationErrors::Fail(source, kErrNotConfigured,
-                                      session->MessageText(kErrNotConfigured, BrowseName));
+        return NavigationErrors::Fail(source, kErrListNotConfigured,
+                                      session->MessageText(kErrListNotConfigured, BrowseName));
     }
     const std::shared_ptr<KxRegSvr::BrowseDef> def = *database->Browses.Item(BrowseName);
     const QString lang = language();
@@ -413,8 +413,9 @@ bool MainFrmBrowse::OpenBrowse(ActionRecord& Rec, qint32& Flags) {
                                           QStringLiteral("Errore nella sintassi del comando."));
         }
         if (!database->Browses.Exists(Rec.ActionArg)) {
-            return NavigationErrors::Fail(source, kErrNotConfigured,
-                                          session->MessageText(kErrNotConfigured, Rec.ActionArg));
+            return NavigationErrors::Fail(
+                source, kErrListNotConfigured,
+                session->MessageText(kErrListNotConfigured, Rec.ActionArg));
         }
         if (qlcModule::StackPush(stack))
             return NavigationErrors::Trace(source);
@@ -422,13 +423,13 @@ bool MainFrmBrowse::OpenBrowse(ActionRecord& Rec, qint32& Flags) {
             (void)frm_.LogWrite(Rec);
     }
     if (!database->Browses.Exists(Rec.ActionArg)) {
-        return NavigationErrors::Fail(source, kErrNotConfigured,
-                                      session->MessageText(kErrNotConfigured, Rec.ActionArg));
+        return NavigationErrors::Fail(source, kErrListNotConfigured,
+                                      session->MessageText(kErrListNotConfigured, Rec.ActionArg));
     }
     const std::shared_ptr<KxRegSvr::BrowseDef> def = *database->Browses.Item(Rec.ActionArg);
     if (!database->Indexes.Exists(def->IndexName)) {
-        return NavigationErrors::Fail(source, kErrNotConfigured,
-                                      session->MessageText(kErrNotConfigured, def->IndexName));
+        return NavigationErrors::Fail(source, kErrListNotConfigured,
+                                      session->MessageText(kErrListNotConfigured, def->IndexName));
     }
     if (ConfigureBrowse(Rec.ActionArg, Rec.Replay, Flags))
         return NavigationErrors::Trace(source);

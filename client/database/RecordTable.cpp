@@ -18,17 +18,17 @@ using CatalogErrors::Fail;
 using CatalogErrors::FailDamaged;
 using CatalogErrors::PassOn;
 
-const QString kRead = QStringLiteral("qlcRecord.Read");
+const QString kTableRead = QStringLiteral("qlcRecord.Read");
 const QString kTableOpenFiles = QStringLiteral("qlcRecord.OpenFiles");
 const QString kEncodeOld = QStringLiteral("RecordTable.EncodeOld");
 
 constexpr qint32 kVersionTag = 29999;
 constexpr qint16 kDefaultVersion = 256;
-constexpr qint32 kAsStored = 1;
+constexpr qint32 kTableAsStored = 1;
 constexpr qint32 kConvertValues = 1;
 
 bool failStored(qint64 offset, const QString& what) {
-    return Fail(kRead, CatalogErrors::ErrDamaged,
+    return Fail(kTableRead, CatalogErrors::ErrDamaged,
                 QStringLiteral("Damaged record: %1 at byte %2.").arg(what).arg(offset));
 }
 
@@ -52,7 +52,7 @@ bool decodeOld(const QByteArray& stored, const RecordLayout& layout, qint32 flag
     record.Fields.resize(static_cast<size_t>(count) + 1);
     record.Fields[0] = FieldEntry{};
     record.CookField = 0;
-    const bool convert = !(flags & kAsStored) && (layout.TableFlags & kConvertValues);
+    const bool convert = !(flags & kTableAsStored) && (layout.TableFlags & kConvertValues);
     qint64 at = 2;
     for (qint32 i = 1; i <= count; ++i) {
         if (size - at < 4)
@@ -96,7 +96,7 @@ bool decodeNew(const QByteArray& stored, const RecordLayout& layout, qint32 cook
                            nullptr, stamps, nullptr);
     record.FieldsCount = count;
     if (count < 0)
-        return PassOn(kRead);
+        return PassOn(kTableRead);
     record.CookField = signal;
     record.Version = kDefaultVersion;
     for (qint32 i = 1; i <= count; ++i) {
@@ -104,7 +104,7 @@ bool decodeNew(const QByteArray& stored, const RecordLayout& layout, qint32 cook
         if (entry.Tag != kVersionTag)
             continue;
         if (!RecordTable::VersionValue(entry.Value, record.Version)) {
-            return Fail(kRead, CatalogErrors::ErrOverflow,
+            return Fail(kTableRead, CatalogErrors::ErrOverflow,
                         QStringLiteral("Overflow: the record version \"%1\" is outside the "
                                        "16-bit range.")
                             .arg(QString::fromLatin1(entry.Value.left(40))));
@@ -144,16 +144,17 @@ void RecordTable::Close() {
 
 bool RecordTable::ReadStored(qint32 recNo, const RecordLayout& layout, QByteArray& stored) {
     if (!IsOpen())
-        return Fail(kRead, 52, QStringLiteral("Bad file name or number: the table is not open."));
+        return Fail(kTableRead, 52,
+                    QStringLiteral("Bad file name or number: the table is not open."));
     qint32 position = 0;
     if (recNo < 1 || !dbi_.ReadInt32(qint64{recNo} * 4, position)) {
-        return Fail(kRead, CatalogErrors::ErrSubscript,
+        return Fail(kTableRead, CatalogErrors::ErrSubscript,
                     QStringLiteral("Record %1 is not in the address file \"%2\".")
                         .arg(recNo)
                         .arg(dbi_.Path()));
     }
     if (position < 1 || position > dbr_.Size()) {
-        return FailDamaged(kRead, dbi_.Path(), qint64{recNo} * 4,
+        return FailDamaged(kTableRead, dbi_.Path(), qint64{recNo} * 4,
                            QStringLiteral("record %1 has the position %2, outside the record file")
                                .arg(recNo)
                                .arg(position));
@@ -163,7 +164,7 @@ bool RecordTable::ReadStored(qint32 recNo, const RecordLayout& layout, QByteArra
         qint32 length = 0;
         if (!dbr_.ReadInt32(start, length) || length < 0 || !dbr_.Read(start + 4, length, stored)) {
             return FailDamaged(
-                kRead, dbr_.Path(), start,
+                kTableRead, dbr_.Path(), start,
                 QStringLiteral("record %1 of %2 bytes goes past the end").arg(recNo).arg(length));
         }
         return false;
@@ -173,14 +174,14 @@ bool RecordTable::ReadStored(qint32 recNo, const RecordLayout& layout, QByteArra
     qint16 count = 0;
     if (!dbr_.ReadInt16(start, count) || count < 0) {
         return FailDamaged(
-            kRead, dbr_.Path(), start,
+            kTableRead, dbr_.Path(), start,
             QStringLiteral("record %1 has the field count %2").arg(recNo).arg(count));
     }
     qint64 at = start + 2;
     for (qint32 i = 1; i <= count; ++i) {
         qint16 length = 0;
         if (!dbr_.ReadInt16(at + 2, length) || length < 0 || !dbr_.Contains(at + 4, length)) {
-            return FailDamaged(kRead, dbr_.Path(), at,
+            return FailDamaged(kTableRead, dbr_.Path(), at,
                                QStringLiteral("field %1 of record %2 is cut or has a negative "
                                               "length")
                                    .arg(i)
@@ -189,7 +190,7 @@ bool RecordTable::ReadStored(qint32 recNo, const RecordLayout& layout, QByteArra
         at += 4 + length;
     }
     if (!dbr_.Read(start, at - start, stored))
-        return FailDamaged(kRead, dbr_.Path(), start, QStringLiteral("the record is cut"));
+        return FailDamaged(kTableRead, dbr_.Path(), start, QStringLiteral("the record is cut"));
     return false;
 }
 

@@ -21,7 +21,7 @@ using CatalogErrors::PassOn;
 
 const QString kOpen = QStringLiteral("qlcModule.RecordOpen");
 const QString kModuleOpenFiles = QStringLiteral("qlcModule.RecordOpenFiles");
-const QString kLoad = QStringLiteral("qlcModule.RecordLoad");
+const QString kModuleLoad = QStringLiteral("qlcModule.RecordLoad");
 const QString kNext = QStringLiteral("qlcModule.RecordNext");
 const QString kPrevious = QStringLiteral("qlcModule.RecordPrevious");
 const QString kClose = QStringLiteral("qlcModule.RecordClose");
@@ -71,13 +71,13 @@ bool loadRecord(qlcRecord& record, qint32 flags, std::optional<qint32> recNo, QS
     // The current record is checked like a given one: a set with no current record yet has
     // RecordNum 0, which names no record.
     if (number < 1 || number > record.BloSet.Size())
-        return Fail(kLoad, 20008, MessageText(record.Context(), 20008));
+        return Fail(kModuleLoad, 20008, MessageText(record.Context(), 20008));
     if (recNo) {
         record.RecordCount = record.BloSet.OrdinalOf(number);
         record.RecordNum = number;
     }
     if (record.Read(number, flags, &dbName, false, retBuff, bid))
-        return PassOn(kLoad);
+        return PassOn(kModuleLoad);
     return false;
 }
 

@@ -25,7 +25,7 @@ namespace {
 
 constexpr qint32 kErrPermission = 70;
 constexpr qint32 kLogKindAction = 4;
-const char* const kUnknownAction = "29451=SYS UNKACTION MSG";
+const char* const kLinkUnknownAction = "29451=SYS UNKACTION MSG";
 const QString kMask = QStringLiteral("****");
 
 // The argument as the activity log may show it: no password in the clear.
@@ -107,7 +107,7 @@ void MainFrm::BeforeNavigate(BrowserPane& Browser, const QString& Url, bool& Can
                 if (!known) {
                     (void)qlcModule::DispMessage(
                         globals_,
-                        modAppMsg::AppMessage(session, QString::fromLatin1(kUnknownAction)),
+                        modAppMsg::AppMessage(session, QString::fromLatin1(kLinkUnknownAction)),
                         RunTime::BoxExclamation);
                     break;
                 }

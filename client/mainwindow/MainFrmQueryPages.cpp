@@ -29,7 +29,7 @@ namespace {
 const QString kComplete = QStringLiteral("MainFrm.QueryCompleteHtml");
 const QString kRestore = QStringLiteral("MainFrm.QueryRestore");
 const QString kResultComplete = QStringLiteral("MainFrm.QueryResultCompleteHtml");
-constexpr qint32 kErrNoBackFile = 20008;
+constexpr qint32 kErrPagesNoBackFile = 20008;
 constexpr qint32 kErrPage = 20000;
 
 QString json(const QJsonValue& value) {
@@ -113,7 +113,7 @@ bool MainFrm::QueryRestore(const KxRegSvr::QueryForm& Form) {
         top->QueryBackFile.clear();
     }
     if (loadFailed) {
-        if (number != kErrNoBackFile) {
+        if (number != kErrPagesNoBackFile) {
             DvRtxExtra::ErrorRecord(kRestore, 4);
             return true;
         }
@@ -164,7 +164,7 @@ bool MainFrm::QueryResultCompleteHtml() {
     QueryBackFileData data;
     if (QueryLoad(data)) {
         qint32 number = 0;
-        if (KxRtxOle::Utility::LastErrorNumberInto(number) == kErrNoBackFile) {
+        if (KxRtxOle::Utility::LastErrorNumberInto(number) == kErrPagesNoBackFile) {
             KxRtxOle::Utility::ErrorClear();
             return NavigationErrors::Fail(
                 kResultComplete, kErrPage,

@@ -16,8 +16,8 @@
 namespace {
 
 // The recorder passes on what a step it called has recorded, adding the caller's name.
-constexpr qint32 kPassThrough = 4;
-constexpr qint32 kHookPassAll = 2;
+constexpr qint32 kToolbarPassThrough = 4;
+constexpr qint32 kToolbarHookPassAll = 2;
 // Toolbar button styles: those that carry a key, a tag and a tool tip.
 constexpr qint32 kStyleDefault = 0;
 constexpr qint32 kStyleCheck = 1;
@@ -108,7 +108,7 @@ bool MainFrm::LoadBitmaps() {
         return true;
     KxRegSvr::Registry* registry = globals_.Registry;
     if (window_.LoadBitmaps(*database, registry->User().LanguageCode)) {
-        DvRtxExtra::ErrorRecord(source, kPassThrough);
+        DvRtxExtra::ErrorRecord(source, kToolbarPassThrough);
         return true;
     }
     for (qint32 i = 1; i <= database->Buttons.Count(); ++i)
@@ -164,7 +164,7 @@ bool MainFrm::FacesRedraw() {
     if (database == nullptr)
         return true;
     if (window_.LoadBitmaps(*database, globals_.Registry->User().LanguageCode)) {
-        DvRtxExtra::ErrorRecord(source, kPassThrough);
+        DvRtxExtra::ErrorRecord(source, kToolbarPassThrough);
         return true;
     }
     for (auto toolbar :
@@ -443,7 +443,7 @@ qint16 MainFrm::ToolbarKey(const QString& Code, bool KeyDown, QString& Cmd, QStr
     bool keyFlag = false;
     if (ButtonTag::GetTagData(button->Tag, Cmd, Arg, true, keyFlag)) {
         Cmd.clear();
-        DvRtxExtra::ErrorRecord(source, kPassThrough);
+        DvRtxExtra::ErrorRecord(source, kToolbarPassThrough);
         return -1;
     }
     return 0;
@@ -464,7 +464,7 @@ qint32 MainFrm::KeyEventRun(const char* Procedure, const std::function<qint32()>
     InKeyHandler = true;
     const qint32 result = Handle();
     if (result < 0)
-        DvRtxExtra::ErrorRecord(NavigationErrors::MainFrmSource(Procedure), kPassThrough);
+        DvRtxExtra::ErrorRecord(NavigationErrors::MainFrmSource(Procedure), kToolbarPassThrough);
     InKeyHandler = false;
     return result;
 }
@@ -506,7 +506,7 @@ qint32 MainFrm::FormKeyPress(qint32& KeyAscii) {
                 Openers().KeyboardModeSet(typed);
                 if (ExecuteCmd(QStringLiteral("KEYBOARD"), {}, true) != 0) {
                     DvRtxExtra::ErrorRecord(NavigationErrors::MainFrmSource("FormKeyPress"),
-                                            kPassThrough);
+                                            kToolbarPassThrough);
                     CriticalError();
                 }
             })) {
@@ -537,11 +537,11 @@ void MainFrm::Form_KeyPress(qint32& KeyAscii) {
 bool MainFrm::OtherDisp() {
     const QString source = NavigationErrors::MainFrmSource("OtherDisp");
     window_.ToolbarChanged(MainFrmPort::Toolbar::Other, tlbrOther);
-    qlcModule::HookFlagsSet(globals_, kHookPassAll);
+    qlcModule::HookFlagsSet(globals_, kToolbarHookPassAll);
     const bool failed = window_.ToolsShow(*tools_);
     qlcModule::HookFlagsSet(globals_, 0);
     if (failed) {
-        DvRtxExtra::ErrorRecord(source, kPassThrough);
+        DvRtxExtra::ErrorRecord(source, kToolbarPassThrough);
         return true;
     }
     const QString tag = tools_->Tag;
@@ -554,7 +554,7 @@ bool MainFrm::OtherDisp() {
     const qsizetype second = rest.indexOf(QLatin1Char('='));
     const QString arg = second < 0 ? rest : rest.mid(second + 1);
     if (ExecuteCmd(cmd, arg, false) != 0) {
-        DvRtxExtra::ErrorRecord(source, kPassThrough);
+        DvRtxExtra::ErrorRecord(source, kToolbarPassThrough);
         return true;
     }
     return false;

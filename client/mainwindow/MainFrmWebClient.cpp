@@ -25,7 +25,7 @@ namespace {
 constexpr qint32 kBrowserApplication = 2;
 constexpr qint32 kDefaultWebFontSize = 2;
 // The message box's information icon.
-constexpr qint32 kBoxInformation = 64;
+constexpr qint32 kWebClientBoxInformation = 64;
 
 // The web client at `position` of `database`; null when there is none.
 const KxRegSvr::WebClientDef* WebClientAt(const KxRegSvr::Database* database, qint32 position) {
@@ -152,7 +152,7 @@ void MainFrm::WebClientProtocolsShow() {
         globals_,
         modAppMsg::AppMessage(globals_.Registry, QStringLiteral("10005=WEB PROTOCOL")) +
             QStringLiteral("\r\n") + def->Protocols.join(QStringLiteral(", ")),
-        kBoxInformation, QStringLiteral("Navigazione Web"));
+        kWebClientBoxInformation, QStringLiteral("Navigazione Web"));
 }
 
 // Typed addresses are checked before they go to the pane; links, forms, redirects and page

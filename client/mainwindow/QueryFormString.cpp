@@ -17,7 +17,7 @@ namespace {
 
 const QString kScriptSource = QStringLiteral("MainFrm.QueryExecuteScript");
 const QString kExecuteSource = QStringLiteral("MainFrm.QueryExecute");
-constexpr qint32 kErrSyntax = 20000;
+constexpr qint32 kErrFormSyntax = 20000;
 
 // Collects, by name and by id, the elements a query-form string is made of. A list reports the
 // value of its first selected option; an element without a value property reports none, so that
@@ -57,7 +57,7 @@ const QString kSnapshotScript = QStringLiteral(R"JS(
 )JS");
 
 bool syntaxError() {
-    return NavigationErrors::Fail(kExecuteSource, kErrSyntax,
+    return NavigationErrors::Fail(kExecuteSource, kErrFormSyntax,
                                   QStringLiteral("Errore di sintassi nella query."));
 }
 

@@ -15,7 +15,7 @@
 namespace {
 
 const QString kResultSource = QStringLiteral("MainFrm.QueryResultCompleteHtml");
-constexpr qint32 kErrNoTemplate = 20024;
+constexpr qint32 kErrFillNoTemplate = 20024;
 constexpr qint32 kErrValue = 20000;
 constexpr qint32 kHiddenField = 2;
 
@@ -192,8 +192,8 @@ bool ResultBody(const QString& Body, const QueryBackFileData& Data, const KxRegS
     const qsizetype at = Body.indexOf(open, 0, Qt::CaseInsensitive);
     const qsizetype end = at < 0 ? -1 : Body.indexOf(close, at + open.size(), Qt::CaseInsensitive);
     if (at < 0 || end < 0)
-        return NavigationErrors::Fail(kResultSource, kErrNoTemplate,
-                                      Registry.MessageText(kErrNoTemplate));
+        return NavigationErrors::Fail(kResultSource, kErrFillNoTemplate,
+                                      Registry.MessageText(kErrFillNoTemplate));
     QString page = Body.left(at);
     const QString row = Body.mid(at + open.size(), end - at - open.size());
     const QString tail = Body.mid(end + close.size());

@@ -11,7 +11,7 @@ namespace {
 
 const QString kCloseWin = QStringLiteral("CLOSEWIN");
 // The lookup has recorded why; the handler adds its own name.
-constexpr qint32 kPassThrough = 4;
+constexpr qint32 kToolsPassThrough = 4;
 
 // The handler's flag, set while it runs and cleared however it ends.
 class Busy final {
@@ -59,7 +59,7 @@ void ToolsFrm::Form_KeyPress(qint32& KeyAscii) {
     QString cmd;
     QString arg;
     if (main_.ToolbarKeyPress(KeyAscii, cmd, arg) != 0) {
-        DvRtxExtra::ErrorRecord(QStringLiteral("ToolsFrm.Form_KeyPress"), kPassThrough);
+        DvRtxExtra::ErrorRecord(QStringLiteral("ToolsFrm.Form_KeyPress"), kToolsPassThrough);
         (void)qlcModule::DispError(main_.Globals(), {}, RunTime::BoxExclamation);
         return;
     }
@@ -77,7 +77,7 @@ void ToolsFrm::Form_KeyDown(qint32& KeyCode, qint32 Shift) {
     QString cmd;
     QString arg;
     if (main_.ToolbarKeyDown(KeyCode, Shift, cmd, arg) != 0) {
-        DvRtxExtra::ErrorRecord(QStringLiteral("ToolsFrm.Form_KeyDown"), kPassThrough);
+        DvRtxExtra::ErrorRecord(QStringLiteral("ToolsFrm.Form_KeyDown"), kToolsPassThrough);
         (void)qlcModule::DispError(main_.Globals(), {}, RunTime::BoxExclamation);
         return;
     }

@@ -18,7 +18,7 @@ namespace qlcModule {
 
 namespace {
 
-const QString kSeparator = QStringLiteral("@@");
+const QString kShellSeparator = QStringLiteral("@@");
 const QString kLoadingText =
     QStringLiteral("Windows sta caricando in memoria il programma richiesto.");
 
@@ -39,20 +39,20 @@ QString WidenQuotes(const QString& text) {
 
 ProgramRef ProgramRefSplit(const QString& ActionArg) {
     ProgramRef ref;
-    const qsizetype first = ActionArg.indexOf(kSeparator);
+    const qsizetype first = ActionArg.indexOf(kShellSeparator);
     if (first < 0) {
         ref.Program = ActionArg;
         return ref;
     }
     ref.Program = ActionArg.left(first);
-    const QString rest = ActionArg.mid(first + kSeparator.size());
-    const qsizetype second = rest.indexOf(kSeparator);
+    const QString rest = ActionArg.mid(first + kShellSeparator.size());
+    const qsizetype second = rest.indexOf(kShellSeparator);
     if (second < 0) {
         ref.Arguments = rest;
         return ref;
     }
     ref.Arguments = rest.left(second);
-    ref.Folder = rest.mid(second + kSeparator.size());
+    ref.Folder = rest.mid(second + kShellSeparator.size());
     if (!ref.Arguments.isEmpty())
         ref.Arguments = WidenQuotes(ref.Arguments);
     return ref;

@@ -38,9 +38,9 @@
 
 namespace {
 
-const char* const kSource = "MainFrm.ExportParms";
+const char* const kParmsSource = "MainFrm.ExportParms";
 constexpr qint32 kLinkRecords = 4;
-constexpr qint32 kIconExclamation = 48;
+constexpr qint32 kParmsIconExclamation = 48;
 constexpr qint32 kKeyFileMode = DvRtxExtra::FileModeWrite | DvRtxExtra::FileModeAppend |
                                 DvRtxExtra::FileModeCreate | DvRtxExtra::FileModeSequential;
 
@@ -60,7 +60,7 @@ void MainFrmPrint::ExportParms(std::unique_ptr<qlcPrintParms>& Parms, qlcBrowse*
         KxRegSvr::Registry* registry = globals.Registry;
         KxRegSvr::Database* database = registry != nullptr ? registry->CurrentDatabase() : nullptr;
         if (database == nullptr) {
-            CatalogErrors::Fail(QLatin1String(kSource), RunTime::ErrObjectNotSet,
+            CatalogErrors::Fail(QLatin1String(kParmsSource), RunTime::ErrObjectNotSet,
                                 QStringLiteral("No session is open."));
             qlcModule::HookFlagsSet(globals, 0);
             return;
@@ -83,7 +83,7 @@ void MainFrmPrint::ExportParms(std::unique_ptr<qlcPrintParms>& Parms, qlcBrowse*
             p.OutputType |= qlcPrintParms::TypePrinter;
         if (p.OutputType == 0) {
             (void)qlcModule::DispMessage(globals, message("3458=EXP NODEVICE MSG"),
-                                         kIconExclamation);
+                                         kParmsIconExclamation);
             Result = 1;
             qlcModule::HookFlagsSet(globals, 0);
             return;
@@ -111,7 +111,7 @@ void MainFrmPrint::ExportParms(std::unique_ptr<qlcPrintParms>& Parms, qlcBrowse*
         }
         if (records) {
             if (!database->Tables.Exists(p.RecName)) {
-                CatalogErrors::Fail(QLatin1String(kSource), kErrUndefined,
+                CatalogErrors::Fail(QLatin1String(kParmsSource), kErrUndefined,
                                     registry->MessageText(kErrUndefined, p.RecName));
                 qlcModule::HookFlagsSet(globals, 0);
                 return;
@@ -174,9 +174,9 @@ void MainFrmPrint::ExportParms(std::unique_ptr<qlcPrintParms>& Parms, qlcBrowse*
                 if (shown == -1 && wizardShutDown_)
                     shown = 1;
             } else {
-                Err::Raise(RunTime::ErrObjectNotSet, QLatin1String(kSource),
+                Err::Raise(RunTime::ErrObjectNotSet, QLatin1String(kParmsSource),
                            QStringLiteral("The print wizard cannot be shown."));
-                DvRtxExtra::ErrorRecord(QLatin1String(kSource));
+                DvRtxExtra::ErrorRecord(QLatin1String(kParmsSource));
             }
         }
         qlcModule::HookFlagsSet(globals, 3);
@@ -193,7 +193,7 @@ void MainFrmPrint::ExportParms(std::unique_ptr<qlcPrintParms>& Parms, qlcBrowse*
             (p.OutputMode & qlcPrintParms::ModeSelected) != 0 ? p.OutputSelItems : p.OutputItems;
         p.TempOutputFile = qlcModule::TempFileName(globals, {}, QStringLiteral(".TMP"));
         if (p.TempOutputFile.isEmpty()) {
-            DvRtxExtra::ErrorRecord(QLatin1String(kSource));
+            DvRtxExtra::ErrorRecord(QLatin1String(kParmsSource));
             qlcModule::HookFlagsSet(globals, 0);
             return;
         }
@@ -220,7 +220,7 @@ void MainFrmPrint::ExportParms(std::unique_ptr<qlcPrintParms>& Parms, qlcBrowse*
                 }
                 if (chosen == nullptr) {
                     (void)qlcModule::DispMessage(globals, message("48659=EXP BADPRN MSG"),
-                                                 kIconExclamation);
+                                                 kParmsIconExclamation);
                     Result = 1;
                     qlcModule::HookFlagsSet(globals, 0);
                     return;
@@ -243,13 +243,13 @@ void MainFrmPrint::ExportParms(std::unique_ptr<qlcPrintParms>& Parms, qlcBrowse*
                                              message("39083=EXP BADFILE MSG") +
                                                  QStringLiteral("\r\n") +
                                                  DvRtxExtra::FileErrorText(error),
-                                             kIconExclamation);
+                                             kParmsIconExclamation);
                 Result = 1;
                 qlcModule::HookFlagsSet(globals, 0);
                 return;
             }
             if (DvRtxExtra::FileWriteLine(p.TempOutputHandle, QByteArrayLiteral("<html><body>"))) {
-                DvRtxExtra::ErrorRecord(QLatin1String(kSource));
+                DvRtxExtra::ErrorRecord(QLatin1String(kParmsSource));
                 qlcModule::HookFlagsSet(globals, 0);
                 return;
             }
@@ -258,21 +258,21 @@ void MainFrmPrint::ExportParms(std::unique_ptr<qlcPrintParms>& Parms, qlcBrowse*
         if (!keys && p.IsBrw) {
             const qlcContext& context = frm_.CatalogContext();
             if (qlcModule::BrowseFlush(context, *Browse, 0) != 0) {
-                CatalogErrors::PassOn(QLatin1String(kSource));
+                CatalogErrors::PassOn(QLatin1String(kParmsSource));
                 qlcModule::HookFlagsSet(globals, 0);
                 return;
             }
             p.Flushed = true;
             p.TempBloom = qlcModule::TempFileName(globals, {}, QStringLiteral(".TMP"));
             if (p.TempBloom.isEmpty() ||
-                CopyOnto(Browse->BackupFile, p.TempBloom, QLatin1String(kSource))) {
-                DvRtxExtra::ErrorRecord(QLatin1String(kSource));
+                CopyOnto(Browse->BackupFile, p.TempBloom, QLatin1String(kParmsSource))) {
+                DvRtxExtra::ErrorRecord(QLatin1String(kParmsSource));
                 qlcModule::HookFlagsSet(globals, 0);
                 return;
             }
             bool reopened = false;
             if (qlcModule::BrowseRestore(context, *Browse, 0, reopened) != 0) {
-                CatalogErrors::PassOn(QLatin1String(kSource));
+                CatalogErrors::PassOn(QLatin1String(kParmsSource));
                 qlcModule::HookFlagsSet(globals, 0);
                 return;
             }
@@ -280,7 +280,7 @@ void MainFrmPrint::ExportParms(std::unique_ptr<qlcPrintParms>& Parms, qlcBrowse*
             p.ThisRec.reset();
             qint32 format = p.OutputFormat;
             if (qlcModule::RecordOpen(context, p.RecName, 0, p.ThisRec, p.TempBloom, format)) {
-                CatalogErrors::PassOn(QLatin1String(kSource));
+                CatalogErrors::PassOn(QLatin1String(kParmsSource));
                 qlcModule::HookFlagsSet(globals, 0);
                 return;
             }
@@ -289,7 +289,7 @@ void MainFrmPrint::ExportParms(std::unique_ptr<qlcPrintParms>& Parms, qlcBrowse*
             if (const qint32* kept = frm_.ExportSettings.Find(p.ThisRec->Name))
                 p.PrevFmt = *kept;
             if (record_.RecordFormat(p.OutputFormat, p.ThisRec.get())) {
-                CatalogErrors::PassOn(QLatin1String(kSource));
+                CatalogErrors::PassOn(QLatin1String(kParmsSource));
                 qlcModule::HookFlagsSet(globals, 0);
                 return;
             }
@@ -300,8 +300,8 @@ void MainFrmPrint::ExportParms(std::unique_ptr<qlcPrintParms>& Parms, qlcBrowse*
         }
         Result = 0;
     } catch (const std::exception& e) {
-        Err::Raise(20000, QLatin1String(kSource), QString::fromLocal8Bit(e.what()));
-        DvRtxExtra::ErrorRecord(QLatin1String(kSource));
+        Err::Raise(20000, QLatin1String(kParmsSource), QString::fromLocal8Bit(e.what()));
+        DvRtxExtra::ErrorRecord(QLatin1String(kParmsSource));
         Result = -1;
     }
     qlcModule::HookFlagsSet(globals, 0);

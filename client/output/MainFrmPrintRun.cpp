@@ -36,9 +36,9 @@
 
 namespace {
 
-const char* const kSource = "MainFrm.Export";
+const char* const kRunSource = "MainFrm.Export";
 const QString kSeparator = QStringLiteral("<br><br><hr><br><br>");
-constexpr qint32 kIconExclamation = 48;
+constexpr qint32 kRunIconExclamation = 48;
 
 // A frame's browse list or record set handed on without passing its ownership.
 template <typename T>
@@ -109,7 +109,7 @@ qint16 MainFrmPrint::Export(qlcBrowse* Browse, std::shared_ptr<qlcRecord> Record
                 }
                 if (!registry->Config().CheckExportPassword(typed)) {
                     (void)qlcModule::DispMessage(globals, message("56229=LOG BAD PASSWORD MSG"),
-                                                 kIconExclamation);
+                                                 kRunIconExclamation);
                     result = 0;
                     return;
                 }
@@ -165,7 +165,7 @@ qint16 MainFrmPrint::Export(qlcBrowse* Browse, std::shared_ptr<qlcRecord> Record
                                   ? p.ThisBrw->NextSelectedItem(p.RecNo)
                                   : p.ThisBrw->NextItem(p.RecNo);
                     if (p.RecNo < 0) {
-                        CatalogErrors::PassOn(QLatin1String(kSource));
+                        CatalogErrors::PassOn(QLatin1String(kRunSource));
                         return;
                     }
                     if (p.RecNo == 0)
@@ -179,7 +179,7 @@ qint16 MainFrmPrint::Export(qlcBrowse* Browse, std::shared_ptr<qlcRecord> Record
             if (!records) {
                 if (DvRtxExtra::FileWriteLine(p.TempOutputHandle,
                                               QByteArrayLiteral("</body></html>"))) {
-                    DvRtxExtra::ErrorRecord(QLatin1String(kSource));
+                    DvRtxExtra::ErrorRecord(QLatin1String(kRunSource));
                     return;
                 }
                 DvRtxExtra::FileClose(p.TempOutputHandle);
@@ -191,7 +191,7 @@ qint16 MainFrmPrint::Export(qlcBrowse* Browse, std::shared_ptr<qlcRecord> Record
                 if (!records)
                     pages = {p.TempOutputFile};
                 for (const QString& page : pages) {
-                    if (ExportPage::RewriteForFile(page, QLatin1String(kSource)))
+                    if (ExportPage::RewriteForFile(page, QLatin1String(kRunSource)))
                         return;
                 }
                 if ((p.OutputFileMode & 2) != 0) {
@@ -199,10 +199,10 @@ qint16 MainFrmPrint::Export(qlcBrowse* Browse, std::shared_ptr<qlcRecord> Record
                         const QString copy = qlcModule::TempFileName(
                             globals, {}, KxRtxOle::Utility::PathExtension(target));
                         if (copy.isEmpty()) {
-                            DvRtxExtra::ErrorRecord(QLatin1String(kSource));
+                            DvRtxExtra::ErrorRecord(QLatin1String(kRunSource));
                             return;
                         }
-                        if (CopyOnto(target, copy, QLatin1String(kSource)))
+                        if (CopyOnto(target, copy, QLatin1String(kRunSource)))
                             return;
                         p.FileList = copy + QChar(u'\0') + p.FileList;
                     }
@@ -220,32 +220,32 @@ qint16 MainFrmPrint::Export(qlcBrowse* Browse, std::shared_ptr<qlcRecord> Record
                     p.TempOutputFile.clear();
                 }
                 if (KXCliMod::HTMLMerge(p.FileList, target, true, separator)) {
-                    CatalogErrors::PassOn(QLatin1String(kSource));
+                    CatalogErrors::PassOn(QLatin1String(kRunSource));
                     return;
                 }
                 p.FileList.clear();
-                if (ExportPage::UsualPermissions(target, QLatin1String(kSource)))
+                if (ExportPage::UsualPermissions(target, QLatin1String(kRunSource)))
                     return;
                 result = 0;
             } else {
                 if (records) {
                     if (KXCliMod::HTMLMerge(p.FileList, p.TempOutputFile, true, kSeparator)) {
-                        CatalogErrors::PassOn(QLatin1String(kSource));
+                        CatalogErrors::PassOn(QLatin1String(kRunSource));
                         return;
                     }
                     p.FileList.clear();
                 }
                 const float size = p.OutputFont ? p.OutputFont->Size : 0;
                 if (ExportHtml(nullptr, p.TempOutputFile, ask, size) != 0) {
-                    CatalogErrors::PassOn(QLatin1String(kSource));
+                    CatalogErrors::PassOn(QLatin1String(kRunSource));
                     return;
                 }
                 result = 0;
             }
         }();
     } catch (const std::exception& e) {
-        Err::Raise(20000, QLatin1String(kSource), QString::fromLocal8Bit(e.what()));
-        DvRtxExtra::ErrorRecord(QLatin1String(kSource));
+        Err::Raise(20000, QLatin1String(kRunSource), QString::fromLocal8Bit(e.what()));
+        DvRtxExtra::ErrorRecord(QLatin1String(kRunSource));
         result = -1;
     }
     {

@@ -18,8 +18,8 @@ namespace {
 constexpr qint32 kErrSetOps = 20000;
 constexpr qint32 kExclamation = 48;
 // Yes and No with the question icon, No the default; the answer Yes.
-constexpr qint32 kAskYesNo = 4 + 32 + 256;
-constexpr qint32 kYes = 6;
+constexpr qint32 kSetopsAskYesNo = 4 + 32 + 256;
+constexpr qint32 kSetopsYes = 6;
 
 QString sourceOf(const char* procedure) {
     return QStringLiteral("SetopsFrm.") + QLatin1String(procedure);
@@ -95,7 +95,7 @@ bool SetopsFrm::warn(const QString& text) {
 }
 
 bool SetopsFrm::ask(const QString& text) {
-    return KxRtxOle::Utility::MessageBox(text, kAskYesNo, Caption()) == kYes;
+    return KxRtxOle::Utility::MessageBox(text, kSetopsAskYesNo, Caption()) == kSetopsYes;
 }
 
 qint32 SetopsFrm::ShowSetOps(const QString& indexName, KxRtxOle::Bloom& set) {

@@ -21,7 +21,7 @@ namespace qiUnimarc2 {
 
 namespace {
 
-const QByteArray kCrLf = QByteArrayLiteral("\r\n");
+const QByteArray kUnimarcCrLf = QByteArrayLiteral("\r\n");
 
 // The loop both image sources share: every field of `code` found by the field search, its
 // name given by `nameOf` (empty: none), written and collected. `source` names the caller.
@@ -65,7 +65,7 @@ bool imagesFrom(const QString& source, const QString& listFile, qint32 code,
         if (name.isNull())
             continue;
         name = session.SubstituteVars(name, varTable);
-        if (file.isOpen() && file.write(Utility::ToCp1252(name) + kCrLf) < 0) {
+        if (file.isOpen() && file.write(Utility::ToCp1252(name) + kUnimarcCrLf) < 0) {
             Err::Raise(20000, source,
                        QStringLiteral("The image list %1 cannot be written: %2")
                            .arg(listFile, file.errorString()));

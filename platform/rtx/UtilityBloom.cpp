@@ -11,8 +11,8 @@
 namespace KxRtxOle::Utility {
 namespace {
 
-constexpr qint32 kErrorNumber = 20000;
-constexpr qint32 kOutOfMemory = 7;
+constexpr qint32 kBloomErrorNumber = 20000;
+constexpr qint32 kBloomOutOfMemory = 7;
 
 void pushError(qint32 number, const char* procedure, const QString& text) {
     ErrorArgs args;
@@ -41,7 +41,7 @@ bool BloomPairLoad(const QString& path, Bloom& set1, Bloom& set2) {
     if (SetFileRead(path, QStringLiteral("KxRtxOle.Utility.BloomPairLoad"), data))
         return true;
     auto refuse = [&path](const QString& reason) {
-        pushError(kErrorNumber, "BloomPairLoad",
+        pushError(kBloomErrorNumber, "BloomPairLoad",
                   QStringLiteral("The file %1 cannot be read as a pair of record-number sets: %2.")
                       .arg(SetFileShown(path), reason));
         return true;
@@ -74,7 +74,7 @@ qint32 BloomToText(const Bloom& set, QByteArray& text) {
         text = set.Serialize().toBase64();
     } catch (const std::bad_alloc&) {
         text.clear();
-        pushError(kOutOfMemory, "BloomToText",
+        pushError(kBloomOutOfMemory, "BloomToText",
                   QStringLiteral("Out of memory for the text form of a record-number set."));
         return -1;
     }
@@ -84,7 +84,7 @@ qint32 BloomToText(const Bloom& set, QByteArray& text) {
 void BloomFromText(Bloom& set, const QByteArray& text, bool& failed) {
     failed = true;
     auto refuse = [](const QString& reason) {
-        pushError(kErrorNumber, "BloomFromText",
+        pushError(kBloomErrorNumber, "BloomFromText",
                   QStringLiteral("The text is not a record-number set: %1.").arg(reason));
     };
     const auto decoded =

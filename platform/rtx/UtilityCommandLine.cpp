@@ -8,7 +8,7 @@
 namespace KxRtxOle::Utility {
 namespace {
 
-constexpr qint32 kErrInvalidArgument = 5;
+constexpr qint32 kErrCommandLineArgument = 5;
 
 // One blank-separated word with its quotes resolved; `quoted` tells, character by character,
 // whether it stood inside quotes, so that a quoted "=" or "/" is plain text.
@@ -95,7 +95,7 @@ bool ParseCommandLine(const QString& text, Collection<SwitchItem>& switches) {
     if (!splitWords(text, words)) {
         // The line may hold a password: it is not repeated in the message.
         ErrorArgs e;
-        e.number = kErrInvalidArgument;
+        e.number = kErrCommandLineArgument;
         e.source = QStringLiteral("KxRtxOle.Utility.ParseCommandLine");
         e.description = QStringLiteral("Riga di comando non valida: virgolette non chiuse");
         ErrorPush(e);

@@ -14,7 +14,7 @@ namespace {
 
 const char* const kSource = "Utility.ReadComponentList";
 constexpr qint32 kFields = 7;
-constexpr qint32 kErrBadFormat = 13;
+constexpr qint32 kErrListBadFormat = 13;
 
 void ListFail(qint32 number, const QString& text) {
     ErrorArgs args;
@@ -68,7 +68,7 @@ bool ReadComponentList(const QString& file, QList<ComponentInfo>& items) {
         c.Highlight = f.value(5).trimmed() == u'1';
         if (f.size() != kFields || c.Name.isEmpty() || !sizeOk || !kindOk ||
             (!date.isEmpty() && !c.FileDate.isValid())) {
-            ListFail(kErrBadFormat,
+            ListFail(kErrListBadFormat,
                      QStringLiteral("Riga %1 non valida in %2").arg(lineNo).arg(file));
             return true;
         }

@@ -11,7 +11,7 @@
 namespace KxRtxOle::Utility {
 namespace {
 
-constexpr qint32 kErrInvalidArgument = 5;
+constexpr qint32 kErrSettingsArgument = 5;
 
 struct WindowsFolder {
     QMutex mutex;
@@ -59,7 +59,7 @@ QString WindowsDir() {
 
 bool IniOpen(IniStore& store, const QString& file, qint32 kind) {
     if (file.isEmpty() || (kind != 0 && kind != 1)) {
-        fail(kErrInvalidArgument, "IniOpen",
+        fail(kErrSettingsArgument, "IniOpen",
              QStringLiteral("Apertura del file di impostazioni \"%1\" (tipo %2) non valida")
                  .arg(file)
                  .arg(kind));

@@ -31,7 +31,7 @@ namespace Utility = KxRtxOle::Utility;
 
 namespace {
 
-const QString kCatalog = QStringLiteral(QR_DEMO_CATALOG_DIR);
+const QString kLoanCatalog = QStringLiteral(QR_DEMO_CATALOG_DIR);
 
 // The application frame as the loans see it: its state in the frame's own properties, and the
 // slots that set it.
@@ -63,9 +63,9 @@ QVariantList Field(const QString& id, const QString& value) {
 class MainFrmLoanActionTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!QFile::exists(kCatalog + QStringLiteral("/DEMOREC.DBR")))
+        if (!QFile::exists(kLoanCatalog + QStringLiteral("/DEMOREC.DBR")))
             GTEST_SKIP() << "no demo catalogue";
-        ASSERT_NO_FATAL_FAILURE(DemoReaderLogon(registry, kCatalog));
+        ASSERT_NO_FATAL_FAILURE(DemoReaderLogon(registry, kLoanCatalog));
         ASSERT_FALSE(factory.Register(QStringLiteral("QROVE.DemoLoans"), [this] {
             auto fake = std::make_unique<FakeLoanServer>(&calls);
             fake->OpenRaises = openRaises;

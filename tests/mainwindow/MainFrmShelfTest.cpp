@@ -24,7 +24,7 @@ namespace {
 
 namespace Utility = KxRtxOle::Utility;
 
-const QString kCatalog = QStringLiteral(QR_DEMO_CATALOG_DIR);
+const QString kShelfCatalog = QStringLiteral(QR_DEMO_CATALOG_DIR);
 
 // Draws nothing: keeps what it was asked, and saves a file for each picture.
 class FakeConverter final : public QObject, public Components::JpegConverter {
@@ -66,9 +66,9 @@ private:
 class MainFrmShelfTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!QFile::exists(kCatalog + QStringLiteral("/DEMOREC.DBI")))
+        if (!QFile::exists(kShelfCatalog + QStringLiteral("/DEMOREC.DBI")))
             GTEST_SKIP() << "no demo catalogue";
-        ASSERT_NO_FATAL_FAILURE(DemoReaderLogon(registry, kCatalog, globals, settings, temp));
+        ASSERT_NO_FATAL_FAILURE(DemoReaderLogon(registry, kShelfCatalog, globals, settings, temp));
         ASSERT_FALSE(factory.Register(QLatin1String(Components::JpegConverter::kProgId),
                                       [this] { return std::make_unique<FakeConverter>(log); }));
         globals.ComponentFactory = &factory;
