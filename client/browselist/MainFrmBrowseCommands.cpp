@@ -121,7 +121,7 @@ qint16 MainFrmBrowse::ExecuteCmdBrowse(const QString& Cmd, const QString& Arg, b
 }
 
 bool MainFrmBrowse::parkList(const char* procedure) {
-    const QString source = QStringLiteral("MainFrm.") + QLatin1String(procedure);
+    const QString source = NavigationErrors::MainFrmSource(procedure);
     qlcBrowse* list = TopList(procedure);
     if (list == nullptr)
         return true;

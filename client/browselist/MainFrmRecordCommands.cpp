@@ -84,7 +84,7 @@ bool MainFrmRecord::parkRecord(const char* procedure) {
     if (record == nullptr)
         return true;
     if (qlcModule::RecordFlush(*record))
-        return NavigationErrors::Trace(QStringLiteral("MainFrm.") + QLatin1String(procedure));
+        return NavigationErrors::Trace(NavigationErrors::MainFrmSource(procedure));
     return false;
 }
 

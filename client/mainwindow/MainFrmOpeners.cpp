@@ -3,6 +3,7 @@
 #include "client/loans/qlcModuleLoans.h"
 #include "client/mainwindow/MainFrm.h"
 #include "client/mainwindow/qlcModuleShell.h"
+#include "client/navigation/NavigationErrors.h"
 #include "client/navigation/qlcModulePages.h"
 #include "client/navigation/qlcModuleStack.h"
 #include "client/startup/modAppMsg.h"
@@ -29,7 +30,7 @@ void LogIfAsked(MainFrm& frm, const ActionRecord& rec) {
 
 // A member that only the views have: recorded under "MainFrm.<name>"; true.
 bool WithoutViews(const char* name) {
-    const QString source = QStringLiteral("MainFrm.") + QLatin1String(name);
+    const QString source = NavigationErrors::MainFrmSource(name);
     Err::Raise(kErrWithoutViews, source,
                QStringLiteral("%1 needs the program's views, which this window has not.")
                    .arg(QLatin1String(name)));

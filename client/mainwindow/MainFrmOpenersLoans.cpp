@@ -11,6 +11,7 @@
 #include "client/loans/qlcModuleLoans.h"
 #include "client/mainwindow/MainFrm.h"
 #include "client/mainwindow/MainFrmOpeners.h"
+#include "client/navigation/NavigationErrors.h"
 #include "client/navigation/qcliStack.h"
 #include "client/navigation/qlcModulePages.h"
 #include "client/startup/qlcGlobals.h"
@@ -254,7 +255,7 @@ bool MainFrmOpeners::loanCommand(ActionRecord& Rec, const char* procedure, const
                 context.IdleReset();
             failed = false;
         } else {
-            DvRtxExtra::ErrorRecord(QStringLiteral("MainFrm.") + QLatin1String(procedure), 4);
+            DvRtxExtra::ErrorRecord(NavigationErrors::MainFrmSource(procedure), 4);
         }
         if (context.FrameEnable)
             context.FrameEnable(true);
