@@ -1,0 +1,517 @@
+// The walk's harness: the demo configuration in a folder of its own, the reader's hands (clicks,
+// keys, the boxes answered in turn) and the pictures and times of each step. Each walk road is a
+// test of walk_gui_tests and takes what it needs from here.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QWebEnginePage>
+#include <QWindow>
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include "QRoveAppEnvironment.h"
+#include "client/app/MainWindowParts.h"
+#include "client/app/QRoveProgram.h"
+#include "client/browselist/cBrowseKey.h"
+#include "client/browselist/views/BrowseListView.h"
+#include "client/browselist/views/DvInput.h"
+#include "client/browselist/views/RowPicView.h"
+#include "client/database/qlcBrowse.h"
+#include "client/database/qlcRecord.h"
+#include "client/mainwindow/QueryBackFile.h"
+#include "client/mainwindow/views/MainFrmView.h"
+#include "client/navigation/qcliStack.h"
+#include "client/navigation/qlcModuleStack.h"
+#include "client/startup/views/MDIFrmView.h"
+#include "mainwindow_gui/PaneDriver.h"
+#include "mainwindow_gui/TypeKeys.h"
+#include "platform/browser/webengine/WebEnginePane.h"
+#include "platform/rtx/IniStore.h"
+#include "platform/rtx/UtilityCredentials.h"
+#include "platform/rtx/UtilityErrors.h"
+#include "platform/rtx/UtilityText.h"
+#include "remote/QrServeProcess.h"
+
+// The reader's idle limit in the walk's registry: short, so that the walk can wait it out.
+constexpr int kWalkIdleLimitMs = 1500;
+
+// Copies the folder `from` with its subfolders to `to`; whether every file was copied.
+inline bool CopyFolder(const QString& from, const QString& to) {
+    const QDir source(from);
+    if (!QDir().mkpath(to))
+        return false;
+    for (const QFileInfo& entry :
+         source.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString target = QDir(to).filePath(entry.fileName());
+        if (entry.isDir() ? !CopyFolder(entry.filePath(), target)
+                          : !QFile::copy(entry.filePath(), target))
+            return false;
+    }
+    return true;
+}
+
+// The demo configuration as scripts/demo starts it, in a folder of its own: the registry with
+// the reader's profile given no closing time (the walk must not depend on the hour) and a short
+// idle limit, its pages, loan file and record images copied beside it, and an OEM base whose INI
+// names the reader and asks for the password, the catalogue taken from the build. With
+// `serverPort`, a workstation of a remote site instead: the catalogue is the one that the retrieval
+// server on that port of 127.0.0.1 serves, and the pages are not copied: they come from the server.
+struct DemoRun {
+    explicit DemoRun(quint16 serverPort = 0) {
+        const QString source = QStringLiteral(QR_SOURCE_DIR "/demo/registry/");
+        QFile in(source + QStringLiteral("registry.json"));
+        if (!in.open(QIODevice::ReadOnly))
+            return;
+        QJsonObject root = QJsonDocument::fromJson(in.readAll()).object();
+        QJsonArray profiles = root.value(QStringLiteral("Profiles")).toArray();
+        for (auto&& entry : profiles) {
+            QJsonObject profile = entry.toObject();
+            if (profile.value(QStringLiteral("Name")).toString() != u"LETTORE")
+                continue;
+            profile.remove(QStringLiteral("ClosingTime"));
+            profile.insert(QStringLiteral("IdleLimit"), kWalkIdleLimitMs);
+            entry = profile;
+        }
+        root.insert(QStringLiteral("Profiles"), profiles);
+        if (serverPort != 0) {
+            root.insert(QStringLiteral("RemoteServer"), QStringLiteral("catalog"));
+            QJsonArray databases = root.value(QStringLiteral("Databases")).toArray();
+            QJsonObject demo = databases[0].toObject();
+            demo.insert(QStringLiteral("Remote"), true);
+            demo.insert(QStringLiteral("LocalRoot"), dir.path());
+            databases[0] = demo;
+            root.insert(QStringLiteral("Databases"), databases);
+        }
+        QFile out(dir.filePath(QStringLiteral("registry.json")));
+        if (!out.open(QIODevice::WriteOnly) || out.write(QJsonDocument(root).toJson()) < 0)
+            return;
+        out.close();
+        // Copies, not links: the program trusts the command links of pages in the registry's
+        // own folder only, and a link's target is elsewhere.
+        for (const char* folder : {"pages", "loans", "images"}) {
+            if (serverPort != 0 && QLatin1String(folder) == u"pages")
+                continue;
+            if (!CopyFolder(source + QLatin1String(folder), dir.filePath(QLatin1String(folder))))
+                return;
+        }
+        // The base folder of the catalogue's folder ("demo/catalog").
+        QDir data(QStringLiteral(QR_DEMO_CATALOG_DIR));
+        data.cdUp();
+        data.cdUp();
+        KxRtxOle::Utility::SetCredentialKeyFile(dir.filePath(QStringLiteral("qrove.key")));
+        KxRtxOle::IniStore ini(dir.filePath(QStringLiteral("SORBELA.INI")));
+        ready =
+            !ini.SetValue(QStringLiteral("QREGISTRY"), QStringLiteral("File"),
+                          QStringLiteral("lettore<@>") + out.fileName()) &&
+            !ini.SetValue(QStringLiteral("QREGISTRY"), QStringLiteral("AskPwd"),
+                          QStringLiteral("1")) &&
+            !ini.SetValue(QStringLiteral("QREGISTRY"), QStringLiteral("DataDir"), data.path()) &&
+            (serverPort == 0 || !ini.SetValue(QStringLiteral("QRSERVER"), QStringLiteral("Address"),
+                                              QStringLiteral("127.0.0.1:%1").arg(serverPort)));
+    }
+    ~DemoRun() { KxRtxOle::Utility::SetCredentialKeyFile({}); }
+    QString CommandLine() const {
+        return QStringLiteral("/OEM=%1").arg(dir.filePath(QStringLiteral("DEMO.DAT")));
+    }
+    QTemporaryDir dir;
+    bool ready = false;
+};
+
+// Waits until `done` holds, looking every 2 ms, so that a time taken up to it is close. The
+// events are worked between looks, not in a loop of their own, so `done` may ask the page.
+inline bool Until(const std::function<bool()>& done, int ms = 20000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > ms)
+            return false;
+        QTest::qWait(2);
+    }
+    return true;
+}
+
+// The walk's last step with a picture: where an unexpected box came up.
+inline QString& LastStep() {
+    static QString step;
+    return step;
+}
+
+inline qint64 Median(QList<qint64> values) {
+    if (values.isEmpty())
+        return -1;
+    std::sort(values.begin(), values.end());
+    return values.at(values.size() / 2);
+}
+
+// The walk's pictures and times: each step's picture of the whole frame as NN-step.png (in
+// QR_WALK_DIR of the environment when scripts/demo names it, else in the build's demo-run/walk),
+// each time taken noted under its measure.
+inline QString WalkFolder() {
+    return qEnvironmentVariable("QR_WALK_DIR", QStringLiteral(QR_WALK_DIR));
+}
+
+class WalkLog {
+public:
+    explicit WalkLog(const QString& folder) : dir_(folder) {
+        if (dir_.exists())
+            for (const QString& old : dir_.entryList({QStringLiteral("*.png")}, QDir::Files))
+                dir_.remove(old);
+        dir_.mkpath(QStringLiteral("."));
+    }
+
+    // Writes the picture of `frame` once the pane has had time to paint what it shows.
+    void Shot(QWidget& frame, const char* step) {
+        LastStep() = QLatin1String(step);
+        QTest::qWait(150);
+        const QString file = dir_.filePath(QStringLiteral("%1-%2.png")
+                                               .arg(++step_, 2, 10, QLatin1Char('0'))
+                                               .arg(QLatin1String(step)));
+        QPixmap picture = frame.grab();
+        // A box the program shows is a window of its own: it is drawn where it stands.
+        QWidget* box = QApplication::activeModalWidget();
+        if (box != nullptr && box != &frame && box->isVisible()) {
+            QPainter painter(&picture);
+            painter.drawPixmap(box->mapToGlobal(QPoint()) - frame.mapToGlobal(QPoint()),
+                               box->grab());
+        }
+        EXPECT_TRUE(picture.save(file, "PNG")) << file.toStdString();
+        shots_.append(file);
+    }
+
+    void Time(const char* measure, qint64 ms) { times_[QLatin1String(measure)].append(ms); }
+
+    // Prints the pictures and the median of each measure with its bound.
+    void Print(const QList<std::pair<const char*, int>>& bounds) const {
+        std::printf("Walk pictures in %s:\n", qPrintable(dir_.path()));
+        for (const QString& shot : shots_)
+            std::printf("  %s\n", qPrintable(QFileInfo(shot).fileName()));
+        for (const auto& [measure, bound] : bounds) {
+            const QList<qint64> taken = times_.value(QLatin1String(measure));
+            if (taken.isEmpty())
+                continue;
+            QStringList each;
+            for (const qint64 ms : taken)
+                each.append(QString::number(ms));
+            std::printf("%s: median %lld ms of %lld (bound %d ms): %s\n", measure,
+                        static_cast<long long>(Median(taken)), static_cast<long long>(taken.size()),
+                        bound, qPrintable(each.join(QLatin1Char(' '))));
+        }
+    }
+
+private:
+    QDir dir_;
+    int step_ = 0;
+    QStringList shots_;
+    QHash<QString, QList<qint64>> times_;
+};
+
+// Logs on through the login dialog as a reader at the keyboard would: types the password into
+// its field and presses OK with the mouse.
+class LoginTypist {
+public:
+    LoginTypist() {
+        timer_.setInterval(50);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            if (dialog == nullptr || typed)
+                return;
+            const QList<QLineEdit*> boxes = dialog->findChildren<QLineEdit*>();
+            if (boxes.size() != 3 || !boxes[1]->isVisible())
+                return;
+            userShown = boxes[0]->text();
+            for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+                if (button->text() != QStringLiteral("&OK"))
+                    continue;
+                typed = true;
+                boxes[1]->setFocus();
+                QTest::keyClicks(boxes[1], QStringLiteral("lettore"));
+                QTest::mouseClick(button, Qt::LeftButton);
+                return;
+            }
+        });
+        timer_.start();
+    }
+    QString userShown;
+    bool typed = false;
+
+private:
+    QTimer timer_;
+};
+
+// The main pane shows the page whose address ends with `end`, its document parsed and the
+// program done with it.
+inline bool Shows(MainFrmView& main, const QString& end) {
+    const auto there = [&] {
+        return main.Pane().url().toLocalFile().endsWith(end) && !main.Pane().Busy();
+    };
+    return Until([&] {
+        return there() &&
+               PageValue(main, QStringLiteral("document.readyState")).toString() == u"complete" &&
+               there();
+    });
+}
+
+// The page's text as written (innerText would give it in the case the stylesheet shows).
+inline QString PageText(MainFrmView& main) {
+    return PageValue(main, QStringLiteral("document.body ? document.body.textContent : ''"))
+        .toString();
+}
+
+// Types `text` into the page's input field `name`, clicking into it first.
+inline void TypeInto(MainFrmView& main, const char* name, const QString& text) {
+    ClickInPage(main, QStringLiteral("input[name=%1]").arg(QLatin1String(name)));
+    ASSERT_TRUE(Until([&] {
+        return PageValue(main, QStringLiteral("document.activeElement.name")).toString() ==
+               QLatin1String(name);
+    }));
+    QWidget* keys = main.Pane().focusProxy() != nullptr ? main.Pane().focusProxy() : &main.Pane();
+    TypeKeys(keys, text);
+    ASSERT_TRUE(Until([&] {
+        return PageValue(main, QStringLiteral("document.getElementsByName('%1')[0].value")
+                                   .arg(QLatin1String(name)))
+                   .toString() == text;
+    }));
+}
+
+// Clicks the middle of the first element `selector` of the main pane's frame `frameName`, as a
+// reader's mouse does.
+inline void ClickInFrame(MainFrmView& main, const char* frameName, const QString& selector) {
+    const QString script =
+        QStringLiteral(
+            "(function(){var f=document.querySelector('frame[name=\"%1\"],iframe[name=\"%1\"]');"
+            "var w=window.frames['%1'];if(!f||!w||w.document.readyState!=='complete')return null;"
+            "var e=w.document.querySelector(%2);if(!e)return null;"
+            "var o=f.getBoundingClientRect(),r=e.getBoundingClientRect();"
+            "return [o.left+r.left+r.width/2,o.top+r.top+r.height/2];})()")
+            .arg(QLatin1String(frameName), QLatin1Char('\'') + selector + QLatin1Char('\''));
+    QVariantList xy;
+    ASSERT_TRUE(Until([&] {
+        xy = PageValue(main, script).toList();
+        return xy.size() == 2;
+    })) << selector.toStdString();
+    QWidget* top = main.window();
+    const QPoint at = main.Pane().mapTo(top, QPoint(xy[0].toInt(), xy[1].toInt()));
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+}
+
+// The toolbar button of the main window with key `key`; null when the toolbar has none.
+inline QToolButton* ToolButton(MainFrmView& main, const char* key) {
+    for (QAction* action : main.MainToolbar().actions()) {
+        if (action->objectName() == QLatin1String(key))
+            return qobject_cast<QToolButton*>(main.MainToolbar().widgetForAction(action));
+    }
+    return nullptr;
+}
+
+// The face a toolbar button shows.
+inline QImage Face(QToolButton& button) {
+    return button.icon().pixmap(button.iconSize()).toImage();
+}
+
+// Presses the toolbar button `key` with the mouse, in its middle.
+inline void Press(MainFrmView& main, const char* key) {
+    QToolButton* button = nullptr;
+    ASSERT_TRUE(Until([&] {
+        button = ToolButton(main, key);
+        return button != nullptr && button->isVisible() && button->isEnabled();
+    })) << key;
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+// The top view of the main window's stack; what the walk reads of a list or a record.
+inline qcliStack* Top(MainFrmView& main) {
+    return qlcModule::StackTop(main.Logic().Stack());
+}
+
+// Back one view with the toolbar's BACK, once the view below is on top.
+inline void Back(MainFrmView& main) {
+    const qint32 level = qlcModule::StackLevel(main.Logic().Stack());
+    ASSERT_NO_FATAL_FAILURE(Press(main, "BACK"));
+    ASSERT_TRUE(Until([&] { return qlcModule::StackLevel(main.Logic().Stack()) < level; }))
+        << level << " top " << Top(main)->Action << " "
+        << main.Pane().url().toString().toStdString() << " "
+        << KxRtxOle::Utility::LastErrorText().toStdString();
+}
+
+inline QString Panel(MainFrmView& main, int number) {
+    const auto* label = main.findChild<QLabel*>(QStringLiteral("Panel%1").arg(number));
+    return label != nullptr ? label->text() : QString();
+}
+
+// The browse rows on the screen, their list filled.
+inline bool RowsShown(MainFrmView& main) {
+    qcliStack* top = Top(main);
+    return MainWindowParts::Of(main).BrowseList().Rows().isVisible() && top != nullptr &&
+           (top->Action == ActionNo::Browse || top->Action == ActionNo::BrowseInternal) &&
+           top->Browse().KeyList.Count() > 0;
+}
+
+// Where a reader clicks on row `item` of the list on the screen: its check box or its text.
+inline QPoint RowBox(MainFrmView& main, qint32 item) {
+    qlcBrowse& list = Top(main)->Browse();
+    const cBrowseKey& key = **list.KeyList.Item(item);
+    return {list.CheckRectLeft() + 8, key.TopRow * list.CharHeight + 8};
+}
+inline QPoint RowText(MainFrmView& main, qint32 item) {
+    qlcBrowse& list = Top(main)->Browse();
+    const cBrowseKey& key = **list.KeyList.Item(item);
+    return {list.RowLeftMargin + 10, key.TopRow * list.CharHeight + 4};
+}
+inline QString RowLine(MainFrmView& main, qint32 item) {
+    qlcBrowse& list = Top(main)->Browse();
+    return item >= 1 && item <= list.KeyList.Count() ? (*list.KeyList.Item(item))->TextAt(1)
+                                                     : QString();
+}
+inline void ClickRow(MainFrmView& main, const QPoint& at) {
+    RowPicView& rows = MainWindowParts::Of(main).BrowseList().Rows();
+    MoveMouse(&rows, at);
+    QTest::mouseClick(&rows, Qt::LeftButton, Qt::NoModifier, at);
+}
+
+// The record view shows its page: the pane holds the record set's page, parsed.
+inline bool RecordShown(MainFrmView& main) {
+    return Until([&] {
+               qcliStack* top = Top(main);
+               return top != nullptr && top->Action == ActionNo::Record && !main.Pane().Busy() &&
+                      !top->Record().RecordFile.isEmpty() &&
+                      main.Pane().url().toLocalFile() == top->Record().RecordFile;
+           }) &&
+           Until([&] {
+               return PageValue(main, QStringLiteral("document.readyState")).toString() ==
+                      u"complete";
+           });
+}
+
+// Times from the reader's action to the first picture of `widget` after it; with a pane, to the
+// first picture after the pane has loaded a page other than a blank one.
+class PaintClock final : public QObject {
+public:
+    void Start(QWidget& widget, WebEnginePane* pane = nullptr) {
+        Stop();
+        watched_ = &widget;
+        painted_ = -1;
+        loaded_ = pane == nullptr ? 0 : -1;
+        if (pane != nullptr) {
+            loading_ = QObject::connect(
+                pane->page(), &QWebEnginePage::loadFinished, this, [this, pane](bool ok) {
+                    if (ok && loaded_ < 0 && pane->url().scheme() != u"about") {
+                        loaded_ = clock_.elapsed();
+                        // The page may have been drawn before the engine said it was loaded:
+                        // ask for the picture that follows.
+                        if (watched_ != nullptr)
+                            watched_->update();
+                    }
+                });
+        }
+        widget.installEventFilter(this);
+        clock_.start();
+    }
+    // The time taken, once painted; -1 before.
+    qint64 Painted() const { return painted_; }
+    // With a pane, the time to its page loaded; -1 before.
+    qint64 Loaded() const { return loaded_; }
+    void Stop() {
+        if (watched_ != nullptr)
+            watched_->removeEventFilter(this);
+        QObject::disconnect(loading_);
+        watched_ = nullptr;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == watched_ && painted_ < 0 && loaded_ >= 0 &&
+            (event->type() == QEvent::Paint || event->type() == QEvent::UpdateRequest))
+            painted_ = clock_.elapsed();
+        return false;
+    }
+
+private:
+    QPointer<QWidget> watched_;
+    QMetaObject::Connection loading_;
+    QElapsedTimer clock_;
+    qint64 painted_ = -1;
+    qint64 loaded_ = -1;
+};
+
+// The widget that paints the main pane's page.
+inline QWidget& PagePicture(MainFrmView& main) {
+    return main.Pane().focusProxy() != nullptr ? *main.Pane().focusProxy() : main.Pane();
+}
+
+inline QString BoxText(QWidget& box) {
+    if (auto* message = qobject_cast<QMessageBox*>(&box))
+        return message->text();
+    const auto* label = box.findChild<QLabel*>();
+    return label != nullptr ? label->text() : QString();
+}
+
+// Answers the boxes the program shows while the walk waits: each in turn is handed to the next
+// answer given, which reads it and presses its keys and buttons. A box no answer waits for is
+// a failure.
+class BoxAnswers final {
+public:
+    using Answer = std::function<void(QWidget& box)>;
+    BoxAnswers() {
+        timer_.setInterval(20);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            QWidget* box = QApplication::activeModalWidget();
+            if (busy_ || box == nullptr || !box->isVisible() || box == last_)
+                return;
+            busy_ = true;
+            last_ = box;
+            if (answers_.isEmpty()) {
+                ADD_FAILURE() << "unexpected box: " << BoxText(*box).toStdString()
+                              << " (after the step " << LastStep().toStdString() << ")";
+                if (auto* dialog = qobject_cast<QDialog*>(box))
+                    dialog->reject();
+            } else {
+                answers_.takeFirst()(*box);
+            }
+            busy_ = false;
+        });
+        timer_.start();
+    }
+    void Then(Answer answer) { answers_.append(std::move(answer)); }
+    bool Done() const { return answers_.isEmpty() && !busy_; }
+
+private:
+    QTimer timer_;
+    QList<Answer> answers_;
+    QPointer<QWidget> last_;
+    bool busy_ = false;
+};
+
+// Presses the box's button of role `role` (or its only one) with the mouse.
+inline void PressBoxButton(QWidget& box, QDialogButtonBox::ButtonRole role) {
+    auto* buttons = box.findChild<QDialogButtonBox*>();
+    ASSERT_NE(buttons, nullptr);
+    for (QAbstractButton* button : buttons->buttons()) {
+        if (buttons->buttonRole(button) == role || buttons->buttons().size() == 1) {
+            QTest::mouseClick(button, Qt::LeftButton);
+            return;
+        }
+    }
+    ADD_FAILURE() << "no button of role " << role;
+}
