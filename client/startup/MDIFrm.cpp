@@ -386,15 +386,28 @@ bool MDIFrm::Init(bool restart, const KXRCONNECTION* conn) {
                 globals_, QStringLiteral("Logon: ") + qlcModule::CommandLineForLog(cmdLine));
         while (qlcModule::ClientLog(globals_, globals_.Settings->FileName(), section,
                                     logonFlags | qlcModule::kLogonLoans, cmdLine)) {
-            // What the reader typed into the login dialog was refused: the dialog says so and
-            // asks again; only its cancel ends the start.
-            if (!globals_.RegistryLoginAsked || Utility::LastErrorNumber() != kErrWrongPassword)
+            // What the reader typed into the login dialog was refused (the credentials, or an
+            // address that leads to no registry): the dialog says why and asks again; only its
+            // cancel ends the start.
+            const bool typedRefused =
+                Utility::LastErrorNumber() == kErrWrongPassword ||
+                (globals_.Registry != nullptr && globals_.Registry->ConnectionFailed());
+            if (!globals_.RegistryLoginAsked || !typedRefused) {
+                qlcModule::ClientStartRegistryForget(globals_);
                 return calleeFailed();
+            }
             const QString refusal = Utility::LastErrorDescription();
             Utility::ErrorClear();
-            if (qlcModule::ClientStartRegistryConn(globals_, refusal) != 0)
+            if (qlcModule::ClientStartRegistryConn(globals_, refusal) != 0) {
+                qlcModule::ClientStartRegistryForget(globals_);
                 return calleeFailed();
+            }
         }
+
+        // The address and credentials the reader typed led to a session: the INI file keeps
+        // them for the next start.
+        if (qlcModule::ClientStartRegistryKeep(globals_))
+            return calleeFailed();
 
         // 16., 17.
         KxRegSvr::Registry& registry = *globals_.Registry;

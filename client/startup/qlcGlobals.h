@@ -111,6 +111,11 @@ struct qlcGlobals final {
     std::function<std::unique_ptr<frmLoginPort>()> NewLoginView;
     // This start's credentials were typed into that dialog: a refused logon asks again.
     bool RegistryLoginAsked = false;
+    // The connection string composed from that dialog and the INI key it belongs in ("URL" or
+    // "File"): written to the INI file only once a logon with it has succeeded, so that a
+    // mistyped address never becomes the terminal's next start.
+    QString RegistryConnPending;
+    QString RegistryConnKey;
     // The program closes by itself (the closing time): nobody is there to confirm the exit.
     bool ExitUnattended = false;
 };

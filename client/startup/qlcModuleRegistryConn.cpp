@@ -1,5 +1,7 @@
 #include "client/startup/qlcModuleRegistryConn.h"
 
+#include <utility>
+
 #include "client/startup/frmLogin.h"
 #include "client/startup/qlcGlobals.h"
 #include "client/startup/qlcModuleStart.h"
@@ -10,6 +12,7 @@
 #include "platform/rtx/UtilityCredentials.h"
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/rtx/UtilitySettings.h"
+#include "platform/session/Registry.h"
 
 namespace qlcModule {
 namespace {
@@ -95,12 +98,49 @@ qint32 ClientStartRegistryConn(qlcGlobals& g, const QString& refusal) {
     QString composed;
     const bool failed = RegistryConnectionCompose(userName, password, url, composed);
     password.clear();
-    if (failed || KxRtxOle::Utility::SaveSetting(kConnSection, key, composed, ini)) {
+    if (failed) {
         DvRtxExtra::ErrorRecord(kSource, 4);
         return -1;
     }
+    if (g.Registry == nullptr) {
+        // No session object to hand the string to: the logon reads the INI file.
+        if (KxRtxOle::Utility::SaveSetting(kConnSection, key, composed, ini)) {
+            DvRtxExtra::ErrorRecord(kSource, 4);
+            return -1;
+        }
+    } else {
+        g.Registry->SetConnectionOverride(composed);
+        g.RegistryConnPending = composed;
+        g.RegistryConnKey = key;
+    }
     g.RegistryLoginAsked = true;
     return 0;
+}
+
+void ClientStartRegistryForget(qlcGlobals& g) {
+    if (g.Registry != nullptr)
+        g.Registry->SetConnectionOverride({});
+    g.RegistryConnPending.clear();
+    g.RegistryConnKey.clear();
+}
+
+bool ClientStartRegistryKeep(qlcGlobals& g) {
+    if (g.Registry != nullptr)
+        g.Registry->SetConnectionOverride({});
+    if (g.RegistryConnPending.isEmpty())
+        return false;
+    const QString composed = std::exchange(g.RegistryConnPending, QString());
+    const QString key = std::exchange(g.RegistryConnKey, QString());
+    if (g.Settings == nullptr) {
+        Err::Raise(RunTime::ErrObjectNotSet, kSource, QStringLiteral("No INI file is open."));
+        DvRtxExtra::ErrorRecord(kSource);
+        return true;
+    }
+    if (KxRtxOle::Utility::SaveSetting(kConnSection, key, composed, *g.Settings)) {
+        DvRtxExtra::ErrorRecord(kSource, 4);
+        return true;
+    }
+    return false;
 }
 
 }  // namespace qlcModule

@@ -104,8 +104,11 @@ bool Registry::LogonSession(const QString& iniFile, const QString& section, qint
         return switches.Item(key)->Desc;
     };
 
+    connectionFailed_ = false;
     KxRtxOle::IniStore store(iniFile);
     QString connection = value("KXR").value_or(QString());
+    if (connection.isEmpty())
+        connection = connectionOverride_;
     if (connection.isEmpty()) {
         connection =
             KxRtxOle::Utility::GetSetting(kRegistrySection, QStringLiteral("URL"), {}, store);
@@ -134,10 +137,12 @@ bool Registry::LogonSession(const QString& iniFile, const QString& section, qint
     QString path = address;
     if (path.startsWith(QLatin1String("file://"), Qt::CaseInsensitive))
         path = path.mid(7);
-    else if (path.contains(QLatin1String("://")))
+    else if (path.contains(QLatin1String("://"))) {
+        connectionFailed_ = true;
         return fail(20000, "LogonSession",
                     QStringLiteral("Registry connection \"%1\": only registry files are supported.")
                         .arg(address));
+    }
     path.replace(QLatin1Char('\\'), QLatin1Char('/'));
     if (QDir::isRelativePath(path))
         path = QFileInfo(store.FilePath()).absoluteDir().filePath(path);
@@ -223,8 +228,10 @@ bool Registry::logonCore(const QString& registryFile, const QString& dataFolder,
                          bool askCredentials, bool alone, const QString& connectionName) {
     QString error;
     std::unique_ptr<RegistryData> data = RegistryLoader::Load(registryFile, dataFolder, error);
-    if (!data)
+    if (!data) {
+        connectionFailed_ = true;
         return fail(20000, "LogonSession", error);
+    }
 
     const bool asked = askCredentials && user.isEmpty();
     const QString databaseGiven = database;

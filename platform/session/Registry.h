@@ -59,6 +59,14 @@ public:
     // LogonSession (tools and tests).
     [[nodiscard]] bool LogonFile(const QString& registryFile, const QString& user,
                                  const QString& password, const QString& database = {});
+    // A connection string that LogonSession takes in place of the INI file's own ("URL", else
+    // "File"): what the reader typed into the login dialog, kept out of the INI file until a
+    // logon with it has succeeded. Empty: the INI file's.
+    void SetConnectionOverride(const QString& connection) { connectionOverride_ = connection; }
+    // Whether the last LogonSession failed because its connection led to no registry it could
+    // read (a missing or damaged registry file, an address of a kind not served), as opposed to
+    // refused credentials or a failure after the registry was read.
+    bool ConnectionFailed() const { return connectionFailed_; }
     // Ends the logon phase: closes the login window; true when no session is open.
     [[nodiscard]] bool LogonFinish();
     // Logs the session off: drops the loan servers, ends any remote exchange and forgets user,
@@ -216,6 +224,8 @@ private:
     bool loggedOn_ = false;
     bool alone_ = false;
     QString connectionName_;
+    QString connectionOverride_;
+    bool connectionFailed_ = false;
     KxRegSvr::Logon logon_;
     QString logFile_;
     LoanServerItems loanServers_;

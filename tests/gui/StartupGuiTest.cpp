@@ -344,6 +344,90 @@ TEST(StartupGuiTest, WrongPasswordInTheLoginDialogAsksAgain) {
     KxRtxOle::Utility::SetCredentialKeyFile({});
 }
 
+// A mistyped registry address in the login dialog is refused with its reason and asked again,
+// and the INI file keeps the address it had until a logon has worked: a typing slip never
+// becomes the terminal's next start. A reader who then gives up leaves the INI file untouched.
+TEST(StartupGuiTest, AMistypedRegistryAddressIsAskedAgainAndNotKept) {
+    const QString registry = QStringLiteral(QR_SOURCE_DIR "/demo/registry/registry.json");
+    const QString stored = QStringLiteral("lettore<@>") + registry;
+    for (const bool giveUp : {false, true}) {
+        SCOPED_TRACE(giveUp ? "the reader gives up" : "the reader types it right");
+        DemoBase base;
+        KxRtxOle::Utility::SetCredentialKeyFile(base.dir.filePath(QStringLiteral("qrove.key")));
+        const QString ini = base.dir.filePath(QStringLiteral("SORBELA.INI"));
+        const auto storedNow = [&ini] {
+            return KxRtxOle::IniStore(ini)
+                .Value(QStringLiteral("QREGISTRY"), QStringLiteral("File"))
+                .value_or(QString());
+        };
+        {
+            KxRtxOle::IniStore store(ini);
+            ASSERT_FALSE(
+                store.SetValue(QStringLiteral("QREGISTRY"), QStringLiteral("File"), stored));
+            ASSERT_FALSE(store.SetValue(QStringLiteral("QREGISTRY"), QStringLiteral("AskPwd"),
+                                        QStringLiteral("1")));
+        }
+        QRoveProgram program(
+            QStringLiteral("/OEM=%1").arg(base.dir.filePath(QStringLiteral("DEMO.DAT"))));
+        QStringList boxes;
+        KxRtxOle::Utility::SetMessageBoxHandler(
+            [&boxes](const QString& text, qint32, const QString&) {
+                boxes.append(text);
+                return 1;
+            });
+        const QString typo = base.dir.filePath(QStringLiteral("registri.json"));
+        QStringList requests;
+        QStringList storedWhileAsked;
+        QTimer typist;
+        typist.setInterval(50);
+        QObject::connect(&typist, &QTimer::timeout, [&] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            if (dialog == nullptr || requests.size() >= 2 || !dialog->isVisible())
+                return;
+            const QList<QLineEdit*> edits = dialog->findChildren<QLineEdit*>();
+            auto* label = dialog->findChild<QLabel*>(QStringLiteral("Label2"));
+            if (edits.size() != 3 || label == nullptr)
+                return;
+            requests.append(label->text());
+            storedWhileAsked.append(storedNow());
+            if (requests.size() == 2 && giveUp) {
+                QTest::keyClick(edits[1], Qt::Key_Escape);
+                return;
+            }
+            // The address field as a reader edits it: everything selected, the new text typed.
+            edits[2]->setFocus();
+            QTest::keyClick(edits[2], Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(edits[2], requests.size() == 1 ? typo : registry);
+            edits[1]->setFocus();
+            QTest::keyClicks(edits[1], QStringLiteral("lettore"));
+            QTest::keyClick(edits[1], Qt::Key_Return);
+        });
+        typist.start();
+        const bool started = program.Start();
+        typist.stop();
+        ASSERT_EQ(requests.size(), 2) << boxes.join(u'|').toStdString();
+        // The second request says why the first was refused: the address it could not read.
+        EXPECT_NE(requests[1], requests[0]);
+        EXPECT_TRUE(requests[1].contains(QStringLiteral("registri.json")))
+            << requests[1].toStdString();
+        EXPECT_EQ(storedWhileAsked, QStringList({stored, stored}));
+        if (giveUp) {
+            EXPECT_FALSE(started);
+            EXPECT_EQ(storedNow(), stored);
+        } else {
+            ASSERT_TRUE(started) << boxes.join(u'|').toStdString();
+            EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'|').toStdString();
+            EXPECT_EQ(program.Registry().User().UserName, QStringLiteral("lettore"));
+            const QString kept = storedNow();
+            EXPECT_TRUE(kept.startsWith(QStringLiteral("<*>"))) << kept.toStdString();
+            EXPECT_TRUE(kept.endsWith(QStringLiteral("<@>") + registry)) << kept.toStdString();
+            program.Frame().Unload();
+        }
+        KxRtxOle::Utility::SetMessageBoxHandler({});
+        KxRtxOle::Utility::SetCredentialKeyFile({});
+    }
+}
+
 // The program itself, as scripts/demo starts it without a display.
 TEST(StartupGuiTest, ProgramWritesAScreenshotOfTheDemo) {
     DemoBase base;

@@ -217,6 +217,7 @@ TEST_F(RegistryConnTest, StoredCredentialsWithAskPwdOpenTheDialogOnThePassword) 
     Type(QStringLiteral("anna"), QStringLiteral("new pw"),
          QStringLiteral("file:///srv/other.json"));
     EXPECT_EQ(qlcModule::ClientStartRegistryConn(g), 0);
+    ASSERT_FALSE(qlcModule::ClientStartRegistryKeep(g));
     EXPECT_EQ(seen.shows, 1);
     EXPECT_EQ(seen.user, QStringLiteral("anna"));
     EXPECT_EQ(seen.password, QString());
@@ -233,6 +234,7 @@ TEST_F(RegistryConnTest, StoredCredentialsWithAskPwdOpenTheDialogOnThePassword) 
 TEST_F(RegistryConnTest, AskMarkerOpensTheDialogOnTheUserName) {
     Set(QStringLiteral("URL"), QStringLiteral("file://<?><@>/srv/reg.json"));
     EXPECT_EQ(qlcModule::ClientStartRegistryConn(g), 0);
+    ASSERT_FALSE(qlcModule::ClientStartRegistryKeep(g));
     EXPECT_EQ(seen.shows, 1);
     EXPECT_EQ(seen.user, QString());
     EXPECT_EQ(seen.url, QStringLiteral("file:///srv/reg.json"));
@@ -256,6 +258,7 @@ TEST_F(RegistryConnTest, UrlWithoutSchemeGivesAStringThatBeginsWithTheCredential
     Set(QStringLiteral("URL"), QStringLiteral("<?><@>reg.json"));
     Type(QStringLiteral("bob"), QStringLiteral("pw"), QStringLiteral("/srv/reg.json"));
     EXPECT_EQ(qlcModule::ClientStartRegistryConn(g), 0);
+    ASSERT_FALSE(qlcModule::ClientStartRegistryKeep(g));
     const QString written = Get(QStringLiteral("URL"));
     EXPECT_TRUE(written.startsWith(QStringLiteral("<*>")));
     EXPECT_TRUE(written.endsWith(QStringLiteral("<@>/srv/reg.json")));
@@ -265,8 +268,32 @@ TEST_F(RegistryConnTest, UrlWithoutSchemeGivesAStringThatBeginsWithTheCredential
 TEST_F(RegistryConnTest, StringFromFileGoesBackToFile) {
     Set(QStringLiteral("File"), QStringLiteral("file://<?><@>/srv/reg.json"));
     EXPECT_EQ(qlcModule::ClientStartRegistryConn(g), 0);
+    ASSERT_FALSE(qlcModule::ClientStartRegistryKeep(g));
     EXPECT_EQ(Get(QStringLiteral("URL")), QString());
     EXPECT_TRUE(Get(QStringLiteral("File")).startsWith(QStringLiteral("file://<*>")));
+}
+
+// What the reader typed goes to the logon, and to the INI file only once that logon succeeded: a
+// start that ends without a session leaves the stored string as it was.
+TEST_F(RegistryConnTest, ATypedStringIsKeptOnlyAfterItsLogon) {
+    const QString stored = QStringLiteral("file://<?><@>/srv/reg.json");
+    Set(QStringLiteral("URL"), stored);
+    Type(QStringLiteral("anna"), QStringLiteral("pw"), QStringLiteral("file:///srv/typo.json"));
+    EXPECT_EQ(qlcModule::ClientStartRegistryConn(g), 0);
+    EXPECT_TRUE(g.RegistryLoginAsked);
+    EXPECT_EQ(Get(QStringLiteral("URL")), stored);
+    EXPECT_TRUE(g.RegistryConnPending.endsWith(QStringLiteral("<@>/srv/typo.json")));
+    qlcModule::ClientStartRegistryForget(g);
+    EXPECT_FALSE(qlcModule::ClientStartRegistryKeep(g));
+    EXPECT_EQ(Get(QStringLiteral("URL")), stored);
+
+    Type(QStringLiteral("anna"), QStringLiteral("pw"), QStringLiteral("file:///srv/reg.json"));
+    EXPECT_EQ(qlcModule::ClientStartRegistryConn(g), 0);
+    EXPECT_EQ(Get(QStringLiteral("URL")), stored);
+    EXPECT_FALSE(qlcModule::ClientStartRegistryKeep(g));
+    EXPECT_TRUE(Get(QStringLiteral("URL")).endsWith(QStringLiteral("<@>/srv/reg.json")));
+    EXPECT_NE(Get(QStringLiteral("URL")), stored);
+    EXPECT_TRUE(g.RegistryConnPending.isEmpty());
 }
 
 TEST_F(RegistryConnTest, CancelEndsTheStart) {
@@ -289,6 +316,7 @@ TEST_F(RegistryConnTest, UndecipherableStoredUserIsAskedAgain) {
     Set(QStringLiteral("URL"), QStringLiteral("<*>damaged,<*>damaged<@>reg.json"));
     Set(QStringLiteral("AskPwd"), QStringLiteral("-1"));
     EXPECT_EQ(qlcModule::ClientStartRegistryConn(g), 0);
+    ASSERT_FALSE(qlcModule::ClientStartRegistryKeep(g));
     EXPECT_EQ(seen.shows, 1);
     EXPECT_EQ(seen.user, QString());
     EXPECT_EQ(Credentials(Get(QStringLiteral("URL"))).first, QStringLiteral("anna"));
