@@ -31,8 +31,11 @@ public:
     // EXPORT of the record view: the top frame's record. True when the run failed.
     [[nodiscard]] bool RecordViewExport(const QString& Spec);
     // One run over `Browse` or the current record of `Record`. 0 done or ended by the reader
-    // before anything went out; -1 failed (also after a cancel in the progress dialog).
+    // (also by a cancel in the progress dialog); -1 failed.
     [[nodiscard]] qint16 Export(qlcBrowse* Browse, std::shared_ptr<qlcRecord> Record, QString Spec);
+    // Whether the last run's clean-up put the list, the record view and the files back: a failed
+    // run that did leaves the reader where they were; one that did not leaves the window unsound.
+    bool LastRunRestored() const { return restored_; }
     // The set-up: `Result` 0 ready, 1 nothing to do (the reader was told), -1 failed.
     void ExportParms(std::unique_ptr<qlcPrintParms>& Parms, qlcBrowse* Browse,
                      std::shared_ptr<qlcRecord> Record, qint32& Result);
@@ -80,5 +83,6 @@ private:
     bool wizardShutDown_ = false;  // the wizard shown was closed from outside
     bool printWaited_ = false;     // a run waits for the printer's answer
     bool printFailed_ = false;     // the last print's answer was a failure
+    bool restored_ = true;         // the last run's clean-up put everything back
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // for the panes' print handlers
 };

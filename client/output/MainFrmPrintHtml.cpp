@@ -12,20 +12,21 @@
 #include "client/output/ExportPort.h"
 #include "client/output/MainFrmPrint.h"
 #include "client/present/KXCliModBrowser.h"
+#include "client/startup/modAppMsg.h"
+#include "client/startup/qlcGlobals.h"
 #include "client/startup/qlcModuleBoxes.h"
 #include "client/startup/qlcModuleShared.h"
 #include "common/DvRtxExtra.h"
 #include "common/DvRtxExtraFiles.h"
 #include "common/RunTime.h"
 #include "platform/browser/BrowserPane.h"
-#include "platform/rtx/WaitScope.h"
 #include "platform/rtx/UtilityFiles.h"
+#include "platform/rtx/WaitScope.h"
 
 namespace {
 
 const char* const kSource = "MainFrm.ExportHtml";
 constexpr qint32 kErrPrinter = 482;
-constexpr qint32 kIconExclamation = 48;
 
 // The engine takes a local file's type from its name: only these are read as pages.
 bool NamedAsPage(const QString& path) {
@@ -162,13 +163,16 @@ void MainFrmPrint::PrintEnded(bool ok) {
     // A run's wait reports the failure itself; a view's print has returned long ago.
     if (!ok && !printWaited_) {
         PrinterFailed();
-        (void)qlcModule::DispError(frm_.Globals(), {}, kIconExclamation);
+        (void)qlcModule::DispFailure(frm_.Globals(), {});
     }
 }
 
 void MainFrmPrint::PrinterFailed() {
-    CatalogErrors::Fail(QLatin1String(kSource), kErrPrinter,
-                        QStringLiteral("Errore della stampante: la pagina non è stata stampata."));
+    QString text =
+        modAppMsg::AppMessage(frm_.Globals().Registry, QStringLiteral("EXP PRINTFAIL MSG"));
+    if (text.isEmpty())
+        text = QStringLiteral("Errore della stampante: la pagina non è stata stampata.");
+    CatalogErrors::Fail(QLatin1String(kSource), kErrPrinter, text);
 }
 
 bool MainFrmPrint::CopyOnto(const QString& source, const QString& target, const QString& where) {

@@ -62,6 +62,7 @@ void MainFrmPrint::ShutDown() {
 }
 
 qint16 MainFrmPrint::BrowseExport(const QString& Spec) {
+    restored_ = true;
     qint32 level = 0;
     qcliStack* top = qlcModule::StackGet(frm_.Stack(), level);
     if (top == nullptr || !top->HasBrowse()) {
@@ -74,6 +75,7 @@ qint16 MainFrmPrint::BrowseExport(const QString& Spec) {
 }
 
 bool MainFrmPrint::RecordViewExport(const QString& Spec) {
+    restored_ = true;
     qint32 level = 0;
     qcliStack* top = qlcModule::StackGet(frm_.Stack(), level);
     if (top == nullptr || !top->HasRecord())
@@ -94,6 +96,7 @@ qint16 MainFrmPrint::Export(qlcBrowse* Browse, std::shared_ptr<qlcRecord> Record
         globals.ScreenPointer(pointer);
     }
     const bool enabled = port_.MainEnabled();
+    restored_ = true;
     std::unique_ptr<qlcPrintParms> parms;
     std::unique_ptr<QueryProgressDialog> progress;
     bool frameDisabled = false;
@@ -153,8 +156,10 @@ qint16 MainFrmPrint::Export(qlcBrowse* Browse, std::shared_ptr<qlcRecord> Record
             Exporting = true;
             for (qint32 i = 0;;) {
                 if (progress && progress->Cancelled()) {
-                    // Nothing goes out; the result stays a failure, as the command's own.
+                    // The reader's own choice, as a cancelled wizard is: nothing goes out, and
+                    // the reader stays on the list with its checked keys.
                     Exporting = false;
+                    result = 0;
                     return;
                 }
                 ++i;
@@ -250,7 +255,7 @@ qint16 MainFrmPrint::Export(qlcBrowse* Browse, std::shared_ptr<qlcRecord> Record
     }
     {
         const KxRtxOle::Utility::ExitBlock block;
-        (void)ExportUndo(parms.get());
+        restored_ = ExportUndo(parms.get()) == 0;
         if (progress)
             progress->Close();
         progress.reset();

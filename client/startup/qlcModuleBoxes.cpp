@@ -8,6 +8,7 @@
 #include "common/RunTime.h"
 #include "common/ScreenPointerScope.h"
 #include "platform/rtx/Err.h"
+#include "platform/rtx/UtilityErrors.h"
 #include "platform/session/Registry.h"
 
 namespace qlcModule {
@@ -51,6 +52,18 @@ qint32 DispError(qlcGlobals& globals, const QString& text, qint32 buttons) {
     const HookFlagsScope hook(globals);
     return globals.Log.LogFileError(QStringLiteral("QROVE"), text, buttons,
                                     QStringLiteral("Sorbela"), 0, QStringLiteral("Errore"), 1);
+}
+
+qint32 DispFailure(qlcGlobals& globals, const QString& text) {
+    const HookFlagsScope hook(globals);
+    (void)globals.Log.LogFileError(QStringLiteral("QROVE"), text, RunTime::BoxExclamation,
+                                   QStringLiteral("Sorbela"), 1, QStringLiteral("Errore"), 1);
+    const QString reason = KxRtxOle::Utility::LastErrorDescription();
+    KxRtxOle::Utility::ErrorClear();
+    QString shown = text;
+    if (!reason.isEmpty() && !text.contains(reason))
+        shown += (shown.isEmpty() ? QString() : QStringLiteral("\r\n\r\n")) + reason;
+    return KxRtxOle::Utility::MessageBox(shown, RunTime::BoxExclamation, QStringLiteral("Sorbela"));
 }
 
 qint32 DispMessage(qlcGlobals& globals, const QString& text, qint32 style, const QString& title) {

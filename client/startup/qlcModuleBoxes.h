@@ -15,6 +15,12 @@ namespace qlcModule {
 // pressed button, or -1 when the error could not be shown. Never fails.
 [[nodiscard]] qint32 DispError(qlcGlobals& globals, const QString& text, qint32 buttons);
 
+// A failure that leaves the program as it was (a print, an export, a file the reader named):
+// writes the pending error to the activity log, shows the reader `text` with the error's own
+// words (no number, no procedure names) in the utility library's message box, and clears the
+// error. The pressed button, or -1 when the box could not be shown. Never fails.
+qint32 DispFailure(qlcGlobals& globals, const QString& text);
+
 // Shows `text` in a new message dialog with the profile's dialog font; the pressed button, or -1
 // when the box could not be shown (recorded as "qlcModule.DispMessage").
 [[nodiscard]] qint32 DispMessage(qlcGlobals& globals, const QString& text, qint32 style,

@@ -271,10 +271,23 @@ TEST_F(ExportRunTest, EarlyEndsAndFailures) {
     EXPECT_EQ(shown.size(), 1);
     EXPECT_EQ(port.wizards, 0);
 
-    // An export spec that names nothing known.
+    // An export spec that names nothing known: the run fails with its reason, which the reader
+    // is told in plain words; the command is done and the reader stays on the record.
     Utility::ErrorClear();
-    EXPECT_TRUE(openers->RecordViewExport(QStringLiteral("HTMLASK")));
+    EXPECT_TRUE(Print().RecordViewExport(QStringLiteral("HTMLASK")));
     EXPECT_EQ(Utility::LastErrorNumber(), 20024);
+    const QString reason = Utility::LastErrorDescription();
+    QStringList told;
+    Utility::SetMessageBoxHandler([&told](const QString& text, qint32, const QString&) {
+        told.append(text);
+        return 1;
+    });
+    EXPECT_FALSE(openers->RecordViewExport(QStringLiteral("HTMLASK")));
+    Utility::SetMessageBoxHandler({});
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told.first().contains(reason)) << told.first().toStdString();
+    EXPECT_FALSE(told.first().contains(QStringLiteral("S="))) << told.first().toStdString();
+    EXPECT_EQ(Utility::LastErrorNumber(), 0);
 
     // The wizard closed: done, nothing written.
     registry.Config().ExportPrinters = QStringLiteral("DEFAULT");
@@ -288,7 +301,10 @@ TEST_F(ExportRunTest, ACancelInTheProgressDialogWritesNothing) {
     ASSERT_FALSE(Configure(ActionNo::Browse, QStringLiteral("TITLES"))) << Err().toStdString();
     cancelAt = 2;
     port.answers = {F::Click(1), F::Type(QStringLiteral("cut.htm")), F::Click(1), F::Click(1)};
-    EXPECT_EQ(Print().BrowseExport({}), -1);
+    // A cancel is no failure: nothing is recorded and the command is done.
+    KxRtxOle::Utility::ErrorClear();
+    EXPECT_EQ(Print().BrowseExport({}), 0);
+    EXPECT_EQ(KxRtxOle::Utility::LastErrorNumber(), 0);
     EXPECT_FALSE(QFile::exists(out.filePath(QStringLiteral("cut.htm"))));
     EXPECT_TRUE(TempFiles().isEmpty()) << TempFiles().join(u' ').toStdString();
     EXPECT_FALSE(Print().Exporting);
@@ -357,27 +373,33 @@ TEST_F(ExportRunTest, APrintThePrinterRefusesFailsTheRunAndIsShown) {
     EXPECT_EQ(Utility::LastErrorNumber(), 482) << Err().toStdString();
     EXPECT_EQ(Utility::LastErrorSource(), QStringLiteral("MainFrm.ExportHtml"));
 
-    // Records to the printer: the run fails with the printer's error.
+    // Records to the printer: the run fails with the printer's error, which the reader is told;
+    // the command itself is done.
     ASSERT_FALSE(Configure(ActionNo::Record, QStringLiteral("RECORDS"), 1));
-    port.answers = {F::Click(0), F::Click(1), F::Click(1)};
-    Utility::ErrorClear();
-    EXPECT_TRUE(openers->RecordViewExport({}));
-    EXPECT_EQ(Utility::LastErrorNumber(), 482) << Err().toStdString();
-
-    // A view's page: the answer comes after the command, and the reader sees it then.
     QStringList boxes;
     Utility::SetMessageBoxHandler([&boxes](const QString& text, qint32, const QString&) {
         boxes.append(text);
         return 1;
     });
+    port.answers = {F::Click(0), F::Click(1), F::Click(1)};
+    Utility::ErrorClear();
+    EXPECT_FALSE(openers->RecordViewExport({}));
+    EXPECT_EQ(Utility::LastErrorNumber(), 0) << Err().toStdString();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes.first().contains(QStringLiteral("La stampante non ha stampato la pagina.")))
+        << boxes.first().toStdString();
+
+    // A view's page: the answer comes after the command, and the reader sees it then.
+    boxes.clear();
     PrintingPane pane;
     pane.printerFails = true;
     Utility::ErrorClear();
     EXPECT_FALSE(openers->ExportHtml(&pane));
     Utility::SetMessageBoxHandler({});
     ASSERT_EQ(boxes.size(), 1);
-    EXPECT_TRUE(boxes.first().contains(QStringLiteral("la pagina non è stata stampata")))
+    EXPECT_TRUE(boxes.first().contains(QStringLiteral("La stampante non ha stampato la pagina.")))
         << boxes.first().toStdString();
+    EXPECT_FALSE(boxes.first().contains(QStringLiteral("MainFrm"))) << boxes.first().toStdString();
 }
 
 TEST_F(ExportRunTest, AnIdleShutDownOfTheWizardRunsNoExport) {
