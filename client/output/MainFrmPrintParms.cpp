@@ -2,6 +2,7 @@
 // exported list or record, the wizard, then what the run needs (progress texts, the printer,
 // the key file, or a record set over a copy of the list's sets in the export format).
 
+#include <algorithm>
 #include <exception>
 
 #include "client/browselist/MainFrmRecord.h"
@@ -44,6 +45,25 @@ constexpr qint32 kParmsIconExclamation = 48;
 constexpr qint32 kKeyFileMode = DvRtxExtra::FileModeWrite | DvRtxExtra::FileModeAppend |
                                 DvRtxExtra::FileModeCreate | DvRtxExtra::FileModeSequential;
 
+// Whether the printers the configuration names (`configured`: "DEFAULT", "ANY" or a list of
+// device and port pairs) include one that is there: a wizard offers no printer a print could
+// not reach.
+bool PrinterThere(const QString& configured, const ExportPort& port) {
+    const QList<ExportPort::Printer> installed = port.Printers();
+    if (configured.compare(QLatin1String("DEFAULT"), Qt::CaseInsensitive) == 0)
+        return !installed.isEmpty() || !port.CurrentPrinter().Device.isEmpty();
+    if (configured.compare(QLatin1String("ANY"), Qt::CaseInsensitive) == 0)
+        return !installed.isEmpty();
+    const QStringList named = configured.split(u'|', Qt::SkipEmptyParts);
+    return std::any_of(named.begin(), named.end(), [&installed](const QString& name) {
+        return std::any_of(installed.begin(), installed.end(),
+                           [&name](const ExportPort::Printer& printer) {
+                               return printer.Device.compare(name, Qt::CaseInsensitive) == 0 ||
+                                      printer.Port.compare(name, Qt::CaseInsensitive) == 0;
+                           });
+    });
+}
+
 // The smaller of two limits, a negative one meaning none.
 qint32 Limit(qint32 config, qint32 database) {
     const auto none = [](qint32 v) { return v < 0 ? KxRtxOle::Constants::NoLimit : v; };
@@ -79,7 +99,7 @@ void MainFrmPrint::ExportParms(std::unique_ptr<qlcPrintParms>& Parms, qlcBrowse*
         p.OutputType = 0;
         if (!config.ExportPath.isEmpty())
             p.OutputType |= qlcPrintParms::TypeFile;
-        if (!config.ExportPrinters.isEmpty())
+        if (!config.ExportPrinters.isEmpty() && PrinterThere(config.ExportPrinters, port_))
             p.OutputType |= qlcPrintParms::TypePrinter;
         if (p.OutputType == 0) {
             (void)qlcModule::DispMessage(globals, message("3458=EXP NODEVICE MSG"),

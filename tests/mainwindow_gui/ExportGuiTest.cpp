@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -14,6 +15,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <cstdio>
 #include <deque>
 #include <functional>
 
@@ -23,12 +25,15 @@
 #include "client/browselist/views/RowPicView.h"
 #include "client/database/qlcBrowse.h"
 #include "client/database/qlcModuleBrowse.h"
+#include "client/mainwindow/views/QueryProgressView.h"
 #include "client/navigation/qcliStack.h"
 #include "client/navigation/qlcModuleStack.h"
 #include "client/output/views/ExportPortView.h"
 #include "client/startup/qlcModuleIdle.h"
 #include "mainwindow_gui/PaneDriver.h"
+#include "platform/browser/webengine/PrinterQueue.h"
 #include "platform/rtx/UtilityCodec.h"
+#include "platform/rtx/UtilityErrors.h"
 
 namespace {
 
@@ -92,6 +97,10 @@ protected:
                 {QStringLiteral("PDF"), QStringLiteral("pdf"), QStringLiteral("FILE:") + pdf}};
         });
         view = std::make_unique<MainFrmView>(globals, MainWindowParts::Maker());
+        // The program's own progress box, as QRove makes it.
+        globals.NewQueryProgressDialog = [this]() -> std::unique_ptr<QueryProgressDialog> {
+            return std::make_unique<QueryProgressView>(view.get());
+        };
         ASSERT_NO_FATAL_FAILURE(ShowAndStart(*view, QSize(800, 600)));
     }
     void TearDown() override {
@@ -300,6 +309,8 @@ TEST_F(ExportGuiTest, TwoCheckedTitlesToAnHtmlFileAndToAPdfPrinter) {
     EXPECT_TRUE(view->isEnabled());
 }
 
+// The reader hears of it in plain words and stays on the list, the key still checked: the
+// program is as sound as before the print.
 TEST_F(ExportGuiTest, APrintThePrinterRefusesIsAnErrorTheReaderSees) {
     // A PDF printer whose file cannot be made: the engine ends the print as failed.
     pdf = out.filePath(QStringLiteral("no-such-folder/stampa.pdf"));
@@ -311,7 +322,9 @@ TEST_F(ExportGuiTest, APrintThePrinterRefusesIsAnErrorTheReaderSees) {
         return 1;
     });
     ASSERT_NO_FATAL_FAILURE(TitlesShown());
-    List().SetChecked(List().NextItem(0), true);
+    const qint32 level = qlcModule::StackLevel(Frm().Stack());
+    const qint32 checked = List().NextItem(0);
+    List().SetChecked(checked, true);
     using W = WizardPlayer;
     W player({
         {W::Shows(QStringLiteral("Selezionate")), W::Press("Command1_1")},
@@ -320,10 +333,174 @@ TEST_F(ExportGuiTest, APrintThePrinterRefusesIsAnErrorTheReaderSees) {
     Frm().tlbrMain_ButtonClick(QStringLiteral("EXPORT"));
     EXPECT_TRUE(player.Done());
     ASSERT_TRUE(WaitFor([&] { return !errors.isEmpty(); }));
-    EXPECT_TRUE(errors.first().contains(QStringLiteral("la pagina non è stata stampata")))
-        << errors.join(u'|').toStdString();
+    ASSERT_EQ(errors.size(), 1) << errors.join(u'|').toStdString();
+    const QString told = errors.first();
+    EXPECT_TRUE(told.contains(QStringLiteral("La stampa o l'esportazione non è riuscita.")))
+        << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("La stampante non ha stampato la pagina.")))
+        << told.toStdString();
+    // Plain words: no error number, no procedure names.
+    for (const char* code : {"Errore 482", "S=", "MainFrm", "ExportHtml"})
+        EXPECT_FALSE(told.contains(QLatin1String(code))) << code << ": " << told.toStdString();
     EXPECT_FALSE(QFile::exists(pdf));
     EXPECT_TRUE(view->isEnabled());
+    // Still on the list, its key still checked, and the error forgotten.
+    EXPECT_EQ(qlcModule::StackLevel(Frm().Stack()), level);
+    EXPECT_TRUE(MainWindowParts::Of(*view).BrowseList().Rows().isVisible());
+    EXPECT_EQ(List().SelectedItems, 1);
+    EXPECT_TRUE(List().Checked(checked));
+    EXPECT_EQ(KxRtxOle::Utility::LastErrorNumber(), 0);
+}
+
+// "Chiudi" in the progress box is the reader's own choice, as a cancelled wizard is: nothing is
+// written, no box follows, and the reader stays on the list with its keys still checked.
+TEST_F(ExportGuiTest, ACancelInTheProgressBoxKeepsTheReaderOnTheList) {
+    QStringList errors;
+    KxRtxOle::Utility::SetMessageBoxHandler([&errors](const QString& text, qint32, const QString&) {
+        errors.append(text);
+        return 1;
+    });
+    ASSERT_NO_FATAL_FAILURE(TitlesShown());
+    const qint32 level = qlcModule::StackLevel(Frm().Stack());
+    const qint32 first = List().NextItem(0);
+    const qint32 second = List().NextItem(first);
+    List().SetChecked(first, true);
+    List().SetChecked(second, true);
+    // The reader's click on the progress box's button as soon as the box is up: the run asks for
+    // it before its first item.
+    bool clicked = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (clicked || !top->isVisible())
+                continue;
+            // The wizard has a "Chiudi" of its own; the progress box is the other window.
+            for (QPushButton* button : top->findChildren<QPushButton*>()) {
+                if (button->isVisible() && button->text() == u"Chiudi" &&
+                    button->window()->objectName() != u"PrintFrm") {
+                    clicked = true;
+                    QTest::mouseClick(button, Qt::LeftButton);
+                    return;
+                }
+            }
+        }
+    });
+    watch.start(0);
+    using W = WizardPlayer;
+    W player({
+        {W::Shows(QStringLiteral("Selezionate")), W::Press("Command1_1")},
+        {W::Shows(QStringLiteral("File")), W::Press("Command1_1")},
+        {[](QDialog& d) { return d.findChild<QLineEdit*>(QStringLiteral("Text1"))->isVisible(); },
+         [](QDialog& d) {
+             d.findChild<QLineEdit*>(QStringLiteral("Text1"))->setText(QStringLiteral("no.htm"));
+             W::Button(d, "Command1_1")->click();
+         }},
+        {W::Shows(QStringLiteral("Fine")), W::Press("Command1_1")},
+    });
+    Frm().tlbrMain_ButtonClick(QStringLiteral("EXPORT"));
+    watch.stop();
+    EXPECT_TRUE(player.Done());
+    EXPECT_TRUE(clicked);
+    QTest::qWait(200);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
+    EXPECT_TRUE(boxes().isEmpty()) << boxes().join(u'|').toStdString();
+    EXPECT_FALSE(QFile::exists(out.filePath(QStringLiteral("no.htm"))));
+    EXPECT_EQ(qlcModule::StackLevel(Frm().Stack()), level);
+    EXPECT_TRUE(MainWindowParts::Of(*view).BrowseList().Rows().isVisible());
+    EXPECT_EQ(List().SelectedItems, 2);
+    EXPECT_TRUE(List().Checked(first));
+    EXPECT_TRUE(List().Checked(second));
+    EXPECT_TRUE(view->isEnabled());
+}
+
+// A printer of the system: the page goes to its queue as a PDF document of text, handed over
+// while the progress box is still up; what the queue got reads as the titles printed.
+TEST_F(ExportGuiTest, APrintGoesToThePrintersQueueAsText) {
+    registry.Config().ExportPrinters = QStringLiteral("Sala|Sala|");
+    ExportPortView::SetPrinterSource([] {
+        return QList<ExportPort::Printer>{
+            {QStringLiteral("Sala"), QStringLiteral("Generic PostScript"), QStringLiteral("Sala")}};
+    });
+    QList<PrinterQueue::Job> queued;
+    bool progressUp = false;
+    PrinterQueue::SetSubmitter([&](const PrinterQueue::Job& job) {
+        queued.append(job);
+        return QString();
+    });
+    ASSERT_NO_FATAL_FAILURE(TitlesShown());
+    const qint32 first = List().NextItem(0);
+    List().SetChecked(first, true);
+    QElapsedTimer clock;
+    using W = WizardPlayer;
+    W player({
+        {W::Shows(QStringLiteral("Selezionate")), W::Press("Command1_1")},
+        {W::Shows(QStringLiteral("File")), W::Press("Command1_0")},
+        {W::Shows(QStringLiteral("Fine")),
+         [&](QDialog& d) {
+             clock.start();
+             W::Button(d, "Command1_1")->click();
+         }},
+    });
+    // The progress box is there until the queue has the job.
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (top->isVisible() && top->objectName() != u"PrintFrm" &&
+                qobject_cast<QDialog*>(top) != nullptr && queued.isEmpty())
+                progressUp = true;
+        }
+    });
+    watch.start(5);
+    Frm().tlbrMain_ButtonClick(QStringLiteral("EXPORT"));
+    watch.stop();
+    const qint64 handedOver = clock.elapsed();
+    EXPECT_TRUE(player.Done());
+    PrinterQueue::SetSubmitter({});
+    ASSERT_EQ(queued.size(), 1) << boxes().join(u'|').toStdString();
+    EXPECT_EQ(queued.first().Printer, QStringLiteral("Sala"));
+    EXPECT_TRUE(queued.first().Pdf.startsWith("%PDF"));
+    EXPECT_TRUE(progressUp);
+    const QString pdfFile = out.filePath(QStringLiteral("queued.pdf"));
+    {
+        QFile file(pdfFile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(queued.first().Pdf);
+    }
+    const QString printed = PdfText(pdfFile);
+    EXPECT_TRUE(printed.contains(KeyText(first).simplified().left(20))) << printed.toStdString();
+    std::printf("One page from Fine to the print queue: %lld ms\n",
+                static_cast<long long>(handedOver));
+    EXPECT_TRUE(boxes().isEmpty()) << boxes().join(u'|').toStdString();
+    EXPECT_TRUE(view->isEnabled());
+}
+
+// No printer on the machine: the wizard does not offer one, and goes from the choice of keys
+// straight to the file's name.
+TEST_F(ExportGuiTest, WithoutAPrinterTheWizardOffersOnlyAFile) {
+    registry.Config().ExportPrinters = QStringLiteral("DEFAULT");
+    ExportPortView::SetPrinterSource([] { return QList<ExportPort::Printer>{}; });
+    ASSERT_NO_FATAL_FAILURE(TitlesShown());
+    List().SetChecked(List().NextItem(0), true);
+    QStringList captions;
+    using W = WizardPlayer;
+    W player({
+        {W::Shows(QStringLiteral("Selezionate")), W::Press("Command1_1")},
+        {[](QDialog& d) { return d.findChild<QLineEdit*>(QStringLiteral("Text1"))->isVisible(); },
+         [&](QDialog& d) {
+             for (QPushButton* button : d.findChildren<QPushButton*>())
+                 if (button->isVisible())
+                     captions.append(button->text());
+             d.findChild<QLineEdit*>(QStringLiteral("Text1"))->setText(QStringLiteral("solo.htm"));
+             W::Button(d, "Command1_1")->click();
+         }},
+        {W::Shows(QStringLiteral("Fine")), W::Press("Command1_1")},
+    });
+    Frm().tlbrMain_ButtonClick(QStringLiteral("EXPORT"));
+    EXPECT_TRUE(player.Done());
+    EXPECT_FALSE(captions.contains(QStringLiteral("Stampante")))
+        << captions.join(u'|').toStdString();
+    EXPECT_TRUE(QFile::exists(out.filePath(QStringLiteral("solo.htm"))));
+    EXPECT_TRUE(boxes().isEmpty()) << boxes().join(u'|').toStdString();
 }
 
 TEST_F(ExportGuiTest, TheIdleEndClosesTheWizardAndBringsTheFirstPageBack) {

@@ -47,6 +47,11 @@ QList<ExportPort::Printer> ExportPortView::Printers() const {
 ExportPort::Printer ExportPortView::CurrentPrinter() const {
     if (followed_)
         return current_;
+    // Printers given in place of the system's have their first as the default.
+    if (Source()) {
+        const QList<Printer> printers = Source()();
+        return printers.isEmpty() ? Printer{} : printers.first();
+    }
     return FromInfo(QPrinterInfo::defaultPrinter());
 }
 
@@ -86,6 +91,9 @@ BrowserPane* ExportPortView::PrintPaneCreate() {
         printer.setOutputFormat(QPrinter::NativeFormat);
         printer.setPrinterName(current_.Device);
     }
+    pane_->SetPrintQueue(followed_ && !current_.Port.startsWith(kFilePort, Qt::CaseInsensitive)
+                             ? current_.Device
+                             : QString());
     return pane_;
 }
 

@@ -25,6 +25,7 @@
 #include "platform/browser/HtmlZoom.h"
 #include "platform/browser/ScriptChannel.h"
 #include "platform/browser/webengine/DvqScheme.h"
+#include "platform/browser/webengine/PrinterQueue.h"
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/rtx/UtilityFiles.h"
 #include "platform/rtx/WaitScope.h"
@@ -307,14 +308,6 @@ WebEnginePane::WebEnginePane(QWidget* parent) : QWebEngineView(parent) {
     page->scripts().insert(frameReport);
     setPage(page);
     connect(this, &QWebEngineView::loadStarted, this, [this] { loading_ = true; });
-    // Paper and PDF end alike.
-    const auto printEnded = [this](bool ok) {
-        printing_ = false;
-        NotifyPrintEnded(ok);
-    };
-    connect(this, &QWebEngineView::printFinished, this, printEnded);
-    connect(page, &QWebEnginePage::pdfPrintingFinished, this,
-            [printEnded](const QString&, bool ok) { printEnded(ok); });
     connect(this, &QWebEngineView::urlChanged, this, &WebEnginePane::NavigateCompleted);
     connect(this, &QWebEngineView::urlChanged, this, [this] { leaving_ = false; });
     connect(this, &QWebEngineView::loadFinished, this, [this](bool ok) {
@@ -563,9 +556,40 @@ bool WebEnginePane::Print(bool ShowDialog) {
             return false;
     }
     printing_ = true;
-    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
-        page()->printToPdf(printer.outputFileName(), printer.pageLayout());
-    else
-        print(&printer);
+    // The page laid out for paper as a PDF document, kept as text: to a file it is written as it
+    // is, to a printer it goes to the queue whole. Drawing it here as a picture at the printer's
+    // resolution would take seconds a page and send the queue a heavy image.
+    const bool toFile =
+        printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty();
+    PrinterQueue::Job job;
+    job.Printer = ShowDialog || printQueue_.isEmpty() ? printer.printerName() : printQueue_;
+    job.Title = title();
+    job.Copies = printer.copyCount();
+    if (printer.duplex() == QPrinter::DuplexLongSide || printer.duplex() == QPrinter::DuplexAuto)
+        job.Sides = QStringLiteral("two-sided-long-edge");
+    else if (printer.duplex() == QPrinter::DuplexShortSide)
+        job.Sides = QStringLiteral("two-sided-short-edge");
+    const QString file = printer.outputFileName();
+    page()->printToPdf(
+        [this, pane = QPointer<WebEnginePane>(this), toFile, file,
+         job = std::move(job)](const QByteArray& pdf) mutable {
+            if (pane.isNull())
+                return;
+            const auto ended = [this](bool ok) {
+                printing_ = false;
+                NotifyPrintEnded(ok);
+            };
+            if (pdf.isEmpty()) {
+                ended(false);
+            } else if (toFile) {
+                ended(!KxRtxOle::Utility::FileWriteReplacing(
+                    file, [&pdf](QIODevice& out) { return out.write(pdf) != pdf.size(); }));
+            } else {
+                job.Pdf = pdf;
+                PrinterQueue::Submit(std::move(job), this,
+                                     [ended](bool ok, const QString&) { ended(ok); });
+            }
+        },
+        printer.pageLayout());
     return false;
 }

@@ -47,11 +47,15 @@ public:
     using SaveChooser = std::function<QString(const QString& folder, const QString& name)>;
     void SetSaveChooser(SaveChooser chooser) { saveChooser_ = std::move(chooser); }
     [[nodiscard]] bool PrintSetup() override;
-    // A printer set to PDF output with a file name gets the page as text (the engine's own PDF);
-    // any other printer gets it as the engine draws it. True while a print is under way.
+    // The page as the engine lays it out for paper, a PDF document of text: written to the file
+    // of a printer set to PDF output with a file name, else handed to the print queue (the one
+    // SetPrintQueue named, or the printer's own; the print dialog's choice when it is shown).
+    // True while a print is under way.
     [[nodiscard]] bool Print(bool ShowDialog) override;
     // The pane's printer, kept with its page set-up for the pane's life.
     QPrinter& Printer();
+    // The print queue the program chose for this pane's prints; empty: the printer's own.
+    void SetPrintQueue(const QString& queue) { printQueue_ = queue; }
     // Stops and then waits while the pane is busy, at most `TimeoutMs`, taking no input.
     void StopWait(qint32 TimeoutMs) override;
 
@@ -119,6 +123,7 @@ private:
     bool loading_ = false;
     bool printing_ = false;
     std::unique_ptr<QPrinter> printer_;
+    QString printQueue_;
     QPointer<ScriptChannel> scriptChannel_;
     QWebChannel* webChannel_ = nullptr;
     std::function<bool(const QUrl&)> trusted_;
