@@ -37,17 +37,26 @@ RetrievalService* service() {
         auto db = std::make_shared<KxRegSvr::Database>();
         db->Name = "DB";
         db->Folder = root.filePath("db") + "/";
-        if (registry.Databases().Add(db, "DB"))
+        db->FilePrefix = "DB";
+        // The index as a browse list reads it, for the key search.
+        auto index = std::make_shared<KxRegSvr::IndexDef>();
+        index->Name = "TIT";
+        index->Code = "TIT";
+        auto browse = std::make_shared<KxRegSvr::BrowseDef>();
+        browse->Name = "TITLES";
+        browse->IndexName = "TIT";
+        if (db->Indexes.Add(index, "TIT") || db->Browses.Add(browse, "TITLES") ||
+            registry.Databases().Add(db, "DB"))
             return nullptr;
         return new RetrievalService(registry, root.filePath("files"), root.filePath("db"));
     }();
     return made;
 }
 
-constexpr qint32 kCommands[] = {RemoteRequest::QRC_INDEXINFO,    RemoteRequest::QRC_KEYLOAD,
-                                RemoteRequest::QRC_KEYLOADCACHE, RemoteRequest::QRC_TIDSLOAD,
-                                RemoteRequest::QRC_RECORDREAD,   KxRegSvr::TcpFrame::kFileDate,
-                                KxRegSvr::TcpFrame::kFileGet};
+constexpr qint32 kCommands[] = {
+    RemoteRequest::QRC_INDEXINFO, RemoteRequest::QRC_KEYLOAD,    RemoteRequest::QRC_KEYLOADCACHE,
+    RemoteRequest::QRC_TIDSLOAD,  RemoteRequest::QRC_RECORDREAD, KxRegSvr::TcpFrame::kFileDate,
+    KxRegSvr::TcpFrame::kFileGet, RemoteRequest::QRC_KEYSEEK,    RemoteRequest::QRC_QUERY};
 
 }  // namespace
 

@@ -1,6 +1,9 @@
-# The fuzz targets, shared by the libFuzzer project (fuzz/CMakeLists.txt) and the seed replay of
-# the main build (fuzz/replay): per target its name, its source, its seed folder under corpus/
-# and the main build's libraries it needs, separated by commas.
+# The fuzz targets, shared by the libFuzzer build (fuzz/CMakeLists.txt) and the seed replay of
+# the main build (fuzz/replay): per target its name, its source, its seeds and the main build's
+# libraries it needs, separated by commas. The seeds are one or more places joined by "+": a
+# folder under corpus/, "@name" a folder of the shared test data (real records, read where they
+# lie and never copied in; left out where a clone has none), ":path" a file or folder of the
+# repository.
 set(QR_FUZZ_TARGETS
     "fuzz_unpack|FuzzUnpack.cpp|unpack|database"
     "fuzz_keys|FuzzKeys.cpp|keys|database"
@@ -16,4 +19,33 @@ set(QR_FUZZ_TARGETS
     "fuzz_query_expr|FuzzQueryExpr.cpp|query_expr|query"
     "fuzz_unpack_files|FuzzUnpackFiles.cpp|unpack-files|rtx"
     "fuzz_shell_link|FuzzShellLink.cpp|shell-link|autolist"
-    "fuzz_script_protocol|FuzzScriptProtocol.cpp|script-protocol|script")
+    "fuzz_script_protocol|FuzzScriptProtocol.cpp|script-protocol|script"
+    "fuzz_query_form|FuzzQueryForm.cpp|query-form|mainwindow"
+    "fuzz_query_backfile|FuzzQueryBackFile.cpp|query-backfile|mainwindow"
+    "fuzz_page_calls|FuzzPageCalls.cpp|page-calls|query,browser"
+    "fuzz_marc_import|FuzzMarcImport.cpp|marc-import+@unimarc+@not-unimarc|mkcatalog_core"
+    "fuzz_record_table|FuzzRecordTable.cpp|record-table|database"
+    "fuzz_registry_document|FuzzRegistryDocument.cpp|registry-document+:demo/registry/registry.json|session"
+    "fuzz_frames|FuzzFrames.cpp|frames|session"
+    "fuzz_page_templates|FuzzPageTemplates.cpp|page-templates+:demo/registry/pages/it|present"
+    "fuzz_help_files|FuzzHelpFiles.cpp|help-files|rtx")
+
+# qr_fuzz_seeds(CORPUS OUT): the existing places of a target's seeds as absolute paths.
+function(qr_fuzz_seeds corpus out)
+    string(REPLACE "+" ";" _places "${corpus}")
+    set(_paths)
+    foreach(_place IN LISTS _places)
+        if(_place MATCHES "^@(.*)")
+            set(_path "${PROJECT_SOURCE_DIR}/../shared/data/${CMAKE_MATCH_1}")
+        elseif(_place MATCHES "^:(.*)")
+            set(_path "${PROJECT_SOURCE_DIR}/${CMAKE_MATCH_1}")
+        else()
+            set(_path "${PROJECT_SOURCE_DIR}/fuzz/corpus/${_place}")
+        endif()
+        get_filename_component(_path "${_path}" ABSOLUTE)
+        if(EXISTS "${_path}")
+            list(APPEND _paths "${_path}")
+        endif()
+    endforeach()
+    set(${out} ${_paths} PARENT_SCOPE)
+endfunction()

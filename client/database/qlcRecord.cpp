@@ -13,6 +13,7 @@
 #include "common/DvRtxExtra.h"
 #include "common/DvRtxExtraFiles.h"
 #include "platform/rtx/Err.h"
+#include "platform/rtx/OutsideNumber.h"
 #include "platform/rtx/UtilityCodec.h"
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/rtx/UtilityFiles.h"
@@ -275,7 +276,9 @@ bool qlcRecord::Load() {
     const qint32 count = qFromLittleEndian<qint32>(data);
     // Every entry takes at least its fixed bytes, so no count can ask for more entries than
     // the file could hold.
-    if (count < -1 || (static_cast<qint64>(count) + 1) * kCacheEntryBytes > size - 4)
+    qint64 entryBytes = 0;
+    if (count < -1 || !OutsideNumber::Bytes(static_cast<qint64>(count) + 1, kCacheEntryBytes,
+                                            size - 4, entryBytes))
         return damaged(0, QStringLiteral("the field count %1 does not fit the file").arg(count));
     // A count of -1 (a failed unpack before the flush) still keeps the unused entry 0.
     FieldArray fields(static_cast<size_t>(std::max(count, 0)) + 1);
@@ -363,7 +366,8 @@ void qlcRecord::Terminate() {
 }
 
 bool qlcRecord::validIndex(qint32 index, const char* member) const {
-    if (index >= 0 && static_cast<size_t>(index) < fields_.size())
+    if (OutsideNumber::Within(static_cast<qint64>(index), 0,
+                              static_cast<qint64>(fields_.size()) - 1))
         return true;
     Err::Raise(CatalogErrors::ErrSubscript, QStringLiteral("qlcRecord.") + QLatin1String(member),
                QStringLiteral("Subscript out of range: field %1 of %2.")
@@ -437,7 +441,7 @@ bool qlcRecord::UnpackFields(QByteArray& sBuff, qint32* Flags, qint32* SignalTag
 }
 
 bool qlcRecord::SetFieldsCount(qint32 n) {
-    if (n < 0 || n > kMaxFields) {
+    if (!OutsideNumber::Within(n, 0, kMaxFields)) {
         Err::Raise(CatalogErrors::ErrSubscript, QStringLiteral("qlcRecord.FieldsCount"),
                    QStringLiteral("Subscript out of range: a field count of %1.").arg(n));
         return true;

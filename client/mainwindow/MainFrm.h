@@ -717,6 +717,7 @@ public:
                                  QString& Value) override;
     [[nodiscard]] bool PopupSelect(const QString& MenuName, qint32 Index) override;
     [[nodiscard]] bool PopupShow(const QString& MenuName, qint32& ItemSelected) override;
+    qint32 PopupCount(const QString& MenuName) override;
     [[nodiscard]] bool ListShow(const QString& MenuName, QString& Value) override;
     // The browse action (2) with `BrowseName` through Configure, not from a link.
     [[nodiscard]] bool ConfigureBrowse(const QString& BrowseName, qint32 ViewFlags) override;
@@ -848,6 +849,8 @@ private:
     bool mainToolbarBusy_ = false;
     // The list `MenuName`; null (recorded under "MainFrm.<procedure>") when there is none.
     qlcPopupList* popupList(const QString& MenuName, const char* procedure);
+    // The item at a page's index from 0; null (recorded under `procedure`) outside the list.
+    qlcPopup* popupAt(qlcPopupList& list, qint32 Index, const char* procedure);
     PopupMenuPort noPopupPort_;
     PopupMenuPort* popupPort_ = nullptr;
 

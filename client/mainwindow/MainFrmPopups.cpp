@@ -5,6 +5,7 @@
 #include "client/startup/qlcGlobals.h"
 #include "client/startup/qlcModuleHook.h"
 #include "common/DvRtxExtra.h"
+#include "platform/rtx/OutsideNumber.h"
 
 namespace {
 
@@ -46,6 +47,17 @@ bool MainFrm::PopupAppend(const QString& MenuName, const QString& Caption, const
     return list->Add(qlcPopup{Caption, false, Value}, Key) && Failed("PopupAppend");
 }
 
+qlcPopup* MainFrm::popupAt(qlcPopupList& list, qint32 Index, const char* procedure) {
+    // The index comes from a page: it is checked before it becomes a position.
+    qint32 position = 0;
+    if (!OutsideNumber::Position(Index, list.Count(), position)) {
+        KxRtxOle::CollectionDetail::failPosition("Item", Index);
+        (void)Failed(procedure);
+        return nullptr;
+    }
+    return list.Item(position);
+}
+
 bool MainFrm::PopupRemove(const QString& MenuName, const QVariant& Index) {
     qlcPopupList* list = popupList(MenuName, "PopupRemove");
     if (list == nullptr)
@@ -61,9 +73,9 @@ bool MainFrm::PopupItem(const QString& MenuName, qint32 Index, QString& Caption,
     qlcPopupList* list = popupList(MenuName, "PopupItem");
     if (list == nullptr)
         return true;
-    const qlcPopup* item = list->Item(Index + 1);
+    const qlcPopup* item = popupAt(*list, Index, "PopupItem");
     if (item == nullptr)
-        return Failed("PopupItem");
+        return true;
     Caption = item->Caption;
     Value = item->Tag;
     return false;
@@ -77,11 +89,16 @@ bool MainFrm::PopupSelect(const QString& MenuName, qint32 Index) {
     Untick(*list);
     if (Index < 0)
         return false;
-    qlcPopup* item = list->Item(Index + 1);
+    qlcPopup* item = popupAt(*list, Index, "PopupSelect");
     if (item == nullptr)
-        return Failed("PopupSelect");
+        return true;
     item->Checked = true;
     return false;
+}
+
+qint32 MainFrm::PopupCount(const QString& MenuName) {
+    const qlcPopupList* list = PopupLists.Find(MenuName);
+    return list == nullptr ? -1 : list->Count();
 }
 
 bool MainFrm::PopupShow(const QString& MenuName, qint32& ItemSelected) {
@@ -100,9 +117,9 @@ bool MainFrm::PopupShow(const QString& MenuName, qint32& ItemSelected) {
         list = popupList(MenuName, "PopupShow");
         if (list == nullptr)
             return true;
-        qlcPopup* chosen = list->Item(PopupChoice + 1);
+        qlcPopup* chosen = popupAt(*list, PopupChoice, "PopupShow");
         if (chosen == nullptr)
-            return Failed("PopupShow");
+            return true;
         Untick(*list);
         chosen->Checked = true;
     }

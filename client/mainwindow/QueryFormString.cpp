@@ -9,6 +9,7 @@
 #include "common/DvRtxExtra.h"
 #include "common/RunTime.h"
 #include "platform/rtx/Err.h"
+#include "platform/rtx/OutsideNumber.h"
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/rtx/UtilityText.h"
 #include "platform/session/QueryForm.h"
@@ -314,6 +315,10 @@ bool Parse(const QString& Items, const KxRegSvr::QueryForm& Form,
                                           QStringLiteral("Overflow: row \"%1\".").arg(key));
         if (row < 1)
             continue;
+        // The rows are the form's fields: a row past them is no row of this form, and the array
+        // below grows only as far as the form does.
+        if (!OutsideNumber::Within(row, 1, Form.Fields.Count()))
+            return syntaxError();
         if (static_cast<size_t>(row) >= Out.Records.size())
             Out.Records.resize(static_cast<size_t>(row) + 1);
         QueryArgRecord& r = Out.Records[static_cast<size_t>(row)];

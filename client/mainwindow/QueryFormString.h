@@ -97,8 +97,8 @@ struct Parsed final {
 
 // Reads the items after the name into `Out`. Values pass through `Expand` (the escapes undone);
 // FD takes the index names of `Form`'s field at that position. True on failure (an item without
-// "=", a BL value other than "AND" or "OR", an FD naming no field), recorded under
-// "MainFrm.QueryExecute".
+// "=", a BL value other than "AND" or "OR", an FD naming no field, a row past the form's field
+// count: error 20000), recorded under "MainFrm.QueryExecute".
 [[nodiscard]] bool Parse(const QString& Items, const KxRegSvr::QueryForm& Form,
                          const std::function<void(QString&)>& Expand, Parsed& Out);
 

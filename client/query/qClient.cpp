@@ -6,6 +6,7 @@
 #include "platform/browser/ScriptObject.h"
 #include "platform/rtx/Err.h"
 #include "platform/rtx/ErrorNumbers.h"
+#include "platform/rtx/OutsideNumber.h"
 #include "platform/session/Registry.h"
 
 namespace {
@@ -58,12 +59,25 @@ bool qClient::ListShow(const QString& MenuName, QVariant& Value) {
     return false;
 }
 
+bool qClient::refusedIndex(const QString& MenuName, qint32 Index, const char* member) {
+    const qint32 count = frame_.PopupCount(MenuName);
+    qint32 position = 0;
+    // A missing list is the main window's failure to tell.
+    if (count < 0 || OutsideNumber::Position(Index, count, position))
+        return false;
+    Err::Raise(kErrSubscript, Source(member),
+               QStringLiteral("Indice %1 non compreso nell'intervallo").arg(Index));
+    DvRtxExtra::ErrorRecord(Source(member));
+    return true;
+}
+
 bool qClient::PopupShow(const QString& MenuName, QVariant& ItemSelected) {
     qint32 selected = 0;
     const bool ok = !ItemSelected.isValid() || ScriptCall::ToLong(ItemSelected, selected);
     if (!ok) {
+        // A page's call refused at its arguments: recorded, never shown to the reader.
         Err::Raise(kErrTypeMismatch, Source("PopupShow"), QStringLiteral("Type mismatch"));
-        raised("PopupShow");
+        DvRtxExtra::ErrorRecord(Source("PopupShow"));
         return true;
     }
     if (frame_.PopupShow(MenuName, selected)) {
@@ -75,6 +89,9 @@ bool qClient::PopupShow(const QString& MenuName, QVariant& ItemSelected) {
 }
 
 bool qClient::PopupSelect(const QString& MenuName, qint32 Index) {
+    // A negative index unmarks every item.
+    if (Index >= 0 && refusedIndex(MenuName, Index, "PopupSelect"))
+        return true;
     if (frame_.PopupSelect(MenuName, Index)) {
         frame_.DispError();
         return true;
@@ -102,6 +119,8 @@ bool qClient::PopupCreate(const QString& Name) {
 QString qClient::popupItemText(const QString& MenuName, qint32 Index, bool value) {
     QString caption;
     QString tag;
+    if (refusedIndex(MenuName, Index, value ? "PopupItemValue" : "PopupItemCaption"))
+        return {};
     if (frame_.PopupItem(MenuName, Index, caption, tag)) {
         frame_.DispError();
         return {};
@@ -120,6 +139,8 @@ QString qClient::PopupItemCaption(const QString& MenuName, qint32 Index) {
 bool qClient::PopupItem(const QString& MenuName, qint32 Index, QVariant& Caption, QVariant& Value) {
     QString caption;
     QString value;
+    if (refusedIndex(MenuName, Index, "PopupItem"))
+        return true;
     if (frame_.PopupItem(MenuName, Index, caption, value)) {
         frame_.DispError();
         return true;

@@ -23,6 +23,8 @@ public:
                                          QString& Value) = 0;
     [[nodiscard]] virtual bool PopupSelect(const QString& MenuName, qint32 Index) = 0;
     [[nodiscard]] virtual bool PopupShow(const QString& MenuName, qint32& ItemSelected) = 0;
+    // The number of items of a named list; -1 when there is no such list.
+    virtual qint32 PopupCount(const QString& MenuName) = 0;
     // Shows its own failures.
     [[nodiscard]] virtual bool ListShow(const QString& MenuName, QString& Value) = 0;
     // Completes the query-form page, or fills the query-result page, shown in the main pane.

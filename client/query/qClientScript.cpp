@@ -60,7 +60,9 @@ bool qClientScript::Invoke(ScriptCall& call) {
              c.Result = b.client.ListShow(c.Text(0), value);
              c.Out.insert(QStringLiteral("Value"), value);
          }},
-        {"PopupShow", "sv",
+        // The chosen item comes back in the second argument: a page that passes something no
+        // number can be is refused before the list shows.
+        {"PopupShow", "sn",
          [](Bridge& b, ScriptCall& c) {
              QVariant selected = c.Arg(1);
              c.Result = b.client.PopupShow(c.Text(0), selected);

@@ -10,6 +10,7 @@
 #include "client/query/qSrv.h"
 #include "client/query/qSrvInternal.h"
 #include "platform/rtx/Constants.h"
+#include "platform/rtx/OutsideNumber.h"
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/session/BrowseDef.h"
 #include "platform/session/Database.h"
@@ -98,7 +99,8 @@ void qSrv::cursorLast(const BrowseCursor& c) {
 }
 
 bool qSrv::cursorMoveTo(const BrowseCursor& c, qint32 ItemNo, const QString& source) {
-    if (ItemNo < 1 || ItemNo > c.browse.BloSet.Size())
+    // The item comes from a page: checked before the item before it is asked for.
+    if (!OutsideNumber::Within(ItemNo, 1, c.browse.BloSet.Size()))
         return Fail(source, qSrvInternal::ErrGeneral, QStringLiteral("Item fuori range."));
     if (c.browse.NextItem(ItemNo - 1) != ItemNo)
         return Fail(source, qSrvInternal::ErrGeneral, QStringLiteral("Item non valido."));

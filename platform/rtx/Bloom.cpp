@@ -11,6 +11,7 @@
 #include <limits>
 #include <new>
 
+#include "platform/rtx/OutsideNumber.h"
 #include "platform/rtx/SetFile.h"
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/rtx/WordLoopClones.h"
@@ -397,7 +398,8 @@ QByteArray Bloom::Serialize() const {
     return out;
 }
 
-bool Bloom::Deserialize(const QByteArray& data, qsizetype& offset, QString* reason) {
+bool Bloom::Deserialize(const QByteArray& data, qsizetype& offset, QString* reason,
+                        qint32 largest) {
     auto fail = [reason](const QString& text) {
         if (reason)
             *reason = text;
@@ -431,6 +433,10 @@ bool Bloom::Deserialize(const QByteArray& data, qsizetype& offset, QString* reas
     if (h[6] != 0 || h[7] != 0 || size > static_cast<quint32>(std::numeric_limits<qint32>::max()) ||
         count > size)
         return damaged();
+    // The size is the file's word: it must fit the catalogue before it costs any memory.
+    if (!OutsideNumber::Within(static_cast<qint64>(size), 0, std::min(largest, kLargestSize)))
+        return fail(
+            QStringLiteral("record-number set of size %1, larger than its catalogue").arg(size));
 
     std::vector<Word> words;
     try {

@@ -92,13 +92,20 @@ public:
     [[nodiscard]] bool LoadFile(const QString& path);
     [[nodiscard]] bool SaveFile(const QString& path) const;
 
+    // The largest size a set read from outside may declare: no catalogue needs more (a record
+    // table holds at most 9,999,999 records, and an index a few keys a record), and a set of
+    // this size costs 8 MiB. A set file of a few bytes can ask for no more than that.
+    static constexpr qint32 kLargestSize = 1 << 26;
+
     // The self-delimiting serialised form, used by set files, pair files and the text form.
     QByteArray Serialize() const;
     // Reads one serialised set from `data` at `offset` (0-based) and advances it past the set.
-    // Returns true when the data is damaged, truncated or not a set; then the set and `offset`
-    // are unchanged and `reason` (when given) says what is wrong. Records no error.
+    // Returns true when the data is damaged, truncated or not a set, or declares a size above
+    // `largest` (the record table it belongs to, when the caller knows it), before anything is
+    // allocated; then the set and `offset` are unchanged and `reason` (when given) says what is
+    // wrong. Records no error.
     [[nodiscard]] bool Deserialize(const QByteArray& data, qsizetype& offset,
-                                   QString* reason = nullptr);
+                                   QString* reason = nullptr, qint32 largest = kLargestSize);
     // Appends the serialised set to an open device.
     [[nodiscard]] bool Write(QIODevice& device) const;
 

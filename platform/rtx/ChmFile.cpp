@@ -106,14 +106,17 @@ bool ChmFile::SafePath(const QString& path) {
 }
 
 bool ChmFile::ExtractTo(const QString& folder) const {
-    const QDir root(folder);
+    // The folder's absolute path before the object's own: a name that starts with ":" would
+    // otherwise be taken for a resource path, which counts as absolute, and land outside.
+    const QString root = QDir(folder).absolutePath();
     for (const QString& path : Objects()) {
         if (!SafePath(path))
             continue;
         QByteArray data;
         if (Read(path, data))
             return true;
-        const QString target = root.filePath(path.mid(1));
+        const QString target =
+            root + QLatin1Char('/') + path.split(QLatin1Char('/'), Qt::SkipEmptyParts).join(u'/');
         if (!QDir().mkpath(QFileInfo(target).absolutePath())) {
             Fail("HelpShow", kErrWrite, QStringLiteral("Cannot write %1.").arg(target));
             return true;

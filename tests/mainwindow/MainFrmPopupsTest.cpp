@@ -123,6 +123,13 @@ TEST_F(MainFrmPopupsTest, SelectAndShowMoveTheMark) {
     EXPECT_TRUE(frm.PopupSelect(QStringLiteral("M"), 7));
     EXPECT_EQ(Marks(), (std::vector<bool>{false, false, false}));
     ASSERT_FALSE(frm.PopupSelect(QStringLiteral("M"), -1));
+    // The largest index a page can pass: no position past it is ever computed.
+    ASSERT_FALSE(frm.PopupSelect(QStringLiteral("M"), 1));
+    EXPECT_TRUE(frm.PopupSelect(QStringLiteral("M"), 2147483647));
+    EXPECT_EQ(Marks(), (std::vector<bool>{false, false, false}));
+    QString caption;
+    QString value;
+    EXPECT_TRUE(frm.PopupItem(QStringLiteral("M"), 2147483647, caption, value));
     // No list, no menu.
     menu.shown.clear();
     selected = 4;
@@ -211,8 +218,12 @@ TEST_F(MainFrmPopupsTest, TheBridgeFillsAndShowsTheLists) {
     EXPECT_EQ(selected.toInt(), 1);
     EXPECT_EQ(client.PopupItemValue(QStringLiteral("Campi"), 1), QStringLiteral("AUT"));
     EXPECT_EQ(Marks(QStringLiteral("Campi")), (std::vector<bool>{false, true}));
-    // A failure reaches the reader once, through the bridge.
+    // An index the list does not have is the page's call refused: no box.
     EXPECT_EQ(client.PopupItemCaption(QStringLiteral("Campi"), 5), QString());
+    EXPECT_EQ(client.PopupItemCaption(QStringLiteral("Campi"), 2147483647), QString());
+    EXPECT_EQ(boxes, 0);
+    // A failure of the main window reaches the reader once, through the bridge.
+    EXPECT_EQ(client.PopupItemCaption(QStringLiteral("Nessuna"), 0), QString());
     EXPECT_EQ(boxes, 1);
 }
 

@@ -373,6 +373,23 @@ TEST(QueryFormStringTest, SyntaxErrors) {
     Utility::ErrorClear();
 }
 
+TEST(QueryFormStringTest, ARowPastTheFormsFieldsIsASyntaxErrorAndAllocatesNothing) {
+    // The form has three fields; a page or link may name any row number at all.
+    for (const char* text : {"Q&FV04=x", "Q&FV2000000=x", "Q&FV2147483000=x", "Q&FV2147483647=x",
+                             "Q&FV01=a&BL99=AND", "SIMPLE&FV2000000000=x"}) {
+        SCOPED_TRACE(text);
+        QueryFormString::Parsed p;
+        EXPECT_TRUE(parse(text, p));
+        EXPECT_EQ(Utility::LastErrorNumber(), 20000);
+        EXPECT_EQ(Utility::LastErrorSource(), "MainFrm.QueryExecute");
+        EXPECT_LE(p.Records.size(), 4u);
+        Utility::ErrorClear();
+    }
+    QueryFormString::Parsed p;
+    ASSERT_FALSE(parse("Q&FV03=x", p));
+    EXPECT_EQ(p.Records.size(), 4u);
+}
+
 TEST(QueryFormStringTest, ComposeAndParseAgree) {
     QueryFormSnapshot page = rossiPage();
     page = {};

@@ -35,23 +35,6 @@ public:
     }
 };
 
-// Runs `script` in the page; it must leave a JSON text in window.__bridge, which comes back.
-QJsonObject RunInPage(MainFrmView& view, const QString& script) {
-    view.Pane().page()->runJavaScript(QStringLiteral("window.__bridge = undefined;") + script);
-    QString answer;
-    const bool done = WaitFor([&] {
-        const auto box = std::make_shared<std::optional<QVariant>>();
-        view.Pane().page()->runJavaScript(QStringLiteral("window.__bridge"),
-                                          [box](const QVariant& v) { *box = v; });
-        WaitFor([&] { return box->has_value(); }, 2000);
-        if (box->has_value() && (*box)->typeId() == QMetaType::QString)
-            answer = (*box)->toString();
-        return !answer.isEmpty();
-    });
-    EXPECT_TRUE(done) << "the page script never answered: " << script.left(80).toStdString();
-    return QJsonDocument::fromJson(answer.toUtf8()).object();
-}
-
 const char* const kWalk = R"JS(
 (async function () {
   try {

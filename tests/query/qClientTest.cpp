@@ -16,6 +16,7 @@ public:
     QStringList calls;
     QString captureField, captureValue;
     qint32 chosen = 2;
+    qint32 items = 3;
 
     bool answer(const QString& call) {
         calls.append(call);
@@ -48,6 +49,7 @@ public:
         ItemSelected = chosen;
         return false;
     }
+    qint32 PopupCount(const QString&) override { return items; }
     bool ListShow(const QString&, QString& Value) override {
         if (answer(QStringLiteral("ListShow")))
             return true;
@@ -143,10 +145,10 @@ TEST(qClientTest, PopupMembersHandBackOrShowTheFailure) {
 
     frame.fail = true;
     caption = value = QStringLiteral("kept");
-    EXPECT_TRUE(client.PopupItem(QStringLiteral("M"), 9, caption, value));
+    EXPECT_TRUE(client.PopupItem(QStringLiteral("M"), 1, caption, value));
     EXPECT_EQ(caption.toString(), QStringLiteral("kept"));
     EXPECT_EQ(value.toString(), QStringLiteral("kept"));
-    EXPECT_EQ(client.PopupItemValue(QStringLiteral("M"), 9), QString());
+    EXPECT_EQ(client.PopupItemValue(QStringLiteral("M"), 1), QString());
     EXPECT_EQ(frame.shown, 2);
     // ListShow shows nothing of its own: the main window did.
     list = QStringLiteral("||a||");
@@ -160,15 +162,40 @@ TEST(qClientTest, PopupMembersHandBackOrShowTheFailure) {
     EXPECT_EQ(frame.shown, 3);
 }
 
-TEST(qClientTest, PopupShowWithATextThatIsNoNumberFails) {
+TEST(qClientTest, PopupShowWithATextThatIsNoNumberFailsWithoutABox) {
     FakeFrame frame;
     qClient client(frame, nullptr, nullptr);
     QVariant selected = QStringLiteral("abc");
     EXPECT_TRUE(client.PopupShow(QStringLiteral("M"), selected));
     EXPECT_EQ(selected.toString(), QStringLiteral("abc"));
     EXPECT_TRUE(frame.calls.isEmpty()) << "no menu shown";
-    EXPECT_EQ(frame.shown, 1);
+    EXPECT_EQ(frame.shown, 0) << "a refused page call shows the reader nothing";
     EXPECT_EQ(LastSource(), QStringLiteral("qClient.PopupShow"));
+}
+
+TEST(qClientTest, AnIndexOutsideTheListIsRefusedBeforeTheMainWindowAndWithoutABox) {
+    const qint32 indexes[] = {3, -1, 2147483647, -2147483647 - 1};
+    for (const qint32 index : indexes) {
+        FakeFrame frame;
+        qClient client(frame, nullptr, nullptr);
+        QVariant caption = QStringLiteral("kept");
+        QVariant value = QStringLiteral("kept");
+        EXPECT_TRUE(client.PopupItem(QStringLiteral("M"), index, caption, value)) << index;
+        EXPECT_EQ(caption.toString(), QStringLiteral("kept"));
+        EXPECT_EQ(client.PopupItemValue(QStringLiteral("M"), index), QString());
+        EXPECT_EQ(client.PopupItemCaption(QStringLiteral("M"), index), QString());
+        if (index >= 0)
+            EXPECT_TRUE(client.PopupSelect(QStringLiteral("M"), index)) << index;
+        EXPECT_EQ(frame.shown, 0) << index;
+        EXPECT_FALSE(frame.calls.contains(QStringLiteral("PopupItem"))) << index;
+        EXPECT_FALSE(frame.calls.contains(QStringLiteral("PopupSelect"))) << index;
+    }
+    // Inside the list the main window is asked; a negative index to select unmarks them all.
+    FakeFrame frame;
+    qClient client(frame, nullptr, nullptr);
+    EXPECT_FALSE(client.PopupSelect(QStringLiteral("M"), 2));
+    EXPECT_FALSE(client.PopupSelect(QStringLiteral("M"), -2147483647 - 1));
+    EXPECT_EQ(frame.calls.count(QStringLiteral("PopupSelect")), 2);
 }
 
 TEST(qClientTest, TwoClientsShareTheServerAndRegistry) {

@@ -716,3 +716,70 @@ TEST(BloomTest, ConsistentChecksumOverUnsoundContentsIsRefused) {
     EXPECT_EQ(reason, QStringLiteral("damaged record-number set"));
     EXPECT_EQ(offset, 0);
 }
+
+namespace {
+
+// An empty bitmap set of `size` as a file of another writer would hold it: the header alone, its
+// checksum sound.
+QByteArray EmptySetDeclaring(quint32 size) {
+    QByteArray bytes(24, '\0');
+    bytes.replace(0, 4, "QRNS");
+    bytes[4] = 1;
+    qToLittleEndian<quint32>(size, bytes.data() + 8);
+    const auto crc =
+        static_cast<quint32>(crc32(0L, reinterpret_cast<const Bytef*>(bytes.constData()), 20));
+    qToLittleEndian(crc, bytes.data() + 20);
+    return bytes;
+}
+
+}  // namespace
+
+TEST(BloomTest, ASetLargerThanItsCatalogueIsRefusedBeforeAnythingIsAllocated) {
+    struct Case {
+        quint32 size;
+        qint32 largest;
+        bool refused;
+    };
+    const Case cases[] = {
+        {1397641772u, Bloom::kLargestSize, true},  // 24 bytes that asked for 175 MB
+        {std::numeric_limits<qint32>::max(), Bloom::kLargestSize, true},
+        {Bloom::kLargestSize + 1u, Bloom::kLargestSize, true},
+        {Bloom::kLargestSize + 1u, std::numeric_limits<qint32>::max(), true},
+        {Bloom::kLargestSize, Bloom::kLargestSize, false},
+        {1000, 999, true},  // the record table it belongs to holds 999 records
+        {1000, 1000, false},
+        {0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        const QByteArray bytes = EmptySetDeclaring(c.size);
+        Bloom back(5);
+        qsizetype offset = 0;
+        QString reason;
+        EXPECT_EQ(back.Deserialize(bytes, offset, &reason, c.largest), c.refused)
+            << reason.toStdString();
+        if (c.refused) {
+            EXPECT_EQ(back.Size(), 5) << "the set is left as it was";
+            EXPECT_EQ(offset, 0);
+            EXPECT_TRUE(reason.contains(QStringLiteral("larger than its catalogue")))
+                << reason.toStdString();
+        } else {
+            EXPECT_EQ(back.Size(), static_cast<qint32>(c.size));
+            EXPECT_EQ(back.Count(), 0);
+        }
+    }
+    // The file and its pair read the same way.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("huge.qsf"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(EmptySetDeclaring(1397641772u));
+    file.close();
+    Bloom loaded(7);
+    KxRtxOle::Utility::ErrorClear();
+    EXPECT_TRUE(loaded.LoadFile(path));
+    EXPECT_EQ(loaded.Size(), 7);
+    EXPECT_TRUE(KxRtxOle::Utility::LastErrorDescription().contains(
+        QStringLiteral("larger than its catalogue")));
+    KxRtxOle::Utility::ErrorClear();
+}

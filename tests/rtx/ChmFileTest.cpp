@@ -51,6 +51,26 @@ TEST(ChmFileTest, ReadsAndExtractsTheFilesOwnObjects) {
     EXPECT_FALSE(QFile::exists(out + QStringLiteral("/#SYSTEM")));
 }
 
+TEST(ChmFileTest, ANameThatLooksLikeAResourcePathIsWrittenInsideTheFolder) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("help.chm"));
+    ASSERT_TRUE(ChmFixture::Write(path, {{"/::DataSpace/x", "inside"}, {"/:a.htm", "a"}}));
+    ChmFile chm;
+    ASSERT_FALSE(chm.Open(path)) << Utility::LastErrorText().toStdString();
+    // The working folder is where such a name landed.
+    const QString work = dir.filePath(QStringLiteral("work"));
+    ASSERT_TRUE(QDir().mkpath(work));
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(work));
+    const QString out = dir.filePath(QStringLiteral("out"));
+    const bool failed = chm.ExtractTo(out);
+    QDir::setCurrent(before);
+    ASSERT_FALSE(failed) << Utility::LastErrorText().toStdString();
+    EXPECT_TRUE(QDir(work).isEmpty()) << QDir(work).entryList().join(u' ').toStdString();
+    EXPECT_EQ(ReadAll(out + QStringLiteral("/::DataSpace/x")), QByteArray("inside"));
+    EXPECT_EQ(ReadAll(out + QStringLiteral("/:a.htm")), QByteArray("a"));
+}
+
 TEST(ChmFileTest, BrokenOrMissingFilesFail) {
     QTemporaryDir dir;
     ChmFile chm;

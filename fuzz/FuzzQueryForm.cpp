@@ -1,0 +1,60 @@
+// Feeds arbitrary query-form strings (as a page or a link hands them over) to the parser of the
+// query execution, over a form of seven fields: each string is read or refused, the rows read
+// never outnumber the form's fields, and what was read keeps through the query back-file that
+// saves it.
+#include <cstdlib>
+#include <memory>
+
+#include "client/mainwindow/QueryBackFile.h"
+#include "client/mainwindow/QueryFormString.h"
+#include "platform/rtx/Err.h"
+#include "platform/rtx/UtilityErrors.h"
+#include "platform/session/QueryForm.h"
+
+namespace {
+
+constexpr int kFields = 7;
+
+const KxRegSvr::QueryForm& SevenFields() {
+    static const KxRegSvr::QueryForm form = [] {
+        KxRegSvr::QueryForm f;
+        f.BrowseName = QStringLiteral("TITLES");
+        for (int n = 1; n <= kFields; ++n) {
+            auto field = std::make_shared<KxRegSvr::QueryField>();
+            field->Name = QStringLiteral("F%1").arg(n);
+            field->Tables = QStringLiteral("T%1").arg(n);
+            (void)f.Fields.Add(field, field->Name);
+        }
+        return f;
+    }();
+    return form;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const QString text =
+        QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    QueryFormString::Parsed parsed;
+    QString items;
+    const bool failed = QueryFormString::SplitName(text, parsed.FormName, items) ||
+                        QueryFormString::Parse(items, SevenFields(), {}, parsed);
+    if (parsed.Records.size() > static_cast<size_t>(kFields) + 1)
+        std::abort();
+    if (!failed) {
+        QueryBackFileData saved;
+        saved.FormName = parsed.FormName;
+        saved.FormBrowse = SevenFields().BrowseName;
+        saved.ComboFlag = parsed.ComboFlag ? -1 : 0;
+        saved.LowBound = 0;
+        saved.Records = parsed.Records;
+        QByteArray bytes;
+        QueryBackFileData back;
+        if (QueryBackFile::Compose(saved, bytes) || QueryBackFile::Parse(bytes, back) ||
+            back.Records != saved.Records || back.FormName != saved.FormName)
+            std::abort();
+    }
+    Err::Clear();
+    KxRtxOle::Utility::ErrorClear();
+    return 0;
+}
