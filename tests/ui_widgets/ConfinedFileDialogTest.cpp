@@ -145,10 +145,10 @@ TEST_F(ConfinedFileDialogTest, NothingCanBeDeletedRenamedOrMade) {
     auto* newFolder = dialog.findChild<QAbstractButton*>(QStringLiteral("newFolderButton"));
     ASSERT_NE(newFolder, nullptr);
     EXPECT_FALSE(newFolder->isVisible());
-    const QModelIndex root = view->rootIndex();
-    for (int row = 0; row < view->model()->rowCount(root); ++row) {
+    // The root is asked for anew each time: the list's model may change under it.
+    for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row) {
         view->setFocus();
-        view->setCurrentIndex(view->model()->index(row, 0, root));
+        view->setCurrentIndex(view->model()->index(row, 0, view->rootIndex()));
         QTest::keyClick(view, Qt::Key_Delete);
         QTest::keyClick(view, Qt::Key_F2);
         QApplication::processEvents();

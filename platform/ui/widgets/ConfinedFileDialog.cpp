@@ -17,9 +17,11 @@ namespace {
 
 // What the dialog lists: the allowed folders with everything inside them, and the folders above
 // them only so that the views can reach them; nothing else, links that lead out included.
+// It keeps its own copy of the folders: the toolkit's dialog can still ask it while it is being
+// taken down, after the folders of ours are gone.
 class ConfinedEntries final : public QSortFilterProxyModel {
 public:
-    explicit ConfinedEntries(const ConfinedFileDialog& dialog) : dialog_(dialog) {}
+    explicit ConfinedEntries(QStringList folders) : folders_(std::move(folders)) {}
 
 protected:
     bool filterAcceptsRow(int row, const QModelIndex& parent) const override {
@@ -30,15 +32,15 @@ protected:
         if (path.isEmpty())
             return false;
         const QString above = path.endsWith(u'/') ? path : path + u'/';
-        for (const QString& folder : dialog_.Folders()) {
+        for (const QString& folder : folders_) {
             if (folder.startsWith(above))
                 return true;
         }
-        return dialog_.Allowed(path);
+        return ConfinedFileDialog::AllowedIn(folders_, path);
     }
 
 private:
-    const ConfinedFileDialog& dialog_;
+    const QStringList folders_;
 };
 
 }  // namespace
@@ -61,7 +63,7 @@ ConfinedFileDialog::ConfinedFileDialog(QWidget* parent, const QString& title, Pu
     setAcceptMode(purpose == Purpose::Save ? AcceptSave : AcceptOpen);
     setFileMode(purpose == Purpose::Save ? AnyFile : ExistingFile);
     setViewMode(QFileDialog::List);
-    setProxyModel(new ConfinedEntries(*this));
+    setProxyModel(new ConfinedEntries(folders_));
     if (!filter.isEmpty())
         setNameFilters(filter.split(QStringLiteral(";;"), Qt::SkipEmptyParts));
 
@@ -128,12 +130,24 @@ std::optional<QString> ConfinedFileDialog::Choose(QWidget* parent, const QString
     return name;
 }
 
+ConfinedFileDialog::~ConfinedFileDialog() {
+    // The toolkit's dialog moves its views while it is taken down: nothing of ours may answer.
+    if (QAbstractProxyModel* entries = proxyModel())
+        if (QAbstractItemModel* files = entries->sourceModel())
+            disconnect(files, nullptr, this, nullptr);
+    disconnect(this, &QFileDialog::directoryEntered, this, nullptr);
+}
+
 bool ConfinedFileDialog::Allowed(const QString& path) const {
+    return AllowedIn(folders_, path);
+}
+
+bool ConfinedFileDialog::AllowedIn(const QStringList& folders, const QString& path) {
     if (path.isEmpty() || !QDir::isAbsolutePath(path))
         return false;
     const QString clean = QDir::cleanPath(path);
     const QString real = QFileInfo(clean).canonicalFilePath();
-    for (const QString& folder : folders_) {
+    for (const QString& folder : folders) {
         if (real == folder || KxRtxOle::Utility::InsideFolder(clean, folder))
             return true;
     }

@@ -18,6 +18,7 @@ public:
     ConfinedFileDialog(QWidget* parent, const QString& title, Purpose purpose,
                        const QStringList& folders, const QString& language,
                        const QString& filter = {}, const QString& offeredName = {});
+    ~ConfinedFileDialog() override;
 
     // Shows a dialog modally: the chosen file's full name, or nothing when the reader cancelled
     // or no folder given exists. `confirmOverwrite` asks before an existing file is chosen to save.
@@ -30,6 +31,8 @@ public:
     // Whether `path` (a name whose "." and ".." steps are taken as written) lies in one of the
     // folders, links resolved, or is one of them.
     [[nodiscard]] bool Allowed(const QString& path) const;
+    // The same test against `folders` (existing folders, links resolved).
+    [[nodiscard]] static bool AllowedIn(const QStringList& folders, const QString& path);
     // The existing folders the dialog keeps to, links resolved.
     const QStringList& Folders() const { return folders_; }
     // Whether the chosen name is put to the reader before an existing file is taken.
