@@ -1,7 +1,7 @@
 #include "autolist/views/frmProcNameView.h"
 
 #include <QCheckBox>
-#include <QFileDialog>
+#include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -9,6 +9,8 @@
 #include <QPushButton>
 
 #include "autolist/frmProcName.h"
+#include "platform/rtx/UtilityFiles.h"
+#include "platform/ui/widgets/ConfinedFileDialog.h"
 
 frmProcNameView::frmProcNameView(frmProcName& state, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
@@ -77,9 +79,12 @@ void frmProcNameView::ShowState() {
 
 void frmProcNameView::cmdBrowse_Click() {
     // Programs of this desktop carry no extension of their own.
-    const QString file = QFileDialog::getOpenFileName(
-        this, QStringLiteral("Programma"), QString(),
-        QStringLiteral("Programmi (*);;Script (*.sh);;Tutti i file (*)"));
+    const QString file =
+        ConfinedFileDialog::Choose(
+            this, QStringLiteral("Programma"), ConfinedFileDialog::Purpose::Open,
+            {KxRtxOle::Utility::ProgramsDir(), KxRtxOle::Utility::SystemDir(), QDir::homePath()},
+            {}, QStringLiteral("Programmi (*);;Script (*.sh);;Tutti i file (*)"))
+            .value_or(QString());
     if (!file.isEmpty())
         txtCmdLine_->setText(frmProcName::CommandLineOf(file));
 }

@@ -45,9 +45,11 @@ MainWindowParts::MainWindowParts(MainFrmView& window) : window_(window) {
             [](SetSaveFrm& f) {
                 return SetSaveFrmView::ShowModal(f, QApplication::activeModalWidget());
             },
-            [](const QString& title, bool read, const QString& filter, const QString& folder) {
-                return SetSaveFrmView::ChooseFile(QApplication::activeModalWidget(), title, read,
-                                                  filter, folder);
+            [this](const QString& title, bool read, const QString& filter, const QString& folder) {
+                KxRegSvr::Registry* registry = window_.Logic().Globals().Registry;
+                return SetSaveFrmView::ChooseFile(
+                    QApplication::activeModalWidget(), title, read, filter, folder,
+                    registry != nullptr ? registry->User().LanguageCode : QString());
             });
         return form.ShowSetOps(indexName, set);
     };

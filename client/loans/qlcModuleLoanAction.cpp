@@ -1,7 +1,5 @@
 #include "client/loans/qlcModuleLoanAction.h"
 
-#include <QFile>
-
 #include "client/database/qlcRecord.h"
 #include "client/loans/LoanContext.h"
 #include "client/loans/qlcLoan.h"
@@ -156,8 +154,7 @@ qint32 RecordLoanShow2(const LoanContext& Context, qlcRecord& Record, qint32 Fla
     if (!KxRtxOle::Utility::InsideFolder(page, tempDir)) {
         // The record set deletes its loan page later: a page the server put elsewhere is copied
         // into the program's own file instead of being taken over.
-        QFile::remove(Record.LoanFile);
-        if (!QFile::copy(page, Record.LoanFile)) {
+        if (KxRtxOle::Utility::FileCopyReplacing(page, Record.LoanFile)) {
             Err::Raise(75, source, QStringLiteral("The loan server's page cannot be copied."));
             DvRtxExtra::ErrorRecord(source);
             return 1;

@@ -436,9 +436,13 @@ public:
     // to the export server of that ProgID through a record cursor (qCurrSet); "HTML" asks for
     // the built-in export. 0 the server did the export; 1 go on with the built-in export (after
     // a server's 1, `Spec` is the text it left in its arguments); -1 failure: recorded as
-    // "MainFrm.ExportServer", or the server's own error shown when it answered -1.
+    // "MainFrm.ExportServer", or the server's own error shown when it answered -1. After a
+    // server that wrote files, the reader is told where they are.
     [[nodiscard]] qint32 ExportServer(QString& Spec, std::shared_ptr<qlcBrowse> Browse,
                                       std::shared_ptr<qlcRecord> Record);
+    // What the reader is told after an export: where each of `files` was written, in the
+    // session's language.
+    static QString ExportWrittenText(KxRegSvr::Registry* registry, const QStringList& files);
 
     // The failure path of the window's events: shows the pending error and goes back to the
     // first step; when that fails too, message 20001 and the program quits (CloseWin, mode 2).

@@ -1,5 +1,6 @@
 // The export command's road to an outside export server.
 
+#include <QDir>
 #include <exception>
 
 #include "client/database/CatalogErrors.h"
@@ -7,7 +8,9 @@
 #include "client/database/qlcRecord.h"
 #include "client/mainwindow/MainFrm.h"
 #include "client/query/qCurrSet.h"
+#include "client/startup/modAppMsg.h"
 #include "client/startup/qlcGlobals.h"
+#include "client/startup/qlcModuleBoxes.h"
 #include "client/startup/qlcModuleFocus.h"
 #include "client/startup/qlcModuleHook.h"
 #include "common/DvRtxExtra.h"
@@ -24,6 +27,7 @@ const char* const kExportServerSource = "MainFrm.ExportServer";
 constexpr qint32 kErrNoMember = 438;
 constexpr qint32 kErrNotPossible = 20024;
 constexpr qint32 kBoxCritical = 16;
+constexpr qint32 kExportBoxInformation = 64;
 
 bool Fail(qint32 number, const QString& text) {
     Err::Raise(number, QLatin1String(kExportServerSource), text);
@@ -39,6 +43,7 @@ qint32 MainFrm::ExportServer(QString& Spec, std::shared_ptr<qlcBrowse> Browse,
     (void)qlcModule::FrameEnable(globals_, false);
     std::unique_ptr<qCurrSet> cursor;
     std::unique_ptr<QObject> server;
+    QStringList written;
     qint32 result = -1;
     try {
         const qsizetype equals = Spec.indexOf(u'=');
@@ -76,6 +81,7 @@ qint32 MainFrm::ExportServer(QString& Spec, std::shared_ptr<qlcBrowse> Browse,
                     if (answer == Components::ExportServer::Failed) {
                         KxRtxOle::Utility::MessageBox(exporter->LastError(), kBoxCritical);
                     } else if (answer == Components::ExportServer::Done) {
+                        written = cursor->WrittenFiles();
                         result = 0;
                     } else if (answer == Components::ExportServer::ContinueBuiltIn) {
                         Spec = args;
@@ -102,5 +108,23 @@ qint32 MainFrm::ExportServer(QString& Spec, std::shared_ptr<qlcBrowse> Browse,
         qlcModule::HookFlagsSet(globals_, 0);
         (void)qlcModule::FrameEnable(globals_, true);
     }
+    // Told once the server and its cursor are gone: the box waits on nothing of theirs.
+    if (!written.isEmpty())
+        (void)qlcModule::DispMessage(globals_, ExportWrittenText(globals_.Registry, written),
+                                     kExportBoxInformation);
     return result;
+}
+
+QString MainFrm::ExportWrittenText(KxRegSvr::Registry* registry, const QStringList& files) {
+    QString text = modAppMsg::AppMessage(registry, QStringLiteral("EXP WRITTEN MSG"));
+    if (text.isEmpty()) {
+        const bool english =
+            registry != nullptr &&
+            registry->User().LanguageCode.compare(QLatin1String("EN"), Qt::CaseInsensitive) == 0;
+        text = english ? QStringLiteral("The export was written to:")
+                       : QStringLiteral("L'esportazione è stata scritta in:");
+    }
+    for (const QString& file : files)
+        text += QStringLiteral("\n") + QDir::toNativeSeparators(file);
+    return text;
 }

@@ -1,6 +1,5 @@
 // Opening the query view and its result: the page of the form in the reader's language, the
 // result page's OPEN and the query view's UNDO.
-#include <QFile>
 #include <QUrl>
 
 #include "client/database/CatalogErrors.h"
@@ -255,8 +254,8 @@ bool MainFrm::BrowseQuery(const QString& QueryName, qint16 Replay) {
             DvRtxExtra::ErrorRecord(source);
             return true;
         }
-        QFile::remove(copy);
-        if (earlier->QueryBackFile.isEmpty() || !QFile::copy(earlier->QueryBackFile, copy)) {
+        if (earlier->QueryBackFile.isEmpty() ||
+            KxRtxOle::Utility::FileCopyReplacing(earlier->QueryBackFile, copy)) {
             (void)KxRtxOle::Utility::FileDelete(copy);
             return NavigationErrors::Fail(
                 source, kErrScript,

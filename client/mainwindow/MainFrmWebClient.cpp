@@ -229,7 +229,9 @@ qint16 MainFrm::ExecuteCmdWebClient(const QString& Cmd, const QString&, bool) {
         // Only where the program may write: the profile's export folders.
         const QStringList folders = SetFilePlaces::ExportFolders(
             globals_.Registry != nullptr ? globals_.Registry->Config().ExportPath : QString());
-        onPane([&folders](BrowserPane& p) { return KXCliMod::HtmlSave(p, folders); });
+        const QString language =
+            globals_.Registry != nullptr ? globals_.Registry->User().LanguageCode : QString();
+        onPane([&](BrowserPane& p) { return KXCliMod::HtmlSave(p, folders, language); });
     } else if (Cmd == u"STOP") {
         onPane(KXCliMod::HtmlStop);
     }

@@ -3,11 +3,11 @@
 #include <sys/stat.h>
 #include <QFile>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include "client/database/CatalogErrors.h"
 #include "common/DvRtxExtraFiles.h"
 #include "platform/rtx/UtilityCodec.h"
+#include "platform/rtx/UtilityFiles.h"
 
 namespace ExportPage {
 
@@ -75,11 +75,9 @@ bool RewriteForFile(const QString& path, const QString& source) {
                                    QStringLiteral("Impossibile aprire il file %1.").arg(path));
     const QByteArray page = in.readAll();
     in.close();
-    // Unbuffered: a buffered QSaveFile can commit a short write as a success.
-    QSaveFile out(path);
     const QByteArray written = ForFile(page);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
-        out.write(written) != written.size() || !out.commit())
+    if (KxRtxOle::Utility::FileWriteReplacing(
+            path, [&written](QIODevice& out) { return out.write(written) != written.size(); }))
         return CatalogErrors::Fail(source, DvRtxExtra::FileErrorAccess,
                                    QStringLiteral("Impossibile scrivere il file %1.").arg(path));
     return false;

@@ -176,9 +176,12 @@ void MainFrmPrint::PrinterFailed() {
 }
 
 bool MainFrmPrint::CopyOnto(const QString& source, const QString& target, const QString& where) {
-    QFile::remove(target);
-    if (QFile::copy(source, target))
-        return false;
-    return CatalogErrors::Fail(where, DvRtxExtra::FileErrorNotFound,
-                               QStringLiteral("Impossibile copiare il file %1.").arg(source));
+    namespace Utility = KxRtxOle::Utility;
+    // The source is read where it lies: a link at its name that leads out of its folder (an
+    // export file someone replaced) would hand an outside file's text to the export.
+    const QString folder = Utility::PathDrive(source) + Utility::PathDirectory(source);
+    if (!Utility::InsideFolder(source, folder) || Utility::FileCopyReplacing(source, target))
+        return CatalogErrors::Fail(where, DvRtxExtra::FileErrorNotFound,
+                                   QStringLiteral("Impossibile copiare il file %1.").arg(source));
+    return false;
 }

@@ -1,6 +1,5 @@
 // One print or export run from start to end, and the clean-up that every path ends in.
 
-#include <QFile>
 #include <exception>
 
 #include "client/browselist/MainFrmBrowse.h"
@@ -39,6 +38,7 @@ namespace {
 const char* const kRunSource = "MainFrm.Export";
 const QString kSeparator = QStringLiteral("<br><br><hr><br><br>");
 constexpr qint32 kRunIconExclamation = 48;
+constexpr qint32 kRunIconInformation = 64;
 
 // A frame's browse list or record set handed on without passing its ownership.
 template <typename T>
@@ -100,6 +100,7 @@ qint16 MainFrmPrint::Export(qlcBrowse* Browse, std::shared_ptr<qlcRecord> Record
     std::unique_ptr<qlcPrintParms> parms;
     std::unique_ptr<QueryProgressDialog> progress;
     bool frameDisabled = false;
+    QString writtenTo;
     qint16 result = -1;
     try {
         [&] {
@@ -211,8 +212,6 @@ qint16 MainFrmPrint::Export(qlcBrowse* Browse, std::shared_ptr<qlcRecord> Record
                             return;
                         p.FileList = copy + QChar(u'\0') + p.FileList;
                     }
-                } else {
-                    QFile::remove(target);
                 }
                 QString separator;
                 if (records) {
@@ -231,6 +230,7 @@ qint16 MainFrmPrint::Export(qlcBrowse* Browse, std::shared_ptr<qlcRecord> Record
                 p.FileList.clear();
                 if (ExportPage::UsualPermissions(target, QLatin1String(kRunSource)))
                     return;
+                writtenTo = target;
                 result = 0;
             } else {
                 if (records) {
@@ -266,6 +266,10 @@ qint16 MainFrmPrint::Export(qlcBrowse* Browse, std::shared_ptr<qlcRecord> Record
         if (globals.ScreenPointer)
             globals.ScreenPointer(pointer);
     }
+    // The reader is told where the file went, once the run holds nothing a click could free.
+    if (!writtenTo.isEmpty())
+        (void)qlcModule::DispMessage(globals, MainFrm::ExportWrittenText(registry, {writtenTo}),
+                                     kRunIconInformation);
     return result;
 }
 

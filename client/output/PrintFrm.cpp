@@ -1,5 +1,6 @@
 #include "client/output/PrintFrm.h"
 
+#include <QDir>
 #include <QLocale>
 #include <exception>
 
@@ -10,6 +11,7 @@
 #include "platform/rtx/Err.h"
 #include "platform/rtx/UtilityFiles.h"
 #include "platform/rtx/UtilityText.h"
+#include "platform/session/Registry.h"
 
 namespace Utility = KxRtxOle::Utility;
 
@@ -559,8 +561,10 @@ void PrintFrm::Command2_Click(qint32 Index) {
         return;
     const QString& tag = SideTags[Index];
     if (tag == u"OPEN") {
+        // The profile lets the reader pick the folder: one of the reader's own, not the program's.
         QString file;
-        if (window_.SaveDialog(file))
+        const QString language = registry_ != nullptr ? registry_->User().LanguageCode : QString();
+        if (window_.SaveDialog(file, {QDir::homePath()}, language))
             window_.SetText(file);
     } else if (tag == u"PRINTER") {
         (void)window_.PrinterDialog();

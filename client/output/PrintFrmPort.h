@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 struct ExportFont;
 class PrintFrm;
@@ -47,8 +48,10 @@ public:
     virtual void Hide() = 0;
     // Closes the window for good; a modal display ends.
     virtual void Unload() = 0;
-    // The side buttons' dialogs; false when the reader cancelled.
-    [[nodiscard]] virtual bool SaveDialog(QString& file) = 0;
+    // The side buttons' dialogs; false when the reader cancelled. The file is chosen in
+    // `folders` only, the dialog speaking `language`.
+    [[nodiscard]] virtual bool SaveDialog(QString& file, const QStringList& folders,
+                                          const QString& language) = 0;
     [[nodiscard]] virtual bool PrinterDialog() = 0;
     [[nodiscard]] virtual bool FontDialog(ExportFont& font) = 0;
 };

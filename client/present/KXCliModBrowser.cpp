@@ -44,8 +44,8 @@ QString FrameNavigateScript(const QUrl& url, const QString& target) {
 
 }  // namespace
 
-bool HtmlSave(BrowserPane& Browser, const QStringList& Folders) {
-    return Command("HtmlSave", Browser.SaveAs(Folders));
+bool HtmlSave(BrowserPane& Browser, const QStringList& Folders, const QString& Language) {
+    return Command("HtmlSave", Browser.SaveAs(Folders, Language));
 }
 
 bool HtmlRefresh(BrowserPane& Browser) {

@@ -13,7 +13,8 @@ class BrowserPane;
 namespace KXCliMod {
 
 // Saves the page in a file the reader names inside one of `Folders` (the export folders).
-[[nodiscard]] bool HtmlSave(BrowserPane& Browser, const QStringList& Folders);
+[[nodiscard]] bool HtmlSave(BrowserPane& Browser, const QStringList& Folders,
+                            const QString& Language = {});
 // Reloads the page completely, past the cache.
 [[nodiscard]] bool HtmlRefresh(BrowserPane& Browser);
 [[nodiscard]] bool HtmlBack(BrowserPane& Browser);

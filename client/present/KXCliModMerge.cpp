@@ -1,6 +1,6 @@
 #include "client/present/KXCliModMerge.h"
 
-#include <QFile>
+#include <QIODevice>
 #include <QStringList>
 
 #include "common/DvRtxExtra.h"
@@ -27,33 +27,9 @@ bool openFailed(qint32 code, const QString& what, const QString& path) {
 bool HTMLMerge(const QString& FileList, const QString& NewName, bool DeleteSources,
                const QString& Separator) {
     namespace Utility = KxRtxOle::Utility;
-    const qsizetype slash = Utility::LastPathSeparator(NewName);
-    const QString folder = slash < 0 ? QString() : NewName.left(slash + 1);
-    const QString work = Utility::TempFileName(folder.isEmpty() ? QStringLiteral(".") : folder, {},
-                                               Utility::PathExtension(NewName));
-    if (work.isEmpty()) {
-        DvRtxExtra::ErrorRecord(kSource, 4);
-        return true;
-    }
-    qint32 out = 0;
-    qint32 in = 0;
-    auto fail = [&] {
-        DvRtxExtra::FileClose(in);
-        DvRtxExtra::FileClose(out);
-        (void)Utility::FileDelete(work);
-        return true;
-    };
-    const qint32 created =
-        DvRtxExtra::FileOpen(work,
-                             DvRtxExtra::FileModeCreate | DvRtxExtra::FileModeEmpty |
-                                 DvRtxExtra::FileModeReadWrite | DvRtxExtra::FileModeBinary,
-                             DvRtxExtra::FileLockReadWrite, 0, out);
-    if (created != 0) {
-        openFailed(created, QStringLiteral("Impossibile creare il file "), work);
-        return fail();
-    }
-
-    QByteArray head;
+    // The merged page is put together first and then takes the name whole: a failure, or a
+    // crash, leaves the old file (never none), and the sources go only once it stands.
+    QByteArray merged;
     QByteArray tail;
     bool haveHead = false;
     bool haveTail = false;
@@ -61,31 +37,27 @@ bool HTMLMerge(const QString& FileList, const QString& NewName, bool DeleteSourc
     if (!paths.isEmpty() && paths.last().isEmpty())
         paths.removeLast();
     for (const QString& path : paths) {
+        qint32 in = 0;
         const qint32 opened =
             DvRtxExtra::FileOpen(path, DvRtxExtra::FileModeRead | DvRtxExtra::FileModeBinary,
                                  DvRtxExtra::FileLockWrite, 0, in);
-        if (opened != 0) {
-            openFailed(opened, QStringLiteral("Impossibile aprire il file "), path);
-            return fail();
-        }
+        if (opened != 0)
+            return openFailed(opened, QStringLiteral("Impossibile aprire il file "), path);
         QByteArray text;
         const qint64 length = DvRtxExtra::FileLength(in);
-        if (length < 0 || DvRtxExtra::FileRead(in, length, text)) {
-            DvRtxExtra::ErrorRecord(kSource);
-            return fail();
-        }
+        const bool unread = length < 0 || DvRtxExtra::FileRead(in, length, text);
         DvRtxExtra::FileClose(in);
+        if (unread) {
+            DvRtxExtra::ErrorRecord(kSource);
+            return true;
+        }
 
         const qsizetype open = text.toLower().indexOf("<html>");
         if (open >= 0) {
             const qsizetype end = open + 6;
             if (!haveHead) {
-                head = text.left(end);
+                merged += text.left(end);
                 haveHead = true;
-                if (DvRtxExtra::FileWrite(out, head)) {
-                    DvRtxExtra::ErrorRecord(kSource);
-                    return fail();
-                }
             }
             text.remove(0, end);
         }
@@ -99,23 +71,20 @@ bool HTMLMerge(const QString& FileList, const QString& NewName, bool DeleteSourc
         }
         if (!Separator.isEmpty())
             text += Utility::ToCp1252(Separator) + "\r\n";
-        if (DvRtxExtra::FileWrite(out, text)) {
-            DvRtxExtra::ErrorRecord(kSource);
-            return fail();
-        }
-        if (DeleteSources)
-            (void)Utility::FileDelete(path);
+        merged += text;
     }
-    if (DvRtxExtra::FileWrite(out, tail)) {
-        DvRtxExtra::ErrorRecord(kSource);
-        return fail();
-    }
-    DvRtxExtra::FileClose(out);
-    (void)Utility::FileDelete(NewName);
-    if (!QFile::rename(work, NewName)) {
+    merged += tail;
+    if (Utility::FileWriteReplacing(
+            NewName, [&merged](QIODevice& file) { return file.write(merged) != merged.size(); })) {
         Err::Raise(75, kSource, QStringLiteral("Impossibile creare il file ") + NewName);
         DvRtxExtra::ErrorRecord(kSource);
-        return fail();
+        return true;
+    }
+    if (DeleteSources) {
+        for (const QString& path : paths) {
+            if (Utility::PathConvert(path) != Utility::PathConvert(NewName))
+                (void)Utility::FileDelete(path);
+        }
     }
     return false;
 }

@@ -8,9 +8,10 @@ namespace KXCliMod {
 // Joins the files of `FileList` (paths each followed by a NUL; the last NUL may be missing)
 // into `NewName`: the first "<html>" head, then every file's text without its head and its
 // "</html>" tail, each followed by `Separator` and CR LF when `Separator` is not "", then the
-// first tail. The sources are deleted as they are read when `DeleteSources` is set. `NewName`
-// may be one of the sources: it is replaced last, from a work file beside it. True on failure
-// (recorded as "KXCliMod.HTMLMerge"); the work file is then deleted.
+// first tail. `NewName` is replaced whole through the program's file writer (a link there is
+// replaced, never written through); the sources are deleted once it stands, when
+// `DeleteSources` is set. `NewName` may be one of the sources. True on failure (recorded as
+// "KXCliMod.HTMLMerge"); the old `NewName` and the sources then stay.
 [[nodiscard]] bool HTMLMerge(const QString& FileList, const QString& NewName, bool DeleteSources,
                              const QString& Separator);
 

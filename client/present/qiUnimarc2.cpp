@@ -29,21 +29,14 @@ bool imagesFrom(const QString& source, const QString& listFile, qint32 code,
                 const QByteArray& fieldText, KxRegSvr::Registry& session,
                 const KxRegSvr::TextItems& varTable, QString& nameList,
                 const std::function<QString(qint32 index)>& nameOf) {
-    QFile file(listFile);
+    // The list is written whole at the end, through the program's file writer.
+    QByteArray list;
     auto fail = [&] {
         DvRtxExtra::ErrorRecord(source, 4);
-        file.close();
         if (!listFile.isEmpty())
             (void)Utility::FileDelete(listFile);
         return true;
     };
-    if (!listFile.isEmpty() && !file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        Err::Raise(20000, source,
-                   QStringLiteral("The image list %1 cannot be written: %2")
-                       .arg(listFile, file.errorString()));
-        DvRtxExtra::ErrorRecord(source);
-        return true;
-    }
     const bool collect = nameList != NoCollection;
     if (collect)
         nameList.clear();
@@ -65,20 +58,21 @@ bool imagesFrom(const QString& source, const QString& listFile, qint32 code,
         if (name.isNull())
             continue;
         name = session.SubstituteVars(name, varTable);
-        if (file.isOpen() && file.write(Utility::ToCp1252(name) + kUnimarcCrLf) < 0) {
-            Err::Raise(20000, source,
-                       QStringLiteral("The image list %1 cannot be written: %2")
-                           .arg(listFile, file.errorString()));
-            DvRtxExtra::ErrorRecord(source);
-            (void)fail();
-            return true;
-        }
+        if (!listFile.isEmpty())
+            list += Utility::ToCp1252(name) + kUnimarcCrLf;
         if (collect)
             nameList += name + QChar(0);
         if (position == 0)
             break;
     }
-    file.close();
+    if (!listFile.isEmpty() && Utility::FileWriteReplacing(listFile, [&list](QIODevice& file) {
+            return file.write(list) != list.size();
+        })) {
+        Err::Raise(20000, source,
+                   QStringLiteral("The image list %1 cannot be written.").arg(listFile));
+        DvRtxExtra::ErrorRecord(source);
+        return true;
+    }
     return false;
 }
 

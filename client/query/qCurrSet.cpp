@@ -2,6 +2,9 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <vector>
 
 #include "client/database/CatalogErrors.h"
 #include "client/database/qlcBrowse.h"
@@ -10,6 +13,7 @@
 #include "client/database/qlcRecord.h"
 #include "client/query/qSrvInternal.h"
 #include "common/RunTime.h"
+#include "platform/rtx/ErrorNumbers.h"
 #include "platform/rtx/UtilityCodec.h"
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/rtx/UtilityFiles.h"
@@ -24,6 +28,8 @@ using qSrvInternal::member;
 namespace {
 
 constexpr qint32 kNoSuchRecord = 20001;
+// How many exports of one name a folder keeps before a new one is refused.
+constexpr qint32 kMostCopies = 999;
 
 QString CurrSetSource(const char* name) {
     return QStringLiteral("qCurrSet.") + QLatin1String(name);
@@ -109,6 +115,64 @@ QString qCurrSet::ExportFolder() const {
     const QString list = catalog_.Registry->Config().ExportPath;
     const QString folder = list.contains(u'|') ? list.section(u'|', 1, 1) : list;
     return folder.compare(QLatin1String("ANY"), Qt::CaseInsensitive) == 0 ? QString() : folder;
+}
+
+bool qCurrSet::WriteExportFiles(const QStringList& Names, const QList<QByteArray>& Contents,
+                                QStringList* Written) {
+    namespace Utility = KxRtxOle::Utility;
+    const QString source = CurrSetSource("WriteExportFiles");
+    if (Written != nullptr)
+        Written->clear();
+    return member(source, true, [&] {
+        const QString folder = ExportFolder();
+        if (folder.isEmpty() || !QFileInfo(folder).isDir())
+            return Fail(source, kErrPathNotFound,
+                        QStringLiteral("Nessuna cartella di esportazione."));
+        if (Names.isEmpty() || Names.size() != Contents.size())
+            return Fail(
+                source, kErrInvalidCall,
+                QStringLiteral("A name is needed for each file, and a file for each name."));
+        for (const QString& name : Names) {
+            if (!Utility::IsPlainFileName(name) || name.startsWith(u'.'))
+                return Fail(source, kErrInvalidCall,
+                            QStringLiteral("Il nome \"%1\" non è un nome di file.").arg(name));
+        }
+        // The first number that leaves every name free: the files of one export stay a pair,
+        // and an earlier export (this reader's or another's) stays as it was.
+        QStringList paths;
+        for (qint32 copy = 1; copy <= kMostCopies && paths.isEmpty(); ++copy) {
+            QStringList candidates;
+            for (const QString& name : Names) {
+                const QString ending = Utility::PathExtension(name);
+                const QString stem = name.left(name.size() - ending.size());
+                candidates.append(Utility::AddBackslash(folder) + stem +
+                                  (copy == 1 ? QString() : QStringLiteral("-%1").arg(copy)) +
+                                  ending);
+            }
+            if (std::none_of(candidates.cbegin(), candidates.cend(), [](const QString& path) {
+                    return Utility::FileTest(path) != Utility::FileMissing ||
+                           QFileInfo(path).isSymLink();
+                }))
+                paths = candidates;
+        }
+        if (paths.isEmpty())
+            return Fail(source, kErrInvalidCall,
+                        QStringLiteral("La cartella di esportazione ha già troppi file \"%1\".")
+                            .arg(Names.first()));
+        std::vector<Utility::FileToWrite> files;
+        for (qsizetype i = 0; i < paths.size(); ++i) {
+            const QByteArray& bytes = Contents.at(i);
+            files.push_back({paths.at(i), [&bytes](QIODevice& file) {
+                                 return file.write(bytes) != bytes.size();
+                             }});
+        }
+        if (Utility::FilesWriteReplacing(files))
+            return PassOn(source);
+        written_ += paths;
+        if (Written != nullptr)
+            *Written = paths;
+        return false;
+    });
 }
 
 QObject* qCurrSet::Application() const {
@@ -398,12 +462,12 @@ bool qCurrSet::BrowseAttach(std::shared_ptr<qlcBrowse> list) {
         bool copied = false;
         if (!tempCopy_.isEmpty()) {
             QFile backup(setBrowse_->BackupFile);
-            QFile copy(tempCopy_);
-            if (backup.open(QIODevice::ReadOnly) &&
-                copy.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+            if (backup.open(QIODevice::ReadOnly)) {
                 const QByteArray bytes = backup.readAll();
-                copied =
-                    backup.error() == QFileDevice::NoError && copy.write(bytes) == bytes.size();
+                copied = backup.error() == QFileDevice::NoError &&
+                         !KxRtxOle::Utility::FileWriteReplacing(tempCopy_, [&bytes](QIODevice& f) {
+                             return f.write(bytes) != bytes.size();
+                         });
             }
             if (!copied)
                 Fail(source, qSrvInternal::ErrGeneral,

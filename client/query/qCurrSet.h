@@ -7,15 +7,13 @@
 
 #include "client/database/qlcContext.h"
 #include "platform/components/RecordCursor.h"
+#include "platform/session/RegistryView.h"
 
 class qlcBrowse;
 class qlcRecord;
 
 namespace KxRtxOle {
 class Bloom;
-}
-namespace KxRegSvr {
-class RegistryView;
 }
 
 // The record cursor that the program hands to an export server: it moves over the key set of a
@@ -44,34 +42,38 @@ public:
     // Reads key `ItemNo` of the browse list (0 or none: the current position, written back) in
     // the form `Flags` ask, with its occurrence count in `RetOccs`. Fails in single-record mode.
     bool Key(QString& KeyValue, qint32* ItemNo = nullptr, qint32 Flags = 0,
-             qint32* RetOccs = nullptr);
+             qint32* RetOccs = nullptr) override;
     // The base folder, ending with a separator.
-    QString LocalPath() const;
+    QString LocalPath() const override;
     // The first folder the configuration exports files to; "" when none is configured.
     QString ExportFolder() const override;
+    bool WriteExportFiles(const QStringList& Names, const QList<QByteArray>& Contents,
+                          QStringList* Written = nullptr) override;
+    // Every file WriteExportFiles wrote, in order.
+    const QStringList& WrittenFiles() const { return written_; }
     // The program's application object (name, version, folder).
-    QObject* Application() const;
+    QObject* Application() const override;
     // A read-only view of the session, owned by this object.
-    KxRegSvr::RegistryView* Registry();
+    KxRegSvr::RegistryView* Registry() override;
     // Writes the current record as a page, as the record page writer does with the same
     // arguments.
     bool RecordView(qint32 Flags, QString* FileName = nullptr, qint32* RecFormat = nullptr,
-                    const QString& DbName = {}, QString* FrameFile = nullptr);
+                    const QString& DbName = {}, QString* FrameFile = nullptr) override;
     bool SingleRecord() const override { return singleMode_; }
-    void SetSingleRecord(bool value) { singleMode_ = value; }
+    void SetSingleRecord(bool value) override { singleMode_ = value; }
     // The number of members of the current set; -1 without a browse list.
     qint32 RecordCount() override;
     // To record `RecNo`, which must be a member of the current set.
-    bool MoveTo(qint32 RecNo);
-    qint32 AbsolutePosition() const { return setPos_; }
+    bool MoveTo(qint32 RecNo) override;
+    qint32 AbsolutePosition() const override { return setPos_; }
     // Whether record `RecNo` (0 or none: the current position, written back) is selected; it
     // must be in the key set. The reading answers false after a failure.
-    bool RecordSelected(qint32* RecNo = nullptr);
+    bool RecordSelected(qint32* RecNo = nullptr) override;
     // Selects or deselects it; true on failure.
-    bool SetRecordSelected(bool value, qint32* RecNo = nullptr);
+    bool SetRecordSelected(bool value, qint32* RecNo = nullptr) override;
     // Whether the current set is the selection rather than the key set.
-    bool SelectionSet() const { return selMode_; }
-    void SetSelectionSet(bool value) { selMode_ = value; }
+    bool SelectionSet() const override { return selMode_; }
+    void SetSelectionSet(bool value) override { selMode_ = value; }
     void LastError(QVariant* Number = nullptr, QVariant* Source = nullptr,
                    QVariant* Description = nullptr, QVariant* HelpFile = nullptr,
                    QVariant* HelpContext = nullptr,
@@ -85,10 +87,10 @@ public:
                     qint32* Flags = nullptr, const QVariant& StartWith = {},
                     const QVariant& EndWith = {}) override;
     // Before the first record; after the last (true also without a browse list, recorded).
-    bool BOF() const { return setPos_ <= 0; }
+    bool BOF() const override { return setPos_ <= 0; }
     bool EOF_() override;
     // Moves over the key set, or over the selection with `Selected`.
-    bool MovePrevious(bool Selected = false);
+    bool MovePrevious(bool Selected = false) override;
     bool MoveFirst(bool Selected = false) override;
     bool MoveNext(bool Selected = false) override;
 
@@ -128,4 +130,5 @@ private:
     bool singleMode_ = false;
     bool selMode_ = false;
     KxRegSvr::RegistryView* registryView_ = nullptr;  // child
+    QStringList written_;
 };

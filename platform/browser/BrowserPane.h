@@ -74,9 +74,10 @@ public:
     // Asks the reader for a file in one of `Folders` (offered in the first) and saves the page
     // there; nothing is written outside them (a name elsewhere, or a link at the name that leads
     // elsewhere, is refused, as is every name without folders). The reader's cancel is no
-    // failure.
-    [[nodiscard]] virtual bool SaveAs(const QStringList& Folders) {
+    // failure. The dialog speaks `Language` ("EN" English, else Italian).
+    [[nodiscard]] virtual bool SaveAs(const QStringList& Folders, const QString& Language = {}) {
         (void)Folders;
+        (void)Language;
         return true;
     }
     // The page set-up dialog of the pane's printer.

@@ -5,11 +5,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <limits>
 
 #include "platform/rtx/ErrorNumbers.h"
 #include "platform/rtx/UtilityErrors.h"
+#include "platform/rtx/UtilityFiles.h"
 
 namespace {
 
@@ -121,10 +121,8 @@ bool ChmFile::ExtractTo(const QString& folder) const {
             Fail("HelpShow", kErrWrite, QStringLiteral("Cannot write %1.").arg(target));
             return true;
         }
-        QSaveFile out(target);
-        // Unbuffered: a short write fails instead of committing a truncated file.
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
-            out.write(data) != data.size() || !out.commit()) {
+        if (KxRtxOle::Utility::FileWriteReplacing(
+                target, [&data](QIODevice& out) { return out.write(data) != data.size(); })) {
             Fail("HelpShow", kErrWrite, QStringLiteral("Cannot write %1.").arg(target));
             return true;
         }

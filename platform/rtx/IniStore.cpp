@@ -1,14 +1,16 @@
 #include "platform/rtx/IniStore.h"
 
+#include <sys/stat.h>
+
 #include <QFile>
 #include <QLockFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <algorithm>
 #include <vector>
 
 #include "platform/rtx/UtilityCodec.h"
 #include "platform/rtx/UtilityErrors.h"
+#include "platform/rtx/UtilityFiles.h"
 #include "platform/rtx/UtilitySettings.h"
 
 // Text of the file: read as UTF-8 when the bytes are valid UTF-8 (a byte-order mark is kept),
@@ -142,12 +144,14 @@ bool save(const QString& path, const Document& doc, QString& error) {
     if (doc.bom)
         bytes.prepend("\xEF\xBB\xBF");
 
-    // Unbuffered: a buffered QSaveFile (Qt 6.4) commits a file cut short by a failing write
-    // (disk full) as a success; unbuffered, the short write shows in the count.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
-        file.write(bytes) != bytes.size() || !file.commit()) {
-        error = file.errorString();
+    // Through the one writer: a link at the name is replaced, never written through. The file
+    // keeps the mode it had (it may hold credentials for its owner only).
+    struct stat old {};
+    const bool existed = ::stat(QFile::encodeName(path).constData(), &old) == 0;
+    if (Utility::FileWriteReplacing(
+            path, [&bytes](QIODevice& file) { return file.write(bytes) != bytes.size(); },
+            existed ? static_cast<qint32>(old.st_mode & 07777) : 0644)) {
+        error = Utility::LastErrorDescription();
         return false;
     }
     return true;

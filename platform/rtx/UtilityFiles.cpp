@@ -10,7 +10,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSet>
 #include <QStandardPaths>
 #include <QStorageInfo>
@@ -191,14 +190,15 @@ struct WriteFailure {
 
 using Filler = std::function<bool(int fd, WriteFailure& failure)>;
 
-// Writes a file under a fresh name in `folder` and renames it to `name` there: the old file (or
-// a symbolic link of that name) is replaced whole and never written through.
-bool writeReplacing(const QByteArray& folder, const QByteArray& name, mode_t mode,
-                    const timespec* modified, const Filler& fill, WriteFailure& failure) {
-    QByteArray temp = folder + "/.qr-part-XXXXXX";
+// Writes a new file under a fresh name in `folder`, which goes to `temp`; true on failure, and
+// then nothing is left.
+bool writePart(const QByteArray& folder, mode_t mode, const timespec* modified, const Filler& fill,
+               WriteFailure& failure, QByteArray& temp) {
+    temp = folder + "/.qr-part-XXXXXX";
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) {
         failure.err = errno;
+        temp.clear();
         return true;
     }
     bool ok = fill(fd, failure);
@@ -214,13 +214,86 @@ bool writeReplacing(const QByteArray& folder, const QByteArray& name, mode_t mod
         failure.err = errno;
         ok = false;
     }
-    if (ok && ::rename(temp.constData(), (folder + '/' + name).constData()) != 0) {
-        failure.err = errno;
-        ok = false;
-    }
-    if (!ok)
+    if (!ok) {
         ::unlink(temp.constData());
+        temp.clear();
+    }
     return !ok;
+}
+
+// Writes a file under a fresh name in `folder` and renames it to `name` there: the old file (or
+// a symbolic link of that name) is replaced whole and never written through.
+bool writeReplacing(const QByteArray& folder, const QByteArray& name, mode_t mode,
+                    const timespec* modified, const Filler& fill, WriteFailure& failure) {
+    QByteArray temp;
+    if (writePart(folder, mode, modified, fill, failure, temp))
+        return true;
+    if (::rename(temp.constData(), (folder + '/' + name).constData()) != 0) {
+        failure.err = errno;
+        ::unlink(temp.constData());
+        return true;
+    }
+    return false;
+}
+
+// A second name for the file (or link) `path`, in its folder, so that it can be put back; ""
+// when the file system takes no second names.
+QByteArray keepAside(const QByteArray& folder, const QByteArray& path) {
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        QByteArray aside = folder + "/.qr-old-XXXXXX";
+        const int fd = ::mkostemp(aside.data(), O_CLOEXEC);
+        if (fd < 0)
+            return {};
+        ::close(fd);
+        ::unlink(aside.constData());
+        // Without AT_SYMLINK_FOLLOW a link is kept itself, not what it leads to.
+        if (::linkat(AT_FDCWD, path.constData(), AT_FDCWD, aside.constData(), 0) == 0)
+            return aside;
+        if (errno != EEXIST)
+            return {};
+    }
+    return {};
+}
+
+// The fill of a file through a QIODevice over the descriptor; `fillFailed` tells whether the
+// failure was the fill's own.
+Filler deviceFiller(const std::function<bool(QIODevice& file)>& fill, bool& fillFailed) {
+    return [&fill, &fillFailed](int fd, WriteFailure& f) {
+        QFile file;
+        if (!file.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered,
+                       QFileDevice::DontCloseHandle)) {
+            f.err = EIO;
+            return false;
+        }
+        fillFailed = fill(file);
+        if (fillFailed)
+            return false;
+        if (file.error() != QFileDevice::NoError) {
+            f.text = file.errorString();
+            return false;
+        }
+        return true;
+    };
+}
+
+void pushWriteFailure(const char* source, const QString& path, const WriteFailure& failure) {
+    if (failure.err != 0)
+        pushErrno(source, failure.err, QStringLiteral("Cannot write %1.").arg(path));
+    else
+        pushError(source, 75, QStringLiteral("Cannot write %1: %2").arg(path, failure.text));
+}
+
+// The folder and the name of a file to write; false when `path` names no file.
+bool splitTarget(const QString& path, QByteArray& folder, QByteArray& name) {
+    const QString native = PathConvert(path);
+    const qsizetype slash = native.lastIndexOf(u'/');
+    const QString last = native.mid(slash + 1);
+    if (last.isEmpty() || last == QLatin1String(".") || last == QLatin1String(".."))
+        return false;
+    folder = slash < 0 ? QByteArray(".")
+                       : (slash == 0 ? QByteArray("/") : QFile::encodeName(native.left(slash)));
+    name = QFile::encodeName(last);
+    return true;
 }
 
 // Creates a folder and its parents; true (errno set) on failure.
@@ -786,16 +859,12 @@ bool FileDelete(const QString& path) {
 
 bool FileWriteReplacing(const QString& path, const std::function<bool(QIODevice& file)>& fill,
                         qint32 mode, const QDateTime& modified) {
-    const QString native = PathConvert(path);
-    const qsizetype slash = native.lastIndexOf(u'/');
-    const QString name = native.mid(slash + 1);
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) {
+    QByteArray folder;
+    QByteArray name;
+    if (!splitTarget(path, folder, name)) {
         pushError("FileWriteReplacing", 52, QStringLiteral("Bad file name: %1").arg(path));
         return true;
     }
-    const QByteArray folder =
-        slash < 0 ? QByteArray(".")
-                  : (slash == 0 ? QByteArray("/") : QFile::encodeName(native.left(slash)));
     timespec time{};
     if (modified.isValid()) {
         const qint64 ms = modified.toMSecsSinceEpoch();
@@ -803,35 +872,99 @@ bool FileWriteReplacing(const QString& path, const std::function<bool(QIODevice&
     }
     bool fillFailed = false;
     WriteFailure failure;
-    const bool failed = writeReplacing(
-        folder, QFile::encodeName(name), static_cast<mode_t>(mode) & 07777,
-        modified.isValid() ? &time : nullptr,
-        [&](int fd, WriteFailure& f) {
-            QFile file;
-            if (!file.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered,
-                           QFileDevice::DontCloseHandle)) {
-                f.err = EIO;
-                return false;
-            }
-            fillFailed = fill(file);
-            if (fillFailed)
-                return false;
-            if (file.error() != QFileDevice::NoError) {
-                f.text = file.errorString();
-                return false;
-            }
-            return true;
-        },
-        failure);
-    if (failed && !fillFailed) {
-        if (failure.err != 0)
-            pushErrno("FileWriteReplacing", failure.err,
-                      QStringLiteral("Cannot write %1.").arg(path));
-        else
-            pushError("FileWriteReplacing", 75,
-                      QStringLiteral("Cannot write %1: %2").arg(path, failure.text));
-    }
+    const bool failed = writeReplacing(folder, name, static_cast<mode_t>(mode) & 07777,
+                                       modified.isValid() ? &time : nullptr,
+                                       deviceFiller(fill, fillFailed), failure);
+    if (failed && !fillFailed)
+        pushWriteFailure("FileWriteReplacing", path, failure);
     return failed;
+}
+
+bool FileCopyReplacing(const QString& source, const QString& target, qint32 mode) {
+    QFile in(PathConvert(source));
+    if (!in.open(QIODevice::ReadOnly)) {
+        pushError("FileCopyReplacing", 53,
+                  QStringLiteral("Cannot read %1: %2").arg(source, in.errorString()));
+        return true;
+    }
+    const QByteArray bytes = in.readAll();
+    if (in.error() != QFileDevice::NoError) {
+        pushError("FileCopyReplacing", 57,
+                  QStringLiteral("Cannot read %1: %2").arg(source, in.errorString()));
+        return true;
+    }
+    return FileWriteReplacing(
+        target, [&bytes](QIODevice& out) { return out.write(bytes) != bytes.size(); }, mode);
+}
+
+bool FilesWriteReplacing(const std::vector<FileToWrite>& files) {
+    struct Part {
+        QString path;
+        QByteArray target;
+        QByteArray temp;
+        QByteArray aside;
+        bool existed = false;
+    };
+    std::vector<Part> parts;
+    const auto cleanUp = [&parts] {
+        for (const Part& part : parts) {
+            if (!part.temp.isEmpty())
+                ::unlink(part.temp.constData());
+            if (!part.aside.isEmpty())
+                ::unlink(part.aside.constData());
+        }
+    };
+    // Every new file is written in full before any takes its name.
+    for (const FileToWrite& file : files) {
+        Part part;
+        part.path = file.path;
+        QByteArray folder;
+        QByteArray name;
+        if (!splitTarget(file.path, folder, name)) {
+            cleanUp();
+            pushError("FilesWriteReplacing", 52,
+                      QStringLiteral("Bad file name: %1").arg(file.path));
+            return true;
+        }
+        part.target = folder + '/' + name;
+        bool fillFailed = false;
+        WriteFailure failure;
+        if (writePart(folder, static_cast<mode_t>(file.mode) & 07777, nullptr,
+                      deviceFiller(file.fill, fillFailed), failure, part.temp)) {
+            cleanUp();
+            if (!fillFailed)
+                pushWriteFailure("FilesWriteReplacing", file.path, failure);
+            return true;
+        }
+        struct stat st {};
+        part.existed = ::lstat(part.target.constData(), &st) == 0;
+        if (part.existed)
+            part.aside = keepAside(folder, part.target);
+        parts.push_back(std::move(part));
+    }
+    // Then each takes its name; when one cannot, those before it get their old files back.
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (::rename(parts[i].temp.constData(), parts[i].target.constData()) == 0) {
+            parts[i].temp.clear();
+            continue;
+        }
+        WriteFailure failure;
+        failure.err = errno;
+        for (size_t j = 0; j < i; ++j) {
+            Part& done = parts[j];
+            if (!done.aside.isEmpty()) {
+                if (::rename(done.aside.constData(), done.target.constData()) == 0)
+                    done.aside.clear();
+            } else if (!done.existed) {
+                ::unlink(done.target.constData());
+            }
+        }
+        cleanUp();
+        pushWriteFailure("FilesWriteReplacing", parts[i].path, failure);
+        return true;
+    }
+    cleanUp();
+    return false;
 }
 
 bool MakeDirectory(const QString& path) {
@@ -1036,74 +1169,64 @@ bool PackFiles(const QString& sourceFolder, const QString& packedFile) {
         return true;
     }
 
-    QSaveFile out(PathConvert(packedFile));
-    if (!out.open(QIODevice::WriteOnly)) {
-        pushError("PackFiles", 75,
-                  QStringLiteral("Cannot write %1: %2").arg(packedFile, out.errorString()));
-        return true;
-    }
-    QByteArray header(kPackMagic, 4);
-    putLe<quint16>(header, kPackVersion);
-    putLe<quint16>(header, 0);
-    putLe<quint32>(header, static_cast<quint32>(names.size()));
-    putLe<quint32>(header, 0);
-    out.write(header);
+    // Written whole under a new name, and then renamed: a link at the name is replaced.
+    return FileWriteReplacing(PathConvert(packedFile), [&](QIODevice& out) -> bool {
+        QByteArray header(kPackMagic, 4);
+        putLe<quint16>(header, kPackVersion);
+        putLe<quint16>(header, 0);
+        putLe<quint32>(header, static_cast<quint32>(names.size()));
+        putLe<quint32>(header, 0);
+        out.write(header);
 
-    for (const QString& name : names) {
-        const QByteArray nameBytes = name.toUtf8();
-        if (safeParts(name).isEmpty() || nameBytes.size() > kMaxNameBytes) {
-            pushError("PackFiles", 20000,
-                      QStringLiteral("The name %1 cannot go into a packed file.").arg(name));
-            out.cancelWriting();
-            return true;
-        }
-        QFile in(root.filePath(name));
-        if (!in.open(QIODevice::ReadOnly)) {
-            pushError("PackFiles", 70,
-                      QStringLiteral("Cannot read %1: %2").arg(name, in.errorString()));
-            out.cancelWriting();
-            return true;
-        }
-        const QByteArray data = in.readAll();
-        const QFileInfo info(in);
-        in.close();
+        for (const QString& name : names) {
+            const QByteArray nameBytes = name.toUtf8();
+            if (safeParts(name).isEmpty() || nameBytes.size() > kMaxNameBytes) {
+                pushError("PackFiles", 20000,
+                          QStringLiteral("The name %1 cannot go into a packed file.").arg(name));
+                return true;
+            }
+            QFile in(root.filePath(name));
+            if (!in.open(QIODevice::ReadOnly)) {
+                pushError("PackFiles", 70,
+                          QStringLiteral("Cannot read %1: %2").arg(name, in.errorString()));
+                return true;
+            }
+            const QByteArray data = in.readAll();
+            const QFileInfo info(in);
+            in.close();
 
-        QByteArray stored;
-        quint8 method = kMethodStored;
-        uLongf bound = ::compressBound(static_cast<uLong>(data.size()));
-        QByteArray packed(static_cast<qsizetype>(bound), Qt::Uninitialized);
-        if (::compress2(reinterpret_cast<Bytef*>(packed.data()), &bound,
-                        reinterpret_cast<const Bytef*>(data.constData()),
-                        static_cast<uLong>(data.size()), Z_BEST_COMPRESSION) == Z_OK &&
-            static_cast<qsizetype>(bound) < data.size()) {
-            packed.truncate(static_cast<qsizetype>(bound));
-            stored = std::move(packed);
-            method = kMethodDeflate;
-        } else {
-            stored = data;
-        }
+            QByteArray stored;
+            quint8 method = kMethodStored;
+            uLongf bound = ::compressBound(static_cast<uLong>(data.size()));
+            QByteArray packed(static_cast<qsizetype>(bound), Qt::Uninitialized);
+            if (::compress2(reinterpret_cast<Bytef*>(packed.data()), &bound,
+                            reinterpret_cast<const Bytef*>(data.constData()),
+                            static_cast<uLong>(data.size()), Z_BEST_COMPRESSION) == Z_OK &&
+                static_cast<qsizetype>(bound) < data.size()) {
+                packed.truncate(static_cast<qsizetype>(bound));
+                stored = std::move(packed);
+                method = kMethodDeflate;
+            } else {
+                stored = data;
+            }
 
-        QByteArray entry;
-        putLe<quint16>(entry, static_cast<quint16>(nameBytes.size()));
-        entry += nameBytes;
-        entry += static_cast<char>(method);
-        entry += static_cast<char>(info.isExecutable() ? kAttrExecutable : 0);
-        putLe<qint64>(entry, info.lastModified().toMSecsSinceEpoch());
-        putLe<quint64>(entry, static_cast<quint64>(data.size()));
-        putLe<quint64>(entry, static_cast<quint64>(stored.size()));
-        putLe<quint32>(
-            entry, static_cast<quint32>(::crc32_z(::crc32(0L, Z_NULL, 0),
-                                                  reinterpret_cast<const Bytef*>(data.constData()),
-                                                  static_cast<z_size_t>(data.size()))));
-        out.write(entry);
-        out.write(stored);
-    }
-    if (!out.commit()) {
-        pushError("PackFiles", 75,
-                  QStringLiteral("Cannot write %1: %2").arg(packedFile, out.errorString()));
-        return true;
-    }
-    return false;
+            QByteArray entry;
+            putLe<quint16>(entry, static_cast<quint16>(nameBytes.size()));
+            entry += nameBytes;
+            entry += static_cast<char>(method);
+            entry += static_cast<char>(info.isExecutable() ? kAttrExecutable : 0);
+            putLe<qint64>(entry, info.lastModified().toMSecsSinceEpoch());
+            putLe<quint64>(entry, static_cast<quint64>(data.size()));
+            putLe<quint64>(entry, static_cast<quint64>(stored.size()));
+            putLe<quint32>(
+                entry, static_cast<quint32>(::crc32_z(
+                           ::crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(data.constData()),
+                           static_cast<z_size_t>(data.size()))));
+            out.write(entry);
+            out.write(stored);
+        }
+        return false;
+    });
 }
 
 QString TempFileName(const QString& folder, const QString& prefix, const QString& ending) {

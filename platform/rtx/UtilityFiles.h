@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <functional>
+#include <vector>
 
 class QIODevice;
 
@@ -112,6 +113,25 @@ void FileDeleteInside(const QString& path, const QString& folder);
 [[nodiscard]] bool FileWriteReplacing(const QString& path,
                                       const std::function<bool(QIODevice& file)>& fill,
                                       qint32 mode = 0644, const QDateTime& modified = {});
+
+// Writes a copy of the file `source` as the file `target`, through FileWriteReplacing (a link at
+// `target` is replaced, never written through). True on failure, with the reason pushed.
+[[nodiscard]] bool FileCopyReplacing(const QString& source, const QString& target,
+                                     qint32 mode = 0644);
+
+// One file of a group that FilesWriteReplacing writes: its name, what goes in it, its mode.
+struct FileToWrite {
+    QString path;
+    std::function<bool(QIODevice& file)> fill;  // true on failure, as FileWriteReplacing's
+    qint32 mode = 0644;
+};
+
+// Writes the files of `files` as FileWriteReplacing does, and together: every new file is
+// written in full first, and only then do they take their names; when one cannot, those that
+// took theirs get their old files back (or go, when there was none). A reader thus finds all the
+// old files or all the new ones, unless the machine stops between two renames. True on failure,
+// the error pushed when the failure was not a fill's; then nothing changes.
+[[nodiscard]] bool FilesWriteReplacing(const std::vector<FileToWrite>& files);
 
 // Creates a folder and its missing parents; an existing folder is no failure.
 [[nodiscard]] bool MakeDirectory(const QString& path);

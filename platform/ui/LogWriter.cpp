@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStringList>
 
 #include "platform/rtx/UtilityErrors.h"
@@ -74,11 +73,9 @@ bool SetCurrentFile(const QString& folder, const QString& baseName, const QStrin
     if (kept.isEmpty())
         kept.append(QStringLiteral("; current log file of each log base in this folder"));
     kept.append(baseName + u'=' + fileName);
-    QSaveFile cfg(ConfigPath(folder));
-    if (!cfg.open(QIODevice::WriteOnly | QIODevice::Text))
-        return true;
-    cfg.write((kept.join(u'\n') + u'\n').toUtf8());
-    return !cfg.commit();
+    const QByteArray bytes = (kept.join(u'\n') + u'\n').toUtf8();
+    return KxRtxOle::Utility::FileWriteReplacing(
+        ConfigPath(folder), [&bytes](QIODevice& cfg) { return cfg.write(bytes) != bytes.size(); });
 }
 
 QString Field(const QString& value) {

@@ -1,7 +1,6 @@
 #include "setupactions/views/frmIEView.h"
 
 #include <QCloseEvent>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -10,6 +9,8 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include "platform/rtx/UtilityFiles.h"
+#include "platform/ui/widgets/ConfinedFileDialog.h"
 #include "setupactions/frmIE.h"
 #include "setupactions/views/modPelRun.h"
 
@@ -64,9 +65,13 @@ void frmIEView::closeEvent(QCloseEvent* event) {
 }
 
 void frmIEView::cmdPath_Click() {
-    const QString chosen = QFileDialog::getOpenFileName(
-        this, QStringLiteral("Ricerca setup"), QFileInfo(txtPath_->text()).absolutePath(),
-        QStringLiteral("Programmi (*);;Tutti i file (*)"));
+    // The setup is looked for where it was offered and among the installed programs.
+    const QString chosen =
+        ConfinedFileDialog::Choose(
+            this, QStringLiteral("Ricerca setup"), ConfinedFileDialog::Purpose::Open,
+            {QFileInfo(txtPath_->text()).absolutePath(), KxRtxOle::Utility::ProgramsDir()}, {},
+            QStringLiteral("Programmi (*);;Tutti i file (*)"))
+            .value_or(QString());
     if (!chosen.isEmpty())
         txtPath_->setText(chosen);
 }

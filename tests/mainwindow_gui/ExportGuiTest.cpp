@@ -216,6 +216,10 @@ TEST_F(ExportGuiTest, TwoCheckedTitlesToAnHtmlFileAndToAPdfPrinter) {
         Frm().tlbrMain_ButtonClick(QStringLiteral("EXPORT"));
         EXPECT_TRUE(player.Done());
     }
+    // The reader is told where the file went.
+    EXPECT_EQ(boxes(), QStringList{QStringLiteral("L'esportazione è stata scritta in:\n") +
+                                   out.filePath(QStringLiteral("titoli.htm"))});
+    boxes().clear();
     const QByteArray html = TestFiles::ReadAll(out.filePath(QStringLiteral("titoli.htm")));
     EXPECT_TRUE(html.startsWith("<html><head><meta charset=\"utf-8\"></head><body>"))
         << html.left(60).toStdString();
@@ -274,6 +278,9 @@ TEST_F(ExportGuiTest, TwoCheckedTitlesToAnHtmlFileAndToAPdfPrinter) {
         Frm().tlbrMain_ButtonClick(QStringLiteral("EXPORT"));
         EXPECT_TRUE(player.Done());
     }
+    EXPECT_EQ(boxes(), QStringList{QStringLiteral("L'esportazione è stata scritta in:\n") +
+                                   out.filePath(QStringLiteral("notizie.htm"))});
+    boxes().clear();
     // The typed name gets the page's extension; the file is UTF-8 and keeps no program links.
     const QByteArray pages = TestFiles::ReadAll(out.filePath(QStringLiteral("notizie.htm")));
     EXPECT_EQ(pages.count("<hr>"), records);
@@ -305,7 +312,56 @@ TEST_F(ExportGuiTest, TwoCheckedTitlesToAnHtmlFileAndToAPdfPrinter) {
             EXPECT_TRUE(dump.contains(title.simplified().left(20)))
                 << format << ": " << title.toStdString();
     }
-    EXPECT_TRUE(boxes().isEmpty()) << boxes().join(u'|').toStdString();
+    // Both files are named to the reader.
+    EXPECT_EQ(boxes(), QStringList{QStringLiteral("L'esportazione è stata scritta in:\n") + iso +
+                                   u'\n' + xml});
+    boxes().clear();
+    EXPECT_TRUE(view->isEnabled());
+
+    // A second export keeps the first: the new pair takes the next number, and says so.
+    const QByteArray firstIso = TestFiles::ReadAll(iso);
+    Frm().tlbrMain_ButtonClick(marc);
+    const QString iso2 = out.filePath(QStringLiteral("notizie-2.mrc"));
+    const QString xml2 = out.filePath(QStringLiteral("notizie-2.xml"));
+    ASSERT_TRUE(WaitFor([&] { return QFileInfo::exists(xml2); }))
+        << boxes().join(u'|').toStdString();
+    EXPECT_EQ(TestFiles::ReadAll(iso), firstIso);
+    EXPECT_EQ(TestFiles::ReadAll(iso2), firstIso);
+    EXPECT_EQ(boxes(), QStringList{QStringLiteral("L'esportazione è stata scritta in:\n") + iso2 +
+                                   u'\n' + xml2});
+    boxes().clear();
+}
+
+// A link that someone put at the export's name, leading out of the export folder: the export
+// goes beside it, and the file it leads to stays as it was.
+TEST_F(ExportGuiTest, ALinkAtTheMarcExportsNameIsNeverWrittenThrough) {
+    QTemporaryDir elsewhere;
+    const QString victim = elsewhere.filePath(QStringLiteral("victim.mrc"));
+    ASSERT_TRUE(TestFiles::WriteAll(victim, "victim"));
+    ASSERT_TRUE(QFile::link(victim, out.filePath(QStringLiteral("notizie.mrc"))));
+    ASSERT_NO_FATAL_FAILURE(TitlesShown());
+    // Two titles, so that their records come as a list.
+    const qint32 first = List().NextItem(0);
+    List().SetChecked(first, true);
+    List().SetChecked(List().NextItem(List().NextItem(first)), true);
+    ASSERT_EQ(Frm().ExecuteCmd(QStringLiteral("OR"), {}, false), 0);
+    ASSERT_EQ(List().Name, u"RECORDLIST");
+    ASSERT_TRUE(
+        WaitFor([&] { return MainWindowParts::Of(*view).BrowseList().Rows().isVisible(); }));
+    QString marc;
+    for (const MainFrm::PopupEntry& entry : Frm().O_POPUP) {
+        if (entry.Caption == u"Esporta in MARC")
+            marc = entry.Tag;
+    }
+    ASSERT_FALSE(marc.isEmpty());
+    Frm().tlbrMain_ButtonClick(marc);
+    ASSERT_TRUE(WaitFor([&] { return !boxes().isEmpty(); }));
+    EXPECT_EQ(TestFiles::ReadAll(victim), "victim");
+    EXPECT_TRUE(QFileInfo(out.filePath(QStringLiteral("notizie.mrc"))).isSymLink());
+    EXPECT_GT(QFileInfo(out.filePath(QStringLiteral("notizie-2.mrc"))).size(), 0);
+    EXPECT_TRUE(boxes().first().contains(out.filePath(QStringLiteral("notizie-2.mrc"))))
+        << boxes().join(u'|').toStdString();
+    boxes().clear();
     EXPECT_TRUE(view->isEnabled());
 }
 

@@ -372,7 +372,7 @@ TEST_F(PageBridgeGuiTest, APageIsSavedOnlyInsideTheFoldersGiven) {
     ASSERT_TRUE(QFile::link(victim, exportDir.filePath(QStringLiteral("link.htm"))));
     QString answer;
     QString offered;
-    pane.SetSaveChooser([&](const QString&, const QString& name) {
+    pane.SetSaveChooser([&](const QStringList&, const QString& name, const QString&) {
         offered = name;
         return answer;
     });

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -181,6 +182,10 @@ TEST_F(ExportRunTest, TwoCheckedTitlesToAFile) {
     }
     expected += "</body></html>\r\n";
     EXPECT_EQ(TestFiles::ReadAll(out.filePath(QStringLiteral("titles.htm"))), expected);
+    // The reader is told where the file went.
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_TRUE(shown.last().endsWith(u'\n' + out.filePath(QStringLiteral("titles.htm"))))
+        << shown.last().toStdString();
     EXPECT_TRUE(TempFiles().isEmpty()) << TempFiles().join(u' ').toStdString();
     EXPECT_EQ(list.SelectedItems, 2) << "the list keeps its selection";
     EXPECT_FALSE(Print().PrintShown);
@@ -219,6 +224,37 @@ TEST_F(ExportRunTest, ARecordToAFileThenAppendedThenReplaced) {
                     F::Click(1)};
     ASSERT_FALSE(openers->RecordViewExport({})) << Err().toStdString();
     EXPECT_EQ(TestFiles::ReadAll(target), once);
+}
+
+// A link someone put at the export's name, leading out of the export folder: appending never
+// reads the file it leads to into the export, and replacing replaces the link, not that file.
+TEST_F(ExportRunTest, ALinkAtTheTargetIsNeitherReadNorWrittenThrough) {
+    QTemporaryDir elsewhere;
+    const QString victim = elsewhere.filePath(QStringLiteral("victim.htm"));
+    ASSERT_TRUE(TestFiles::WriteAll(victim, "<html>secret</html>"));
+    const QString target = out.filePath(QStringLiteral("rec.htm"));
+    ASSERT_TRUE(QFile::link(victim, target));
+    ASSERT_FALSE(Configure(ActionNo::Record, QStringLiteral("RECORDS"), 1)) << Err().toStdString();
+    port.answers = {F::Click(1), F::Type(QStringLiteral("rec.htm")),
+                    F::Click(1), F::Click(0),
+                    F::Click(1), F::Click(1),
+                    F::Click(1)};
+    (void)openers->RecordViewExport({});
+    EXPECT_EQ(TestFiles::ReadAll(victim), "<html>secret</html>");
+    EXPECT_FALSE(TestFiles::ReadAll(target).contains("I promessi sposi") &&
+                 TestFiles::ReadAll(target).contains("secret"))
+        << "the outside file's text never joins the export";
+
+    QFile::remove(target);
+    ASSERT_TRUE(QFile::link(victim, target));
+    port.answers = {F::Click(1), F::Type(QStringLiteral("rec.htm")),
+                    F::Click(1), F::Click(1),
+                    F::Click(1), F::Click(1),
+                    F::Click(1)};
+    ASSERT_FALSE(openers->RecordViewExport({})) << Err().toStdString();
+    EXPECT_EQ(TestFiles::ReadAll(victim), "<html>secret</html>");
+    EXPECT_FALSE(QFileInfo(target).isSymLink());
+    EXPECT_TRUE(TestFiles::ReadAll(target).contains("I promessi sposi"));
 }
 
 TEST_F(ExportRunTest, RecordsPrintedThroughTheHiddenPane) {

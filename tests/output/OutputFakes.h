@@ -74,7 +74,8 @@ public:
     }
     void Hide() override { hidden = true; }
     void Unload() override { unloaded = true; }
-    bool SaveDialog(QString& file) override {
+    bool SaveDialog(QString& file, const QStringList& folders, const QString&) override {
+        saveFolders = folders;
         file = saveAnswer;
         return !saveAnswer.isEmpty();
     }
@@ -125,6 +126,7 @@ public:
     bool hidden = false;
     bool unloaded = false;
     QString saveAnswer;
+    QStringList saveFolders;
     QStringList texts;
     // Where the pictures also go, for windows that do not outlive their wizard.
     QList<qint32>* picturesOut = nullptr;

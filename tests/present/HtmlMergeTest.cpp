@@ -70,3 +70,32 @@ TEST_F(HtmlMergeTest, MissingSourceFailsAndLeavesNoWorkFile) {
 }
 
 }  // namespace
+
+TEST_F(HtmlMergeTest, ALinkAtTheTargetIsReplacedAndWhatItLeadsToIsUntouched) {
+    QTemporaryDir elsewhere;
+    const QString victim = elsewhere.filePath(QStringLiteral("victim.htm"));
+    {
+        QFile file(victim);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("keep me");
+    }
+    const QString out = dir_.filePath("out.htm");
+    ASSERT_TRUE(QFile::link(victim, out));
+    const QString a = write("a.htm", "<html>A</html>");
+    ASSERT_FALSE(KXCliMod::HTMLMerge(a + QChar(0), out, true, {}));
+    EXPECT_EQ(read(victim), "keep me");
+    EXPECT_FALSE(QFileInfo(out).isSymLink());
+    EXPECT_EQ(read(out), "<html>A</html>");
+}
+
+TEST_F(HtmlMergeTest, AFailureKeepsTheOldTargetAndTheSources) {
+    const QString a = write("a.htm", "<html>A</html>");
+    // A folder of that name: the merged page can never take it.
+    const QString out = dir_.filePath("out.htm");
+    ASSERT_TRUE(QDir(dir_.path()).mkpath(QStringLiteral("out.htm/inner")));
+    EXPECT_TRUE(KXCliMod::HTMLMerge(a + QChar(0), out, true, {}));
+    EXPECT_TRUE(QFileInfo(out + QStringLiteral("/inner")).isDir());
+    EXPECT_EQ(read(a), "<html>A</html>");
+    QStringList files = QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden);
+    EXPECT_EQ(files, QStringList{"a.htm"});
+}

@@ -33,7 +33,7 @@ public:
     bool GoBack() override { return Did("Back"); }
     bool GoForward() override { return Did("Forward"); }
     bool Refresh() override { return Did("Refresh"); }
-    bool SaveAs(const QStringList&) override { return Did("Save"); }
+    bool SaveAs(const QStringList&, const QString&) override { return Did("Save"); }
     bool PrintSetup() override { return Did("PrintSetup"); }
     bool Print(bool dialog) override { return Did(dialog ? "Print dialog" : "Print"); }
 

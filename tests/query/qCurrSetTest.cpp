@@ -370,3 +370,113 @@ TEST_F(qCurrSetTest, ReadersOfTheProgram) {
 }
 
 }  // namespace
+
+namespace {
+
+// The export command's road with a plug-in built on the interface headers alone: the probe
+// calls every member of the cursor and reports what each answered.
+TEST_F(qCurrSetTest, APlugInReachesEveryMemberOfTheCursor) {
+    QDir(dir_.path()).mkpath(QStringLiteral("export"));
+    const QString exportDir = dir_.filePath(QStringLiteral("export"));
+    registry_.Config().ExportPath = exportDir;
+    QString pageWritten;
+    context_.Catalog.RecordShow = [&](qlcRecord& record, qint32, QString* fileName, qint32&,
+                                      const QString&, QString&) {
+        pageWritten = dir_.filePath(QStringLiteral("record-%1.htm").arg(record.RecordNum));
+        QFile page(pageWritten);
+        EXPECT_TRUE(page.open(QIODevice::WriteOnly));
+        if (fileName != nullptr)
+            *fileName = pageWritten;
+        return false;
+    };
+    auto cursor = setUp(browse_);
+    Components::Factory factory;
+    std::unique_ptr<QObject> server = factory.Create(QStringLiteral("Test.CursorProbe"));
+    ASSERT_TRUE(server) << errorText();
+    auto* exporter = qobject_cast<Components::ExportServer*>(server.get());
+    ASSERT_NE(exporter, nullptr);
+    QString args;
+    ASSERT_EQ(exporter->Export(cursor.get(), args), Components::ExportServer::Done);
+    const QStringList expected{
+        QStringLiteral("SingleRecord 0"),
+        QStringLiteral("RecordCount 10"),
+        QStringLiteral("BOF 1"),
+        QStringLiteral("EOF 0"),
+        QStringLiteral("MoveFirst 0 2"),
+        QStringLiteral("SelectionSet 1 3"),
+        QStringLiteral("MoveNext 0 5"),
+        QStringLiteral("MovePrevious 0 2"),
+        QStringLiteral("SetSelectionSet 0"),
+        QStringLiteral("MoveTo 0 7"),
+        QStringLiteral("Key 0 K07"),
+        QStringLiteral("KeyOf 0 K03 1"),
+        QStringLiteral("RecordSelected 0 7"),
+        QStringLiteral("SetRecordSelected 0 1"),
+        QStringLiteral("FieldsCount 1"),
+        QStringLiteral("FieldValue 0 ") + QString::fromLatin1(identifier(7)),
+        QStringLiteral("RecordView 0 1"),
+        QStringLiteral("LocalPath ") + dir_.path() + u'/',
+        QStringLiteral("Application 1"),
+        QStringLiteral("Registry 1 CAT"),
+        QStringLiteral("ExportFolder ") + exportDir,
+        QStringLiteral("SetSingleRecord 1"),
+        QStringLiteral("End 1 ") + QString::number(browse_->BloSet.Size() + 1),
+        QStringLiteral("MoveNextPastEnd 1"),
+        QStringLiteral("LastError 20000 Superata la fine della lista."),
+        QStringLiteral("WriteExportFiles 0 ") + exportDir + QStringLiteral("/probe.txt"),
+    };
+    const QStringList got = args.split(u'\n');
+    for (qsizetype i = 0; i < std::max(got.size(), expected.size()); ++i)
+        EXPECT_EQ(got.value(i), expected.value(i));
+    // What the plug-in did reaches the program: the checked key, the page, the file.
+    EXPECT_TRUE(browse_->BloSelected.IsMember(7));
+    EXPECT_TRUE(pageWritten.endsWith(QStringLiteral("record-7.htm")));
+    EXPECT_EQ(cursor->WrittenFiles(), QStringList{exportDir + QStringLiteral("/probe.txt")});
+}
+
+// Export files are written as a group beside earlier ones: never over them, never through a
+// link that stands at a name.
+TEST_F(qCurrSetTest, ExportFilesKeepEarlierOnesAndNeverFollowALink) {
+    QDir(dir_.path()).mkpath(QStringLiteral("export"));
+    QDir(dir_.path()).mkpath(QStringLiteral("elsewhere"));
+    const QString exportDir = dir_.filePath(QStringLiteral("export"));
+    const QString victim = dir_.filePath(QStringLiteral("elsewhere/victim"));
+    {
+        QFile file(victim);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("victim");
+    }
+    registry_.Config().ExportPath = exportDir;
+    ASSERT_TRUE(QFile::link(victim, exportDir + QStringLiteral("/notizie.mrc")));
+    auto cursor = setUp(browse_);
+    const auto read = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(none)");
+    };
+    QStringList written;
+    ASSERT_FALSE(
+        cursor->WriteExportFiles({QStringLiteral("notizie.mrc"), QStringLiteral("notizie.xml")},
+                                 {"first mrc", "first xml"}, &written))
+        << errorText();
+    EXPECT_EQ(written, (QStringList{exportDir + QStringLiteral("/notizie-2.mrc"),
+                                    exportDir + QStringLiteral("/notizie-2.xml")}));
+    ASSERT_FALSE(
+        cursor->WriteExportFiles({QStringLiteral("notizie.mrc"), QStringLiteral("notizie.xml")},
+                                 {"second mrc", "second xml"}, &written));
+    EXPECT_EQ(written, (QStringList{exportDir + QStringLiteral("/notizie-3.mrc"),
+                                    exportDir + QStringLiteral("/notizie-3.xml")}));
+    EXPECT_EQ(read(exportDir + QStringLiteral("/notizie-2.mrc")), "first mrc");
+    EXPECT_EQ(read(exportDir + QStringLiteral("/notizie-3.xml")), "second xml");
+    EXPECT_EQ(read(victim), "victim");
+    EXPECT_EQ(cursor->WrittenFiles().size(), 4);
+    for (const QString& name : {QStringLiteral("../x.txt"), QStringLiteral("a/b.txt"),
+                                QStringLiteral(".hidden"), QString()}) {
+        EXPECT_TRUE(cursor->WriteExportFiles({name}, {"x"})) << name.toStdString();
+        EXPECT_EQ(number(), 5) << name.toStdString();
+    }
+    registry_.Config().ExportPath = dir_.filePath(QStringLiteral("none"));
+    EXPECT_TRUE(cursor->WriteExportFiles({QStringLiteral("x.txt")}, {"x"}));
+    EXPECT_EQ(number(), 76);
+}
+
+}  // namespace

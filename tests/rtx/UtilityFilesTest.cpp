@@ -316,6 +316,50 @@ TEST(FileWriteReplacing, ReplacesALinkAndKeepsTheOldFileOnFailure) {
     EXPECT_TRUE(U::FileWriteReplacing(dir.filePath(QStringLiteral("none/x")), writing("x", false)));
 }
 
+// Two files that belong together: both new, a link at either replaced and what it leads to left
+// alone; a failure at the second name puts the first one back, and nothing is left over.
+TEST(FilesWriteReplacing, BothNewOrBothOld) {
+    QTemporaryDir dir;
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(dir.isValid() && elsewhere.isValid());
+    const auto read = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(none)");
+    };
+    const auto bytes = [](const QByteArray& text) {
+        return [text](QIODevice& file) { return file.write(text) != text.size(); };
+    };
+    const QString mrc = dir.filePath(QStringLiteral("notizie.mrc"));
+    const QString xml = dir.filePath(QStringLiteral("notizie.xml"));
+    const QString victim = elsewhere.filePath(QStringLiteral("victim"));
+    writeFile(victim, "victim");
+    writeFile(mrc, "old mrc");
+    ASSERT_TRUE(QFile::link(victim, xml));
+
+    ASSERT_FALSE(U::FilesWriteReplacing({{mrc, bytes("new mrc")}, {xml, bytes("new xml")}}));
+    EXPECT_EQ(read(mrc), "new mrc");
+    EXPECT_EQ(read(xml), "new xml");
+    EXPECT_FALSE(QFileInfo(xml).isSymLink());
+    EXPECT_EQ(read(victim), "victim");
+
+    // The second name is a folder: it cannot be taken, and the first file is the old one again.
+    const QString other = dir.filePath(QStringLiteral("altre.xml"));
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("altre.xml/inner")));
+    EXPECT_TRUE(U::FilesWriteReplacing({{mrc, bytes("newer mrc")}, {other, bytes("x")}}));
+    EXPECT_EQ(read(mrc), "new mrc");
+    const QString fresh = dir.filePath(QStringLiteral("fresh.mrc"));
+    EXPECT_TRUE(U::FilesWriteReplacing({{fresh, bytes("x")}, {other, bytes("x")}}));
+    EXPECT_FALSE(QFileInfo::exists(fresh));
+    // A fill that fails changes nothing either.
+    EXPECT_TRUE(U::FilesWriteReplacing(
+        {{mrc, bytes("newer mrc")}, {xml, [](QIODevice&) { return true; }}}));
+    EXPECT_EQ(read(mrc), "new mrc");
+    EXPECT_EQ(read(xml), "new xml");
+    QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    left.sort();
+    EXPECT_EQ(left, (QStringList{QStringLiteral("notizie.mrc"), QStringLiteral("notizie.xml")}));
+}
+
 TEST(Directories, MakeAndRemove) {
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());

@@ -46,6 +46,7 @@
 #include "platform/rtx/UtilityHelp.h"
 #include "platform/rtx/WaitScope.h"
 #include "platform/session/Registry.h"
+#include "platform/ui/widgets/ConfinedFileDialog.h"
 #include "platform/ui/widgets/ProgramWindows.h"
 #include "platform/ui/widgets/TwipsGeometry.h"
 
@@ -362,6 +363,18 @@ BrowserPane* MainFrmView::WebClientCreate() {
     // of its history.
     auto* pane = new WebEnginePane(this);
     pane->setObjectName(QStringLiteral("Browser"));
+    pane->SetSaveChooser(
+        [pane](const QStringList& folders, const QString& name, const QString& language) {
+            const bool english = language.compare(QLatin1String("EN"), Qt::CaseInsensitive) == 0;
+            return ConfinedFileDialog::Choose(pane,
+                                              english ? QStringLiteral("Save the page")
+                                                      : QStringLiteral("Salva la pagina"),
+                                              ConfinedFileDialog::Purpose::Save, folders, language,
+                                              english ? QStringLiteral("Pages (*.htm *.html)")
+                                                      : QStringLiteral("Pagine (*.htm *.html)"),
+                                              name, true)
+                .value_or(QString());
+        });
     (void)HostPane(MainFrmLayout::WebClientPane, pane);
     ConnectCompletion(*pane, QStringLiteral("W"), &MainFrm::WebClientByProgram);
     // Outside pages: no channel, no command links; every navigation passes the definition's

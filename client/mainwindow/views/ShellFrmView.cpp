@@ -1,9 +1,10 @@
 #include "client/mainwindow/views/ShellFrmView.h"
+#include "platform/rtx/UtilityFiles.h"
 #include "platform/rtx/WaitScope.h"
+#include "platform/ui/widgets/ConfinedFileDialog.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -93,8 +94,13 @@ void ShellFrmView::Refresh(const ShellFrm& form) {
 }
 
 QString ShellFrmView::BrowseProgram() {
-    return QFileDialog::getOpenFileName(this, QStringLiteral("Esegui"), path_->text(),
-                                        QStringLiteral("Programmi (*)"));
+    // Programs of the configured folders only: the folder the form offers, the programs' and the
+    // system's.
+    return ConfinedFileDialog::Choose(
+               this, QStringLiteral("Esegui"), ConfinedFileDialog::Purpose::Open,
+               {path_->text(), KxRtxOle::Utility::ProgramsDir(), KxRtxOle::Utility::SystemDir()},
+               {}, QStringLiteral("Programmi (*)"))
+        .value_or(QString());
 }
 
 void ShellFrmView::reject() {

@@ -3,7 +3,6 @@
 #include <yaz/marcdisp.h>
 #include <yaz/wrbuf.h>
 #include <QDir>
-#include <QSaveFile>
 #include <exception>
 #include <memory>
 
@@ -82,15 +81,44 @@ bool Load(yaz_marc_t marc, const MkCatalog::MarcRecord& record) {
     return true;
 }
 
-// Writes `bytes` as the whole of the new file `path`.
-bool WriteFile(const QString& path, const char* bytes, qsizetype size) {
-    QSaveFile file(path);
-    // Unbuffered: a buffered save file can commit a short write as a success.
-    return file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) &&
-           file.write(bytes, size) == size && file.commit();
-}
-
 }  // namespace
+
+qint32 MarcExportServer::exportKeys(Components::RecordCursor& cursor, const QString& name) {
+    if (cursor.SingleRecord())
+        return fail(QStringLiteral("Una notizia non ha voci da esportare."));
+    // The checked entries, or every one when none is checked.
+    bool selected = true;
+    if (cursor.MoveFirst(true))
+        return fail(QStringLiteral("L'elenco non può essere letto."));
+    if (cursor.EOF_()) {
+        selected = false;
+        if (cursor.MoveFirst(false))
+            return fail(QStringLiteral("L'elenco non può essere letto."));
+    }
+    QByteArray text;
+    while (!cursor.EOF_()) {
+        QString key;
+        if (cursor.Key(key))
+            return fail(QStringLiteral("Una voce non può essere letta."));
+        // One entry a line: the breaks and marks of the list's display become blanks.
+        for (QChar& c : key) {
+            if (c.category() == QChar::Other_Control)
+                c = u' ';
+        }
+        text += key.simplified().toUtf8() + '\n';
+        if (cursor.MoveNext(selected))
+            return fail(QStringLiteral("L'elenco non può essere letto."));
+    }
+    if (text.isEmpty())
+        return fail(QStringLiteral("Nessuna voce da esportare."));
+    if (cursor.WriteExportFiles({name + QStringLiteral(".txt")}, {text})) {
+        QVariant reason;
+        cursor.LastError(nullptr, nullptr, &reason);
+        return fail(
+            QStringLiteral("Impossibile scrivere il file %1.txt: %2").arg(name, reason.toString()));
+    }
+    return Done;
+}
 
 qint32 MarcExportServer::fail(const QString& text) {
     error_ = text;
@@ -102,12 +130,19 @@ qint32 MarcExportServer::Export(QObject* CurrSet, QString& Args) {
         auto* cursor = qobject_cast<Components::RecordCursor*>(CurrSet);
         if (cursor == nullptr)
             return fail(QStringLiteral("Nessun insieme di notizie da esportare."));
-        const QString name = Args.trimmed().isEmpty() ? kDefaultName : Args.trimmed();
+        const QStringList args = Args.split(u',');
+        const QString name =
+            args.value(0).trimmed().isEmpty() ? kDefaultName : args.value(0).trimmed();
+        const QString what = args.value(1).trimmed();
         if (name.contains(u'/') || name.contains(u'\\') || name.startsWith(u'.'))
             return fail(QStringLiteral("Il nome \"%1\" non è un nome di file.").arg(name));
         const QString folder = cursor->ExportFolder();
         if (folder.isEmpty() || !QDir(folder).exists())
             return fail(QStringLiteral("Nessuna cartella di esportazione."));
+
+        if (what.compare(QLatin1String("CHIAVI"), Qt::CaseInsensitive) == 0 ||
+            what.compare(QLatin1String("KEYS"), Qt::CaseInsensitive) == 0)
+            return exportKeys(*cursor, name);
 
         Yaz yaz;
         qint32 written = 0;
@@ -144,10 +179,18 @@ qint32 MarcExportServer::Export(QObject* CurrSet, QString& Args) {
         if (written == 0)
             return fail(QStringLiteral("Nessuna notizia da esportare."));
         yaz_marc_write_trailer(yaz.marc, yaz.xml);
-        const QString base = QDir(folder).filePath(name);
-        if (!WriteFile(base + QStringLiteral(".mrc"), wrbuf_buf(yaz.iso), wrbuf_len(yaz.iso)) ||
-            !WriteFile(base + QStringLiteral(".xml"), wrbuf_buf(yaz.xml), wrbuf_len(yaz.xml)))
-            return fail(QStringLiteral("Impossibile scrivere i file %1.").arg(base));
+        // The two files go through the program's writer, as a pair: never one new beside an old
+        // one, never through a link, never over an earlier export.
+        const QList<QByteArray> contents{
+            QByteArray(wrbuf_buf(yaz.iso), static_cast<qsizetype>(wrbuf_len(yaz.iso))),
+            QByteArray(wrbuf_buf(yaz.xml), static_cast<qsizetype>(wrbuf_len(yaz.xml)))};
+        if (cursor->WriteExportFiles({name + QStringLiteral(".mrc"), name + QStringLiteral(".xml")},
+                                     contents)) {
+            QVariant reason;
+            cursor->LastError(nullptr, nullptr, &reason);
+            return fail(QStringLiteral("Impossibile scrivere i file %1: %2")
+                            .arg(QDir(folder).filePath(name), reason.toString()));
+        }
         return Done;
     } catch (const std::exception& e) {
         return fail(QString::fromLocal8Bit(e.what()));

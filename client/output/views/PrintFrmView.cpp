@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFileDialog>
 #include <QFontDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +14,7 @@
 #include "client/output/PrintFrm.h"
 #include "client/output/qlcPrintParms.h"
 #include "platform/rtx/WaitScope.h"
+#include "platform/ui/widgets/ConfinedFileDialog.h"
 #include "platform/ui/widgets/TwipsGeometry.h"
 
 using TwipsGeometry::ToPixels;
@@ -263,12 +263,16 @@ void PrintFrmView::closeEvent(QCloseEvent* event) {
     event->ignore();
 }
 
-bool PrintFrmView::SaveDialog(QString& file) {
-    const QString chosen = QFileDialog::getSaveFileName(this, QStringLiteral("Salva"), {},
-                                                        QStringLiteral("Tutti i file (*)"));
-    if (chosen.isEmpty())
+bool PrintFrmView::SaveDialog(QString& file, const QStringList& folders, const QString& language) {
+    const bool english = language.compare(QLatin1String("EN"), Qt::CaseInsensitive) == 0;
+    const KxRtxOle::WaitScope waiting;
+    const std::optional<QString> chosen = ConfinedFileDialog::Choose(
+        this, english ? QStringLiteral("Save") : QStringLiteral("Salva"),
+        ConfinedFileDialog::Purpose::Save, folders, language,
+        english ? QStringLiteral("All files (*)") : QStringLiteral("Tutti i file (*)"));
+    if (!chosen)
         return false;
-    file = chosen;
+    file = *chosen;
     return true;
 }
 

@@ -43,7 +43,8 @@ public:
     void Exec() override;
     void Hide() override;
     void Unload() override;
-    [[nodiscard]] bool SaveDialog(QString& file) override;
+    [[nodiscard]] bool SaveDialog(QString& file, const QStringList& folders,
+                                  const QString& language) override;
     [[nodiscard]] bool PrinterDialog() override;
     [[nodiscard]] bool FontDialog(ExportFont& font) override;
 

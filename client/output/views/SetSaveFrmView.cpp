@@ -1,6 +1,5 @@
 #include "client/output/views/SetSaveFrmView.h"
 
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -12,6 +11,7 @@
 
 #include "client/output/SetSaveFrm.h"
 #include "platform/rtx/WaitScope.h"
+#include "platform/ui/widgets/ConfinedFileDialog.h"
 #include "platform/ui/widgets/DialogButtonRow.h"
 
 SetSaveFrmView::SetSaveFrmView(SetSaveFrm& form, QWidget* parent)
@@ -72,16 +72,12 @@ bool SetSaveFrmView::ShowModal(SetSaveFrm& form, QWidget* parent) {
 }
 
 std::optional<QString> SetSaveFrmView::ChooseFile(QWidget* parent, const QString& title, bool read,
-                                                  const QString& filter, const QString& folder) {
-    const QString qtFilter = SetSaveFrm::DialogFilter(filter);
+                                                  const QString& filter, const QString& folder,
+                                                  const QString& language) {
     // The name dialog asks about an existing file itself.
-    const QString chosen =
-        read ? QFileDialog::getOpenFileName(parent, title, folder, qtFilter)
-             : QFileDialog::getSaveFileName(parent, title, folder, qtFilter, nullptr,
-                                            QFileDialog::DontConfirmOverwrite);
-    if (chosen.isEmpty())
-        return std::nullopt;
-    return chosen;
+    return ConfinedFileDialog::Choose(
+        parent, title, read ? ConfinedFileDialog::Purpose::Open : ConfinedFileDialog::Purpose::Save,
+        {folder}, language, SetSaveFrm::DialogFilter(filter));
 }
 
 void SetSaveFrmView::takeTexts() {

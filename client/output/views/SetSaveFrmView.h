@@ -15,9 +15,10 @@ public:
 
     // SetSaveFrm's view: shows a new dialog modally until a button hides it.
     static bool ShowModal(SetSaveFrm& form, QWidget* parent);
-    // SetSaveFrm's file dialog.
+    // SetSaveFrm's file dialog, kept to `folder` and speaking `language`.
     static std::optional<QString> ChooseFile(QWidget* parent, const QString& title, bool read,
-                                             const QString& filter, const QString& folder);
+                                             const QString& filter, const QString& folder,
+                                             const QString& language);
 
 protected:
     void reject() override;

@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
-#include <QFileDialog>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -498,16 +497,13 @@ bool WebEnginePane::Refresh() {
     return false;
 }
 
-bool WebEnginePane::SaveAs(const QStringList& Folders) {
+bool WebEnginePane::SaveAs(const QStringList& Folders, const QString& Language) {
     QString path;
     if (!Folders.isEmpty()) {
         const QString offered = QDir(Folders.first()).filePath(title());
         if (saveChooser_) {
-            path = saveChooser_(Folders.first(), offered);
-        } else {
             const KxRtxOle::WaitScope waiting;
-            path = QFileDialog::getSaveFileName(this, {}, offered,
-                                                QStringLiteral("HTML (*.htm *.html)"));
+            path = saveChooser_(Folders, offered, Language);
         }
         if (path.isEmpty())
             return false;

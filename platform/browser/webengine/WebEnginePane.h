@@ -41,10 +41,12 @@ public:
     [[nodiscard]] bool GoBack() override;
     [[nodiscard]] bool GoForward() override;
     [[nodiscard]] bool Refresh() override;
-    [[nodiscard]] bool SaveAs(const QStringList& Folders) override;
-    // Where SaveAs asks the reader for a file name: `folder` to start in, the page's title as
-    // the name offered; an empty answer is the reader's cancel. None: the file dialog.
-    using SaveChooser = std::function<QString(const QString& folder, const QString& name)>;
+    [[nodiscard]] bool SaveAs(const QStringList& Folders, const QString& Language = {}) override;
+    // Where SaveAs asks the reader for a file name: the folders to keep to (the first to start
+    // in), the page's title as the name offered, the session's language; an empty answer is the
+    // reader's cancel. Without one no page is saved: the program gives its confined dialog.
+    using SaveChooser = std::function<QString(const QStringList& folders, const QString& name,
+                                              const QString& language)>;
     void SetSaveChooser(SaveChooser chooser) { saveChooser_ = std::move(chooser); }
     [[nodiscard]] bool PrintSetup() override;
     // The page as the engine lays it out for paper, a PDF document of text: written to the file
