@@ -18,6 +18,7 @@
 #include "client/startup/modAppMsg.h"
 #include "client/startup/qlcGlobals.h"
 #include "client/startup/qlcModuleBoxes.h"
+#include "client/startup/qlcModuleFocus.h"
 #include "common/RunTime.h"
 #include "common/ScreenPointerScope.h"
 #include "platform/browser/BrowserPane.h"
@@ -340,7 +341,10 @@ bool MainFrmBrowse::ConfigureBrowse(const QString& BrowseName, bool Restore, qin
     list.Name = BrowseName;
     if (ResizeForm(false))
         return NavigationErrors::Trace(source);
-    pic.SetFocus();
+    if (QObject* control = pic.FocusControl())
+        qlcModule::FocusSet(frm_.Globals(), control);
+    else
+        pic.SetFocus();
     if (view_.InputBoxEnabled() && def->StemFocus)
         view_.InputBoxFocus();
     return false;

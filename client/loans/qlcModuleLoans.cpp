@@ -174,7 +174,10 @@ bool LoanServerAdd(const LoanContext& context, const QString& DbName, bool AtLog
     {
         // A server without a query-server property still loads.
         const KxRtxOle::Utility::ExitBlock ignored;
-        (void)LoanServerFailed(*loan->Interface, loan->Interface->SetQObj(context.QueryServer));
+        (void)LoanServerFailed(*loan->Interface,
+                               loan->Interface->SetQObj(context.QueryServer != nullptr
+                                                            ? context.QueryServer->Component()
+                                                            : nullptr));
         Err::Clear();
     }
 

@@ -152,7 +152,7 @@ qint16 MainFrm::StartSession() {
         sessionLanguage_ = registry.User().LanguageCode;
         if (!noFaces && !FirstStep()) {
             const KxRtxOle::Utility::ExitBlock ignored;
-            window_.TakeFocus();
+            MainPaneFocus();
             result = 0;
         }
     }

@@ -119,6 +119,9 @@ public:
     [[nodiscard]] virtual bool HookInstall() = 0;
     virtual void HookRemove() = 0;
     virtual void TakeFocus() = 0;
+    // The main pane as a control the focus can be given to and remembered as the one to go back
+    // to after a long operation; null when the window cannot name it (TakeFocus then serves).
+    virtual QObject* MainPaneControl() { return nullptr; }
     // Loads the history dialog anew (its list empty); null when the window has none. The window
     // owns it until HistoryUnload.
     virtual HistoryFrm* HistoryLoad() { return nullptr; }
@@ -235,6 +238,9 @@ public:
     [[nodiscard]] bool ConfigureMenu(const QString& Name);
     [[nodiscard]] bool ConfigureHelp(const QString& Name);
     [[nodiscard]] bool ConfigureWebClient(const QString& Name);
+    // Gives the main pane the focus and remembers it as the control the focus goes back to when
+    // the frame is enabled again after an action or a dialog.
+    void MainPaneFocus();
     // The record view's set-up for the table Rec.ActionArg: as a page view, but a new view
     // starts from a blank pane (a replay keeps its page), "OWNED" is off without an active loan
     // server, and status panel 3 (the selection) is shown while panels 1 and 2 keep their text.
@@ -843,9 +849,11 @@ private:
     // The set-up shared by the page views (query, menu, help, record): the frame's tool and tips
     // settings, the layout bits, the status panels, the layout and the font. `ToolTips`, when
     // given, stands for the definition's; `RecordPanels`: the record view's status panels (3
-    // shown, 1 and 2 kept) instead of a page view's.
+    // shown, 1 and 2 kept) instead of a page view's. `Blank` empties the main pane once the
+    // buttons are loaded.
     bool ConfigurePageView(const KxRegSvr::ViewDef& Def, const QString& TipsName,
-                           const QString& Source, std::optional<qint32> ToolTips = std::nullopt,
+                           const QString& Source, bool Blank,
+                           std::optional<qint32> ToolTips = std::nullopt,
                            bool RecordPanels = false);
     // The end of every view set-up: status panels 1 and 2 emptied, 3 hidden, the layout, and
     // the remembered text size on the view's pane.

@@ -48,7 +48,7 @@ QString Attribute(const QString& text) {
 bool MainFrm::ImageViewShow(qsizetype Page) {
     stack_.UrlAlreadyStored = true;
     window_.HtmlWeb().Navigate(qlcModule::PageUrl(ImageList.ImagePages.at(Page)));
-    window_.TakeFocus();
+    MainPaneFocus();
     return false;
 }
 

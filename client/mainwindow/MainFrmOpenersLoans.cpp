@@ -260,7 +260,7 @@ bool MainFrmOpeners::loanCommand(ActionRecord& Rec, const char* procedure, const
         if (context.FrameEnable)
             context.FrameEnable(true);
         FrameWindowStateSet(frm_.Globals(), state);
-        frm_.Window().TakeFocus();
+        frm_.MainPaneFocus();
     }
     if (context.ScreenPointer)
         context.ScreenPointer(pointer);

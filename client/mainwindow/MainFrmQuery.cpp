@@ -411,7 +411,7 @@ bool MainFrm::QueryShowResultPage(const KxRegSvr::QueryForm& Form, qint32 Hits) 
                                    flags | kResultPageFlags)) {
         return true;
     }
-    window_.TakeFocus();
+    MainPaneFocus();
     return EnableButton(QStringLiteral("OPEN"), Hits != 0);
 }
 

@@ -113,7 +113,7 @@ bool MainFrm::QueryShow(ActionRecord& Rec, const QString& Caption, qint32& FileI
         EnableButton(QStringLiteral("OPEN"), false)) {
         return NavigationErrors::Trace(source);
     }
-    window_.TakeFocus();
+    MainPaneFocus();
     return false;
 }
 
@@ -174,7 +174,7 @@ bool MainFrm::ConfigureQuery(const QString& FormName) {
     if (!form)
         return true;
     // A query view shows no tool tips, whatever its definition holds.
-    return ConfigurePageView(*form, form->Tips, source, 0);
+    return ConfigurePageView(*form, form->Tips, source, true, 0);
 }
 
 std::shared_ptr<KxRegSvr::QueryForm> MainFrm::QueryFormOf(const QString& Source,

@@ -1,11 +1,13 @@
 // The window set-up of the page views (query, menu, help and record): the frame's tool and tips
-// settings, the panes the view shows and the layout.
+// settings, the panes the view shows and the layout; and where the keyboard focus of a page view
+// goes.
 #include <limits>
 
 #include "client/loans/qlcModuleLoans.h"
 #include "client/mainwindow/MainFrm.h"
 #include "client/present/KXCliModBrowser.h"
 #include "client/startup/qlcGlobals.h"
+#include "client/startup/qlcModuleFocus.h"
 #include "common/DvRtxExtra.h"
 #include "common/RunTime.h"
 #include "platform/browser/BrowserPane.h"
@@ -20,7 +22,9 @@ namespace {
 constexpr qint32 kPageViewCleared = MainFrmLayout::Rows | MainFrmLayout::StemBox |
                                     MainFrmLayout::WebClientPane | MainFrmLayout::TipsPane |
                                     MainFrmLayout::AddressBar | MainFrmLayout::BrowserStatus;
-constexpr qint32 kPageViewSet = MainFrmLayout::MainPane;
+// The main toolbar too: written after the buttons are loaded, so a view without buttons keeps
+// its (empty) toolbar, where the reader finds the tips buttons' place and the window its height.
+constexpr qint32 kPageViewSet = MainFrmLayout::MainPane | MainFrmLayout::MainToolbar;
 constexpr qint32 kTipsStayClosed = 2;
 
 // The frame's settings are 16-bit: a definition's value outside that range is refused.
@@ -37,7 +41,7 @@ bool ToInt16(qint32 value, qint16& out, const QString& source) {
 }  // namespace
 
 bool MainFrm::ConfigurePageView(const KxRegSvr::ViewDef& Def, const QString& TipsName,
-                                const QString& Source, std::optional<qint32> ToolTips,
+                                const QString& Source, bool Blank, std::optional<qint32> ToolTips,
                                 bool RecordPanels) {
     qcliStack* top = qlcModule::StackTop(stack_);
     if (top == nullptr) {
@@ -50,11 +54,14 @@ bool MainFrm::ConfigurePageView(const KxRegSvr::ViewDef& Def, const QString& Tip
         DvRtxExtra::ErrorRecord(Source);
         return true;
     }
-    FormFlags = (FormFlags & ~kPageViewCleared) | kPageViewSet;
     if (LoadButtons(Def.Buttons, Def.Popup, Def.LargeButtons, Def.TipsButtons)) {
         DvRtxExtra::ErrorRecord(Source, 4);
         return true;
     }
+    // The previous view's page must not flash or answer while this view's page loads.
+    if (Blank)
+        KXCliMod::HtmlBlank(window_.HtmlWeb(), &HtmlWebByProgram);
+    FormFlags = (FormFlags & ~kPageViewCleared) | kPageViewSet;
     // The tips rule: the definition's tips page, unless the reader closed the pane and the
     // definition keeps it closed.
     if (!TipsName.isEmpty()) {
@@ -82,6 +89,13 @@ bool MainFrm::ConfigurePageView(const KxRegSvr::ViewDef& Def, const QString& Tip
     return FontChange(window_.HtmlWeb(), false, PageFontSize, level) != 0;
 }
 
+void MainFrm::MainPaneFocus() {
+    if (QObject* control = window_.MainPaneControl())
+        qlcModule::FocusSet(globals_, control);
+    else
+        window_.TakeFocus();
+}
+
 bool MainFrm::ViewSetupEnd(BrowserPane& Pane, float& Size) {
     window_.SetStatusPanel(1, {});
     window_.SetStatusPanel(2, {});
@@ -104,7 +118,7 @@ bool MainFrm::ConfigureMenu(const QString& Name) {
         DvRtxExtra::ErrorRecord(source);
         return true;
     }
-    return ConfigurePageView(**def, (*def)->Tips, source);
+    return ConfigurePageView(**def, (*def)->Tips, source, true);
 }
 
 bool MainFrm::ConfigureHelp(const QString& Name) {
@@ -119,7 +133,7 @@ bool MainFrm::ConfigureHelp(const QString& Name) {
         DvRtxExtra::ErrorRecord(source);
         return true;
     }
-    return ConfigurePageView(**def, (*def)->Tips, source);
+    return ConfigurePageView(**def, (*def)->Tips, source, true);
 }
 
 bool MainFrm::ConfigureRecord(const ActionRecord& Rec) {
@@ -135,10 +149,7 @@ bool MainFrm::ConfigureRecord(const ActionRecord& Rec) {
         return true;
     }
     // A replayed record view keeps the page it shows.
-    if (!Rec.Replay) {
-        KXCliMod::HtmlBlank(window_.HtmlWeb(), &HtmlWebByProgram);
-    }
-    if (ConfigurePageView(**def, (*def)->TipsName, source, std::nullopt, true))
+    if (ConfigurePageView(**def, (*def)->TipsName, source, !Rec.Replay, std::nullopt, true))
         return true;
     // After the button set is loaded, which would otherwise bring OWNED back.
     qint32 loanFlags = 0;

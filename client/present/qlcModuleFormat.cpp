@@ -36,6 +36,16 @@ bool truthOf(const QString& text) {
 }
 
 // The source names the step that failed, as the trap of the procedure always did.
+enum FormatSetStep : qint32 {
+    StepCurrentDatabase = 30,
+    StepNamedDatabase = 50,
+    StepTable = 70,
+    StepNoDefault = 190,
+    StepFormat = 230,
+    StepServerCreate = 300,
+    StepServerKeep = 310,
+};
+
 QString source(qint32 step) {
     return QStringLiteral("qlcModule.RecordFormatSet:%1").arg(step);
 }
@@ -68,7 +78,9 @@ bool RecordFormatSet(const qlcContext& Context, FormatServerList& FormatServers,
                      qint32 OutputType, const QString& DbName) {
     KxRegSvr::Registry* registry = Context.Registry;
     KxRegSvr::TableDef* table = nullptr;
-    if (tableFind(Context, Record.Name, DbName, source(1), source(2), table))
+    if (tableFind(Context, Record.Name, DbName,
+                  source(DbName.isEmpty() ? StepCurrentDatabase : StepNamedDatabase),
+                  source(StepTable), table))
         return true;
     const KxRegSvr::Formats& formats = table->Formats;
 
@@ -83,7 +95,7 @@ bool RecordFormatSet(const qlcContext& Context, FormatServerList& FormatServers,
         }
         if (RecFormat == 0)
             return CatalogErrors::Fail(
-                source(3), 20024,
+                source(StepNoDefault), 20024,
                 registry->MessageText(20024) + QStringLiteral("\r\nNo default format."));
     }
     // The display field belongs to the format: another format looks for its own.
@@ -92,7 +104,7 @@ bool RecordFormatSet(const qlcContext& Context, FormatServerList& FormatServers,
     Record.Format = RecFormat;
     const auto* format = formats.Item(RecFormat);
     if (format == nullptr || !*format)
-        return libraryError(4);
+        return libraryError(StepFormat);
 
     const QString& spec = (*format)->ServerSpec;
     if (spec.isEmpty())
@@ -104,9 +116,9 @@ bool RecordFormatSet(const qlcContext& Context, FormatServerList& FormatServers,
     Components::Factory& maker = factory != nullptr ? *factory : Components::Factory::Instance();
     std::unique_ptr<QObject> server = maker.Create(progId);
     if (!server)
-        return libraryError(5);
+        return libraryError(StepServerCreate);
     if (FormatServers.Add(std::shared_ptr<QObject>(std::move(server)), progId))
-        return libraryError(6);
+        return libraryError(StepServerKeep);
     return false;
 }
 

@@ -29,7 +29,9 @@ namespace qlcModule {
 // is a default and has every bit of `OutputType` (error 20024 "No default format." when none
 // has). The format's server, unless it is "THIS" or already in `FormatServers`, is created by
 // its ProgID through `factory` (none: the program's factory) and added under it. True on
-// failure, recorded under "qlcModule.RecordFormatSet:<step>".
+// failure, recorded under "qlcModule.RecordFormatSet:<step>": 30 or 50 the database (current
+// or named), 70 the table, 190 no default format, 230 no such format, 300 the server cannot be
+// created, 310 it cannot be kept.
 [[nodiscard]] bool RecordFormatSet(const qlcContext& Context, FormatServerList& FormatServers,
                                    Components::Factory* factory, qlcRecord& Record,
                                    qint32& RecFormat, qint32 OutputType, const QString& DbName);

@@ -4,6 +4,7 @@
 #include "client/database/qlcBrowse.h"
 #include "client/database/qlcModuleRecord.h"
 #include "client/database/qlcRecord.h"
+#include "client/query/qSrvComponent.h"
 #include "client/query/qSrvInternal.h"
 #include "platform/rtx/UtilityCodec.h"
 #include "platform/rtx/UtilityErrors.h"
@@ -29,6 +30,12 @@ qSrv::~qSrv() {
 
 KxRtxOle::Bloom& qSrv::Filter() {
     return tidSet_;
+}
+
+QObject* qSrv::Component() {
+    if (component_ == nullptr)
+        component_ = new qSrvComponent(*this);
+    return component_;
 }
 
 bool qSrv::ShutDown() {

@@ -9,7 +9,6 @@
 #include "client/database/RemoteRequest.h"
 #include "client/database/SetFilePlaces.h"
 #include "client/query/QueryContext.h"
-#include "platform/components/QueryServer.h"
 #include "platform/rtx/Bloom.h"
 
 class qlcBrowse;
@@ -29,9 +28,8 @@ class Registry;
 // "qSrv.<member>" (a few with "QRove." in front) and reported by the result (true for Boolean
 // members, -1 for whole numbers, null for objects); LastError hands the details out. Set files
 // that a caller names are accepted only inside the temp folder and the filters folder.
-class qSrv final : public QObject, public Components::QueryServer {
+class qSrv final : public QObject {
     Q_OBJECT
-    Q_INTERFACES(Components::QueryServer)
 
 public:
     // Bits of the query members' Flags.
@@ -44,7 +42,7 @@ public:
     // `context` is the session's (registry, temp folder, format choice); `filterDir` is the
     // filters folder, where callers' set files may lie beside the temp and export folders.
     explicit qSrv(QueryContext context = {}, QString filterDir = {}, QObject* parent = nullptr);
-    ~qSrv() override;
+    ~qSrv();
 
     // --- State and errors -----------------------------------------------------------------
 
@@ -61,8 +59,7 @@ public:
     // and system error code of the last recorded failure.
     void LastError(QVariant* Number = nullptr, QVariant* Source = nullptr,
                    QVariant* Description = nullptr, QVariant* HelpFile = nullptr,
-                   QVariant* HelpContext = nullptr,
-                   QVariant* LastDLLError = nullptr) const override;
+                   QVariant* HelpContext = nullptr, QVariant* LastDLLError = nullptr) const;
 
     // The database stubs: every database is opened by the session, so they do nothing. False.
     bool OpenDatabaseExEx(const QVariant& IniSection = {}, const QVariant& UserName = {},
@@ -109,7 +106,7 @@ public:
     qint32 QueryEx(const QString& Table, QString QueryExpr, const QString& Database = {},
                    QString* BloomFile = nullptr, qint32 Flags = 0);
     // The same with the state of the call running (none outside one: the current database).
-    qint32 Query(const QString& Table, QString QueryExpr) override;
+    qint32 Query(const QString& Table, QString QueryExpr);
 
     // --- Fuzzy query and link chains --------------------------------------------------------
 
@@ -232,15 +229,15 @@ public:
     // Flags of the cursor: before the first record, after the last (EOF_: "EOF" is the C
     // library's macro; scripts see the member as EOF).
     bool BOF() const { return recBOF_; }
-    bool EOF_() const override { return recEOF_; }
+    bool EOF_() const { return recEOF_; }
     // The record number under the cursor (0 before the first, the set's size + 1 after the
     // last).
     qint32 AbsolutePosition() const { return recPos_; }
     // Moves to the first, last, next or previous record of the current record numbers and
     // loads it; running off either end is no failure. True when the load fails.
-    bool MoveFirst() override;
+    bool MoveFirst();
     bool MoveLast();
-    bool MoveNext() override;
+    bool MoveNext();
     bool MovePrevious();
     // Moves to record `RecNo`, which must be one of the record numbers. True on failure.
     bool MoveTo(qint32 RecNo);
@@ -251,9 +248,9 @@ public:
     // fail with 20000 "Nessun record corrente.".
 
     // The current record's stored buffer as the record table holds it; "" on failure.
-    QByteArray RecordBuffer() override;
+    QByteArray RecordBuffer();
     // The current record's number of fields; -1 on failure.
-    qint32 FieldsCount() override;
+    qint32 FieldsCount();
     // Puts into `FValue` the field chosen as the field getter allows (by ordinal, internal code,
     // name or semantic code `Alias`, its occurrence `OccNum` within StartWith..EndWith) as
     // "code TAB position TAB value", or a null value when no field matches. `Flags` counts only
@@ -263,11 +260,11 @@ public:
     bool FieldValue(QVariant& FValue, const QVariant& Ordinal = {}, const QVariant& Tag = {},
                     const QVariant& Name = {}, const QVariant& Alias = {},
                     const QVariant& OccNum = {}, const QVariant& Flags = {},
-                    const QVariant& StartWith = {}, const QVariant& EndWith = {}) override;
+                    const QVariant& StartWith = {}, const QVariant& EndWith = {});
     // Puts into `buff` the copies of the current record, one TAB-separated line each. `Flags`,
     // when given, is a filter text: lines separated by CR, a number (the flags) first, then
     // "INV=", "SEG=" and "LIB=" lines whose TAB-separated lists keep only the copies named.
-    bool OwnFields(QString& buff, const QVariant& Flags = {}) override;
+    bool OwnFields(QString& buff, const QVariant& Flags = {});
     // Chooses display format `RecFormat` (0: the table's default) and output type of the current
     // record set. `DbName` is accepted and not used: the record set's own database counts.
     bool RecordFormatSet(qint32 RecFormat, qint32 OutputType = 1, const QString& DbName = {});
@@ -277,7 +274,7 @@ public:
     // it comes in empty, else the path it names, which must lie in the temp folder and not exist
     // yet. Without `FileName` no page is left behind. `DbName` is not used.
     bool RecordExport(qint32 Flags = 0, QString* FileName = nullptr, qint32 RecFormat = 0,
-                      const QString& DbName = {}, QByteArray* RetBuffer = nullptr) override;
+                      const QString& DbName = {}, QByteArray* RetBuffer = nullptr);
     // `KeyValue` in the sort form an index stores it, with the sort tables of browse
     // `BrowseName` ("#NAME": the browse that INI key "#NAME" of the logon's section names), else
     // of sort definition `TableName`, else those that `SortTables` lists (";" between names), in
@@ -296,6 +293,10 @@ public:
     // A record-number block as text (one character per byte, Windows-1252) and as bytes.
     static QByteArray TextToBytes(const QString& text);
     static QString BytesToText(const QByteArray& bytes);
+
+    // The server as components (loan servers) reach it: an object of its own that implements
+    // Components::QueryServer over this server, living as long as it.
+    QObject* Component();
 
     // What the server was made with: the session's context (its search-running flag among
     // others).
@@ -356,6 +357,7 @@ private:
 
     QueryContext context_;
     QString filterDir_;
+    QObject* component_ = nullptr;  // a child, made on first use
 
     KxRtxOle::Bloom tidSet_;
     qint32 recPos_ = 0;

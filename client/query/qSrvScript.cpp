@@ -1,19 +1,24 @@
 #include "client/query/qSrvScript.h"
 
+#include <optional>
+
 #include "client/database/qlcBrowse.h"
 #include "client/database/qlcRecord.h"
+#include "client/query/BloomScript.h"
 #include "client/query/qRegistryScript.h"
 #include "client/query/qSrv.h"
 #include "client/query/qlcBrowseScript.h"
 #include "client/query/qlcRecordScript.h"
 #include "platform/browser/ScriptMembers.h"
+#include "platform/rtx/Bloom.h"
 #include "platform/rtx/UtilityCodec.h"
 
 namespace {
 
-// What a member gets besides the call: the server.
+// What a member gets besides the call: the server, and the reference the page's objects keep.
 struct Server final {
     qSrv& srv;
+    const std::shared_ptr<qSrv>& ref;
 };
 
 using M = ScriptMembers<Server>;
@@ -132,6 +137,20 @@ void KeyRead(Server& s, ScriptCall& c, qlcBrowse* brw, qsizetype first, bool web
         Out(c, "AbsPos", absPos);
 }
 
+// A record-number set argument: missing, or the numbers a server's Filter handed out (a copy,
+// which the member may change). False with BadArg when it is anything else.
+bool NumbersArg(ScriptCall& c, qsizetype i, std::optional<KxRtxOle::Bloom>& out) {
+    if (c.Missing(i))
+        return true;
+    const std::shared_ptr<qSrv> owner = BloomScript::From(c, i);
+    if (!owner) {
+        c.BadArg = static_cast<qint32>(i);
+        return false;
+    }
+    out = owner->Filter();
+    return true;
+}
+
 void QueryMember(Server& s, ScriptCall& c, int form) {
     const QString table = c.Text(0);
     const QString expr = c.Text(1);
@@ -139,13 +158,17 @@ void QueryMember(Server& s, ScriptCall& c, int form) {
     QString bloomFile = c.Text(3);
     QString* bloomArg = c.Missing(3) ? nullptr : &bloomFile;
     const qint32 flags = c.Long(4);
+    std::optional<KxRtxOle::Bloom> filter;
+    if (form >= 2 && !NumbersArg(c, 5, filter))
+        return;
+    KxRtxOle::Bloom* filterArg = filter ? &*filter : nullptr;
     qint32 hits = -1;
     switch (form) {
         case 3:
-            hits = s.srv.QueryEx3(table, expr, database, bloomArg, flags, nullptr, c.Text(6));
+            hits = s.srv.QueryEx3(table, expr, database, bloomArg, flags, filterArg, c.Text(6));
             break;
         case 2:
-            hits = s.srv.QueryEx2(table, expr, database, bloomArg, flags, nullptr);
+            hits = s.srv.QueryEx2(table, expr, database, bloomArg, flags, filterArg);
             break;
         default:
             hits = s.srv.QueryEx(table, expr, database, bloomArg, flags);
@@ -180,6 +203,10 @@ void RecordSetMember(Server& s, ScriptCall& c, int form) {
 
 const M& ServerMembers() {
     static const M members{
+        {"Filter", "",
+         [](Server& s, ScriptCall& c) {
+             c.Result = QVariant::fromValue(ScriptObjectRef(std::make_shared<BloomScript>(s.ref)));
+         }},
         {"ShutDown", Plain(&qSrv::ShutDown)},
         {"WebBrowseRecordOpen", "on",
          [](Server& s, ScriptCall& c) {
@@ -189,6 +216,16 @@ const M& ServerMembers() {
          }},
         {"BrowseRecordOpen", "n",
          [](Server& s, ScriptCall& c) { c.Result = s.srv.BrowseRecordOpen(c.Long(0)); }},
+        {"RecordBloom", "os",
+         [](Server& s, ScriptCall& c) {
+             std::optional<KxRtxOle::Bloom> numbers;
+             if (c.Missing(0)) {
+                 c.BadArg = 0;
+                 return;
+             }
+             if (NumbersArg(c, 0, numbers))
+                 c.Result = s.srv.RecordBloom(*numbers, c.Text(1));
+         }},
         {"RecordBloom2", "ss",
          [](Server& s, ScriptCall& c) { c.Result = s.srv.RecordBloom2(c.Text(0), c.Text(1)); }},
         {"FuzzyQuery", "ssynsn",
@@ -406,6 +443,6 @@ std::shared_ptr<qSrv> qSrvScript::From(const ScriptCall& call, qsizetype i) {
 }
 
 bool qSrvScript::Invoke(ScriptCall& call) {
-    Server server{*server_};
+    Server server{*server_, server_};
     return ServerMembers().Run(server, call);
 }

@@ -9,8 +9,8 @@ class qSrv;
 
 // The query server as page scripts reach it (qClient.qServer). Members keep their names and
 // arguments; by-reference arguments come back in the answer by name. Record-number sets pass as
-// blocks (arrays of bytes, or text one byte a character) or set files; the set objects of
-// Filter, RecordBloom, QueryEx2 and QueryEx3 do not cross to scripts.
+// blocks (arrays of bytes, or text one byte a character) or set files; the set Filter hands out
+// (BloomScript) is read-only and goes back to RecordBloom, QueryEx2 and QueryEx3 as a copy.
 class qSrvScript final : public ScriptObject {
 public:
     explicit qSrvScript(std::shared_ptr<qSrv> server) : server_(std::move(server)) {}

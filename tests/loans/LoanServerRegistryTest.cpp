@@ -4,6 +4,7 @@
 #include "client/loans/qlcLoan.h"
 #include "client/loans/qlcModuleLoans.h"
 #include "client/query/qSrv.h"
+#include "platform/components/QueryServer.h"
 
 namespace Utility = KxRtxOle::Utility;
 using qlcModule::LoanIsActive;
@@ -227,7 +228,9 @@ TEST_F(LoanServerRegistryTest, ServerGetsTheQueryServerUntilItStops) {
     QString log;
     ASSERT_FALSE(LoanServerAdd(context_, {}, false, log));
     FakeLoanServer* fake = fakes_.back();
-    EXPECT_EQ(fake->QObj, &queryServer);
+    // The server's component object, through which the loan server reads.
+    EXPECT_EQ(fake->QObj, queryServer.Component());
+    EXPECT_NE(qobject_cast<Components::QueryServer*>(fake->QObj), nullptr);
     loanOf("A")->Interface->ShutDown();
     (void)loanOf("A")->Interface->SetQObj(nullptr);
     EXPECT_EQ(fake->QObj, nullptr);

@@ -132,6 +132,14 @@ public:
     void Show(const QUrl& url) { navigated.append(url); }
     void Navigate(const QUrl& url) override { navigated.append(url); }
     QUrl Url() const override { return navigated.isEmpty() ? QUrl() : navigated.back(); }
+    // The pages navigated to, without the blank page with which a view's set-up empties the pane.
+    QList<QUrl> Pages() const {
+        QList<QUrl> pages;
+        for (const QUrl& url : navigated)
+            if (url != QUrl(QStringLiteral("about:blank")))
+                pages.append(url);
+        return pages;
+    }
     QString Title() const override { return {}; }
     void Stop() override { ++stops; }
     void StopWait(qint32 ms) override {

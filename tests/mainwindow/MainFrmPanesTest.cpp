@@ -3,6 +3,8 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <functional>
+#include <vector>
 
 #include "client/mainwindow/MainFrm.h"
 #include "client/mainwindow/MainFrmOpeners.h"
@@ -10,6 +12,7 @@
 #include "client/startup/qlcGlobals.h"
 #include "mainwindow/MainFrmFakes.h"
 #include "platform/rtx/UtilityErrors.h"
+#include "platform/session/QueryForm.h"
 #include "platform/session/Registry.h"
 
 namespace Utility = KxRtxOle::Utility;
@@ -412,4 +415,46 @@ TEST_F(MainFrmPanesTest, ReplayShowsTheFramesTipsPageAgain) {
     ASSERT_FALSE(frm->TipShow(true));
     EXPECT_EQ(window.tips.Url().toLocalFile(), QStringLiteral("/srv/tip2.htm"));
     EXPECT_EQ(StackTop(frm->Stack())->TipsUrlPos(), 2);
+}
+
+// The query, menu and help views empty the main pane while they are set up, so the page of the
+// view before cannot show or answer until the new page has loaded.
+TEST_F(MainFrmPanesTest, PageViewsEmptyTheMainPaneWhileTheyAreSetUp) {
+    Start();
+    ASSERT_FALSE(registry.CurrentDatabase()->QueryForms.Add(std::make_shared<KxRegSvr::QueryForm>(),
+                                                            QStringLiteral("FIND")));
+    ASSERT_FALSE(frm->FirstStep());
+    const QUrl blank(QStringLiteral("about:blank"));
+    const std::vector<std::pair<const char*, std::function<bool()>>> setups{
+        {"menu", [&] { return frm->ConfigureMenu(QStringLiteral("HOME")); }},
+        {"help", [&] { return frm->ConfigureHelp(QStringLiteral("HELP")); }},
+        {"query", [&] { return frm->ConfigureQuery(QStringLiteral("FIND")); }},
+    };
+    for (const auto& [name, setup] : setups) {
+        SCOPED_TRACE(name);
+        window.pane.navigated.clear();
+        frm->HtmlWebByProgram = false;
+        ASSERT_FALSE(setup()) << Utility::LastErrorText().toStdString();
+        EXPECT_EQ(window.pane.navigated, QList<QUrl>{blank});
+        // The blank page stays out of the view's page history.
+        EXPECT_TRUE(frm->HtmlWebByProgram);
+    }
+    // A view that is not defined fails before it touches the pane.
+    window.pane.navigated.clear();
+    EXPECT_TRUE(frm->ConfigureHelp(QStringLiteral("NOWHERE")));
+    EXPECT_TRUE(window.pane.navigated.isEmpty());
+}
+
+// A page view whose definition has no buttons still ends its set-up with the main toolbar in
+// the layout, as a browse view without buttons does not.
+TEST_F(MainFrmPanesTest, PageViewWithoutButtonsKeepsTheToolbarInTheLayout) {
+    Start([](QJsonObject& home) { home[QStringLiteral("Buttons")] = QJsonArray{}; });
+    frm->FormFlags = Rows | StemBox;
+    ASSERT_FALSE(frm->FirstStep()) << Utility::LastErrorText().toStdString();
+    EXPECT_EQ(frm->FormFlags, MainToolbar | MainPane);
+    EXPECT_TRUE(window.applied.MainToolbar.Visible);
+    frm->FormFlags = 0;
+    ASSERT_FALSE(frm->ConfigureHelp(QStringLiteral("HELP")))
+        << Utility::LastErrorText().toStdString();
+    EXPECT_EQ(frm->FormFlags, MainToolbar | MainPane);
 }

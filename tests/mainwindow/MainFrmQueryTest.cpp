@@ -170,7 +170,7 @@ TEST_F(MainFrmQueryTest, OpenQueryShowsTheFormsPageInANewFrame) {
     EXPECT_EQ(top().ActionArg, "SIMPLE");
     EXPECT_EQ(top().ToolTips, 0);
     EXPECT_EQ(rec.Desc, QStringLiteral("Ricerca: "));
-    ASSERT_EQ(window.pane.navigated.size(), 1);
+    ASSERT_EQ(window.pane.Pages().size(), 1);
     EXPECT_TRUE(window.pane.navigated.back().toLocalFile().endsWith("pages/it/query.htm"));
     EXPECT_TRUE(window.buttons.contains(QStringLiteral("0:OPEN:0")));
     EXPECT_FALSE(frm->QueryRestorePending);
@@ -178,8 +178,8 @@ TEST_F(MainFrmQueryTest, OpenQueryShowsTheFormsPageInANewFrame) {
     // UNDO without a back-file: the page again, nothing to refill; with one, refilled.
     ASSERT_FALSE(frm->QueryRefresh());
     EXPECT_EQ(qlcModule::StackLevel(frm->Stack()), level + 1);
-    EXPECT_EQ(window.pane.navigated.size(), 2);
-    EXPECT_EQ(window.pane.navigated[1], window.pane.navigated[0]);
+    EXPECT_EQ(window.pane.Pages().size(), 2);
+    EXPECT_EQ(window.pane.Pages()[1], window.pane.Pages()[0]);
     EXPECT_FALSE(frm->QueryRestorePending);
     ASSERT_FALSE(execute(QStringLiteral("SIMPLE&FV01=X"), true));
     ASSERT_FALSE(frm->QueryRefresh());

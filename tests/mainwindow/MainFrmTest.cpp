@@ -110,8 +110,10 @@ TEST_F(MainFrmTest, StartSessionShowsTheFirstPageInTheReadersLanguage) {
     Logon({{QStringLiteral("IdleActions"), 2}}, {{QStringLiteral("Menus"), QJsonArray{menus}}});
     MainFrm frm(globals, window);
     ASSERT_EQ(frm.StartSession(), 0) << boxes.join(u'\n').toStdString();
-    ASSERT_EQ(window.pane.navigated.size(), 1);
-    EXPECT_EQ(window.pane.navigated[0],
+    // The menu's set-up empties the pane before its page is shown.
+    ASSERT_EQ(window.pane.navigated.size(), 2);
+    EXPECT_EQ(window.pane.navigated[0], QUrl(QStringLiteral("about:blank")));
+    EXPECT_EQ(window.pane.navigated[1],
               QUrl::fromLocalFile(QDir(dir.path()).filePath(QStringLiteral("pages/help_it.htm"))));
     EXPECT_TRUE(window.idleTimer);
     EXPECT_TRUE(window.focused);
@@ -140,20 +142,20 @@ TEST_F(MainFrmTest, IdleTickReturnsToTheFirstPageOnlyAfterTheLimit) {
     qint32 now = 5000;
     frm.Idle().Tick = [&now] { return now; };
     ASSERT_EQ(frm.StartSession(), 0);
-    ASSERT_EQ(window.pane.navigated.size(), 1);
+    ASSERT_EQ(window.pane.Pages().size(), 1);
 
     now += 500;
     frm.IdleTimerTick();
-    EXPECT_EQ(window.pane.navigated.size(), 1);
+    EXPECT_EQ(window.pane.Pages().size(), 1);
 
     // While a box is up the clock is held.
     globals.HookBusy = true;
     now += 5000;
     frm.IdleTimerTick();
-    EXPECT_EQ(window.pane.navigated.size(), 1);
+    EXPECT_EQ(window.pane.Pages().size(), 1);
     globals.HookBusy = false;
 
     now += 1500;
     frm.IdleTimerTick();
-    EXPECT_EQ(window.pane.navigated.size(), 2);
+    EXPECT_EQ(window.pane.Pages().size(), 2);
 }

@@ -136,7 +136,7 @@ TEST_F(MainFrmTimersTest, EachIdleActionOnceTheLimitIsReached) {
         frm->IdleTimerTick();
         EXPECT_EQ(window.secondaryShutDowns, 1) << c.name;
         EXPECT_EQ(closes, c.closes) << c.name;
-        EXPECT_EQ(window.pane.navigated.size(), c.pages) << c.name;
+        EXPECT_EQ(window.pane.Pages().size(), c.pages) << c.name;
         EXPECT_EQ(window.screenLocks, c.locks) << c.name;
     }
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
@@ -183,7 +183,7 @@ TEST_F(MainFrmTimersTest, ALimitOfZeroIsReachedAtEveryTick) {
     frm->IdleTimerTick();
     frm->IdleTimerTick();
     EXPECT_EQ(window.secondaryShutDowns, 2);
-    EXPECT_EQ(window.pane.navigated.size(), 2);
+    EXPECT_EQ(window.pane.Pages().size(), 2);
     // Still only when nobody is busy.
     globals.HookBusy = true;
     frm->IdleTimerTick();
@@ -215,7 +215,7 @@ TEST_F(MainFrmTimersTest, ABoxLeftOpenDoesNotHoldTheIdleReturn) {
     now += 1000;
     frm->IdleTimerTick();
     EXPECT_EQ(window.secondaryShutDowns, 1);
-    EXPECT_EQ(window.pane.navigated.size(), 1);
+    EXPECT_EQ(window.pane.Pages().size(), 1);
 }
 
 // The next reader gets the first page in the language the session started in.

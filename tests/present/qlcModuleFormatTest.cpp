@@ -50,7 +50,7 @@ TEST_F(qlcModuleFormatTest, ChoosesTheFirstDefaultOfTheOutputType) {
     recFormat = 0;
     EXPECT_TRUE(RecordFormatSet(context_, servers_, &factory_, *record_, recFormat, 2, {}));
     EXPECT_EQ(LastErrorNumber(), 20024);
-    EXPECT_EQ(LastErrorSource(), "qlcModule.RecordFormatSet:3");
+    EXPECT_EQ(LastErrorSource(), "qlcModule.RecordFormatSet:190");
     EXPECT_TRUE(LastErrorDescription().endsWith(QLatin1String("\r\nNo default format.")));
     EXPECT_EQ(recFormat, 0);
 }
@@ -69,23 +69,23 @@ TEST_F(qlcModuleFormatTest, CreatesEachServerOnceByItsProgId) {
     qint32 recFormat = 2;
     EXPECT_TRUE(RecordFormatSet(context_, servers_, &factory_, *record_, recFormat, 1, {}));
     EXPECT_EQ(LastErrorNumber(), 429);
-    EXPECT_EQ(LastErrorSource(), "qlcModule.RecordFormatSet:5");
+    EXPECT_EQ(LastErrorSource(), "qlcModule.RecordFormatSet:300");
     EXPECT_EQ(servers_.Count(), 1);
 }
 
 TEST_F(qlcModuleFormatTest, UnknownTableOrFormatNumberFails) {
     qint32 recFormat = 9;
     EXPECT_TRUE(RecordFormatSet(context_, servers_, &factory_, *record_, recFormat, 1, {}));
-    EXPECT_EQ(LastErrorSource(), "qlcModule.RecordFormatSet:4");
+    EXPECT_EQ(LastErrorSource(), "qlcModule.RecordFormatSet:230");
     EXPECT_EQ(record_->Format, 9);
 
     record_->Name = QStringLiteral("NOSUCH");
     recFormat = 1;
     EXPECT_TRUE(RecordFormatSet(context_, servers_, &factory_, *record_, recFormat, 1, {}));
-    EXPECT_EQ(LastErrorSource(), "qlcModule.RecordFormatSet:2");
+    EXPECT_EQ(LastErrorSource(), "qlcModule.RecordFormatSet:70");
     EXPECT_TRUE(RecordFormatSet(context_, servers_, &factory_, *record_, recFormat, 1,
                                 QStringLiteral("NOSUCH")));
-    EXPECT_EQ(LastErrorSource(), "qlcModule.RecordFormatSet:1");
+    EXPECT_EQ(LastErrorSource(), "qlcModule.RecordFormatSet:50");
     // An unknown database is the one error every catalogue reader gives for it.
     EXPECT_EQ(LastErrorNumber(), 20016);
 }

@@ -95,3 +95,53 @@ TEST_F(PageMembersTest, SizesAndTypesFromAPageChangeNothingTheRecordCannotUse) {
 }
 
 }  // namespace
+
+// A page takes the server's record numbers (Filter), reads them and hands them back as the
+// record set of a table or as the filter of a query; what is no such set is refused.
+TEST_F(PageMembersTest, FilterAndRecordBloomCarryTheRecordNumbers) {
+    const int id = create("Test.qSrv");
+    ASSERT_TRUE(ok(id, "QueryEx",
+                   QJsonArray{QStringLiteral("RECORDS"), line("OR", "NAMES", "=", "CARLA"),
+                              QString(), QJsonValue::Null, 0}));
+    const QJsonObject answer = channel_.call(id, QStringLiteral("Filter"), QJsonArray{});
+    ASSERT_TRUE(answer.value(QStringLiteral("ok")).toBool());
+    const QJsonObject numbers = answer.value(QStringLiteral("result")).toObject();
+    const int set = numbers.value(QLatin1String(ScriptChannel::kObjectKey)).toInt();
+    const auto result = [&](int object, const char* member, const QJsonArray& args) {
+        return channel_.call(object, QString::fromLatin1(member), args)
+            .value(QStringLiteral("result"));
+    };
+    EXPECT_EQ(result(set, "Count", {}).toInt(), 2);
+    EXPECT_EQ(result(set, "Size", {}).toInt(), kRecords);
+    EXPECT_EQ(result(set, "NextMember", {0}).toInt(), 4);
+    EXPECT_EQ(result(set, "PreviousMember", {0}).toInt(), 5);
+    EXPECT_TRUE(result(set, "IsMember", {5}).toBool());
+    EXPECT_FALSE(ok(set, "IsMember", {QStringLiteral("five")}));
+    EXPECT_FALSE(ok(set, "SetMember", {6, true})) << "a page cannot change the server's numbers";
+
+    // CARLO within CARLA's records: record 5 alone.
+    ASSERT_TRUE(ok(id, "QueryEx2",
+                   QJsonArray{QStringLiteral("RECORDS"), line("OR", "NAMES", "=", "CARLO"),
+                              QString(), QJsonValue::Null, 0, numbers}));
+    EXPECT_EQ(srv_->RecordCount(), 1);
+    EXPECT_EQ(result(set, "Count", {}).toInt(), 1) << "the numbers are read where they stand";
+
+    ASSERT_TRUE(ok(id, "CloseQuery", {}));
+    EXPECT_EQ(srv_->RecordCount(), 0);
+    ASSERT_TRUE(ok(id, "QueryEx",
+                   QJsonArray{QStringLiteral("RECORDS"), line("OR", "NAMES", "=", "DA*"), QString(),
+                              QJsonValue::Null, 0}));
+    ASSERT_EQ(srv_->RecordCount(), 3);
+    EXPECT_EQ(result(id, "RecordBloom", QJsonArray{numbers, QStringLiteral("RECORDS")}),
+              QJsonValue(false));
+    EXPECT_EQ(srv_->RecordCount(), 3);
+    EXPECT_EQ(srv_->AbsolutePosition(), 7);
+
+    EXPECT_TRUE(refused(id, "RecordBloom", QJsonArray{12, QStringLiteral("RECORDS")}));
+    EXPECT_TRUE(
+        refused(id, "RecordBloom", QJsonArray{QJsonValue::Null, QStringLiteral("RECORDS")}));
+    EXPECT_TRUE(refused(id, "QueryEx2",
+                        QJsonArray{QStringLiteral("RECORDS"), line("OR", "NAMES", "=", "CARLO"),
+                                   QString(), QJsonValue::Null, 0, QStringLiteral("1;2")}));
+    EXPECT_EQ(srv_->RecordCount(), 3);
+}

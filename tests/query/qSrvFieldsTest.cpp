@@ -140,7 +140,7 @@ TEST_F(qSrvFieldsTest, FieldValueByPositionCodeNameAndAlias) {
 TEST_F(qSrvFieldsTest, ALoanServerReadsTheRecordThroughTheQueryServerInterface) {
     openRecords({4, 5});
     // What a loan server is handed is a QObject; it reads through the component interface only.
-    QObject* handed = &server();
+    QObject* handed = server().Component();
     auto* query = qobject_cast<Components::QueryServer*>(handed);
     ASSERT_NE(query, nullptr);
     EXPECT_EQ(query->FieldsCount(), 16);

@@ -561,6 +561,10 @@ void MainFrmView::TakeFocus() {
     htmlWeb_->setFocus();
 }
 
+QObject* MainFrmView::MainPaneControl() {
+    return htmlWeb_;
+}
+
 void MainFrmView::Beep() {
     QApplication::beep();
 }

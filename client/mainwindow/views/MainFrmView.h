@@ -98,6 +98,7 @@ public:
     [[nodiscard]] bool HookInstall() override;
     void HookRemove() override;
     void TakeFocus() override;
+    QObject* MainPaneControl() override;
     void Beep() override;
     [[nodiscard]] bool ShowFindDialog(frmHtmlFind& form) override;
     [[nodiscard]] bool ShowMapWindow(frmMap& form) override;
