@@ -44,6 +44,10 @@ class LoanGuiTest : public DemoCatalogTest {};
 // will.
 TEST_F(LoanGuiTest, DemoRecordAvailabilityAndALoanRequest) {
     registry.CurrentDatabase()->Folder = catalog + QStringLiteral("/");
+    // The requests are kept in the test's own folder, not beside the demo's loans file.
+    registry.CurrentDatabase()->LoanServer.replace(
+        QStringLiteral("REQUESTS=loans/demo-requests.txt"),
+        QStringLiteral("REQUESTS=") + temp.filePath(QStringLiteral("requests.txt")));
     Components::Factory factory;
     ASSERT_FALSE(factory.Register(QLatin1String(DemoLoanServer::kProgId),
                                   [] { return std::make_unique<DemoLoanServer>(); }));
