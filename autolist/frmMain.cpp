@@ -288,8 +288,11 @@ bool frmMain::SaveList(qint32 list, const QList<RegEntry>& entries, const QStrin
             oldNames.removeIf([&entry](const QString& name) {
                 return name.compare(entry.RetValName, Qt::CaseInsensitive) == 0;
             });
+            // Each value written goes to the end, so that the section ends in row order
+            // whatever order its values stood in before.
             if (Utility::RegistryWriteValue(keyPath + section, entry.RetValName,
-                                            ValueData(entry, prefix))) {
+                                            ValueData(entry, prefix), WinReg::HKEY_LOCAL_MACHINE,
+                                            WinReg::REG_SZ, WinReg::ValuePlace::Last)) {
                 const qint32 answer = Utility::MessageBox(
                     QStringLiteral("Impossibile aggiornare la sezione '%1': continuo ugualmente?")
                         .arg(section),

@@ -7,8 +7,10 @@
 #include <exception>
 #include <limits>
 
+#include "autolist/sections/AutoRunSections.h"
 #include "platform/power/PowerPort.h"
 #include "platform/rtx/ErrorNumbers.h"
+#include "platform/rtx/UtilityRegistry.h"
 #include "platform/rtx/UtilitySystem.h"
 #include "platform/winreg/WinRegistry.h"
 #include "shell/AutoRunList.h"
@@ -53,13 +55,29 @@ bool numberRead(const QString& text, qint64 low, qint64 high, qint64& number) {
     return false;
 }
 
+// The alert for a main program whose path cannot be read. A store refused for who may change
+// it says so and why, as whoever keeps the terminal must mend the permissions, not the path.
+QString pathUnknownText() {
+    const QString unknown =
+        QStringLiteral("Non è stato possibile determinare il percorso per Sorbela Rove.");
+    if (AutoRunSections::DllCodeOf(dfErrorGet().ErrDescription) != WinReg::AccessDenied)
+        return unknown;
+    const QString why = WinReg::WinRegistry(KxRtxOle::Utility::RegistryRoot())
+                            .TrustRefusal(WinReg::HKEY_LOCAL_MACHINE);
+    if (why.isEmpty())
+        return unknown;
+    return QStringLiteral(
+               "Il registro di sistema è stato rifiutato perché %1: non viene letto "
+               "finché altri possono cambiarlo.\n%2")
+        .arg(why, unknown);
+}
+
 void mainProgramRun(ShellContext& context) {
     QVariant path;
     QString folder;
     if (dfRegistryRead(QString::fromLatin1(kAppPathsKey), QString(), path,
                        WinReg::HKEY_LOCAL_MACHINE)) {
-        context.Windows->ShowAlert(
-            QStringLiteral("Non è stato possibile determinare il percorso per Sorbela Rove."));
+        context.Windows->ShowAlert(pathUnknownText());
     } else {
         const QString value = dfRegistryValueText(path);
         const qsizetype last = std::max(value.lastIndexOf(u'\\'), value.lastIndexOf(u'/'));

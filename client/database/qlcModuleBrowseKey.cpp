@@ -76,6 +76,7 @@ qint16 BrowseKeyLoad(const qlcContext& Context, qlcBrowse& Browse, qint32& KeyNo
         text = KxRtxOle::Utility::WithoutSortOnly(text);
         text.remove(QChar(KxRtxOle::Utility::NonFilingOpen));
         text.remove(QChar(KxRtxOle::Utility::NonFilingClose));
+        text.remove(QChar(KxRtxOle::Utility::SubdivisionMark));
         if (htmlForm(Context, text))
             return -1;
     } else {

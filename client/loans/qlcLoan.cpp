@@ -1,5 +1,6 @@
 #include "client/loans/qlcLoan.h"
 
+#include "client/loans/LoanCallRunner.h"
 #include "platform/components/LoanServer.h"
 #include "platform/rtx/Err.h"
 #include "platform/rtx/UtilityErrors.h"
@@ -24,8 +25,11 @@ void qlcLoan::ShutDown(bool DontClear) {
     const KxRtxOle::Utility::ExitBlock keepPendingError;
     Started = false;
     if (Interface != nullptr) {
-        Interface->ShutDown();
-        (void)Interface->SetQObj(nullptr);
+        Components::LoanServer* server = Interface;
+        LoanCallRunner::RunUnheard(*this, [server] {
+            server->ShutDown();
+            (void)server->SetQObj(nullptr);
+        });
         Err::Clear();
     }
     Interface = nullptr;

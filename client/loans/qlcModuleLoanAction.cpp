@@ -78,8 +78,19 @@ qint32 LoanAction(const LoanContext& Context, QString& Transaction, Components::
     }
     qlcLoan* loan = LoanOfName(Context, DbName);
     Bag.Set(QStringLiteral("DBNAME"), DbName);
-    Components::LoanServer::Answer answer;
-    if (LoanServerFailed(*loan->Interface, loan->Interface->LoanAction(answer, Transaction, Bag))) {
+    struct Action {
+        Components::LoanServer::Answer answer;
+        QString transaction;
+        Components::ParamBag bag;
+    } action{{}, Transaction, Bag};
+    const bool raised =
+        LoanMemberRun(Context, *loan, action, [](Components::LoanServer& server, Action& a) {
+            return LoanServerFailed(server, server.LoanAction(a.answer, a.transaction, a.bag));
+        });
+    Transaction = action.transaction;
+    Bag = action.bag;
+    const Components::LoanServer::Answer& answer = action.answer;
+    if (raised) {
         DvRtxExtra::ErrorRecord(source);
         return -1;
     }
@@ -135,9 +146,18 @@ qint32 RecordLoanShow2(const LoanContext& Context, qlcRecord& Record, qint32 Fla
     bag.Set(QStringLiteral("USERNAME"), User.section(QStringLiteral("::"), 0, 0));
     bag.Set(QStringLiteral("USERLIBRARY"), User.section(QStringLiteral("::"), 1, 1));
 
-    QString transaction = QStringLiteral("CHKAVA");
-    Components::LoanServer::Answer answer;
-    if (LoanServerFailed(*loan->Interface, loan->Interface->LoanAction(answer, transaction, bag))) {
+    struct Check {
+        Components::LoanServer::Answer answer;
+        QString transaction = QStringLiteral("CHKAVA");
+        Components::ParamBag bag;
+    } check{{}, QStringLiteral("CHKAVA"), bag};
+    const bool raised =
+        LoanMemberRun(Context, *loan, check, [](Components::LoanServer& server, Check& c) {
+            return LoanServerFailed(server, server.LoanAction(c.answer, c.transaction, c.bag));
+        });
+    bag = check.bag;
+    const Components::LoanServer::Answer& answer = check.answer;
+    if (raised) {
         DvRtxExtra::ErrorRecord(source);
         return 1;
     }

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "client/database/qlcContext.h"
+#include "client/loans/LoanCallRunner.h"
 #include "client/loans/LoanContext.h"
 #include "client/loans/qlcLoan.h"
 #include "client/query/qSrv.h"
@@ -12,7 +13,9 @@
 #include "platform/rtx/Err.h"
 #include "platform/rtx/ErrorNumbers.h"
 #include "platform/rtx/UtilityErrors.h"
+#include "platform/session/LibraryDef.h"
 #include "platform/session/Registry.h"
+#include "platform/session/User.h"
 
 namespace qlcModule {
 
@@ -43,6 +46,44 @@ Components::Factory& FactoryOf(const LoanContext& context) {
 }
 
 }  // namespace
+
+Components::LoanSession LoanSessionOf(const LoanContext& context) {
+    Components::LoanSession session;
+    if (context.Registry == nullptr)
+        return session;
+    KxRegSvr::Registry& registry = *context.Registry;
+    session.RegistryFile = registry.RegistryFile();
+    session.LanguageCode = registry.User().LanguageCode;
+    session.UserName = registry.User().UserName;
+    for (const std::shared_ptr<KxRegSvr::LibraryDef>& library : registry.Libraries()) {
+        if (library)
+            session.LibraryNames.insert(library->Code, library->Name);
+    }
+    return session;
+}
+
+bool LoanMemberRunShared(const LoanContext& context, qlcLoan& loan,
+                         std::function<bool(Components::LoanServer&)> member, bool& answered) {
+    answered = true;
+    Components::LoanServer* server = loan.Interface;
+    if (server == nullptr) {
+        Err::Raise(20000, QStringLiteral("qlcModule.LoanMemberRun"),
+                   context.MessageText(QStringLiteral("28652=LOA NOTENABLED MSG")));
+        return true;
+    }
+    // Servers handed the session learn it again: the reader may have changed language.
+    const bool handed = context.Registry != nullptr && LoanPathVersion(loan.Path) > 1;
+    const Components::LoanSession session =
+        handed ? LoanSessionOf(context) : Components::LoanSession{};
+    return LoanCallRunner::Run(
+        context, loan,
+        [server, handed, session, member] {
+            if (handed)
+                server->SetSession(session);
+            return member(*server);
+        },
+        answered);
+}
 
 void LoanSpecSplit(const QString& spec, QString& progId, QString& path) {
     const qsizetype semicolon = spec.indexOf(u';');
@@ -181,11 +222,16 @@ bool LoanServerAdd(const LoanContext& context, const QString& DbName, bool AtLog
         Err::Clear();
     }
 
-    Components::LoanServer::Answer opened;
-    QString openPath = path;
-    const bool raised = LoanServerFailed(
-        *loan->Interface, loan->Interface->OpenDatabase(
-                              opened, openPath, LoanPathVersion(path) <= 1 ? nullptr : &registry));
+    struct Open {
+        Components::LoanServer::Answer opened;
+        QString path;
+    } open{{}, path};
+    KxRegSvr::Registry* handed = LoanPathVersion(path) <= 1 ? nullptr : &registry;
+    const bool raised =
+        LoanMemberRun(context, *loan, open, [handed](Components::LoanServer& server, Open& o) {
+            return LoanServerFailed(server, server.OpenDatabase(o.opened, o.path, handed));
+        });
+    const Components::LoanServer::Answer& opened = open.opened;
     if (raised) {
         DvRtxExtra::ErrorRecord(source);
         return true;
@@ -197,7 +243,10 @@ bool LoanServerAdd(const LoanContext& context, const QString& DbName, bool AtLog
         return true;
     }
     Components::LoanServer::Answer handle;
-    if (LoanServerFailed(*loan->Interface, loan->Interface->InitLoans(handle))) {
+    if (LoanMemberRun(context, *loan, handle,
+                      [](Components::LoanServer& server, Components::LoanServer::Answer& h) {
+                          return LoanServerFailed(server, server.InitLoans(h));
+                      })) {
         DvRtxExtra::ErrorRecord(source);
         return true;
     }
@@ -293,6 +342,8 @@ std::optional<QVariant> LoanServerCall(const LoanContext& context, const QString
     const QString source = QStringLiteral("qlcModule.LoanServerCall");
     const QString name = CurrentName(context, DbName);
     std::optional<QVariant> answer;
+    using Answer = Components::LoanServer::Answer;
+    using Server = Components::LoanServer;
 
     // The body raises (Err::Raise) and returns true on failure; the trap below records it.
     auto body = [&]() -> bool {
@@ -303,7 +354,7 @@ std::optional<QVariant> LoanServerCall(const LoanContext& context, const QString
             return true;
         }
         const std::shared_ptr<qlcLoan> loan = LoanOf(context, name);
-        Components::LoanServer* server = loan->Interface;
+        const QString handle = loan->Handle;
         auto need = [&](qsizetype count) {
             if (Values.size() >= count)
                 return false;
@@ -311,68 +362,84 @@ std::optional<QVariant> LoanServerCall(const LoanContext& context, const QString
             return true;
         };
         const QString command = Command.toUpper();
-        Components::LoanServer::Answer result;
-        if (command == QLatin1String("LOANDIRECT")) {
-            if (need(4))
+        // What a member reads and writes back: its answer and its arguments.
+        struct Call {
+            Answer result;
+            QVariantList arguments;
+            QString first;
+            QString second;
+            qint32 version = 0;
+        } call;
+        if (command == QLatin1String("LOANDIRECT") || command == QLatin1String("USERDATA")) {
+            const bool direct = command == QLatin1String("LOANDIRECT");
+            const qsizetype count = direct || Values.size() == 4 ? 4 : 3;
+            if (need(count))
                 return true;
-            QVariantList arguments = Values.mid(0, 4);
-            const bool raised = LoanServerFailed(*server, server->LoanExecute(result, arguments));
-            for (qsizetype i = 0; i < 4 && i < arguments.size(); ++i)
-                Values[i] = arguments[i];
+            call.arguments = Values.mid(0, count);
+            const bool raised = LoanMemberRun(context, *loan, call, [direct](Server& s, Call& c) {
+                return LoanServerFailed(s, direct ? s.LoanExecute(c.result, c.arguments)
+                                                  : s.UserLoanGet(c.result, c.arguments));
+            });
+            for (qsizetype i = 0; i < count && i < call.arguments.size(); ++i)
+                Values[i] = call.arguments[i];
             if (raised)
                 return true;
         } else if (command == QLatin1String("LOANEXECUTE")) {
             if (need(2))
                 return true;
-            QVariantList arguments{loan->Handle, Values[0].toString(),
-                                   QVariant::fromValue(static_cast<qint16>(Values[1].toInt()))};
-            if (LoanServerFailed(*server, server->LoanExecute(result, arguments)))
+            call.arguments = {handle, Values[0].toString(),
+                              QVariant::fromValue(static_cast<qint16>(Values[1].toInt()))};
+            if (LoanMemberRun(context, *loan, call, [](Server& s, Call& c) {
+                    return LoanServerFailed(s, s.LoanExecute(c.result, c.arguments));
+                }))
                 return true;
         } else if (command == QLatin1String("LOANSHOW")) {
             if (need(1))
                 return true;
-            QString text = Values[0].toString();
-            if (LoanServerFailed(*server, server->LoanShow(result, loan->Handle, text)))
-                return true;
-        } else if (command == QLatin1String("USERDATA")) {
-            const qsizetype count = Values.size() == 4 ? 4 : 3;
-            if (need(count))
-                return true;
-            QVariantList arguments = Values.mid(0, count);
-            const bool raised = LoanServerFailed(*server, server->UserLoanGet(result, arguments));
-            for (qsizetype i = 0; i < count && i < arguments.size(); ++i)
-                Values[i] = arguments[i];
-            if (raised)
+            call.first = Values[0].toString();
+            if (LoanMemberRun(context, *loan, call, [handle](Server& s, Call& c) {
+                    return LoanServerFailed(s, s.LoanShow(c.result, handle, c.first));
+                }))
                 return true;
         } else if (command == QLatin1String("USERINFO")) {
             if (need(2))
                 return true;
-            if (LoanServerFailed(*server, server->UserCodeTest(result, Values[0], Values[1])))
+            call.arguments = Values.mid(0, 2);
+            const bool raised = LoanMemberRun(context, *loan, call, [](Server& s, Call& c) {
+                return LoanServerFailed(s,
+                                        s.UserCodeTest(c.result, c.arguments[0], c.arguments[1]));
+            });
+            Values[0] = call.arguments[0];
+            Values[1] = call.arguments[1];
+            if (raised)
                 return true;
         } else if (command == QLatin1String("VERSION")) {
-            // A server that cannot tell is a version 1 server.
+            // A server that cannot tell is a version 1 server; one that does not answer fails.
             const KxRtxOle::Utility::ExitBlock ignored;
             Err::Clear();
-            QString asWritten = Command;
-            qint32 version = 0;
-            Components::LoanServer::Answer declined;
-            const bool raised =
-                LoanServerFailed(*server, server->GetCapabilities(declined, asWritten, version));
+            call.first = Command;
+            const bool raised = LoanMemberRun(context, *loan, call, [](Server& s, Call& c) {
+                return LoanServerFailed(s, s.GetCapabilities(c.result, c.first, c.version));
+            });
+            if (raised && Err::Number() == kErrLoanNoAnswer)
+                return true;
             Err::Clear();
-            result = QVariant(
-                static_cast<qint32>((raised || (declined && declined->toBool())) ? 1 : version));
+            call.result = QVariant(static_cast<qint32>(
+                (raised || (call.result && call.result->toBool())) ? 1 : call.version));
         } else if (command == QLatin1String("VISNRE")) {
             if (need(2))
                 return true;
-            QString first = Values[0].toString();
-            QString second = Values[1].toString();
-            if (LoanServerFailed(*server, server->Visnre(result, loan->Handle, first, second)))
+            call.first = Values[0].toString();
+            call.second = Values[1].toString();
+            if (LoanMemberRun(context, *loan, call, [handle](Server& s, Call& c) {
+                    return LoanServerFailed(s, s.Visnre(c.result, handle, c.first, c.second));
+                }))
                 return true;
         } else {
             Err::Raise(20000, source, QStringLiteral("Unsupported feature."));
             return true;
         }
-        answer = result;
+        answer = call.result;
         return false;
     };
 

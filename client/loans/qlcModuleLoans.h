@@ -3,14 +3,14 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <functional>
+#include <memory>
 #include <optional>
+
+#include "platform/components/LoanServer.h"
 
 struct LoanContext;
 class qlcLoan;
-
-namespace Components {
-class LoanServer;
-}
 
 // The loan servers of the session: attaching them to the databases, asking whether a database
 // has one, and the one gate through which the program calls them. Boolean results are failure
@@ -56,6 +56,28 @@ void LoanServerLastError(qlcLoan& Loan);
 // plug-in does) is raised as the pending error; any failure left before is dropped.
 bool LoanServerFailed(Components::LoanServer& server, bool failed);
 void LoanLastError(const LoanContext& context, const QString& DbName = {});
+
+// The session as a loan server may know it (Components::LoanSession).
+Components::LoanSession LoanSessionOf(const LoanContext& context);
+
+// Runs `member` of the server of `loan` bounded in time (LoanCallRunner), the session handed to
+// a server that takes it first. True when the member failed or did not answer (`answered` false).
+bool LoanMemberRunShared(const LoanContext& context, qlcLoan& loan,
+                         std::function<bool(Components::LoanServer&)> member, bool& answered);
+// The same for a member that reads and writes `data`: it works on a copy of its own, which comes
+// back into `data` when it has answered, so that a member that never returns writes into nothing
+// of the caller's.
+template <typename Data, typename Member>
+bool LoanMemberRun(const LoanContext& context, qlcLoan& loan, Data& data, Member member) {
+    auto copy = std::make_shared<Data>(data);
+    bool answered = true;
+    const bool failed = LoanMemberRunShared(
+        context, loan,
+        [copy, member](Components::LoanServer& server) { return member(server, *copy); }, answered);
+    if (answered)
+        data = *copy;
+    return failed;
+}
 
 // Sends command `Command` (without case: LOANDIRECT, LOANEXECUTE, LOANSHOW, USERDATA, USERINFO,
 // VERSION, VISNRE) with `Values` to the database's server. The answer; null on failure, the

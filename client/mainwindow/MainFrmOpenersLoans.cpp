@@ -4,6 +4,7 @@
 
 #include "client/database/qlcModuleRecord.h"
 #include "client/database/qlcRecord.h"
+#include "client/loans/LoanCallRunner.h"
 #include "client/loans/qlcModuleLoanAction.h"
 #include "client/loans/qlcModuleLoanPage.h"
 #include "client/loans/qlcModuleLoanPost.h"
@@ -114,7 +115,8 @@ bool MainFrmOpeners::LoanActionClient(ActionRecord& Rec) {
             return;
         loanPostBusy_ = false;
         ActionRecord posted = rec;
-        if (LoanActionContinue(posted, page))
+        // A loan service that did not answer has been told the reader; the program goes on.
+        if (LoanActionContinue(posted, page) && !LoanCallRunner::NoAnswer())
             frm_.CriticalError();
     });
     if (QCoreApplication::instance() == nullptr)
@@ -217,8 +219,10 @@ bool MainFrmOpeners::LoanInCatalog(ActionRecord& Rec) {
             FrameWindowStateSet(globals, state);
         }
         record = nullptr;
-        if (failed) {
+        if (failed && !LoanCallRunner::NoAnswer()) {
             (void)qlcModule::DispError(globals, {}, kStyleExclamation);
+        } else if (failed) {
+            // Told already that the loan service does not answer: the record stays as it was.
         } else {
             // The reader learns what became of the request (recorded, refused, unknown copy)
             // before the availability is shown again.
@@ -254,6 +258,8 @@ bool MainFrmOpeners::loanCommand(ActionRecord& Rec, const char* procedure, const
             if (context.IdleReset)
                 context.IdleReset();
             failed = false;
+        } else if (LoanCallRunner::NoAnswer()) {
+            failed = false;  // the reader has been told; the view stays
         } else {
             DvRtxExtra::ErrorRecord(NavigationErrors::MainFrmSource(procedure), 4);
         }
@@ -318,7 +324,8 @@ bool MainFrmOpeners::RecordLoan(bool Refresh) {
     if (shown == -1)
         return false;
     if (shown != 0) {
-        (void)qlcModule::DispError(globals, {}, kStyleExclamation);
+        if (!LoanCallRunner::NoAnswer())
+            (void)qlcModule::DispError(globals, {}, kStyleExclamation);
         return false;
     }
     record->LoanVisible = true;

@@ -106,6 +106,7 @@ private:
     bool lastEqual(const QString& value, qint32 trunc, qint32 first, qint32& last);
     bool lastEqualForm(const QString& sought, bool prefix, qint32 first, qint32& last);
     bool headingRange(const QString& value);
+    bool subdivisionOf(qint32 keyNo, const QString& heading, bool& subdivision);
     bool keyRange(qint32 i, const QString& value);
     bool loadKey(qlcBrowse& browse, qint32 keyNo, KxRtxOle::Bloom& into);
     bool loadRange(qlcBrowse& browse, qint32 first, qint32 last, KxRtxOle::Bloom& into);
@@ -146,6 +147,9 @@ private:
     qint32 termDim_ = 0;
     qint32 start_ = 1;
     qint32 end_ = 0;
+    // The key ranges of a whole heading before its last one (start_ to end_), which longer
+    // headings stand between.
+    std::vector<std::pair<qint32, qint32>> headingPieces_;
     qint32 groupFirst_ = 0;
     qint32 pairRow_ = 0;
     bool firstSeen_ = false;
@@ -365,10 +369,11 @@ bool StepRun::lastEqualForm(const QString& sought, bool prefix, qint32 first, qi
     return false;
 }
 
-// The keys of a whole heading (QueryTruncHeading). In the comparison form a word break is one
-// blank, and a blank sorts before every other code: the keys that go on from the heading after
-// a break stand together right after the heading's own key, before any key that makes a longer
-// word of it.
+// The keys of a whole heading (QueryTruncHeading): the heading's own keys and those that go on
+// from it at a subdivision mark. In the comparison form a word break is one blank, and a blank
+// sorts before every other code: the keys that go on from the heading after a break stand
+// together right after its own key. Among them a subdivision ("Roma - Storia") and a longer
+// heading ("Roma antica") compare alike, so each is told apart by its stored mark.
 bool StepRun::headingRange(const QString& value) {
     QString heading = value;
     if (BrowseTranslDelimKey(*browse_, heading))
@@ -384,14 +389,56 @@ bool StepRun::headingRange(const QString& value) {
         seek(goingOn, QueryTruncHeading, SeekEqual, further, SeekNoTranslation)) {
         return true;
     }
-    if (further == 0) {
-        if (own == 0)
-            return false;
+    if (own != 0) {
         start_ = own;
-        return lastEqualForm(heading, false, own, end_);
+        if (lastEqualForm(heading, false, own, end_))
+            return true;
     }
-    start_ = own != 0 ? own : further;
-    return lastEqualForm(goingOn, true, further, end_);
+    if (further == 0)
+        return false;
+    qint32 last = 0;
+    if (lastEqualForm(goingOn, true, further, last))
+        return true;
+    for (qint32 k = further; k <= last; ++k) {
+        bool subdivision = false;
+        if (cancelCheck() || subdivisionOf(k, heading, subdivision))
+            return true;
+        if (!subdivision)
+            continue;
+        if (start_ == 0)
+            start_ = k;
+        if (end_ + 1 == k || end_ == -1) {
+            end_ = k;
+        } else {
+            // A longer heading stood between: the keys so far are one piece of the heading's.
+            headingPieces_.push_back({start_, end_});
+            start_ = k;
+            end_ = k;
+        }
+    }
+    return false;
+}
+
+// Whether key `keyNo` is heading `heading` (in comparison form) with subdivisions: the key's text
+// up to one of its subdivision marks compares equal to the heading.
+bool StepRun::subdivisionOf(qint32 keyNo, const QString& heading, bool& subdivision) {
+    subdivision = false;
+    qint32 k = keyNo;
+    qint32 occs = 0;
+    QString text;
+    if (BrowseKeyLoad(context_.Catalog, *browse_, k, KeyRaw, text, occs, dbName_, nullptr) != 0)
+        return passOn();
+    const QChar mark(KxRtxOle::Utility::SubdivisionMark);
+    for (qsizetype at = text.indexOf(mark); at > 0; at = text.indexOf(mark, at + 1)) {
+        QString part = text.left(at);
+        if (BrowseTranslDelimKey(*browse_, part))
+            return passOn();
+        if (part == heading) {
+            subdivision = true;
+            return false;
+        }
+    }
+    return false;
 }
 
 bool StepRun::keyRange(qint32 i, const QString& value) {
@@ -600,6 +647,11 @@ bool StepRun::rows() {
             } else if (groupFirst_ != 0 && row.Chained == 0 && closeGroup()) {
                 return true;
             }
+            for (const auto& [first, last] : headingPieces_) {
+                if (loadRange(*browse_, first, last, term_))
+                    return true;
+            }
+            headingPieces_.clear();
             if (loadRange(*browse_, start_, end_, term_))
                 return true;
             if (row.Cmp == QueryCmpNotEqual) {

@@ -9,7 +9,6 @@
 #include "client/startup/qlcModuleRegistryConn.h"
 #include "common/DvRtxExtra.h"
 #include "common/RunTime.h"
-#include "demo/loanserver/DemoLoanServer.h"
 #include "platform/components/Factory.h"
 #include "platform/components/SetupPlugin.h"
 #include "platform/power/LogindPower.h"
@@ -307,12 +306,9 @@ qint32 ClientStartKxrProcs(qlcGlobals& g) {
 }
 
 bool RegisterBuiltInComponents(Components::Factory& factory) {
-    // "PELRUN.PelRunDll" joins beside the windows (QRoveProgram): its dialogs are widgets.
-    if (factory.Register(QLatin1String(DemoLoanServer::kProgId),
-                         [] { return std::make_unique<DemoLoanServer>(); })) {
-        DvRtxExtra::ErrorRecord(QStringLiteral("qlcModule.RegisterBuiltInComponents"), 4);
-        return true;
-    }
+    // "PELRUN.PelRunDll" joins beside the windows (QRoveProgram): its dialogs are widgets. The
+    // demo loan server is a plug-in of the plug-in folder, as a library's own server is.
+    (void)factory;
     return false;
 }
 

@@ -39,8 +39,8 @@ constexpr qint32 kRunFromIni = 0x100;
 // After the logon: the profile's lists of modes 3, 2 and 1. Same results.
 [[nodiscard]] qint32 ClientStartKxrProcs(qlcGlobals& g);
 
-// Registers the program's built-in servers (the demo loan server "QROVE.DemoLoans", and the
-// setup-action library "PELRUN.PelRunDll" once it joins the program) in `factory`; the start calls
+// Registers the program's built-in servers (the setup-action library "PELRUN.PelRunDll" once it
+// joins the program; loan servers are plug-ins) in `factory`; the start calls
 // it once on Components::Factory::Instance(). Fails when a ProgID is registered twice.
 [[nodiscard]] bool RegisterBuiltInComponents(Components::Factory& factory);
 

@@ -7,10 +7,7 @@
 #include <utility>
 
 #include "platform/components/ParamBag.h"
-#include "platform/rtx/Err.h"
-#include "platform/session/LibraryDef.h"
-#include "platform/session/Registry.h"
-#include "platform/session/User.h"
+#include "platform/rtx/UtilityFiles.h"
 
 namespace {
 
@@ -28,6 +25,9 @@ enum class Say {
     ReadingOnly,
     UnknownCopy,
     NotLent,
+    AlreadyRequested,
+    RequestedState,
+    NotKept,
     Requested,
     Requests,
     LoanTitle,
@@ -50,6 +50,10 @@ QString Text(Say what, bool english) {
         {Say::ReadingOnly, "Solo consultazione", "For reading in the library only"},
         {Say::UnknownCopy, "Copia sconosciuta.", "Unknown copy."},
         {Say::NotLent, "La copia %1 non può essere prestata.", "Copy %1 cannot be lent."},
+        {Say::AlreadyRequested, "La copia %1 è già richiesta.", "Copy %1 is already requested."},
+        {Say::RequestedState, "Richiesta in prestito", "Requested for loan"},
+        {Say::NotKept, "La richiesta per la copia %1 non è stata registrata: %2",
+         "The request for copy %1 was not recorded: %2"},
         {Say::Requested, "Richiesta di prestito registrata per la copia %1.",
          "Loan request recorded for copy %1."},
         {Say::Requests, "Prestiti: %1 richieste; %2", "Loans: %1 requests; %2"},
@@ -74,6 +78,8 @@ QString StateText(const QString& state, const QString& until, bool english) {
                                : Text(Say::OnLoanUntil, english).arg(until);
     if (state == QLatin1String("CONSULTAZIONE"))
         return Text(Say::ReadingOnly, english);
+    if (state == QLatin1String("RICHIESTA"))
+        return Text(Say::RequestedState, english);
     return Text(Say::Available, english);
 }
 
@@ -181,17 +187,23 @@ bool DemoLoanServer::fail(qint32 number, const QString& description) {
     return true;
 }
 
+bool DemoLoanServer::raise(qint32 number, const QString& description) {
+    fail(number, description);
+    return Fail(number, kSource, description);
+}
+
 bool DemoLoanServer::checkHandle(const QString& handle) {
     if (open_ && handle == kHandle)
         return false;
-    fail(kErrState, QStringLiteral("The loans are not started."));
-    Err::Raise(errorNumber_, kSource, errorText_);
-    return true;
+    return raise(kErrState, QStringLiteral("The loans are not started."));
 }
 
 bool DemoLoanServer::english() const {
-    return session_ != nullptr &&
-           session_->User().LanguageCode.compare(QLatin1String("EN"), Qt::CaseInsensitive) == 0;
+    return handed_ && session_.LanguageCode.compare(QLatin1String("EN"), Qt::CaseInsensitive) == 0;
+}
+
+void DemoLoanServer::SetSession(const Components::LoanSession& session) {
+    session_ = session;
 }
 
 bool DemoLoanServer::SetQObj(QObject*) {
@@ -202,7 +214,8 @@ bool DemoLoanServer::OpenDatabase(Answer& answer, QString& path, KxRegSvr::Regis
     loans_.clear();
     open_ = false;
     menu_.clear();
-    session_ = registry;
+    requestsFile_.clear();
+    handed_ = registry != nullptr;
     QString file;
     for (const QString& item : path.split(QStringLiteral("::"))) {
         const qsizetype equals = item.indexOf(u'=');
@@ -213,6 +226,8 @@ bool DemoLoanServer::OpenDatabase(Answer& answer, QString& path, KxRegSvr::Regis
             file = item.mid(equals + 1).trimmed();
         else if (name.compare(QLatin1String("MENU"), Qt::CaseInsensitive) == 0)
             menu_ = item.mid(equals + 1).trimmed();
+        else if (name.compare(QLatin1String("REQUESTS"), Qt::CaseInsensitive) == 0)
+            requestsFile_ = item.mid(equals + 1).trimmed();
     }
     if (file.isEmpty()) {
         // An answered failure: the program asks LastError for the reason.
@@ -220,9 +235,15 @@ bool DemoLoanServer::OpenDatabase(Answer& answer, QString& path, KxRegSvr::Regis
         fail(kErrFile, QStringLiteral("The loan server's path names no FILE."));
         return false;
     }
-    file.replace(u'\\', u'/');
-    if (QFileInfo(file).isRelative() && registry != nullptr)
-        file = QFileInfo(registry->RegistryFile()).dir().filePath(file);
+    // Both files are named relative to the registry's folder when the session is handed over.
+    const auto resolved = [this](QString name) {
+        name.replace(u'\\', u'/');
+        if (!name.isEmpty() && QFileInfo(name).isRelative() && handed_)
+            name = QFileInfo(session_.RegistryFile).dir().filePath(name);
+        return name;
+    };
+    file = resolved(file);
+    requestsFile_ = resolved(requestsFile_);
     QFile in(file);
     if (!in.open(QIODevice::ReadOnly | QIODevice::Text)) {
         answer = true;
@@ -238,17 +259,20 @@ bool DemoLoanServer::OpenDatabase(Answer& answer, QString& path, KxRegSvr::Regis
         loans_.insert(columns.value(0).trimmed(),
                       Loan{columns.value(1).trimmed().toUpper(), columns.value(2).trimmed()});
     }
+    if (readRequests()) {
+        answer = true;
+        fail(kErrFile, QStringLiteral("The loan requests file %1 cannot be read.")
+                           .arg(QDir::toNativeSeparators(requestsFile_)));
+        return false;
+    }
     open_ = true;
     answer = false;
     return false;
 }
 
 bool DemoLoanServer::InitLoans(Answer& answer) {
-    if (!open_) {
-        fail(kErrState, QStringLiteral("The loans file is not open."));
-        Err::Raise(errorNumber_, kSource, errorText_);
-        return true;
-    }
+    if (!open_)
+        return raise(kErrState, QStringLiteral("The loans file is not open."));
     answer = kHandle;
     return false;
 }
@@ -266,7 +290,7 @@ bool DemoLoanServer::LastError(QVariant& number, QVariant& description, QVariant
 }
 
 bool DemoLoanServer::GetCapabilities(Answer& answer, QString&, qint32& version) {
-    version = session_ != nullptr ? 2 : 1;
+    version = handed_ ? 2 : 1;
     answer = false;
     return false;
 }
@@ -281,7 +305,7 @@ bool DemoLoanServer::Visnre(Answer& answer, const QString& handle, QString&, QSt
         const QString library = columns.value(0);
         const QString shelf = columns.value(1);
         const QString inventory = columns.value(2);
-        const Loan loan = loans_.value(inventory);
+        const Loan loan = copyState(inventory);
         lastCopies_.append(inventory);
         const bool loanable = loan.state.isEmpty();
         // The request link carries the copy's place in this answer, whatever order the page
@@ -300,11 +324,9 @@ bool DemoLoanServer::Visnre(Answer& answer, const QString& handle, QString&, QSt
 }
 
 bool DemoLoanServer::LoanExecute(Answer& answer, QVariantList& arguments) {
-    if (arguments.size() != 3) {
-        fail(kErrArgument, QStringLiteral("LoanExecute takes a handle, a text and a number."));
-        Err::Raise(errorNumber_, kSource, errorText_);
-        return true;
-    }
+    if (arguments.size() != 3)
+        return raise(kErrArgument,
+                     QStringLiteral("LoanExecute takes a handle, a text and a number."));
     if (checkHandle(arguments[0].toString()))
         return true;
     const qint32 number = arguments[2].toInt();
@@ -312,13 +334,80 @@ bool DemoLoanServer::LoanExecute(Answer& answer, QVariantList& arguments) {
         answer = Text(Say::UnknownCopy, english());
         return false;
     }
-    const QString inventory = lastCopies_[number - 1];
-    if (!loans_.value(inventory).state.isEmpty()) {
-        answer = Text(Say::NotLent, english()).arg(inventory);
-        return false;
-    }
+    bool taken = false;
+    answer = request(lastCopies_[number - 1], taken);
+    return false;
+}
+
+DemoLoanServer::Loan DemoLoanServer::copyState(const QString& inventory) const {
+    Loan loan = loans_.value(inventory);
+    if (loan.state.isEmpty() && requests_.contains(inventory))
+        loan.state = QStringLiteral("RICHIESTA");
+    return loan;
+}
+
+QString DemoLoanServer::request(const QString& inventory, bool& taken) {
+    taken = false;
+    if (!loans_.value(inventory).state.isEmpty())
+        return Text(Say::NotLent, english()).arg(inventory);
+    if (requests_.contains(inventory))
+        return Text(Say::AlreadyRequested, english()).arg(inventory);
     requests_.append(inventory);
-    answer = Text(Say::Requested, english()).arg(inventory);
+    readers_.append(session_.UserName);
+    if (QString why; keepRequests(why)) {
+        requests_.removeLast();
+        readers_.removeLast();
+        return Text(Say::NotKept, english()).arg(inventory, why);
+    }
+    taken = true;
+    return Text(Say::Requested, english()).arg(inventory);
+}
+
+void DemoLoanServer::cancel(const QString& inventory) {
+    const qsizetype at = requests_.indexOf(inventory);
+    if (at < 0)
+        return;
+    requests_.removeAt(at);
+    readers_.removeAt(at);
+    // A cancel that cannot be kept comes back at the next start; the reader has nothing to do.
+    QString why;
+    (void)keepRequests(why);
+}
+
+bool DemoLoanServer::keepRequests(QString& why) {
+    if (requestsFile_.isEmpty())
+        return false;
+    const bool failed =
+        KxRtxOle::Utility::FileWriteReplacing(requestsFile_, [this](QIODevice& out) {
+            QByteArray text = "# The demo loan server's loan requests: inventory, reader.\n";
+            for (qsizetype i = 0; i < requests_.size(); ++i)
+                text += (requests_[i] + u'\t' + readers_.value(i) + u'\n').toUtf8();
+            return out.write(text) != text.size();
+        });
+    if (failed)
+        why = QDir::toNativeSeparators(requestsFile_);
+    return failed;
+}
+
+bool DemoLoanServer::readRequests() {
+    requests_.clear();
+    readers_.clear();
+    QFile in(requestsFile_);
+    if (requestsFile_.isEmpty() || !in.exists())
+        return false;
+    if (!in.open(QIODevice::ReadOnly | QIODevice::Text))
+        return true;
+    while (!in.atEnd()) {
+        const QString line = QString::fromUtf8(in.readLine()).trimmed();
+        if (line.isEmpty() || line.startsWith(u'#'))
+            continue;
+        const QStringList columns = line.split(u'\t');
+        const QString inventory = columns.value(0).trimmed();
+        if (inventory.isEmpty() || requests_.contains(inventory))
+            continue;
+        requests_.append(inventory);
+        readers_.append(columns.value(1).trimmed());
+    }
     return false;
 }
 
@@ -330,11 +419,8 @@ bool DemoLoanServer::LoanShow(Answer& answer, const QString& handle, QString& te
 }
 
 bool DemoLoanServer::LoanAction(Answer& answer, QString& transaction, Components::ParamBag& bag) {
-    if (!open_) {
-        fail(kErrState, QStringLiteral("The loans are not started."));
-        Err::Raise(errorNumber_, kSource, errorText_);
-        return true;
-    }
+    if (!open_)
+        return raise(kErrState, QStringLiteral("The loans are not started."));
     // The transaction: its name, then "::"-separated fields "id=value".
     const QStringList items = transaction.split(QStringLiteral("::"));
     const QString name = items.value(0).trimmed().toUpper();
@@ -348,34 +434,22 @@ bool DemoLoanServer::LoanAction(Answer& answer, QString& transaction, Components
             inventory = items[i].mid(equals + 1).trimmed();
     }
     if ((name != QLatin1String("RESERVE") && name != QLatin1String("CANCEL")) ||
-        inventory.isEmpty()) {
-        fail(kErrArgument, QStringLiteral("Unknown loan transaction or no copy: %1").arg(name));
-        Err::Raise(errorNumber_, kSource, errorText_);
-        return true;
-    }
+        inventory.isEmpty())
+        return raise(kErrArgument,
+                     QStringLiteral("Unknown loan transaction or no copy: %1").arg(name));
     if (name == QLatin1String("CANCEL")) {
-        requests_.removeOne(inventory);
+        cancel(inventory);
         answer = 1;
         return false;
     }
     const QString page = bag.Get(QStringLiteral("HTMLFILE"), QString()).toString();
-    QString message;
-    QString taken;
-    if (!loans_.value(inventory).state.isEmpty()) {
-        message = Text(Say::NotLent, english()).arg(inventory);
-    } else {
-        requests_.append(inventory);
-        message = Text(Say::Requested, english()).arg(inventory);
-        taken = inventory;
-    }
+    bool taken = false;
+    const QString message = request(inventory, taken);
     QFile out(page);
-    const QByteArray html = AnswerPage(message, taken, english());
+    const QByteArray html = AnswerPage(message, taken ? inventory : QString(), english());
     if (page.isEmpty() || !out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        out.write(html) != html.size()) {
-        fail(kErrFile, QStringLiteral("The answer page cannot be written."));
-        Err::Raise(errorNumber_, kSource, errorText_);
-        return true;
-    }
+        out.write(html) != html.size())
+        return raise(kErrFile, QStringLiteral("The answer page cannot be written."));
     bag.Set(QStringLiteral("MENU"), menu_);
     answer = 0;
     return false;
@@ -383,11 +457,8 @@ bool DemoLoanServer::LoanAction(Answer& answer, QString& transaction, Components
 
 bool DemoLoanServer::availabilityPage(Answer& answer, Components::ParamBag& bag) {
     QList<Own> copies;
-    if (!ReadCopies(bag.Get(QStringLiteral("BOOKINFO"), QString()).toString(), copies)) {
-        fail(kErrArgument, QStringLiteral("The book summary cannot be read."));
-        Err::Raise(errorNumber_, kSource, errorText_);
-        return true;
-    }
+    if (!ReadCopies(bag.Get(QStringLiteral("BOOKINFO"), QString()).toString(), copies))
+        return raise(kErrArgument, QStringLiteral("The book summary cannot be read."));
     const bool noLinks = bag.Get(QStringLiteral("NOLINKS"), false).toBool();
     const bool en = english();
     // A request names the copy by its place in this page, as the links of the page do.
@@ -401,13 +472,15 @@ bool DemoLoanServer::availabilityPage(Answer& answer, Components::ParamBag& bag)
                 list += QStringLiteral("</ul>");
             library = copy.library;
             QString name = library;
-            const auto* def = session_ != nullptr ? session_->Libraries().Item(library) : nullptr;
-            if (def != nullptr && *def && !(*def)->Name.isEmpty())
-                name = (*def)->Name;
+            for (auto it = session_.LibraryNames.cbegin(); it != session_.LibraryNames.cend();
+                 ++it) {
+                if (it.key().compare(library, Qt::CaseInsensitive) == 0 && !it.value().isEmpty())
+                    name = it.value();
+            }
             list += QStringLiteral("<div class=\"library\">%1</div><ul>").arg(name.toHtmlEscaped());
         }
         lastCopies_.append(copy.inventory);
-        const Loan loan = loans_.value(copy.inventory);
+        const Loan loan = copyState(copy.inventory);
         const QString text = CopyText(copy.shelf, copy.inventory).toHtmlEscaped();
         const bool loanable = loan.state.isEmpty() && !noLinks;
         linked = linked || loanable;
@@ -432,11 +505,8 @@ bool DemoLoanServer::availabilityPage(Answer& answer, Components::ParamBag& bag)
     QFile out(page);
     const QByteArray bytes = html.toUtf8();
     if (page.isEmpty() || !out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        out.write(bytes) != bytes.size()) {
-        fail(kErrFile, QStringLiteral("The availability page cannot be written."));
-        Err::Raise(errorNumber_, kSource, errorText_);
-        return true;
-    }
+        out.write(bytes) != bytes.size())
+        return raise(kErrFile, QStringLiteral("The availability page cannot be written."));
     answer = false;
     return false;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -16,6 +17,15 @@ class Registry;
 namespace Components {
 
 class ParamBag;
+
+// What a loan server may know of the session it serves, as plain values: a plug-in links
+// nothing of the program, so it cannot ask the session object itself.
+struct LoanSession {
+    QString RegistryFile;                  // the session's registry file
+    QString LanguageCode;                  // the reader's language now ("IT", "EN")
+    QString UserName;                      // who is logged on
+    QHash<QString, QString> LibraryNames;  // the libraries' names by code
+};
 
 // A loan server: the outside component that carries a library's loans, created by ProgID and
 // kept per database by the loans code. Objects implement it beside QObject (Q_INTERFACES). The
@@ -50,6 +60,10 @@ public:
         (void)answer, (void)path, (void)registry;
         return Unsupported("OpenDatabase");
     }
+    // The session, handed from interface version 2 on before OpenDatabase and again before
+    // every call, as the reader may change language meanwhile. Members may run on a thread of
+    // their own, one at a time, and each is given a limited time to answer.
+    virtual void SetSession(const LoanSession& session) { (void)session; }
     // Starts the loans; the answer is the handle text passed back to the calls below.
     virtual bool InitLoans(Answer& answer) {
         (void)answer;

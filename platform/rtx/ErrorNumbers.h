@@ -13,3 +13,4 @@ inline constexpr qint32 kErrPathNotFound = 76;
 inline constexpr qint32 kErrGeneral = 20000;
 inline constexpr qint32 kErrUndefined = 20016;  // no definition of that name
 inline constexpr qint32 kErrUnknownDefinition = 20016;
+inline constexpr qint32 kErrLoanNoAnswer = 20040;  // a loan server that did not answer in time

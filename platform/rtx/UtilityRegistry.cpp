@@ -86,9 +86,10 @@ bool RegistryReadValue(const QString& keyPath, const QString& valueName, QVarian
 }
 
 bool RegistryWriteValue(const QString& keyPath, const QString& valueName, const QVariant& data,
-                        quint32 root, qint32 type) {
+                        quint32 root, qint32 type, WinReg::ValuePlace place) {
     WinReg::WinRegistry reg = registry();
-    if (const qint32 status = reg.WriteValue(root, keyPath, {valueName, type, data}); status != 0)
+    if (const qint32 status = reg.WriteValue(root, keyPath, {valueName, type, data}, place);
+        status != 0)
         return fail("RegistryWriteValue", reg, status);
     return false;
 }

@@ -33,11 +33,12 @@ QString RegistryRoot();
 [[nodiscard]] bool RegistryReadValue(const QString& keyPath, const QString& valueName,
                                      QVariant& value, quint32 root = WinReg::HKEY_LOCAL_MACHINE,
                                      bool trusted = false);
-// Writes one value, creating the key when it is missing.
+// Writes one value, creating the key when it is missing; `place` as WinReg::ValuePlace says.
 [[nodiscard]] bool RegistryWriteValue(const QString& keyPath, const QString& valueName,
                                       const QVariant& data,
                                       quint32 root = WinReg::HKEY_LOCAL_MACHINE,
-                                      qint32 type = WinReg::REG_SZ);
+                                      qint32 type = WinReg::REG_SZ,
+                                      WinReg::ValuePlace place = WinReg::ValuePlace::Kept);
 [[nodiscard]] bool RegistryDeleteValue(const QString& keyPath, const QString& valueName,
                                        quint32 root = WinReg::HKEY_LOCAL_MACHINE);
 // Deletes a key with its subkeys.

@@ -19,6 +19,11 @@ inline constexpr char16_t NonFilingOpen = 0x0E;
 inline constexpr char16_t NonFilingClose = 0x0F;
 inline constexpr char16_t SortOnlyOpen = 0x1C;
 inline constexpr char16_t SortOnlyClose = 0x1D;
+// Stands in a subject key where the heading ends and a subdivision begins ("Roma", the mark,
+// " - Storia"). Neither sorted nor shown, it lets the search for a whole heading take the
+// heading's subdivisions and leave a longer heading that only begins with its words ("Roma
+// antica").
+inline constexpr char16_t SubdivisionMark = 0x1F;
 
 // The text without its non-filing parts: what a key sorts by.
 [[nodiscard]] QString FilingText(const QString& text);

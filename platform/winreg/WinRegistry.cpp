@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QLockFile>
 #include <QSaveFile>
+#include <algorithm>
 #include <cctype>
 #include <limits>
 #include <vector>
@@ -259,29 +260,32 @@ bool keyFromJson(const QJsonObject& object, Key& key, QString& where) {
     return true;
 }
 
-// True when others than the owner may change the file or the folder it is in (a folder with
-// the sticky bit lets them add files but not replace ours), or when the owner is neither this
-// user nor root.
-bool changeableByOthers(const QString& path, bool folder) {
+// Why others than the owner may change the file or folder (a folder with the sticky bit lets
+// them add files but not replace ours), or why its owner is not to be trusted (neither this
+// user nor root); empty when neither holds.
+QString changeableByOthers(const QString& path, bool folder) {
     struct stat st {};
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return false;
+        return {};
+    const QString what = folder ? QStringLiteral("la cartella") : QStringLiteral("il file");
     if (st.st_uid != 0 && st.st_uid != ::geteuid())
-        return true;
-    if ((st.st_mode & (S_IWGRP | S_IWOTH)) == 0)
-        return false;
-    return !(folder && (st.st_mode & S_ISVTX));
+        return QStringLiteral("%1 %2 appartiene a un altro utente").arg(what, path);
+    if ((st.st_mode & (S_IWGRP | S_IWOTH)) == 0 || (folder && (st.st_mode & S_ISVTX)))
+        return {};
+    return QStringLiteral("%1 %2 è modificabile da altri utenti (permessi %3)")
+        .arg(what, path)
+        .arg(st.st_mode & 07777, 4, 8, QLatin1Char('0'));
 }
 
 // The same for every folder from `folder` up to "/": whoever may change one of them may put a
 // file of their own in the place of ours.
-bool anyFolderChangeableByOthers(const QString& folder) {
+QString anyFolderChangeableByOthers(const QString& folder) {
     QDir dir(folder);
     while (true) {
-        if (changeableByOthers(dir.absolutePath(), true))
-            return true;
+        if (QString why = changeableByOthers(dir.absolutePath(), true); !why.isEmpty())
+            return why;
         if (dir.isRoot() || !dir.cdUp())
-            return false;
+            return {};
     }
 }
 
@@ -299,16 +303,8 @@ public:
         if (!f.exists())
             return Success;
         if (trusted) {
-            const QFileInfo info(file);
-            const QString canonical = info.canonicalFilePath();
-            if (changeableByOthers(file, false) ||
-                anyFolderChangeableByOthers(info.absolutePath()) ||
-                anyFolderChangeableByOthers(QFileInfo(canonical).absolutePath()))
-                return registry.failed(
-                    AccessDenied,
-                    QStringLiteral("%1: il file o una cartella sopra di esso sono modificabili "
-                                   "da altri")
-                        .arg(file));
+            if (const QString why = registry.TrustRefusal(root); !why.isEmpty())
+                return registry.failed(AccessDenied, file + QStringLiteral(": ") + why);
         }
         if (!f.open(QIODevice::ReadOnly))
             return registry.failed(CannotRead, file + QStringLiteral(": ") + f.errorString());
@@ -379,6 +375,19 @@ QString WinRegistry::HiveFile(quint32 root) const {
     if (name.isEmpty())
         return {};
     return root_ + u'/' + name + QStringLiteral(".json");
+}
+
+QString WinRegistry::TrustRefusal(quint32 root) const {
+    const QString file = HiveFile(root);
+    if (file.isEmpty() || !QFileInfo::exists(file))
+        return {};
+    const QFileInfo info(file);
+    QString why = changeableByOthers(file, false);
+    if (why.isEmpty())
+        why = anyFolderChangeableByOthers(info.absolutePath());
+    if (why.isEmpty())
+        why = anyFolderChangeableByOthers(QFileInfo(info.canonicalFilePath()).absolutePath());
+    return why;
 }
 
 qint32 WinRegistry::failed(qint32 status, const QString& detail) const {
@@ -459,7 +468,8 @@ qint32 WinRegistry::CreateKey(quint32 root, const QString& keyPath) {
     });
 }
 
-qint32 WinRegistry::WriteValue(quint32 root, const QString& keyPath, const RegistryValue& value) {
+qint32 WinRegistry::WriteValue(quint32 root, const QString& keyPath, const RegistryValue& value,
+                               ValuePlace place) {
     QStringList parts;
     if (!splitPath(keyPath, parts))
         return failed(InvalidParameter, keyPath);
@@ -470,12 +480,14 @@ qint32 WinRegistry::WriteValue(quint32 root, const QString& keyPath, const Regis
     return HiveAccess::modify(*this, root, [&](Key& hive, bool& changed) {
         Key& key = makeKey(hive, parts);
         changed = true;
-        for (RegistryValue& v : key.values) {
-            if (sameName(v.name, value.name)) {
-                v.type = stored.type;
-                v.data = stored.data;
-                return qint32(Success);
-            }
+        for (auto it = key.values.begin(); it != key.values.end(); ++it) {
+            if (!sameName(it->name, value.name))
+                continue;
+            it->type = stored.type;
+            it->data = stored.data;
+            if (place == ValuePlace::Last)
+                std::rotate(it, it + 1, key.values.end());
+            return qint32(Success);
         }
         key.values.push_back(stored);
         return qint32(Success);

@@ -38,6 +38,10 @@ enum Status : qint32 {
     Corrupt = 1015,
 };
 
+// Where a written value stands among its key's values: a value that exists keeps its place, or
+// moves to the end as a new one does (writers that keep an order write in that order).
+enum class ValuePlace { Kept, Last };
+
 // One value. `data` is a QString for REG_SZ and REG_EXPAND_SZ (references stay unexpanded), a
 // 32-bit int for REG_DWORD, a QByteArray for REG_BINARY and REG_NONE and a QStringList for
 // REG_MULTI_SZ. An empty name is the key's default value.
@@ -79,11 +83,16 @@ public:
     // (numbers from text for REG_DWORD, a one-item list from a text for REG_MULTI_SZ);
     // InvalidParameter when it cannot be.
     [[nodiscard]] qint32 WriteValue(quint32 root, const QString& keyPath,
-                                    const RegistryValue& value);
+                                    const RegistryValue& value,
+                                    ValuePlace place = ValuePlace::Kept);
     [[nodiscard]] qint32 DeleteValue(quint32 root, const QString& keyPath,
                                      const QString& valueName);
     // Deletes a key with everything below it.
     [[nodiscard]] qint32 DeleteKey(quint32 root, const QString& keyPath);
+
+    // Why a trusted read refuses the file of a root key (who may change which file or folder,
+    // or who owns it), in words for the person who must mend it; empty when it is accepted.
+    QString TrustRefusal(quint32 root) const;
 
     // What went wrong in the last failed call, with the file concerned; the Status text when
     // there is nothing more to say.

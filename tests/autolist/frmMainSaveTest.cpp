@@ -37,7 +37,7 @@ TEST_F(frmMainSaveTest, SaveSortsEntriesIntoTheirSections) {
     EXPECT_FALSE(editor.Changed);
     EXPECT_EQ(Values(kRunKey), (QStringList{"Agent=/usr/bin/agent", "Odd=/usr/bin/odd"}));
     EXPECT_EQ(Values(kSystemKey),
-              (QStringList{"Backup=KXW=/usr/bin/backup", "Tray=KXM=/usr/bin/tray"}));
+              (QStringList{"Tray=KXM=/usr/bin/tray", "Backup=KXW=/usr/bin/backup"}));
     // The backup holds the start state without prefixes, the marker of its creation first.
     EXPECT_EQ(Values(kOldRunKey), (QStringList{"=", "Agent=/usr/bin/agent", "Tray=/usr/bin/tray",
                                                "Backup=/usr/bin/backup", "Odd=/usr/bin/odd"}));
@@ -116,6 +116,31 @@ TEST_F(frmMainSaveTest, ASwitchedEntryIsFoundOnlyInItsNewSection) {
     ASSERT_FALSE(editor.Save());
     EXPECT_EQ(Values(kRunKey), (QStringList{"Backup=/usr/bin/backup"}));
     EXPECT_EQ(Values(kSystemKey), (QStringList{"Agent=KXW=/usr/bin/agent"}));
+}
+
+// The saved order is the rows' order: a row moved up, or an entry switched into the system's
+// list, stands in the store, and on the next start, where its row stood.
+TEST_F(frmMainSaveTest, TheStoreKeepsTheRowsOrder) {
+    Put(kRunKey, QStringLiteral("Agent"), QStringLiteral("/usr/bin/agent"));
+    Put(kSystemKey, QStringLiteral("Alpha"), QStringLiteral("KXW=/usr/bin/alpha"));
+    Put(kSystemKey, QStringLiteral("Beta"), QStringLiteral("KXM=/usr/bin/beta"));
+    Put(kSystemKey, QStringLiteral("Gamma"), QStringLiteral("KXW=/usr/bin/gamma"));
+    frmMain& editor = Start();
+    editor.List(0).Select(4);
+    editor.Toolbar2_ButtonClick(QStringLiteral("MOVEUP"));
+    editor.Toolbar2_ButtonClick(QStringLiteral("MOVEUP"));
+    editor.List(0).Select(1);
+    editor.Toolbar2_ButtonClick(QStringLiteral("AUTOLIST"));
+    ASSERT_FALSE(editor.Save());
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("Impostazioni salvate.")});
+    EXPECT_EQ(Values(kSystemKey),
+              (QStringList{"Agent=KXM=/usr/bin/agent", "Gamma=KXW=/usr/bin/gamma",
+                           "Alpha=KXW=/usr/bin/alpha", "Beta=KXM=/usr/bin/beta"}));
+    EXPECT_TRUE(Values(kRunKey).isEmpty());
+
+    frmMain& again = Start();
+    EXPECT_EQ(Rows(again, 0), (QStringList{"KXM=Agent|/usr/bin/agent", "KXW=Gamma|/usr/bin/gamma",
+                                           "KXW=Alpha|/usr/bin/alpha", "KXM=Beta|/usr/bin/beta"}));
 }
 
 TEST_F(frmMainSaveTest, SectionsThatCannotBeWrittenStopTheSave) {

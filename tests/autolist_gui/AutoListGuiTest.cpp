@@ -44,17 +44,22 @@ QStringList Shown(const QTreeWidget* list) {
     return out;
 }
 
-// The editor on a registry with a Windows entry and two system entries: an entry added through
-// the item dialog, one removed with a click and DELETE, the lists saved.
-TEST(AutoListGuiTest, AnEntryAddedAndOneRemovedReachTheStore) {
-    QTemporaryDir dir;
+// A registry store in `dir`, the editor's boxes noted in `boxes` and answered OK.
+void StoreOfTheirOwn(const QTemporaryDir& dir, QStringList& boxes) {
     ASSERT_TRUE(dir.isValid());
     Utility::SetRegistryRoot(dir.filePath(QStringLiteral("registry")));
-    QStringList boxes;
     Utility::SetMessageBoxHandler([&boxes](const QString& text, qint32, const QString&) {
         boxes.append(text);
         return 1;
     });
+}
+
+// The editor on a registry with a Windows entry and two system entries: an entry added through
+// the item dialog, one removed with a click and DELETE, the lists saved.
+TEST(AutoListGuiTest, AnEntryAddedAndOneRemovedReachTheStore) {
+    QTemporaryDir dir;
+    QStringList boxes;
+    ASSERT_NO_FATAL_FAILURE(StoreOfTheirOwn(dir, boxes));
     ASSERT_FALSE(Utility::RegistryWriteValue(kRun, QStringLiteral("Agent"),
                                              QStringLiteral("/usr/bin/agent --tray")));
     ASSERT_FALSE(Utility::RegistryWriteValue(kSystem, QStringLiteral("Backup"),
@@ -124,6 +129,47 @@ TEST(AutoListGuiTest, AnEntryAddedAndOneRemovedReachTheStore) {
                                             "Catalogo=KXW=/opt/qrove/QRove /ALONE"}));
     EXPECT_EQ(Values(kRun), QStringList{QStringLiteral("Agent=/usr/bin/agent --tray")});
     EXPECT_TRUE(window.close()) << "saved: no question";
+}
+
+// A row moved up with a click and MOVEUP is saved where it now stands: the store and the
+// editor opened again show the new order.
+TEST(AutoListGuiTest, ARowMovedUpKeepsItsPlaceAfterSaving) {
+    QTemporaryDir dir;
+    QStringList boxes;
+    ASSERT_NO_FATAL_FAILURE(StoreOfTheirOwn(dir, boxes));
+    ASSERT_FALSE(Utility::RegistryWriteValue(kSystem, QStringLiteral("Backup"),
+                                             QStringLiteral("KXW=/usr/bin/backup")));
+    ASSERT_FALSE(Utility::RegistryWriteValue(kSystem, QStringLiteral("Tray"),
+                                             QStringLiteral("KXM=/usr/bin/tray")));
+    frmMainConfig config;
+    config.ProgramFilesDir = dir.filePath(QStringLiteral("programs"));
+    const QStringList moved{"Tray|/usr/bin/tray", "Backup|/usr/bin/backup"};
+    {
+        frmMainView window(config);
+        ASSERT_TRUE(window.Start());
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        auto* run = window.findChild<QTreeWidget*>(QStringLiteral("lwRun_0"));
+        ASSERT_NE(run, nullptr);
+        QTest::mouseClick(run->viewport(), Qt::LeftButton, {},
+                          run->visualItemRect(run->topLevelItem(1)).center());
+        QCoreApplication::processEvents();
+        window.Button(QStringLiteral("MOVEUP"))->trigger();
+        EXPECT_EQ(Shown(run), moved);
+        window.Button(QStringLiteral("SAVE"))->trigger();
+        EXPECT_EQ(boxes, QStringList{QStringLiteral("Impostazioni salvate.")});
+        EXPECT_EQ(Values(kSystem),
+                  (QStringList{"Tray=KXM=/usr/bin/tray", "Backup=KXW=/usr/bin/backup"}));
+        EXPECT_TRUE(window.close());
+    }
+    frmMainView again(config);
+    ASSERT_TRUE(again.Start());
+    again.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&again));
+    EXPECT_EQ(Shown(again.findChild<QTreeWidget*>(QStringLiteral("lwRun_0"))), moved);
+    again.close();
+    Utility::SetMessageBoxHandler({});
+    Utility::SetRegistryRoot({});
 }
 
 // The Desktop tab: a click on a user folder shows its shortcuts with their icons.

@@ -7,7 +7,6 @@
 #include "platform/components/ParamBag.h"
 #include "platform/rtx/Err.h"
 #include "platform/session/Registry.h"
-#include "platform/session/User.h"
 
 namespace {
 
@@ -34,6 +33,19 @@ protected:
         EXPECT_FALSE(answer->toBool());
         ASSERT_FALSE(server_.InitLoans(answer));
         handle_ = answer->toString();
+    }
+
+    // Sends the copies table `copies` for availability, then requests copy `copy` of it: the
+    // availability answer, then the request's.
+    std::pair<QString, QString> AskThenRequest(const QString& copies, qint16 copy) {
+        DemoLoanServer::Answer answer;
+        QString identifier = QStringLiteral("ID1");
+        QString table = copies;
+        EXPECT_FALSE(server_.Visnre(answer, handle_, identifier, table));
+        const QString availability = answer ? answer->toString() : QString();
+        QVariantList arguments{handle_, QStringLiteral("BID=ID1"), QVariant::fromValue(copy)};
+        EXPECT_FALSE(server_.LoanExecute(answer, arguments));
+        return {availability, answer ? answer->toString() : QString()};
     }
 
     QTemporaryDir dir_;
@@ -80,6 +92,48 @@ TEST_F(DemoLoanServerTest, RequestsOnlyLoanableCopiesOfTheLastAnswer) {
     arguments[2] = QVariant::fromValue(qint16(9));
     ASSERT_FALSE(server_.LoanExecute(answer, arguments));
     EXPECT_EQ(server_.Requests(), QStringList{"I1"});
+}
+
+// The requests are kept in the file the path names: the availability says a requested copy is
+// requested and offers no request for it, a second request is answered that the copy is already
+// requested, a server started again knows the requests, and a cancel takes it out of the file.
+TEST_F(DemoLoanServerTest, RequestsAreKeptAndASecondRequestIsAnswered) {
+    const QString kept = dir_.filePath(QStringLiteral("requests.txt"));
+    path_ += QStringLiteral("::REQUESTS=") + kept;
+    open();
+    EXPECT_EQ(AskThenRequest(kCopies, 1).second,
+              "Richiesta di prestito registrata per la copia I1.");
+    const auto [availability, second] = AskThenRequest(kCopies, 1);
+    EXPECT_EQ(second, "La copia I1 è già richiesta.");
+    EXPECT_EQ(server_.Requests(), QStringList{"I1"});
+    const QChar nul(0);
+    EXPECT_TRUE(availability.startsWith(
+        QStringLiteral("DEMO\tColl. 853 MAN - Inv. I1\tRichiesta in prestito\tBuono\t") + nul +
+        QStringLiteral("0") + nul + nul + nul))
+        << availability.toStdString();
+    QFile file(kept);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("\nI1\t"));
+    file.close();
+
+    DemoLoanServer again;
+    DemoLoanServer::Answer answer;
+    QString path = path_;
+    ASSERT_FALSE(again.OpenDatabase(answer, path, nullptr));
+    EXPECT_FALSE(answer->toBool());
+    EXPECT_EQ(again.Requests(), QStringList{"I1"});
+    const QString page = dir_.filePath(QStringLiteral("answer.htm"));
+    Components::ParamBag bag;
+    bag.Set(QStringLiteral("HTMLFILE"), page);
+    QString transaction = QStringLiteral("RESERVE::INV=I1");
+    ASSERT_FALSE(again.LoanAction(answer, transaction, bag));
+    QFile shown(page);
+    ASSERT_TRUE(shown.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(shown.readAll().contains("La copia I1 è già richiesta."));
+    transaction = QStringLiteral("CANCEL::INV=I1");
+    ASSERT_FALSE(again.LoanAction(answer, transaction, bag));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(file.readAll().contains("I1"));
 }
 
 // Posted loan forms: a request writes its answer page (its text escaped) with the form that
@@ -175,8 +229,12 @@ const QString kSummary = QStringLiteral(
 // the reader's language, with a request link on each copy that can be lent; a request names
 // the copy by its place in that page.
 TEST_F(DemoLoanServerTest, HandedTheSessionItWritesTheAvailabilityInTheReadersLanguage) {
+    // The session object only marks the second version: the server reads the session from the
+    // plain values the program hands it before each call.
     KxRegSvr::Registry session;
-    session.User().LanguageCode = QStringLiteral("EN");
+    Components::LoanSession values;
+    values.LanguageCode = QStringLiteral("EN");
+    server_.SetSession(values);
     open(&session);
     DemoLoanServer::Answer answer;
     QString command = QStringLiteral("Version");
@@ -218,8 +276,14 @@ TEST_F(DemoLoanServerTest, HandedTheSessionItWritesTheAvailabilityInTheReadersLa
     EXPECT_EQ(server_.Requests(), QStringList{"I1"});
 
     EXPECT_FALSE(check(true).contains(QStringLiteral("DVQ:")));
-    session.User().LanguageCode = QStringLiteral("IT");
-    EXPECT_TRUE(check(false).contains(QStringLiteral("<b>Disponibile</b> Buono")));
+    values.LanguageCode = QStringLiteral("IT");
+    values.LibraryNames.insert(QStringLiteral("altra"), QStringLiteral("Biblioteca Altra"));
+    server_.SetSession(values);
+    const QString italian = check(false);
+    // I1 was requested above: it is shown requested, in Italian now.
+    EXPECT_TRUE(italian.contains(QStringLiteral("<b>Richiesta in prestito</b> Buono")))
+        << italian.toStdString();
+    EXPECT_TRUE(italian.contains(QStringLiteral("<div class=\"library\">Biblioteca Altra</div>")));
 }
 
 TEST_F(DemoLoanServerTest, ReportsInterfaceVersionOne) {

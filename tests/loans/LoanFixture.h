@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QStringList>
+#include <QThread>
 #include <QVariantMap>
 #include <memory>
 
@@ -35,6 +36,7 @@ public:
     Answer Reply = QVariant(QStringLiteral("ok"));  // of the loan members
     bool Raises = false;                            // the loan members raise
     bool Fails = false;  // the loan members fail as a plug-in does, the reason left with Fail
+    bool Hangs = false;  // the loan members never return
     QObject* QObj = nullptr;
 
     bool SetQObj(QObject* queryServer) override {
@@ -122,6 +124,8 @@ private:
         return texts.join(u',');
     }
     bool reply(Answer& answer) {
+        while (Hangs)
+            QThread::sleep(60);
         if (Raises) {
             Err::Raise(88, QStringLiteral("Fake"), QStringLiteral("member raised"));
             return true;

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "LoanFixture.h"
+#include "client/loans/LoanCallRunner.h"
 #include "client/loans/qlcLoan.h"
 #include "client/loans/qlcModuleLoans.h"
 #include "client/query/qSrv.h"
+#include "platform/rtx/ErrorNumbers.h"
 
 namespace Utility = KxRtxOle::Utility;
 using qlcModule::LoanServerCall;
@@ -162,6 +164,32 @@ TEST_F(LoanServerCallTest, DatabaseWithoutAStartedServerAnswersNotEnabled) {
     EXPECT_FALSE(LoanServerCall(context_, QStringLiteral("B"), QStringLiteral("VERSION"), values)
                      .has_value());
     EXPECT_TRUE(calls_.isEmpty());
+}
+
+// A server that never answers: the call gives up after the limit and answers null, the reader
+// is told once, and the server is retired, so that the next call answers at once that loans are
+// not active. The member that hangs keeps what it was given; nothing of the caller's.
+TEST_F(LoanServerCallTest, AServerThatDoesNotAnswerIsRetiredAndTheReaderTold) {
+    QStringList shown;
+    context_.ShowMessage = [&shown](const QString& text, qint32 style) {
+        shown.append(QStringLiteral("%1:%2").arg(style).arg(text));
+    };
+    LoanCallRunner::SetTimeLimit(200);
+    fake_->Hangs = true;
+    EXPECT_FALSE(call(QStringLiteral("LoanExecute"), {"SUMMARY", 1}).has_value());
+    EXPECT_TRUE(LoanCallRunner::NoAnswer());
+    EXPECT_EQ(Utility::LastErrorNumber(), kErrLoanNoAnswer);
+    EXPECT_EQ(shown, QStringList{QStringLiteral("48:TEXT OF 20040=LOA NOANSWER MSG")});
+    qint32 flags = 0;
+    EXPECT_FALSE(qlcModule::LoanIsActive(context_, {}, flags));
+
+    shown.clear();
+    EXPECT_FALSE(call(QStringLiteral("VisNre"), {"ID1", "copies"}).has_value());
+    EXPECT_FALSE(LoanCallRunner::NoAnswer());
+    EXPECT_TRUE(Utility::LastErrorText().contains("TEXT OF 28652=LOA NOTENABLED MSG"));
+    EXPECT_TRUE(shown.isEmpty());
+    EXPECT_EQ(calls_, QStringList{"LoanExecute(H1:QString,SUMMARY:QString,1:short)"});
+    LoanCallRunner::SetTimeLimit(0);
 }
 
 TEST_F(LoanServerCallTest, EveryCallClosesTheQueryServersQuery) {

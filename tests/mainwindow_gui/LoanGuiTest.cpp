@@ -44,6 +44,10 @@ class LoanGuiTest : public DemoCatalogTest {};
 // will.
 TEST_F(LoanGuiTest, DemoRecordAvailabilityAndALoanRequest) {
     registry.CurrentDatabase()->Folder = catalog + QStringLiteral("/");
+    // The requests are kept in the test's own folder, not beside the demo's loans file.
+    registry.CurrentDatabase()->LoanServer.replace(
+        QStringLiteral("REQUESTS=loans/demo-requests.txt"),
+        QStringLiteral("REQUESTS=") + temp.filePath(QStringLiteral("requests.txt")));
     Components::Factory factory;
     ASSERT_FALSE(factory.Register(QLatin1String(DemoLoanServer::kProgId),
                                   [] { return std::make_unique<DemoLoanServer>(); }));
@@ -154,7 +158,8 @@ TEST_F(LoanGuiTest, DemoRecordAvailabilityAndALoanRequest) {
     EXPECT_EQ(transaction.toStdString(), "RESERVE::USER=u1::KIND=B::NOTE=two words");
     EXPECT_EQ(summary, QStringLiteral("<b>Summary</b>"));
 
-    // LOANACTION on a record of the record view: a loan form posted to the demo loan server,
+    // LOANACTION on a record of the record view: a loan form posted to the demo loan server (for
+    // a copy the reader has not requested yet: 0000001 is requested above, and would be refused),
     // whose answer page opens above the record with a form that takes the request back; that
     // answer sends the reader back to the record.
     ASSERT_FALSE(RecordOpen(frm, 1)) << KxRtxOle::Utility::LastErrorText().toStdString();
@@ -163,7 +168,7 @@ TEST_F(LoanGuiTest, DemoRecordAvailabilityAndALoanRequest) {
     ASSERT_TRUE(write("reserve.htm",
                       "<html><body><div id=\"DVQLOAN\">Notizia 1</div>"
                       "<form name=\"LOANPOST\"><input type=\"hidden\" id=\"INV\" "
-                      "value=\"0000001\"></form>"
+                      "value=\"0000003\"></form>"
                       "<p><a href=\"DVQ:LOANACTION=RESERVE\">Prenota</a></p></body></html>"));
     const QString reservePage = temp.filePath(QStringLiteral("reserve.htm"));
     ASSERT_TRUE(WaitFor([&] { return !view.Pane().Busy(); }));
@@ -178,13 +183,13 @@ TEST_F(LoanGuiTest, DemoRecordAvailabilityAndALoanRequest) {
     })) << KxRtxOle::Utility::LastErrorText().toStdString();
     EXPECT_EQ(qlcModule::StackLevel(frm.Stack()), recordLevel + 1);
     ASSERT_EQ(server()->Requests().size(), requested + 1);
-    EXPECT_EQ(server()->Requests().last(), QStringLiteral("0000001"));
+    EXPECT_EQ(server()->Requests().last(), QStringLiteral("0000003"));
     const QString answerText = QStringLiteral(
         "(function(){var e=document.getElementById('ANSWER');return e?e.innerText:'';})()");
     ASSERT_TRUE(WaitFor([&] {
         return RunScript(view, answerText)
             .toString()
-            .contains(QStringLiteral("Richiesta di prestito registrata per la copia 0000001"));
+            .contains(QStringLiteral("Richiesta di prestito registrata per la copia 0000003"));
     })) << RunScript(view, answerText).toString().toStdString();
     ASSERT_NO_FATAL_FAILURE(ClickInPage(view, QStringLiteral("a[href=\"DVQ:LOANACTION=CANCEL\"]")));
     ASSERT_TRUE(WaitFor([&] { return qlcModule::StackLevel(frm.Stack()) == recordLevel; }))

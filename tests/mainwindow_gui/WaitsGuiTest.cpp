@@ -119,6 +119,12 @@ protected:
             if (!servers_.contains(i))
                 servers_.insert(i, server);
             server = servers_.value(i);
+            // The requests are kept in the test's own folder, not beside the demo's loans file,
+            // a file for each version: each starts with no copy requested.
+            server.replace(QStringLiteral("REQUESTS=loans/demo-requests.txt"),
+                           QStringLiteral("REQUESTS=") +
+                               temp.filePath(firstVersion ? QStringLiteral("requests-1.txt")
+                                                          : QStringLiteral("requests-2.txt")));
             // The first version's availability asks in turn through the loan queue: the server
             // is not handed the session that makes it the second, and without it reads its file
             // from where it is named.

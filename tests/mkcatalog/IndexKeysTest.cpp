@@ -58,9 +58,25 @@ TEST(IndexKeysTest, HeadingsSubjectsAndIdentifiers) {
         MarcFixture::ParsedField("702", " 1", {{'a', "Gavazzeni,"}, {'b', "Franco"}, {'4', "340"}}),
     });
     EXPECT_EQ(keys[Authors], (Keys{"Leopardi, Giacomo", "Gavazzeni, Franco"}));
-    EXPECT_EQ(keys[Subjects], Keys{"Poesia italiana - Sec. 19."});
+    EXPECT_EQ(keys[Subjects], Keys{"Poesia italiana\x1f - Sec. 19."});
     EXPECT_EQ(keys[Identifiers], Keys{"ID7"});
     EXPECT_EQ(keys[RecordList], Keys{"Canti / Leopardi, Giacomo (1985)"});
+}
+
+// The subject keys mark where the heading ends and each subdivision begins, names and topics
+// alike; a heading without subdivisions, however many words, carries no mark.
+TEST(IndexKeysTest, SubjectKeysMarkTheirSubdivisions) {
+    const RecordKeys keys = keysOf({
+        kGeneral,
+        MarcFixture::ParsedField("200", "1 ", {{'a', "Storia"}}),
+        MarcFixture::ParsedField("606", "  ", {{'a', "Italia meridionale"}}),
+        MarcFixture::ParsedField("606", "  ",
+                                 {{'a', "Italia"}, {'x', "Societa"}, {'z', "1960-1975"}}),
+        MarcFixture::ParsedField(
+            "600", " 1", {{'a', "Verga,"}, {'b', "Giovanni"}, {'x', "Critica e interpretazione"}}),
+    });
+    EXPECT_EQ(keys[Subjects], (Keys{"Italia meridionale", "Italia\x1f - Societa\x1f - 1960-1975",
+                                    "Verga, Giovanni\x1f - Critica e interpretazione"}));
 }
 
 TEST(IndexKeysTest, StandardNumbersAreNormalised) {

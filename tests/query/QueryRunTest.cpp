@@ -191,13 +191,16 @@ TEST_F(QueryRunTest, PunctuationInAWordFieldSplitsWordsAsTheIndexDoes) {
 }
 
 // A subject chosen from the field's menu is the whole heading: the heading itself and the
-// heading with its subdivisions, not the headings that make a longer word of it. Typed, the same
-// text keeps its truncation.
+// heading with its subdivisions (marked in the keys as the catalogue builder marks them), not a
+// longer heading ("Roma antica", which sorts among the subdivisions) nor the headings that make a
+// longer word of it. Typed, the same text keeps its truncation.
 TEST_F(QueryRunTest, AChosenHeadingIsSearchedWhole) {
     addIndex("SUBJECTS", "SOG",
              {{"Roma", {1}},
-              {"Roma - Borgate", {2}},
-              {"Roma - Storia", {3, 4}},
+              {"Roma antica", {7}},
+              {"Roma\x1f - Borgate", {2}},
+              {"Roma\x1f - Storia", {3, 4}},
+              {"Roma\x1f - Storia\x1f - Sec. 20", {8}},
               {"Romanzi gialli", {5}},
               {"Romanzo francese", {6}}});
     addField("SOGGETTO", "SUBJECTS");
@@ -210,13 +213,15 @@ TEST_F(QueryRunTest, AChosenHeadingIsSearchedWhole) {
         Numbers expected;
     };
     const Case cases[] = {
-        {"Roma", -1, 3, -1, {1, 2, 3, 4}},         // chosen, "begins with" ticked
-        {"Roma", -1, 3, 0, {1, 2, 3, 4}},          // chosen, not ticked
-        {"roma - storia", -1, 0, -1, {3, 4}},      // a subdivided heading chosen
-        {"Roma", -1, -1, -1, {1, 2, 3, 4, 5, 6}},  // typed: truncated
-        {"Roma", -1, -1, 0, {1}},                  // typed: the key alone
-        {"Roma", 0, 3, -1, {1, 2, 3, 4, 5, 6}},    // no menu: typed
-        {"Rom", -1, 0, -1, {}},                    // no heading "Rom"
+        {"Roma", -1, 3, -1, {1, 2, 3, 4, 8}},            // chosen, "begins with" ticked
+        {"Roma", -1, 3, 0, {1, 2, 3, 4, 8}},             // chosen, not ticked
+        {"roma - storia", -1, 0, -1, {3, 4, 8}},         // a subdivided heading chosen
+        {"Roma antica", -1, 1, 0, {7}},                  // the longer heading chosen
+        {"Roma", -1, -1, -1, {1, 2, 3, 4, 5, 6, 7, 8}},  // typed: truncated
+        {"Roma", -1, -1, 0, {1}},                        // typed: the key alone
+        {"Roma - Storia", -1, -1, 0, {3, 4}},            // typed: the mark unseen
+        {"Roma", 0, 3, -1, {1, 2, 3, 4, 5, 6, 7, 8}},    // no menu: typed
+        {"Rom", -1, 0, -1, {}},                          // no heading "Rom"
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.value) + " " + std::to_string(c.listIndex) + " " +

@@ -1,3 +1,4 @@
+#include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 
@@ -155,6 +156,30 @@ TEST_F(qShellModTest, AppPathsFolderTakenFromTheValue) {
         EXPECT_TRUE(boxes_.isEmpty());
     }
     QDir::setCurrent(before);
+}
+
+// A store that anyone may change is not read: the alert says it was refused and why, not only
+// that the path is unknown; the autorun list from it runs nothing.
+TEST_F(qShellModTest, ARefusedStoreIsNamedWithItsReason) {
+    Ini("IsShell=2\r\n");
+    MainProgram(Path(QStringLiteral("prog/QRove.exe")));
+    AutoRunList();
+    const QString hive =
+        WinReg::WinRegistry(KxRtxOle::Utility::RegistryRoot()).HiveFile(WinReg::HKEY_LOCAL_MACHINE);
+    ASSERT_TRUE(QFile::setPermissions(hive, QFile::ReadOwner | QFile::WriteOwner |
+                                                QFile::ReadGroup | QFile::WriteGroup |
+                                                QFile::ReadOther | QFile::WriteOther));
+    answers_ = {vbOK, vbNo};
+    EXPECT_EQ(qShellMod::Main(context_), 0);
+    EXPECT_TRUE(windows_.runs.isEmpty());
+    ASSERT_EQ(windows_.alerts.size(), 1);
+    EXPECT_EQ(windows_.alerts[0],
+              QStringLiteral("Il registro di sistema è stato rifiutato perché il file %1 è "
+                             "modificabile da altri utenti (permessi 0666): non viene letto "
+                             "finché altri possono cambiarlo.\nNon è stato possibile "
+                             "determinare il percorso per Sorbela Rove.")
+                  .arg(hive));
+    EXPECT_FALSE(mainRan());
 }
 
 TEST_F(qShellModTest, MainProgramMissingOffersRestoreAndStartsTheDesktop) {

@@ -223,10 +223,12 @@ void Walk(const DemoRun& run, WalkLog& log) {
     EXPECT_TRUE(
         loanAnswer.startsWith(QStringLiteral("Richiesta di prestito registrata per la copia")))
         << loanAnswer.toStdString();
+    // The availability shown again says that the copy is requested.
     ASSERT_TRUE(Until([&] {
         return record->LoanVisible &&
-               PageValue(main, copies).toString().contains(QStringLiteral("Inv."));
-    }));
+               PageValue(main, copies).toString().contains(QStringLiteral("Richiesta in prestito"));
+    })) << PageValue(main, copies).toString().toStdString();
+    log.Shot(frame, "availability-requested");
     // Hidden again.
     ASSERT_NO_FATAL_FAILURE(Press(main, "OWNED"));
     ASSERT_TRUE(Until([&] { return !record->LoanVisible; }));

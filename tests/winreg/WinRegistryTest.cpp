@@ -115,6 +115,25 @@ TEST_F(WinRegistryTest, ValuesAndKeysKeepTheOrderTheyWereAddedIn) {
     EXPECT_EQ(keys, (QStringList{"Zed", "Abc", "Mid"}));
 }
 
+// A writer that keeps an order writes each value to the end: the key ends in its order, and
+// the value keeps the spelling it was created with.
+TEST_F(WinRegistryTest, AValueWrittenLastMovesToTheEnd) {
+    for (const char* name : {"Zeta", "Alfa", "Mu"})
+        write(kRun, QString::fromUtf8(name), QStringLiteral("x"));
+    ASSERT_EQ(reg_.WriteValue(HKEY_LOCAL_MACHINE, kRun, {QStringLiteral("alfa"), REG_SZ, "y"},
+                              ValuePlace::Last),
+              Success);
+    ASSERT_EQ(reg_.WriteValue(HKEY_LOCAL_MACHINE, kRun, {QStringLiteral("Nu"), REG_SZ, "z"},
+                              ValuePlace::Last),
+              Success);
+    QList<RegistryValue> values;
+    ASSERT_EQ(reg_.ListValues(HKEY_LOCAL_MACHINE, kRun, values), Success);
+    QStringList names;
+    for (const RegistryValue& v : values)
+        names.append(v.name + u'=' + v.data.toString());
+    EXPECT_EQ(names, (QStringList{"Zeta=x", "Mu=x", "Alfa=y", "Nu=z"}));
+}
+
 TEST_F(WinRegistryTest, PathsIgnoreOuterAndDoubledBackslashes) {
     write(kRun, QStringLiteral("A"), QStringLiteral("1"));
     for (const QString& path : {QStringLiteral("\\Software\\Kolvern\\KxRun"),
@@ -274,6 +293,10 @@ TEST_F(WinRegistryTest, TrustedReadRefusesFilesOthersMayChange) {
     ASSERT_EQ(::chmod(QFile::encodeName(hive()).constData(), 0664), 0);
     EXPECT_EQ(reg_.ReadValue(HKEY_LOCAL_MACHINE, kRun, QStringLiteral("A"), value, true),
               AccessDenied);
+    EXPECT_EQ(
+        reg_.TrustRefusal(HKEY_LOCAL_MACHINE),
+        QStringLiteral("il file %1 è modificabile da altri utenti (permessi 0664)").arg(hive()));
+    EXPECT_TRUE(reg_.ErrorDetail().endsWith(reg_.TrustRefusal(HKEY_LOCAL_MACHINE)));
     EXPECT_EQ(reg_.ListValues(HKEY_LOCAL_MACHINE, kRun, values, true), AccessDenied);
     EXPECT_EQ(reg_.ReadValue(HKEY_LOCAL_MACHINE, kRun, QStringLiteral("A"), value), Success);
     ASSERT_EQ(::chmod(QFile::encodeName(hive()).constData(), 0644), 0);
@@ -282,6 +305,9 @@ TEST_F(WinRegistryTest, TrustedReadRefusesFilesOthersMayChange) {
     // A folder anyone may write lets anyone replace the file...
     ASSERT_EQ(::chmod(QFile::encodeName(rootFolder()).constData(), 0777), 0);
     EXPECT_EQ(reg_.ListValues(HKEY_LOCAL_MACHINE, kRun, values, true), AccessDenied);
+    EXPECT_EQ(reg_.TrustRefusal(HKEY_LOCAL_MACHINE),
+              QStringLiteral("la cartella %1 è modificabile da altri utenti (permessi 0777)")
+                  .arg(rootFolder()));
     // ...unless its sticky bit keeps them to their own files.
     ASSERT_EQ(::chmod(QFile::encodeName(rootFolder()).constData(), 01777), 0);
     EXPECT_EQ(reg_.ListValues(HKEY_LOCAL_MACHINE, kRun, values, true), Success);

@@ -90,6 +90,12 @@ QByteArray WholeTitleKey(const QByteArray& title, const QByteArray& nonFiling) {
            title.mid(nonFiling.size());
 }
 
+QByteArray SubjectKey(const QByteArray& heading) {
+    QByteArray key = heading;
+    key.replace(" - ", char(KxRtxOle::Utility::SubdivisionMark) + QByteArray(" - "));
+    return key;
+}
+
 void ExtractKeys(const FieldArray& fields, RecordKeys& keys) {
     for (std::vector<QByteArray>& list : keys)
         list.clear();
@@ -174,7 +180,7 @@ void ExtractKeys(const FieldArray& fields, RecordKeys& keys) {
                     keys[Series].push_back(e.Value);
                 continue;
             case C::SubjectText:
-                keys[Subjects].push_back(e.Value);
+                keys[Subjects].push_back(SubjectKey(e.Value));
                 continue;
             case C::HeadingText:
                 if (heading.isEmpty())

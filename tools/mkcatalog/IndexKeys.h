@@ -66,6 +66,11 @@ QByteArray RecordListKey(const QByteArray& text, const QByteArray& identifier, q
 // marked so that the key files without it.
 QByteArray WholeTitleKey(const QByteArray& title, const QByteArray& nonFiling);
 
+// The subject index's key of a subject heading as the record shows it ("Roma - Storia"): each
+// subdivision's " - " preceded by KxRtxOle::Utility::SubdivisionMark, so that a search for the
+// whole heading stops where the heading ends.
+QByteArray SubjectKey(const QByteArray& heading);
+
 // ISBN and ISSN as keys: the digits and X, an ISSN with its hyphen; a value that is no
 // standard number stays as it is.
 QByteArray IsbnKey(const QByteArray& value);
