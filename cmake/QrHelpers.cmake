@@ -96,6 +96,7 @@ function(qr_add_test name)
         return()
     endif()
     add_executable(${name} ${_sources})
+    qr_script_host_beside(${name})
     target_link_libraries(${name} PRIVATE ${ARG_LINKS} GTest::gtest GTest::gmock GTest::gtest_main)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
     target_compile_definitions(${name} PRIVATE
@@ -141,4 +142,15 @@ function(qr_add_test name)
     else()
         gtest_discover_tests(${name} PROPERTIES LABELS "${_labels}" DISCOVERY_TIMEOUT 60)
     endif()
+endfunction()
+
+# qr_script_host_beside(TARGET): a link to the script host qrscript beside TARGET's program in
+# the build tree, where the script control looks first (installed, it lies in lib/qrove). The
+# programs of client/app have the host itself beside them.
+function(qr_script_host_beside target)
+    add_dependencies(${target} qrscript)
+    add_custom_command(TARGET ${target} POST_BUILD
+        COMMAND ${CMAKE_COMMAND} -E create_symlink $<TARGET_FILE:qrscript>
+                $<TARGET_FILE_DIR:${target}>/qrscript
+        VERBATIM)
 endfunction()

@@ -1,12 +1,29 @@
 // The autorun list editor: one window over the autorun lists of the registry store that QRove
 // and the kiosk shell use (the registry folder in the Windows folder, by default).
 #include <QApplication>
+#include <optional>
 
 #include "autolist/views/frmMainView.h"
 #include "platform/rtx/UtilityFiles.h"
+#include "platform/ui/ProgramHelp.h"
 #include "platform/ui/widgets/MessageDialogWidgets.h"
 
+namespace {
+
+constexpr ProgramHelp::Text kHelp{"KxAutoList", QR_PRODUCT_VERSION, R"(Usage: KxAutoList
+The autorun list editor: one window over the autorun lists of the registry store that QRove
+and the kiosk shell QRSHELL use (docs/autolist.md).
+
+Options:
+  --help        this text, and the program ends
+  --version     the version, and the program ends
+)"};
+
+}  // namespace
+
 int main(int argc, char* argv[]) {
+    if (const std::optional<int> answered = ProgramHelp::Answer(argc, argv, kHelp))
+        return *answered;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("KxAutoList"));
     InstallMessageBoxHandler();

@@ -1,5 +1,8 @@
 #include "client/startup/qlcModuleStart.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <cstdio>
 #include <exception>
 
 #include "client/startup/qlcGlobals.h"
@@ -9,6 +12,8 @@
 #include "platform/rtx/Err.h"
 #include "platform/rtx/ErrorNumbers.h"
 #include "platform/rtx/IniStore.h"
+#include "platform/rtx/ProgramFolders.h"
+#include "platform/rtx/UtilityCredentials.h"
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/rtx/UtilityFiles.h"
 #include "platform/rtx/UtilitySettings.h"
@@ -41,6 +46,9 @@ bool Main(const std::function<bool()>& showFrame) {
     }
     if (reason.isNull())
         return false;
+    // Also for whoever started the program from a terminal or a service (the journal).
+    std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()),
+                 qPrintable(reason));
     (void)Utility::MessageBox(reason, RunTime::BoxOkOnly, {});
     return true;
 }
@@ -51,7 +59,9 @@ qint16 CustomCheck(qlcGlobals& globals,
     iconPath.clear();
     const QString oem = QStringLiteral("OEM");
     if (!switches.Exists(oem)) {
-        globals.LocalPath = Utility::AddBackslash(globals.ProgramPath);
+        // The program's own folder is read-only once installed: a start without a base folder
+        // of its own keeps its files in the user's folder.
+        globals.LocalPath = Utility::AddBackslash(Utility::UserFolder());
         globals.OemMode = false;
         return 0;
     }
@@ -100,6 +110,21 @@ qint16 ClientStart(qlcGlobals& globals, qint32& logonFlags, QString& section) {
     line = 10110;
     if (Utility::IniOpen(store, iniFile, globals.OemMode ? 0 : 1))
         return failedInCallee();
+
+    line = 10115;
+    // The per-user folder of a start without OEM is made here; an OEM base folder is the
+    // site's own and must exist.
+    if (!globals.OemMode && !QDir().mkpath(globals.LocalPath)) {
+        Err::Raise(kErrPathNotFound, QStringLiteral("qlcModule.ClientStart"),
+                   QStringLiteral("The folder %1 cannot be created.").arg(globals.LocalPath));
+        return failed();
+    }
+    // The key of the credentials that the INI file keeps enciphered: a site-wide one when the
+    // INI names it, else the base folder's own.
+    const QString siteKey =
+        Utility::GetSetting(QLatin1String(kRegistrySection), QStringLiteral("KeyFile"), {}, store);
+    Utility::SetCredentialKeyFile(
+        siteKey.isEmpty() ? globals.LocalPath + QStringLiteral("qrove.key") : siteKey);
 
     line = 10120;
     const QString tempDir = globals.LocalPath + QStringLiteral("TEMP");

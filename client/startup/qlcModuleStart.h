@@ -17,18 +17,20 @@ inline constexpr const char* kIniFileName = "SORBELA.INI";
 inline constexpr const char* kIniSection = "QROVE";
 inline constexpr const char* kRegistrySection = "QREGISTRY";
 
-// Applies the OEM switch: without it LocalPath is the program's folder (ProgramPath) and OemMode
-// false; with it LocalPath is the folder of the file the switch names (the whole value when it
-// has no folder), OemMode true, and `iconPath` the frame icon beside that file: its name with
-// the ending replaced by ".ICO". `iconPath` is "" without the switch. 0, or -1 on failure
-// (recorded as "MDIFrm.CustomCheck").
+// Applies the OEM switch: without it LocalPath is the user's own folder (UserFolder: the
+// program's folder is read-only once installed) and OemMode false; with it LocalPath is the folder
+// of the file the switch names (the whole value when it has no folder), OemMode true, and
+// `iconPath` the frame icon beside that file: its name with the ending replaced by ".ICO".
+// `iconPath` is "" without the switch. 0, or -1 on failure (recorded as "MDIFrm.CustomCheck").
 [[nodiscard]] qint16 CustomCheck(
     qlcGlobals& globals, const KxRtxOle::Collection<KxRtxOle::Utility::SwitchItem>& switches,
     QString& iconPath);
 
 // Opens the INI file (LocalPath + SORBELA.INI in OEM mode, else the one in the Windows folder)
-// into the program's settings store, sets the store's base and temp folders and FilterPath,
-// creates the TEMP and FILTERS folders, loads the session's HTML escape table and reads
+// into the program's settings store, makes the user's folder of a start without OEM, sets the
+// credential key file (the INI's KeyFile of QREGISTRY, a site-wide key, else LocalPath +
+// qrove.key), sets the store's base and temp folders and FilterPath, creates the TEMP and
+// FILTERS folders, loads the session's HTML escape table and reads
 // IsShell, FirstRun and the registry URL. Adds 0x1 to `logonFlags`, and 0x4000000 when the
 // URL is set; an empty `section` becomes "QROVE". 0, or -1 on failure (recorded as
 // "qlcModule.ClientStart " and the number of the failing step).

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -12,6 +11,7 @@
 #include <QPluginLoader>
 
 #include "platform/components/ComponentProvider.h"
+#include "platform/rtx/ProgramFolders.h"
 #include "platform/rtx/UtilityErrors.h"
 
 namespace Components {
@@ -163,14 +163,7 @@ std::unique_ptr<QObject> Factory::createFromPlugin(const PluginEntry& entry,
 }
 
 QString Factory::PluginDir() {
-    QString programDir;
-    if (QCoreApplication::instance() != nullptr)
-        programDir = QCoreApplication::applicationDirPath();
-    else
-        // Before the application object exists (tools, tests) the running program names itself.
-        programDir = QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath())
-                         .absolutePath();
-    return QDir(programDir).filePath(QStringLiteral("plugins"));
+    return KxRtxOle::Utility::ProgramHelperPath(QStringLiteral("plugins"));
 }
 
 void Factory::Rescan() {

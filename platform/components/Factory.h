@@ -19,8 +19,9 @@ constexpr qint32 kErrCannotCreate = 429;
 using Creator = std::function<std::unique_ptr<QObject>()>;
 
 // Creates objects by ProgID (compared without case): first from the built-in factories
-// registered here, then from the Qt plug-ins of the program's own plug-in folder
-// (applicationDirPath()/plugins), each advertising its ProgIDs in its metadata. No other folder
+// registered here, then from the Qt plug-ins of the program's own plug-in folder ("plugins"
+// beside the program in the build tree, lib/qrove/plugins when installed: ProgramHelperPath),
+// each advertising its ProgIDs in its metadata. No other folder
 // is searched, and a plug-in folder or file that others than its owner may write is refused.
 // The caller casts the object to the interface it needs (qobject_cast). Plug-ins stay loaded
 // for the life of the process, so the objects they made never outlive their code.

@@ -4,7 +4,6 @@
 #include <sodium.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
@@ -13,6 +12,7 @@
 #include <mutex>
 
 #include "platform/rtx/ErrorNumbers.h"
+#include "platform/rtx/ProgramFolders.h"
 #include "platform/rtx/UtilityErrors.h"
 
 namespace KxRtxOle::Utility {
@@ -217,9 +217,8 @@ QString CredentialKeyFile() {
         if (!s.path.isEmpty())
             return s.path;
     }
-    if (QCoreApplication::instance() == nullptr)
-        return {};
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/qrove.key");
+    // The program's folder is read-only once installed: the user's own folder.
+    return UserFolder() + QStringLiteral("/qrove.key");
 }
 
 bool CredentialEncode(const QString& plain, QString& out) {

@@ -9,7 +9,7 @@
 namespace KxRtxOle::Utility {
 
 // The key file; `\` is accepted as a separator. Empty restores the default, "qrove.key" in the
-// program's folder.
+// user's own folder (UserFolder). The program's start sets its own (qlcModule::ClientStart).
 void SetCredentialKeyFile(const QString& path);
 QString CredentialKeyFile();
 

@@ -2,18 +2,14 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QThread>
 #include <atomic>
 #include <memory>
 
+#include "platform/rtx/ProgramFolders.h"
 #include "platform/script/ScriptProtocol.h"
-
-#ifndef QR_SCRIPT_HOST_PATH
-#define QR_SCRIPT_HOST_PATH ""
-#endif
 
 namespace KxScript {
 
@@ -52,13 +48,9 @@ void endMainHost() {
     endsWithApplication = false;
 }
 
+// Beside the program in the build tree, in its helper folder when installed.
 QString hostProgram() {
-    if (QCoreApplication::instance() != nullptr) {
-        const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/qrscript");
-        if (QFileInfo(beside).isExecutable())
-            return beside;
-    }
-    return QStringLiteral(QR_SCRIPT_HOST_PATH);
+    return KxRtxOle::Utility::ProgramHelperPath(QStringLiteral("qrscript"));
 }
 
 enum class Outcome { Answered, TimedOut, Died };
@@ -130,10 +122,11 @@ bool ScriptControl::claim() {
         auto process = std::make_unique<QProcess>();
         process->setProcessChannelMode(QProcess::SeparateChannels);
         process->setStandardErrorFile(QProcess::nullDevice());
-        process->start(hostProgram(), {QString::number(MemoryLimit)});
+        const QString program = hostProgram();
+        process->start(program, {QString::number(MemoryLimit)});
         if (!process->waitForStarted(10000))
-            return fail(ErrNoEngine, QStringLiteral("The script engine cannot be started: %1")
-                                         .arg(process->errorString()));
+            return fail(ErrNoEngine, QStringLiteral("The script engine %1 cannot be started: %2")
+                                         .arg(program, process->errorString()));
         host.Process = std::move(process);
         host.MemoryLimit = MemoryLimit;
         if (QCoreApplication::instance() != nullptr &&

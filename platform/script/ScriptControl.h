@@ -10,7 +10,7 @@
 // The script control that configured expressions are evaluated with: a JavaScript engine whose
 // global object holds only the language's own objects and the values handed to it. Data reaches
 // a script as bound variables, never as source text. The engine runs in a host process of its
-// own ("qrscript", beside the program), shared by the controls of a thread one after the other:
+// own ("qrscript", beside the program or in its installed helper folder), shared by the controls of a thread one after the other:
 // a run that takes longer than TimeLimit, or a script that needs more memory than MemoryLimit,
 // ends that process and is reported as an error, whatever the script does (deep recursion
 // inside try/catch included). Failure flags are true on failure, with the reason in Error().

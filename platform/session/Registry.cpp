@@ -116,11 +116,19 @@ bool Registry::LogonSession(const QString& iniFile, const QString& section, qint
             connection =
                 KxRtxOle::Utility::GetSetting(kRegistrySection, QStringLiteral("File"), {}, store);
     }
-    if (connection.isEmpty())
+    if (connection.isEmpty()) {
+        // What a librarian can mend: the file, and why it gave no connection.
+        const QFileInfo file(store.FilePath());
+        const QString reason =
+            !file.exists() ? QStringLiteral("the file does not exist")
+            : file.isDir() ? QStringLiteral("it is a folder, not a file")
+            : !file.isReadable()
+                ? QStringLiteral("the file cannot be read (permission denied)")
+                : QStringLiteral("neither \"URL\" nor \"File\" of section \"QREGISTRY\" is set");
         return fail(20000, "LogonSession",
-                    QStringLiteral("%1: no registry connection (\"URL\" or \"File\" of section "
-                                   "\"QREGISTRY\").")
-                        .arg(store.FilePath()));
+                    QStringLiteral("No registry connection in the INI file %1: %2.")
+                        .arg(store.FilePath(), reason));
+    }
     const QString dataFolder =
         KxRtxOle::Utility::GetSetting(kRegistrySection, QStringLiteral("DataDir"), {}, store);
 

@@ -10,6 +10,7 @@
 #include "client/startup/MDIFrm.h"
 #include "client/startup/qlcModuleShared.h"
 #include "common/DvRtxExtraFiles.h"
+#include "platform/rtx/ProgramFolders.h"
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/rtx/UtilitySystem.h"
 
@@ -256,7 +257,7 @@ TEST(MDIFrmTest, RestartLogsOnWithTheRewrittenSwitches) {
     EXPECT_FALSE(env.globals.Switches.Exists(QStringLiteral("CFG")));
 }
 
-TEST(MDIFrmTest, RestartWithoutOemGoesBackToTheProgramFolder) {
+TEST(MDIFrmTest, RestartWithoutOemGoesToTheUsersFolder) {
     Environment env;
     auto frame = env.NewFrame(env.CommandLine());
     frame->MDIForm_Load();
@@ -268,7 +269,7 @@ TEST(MDIFrmTest, RestartWithoutOemGoesBackToTheProgramFolder) {
     conn.CmdLine = QStringLiteral("/KXR=%1 /LOG=reader /PWD=secret").arg(env.registryFile);
     ASSERT_FALSE(frame->Init(true, &conn)) << env.boxes.join(u'\n').toStdString();
     EXPECT_FALSE(env.globals.OemMode);
-    EXPECT_EQ(env.globals.LocalPath, env.globals.ProgramPath + u'/');
+    EXPECT_EQ(env.globals.LocalPath, KxRtxOle::Utility::UserFolder() + u'/');
 }
 
 TEST(MDIFrmTest, WindowLockListsEachMessageOnceAlsoAfterRestarts) {

@@ -13,6 +13,7 @@
 #include "client/startup/qlcGlobals.h"
 #include "platform/rtx/IniStore.h"
 #include "platform/rtx/UtilityErrors.h"
+#include "platform/rtx/UtilityFiles.h"
 #include "platform/rtx/UtilitySettings.h"
 #include "platform/session/Registry.h"
 #include "session/SessionFixture.h"
@@ -112,6 +113,11 @@ public:
         root.mkpath(QStringLiteral("logs"));
         root.mkpath(QStringLiteral("windows"));
         KxRtxOle::Utility::SetWindowsDir(root.filePath(QStringLiteral("windows")));
+        // A start without OEM keeps its files in the user's folder: this one's.
+        folders = KxRtxOle::Utility::CurrentFolderConfig();
+        KxRtxOle::Utility::FolderConfig user = folders;
+        user.commonDataDir = root.filePath(QStringLiteral("user"));
+        KxRtxOle::Utility::SetFolderConfig(user);
         registryFile = SessionFixture::write(cfgDir, registryJson);
         base = root.filePath(QStringLiteral("base")) + u'/';
         iniFile = base + QStringLiteral("SORBELA.INI");
@@ -134,6 +140,7 @@ public:
     ~Environment() {
         KxRtxOle::Utility::SetMessageBoxHandler({});
         KxRtxOle::Utility::SetWindowsDir({});
+        KxRtxOle::Utility::SetFolderConfig(folders);
         KxRtxOle::Utility::ErrorClear();
     }
 
@@ -183,6 +190,7 @@ public:
 
     QTemporaryDir dir;
     QTemporaryDir cfgDir;
+    KxRtxOle::Utility::FolderConfig folders;  // as they were before
     QString registryFile;
     QString base;
     QString iniFile;

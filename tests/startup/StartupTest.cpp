@@ -10,6 +10,7 @@
 #include "client/startup/qlcModuleConnections.h"
 #include "client/startup/qlcModuleStart.h"
 #include "platform/rtx/Err.h"
+#include "platform/rtx/ProgramFolders.h"
 #include "platform/rtx/UtilityCommandLine.h"
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/rtx/UtilitySettings.h"
@@ -33,7 +34,7 @@ Switches Parse(const QString& line) {
 struct OemCase {
     const char* name;
     QString commandLine;
-    QString localPath;  // "" = the program's folder
+    QString localPath;  // "" = the user's own folder
     QString icon;
     bool oem;
     friend void PrintTo(const OemCase& c, std::ostream* os) { *os << c.name; }
@@ -46,8 +47,10 @@ TEST_P(CustomCheckTest, SetsTheBaseFolder) {
     globals.ProgramPath = QStringLiteral("/opt/qrove");
     QString icon = QStringLiteral("left over");
     ASSERT_EQ(qlcModule::CustomCheck(globals, Parse(GetParam().commandLine), icon), 0);
-    EXPECT_EQ(globals.LocalPath, GetParam().localPath.isEmpty() ? QStringLiteral("/opt/qrove/")
-                                                                : GetParam().localPath);
+    // Without OEM never the program's folder, which is read-only once installed.
+    EXPECT_EQ(globals.LocalPath, GetParam().localPath.isEmpty()
+                                     ? Utility::UserFolder() + QLatin1Char('/')
+                                     : GetParam().localPath);
     EXPECT_EQ(globals.OemMode, GetParam().oem);
     EXPECT_EQ(icon, GetParam().icon);
 }

@@ -169,8 +169,12 @@ bool CatalogBuilder::Begin() {
 
 bool CatalogBuilder::AddFile(const QString& path) {
     QFile file(path);
+    if (QFileInfo(path).isDir())
+        return Fail(kAddFile, 75,
+                    QStringLiteral("%1 is a folder, not a file of records").arg(path));
     if (!file.open(QIODevice::ReadOnly))
-        return Fail(kAddFile, 53, QStringLiteral("File not found: %1").arg(path));
+        return Fail(kAddFile, QFileInfo::exists(path) ? 75 : 53,
+                    QStringLiteral("%1 cannot be read: %2").arg(path, file.errorString()));
     // Mapped when the system allows it: inputs of a hundred thousand records need no copy.
     QByteArray data;
     uchar* map = file.size() > 0 ? file.map(0, file.size()) : nullptr;

@@ -8,7 +8,9 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -35,11 +37,11 @@ int make(const QString& path) {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("new"));
     db.setDatabaseName(path);
     if (!db.open())
-        return fail(db.lastError().text());
+        return fail(QStringLiteral("%1 cannot be made: %2").arg(path, db.lastError().text()));
     QSqlQuery q(db);
     for (const char* statement : kSchema) {
         if (!q.exec(QString::fromLatin1(statement)))
-            return fail(q.lastError().text());
+            return fail(QStringLiteral("%1 cannot be written: %2").arg(path, q.lastError().text()));
     }
     return 0;
 }
@@ -71,11 +73,21 @@ int main(int argc, char** argv) {
     if (QFileInfo::exists(path)) {
         if (!replace)
             return fail(QStringLiteral("%1 exists; --replace writes it anew").arg(path));
-        if (!QFile::remove(path))
-            return fail(QStringLiteral("%1 cannot be removed").arg(path));
+        QFile old(path);
+        if (!old.remove())
+            return fail(QStringLiteral("%1 cannot be removed: %2").arg(path, old.errorString()));
     }
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
-        return fail(QStringLiteral("the folder of %1 cannot be made").arg(path));
+    const QString folder = QFileInfo(path).absolutePath();
+    if (QFileInfo(folder).exists() && !QFileInfo(folder).isDir())
+        return fail(
+            QStringLiteral("%1 cannot be made: %2 is a file, not a folder").arg(path, folder));
+    if (!QDir().mkpath(folder))
+        return fail(QStringLiteral("the folder %1 cannot be made: %2")
+                        .arg(folder, QString::fromLocal8Bit(std::strerror(errno))));
+    // SQLite names no path and no reason for a folder it may not write into.
+    if (!QFileInfo(folder).isWritable())
+        return fail(
+            QStringLiteral("%1 cannot be made: the folder %2 is not writable").arg(path, folder));
     const int result = make(path);
     QSqlDatabase::removeDatabase(QStringLiteral("new"));
     if (result != 0)

@@ -22,8 +22,27 @@
 
 namespace {
 
+constexpr char kUsage[] = "Usage: qr-credential --key-file FILE [--stdin] [--user NAME REGISTRY]\n";
+
+constexpr char kHelp[] =
+    "Enciphers credentials for the connection strings of INI files (\"<*>\"), with the key file\n"
+    "that the program or the server reads. The text is asked for twice at the terminal (not\n"
+    "echoed), never taken as an argument.\n"
+    "\n"
+    "Options:\n"
+    "  --key-file FILE       the key file; made (rights 0600) when it does not exist\n"
+    "  --user NAME REGISTRY  asks for NAME's password and prints the whole line\n"
+    "                        \"File=<*>...,<*>...<@>REGISTRY\" for the section QREGISTRY\n"
+    "  --stdin               reads one line from the standard input instead\n"
+    "  --help                this text\n"
+    "  --version             the version\n"
+    "\n"
+    "Without --user it prints \"<*>\" and the enciphered text. Exit status 0, 1 when the text\n"
+    "cannot be enciphered (the reason on standard error), 2 for a wrong command line.\n";
+
 int usage() {
-    std::fputs("usage: qr-credential --key-file FILE [--stdin] [--user NAME REGISTRY]\n", stderr);
+    std::fputs(kUsage, stderr);
+    std::fputs("Try 'qr-credential --help' for more information.\n", stderr);
     return 2;
 }
 
@@ -47,6 +66,15 @@ int main(int argc, char* argv[]) {
     bool fromStdin = false;
     for (int i = 1; i < argc; ++i) {
         const QString arg = QString::fromLocal8Bit(argv[i]);
+        if (arg == QLatin1String("--help")) {
+            std::fputs(kUsage, stdout);
+            std::fputs(kHelp, stdout);
+            return 0;
+        }
+        if (arg == QLatin1String("--version")) {
+            std::puts("qr-credential " QR_PRODUCT_VERSION);
+            return 0;
+        }
         if (arg == QLatin1String("--stdin")) {
             fromStdin = true;
         } else if (arg == QLatin1String("--key-file") && i + 1 < argc) {

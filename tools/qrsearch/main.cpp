@@ -210,12 +210,14 @@ void printRecord(const QJsonObject& r) {
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("qrsearch"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(QR_PRODUCT_VERSION));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Runs a query form or browses an index of a catalogue. Logon switches "
                        "(/LOG=, /PWD=, /DB=, /CFG=, /KXR=, /ALONE) follow the options."));
     parser.addHelpOption();
+    parser.addVersionOption();
     const QCommandLineOption ini(
         QStringLiteral("ini"),
         QStringLiteral("INI file whose section QREGISTRY names the registry (required)."),
@@ -260,13 +262,28 @@ int main(int argc, char* argv[]) {
         return refuse(QStringLiteral("--ini is required (see --help)."));
     if (parser.isSet(query) == parser.isSet(browse))
         return refuse(QStringLiteral("give either --query or --browse (see --help)."));
+    // The logon switches the program takes; anything else is a mistake worth naming.
+    for (const QString& argument : parser.positionalArguments()) {
+        static const QStringList known{QStringLiteral("LOG"), QStringLiteral("PWD"),
+                                       QStringLiteral("DB"),  QStringLiteral("CFG"),
+                                       QStringLiteral("KXR"), QStringLiteral("ALONE")};
+        const QString name = argument.mid(1).section(u'=', 0, 0).toUpper();
+        // Named without its value, which may be a password mistyped.
+        if (!argument.startsWith(u'/') || !known.contains(name))
+            return refuse(QStringLiteral("unknown switch \"%1\": the logon switches are /LOG=, "
+                                         "/PWD=, /DB=, /CFG=, /KXR= and /ALONE (see --help).")
+                              .arg(argument.section(u'=', 0, 0)));
+    }
     bool ok = false;
     const qint32 keyCount = parser.value(keys).toInt(&ok);
     if (!ok || keyCount < 0)
-        return refuse(QStringLiteral("--keys takes a number."));
+        return refuse(QStringLiteral("--keys takes a whole number of keys, 0 or more, not \"%1\".")
+                          .arg(parser.value(keys)));
     const qint32 recordCount = parser.value(records).toInt(&ok);
     if (!ok || recordCount < 0)
-        return refuse(QStringLiteral("--records takes a number."));
+        return refuse(
+            QStringLiteral("--records takes a whole number of records, 0 or more, not \"%1\".")
+                .arg(parser.value(records)));
 
     // The INI file is a path as the shell gives it, relative to the working folder; the
     // program's own rule (a bare name lies in the configuration folder) is for the program.

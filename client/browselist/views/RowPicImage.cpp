@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <cstring>
+#include <iterator>
+#include <utility>
 
 #include "client/startup/views/DefinitionFont.h"
 #include "platform/session/FontDef.h"
@@ -90,6 +92,7 @@ void RowPicImage::Resize(qint32 width, qint32 height) {
     image_ = QImage(qMax(1, width), qMax(1, height), QImage::Format_RGB32);
     image_.fill(kBack);
     height_ = image_.height();
+    texts_.clear();
 }
 
 void RowPicImage::SetInnerHeight(qint32 height) {
@@ -130,17 +133,43 @@ qint32 RowPicImage::Print(qint32 x, qint32 y, const QString& text) {
     painter.setFont(styled_);
     painter.setPen(Qt::black);
     painter.drawText(x, y + metrics.ascent(), text);
+    if (y >= 0 && y < height_ && !text.isEmpty())
+        texts_[y].insert(x, text);
     return x + metrics.horizontalAdvance(text);
 }
 
 void RowPicImage::Clear() {
     image_.fill(kBack);
+    texts_.clear();
+}
+
+QList<RowPicImage::Line> RowPicImage::Lines() const {
+    const qint32 height = QFontMetrics(font_).height();
+    QList<Line> lines;
+    for (auto line = texts_.cbegin(); line != texts_.cend(); ++line) {
+        QStringList pieces;
+        for (const QString& piece : line.value())
+            pieces.append(piece.trimmed());
+        pieces.removeAll(QString());
+        if (!pieces.isEmpty())
+            lines.append(Line{line.key(), height, pieces.join(u' ')});
+    }
+    return lines;
 }
 
 void RowPicImage::FillBack(qint32 x, qint32 y, qint32 width, qint32 height) {
     const QRect area = QRect(x, y, width, height).intersected(image_.rect());
     if (area.isEmpty())
         return;
+    // The text that began inside the area is gone with it.
+    for (auto line = texts_.lowerBound(area.top());
+         line != texts_.end() && line.key() <= area.bottom();) {
+        QMap<qint32, QString>& pieces = line.value();
+        for (auto piece = pieces.lowerBound(area.left());
+             piece != pieces.end() && piece.key() <= area.right();)
+            piece = pieces.erase(piece);
+        line = pieces.isEmpty() ? texts_.erase(line) : std::next(line);
+    }
     const QRgb back = kBack.rgb();
     for (int row = area.top(); row <= area.bottom(); ++row) {
         auto* line = reinterpret_cast<QRgb*>(image_.scanLine(row));
@@ -164,4 +193,11 @@ void RowPicImage::ScrollPixels(qint32 dy) {
         std::memmove(bits + dy * stride, bits, rows * stride);
     else
         std::memmove(bits, bits - dy * stride, rows * stride);
+    QMap<qint32, QMap<qint32, QString>> moved;
+    for (auto line = texts_.cbegin(); line != texts_.cend(); ++line) {
+        const qint32 top = line.key() + dy;
+        if (top >= 0 && top < height_)
+            moved.insert(top, line.value());
+    }
+    texts_ = std::move(moved);
 }

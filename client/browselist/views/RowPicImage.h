@@ -2,6 +2,9 @@
 
 #include <QFont>
 #include <QImage>
+#include <QList>
+#include <QMap>
+#include <QString>
 
 #include "client/browselist/RowPicPort.h"
 
@@ -36,7 +39,19 @@ public:
 
     bool Visible() const { return visible_; }
 
+    // The text shown, for a screen reader (the picture alone says nothing): each line of text
+    // from the top, its pieces in the order of their places, and where the line lies.
+    struct Line {
+        qint32 Top = 0;
+        qint32 Height = 0;
+        QString Text;
+    };
+    QList<Line> Lines() const;
+
 private:
+    // What Print put where and is still shown: by line top, then by left edge.
+    QMap<qint32, QMap<qint32, QString>> texts_;
+
     QImage image_;
     QImage strip_;
     QFont font_;

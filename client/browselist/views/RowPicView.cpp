@@ -8,6 +8,8 @@
 #include <QPixmap>
 #include <QResizeEvent>
 
+#include "client/browselist/views/RowPicAccessible.h"
+
 #include "client/browselist/MainFrmBrowse.h"
 
 namespace {
@@ -43,6 +45,8 @@ QCursor Pencil(bool reversed) {
 }  // namespace
 
 RowPicView::RowPicView(QWidget* parent) : QWidget(parent) {
+    // The rows are painted: a screen reader reads them through their own interface.
+    RowPicAccessible::Install();
     setObjectName(QStringLiteral("RowPic"));
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);

@@ -641,21 +641,22 @@ void MainFrmView::ToolbarChanged(Toolbar toolbar, const ToolbarModel& model) {
     };
     switch (toolbar) {
         case Toolbar::Main:
-            ToolbarView::Fill(*tlbrMain_, model, facesOf(model), [this](const QString& key) {
-                if (const ToolbarModel::Button* button = logic_->tlbrMain.Find(key))
-                    logic_->tlbrMain_ButtonClick(button->Tag);
-            });
+            ToolbarView::Fill(
+                *tlbrMain_, model, facesOf(model), faces_.Names, [this](const QString& key) {
+                    if (const ToolbarModel::Button* button = logic_->tlbrMain.Find(key))
+                        logic_->tlbrMain_ButtonClick(button->Tag);
+                });
             // A press anywhere on the toolbar, its buttons too, reaches its mouse-down event.
             tlbrMain_->installEventFilter(this);
             for (QWidget* child : tlbrMain_->findChildren<QWidget*>())
                 child->installEventFilter(this);
             break;
         case Toolbar::Tips:
-            ToolbarView::Fill(*tlbrTips_, model, facesOf(model),
+            ToolbarView::Fill(*tlbrTips_, model, facesOf(model), faces_.Names,
                               [this](const QString& key) { logic_->tlbrTips_ButtonClick(key); });
             break;
         case Toolbar::Other:
-            tools_->Redraw(facesOf(model));
+            tools_->Redraw(facesOf(model), faces_.Names);
             break;
     }
 }

@@ -573,8 +573,21 @@ bool LoadBitmaps(const KxRegSvr::Registry& registry, const KxRegSvr::Database& d
         lists.Large.insert(key, LargeFace(def.Code, text, font));
         lists.Small.insert(key, icon);
         lists.Wide.insert(key, WideFace(def.Code, text, font));
+        lists.Names.insert(key, AccessibleName(text));
     }
     return false;
+}
+
+QString AccessibleName(const QString& text) {
+    QString caption;
+    QString hint;
+    bool marked = false;
+    SplitCaption(text, caption, hint, marked);
+    // "&&" is an ampersand; a single "&" marks an access key.
+    caption.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    caption.remove(u'&');
+    caption.replace(u'\x01', u'&');
+    return caption.simplified();
 }
 
 }  // namespace ToolbarFaces

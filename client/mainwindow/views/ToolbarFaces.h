@@ -49,12 +49,17 @@ QImage KeyGlyph(const QString& name);
 QImage LargeFace(const QString& code, const QString& text, const QFont& font);
 QImage WideFace(const QString& code, const QString& text, const QFont& font);
 
-// The three image lists, keyed by definition key (case-folded).
+// The three image lists, keyed by definition key (case-folded), and each button's name for a
+// screen reader: its caption without the hint and without "&" marks, as the faces show it.
 struct Lists {
     QHash<QString, QImage> Large;
     QHash<QString, QImage> Small;
     QHash<QString, QImage> Wide;
+    QHash<QString, QString> Names;
 };
+
+// The name a screen reader says for a caption text "Caption%%hint".
+QString AccessibleName(const QString& text);
 
 // Draws the faces of every button definition of `database`, the captions in `language`, each
 // caption in the definition's font over `base`. True on failure (a code without icon: recorded

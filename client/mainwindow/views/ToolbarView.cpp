@@ -17,7 +17,7 @@ constexpr qint32 kStylePlaceholder = 4;
 }  // namespace
 
 void Fill(QToolBar& toolbar, const ToolbarModel& model, const QHash<QString, QImage>& faces,
-          std::function<void(const QString& key)> clicked) {
+          const QHash<QString, QString>& names, std::function<void(const QString& key)> clicked) {
     // The actions go later: a click's own signal may still be running when the toolbar is
     // rebuilt.
     const QList<QAction*> old = toolbar.actions();
@@ -58,8 +58,14 @@ void Fill(QToolBar& toolbar, const ToolbarModel& model, const QHash<QString, QIm
             QTimer::singleShot(0, &toolbar, [key, clicked] { clicked(key); });
         });
         toolbar.addAction(action);
-        if (QWidget* widget = toolbar.widgetForAction(action))
+        if (QWidget* widget = toolbar.widgetForAction(action)) {
             widget->setObjectName(QStringLiteral("btn") + button.Key);
+            QString name = names.value(button.ImageKey.toCaseFolded());
+            if (name.isEmpty())
+                name = button.ToolTip.isEmpty() ? button.Key : button.ToolTip;
+            widget->setAccessibleName(name);
+            widget->setAccessibleDescription(button.ToolTip);
+        }
     }
     if (size.isValid())
         toolbar.setIconSize(size);

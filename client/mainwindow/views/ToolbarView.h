@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QImage>
+#include <QString>
 #include <functional>
 
 #include "client/mainwindow/ToolbarModel.h"
@@ -12,10 +13,12 @@ class QToolBar;
 // by its key, with its face from `faces` (keyed by definition key, case-folded), tool tip,
 // enabled state and visibility; separators (style 3), blank places (style 4) and buttons
 // without key (other styles), which run nothing. `clicked` gets the key of a keyed button
-// once the click's own signal has returned, so it may rebuild the toolbar.
+// once the click's own signal has returned, so it may rebuild the toolbar. Each button's
+// accessible name is its caption from `names` (same keys; else its tool tip, else its key), as
+// its face carries its caption only as pixels.
 namespace ToolbarView {
 
 void Fill(QToolBar& toolbar, const ToolbarModel& model, const QHash<QString, QImage>& faces,
-          std::function<void(const QString& key)> clicked);
+          const QHash<QString, QString>& names, std::function<void(const QString& key)> clicked);
 
 }  // namespace ToolbarView

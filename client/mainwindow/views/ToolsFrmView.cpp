@@ -34,8 +34,9 @@ ToolsFrmView::ToolsFrmView(MainFrm& main, QWidget* parent)
     form_.Hide = [this] { hide(); };
 }
 
-void ToolsFrmView::Redraw(const QHash<QString, QImage>& faces) {
-    ToolbarView::Fill(*tlbrOther_, main_.tlbrOther, faces,
+void ToolsFrmView::Redraw(const QHash<QString, QImage>& faces,
+                          const QHash<QString, QString>& names) {
+    ToolbarView::Fill(*tlbrOther_, main_.tlbrOther, faces, names,
                       [this](const QString& key) { form_.tlbrOther_ButtonClick(key); });
 }
 

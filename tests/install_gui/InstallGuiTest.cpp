@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <functional>
+
+#include "CoreAppEnvironment.h"
+
+namespace {
+
+[[maybe_unused]] const ::testing::Environment* const kInstallEnvironment =
+    CoreAppEnvironment::Add();
+
+// Every file and folder below `root` with its size and time, to see that nothing was written.
+QStringList Listing(const QString& root) {
+    QStringList entries;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info(it.next());
+        entries.append(QStringLiteral("%1 %2 %3")
+                           .arg(info.filePath())
+                           .arg(info.isDir() ? 0 : info.size())
+                           .arg(info.lastModified().toMSecsSinceEpoch()));
+    }
+    entries.sort();
+    return entries;
+}
+
+// Takes the write rights from every file and folder below `root`, or gives them back.
+void SetWritable(const QString& root, bool writable) {
+    const QFileDevice::Permissions write =
+        QFileDevice::WriteOwner | QFileDevice::WriteUser | QFileDevice::WriteGroup;
+    QStringList paths{root};
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (!QFileInfo(path).isSymLink())
+            paths.append(path);
+    }
+    for (const QString& path : paths) {
+        QFile file(path);
+        file.setPermissions(writable ? file.permissions() | write : file.permissions() & ~write);
+    }
+}
+
+struct ScopeExit {
+    std::function<void()> run;
+    ~ScopeExit() { run(); }
+};
+
+// Runs a program to its end; its standard output, or "" with a failure added.
+QString RunToEnd(const QString& program, const QStringList& arguments, int timeoutMs) {
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    if (!process.waitForFinished(timeoutMs)) {
+        process.kill();
+        process.waitForFinished();
+        ADD_FAILURE() << program.toStdString() << " did not end";
+        return {};
+    }
+    const QString output = QString::fromLocal8Bit(process.readAll());
+    EXPECT_EQ(process.exitCode(), 0) << program.toStdString() << ": " << output.toStdString();
+    return output;
+}
+
+}  // namespace
+
+// A library's machine: the package's layout in a prefix nobody may write, an ordinary reader's
+// account with folders of its own, no OEM switch. The reader types the password into the login
+// dialog; the program keeps the enciphered credentials, its key, temp files and saved sets in the
+// reader's folders and finds its plug-ins and script host relative to itself.
+TEST(InstallGuiTest, ReaderLogsOnToTheInstalledProgramWithoutOem) {
+    QTemporaryDir prefixDir(QStringLiteral(QR_BUILD_DIR "/install-test-XXXXXX"));
+    ASSERT_TRUE(prefixDir.isValid());
+    const QString prefix = prefixDir.path();
+    ScopeExit restore{[&prefix] { SetWritable(prefix, true); }};
+    RunToEnd(QStringLiteral(QR_CMAKE_COMMAND),
+             {QStringLiteral("--install"), QStringLiteral(QR_BUILD_DIR), QStringLiteral("--prefix"),
+              prefix, QStringLiteral("--strip")},
+             300000);
+
+    // Where things land.
+    for (const char* path : {"bin/QRove",
+                             "bin/QRSHELL",
+                             "bin/KxAutoList",
+                             "bin/qrsearch",
+                             "bin/qrserve",
+                             "bin/mkcatalog",
+                             "bin/mkfiltersdb",
+                             "bin/qr-pwhash",
+                             "bin/qr-credential",
+                             "lib/qrove/qrscript",
+                             "lib/qrove/plugins/qr_marcexport.so",
+                             "share/qrove/demo/registry/registry.json",
+                             "share/qrove/demo/catalog/DEMOREC.DBI",
+                             "share/qrove/demo/Filters/Filters.qfa",
+                             "share/applications/qrove.desktop",
+                             "share/icons/hicolor/scalable/apps/qrove.svg",
+                             "share/doc/qrove/README.md",
+                             "share/doc/qrove/docs/registry.md",
+                             "share/man/man1/QRove.1",
+                             "share/man/man1/qrsearch.1"})
+        EXPECT_TRUE(QFileInfo::exists(prefix + u'/' + QLatin1String(path))) << path;
+    // No path of the build tree to fall back on.
+    for (const char* program : {"bin/QRove", "lib/qrove/qrscript"}) {
+        QFile file(prefix + u'/' + QLatin1String(program));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << program;
+        EXPECT_FALSE(file.readAll().contains(QByteArrayLiteral(QR_BUILD_DIR))) << program;
+    }
+
+    SetWritable(prefix, false);
+    const QStringList before = Listing(prefix);
+
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString data = home.filePath(QStringLiteral("data"));
+    const QString config = home.filePath(QStringLiteral("config"));
+    ASSERT_TRUE(QDir().mkpath(config + QStringLiteral("/QRove")));
+    {
+        QFile ini(config + QStringLiteral("/QRove/SORBELA.INI"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(QStringLiteral("[QREGISTRY]\nFile=lettore<@>%1/share/qrove/demo/registry/"
+                                 "registry.json\nAskPwd=1\n")
+                      .arg(prefix)
+                      .toUtf8());
+    }
+    const QString shot = home.filePath(QStringLiteral("first.png"));
+
+    QProcess qrove;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("XDG_DATA_HOME"), data);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
+    env.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
+    env.insert(QStringLiteral("QROVE_SCREENSHOT"), shot);
+    qrove.setProcessEnvironment(env);
+    qrove.setWorkingDirectory(home.path());
+    qrove.setProcessChannelMode(QProcess::MergedChannels);
+    qrove.start(prefix + QStringLiteral("/bin/QRove"), {});
+    ASSERT_TRUE(qrove.waitForStarted(10000));
+
+    // The reader types the password into the login dialog, which opens on it: the program's one
+    // window while it asks.
+    const QString pid = QString::number(qrove.processId());
+    const QStringList windows = RunToEnd(QStringLiteral("xdotool"),
+                                         {QStringLiteral("search"), QStringLiteral("--sync"),
+                                          QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                          pid, QStringLiteral("--name"), QStringLiteral(".")},
+                                         60000)
+                                    .split(u'\n', Qt::SkipEmptyParts)
+                                    .filter(QRegularExpression(QStringLiteral("^[0-9]+$")));
+    ASSERT_FALSE(windows.isEmpty());
+    (void)RunToEnd(QStringLiteral("xdotool"),
+                   {QStringLiteral("windowfocus"), QStringLiteral("--sync"), windows.first(),
+                    QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"),
+                    QStringLiteral("lettore")},
+                   30000);
+    (void)RunToEnd(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")},
+                   30000);
+    const bool ended = qrove.waitForFinished(120000);
+    if (!ended)
+        qrove.kill();
+    const QString said = QString::fromLocal8Bit(qrove.readAll());
+    ASSERT_TRUE(ended) << said.toStdString();
+    EXPECT_EQ(qrove.exitCode(), 0) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("written"))) << said.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(shot));
+
+    // The credentials kept enciphered, with the key in the reader's own folder.
+    QFile ini(config + QStringLiteral("/QRove/SORBELA.INI"));
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    const QString stored = QString::fromUtf8(ini.readAll());
+    EXPECT_TRUE(stored.contains(QStringLiteral("File=<*>"))) << stored.toStdString();
+    const QFileInfo key(data + QStringLiteral("/QRove/qrove.key"));
+    EXPECT_TRUE(key.isFile());
+    EXPECT_EQ(key.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
+    EXPECT_TRUE(QFileInfo(data + QStringLiteral("/QRove/TEMP")).isDir());
+    EXPECT_TRUE(QFileInfo(data + QStringLiteral("/QRove/FILTERS")).isDir());
+
+    // Nothing written into the installation.
+    EXPECT_EQ(Listing(prefix), before);
+}

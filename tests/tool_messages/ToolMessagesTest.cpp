@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "CoreAppEnvironment.h"
+
+namespace {
+
+[[maybe_unused]] const ::testing::Environment* const kToolsEnvironment = CoreAppEnvironment::Add();
+
+// One command line and what a librarian must read from it. "@" in an argument or a text is the
+// row's scratch folder.
+struct MessageCase {
+    const char* name;
+    const char* program;
+    QStringList arguments;
+    int status;
+    QStringList texts;  // each one in the standard output or error
+    friend void PrintTo(const MessageCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ToolMessagesTest : public ::testing::TestWithParam<MessageCase> {};
+
+TEST_P(ToolMessagesTest, NamesWhatIsWrong) {
+    const MessageCase& c = GetParam();
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    ASSERT_TRUE(QDir(scratch.path()).mkpath(QStringLiteral("records")));
+    QStringList arguments;
+    for (const QString& argument : c.arguments)
+        arguments.append(QString(argument).replace(u'@', scratch.path()));
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_DATA_HOME"), scratch.filePath(QStringLiteral("data")));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), scratch.filePath(QStringLiteral("config")));
+    env.remove(QStringLiteral("DISPLAY"));
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(QString::fromUtf8(c.program), arguments);
+    ASSERT_TRUE(process.waitForFinished(60000));
+    const QString said = QString::fromLocal8Bit(process.readAll());
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), c.status) << said.toStdString();
+    for (const QString& text : c.texts)
+        EXPECT_TRUE(said.contains(QString(text).replace(u'@', scratch.path())))
+            << "\"" << text.toStdString() << "\" not in: " << said.toStdString();
+}
+
+const QString kVersion = QStringLiteral(QR_VERSION);
+
+INSTANTIATE_TEST_SUITE_P(
+    Programs, ToolMessagesTest,
+    ::testing::Values(
+        MessageCase{"QRoveHelp", QR_PROGRAM_QROVE, {"--help"}, 0, {"Usage: QRove", "/OEM=FILE"}},
+        MessageCase{"QRoveVersion", QR_PROGRAM_QROVE, {"--version"}, 0, {"QRove " + kVersion}},
+        MessageCase{"ShellHelp", QR_PROGRAM_QRSHELL, {"--help"}, 0, {"Usage: QRSHELL"}},
+        MessageCase{"ShellVersion", QR_PROGRAM_QRSHELL, {"--version"}, 0, {"QRSHELL " + kVersion}},
+        MessageCase{"AutoListHelp", QR_PROGRAM_KXAUTOLIST, {"--help"}, 0, {"Usage: KxAutoList"}},
+        MessageCase{
+            "AutoListVersion", QR_PROGRAM_KXAUTOLIST, {"--version"}, 0, {"KxAutoList " + kVersion}},
+        MessageCase{"CredentialHelp",
+                    QR_PROGRAM_QR_CREDENTIAL,
+                    {"--help"},
+                    0,
+                    {"Usage: qr-credential", "--key-file FILE"}},
+        MessageCase{"CredentialMistake",
+                    QR_PROGRAM_QR_CREDENTIAL,
+                    {"--keyfile", "x"},
+                    2,
+                    {"Usage: qr-credential", "--help"}},
+        MessageCase{
+            "SearchVersion", QR_PROGRAM_QRSEARCH, {"--version"}, 0, {"qrsearch " + kVersion}},
+        MessageCase{"SearchNegativeKeys",
+                    QR_PROGRAM_QRSEARCH,
+                    {"--ini", "@/q.ini", "--browse", "TITLES", "--keys", "-1"},
+                    1,
+                    {"--keys takes a whole number of keys, 0 or more, not \"-1\""}},
+        MessageCase{"SearchUnknownSwitch",
+                    QR_PROGRAM_QRSEARCH,
+                    {"--ini", "@/q.ini", "--browse", "TITLES", "/LOG=a", "/PWDX=secret"},
+                    1,
+                    {"unknown switch \"/PWDX\""}},
+        MessageCase{"SearchUnknownOption",
+                    QR_PROGRAM_QRSEARCH,
+                    {"--ini", "@/q.ini", "--browse", "TITLES", "--kyes", "3"},
+                    1,
+                    {"kyes"}},
+        MessageCase{"SearchMissingIni",
+                    QR_PROGRAM_QRSEARCH,
+                    {"--ini", "@/q.ini", "--browse", "TITLES", "/LOG=a", "/PWD=b"},
+                    1,
+                    {"@/q.ini", "does not exist"}},
+        MessageCase{"CatalogueFromAFolder",
+                    QR_PROGRAM_MKCATALOG,
+                    {"--prefix", "X", "--table", "REC", "@/out", "@/records"},
+                    1,
+                    {"@/records is a folder"}},
+        MessageCase{"FiltersInNoFolder",
+                    QR_PROGRAM_MKFILTERSDB,
+                    {"/dev/null/Filters.qfa"},
+                    1,
+                    {"/dev/null/Filters.qfa cannot be made: /dev/null is a file, not a folder"}}),
+    [](const ::testing::TestParamInfo<MessageCase>& info) { return info.param.name; });
+
+}  // namespace
