@@ -15,7 +15,8 @@ install(TARGETS QRove QRSHELL KxAutoList mkcatalog qrserve qrsearch qr-pwhash qr
         mkfiltersdb
     RUNTIME DESTINATION bin)
 install(TARGETS qrscript RUNTIME DESTINATION ${QR_INSTALL_HELPERDIR})
-install(TARGETS qr_marcexport LIBRARY DESTINATION ${QR_INSTALL_HELPERDIR}/plugins)
+install(TARGETS qr_marcexport qr_demoloans qr_demoformat
+        LIBRARY DESTINATION ${QR_INSTALL_HELPERDIR}/plugins)
 
 # The demo, as the registry file expects it: its "DataFolder" ("../..") names share/qrove, where
 # the catalogue folder "demo/catalog" lies.
