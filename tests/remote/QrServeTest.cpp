@@ -445,6 +445,10 @@ TEST_F(QrServeTest, SearchesFindTheSameRecords) {
         {"SUBJECT", {{3, OR, EQ, 1, "Romanzi"}, {1, AND, QueryCmpNotEqual, 0, "storia"}}},
         {"SIMPLE", {{1, OR, EQ, 0, "nessunaparolacosi"}}},
         {"SIMPLE", {{1, OR, EQ, 0, ""}}},
+        // Stop words only: no hits, and the rows say so as the page shows them.
+        {"SIMPLE", {{1, OR, EQ, 0, "della"}}},
+        {"SIMPLE", {{1, OR, EQ, -1, "a* OR e* OR i"}}},
+        {"SIMPLE", {{1, OR, EQ, 0, "della"}, {2, AND, EQ, 1, "Calvino"}}},
     };
     QueryContext local;
     local.Catalog = s().localContext;
@@ -463,13 +467,8 @@ TEST_F(QrServeTest, SearchesFindTheSameRecords) {
         ASSERT_EQ(QueryRun(remote, queries[i].form, remoteArgs, remoteSet, {}, nullptr, 0), n)
             << U::LastErrorText().toStdString();
         EXPECT_EQ(remoteSet.Count(), n);
-        // Without hits the workstation keeps its rows and an empty set, as the server's count
-        // says.
-        if (n == 0)
-            continue;
-        EXPECT_EQ(remoteSet, localSet);
-        ++searchesWithHits;
-        // The rows come back as they ran: each term's hits and the running total.
+        // The rows come back as they ran, with hits or without: each term's hits and the
+        // running total, a stop word's value emptied.
         ASSERT_EQ(QueryArgCount(remoteArgs), QueryArgCount(localArgs));
         for (qint32 r = 1; r <= QueryArgCount(localArgs); ++r) {
             const QueryArgRecord& want = localArgs[static_cast<size_t>(r)];
@@ -480,6 +479,10 @@ TEST_F(QrServeTest, SearchesFindTheSameRecords) {
             EXPECT_EQ(got.Total, want.Total) << "row " << r;
             EXPECT_EQ(got.Chained, want.Chained) << "row " << r;
         }
+        if (n == 0)
+            continue;
+        EXPECT_EQ(remoteSet, localSet);
+        ++searchesWithHits;
         // The records of the hits read the same through the server.
         std::shared_ptr<qlcRecord> localRecord;
         std::shared_ptr<qlcRecord> remoteRecord;
