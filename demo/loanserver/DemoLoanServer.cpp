@@ -3,11 +3,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <utility>
 
 #include "platform/components/ParamBag.h"
 #include "platform/rtx/Err.h"
+#include "platform/rtx/UtilityErrors.h"
 #include "platform/session/LibraryDef.h"
 #include "platform/session/Registry.h"
 #include "platform/session/User.h"
@@ -171,6 +173,43 @@ bool ReadCopies(const QString& summary, QList<Own>& copies) {
     return !xml.hasError();
 }
 
+// The loans file's text. A relative name lies beside the registry file; a workstation of a
+// remote site keeps no copy of the site's files there, so a name missing there comes from the
+// retrieval server's files folder, where the site's registry and its loans file lie. True on
+// failure, with the reason in `why`.
+bool ReadLoans(const QString& name, KxRegSvr::Registry* registry, QByteArray& text, QString& why) {
+    QString file = name;
+    file.replace(u'\\', u'/');
+    const bool relative = QFileInfo(file).isRelative();
+    if (relative && registry != nullptr)
+        file = QFileInfo(registry->RegistryFile()).dir().filePath(file);
+    QFile in(file);
+    if (in.open(QIODevice::ReadOnly)) {
+        text = in.readAll();
+        return false;
+    }
+    why = QStringLiteral("The loans file %1 cannot be read.").arg(QDir::toNativeSeparators(file));
+    if (!relative || registry == nullptr || registry->RemoteServer().isEmpty() || in.exists())
+        return true;
+    const QTemporaryDir scratch;
+    const QString copy = scratch.filePath(QStringLiteral("loans.txt"));
+    const QString remote = QDir::cleanPath(name.trimmed().replace(u'\\', u'/'));
+    if (!scratch.isValid() || remote.startsWith(QLatin1String("..")) ||
+        registry->RemoteFileDownload(2, remote, copy, {}, 3)) {
+        why = QStringLiteral("The loans file %1 cannot be had from the retrieval server: %2")
+                  .arg(remote, KxRtxOle::Utility::LastErrorDescription());
+        KxRtxOle::Utility::ErrorClear();
+        return true;
+    }
+    QFile fetched(copy);
+    if (!fetched.open(QIODevice::ReadOnly)) {
+        why = QStringLiteral("The loans file %1 cannot be read.").arg(remote);
+        return true;
+    }
+    text = fetched.readAll();
+    return false;
+}
+
 }  // namespace
 
 DemoLoanServer::DemoLoanServer(QObject* parent) : QObject(parent) {}
@@ -220,18 +259,15 @@ bool DemoLoanServer::OpenDatabase(Answer& answer, QString& path, KxRegSvr::Regis
         fail(kErrFile, QStringLiteral("The loan server's path names no FILE."));
         return false;
     }
-    file.replace(u'\\', u'/');
-    if (QFileInfo(file).isRelative() && registry != nullptr)
-        file = QFileInfo(registry->RegistryFile()).dir().filePath(file);
-    QFile in(file);
-    if (!in.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    QByteArray text;
+    QString why;
+    if (ReadLoans(file, registry, text, why)) {
         answer = true;
-        fail(kErrFile, QStringLiteral("The loans file %1 cannot be read.")
-                           .arg(QDir::toNativeSeparators(file)));
+        fail(kErrFile, why);
         return false;
     }
-    while (!in.atEnd()) {
-        const QString line = QString::fromUtf8(in.readLine()).trimmed();
+    for (const QByteArray& bytes : text.split('\n')) {
+        const QString line = QString::fromUtf8(bytes).trimmed();
         if (line.isEmpty() || line.startsWith(u'#'))
             continue;
         const QStringList columns = line.split(u'\t');

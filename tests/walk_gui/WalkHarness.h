@@ -77,7 +77,8 @@ inline bool CopyFolder(const QString& from, const QString& to) {
 // idle limit, its pages, loan file and record images copied beside it, and an OEM base whose INI
 // names the reader and asks for the password, the catalogue taken from the build. With
 // `serverPort`, a workstation of a remote site instead: the catalogue is the one that the retrieval
-// server on that port of 127.0.0.1 serves, and the pages are not copied: they come from the server.
+// server on that port of 127.0.0.1 serves, and the pages and the loans file are not copied: they
+// come from the server.
 struct DemoRun {
     explicit DemoRun(quint16 serverPort = 0) {
         const QString source = QStringLiteral(QR_SOURCE_DIR "/demo/registry/");
@@ -111,7 +112,9 @@ struct DemoRun {
         // Copies, not links: the program trusts the command links of pages in the registry's
         // own folder only, and a link's target is elsewhere.
         for (const char* folder : {"pages", "loans", "images"}) {
-            if (serverPort != 0 && QLatin1String(folder) == u"pages")
+            // A remote workstation has neither the pages nor the loans file: both come from
+            // the server.
+            if (serverPort != 0 && QLatin1String(folder) != u"images")
                 continue;
             if (!CopyFolder(source + QLatin1String(folder), dir.filePath(QLatin1String(folder))))
                 return;
