@@ -39,6 +39,7 @@
 #include "platform/rtx/Bloom.h"
 #include "platform/rtx/Constants.h"
 #include "platform/rtx/Err.h"
+#include "platform/rtx/ErrorNumbers.h"
 #include "platform/rtx/UtilityCredentials.h"
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/rtx/UtilityFiles.h"
@@ -717,7 +718,17 @@ TEST(QrServeKilledTest, AServerKilledMidSessionIsAClearError) {
     QString text = "A";
     ASSERT_NE(BrowseSeek(sessions.remoteContext, remote, text, SeekPrefix, {}, SeekAtLeast),
               KxRtxOle::Constants::ErrorValue);
+    QString home = "pages/it/home.htm";
+    ASSERT_FALSE(PageDownLoad(sessions.globals, home)) << U::LastErrorText().toStdString();
     sessions.site.Kill();
+
+    // A page kept in the cache is still shown; one never fetched cannot be.
+    QString again = "pages/it/home.htm";
+    EXPECT_FALSE(PageDownLoad(sessions.globals, again)) << U::LastErrorText().toStdString();
+    EXPECT_EQ(again, home);
+    QString never = "pages/en/home.htm";
+    EXPECT_TRUE(PageDownLoad(sessions.globals, never));
+    EXPECT_EQ(U::LastErrorNumber(), kErrServerGone) << U::LastErrorText().toStdString();
 
     U::ErrorClear();
     text = "B";
@@ -725,6 +736,7 @@ TEST(QrServeKilledTest, AServerKilledMidSessionIsAClearError) {
               KxRtxOle::Constants::ErrorValue);
     EXPECT_TRUE(U::LastErrorDescription().contains("cannot be reached"))
         << U::LastErrorText().toStdString();
+    EXPECT_EQ(U::LastErrorNumber(), kErrServerGone);
     EXPECT_TRUE(U::LastErrorTrail().contains("qlcModule.BrowseSeek"));
 
     qint32 item = 1;
