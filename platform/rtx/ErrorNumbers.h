@@ -16,5 +16,3 @@ inline constexpr qint32 kErrUnknownDefinition = 20016;
 // The retrieval server cannot be reached, or went away during a request (a server's own refusal
 // keeps the number it gave): the terminal keeps what it shows and tries again later.
 inline constexpr qint32 kErrServerGone = 20060;
-// The catalogue that a session read has been renewed and its files are gone: search again.
-inline constexpr qint32 kErrCatalogRenewed = 20061;
