@@ -116,12 +116,14 @@ TEST(ServerRestartWalkGuiTest, AServerRestartCostsTheReaderNothing) {
     EXPECT_EQ(record->RecordNum, first);
     EXPECT_EQ(Panel(main, 2), QStringLiteral("Notizia 1 di %1").arg(records));
     EXPECT_EQ(PageText(main), shown);
+    EXPECT_TRUE(main.Logic().WatchingServer());
     log.Shot(frame, "record-server-gone");
 
     // It comes back: the status bar says so, and the next record comes.
     ASSERT_TRUE(server.Start(error)) << error.toStdString();
     ASSERT_TRUE(Until([&] { return Panel(main, 1) == kBack; }, 40000))
         << Panel(main, 1).toStdString();
+    EXPECT_FALSE(main.Logic().WatchingServer());
     log.Shot(frame, "record-server-back");
     ASSERT_NO_FATAL_FAILURE(Press(main, "NEXTREC"));
     ASSERT_TRUE(Until([&] { return record->RecordNum != first; }));
