@@ -17,6 +17,8 @@
 #include "client/output/views/SetSaveFrmView.h"
 #include "client/output/views/SetopsFrmView.h"
 #include "client/startup/qlcGlobals.h"
+#include "platform/rtx/ErrorNumbers.h"
+#include "platform/rtx/UtilityErrors.h"
 #include "platform/session/Registry.h"
 
 MainFrmViewParts::Factory MainWindowParts::Maker() {
@@ -109,7 +111,15 @@ void MainWindowParts::RowsResized() {
             (top->Action != ActionNo::Browse && top->Action != ActionNo::BrowseInternal)) {
             return;
         }
-        if (browse_->ResizeForm(true))
-            logic.CriticalError();
+        if (!browse_->ResizeForm(true))
+            return;
+        // A redraw the reader did not ask for tells nothing when the server is gone: the rows
+        // shown stay, and the reader hears of it at their next action.
+        if (KxRtxOle::Utility::LastErrorNumber() == kErrServerGone) {
+            KxRtxOle::Utility::ErrorClear();
+            logic.WatchServer();
+            return;
+        }
+        logic.CriticalError();
     });
 }

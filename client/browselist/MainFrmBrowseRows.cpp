@@ -1,9 +1,12 @@
 // The page of keys: each key's rows, the page built from a key forwards or backwards, and the
 // drawing of rows, check boxes, fold icons and the row cursor into the rows' picture.
 #include <memory>
+#include <vector>
 
 #include "client/browselist/BrowseViewPort.h"
 #include "client/browselist/MainFrmBrowse.h"
+
+#include <vector>
 #include "client/browselist/RowPicPort.h"
 #include "client/browselist/cBrowseKey.h"
 #include "client/database/qlcBrowse.h"
@@ -100,6 +103,21 @@ bool MainFrmBrowse::BrowseRedrawAll(qint32 ItemNo, qint32 KeepRows, bool Backwar
         return true;
     const ScreenPointerScope pointer(frm_.Globals().ScreenPointer, RunTime::PointerHourglass);
     auto& keys = list->KeyList;
+    // A page whose keys cannot be read (a server gone) leaves the page shown as it was.
+    const auto shown = keys;
+    std::vector<qint16> shownTops;
+    for (qint32 k = 1; k <= shown.Count(); ++k)
+        shownTops.push_back((*shown.Item(k))->TopRow);
+    const qint16 shownRow = list->CurrRow;
+    const qint16 shownCurs = list->CurrCurs;
+    const auto keepShown = [&] {
+        keys = shown;
+        for (qint32 k = 1; k <= keys.Count(); ++k)
+            (*keys.Item(k))->TopRow = shownTops[static_cast<size_t>(k - 1)];
+        list->CurrRow = shownRow;
+        list->CurrCurs = shownCurs;
+        return NavigationErrors::Trace(source);
+    };
     list->CurrRow = 0;
     list->CurrCurs = -1;
     const qint32 listRows = list->ListRows;
@@ -148,7 +166,7 @@ bool MainFrmBrowse::BrowseRedrawAll(qint32 ItemNo, qint32 KeepRows, bool Backwar
                 qint32 at = current;
                 for (qint32 i = 0; i < listRows && at >= 1; ++i) {
                     if (cache->RowAdd({}, at, 0))
-                        return NavigationErrors::Trace(source);
+                        return keepShown();
                     at = backward ? list->PreviousItem(at) : list->NextItem(at);
                 }
             }
@@ -156,19 +174,19 @@ bool MainFrmBrowse::BrowseRedrawAll(qint32 ItemNo, qint32 KeepRows, bool Backwar
             while (filled < listRows && current >= 1) {
                 auto key = std::make_shared<cBrowseKey>();
                 if (BrowseGetKey(current, *key, cache.get()))
-                    return NavigationErrors::Trace(source);
+                    return keepShown();
                 ++count;
                 const qint32 rows = key->Rows;
                 if (backward) {
                     nextRow -= rows;
                     key->TopRow = static_cast<qint16>(nextRow);
                     if (count > 1 ? BrowseKeyPutFirst(keys, key) : keys.Add(key))
-                        return NavigationErrors::Trace(source);
+                        return keepShown();
                 } else {
                     key->TopRow = static_cast<qint16>(nextRow);
                     nextRow += rows;
                     if (keys.Add(key))
-                        return NavigationErrors::Trace(source);
+                        return keepShown();
                 }
                 filled += rows;
                 current = backward ? list->PreviousItem(current) : list->NextItem(current);

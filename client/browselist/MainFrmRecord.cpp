@@ -21,6 +21,7 @@
 #include "common/ScreenPointerScope.h"
 #include "platform/browser/BrowserPane.h"
 #include "platform/rtx/ErrorNumbers.h"
+#include "platform/rtx/UtilityErrors.h"
 #include "platform/rtx/UtilityText.h"
 #include "platform/session/Registry.h"
 #include "platform/session/TableDef.h"
@@ -177,8 +178,12 @@ bool MainFrmRecord::RecordMove(qint32 Direction) {
     if (record.RecordNum == before)
         return false;
     qint32 format = 0;
-    if (RecordDisplay(record, 0, std::nullopt, format, {}, {}) != 0)
+    if (RecordDisplay(record, 0, std::nullopt, format, {}, {}) != 0) {
+        // The page still shows the record before: it stays the current one.
+        const KxRtxOle::Utility::ExitBlock keepError;
+        (void)qlcModule::RecordLoad(record, 0, before, dbName);
         return NavigationErrors::Trace(source);
+    }
     if (RecordScrollButtState(record) || RecordRefreshPanel())
         return NavigationErrors::Trace(source);
     const KxRegSvr::TableDef* table = (frm_.FormFlags & MainFrmLayout::TipsPane) != 0

@@ -72,12 +72,18 @@ bool loadRecord(qlcRecord& record, qint32 flags, std::optional<qint32> recNo, QS
     // RecordNum 0, which names no record.
     if (number < 1 || number > record.BloSet.Size())
         return Fail(kModuleLoad, 20008, MessageText(record.Context(), 20008));
+    const qint32 shownNum = record.RecordNum;
+    const qint32 shownCount = record.RecordCount;
     if (recNo) {
         record.RecordCount = record.BloSet.OrdinalOf(number);
         record.RecordNum = number;
     }
-    if (record.Read(number, flags, &dbName, false, retBuff, bid))
+    if (record.Read(number, flags, &dbName, false, retBuff, bid)) {
+        // A record that cannot be read (its server gone) leaves the one read before current.
+        record.RecordNum = shownNum;
+        record.RecordCount = shownCount;
         return PassOn(kModuleLoad);
+    }
     return false;
 }
 

@@ -19,9 +19,11 @@
 #include "common/ScreenPointerScope.h"
 #include "platform/browser/BrowserPane.h"
 #include "platform/rtx/Err.h"
+#include "platform/rtx/ErrorNumbers.h"
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/rtx/WaitScope.h"
 #include "platform/session/Registry.h"
+#include "platform/session/ServerWatch.h"
 
 namespace {
 
@@ -82,6 +84,7 @@ void MainFrm::Form_Unload() {
     openers_->WebClientClose();
     (void)UnHookExplorer();
     ShelfFilesDelete();
+    serverWatch_.reset();
     loaded_ = false;
 }
 
@@ -366,7 +369,15 @@ void MainFrm::InstallCatalogContext() {
 }
 
 void MainFrm::CriticalError() {
+    const bool serverGone = KxRtxOle::Utility::LastErrorNumber() == kErrServerGone;
     (void)qlcModule::DispError(globals_, {}, RunTime::BoxExclamation);
+    // What the screen shows was read before the server went: it stays, and the next action
+    // reaches the server again once it is back.
+    if (serverGone) {
+        KxRtxOle::Utility::ErrorClear();
+        WatchServer();
+        return;
+    }
     if (!FirstStep())
         return;
     (void)qlcModule::DispError(

@@ -40,6 +40,7 @@ class FormatFrm;
 class ToolsFrm;
 namespace KxRegSvr {
 class Database;
+class ServerWatch;
 class TableDef;
 class ViewDef;
 }  // namespace KxRegSvr
@@ -452,7 +453,13 @@ public:
 
     // The failure path of the window's events: shows the pending error and goes back to the
     // first step; when that fails too, message 20001 and the program quits (CloseWin, mode 2).
+    // A retrieval server that went away is told in plain words and the reader stays where they
+    // were, while the window watches for the server's return.
     void CriticalError();
+    // Watches for the session's retrieval server to listen again, and says in status panel 1
+    // when it does.
+    void WatchServer();
+    bool WatchingServer() const;
 
     // --- Commands of the views ------------------------------------------------------------
     // Results: 0 done (also for a keyword the table does not know), -1 failed with the error
@@ -916,6 +923,7 @@ private:
     PageSubstitution pages_;
     KXCliMod::FindState findState_;
     std::unique_ptr<qlcModule::ImagePort> imagePort_;
+    std::unique_ptr<KxRegSvr::ServerWatch> serverWatch_;
     // The image views' steps.
     bool ImageViewShow(qsizetype Page);
     bool ImageButtonsSet();

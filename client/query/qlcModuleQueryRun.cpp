@@ -221,10 +221,10 @@ qint32 RemoteQuery::run(const QueryContext& context, KxRegSvr::Database& databas
 
     RemoteRequest::Reply reply(packet, QRC_QUERY, kQueryRun);
     qint32 n = 0;
+    // A search without hits still hands back its rows (stop words emptied, each term's count):
+    // the page shows them as a local search would.
     if (reply.Long(n))
         return -1;
-    if (n <= 0)
-        return n;
     QByteArray packedRows;
     const QueryArgs sent = args;
     if (reply.Bytes(packedRows) || QueryArgUnpack(packedRows, args))

@@ -8,6 +8,7 @@
 #include "common/RunTime.h"
 #include "common/ScreenPointerScope.h"
 #include "platform/rtx/Err.h"
+#include "platform/rtx/ErrorNumbers.h"
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/session/Registry.h"
 
@@ -50,6 +51,15 @@ std::unique_ptr<MessageDialog> NewDialog(const qlcGlobals& globals, const QStrin
 
 qint32 DispError(qlcGlobals& globals, const QString& text, qint32 buttons) {
     const HookFlagsScope hook(globals);
+    // A server that went away is no fault of the program: the log keeps the details, the reader
+    // reads what it means for them.
+    if (text.isEmpty() && KxRtxOle::Utility::LastErrorNumber() == kErrServerGone &&
+        globals.Registry != nullptr) {
+        (void)globals.Log.LogFileError(QStringLiteral("QROVE"), text, buttons,
+                                       QStringLiteral("Sorbela"), 1, QStringLiteral("Errore"), 1);
+        return KxRtxOle::Utility::MessageBox(globals.Registry->MessageText(kErrServerGone), buttons,
+                                             QStringLiteral("Sorbela"));
+    }
     return globals.Log.LogFileError(QStringLiteral("QROVE"), text, buttons,
                                     QStringLiteral("Sorbela"), 0, QStringLiteral("Errore"), 1);
 }

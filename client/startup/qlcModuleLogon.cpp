@@ -233,6 +233,10 @@ bool ClientLog(qlcGlobals& globals, const QString& iniFile, const QString& appSe
         QString loadLog;
         if (LoanServerLoadAll(globals.Loans, errors, added, loadLog, 0)) {
             const QString crlf = QStringLiteral("\r\n");
+            // The box adds the pending error, the last server's: the text names the others.
+            const QString pending = Utility::LastErrorText() + crlf;
+            if (errors.endsWith(pending))
+                errors.chop(pending.size());
             const QString text =
                 modAppMsg::AppMessage(&registry, QStringLiteral("10012=LOA ERROR")) + crlf +
                 modAppMsg::AppMessage(&registry, QStringLiteral("10013=GEN OPENANYWAY")) + crlf +

@@ -12,6 +12,7 @@
 #include "common/DvRtxExtra.h"
 #include "common/RunTime.h"
 #include "platform/rtx/Err.h"
+#include "platform/rtx/ErrorNumbers.h"
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/rtx/UtilityFiles.h"
 #include "platform/rtx/UtilityText.h"
@@ -89,7 +90,8 @@ QString cacheFolder(KxRegSvr::Registry& registry, const QString& kind) {
 }
 
 // Keeps `local` a copy of the server's file `remote` with its date: fetched when missing or
-// of another date. True on failure (the transfer's error passed on under `source`).
+// of another date. A copy kept serves while the server cannot be reached. True on failure (the
+// transfer's error passed on under `source`).
 bool keepCopy(KxRegSvr::Registry& registry, const QString& remote, const QString& local,
               const QString& source) {
     using namespace KxRtxOle::Utility;
@@ -97,6 +99,10 @@ bool keepCopy(KxRegSvr::Registry& registry, const QString& remote, const QString
     if (FileTest(local, &attributes) == FileFound && !(attributes & AttrDirectory)) {
         QDateTime remoteDate;
         if (registry.RemoteFileDate(remote, 0, remoteDate, {}, 0)) {
+            if (LastErrorNumber() == kErrServerGone) {
+                ErrorClear();
+                return false;
+            }
             DvRtxExtra::ErrorRecord(source, 4);
             return true;
         }

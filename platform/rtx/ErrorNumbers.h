@@ -14,3 +14,6 @@ inline constexpr qint32 kErrGeneral = 20000;
 inline constexpr qint32 kErrUndefined = 20016;  // no definition of that name
 inline constexpr qint32 kErrUnknownDefinition = 20016;
 inline constexpr qint32 kErrLoanNoAnswer = 20040;  // a loan server that did not answer in time
+// The retrieval server cannot be reached, or went away during a request (a server's own refusal
+// keeps the number it gave): the terminal keeps what it shows and tries again later.
+inline constexpr qint32 kErrServerGone = 20060;

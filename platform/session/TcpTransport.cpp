@@ -12,6 +12,7 @@
 #include <QVariant>
 #include <QtEndian>
 
+#include "platform/rtx/ErrorNumbers.h"
 #include "platform/rtx/IniStore.h"
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/rtx/UtilityPackets.h"
@@ -283,7 +284,8 @@ bool TcpTransport::open(const char* procedure) {
         server += QStringLiteral(" (%1)").arg(address);
     return fail(
         procedure,
-        QStringLiteral("The retrieval server %1 cannot be reached: %2.").arg(server, reason));
+        QStringLiteral("The retrieval server %1 cannot be reached: %2.").arg(server, reason),
+        kErrServerGone);
 }
 
 bool TcpTransport::IsConnected() const {
@@ -300,13 +302,13 @@ void TcpTransport::Disconnect() {
     answered_ = 0;
 }
 
-TcpTransport::Outcome TcpTransport::dropWith(const QString& description) {
+TcpTransport::Outcome TcpTransport::dropWith(const QString& description, qint32 number) {
     // Whatever the connection still carries belongs to a failed exchange.
     if (socket_)
         socket_->abort();
     socket_.reset();
     answered_ = 0;
-    fail("SendRequest", description);
+    fail("SendRequest", description, number);
     return Outcome::Failed;
 }
 
@@ -324,7 +326,8 @@ bool TcpTransport::SendRequest(qint32 command, QByteArray& packet) {
         if (outcome == Outcome::Stale)
             outcome = dropWith(QStringLiteral("The retrieval server %1 closed the connection "
                                               "before answering.")
-                                   .arg(what(command)));
+                                   .arg(what(command)),
+                               kErrServerGone);
     }
     return outcome != Outcome::Answered;
 }
@@ -342,7 +345,8 @@ TcpTransport::Outcome TcpTransport::exchange(qint32 command, QByteArray& packet)
         return reused ? Outcome::Stale
                       : dropWith(QStringLiteral("The retrieval server %1 could not be sent the "
                                                 "request: %2.")
-                                     .arg(what(command), socket_->errorString()));
+                                     .arg(what(command), socket_->errorString()),
+                                 kErrServerGone);
     while (socket_->bytesToWrite() > 0) {
         if (socket_->waitForBytesWritten(static_cast<int>(remaining(deadline))))
             continue;
@@ -350,12 +354,14 @@ TcpTransport::Outcome TcpTransport::exchange(qint32 command, QByteArray& packet)
             return dropWith(QStringLiteral("The retrieval server %1 took no request within "
                                            "%2 ms.")
                                 .arg(what(command))
-                                .arg(settings_.TimeoutMs));
+                                .arg(settings_.TimeoutMs),
+                            kErrServerGone);
         if (reused && closed())
             return Outcome::Stale;
         return dropWith(QStringLiteral("The retrieval server %1 could not be sent the request: "
                                        "%2.")
-                            .arg(what(command), socket_->errorString()));
+                            .arg(what(command), socket_->errorString()),
+                        kErrServerGone);
     }
 
     QByteArray buffer;
@@ -392,18 +398,21 @@ TcpTransport::Outcome TcpTransport::exchange(qint32 command, QByteArray& packet)
                           .arg(buffer.size())
                           .arg(header == TcpFrame::Header::Complete
                                    ? QString::number(TcpFrame::kHeaderSize + bodyLength)
-                                   : QStringLiteral("at least %1").arg(TcpFrame::kHeaderSize)));
+                                   : QStringLiteral("at least %1").arg(TcpFrame::kHeaderSize)),
+                kErrServerGone);
         }
         if (deadline.hasExpired())
             return dropWith(QStringLiteral("The retrieval server %1 gave no complete answer "
                                            "within %2 ms.")
                                 .arg(what(command))
-                                .arg(settings_.TimeoutMs));
+                                .arg(settings_.TimeoutMs),
+                            kErrServerGone);
         if (socket_->bytesAvailable() == 0 &&
             !socket_->waitForReadyRead(static_cast<int>(remaining(deadline))) && !closed() &&
             !deadline.hasExpired())
             return dropWith(QStringLiteral("The retrieval server %1 could not be read: %2.")
-                                .arg(what(command), socket_->errorString()));
+                                .arg(what(command), socket_->errorString()),
+                            kErrServerGone);
     }
     if (buffer.size() > TcpFrame::kHeaderSize + bodyLength)
         return dropWith(QStringLiteral("The retrieval server %1 sent more than one answer.")

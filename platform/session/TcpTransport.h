@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "platform/rtx/ErrorNumbers.h"
 #include "platform/session/RemoteFileStore.h"
 #include "platform/session/RemoteTransport.h"
 
@@ -105,8 +106,9 @@ private:
     bool open(const char* procedure);
     bool openTls(QString& reason);
     Outcome exchange(qint32 command, QByteArray& packet);
-    // Drops the connection and records `description`; Failed.
-    Outcome dropWith(const QString& description);
+    // Drops the connection and records `description` under `number` (kErrServerGone: the
+    // server went away or fell silent, which a later request may find mended); Failed.
+    Outcome dropWith(const QString& description, qint32 number = kErrGeneral);
     // The server and the request, for messages.
     QString what(qint32 command) const;
 

@@ -530,13 +530,21 @@ TEST_F(QueryRunRemoteTest, WithoutASizeTheSetTakesTheKeyCountOfTheFormsIndex) {
     EXPECT_EQ(members(result_), (Numbers{2}));
 }
 
-TEST_F(QueryRunRemoteTest, ACountOfZeroOrLessLeavesTheRows) {
+// A search without hits still hands back the rows as the server ran them (a stop word emptied,
+// its count), as a local search does; the set has no member.
+TEST_F(QueryRunRemoteTest, ACountOfZeroOrLessTakesTheServersRows) {
     for (const qint32 count : {0, -32000}) {
-        reply_ = reply(count, QueryArgs(1), KxRtxOle::Bloom(5));
+        QueryArgs served = sent_;
+        served[1].Value = QString();
+        served[1].Hits = -1;
+        reply_ = reply(count, served, KxRtxOle::Bloom(5), 5);
         QueryArgs args = sent_;
         EXPECT_EQ(run(args), count);
-        EXPECT_EQ(args, sent_);
-        EXPECT_EQ(result_.Size(), 0);
+        ASSERT_EQ(QueryArgCount(args), 1);
+        EXPECT_EQ(args[1].Value, served[1].Value);
+        EXPECT_EQ(args[1].Hits, -1);
+        EXPECT_EQ(args[1].ListIndex, sent_[1].ListIndex);
+        EXPECT_EQ(result_.Count(), 0);
     }
 }
 

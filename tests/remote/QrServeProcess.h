@@ -16,13 +16,13 @@ public:
     QrServeProcess(const QrServeProcess&) = delete;
     QrServeProcess& operator=(const QrServeProcess&) = delete;
 
-    // Starts the server with `options` and port 0, and waits until it says where it listens;
-    // false (the reason in `error`) when it does not.
-    bool Start(const QStringList& options, QString& error) {
+    // Starts the server with `options` on `port` (0: a free one), and waits until it says where
+    // it listens; false (the reason in `error`) when it does not.
+    bool Start(const QStringList& options, QString& error, quint16 port = 0) {
         server_.setProgram(QStringLiteral(QR_QRSERVE_PATH));
         // The log goes to a file: a pipe that nobody reads would stop the server once full.
         server_.setStandardErrorFile(log_.filePath(QStringLiteral("qrserve.log")));
-        server_.setArguments(options + QStringList{QStringLiteral("0")});
+        server_.setArguments(options + QStringList{QString::number(port)});
         server_.start();
         if (!server_.waitForStarted(10000)) {
             error = QStringLiteral("qrserve did not start: ") + server_.errorString();

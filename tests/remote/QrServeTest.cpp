@@ -39,6 +39,7 @@
 #include "platform/rtx/Bloom.h"
 #include "platform/rtx/Constants.h"
 #include "platform/rtx/Err.h"
+#include "platform/rtx/ErrorNumbers.h"
 #include "platform/rtx/UtilityCredentials.h"
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/rtx/UtilityFiles.h"
@@ -445,6 +446,10 @@ TEST_F(QrServeTest, SearchesFindTheSameRecords) {
         {"SUBJECT", {{3, OR, EQ, 1, "Romanzi"}, {1, AND, QueryCmpNotEqual, 0, "storia"}}},
         {"SIMPLE", {{1, OR, EQ, 0, "nessunaparolacosi"}}},
         {"SIMPLE", {{1, OR, EQ, 0, ""}}},
+        // Stop words only: no hits, and the rows say so as the page shows them.
+        {"SIMPLE", {{1, OR, EQ, 0, "della"}}},
+        {"SIMPLE", {{1, OR, EQ, -1, "a* OR e* OR i"}}},
+        {"SIMPLE", {{1, OR, EQ, 0, "della"}, {2, AND, EQ, 1, "Calvino"}}},
     };
     QueryContext local;
     local.Catalog = s().localContext;
@@ -463,13 +468,8 @@ TEST_F(QrServeTest, SearchesFindTheSameRecords) {
         ASSERT_EQ(QueryRun(remote, queries[i].form, remoteArgs, remoteSet, {}, nullptr, 0), n)
             << U::LastErrorText().toStdString();
         EXPECT_EQ(remoteSet.Count(), n);
-        // Without hits the workstation keeps its rows and an empty set, as the server's count
-        // says.
-        if (n == 0)
-            continue;
-        EXPECT_EQ(remoteSet, localSet);
-        ++searchesWithHits;
-        // The rows come back as they ran: each term's hits and the running total.
+        // The rows come back as they ran, with hits or without: each term's hits and the
+        // running total, a stop word's value emptied.
         ASSERT_EQ(QueryArgCount(remoteArgs), QueryArgCount(localArgs));
         for (qint32 r = 1; r <= QueryArgCount(localArgs); ++r) {
             const QueryArgRecord& want = localArgs[static_cast<size_t>(r)];
@@ -480,6 +480,10 @@ TEST_F(QrServeTest, SearchesFindTheSameRecords) {
             EXPECT_EQ(got.Total, want.Total) << "row " << r;
             EXPECT_EQ(got.Chained, want.Chained) << "row " << r;
         }
+        if (n == 0)
+            continue;
+        EXPECT_EQ(remoteSet, localSet);
+        ++searchesWithHits;
         // The records of the hits read the same through the server.
         std::shared_ptr<qlcRecord> localRecord;
         std::shared_ptr<qlcRecord> remoteRecord;
@@ -714,7 +718,17 @@ TEST(QrServeKilledTest, AServerKilledMidSessionIsAClearError) {
     QString text = "A";
     ASSERT_NE(BrowseSeek(sessions.remoteContext, remote, text, SeekPrefix, {}, SeekAtLeast),
               KxRtxOle::Constants::ErrorValue);
+    QString home = "pages/it/home.htm";
+    ASSERT_FALSE(PageDownLoad(sessions.globals, home)) << U::LastErrorText().toStdString();
     sessions.site.Kill();
+
+    // A page kept in the cache is still shown; one never fetched cannot be.
+    QString again = "pages/it/home.htm";
+    EXPECT_FALSE(PageDownLoad(sessions.globals, again)) << U::LastErrorText().toStdString();
+    EXPECT_EQ(again, home);
+    QString never = "pages/en/home.htm";
+    EXPECT_TRUE(PageDownLoad(sessions.globals, never));
+    EXPECT_EQ(U::LastErrorNumber(), kErrServerGone) << U::LastErrorText().toStdString();
 
     U::ErrorClear();
     text = "B";
@@ -722,6 +736,7 @@ TEST(QrServeKilledTest, AServerKilledMidSessionIsAClearError) {
               KxRtxOle::Constants::ErrorValue);
     EXPECT_TRUE(U::LastErrorDescription().contains("cannot be reached"))
         << U::LastErrorText().toStdString();
+    EXPECT_EQ(U::LastErrorNumber(), kErrServerGone);
     EXPECT_TRUE(U::LastErrorTrail().contains("qlcModule.BrowseSeek"));
 
     qint32 item = 1;

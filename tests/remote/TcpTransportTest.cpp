@@ -275,16 +275,20 @@ TEST(TcpTransportTest, NoServerIsAClearErrorAtConnect) {
     TcpTransport transport(settingsFor(port));
     EXPECT_TRUE(transport.Connect("catalog"));
     EXPECT_TRUE(KxRtxOle::Utility::LastErrorDescription().contains("cannot be reached"));
+    EXPECT_EQ(KxRtxOle::Utility::LastErrorNumber(), kErrServerGone);
     EXPECT_FALSE(transport.IsConnected());
     QByteArray packet;
     EXPECT_TRUE(transport.SendRequest(10000, packet));
 }
 
 // A server that answers wrongly in one way each, and the words the client's error must carry.
+// A server gone or silent may be back for a later request (kErrServerGone); a damaged answer is
+// a fault of its own (20000).
 struct Fault {
     const char* name;
     std::function<void(FakeServer&, int)> behaviour;
     const char* words;
+    qint32 number;
 };
 
 void readAndThen(FakeServer& self, int fd, const std::function<void()>& then) {
@@ -296,14 +300,14 @@ void readAndThen(FakeServer& self, int fd, const std::function<void()>& then) {
 
 const Fault kFaults[] = {
     {"closes before answering", [](FakeServer& self, int fd) { readAndThen(self, fd, [] {}); },
-     "closed the connection"},
+     "closed the connection", kErrServerGone},
     {"announces more than it sends, then closes",
      [](FakeServer& self, int fd) {
          readAndThen(self, fd, [fd] {
              FakeServer::Write(fd, FakeServer::Reply(0, QByteArray(100, 'x')).left(30));
          });
      },
-     "in the middle of its answer"},
+     "in the middle of its answer", kErrServerGone},
     {"announces more than it sends, then stays silent",
      [](FakeServer& self, int fd) {
          readAndThen(self, fd, [&self, fd] {
@@ -311,7 +315,7 @@ const Fault kFaults[] = {
              self.WaitForClose(fd);
          });
      },
-     "no complete answer within 1000 ms"},
+     "no complete answer within 1000 ms", kErrServerGone},
     {"announces a length no reply can have",
      [](FakeServer& self, int fd) {
          readAndThen(self, fd, [&self, fd] {
@@ -319,7 +323,7 @@ const Fault kFaults[] = {
              self.WaitForClose(fd);
          });
      },
-     "length that cannot be"},
+     "length that cannot be", 20000},
     {"announces a length shorter than a status",
      [](FakeServer& self, int fd) {
          readAndThen(self, fd, [&self, fd] {
@@ -327,7 +331,7 @@ const Fault kFaults[] = {
              self.WaitForClose(fd);
          });
      },
-     "length that cannot be"},
+     "length that cannot be", 20000},
     {"answers what is no reply frame",
      [](FakeServer& self, int fd) {
          readAndThen(self, fd, [&self, fd] {
@@ -335,7 +339,7 @@ const Fault kFaults[] = {
              self.WaitForClose(fd);
          });
      },
-     "not a reply"},
+     "not a reply", 20000},
     {"sends two answers",
      [](FakeServer& self, int fd) {
          readAndThen(self, fd, [&self, fd] {
@@ -343,12 +347,12 @@ const Fault kFaults[] = {
              self.WaitForClose(fd);
          });
      },
-     "more than one answer"},
+     "more than one answer", 20000},
     {"never answers",
      [](FakeServer& self, int fd) {
          readAndThen(self, fd, [&self, fd] { self.WaitForClose(fd); });
      },
-     "no complete answer within 1000 ms"},
+     "no complete answer within 1000 ms", kErrServerGone},
 };
 
 void PrintTo(const Fault& fault, std::ostream* out) {
@@ -367,7 +371,7 @@ TEST_P(TcpFaultTest, IsAClearErrorWithinTheTimeOut) {
     const QString text = KxRtxOle::Utility::LastErrorDescription();
     EXPECT_TRUE(text.contains(QLatin1String(GetParam().words))) << text.toStdString();
     EXPECT_TRUE(text.contains("\"catalog\" (127.0.0.1:")) << text.toStdString();
-    EXPECT_EQ(KxRtxOle::Utility::LastErrorNumber(), 20000);
+    EXPECT_EQ(KxRtxOle::Utility::LastErrorNumber(), GetParam().number);
     EXPECT_EQ(packet, "request");
     // A failed exchange leaves no connection from which a late answer could be read.
     EXPECT_FALSE(transport.IsConnected());

@@ -162,6 +162,9 @@ TEST(LogonTest, LoanFailureAnsweredYesGoesOn) {
     ASSERT_EQ(env.boxes.size(), 1);
     EXPECT_EQ(env.styles[0], 36);
     EXPECT_TRUE(env.boxes[0].contains(QStringLiteral("TALVORIS.LOANS")));
+    // The reason is told once.
+    EXPECT_EQ(env.boxes[0].count(QStringLiteral("TALVORIS.LOANS")), 1)
+        << env.boxes[0].toStdString();
 }
 
 TEST(LogonTest, LoanFailureAnsweredNoGivesUpWithTheQueryServerMade) {

@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include "WalkHarness.h"
+
+namespace {
+
+// The demo's retrieval server, started (again) over the demo's files on a port of its own.
+class DemoServer final {
+public:
+    DemoServer() {
+        QDir data(QStringLiteral(QR_DEMO_CATALOG_DIR));
+        data.cdUp();
+        data.cdUp();
+        KxRtxOle::IniStore ini(dir_.filePath(QStringLiteral("server.ini")));
+        ready_ = !ini.SetValue(QStringLiteral("QREGISTRY"), QStringLiteral("File"),
+                               QStringLiteral("lettore,lettore<@>" QR_SOURCE_DIR
+                                              "/demo/registry/registry.json")) &&
+                 !ini.SetValue(QStringLiteral("QREGISTRY"), QStringLiteral("DataDir"), data.path());
+    }
+
+    // Starts the server, on the port it had before when it had one.
+    bool Start(QString& error) {
+        if (!ready_) {
+            error = QStringLiteral("the server's INI file cannot be written");
+            return false;
+        }
+        if (!server_.Start(
+                {QStringLiteral("--ini"), dir_.filePath(QStringLiteral("server.ini")),
+                 QStringLiteral("--files"), QStringLiteral(QR_SOURCE_DIR "/demo/registry")},
+                error, port_))
+            return false;
+        port_ = server_.Port();
+        return true;
+    }
+    void Kill() { server_.Kill(); }
+    quint16 Port() const { return port_; }
+
+private:
+    QTemporaryDir dir_;
+    QrServeProcess server_;
+    quint16 port_ = 0;
+    bool ready_ = false;
+};
+
+// The boxes of the program's message box, in turn; each answered with its first button.
+struct ShownBoxes {
+    ShownBoxes() {
+        KxRtxOle::Utility::SetMessageBoxHandler(
+            [this](const QString& text, qint32, const QString&) {
+                texts.append(text);
+                return 1;
+            });
+    }
+    ~ShownBoxes() { KxRtxOle::Utility::SetMessageBoxHandler({}); }
+    QStringList texts;
+};
+
+const QString kGone = QStringLiteral(
+    "Il catalogo non risponde in questo momento. La pagina resta com'è: riprovare "
+    "tra poco.");
+const QString kBack = QStringLiteral("Il catalogo risponde di nuovo.");
+
+// A workstation whose server is killed under it, while it shows a record and then a list: the
+// reader reads in plain words that the catalogue does not answer, the screen stays as it was,
+// the program never closes, and once the server listens again (on the same port) the status bar
+// says so and the next action works.
+TEST(ServerRestartWalkGuiTest, AServerRestartCostsTheReaderNothing) {
+    if (!QFile::exists(QStringLiteral(QR_DEMO_CATALOG_DIR "/DEMOREC.DBI")))
+        GTEST_SKIP() << "no demo catalogue";
+    DemoServer server;
+    QString error;
+    ASSERT_TRUE(server.Start(error)) << error.toStdString();
+    DemoRun run(server.Port());
+    ASSERT_TRUE(run.ready);
+    WalkLog log(WalkFolder() + QStringLiteral("-server-restart"));
+    QRoveProgram program(run.CommandLine());
+    ShownBoxes boxes;
+    {
+        LoginTypist typist;
+        ASSERT_TRUE(program.Start());
+    }
+    MDIFrmView& frame = program.Frame();
+    MainFrmView* mainWindow = program.MainWindow();
+    ASSERT_NE(mainWindow, nullptr);
+    MainFrmView& main = *mainWindow;
+    ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/home.htm")));
+
+    // A record of an author's hits.
+    ClickInPage(main, QStringLiteral("a[href=\"DVQ:QUERY=SIMPLE\"]"));
+    ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/query.htm")));
+    ASSERT_TRUE(Until([&] {
+        return PageValue(main, "document.getElementsByName('FD02')[0].options.length").toInt() == 7;
+    }));
+    ASSERT_NO_FATAL_FAILURE(TypeInto(main, "FV02", QStringLiteral("Calvino")));
+    ASSERT_NO_FATAL_FAILURE(Press(main, "QUERY"));
+    ASSERT_TRUE(Until([&] { return RowsShown(main); }))
+        << KxRtxOle::Utility::LastErrorText().toStdString();
+    ASSERT_GE(Top(main)->Browse().Keys, 2);
+    ClickRow(main, RowText(main, 1));
+    ASSERT_TRUE(RecordShown(main)) << KxRtxOle::Utility::LastErrorText().toStdString();
+    qlcRecord* record = &Top(main)->Record();
+    const qint32 records = record->Records;
+    const qint32 first = record->RecordNum;
+    const QString shown = PageText(main);
+    ASSERT_EQ(Panel(main, 2), QStringLiteral("Notizia 1 di %1").arg(records));
+    ASSERT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'\n').toStdString();
+
+    // The server goes; the next record cannot come.
+    server.Kill();
+    ASSERT_NO_FATAL_FAILURE(Press(main, "NEXTREC"));
+    ASSERT_TRUE(Until([&] { return !boxes.texts.isEmpty(); }));
+    EXPECT_EQ(boxes.texts, QStringList{kGone});
+    QTest::qWait(300);
+    ASSERT_EQ(Top(main)->Action, ActionNo::Record);
+    record = &Top(main)->Record();
+    EXPECT_EQ(record->RecordNum, first);
+    EXPECT_EQ(Panel(main, 2), QStringLiteral("Notizia 1 di %1").arg(records));
+    EXPECT_EQ(PageText(main), shown);
+    EXPECT_TRUE(main.Logic().WatchingServer());
+    log.Shot(frame, "record-server-gone");
+
+    // It comes back: the status bar says so, and the next record comes.
+    ASSERT_TRUE(server.Start(error)) << error.toStdString();
+    ASSERT_TRUE(Until([&] { return Panel(main, 1) == kBack; }, 40000))
+        << Panel(main, 1).toStdString();
+    EXPECT_FALSE(main.Logic().WatchingServer());
+    log.Shot(frame, "record-server-back");
+    ASSERT_NO_FATAL_FAILURE(Press(main, "NEXTREC"));
+    ASSERT_TRUE(Until([&] { return record->RecordNum != first; }));
+    ASSERT_TRUE(RecordShown(main));
+    EXPECT_EQ(Panel(main, 2), QStringLiteral("Notizia 2 di %1").arg(records));
+    EXPECT_NE(PageText(main), shown);
+
+    // The titles, a page down, and the server gone again.
+    ASSERT_NO_FATAL_FAILURE(Press(main, "CLOSEALL"));
+    ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/home.htm")));
+    ClickInPage(main, QStringLiteral("a[href=\"DVQ:BROWSE=WHOLETITLES\"]"));
+    ASSERT_TRUE(Until([&] { return RowsShown(main); }));
+    RowPicView& rows = MainWindowParts::Of(main).BrowseList().Rows();
+    rows.setFocus();
+    QWindow* window = main.window()->windowHandle();
+    const QString firstRow = RowLine(main, 1);
+    server.Kill();
+    boxes.texts.clear();
+    QTest::keyClick(window, Qt::Key_PageDown);
+    ASSERT_TRUE(Until([&] { return !boxes.texts.isEmpty(); }));
+    EXPECT_EQ(boxes.texts, QStringList{kGone});
+    QTest::qWait(300);
+    EXPECT_TRUE(RowsShown(main));
+    EXPECT_EQ(RowLine(main, 1), firstRow);
+    log.Shot(frame, "list-server-gone");
+
+    ASSERT_TRUE(server.Start(error)) << error.toStdString();
+    ASSERT_TRUE(Until([&] { return Panel(main, 1) == kBack; }, 40000))
+        << Panel(main, 1).toStdString();
+    boxes.texts.clear();
+    QTest::keyClick(window, Qt::Key_PageDown);
+    ASSERT_TRUE(Until([&] { return RowsShown(main) && RowLine(main, 1) != firstRow; }))
+        << RowLine(main, 1).toStdString();
+    log.Shot(frame, "list-server-back");
+    // No box but the two that told the reader; the program never closed.
+    EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'\n').toStdString();
+    EXPECT_NE(program.MainWindow(), nullptr);
+    log.Print({});
+}
+
+}  // namespace
