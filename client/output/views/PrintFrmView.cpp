@@ -264,8 +264,8 @@ void PrintFrmView::closeEvent(QCloseEvent* event) {
 }
 
 bool PrintFrmView::SaveDialog(QString& file) {
-    const QString chosen = QFileDialog::getSaveFileName(this, QStringLiteral("Salva"), {},
-                                                        QStringLiteral("Tutti i file (*)"));
+    const QString chosen =
+        QFileDialog::getSaveFileName(this, tr("Salva"), {}, tr("Tutti i file (*)"));
     if (chosen.isEmpty())
         return false;
     file = chosen;
