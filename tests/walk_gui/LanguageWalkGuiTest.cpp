@@ -247,7 +247,7 @@ void Road(MainFrmView& main, QWidget& frame, WalkLog& log, BoxAnswers& boxes, La
 
     // Words typed into it and Enter: the search page searches them in the titles and the
     // authors, and the hits come up.
-    ASSERT_NO_FATAL_FAILURE(TypeInto(main, "QUICK", QStringLiteral("Calvino")));
+    ASSERT_NO_FATAL_FAILURE(TypeInto(main, "QUICK", QStringLiteral("calvino")));
     QTest::keyClick(&PagePicture(main), Qt::Key_Return);
     ASSERT_TRUE(Until([&] { return RowsShown(main); }))
         << KxRtxOle::Utility::LastErrorText().toStdString();
@@ -260,7 +260,7 @@ void Road(MainFrmView& main, QWidget& frame, WalkLog& log, BoxAnswers& boxes, La
     ASSERT_TRUE(Shows(main, folder + QStringLiteral("query.htm")));
     ASSERT_TRUE(Until([&] {
         return PageValue(main, "document.getElementsByName('FV02')[0].value").toString() ==
-                   u"Calvino" &&
+                   u"calvino" &&
                PageValue(main, QStringLiteral("document.activeElement.name")).toString() == u"FV01";
     }));
     ExpectPageLanguage(main, language, step("search"));
