@@ -239,14 +239,10 @@ void Road(MainFrmView& main, QWidget& frame, WalkLog& log, BoxAnswers& boxes, La
     ASSERT_TRUE(Shows(main, folder + QStringLiteral("home.htm")));
     ExpectPageLanguage(main, language, step("home"));
     ExpectLanguage(frame, language, step("home"));
-    // The cursor waits in the first page's search box.
-    ASSERT_TRUE(Until([&] {
-        return PageValue(main, QStringLiteral("document.activeElement.id")).toString() == u"QUICK";
-    }));
     log.Shot(frame, step("home"));
 
-    // Words typed into it and Enter: the search page searches them in the titles and the
-    // authors, and the hits come up.
+    // Words typed into the first page's search box and Enter: the search page searches them in
+    // the titles and the authors, and the hits come up.
     ASSERT_NO_FATAL_FAILURE(TypeInto(main, "QUICK", QStringLiteral("calvino")));
     QTest::keyClick(&PagePicture(main), Qt::Key_Return);
     ASSERT_TRUE(Until([&] { return RowsShown(main); }))

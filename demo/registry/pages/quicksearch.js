@@ -1,13 +1,13 @@
-// The first page's search box and the search page that runs its words. On the first page the
-// cursor waits in the box, and its words go to the search page; there the cursor waits in the
-// first field, the program completes the form (its field lists), and the first page's words are
-// searched in the titles and, with OR, in the authors.
+// The first page's search box and the search page that runs its words. The first page's box
+// sends its words to the search page (the box takes no focus of its own: the page's find, FIND,
+// searches the page from the top); there the cursor waits in the first field, the program
+// completes the form (its field lists), and the first page's words are searched in the titles
+// and, with OR, in the authors.
 var QuickSearch = {
   key: 'qrove.quicksearch',
 
   box: function () {
     var box = document.getElementById('QUICK');
-    box.focus();
     document.forms.QUICKSEARCH.addEventListener('submit', function (e) {
       e.preventDefault();
       var words = box.value.trim();
