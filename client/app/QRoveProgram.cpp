@@ -23,6 +23,7 @@
 #include "platform/components/Factory.h"
 #include "platform/rtx/Err.h"
 #include "platform/rtx/UtilityFiles.h"
+#include "platform/ui/UiLanguage.h"
 #include "platform/ui/widgets/MessageDialogWidgets.h"
 #include "setupactions/PelRunDll.h"
 #include "setupactions/views/SetupDialogsWidgets.h"
@@ -134,6 +135,8 @@ bool QRoveProgram::Start() {
         return PelRunDll::RegisterBuiltIn(Components::Factory::Instance(), std::move(ports));
     }();
     Q_UNUSED(setupFailed);
+    // Until a reader's session names a language, the program speaks its own, Italian.
+    (void)UiLanguage::Use(QStringLiteral("IT"));
     const bool failed = qlcModule::Main([this] {
         frame_->Load();
         if (frame_->Logic().InitFailed() || frame_->isVisible())

@@ -307,6 +307,7 @@ bool MainFrmRecord::RecordRefreshPanel() {
                               ? database->Texts.Text(QStringLiteral("RECPANEL"),
                                                      frm_.Globals().Registry->User().LanguageCode)
                               : QString();
+    frm_.ViewMessageCheck();
     MainFrmPort& window = frm_.Window();
     window.SetStatusPanelPicture(kSelectPanel, record->Checked() ? MainFrmPort::kPictureChecked
                                                                  : MainFrmPort::kPictureUnchecked);

@@ -68,8 +68,8 @@ public:
 
     // The LINK action: the value of field Rec.ActionArg (its position, then "#" and an anchor)
     // sought in the field's link browse; the records sharing it open above an intermediate
-    // frame that Back passes over. A value that leads nowhere else is reported, its link cut
-    // from the record page, and the record view comes back at the anchor.
+    // frame that Back passes over. A value that leads nowhere else is reported in the record
+    // view's status bar (its link stays), and the record view comes back at the anchor.
     [[nodiscard]] bool RecordLink(ActionRecord& Rec);
     // Cuts the first link to field `Position` ("<A HREF="DVQ:LINK=n" ... > ... </A>", tags
     // without regard to case, the number ending there) out of `Page`, keeping the link's text.
@@ -97,8 +97,8 @@ public:
 private:
     // Saves the top frame's record set to its temporary files before another view opens above.
     bool parkRecord(const char* procedure);
-    // Tells the reader why a link leads nowhere and cuts the link from the page file.
-    void linkReport(qlcRecord& Rec, qint32 LinkFlags, qint32 Position, const QString& Message);
+    // Tells the reader why a link leads nowhere: a box, or the record view's own message.
+    void linkReport(qint32 LinkFlags, const QString& Message);
 
     MainFrm& frm_;
 };

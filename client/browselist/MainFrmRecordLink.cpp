@@ -1,5 +1,6 @@
 // Record links: a field's value sought in the link browse its definition names, and the records
-// that share it opened as a new view; a link that leads nowhere else is cut from the page.
+// that share it opened as a new view; a link that leads nowhere else is told in the status bar.
+#include <QCoreApplication>
 #include <QRegularExpression>
 #include <memory>
 
@@ -18,7 +19,6 @@
 #include "client/present/KXCliModBrowser.h"
 #include "client/startup/qlcGlobals.h"
 #include "client/startup/qlcModuleBoxes.h"
-#include "common/DvRtxExtraFiles.h"
 #include "common/RunTime.h"
 #include "common/ScreenPointerScope.h"
 #include "platform/browser/BrowserPane.h"
@@ -36,8 +36,8 @@ constexpr qint32 kErrLinkNotFound = 20008;
 constexpr qint32 kLinkOpenAlone = 0x2;
 constexpr qint32 kLinkMessageBox = 0x4;
 constexpr qint32 kSeekLinkExact = 4;
-constexpr qint32 kStatusPanel = 1;
-const char* const kNoOtherLinks = "Non ci sono altri legami oltre a questa notizia.";
+const char* const kNoOtherLinks =
+    QT_TRANSLATE_NOOP("MainFrmRecord", "Non ci sono altri legami oltre a questa notizia.");
 
 }  // namespace
 
@@ -66,31 +66,14 @@ bool MainFrmRecord::LinkRemove(QByteArray& Page, qint32 Position) {
     return true;
 }
 
-void MainFrmRecord::linkReport(qlcRecord& Rec, qint32 LinkFlags, qint32 Position,
-                               const QString& Message) {
+void MainFrmRecord::linkReport(qint32 LinkFlags, const QString& Message) {
     if ((LinkFlags & kLinkMessageBox) != 0) {
         (void)qlcModule::DispMessage(frm_.Globals(), Message, RunTime::BoxExclamation);
         return;
     }
-    frm_.Window().SetStatusPanel(kStatusPanel, Message);
-    const QString path = Rec.RecordFile;
-    qint32 file = 0;
-    if (path.isEmpty() ||
-        DvRtxExtra::FileOpen(path, DvRtxExtra::FileModeRead | DvRtxExtra::FileModeBinary,
-                             DvRtxExtra::FileLockWrite, 0, file) != 0)
-        return;
-    QByteArray page;
-    const qint64 length = DvRtxExtra::FileLength(file);
-    const bool unread = length < 0 || DvRtxExtra::FileRead(file, length, page);
-    DvRtxExtra::FileClose(file);
-    if (unread || !LinkRemove(page, Position))
-        return;
-    constexpr qint32 kRewrite = DvRtxExtra::FileModeBinary | DvRtxExtra::FileModeEmpty |
-                                DvRtxExtra::FileModeCreate | DvRtxExtra::FileModeReadWrite;
-    if (DvRtxExtra::FileOpen(path, kRewrite, DvRtxExtra::FileLockWrite, 0, file) != 0)
-        return;
-    (void)DvRtxExtra::FileWrite(file, page);
-    DvRtxExtra::FileClose(file);
+    // The message is the record view's: it goes with the next record or view. The link stays
+    // on the page: the record reads the same however often a reader follows its links.
+    frm_.ViewMessageShow(Message);
 }
 
 bool MainFrmRecord::RecordLink(ActionRecord& Rec) {
@@ -148,8 +131,10 @@ bool MainFrmRecord::RecordLink(ActionRecord& Rec) {
         return NavigationErrors::Trace(source);
     // The record view comes back at the link's anchor.
     const auto nowhere = [&](const QString& message) {
-        linkReport(record, linkFlags, position, message);
-        return frm_.Openers().Back(1);
+        if (frm_.Openers().Back(1))
+            return true;
+        linkReport(linkFlags, message);
+        return false;
     };
     if (keyNo == 0)
         return nowhere(registry->MessageText(kErrLinkNotFound, {}));
@@ -160,7 +145,7 @@ bool MainFrmRecord::RecordLink(ActionRecord& Rec) {
         if (qlcModule::BrowseKeyLoad(context, list, key, qlcModule::KeyRaw, text, occurrences) != 0)
             return NavigationErrors::Trace(source);
         if (occurrences == 1)
-            return nowhere(QString::fromLatin1(kNoOtherLinks));
+            return nowhere(QCoreApplication::translate("MainFrmRecord", kNoOtherLinks));
     }
     list.CurrRow = 1;
     auto key = std::make_shared<cBrowseKey>();

@@ -1,18 +1,18 @@
 #include "client/mainwindow/AdminFrm.h"
 
-const QStringList& AdminFrm::Entries() {
-    static const QStringList entries = {
-        QStringLiteral("Configurazione Client"),
-        QStringLiteral("Riconnessione al Server del Prestito"),
-        QStringLiteral("Disconnessione dal Server del Prestito"),
-        QStringLiteral("Esegui Applicazione"),
-        QStringLiteral("Esecuzione Automatica"),
-        QStringLiteral("Task Manager"),
-        QStringLiteral("Parametri Stampa di IExplorer"),
-        QStringLiteral("Layout Menù"),
-        QStringLiteral("Informazioni Software"),
+QStringList AdminFrm::Entries() {
+    // In the session's language, each time the list is shown.
+    return {
+        tr("Configurazione Client"),
+        tr("Riconnessione al Server del Prestito"),
+        tr("Disconnessione dal Server del Prestito"),
+        tr("Esegui Applicazione"),
+        tr("Esecuzione Automatica"),
+        tr("Task Manager"),
+        tr("Parametri Stampa di IExplorer"),
+        tr("Layout Menù"),
+        tr("Informazioni Software"),
     };
-    return entries;
 }
 
 qint32 AdminFrm::ShowAction() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QStringList>
 
 class AdminFrm;
@@ -22,6 +23,8 @@ public:
 // answers the one the administrator picks. Whoever shows it has checked the administrator
 // password first (MainFrm::AdminPasswordRight).
 class AdminFrm final {
+    Q_DECLARE_TR_FUNCTIONS(AdminFrm)
+
 public:
     // Entries, in list order.
     enum Entry : qint32 {
@@ -42,7 +45,7 @@ public:
     explicit AdminFrm(AdminFrmPort& port) : port_(port) {}
 
     // The captions of the nine entries.
-    static const QStringList& Entries();
+    static QStringList Entries();
 
     // Shows the list; the entry chosen (0 to 8), -1 when none was.
     [[nodiscard]] qint32 ShowAction();

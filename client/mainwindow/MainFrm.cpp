@@ -24,6 +24,7 @@
 #include "platform/rtx/WaitScope.h"
 #include "platform/session/Registry.h"
 #include "platform/session/ServerWatch.h"
+#include "platform/ui/UiLanguage.h"
 
 namespace {
 
@@ -145,6 +146,8 @@ qint16 MainFrm::StartSession() {
         DvRtxExtra::ErrorRecord(source);
     } else {
         KxRegSvr::Registry& registry = *globals_.Registry;
+        // Every text drawn from now on in the reader's language, the toolkit's too.
+        (void)UiLanguage::Use(registry.User().LanguageCode);
         InstallCatalogContext();
         // The faces first: the first view's toolbars are built from them.
         const bool noFaces = LoadBitmaps();

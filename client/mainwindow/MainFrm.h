@@ -370,6 +370,12 @@ public:
     // Reads the key rows' tool tips (check box, folder, link) in the reader's language: at the
     // session's start and when the reader changes the language.
     void TipTextsLoad();
+    // A message in the status bar's first panel that belongs to the view on screen (and, in a
+    // record view, to its record): it goes when another view or record is shown.
+    void ViewMessageShow(const QString& Text);
+    // Clears the first panel when the view or record on screen is not the one whose message it
+    // shows; called as a view is laid out and as a record is shown.
+    void ViewMessageCheck();
     // The main toolbar, the tools window's toolbar and the tips pane's toolbar.
     ToolbarModel tlbrMain;
     ToolbarModel tlbrOther;
@@ -837,6 +843,15 @@ private:
     void IdleEnd();
     // The language the session started in, which the idle return gives the next reader.
     QString sessionLanguage_;
+    // Whose message the first panel shows: the view's frame, its level and its record.
+    struct ViewMessageOwner {
+        const void* Frame = nullptr;
+        qint32 Level = 0;
+        qint32 Record = 0;
+        bool operator==(const ViewMessageOwner&) const = default;
+    };
+    ViewMessageOwner viewMessageOwner();
+    std::optional<ViewMessageOwner> viewMessage_;
     void EnsureLoaded();
     // The catalogue procedures' context of the session, handed to every new frame.
     void InstallCatalogContext();

@@ -16,6 +16,7 @@
 #include "platform/rtx/MessageBoxCodes.h"
 #include "platform/rtx/UtilityText.h"
 #include "platform/session/Registry.h"
+#include "platform/ui/UiLanguage.h"
 
 namespace {
 
@@ -259,7 +260,8 @@ bool MainFrmOpeners::LanguageChange(ActionRecord& Rec) {
         DvRtxExtra::ErrorRecord(source);
         return true;
     }
-    if (registry->User().SetLanguage(Rec.ActionArg)) {
+    if (registry->User().SetLanguage(Rec.ActionArg) ||
+        UiLanguage::Use(registry->User().LanguageCode)) {
         DvRtxExtra::ErrorRecord(source, 4);
         return true;
     }

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "client/database/qlcBrowse.h"
+#include "client/database/qlcRecord.h"
 #include "client/mainwindow/ActionOpeners.h"
 #include "client/mainwindow/MainFrm.h"
 #include "client/navigation/NavigationErrors.h"
@@ -31,8 +32,31 @@ QString FrameText(const QString& location) {
 
 }  // namespace
 
+MainFrm::ViewMessageOwner MainFrm::viewMessageOwner() {
+    qcliStack* top = qlcModule::StackTop(stack_);
+    ViewMessageOwner owner;
+    owner.Frame = top;
+    owner.Level = qlcModule::StackLevel(stack_);
+    if (top != nullptr && top->Action == ActionNo::Record && top->HasRecord())
+        owner.Record = top->Record().RecordNum;
+    return owner;
+}
+
+void MainFrm::ViewMessageShow(const QString& Text) {
+    window_.SetStatusPanel(1, Text);
+    viewMessage_ = viewMessageOwner();
+}
+
+void MainFrm::ViewMessageCheck() {
+    if (!viewMessage_ || *viewMessage_ == viewMessageOwner())
+        return;
+    viewMessage_.reset();
+    window_.SetStatusPanel(1, {});
+}
+
 bool MainFrm::ResizeForm(bool Redraw) {
     const ScreenPointerScope busy(globals_.ScreenPointer, RunTime::PointerHourglass);
+    ViewMessageCheck();
     MainFrmLayout::Input in = window_.LayoutMetrics();
     in.FormFlags = FormFlags;
     qcliStack* top = qlcModule::StackTop(stack_);

@@ -13,6 +13,7 @@
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/rtx/WaitScope.h"
 #include "platform/session/Registry.h"
+#include "platform/ui/UiLanguage.h"
 
 namespace {
 
@@ -91,7 +92,8 @@ void MainFrm::IdleEnd() {
         bool failed = false;
         if (!sessionLanguage_.isEmpty() &&
             registry.User().LanguageCode.compare(sessionLanguage_, Qt::CaseInsensitive) != 0)
-            failed = registry.User().SetLanguage(sessionLanguage_) || FacesRedraw();
+            failed = registry.User().SetLanguage(sessionLanguage_) ||
+                     UiLanguage::Use(sessionLanguage_) || FacesRedraw();
         if (failed || FirstStep()) {
             const KxRtxOle::Utility::ExitBlock ignored;
             (void)qlcModule::DispError(globals_, {}, RunTime::BoxExclamation);

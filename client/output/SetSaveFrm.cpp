@@ -24,15 +24,15 @@ SetSaveFrm::SetSaveFrm(View view, FileDialog fileDialog, QString filtersFolder)
 
 QString SetSaveFrm::CaptionOf(qint32 mode) {
     if (mode & kReadFile)
-        return QStringLiteral("Import di un filtro da file");
+        return tr("Import di un filtro da file");
     if (mode & kWriteFile)
-        return QStringLiteral("Export dell'insieme attuale su file");
-    return QStringLiteral("Salva l'insieme attuale");
+        return tr("Export dell'insieme attuale su file");
+    return tr("Salva l'insieme attuale");
 }
 
 QString SetSaveFrm::FileTypes() {
-    return QStringLiteral("Filtri di Sorbela|*") + QStringLiteral(".QSF") +
-           QStringLiteral("|Tutti i file|*.*");
+    return tr("Filtri di Sorbela") + QStringLiteral("|*.QSF|") + tr("Tutti i file") +
+           QStringLiteral("|*.*");
 }
 
 QString SetSaveFrm::DialogFilter(const QString& types) {
@@ -92,7 +92,7 @@ bool SetSaveFrm::TestParms() {
         KxRtxOle::Utility::MessageBox();
         return true;
     };
-    const QString noFile = QStringLiteral("Non è stato indicato un nome di file valido.");
+    const QString noFile = tr("Non è stato indicato un nome di file valido.");
     if (IsFileMode(Mode)) {
         if (EnteredName.isEmpty())
             return refuse(noFile);
@@ -109,15 +109,13 @@ bool SetSaveFrm::TestParms() {
     }
     if (Mode & kReadFile) {
         if (KxRtxOle::Utility::FileTest(EnteredName) != KxRtxOle::Utility::FileFound)
-            return refuse(QStringLiteral("Il file ") + EnteredName +
-                          QStringLiteral(" non esiste."));
+            return refuse(tr("Il file %1 non esiste.").arg(EnteredName));
         return false;
     }
     if (Mode & kWriteFile) {
         if (KxRtxOle::Utility::FileTest(EnteredName) == KxRtxOle::Utility::FileFound) {
-            const QString ask = QStringLiteral("Il file ") + EnteredName +
-                                QStringLiteral(" esiste già: si vuole ") +
-                                QStringLiteral("che sia sovrascritto?");
+            const QString ask =
+                tr("Il file %1 esiste già: si vuole che sia sovrascritto?").arg(EnteredName);
             if (KxRtxOle::Utility::MessageBox(ask, kAskYesNo) != kYes)
                 return true;
         }
@@ -126,7 +124,7 @@ bool SetSaveFrm::TestParms() {
     if (Mode & kEdit)
         return false;
     if (EnteredName.isEmpty())
-        return refuse(QStringLiteral("E' necessario specificare un nome."));
+        return refuse(tr("E' necessario specificare un nome."));
     if (Db == nullptr)
         return refuse(QStringLiteral("The saved sets database is not open."));
     bool taken = false;
@@ -135,7 +133,7 @@ bool SetSaveFrm::TestParms() {
         return true;
     }
     if (taken)
-        return refuse(QStringLiteral("Esiste già un insieme con il nome ") + EnteredName);
+        return refuse(tr("Esiste già un insieme con il nome %1").arg(EnteredName));
     return false;
 }
 

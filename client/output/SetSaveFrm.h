@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -12,6 +13,8 @@ class FiltersDb;
 // checks pass, so that the caller can act on it at once. A view (SetSaveFrmView, a fake in
 // tests) shows it modally and forwards its events.
 class SetSaveFrm final {
+    Q_DECLARE_TR_FUNCTIONS(SetSaveFrm)
+
 public:
     static constexpr qint32 kStore = 0;
     static constexpr qint32 kWriteFile = 1;

@@ -56,23 +56,44 @@ QStringList SetopsFrm::ToolbarKeys() {
 }
 
 QString SetopsFrm::Tooltip(const QString& key) {
-    static const QHash<QString, QString> tips{
-        {QStringLiteral("CLOSE"), QStringLiteral("Torna alla lista con l'insieme attuale")},
-        {QStringLiteral("UNDO"), QStringLiteral("Torna alla lista con l'insieme originario")},
-        {QStringLiteral("OPEN"), QStringLiteral("Carica gli insiemi selezionati")},
-        {QStringLiteral("EDIT"), QStringLiteral("Modifica la descrizione")},
-        {QStringLiteral("SAVE"), QStringLiteral("Salva l'insieme attuale")},
-        {QStringLiteral("CUT"), QStringLiteral("Cancella gli insiemi selezionati")},
-        {QStringLiteral("CLEAN"), QStringLiteral("Rimuovi gli insiemi scaduti")},
-        {QStringLiteral("OR"), QStringLiteral("OR con l'insieme attuale")},
-        {QStringLiteral("AND"), QStringLiteral("AND con l'insieme attuale")},
-        {QStringLiteral("XOR"), QStringLiteral("XOR con l'insieme attuale")},
-        {QStringLiteral("EXCL"), QStringLiteral("EXCL con l'insieme attuale")},
-        {QStringLiteral("IMPORT"), QStringLiteral("Carica un insieme da file")},
-        {QStringLiteral("EXPORT"), QStringLiteral("Esporta l'insieme su file")},
-        {QStringLiteral("HELP"), QStringLiteral("Help")},
+    static const std::pair<const char*, const char*> kTips[] = {
+        {"CLOSE", QT_TR_NOOP("Torna alla lista con l'insieme attuale")},
+        {"UNDO", QT_TR_NOOP("Torna alla lista con l'insieme originario")},
+        {"OPEN", QT_TR_NOOP("Carica gli insiemi selezionati")},
+        {"EDIT", QT_TR_NOOP("Modifica la descrizione")},
+        {"SAVE", QT_TR_NOOP("Salva l'insieme attuale")},
+        {"CUT", QT_TR_NOOP("Cancella gli insiemi selezionati")},
+        {"CLEAN", QT_TR_NOOP("Rimuovi gli insiemi scaduti")},
+        {"OR", QT_TR_NOOP("OR con l'insieme attuale")},
+        {"AND", QT_TR_NOOP("AND con l'insieme attuale")},
+        {"XOR", QT_TR_NOOP("XOR con l'insieme attuale")},
+        {"EXCL", QT_TR_NOOP("EXCL con l'insieme attuale")},
+        {"IMPORT", QT_TR_NOOP("Carica un insieme da file")},
+        {"EXPORT", QT_TR_NOOP("Esporta l'insieme su file")},
+        {"HELP", QT_TR_NOOP("Help")},
     };
-    return tips.value(key);
+    for (const auto& [tipKey, tip] : kTips) {
+        if (key == QLatin1String(tipKey))
+            return tr(tip);
+    }
+    return {};
+}
+
+QString SetopsFrm::ButtonText(const QString& key) {
+    static const std::pair<const char*, const char*> kWords[] = {
+        {"CLOSE", QT_TR_NOOP("Usa")},      {"UNDO", QT_TR_NOOP("Annulla")},
+        {"OPEN", QT_TR_NOOP("Carica")},    {"EDIT", QT_TR_NOOP("Descrivi")},
+        {"SAVE", QT_TR_NOOP("Salva")},     {"CUT", QT_TR_NOOP("Elimina")},
+        {"CLEAN", QT_TR_NOOP("Scaduti")},  {"OR", QT_TR_NOOP("O")},
+        {"AND", QT_TR_NOOP("E")},          {"XOR", QT_TR_NOOP("O esclusivo")},
+        {"EXCL", QT_TR_NOOP("Escludi")},   {"IMPORT", QT_TR_NOOP("Da file")},
+        {"EXPORT", QT_TR_NOOP("Su file")}, {"HELP", QT_TR_NOOP("Aiuto")},
+    };
+    for (const auto& [wordKey, word] : kWords) {
+        if (key == QLatin1String(wordKey))
+            return tr(word);
+    }
+    return key;
 }
 
 void SetopsFrm::changed() {
@@ -116,7 +137,7 @@ qint32 SetopsFrm::ShowSetOps(const QString& indexName, KxRtxOle::Bloom& set) {
         failed = true;
     }
     if (!failed) {
-        CurrentDesc = QStringLiteral("Insieme originale ottenuto dalla ricerca");
+        CurrentDesc = tr("Insieme originale ottenuto dalla ricerca");
         (void)ShowSetInfo();
         Visible = true;
         if (!view_) {
@@ -242,7 +263,7 @@ bool SetopsFrm::combine(const QString& op, const QString& source) {
     }
     const QList<qint32> ids = chosen(Choice::SelectedGood);
     if (ids.isEmpty())
-        return warn(QStringLiteral("Nessun insieme valido selezionato."));
+        return warn(tr("Nessun insieme valido selezionato."));
     QString name;
     for (const Entry& entry : Items) {
         if (entry.Id() == ids.first())
@@ -250,11 +271,10 @@ bool SetopsFrm::combine(const QString& op, const QString& source) {
     }
     QString desc;
     if (op.isEmpty()) {
-        desc = ids.size() == 1 ? name : QStringLiteral("[Ottenuto dal caricamento di più insiemi]");
+        desc = ids.size() == 1 ? name : tr("[Ottenuto dal caricamento di più insiemi]");
     } else {
-        desc = ids.size() == 1 ? op + QStringLiteral(" fra l'insieme precedente e ") + name
-                               : QStringLiteral("[Ottenuto dal caricamento (") + op +
-                                     QStringLiteral(") di più insiemi]");
+        desc = ids.size() == 1 ? tr("%1 fra l'insieme precedente e %2").arg(op, name)
+                               : tr("[Ottenuto dal caricamento (%1) di più insiemi]").arg(op);
     }
     KxRtxOle::Bloom scratch;
     KxRtxOle::Bloom result;
@@ -308,9 +328,8 @@ bool SetopsFrm::deleteRows(const QList<qint32>& ids, const QString& source) {
 bool SetopsFrm::SetOpsDelete() {
     const QList<qint32> ids = chosen(Choice::Selected);
     if (ids.isEmpty())
-        return warn(QStringLiteral("Nessun insieme selezionato."));
-    if (!ask(QStringLiteral("Confermi la cancellazione di ") + QString::number(ids.size()) +
-             QStringLiteral(" insieme/i?")))
+        return warn(tr("Nessun insieme selezionato."));
+    if (!ask(tr("Confermi la cancellazione di %1 insieme/i?").arg(ids.size())))
         return false;
     return deleteRows(ids, sourceOf("SetOpsDelete"));
 }
@@ -318,9 +337,8 @@ bool SetopsFrm::SetOpsDelete() {
 bool SetopsFrm::SetOpsClean() {
     const QList<qint32> ids = chosen(Choice::Bad);
     if (ids.isEmpty())
-        return warn(QStringLiteral("Nessun insieme scaduto."));
-    if (!ask(QStringLiteral("Confermi la cancellazione di ") + QString::number(ids.size()) +
-             QStringLiteral(" insiemi scaduti?")))
+        return warn(tr("Nessun insieme scaduto."));
+    if (!ask(tr("Confermi la cancellazione di %1 insiemi scaduti?").arg(ids.size())))
         return false;
     return deleteRows(ids, sourceOf("SetOpsClean"));
 }
@@ -397,12 +415,11 @@ bool SetopsFrm::SetOpsImport() {
         return shown(source, false);
     if (loaded.Size() != CurrentSet.Size()) {
         Err::Raise(kErrSetOps, source,
-                   QStringLiteral("Il filtro ") + path +
-                       QStringLiteral(" non è compatibile con l'insieme attuale."));
+                   tr("Il filtro %1 non è compatibile con l'insieme attuale.").arg(path));
         return shown(source, true);
     }
     CurrentSet = std::move(loaded);
-    CurrentDesc = QStringLiteral("Insieme caricato dal file ") + path;
+    CurrentDesc = tr("Insieme caricato dal file %1").arg(path);
     (void)ShowSetInfo();
     return false;
 }
@@ -418,8 +435,7 @@ bool SetopsFrm::SetOpsHelp() {
 bool SetopsFrm::SetOpsClose(bool keep) {
     if (keep) {
         if (CurrentSet.Count() == 0) {
-            Err::Raise(kErrSetOps, sourceOf("SetOpsClose"),
-                       QStringLiteral("L'insieme attuale è vuoto."));
+            Err::Raise(kErrSetOps, sourceOf("SetOpsClose"), tr("L'insieme attuale è vuoto."));
             return shown(sourceOf("SetOpsClose"), true);
         }
         OpsResult = 1;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -20,6 +21,8 @@ class Registry;
 // the current set back to the list, UNDO (and the close box) leaves the list's set alone. A view
 // (SetopsFrmView, a fake in tests) shows it modally and forwards the toolbar's keys.
 class SetopsFrm final {
+    Q_DECLARE_TR_FUNCTIONS(SetopsFrm)
+
 public:
     // What the window needs of the program.
     struct Context {
@@ -46,10 +49,12 @@ public:
     SetopsFrm(Context context, View view, SetSaveFrm::View nameView,
               SetSaveFrm::FileDialog fileDialog);
 
-    static QString Caption() { return QStringLiteral("Operazioni sugli insiemi"); }
+    static QString Caption() { return tr("Operazioni sugli insiemi"); }
     // The toolbar: the buttons' keys in order ("" a separator), and each key's tooltip.
     static QStringList ToolbarKeys();
     static QString Tooltip(const QString& key);
+    // The word a toolbar button carries, in the session's language; its tip says more.
+    static QString ButtonText(const QString& key);
 
     // The entry: 1 with the current set in `set`, 0 with `set` unchanged, -1 after a failure it
     // has shown.

@@ -1,5 +1,6 @@
 #include "client/startup/MsgFrm.h"
 
+#include <QCoreApplication>
 #include <optional>
 #include <utility>
 
@@ -35,17 +36,23 @@ struct ButtonDef {
 QList<ButtonDef> ButtonSet(qint32 style) {
     switch (style & 0x0F) {
         case 1:
-            return {{"OK", 1}, {"Annulla", 2}};
+            return {{QT_TRANSLATE_NOOP("MsgFrm", "OK"), 1},
+                    {QT_TRANSLATE_NOOP("MsgFrm", "Annulla"), 2}};
         case 2:
-            return {{"Termina", 3}, {"Riprova", 4}, {"Ignora", 5}};
+            return {{QT_TRANSLATE_NOOP("MsgFrm", "Termina"), 3},
+                    {QT_TRANSLATE_NOOP("MsgFrm", "Riprova"), 4},
+                    {QT_TRANSLATE_NOOP("MsgFrm", "Ignora"), 5}};
         case 3:
-            return {{"Sì", 6}, {"No", 7}, {"Annulla", 2}};
+            return {{QT_TRANSLATE_NOOP("MsgFrm", "Sì"), 6},
+                    {QT_TRANSLATE_NOOP("MsgFrm", "No"), 7},
+                    {QT_TRANSLATE_NOOP("MsgFrm", "Annulla"), 2}};
         case 4:
-            return {{"Sì", 6}, {"No", 7}};
+            return {{QT_TRANSLATE_NOOP("MsgFrm", "Sì"), 6}, {QT_TRANSLATE_NOOP("MsgFrm", "No"), 7}};
         case 5:
-            return {{"Riprova", 4}, {"Annulla", 2}};
+            return {{QT_TRANSLATE_NOOP("MsgFrm", "Riprova"), 4},
+                    {QT_TRANSLATE_NOOP("MsgFrm", "Annulla"), 2}};
         default:
-            return {{"OK", 1}};
+            return {{QT_TRANSLATE_NOOP("MsgFrm", "OK"), 1}};
     }
 }
 
@@ -118,7 +125,7 @@ bool MsgFrm::ShowMe(const QString& prompt, const Arguments& arguments,
     Buttons.clear();
     const QList<ButtonDef> set = ButtonSet(Style);
     for (qsizetype i = 0; i < set.size(); ++i) {
-        const QString caption = QString::fromUtf8(set[i].caption);
+        const QString caption = QCoreApplication::translate("MsgFrm", set[i].caption);
         Buttons.append(
             {ButtonCaption(caption, static_cast<qint32>(i + 1), arguments.Captions), set[i].value});
     }

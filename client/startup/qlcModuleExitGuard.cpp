@@ -1,5 +1,7 @@
 #include "client/startup/qlcModuleExitGuard.h"
 
+#include <QCoreApplication>
+
 #include "client/startup/modAppMsg.h"
 #include "client/startup/qlcGlobals.h"
 #include "client/startup/qlcModuleBoxes.h"
@@ -28,8 +30,10 @@ bool ExitGuard(qlcGlobals& globals, const std::function<void()>& unloadForm, boo
 
     if (!withoutPassword) {
         QString typed;
-        if (InputString(globals, QStringLiteral("Introdurre la password di uscita:"), typed,
-                        RunTime::BoxOkCancelQuestion, true) != kAnswerOk)
+        if (InputString(
+                globals,
+                QCoreApplication::translate("qlcModule", "Introdurre la password di uscita:"),
+                typed, RunTime::BoxOkCancelQuestion, true) != kAnswerOk)
             return true;
         // A profile without an exit password lets an empty entry through.
         const bool right =

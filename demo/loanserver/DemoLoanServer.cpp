@@ -35,6 +35,7 @@ enum class Say {
     AvailabilityTitle,
     AskForACopy,
     NoCopies,
+    Copy,
 };
 
 QString Text(Say what, bool english) {
@@ -63,6 +64,7 @@ QString Text(Say what, bool english) {
         {Say::AskForACopy, "Per chiedere in prestito una copia, fare clic sulla sua collocazione.",
          "To ask for a copy on loan, click its shelf mark."},
         {Say::NoCopies, "Nessuna copia.", "No copies."},
+        {Say::Copy, "Coll. %1 - Inv. %2", "Shelf mark %1 - Acc. no. %2"},
     };
     for (const Pair& pair : kTexts) {
         if (pair.what == what)
@@ -98,8 +100,8 @@ QString ConservationText(const QString& state, bool english) {
 }
 
 // The copy as a line of the availability: its shelf mark and inventory.
-QString CopyText(const QString& shelf, const QString& inventory) {
-    return QStringLiteral("Coll. %1 - Inv. %2").arg(shelf, inventory);
+QString CopyText(const QString& shelf, const QString& inventory, bool english) {
+    return Text(Say::Copy, english).arg(shelf, inventory);
 }
 
 // The look of the server's pages, which stand in the session's temporary folder.
@@ -314,7 +316,7 @@ bool DemoLoanServer::Visnre(Answer& answer, const QString& handle, QString&, QSt
                                   ? QStringLiteral("1") + QChar(0) +
                                         QString::number(lastCopies_.size()) + QChar(0) + QChar(0)
                                   : QStringLiteral("0") + QChar(0) + QChar(0) + QChar(0);
-        text += library + u'\t' + CopyText(shelf, inventory) + u'\t' +
+        text += library + u'\t' + CopyText(shelf, inventory, english()) + u'\t' +
                 StateText(loan.state, loan.until, english()) + u'\t' +
                 ConservationText(columns.value(5), english()) + u'\t' + QChar(0) + extra + u'\t' +
                 QStringLiteral("\r\n");
@@ -481,7 +483,7 @@ bool DemoLoanServer::availabilityPage(Answer& answer, Components::ParamBag& bag)
         }
         lastCopies_.append(copy.inventory);
         const Loan loan = copyState(copy.inventory);
-        const QString text = CopyText(copy.shelf, copy.inventory).toHtmlEscaped();
+        const QString text = CopyText(copy.shelf, copy.inventory, english()).toHtmlEscaped();
         const bool loanable = loan.state.isEmpty() && !noLinks;
         linked = linked || loanable;
         list += QStringLiteral("<li>%1<br><b>%2</b> %3</li>")

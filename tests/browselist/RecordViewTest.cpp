@@ -185,10 +185,10 @@ TEST_F(RecordViewTest, TheFormatChooserListsTheFormatsAndTheRecordIsShownAgain) 
     // Cancelled: nothing changes.
     EXPECT_EQ(frm->ExecuteCmd(QStringLiteral("FORMAT"), {}, false), 0);
     ASSERT_EQ(window.formatLists.size(), 1);
-    EXPECT_EQ(
-        window.formatLists.front(),
-        QStringLiteral("1.  Scheda\t1\t-1\t2.  Scheda completa\t2\t0\t3.  Scheda breve\t3\t0\t"
-                       "4.  Citazione\t4\t0\t"));
+    EXPECT_EQ(window.formatLists.front(),
+              QStringLiteral("1.  Scheda\t1\t-1\t2.  Scheda completa per bibliotecari\t2\t0\t3.  "
+                             "Scheda breve\t3\t0\t"
+                             "4.  Citazione\t4\t0\t"));
     EXPECT_EQ(Record().RecordFile, first);
 
     window.formatChoice = 2;
@@ -201,10 +201,10 @@ TEST_F(RecordViewTest, TheFormatChooserListsTheFormatsAndTheRecordIsShownAgain) 
     // The format in use again, and a format given (the export's way): not shown again.
     const QString second = Record().RecordFile;
     EXPECT_EQ(frm->ExecuteCmd(QStringLiteral("FORMAT"), {}, false), 0);
-    EXPECT_EQ(
-        window.formatLists.back(),
-        QStringLiteral("1.  Scheda\t1\t0\t2.  Scheda completa\t2\t-1\t3.  Scheda breve\t3\t0\t"
-                       "4.  Citazione\t4\t0\t"));
+    EXPECT_EQ(window.formatLists.back(),
+              QStringLiteral("1.  Scheda\t1\t0\t2.  Scheda completa per bibliotecari\t2\t-1\t3.  "
+                             "Scheda breve\t3\t0\t"
+                             "4.  Citazione\t4\t0\t"));
     EXPECT_EQ(Record().RecordFile, second);
     EXPECT_FALSE(View().RecordFormat(1, nullptr));
     EXPECT_EQ(Record().Format, 1);
@@ -246,7 +246,7 @@ TEST_F(RecordViewTest, ACloseSavesTheSelectionAndGoesBack) {
 }
 
 // Record 14 is the demo's only record of the series "I coralli".
-TEST_F(RecordViewTest, ADeadLinkIsReportedAndCutFromThePage) {
+TEST_F(RecordViewTest, ALinkThatLeadsNowhereElseIsReportedAndStaysALink) {
     ASSERT_FALSE(Open(14)) << Err().toStdString();
     // The complete format shows the series as a field of its own, with its link.
     window.formatChoice = 2;
@@ -262,13 +262,34 @@ TEST_F(RecordViewTest, ADeadLinkIsReportedAndCutFromThePage) {
               QStringLiteral("Non ci sono altri legami oltre a questa notizia."));
     EXPECT_EQ(Level(), 3) << "the intermediate frame went";
     EXPECT_EQ(Top().Action, ActionNo::Record);
+    // The page reads as before: the link is there for the next time the record is shown.
     const QByteArray after = TestFiles::ReadAll(Record().RecordFile);
-    EXPECT_FALSE(after.contains(link));
-    EXPECT_TRUE(after.contains("I coralli")) << "the link's text stays";
+    EXPECT_TRUE(after.contains(link));
+    EXPECT_TRUE(after.contains("I coralli"));
     QUrl atAnchor = QUrl::fromLocalFile(page);
     atAnchor.setFragment(QStringLiteral("top"));
     EXPECT_EQ(window.pane.navigated.back(), atAnchor);
     EXPECT_TRUE(frm->RecordAnchor.isEmpty());
+}
+
+// The message is the record's: the next record shown, and the record again after it, have none.
+TEST_F(RecordViewTest, ALinksMessageGoesWithTheRecordThatRaisedIt) {
+    ASSERT_FALSE(Open(14)) << Err().toStdString();
+    window.formatChoice = 2;
+    ASSERT_EQ(frm->ExecuteCmd(QStringLiteral("FORMAT"), {}, false), 0) << Err().toStdString();
+    const qint32 series = FieldOf(134);
+    ASSERT_GT(series, 0);
+    ASSERT_FALSE(Link(QString::number(series))) << Err().toStdString();
+    ASSERT_EQ(window.panels.value(1),
+              QStringLiteral("Non ci sono altri legami oltre a questa notizia."));
+    // The window laid out again over the same record: the message stays.
+    ASSERT_FALSE(frm->ResizeForm(false));
+    EXPECT_FALSE(window.panels.value(1).isEmpty());
+    for (const char* command : {"NEXTREC", "PREVREC"}) {
+        ASSERT_EQ(frm->ExecuteCmd(QLatin1String(command), {}, false), 0) << Err().toStdString();
+        EXPECT_TRUE(window.panels.value(1).isEmpty()) << command;
+    }
+    EXPECT_EQ(Record().RecordNum, 14);
 }
 
 // Record 1 is one of five records of the series "Oscar classici".

@@ -258,13 +258,14 @@ TEST_F(DemoLoanServerTest, HandedTheSessionItWritesTheAvailabilityInTheReadersLa
     };
     const QString html = check(false);
     for (const char* shown :
-         {"<a href=\"DVQ:LOANIC=1\">Coll. 853 MAN - Inv. I1</a><br><b>Available</b> Good",
-          "Coll. 853 MAN - Inv. I2<br><b>On loan until 15/01/2027</b> Fair",
-          "Coll. 851 &lt;VER&gt; - Inv. I3<br><b>For reading in the library only</b> Good",
+         {"<a href=\"DVQ:LOANIC=1\">Shelf mark 853 MAN - Acc. no. I1</a><br><b>Available</b> Good",
+          "Shelf mark 853 MAN - Acc. no. I2<br><b>On loan until 15/01/2027</b> Fair",
+          "Shelf mark 851 &lt;VER&gt; - Acc. no. I3<br><b>For reading in the library only</b> "
+          "Good",
           "<div class=\"library\">ALTRA</div>", "<html lang=\"en\">"})
         EXPECT_TRUE(html.contains(QString::fromUtf8(shown))) << shown << "\n" << html.toStdString();
     EXPECT_EQ(html.count(QStringLiteral("DVQ:LOANIC=")), 1) << html.toStdString();
-    for (const char* italian : {"Disponibile", "Buono", "Discreto", "prestito"})
+    for (const char* italian : {"Disponibile", "Buono", "Discreto", "prestito", "Coll.", "Inv."})
         EXPECT_FALSE(html.contains(QLatin1String(italian))) << italian;
 
     QVariantList arguments{handle_, QStringLiteral("#BID#ID1"), QVariant::fromValue(qint16(1))};

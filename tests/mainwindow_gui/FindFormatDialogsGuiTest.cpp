@@ -151,7 +151,7 @@ TEST_F(FindFormatDialogsGuiTest, DemoFindAKeyThenChooseTheRecordsFormat) {
                   ASSERT_NE(one, nullptr);
                   ASSERT_NE(two, nullptr);
                   EXPECT_EQ(one->text(), u"1.  Scheda");
-                  EXPECT_EQ(two->text(), u"2.  Scheda completa");
+                  EXPECT_EQ(two->text(), u"2.  Scheda completa per bibliotecari");
                   EXPECT_TRUE(one->isChecked());
                   EXPECT_GT(two->geometry().top(), one->geometry().top());
                   // Keys go to the form first, whichever option has the focus.

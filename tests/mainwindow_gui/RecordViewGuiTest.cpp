@@ -178,7 +178,8 @@ TEST_F(RecordViewGuiTest, DemoRecordPagingFormatSelectionAndLinks) {
     }
     EXPECT_TRUE(kept);
 
-    // Demo record 14 is the only one of the series "I coralli": its link goes from the page.
+    // Demo record 14 is the only one of the series "I coralli": the reader is told so, and its
+    // link stays on the page.
     ASSERT_FALSE(openRecord(14)) << KxRtxOle::Utility::LastErrorText().toStdString();
     QTimer::singleShot(0, [] {
         QWidget* chooser = QApplication::activeModalWidget();
@@ -200,13 +201,13 @@ TEST_F(RecordViewGuiTest, DemoRecordPagingFormatSelectionAndLinks) {
                QStringLiteral("Non ci sono altri legami oltre a questa notizia.");
     }));
     EXPECT_EQ(qlcModule::StackLevel(frm.Stack()), level + 1);
-    bool cut = false;
-    for (int tries = 0; tries < 100 && !cut; ++tries) {
-        cut = shows(page) && LinksTo(view, dead) == 0;
-        if (!cut)
+    bool back = false;
+    for (int tries = 0; tries < 100 && !back; ++tries) {
+        back = shows(page) && LinksTo(view, dead) == 1;
+        if (!back)
             WaitFor([] { return false; }, 50);
     }
-    ASSERT_TRUE(cut);
+    ASSERT_TRUE(back);
     EXPECT_TRUE(PageValue(view, QStringLiteral("document.body.innerText"))
                     .toString()
                     .contains(QStringLiteral("I coralli")));

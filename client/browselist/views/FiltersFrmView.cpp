@@ -22,8 +22,8 @@ FiltersFrmView::FiltersFrmView(FiltersFrm& form, QWidget* parent)
     list1_->addItems(form_.List1);
     list1_->setCurrentRow(form_.ListIndex);
     layout->addWidget(list1_);
-    layout->addLayout(DialogButtonRow(*this, {QStringLiteral("Applica"), QStringLiteral("Chiudi")},
-                                      [this](int i) { click(i); }));
+    layout->addLayout(
+        DialogButtonRow(*this, {tr("Applica"), tr("Chiudi")}, [this](int i) { click(i); }));
     connect(list1_, &QListWidget::currentRowChanged, this,
             [this](int row) { form_.ListIndex = row; });
 }

@@ -12,9 +12,9 @@ AdminFrmView::AdminFrmView(QWidget* parent)
                           Qt::WindowCloseButtonHint),
       list_(new QListWidget(this)) {
     setObjectName(QStringLiteral("AdminFrm"));
-    setWindowTitle(QStringLiteral("Amministrazione"));
+    setWindowTitle(tr("Amministrazione"));
     setModal(true);
-    auto* label = new QLabel(QStringLiteral("Selezionare una funzione e premere \"OK\":"), this);
+    auto* label = new QLabel(tr("Selezionare una funzione e premere \"OK\":"), this);
     label->setObjectName(QStringLiteral("Label1"));
     label->setTextFormat(Qt::PlainText);
     list_->setObjectName(QStringLiteral("List1"));
@@ -27,8 +27,7 @@ AdminFrmView::AdminFrmView(QWidget* parent)
     QPushButton* ok = buttons->addButton(QStringLiteral("&OK"), QDialogButtonBox::AcceptRole);
     ok->setObjectName(QStringLiteral("QuitCmd_0"));
     ok->setDefault(true);
-    QPushButton* cancel =
-        buttons->addButton(QStringLiteral("&Annulla"), QDialogButtonBox::RejectRole);
+    QPushButton* cancel = buttons->addButton(tr("&Annulla"), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("QuitCmd_1"));
     connect(ok, &QPushButton::clicked, this, [this] {
         if (form_ != nullptr)

@@ -1,6 +1,7 @@
 #include "client/mainwindow/views/FormatFrmView.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -28,7 +29,7 @@ FormatFrmView::FormatFrmView(FormatFrm& form, QWidget* parent)
     options_ = new QVBoxLayout;
     options_->setSpacing(0);
     layout->addLayout(options_);
-    quit_ = new QPushButton(QStringLiteral("<Esc = Annulla>"), this);
+    quit_ = new QPushButton(this);
     quit_->setObjectName(QStringLiteral("cmdQuit"));
     quit_->setAutoDefault(false);
     quit_->installEventFilter(this);
@@ -38,6 +39,8 @@ FormatFrmView::FormatFrmView(FormatFrm& form, QWidget* parent)
 }
 
 bool FormatFrmView::ShowModal() {
+    // The window stays for the session: its button says the reader's language of now.
+    quit_->setText(QCoreApplication::translate("FormatFrm", "<Esc = Annulla>"));
     // The options of the previous list go; option 1 is the first of the new one.
     qDeleteAll(buttons_);
     buttons_.clear();
@@ -47,6 +50,8 @@ bool FormatFrmView::ShowModal() {
         auto* button = new QPushButton(entries.at(i).Caption, this);
         const auto index = static_cast<qint32>(i + 1);
         button->setObjectName(QStringLiteral("cmdFormat_%1").arg(index));
+        // A list to read down: each format's number and name from the left edge.
+        button->setStyleSheet(QStringLiteral("text-align: left; padding: 6px 14px;"));
         button->setCheckable(true);
         button->setAutoExclusive(true);
         button->setAutoDefault(false);

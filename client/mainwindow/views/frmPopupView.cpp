@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,38 +17,51 @@ frmPopupView::frmPopupView(QWidget* parent)
     setObjectName(QStringLiteral("frmPopup"));
     setWindowTitle(QStringLiteral(" "));
     setModal(true);
-    auto* label = new QLabel(QStringLiteral("Selezionare gli elementi desiderati e premere \"OK\" "
-                                            "per confermare oppure \"Annulla\" per chiudere la "
-                                            "finestra."),
-                             this);
-    label->setWordWrap(true);
+    label_ = new QLabel(this);
+    label_->setWordWrap(true);
     lvwMenu_->setObjectName(QStringLiteral("lvwMenu"));
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    auto* cancel = new QPushButton(QStringLiteral("Annulla"), this);
-    auto* all = new QPushButton(QStringLiteral("Seleziona Tutti"), this);
-    auto* none = new QPushButton(QStringLiteral("Deseleziona Tutti"), this);
+    cancel_ = new QPushButton(this);
+    all_ = new QPushButton(this);
+    none_ = new QPushButton(this);
+    retranslate();
     ok->setDefault(true);
     ok->setObjectName(QStringLiteral("OK"));
-    cancel->setObjectName(QStringLiteral("Annulla"));
+    cancel_->setObjectName(QStringLiteral("Annulla"));
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(all, &QPushButton::clicked, this, [this] { SelectAll(true); });
-    connect(none, &QPushButton::clicked, this, [this] { SelectAll(false); });
+    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(all_, &QPushButton::clicked, this, [this] { SelectAll(true); });
+    connect(none_, &QPushButton::clicked, this, [this] { SelectAll(false); });
     // A click anywhere on a row turns its tick over.
     connect(lvwMenu_, &QListWidget::itemClicked, this, [](QListWidgetItem* item) {
         item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
     });
 
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(all);
-    buttons->addWidget(none);
+    buttons->addWidget(all_);
+    buttons->addWidget(none_);
     buttons->addStretch(1);
     buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    buttons->addWidget(cancel_);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(label);
+    layout->addWidget(label_);
     layout->addWidget(lvwMenu_, 1);
     layout->addLayout(buttons);
+}
+
+void frmPopupView::retranslate() {
+    label_->setText(
+        tr("Selezionare gli elementi desiderati e premere \"OK\" per confermare "
+           "oppure \"Annulla\" per chiudere la finestra."));
+    cancel_->setText(tr("Annulla"));
+    all_->setText(tr("Seleziona Tutti"));
+    none_->setText(tr("Deseleziona Tutti"));
+}
+
+void frmPopupView::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QDialog::changeEvent(event);
 }
 
 void frmPopupView::SelectAll(bool Tick) {

@@ -4,7 +4,9 @@
 
 #include "client/mainwindow/frmPopup.h"
 
+class QLabel;
 class QListWidget;
+class QPushButton;
 
 // The check list of a pop-up list: a tick box per row, "OK", "Annulla", "Seleziona Tutti" and
 // "Deseleziona Tutti". Draws and reports; the rows' rules are frmPopup's.
@@ -19,6 +21,15 @@ public:
     void SelectAll(bool Tick);
     QListWidget& List() { return *lvwMenu_; }
 
+protected:
+    // The window stays for the session: its texts follow the reader's language.
+    void changeEvent(QEvent* event) override;
+
 private:
+    void retranslate();
     QListWidget* lvwMenu_;
+    QLabel* label_;
+    QPushButton* cancel_;
+    QPushButton* all_;
+    QPushButton* none_;
 };

@@ -11,7 +11,7 @@ frmSwInfoView::frmSwInfoView(QWidget* parent)
                           Qt::WindowMinMaxButtonsHint),
       list_(new QTreeWidget(this)) {
     setObjectName(QStringLiteral("frmSwInfo"));
-    setWindowTitle(QStringLiteral("Informazioni sul Software"));
+    setWindowTitle(tr("Informazioni sul Software"));
     setModal(true);
     list_->setObjectName(QStringLiteral("lvwPrg"));
     list_->setRootIsDecorated(false);

@@ -27,20 +27,20 @@ HistoryFrmView::HistoryFrmView(QWidget* parent)
     resize(kWidth, kHeight);
     setModal(true);
 
-    auto* label = new QLabel(
-        QStringLiteral("Per tornare ad uno dei livelli precedenti, scorrere la lista e premere "
-                       "invio quando il livello desiderato sarà evidenziato."),
-        this);
+    auto* label =
+        new QLabel(tr("Per tornare ad uno dei livelli precedenti, scorrere la lista e premere "
+                      "invio quando il livello desiderato sarà evidenziato."),
+                   this);
     label->setObjectName(QStringLiteral("MsgLab"));
     label->setWordWrap(true);
     label->setTextFormat(Qt::PlainText);
     list_->setObjectName(QStringLiteral("List1"));
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
 
-    auto* back = new QPushButton(QStringLiteral("Torna al livello evidenziato (Invio)"), this);
+    auto* back = new QPushButton(tr("Torna al livello evidenziato (Invio)"), this);
     back->setObjectName(QStringLiteral("Command1_0"));
     back->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("Annulla (Esc)"), this);
+    auto* cancel = new QPushButton(tr("Annulla (Esc)"), this);
     cancel->setObjectName(QStringLiteral("Command1_1"));
     connect(back, &QPushButton::clicked, this,
             [this] { logic_.Command1_Click(HistoryFrm::kButtonBack); });

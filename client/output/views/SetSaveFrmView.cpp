@@ -22,19 +22,19 @@ SetSaveFrmView::SetSaveFrmView(SetSaveFrm& form, QWidget* parent)
     setWindowTitle(form_.Caption);
     setModal(true);
     auto* grid = new QGridLayout(this);
-    grid->addWidget(new QLabel(QStringLiteral("Nome:"), this), 0, 0);
+    grid->addWidget(new QLabel(tr("Nome:"), this), 0, 0);
     txtName_ = new QLineEdit(form_.TxtName, this);
     txtName_->setObjectName(QStringLiteral("txtName"));
     txtName_->setMaxLength(SetSaveFrm::kNameMax);
     txtName_->setEnabled(form_.TxtNameEnabled);
     txtName_->setMinimumWidth(320);
     grid->addWidget(txtName_, 0, 1);
-    auto* browse = new QPushButton(QStringLiteral("S&foglia"), this);
+    auto* browse = new QPushButton(tr("S&foglia"), this);
     browse->setObjectName(QStringLiteral("cmdBrowse"));
     browse->setAutoDefault(false);
     browse->setEnabled(form_.BrowseEnabled);
     grid->addWidget(browse, 0, 2);
-    auto* lblDesc = new QLabel(QStringLiteral("Descrizione:"), this);
+    auto* lblDesc = new QLabel(tr("Descrizione:"), this);
     lblDesc->setObjectName(QStringLiteral("lblDesc"));
     txtDesc_ = new QLineEdit(form_.TxtDesc, this);
     txtDesc_->setObjectName(QStringLiteral("txtDesc"));
@@ -43,9 +43,9 @@ SetSaveFrmView::SetSaveFrmView(SetSaveFrm& form, QWidget* parent)
     txtDesc_->setVisible(form_.DescVisible);
     grid->addWidget(lblDesc, 1, 0);
     grid->addWidget(txtDesc_, 1, 1, 1, 2);
-    grid->addLayout(DialogButtonRow(*this, {QStringLiteral("&OK"), QStringLiteral("&Annulla")},
-                                    [this](int i) { click(i); }),
-                    2, 0, 1, 3);
+    grid->addLayout(
+        DialogButtonRow(*this, {tr("&OK"), tr("&Annulla")}, [this](int i) { click(i); }), 2, 0, 1,
+        3);
     connect(browse, &QPushButton::clicked, this, [this] {
         takeTexts();
         form_.CmdBrowseClick();

@@ -21,13 +21,10 @@ struct FaceDef {
     QRgb color;
 };
 
-// Letters on a coloured tile; the two marks of the list as a tick and a cross.
+// The two marks of the list, a tick and a cross, as letters on a coloured tile.
 constexpr FaceDef kFaces[] = {
-    {"CLOSE", "OK", 0x2e7d32},  {"UNDO", "<-", 0x6d4c41},    {"OPEN", "LD", 0x1565c0},
-    {"EDIT", "ED", 0x00838f},   {"SAVE", "SV", 0x283593},    {"CUT", "DEL", 0xc62828},
-    {"BAD", "X", 0xc62828},     {"GOOD", "V", 0x2e7d32},     {"OR", "OR", 0x6a1b9a},
-    {"AND", "AND", 0x6a1b9a},   {"XOR", "XOR", 0x6a1b9a},    {"EXCL", "EX", 0x6a1b9a},
-    {"IMPORT", "IN", 0xef6c00}, {"EXPORT", "OUT", 0xef6c00}, {"HELP", "?", 0x455a64},
+    {"BAD", "X", 0xc62828},
+    {"GOOD", "V", 0x2e7d32},
 };
 
 }  // namespace
@@ -67,26 +64,25 @@ SetopsFrmView::SetopsFrmView(SetopsFrm& form, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     toolbar_ = new QToolBar(this);
     toolbar_->setObjectName(QStringLiteral("Toolbar1"));
-    toolbar_->setIconSize(QSize(24, 24));
+    // Words on the buttons, their tips saying more: a reader needs no code to read them.
+    toolbar_->setToolButtonStyle(Qt::ToolButtonTextOnly);
     for (const QString& key : SetopsFrm::ToolbarKeys()) {
         if (key.isEmpty()) {
             toolbar_->addSeparator();
             continue;
         }
-        // CLEAN shows the picture of the expired mark.
-        QAction* action =
-            toolbar_->addAction(Face(key == u"CLEAN" ? QStringLiteral("BAD") : key), key);
+        QAction* action = toolbar_->addAction(SetopsFrm::ButtonText(key));
         action->setObjectName(key);
         action->setToolTip(SetopsFrm::Tooltip(key));
         connect(action, &QAction::triggered, this, [this, key] { click(key); });
     }
     layout->addWidget(toolbar_);
     auto* labels = new QGridLayout;
-    labels->addWidget(new QLabel(QStringLiteral("Insieme attuale:"), this), 0, 0);
+    labels->addWidget(new QLabel(tr("Insieme attuale:"), this), 0, 0);
     lblSetName_ = new QLabel(this);
     lblSetName_->setObjectName(QStringLiteral("lblSetName"));
     labels->addWidget(lblSetName_, 0, 1);
-    labels->addWidget(new QLabel(QStringLiteral("Elementi:"), this), 1, 0);
+    labels->addWidget(new QLabel(tr("Elementi:"), this), 1, 0);
     lblSetSize_ = new QLabel(this);
     lblSetSize_->setObjectName(QStringLiteral("lblSetSize"));
     labels->addWidget(lblSetSize_, 1, 1);
@@ -96,8 +92,7 @@ SetopsFrmView::SetopsFrmView(SetopsFrm& form, QWidget* parent)
     lvwSets_->setObjectName(QStringLiteral("lvwSets"));
     lvwSets_->setRootIsDecorated(false);
     lvwSets_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    lvwSets_->setHeaderLabels({QStringLiteral("Nome"), QStringLiteral("Descrizione"),
-                               QStringLiteral("Data"), QStringLiteral("Elementi")});
+    lvwSets_->setHeaderLabels({tr("Nome"), tr("Descrizione"), tr("Data"), tr("Elementi")});
     lvwSets_->setIconSize(QSize(16, 16));
     lvwSets_->setColumnWidth(0, 170);
     lvwSets_->setColumnWidth(1, 200);
@@ -105,7 +100,7 @@ SetopsFrmView::SetopsFrmView(SetopsFrm& form, QWidget* parent)
     layout->addWidget(lvwSets_);
     connect(lvwSets_, &QTreeWidget::itemSelectionChanged, this, [this] { takeSelection(); });
     connect(lvwSets_, &QTreeWidget::currentItemChanged, this, [this] { takeSelection(); });
-    resize(660, 380);
+    resize(880, 380);
     form_.Changed = [this] { refresh(); };
     refresh();
 }

@@ -18,30 +18,30 @@ frmHtmlFindView::frmHtmlFindView(frmHtmlFind& form, QWidget* parent)
                           Qt::WindowCloseButtonHint),
       form_(form) {
     setObjectName(QStringLiteral("frmHtmlFind"));
-    setWindowTitle(QStringLiteral("Trova"));
+    setWindowTitle(tr("Trova"));
     setModal(true);
 
-    auto* label1 = new QLabel(QStringLiteral("Trova:"), this);
+    auto* label1 = new QLabel(tr("Trova:"), this);
     text1_ = new QLineEdit(this);
     text1_->setObjectName(QStringLiteral("Text1"));
     text1_->setMaxLength(frmHtmlFind::MaxText);
     label1->setBuddy(text1_);
-    const char* checks[] = {"&Parola intera", "&Maiuscole/minuscole"};
+    const char* checks[] = {QT_TR_NOOP("&Parola intera"), QT_TR_NOOP("&Maiuscole/minuscole")};
     for (int i = 0; i < 2; ++i) {
-        check1_[i] = new QCheckBox(QString::fromUtf8(checks[i]), this);
+        check1_[i] = new QCheckBox(tr(checks[i]), this);
         check1_[i]->setObjectName(QStringLiteral("Check1_%1").arg(i));
     }
-    auto* frame1 = new QGroupBox(QStringLiteral("Direzione"), this);
-    const char* options[] = {"&Su", "&Giù"};
+    auto* frame1 = new QGroupBox(tr("Direzione"), this);
+    const char* options[] = {QT_TR_NOOP("&Su"), QT_TR_NOOP("&Giù")};
     auto* frameLayout = new QHBoxLayout(frame1);
     for (int i = 0; i < 2; ++i) {
-        option1_[i] = new QRadioButton(QString::fromUtf8(options[i]), frame1);
+        option1_[i] = new QRadioButton(tr(options[i]), frame1);
         option1_[i]->setObjectName(QStringLiteral("Option1_%1").arg(i));
         frameLayout->addWidget(option1_[i]);
     }
-    const char* buttons[] = {"Trova s&uccessivo", "&Annulla"};
+    const char* buttons[] = {QT_TR_NOOP("Trova s&uccessivo"), QT_TR_NOOP("&Annulla")};
     for (int i = 0; i < 2; ++i) {
-        command1_[i] = new QPushButton(QString::fromUtf8(buttons[i]), this);
+        command1_[i] = new QPushButton(tr(buttons[i]), this);
         command1_[i]->setObjectName(QStringLiteral("Command1_%1").arg(i));
         connect(command1_[i], &QPushButton::clicked, this, [this, i] { click(i); });
     }

@@ -1,0 +1,472 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_GB" sourcelanguage="it_IT">
+<context>
+    <name>AdminFrm</name>
+    <message>
+        <source>Configurazione Client</source>
+        <translation>Client set-up</translation>
+    </message>
+    <message>
+        <source>Riconnessione al Server del Prestito</source>
+        <translation>Reconnect to the loan server</translation>
+    </message>
+    <message>
+        <source>Disconnessione dal Server del Prestito</source>
+        <translation>Disconnect from the loan server</translation>
+    </message>
+    <message>
+        <source>Esegui Applicazione</source>
+        <translation>Run a program</translation>
+    </message>
+    <message>
+        <source>Esecuzione Automatica</source>
+        <translation>Automatic start list</translation>
+    </message>
+    <message>
+        <source>Task Manager</source>
+        <translation>Task manager</translation>
+    </message>
+    <message>
+        <source>Parametri Stampa di IExplorer</source>
+        <translation>Page set-up for printing</translation>
+    </message>
+    <message>
+        <source>Layout Menù</source>
+        <translation>Menu layout</translation>
+    </message>
+    <message>
+        <source>Informazioni Software</source>
+        <translation>Installed software</translation>
+    </message>
+</context>
+<context>
+    <name>AdminFrmView</name>
+    <message>
+        <source>Amministrazione</source>
+        <translation>Administration</translation>
+    </message>
+    <message>
+        <source>Selezionare una funzione e premere &quot;OK&quot;:</source>
+        <translation>Choose a function and press &quot;OK&quot;:</translation>
+    </message>
+    <message>
+        <source>&amp;Annulla</source>
+        <translation>&amp;Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>FiltersFrmView</name>
+    <message>
+        <source>Applica</source>
+        <translation>Apply</translation>
+    </message>
+    <message>
+        <source>Chiudi</source>
+        <translation>Close</translation>
+    </message>
+</context>
+<context>
+    <name>FormatFrm</name>
+    <message>
+        <source>&lt;Esc = Annulla&gt;</source>
+        <translation>&lt;Esc = Cancel&gt;</translation>
+    </message>
+</context>
+<context>
+    <name>HistoryFrmView</name>
+    <message>
+        <source>Per tornare ad uno dei livelli precedenti, scorrere la lista e premere invio quando il livello desiderato sarà evidenziato.</source>
+        <translation>To go back to an earlier level, move through the list and press Enter when the level you want is highlighted.</translation>
+    </message>
+    <message>
+        <source>Torna al livello evidenziato (Invio)</source>
+        <translation>Back to the highlighted level (Enter)</translation>
+    </message>
+    <message>
+        <source>Annulla (Esc)</source>
+        <translation>Cancel (Esc)</translation>
+    </message>
+</context>
+<context>
+    <name>MainFrmRecord</name>
+    <message>
+        <source>Non ci sono altri legami oltre a questa notizia.</source>
+        <translation>No other record shares this link.</translation>
+    </message>
+</context>
+<context>
+    <name>MsgFrm</name>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Annulla</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Termina</source>
+        <translation>Abort</translation>
+    </message>
+    <message>
+        <source>Riprova</source>
+        <translation>Retry</translation>
+    </message>
+    <message>
+        <source>Ignora</source>
+        <translation>Ignore</translation>
+    </message>
+    <message>
+        <source>Sì</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>No</translation>
+    </message>
+</context>
+<context>
+    <name>PrintFrmView</name>
+    <message>
+        <source>Salva</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Tutti i file (*)</source>
+        <translation>All files (*)</translation>
+    </message>
+</context>
+<context>
+    <name>SetSaveFrm</name>
+    <message>
+        <source>Import di un filtro da file</source>
+        <translation>Load a set from a file</translation>
+    </message>
+    <message>
+        <source>Export dell&apos;insieme attuale su file</source>
+        <translation>Write the current set to a file</translation>
+    </message>
+    <message>
+        <source>Salva l&apos;insieme attuale</source>
+        <translation>Save the current set</translation>
+    </message>
+    <message>
+        <source>Filtri di Sorbela</source>
+        <translation>Saved sets</translation>
+    </message>
+    <message>
+        <source>Tutti i file</source>
+        <translation>All files</translation>
+    </message>
+    <message>
+        <source>Non è stato indicato un nome di file valido.</source>
+        <translation>No valid file name was given.</translation>
+    </message>
+    <message>
+        <source>Il file %1 non esiste.</source>
+        <translation>The file %1 does not exist.</translation>
+    </message>
+    <message>
+        <source>Il file %1 esiste già: si vuole che sia sovrascritto?</source>
+        <translation>The file %1 already exists: do you want to replace it?</translation>
+    </message>
+    <message>
+        <source>E&apos; necessario specificare un nome.</source>
+        <translation>A name is needed.</translation>
+    </message>
+    <message>
+        <source>Esiste già un insieme con il nome %1</source>
+        <translation>There is already a set named %1</translation>
+    </message>
+</context>
+<context>
+    <name>SetSaveFrmView</name>
+    <message>
+        <source>Nome:</source>
+        <translation>Name:</translation>
+    </message>
+    <message>
+        <source>S&amp;foglia</source>
+        <translation>&amp;Browse</translation>
+    </message>
+    <message>
+        <source>Descrizione:</source>
+        <translation>Description:</translation>
+    </message>
+    <message>
+        <source>&amp;OK</source>
+        <translation>&amp;OK</translation>
+    </message>
+    <message>
+        <source>&amp;Annulla</source>
+        <translation>&amp;Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>SetopsFrm</name>
+    <message>
+        <source>Torna alla lista con l&apos;insieme attuale</source>
+        <translation>Back to the list with the current set</translation>
+    </message>
+    <message>
+        <source>Torna alla lista con l&apos;insieme originario</source>
+        <translation>Back to the list with the original set</translation>
+    </message>
+    <message>
+        <source>Carica gli insiemi selezionati</source>
+        <translation>Load the selected sets</translation>
+    </message>
+    <message>
+        <source>Modifica la descrizione</source>
+        <translation>Change the description</translation>
+    </message>
+    <message>
+        <source>Salva l&apos;insieme attuale</source>
+        <translation>Save the current set</translation>
+    </message>
+    <message>
+        <source>Cancella gli insiemi selezionati</source>
+        <translation>Delete the selected sets</translation>
+    </message>
+    <message>
+        <source>Rimuovi gli insiemi scaduti</source>
+        <translation>Remove the expired sets</translation>
+    </message>
+    <message>
+        <source>OR con l&apos;insieme attuale</source>
+        <translation>OR with the current set</translation>
+    </message>
+    <message>
+        <source>AND con l&apos;insieme attuale</source>
+        <translation>AND with the current set</translation>
+    </message>
+    <message>
+        <source>XOR con l&apos;insieme attuale</source>
+        <translation>XOR with the current set</translation>
+    </message>
+    <message>
+        <source>EXCL con l&apos;insieme attuale</source>
+        <translation>EXCL from the current set</translation>
+    </message>
+    <message>
+        <source>Carica un insieme da file</source>
+        <translation>Load a set from a file</translation>
+    </message>
+    <message>
+        <source>Esporta l&apos;insieme su file</source>
+        <translation>Write the set to a file</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>Help</translation>
+    </message>
+    <message>
+        <source>Insieme originale ottenuto dalla ricerca</source>
+        <translation>Original set, from the search</translation>
+    </message>
+    <message>
+        <source>Nessun insieme valido selezionato.</source>
+        <translation>No valid set selected.</translation>
+    </message>
+    <message>
+        <source>[Ottenuto dal caricamento di più insiemi]</source>
+        <translation>[From loading several sets]</translation>
+    </message>
+    <message>
+        <source>%1 fra l&apos;insieme precedente e %2</source>
+        <translation>%1 of the previous set and %2</translation>
+    </message>
+    <message>
+        <source>[Ottenuto dal caricamento (%1) di più insiemi]</source>
+        <translation>[From loading (%1) several sets]</translation>
+    </message>
+    <message>
+        <source>Nessun insieme selezionato.</source>
+        <translation>No set selected.</translation>
+    </message>
+    <message>
+        <source>Confermi la cancellazione di %1 insieme/i?</source>
+        <translation>Delete %1 set(s)?</translation>
+    </message>
+    <message>
+        <source>Nessun insieme scaduto.</source>
+        <translation>No expired set.</translation>
+    </message>
+    <message>
+        <source>Confermi la cancellazione di %1 insiemi scaduti?</source>
+        <translation>Delete %1 expired sets?</translation>
+    </message>
+    <message>
+        <source>Il filtro %1 non è compatibile con l&apos;insieme attuale.</source>
+        <translation>The set in %1 does not fit the current set.</translation>
+    </message>
+    <message>
+        <source>Insieme caricato dal file %1</source>
+        <translation>Set loaded from the file %1</translation>
+    </message>
+    <message>
+        <source>L&apos;insieme attuale è vuoto.</source>
+        <translation>The current set is empty.</translation>
+    </message>
+    <message>
+        <source>Operazioni sugli insiemi</source>
+        <translation>Saved sets</translation>
+    </message>
+    <message>
+        <source>Usa</source>
+        <translation>Use</translation>
+    </message>
+    <message>
+        <source>Annulla</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Carica</source>
+        <translation>Load</translation>
+    </message>
+    <message>
+        <source>Descrivi</source>
+        <translation>Describe</translation>
+    </message>
+    <message>
+        <source>Salva</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Elimina</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>Scaduti</source>
+        <translation>Expired</translation>
+    </message>
+    <message>
+        <source>O</source>
+        <translation>OR</translation>
+    </message>
+    <message>
+        <source>E</source>
+        <translation>AND</translation>
+    </message>
+    <message>
+        <source>O esclusivo</source>
+        <translation>XOR</translation>
+    </message>
+    <message>
+        <source>Escludi</source>
+        <translation>Exclude</translation>
+    </message>
+    <message>
+        <source>Da file</source>
+        <translation>From file</translation>
+    </message>
+    <message>
+        <source>Su file</source>
+        <translation>To file</translation>
+    </message>
+    <message>
+        <source>Aiuto</source>
+        <translation>Help</translation>
+    </message>
+</context>
+<context>
+    <name>SetopsFrmView</name>
+    <message>
+        <source>Insieme attuale:</source>
+        <translation>Current set:</translation>
+    </message>
+    <message>
+        <source>Elementi:</source>
+        <translation>Items:</translation>
+    </message>
+    <message>
+        <source>Nome</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Descrizione</source>
+        <translation>Description</translation>
+    </message>
+    <message>
+        <source>Data</source>
+        <translation>Date</translation>
+    </message>
+    <message>
+        <source>Elementi</source>
+        <translation>Items</translation>
+    </message>
+</context>
+<context>
+    <name>frmHtmlFindView</name>
+    <message>
+        <source>Trova</source>
+        <translation>Find</translation>
+    </message>
+    <message>
+        <source>Trova:</source>
+        <translation>Find:</translation>
+    </message>
+    <message>
+        <source>&amp;Parola intera</source>
+        <translation>&amp;Whole word</translation>
+    </message>
+    <message>
+        <source>&amp;Maiuscole/minuscole</source>
+        <translation>Match &amp;case</translation>
+    </message>
+    <message>
+        <source>Direzione</source>
+        <translation>Direction</translation>
+    </message>
+    <message>
+        <source>&amp;Su</source>
+        <translation>&amp;Up</translation>
+    </message>
+    <message>
+        <source>&amp;Giù</source>
+        <translation>&amp;Down</translation>
+    </message>
+    <message>
+        <source>Trova s&amp;uccessivo</source>
+        <translation>Find &amp;next</translation>
+    </message>
+    <message>
+        <source>&amp;Annulla</source>
+        <translation>&amp;Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>frmPopupView</name>
+    <message>
+        <source>Selezionare gli elementi desiderati e premere &quot;OK&quot; per confermare oppure &quot;Annulla&quot; per chiudere la finestra.</source>
+        <translation>Select the items you want and press &quot;OK&quot; to confirm, or &quot;Cancel&quot; to close the window.</translation>
+    </message>
+    <message>
+        <source>Annulla</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Seleziona Tutti</source>
+        <translation>Select all</translation>
+    </message>
+    <message>
+        <source>Deseleziona Tutti</source>
+        <translation>Select none</translation>
+    </message>
+</context>
+<context>
+    <name>frmSwInfoView</name>
+    <message>
+        <source>Informazioni sul Software</source>
+        <translation>About the software</translation>
+    </message>
+</context>
+<context>
+    <name>qlcModule</name>
+    <message>
+        <source>Introdurre la password di uscita:</source>
+        <translation>Type the exit password:</translation>
+    </message>
+</context>
+</TS>
