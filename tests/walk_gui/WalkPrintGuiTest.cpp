@@ -1,0 +1,184 @@
+// The reader prints the record on screen: a printer that fails is told in plain words and the
+// reader stays on the record; on a terminal with no printer the wizard offers only a file.
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <functional>
+
+#include "WalkHarness.h"
+#include "client/output/views/ExportPortView.h"
+
+namespace {
+
+// The reader's profile in the run's registry: its own export folder, a printer whose output
+// cannot be made, and an idle limit that does not end the road while the wizard is read.
+bool PrinterProfile(const DemoRun& run, const QString& exportFolder, const QString& printer) {
+    QFile in(run.dir.filePath(QStringLiteral("registry.json")));
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    QJsonObject root = QJsonDocument::fromJson(in.readAll()).object();
+    in.close();
+    QJsonArray profiles = root.value(QStringLiteral("Profiles")).toArray();
+    for (auto&& entry : profiles) {
+        QJsonObject profile = entry.toObject();
+        if (profile.value(QStringLiteral("Name")).toString() != u"LETTORE")
+            continue;
+        profile.insert(QStringLiteral("ExportPath"), exportFolder);
+        profile.insert(QStringLiteral("ExportPrinters"), printer);
+        profile.insert(QStringLiteral("IdleLimit"), 600000);
+        entry = profile;
+    }
+    root.insert(QStringLiteral("Profiles"), profiles);
+    QFile out(in.fileName());
+    return out.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           out.write(QJsonDocument(root).toJson()) > 0;
+}
+
+// Answers the print wizard's steps as the reader does: the printer when `printer`, else a file
+// named `file`; the next step of any other choice; "Fine" last. The captions of every answer
+// button shown go to `offered`.
+class WizardReader final {
+public:
+    WizardReader(bool printer, QString file, WalkLog& log, QWidget& frame)
+        : printer_(printer), file_(std::move(file)), log_(log), frame_(frame) {
+        QObject::connect(&timer_, &QTimer::timeout, [this] { Tick(); });
+        timer_.start(100);
+    }
+    bool finished = false;
+    QStringList offered;
+    QString told;  // the box after the wizard
+
+private:
+    QPushButton* Answer(QDialog& d, int i) {
+        auto* b = d.findChild<QPushButton*>(QStringLiteral("Command1_%1").arg(i));
+        return b != nullptr && b->isVisible() && b->isEnabled() ? b : nullptr;
+    }
+    void Tick() {
+        QWidget* modal = QApplication::activeModalWidget();
+        // After the wizard, a box the program shows (where the file went) is read and closed.
+        if (modal != nullptr && finished && modal->objectName() != u"PrintFrm" &&
+            modal->isVisible() && told.isEmpty()) {
+            told = BoxText(*modal);
+            log_.Shot(frame_, "print-told");
+            PressBoxButton(*modal, QDialogButtonBox::AcceptRole);
+            return;
+        }
+        auto* d = qobject_cast<QDialog*>(modal);
+        if (d == nullptr || d->objectName() != u"PrintFrm" || finished)
+            return;
+        for (int i = 0; i < 3; ++i)
+            if (QPushButton* b = Answer(*d, i); b != nullptr && !offered.contains(b->text()))
+                offered.append(b->text());
+        QPushButton* first = Answer(*d, 0);
+        QPushButton* next = Answer(*d, 1);
+        auto* name = d->findChild<QLineEdit*>(QStringLiteral("Text1"));
+        if (first != nullptr && first->text() == u"Stampante" && next != nullptr &&
+            next->text() == u"File") {
+            QTest::mouseClick(printer_ ? first : next, Qt::LeftButton);
+        } else if (name != nullptr && name->isVisible() && name->text().isEmpty()) {
+            name->setFocus();
+            QTest::keyClicks(name, file_);
+        } else if (next != nullptr && next->text() == u"Fine") {
+            log_.Shot(frame_, printer_ ? "print-summary" : "print-to-file-summary");
+            finished = true;
+            QTest::mouseClick(next, Qt::LeftButton);
+        } else if (next != nullptr) {
+            QTest::mouseClick(next, Qt::LeftButton);
+        }
+    }
+    bool printer_;
+    QString file_;
+    WalkLog& log_;
+    QWidget& frame_;
+    QTimer timer_;
+};
+
+}  // namespace
+
+TEST(WalkPrintGuiTest, APrintThatFailsLeavesTheReaderOnTheRecord) {
+    if (!QFile::exists(QStringLiteral(QR_DEMO_CATALOG_DIR "/DEMOREC.DBI")))
+        GTEST_SKIP() << "no demo catalogue";
+    DemoRun run;
+    ASSERT_TRUE(run.ready);
+    const QString exportFolder = run.dir.filePath(QStringLiteral("export"));
+    ASSERT_TRUE(QDir().mkpath(exportFolder));
+    // A printer whose output cannot be made: the engine ends the print as failed.
+    const QString port =
+        QStringLiteral("FILE:") + run.dir.filePath(QStringLiteral("no/stampa.pdf"));
+    ASSERT_TRUE(PrinterProfile(run, exportFolder, QStringLiteral("PDF|") + port + u'|'));
+    ExportPortView::SetPrinterSource([port] {
+        return QList<ExportPort::Printer>{{QStringLiteral("PDF"), QStringLiteral("pdf"), port}};
+    });
+    WalkLog log(WalkFolder() + QStringLiteral("-print"));
+    QRoveProgram program(run.CommandLine());
+    // The program's boxes, read as the reader reads them (after the program installs its own).
+    QStringList told;
+    KxRtxOle::Utility::SetMessageBoxHandler([&told](const QString& text, qint32, const QString&) {
+        told.append(text);
+        return 1;
+    });
+    {
+        LoginTypist typist;
+        ASSERT_TRUE(program.Start());
+    }
+    MDIFrmView& frame = program.Frame();
+    MainFrmView* mainWindow = program.MainWindow();
+    ASSERT_NE(mainWindow, nullptr);
+    MainFrmView& main = *mainWindow;
+    ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/home.htm")));
+
+    // A record found by a search, on screen.
+    ClickInPage(main, QStringLiteral("a[href=\"DVQ:QUERY=SIMPLE\"]"));
+    ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/query.htm")));
+    ASSERT_TRUE(Until([&] {
+        return PageValue(main, "document.getElementsByName('FD02')[0].options.length").toInt() == 7;
+    }));
+    ASSERT_NO_FATAL_FAILURE(TypeInto(main, "FV02", QStringLiteral("Calvino")));
+    ASSERT_NO_FATAL_FAILURE(Press(main, "QUERY"));
+    ASSERT_TRUE(Until([&] { return RowsShown(main); }));
+    ClickRow(main, RowText(main, 1));
+    ASSERT_TRUE(RecordShown(main));
+    const QString where = Panel(main, 2);
+    const QString page = main.Pane().url().toLocalFile();
+    const qint32 level = qlcModule::StackLevel(main.Logic().Stack());
+    log.Shot(frame, "record");
+
+    // The print button, the printer, "Fine": the printer fails.
+    {
+        WizardReader reader(true, {}, log, frame);
+        ASSERT_NO_FATAL_FAILURE(Press(main, "EXPORT"));
+        ASSERT_TRUE(Until([&] { return !told.isEmpty(); }));
+        EXPECT_TRUE(reader.finished);
+    }
+    ASSERT_EQ(told.size(), 1) << told.join(u'|').toStdString();
+    EXPECT_TRUE(told.first().contains(QStringLiteral("La stampante non ha stampato la pagina.")))
+        << told.first().toStdString();
+    EXPECT_FALSE(told.first().contains(QStringLiteral("S="))) << told.first().toStdString();
+    // Still on the same record.
+    ASSERT_TRUE(RecordShown(main));
+    EXPECT_EQ(qlcModule::StackLevel(main.Logic().Stack()), level);
+    EXPECT_EQ(Panel(main, 2), where);
+    EXPECT_EQ(main.Pane().url().toLocalFile(), page);
+    log.Shot(frame, "record-after-failed-print");
+
+    // A terminal with no printer: the wizard offers a file only, and the page is written there.
+    told.clear();
+    ExportPortView::SetPrinterSource([] { return QList<ExportPort::Printer>{}; });
+    {
+        WizardReader reader(false, QStringLiteral("scheda"), log, frame);
+        ASSERT_NO_FATAL_FAILURE(Press(main, "EXPORT"));
+        const QString file = QDir(exportFolder).filePath(QStringLiteral("scheda.htm"));
+        ASSERT_TRUE(Until([&] { return !reader.told.isEmpty() && QFile::exists(file); }));
+        EXPECT_FALSE(reader.offered.contains(QStringLiteral("Stampante")))
+            << reader.offered.join(u'|').toStdString();
+        // The reader is told where the page went.
+        EXPECT_TRUE(reader.told.contains(file)) << reader.told.toStdString();
+    }
+    ASSERT_TRUE(RecordShown(main));
+    EXPECT_EQ(Panel(main, 2), where);
+    log.Shot(frame, "record-after-print-to-file");
+
+    ExportPortView::SetPrinterSource({});
+    KxRtxOle::Utility::SetMessageBoxHandler({});
+    program.Frame().Unload();
+}
