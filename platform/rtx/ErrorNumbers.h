@@ -13,3 +13,6 @@ inline constexpr qint32 kErrPathNotFound = 76;
 inline constexpr qint32 kErrGeneral = 20000;
 inline constexpr qint32 kErrUndefined = 20016;  // no definition of that name
 inline constexpr qint32 kErrUnknownDefinition = 20016;
+// The retrieval server stopped a search that ran past its time budget; a workstation shows the
+// registry's text of this number.
+inline constexpr qint32 kErrSearchTooCostly = 20040;

@@ -39,6 +39,7 @@
 #include "platform/rtx/Bloom.h"
 #include "platform/rtx/Constants.h"
 #include "platform/rtx/Err.h"
+#include "platform/rtx/ErrorNumbers.h"
 #include "platform/rtx/UtilityCredentials.h"
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/rtx/UtilityFiles.h"
@@ -1090,7 +1091,7 @@ TEST_F(QrServeLimitsTest, LargeFilesDoNotKeepOthersWaiting) {
     EXPECT_EQ(bytes.toByteArray().count('x'), 20 << 20);
 }
 
-// 64 clients from 8 addresses that do not take their files: the server's memory stays bounded,
+// 64 clients from 16 addresses that do not take their files: the server's memory stays bounded,
 // the stalled connections are closed after the drain time, and a new client is served.
 TEST(QrServeMemoryTest, ClientsThatDoNotReadAreClosedAndMemoryStaysBounded) {
     DemoSite site;
@@ -1101,7 +1102,7 @@ TEST(QrServeMemoryTest, ClientsThatDoNotReadAreClosedAndMemoryStaysBounded) {
         << error.toStdString();
     std::vector<std::unique_ptr<RawClient>> stalled;
     for (int i = 0; i < 64; ++i) {
-        const std::string from = "127.0.3." + std::to_string(i / 8 + 1);
+        const std::string from = "127.0.3." + std::to_string(i / 4 + 1);
         stalled.push_back(std::make_unique<RawClient>(site.Port(), from.c_str(), 1 << 16));
         ASSERT_TRUE(stalled.back()->Connected());
         (void)stalled.back()->Send(fileGetFrame("big.bin"));
@@ -1192,16 +1193,95 @@ TEST(QrServeCapsTest, ConnectionsAreCappedInAllAndPerAddress) {
     RawClient third(site.Port());
     ASSERT_TRUE(first.Connected() && second.Connected() && third.Connected());
     EXPECT_TRUE(third.ClosedByServer());
-    // Another address still gets in, until the total is reached.
-    RawClient elsewhere(site.Port(), "127.0.0.2");
-    RawClient fourth(site.Port(), "127.0.0.3");
-    ASSERT_TRUE(elsewhere.Connected() && fourth.Connected());
-    EXPECT_TRUE(fourth.ClosedByServer());
     qint32 status = -1;
     QByteArray reply;
+    ASSERT_EQ(second.Send(keyLoadFrame(1)), keyLoadFrame(1).size());
+    ASSERT_TRUE(second.Reply(status, reply));
+    // Another address still gets in, until the total is reached.
+    RawClient elsewhere(site.Port(), "127.0.0.2");
+    ASSERT_TRUE(elsewhere.Connected());
     ASSERT_EQ(elsewhere.Send(keyLoadFrame(1)), keyLoadFrame(1).size());
     ASSERT_TRUE(elsewhere.Reply(status, reply));
     EXPECT_EQ(status, 0);
+    // Then a new address takes the place of the connection that never sent a request; one of an
+    // address already served is refused.
+    RawClient fourth(site.Port(), "127.0.0.3");
+    ASSERT_TRUE(fourth.Connected());
+    EXPECT_TRUE(first.ClosedByServer());
+    ASSERT_EQ(fourth.Send(keyLoadFrame(1)), keyLoadFrame(1).size());
+    ASSERT_TRUE(fourth.Reply(status, reply));
+    EXPECT_EQ(status, 0);
+    RawClient again(site.Port(), "127.0.0.2");
+    ASSERT_TRUE(again.Connected());
+    EXPECT_TRUE(again.ClosedByServer());
+    ASSERT_EQ(second.Send(keyLoadFrame(2)), keyLoadFrame(2).size());
+    ASSERT_TRUE(second.Reply(status, reply));
+    EXPECT_EQ(status, 0);
+}
+
+// 64 connections that send nothing, from a few addresses: they cannot fill the server, and once
+// they could, a client of a new address takes the place of one of them; a working client keeps
+// its connection.
+TEST(QrServeCapsTest, IdleConnectionsFromAFewAddressesLeaveANewAddressServed) {
+    DemoSite site;
+    QString error;
+    ASSERT_TRUE(site.Build(error) && site.Start(error)) << error.toStdString();
+    RawClient working(site.Port(), "127.0.6.1");
+    ASSERT_TRUE(working.Connected());
+    qint32 status = -1;
+    QByteArray reply;
+    ASSERT_EQ(working.Send(keyLoadFrame(1)), keyLoadFrame(1).size());
+    ASSERT_TRUE(working.Reply(status, reply));
+    const auto idleFrom = [&](qint32 addresses, qint32 each, const char* prefix) {
+        std::vector<std::unique_ptr<RawClient>> idle;
+        for (qint32 a = 0; a < addresses; ++a) {
+            const std::string from = prefix + std::to_string(a + 1);
+            for (qint32 i = 0; i < each; ++i)
+                idle.push_back(std::make_unique<RawClient>(site.Port(), from.c_str()));
+        }
+        return idle;
+    };
+    // Eight addresses, eight connections each.
+    auto few = idleFrom(8, 8, "127.0.7.");
+    RawClient newcomer(site.Port(), "127.0.8.1");
+    ASSERT_TRUE(newcomer.Connected());
+    ASSERT_EQ(newcomer.Send(keyLoadFrame(2)), keyLoadFrame(2).size());
+    ASSERT_TRUE(newcomer.Reply(status, reply));
+    EXPECT_EQ(status, 0);
+    // Enough addresses to fill every place: a new address still gets in.
+    auto many = idleFrom(16, 4, "127.0.9.");
+    RawClient late(site.Port(), "127.0.10.1");
+    ASSERT_TRUE(late.Connected());
+    ASSERT_EQ(late.Send(keyLoadFrame(3)), keyLoadFrame(3).size());
+    ASSERT_TRUE(late.Reply(status, reply));
+    EXPECT_EQ(status, 0);
+    ASSERT_EQ(working.Send(keyLoadFrame(4)), keyLoadFrame(4).size());
+    ASSERT_TRUE(working.Reply(status, reply));
+    EXPECT_EQ(status, 0);
+    const QString log = QString::fromUtf8(site.ErrorOutput());
+    EXPECT_TRUE(log.contains("connections from this address are open")) << log.toStdString();
+    EXPECT_TRUE(log.contains("from a new address needed its place")) << log.toStdString();
+}
+
+// A connection that sends nothing is closed sooner than one that works.
+TEST(QrServeCapsTest, ANewConnectionThatSendsNothingIsClosedFirst) {
+    DemoSite site;
+    QString error;
+    ASSERT_TRUE(site.Build(error) &&
+                site.Start(error, {"--first-request-timeout", "1", "--idle-timeout", "30"}))
+        << error.toStdString();
+    RawClient silent(site.Port());
+    RawClient working(site.Port());
+    ASSERT_TRUE(silent.Connected() && working.Connected());
+    qint32 status = -1;
+    QByteArray reply;
+    ASSERT_EQ(working.Send(keyLoadFrame(1)), keyLoadFrame(1).size());
+    ASSERT_TRUE(working.Reply(status, reply));
+    EXPECT_TRUE(silent.ClosedByServer());
+    ASSERT_EQ(working.Send(keyLoadFrame(2)), keyLoadFrame(2).size());
+    ASSERT_TRUE(working.Reply(status, reply));
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(QString::fromUtf8(site.ErrorOutput()).contains("closed: no request within 1 s"));
 }
 
 TEST_F(QrServeLimitsTest, IdleAndHalfSentConnectionsAreClosed) {
@@ -1230,6 +1310,116 @@ TEST_F(QrServeLimitsTest, AnErrorReplyNamesTheRequestAndNoServerPath) {
     EXPECT_FALSE(text.contains(catalog)) << text.toStdString();
     EXPECT_FALSE(text.contains(QDir(QStringLiteral(QR_DEMO_CATALOG_DIR)).canonicalPath()))
         << text.toStdString();
+}
+
+// --- Searches off the event loop ---------------------------------------------------------------
+
+// A search request of the form SIMPLE over the demo's database.
+QByteArray searchFrame(const std::vector<PageRow>& rows) {
+    QByteArray packed;
+    EXPECT_FALSE(QueryArgPack(packed, pageRows({"SIMPLE", rows})));
+    QByteArray packet;
+    EXPECT_FALSE(U::PacketAppend(packet, QVariant(QStringLiteral("DEMO"))));
+    EXPECT_FALSE(U::PacketAppend(packet, QVariant(QStringLiteral("SIMPLE"))));
+    EXPECT_FALSE(U::PacketAppend(packet, QVariant(packed)));
+    return KxRegSvr::TcpFrame::Encode(10002, packet);
+}
+
+// Every title word truncated to one letter, sixteen rows ORed: the costliest search of a form.
+QByteArray heavySearchFrame() {
+    std::vector<PageRow> rows;
+    for (const char* letter :
+         {"a", "b", "c", "d", "e", "f", "g", "i", "l", "m", "n", "p", "r", "s", "t", "v"})
+        rows.push_back({1, QueryConjOr, QueryCmpEqual, 1, letter});
+    return searchFrame(rows);
+}
+
+// Six clients, each from an address of its own, queue heavy searches; a seventh client's small
+// search and its key read are answered while theirs still run.
+TEST(QrServeSearchTest, HeavySearchesLeaveAnotherClientServed) {
+    DemoSite site;
+    QString error;
+    ASSERT_TRUE(site.Build(error) && site.Start(error, {"--search-threads", "2"}))
+        << error.toStdString();
+    constexpr qint32 kSearches = 40;
+    QByteArray queue;
+    for (qint32 i = 0; i < kSearches; ++i)
+        queue += heavySearchFrame();
+    std::vector<std::unique_ptr<RawClient>> heavy;
+    for (int i = 0; i < 6; ++i) {
+        const std::string from = "127.0.4." + std::to_string(i + 1);
+        heavy.push_back(std::make_unique<RawClient>(site.Port(), from.c_str()));
+        ASSERT_TRUE(heavy.back()->Connected());
+        ASSERT_EQ(heavy.back()->Send(queue), queue.size());
+    }
+    RawClient small(site.Port(), "127.0.5.1");
+    ASSERT_TRUE(small.Connected());
+    const QByteArray smallSearch = searchFrame({{2, QueryConjOr, QueryCmpEqual, 1, "Calvino"}});
+    ASSERT_EQ(small.Send(smallSearch), smallSearch.size());
+    qint32 status = -1;
+    QByteArray reply;
+    ASSERT_TRUE(small.Reply(status, reply, 60000));
+    EXPECT_EQ(status, 0) << reply.toStdString();
+    ASSERT_EQ(small.Send(keyLoadFrame(1)), keyLoadFrame(1).size());
+    ASSERT_TRUE(small.Reply(status, reply, 60000));
+    EXPECT_EQ(status, 0);
+    // The heavy clients' searches are not all answered yet.
+    std::vector<qint32> answered(heavy.size(), 0);
+    qint32 all = 0;
+    for (size_t i = 0; i < heavy.size(); ++i) {
+        qint32 heavyStatus = -1;
+        QByteArray heavyReply;
+        while (heavy[i]->Reply(heavyStatus, heavyReply, 1))
+            ++answered[i];
+        all += answered[i];
+    }
+    EXPECT_LT(all, 6 * kSearches);
+    // And every one of them is answered in the end.
+    for (size_t i = 0; i < heavy.size(); ++i) {
+        for (; answered[i] < kSearches; ++answered[i]) {
+            qint32 heavyStatus = -1;
+            QByteArray heavyReply;
+            ASSERT_TRUE(heavy[i]->Reply(heavyStatus, heavyReply, 60000));
+            EXPECT_EQ(heavyStatus, 0);
+        }
+    }
+}
+
+// A search past the server's time budget is answered as too costly, and the workstation tells
+// the reader so in the session's language.
+TEST(QrServeSearchTest, ASearchPastItsBudgetIsTooCostly) {
+    DemoSite site;
+    QString error;
+    ASSERT_TRUE(site.Build(error) && site.Start(error, {"--search-time", "0.000001"}))
+        << error.toStdString();
+    RawClient client(site.Port());
+    ASSERT_TRUE(client.Connected());
+    ASSERT_EQ(client.Send(heavySearchFrame()), heavySearchFrame().size());
+    qint32 status = 0;
+    QByteArray reply;
+    ASSERT_TRUE(client.Reply(status, reply));
+    EXPECT_EQ(status, kErrSearchTooCostly);
+    EXPECT_TRUE(reply.contains("too costly")) << reply.toStdString();
+    // Reads go on as before.
+    ASSERT_EQ(client.Send(keyLoadFrame(1)), keyLoadFrame(1).size());
+    ASSERT_TRUE(client.Reply(status, reply));
+    EXPECT_EQ(status, 0);
+
+    KxRegSvr::Registry remote;
+    ASSERT_FALSE(remote.LogonFile(site.ClientRegistry(), "reader", "secret"))
+        << U::LastErrorText().toStdString();
+    KxRegSvr::InstallTcpRemote(remote, KxRegSvr::TcpSettings::FromIni(site.ClientIni()));
+    QueryContext context;
+    context.Catalog.Registry = &remote;
+    context.Catalog.TempDir = site.Path("reg");
+    QueryArgs args = pageRows({"SIMPLE", {{1, QueryConjOr, QueryCmpEqual, 1, "a"}}});
+    KxRtxOle::Bloom set;
+    U::ErrorClear();
+    EXPECT_EQ(QueryRun(context, "SIMPLE", args, set, {}, nullptr, 0), -1);
+    EXPECT_EQ(U::LastErrorNumber(), kErrSearchTooCostly);
+    EXPECT_TRUE(U::LastErrorDescription().startsWith("La ricerca è troppo onerosa"))
+        << U::LastErrorText().toStdString();
+    remote.Logoff();
 }
 
 }  // namespace

@@ -3,8 +3,10 @@
 // workstations' retrieval requests over TCP; the remote configuration files come from a folder.
 //
 //   qrserve --ini server.ini [--files DIR] [--bind 127.0.0.1] [--key-file FILE]
-//           [--max-connections 64] [--max-per-address 8] [--idle-timeout 120]
-//           [--frame-timeout 15] [--reply-memory 256] [--drain-timeout 20] PORT
+//           [--max-connections 64] [--max-per-address 4] [--idle-timeout 120]
+//           [--first-request-timeout 10]
+//           [--frame-timeout 15] [--reply-memory 256] [--drain-timeout 20]
+//           [--search-threads N] [--search-time 5] PORT
 //
 // PORT 0 takes any free port. Once listening it prints "qrserve: listening on ADDRESS:PORT"
 // (with " (TLS)" when the INI file's section "QRSERVE" names a certificate). Connections and
@@ -20,6 +22,7 @@
 #include <QSslConfiguration>
 #include <QSslKey>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/rtx/IniStore.h"
@@ -144,6 +147,12 @@ int main(int argc, char* argv[]) {
                        "(default %1).")
             .arg(defaults.IdleTimeoutMs / 1000),
         QStringLiteral("seconds"), QString::number(defaults.IdleTimeoutMs / 1000));
+    const QCommandLineOption firstRequestTimeout(
+        QStringLiteral("first-request-timeout"),
+        QStringLiteral("Seconds a new connection may send nothing before it is closed (default "
+                       "%1, at most the idle time-out).")
+            .arg(defaults.FirstRequestTimeoutMs / 1000),
+        QStringLiteral("seconds"), QString::number(defaults.FirstRequestTimeoutMs / 1000));
     const QCommandLineOption frameTimeout(
         QStringLiteral("frame-timeout"),
         QStringLiteral("Seconds a request may take to arrive whole once begun (default %1).")
@@ -161,8 +170,20 @@ int main(int argc, char* argv[]) {
                        "closed (default %1).")
             .arg(defaults.DrainTimeoutMs / 1000),
         QStringLiteral("seconds"), QString::number(defaults.DrainTimeoutMs / 1000));
+    const QCommandLineOption searchThreads(
+        QStringLiteral("search-threads"),
+        QStringLiteral("Threads that run searches (default: the machine's cores, 2 to 8; "
+                       "SearchThreads of section QRSERVE)."),
+        QStringLiteral("count"));
+    const QCommandLineOption searchTime(
+        QStringLiteral("search-time"),
+        QStringLiteral("Seconds a search may run before it is answered as too costly (default "
+                       "%1; SearchTime of section QRSERVE).")
+            .arg(static_cast<double>(defaults.SearchBudgetUs) / 1e6),
+        QStringLiteral("seconds"));
     parser.addOptions({ini, files, bind, keyFile, maxConnections, maxPerAddress, idleTimeout,
-                       frameTimeout, replyMemory, drainTimeout});
+                       firstRequestTimeout, frameTimeout, replyMemory, drainTimeout, searchThreads,
+                       searchTime});
     parser.addPositionalArgument(QStringLiteral("port"),
                                  QStringLiteral("TCP port, 0 for any free one."));
     parser.process(app);
@@ -187,11 +208,13 @@ int main(int argc, char* argv[]) {
     limits.MaxConnections = limit(maxConnections, 100000);
     limits.MaxPerAddress = limit(maxPerAddress, 100000);
     limits.IdleTimeoutMs = limit(idleTimeout, 86400) * 1000;
+    limits.FirstRequestTimeoutMs = limit(firstRequestTimeout, 86400) * 1000;
     limits.FrameTimeoutMs = limit(frameTimeout, 86400) * 1000;
     limits.ReplyMemory = qint64{limit(replyMemory, 1 << 20)} << 20;
     limits.DrainTimeoutMs = limit(drainTimeout, 86400) * 1000;
     if (limits.MaxConnections == 0 || limits.MaxPerAddress == 0 || limits.IdleTimeoutMs == 0 ||
-        limits.FrameTimeoutMs == 0 || limits.ReplyMemory == 0 || limits.DrainTimeoutMs == 0)
+        limits.FirstRequestTimeoutMs == 0 || limits.FrameTimeoutMs == 0 ||
+        limits.ReplyMemory == 0 || limits.DrainTimeoutMs == 0)
         return refuse(
             QStringLiteral("the connection limits and time-outs are whole numbers from "
                            "1 (see --help)."));
@@ -201,6 +224,34 @@ int main(int argc, char* argv[]) {
     // The INI file is a path as the shell gives it, relative to the working folder; the
     // program's own rule (a bare name lies in the configuration folder) is for the program.
     const QString iniFile = QFileInfo(parser.value(ini)).absoluteFilePath();
+    // The search settings: the command line's, else the INI file's, else the defaults.
+    const KxRtxOle::IniStore iniStore(iniFile);
+    const auto searchSetting = [&](const QCommandLineOption& option, const char* key) {
+        return parser.isSet(option)
+                   ? parser.value(option)
+                   : KxRtxOle::Utility::GetSetting(QStringLiteral("QRSERVE"), QLatin1String(key),
+                                                   {}, iniStore)
+                         .trimmed();
+    };
+    const QString threadsText = searchSetting(searchThreads, "SearchThreads");
+    if (!threadsText.isEmpty()) {
+        bool valid = false;
+        limits.SearchThreads = threadsText.toInt(&valid);
+        if (!valid || limits.SearchThreads < 1 || limits.SearchThreads > 256)
+            return refuse(QStringLiteral("the search threads are a whole number from 1 to 256, "
+                                         "not \"%1\".")
+                              .arg(threadsText));
+    }
+    const QString timeText = searchSetting(searchTime, "SearchTime");
+    if (!timeText.isEmpty()) {
+        bool valid = false;
+        const double seconds = timeText.toDouble(&valid);
+        if (!valid || seconds < 0.000001 || seconds > 86400)
+            return refuse(QStringLiteral("the search time is a number of seconds from 0.000001 "
+                                         "to 86400, not \"%1\".")
+                              .arg(timeText));
+        limits.SearchBudgetUs = std::max<qint64>(1, static_cast<qint64>(seconds * 1e6));
+    }
     QSslConfiguration tls;
     QString tlsError;
     if (tlsFromIni(iniFile, tls, tlsError))
