@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
+#include <functional>
 #include <limits>
 #include <memory>
 
@@ -1421,5 +1422,98 @@ TEST(QrServeSearchTest, ASearchPastItsBudgetIsTooCostly) {
         << U::LastErrorText().toStdString();
     remote.Logoff();
 }
+
+// --- What the server keeps to itself, and folders that are not there ---------------------------
+
+// The server's own registry lies in its files folder here: it is not handed out, nor through a
+// link, while the pages are.
+TEST_F(QrServeTest, TheServersOwnRegistryIsNeverServed) {
+    ASSERT_TRUE(QFile::link(s().site.Path("reg/server.json"), s().site.Path("reg/alias.json")));
+    for (const QString& path : {QStringLiteral("server.json"), QStringLiteral("alias.json"),
+                                QStringLiteral("pages/../server.json")}) {
+        SCOPED_TRACE(path.toStdString());
+        QByteArray packet;
+        ASSERT_FALSE(U::PacketAppend(packet, QVariant(path)));
+        for (const QByteArray& frame :
+             {fileGetFrame(path),
+              KxRegSvr::TcpFrame::Encode(KxRegSvr::TcpFrame::kFileDate, packet)}) {
+            RawClient client(s().site.Port());
+            ASSERT_TRUE(client.Connected());
+            ASSERT_EQ(client.Send(frame), frame.size());
+            qint32 status = 0;
+            QByteArray reply;
+            ASSERT_TRUE(client.Reply(status, reply));
+            EXPECT_NE(status, 0);
+            EXPECT_FALSE(reply.contains("argon2")) << reply.left(200).toStdString();
+        }
+    }
+    RawClient client(s().site.Port());
+    ASSERT_EQ(client.Send(fileGetFrame("pages/it/home.htm")),
+              fileGetFrame("pages/it/home.htm").size());
+    qint32 status = -1;
+    QByteArray reply;
+    ASSERT_TRUE(client.Reply(status, reply));
+    EXPECT_EQ(status, 0) << reply.toStdString();
+}
+
+struct BadStart {
+    const char* name;
+    // Makes the site wrong; the options to start with; what standard error must name.
+    std::function<QStringList(DemoSite&)> arrange;
+    const char* says;
+};
+
+class QrServeBadStartTest : public ::testing::TestWithParam<BadStart> {};
+
+// A server given a folder that is not there does not start, and says which and why.
+TEST_P(QrServeBadStartTest, RefusesToStartNamingWhatIsMissing) {
+    DemoSite site;
+    QString error;
+    ASSERT_TRUE(site.Build(error)) << error.toStdString();
+    QProcess server;
+    server.start(QStringLiteral(QR_QRSERVE_PATH), GetParam().arrange(site) + QStringList{"0"});
+    ASSERT_TRUE(server.waitForFinished(30000));
+    EXPECT_NE(server.exitCode(), 0);
+    const QString said = QString::fromUtf8(server.readAllStandardError());
+    EXPECT_TRUE(said.contains(QString::fromUtf8(GetParam().says))) << said.toStdString();
+    EXPECT_FALSE(QString::fromUtf8(server.readAllStandardOutput()).contains("listening"));
+}
+
+QStringList usual(DemoSite& site, const QString& files) {
+    return {"--ini", site.ServerIni(), "--key-file", site.Path("qr.key"), "--files", files};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, QrServeBadStartTest,
+    ::testing::Values(BadStart{"files_missing",
+                               [](DemoSite& s) { return usual(s, s.Path("nonexistent")); },
+                               "nonexistent\" (--files) does not exist"},
+                      BadStart{"files_a_file",
+                               [](DemoSite& s) { return usual(s, s.Path("reg/registry.json")); },
+                               "registry.json\" (--files) is not a folder"},
+                      BadStart{"data_missing",
+                               [](DemoSite& s) {
+                                   QFile ini(s.ServerIni());
+                                   QByteArray text;
+                                   if (ini.open(QIODevice::ReadOnly))
+                                       text = ini.readAll();
+                                   ini.close();
+                                   text.replace(QRegularExpression("DataDir=[^\r\n]*")
+                                                    .match(QString::fromUtf8(text))
+                                                    .captured()
+                                                    .toUtf8(),
+                                                "DataDir=/nonexistent-data");
+                                   (void)writeBytes(s.ServerIni(), text);
+                                   return usual(s, s.Files());
+                               },
+                               "\"/nonexistent-data\" (DataDir of section QREGISTRY"},
+                      BadStart{"ini_missing",
+                               [](DemoSite& s) {
+                                   QStringList options = usual(s, s.Files());
+                                   options[1] = s.Path("none.ini");
+                                   return options;
+                               },
+                               "none.ini\" (--ini) does not exist"}),
+    [](const ::testing::TestParamInfo<BadStart>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -210,6 +210,27 @@ void RetrievalService::SetSearching(qint32 places, qint64 searchBudgetUs) {
     searchBudgetUs_ = std::max<qint64>(searchBudgetUs, 0);
 }
 
+void RetrievalService::Withhold(const QStringList& paths) {
+    withheld_.clear();
+    for (const QString& path : paths + QStringList{registry_.RegistryFile()}) {
+        const QString real = QFileInfo(path).canonicalFilePath();
+        if (!real.isEmpty())
+            withheld_.append(real);
+    }
+}
+
+bool RetrievalService::servedPath(const QString& remotePath, KxRegSvr::FolderFileStore& store,
+                                  QString& path) {
+    path = store.LocalPath(remotePath);
+    // Also through a link or another name of the same file.
+    const QString real = QFileInfo(path).canonicalFilePath();
+    if (path.isEmpty() || (!real.isEmpty() && withheld_.contains(real)))
+        return fail(kBadFileName,
+                    QStringLiteral("Bad file name: \"%1\" is no file that is served here.")
+                        .arg(remotePath));
+    return false;
+}
+
 bool RetrievalService::Costly(qint32 command) {
     return command == QRC_QUERY || command == QRC_KEYSEEK;
 }
@@ -525,7 +546,10 @@ bool RetrievalService::fileDate(QByteArray& packet) {
     if (fileRoot_.isEmpty())
         return fail(20000, QStringLiteral("No configuration files are served here."));
     KxRegSvr::FolderFileStore store(fileRoot_);
+    QString path;
     QDateTime date;
+    if (servedPath(remotePath, store, path))
+        return true;
     if (store.FileDate(remotePath, date))
         return libraryError();
     QByteArray reply;
@@ -543,10 +567,13 @@ bool RetrievalService::fileGet(const QByteArray& packet, FileReply& reply) {
     if (fileRoot_.isEmpty())
         return fail(20000, QStringLiteral("No configuration files are served here."));
     KxRegSvr::FolderFileStore store(fileRoot_);
+    QString path;
     QDateTime date;
+    if (servedPath(remotePath, store, path))
+        return true;
     if (store.FileDate(remotePath, date))
         return libraryError();
-    auto file = std::make_unique<QFile>(store.LocalPath(remotePath));
+    auto file = std::make_unique<QFile>(path);
     // Room for the date and the packet's type and length bytes.
     constexpr qint64 kMost = KxRegSvr::TcpFrame::kMaxReplyBody - 1024;
     if (file->size() > kMost)

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <map>
 #include <memory>
@@ -12,6 +13,7 @@ class LocalIndexReader;
 class QueryIndexCache;
 namespace KxRegSvr {
 class Database;
+class FolderFileStore;
 class Registry;
 }  // namespace KxRegSvr
 
@@ -38,6 +40,10 @@ public:
     // longer than `searchBudgetUs` microseconds (0: no bound) is stopped and answered with error
     // kErrSearchTooCostly. Called before the first request.
     void SetSearching(qint32 places, qint64 searchBudgetUs);
+
+    // Files the server uses itself (its INI file, the key file, its TLS key): never served,
+    // wherever they lie; the session's registry file is withheld as well.
+    void Withhold(const QStringList& paths);
 
     // Whether request `command` may cost far more than a read: such requests go to the places.
     static bool Costly(qint32 command);
@@ -78,6 +84,9 @@ private:
     bool query(QByteArray& packet, qint32 place);
     bool fileDate(QByteArray& packet);
     bool fileGet(const QByteArray& packet, FileReply& reply);
+    // The served file that `remotePath` names: its path in the files folder, or failure for a
+    // path that leaves it or names a file the server keeps to itself.
+    bool servedPath(const QString& remotePath, KxRegSvr::FolderFileStore& store, QString& path);
     // Runs `work`; a failure the readers worded is reworded from the request alone.
     bool settle(qint32 command, const QByteArray& request, QString& detail,
                 const std::function<bool()>& work);
@@ -96,4 +105,5 @@ private:
     // By place, the service's own thread's last.
     std::vector<std::shared_ptr<QueryIndexCache>> caches_;
     qint64 searchBudgetUs_ = 0;
+    QStringList withheld_;  // real paths
 };

@@ -44,7 +44,7 @@ int refuse(const QString& text) {
 // the chain after it) and "PrivateKey" (PEM, unencrypted) make the server speak TLS only;
 // "ClientCertificates" (PEM) names the authorities whose certificates the workstations must
 // show. No certificate: plain TCP. True on failure, the reason in `error`.
-bool tlsFromIni(const QString& iniFile, QSslConfiguration& tls, QString& error) {
+bool tlsFromIni(const QString& iniFile, QSslConfiguration& tls, QString& keyPath, QString& error) {
     const KxRtxOle::IniStore store(iniFile);
     const auto setting = [&store](const char* key) {
         return KxRtxOle::Utility::GetSetting(QStringLiteral("QRSERVE"), QLatin1String(key), {},
@@ -53,6 +53,7 @@ bool tlsFromIni(const QString& iniFile, QSslConfiguration& tls, QString& error) 
     };
     const QString certificate = setting("Certificate");
     const QString privateKey = setting("PrivateKey");
+    keyPath = privateKey;
     const QString clients = setting("ClientCertificates");
     if (certificate.isEmpty() && privateKey.isEmpty() && clients.isEmpty())
         return false;
@@ -224,6 +225,11 @@ int main(int argc, char* argv[]) {
     // The INI file is a path as the shell gives it, relative to the working folder; the
     // program's own rule (a bare name lies in the configuration folder) is for the program.
     const QString iniFile = QFileInfo(parser.value(ini)).absoluteFilePath();
+    if (!QFileInfo(iniFile).isFile())
+        return refuse(QStringLiteral("the INI file \"%1\" (--ini) %2.")
+                          .arg(iniFile, QFileInfo::exists(iniFile)
+                                            ? QStringLiteral("is not a file")
+                                            : QStringLiteral("does not exist")));
     // The search settings: the command line's, else the INI file's, else the defaults.
     const KxRtxOle::IniStore iniStore(iniFile);
     const auto searchSetting = [&](const QCommandLineOption& option, const char* key) {
@@ -254,8 +260,27 @@ int main(int argc, char* argv[]) {
     }
     QSslConfiguration tls;
     QString tlsError;
-    if (tlsFromIni(iniFile, tls, tlsError))
+    QString tlsKeyFile;
+    if (tlsFromIni(iniFile, tls, tlsKeyFile, tlsError))
         return refuse(tlsError);
+
+    // A folder that is not there fails every request later: the server does not start on it.
+    const QString fileRoot =
+        parser.isSet(files) ? QDir(parser.value(files)).absolutePath() : QString();
+    if (parser.isSet(files) && !QFileInfo(fileRoot).isDir())
+        return refuse(QStringLiteral("the files folder \"%1\" (--files) %2.")
+                          .arg(fileRoot, QFileInfo::exists(fileRoot)
+                                             ? QStringLiteral("is not a folder")
+                                             : QStringLiteral("does not exist")));
+    const QString dataDir = KxRtxOle::Utility::GetSetting(QStringLiteral("QREGISTRY"),
+                                                          QStringLiteral("DataDir"), {}, iniStore)
+                                .trimmed();
+    if (!dataDir.isEmpty() && !QFileInfo(dataDir).isDir())
+        return refuse(QStringLiteral("the data folder \"%1\" (DataDir of section QREGISTRY in "
+                                     "%2) %3.")
+                          .arg(dataDir, iniFile,
+                               QFileInfo::exists(dataDir) ? QStringLiteral("is not a folder")
+                                                          : QStringLiteral("does not exist")));
 
     QTemporaryDir temp;
     if (!temp.isValid())
@@ -269,9 +294,9 @@ int main(int argc, char* argv[]) {
                               QStringLiteral("/ALONE")))
         return refuse(KxRtxOle::Utility::LastErrorDescription());
 
-    const QString fileRoot =
-        parser.isSet(files) ? QDir(parser.value(files)).absolutePath() : QString();
     RetrievalService service(registry, fileRoot, temp.path());
+    // What the server reads itself is never handed out, whatever the layout of the folders.
+    service.Withhold({iniFile, KxRtxOle::Utility::CredentialKeyFile(), tlsKeyFile});
     RetrievalServer server(service, limits);
     QString error;
     if (server.Listen(address, static_cast<quint16>(port), error, tls))
