@@ -176,7 +176,10 @@ bool prepare(Site& site) {
     const QByteArray binary = qgetenv("QR_QRSERVE");
     site.server.setProgram(binary.isEmpty() ? QStringLiteral(QR_QRSERVE_PATH)
                                             : QString::fromLocal8Bit(binary));
-    site.server.setArguments({QStringLiteral("--ini"), site.iniFile, QStringLiteral("0")});
+    // Every client of the bench comes from 127.0.0.1.
+    site.server.setArguments({QStringLiteral("--ini"), site.iniFile,
+                              QStringLiteral("--max-per-address"), QStringLiteral("64"),
+                              QStringLiteral("0")});
     site.server.setStandardErrorFile(site.folder + QStringLiteral("/qrserve.log"));
     site.server.start();
     QByteArray out;

@@ -261,7 +261,12 @@ protected:
 
     static inline std::unique_ptr<Sessions> sessions_;
     static inline bool ready_ = false;
+    friend Sessions& sessions();
 };
+
+Sessions& sessions() {
+    return *QrServeTest::sessions_;
+}
 
 TEST_F(QrServeTest, BrowsingGivesTheSameKeysAndOccurrences) {
     for (const QString& name : browseNames()) {
@@ -518,14 +523,23 @@ TEST_F(QrServeTest, ASearchOfAFormTheServerLacksIsTheServersError) {
     EXPECT_EQ(set.Count(), 0);
 }
 
+// The INI file of the command-line reader: the workstation's registry and server; "" when it
+// cannot be written.
+QString searchIni() {
+    const QString ini = sessions().site.Path("qrsearch.ini");
+    QFile clientIni(sessions().site.ClientIni());
+    if (!clientIni.open(QIODevice::ReadOnly) ||
+        !writeBytes(ini, "[QREGISTRY]\r\nFile=reader,secret<@>" +
+                             sessions().site.ClientRegistry().toUtf8() + "\r\n" +
+                             clientIni.readAll()))
+        return {};
+    return ini;
+}
+
 // The command-line reader, with the workstation's registry and INI, searches the server.
 TEST_F(QrServeTest, TheCommandLineReaderSearchesTheServer) {
-    const QString ini = s().site.Path("qrsearch.ini");
-    QFile clientIni(s().site.ClientIni());
-    ASSERT_TRUE(clientIni.open(QIODevice::ReadOnly));
-    ASSERT_TRUE(writeBytes(ini, "[QREGISTRY]\r\nFile=reader,secret<@>" +
-                                    s().site.ClientRegistry().toUtf8() + "\r\n" +
-                                    clientIni.readAll()));
+    const QString ini = searchIni();
+    ASSERT_FALSE(ini.isEmpty());
     QProcess search;
     search.start(QStringLiteral(QR_QRSEARCH_PATH),
                  {"--ini", ini, "--query", "SIMPLE", "--row", "AUTORE=Calvino*", "--json"});
@@ -542,8 +556,31 @@ TEST_F(QrServeTest, TheCommandLineReaderSearchesTheServer) {
     EXPECT_EQ(out["hits"].toInt(), n);
 }
 
+// A browse of many keys from the command line is one session: one connection, not one a request.
+TEST_F(QrServeTest, TheCommandLineReaderBrowsesOverOneConnection) {
+    const QString ini = searchIni();
+    ASSERT_FALSE(ini.isEmpty());
+    (void)s().site.ErrorOutput();
+    QProcess browse;
+    browse.start(QStringLiteral(QR_QRSEARCH_PATH),
+                 {"--ini", ini, "--browse", "TITLES", "--keys", "100"});
+    ASSERT_TRUE(browse.waitForFinished(30000));
+    ASSERT_EQ(browse.exitCode(), 0) << browse.readAllStandardError().toStdString();
+    EXPECT_GT(browse.readAllStandardOutput().count('\n'), 50);
+    QString log;
+    const QDeadlineTimer deadline(5000);
+    while (!log.contains("closed by the client") && !deadline.hasExpired()) {
+        QTest::qWait(20);
+        log += QString::fromUtf8(s().site.ErrorOutput());
+    }
+    EXPECT_EQ(log.count(QRegularExpression(": connected \\(")), 1) << log.toStdString();
+}
+
 // The server's log names each connection and each failed request, and no secret.
 TEST_F(QrServeTest, TheServerLogsConnectionsAndFailures) {
+    // The session keeps one connection: this test's begins and ends in the log below.
+    s().remote.Disconnect();
+    QTest::qWait(50);
     (void)s().site.ErrorOutput();
     qlcBrowse remote;
     ASSERT_EQ(BrowseOpen(s().remoteContext, "TITLES", 0, remote), 0);
@@ -553,9 +590,11 @@ TEST_F(QrServeTest, TheServerLogsConnectionsAndFailures) {
     QString db = "DEMO";
     remote.IndexName = "NOPE_I.TIT";
     EXPECT_TRUE(remote.LoadKey(item, value, occs, &db));
+    s().remote.Disconnect();
     QByteArray log;
     const QDeadlineTimer deadline(5000);
-    while (!log.contains("10001 failed") && !deadline.hasExpired()) {
+    while (!(log.contains("10001 failed") && log.contains("closed by the client")) &&
+           !deadline.hasExpired()) {
         QTest::qWait(20);
         log += s().site.ErrorOutput();
     }
@@ -1176,10 +1215,48 @@ TEST(QrServeTlsTest, OnlyATrustingClientIsServed) {
     const QString refused = indexInfo(untrusting);
     EXPECT_TRUE(refused.startsWith("failed")) << refused.toStdString();
     EXPECT_TRUE(refused.contains("certificate", Qt::CaseInsensitive)) << refused.toStdString();
+    // A workstation without a certificate, or with one of another authority, hears why.
     KxRegSvr::TcpSettings anonymous = settings;
     anonymous.Certificate.clear();
     anonymous.PrivateKey.clear();
-    EXPECT_TRUE(indexInfo(anonymous).startsWith("failed")) << indexInfo(anonymous).toStdString();
+    const QString none = indexInfo(anonymous);
+    EXPECT_TRUE(none.startsWith("failed")) << none.toStdString();
+    EXPECT_TRUE(none.contains("asks for the workstation's certificate, and none is set"))
+        << none.toStdString();
+    KxRegSvr::TcpSettings stranger = settings;
+    stranger.Certificate = data + "/server.crt";
+    stranger.PrivateKey = data + "/server.key";
+    const QString refusedCertificate = indexInfo(stranger);
+    EXPECT_TRUE(refusedCertificate.contains("refused the workstation's certificate"))
+        << refusedCertificate.toStdString();
+    EXPECT_FALSE(refusedCertificate.contains("before answering"))
+        << refusedCertificate.toStdString();
+}
+
+// A server ended by SIGTERM removes its temporary folder.
+TEST(QrServeStopTest, ATerminatedServerLeavesNoTemporaryFolder) {
+    DemoSite site;
+    QString error;
+    ASSERT_TRUE(site.Build(error)) << error.toStdString();
+    QTemporaryDir temp;
+    QProcess server;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("TMPDIR", temp.path());
+    server.setProcessEnvironment(environment);
+    server.start(QStringLiteral(QR_QRSERVE_PATH),
+                 {"--ini", site.ServerIni(), "--key-file", site.Path("qr.key"), "--files",
+                  site.Files(), "0"});
+    ASSERT_TRUE(server.waitForReadyRead(30000));
+    ASSERT_TRUE(server.readAllStandardOutput().startsWith("qrserve: listening on"));
+    EXPECT_FALSE(QDir(temp.path()).isEmpty());
+    server.terminate();
+    ASSERT_TRUE(server.waitForFinished(10000));
+    EXPECT_EQ(server.exitStatus(), QProcess::NormalExit);
+    EXPECT_TRUE(QDir(temp.path()).isEmpty())
+        << QDir(temp.path())
+               .entryList(QDir::AllEntries | QDir::NoDotAndDotDot)
+               .join(" ")
+               .toStdString();
 }
 
 TEST(QrServeCapsTest, ConnectionsAreCappedInAllAndPerAddress) {

@@ -22,7 +22,7 @@ struct ServerLimits {
     // Well below the total: a few machines cannot fill the server. When the total is reached, a
     // client from an address with no connection open takes the place of the oldest connection
     // that has sent nothing.
-    qint32 MaxPerAddress = 4;
+    qint32 MaxPerAddress = 6;
     // A connection with nothing received or sent for this long is closed.
     qint32 IdleTimeoutMs = 120000;
     // One that has sent nothing at all, sooner (at most the idle time-out).

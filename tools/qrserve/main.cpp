@@ -3,7 +3,7 @@
 // workstations' retrieval requests over TCP; the remote configuration files come from a folder.
 //
 //   qrserve --ini server.ini [--files DIR] [--bind 127.0.0.1] [--key-file FILE]
-//           [--max-connections 64] [--max-per-address 4] [--idle-timeout 120]
+//           [--max-connections 64] [--max-per-address 6] [--idle-timeout 120]
 //           [--first-request-timeout 10]
 //           [--frame-timeout 15] [--reply-memory 256] [--drain-timeout 20]
 //           [--search-threads N] [--search-time 5] PORT
@@ -12,12 +12,17 @@
 // (with " (TLS)" when the INI file's section "QRSERVE" names a certificate). Connections and
 // failed requests are logged on standard error. See docs/remote.md.
 
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
+#include <QSocketNotifier>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QSslKey>
@@ -104,6 +109,33 @@ bool tlsFromIni(const QString& iniFile, QSslConfiguration& tls, QString& keyPath
     tls.setCaCertificates(authorities);
     tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
     return false;
+}
+
+// SIGTERM and SIGINT end the event loop, so that the server ends as after a quit: its temporary
+// folder removed, its session logged off. The handler only writes a byte to a pipe.
+int signalPipe[2] = {-1, -1};
+
+void onSignal(int) {
+    const char byte = 1;
+    (void)!::write(signalPipe[1], &byte, 1);
+}
+
+bool quitOnSignals(QCoreApplication& app) {
+    if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return true;
+    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [] {
+        char byte = 0;
+        while (::read(signalPipe[0], &byte, 1) > 0) {
+        }
+        QCoreApplication::quit();
+    });
+    struct sigaction action {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    return ::sigaction(SIGTERM, &action, nullptr) != 0 ||
+           ::sigaction(SIGINT, &action, nullptr) != 0;
 }
 
 }  // namespace
@@ -282,6 +314,8 @@ int main(int argc, char* argv[]) {
                                QFileInfo::exists(dataDir) ? QStringLiteral("is not a folder")
                                                           : QStringLiteral("does not exist")));
 
+    if (quitOnSignals(app))
+        return refuse(QStringLiteral("the signals that end the server cannot be caught."));
     QTemporaryDir temp;
     if (!temp.isValid())
         return refuse(QStringLiteral("no temporary folder: %1").arg(temp.errorString()));
