@@ -181,6 +181,13 @@ void RetrievalServer::accept() {
                              .arg(seconds(limits_.FrameTimeoutMs)));
         });
         connect(connection->Drain, &QTimer::timeout, this, [this, socket] {
+            // A client whose next piece waits in line for the reply memory has taken all it
+            // was given: the wait is the others', not its own.
+            const auto found = connections_.find(socket);
+            if (found != connections_.end() && found->second->Waiting && unsent(socket) == 0) {
+                found->second->Drain->start(limits_.DrainTimeoutMs);
+                return;
+            }
             drop(socket, QStringLiteral("closed: the client took none of its reply for %1 s")
                              .arg(seconds(limits_.DrainTimeoutMs)));
         });
