@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/RepeatedRecords.h"
 #include "client/query/QueryArgRecord.h"
 #include "client/query/QueryContext.h"
 #include "client/query/qlcModuleQueryStep.h"
@@ -42,91 +43,9 @@
 
 namespace {
 
-const QString kPeriouni = TestData::Path(QStringLiteral("unimarc/periouni.mrc"));
 qint32 copies = 326;
 
-// --- Records -----------------------------------------------------------------------------------
-
-struct RawField {
-    QByteArray Tag;
-    QByteArray Body;  // without the field terminator
-};
-
-std::vector<std::vector<RawField>> readRecords(const QByteArray& file) {
-    std::vector<std::vector<RawField>> out;
-    qsizetype pos = 0;
-    while (pos + 24 <= file.size()) {
-        if (file.at(pos) == '\n' || file.at(pos) == '\r') {
-            ++pos;
-            continue;
-        }
-        const qsizetype length = file.mid(pos, 5).toLongLong();
-        const QByteArray record = file.mid(pos, length);
-        pos += length;
-        const qsizetype base = record.mid(12, 5).toLongLong();
-        std::vector<RawField> fields;
-        fields.push_back({"LDR", record.left(24)});
-        for (qsizetype e = 24; e + 12 < base; e += 12) {
-            const qsizetype size = record.mid(e + 3, 4).toLongLong();
-            const qsizetype start = record.mid(e + 7, 5).toLongLong();
-            fields.push_back({record.mid(e, 3), record.mid(base + start, size - 1)});
-        }
-        out.push_back(std::move(fields));
-    }
-    return out;
-}
-
-QByteArray writeRecord(const std::vector<RawField>& fields) {
-    QByteArray directory;
-    QByteArray data;
-    for (size_t i = 1; i < fields.size(); ++i) {
-        const QByteArray body = fields[i].Body + '\x1E';
-        directory += fields[i].Tag + QByteArray::number(body.size()).rightJustified(4, '0') +
-                     QByteArray::number(data.size()).rightJustified(5, '0');
-        data += body;
-    }
-    const qsizetype base = 24 + directory.size() + 1;
-    const qsizetype length = base + data.size() + 1;
-    QByteArray leader = fields[0].Body;
-    leader.replace(0, 5, QByteArray::number(length).rightJustified(5, '0'));
-    leader.replace(12, 5, QByteArray::number(base).rightJustified(5, '0'));
-    return leader + directory + '\x1E' + data + '\x1D';
-}
-
-// Copy `c` of the records: "-c" on the identifier, the word "v<c>" after the title proper.
-QByteArray copyOf(const std::vector<std::vector<RawField>>& records, qint32 c) {
-    QByteArray out;
-    const QByteArray suffix = QByteArray::number(c);
-    for (std::vector<RawField> fields : records) {
-        bool titled = false;
-        for (RawField& f : fields) {
-            if (f.Tag == "001") {
-                f.Body += '-' + suffix;
-            } else if (f.Tag == "200" && !titled) {
-                const qsizetype a = f.Body.indexOf(
-                    "\x1F"
-                    "a");
-                if (a >= 0) {
-                    qsizetype end = f.Body.indexOf('\x1F', a + 2);
-                    if (end < 0)
-                        end = f.Body.size();
-                    f.Body.insert(end, " v" + suffix);
-                    titled = true;
-                }
-            }
-        }
-        out += writeRecord(fields);
-    }
-    return out;
-}
-
 // --- Catalogues --------------------------------------------------------------------------------
-
-QString benchFolder() {
-    const QByteArray env = qgetenv("QR_QUERYBENCH_DIR");
-    return env.isEmpty() ? QDir::tempPath() + QStringLiteral("/qrove-querybench")
-                         : QString::fromLocal8Bit(env);
-}
 
 struct Catalogue;
 // Every catalogue opened, so that main closes their indexes while the file table still exists.
@@ -139,42 +58,10 @@ struct Catalogue {
     qint32 records = 0;
 };
 
-// Builds the catalogue into `folder` unless a finished one is there ("DONE" is written last).
-bool build(const QString& folder, qint32 copyCount) {
-    if (QFile::exists(folder + "/DONE"))
-        return false;
-    QDir(folder).removeRecursively();
-    QDir().mkpath(folder);
-    MkCatalog::BuildOptions options;
-    options.OutputFolder = folder;
-    MkCatalog::CatalogBuilder builder(options);
-    if (builder.Begin())
-        return true;
-    if (copyCount == 0) {
-        if (builder.AddFile(kPeriouni))
-            return true;
-    } else {
-        QFile file(kPeriouni);
-        if (!file.open(QIODevice::ReadOnly))
-            return true;
-        const auto records = readRecords(file.readAll());
-        for (qint32 c = 0; c < copyCount; ++c) {
-            if (builder.AddData(copyOf(records, c), QStringLiteral("copy %1").arg(c)))
-                return true;
-            if (c % 25 == 0)
-                std::fprintf(stderr, "building: copy %d of %d\n", c + 1, copyCount);
-        }
-    }
-    if (builder.Finish())
-        return true;
-    QFile done(folder + "/DONE");
-    return !done.open(QIODevice::WriteOnly);
-}
-
 std::unique_ptr<Catalogue> open(const QString& name, qint32 copyCount) {
     auto c = std::make_unique<Catalogue>();
-    c->folder = benchFolder() + "/" + name;
-    if (build(c->folder, copyCount)) {
+    c->folder = BenchRecords::Folder() + "/" + name;
+    if (BenchRecords::Build(c->folder, copyCount)) {
         std::fprintf(stderr, "cannot build the catalogue in %s: %s\n", qPrintable(c->folder),
                      qPrintable(KxRtxOle::Utility::LastErrorText()));
         std::abort();
@@ -407,13 +294,13 @@ void registerAll() {
 }
 
 bool writeMrc(const QString& path) {
-    QFile in(kPeriouni);
+    QFile in(BenchRecords::Periouni());
     QFile out(path);
     if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
         return true;
-    const auto records = readRecords(in.readAll());
+    const auto records = BenchRecords::ReadRecords(in.readAll());
     for (qint32 c = 0; c < copies; ++c) {
-        if (out.write(copyOf(records, c)) < 0)
+        if (out.write(BenchRecords::CopyOf(records, c)) < 0)
             return true;
     }
     return false;
@@ -448,7 +335,7 @@ int main(int argc, char** argv) {
     int count = static_cast<int>(rest.size());
     benchmark::Initialize(&count, rest.data());
     // Every benchmark here runs over catalogues built from the shared records.
-    if (!QFile::exists(kPeriouni)) {
+    if (!QFile::exists(BenchRecords::Periouni())) {
         std::fprintf(stderr, "query_bench: skipped: %s\n", TestData::SkipText().c_str());
         return 0;
     }

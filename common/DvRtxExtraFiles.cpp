@@ -342,6 +342,7 @@ qint32 FileTable::Open(const QString& path, qint32 mode, qint32 lock, qint32 rec
         return code;
     }
     // The number is taken only now: events that ran during a wait may have opened files.
+    const std::lock_guard<std::mutex> hold(mutex_);
     const qint32 number = nextFreeNumber();
     files_.emplace(number, std::move(entry));
     fileNumber = number;
@@ -352,23 +353,40 @@ void FileTable::Close(qint32& fileNumber) {
     if (fileNumber <= 0)
         return;
     const int reason = errno;
-    files_.erase(fileNumber);
+    std::unique_ptr<Entry> closing;
+    {
+        const std::lock_guard<std::mutex> hold(mutex_);
+        const auto found = files_.find(fileNumber);
+        if (found != files_.end()) {
+            closing = std::move(found->second);
+            files_.erase(found);
+        }
+    }
+    // The file is closed outside the lock: other threads' opens need not wait for it.
+    closing.reset();
     fileNumber = 0;
     errno = reason;
 }
 
 void FileTable::CloseAll() {
     const int reason = errno;
-    files_.clear();
+    std::map<qint32, std::unique_ptr<Entry>> closing;
+    {
+        const std::lock_guard<std::mutex> hold(mutex_);
+        closing.swap(files_);
+    }
+    closing.clear();
     errno = reason;
 }
 
 QFile* FileTable::Handle(qint32 number) const {
+    const std::lock_guard<std::mutex> hold(mutex_);
     const auto it = files_.find(number);
     return it == files_.end() ? nullptr : &it->second->file;
 }
 
 const FileInfo* FileTable::Info(qint32 number) const {
+    const std::lock_guard<std::mutex> hold(mutex_);
     const auto it = files_.find(number);
     return it == files_.end() ? nullptr : &it->second->info;
 }

@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 
 class QFile;
 
@@ -62,8 +63,10 @@ struct FileInfo {
 };
 
 // The open files by number. The program has one (ProgramFiles); every file still open is closed
-// when the table goes. Single-threaded: an open that waits lets events run, and they may open
-// and close other files of the same table.
+// when the table goes. An open that waits lets events run, and they may open and close other
+// files of the same table. The table itself may be used from several threads (the retrieval
+// server searches on a pool): each file is used by the thread that opened it, and the table's
+// numbers are taken and given back under a lock.
 class FileTable final {
 public:
     // Runs between two attempts of an open held by another opener.
@@ -80,7 +83,10 @@ public:
                               qint16 retryError = FileErrorLocked);
     void Close(qint32& fileNumber);
     void CloseAll();
-    qint32 Count() const { return static_cast<qint32>(files_.size()); }
+    qint32 Count() const {
+        const std::lock_guard<std::mutex> hold(mutex_);
+        return static_cast<qint32>(files_.size());
+    }
 
     // The open file of a number, nullptr when none; the table keeps owning it.
     QFile* Handle(qint32 number) const;
@@ -94,6 +100,7 @@ private:
     struct Entry;
     qint32 nextFreeNumber() const;
 
+    mutable std::mutex mutex_;
     std::map<qint32, std::unique_ptr<Entry>> files_;
     RetryWait wait_;
 };

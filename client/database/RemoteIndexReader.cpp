@@ -81,7 +81,6 @@ void RemoteIndexReader::InstallForSession(KxRegSvr::Registry& registry, const QS
 }
 
 bool RemoteIndexReader::LoadHeader(qint32& keys, qint16& sortFlags) {
-    RemoteRequest::Disconnect disconnect(registry_);
     QByteArray packet;
     if (Append(packet, {dbName_, browse_.IndexName}, kLoadHeader) ||
         Exchange(registry_, QRC_INDEXINFO, packet, kLoadHeader))
@@ -103,7 +102,6 @@ bool RemoteIndexReader::LoadHeader(qint32& keys, qint16& sortFlags) {
 
 bool RemoteIndexReader::LoadKey(qint32& itemNo, QByteArray& value, qint32& occs,
                                 qlcBrowseCache* cache) {
-    RemoteRequest::Disconnect disconnect(registry_);
     if (cache == nullptr) {
         QByteArray packet;
         if (Append(packet, {dbName_, browse_.IndexName, QVariant::fromValue<qint32>(itemNo)},
@@ -185,7 +183,6 @@ bool RemoteIndexReader::loadCache(qlcBrowseCache& cache, qint32 itemNo, bool& an
 }
 
 bool RemoteIndexReader::LoadOccs(qint32 lastAccessed, QByteArray& block, qint32& occs) {
-    RemoteRequest::Disconnect disconnect(registry_);
     QByteArray packet;
     if (Append(packet, {dbName_, browse_.IndexName, QVariant::fromValue<qint32>(lastAccessed)},
                kLoadOccs) ||

@@ -28,11 +28,6 @@ bool Exchange(KxRegSvr::Registry& registry, qint32 command, QByteArray& packet,
     return false;
 }
 
-Disconnect::~Disconnect() {
-    KxRtxOle::Utility::ExitBlock block;
-    registry_.Disconnect();
-}
-
 Reply::Reply(const QByteArray& packet, qint32 command, QString source)
     : packet_(packet), command_(command), source_(std::move(source)) {}
 

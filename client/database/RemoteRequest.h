@@ -34,23 +34,12 @@ enum QRCommands : qint32 {
 [[nodiscard]] bool Append(QByteArray& packet, std::initializer_list<QVariant> fields,
                           const QString& source);
 
-// Connects to the session's server and sends `command`; the reply replaces `packet`. The
-// connection stays open. True on failure, the transport's error passed on under `source`.
+// Connects to the session's server, unless connected already, and sends `command`; the reply
+// replaces `packet`. The connection stays open for the session's next exchanges: one connection
+// a session, not one a request (each would cost a TLS handshake). True on failure, the
+// transport's error passed on under `source`.
 [[nodiscard]] bool Exchange(KxRegSvr::Registry& registry, qint32 command, QByteArray& packet,
                             const QString& source);
-
-// Ends the exchange of an operation when it goes out of scope, whatever the outcome, without
-// touching the pending error.
-class Disconnect final {
-public:
-    explicit Disconnect(KxRegSvr::Registry& registry) : registry_(registry) {}
-    ~Disconnect();
-    Disconnect(const Disconnect&) = delete;
-    Disconnect& operator=(const Disconnect&) = delete;
-
-private:
-    KxRegSvr::Registry& registry_;
-};
 
 // The fields of a reply, read from the first on, each converted to the type the reader expects.
 // Each read is true on failure (a missing field, a value that does not convert), recorded under

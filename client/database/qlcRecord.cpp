@@ -115,12 +115,8 @@ bool qlcRecord::Read(qint32 RecNo, qint32 Flags, QString* DbName, bool RemoteReq
     KxRegSvr::Database* database = nullptr;
     if (qlcModule::ResolveDatabase(context_, kRead, name, database))
         return true;
-    if (!registry->RemoteServer().isEmpty() && database->Remote) {
-        // Each remote read holds the connection for its own exchange only.
-        RemoteRequest::Disconnect disconnect(*registry);
-        return readRecord(*database, true, RecNo, Flags, name, RemoteRequest, RetBuff, Bid);
-    }
-    return readRecord(*database, false, RecNo, Flags, name, RemoteRequest, RetBuff, Bid);
+    const bool remote = !registry->RemoteServer().isEmpty() && database->Remote;
+    return readRecord(*database, remote, RecNo, Flags, name, RemoteRequest, RetBuff, Bid);
 }
 
 bool qlcRecord::readRecord(const KxRegSvr::Database& database, bool remote, qint32 recNo,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -33,6 +34,9 @@ struct QueryContext final {
     // The least time between two polls of the dialog's cancel state. Each poll lets window
     // events run, which costs far more than a step of the search; 0 polls at every check.
     qint32 CancelPollMs = 100;
+    // A search still running at this time stops as one cancelled by the reader does (the
+    // retrieval server's budget for a search); the default never comes.
+    QDeadlineTimer StopAt{QDeadlineTimer::Forever};
     // The browses that searches keep open between them (the session's one cache); none: each
     // search opens its indexes and closes them at its end.
     std::shared_ptr<QueryIndexCache> IndexCache;

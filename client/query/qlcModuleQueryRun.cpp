@@ -184,7 +184,6 @@ public:
     explicit RemoteQuery(KxRegSvr::Registry& registry) : registry_(registry) {}
     ~RemoteQuery() {
         KxRtxOle::Utility::ExitBlock block;
-        registry_.Disconnect();
         (void)BrowseClose(browse_);
     }
     RemoteQuery(const RemoteQuery&) = delete;

@@ -127,6 +127,7 @@ private:
     std::unique_ptr<DialogSearch> busy_;
     bool frameDisabled_ = false;
     QElapsedTimer sincePoll_;
+    quint32 checks_ = 0;
     bool cancelled_ = false;
 
     std::shared_ptr<qlcBrowse> browse_;
@@ -178,6 +179,11 @@ void StepRun::closeBrowse(std::shared_ptr<qlcBrowse>& browse) {
 }
 
 bool StepRun::cancelCheck() {
+    // The clock is read at every 64th check: a check comes with each key a term reads.
+    if (!context_.StopAt.isForever() && (++checks_ & 63) == 1 && context_.StopAt.hasExpired()) {
+        cancelled_ = true;
+        return true;
+    }
     if (!dialog_)
         return false;
     // Each poll lets window events run: far dearer than a step of the search, so it is rationed.

@@ -17,3 +17,6 @@ inline constexpr qint32 kErrLoanNoAnswer = 20040;  // a loan server that did not
 // The retrieval server cannot be reached, or went away during a request (a server's own refusal
 // keeps the number it gave): the terminal keeps what it shows and tries again later.
 inline constexpr qint32 kErrServerGone = 20060;
+// The retrieval server stopped a search that ran past its time budget; a workstation shows the
+// registry's text of this number.
+inline constexpr qint32 kErrSearchTooCostly = 20041;

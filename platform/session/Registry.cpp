@@ -5,6 +5,8 @@
 #include <future>
 #include <system_error>
 
+#include "platform/rtx/Err.h"
+#include "platform/rtx/ErrorNumbers.h"
 #include "platform/rtx/IniStore.h"
 #include "platform/rtx/SortTable.h"
 #include "platform/rtx/UtilityCommandLine.h"
@@ -794,7 +796,20 @@ bool Registry::SendRequest(qint32 command, QByteArray& packet) {
         return fail(
             20000, "SendRequest",
             QStringLiteral("Request %1: not connected to the retrieval server.").arg(command));
-    return transport_->SendRequest(command, packet);
+    if (!transport_->SendRequest(command, packet))
+        return false;
+    // The server words its refusal of a costly search for its log; the reader is told in the
+    // session's language, when the registry has the text.
+    if (KxRtxOle::Utility::LastErrorNumber() == kErrSearchTooCostly) {
+        const QString text =
+            data_->Errors.Text(QString::number(kErrSearchTooCostly), data_->User.LanguageCode);
+        if (!text.isEmpty()) {
+            KxRtxOle::Utility::ErrorClear();
+            Err::Clear();
+            return fail(kErrSearchTooCostly, "SendRequest", text);
+        }
+    }
+    return true;
 }
 
 void Registry::Disconnect() {

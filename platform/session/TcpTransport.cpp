@@ -184,6 +184,27 @@ bool TcpTransport::ParseAddress(const QString& text, QString& host, quint16& por
     return true;
 }
 
+QString TcpTransport::certificateRefusal() const {
+    const auto* tls = qobject_cast<const QSslSocket*>(socket_.get());
+    if (tls == nullptr)
+        return {};
+    const QString said = tls->errorString();
+    const QString detail = said.contains(QLatin1String("alert"), Qt::CaseInsensitive) ||
+                                   said.contains(QLatin1String("certificate"), Qt::CaseInsensitive)
+                               ? QStringLiteral(" (%1)").arg(said)
+                               : QString();
+    if (settings_.Certificate.isEmpty())
+        return QStringLiteral(
+                   "asks for the workstation's certificate, and none is set (\"Certificate\" "
+                   "and \"PrivateKey\" of section \"QRSERVER\" in the INI file)%1.")
+            .arg(detail);
+    return QStringLiteral(
+               "refused the workstation's certificate \"%1\" (\"Certificate\" of section "
+               "\"QRSERVER\" in the INI file): it is not one of the authorities the server "
+               "accepts%2.")
+        .arg(settings_.Certificate, detail);
+}
+
 QString TcpTransport::what(qint32 command) const {
     QString server = QStringLiteral("\"%1\"").arg(server_);
     const QString address = QStringLiteral("%1:%2").arg(host_).arg(port_);
@@ -387,6 +408,12 @@ TcpTransport::Outcome TcpTransport::exchange(qint32 command, QByteArray& packet)
         if (closed() && socket_->bytesAvailable() == 0) {
             if (buffer.isEmpty() && reused)
                 return Outcome::Stale;
+            // A server that checks the workstation's certificate does so once the workstation
+            // has finished its side of the handshake: its refusal comes as a closed connection.
+            const QString refusal = buffer.isEmpty() ? certificateRefusal() : QString();
+            if (!refusal.isEmpty())
+                return dropWith(
+                    QStringLiteral("The retrieval server %1 %2").arg(what(command), refusal));
             return dropWith(
                 buffer.isEmpty()
                     ? QStringLiteral("The retrieval server %1 closed the connection before "

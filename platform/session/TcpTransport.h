@@ -111,6 +111,9 @@ private:
     Outcome dropWith(const QString& description, qint32 number = kErrGeneral);
     // The server and the request, for messages.
     QString what(qint32 command) const;
+    // Why a server closed a new TLS connection before its first answer: it did not take the
+    // workstation's certificate, or asked for one and got none. "" for a plain connection.
+    QString certificateRefusal() const;
 
     TcpSettings settings_;
     std::unique_ptr<QTcpSocket> socket_;

@@ -122,7 +122,7 @@ TEST_F(qlcRecordReadTest, FailsWithoutOpenFilesOrAKnownFormat) {
     EXPECT_TRUE(record.Read(1, 0, &unknown));
 }
 
-TEST_F(qlcRecordReadTest, RemoteReadAsksTheServerAndDisconnects) {
+TEST_F(qlcRecordReadTest, RemoteReadsAskTheServerOverOneConnection) {
     goRemote();
     for (const bool asText : {false, true}) {
         SCOPED_TRACE(asText ? "reply as text" : "reply as bytes");
@@ -136,7 +136,9 @@ TEST_F(qlcRecordReadTest, RemoteReadAsksTheServerAndDisconnects) {
             << LastErrorDescription().toStdString();
         EXPECT_EQ(record.FieldArrayCopy(), generatedRecord(12));
         EXPECT_EQ(bid, "ID00012");
-        EXPECT_FALSE(transport_->IsConnected());
+        // The connection stays for the session's next read.
+        EXPECT_TRUE(transport_->IsConnected());
+        EXPECT_EQ(transport_->Connects(), 1);
         ASSERT_EQ(requests_.size(), 1u);
         qsizetype position = 1;
         QVariant value;
@@ -149,13 +151,14 @@ TEST_F(qlcRecordReadTest, RemoteReadAsksTheServerAndDisconnects) {
     }
 }
 
-TEST_F(qlcRecordReadTest, FailedRemoteReadStillDisconnects) {
+TEST_F(qlcRecordReadTest, AFailedRemoteReadKeepsTheSessionsConnection) {
     goRemote();
     qlcRecord& record = tableRecord();
     record.TableName = path(QStringLiteral("NOTHING"));  // the server cannot answer
     EXPECT_TRUE(record.Read(1, 0));
     EXPECT_TRUE(LastErrorTrail().contains("qlcRecord.Read")) << LastErrorSource().toStdString();
-    EXPECT_FALSE(transport_->IsConnected());
+    EXPECT_EQ(transport_->Connects(), 1);
+    EXPECT_TRUE(record.Read(1, 0));
     EXPECT_EQ(transport_->Connects(), 1);
 }
 

@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
+#include <functional>
 #include <limits>
 #include <memory>
 
@@ -260,7 +261,12 @@ protected:
 
     static inline std::unique_ptr<Sessions> sessions_;
     static inline bool ready_ = false;
+    friend Sessions& sessions();
 };
+
+Sessions& sessions() {
+    return *QrServeTest::sessions_;
+}
 
 TEST_F(QrServeTest, BrowsingGivesTheSameKeysAndOccurrences) {
     for (const QString& name : browseNames()) {
@@ -520,14 +526,23 @@ TEST_F(QrServeTest, ASearchOfAFormTheServerLacksIsTheServersError) {
     EXPECT_EQ(set.Count(), 0);
 }
 
+// The INI file of the command-line reader: the workstation's registry and server; "" when it
+// cannot be written.
+QString searchIni() {
+    const QString ini = sessions().site.Path("qrsearch.ini");
+    QFile clientIni(sessions().site.ClientIni());
+    if (!clientIni.open(QIODevice::ReadOnly) ||
+        !writeBytes(ini, "[QREGISTRY]\r\nFile=reader,secret<@>" +
+                             sessions().site.ClientRegistry().toUtf8() + "\r\n" +
+                             clientIni.readAll()))
+        return {};
+    return ini;
+}
+
 // The command-line reader, with the workstation's registry and INI, searches the server.
 TEST_F(QrServeTest, TheCommandLineReaderSearchesTheServer) {
-    const QString ini = s().site.Path("qrsearch.ini");
-    QFile clientIni(s().site.ClientIni());
-    ASSERT_TRUE(clientIni.open(QIODevice::ReadOnly));
-    ASSERT_TRUE(writeBytes(ini, "[QREGISTRY]\r\nFile=reader,secret<@>" +
-                                    s().site.ClientRegistry().toUtf8() + "\r\n" +
-                                    clientIni.readAll()));
+    const QString ini = searchIni();
+    ASSERT_FALSE(ini.isEmpty());
     QProcess search;
     search.start(QStringLiteral(QR_QRSEARCH_PATH),
                  {"--ini", ini, "--query", "SIMPLE", "--row", "AUTORE=Calvino*", "--json"});
@@ -544,8 +559,31 @@ TEST_F(QrServeTest, TheCommandLineReaderSearchesTheServer) {
     EXPECT_EQ(out["hits"].toInt(), n);
 }
 
+// A browse of many keys from the command line is one session: one connection, not one a request.
+TEST_F(QrServeTest, TheCommandLineReaderBrowsesOverOneConnection) {
+    const QString ini = searchIni();
+    ASSERT_FALSE(ini.isEmpty());
+    (void)s().site.ErrorOutput();
+    QProcess browse;
+    browse.start(QStringLiteral(QR_QRSEARCH_PATH),
+                 {"--ini", ini, "--browse", "TITLES", "--keys", "100"});
+    ASSERT_TRUE(browse.waitForFinished(30000));
+    ASSERT_EQ(browse.exitCode(), 0) << browse.readAllStandardError().toStdString();
+    EXPECT_GT(browse.readAllStandardOutput().count('\n'), 50);
+    QString log;
+    const QDeadlineTimer deadline(5000);
+    while (!log.contains("closed by the client") && !deadline.hasExpired()) {
+        QTest::qWait(20);
+        log += QString::fromUtf8(s().site.ErrorOutput());
+    }
+    EXPECT_EQ(log.count(QRegularExpression(": connected \\(")), 1) << log.toStdString();
+}
+
 // The server's log names each connection and each failed request, and no secret.
 TEST_F(QrServeTest, TheServerLogsConnectionsAndFailures) {
+    // The session keeps one connection: this test's begins and ends in the log below.
+    s().remote.Disconnect();
+    QTest::qWait(50);
     (void)s().site.ErrorOutput();
     qlcBrowse remote;
     ASSERT_EQ(BrowseOpen(s().remoteContext, "TITLES", 0, remote), 0);
@@ -555,9 +593,11 @@ TEST_F(QrServeTest, TheServerLogsConnectionsAndFailures) {
     QString db = "DEMO";
     remote.IndexName = "NOPE_I.TIT";
     EXPECT_TRUE(remote.LoadKey(item, value, occs, &db));
+    s().remote.Disconnect();
     QByteArray log;
     const QDeadlineTimer deadline(5000);
-    while (!log.contains("10001 failed") && !deadline.hasExpired()) {
+    while (!(log.contains("10001 failed") && log.contains("closed by the client")) &&
+           !deadline.hasExpired()) {
         QTest::qWait(20);
         log += s().site.ErrorOutput();
     }
@@ -1105,7 +1145,7 @@ TEST_F(QrServeLimitsTest, LargeFilesDoNotKeepOthersWaiting) {
     EXPECT_EQ(bytes.toByteArray().count('x'), 20 << 20);
 }
 
-// 64 clients from 8 addresses that do not take their files: the server's memory stays bounded,
+// 64 clients from 16 addresses that do not take their files: the server's memory stays bounded,
 // the stalled connections are closed after the drain time, and a new client is served.
 TEST(QrServeMemoryTest, ClientsThatDoNotReadAreClosedAndMemoryStaysBounded) {
     DemoSite site;
@@ -1116,7 +1156,7 @@ TEST(QrServeMemoryTest, ClientsThatDoNotReadAreClosedAndMemoryStaysBounded) {
         << error.toStdString();
     std::vector<std::unique_ptr<RawClient>> stalled;
     for (int i = 0; i < 64; ++i) {
-        const std::string from = "127.0.3." + std::to_string(i / 8 + 1);
+        const std::string from = "127.0.3." + std::to_string(i / 4 + 1);
         stalled.push_back(std::make_unique<RawClient>(site.Port(), from.c_str(), 1 << 16));
         ASSERT_TRUE(stalled.back()->Connected());
         (void)stalled.back()->Send(fileGetFrame("big.bin"));
@@ -1189,10 +1229,48 @@ TEST(QrServeTlsTest, OnlyATrustingClientIsServed) {
     const QString refused = indexInfo(untrusting);
     EXPECT_TRUE(refused.startsWith("failed")) << refused.toStdString();
     EXPECT_TRUE(refused.contains("certificate", Qt::CaseInsensitive)) << refused.toStdString();
+    // A workstation without a certificate, or with one of another authority, hears why.
     KxRegSvr::TcpSettings anonymous = settings;
     anonymous.Certificate.clear();
     anonymous.PrivateKey.clear();
-    EXPECT_TRUE(indexInfo(anonymous).startsWith("failed")) << indexInfo(anonymous).toStdString();
+    const QString none = indexInfo(anonymous);
+    EXPECT_TRUE(none.startsWith("failed")) << none.toStdString();
+    EXPECT_TRUE(none.contains("asks for the workstation's certificate, and none is set"))
+        << none.toStdString();
+    KxRegSvr::TcpSettings stranger = settings;
+    stranger.Certificate = data + "/server.crt";
+    stranger.PrivateKey = data + "/server.key";
+    const QString refusedCertificate = indexInfo(stranger);
+    EXPECT_TRUE(refusedCertificate.contains("refused the workstation's certificate"))
+        << refusedCertificate.toStdString();
+    EXPECT_FALSE(refusedCertificate.contains("before answering"))
+        << refusedCertificate.toStdString();
+}
+
+// A server ended by SIGTERM removes its temporary folder.
+TEST(QrServeStopTest, ATerminatedServerLeavesNoTemporaryFolder) {
+    DemoSite site;
+    QString error;
+    ASSERT_TRUE(site.Build(error)) << error.toStdString();
+    QTemporaryDir temp;
+    QProcess server;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("TMPDIR", temp.path());
+    server.setProcessEnvironment(environment);
+    server.start(QStringLiteral(QR_QRSERVE_PATH),
+                 {"--ini", site.ServerIni(), "--key-file", site.Path("qr.key"), "--files",
+                  site.Files(), "0"});
+    ASSERT_TRUE(server.waitForReadyRead(30000));
+    ASSERT_TRUE(server.readAllStandardOutput().startsWith("qrserve: listening on"));
+    EXPECT_FALSE(QDir(temp.path()).isEmpty());
+    server.terminate();
+    ASSERT_TRUE(server.waitForFinished(10000));
+    EXPECT_EQ(server.exitStatus(), QProcess::NormalExit);
+    EXPECT_TRUE(QDir(temp.path()).isEmpty())
+        << QDir(temp.path())
+               .entryList(QDir::AllEntries | QDir::NoDotAndDotDot)
+               .join(" ")
+               .toStdString();
 }
 
 TEST(QrServeCapsTest, ConnectionsAreCappedInAllAndPerAddress) {
@@ -1207,16 +1285,95 @@ TEST(QrServeCapsTest, ConnectionsAreCappedInAllAndPerAddress) {
     RawClient third(site.Port());
     ASSERT_TRUE(first.Connected() && second.Connected() && third.Connected());
     EXPECT_TRUE(third.ClosedByServer());
-    // Another address still gets in, until the total is reached.
-    RawClient elsewhere(site.Port(), "127.0.0.2");
-    RawClient fourth(site.Port(), "127.0.0.3");
-    ASSERT_TRUE(elsewhere.Connected() && fourth.Connected());
-    EXPECT_TRUE(fourth.ClosedByServer());
     qint32 status = -1;
     QByteArray reply;
+    ASSERT_EQ(second.Send(keyLoadFrame(1)), keyLoadFrame(1).size());
+    ASSERT_TRUE(second.Reply(status, reply));
+    // Another address still gets in, until the total is reached.
+    RawClient elsewhere(site.Port(), "127.0.0.2");
+    ASSERT_TRUE(elsewhere.Connected());
     ASSERT_EQ(elsewhere.Send(keyLoadFrame(1)), keyLoadFrame(1).size());
     ASSERT_TRUE(elsewhere.Reply(status, reply));
     EXPECT_EQ(status, 0);
+    // Then a new address takes the place of the connection that never sent a request; one of an
+    // address already served is refused.
+    RawClient fourth(site.Port(), "127.0.0.3");
+    ASSERT_TRUE(fourth.Connected());
+    EXPECT_TRUE(first.ClosedByServer());
+    ASSERT_EQ(fourth.Send(keyLoadFrame(1)), keyLoadFrame(1).size());
+    ASSERT_TRUE(fourth.Reply(status, reply));
+    EXPECT_EQ(status, 0);
+    RawClient again(site.Port(), "127.0.0.2");
+    ASSERT_TRUE(again.Connected());
+    EXPECT_TRUE(again.ClosedByServer());
+    ASSERT_EQ(second.Send(keyLoadFrame(2)), keyLoadFrame(2).size());
+    ASSERT_TRUE(second.Reply(status, reply));
+    EXPECT_EQ(status, 0);
+}
+
+// 64 connections that send nothing, from a few addresses: they cannot fill the server, and once
+// they could, a client of a new address takes the place of one of them; a working client keeps
+// its connection.
+TEST(QrServeCapsTest, IdleConnectionsFromAFewAddressesLeaveANewAddressServed) {
+    DemoSite site;
+    QString error;
+    ASSERT_TRUE(site.Build(error) && site.Start(error)) << error.toStdString();
+    RawClient working(site.Port(), "127.0.6.1");
+    ASSERT_TRUE(working.Connected());
+    qint32 status = -1;
+    QByteArray reply;
+    ASSERT_EQ(working.Send(keyLoadFrame(1)), keyLoadFrame(1).size());
+    ASSERT_TRUE(working.Reply(status, reply));
+    const auto idleFrom = [&](qint32 addresses, qint32 each, const char* prefix) {
+        std::vector<std::unique_ptr<RawClient>> idle;
+        for (qint32 a = 0; a < addresses; ++a) {
+            const std::string from = prefix + std::to_string(a + 1);
+            for (qint32 i = 0; i < each; ++i)
+                idle.push_back(std::make_unique<RawClient>(site.Port(), from.c_str()));
+        }
+        return idle;
+    };
+    // Eight addresses, eight connections each.
+    auto few = idleFrom(8, 8, "127.0.7.");
+    RawClient newcomer(site.Port(), "127.0.8.1");
+    ASSERT_TRUE(newcomer.Connected());
+    ASSERT_EQ(newcomer.Send(keyLoadFrame(2)), keyLoadFrame(2).size());
+    ASSERT_TRUE(newcomer.Reply(status, reply));
+    EXPECT_EQ(status, 0);
+    // Enough addresses to fill every place: a new address still gets in.
+    auto many = idleFrom(16, 4, "127.0.9.");
+    RawClient late(site.Port(), "127.0.10.1");
+    ASSERT_TRUE(late.Connected());
+    ASSERT_EQ(late.Send(keyLoadFrame(3)), keyLoadFrame(3).size());
+    ASSERT_TRUE(late.Reply(status, reply));
+    EXPECT_EQ(status, 0);
+    ASSERT_EQ(working.Send(keyLoadFrame(4)), keyLoadFrame(4).size());
+    ASSERT_TRUE(working.Reply(status, reply));
+    EXPECT_EQ(status, 0);
+    const QString log = QString::fromUtf8(site.ErrorOutput());
+    EXPECT_TRUE(log.contains("connections from this address are open")) << log.toStdString();
+    EXPECT_TRUE(log.contains("from a new address needed its place")) << log.toStdString();
+}
+
+// A connection that sends nothing is closed sooner than one that works.
+TEST(QrServeCapsTest, ANewConnectionThatSendsNothingIsClosedFirst) {
+    DemoSite site;
+    QString error;
+    ASSERT_TRUE(site.Build(error) &&
+                site.Start(error, {"--first-request-timeout", "1", "--idle-timeout", "30"}))
+        << error.toStdString();
+    RawClient silent(site.Port());
+    RawClient working(site.Port());
+    ASSERT_TRUE(silent.Connected() && working.Connected());
+    qint32 status = -1;
+    QByteArray reply;
+    ASSERT_EQ(working.Send(keyLoadFrame(1)), keyLoadFrame(1).size());
+    ASSERT_TRUE(working.Reply(status, reply));
+    EXPECT_TRUE(silent.ClosedByServer());
+    ASSERT_EQ(working.Send(keyLoadFrame(2)), keyLoadFrame(2).size());
+    ASSERT_TRUE(working.Reply(status, reply));
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(QString::fromUtf8(site.ErrorOutput()).contains("closed: no request within 1 s"));
 }
 
 TEST_F(QrServeLimitsTest, IdleAndHalfSentConnectionsAreClosed) {
@@ -1246,5 +1403,208 @@ TEST_F(QrServeLimitsTest, AnErrorReplyNamesTheRequestAndNoServerPath) {
     EXPECT_FALSE(text.contains(QDir(QStringLiteral(QR_DEMO_CATALOG_DIR)).canonicalPath()))
         << text.toStdString();
 }
+
+// --- Searches off the event loop ---------------------------------------------------------------
+
+// A search request of the form SIMPLE over the demo's database.
+QByteArray searchFrame(const std::vector<PageRow>& rows) {
+    QByteArray packed;
+    EXPECT_FALSE(QueryArgPack(packed, pageRows({"SIMPLE", rows})));
+    QByteArray packet;
+    EXPECT_FALSE(U::PacketAppend(packet, QVariant(QStringLiteral("DEMO"))));
+    EXPECT_FALSE(U::PacketAppend(packet, QVariant(QStringLiteral("SIMPLE"))));
+    EXPECT_FALSE(U::PacketAppend(packet, QVariant(packed)));
+    return KxRegSvr::TcpFrame::Encode(10002, packet);
+}
+
+// Every title word truncated to one letter, sixteen rows ORed: the costliest search of a form.
+QByteArray heavySearchFrame() {
+    std::vector<PageRow> rows;
+    for (const char* letter :
+         {"a", "b", "c", "d", "e", "f", "g", "i", "l", "m", "n", "p", "r", "s", "t", "v"})
+        rows.push_back({1, QueryConjOr, QueryCmpEqual, 1, letter});
+    return searchFrame(rows);
+}
+
+// Six clients, each from an address of its own, queue heavy searches; a seventh client's small
+// search and its key read are answered while theirs still run.
+TEST(QrServeSearchTest, HeavySearchesLeaveAnotherClientServed) {
+    DemoSite site;
+    QString error;
+    ASSERT_TRUE(site.Build(error) && site.Start(error, {"--search-threads", "2"}))
+        << error.toStdString();
+    constexpr qint32 kSearches = 40;
+    QByteArray queue;
+    for (qint32 i = 0; i < kSearches; ++i)
+        queue += heavySearchFrame();
+    std::vector<std::unique_ptr<RawClient>> heavy;
+    for (int i = 0; i < 6; ++i) {
+        const std::string from = "127.0.4." + std::to_string(i + 1);
+        heavy.push_back(std::make_unique<RawClient>(site.Port(), from.c_str()));
+        ASSERT_TRUE(heavy.back()->Connected());
+        ASSERT_EQ(heavy.back()->Send(queue), queue.size());
+    }
+    RawClient small(site.Port(), "127.0.5.1");
+    ASSERT_TRUE(small.Connected());
+    const QByteArray smallSearch = searchFrame({{2, QueryConjOr, QueryCmpEqual, 1, "Calvino"}});
+    ASSERT_EQ(small.Send(smallSearch), smallSearch.size());
+    qint32 status = -1;
+    QByteArray reply;
+    ASSERT_TRUE(small.Reply(status, reply, 60000));
+    EXPECT_EQ(status, 0) << reply.toStdString();
+    ASSERT_EQ(small.Send(keyLoadFrame(1)), keyLoadFrame(1).size());
+    ASSERT_TRUE(small.Reply(status, reply, 60000));
+    EXPECT_EQ(status, 0);
+    // The heavy clients' searches are not all answered yet.
+    std::vector<qint32> answered(heavy.size(), 0);
+    qint32 all = 0;
+    for (size_t i = 0; i < heavy.size(); ++i) {
+        qint32 heavyStatus = -1;
+        QByteArray heavyReply;
+        while (heavy[i]->Reply(heavyStatus, heavyReply, 1))
+            ++answered[i];
+        all += answered[i];
+    }
+    EXPECT_LT(all, 6 * kSearches);
+    // And every one of them is answered in the end.
+    for (size_t i = 0; i < heavy.size(); ++i) {
+        for (; answered[i] < kSearches; ++answered[i]) {
+            qint32 heavyStatus = -1;
+            QByteArray heavyReply;
+            ASSERT_TRUE(heavy[i]->Reply(heavyStatus, heavyReply, 60000));
+            EXPECT_EQ(heavyStatus, 0);
+        }
+    }
+}
+
+// A search past the server's time budget is answered as too costly, and the workstation tells
+// the reader so in the session's language.
+TEST(QrServeSearchTest, ASearchPastItsBudgetIsTooCostly) {
+    DemoSite site;
+    QString error;
+    ASSERT_TRUE(site.Build(error) && site.Start(error, {"--search-time", "0.000001"}))
+        << error.toStdString();
+    RawClient client(site.Port());
+    ASSERT_TRUE(client.Connected());
+    ASSERT_EQ(client.Send(heavySearchFrame()), heavySearchFrame().size());
+    qint32 status = 0;
+    QByteArray reply;
+    ASSERT_TRUE(client.Reply(status, reply));
+    EXPECT_EQ(status, kErrSearchTooCostly);
+    EXPECT_TRUE(reply.contains("too costly")) << reply.toStdString();
+    // Reads go on as before.
+    ASSERT_EQ(client.Send(keyLoadFrame(1)), keyLoadFrame(1).size());
+    ASSERT_TRUE(client.Reply(status, reply));
+    EXPECT_EQ(status, 0);
+
+    KxRegSvr::Registry remote;
+    ASSERT_FALSE(remote.LogonFile(site.ClientRegistry(), "reader", "secret"))
+        << U::LastErrorText().toStdString();
+    KxRegSvr::InstallTcpRemote(remote, KxRegSvr::TcpSettings::FromIni(site.ClientIni()));
+    QueryContext context;
+    context.Catalog.Registry = &remote;
+    context.Catalog.TempDir = site.Path("reg");
+    QueryArgs args = pageRows({"SIMPLE", {{1, QueryConjOr, QueryCmpEqual, 1, "a"}}});
+    KxRtxOle::Bloom set;
+    U::ErrorClear();
+    EXPECT_EQ(QueryRun(context, "SIMPLE", args, set, {}, nullptr, 0), -1);
+    EXPECT_EQ(U::LastErrorNumber(), kErrSearchTooCostly);
+    EXPECT_TRUE(U::LastErrorDescription().startsWith("La ricerca è troppo onerosa"))
+        << U::LastErrorText().toStdString();
+    remote.Logoff();
+}
+
+// --- What the server keeps to itself, and folders that are not there ---------------------------
+
+// The server's own registry lies in its files folder here: it is not handed out, nor through a
+// link, while the pages are.
+TEST_F(QrServeTest, TheServersOwnRegistryIsNeverServed) {
+    ASSERT_TRUE(QFile::link(s().site.Path("reg/server.json"), s().site.Path("reg/alias.json")));
+    for (const QString& path : {QStringLiteral("server.json"), QStringLiteral("alias.json"),
+                                QStringLiteral("pages/../server.json")}) {
+        SCOPED_TRACE(path.toStdString());
+        QByteArray packet;
+        ASSERT_FALSE(U::PacketAppend(packet, QVariant(path)));
+        for (const QByteArray& frame :
+             {fileGetFrame(path),
+              KxRegSvr::TcpFrame::Encode(KxRegSvr::TcpFrame::kFileDate, packet)}) {
+            RawClient client(s().site.Port());
+            ASSERT_TRUE(client.Connected());
+            ASSERT_EQ(client.Send(frame), frame.size());
+            qint32 status = 0;
+            QByteArray reply;
+            ASSERT_TRUE(client.Reply(status, reply));
+            EXPECT_NE(status, 0);
+            EXPECT_FALSE(reply.contains("argon2")) << reply.left(200).toStdString();
+        }
+    }
+    RawClient client(s().site.Port());
+    ASSERT_EQ(client.Send(fileGetFrame("pages/it/home.htm")),
+              fileGetFrame("pages/it/home.htm").size());
+    qint32 status = -1;
+    QByteArray reply;
+    ASSERT_TRUE(client.Reply(status, reply));
+    EXPECT_EQ(status, 0) << reply.toStdString();
+}
+
+struct BadStart {
+    const char* name;
+    // Makes the site wrong; the options to start with; what standard error must name.
+    std::function<QStringList(DemoSite&)> arrange;
+    const char* says;
+};
+
+class QrServeBadStartTest : public ::testing::TestWithParam<BadStart> {};
+
+// A server given a folder that is not there does not start, and says which and why.
+TEST_P(QrServeBadStartTest, RefusesToStartNamingWhatIsMissing) {
+    DemoSite site;
+    QString error;
+    ASSERT_TRUE(site.Build(error)) << error.toStdString();
+    QProcess server;
+    server.start(QStringLiteral(QR_QRSERVE_PATH), GetParam().arrange(site) + QStringList{"0"});
+    ASSERT_TRUE(server.waitForFinished(30000));
+    EXPECT_NE(server.exitCode(), 0);
+    const QString said = QString::fromUtf8(server.readAllStandardError());
+    EXPECT_TRUE(said.contains(QString::fromUtf8(GetParam().says))) << said.toStdString();
+    EXPECT_FALSE(QString::fromUtf8(server.readAllStandardOutput()).contains("listening"));
+}
+
+QStringList usual(DemoSite& site, const QString& files) {
+    return {"--ini", site.ServerIni(), "--key-file", site.Path("qr.key"), "--files", files};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, QrServeBadStartTest,
+    ::testing::Values(BadStart{"files_missing",
+                               [](DemoSite& s) { return usual(s, s.Path("nonexistent")); },
+                               "nonexistent\" (--files) does not exist"},
+                      BadStart{"files_a_file",
+                               [](DemoSite& s) { return usual(s, s.Path("reg/registry.json")); },
+                               "registry.json\" (--files) is not a folder"},
+                      BadStart{"data_missing",
+                               [](DemoSite& s) {
+                                   QFile ini(s.ServerIni());
+                                   QByteArray text;
+                                   if (ini.open(QIODevice::ReadOnly))
+                                       text = ini.readAll();
+                                   ini.close();
+                                   text.replace(QRegularExpression("DataDir=[^\r\n]*")
+                                                    .match(QString::fromUtf8(text))
+                                                    .captured()
+                                                    .toUtf8(),
+                                                "DataDir=/nonexistent-data");
+                                   (void)writeBytes(s.ServerIni(), text);
+                                   return usual(s, s.Files());
+                               },
+                               "\"/nonexistent-data\" (DataDir of section QREGISTRY"},
+                      BadStart{"ini_missing",
+                               [](DemoSite& s) {
+                                   QStringList options = usual(s, s.Files());
+                                   options[1] = s.Path("none.ini");
+                                   return options;
+                               },
+                               "none.ini\" (--ini) does not exist"}),
+    [](const ::testing::TestParamInfo<BadStart>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -128,10 +128,10 @@ protected:
 
     QString lastError() const { return KxRtxOle::Utility::LastErrorDescription(); }
 
-    // Each operation disconnects at its end, whatever happened (also one that asked nothing).
-    void expectOneExchangeEnded() const {
-        EXPECT_GE(transport_->disconnects, transport_->connects);
-        EXPECT_FALSE(transport_->IsConnected());
+    // The operations of a session share one connection: none ends it, and it is made once.
+    void expectOneConnection() const {
+        EXPECT_EQ(transport_->disconnects, 0);
+        EXPECT_LE(transport_->connects, 1);
     }
 
     static inline std::unique_ptr<RemoteSession> session_;
@@ -150,7 +150,7 @@ TEST_F(RemoteIndexReaderTest, TheHeaderIsAskedByDatabaseAndIndexFile) {
     EXPECT_EQ(flags, 0x600);
     EXPECT_EQ(transport_->commands, QList<qint32>{QRC_INDEXINFO});
     EXPECT_EQ(lastRequest(), (QVariantList{"DB", "/local/catalog/DB_I.TIT"}));
-    expectOneExchangeEnded();
+    expectOneConnection();
 }
 
 TEST_F(RemoteIndexReaderTest, SortFlagsBeyondSixteenBitsAreRefused) {
@@ -161,7 +161,7 @@ TEST_F(RemoteIndexReaderTest, SortFlagsBeyondSixteenBitsAreRefused) {
     EXPECT_EQ(KxRtxOle::Utility::LastErrorNumber(), 6);
     EXPECT_EQ(keys, 7);
     EXPECT_EQ(flags, 1);
-    expectOneExchangeEnded();
+    expectOneConnection();
 }
 
 TEST_F(RemoteIndexReaderTest, TheLastRowOfAKeyReplyStays) {
@@ -178,7 +178,7 @@ TEST_F(RemoteIndexReaderTest, TheLastRowOfAKeyReplyStays) {
     EXPECT_EQ(item, 8);
     EXPECT_EQ(value, "EIGHT");
     EXPECT_EQ(occs, std::numeric_limits<qint32>::min());
-    expectOneExchangeEnded();
+    expectOneConnection();
 }
 
 TEST_F(RemoteIndexReaderTest, AKeyReplyOfManyRowsCostsNoMoreThanItself) {
@@ -249,17 +249,17 @@ TEST_F(RemoteIndexReaderTest, DamagedRepliesFailWithTheirReason) {
         EXPECT_EQ(value, "OLD") << c.name;
         EXPECT_EQ(occs, 4) << c.name;
     }
-    expectOneExchangeEnded();
+    expectOneConnection();
 }
 
-TEST_F(RemoteIndexReaderTest, AFailedConnectIsStillFollowedByADisconnect) {
+TEST_F(RemoteIndexReaderTest, AFailedConnectFailsTheReadAndLeavesNoConnection) {
     transport_->refuseConnect = true;
     qint32 item = 5;
     QByteArray value;
     qint32 occs = 0;
     EXPECT_TRUE(reader_->LoadKey(item, value, occs, nullptr));
     EXPECT_EQ(transport_->connects, 1);
-    EXPECT_EQ(transport_->disconnects, 1);
+    EXPECT_FALSE(transport_->IsConnected());
     EXPECT_TRUE(transport_->commands.isEmpty());
     EXPECT_EQ(lastError(), "The server cannot be reached.");
     EXPECT_TRUE(KxRtxOle::Utility::LastErrorTrail().contains("qlcBrowse.LoadKey"));
@@ -318,7 +318,7 @@ TEST_F(RemoteCacheTest, OneRequestFillsTheScreen) {
     EXPECT_EQ(value, "KEY32");
     EXPECT_EQ(occs, 2);
     EXPECT_EQ(transport_->commands.size(), 1);
-    expectOneExchangeEnded();
+    expectOneConnection();
 }
 
 TEST_F(RemoteCacheTest, AShortReplyDoesNotMarkTheCacheFilled) {
@@ -343,7 +343,7 @@ TEST_F(RemoteCacheTest, AShortReplyDoesNotMarkTheCacheFilled) {
     EXPECT_TRUE(lastError().contains("key 31 of the row cache without an answer"));
     EXPECT_EQ(value, "OLD");
     EXPECT_EQ(transport_->commands.size(), 2);
-    expectOneExchangeEnded();
+    expectOneConnection();
 }
 
 TEST_F(RemoteCacheTest, MoreRowsThanTheCacheHoldsAreRefused) {
@@ -386,7 +386,7 @@ TEST_F(RemoteIndexReaderTest, OccurrencesComeWithTheirCount) {
     EXPECT_EQ(lastRequest(), (QVariantList{"DB", "/local/catalog/DB_I.TIT", 7}));
     EXPECT_EQ(occs, 3);
     EXPECT_EQ(out, block);
-    expectOneExchangeEnded();
+    expectOneConnection();
 }
 
 TEST_F(RemoteIndexReaderTest, ABlockMustHoldWhatItsCountSays) {
@@ -416,7 +416,7 @@ TEST_F(RemoteIndexReaderTest, ABlockMustHoldWhatItsCountSays) {
             EXPECT_EQ(occs, c.count);
         }
     }
-    expectOneExchangeEnded();
+    expectOneConnection();
 }
 
 TEST_F(RemoteIndexReaderTest, TheBrowseListUsesTheInstalledReader) {
@@ -439,7 +439,7 @@ TEST_F(RemoteIndexReaderTest, TheBrowseListUsesTheInstalledReader) {
     ASSERT_FALSE(browse.LoadKey(item, value, occs));
     EXPECT_EQ(value, "BRUNO");
     EXPECT_EQ(transport_->commands, (QList<qint32>{QRC_INDEXINFO, QRC_KEYLOAD}));
-    expectOneExchangeEnded();
+    expectOneConnection();
     qlcBrowse::SetRemoteReaderFactory(nullptr);
 }
 

@@ -3,14 +3,17 @@
 #include <QFile>
 #include <QSslSocket>
 #include <QTcpSocket>
+#include <QThread>
 #include <QTimer>
 #include <QtEndian>
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/rtx/Err.h"
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/session/TcpTransport.h"
 #include "tools/qrserve/RetrievalService.h"
+#include "tools/qrserve/SearchPool.h"
 #include "tools/qrserve/TlsListener.h"
 
 using KxRegSvr::TcpFrame::Header;
@@ -41,13 +44,17 @@ QString seconds(qint32 ms) {
 
 // The timers belong to the socket: a timer that ends its connection goes with the socket, later.
 struct RetrievalServer::Connection {
+    quint64 Id = 0;  // a reply from the pool finds its connection by it, not by the socket
+    // Set when the connection ends: a search queued for it need not run.
+    std::shared_ptr<std::atomic<bool>> Gone = std::make_shared<std::atomic<bool>>(false);
     QHostAddress Peer;
     QString Name;  // "address:port", for the log
     QTimer* Idle = nullptr;
     QTimer* Frame = nullptr;
     QTimer* Drain = nullptr;
-    bool Writing = false;  // a reply is under way: no further request is read
-    bool Waiting = false;  // a request waits for the reply memory to be free
+    bool Writing = false;   // a reply is under way: no further request is read
+    bool Waiting = false;   // in line for the reply memory
+    bool Received = false;  // the client has sent something
     qint32 Requests = 0;
     // The file of the reply under way and how much of it is still to send.
     std::unique_ptr<QFile> Stream;
@@ -55,9 +62,17 @@ struct RetrievalServer::Connection {
 };
 
 RetrievalServer::RetrievalServer(RetrievalService& service, ServerLimits limits, QObject* parent)
-    : QObject(parent), service_(service), limits_(limits) {}
+    : QObject(parent), service_(service), limits_(limits) {
+    if (limits_.SearchThreads <= 0)
+        limits_.SearchThreads = std::clamp(QThread::idealThreadCount(), 2, 8);
+    service_.SetSearching(limits_.SearchThreads, limits_.SearchBudgetUs);
+    pool_ = std::make_unique<SearchPool>(limits_.SearchThreads);
+}
 
-RetrievalServer::~RetrievalServer() = default;
+RetrievalServer::~RetrievalServer() {
+    // The searches that run end before the service and the connections go.
+    pool_.reset();
+}
 
 bool RetrievalServer::Listen(const QHostAddress& address, quint16 port, QString& error,
                              const QSslConfiguration& tls) {
@@ -72,7 +87,7 @@ bool RetrievalServer::Listen(const QHostAddress& address, quint16 port, QString&
     return true;
 }
 
-void RetrievalServer::log(const QString& who, const QString& text) const {
+void RetrievalServer::log(const QString& who, const QString& text) {
     std::fprintf(stderr, "qrserve: %s: %s\n", qPrintable(who), qPrintable(text));
 }
 
@@ -83,6 +98,32 @@ qint32 RetrievalServer::connectionsFrom(const QHostAddress& peer) const {
             ++count;
     }
     return count;
+}
+
+qint32 RetrievalServer::firstRequestTimeout() const {
+    return std::min(limits_.FirstRequestTimeoutMs, limits_.IdleTimeoutMs);
+}
+
+void RetrievalServer::makeRoom(const QString& newcomer) {
+    // From the address that holds the most, the oldest connection that has sent nothing.
+    QTcpSocket* chosen = nullptr;
+    qint32 chosenCount = 0;
+    quint64 chosenId = 0;
+    for (const auto& [socket, connection] : connections_) {
+        if (connection->Received)
+            continue;
+        const qint32 count = connectionsFrom(connection->Peer);
+        if (chosen == nullptr || count > chosenCount ||
+            (count == chosenCount && connection->Id < chosenId)) {
+            chosen = socket;
+            chosenCount = count;
+            chosenId = connection->Id;
+        }
+    }
+    if (chosen != nullptr)
+        drop(chosen, QStringLiteral("closed: it sent no request, and %1 from a new address "
+                                    "needed its place")
+                         .arg(newcomer));
 }
 
 qint64 RetrievalServer::ReplyBytesHeld() const {
@@ -98,10 +139,14 @@ void RetrievalServer::accept() {
         const QHostAddress peer = socket->peerAddress();
         const QString name = QStringLiteral("%1:%2").arg(peer.toString()).arg(socket->peerPort());
         QString refusal;
+        const qint32 fromPeer = connectionsFrom(peer);
+        // A new address finds room: the oldest connection that never sent a request gives way.
+        if (static_cast<qint32>(connections_.size()) >= limits_.MaxConnections && fromPeer == 0)
+            makeRoom(name);
         if (static_cast<qint32>(connections_.size()) >= limits_.MaxConnections)
             refusal = QStringLiteral("refused: %1 connections are open, the most taken")
                           .arg(connections_.size());
-        else if (connectionsFrom(peer) >= limits_.MaxPerAddress)
+        else if (fromPeer >= limits_.MaxPerAddress)
             refusal = QStringLiteral(
                           "refused: %1 connections from this address are open, the "
                           "most taken")
@@ -114,6 +159,7 @@ void RetrievalServer::accept() {
         }
         socket->setReadBufferSize(kReadBuffer);
         auto connection = std::make_unique<Connection>();
+        connection->Id = ++lastId_;
         connection->Peer = peer;
         connection->Name = name;
         connection->Idle = new QTimer(socket);
@@ -122,24 +168,38 @@ void RetrievalServer::accept() {
         for (QTimer* timer : {connection->Idle, connection->Frame, connection->Drain})
             timer->setSingleShot(true);
         connect(connection->Idle, &QTimer::timeout, this, [this, socket] {
-            drop(socket,
-                 QStringLiteral("closed: idle for %1 s").arg(seconds(limits_.IdleTimeoutMs)));
+            const auto found = connections_.find(socket);
+            if (found != connections_.end() && !found->second->Received)
+                drop(socket, QStringLiteral("closed: no request within %1 s")
+                                 .arg(seconds(firstRequestTimeout())));
+            else
+                drop(socket,
+                     QStringLiteral("closed: idle for %1 s").arg(seconds(limits_.IdleTimeoutMs)));
         });
         connect(connection->Frame, &QTimer::timeout, this, [this, socket] {
             drop(socket, QStringLiteral("closed: a request did not arrive whole within %1 s")
                              .arg(seconds(limits_.FrameTimeoutMs)));
         });
         connect(connection->Drain, &QTimer::timeout, this, [this, socket] {
+            // A client whose next piece waits in line for the reply memory has taken all it
+            // was given: the wait is the others', not its own.
+            const auto found = connections_.find(socket);
+            if (found != connections_.end() && found->second->Waiting && unsent(socket) == 0) {
+                found->second->Drain->start(limits_.DrainTimeoutMs);
+                return;
+            }
             drop(socket, QStringLiteral("closed: the client took none of its reply for %1 s")
                              .arg(seconds(limits_.DrainTimeoutMs)));
         });
-        connection->Idle->start(limits_.IdleTimeoutMs);
+        // A connection that sends nothing holds a place that a working client could use.
+        connection->Idle->start(firstRequestTimeout());
         connections_.emplace(socket, std::move(connection));
         log(name, QStringLiteral("connected (%1 open)").arg(connections_.size()));
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
             const auto found = connections_.find(socket);
             if (found == connections_.end())
                 return;
+            found->second->Received = true;
             found->second->Idle->start(limits_.IdleTimeoutMs);
             pump(socket);
         });
@@ -175,6 +235,7 @@ void RetrievalServer::drop(QTcpSocket* socket, const QString& reason) {
     connection.Idle->stop();
     connection.Frame->stop();
     connection.Drain->stop();
+    connection.Gone->store(true);
     connections_.erase(found);
     socket->disconnect(this);
     socket->abort();
@@ -183,19 +244,49 @@ void RetrievalServer::drop(QTcpSocket* socket, const QString& reason) {
     resumeWaiting();
 }
 
-void RetrievalServer::resumeWaiting() {
-    if (ReplyBytesHeld() >= limits_.ReplyMemory)
+bool RetrievalServer::overBudget() const {
+    return ReplyBytesHeld() >= limits_.ReplyMemory;
+}
+
+void RetrievalServer::wait(Connection& connection) {
+    if (connection.Waiting)
         return;
-    for (const auto& [socket, connection] : connections_) {
-        if (!connection->Waiting)
+    connection.Waiting = true;
+    turn_.push_back(connection.Id);
+}
+
+void RetrievalServer::resumeWaiting() {
+    // Served from the loop below already: it goes on with the next in turn.
+    if (resuming_)
+        return;
+    resuming_ = true;
+    // One connection at a time, in the order they began to wait, while there is room: a file
+    // under way waits its turn like a new request, so that every client is served in turn.
+    while (!turn_.empty() && !overBudget()) {
+        const quint64 id = turn_.front();
+        turn_.pop_front();
+        const auto found = std::find_if(connections_.begin(), connections_.end(),
+                                        [id](const auto& entry) { return entry.second->Id == id; });
+        if (found == connections_.end())
             continue;
-        connection->Waiting = false;
-        QTimer::singleShot(0, this, [this, s = socket] { pump(s); });
+        QTcpSocket* socket = found->first;
+        Connection& connection = *found->second;
+        connection.Waiting = false;
+        if (connection.Stream)
+            (void)sendPieces(socket, connection);
+        else
+            pump(socket);
     }
+    resuming_ = false;
 }
 
 bool RetrievalServer::sendPieces(QTcpSocket* socket, Connection& connection) {
     while (connection.StreamLeft > 0 && unsent(socket) < kPiece) {
+        // The reply memory is spent: the next piece waits its turn with the new requests.
+        if (overBudget()) {
+            wait(connection);
+            return false;
+        }
         const QByteArray piece = connection.Stream->read(std::min(kPiece, connection.StreamLeft));
         // A file cut short under the server cannot fill the length already sent.
         if (piece.isEmpty()) {
@@ -261,9 +352,9 @@ void RetrievalServer::pump(QTcpSocket* socket) {
         socket->setReadBufferSize(kReadBuffer);
         return;
     }
-    // The reply memory is spent: the request waits until the others' replies are taken.
-    if (ReplyBytesHeld() >= limits_.ReplyMemory) {
-        connection.Waiting = true;
+    // The reply memory is spent, or others wait for it: the request waits its turn.
+    if (connection.Waiting || overBudget() || (!turn_.empty() && !resuming_)) {
+        wait(connection);
         return;
     }
     connection.Frame->stop();
@@ -273,7 +364,44 @@ void RetrievalServer::pump(QTcpSocket* socket) {
     (void)KxRegSvr::TcpFrame::SplitBody(frame.mid(kHeaderSize), command, request);
     ++connection.Requests;
     connection.Writing = true;
-    const QByteArray reply = answer(connection, command, request);
+    if (RetrievalService::Costly(command)) {
+        search(socket, connection, command, request);
+        return;
+    }
+    send(socket, connection, answer(connection, command, request));
+}
+
+void RetrievalServer::search(QTcpSocket* socket, Connection& connection, qint32 command,
+                             const QByteArray& request) {
+    // A search waiting its turn is no idle connection.
+    connection.Idle->stop();
+    pool_->Submit(connection.Peer.toString(), [this, socket, command, request, id = connection.Id,
+                                               gone = connection.Gone,
+                                               who = connection.Name](qint32 place) {
+        if (gone->load())
+            return;
+        Err::Clear();
+        KxRtxOle::Utility::ErrorClear();
+        QString detail;
+        QByteArray packet = request;
+        const QByteArray reply =
+            service_.Answer(command, packet, detail, place)
+                ? failure(who, command, detail)
+                : KxRegSvr::TcpFrame::Encode(KxRegSvr::TcpFrame::kAnswered, packet);
+        QMetaObject::invokeMethod(
+            this, [this, socket, id, reply] { deliver(socket, id, reply); }, Qt::QueuedConnection);
+    });
+}
+
+void RetrievalServer::deliver(QTcpSocket* socket, quint64 id, const QByteArray& reply) {
+    const auto found = connections_.find(socket);
+    if (found == connections_.end() || found->second->Id != id)
+        return;
+    found->second->Idle->start(limits_.IdleTimeoutMs);
+    send(socket, *found->second, reply);
+}
+
+void RetrievalServer::send(QTcpSocket* socket, Connection& connection, const QByteArray& reply) {
     if (socket->write(reply) != reply.size()) {
         drop(socket, QStringLiteral("closed: %1").arg(socket->errorString()));
         return;
@@ -304,6 +432,10 @@ QByteArray RetrievalServer::answer(Connection& connection, qint32 command,
         if (!service_.Answer(command, packet, detail))
             return KxRegSvr::TcpFrame::Encode(KxRegSvr::TcpFrame::kAnswered, packet);
     }
+    return failure(connection.Name, command, detail);
+}
+
+QByteArray RetrievalServer::failure(const QString& who, qint32 command, const QString& detail) {
     qint32 number = KxRtxOle::Utility::LastErrorNumber();
     if (number == KxRegSvr::TcpFrame::kAnswered)
         number = 20000;
@@ -311,10 +443,10 @@ QByteArray RetrievalServer::answer(Connection& connection, qint32 command,
     if (text.isEmpty())
         text = QStringLiteral("Request %1 failed.").arg(command);
     // The server's own paths and file contents stay in the operator's log.
-    log(connection.Name, QStringLiteral("request %1 failed: error %2: %3%4")
-                             .arg(command)
-                             .arg(number)
-                             .arg(text, detail.isEmpty() ? QString() : " (" + detail + ")"));
+    log(who, QStringLiteral("request %1 failed: error %2: %3%4")
+                 .arg(command)
+                 .arg(number)
+                 .arg(text, detail.isEmpty() ? QString() : " (" + detail + ")"));
     Err::Clear();
     KxRtxOle::Utility::ErrorClear();
     return KxRegSvr::TcpFrame::Encode(number, text.toUtf8());

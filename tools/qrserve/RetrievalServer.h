@@ -5,20 +5,28 @@
 #include <QObject>
 #include <QSslConfiguration>
 #include <QTcpServer>
+#include <atomic>
+#include <deque>
 #include <memory>
 #include <unordered_map>
 
 class QTcpSocket;
 class QTimer;
 class RetrievalService;
+class SearchPool;
 
 // What one client may hold of the server: the defaults suit a reading room of workstations, each
 // with one or two connections open at a time.
 struct ServerLimits {
     qint32 MaxConnections = 64;
-    qint32 MaxPerAddress = 8;
+    // Well below the total: a few machines cannot fill the server. When the total is reached, a
+    // client from an address with no connection open takes the place of the oldest connection
+    // that has sent nothing.
+    qint32 MaxPerAddress = 6;
     // A connection with nothing received or sent for this long is closed.
     qint32 IdleTimeoutMs = 120000;
+    // One that has sent nothing at all, sooner (at most the idle time-out).
+    qint32 FirstRequestTimeoutMs = 10000;
     // A request frame must arrive whole within this long of its first byte.
     qint32 FrameTimeoutMs = 15000;
     // The reply bytes that all connections together may hold unsent: while they hold more, no
@@ -27,6 +35,12 @@ struct ServerLimits {
     // A connection whose client takes none of its reply for this long is closed, so that it
     // cannot hold its share of the reply memory from the others.
     qint32 DrainTimeoutMs = 20000;
+    // Threads that run searches, off the event loop (0: as many as the machine has cores, from
+    // 2 to 8).
+    qint32 SearchThreads = 0;
+    // A search that runs longer is stopped and answered with "too costly"; below the
+    // workstations' own time-out (10 s by default), so that they hear why.
+    qint64 SearchBudgetUs = 5000000;
 };
 
 // The network side of the retrieval server: takes the frames of each connection
@@ -35,11 +49,12 @@ struct ServerLimits {
 // is not a request frame, or a request larger than a server takes, is closed.
 //
 // One request per connection is answered at a time, one per turn of the event loop, and nothing
-// more is read from a connection while its reply is unsent: a client that pipelines requests or
-// stops reading holds at most one request and one reply, and the others are served meanwhile. A
-// file goes out in pieces as the client takes them, so that a connection holds at most one
-// piece of it. Each connection opened, refused or closed and each request that failed is logged
-// on standard error, with the client's address.
+// more is read from a connection while its reply is unsent or its search runs. Searches run on a
+// pool of threads (SearchPool), fairly between addresses, never on the event loop: a client that
+// pipelines requests or stops reading holds at most one request and one reply, and the others are
+// served meanwhile. A file goes out in pieces as the client takes them, so that a connection holds
+// at most one piece of it. Each connection opened, refused or closed and each request that failed
+// is logged on standard error, with the client's address.
 class RetrievalServer final : public QObject {
     Q_OBJECT
 
@@ -65,14 +80,33 @@ private:
     void pump(QTcpSocket* socket);
     void written(QTcpSocket* socket);
     void drop(QTcpSocket* socket, const QString& reason);
+    bool overBudget() const;
+    // Puts the connection in line for the reply memory.
+    void wait(Connection& connection);
     void resumeWaiting();
+    // Hands the costly request to the pool; its reply comes back through `deliver`.
+    void search(QTcpSocket* socket, Connection& connection, qint32 command,
+                const QByteArray& request);
+    void deliver(QTcpSocket* socket, quint64 id, const QByteArray& reply);
+    // Writes the reply of the connection's request and what follows it.
+    void send(QTcpSocket* socket, Connection& connection, const QByteArray& reply);
     bool sendPieces(QTcpSocket* socket, Connection& connection);
     qint32 connectionsFrom(const QHostAddress& peer) const;
+    qint32 firstRequestTimeout() const;
+    // Closes a connection that has sent nothing, for a client of a new address.
+    void makeRoom(const QString& newcomer);
     QByteArray answer(Connection& connection, qint32 command, const QByteArray& request);
-    void log(const QString& who, const QString& text) const;
+    // The error reply of the failed request (the pending error of the calling thread), logged.
+    static QByteArray failure(const QString& who, qint32 command, const QString& detail);
+    static void log(const QString& who, const QString& text);
 
     RetrievalService& service_;
     ServerLimits limits_;
     std::unique_ptr<QTcpServer> server_;
     std::unordered_map<QTcpSocket*, std::unique_ptr<Connection>> connections_;
+    quint64 lastId_ = 0;
+    // The connections waiting for the reply memory, by id, the first to wait first.
+    std::deque<quint64> turn_;
+    bool resuming_ = false;
+    std::unique_ptr<SearchPool> pool_;
 };

@@ -2,9 +2,11 @@
 
 #include <sys/stat.h>
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QVariant>
+#include <algorithm>
 #include <functional>
 #include <limits>
 
@@ -17,11 +19,14 @@
 #include "client/database/qlcModuleBrowse.h"
 #include "client/query/QueryArgRecord.h"
 #include "client/query/QueryContext.h"
+#include "client/query/QueryIndexCache.h"
 #include "client/query/qlcModuleQueryRun.h"
+#include "client/query/qlcModuleQueryStep.h"
 #include "common/DvRtxExtra.h"
 #include "platform/rtx/Bloom.h"
 #include "platform/rtx/Constants.h"
 #include "platform/rtx/Err.h"
+#include "platform/rtx/ErrorNumbers.h"
 #include "platform/rtx/UtilityBloom.h"
 #include "platform/rtx/UtilityCodec.h"
 #include "platform/rtx/UtilityErrors.h"
@@ -41,8 +46,8 @@ constexpr qint32 kBadFileName = 52;
 constexpr qint32 kTypeMismatch = 13;
 
 // Whether the pending error was worded here, from the request alone; one passed on from the
-// readers may carry the server's paths and bytes of its files.
-bool ownText = false;
+// readers may carry the server's paths and bytes of its files. Each thread answers its own.
+thread_local bool ownText = false;
 
 bool fail(qint32 number, const QString& text) {
     ownText = true;
@@ -198,9 +203,50 @@ bool appendKey(LocalIndexReader& reader, qint32 keyNo, QByteArray& reply) {
 RetrievalService::RetrievalService(KxRegSvr::Registry& registry, QString fileRoot, QString tempDir)
     : registry_(registry), fileRoot_(std::move(fileRoot)), tempDir_(std::move(tempDir)) {}
 
-bool RetrievalService::Answer(qint32 command, QByteArray& packet, QString& detail) {
+void RetrievalService::SetSearching(qint32 places, qint64 searchBudgetUs) {
+    caches_.clear();
+    for (qint32 i = 0; i <= std::max(places, 0); ++i)
+        caches_.push_back(std::make_shared<QueryIndexCache>());
+    searchBudgetUs_ = std::max<qint64>(searchBudgetUs, 0);
+}
+
+void RetrievalService::Withhold(const QStringList& paths) {
+    withheld_.clear();
+    for (const QString& path : paths + QStringList{registry_.RegistryFile()}) {
+        const QString real = QFileInfo(path).canonicalFilePath();
+        if (!real.isEmpty())
+            withheld_.append(real);
+    }
+}
+
+bool RetrievalService::servedPath(const QString& remotePath, KxRegSvr::FolderFileStore& store,
+                                  QString& path) {
+    path = store.LocalPath(remotePath);
+    // Also through a link or another name of the same file.
+    const QString real = QFileInfo(path).canonicalFilePath();
+    if (path.isEmpty() || (!real.isEmpty() && withheld_.contains(real)))
+        return fail(kBadFileName,
+                    QStringLiteral("Bad file name: \"%1\" is no file that is served here.")
+                        .arg(remotePath));
+    return false;
+}
+
+bool RetrievalService::Costly(qint32 command) {
+    return command == QRC_QUERY || command == QRC_KEYSEEK;
+}
+
+const std::shared_ptr<QueryIndexCache>& RetrievalService::cacheOf(qint32 place) {
+    // Made on the service's own thread: no place is in use before SetSearching.
+    if (caches_.empty())
+        caches_.push_back(std::make_shared<QueryIndexCache>());
+    if (place < 0 || place >= static_cast<qint32>(caches_.size()) - 1)
+        return caches_.back();
+    return caches_[static_cast<size_t>(place)];
+}
+
+bool RetrievalService::Answer(qint32 command, QByteArray& packet, QString& detail, qint32 place) {
     const QByteArray request = packet;
-    return settle(command, request, detail, [&] { return dispatch(command, packet); });
+    return settle(command, request, detail, [&] { return dispatch(command, packet, place); });
 }
 
 bool RetrievalService::AnswerFile(const QByteArray& request, FileReply& reply, QString& detail) {
@@ -228,7 +274,8 @@ bool RetrievalService::settle(qint32 command, const QByteArray& request, QString
                     .arg(number));
 }
 
-bool RetrievalService::dispatch(qint32 command, QByteArray& packet) {
+// The one place where a request is handed to its answer.
+bool RetrievalService::dispatch(qint32 command, QByteArray& packet, qint32 place) {
     switch (command) {
         case QRC_INDEXINFO:
             return indexInfo(packet);
@@ -241,9 +288,9 @@ bool RetrievalService::dispatch(qint32 command, QByteArray& packet) {
         case QRC_RECORDREAD:
             return recordRead(packet);
         case QRC_KEYSEEK:
-            return keySeek(packet);
+            return keySeek(packet, place);
         case QRC_QUERY:
-            return query(packet);
+            return query(packet, place);
         case KxRegSvr::TcpFrame::kFileDate:
             return fileDate(packet);
         default:
@@ -418,7 +465,7 @@ bool RetrievalService::recordRead(QByteArray& packet) {
     return false;
 }
 
-bool RetrievalService::keySeek(QByteArray& packet) {
+bool RetrievalService::keySeek(QByteArray& packet, qint32 place) {
     Request request(packet, QRC_KEYSEEK);
     QString dbName;
     QString browseName;
@@ -432,12 +479,14 @@ bool RetrievalService::keySeek(QByteArray& packet) {
     qlcContext context;
     context.Registry = &registry_;
     context.TempDir = tempDir_;
-    qlcBrowse browse;
-    if (qlcModule::BrowseOpen(context, browseName, 0, browse, {}, dbName) != 0)
+    // The index stays open for the next seek or search of this place.
+    QueryIndexCache& cache = *cacheOf(place);
+    const QueryIndexCache::Search scope(&cache);
+    const std::shared_ptr<qlcBrowse> browse = cache.Browse(context, browseName, dbName);
+    if (!browse)
         return passOn();
     // The client adjusts the answer to its own list: the search's result before adjustment.
-    const qint32 found = qlcModule::BrowseSeek(context, browse, text, flags, dbName, mode, true);
-    (void)qlcModule::BrowseClose(browse);
+    const qint32 found = qlcModule::BrowseSeek(context, *browse, text, flags, dbName, mode, true);
     if (found == KxRtxOle::Constants::ErrorValue)
         return passOn();
     QByteArray reply;
@@ -447,7 +496,7 @@ bool RetrievalService::keySeek(QByteArray& packet) {
     return false;
 }
 
-bool RetrievalService::query(QByteArray& packet) {
+bool RetrievalService::query(QByteArray& packet, qint32 place) {
     Request request(packet, QRC_QUERY);
     QString dbName;
     QString queryName;
@@ -464,9 +513,18 @@ bool RetrievalService::query(QByteArray& packet) {
     QueryContext context;
     context.Catalog.Registry = &registry_;
     context.Catalog.TempDir = tempDir_;
+    // Opening an index costs many times a search over it: the place keeps them open.
+    context.IndexCache = cacheOf(place);
+    if (searchBudgetUs_ > 0)
+        context.StopAt.setPreciseRemainingTime(0, searchBudgetUs_ * 1000);
     KxRtxOle::Bloom result;
     const qint32 hits = qlcModule::QueryRun(context, queryName, args, result, dbName, nullptr, 0);
-    if (hits == -1)
+    if (hits == qlcModule::QueryCancelled)
+        return fail(kErrSearchTooCostly,
+                    QStringLiteral("The search is too costly: it ran longer than %1 s. Search "
+                                   "with fewer or longer words.")
+                        .arg(QString::number(static_cast<double>(searchBudgetUs_) / 1e6, 'g', 3)));
+    if (hits < 0)
         return passOn();
     QByteArray rows;
     QByteArray setText;
@@ -488,7 +546,10 @@ bool RetrievalService::fileDate(QByteArray& packet) {
     if (fileRoot_.isEmpty())
         return fail(20000, QStringLiteral("No configuration files are served here."));
     KxRegSvr::FolderFileStore store(fileRoot_);
+    QString path;
     QDateTime date;
+    if (servedPath(remotePath, store, path))
+        return true;
     if (store.FileDate(remotePath, date))
         return libraryError();
     QByteArray reply;
@@ -506,10 +567,13 @@ bool RetrievalService::fileGet(const QByteArray& packet, FileReply& reply) {
     if (fileRoot_.isEmpty())
         return fail(20000, QStringLiteral("No configuration files are served here."));
     KxRegSvr::FolderFileStore store(fileRoot_);
+    QString path;
     QDateTime date;
+    if (servedPath(remotePath, store, path))
+        return true;
     if (store.FileDate(remotePath, date))
         return libraryError();
-    auto file = std::make_unique<QFile>(store.LocalPath(remotePath));
+    auto file = std::make_unique<QFile>(path);
     // Room for the date and the packet's type and length bytes.
     constexpr qint64 kMost = KxRegSvr::TcpFrame::kMaxReplyBody - 1024;
     if (file->size() > kMost)

@@ -3,13 +3,17 @@
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 class LocalIndexReader;
+class QueryIndexCache;
 namespace KxRegSvr {
 class Database;
+class FolderFileStore;
 class Registry;
 }  // namespace KxRegSvr
 
@@ -18,6 +22,11 @@ class Registry;
 // client's own local read would give, and the dates and contents of the remote configuration
 // files under one folder. Peers name files by paths of their own: only the last part of such a
 // path is used, inside the database's folder or the files folder.
+//
+// The costly requests (searches and key seeks) may be answered on other threads than the
+// server's: each such thread has a place of its own (its number, from 0), where the indexes it
+// searched stay open between its searches. Every other request is answered on the thread that
+// made the service.
 class RetrievalService final {
 public:
     // `registry` is a logged-on session whose databases are local; `fileRoot` the folder of the
@@ -27,11 +36,26 @@ public:
     RetrievalService(const RetrievalService&) = delete;
     RetrievalService& operator=(const RetrievalService&) = delete;
 
+    // `places` threads answer the costly requests (places 0 to places - 1); a search that runs
+    // longer than `searchBudgetUs` microseconds (0: no bound) is stopped and answered with error
+    // kErrSearchTooCostly. Called before the first request.
+    void SetSearching(qint32 places, qint64 searchBudgetUs);
+
+    // Files the server uses itself (its INI file, the key file, its TLS key): never served,
+    // wherever they lie; the session's registry file is withheld as well.
+    void Withhold(const QStringList& paths);
+
+    // Whether request `command` may cost far more than a read: such requests go to the places.
+    static bool Costly(qint32 command);
+
     // Answers `command` with the request in `packet`; the reply replaces it. True on failure,
-    // with the reason as the pending error, worded from the request alone; what the server met
-    // (its paths, bytes of its files) goes to `detail`, for the server's own log.
-    // Every request but the transfer of a file.
-    [[nodiscard]] bool Answer(qint32 command, QByteArray& packet, QString& detail);
+    // with the reason as the pending error (of the calling thread), worded from the request
+    // alone; what the server met (its paths, bytes of its files) goes to `detail`, for the
+    // server's own log. Every request but the transfer of a file. A costly request names the
+    // place it runs in (`place`, each place used by one thread at a time); -1 is the service's
+    // own thread.
+    [[nodiscard]] bool Answer(qint32 command, QByteArray& packet, QString& detail,
+                              qint32 place = -1);
 
     // The transfer of a file, sent in pieces: the reply's packet is `Head` followed by the
     // `Size` bytes that `File` (open) holds.
@@ -44,7 +68,9 @@ public:
     [[nodiscard]] bool AnswerFile(const QByteArray& request, FileReply& reply, QString& detail);
 
 private:
-    bool dispatch(qint32 command, QByteArray& packet);
+    bool dispatch(qint32 command, QByteArray& packet, qint32 place);
+    // The open indexes of place `place` (-1: the service's own thread).
+    const std::shared_ptr<QueryIndexCache>& cacheOf(qint32 place);
     bool database(const QString& name, KxRegSvr::Database*& found);
     // The index file `path` open for reading: kept open between requests while the file stays
     // the same one.
@@ -54,10 +80,13 @@ private:
     bool keyLoadCache(QByteArray& packet);
     bool tidsLoad(QByteArray& packet);
     bool recordRead(QByteArray& packet);
-    bool keySeek(QByteArray& packet);
-    bool query(QByteArray& packet);
+    bool keySeek(QByteArray& packet, qint32 place);
+    bool query(QByteArray& packet, qint32 place);
     bool fileDate(QByteArray& packet);
     bool fileGet(const QByteArray& packet, FileReply& reply);
+    // The served file that `remotePath` names: its path in the files folder, or failure for a
+    // path that leaves it or names a file the server keeps to itself.
+    bool servedPath(const QString& remotePath, KxRegSvr::FolderFileStore& store, QString& path);
     // Runs `work`; a failure the readers worded is reworded from the request alone.
     bool settle(qint32 command, const QByteArray& request, QString& detail,
                 const std::function<bool()>& work);
@@ -73,4 +102,8 @@ private:
     QString fileRoot_;
     QString tempDir_;
     std::map<QString, OpenIndex> readers_;
+    // By place, the service's own thread's last.
+    std::vector<std::shared_ptr<QueryIndexCache>> caches_;
+    qint64 searchBudgetUs_ = 0;
+    QStringList withheld_;  // real paths
 };

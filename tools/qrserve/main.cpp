@@ -3,12 +3,18 @@
 // workstations' retrieval requests over TCP; the remote configuration files come from a folder.
 //
 //   qrserve --ini server.ini [--files DIR] [--bind 127.0.0.1] [--key-file FILE]
-//           [--max-connections 64] [--max-per-address 8] [--idle-timeout 120]
-//           [--frame-timeout 15] [--reply-memory 256] [--drain-timeout 20] PORT
+//           [--max-connections 64] [--max-per-address 6] [--idle-timeout 120]
+//           [--first-request-timeout 10]
+//           [--frame-timeout 15] [--reply-memory 256] [--drain-timeout 20]
+//           [--search-threads N] [--search-time 5] PORT
 //
 // PORT 0 takes any free port. Once listening it prints "qrserve: listening on ADDRESS:PORT"
 // (with " (TLS)" when the INI file's section "QRSERVE" names a certificate). Connections and
 // failed requests are logged on standard error. See docs/remote.md.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -16,10 +22,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
+#include <QSocketNotifier>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QSslKey>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/rtx/IniStore.h"
@@ -41,7 +49,7 @@ int refuse(const QString& text) {
 // the chain after it) and "PrivateKey" (PEM, unencrypted) make the server speak TLS only;
 // "ClientCertificates" (PEM) names the authorities whose certificates the workstations must
 // show. No certificate: plain TCP. True on failure, the reason in `error`.
-bool tlsFromIni(const QString& iniFile, QSslConfiguration& tls, QString& error) {
+bool tlsFromIni(const QString& iniFile, QSslConfiguration& tls, QString& keyPath, QString& error) {
     const KxRtxOle::IniStore store(iniFile);
     const auto setting = [&store](const char* key) {
         return KxRtxOle::Utility::GetSetting(QStringLiteral("QRSERVE"), QLatin1String(key), {},
@@ -50,6 +58,7 @@ bool tlsFromIni(const QString& iniFile, QSslConfiguration& tls, QString& error) 
     };
     const QString certificate = setting("Certificate");
     const QString privateKey = setting("PrivateKey");
+    keyPath = privateKey;
     const QString clients = setting("ClientCertificates");
     if (certificate.isEmpty() && privateKey.isEmpty() && clients.isEmpty())
         return false;
@@ -102,6 +111,33 @@ bool tlsFromIni(const QString& iniFile, QSslConfiguration& tls, QString& error) 
     return false;
 }
 
+// SIGTERM and SIGINT end the event loop, so that the server ends as after a quit: its temporary
+// folder removed, its session logged off. The handler only writes a byte to a pipe.
+int signalPipe[2] = {-1, -1};
+
+void onSignal(int) {
+    const char byte = 1;
+    (void)!::write(signalPipe[1], &byte, 1);
+}
+
+bool quitOnSignals(QCoreApplication& app) {
+    if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return true;
+    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [] {
+        char byte = 0;
+        while (::read(signalPipe[0], &byte, 1) > 0) {
+        }
+        QCoreApplication::quit();
+    });
+    struct sigaction action {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    return ::sigaction(SIGTERM, &action, nullptr) != 0 ||
+           ::sigaction(SIGINT, &action, nullptr) != 0;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -144,6 +180,12 @@ int main(int argc, char* argv[]) {
                        "(default %1).")
             .arg(defaults.IdleTimeoutMs / 1000),
         QStringLiteral("seconds"), QString::number(defaults.IdleTimeoutMs / 1000));
+    const QCommandLineOption firstRequestTimeout(
+        QStringLiteral("first-request-timeout"),
+        QStringLiteral("Seconds a new connection may send nothing before it is closed (default "
+                       "%1, at most the idle time-out).")
+            .arg(defaults.FirstRequestTimeoutMs / 1000),
+        QStringLiteral("seconds"), QString::number(defaults.FirstRequestTimeoutMs / 1000));
     const QCommandLineOption frameTimeout(
         QStringLiteral("frame-timeout"),
         QStringLiteral("Seconds a request may take to arrive whole once begun (default %1).")
@@ -161,8 +203,20 @@ int main(int argc, char* argv[]) {
                        "closed (default %1).")
             .arg(defaults.DrainTimeoutMs / 1000),
         QStringLiteral("seconds"), QString::number(defaults.DrainTimeoutMs / 1000));
+    const QCommandLineOption searchThreads(
+        QStringLiteral("search-threads"),
+        QStringLiteral("Threads that run searches (default: the machine's cores, 2 to 8; "
+                       "SearchThreads of section QRSERVE)."),
+        QStringLiteral("count"));
+    const QCommandLineOption searchTime(
+        QStringLiteral("search-time"),
+        QStringLiteral("Seconds a search may run before it is answered as too costly (default "
+                       "%1; SearchTime of section QRSERVE).")
+            .arg(static_cast<double>(defaults.SearchBudgetUs) / 1e6),
+        QStringLiteral("seconds"));
     parser.addOptions({ini, files, bind, keyFile, maxConnections, maxPerAddress, idleTimeout,
-                       frameTimeout, replyMemory, drainTimeout});
+                       firstRequestTimeout, frameTimeout, replyMemory, drainTimeout, searchThreads,
+                       searchTime});
     parser.addPositionalArgument(QStringLiteral("port"),
                                  QStringLiteral("TCP port, 0 for any free one."));
     parser.process(app);
@@ -187,11 +241,13 @@ int main(int argc, char* argv[]) {
     limits.MaxConnections = limit(maxConnections, 100000);
     limits.MaxPerAddress = limit(maxPerAddress, 100000);
     limits.IdleTimeoutMs = limit(idleTimeout, 86400) * 1000;
+    limits.FirstRequestTimeoutMs = limit(firstRequestTimeout, 86400) * 1000;
     limits.FrameTimeoutMs = limit(frameTimeout, 86400) * 1000;
     limits.ReplyMemory = qint64{limit(replyMemory, 1 << 20)} << 20;
     limits.DrainTimeoutMs = limit(drainTimeout, 86400) * 1000;
     if (limits.MaxConnections == 0 || limits.MaxPerAddress == 0 || limits.IdleTimeoutMs == 0 ||
-        limits.FrameTimeoutMs == 0 || limits.ReplyMemory == 0 || limits.DrainTimeoutMs == 0)
+        limits.FirstRequestTimeoutMs == 0 || limits.FrameTimeoutMs == 0 ||
+        limits.ReplyMemory == 0 || limits.DrainTimeoutMs == 0)
         return refuse(
             QStringLiteral("the connection limits and time-outs are whole numbers from "
                            "1 (see --help)."));
@@ -201,11 +257,65 @@ int main(int argc, char* argv[]) {
     // The INI file is a path as the shell gives it, relative to the working folder; the
     // program's own rule (a bare name lies in the configuration folder) is for the program.
     const QString iniFile = QFileInfo(parser.value(ini)).absoluteFilePath();
+    if (!QFileInfo(iniFile).isFile())
+        return refuse(QStringLiteral("the INI file \"%1\" (--ini) %2.")
+                          .arg(iniFile, QFileInfo::exists(iniFile)
+                                            ? QStringLiteral("is not a file")
+                                            : QStringLiteral("does not exist")));
+    // The search settings: the command line's, else the INI file's, else the defaults.
+    const KxRtxOle::IniStore iniStore(iniFile);
+    const auto searchSetting = [&](const QCommandLineOption& option, const char* key) {
+        return parser.isSet(option)
+                   ? parser.value(option)
+                   : KxRtxOle::Utility::GetSetting(QStringLiteral("QRSERVE"), QLatin1String(key),
+                                                   {}, iniStore)
+                         .trimmed();
+    };
+    const QString threadsText = searchSetting(searchThreads, "SearchThreads");
+    if (!threadsText.isEmpty()) {
+        bool valid = false;
+        limits.SearchThreads = threadsText.toInt(&valid);
+        if (!valid || limits.SearchThreads < 1 || limits.SearchThreads > 256)
+            return refuse(QStringLiteral("the search threads are a whole number from 1 to 256, "
+                                         "not \"%1\".")
+                              .arg(threadsText));
+    }
+    const QString timeText = searchSetting(searchTime, "SearchTime");
+    if (!timeText.isEmpty()) {
+        bool valid = false;
+        const double seconds = timeText.toDouble(&valid);
+        if (!valid || seconds < 0.000001 || seconds > 86400)
+            return refuse(QStringLiteral("the search time is a number of seconds from 0.000001 "
+                                         "to 86400, not \"%1\".")
+                              .arg(timeText));
+        limits.SearchBudgetUs = std::max<qint64>(1, static_cast<qint64>(seconds * 1e6));
+    }
     QSslConfiguration tls;
     QString tlsError;
-    if (tlsFromIni(iniFile, tls, tlsError))
+    QString tlsKeyFile;
+    if (tlsFromIni(iniFile, tls, tlsKeyFile, tlsError))
         return refuse(tlsError);
 
+    // A folder that is not there fails every request later: the server does not start on it.
+    const QString fileRoot =
+        parser.isSet(files) ? QDir(parser.value(files)).absolutePath() : QString();
+    if (parser.isSet(files) && !QFileInfo(fileRoot).isDir())
+        return refuse(QStringLiteral("the files folder \"%1\" (--files) %2.")
+                          .arg(fileRoot, QFileInfo::exists(fileRoot)
+                                             ? QStringLiteral("is not a folder")
+                                             : QStringLiteral("does not exist")));
+    const QString dataDir = KxRtxOle::Utility::GetSetting(QStringLiteral("QREGISTRY"),
+                                                          QStringLiteral("DataDir"), {}, iniStore)
+                                .trimmed();
+    if (!dataDir.isEmpty() && !QFileInfo(dataDir).isDir())
+        return refuse(QStringLiteral("the data folder \"%1\" (DataDir of section QREGISTRY in "
+                                     "%2) %3.")
+                          .arg(dataDir, iniFile,
+                               QFileInfo::exists(dataDir) ? QStringLiteral("is not a folder")
+                                                          : QStringLiteral("does not exist")));
+
+    if (quitOnSignals(app))
+        return refuse(QStringLiteral("the signals that end the server cannot be caught."));
     QTemporaryDir temp;
     if (!temp.isValid())
         return refuse(QStringLiteral("no temporary folder: %1").arg(temp.errorString()));
@@ -218,9 +328,9 @@ int main(int argc, char* argv[]) {
                               QStringLiteral("/ALONE")))
         return refuse(KxRtxOle::Utility::LastErrorDescription());
 
-    const QString fileRoot =
-        parser.isSet(files) ? QDir(parser.value(files)).absolutePath() : QString();
     RetrievalService service(registry, fileRoot, temp.path());
+    // What the server reads itself is never handed out, whatever the layout of the folders.
+    service.Withhold({iniFile, KxRtxOle::Utility::CredentialKeyFile(), tlsKeyFile});
     RetrievalServer server(service, limits);
     QString error;
     if (server.Listen(address, static_cast<quint16>(port), error, tls))

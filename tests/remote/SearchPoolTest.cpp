@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tools/qrserve/SearchPool.h"
+
+namespace {
+
+// A gate that jobs wait at until the test opens it, and the order in which jobs ran.
+class Gate final {
+public:
+    void Wait() {
+        std::unique_lock<std::mutex> hold(mutex_);
+        open_.wait(hold, [this] { return opened_; });
+    }
+    void Open() {
+        {
+            const std::lock_guard<std::mutex> hold(mutex_);
+            opened_ = true;
+        }
+        open_.notify_all();
+    }
+    void Ran(const std::string& name) {
+        const std::lock_guard<std::mutex> hold(mutex_);
+        order_.push_back(name);
+        ran_.notify_all();
+    }
+    // Waits (bounded) until `count` jobs ran; the order they ran in.
+    std::vector<std::string> After(size_t count) {
+        std::unique_lock<std::mutex> hold(mutex_);
+        ran_.wait_for(hold, std::chrono::seconds(30), [&] { return order_.size() >= count; });
+        return order_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable open_;
+    std::condition_variable ran_;
+    bool opened_ = false;
+    std::vector<std::string> order_;
+};
+
+TEST(SearchPoolTest, OneClientsQueueDoesNotGoBeforeAnothersSearch) {
+    SearchPool pool(1);
+    Gate gate;
+    // The one thread is held while the queues fill.
+    pool.Submit("hold", [&](qint32) {
+        gate.Wait();
+        gate.Ran("hold");
+    });
+    for (int i = 0; i < 5; ++i)
+        pool.Submit("heavy", [&, i](qint32) { gate.Ran("heavy" + std::to_string(i)); });
+    pool.Submit("small", [&](qint32) { gate.Ran("small"); });
+    gate.Open();
+    const std::vector<std::string> order = gate.After(7);
+    ASSERT_EQ(order.size(), 7u);
+    // The small client's one search runs after one of the heavy client's, not after all five.
+    EXPECT_EQ(order[1], "heavy0");
+    EXPECT_EQ(order[2], "small");
+}
+
+TEST(SearchPoolTest, AClientNeverHoldsEveryThread) {
+    SearchPool pool(3);
+    Gate gate;
+    // The heavy client's searches hold their threads until the gate opens: two of three.
+    for (int i = 0; i < 6; ++i)
+        pool.Submit("heavy", [&](qint32) {
+            gate.Wait();
+            gate.Ran("heavy");
+        });
+    Gate other;
+    pool.Submit("small", [&](qint32) { other.Ran("small"); });
+    EXPECT_EQ(other.After(1), std::vector<std::string>{"small"});
+    gate.Open();
+    EXPECT_EQ(gate.After(6).size(), 6u);
+}
+
+TEST(SearchPoolTest, EachThreadRunsInAPlaceOfItsOwn) {
+    std::mutex mutex;
+    std::vector<qint32> busy(4, 0);
+    bool shared = false;
+    Gate done;
+    {
+        SearchPool pool(4);
+        for (int i = 0; i < 200; ++i)
+            pool.Submit("client" + QString::number(i % 7), [&](qint32 place) {
+                {
+                    const std::lock_guard<std::mutex> hold(mutex);
+                    if (place < 0 || place >= 4 || busy[static_cast<size_t>(place)]++ > 0)
+                        shared = true;
+                }
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+                {
+                    const std::lock_guard<std::mutex> hold(mutex);
+                    --busy[static_cast<size_t>(place)];
+                }
+                done.Ran("job");
+            });
+        EXPECT_EQ(done.After(200).size(), 200u);
+    }
+    EXPECT_FALSE(shared);
+}
+
+}  // namespace
