@@ -516,7 +516,8 @@ TEST_F(QueryRunRemoteTest, TheServerRunsTheRowsAndItsReplyComesBack) {
     EXPECT_EQ(args[1].ListIndex, 4);
     EXPECT_EQ(members(result_), (Numbers{2, 25, 30}));
     EXPECT_EQ(result_.Size(), 30);
-    EXPECT_FALSE(transport_->IsConnected());
+    // The session keeps its one connection for the requests that follow.
+    EXPECT_TRUE(transport_->IsConnected());
     EXPECT_EQ(debug_, QStringList{"QRUN:SIMPLE::::0"});
 }
 
@@ -560,7 +561,8 @@ TEST_F(QueryRunRemoteTest, AFailedExchangeOrADamagedReplyFails) {
     reply_ = cut;
     EXPECT_EQ(run(args), -1);
     EXPECT_EQ(KxRtxOle::Utility::LastErrorSource(), "qlcModule.QueryRun");
-    EXPECT_FALSE(transport_->IsConnected());
+    // A whole frame with damaged contents leaves the stream in step: the connection stays.
+    EXPECT_TRUE(transport_->IsConnected());
 }
 
 }  // namespace

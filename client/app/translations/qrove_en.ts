@@ -127,17 +127,6 @@
     </message>
 </context>
 <context>
-    <name>PrintFrmView</name>
-    <message>
-        <source>Salva</source>
-        <translation>Save</translation>
-    </message>
-    <message>
-        <source>Tutti i file (*)</source>
-        <translation>All files (*)</translation>
-    </message>
-</context>
-<context>
     <name>SetSaveFrm</name>
     <message>
         <source>Import di un filtro da file</source>
