@@ -118,7 +118,7 @@ bool MainFrm::ConfigureMenu(const QString& Name) {
         DvRtxExtra::ErrorRecord(source);
         return true;
     }
-    return ConfigurePageView(**def, (*def)->Tips, source, true);
+    return ConfigurePageView(**def, (*def)->Tips, source, false);
 }
 
 bool MainFrm::ConfigureHelp(const QString& Name) {
@@ -133,7 +133,7 @@ bool MainFrm::ConfigureHelp(const QString& Name) {
         DvRtxExtra::ErrorRecord(source);
         return true;
     }
-    return ConfigurePageView(**def, (*def)->Tips, source, true);
+    return ConfigurePageView(**def, (*def)->Tips, source, false);
 }
 
 bool MainFrm::ConfigureRecord(const ActionRecord& Rec) {

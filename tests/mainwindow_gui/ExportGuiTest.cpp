@@ -556,7 +556,10 @@ TEST_F(ExportGuiTest, WithoutAPrinterTheWizardOffersOnlyAFile) {
     EXPECT_FALSE(captions.contains(QStringLiteral("Stampante")))
         << captions.join(u'|').toStdString();
     EXPECT_TRUE(QFile::exists(out.filePath(QStringLiteral("solo.htm"))));
-    EXPECT_TRUE(boxes().isEmpty()) << boxes().join(u'|').toStdString();
+    // The one box: where the page went.
+    ASSERT_EQ(boxes().size(), 1) << boxes().join(u'|').toStdString();
+    EXPECT_TRUE(boxes().first().contains(out.filePath(QStringLiteral("solo.htm"))))
+        << boxes().first().toStdString();
 }
 
 TEST_F(ExportGuiTest, TheIdleEndClosesTheWizardAndBringsTheFirstPageBack) {

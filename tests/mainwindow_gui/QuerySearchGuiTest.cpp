@@ -293,27 +293,24 @@ TEST_F(QuerySearchGuiTest, AFrameOfTheSearchPageCannotRunTheSearch) {
     EXPECT_TRUE(shown.isEmpty()) << shown.join(u'|').toStdString();
 }
 
-// The result page of a search without hits: every value under its heading.
+// The result page of a search without hits: each condition in words, one line each, with its
+// count; no comparison or truncation codes.
 TEST_F(QuerySearchGuiTest, TheZeroHitResultTableIsAligned) {
     ASSERT_NO_FATAL_FAILURE(Type("FV01", QStringLiteral("Zzyzx")));
     ASSERT_NO_FATAL_FAILURE(Type("FV02", QStringLiteral("Calvino")));
     EXPECT_EQ(Search().HitCount, 0);
-    // Each row has the heading's cells; a cell with text has a heading with text, and sits on
-    // the same side of its column as the heading.
-    EXPECT_EQ(Page(QStringLiteral(
-                  "(function(){var t=document.querySelector('table.list');"
-                  "var h=Array.prototype.map.call(t.rows[0].cells,function(c){"
-                  "return c.textContent.trim();});var out=[];"
-                  "for(var i=1;i<t.rows.length;++i){var r=t.rows[i];"
-                  "if(r.cells.length!==h.length){out.push('row '+i+': '+r.cells.length);continue;}"
-                  "for(var k=0;k<h.length;++k){var v=r.cells[k].textContent.trim();"
-                  "if(v&&!h[k])out.push('row '+i+' cell '+k+': '+v);"
-                  "var side=function(e){var x=getComputedStyle(e).textAlign;"
-                  "return x==='start'?'left':x==='end'?'right':x;};"
-                  "var a=side(t.rows[0].cells[k]),b=side(r.cells[k]);"
-                  "if(v&&a!==b)out.push('column '+k+': '+a+'/'+b);}}"
-                  "return String(t.rows.length-1)+(out.length?': '+out.join('; '):'');})()")),
-              u"2");
+    const QString conditions = Page(QStringLiteral(
+        "(function(){var l=document.querySelectorAll('ul.conditions li');"
+        "return Array.prototype.map.call(l,function(e){return e.innerText.trim();})"
+        ".join('|');})()"));
+    const QStringList lines = conditions.split(u'|');
+    ASSERT_EQ(lines.size(), 2) << conditions.toStdString();
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("Zzyzx"))) << conditions.toStdString();
+    EXPECT_TRUE(lines[1].contains(QStringLiteral("Calvino"))) << conditions.toStdString();
+    for (const QString& line : lines) {
+        EXPECT_FALSE(line.contains(u'=') || line.contains(u'*')) << line.toStdString();
+        EXPECT_TRUE(line.contains(QStringLiteral("notizie"))) << line.toStdString();
+    }
     const QString folder = QStringLiteral(QR_DEMO_RUN_DIR);
     QDir().mkpath(folder);
     EXPECT_TRUE(view->grab().save(folder + QStringLiteral("/query-zero-hits.png"), "PNG"));
