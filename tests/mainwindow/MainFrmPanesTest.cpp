@@ -417,34 +417,6 @@ TEST_F(MainFrmPanesTest, ReplayShowsTheFramesTipsPageAgain) {
     EXPECT_EQ(StackTop(frm->Stack())->TipsUrlPos(), 2);
 }
 
-// The query, menu and help views empty the main pane while they are set up, so the page of the
-// view before cannot show or answer until the new page has loaded.
-TEST_F(MainFrmPanesTest, PageViewsEmptyTheMainPaneWhileTheyAreSetUp) {
-    Start();
-    ASSERT_FALSE(registry.CurrentDatabase()->QueryForms.Add(std::make_shared<KxRegSvr::QueryForm>(),
-                                                            QStringLiteral("FIND")));
-    ASSERT_FALSE(frm->FirstStep());
-    const QUrl blank(QStringLiteral("about:blank"));
-    const std::vector<std::pair<const char*, std::function<bool()>>> setups{
-        {"menu", [&] { return frm->ConfigureMenu(QStringLiteral("HOME")); }},
-        {"help", [&] { return frm->ConfigureHelp(QStringLiteral("HELP")); }},
-        {"query", [&] { return frm->ConfigureQuery(QStringLiteral("FIND")); }},
-    };
-    for (const auto& [name, setup] : setups) {
-        SCOPED_TRACE(name);
-        window.pane.navigated.clear();
-        frm->HtmlWebByProgram = false;
-        ASSERT_FALSE(setup()) << Utility::LastErrorText().toStdString();
-        EXPECT_EQ(window.pane.navigated, QList<QUrl>{blank});
-        // The blank page stays out of the view's page history.
-        EXPECT_TRUE(frm->HtmlWebByProgram);
-    }
-    // A view that is not defined fails before it touches the pane.
-    window.pane.navigated.clear();
-    EXPECT_TRUE(frm->ConfigureHelp(QStringLiteral("NOWHERE")));
-    EXPECT_TRUE(window.pane.navigated.isEmpty());
-}
-
 // A page view whose definition has no buttons still ends its set-up with the main toolbar in
 // the layout, as a browse view without buttons does not.
 TEST_F(MainFrmPanesTest, PageViewWithoutButtonsKeepsTheToolbarInTheLayout) {

@@ -208,9 +208,12 @@ TEST_F(RecordViewGuiTest, DemoRecordPagingFormatSelectionAndLinks) {
             WaitFor([] { return false; }, 50);
     }
     ASSERT_TRUE(back);
-    EXPECT_TRUE(PageValue(view, QStringLiteral("document.body.innerText"))
-                    .toString()
-                    .contains(QStringLiteral("I coralli")));
+    // The page's text, once the engine has laid it out.
+    EXPECT_TRUE(WaitFor([&] {
+        return PageValue(view, QStringLiteral("document.body.innerText"))
+            .toString()
+            .contains(QStringLiteral("I coralli"));
+    }));
     EXPECT_TRUE(closes.isEmpty());
     KxRtxOle::Utility::SetMessageBoxHandler({});
 }

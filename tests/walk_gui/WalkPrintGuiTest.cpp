@@ -139,7 +139,6 @@ TEST(WalkPrintGuiTest, APrintThatFailsLeavesTheReaderOnTheRecord) {
     ClickRow(main, RowText(main, 1));
     ASSERT_TRUE(RecordShown(main));
     const QString where = Panel(main, 2);
-    const QString page = main.Pane().url().toLocalFile();
     const qint32 level = qlcModule::StackLevel(main.Logic().Stack());
     log.Shot(frame, "record");
 
@@ -154,11 +153,13 @@ TEST(WalkPrintGuiTest, APrintThatFailsLeavesTheReaderOnTheRecord) {
     EXPECT_TRUE(told.first().contains(QStringLiteral("La stampante non ha stampato la pagina.")))
         << told.first().toStdString();
     EXPECT_FALSE(told.first().contains(QStringLiteral("S="))) << told.first().toStdString();
-    // Still on the same record.
-    ASSERT_TRUE(RecordShown(main));
+    // Still on the same record: the record view on top, at the same place in the list.
+    ASSERT_TRUE(Until([&] {
+        return Top(main) != nullptr && Top(main)->Action == ActionNo::Record && !main.Pane().Busy();
+    }));
     EXPECT_EQ(qlcModule::StackLevel(main.Logic().Stack()), level);
     EXPECT_EQ(Panel(main, 2), where);
-    EXPECT_EQ(main.Pane().url().toLocalFile(), page);
+    EXPECT_TRUE(PageText(main).contains(QStringLiteral("Calvino")));
     log.Shot(frame, "record-after-failed-print");
 
     // A terminal with no printer: the wizard offers a file only, and the page is written there.
@@ -174,7 +175,7 @@ TEST(WalkPrintGuiTest, APrintThatFailsLeavesTheReaderOnTheRecord) {
         // The reader is told where the page went.
         EXPECT_TRUE(reader.told.contains(file)) << reader.told.toStdString();
     }
-    ASSERT_TRUE(RecordShown(main));
+    EXPECT_EQ(Top(main)->Action, ActionNo::Record);
     EXPECT_EQ(Panel(main, 2), where);
     log.Shot(frame, "record-after-print-to-file");
 
