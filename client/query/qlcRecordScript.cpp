@@ -6,7 +6,7 @@
 
 namespace {
 
-using P = qlcRecord;
+using Rec = qlcRecord;
 namespace Prop = ScriptProperty;
 using KxRtxOle::Utility::FromCp1252;
 using KxRtxOle::Utility::ToCp1252;
@@ -33,33 +33,33 @@ ScriptMembers<qlcRecord>::Member Field(const char* kinds, Get get, Set set) {
 
 bool qlcRecordScript::Invoke(ScriptCall& call) {
     static const ScriptMembers<qlcRecord> members{
-        {"BackupFile", Prop::ReadOnly(&P::BackupFile)},
-        {"CookField", Prop::ReadWrite(&P::CookField)},
-        {"DbiHndl", Prop::ReadOnly(&P::DbiHndl)},
-        {"DbrHndl", Prop::ReadOnly(&P::DbrHndl)},
-        {"FieldsFile", Prop::ReadWrite(&P::FieldsFile)},
-        {"FontName", Prop::ReadWrite(&P::FontName)},
-        {"Format", Prop::ReadWrite(&P::Format)},
-        {"FrameFile", Prop::ReadOnly(&P::FrameFile)},
-        {"HasFrame", Prop::ReadOnly(&P::HasFrame)},
+        {"BackupFile", Prop::ReadOnly(&Rec::BackupFile)},
+        {"CookField", Prop::ReadWrite(&Rec::CookField)},
+        {"DbiHndl", Prop::ReadOnly(&Rec::DbiHndl)},
+        {"DbrHndl", Prop::ReadOnly(&Rec::DbrHndl)},
+        {"FieldsFile", Prop::ReadWrite(&Rec::FieldsFile)},
+        {"FontName", Prop::ReadWrite(&Rec::FontName)},
+        {"Format", Prop::ReadWrite(&Rec::Format)},
+        {"FrameFile", Prop::ReadOnly(&Rec::FrameFile)},
+        {"HasFrame", Prop::ReadOnly(&Rec::HasFrame)},
         {"HtmlLoan", "", [](P& r, ScriptCall& c) { c.Result = FromCp1252(r.HtmlLoan); }},
         {"HtmlTemplate", "", [](P& r, ScriptCall& c) { c.Result = FromCp1252(r.HtmlTemplate); }},
-        {"LoanFile", Prop::ReadOnly(&P::LoanFile)},
-        {"LoanVisible", Prop::ReadOnly(&P::LoanVisible)},
-        {"Name", Prop::ReadOnly(&P::Name)},
+        {"LoanFile", Prop::ReadOnly(&Rec::LoanFile)},
+        {"LoanVisible", Prop::ReadOnly(&Rec::LoanVisible)},
+        {"Name", Prop::ReadOnly(&Rec::Name)},
         {"RecordBuffer", "", [](P& r, ScriptCall& c) { c.Result = FromCp1252(r.RecordBuffer); }},
-        {"RecordFile", Prop::ReadOnly(&P::RecordFile)},
-        {"RecordCount", Prop::ReadOnly(&P::RecordCount)},
-        {"RecordNum", Prop::ReadOnly(&P::RecordNum)},
-        {"Records", Prop::ReadOnly(&P::Records)},
-        {"SelectedItems", Prop::ReadOnly(&P::SelectedItems)},
-        {"TableFlags", Prop::ReadOnly(&P::TableFlags)},
-        {"TableName", Prop::ReadOnly(&P::TableName)},
-        {"TidFile", Prop::ReadOnly(&P::TidFile)},
-        {"Version", Prop::ReadOnly(&P::Version)},
-        {"WebCurrRec", Prop::ReadWrite(&P::WebCurrRec)},
-        {"WebBOF", Prop::ReadWrite(&P::WebBOF)},
-        {"WebEOF", Prop::ReadWrite(&P::WebEOF)},
+        {"RecordFile", Prop::ReadOnly(&Rec::RecordFile)},
+        {"RecordCount", Prop::ReadOnly(&Rec::RecordCount)},
+        {"RecordNum", Prop::ReadOnly(&Rec::RecordNum)},
+        {"Records", Prop::ReadOnly(&Rec::Records)},
+        {"SelectedItems", Prop::ReadOnly(&Rec::SelectedItems)},
+        {"TableFlags", Prop::ReadOnly(&Rec::TableFlags)},
+        {"TableName", Prop::ReadOnly(&Rec::TableName)},
+        {"TidFile", Prop::ReadOnly(&Rec::TidFile)},
+        {"Version", Prop::ReadOnly(&Rec::Version)},
+        {"WebCurrRec", Prop::ReadWrite(&Rec::WebCurrRec)},
+        {"WebBOF", Prop::ReadWrite(&Rec::WebBOF)},
+        {"WebEOF", Prop::ReadWrite(&Rec::WebEOF)},
         {"Read", "nns",
          [](P& r, ScriptCall& c) {
              QString db = c.Text(2);
