@@ -11,7 +11,7 @@ namespace Prop = ScriptProperty;
 using KxRtxOle::Utility::FromCp1252;
 using KxRtxOle::Utility::ToCp1252;
 
-std::optional<qint32> Item(ScriptCall& c) {
+std::optional<qint32> RecordItem(ScriptCall& c) {
     if (c.Missing(0))
         return std::nullopt;
     return c.Long(0);
@@ -20,7 +20,7 @@ std::optional<qint32> Item(ScriptCall& c) {
 // The field accessors: one argument reads entry Index, two write it.
 template <typename Get, typename Set>
 ScriptMembers<qlcRecord>::Member Field(const char* kinds, Get get, Set set) {
-    return {kinds, [get, set](P& r, ScriptCall& c) {
+    return {kinds, [get, set](Rec& r, ScriptCall& c) {
                 const qint32 index = c.Long(0);
                 if (c.Count() < 2)
                     c.Result = get(r, index);
@@ -42,12 +42,12 @@ bool qlcRecordScript::Invoke(ScriptCall& call) {
         {"Format", Prop::ReadWrite(&Rec::Format)},
         {"FrameFile", Prop::ReadOnly(&Rec::FrameFile)},
         {"HasFrame", Prop::ReadOnly(&Rec::HasFrame)},
-        {"HtmlLoan", "", [](P& r, ScriptCall& c) { c.Result = FromCp1252(r.HtmlLoan); }},
-        {"HtmlTemplate", "", [](P& r, ScriptCall& c) { c.Result = FromCp1252(r.HtmlTemplate); }},
+        {"HtmlLoan", "", [](Rec& r, ScriptCall& c) { c.Result = FromCp1252(r.HtmlLoan); }},
+        {"HtmlTemplate", "", [](Rec& r, ScriptCall& c) { c.Result = FromCp1252(r.HtmlTemplate); }},
         {"LoanFile", Prop::ReadOnly(&Rec::LoanFile)},
         {"LoanVisible", Prop::ReadOnly(&Rec::LoanVisible)},
         {"Name", Prop::ReadOnly(&Rec::Name)},
-        {"RecordBuffer", "", [](P& r, ScriptCall& c) { c.Result = FromCp1252(r.RecordBuffer); }},
+        {"RecordBuffer", "", [](Rec& r, ScriptCall& c) { c.Result = FromCp1252(r.RecordBuffer); }},
         {"RecordFile", Prop::ReadOnly(&Rec::RecordFile)},
         {"RecordCount", Prop::ReadOnly(&Rec::RecordCount)},
         {"RecordNum", Prop::ReadOnly(&Rec::RecordNum)},
@@ -61,42 +61,43 @@ bool qlcRecordScript::Invoke(ScriptCall& call) {
         {"WebBOF", Prop::ReadWrite(&Rec::WebBOF)},
         {"WebEOF", Prop::ReadWrite(&Rec::WebEOF)},
         {"Read", "nns",
-         [](P& r, ScriptCall& c) {
+         [](Rec& r, ScriptCall& c) {
              QString db = c.Text(2);
              c.Result = r.Read(c.Long(0), c.Long(1), &db);
          }},
         {"Checked", "nb",
-         [](P& r, ScriptCall& c) {
+         [](Rec& r, ScriptCall& c) {
              if (c.Count() < 2)
-                 c.Result = r.Checked(Item(c));
+                 c.Result = r.Checked(RecordItem(c));
              else
-                 r.SetChecked(Item(c), c.Bool(1));
+                 r.SetChecked(RecordItem(c), c.Bool(1));
          }},
-        {"PreviousItem", "n", [](P& r, ScriptCall& c) { c.Result = r.PreviousItem(Item(c)); }},
-        {"NextItem", "n", [](P& r, ScriptCall& c) { c.Result = r.NextItem(Item(c)); }},
-        {"Terminate", "", [](P& r, ScriptCall&) { r.Terminate(); }},
+        {"PreviousItem", "n",
+         [](Rec& r, ScriptCall& c) { c.Result = r.PreviousItem(RecordItem(c)); }},
+        {"NextItem", "n", [](Rec& r, ScriptCall& c) { c.Result = r.NextItem(RecordItem(c)); }},
+        {"Terminate", "", [](Rec& r, ScriptCall&) { r.Terminate(); }},
         {"FieldTag",
          Field(
-             "nn", [](P& r, qint32 i) { return QVariant(r.FieldTag(i)); },
-             [](P& r, qint32 i, ScriptCall& c) { return r.SetFieldTag(i, c.Long(1)); })},
+             "nn", [](Rec& r, qint32 i) { return QVariant(r.FieldTag(i)); },
+             [](Rec& r, qint32 i, ScriptCall& c) { return r.SetFieldTag(i, c.Long(1)); })},
         {"FieldFlags",
          Field(
-             "nn", [](P& r, qint32 i) { return QVariant(r.FieldFlags(i)); },
-             [](P& r, qint32 i, ScriptCall& c) { return r.SetFieldFlags(i, c.Long(1)); })},
+             "nn", [](Rec& r, qint32 i) { return QVariant(r.FieldFlags(i)); },
+             [](Rec& r, qint32 i, ScriptCall& c) { return r.SetFieldFlags(i, c.Long(1)); })},
         {"FieldValue",
          Field(
-             "ns", [](P& r, qint32 i) { return QVariant(FromCp1252(r.FieldValue(i))); },
-             [](P& r, qint32 i, ScriptCall& c) {
+             "ns", [](Rec& r, qint32 i) { return QVariant(FromCp1252(r.FieldValue(i))); },
+             [](Rec& r, qint32 i, ScriptCall& c) {
                  return r.SetFieldValue(i, ToCp1252(c.Text(1)));
              })},
         {"FieldsCount", "n",
-         [](P& r, ScriptCall& c) {
+         [](Rec& r, ScriptCall& c) {
              if (c.Count() == 0)
                  c.Result = r.FieldsCount();
              else
                  c.Result = r.SetFieldsCount(c.Long(0));
          }},
-        {"CloseFiles", "", [](P& r, ScriptCall&) { r.CloseFiles(); }},
+        {"CloseFiles", "", [](Rec& r, ScriptCall&) { r.CloseFiles(); }},
     };
     if (call.Member.compare(QLatin1String("Save"), Qt::CaseInsensitive) == 0) {
         call.Result = setFiles_.Refused(record_->FieldsFile, QStringLiteral("qlcRecord.Save")) ||
