@@ -99,6 +99,7 @@ inline void ClickInPage(MainFrmView& view, const QString& selector) {
     const QString script = QStringLiteral(
                                "(function(){if(document.readyState!=='complete')return null;"
                                "var e=document.querySelector(%1);if(!e)return null;"
+                               "e.scrollIntoView({block:'center',inline:'center'});"
                                "var r=e.getBoundingClientRect();"
                                "return [r.left + r.width / 2, r.top + r.height / 2];})()")
                                .arg(QLatin1Char('\'') + selector + QLatin1Char('\''));
@@ -117,8 +118,13 @@ inline void ClickInPage(MainFrmView& view, const QString& selector) {
     const bool found = xy.size() == 2;
     ASSERT_TRUE(found) << selector.toStdString();
     // The window may sit inside the frame's MDI area: the click goes to the top-level window.
+    // A reader scrolls to what is below the fold; a point off the pane would click whatever
+    // lies under it (a toolbar button, the tips).
+    const QPoint inPane(xy[0].toInt(), xy[1].toInt());
+    ASSERT_TRUE(view.Pane().rect().contains(inPane))
+        << selector.toStdString() << " at " << inPane.x() << "," << inPane.y();
     QWidget* top = view.window();
-    const QPoint at = view.Pane().mapTo(top, QPoint(xy[0].toInt(), xy[1].toInt()));
+    const QPoint at = view.Pane().mapTo(top, inPane);
     QTest::mouseClick(top->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
 }
 

@@ -303,6 +303,7 @@ inline void ClickInFrame(MainFrmView& main, const char* frameName, const QString
             "(function(){var f=document.querySelector('frame[name=\"%1\"],iframe[name=\"%1\"]');"
             "var w=window.frames['%1'];if(!f||!w||w.document.readyState!=='complete')return null;"
             "var e=w.document.querySelector(%2);if(!e)return null;"
+            "e.scrollIntoView({block:'center',inline:'center'});"
             "var o=f.getBoundingClientRect(),r=e.getBoundingClientRect();"
             "return [o.left+r.left+r.width/2,o.top+r.top+r.height/2];})()")
             .arg(QLatin1String(frameName), QLatin1Char('\'') + selector + QLatin1Char('\''));
@@ -311,8 +312,12 @@ inline void ClickInFrame(MainFrmView& main, const char* frameName, const QString
         xy = PageValue(main, script).toList();
         return xy.size() == 2;
     })) << selector.toStdString();
+    // A point off the pane would click whatever lies under it.
+    const QPoint inPane(xy[0].toInt(), xy[1].toInt());
+    ASSERT_TRUE(main.Pane().rect().contains(inPane))
+        << selector.toStdString() << " at " << inPane.x() << "," << inPane.y();
     QWidget* top = main.window();
-    const QPoint at = main.Pane().mapTo(top, QPoint(xy[0].toInt(), xy[1].toInt()));
+    const QPoint at = main.Pane().mapTo(top, inPane);
     QTest::mouseClick(top->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
 }
 
