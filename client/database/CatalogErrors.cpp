@@ -1,5 +1,9 @@
 #include "client/database/CatalogErrors.h"
 
+#include <QFileDevice>
+#include <cerrno>
+#include <cstring>
+
 #include "common/DvRtxExtra.h"
 #include "platform/rtx/Err.h"
 #include "platform/rtx/UtilityErrors.h"
@@ -10,6 +14,21 @@ bool Fail(const QString& source, qint32 number, const QString& text) {
     Err::Raise(number, source, text);
     DvRtxExtra::ErrorRecord(source);
     return true;
+}
+
+bool FailAccess(const QString& source, const QFileDevice& file) {
+    QString reason = file.errorString();
+    if (reason.isEmpty() || file.error() == QFileDevice::NoError)
+        reason = QStringLiteral("the system gave no reason");
+    return Fail(source, 75,
+                QStringLiteral("Path/File access error: %1: %2").arg(file.fileName(), reason));
+}
+
+bool FailAccessPath(const QString& source, const QString& path) {
+    const int error = errno;
+    const QString reason = error != 0 ? QString::fromLocal8Bit(std::strerror(error))
+                                      : QStringLiteral("the system gave no reason");
+    return Fail(source, 75, QStringLiteral("Path/File access error: %1: %2").arg(path, reason));
 }
 
 bool FailDamaged(const QString& source, const QString& file, qint64 offset, const QString& what) {

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QFileDevice;
+
 // The two ways a procedure of the catalogue readers fails: with an error of its own, or because
 // a callee failed and already recorded why. Both return true so that a trap reads
 // `return Fail(...)`.
@@ -18,6 +20,12 @@ inline constexpr qint32 ErrSubscript = 9;
 bool Fail(const QString& source, qint32 number, const QString& text);
 // Raises error 20000 saying that `file` is damaged: `what` went wrong at byte `offset`.
 bool FailDamaged(const QString& source, const QString& file, qint64 offset, const QString& what);
+// Raises error 75 naming `file` and why the system refused it (its error string), so that a
+// librarian can act on it: "Path/File access error: /srv/catalog/DEMO.dbr: Permission denied".
+bool FailAccess(const QString& source, const QFileDevice& file);
+// The same for a path whose system call just failed: the reason is the call's (errno), read
+// before anything else can change it.
+bool FailAccessPath(const QString& source, const QString& path);
 // A library or session call failed and left its reason pending: raises it and records it
 // under `source`.
 bool FailLibrary(const QString& source);

@@ -13,6 +13,7 @@ namespace CatalogWriter {
 namespace {
 
 using CatalogErrors::Fail;
+using CatalogErrors::FailAccess;
 using CatalogErrors::PassOn;
 
 const QString kWriteIndex = QStringLiteral("CatalogWriter.WriteIndex");
@@ -36,7 +37,7 @@ bool writeFile(const QString& source, const QString& path, const QByteArray& byt
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
         file.write(bytes) != bytes.size()) {
-        return Fail(source, 75, QStringLiteral("Path/File access error: %1").arg(path));
+        return FailAccess(source, file);
     }
     return false;
 }
@@ -164,13 +165,11 @@ bool IndexWriter::Open(const QString& indexPath, qint32 version) {
     put<qint32>(header, 0);
     put<qint16>(header, LocalIndexReader::kIndirectOccs);
     for (QFile* file : {&files_->index, &files_->records, &files_->blocks}) {
-        if (!file->open(QIODevice::ReadWrite | QIODevice::Truncate)) {
-            const QString path = file->fileName();
-            return Fail(kIndexWriter, 75, QStringLiteral("Path/File access error: %1").arg(path));
-        }
+        if (!file->open(QIODevice::ReadWrite | QIODevice::Truncate))
+            return FailAccess(kIndexWriter, *file);
     }
     if (files_->index.write(header) != header.size())
-        return Fail(kIndexWriter, 75, QStringLiteral("Path/File access error: %1").arg(indexPath));
+        return FailAccess(kIndexWriter, files_->index);
     return false;
 }
 
@@ -192,8 +191,7 @@ bool IndexWriter::AddOccurrences(QByteArrayView numbers) {
     if (!files_ || !inKey_ || numbers.size() % 4 != 0)
         return Fail(kIndexWriter, 91, QStringLiteral("No occurrences can be added here."));
     if (files_->blocks.write(numbers.data(), numbers.size()) != numbers.size())
-        return Fail(kIndexWriter, 75,
-                    QStringLiteral("Path/File access error: %1").arg(files_->blocks.fileName()));
+        return FailAccess(kIndexWriter, files_->blocks);
     blockBytes_ += numbers.size();
     return false;
 }
@@ -212,10 +210,10 @@ bool IndexWriter::EndKey() {
     QByteArray record;
     putKeyRecord(record, longKeys_, keyText_, static_cast<qint32>(count));
     put<qint32>(record, static_cast<qint32>(keyBlock_));
-    if (files_->index.write(address) != address.size() ||
-        files_->records.write(record) != record.size())
-        return Fail(kIndexWriter, 75,
-                    QStringLiteral("Path/File access error: %1").arg(files_->list.fileName()));
+    if (files_->index.write(address) != address.size())
+        return FailAccess(kIndexWriter, files_->index);
+    if (files_->records.write(record) != record.size())
+        return FailAccess(kIndexWriter, files_->records);
     recordBytes_ += record.size();
     ++keys_;
     return false;
@@ -228,8 +226,7 @@ bool IndexWriter::Finish() {
     const auto failed = [&](const QFile& file) {
         files->records.remove();
         files->blocks.remove();
-        return Fail(kIndexWriter, 75,
-                    QStringLiteral("Path/File access error: %1").arg(file.fileName()));
+        return FailAccess(kIndexWriter, file);
     };
     if (checkPosition(kIndexWriter, recordBytes_ + blockBytes_))
         return failed(files->list);
@@ -330,9 +327,9 @@ bool RecordTableWriter::Open(const QString& tableName, const RecordLayout& layou
     for (QSaveFile* file : {&files_->dbr, &files_->dbi}) {
         if (!file->open(QIODevice::WriteOnly) ||
             (file == &files_->dbi && file->write(QByteArray(4, '\0')) != 4)) {
-            const QString path = file->fileName();
+            FailAccess(kTableWriter, *file);
             files_.reset();
-            return Fail(kTableWriter, 75, QStringLiteral("Path/File access error: %1").arg(path));
+            return true;
         }
     }
     return false;
@@ -361,13 +358,11 @@ bool RecordTableWriter::Append(const FieldArray& fields, qint32 count) {
     if (checkPosition(kTableWriter, end))
         return true;
     if (files_->dbr.write(length) != length.size() || files_->dbr.write(stored_) != stored_.size())
-        return Fail(kTableWriter, 75,
-                    QStringLiteral("Path/File access error: %1").arg(files_->dbr.fileName()));
+        return FailAccess(kTableWriter, files_->dbr);
     QByteArray address;
     put<qint32>(address, static_cast<qint32>(dbrSize_ + 1));
     if (files_->dbi.write(address) != address.size())
-        return Fail(kTableWriter, 75,
-                    QStringLiteral("Path/File access error: %1").arg(files_->dbi.fileName()));
+        return FailAccess(kTableWriter, files_->dbi);
     dbrSize_ = end;
     ++count_;
     return false;
@@ -379,11 +374,9 @@ bool RecordTableWriter::Finish() {
     const std::unique_ptr<Files> files = std::move(files_);
     // The record file first, so that a new address file never stands beside an old record file.
     if (!files->dbr.commit())
-        return Fail(kTableWriter, 75,
-                    QStringLiteral("Path/File access error: %1").arg(files->dbr.fileName()));
+        return FailAccess(kTableWriter, files->dbr);
     if (!files->dbi.commit())
-        return Fail(kTableWriter, 75,
-                    QStringLiteral("Path/File access error: %1").arg(files->dbi.fileName()));
+        return FailAccess(kTableWriter, files->dbi);
     return false;
 }
 

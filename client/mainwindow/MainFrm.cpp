@@ -122,8 +122,11 @@ qint16 MainFrm::SetCaption(const QString& context) {
     KxRegSvr::Registry& registry = *globals_.Registry;
     QString text;
     if ((registry.Config().WindowFlags & 2) != 0) {
-        if (const KxRegSvr::Database* database = registry.CurrentDatabase())
-            text = database->Title;
+        if (const KxRegSvr::Database* database = registry.CurrentDatabase()) {
+            text = registry.LocalizedText(database->Titles, registry.User().LanguageCode);
+            if (text.isEmpty())
+                text = database->Title;
+        }
     }
     if (!context.isEmpty()) {
         captionContext_ = context;

@@ -45,6 +45,17 @@ constexpr qint32 kParmsIconExclamation = 48;
 constexpr qint32 kKeyFileMode = DvRtxExtra::FileModeWrite | DvRtxExtra::FileModeAppend |
                                 DvRtxExtra::FileModeCreate | DvRtxExtra::FileModeSequential;
 
+// The installed printer a configured or chosen name stands for (its device or its port), or none.
+const ExportPort::Printer* PrinterNamed(const QList<ExportPort::Printer>& installed,
+                                        const QString& name) {
+    const auto found = std::find_if(
+        installed.begin(), installed.end(), [&name](const ExportPort::Printer& printer) {
+            return printer.Device.compare(name, Qt::CaseInsensitive) == 0 ||
+                   printer.Port.compare(name, Qt::CaseInsensitive) == 0;
+        });
+    return found == installed.end() ? nullptr : &*found;
+}
+
 // Whether the printers the configuration names (`configured`: "DEFAULT", "ANY" or a list of
 // device and port pairs) include one that is there: a wizard offers no printer a print could
 // not reach.
@@ -56,11 +67,7 @@ bool PrinterThere(const QString& configured, const ExportPort& port) {
         return !installed.isEmpty();
     const QStringList named = configured.split(u'|', Qt::SkipEmptyParts);
     return std::any_of(named.begin(), named.end(), [&installed](const QString& name) {
-        return std::any_of(installed.begin(), installed.end(),
-                           [&name](const ExportPort::Printer& printer) {
-                               return printer.Device.compare(name, Qt::CaseInsensitive) == 0 ||
-                                      printer.Port.compare(name, Qt::CaseInsensitive) == 0;
-                           });
+        return PrinterNamed(installed, name) != nullptr;
     });
 }
 
@@ -230,14 +237,7 @@ void MainFrmPrint::ExportParms(std::unique_ptr<qlcPrintParms>& Parms, qlcBrowse*
             p.OutputPrinter = p.OutputPrinter.toUpper();
             if (p.OutputPrinter != u"DEFAULT") {
                 const QList<ExportPort::Printer> printers = port_.Printers();
-                const ExportPort::Printer* chosen = nullptr;
-                for (const ExportPort::Printer& printer : printers) {
-                    if (printer.Device.compare(p.OutputPrinter, Qt::CaseInsensitive) == 0 ||
-                        printer.Port.compare(p.OutputPrinter, Qt::CaseInsensitive) == 0) {
-                        chosen = &printer;
-                        break;
-                    }
-                }
+                const ExportPort::Printer* chosen = PrinterNamed(printers, p.OutputPrinter);
                 if (chosen == nullptr) {
                     (void)qlcModule::DispMessage(globals, message("48659=EXP BADPRN MSG"),
                                                  kParmsIconExclamation);

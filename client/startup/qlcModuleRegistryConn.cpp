@@ -1,7 +1,5 @@
 #include "client/startup/qlcModuleRegistryConn.h"
 
-#include <utility>
-
 #include "client/startup/frmLogin.h"
 #include "client/startup/qlcGlobals.h"
 #include "client/startup/qlcModuleStart.h"
@@ -125,12 +123,11 @@ void ClientStartRegistryForget(qlcGlobals& g) {
 }
 
 bool ClientStartRegistryKeep(qlcGlobals& g) {
-    if (g.Registry != nullptr)
-        g.Registry->SetConnectionOverride({});
-    if (g.RegistryConnPending.isEmpty())
+    const QString composed = g.RegistryConnPending;
+    const QString key = g.RegistryConnKey;
+    ClientStartRegistryForget(g);
+    if (composed.isEmpty())
         return false;
-    const QString composed = std::exchange(g.RegistryConnPending, QString());
-    const QString key = std::exchange(g.RegistryConnKey, QString());
     if (g.Settings == nullptr) {
         Err::Raise(RunTime::ErrObjectNotSet, kSource, QStringLiteral("No INI file is open."));
         DvRtxExtra::ErrorRecord(kSource);

@@ -31,7 +31,10 @@ using SortTables = KxRtxOle::Collection<std::shared_ptr<KxRtxOle::SortTable>>;
 class Database final {
 public:
     QString Name;
+    // The title in the registry's first language; `Titles` has it by language when the registry
+    // gives one per language (a single text stands for every language).
     QString Title;
+    Captions Titles;
     qint32 Version = 800;  // below 799: old file layouts (16-bit key lengths, old records)
     bool Remote = false;   // served by the remote retrieval server (when the registry has one)
     // Folder of the catalogue files, absolute and ending with "/".

@@ -248,11 +248,12 @@ bool Registry::logonCore(const QString& registryFile, const QString& dataFolder,
     if (asked && askLogin(*data, user, password, database, {}))
         return true;
 
+    const QString texts =
+        data->Languages.contains(textLanguage_) ? textLanguage_ : data->DefaultLanguage();
     // One answer for an unknown name and a wrong password, and never the password itself.
-    QString refusal =
-        data->Messages.Text(QStringLiteral("LOG BAD PASSWORD MSG"), data->DefaultLanguage());
+    QString refusal = data->Messages.Text(QStringLiteral("LOG BAD PASSWORD MSG"), texts);
     if (refusal.isEmpty())
-        refusal = data->Errors.Text(QStringLiteral("20023"), data->DefaultLanguage());
+        refusal = data->Errors.Text(QStringLiteral("20023"), texts);
     if (refusal.isEmpty())
         refusal = QStringLiteral("Wrong user name or password.");
     for (;;) {
@@ -286,7 +287,7 @@ bool Registry::logonCore(const QString& registryFile, const QString& dataFolder,
     if (database.isEmpty())
         database = (*data->Databases.Item(1))->Name;
     if (!data->Databases.Exists(database)) {
-        QString text = data->Errors.Text(QStringLiteral("20016"), data->DefaultLanguage());
+        QString text = data->Errors.Text(QStringLiteral("20016"), texts);
         text = text.contains(QLatin1String("%%"))
                    ? text.replace(QLatin1String("%%"), database)
                    : QStringLiteral("Database \"%1\" not found.").arg(database);
@@ -297,7 +298,7 @@ bool Registry::logonCore(const QString& registryFile, const QString& dataFolder,
     data->Config.Messages = data->Messages;
     data->User.UserName = entry.Name;
     data->User.Password = entry.Password;
-    data->User.LanguageCode = entry.Language;
+    data->User.LanguageCode = data->Languages.contains(textLanguage_) ? texts : entry.Language;
     data->User.Profile = data->Config.ConfigName;
     data->User.Languages = data->Languages;
     data->Current = (*data->Databases.Item(database))->Name;

@@ -67,6 +67,10 @@ public:
     // read (a missing or damaged registry file, an address of a kind not served), as opposed to
     // refused credentials or a failure after the registry was read.
     bool ConnectionFailed() const { return connectionFailed_; }
+    // The language a tool speaks (its command line's): the logon's refusals and the session's
+    // texts come in it when the registry has it, whatever the user's own language. Empty: the
+    // registry's first language before the logon, the user's after.
+    void SetTextLanguage(const QString& code) { textLanguage_ = code.toUpper(); }
     // Ends the logon phase: closes the login window; true when no session is open.
     [[nodiscard]] bool LogonFinish();
     // Logs the session off: drops the loan servers, ends any remote exchange and forgets user,
@@ -226,6 +230,7 @@ private:
     QString connectionName_;
     QString connectionOverride_;
     bool connectionFailed_ = false;
+    QString textLanguage_;
     KxRegSvr::Logon logon_;
     QString logFile_;
     LoanServerItems loanServers_;

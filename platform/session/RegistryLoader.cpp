@@ -866,7 +866,8 @@ std::shared_ptr<Database> readDatabase(Context& c, Obj& o, const QString& name,
                                        const QString& dataFolder) {
     auto db = std::make_shared<Database>();
     db->Name = name;
-    db->Title = o.str(QStringLiteral("Title"), false, name);
+    readCaptions(c, o, QStringLiteral("Title"), db->Titles);
+    db->Title = db->Titles.Items.Count() > 0 ? (*db->Titles.Items.Item(1))->Desc : name;
     db->Version = o.integer(QStringLiteral("Version"), 800);
     db->Remote = o.boolean(QStringLiteral("Remote"));
     db->Folder = withSlash(resolveIn(dataFolder, o.str(QStringLiteral("Folder"), true)));

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QTemporaryDir>
 
 #include "SessionFixture.h"
@@ -176,4 +177,36 @@ TEST(DefinitionsTest, PasswordHashAndVerify) {
     EXPECT_FALSE(KxRegSvr::Password::Verify(older, QStringLiteral("Lettore")));
     KxRegSvr::ClientConfig config;
     EXPECT_FALSE(config.CheckExitPassword(QString()));
+}
+
+// A catalogue's title may come by language; one text stands for every language, and no title
+// at all leaves the database's name.
+TEST(DefinitionsTest, DatabaseTitleByLanguage) {
+    struct Case {
+        QJsonValue title;
+        QString first, english;
+    };
+    const QJsonObject byLanguage{{QStringLiteral("EN"), QStringLiteral("Town catalogue")},
+                                 {QStringLiteral("IT"), QStringLiteral("Catalogo civico")}};
+    for (const Case& c :
+         {Case{byLanguage, QStringLiteral("Catalogo civico"), QStringLiteral("Town catalogue")},
+          Case{QStringLiteral("Civico"), QStringLiteral("Civico"), QStringLiteral("Civico")},
+          Case{QJsonValue(), QStringLiteral("DB"), QString()}}) {
+        QJsonObject root = SessionFixture::minimal();
+        QJsonArray databases = root.value(QStringLiteral("Databases")).toArray();
+        QJsonObject db = databases.at(0).toObject();
+        if (c.title.isNull())
+            db.remove(QStringLiteral("Title"));
+        else
+            db.insert(QStringLiteral("Title"), c.title);
+        databases[0] = db;
+        root.insert(QStringLiteral("Databases"), databases);
+        QTemporaryDir dir;
+        Registry registry;
+        ASSERT_FALSE(registry.LogonFile(SessionFixture::write(dir, root), QStringLiteral("reader"),
+                                        QStringLiteral("secret")));
+        const KxRegSvr::Database& loaded = *registry.CurrentDatabase();
+        EXPECT_EQ(loaded.Title, c.first);
+        EXPECT_EQ(registry.LocalizedText(loaded.Titles, QStringLiteral("EN")), c.english);
+    }
 }

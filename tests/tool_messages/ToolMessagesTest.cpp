@@ -18,7 +18,8 @@ struct MessageCase {
     const char* program;
     QStringList arguments;
     int status;
-    QStringList texts;  // each one in the standard output or error
+    QStringList texts;     // each one in the standard output or error
+    bool demoIni = false;  // @/q.ini names the demo registry, with @ as its data folder
     friend void PrintTo(const MessageCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -29,6 +30,14 @@ TEST_P(ToolMessagesTest, NamesWhatIsWrong) {
     QTemporaryDir scratch;
     ASSERT_TRUE(scratch.isValid());
     ASSERT_TRUE(QDir(scratch.path()).mkpath(QStringLiteral("records")));
+    if (c.demoIni) {
+        QFile ini(scratch.filePath(QStringLiteral("q.ini")));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(
+            QStringLiteral("[QREGISTRY]\nFile=%1\nDataDir=%2\n")
+                .arg(QStringLiteral(QR_SOURCE_DIR "/demo/registry/registry.json"), scratch.path())
+                .toUtf8());
+    }
     QStringList arguments;
     for (const QString& argument : c.arguments)
         arguments.append(QString(argument).replace(u'@', scratch.path()));
@@ -93,11 +102,29 @@ INSTANTIATE_TEST_SUITE_P(
                     {"--ini", "@/q.ini", "--browse", "TITLES", "/LOG=a", "/PWD=b"},
                     1,
                     {"@/q.ini", "does not exist"}},
+        // An English command line gets the session's texts in English.
+        MessageCase{"SearchWrongPassword",
+                    QR_PROGRAM_QRSEARCH,
+                    {"--ini", "@/q.ini", "--browse", "TITLES", "/LOG=lettore", "/PWD=wrong"},
+                    1,
+                    {"logon failed: Wrong user name or password."},
+                    true},
+        MessageCase{"SearchUnknownList",
+                    QR_PROGRAM_QRSEARCH,
+                    {"--ini", "@/q.ini", "--browse", "NOPE", "/LOG=lettore", "/PWD=lettore"},
+                    1,
+                    {"cannot open the list \"NOPE\": Definition not found: NOPE"},
+                    true},
         MessageCase{"CatalogueFromAFolder",
                     QR_PROGRAM_MKCATALOG,
                     {"--prefix", "X", "--table", "REC", "@/out", "@/records"},
                     1,
                     {"@/records is a folder"}},
+        MessageCase{"CatalogueIntoNoFolder",
+                    QR_PROGRAM_MKCATALOG,
+                    {"--prefix", "X", "--table", "REC", "/dev/null/out", "@/records"},
+                    1,
+                    {"Path/File access error: /dev/null/out: Not a directory"}},
         MessageCase{"FiltersInNoFolder",
                     QR_PROGRAM_MKFILTERSDB,
                     {"/dev/null/Filters.qfa"},

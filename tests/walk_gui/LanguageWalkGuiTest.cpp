@@ -166,7 +166,9 @@ bool Foreign(const QString& shown, Language language) {
 // The texts `window` shows: its title, its labels, buttons, boxes, lists and the tips of its
 // tools.
 QStringList ShownTexts(QWidget& window) {
+    // The caption joins the catalogue's title and the view's with " - ": each is read alone.
     QStringList shown{window.windowTitle()};
+    shown.append(window.windowTitle().split(QStringLiteral(" - ")));
     const auto visible = [&](QWidget* w) { return w->isVisibleTo(&window); };
     for (QLabel* label : window.findChildren<QLabel*>()) {
         if (visible(label))

@@ -28,6 +28,7 @@ namespace MkCatalog {
 namespace {
 
 using CatalogErrors::Fail;
+using CatalogErrors::FailAccessPath;
 using CatalogErrors::PassOn;
 
 const QString kBegin = QStringLiteral("CatalogBuilder.Begin");
@@ -137,23 +138,20 @@ bool CatalogBuilder::interrupted(const QString& source) const {
 
 bool CatalogBuilder::Begin() {
     if (!QDir().mkpath(options_.OutputFolder))
-        return Fail(kBegin, 75,
-                    QStringLiteral("Path/File access error: %1").arg(options_.OutputFolder));
+        return FailAccessPath(kBegin, options_.OutputFolder);
     // The new catalogue and its runs stay apart until it is whole.
     State& s = *state_;
     if (s.lock < 0) {
         s.lock =
             ::open(native(options_.OutputFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (s.lock < 0 || ::flock(s.lock, LOCK_EX) != 0)
-            return Fail(kBegin, 75,
-                        QStringLiteral("Path/File access error: %1").arg(options_.OutputFolder));
+            return FailAccessPath(kBegin, options_.OutputFolder);
     }
     removeLeftovers();
     s.staging = std::make_unique<QTemporaryDir>(
         QDir(options_.OutputFolder).filePath(QLatin1String(kOwnPrefix) + QStringLiteral("XXXXXX")));
     if (!s.staging->isValid())
-        return Fail(kBegin, 75,
-                    QStringLiteral("Path/File access error: %1").arg(options_.OutputFolder));
+        return FailAccessPath(kBegin, options_.OutputFolder);
     const QString staging = s.staging->path();
     s.indexes.clear();
     for (int index = 0; index < kIndexCount; ++index)

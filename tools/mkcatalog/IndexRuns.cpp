@@ -14,6 +14,7 @@ namespace MkCatalog {
 namespace {
 
 using CatalogErrors::Fail;
+using CatalogErrors::FailAccessPath;
 using CatalogErrors::PassOn;
 
 const QString kSpill = QStringLiteral("IndexRuns.Spill");
@@ -144,7 +145,7 @@ public:
         for (const QString& run : runs) {
             readers_.push_back(std::make_unique<RunReader>());
             if (readers_.back()->Open(run, buffer))
-                return Fail(kWrite, 75, QStringLiteral("Path/File access error: %1").arg(run));
+                return FailAccessPath(kWrite, run);
         }
         for (size_t i = 0; i < readers_.size(); ++i)
             if (advance(i))
@@ -192,7 +193,7 @@ bool mergeInto(Merge& merge, const QStringList& runs, RunWriter& out, const QStr
     if (merge.Open(runs, memory / 2))
         return true;
     if (out.Open(path))
-        return Fail(kWrite, 75, QStringLiteral("Path/File access error: %1").arg(path));
+        return FailAccessPath(kWrite, path);
     return false;
 }
 
@@ -277,7 +278,7 @@ bool IndexRuns::Spill() {
     RunWriter run;
     const QString path = nextRunName();
     if (run.Open(path))
-        return Fail(kSpill, 75, QStringLiteral("Path/File access error: %1").arg(path));
+        return FailAccessPath(kSpill, path);
     runs_.append(path);
     QByteArray form;
     for (const qsizetype i : order) {
@@ -285,11 +286,11 @@ bool IndexRuns::Spill() {
         form.clear();
         putForm(form, e.Form);
         if (run.Put(form, e.Text, recordBytes(e.Records))) {
-            return Fail(kSpill, 75, QStringLiteral("Path/File access error: %1").arg(path));
+            return FailAccessPath(kSpill, path);
         }
     }
     if (run.Close())
-        return Fail(kSpill, 75, QStringLiteral("Path/File access error: %1").arg(path));
+        return FailAccessPath(kSpill, path);
     entries_.clear();
     byForm_.clear();
     held_ = 0;
@@ -316,10 +317,10 @@ bool IndexRuns::reduceRuns(QStringList& runs, qsizetype most, qint64 memory) {
             while (!merge.AtEnd()) {
                 const RunReader& top = merge.Top();
                 if (out.Put(top.Form, top.Text, top.Records) || merge.Pop())
-                    return Fail(kWrite, 75, QStringLiteral("Path/File access error: %1").arg(path));
+                    return FailAccessPath(kWrite, path);
             }
             if (out.Close())
-                return Fail(kWrite, 75, QStringLiteral("Path/File access error: %1").arg(path));
+                return FailAccessPath(kWrite, path);
             removeRuns(group);
             for (const QString& run : group)
                 runs_.removeOne(run);
@@ -437,10 +438,10 @@ bool IndexRuns::writeUnique(const QString& indexPath, qint32 version, qint64 mem
                     return true;
             }
             if (out.Put(form, text, numberBytes(best)))
-                return Fail(kWrite, 75, QStringLiteral("Path/File access error: %1").arg(path));
+                return FailAccessPath(kWrite, path);
         }
         if (out.Close() || next.Spill())
-            return Fail(kWrite, 75, QStringLiteral("Path/File access error: %1").arg(path));
+            return FailAccessPath(kWrite, path);
         removeRuns(inputs);
         for (const QString& input : inputs)
             runs_.removeOne(input);

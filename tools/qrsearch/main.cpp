@@ -300,6 +300,9 @@ int main(int argc, char* argv[]) {
             r->Logoff();
             KxRegSvr::Registry::SetInstance(nullptr);
         });
+    // Its command line is English: so are the session's texts it passes on, where the registry
+    // has them.
+    registry.SetTextLanguage(QStringLiteral("EN"));
     if (registry.LogonSession(iniFile, QStringLiteral("QREGISTRY"), 0, 0,
                               QStringLiteral("QRSEARCH"),
                               parser.positionalArguments().join(QLatin1Char(' '))))
