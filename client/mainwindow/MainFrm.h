@@ -892,6 +892,10 @@ private:
     MainFrmPort& window_;
     bool loaded_ = false;
     bool activated_ = false;
+    // The main pane shows the blank page of a view's set-up until the view's own page
+    // completes: the blank page's completion, which comes after the view has stored its page,
+    // is no page of the view and must not take the page's history and navigation marks.
+    bool mainPaneBlank_ = false;
     HistoryFrm* history_ = nullptr;
     QStringList addressList_;
     QRect freeArea_;

@@ -5,6 +5,7 @@
 #include "client/database/qlcBrowse.h"
 #include "client/database/qlcRecord.h"
 #include "client/mainwindow/ActionOpeners.h"
+#include "client/mainwindow/DvqLink.h"
 #include "client/mainwindow/MainFrm.h"
 #include "client/navigation/NavigationErrors.h"
 #include "client/navigation/qlcModulePages.h"
@@ -207,6 +208,17 @@ bool MainFrm::DocumentComplete(BrowserPane& Pane, const QString& PaneCode, const
         return false;
     }
     const bool mainPane = PaneCode == QLatin1String("M");
+    // A command link is never a page: its cancelled load ends after the command may have
+    // started a page of its own, whose marks it must not take.
+    if (DvqLink::IsCommandLink(Url))
+        return false;
+    if (mainPane && mainPaneBlank_) {
+        // The set-up's blank page completes (or fails) after the view stored its own page: it
+        // leaves the view's history, buttons and navigation marks to that page.
+        if (Url.compare(u"about:blank", Qt::CaseInsensitive) == 0)
+            return false;
+        mainPaneBlank_ = false;
+    }
     bool addMode = true;
     if (Frames->isEmpty()) {
         if (mainPane)

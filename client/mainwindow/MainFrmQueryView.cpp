@@ -174,7 +174,7 @@ bool MainFrm::ConfigureQuery(const QString& FormName) {
     if (!form)
         return true;
     // A query view shows no tool tips, whatever its definition holds.
-    return ConfigurePageView(*form, form->Tips, source, false, 0);
+    return ConfigurePageView(*form, form->Tips, source, true, 0);
 }
 
 std::shared_ptr<KxRegSvr::QueryForm> MainFrm::QueryFormOf(const QString& Source,

@@ -59,8 +59,10 @@ bool MainFrm::ConfigurePageView(const KxRegSvr::ViewDef& Def, const QString& Tip
         return true;
     }
     // The previous view's page must not flash or answer while this view's page loads.
-    if (Blank)
+    if (Blank) {
         KXCliMod::HtmlBlank(window_.HtmlWeb(), &HtmlWebByProgram);
+        mainPaneBlank_ = true;
+    }
     FormFlags = (FormFlags & ~kPageViewCleared) | kPageViewSet;
     // The tips rule: the definition's tips page, unless the reader closed the pane and the
     // definition keeps it closed.
@@ -118,7 +120,7 @@ bool MainFrm::ConfigureMenu(const QString& Name) {
         DvRtxExtra::ErrorRecord(source);
         return true;
     }
-    return ConfigurePageView(**def, (*def)->Tips, source, false);
+    return ConfigurePageView(**def, (*def)->Tips, source, true);
 }
 
 bool MainFrm::ConfigureHelp(const QString& Name) {
@@ -133,7 +135,7 @@ bool MainFrm::ConfigureHelp(const QString& Name) {
         DvRtxExtra::ErrorRecord(source);
         return true;
     }
-    return ConfigurePageView(**def, (*def)->Tips, source, false);
+    return ConfigurePageView(**def, (*def)->Tips, source, true);
 }
 
 bool MainFrm::ConfigureRecord(const ActionRecord& Rec) {

@@ -68,6 +68,8 @@ bool MainFrm::ConfigureWebClient(const QString& Name) {
         EnableButton(QStringLiteral("BACK"), false) ||
         EnableButton(QStringLiteral("FORWARD"), false))
         return NavigationErrors::Trace(source);
+    // Set after the buttons: a web client without buttons keeps its (empty) toolbar too.
+    FormFlags |= MainFrmLayout::MainToolbar;
     if (def.AddressBar)
         FormFlags |= MainFrmLayout::AddressBar;
     if (def.StatusBar)

@@ -88,8 +88,8 @@ bool write(qint32 fileNo, const QString& text, bool newLine) {
 }
 
 // Marks the fields that the server must not get with field flag 4: with an exclusion list
-// (negative codes) the listed ones, with a keep list all but the listed ones. Only items of the
-// reader's language count.
+// (negative codes) the listed ones, with a keep list all but the listed ones. Items of the
+// reader's language count, and items of every language (""), as in the built-in layout.
 bool markServerFields(qlcRecord& rec, const KxRegSvr::FormatFields& items,
                       const QString& language) {
     constexpr qint32 kLeftOut = 4;
@@ -104,7 +104,7 @@ bool markServerFields(qlcRecord& rec, const KxRegSvr::FormatFields& items,
         }
     }
     for (const auto& item : items) {
-        if (item->Language != language)
+        if (!item->Language.isEmpty() && item->Language != language)
             continue;
         const qint32 code = exclude ? -item->Tag : item->Tag;
         for (qint32 i = 1; i <= n; ++i) {

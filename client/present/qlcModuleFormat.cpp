@@ -98,13 +98,14 @@ bool RecordFormatSet(const qlcContext& Context, FormatServerList& FormatServers,
                 source(StepNoDefault), 20024,
                 registry->MessageText(20024) + QStringLiteral("\r\nNo default format."));
     }
+    // A format the table does not have leaves the record set's own as it was.
+    const auto* format = formats.Item(RecFormat);
+    if (format == nullptr || !*format)
+        return libraryError(StepFormat);
     // The display field belongs to the format: another format looks for its own.
     if (Record.Format != RecFormat)
         Record.CookField = 0;
     Record.Format = RecFormat;
-    const auto* format = formats.Item(RecFormat);
-    if (format == nullptr || !*format)
-        return libraryError(StepFormat);
 
     const QString& spec = (*format)->ServerSpec;
     if (spec.isEmpty())

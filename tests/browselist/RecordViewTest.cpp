@@ -187,7 +187,8 @@ TEST_F(RecordViewTest, TheFormatChooserListsTheFormatsAndTheRecordIsShownAgain) 
     ASSERT_EQ(window.formatLists.size(), 1);
     EXPECT_EQ(window.formatLists.front(),
               QStringLiteral("1.  Scheda\t1\t-1\t2.  Scheda completa per bibliotecari\t2\t0\t3.  "
-                             "Scheda breve\t3\t0\t"));
+                             "Scheda breve\t3\t0\t"
+                             "4.  Citazione\t4\t0\t5.  Scheda e copie\t5\t0\t"));
     EXPECT_EQ(Record().RecordFile, first);
 
     window.formatChoice = 2;
@@ -202,7 +203,8 @@ TEST_F(RecordViewTest, TheFormatChooserListsTheFormatsAndTheRecordIsShownAgain) 
     EXPECT_EQ(frm->ExecuteCmd(QStringLiteral("FORMAT"), {}, false), 0);
     EXPECT_EQ(window.formatLists.back(),
               QStringLiteral("1.  Scheda\t1\t0\t2.  Scheda completa per bibliotecari\t2\t-1\t3.  "
-                             "Scheda breve\t3\t0\t"));
+                             "Scheda breve\t3\t0\t"
+                             "4.  Citazione\t4\t0\t5.  Scheda e copie\t5\t0\t"));
     EXPECT_EQ(Record().RecordFile, second);
     EXPECT_FALSE(View().RecordFormat(1, nullptr));
     EXPECT_EQ(Record().Format, 1);
@@ -216,8 +218,9 @@ TEST_F(RecordViewTest, TheFormatChoiceSkipsFormatsNotShownAndKeepsTheirNumbers) 
     (*table.Formats.Item(2))->OutputType = 2;
     QList<qint32> formats;
     EXPECT_EQ(MainFrmRecord::FormatChoiceList(registry, table, QStringLiteral("EN"), 3, formats),
-              QStringLiteral("1.  Short record\t3\t-1\t"));
-    EXPECT_EQ(formats, QList<qint32>{3});
+              QStringLiteral("1.  Short record\t3\t-1\t2.  Citation\t4\t0\t"
+                             "3.  Record and copies\t5\t0\t"));
+    EXPECT_EQ(formats, (QList<qint32>{3, 4, 5}));
 }
 
 TEST_F(RecordViewTest, BackToTheRecordViewShowsItsStoredPage) {

@@ -417,6 +417,71 @@ TEST_F(MainFrmPanesTest, ReplayShowsTheFramesTipsPageAgain) {
     EXPECT_EQ(StackTop(frm->Stack())->TipsUrlPos(), 2);
 }
 
+// The query, menu and help views empty the main pane while they are set up, so the page of the
+// view before cannot show or answer until the new page has loaded.
+TEST_F(MainFrmPanesTest, PageViewsEmptyTheMainPaneWhileTheyAreSetUp) {
+    Start();
+    ASSERT_FALSE(registry.CurrentDatabase()->QueryForms.Add(std::make_shared<KxRegSvr::QueryForm>(),
+                                                            QStringLiteral("FIND")));
+    ASSERT_FALSE(frm->FirstStep());
+    const QUrl blank(QStringLiteral("about:blank"));
+    const std::vector<std::pair<const char*, std::function<bool()>>> setups{
+        {"menu", [&] { return frm->ConfigureMenu(QStringLiteral("HOME")); }},
+        {"help", [&] { return frm->ConfigureHelp(QStringLiteral("HELP")); }},
+        {"query", [&] { return frm->ConfigureQuery(QStringLiteral("FIND")); }},
+    };
+    for (const auto& [name, setup] : setups) {
+        SCOPED_TRACE(name);
+        window.pane.navigated.clear();
+        frm->HtmlWebByProgram = false;
+        ASSERT_FALSE(setup()) << Utility::LastErrorText().toStdString();
+        EXPECT_EQ(window.pane.navigated, QList<QUrl>{blank});
+        // The blank page stays out of the view's page history.
+        EXPECT_TRUE(frm->HtmlWebByProgram);
+    }
+    // A view that is not defined fails before it touches the pane.
+    window.pane.navigated.clear();
+    EXPECT_TRUE(frm->ConfigureHelp(QStringLiteral("NOWHERE")));
+    EXPECT_TRUE(window.pane.navigated.isEmpty());
+}
+
+// The blank page of a view's set-up, and the cancelled load of the command link that opened the
+// view, complete after the view has stored its own page: they take neither that page's place in
+// the history nor its marks.
+TEST_F(MainFrmPanesTest, TheSetUpsBlankPageLeavesTheHistoryToTheViewsPage) {
+    Start();
+    ASSERT_FALSE(frm->FirstStep());
+    ASSERT_FALSE(Complete(QStringLiteral("M"), Shown(), {}, frm->HtmlWebByProgram));
+    ActionRecord rec;
+    rec.Action = ActionNo::Help;
+    rec.ActionArg = QStringLiteral("HELP");
+    bool stop = false;
+    window.pane.navigated.clear();
+    ASSERT_FALSE(frm->Configure(rec, false, 0, stop)) << Utility::LastErrorText().toStdString();
+    ASSERT_EQ(window.pane.navigated.size(), 2);
+    EXPECT_EQ(window.pane.navigated[0], QUrl(QStringLiteral("about:blank")));
+    const QString help = Shown();
+    openers->replaced.clear();
+    window.buttons.clear();
+    // The command link that opened the view ends its cancelled load, then the blank page.
+    ASSERT_FALSE(Complete(QStringLiteral("M"), QStringLiteral("dvq:qrove-raw:0f:66:4456"), {},
+                          frm->HtmlWebByProgram));
+    ASSERT_FALSE(
+        Complete(QStringLiteral("M"), QStringLiteral("about:blank"), {}, frm->HtmlWebByProgram));
+    EXPECT_TRUE(openers->replaced.isEmpty());
+    EXPECT_TRUE(window.buttons.isEmpty()) << window.buttons.join(u' ').toStdString();
+    EXPECT_TRUE(frm->HtmlWebByProgram);
+    ASSERT_FALSE(Complete(QStringLiteral("M"), help, {}, frm->HtmlWebByProgram));
+    EXPECT_EQ(StackTop(frm->Stack())->UrlPos(), 1);
+    EXPECT_FALSE(frm->HtmlWebByProgram);
+    EXPECT_TRUE(window.buttons.contains(QStringLiteral("0:BACK:0")))
+        << window.buttons.join(u' ').toStdString();
+    // A page the reader opens inside the view is its second.
+    ASSERT_FALSE(
+        Complete(QStringLiteral("M"), QStringLiteral("/srv/info.htm"), {}, frm->HtmlWebByProgram));
+    EXPECT_EQ(StackTop(frm->Stack())->UrlPos(), 2);
+}
+
 // A page view whose definition has no buttons still ends its set-up with the main toolbar in
 // the layout, as a browse view without buttons does not.
 TEST_F(MainFrmPanesTest, PageViewWithoutButtonsKeepsTheToolbarInTheLayout) {
@@ -425,8 +490,19 @@ TEST_F(MainFrmPanesTest, PageViewWithoutButtonsKeepsTheToolbarInTheLayout) {
     ASSERT_FALSE(frm->FirstStep()) << Utility::LastErrorText().toStdString();
     EXPECT_EQ(frm->FormFlags, MainToolbar | MainPane);
     EXPECT_TRUE(window.applied.MainToolbar.Visible);
-    frm->FormFlags = 0;
-    ASSERT_FALSE(frm->ConfigureHelp(QStringLiteral("HELP")))
-        << Utility::LastErrorText().toStdString();
-    EXPECT_EQ(frm->FormFlags, MainToolbar | MainPane);
+    ASSERT_FALSE(registry.CurrentDatabase()->QueryForms.Add(std::make_shared<KxRegSvr::QueryForm>(),
+                                                            QStringLiteral("FIND")));
+    ActionRecord record;
+    record.ActionArg = QStringLiteral("RECORDS");
+    const std::vector<std::pair<const char*, std::function<bool()>>> setups{
+        {"help", [&] { return frm->ConfigureHelp(QStringLiteral("HELP")); }},
+        {"query", [&] { return frm->ConfigureQuery(QStringLiteral("FIND")); }},
+        {"record", [&] { return frm->ConfigureRecord(record); }},
+    };
+    for (const auto& [name, setup] : setups) {
+        SCOPED_TRACE(name);
+        frm->FormFlags = 0;
+        ASSERT_FALSE(setup()) << Utility::LastErrorText().toStdString();
+        EXPECT_EQ(frm->FormFlags, MainToolbar | MainPane);
+    }
 }

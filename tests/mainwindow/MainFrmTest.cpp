@@ -110,8 +110,10 @@ TEST_F(MainFrmTest, StartSessionShowsTheFirstPageInTheReadersLanguage) {
     Logon({{QStringLiteral("IdleActions"), 2}}, {{QStringLiteral("Menus"), QJsonArray{menus}}});
     MainFrm frm(globals, window);
     ASSERT_EQ(frm.StartSession(), 0) << boxes.join(u'\n').toStdString();
-    ASSERT_EQ(window.pane.navigated.size(), 1);
-    EXPECT_EQ(window.pane.navigated[0],
+    // The menu's set-up empties the pane before its page is shown.
+    ASSERT_EQ(window.pane.navigated.size(), 2);
+    EXPECT_EQ(window.pane.navigated[0], QUrl(QStringLiteral("about:blank")));
+    EXPECT_EQ(window.pane.navigated[1],
               QUrl::fromLocalFile(QDir(dir.path()).filePath(QStringLiteral("pages/help_it.htm"))));
     EXPECT_TRUE(window.idleTimer);
     EXPECT_TRUE(window.focused);

@@ -45,7 +45,8 @@ protected:
                 QJsonObject{{QStringLiteral("Name"), QStringLiteral("WEB")},
                             {QStringLiteral("Buttons"), QJsonArray{QStringLiteral("BACK")}},
                             {QStringLiteral("Protocols"),
-                             QJsonArray{QStringLiteral("http"), QStringLiteral("HTTPS")}}}};
+                             QJsonArray{QStringLiteral("http"), QStringLiteral("HTTPS")}}},
+                QJsonObject{{QStringLiteral("Name"), QStringLiteral("BARE")}}};
             // The web client's toolbar shows the button BACK.
             db[QStringLiteral("Buttons")] =
                 QJsonArray{QJsonObject{{QStringLiteral("Key"), QStringLiteral("BACK")}}};
@@ -112,6 +113,13 @@ TEST_F(MainFrmWebClientTest, AddressAloneTakesTheFirstDefinition) {
     EXPECT_EQ(window.applied.AddressBar.Geometry, QRect(0, 0, 800, 21));
     // A negative font size is the default 2, the smallest level's 8 points.
     EXPECT_FLOAT_EQ(frm->WebFontSize, 8.0F);
+}
+
+// A web client whose definition has no buttons keeps the (empty) main toolbar in the layout.
+TEST_F(MainFrmWebClientTest, DefinitionWithoutButtonsKeepsTheToolbarInTheLayout) {
+    ASSERT_FALSE(Open(QStringLiteral("BARE::/srv/a.htm")))
+        << Utility::LastErrorText().toStdString();
+    EXPECT_EQ(frm->FormFlags, MainToolbar | WebClientPane);
 }
 
 TEST_F(MainFrmWebClientTest, UnknownDefinitionFails) {

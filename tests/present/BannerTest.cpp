@@ -163,6 +163,9 @@ TEST_F(BannerTest, ServerFormatGetsOnlyTheListedFields) {
         {{{179, "IT"}, {166, "IT"}, {108, "EN"}}, {179, 179, 166}},
         {{{108, "EN"}}, {}},
         {{{-179, "IT"}, {-108, "EN"}}, {108, 153, 166}},
+        // Items without a language count in every language.
+        {{{179, ""}, {153, "EN"}}, {179, 179}},
+        {{{-179, ""}, {-166, ""}}, {108, 153}},
     };
     for (const auto& c : cases) {
         while (format.Fields.Count() > 0)

@@ -74,10 +74,12 @@ TEST_F(qlcModuleFormatTest, CreatesEachServerOnceByItsProgId) {
 }
 
 TEST_F(qlcModuleFormatTest, UnknownTableOrFormatNumberFails) {
+    const qint32 before = record_->Format;
     qint32 recFormat = 9;
     EXPECT_TRUE(RecordFormatSet(context_, servers_, &factory_, *record_, recFormat, 1, {}));
     EXPECT_EQ(LastErrorSource(), "qlcModule.RecordFormatSet:230");
-    EXPECT_EQ(record_->Format, 9);
+    // The record set keeps a format its table has.
+    EXPECT_EQ(record_->Format, before);
 
     record_->Name = QStringLiteral("NOSUCH");
     recFormat = 1;

@@ -409,6 +409,34 @@ inline bool RecordShown(MainFrmView& main) {
            });
 }
 
+// The program started as the reader starts it (the log-on typed, no message box expected), on
+// its first page.
+inline void StartAtHome(QRoveProgram& program) {
+    KxRtxOle::Utility::SetMessageBoxHandler([](const QString& text, qint32, const QString&) {
+        ADD_FAILURE() << "message box: " << text.toStdString();
+        return 1;
+    });
+    {
+        LoginTypist typist;
+        ASSERT_TRUE(program.Start());
+    }
+    ASSERT_NE(program.MainWindow(), nullptr);
+    ASSERT_TRUE(Shows(*program.MainWindow(), QStringLiteral("pages/it/home.htm")));
+}
+
+// From the first page, the simple search for the records of `author`, up to their list.
+inline void SearchAuthor(MainFrmView& main, const QString& author) {
+    ClickInPage(main, QStringLiteral("a[href=\"DVQ:QUERY=SIMPLE\"]"));
+    ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/query.htm")));
+    ASSERT_TRUE(Until([&] {
+        return PageValue(main, "document.getElementsByName('FD02')[0].options.length").toInt() == 7;
+    }));
+    ASSERT_NO_FATAL_FAILURE(TypeInto(main, "FV02", author));
+    ASSERT_NO_FATAL_FAILURE(Press(main, "QUERY"));
+    ASSERT_TRUE(Until([&] { return RowsShown(main); }))
+        << KxRtxOle::Utility::LastErrorText().toStdString();
+}
+
 // Times from the reader's action to the first picture of `widget` after it; with a pane, to the
 // first picture after the pane has loaded a page other than a blank one.
 class PaintClock final : public QObject {

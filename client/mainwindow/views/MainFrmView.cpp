@@ -21,6 +21,7 @@
 #include <QStyleOptionButton>
 #include <QToolBar>
 #include <QWebEngineHistory>
+#include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <algorithm>
 
@@ -190,12 +191,17 @@ void MainFrmView::ConnectCompletion(WebEnginePane& pane, const QString& code,
                 (void)logic_->DocumentComplete(*p, code, LocalText(url), local,
                                                (*logic_).*byProgram);
             });
-    connect(p, &WebEnginePane::PageLoaded, this,
-            [this, p, code, byProgram](const QUrl& url, bool ok) {
+    connect(p->page(), &QWebEnginePage::loadingChanged, this,
+            [this, p, code, byProgram](const QWebEngineLoadingInfo& info) {
                 // A load the program started that failed still completes; a cancelled command
-                // link, which also ends in a failed load, does not.
-                if (!ok && (*logic_).*byProgram)
-                    (void)logic_->DocumentComplete(*p, code, url.toString(QUrl::PreferLocalFile),
+                // link, which also ends in a failed load, does not. It completes under its own
+                // address: the pane may already show the one of the load that cut it short.
+                const QWebEngineLoadingInfo::LoadStatus status = info.status();
+                const bool failed = status == QWebEngineLoadingInfo::LoadFailedStatus ||
+                                    status == QWebEngineLoadingInfo::LoadStoppedStatus;
+                if (failed && (*logic_).*byProgram)
+                    (void)logic_->DocumentComplete(*p, code,
+                                                   info.url().toString(QUrl::PreferLocalFile),
                                                    QStringList(), (*logic_).*byProgram);
             });
 }
