@@ -50,8 +50,9 @@ TEST_F(RecordPageTest, OnlyARecordWithImagesLinksToThem) {
         const auto where = ::testing::Message()
                            << "record " << c.record << ", " << c.language << ", flags " << c.flags;
         EXPECT_EQ(text.count("DVQ:IMAGELIST"), c.link.isEmpty() ? 0 : 1) << where;
-        if (!c.link.isEmpty())
+        if (!c.link.isEmpty()) {
             EXPECT_TRUE(text.contains(c.link)) << where << "\n" << text.toStdString();
+        }
     }
 }
 

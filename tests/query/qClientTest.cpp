@@ -184,8 +184,9 @@ TEST(qClientTest, AnIndexOutsideTheListIsRefusedBeforeTheMainWindowAndWithoutABo
         EXPECT_EQ(caption.toString(), QStringLiteral("kept"));
         EXPECT_EQ(client.PopupItemValue(QStringLiteral("M"), index), QString());
         EXPECT_EQ(client.PopupItemCaption(QStringLiteral("M"), index), QString());
-        if (index >= 0)
+        if (index >= 0) {
             EXPECT_TRUE(client.PopupSelect(QStringLiteral("M"), index)) << index;
+        }
         EXPECT_EQ(frame.shown, 0) << index;
         EXPECT_FALSE(frame.calls.contains(QStringLiteral("PopupItem"))) << index;
         EXPECT_FALSE(frame.calls.contains(QStringLiteral("PopupSelect"))) << index;
