@@ -94,18 +94,9 @@ TEST(FilesWalkGuiTest, TheExportSaysWhereAndTheFileDialogKeepsToItsFolder) {
                             run.dir.filePath(QStringLiteral("FILTERS/Filters.qfa"))));
     WalkLog log(WalkFolder() + QStringLiteral("-files"));
     QRoveProgram program(run.CommandLine());
-    KxRtxOle::Utility::SetMessageBoxHandler([](const QString& text, qint32, const QString&) {
-        ADD_FAILURE() << "message box: " << text.toStdString();
-        return 1;
-    });
-    {
-        LoginTypist typist;
-        ASSERT_TRUE(program.Start());
-    }
+    ASSERT_NO_FATAL_FAILURE(StartAtHome(program));
     MDIFrmView& frame = program.Frame();
-    ASSERT_NE(program.MainWindow(), nullptr);
     MainFrmView& main = *program.MainWindow();
-    ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/home.htm")));
 
     // The whole titles, two of them checked.
     ClickInPage(main, QStringLiteral("a[href=\"DVQ:BROWSE=WHOLETITLES\"]"));

@@ -32,29 +32,12 @@ TEST(LinkMessageWalkGuiTest, AMessageStaysWithItsRecordAndTheLinkStaysALink) {
     ASSERT_TRUE(run.ready);
     WalkLog log(WalkFolder() + QStringLiteral("-links"));
     QRoveProgram program(run.CommandLine());
-    KxRtxOle::Utility::SetMessageBoxHandler([](const QString& text, qint32, const QString&) {
-        ADD_FAILURE() << "message box: " << text.toStdString();
-        return 1;
-    });
-    {
-        LoginTypist typist;
-        ASSERT_TRUE(program.Start());
-    }
+    ASSERT_NO_FATAL_FAILURE(StartAtHome(program));
     MDIFrmView& frame = program.Frame();
-    ASSERT_NE(program.MainWindow(), nullptr);
     MainFrmView& main = *program.MainWindow();
-    ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/home.htm")));
 
     // Calvino's records, and the one of the series.
-    ClickInPage(main, QStringLiteral("a[href=\"DVQ:QUERY=SIMPLE\"]"));
-    ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/query.htm")));
-    ASSERT_TRUE(Until([&] {
-        return PageValue(main, "document.getElementsByName('FD02')[0].options.length").toInt() == 7;
-    }));
-    ASSERT_NO_FATAL_FAILURE(TypeInto(main, "FV02", QStringLiteral("Calvino")));
-    ASSERT_NO_FATAL_FAILURE(Press(main, "QUERY"));
-    ASSERT_TRUE(Until([&] { return RowsShown(main); }))
-        << KxRtxOle::Utility::LastErrorText().toStdString();
+    ASSERT_NO_FATAL_FAILURE(SearchAuthor(main, QStringLiteral("Calvino")));
     qint32 row = 0;
     for (qint32 i = 1; i <= Top(main)->Browse().KeyList.Count() && row == 0; ++i) {
         if (RowLine(main, i).contains(QStringLiteral("Il barone rampante")))

@@ -46,14 +46,7 @@ TEST(LoanNoAnswerWalkTest, AHangingLoanServiceIsToldAndTheRecordStays) {
     ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/home.htm")));
 
     // A record, from a search.
-    ClickInPage(main, QStringLiteral("a[href=\"DVQ:QUERY=SIMPLE\"]"));
-    ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/query.htm")));
-    ASSERT_TRUE(Until([&] {
-        return PageValue(main, "document.getElementsByName('FD02')[0].options.length").toInt() == 7;
-    }));
-    ASSERT_NO_FATAL_FAILURE(TypeInto(main, "FV02", QStringLiteral("Calvino")));
-    ASSERT_NO_FATAL_FAILURE(Press(main, "QUERY"));
-    ASSERT_TRUE(Until([&] { return RowsShown(main); }));
+    ASSERT_NO_FATAL_FAILURE(SearchAuthor(main, QStringLiteral("Calvino")));
     ClickRow(main, RowText(main, 1));
     ASSERT_TRUE(RecordShown(main));
     qlcRecord* record = &Top(main)->Record();
