@@ -13,6 +13,9 @@
 // 998,864 records), `--yaz=FILE` writes the queries in Zebra's PQF (bench/zebra-compare.sh).
 // The step executor keeps its working sets between searches; bench/query-alone.sh runs each
 // query in a process of its own as well, so that what ran before cannot change its figure.
+// At the end a table gives each query's time beside its bound and their ratio, by catalogue;
+// a query that finds almost nothing costs the search's fixed part (seeks, look-ups), which its
+// bound, a few set operations on empty sets, does not have.
 
 #include <benchmark/benchmark.h>
 
@@ -23,8 +26,10 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/RepeatedRecords.h"
@@ -293,6 +298,52 @@ void registerAll() {
     }
 }
 
+// The console's report, and each run's time kept for the table at the end.
+class TableReporter final : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.error_occurred || run.run_type != Run::RT_Iteration)
+                continue;
+            const std::string name = run.benchmark_name();
+            // "<catalogue>/<query|bound>/<name>"
+            const size_t a = name.find('/');
+            const size_t b = name.find('/', a + 1);
+            if (a == std::string::npos || b == std::string::npos)
+                continue;
+            Row& row = rows_[{name.substr(0, a), name.substr(b + 1)}];
+            (name.compare(a + 1, b - a - 1, "query") == 0 ? row.query : row.bound) =
+                run.GetAdjustedRealTime();
+            if (const auto hits = run.counters.find("hits"); hits != run.counters.end())
+                row.hits = hits->second;
+        }
+    }
+
+    void PrintTable() const {
+        if (rows_.empty())
+            return;
+        std::printf("\n%-10s %-12s %9s %12s %12s %7s\n", "catalogue", "query", "hits", "query us",
+                    "bound us", "ratio");
+        for (const auto& [key, row] : rows_) {
+            std::printf("%-10s %-12s %9.0f %12.2f %12.2f", key.first.c_str(), key.second.c_str(),
+                        row.hits, row.query, row.bound);
+            if (row.query > 0 && row.bound > 0)
+                std::printf(" %7.2f\n", row.query / row.bound);
+            else
+                std::printf(" %7s\n", "-");
+        }
+    }
+
+private:
+    struct Row {
+        double query = 0;
+        double bound = 0;
+        double hits = 0;
+    };
+    std::map<std::pair<std::string, std::string>, Row> rows_;
+};
+
 bool writeMrc(const QString& path) {
     QFile in(BenchRecords::Periouni());
     QFile out(path);
@@ -340,7 +391,9 @@ int main(int argc, char** argv) {
         return 0;
     }
     registerAll();
-    benchmark::RunSpecifiedBenchmarks();
+    TableReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintTable();
     benchmark::Shutdown();
     for (Catalogue* c : opened)
         c->context.IndexCache->Clear();

@@ -5,8 +5,10 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QRegularExpression>
+#include <utility>
 
 #include "client/app/MainWindowParts.h"
 #include "client/mainwindow/views/MainFrmView.h"
@@ -80,7 +82,14 @@ QRoveProgram::QRoveProgram(QString commandLine) {
     registry_.SetLoginFormPort(loginForm_.get());
     ClientSetupView::Install(registry_);
     // The engine behind the main window's panes starts while the password is checked.
-    registry_.SetWhilePasswordCheck([] { WebEnginePane::PrepareEngine(); });
+    registry_.SetWhilePasswordCheck([this, first = true]() mutable {
+        WebEnginePane::PrepareEngine();
+        // At the program's start the engine's first tasks (its other processes) run while the
+        // check ends, not after the first page is built. Only then: with a main window open, an
+        // event let through here could act on the session that the logon is replacing.
+        if (std::exchange(first, false) && mainWindow_ == nullptr)
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    });
     globals_.Product =
         ProductInfo(QStringLiteral("Sorbela Rove"), QStringLiteral(QR_PRODUCT_VERSION),
                     QStringLiteral("Copyright (C) %1 Sorbela").arg(QLatin1String(QR_BUILD_YEAR)));

@@ -123,26 +123,65 @@ Bloom::Bloom(qint32 size) {
         (void)resize(size, "Class");
 }
 
-bool Bloom::resize(qint32 n, const char* procedure) {
+bool Bloom::resize(qint32 n, const char* /*procedure*/) {
     forgetCursor();
-    if (used_.count >= 0 && wordCount(n) == words_.size()) {
-        for (qint32 i = 0; i < used_.count; ++i)
-            words_[used_.index[i]] = 0;
-        used_.count = 0;
-        size_ = n;
+    if (wordCount(n) == words_.size())
+        dropMembers();
+    else
+        words_.clear();  // the words come with the first member
+    used_.count = 0;
+    count_ = 0;
+    size_ = n;
+    return false;
+}
+
+bool Bloom::haveWords(const char* procedure) {
+    if (!words_.empty() || size_ == 0)
         return false;
-    }
     try {
-        words_.assign(wordCount(n), 0);
+        words_.assign(wordCount(size_), 0);
     } catch (const std::bad_alloc&) {
         pushError(kOutOfMemory, procedure,
-                  QStringLiteral("Out of memory for a record-number set of size %1.").arg(n));
-        forgetUsedWords();
+                  QStringLiteral("Out of memory for a record-number set of size %1.").arg(size_));
         return true;
     }
-    size_ = n;
     used_.count = 0;
     return false;
+}
+
+void Bloom::dropMembers() {
+    if (used_.count >= 0) {
+        for (qint32 i = 0; i < used_.count; ++i)
+            words_[used_.index[i]] = 0;
+    } else {
+        words_.clear();
+    }
+    used_.count = 0;
+    count_ = 0;
+}
+
+void Bloom::compactUsedWords() {
+    qint32 kept = 0;
+    for (qint32 i = 0; i < used_.count; ++i) {
+        if (words_[used_.index[i]] != 0)
+            used_.index[kept++] = used_.index[i];
+    }
+    used_.count = std::min(used_.count, kept);
+}
+
+qint32 Bloom::sortedUsedWords(std::uint32_t* out) const {
+    const qint32 n = std::max(used_.count, 0);
+    std::copy(used_.index, used_.index + n, out);
+    std::sort(out, out + n);
+    return n;
+}
+
+const std::vector<std::uint64_t>& Bloom::Words() const {
+    if (words_.empty() && size_ > 0) {
+        // Logically const: the same members, held in words.
+        (void)const_cast<Bloom*>(this)->haveWords("Words");
+    }
+    return words_;
 }
 
 bool Bloom::Dimension(qint32 n) {
@@ -156,14 +195,18 @@ bool Bloom::Dimension(qint32 n) {
 
 bool Bloom::Fill(qint32 n) {
     forgetCursor();
-    forgetUsedWords();
     if (n < 0) {
         pushError(kErrorNumber, "Fill",
                   QStringLiteral("Invalid record-number set size %1.").arg(n));
         return true;
     }
+    if (n == 0)
+        return false;
     if (n > size_) {
         try {
+            // A set without words gets them all zeroed, then the new ones.
+            if (words_.empty())
+                words_.assign(wordCount(size_), 0);
             words_.resize(wordCount(n), 0);
         } catch (const std::bad_alloc&) {
             pushError(kOutOfMemory, "Fill",
@@ -171,7 +214,11 @@ bool Bloom::Fill(qint32 n) {
             return true;
         }
         size_ = n;
+    } else if (haveWords("Fill")) {
+        return true;
     }
+    forgetUsedWords();
+    count_ = n == size_ ? n : -1;
     const std::size_t full = static_cast<std::size_t>(n) / 64;
     std::fill(words_.begin(), words_.begin() + static_cast<std::ptrdiff_t>(full), ~Word{0});
     if (const unsigned rest = static_cast<unsigned>(n) % 64; rest != 0)
@@ -181,21 +228,25 @@ bool Bloom::Fill(qint32 n) {
 
 void Bloom::Free() {
     forgetCursor();
-    if (used_.count >= 0) {
-        for (qint32 i = 0; i < used_.count; ++i)
-            words_[used_.index[i]] = 0;
-    } else {
-        std::fill(words_.begin(), words_.end(), Word{0});
-    }
-    used_.count = 0;
+    dropMembers();
 }
 
 qint32 Bloom::Count() const {
-    return static_cast<qint32>(popcountWords(words_.data(), words_.size()));
+    if (count_ >= 0)
+        return count_;
+    Word count = 0;
+    if (used_.count >= 0) {
+        for (qint32 i = 0; i < used_.count; ++i)
+            count += static_cast<Word>(std::popcount(words_[used_.index[i]]));
+    } else {
+        count = popcountWords(words_.data(), words_.size());
+    }
+    count_ = static_cast<qint32>(count);
+    return count_;
 }
 
 bool Bloom::IsMember(qint32 n) const {
-    if (n < 1 || n > size_)
+    if (n < 1 || n > size_ || words_.empty())
         return false;
     const auto bit = static_cast<std::size_t>(n - 1);
     return (words_[bit >> 6] >> (bit & 63)) & 1;
@@ -203,23 +254,32 @@ bool Bloom::IsMember(qint32 n) const {
 
 bool Bloom::SetMember(qint32 n, bool on) {
     forgetCursor();
-    if (n < 1 || n > size_)
+    if (n < 1 || n > size_ || (!on && words_.empty()))
         return false;
+    if (on && haveWords("SetMember"))
+        return true;
     const auto bit = static_cast<std::size_t>(n - 1);
     const Word mask = Word{1} << (bit & 63);
+    Word& word = words_[bit >> 6];
+    if (on == ((word & mask) != 0))
+        return false;
     if (on) {
         noteWord(bit >> 6);
-        words_[bit >> 6] |= mask;
+        word |= mask;
     } else {
-        words_[bit >> 6] &= ~mask;
+        word &= ~mask;
+        if (word == 0)
+            compactUsedWords();
     }
+    if (count_ >= 0)
+        count_ += on ? 1 : -1;
     return false;
 }
 
 qint32 Bloom::nextMemberScan(qint32 n) const {
     if (n < 0)
         n = 0;
-    if (n >= size_)
+    if (n >= size_ || words_.empty())
         return 0;
     // Number n + 1 is bit n; the cursor goes where a walk that had just given n would be.
     const auto w = static_cast<std::size_t>(n) >> 6;
@@ -233,7 +293,7 @@ qint32 Bloom::PreviousMember(qint32 n) const {
         return 0;
     // Members below `limit` are bits 0 .. limit - 2.
     const qint64 limit = (n == 0 || n > size_) ? qint64{size_} + 1 : qint64{n};
-    if (limit < 2)
+    if (limit < 2 || words_.empty())
         return 0;
     const auto top = static_cast<std::size_t>(limit - 2);
     auto w = top >> 6;
@@ -284,14 +344,23 @@ bool Bloom::AddPacked(const QByteArray& block, qint32 count) {
     const qsizetype held = block.size() / 4;
     const qsizetype take = std::min<qsizetype>(count, held);
     const char* p = block.constData();
+    if (take > 0 && haveWords("AddPacked"))
+        return true;
+    // The count goes on as the numbers come: no pass over the words afterwards.
+    qint32 added = 0;
     for (qsizetype i = 0; i < take; ++i) {
         const auto n = static_cast<qint32>(getU32(p + 4 * i));
         if (n >= 1 && n <= size_) {
             const auto bit = static_cast<std::size_t>(n - 1);
             noteWord(bit >> 6);
-            words_[bit >> 6] |= Word{1} << (bit & 63);
+            Word& word = words_[bit >> 6];
+            const Word mask = Word{1} << (bit & 63);
+            added += (word & mask) == 0 ? 1 : 0;
+            word |= mask;
         }
     }
+    if (count_ >= 0)
+        count_ += added;
     if (take < count) {
         pushError(
             kErrorNumber, "AddPacked",
@@ -301,18 +370,53 @@ bool Bloom::AddPacked(const QByteArray& block, qint32 count) {
     return false;
 }
 
+// Each operation works on the words that can change: this set's few listed words, or the
+// other set's, else every word.
+
 bool Bloom::And(const Bloom& other) {
     forgetCursor();
-    const std::size_t n = std::min(words_.size(), other.words_.size());
-    andWords(words_.data(), other.words_.data(), n);
+    if (words_.empty())
+        return false;
+    if (other.words_.empty()) {
+        dropMembers();
+        return false;
+    }
+    count_ = -1;
     // Numbers the other set cannot hold are not in it.
+    const std::size_t n = std::min(words_.size(), other.words_.size());
+    if (used_.count >= 0) {
+        for (qint32 i = 0; i < used_.count; ++i) {
+            const std::size_t w = used_.index[i];
+            words_[w] &= w < n ? other.words_[w] : Word{0};
+        }
+        compactUsedWords();
+        return false;
+    }
+    if (other.used_.count >= 0) {
+        // The members that stay lie in the other set's words: those words kept, the rest cleared.
+        Word kept[UsedWords::kMost];
+        const UsedWords list = other.used_;
+        for (qint32 i = 0; i < list.count; ++i) {
+            const std::size_t w = list.index[i];
+            kept[i] = w < n ? words_[w] & other.words_[w] : Word{0};
+        }
+        std::fill(words_.begin(), words_.end(), Word{0});
+        used_.count = 0;
+        for (qint32 i = 0; i < list.count; ++i) {
+            if (kept[i] != 0) {
+                noteWord(list.index[i]);
+                words_[list.index[i]] = kept[i];
+            }
+        }
+        return false;
+    }
+    andWords(words_.data(), other.words_.data(), n);
     std::fill(words_.begin() + static_cast<std::ptrdiff_t>(n), words_.end(), Word{0});
     return false;
 }
 
 bool Bloom::Or(const Bloom& other) {
     forgetCursor();
-    forgetUsedWords();
     if (size_ == 0 && other.size_ > 0) {
         try {
             words_ = other.words_;
@@ -323,48 +427,137 @@ bool Bloom::Or(const Bloom& other) {
             return true;
         }
         size_ = other.size_;
+        used_ = other.used_;
+        count_ = other.count_;
         return false;
     }
+    if (other.words_.empty() || other.count_ == 0)
+        return false;
+    // Into an empty set the other's members come as they are, and so does their count.
+    const qint32 count = count_ == 0 && other.size_ <= size_ ? other.count_ : -1;
+    if (words_.empty() && other.used_.count < 0) {
+        // Copied, not cleared and then combined: one pass over the words.
+        const std::size_t n = std::min(wordCount(size_), other.words_.size());
+        try {
+            words_.assign(other.words_.begin(),
+                          other.words_.begin() + static_cast<std::ptrdiff_t>(n));
+            words_.resize(wordCount(size_), 0);
+        } catch (const std::bad_alloc&) {
+            words_.clear();
+            pushError(
+                kOutOfMemory, "Or",
+                QStringLiteral("Out of memory for a record-number set of size %1.").arg(size_));
+            return true;
+        }
+        forgetUsedWords();
+        count_ = count;
+        trimTail();
+        return false;
+    }
+    if (haveWords("Or"))
+        return true;
+    count_ = count;
     const std::size_t n = std::min(words_.size(), other.words_.size());
-    orWords(words_.data(), other.words_.data(), n);
+    if (other.used_.count >= 0) {
+        for (qint32 i = 0; i < other.used_.count; ++i) {
+            const std::size_t w = other.used_.index[i];
+            if (w < n && other.words_[w] != 0) {
+                noteWord(w);
+                words_[w] |= other.words_[w];
+            }
+        }
+    } else {
+        forgetUsedWords();
+        orWords(words_.data(), other.words_.data(), n);
+    }
     trimTail();
     return false;
 }
 
 bool Bloom::Xor(const Bloom& other) {
     forgetCursor();
-    forgetUsedWords();
+    if (other.words_.empty() || other.count_ == 0)
+        return false;
+    if (haveWords("Xor"))
+        return true;
+    count_ = -1;
     const std::size_t n = std::min(words_.size(), other.words_.size());
-    xorWords(words_.data(), other.words_.data(), n);
+    if (other.used_.count >= 0) {
+        for (qint32 i = 0; i < other.used_.count; ++i) {
+            const std::size_t w = other.used_.index[i];
+            if (w < n) {
+                noteWord(w);
+                words_[w] ^= other.words_[w];
+            }
+        }
+        compactUsedWords();
+    } else {
+        forgetUsedWords();
+        xorWords(words_.data(), other.words_.data(), n);
+    }
     trimTail();
     return false;
 }
 
 bool Bloom::Exclude(const Bloom& other) {
     forgetCursor();
+    if (words_.empty() || other.words_.empty() || other.count_ == 0)
+        return false;
+    count_ = -1;
     const std::size_t n = std::min(words_.size(), other.words_.size());
+    const UsedWords& list = used_.count >= 0 ? used_ : other.used_;
+    if (list.count >= 0) {
+        for (qint32 i = 0; i < list.count; ++i) {
+            const std::size_t w = list.index[i];
+            if (w < n)
+                words_[w] &= ~other.words_[w];
+        }
+        compactUsedWords();
+        return false;
+    }
     andNotWords(words_.data(), other.words_.data(), n);
     return false;
 }
 
 bool Bloom::Combine(const Bloom& other) {
+    if (words_.empty() || other.words_.empty())
+        return false;
     const std::size_t n = std::min(words_.size(), other.words_.size());
-    if (andCountWords(words_.data(), other.words_.data(), n) == 0)
+    Word common = 0;
+    const UsedWords& list = used_.count >= 0 ? used_ : other.used_;
+    if (list.count >= 0) {
+        for (qint32 i = 0; i < list.count; ++i) {
+            const std::size_t w = list.index[i];
+            if (w < n)
+                common |= words_[w] & other.words_[w];
+        }
+    } else {
+        common = andCountWords(words_.data(), other.words_.data(), n);
+    }
+    if (common == 0)
         return false;
     return And(other);
 }
 
 void Bloom::trimTail() {
-    if (const unsigned rest = static_cast<unsigned>(size_) % 64; rest != 0 && !words_.empty())
-        words_.back() &= (Word{1} << rest) - 1;
+    if (const unsigned rest = static_cast<unsigned>(size_) % 64; rest != 0 && !words_.empty()) {
+        Word& last = words_.back();
+        if (last != 0 && (last &= (Word{1} << rest) - 1) == 0)
+            compactUsedWords();
+    }
 }
 
 bool Bloom::operator==(const Bloom& other) const {
-    return size_ == other.size_ && words_ == other.words_;
+    if (size_ != other.size_)
+        return false;
+    if (words_.size() == other.words_.size())
+        return words_ == other.words_;
+    // One of them has no words: the other must have no members.
+    return Count() == 0 && other.Count() == 0;
 }
 
 QByteArray Bloom::Serialize() const {
-    const Word count = popcountWords(words_.data(), words_.size());
+    const auto count = static_cast<Word>(Count());
     std::size_t used = words_.size();
     while (used > 0 && words_[used - 1] == 0)
         --used;
@@ -438,14 +631,18 @@ bool Bloom::Deserialize(const QByteArray& data, qsizetype& offset, QString* reas
         return fail(
             QStringLiteral("record-number set of size %1, larger than its catalogue").arg(size));
 
+    // A set without members needs no words (a bitmap of zero words is still checked).
     std::vector<Word> words;
-    try {
-        words.assign(wordCount(size), 0);
-    } catch (const std::bad_alloc&) {
-        return fail(QStringLiteral("out of memory for a record-number set of size %1").arg(size));
+    if (count > 0 || (layout == kLayoutBitmap && payload > 0)) {
+        try {
+            words.assign(wordCount(size), 0);
+        } catch (const std::bad_alloc&) {
+            return fail(
+                QStringLiteral("out of memory for a record-number set of size %1").arg(size));
+        }
     }
     if (layout == kLayoutBitmap) {
-        if (payload % 8 != 0 || payload / 8 > words.size())
+        if (payload % 8 != 0 || payload / 8 > wordCount(size))
             return damaged();
         const std::size_t used = payload / 8;
         if constexpr (std::endian::native == std::endian::little) {
@@ -456,7 +653,7 @@ bool Bloom::Deserialize(const QByteArray& data, qsizetype& offset, QString* reas
                 words[w] = qFromLittleEndian<Word>(p + 8 * w);
         }
         if (const unsigned rest = size % 64;
-            rest != 0 && used == words.size() && (words.back() >> rest) != 0)
+            rest != 0 && used > 0 && used == words.size() && (words.back() >> rest) != 0)
             return damaged();
         if (popcountWords(words.data(), used) != count)
             return damaged();
@@ -475,7 +672,10 @@ bool Bloom::Deserialize(const QByteArray& data, qsizetype& offset, QString* reas
         return fail(QStringLiteral("record-number set of unknown layout %1").arg(layout));
     }
     forgetCursor();
-    forgetUsedWords();
+    if (count == 0)
+        words.clear();
+    used_.count = count == 0 ? 0 : -1;
+    count_ = static_cast<qint32>(count);
     size_ = static_cast<qint32>(size);
     words_.swap(words);
     offset += kHeaderSize + payload;

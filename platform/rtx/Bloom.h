@@ -15,6 +15,10 @@ namespace KxRtxOle {
 
 // A record-number set: a set of the numbers 1 to its size, held as a plain bitset of 64-bit
 // words (number n is bit (n - 1) % 64 of word (n - 1) / 64; bits above the size are always 0).
+// A set costs what its members cost, not what its size does: a set with no members holds no
+// words at all (the zeroed words come with its first member), a set whose members lie in a few
+// words knows which, and is cleared, counted and combined over those words only, and the count
+// is kept until the set changes.
 // Numbers outside 1..Size() are ignored by every operation (never undefined behaviour);
 // operations between sets of different sizes work on the numbers both can hold and keep this
 // set's size, except that OR into a set of size 0 adopts the other set's size (a copy).
@@ -33,17 +37,19 @@ public:
         : size_(std::exchange(other.size_, 0)),
           words_(std::exchange(other.words_, {})),
           cursor_(std::exchange(other.cursor_, {})),
-          used_(std::exchange(other.used_, {})) {}
+          used_(std::exchange(other.used_, {})),
+          count_(std::exchange(other.count_, 0)) {}
     Bloom& operator=(Bloom&& other) noexcept {
         size_ = std::exchange(other.size_, 0);
         words_ = std::exchange(other.words_, {});
         cursor_ = std::exchange(other.cursor_, {});
         used_ = std::exchange(other.used_, {});
+        count_ = std::exchange(other.count_, 0);
         return *this;
     }
 
-    // Empties the set and makes n its size (n >= 0). The storage is kept when the size needs no
-    // more; a set that held members in a few words only has just those words cleared.
+    // Empties the set and makes n its size (n >= 0). No words are allocated until a member comes;
+    // a set that held members in a few words only has just those words cleared.
     [[nodiscard]] bool Dimension(qint32 n);
     // Every number 1..n becomes a member (the set grows to n when it is smaller).
     [[nodiscard]] bool Fill(qint32 n);
@@ -109,7 +115,9 @@ public:
     // Appends the serialised set to an open device.
     [[nodiscard]] bool Write(QIODevice& device) const;
 
-    const std::vector<std::uint64_t>& Words() const { return words_; }
+    // Every word of the set (a set without members gets its zeroed words here): for tests and
+    // benchmarks that compare with bare word loops.
+    const std::vector<std::uint64_t>& Words() const;
 
     bool operator==(const Bloom& other) const;
 
@@ -122,16 +130,18 @@ private:
         std::uint64_t rest = 0;
     };
 
-    // The words that may hold members, while they are few: emptying the set then clears those
-    // words only, where clearing every word of a set of millions costs more than loading a
-    // key's few numbers into it. Count -1: not known.
+    // The words that may hold members, while they are few (in no order): emptying, counting and
+    // combining the set then work on those words only, where a pass over every word of a set of
+    // millions costs more than loading a key's few numbers into it. Count -1: not known.
     struct UsedWords {
-        static constexpr qint32 kMost = 32;
+        static constexpr qint32 kMost = 64;
         qint32 count = 0;
         std::uint32_t index[kMost] = {};
     };
 
-    // Keeps `used_` right when word w gets a member.
+    // Keeps `used_` right when word w gets a member. Listed words are listed once, and a word
+    // that loses its last member leaves the list (compactUsedWords), so that a word that gets
+    // members again is not listed twice.
     void noteWord(std::size_t w) {
         if (used_.count < 0 || words_[w] != 0)
             return;
@@ -141,6 +151,14 @@ private:
             used_.index[used_.count++] = static_cast<std::uint32_t>(w);
     }
     void forgetUsedWords() { used_.count = -1; }
+    void compactUsedWords();
+    // The zeroed words of a set that has none yet (its first member comes).
+    [[nodiscard]] bool haveWords(const char* procedure);
+    // Drops every member: the listed words are cleared, else the words go (their storage stays
+    // for the next member).
+    void dropMembers();
+    // `used_`'s words in ascending order, into `out` (UsedWords::kMost long); their number.
+    qint32 sortedUsedWords(std::uint32_t* out) const;
     qint32 nextMemberScan(qint32 n) const;
     qint32 stepCursor() const;
     void forgetCursor() { cursor_ = Cursor{}; }
@@ -148,9 +166,12 @@ private:
     void trimTail();
 
     qint32 size_ = 0;
+    // Empty (no members) or one word for every 64 numbers of the size.
     std::vector<std::uint64_t> words_;
     mutable Cursor cursor_;
     UsedWords used_;
+    // The number of members, -1 until counted after a change.
+    mutable qint32 count_ = 0;
 };
 
 // Inline: a walk over the members calls it once for each. When n is the member it gave last,
@@ -188,7 +209,7 @@ bool Bloom::ForEachMember(Visit&& visit, qint32 first, qint32 last) const {
         first = 1;
     if (last > size_)
         last = size_;
-    if (first > last)
+    if (first > last || words_.empty())
         return false;
     // Bits first - 1 .. last - 1.
     const auto low = static_cast<std::size_t>(first - 1);
@@ -208,6 +229,24 @@ bool Bloom::ForEachMember(Visit&& visit, qint32 first, qint32 last) const {
         }
         return false;
     };
+    // Members in a few words: just those words.
+    if (used_.count >= 0) {
+        std::uint32_t listed[UsedWords::kMost];
+        const qint32 n = sortedUsedWords(listed);
+        for (qint32 i = 0; i < n; ++i) {
+            const std::size_t w = listed[i];
+            if (w < (low >> 6) || w > end)
+                continue;
+            std::uint64_t bits = words[w];
+            if (w == (low >> 6))
+                bits &= ~std::uint64_t{0} << (low & 63);
+            if (w == end)
+                bits &= ~std::uint64_t{0} >> (63 - (high & 63));
+            if (visitWord(bits, w))
+                return true;
+        }
+        return false;
+    }
     std::size_t w = low >> 6;
     std::uint64_t bits = words[w] & (~std::uint64_t{0} << (low & 63));
     for (; w < end; bits = words[++w]) {

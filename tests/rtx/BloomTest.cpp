@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtEndian>
+#include <algorithm>
 #include <functional>
 #include <limits>
 #include <random>
@@ -782,4 +783,161 @@ TEST(BloomTest, ASetLargerThanItsCatalogueIsRefusedBeforeAnythingIsAllocated) {
     EXPECT_TRUE(KxRtxOle::Utility::LastErrorDescription().contains(
         QStringLiteral("larger than its catalogue")));
     KxRtxOle::Utility::ErrorClear();
+}
+
+namespace {
+
+// The forms a set takes in memory: no words at all, words that held members once, members in a
+// few words, members in many words, every number.
+enum class Form { None, Emptied, Few, Many, All, FewWider };
+
+const char* formName(Form f) {
+    static const char* const names[] = {"none", "emptied", "few", "many", "all", "few, wider"};
+    return names[static_cast<int>(f)];
+}
+
+QByteArray packedNumbers(const std::vector<qint32>& numbers) {
+    QByteArray block;
+    for (const qint32 n : numbers) {
+        char bytes[4];
+        qToLittleEndian(static_cast<quint32>(n), bytes);
+        block.append(bytes, 4);
+    }
+    return block;
+}
+
+// A set of `size` in form `f`, and its reference; `shift` moves the few members (two sets of
+// few members then share some words, not all).
+Pair formedSet(Form f, qint32 size, qint32 shift) {
+    const qint32 setSize = f == Form::FewWider ? size + 100 : size;
+    Pair p{Bloom(setSize), Reference(setSize)};
+    std::vector<qint32> numbers;
+    switch (f) {
+        case Form::None:
+            break;
+        case Form::Emptied:
+            for (qint32 n = 1; n <= setSize; n += 2)
+                numbers.push_back(n);
+            break;
+        case Form::Few:
+        case Form::FewWider:
+            // The edges of words, the last number, and beyond the size for the wider set.
+            for (const qint32 n : {1, 63, 64, 65, 128, 129, 640, setSize - 1, setSize})
+                numbers.push_back(std::min(n + shift, setSize));
+            if (f == Form::FewWider)
+                numbers.push_back(size + 1);
+            break;
+        case Form::Many:
+            for (qint32 n = 1 + shift; n <= setSize; n += 3)
+                numbers.push_back(n);
+            break;
+        case Form::All:
+            for (qint32 n = 1; n <= setSize; ++n)
+                numbers.push_back(n);
+            break;
+    }
+    EXPECT_FALSE(p.set.AddPacked(packedNumbers(numbers), static_cast<qint32>(numbers.size())));
+    if (f == Form::Emptied) {
+        EXPECT_FALSE(p.set.Dimension(setSize));
+        numbers.clear();
+    }
+    for (const qint32 n : numbers)
+        p.ref.member[static_cast<std::size_t>(n)] = true;
+    return p;
+}
+
+// What a person reading the set gets: its count first (before anything else looks at the set),
+// then its members by a walk and one by one.
+void expectReadsAs(const Bloom& set, const Reference& ref) {
+    qint32 want = 0;
+    std::vector<qint32> members;
+    for (qint32 n = 1; n <= ref.size; ++n) {
+        if (ref.has(n)) {
+            ++want;
+            members.push_back(n);
+        }
+    }
+    EXPECT_EQ(set.Count(), want);
+    std::vector<qint32> walked;
+    set.ForEachMember([&walked](qint32 n) { walked.push_back(n); });
+    EXPECT_EQ(walked, members);
+    std::vector<qint32> stepped;
+    for (qint32 n = set.NextMember(0); n != 0; n = set.NextMember(n))
+        stepped.push_back(n);
+    EXPECT_EQ(stepped, members);
+    Bloom copy;
+    qsizetype offset = 0;
+    ASSERT_FALSE(copy.Deserialize(set.Serialize(), offset));
+    EXPECT_TRUE(copy == set);
+    expectSame(set, ref);
+}
+
+}  // namespace
+
+TEST(BloomTest, EveryFormCombinesWithEveryOtherAndCountsRight) {
+    const std::vector<Form> forms = {Form::None, Form::Emptied, Form::Few,
+                                     Form::Many, Form::All,     Form::FewWider};
+    // A size that ends on a word's edge and one that does not.
+    for (const qint32 size : {64 * 100, 64 * 100 + 37}) {
+        for (const Form fa : forms) {
+            for (const Form fb : forms) {
+                for (const Op op : {Op::And, Op::Or, Op::Xor, Op::Exclude}) {
+                    SCOPED_TRACE(testing::Message() << size << ": " << formName(fa) << " "
+                                                    << opName(op) << " " << formName(fb));
+                    Pair a = formedSet(fa, size, 0);
+                    const Pair b = formedSet(fb, size, 1);
+                    ASSERT_FALSE(applySet(a.set, b.set, op));
+                    const Reference want = applyReference(a.ref, b.ref, op);
+                    expectReadsAs(a.set, want);
+                    // Again on the result: words the first step emptied get members back.
+                    const Pair c = formedSet(Form::Few, size, 0);
+                    ASSERT_FALSE(a.set.Or(c.set));
+                    expectReadsAs(a.set, applyReference(want, c.ref, Op::Or));
+                }
+                SCOPED_TRACE(testing::Message()
+                             << size << ": " << formName(fa) << " Combine " << formName(fb));
+                Pair a = formedSet(fa, size, 0);
+                const Pair b = formedSet(fb, size, 1);
+                const Reference common = applyReference(a.ref, b.ref, Op::And);
+                const bool none = std::find(common.member.begin(), common.member.end(), true) ==
+                                  common.member.end();
+                ASSERT_FALSE(a.set.Combine(b.set));
+                expectReadsAs(a.set, none ? a.ref : common);
+            }
+        }
+    }
+}
+
+TEST(BloomTest, ASetThatNeverGetsAMemberHoldsNoWords) {
+    Bloom set(1'000'000);
+    Bloom other(1'000'000);
+    ASSERT_FALSE(set.Or(other));
+    ASSERT_FALSE(set.And(other));
+    ASSERT_FALSE(set.AddPacked(packedNumbers({0, 1'000'001}), 2));
+    EXPECT_EQ(set.Count(), 0);
+    EXPECT_EQ(set.NextMember(0), 0);
+    EXPECT_EQ(set.PreviousMember(0), 0);
+    EXPECT_FALSE(set.IsMember(1));
+    EXPECT_TRUE(set == other);
+    EXPECT_EQ(set.Serialize().size(), Bloom(1'000'000).Serialize().size());
+    // Its first member brings its words.
+    ASSERT_FALSE(set.SetMember(999'999, true));
+    EXPECT_EQ(set.Count(), 1);
+    EXPECT_EQ(set.PreviousMember(0), 999'999);
+    EXPECT_FALSE(set == other);
+}
+
+TEST(BloomTest, CountsStayRightThroughMemberChanges) {
+    // Members taken away and put back one by one, on words that empty and fill again.
+    Bloom set(200);
+    Reference ref(200);
+    const std::vector<std::pair<qint32, bool>> steps = {
+        {64, true},  {65, true},  {64, false}, {64, true},   {64, true}, {65, false},
+        {65, false}, {200, true}, {1, true},   {200, false}, {1, false}, {128, true}};
+    for (const auto& [n, on] : steps) {
+        SCOPED_TRACE(testing::Message() << n << (on ? " in" : " out"));
+        ASSERT_FALSE(set.SetMember(n, on));
+        ref.member[static_cast<std::size_t>(n)] = on;
+        expectReadsAs(set, ref);
+    }
 }
