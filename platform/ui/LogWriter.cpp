@@ -149,8 +149,11 @@ QString LogWriter::OpenLogFile(const QString& app, const QString& logPath, qint3
     }
 
     if (!wantNew) {
+        // Only a file of this base is continued: a damaged line naming the configuration
+        // itself, or another base's file, would have the records written into it.
         const QString current = CurrentFileOf(folder, baseName);
         if (!current.isEmpty() && !current.contains(u'/') &&
+            BaseOf(QDir(folder).filePath(current)) == base &&
             QFileInfo(QDir(folder).filePath(current)).isFile()) {
             state = 0;
             return QDir(folder).filePath(current);

@@ -61,6 +61,39 @@ TEST_F(LogWriterTest, CurrentFileIsContinued) {
     EXPECT_EQ(state, 0);
 }
 
+// A damaged configuration line names a file that is no log of the base: a new file starts, and
+// the configuration and the other base's log keep their bytes.
+TEST_F(LogWriterTest, OnlyAFileOfTheBaseIsContinued) {
+    const QString folder = dir.filePath(QStringLiteral("QR"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString other = folder + QStringLiteral("/OTHER_20240501-102030.log");
+    QFile log(other);
+    ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+    log.write("#KXLOG created=2024-05-01T10:20:30.000+02:00\n");
+    log.close();
+    for (const char* named : {"Kxlog.cfg", "OTHER_20240501-102030.log"}) {
+        SCOPED_TRACE(named);
+        const QByteArray config = QByteArray("QR=") + named + "\n";
+        QFile cfg(folder + QStringLiteral("/Kxlog.cfg"));
+        ASSERT_TRUE(cfg.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        cfg.write(config);
+        cfg.close();
+        qint32 state = 0;
+        const QString name =
+            writer.OpenLogFile(QStringLiteral("QR"), QStringLiteral("QR"), state, 0, 0, {}, 0);
+        EXPECT_EQ(state, 1);
+        EXPECT_TRUE(QFileInfo(name).fileName().startsWith(QStringLiteral("QR_")))
+            << name.toStdString();
+        EXPECT_FALSE(writer.WriteLine(name, QStringLiteral("QROVE"), QStringLiteral("text"), 0, 4,
+                                      QStringLiteral("LOGON"), 0, {}, {}, {}));
+        EXPECT_EQ(ReadAll(other), "#KXLOG created=2024-05-01T10:20:30.000+02:00\n");
+        const QByteArray kept = ReadAll(folder + QStringLiteral("/Kxlog.cfg"));
+        EXPECT_TRUE(kept.contains("\nQR=QR_20240506-") && !kept.contains("QROVE"))
+            << kept.toStdString();
+        now = now.addSecs(1);
+    }
+}
+
 TEST_F(LogWriterTest, WithoutCurrentFileANewOneStarts) {
     qint32 state = 0;
     const QString name =
