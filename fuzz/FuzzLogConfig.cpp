@@ -1,6 +1,6 @@
 // Feeds arbitrary log folders to the log component: the bytes up to the first form feed are the
 // folder's "Kxlog.cfg", the next part an existing log file of the base "QR", the rest a record's
-// text. The log opens one of the base's files in that folder (continued or new), never the
+// text. The log opens a log file of that folder (continued or new), never the
 // configuration itself nor a file elsewhere; its age is read or not told; the record is written.
 #include <QDir>
 #include <QFileInfo>

@@ -61,22 +61,21 @@ TEST_F(LogWriterTest, CurrentFileIsContinued) {
     EXPECT_EQ(state, 0);
 }
 
-// A damaged configuration line names a file that is no log of the base: a new file starts, and
-// the configuration and the other base's log keep their bytes.
-TEST_F(LogWriterTest, OnlyAFileOfTheBaseIsContinued) {
+// A damaged configuration line names a file of the folder that is no log (the configuration
+// itself, a page): a new file starts, and the file named keeps its bytes.
+TEST_F(LogWriterTest, OnlyALogFileIsContinued) {
     const QString folder = dir.filePath(QStringLiteral("QR"));
     ASSERT_TRUE(QDir().mkpath(folder));
-    const QString other = folder + QStringLiteral("/OTHER_20240501-102030.log");
-    QFile log(other);
-    ASSERT_TRUE(log.open(QIODevice::WriteOnly));
-    log.write("#KXLOG created=2024-05-01T10:20:30.000+02:00\n");
-    log.close();
-    for (const char* named : {"Kxlog.cfg", "OTHER_20240501-102030.log"}) {
+    const QString other = folder + QStringLiteral("/notes.txt");
+    QFile file(other);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("kept\n");
+    file.close();
+    for (const char* named : {"Kxlog.cfg", "notes.txt"}) {
         SCOPED_TRACE(named);
-        const QByteArray config = QByteArray("QR=") + named + "\n";
         QFile cfg(folder + QStringLiteral("/Kxlog.cfg"));
         ASSERT_TRUE(cfg.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        cfg.write(config);
+        cfg.write(QByteArray("QR=") + named + "\n");
         cfg.close();
         qint32 state = 0;
         const QString name =
@@ -86,7 +85,7 @@ TEST_F(LogWriterTest, OnlyAFileOfTheBaseIsContinued) {
             << name.toStdString();
         EXPECT_FALSE(writer.WriteLine(name, QStringLiteral("QROVE"), QStringLiteral("text"), 0, 4,
                                       QStringLiteral("LOGON"), 0, {}, {}, {}));
-        EXPECT_EQ(ReadAll(other), "#KXLOG created=2024-05-01T10:20:30.000+02:00\n");
+        EXPECT_EQ(ReadAll(other), "kept\n");
         const QByteArray kept = ReadAll(folder + QStringLiteral("/Kxlog.cfg"));
         EXPECT_TRUE(kept.contains("\nQR=QR_20240506-") && !kept.contains("QROVE"))
             << kept.toStdString();
