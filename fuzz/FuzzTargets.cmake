@@ -28,7 +28,11 @@ set(QR_FUZZ_TARGETS
     "fuzz_registry_document|FuzzRegistryDocument.cpp|registry-document+:demo/registry/registry.json|session"
     "fuzz_frames|FuzzFrames.cpp|frames|session"
     "fuzz_page_templates|FuzzPageTemplates.cpp|page-templates+:demo/registry/pages/it|present"
-    "fuzz_help_files|FuzzHelpFiles.cpp|help-files|rtx")
+    "fuzz_help_files|FuzzHelpFiles.cpp|help-files|rtx"
+    "fuzz_client_replies|FuzzClientReplies.cpp|client-replies|query,database,session"
+    "fuzz_demo_loans|FuzzDemoLoans.cpp|demo-loans+:demo/registry/loans/demo-loans.txt+:tests/loans/golden/summary.xml|demoloans,session"
+    "fuzz_log_config|FuzzLogConfig.cpp|log-config|ui"
+    "fuzz_setup_packets|FuzzSetupPackets.cpp|setup-packets|setupactions,session")
 
 # qr_fuzz_seeds(CORPUS OUT): the existing places of a target's seeds as absolute paths.
 function(qr_fuzz_seeds corpus out)

@@ -7,9 +7,11 @@
 
 #include "FuzzInput.h"
 #include "client/database/CatalogWriter.h"
+#include "client/database/RecordTable.h"
 #include "client/database/Uni2TagIncPack.h"
 #include "client/query/QueryArgRecord.h"
 #include "platform/rtx/Bloom.h"
+#include "platform/rtx/UtilityBloom.h"
 #include "platform/rtx/UtilityPackets.h"
 
 using CatalogWriter::IndexKey;
@@ -124,6 +126,52 @@ bool decompressSeeds(const QDir& out) {
            save(out.filePath("seed4"), seed(0x7FFFFFFF, -1, packed.left(10)));
 }
 
+// The retrieval server's replies as the client reads them, built as the server builds them: a
+// picking byte (record, query, key search, file date, file), a flags byte, the reply packet.
+bool clientReplySeeds(const QDir& out) {
+    const auto packet = [](std::initializer_list<QVariant> fields) {
+        QByteArray bytes;
+        for (const QVariant& field : fields)
+            (void)KxRtxOle::Utility::PacketAppend(bytes, field);
+        return bytes;
+    };
+    const auto seed = [&](const char* name, char pick, char flags, const QByteArray& reply) {
+        return save(out.filePath(name), QByteArray(1, pick) + QByteArray(1, flags) + reply);
+    };
+    QByteArray record;
+    if (RecordTable::EncodeOld(CatalogWriter::Fields({{1, "ID00012"},
+                                                      {200, "Il nome della rosa"},
+                                                      {700, "Eco, Umberto"},
+                                                      {210, "Milano : Bompiani, 1980"}}),
+                               4, record))
+        return false;
+    QueryArgs rows(1);
+    QueryArgRecord row;
+    row.FieldNo = 1;
+    row.Value = QStringLiteral("MARE");
+    row.Indexes = QStringLiteral("TITLES");
+    row.Hits = 3;
+    row.Total = 3;
+    rows.push_back(row);
+    QByteArray packedRows;
+    KxRtxOle::Bloom set(30);
+    for (const qint32 n : {2, 25, 30})
+        (void)set.SetMember(n, true);
+    QByteArray setText;
+    if (qlcModule::QueryArgPack(packedRows, rows) ||
+        KxRtxOle::Utility::BloomToText(set, setText) <= 0)
+        return false;
+    const QString date = QStringLiteral("2024-05-01T10:20:30.123Z");
+    const QByteArray ini = "[QRSERVER]\r\nAddress=127.0.0.1:7070\r\nTimeout=10000\r\n";
+    return seed("record", 0, 0, packet({record})) &&
+           seed("record-as-stored", 0, 0x31, packet({record})) &&
+           seed("query", 1, 0, packet({3, packedRows, setText, 30})) &&
+           seed("query-without-size", 1, 0, packet({3, packedRows, setText})) &&
+           seed("seek", 2, 0, packet({9})) && seed("seek-prefix", 2, 0x0D, packet({-5})) &&
+           seed("seek-beyond", 2, 0x01, packet({-2147483647 - 1})) &&
+           seed("file-date", 3, 0, packet({date})) && seed("file", 4, 0, packet({date, ini}));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -137,7 +185,7 @@ int main(int argc, char** argv) {
     };
     if (!unpackSeeds(folder("unpack")) || !keySeeds(folder("keys")) ||
         !setSeeds(folder("set-files")) || !queryRowSeeds(folder("query-rows")) ||
-        !decompressSeeds(folder("decompress"))) {
+        !decompressSeeds(folder("decompress")) || !clientReplySeeds(folder("client-replies"))) {
         std::fprintf(stderr, "fuzz_make_seeds: cannot write the seeds\n");
         return 1;
     }

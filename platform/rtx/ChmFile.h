@@ -9,6 +9,13 @@ struct chmFile;
 // A compiled help file (.chm) read through libchm: its objects by path ("/help.htm") and the
 // extraction of its pages into a folder. Failures push the error (source "Utility.<name>") and
 // report true.
+//
+// The library trusts the file: it follows the directory's chunk links without counting them, and
+// reads and allocates what the entries and the compressed section's tables declare. Open checks
+// the directory first (every chunk the library can reach lies in the file, the listing chain and
+// the index tree end, every entry lies inside its chunk) and Read refuses an object that does not
+// lie inside the section that holds it, so a damaged file is refused instead of hanging the
+// program or reading past the library's buffers.
 class ChmFile final {
 public:
     ChmFile() = default;
@@ -31,4 +38,6 @@ public:
 
 private:
     chmFile* file_ = nullptr;
+    quint64 plainBytes_ = 0;   // the uncompressed section's bytes in the file
+    quint64 packedBytes_ = 0;  // what the compressed section soundly yields (0: not readable)
 };

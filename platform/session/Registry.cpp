@@ -720,9 +720,16 @@ bool Registry::ParamSet(QStringList& items, const QString& name, const QString& 
     if (bare.trimmed().isEmpty())
         return fail(20018, "ParamSet", MessageText(20018, name));
     const QString item = bare.trimmed() + QLatin1Char('=') + value;
-    if (const qint32 at = ParamFind(items, bare))
-        items[at - 1] = item;
-    else
+    // Every item of that name takes the value: a second one further on would otherwise override
+    // it for the component (a base folder of the entry's own instead of the program's).
+    bool found = false;
+    for (QString& existing : items) {
+        if (itemName(existing).compare(bare.trimmed(), Qt::CaseInsensitive) == 0) {
+            existing = item;
+            found = true;
+        }
+    }
+    if (!found)
         items.append(item);
     return false;
 }

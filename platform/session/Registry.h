@@ -183,7 +183,7 @@ public:
     // 1-based position of the first item named `name` (without case); 0 when none.
     qint32 ParamFind(const QStringList& items, const QString& name) const;
     [[nodiscard]] bool ParamRemove(QStringList& items, const QString& name) const;
-    // Replaces the value of item `name`, or appends "NAME=value".
+    // Replaces the value of every item named `name`, or appends "NAME=value".
     [[nodiscard]] bool ParamSet(QStringList& items, const QString& name,
                                 const QString& value) const;
     QString ParamCompose(const QString& progId, const QStringList& items) const;

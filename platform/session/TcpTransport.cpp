@@ -480,17 +480,38 @@ bool TcpFileStore::fetch(qint32 command, const QString& remotePath, QByteArray& 
     return false;
 }
 
-bool TcpFileStore::FileDate(const QString& remotePath, QDateTime& date) {
+bool TcpFileStore::ReadDateReply(const QByteArray& reply, QDateTime& date) {
     date = QDateTime();
-    QByteArray reply;
-    if (fetch(TcpFrame::kFileDate, remotePath, reply))
-        return true;
     qsizetype position = 1;
     QVariant value;
     if (KxRtxOle::Utility::PacketRead(reply, position, value) &&
         value.typeId() == QMetaType::QString)
         date = TcpFrame::DateFromText(value.toString());
-    if (!date.isValid())
+    return !date.isValid();
+}
+
+bool TcpFileStore::ReadFileReply(const QByteArray& reply, QDateTime& date, QByteArray& bytes) {
+    date = QDateTime();
+    bytes.clear();
+    qsizetype position = 1;
+    QVariant dateValue;
+    QVariant bytesValue;
+    if (KxRtxOle::Utility::PacketRead(reply, position, dateValue) &&
+        dateValue.typeId() == QMetaType::QString &&
+        KxRtxOle::Utility::PacketRead(reply, position, bytesValue) &&
+        bytesValue.typeId() == QMetaType::QByteArray)
+        date = TcpFrame::DateFromText(dateValue.toString());
+    if (date.isValid())
+        bytes = bytesValue.toByteArray();
+    return !date.isValid();
+}
+
+bool TcpFileStore::FileDate(const QString& remotePath, QDateTime& date) {
+    date = QDateTime();
+    QByteArray reply;
+    if (fetch(TcpFrame::kFileDate, remotePath, reply))
+        return true;
+    if (ReadDateReply(reply, date))
         return fail("FileDate", QStringLiteral("The retrieval server gave no date for the file "
                                                "\"%1\".")
                                     .arg(remotePath));
@@ -501,22 +522,15 @@ bool TcpFileStore::FileDownload(const QString& remotePath, const QString& localP
     QByteArray reply;
     if (fetch(TcpFrame::kFileGet, remotePath, reply))
         return true;
-    qsizetype position = 1;
-    QVariant dateValue;
-    QVariant bytesValue;
     QDateTime date;
-    if (KxRtxOle::Utility::PacketRead(reply, position, dateValue) &&
-        dateValue.typeId() == QMetaType::QString &&
-        KxRtxOle::Utility::PacketRead(reply, position, bytesValue) &&
-        bytesValue.typeId() == QMetaType::QByteArray)
-        date = TcpFrame::DateFromText(dateValue.toString());
-    if (!date.isValid())
+    QByteArray bytes;
+    if (ReadFileReply(reply, date, bytes))
         return fail("FileDownload",
                     QStringLiteral("The retrieval server's answer for the file \"%1\" is damaged.")
                         .arg(remotePath));
 
     QString why;
-    if (StoreDownloadedCopy(localPath, bytesValue.toByteArray(), date, why))
+    if (StoreDownloadedCopy(localPath, bytes, date, why))
         return fail("FileDownload", why);
     return false;
 }

@@ -134,6 +134,12 @@ public:
     // Writes the file whole (a reader never sees half of it) and gives it the remote date.
     [[nodiscard]] bool FileDownload(const QString& remotePath, const QString& localPath) override;
 
+    // The server's replies read: the date of a file, and the date and bytes of a transfer. False
+    // when the reply carries them, true when it is damaged.
+    [[nodiscard]] static bool ReadDateReply(const QByteArray& reply, QDateTime& date);
+    [[nodiscard]] static bool ReadFileReply(const QByteArray& reply, QDateTime& date,
+                                            QByteArray& bytes);
+
 private:
     bool fetch(qint32 command, const QString& remotePath, QByteArray& reply);
 

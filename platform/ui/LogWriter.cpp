@@ -149,8 +149,11 @@ QString LogWriter::OpenLogFile(const QString& app, const QString& logPath, qint3
     }
 
     if (!wantNew) {
+        // Only a log file is continued: a damaged line naming the configuration itself, or any
+        // other file of the folder, would have the records written into it.
         const QString current = CurrentFileOf(folder, baseName);
         if (!current.isEmpty() && !current.contains(u'/') &&
+            current.endsWith(QLatin1String(kEnding), Qt::CaseInsensitive) &&
             QFileInfo(QDir(folder).filePath(current)).isFile()) {
             state = 0;
             return QDir(folder).filePath(current);

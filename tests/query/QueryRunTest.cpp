@@ -13,6 +13,7 @@
 #include "platform/session/QueryForm.h"
 #include "platform/session/RemoteTransport.h"
 #include "platform/session/TranslationTable.h"
+#include "remote/FixedHeaderReader.h"
 #include "session/SessionFixture.h"
 
 using namespace qlcModule;
@@ -388,19 +389,6 @@ TEST_F(QueryRunTest, FieldOrdinals) {
 }
 
 // --- A database of the remote retrieval server ---------------------------------------------
-
-// Answers the header of a remote index with a fixed key count.
-class FixedHeaderReader final : public IndexReader {
-public:
-    bool LoadHeader(qint32& keys, qint16& sortFlags) override {
-        keys = 12;
-        sortFlags = 0;
-        return false;
-    }
-    bool LoadKey(qint32&, QByteArray&, qint32&, qlcBrowseCache*) override { return true; }
-    bool LoadOccs(qint32, QByteArray&, qint32&) override { return true; }
-    void Close() override {}
-};
 
 class QueryRunRemoteTest : public ::testing::Test {
 protected:

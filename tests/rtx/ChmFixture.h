@@ -8,7 +8,8 @@
 #include <QtEndian>
 
 // Writes a small compiled help file by hand: the ITSF header (version 3), the ITSP directory
-// header and one PMGL listing chunk, its objects stored uncompressed in section 0.
+// header and one PMGL listing chunk, its objects stored uncompressed in section 0 (those named in
+// `packed` are listed in section 1, from its start, with their data's length, and stored nowhere).
 namespace ChmFixture {
 
 inline QByteArray EncInt(quint64 value) {
@@ -34,11 +35,16 @@ inline void Put64(QByteArray& out, quint64 value) {
 }
 
 // Objects by path ("/help.htm"); a path ending in "/" is a folder.
-inline QByteArray Build(const QList<QPair<QByteArray, QByteArray>>& objects) {
+inline QByteArray Build(const QList<QPair<QByteArray, QByteArray>>& objects,
+                        const QList<QByteArray>& packed = {}) {
     constexpr int kBlock = 0x1000;
     QByteArray content;
     QByteArray entries;
     for (const auto& [path, data] : objects) {
+        if (packed.contains(path)) {
+            entries += EncInt(path.size()) + path + EncInt(1) + EncInt(0) + EncInt(data.size());
+            continue;
+        }
         entries +=
             EncInt(path.size()) + path + EncInt(0) + EncInt(content.size()) + EncInt(data.size());
         content += data;

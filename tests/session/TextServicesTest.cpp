@@ -205,6 +205,14 @@ TEST_F(TextServicesTest, ParamParseAndCompose) {
     EXPECT_EQ(again, progId);
     EXPECT_EQ(reparsed, items);
 
+    // An entry that names the item twice cannot keep a value of its own behind the one set.
+    QStringList twice{QStringLiteral("LOCALPATH="), QStringLiteral("TITLE=a"),
+                      QStringLiteral(" localpath = elsewhere")};
+    ASSERT_FALSE(
+        registry_->ParamSet(twice, QStringLiteral("LOCALPATH="), QStringLiteral("/base/")));
+    EXPECT_EQ(twice, (QStringList{QStringLiteral("LOCALPATH=/base/"), QStringLiteral("TITLE=a"),
+                                  QStringLiteral("LOCALPATH=/base/")}));
+
     ASSERT_FALSE(registry_->ParamRemove(reparsed, QStringLiteral("VERSION")));
     EXPECT_EQ(reparsed.size(), 2);
     EXPECT_TRUE(registry_->ParamSet(reparsed, QStringLiteral("="), QStringLiteral("x")));

@@ -61,6 +61,38 @@ TEST_F(LogWriterTest, CurrentFileIsContinued) {
     EXPECT_EQ(state, 0);
 }
 
+// A damaged configuration line names a file of the folder that is no log (the configuration
+// itself, a page): a new file starts, and the file named keeps its bytes.
+TEST_F(LogWriterTest, OnlyALogFileIsContinued) {
+    const QString folder = dir.filePath(QStringLiteral("QR"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString other = folder + QStringLiteral("/notes.txt");
+    QFile file(other);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("kept\n");
+    file.close();
+    for (const char* named : {"Kxlog.cfg", "notes.txt"}) {
+        SCOPED_TRACE(named);
+        QFile cfg(folder + QStringLiteral("/Kxlog.cfg"));
+        ASSERT_TRUE(cfg.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        cfg.write(QByteArray("QR=") + named + "\n");
+        cfg.close();
+        qint32 state = 0;
+        const QString name =
+            writer.OpenLogFile(QStringLiteral("QR"), QStringLiteral("QR"), state, 0, 0, {}, 0);
+        EXPECT_EQ(state, 1);
+        EXPECT_TRUE(QFileInfo(name).fileName().startsWith(QStringLiteral("QR_")))
+            << name.toStdString();
+        EXPECT_FALSE(writer.WriteLine(name, QStringLiteral("QROVE"), QStringLiteral("text"), 0, 4,
+                                      QStringLiteral("LOGON"), 0, {}, {}, {}));
+        EXPECT_EQ(ReadAll(other), "kept\n");
+        const QByteArray kept = ReadAll(folder + QStringLiteral("/Kxlog.cfg"));
+        EXPECT_TRUE(kept.contains("\nQR=QR_20240506-") && !kept.contains("QROVE"))
+            << kept.toStdString();
+        now = now.addSecs(1);
+    }
+}
+
 TEST_F(LogWriterTest, WithoutCurrentFileANewOneStarts) {
     qint32 state = 0;
     const QString name =
