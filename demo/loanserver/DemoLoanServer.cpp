@@ -447,10 +447,11 @@ bool DemoLoanServer::LoanAction(Answer& answer, QString& transaction, Components
     const QString page = bag.Get(QStringLiteral("HTMLFILE"), QString()).toString();
     bool taken = false;
     const QString message = request(inventory, taken);
-    QFile out(page);
     const QByteArray html = AnswerPage(message, taken ? inventory : QString(), english());
-    if (page.isEmpty() || !out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        out.write(html) != html.size())
+    // The page goes where the program said, through the one writer (never through a link).
+    if (page.isEmpty() || KxRtxOle::Utility::FileWriteReplacing(page, [&html](QIODevice& out) {
+            return out.write(html) != html.size();
+        }))
         return raise(kErrFile, QStringLiteral("The answer page cannot be written."));
     bag.Set(QStringLiteral("MENU"), menu_);
     answer = 0;
@@ -504,10 +505,10 @@ bool DemoLoanServer::availabilityPage(Answer& answer, Components::ParamBag& bag)
     html += list + QStringLiteral("</body></html>");
 
     const QString page = bag.Get(QStringLiteral("HTMLFILE"), QString()).toString();
-    QFile out(page);
     const QByteArray bytes = html.toUtf8();
-    if (page.isEmpty() || !out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        out.write(bytes) != bytes.size())
+    if (page.isEmpty() || KxRtxOle::Utility::FileWriteReplacing(page, [&bytes](QIODevice& out) {
+            return out.write(bytes) != bytes.size();
+        }))
         return raise(kErrFile, QStringLiteral("The availability page cannot be written."));
     answer = false;
     return false;
