@@ -98,6 +98,7 @@ MainFrmView::MainFrmView(qlcGlobals& globals, const MainFrmViewParts::Factory& p
       vscrBrowse_(new QScrollBar(Qt::Vertical, this)),
       picAddress_(new QWidget(this)),
       cmbAddress_(new QComboBox(picAddress_)),
+      lblHeading_(new QLabel(this)),
       statusBar_(new QStatusBar(this)) {
     // The idle return closes the windows it finds last-opened first: they are listed from now.
     (void)ProgramWindows::Instance();
@@ -110,6 +111,19 @@ MainFrmView::MainFrmView(qlcGlobals& globals, const MainFrmViewParts::Factory& p
     picAddress_->setObjectName(QStringLiteral("picAddress"));
     cmbAddress_->setObjectName(QStringLiteral("cmbAddress"));
     statusBar_->setObjectName(QStringLiteral("StatusBar"));
+    lblHeading_->setObjectName(QStringLiteral("ListHeading"));
+    {
+        // A heading's weight and a little air around it; its height is the same with or
+        // without a text, so the rows counted before the text comes stay right.
+        QFont heading = lblHeading_->font();
+        heading.setBold(true);
+        heading.setPointSizeF(heading.pointSizeF() * 1.15);
+        lblHeading_->setFont(heading);
+        lblHeading_->setContentsMargins(6, 3, 6, 3);
+        lblHeading_->setFixedHeight(QFontMetrics(heading).height() + 8);
+        lblHeading_->setTextFormat(Qt::PlainText);
+        lblHeading_->setAccessibleDescription(tr("Contenuto dell'elenco"));
+    }
     statusBar_->setSizeGripEnabled(false);
     statusBar_->installEventFilter(this);
     for (int i = 0; i < 4; ++i) {
@@ -127,7 +141,7 @@ MainFrmView::MainFrmView(qlcGlobals& globals, const MainFrmViewParts::Factory& p
     picAddress_->installEventFilter(this);
     // Nothing shows until the first view's flags ask for it.
     for (QWidget* pane : std::initializer_list<QWidget*>{htmlWeb_, tipsWeb_, tlbrMain_, tlbrTips_,
-                                                         vscrBrowse_, picAddress_})
+                                                         vscrBrowse_, picAddress_, lblHeading_})
         pane->hide();
     setMouseTracking(true);
 
@@ -291,6 +305,7 @@ MainFrmLayout::Input MainFrmView::LayoutMetrics() {
     in.AddressBarHeight = picAddress_->height();
     in.TipsToolbar = tlbrTips_->sizeHint();
     in.ScrollBarWidth = vscrBrowse_->sizeHint().width();
+    in.ListHeadingHeight = lblHeading_->height();
     if (auto* frame = qobject_cast<QFrame*>(rowPic_.data())) {
         const int border = 2 * frame->frameWidth();
         in.RowsBorder = QSize(border, border);
@@ -307,6 +322,7 @@ void MainFrmView::LayoutApply(const MainFrmLayout::Result& layout) {
     Place(tipsWeb_, layout.TipsPane);
     Place(tlbrTips_, layout.TipsToolbar);
     Place(vscrBrowse_, layout.ScrollBar);
+    Place(lblHeading_, layout.ListHeading);
     Place(rowPic_, layout.Rows);
     Place(htmlWeb_, layout.MainPane);
     if (layout.WebClientTouched)
@@ -314,6 +330,11 @@ void MainFrmView::LayoutApply(const MainFrmLayout::Result& layout) {
     if (layout.MainToolbar.Raise)
         tlbrMain_->raise();
     statusBar_->raise();
+}
+
+void MainFrmView::SetListHeading(const QString& text) {
+    lblHeading_->setText(text);
+    lblHeading_->setAccessibleName(text);
 }
 
 void MainFrmView::SetStatusPanel(qint32 panel, const QString& text) {
