@@ -624,6 +624,14 @@ void MainFrmView::Unload() {
 
 void MainFrmView::keyPressEvent(QKeyEvent* event) {
     qlcModule::IdleTimerReset(logic_->Idle());
+    // A toolbar button with the focus answers Tab, the arrows, Enter and Space itself: they are
+    // not the view's shortcuts then (Space would be typed into the list, Enter open its key).
+    const QWidget* focus = QApplication::focusWidget();
+    if (focus != nullptr && (tlbrMain_->isAncestorOf(focus) || tlbrTips_->isAncestorOf(focus)) &&
+        ToolbarView::ButtonKey(*event)) {
+        event->ignore();
+        return;
+    }
     // The key first, then the character it types, unless the key was a command.
     qint32 code = 0;
     qint32 shift = 0;
@@ -646,15 +654,16 @@ void MainFrmView::keyPressEvent(QKeyEvent* event) {
 }
 
 void MainFrmView::ToolbarChanged(Toolbar toolbar, const ToolbarModel& model) {
-    const auto facesOf = [this](const ToolbarModel& m) -> const QHash<QString, QImage>& {
+    const auto facesOf = [this](const ToolbarModel& m,
+                                bool sharp = false) -> const QHash<QString, QImage>& {
         static const QHash<QString, QImage> none;
         switch (m.ImageList()) {
             case ToolbarModel::Images::Large:
-                return faces_.Large;
+                return sharp ? faces_.LargeSharp : faces_.Large;
             case ToolbarModel::Images::Small:
-                return faces_.Small;
+                return sharp ? faces_.SmallSharp : faces_.Small;
             case ToolbarModel::Images::Wide:
-                return faces_.Wide;
+                return sharp ? faces_.WideSharp : faces_.Wide;
             case ToolbarModel::Images::None:
                 break;
         }
@@ -663,21 +672,25 @@ void MainFrmView::ToolbarChanged(Toolbar toolbar, const ToolbarModel& model) {
     switch (toolbar) {
         case Toolbar::Main:
             ToolbarView::Fill(
-                *tlbrMain_, model, facesOf(model), faces_.Names, [this](const QString& key) {
+                *tlbrMain_, model, facesOf(model), faces_.Names,
+                [this](const QString& key) {
                     if (const ToolbarModel::Button* button = logic_->tlbrMain.Find(key))
                         logic_->tlbrMain_ButtonClick(button->Tag);
-                });
+                },
+                facesOf(model, true));
             // A press anywhere on the toolbar, its buttons too, reaches its mouse-down event.
             tlbrMain_->installEventFilter(this);
             for (QWidget* child : tlbrMain_->findChildren<QWidget*>())
                 child->installEventFilter(this);
             break;
         case Toolbar::Tips:
-            ToolbarView::Fill(*tlbrTips_, model, facesOf(model), faces_.Names,
-                              [this](const QString& key) { logic_->tlbrTips_ButtonClick(key); });
+            ToolbarView::Fill(
+                *tlbrTips_, model, facesOf(model), faces_.Names,
+                [this](const QString& key) { logic_->tlbrTips_ButtonClick(key); },
+                facesOf(model, true));
             break;
         case Toolbar::Other:
-            tools_->Redraw(facesOf(model), faces_.Names);
+            tools_->Redraw(facesOf(model), faces_.Names, facesOf(model, true));
             break;
     }
 }
