@@ -393,7 +393,7 @@ QFont Crisp(const QFont& font, qreal ratio) {
 }
 
 // An image of `size` pixels of a face, `ratio` device pixels to a pixel, on the toolbar grey.
-QImage Blank(QSize size, qreal ratio) {
+QImage FaceImage(QSize size, qreal ratio) {
     QImage image(size * ratio, QImage::Format_RGB32);
     image.fill(kBack);
     image.setDevicePixelRatio(ratio);
@@ -401,7 +401,7 @@ QImage Blank(QSize size, qreal ratio) {
 }
 
 // The part (x 0, y 0, `width` x `height` pixels) of a face image, in its device pixels.
-QRect Part(int width, int height, qreal ratio) {
+QRect FacePart(int width, int height, qreal ratio) {
     return {0, 0, qRound(width * ratio), qRound(height * ratio)};
 }
 
@@ -526,7 +526,7 @@ QImage LargeFace(const QString& code, const QString& text, const QFont& font, qr
     const QImage icon = BaseIcon(code, ratio);
     if (icon.isNull())
         return {};
-    QImage face = Blank(QSize(kLargeWidth, kLargeHeight), ratio);
+    QImage face = FaceImage(QSize(kLargeWidth, kLargeHeight), ratio);
     QString caption;
     QString hint;
     bool marked = false;
@@ -567,7 +567,7 @@ QImage LargeFace(const QString& code, const QString& text, const QFont& font, qr
     }
     if (!hint.isEmpty()) {
         const int height = std::max(heightOfA, kGlyphSize);
-        QImage strip = Blank(QSize(kLargeWidth, height), ratio);
+        QImage strip = FaceImage(QSize(kLargeWidth, height), ratio);
         int width = RenderHint(strip, hint, font, 0);
         int x = 0;
         if (kLargeWidth > width)
@@ -575,7 +575,7 @@ QImage LargeFace(const QString& code, const QString& text, const QFont& font, qr
         else
             width = kLargeWidth;
         QPainter p(&face);
-        p.drawImage(QPoint(x, box.bottom() + 1), strip, Part(width, height, ratio));
+        p.drawImage(QPoint(x, box.bottom() + 1), strip, FacePart(width, height, ratio));
     }
     return face;
 }
@@ -584,7 +584,7 @@ QImage WideFace(const QString& code, const QString& text, const QFont& font, qre
     const QImage icon = BaseIcon(code, ratio);
     if (icon.isNull())
         return {};
-    QImage face = Blank(QSize(kWideWidth, kWideHeight), ratio);
+    QImage face = FaceImage(QSize(kWideWidth, kWideHeight), ratio);
     QString caption;
     QString hint;
     bool marked = false;
@@ -602,7 +602,7 @@ QImage WideFace(const QString& code, const QString& text, const QFont& font, qre
     const int room = kWideWidth - end;
     if (room < 0 || hint.isEmpty())
         return face;
-    QImage strip = Blank(QSize(kWideWidth, kWideHeight), ratio);
+    QImage strip = FaceImage(QSize(kWideWidth, kWideHeight), ratio);
     int width = RenderHint(strip, hint, font, top);
     int x = 0;
     if (width < room) {
@@ -612,7 +612,7 @@ QImage WideFace(const QString& code, const QString& text, const QFont& font, qre
         width = room;
     }
     QPainter p(&face);
-    p.drawImage(QPoint(x, 0), strip, Part(width, kWideHeight, ratio));
+    p.drawImage(QPoint(x, 0), strip, FacePart(width, kWideHeight, ratio));
     return face;
 }
 
