@@ -68,6 +68,11 @@ MainWindowParts::MainWindowParts(MainFrmView& window) : window_(window) {
         window_.SetStatusPanel(panel, text);
     };
     host.Panel3Shown = [this](bool shown) { window_.SetStatusPanelVisible(3, shown); };
+    host.ListHeading = [this](const QString& text) {
+        window_.SetListHeading(text);
+        // A screen reader names the list by what it holds.
+        browseList_->Rows().setAccessibleName(text);
+    };
     host.MainFocus = [this] { window_.setFocus(); };
     host.LoadButtons = [this](const KxRegSvr::ViewDef& def) {
         return window_.Logic().LoadButtons(def.Buttons, def.Popup, def.LargeButtons,

@@ -34,6 +34,8 @@ public:
     // Status-bar panels 1 to 3 (panel 3 is the record view's selection picture).
     virtual void SetPanelText(qint32 panel, const QString& text) = 0;
     virtual void SetPanel3Shown(bool shown) = 0;
+    // The line above the rows that says what the list holds.
+    virtual void SetListHeading(const QString& text) { (void)text; }
 
     // Shows and places the panes that the main window's layout bits ask for (4 rows, 0x80 the
     // scroll bar, 2 the input box above the rows when `stemAbove`, else below, 8 the main pane).

@@ -104,6 +104,10 @@ public:
     // --- Buttons, panel, input box -----------------------------------------------------------
 
     [[nodiscard]] bool BrowseRefreshPanel();
+    // The heading above the rows: a search's list says the search and its records, an index
+    // its name and entries, in the reader's language. It only tells: a search that cannot be
+    // read back leaves the list's own name, never a failure.
+    void BrowseRefreshHeading();
     [[nodiscard]] bool BrowseSetButtState(qlcBrowse& List);
     [[nodiscard]] bool BrowseScrollButtState(qlcBrowse& List, bool Redraw = true);
     // -1 when the cursor's key is the list's last (first) or there is no cursor, 0 otherwise,

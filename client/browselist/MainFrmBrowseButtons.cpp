@@ -1,15 +1,21 @@
 // The toolbar buttons and the status panel that follow the list, the tests for its ends, and
 // the input box's clearing and the rows' focus.
 #include "client/browselist/BrowseViewPort.h"
+#include "client/browselist/ListHeading.h"
 #include "client/browselist/MainFrmBrowse.h"
 #include "client/browselist/RowPicPort.h"
 #include "client/browselist/cBrowseKey.h"
 #include "client/database/qlcBrowse.h"
 #include "client/mainwindow/MainFrm.h"
+#include "client/mainwindow/QueryBackFile.h"
 #include "client/navigation/NavigationErrors.h"
+#include "client/navigation/qcliStack.h"
+#include "client/navigation/qlcModuleStack.h"
 #include "common/RunTime.h"
+#include "platform/rtx/UtilityErrors.h"
 #include "platform/rtx/UtilityText.h"
 #include "platform/session/BrowseDef.h"
+#include "platform/session/QueryForm.h"
 #include "platform/session/Registry.h"
 
 namespace {}  // namespace
@@ -27,6 +33,41 @@ bool MainFrmBrowse::BrowseRefreshPanel() {
                               panel, QStringList{QString::number(list->Keys),
                                                  QString::number(list->SelectedItems)}));
     return false;
+}
+
+void MainFrmBrowse::BrowseRefreshHeading() {
+    qlcModule::NavStack& stack = frm_.Stack();
+    qcliStack* top = qlcModule::StackTop(stack);
+    KxRegSvr::Registry* session = registry();
+    KxRegSvr::Database* database = frm_.OpenDatabase({});
+    if (top == nullptr || session == nullptr || database == nullptr) {
+        KxRtxOle::Utility::ErrorClear();
+        view_.SetListHeading({});
+        return;
+    }
+    const qlcBrowse& list = top->Browse();
+    const QString lang = language();
+    QString caption = list.Name;
+    if (database->Browses.Exists(list.Name))
+        caption = session->LocalizedText((*database->Browses.Item(list.Name))->Captions, lang);
+    if (top->Action != ActionNo::BrowseInternal) {
+        view_.SetListHeading(ListHeading::OfIndex(caption, list.Keys, lang));
+        return;
+    }
+    // A search's list sits on the frame of the search, which keeps what was asked.
+    qint32 level = qlcModule::StackLevel(stack) - 1;
+    const qcliStack* below = level >= 1 ? qlcModule::StackGet(stack, level) : nullptr;
+    if (below != nullptr && !below->QueryBackFile.isEmpty()) {
+        QueryBackFileData asked;
+        if (!frm_.QueryLoad(asked, below) && database->QueryForms.Exists(asked.FormName)) {
+            view_.SetListHeading(ListHeading::OfQuery(asked.Records,
+                                                      **database->QueryForms.Item(asked.FormName),
+                                                      *session, lang, asked.HitCount));
+            return;
+        }
+        KxRtxOle::Utility::ErrorClear();
+    }
+    view_.SetListHeading(ListHeading::OfList(caption, list.Keys, lang));
 }
 
 bool MainFrmBrowse::BrowseSetButtState(qlcBrowse& List) {

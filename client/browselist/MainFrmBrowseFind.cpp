@@ -324,6 +324,7 @@ bool MainFrmBrowse::ListLanguageShow() {
     if (ConfigureBrowse(list->Name, true, flags) || BrowsePaint(false) || BrowseRefreshPanel() ||
         frm_.TipShow(false))
         return NavigationErrors::Trace(source);
+    BrowseRefreshHeading();
     return false;
 }
 

@@ -213,7 +213,7 @@ bool MainFrmBrowse::ConfigureBrowse(const QString& BrowseName, bool Restore, qin
     top->ToolTips = def->ToolTips;
     top->ToolAlign = static_cast<qint16>(def->ToolAlign);
 
-    frm_.FormFlags |= MainFrmLayout::Rows | MainFrmLayout::MainToolbar;
+    frm_.FormFlags |= MainFrmLayout::Rows | MainFrmLayout::MainToolbar | MainFrmLayout::ListHeading;
     frm_.FormFlags &=
         ~(MainFrmLayout::WebClientPane | MainFrmLayout::MainPane | MainFrmLayout::TipsPane |
           MainFrmLayout::AddressBar | MainFrmLayout::BrowserStatus);
@@ -504,6 +504,7 @@ bool MainFrmBrowse::OpenBrowse(ActionRecord& Rec, qint32& Flags) {
         return NavigationErrors::Trace(source);
     if (BrowseScrollButtState(list, false) || BrowseSetButtState(list) || BrowseRefreshPanel())
         return NavigationErrors::Trace(source);
+    BrowseRefreshHeading();
 
     if (list.Keys == 0) {
         (void)qlcModule::DispMessage(

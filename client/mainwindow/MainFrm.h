@@ -563,9 +563,9 @@ public:
     // failure. `LowBound` 0 stores entry 0 of `Records` too.
     [[nodiscard]] bool QuerySave(const QueryArgs& Records, qint32 LowBound, bool ComboFlag,
                                  const QString& FormName, qint32 HitCount);
-    // Reads the top frame's query back-file; error 20008 when the frame has none or it cannot
-    // be opened.
-    [[nodiscard]] bool QueryLoad(QueryBackFileData& Data);
+    // Reads the query back-file of `Frame` (the top frame when null); error 20008 when the
+    // frame has none or it cannot be opened.
+    [[nodiscard]] bool QueryLoad(QueryBackFileData& Data, const qcliStack* Frame = nullptr);
     // The QUERY action: a new frame (unless Rec.Replay) showing the query page of the form
     // Rec.ActionArg in the reader's language. `BackFile`, when given, becomes the frame's query
     // back-file and the form is refilled from it once the page has loaded.

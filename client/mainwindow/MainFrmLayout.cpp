@@ -140,6 +140,12 @@ bool ResizeForm(const Input& in, Result& out) {
     }
 
     if ((flags & Rows) != 0) {
+        if ((flags & ListHeading) != 0) {
+            // Across the rows and their scroll bar.
+            out.ListHeading = Shown(QRect(l, t, w, in.ListHeadingHeight));
+            t += in.ListHeadingHeight;
+            h = NotBelow0(h - in.ListHeadingHeight);
+        }
         if ((flags & RowsScrollBar) != 0) {
             w = NotBelow0(w - in.ScrollBarWidth);
             out.ScrollBar = Shown(QRect(l + w, t, in.ScrollBarWidth, h));

@@ -5,9 +5,10 @@
 
 // The main window's layout as a pure function over sizes, pane flags and the top frame's
 // settings: the panes take their space from a free rectangle in a fixed order (status bar,
-// main toolbar, search box, address bar, tips pane with its toolbar, scroll bar) and the rows,
-// the main pane and the web-client pane share what is left. Every size it subtracts stops at 0,
-// so a window too small for its panes gives panes of size 0, never an error. Pixels throughout.
+// main toolbar, search box, address bar, tips pane with its toolbar, the list's heading, scroll
+// bar) and the rows, the main pane and the web-client pane share what is left. Every size it
+// subtracts stops at 0, so a window too small for its panes gives panes of size 0, never an
+// error. Pixels throughout.
 namespace MainFrmLayout {
 
 // The pane flags of the window (FormFlags): one bit per pane the current view shows.
@@ -22,6 +23,8 @@ enum PaneFlag : qint32 {
     AddressBar = 0x100,
     BrowserStatus = 0x200,
     WebClientPane = 0x400,
+    // The line above the rows that says what the list holds (shown with the rows only).
+    ListHeading = 0x800,
 };
 
 // ToolAlign 1 puts the main toolbar at the top, anything else at the bottom.
@@ -51,6 +54,7 @@ struct Input {
     int AddressBarHeight = 0;
     QSize TipsToolbar;
     int ScrollBarWidth = 0;
+    int ListHeadingHeight = 0;
     // Outer size minus inner size of the rows picture (its border).
     QSize RowsBorder;
     // The browse list's character cell and left margin.
@@ -77,6 +81,7 @@ struct Result {
     Place TipsPane;
     Place TipsToolbar;
     Place ScrollBar;
+    Place ListHeading;
     Place Rows;
     Place MainPane;
     // Untouched without its flag: the web client hides it when it closes.

@@ -525,8 +525,8 @@ bool MainFrm::QuerySave(const QueryArgs& Records, qint32 LowBound, bool ComboFla
     return false;
 }
 
-bool MainFrm::QueryLoad(QueryBackFileData& Data) {
-    const qcliStack* top = qlcModule::StackTop(stack_);
+bool MainFrm::QueryLoad(QueryBackFileData& Data, const qcliStack* Frame) {
+    const qcliStack* top = Frame != nullptr ? Frame : qlcModule::StackTop(stack_);
     const QString path = top != nullptr ? top->QueryBackFile : QString();
     const auto noFile = [&] {
         return NavigationErrors::Fail(kLoad, kErrNoBackFile,

@@ -204,3 +204,24 @@ TEST(MainFrmLayoutTest, WebClientPaneSharesTheFreeArea) {
     EXPECT_EQ(out.WebClientPane.Geometry, QRect(0, 81, 800, 499));
     EXPECT_FALSE(out.MainPane.Visible);
 }
+
+TEST(MainFrmLayoutTest, ListHeadingSitsAboveTheRowsAndTheirScrollBar) {
+    Input in = Window(MainToolbar | Rows | RowsScrollBar | ListHeading);
+    in.ListHeadingHeight = 24;
+    const Result out = Lay(in);
+    EXPECT_TRUE(out.ListHeading.Visible);
+    EXPECT_EQ(out.ListHeading.Geometry, QRect(0, 60, 800, 24));
+    EXPECT_EQ(out.ScrollBar.Geometry, QRect(784, 84, 16, 496));
+    EXPECT_EQ(out.Rows.Geometry.top(), 84);
+    // 492 inner pixels: 24 rows of 20, trimmed to whole rows.
+    EXPECT_EQ(out.ListRows, 24);
+    EXPECT_EQ(out.Free, QRect(0, 84, 784, 496));
+}
+
+TEST(MainFrmLayoutTest, ListHeadingGoesWithTheRows) {
+    Input in = Window(MainToolbar | MainPane | ListHeading);
+    in.ListHeadingHeight = 24;
+    const Result out = Lay(in);
+    EXPECT_FALSE(out.ListHeading.Visible);
+    EXPECT_EQ(out.MainPane.Geometry, QRect(0, 60, 800, 520));
+}

@@ -89,10 +89,88 @@
     </message>
 </context>
 <context>
+    <name>ListHeading</name>
+    <message>
+        <source>o</source>
+        <translation>or</translation>
+    </message>
+    <message>
+        <source>oppure</source>
+        <translation>or</translation>
+    </message>
+    <message>
+        <source>e</source>
+        <translation>and</translation>
+    </message>
+    <message>
+        <source>a</source>
+        <translation>to</translation>
+    </message>
+    <message>
+        <source>da</source>
+        <translation>from</translation>
+    </message>
+    <message>
+        <source>minore di</source>
+        <translation>less than</translation>
+    </message>
+    <message>
+        <source>fino a</source>
+        <translation>up to</translation>
+    </message>
+    <message>
+        <source>maggiore di</source>
+        <translation>greater than</translation>
+    </message>
+    <message>
+        <source>diverso da</source>
+        <translation>other than</translation>
+    </message>
+    <message>
+        <source>inizia con</source>
+        <translation>begins with</translation>
+    </message>
+    <message>
+        <source>1 notizia</source>
+        <translation>1 record</translation>
+    </message>
+    <message>
+        <source>%1 notizie</source>
+        <translation>%1 records</translation>
+    </message>
+    <message>
+        <source>Ricerca: %1 — %2</source>
+        <translation>Search: %1 — %2</translation>
+    </message>
+    <message>
+        <source>1 voce</source>
+        <translation>1 entry</translation>
+    </message>
+    <message>
+        <source>%1 voci</source>
+        <translation>%1 entries</translation>
+    </message>
+    <message>
+        <source>Indice: %1 — %2</source>
+        <translation>Index: %1 — %2</translation>
+    </message>
+    <message>
+        <source>Elenco: %1 — %2</source>
+        <translation>List: %1 — %2</translation>
+    </message>
+</context>
+<context>
     <name>MainFrmRecord</name>
     <message>
         <source>Non ci sono altri legami oltre a questa notizia.</source>
         <translation>No other record shares this link.</translation>
+    </message>
+</context>
+<context>
+    <name>MainFrmView</name>
+    <message>
+        <source>Contenuto dell&apos;elenco</source>
+        <translation>What the list holds</translation>
     </message>
 </context>
 <context>

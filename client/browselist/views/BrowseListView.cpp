@@ -77,6 +77,11 @@ void BrowseListView::SetPanel3Shown(bool shown) {
         host_.Panel3Shown(shown);
 }
 
+void BrowseListView::SetListHeading(const QString& text) {
+    if (host_.ListHeading)
+        host_.ListHeading(text);
+}
+
 bool BrowseListView::LayoutPanes(qint32 formFlags, bool stemAbove) {
     if (host_.Layout)
         return host_.Layout();

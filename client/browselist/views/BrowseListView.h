@@ -27,6 +27,7 @@ public:
         std::function<void(bool enabled, qint16 max, qint16 value)> ScrollBar;
         std::function<void(qint32 panel, const QString& text)> PanelText;
         std::function<void(bool shown)> Panel3Shown;
+        std::function<void(const QString& text)> ListHeading;
         std::function<void()> MainFocus;
         // Builds the window's toolbars of a view definition; true on failure. None: nothing
         // is built.
@@ -50,6 +51,7 @@ public:
     void InputBoxFocus() override;
     void SetPanelText(qint32 panel, const QString& text) override;
     void SetPanel3Shown(bool shown) override;
+    void SetListHeading(const QString& text) override;
     [[nodiscard]] bool LayoutPanes(qint32 formFlags, bool stemAbove) override;
     void MainFocus() override;
     [[nodiscard]] bool ShowFindFrm(FindFrm& form) override;

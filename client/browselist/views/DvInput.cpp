@@ -14,6 +14,8 @@ DvInput::DvInput(QWidget* parent)
     // TypedKey): it does not edit its text itself, or each character would arrive twice. It
     // still takes the focus and lets the reader select and copy its text.
     edit_->setReadOnly(true);
+    // A screen reader names the box by its prompt.
+    label_->setBuddy(edit_);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->addWidget(label_);

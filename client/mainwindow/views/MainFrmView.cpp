@@ -99,6 +99,7 @@ MainFrmView::MainFrmView(qlcGlobals& globals, const MainFrmViewParts::Factory& p
       vscrBrowse_(new QScrollBar(Qt::Vertical, this)),
       picAddress_(new QWidget(this)),
       cmbAddress_(new QComboBox(picAddress_)),
+      lblHeading_(new QLabel(this)),
       statusBar_(new QStatusBar(this)) {
     // The idle return closes the windows it finds last-opened first: they are listed from now.
     (void)ProgramWindows::Instance();
@@ -111,6 +112,19 @@ MainFrmView::MainFrmView(qlcGlobals& globals, const MainFrmViewParts::Factory& p
     picAddress_->setObjectName(QStringLiteral("picAddress"));
     cmbAddress_->setObjectName(QStringLiteral("cmbAddress"));
     statusBar_->setObjectName(QStringLiteral("StatusBar"));
+    lblHeading_->setObjectName(QStringLiteral("ListHeading"));
+    {
+        // A heading's weight and a little air around it; its height is the same with or
+        // without a text, so the rows counted before the text comes stay right.
+        QFont heading = lblHeading_->font();
+        heading.setBold(true);
+        heading.setPointSizeF(heading.pointSizeF() * 1.15);
+        lblHeading_->setFont(heading);
+        lblHeading_->setContentsMargins(6, 3, 6, 3);
+        lblHeading_->setFixedHeight(QFontMetrics(heading).height() + 8);
+        lblHeading_->setTextFormat(Qt::PlainText);
+        lblHeading_->setAccessibleDescription(tr("Contenuto dell'elenco"));
+    }
     statusBar_->setSizeGripEnabled(false);
     statusBar_->installEventFilter(this);
     for (int i = 0; i < 4; ++i) {
@@ -128,7 +142,7 @@ MainFrmView::MainFrmView(qlcGlobals& globals, const MainFrmViewParts::Factory& p
     picAddress_->installEventFilter(this);
     // Nothing shows until the first view's flags ask for it.
     for (QWidget* pane : std::initializer_list<QWidget*>{htmlWeb_, tipsWeb_, tlbrMain_, tlbrTips_,
-                                                         vscrBrowse_, picAddress_})
+                                                         vscrBrowse_, picAddress_, lblHeading_})
         pane->hide();
     setMouseTracking(true);
 
@@ -297,6 +311,7 @@ MainFrmLayout::Input MainFrmView::LayoutMetrics() {
     in.AddressBarHeight = picAddress_->height();
     in.TipsToolbar = tlbrTips_->sizeHint();
     in.ScrollBarWidth = vscrBrowse_->sizeHint().width();
+    in.ListHeadingHeight = lblHeading_->height();
     if (auto* frame = qobject_cast<QFrame*>(rowPic_.data())) {
         const int border = 2 * frame->frameWidth();
         in.RowsBorder = QSize(border, border);
@@ -313,6 +328,7 @@ void MainFrmView::LayoutApply(const MainFrmLayout::Result& layout) {
     Place(tipsWeb_, layout.TipsPane);
     Place(tlbrTips_, layout.TipsToolbar);
     Place(vscrBrowse_, layout.ScrollBar);
+    Place(lblHeading_, layout.ListHeading);
     Place(rowPic_, layout.Rows);
     Place(htmlWeb_, layout.MainPane);
     if (layout.WebClientTouched)
@@ -320,6 +336,11 @@ void MainFrmView::LayoutApply(const MainFrmLayout::Result& layout) {
     if (layout.MainToolbar.Raise)
         tlbrMain_->raise();
     statusBar_->raise();
+}
+
+void MainFrmView::SetListHeading(const QString& text) {
+    lblHeading_->setText(text);
+    lblHeading_->setAccessibleName(text);
 }
 
 void MainFrmView::SetStatusPanel(qint32 panel, const QString& text) {
@@ -609,6 +630,14 @@ void MainFrmView::Unload() {
 
 void MainFrmView::keyPressEvent(QKeyEvent* event) {
     qlcModule::IdleTimerReset(logic_->Idle());
+    // A toolbar button with the focus answers Tab, the arrows, Enter and Space itself: they are
+    // not the view's shortcuts then (Space would be typed into the list, Enter open its key).
+    const QWidget* focus = QApplication::focusWidget();
+    if (focus != nullptr && (tlbrMain_->isAncestorOf(focus) || tlbrTips_->isAncestorOf(focus)) &&
+        ToolbarView::ButtonKey(*event)) {
+        event->ignore();
+        return;
+    }
     // The key first, then the character it types, unless the key was a command.
     qint32 code = 0;
     qint32 shift = 0;
@@ -631,15 +660,16 @@ void MainFrmView::keyPressEvent(QKeyEvent* event) {
 }
 
 void MainFrmView::ToolbarChanged(Toolbar toolbar, const ToolbarModel& model) {
-    const auto facesOf = [this](const ToolbarModel& m) -> const QHash<QString, QImage>& {
+    const auto facesOf = [this](const ToolbarModel& m,
+                                bool sharp = false) -> const QHash<QString, QImage>& {
         static const QHash<QString, QImage> none;
         switch (m.ImageList()) {
             case ToolbarModel::Images::Large:
-                return faces_.Large;
+                return sharp ? faces_.LargeSharp : faces_.Large;
             case ToolbarModel::Images::Small:
-                return faces_.Small;
+                return sharp ? faces_.SmallSharp : faces_.Small;
             case ToolbarModel::Images::Wide:
-                return faces_.Wide;
+                return sharp ? faces_.WideSharp : faces_.Wide;
             case ToolbarModel::Images::None:
                 break;
         }
@@ -648,21 +678,25 @@ void MainFrmView::ToolbarChanged(Toolbar toolbar, const ToolbarModel& model) {
     switch (toolbar) {
         case Toolbar::Main:
             ToolbarView::Fill(
-                *tlbrMain_, model, facesOf(model), faces_.Names, [this](const QString& key) {
+                *tlbrMain_, model, facesOf(model), faces_.Names,
+                [this](const QString& key) {
                     if (const ToolbarModel::Button* button = logic_->tlbrMain.Find(key))
                         logic_->tlbrMain_ButtonClick(button->Tag);
-                });
+                },
+                facesOf(model, true));
             // A press anywhere on the toolbar, its buttons too, reaches its mouse-down event.
             tlbrMain_->installEventFilter(this);
             for (QWidget* child : tlbrMain_->findChildren<QWidget*>())
                 child->installEventFilter(this);
             break;
         case Toolbar::Tips:
-            ToolbarView::Fill(*tlbrTips_, model, facesOf(model), faces_.Names,
-                              [this](const QString& key) { logic_->tlbrTips_ButtonClick(key); });
+            ToolbarView::Fill(
+                *tlbrTips_, model, facesOf(model), faces_.Names,
+                [this](const QString& key) { logic_->tlbrTips_ButtonClick(key); },
+                facesOf(model, true));
             break;
         case Toolbar::Other:
-            tools_->Redraw(facesOf(model), faces_.Names);
+            tools_->Redraw(facesOf(model), faces_.Names, facesOf(model, true));
             break;
     }
 }

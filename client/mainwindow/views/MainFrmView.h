@@ -60,6 +60,10 @@ public:
     // The browse rows' scroll bar: it only shows the list's position.
     QScrollBar& ScrollBar() { return *vscrBrowse_; }
     QComboBox& AddressBox() { return *cmbAddress_; }
+    // The line above the browse rows that says what the list holds (the layout shows it with
+    // the rows when the view's flags ask for it).
+    QLabel& ListHeading() { return *lblHeading_; }
+    void SetListHeading(const QString& text);
 
     // Hosts `widget` as the pane `flag` (Rows, StemBox or WebClientPane; any other is refused
     // and false returned). The window parents it, deleting the one hosted before, and the next
@@ -151,6 +155,7 @@ private:
     QScrollBar* vscrBrowse_;
     QWidget* picAddress_;
     QComboBox* cmbAddress_;
+    QLabel* lblHeading_;
     QPointer<QWidget> rowPic_;
     // The format chooser, made on first use and kept.
     QPointer<FormatFrmView> formatFrm_;

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPolygon>
 #include <QStandardPaths>
+#include <QSvgRenderer>
 #include <algorithm>
 #include <iterator>
 
@@ -162,15 +163,45 @@ constexpr ThemeName kThemeNames[] = {
     {"ZOOMOUT", "zoom-out"},
 };
 
-// The theme's 16-pixel face of `code` on the toolbar grey; null when the code has none or the
-// theme is not installed.
-QImage ThemeIcon(const char* code) {
-    static const char* const kFolders[] = {"actions", "places", "status",    "devices",
-                                           "legacy",  "ui",     "mimetypes", "categories"};
+const char* const kThemeFolders[] = {"actions", "places", "status",    "devices",
+                                     "legacy",  "ui",     "mimetypes", "categories"};
+
+// The theme's drawing of `code` from its scalable source, `ratio` device pixels to a pixel, on
+// the toolbar grey; null when the code has none or the theme is not installed.
+QImage ThemeArt(const char* code, qreal ratio) {
     for (const ThemeName& entry : kThemeNames) {
         if (qstrcmp(entry.code, code) != 0)
             continue;
-        for (const char* folder : kFolders) {
+        for (const char* folder : kThemeFolders) {
+            const QString path =
+                QStandardPaths::locate(QStandardPaths::GenericDataLocation,
+                                       QStringLiteral("icons/Adwaita/scalable/%1/%2-symbolic.svg")
+                                           .arg(QLatin1String(folder), QLatin1String(entry.name)));
+            if (path.isEmpty())
+                continue;
+            QSvgRenderer source(path);
+            if (!source.isValid())
+                return {};
+            const int side = qRound(kIconSize * ratio);
+            QImage image(side, side, QImage::Format_RGB32);
+            image.fill(kBack);
+            image.setDevicePixelRatio(ratio);
+            QPainter p(&image);
+            source.render(&p, QRectF(0, 0, kIconSize, kIconSize));
+            return image;
+        }
+        return {};
+    }
+    return {};
+}
+
+// The theme's 16-pixel face of `code` on the toolbar grey, as the theme's artist drew it for
+// that size; null when the code has none or the theme is not installed.
+QImage ThemeIcon(const char* code) {
+    for (const ThemeName& entry : kThemeNames) {
+        if (qstrcmp(entry.code, code) != 0)
+            continue;
+        for (const char* folder : kThemeFolders) {
             const QString path = QStandardPaths::locate(
                 QStandardPaths::GenericDataLocation,
                 QStringLiteral("icons/Adwaita/16x16/%1/%2-symbolic.symbolic.png")
@@ -223,8 +254,9 @@ const PixelChar* FindPixelChar(char c) {
     return nullptr;
 }
 
-// Letters at twice their size, centred in the tile, white.
-void DrawLetters(QImage& image, const char* letters) {
+// Letters at twice their size, centred in the tile, white; in logical pixels, so a sharper
+// face gets their squares in its own finer pixels.
+void DrawLetters(QPainter& p, const char* letters) {
     const int count = static_cast<int>(qstrlen(letters));
     if (count == 0)
         return;
@@ -238,10 +270,7 @@ void DrawLetters(QImage& image, const char* letters) {
                 for (int col = 0; col < 3; ++col) {
                     if (glyph->rows[row][col] != '#')
                         continue;
-                    for (int dy = 0; dy < kScale; ++dy)
-                        for (int dx = 0; dx < kScale; ++dx)
-                            image.setPixel(x + col * kScale + dx, y + row * kScale + dy,
-                                           qRgb(255, 255, 255));
+                    p.fillRect(x + col * kScale, y + row * kScale, kScale, kScale, Qt::white);
                 }
             }
         }
@@ -266,9 +295,11 @@ void DrawBar(QPainter& p, int y) {
     p.drawRect(3, y, 10, 1);
 }
 
-QImage DrawIcon(const IconArt& art) {
-    QImage image(kIconSize, kIconSize, QImage::Format_RGB32);
+QImage DrawIcon(const IconArt& art, qreal ratio) {
+    const int side = qRound(kIconSize * ratio);
+    QImage image(side, side, QImage::Format_RGB32);
     image.fill(kBack);
+    image.setDevicePixelRatio(ratio);
     QPainter p(&image);
     p.setPen(Qt::NoPen);
     p.setBrush(QColor::fromRgb(art.tile));
@@ -300,15 +331,17 @@ QImage DrawIcon(const IconArt& art) {
             DrawBar(p, art.sign == Sign::Bottom ? 13 : 12);
             break;
     }
+    DrawLetters(p, art.letters);
     p.end();
-    DrawLetters(image, art.letters);
     return image;
 }
 
 // The key glyphs: black strokes on the grey back.
-QImage DrawGlyph(const QString& name) {
-    QImage image(kGlyphSize, kGlyphSize, QImage::Format_RGB32);
+QImage DrawGlyph(const QString& name, qreal ratio) {
+    const int side = qRound(kGlyphSize * ratio);
+    QImage image(side, side, QImage::Format_RGB32);
     image.fill(kBack);
+    image.setDevicePixelRatio(ratio);
     QPainter p(&image);
     p.setPen(QPen(Qt::black, 1));
     p.setBrush(Qt::black);
@@ -351,11 +384,25 @@ QImage DrawGlyph(const QString& name) {
 }
 
 // Face text is drawn without smoothing, in whole pixels of its colour, as the small faces
-// need.
-QFont Crisp(const QFont& font) {
+// need; a sharper face has pixels fine enough for smooth letters.
+QFont Crisp(const QFont& font, qreal ratio) {
     QFont crisp = font;
-    crisp.setStyleStrategy(QFont::NoAntialias);
+    if (ratio <= 1)
+        crisp.setStyleStrategy(QFont::NoAntialias);
     return crisp;
+}
+
+// An image of `size` pixels of a face, `ratio` device pixels to a pixel, on the toolbar grey.
+QImage FaceImage(QSize size, qreal ratio) {
+    QImage image(size * ratio, QImage::Format_RGB32);
+    image.fill(kBack);
+    image.setDevicePixelRatio(ratio);
+    return image;
+}
+
+// The part (x 0, y 0, `width` x `height` pixels) of a face image, in its device pixels.
+QRect FacePart(int width, int height, qreal ratio) {
+    return {0, 0, qRound(width * ratio), qRound(height * ratio)};
 }
 
 // Writes text and glyphs the way a picture box prints: from a current position that moves
@@ -364,7 +411,7 @@ class Printer final {
 public:
     Printer(QImage& image, const QFont& font, const QColor& colour, int x, int y)
         : painter_(&image), metrics_(font), x_(x), y_(y) {
-        painter_.setFont(Crisp(font));
+        painter_.setFont(Crisp(font, image.devicePixelRatio()));
         painter_.setPen(colour);
     }
 
@@ -406,7 +453,7 @@ int RenderHint(QImage& strip, const QString& hint, const QFont& font, int y) {
             break;
         }
         const QString name = rest.left(close).toUpper();
-        const QImage glyph = KeyGlyph(name);
+        const QImage glyph = KeyGlyph(name, strip.devicePixelRatio());
         if (glyph.isNull())
             out.Text(QLatin1Char('{') + rest.left(close) + QLatin1Char('}'));
         else
@@ -440,28 +487,46 @@ const QStringList& BaseIconCodes() {
     return codes;
 }
 
-QImage BaseIcon(const QString& code) {
+QImage BaseIcon(const QString& code, qreal ratio) {
     static const QHash<QString, QImage> icons = [] {
         QHash<QString, QImage> drawn;
         for (const IconArt& art : kIcons) {
             const QImage theme = ThemeIcon(art.code);
-            drawn.insert(QLatin1String(art.code), theme.isNull() ? DrawIcon(art) : theme);
+            drawn.insert(QLatin1String(art.code), theme.isNull() ? DrawIcon(art, 1) : theme);
         }
         return drawn;
     }();
-    return icons.value(code.toUpper());
+    static const QHash<QString, QImage> sharp = [] {
+        QHash<QString, QImage> drawn;
+        for (const IconArt& art : kIcons) {
+            const QImage theme = ThemeArt(art.code, kSharpRatio);
+            drawn.insert(QLatin1String(art.code),
+                         theme.isNull() ? DrawIcon(art, kSharpRatio) : theme);
+        }
+        return drawn;
+    }();
+    if (ratio == 1)
+        return icons.value(code.toUpper());
+    if (ratio == kSharpRatio)
+        return sharp.value(code.toUpper());
+    for (const IconArt& art : kIcons) {
+        if (code.compare(QLatin1String(art.code), Qt::CaseInsensitive) == 0) {
+            const QImage theme = ThemeArt(art.code, ratio);
+            return theme.isNull() ? DrawIcon(art, ratio) : theme;
+        }
+    }
+    return {};
 }
 
-QImage KeyGlyph(const QString& name) {
-    return DrawGlyph(name.toUpper());
+QImage KeyGlyph(const QString& name, qreal ratio) {
+    return DrawGlyph(name.toUpper(), ratio);
 }
 
-QImage LargeFace(const QString& code, const QString& text, const QFont& font) {
-    const QImage icon = BaseIcon(code);
+QImage LargeFace(const QString& code, const QString& text, const QFont& font, qreal ratio) {
+    const QImage icon = BaseIcon(code, ratio);
     if (icon.isNull())
         return {};
-    QImage face(kLargeWidth, kLargeHeight, QImage::Format_RGB32);
-    face.fill(kBack);
+    QImage face = FaceImage(QSize(kLargeWidth, kLargeHeight), ratio);
     QString caption;
     QString hint;
     bool marked = false;
@@ -474,7 +539,7 @@ QImage LargeFace(const QString& code, const QString& text, const QFont& font) {
     {
         QPainter p(&face);
         p.drawImage(kLargeIconX, 0, icon);
-        p.setFont(Crisp(font));
+        p.setFont(Crisp(font, ratio));
         p.setPen(Qt::black);
         const QFontMetrics metrics(font);
         // Broken between words and centred line by line; a word wider than the face ends in
@@ -501,26 +566,25 @@ QImage LargeFace(const QString& code, const QString& text, const QFont& font) {
         }
     }
     if (!hint.isEmpty()) {
-        QImage strip(kLargeWidth, std::max(heightOfA, kGlyphSize), QImage::Format_RGB32);
-        int width = RenderHint(strip, hint, font, 0);
         const int height = std::max(heightOfA, kGlyphSize);
+        QImage strip = FaceImage(QSize(kLargeWidth, height), ratio);
+        int width = RenderHint(strip, hint, font, 0);
         int x = 0;
         if (kLargeWidth > width)
             x = (kLargeWidth - width) / 2;
         else
             width = kLargeWidth;
         QPainter p(&face);
-        p.drawImage(QPoint(x, box.bottom() + 1), strip, QRect(0, 0, width, height));
+        p.drawImage(QPoint(x, box.bottom() + 1), strip, FacePart(width, height, ratio));
     }
     return face;
 }
 
-QImage WideFace(const QString& code, const QString& text, const QFont& font) {
-    const QImage icon = BaseIcon(code);
+QImage WideFace(const QString& code, const QString& text, const QFont& font, qreal ratio) {
+    const QImage icon = BaseIcon(code, ratio);
     if (icon.isNull())
         return {};
-    QImage face(kWideWidth, kWideHeight, QImage::Format_RGB32);
-    face.fill(kBack);
+    QImage face = FaceImage(QSize(kWideWidth, kWideHeight), ratio);
     QString caption;
     QString hint;
     bool marked = false;
@@ -538,7 +602,7 @@ QImage WideFace(const QString& code, const QString& text, const QFont& font) {
     const int room = kWideWidth - end;
     if (room < 0 || hint.isEmpty())
         return face;
-    QImage strip(kWideWidth, kWideHeight, QImage::Format_RGB32);
+    QImage strip = FaceImage(QSize(kWideWidth, kWideHeight), ratio);
     int width = RenderHint(strip, hint, font, top);
     int x = 0;
     if (width < room) {
@@ -548,7 +612,7 @@ QImage WideFace(const QString& code, const QString& text, const QFont& font) {
         width = room;
     }
     QPainter p(&face);
-    p.drawImage(QPoint(x, 0), strip, QRect(0, 0, width, kWideHeight));
+    p.drawImage(QPoint(x, 0), strip, FacePart(width, kWideHeight, ratio));
     return face;
 }
 
@@ -573,6 +637,9 @@ bool LoadBitmaps(const KxRegSvr::Registry& registry, const KxRegSvr::Database& d
         lists.Large.insert(key, LargeFace(def.Code, text, font));
         lists.Small.insert(key, icon);
         lists.Wide.insert(key, WideFace(def.Code, text, font));
+        lists.LargeSharp.insert(key, LargeFace(def.Code, text, font, kSharpRatio));
+        lists.SmallSharp.insert(key, BaseIcon(def.Code, kSharpRatio));
+        lists.WideSharp.insert(key, WideFace(def.Code, text, font, kSharpRatio));
         lists.Names.insert(key, AccessibleName(text));
     }
     return false;

@@ -21,6 +21,11 @@ class Registry;
 // In a hint "{NAME}" draws the key glyph NAME (BACK, DOWN, ENTER, HOME, LEFT, RIGHT, SHIFT,
 // TAB, UP, any letter case); another name is printed with its braces. Needs a
 // QGuiApplication (fonts).
+//
+// Every face is also drawn for screens of finer pixels (`ratio` device pixels to a pixel, an
+// image of that many times the pixels with its device pixel ratio set): the icons from the
+// theme's scalable drawings, the tiles, glyphs and captions drawn again at that fineness, so a
+// toolbar on a screen at scale 2 is sharp rather than a 16-pixel picture blown up.
 namespace ToolbarFaces {
 
 constexpr int kLargeWidth = 57;
@@ -36,25 +41,31 @@ constexpr int kCaptionTop = 19;
 constexpr int kWideCaptionX = 19;
 inline const QColor kBack{192, 192, 192};
 inline const QColor kHint{0, 0, 255};
+// The fineness drawn besides the plain faces at each session start.
+constexpr qreal kSharpRatio = 2;
 
 // The command codes that have a base icon, in the program's order (61).
 const QStringList& BaseIconCodes();
 // The base icon of a command code (letter case aside); a null image when the code has none.
-QImage BaseIcon(const QString& code);
+QImage BaseIcon(const QString& code, qreal ratio = 1);
 // The key glyph of a name of the hint syntax (letter case aside); null for other names.
-QImage KeyGlyph(const QString& name);
+QImage KeyGlyph(const QString& name, qreal ratio = 1);
 
 // The faces of one button: its command code names the icon, `text` is its caption text for
 // the reader's language. A null image when the code has no icon.
-QImage LargeFace(const QString& code, const QString& text, const QFont& font);
-QImage WideFace(const QString& code, const QString& text, const QFont& font);
+QImage LargeFace(const QString& code, const QString& text, const QFont& font, qreal ratio = 1);
+QImage WideFace(const QString& code, const QString& text, const QFont& font, qreal ratio = 1);
 
-// The three image lists, keyed by definition key (case-folded), and each button's name for a
-// screen reader: its caption without the hint and without "&" marks, as the faces show it.
+// The three image lists, keyed by definition key (case-folded), the same faces drawn at
+// kSharpRatio, and each button's name for a screen reader: its caption without the hint and
+// without "&" marks, as the faces show it.
 struct Lists {
     QHash<QString, QImage> Large;
     QHash<QString, QImage> Small;
     QHash<QString, QImage> Wide;
+    QHash<QString, QImage> LargeSharp;
+    QHash<QString, QImage> SmallSharp;
+    QHash<QString, QImage> WideSharp;
     QHash<QString, QString> Names;
 };
 

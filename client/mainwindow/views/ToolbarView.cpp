@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QPixmap>
 #include <QTimer>
 #include <QToolBar>
@@ -14,10 +15,97 @@ namespace {
 constexpr qint32 kStyleCheck = 1;
 constexpr qint32 kStyleSeparator = 3;
 constexpr qint32 kStylePlaceholder = 4;
+
+// A button the keyboard can stop on.
+bool Reachable(const QWidget* widget) {
+    return widget != nullptr && widget->isVisible() && widget->isEnabled() &&
+           (widget->focusPolicy() & Qt::TabFocus) != 0;
+}
+
+// The arrows, Home, End and Enter on a toolbar's buttons.
+class ToolbarKeyWalk final : public QObject {
+public:
+    explicit ToolbarKeyWalk(QToolBar& toolbar) : QObject(&toolbar), toolbar_(toolbar) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        auto* button = qobject_cast<QToolButton*>(watched);
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        if (button == nullptr || !ButtonKey(*key))
+            return false;
+        switch (key->key()) {
+            case Qt::Key_Left:
+            case Qt::Key_Up:
+                return Step(button, -1);
+            case Qt::Key_Right:
+            case Qt::Key_Down:
+                return Step(button, 1);
+            case Qt::Key_Home:
+                return Step(nullptr, 1);
+            case Qt::Key_End:
+                return Step(nullptr, -1);
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+                button->click();
+                return true;
+            default:
+                return false;
+        }
+    }
+
+private:
+    // Focuses the next reachable button from `from` in `direction`, round the ends; from
+    // nothing, the first (1) or the last (-1).
+    bool Step(QWidget* from, int direction) {
+        QList<QWidget*> buttons;
+        for (QAction* action : toolbar_.actions()) {
+            QWidget* widget = toolbar_.widgetForAction(action);
+            if (Reachable(widget) || widget == from)
+                buttons.append(widget);
+        }
+        if (buttons.isEmpty())
+            return true;
+        const qsizetype count = buttons.size();
+        qsizetype at = from != nullptr ? buttons.indexOf(from) : (direction > 0 ? -1 : count);
+        for (qsizetype tried = 0; tried < count; ++tried) {
+            at = ((at + direction) % count + count) % count;
+            if (Reachable(buttons.at(at))) {
+                buttons.at(at)->setFocus(Qt::TabFocusReason);
+                return true;
+            }
+        }
+        return true;
+    }
+
+    QToolBar& toolbar_;
+};
 }  // namespace
 
+bool ButtonKey(const QKeyEvent& event) {
+    if ((event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) != 0)
+        return false;
+    switch (event.key()) {
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Space:
+            return true;
+        default:
+            return false;
+    }
+}
+
 void Fill(QToolBar& toolbar, const ToolbarModel& model, const QHash<QString, QImage>& faces,
-          const QHash<QString, QString>& names, std::function<void(const QString& key)> clicked) {
+          const QHash<QString, QString>& names, std::function<void(const QString& key)> clicked,
+          const QHash<QString, QImage>& sharp) {
     // The actions go later: a click's own signal may still be running when the toolbar is
     // rebuilt.
     const QList<QAction*> old = toolbar.actions();
@@ -26,6 +114,9 @@ void Fill(QToolBar& toolbar, const ToolbarModel& model, const QHash<QString, QIm
         if (action->parent() == &toolbar)
             action->deleteLater();
     }
+    auto* keys = toolbar.findChild<ToolbarKeyWalk*>(QString(), Qt::FindDirectChildrenOnly);
+    if (keys == nullptr)
+        keys = new ToolbarKeyWalk(toolbar);
     QSize size;
     for (const ToolbarModel::Button& button : model.Buttons()) {
         if (button.Style == kStyleSeparator) {
@@ -35,7 +126,11 @@ void Fill(QToolBar& toolbar, const ToolbarModel& model, const QHash<QString, QIm
         auto* action = new QAction(&toolbar);
         const QImage face = faces.value(button.ImageKey.toCaseFolded());
         if (!face.isNull()) {
-            action->setIcon(QIcon(QPixmap::fromImage(face)));
+            QIcon icon(QPixmap::fromImage(face));
+            const QImage fine = sharp.value(button.ImageKey.toCaseFolded());
+            if (!fine.isNull())
+                icon.addPixmap(QPixmap::fromImage(fine));
+            action->setIcon(icon);
             size = size.expandedTo(face.size());
         }
         if (button.Style == kStylePlaceholder || button.Key.isEmpty()) {
@@ -60,6 +155,9 @@ void Fill(QToolBar& toolbar, const ToolbarModel& model, const QHash<QString, QIm
         toolbar.addAction(action);
         if (QWidget* widget = toolbar.widgetForAction(action)) {
             widget->setObjectName(QStringLiteral("btn") + button.Key);
+            // A stop of the Tab order; a click does not take the focus from the page or list.
+            widget->setFocusPolicy(Qt::TabFocus);
+            widget->installEventFilter(keys);
             QString name = names.value(button.ImageKey.toCaseFolded());
             if (name.isEmpty())
                 name = button.ToolTip.isEmpty() ? button.Key : button.ToolTip;

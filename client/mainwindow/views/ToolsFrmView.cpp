@@ -34,10 +34,11 @@ ToolsFrmView::ToolsFrmView(MainFrm& main, QWidget* parent)
     form_.Hide = [this] { hide(); };
 }
 
-void ToolsFrmView::Redraw(const QHash<QString, QImage>& faces,
-                          const QHash<QString, QString>& names) {
-    ToolbarView::Fill(*tlbrOther_, main_.tlbrOther, faces, names,
-                      [this](const QString& key) { form_.tlbrOther_ButtonClick(key); });
+void ToolsFrmView::Redraw(const QHash<QString, QImage>& faces, const QHash<QString, QString>& names,
+                          const QHash<QString, QImage>& sharp) {
+    ToolbarView::Fill(
+        *tlbrOther_, main_.tlbrOther, faces, names,
+        [this](const QString& key) { form_.tlbrOther_ButtonClick(key); }, sharp);
 }
 
 void ToolsFrmView::ShowModal() {

@@ -17,7 +17,8 @@ public:
     ToolsFrmView(MainFrm& main, QWidget* parent);
 
     // Draws tlbrOther from the logic's toolbar with the wide faces.
-    void Redraw(const QHash<QString, QImage>& faces, const QHash<QString, QString>& names);
+    void Redraw(const QHash<QString, QImage>& faces, const QHash<QString, QString>& names,
+                const QHash<QString, QImage>& sharp = {});
     // Fits the window to its buttons (two button heights more than they take, never lower
     // than it was) and shows it modally until a tool is chosen or it is closed.
     void ShowModal();

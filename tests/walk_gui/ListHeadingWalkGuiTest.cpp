@@ -1,0 +1,135 @@
+// The reader's lists open with a line that says what they hold: a search's list says the search
+// in words and the records it found, an index its name and its entries, in the reader's language;
+// the line goes with the list (not over a record) and comes back with it.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+
+#include "WalkHarness.h"
+
+namespace {
+
+QString Heading(MainFrmView& main) {
+    return main.ListHeading().isVisible() ? main.ListHeading().text() : QString();
+}
+
+// The heading sits above the rows, across them, the rows right below it.
+void ExpectAboveTheRows(MainFrmView& main) {
+    const QRect heading = main.ListHeading().geometry();
+    const QRect rows = MainWindowParts::Of(main).BrowseList().Rows().geometry();
+    EXPECT_EQ(heading.bottom() + 1, rows.top());
+    EXPECT_LE(heading.left(), rows.left());
+    EXPECT_GE(heading.right(), rows.right());
+}
+
+// Searches the authors for `author` from the search page of `folder`.
+void SearchAuthor(MainFrmView& main, const QString& folder, const QString& author) {
+    ClickInPage(main, QStringLiteral("a[href=\"DVQ:QUERY=SIMPLE\"]"));
+    ASSERT_TRUE(Shows(main, folder + QStringLiteral("query.htm")));
+    ASSERT_TRUE(Until([&] {
+        return PageValue(main, "document.getElementsByName('FD02')[0].options.length").toInt() == 7;
+    }));
+    ASSERT_NO_FATAL_FAILURE(TypeInto(main, "FV02", author));
+    ASSERT_NO_FATAL_FAILURE(Press(main, "QUERY"));
+    ASSERT_TRUE(Until([&] { return RowsShown(main); }))
+        << KxRtxOle::Utility::LastErrorText().toStdString();
+}
+
+}  // namespace
+
+TEST(ListHeadingWalkGuiTest, AListSaysWhatItHoldsInTheReadersLanguage) {
+    if (!QFile::exists(QStringLiteral(QR_DEMO_CATALOG_DIR "/DEMOREC.DBI")))
+        GTEST_SKIP() << "no demo catalogue";
+    DemoRun run;
+    ASSERT_TRUE(run.ready);
+    WalkLog log(WalkFolder() + QStringLiteral("-heading"));
+    QRoveProgram program(run.CommandLine());
+    KxRtxOle::Utility::SetMessageBoxHandler([](const QString& text, qint32, const QString&) {
+        ADD_FAILURE() << "message box: " << text.toStdString();
+        return 1;
+    });
+    {
+        LoginTypist typist;
+        ASSERT_TRUE(program.Start());
+    }
+    MDIFrmView& frame = program.Frame();
+    ASSERT_NE(program.MainWindow(), nullptr);
+    MainFrmView& main = *program.MainWindow();
+    ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/home.htm")));
+    EXPECT_EQ(Heading(main), QString());
+
+    // A search: the heading says it in words, with the records found.
+    ASSERT_NO_FATAL_FAILURE(
+        SearchAuthor(main, QStringLiteral("pages/it/"), QStringLiteral("Calvino")));
+    const qint32 calvino = Top(main)->Browse().Keys;
+    ASSERT_GE(calvino, 2);
+    const QString search =
+        QStringLiteral("Ricerca: autore inizia con Calvino — %1 notizie").arg(calvino);
+    ASSERT_TRUE(Until([&] { return Heading(main) == search; })) << Heading(main).toStdString();
+    ExpectAboveTheRows(main);
+    EXPECT_EQ(main.ListHeading().accessibleName(), search);
+    log.Shot(frame, "it-search-list");
+
+    // Over a record it is gone; back on the list it is there again.
+    ClickRow(main, RowText(main, 1));
+    ASSERT_TRUE(RecordShown(main)) << KxRtxOle::Utility::LastErrorText().toStdString();
+    EXPECT_FALSE(main.ListHeading().isVisible());
+    log.Shot(frame, "it-record-no-heading");
+    ASSERT_NO_FATAL_FAILURE(Back(main));
+    ASSERT_TRUE(Until([&] { return RowsShown(main); }));
+    EXPECT_EQ(Heading(main), search);
+    ExpectAboveTheRows(main);
+    log.Shot(frame, "it-back-on-the-list");
+
+    // An index browsed from the first page: its name and its entries.
+    ClickRow(main, RowText(main, 1));
+    ASSERT_TRUE(RecordShown(main)) << KxRtxOle::Utility::LastErrorText().toStdString();
+    ASSERT_NO_FATAL_FAILURE(Press(main, "CLOSEALL"));
+    ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/home.htm")));
+    EXPECT_EQ(Heading(main), QString());
+    ClickInPage(main, QStringLiteral("a[href=\"DVQ:BROWSE=AUTHORS\"]"));
+    ASSERT_TRUE(Until([&] { return RowsShown(main); }));
+    const QString authors = QStringLiteral("Indice: Autori — %1 voci")
+                                .arg(QLocale(QLocale::Italian).toString(Top(main)->Browse().Keys));
+    EXPECT_EQ(Heading(main), authors);
+    ExpectAboveTheRows(main);
+    log.Shot(frame, "it-index");
+    ASSERT_NO_FATAL_FAILURE(Back(main));
+    ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/home.htm")));
+
+    // In English the same search says so in English.
+    BoxAnswers boxes;
+    boxes.Then([&](QWidget& shown) { PressBoxButton(shown, QDialogButtonBox::AcceptRole); });
+    ClickInPage(main, QStringLiteral("a[href=\"DVQ:LANG=EN\"]"));
+    ASSERT_TRUE(Until([&] { return boxes.Done(); }));
+    ASSERT_TRUE(Shows(main, QStringLiteral("pages/en/home.htm")));
+    ASSERT_NO_FATAL_FAILURE(
+        SearchAuthor(main, QStringLiteral("pages/en/"), QStringLiteral("Calvino")));
+    const QString english =
+        QStringLiteral("Search: author begins with Calvino — %1 records").arg(calvino);
+    ASSERT_TRUE(Until([&] { return Heading(main) == english; })) << Heading(main).toStdString();
+    log.Shot(frame, "en-search-list");
+    ClickRow(main, RowText(main, 1));
+    ASSERT_TRUE(RecordShown(main)) << KxRtxOle::Utility::LastErrorText().toStdString();
+    ASSERT_NO_FATAL_FAILURE(Press(main, "CLOSEALL"));
+    ASSERT_TRUE(Shows(main, QStringLiteral("pages/en/home.htm")));
+    ClickInPage(main, QStringLiteral("a[href=\"DVQ:BROWSE=AUTHORS\"]"));
+    ASSERT_TRUE(Until([&] { return RowsShown(main); }));
+    EXPECT_EQ(Heading(main),
+              QStringLiteral("Index: Authors — %1 entries")
+                  .arg(QLocale(QLocale::English).toString(Top(main)->Browse().Keys)));
+    log.Shot(frame, "en-index");
+
+    // Leaving with the exit password.
+    boxes.Then([&](QWidget& asked) {
+        QLineEdit* entry = asked.findChild<QLineEdit*>();
+        ASSERT_NE(entry, nullptr);
+        entry->setFocus();
+        QTest::keyClicks(entry, QStringLiteral("esci"));
+        PressBoxButton(asked, QDialogButtonBox::AcceptRole);
+    });
+    ASSERT_NO_FATAL_FAILURE(Press(main, "QUIT"));
+    ASSERT_TRUE(Until([&] { return boxes.Done() && !program.Registry().LoggedOn(); }));
+    log.Print({});
+    KxRtxOle::Utility::SetMessageBoxHandler({});
+}

@@ -1,0 +1,231 @@
+// The toolbar on a kiosk screen: its faces are sharp at a scale factor of 2 (drawn for that
+// fineness, not a 16-pixel picture blown up), and a reader without a mouse reaches its buttons
+// with Tab, walks them with the arrows and presses one with Enter or Space.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QProcess>
+#include <QToolBar>
+
+#include "WalkHarness.h"
+
+namespace {
+
+// Pixels of `a` that stand apart from the same pixel of `b` (any channel by more than 40).
+int PixelsApart(const QImage& a, const QImage& b) {
+    const QImage x = a.convertToFormat(QImage::Format_RGB32);
+    const QImage y = b.convertToFormat(QImage::Format_RGB32);
+    int apart = 0;
+    for (int row = 0; row < x.height() && row < y.height(); ++row) {
+        for (int col = 0; col < x.width() && col < y.width(); ++col) {
+            const QRgb p = x.pixel(col, row);
+            const QRgb q = y.pixel(col, row);
+            if (std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                          std::abs(qBlue(p) - qBlue(q))}) > 40)
+                ++apart;
+        }
+    }
+    return apart;
+}
+
+// `image` blown up twice, smoothly and by repeating pixels.
+QList<QImage> BlownUp(const QImage& image) {
+    const QSize twice = image.size() * 2;
+    return {image.scaled(twice, Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
+            image.scaled(twice, Qt::IgnoreAspectRatio, Qt::FastTransformation)};
+}
+
+// Whether `part` stands pixel for pixel somewhere in `whole`.
+bool Holds(const QImage& whole, const QImage& part) {
+    const QImage w = whole.convertToFormat(QImage::Format_RGB32);
+    const QImage p = part.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y + p.height() <= w.height(); ++y) {
+        for (int x = 0; x + p.width() <= w.width(); ++x) {
+            bool same = true;
+            for (int row = 0; row < p.height() && same; ++row)
+                same = std::equal(reinterpret_cast<const QRgb*>(p.constScanLine(row)),
+                                  reinterpret_cast<const QRgb*>(p.constScanLine(row)) + p.width(),
+                                  reinterpret_cast<const QRgb*>(w.constScanLine(y + row)) + x);
+            if (same)
+                return true;
+        }
+    }
+    return false;
+}
+
+// The program logged on to the demo, on the list of Calvino's records.
+struct OnTheList {
+    DemoRun run;
+    std::unique_ptr<QRoveProgram> program;
+    MainFrmView* main = nullptr;
+};
+
+void StartOnTheList(OnTheList& on) {
+    ASSERT_TRUE(on.run.ready);
+    on.program = std::make_unique<QRoveProgram>(on.run.CommandLine());
+    KxRtxOle::Utility::SetMessageBoxHandler([](const QString& text, qint32, const QString&) {
+        ADD_FAILURE() << "message box: " << text.toStdString();
+        return 1;
+    });
+    {
+        LoginTypist typist;
+        ASSERT_TRUE(on.program->Start());
+    }
+    ASSERT_NE(on.program->MainWindow(), nullptr);
+    MainFrmView& main = *on.program->MainWindow();
+    on.main = &main;
+    ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/home.htm")));
+    ClickInPage(main, QStringLiteral("a[href=\"DVQ:QUERY=SIMPLE\"]"));
+    ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/query.htm")));
+    ASSERT_TRUE(Until([&] {
+        return PageValue(main, "document.getElementsByName('FD02')[0].options.length").toInt() == 7;
+    }));
+    ASSERT_NO_FATAL_FAILURE(TypeInto(main, "FV02", QStringLiteral("Calvino")));
+    ASSERT_NO_FATAL_FAILURE(Press(main, "QUERY"));
+    ASSERT_TRUE(Until([&] { return RowsShown(main); }))
+        << KxRtxOle::Utility::LastErrorText().toStdString();
+}
+
+// Leaves with the exit password.
+void LeaveTheProgram(OnTheList& on) {
+    BoxAnswers boxes;
+    boxes.Then([&](QWidget& asked) {
+        QLineEdit* entry = asked.findChild<QLineEdit*>();
+        ASSERT_NE(entry, nullptr);
+        entry->setFocus();
+        QTest::keyClicks(entry, QStringLiteral("esci"));
+        PressBoxButton(asked, QDialogButtonBox::AcceptRole);
+    });
+    ASSERT_NO_FATAL_FAILURE(Press(*on.main, "QUIT"));
+    ASSERT_TRUE(Until([&] { return boxes.Done() && !on.program->Registry().LoggedOn(); }));
+    KxRtxOle::Utility::SetMessageBoxHandler({});
+}
+
+const char* const kScaleTwoRun = "QR_WALK_AT_SCALE_TWO";
+
+// Keys as the keyboard gives them: to the window, which hands them to its focus.
+void Type(MainFrmView& main, Qt::Key key) {
+    QTest::keyClick(main.window()->windowHandle(), key);
+}
+
+QToolButton* FocusedButton(MainFrmView& main) {
+    auto* button = qobject_cast<QToolButton*>(QApplication::focusWidget());
+    return button != nullptr && main.MainToolbar().isAncestorOf(button) ? button : nullptr;
+}
+
+}  // namespace
+
+// The faces are drawn for finer screens: BACK's icon has a drawing of its own at scale 2, not
+// its 16-pixel face blown up.
+TEST(ToolbarKeysWalkGuiTest, FacesHaveADrawingForScaleTwo) {
+    if (!QFile::exists(QStringLiteral(QR_DEMO_CATALOG_DIR "/DEMOREC.DBI")))
+        GTEST_SKIP() << "no demo catalogue";
+    OnTheList on;
+    ASSERT_NO_FATAL_FAILURE(StartOnTheList(on));
+    MainFrmView& main = *on.main;
+    QToolButton* back = ToolButton(main, "BACK");
+    ASSERT_NE(back, nullptr);
+    const QSize size = back->iconSize();
+    const QImage plain = back->icon().pixmap(size, 1).toImage();
+    const QImage sharp = back->icon().pixmap(size, 2).toImage();
+    ASSERT_EQ(plain.size(), size);
+    ASSERT_EQ(sharp.size(), size * 2);
+    for (const QImage& blown : BlownUp(plain))
+        EXPECT_GT(PixelsApart(sharp, blown), 12);
+
+    // The same walk on a screen at scale 2 (the program started again at that scale) shows that
+    // drawing on its toolbar.
+    QProcess scaled;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
+    environment.insert(QLatin1String(kScaleTwoRun), QStringLiteral("1"));
+    scaled.setProcessEnvironment(environment);
+    scaled.setProcessChannelMode(QProcess::MergedChannels);
+    scaled.start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--gtest_filter=ToolbarKeysWalkGuiTest.ToolbarAtScaleTwo")});
+    ASSERT_TRUE(scaled.waitForFinished(180000));
+    const QString said = QString::fromLocal8Bit(scaled.readAll());
+    EXPECT_EQ(scaled.exitCode(), 0) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("[  PASSED  ] 1 test"))) << said.toStdString();
+    ASSERT_NO_FATAL_FAILURE(LeaveTheProgram(on));
+}
+
+// Run by the test above on a screen at scale 2; skipped on its own.
+TEST(ToolbarKeysWalkGuiTest, ToolbarAtScaleTwo) {
+    if (qEnvironmentVariableIsEmpty(kScaleTwoRun))
+        GTEST_SKIP() << "run at scale 2 by FacesHaveADrawingForScaleTwo";
+    OnTheList on;
+    ASSERT_NO_FATAL_FAILURE(StartOnTheList(on));
+    MainFrmView& main = *on.main;
+    ASSERT_EQ(main.devicePixelRatio(), 2);
+    QToolButton* back = ToolButton(main, "BACK");
+    ASSERT_NE(back, nullptr);
+    const QSize size = back->iconSize();
+    const QImage sharp = back->icon().pixmap(size, 2).toImage();
+    const QImage shown = back->grab().toImage();
+    EXPECT_EQ(shown.size(), back->size() * 2);
+    EXPECT_TRUE(Holds(shown, sharp)) << "the toolbar does not show BACK's scale-2 drawing";
+    for (const QImage& blown : BlownUp(back->icon().pixmap(size, 1).toImage()))
+        EXPECT_FALSE(Holds(shown, blown));
+    const QString folder = WalkFolder() + QStringLiteral("-toolbar-scale");
+    QDir().mkpath(folder);
+    EXPECT_TRUE(shown.save(folder + QStringLiteral("/back-at-scale-2.png")));
+    ASSERT_NO_FATAL_FAILURE(LeaveTheProgram(on));
+}
+
+// Tab from the list reaches the toolbar, the arrows walk it, Enter presses OPEN; on the record
+// Tab again, and Space on BACK brings the list back.
+TEST(ToolbarKeysWalkGuiTest, EveryButtonByKeyboard) {
+    if (!QFile::exists(QStringLiteral(QR_DEMO_CATALOG_DIR "/DEMOREC.DBI")))
+        GTEST_SKIP() << "no demo catalogue";
+    OnTheList on;
+    WalkLog log(WalkFolder() + QStringLiteral("-toolbar-keys"));
+    ASSERT_NO_FATAL_FAILURE(StartOnTheList(on));
+    MainFrmView& main = *on.main;
+    MDIFrmView& frame = on.program->Frame();
+    frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    ASSERT_TRUE(Until([&] { return QApplication::focusWidget() != nullptr; }));
+    QToolButton* reached = nullptr;
+    for (int i = 0; i < 12 && reached == nullptr; ++i) {
+        Type(main, Qt::Key_Tab);
+        QApplication::processEvents();
+        reached = FocusedButton(main);
+    }
+    ASSERT_NE(reached, nullptr) << "focus on "
+                                << (QApplication::focusWidget() != nullptr
+                                        ? QApplication::focusWidget()->objectName().toStdString()
+                                        : std::string("nothing"));
+    QToolButton* open = ToolButton(main, "OPEN");
+    ASSERT_NE(open, nullptr);
+    for (int i = 0; i < 12 && FocusedButton(main) != open; ++i)
+        Type(main, Qt::Key_Right);
+    ASSERT_EQ(FocusedButton(main), open);
+    EXPECT_EQ(open->accessibleName(), QStringLiteral("Apri"));
+    log.Shot(frame, "open-button-focused");
+    Type(main, Qt::Key_Return);
+    ASSERT_TRUE(RecordShown(main)) << KxRtxOle::Utility::LastErrorText().toStdString();
+    log.Shot(frame, "record-opened-by-enter");
+
+    // On the record, Tab again and Space on BACK: the list is back.
+    QToolButton* back = nullptr;
+    for (int i = 0; i < 40 && back == nullptr; ++i) {
+        Type(main, Qt::Key_Tab);
+        QApplication::processEvents();
+        QToolButton* focused = FocusedButton(main);
+        if (focused != nullptr) {
+            for (int j = 0; j < 12 && FocusedButton(main) != ToolButton(main, "BACK"); ++j)
+                Type(main, Qt::Key_Left);
+            back = FocusedButton(main);
+        }
+    }
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(back, ToolButton(main, "BACK"));
+    Type(main, Qt::Key_Space);
+    ASSERT_TRUE(Until([&] { return RowsShown(main); }))
+        << KxRtxOle::Utility::LastErrorText().toStdString();
+    log.Shot(frame, "list-back-by-space");
+
+    ASSERT_NO_FATAL_FAILURE(LeaveTheProgram(on));
+    log.Print({});
+}
