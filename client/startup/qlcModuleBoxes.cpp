@@ -53,11 +53,13 @@ qint32 DispError(qlcGlobals& globals, const QString& text, qint32 buttons) {
     const HookFlagsScope hook(globals);
     // A server that went away is no fault of the program: the log keeps the details, the reader
     // reads what it means for them.
-    if (text.isEmpty() && KxRtxOle::Utility::LastErrorNumber() == kErrServerGone &&
+    // So is a catalogue rebuilt under the session: the reader is told to search again.
+    const qint32 pending = KxRtxOle::Utility::LastErrorNumber();
+    if (text.isEmpty() && (pending == kErrServerGone || pending == kErrCatalogRenewed) &&
         globals.Registry != nullptr) {
         (void)globals.Log.LogFileError(QStringLiteral("QROVE"), text, buttons,
                                        QStringLiteral("Sorbela"), 1, QStringLiteral("Errore"), 1);
-        return KxRtxOle::Utility::MessageBox(globals.Registry->MessageText(kErrServerGone), buttons,
+        return KxRtxOle::Utility::MessageBox(globals.Registry->MessageText(pending), buttons,
                                              QStringLiteral("Sorbela"));
     }
     return globals.Log.LogFileError(QStringLiteral("QROVE"), text, buttons,

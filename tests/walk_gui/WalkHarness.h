@@ -409,6 +409,20 @@ inline bool RecordShown(MainFrmView& main) {
            });
 }
 
+// From the home page, the simple search page, `author` typed in its author field and the search
+// run, up to its list of hits on screen.
+inline void SearchAuthorFromHome(MainFrmView& main, const QString& author) {
+    ClickInPage(main, QStringLiteral("a[href=\"DVQ:QUERY=SIMPLE\"]"));
+    ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/query.htm")));
+    ASSERT_TRUE(Until([&] {
+        return PageValue(main, "document.getElementsByName('FD02')[0].options.length").toInt() == 7;
+    }));
+    ASSERT_NO_FATAL_FAILURE(TypeInto(main, "FV02", author));
+    ASSERT_NO_FATAL_FAILURE(Press(main, "QUERY"));
+    ASSERT_TRUE(Until([&] { return RowsShown(main); }))
+        << KxRtxOle::Utility::LastErrorText().toStdString();
+}
+
 // Times from the reader's action to the first picture of `widget` after it; with a pane, to the
 // first picture after the pane has loaded a page other than a blank one.
 class PaintClock final : public QObject {

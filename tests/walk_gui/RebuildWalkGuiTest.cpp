@@ -1,0 +1,84 @@
+// The catalogue is rebuilt while a reader has a list of hits on screen: opening a hit then tells
+// the reader that the catalogue was renewed and puts them on the search page, never on a record
+// of the new catalogue; the search that follows reads the new one.
+#include <gtest/gtest.h>
+
+#include "WalkHarness.h"
+#include "mkcatalog/DemoCatalogRun.h"
+#include "platform/rtx/IniStore.h"
+
+namespace {
+
+const QString kRenewed = QStringLiteral("Il catalogo è stato rinnovato: ripetere la ricerca.");
+
+}  // namespace
+
+TEST(RebuildWalkGuiTest, ARebuildUnderAListOfHitsSendsTheReaderToSearchAgain) {
+    // A scratch copy of the demo catalogue that the builder made, as the program's data.
+    QTemporaryDir data;
+    const QString catalog = data.filePath(QStringLiteral("demo/catalog"));
+    QString error;
+    ASSERT_TRUE(QDir().mkpath(catalog));
+    ASSERT_TRUE(RunDemoCatalogBuild(catalog, 1, error)) << error.toStdString();
+    DemoRun run;
+    ASSERT_TRUE(run.ready);
+    KxRtxOle::IniStore ini(run.dir.filePath(QStringLiteral("SORBELA.INI")));
+    ASSERT_FALSE(ini.SetValue(QStringLiteral("QREGISTRY"), QStringLiteral("DataDir"), data.path()));
+
+    WalkLog log(WalkFolder() + QStringLiteral("-rebuild"));
+    QRoveProgram program(run.CommandLine());
+    QStringList told;
+    KxRtxOle::Utility::SetMessageBoxHandler([&told](const QString& text, qint32, const QString&) {
+        told.append(text);
+        return 1;
+    });
+    {
+        LoginTypist typist;
+        ASSERT_TRUE(program.Start());
+    }
+    MDIFrmView& frame = program.Frame();
+    MainFrmView* mainWindow = program.MainWindow();
+    ASSERT_NE(mainWindow, nullptr);
+    MainFrmView& main = *mainWindow;
+    ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/home.htm")));
+
+    // A list of hits on screen.
+    ASSERT_NO_FATAL_FAILURE(SearchAuthorFromHome(main, QStringLiteral("Calvino")));
+    const qint32 hits = Top(main)->Browse().Keys;
+    ASSERT_GE(hits, 2);
+    log.Shot(frame, "hits");
+
+    // The catalogue is rebuilt (its records twice over); the reader opens hit 1.
+    ASSERT_TRUE(RunDemoCatalogBuild(catalog, 2, error)) << error.toStdString();
+    ClickRow(main, RowText(main, 1));
+    ASSERT_TRUE(Until([&] { return !told.isEmpty(); }))
+        << KxRtxOle::Utility::LastErrorText().toStdString();
+    EXPECT_EQ(told, QStringList{kRenewed});
+    // On the search page, no record of either catalogue.
+    ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/query.htm")));
+    ASSERT_TRUE(Until([&] { return Top(main) != nullptr && Top(main)->Action == ActionNo::Query; }))
+        << Top(main)->Action;
+    EXPECT_FALSE(RowsShown(main));
+    EXPECT_NE(program.MainWindow(), nullptr);
+    log.Shot(frame, "search-again");
+
+    // The search again reads the new catalogue: twice the hits, and hit 1 opens.
+    told.clear();
+    ASSERT_TRUE(Until([&] {
+        return PageValue(main, "document.getElementsByName('FD02')[0].options.length").toInt() == 7;
+    }));
+    if (PageValue(main, "document.getElementsByName('FV02')[0].value").toString().isEmpty())
+        ASSERT_NO_FATAL_FAILURE(TypeInto(main, "FV02", QStringLiteral("Calvino")));
+    ASSERT_NO_FATAL_FAILURE(Press(main, "QUERY"));
+    ASSERT_TRUE(Until([&] { return RowsShown(main); }))
+        << KxRtxOle::Utility::LastErrorText().toStdString();
+    EXPECT_EQ(Top(main)->Browse().Keys, 2 * hits);
+    ClickRow(main, RowText(main, 1));
+    ASSERT_TRUE(RecordShown(main)) << KxRtxOle::Utility::LastErrorText().toStdString();
+    EXPECT_EQ(Panel(main, 2), QStringLiteral("Notizia 1 di %1").arg(2 * hits));
+    EXPECT_TRUE(told.isEmpty()) << told.join(u'|').toStdString();
+    log.Shot(frame, "record-of-the-new-catalogue");
+
+    KxRtxOle::Utility::SetMessageBoxHandler({});
+    program.Frame().Unload();
+}
