@@ -82,3 +82,85 @@ TEST(RebuildWalkGuiTest, ARebuildUnderAListOfHitsSendsTheReaderToSearchAgain) {
     KxRtxOle::Utility::SetMessageBoxHandler({});
     program.Frame().Unload();
 }
+
+namespace {
+
+// The demo's retrieval server over the catalogues of `dataDir`, keeping a replaced generation
+// for `hold` seconds.
+class RebuiltCatalogServer final {
+public:
+    RebuiltCatalogServer(const QString& dataDir, const QString& hold) : hold_(hold) {
+        KxRtxOle::IniStore ini(dir_.filePath(QStringLiteral("server.ini")));
+        ready_ = !ini.SetValue(QStringLiteral("QREGISTRY"), QStringLiteral("File"),
+                               QStringLiteral("lettore,lettore<@>" QR_SOURCE_DIR
+                                              "/demo/registry/registry.json")) &&
+                 !ini.SetValue(QStringLiteral("QREGISTRY"), QStringLiteral("DataDir"), dataDir);
+    }
+    bool Start(QString& error) {
+        return ready_ &&
+               server_.Start(
+                   {QStringLiteral("--ini"), dir_.filePath(QStringLiteral("server.ini")),
+                    QStringLiteral("--files"), QStringLiteral(QR_SOURCE_DIR "/demo/registry"),
+                    QStringLiteral("--generation-hold"), hold_},
+                   error);
+    }
+    quint16 Port() const { return server_.Port(); }
+
+private:
+    QTemporaryDir dir_;
+    QrServeProcess server_;
+    QString hold_;
+    bool ready_ = false;
+};
+
+}  // namespace
+
+// The same over the retrieval server: within the hold time the reader's session still reads its
+// own catalogue; past it, opening a hit tells the reader and puts them on the search page.
+TEST(RebuildWalkGuiTest, ARebuildUnderARemoteListOfHitsSendsTheReaderToSearchAgain) {
+    QTemporaryDir data;
+    const QString catalog = data.filePath(QStringLiteral("demo/catalog"));
+    QString error;
+    ASSERT_TRUE(QDir().mkpath(catalog));
+    ASSERT_TRUE(RunDemoCatalogBuild(catalog, 1, error)) << error.toStdString();
+    RebuiltCatalogServer server(data.path(), QStringLiteral("0.3"));
+    ASSERT_TRUE(server.Start(error)) << error.toStdString();
+    DemoRun run(server.Port());
+    ASSERT_TRUE(run.ready);
+
+    WalkLog log(WalkFolder() + QStringLiteral("-rebuild-remote"));
+    QRoveProgram program(run.CommandLine());
+    QStringList told;
+    KxRtxOle::Utility::SetMessageBoxHandler([&told](const QString& text, qint32, const QString&) {
+        told.append(text);
+        return 1;
+    });
+    {
+        LoginTypist typist;
+        ASSERT_TRUE(program.Start());
+    }
+    MDIFrmView& frame = program.Frame();
+    MainFrmView* mainWindow = program.MainWindow();
+    ASSERT_NE(mainWindow, nullptr);
+    MainFrmView& main = *mainWindow;
+    ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/home.htm")));
+    ASSERT_NO_FATAL_FAILURE(SearchAuthorFromHome(main, QStringLiteral("Calvino")));
+    ASSERT_GE(Top(main)->Browse().Keys, 2);
+    log.Shot(frame, "hits");
+
+    ASSERT_TRUE(RunDemoCatalogBuild(catalog, 2, error)) << error.toStdString();
+    // Past the server's hold time of the old catalogue.
+    QTest::qWait(1000);
+    ClickRow(main, RowText(main, 1));
+    ASSERT_TRUE(Until([&] { return !told.isEmpty(); }))
+        << KxRtxOle::Utility::LastErrorText().toStdString();
+    EXPECT_EQ(told, QStringList{kRenewed});
+    ASSERT_TRUE(Until([&] { return Top(main) != nullptr && Top(main)->Action == ActionNo::Query; }))
+        << Top(main)->Action;
+    ASSERT_TRUE(Shows(main, QStringLiteral("query.htm")));
+    EXPECT_FALSE(RowsShown(main));
+    log.Shot(frame, "search-again");
+
+    KxRtxOle::Utility::SetMessageBoxHandler({});
+    program.Frame().Unload();
+}

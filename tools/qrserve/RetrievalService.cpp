@@ -260,10 +260,23 @@ bool RetrievalService::Answer(qint32 command, QByteArray& packet, QString& detai
             return dispatch(command, packet, place);
         // Every file the request opens is of the generation its session reads.
         CatalogPins pins;
+        QString folder;
         QString given;
         bool named = false;
-        if (pinGeneration(packet, asked, pins, given, named))
+        bool counted = false;
+        if (pinGeneration(packet, asked, pins, folder, given, named, counted))
             return true;
+        // Its files are opened through the held descriptors: never closed under the request.
+        const struct Leave {
+            RetrievalService* service;
+            const QString folder;
+            const QString name;
+            bool counted;
+            ~Leave() {
+                if (counted)
+                    service->leaveGeneration(folder, name);
+            }
+        } leave{this, folder, given, counted};
         const CatalogPins::Use use(pins);
         if (dispatch(command, packet, place))
             return true;
@@ -284,8 +297,10 @@ qint64 steadyMs() {
 }  // namespace
 
 bool RetrievalService::pinGeneration(const QByteArray& packet, const QString& asked,
-                                     CatalogPins& pins, QString& given, bool& named) {
+                                     CatalogPins& pins, QString& folder, QString& given,
+                                     bool& named, bool& counted) {
     named = false;
+    counted = false;
     // The request's database; one the server does not know is the request's own failure.
     qsizetype position = 1;
     QVariant field;
@@ -297,8 +312,7 @@ bool RetrievalService::pinGeneration(const QByteArray& packet, const QString& as
     if (!registry_.Databases().Exists(dbName))
         return false;
     const KxRegSvr::Database& db = *registry_.Databases().Item(dbName)->get();
-    const QString folder =
-        CatalogGeneration::FolderOf(qlcModule::DatabaseFilePath(db, QStringLiteral("REC")));
+    folder = CatalogGeneration::FolderOf(qlcModule::DatabaseFilePath(db, QStringLiteral("REC")));
     const qint64 now = steadyMs();
     const std::lock_guard<std::mutex> lock(generationsMutex_);
     const auto served = [&](const QString& name) {
@@ -315,6 +329,8 @@ bool RetrievalService::pinGeneration(const QByteArray& packet, const QString& as
                                        "reading it: search again.")
                             .arg(dbName));
         found->LastUsedMs = now;
+        ++found->InUse;
+        counted = true;
         given = asked;
     } else {
         // Kept open from its first request on, so that a rebuild cannot take it from the
@@ -323,10 +339,13 @@ bool RetrievalService::pinGeneration(const QByteArray& packet, const QString& as
             current = CatalogGeneration::Current(folder);
         if (!current.isEmpty() && CatalogGeneration::Hold(folder, current)) {
             const auto found = served(current);
-            if (found == generations_.end())
-                generations_.push_back({folder, current, now});
-            else
+            if (found == generations_.end()) {
+                generations_.push_back({folder, current, now, 1});
+            } else {
                 found->LastUsedMs = now;
+                ++found->InUse;
+            }
+            counted = true;
         }
         given = current;
     }
@@ -341,7 +360,7 @@ void RetrievalService::Sweep() {
     {
         const std::lock_guard<std::mutex> lock(generationsMutex_);
         for (auto it = generations_.begin(); it != generations_.end();) {
-            if (it->Name != CatalogGeneration::Current(it->Folder) &&
+            if (it->InUse == 0 && it->Name != CatalogGeneration::Current(it->Folder) &&
                 now - it->LastUsedMs > holdMs_) {
                 gone.push_back(*it);
                 it = generations_.erase(it);
@@ -361,6 +380,13 @@ void RetrievalService::Sweep() {
         for (const std::shared_ptr<QueryIndexCache>& cache : caches_)
             cache->Forget(generation.Name);
     }
+}
+
+void RetrievalService::leaveGeneration(const QString& folder, const QString& name) {
+    const std::lock_guard<std::mutex> lock(generationsMutex_);
+    for (ServedGeneration& generation : generations_)
+        if (generation.Folder == folder && generation.Name == name && generation.InUse > 0)
+            --generation.InUse;
 }
 
 QStringList RetrievalService::HeldGenerations(const QString& folder) {

@@ -85,8 +85,12 @@ private:
     // read first, "" at a session's first request) while it is served, else the current one;
     // pinned in `pins`, given in `given`. True (error kErrCatalogRenewed) for a generation that
     // is no longer served; false with nothing pinned for a database the server does not know.
+    // `folder` is the database's; `counted` when the request now counts as a user of the
+    // generation (leaveGeneration ends it).
     bool pinGeneration(const QByteArray& packet, const QString& asked, class CatalogPins& pins,
-                       QString& given, bool& named);
+                       QString& folder, QString& given, bool& named, bool& counted);
+    // The end of a request that pinGeneration counted in `folder`'s generation `name`.
+    void leaveGeneration(const QString& folder, const QString& name);
     // The open indexes of place `place` (-1: the service's own thread).
     const std::shared_ptr<QueryIndexCache>& cacheOf(qint32 place);
     bool database(const QString& name, KxRegSvr::Database*& found);
@@ -130,6 +134,7 @@ private:
         QString Folder;
         QString Name;
         qint64 LastUsedMs = 0;
+        qint32 InUse = 0;  // requests answering from it now: never released under them
     };
     std::mutex generationsMutex_;
     std::vector<ServedGeneration> generations_;
