@@ -11,6 +11,23 @@ namespace {
 
 const QString kRenewed = QStringLiteral("Il catalogo è stato rinnovato: ripetere la ricerca.");
 
+// Starts `program` with the reader logged on, its boxes read into `told`, and searches Calvino's
+// books from the home page: the list of hits on screen.
+void StartWithHits(QRoveProgram& program, QStringList& told, MainFrmView*& mainWindow) {
+    KxRtxOle::Utility::SetMessageBoxHandler([&told](const QString& text, qint32, const QString&) {
+        told.append(text);
+        return 1;
+    });
+    {
+        LoginTypist typist;
+        ASSERT_TRUE(program.Start());
+    }
+    mainWindow = program.MainWindow();
+    ASSERT_NE(mainWindow, nullptr);
+    ASSERT_TRUE(Shows(*mainWindow, QStringLiteral("pages/it/home.htm")));
+    ASSERT_NO_FATAL_FAILURE(SearchAuthorFromHome(*mainWindow, QStringLiteral("Calvino")));
+}
+
 }  // namespace
 
 TEST(RebuildWalkGuiTest, ARebuildUnderAListOfHitsSendsTheReaderToSearchAgain) {
@@ -28,22 +45,11 @@ TEST(RebuildWalkGuiTest, ARebuildUnderAListOfHitsSendsTheReaderToSearchAgain) {
     WalkLog log(WalkFolder() + QStringLiteral("-rebuild"));
     QRoveProgram program(run.CommandLine());
     QStringList told;
-    KxRtxOle::Utility::SetMessageBoxHandler([&told](const QString& text, qint32, const QString&) {
-        told.append(text);
-        return 1;
-    });
-    {
-        LoginTypist typist;
-        ASSERT_TRUE(program.Start());
-    }
+    MainFrmView* mainWindow = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StartWithHits(program, told, mainWindow));
     MDIFrmView& frame = program.Frame();
-    MainFrmView* mainWindow = program.MainWindow();
-    ASSERT_NE(mainWindow, nullptr);
     MainFrmView& main = *mainWindow;
-    ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/home.htm")));
-
     // A list of hits on screen.
-    ASSERT_NO_FATAL_FAILURE(SearchAuthorFromHome(main, QStringLiteral("Calvino")));
     const qint32 hits = Top(main)->Browse().Keys;
     ASSERT_GE(hits, 2);
     log.Shot(frame, "hits");
@@ -131,20 +137,10 @@ TEST(RebuildWalkGuiTest, ARebuildUnderARemoteListOfHitsSendsTheReaderToSearchAga
     WalkLog log(WalkFolder() + QStringLiteral("-rebuild-remote"));
     QRoveProgram program(run.CommandLine());
     QStringList told;
-    KxRtxOle::Utility::SetMessageBoxHandler([&told](const QString& text, qint32, const QString&) {
-        told.append(text);
-        return 1;
-    });
-    {
-        LoginTypist typist;
-        ASSERT_TRUE(program.Start());
-    }
+    MainFrmView* mainWindow = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StartWithHits(program, told, mainWindow));
     MDIFrmView& frame = program.Frame();
-    MainFrmView* mainWindow = program.MainWindow();
-    ASSERT_NE(mainWindow, nullptr);
     MainFrmView& main = *mainWindow;
-    ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/home.htm")));
-    ASSERT_NO_FATAL_FAILURE(SearchAuthorFromHome(main, QStringLiteral("Calvino")));
     ASSERT_GE(Top(main)->Browse().Keys, 2);
     log.Shot(frame, "hits");
 
