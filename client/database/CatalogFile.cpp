@@ -4,7 +4,9 @@
 #include <QtEndian>
 #include <cstring>
 
+#include "client/database/CatalogGeneration.h"
 #include "common/DvRtxExtraFiles.h"
+#include "platform/rtx/ErrorNumbers.h"
 
 namespace {
 
@@ -25,8 +27,12 @@ CatalogFile::~CatalogFile() {
 
 qint32 CatalogFile::Open(const QString& path) {
     Close();
+    // The session's own generation of the catalogue, whatever a rebuild made current since.
+    QString own;
+    if (const qint32 renewed = CatalogGeneration::Resolve(path, own); renewed != 0)
+        return renewed;
     const qint32 error =
-        DvRtxExtra::FileOpen(path, DvRtxExtra::FileModeBinary | DvRtxExtra::FileModeRead,
+        DvRtxExtra::FileOpen(own, DvRtxExtra::FileModeBinary | DvRtxExtra::FileModeRead,
                              DvRtxExtra::FileLockShared, 0, number_);
     if (error != 0)
         return error;
@@ -100,5 +106,9 @@ bool CatalogFile::readInt32(qint64 offset, qint32& value) const {
 }
 
 QString CatalogFile::ErrorText(qint32 number) {
+    if (number == kErrCatalogRenewed)
+        return QStringLiteral(
+            "The catalogue was rebuilt since this session began reading it; "
+            "the files it read are gone");
     return DvRtxExtra::FileErrorText(number);
 }

@@ -9,7 +9,9 @@
 #include <limits>
 
 #include "client/database/CatalogErrors.h"
+#include "client/database/CatalogGeneration.h"
 #include "client/database/Uni2TagIncPack.h"
+#include "platform/rtx/ErrorNumbers.h"
 #include "platform/rtx/UtilityCodec.h"
 
 namespace {
@@ -239,8 +241,12 @@ bool RecordTable::Read(qint32 recNo, const RecordLayout& layout, qint32 flags, q
 }
 
 bool RecordTable::RecordCount(const QString& dbiPath, const QString& source, qint32& count) {
+    QString own;
+    if (CatalogGeneration::Resolve(dbiPath, own) != 0)
+        return Fail(source, kErrCatalogRenewed,
+                    CatalogFile::ErrorText(kErrCatalogRenewed) + QStringLiteral(": ") + dbiPath);
     struct stat info {};
-    if (::stat(QFile::encodeName(dbiPath).constData(), &info) != 0 || !S_ISREG(info.st_mode))
+    if (::stat(QFile::encodeName(own).constData(), &info) != 0 || !S_ISREG(info.st_mode))
         return Fail(source, 53, QStringLiteral("File not found: %1").arg(dbiPath));
     count = static_cast<qint32>(
         std::clamp<qint64>(info.st_size / 4 - 1, 0, std::numeric_limits<qint32>::max()));

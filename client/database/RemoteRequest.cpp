@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "client/database/CatalogErrors.h"
+#include "client/database/CatalogGeneration.h"
 #include "platform/rtx/UtilityCodec.h"
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/rtx/UtilityPackets.h"
@@ -21,10 +22,65 @@ bool Append(QByteArray& packet, std::initializer_list<QVariant> fields, const QS
     return false;
 }
 
+bool AppendGeneration(QByteArray& packet, const QString& generation) {
+    return KxRtxOle::Utility::PacketAppend(packet, QVariant()) ||
+           KxRtxOle::Utility::PacketAppend(packet, generation);
+}
+
+bool TakeGeneration(QByteArray& packet, QString& generation) {
+    // The last two values: an empty one, then a text.
+    qsizetype position = 1;
+    qsizetype beforeLast = -1;
+    qsizetype last = -1;
+    QVariant previous;
+    QVariant value;
+    while (position <= packet.size()) {
+        const qsizetype at = position;
+        QVariant next;
+        if (!KxRtxOle::Utility::PacketRead(packet, position, next))
+            return false;
+        beforeLast = last;
+        last = at;
+        previous = value;
+        value = next;
+    }
+    if (beforeLast < 0 || previous.isValid() || value.typeId() != QMetaType::QString)
+        return false;
+    generation = value.toString();
+    packet.truncate(beforeLast - 1);
+    return true;
+}
+
+QString RemotePinKey(const QString& dbName) {
+    // Not a path: never the key of a local folder.
+    return QStringLiteral("retrieval server:") + dbName.toUpper();
+}
+
 bool Exchange(KxRegSvr::Registry& registry, qint32 command, QByteArray& packet,
               const QString& source) {
+    // Every retrieval request names its database first; the session reads the generation of it
+    // that the server gave at its first answer.
+    QString pinKey;
+    if (command >= QRC_FIRST && command <= QRC_LAST) {
+        qsizetype position = 1;
+        QVariant database;
+        if (KxRtxOle::Utility::PacketRead(packet, position, database))
+            pinKey = RemotePinKey(database.typeId() == QMetaType::QByteArray
+                                      ? KxRtxOle::Utility::FromCp1252(database.toByteArray())
+                                      : database.toString());
+    }
+    CatalogPins& pins = CatalogPins::Active();
+    QString generation;
+    if (!pinKey.isEmpty()) {
+        (void)pins.Find(pinKey, generation);
+        if (AppendGeneration(packet, generation))
+            return CatalogErrors::FailLibrary(source);
+    }
     if (registry.Connect(registry.RemoteServer()) || registry.SendRequest(command, packet))
         return PassOn(source);
+    QString answered;
+    if (!pinKey.isEmpty() && TakeGeneration(packet, answered) && generation.isEmpty())
+        pins.Pin(pinKey, answered);
     return false;
 }
 

@@ -34,6 +34,16 @@ enum QRCommands : qint32 {
 [[nodiscard]] bool Append(QByteArray& packet, std::initializer_list<QVariant> fields,
                           const QString& source);
 
+// The catalogue generation a retrieval request or reply names travels after its fields, as an
+// empty value and the generation's text; a peer that does not know it reads the fields before
+// and leaves these. Appends it (true on failure, nothing recorded).
+[[nodiscard]] bool AppendGeneration(QByteArray& packet, const QString& generation);
+// Removes the generation that ends `packet` and gives it; false (and `packet` unchanged) when
+// the packet names none.
+bool TakeGeneration(QByteArray& packet, QString& generation);
+// The key under which a session pins the server's generation of database `dbName`.
+QString RemotePinKey(const QString& dbName);
+
 // Connects to the session's server, unless connected already, and sends `command`; the reply
 // replaces `packet`. The connection stays open for the session's next exchanges: one connection
 // a session, not one a request (each would cost a TLS handshake). True on failure, the

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "client/database/CatalogGeneration.h"
 #include "client/mainwindow/ActionOpeners.h"
 #include "client/mainwindow/MainFrmOpeners.h"
 #include "client/mainwindow/QueryFormString.h"
@@ -376,7 +377,16 @@ void MainFrm::InstallCatalogContext() {
 
 void MainFrm::CriticalError() {
     const bool serverGone = KxRtxOle::Utility::LastErrorNumber() == kErrServerGone;
+    const bool renewed = KxRtxOle::Utility::LastErrorNumber() == kErrCatalogRenewed;
     (void)qlcModule::DispError(globals_, {}, RunTime::BoxExclamation);
+    // The catalogue was rebuilt under the session: what the screen shows belongs to the old
+    // one, so the reader searches again, in the new one.
+    if (renewed) {
+        KxRtxOle::Utility::ErrorClear();
+        if (SearchAgain())
+            (void)qlcModule::DispError(globals_, {}, RunTime::BoxExclamation);
+        return;
+    }
     // What the screen shows was read before the server went: it stays, and the next action
     // reaches the server again once it is back.
     if (serverGone) {
@@ -391,4 +401,30 @@ void MainFrm::CriticalError() {
         RunTime::BoxExclamation);
     if (globals_.CloseWin)
         globals_.CloseWin(kQuit, nullptr);
+}
+
+bool MainFrm::SearchAgain() {
+    // Every catalogue file opened from now on is of the current generation.
+    CatalogPins::Program().Clear();
+    // The nearest search page below the lists and records of the old catalogue; without one,
+    // the nearest page that shows no list or record.
+    const qint32 level = qlcModule::StackLevel(stack_);
+    qint32 target = 0;
+    for (qint32 at = level; at >= 2 && target == 0; --at) {
+        qint32 place = at;
+        const qcliStack* frame = qlcModule::StackGet(stack_, place);
+        if (frame != nullptr && frame->Action == ActionNo::Query)
+            target = at;
+    }
+    for (qint32 at = level; at >= 2 && target == 0; --at) {
+        qint32 place = at;
+        const qcliStack* frame = qlcModule::StackGet(stack_, place);
+        if (frame != nullptr && frame->Action != ActionNo::Browse &&
+            frame->Action != ActionNo::BrowseInternal && frame->Action != ActionNo::Record &&
+            frame->Action != ActionNo::QueryResult)
+            target = at;
+    }
+    if (target == 0 || target == level)
+        return false;
+    return Back(level - target);
 }

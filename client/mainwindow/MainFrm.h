@@ -462,6 +462,9 @@ public:
     // A retrieval server that went away is told in plain words and the reader stays where they
     // were, while the window watches for the server's return.
     void CriticalError();
+    // After a rebuild of the catalogue under the session: forgets its generation and goes back
+    // to the search page below what the screen shows. True on failure (pending).
+    [[nodiscard]] bool SearchAgain();
     // Watches for the session's retrieval server to listen again, and says in status panel 1
     // when it does.
     void WatchServer();

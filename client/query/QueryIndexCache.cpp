@@ -6,6 +6,7 @@
 #include <QFile>
 #include <algorithm>
 
+#include "client/database/CatalogGeneration.h"
 #include "client/database/LocalIndexReader.h"
 #include "client/database/RecordTable.h"
 #include "client/database/qlcBrowse.h"
@@ -46,7 +47,11 @@ void QueryIndexCache::SetWatching(bool on) {
 }
 
 QueryIndexCache::FileStamp QueryIndexCache::stamp(const QString& path) {
-    const QByteArray name = QFile::encodeName(path);
+    // The file of the session's generation, not the one a rebuild made current since.
+    QString own;
+    if (CatalogGeneration::Resolve(path, own) != 0)
+        return {};
+    const QByteArray name = QFile::encodeName(own);
     if (notify_ >= 0) {
         const int watch = ::inotify_add_watch(notify_, name.constData(), kChangeEvents);
         if (watch >= 0)
@@ -67,6 +72,7 @@ bool QueryIndexCache::unchanged(const QString& path, const FileStamp& then) cons
 }
 
 void QueryIndexCache::drain() {
+    const std::lock_guard<std::recursive_mutex> hold(lock_);
     if (notify_ < 0)
         return;
     alignas(inotify_event) char buffer[4096];
@@ -91,6 +97,7 @@ void QueryIndexCache::drain() {
 std::shared_ptr<qlcBrowse> QueryIndexCache::Browse(const qlcContext& context,
                                                    const QString& browseName,
                                                    const QString& dbName) {
+    const std::lock_guard<std::recursive_mutex> hold(lock_);
     if (searches_ == 0)
         drain();
     KxRegSvr::Registry* registry = context.Registry;
@@ -107,6 +114,7 @@ std::shared_ptr<qlcBrowse> QueryIndexCache::Browse(const qlcContext& context,
         }
         const LocalIndexReader& files = it->browse->Local();
         if (definition != nullptr && *definition == it->definition && files.IsOpen() &&
+            it->generation == CatalogGeneration::Of(files.IndexName()) &&
             unchanged(files.IndexName(), it->index) && unchanged(files.ListName(), it->list)) {
             return it->browse;
         }
@@ -118,17 +126,19 @@ std::shared_ptr<qlcBrowse> QueryIndexCache::Browse(const qlcContext& context,
     if (qlcModule::BrowseOpen(context, browseName, 0, *browse, {}, dbName, {}) != 0)
         return nullptr;
     const LocalIndexReader& files = browse->Local();
-    entries_.push_back({db, browseName, browse->BrowseRef, stamp(files.IndexName()),
-                        stamp(files.ListName()), browse});
+    entries_.push_back({db, browseName, CatalogGeneration::Of(files.IndexName()), browse->BrowseRef,
+                        stamp(files.IndexName()), stamp(files.ListName()), browse});
     return browse;
 }
 
 bool QueryIndexCache::RecordCount(const QString& dbiPath, const QString& source, qint32& count) {
+    const std::lock_guard<std::recursive_mutex> hold(lock_);
     if (searches_ == 0)
         drain();
+    const QString generation = CatalogGeneration::Of(dbiPath);
     const auto it = std::find_if(tables_.begin(), tables_.end(),
                                  [&dbiPath](const Table& t) { return t.path == dbiPath; });
-    if (it != tables_.end() && unchanged(dbiPath, it->file)) {
+    if (it != tables_.end() && it->generation == generation && unchanged(dbiPath, it->file)) {
         count = it->count;
         return false;
     }
@@ -138,15 +148,22 @@ bool QueryIndexCache::RecordCount(const QString& dbiPath, const QString& source,
     const FileStamp file = stamp(dbiPath);
     if (RecordTable::RecordCount(dbiPath, source, count))
         return true;
-    tables_.push_back({dbiPath, file, count});
+    tables_.push_back({dbiPath, generation, file, count});
     return false;
 }
 
 void QueryIndexCache::Clear() {
+    const std::lock_guard<std::recursive_mutex> hold(lock_);
     entries_.clear();
     tables_.clear();
     changes_.clear();
     if (notify_ >= 0)
         ::close(notify_);
     notify_ = openQueue();
+}
+
+void QueryIndexCache::Forget(const QString& generation) {
+    const std::lock_guard<std::recursive_mutex> hold(lock_);
+    std::erase_if(entries_, [&](const Entry& entry) { return entry.generation == generation; });
+    std::erase_if(tables_, [&](const Table& table) { return table.generation == generation; });
 }

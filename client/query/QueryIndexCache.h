@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QString>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "platform/rtx/Bloom.h"
@@ -92,6 +93,9 @@ public:
 
     // Closes every browse and forgets every count.
     void Clear();
+    // Closes the browses opened from catalogue generation `generation`; callable from another
+    // thread than the cache's own (the retrieval server's, when it stops serving a generation).
+    void Forget(const QString& generation);
     qint32 Count() const { return static_cast<qint32>(entries_.size()); }
 
     // Whether caches made from now on watch their files through the system (the default); off,
@@ -110,8 +114,9 @@ private:
         bool operator==(const FileStamp&) const = default;
     };
     struct Entry {
-        QString db;    // compared without case
-        QString name;  // compared without case
+        QString db;          // compared without case
+        QString name;        // compared without case
+        QString generation;  // of the catalogue the files were opened from
         std::shared_ptr<KxRegSvr::BrowseDef> definition;
         FileStamp index;
         FileStamp list;
@@ -119,6 +124,7 @@ private:
     };
     struct Table {
         QString path;
+        QString generation;
         FileStamp file;
         qint32 count = 0;
     };
@@ -128,6 +134,8 @@ private:
     // Reads the changes the system queued since the last search.
     void drain();
 
+    // Held by the cache's own thread while it looks up or changes the lists, and by Forget.
+    std::recursive_mutex lock_;
     int notify_ = -1;              // the inotify queue; -1 without one
     qint32 searches_ = 0;          // searches running (Search)
     QHash<int, quint64> changes_;  // by watch: the changes seen

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "client/database/CatalogGeneration.h"
 #include "client/startup/qlcGlobals.h"
 #include "client/startup/qlcModuleHook.h"
 #include "common/DvRtxExtra.h"
@@ -53,11 +54,16 @@ qint32 DispError(qlcGlobals& globals, const QString& text, qint32 buttons) {
     const HookFlagsScope hook(globals);
     // A server that went away is no fault of the program: the log keeps the details, the reader
     // reads what it means for them.
-    if (text.isEmpty() && KxRtxOle::Utility::LastErrorNumber() == kErrServerGone &&
+    // So is a catalogue rebuilt under the session: the reader is told to search again, and
+    // whatever shows the box, the session reads the new catalogue from here on.
+    const qint32 pending = KxRtxOle::Utility::LastErrorNumber();
+    if (pending == kErrCatalogRenewed)
+        CatalogPins::Program().Clear();
+    if (text.isEmpty() && (pending == kErrServerGone || pending == kErrCatalogRenewed) &&
         globals.Registry != nullptr) {
         (void)globals.Log.LogFileError(QStringLiteral("QROVE"), text, buttons,
                                        QStringLiteral("Sorbela"), 1, QStringLiteral("Errore"), 1);
-        return KxRtxOle::Utility::MessageBox(globals.Registry->MessageText(kErrServerGone), buttons,
+        return KxRtxOle::Utility::MessageBox(globals.Registry->MessageText(pending), buttons,
                                              QStringLiteral("Sorbela"));
     }
     return globals.Log.LogFileError(QStringLiteral("QROVE"), text, buttons,
@@ -66,6 +72,8 @@ qint32 DispError(qlcGlobals& globals, const QString& text, qint32 buttons) {
 
 qint32 DispFailure(qlcGlobals& globals, const QString& text) {
     const HookFlagsScope hook(globals);
+    if (KxRtxOle::Utility::LastErrorNumber() == kErrCatalogRenewed)
+        CatalogPins::Program().Clear();
     (void)globals.Log.LogFileError(QStringLiteral("QROVE"), text, RunTime::BoxExclamation,
                                    QStringLiteral("Sorbela"), 1, QStringLiteral("Errore"), 1);
     const QString reason = KxRtxOle::Utility::LastErrorDescription();

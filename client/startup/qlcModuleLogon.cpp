@@ -2,6 +2,7 @@
 
 #include <QDir>
 
+#include "client/database/CatalogGeneration.h"
 #include "client/database/RemoteIndexReader.h"
 #include "client/loans/qlcModuleLoanFields.h"
 #include "client/loans/qlcModuleLoans.h"
@@ -66,6 +67,8 @@ bool ProfileLogOpen(qlcGlobals& globals, KxRegSvr::ClientConfig& config) {
 }  // namespace
 
 void SessionContextSet(qlcGlobals& globals) {
+    // A new session reads the catalogue as it is now.
+    CatalogPins::Program().Clear();
     qlcContext& context = globals.Catalog;
     context = {};
     context.Registry = globals.Registry;

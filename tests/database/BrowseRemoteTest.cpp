@@ -75,7 +75,10 @@ TEST_F(BrowseRemoteTest, TheServerSearchesAndTheListAdjusts) {
     QString text = "bruno";
     EXPECT_EQ(BrowseSeek(context_, remote_, text, SeekReturnKey | SeekLastEqual, {}, 2, false), 3);
     EXPECT_EQ(text, "bruno");
-    ASSERT_EQ(request_.size(), 5);
+    // The five fields, then the catalogue generation the session reads ("" at its first).
+    ASSERT_EQ(request_.size(), 7);
+    EXPECT_FALSE(request_[5].isValid());
+    EXPECT_EQ(request_[6].toString(), "");
     EXPECT_EQ(request_[0].toString(), "DB");
     EXPECT_EQ(request_[1].toString(), "TITLES");
     EXPECT_EQ(request_[2].toString(), "bruno");

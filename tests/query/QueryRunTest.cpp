@@ -488,9 +488,12 @@ TEST_F(QueryRunRemoteTest, TheServerRunsTheRowsAndItsReplyComesBack) {
 
     QueryArgs args = sent_;
     ASSERT_EQ(run(args), 3) << errorText();
-    ASSERT_EQ(request_.size(), 3);
+    // The three fields, then the catalogue generation the session reads ("" at its first).
+    ASSERT_EQ(request_.size(), 5);
     EXPECT_EQ(request_[0].toString(), "DB");
     EXPECT_EQ(request_[1].toString(), "SIMPLE");
+    EXPECT_FALSE(request_[3].isValid());
+    EXPECT_EQ(request_[4].toString(), "");
     QueryArgs request;
     ASSERT_FALSE(QueryArgUnpack(request_[2].toByteArray(), request));
     ASSERT_EQ(QueryArgCount(request), 1);

@@ -23,10 +23,13 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 
 #include "FakeServer.h"
 #include "QrServeProcess.h"
+#include "client/database/CatalogGeneration.h"
 #include "client/database/RemoteIndexReader.h"
+#include "client/database/RemoteRequest.h"
 #include "client/database/qlcBrowse.h"
 #include "client/database/qlcBrowseCache.h"
 #include "client/database/qlcContext.h"
@@ -37,10 +40,12 @@
 #include "client/query/qlcModuleQueryRun.h"
 #include "client/startup/qlcGlobals.h"
 #include "client/startup/qlcModuleRemoteFiles.h"
+#include "mkcatalog/DemoCatalogRun.h"
 #include "platform/rtx/Bloom.h"
 #include "platform/rtx/Constants.h"
 #include "platform/rtx/Err.h"
 #include "platform/rtx/ErrorNumbers.h"
+#include "platform/rtx/IniStore.h"
 #include "platform/rtx/UtilityCredentials.h"
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/rtx/UtilityFiles.h"
@@ -1606,5 +1611,162 @@ INSTANTIATE_TEST_SUITE_P(
                                },
                                "none.ini\" (--ini) does not exist"}),
     [](const ::testing::TestParamInfo<BadStart>& info) { return std::string(info.param.name); });
+
+// --- Catalogue generations ----------------------------------------------------------------------
+
+// The demo site over a catalogue of its own, which the test builds and rebuilds with the builder.
+class RebuiltSite final {
+public:
+    DemoSite site;
+    QString error;
+
+    QString Catalog() const { return data_.filePath(QStringLiteral("demo/catalog")); }
+
+    // Builds the catalogue from `copies` copies of the demo's records.
+    bool BuildCatalog(int copies) { return RunDemoCatalogBuild(Catalog(), copies, error); }
+
+    bool Start(const QStringList& options) {
+        if (!site.Build(error))
+            return false;
+        if (!QDir().mkpath(Catalog()) || !BuildCatalog(1))
+            return false;
+        KxRtxOle::IniStore ini(site.ServerIni());
+        if (ini.SetValue("QREGISTRY", "DataDir", data_.path())) {
+            error = "cannot write the data folder";
+            return false;
+        }
+        return site.Start(error, options);
+    }
+
+    // The files of the catalogue's folder that the server keeps open though they were removed.
+    qint32 RemovedFilesOpen() const {
+        qint32 count = 0;
+        const QDir fds(QStringLiteral("/proc/%1/fd").arg(site.ProcessId()));
+        for (const QString& fd : fds.entryList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+            const QString target = QFile::symLinkTarget(fds.filePath(fd));
+            if (target.startsWith(data_.path()) && target.endsWith(QStringLiteral(" (deleted)")))
+                ++count;
+        }
+        return count;
+    }
+
+private:
+    QTemporaryDir data_;
+};
+
+// What the server answered to a key count asked for in a generation.
+struct GenerationAnswer {
+    qint32 status = -1;
+    qint32 keys = -1;
+    QString generation;
+    QByteArray text;
+};
+
+// The key count of the record list (one key a record), asked in `generation` ("" at a session's
+// first request; no generation at all as a workstation that knows none asks).
+GenerationAnswer askKeys(RawClient& client, const std::optional<QString>& generation) {
+    QByteArray packet;
+    EXPECT_FALSE(U::PacketAppend(packet, QVariant(QStringLiteral("DEMO"))));
+    EXPECT_FALSE(U::PacketAppend(packet, QVariant(QStringLiteral("DEMO_I.LST"))));
+    if (generation)
+        EXPECT_FALSE(RemoteRequest::AppendGeneration(packet, *generation));
+    const QByteArray frame = KxRegSvr::TcpFrame::Encode(RemoteRequest::QRC_INDEXINFO, packet);
+    GenerationAnswer answer;
+    if (client.Send(frame) != frame.size())
+        return answer;
+    QByteArray reply;
+    if (!client.Reply(answer.status, reply))
+        return answer;
+    if (answer.status != 0) {
+        answer.text = reply;
+        return answer;
+    }
+    EXPECT_TRUE(RemoteRequest::TakeGeneration(reply, answer.generation));
+    qsizetype position = 1;
+    QVariant keys;
+    if (U::PacketRead(reply, position, keys))
+        answer.keys = keys.toInt();
+    return answer;
+}
+
+// A session that began before a rebuild reads its own catalogue after it: the server keeps the
+// old generation's files open while sessions ask for it; a new session reads the new catalogue,
+// and so does a workstation that names no generation.
+TEST(QrServeGenerationTest, ASessionOnTheOldGenerationReadsItAcrossARebuild) {
+    RebuiltSite rebuilt;
+    ASSERT_TRUE(rebuilt.Start({"--generation-hold", "600"})) << rebuilt.error.toStdString();
+    RawClient client(rebuilt.site.Port());
+    ASSERT_TRUE(client.Connected());
+    const GenerationAnswer first = askKeys(client, QString());
+    ASSERT_EQ(first.status, 0) << first.text.toStdString();
+    ASSERT_GT(first.keys, 0);
+    ASSERT_TRUE(first.generation.startsWith(".mkcatalog-")) << first.generation.toStdString();
+
+    ASSERT_TRUE(rebuilt.BuildCatalog(2)) << rebuilt.error.toStdString();
+    ASSERT_FALSE(QDir(QDir(rebuilt.Catalog()).filePath(first.generation)).exists());
+    const GenerationAnswer old = askKeys(client, first.generation);
+    EXPECT_EQ(old.status, 0) << old.text.toStdString();
+    EXPECT_EQ(old.keys, first.keys);
+    EXPECT_EQ(old.generation, first.generation);
+    // A second connection of the same session, as after a reconnection.
+    RawClient again(rebuilt.site.Port());
+    EXPECT_EQ(askKeys(again, first.generation).keys, first.keys);
+
+    const GenerationAnswer fresh = askKeys(client, QString());
+    EXPECT_EQ(fresh.status, 0) << fresh.text.toStdString();
+    EXPECT_EQ(fresh.keys, 2 * first.keys);
+    EXPECT_NE(fresh.generation, first.generation);
+    EXPECT_EQ(askKeys(client, fresh.generation).keys, 2 * first.keys);
+    EXPECT_EQ(askKeys(client, std::nullopt).keys, 2 * first.keys);
+    EXPECT_GT(rebuilt.RemovedFilesOpen(), 0);
+}
+
+// Past the hold time the server closes the replaced generation's files, and a session that still
+// reads it hears that the catalogue was renewed, never the new catalogue's keys; the
+// workstation's search says so, and its next session reads the new catalogue.
+TEST(QrServeGenerationTest, PastTheHoldTimeTheOldGenerationIsClosedAndARequestIsRenewed) {
+    RebuiltSite rebuilt;
+    ASSERT_TRUE(rebuilt.Start({"--generation-hold", "0.2"})) << rebuilt.error.toStdString();
+    // The workstation's own pins, apart from the other tests'.
+    CatalogPins pins;
+    const CatalogPins::Use use(pins);
+    KxRegSvr::Registry remote;
+    ASSERT_FALSE(remote.LogonFile(rebuilt.site.ClientRegistry(), "reader", "secret"))
+        << U::LastErrorText().toStdString();
+    KxRegSvr::InstallTcpRemote(remote, KxRegSvr::TcpSettings::FromIni(rebuilt.site.ClientIni()));
+    QueryContext context;
+    context.Catalog.Registry = &remote;
+    context.Catalog.TempDir = rebuilt.site.Path("reg");
+    const auto search = [&] {
+        QueryArgs args = pageRows({"SIMPLE", {{2, QueryConjOr, QueryCmpEqual, 1, "Calvino"}}});
+        KxRtxOle::Bloom set;
+        U::ErrorClear();
+        return QueryRun(context, "SIMPLE", args, set, {}, nullptr, 0);
+    };
+    const qint32 hits = search();
+    ASSERT_GT(hits, 0) << U::LastErrorText().toStdString();
+
+    RawClient client(rebuilt.site.Port());
+    const GenerationAnswer first = askKeys(client, QString());
+    ASSERT_EQ(first.status, 0) << first.text.toStdString();
+    ASSERT_TRUE(rebuilt.BuildCatalog(2)) << rebuilt.error.toStdString();
+    // Nobody asks for the old generation: its files are closed.
+    const QDeadlineTimer deadline(20000);
+    while (rebuilt.RemovedFilesOpen() > 0 && !deadline.hasExpired())
+        QTest::qWait(20);
+    EXPECT_EQ(rebuilt.RemovedFilesOpen(), 0);
+
+    const GenerationAnswer old = askKeys(client, first.generation);
+    EXPECT_EQ(old.status, kErrCatalogRenewed);
+    EXPECT_TRUE(old.text.contains("search again")) << old.text.toStdString();
+    EXPECT_EQ(old.keys, -1);
+    // The workstation's session read the old one: its search is renewed, in its words.
+    EXPECT_EQ(search(), -1);
+    EXPECT_EQ(U::LastErrorNumber(), kErrCatalogRenewed) << U::LastErrorText().toStdString();
+    // Searching again, the session reads the new catalogue.
+    pins.Clear();
+    EXPECT_EQ(search(), 2 * hits) << U::LastErrorText().toStdString();
+    remote.Logoff();
+}
 
 }  // namespace

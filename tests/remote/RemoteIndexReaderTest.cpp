@@ -122,8 +122,14 @@ protected:
         };
     }
 
+    // The last request's fields, without the catalogue generation that ends each.
     QVariantList lastRequest() const {
-        return transport_->requests.isEmpty() ? QVariantList() : transport_->requests.last();
+        QVariantList fields =
+            transport_->requests.isEmpty() ? QVariantList() : transport_->requests.last();
+        if (fields.size() >= 2 && !fields[fields.size() - 2].isValid() &&
+            fields.last().typeId() == QMetaType::QString)
+            fields.resize(fields.size() - 2);
+        return fields;
     }
 
     QString lastError() const { return KxRtxOle::Utility::LastErrorDescription(); }
@@ -150,6 +156,10 @@ TEST_F(RemoteIndexReaderTest, TheHeaderIsAskedByDatabaseAndIndexFile) {
     EXPECT_EQ(flags, 0x600);
     EXPECT_EQ(transport_->commands, QList<qint32>{QRC_INDEXINFO});
     EXPECT_EQ(lastRequest(), (QVariantList{"DB", "/local/catalog/DB_I.TIT"}));
+    // Then the generation the session reads: none yet at its first request.
+    ASSERT_EQ(transport_->requests.last().size(), 4);
+    EXPECT_FALSE(transport_->requests.last()[2].isValid());
+    EXPECT_EQ(transport_->requests.last()[3].toString(), "");
     expectOneConnection();
 }
 

@@ -4,11 +4,13 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "client/database/CatalogGeneration.h"
 #include "client/startup/modLogSvr.h"
 #include "client/startup/qlcGlobals.h"
 #include "client/startup/qlcModuleBoxes.h"
 #include "common/DvRtxExtra.h"
 #include "platform/rtx/Err.h"
+#include "platform/rtx/ErrorNumbers.h"
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/rtx/UtilitySystem.h"
 
@@ -315,6 +317,21 @@ TEST_F(DispErrorTest, WritesTheBlockEvenWhenTheBoxFails) {
     EXPECT_EQ(qlcModule::DispError(globals, QStringLiteral("text"), 48), -1);
     const QByteArray text = ReadAll(globals.Log.CurrentLogFile());
     EXPECT_TRUE(text.contains("--- ERRORE ---\n\tN=9\n")) << text.toStdString();
+}
+
+TEST_F(DispErrorTest, ARenewedCatalogueToldAnyWayIsReadAnewAfter) {
+    Utility::SetMessageBoxHandler([](const QString&, qint32, const QString&) { return 1; });
+    for (const bool failure : {false, true}) {
+        CatalogPins::Program().Pin(QStringLiteral("/data/catalog"), QStringLiteral(".mkcatalog-a"));
+        RecordError(kErrCatalogRenewed, QStringLiteral("m.p"), QStringLiteral("rebuilt"));
+        if (failure)
+            (void)qlcModule::DispFailure(globals, QStringLiteral("text"));
+        else
+            (void)qlcModule::DispError(globals, QStringLiteral("text"), 48);
+        QString generation;
+        EXPECT_FALSE(CatalogPins::Program().Find(QStringLiteral("/data/catalog"), generation))
+            << generation.toStdString();
+    }
 }
 
 }  // namespace

@@ -34,6 +34,7 @@
 #include "client/startup/qlcModuleRemoteFiles.h"
 #include "platform/rtx/Bloom.h"
 #include "platform/rtx/Constants.h"
+#include "platform/rtx/ErrorNumbers.h"
 #include "platform/rtx/UtilityCodec.h"
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/rtx/UtilityText.h"
@@ -56,6 +57,10 @@ int refuse(const QString& text) {
 }
 
 int failed(const QString& what) {
+    // The run read one catalogue from its first file on; a rebuild since has removed it.
+    if (KxRtxOle::Utility::LastErrorNumber() == kErrCatalogRenewed)
+        return refuse(what + QStringLiteral(": the catalogue was rebuilt during the run; run it "
+                                            "again to read the new one."));
     const QString reason = KxRtxOle::Utility::LastErrorDescription();
     return refuse(reason.isEmpty() ? what : what + QStringLiteral(": ") + reason);
 }

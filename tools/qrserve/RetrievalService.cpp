@@ -7,10 +7,12 @@
 #include <QFileInfo>
 #include <QVariant>
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <limits>
 
 #include "client/database/CatalogErrors.h"
+#include "client/database/CatalogGeneration.h"
 #include "client/database/LocalIndexReader.h"
 #include "client/database/RecordTable.h"
 #include "client/database/RemoteRequest.h"
@@ -145,6 +147,9 @@ bool catalogPath(const KxRegSvr::Database& database, const QString& clientPath,
                     QStringLiteral("Bad file name: \"%1\" names no file of the database \"%2\".")
                         .arg(clientPath, database.Name));
     path = KxRtxOle::Utility::AddBackslash(database.Folder) + name;
+    // A file of a catalogue generation is opened by its name, in the generation the request
+    // reads (its link leads to the current one).
+    const bool generationFile = CatalogGeneration::IsGenerationFile(path);
     // A link in the folder must not hand out what lies outside it.
     const QString real = QFileInfo(path).canonicalFilePath();
     const QString realFolder = QFileInfo(database.Folder).canonicalFilePath();
@@ -153,7 +158,7 @@ bool catalogPath(const KxRegSvr::Database& database, const QString& clientPath,
         return fail(kBadFileName,
                     QStringLiteral("Bad file name: \"%1\" names no file of the database \"%2\".")
                         .arg(clientPath, database.Name));
-    if (!real.isEmpty())
+    if (!real.isEmpty() && !generationFile)
         path = real;
     return false;
 }
@@ -245,8 +250,152 @@ const std::shared_ptr<QueryIndexCache>& RetrievalService::cacheOf(qint32 place) 
 }
 
 bool RetrievalService::Answer(qint32 command, QByteArray& packet, QString& detail, qint32 place) {
+    const bool retrieval = command >= QRC_FIRST && command <= QRC_LAST;
+    QString asked;
+    if (retrieval)
+        (void)TakeGeneration(packet, asked);
     const QByteArray request = packet;
-    return settle(command, request, detail, [&] { return dispatch(command, packet, place); });
+    return settle(command, request, detail, [&] {
+        if (!retrieval)
+            return dispatch(command, packet, place);
+        // Every file the request opens is of the generation its session reads.
+        CatalogPins pins;
+        QString folder;
+        QString given;
+        bool named = false;
+        bool counted = false;
+        if (pinGeneration(packet, asked, pins, folder, given, named, counted))
+            return true;
+        // Its files are opened through the held descriptors: never closed under the request.
+        const struct Leave {
+            RetrievalService* service;
+            const QString folder;
+            const QString name;
+            bool counted;
+            ~Leave() {
+                if (counted)
+                    service->leaveGeneration(folder, name);
+            }
+        } leave{this, folder, given, counted};
+        const CatalogPins::Use use(pins);
+        if (dispatch(command, packet, place))
+            return true;
+        if (named && AppendGeneration(packet, given))
+            return libraryError();
+        return false;
+    });
+}
+
+namespace {
+
+qint64 steadyMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+}  // namespace
+
+bool RetrievalService::pinGeneration(const QByteArray& packet, const QString& asked,
+                                     CatalogPins& pins, QString& folder, QString& given,
+                                     bool& named, bool& counted) {
+    named = false;
+    counted = false;
+    // The request's database; one the server does not know is the request's own failure.
+    qsizetype position = 1;
+    QVariant field;
+    if (!KxRtxOle::Utility::PacketRead(packet, position, field))
+        return false;
+    const QString dbName = field.typeId() == QMetaType::QByteArray
+                               ? KxRtxOle::Utility::FromCp1252(field.toByteArray())
+                               : field.toString();
+    if (!registry_.Databases().Exists(dbName))
+        return false;
+    const KxRegSvr::Database& db = *registry_.Databases().Item(dbName)->get();
+    folder = CatalogGeneration::FolderOf(qlcModule::DatabaseFilePath(db, QStringLiteral("REC")));
+    const qint64 now = steadyMs();
+    const std::lock_guard<std::mutex> lock(generationsMutex_);
+    const auto served = [&](const QString& name) {
+        return std::find_if(
+            generations_.begin(), generations_.end(),
+            [&](const ServedGeneration& g) { return g.Folder == folder && g.Name == name; });
+    };
+    QString current = CatalogGeneration::Current(folder);
+    if (!asked.isEmpty() && asked != current) {
+        const auto found = served(asked);
+        if (found == generations_.end() || now - found->LastUsedMs > holdMs_)
+            return fail(kErrCatalogRenewed,
+                        QStringLiteral("The catalogue %1 was rebuilt since this session began "
+                                       "reading it: search again.")
+                            .arg(dbName));
+        found->LastUsedMs = now;
+        ++found->InUse;
+        counted = true;
+        given = asked;
+    } else {
+        // Kept open from its first request on, so that a rebuild cannot take it from the
+        // sessions that read it (a rebuild in between: the new one).
+        if (!current.isEmpty() && !CatalogGeneration::Hold(folder, current))
+            current = CatalogGeneration::Current(folder);
+        if (!current.isEmpty() && CatalogGeneration::Hold(folder, current)) {
+            const auto found = served(current);
+            if (found == generations_.end()) {
+                generations_.push_back({folder, current, now, 1});
+            } else {
+                found->LastUsedMs = now;
+                ++found->InUse;
+            }
+            counted = true;
+        }
+        given = current;
+    }
+    pins.Pin(folder, given);
+    named = true;
+    return false;
+}
+
+void RetrievalService::Sweep() {
+    const qint64 now = steadyMs();
+    std::vector<ServedGeneration> gone;
+    {
+        const std::lock_guard<std::mutex> lock(generationsMutex_);
+        for (auto it = generations_.begin(); it != generations_.end();) {
+            if (it->InUse == 0 && it->Name != CatalogGeneration::Current(it->Folder) &&
+                now - it->LastUsedMs > holdMs_) {
+                gone.push_back(*it);
+                it = generations_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    for (const ServedGeneration& generation : gone) {
+        CatalogGeneration::Release(generation.Folder, generation.Name);
+        for (auto it = readers_.begin(); it != readers_.end();) {
+            if (it->second.Folder == generation.Folder && it->second.Generation == generation.Name)
+                it = readers_.erase(it);
+            else
+                ++it;
+        }
+        for (const std::shared_ptr<QueryIndexCache>& cache : caches_)
+            cache->Forget(generation.Name);
+    }
+}
+
+void RetrievalService::leaveGeneration(const QString& folder, const QString& name) {
+    const std::lock_guard<std::mutex> lock(generationsMutex_);
+    for (ServedGeneration& generation : generations_)
+        if (generation.Folder == folder && generation.Name == name && generation.InUse > 0)
+            --generation.InUse;
+}
+
+QStringList RetrievalService::HeldGenerations(const QString& folder) {
+    QStringList names;
+    const std::lock_guard<std::mutex> lock(generationsMutex_);
+    for (const ServedGeneration& generation : generations_)
+        if (generation.Folder == folder)
+            names.append(generation.Name);
+    return names;
 }
 
 bool RetrievalService::AnswerFile(const QByteArray& request, FileReply& reply, QString& detail) {
@@ -310,10 +459,14 @@ RetrievalService::~RetrievalService() = default;
 
 bool RetrievalService::indexReader(const QString& path, qint32 version, LocalIndexReader*& reader) {
     reader = nullptr;
-    // The file as it is now: a catalogue built anew since (another file under the same name)
-    // is opened again.
+    // The file as it is now in the request's generation: a catalogue built anew since (another
+    // file under the same name) is opened again, and each generation has readers of its own.
+    const QString generation = CatalogGeneration::Of(path);
+    const QString key = path + u'\n' + generation;
+    QString own;
     struct stat now {};
-    if (::stat(QFile::encodeName(path).constData(), &now) != 0)
+    if (CatalogGeneration::Resolve(path, own) != 0 ||
+        ::stat(QFile::encodeName(own).constData(), &now) != 0)
         now = {};
     const QString signature = QStringLiteral("%1:%2:%3.%4:%5")
                                   .arg(now.st_dev)
@@ -321,7 +474,7 @@ bool RetrievalService::indexReader(const QString& path, qint32 version, LocalInd
                                   .arg(now.st_mtim.tv_sec)
                                   .arg(now.st_mtim.tv_nsec)
                                   .arg(now.st_size);
-    const auto found = readers_.find(path);
+    const auto found = readers_.find(key);
     if (found != readers_.end() && found->second.Signature == signature &&
         found->second.Version == version) {
         reader = found->second.Reader.get();
@@ -336,7 +489,8 @@ bool RetrievalService::indexReader(const QString& path, qint32 version, LocalInd
     if (readers_.size() >= kMostReaders)
         readers_.clear();
     reader = opened.get();
-    readers_[path] = OpenIndex{std::move(opened), signature, version};
+    readers_[key] = OpenIndex{std::move(opened), signature, version,
+                              CatalogGeneration::FolderOf(path), generation};
     return false;
 }
 

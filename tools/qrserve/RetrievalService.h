@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class LocalIndexReader;
@@ -41,6 +42,17 @@ public:
     // kErrSearchTooCostly. Called before the first request.
     void SetSearching(qint32 places, qint64 searchBudgetUs);
 
+    // How long a replaced generation of a catalogue stays served after the last request that
+    // named it: sessions that began on it go on reading it after a rebuild for that long, then
+    // hear that the catalogue was renewed. The default is kGenerationHoldMs.
+    static constexpr qint64 kGenerationHoldMs = 300000;
+    void SetGenerationHold(qint64 ms) { holdMs_ = ms; }
+    // Closes every file of the replaced generations that no request named for the hold time.
+    // Called on the service's own thread, now and then.
+    void Sweep();
+    // The generations of `folder`'s catalogue whose files the server keeps open.
+    QStringList HeldGenerations(const QString& folder);
+
     // Files the server uses itself (its INI file, the key file, its TLS key): never served,
     // wherever they lie; the session's registry file is withheld as well.
     void Withhold(const QStringList& paths);
@@ -69,6 +81,16 @@ public:
 
 private:
     bool dispatch(qint32 command, QByteArray& packet, qint32 place);
+    // The generation that the retrieval request in `packet` reads: `asked` (the one its session
+    // read first, "" at a session's first request) while it is served, else the current one;
+    // pinned in `pins`, given in `given`. True (error kErrCatalogRenewed) for a generation that
+    // is no longer served; false with nothing pinned for a database the server does not know.
+    // `folder` is the database's; `counted` when the request now counts as a user of the
+    // generation (leaveGeneration ends it).
+    bool pinGeneration(const QByteArray& packet, const QString& asked, class CatalogPins& pins,
+                       QString& folder, QString& given, bool& named, bool& counted);
+    // The end of a request that pinGeneration counted in `folder`'s generation `name`.
+    void leaveGeneration(const QString& folder, const QString& name);
     // The open indexes of place `place` (-1: the service's own thread).
     const std::shared_ptr<QueryIndexCache>& cacheOf(qint32 place);
     bool database(const QString& name, KxRegSvr::Database*& found);
@@ -95,6 +117,8 @@ private:
         std::unique_ptr<LocalIndexReader> Reader;
         QString Signature;  // device, inode, modification time and size of the index file
         qint32 Version = 0;
+        QString Folder;      // of the catalogue
+        QString Generation;  // the catalogue's generation it reads
     };
     static constexpr size_t kMostReaders = 32;
 
@@ -105,5 +129,15 @@ private:
     // By place, the service's own thread's last.
     std::vector<std::shared_ptr<QueryIndexCache>> caches_;
     qint64 searchBudgetUs_ = 0;
+    // The generations held open (CatalogGeneration::Hold) and when a request last named each.
+    struct ServedGeneration {
+        QString Folder;
+        QString Name;
+        qint64 LastUsedMs = 0;
+        qint32 InUse = 0;  // requests answering from it now: never released under them
+    };
+    std::mutex generationsMutex_;
+    std::vector<ServedGeneration> generations_;
+    qint64 holdMs_ = kGenerationHoldMs;
     QStringList withheld_;  // real paths
 };

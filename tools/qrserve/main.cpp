@@ -6,7 +6,7 @@
 //           [--max-connections 64] [--max-per-address 6] [--idle-timeout 120]
 //           [--first-request-timeout 10]
 //           [--frame-timeout 15] [--reply-memory 256] [--drain-timeout 20]
-//           [--search-threads N] [--search-time 5] PORT
+//           [--search-threads N] [--search-time 5] [--generation-hold 300] PORT
 //
 // PORT 0 takes any free port. Once listening it prints "qrserve: listening on ADDRESS:PORT"
 // (with " (TLS)" when the INI file's section "QRSERVE" names a certificate). Connections and
@@ -27,6 +27,7 @@
 #include <QSslConfiguration>
 #include <QSslKey>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 
@@ -214,9 +215,16 @@ int main(int argc, char* argv[]) {
                        "%1; SearchTime of section QRSERVE).")
             .arg(static_cast<double>(defaults.SearchBudgetUs) / 1e6),
         QStringLiteral("seconds"));
+    const QCommandLineOption generationHold(
+        QStringLiteral("generation-hold"),
+        QStringLiteral("Seconds a catalogue rebuilt under the server stays served, after the "
+                       "last request that read it, to the sessions that began on it (default "
+                       "%1; GenerationHold of section QRSERVE).")
+            .arg(RetrievalService::kGenerationHoldMs / 1000),
+        QStringLiteral("seconds"));
     parser.addOptions({ini, files, bind, keyFile, maxConnections, maxPerAddress, idleTimeout,
                        firstRequestTimeout, frameTimeout, replyMemory, drainTimeout, searchThreads,
-                       searchTime});
+                       searchTime, generationHold});
     parser.addPositionalArgument(QStringLiteral("port"),
                                  QStringLiteral("TCP port, 0 for any free one."));
     parser.process(app);
@@ -290,6 +298,17 @@ int main(int argc, char* argv[]) {
                               .arg(timeText));
         limits.SearchBudgetUs = std::max<qint64>(1, static_cast<qint64>(seconds * 1e6));
     }
+    qint64 holdMs = RetrievalService::kGenerationHoldMs;
+    const QString holdText = searchSetting(generationHold, "GenerationHold");
+    if (!holdText.isEmpty()) {
+        bool valid = false;
+        const double seconds = holdText.toDouble(&valid);
+        if (!valid || seconds < 0 || seconds > 86400)
+            return refuse(QStringLiteral("the generation hold is a number of seconds from 0 to "
+                                         "86400, not \"%1\".")
+                              .arg(holdText));
+        holdMs = static_cast<qint64>(seconds * 1000);
+    }
     QSslConfiguration tls;
     QString tlsError;
     QString tlsKeyFile;
@@ -331,6 +350,11 @@ int main(int argc, char* argv[]) {
     RetrievalService service(registry, fileRoot, temp.path());
     // What the server reads itself is never handed out, whatever the layout of the folders.
     service.Withhold({iniFile, KxRtxOle::Utility::CredentialKeyFile(), tlsKeyFile});
+    service.SetGenerationHold(holdMs);
+    // A rebuilt catalogue's old files are closed soon after the last session leaves them.
+    QTimer sweep;
+    QObject::connect(&sweep, &QTimer::timeout, [&service] { service.Sweep(); });
+    sweep.start(static_cast<int>(std::clamp<qint64>(holdMs / 4, 100, 5000)));
     RetrievalServer server(service, limits);
     QString error;
     if (server.Listen(address, static_cast<quint16>(port), error, tls))
