@@ -14,9 +14,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "client/database/CatalogErrors.h"
+#include "client/database/CatalogGeneration.h"
 #include "client/database/CatalogWriter.h"
 #include "tools/mkcatalog/FieldCodes.h"
 #include "tools/mkcatalog/FieldLayout.h"
@@ -42,9 +42,8 @@ constexpr qint64 kRunShare = 2;
 // A mapped input gives back the pages already read every so many bytes.
 constexpr qint64 kReleaseEvery = qint64{4} << 20;
 
-// The link to the current catalogue's folder, and the beginning of the names of the build's own
-// folders and links in the output folder.
-constexpr const char* kCurrent = ".catalog";
+// The beginning of the names of the build's own folders and links in the output folder (the link
+// to the current catalogue's folder is the readers' CatalogGeneration::kCurrentLink).
 constexpr const char* kOwnPrefix = ".mkcatalog-";
 
 QByteArray native(const QString& path) {
@@ -321,7 +320,8 @@ bool CatalogBuilder::Finish() {
 
 void CatalogBuilder::removeLeftovers() const {
     const QDir out(options_.OutputFolder);
-    const QByteArray current = linkTarget(native(out.filePath(QLatin1String(kCurrent))));
+    const QByteArray current =
+        linkTarget(native(out.filePath(QLatin1String(CatalogGeneration::kCurrentLink))));
     for (const QString& name :
          out.entryList(QStringList{QLatin1String(kOwnPrefix) + u'*'},
                        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
@@ -344,17 +344,14 @@ bool CatalogBuilder::moveIn(const QString& folder) const {
     for (int index = 0; index < kIndexCount; ++index)
         names << fileName(index, QLatin1Char('L')) << fileName(index, QLatin1Char('I'));
     const QByteArray out = native(QDir(options_.OutputFolder).absolutePath());
-    const QByteArray current(kCurrent);
+    const QByteArray current(CatalogGeneration::kCurrentLink);
     int step = 0;
     const auto next = [&] {
         if (options_.SwapStep)
             options_.SwapStep(step++);
     };
     const auto failed = [&](const QByteArray& path) {
-        return Fail(
-            kFinish, 75,
-            QStringLiteral("Path/File access error: %1 (%2)")
-                .arg(QFile::decodeName(path), QString::fromLocal8Bit(std::strerror(errno))));
+        return FailAccessPath(kFinish, QFile::decodeName(path));
     };
     // Signals that would end the program wait until the swap is done, so that no clean-up of
     // theirs meets it half-way (a kill leaves it where it is, which the steps allow for).
