@@ -166,60 +166,56 @@ constexpr ThemeName kThemeNames[] = {
 const char* const kThemeFolders[] = {"actions", "places", "status",    "devices",
                                      "legacy",  "ui",     "mimetypes", "categories"};
 
-// The theme's drawing of `code` from its scalable source, `ratio` device pixels to a pixel, on
-// the toolbar grey; null when the code has none or the theme is not installed.
-QImage ThemeArt(const char* code, qreal ratio) {
-    for (const ThemeName& entry : kThemeNames) {
-        if (qstrcmp(entry.code, code) != 0)
-            continue;
-        for (const char* folder : kThemeFolders) {
-            const QString path =
-                QStandardPaths::locate(QStandardPaths::GenericDataLocation,
-                                       QStringLiteral("icons/Adwaita/scalable/%1/%2-symbolic.svg")
-                                           .arg(QLatin1String(folder), QLatin1String(entry.name)));
-            if (path.isEmpty())
-                continue;
-            QSvgRenderer source(path);
-            if (!source.isValid())
-                return {};
-            const int side = qRound(kIconSize * ratio);
-            QImage image(side, side, QImage::Format_RGB32);
-            image.fill(kBack);
-            image.setDevicePixelRatio(ratio);
-            QPainter p(&image);
-            source.render(&p, QRectF(0, 0, kIconSize, kIconSize));
-            return image;
-        }
-        return {};
-    }
-    return {};
-}
-
-// The theme's 16-pixel face of `code` on the toolbar grey, as the theme's artist drew it for
-// that size; null when the code has none or the theme is not installed.
-QImage ThemeIcon(const char* code) {
+// The theme's file for `code`: `form` names it below the data folders, %1 the theme's folder and
+// %2 the icon's name; empty when the code has none or the theme is not installed.
+QString ThemeFile(const char* code, const char* form) {
     for (const ThemeName& entry : kThemeNames) {
         if (qstrcmp(entry.code, code) != 0)
             continue;
         for (const char* folder : kThemeFolders) {
             const QString path = QStandardPaths::locate(
                 QStandardPaths::GenericDataLocation,
-                QStringLiteral("icons/Adwaita/16x16/%1/%2-symbolic.symbolic.png")
-                    .arg(QLatin1String(folder), QLatin1String(entry.name)));
-            if (path.isEmpty())
-                continue;
-            const QImage art(path);
-            if (art.isNull() || art.size() != QSize(kIconSize, kIconSize))
-                return {};
-            QImage image(kIconSize, kIconSize, QImage::Format_RGB32);
-            image.fill(kBack);
-            QPainter p(&image);
-            p.drawImage(0, 0, art);
-            return image;
+                QString::fromLatin1(form).arg(QLatin1String(folder), QLatin1String(entry.name)));
+            if (!path.isEmpty())
+                return path;
         }
         return {};
     }
     return {};
+}
+
+// The theme's drawing of `code` from its scalable source, `ratio` device pixels to a pixel, on
+// the toolbar grey; null when the code has none or the theme is not installed.
+QImage ThemeArt(const char* code, qreal ratio) {
+    const QString path = ThemeFile(code, "icons/Adwaita/scalable/%1/%2-symbolic.svg");
+    if (path.isEmpty())
+        return {};
+    QSvgRenderer source(path);
+    if (!source.isValid())
+        return {};
+    const int side = qRound(kIconSize * ratio);
+    QImage image(side, side, QImage::Format_RGB32);
+    image.fill(kBack);
+    image.setDevicePixelRatio(ratio);
+    QPainter p(&image);
+    source.render(&p, QRectF(0, 0, kIconSize, kIconSize));
+    return image;
+}
+
+// The theme's 16-pixel face of `code` on the toolbar grey, as the theme's artist drew it for
+// that size; null when the code has none or the theme is not installed.
+QImage ThemeIcon(const char* code) {
+    const QString path = ThemeFile(code, "icons/Adwaita/16x16/%1/%2-symbolic.symbolic.png");
+    if (path.isEmpty())
+        return {};
+    const QImage art(path);
+    if (art.isNull() || art.size() != QSize(kIconSize, kIconSize))
+        return {};
+    QImage image(kIconSize, kIconSize, QImage::Format_RGB32);
+    image.fill(kBack);
+    QPainter p(&image);
+    p.drawImage(0, 0, art);
+    return image;
 }
 
 // A 3 x 5 pixel font: five rows of three columns each.
