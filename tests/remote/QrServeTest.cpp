@@ -1668,8 +1668,9 @@ GenerationAnswer askKeys(RawClient& client, const std::optional<QString>& genera
     QByteArray packet;
     EXPECT_FALSE(U::PacketAppend(packet, QVariant(QStringLiteral("DEMO"))));
     EXPECT_FALSE(U::PacketAppend(packet, QVariant(QStringLiteral("DEMO_I.LST"))));
-    if (generation)
+    if (generation) {
         EXPECT_FALSE(RemoteRequest::AppendGeneration(packet, *generation));
+    }
     const QByteArray frame = KxRegSvr::TcpFrame::Encode(RemoteRequest::QRC_INDEXINFO, packet);
     GenerationAnswer answer;
     if (client.Send(frame) != frame.size())

@@ -73,8 +73,9 @@ TEST(RebuildWalkGuiTest, ARebuildUnderAListOfHitsSendsTheReaderToSearchAgain) {
     ASSERT_TRUE(Until([&] {
         return PageValue(main, "document.getElementsByName('FD02')[0].options.length").toInt() == 7;
     }));
-    if (PageValue(main, "document.getElementsByName('FV02')[0].value").toString().isEmpty())
+    if (PageValue(main, "document.getElementsByName('FV02')[0].value").toString().isEmpty()) {
         ASSERT_NO_FATAL_FAILURE(TypeInto(main, "FV02", QStringLiteral("Calvino")));
+    }
     ASSERT_NO_FATAL_FAILURE(Press(main, "QUERY"));
     ASSERT_TRUE(Until([&] { return RowsShown(main); }))
         << KxRtxOle::Utility::LastErrorText().toStdString();
