@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -78,6 +79,27 @@ TEST(SearchPoolTest, AClientNeverHoldsEveryThread) {
     EXPECT_EQ(other.After(1), std::vector<std::string>{"small"});
     gate.Open();
     EXPECT_EQ(gate.After(6).size(), 6u);
+}
+
+TEST(SearchPoolTest, RequestsOneAfterAnotherStayOnTheWarmThread) {
+    // A quiet server: each search comes once the last is answered. Every one runs on the thread
+    // that ran the one before, whose caches hold what it read, whichever client sends it.
+    SearchPool pool(4);
+    std::vector<qint32> places;
+    for (int i = 0; i < 40; ++i) {
+        // The threads are idle before the next request comes, as between a reply and the
+        // workstation's next request.
+        for (int wait = 0; wait < 10000 && pool.Idle() < 4; ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        Gate done;
+        pool.Submit("client" + QString::number(i % 3), [&](qint32 place) {
+            places.push_back(place);
+            done.Ran("job");
+        });
+        ASSERT_EQ(done.After(1).size(), 1u);
+    }
+    ASSERT_EQ(places.size(), 40u);
+    EXPECT_EQ(std::count(places.begin(), places.end(), places.front()), 40);
 }
 
 TEST(SearchPoolTest, EachThreadRunsInAPlaceOfItsOwn) {
