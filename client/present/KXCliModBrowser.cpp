@@ -104,6 +104,10 @@ bool HtmlNavigate(BrowserPane& Browser, const QUrl& Url, qint32 Flags,
 void HtmlBlank(BrowserPane& Browser, bool* UrlHistorySkip) {
     if (UrlHistorySkip != nullptr)
         *UrlHistorySkip = true;
+    // A pane that never showed a page has nothing to hide; an empty page would only delay the
+    // first one (at the program's start a navigation costs the engine tens of milliseconds).
+    if (Browser.Fresh())
+        return;
     Browser.Navigate(QUrl(QStringLiteral("about:blank")));
 }
 

@@ -43,7 +43,8 @@ void HtmlStopWait(BrowserPane& Browser);
 
 // Shows an empty page in the whole pane; it loads after the call returns. `UrlHistorySkip` (the
 // pane's history-skip flag), when given, is set first, so that the page-completion step keeps the
-// empty page out of the frame's history. Never fails.
+// empty page out of the frame's history. A pane that never showed anything stays as it is. Never
+// fails.
 void HtmlBlank(BrowserPane& Browser, bool* UrlHistorySkip = nullptr);
 
 // The pane's zoom level into `Current`, and its range into `RangeLow` and `RangeHigh`, each

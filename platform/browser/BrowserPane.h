@@ -42,6 +42,8 @@ public:
     virtual QString Title() const = 0;
     virtual void Stop() = 0;
     virtual bool Busy() const = 0;
+    // The pane has never been asked to show anything: nothing is shown and nothing is on its way.
+    virtual bool Fresh() const { return false; }
     // Stops the pane and waits while it is still busy, at most `TimeoutMs`.
     virtual void StopWait(qint32 TimeoutMs) {
         (void)TimeoutMs;

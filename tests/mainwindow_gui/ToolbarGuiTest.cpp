@@ -121,7 +121,8 @@ TEST_F(ToolbarGuiTest, DemoToolbarButtonsAndShortcutKeys) {
     EXPECT_EQ(ToolbarButton(main, QStringLiteral("FONT")), nullptr);
     ASSERT_NE(ToolbarButton(view.ToolsWindow().Toolbar(), QStringLiteral("FONT")), nullptr);
     EXPECT_NE(ToolbarButton(view.TipsToolbar(), QStringLiteral("HELP")), nullptr);
-    EXPECT_EQ(view.Faces().Wide.value(QStringLiteral("font")).size(), QSize(305, 16));
+    EXPECT_EQ(view.Faces().Of(ToolbarFaces::Kind::Wide).value(QStringLiteral("font")).size(),
+              QSize(305, 16));
 
     // The HELP button opens the help view.
     QToolButton* help = ToolbarButton(main, QStringLiteral("HELP"));

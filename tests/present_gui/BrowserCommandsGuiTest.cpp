@@ -187,6 +187,50 @@ TEST_F(BrowserCommandsGuiTest, BlankShowsAnEmptyPage) {
     EXPECT_EQ(text("document.body.textContent"), "");
 }
 
+TEST_F(BrowserCommandsGuiTest, BlankLeavesAPaneThatNeverShowedAPageAsItIs) {
+    // The first view of a session blanks a pane that has shown nothing: no empty page loads
+    // before the view's own, and the view's page is the pane's first.
+    EXPECT_TRUE(pane_.Fresh());
+    QSignalSpy loaded(&pane_, &WebEnginePane::PageLoaded);
+    bool skip = false;
+    KXCliMod::HtmlBlank(pane_, &skip);
+    EXPECT_TRUE(skip);
+    EXPECT_TRUE(pane_.Fresh());
+    ASSERT_TRUE(show(write(QStringLiteral("first.htm"), "<html><body>first</body></html>")));
+    EXPECT_FALSE(pane_.Fresh());
+    ASSERT_EQ(loaded.size(), 1);
+    EXPECT_TRUE(loaded.at(0).at(0).toUrl().toString().endsWith("first.htm"));
+    EXPECT_EQ(text("document.body.textContent"), "first");
+}
+
+TEST_F(BrowserCommandsGuiTest, ASidePanesFirstPageWaitsForTheLeadPanesFirstPage) {
+    WebEnginePane side;
+    side.resize(300, 400);
+    side.show();
+    // Told before the side pane follows: the lead's loads are counted before the side hears.
+    QSignalSpy leadLoaded(&pane_, &WebEnginePane::PageLoaded);
+    side.FollowFirstPageOf(pane_);
+    QList<qsizetype> leadLoadedAtSideStart;
+    QObject::connect(&side, &QWebEngineView::loadStarted, &side,
+                     [&] { leadLoadedAtSideStart.append(leadLoaded.size()); });
+    QSignalSpy sideLoaded(&side, &WebEnginePane::PageLoaded);
+    // The side pane is asked right after the lead, twice: the last address counts.
+    pane_.Navigate(QUrl::fromLocalFile(write(QStringLiteral("main.htm"), "<html>main</html>")));
+    side.Navigate(QUrl::fromLocalFile(write(QStringLiteral("old.htm"), "<html>old</html>")));
+    side.Navigate(QUrl::fromLocalFile(write(QStringLiteral("tips.htm"), "<html>tips</html>")));
+    ASSERT_TRUE(sideLoaded.wait(20000));
+    EXPECT_EQ(sideLoaded.takeFirst().at(0).toUrl().fileName(), "tips.htm");
+    ASSERT_EQ(leadLoaded.size(), 1);
+    EXPECT_EQ(leadLoaded.at(0).at(0).toUrl().fileName(), "main.htm");
+    EXPECT_EQ(leadLoadedAtSideStart, QList<qsizetype>{1});
+    // Past the lead's first page the side pane goes where it is sent at once.
+    side.Navigate(QUrl::fromLocalFile(write(QStringLiteral("next.htm"), "<html>next</html>")));
+    pane_.Navigate(QUrl::fromLocalFile(write(QStringLiteral("two.htm"), "<html>two</html>")));
+    ASSERT_TRUE(sideLoaded.wait(20000));
+    EXPECT_EQ(side.Url().fileName(), "next.htm");
+    EXPECT_EQ(leadLoadedAtSideStart, (QList<qsizetype>{1, 1}));
+}
+
 TEST_F(BrowserCommandsGuiTest, PlaceholdersOfAFrameAreFilledInThatFrame) {
     const QString inner = write(QStringLiteral("inner.htm"),
                                 "<html><body><p id=v><DVQ@VAR>$$LIB$$</DVQ@VAR></p></body></html>");

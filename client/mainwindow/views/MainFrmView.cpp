@@ -166,6 +166,8 @@ MainFrmView::MainFrmView(qlcGlobals& globals, const MainFrmViewParts::Factory& p
         parts_ = parts(*this);
     ConnectPane(*htmlWeb_, QStringLiteral("M"), &MainFrm::HtmlWebByProgram);
     ConnectPane(*tipsWeb_, QStringLiteral("T"), &MainFrm::TipsWebByProgram);
+    // The reader waits for the main page; the tips come next.
+    tipsWeb_->FollowFirstPageOf(*htmlWeb_);
     connect(htmlWeb_, &QWebEngineView::loadProgress, this,
             [this](int progress) { logic_->HtmlWeb_ProgressChange(progress, 100); });
     connect(htmlWeb_->page(), &QWebEnginePage::linkHovered, this,
@@ -665,11 +667,11 @@ void MainFrmView::ToolbarChanged(Toolbar toolbar, const ToolbarModel& model) {
         static const QHash<QString, QImage> none;
         switch (m.ImageList()) {
             case ToolbarModel::Images::Large:
-                return sharp ? faces_.LargeSharp : faces_.Large;
+                return faces_.Of(ToolbarFaces::Kind::Large, sharp);
             case ToolbarModel::Images::Small:
-                return sharp ? faces_.SmallSharp : faces_.Small;
+                return faces_.Of(ToolbarFaces::Kind::Small, sharp);
             case ToolbarModel::Images::Wide:
-                return sharp ? faces_.WideSharp : faces_.Wide;
+                return faces_.Of(ToolbarFaces::Kind::Wide, sharp);
             case ToolbarModel::Images::None:
                 break;
         }

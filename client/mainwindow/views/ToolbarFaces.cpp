@@ -617,8 +617,7 @@ bool LoadBitmaps(const KxRegSvr::Registry& registry, const KxRegSvr::Database& d
     lists = {};
     for (qint32 i = 1; i <= database.Buttons.Count(); ++i) {
         const KxRegSvr::ButtonDef& def = **database.Buttons.Item(i);
-        const QImage icon = BaseIcon(def.Code);
-        if (icon.isNull()) {
+        if (!BaseIconCodes().contains(def.Code, Qt::CaseInsensitive)) {
             const QString source = QStringLiteral("MainFrm.LoadBitmaps");
             Err::Raise(kErrElementNotFound, source,
                        QStringLiteral("The button \"%1\" has the command code \"%2\", which has "
@@ -628,17 +627,35 @@ bool LoadBitmaps(const KxRegSvr::Registry& registry, const KxRegSvr::Database& d
             return true;
         }
         const QString text = registry.LocalizedText(def.Captions, language);
-        const QFont font = DefinitionFont::Applied(base, def.Font);
         const QString key = def.Key.toCaseFolded();
-        lists.Large.insert(key, LargeFace(def.Code, text, font));
-        lists.Small.insert(key, icon);
-        lists.Wide.insert(key, WideFace(def.Code, text, font));
-        lists.LargeSharp.insert(key, LargeFace(def.Code, text, font, kSharpRatio));
-        lists.SmallSharp.insert(key, BaseIcon(def.Code, kSharpRatio));
-        lists.WideSharp.insert(key, WideFace(def.Code, text, font, kSharpRatio));
+        lists.Buttons.insert(key, {def.Code, text, DefinitionFont::Applied(base, def.Font)});
         lists.Names.insert(key, AccessibleName(text));
     }
     return false;
+}
+
+const QHash<QString, QImage>& Lists::Of(Kind kind, bool sharp) const {
+    const size_t slot = static_cast<size_t>(kind) * 2 + (sharp ? 1 : 0);
+    std::optional<QHash<QString, QImage>>& faces = drawn_[slot];
+    if (faces)
+        return *faces;
+    faces.emplace();
+    const qreal ratio = sharp ? kSharpRatio : 1;
+    for (auto it = Buttons.cbegin(); it != Buttons.cend(); ++it) {
+        const Button& button = it.value();
+        switch (kind) {
+            case Kind::Large:
+                faces->insert(it.key(), LargeFace(button.Code, button.Text, button.Font, ratio));
+                break;
+            case Kind::Small:
+                faces->insert(it.key(), BaseIcon(button.Code, ratio));
+                break;
+            case Kind::Wide:
+                faces->insert(it.key(), WideFace(button.Code, button.Text, button.Font, ratio));
+                break;
+        }
+    }
+    return *faces;
 }
 
 QString AccessibleName(const QString& text) {

@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QString>
 #include <QStringList>
+#include <array>
+#include <optional>
 
 namespace KxRegSvr {
 class Database;
@@ -13,8 +15,8 @@ class Registry;
 }  // namespace KxRegSvr
 
 // The faces of the toolbar buttons. A button carries no caption of its own: its caption and an
-// optional keyboard hint ("Find%%{SHIFT}F") are drawn into its images, once per session start,
-// on the light grey of the toolbars:
+// optional keyboard hint ("Find%%{SHIFT}F") are drawn into its images when a toolbar first uses
+// them in a session, on the light grey of the toolbars:
 // - large, 57 x 51: the base icon centred at the top, the caption below, the hint in blue;
 // - small, 16 x 16: the base icon;
 // - wide, 305 x 16 (tools window): icon, caption, and the hint against the right edge.
@@ -58,23 +60,33 @@ QImage WideFace(const QString& code, const QString& text, const QFont& font, qre
 
 // The three image lists, keyed by definition key (case-folded), the same faces drawn at
 // kSharpRatio, and each button's name for a screen reader: its caption without the hint and
-// without "&" marks, as the faces show it.
-struct Lists {
-    QHash<QString, QImage> Large;
-    QHash<QString, QImage> Small;
-    QHash<QString, QImage> Wide;
-    QHash<QString, QImage> LargeSharp;
-    QHash<QString, QImage> SmallSharp;
-    QHash<QString, QImage> WideSharp;
+// without "&" marks, as the faces show it. A list is drawn when it is first asked for: a
+// session's toolbars use some of the six, and each costs milliseconds at the program's start.
+enum class Kind { Large, Small, Wide };
+class Lists final {
+public:
+    // What a face is drawn from, by definition key.
+    struct Button {
+        QString Code;
+        QString Text;
+        QFont Font;
+    };
+    QHash<QString, Button> Buttons;
     QHash<QString, QString> Names;
+
+    // The faces of `kind` at a plain or at the sharp ratio; drawn at the first call.
+    const QHash<QString, QImage>& Of(Kind kind, bool sharp = false) const;
+
+private:
+    mutable std::array<std::optional<QHash<QString, QImage>>, 6> drawn_;
 };
 
 // The name a screen reader says for a caption text "Caption%%hint".
 QString AccessibleName(const QString& text);
 
-// Draws the faces of every button definition of `database`, the captions in `language`, each
-// caption in the definition's font over `base`. True on failure (a code without icon: recorded
-// "MainFrm.LoadBitmaps"); the faces drawn before stay in `lists`.
+// Takes the faces of every button definition of `database`, the captions in `language`, each
+// caption in the definition's font over `base`, to be drawn when asked for. True on failure (a
+// code without icon: recorded "MainFrm.LoadBitmaps"); the buttons taken before stay in `lists`.
 [[nodiscard]] bool LoadBitmaps(const KxRegSvr::Registry& registry,
                                const KxRegSvr::Database& database, const QString& language,
                                const QFont& base, Lists& lists);

@@ -20,6 +20,7 @@
 #include <QWebEngineScriptCollection>
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "platform/browser/HtmlZoom.h"
 #include "platform/browser/ScriptChannel.h"
@@ -40,6 +41,8 @@ namespace {
 const QString kRawPrefix = QStringLiteral("dvq:qrove-raw:");
 
 constexpr qint32 kErrPathAccess = 75;
+// The longest a side pane's first page waits for the lead pane's.
+constexpr int kMostHeldMs = 3000;
 
 const char* const kRawHrefScript = R"JS(
 (function () {
@@ -311,6 +314,7 @@ WebEnginePane::WebEnginePane(QWidget* parent) : QWebEngineView(parent) {
     connect(this, &QWebEngineView::urlChanged, this, [this] { leaving_ = false; });
     connect(this, &QWebEngineView::loadFinished, this, [this](bool ok) {
         loading_ = false;
+        firstPending_ = false;
         leaving_ = false;
         const QUrl shown = url();
         // A navigation that was checked but never committed leaves the page shown as it was.
@@ -403,10 +407,40 @@ void WebEnginePane::applyTrust(const QUrl& url, bool committed) {
 }
 
 void WebEnginePane::Navigate(const QUrl& url) {
+    if (Fresh())
+        firstPending_ = true;
     // The program has moved on from the page shown: its answers stop now, not when the engine
     // gets to the navigation.
     leave();
+    if (lead_ && lead_->firstPending_) {
+        held_ = url;
+        if (!holding_) {
+            holding_ = true;
+            // A first page that never ends (a check refused it before it began) holds no one
+            // for long.
+            QTimer::singleShot(kMostHeldMs, this, &WebEnginePane::releaseHeld);
+        }
+        return;
+    }
     // A navigation asked for while the engine checks another one starts after that check.
+    if (inRequest_) {
+        QMetaObject::invokeMethod(
+            this, [this, url] { load(url); }, Qt::QueuedConnection);
+        return;
+    }
+    load(url);
+}
+
+void WebEnginePane::FollowFirstPageOf(WebEnginePane& lead) {
+    lead_ = &lead;
+    connect(&lead, &WebEnginePane::PageLoaded, this, &WebEnginePane::releaseHeld);
+}
+
+void WebEnginePane::releaseHeld() {
+    if (!holding_)
+        return;
+    holding_ = false;
+    const QUrl url = std::exchange(held_, QUrl());
     if (inRequest_) {
         QMetaObject::invokeMethod(
             this, [this, url] { load(url); }, Qt::QueuedConnection);
@@ -424,6 +458,9 @@ QString WebEnginePane::Title() const {
 }
 
 void WebEnginePane::Stop() {
+    // A page still waiting for the lead pane's is stopped before it starts.
+    holding_ = false;
+    held_ = QUrl();
     // Inside a navigation check the navigation is refused instead.
     if (!inRequest_)
         stop();

@@ -28,6 +28,10 @@ public:
     static void PrepareEngine();
 
     void Navigate(const QUrl& url) override;
+    // This pane's first page loads once `lead`'s first page has loaded (or failed): at a
+    // window's start the page the reader came for has the engine to itself, and a side pane
+    // follows it. What this pane is asked to show meanwhile waits, the last address kept.
+    void FollowFirstPageOf(WebEnginePane& lead);
     QUrl Url() const override;
     QString Title() const override;
     void Stop() override;
@@ -83,6 +87,8 @@ public:
     void RunScript(const QString& source, ScriptResult done) override;
     PageTicket Ticket() const override { return PageTicket{pageSerial_}; }
     bool Shows(PageTicket ticket) const override { return ticket.Serial == pageSerial_; }
+    // Every navigation, the program's or the page's, leaves the page shown first.
+    bool Fresh() const override { return pageSerial_ == 0; }
     void AddPageScript(const QString& name, const QString& source) override;
 
 signals:
@@ -124,6 +130,13 @@ private:
     void applyTrust(const QUrl& url, bool committed);
     bool loading_ = false;
     bool printing_ = false;
+    // The first page of the pane is asked for and has not loaded yet.
+    bool firstPending_ = false;
+    // The pane whose first page this one waits for, and the address waiting.
+    QPointer<WebEnginePane> lead_;
+    QUrl held_;
+    bool holding_ = false;
+    void releaseHeld();
     std::unique_ptr<QPrinter> printer_;
     QString printQueue_;
     QPointer<ScriptChannel> scriptChannel_;
