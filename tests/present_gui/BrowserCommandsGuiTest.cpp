@@ -203,22 +203,26 @@ TEST_F(BrowserCommandsGuiTest, BlankLeavesAPaneThatNeverShowedAPageAsItIs) {
     EXPECT_EQ(text("document.body.textContent"), "first");
 }
 
-TEST_F(BrowserCommandsGuiTest, ASidePanesFirstPageWaitsForTheLeadPanesFirstPage) {
+TEST_F(BrowserCommandsGuiTest, ASidePaneShowsAndLoadsAfterTheLeadPanesFirstPage) {
     WebEnginePane side;
     side.resize(300, 400);
-    side.show();
     // Told before the side pane follows: the lead's loads are counted before the side hears.
     QSignalSpy leadLoaded(&pane_, &WebEnginePane::PageLoaded);
     side.FollowFirstPageOf(pane_);
+    // Nor does it show before the lead's first page.
+    side.show();
+    EXPECT_FALSE(side.isVisible());
     QList<qsizetype> leadLoadedAtSideStart;
     QObject::connect(&side, &QWebEngineView::loadStarted, &side,
                      [&] { leadLoadedAtSideStart.append(leadLoaded.size()); });
     QSignalSpy sideLoaded(&side, &WebEnginePane::PageLoaded);
-    // The side pane is asked right after the lead, twice: the last address counts.
-    pane_.Navigate(QUrl::fromLocalFile(write(QStringLiteral("main.htm"), "<html>main</html>")));
+    // The side pane is asked before and after the lead: the last address counts.
     side.Navigate(QUrl::fromLocalFile(write(QStringLiteral("old.htm"), "<html>old</html>")));
+    pane_.Navigate(QUrl::fromLocalFile(write(QStringLiteral("main.htm"), "<html>main</html>")));
     side.Navigate(QUrl::fromLocalFile(write(QStringLiteral("tips.htm"), "<html>tips</html>")));
+    EXPECT_FALSE(side.isVisible());
     ASSERT_TRUE(sideLoaded.wait(20000));
+    EXPECT_TRUE(side.isVisible());
     EXPECT_EQ(sideLoaded.takeFirst().at(0).toUrl().fileName(), "tips.htm");
     ASSERT_EQ(leadLoaded.size(), 1);
     EXPECT_EQ(leadLoaded.at(0).at(0).toUrl().fileName(), "main.htm");

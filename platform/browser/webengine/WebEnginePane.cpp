@@ -314,7 +314,7 @@ WebEnginePane::WebEnginePane(QWidget* parent) : QWebEngineView(parent) {
     connect(this, &QWebEngineView::urlChanged, this, [this] { leaving_ = false; });
     connect(this, &QWebEngineView::loadFinished, this, [this](bool ok) {
         loading_ = false;
-        firstPending_ = false;
+        firstLoaded_ = true;
         leaving_ = false;
         const QUrl shown = url();
         // A navigation that was checked but never committed leaves the page shown as it was.
@@ -407,19 +407,13 @@ void WebEnginePane::applyTrust(const QUrl& url, bool committed) {
 }
 
 void WebEnginePane::Navigate(const QUrl& url) {
-    if (Fresh())
-        firstPending_ = true;
     // The program has moved on from the page shown: its answers stop now, not when the engine
     // gets to the navigation.
     leave();
-    if (lead_ && lead_->firstPending_) {
+    if (held()) {
         held_ = url;
-        if (!holding_) {
-            holding_ = true;
-            // A first page that never ends (a check refused it before it began) holds no one
-            // for long.
-            QTimer::singleShot(kMostHeldMs, this, &WebEnginePane::releaseHeld);
-        }
+        holding_ = true;
+        boundHold();
         return;
     }
     // A navigation asked for while the engine checks another one starts after that check.
@@ -433,13 +427,39 @@ void WebEnginePane::Navigate(const QUrl& url) {
 
 void WebEnginePane::FollowFirstPageOf(WebEnginePane& lead) {
     lead_ = &lead;
-    connect(&lead, &WebEnginePane::PageLoaded, this, &WebEnginePane::releaseHeld);
+    released_ = lead.firstLoaded_;
+    // Once the event loop has had the lead's page painted.
+    connect(&lead, &WebEnginePane::PageLoaded, this, &WebEnginePane::releaseHeld,
+            Qt::QueuedConnection);
+}
+
+void WebEnginePane::setVisible(bool visible) {
+    if (visible && held()) {
+        // Hidden explicitly, so that showing the window does not show it either.
+        showHeld_ = true;
+        boundHold();
+        QWebEngineView::setVisible(false);
+        return;
+    }
+    showHeld_ = false;
+    QWebEngineView::setVisible(visible);
+}
+
+void WebEnginePane::boundHold() {
+    // A lead whose first page never ends (a check refused it before it began) holds no one for
+    // long.
+    if (std::exchange(bounded_, true))
+        return;
+    QTimer::singleShot(kMostHeldMs, this, &WebEnginePane::releaseHeld);
 }
 
 void WebEnginePane::releaseHeld() {
-    if (!holding_)
+    if (std::exchange(released_, true))
         return;
-    holding_ = false;
+    if (std::exchange(showHeld_, false))
+        QWebEngineView::setVisible(true);
+    if (!std::exchange(holding_, false))
+        return;
     const QUrl url = std::exchange(held_, QUrl());
     if (inRequest_) {
         QMetaObject::invokeMethod(

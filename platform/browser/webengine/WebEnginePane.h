@@ -28,10 +28,12 @@ public:
     static void PrepareEngine();
 
     void Navigate(const QUrl& url) override;
-    // This pane's first page loads once `lead`'s first page has loaded (or failed): at a
-    // window's start the page the reader came for has the engine to itself, and a side pane
-    // follows it. What this pane is asked to show meanwhile waits, the last address kept.
+    // This pane shows itself and loads its first page once `lead`'s first page has loaded (or
+    // failed), at most a few seconds later: at a window's start the page the reader came for has
+    // the engine to itself, and a side pane follows it. What this pane is asked to show
+    // meanwhile waits, the last address kept.
     void FollowFirstPageOf(WebEnginePane& lead);
+    void setVisible(bool visible) override;
     QUrl Url() const override;
     QString Title() const override;
     void Stop() override;
@@ -130,12 +132,18 @@ private:
     void applyTrust(const QUrl& url, bool committed);
     bool loading_ = false;
     bool printing_ = false;
-    // The first page of the pane is asked for and has not loaded yet.
-    bool firstPending_ = false;
-    // The pane whose first page this one waits for, and the address waiting.
+    // The pane's first page has loaded or failed.
+    bool firstLoaded_ = false;
+    // The pane whose first page this one waits for, what waits for it, and whether the wait
+    // is over (for good) or bounded by a timer already.
     QPointer<WebEnginePane> lead_;
     QUrl held_;
     bool holding_ = false;
+    bool showHeld_ = false;
+    bool released_ = false;
+    bool bounded_ = false;
+    bool held() const { return lead_ && !lead_->firstLoaded_ && !released_; }
+    void boundHold();
     void releaseHeld();
     std::unique_ptr<QPrinter> printer_;
     QString printQueue_;
