@@ -8,6 +8,7 @@
 #include <QSvgRenderer>
 #include <algorithm>
 #include <iterator>
+#include <mutex>
 
 #include "client/startup/views/DefinitionFont.h"
 #include "common/DvRtxExtra.h"
@@ -484,34 +485,33 @@ const QStringList& BaseIconCodes() {
 }
 
 QImage BaseIcon(const QString& code, qreal ratio) {
-    static const QHash<QString, QImage> icons = [] {
-        QHash<QString, QImage> drawn;
-        for (const IconArt& art : kIcons) {
-            const QImage theme = ThemeIcon(art.code);
-            drawn.insert(QLatin1String(art.code), theme.isNull() ? DrawIcon(art, 1) : theme);
-        }
-        return drawn;
-    }();
-    static const QHash<QString, QImage> sharp = [] {
-        QHash<QString, QImage> drawn;
-        for (const IconArt& art : kIcons) {
-            const QImage theme = ThemeArt(art.code, kSharpRatio);
-            drawn.insert(QLatin1String(art.code),
-                         theme.isNull() ? DrawIcon(art, kSharpRatio) : theme);
-        }
-        return drawn;
-    }();
-    if (ratio == 1)
-        return icons.value(code.toUpper());
-    if (ratio == kSharpRatio)
-        return sharp.value(code.toUpper());
-    for (const IconArt& art : kIcons) {
-        if (code.compare(QLatin1String(art.code), Qt::CaseInsensitive) == 0) {
-            const QImage theme = ThemeArt(art.code, ratio);
-            return theme.isNull() ? DrawIcon(art, ratio) : theme;
+    const IconArt* art = nullptr;
+    for (const IconArt& each : kIcons) {
+        if (code.compare(QLatin1String(each.code), Qt::CaseInsensitive) == 0) {
+            art = &each;
+            break;
         }
     }
-    return {};
+    if (art == nullptr)
+        return {};
+    const auto draw = [art, ratio] {
+        const QImage theme = ratio == 1 ? ThemeIcon(art->code) : ThemeArt(art->code, ratio);
+        return theme.isNull() ? DrawIcon(*art, ratio) : theme;
+    };
+    if (ratio != 1 && ratio != kSharpRatio)
+        return draw();
+    // Each icon is drawn the first time a face asks for it, once for each of the two ratios the
+    // toolbars use: a session's buttons use a few of them.
+    static std::mutex mutex;
+    static QHash<QString, QImage> drawn;
+    const QString key = QLatin1String(art->code) + (ratio == 1 ? QString() : QStringLiteral("@2"));
+    const std::lock_guard<std::mutex> hold(mutex);
+    const auto found = drawn.constFind(key);
+    if (found != drawn.constEnd())
+        return *found;
+    const QImage image = draw();
+    drawn.insert(key, image);
+    return image;
 }
 
 QImage KeyGlyph(const QString& name, qreal ratio) {
