@@ -30,4 +30,4 @@ done
 qrove=$(median <"$work/qrove.txt")
 bare=$(median <"$work/bare.txt")
 echo "Start-up to the first page, median of $runs: QRove $qrove ms, bare WebEngine window $bare ms"
-awk -v q="$qrove" -v b="$bare" 'BEGIN { printf "Ratio %.2f (bound 1.5)\n", q / b }'
+awk -v q="$qrove" -v b="$bare" 'BEGIN { printf "Ratio %.2f (aim: at most 1.2)\n", q / b }'
