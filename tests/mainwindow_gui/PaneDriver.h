@@ -135,6 +135,9 @@ inline void DemoReaderGlobals(KxRegSvr::Registry& registry, qlcGlobals& globals,
     ASSERT_FALSE(registry.LogonFile(QStringLiteral(QR_SOURCE_DIR "/demo/registry/registry.json"),
                                     QStringLiteral("lettore"), QStringLiteral("lettore")))
         << KxRtxOle::Utility::LastErrorText().toStdString();
+    // The demo reader's kiosk closes at 19:30: an idle return after that hour would end the
+    // session instead. The tests of the closing time set their own hour.
+    registry.Config().ClosingTime = 0;
     globals.Registry = &registry;
     globals.DebugFlag = true;  // no message hook in these tests
     globals.CloseWin = [&closes](qint32 mode, const KXRCONNECTION*) { closes.append(mode); };
