@@ -75,6 +75,7 @@ void StartOnTheList(OnTheList& on) {
     MainFrmView& main = *on.program->MainWindow();
     on.main = &main;
     ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/home.htm")));
+    ASSERT_TRUE(TipsArrived(main));
     ClickInPage(main, QStringLiteral("a[href=\"DVQ:QUERY=SIMPLE\"]"));
     ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/query.htm")));
     ASSERT_TRUE(Until([&] {

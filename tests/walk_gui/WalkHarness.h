@@ -411,6 +411,14 @@ inline bool RecordShown(MainFrmView& main) {
 
 // The program started as the reader starts it (the log-on typed, no message box expected), on
 // its first page.
+// The tips pane shows its page: at a window's start it comes after the first page, and a reader
+// goes on once both are there (its arrival takes the focus back to the main pane).
+inline bool TipsArrived(MainFrmView& main) {
+    return Until([&] {
+        return main.Tips().isVisible() && !main.Tips().Busy() && !main.Tips().url().isEmpty();
+    });
+}
+
 inline void StartAtHome(QRoveProgram& program) {
     KxRtxOle::Utility::SetMessageBoxHandler([](const QString& text, qint32, const QString&) {
         ADD_FAILURE() << "message box: " << text.toStdString();
@@ -422,6 +430,7 @@ inline void StartAtHome(QRoveProgram& program) {
     }
     ASSERT_NE(program.MainWindow(), nullptr);
     ASSERT_TRUE(Shows(*program.MainWindow(), QStringLiteral("pages/it/home.htm")));
+    ASSERT_TRUE(TipsArrived(*program.MainWindow()));
 }
 
 // From the first page, the simple search for the records of `author`, up to their list.
