@@ -235,6 +235,28 @@ TEST_F(BrowserCommandsGuiTest, ASidePaneShowsAndLoadsAfterTheLeadPanesFirstPage)
     EXPECT_EQ(leadLoadedAtSideStart, (QList<qsizetype>{1, 1}));
 }
 
+TEST_F(BrowserCommandsGuiTest, AnAddressAskedAsTheLeadLoadsGoesBeforeTheOneThatWaited) {
+    WebEnginePane side;
+    side.resize(300, 400);
+    side.FollowFirstPageOf(pane_);
+    const QUrl newer =
+        QUrl::fromLocalFile(write(QStringLiteral("newer.htm"), "<html>newer</html>"));
+    // As the lead's page loads, before the side pane is let go, the program sends it on.
+    QObject::connect(
+        &pane_, &WebEnginePane::PageLoaded, &side, [&] { side.Navigate(newer); },
+        Qt::SingleShotConnection);
+    QSignalSpy sideLoaded(&side, &WebEnginePane::PageLoaded);
+    pane_.Navigate(QUrl::fromLocalFile(write(QStringLiteral("main.htm"), "<html>main</html>")));
+    side.Navigate(QUrl::fromLocalFile(write(QStringLiteral("older.htm"), "<html>older</html>")));
+    side.show();
+    ASSERT_TRUE(sideLoaded.wait(20000));
+    EXPECT_EQ(sideLoaded.at(0).at(0).toUrl().fileName(), "newer.htm");
+    // Nothing older comes after it.
+    EXPECT_FALSE(sideLoaded.wait(1000));
+    EXPECT_EQ(side.Url().fileName(), "newer.htm");
+    EXPECT_TRUE(side.isVisible());
+}
+
 TEST_F(BrowserCommandsGuiTest, PlaceholdersOfAFrameAreFilledInThatFrame) {
     const QString inner = write(QStringLiteral("inner.htm"),
                                 "<html><body><p id=v><DVQ@VAR>$$LIB$$</DVQ@VAR></p></body></html>");

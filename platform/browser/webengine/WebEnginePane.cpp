@@ -416,6 +416,10 @@ void WebEnginePane::Navigate(const QUrl& url) {
         boundHold();
         return;
     }
+    // An address still waiting for the release (queued after the lead's page) is older than
+    // this one: it never loads.
+    holding_ = false;
+    held_ = QUrl();
     // A navigation asked for while the engine checks another one starts after that check.
     if (inRequest_) {
         QMetaObject::invokeMethod(
