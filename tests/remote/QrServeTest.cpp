@@ -932,6 +932,21 @@ public:
         return false;
     }
 
+    // The whole replies that have come by now, taken without waiting for more.
+    qint32 TakeRepliesInHand() {
+        for (int i = 0; i < 1000 && receive(0) > 0; ++i) {
+        }
+        qint32 replies = 0;
+        while (buffer_.size() >= 8) {
+            const qint32 length = qFromLittleEndian<qint32>(buffer_.constData() + 4);
+            if (buffer_.size() < 8 + length)
+                break;
+            buffer_.remove(0, 8 + length);
+            ++replies;
+        }
+        return replies;
+    }
+
     // Sends `frames` while taking the replies as they come, until `expected` replies are in or
     // `ms` pass; the number of replies taken.
     qint32 Pipeline(const QByteArray& frames, qint32 expected, int ms) {
@@ -1460,14 +1475,12 @@ TEST(QrServeSearchTest, HeavySearchesLeaveAnotherClientServed) {
     ASSERT_EQ(small.Send(keyLoadFrame(1)), keyLoadFrame(1).size());
     ASSERT_TRUE(small.Reply(status, reply, 60000));
     EXPECT_EQ(status, 0);
-    // The heavy clients' searches are not all answered yet.
+    // The heavy clients' searches are not all answered yet: the replies in hand now, taken
+    // without waiting (a count that waited for each next reply would see the queues run out).
     std::vector<qint32> answered(heavy.size(), 0);
     qint32 all = 0;
     for (size_t i = 0; i < heavy.size(); ++i) {
-        qint32 heavyStatus = -1;
-        QByteArray heavyReply;
-        while (heavy[i]->Reply(heavyStatus, heavyReply, 1))
-            ++answered[i];
+        answered[i] = heavy[i]->TakeRepliesInHand();
         all += answered[i];
     }
     EXPECT_LT(all, 6 * kSearches);
