@@ -22,19 +22,6 @@ void ExpectAboveTheRows(MainFrmView& main) {
     EXPECT_GE(heading.right(), rows.right());
 }
 
-// Searches the authors for `author` from the search page of `folder`.
-void SearchAuthor(MainFrmView& main, const QString& folder, const QString& author) {
-    ClickInPage(main, QStringLiteral("a[href=\"DVQ:QUERY=SIMPLE\"]"));
-    ASSERT_TRUE(Shows(main, folder + QStringLiteral("query.htm")));
-    ASSERT_TRUE(Until([&] {
-        return PageValue(main, "document.getElementsByName('FD02')[0].options.length").toInt() == 7;
-    }));
-    ASSERT_NO_FATAL_FAILURE(TypeInto(main, "FV02", author));
-    ASSERT_NO_FATAL_FAILURE(Press(main, "QUERY"));
-    ASSERT_TRUE(Until([&] { return RowsShown(main); }))
-        << KxRtxOle::Utility::LastErrorText().toStdString();
-}
-
 }  // namespace
 
 TEST(ListHeadingWalkGuiTest, AListSaysWhatItHoldsInTheReadersLanguage) {
@@ -44,23 +31,14 @@ TEST(ListHeadingWalkGuiTest, AListSaysWhatItHoldsInTheReadersLanguage) {
     ASSERT_TRUE(run.ready);
     WalkLog log(WalkFolder() + QStringLiteral("-heading"));
     QRoveProgram program(run.CommandLine());
-    KxRtxOle::Utility::SetMessageBoxHandler([](const QString& text, qint32, const QString&) {
-        ADD_FAILURE() << "message box: " << text.toStdString();
-        return 1;
-    });
-    {
-        LoginTypist typist;
-        ASSERT_TRUE(program.Start());
-    }
+    ASSERT_NO_FATAL_FAILURE(StartAtHome(program));
     MDIFrmView& frame = program.Frame();
-    ASSERT_NE(program.MainWindow(), nullptr);
     MainFrmView& main = *program.MainWindow();
-    ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/home.htm")));
     EXPECT_EQ(Heading(main), QString());
 
     // A search: the heading says it in words, with the records found.
     ASSERT_NO_FATAL_FAILURE(
-        SearchAuthor(main, QStringLiteral("pages/it/"), QStringLiteral("Calvino")));
+        SearchAuthor(main, QStringLiteral("Calvino"), QStringLiteral("pages/it/")));
     const qint32 calvino = Top(main)->Browse().Keys;
     ASSERT_GE(calvino, 2);
     const QString search =
@@ -104,7 +82,7 @@ TEST(ListHeadingWalkGuiTest, AListSaysWhatItHoldsInTheReadersLanguage) {
     ASSERT_TRUE(Until([&] { return boxes.Done(); }));
     ASSERT_TRUE(Shows(main, QStringLiteral("pages/en/home.htm")));
     ASSERT_NO_FATAL_FAILURE(
-        SearchAuthor(main, QStringLiteral("pages/en/"), QStringLiteral("Calvino")));
+        SearchAuthor(main, QStringLiteral("Calvino"), QStringLiteral("pages/en/")));
     const QString english =
         QStringLiteral("Search: author begins with Calvino — %1 records").arg(calvino);
     ASSERT_TRUE(Until([&] { return Heading(main) == english; })) << Heading(main).toStdString();

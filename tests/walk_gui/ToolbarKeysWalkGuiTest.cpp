@@ -63,28 +63,9 @@ struct OnTheList {
 void StartOnTheList(OnTheList& on) {
     ASSERT_TRUE(on.run.ready);
     on.program = std::make_unique<QRoveProgram>(on.run.CommandLine());
-    KxRtxOle::Utility::SetMessageBoxHandler([](const QString& text, qint32, const QString&) {
-        ADD_FAILURE() << "message box: " << text.toStdString();
-        return 1;
-    });
-    {
-        LoginTypist typist;
-        ASSERT_TRUE(on.program->Start());
-    }
-    ASSERT_NE(on.program->MainWindow(), nullptr);
-    MainFrmView& main = *on.program->MainWindow();
-    on.main = &main;
-    ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/home.htm")));
-    ASSERT_TRUE(TipsArrived(main));
-    ClickInPage(main, QStringLiteral("a[href=\"DVQ:QUERY=SIMPLE\"]"));
-    ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/query.htm")));
-    ASSERT_TRUE(Until([&] {
-        return PageValue(main, "document.getElementsByName('FD02')[0].options.length").toInt() == 7;
-    }));
-    ASSERT_NO_FATAL_FAILURE(TypeInto(main, "FV02", QStringLiteral("Calvino")));
-    ASSERT_NO_FATAL_FAILURE(Press(main, "QUERY"));
-    ASSERT_TRUE(Until([&] { return RowsShown(main); }))
-        << KxRtxOle::Utility::LastErrorText().toStdString();
+    ASSERT_NO_FATAL_FAILURE(StartAtHome(*on.program));
+    on.main = on.program->MainWindow();
+    ASSERT_NO_FATAL_FAILURE(SearchAuthor(*on.main, QStringLiteral("Calvino")));
 }
 
 // Leaves with the exit password.

@@ -433,10 +433,12 @@ inline void StartAtHome(QRoveProgram& program) {
     ASSERT_TRUE(TipsArrived(*program.MainWindow()));
 }
 
-// From the first page, the simple search for the records of `author`, up to their list.
-inline void SearchAuthor(MainFrmView& main, const QString& author) {
+// From the first page, the simple search for the records of `author`, up to their list; the
+// pages in the language of `folder`.
+inline void SearchAuthor(MainFrmView& main, const QString& author,
+                         const QString& folder = QStringLiteral("pages/it/")) {
     ClickInPage(main, QStringLiteral("a[href=\"DVQ:QUERY=SIMPLE\"]"));
-    ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/query.htm")));
+    ASSERT_TRUE(Shows(main, folder + QStringLiteral("query.htm")));
     ASSERT_TRUE(Until([&] {
         return PageValue(main, "document.getElementsByName('FD02')[0].options.length").toInt() == 7;
     }));
