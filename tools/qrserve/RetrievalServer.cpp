@@ -8,6 +8,7 @@
 #include <QtEndian>
 #include <algorithm>
 #include <cstdio>
+#include <tuple>
 
 #include "platform/rtx/Err.h"
 #include "platform/rtx/UtilityErrors.h"
@@ -24,6 +25,8 @@ namespace {
 
 // What a connection keeps of a file in its send buffer at a time.
 constexpr qint64 kPiece = 256 << 10;
+// Threads beside the search threads that run light searches only.
+constexpr qint32 kLightThreads = 1;
 // The socket holds at most one whole request: once full, the kernel's window closes and the
 // client waits, instead of the server's memory growing.
 constexpr qint64 kReadBuffer = kHeaderSize + kMaxRequestBody;
@@ -55,6 +58,7 @@ struct RetrievalServer::Connection {
     bool Writing = false;   // a reply is under way: no further request is read
     bool Waiting = false;   // in line for the reply memory
     bool Received = false;  // the client has sent something
+    qint64 LastActive = 0;  // when it last sent or took something, on the server's clock
     qint32 Requests = 0;
     // The file of the reply under way and how much of it is still to send.
     std::unique_ptr<QFile> Stream;
@@ -63,10 +67,13 @@ struct RetrievalServer::Connection {
 
 RetrievalServer::RetrievalServer(RetrievalService& service, ServerLimits limits, QObject* parent)
     : QObject(parent), service_(service), limits_(limits) {
+    clock_.start();
     if (limits_.SearchThreads <= 0)
         limits_.SearchThreads = std::clamp(QThread::idealThreadCount(), 2, 8);
-    service_.SetSearching(limits_.SearchThreads, limits_.SearchBudgetUs);
-    pool_ = std::make_unique<SearchPool>(limits_.SearchThreads);
+    // One thread more, for light searches only: however many heavy ones run, a small search
+    // finds a thread.
+    service_.SetSearching(limits_.SearchThreads + kLightThreads, limits_.SearchBudgetUs);
+    pool_ = std::make_unique<SearchPool>(limits_.SearchThreads, kLightThreads);
 }
 
 RetrievalServer::~RetrievalServer() {
@@ -104,26 +111,42 @@ qint32 RetrievalServer::firstRequestTimeout() const {
     return std::min(limits_.FirstRequestTimeoutMs, limits_.IdleTimeoutMs);
 }
 
+void RetrievalServer::touch(Connection& connection) {
+    connection.LastActive = clock_.elapsed();
+    connection.Idle->start(connection.Received ? limits_.IdleTimeoutMs : firstRequestTimeout());
+}
+
 void RetrievalServer::makeRoom(const QString& newcomer) {
-    // From the address that holds the most, the oldest connection that has sent nothing.
+    // From the address that holds the most, the connection idle the longest; one whose request
+    // is under way keeps its place, and its client its answer.
     QTcpSocket* chosen = nullptr;
+    const Connection* chosenConnection = nullptr;
     qint32 chosenCount = 0;
-    quint64 chosenId = 0;
     for (const auto& [socket, connection] : connections_) {
-        if (connection->Received)
+        if (connection->Writing || connection->Waiting)
             continue;
         const qint32 count = connectionsFrom(connection->Peer);
         if (chosen == nullptr || count > chosenCount ||
-            (count == chosenCount && connection->Id < chosenId)) {
+            (count == chosenCount &&
+             std::tie(connection->LastActive, connection->Id) <
+                 std::tie(chosenConnection->LastActive, chosenConnection->Id))) {
             chosen = socket;
+            chosenConnection = connection.get();
             chosenCount = count;
-            chosenId = connection->Id;
         }
     }
-    if (chosen != nullptr)
+    if (chosen == nullptr)
+        return;
+    if (!chosenConnection->Received)
         drop(chosen, QStringLiteral("closed: it sent no request, and %1 from a new address "
                                     "needed its place")
                          .arg(newcomer));
+    else
+        drop(chosen,
+             QStringLiteral("closed: idle for %1 s, the longest of the address that "
+                            "holds the most, and %2 from a new address needed its place")
+                 .arg(seconds(static_cast<qint32>(clock_.elapsed() - chosenConnection->LastActive)))
+                 .arg(newcomer));
 }
 
 qint64 RetrievalServer::ReplyBytesHeld() const {
@@ -192,7 +215,7 @@ void RetrievalServer::accept() {
                              .arg(seconds(limits_.DrainTimeoutMs)));
         });
         // A connection that sends nothing holds a place that a working client could use.
-        connection->Idle->start(firstRequestTimeout());
+        touch(*connection);
         connections_.emplace(socket, std::move(connection));
         log(name, QStringLiteral("connected (%1 open)").arg(connections_.size()));
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
@@ -200,7 +223,7 @@ void RetrievalServer::accept() {
             if (found == connections_.end())
                 return;
             found->second->Received = true;
-            found->second->Idle->start(limits_.IdleTimeoutMs);
+            touch(*found->second);
             pump(socket);
         });
         connect(socket, &QTcpSocket::bytesWritten, this, [this, socket] { written(socket); });
@@ -310,7 +333,7 @@ void RetrievalServer::written(QTcpSocket* socket) {
     if (found == connections_.end())
         return;
     Connection& connection = *found->second;
-    connection.Idle->start(limits_.IdleTimeoutMs);
+    touch(connection);
     if (connection.Stream && sendPieces(socket, connection))
         return;
     if (!connection.Writing)
@@ -375,29 +398,33 @@ void RetrievalServer::search(QTcpSocket* socket, Connection& connection, qint32 
                              const QByteArray& request) {
     // A search waiting its turn is no idle connection.
     connection.Idle->stop();
-    pool_->Submit(connection.Peer.toString(), [this, socket, command, request, id = connection.Id,
-                                               gone = connection.Gone,
-                                               who = connection.Name](qint32 place) {
-        if (gone->load())
-            return;
-        Err::Clear();
-        KxRtxOle::Utility::ErrorClear();
-        QString detail;
-        QByteArray packet = request;
-        const QByteArray reply =
-            service_.Answer(command, packet, detail, place)
-                ? failure(who, command, detail)
-                : KxRegSvr::TcpFrame::Encode(KxRegSvr::TcpFrame::kAnswered, packet);
-        QMetaObject::invokeMethod(
-            this, [this, socket, id, reply] { deliver(socket, id, reply); }, Qt::QueuedConnection);
-    });
+    const bool light = RetrievalService::Light(command, request);
+    pool_->Submit(
+        connection.Peer.toString(),
+        [this, socket, command, request, id = connection.Id, gone = connection.Gone,
+         who = connection.Name](qint32 place) {
+            if (gone->load())
+                return;
+            Err::Clear();
+            KxRtxOle::Utility::ErrorClear();
+            QString detail;
+            QByteArray packet = request;
+            const QByteArray reply =
+                service_.Answer(command, packet, detail, place)
+                    ? failure(who, command, detail)
+                    : KxRegSvr::TcpFrame::Encode(KxRegSvr::TcpFrame::kAnswered, packet);
+            QMetaObject::invokeMethod(
+                this, [this, socket, id, reply] { deliver(socket, id, reply); },
+                Qt::QueuedConnection);
+        },
+        light);
 }
 
 void RetrievalServer::deliver(QTcpSocket* socket, quint64 id, const QByteArray& reply) {
     const auto found = connections_.find(socket);
     if (found == connections_.end() || found->second->Id != id)
         return;
-    found->second->Idle->start(limits_.IdleTimeoutMs);
+    touch(*found->second);
     send(socket, *found->second, reply);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QObject>
 #include <QSslConfiguration>
@@ -20,8 +21,8 @@ class SearchPool;
 struct ServerLimits {
     qint32 MaxConnections = 64;
     // Well below the total: a few machines cannot fill the server. When the total is reached, a
-    // client from an address with no connection open takes the place of the oldest connection
-    // that has sent nothing.
+    // client from an address with no connection open takes the place of the connection idle the
+    // longest of the address that holds the most.
     qint32 MaxPerAddress = 6;
     // A connection with nothing received or sent for this long is closed.
     qint32 IdleTimeoutMs = 120000;
@@ -36,7 +37,7 @@ struct ServerLimits {
     // cannot hold its share of the reply memory from the others.
     qint32 DrainTimeoutMs = 20000;
     // Threads that run searches, off the event loop (0: as many as the machine has cores, from
-    // 2 to 8).
+    // 2 to 8); one more runs only the light ones (RetrievalService::Light).
     qint32 SearchThreads = 0;
     // A search that runs longer is stopped and answered with "too costly"; below the
     // workstations' own time-out (10 s by default), so that they hear why.
@@ -93,8 +94,11 @@ private:
     bool sendPieces(QTcpSocket* socket, Connection& connection);
     qint32 connectionsFrom(const QHostAddress& peer) const;
     qint32 firstRequestTimeout() const;
-    // Closes a connection that has sent nothing, for a client of a new address.
+    // Closes a connection of the address that holds the most, the one idle the longest, for a
+    // client of a new address.
     void makeRoom(const QString& newcomer);
+    // The connection sent or took something now: its idle time begins again.
+    void touch(Connection& connection);
     QByteArray answer(Connection& connection, qint32 command, const QByteArray& request);
     // The error reply of the failed request (the pending error of the calling thread), logged.
     static QByteArray failure(const QString& who, qint32 command, const QString& detail);
@@ -102,6 +106,7 @@ private:
 
     RetrievalService& service_;
     ServerLimits limits_;
+    QElapsedTimer clock_;
     std::unique_ptr<QTcpServer> server_;
     std::unordered_map<QTcpSocket*, std::unique_ptr<Connection>> connections_;
     quint64 lastId_ = 0;

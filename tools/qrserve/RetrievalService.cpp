@@ -240,6 +240,40 @@ bool RetrievalService::Costly(qint32 command) {
     return command == QRC_QUERY || command == QRC_KEYSEEK;
 }
 
+bool RetrievalService::Light(qint32 command, const QByteArray& packet) {
+    // A seek reads a few key blocks of one index.
+    if (command == QRC_KEYSEEK)
+        return true;
+    if (command != QRC_QUERY)
+        return false;
+    constexpr size_t kLightRows = 3;
+    constexpr qsizetype kLightStem = 3;
+    qsizetype position = 1;
+    QVariant field;
+    for (qint32 i = 0; i < 3; ++i) {
+        if (!KxRtxOle::Utility::PacketRead(packet, position, field))
+            return false;
+    }
+    const QByteArray packed = field.typeId() == QMetaType::QString
+                                  ? KxRtxOle::Utility::ToCp1252(field.toString())
+                                  : field.toByteArray();
+    QueryArgs args;
+    if (qlcModule::QueryArgUnpack(packed, args)) {
+        // Answered, and its failure told, where it runs.
+        Err::Clear();
+        KxRtxOle::Utility::ErrorClear();
+        return false;
+    }
+    if (args.size() > kLightRows + 1)
+        return false;
+    for (size_t row = 1; row < args.size(); ++row) {
+        const QString value = args[row].Value.section(QChar(0), 0, 0).trimmed();
+        if (args[row].Trunc != 0 && value.size() < kLightStem)
+            return false;
+    }
+    return true;
+}
+
 const std::shared_ptr<QueryIndexCache>& RetrievalService::cacheOf(qint32 place) {
     // Made on the service's own thread: no place is in use before SetSearching.
     if (caches_.empty())
@@ -323,12 +357,11 @@ bool RetrievalService::pinGeneration(const QByteArray& packet, const QString& as
     QString current = CatalogGeneration::Current(folder);
     if (!asked.isEmpty() && asked != current) {
         const auto found = served(asked);
-        if (found == generations_.end() || now - found->LastUsedMs > holdMs_)
+        if (found == generations_.end() || pastHold(*found, current, now))
             return fail(kErrCatalogRenewed,
                         QStringLiteral("The catalogue %1 was rebuilt since this session began "
                                        "reading it: search again.")
                             .arg(dbName));
-        found->LastUsedMs = now;
         ++found->InUse;
         counted = true;
         given = asked;
@@ -339,12 +372,10 @@ bool RetrievalService::pinGeneration(const QByteArray& packet, const QString& as
             current = CatalogGeneration::Current(folder);
         if (!current.isEmpty() && CatalogGeneration::Hold(folder, current)) {
             const auto found = served(current);
-            if (found == generations_.end()) {
-                generations_.push_back({folder, current, now, 1});
-            } else {
-                found->LastUsedMs = now;
+            if (found == generations_.end())
+                generations_.push_back({folder, current, 0, 1});
+            else
                 ++found->InUse;
-            }
             counted = true;
         }
         given = current;
@@ -354,14 +385,23 @@ bool RetrievalService::pinGeneration(const QByteArray& packet, const QString& as
     return false;
 }
 
+bool RetrievalService::pastHold(ServedGeneration& generation, const QString& current,
+                                qint64 now) const {
+    if (generation.Name == current)
+        return false;
+    if (generation.ReplacedMs == 0)
+        generation.ReplacedMs = now;
+    return now - generation.ReplacedMs > holdMs_;
+}
+
 void RetrievalService::Sweep() {
     const qint64 now = steadyMs();
     std::vector<ServedGeneration> gone;
     {
         const std::lock_guard<std::mutex> lock(generationsMutex_);
         for (auto it = generations_.begin(); it != generations_.end();) {
-            if (it->InUse == 0 && it->Name != CatalogGeneration::Current(it->Folder) &&
-                now - it->LastUsedMs > holdMs_) {
+            // The hold runs from the rebuild: sessions that go on reading cannot stretch it.
+            if (pastHold(*it, CatalogGeneration::Current(it->Folder), now) && it->InUse == 0) {
                 gone.push_back(*it);
                 it = generations_.erase(it);
             } else {

@@ -42,13 +42,14 @@ public:
     // kErrSearchTooCostly. Called before the first request.
     void SetSearching(qint32 places, qint64 searchBudgetUs);
 
-    // How long a replaced generation of a catalogue stays served after the last request that
-    // named it: sessions that began on it go on reading it after a rebuild for that long, then
-    // hear that the catalogue was renewed. The default is kGenerationHoldMs.
+    // How long a replaced generation of a catalogue stays served after the rebuild that replaced
+    // it, whatever its sessions ask: they go on reading it for that long, then hear that the
+    // catalogue was renewed. The default is kGenerationHoldMs.
     static constexpr qint64 kGenerationHoldMs = 300000;
     void SetGenerationHold(qint64 ms) { holdMs_ = ms; }
-    // Closes every file of the replaced generations that no request named for the hold time.
-    // Called on the service's own thread, now and then.
+    // Closes every file of the generations replaced longer than the hold time ago (a request
+    // that reads one now ends first). Called on the service's own thread, now and then: a
+    // rebuild is seen at the first call after it.
     void Sweep();
     // The generations of `folder`'s catalogue whose files the server keeps open.
     QStringList HeldGenerations(const QString& folder);
@@ -59,6 +60,9 @@ public:
 
     // Whether request `command` may cost far more than a read: such requests go to the places.
     static bool Costly(qint32 command);
+    // Whether the costly request `command` with `packet` costs little all the same: a key seek,
+    // or a search of few rows none of which takes every key beginning with a letter or two.
+    static bool Light(qint32 command, const QByteArray& packet);
 
     // Answers `command` with the request in `packet`; the reply replaces it. True on failure,
     // with the reason as the pending error (of the calling thread), worded from the request
@@ -129,13 +133,16 @@ private:
     // By place, the service's own thread's last.
     std::vector<std::shared_ptr<QueryIndexCache>> caches_;
     qint64 searchBudgetUs_ = 0;
-    // The generations held open (CatalogGeneration::Hold) and when a request last named each.
+    // The generations held open (CatalogGeneration::Hold) and since when each is replaced.
     struct ServedGeneration {
         QString Folder;
         QString Name;
-        qint64 LastUsedMs = 0;
-        qint32 InUse = 0;  // requests answering from it now: never released under them
+        qint64 ReplacedMs = 0;  // when the server first saw another generation current; 0: never
+        qint32 InUse = 0;       // requests answering from it now: never released under them
     };
+    // Whether `generation` (under the mutex) was replaced longer than the hold time ago; notes
+    // its replacement at `now` when it is not `current` and none was noted yet.
+    bool pastHold(ServedGeneration& generation, const QString& current, qint64 now) const;
     std::mutex generationsMutex_;
     std::vector<ServedGeneration> generations_;
     qint64 holdMs_ = kGenerationHoldMs;

@@ -207,7 +207,7 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption searchThreads(
         QStringLiteral("search-threads"),
         QStringLiteral("Threads that run searches (default: the machine's cores, 2 to 8; "
-                       "SearchThreads of section QRSERVE)."),
+                       "SearchThreads of section QRSERVE); one more runs small searches only."),
         QStringLiteral("count"));
     const QCommandLineOption searchTime(
         QStringLiteral("search-time"),
@@ -217,9 +217,9 @@ int main(int argc, char* argv[]) {
         QStringLiteral("seconds"));
     const QCommandLineOption generationHold(
         QStringLiteral("generation-hold"),
-        QStringLiteral("Seconds a catalogue rebuilt under the server stays served, after the "
-                       "last request that read it, to the sessions that began on it (default "
-                       "%1; GenerationHold of section QRSERVE).")
+        QStringLiteral("Seconds a catalogue rebuilt under the server stays served, from the "
+                       "rebuild on, to the sessions that began on it (default %1; "
+                       "GenerationHold of section QRSERVE).")
             .arg(RetrievalService::kGenerationHoldMs / 1000),
         QStringLiteral("seconds"));
     parser.addOptions({ini, files, bind, keyFile, maxConnections, maxPerAddress, idleTimeout,
@@ -351,7 +351,7 @@ int main(int argc, char* argv[]) {
     // What the server reads itself is never handed out, whatever the layout of the folders.
     service.Withhold({iniFile, KxRtxOle::Utility::CredentialKeyFile(), tlsKeyFile});
     service.SetGenerationHold(holdMs);
-    // A rebuilt catalogue's old files are closed soon after the last session leaves them.
+    // A rebuilt catalogue's old files are closed soon after its hold ends.
     QTimer sweep;
     QObject::connect(&sweep, &QTimer::timeout, [&service] { service.Sweep(); });
     sweep.start(static_cast<int>(std::clamp<qint64>(holdMs / 4, 100, 5000)));
