@@ -91,11 +91,13 @@ QString Folder() {
                          : QString::fromLocal8Bit(env);
 }
 
-bool Build(const QString& folder, qint32 copyCount) {
-    if (QFile::exists(folder + "/DONE"))
-        return false;
-    QDir(folder).removeRecursively();
-    QDir().mkpath(folder);
+bool Build(const QString& folder, qint32 copyCount, bool again) {
+    if (!again) {
+        if (QFile::exists(folder + "/DONE"))
+            return false;
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+    }
     MkCatalog::BuildOptions options;
     options.OutputFolder = folder;
     MkCatalog::CatalogBuilder builder(options);

@@ -24,7 +24,8 @@ QByteArray CopyOf(const std::vector<std::vector<RawField>>& records, qint32 c);
 // temp folder.
 QString Folder();
 // Builds the catalogue of `copyCount` copies (0: the records once) into `folder` unless a
-// finished one is there ("DONE" is written last); true on failure.
-bool Build(const QString& folder, qint32 copyCount);
+// finished one is there ("DONE" is written last); true on failure. `again`: builds it anew over
+// the one there, as a rebuild of a catalogue in use (a new generation).
+bool Build(const QString& folder, qint32 copyCount, bool again = false);
 
 }  // namespace BenchRecords

@@ -10,8 +10,12 @@
 //                  binary QR_QRSERVE_PATH or $QR_QRSERVE) and its answer read whole;
 //   transport      the cheapest request (an index's header) over the same connection.
 // A served search should cost about its local figure plus the transport's. `--clients=N` adds
-// N - 1 clients that repeat the heaviest search meanwhile, and prints how long a small request of
-// one more client waits beside them.
+// N - 1 clients that repeat the heaviest search meanwhile, and prints the percentiles of a small
+// search of one more client beside them and alone; `--search-threads=N` starts the server with N
+// search threads (default its own). `--rebuild-hold=S` starts the server with a generation hold
+// of S seconds and rebuilds the catalogue under a terminal that reads every `--terminal-every=S`
+// seconds (default 2): it prints when the terminal read the new catalogue and when the server's
+// deleted open files dropped to 0, from the rebuild's end.
 
 #include <benchmark/benchmark.h>
 
@@ -40,6 +44,7 @@
 #include "client/query/QueryContext.h"
 #include "client/query/qlcModuleQueryRun.h"
 #include "platform/rtx/Bloom.h"
+#include "platform/rtx/ErrorNumbers.h"
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/rtx/UtilityPackets.h"
 #include "platform/session/Registry.h"
@@ -52,6 +57,9 @@ namespace U = KxRtxOle::Utility;
 
 qint32 copies = 65;
 qint32 clients = 1;
+qint32 searchThreads = 0;
+double rebuildHold = 0;
+double terminalEvery = 2;
 
 struct Row {
     const char* Field;  // of the form SIMPLE
@@ -177,9 +185,13 @@ bool prepare(Site& site) {
     site.server.setProgram(binary.isEmpty() ? QStringLiteral(QR_QRSERVE_PATH)
                                             : QString::fromLocal8Bit(binary));
     // Every client of the bench comes from 127.0.0.1.
-    site.server.setArguments({QStringLiteral("--ini"), site.iniFile,
-                              QStringLiteral("--max-per-address"), QStringLiteral("64"),
-                              QStringLiteral("0")});
+    QStringList arguments{QStringLiteral("--ini"), site.iniFile,
+                          QStringLiteral("--max-per-address"), QStringLiteral("64")};
+    if (searchThreads > 0)
+        arguments << QStringLiteral("--search-threads") << QString::number(searchThreads);
+    if (rebuildHold > 0)
+        arguments << QStringLiteral("--generation-hold") << QString::number(rebuildHold);
+    site.server.setArguments(arguments << QStringLiteral("0"));
     site.server.setStandardErrorFile(site.folder + QStringLiteral("/qrserve.log"));
     site.server.start();
     QByteArray out;
@@ -237,6 +249,22 @@ struct Client {
                U::PacketAppend(packet, QStringLiteral("DEMO_I.TIT")) ||
                transport->SendRequest(RemoteRequest::QRC_INDEXINFO, packet);
     }
+
+    // The key count of the title index in `generation` ("": the current one, which replaces
+    // it); true on failure.
+    bool Keys(QString& generation, qint32& keys) {
+        QByteArray packet;
+        if (U::PacketAppend(packet, QStringLiteral("DEMO")) ||
+            U::PacketAppend(packet, QStringLiteral("DEMO_I.TIT")) ||
+            RemoteRequest::AppendGeneration(packet, generation) ||
+            transport->SendRequest(RemoteRequest::QRC_INDEXINFO, packet))
+            return true;
+        (void)RemoteRequest::TakeGeneration(packet, generation);
+        qsizetype position = 1;
+        QVariant count;
+        keys = U::PacketRead(packet, position, count) ? count.toInt() : -1;
+        return false;
+    }
 };
 
 void BM_Local(benchmark::State& state, const Search* search) {
@@ -278,11 +306,39 @@ void BM_Transport(benchmark::State& state) {
     }
 }
 
-// N - 1 clients repeat the heaviest search; one more sends small requests meanwhile.
+// The times of `count` small searches of one client, one every 20 ms, in microseconds, sorted.
+std::vector<qint64> smallSearches(Client& small, int count) {
+    std::vector<qint64> took;
+    for (int i = 0; i < count; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        if (small.Run(searches().front()) < 0)
+            std::exit(fail("the small search failed: " + U::LastErrorText()));
+        took.push_back(clock.nsecsElapsed() / 1000);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    std::sort(took.begin(), took.end());
+    return took;
+}
+
+void printPercentiles(const char* what, const std::vector<qint64>& took) {
+    const auto at = [&](double q) {
+        return static_cast<long long>(took[std::min(
+            took.size() - 1, static_cast<size_t>(q * static_cast<double>(took.size())))]);
+    };
+    std::printf("%-44s p50 %7lld us  p90 %7lld us  p95 %7lld us  p99 %7lld us  max %7lld us\n",
+                what, at(0.5), at(0.9), at(0.95), at(0.99), static_cast<long long>(took.back()));
+}
+
+// N - 1 clients repeat the heaviest search; one more sends small searches meanwhile, and alone
+// before them.
 void busyServer() {
     if (clients <= 1)
         return;
     const Search& heavy = searches().back();
+    constexpr int kSmall = 200;
+    Client small(site().port);
+    const std::vector<qint64> alone = smallSearches(small, kSmall);
     std::atomic<bool> stop{false};
     std::vector<std::thread> heavyOnes;
     for (qint32 i = 1; i < clients; ++i)
@@ -292,24 +348,94 @@ void busyServer() {
                 (void)client.Run(heavy);
         });
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    Client small(site().port);
-    std::vector<qint64> took;
-    for (int i = 0; i < 40; ++i) {
-        QElapsedTimer clock;
-        clock.start();
-        if (small.Run(searches().front()) < 0)
-            std::exit(fail("the small search failed: " + U::LastErrorText()));
-        took.push_back(clock.nsecsElapsed() / 1000);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    const std::vector<qint64> beside = smallSearches(small, kSmall);
     stop = true;
     for (std::thread& t : heavyOnes)
         t.join();
-    std::sort(took.begin(), took.end());
+    std::printf("a small search (\"%s\", %d times), the server's search threads: %s\n",
+                searches().front().Name, kSmall,
+                searchThreads > 0 ? qPrintable(QString::number(searchThreads)) : "its own");
+    printPercentiles("alone:", alone);
+    const std::string loaded =
+        "beside " + std::to_string(clients - 1) + " clients repeating \"" + heavy.Name + "\":";
+    printPercentiles(loaded.c_str(), beside);
+}
+
+// The files of `folder` that process `pid` keeps open though they were removed.
+qint32 removedFilesOpen(qint64 pid, const QString& folder) {
+    qint32 count = 0;
+    const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+    for (const QString& fd : fds.entryList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+        const QString target = QFile::symLinkTarget(fds.filePath(fd));
+        if (target.startsWith(folder) && target.endsWith(QStringLiteral(" (deleted)")))
+            ++count;
+    }
+    return count;
+}
+
+// A rebuild under a terminal that reads every few seconds: when it reads the new catalogue and
+// when the server lets the old one go, from the rebuild's end.
+void rebuildUnderATerminal() {
+    if (rebuildHold <= 0)
+        return;
+    Site& s = site();
+    const QString catalog = s.folder + QStringLiteral("/catalog");
+    Client terminal(s.port);
+    QString generation;
+    qint32 keys = 0;
+    if (terminal.Keys(generation, keys))
+        std::exit(fail("the terminal's first read failed: " + U::LastErrorText()));
+    const QString first = generation;
+    std::atomic<bool> built{false};
+    QElapsedTimer clock;
+    clock.start();
+    std::thread builder([&] {
+        if (BenchRecords::Build(catalog, copies, true))
+            std::exit(fail("the rebuild failed: " + U::LastErrorText()));
+        built = true;
+    });
+    qint64 builtAt = -1;
+    qint64 newAt = -1;
+    qint64 closedAt = -1;
+    qint32 openAtBuild = 0;
+    qint32 oldReads = 0;
+    qint64 nextRead = 0;
+    const qint64 limit = static_cast<qint64>((rebuildHold + 120) * 1000);
+    while ((newAt < 0 || closedAt < 0) && (builtAt < 0 || clock.elapsed() - builtAt < limit)) {
+        if (builtAt < 0 && built) {
+            builtAt = clock.elapsed();
+            openAtBuild = removedFilesOpen(s.server.processId(), catalog);
+        }
+        if (builtAt >= 0 && closedAt < 0 && removedFilesOpen(s.server.processId(), catalog) == 0)
+            closedAt = clock.elapsed();
+        if (newAt < 0 && clock.elapsed() >= nextRead) {
+            nextRead = clock.elapsed() + static_cast<qint64>(terminalEvery * 1000);
+            if (!terminal.Keys(generation, keys)) {
+                if (generation != first)
+                    newAt = clock.elapsed();
+                else if (builtAt >= 0)
+                    ++oldReads;
+            } else if (U::LastErrorNumber() == kErrCatalogRenewed) {
+                // "Search again": the terminal reads the current catalogue from here on.
+                U::ErrorClear();
+                generation.clear();
+                nextRead = 0;
+            } else {
+                std::exit(fail("the terminal's read failed: " + U::LastErrorText()));
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    builder.join();
+    const auto after = [&](qint64 at) {
+        return at < 0 ? QStringLiteral("never") : QString::number((at - builtAt) / 1000.0, 'f', 1);
+    };
     std::printf(
-        "a small search beside %d clients repeating \"%s\": median %lld us, slowest %lld us\n",
-        clients - 1, heavy.Name, static_cast<long long>(took[took.size() / 2]),
-        static_cast<long long>(took.back()));
+        "rebuild of %d copies under a terminal reading every %g s, hold %g s: built in "
+        "%.1f s; %d reads of the old catalogue after it; the new one read at %s s, the "
+        "%d removed files open at the rebuild's end closed at %s s\n",
+        copies, terminalEvery, rebuildHold, builtAt / 1000.0, oldReads, qPrintable(after(newAt)),
+        openAtBuild, qPrintable(after(closedAt)));
 }
 
 }  // namespace
@@ -323,6 +449,12 @@ int main(int argc, char** argv) {
             copies = arg.mid(9).toInt();
         else if (arg.startsWith("--clients="))
             clients = arg.mid(10).toInt();
+        else if (arg.startsWith("--search-threads="))
+            searchThreads = arg.mid(17).toInt();
+        else if (arg.startsWith("--rebuild-hold="))
+            rebuildHold = arg.mid(15).toDouble();
+        else if (arg.startsWith("--terminal-every="))
+            terminalEvery = arg.mid(17).toDouble();
         else
             rest.push_back(argv[i]);
     }
@@ -346,6 +478,7 @@ int main(int argc, char** argv) {
         ->UseRealTime();
     benchmark::RunSpecifiedBenchmarks();
     busyServer();
+    rebuildUnderATerminal();
     benchmark::Shutdown();
     Site& s = site();
     s.context.IndexCache->Clear();

@@ -403,6 +403,21 @@ void MainFrm::CriticalError() {
         globals_.CloseWin(kQuit, nullptr);
 }
 
+void MainFrm::CatalogRenew(qint32 Levels) {
+    for (qint32 at = 1; at <= Levels; ++at) {
+        qint32 place = at;
+        const qcliStack* frame = qlcModule::StackGet(stack_, place);
+        if (frame == nullptr)
+            continue;
+        if (frame->Action == ActionNo::Browse || frame->Action == ActionNo::BrowseInternal ||
+            frame->Action == ActionNo::Record || frame->Action == ActionNo::QueryResult ||
+            frame->HasBrowse() || frame->HasRecord())
+            return;
+    }
+    // A terminal in use reaches a rebuilt catalogue at its next step from a page like these.
+    CatalogPins::Program().Clear();
+}
+
 bool MainFrm::SearchAgain() {
     // Every catalogue file opened from now on is of the current generation.
     CatalogPins::Program().Clear();

@@ -465,6 +465,10 @@ public:
     // After a rebuild of the catalogue under the session: forgets its generation and goes back
     // to the search page below what the screen shows. True on failure (pending).
     [[nodiscard]] bool SearchAgain();
+    // Forgets the session's catalogue generation when frames 1 to `Levels` show and keep nothing
+    // read from it (no list, record or search result): the catalogue files read next are of the
+    // newest generation, and nothing on screen or a step back mixes with them.
+    void CatalogRenew(qint32 Levels);
     // Watches for the session's retrieval server to listen again, and says in status panel 1
     // when it does.
     void WatchServer();

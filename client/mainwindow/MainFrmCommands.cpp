@@ -193,6 +193,7 @@ qint16 MainFrm::GoHome() {
     ActionRecord rec;
     if (qlcModule::Home(stack_, rec, false, idle_))
         return -1;
+    CatalogRenew(qlcModule::StackLevel(stack_));
     if (rec.Replay) {
         bool stop = false;
         (void)Configure(rec, false, 0, stop);

@@ -90,8 +90,10 @@ bool MainFrm::SaveUnrunQuery() {
 bool MainFrm::Configure(ActionRecord& Rec, bool FromHtml, qint32 BrowseOptions, bool& Stop) {
     // A nested call (an action replaying another) must not enable the frame while the outer one
     // still runs.
-    if (configureDepth_++ == 0)
+    if (configureDepth_++ == 0) {
         (void)qlcModule::FrameEnable(globals_, false);
+        CatalogRenew(qlcModule::StackLevel(stack_));
+    }
     bool result = true;
     if (!SaveUnrunQuery()) {
         if (FromHtml && Expanded(Rec.Action) && globals_.Registry != nullptr)

@@ -317,6 +317,9 @@ bool MainFrm::QueryExecute(ActionRecord& Rec, bool Quiet) {
         return false;
     }
 
+    // A new search from the search page: what that frame held goes, what is below stays.
+    if (parsed.SetOp == 0)
+        CatalogRenew(qlcModule::StackLevel(stack_) - 1);
     KxRtxOle::Bloom combine;
     if (parsed.SetOp != 0) {
         // The list of the frame below. A query in the only frame has none: level 0 would name

@@ -1,5 +1,6 @@
 // The main window's watch for a retrieval server that went away: the reader was told by the
-// error box; the watch says in the status bar when the catalogue answers again.
+// error box; the watch says in the status bar when the catalogue answers again, until the next
+// view or record is shown.
 
 #include "client/mainwindow/MainFrm.h"
 #include "client/startup/qlcGlobals.h"
@@ -18,8 +19,9 @@ void MainFrm::WatchServer() {
         return;
     if (!serverWatch_) {
         serverWatch_ = KxRegSvr::ServerWatch::ForSession(*globals_.Registry, [this] {
+            // Said of the view on screen: the next list or record shown takes it away.
             if (globals_.Registry != nullptr)
-                window_.SetStatusPanel(1, globals_.Registry->MessageText(kServerBackMessage));
+                ViewMessageShow(globals_.Registry->MessageText(kServerBackMessage));
         });
         if (!serverWatch_)
             return;

@@ -53,6 +53,7 @@
 #include "platform/session/Registry.h"
 #include "platform/session/TcpTransport.h"
 #include "session/SessionFixture.h"
+#include "tools/qrserve/RetrievalService.h"
 
 using namespace qlcModule;
 
@@ -1375,6 +1376,47 @@ TEST(QrServeCapsTest, IdleConnectionsFromAFewAddressesLeaveANewAddressServed) {
     EXPECT_TRUE(log.contains("from a new address needed its place")) << log.toStdString();
 }
 
+// Eleven addresses hold every place with connections that each sent a request and then went
+// idle: a new address still gets in, in the place of the longest-idle connection of an address
+// that holds the most, and is served.
+TEST(QrServeCapsTest, ConnectionsThatSentARequestLeaveANewAddressServed) {
+    DemoSite site;
+    QString error;
+    ASSERT_TRUE(site.Build(error) && site.Start(error)) << error.toStdString();
+    std::vector<std::unique_ptr<RawClient>> held;
+    qint32 status = -1;
+    QByteArray reply;
+    for (qint32 a = 0; a < 11; ++a) {
+        const std::string from = "127.0.11." + std::to_string(a + 1);
+        // Six from each but the last, which holds four: 64 in all.
+        for (qint32 i = 0; i < (a < 10 ? 6 : 4); ++i) {
+            held.push_back(std::make_unique<RawClient>(site.Port(), from.c_str()));
+            ASSERT_TRUE(held.back()->Connected());
+            ASSERT_EQ(held.back()->Send(keyLoadFrame(1)), keyLoadFrame(1).size());
+            ASSERT_TRUE(held.back()->Reply(status, reply));
+            ASSERT_EQ(status, 0);
+        }
+    }
+    // The last address's connections worked most recently: its first one is idle the shortest.
+    ASSERT_EQ(held[63]->Send(keyLoadFrame(2)), keyLoadFrame(2).size());
+    ASSERT_TRUE(held[63]->Reply(status, reply));
+    RawClient newcomer(site.Port(), "127.0.12.1");
+    ASSERT_TRUE(newcomer.Connected());
+    ASSERT_EQ(newcomer.Send(keyLoadFrame(3)), keyLoadFrame(3).size());
+    ASSERT_TRUE(newcomer.Reply(status, reply));
+    EXPECT_EQ(status, 0);
+    // The one that gave way: the first connection of the first address, idle the longest.
+    EXPECT_TRUE(held[0]->ClosedByServer());
+    ASSERT_EQ(held[1]->Send(keyLoadFrame(4)), keyLoadFrame(4).size());
+    ASSERT_TRUE(held[1]->Reply(status, reply));
+    EXPECT_EQ(status, 0);
+    const QString log = QString::fromUtf8(site.ErrorOutput());
+    EXPECT_TRUE(log.contains("127.0.11.1:")) << log.toStdString();
+    EXPECT_TRUE(log.contains("the longest of the address that holds the most, and 127.0.12.1"))
+        << log.toStdString();
+    EXPECT_FALSE(log.contains("127.0.12.1: refused")) << log.toStdString();
+}
+
 // A connection that sends nothing is closed sooner than one that works.
 TEST(QrServeCapsTest, ANewConnectionThatSendsNothingIsClosedFirst) {
     DemoSite site;
@@ -1426,15 +1468,19 @@ TEST_F(QrServeLimitsTest, AnErrorReplyNamesTheRequestAndNoServerPath) {
 
 // --- Searches off the event loop ---------------------------------------------------------------
 
-// A search request of the form SIMPLE over the demo's database.
-QByteArray searchFrame(const std::vector<PageRow>& rows) {
+// The packet of a search request of the form SIMPLE over the demo's database.
+QByteArray searchPacket(const std::vector<PageRow>& rows) {
     QByteArray packed;
     EXPECT_FALSE(QueryArgPack(packed, pageRows({"SIMPLE", rows})));
     QByteArray packet;
     EXPECT_FALSE(U::PacketAppend(packet, QVariant(QStringLiteral("DEMO"))));
     EXPECT_FALSE(U::PacketAppend(packet, QVariant(QStringLiteral("SIMPLE"))));
     EXPECT_FALSE(U::PacketAppend(packet, QVariant(packed)));
-    return KxRegSvr::TcpFrame::Encode(10002, packet);
+    return packet;
+}
+
+QByteArray searchFrame(const std::vector<PageRow>& rows) {
+    return KxRegSvr::TcpFrame::Encode(10002, searchPacket(rows));
 }
 
 // Every title word truncated to one letter, sixteen rows ORed: the costliest search of a form.
@@ -1444,6 +1490,57 @@ QByteArray heavySearchFrame() {
          {"a", "b", "c", "d", "e", "f", "g", "i", "l", "m", "n", "p", "r", "s", "t", "v"})
         rows.push_back({1, QueryConjOr, QueryCmpEqual, 1, letter});
     return searchFrame(rows);
+}
+
+// Which searches the server counts light, to run on the thread kept for them.
+TEST(QrServeSearchTest, FewRowsWithoutShortStemsAreLight) {
+    struct Case {
+        const char* name;
+        std::vector<PageRow> rows;
+        bool light;
+    };
+    std::vector<PageRow> sixteen;
+    for (const char* letter :
+         {"a", "b", "c", "d", "e", "f", "g", "i", "l", "m", "n", "p", "r", "s", "t", "v"})
+        sixteen.push_back({1, QueryConjOr, QueryCmpEqual, 1, letter});
+    const std::vector<Case> cases = {
+        {"one word", {{2, QueryConjOr, QueryCmpEqual, 0, "Calvino"}}, true},
+        {"a stem of three letters", {{1, QueryConjOr, QueryCmpEqual, 1, "bar"}}, true},
+        {"three rows",
+         {{1, QueryConjAnd, QueryCmpEqual, 0, "barone"},
+          {2, QueryConjAnd, QueryCmpEqual, 0, "Calvino"},
+          {1, QueryConjAnd, QueryCmpEqual, 1, "alber"}},
+         true},
+        {"empty rows of the page",
+         {{1, QueryConjAnd, QueryCmpEqual, 0, ""},
+          {2, QueryConjAnd, QueryCmpEqual, 0, "Calvino"},
+          {3, QueryConjAnd, QueryCmpEqual, 0, ""},
+          {4, QueryConjAnd, QueryCmpEqual, 0, ""},
+          {5, QueryConjAnd, QueryCmpEqual, 1, ""}},
+         true},
+        {"one letter truncated", {{1, QueryConjOr, QueryCmpEqual, 1, "a"}}, false},
+        {"two letters truncated",
+         {{2, QueryConjAnd, QueryCmpEqual, 0, "Calvino"},
+          {1, QueryConjAnd, QueryCmpEqual, 1, "ba"}},
+         false},
+        {"four rows",
+         {{1, QueryConjOr, QueryCmpEqual, 0, "barone"},
+          {1, QueryConjOr, QueryCmpEqual, 0, "alberi"},
+          {1, QueryConjOr, QueryCmpEqual, 0, "citta"},
+          {1, QueryConjOr, QueryCmpEqual, 0, "invisibili"}},
+         false},
+        {"sixteen one-letter stems", sixteen, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RetrievalService::Light(RemoteRequest::QRC_QUERY, searchPacket(c.rows)), c.light)
+            << c.name;
+    // A search whose rows cannot be read is no light one; a key seek is.
+    QByteArray broken;
+    ASSERT_FALSE(U::PacketAppend(broken, QVariant(QStringLiteral("DEMO"))));
+    ASSERT_FALSE(U::PacketAppend(broken, QVariant(QStringLiteral("SIMPLE"))));
+    ASSERT_FALSE(U::PacketAppend(broken, QVariant(QByteArray("\x05broken"))));
+    EXPECT_FALSE(RetrievalService::Light(RemoteRequest::QRC_QUERY, broken));
+    EXPECT_TRUE(RetrievalService::Light(RemoteRequest::QRC_KEYSEEK, {}));
 }
 
 // Six clients, each from an address of its own, queue heavy searches; a seventh client's small
@@ -1733,6 +1830,37 @@ TEST(QrServeGenerationTest, ASessionOnTheOldGenerationReadsItAcrossARebuild) {
     EXPECT_EQ(askKeys(client, fresh.generation).keys, 2 * first.keys);
     EXPECT_EQ(askKeys(client, std::nullopt).keys, 2 * first.keys);
     EXPECT_GT(rebuilt.RemovedFilesOpen(), 0);
+}
+
+// A terminal that goes on reading the old generation cannot keep it: the hold runs from the
+// rebuild, not from its last request. Then the server closes the old files, the terminal hears
+// that the catalogue was renewed, and its next session reads the new one.
+TEST(QrServeGenerationTest, ATerminalReadingOnDoesNotStretchTheHold) {
+    RebuiltSite rebuilt;
+    ASSERT_TRUE(rebuilt.Start({"--generation-hold", "2"})) << rebuilt.error.toStdString();
+    RawClient client(rebuilt.site.Port());
+    ASSERT_TRUE(client.Connected());
+    const GenerationAnswer first = askKeys(client, QString());
+    ASSERT_EQ(first.status, 0) << first.text.toStdString();
+    ASSERT_TRUE(rebuilt.BuildCatalog(2)) << rebuilt.error.toStdString();
+    // Reading on, a request every 100 ms; each answer is of the old catalogue until the renewal.
+    GenerationAnswer old;
+    const QDeadlineTimer deadline(60000);
+    for (;;) {
+        old = askKeys(client, first.generation);
+        if (old.status != 0 || deadline.hasExpired())
+            break;
+        EXPECT_EQ(old.keys, first.keys);
+        QTest::qWait(100);
+    }
+    EXPECT_EQ(old.status, kErrCatalogRenewed) << old.text.toStdString();
+    const QDeadlineTimer closing(20000);
+    while (rebuilt.RemovedFilesOpen() > 0 && !closing.hasExpired())
+        QTest::qWait(20);
+    EXPECT_EQ(rebuilt.RemovedFilesOpen(), 0);
+    const GenerationAnswer fresh = askKeys(client, QString());
+    EXPECT_EQ(fresh.status, 0) << fresh.text.toStdString();
+    EXPECT_EQ(fresh.keys, 2 * first.keys);
 }
 
 // Past the hold time the server closes the replaced generation's files, and a session that still

@@ -128,4 +128,83 @@ TEST(SearchPoolTest, EachThreadRunsInAPlaceOfItsOwn) {
     EXPECT_FALSE(shared);
 }
 
+// Waits (bounded) until every thread of `pool` is idle.
+void untilIdle(const SearchPool& pool) {
+    for (int wait = 0; wait < 10000 && pool.Idle() < pool.Threads(); ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+// Every thread but the light one holds a heavy search, and more heavy ones wait: a light job
+// still runs at once, on the light thread.
+TEST(SearchPoolTest, ALightJobRunsWhileHeavyOnesHoldEveryOtherThread) {
+    SearchPool pool(2, 1);
+    ASSERT_EQ(pool.Threads(), 3);
+    untilIdle(pool);
+    Gate gate;
+    Gate started;
+    for (int i = 0; i < 6; ++i)
+        pool.Submit("heavy" + QString::number(i), [&](qint32) {
+            started.Ran("heavy");
+            gate.Wait();
+            gate.Ran("heavy");
+        });
+    ASSERT_EQ(started.After(2).size(), 2u);
+    Gate other;
+    qint32 ranOn = -1;
+    pool.Submit(
+        "small",
+        [&](qint32 place) {
+            ranOn = place;
+            other.Ran("small");
+        },
+        true);
+    EXPECT_EQ(other.After(1), std::vector<std::string>{"small"});
+    EXPECT_EQ(ranOn, 2);
+    EXPECT_EQ(started.After(0).size(), 2u);
+    gate.Open();
+    EXPECT_EQ(gate.After(6).size(), 6u);
+}
+
+// A free thread takes the light jobs before the heavy ones queued before them; a light thread
+// never takes a heavy one.
+TEST(SearchPoolTest, LightJobsGoFirstAndTheLightThreadTakesNoHeavyOne) {
+    SearchPool pool(1, 1);
+    untilIdle(pool);
+    Gate gate;
+    Gate lightGate;
+    Gate started;
+    std::vector<qint32> heavyPlaces;
+    pool.Submit("hold", [&](qint32 place) {
+        started.Ran("hold");
+        gate.Wait();
+        heavyPlaces.push_back(place);
+        gate.Ran("hold");
+    });
+    ASSERT_EQ(started.After(1).size(), 1u);
+    // The light thread is held too: the next light jobs wait for the thread that runs "hold".
+    pool.Submit(
+        "busy",
+        [&](qint32) {
+            started.Ran("busy");
+            lightGate.Wait();
+        },
+        true);
+    ASSERT_EQ(started.After(2).size(), 2u);
+    for (int i = 0; i < 3; ++i)
+        pool.Submit("heavy" + QString::number(i), [&, i](qint32 place) {
+            heavyPlaces.push_back(place);
+            gate.Ran("heavy" + std::to_string(i));
+        });
+    for (int i = 0; i < 2; ++i)
+        pool.Submit(
+            "small" + QString::number(i), [&, i](qint32) { gate.Ran("small" + std::to_string(i)); },
+            true);
+    gate.Open();
+    const std::vector<std::string> order = gate.After(6);
+    lightGate.Open();
+    EXPECT_EQ(order,
+              (std::vector<std::string>{"hold", "small0", "small1", "heavy0", "heavy1", "heavy2"}));
+    EXPECT_EQ(std::count(heavyPlaces.begin(), heavyPlaces.end(), 0), 4);
+}
+
 }  // namespace

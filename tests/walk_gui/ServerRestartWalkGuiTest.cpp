@@ -122,6 +122,8 @@ TEST(ServerRestartWalkGuiTest, AServerRestartCostsTheReaderNothing) {
     ASSERT_TRUE(RecordShown(main));
     EXPECT_EQ(Panel(main, 2), QStringLiteral("Notizia 2 di %1").arg(records));
     EXPECT_NE(PageText(main), shown);
+    // What the status bar said of the record before is no news of this one.
+    EXPECT_TRUE(Until([&] { return Panel(main, 1) != kBack; })) << Panel(main, 1).toStdString();
 
     // The titles, a page down, and the server gone again.
     ASSERT_NO_FATAL_FAILURE(Press(main, "CLOSEALL"));

@@ -264,11 +264,13 @@ bool RetrievalService::Light(qint32 command, const QByteArray& packet) {
         KxRtxOle::Utility::ErrorClear();
         return false;
     }
-    if (args.size() > kLightRows + 1)
-        return false;
+    // The page's empty rows search nothing.
+    size_t rows = 0;
     for (size_t row = 1; row < args.size(); ++row) {
         const QString value = args[row].Value.section(QChar(0), 0, 0).trimmed();
-        if (args[row].Trunc != 0 && value.size() < kLightStem)
+        if (value.isEmpty())
+            continue;
+        if (++rows > kLightRows || (args[row].Trunc != 0 && value.size() < kLightStem))
             return false;
     }
     return true;

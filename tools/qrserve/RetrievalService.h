@@ -61,7 +61,8 @@ public:
     // Whether request `command` may cost far more than a read: such requests go to the places.
     static bool Costly(qint32 command);
     // Whether the costly request `command` with `packet` costs little all the same: a key seek,
-    // or a search of few rows none of which takes every key beginning with a letter or two.
+    // or a search of at most three filled rows none of which takes every key beginning with a
+    // letter or two.
     static bool Light(qint32 command, const QByteArray& packet);
 
     // Answers `command` with the request in `packet`; the reply replaces it. True on failure,
