@@ -161,3 +161,63 @@ TEST(RebuildWalkGuiTest, ARebuildUnderARemoteListOfHitsSendsTheReaderToSearchAga
     KxRtxOle::Utility::SetMessageBoxHandler({});
     program.Frame().Unload();
 }
+
+// A reader at work reaches a rebuilt catalogue without being told anything, however long the
+// server holds the old one: a new search from the search page below their list, and their next
+// search from the home page, read the new catalogue.
+TEST(RebuildWalkGuiTest, ARemoteReaderReachesTheRebuiltCatalogueAtTheirNextSearch) {
+    QTemporaryDir data;
+    const QString catalog = data.filePath(QStringLiteral("demo/catalog"));
+    QString error;
+    ASSERT_TRUE(QDir().mkpath(catalog));
+    ASSERT_TRUE(RunDemoCatalogBuild(catalog, 1, error)) << error.toStdString();
+    RebuiltCatalogServer server(data.path(), QStringLiteral("600"));
+    ASSERT_TRUE(server.Start(error)) << error.toStdString();
+    DemoRun run(server.Port());
+    ASSERT_TRUE(run.ready);
+
+    WalkLog log(WalkFolder() + QStringLiteral("-rebuild-reached"));
+    QRoveProgram program(run.CommandLine());
+    QStringList told;
+    MainFrmView* mainWindow = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StartWithHits(program, told, mainWindow));
+    MDIFrmView& frame = program.Frame();
+    MainFrmView& main = *mainWindow;
+    const qint32 hits = Top(main)->Browse().Keys;
+    ASSERT_GE(hits, 2);
+
+    // Rebuilt while the list is on screen; back on the search page, the reader searches anew.
+    ASSERT_TRUE(RunDemoCatalogBuild(catalog, 2, error)) << error.toStdString();
+    ASSERT_NO_FATAL_FAILURE(Press(main, "BACK"));
+    ASSERT_TRUE(Until([&] { return Top(main) != nullptr && Top(main)->Action == ActionNo::Query; }))
+        << Top(main)->Action;
+    ASSERT_TRUE(Shows(main, QStringLiteral("query.htm")));
+    ASSERT_TRUE(Until([&] {
+        return PageValue(main, "document.getElementsByName('FD02')[0].options.length").toInt() == 7;
+    }));
+    if (PageValue(main, "document.getElementsByName('FV02')[0].value").toString().isEmpty()) {
+        ASSERT_NO_FATAL_FAILURE(TypeInto(main, "FV02", QStringLiteral("Calvino")));
+    }
+    ASSERT_NO_FATAL_FAILURE(Press(main, "QUERY"));
+    ASSERT_TRUE(Until([&] { return RowsShown(main) && Top(main)->Browse().Keys != hits; }))
+        << Top(main)->Browse().Keys;
+    EXPECT_EQ(Top(main)->Browse().Keys, 2 * hits);
+    log.Shot(frame, "hits-of-the-new-catalogue");
+
+    // Rebuilt again under a record; the reader goes home and searches again.
+    ClickRow(main, RowText(main, 1));
+    ASSERT_TRUE(RecordShown(main)) << KxRtxOle::Utility::LastErrorText().toStdString();
+    ASSERT_TRUE(RunDemoCatalogBuild(catalog, 3, error)) << error.toStdString();
+    ASSERT_NO_FATAL_FAILURE(Press(main, "CLOSEALL"));
+    ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/home.htm")));
+    ASSERT_NO_FATAL_FAILURE(SearchAuthor(main, QStringLiteral("Calvino")));
+    EXPECT_EQ(Top(main)->Browse().Keys, 3 * hits);
+    ClickRow(main, RowText(main, 1));
+    ASSERT_TRUE(RecordShown(main)) << KxRtxOle::Utility::LastErrorText().toStdString();
+    EXPECT_EQ(Panel(main, 2), QStringLiteral("Notizia 1 di %1").arg(3 * hits));
+    EXPECT_TRUE(told.isEmpty()) << told.join(u'|').toStdString();
+    log.Shot(frame, "record-of-the-third-catalogue");
+
+    KxRtxOle::Utility::SetMessageBoxHandler({});
+    program.Frame().Unload();
+}
