@@ -198,6 +198,7 @@ struct FailedStart {
     const char* name;
     const char* registry;  // the INI file's File; "@" is the scratch folder
     const char* says;      // on standard error
+    friend void PrintTo(const FailedStart& c, std::ostream* os) { *os << c.name; }
 };
 
 class FailedStartGuiTest : public ::testing::TestWithParam<FailedStart> {};
@@ -252,11 +253,12 @@ TEST_P(FailedStartGuiTest, SaysWhyOnStandardError) {
                            QStringLiteral("key"), QStringLiteral("Return")});
         qrove.waitForFinished(3000);
     }
-    const bool ended = qrove.waitForFinished(60000);
+    const bool ended = qrove.state() == QProcess::NotRunning || qrove.waitForFinished(60000);
     if (!ended)
         qrove.kill();
     const QString said = QString::fromLocal8Bit(qrove.readAllStandardError());
     ASSERT_TRUE(ended) << said.toStdString();
+    EXPECT_EQ(qrove.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(qrove.exitCode(), 1) << said.toStdString();
     EXPECT_TRUE(said.contains(QString::fromUtf8(GetParam().says).replace(u'@', home.path())))
         << said.toStdString();
