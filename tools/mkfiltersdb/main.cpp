@@ -32,7 +32,7 @@ constexpr char kHelp[] =
     "Usage: mkfiltersdb [--replace] FILE\n"
     "Writes an empty saved-sets database (SQLite: the table FILTERS and its index FLT_ID) into\n"
     "FILE, for a reader's FILTERS/Filters.qfa or a site's shared one. The program itself never\n"
-    "makes one: a reader without it cannot save sets. The folders of FILE are made as needed.\n"
+    "makes one. The folders of FILE are made as needed.\n"
     "\n"
     "Options:\n"
     "  --replace  writes FILE anew when it exists (its saved sets are lost); without it an\n"
