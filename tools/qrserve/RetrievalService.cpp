@@ -58,6 +58,14 @@ bool fail(qint32 number, const QString& text) {
     return true;
 }
 
+// The answer to a request for a file that is not served, whatever the reason: the peer learns
+// nothing of what lies in the folder.
+bool notServed(const QString& remotePath) {
+    return fail(
+        kBadFileName,
+        QStringLiteral("Bad file name: \"%1\" is no file that is served here.").arg(remotePath));
+}
+
 bool passOn() {
     ownText = false;
     DvRtxExtra::ErrorRecord(kSource, 4);
@@ -227,9 +235,7 @@ bool RetrievalService::servedPath(const QString& remotePath, KxRegSvr::FolderFil
     QFile file(path);
     if (path.isEmpty() ||
         (QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly) && withheld_.Withholds(file)))
-        return fail(kBadFileName,
-                    QStringLiteral("Bad file name: \"%1\" is no file that is served here.")
-                        .arg(remotePath));
+        return notServed(remotePath);
     return false;
 }
 
@@ -736,9 +742,7 @@ bool RetrievalService::fileGet(const QByteArray& packet, FileReply& reply) {
                     QStringLiteral("The file \"%1\": %2").arg(remotePath, file->errorString()));
     // What is sent is the file opened here, checked again: it may have been replaced since.
     if (withheld_.Withholds(*file))
-        return fail(kBadFileName,
-                    QStringLiteral("Bad file name: \"%1\" is no file that is served here.")
-                        .arg(remotePath));
+        return notServed(remotePath);
     reply.Size = file->size();
     reply.Head.clear();
     if (appendAll(reply.Head, {KxRegSvr::TcpFrame::DateText(date)}))
