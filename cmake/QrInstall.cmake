@@ -6,6 +6,7 @@
 #   P/share/doc/qrove/        README.md and docs/
 #   P/share/applications/, P/share/icons/hicolor/scalable/apps/: the desktop entry and its icon
 #   P/share/man/man1/         a man page for each program
+#   P/lib/systemd/system/     the retrieval server's service (not enabled: docs/remote.md)
 # Each program finds its helpers relative to its own folder, so the prefix may be moved.
 # Nothing here is written by the programs: a start without OEM keeps its files in the user's own
 # folders (docs/install.md).
@@ -23,6 +24,10 @@ install(TARGETS qr_marcexport qr_demoloans qr_demoformat
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/demo/registry/ DESTINATION ${QR_INSTALL_DATADIR}/demo/registry)
 install(DIRECTORY ${QR_DEMO_CATALOG}/ DESTINATION ${QR_INSTALL_DATADIR}/demo/catalog)
 install(FILES ${QR_DEMO_FILTERS_DB} DESTINATION ${QR_INSTALL_DATADIR}/demo/Filters)
+
+install(PROGRAMS ${QR_READER_SETUP} DESTINATION bin)
+# The unit names the package's /usr/bin/qrserve.
+install(FILES ${PROJECT_SOURCE_DIR}/tools/qrserve/qrserve.service DESTINATION lib/systemd/system)
 
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION share/doc/qrove)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION share/doc/qrove/docs)
@@ -59,6 +64,17 @@ if(QR_HELP2MAN)
             VERBATIM)
         list(APPEND _qr_man_pages ${_page})
     endforeach()
+    set(_page ${CMAKE_BINARY_DIR}/man/qrove-reader-setup.1)
+    add_custom_command(OUTPUT ${_page}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
+        COMMAND ${QR_HELP2MAN} --no-info --no-discard-stderr
+                --version-string=${PROJECT_VERSION}
+                "--name=set up a reader account of a catalogue terminal from a site's files"
+                --output=${_page} ${QR_READER_SETUP}
+        DEPENDS ${PROJECT_SOURCE_DIR}/tools/reader-setup/qrove-reader-setup
+        COMMENT "Man page of qrove-reader-setup"
+        VERBATIM)
+    list(APPEND _qr_man_pages ${_page})
     add_custom_target(man_pages ALL DEPENDS ${_qr_man_pages})
     install(FILES ${_qr_man_pages} DESTINATION share/man/man1)
 endif()
@@ -74,7 +90,8 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Loaded at run time, so no linked library names it: the saved sets' SQLite driver.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite")
+# Loaded at run time, so no linked library names them: the saved sets' SQLite driver, the
+# toolbar's icon theme and the toolkit's own Italian texts (its buttons and dialogs).
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite, adwaita-icon-theme, qt6-translations-l10n")
 set(CPACK_STRIP_FILES ON)
 include(CPack)

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QTimer>
+#include <cstdio>
 
 #include "client/startup/KXRCONNECTION.h"
 #include "client/startup/qlcGlobals.h"
@@ -442,8 +443,15 @@ bool MDIFrm::Init(bool restart, const KXRCONNECTION* conn) {
         result = false;
     else if (outcome == StepResult::Quiet)
         endedQuietly_ = true;
-    else
+    else {
+        // Also for whoever started the program from a terminal or a service (the journal): the
+        // box may be on a screen nobody watches.
+        const QString reason =
+            Err::Number() != 0 ? Err::Description() : Utility::LastErrorDescription();
+        std::fprintf(stderr, "%s: %s%s%s\n", qPrintable(QCoreApplication::applicationName()),
+                     qPrintable(reason), reason.isEmpty() ? "" : " ", qPrintable(kEndMessage));
         (void)qlcModule::DispError(globals_, kEndMessage, RunTime::BoxExclamation);
+    }
 
     {
         const Utility::ExitBlock ignored;

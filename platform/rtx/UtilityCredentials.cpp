@@ -20,6 +20,7 @@ namespace {
 
 constexpr auto kPrefix = QLatin1StringView("SB1:");
 constexpr size_t kKeyBytes = crypto_secretbox_KEYBYTES;
+static_assert(kKeyBytes == kCredentialKeyBytes);
 constexpr qsizetype kNonceBytes = crypto_secretbox_NONCEBYTES;
 constexpr qsizetype kMacBytes = crypto_secretbox_MACBYTES;
 constexpr auto kBase64 = QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals;

@@ -8,6 +8,9 @@
 // "<*>", "," or "//" that the connection string is split on.
 namespace KxRtxOle::Utility {
 
+// The size of a key file, in bytes.
+constexpr qint64 kCredentialKeyBytes = 32;
+
 // The key file; `\` is accepted as a separator. Empty restores the default, "qrove.key" in the
 // user's own folder (UserFolder). The program's start sets its own (qlcModule::ClientStart).
 void SetCredentialKeyFile(const QString& path);

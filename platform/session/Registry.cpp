@@ -237,7 +237,8 @@ bool Registry::logonCore(const QString& registryFile, const QString& dataFolder,
                          QString password, QString database, const QString& configName,
                          bool askCredentials, bool alone, const QString& connectionName) {
     QString error;
-    std::unique_ptr<RegistryData> data = RegistryLoader::Load(registryFile, dataFolder, error);
+    std::unique_ptr<RegistryData> data =
+        RegistryLoader::Load(registryFile, dataFolder, error, filesFolder_);
     if (!data) {
         connectionFailed_ = true;
         return fail(20000, "LogonSession", error);

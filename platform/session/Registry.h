@@ -63,6 +63,9 @@ public:
     // "File"): what the reader typed into the login dialog, kept out of the INI file until a
     // logon with it has succeeded. Empty: the INI file's.
     void SetConnectionOverride(const QString& connection) { connectionOverride_ = connection; }
+    // The folder that holds the registry's pages and templates in place of its own folder (the
+    // retrieval server's files folder); empty: the registry's folder. Set before the logon.
+    void SetFilesFolder(const QString& folder) { filesFolder_ = folder; }
     // Whether the last LogonSession failed because its connection led to no registry it could
     // read (a missing or damaged registry file, an address of a kind not served), as opposed to
     // refused credentials or a failure after the registry was read.
@@ -229,6 +232,7 @@ private:
     bool alone_ = false;
     QString connectionName_;
     QString connectionOverride_;
+    QString filesFolder_;
     bool connectionFailed_ = false;
     QString textLanguage_;
     KxRegSvr::Logon logon_;

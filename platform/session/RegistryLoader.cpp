@@ -25,6 +25,9 @@ public:
     QString file;
     QString error;
     QString folder;  // the registry file's folder, ending with "/"
+    // The folder that holds the page and template files named relative to `folder`; "" for
+    // `folder` itself.
+    QString filesFolder;
     QStringList languages;
     // While a remote database is read: its LocalRoot, below which its files lie on the retrieval
     // server, not here ("" otherwise).
@@ -314,12 +317,16 @@ void readLanguageFiles(Context& c, Obj& o, const QString& key, LanguageFiles& fi
         }
         auto file = std::make_shared<LanguageFile>();
         file->Language = language;
-        file->FileName = resolveIn(c.folder, value.toString());
+        file->FileName =
+            resolveIn(c.filesFolder.isEmpty() ? c.folder : c.filesFolder, value.toString());
         if (helpEntries && !isUrl(file->FileName) && !QFileInfo(file->FileName).isFile())
             file->FileName = native(value.toString());
         else if (!isUrl(file->FileName) && !QFileInfo(file->FileName).isFile() &&
                  !onServer(c, file->FileName)) {
-            c.fail(path, QStringLiteral("file \"%1\" does not exist").arg(value.toString()));
+            c.fail(path, c.filesFolder.isEmpty()
+                             ? QStringLiteral("file \"%1\" does not exist").arg(value.toString())
+                             : QStringLiteral("file \"%1\" does not exist in the files folder %2")
+                                   .arg(value.toString(), c.filesFolder));
             return;
         }
         (void)files.Add(std::move(file), language);
@@ -1113,12 +1120,15 @@ QString lineColumn(const QByteArray& bytes, qsizetype offset) {
 
 }  // namespace
 
-std::unique_ptr<RegistryData> Load(const QString& path, const QString& dataFolder, QString& error) {
+std::unique_ptr<RegistryData> Load(const QString& path, const QString& dataFolder, QString& error,
+                                   const QString& filesFolder) {
     error.clear();
     Context c;
     const QFileInfo info(native(path));
     c.file = info.absoluteFilePath();
     c.folder = withSlash(info.absolutePath());
+    if (!filesFolder.isEmpty())
+        c.filesFolder = withSlash(QDir(native(filesFolder)).absolutePath());
 
     QFile file(c.file);
     if (!file.open(QIODevice::ReadOnly)) {

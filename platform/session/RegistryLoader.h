@@ -13,9 +13,12 @@ class RegistryData;
 // the member. Nothing is half-loaded: the result is complete or null.
 namespace RegistryLoader {
 
-// `dataFolder` overrides the file's DataFolder when not empty. On failure `error` holds the
-// message and the result is null.
-std::unique_ptr<RegistryData> Load(const QString& path, const QString& dataFolder, QString& error);
+// `dataFolder` overrides the file's DataFolder when not empty. `filesFolder`, when not empty,
+// holds the pages and templates that the file names relative to its own folder (the retrieval
+// server's files folder, whose copy of them it serves). On failure `error` holds the message and
+// the result is null.
+std::unique_ptr<RegistryData> Load(const QString& path, const QString& dataFolder, QString& error,
+                                   const QString& filesFolder = {});
 
 }  // namespace RegistryLoader
 

@@ -8,11 +8,15 @@ namespace ProgramHelp {
 std::optional<int> Answer(int argc, char* argv[], const Text& text) {
     if (argc != 2)
         return std::nullopt;
-    if (std::strcmp(argv[1], "--help") == 0) {
+    const auto is = [argv](const char* a, const char* b, const char* c) {
+        return std::strcmp(argv[1], a) == 0 || std::strcmp(argv[1], b) == 0 ||
+               std::strcmp(argv[1], c) == 0;
+    };
+    if (is("--help", "-h", "-?")) {
         std::fputs(text.Help, stdout);
         return 0;
     }
-    if (std::strcmp(argv[1], "--version") == 0) {
+    if (is("--version", "-V", "-v")) {
         std::printf("%s %s\n", text.Name, text.Version);
         return 0;
     }

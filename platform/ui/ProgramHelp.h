@@ -12,8 +12,8 @@ struct Text {
     const char* Help;     // the whole help text, from its "Usage:" line on
 };
 
-// When the command line is "--help" or "--version" (alone): prints the answer and gives the exit
-// status, 0. Otherwise nothing: the program starts as usual.
+// When the command line is "--help" ("-h", "-?") or "--version" ("-V", "-v") alone: prints the
+// answer and gives the exit status, 0. Otherwise nothing: the program starts as usual.
 std::optional<int> Answer(int argc, char* argv[], const Text& text);
 
 }  // namespace ProgramHelp

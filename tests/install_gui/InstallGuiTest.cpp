@@ -191,3 +191,84 @@ TEST(InstallGuiTest, ReaderLogsOnToTheInstalledProgramWithoutOem) {
     // Nothing written into the installation.
     EXPECT_EQ(Listing(prefix), before);
 }
+
+namespace {
+
+struct FailedStart {
+    const char* name;
+    const char* registry;  // the INI file's File; "@" is the scratch folder
+    const char* says;      // on standard error
+    friend void PrintTo(const FailedStart& c, std::ostream* os) { *os << c.name; }
+};
+
+class FailedStartGuiTest : public ::testing::TestWithParam<FailedStart> {};
+
+// A start that fails on its registry says why on standard error too (a terminal, a service's
+// journal), besides the box the reader closes, and ends with status 1.
+TEST_P(FailedStartGuiTest, SaysWhyOnStandardError) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString config = home.filePath(QStringLiteral("config"));
+    ASSERT_TRUE(QDir().mkpath(config + QStringLiteral("/QRove")));
+    {
+        QFile broken(home.filePath(QStringLiteral("broken.json")));
+        ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+        broken.write("{ \"Format\": 1, \"Name\": ");
+        QFile ini(config + QStringLiteral("/QRove/SORBELA.INI"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(QStringLiteral("[QREGISTRY]\nFile=lettore<@>%1\n")
+                      .arg(QString::fromUtf8(GetParam().registry).replace(u'@', home.path()))
+                      .toUtf8());
+    }
+    QProcess qrove;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
+    env.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
+    qrove.setProcessEnvironment(env);
+    qrove.setWorkingDirectory(home.path());
+    qrove.start(QStringLiteral(QR_BUILD_DIR "/client/app/QRove"), {});
+    ASSERT_TRUE(qrove.waitForStarted(10000));
+    // The reader closes each box the program shows until it ends.
+    const QString pid = QString::number(qrove.processId());
+    for (int box = 0; box < 5 && qrove.state() != QProcess::NotRunning; ++box) {
+        QProcess search;
+        search.start(
+            QStringLiteral("xdotool"),
+            {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+             QStringLiteral("--pid"), pid, QStringLiteral("--name"), QStringLiteral(".")});
+        // A search that finds nothing waits: the program's end ends it.
+        while (!search.waitForFinished(200) && qrove.state() != QProcess::NotRunning) {
+        }
+        search.kill();
+        search.waitForFinished();
+        const QStringList windows =
+            QString::fromLocal8Bit(search.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+        if (windows.isEmpty() || qrove.state() == QProcess::NotRunning)
+            break;
+        QProcess::execute(QStringLiteral("xdotool"),
+                          {QStringLiteral("windowfocus"), QStringLiteral("--sync"), windows.last(),
+                           QStringLiteral("key"), QStringLiteral("Return")});
+        qrove.waitForFinished(3000);
+    }
+    const bool ended = qrove.state() == QProcess::NotRunning || qrove.waitForFinished(60000);
+    if (!ended)
+        qrove.kill();
+    const QString said = QString::fromLocal8Bit(qrove.readAllStandardError());
+    ASSERT_TRUE(ended) << said.toStdString();
+    EXPECT_EQ(qrove.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(qrove.exitCode(), 1) << said.toStdString();
+    EXPECT_TRUE(said.contains(QString::fromUtf8(GetParam().says).replace(u'@', home.path())))
+        << said.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Registries, FailedStartGuiTest,
+    ::testing::Values(FailedStart{"missing", "/nonexistent/registry.json",
+                                  "/nonexistent/registry.json"},
+                      FailedStart{"broken", "@/broken.json", "@/broken.json: not a JSON document"}),
+    [](const ::testing::TestParamInfo<FailedStart>& info) { return info.param.name; });
+
+}  // namespace

@@ -67,6 +67,11 @@ bool build(const QString& folder, const QByteArray& data, qint64 memory = qint64
 
 const QByteArray kOld = Simple("A", "Alpha") + Simple("B", "Bravo");
 
+// The names of the catalogue's files in `folder`.
+QStringList catalogueNames(const QString& folder) {
+    return QDir(folder).entryList(QDir::Files | QDir::System);
+}
+
 class CatalogSwapTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -122,6 +127,70 @@ TEST_F(CatalogSwapTest, AFailedStepOfTheSwapKeepsTheOldCatalogue) {
     std::map<QString, QByteArray> expected = before;
     expected.erase(QStringLiteral("DEMO_L.LST"));
     EXPECT_EQ(now, expected);
+}
+
+// A backup made as docs/fields.md advises, `cp -rL`, turns ".catalog" into a folder of plain
+// files: a build into the copy makes a catalogue of links again, and keeps no folder of its own
+// but the new generation's.
+TEST_F(CatalogSwapTest, ACopyMadeByFollowingTheLinksIsRebuilt) {
+    QTemporaryDir copies;
+    const QString copy = copies.filePath(QStringLiteral("copy"));
+    QProcess cp;
+    cp.start(QStringLiteral("cp"), {QStringLiteral("-rL"), dir.path(), copy});
+    ASSERT_TRUE(cp.waitForFinished(30000));
+    ASSERT_EQ(cp.exitCode(), 0) << cp.readAllStandardError().toStdString();
+    const QFileInfo copied(copy + QStringLiteral("/.catalog"));
+    ASSERT_TRUE(copied.isDir() && !copied.isSymLink());
+    ASSERT_EQ(catalogue(copy), catalogue(dir.path()));
+
+    ASSERT_FALSE(build(copy, Simple("C", "Charlie")));
+    EXPECT_TRUE(QFileInfo(copy + QStringLiteral("/.catalog")).isSymLink());
+    EXPECT_TRUE(QFileInfo(copy + QStringLiteral("/DEMO_L.LST")).isSymLink());
+    const std::map<QString, QByteArray> now = snapshot(copy);
+    // The 22 files, ".catalog" and one folder of the build's.
+    EXPECT_EQ(now.size(), 24u);
+    EXPECT_EQ(QDir(copy)
+                  .entryList({QStringLiteral(".mkcatalog-*")},
+                             QDir::AllEntries | QDir::Hidden | QDir::System)
+                  .size(),
+              1);
+    EXPECT_NE(now.at(QStringLiteral("DEMOREC.DBR")), old.at(QStringLiteral("DEMOREC.DBR")));
+    // The original is untouched.
+    EXPECT_EQ(snapshot(dir.path()), old);
+}
+
+// A build that fails while it moves a folder of plain files under its links takes the folder it
+// made for them away: the copy stays as it was, with no folder of the build's.
+TEST_F(CatalogSwapTest, AFailedMoveOfPlainFilesLeavesNoFolderBehind) {
+    QTemporaryDir copies;
+    const QString copy = copies.filePath(QStringLiteral("copy"));
+    QProcess cp;
+    cp.start(QStringLiteral("cp"), {QStringLiteral("-rL"), dir.path(), copy});
+    ASSERT_TRUE(cp.waitForFinished(30000));
+    ASSERT_EQ(cp.exitCode(), 0);
+    const std::map<QString, QByteArray> before = catalogue(copy);
+    // Before the first file is linked into the folder made for the old files, each name is
+    // taken there already.
+    const auto takeNames = [&copy](int step) {
+        if (step != 1)
+            return;
+        const QDir out(copy);
+        for (const QString& name :
+             out.entryList({QStringLiteral(".mkcatalog-*")}, QDir::Dirs | QDir::Hidden)) {
+            QDir folder(out.filePath(name));
+            if (!folder.isEmpty())
+                continue;  // the new catalogue's
+            for (const QString& file : catalogueNames(copy)) {
+                QFile taken(folder.filePath(file));
+                (void)taken.open(QIODevice::WriteOnly);
+            }
+        }
+    };
+    EXPECT_TRUE(build(copy, Simple("C", "Charlie"), qint64{256} << 20, nullptr, takeNames));
+    EXPECT_EQ(catalogue(copy), before);
+    const QFileInfo current(copy + QStringLiteral("/.catalog"));
+    EXPECT_TRUE(current.isDir() && !current.isSymLink());
+    EXPECT_EQ(snapshot(copy).count(QStringLiteral(".mkcatalog-")), 0u);
 }
 
 // Whatever step of the swap a build stops at, every reader sees the old catalogue or the new one,

@@ -1662,6 +1662,68 @@ TEST_F(QrServeTest, TheServersOwnRegistryIsNeverServed) {
     EXPECT_EQ(status, 0) << reply.toStdString();
 }
 
+// The layout of docs/remote.md: the server's registry, INI file and key in a folder of their
+// own, the pages in the files folder (here the demo's own folder, with its registry file, as a
+// mixed layout has it). The server starts and serves the pages; a registry document, an INI file
+// or a key is refused by whatever name, link or copy it is asked for.
+TEST(QrServeLayoutTest, TheDocsLayoutServesPagesAndNoSecret) {
+    DemoSite site;
+    QString error;
+    ASSERT_TRUE(site.Build(error)) << error.toStdString();
+    ASSERT_TRUE(QDir().mkpath(site.Path("etc")));
+    const QString registry = site.Path("etc/registry.json");
+    const QString ini = site.Path("etc/server.ini");
+    ASSERT_TRUE(QFile::rename(site.Path("reg/server.json"), registry));
+    QFile original(site.ServerIni());
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(writeBytes(
+        ini, original.readAll().replace(site.Path("reg/server.json").toUtf8(), registry.toUtf8())));
+    // What a careless copy leaves in the files folder.
+    ASSERT_TRUE(QFile::copy(registry, site.Path("reg/pages/backup.txt")));
+    ASSERT_EQ(::link(QFile::encodeName(ini).constData(),
+                     QFile::encodeName(site.Path("reg/pages/settings.htm")).constData()),
+              0);
+    ASSERT_TRUE(QFile::copy(site.Path("qr.key"), site.Path("reg/pages/logo.bin")));
+    ASSERT_TRUE(writeBytes(site.Path("reg/tls.pem"),
+                           "-----BEGIN PRIVATE KEY-----\nMIIEvQIBADANBg\n-----END PRIVATE "
+                           "KEY-----\n"));
+    ASSERT_TRUE(writeBytes(site.Path("reg/notes.txt"),
+                           "; terminals\r\n[QREGISTRY]\r\nFile=lettore<@>/srv/registry.json\r\n"));
+
+    QrServeProcess server;
+    ASSERT_TRUE(server.Start(
+        {"--ini", ini, "--key-file", site.Path("qr.key"), "--files", site.Path("reg")}, error))
+        << error.toStdString();
+    const auto fetch = [&server](const QString& path, qint32& status, QByteArray& reply) {
+        RawClient client(server.Port());
+        return client.Connected() && client.Send(fileGetFrame(path)) == fileGetFrame(path).size() &&
+               client.Reply(status, reply);
+    };
+    QFile page(site.Path("reg/pages/it/help.htm"));
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    qint32 status = -1;
+    QByteArray reply;
+    ASSERT_TRUE(fetch("pages/it/help.htm", status, reply));
+    EXPECT_EQ(status, 0) << reply.toStdString();
+    EXPECT_TRUE(reply.contains(page.readAll()));
+
+    QFile keyFile(site.Path("qr.key"));
+    ASSERT_TRUE(keyFile.open(QIODevice::ReadOnly));
+    const QByteArray key = keyFile.readAll();
+    for (const char* path : {"registry.json", "./registry.json", "pages/../registry.json",
+                             "client.json", "pages/backup.txt", "pages/settings.htm",
+                             "pages/logo.bin", "tls.pem", "notes.txt", "../etc/server.ini"}) {
+        SCOPED_TRACE(path);
+        status = 0;
+        reply.clear();
+        ASSERT_TRUE(fetch(QString::fromUtf8(path), status, reply));
+        EXPECT_NE(status, 0);
+        EXPECT_FALSE(reply.contains("argon2") || reply.contains("[QREGISTRY]") ||
+                     reply.contains("PRIVATE KEY") || reply.contains(key))
+            << reply.left(200).toStdString();
+    }
+}
+
 struct BadStart {
     const char* name;
     // Makes the site wrong; the options to start with; what standard error must name.

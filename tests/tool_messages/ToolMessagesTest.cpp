@@ -70,6 +70,22 @@ INSTANTIATE_TEST_SUITE_P(
         MessageCase{"AutoListHelp", QR_PROGRAM_KXAUTOLIST, {"--help"}, 0, {"Usage: KxAutoList"}},
         MessageCase{
             "AutoListVersion", QR_PROGRAM_KXAUTOLIST, {"--version"}, 0, {"KxAutoList " + kVersion}},
+        // The short forms answer before any window is made, as the long ones do.
+        MessageCase{"QRoveShortHelp", QR_PROGRAM_QROVE, {"-h"}, 0, {"Usage: QRove"}},
+        MessageCase{"ShellShortVersion", QR_PROGRAM_QRSHELL, {"-V"}, 0, {"QRSHELL " + kVersion}},
+        // The catalogue's version is --db-version: --version is the program's.
+        MessageCase{
+            "CatalogueVersion", QR_PROGRAM_MKCATALOG, {"--version"}, 0, {"mkcatalog " + kVersion}},
+        MessageCase{"ServerVersion", QR_PROGRAM_QRSERVE, {"--version"}, 0, {"qrserve " + kVersion}},
+        MessageCase{"FiltersVersion",
+                    QR_PROGRAM_MKFILTERSDB,
+                    {"--version"},
+                    0,
+                    {"mkfiltersdb " + kVersion}},
+        MessageCase{
+            "HashVersion", QR_PROGRAM_QR_PWHASH, {"--version"}, 0, {"qr-pwhash " + kVersion}},
+        MessageCase{
+            "HashHelp", QR_PROGRAM_QR_PWHASH, {"--help"}, 0, {"Usage: qr-pwhash", "--stdin"}},
         MessageCase{"CredentialHelp",
                     QR_PROGRAM_QR_CREDENTIAL,
                     {"--help"},

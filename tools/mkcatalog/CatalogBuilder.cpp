@@ -377,9 +377,9 @@ bool CatalogBuilder::moveIn(const QString& folder) const {
         syncPath(native(QDir(folder).filePath(name)));
     syncPath(native(folder));
 
-    // 1. A folder of plain files (a catalogue from before the links, or none): its files go
-    // into a folder of their own under second names, and ".catalog" points at it, so that each
-    // name still reaches the old file through the links made next.
+    // 1. A folder of plain files (a catalogue from before the links, a copy made by following
+    // them, or none): its files go into a folder of their own under second names, and ".catalog"
+    // points at it, so that each name still reaches the old file through the links made next.
     const QByteArray currentPath = out + '/' + current;
     QByteArray previous = linkTarget(currentPath);
     if (previous.isEmpty()) {
@@ -387,6 +387,14 @@ bool CatalogBuilder::moveIn(const QString& folder) const {
         QByteArray old = out + '/' + kOwnPrefix + "XXXXXX";
         if (::mkdtemp(old.data()) == nullptr)
             return failed(old);
+        // Until ".catalog" names it, the folder is the build's own: a failure takes it away.
+        struct Scratch {
+            QByteArray path;
+            ~Scratch() {
+                if (!path.isEmpty())
+                    (void)QDir(QFile::decodeName(path)).removeRecursively();
+            }
+        } scratch{old};
         (void)::chmod(old.constData(), folderMode);
         for (const QString& name : names) {
             next();
@@ -399,9 +407,32 @@ bool CatalogBuilder::moveIn(const QString& folder) const {
         }
         syncPath(old);
         next();
+        // A copy made with `cp -rL` has a folder ".catalog", which no link can replace: it goes
+        // aside (readers of such a folder read its plain files, not that folder).
+        QByteArray aside;
+        struct stat currentStat {};
+        if (::lstat(currentPath.constData(), &currentStat) == 0 && S_ISDIR(currentStat.st_mode)) {
+            aside = out + '/' + kOwnPrefix + "XXXXXX";
+            if (::mkdtemp(aside.data()) == nullptr)
+                return failed(aside);
+            if (::rename(currentPath.constData(), aside.constData()) != 0) {
+                const int saved = errno;
+                ::rmdir(aside.constData());
+                errno = saved;
+                return failed(currentPath);
+            }
+        }
         previous = old.mid(old.lastIndexOf('/') + 1);
-        if (replaceLink(out, current, previous))
+        if (replaceLink(out, current, previous)) {
+            const int saved = errno;
+            if (!aside.isEmpty())
+                (void)::rename(aside.constData(), currentPath.constData());
+            errno = saved;
             return failed(currentPath);
+        }
+        scratch.path.clear();
+        if (!aside.isEmpty())
+            (void)QDir(QFile::decodeName(aside)).removeRecursively();
     }
     // 2. Each name becomes a link through ".catalog" (a name that is a folder stops the build
     // here, with the old catalogue whole).

@@ -1,6 +1,6 @@
 // mkcatalog: builds a catalogue in the program's own files from UNIMARC records.
 //
-//   mkcatalog [--prefix DEMO] [--table REC] [--version 800] [--no-compress] [--memory 256]
+//   mkcatalog [--prefix DEMO] [--table REC] [--db-version 800] [--no-compress] [--memory 256]
 //             [--quiet] [--strict] OUTPUT-FOLDER INPUT.mrc...
 //
 // Exit status: 0 done (refused records are listed), 1 an input or the output failed, no record
@@ -55,6 +55,7 @@ void printSummary(QTextStream& out, const MkCatalog::CatalogBuilder& builder) {
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("mkcatalog"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(QR_PRODUCT_VERSION));
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Builds a catalogue (record table and browse indexes) from UNIMARC "
@@ -66,7 +67,9 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption table(QStringLiteral("table"),
                                    QStringLiteral("Code of the record table (REC)."),
                                    QStringLiteral("code"), QStringLiteral("REC"));
-    const QCommandLineOption version(QStringLiteral("version"),
+    // "--version" is the program's, as for every other program; the catalogue's is "--db-version".
+    const QCommandLineOption programVersion = parser.addVersionOption();
+    const QCommandLineOption version(QStringLiteral("db-version"),
                                      QStringLiteral("Database version, 799 or above (800)."),
                                      QStringLiteral("number"), QStringLiteral("800"));
     const QCommandLineOption noCompress(QStringLiteral("no-compress"),
@@ -94,6 +97,10 @@ int main(int argc, char* argv[]) {
     }
     if (parser.isSet(help)) {
         out << parser.helpText();
+        return 0;
+    }
+    if (parser.isSet(programVersion)) {
+        out << "mkcatalog " << QCoreApplication::applicationVersion() << '\n';
         return 0;
     }
     const QStringList args = parser.positionalArguments();

@@ -28,6 +28,25 @@ const char* const kSchema[] = {
     "CREATE UNIQUE INDEX FLT_ID ON FILTERS (FLT_ID)",
 };
 
+constexpr char kHelp[] =
+    "Usage: mkfiltersdb [--replace] FILE\n"
+    "Writes an empty saved-sets database (SQLite: the table FILTERS and its index FLT_ID) into\n"
+    "FILE, for a reader's FILTERS/Filters.qfa or a site's shared one. The program itself never\n"
+    "makes one. The folders of FILE are made as needed.\n"
+    "\n"
+    "Options:\n"
+    "  --replace  writes FILE anew when it exists (its saved sets are lost); without it an\n"
+    "             existing FILE is left alone and the command fails\n"
+    "  --help     this text\n"
+    "  --version  the version\n"
+    "\n"
+    "A FILE whose name begins with \"-\" is given as \"./-name\".\n"
+    "\n"
+    "Example: mkfiltersdb ~/.local/share/QRove/FILTERS/Filters.qfa\n"
+    "\n"
+    "Exit status 0, 1 when FILE exists (without --replace) or cannot be made (the reason on\n"
+    "standard error), 2 for a wrong command line.\n";
+
 int fail(const QString& text) {
     std::fprintf(stderr, "mkfiltersdb: %s\n", qPrintable(text));
     return 1;
@@ -51,9 +70,14 @@ int make(const QString& path) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
-    const QString usage = QStringLiteral("usage: mkfiltersdb [--replace] FILE");
+    const QString usage = QStringLiteral(
+        "Usage: mkfiltersdb [--replace] FILE\nTry 'mkfiltersdb --help' for more information.");
     if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
-        std::printf("%s\n", qPrintable(usage));
+        std::fputs(kHelp, stdout);
+        return 0;
+    }
+    if (args.contains(QStringLiteral("--version")) || args.contains(QStringLiteral("-V"))) {
+        std::puts("mkfiltersdb " QR_PRODUCT_VERSION);
         return 0;
     }
     const bool replace = args.removeAll(QStringLiteral("--replace")) > 0;

@@ -15,6 +15,29 @@
 #include "platform/session/Password.h"
 #include "tools/pwhash/SecretInput.h"
 
+namespace {
+
+constexpr char kUsage[] = "Usage: qr-pwhash [--upper] [--stdin]\n";
+
+constexpr char kHelp[] =
+    "Prints the password hash (Argon2id) that a user's \"Password\" member of the registry file\n"
+    "holds. The password is asked for twice at the terminal (not echoed), never taken as an\n"
+    "argument, so that it shows neither in the process list nor in the shell's history.\n"
+    "\n"
+    "Options:\n"
+    "  --upper    hashes the password in capitals: the export password is compared without\n"
+    "             regard to case\n"
+    "  --stdin    reads one line from the standard input instead (for scripts)\n"
+    "  --help     this text\n"
+    "  --version  the version\n"
+    "\n"
+    "Example: echo lettore | qr-pwhash --stdin\n"
+    "\n"
+    "Exit status 0, 1 when no password was given or it cannot be hashed (the reason on standard\n"
+    "error), 2 for a wrong command line.\n";
+
+}  // namespace
+
 int main(int argc, char* argv[]) {
     bool upper = false;
     bool fromStdin = false;
@@ -25,10 +48,15 @@ int main(int argc, char* argv[]) {
         } else if (arg == QLatin1String("--stdin")) {
             fromStdin = true;
         } else if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
-            std::fputs("usage: qr-pwhash [--upper] [--stdin]\n", stdout);
+            std::fputs(kUsage, stdout);
+            std::fputs(kHelp, stdout);
+            return 0;
+        } else if (arg == QLatin1String("--version") || arg == QLatin1String("-V")) {
+            std::puts("qr-pwhash " QR_PRODUCT_VERSION);
             return 0;
         } else {
-            std::fputs("usage: qr-pwhash [--upper] [--stdin]\n", stderr);
+            std::fputs(kUsage, stderr);
+            std::fputs("Try 'qr-pwhash --help' for more information.\n", stderr);
             return 2;
         }
     }

@@ -58,6 +58,14 @@ bool fail(qint32 number, const QString& text) {
     return true;
 }
 
+// The answer to a request for a file that is not served, whatever the reason: the peer learns
+// nothing of what lies in the folder.
+bool notServed(const QString& remotePath) {
+    return fail(
+        kBadFileName,
+        QStringLiteral("Bad file name: \"%1\" is no file that is served here.").arg(remotePath));
+}
+
 bool passOn() {
     ownText = false;
     DvRtxExtra::ErrorRecord(kSource, 4);
@@ -216,23 +224,18 @@ void RetrievalService::SetSearching(qint32 places, qint64 searchBudgetUs) {
 }
 
 void RetrievalService::Withhold(const QStringList& paths) {
-    withheld_.clear();
-    for (const QString& path : paths + QStringList{registry_.RegistryFile()}) {
-        const QString real = QFileInfo(path).canonicalFilePath();
-        if (!real.isEmpty())
-            withheld_.append(real);
-    }
+    withheld_ = WithheldFiles();
+    withheld_.Add(paths + QStringList{registry_.RegistryFile()});
 }
 
 bool RetrievalService::servedPath(const QString& remotePath, KxRegSvr::FolderFileStore& store,
                                   QString& path) {
     path = store.LocalPath(remotePath);
-    // Also through a link or another name of the same file.
-    const QString real = QFileInfo(path).canonicalFilePath();
-    if (path.isEmpty() || (!real.isEmpty() && withheld_.contains(real)))
-        return fail(kBadFileName,
-                    QStringLiteral("Bad file name: \"%1\" is no file that is served here.")
-                        .arg(remotePath));
+    // Only a plain file is opened: a pipe would hold the server.
+    QFile file(path);
+    if (path.isEmpty() ||
+        (QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly) && withheld_.Withholds(file)))
+        return notServed(remotePath);
     return false;
 }
 
@@ -779,6 +782,9 @@ bool RetrievalService::fileGet(const QByteArray& packet, FileReply& reply) {
     if (!file->open(QIODevice::ReadOnly))
         return fail(20000,
                     QStringLiteral("The file \"%1\": %2").arg(remotePath, file->errorString()));
+    // What is sent is the file opened here, checked again: it may have been replaced since.
+    if (withheld_.Withholds(*file))
+        return notServed(remotePath);
     reply.Size = file->size();
     reply.Head.clear();
     if (appendAll(reply.Head, {KxRegSvr::TcpFrame::DateText(date)}))

@@ -10,6 +10,8 @@
 #include <mutex>
 #include <vector>
 
+#include "tools/qrserve/WithheldFiles.h"
+
 class LocalIndexReader;
 class QueryIndexCache;
 namespace KxRegSvr {
@@ -55,7 +57,8 @@ public:
     QStringList HeldGenerations(const QString& folder);
 
     // Files the server uses itself (its INI file, the key file, its TLS key): never served,
-    // wherever they lie; the session's registry file is withheld as well.
+    // wherever they lie and by whatever name; the session's registry file is withheld as well,
+    // and so is any file that holds secrets (WithheldFiles).
     void Withhold(const QStringList& paths);
 
     // Whether request `command` may cost far more than a read: such requests go to the places.
@@ -147,5 +150,5 @@ private:
     std::mutex generationsMutex_;
     std::vector<ServedGeneration> generations_;
     qint64 holdMs_ = kGenerationHoldMs;
-    QStringList withheld_;  // real paths
+    WithheldFiles withheld_;
 };

@@ -144,11 +144,13 @@ bool quitOnSignals(QCoreApplication& app) {
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("qrserve"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(QR_PRODUCT_VERSION));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Answers retrieval requests from the local catalogue files."));
     parser.addHelpOption();
+    parser.addVersionOption();
     const QCommandLineOption ini(
         QStringLiteral("ini"),
         QStringLiteral("INI file whose section QREGISTRY names the registry (required)."),
@@ -341,6 +343,8 @@ int main(int argc, char* argv[]) {
 
     KxRegSvr::Registry registry;
     KxRegSvr::Registry::SetInstance(&registry);
+    // The pages the registry names are the files folder's, which the workstations fetch.
+    registry.SetFilesFolder(fileRoot);
     // "/ALONE": the server reads every database from its own files, also when the registry names
     // a retrieval server for the workstations.
     if (registry.LogonSession(iniFile, QStringLiteral("QREGISTRY"), 0, 0, QStringLiteral("QRSERVE"),
