@@ -25,6 +25,7 @@
 #include <QWebEnginePage>
 #include <algorithm>
 
+#include "client/database/SetFilePlaces.h"
 #include "client/mainwindow/FormatFrm.h"
 #include "client/mainwindow/ToolsFrm.h"
 #include "client/mainwindow/views/AdminFrmView.h"
@@ -228,6 +229,20 @@ void MainFrmView::ConnectPane(WebEnginePane& pane, const QString& code, bool Mai
     connect(p, &WebEnginePane::NavigateCompleted, this, [this] { (void)logic_->ProgressClear(); });
     p->SetNewWindowFilter([this] { return logic_->WebBrowserFilterNewWindow(true); });
     p->SetTrustCheck([this](const QUrl& page) { return logic_->PageTrusted(page); });
+    // A file input of the program's own pages: the confined dialog, read-only, on the export
+    // folders.
+    p->SetFileChooser([this, p] {
+        KxRegSvr::Registry* registry = globals_.Registry;
+        const QString language = registry != nullptr ? registry->User().LanguageCode : QString();
+        const bool english = language.compare(QLatin1String("EN"), Qt::CaseInsensitive) == 0;
+        return ConfinedFileDialog::Choose(
+                   p, english ? QStringLiteral("Open") : QStringLiteral("Apri"),
+                   ConfinedFileDialog::Purpose::Open,
+                   SetFilePlaces::ExportFolders(registry != nullptr ? registry->Config().ExportPath
+                                                                    : QString()),
+                   language)
+            .value_or(QString());
+    });
     p->SetDvqLinkHandler([this, p, byProgram](const QString& href, const QUrl& document) {
         bool cancel = false;
         logic_->BeforeNavigate(*p, href, cancel, (*logic_).*byProgram, &document);

@@ -1,5 +1,6 @@
 #include "platform/browser/webengine/WebEnginePane.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -8,7 +9,6 @@
 #include <QJsonObject>
 #include <QPageSetupDialog>
 #include <QPointer>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QTimer>
 #include <QUuid>
@@ -25,7 +25,9 @@
 #include "platform/browser/HtmlZoom.h"
 #include "platform/browser/ScriptChannel.h"
 #include "platform/browser/webengine/DvqScheme.h"
+#include "platform/browser/webengine/PrinterChoice.h"
 #include "platform/browser/webengine/PrinterQueue.h"
+#include "platform/rtx/PageCallScope.h"
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/rtx/UtilityFiles.h"
 #include "platform/rtx/WaitScope.h"
@@ -192,8 +194,11 @@ protected:
                 &pane_,
                 [pane = QPointer<WebEnginePane>(&pane_), ticket = pane_.Ticket(),
                  text = std::move(link.Text), document] {
-                    if (pane && pane->Shows(ticket))
+                    if (pane && pane->Shows(ticket)) {
+                        // A page that follows a failing link again and again sees one box.
+                        const KxRtxOle::PageCallScope page(pane->linkBoxes_);
                         pane->NotifyDvqLink(text, document);
+                    }
                 },
                 Qt::QueuedConnection);
             return false;
@@ -277,7 +282,56 @@ protected:
             QWebEnginePage::javaScriptConsoleMessage(level, message, line, source);
     }
 
+    // A page's file input: an outside page gets no file and no dialog; a trusted one what the
+    // program's chooser gives (its confined dialog), one file at most, never a folder.
+    QStringList chooseFiles(FileSelectionMode mode, const QStringList& oldFiles,
+                            const QStringList& acceptedMimeTypes) override {
+        (void)oldFiles;
+        (void)acceptedMimeTypes;
+        if ((mode != FileSelectOpen && mode != FileSelectOpenMultiple) || !trustedPage() ||
+            !pane_.fileChooser_)
+            return {};
+        QString chosen;
+        {
+            const KxRtxOle::WaitScope waiting;
+            chosen = pane_.fileChooser_();
+        }
+        return chosen.isEmpty() ? QStringList() : QStringList{chosen};
+    }
+
+    // The script boxes are the program's own pages' only: an outside page's alert, question or
+    // prompt shows nothing (it could repeat one box after another), and its question on leaving
+    // never keeps the reader on it.
+    void javaScriptAlert(const QUrl& securityOrigin, const QString& msg) override {
+        if (trustedScript(securityOrigin))
+            QWebEnginePage::javaScriptAlert(securityOrigin, msg);
+    }
+
+    bool javaScriptConfirm(const QUrl& securityOrigin, const QString& msg) override {
+        if (trustedScript(securityOrigin))
+            return QWebEnginePage::javaScriptConfirm(securityOrigin, msg);
+        // The engine asks its question on leaving a page through this call, in its own words.
+        return msg == QCoreApplication::translate("QWebEnginePage",
+                                                  "Are you sure you want to leave this page? "
+                                                  "Changes that you made may not be saved.");
+    }
+
+    bool javaScriptPrompt(const QUrl& securityOrigin, const QString& msg,
+                          const QString& defaultValue, QString* result) override {
+        if (trustedScript(securityOrigin))
+            return QWebEnginePage::javaScriptPrompt(securityOrigin, msg, defaultValue, result);
+        return false;
+    }
+
 private:
+    bool trustedPage() const { return pane_.trusted_ && pane_.trusted_(pane_.url()); }
+    // A script of a trusted page's own documents: an outside frame in it is not.
+    bool trustedScript(const QUrl& origin) const {
+        return trustedPage() &&
+               (origin.isEmpty() || origin.isLocalFile() ||
+                origin.scheme().compare(QLatin1String("file"), Qt::CaseInsensitive) == 0);
+    }
+
     WebEnginePane& pane_;
 };
 
@@ -385,6 +439,7 @@ void WebEnginePane::SetScriptChannel(ScriptChannel* channel,
 void WebEnginePane::leave() {
     ++pageSerial_;
     leaving_ = true;
+    linkBoxes_.Clear();
     // Now, not from the event loop: the next document may commit before a deferred close.
     const QList<QPointer<WebEnginePane>> popups = std::move(untrustedPopups_);
     untrustedPopups_.clear();
@@ -607,9 +662,7 @@ bool WebEnginePane::Print(bool ShowDialog) {
         return true;
     QPrinter& printer = Printer();
     if (ShowDialog) {
-        QPrintDialog dialog(&printer, this);
-        const KxRtxOle::WaitScope waiting;
-        if (dialog.exec() != QDialog::Accepted)
+        if (!PrinterChoice::Ask(printer, this))
             return false;
     }
     printing_ = true;
