@@ -333,8 +333,29 @@ TEST_F(WaitsGuiTest, TheIdleReturnClosesWhateverIsOpen) {
         const char* name;
         // Leaves the window open; returns once it is closed.
         std::function<void()> open;
+        // The window the idle return finds open (its name, else its class); none: any.
+        const char* window = nullptr;
     };
     QString typed;
+    // The idle tick has come, and the window it found open.
+    bool left = false;
+    QString found;
+    // The program's own page's boxes: its script's alert, its file input's confined dialog (on
+    // the export folders, which must exist for it to show).
+    QTemporaryDir exports;
+    ASSERT_TRUE(exports.isValid());
+    registry.Config().ExportPath = exports.path();
+    // The help page the reader went to, loaded.
+    const auto helpShown = [&] {
+        ASSERT_TRUE(WaitFor([&] {
+            return view.Pane().url().toLocalFile().endsWith(QLatin1String("pages/it/help.htm")) &&
+                   !frm.HtmlWebByProgram;
+        }));
+    };
+    const auto closedByTheTick = [&] {
+        ASSERT_TRUE(WaitFor([&] { return left; }));
+        ASSERT_TRUE(WaitFor([] { return QApplication::activeModalWidget() == nullptr; }));
+    };
     const std::vector<Kind> kinds = {
         {"message box",
          [&] { (void)qlcModule::DispMessage(globals, QStringLiteral("Avviso"), 64); }},
@@ -346,6 +367,24 @@ TEST_F(WaitsGuiTest, TheIdleReturnClosesWhateverIsOpen) {
         {"history list", [&] { (void)frm.History(); }},
         {"tools window", [&] { (void)frm.OtherDisp(); }},
         {"pop-up menu", [&] { (void)view.PopupMenuShow(); }},
+        {"page alert",
+         [&] {
+             helpShown();
+             view.Pane().page()->runJavaScript(
+                 QStringLiteral("setTimeout(() => alert('Avviso'), 0)"));
+             closedByTheTick();
+         },
+         "QMessageBox"},
+        {"page file input",
+         [&] {
+             helpShown();
+             PageValue(view, QStringLiteral("var f = document.createElement('input');"
+                                            "f.type = 'file'; f.id = 'qrfile';"
+                                            "document.body.prepend(f); 1"));
+             ClickInPage(view, QStringLiteral("#qrfile"));
+             closedByTheTick();
+         },
+         "ConfinedFileDialog"},
     };
     for (const Kind& kind : kinds) {
         SCOPED_TRACE(kind.name);
@@ -353,7 +392,8 @@ TEST_F(WaitsGuiTest, TheIdleReturnClosesWhateverIsOpen) {
         ClickInPage(view, QStringLiteral("a[href=\"DVQ:HELP=HELP\"]"));
         ASSERT_TRUE(WaitFor([&] { return Level(frm) == 3; }));
         ASSERT_FALSE(registry.User().SetLanguage(QStringLiteral("EN")));
-        bool left = false;
+        left = false;
+        found.clear();
         QTimer tick;
         QObject::connect(&tick, &QTimer::timeout, [&] {
             QWidget* open = QApplication::activeModalWidget();
@@ -362,6 +402,9 @@ TEST_F(WaitsGuiTest, TheIdleReturnClosesWhateverIsOpen) {
             if (open == nullptr || left)
                 return;
             left = true;
+            found = open->objectName().isEmpty()
+                        ? QString::fromLatin1(open->metaObject()->className())
+                        : open->objectName();
             now += registry.Config().IdleLimit + 1;
             frm.IdleTimerTick();
         });
@@ -369,6 +412,8 @@ TEST_F(WaitsGuiTest, TheIdleReturnClosesWhateverIsOpen) {
         kind.open();
         tick.stop();
         EXPECT_TRUE(left);
+        if (kind.window != nullptr)
+            EXPECT_EQ(found, QLatin1String(kind.window));
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
         EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
         ASSERT_TRUE(WaitFor([&] { return Level(frm) == 2 && home(); }));

@@ -39,7 +39,8 @@ namespace {
 // command link as written and navigates to it hex-encoded under this prefix instead, with the
 // address of the document the link is in. The pane's token, which only this script holds,
 // tells its links from those a page could write in the same form; the address is taken as the
-// document starts, before any script of the page runs.
+// document starts, before any script of the page runs, and whether the reader clicked (or a
+// script of the page did).
 const QString kRawPrefix = QStringLiteral("dvq:qrove-raw:");
 
 constexpr qint32 kErrPathAccess = 75;
@@ -67,7 +68,8 @@ const char* const kRawHrefScript = R"JS(
     var raw = n.getAttribute('href').trim();
     if (raw.slice(0, 4).toUpperCase() !== 'DVQ:') return;
     e.preventDefault();
-    window.location.href = 'dvq:qrove-raw:' + token + ':' + hex(here) + ':' + hex(raw);
+    window.location.href = 'dvq:qrove-raw:' + token + ':' + hex(here) + ':' + hex(raw) + ':' +
+                           (e.isTrusted ? 'r' : 's');
   }, false);
 })();
 )JS";
@@ -127,11 +129,12 @@ const char* const kPageScriptFrame = R"JS(
 })());
 )JS";
 
-// A command link as it reaches the pane: its text, and the document it is in when the pane's
-// own script handed it over.
+// A command link as it reaches the pane: its text, the document it is in when the pane's own
+// script handed it over, and whether the reader's own click followed it.
 struct CommandLink final {
     QString Text;
     std::optional<QUrl> Document;
+    bool ByReader = false;
 };
 
 // The raw href and its document that the script handed over under `token`, else the URL as the
@@ -142,10 +145,10 @@ CommandLink ReadCommandLink(const QUrl& url, const QString& token) {
     if (token.isEmpty() || !text.startsWith(prefix, Qt::CaseInsensitive))
         return {url.toString(), std::nullopt};
     const QStringList parts = text.mid(prefix.size()).split(QLatin1Char(':'));
-    if (parts.size() != 2)
+    if (parts.size() != 3)
         return {url.toString(), std::nullopt};
     return {QString::fromUtf8(QByteArray::fromHex(parts[1].toLatin1())),
-            QUrl(QString::fromUtf8(QByteArray::fromHex(parts[0].toLatin1())))};
+            QUrl(QString::fromUtf8(QByteArray::fromHex(parts[0].toLatin1()))), parts[2] == u"r"};
 }
 
 // The address of a document: moving to an anchor stays in the same one.
@@ -193,12 +196,17 @@ protected:
             QMetaObject::invokeMethod(
                 &pane_,
                 [pane = QPointer<WebEnginePane>(&pane_), ticket = pane_.Ticket(),
-                 text = std::move(link.Text), document] {
-                    if (pane && pane->Shows(ticket)) {
-                        // A page that follows a failing link again and again sees one box.
-                        const KxRtxOle::PageCallScope page(pane->linkBoxes_);
+                 text = std::move(link.Text), document, byReader = link.ByReader] {
+                    if (!pane || !pane->Shows(ticket))
+                        return;
+                    if (byReader) {
                         pane->NotifyDvqLink(text, document);
+                        return;
                     }
+                    // A page's script that follows a failing link again and again brings up
+                    // one box.
+                    const KxRtxOle::PageCallScope page(pane->linkBoxes_);
+                    pane->NotifyDvqLink(text, document);
                 },
                 Qt::QueuedConnection);
             return false;
