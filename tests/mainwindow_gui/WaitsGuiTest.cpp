@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
 #include <QLabel>
@@ -420,6 +421,42 @@ TEST_F(WaitsGuiTest, TheIdleReturnClosesWhateverIsOpen) {
         EXPECT_EQ(registry.User().LanguageCode, QStringLiteral("IT"));
         ASSERT_TRUE(WaitFor([&] { return !frm.HtmlWebByProgram; }));
     }
+    EXPECT_TRUE(closes.isEmpty());
+}
+
+// The idle return comes at the idle limit, not at the timer's next minute: a box of the program's
+// page left open is closed and the first page shown once the limit has passed on the real clock.
+TEST_F(WaitsGuiTest, TheIdleReturnComesAtItsLimit) {
+    constexpr qint32 kLimit = 1500;
+    registry.Config().IdleLimit = kLimit;
+    registry.Config().IdleActions = 2;  // the first page
+    MainFrmView view(globals, MainWindowParts::Maker());
+    ASSERT_NO_FATAL_FAILURE(ShowAndStart(view, QSize(900, 650)));
+    MainFrm& frm = view.Logic();
+    const auto shows = [&](const char* page) {
+        return view.Pane().url().toLocalFile().endsWith(QLatin1String(page)) &&
+               !frm.HtmlWebByProgram;
+    };
+    ASSERT_TRUE(WaitFor([&] { return shows("pages/it/home.htm"); }));
+    EXPECT_EQ(view.IdleTimer().interval(), MainFrm::kIdleTimerMs);
+    QElapsedTimer sinceClick;
+    sinceClick.start();
+    ClickInPage(view, QStringLiteral("a[href=\"DVQ:HELP=HELP\"]"));
+    ASSERT_TRUE(WaitFor([&] { return shows("pages/it/help.htm"); }));
+    // The box may come and go inside one wait: it is noted as it comes.
+    bool boxCame = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout,
+                     [&] { boxCame = boxCame || QApplication::activeModalWidget() != nullptr; });
+    watch.start(20);
+    view.Pane().page()->runJavaScript(QStringLiteral("setTimeout(() => alert('Avviso'), 0)"));
+    ASSERT_TRUE(WaitFor([&] {
+        return boxCame && QApplication::activeModalWidget() == nullptr && Level(frm) == 2 &&
+               shows("pages/it/home.htm");
+    }));
+    EXPECT_GE(sinceClick.elapsed(), kLimit);
+    // A minute's tick would come ten times later.
+    EXPECT_LT(sinceClick.elapsed(), MainFrm::kIdleTimerMs / 10);
     EXPECT_TRUE(closes.isEmpty());
 }
 

@@ -149,7 +149,12 @@ MainFrmView::MainFrmView(qlcGlobals& globals, const MainFrmViewParts::Factory& p
 
     timer1_.setInterval(MainFrm::kIdleTimerMs);
     logic_ = std::make_unique<MainFrm>(globals, *this);
-    connect(&timer1_, &QTimer::timeout, this, [this] { logic_->IdleTimerTick(); });
+    connect(&timer1_, &QTimer::timeout, this, [this] {
+        idleDue_.stop();
+        logic_->IdleTimerTick();
+    });
+    idleDue_.setSingleShot(true);
+    connect(&idleDue_, &QTimer::timeout, this, [this] { logic_->IdleTimerTick(); });
     tmrAction_.setInterval(500);
     connect(&tmrAction_, &QTimer::timeout, this, [this] { logic_->tmrAction_Timer(); });
     connect(cmbAddress_->lineEdit(), &QLineEdit::returnPressed, this, [this] {
@@ -286,10 +291,18 @@ void MainFrmView::SetShellPanelVisible(bool visible) {
 }
 
 void MainFrmView::SetIdleTimerEnabled(bool enabled) {
-    if (enabled)
+    if (enabled) {
         timer1_.start();
-    else
+    } else {
         timer1_.stop();
+        idleDue_.stop();
+    }
+}
+
+void MainFrmView::IdleCheckIn(qint32 ms) {
+    if (!timer1_.isActive() || ms <= 0 || ms >= timer1_.remainingTime())
+        return;
+    idleDue_.start(ms);
 }
 
 void MainFrmView::SetActionTimerEnabled(bool enabled) {
