@@ -19,10 +19,10 @@
 // Calls are refused, never run, while the page shown is not trusted, while another call is
 // under way (a search or a modal menu lets events run, and page calls must not re-enter), while
 // a procedure of the program waits in the event loop (KxRtxOle::WaitScope), and while the busy
-// check reports a reason. A failure inside a member is recorded (under
-// "<class>.<member>") and answered as a failure. An error box a call brings up is shown once for
-// the page shown (KxRtxOle::PageCallScope): the same error again only answers the script. Every
-// answer is a JSON object: {"ok": true, "result", "out": {by-reference arguments by name}} or
+// check reports a reason. A failure inside a member is recorded (under "<class>.<member>") and
+// answered as a failure. An error box a call brings up is shown once for the page shown
+// (KxRtxOle::PageCallScope): the same error again only answers the script. Every answer is a
+// JSON object: {"ok": true, "result", "out": {by-reference arguments by name}} or
 // {"ok": false, "error": text, "busy": bool}.
 class ScriptChannel final : public QObject {
     Q_OBJECT
