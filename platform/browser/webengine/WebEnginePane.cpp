@@ -44,6 +44,10 @@ namespace {
 const QString kRawPrefix = QStringLiteral("dvq:qrove-raw:");
 
 constexpr qint32 kErrPathAccess = 75;
+// The engine's question before a page is left, as it words it.
+const char* const kEngineContext = "QWebEnginePage";
+const char* const kLeaveQuestion =
+    "Are you sure you want to leave this page? Changes that you made may not be saved.";
 // The longest a side pane's first page waits for the lead pane's.
 constexpr int kMostHeldMs = 3000;
 
@@ -318,10 +322,9 @@ protected:
     bool javaScriptConfirm(const QUrl& securityOrigin, const QString& msg) override {
         if (trustedScript(securityOrigin))
             return QWebEnginePage::javaScriptConfirm(securityOrigin, msg);
-        // The engine asks its question on leaving a page through this call, in its own words.
-        return msg == QCoreApplication::translate("QWebEnginePage",
-                                                  "Are you sure you want to leave this page? "
-                                                  "Changes that you made may not be saved.");
+        // The engine asks its question on leaving a page through this call, in its own words
+        // (the engine's text, translated as the engine does: no text of this program's).
+        return msg == QCoreApplication::translate(kEngineContext, kLeaveQuestion);
     }
 
     bool javaScriptPrompt(const QUrl& securityOrigin, const QString& msg,
