@@ -250,5 +250,14 @@ TEST_F(WebClientGuiTest, AnOutsidePageShowsNoFileDialogAndNoScriptBoxes) {
     EXPECT_TRUE(modals.isEmpty()) << modals.join(u',').toStdString();
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'|').toStdString();
     EXPECT_TRUE(closes.isEmpty());
+
+    // The window closes while the web client still loads a page that never comes: its unload
+    // waits for the pane to stop, and the pane's news reach no logic that is going.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    view.AddressBox().setEditText(
+        QStringLiteral("http://127.0.0.1:%1/muto").arg(silent.serverPort()));
+    QTest::keyClick(&view.AddressBox(), Qt::Key_Return);
+    ASSERT_TRUE(WaitFor([&] { return web->Busy(); }));
     KxRtxOle::Utility::SetMessageBoxHandler({});
 }

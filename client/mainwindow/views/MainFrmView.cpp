@@ -273,6 +273,24 @@ MainFrmView::~MainFrmView() {
     // The parts refer to the window's logic.
     logic_->SetOpeners(nullptr);
     parts_.reset();
+    // The logic's unload waits for the web client to stop, with the event loop running: nothing
+    // of this window reaches the logic any more while it goes.
+    timer1_.stop();
+    idleDue_.stop();
+    tmrAction_.stop();
+    for (WebEnginePane* pane : findChildren<WebEnginePane*>()) {
+        disconnect(pane, nullptr, this, nullptr);
+        disconnect(pane->page(), nullptr, this, nullptr);
+        pane->SetNavigationRequestHandler({});
+        pane->SetDvqLinkHandler({});
+        pane->SetLoadFinishedHandler({});
+        pane->SetPageMessageHandler({});
+        pane->SetPrintEndedHandler({});
+        pane->SetNewWindowFilter({});
+        pane->SetNewWindowNavigation({});
+        pane->SetFileChooser({});
+        pane->SetTrustCheck({});
+    }
     logic_.reset();
 }
 
