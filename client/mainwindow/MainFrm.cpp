@@ -159,6 +159,8 @@ qint16 MainFrm::StartSession() {
         tipsButtonSet_.clear();
         TipTextsLoad();
         window_.SetIdleTimerEnabled(registry.Config().IdleActions != 0);
+        // A limit shorter than the timer's minute falls due before its first tick.
+        window_.IdleCheckIn(qlcModule::IdleTimeLeft(idle_, registry.Config().IdleLimit));
         sessionLanguage_ = registry.User().LanguageCode;
         if (!noFaces && !FirstStep()) {
             const KxRtxOle::Utility::ExitBlock ignored;

@@ -69,6 +69,9 @@ public:
     virtual void SetShellPanelVisible(bool visible) = 0;
     // The 60-second idle timer that calls MainFrm::IdleTimerTick.
     virtual void SetIdleTimerEnabled(bool enabled) = 0;
+    // Runs MainFrm::IdleTimerTick once more in `ms` milliseconds, when that is before the
+    // timer's next tick: the idle return comes at the idle limit, not up to a minute after it.
+    virtual void IdleCheckIn(qint32 ms) { (void)ms; }
     // The 500 ms timer of the deferred-action queue that calls MainFrm::tmrAction_Timer. Without
     // one queued actions run only when something calls the tick.
     virtual void SetActionTimerEnabled(bool enabled) { (void)enabled; }

@@ -1,6 +1,7 @@
 // Command links of the panes, and the activity record of the actions they run.
 #include <QFileInfo>
 #include <QUrl>
+#include <optional>
 
 #include "client/mainwindow/ActionOpeners.h"
 #include "client/mainwindow/DvqLink.h"
@@ -17,6 +18,7 @@
 #include "platform/browser/BrowserPane.h"
 #include "platform/rtx/Err.h"
 #include "platform/rtx/IniStore.h"
+#include "platform/rtx/PageCallScope.h"
 #include "platform/session/ClientConfig.h"
 #include "platform/session/Registry.h"
 #include "platform/session/User.h"
@@ -90,7 +92,13 @@ void MainFrm::BeforeNavigate(BrowserPane& Browser, const QString& Url, bool& Can
             return;
         }
         const QStringList commands = DvqLink::Commands(Url);
-        const auto run = [this, commands] {
+        // A page's script that follows the link: its boxes stay once a page when the link waits
+        // for a box to close first (the pane that keeps them lives as long as this window).
+        KxRtxOle::PageBoxes* page = KxRtxOle::PageCallScope::Current();
+        const auto run = [this, commands, page] {
+            std::optional<KxRtxOle::PageCallScope> pageCall;
+            if (page != nullptr)
+                pageCall.emplace(*page);
             KxRegSvr::Registry* session = globals_.Registry;
             ActionRecord rec;
             linkTrusted_ = true;

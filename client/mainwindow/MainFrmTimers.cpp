@@ -47,8 +47,10 @@ void MainFrm::IdleTimerTick() {
     const KxRegSvr::ClientConfig& config = globals_.Registry->Config();
     // A limit of 0 is reached at every tick: the idle actions alone say whether the minute check
     // acts at all.
-    if (!qlcModule::IdleTimerDue(globals_, idle_, config.IdleLimit))
+    if (!qlcModule::IdleTimerDue(globals_, idle_, config.IdleLimit)) {
+        window_.IdleCheckIn(qlcModule::IdleTimeLeft(idle_, config.IdleLimit));
         return;
+    }
     const bool closing = ClosingTimePassed(config.ClosingTime, qlcModule::IdleClockTime(idle_));
     {
         const KxRtxOle::Utility::ExitBlock ignored;

@@ -16,8 +16,9 @@ class Registry;
 // registry, fills and shows the main window's named pop-up lists, asks the main window to
 // complete a query page, draws a bookshelf and opens a browse view for a query-page field.
 // Every member forwards to the main window; a failure is shown to the reader there (the pending
-// error, once) and reported by the result: true for Boolean members, "" for texts. An error
-// raised here is recorded under "qClient.<member>" first. Nothing ever reaches the script.
+// error, once; the same failure again from the same page only through the result) and reported
+// by the result: true for Boolean members, "" for texts. An error raised here is recorded under
+// "qClient.<member>" first. No error text reaches the script, only the result.
 class qClient final {
 public:
     // `server` and `registry` are the program's; the client owns neither.

@@ -10,6 +10,7 @@
 #include "common/ScreenPointerScope.h"
 #include "platform/rtx/Err.h"
 #include "platform/rtx/ErrorNumbers.h"
+#include "platform/rtx/PageCallScope.h"
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/session/Registry.h"
 
@@ -86,6 +87,10 @@ qint32 DispFailure(qlcGlobals& globals, const QString& text) {
 
 qint32 DispMessage(qlcGlobals& globals, const QString& text, qint32 style, const QString& title) {
     const QString source = QStringLiteral("qlcModule.DispMessage");
+    // A page's call that brings up the same message again is answered without it.
+    if (KxRtxOle::PageBoxes* page = KxRtxOle::PageCallScope::Current();
+        page != nullptr && !page->FirstTime(title + QLatin1Char('\n') + text))
+        return KxRtxOle::Utility::TimeOutAnswer(style);
     const HookFlagsScope hook(globals);
     // A box over a busy screen still gets the arrow to answer it with.
     const ScreenPointerScope pointer(globals.ScreenPointer, RunTime::PointerArrow);

@@ -25,6 +25,14 @@ bool IdleTimerCheck(const IdleClock& clock, qint32 limit) {
     return elapsed >= static_cast<quint32>(limit);
 }
 
+qint32 IdleTimeLeft(const IdleClock& clock, qint32 limit) {
+    if (IdleTimerCheck(clock, limit))
+        return 0;
+    const quint32 elapsed =
+        static_cast<quint32>(Now(clock)) - static_cast<quint32>(clock.IdleStart);
+    return static_cast<qint32>(static_cast<quint32>(limit) - elapsed);
+}
+
 QTime IdleClockTime(const IdleClock& clock) {
     return clock.Time ? clock.Time() : QTime::currentTime();
 }

@@ -26,6 +26,8 @@ void IdleTimerReset(IdleClock& clock);
 // 0 or less). The tick wraps after about 49.7 days: the difference is taken modulo 2^32, so one
 // wrap is measured right and a pause longer than that reads as the remainder.
 [[nodiscard]] bool IdleTimerCheck(const IdleClock& clock, qint32 limit);
+// The milliseconds until IdleTimerCheck with `limit` turns true; 0 when it is already.
+[[nodiscard]] qint32 IdleTimeLeft(const IdleClock& clock, qint32 limit);
 
 // The time of day by the clock's Time.
 [[nodiscard]] QTime IdleClockTime(const IdleClock& clock);

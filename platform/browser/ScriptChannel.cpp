@@ -72,6 +72,7 @@ void ScriptChannel::Reset() {
     const QHash<int, ScriptObjectRef> gone = std::move(objects_);
     objects_.clear();
     ids_.clear();
+    boxes_.Clear();
     (void)gone;
 }
 
@@ -114,6 +115,7 @@ QJsonObject ScriptChannel::create(const QString& progId) {
         if (found == factories_.end())
             return Failure(QStringLiteral("Classe sconosciuta: %1").arg(progId), false);
         const InCall guard(inCall_);
+        const KxRtxOle::PageCallScope page(boxes_);
         const ScriptObjectRef object = found->second();
         if (!object)
             return Failure(QStringLiteral("Impossibile creare %1.").arg(progId), false);
@@ -148,6 +150,7 @@ QJsonObject ScriptChannel::run(const ScriptObjectRef& target, const QString& mem
     bool known = false;
     {
         const InCall guard(inCall_);
+        const KxRtxOle::PageCallScope page(boxes_);
         known = target->Invoke(call);
     }
     if (!known)

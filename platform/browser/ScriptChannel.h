@@ -9,6 +9,7 @@
 #include <map>
 
 #include "platform/browser/ScriptObject.h"
+#include "platform/rtx/PageCallScope.h"
 
 // The one object a page's web channel publishes ("qrove"): page scripts create the program's
 // public classes through it and call their members; the JavaScript layer shipped with the
@@ -18,9 +19,11 @@
 // Calls are refused, never run, while the page shown is not trusted, while another call is
 // under way (a search or a modal menu lets events run, and page calls must not re-enter), while
 // a procedure of the program waits in the event loop (KxRtxOle::WaitScope), and while the busy
-// check reports a reason. A failure inside a member is recorded (under
-// "<class>.<member>") and answered as a failure. Every answer is a JSON object: {"ok": true,
-// "result", "out": {by-reference arguments by name}} or {"ok": false, "error": text, "busy": bool}.
+// check reports a reason. A failure inside a member is recorded (under "<class>.<member>") and
+// answered as a failure. An error box a call brings up is shown once for the page shown
+// (KxRtxOle::PageCallScope): the same error again only answers the script. Every answer is a
+// JSON object: {"ok": true, "result", "out": {by-reference arguments by name}} or
+// {"ok": false, "error": text, "busy": bool}.
 class ScriptChannel final : public QObject {
     Q_OBJECT
 
@@ -68,5 +71,7 @@ private:
     int nextId_ = 1;
     bool trusted_ = false;
     bool inCall_ = false;
+    // The error boxes the page shown has had.
+    KxRtxOle::PageBoxes boxes_;
     BusyCheck busy_;
 };

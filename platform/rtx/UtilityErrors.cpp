@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/rtx/Err.h"
+#include "platform/rtx/PageCallScope.h"
 
 namespace KxRtxOle::Utility {
 namespace {
@@ -172,6 +173,16 @@ void SetMessageBoxHandler(MessageBoxHandler handler) {
 
 qint32 MessageBox(const QString& text, qint32 buttons, const QString& caption) {
     const QString shown = text.isEmpty() ? LastErrorText() : text;
+    // A page's call that fails the same way again is answered without a box: the log has it, and
+    // the script its failure.
+    if (PageBoxes* page = PageCallScope::Current()) {
+        const qint32 number = LastErrorNumber();
+        const QString key = number != 0
+                                ? QString::number(number) + QLatin1Char('\n') + LastErrorSource()
+                                : caption + QLatin1Char('\n') + shown;
+        if (!page->FirstTime(key))
+            return TimeOutAnswer(buttons);
+    }
     if (state().messageBox)
         return state().messageBox(shown, buttons, caption);
     std::cerr << (caption.isEmpty() ? "" : caption.toStdString() + ": ") << shown.toStdString()

@@ -31,7 +31,7 @@ enum PacketType : quint8 {
 // must not make us allocate for it.
 constexpr qint64 kMaxInflateRatio = 1040;
 
-void fail(qint32 number, const char* procedure, const QString& description) {
+void packetFail(qint32 number, const char* procedure, const QString& description) {
     ErrorArgs e;
     e.number = number;
     e.source = QStringLiteral("KxRtxOle.Utility.") + QLatin1String(procedure);
@@ -79,10 +79,10 @@ char* roomAt(QByteArray& buffer, qsizetype position, qsizetype n) {
 bool appendAt(QByteArray& buffer, qsizetype& position, const char* data, qsizetype n) {
     char* out = roomAt(buffer, position, n);
     if (out == nullptr) {
-        fail(kErrGeneral, "BufferAppend",
-             QStringLiteral("Write position %1 is outside the buffer (%2 bytes).")
-                 .arg(position)
-                 .arg(buffer.size()));
+        packetFail(kErrGeneral, "BufferAppend",
+                   QStringLiteral("Write position %1 is outside the buffer (%2 bytes).")
+                       .arg(position)
+                       .arg(buffer.size()));
         return true;
     }
     if (n > 0)
@@ -95,11 +95,11 @@ template <typename T>
 bool readAt(const QByteArray& bytes, qsizetype position, T& value, const char* procedure) {
     value = 0;
     if (position < 1 || position - 1 > bytes.size() - static_cast<qsizetype>(sizeof(T))) {
-        fail(kErrGeneral, procedure,
-             QStringLiteral("Fewer than %1 bytes at position %2 of %3.")
-                 .arg(sizeof(T))
-                 .arg(position)
-                 .arg(bytes.size()));
+        packetFail(kErrGeneral, procedure,
+                   QStringLiteral("Fewer than %1 bytes at position %2 of %3.")
+                       .arg(sizeof(T))
+                       .arg(position)
+                       .arg(bytes.size()));
         return false;
     }
     value = getLittle<T>(bytes.constData() + position - 1);
@@ -108,7 +108,8 @@ bool readAt(const QByteArray& bytes, qsizetype position, T& value, const char* p
 
 bool appendBlock(QByteArray& packet, PacketType type, const QByteArray& bytes) {
     if (bytes.size() > std::numeric_limits<qint32>::max()) {
-        fail(kErrGeneral, "PacketAppend", QStringLiteral("The value is too long for a packet."));
+        packetFail(kErrGeneral, "PacketAppend",
+                   QStringLiteral("The value is too long for a packet."));
         return true;
     }
     packet.append(static_cast<char>(type));
@@ -121,8 +122,9 @@ bool appendBlock(QByteArray& packet, PacketType type, const QByteArray& bytes) {
 // than cut.
 bool appendWide(QByteArray& packet, qint64 value) {
     if (value < std::numeric_limits<qint32>::min() || value > std::numeric_limits<qint32>::max()) {
-        fail(kErrGeneral, "PacketAppend",
-             QStringLiteral("The number %1 does not fit in a packet's 32-bit value.").arg(value));
+        packetFail(
+            kErrGeneral, "PacketAppend",
+            QStringLiteral("The number %1 does not fit in a packet's 32-bit value.").arg(value));
         return true;
     }
     packet.append(static_cast<char>(kInt32));
@@ -176,9 +178,9 @@ bool PacketAppend(QByteArray& packet, const QVariant& value) {
         case QMetaType::QByteArray:
             return appendBlock(packet, kBytes, value.toByteArray());
         default:
-            fail(kErrGeneral, "PacketAppend",
-                 QStringLiteral("A value of type %1 has no packet form.")
-                     .arg(QLatin1String(value.typeName())));
+            packetFail(kErrGeneral, "PacketAppend",
+                       QStringLiteral("A value of type %1 has no packet form.")
+                           .arg(QLatin1String(value.typeName())));
             return true;
     }
 }
@@ -193,17 +195,18 @@ QByteArray PacketBytesHead(qint32 length) {
 bool PacketRead(const QByteArray& packet, qsizetype& position, QVariant& value) {
     value = QVariant();
     if (position < 1 || position > packet.size()) {
-        fail(kErrGeneral, "PacketRead",
-             QStringLiteral("The packet (%1 bytes) has no value at position %2.")
-                 .arg(packet.size())
-                 .arg(position));
+        packetFail(kErrGeneral, "PacketRead",
+                   QStringLiteral("The packet (%1 bytes) has no value at position %2.")
+                       .arg(packet.size())
+                       .arg(position));
         return false;
     }
     const char* p = packet.constData() + position - 1;
     const qsizetype left = packet.size() - position;  // bytes after the type byte
     const auto damaged = [&](const QString& why) {
-        fail(kErrGeneral, "PacketRead",
-             QStringLiteral("The packet is damaged at position %1: %2").arg(position).arg(why));
+        packetFail(
+            kErrGeneral, "PacketRead",
+            QStringLiteral("The packet is damaged at position %1: %2").arg(position).arg(why));
         return false;
     };
     const auto type = static_cast<quint8>(p[0]);
@@ -280,7 +283,8 @@ bool BufferAppend(QByteArray& buffer, qsizetype& position, qint32 value) {
 
 bool BufferAppend(QByteArray& buffer, qsizetype& position, const QByteArray& bytes) {
     if (bytes.size() > std::numeric_limits<qint32>::max()) {
-        fail(kErrGeneral, "BufferAppend", QStringLiteral("The text is too long for a buffer."));
+        packetFail(kErrGeneral, "BufferAppend",
+                   QStringLiteral("The text is too long for a buffer."));
         return true;
     }
     const qsizetype start = position;
@@ -345,8 +349,9 @@ bool Compress(const QByteArray& input, QByteArray& output, qint32 mode, qint32 l
     output.clear();
     if (input.size() > kMaxUncompressedLength) {
         // Decompress would refuse it: keeping it uncompressed is the only readable choice.
-        fail(kErrDeclined, "Compress",
-             QStringLiteral("The text is too long to compress (%1 bytes).").arg(input.size()));
+        packetFail(
+            kErrDeclined, "Compress",
+            QStringLiteral("The text is too long to compress (%1 bytes).").arg(input.size()));
         return true;
     }
     // Only a result smaller than the input (and within the limit) is worth keeping; zlib stops
@@ -355,7 +360,8 @@ bool Compress(const QByteArray& input, QByteArray& output, qint32 mode, qint32 l
     if (limit >= 0)
         room = std::min<qsizetype>(room, limit);
     if (room <= 0) {
-        fail(kErrDeclined, "Compress", QStringLiteral("The text is too short to gain by it."));
+        packetFail(kErrDeclined, "Compress",
+                   QStringLiteral("The text is too short to gain by it."));
         return true;
     }
     output.resize(room);
@@ -363,7 +369,7 @@ bool Compress(const QByteArray& input, QByteArray& output, qint32 mode, qint32 l
     z_stream* stream = deflaterFor(level);
     if (stream == nullptr) {
         output.clear();
-        fail(kErrGeneral, "Compress", QStringLiteral("zlib could not start."));
+        packetFail(kErrGeneral, "Compress", QStringLiteral("zlib could not start."));
         return true;
     }
     stream->next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.constData()));
@@ -376,12 +382,13 @@ bool Compress(const QByteArray& input, QByteArray& output, qint32 mode, qint32 l
     if (rc == Z_OK || rc == Z_BUF_ERROR) {
         // Out of room before the end: the result would not be smaller.
         output.clear();
-        fail(kErrDeclined, "Compress", QStringLiteral("Compression would not make it smaller."));
+        packetFail(kErrDeclined, "Compress",
+                   QStringLiteral("Compression would not make it smaller."));
         return true;
     }
     if (rc != Z_STREAM_END) {
         output.clear();
-        fail(kErrGeneral, "Compress", QStringLiteral("zlib error %1.").arg(rc));
+        packetFail(kErrGeneral, "Compress", QStringLiteral("zlib error %1.").arg(rc));
         return true;
     }
     output.truncate(length);
@@ -391,7 +398,7 @@ bool Compress(const QByteArray& input, QByteArray& output, qint32 mode, qint32 l
 bool Decompress(const QByteArray& input, QByteArray& output, qint32 expectedLength, qint32 limit) {
     output.clear();
     const auto refuse = [](const QString& why) {
-        fail(kErrGeneral, "Decompress", why);
+        packetFail(kErrGeneral, "Decompress", why);
         return true;
     };
     if (expectedLength < 0 || expectedLength > kMaxUncompressedLength ||

@@ -23,7 +23,7 @@ WindowsFolder& windowsFolder() {
     return folder;
 }
 
-void fail(qint32 number, const char* procedure, const QString& description) {
+void settingsFail(qint32 number, const char* procedure, const QString& description) {
     ErrorArgs e;
     e.number = number;
     e.source = QStringLiteral("KxRtxOle.Utility.") + QLatin1String(procedure);
@@ -59,10 +59,10 @@ QString WindowsDir() {
 
 bool IniOpen(IniStore& store, const QString& file, qint32 kind) {
     if (file.isEmpty() || (kind != 0 && kind != 1)) {
-        fail(kErrSettingsArgument, "IniOpen",
-             QStringLiteral("Apertura del file di impostazioni \"%1\" (tipo %2) non valida")
-                 .arg(file)
-                 .arg(kind));
+        settingsFail(kErrSettingsArgument, "IniOpen",
+                     QStringLiteral("Apertura del file di impostazioni \"%1\" (tipo %2) non valida")
+                         .arg(file)
+                         .arg(kind));
         return true;
     }
     if (kind == 0) {

@@ -437,4 +437,76 @@ TEST_F(PageBridgeGuiTest, AnAnswerForAPageThatWentNeverComes) {
     EXPECT_TRUE(channel->Trusted());
 }
 
+// Every refused call of the page bridge that shows the reader a box, made a hundred times in a
+// loop by a program's own page: at most one box for each, and each call answers its failure to
+// the script. A command link the page follows again and again that fails the same way likewise.
+TEST_F(PageBridgeGuiTest, APageLoopingOnARefusedCallShowsOneBox) {
+    QStringList boxes;
+    KxRtxOle::Utility::SetMessageBoxHandler([&boxes](const QString& text, qint32, const QString&) {
+        boxes.append(text);
+        return 1;
+    });
+    globals.NewMessageDialog = [&boxes] { return std::make_unique<NotedBox>(boxes); };
+    globals.QueryServer = std::make_shared<qSrv>(QueryContext(), temp.path());
+    MainFrmView view(globals, MainWindowParts::Maker());
+    ASSERT_NO_FATAL_FAILURE(ShowAndStart(view, QSize(800, 600)));
+    ASSERT_TRUE(WaitFor([&] { return !view.Logic().HtmlWebByProgram; }));
+    const QString home = view.Pane().url().toLocalFile();
+
+    struct Refused {
+        const char* call;
+        // What a failed call answers.
+        const char* failure;
+    };
+    const std::vector<Refused> table = {
+        {"PopupRemove('M', 2147483647)", "true"},
+        {"PopupRemove('NOPE', 1)", "true"},
+        {"PopupSelect('NOPE', 0)", "true"},
+        {"PopupAppend('NOPE', 'a', 'b', '')", "true"},
+        {"PopupShow('NOPE', 0)", "true"},
+        {"ListShow('NOPE', '')", "true"},
+        {"PopupItem('NOPE', 0, '', '')", "true"},
+        {"PopupItemValue('NOPE', 0)", "\"\""},
+        {"PopupItemCaption('NOPE', 0)", "\"\""},
+        {"CompleteDocument(9)", "true"},
+        {"OpenBrowse('DEMO', 'TITLES', '')", "true"},
+        {"Shelf('', '', '', '', '', 0)", "true"},
+    };
+    for (const Refused& row : table) {
+        SCOPED_TRACE(row.call);
+        boxes.clear();
+        const QJsonObject answer = RunInPage(
+            view, QStringLiteral("(async function () {"
+                                 "  try {"
+                                 "    const c = await QRove.create('QRove.qClient');"
+                                 "    await c.PopupCreate('M');"
+                                 "    await c.PopupAppend('M', 'uno', '1', 'k1');"
+                                 "    const answers = {};"
+                                 "    for (let i = 0; i < 100; ++i) {"
+                                 "      const a = JSON.stringify((await c.%1).result);"
+                                 "      answers[a] = (answers[a] || 0) + 1;"
+                                 "    }"
+                                 "    window.__bridge = JSON.stringify(answers);"
+                                 "  } catch (e) {"
+                                 "    window.__bridge = JSON.stringify({error: String(e.message)});"
+                                 "  }"
+                                 "})();")
+                      .arg(QLatin1String(row.call)));
+        EXPECT_EQ(answer, (QJsonObject{{QLatin1String(row.failure), 100}}))
+            << QJsonDocument(answer).toJson().toStdString();
+        EXPECT_LE(boxes.size(), 1) << boxes.join(u'|').toStdString();
+    }
+    // The page's command link to something the program cannot open.
+    boxes.clear();
+    PageValue(view, QStringLiteral("var a = document.createElement('a');"
+                                   "a.href = 'DVQ:NOPE=1'; a.id = 'qrnope';"
+                                   "document.body.prepend(a);"
+                                   "for (var i = 0; i < 100; ++i) a.click(); 1"));
+    ASSERT_TRUE(WaitFor([&] { return !boxes.isEmpty(); }));
+    WaitFor([] { return false; }, 500);
+    EXPECT_EQ(boxes.size(), 1) << boxes.join(u'|').toStdString();
+    EXPECT_EQ(view.Pane().url().toLocalFile(), home);
+    EXPECT_TRUE(closes.isEmpty());
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
 #include <QLabel>
@@ -333,8 +334,29 @@ TEST_F(WaitsGuiTest, TheIdleReturnClosesWhateverIsOpen) {
         const char* name;
         // Leaves the window open; returns once it is closed.
         std::function<void()> open;
+        // The window the idle return finds open (its name, else its class); none: any.
+        const char* window = nullptr;
     };
     QString typed;
+    // The idle tick has come, and the window it found open.
+    bool left = false;
+    QString found;
+    // The program's own page's boxes: its script's alert, its file input's confined dialog (on
+    // the export folders, which must exist for it to show).
+    QTemporaryDir exports;
+    ASSERT_TRUE(exports.isValid());
+    registry.Config().ExportPath = exports.path();
+    // The help page the reader went to, loaded.
+    const auto helpShown = [&] {
+        ASSERT_TRUE(WaitFor([&] {
+            return view.Pane().url().toLocalFile().endsWith(QLatin1String("pages/it/help.htm")) &&
+                   !frm.HtmlWebByProgram;
+        }));
+    };
+    const auto closedByTheTick = [&] {
+        ASSERT_TRUE(WaitFor([&] { return left; }));
+        ASSERT_TRUE(WaitFor([] { return QApplication::activeModalWidget() == nullptr; }));
+    };
     const std::vector<Kind> kinds = {
         {"message box",
          [&] { (void)qlcModule::DispMessage(globals, QStringLiteral("Avviso"), 64); }},
@@ -346,6 +368,24 @@ TEST_F(WaitsGuiTest, TheIdleReturnClosesWhateverIsOpen) {
         {"history list", [&] { (void)frm.History(); }},
         {"tools window", [&] { (void)frm.OtherDisp(); }},
         {"pop-up menu", [&] { (void)view.PopupMenuShow(); }},
+        {"page alert",
+         [&] {
+             helpShown();
+             view.Pane().page()->runJavaScript(
+                 QStringLiteral("setTimeout(() => alert('Avviso'), 0)"));
+             closedByTheTick();
+         },
+         "QMessageBox"},
+        {"page file input",
+         [&] {
+             helpShown();
+             PageValue(view, QStringLiteral("var f = document.createElement('input');"
+                                            "f.type = 'file'; f.id = 'qrfile';"
+                                            "document.body.prepend(f); 1"));
+             ClickInPage(view, QStringLiteral("#qrfile"));
+             closedByTheTick();
+         },
+         "ConfinedFileDialog"},
     };
     for (const Kind& kind : kinds) {
         SCOPED_TRACE(kind.name);
@@ -353,7 +393,8 @@ TEST_F(WaitsGuiTest, TheIdleReturnClosesWhateverIsOpen) {
         ClickInPage(view, QStringLiteral("a[href=\"DVQ:HELP=HELP\"]"));
         ASSERT_TRUE(WaitFor([&] { return Level(frm) == 3; }));
         ASSERT_FALSE(registry.User().SetLanguage(QStringLiteral("EN")));
-        bool left = false;
+        left = false;
+        found.clear();
         QTimer tick;
         QObject::connect(&tick, &QTimer::timeout, [&] {
             QWidget* open = QApplication::activeModalWidget();
@@ -362,6 +403,9 @@ TEST_F(WaitsGuiTest, TheIdleReturnClosesWhateverIsOpen) {
             if (open == nullptr || left)
                 return;
             left = true;
+            found = open->objectName().isEmpty()
+                        ? QString::fromLatin1(open->metaObject()->className())
+                        : open->objectName();
             now += registry.Config().IdleLimit + 1;
             frm.IdleTimerTick();
         });
@@ -369,12 +413,50 @@ TEST_F(WaitsGuiTest, TheIdleReturnClosesWhateverIsOpen) {
         kind.open();
         tick.stop();
         EXPECT_TRUE(left);
+        if (kind.window != nullptr)
+            EXPECT_EQ(found, QLatin1String(kind.window));
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
         EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
         ASSERT_TRUE(WaitFor([&] { return Level(frm) == 2 && home(); }));
         EXPECT_EQ(registry.User().LanguageCode, QStringLiteral("IT"));
         ASSERT_TRUE(WaitFor([&] { return !frm.HtmlWebByProgram; }));
     }
+    EXPECT_TRUE(closes.isEmpty());
+}
+
+// The idle return comes at the idle limit, not at the timer's next minute: a box of the program's
+// page left open is closed and the first page shown once the limit has passed on the real clock.
+TEST_F(WaitsGuiTest, TheIdleReturnComesAtItsLimit) {
+    constexpr qint32 kLimit = 1500;
+    registry.Config().IdleLimit = kLimit;
+    registry.Config().IdleActions = 2;  // the first page
+    MainFrmView view(globals, MainWindowParts::Maker());
+    ASSERT_NO_FATAL_FAILURE(ShowAndStart(view, QSize(900, 650)));
+    MainFrm& frm = view.Logic();
+    const auto shows = [&](const char* page) {
+        return view.Pane().url().toLocalFile().endsWith(QLatin1String(page)) &&
+               !frm.HtmlWebByProgram;
+    };
+    ASSERT_TRUE(WaitFor([&] { return shows("pages/it/home.htm"); }));
+    EXPECT_EQ(view.IdleTimer().interval(), MainFrm::kIdleTimerMs);
+    QElapsedTimer sinceClick;
+    sinceClick.start();
+    ClickInPage(view, QStringLiteral("a[href=\"DVQ:HELP=HELP\"]"));
+    ASSERT_TRUE(WaitFor([&] { return shows("pages/it/help.htm"); }));
+    // The box may come and go inside one wait: it is noted as it comes.
+    bool boxCame = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout,
+                     [&] { boxCame = boxCame || QApplication::activeModalWidget() != nullptr; });
+    watch.start(20);
+    view.Pane().page()->runJavaScript(QStringLiteral("setTimeout(() => alert('Avviso'), 0)"));
+    ASSERT_TRUE(WaitFor([&] {
+        return boxCame && QApplication::activeModalWidget() == nullptr && Level(frm) == 2 &&
+               shows("pages/it/home.htm");
+    }));
+    EXPECT_GE(sinceClick.elapsed(), kLimit);
+    // A minute's tick would come ten times later.
+    EXPECT_LT(sinceClick.elapsed(), MainFrm::kIdleTimerMs / 10);
     EXPECT_TRUE(closes.isEmpty());
 }
 

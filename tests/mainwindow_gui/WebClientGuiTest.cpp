@@ -169,3 +169,95 @@ TEST_F(WebClientGuiTest, DemoWebClientKeepsToItsProtocols) {
     EXPECT_TRUE(closes.isEmpty());
     KxRtxOle::Utility::SetMessageBoxHandler({});
 }
+
+// An outside page in the web client holds nothing of the reader's: its file input gets no file
+// and shows no dialog, a hundred alerts, a question and a prompt show no box and answer at once,
+// and its question on leaving does not keep the reader on it.
+TEST_F(WebClientGuiTest, AnOutsidePageShowsNoFileDialogAndNoScriptBoxes) {
+    LocalSite site;
+    ASSERT_TRUE(site.Listen());
+    QTemporaryDir files;
+    ASSERT_TRUE(files.isValid());
+    const QString start = files.filePath(QStringLiteral("start.htm"));
+    {
+        QFile page(start);
+        ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+        page.write(
+            "<html><head><title>Modulo</title></head><body>"
+            "<input id=\"f\" type=\"file\" style=\"width:300px;height:60px\">"
+            "<script>window.onbeforeunload = function (e) {"
+            "e.preventDefault(); e.returnValue = 'resta'; return 'resta'; };</script>"
+            "</body></html>");
+    }
+    ASSERT_FALSE(registry.SetReservedVar(QStringLiteral("WEBHOME"), start));
+    QStringList boxes;
+    globals.NewMessageDialog = [&boxes] { return std::make_unique<NotedBox>(boxes); };
+    MainFrmView view(globals, MainWindowParts::Maker());
+    ASSERT_NO_FATAL_FAILURE(ShowAndStart(view, QSize(800, 600)));
+    MainFrm& frm = view.Logic();
+    ClickInPage(view, QStringLiteral("a[href=\"DVQ:HELP=HELP\"]"));
+    ASSERT_TRUE(WaitFor([&] { return view.Pane().url().toLocalFile().endsWith(u"help.htm"); }));
+    ASSERT_TRUE(WaitFor([&] { return !frm.HtmlWebByProgram; }));
+    ClickInPage(view, QStringLiteral("a[href^=\"DVQ:WEBCLIENT\"]"));
+    WebEnginePane* web = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        web = view.findChild<WebEnginePane*>(QStringLiteral("Browser"));
+        return web != nullptr && web->isVisible() && web->url() == QUrl::fromLocalFile(start) &&
+               !frm.WebClientByProgram;
+    }));
+    // Any modal window while the page acts is a box it brought up.
+    QStringList modals;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            modals.append(QString::fromLatin1(modal->metaObject()->className()));
+            modal->close();
+        }
+    });
+    watch.start(20);
+
+    // The reader clicks the file input, as with the mouse.
+    const QVariantList xy =
+        ValueIn(*web, QStringLiteral("(function(){var r=document.getElementById('f')"
+                                     ".getBoundingClientRect();"
+                                     "return [r.left + r.width / 2, r.top + r.height / 2];})()"))
+            .toList();
+    ASSERT_EQ(xy.size(), 2);
+    QWidget* top = view.window();
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                      web->mapTo(top, QPoint(xy[0].toInt(), xy[1].toInt())));
+    // The dialog would come at once: a moment without one is the answer.
+    EXPECT_FALSE(WaitFor([&] { return !modals.isEmpty(); }, 1000))
+        << modals.join(u',').toStdString();
+    EXPECT_EQ(ValueIn(*web, QStringLiteral("document.getElementById('f').files.length")).toInt(),
+              0);
+
+    // A loop of alerts ends at once, the question is answered no and the prompt nothing.
+    const QVariantList answers =
+        ValueIn(*web, QStringLiteral("(function(){for (var i = 0; i < 100; ++i) alert(i);"
+                                     "return [confirm('Sicuro?'), String(prompt('Nome', 'x'))];"
+                                     "})()"))
+            .toList();
+    ASSERT_EQ(answers.size(), 2);
+    EXPECT_FALSE(answers[0].toBool());
+    EXPECT_EQ(answers[1].toString(), QStringLiteral("null"));
+
+    // The page's question on leaving keeps nobody: a typed address is shown.
+    view.AddressBox().setEditText(site.Address("/"));
+    QTest::keyClick(&view.AddressBox(), Qt::Key_Return);
+    ASSERT_TRUE(WaitFor([&] { return web->url() == QUrl(site.Address("/")); }));
+    watch.stop();
+    EXPECT_TRUE(modals.isEmpty()) << modals.join(u',').toStdString();
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'|').toStdString();
+    EXPECT_TRUE(closes.isEmpty());
+
+    // The window closes while the web client still loads a page that never comes: its unload
+    // waits for the pane to stop, and the pane's news reach no logic that is going.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    view.AddressBox().setEditText(
+        QStringLiteral("http://127.0.0.1:%1/muto").arg(silent.serverPort()));
+    QTest::keyClick(&view.AddressBox(), Qt::Key_Return);
+    ASSERT_TRUE(WaitFor([&] { return web->Busy(); }));
+    KxRtxOle::Utility::SetMessageBoxHandler({});
+}

@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
 #include <QFile>
+#include <QLineEdit>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <optional>
 
 #include "PaneWait.h"
@@ -287,4 +293,44 @@ TEST_F(BrowserCommandsGuiTest, PlaceholdersOfAFrameAreFilledInThatFrame) {
         QUrl::fromLocalFile(dir_.filePath(QStringLiteral("gone.htm"))).toString());
     ASSERT_TRUE(PaneWait::For([&] { return failed.has_value(); }));
     EXPECT_TRUE(*failed);
+}
+
+// The print dialog a pane shows offers printers only: no entry to print to a file, no file name
+// to type and no button to browse for one, even when the program had set the printer to a file.
+TEST_F(BrowserCommandsGuiTest, ThePrintDialogOffersNoFile) {
+    ASSERT_TRUE(show(write(QStringLiteral("d.htm"), "<html><body><p>Stampa</p></body></html>")));
+    const QString pdf = dir_.filePath(QStringLiteral("program.pdf"));
+    pane_.Printer().setOutputFormat(QPrinter::PdfFormat);
+    pane_.Printer().setOutputFileName(pdf);
+    QStringList offered;
+    bool came = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr || !dialog->isVisible())
+            return;
+        poll.stop();
+        came = true;
+        for (const QComboBox* box : dialog->findChildren<QComboBox*>()) {
+            for (int i = 0; i < box->count(); ++i) {
+                if (box->itemText(i).contains(u"File", Qt::CaseInsensitive))
+                    offered.append(box->itemText(i));
+            }
+        }
+        for (const QLineEdit* field : dialog->findChildren<QLineEdit*>()) {
+            if (field->isVisible() && field->text().contains(u'/'))
+                offered.append(field->text());
+        }
+        for (const QAbstractButton* button : dialog->findChildren<QAbstractButton*>()) {
+            if (button->isVisible() && button->text().contains(u"..."))
+                offered.append(button->text());
+        }
+        dialog->reject();
+    });
+    poll.start(20);
+    EXPECT_FALSE(KXCliMod::HtmlPrint(pane_, true));
+    EXPECT_TRUE(came);
+    EXPECT_TRUE(offered.isEmpty()) << offered.join(u'|').toStdString();
+    EXPECT_FALSE(pane_.Busy());
+    EXPECT_FALSE(QFile::exists(pdf));
 }

@@ -41,6 +41,27 @@ TEST_F(IdleTimerTest, LimitIsReachedAfterExactlyItsTime) {
     }
 }
 
+// What is left until the limit: the check then says due, a millisecond earlier not yet.
+TEST_F(IdleTimerTest, TimeLeftIsWhatTheCheckWaitsFor) {
+    qlcModule::IdleTimerReset(clock);
+    struct Case {
+        qint32 elapsed;
+        qint32 limit;
+        qint32 left;
+    };
+    const Case cases[] = {
+        {0, 20000, 20000}, {19999, 20000, 1}, {20000, 20000, 0}, {90000, 20000, 0},
+        {0, 0, 0},         {0, -5, 0},        {5, 60000, 59995}, {1, 2147483647, 2147483646},
+    };
+    for (const Case& c : cases) {
+        now = 1000 + c.elapsed;
+        EXPECT_EQ(qlcModule::IdleTimeLeft(clock, c.limit), c.left)
+            << c.elapsed << " ms against " << c.limit;
+        now += c.left;
+        EXPECT_TRUE(qlcModule::IdleTimerCheck(clock, c.limit));
+    }
+}
+
 TEST_F(IdleTimerTest, ResetRestartsTheClock) {
     qlcModule::IdleTimerReset(clock);
     now += 90000;

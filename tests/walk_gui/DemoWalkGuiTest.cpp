@@ -513,12 +513,10 @@ void Walk(const DemoRun& run, WalkLog& log) {
     log.Shot(frame, "english-search");
 
     // Left alone past the reader's idle limit: the first page again, for the next reader in the
-    // session's own language. The idle check ticks every minute; here every 100 ms.
-    main.IdleTimer().setInterval(100);
-    ASSERT_TRUE(Until([&] {
+    // session's own language.
+    ASSERT_TRUE(WaitOutIdleLimit(main, program.Registry(), [&] {
         return main.Pane().url().toLocalFile().endsWith(QStringLiteral("pages/it/home.htm"));
     }));
-    main.IdleTimer().setInterval(MainFrm::kIdleTimerMs);
     ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/home.htm")));
     EXPECT_EQ(program.Registry().User().LanguageCode, QStringLiteral("IT"));
     // The menu's large buttons carry their captions: "Cerca" again.

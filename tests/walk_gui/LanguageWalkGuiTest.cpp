@@ -409,11 +409,9 @@ TEST(LanguageWalkGuiTest, EveryWindowSpeaksTheReadersLanguage) {
     ASSERT_NO_FATAL_FAILURE(Road(main, frame, log, boxes, Language::English));
 
     // Left alone: the first page in Italian for the next reader, and the windows with it.
-    main.IdleTimer().setInterval(100);
-    ASSERT_TRUE(Until([&] {
+    ASSERT_TRUE(WaitOutIdleLimit(main, program.Registry(), [&] {
         return main.Pane().url().toLocalFile().endsWith(QStringLiteral("pages/it/home.htm"));
     }));
-    main.IdleTimer().setInterval(MainFrm::kIdleTimerMs);
     ASSERT_NO_FATAL_FAILURE(Road(main, frame, log, boxes, Language::Italian));
 
     // Leaving with the exit password, from the search page.

@@ -31,6 +31,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <utility>
 #include "QRoveAppEnvironment.h"
 #include "client/app/MainWindowParts.h"
 #include "client/app/QRoveProgram.h"
@@ -54,7 +55,10 @@
 #include "platform/rtx/UtilityText.h"
 #include "remote/QrServeProcess.h"
 
-// The reader's idle limit in the walk's registry: short, so that the walk can wait it out.
+// The reader's idle limit in the walk's registry: longer than any walk, whose pauses (a picture,
+// a dialog looked through) must not bring the idle return, which comes at the limit.
+constexpr int kWalkReaderIdleLimitMs = 600000;
+// The limit while a walk waits it out: short.
 constexpr int kWalkIdleLimitMs = 1500;
 
 // Copies the folder `from` with its subfolders to `to`; whether every file was copied.
@@ -91,7 +95,7 @@ struct DemoRun {
             if (profile.value(QStringLiteral("Name")).toString() != u"LETTORE")
                 continue;
             profile.remove(QStringLiteral("ClosingTime"));
-            profile.insert(QStringLiteral("IdleLimit"), kWalkIdleLimitMs);
+            profile.insert(QStringLiteral("IdleLimit"), kWalkReaderIdleLimitMs);
             entry = profile;
         }
         root.insert(QStringLiteral("Profiles"), profiles);
@@ -150,6 +154,19 @@ inline bool Until(const std::function<bool()>& done, int ms = 20000) {
         QTest::qWait(2);
     }
     return true;
+}
+
+// Leaves the program alone past the reader's idle limit, short for the moment, the idle check
+// ticking every 100 ms; whether `back` then holds. The limit and the minute's tick come back.
+inline bool WaitOutIdleLimit(MainFrmView& main, KxRegSvr::Registry& registry,
+                             const std::function<bool()>& back) {
+    qint32& limit = registry.Config().IdleLimit;
+    const qint32 reader = std::exchange(limit, kWalkIdleLimitMs);
+    main.IdleTimer().setInterval(100);
+    const bool came = Until(back);
+    main.IdleTimer().setInterval(MainFrm::kIdleTimerMs);
+    limit = reader;
+    return came;
 }
 
 // The walk's last step with a picture: where an unexpected box came up.

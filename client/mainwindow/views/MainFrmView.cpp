@@ -25,6 +25,7 @@
 #include <QWebEnginePage>
 #include <algorithm>
 
+#include "client/database/SetFilePlaces.h"
 #include "client/mainwindow/FormatFrm.h"
 #include "client/mainwindow/ToolsFrm.h"
 #include "client/mainwindow/views/AdminFrmView.h"
@@ -148,7 +149,12 @@ MainFrmView::MainFrmView(qlcGlobals& globals, const MainFrmViewParts::Factory& p
 
     timer1_.setInterval(MainFrm::kIdleTimerMs);
     logic_ = std::make_unique<MainFrm>(globals, *this);
-    connect(&timer1_, &QTimer::timeout, this, [this] { logic_->IdleTimerTick(); });
+    connect(&timer1_, &QTimer::timeout, this, [this] {
+        idleDue_.stop();
+        logic_->IdleTimerTick();
+    });
+    idleDue_.setSingleShot(true);
+    connect(&idleDue_, &QTimer::timeout, this, [this] { logic_->IdleTimerTick(); });
     tmrAction_.setInterval(500);
     connect(&tmrAction_, &QTimer::timeout, this, [this] { logic_->tmrAction_Timer(); });
     connect(cmbAddress_->lineEdit(), &QLineEdit::returnPressed, this, [this] {
@@ -228,6 +234,20 @@ void MainFrmView::ConnectPane(WebEnginePane& pane, const QString& code, bool Mai
     connect(p, &WebEnginePane::NavigateCompleted, this, [this] { (void)logic_->ProgressClear(); });
     p->SetNewWindowFilter([this] { return logic_->WebBrowserFilterNewWindow(true); });
     p->SetTrustCheck([this](const QUrl& page) { return logic_->PageTrusted(page); });
+    // A file input of the program's own pages: the confined dialog, read-only, on the export
+    // folders.
+    p->SetFileChooser([this, p] {
+        KxRegSvr::Registry* registry = globals_.Registry;
+        const QString language = registry != nullptr ? registry->User().LanguageCode : QString();
+        const bool english = language.compare(QLatin1String("EN"), Qt::CaseInsensitive) == 0;
+        return ConfinedFileDialog::Choose(
+                   p, english ? QStringLiteral("Open") : QStringLiteral("Apri"),
+                   ConfinedFileDialog::Purpose::Open,
+                   SetFilePlaces::ExportFolders(registry != nullptr ? registry->Config().ExportPath
+                                                                    : QString()),
+                   language)
+            .value_or(QString());
+    });
     p->SetDvqLinkHandler([this, p, byProgram](const QString& href, const QUrl& document) {
         bool cancel = false;
         logic_->BeforeNavigate(*p, href, cancel, (*logic_).*byProgram, &document);
@@ -253,6 +273,24 @@ MainFrmView::~MainFrmView() {
     // The parts refer to the window's logic.
     logic_->SetOpeners(nullptr);
     parts_.reset();
+    // The logic's unload waits for the web client to stop, with the event loop running: nothing
+    // of this window reaches the logic any more while it goes.
+    timer1_.stop();
+    idleDue_.stop();
+    tmrAction_.stop();
+    for (WebEnginePane* pane : findChildren<WebEnginePane*>()) {
+        disconnect(pane, nullptr, this, nullptr);
+        disconnect(pane->page(), nullptr, this, nullptr);
+        pane->SetNavigationRequestHandler({});
+        pane->SetDvqLinkHandler({});
+        pane->SetLoadFinishedHandler({});
+        pane->SetPageMessageHandler({});
+        pane->SetPrintEndedHandler({});
+        pane->SetNewWindowFilter({});
+        pane->SetNewWindowNavigation({});
+        pane->SetFileChooser({});
+        pane->SetTrustCheck({});
+    }
     logic_.reset();
 }
 
@@ -271,10 +309,18 @@ void MainFrmView::SetShellPanelVisible(bool visible) {
 }
 
 void MainFrmView::SetIdleTimerEnabled(bool enabled) {
-    if (enabled)
+    if (enabled) {
         timer1_.start();
-    else
+    } else {
         timer1_.stop();
+        idleDue_.stop();
+    }
+}
+
+void MainFrmView::IdleCheckIn(qint32 ms) {
+    if (!timer1_.isActive() || ms <= 0 || ms >= timer1_.remainingTime())
+        return;
+    idleDue_.start(ms);
 }
 
 void MainFrmView::SetActionTimerEnabled(bool enabled) {

@@ -75,6 +75,7 @@ public:
     void SetWindowCaption(const QString& caption) override;
     void SetShellPanelVisible(bool visible) override;
     void SetIdleTimerEnabled(bool enabled) override;
+    void IdleCheckIn(qint32 ms) override;
     void SetActionTimerEnabled(bool enabled) override;
     void ScreenLockShow(SaveScreenFrm& Form) override;
     BrowserPane& HtmlWeb() override;
@@ -172,6 +173,8 @@ private:
     bool addressEntered_ = false;
     QLabel* panels_[4] = {};
     QTimer timer1_;
+    // The idle check once more, at the moment the idle limit falls due.
+    QTimer idleDue_;
     QTimer tmrAction_;
     std::unique_ptr<ExplorerHookFilter> hook_;
     std::unique_ptr<PopupMenuView> popups_;

@@ -7,12 +7,12 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 
 #include "client/output/PrintFrm.h"
 #include "client/output/qlcPrintParms.h"
+#include "platform/browser/webengine/PrinterChoice.h"
 #include "platform/rtx/WaitScope.h"
 #include "platform/ui/widgets/ConfinedFileDialog.h"
 #include "platform/ui/widgets/TwipsGeometry.h"
@@ -280,11 +280,8 @@ bool PrintFrmView::PrinterDialog() {
     QPrinter own;
     QPrinter& printer = printer_ != nullptr ? *printer_ : own;
     printer.setCopyCount(1);
-    QPrintDialog dialog(&printer, this);
-    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
-    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
-    const KxRtxOle::WaitScope waiting;
-    return dialog.exec() == QDialog::Accepted;
+    return PrinterChoice::Ask(
+        printer, this, QAbstractPrintDialog::PrintSelection | QAbstractPrintDialog::PrintPageRange);
 }
 
 bool PrintFrmView::FontDialog(ExportFont& font) {

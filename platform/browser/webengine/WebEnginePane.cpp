@@ -1,5 +1,6 @@
 #include "platform/browser/webengine/WebEnginePane.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -8,7 +9,6 @@
 #include <QJsonObject>
 #include <QPageSetupDialog>
 #include <QPointer>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QTimer>
 #include <QUuid>
@@ -25,7 +25,9 @@
 #include "platform/browser/HtmlZoom.h"
 #include "platform/browser/ScriptChannel.h"
 #include "platform/browser/webengine/DvqScheme.h"
+#include "platform/browser/webengine/PrinterChoice.h"
 #include "platform/browser/webengine/PrinterQueue.h"
+#include "platform/rtx/PageCallScope.h"
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/rtx/UtilityFiles.h"
 #include "platform/rtx/WaitScope.h"
@@ -37,10 +39,15 @@ namespace {
 // command link as written and navigates to it hex-encoded under this prefix instead, with the
 // address of the document the link is in. The pane's token, which only this script holds,
 // tells its links from those a page could write in the same form; the address is taken as the
-// document starts, before any script of the page runs.
+// document starts, before any script of the page runs, and whether the reader clicked (or a
+// script of the page did).
 const QString kRawPrefix = QStringLiteral("dvq:qrove-raw:");
 
 constexpr qint32 kErrPathAccess = 75;
+// The engine's question before a page is left, as it words it.
+const char* const kEngineContext = "QWebEnginePage";
+const char* const kLeaveQuestion =
+    "Are you sure you want to leave this page? Changes that you made may not be saved.";
 // The longest a side pane's first page waits for the lead pane's.
 constexpr int kMostHeldMs = 3000;
 
@@ -65,7 +72,8 @@ const char* const kRawHrefScript = R"JS(
     var raw = n.getAttribute('href').trim();
     if (raw.slice(0, 4).toUpperCase() !== 'DVQ:') return;
     e.preventDefault();
-    window.location.href = 'dvq:qrove-raw:' + token + ':' + hex(here) + ':' + hex(raw);
+    window.location.href = 'dvq:qrove-raw:' + token + ':' + hex(here) + ':' + hex(raw) + ':' +
+                           (e.isTrusted ? 'r' : 's');
   }, false);
 })();
 )JS";
@@ -125,11 +133,12 @@ const char* const kPageScriptFrame = R"JS(
 })());
 )JS";
 
-// A command link as it reaches the pane: its text, and the document it is in when the pane's
-// own script handed it over.
+// A command link as it reaches the pane: its text, the document it is in when the pane's own
+// script handed it over, and whether the reader's own click followed it.
 struct CommandLink final {
     QString Text;
     std::optional<QUrl> Document;
+    bool ByReader = false;
 };
 
 // The raw href and its document that the script handed over under `token`, else the URL as the
@@ -140,10 +149,10 @@ CommandLink ReadCommandLink(const QUrl& url, const QString& token) {
     if (token.isEmpty() || !text.startsWith(prefix, Qt::CaseInsensitive))
         return {url.toString(), std::nullopt};
     const QStringList parts = text.mid(prefix.size()).split(QLatin1Char(':'));
-    if (parts.size() != 2)
+    if (parts.size() != 3)
         return {url.toString(), std::nullopt};
     return {QString::fromUtf8(QByteArray::fromHex(parts[1].toLatin1())),
-            QUrl(QString::fromUtf8(QByteArray::fromHex(parts[0].toLatin1())))};
+            QUrl(QString::fromUtf8(QByteArray::fromHex(parts[0].toLatin1()))), parts[2] == u"r"};
 }
 
 // The address of a document: moving to an anchor stays in the same one.
@@ -191,9 +200,17 @@ protected:
             QMetaObject::invokeMethod(
                 &pane_,
                 [pane = QPointer<WebEnginePane>(&pane_), ticket = pane_.Ticket(),
-                 text = std::move(link.Text), document] {
-                    if (pane && pane->Shows(ticket))
+                 text = std::move(link.Text), document, byReader = link.ByReader] {
+                    if (!pane || !pane->Shows(ticket))
+                        return;
+                    if (byReader) {
                         pane->NotifyDvqLink(text, document);
+                        return;
+                    }
+                    // A page's script that follows a failing link again and again brings up
+                    // one box.
+                    const KxRtxOle::PageCallScope page(pane->linkBoxes_);
+                    pane->NotifyDvqLink(text, document);
                 },
                 Qt::QueuedConnection);
             return false;
@@ -277,7 +294,55 @@ protected:
             QWebEnginePage::javaScriptConsoleMessage(level, message, line, source);
     }
 
+    // A page's file input: an outside page gets no file and no dialog; a trusted one what the
+    // program's chooser gives (its confined dialog), one file at most, never a folder.
+    QStringList chooseFiles(FileSelectionMode mode, const QStringList& oldFiles,
+                            const QStringList& acceptedMimeTypes) override {
+        (void)oldFiles;
+        (void)acceptedMimeTypes;
+        if ((mode != FileSelectOpen && mode != FileSelectOpenMultiple) || !trustedPage() ||
+            !pane_.fileChooser_)
+            return {};
+        QString chosen;
+        {
+            const KxRtxOle::WaitScope waiting;
+            chosen = pane_.fileChooser_();
+        }
+        return chosen.isEmpty() ? QStringList() : QStringList{chosen};
+    }
+
+    // The script boxes are the program's own pages' only: an outside page's alert, question or
+    // prompt shows nothing (it could repeat one box after another), and its question on leaving
+    // never keeps the reader on it.
+    void javaScriptAlert(const QUrl& securityOrigin, const QString& msg) override {
+        if (trustedScript(securityOrigin))
+            QWebEnginePage::javaScriptAlert(securityOrigin, msg);
+    }
+
+    bool javaScriptConfirm(const QUrl& securityOrigin, const QString& msg) override {
+        if (trustedScript(securityOrigin))
+            return QWebEnginePage::javaScriptConfirm(securityOrigin, msg);
+        // The engine asks its question on leaving a page through this call, in its own words
+        // (the engine's text, translated as the engine does: no text of this program's).
+        return msg == QCoreApplication::translate(kEngineContext, kLeaveQuestion);
+    }
+
+    bool javaScriptPrompt(const QUrl& securityOrigin, const QString& msg,
+                          const QString& defaultValue, QString* result) override {
+        if (trustedScript(securityOrigin))
+            return QWebEnginePage::javaScriptPrompt(securityOrigin, msg, defaultValue, result);
+        return false;
+    }
+
 private:
+    bool trustedPage() const { return pane_.trusted_ && pane_.trusted_(pane_.url()); }
+    // A script of a trusted page's own documents: an outside frame in it is not.
+    bool trustedScript(const QUrl& origin) const {
+        return trustedPage() &&
+               (origin.isEmpty() || origin.isLocalFile() ||
+                origin.scheme().compare(QLatin1String("file"), Qt::CaseInsensitive) == 0);
+    }
+
     WebEnginePane& pane_;
 };
 
@@ -385,6 +450,7 @@ void WebEnginePane::SetScriptChannel(ScriptChannel* channel,
 void WebEnginePane::leave() {
     ++pageSerial_;
     leaving_ = true;
+    linkBoxes_.Clear();
     // Now, not from the event loop: the next document may commit before a deferred close.
     const QList<QPointer<WebEnginePane>> popups = std::move(untrustedPopups_);
     untrustedPopups_.clear();
@@ -607,9 +673,7 @@ bool WebEnginePane::Print(bool ShowDialog) {
         return true;
     QPrinter& printer = Printer();
     if (ShowDialog) {
-        QPrintDialog dialog(&printer, this);
-        const KxRtxOle::WaitScope waiting;
-        if (dialog.exec() != QDialog::Accepted)
+        if (!PrinterChoice::Ask(printer, this))
             return false;
     }
     printing_ = true;

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "platform/browser/BrowserPane.h"
+#include "platform/rtx/PageCallScope.h"
 
 class QPrinter;
 class QWebChannel;
@@ -54,6 +55,10 @@ public:
     using SaveChooser = std::function<QString(const QStringList& folders, const QString& name,
                                               const QString& language)>;
     void SetSaveChooser(SaveChooser chooser) { saveChooser_ = std::move(chooser); }
+    // What a trusted page's file input gets: the file the reader chose, "" for none. Without a
+    // chooser, and for every other page, a file input gets no file and shows no dialog.
+    using FileChooser = std::function<QString()>;
+    void SetFileChooser(FileChooser chooser) { fileChooser_ = std::move(chooser); }
     [[nodiscard]] bool PrintSetup() override;
     // The page as the engine lays it out for paper, a PDF document of text: written to the file
     // of a printer set to PDF output with a file name, else handed to the print queue (the one
@@ -109,6 +114,9 @@ private:
     class Page;
     NewWindowFilter newWindowFilter_;
     SaveChooser saveChooser_;
+    FileChooser fileChooser_;
+    // The error boxes the command links of the page shown have brought up.
+    KxRtxOle::PageBoxes linkBoxes_;
     NavigationRequest newWindowNavigation_;
     // Marks the frame reports of this pane's own script among the page's console messages.
     QString frameToken_;
