@@ -413,8 +413,9 @@ TEST_F(WaitsGuiTest, TheIdleReturnClosesWhateverIsOpen) {
         kind.open();
         tick.stop();
         EXPECT_TRUE(left);
-        if (kind.window != nullptr)
+        if (kind.window != nullptr) {
             EXPECT_EQ(found, QLatin1String(kind.window));
+        }
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
         EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
         ASSERT_TRUE(WaitFor([&] { return Level(frm) == 2 && home(); }));
