@@ -3,6 +3,7 @@
 
 #include "browselist/BrowseListFixture.h"
 #include "platform/rtx/UtilitySystem.h"
+#include "platform/rtx/UtilityText.h"
 
 namespace {
 
@@ -83,16 +84,27 @@ TEST_F(BrowseFindTest, TypeAheadKeyFoundOpensAndIsCaptured) {
     EXPECT_EQ(openers->backs, 1);
 }
 
-// Enter with nothing typed opens the current key, as the help page tells the reader.
-TEST_F(BrowseFindTest, EnterOpensTheCurrentKey) {
+// Enter with nothing typed does nothing: the Enter that ended a seek never opens the key the
+// seek landed on; the key still opens by OPEN.
+TEST_F(BrowseFindTest, EnterWithNothingTypedDoesNothing) {
     ASSERT_NO_FATAL_FAILURE(KeysOpenRecords());
     ASSERT_FALSE(Open(QStringLiteral("TITLES")));
     ASSERT_EQ(frm->ExecuteCmd(QStringLiteral("ROWDOWN"), {}, true), 0);
     ASSERT_EQ(CurrentKey(), 2);
     ASSERT_TRUE(browse->TypedKey.isEmpty());
     ASSERT_NO_FATAL_FAILURE(Enter());
+    EXPECT_TRUE(openers->records.isEmpty());
+    EXPECT_EQ(CurrentKey(), 2);
+    EXPECT_EQ(window.beeps, 0);
+    Type(QStringLiteral("K03"));
+    ASSERT_NO_FATAL_FAILURE(Enter());
+    EXPECT_EQ(CurrentKey(), 30);
+    EXPECT_TRUE(openers->records.isEmpty());
+    ASSERT_NO_FATAL_FAILURE(Enter());
+    EXPECT_TRUE(openers->records.isEmpty());
+    ASSERT_EQ(frm->ExecuteCmd(QStringLiteral("OPEN"), {}, false), 0);
     ASSERT_EQ(openers->records.size(), 1);
-    EXPECT_EQ(openers->records.first().KeyNo, 2);
+    EXPECT_EQ(openers->records.first().KeyNo, 30);
 }
 
 // A tick that wrapped since the last key, or no tick kept, starts a new text.
@@ -140,6 +152,39 @@ TEST_F(BrowseFindTest, CaptureJoinsTheCheckedKeysAndGoesBack) {
     ASSERT_EQ(frm->ExecuteCmd(QStringLiteral("ROWDOWN"), {}, true), 0);
     ASSERT_EQ(frm->ExecuteCmd(QStringLiteral("CAPTURE"), {}, false), 0);
     EXPECT_EQ(globals.CaptureValue, u"K002");
+}
+
+// A captured key is written as the list shows it and as the search finds it again: a subject's
+// subdivision mark and a title's non-filing marks stay out of the query field (the article the
+// index files the title after stays out too, or the search would miss the key).
+TEST_F(BrowseFindTest, CaptureTakesTheKeyAsShownAndAsSearched) {
+    namespace U = KxRtxOle::Utility;
+    const QByteArray open(1, char(U::NonFilingOpen));
+    const QByteArray close(1, char(U::NonFilingClose));
+    const QByteArray mark(1, char(U::SubdivisionMark));
+    const QByteArray stored[] = {"Milano", open + "Il " + close + "nome della rosa",
+                                 "Roma" + mark + " - Borgate"};
+    std::vector<CatalogWriter::IndexKey> keys;
+    for (qint32 n = 1; n <= 3; ++n)
+        keys.push_back(CatalogWriter::IndexKey::WithRecords(stored[n - 1], {n}));
+    addIndex(QStringLiteral("MIXED"), QStringLiteral("MIXED"), keys);
+    auto mixed = addBrowse(QStringLiteral("MIXED"), QStringLiteral("MIXED"), {});
+    mixed->DisplayFlags = 5;
+    mixed->StemName = QStringLiteral("KEY");
+    ASSERT_FALSE(Open(QStringLiteral("MIXED"), MainFrmBrowse::kViewCapture));
+    for (const qint32 n : {2, 3})
+        ASSERT_FALSE(List().SetChecked(n, true));
+    ASSERT_EQ(frm->ExecuteCmd(QStringLiteral("CAPTURE"), {}, false), 0);
+    EXPECT_EQ(globals.CaptureValue, u"nome della rosa || Roma - Borgate");
+    const QStringList captured = globals.CaptureValue.split(QStringLiteral(" || "));
+    ASSERT_EQ(captured.size(), 2);
+    for (qint32 n = 2; n <= 3; ++n) {
+        QString sought = captured.at(n - 2);
+        QString key = QString::fromLatin1(stored[n - 1]);
+        ASSERT_FALSE(qlcModule::BrowseTranslDelimKey(List(), sought));
+        ASSERT_FALSE(qlcModule::BrowseTranslDelimKey(List(), key));
+        EXPECT_EQ(sought, key) << n;
+    }
 }
 
 // In a list opened for capture, CAPTURE after a text typed in the input box seeks it; the next
