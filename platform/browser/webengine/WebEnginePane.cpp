@@ -25,6 +25,7 @@
 #include "platform/browser/HtmlZoom.h"
 #include "platform/browser/ScriptChannel.h"
 #include "platform/browser/webengine/DvqScheme.h"
+#include "platform/browser/webengine/PaneInputHold.h"
 #include "platform/browser/webengine/PrinterQueue.h"
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/rtx/UtilityFiles.h"
@@ -309,6 +310,7 @@ WebEnginePane::WebEnginePane(QWidget* parent) : QWebEngineView(parent) {
     frameReport.setRunsOnSubFrames(false);
     page->scripts().insert(frameReport);
     setPage(page);
+    inputHold_ = new PaneInputHold(*this);
     connect(this, &QWebEngineView::loadStarted, this, [this] { loading_ = true; });
     connect(this, &QWebEngineView::urlChanged, this, &WebEnginePane::NavigateCompleted);
     connect(this, &QWebEngineView::urlChanged, this, [this] { leaving_ = false; });
@@ -321,15 +323,22 @@ WebEnginePane::WebEnginePane(QWidget* parent) : QWebEngineView(parent) {
         applyTrust(shown, true);
         NotifyLoadFinished(shown, ok);
         emit PageLoaded(shown, ok);
-        if (!ok)
+        if (!ok) {
+            inputHold_->Release();
             return;
-        // The page completes after its frames; where they are comes from the page itself.
+        }
+        // The page completes after its frames; where they are comes from the page itself. The
+        // reader's input kept meanwhile goes to it then, once the program has filled it in.
         this->page()->runJavaScript(
             QString::fromLatin1(kFrameListScript), QWebEngineScript::ApplicationWorld,
             [pane = QPointer<WebEnginePane>(this), ticket = Ticket(),
              shown](const QVariant& result) {
-                if (pane && pane->Shows(ticket))
+                if (!pane)
+                    return;
+                if (pane->Shows(ticket))
                     emit pane->DocumentCompleted(shown.toString(), result.toStringList());
+                if (!pane->loading_)
+                    pane->inputHold_->Release();
             });
     });
 }
@@ -416,6 +425,9 @@ void WebEnginePane::Navigate(const QUrl& url) {
         boundHold();
         return;
     }
+    // Clicks and keys that come before the new page is there are meant for it.
+    if (isVisible())
+        inputHold_->Start();
     // An address still waiting for the release (queued after the lead's page) is older than
     // this one: it never loads.
     holding_ = false;

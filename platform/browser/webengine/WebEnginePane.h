@@ -8,6 +8,7 @@
 
 #include "platform/browser/BrowserPane.h"
 
+class PaneInputHold;
 class QPrinter;
 class QWebChannel;
 class ScriptChannel;
@@ -132,6 +133,8 @@ private:
     void applyTrust(const QUrl& url, bool committed);
     bool loading_ = false;
     bool printing_ = false;
+    // The reader's input while the program replaces the page, for the page that comes.
+    PaneInputHold* inputHold_ = nullptr;
     // The pane's first page has loaded or failed.
     bool firstLoaded_ = false;
     // The pane whose first page this one waits for, what waits for it, and whether the wait
