@@ -313,7 +313,8 @@ TEST_F(DemoLoanServerTest, RelativeRequestsGoToTheProgramsOwnFolder) {
     ASSERT_FALSE(server_.LoanExecute(answer, arguments));
     QFile kept(root.filePath(QStringLiteral("run/demo-requests.txt")));
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly)) << kept.fileName().toStdString();
-    EXPECT_TRUE(kept.readAll().startsWith("I1\t"));
+    const QByteArray requests = kept.readAll();
+    EXPECT_TRUE(requests.contains("\nI1\t")) << requests.toStdString();
     EXPECT_FALSE(QFileInfo::exists(root.filePath(QStringLiteral("registry/demo-requests.txt"))));
     EXPECT_FALSE(
         QFileInfo::exists(root.filePath(QStringLiteral("registry/loans/demo-requests.txt"))));

@@ -262,8 +262,9 @@ TEST_F(RecordLoanShowTest, AnOldLayoutRecordGetsTheFirstVersionsPage) {
     ASSERT_EQ(show(), 0) << Utility::LastErrorText().toStdString();
     const QStringList asked = calls_.mid(before);
     EXPECT_EQ(asked, QStringList{QStringLiteral(
-                         "Visnre(H1,OLD1,OLD\tS 1\tV1\t\t\t\t\t\r\nRIS\t\tV2\t\t\t\t\t\r\n"
-                         "ALTRA\t\tV3\t\t\t\t\t\r\n)")});
+                         "Visnre(H1,OLD1,OLD\tS 1\tV1\t\t\t\t\r\nRIS\t\tV2\t\t\t\t\r\n"
+                         "ALTRA\t\tV3\t\t\t\t\r\n)")})
+        << asked.join(u'|').toStdString();
     const QString html = QString::fromLatin1(page());
     const QString table = QStringLiteral(
         "<table border=\"1\" width=\"100%\" cellpadding=\"1\" cellspacing=\"1\"><tr><td>"

@@ -164,8 +164,9 @@ TEST(KeyBlockTest, MarkersTabsAndTheBlankLineAtTheEnd) {
 // size 0, which the configuration then holds; of the formats marked default the last one with
 // a caption proposed.
 TEST_F(ExportRunTest, TheSetUpsLimitsFontAndDefaultFormat) {
-    ASSERT_FALSE(Configure(ActionNo::Browse, QStringLiteral("TITLES"))) << Err().toStdString();
-    qlcBrowse& list = Top().Browse();
+    ASSERT_FALSE(Configure(ActionNo::Record, QStringLiteral("RECORDS"), 1)) << Err().toStdString();
+    // The record view's own record set, lent to the run.
+    const std::shared_ptr<qlcRecord> record(&Top().Record(), [](qlcRecord*) {});
     KxRegSvr::Database& database = *registry.CurrentDatabase();
     KxRegSvr::ClientConfig& config = registry.Config();
     // The reader closes the wizard at once: the offers are read from the parameters it got.
@@ -173,7 +174,7 @@ TEST_F(ExportRunTest, TheSetUpsLimitsFontAndDefaultFormat) {
         std::unique_ptr<qlcPrintParms> parms;
         qint32 result = 0;
         port.answers.clear();
-        Print().ExportParms(parms, &list, nullptr, result);
+        Print().ExportParms(parms, nullptr, record, result);
         Print().PrintShown = false;
         EXPECT_NE(result, 0);
         return parms;

@@ -376,9 +376,16 @@ TEST_F(qCurrSetTest, NothingAttachedReportsIt) {
 TEST_F(qCurrSetTest, ReadersOfTheProgram) {
     auto cursor = setUp(browse_);
     EXPECT_EQ(cursor->LocalPath(), dir_.path() + "/");
+    EXPECT_EQ(cursor->Application(), QCoreApplication::instance());
+    // A program that named neither title nor version: its name stands for the title.
+    int argc = 1;
+    char name[] = "qcurrset";
+    char* argv[] = {name, nullptr};
+    const QCoreApplication program(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Programma"));
     QObject* application = cursor->Application();
-    EXPECT_EQ(application, QCoreApplication::instance());
-    ASSERT_NE(application, nullptr);
+    ASSERT_EQ(application, QCoreApplication::instance());
+    EXPECT_EQ(application->property("Title").toString(), QStringLiteral("Programma"));
     // The running program described as an export server reads it.
     EXPECT_EQ(application->property("Path").toString(), QCoreApplication::applicationDirPath());
     EXPECT_EQ(application->property("EXEName").toString(),
