@@ -2,6 +2,8 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
+#include <functional>
 
 #include "client/app/MainWindowParts.h"
 #include "client/navigation/qlcModuleStack.h"
@@ -44,17 +46,52 @@ TEST_F(LanguageGuiTest, DemoSwitchesToEnglish) {
     KxRtxOle::Utility::SetMessageBoxHandler({});
 }
 
-// Right after the switch, before the English page is there, the reader clicks into the search
-// box and types, through the window as a keyboard does: the click and the words wait for the
-// English page and land in its search box, none lost on the Italian page that goes.
+// The confirmation of the switch, answered at once; the reader's next moves come right after it.
+class AnsweredThen final : public MessageDialog {
+public:
+    AnsweredThen(QStringList& shown, std::function<void()> then)
+        : shown_(shown), then_(std::move(then)) {}
+
+protected:
+    qint32 Exec(Kind) override {
+        shown_.append(Message);
+        QTimer::singleShot(0, then_);
+        return 1;
+    }
+
+private:
+    QStringList& shown_;
+    std::function<void()> then_;
+};
+
+// Right after the switch's confirmation, before the English page is there, the reader clicks
+// into the search box and types, through the window as a keyboard does: the click and the words
+// wait for the English page and land in its search box, none lost on the Italian page that goes.
 TEST_F(LanguageGuiTest, WordsTypedRightAfterTheSwitchReachTheNewPage) {
     QStringList boxes;
-    globals.NewMessageDialog = [&boxes] { return std::make_unique<NotedBox>(boxes); };
+    bool moved = false;
+    bool early = false;
+    bool englishLoaded = false;
+    QPoint box;
     MainFrmView view(globals, MainWindowParts::Maker());
+    QObject::connect(&view.Pane(), &WebEnginePane::DocumentCompleted,
+                     [&](const QString& url, const QStringList&) {
+                         englishLoaded = englishLoaded || url.endsWith(u"en/home.htm");
+                     });
+    globals.NewMessageDialog = [&] {
+        return std::make_unique<AnsweredThen>(boxes, [&] {
+            QWidget* top = view.window();
+            early = !englishLoaded;
+            moved = true;
+            QTest::mouseClick(top->windowHandle(), Qt::LeftButton, Qt::NoModifier, box);
+            for (const char key : {'c', 'a', 'l', 'v', 'i', 'n', 'o'})
+                QTest::keyClick(top->windowHandle(), key);
+        });
+    };
     ASSERT_NO_FATAL_FAILURE(ShowAndStart(view, QSize(800, 600)));
     ASSERT_TRUE(WaitFor([&] { return view.Pane().url().toLocalFile().endsWith("it/home.htm"); }));
-    // Where the search box stands: the same place on both languages' first pages.
-    // The document is asked outside the waits' checks, which must not nest the loops.
+    // Where the search box stands: the same place on both languages' first pages. The document
+    // is asked outside the waits' checks, which must not nest the loops.
     QVariantList xy;
     for (int tries = 0; tries < 200 && xy.size() != 2; ++tries) {
         xy = PageValue(view, QStringLiteral(
@@ -66,18 +103,12 @@ TEST_F(LanguageGuiTest, WordsTypedRightAfterTheSwitchReachTheNewPage) {
             WaitFor([] { return false; }, 50);
     }
     ASSERT_EQ(xy.size(), 2);
-    QWidget* top = view.window();
-    const QPoint box = view.Pane().mapTo(top, QPoint(xy[0].toInt(), xy[1].toInt()));
+    box = view.Pane().mapTo(view.window(), QPoint(xy[0].toInt(), xy[1].toInt()));
 
     ClickInPage(view, QStringLiteral("a[href=\"DVQ:LANG=EN\"]"));
-    ASSERT_TRUE(WaitFor([&] { return !boxes.isEmpty(); }));
-    // The English page is on its way, not there yet.
-    ASSERT_FALSE(view.Pane().url().toLocalFile().endsWith("en/home.htm") && !view.Pane().Busy());
-    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, Qt::NoModifier, box);
-    for (const char key : {'c', 'a', 'l', 'v', 'i', 'n', 'o'})
-        QTest::keyClick(top->windowHandle(), key);
-
-    ASSERT_TRUE(WaitFor([&] { return view.Pane().url().toLocalFile().endsWith("en/home.htm"); }));
+    ASSERT_TRUE(WaitFor([&] { return moved && englishLoaded; }));
+    // The moves came while the English page was on its way, before the program had it.
+    EXPECT_TRUE(early);
     QString typed;
     for (int tries = 0; tries < 200 && typed != u"QUICK:calvino"; ++tries) {
         typed = PageValue(view, QStringLiteral("document.readyState==='complete'&&"
