@@ -202,14 +202,11 @@ TEST(WalkPrintGuiTest, APrintThatFailsLeavesTheReaderOnTheRecord) {
     EXPECT_TRUE(PageText(main).contains(QStringLiteral("Calvino")));
     log.Shot(frame, "record-after-failed-print");
 
-    // A printer that works: the record reaches paper black on white, without the screen's
-    // masthead, fills and coloured links, and reads as the record.
+    // The printer's output can be made now: the record reaches paper black on white, without
+    // the screen's masthead, fills and coloured links, and reads as the record.
     told.clear();
-    const QString printed = run.dir.filePath(QStringLiteral("stampa.pdf"));
-    ExportPortView::SetPrinterSource([printed] {
-        return QList<ExportPort::Printer>{
-            {QStringLiteral("PDF"), QStringLiteral("pdf"), QStringLiteral("FILE:") + printed}};
-    });
+    const QString printed = run.dir.filePath(QStringLiteral("no/stampa.pdf"));
+    ASSERT_TRUE(QDir(run.dir.path()).mkpath(QStringLiteral("no")));
     {
         WizardReader reader(true, {}, log, frame);
         ASSERT_NO_FATAL_FAILURE(Press(main, "EXPORT"));
