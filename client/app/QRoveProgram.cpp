@@ -93,6 +93,10 @@ QRoveProgram::QRoveProgram(QString commandLine) {
     globals_.Product =
         ProductInfo(QStringLiteral("Sorbela Rove"), QStringLiteral(QR_PRODUCT_VERSION),
                     QStringLiteral("Copyright (C) %1 Sorbela").arg(QLatin1String(QR_BUILD_YEAR)));
+    // Export servers read the program's title and version off its application object.
+    QCoreApplication::setApplicationVersion(globals_.Product.Version());
+    if (QCoreApplication::instance() != nullptr)
+        QCoreApplication::instance()->setProperty("Title", globals_.Product.ProductName());
     globals_.ScreenPointer = [this](qint32 pointer) {
         const qint32 previous = pointer_;
         if (pointer == RunTime::PointerHourglass && pointer_ != RunTime::PointerHourglass)

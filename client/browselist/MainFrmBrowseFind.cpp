@@ -289,9 +289,17 @@ bool MainFrmBrowse::BrowseCapture() {
         return BrowseFind(text, false, {});
     }
     QString& value = frm_.Globals().CaptureValue;
+    // The key as the field shows it and the search finds it: without the marks the list never
+    // shows (a subject's subdivision mark, sort-only parts) and without the non-filing words
+    // that the index files the key after (a title's article), which a search would not pass.
     const auto keyText = [&](qint32 keyNo, QString& text) {
         qint32 occs = 0;
-        return qlcModule::BrowseKeyLoad(context(), list, keyNo, qlcModule::KeyRaw, text, occs) != 0;
+        if (qlcModule::BrowseKeyLoad(context(), list, keyNo, qlcModule::KeyRaw, text, occs) != 0)
+            return true;
+        text = KxRtxOle::Utility::FilingText(text);
+        KxRtxOle::Utility::DisplayText(text);
+        KxRtxOle::Utility::NormalizeText(text);
+        return false;
     };
     if (list.SelectedItems > 0) {
         value.clear();

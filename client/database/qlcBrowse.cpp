@@ -132,17 +132,18 @@ bool qlcBrowse::Checked(qint32 KeyNo) const {
     return KeyNo >= 1 && KeyNo <= BloSet.Size() && BloSelected.IsMember(KeyNo);
 }
 
-void qlcBrowse::SetChecked(qint32 KeyNo, bool value) {
+bool qlcBrowse::SetChecked(qint32 KeyNo, bool value) {
     if (KeyNo < 1 || KeyNo > BloSet.Size())
-        return;
+        return false;
     const bool selected = BloSelected.IsMember(KeyNo);
     if (selected == value)
-        return;
+        return false;
     if (BloSelected.SetMember(KeyNo, value))
-        return;
+        return true;
     // The selection may be smaller than the key set: only a change that took counts.
     if (BloSelected.IsMember(KeyNo) != selected)
         SelectedItems += value ? 1 : -1;
+    return false;
 }
 
 qint32 qlcBrowse::KeyAddress(qint32 ItemNo, QString* CurrDbName) {

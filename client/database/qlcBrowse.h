@@ -91,9 +91,10 @@ public:
     [[nodiscard]] qint32 PreviousItem(qint32 ItemNo) const;
     [[nodiscard]] qint32 PreviousSelectedItem(qint32 ItemNo) const;
     [[nodiscard]] qint32 NextSelectedItem(qint32 ItemNo) const;
-    // Whether KeyNo is selected (false outside 1..Size()); writing keeps SelectedItems in step.
+    // Whether KeyNo is selected (false outside 1..Size()); writing keeps SelectedItems in step
+    // and answers true when the selection set failed (its error pending in the utility library).
     bool Checked(qint32 KeyNo) const;
-    void SetChecked(qint32 KeyNo, bool value);
+    bool SetChecked(qint32 KeyNo, bool value);
 
     // Bounds of the row rectangles (check box, cursor icon, fold icon) in row coordinates.
     qint16 CursRectLeft() const { return bound(cursRect_.Left); }

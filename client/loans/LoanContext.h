@@ -18,6 +18,9 @@ struct LoanContext final {
     // The program's one query server: every loan server gets it as QObj, and each call through
     // LoanServerCall closes its query afterwards. Not owned; may be null.
     qSrv* QueryServer = nullptr;
+    // The program's own folder for what it writes (the base folder), which loan servers are
+    // told of. "": none is told.
+    QString DataFolder;
     // Creates loan servers by ProgID; not owned. None: Components::Factory::Instance().
     Components::Factory* Factory = nullptr;
     // The text of a message key ("28652=LOA NOTENABLED MSG") in the reader's language. None:

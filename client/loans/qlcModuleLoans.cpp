@@ -53,6 +53,7 @@ Components::LoanSession LoanSessionOf(const LoanContext& context) {
         return session;
     KxRegSvr::Registry& registry = *context.Registry;
     session.RegistryFile = registry.RegistryFile();
+    session.DataFolder = context.DataFolder;
     session.LanguageCode = registry.User().LanguageCode;
     session.UserName = registry.User().UserName;
     for (const std::shared_ptr<KxRegSvr::LibraryDef>& library : registry.Libraries()) {

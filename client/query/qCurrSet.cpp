@@ -176,7 +176,18 @@ bool qCurrSet::WriteExportFiles(const QStringList& Names, const QList<QByteArray
 }
 
 QObject* qCurrSet::Application() const {
-    return QCoreApplication::instance();
+    QCoreApplication* application = QCoreApplication::instance();
+    if (application == nullptr)
+        return nullptr;
+    // What an export server reads of the running program, by the names it has always used. The
+    // program names its title and version at start; a host that did not stands by its own name.
+    application->setProperty("Path", QCoreApplication::applicationDirPath());
+    application->setProperty("EXEName",
+                             QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
+    if (application->property("Title").toString().isEmpty())
+        application->setProperty("Title", QCoreApplication::applicationName());
+    application->setProperty("Version", QCoreApplication::applicationVersion());
+    return application;
 }
 
 KxRegSvr::RegistryView* qCurrSet::Registry() {
@@ -286,7 +297,8 @@ bool qCurrSet::SetRecordSelected(bool value, qint32* RecNo) {
         const qint32 recNo = RecNo != nullptr ? *RecNo : setPos_;
         if (!setBrowse_->BloSet.IsMember(recNo))
             return Fail(source, qSrvInternal::ErrGeneral, QStringLiteral("Record inesistente."));
-        if (setBrowse_->BloSelected.SetMember(recNo, value))
+        // Through the list, so that its count of checked keys (status, print, extract) follows.
+        if (setBrowse_->SetChecked(recNo, value))
             return CatalogErrors::FailLibrary(source);
         return false;
     });

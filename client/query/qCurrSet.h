@@ -51,7 +51,8 @@ public:
                           QStringList* Written = nullptr) override;
     // Every file WriteExportFiles wrote, in order.
     const QStringList& WrittenFiles() const { return written_; }
-    // The program's application object (name, version, folder).
+    // The program's application object, whose properties "Title", "Version", "Path" (its
+    // folder) and "EXEName" describe the running program.
     QObject* Application() const override;
     // A read-only view of the session, owned by this object.
     KxRegSvr::RegistryView* Registry() override;

@@ -218,6 +218,7 @@ bool ClientLog(qlcGlobals& globals, const QString& iniFile, const QString& appSe
 
     globals.Loans.Registry = &registry;
     globals.Loans.QueryServer = globals.QueryServer.get();
+    globals.Loans.DataFolder = globals.LocalPath;
     globals.Loans.Factory = globals.ComponentFactory;
     globals.Loans.Message = [session = &registry](const QString& key) {
         return modAppMsg::AppMessage(session, key);

@@ -237,15 +237,19 @@ bool DemoLoanServer::OpenDatabase(Answer& answer, QString& path, KxRegSvr::Regis
         fail(kErrFile, QStringLiteral("The loan server's path names no FILE."));
         return false;
     }
-    // Both files are named relative to the registry's folder when the session is handed over.
-    const auto resolved = [this](QString name) {
+    // With the session handed over, the loans file is named relative to the registry's folder,
+    // which may be read-only (an installed configuration, the source tree); the requests, which
+    // the server writes, relative to the program's own folder for what it writes.
+    const auto resolved = [this](QString name, const QString& folder) {
         name.replace(u'\\', u'/');
         if (!name.isEmpty() && QFileInfo(name).isRelative() && handed_)
-            name = QFileInfo(session_.RegistryFile).dir().filePath(name);
+            name = QDir(folder).filePath(name);
         return name;
     };
-    file = resolved(file);
-    requestsFile_ = resolved(requestsFile_);
+    const QString registryFolder = QFileInfo(session_.RegistryFile).path();
+    file = resolved(file, registryFolder);
+    requestsFile_ = resolved(requestsFile_,
+                             session_.DataFolder.isEmpty() ? registryFolder : session_.DataFolder);
     QFile in(file);
     if (!in.open(QIODevice::ReadOnly | QIODevice::Text)) {
         answer = true;

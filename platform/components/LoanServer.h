@@ -22,6 +22,7 @@ class ParamBag;
 // nothing of the program, so it cannot ask the session object itself.
 struct LoanSession {
     QString RegistryFile;                  // the session's registry file
+    QString DataFolder;                    // the program's folder for what it writes
     QString LanguageCode;                  // the reader's language now ("IT", "EN")
     QString UserName;                      // who is logged on
     QHash<QString, QString> LibraryNames;  // the libraries' names by code

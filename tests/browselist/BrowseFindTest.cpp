@@ -3,6 +3,7 @@
 
 #include "browselist/BrowseListFixture.h"
 #include "platform/rtx/UtilitySystem.h"
+#include "platform/rtx/UtilityText.h"
 
 namespace {
 
@@ -140,6 +141,39 @@ TEST_F(BrowseFindTest, CaptureJoinsTheCheckedKeysAndGoesBack) {
     ASSERT_EQ(frm->ExecuteCmd(QStringLiteral("ROWDOWN"), {}, true), 0);
     ASSERT_EQ(frm->ExecuteCmd(QStringLiteral("CAPTURE"), {}, false), 0);
     EXPECT_EQ(globals.CaptureValue, u"K002");
+}
+
+// A captured key is written as the list shows it and as the search finds it again: a subject's
+// subdivision mark and a title's non-filing marks stay out of the query field (the article the
+// index files the title after stays out too, or the search would miss the key).
+TEST_F(BrowseFindTest, CaptureTakesTheKeyAsShownAndAsSearched) {
+    namespace U = KxRtxOle::Utility;
+    const QByteArray open(1, char(U::NonFilingOpen));
+    const QByteArray close(1, char(U::NonFilingClose));
+    const QByteArray mark(1, char(U::SubdivisionMark));
+    const QByteArray stored[] = {"Milano", open + "Il " + close + "nome della rosa",
+                                 "Roma" + mark + " - Borgate"};
+    std::vector<CatalogWriter::IndexKey> keys;
+    for (qint32 n = 1; n <= 3; ++n)
+        keys.push_back(CatalogWriter::IndexKey::WithRecords(stored[n - 1], {n}));
+    addIndex(QStringLiteral("MIXED"), QStringLiteral("MIXED"), keys);
+    auto mixed = addBrowse(QStringLiteral("MIXED"), QStringLiteral("MIXED"), {});
+    mixed->DisplayFlags = 5;
+    mixed->StemName = QStringLiteral("KEY");
+    ASSERT_FALSE(Open(QStringLiteral("MIXED"), MainFrmBrowse::kViewCapture));
+    for (const qint32 n : {2, 3})
+        ASSERT_FALSE(List().SetChecked(n, true));
+    ASSERT_EQ(frm->ExecuteCmd(QStringLiteral("CAPTURE"), {}, false), 0);
+    EXPECT_EQ(globals.CaptureValue, u"nome della rosa || Roma - Borgate");
+    const QStringList captured = globals.CaptureValue.split(QStringLiteral(" || "));
+    ASSERT_EQ(captured.size(), 2);
+    for (qint32 n = 2; n <= 3; ++n) {
+        QString sought = captured.at(n - 2);
+        QString key = QString::fromLatin1(stored[n - 1]);
+        ASSERT_FALSE(qlcModule::BrowseTranslDelimKey(List(), sought));
+        ASSERT_FALSE(qlcModule::BrowseTranslDelimKey(List(), key));
+        EXPECT_EQ(sought, key) << n;
+    }
 }
 
 // In a list opened for capture, CAPTURE after a text typed in the input box seeks it; the next

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "demo/loanserver/DemoLoanServer.h"
@@ -285,6 +287,37 @@ TEST_F(DemoLoanServerTest, HandedTheSessionItWritesTheAvailabilityInTheReadersLa
     EXPECT_TRUE(italian.contains(QStringLiteral("<b>Richiesta in prestito</b> Buono")))
         << italian.toStdString();
     EXPECT_TRUE(italian.contains(QStringLiteral("<div class=\"library\">Biblioteca Altra</div>")));
+}
+
+// Handed the session, the server reads the loans beside the registry file and writes the
+// requests, named relative too, into the program's own folder: never beside the registry, which
+// may be read-only or the source tree.
+TEST_F(DemoLoanServerTest, RelativeRequestsGoToTheProgramsOwnFolder) {
+    QDir root(dir_.path());
+    ASSERT_TRUE(root.mkpath(QStringLiteral("registry/loans")));
+    ASSERT_TRUE(root.mkpath(QStringLiteral("run")));
+    ASSERT_TRUE(QFile::copy(root.filePath(QStringLiteral("loans.txt")),
+                            root.filePath(QStringLiteral("registry/loans/demo-loans.txt"))));
+    KxRegSvr::Registry session;
+    Components::LoanSession values;
+    values.RegistryFile = root.filePath(QStringLiteral("registry/registry.json"));
+    values.DataFolder = root.filePath(QStringLiteral("run"));
+    server_.SetSession(values);
+    path_ = QStringLiteral("FILE=loans/demo-loans.txt::REQUESTS=demo-requests.txt::VERSION=2");
+    open(&session);
+    QVariantList arguments{handle_, QStringLiteral("#BID#ID1"), QVariant::fromValue(qint16(1))};
+    DemoLoanServer::Answer answer;
+    QString identifier = QStringLiteral("ID1");
+    QString table = kCopies;
+    ASSERT_FALSE(server_.Visnre(answer, handle_, identifier, table));
+    ASSERT_FALSE(server_.LoanExecute(answer, arguments));
+    QFile kept(root.filePath(QStringLiteral("run/demo-requests.txt")));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly)) << kept.fileName().toStdString();
+    const QByteArray requests = kept.readAll();
+    EXPECT_TRUE(requests.contains("\nI1\t")) << requests.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(root.filePath(QStringLiteral("registry/demo-requests.txt"))));
+    EXPECT_FALSE(
+        QFileInfo::exists(root.filePath(QStringLiteral("registry/loans/demo-requests.txt"))));
 }
 
 TEST_F(DemoLoanServerTest, ReportsInterfaceVersionOne) {

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <tuple>
 
 #include "Golden.h"
 #include "LoanFixture.h"
@@ -194,6 +195,111 @@ TEST_F(RecordLoanShowTest, WhatTheReaderIsToldAndWhatIsLeftPending) {
     registry_.LoanServers().Clear();
     EXPECT_EQ(show(), -1);
     EXPECT_TRUE(shown_.last().contains("(db:A-A)"));
+}
+
+// The record table refuses availability for a nature it does not lend: the reader is told the
+// table's words in the session's language, no server is asked and no page is made. A record
+// without a level (field 4) is not asked about.
+TEST_F(RecordLoanShowTest, ATableThatDoesNotLendTheNatureTellsTheReader) {
+    table_->LoanNatures = QStringList{QStringLiteral("S")};
+    table_->LoanRefusal.Set(QStringLiteral("IT"), QStringLiteral("Solo i periodici."));
+    table_->LoanRefusal.Set(QStringLiteral("EN"), QStringLiteral("Serials only."));
+    registry_.User().LanguageCode = QStringLiteral("EN");
+    fake_->Reply = line("L1", "Inv. A1", "s");
+    fill(Fields{{1, "ID1"}, {3, "m"}, {4, "m"}} + Copy("L1", "S1", {{"A1", {}}}));
+    const qsizetype asked = calls_.size();
+    EXPECT_EQ(show(), -1);
+    EXPECT_EQ(shown_, QStringList{QStringLiteral("48:Serials only.")});
+    EXPECT_EQ(calls_.size(), asked) << calls_.join(u'|').toStdString();
+    EXPECT_TRUE(record_->LoanFile.isEmpty());
+    EXPECT_TRUE(record_->FrameFile.isEmpty());
+    // A nature it lends, and a record with no level: the page is made.
+    for (const Fields& fields :
+         {Fields{{1, "ID1"}, {3, "s"}, {4, "m"}}, Fields{{1, "ID1"}, {3, "m"}}}) {
+        fill(fields + Copy("L1", "S1", {{"A1", {}}}));
+        EXPECT_EQ(show(), 0) << Utility::LastErrorText().toStdString();
+        EXPECT_TRUE(page().contains("Inv. A1"));
+    }
+    EXPECT_EQ(shown_.size(), 1);
+}
+
+// An old-layout record (version 256 or lower) reads its fields by their meanings and gets the
+// old page: the marquee first, a bordered heading with the library's name from the session, no
+// link in a library that lends nothing, the server's version never asked; the table is asked
+// with the old level field, and an empty answer is a page without copies.
+TEST_F(RecordLoanShowTest, AnOldLayoutRecordGetsTheFirstVersionsPage) {
+    auto index = std::make_shared<KxRegSvr::IndexDef>();
+    index->Name = QStringLiteral("OLDIDX");
+    const std::pair<qint32, qint32> semantics[] = {
+        {kOldStart, 20},  {kOldLib, 15},    {kOldShelf, 11}, {kOldInv, 13}, {kOldNote, 23},
+        {kOldValue1, 22}, {kOldValue2, 26}, {1, 14},         {3, 16},       {4, 28}};
+    for (const auto& [tag, semantic] : semantics) {
+        auto field = std::make_shared<KxRegSvr::FieldDef>();
+        field->Tag = tag;
+        field->Semantic = semantic;
+        ASSERT_FALSE(index->Fields.Add(field, QString::number(tag)));
+    }
+    ASSERT_FALSE(db(0).Indexes.Add(index, index->Name));
+    table_->Table = index->Name;
+    for (const auto& [code, name, flags] :
+         {std::tuple{"OLD", "Biblioteca vecchia", 0}, std::tuple{"RIS", "Riservata", 4}}) {
+        auto library = std::make_shared<KxRegSvr::LibraryDef>();
+        library->Code = QLatin1String(code);
+        library->Name = QLatin1String(name);
+        library->Flags = flags;
+        ASSERT_FALSE(registry_.Libraries().Add(library, library->Code));
+    }
+    record_->Version = 256;
+    const Fields old{{1, "OLD1"},        {3, "m"},        {kOldStart, ""},    {kOldLib, "OLD"},
+                     {kOldShelf, "S 1"}, {kOldInv, "V1"}, {kOldStart, ""},    {kOldLib, "RIS"},
+                     {kOldInv, "V2"},    {kOldStart, ""}, {kOldLib, "ALTRA"}, {kOldInv, "V3"}};
+    fill(old);
+    fake_->Reply = QStringLiteral(
+        "OLD\tColl. S 1 - Inv. V1\tDisponibile\trest\r\n"
+        "RIS\tInv. V2\tDisponibile\trest\r\n"
+        "ALTRA\tInv. V3\tIn prestito\trest\r\n");
+    const qsizetype before = calls_.size();
+    ASSERT_EQ(show(), 0) << Utility::LastErrorText().toStdString();
+    const QStringList asked = calls_.mid(before);
+    EXPECT_EQ(asked, QStringList{QStringLiteral(
+                         "Visnre(H1,OLD1,OLD\tS 1\tV1\t\t\t\t\r\nRIS\t\tV2\t\t\t\t\r\n"
+                         "ALTRA\t\tV3\t\t\t\t\r\n)")})
+        << asked.join(u'|').toStdString();
+    const QString html = QString::fromLatin1(page());
+    const QString table = QStringLiteral(
+        "<table border=\"1\" width=\"100%\" cellpadding=\"1\" cellspacing=\"1\"><tr><td>"
+        "<font size=\"");
+    const qsizetype marquee = html.indexOf(QStringLiteral("<MARQUEE>Monografia</MARQUEE>"));
+    EXPECT_TRUE(marquee >= 0 && marquee < html.indexOf(table)) << html.toStdString();
+    EXPECT_FALSE(html.contains(QStringLiteral("$$"))) << html.toStdString();
+    EXPECT_EQ(html.count(table), 3) << html.toStdString();
+    EXPECT_TRUE(html.contains(QStringLiteral("Biblioteca vecchia</font></td></tr></table>")));
+    EXPECT_TRUE(html.contains(QStringLiteral("Riservata</font></td></tr></table>")));
+    EXPECT_TRUE(html.contains(QStringLiteral("ALTRA</font></td></tr></table>")));
+    EXPECT_TRUE(html.contains(QStringLiteral("<a href=\"DVQ:LOANIC=1\">Coll. S 1 - Inv. V1</a>")));
+    EXPECT_TRUE(html.contains(QStringLiteral("<li>Inv. V2<br>"))) << html.toStdString();
+    EXPECT_TRUE(html.contains(QStringLiteral("<a href=\"DVQ:LOANIC=3\">Inv. V3</a>")));
+    EXPECT_FALSE(html.contains(QStringLiteral("bgcolor")));
+    EXPECT_FALSE(record_->FrameFile.isEmpty());
+
+    // With the switch: neither marquee nor links, the library codes as they are.
+    ASSERT_EQ(show(0, true), 0);
+    const QString plain = QString::fromLatin1(page());
+    EXPECT_FALSE(plain.contains(QStringLiteral("<a ")));
+    EXPECT_FALSE(plain.contains(QStringLiteral("MARQUEE")));
+    EXPECT_TRUE(plain.contains(QStringLiteral("RIS</font></td></tr></table>")));
+
+    // An empty answer is no failure: the page has no copies.
+    fake_->Reply = QVariant(QString());
+    ASSERT_EQ(show(), 0) << Utility::LastErrorText().toStdString();
+    EXPECT_FALSE(page().contains("<li>"));
+
+    // The table asked with the old level field: a nature it does not lend is refused.
+    table_->LoanNatures = QStringList{QStringLiteral("S")};
+    table_->LoanRefusal.Set(QStringLiteral("IT"), QStringLiteral("Solo i periodici."));
+    fill(old + Fields{{4, "m"}});
+    EXPECT_EQ(show(), -1);
+    EXPECT_EQ(shown_.last(), QStringLiteral("48:Solo i periodici."));
 }
 
 TEST_F(RecordLoanShowTest, LoanRequestSendsTheSummaryOfTheCopy) {

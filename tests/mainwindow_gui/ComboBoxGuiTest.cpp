@@ -65,13 +65,14 @@ protected:
         }
         return false;
     }
+    // The key as the list shows it: no mark the reader never sees.
     QString KeyText(qint32 item) {
         QString text;
         qint32 occs = 0;
         EXPECT_EQ(qlcModule::BrowseKeyLoad(Frm().CatalogContext(), List(),
-                                           (*List().KeyList.Item(item))->KeyNo, qlcModule::KeyRaw,
-                                           text, occs),
+                                           (*List().KeyList.Item(item))->KeyNo, 0, text, occs),
                   0);
+        EXPECT_FALSE(text.contains(QChar(0x1F))) << text.toStdString();
         return text;
     }
     void CheckBox(qint32 item) {

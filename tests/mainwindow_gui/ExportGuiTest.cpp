@@ -530,6 +530,80 @@ TEST_F(ExportGuiTest, APrintGoesToThePrintersQueueAsText) {
     EXPECT_TRUE(view->isEnabled());
 }
 
+// A printer added and made the default while the program runs, after a first export made with
+// none: the next print goes to its queue, not to the (empty) default of the first.
+TEST_F(ExportGuiTest, APrinterAddedWhileTheProgramRunsIsPrintedTo) {
+    registry.Config().ExportPrinters = QStringLiteral("DEFAULT");
+    QList<ExportPort::Printer> installed;
+    ExportPortView::SetPrinterSource([&installed] { return installed; });
+    QList<PrinterQueue::Job> queued;
+    PrinterQueue::SetSubmitter([&](const PrinterQueue::Job& job) {
+        queued.append(job);
+        return QString();
+    });
+    ASSERT_NO_FATAL_FAILURE(TitlesShown());
+    const qint32 first = List().NextItem(0);
+    List().SetChecked(first, true);
+    using W = WizardPlayer;
+    {
+        W player({
+            {W::Shows(QStringLiteral("Selezionate")), W::Press("Command1_1")},
+            {[](QDialog& d) {
+                 return d.findChild<QLineEdit*>(QStringLiteral("Text1"))->isVisible();
+             },
+             [](QDialog& d) {
+                 d.findChild<QLineEdit*>(QStringLiteral("Text1"))
+                     ->setText(QStringLiteral("prima.htm"));
+                 W::Button(d, "Command1_1")->click();
+             }},
+            {W::Shows(QStringLiteral("Fine")), W::Press("Command1_1")},
+        });
+        Frm().tlbrMain_ButtonClick(QStringLiteral("EXPORT"));
+        ASSERT_TRUE(player.Done());
+    }
+    ASSERT_TRUE(QFile::exists(out.filePath(QStringLiteral("prima.htm"))));
+    boxes().clear();
+
+    // The queue the administrator adds now, as the default.
+    installed = {{QStringLiteral("q"), QStringLiteral("raw"), QStringLiteral("q")}};
+    QStringList steps;
+    W player({
+        {W::Shows(QStringLiteral("Selezionate")), W::Press("Command1_1")},
+        {W::Shows(QStringLiteral("File")), W::Press("Command1_0")},
+        {[&](QDialog& d) {
+             QPushButton* next = W::Button(d, "Command1_1");
+             if (next == nullptr || !next->isVisible())
+                 return false;
+             steps.append(next->text());
+             return next->text() == u"Fine";
+         },
+         W::Press("Command1_1")},
+    });
+    // Between the printer and the end the wizard may ask more (the font, the reader's own
+    // keys): each such step goes on with its second answer.
+    QTimer onwards;
+    QObject::connect(&onwards, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr || dialog->objectName() != u"PrintFrm" || player.Done())
+            return;
+        QPushButton* next = W::Button(*dialog, "Command1_1");
+        const QString caption = next != nullptr && next->isVisible() ? next->text() : QString();
+        if (caption == u"Avanti" || caption == u"No")
+            next->click();
+    });
+    onwards.start(150);
+    Frm().tlbrMain_ButtonClick(QStringLiteral("EXPORT"));
+    onwards.stop();
+    ASSERT_TRUE(WaitFor([&] { return !queued.isEmpty() || !boxes().isEmpty(); }));
+    PrinterQueue::SetSubmitter({});
+    EXPECT_TRUE(player.Done()) << steps.join(u'|').toStdString();
+    EXPECT_TRUE(boxes().isEmpty()) << boxes().join(u'|').toStdString();
+    ASSERT_EQ(queued.size(), 1);
+    EXPECT_EQ(queued.first().Printer, QStringLiteral("q"));
+    EXPECT_TRUE(queued.first().Pdf.startsWith("%PDF"));
+    EXPECT_TRUE(view->isEnabled());
+}
+
 // No printer on the machine: the wizard does not offer one, and goes from the choice of keys
 // straight to the file's name.
 TEST_F(ExportGuiTest, WithoutAPrinterTheWizardOffersOnlyAFile) {

@@ -46,7 +46,7 @@ TEST_F(LoanGuiTest, DemoRecordAvailabilityAndALoanRequest) {
     registry.CurrentDatabase()->Folder = catalog + QStringLiteral("/");
     // The requests are kept in the test's own folder, not beside the demo's loans file.
     registry.CurrentDatabase()->LoanServer.replace(
-        QStringLiteral("REQUESTS=loans/demo-requests.txt"),
+        QStringLiteral("REQUESTS=demo-requests.txt"),
         QStringLiteral("REQUESTS=") + temp.filePath(QStringLiteral("requests.txt")));
     Components::Factory factory;
     ASSERT_FALSE(factory.Register(QLatin1String(DemoLoanServer::kProgId),

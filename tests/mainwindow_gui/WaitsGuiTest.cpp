@@ -122,7 +122,7 @@ protected:
             server = servers_.value(i);
             // The requests are kept in the test's own folder, not beside the demo's loans file,
             // a file for each version: each starts with no copy requested.
-            server.replace(QStringLiteral("REQUESTS=loans/demo-requests.txt"),
+            server.replace(QStringLiteral("REQUESTS=demo-requests.txt"),
                            QStringLiteral("REQUESTS=") +
                                temp.filePath(firstVersion ? QStringLiteral("requests-1.txt")
                                                           : QStringLiteral("requests-2.txt")));

@@ -19,16 +19,22 @@
 #include "client/navigation/qcliStack.h"
 #include "client/navigation/qlcModuleStack.h"
 #include "client/output/ExportOpeners.h"
+#include "client/output/MainFrmPrint.h"
+#include "client/output/qlcPrintParms.h"
 #include "client/query/QueryProgressDialog.h"
 #include "client/startup/qlcGlobals.h"
 #include "client/startup/qlcModuleLogon.h"
 #include "mainwindow/MainFrmFakes.h"
 #include "output/OutputFakes.h"
+#include "platform/rtx/Constants.h"
 #include "platform/rtx/IniStore.h"
 #include "platform/rtx/UtilityCodec.h"
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/rtx/WaitScope.h"
+#include "platform/session/Database.h"
+#include "platform/session/Format.h"
 #include "platform/session/Registry.h"
+#include "platform/session/TableDef.h"
 
 namespace Utility = KxRtxOle::Utility;
 using F = FakePrintFrm;
@@ -151,6 +157,77 @@ TEST(KeyBlockTest, MarkersTabsAndTheBlankLineAtTheEnd) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(MainFrmPrint::KeyBlock(c.text), QLatin1String(c.block)) << c.block;
+}
+
+// What the set-up offers the wizard: each limit the smaller of the configuration's and the
+// database's, a negative one meaning none; the export font 10 when the configuration leaves its
+// size 0, which the configuration then holds; of the formats marked default the last one with
+// a caption proposed.
+TEST_F(ExportRunTest, TheSetUpsLimitsFontAndDefaultFormat) {
+    ASSERT_FALSE(Configure(ActionNo::Record, QStringLiteral("RECORDS"), 1)) << Err().toStdString();
+    // The record view's own record set, lent to the run.
+    const std::shared_ptr<qlcRecord> record(&Top().Record(), [](qlcRecord*) {});
+    KxRegSvr::Database& database = *registry.CurrentDatabase();
+    KxRegSvr::ClientConfig& config = registry.Config();
+    // The reader closes the wizard at once: the offers are read from the parameters it got.
+    const auto offered = [&] {
+        std::unique_ptr<qlcPrintParms> parms;
+        qint32 result = 0;
+        port.answers.clear();
+        Print().ExportParms(parms, nullptr, record, result);
+        Print().PrintShown = false;
+        EXPECT_NE(result, 0);
+        return parms;
+    };
+    const qint32 none = KxRtxOle::Constants::NoLimit;
+    const struct {
+        qint32 configured, database, limit;
+    } limits[] = {{-1, 500, 500},  {-1, -1, none}, {300, 200, 200},
+                  {200, 300, 200}, {0, 500, 0},    {700, -5, 700}};
+    for (const auto& c : limits) {
+        config.PrinterMaxItems = c.configured;
+        config.PrinterMaxRecs = c.configured;
+        config.FileMaxItems = c.configured;
+        config.FileMaxRecs = c.configured;
+        database.PrinterMaxItems = c.database;
+        database.PrinterMaxRecs = c.database;
+        database.FileMaxItems = c.database;
+        database.FileMaxRecs = c.database;
+        const std::unique_ptr<qlcPrintParms> parms = offered();
+        ASSERT_NE(parms, nullptr);
+        for (const qint32 limit : {parms->OutputPrnMaxItems, parms->OutputPrnMaxRecs,
+                                   parms->OutputFileMaxItems, parms->OutputFileMaxRecs})
+            EXPECT_EQ(limit, c.limit) << c.configured << " " << c.database;
+    }
+
+    config.ExportFontSize = 0;
+    std::unique_ptr<qlcPrintParms> parms = offered();
+    ASSERT_NE(parms, nullptr);
+    ASSERT_TRUE(parms->OutputFont);
+    EXPECT_EQ(parms->OutputFont->Size, 10);
+    EXPECT_EQ(config.ExportFontSize, 10);
+    EXPECT_EQ(parms->OutputFont->Name, QStringLiteral("Row Font"));
+    config.ExportFontSize = 14;
+    EXPECT_EQ(offered()->OutputFont->Size, 14);
+
+    // Two formats marked default, then a third without a caption: the second is proposed.
+    ASSERT_FALSE(parms->RecName.isEmpty());
+    KxRegSvr::TableDef& table = **database.Tables.Item(parms->RecName);
+    ASSERT_GE(table.Formats.Count(), 2);
+    for (const auto& format : table.Formats)
+        format->Default = false;
+    (*table.Formats.Item(1))->Default = true;
+    (*table.Formats.Item(2))->Default = true;
+    auto untitled = std::make_shared<KxRegSvr::Format>();
+    untitled->OutputType = 7;
+    untitled->Default = true;
+    ASSERT_FALSE(table.Formats.Add(untitled));
+    parms = offered();
+    EXPECT_EQ(parms->OutputFormat, 2);
+    const QStringList entries = parms->OutputFormats.split(u'\t');
+    for (qsizetype i = 1; i < entries.size(); i += 3)
+        EXPECT_NE(entries.at(i).toInt(), table.Formats.Count())
+            << parms->OutputFormats.toStdString();
 }
 
 TEST_F(ExportRunTest, TwoCheckedTitlesToAFile) {

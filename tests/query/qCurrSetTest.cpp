@@ -1,5 +1,6 @@
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QMetaMethod>
 
 #include "client/database/qlcBrowse.h"
@@ -69,8 +70,9 @@ protected:
 
     void select(std::initializer_list<qint32> keys) {
         browse_->BloSelected.Free();
+        browse_->SelectedItems = 0;
         for (const qint32 k : keys)
-            ASSERT_FALSE(browse_->BloSelected.SetMember(k, true));
+            ASSERT_FALSE(browse_->SetChecked(k, true));
     }
 
     // The export command's set-up: browse list, record set, position 0, in this order.
@@ -233,6 +235,26 @@ TEST_F(qCurrSetTest, MoveToAndSelectionMarks) {
     EXPECT_EQ(copy.readAll(), copyBefore);
 }
 
+// A server that checks and unchecks keys leaves the list's count of checked keys as the reader's
+// clicks would: the status line, "checked only" and the extraction read that count.
+TEST_F(qCurrSetTest, SelectionMarksKeepTheListsCheckedCount) {
+    auto cursor = setUp(browse_);
+    ASSERT_EQ(browse_->SelectedItems, 3);
+    const struct {
+        qint32 recNo;
+        bool value;
+        qint32 count;
+    } steps[] = {{4, true, 4},  {4, true, 4},  {2, false, 3}, {2, false, 3},
+                 {5, false, 2}, {9, false, 1}, {4, false, 0}, {4, false, 0}};
+    for (const auto& step : steps) {
+        qint32 recNo = step.recNo;
+        ASSERT_FALSE(cursor->SetRecordSelected(step.value, &recNo)) << errorText();
+        EXPECT_EQ(browse_->SelectedItems, step.count) << step.recNo << " " << step.value;
+        EXPECT_EQ(browse_->SelectedItems, browse_->BloSelected.Count());
+        EXPECT_EQ(browse_->Checked(step.recNo), step.value);
+    }
+}
+
 TEST_F(qCurrSetTest, KeyOfAPositionOrAnItem) {
     auto cursor = setUp(browse_);
     QString key;
@@ -355,6 +377,22 @@ TEST_F(qCurrSetTest, ReadersOfTheProgram) {
     auto cursor = setUp(browse_);
     EXPECT_EQ(cursor->LocalPath(), dir_.path() + "/");
     EXPECT_EQ(cursor->Application(), QCoreApplication::instance());
+    // A program that named neither title nor version: its name stands for the title.
+    int argc = 1;
+    char name[] = "qcurrset";
+    char* argv[] = {name, nullptr};
+    const QCoreApplication program(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Programma"));
+    QObject* application = cursor->Application();
+    ASSERT_EQ(application, QCoreApplication::instance());
+    EXPECT_EQ(application->property("Title").toString(), QStringLiteral("Programma"));
+    // The running program described as an export server reads it.
+    EXPECT_EQ(application->property("Path").toString(), QCoreApplication::applicationDirPath());
+    EXPECT_EQ(application->property("EXEName").toString(),
+              QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
+    EXPECT_FALSE(application->property("EXEName").toString().isEmpty());
+    EXPECT_FALSE(application->property("Title").toString().isEmpty());
+    EXPECT_TRUE(application->property("Version").isValid());
     KxRegSvr::RegistryView* view = cursor->Registry();
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(cursor->Registry(), view);

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
+#include <QImage>
+#include <QProcess>
+#include <algorithm>
 #include <functional>
 
 #include "WalkHarness.h"
@@ -93,6 +96,50 @@ private:
     QTimer timer_;
 };
 
+// The first page of the PDF file `pdf` as paper shows it: its text holds `text`, and its picture
+// (left in `folder` to be looked at) is black on white: white nearly everywhere, no band of
+// colour or of dark fill across the top, no coloured ink.
+void ExpectPaperPage(const QString& pdf, const QString& text, const QString& folder) {
+    QProcess reader;
+    reader.start(QStringLiteral("pdftotext"),
+                 {QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-enc"),
+                  QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(reader.waitForFinished(20000)) << "pdftotext (poppler-utils, scripts/setup)";
+    const QString words = QString::fromUtf8(reader.readAllStandardOutput()).simplified();
+    EXPECT_TRUE(words.contains(text)) << words.toStdString();
+    const QString picture = folder + QStringLiteral("/printed-record");
+    QProcess render;
+    render.start(QStringLiteral("pdftoppm"),
+                 {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("40"),
+                  QStringLiteral("-singlefile"), QStringLiteral("-f"), QStringLiteral("1"),
+                  QStringLiteral("-l"), QStringLiteral("1"), pdf, picture});
+    ASSERT_TRUE(render.waitForFinished(20000));
+    const QImage page(picture + QStringLiteral(".png"));
+    ASSERT_FALSE(page.isNull());
+    qint64 white = 0;
+    qint64 coloured = 0;
+    qint64 dark = 0;
+    qint64 top = 0;
+    const int band = page.height() / 8;
+    for (int y = 0; y < page.height(); ++y) {
+        for (int x = 0; x < page.width(); ++x) {
+            const QColor c = page.pixelColor(x, y);
+            const int spread =
+                std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()});
+            white += c.red() >= 250 && c.green() >= 250 && c.blue() >= 250 ? 1 : 0;
+            coloured += spread > 48 ? 1 : 0;
+            if (y < band) {
+                ++top;
+                dark += c.lightness() < 128 ? 1 : 0;
+            }
+        }
+    }
+    const qint64 all = qint64(page.width()) * page.height();
+    EXPECT_GT(white * 100, all * 85) << "white " << white << " of " << all;
+    EXPECT_LT(coloured * 1000, all) << "coloured " << coloured << " of " << all;
+    EXPECT_LT(dark * 100, top * 8) << "dark at the top " << dark << " of " << top;
+}
+
 }  // namespace
 
 TEST(WalkPrintGuiTest, APrintThatFailsLeavesTheReaderOnTheRecord) {
@@ -154,6 +201,23 @@ TEST(WalkPrintGuiTest, APrintThatFailsLeavesTheReaderOnTheRecord) {
     EXPECT_EQ(Panel(main, 2), where);
     EXPECT_TRUE(PageText(main).contains(QStringLiteral("Calvino")));
     log.Shot(frame, "record-after-failed-print");
+
+    // The printer's output can be made now: the record reaches paper black on white, without
+    // the screen's masthead, fills and coloured links, and reads as the record.
+    told.clear();
+    const QString printed = run.dir.filePath(QStringLiteral("no/stampa.pdf"));
+    ASSERT_TRUE(QDir(run.dir.path()).mkpath(QStringLiteral("no")));
+    {
+        WizardReader reader(true, {}, log, frame);
+        ASSERT_NO_FATAL_FAILURE(Press(main, "EXPORT"));
+        ASSERT_TRUE(Until([&] {
+            return reader.finished && QFileInfo(printed).size() > 0 && !main.Pane().Busy();
+        }));
+    }
+    EXPECT_TRUE(told.isEmpty()) << told.join(u'|').toStdString();
+    ASSERT_NO_FATAL_FAILURE(ExpectPaperPage(printed, QStringLiteral("Calvino"),
+                                            WalkFolder() + QStringLiteral("-print")));
+    EXPECT_EQ(Panel(main, 2), where);
 
     // A terminal with no printer: the wizard offers a file only, and the page is written there.
     told.clear();

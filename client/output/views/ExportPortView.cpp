@@ -5,6 +5,7 @@
 #include <QPrinterInfo>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 
 #include "client/output/views/PrintFrmView.h"
 #include "platform/browser/webengine/WebEnginePane.h"
@@ -61,12 +62,34 @@ void ExportPortView::PrinterFollow(const Printer& printer) {
 }
 
 std::unique_ptr<PrintFrmPort> ExportPortView::NewPrintFrm() {
-    if (!setup_) {
+    if (!setup_)
         setup_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        if (followed_ && !current_.Port.startsWith(kFilePort, Qt::CaseInsensitive))
+    // The printers are those of now, not of the first print: a queue added or made the default
+    // while the program runs is the one printed to. A printer the reader chose in the set-up
+    // stays while it is installed.
+    if (followed_) {
+        if (!current_.Port.startsWith(kFilePort, Qt::CaseInsensitive))
             setup_->setPrinterName(current_.Device);
+    } else {
+        const QString chosen = setup_->printerName();
+        if (chosen.isEmpty() || chosen == setupDefault_ || !Installed(chosen)) {
+            setupDefault_ = CurrentPrinter().Device;
+            setup_->setPrinterName(setupDefault_);
+        }
     }
     return std::make_unique<PrintFrmView>(window_, setup_.get());
+}
+
+bool ExportPortView::Installed(const QString& device) const {
+    const QList<Printer> printers = Printers();
+    return std::any_of(printers.cbegin(), printers.cend(),
+                       [&device](const Printer& printer) { return printer.Device == device; });
+}
+
+QString ExportPortView::SetupQueue() const {
+    // The reader's choice in the set-up while it is installed, else the default it was given.
+    const QString named = setup_ ? setup_->printerName() : QString();
+    return !named.isEmpty() && named != setupDefault_ && Installed(named) ? named : setupDefault_;
 }
 
 BrowserPane* ExportPortView::PrintPaneCreate() {
@@ -91,9 +114,12 @@ BrowserPane* ExportPortView::PrintPaneCreate() {
         printer.setOutputFormat(QPrinter::NativeFormat);
         printer.setPrinterName(current_.Device);
     }
-    pane_->SetPrintQueue(followed_ && !current_.Port.startsWith(kFilePort, Qt::CaseInsensitive)
-                             ? current_.Device
-                             : QString());
+    if (followed_)
+        pane_->SetPrintQueue(!current_.Port.startsWith(kFilePort, Qt::CaseInsensitive)
+                                 ? current_.Device
+                                 : QString());
+    else
+        pane_->SetPrintQueue(SetupQueue());
     return pane_;
 }
 

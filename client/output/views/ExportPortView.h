@@ -41,4 +41,10 @@ private:
     bool followed_ = false;
     // The set-up the wizard's printer button makes; print jobs take it.
     std::unique_ptr<QPrinter> setup_;
+    // The system's default printer when the wizard last opened, which the set-up was given.
+    QString setupDefault_;
+    // The queue jobs to the default printer go to.
+    QString SetupQueue() const;
+    // Whether `device` is among the printers of now.
+    bool Installed(const QString& device) const;
 };

@@ -14,6 +14,7 @@
 #include <QUuid>
 #include <QWebChannel>
 #include <QWebEngineDownloadRequest>
+#include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
@@ -25,6 +26,7 @@
 #include "platform/browser/HtmlZoom.h"
 #include "platform/browser/ScriptChannel.h"
 #include "platform/browser/webengine/DvqScheme.h"
+#include "platform/browser/webengine/PaneInputHold.h"
 #include "platform/browser/webengine/PrinterChoice.h"
 #include "platform/browser/webengine/PrinterQueue.h"
 #include "platform/rtx/PageCallScope.h"
@@ -374,6 +376,18 @@ WebEnginePane::WebEnginePane(QWidget* parent) : QWebEngineView(parent) {
     frameReport.setRunsOnSubFrames(false);
     page->scripts().insert(frameReport);
     setPage(page);
+    inputHold_ = new PaneInputHold(*this);
+    // The page the reader's input waits for is the last one the program asked for: one it left
+    // on the way (a blank page first) does not end the wait; one that fails or stops does.
+    connect(page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
+        if (!inputHold_->Holding() || info.status() == QWebEngineLoadingInfo::LoadStartedStatus ||
+            info.url().adjusted(QUrl::RemoveFragment | QUrl::NormalizePathSegments) != inputAwaits_)
+            return;
+        if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus)
+            inputArrived_ = true;
+        else
+            inputHold_->Release();
+    });
     connect(this, &QWebEngineView::loadStarted, this, [this] { loading_ = true; });
     connect(this, &QWebEngineView::urlChanged, this, &WebEnginePane::NavigateCompleted);
     connect(this, &QWebEngineView::urlChanged, this, [this] { leaving_ = false; });
@@ -388,13 +402,18 @@ WebEnginePane::WebEnginePane(QWidget* parent) : QWebEngineView(parent) {
         emit PageLoaded(shown, ok);
         if (!ok)
             return;
-        // The page completes after its frames; where they are comes from the page itself.
+        // The page completes after its frames; where they are comes from the page itself. The
+        // reader's input kept meanwhile goes to it then, once the program has filled it in.
         this->page()->runJavaScript(
             QString::fromLatin1(kFrameListScript), QWebEngineScript::ApplicationWorld,
             [pane = QPointer<WebEnginePane>(this), ticket = Ticket(),
              shown](const QVariant& result) {
-                if (pane && pane->Shows(ticket))
+                if (!pane)
+                    return;
+                if (pane->Shows(ticket))
                     emit pane->DocumentCompleted(shown.toString(), result.toStringList());
+                if (pane->inputArrived_)
+                    pane->inputHold_->Release();
             });
     });
 }
@@ -482,6 +501,12 @@ void WebEnginePane::Navigate(const QUrl& url) {
         boundHold();
         return;
     }
+    // Clicks and keys that come before the new page is there are meant for it.
+    if (isVisible()) {
+        inputAwaits_ = url.adjusted(QUrl::RemoveFragment | QUrl::NormalizePathSegments);
+        inputArrived_ = false;
+        inputHold_->Start();
+    }
     // An address still waiting for the release (queued after the lead's page) is older than
     // this one: it never loads.
     holding_ = false;
@@ -548,6 +573,8 @@ QString WebEnginePane::Title() const {
 }
 
 void WebEnginePane::Stop() {
+    // The page shown stays: the reader's input is its own again.
+    inputHold_->Release();
     // A page still waiting for the lead pane's is stopped before it starts.
     holding_ = false;
     held_ = QUrl();

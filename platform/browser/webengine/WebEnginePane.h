@@ -9,6 +9,7 @@
 #include "platform/browser/BrowserPane.h"
 #include "platform/rtx/PageCallScope.h"
 
+class PaneInputHold;
 class QPrinter;
 class QWebChannel;
 class ScriptChannel;
@@ -140,6 +141,11 @@ private:
     void applyTrust(const QUrl& url, bool committed);
     bool loading_ = false;
     bool printing_ = false;
+    // The reader's input while the program replaces the page, for the page that comes.
+    PaneInputHold* inputHold_ = nullptr;
+    // The page that input waits for, and whether it has loaded (the program fills it in next).
+    QUrl inputAwaits_;
+    bool inputArrived_ = false;
     // The pane's first page has loaded or failed.
     bool firstLoaded_ = false;
     // The pane whose first page this one waits for, what waits for it, and whether the wait
