@@ -1,11 +1,13 @@
 #include <QtEndian>
 #include <functional>
+#include <limits>
 
 #include "client/database/qlcBrowse.h"
 #include "client/database/qlcModuleBrowse.h"
 #include "client/database/qlcRecord.h"
 #include "platform/rtx/UtilityBloom.h"
 #include "platform/session/Registry.h"
+#include "TestMemory.h"
 #include "qSrvFixture.h"
 
 namespace {
@@ -382,6 +384,27 @@ TEST_F(qSrvRecordSetTest, BrowseRecordOpenMakesOneRecordCurrent) {
     EXPECT_FALSE(srv.BOF());
     EXPECT_FALSE(srv.EOF_());
     EXPECT_EQ(currentIdentifier(), identifier(12));
+}
+
+// A record number that a page gives sizes the record sets only once the table has been found to
+// hold it: any other is refused before anything is allocated, and the server keeps its set.
+TEST_F(qSrvRecordSetTest, ARecordNumberTheTableDoesNotHoldCostsNothing) {
+    qSrv& srv = server();
+    ASSERT_FALSE(srv.Browse("LETTERS"));
+    ASSERT_FALSE(srv.BrowseRecordOpen(12)) << errorText();
+    auto brw = srv.WebBrowseOpen("LETTERS");
+    for (const qint32 number : {std::numeric_limits<qint32>::max(), 100000, 0, -1,
+                                std::numeric_limits<qint32>::min()}) {
+        SCOPED_TRACE(number);
+        const TestMemory::PeakGrowth growth;
+        EXPECT_TRUE(srv.BrowseRecordOpen(number));
+        EXPECT_EQ(lastSource(), "QRove.qSrv.BrowseRecordOpen");
+        EXPECT_FALSE(srv.WebBrowseRecordOpen(brw.get(), number));
+        if (growth.Available())
+            EXPECT_LT(growth.Bytes(), 1 << 20);
+        EXPECT_EQ(srv.TidsCount(), 12);
+        EXPECT_EQ(srv.RecordCount(), 1);
+    }
 }
 
 TEST_F(qSrvRecordSetTest, OneLevelOfIndirectionIsResolved) {

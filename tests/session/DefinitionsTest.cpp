@@ -155,6 +155,13 @@ TEST(DefinitionsTest, ImageListBuildPagesAFolder) {
     table.ImageListBuild(QStringLiteral("rec1"), output, false, 0, first, total, 0, error);
     EXPECT_EQ(output.count(nul), 4);
 
+    // The largest page a caller can ask for is the rest of the list.
+    first = 2;
+    table.ImageListBuild(QStringLiteral("rec1"), output, true, 2147483647, first, total, 0, error);
+    EXPECT_FALSE(error);
+    EXPECT_EQ(output, QStringLiteral("rec1/b.jpg") + nul + QStringLiteral("rec1/img2.jpg") + nul +
+                          QStringLiteral("rec1/img10.jpg") + nul);
+
     table.ImageListBuild(QStringLiteral("../.."), output, true, 2, first, total, 0, error);
     EXPECT_TRUE(error);
 }
