@@ -609,8 +609,9 @@ void readTable(Context& c, Obj& o, const QString& name, TableDef& t) {
     t.LoanHelp = o.str(QStringLiteral("LoanHelp"));
     t.ViewFlags = o.integer(QStringLiteral("ViewFlags"));
     t.FrameLayout = o.integer(QStringLiteral("FrameLayout"));
-    t.FrameSize = o.integer(QStringLiteral("FrameSize"), 30);
-    t.LoanFrameSize = o.integer(QStringLiteral("LoanFrameSize"), 30);
+    // Percentages: the other page of the frameset takes 100 less them.
+    t.FrameSize = o.integerIn(QStringLiteral("FrameSize"), 30, 0, 100);
+    t.LoanFrameSize = o.integerIn(QStringLiteral("LoanFrameSize"), 30, 0, 100);
     t.LoanSortBy = o.str(QStringLiteral("LoanSortBy"));
     t.LoanLinksOnly = o.str(QStringLiteral("LoanLinksOnly"));
     const QString imageFolder = o.str(QStringLiteral("ImageFolder"));
