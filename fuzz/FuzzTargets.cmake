@@ -35,7 +35,9 @@ set(QR_FUZZ_TARGETS
     "fuzz_setup_packets|FuzzSetupPackets.cpp|setup-packets|setupactions,session"
     "fuzz_loan_answer|FuzzLoanAnswer.cpp|loan-answer|loans,session"
     "fuzz_query_snapshot|FuzzQuerySnapshot.cpp|query-snapshot|mainwindow"
-    "fuzz_page_parts|FuzzPageParts.cpp|page-parts|startup")
+    "fuzz_page_parts|FuzzPageParts.cpp|page-parts|startup"
+    "fuzz_server_loop|FuzzServerLoop.cpp|server-loop|qrserve_core"
+    "fuzz_client_loop|FuzzClientLoop.cpp|client-loop|session")
 
 # qr_fuzz_seeds(CORPUS OUT): the existing places of a target's seeds as absolute paths.
 function(qr_fuzz_seeds corpus out)

@@ -366,13 +366,12 @@ public:
         if (file.isEmpty())
             return registry.failed(InvalidRoot);
         if (!QFileInfo::exists(registry.RootFolder())) {
-            if (!QDir().mkpath(registry.RootFolder()))
-                return registry.failed(CannotWrite, registry.RootFolder());
-            // Our own folder is one only its owner may change, so trusted reads accept it.
-            QFile::setPermissions(registry.RootFolder(), QFile::ReadOwner | QFile::WriteOwner |
-                                                             QFile::ExeOwner | QFile::ReadGroup |
-                                                             QFile::ExeGroup | QFile::ReadOther |
-                                                             QFile::ExeOther);
+            // Our own folder is one only its owner may change, so trusted reads accept it: it
+            // is made so (the mask can only take more away), never changed by name afterwards.
+            const QString root = registry.RootFolder();
+            if (!QDir().mkpath(QFileInfo(root).absolutePath()) ||
+                (::mkdir(QFile::encodeName(root).constData(), 0755) != 0 && errno != EEXIST))
+                return registry.failed(CannotWrite, root);
         }
         QLockFile lock(file + QStringLiteral(".lock"));
         if (!lock.tryLock(kLockWaitMs))

@@ -2,12 +2,12 @@
 #include <functional>
 #include <limits>
 
+#include "TestMemory.h"
 #include "client/database/qlcBrowse.h"
 #include "client/database/qlcModuleBrowse.h"
 #include "client/database/qlcRecord.h"
 #include "platform/rtx/UtilityBloom.h"
 #include "platform/session/Registry.h"
-#include "TestMemory.h"
 #include "qSrvFixture.h"
 
 namespace {
@@ -393,15 +393,16 @@ TEST_F(qSrvRecordSetTest, ARecordNumberTheTableDoesNotHoldCostsNothing) {
     ASSERT_FALSE(srv.Browse("LETTERS"));
     ASSERT_FALSE(srv.BrowseRecordOpen(12)) << errorText();
     auto brw = srv.WebBrowseOpen("LETTERS");
-    for (const qint32 number : {std::numeric_limits<qint32>::max(), 100000, 0, -1,
-                                std::numeric_limits<qint32>::min()}) {
+    for (const qint32 number :
+         {std::numeric_limits<qint32>::max(), 100000, 0, -1, std::numeric_limits<qint32>::min()}) {
         SCOPED_TRACE(number);
         const TestMemory::PeakGrowth growth;
         EXPECT_TRUE(srv.BrowseRecordOpen(number));
         EXPECT_EQ(lastSource(), "QRove.qSrv.BrowseRecordOpen");
         EXPECT_FALSE(srv.WebBrowseRecordOpen(brw.get(), number));
-        if (growth.Available())
+        if (growth.Available()) {
             EXPECT_LT(growth.Bytes(), 1 << 20);
+        }
         EXPECT_EQ(srv.TidsCount(), 12);
         EXPECT_EQ(srv.RecordCount(), 1);
     }

@@ -168,8 +168,9 @@ TEST_F(RemoteIndexReaderTest, AKeyCountNoIndexCanHaveIsRefusedBeforeItCostsMemor
         EXPECT_EQ(keys, 7);
         EXPECT_EQ(KxRtxOle::Utility::LastErrorNumber(), 20000);
         EXPECT_TRUE(lastError().contains(QString::number(count))) << lastError().toStdString();
-        if (growth.Available())
+        if (growth.Available()) {
             EXPECT_LT(growth.Bytes(), 1 << 20);
+        }
     }
     answer([](qint32) { return packetOf({whole(kMaxIndexKeys), QVariant::fromValue<qint16>(0)}); });
     qint32 keys = 0;
