@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "TestMemory.h"
+#include "client/database/CatalogErrors.h"
 #include "client/database/qlcBrowse.h"
 #include "client/database/qlcModuleBrowse.h"
 #include "client/database/qlcRecord.h"
@@ -398,7 +399,8 @@ TEST_F(qSrvRecordSetTest, ARecordNumberTheTableDoesNotHoldCostsNothing) {
         SCOPED_TRACE(number);
         const TestMemory::PeakGrowth growth;
         EXPECT_TRUE(srv.BrowseRecordOpen(number));
-        EXPECT_EQ(lastSource(), "QRove.qSrv.BrowseRecordOpen");
+        // The table's own answer: no such record.
+        EXPECT_EQ(lastNumber(), CatalogErrors::ErrSubscript) << errorText();
         EXPECT_FALSE(srv.WebBrowseRecordOpen(brw.get(), number));
         if (growth.Available()) {
             EXPECT_LT(growth.Bytes(), 1 << 20);
