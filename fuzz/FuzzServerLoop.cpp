@@ -1,9 +1,9 @@
 // Feeds arbitrary byte streams to the retrieval server over a real connection, as any client
 // might send them: the first byte gives the size of the pieces written one event-loop turn
-// apart, the rest is the stream. The server answers with whole frames only, and it ends the
-// connection on its own (a stream that is no request at once, an unfinished frame or an idle
-// connection after its limits), however the stream ends; a second connection is then served as
-// before.
+// apart, the rest is the stream. The server answers with whole frames only, each request frame
+// the stream begins with in turn, and it ends the connection on its own when the stream goes on
+// with what is no request or with a frame that never ends; a second connection is then served
+// as before.
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QHostAddress>
@@ -23,7 +23,7 @@ namespace TcpFrame = KxRegSvr::TcpFrame;
 
 namespace {
 
-// Far beyond every limit below: a connection still open then is one the server forgot.
+// Far beyond every limit below: a conversation still going then is one the server forgot.
 constexpr int kGuardMs = 20000;
 
 RetrievalServer* Server() {
@@ -34,11 +34,11 @@ RetrievalServer* Server() {
     static RetrievalServer* server = []() -> RetrievalServer* {
         if (FuzzService::Get() == nullptr)
             return nullptr;
-        // Short limits, so that every connection ends soon after its stream.
+        // A frame left unfinished ends its connection soon; an idle one is the harness's to end.
         ServerLimits limits;
-        limits.IdleTimeoutMs = 20;
-        limits.FirstRequestTimeoutMs = 20;
-        limits.FrameTimeoutMs = 20;
+        limits.IdleTimeoutMs = 5000;
+        limits.FirstRequestTimeoutMs = 5000;
+        limits.FrameTimeoutMs = 50;
         limits.DrainTimeoutMs = 200;
         limits.SearchThreads = 2;
         limits.SearchBudgetUs = 200000;
@@ -53,22 +53,48 @@ RetrievalServer* Server() {
     return server;
 }
 
-// Whether `replies` is a run of whole reply frames.
-bool WholeFrames(QByteArray replies) {
+// The whole request frames that `stream` begins with; `rest` tells whether more follows them.
+qint32 LeadingRequests(QByteArray stream, bool& rest) {
+    qint32 frames = 0;
+    for (;;) {
+        qint32 length = 0;
+        if (stream.isEmpty() ||
+            TcpFrame::ReadHeader(stream, TcpFrame::kMaxRequestBody, length) !=
+                TcpFrame::Header::Complete ||
+            stream.size() < TcpFrame::kHeaderSize + length)
+            break;
+        stream.remove(0, TcpFrame::kHeaderSize + length);
+        ++frames;
+    }
+    rest = !stream.isEmpty();
+    return frames;
+}
+
+// The whole reply frames of `replies`, or -1 when they are not a run of reply frames. With
+// `cut`, the last may be cut short: a server that ends a connection with unread bytes in it
+// resets it, and the end of what it had sent may be lost on the way.
+qint32 WholeReplies(QByteArray replies, bool cut = false) {
+    qint32 frames = 0;
     while (!replies.isEmpty()) {
         qint32 length = 0;
-        if (TcpFrame::ReadHeader(replies, TcpFrame::kMaxReplyBody, length) !=
-                TcpFrame::Header::Complete ||
+        const TcpFrame::Header header =
+            TcpFrame::ReadHeader(replies, TcpFrame::kMaxReplyBody, length);
+        if (header == TcpFrame::Header::BadMagic || header == TcpFrame::Header::BadLength)
+            return -1;
+        if (header == TcpFrame::Header::Incomplete ||
             replies.size() < TcpFrame::kHeaderSize + length)
-            return false;
+            return cut ? frames : -1;
         replies.remove(0, TcpFrame::kHeaderSize + length);
+        ++frames;
     }
-    return true;
+    return frames;
 }
 
 // Connects, writes `stream` in pieces of `piece` bytes and reads until the server ends the
-// connection (or, with `untilReply`, until one reply frame is whole); the replies.
-QByteArray Converse(quint16 port, const QByteArray& stream, qsizetype piece, bool untilReply) {
+// connection or, when the stream is only whole requests, until each has its reply; the replies.
+QByteArray Converse(quint16 port, const QByteArray& stream, qsizetype piece) {
+    bool rest = false;
+    const qint32 requests = LeadingRequests(stream, rest);
     QTcpSocket client;
     QEventLoop loop;
     QTimer guard;
@@ -88,16 +114,20 @@ QByteArray Converse(quint16 port, const QByteArray& stream, qsizetype piece, boo
         client.write(part);
         client.flush();
     });
-    QObject::connect(&client, &QTcpSocket::connected, &loop, [&] { writer.start(); });
+    QObject::connect(&client, &QTcpSocket::connected, &loop, [&] {
+        client.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        writer.start();
+    });
     QObject::connect(&client, &QTcpSocket::readyRead, &loop, [&] {
         replies += client.readAll();
-        if (untilReply && !replies.isEmpty() && WholeFrames(replies)) {
+        if (!rest && WholeReplies(replies) == requests) {
             ended = true;
             loop.quit();
         }
     });
     QObject::connect(&client, &QTcpSocket::disconnected, &loop, [&] {
-        replies += client.readAll();
+        if (client.isOpen())
+            replies += client.readAll();
         ended = true;
         loop.quit();
     });
@@ -110,9 +140,16 @@ QByteArray Converse(quint16 port, const QByteArray& stream, qsizetype piece, boo
     QObject::connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
     guard.start(kGuardMs);
     client.connectToHost(QHostAddress::LocalHost, port);
+    if (!rest && requests == 0) {
+        // Nothing to send: the connection only opens and closes.
+        if (client.waitForConnected(kGuardMs))
+            client.disconnectFromHost();
+        return {};
+    }
     loop.exec();
     if (!ended)
         std::abort();
+    client.abort();
     return replies;
 }
 
@@ -133,9 +170,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const qsizetype piece = 1 + data[0];
     const QByteArray stream(reinterpret_cast<const char*>(data + 1),
                             static_cast<qsizetype>(size - 1));
-    if (!WholeFrames(Converse(server->Port(), stream, piece, false)))
+    if (WholeReplies(Converse(server->Port(), stream, piece), true) < 0)
         std::abort();
-    const QByteArray answer = Converse(server->Port(), IndexInfoRequest(), 4096, true);
+    const QByteArray answer = Converse(server->Port(), IndexInfoRequest(), 4096);
     qint32 length = 0;
     if (TcpFrame::ReadHeader(answer, TcpFrame::kMaxReplyBody, length) !=
             TcpFrame::Header::Complete ||
