@@ -106,6 +106,11 @@ qint32 openOnce(const QByteArray& path, const OpenPlan& plan, QFile& file) {
         flags |= O_CREAT;
     if (plan.mustBeNew)
         flags |= O_EXCL;
+    // A file opened for writing (or emptying) is never reached through a link: the program's
+    // temporary files are created safely and opened again by name, and a link swapped in would
+    // lead the writes elsewhere. A read under a write lock only locks, and may follow one.
+    if (plan.info.canWrite || plan.empty)
+        flags |= O_NOFOLLOW;
     Descriptor fd(::open(path.constData(), flags, 0666));
     if (fd.get() < 0)
         return FileErrorFromErrno(errno);

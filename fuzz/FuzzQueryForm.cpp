@@ -3,31 +3,19 @@
 // never outnumber the form's fields, and what was read keeps through the query back-file that
 // saves it.
 #include <cstdlib>
-#include <memory>
 
+#include "FuzzSevenFields.h"
 #include "client/mainwindow/QueryBackFile.h"
 #include "client/mainwindow/QueryFormString.h"
 #include "platform/rtx/Err.h"
 #include "platform/rtx/UtilityErrors.h"
-#include "platform/session/QueryForm.h"
 
 namespace {
 
-constexpr int kFields = 7;
+using FuzzSevenFields::kFields;
 
 const KxRegSvr::QueryForm& SevenFields() {
-    static const KxRegSvr::QueryForm form = [] {
-        KxRegSvr::QueryForm f;
-        f.BrowseName = QStringLiteral("TITLES");
-        for (int n = 1; n <= kFields; ++n) {
-            auto field = std::make_shared<KxRegSvr::QueryField>();
-            field->Name = QStringLiteral("F%1").arg(n);
-            field->Tables = QStringLiteral("T%1").arg(n);
-            (void)f.Fields.Add(field, field->Name);
-        }
-        return f;
-    }();
-    return form;
+    return FuzzSevenFields::Form();
 }
 
 }  // namespace

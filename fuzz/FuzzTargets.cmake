@@ -32,7 +32,12 @@ set(QR_FUZZ_TARGETS
     "fuzz_client_replies|FuzzClientReplies.cpp|client-replies|query,database,session"
     "fuzz_demo_loans|FuzzDemoLoans.cpp|demo-loans+:demo/registry/loans/demo-loans.txt+:tests/loans/golden/summary.xml|demoloans,session"
     "fuzz_log_config|FuzzLogConfig.cpp|log-config|ui"
-    "fuzz_setup_packets|FuzzSetupPackets.cpp|setup-packets|setupactions,session")
+    "fuzz_setup_packets|FuzzSetupPackets.cpp|setup-packets|setupactions,session"
+    "fuzz_loan_answer|FuzzLoanAnswer.cpp|loan-answer|loans,session"
+    "fuzz_query_snapshot|FuzzQuerySnapshot.cpp|query-snapshot|mainwindow"
+    "fuzz_page_parts|FuzzPageParts.cpp|page-parts|startup"
+    "fuzz_server_loop|FuzzServerLoop.cpp|server-loop|qrserve_core"
+    "fuzz_client_loop|FuzzClientLoop.cpp|client-loop|session")
 
 # qr_fuzz_seeds(CORPUS OUT): the existing places of a target's seeds as absolute paths.
 function(qr_fuzz_seeds corpus out)

@@ -39,6 +39,8 @@ public:
         std::function<std::optional<QString>()> browserVersion;
         // Longest silence of a download (nothing arriving), in milliseconds.
         qint32 downloadTimeoutMs = 60000;
+        // Largest download, in bytes; 0: what the target's disk has free.
+        qint64 downloadLimitBytes = 0;
     };
 
     explicit PelRunDll(QObject* parent = nullptr);

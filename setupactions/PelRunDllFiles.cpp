@@ -137,7 +137,8 @@ qint32 PelRunDll::FileDownload(const QStringList& items, qint32& position) {
 
     const WaitScope wait(ports_.dialogs.get(), Title, HwndOwner);
     if (UrlDownload::IsUrl(from)) {
-        if (UrlDownload::Fetch(QUrl(from), local, ports_.downloadTimeoutMs))
+        if (UrlDownload::Fetch(QUrl(from), local, ports_.downloadTimeoutMs,
+                               ports_.downloadLimitBytes))
             return FailRecorded(source);
         return 0;
     }

@@ -1,9 +1,11 @@
 #include "setupactions/UrlDownload.h"
 
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QStorageInfo>
 #include <QTimer>
 #include <memory>
 
@@ -31,10 +33,18 @@ bool UrlDownload::IsUrl(const QString& text) {
            t.startsWith(QLatin1String("file://"), Qt::CaseInsensitive);
 }
 
-bool UrlDownload::Fetch(const QUrl& url, const QString& target, qint32 timeoutMs) {
+bool UrlDownload::Fetch(const QUrl& url, const QString& target, qint32 timeoutMs,
+                        qint64 limitBytes) {
     const QString source = QStringLiteral("UrlDownload.Fetch");
     if (!url.isValid() || !IsUrl(url.toString()))
         return Refuse(source, QStringLiteral("Indirizzo non valido: ") + url.toDisplayString());
+    // The server says how long the file is, or sends it until it stops: neither may fill the
+    // disk, so the answer is held to what the target's disk has free.
+    qint64 limit = limitBytes;
+    if (limit <= 0) {
+        const QStorageInfo disk(QFileInfo(KxRtxOle::Utility::PathConvert(target)).absolutePath());
+        limit = disk.isValid() ? disk.bytesAvailable() : -1;
+    }
 
     // The file is written under a fresh name and renamed at the end: a failed download leaves
     // the old file, and a link at the target is replaced, never written through.
@@ -51,6 +61,20 @@ bool UrlDownload::Fetch(const QUrl& url, const QString& target, qint32 timeoutMs
         timer.setSingleShot(true);
         bool timedOut = false;
         bool writeFailed = false;
+        bool tooLarge = false;
+        qint64 received = 0;
+        const auto refuseLength = [&](qint64 length) {
+            if (limit < 0 || length <= limit)
+                return false;
+            tooLarge = true;
+            reply->abort();
+            return true;
+        };
+        QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &loop, [&] {
+            const QVariant declared = reply->header(QNetworkRequest::ContentLengthHeader);
+            if (declared.isValid())
+                (void)refuseLength(declared.toLongLong());
+        });
         QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
             timedOut = true;
             reply->abort();
@@ -59,6 +83,9 @@ bool UrlDownload::Fetch(const QUrl& url, const QString& target, qint32 timeoutMs
             // The limit is on silence: a large file arriving steadily is still fetched.
             timer.start(timeoutMs);
             const QByteArray chunk = reply->readAll();
+            received += chunk.size();
+            if (tooLarge || refuseLength(received))
+                return;
             if (!writeFailed && file.write(chunk) != chunk.size()) {
                 writeFailed = true;
                 reply->abort();
@@ -70,8 +97,10 @@ bool UrlDownload::Fetch(const QUrl& url, const QString& target, qint32 timeoutMs
             loop.exec(QEventLoop::ExcludeUserInputEvents);
         timer.stop();
 
-        const QByteArray rest = reply->readAll();
-        if (!writeFailed && !rest.isEmpty() && file.write(rest) != rest.size())
+        const QByteArray rest = tooLarge ? QByteArray() : reply->readAll();
+        received += rest.size();
+        if (!tooLarge && !refuseLength(received) && !writeFailed && !rest.isEmpty() &&
+            file.write(rest) != rest.size())
             writeFailed = true;
 
         refused = true;
@@ -80,6 +109,12 @@ bool UrlDownload::Fetch(const QUrl& url, const QString& target, qint32 timeoutMs
             return Refuse(source, QStringLiteral("Nessuna risposta da %1 entro %2 secondi.")
                                       .arg(shown)
                                       .arg(timeoutMs / 1000.0));
+        if (tooLarge)
+            return Refuse(source,
+                          QStringLiteral("Scaricamento di %1 rifiutato: il file supera i %2 byte "
+                                         "che possono essere ricevuti.")
+                              .arg(shown)
+                              .arg(limit));
         if (writeFailed)
             return Refuse(source, QStringLiteral("Impossibile scrivere il file %1: %2")
                                       .arg(target, file.errorString()));

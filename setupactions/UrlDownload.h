@@ -12,6 +12,9 @@ public:
     static bool IsUrl(const QString& text);
 
     // True (error recorded) on a refused scheme, a network or HTTP error
-    // (any status but 2xx), nothing arriving for `timeoutMs`, or a file that cannot be written.
-    [[nodiscard]] static bool Fetch(const QUrl& url, const QString& target, qint32 timeoutMs);
+    // (any status but 2xx), nothing arriving for `timeoutMs`, an answer larger than `limitBytes`
+    // (0: than the target's disk has free; refused as soon as its declared length or what has
+    // arrived says so), or a file that cannot be written.
+    [[nodiscard]] static bool Fetch(const QUrl& url, const QString& target, qint32 timeoutMs,
+                                    qint64 limitBytes = 0);
 };

@@ -9,6 +9,7 @@
 #include "client/mainwindow/views/MainFrmView.h"
 #include "client/startup/views/MDIFrmView.h"
 #include "platform/browser/webengine/WebEnginePane.h"
+#include "platform/rtx/UtilityFiles.h"
 #include "platform/ui/ProgramHelp.h"
 
 namespace {
@@ -58,7 +59,9 @@ void ScreenshotOnFirstPage(QRoveProgram& program, const QString& file, const QEl
                                       static_cast<long long>(clock.elapsed()));
                          // Give the pane a moment to paint what it loaded.
                          QTimer::singleShot(1000, &program.Frame(), [&program, file] {
-                             const bool saved = program.Frame().grab().save(file, "PNG");
+                             const QPixmap shot = program.Frame().grab();
+                             const bool saved = !KxRtxOle::Utility::FileWriteReplacing(
+                                 file, [&shot](QIODevice& out) { return !shot.save(&out, "PNG"); });
                              std::fprintf(stderr, "QRove: screenshot %s %s\n", qPrintable(file),
                                           saved ? "written" : "NOT written");
                              program.Frame().Unload();

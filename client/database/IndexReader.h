@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <limits>
 
 class qlcBrowseCache;
 
@@ -15,6 +16,11 @@ inline const QString kLoadKey = QStringLiteral("qlcBrowse.LoadKey");
 inline const QString kLoadOccs = QStringLiteral("qlcBrowse.LoadOccs");
 inline const QString kLoadRangeOccs = QStringLiteral("qlcBrowse.LoadRangeOccs");
 }  // namespace IndexReaderSources
+
+// The most keys an index can have: each key has a record of 6 bytes at the least (a length and
+// an occurrence count, no text) in a key-list file that 32-bit addresses reach. A key count
+// above it, which sizes the list's sets, is no index's.
+inline constexpr qint32 kMaxIndexKeys = std::numeric_limits<qint32>::max() / 6;
 
 // The reads a browse list makes of one simple index. The local reader takes them from the index
 // and key-list files; a remote reader puts each one to the retrieval server and answers with

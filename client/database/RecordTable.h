@@ -6,6 +6,10 @@
 #include "client/database/CatalogFile.h"
 #include "client/database/FieldEntry.h"
 
+// The largest record-number set that a peer or a component may bring: far above any
+// catalogue's record count, and small enough (8 MB) that a wrong size cannot exhaust the program.
+inline constexpr qint32 kMaxRecordSet = qint32(1) << 26;
+
 // How a database stores its records: the definition's version chooses the layout (below 799
 // the old one, from 799 on the packed field buffer), and two flags the buffer's layers.
 struct RecordLayout {

@@ -9,6 +9,7 @@
 #include "client/database/RemoteRequest.h"
 #include "client/database/qlcBrowse.h"
 #include "client/database/qlcBrowseCache.h"
+#include "platform/rtx/OutsideNumber.h"
 #include "platform/session/Registry.h"
 #include "platform/session/TcpTransport.h"
 
@@ -90,7 +91,8 @@ bool RemoteIndexReader::LoadHeader(qint32& keys, qint16& sortFlags) {
     qint16 flags = 0;
     if (reply.Long(count) || reply.Integer(flags))
         return true;
-    if (count < 0)
+    // The count sizes the list's sets: it is checked before anything is allocated for it.
+    if (!OutsideNumber::Within(count, 0, kMaxIndexKeys))
         return Fail(kLoadHeader, CatalogErrors::ErrDamaged,
                     QStringLiteral("The retrieval server gave the index \"%1\" a key count of %2.")
                         .arg(browse_.IndexName)

@@ -1,6 +1,7 @@
 #include <QVariant>
 #include <cstdlib>
 
+#include "client/database/CatalogErrors.h"
 #include "client/database/KeyOrder.h"
 #include "client/database/RemoteRequest.h"
 #include "client/database/qlcBrowse.h"
@@ -8,6 +9,7 @@
 #include "client/database/qlcModuleBrowse.h"
 #include "client/database/qlcModuleBrowseInternal.h"
 #include "platform/rtx/Constants.h"
+#include "platform/rtx/OutsideNumber.h"
 #include "platform/session/BrowseDef.h"
 #include "platform/session/Registry.h"
 
@@ -33,7 +35,20 @@ bool remoteSeek(KxRegSvr::Registry& registry, const qlcBrowse& browse, const QSt
         RemoteRequest::Exchange(registry, QRC_KEYSEEK, packet, kBrowseSeek))
         return true;
     RemoteRequest::Reply reply(packet, QRC_KEYSEEK, kBrowseSeek);
-    return reply.Long(found);
+    qint32 answer = 0;
+    if (reply.Long(answer))
+        return true;
+    // The answer names a key of the list (negative, the nearest one, as older servers gave it):
+    // any other number is refused before the adjustment does arithmetic on it.
+    const qint32 keys = browse.BloSet.Size();
+    if (!OutsideNumber::Within(answer, -keys, keys))
+        return CatalogErrors::Fail(kBrowseSeek, CatalogErrors::ErrDamaged,
+                                   QStringLiteral("The retrieval server answered a key search of "
+                                                  "a list of %1 keys with key %2.")
+                                       .arg(keys)
+                                       .arg(answer));
+    found = answer;
+    return false;
 }
 
 // Halving search over key numbers 1..N of the index; true on failure, recorded by the reader.

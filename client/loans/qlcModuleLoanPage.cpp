@@ -458,6 +458,43 @@ qint32 RecordLoanShow(const LoanContext& Context, qlcRecord& Record, qint32 Flag
     return PageFrameShow(Record, Flags, name);
 }
 
+QString LoanAnswerItems_v1(KxRegSvr::Registry& Registry, const QString& Font, const QString& Answer,
+                           bool NoLinks) {
+    QString items;
+    QString library;
+    bool groupLinks = true;
+    qint32 counter = 0;
+    QStringList lines = Answer.split(kPageCrLf);
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    for (const QString& line : lines) {
+        const QStringList columns = line.split(u'\t');
+        QString head;
+        if (columns.value(0) != library) {
+            library = columns.value(0);
+            QString shown = library;
+            groupLinks = true;
+            if (!NoLinks && Registry.Libraries().Exists(library)) {
+                const auto* def = Registry.Libraries().Item(library);
+                if (def != nullptr && *def) {
+                    shown = (*def)->Name;
+                    groupLinks = ((*def)->Flags & 0x4) == 0;
+                }
+            }
+            head = QStringLiteral(
+                       "<table border=\"1\" width=\"100%\" cellpadding=\"1\" "
+                       "cellspacing=\"1\"><tr><td>") +
+                   Font + Registry.HtmlEscape(shown) + QStringLiteral("</font></td></tr></table>");
+        }
+        ++counter;
+        const QString href = NoLinks || !groupLinks
+                                 ? QString()
+                                 : QStringLiteral("DVQ:LOANIC=") + QString::number(counter);
+        items += CopyItem(Registry, Font, head, columns, href);
+    }
+    return items;
+}
+
 qint32 RecordLoanShow_v1(const LoanContext& Context, qlcRecord& Record, qint32 Flags,
                          const QString& DbName, bool NoLinks) {
     QString name;
@@ -520,40 +557,9 @@ qint32 RecordLoanShow_v1(const LoanContext& Context, qlcRecord& Record, qint32 F
             Write(fileNo, QStringLiteral("<MARQUEE>") + text + QStringLiteral("</MARQUEE>")))
             return GaveUp(kShowSourceV1);
     }
-    KxRegSvr::Registry* registry = Context.Registry;
-    const QString font = QString::fromLatin1(FontTag(Context));
-    QString library;
-    bool groupLinks = true;
-    qint32 counter = 0;
-    QStringList lines = reply.toString().split(kPageCrLf);
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    for (const QString& line : lines) {
-        const QStringList columns = line.split(u'\t');
-        QString head;
-        if (columns.value(0) != library) {
-            library = columns.value(0);
-            QString shown = library;
-            groupLinks = true;
-            if (!NoLinks && registry->Libraries().Exists(library)) {
-                const auto* def = registry->Libraries().Item(library);
-                if (def != nullptr && *def) {
-                    shown = (*def)->Name;
-                    groupLinks = ((*def)->Flags & 0x4) == 0;
-                }
-            }
-            head = QStringLiteral(
-                       "<table border=\"1\" width=\"100%\" cellpadding=\"1\" "
-                       "cellspacing=\"1\"><tr><td>") +
-                   font + registry->HtmlEscape(shown) + QStringLiteral("</font></td></tr></table>");
-        }
-        ++counter;
-        const QString href = NoLinks || !groupLinks
-                                 ? QString()
-                                 : QStringLiteral("DVQ:LOANIC=") + QString::number(counter);
-        if (Write(fileNo, CopyItem(*registry, font, head, columns, href)))
-            return GaveUp(kShowSourceV1);
-    }
+    if (Write(fileNo, LoanAnswerItems_v1(*Context.Registry, QString::fromLatin1(FontTag(Context)),
+                                         reply.toString(), NoLinks)))
+        return GaveUp(kShowSourceV1);
     if (scope.Close(Record, fileNo, Flags))
         return GaveUp(kShowSourceV1);
     return PageFrameShow(Record, Flags, name);

@@ -4,6 +4,9 @@
 
 struct LoanContext;
 class qlcRecord;
+namespace KxRegSvr {
+class Registry;
+}
 
 // The availability page: the copies of the current record with what the loan server says of
 // each, written as an HTML list grouped by library with a loan-request link on each copy, and
@@ -26,6 +29,14 @@ bool LoanLinkKeywordAllowed(const QString& keyword);
                                     const QString& LinksOnly, const QString& User = {});
 [[nodiscard]] qint32 RecordLoanShow_v1(const LoanContext& Context, qlcRecord& Record, qint32 Flags,
                                        const QString& DbName, bool NoLinks);
+
+// The items of the availability page from a version-1 server's answer: lines of library, copy,
+// state and further columns separated by tabs, each a copy under its library's heading (the
+// name `Registry`'s libraries give it). A copy links to its loan request ("DVQ:LOANIC=n", n its
+// line) unless `NoLinks` or its library's flags say otherwise; every text of the answer is
+// escaped.
+QString LoanAnswerItems_v1(KxRegSvr::Registry& Registry, const QString& Font, const QString& Answer,
+                           bool NoLinks);
 
 // The frameset of the record page and its loan page (LOAN beside or below RECORD, as the record
 // table's definition says) into Record.FrameFile. True on failure.

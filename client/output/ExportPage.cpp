@@ -83,12 +83,8 @@ bool RewriteForFile(const QString& path, const QString& source) {
     return false;
 }
 
-bool UsualPermissions(const QString& path, const QString& source) {
-    const mode_t mode = 0666 & ~CurrentUmask();
-    if (::chmod(QFile::encodeName(path).constData(), mode) != 0)
-        return CatalogErrors::Fail(source, DvRtxExtra::FileErrorAccess,
-                                   QStringLiteral("Impossibile scrivere il file %1.").arg(path));
-    return false;
+qint32 UsualMode() {
+    return static_cast<qint32>(0666 & ~CurrentUmask());
 }
 
 }  // namespace ExportPage

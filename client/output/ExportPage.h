@@ -14,9 +14,8 @@ QByteArray ForFile(const QByteArray& page);
 // Rewrites the page file `path` so; true on failure (recorded under `source`).
 [[nodiscard]] bool RewriteForFile(const QString& path, const QString& source);
 
-// Gives the file at `path` the permissions a new file of the reader's gets (0666 less the
-// umask), where a temporary file of the program is the owner's alone; true on failure
-// (recorded under `source`).
-[[nodiscard]] bool UsualPermissions(const QString& path, const QString& source);
+// The permissions a new file of the reader's gets (0666 less the umask), which an exported file
+// is written with, where a temporary file of the program is the owner's alone.
+[[nodiscard]] qint32 UsualMode();
 
 }  // namespace ExportPage

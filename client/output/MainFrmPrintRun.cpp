@@ -223,13 +223,12 @@ qint16 MainFrmPrint::Export(qlcBrowse* Browse, std::shared_ptr<qlcRecord> Record
                     // The merge deletes its sources: the key file is no longer the run's own.
                     p.TempOutputFile.clear();
                 }
-                if (KXCliMod::HTMLMerge(p.FileList, target, true, separator)) {
+                if (KXCliMod::HTMLMerge(p.FileList, target, true, separator,
+                                        ExportPage::UsualMode())) {
                     CatalogErrors::PassOn(QLatin1String(kRunSource));
                     return;
                 }
                 p.FileList.clear();
-                if (ExportPage::UsualPermissions(target, QLatin1String(kRunSource)))
-                    return;
                 writtenTo = target;
                 result = 0;
             } else {

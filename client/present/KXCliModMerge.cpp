@@ -25,7 +25,7 @@ bool openFailed(qint32 code, const QString& what, const QString& path) {
 }  // namespace
 
 bool HTMLMerge(const QString& FileList, const QString& NewName, bool DeleteSources,
-               const QString& Separator) {
+               const QString& Separator, qint32 mode) {
     namespace Utility = KxRtxOle::Utility;
     // The merged page is put together first and then takes the name whole: a failure, or a
     // crash, leaves the old file (never none), and the sources go only once it stands.
@@ -75,7 +75,8 @@ bool HTMLMerge(const QString& FileList, const QString& NewName, bool DeleteSourc
     }
     merged += tail;
     if (Utility::FileWriteReplacing(
-            NewName, [&merged](QIODevice& file) { return file.write(merged) != merged.size(); })) {
+            NewName, [&merged](QIODevice& file) { return file.write(merged) != merged.size(); },
+            mode)) {
         Err::Raise(75, kSource, QStringLiteral("Impossibile creare il file ") + NewName);
         DvRtxExtra::ErrorRecord(kSource);
         return true;

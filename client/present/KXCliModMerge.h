@@ -11,8 +11,9 @@ namespace KXCliMod {
 // first tail. `NewName` is replaced whole through the program's file writer (a link there is
 // replaced, never written through); the sources are deleted once it stands, when
 // `DeleteSources` is set. `NewName` may be one of the sources. True on failure (recorded as
-// "KXCliMod.HTMLMerge"); the old `NewName` and the sources then stay.
+// "KXCliMod.HTMLMerge"); the old `NewName` and the sources then stay. The new `NewName` gets
+// the permissions `mode` as it is written.
 [[nodiscard]] bool HTMLMerge(const QString& FileList, const QString& NewName, bool DeleteSources,
-                             const QString& Separator);
+                             const QString& Separator, qint32 mode = 0644);
 
 }  // namespace KXCliMod

@@ -1,6 +1,7 @@
 #include "client/query/qSrvComponent.h"
 
 #include "client/database/CatalogErrors.h"
+#include "client/database/RecordTable.h"
 #include "client/database/qlcBrowse.h"
 #include "client/database/qlcRecord.h"
 #include "client/query/qSrv.h"
@@ -8,10 +9,6 @@
 #include "platform/rtx/Bloom.h"
 
 namespace {
-
-// The largest set a component may bring: far above any catalogue's record count, and small
-// enough (8 MB) that a wrong size cannot exhaust the program.
-constexpr qint32 kMaxComponentSet = qint32(1) << 26;
 
 // The handles of the Web members: what they stand for stays the program's.
 struct BrowseHandle final : Components::QueryBrowse {
@@ -56,7 +53,7 @@ namespace {
 bool CopySet(const Components::RecordNumbers& numbers, KxRtxOle::Bloom& out,
              const QString& source) {
     const qint32 size = numbers.Size();
-    if (size < 0 || size > kMaxComponentSet)
+    if (size < 0 || size > kMaxRecordSet)
         return CatalogErrors::Fail(
             source, CatalogErrors::ErrInvalidCall,
             QStringLiteral("A set of %1 records is out of range.").arg(size));

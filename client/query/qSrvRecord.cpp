@@ -23,6 +23,15 @@ namespace {
 
 constexpr qint32 kLinkToTable = 4;
 
+// A record number that a page gives is read from the table before it sizes any set: a number
+// the table does not hold (nor its server) fails here, before anything is allocated for it.
+bool readBeforeSizing(qlcRecord& rec, qint32 recTid, const QString& source) {
+    QString dbName = rec.DatabaseName();
+    if (rec.Read(recTid, 0, &dbName))
+        return PassOn(source);
+    return false;
+}
+
 }  // namespace
 
 bool qSrv::recordTableOf(const qlcBrowse& brw, QString& table, const QString& source) {
@@ -54,6 +63,8 @@ bool qSrv::BrowseRecordOpen(qint32 RecTid) {
         if (qlcModule::RecordOpen(context_.Catalog, table, qlcModule::RecordOpenNoSets, currRecord_,
                                   {}, format))
             return PassOn(source);
+        if (readBeforeSizing(*currRecord_, RecTid, source))
+            return true;
         if (currRecord_->BloSet.Dimension(RecTid) || currRecord_->BloSet.SetMember(RecTid, true) ||
             tidSet_.Dimension(RecTid) || tidSet_.SetMember(RecTid, true))
             return PassOn(source);
@@ -81,6 +92,8 @@ std::shared_ptr<qlcRecord> qSrv::WebBrowseRecordOpen(qlcBrowse* brw, qint32 RecT
             PassOn(source);
             return nullptr;
         }
+        if (readBeforeSizing(*rec, RecTid, source))
+            return nullptr;
         if (rec->BloSet.Dimension(RecTid) || rec->BloSet.SetMember(RecTid, true) ||
             rec->WebBloom.Dimension(RecTid) || rec->WebBloom.SetMember(RecTid, true)) {
             PassOn(source);

@@ -7,6 +7,7 @@
 #include <limits>
 #include <memory>
 
+#include "client/database/RecordTable.h"
 #include "client/database/qlcBrowse.h"
 #include "client/database/qlcModuleBrowse.h"
 #include "client/query/QueryContext.h"
@@ -237,7 +238,8 @@ qint32 RemoteQuery::run(const QueryContext& context, KxRegSvr::Database& databas
     if (reply.More()) {
         if (reply.Long(size))
             return -1;
-        if (size < 0)
+        // The size sizes the result set: a number no catalogue reaches is the server's damage.
+        if (size < 0 || size > kMaxRecordSet)
             return damaged();
     } else {
         KxRegSvr::QueryForm* form = formOf(registry_, database, queryName, kQueryRun);
@@ -253,6 +255,8 @@ qint32 RemoteQuery::run(const QueryContext& context, KxRegSvr::Database& databas
     KxRtxOle::Bloom loaded;
     bool failed = false;
     KxRtxOle::Utility::BloomFromText(loaded, setText, failed);
+    if (!failed && loaded.Size() > kMaxRecordSet)
+        return damaged();
     // The text carries its own size: a smaller dimension than the text's would drop records.
     if (failed || result.Dimension(std::max(size, loaded.Size())) || result.Or(loaded)) {
         CatalogErrors::FailLibrary(kQueryRun);

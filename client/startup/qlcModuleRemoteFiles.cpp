@@ -132,9 +132,9 @@ QString servedPath(const QString& path) {
     return clean;
 }
 
-// The files a page names relatively in its src and href attributes (its style sheet, its
-// pictures, the pages it links to), as paths below the served folder.
-QStringList pageParts(const QString& pagePath, const QByteArray& page) {
+}  // namespace
+
+QStringList PageParts(const QString& pagePath, const QByteArray& page) {
     static const QRegularExpression reference(
         QStringLiteral("(?:src|href)\\s*=\\s*[\"']([^\"'#?]+)"),
         QRegularExpression::CaseInsensitiveOption);
@@ -154,8 +154,6 @@ QStringList pageParts(const QString& pagePath, const QByteArray& page) {
     }
     return parts;
 }
-
-}  // namespace
 
 QString RemotePageFolder(const qlcGlobals& globals) {
     return globals.Registry != nullptr ? cacheFolder(*globals.Registry, QStringLiteral("Pages"))
@@ -182,7 +180,7 @@ bool PageDownLoad(const qlcGlobals& globals, QString& Path) {
     if (suffix == QLatin1String("htm") || suffix == QLatin1String("html")) {
         QFile page(local);
         if (page.open(QIODevice::ReadOnly)) {
-            for (const QString& part : pageParts(remote, page.readAll())) {
+            for (const QString& part : PageParts(remote, page.readAll())) {
                 KxRtxOle::Utility::ExitBlock block;
                 (void)keepCopy(*registry, part, folder + u'/' + part, kPageDownLoad);
             }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 struct qlcContext;
 struct qlcGlobals;
@@ -40,6 +42,11 @@ namespace qlcModule {
 // names by relative src and href attributes are kept so, when the server has them. A path that
 // leaves the folder is refused. On failure `Path` stays as it was.
 [[nodiscard]] bool PageDownLoad(const qlcGlobals& globals, QString& Path);
+
+// The files that the downloaded page `page` (served as `pagePath`) names relatively in its src
+// and href attributes (its style sheet, its pictures, the pages it links to), as paths below the
+// served folder, each once: names with a scheme and names that leave the folder are left out.
+[[nodiscard]] QStringList PageParts(const QString& pagePath, const QByteArray& page);
 
 // The page cache of the session's registry connection (the common data folder,
 // "Sorbela/RemoteReg/", the connection's name, "/Pages"); "" without a session.

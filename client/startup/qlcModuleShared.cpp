@@ -42,8 +42,8 @@ void DebugLogWrite(const qlcGlobals& globals, const QString& text) {
     if (globals.DebugLogFile.isEmpty())
         return;
     (void)QDir().mkpath(QFileInfo(globals.DebugLogFile).absolutePath());
-    QFile log(globals.DebugLogFile);
-    if (!log.open(QIODevice::WriteOnly | QIODevice::Append))
+    QFile log;
+    if (KxRtxOle::Utility::FileAppendOpen(globals.DebugLogFile, log))
         return;
     (void)log.write((LogMask::MaskSecrets(text) + QStringLiteral("\r\n")).toUtf8());
 }

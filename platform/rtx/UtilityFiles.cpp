@@ -880,6 +880,23 @@ bool FileWriteReplacing(const QString& path, const std::function<bool(QIODevice&
     return failed;
 }
 
+bool FileAppendOpen(const QString& path, QFile& file, qint32 mode) {
+    const int fd = ::open(QFile::encodeName(PathConvert(path)).constData(),
+                          O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK,
+                          static_cast<mode_t>(mode) & 07777);
+    if (fd < 0)
+        return true;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0 ||
+        !file.open(fd, QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered,
+                   QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return true;
+    }
+    return false;
+}
+
 bool FileCopyReplacing(const QString& source, const QString& target, qint32 mode) {
     QFile in(PathConvert(source));
     if (!in.open(QIODevice::ReadOnly)) {

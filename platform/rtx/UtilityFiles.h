@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+class QFile;
 class QIODevice;
 
 // Files, folders and paths. Paths are native ("/"); every function also accepts "\" as a
@@ -118,6 +119,12 @@ void FileDeleteInside(const QString& path, const QString& folder);
 // `target` is replaced, never written through). True on failure, with the reason pushed.
 [[nodiscard]] bool FileCopyReplacing(const QString& source, const QString& target,
                                      qint32 mode = 0644);
+
+// Opens the file `path` into `file` for appending (unbuffered, so that each write goes out
+// whole), creating it with `mode` when missing. A link at the name, or anything but a plain
+// file, is refused, never written through: logs lie in folders that others may reach. True on
+// failure; it leaves the pending error alone, since logs are written while errors are told.
+[[nodiscard]] bool FileAppendOpen(const QString& path, QFile& file, qint32 mode = 0644);
 
 // One file of a group that FilesWriteReplacing writes: its name, what goes in it, its mode.
 struct FileToWrite {

@@ -128,6 +128,17 @@ public:
         return static_cast<qint32>(d);
     }
 
+    // A whole number from `low` to `high`: a number that sizes a page or goes into the program's
+    // arithmetic is refused here when no catalogue could want it.
+    qint32 integerIn(const QString& key, qint32 fallback, qint32 low, qint32 high) {
+        const qint32 value = integer(key, fallback);
+        if (c_.failed() || (value >= low && value <= high))
+            return value;
+        c_.fail(path(key),
+                QStringLiteral("a whole number from %1 to %2 is expected").arg(low).arg(high));
+        return fallback;
+    }
+
     bool boolean(const QString& key, bool fallback = false) {
         if (c_.failed() || missing(key, false))
             return fallback;
@@ -605,8 +616,9 @@ void readTable(Context& c, Obj& o, const QString& name, TableDef& t) {
     t.LoanHelp = o.str(QStringLiteral("LoanHelp"));
     t.ViewFlags = o.integer(QStringLiteral("ViewFlags"));
     t.FrameLayout = o.integer(QStringLiteral("FrameLayout"));
-    t.FrameSize = o.integer(QStringLiteral("FrameSize"), 30);
-    t.LoanFrameSize = o.integer(QStringLiteral("LoanFrameSize"), 30);
+    // Percentages: the other page of the frameset takes 100 less them.
+    t.FrameSize = o.integerIn(QStringLiteral("FrameSize"), 30, 0, 100);
+    t.LoanFrameSize = o.integerIn(QStringLiteral("LoanFrameSize"), 30, 0, 100);
     t.LoanSortBy = o.str(QStringLiteral("LoanSortBy"));
     t.LoanLinksOnly = o.str(QStringLiteral("LoanLinksOnly"));
     const QString imageFolder = o.str(QStringLiteral("ImageFolder"));
@@ -614,7 +626,8 @@ void readTable(Context& c, Obj& o, const QString& name, TableDef& t) {
     t.ImagePage = o.str(QStringLiteral("ImagePage"));
     t.ImagePageDefault = o.str(QStringLiteral("ImagePageDefault"));
     t.ImageListPage = o.str(QStringLiteral("ImageListPage"));
-    t.ImagesPerPage = o.integer(QStringLiteral("ImagesPerPage"), 12);
+    t.ImagesPerPage =
+        o.integerIn(QStringLiteral("ImagesPerPage"), 12, 0, TableDef::kMaxImagesPerPage);
     t.ImageWidth = o.integer(QStringLiteral("ImageWidth"));
     t.ImageHeight = o.integer(QStringLiteral("ImageHeight"));
     t.ImageWidths = o.str(QStringLiteral("ImageWidths"));

@@ -145,7 +145,9 @@ void TableDef::ImageListBuild(const QString& value, QString& output, bool thumbn
     // A page of thumbnails, one image, or (perPage 0) the whole list from the first image on.
     const qint32 count = perPage > 0 ? perPage : totalImages;
     Q_UNUSED(thumbnails);
-    const qint32 last = std::min(totalImages, firstImage + count - 1);
+    // In 64 bits: a page count from the caller may be any 32-bit number.
+    const auto last =
+        static_cast<qint32>(std::min<qint64>(totalImages, qint64{firstImage} + count - 1));
     for (qint32 i = firstImage; i <= last; ++i) {
         output += names[i - 1];
         output += QChar(0);

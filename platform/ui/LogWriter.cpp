@@ -78,6 +78,12 @@ bool SetCurrentFile(const QString& folder, const QString& baseName, const QStrin
         ConfigPath(folder), [&bytes](QIODevice& cfg) { return cfg.write(bytes) != bytes.size(); });
 }
 
+// A file that the log may continue: a link is not followed to wherever it leads, a new log file
+// is started instead.
+bool isPlainFile(const QFileInfo& info) {
+    return info.isFile() && !info.isSymLink();
+}
+
 QString Field(const QString& value) {
     QString v = value;
     for (QChar& c : v) {
@@ -154,12 +160,12 @@ QString LogWriter::OpenLogFile(const QString& app, const QString& logPath, qint3
         const QString current = CurrentFileOf(folder, baseName);
         if (!current.isEmpty() && !current.contains(u'/') &&
             current.endsWith(QLatin1String(kEnding), Qt::CaseInsensitive) &&
-            QFileInfo(QDir(folder).filePath(current)).isFile()) {
+            isPlainFile(QFileInfo(QDir(folder).filePath(current)))) {
             state = 0;
             return QDir(folder).filePath(current);
         }
         // A file named outright that this component has not replaced yet stays the log.
-        if (namedInfo.isFile()) {
+        if (isPlainFile(namedInfo)) {
             state = 0;
             return namedInfo.absoluteFilePath();
         }
@@ -253,8 +259,8 @@ bool LogWriter::WriteLine(const QString& file, const QString& app, const QString
     for (qsizetype i = 1; i < lines.size(); ++i)
         record += u'\t' + lines[i] + u'\n';
 
-    QFile f(name);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
+    QFile f;
+    if (KxRtxOle::Utility::FileAppendOpen(name, f))
         return true;
     // One write per record keeps records whole when the session library writes the same file.
     const QByteArray bytes = record.toUtf8();

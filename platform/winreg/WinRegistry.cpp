@@ -1,5 +1,6 @@
 #include "platform/winreg/WinRegistry.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,9 +11,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLockFile>
-#include <QSaveFile>
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -32,6 +34,40 @@ struct Key {
     std::vector<RegistryValue> values;
     std::vector<Key> keys;
 };
+
+// Writes `file` anew under a fresh name in its folder and renames that onto it, so that a link
+// planted at the name is replaced, never written through, and a reader sees the old file or the
+// new one whole. An existing file keeps its mode; a new one is readable by all, written by its
+// owner. (The file utilities' writer lies above this library, which they use.) False with errno
+// on failure, when nothing changed.
+bool replaceFile(const QString& file, const QByteArray& bytes) {
+    const QByteArray name = QFile::encodeName(file);
+    struct stat old {};
+    const mode_t mode =
+        ::lstat(name.constData(), &old) == 0 && S_ISREG(old.st_mode) ? old.st_mode & 07777 : 0644;
+    QByteArray temp = QFile::encodeName(QFileInfo(file).absolutePath()) + "/.qr-part-XXXXXX";
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool ok = true;
+    for (qsizetype done = 0; ok && done < bytes.size();) {
+        const ssize_t put =
+            ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+        if (put < 0 && errno == EINTR)
+            continue;
+        ok = put > 0;
+        done += put > 0 ? put : 0;
+    }
+    ok = ok && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
+    const int saved = errno;
+    ok = ::close(fd) == 0 && ok;
+    if (ok && ::rename(temp.constData(), name.constData()) == 0)
+        return true;
+    const int failure = ok ? errno : saved;
+    ::unlink(temp.constData());
+    errno = failure;
+    return false;
+}
 
 bool sameName(const QString& a, const QString& b) {
     return a.compare(b, Qt::CaseInsensitive) == 0;
@@ -330,13 +366,12 @@ public:
         if (file.isEmpty())
             return registry.failed(InvalidRoot);
         if (!QFileInfo::exists(registry.RootFolder())) {
-            if (!QDir().mkpath(registry.RootFolder()))
-                return registry.failed(CannotWrite, registry.RootFolder());
-            // Our own folder is one only its owner may change, so trusted reads accept it.
-            QFile::setPermissions(registry.RootFolder(), QFile::ReadOwner | QFile::WriteOwner |
-                                                             QFile::ExeOwner | QFile::ReadGroup |
-                                                             QFile::ExeGroup | QFile::ReadOther |
-                                                             QFile::ExeOther);
+            // Our own folder is one only its owner may change, so trusted reads accept it: it
+            // is made so (the mask can only take more away), never changed by name afterwards.
+            const QString root = registry.RootFolder();
+            if (!QDir().mkpath(QFileInfo(root).absolutePath()) ||
+                (::mkdir(QFile::encodeName(root).constData(), 0755) != 0 && errno != EEXIST))
+                return registry.failed(CannotWrite, root);
         }
         QLockFile lock(file + QStringLiteral(".lock"));
         if (!lock.tryLock(kLockWaitMs))
@@ -352,16 +387,9 @@ public:
         top.insert(QStringLiteral("format"), kFormatTag);
         top.insert(QStringLiteral("version"), kFormatVersion);
         const QByteArray bytes = QJsonDocument(top).toJson(QJsonDocument::Indented);
-        const bool fresh = !QFileInfo::exists(file);
-        // Unbuffered: a buffered QSaveFile (Qt 6.4) commits a file cut short by a failing
-        // write (disk full) as a success; unbuffered, the short write shows in the count.
-        QSaveFile out(file);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
-            out.write(bytes) != bytes.size() || !out.commit())
-            return registry.failed(CannotWrite, file + QStringLiteral(": ") + out.errorString());
-        if (fresh)
-            QFile::setPermissions(
-                file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+        if (!replaceFile(file, bytes))
+            return registry.failed(CannotWrite, file + QStringLiteral(": ") +
+                                                    QString::fromLocal8Bit(std::strerror(errno)));
         return Success;
     }
 };

@@ -1,9 +1,11 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QVariant>
+#include <limits>
 
 #include "BrowseTestFixture.h"
 #include "platform/rtx/Constants.h"
+#include "platform/rtx/UtilityErrors.h"
 #include "platform/rtx/UtilityPackets.h"
 #include "platform/session/RemoteTransport.h"
 #include "session/SessionFixture.h"
@@ -105,6 +107,24 @@ TEST_F(BrowseRemoteTest, AFailedExchangeFailsTheSearch) {
     failSeek_ = true;
     EXPECT_EQ(seek("x", 0, 2), KxRtxOle::Constants::ErrorValue);
     EXPECT_TRUE(KxRtxOle::Utility::LastErrorTrail().contains("qlcModule.BrowseSeek"));
+}
+
+// An answer that names no key of the list (of 10) fails the search before any arithmetic on it.
+TEST_F(BrowseRemoteTest, AnAnswerOutsideTheListFailsTheSearch) {
+    for (const qint32 answer :
+         {std::numeric_limits<qint32>::min(), -11, 11, std::numeric_limits<qint32>::max()}) {
+        SCOPED_TRACE(answer);
+        seekAnswer_ = answer;
+        for (const qint32 flags : {0, SeekPrefix}) {
+            KxRtxOle::Utility::ErrorClear();
+            EXPECT_EQ(seek("x", flags, 2), KxRtxOle::Constants::ErrorValue);
+            EXPECT_EQ(KxRtxOle::Utility::LastErrorNumber(), 20000);
+            EXPECT_TRUE(
+                KxRtxOle::Utility::LastErrorDescription().contains(QString::number(answer)));
+        }
+    }
+    seekAnswer_ = -10;
+    EXPECT_EQ(seek("x", SeekPrefix, 2), 9);
 }
 
 TEST_F(BrowseRemoteTest, FilterFilesOfARemoteListAreFetchedFirst) {

@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include "TestFiles.h"
 #include "client/output/ExportPage.h"
+#include "client/present/KXCliModMerge.h"
 
 TEST(ExportPageTest, PagesBecomeUtf8WithTheProgramsLinksAsText) {
     const struct {
@@ -40,14 +42,28 @@ TEST(ExportPageTest, PagesBecomeUtf8WithTheProgramsLinksAsText) {
 
 TEST(ExportPageTest, AnExportedFileGetsTheUsualPermissions) {
     QTemporaryDir dir;
+    const QString page = dir.filePath(QStringLiteral("pagina.htm"));
     const QString path = dir.filePath(QStringLiteral("titoli.htm"));
-    ASSERT_TRUE(TestFiles::WriteAll(path, "<html></html>"));
-    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0600), 0);
-    const mode_t old = ::umask(022);
-    const bool failed = ExportPage::UsualPermissions(path, QStringLiteral("test"));
+    ASSERT_TRUE(TestFiles::WriteAll(page, "<html><body>x</body></html>"));
+    ASSERT_EQ(::chmod(QFile::encodeName(page).constData(), 0600), 0);
+    // A link planted at the export's name is replaced: what it leads to keeps its text and mode.
+    const QString elsewhere = dir.filePath(QStringLiteral("altrove.txt"));
+    ASSERT_TRUE(TestFiles::WriteAll(elsewhere, "altrui"));
+    ASSERT_EQ(::chmod(QFile::encodeName(elsewhere).constData(), 0600), 0);
+    ASSERT_EQ(
+        ::symlink(QFile::encodeName(elsewhere).constData(), QFile::encodeName(path).constData()),
+        0);
+    const mode_t old = ::umask(002);
+    const qint32 mode = ExportPage::UsualMode();
+    const bool failed = KXCliMod::HTMLMerge(page + QChar(0), path, true, {}, mode);
     ::umask(old);
     ASSERT_FALSE(failed);
+    EXPECT_EQ(mode, 0664);
     struct stat st {};
-    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0644u);
+    ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0664u);
+    ASSERT_EQ(::stat(QFile::encodeName(elsewhere).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(TestFiles::ReadAll(elsewhere), QByteArray("altrui"));
 }

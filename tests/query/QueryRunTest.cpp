@@ -1,9 +1,11 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QVariant>
+#include <limits>
 
 #include "QueryFixture.h"
 #include "client/database/IndexReader.h"
+#include "client/database/RecordTable.h"
 #include "client/database/qlcBrowse.h"
 #include "client/query/qlcModuleQueryRun.h"
 #include "client/query/qlcModuleQueryStep.h"
@@ -554,6 +556,17 @@ TEST_F(QueryRunRemoteTest, AFailedExchangeOrADamagedReplyFails) {
     EXPECT_EQ(KxRtxOle::Utility::LastErrorSource(), "qlcModule.QueryRun");
     // A whole frame with damaged contents leaves the stream in step: the connection stays.
     EXPECT_TRUE(transport_->IsConnected());
+
+    // A set size no catalogue reaches, said outright or by the set's own text, is refused
+    // before it sizes the result.
+    for (const qint32 size : {std::numeric_limits<qint32>::max(), kMaxRecordSet + 1}) {
+        SCOPED_TRACE(size);
+        reply_ = reply(1, sent_, KxRtxOle::Bloom(5), size);
+        EXPECT_EQ(run(args), -1);
+        reply_ = reply(1, sent_, KxRtxOle::Bloom(size));
+        EXPECT_EQ(run(args), -1);
+        EXPECT_EQ(KxRtxOle::Utility::LastErrorSource(), "qlcModule.QueryRun");
+    }
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include <QtEndian>
 #include <functional>
+#include <limits>
 
+#include "TestMemory.h"
+#include "client/database/CatalogErrors.h"
 #include "client/database/qlcBrowse.h"
 #include "client/database/qlcModuleBrowse.h"
 #include "client/database/qlcRecord.h"
@@ -382,6 +385,29 @@ TEST_F(qSrvRecordSetTest, BrowseRecordOpenMakesOneRecordCurrent) {
     EXPECT_FALSE(srv.BOF());
     EXPECT_FALSE(srv.EOF_());
     EXPECT_EQ(currentIdentifier(), identifier(12));
+}
+
+// A record number that a page gives sizes the record sets only once the table has been found to
+// hold it: any other is refused before anything is allocated, and the server keeps its set.
+TEST_F(qSrvRecordSetTest, ARecordNumberTheTableDoesNotHoldCostsNothing) {
+    qSrv& srv = server();
+    ASSERT_FALSE(srv.Browse("LETTERS"));
+    ASSERT_FALSE(srv.BrowseRecordOpen(12)) << errorText();
+    auto brw = srv.WebBrowseOpen("LETTERS");
+    for (const qint32 number :
+         {std::numeric_limits<qint32>::max(), 100000, 0, -1, std::numeric_limits<qint32>::min()}) {
+        SCOPED_TRACE(number);
+        const TestMemory::PeakGrowth growth;
+        EXPECT_TRUE(srv.BrowseRecordOpen(number));
+        // The table's own answer: no such record.
+        EXPECT_EQ(lastNumber(), CatalogErrors::ErrSubscript) << errorText();
+        EXPECT_FALSE(srv.WebBrowseRecordOpen(brw.get(), number));
+        if (growth.Available()) {
+            EXPECT_LT(growth.Bytes(), 1 << 20);
+        }
+        EXPECT_EQ(srv.TidsCount(), 12);
+        EXPECT_EQ(srv.RecordCount(), 1);
+    }
 }
 
 TEST_F(qSrvRecordSetTest, OneLevelOfIndirectionIsResolved) {

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <malloc.h>
-
 #include <QFile>
 #include <QRegularExpression>
 #include <QVariant>
@@ -9,6 +7,7 @@
 #include <limits>
 
 #include "RemoteSession.h"
+#include "TestMemory.h"
 #include "client/database/RemoteIndexReader.h"
 #include "client/database/RemoteRequest.h"
 #include "client/database/qlcBrowse.h"
@@ -75,26 +74,6 @@ QByteArray packetOf(std::initializer_list<QVariant> fields) {
 
 QVariant whole(qint32 value) {
     return QVariant::fromValue<qint32>(value);
-}
-
-// A figure of the process's memory from /proc/self/status ("VmRSS", "VmHWM"), in bytes; -1
-// when the system gives none.
-qint64 memoryFigure(const char* name) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QRegularExpression line(QLatin1String(name) + QStringLiteral(":\\s+(\\d+) kB"));
-    const QRegularExpressionMatch match = line.match(QString::fromLatin1(status.readAll()));
-    return match.hasMatch() ? match.captured(1).toLongLong() * 1024 : -1;
-}
-
-// Starts the process's peak of resident memory afresh at what is resident now, with the heap's
-// free pages handed back first so that what comes next has to be taken anew; false when the
-// system cannot.
-bool restartMemoryPeak() {
-    malloc_trim(0);
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1 && clear.flush();
 }
 
 // A session whose database "DB" is served by the retrieval server "srv"; the reader names the
@@ -174,6 +153,32 @@ TEST_F(RemoteIndexReaderTest, SortFlagsBeyondSixteenBitsAreRefused) {
     expectOneConnection();
 }
 
+// A key count sizes the list's sets: one that no index can have is refused before anything is
+// allocated for it, and the largest an index can have is taken.
+TEST_F(RemoteIndexReaderTest, AKeyCountNoIndexCanHaveIsRefusedBeforeItCostsMemory) {
+    for (const qint32 count : {std::numeric_limits<qint32>::max(), kMaxIndexKeys + 1, -1}) {
+        SCOPED_TRACE(count);
+        answer([count](qint32) {
+            return packetOf({whole(count), QVariant::fromValue<qint16>(0)});
+        });
+        qint32 keys = 7;
+        qint16 flags = 1;
+        const TestMemory::PeakGrowth growth;
+        EXPECT_TRUE(reader_->LoadHeader(keys, flags));
+        EXPECT_EQ(keys, 7);
+        EXPECT_EQ(KxRtxOle::Utility::LastErrorNumber(), 20000);
+        EXPECT_TRUE(lastError().contains(QString::number(count))) << lastError().toStdString();
+        if (growth.Available()) {
+            EXPECT_LT(growth.Bytes(), 1 << 20);
+        }
+    }
+    answer([](qint32) { return packetOf({whole(kMaxIndexKeys), QVariant::fromValue<qint16>(0)}); });
+    qint32 keys = 0;
+    qint16 flags = 0;
+    ASSERT_FALSE(reader_->LoadHeader(keys, flags));
+    EXPECT_EQ(keys, kMaxIndexKeys);
+}
+
 TEST_F(RemoteIndexReaderTest, TheLastRowOfAKeyReplyStays) {
     answer([](qint32) {
         return packetOf({whole(2), whole(7), QByteArray("SEVEN"), whole(3), whole(8),
@@ -201,11 +206,11 @@ TEST_F(RemoteIndexReaderTest, AKeyReplyOfManyRowsCostsNoMoreThanItself) {
     qint32 item = 1;
     QByteArray value;
     qint32 occs = 0;
-    if (!restartMemoryPeak() || memoryFigure("VmHWM") < 0)
+    if (!TestMemory::RestartPeak())
         GTEST_SKIP() << "The system keeps no peak of the memory a process holds.";
-    const qint64 before = memoryFigure("VmRSS");
+    const qint64 before = TestMemory::Figure("VmRSS");
     ASSERT_FALSE(reader_->LoadKey(item, value, occs, nullptr));
-    const qint64 grown = memoryFigure("VmHWM") - before;
+    const qint64 grown = TestMemory::Figure("VmHWM") - before;
     EXPECT_EQ(item, kRows);
     EXPECT_EQ(value, "LAST");
     EXPECT_EQ(occs, 9);

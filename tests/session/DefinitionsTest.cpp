@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "SessionFixture.h"
+#include "TestMemory.h"
 #include "platform/rtx/SortTable.h"
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/session/Password.h"
@@ -154,6 +155,17 @@ TEST(DefinitionsTest, ImageListBuildPagesAFolder) {
     first = 1;
     table.ImageListBuild(QStringLiteral("rec1"), output, false, 0, first, total, 0, error);
     EXPECT_EQ(output.count(nul), 4);
+
+    // The largest page a caller can ask for is the rest of the list, at no cost of its size.
+    first = 2;
+    const TestMemory::PeakGrowth growth;
+    table.ImageListBuild(QStringLiteral("rec1"), output, true, 2147483647, first, total, 0, error);
+    if (growth.Available()) {
+        EXPECT_LT(growth.Bytes(), 1 << 20);
+    }
+    EXPECT_FALSE(error);
+    EXPECT_EQ(output, QStringLiteral("rec1/b.jpg") + nul + QStringLiteral("rec1/img2.jpg") + nul +
+                          QStringLiteral("rec1/img10.jpg") + nul);
 
     table.ImageListBuild(QStringLiteral("../.."), output, true, 2, first, total, 0, error);
     EXPECT_TRUE(error);

@@ -284,6 +284,33 @@ TEST_F(ActionsTest, ADownloadThatKeepsArrivingOutlastsTheLimit) {
               QByteArray("0123456789").repeated(8));
 }
 
+// A download larger than it may be is refused, whether the server declares its length or just
+// goes on sending: the target stays as it was and nothing of the answer is left behind.
+TEST_F(ActionsTest, ADownloadLargerThanItsLimitIsRefused) {
+    ASSERT_TRUE(MakeFile(base + QStringLiteral("DATI/keep.txt"), "keep"));
+    PelRunDll::Ports ports{dialogs, {}, 5000};
+    ports.downloadLimitBytes = 40;
+    dll = std::make_unique<PelRunDll>(ports);
+    CannedHttp declared(
+        "HTTP/1.1 200 OK\r\nContent-Length: 2147483647\r\n"
+        "Connection: close\r\n\r\nhello");
+    CannedHttp undeclared(QByteArray("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n") +
+                          QByteArray(100, 'x'));
+    TricklingHttp steady(8, 10);
+    for (const QString& url : {declared.Url("/a"), undeclared.Url("/b"), steady.Url()}) {
+        SCOPED_TRACE(url.toStdString());
+        EXPECT_EQ(
+            RunItems(QStringLiteral("ACTION=DOWNLOAD;SOURCE=%1;TARGET=%2DATI/keep.txt;LOCALPATH=%2")
+                         .arg(url, base)),
+            1);
+        EXPECT_TRUE(Description().contains(QStringLiteral("supera i 40 byte")))
+            << Description().toStdString();
+        EXPECT_EQ(TestFiles::ReadAll(base + QStringLiteral("DATI/keep.txt")), QByteArray("keep"));
+        EXPECT_EQ(QDir(base + QStringLiteral("DATI")).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{QStringLiteral("keep.txt")});
+    }
+}
+
 TEST_F(ActionsTest, DownloadFromAFileUrl) {
     const QString from = dir.filePath(QStringLiteral("from.bin"));
     ASSERT_TRUE(TestFiles::WriteAll(from, QByteArray("\x00\x01\xff", 3)));

@@ -112,6 +112,25 @@ TEST(DebugLogWriteTest, AppendsLinesWithCrLfAndMasksSecrets) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList());
 }
 
+// A link planted at the debug log's name (it lies in a shared log folder) is not written
+// through: what it leads to keeps its bytes, and the lines are lost rather than sent there.
+TEST(DebugLogWriteTest, ALinkAtTheDebugLogIsNotWrittenThrough) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString elsewhere = dir.filePath(QStringLiteral("elsewhere.txt"));
+    QFile target(elsewhere);
+    ASSERT_TRUE(target.open(QIODevice::WriteOnly));
+    target.write("kept\n");
+    target.close();
+    qlcGlobals globals;
+    globals.DebugLogFile = dir.filePath(QStringLiteral("QROVEDEBUG.log"));
+    ASSERT_TRUE(QFile::link(elsewhere, globals.DebugLogFile));
+    qlcModule::DebugLogWrite(globals, QStringLiteral("QRUN:TITLE::BIBLIO::0"));
+    ASSERT_TRUE(target.open(QIODevice::ReadOnly));
+    EXPECT_EQ(target.readAll(), QByteArray("kept\n"));
+    EXPECT_TRUE(QFileInfo(globals.DebugLogFile).isSymLink());
+}
+
 TEST(DebugLogWriteTest, UnwritableFolderIsIgnored) {
     qlcGlobals globals;
     globals.DebugLogFile = QStringLiteral("/proc/no-such-folder/QROVEDEBUG.log");

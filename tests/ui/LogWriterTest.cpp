@@ -93,6 +93,42 @@ TEST_F(LogWriterTest, OnlyALogFileIsContinued) {
     }
 }
 
+// A link planted at the current log's name (or at a log named outright) is neither continued
+// nor written through: a new file starts, and what the link leads to keeps its bytes.
+TEST_F(LogWriterTest, ALinkAtTheLogIsNeverWrittenThrough) {
+    const QString base = dir.filePath(QStringLiteral("QR/QR_LOG"));
+    qint32 state = 1;
+    const QString first = writer.OpenLogFile({}, {}, state, 0, 0, base, 0);
+    ASSERT_FALSE(first.isEmpty());
+    const QString elsewhere = dir.filePath(QStringLiteral("elsewhere.txt"));
+    QFile target(elsewhere);
+    ASSERT_TRUE(target.open(QIODevice::WriteOnly));
+    target.write("kept\n");
+    target.close();
+    const QString named = dir.filePath(QStringLiteral("QROVE.LOG"));
+    for (const QString& link : {first, named}) {
+        ASSERT_TRUE(QFile::remove(link) || !QFile::exists(link));
+        ASSERT_TRUE(QFile::link(elsewhere, link));
+    }
+
+    now = now.addSecs(1);
+    state = 0;
+    const QString next = writer.OpenLogFile({}, {}, state, 0, 0, base, 0);
+    EXPECT_NE(next, first);
+    EXPECT_EQ(state, 1);
+    now = now.addSecs(1);
+    state = 0;
+    const QString instead = writer.OpenLogFile({}, named, state, 0, 0, {}, 0);
+    EXPECT_NE(instead, named);
+    for (const QString& link : {first, named}) {
+        EXPECT_TRUE(writer.WriteLine(link, QStringLiteral("QROVE"), QStringLiteral("text"), 0, 4,
+                                     QStringLiteral("LOGON"), 0, {}, {}, {}));
+    }
+    EXPECT_FALSE(writer.WriteLine(next, QStringLiteral("QROVE"), QStringLiteral("text"), 0, 4,
+                                  QStringLiteral("LOGON"), 0, {}, {}, {}));
+    EXPECT_EQ(ReadAll(elsewhere), "kept\n");
+}
+
 TEST_F(LogWriterTest, WithoutCurrentFileANewOneStarts) {
     qint32 state = 0;
     const QString name =

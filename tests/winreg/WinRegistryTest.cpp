@@ -350,6 +350,34 @@ TEST_F(WinRegistryTest, ExistingFileKeepsItsPermissions) {
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
+// A link planted at the registry file (here to a valid registry elsewhere, so that it loads) is
+// replaced by the written file; what it led to stays as it was.
+TEST_F(WinRegistryTest, WriteReplacesALinkAtTheFileAndLeavesItsTargetAlone) {
+    write(kRun, QStringLiteral("A"), QStringLiteral("1"));
+    const QString elsewhere = dir_.filePath(QStringLiteral("elsewhere.json"));
+    ASSERT_TRUE(QFile::rename(hive(), elsewhere));
+    ASSERT_EQ(
+        ::symlink(QFile::encodeName(elsewhere).constData(), QFile::encodeName(hive()).constData()),
+        0);
+    QFile f(elsewhere);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray before = f.readAll();
+    f.close();
+
+    write(kRun, QStringLiteral("B"), QStringLiteral("2"));
+
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+    f.close();
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(hive()).constData(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    RegistryValue value;
+    EXPECT_EQ(reg_.ReadValue(HKEY_LOCAL_MACHINE, kRun, QStringLiteral("B"), value), Success);
+    EXPECT_EQ(reg_.ReadValue(HKEY_LOCAL_MACHINE, kRun, QStringLiteral("A"), value), Success);
+    EXPECT_EQ(QDir(rootFolder()).entryList(QDir::Files | QDir::Hidden).filter("qr-part").size(), 0);
+}
+
 // A write that fails half-way (here: the process may not write files that large) must leave the
 // file in place whole and report the failure.
 TEST_F(WinRegistryTest, WriteThatFailsHalfWayLeavesTheOldFile) {

@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include "platform/components/Factory.h"
+#include "platform/rtx/UtilityFiles.h"
 
 namespace Components {
 
@@ -64,7 +65,10 @@ bool KxJpegCvt::TextOut(const QString& Text, qint32 Angle, qint32 X, qint32 Y) {
 bool KxJpegCvt::PictureSave(const QString& Path) {
     if (image_.isNull())
         return fail(QStringLiteral("No picture is loaded."));
-    if (!image_.save(Path, "JPG", kJpegQuality))
+    // Written under a fresh name and renamed: the name is often a temporary file made just
+    // before, and a link put in its place is replaced, never written through.
+    if (KxRtxOle::Utility::FileWriteReplacing(
+            Path, [this](QIODevice& out) { return !image_.save(&out, "JPG", kJpegQuality); }))
         return fail(QStringLiteral("The picture cannot be written to \"%1\".").arg(Path));
     return false;
 }
