@@ -538,7 +538,9 @@ qint32 RecordLoanShow_v1(const LoanContext& Context, qlcRecord& Record, qint32 F
             if (!NoLinks && registry->Libraries().Exists(library)) {
                 const auto* def = registry->Libraries().Item(library);
                 if (def != nullptr && *def) {
-                    shown = (*def)->Name;
+                    shown = registry->LocalizedText((*def)->Names, registry->User().LanguageCode);
+                    if (shown.isEmpty())
+                        shown = (*def)->Name;
                     groupLinks = ((*def)->Flags & 0x4) == 0;
                 }
             }

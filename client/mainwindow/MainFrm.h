@@ -516,6 +516,9 @@ public:
     // recorded under "MainFrm.<Procedure>".
     [[nodiscard]] bool ViewHelp(const char* Procedure, const QString& PageName, bool TipsFirst,
                                 bool Hourglass, const std::function<bool()>& Park = {});
+    // The help page a help command opens for `PageName`: that page when it has a file in the
+    // reader's language, else the first page's help; empty when there is neither.
+    QString HelpPageShown(const KxRegSvr::Database& database, const QString& PageName) const;
     // INFO of a view: the product-information page named `Arg` opened as a new view, the view's
     // content parked by `Park` first (true on failure); without such a page the
     // product-information box is shown instead. Errors are recorded under "MainFrm.<Procedure>".
