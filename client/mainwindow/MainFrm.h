@@ -516,8 +516,8 @@ public:
     // recorded under "MainFrm.<Procedure>".
     [[nodiscard]] bool ViewHelp(const char* Procedure, const QString& PageName, bool TipsFirst,
                                 bool Hourglass, const std::function<bool()>& Park = {});
-    // The help page a help command opens for `PageName`: that page when it has a file in the
-    // reader's language, else the first page's help; empty when there is neither.
+    // The help page a help command opens for `PageName`: that page, or for an empty name the
+    // first page's help when it has a file in the reader's language; else empty.
     QString HelpPageShown(const KxRegSvr::Database& database, const QString& PageName) const;
     // INFO of a view: the product-information page named `Arg` opened as a new view, the view's
     // content parked by `Park` first (true on failure); without such a page the

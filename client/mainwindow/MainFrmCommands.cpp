@@ -317,7 +317,9 @@ QString MainFrm::HelpPageShown(const KxRegSvr::Database& database, const QString
         return globals_.Registry->PickLanguageFile(def.HtmlFiles,
                                                    globals_.Registry->User().LanguageCode) > 0;
     };
-    if (readable(PageName))
+    // A page named is opened as named: one that cannot be opened is the configuration's fault
+    // and is reported as such.
+    if (!PageName.isEmpty())
         return PageName;
     // The general help is the one of the first page: the lowest menu of the stack.
     const qint32 depth = qlcModule::StackLevel(stack_);
@@ -351,8 +353,8 @@ bool MainFrm::ViewHelp(const char* Procedure, const QString& PageName, bool Tips
     if (TipsFirst && TipsPaneFlag && top != nullptr && (top->TipsButtons & 2) != 0 &&
         !top->TipsName.isEmpty())
         return Openers().TipVisible(true);
-    // A view without a help page of its own (or whose page has no file in the reader's
-    // language) opens the general help; without one, the reader is told so and stays.
+    // A view without a help page of its own opens the general help; without one, the reader is
+    // told so and stays.
     const QString page = HelpPageShown(*database, PageName);
     if (page.isEmpty()) {
         (void)qlcModule::DispMessage(

@@ -498,8 +498,9 @@ void MatrixWalk(Matrix& m) {
                 QStringLiteral("%1: %2").arg(QLatin1String(view.name), press.Name());
             SCOPED_TRACE(step.toStdString());
             m.SetStep(step);
-            if (MatrixWhere(main) != place)
+            if (MatrixWhere(main) != place) {
                 ASSERT_NO_FATAL_FAILURE(MatrixReach(m, view, place));
+            }
             m.SetStep(step);
             ASSERT_NO_FATAL_FAILURE(m.Do(press));
             const MatrixPlace after = MatrixWhere(main);
@@ -538,7 +539,11 @@ void MatrixHistoryAndQuit(Matrix& m) {
     ASSERT_NO_FATAL_FAILURE(MatrixHome(m));
 }
 
-void MatrixLeave(QRoveProgram& program) {
+// Leaves with the exit password, from the search page (the first page has no QUIT).
+void MatrixLeave(QRoveProgram& program, const QString& folder) {
+    MainFrmView& main = *program.MainWindow();
+    ClickInPage(main, QStringLiteral("a[href=\"DVQ:QUERY=SIMPLE\"]"));
+    ASSERT_TRUE(Shows(main, folder + QStringLiteral("query.htm")));
     BoxAnswers boxes;
     boxes.Then([&](QWidget& asked) {
         QLineEdit* entry = asked.findChild<QLineEdit*>();
@@ -562,6 +567,7 @@ void MatrixRun(Language language) {
     WalkLog log(WalkFolder() + QStringLiteral("-matrix-") + QLatin1String(Folder(language)));
     QRoveProgram program(run.CommandLine());
     ASSERT_NO_FATAL_FAILURE(StartAtHome(program));
+    QString folder;
     {
         Matrix m(program, language, log);
         if (language == Language::English) {
@@ -571,8 +577,9 @@ void MatrixRun(Language language) {
         }
         ASSERT_NO_FATAL_FAILURE(MatrixWalk(m));
         ASSERT_NO_FATAL_FAILURE(MatrixHistoryAndQuit(m));
+        folder = m.Folder();
     }
-    ASSERT_NO_FATAL_FAILURE(MatrixLeave(program));
+    ASSERT_NO_FATAL_FAILURE(MatrixLeave(program, folder));
     log.Print({});
 }
 
