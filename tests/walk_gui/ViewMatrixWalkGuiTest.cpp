@@ -528,6 +528,7 @@ void MatrixWalk(Matrix& m) {
 // The history window, which no button of the demo shows, through its command; and QUIT with
 // its exit prompt, answered with Cancel.
 void MatrixHistoryAndQuit(Matrix& m) {
+    ASSERT_NO_FATAL_FAILURE(MatrixHome(m));
     ASSERT_NO_FATAL_FAILURE(MatrixRecord(m));
     m.SetStep(QStringLiteral("record: HISTORY"));
     (void)m.Main().Logic().ExecuteCmd(QStringLiteral("HISTORY"), {}, false);
