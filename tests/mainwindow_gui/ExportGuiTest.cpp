@@ -205,9 +205,9 @@ TEST_F(ExportGuiTest, TwoCheckedTitlesToAnHtmlFileAndToAPdfPrinter) {
              }},
             {W::Shows(QStringLiteral("Fine")),
              [&](QDialog& d) {
-                 // The summary names the file that "Fine" writes.
+                 // The summary names the file that "Fine" writes, in words.
                  EXPECT_EQ(d.findChild<QLabel*>(QStringLiteral("lblInfo"))->text(),
-                           QStringLiteral("FILE=") + out.filePath(QStringLiteral("titoli.htm")));
+                           QStringLiteral("File: ") + out.filePath(QStringLiteral("titoli.htm")));
                  shoot("export-wizard-summary.png")(d);
                  W::Button(d, "Command1_1")->click();
              }},
