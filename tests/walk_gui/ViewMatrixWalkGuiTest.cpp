@@ -24,7 +24,13 @@ struct MatrixPress {
     QString button;  // the toolbar button's key, or empty for a key
     Qt::Key key = Qt::Key_unknown;
     Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+    // Or a click: the right button on the list or the page, or a link of the copies' frame.
+    enum class Click { None, Right, LoanLink } click = Click::None;
     QString Name() const {
+        if (click == Click::Right)
+            return QStringLiteral("right-click");
+        if (click == Click::LoanLink)
+            return QStringLiteral("loan-request");
         if (!button.isEmpty())
             return button;
         return QKeySequence(static_cast<int>(key) | static_cast<int>(modifiers))
@@ -157,6 +163,10 @@ public:
         if (!MatrixShortcuts().contains(QStringLiteral("HELP")) || !shown.contains(u"HELP"))
             presses.append({{}, Qt::Key_F1});
         presses.append({{}, Qt::Key_Escape});
+        presses.append({{}, Qt::Key_unknown, Qt::NoModifier, MatrixPress::Click::Right});
+        if (Top(main_) != nullptr && Top(main_)->Action == ActionNo::Record &&
+            Top(main_)->Record().LoanVisible)
+            presses.append({{}, Qt::Key_unknown, Qt::NoModifier, MatrixPress::Click::LoanLink});
         if (RowsShown(main_)) {
             for (Qt::Key key :
                  {Qt::Key_Down, Qt::Key_PageDown, Qt::Key_End, Qt::Key_Up, Qt::Key_PageUp,
@@ -168,7 +178,19 @@ public:
 
     // Does `press` and waits until the program is done with it and its boxes are answered.
     void Do(const MatrixPress& press) {
-        if (!press.button.isEmpty()) {
+        if (press.click == MatrixPress::Click::Right) {
+            // On the list's first row, or in the middle of the page.
+            const bool list = RowsShown(main_);
+            QWidget* target =
+                list ? static_cast<QWidget*>(&MainWindowParts::Of(main_).BrowseList().Rows())
+                     : &PagePicture(main_);
+            const QPoint at = list ? RowText(main_, 1) : target->rect().center();
+            QTest::mousePress(target, Qt::RightButton, Qt::NoModifier, at);
+            QTest::mouseRelease(target, Qt::RightButton, Qt::NoModifier, at);
+        } else if (press.click == MatrixPress::Click::LoanLink) {
+            ASSERT_NO_FATAL_FAILURE(
+                ClickInFrame(main_, "LOAN", QStringLiteral("a[href^=\"DVQ:LOANIC=\"]")));
+        } else if (!press.button.isEmpty()) {
             ASSERT_NO_FATAL_FAILURE(Press(main_, press.button.toLatin1().constData()));
         } else {
             QTest::keyClick(main_.window()->windowHandle(), press.key, press.modifiers);
@@ -181,7 +203,8 @@ public:
         int calm = 0;
         return Until([&] {
             const bool quiet =
-                QApplication::activeModalWidget() == nullptr && !main_.Pane().Busy() &&
+                QApplication::activeModalWidget() == nullptr &&
+                QApplication::activePopupWidget() == nullptr && !main_.Pane().Busy() &&
                 PageValue(main_, QStringLiteral("document.readyState")).toString() == u"complete";
             calm = quiet ? calm + 1 : 0;
             return calm >= 4;
@@ -216,6 +239,22 @@ private:
     // its picture the first time a window of its name comes, then closed as a reader does
     // (the print wizard walked to its summary first).
     void Answer() {
+        // A pop-up menu: its entries read, then left with Esc.
+        QWidget* popup = QApplication::activePopupWidget();
+        if (popup != nullptr && !busy_ && !held_) {
+            busy_ = true;
+            const std::string step = (step_ + QStringLiteral(" / pop-up")).toStdString();
+            for (QAction* action : popup->actions())
+                EXPECT_FALSE(Foreign(action->text(), language_))
+                    << step << ": " << action->text().toStdString();
+            if (!shotWindows_.contains(QStringLiteral("pop-up"))) {
+                shotWindows_.insert(QStringLiteral("pop-up"));
+                Shot(QStringLiteral("pop-up"));
+            }
+            QTest::keyClick(popup, Qt::Key_Escape);
+            busy_ = false;
+            return;
+        }
         QWidget* box = QApplication::activeModalWidget();
         if (held_ || busy_ || box == nullptr || !box->isVisible())
             return;
