@@ -13,6 +13,7 @@
 #include "client/app/MainWindowParts.h"
 #include "client/mainwindow/views/MainFrmView.h"
 #include "client/mainwindow/views/QueryProgressView.h"
+#include "client/startup/MsgFrm.h"
 #include "client/startup/qlcModuleRunLists.h"
 #include "client/startup/qlcModuleStart.h"
 #include "client/startup/views/ClientSetupView.h"
@@ -76,6 +77,8 @@ QRoveProgram::QRoveProgram(QString commandLine) {
     globals_.NewQueryProgressDialog = [this]() -> std::unique_ptr<QueryProgressDialog> {
         return std::make_unique<QueryProgressView>(frame_.get());
     };
+    // A box without a caption of its own carries the same name as the program's other boxes.
+    QGuiApplication::setApplicationDisplayName(MsgFrm::DesignCaption());
     InstallMessageBoxHandler();
     globals_.NewLoginView = frmLoginView::New;
     loginForm_ = std::make_unique<LoginFormView>();

@@ -477,7 +477,9 @@ QString LoanAnswerItems_v1(KxRegSvr::Registry& Registry, const QString& Font, co
             if (!NoLinks && Registry.Libraries().Exists(library)) {
                 const auto* def = Registry.Libraries().Item(library);
                 if (def != nullptr && *def) {
-                    shown = (*def)->Name;
+                    shown = Registry.LocalizedText((*def)->Names, Registry.User().LanguageCode);
+                    if (shown.isEmpty())
+                        shown = (*def)->Name;
                     groupLinks = ((*def)->Flags & 0x4) == 0;
                 }
             }

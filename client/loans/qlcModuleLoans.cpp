@@ -57,8 +57,10 @@ Components::LoanSession LoanSessionOf(const LoanContext& context) {
     session.LanguageCode = registry.User().LanguageCode;
     session.UserName = registry.User().UserName;
     for (const std::shared_ptr<KxRegSvr::LibraryDef>& library : registry.Libraries()) {
-        if (library)
-            session.LibraryNames.insert(library->Code, library->Name);
+        if (library) {
+            const QString name = registry.LocalizedText(library->Names, session.LanguageCode);
+            session.LibraryNames.insert(library->Code, name.isEmpty() ? library->Name : name);
+        }
     }
     return session;
 }

@@ -523,6 +523,9 @@ public:
     // recorded under "MainFrm.<Procedure>".
     [[nodiscard]] bool ViewHelp(const char* Procedure, const QString& PageName, bool TipsFirst,
                                 bool Hourglass, const std::function<bool()>& Park = {});
+    // The help page a help command opens for `PageName`: that page, or for an empty name the
+    // first page's help when it has a file in the reader's language; else empty.
+    QString HelpPageShown(const KxRegSvr::Database& database, const QString& PageName) const;
     // INFO of a view: the product-information page named `Arg` opened as a new view, the view's
     // content parked by `Park` first (true on failure); without such a page the
     // product-information box is shown instead. Errors are recorded under "MainFrm.<Procedure>".

@@ -1,6 +1,7 @@
 // The command router: every toolbar button, shortcut, pop-up entry and queued command reaches the
 // table of the view the top frame shows. Also the page views' tables, their back, help and
 // pop-up commands, and the page zoom.
+#include <QCoreApplication>
 #include <QFile>
 
 #include "client/mainwindow/ActionOpeners.h"
@@ -10,6 +11,7 @@
 #include "client/navigation/qlcModulePages.h"
 #include "client/present/KXCliModBrowser.h"
 #include "client/startup/qlcGlobals.h"
+#include "client/startup/qlcModuleBoxes.h"
 #include "client/startup/qlcModuleRemoteFiles.h"
 #include "common/DvRtxExtra.h"
 #include "common/RunTime.h"
@@ -308,6 +310,33 @@ KxRegSvr::TableDef* MainFrm::RecordTableOf(const QString& TableName, const QStri
 
 // --- Help ------------------------------------------------------------------------------------
 
+QString MainFrm::HelpPageShown(const KxRegSvr::Database& database, const QString& PageName) const {
+    const auto readable = [&](const QString& name) {
+        if (name.isEmpty() || !database.Pages.Exists(name) || globals_.Registry == nullptr)
+            return false;
+        const KxRegSvr::PageDef& def = **database.Pages.Item(name);
+        return globals_.Registry->PickLanguageFile(def.HtmlFiles,
+                                                   globals_.Registry->User().LanguageCode) > 0;
+    };
+    // A page named is opened as named: one that cannot be opened is the configuration's fault
+    // and is reported as such.
+    if (!PageName.isEmpty())
+        return PageName;
+    // The general help is the one of the first page: the lowest menu of the stack.
+    const qint32 depth = qlcModule::StackLevel(stack_);
+    for (qint32 level = 1; level <= depth; ++level) {
+        qint32 at = level;
+        const qcliStack* frame = qlcModule::StackGet(stack_, at);
+        if (frame == nullptr || frame->Action != ActionNo::Menu)
+            continue;
+        QString general;
+        if (HelpPageOf(database.Menus, frame->ActionArg, general) && readable(general))
+            return general;
+        break;
+    }
+    return {};
+}
+
 bool MainFrm::ViewHelp(const char* Procedure, const QString& PageName, bool TipsFirst,
                        bool Hourglass, const std::function<bool()>& Park) {
     const QString source = NavigationErrors::MainFrmSource(Procedure);
@@ -325,11 +354,24 @@ bool MainFrm::ViewHelp(const char* Procedure, const QString& PageName, bool Tips
     if (TipsFirst && TipsPaneFlag && top != nullptr && (top->TipsButtons & 2) != 0 &&
         !top->TipsName.isEmpty())
         return Openers().TipVisible(true);
+    // A view without a help page of its own opens the general help; without one, the reader is
+    // told so and stays.
+    const QString page = HelpPageShown(*database, PageName);
+    if (page.isEmpty()) {
+        (void)qlcModule::DispMessage(
+            globals_, QCoreApplication::translate("MainFrm", "Per questa pagina non c'è un aiuto."),
+            RunTime::BoxExclamation);
+        return false;
+    }
+    // Help asked on the help page itself: it is already there.
+    if (top != nullptr && top->Action == ActionNo::Help &&
+        top->ActionArg.compare(page, Qt::CaseInsensitive) == 0)
+        return false;
     // The list or record set the view shows is saved, so that coming back restores it.
     if (Park && Park())
         return true;
     ActionRecord rec;
-    if (qlcModule::HelpPrepare(rec, PageName, captionContext_))
+    if (qlcModule::HelpPrepare(rec, page, captionContext_))
         return true;
     bool stop = false;
     return Configure(rec, false, 0, stop);

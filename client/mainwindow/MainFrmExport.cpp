@@ -14,6 +14,7 @@
 #include "client/startup/qlcModuleFocus.h"
 #include "client/startup/qlcModuleHook.h"
 #include "common/DvRtxExtra.h"
+#include "common/RunTime.h"
 #include "platform/components/ExportServer.h"
 #include "platform/components/Factory.h"
 #include "platform/rtx/Err.h"
@@ -26,7 +27,6 @@ namespace {
 const char* const kExportServerSource = "MainFrm.ExportServer";
 constexpr qint32 kErrNoMember = 438;
 constexpr qint32 kErrNotPossible = 20024;
-constexpr qint32 kBoxCritical = 16;
 constexpr qint32 kExportBoxInformation = 64;
 
 bool Fail(qint32 number, const QString& text) {
@@ -44,6 +44,7 @@ qint32 MainFrm::ExportServer(QString& Spec, std::shared_ptr<qlcBrowse> Browse,
     std::unique_ptr<qCurrSet> cursor;
     std::unique_ptr<QObject> server;
     QStringList written;
+    QString refused;
     qint32 result = -1;
     try {
         const qsizetype equals = Spec.indexOf(u'=');
@@ -79,7 +80,10 @@ qint32 MainFrm::ExportServer(QString& Spec, std::shared_ptr<qlcBrowse> Browse,
                 } else {
                     const qint32 answer = exporter->Export(cursor.get(), args);
                     if (answer == Components::ExportServer::Failed) {
-                        KxRtxOle::Utility::MessageBox(exporter->LastError(), kBoxCritical);
+                        // The server's own words are the one box of the failure: the run
+                        // ends here, told, and nothing is left to report after it.
+                        refused = exporter->LastError();
+                        result = 0;
                     } else if (answer == Components::ExportServer::Done) {
                         written = cursor->WrittenFiles();
                         result = 0;
@@ -109,6 +113,10 @@ qint32 MainFrm::ExportServer(QString& Spec, std::shared_ptr<qlcBrowse> Browse,
         (void)qlcModule::FrameEnable(globals_, true);
     }
     // Told once the server and its cursor are gone: the box waits on nothing of theirs.
+    if (!refused.isEmpty()) {
+        KxRtxOle::Utility::ErrorClear();
+        (void)KxRtxOle::Utility::MessageBox(refused, RunTime::BoxExclamation);
+    }
     if (!written.isEmpty())
         (void)qlcModule::DispMessage(globals_, ExportWrittenText(globals_.Registry, written),
                                      kExportBoxInformation);

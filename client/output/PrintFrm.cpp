@@ -1,5 +1,6 @@
 #include "client/output/PrintFrm.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QLocale>
 #include <exception>
@@ -349,16 +350,28 @@ qint16 PrintFrm::Finish(QString& Step, qint32&) {
 }
 
 void PrintFrm::ShowSummary() {
+    // The set-up told in the reader's words: the printer as the device list names it (the
+    // configuration's "DEFAULT" is the system's default printer), its font, or the file.
     QString text;
     if (NewType == qlcPrintParms::TypePrinter) {
-        text = QStringLiteral("PRN=") + NewPrinter + QStringLiteral(" - FNT=");
+        QStringList shown;
+        QStringList values;
+        Utility::SplitPairs(parms_->OutputPrinter, shown, values);
+        const qsizetype at = values.indexOf(NewPrinter);
+        QString printer = at >= 0 && !shown.at(at).isEmpty() ? shown.at(at) : NewPrinter;
+        if (printer.compare(QLatin1String("DEFAULT"), Qt::CaseInsensitive) == 0)
+            printer = QCoreApplication::translate("PrintFrm", "la stampante predefinita");
+        text = QCoreApplication::translate("PrintFrm", "Stampante: %1").arg(printer);
         if (parms_->OutputFont) {
-            text += parms_->OutputFont->Name + QStringLiteral(", ") +
-                    QLocale::system().toString(parms_->OutputFont->Size, 'g', 7);
+            text += QStringLiteral("\n") +
+                    QCoreApplication::translate("PrintFrm", "Carattere: %1, %2 punti")
+                        .arg(parms_->OutputFont->Name,
+                             QLocale::system().toString(parms_->OutputFont->Size, 'g', 7));
         }
     } else {
         // The file "Fine" will write, as it will be written.
-        text = QStringLiteral("FILE=") + Utility::AddBackslash(NewPath) + NewFile;
+        text = QCoreApplication::translate("PrintFrm", "File: %1")
+                   .arg(Utility::AddBackslash(NewPath) + NewFile);
     }
     window_.SetInfo(text, true);
 }

@@ -1,5 +1,6 @@
 #include "client/present/KXCliModMerge.h"
 
+#include <QCoreApplication>
 #include <QIODevice>
 #include <QStringList>
 
@@ -77,7 +78,9 @@ bool HTMLMerge(const QString& FileList, const QString& NewName, bool DeleteSourc
     if (Utility::FileWriteReplacing(
             NewName, [&merged](QIODevice& file) { return file.write(merged) != merged.size(); },
             mode)) {
-        Err::Raise(75, kSource, QStringLiteral("Impossibile creare il file ") + NewName);
+        Err::Raise(
+            75, kSource,
+            QCoreApplication::translate("KXCliMod", "Impossibile creare il file %1").arg(NewName));
         DvRtxExtra::ErrorRecord(kSource);
         return true;
     }

@@ -25,8 +25,6 @@ constexpr qint32 kTextHeight = 285;
 constexpr qint32 kButtonWidth = 1065;
 constexpr qint32 kButtonHeight = 435;
 
-const QString kDesignCaption = QStringLiteral("Sorbela");
-
 struct ButtonDef {
     const char* caption;
     qint32 value;
@@ -169,8 +167,12 @@ QString MsgFrm::ButtonCaption(const QString& defaultCaption, qint32 position,
     return entry.isEmpty() ? defaultCaption : entry;
 }
 
+QString MsgFrm::DesignCaption() {
+    return QStringLiteral("Sorbela");
+}
+
 void MsgFrm::Unload() {
-    Caption = kDesignCaption;
+    Caption = DesignCaption();
     Prompt.clear();
     Style = 0;
     Icon = 0;

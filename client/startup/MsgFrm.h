@@ -95,6 +95,8 @@ public:
     [[nodiscard]] Layout Arrange(qint32 labelHeight) const;
 
     static constexpr qint32 kTwipsPerPixel = 15;
+    // The caption of the program's boxes, the product's name.
+    [[nodiscard]] static QString DesignCaption();
 
 private:
     [[nodiscard]] bool ShowMe(const QString& prompt, const Arguments& arguments,

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "platform/rtx/Collection.h"
+#include "platform/session/TextTable.h"
 
 namespace KxRegSvr {
 
@@ -11,7 +12,8 @@ namespace KxRegSvr {
 class LibraryDef final {
 public:
     QString Code;
-    QString Name;
+    QString Name;      // in the registry's first language
+    Captions Names;    // by language, when the registry gives one per language
     qint32 Flags = 0;  // bit 4: copies without links; bit 8: skipped in availability groups
 };
 

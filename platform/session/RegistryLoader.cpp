@@ -1208,7 +1208,10 @@ std::unique_ptr<RegistryData> Load(const QString& path, const QString& dataFolde
                  [&](Obj& l, const QString& code) {
                      auto library = std::make_shared<LibraryDef>();
                      library->Code = code;
-                     library->Name = l.str(QStringLiteral("Name"), false, code);
+                     readCaptions(c, l, QStringLiteral("Name"), library->Names);
+                     library->Name = library->Names.Items.Count() > 0
+                                         ? (*library->Names.Items.Item(1))->Desc
+                                         : code;
                      library->Flags = l.integer(QStringLiteral("Flags"));
                      (void)data->Libraries.Add(std::move(library), code);
                  });

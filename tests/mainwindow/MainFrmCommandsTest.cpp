@@ -114,7 +114,17 @@ protected:
                             {QStringLiteral("Help"), QStringLiteral("PAGEHELP")}},
                 QJsonObject{{QStringLiteral("Name"), QStringLiteral("TIPS")},
                             {QStringLiteral("HtmlFiles"), QStringLiteral("pages/help_it.htm")},
-                            {QStringLiteral("Help"), QStringLiteral("TIPSHELP")}}};
+                            {QStringLiteral("Help"), QStringLiteral("TIPSHELP")}},
+                // A page with no help of its own.
+                QJsonObject{{QStringLiteral("Name"), QStringLiteral("PLAIN")},
+                            {QStringLiteral("HtmlFiles"), QStringLiteral("pages/help_it.htm")}}};
+            if (menuHelpPage) {
+                QJsonArray pages = db[QStringLiteral("Pages")].toArray();
+                pages.append(QJsonObject{
+                    {QStringLiteral("Name"), QStringLiteral("MENUHELP")},
+                    {QStringLiteral("HtmlFiles"), QStringLiteral("pages/help_it.htm")}});
+                db[QStringLiteral("Pages")] = pages;
+            }
             dbs[0] = db;
             root[QStringLiteral("Databases")] = dbs;
         })) << Utility::LastErrorText().toStdString();
@@ -163,6 +173,7 @@ protected:
     }
 
     qint32 helpMode = 0;
+    bool menuHelpPage = false;
     QTemporaryDir dir;
     KxRegSvr::Registry registry;
     qlcGlobals globals;
@@ -442,6 +453,42 @@ TEST_F(MainFrmCommandsTest, MenuHelpShowsTheHourglassOnTheWayAndPutsItBack) {
     Frames({{ActionNo::Help, QStringLiteral("HELP")}});
     EXPECT_EQ(frm->ExecuteCmd(QStringLiteral("HELP"), {}, false), 0);
     EXPECT_TRUE(pointers.isEmpty());
+}
+
+// A view whose definition names no help page: without a general help (the first page's help
+// has no page to show) the reader is told so and stays where they were.
+TEST_F(MainFrmCommandsTest, HelpOfAViewWithoutItsOwnSaysThereIsNoneAndStays) {
+    QStringList boxes;
+    globals.NewMessageDialog = [&boxes] { return std::make_unique<NotingDialog>(boxes); };
+    Frames({{ActionNo::Help, QStringLiteral("PLAIN")}});
+    const qint32 level = qlcModule::StackLevel(frm->Stack());
+    EXPECT_EQ(frm->ExecuteCmd(QStringLiteral("HELP"), {}, false), 0);
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("Per questa pagina non c'è un aiuto.")});
+    EXPECT_TRUE(openers->calls.isEmpty()) << openers->calls.join(u' ').toStdString();
+    EXPECT_EQ(qlcModule::StackLevel(frm->Stack()), level);
+    EXPECT_EQ(Utility::LastErrorNumber(), 0) << Utility::LastErrorText().toStdString();
+}
+
+class MainFrmGeneralHelpTest : public MainFrmCommandsTest {
+protected:
+    void SetUp() override {
+        menuHelpPage = true;
+        MainFrmCommandsTest::SetUp();
+    }
+};
+
+// With a general help, a view without a help page of its own opens it; on that help page
+// itself, HELP leaves the reader where they are.
+TEST_F(MainFrmGeneralHelpTest, HelpOfAViewWithoutItsOwnOpensTheFirstPagesHelp) {
+    Frames({{ActionNo::Help, QStringLiteral("PLAIN")}});
+    EXPECT_EQ(frm->ExecuteCmd(QStringLiteral("HELP"), {}, false), 0)
+        << Utility::LastErrorText().toStdString();
+    EXPECT_EQ(openers->calls, QStringList{QStringLiteral("OpenHelp:MENUHELP|Richiesta aiuto da '") +
+                                          QStringLiteral("'")});
+    openers->calls.clear();
+    Frames({{ActionNo::Help, QStringLiteral("MENUHELP")}});
+    EXPECT_EQ(frm->ExecuteCmd(QStringLiteral("HELP"), {}, false), 0);
+    EXPECT_TRUE(openers->calls.isEmpty()) << openers->calls.join(u' ').toStdString();
 }
 
 class MainFrmHelpFileTest : public MainFrmCommandsTest {

@@ -86,6 +86,7 @@ TEST_F(MainFrmExportTest, SpecSplitsAtTheFirstEqualsAndComma) {
     EXPECT_TRUE(boxes.isEmpty());
 }
 
+// A server that fails has said why in its one box: the run ends there, with nothing more to tell.
 TEST_F(MainFrmExportTest, ServerAnswers) {
     const struct {
         qint32 answer;
@@ -94,8 +95,8 @@ TEST_F(MainFrmExportTest, ServerAnswers) {
         const char* spec;
         qint32 boxes;
     } cases[] = {
-        {0, nullptr, 0, "SVR=QRTEST.Export", 0},   {1, "HTMLASK", 1, "HTMLASK", 0},
-        {-1, nullptr, -1, "SVR=QRTEST.Export", 1}, {2, nullptr, -1, "SVR=QRTEST.Export", 0},
+        {0, nullptr, 0, "SVR=QRTEST.Export", 0},  {1, "HTMLASK", 1, "HTMLASK", 0},
+        {-1, nullptr, 0, "SVR=QRTEST.Export", 1}, {2, nullptr, -1, "SVR=QRTEST.Export", 0},
         {7, nullptr, -1, "SVR=QRTEST.Export", 0},
     };
     for (const auto& c : cases) {

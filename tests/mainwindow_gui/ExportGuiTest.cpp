@@ -205,9 +205,9 @@ TEST_F(ExportGuiTest, TwoCheckedTitlesToAnHtmlFileAndToAPdfPrinter) {
              }},
             {W::Shows(QStringLiteral("Fine")),
              [&](QDialog& d) {
-                 // The summary names the file that "Fine" writes.
+                 // The summary names the file that "Fine" writes, in words.
                  EXPECT_EQ(d.findChild<QLabel*>(QStringLiteral("lblInfo"))->text(),
-                           QStringLiteral("FILE=") + out.filePath(QStringLiteral("titoli.htm")));
+                           QStringLiteral("File: ") + out.filePath(QStringLiteral("titoli.htm")));
                  shoot("export-wizard-summary.png")(d);
                  W::Button(d, "Command1_1")->click();
              }},
@@ -363,6 +363,45 @@ TEST_F(ExportGuiTest, ALinkAtTheMarcExportsNameIsNeverWrittenThrough) {
         << boxes().join(u'|').toStdString();
     boxes().clear();
     EXPECT_TRUE(view->isEnabled());
+}
+
+// The export folder gone under the program: the MARC export says so in one plain box, and the
+// reader stays on the list.
+TEST_F(ExportGuiTest, AMarcExportWithoutItsFolderIsOneBox) {
+    const QString gone = out.filePath(QStringLiteral("gone"));
+    ASSERT_TRUE(QDir().mkpath(gone));
+    registry.Config().ExportPath = gone;
+    QStringList errors;
+    KxRtxOle::Utility::SetMessageBoxHandler([&errors](const QString& text, qint32, const QString&) {
+        errors.append(text);
+        return 1;
+    });
+    ASSERT_NO_FATAL_FAILURE(TitlesShown());
+    const qint32 first = List().NextItem(0);
+    List().SetChecked(first, true);
+    List().SetChecked(List().NextItem(List().NextItem(first)), true);
+    ASSERT_EQ(Frm().ExecuteCmd(QStringLiteral("OR"), {}, false), 0);
+    ASSERT_EQ(List().Name, u"RECORDLIST");
+    ASSERT_TRUE(
+        WaitFor([&] { return MainWindowParts::Of(*view).BrowseList().Rows().isVisible(); }));
+    const qint32 level = qlcModule::StackLevel(Frm().Stack());
+    QString marc;
+    for (const MainFrm::PopupEntry& entry : Frm().O_POPUP) {
+        if (entry.Caption == u"Esporta in MARC")
+            marc = entry.Tag;
+    }
+    ASSERT_FALSE(marc.isEmpty());
+    ASSERT_TRUE(QDir(gone).removeRecursively());
+    Frm().tlbrMain_ButtonClick(marc);
+    ASSERT_TRUE(WaitFor([&] { return !errors.isEmpty() || !boxes().isEmpty(); }));
+    EXPECT_EQ(errors, QStringList{QStringLiteral("Nessuna cartella di esportazione.")})
+        << boxes().join(u'|').toStdString();
+    EXPECT_TRUE(boxes().isEmpty()) << boxes().join(u'|').toStdString();
+    EXPECT_EQ(qlcModule::StackLevel(Frm().Stack()), level);
+    EXPECT_EQ(KxRtxOle::Utility::LastErrorNumber(), 0)
+        << KxRtxOle::Utility::LastErrorText().toStdString();
+    EXPECT_TRUE(view->isEnabled());
+    boxes().clear();
 }
 
 // The reader hears of it in plain words and stays on the list, the key still checked: the

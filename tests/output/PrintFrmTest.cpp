@@ -74,7 +74,9 @@ TEST_F(PrintFrmTest, EndWritesTheChoicesCloseWritesNone) {
     EXPECT_EQ(parms.OutputPrinter, u"Desk|lpt1|");
     QString summary;
     EXPECT_EQ(Run({[&](F& w) { summary = w.info; }, F::Click(1)}), 0);
-    EXPECT_EQ(summary, u"PRN=lpt1 - FNT=Row Font, 10.5");
+    // The summary in words: the printer as the list names it, its font.
+    EXPECT_EQ(summary, QStringLiteral("Stampante: Desk\nCarattere: Row Font, %1 punti")
+                           .arg(QLocale::system().toString(10.5f, 'g', 7)));
     EXPECT_FALSE(window.infoShown) << "the answer hides it";
     EXPECT_EQ(parms.OutputPrinter, u"lpt1");
     EXPECT_EQ(parms.OutputType, qlcPrintParms::TypePrinter);
@@ -109,7 +111,7 @@ TEST_F(PrintFrmTest, KeysOrRecordsWithASelectionAsksBothThenRecordsGoToAFile) {
     EXPECT_EQ(parms.OutputFileMode, 1) << "a new file is overwritten";
     EXPECT_EQ(parms.OutputFormat, 3);
     EXPECT_EQ(parms.OutputFileOwn, 0) << "own format chosen";
-    EXPECT_EQ(summary, QStringLiteral("FILE=") + dir.path() + QStringLiteral("/out.htm"));
+    EXPECT_EQ(summary, QStringLiteral("File: ") + dir.path() + QStringLiteral("/out.htm"));
 }
 
 TEST_F(PrintFrmTest, FormatsOfferedForTheOutputOnlyAndTheOnlyOneTaken) {
@@ -218,7 +220,7 @@ TEST_F(PrintFrmTest, ATypedNameGetsThePagesExtensionAndTheStepsCountOneByOne) {
                    F::Click(1), [&](F& w) { summary = w.info; }, F::Click(1)}),
               0);
     EXPECT_EQ(parms.OutputFile, u"titoli due.htm");
-    EXPECT_EQ(summary, QStringLiteral("FILE=") + dir.filePath(QStringLiteral("titoli due.htm")));
+    EXPECT_EQ(summary, QStringLiteral("File: ") + dir.filePath(QStringLiteral("titoli due.htm")));
     // Each step's picture tells its place among the steps shown, whichever steps were passed.
     EXPECT_EQ(window.numbers, (QList<qint32>{1, 2, 3, 4, 5}));
 }

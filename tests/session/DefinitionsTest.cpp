@@ -222,3 +222,32 @@ TEST(DefinitionsTest, DatabaseTitleByLanguage) {
         EXPECT_EQ(registry.LocalizedText(loaded.Titles, QStringLiteral("EN")), c.english);
     }
 }
+
+// A library's name may come by language too; one text stands for every language, and no name
+// leaves the library's code.
+TEST(DefinitionsTest, LibraryNameByLanguage) {
+    struct Case {
+        QJsonValue name;
+        QString first, english;
+    };
+    const QJsonObject byLanguage{{QStringLiteral("EN"), QStringLiteral("Town library")},
+                                 {QStringLiteral("IT"), QStringLiteral("Biblioteca civica")}};
+    for (const Case& c :
+         {Case{byLanguage, QStringLiteral("Biblioteca civica"), QStringLiteral("Town library")},
+          Case{QStringLiteral("Civica"), QStringLiteral("Civica"), QStringLiteral("Civica")},
+          Case{QJsonValue(), QStringLiteral("CIV"), QString()}}) {
+        QJsonObject root = SessionFixture::minimal();
+        QJsonObject library{{QStringLiteral("Code"), QStringLiteral("CIV")}};
+        if (!c.name.isNull())
+            library.insert(QStringLiteral("Name"), c.name);
+        root.insert(QStringLiteral("Libraries"), QJsonArray{library});
+        QTemporaryDir dir;
+        Registry registry;
+        ASSERT_FALSE(registry.LogonFile(SessionFixture::write(dir, root), QStringLiteral("reader"),
+                                        QStringLiteral("secret")));
+        ASSERT_TRUE(registry.Libraries().Exists(QStringLiteral("CIV")));
+        const KxRegSvr::LibraryDef& loaded = **registry.Libraries().Item(QStringLiteral("CIV"));
+        EXPECT_EQ(loaded.Name, c.first);
+        EXPECT_EQ(registry.LocalizedText(loaded.Names, QStringLiteral("EN")), c.english);
+    }
+}

@@ -82,8 +82,9 @@ inline bool CopyFolder(const QString& from, const QString& to) {
 // names the reader and asks for the password, the catalogue taken from the build. With
 // `serverPort`, a workstation of a remote site instead: the catalogue is the one that the retrieval
 // server on that port of 127.0.0.1 serves, and the pages are not copied: they come from the server.
+// `idleLimitMs` is the reader's idle limit.
 struct DemoRun {
-    explicit DemoRun(quint16 serverPort = 0) {
+    explicit DemoRun(quint16 serverPort = 0, int idleLimitMs = kWalkReaderIdleLimitMs) {
         const QString source = QStringLiteral(QR_SOURCE_DIR "/demo/registry/");
         QFile in(source + QStringLiteral("registry.json"));
         if (!in.open(QIODevice::ReadOnly))
@@ -95,7 +96,7 @@ struct DemoRun {
             if (profile.value(QStringLiteral("Name")).toString() != u"LETTORE")
                 continue;
             profile.remove(QStringLiteral("ClosingTime"));
-            profile.insert(QStringLiteral("IdleLimit"), kWalkReaderIdleLimitMs);
+            profile.insert(QStringLiteral("IdleLimit"), idleLimitMs);
             entry = profile;
         }
         root.insert(QStringLiteral("Profiles"), profiles);

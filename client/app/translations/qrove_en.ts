@@ -87,6 +87,17 @@
         <source>Annulla (Esc)</source>
         <translation>Cancel (Esc)</translation>
     </message>
+    <message>
+        <source>Cronologia</source>
+        <translation>History</translation>
+    </message>
+</context>
+<context>
+    <name>KXCliMod</name>
+    <message>
+        <source>Impossibile creare il file %1</source>
+        <translation>The file %1 cannot be created</translation>
+    </message>
 </context>
 <context>
     <name>ListHeading</name>
@@ -160,6 +171,13 @@
     </message>
 </context>
 <context>
+    <name>MainFrm</name>
+    <message>
+        <source>Per questa pagina non c&apos;è un aiuto.</source>
+        <translation>There is no help for this page.</translation>
+    </message>
+</context>
+<context>
     <name>MainFrmRecord</name>
     <message>
         <source>Non ci sono altri legami oltre a questa notizia.</source>
@@ -171,6 +189,57 @@
     <message>
         <source>Contenuto dell&apos;elenco</source>
         <translation>What the list holds</translation>
+    </message>
+</context>
+<context>
+    <name>MarcExportServer</name>
+    <message>
+        <source>Una notizia non ha voci da esportare.</source>
+        <translation>A record has no entries to export.</translation>
+    </message>
+    <message>
+        <source>L&apos;elenco non può essere letto.</source>
+        <translation>The list cannot be read.</translation>
+    </message>
+    <message>
+        <source>Una voce non può essere letta.</source>
+        <translation>An entry cannot be read.</translation>
+    </message>
+    <message>
+        <source>Nessuna voce da esportare.</source>
+        <translation>There are no entries to export.</translation>
+    </message>
+    <message>
+        <source>Impossibile scrivere il file %1.txt: %2</source>
+        <translation>The file %1.txt cannot be written: %2</translation>
+    </message>
+    <message>
+        <source>Nessun insieme di notizie da esportare.</source>
+        <translation>There is no set of records to export.</translation>
+    </message>
+    <message>
+        <source>Il nome &quot;%1&quot; non è un nome di file.</source>
+        <translation>The name &quot;%1&quot; is not a file name.</translation>
+    </message>
+    <message>
+        <source>Nessuna cartella di esportazione.</source>
+        <translation>There is no export folder.</translation>
+    </message>
+    <message>
+        <source>La notizia non può essere esportata.</source>
+        <translation>The record cannot be exported.</translation>
+    </message>
+    <message>
+        <source>Una notizia non può essere esportata.</source>
+        <translation>A record cannot be exported.</translation>
+    </message>
+    <message>
+        <source>Nessuna notizia da esportare.</source>
+        <translation>There are no records to export.</translation>
+    </message>
+    <message>
+        <source>Impossibile scrivere i file %1: %2</source>
+        <translation>The files %1 cannot be written: %2</translation>
     </message>
 </context>
 <context>
@@ -202,6 +271,32 @@
     <message>
         <source>No</source>
         <translation>No</translation>
+    </message>
+</context>
+<context>
+    <name>PrintFrm</name>
+    <message>
+        <source>la stampante predefinita</source>
+        <translation>the default printer</translation>
+    </message>
+    <message>
+        <source>Stampante: %1</source>
+        <translation>Printer: %1</translation>
+    </message>
+    <message>
+        <source>Carattere: %1, %2 punti</source>
+        <translation>Font: %1, %2 points</translation>
+    </message>
+    <message>
+        <source>File: %1</source>
+        <translation>File: %1</translation>
+    </message>
+</context>
+<context>
+    <name>PrintFrmView</name>
+    <message>
+        <source>Stampa</source>
+        <translation>Print</translation>
     </message>
 </context>
 <context>
@@ -501,6 +596,29 @@
     <message>
         <source>&amp;Annulla</source>
         <translation>&amp;Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>frmLoginView</name>
+    <message>
+        <source>&amp;Utente:</source>
+        <translation>&amp;User:</translation>
+    </message>
+    <message>
+        <source>&amp;Password:</source>
+        <translation>&amp;Password:</translation>
+    </message>
+    <message>
+        <source>U&amp;RL:</source>
+        <translation>U&amp;RL:</translation>
+    </message>
+    <message>
+        <source>&amp;Annulla</source>
+        <translation>&amp;Cancel</translation>
+    </message>
+    <message>
+        <source>Per accedere al server è necessario specificare il nome utente e la password:</source>
+        <translation>To reach the server, give the user name and the password:</translation>
     </message>
 </context>
 <context>

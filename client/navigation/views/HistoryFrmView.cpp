@@ -23,7 +23,7 @@ HistoryFrmView::HistoryFrmView(QWidget* parent)
       logic_(*this),
       list_(new QListWidget(this)) {
     setObjectName(QStringLiteral("HistoryFrm"));
-    setWindowTitle(QStringLiteral("Cronologia"));
+    setWindowTitle(tr("Cronologia"));
     resize(kWidth, kHeight);
     setModal(true);
 

@@ -85,21 +85,21 @@ bool Load(yaz_marc_t marc, const MkCatalog::MarcRecord& record) {
 
 qint32 MarcExportServer::exportKeys(Components::RecordCursor& cursor, const QString& name) {
     if (cursor.SingleRecord())
-        return fail(QStringLiteral("Una notizia non ha voci da esportare."));
+        return fail(tr("Una notizia non ha voci da esportare."));
     // The checked entries, or every one when none is checked.
     bool selected = true;
     if (cursor.MoveFirst(true))
-        return fail(QStringLiteral("L'elenco non può essere letto."));
+        return fail(tr("L'elenco non può essere letto."));
     if (cursor.EOF_()) {
         selected = false;
         if (cursor.MoveFirst(false))
-            return fail(QStringLiteral("L'elenco non può essere letto."));
+            return fail(tr("L'elenco non può essere letto."));
     }
     QByteArray text;
     while (!cursor.EOF_()) {
         QString key;
         if (cursor.Key(key))
-            return fail(QStringLiteral("Una voce non può essere letta."));
+            return fail(tr("Una voce non può essere letta."));
         // One entry a line: the breaks and marks of the list's display become blanks.
         for (QChar& c : key) {
             if (c.category() == QChar::Other_Control)
@@ -107,15 +107,14 @@ qint32 MarcExportServer::exportKeys(Components::RecordCursor& cursor, const QStr
         }
         text += key.simplified().toUtf8() + '\n';
         if (cursor.MoveNext(selected))
-            return fail(QStringLiteral("L'elenco non può essere letto."));
+            return fail(tr("L'elenco non può essere letto."));
     }
     if (text.isEmpty())
-        return fail(QStringLiteral("Nessuna voce da esportare."));
+        return fail(tr("Nessuna voce da esportare."));
     if (cursor.WriteExportFiles({name + QStringLiteral(".txt")}, {text})) {
         QVariant reason;
         cursor.LastError(nullptr, nullptr, &reason);
-        return fail(
-            QStringLiteral("Impossibile scrivere il file %1.txt: %2").arg(name, reason.toString()));
+        return fail(tr("Impossibile scrivere il file %1.txt: %2").arg(name, reason.toString()));
     }
     return Done;
 }
@@ -129,16 +128,16 @@ qint32 MarcExportServer::Export(QObject* CurrSet, QString& Args) {
     try {
         auto* cursor = qobject_cast<Components::RecordCursor*>(CurrSet);
         if (cursor == nullptr)
-            return fail(QStringLiteral("Nessun insieme di notizie da esportare."));
+            return fail(tr("Nessun insieme di notizie da esportare."));
         const QStringList args = Args.split(u',');
         const QString name =
             args.value(0).trimmed().isEmpty() ? kDefaultName : args.value(0).trimmed();
         const QString what = args.value(1).trimmed();
         if (name.contains(u'/') || name.contains(u'\\') || name.startsWith(u'.'))
-            return fail(QStringLiteral("Il nome \"%1\" non è un nome di file.").arg(name));
+            return fail(tr("Il nome \"%1\" non è un nome di file.").arg(name));
         const QString folder = cursor->ExportFolder();
         if (folder.isEmpty() || !QDir(folder).exists())
-            return fail(QStringLiteral("Nessuna cartella di esportazione."));
+            return fail(tr("Nessuna cartella di esportazione."));
 
         if (what.compare(QLatin1String("CHIAVI"), Qt::CaseInsensitive) == 0 ||
             what.compare(QLatin1String("KEYS"), Qt::CaseInsensitive) == 0)
@@ -158,26 +157,26 @@ qint32 MarcExportServer::Export(QObject* CurrSet, QString& Args) {
         };
         if (cursor->SingleRecord()) {
             if (!one())
-                return fail(QStringLiteral("La notizia non può essere esportata."));
+                return fail(tr("La notizia non può essere esportata."));
         } else {
             // The selected records, or every one when none is selected.
             bool selected = true;
             if (cursor->MoveFirst(true))
-                return fail(QStringLiteral("L'elenco non può essere letto."));
+                return fail(tr("L'elenco non può essere letto."));
             if (cursor->EOF_()) {
                 selected = false;
                 if (cursor->MoveFirst(false))
-                    return fail(QStringLiteral("L'elenco non può essere letto."));
+                    return fail(tr("L'elenco non può essere letto."));
             }
             while (!cursor->EOF_()) {
                 if (!one())
-                    return fail(QStringLiteral("Una notizia non può essere esportata."));
+                    return fail(tr("Una notizia non può essere esportata."));
                 if (cursor->MoveNext(selected))
-                    return fail(QStringLiteral("L'elenco non può essere letto."));
+                    return fail(tr("L'elenco non può essere letto."));
             }
         }
         if (written == 0)
-            return fail(QStringLiteral("Nessuna notizia da esportare."));
+            return fail(tr("Nessuna notizia da esportare."));
         yaz_marc_write_trailer(yaz.marc, yaz.xml);
         // The two files go through the program's writer, as a pair: never one new beside an old
         // one, never through a link, never over an earlier export.
@@ -188,7 +187,7 @@ qint32 MarcExportServer::Export(QObject* CurrSet, QString& Args) {
                                      contents)) {
             QVariant reason;
             cursor->LastError(nullptr, nullptr, &reason);
-            return fail(QStringLiteral("Impossibile scrivere i file %1: %2")
+            return fail(tr("Impossibile scrivere i file %1: %2")
                             .arg(QDir(folder).filePath(name), reason.toString()));
         }
         return Done;

@@ -31,7 +31,7 @@ PrintFrmView::PrintFrmView(QWidget* parent, QPrinter* printer)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       printer_(printer) {
     setObjectName(QStringLiteral("PrintFrm"));
-    setWindowTitle(QStringLiteral("Stampa"));
+    setWindowTitle(tr("Stampa"));
     setModal(true);
     setFixedSize(ToPixels(0, 0, 5775, 3330).size());
     image_ = new QLabel(this);
@@ -44,7 +44,12 @@ PrintFrmView::PrintFrmView(QWidget* parent, QPrinter* printer)
     message_->setGeometry(ToPixels(660, 90, 4995, 960));
     list_ = new QListWidget(this);
     list_->setObjectName(QStringLiteral("List1"));
-    list_->setGeometry(ToPixels(1260, 1110, 3345, 960));
+    // As wide as the side buttons leave, and long names wrapped, never cut: a format is known
+    // by its whole name.
+    list_->setGeometry(ToPixels(660, 1110, 3945, 960));
+    list_->setWordWrap(true);
+    list_->setTextElideMode(Qt::ElideNone);
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list_->hide();
     text_ = new QLineEdit(this);
     text_->setObjectName(QStringLiteral("Text1"));

@@ -1,5 +1,6 @@
 #include "client/startup/views/frmLoginView.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,8 +27,9 @@ frmLoginView::frmLoginView(QWidget* parent) : QDialog(parent) {
     label2_->setWordWrap(true);
     label2_->setGeometry(ToPixels(90, 30, 4095, 435));
 
-    const QString captions[3] = {QStringLiteral("&Username:"), QStringLiteral("&Password:"),
-                                 QStringLiteral("U&RL:")};
+    const QString captions[3] = {QCoreApplication::translate("frmLoginView", "&Utente:"),
+                                 QCoreApplication::translate("frmLoginView", "&Password:"),
+                                 QCoreApplication::translate("frmLoginView", "U&RL:")};
     for (int i = 0; i < 3; ++i) {
         auto* edit = new QLineEdit(this);
         edit->setMaxLength(frmLogin::kMaxLength);
@@ -42,7 +44,7 @@ frmLoginView::frmLoginView(QWidget* parent) : QDialog(parent) {
     auto* ok = new QPushButton(QStringLiteral("&OK"), this);
     ok->setGeometry(ToPixels(975, 2010, 1095, 375));
     ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("&Annulla"), this);
+    auto* cancel = new QPushButton(QCoreApplication::translate("frmLoginView", "&Annulla"), this);
     cancel->setGeometry(ToPixels(2175, 2010, 1095, 375));
     connect(ok, &QPushButton::clicked, this, [this] { click(frmLogin::kOk); });
     connect(cancel, &QPushButton::clicked, this, [this] { click(frmLogin::kCancel); });
@@ -57,8 +59,10 @@ void frmLoginView::ShowModal(frmLogin& form) {
     form_ = &form;
     setWindowTitle(form.Caption);
     label2_->setText(form.Refusal.isEmpty()
-                         ? QStringLiteral("Per accedere al server è necessario specificare il "
-                                          "nome utente e la password:")
+                         ? QCoreApplication::translate(
+                               "frmLoginView",
+                               "Per accedere al server è necessario specificare il nome utente e "
+                               "la password:")
                          : form.Refusal);
     setCursor(Qt::ArrowCursor);
     for (int i = 0; i < 3; ++i)

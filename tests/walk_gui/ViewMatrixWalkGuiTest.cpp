@@ -1,0 +1,634 @@
+// Every view a reader reaches on the demo, every toolbar button it shows and every key it answers
+// to, in Italian and in English: no press shows an error box, none sends the reader back to the
+// first page unasked, and no window, box or page shows a text of the other language. Pictures
+// of each view and of each window it opens in the walk's folder "-matrix-it" / "-matrix-en".
+#include <gtest/gtest.h>
+
+#include <QKeySequence>
+#include <QRegularExpression>
+#include <set>
+
+#include "WalkLanguage.h"
+#include "client/startup/WinKeyMap.h"
+
+namespace {
+
+// Long enough that the idle return never comes during the walk: a return to the first page is
+// the reader's or a fault.
+constexpr int kMatrixIdleLimitMs = 30 * 60 * 1000;
+// The first page's level of the navigation stack: the frame above the session's base.
+constexpr qint32 kMatrixHomeLevel = 2;
+
+// What the reader does on a view: a toolbar button pressed with the mouse, or a key.
+struct MatrixPress {
+    QString button;  // the toolbar button's key, or empty for a key
+    Qt::Key key = Qt::Key_unknown;
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+    // Or a click: the right button on the list or the page, or a link of the copies' frame.
+    enum class Click { None, Right, LoanLink } click = Click::None;
+    QString Name() const {
+        if (click == Click::Right)
+            return QStringLiteral("right-click");
+        if (click == Click::LoanLink)
+            return QStringLiteral("loan-request");
+        if (!button.isEmpty())
+            return button;
+        return QKeySequence(static_cast<int>(key) | static_cast<int>(modifiers))
+            .toString(QKeySequence::PortableText);
+    }
+};
+
+// Where the reader stands: the view on top of the stack and the page it shows.
+struct MatrixPlace {
+    qint32 level = 0;
+    qint32 action = 0;
+    QString arg;
+    QString page;
+    bool operator==(const MatrixPlace&) const = default;
+    std::string Told() const {
+        return QStringLiteral("level %1 action %2 %3 %4")
+            .arg(level)
+            .arg(action)
+            .arg(arg, QFileInfo(page).fileName())
+            .toStdString();
+    }
+};
+
+MatrixPlace MatrixWhere(MainFrmView& main) {
+    MatrixPlace place;
+    place.level = qlcModule::StackLevel(main.Logic().Stack());
+    if (const qcliStack* top = Top(main)) {
+        place.action = top->Action;
+        place.arg = top->ActionArg.toUpper();
+    }
+    place.page = main.Pane().url().toLocalFile();
+    return place;
+}
+
+// A box that reports a failure: an error with its number, a definition not found, a print or
+// export that did not succeed.
+bool MatrixErrorText(const QString& text) {
+    static const QRegularExpression numbered(QStringLiteral("\\b(Errore|Error) \\d+"));
+    return numbered.match(text).hasMatch() || text.contains(QStringLiteral("non trovat")) ||
+           text.contains(QStringLiteral("not found")) ||
+           text.contains(QStringLiteral("non è riuscit")) ||
+           text.contains(QStringLiteral("did not succeed"));
+}
+
+// The key of a registry shortcut: a character, or a virtual key with its shift word (1 Shift,
+// 2 Ctrl, 4 Alt).
+MatrixPress MatrixShortcut(const QJsonObject& button) {
+    MatrixPress press;
+    const int code = button.value(QStringLiteral("ShortcutKey")).toInt();
+    if (button.value(QStringLiteral("ShortcutIsChar")).toInt() != 0) {
+        press.key = static_cast<Qt::Key>(QChar(code).toUpper().unicode());
+        return press;
+    }
+    press.key = WinKeyMap::VkToQt(code);
+    const int shift = button.value(QStringLiteral("ShortcutShift")).toInt();
+    if ((shift & 1) != 0)
+        press.modifiers |= Qt::ShiftModifier;
+    if ((shift & 2) != 0)
+        press.modifiers |= Qt::ControlModifier;
+    if ((shift & 4) != 0)
+        press.modifiers |= Qt::AltModifier;
+    return press;
+}
+
+// The shortcuts of the demo's buttons, by button key.
+const QHash<QString, MatrixPress>& MatrixShortcuts() {
+    static const QHash<QString, MatrixPress> keys = [] {
+        QHash<QString, MatrixPress> found;
+        QFile registry(QStringLiteral(QR_SOURCE_DIR "/demo/registry/registry.json"));
+        EXPECT_TRUE(registry.open(QIODevice::ReadOnly));
+        const QJsonObject root = QJsonDocument::fromJson(registry.readAll()).object();
+        for (const QJsonValue& database : root.value(QStringLiteral("Databases")).toArray()) {
+            for (const QJsonValue& value : database[QStringLiteral("Buttons")].toArray()) {
+                const QJsonObject button = value.toObject();
+                if (button.contains(QStringLiteral("ShortcutKey")))
+                    found.insert(button.value(QStringLiteral("Key")).toString(),
+                                 MatrixShortcut(button));
+            }
+        }
+        return found;
+    }();
+    return keys;
+}
+
+// The walk in one language: the program, its windows' answers and what they found.
+class Matrix {
+public:
+    Matrix(QRoveProgram& program, Language language, WalkLog& log)
+        : program_(program),
+          main_(*program.MainWindow()),
+          frame_(program.Frame()),
+          language_(language),
+          log_(log) {
+        KxRtxOle::Utility::SetMessageBoxHandler(
+            [this](const QString& text, qint32 buttons, const QString& caption) {
+                Seen(text, caption);
+                return KxRtxOle::Utility::DefaultAnswer(buttons);
+            });
+        timer_.setInterval(20);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { Answer(); });
+        timer_.start();
+    }
+    ~Matrix() { KxRtxOle::Utility::SetMessageBoxHandler({}); }
+
+    MainFrmView& Main() { return main_; }
+    QString Folder() const {
+        return QStringLiteral("pages/%1/").arg(QLatin1String(::Folder(language_)));
+    }
+    void SetStep(const QString& step) { step_ = step; }
+    // While held, the boxes are the caller's to answer.
+    void Hold(bool held) { held_ = held; }
+
+    // The toolbar buttons the view shows, and the keys: the shortcuts of those buttons, F1 and
+    // Esc everywhere, and on a list the keys that move in it, open and find.
+    QList<MatrixPress> Presses() {
+        QList<MatrixPress> presses;
+        QStringList shown;
+        for (QAction* action : main_.MainToolbar().actions()) {
+            if (action->objectName().isEmpty() || !action->isVisible() || !action->isEnabled())
+                continue;
+            shown.append(action->objectName());
+            // QUIT asks for the exit password: pressed once on the first page, below.
+            if (action->objectName() != u"QUIT")
+                presses.append({action->objectName()});
+        }
+        for (const QString& button : shown) {
+            if (MatrixShortcuts().contains(button))
+                presses.append(MatrixShortcuts().value(button));
+        }
+        if (!MatrixShortcuts().contains(QStringLiteral("HELP")) || !shown.contains(u"HELP"))
+            presses.append({{}, Qt::Key_F1});
+        presses.append({{}, Qt::Key_Escape});
+        presses.append({{}, Qt::Key_unknown, Qt::NoModifier, MatrixPress::Click::Right});
+        if (Top(main_) != nullptr && Top(main_)->Action == ActionNo::Record &&
+            Top(main_)->Record().LoanVisible)
+            presses.append({{}, Qt::Key_unknown, Qt::NoModifier, MatrixPress::Click::LoanLink});
+        if (RowsShown(main_)) {
+            for (Qt::Key key :
+                 {Qt::Key_Down, Qt::Key_PageDown, Qt::Key_End, Qt::Key_Up, Qt::Key_PageUp,
+                  Qt::Key_Home, Qt::Key_C, Qt::Key_Backspace, Qt::Key_Return})
+                presses.append({{}, key});
+        }
+        return presses;
+    }
+
+    // Does `press` and waits until the program is done with it and its boxes are answered.
+    void Do(const MatrixPress& press) {
+        if (press.click == MatrixPress::Click::Right) {
+            // On the list's first row, or in the middle of the page.
+            const bool list = RowsShown(main_);
+            QWidget* target =
+                list ? static_cast<QWidget*>(&MainWindowParts::Of(main_).BrowseList().Rows())
+                     : &PagePicture(main_);
+            const QPoint at = list ? RowText(main_, 1) : target->rect().center();
+            QTest::mousePress(target, Qt::RightButton, Qt::NoModifier, at);
+            QTest::mouseRelease(target, Qt::RightButton, Qt::NoModifier, at);
+        } else if (press.click == MatrixPress::Click::LoanLink) {
+            ASSERT_NO_FATAL_FAILURE(
+                ClickInFrame(main_, "LOAN", QStringLiteral("a[href^=\"DVQ:LOANIC=\"]")));
+        } else if (!press.button.isEmpty()) {
+            ASSERT_NO_FATAL_FAILURE(Press(main_, press.button.toLatin1().constData()));
+        } else {
+            QTest::keyClick(main_.window()->windowHandle(), press.key, press.modifiers);
+        }
+        ASSERT_TRUE(Settled()) << step_.toStdString();
+    }
+
+    // The program is done: no box up, the page loaded, and so for a few turns of the events.
+    bool Settled() {
+        int calm = 0;
+        return Until([&] {
+            const bool quiet =
+                QApplication::activeModalWidget() == nullptr &&
+                QApplication::activePopupWidget() == nullptr && !main_.Pane().Busy() &&
+                PageValue(main_, QStringLiteral("document.readyState")).toString() == u"complete";
+            calm = quiet ? calm + 1 : 0;
+            return calm >= 4;
+        });
+    }
+
+    // The language of the frame's windows and of the page shown.
+    void CheckLanguage(bool page) {
+        const std::string step = step_.toStdString();
+        ExpectLanguage(frame_, language_, step.c_str());
+        if (page)
+            ExpectPageLanguage(main_, language_, step.c_str());
+    }
+
+    void Shot(const QString& name) {
+        const QByteArray step = (QLatin1String(::Folder(language_)) + u'-' + name).toUtf8();
+        log_.Shot(frame_, step.constData());
+    }
+
+    QStringList errors;
+
+private:
+    void Seen(const QString& text, const QString& title) {
+        if (MatrixErrorText(text))
+            errors.append(step_ + QStringLiteral(": ") + text);
+        EXPECT_FALSE(Foreign(text, language_)) << step_.toStdString() << ": " << text.toStdString();
+        EXPECT_FALSE(Foreign(title, language_))
+            << step_.toStdString() << ": " << title.toStdString();
+    }
+
+    // Answers the box on top, one step each turn of the timer: its texts read and checked,
+    // its picture the first time a window of its name comes, then closed as a reader does
+    // (the print wizard walked to its summary first).
+    void Answer() {
+        // A pop-up menu: its entries read, then left with Esc.
+        QWidget* popup = QApplication::activePopupWidget();
+        if (popup != nullptr && !busy_ && !held_) {
+            busy_ = true;
+            const std::string step = (step_ + QStringLiteral(" / pop-up")).toStdString();
+            for (QAction* action : popup->actions())
+                EXPECT_FALSE(Foreign(action->text(), language_))
+                    << step << ": " << action->text().toStdString();
+            if (!shotWindows_.contains(QStringLiteral("pop-up"))) {
+                shotWindows_.insert(QStringLiteral("pop-up"));
+                Shot(QStringLiteral("pop-up"));
+            }
+            QTest::keyClick(popup, Qt::Key_Escape);
+            busy_ = false;
+            return;
+        }
+        QWidget* box = QApplication::activeModalWidget();
+        if (held_ || busy_ || box == nullptr || !box->isVisible())
+            return;
+        busy_ = true;
+        const QString name = box->objectName();
+        const std::string step = (step_ + QStringLiteral(" / ") + name).toStdString();
+        if (box != checked_) {
+            checked_ = box;
+            ExpectLanguage(*box, language_, step.c_str());
+            Seen(BoxText(*box), box->windowTitle());
+            if (!shotWindows_.contains(name)) {
+                shotWindows_.insert(name);
+                Shot(QStringLiteral("window-") + (name.isEmpty() ? QStringLiteral("box") : name));
+            }
+        }
+        if (name == u"PrintFrm")
+            WizardStep(*box, step);
+        else
+            Close(*box);
+        busy_ = false;
+    }
+
+    void Close(QWidget& box) {
+        if (box.objectName() == u"SetopsFrm") {
+            for (QAction* action : box.findChildren<QAction*>()) {
+                if (action->objectName() == u"UNDO") {
+                    action->trigger();
+                    return;
+                }
+            }
+        }
+        if (auto* buttons = box.findChild<QDialogButtonBox*>()) {
+            for (QAbstractButton* button : buttons->buttons()) {
+                const auto role = buttons->buttonRole(button);
+                if (role == QDialogButtonBox::RejectRole || role == QDialogButtonBox::NoRole ||
+                    buttons->buttons().size() == 1) {
+                    QTest::mouseClick(button, Qt::LeftButton);
+                    return;
+                }
+            }
+        }
+        QTest::keyClick(&box, Qt::Key_Escape);
+        // A box that does not answer Esc is left by its last button, as the reader would.
+        if (box.isVisible()) {
+            const QList<QPushButton*> buttons = box.findChildren<QPushButton*>();
+            for (auto it = buttons.rbegin(); it != buttons.rend(); ++it) {
+                if ((*it)->isVisible() && (*it)->isEnabled()) {
+                    QTest::mouseClick(*it, Qt::LeftButton);
+                    return;
+                }
+            }
+        }
+    }
+
+    // One step of the print wizard: the file name typed, a list's first entry checked, the next
+    // answer pressed; on the summary its words read and the wizard closed.
+    void WizardStep(QWidget& wizard, const std::string& step) {
+        auto* info = wizard.findChild<QLabel*>(QStringLiteral("lblInfo"));
+        auto* name = wizard.findChild<QLineEdit*>(QStringLiteral("Text1"));
+        auto* list = wizard.findChild<QListWidget*>(QStringLiteral("List1"));
+        const auto answer = [&](int i) {
+            auto* b = wizard.findChild<QPushButton*>(QStringLiteral("Command1_%1").arg(i));
+            return b != nullptr && b->isVisible() && b->isEnabled() ? b : nullptr;
+        };
+        if (info != nullptr && info->isVisible()) {
+            if (!shotWindows_.contains(QStringLiteral("PrintFrm-summary"))) {
+                shotWindows_.insert(QStringLiteral("PrintFrm-summary"));
+                Shot(QStringLiteral("window-PrintFrm-summary"));
+            }
+            ExpectLanguage(wizard, language_, step.c_str());
+            EXPECT_FALSE(info->text().contains(u'=')) << step << ": " << info->text().toStdString();
+            if (QPushButton* close = answer(0))
+                QTest::mouseClick(close, Qt::LeftButton);
+            return;
+        }
+        if (list != nullptr && list->isVisible()) {
+            // Every entry is read whole: none is cut short.
+            for (int i = 0; i < list->count(); ++i) {
+                const QRect shown = list->visualItemRect(list->item(i));
+                const int needed = list->fontMetrics().horizontalAdvance(list->item(i)->text());
+                EXPECT_TRUE(list->wordWrap() || shown.width() >= needed)
+                    << step << ": " << list->item(i)->text().toStdString();
+                EXPECT_LE(shown.right(), list->viewport()->width())
+                    << step << ": " << list->item(i)->text().toStdString();
+            }
+            if (!shotWindows_.contains(QStringLiteral("PrintFrm-list"))) {
+                shotWindows_.insert(QStringLiteral("PrintFrm-list"));
+                Shot(QStringLiteral("window-PrintFrm-list"));
+            }
+            bool checked = false;
+            for (int i = 0; i < list->count(); ++i)
+                checked = checked || list->item(i)->checkState() == Qt::Checked;
+            if (!checked && list->count() > 0) {
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                                  list->visualItemRect(list->item(0)).center());
+                return;
+            }
+        }
+        if (name != nullptr && name->isVisible() && name->text().isEmpty()) {
+            name->setFocus();
+            QTest::keyClicks(name, QStringLiteral("matrice"));
+            return;
+        }
+        if (QPushButton* next = answer(1))
+            QTest::mouseClick(next, Qt::LeftButton);
+    }
+
+    QRoveProgram& program_;
+    MainFrmView& main_;
+    MDIFrmView& frame_;
+    Language language_;
+    WalkLog& log_;
+    QString step_;
+    QTimer timer_;
+    QPointer<QWidget> checked_;
+    QSet<QString> shotWindows_;
+    bool busy_ = false;
+    bool held_ = false;
+};
+
+// The views and how the reader reaches each from the first page.
+struct MatrixView {
+    const char* name;
+    std::function<void(Matrix&)> reach;
+};
+
+void MatrixLink(Matrix& m, const char* href) {
+    ClickInPage(m.Main(), QStringLiteral("a[href=\"%1\"]").arg(QLatin1String(href)));
+}
+
+void MatrixRecord(Matrix& m) {
+    ASSERT_NO_FATAL_FAILURE(SearchAuthor(m.Main(), QStringLiteral("Calvino"), m.Folder()));
+    ClickRow(m.Main(), RowText(m.Main(), 1));
+    ASSERT_TRUE(RecordShown(m.Main())) << KxRtxOle::Utility::LastErrorText().toStdString();
+}
+
+// The record in its format `digit` (the chooser's key).
+std::function<void(Matrix&)> MatrixFormat(Qt::Key digit) {
+    return [digit](Matrix& m) {
+        ASSERT_NO_FATAL_FAILURE(MatrixRecord(m));
+        qlcRecord& record = Top(m.Main())->Record();
+        const qint32 format = digit - Qt::Key_0;
+        // The chooser is answered by the key, not by the matrix's Esc.
+        QTimer chooser;
+        bool typed = false;
+        QObject::connect(&chooser, &QTimer::timeout, [&] {
+            QWidget* box = QApplication::activeModalWidget();
+            if (!typed && box != nullptr && box->objectName() == u"FormatFrm" && box->isVisible()) {
+                typed = true;
+                QTest::keyClick(box, digit);
+            }
+        });
+        chooser.start(20);
+        // The press may run once the program is done with what it waits for: the chooser is
+        // answered whenever it comes.
+        m.Hold(true);
+        Press(m.Main(), "FORMAT");
+        const bool chosen = Until([&] { return typed && record.Format == format; });
+        m.Hold(false);
+        chooser.stop();
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
+        ASSERT_TRUE(chosen) << format << " typed " << typed << " shown " << record.Format;
+        // A format may show the record in a frameset beside its copies: the page is done.
+        ASSERT_TRUE(m.Settled());
+    };
+}
+
+const QList<MatrixView>& MatrixViews() {
+    static const QList<MatrixView> views{
+        {"home", [](Matrix&) {}},
+        {"query-simple", [](Matrix& m) { MatrixLink(m, "DVQ:QUERY=SIMPLE"); }},
+        {"query-subject", [](Matrix& m) { MatrixLink(m, "DVQ:QUERY=SUBJECT"); }},
+        {"hits",
+         [](Matrix& m) {
+             ASSERT_NO_FATAL_FAILURE(SearchAuthor(m.Main(), QStringLiteral("Calvino"), m.Folder()));
+         }},
+        {"index-titles",
+         [](Matrix& m) {
+             MatrixLink(m, "DVQ:BROWSE=WHOLETITLES");
+             ASSERT_TRUE(Until([&] { return RowsShown(m.Main()); }));
+         }},
+        {"index-authors",
+         [](Matrix& m) {
+             MatrixLink(m, "DVQ:BROWSE=AUTHORS");
+             ASSERT_TRUE(Until([&] { return RowsShown(m.Main()); }));
+         }},
+        {"index-subjects",
+         [](Matrix& m) {
+             MatrixLink(m, "DVQ:BROWSE=SUBJECTS");
+             ASSERT_TRUE(Until([&] { return RowsShown(m.Main()); }));
+         }},
+        {"record-1", MatrixFormat(Qt::Key_1)},
+        {"record-2", MatrixFormat(Qt::Key_2)},
+        {"record-3", MatrixFormat(Qt::Key_3)},
+        {"record-4", MatrixFormat(Qt::Key_4)},
+        {"record-5", MatrixFormat(Qt::Key_5)},
+        {"availability",
+         [](Matrix& m) {
+             ASSERT_NO_FATAL_FAILURE(MatrixRecord(m));
+             qlcRecord& record = Top(m.Main())->Record();
+             ASSERT_NO_FATAL_FAILURE(Press(m.Main(), "OWNED"));
+             ASSERT_TRUE(Until([&] { return record.LoanVisible; }));
+         }},
+        {"help", [](Matrix& m) { ASSERT_NO_FATAL_FAILURE(Press(m.Main(), "HELP")); }},
+    };
+    return views;
+}
+
+// Presses that leave the view by the reader's own wish: back a step, or home.
+bool MatrixLeaves(const MatrixPress& press) {
+    static const QStringList leaving{QStringLiteral("BACK"), QStringLiteral("HOME"),
+                                     QStringLiteral("CLOSE"), QStringLiteral("CLOSEALL"),
+                                     QStringLiteral("CLOSEWIN")};
+    if (!press.button.isEmpty())
+        return leaving.contains(press.button);
+    for (const QString& button : leaving) {
+        const MatrixPress key = MatrixShortcuts().value(button);
+        if (key.key == press.key && key.modifiers == press.modifiers)
+            return true;
+    }
+    return false;
+}
+
+// Down the stack by the toolbar: a step with BACK where the view has it enabled, else CLOSE (the
+// BACK of a help or search page goes back among its own pages only); else HOME, to the first
+// page.
+bool MatrixStepDown(Matrix& m) {
+    MainFrmView& main = m.Main();
+    // The view below has its toolbar once its page is there.
+    if (!m.Settled())
+        return false;
+    QToolButton* button = nullptr;
+    const bool found = Until([&] {
+        for (const char* key : {"BACK", "CLOSE", "HOME", "CLOSEALL"}) {
+            button = ToolButton(main, key);
+            if (button != nullptr && button->isVisible() && button->isEnabled())
+                return true;
+        }
+        return false;
+    });
+    if (!found)
+        return false;
+    const qint32 level = qlcModule::StackLevel(main.Logic().Stack());
+    QTest::mouseClick(button, Qt::LeftButton);
+    return Until([&] { return qlcModule::StackLevel(main.Logic().Stack()) < level; }) &&
+           m.Settled();
+}
+
+// Back to the first page by the toolbar, step by step.
+void MatrixHome(Matrix& m) {
+    MainFrmView& main = m.Main();
+    for (int i = 0; i < 12 && qlcModule::StackLevel(main.Logic().Stack()) > kMatrixHomeLevel; ++i)
+        ASSERT_TRUE(MatrixStepDown(m)) << MatrixWhere(main).Told();
+    ASSERT_TRUE(Shows(main, m.Folder() + QStringLiteral("home.htm")));
+    ASSERT_TRUE(m.Settled());
+}
+
+// Reaches `view` from the first page, checks its language and takes its picture; its place.
+void MatrixReach(Matrix& m, const MatrixView& view, MatrixPlace& place) {
+    ASSERT_NO_FATAL_FAILURE(MatrixHome(m));
+    m.SetStep(QStringLiteral("%1 reached").arg(QLatin1String(view.name)));
+    ASSERT_NO_FATAL_FAILURE(view.reach(m));
+    ASSERT_TRUE(m.Settled());
+    place = MatrixWhere(m.Main());
+}
+
+void MatrixWalk(Matrix& m) {
+    MainFrmView& main = m.Main();
+    // The views each press opens on top, in a picture the first time.
+    std::set<QString> opened;
+    for (const MatrixView& view : MatrixViews()) {
+        MatrixPlace place;
+        ASSERT_NO_FATAL_FAILURE(MatrixReach(m, view, place));
+        // A list is drawn by the program, not by a page.
+        m.CheckLanguage(!RowsShown(main));
+        m.Shot(QLatin1String(view.name));
+        const QList<MatrixPress> presses = m.Presses();
+        for (const MatrixPress& press : presses) {
+            const QString step =
+                QStringLiteral("%1: %2").arg(QLatin1String(view.name), press.Name());
+            SCOPED_TRACE(step.toStdString());
+            m.SetStep(step);
+            if (MatrixWhere(main) != place) {
+                ASSERT_NO_FATAL_FAILURE(MatrixReach(m, view, place));
+            }
+            m.SetStep(step);
+            ASSERT_NO_FATAL_FAILURE(m.Do(press));
+            const MatrixPlace after = MatrixWhere(main);
+            m.CheckLanguage(false);
+            if (!MatrixLeaves(press)) {
+                EXPECT_FALSE(after.level <= kMatrixHomeLevel && place.level > kMatrixHomeLevel)
+                    << step.toStdString() << ": back on the first page, from " << place.Told()
+                    << " " << KxRtxOle::Utility::LastErrorText().toStdString();
+                EXPECT_GE(after.level, place.level) << step.toStdString() << ": " << after.Told();
+            }
+            // A view opened on top is left with BACK, the view below it shown again as it was.
+            if (after.level > place.level) {
+                m.CheckLanguage(!RowsShown(main));
+                if (opened.insert(press.Name()).second)
+                    m.Shot(QStringLiteral("%1-%2").arg(QLatin1String(view.name), press.Name()));
+                while (qlcModule::StackLevel(main.Logic().Stack()) > place.level)
+                    ASSERT_TRUE(MatrixStepDown(m)) << MatrixWhere(main).Told();
+                ASSERT_TRUE(m.Settled());
+            }
+        }
+    }
+    EXPECT_TRUE(m.errors.isEmpty()) << m.errors.join(QLatin1Char('\n')).toStdString();
+}
+
+// The history window, which no button of the demo shows, through its command; and QUIT with
+// its exit prompt, answered with Cancel.
+void MatrixHistoryAndQuit(Matrix& m) {
+    ASSERT_NO_FATAL_FAILURE(MatrixHome(m));
+    ASSERT_NO_FATAL_FAILURE(MatrixRecord(m));
+    m.SetStep(QStringLiteral("record: HISTORY"));
+    (void)m.Main().Logic().ExecuteCmd(QStringLiteral("HISTORY"), {}, false);
+    ASSERT_TRUE(m.Settled());
+    ASSERT_TRUE(RecordShown(m.Main()));
+    m.SetStep(QStringLiteral("record: QUIT"));
+    ASSERT_NO_FATAL_FAILURE(m.Do({QStringLiteral("QUIT")}));
+    ASSERT_TRUE(RecordShown(m.Main()));
+    ASSERT_NO_FATAL_FAILURE(MatrixHome(m));
+}
+
+// Leaves with the exit password, from the search page (the first page has no QUIT).
+void MatrixLeave(QRoveProgram& program, const QString& folder) {
+    MainFrmView& main = *program.MainWindow();
+    ClickInPage(main, QStringLiteral("a[href=\"DVQ:QUERY=SIMPLE\"]"));
+    ASSERT_TRUE(Shows(main, folder + QStringLiteral("query.htm")));
+    BoxAnswers boxes;
+    boxes.Then([&](QWidget& asked) {
+        QLineEdit* entry = asked.findChild<QLineEdit*>();
+        ASSERT_NE(entry, nullptr);
+        entry->setFocus();
+        QTest::keyClicks(entry, QStringLiteral("esci"));
+        PressBoxButton(asked, QDialogButtonBox::AcceptRole);
+    });
+    ASSERT_NO_FATAL_FAILURE(Press(*program.MainWindow(), "QUIT"));
+    ASSERT_TRUE(Until([&] { return boxes.Done() && !program.Registry().LoggedOn(); }));
+}
+
+void MatrixRun(Language language) {
+    if (!QFile::exists(QStringLiteral(QR_DEMO_CATALOG_DIR "/DEMOREC.DBI")))
+        GTEST_SKIP() << "no demo catalogue";
+    DemoRun run(0, kMatrixIdleLimitMs);
+    ASSERT_TRUE(run.ready);
+    ASSERT_TRUE(QDir(run.dir.path()).mkpath(QStringLiteral("FILTERS")));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QR_DEMO_FILTERS_DB),
+                            run.dir.filePath(QStringLiteral("FILTERS/Filters.qfa"))));
+    WalkLog log(WalkFolder() + QStringLiteral("-matrix-") + QLatin1String(Folder(language)));
+    QRoveProgram program(run.CommandLine());
+    ASSERT_NO_FATAL_FAILURE(StartAtHome(program));
+    QString folder;
+    {
+        Matrix m(program, language, log);
+        if (language == Language::English) {
+            m.SetStep(QStringLiteral("home: English"));
+            MatrixLink(m, "DVQ:LANG=EN");
+            ASSERT_TRUE(Shows(m.Main(), QStringLiteral("pages/en/home.htm")));
+        }
+        ASSERT_NO_FATAL_FAILURE(MatrixWalk(m));
+        ASSERT_NO_FATAL_FAILURE(MatrixHistoryAndQuit(m));
+        folder = m.Folder();
+    }
+    ASSERT_NO_FATAL_FAILURE(MatrixLeave(program, folder));
+    log.Print({});
+}
+
+}  // namespace
+
+TEST(ViewMatrixWalkGuiTest, EveryButtonAndKeyOfEveryViewInItalian) {
+    MatrixRun(Language::Italian);
+}
+
+TEST(ViewMatrixWalkGuiTest, EveryButtonAndKeyOfEveryViewInEnglish) {
+    MatrixRun(Language::English);
+}
