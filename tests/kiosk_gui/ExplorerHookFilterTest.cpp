@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -140,6 +141,7 @@ protected:
         auto* layout = new QVBoxLayout(main_);
         view_ = new QWebEngineView(main_);
         layout->addWidget(view_);
+        pageEntriesTaken_ = 0;
         QSignalSpy loaded(view_, &QWebEngineView::loadFinished);
         view_->setHtml(kPage);
         main_->show();
@@ -185,6 +187,12 @@ protected:
 
     // What reached the page and the main window while `input` ran. A plain "z" follows the input
     // as a marker: once it is in the page's log, so is everything sent before it.
+    //
+    // Keys and scripts reach the page by separate ways, so the marker may come after many reads;
+    // the wait is for the marker, bounded by time, not by a count of reads that an idle machine
+    // makes in a tenth of a second. The page keeps its log whole and each read asks for what
+    // follows the entries already taken: a read whose answer comes after its wait gave up takes
+    // nothing with it.
     struct Outcome {
         QStringList page;
         std::vector<MainWindow::Seen> main;
@@ -195,9 +203,13 @@ protected:
         QTest::keyClick(main_->windowHandle(), Qt::Key_Z);
         Outcome outcome;
         const QString marker = QStringLiteral("key:z:");
-        for (int attempt = 0; attempt < 200 && !outcome.page.contains(marker); ++attempt) {
-            const QVariant log = Script(QStringLiteral("JSON.stringify(keyLog.splice(0))"));
-            for (const QJsonValue& entry : QJsonDocument::fromJson(log.toString().toUtf8()).array())
+        const QDeadlineTimer deadline(20000);
+        while (!outcome.page.contains(marker) && !deadline.hasExpired()) {
+            const QVariant log =
+                Script(QStringLiteral("JSON.stringify(keyLog.slice(%1))").arg(pageEntriesTaken_));
+            const QJsonArray entries = QJsonDocument::fromJson(log.toString().toUtf8()).array();
+            pageEntriesTaken_ += static_cast<int>(entries.size());
+            for (const QJsonValue& entry : entries)
                 outcome.page << entry.toString();
         }
         EXPECT_TRUE(outcome.page.contains(marker)) << "the marker never reached the page";
@@ -250,6 +262,8 @@ protected:
 
     static inline MainWindow* main_ = nullptr;
     static inline QWebEngineView* view_ = nullptr;
+    // How many entries of the page's log the tests have read.
+    static inline int pageEntriesTaken_ = 0;
     qlcGlobals globals_;
     std::unique_ptr<ExplorerHookFilter> filter_;
 };
@@ -424,13 +438,18 @@ bool Grew(const int& count, int from) {
 TEST_F(ExplorerHookFilterTest, EveryInputOverThePaneCountsAsTheReadersAction) {
     // The pointer may rest where an earlier test left it, and a move to where it already is
     // moves nothing: start it elsewhere in the pane.
-    QTest::mouseMove(main_->windowHandle(), InPage() + QPoint(40, 30));
-    XInput x;
-    if (x.Available())
-        x.MoveTo(main_->mapToGlobal(InPage() + QPoint(60, 50)));
-    QTest::qWait(50);
     int inputs = 0;
     filter_->SetUserInputHandler([&inputs] { ++inputs; });
+    QTest::mouseMove(main_->windowHandle(), InPage() + QPoint(40, 30));
+    XInput x;
+    if (x.Available()) {
+        // The server's pointer comes into the pane as well; its motion arrives when it will, and
+        // counted for a check below it would pass that check for it.
+        const int placed = inputs;
+        x.MoveTo(main_->mapToGlobal(InPage() + QPoint(60, 50)));
+        EXPECT_TRUE(Grew(inputs, placed)) << "the X server's pointer never came into the pane";
+    }
+    inputs = 0;
 
     // Not to InPage(), where earlier tests' clicks left the pointer: a move to where the pointer
     // is already sends nothing.
