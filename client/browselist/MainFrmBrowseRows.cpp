@@ -231,6 +231,7 @@ bool MainFrmBrowse::BrowseRedrawItem(qint32 Item, qint32 FirstRow, qint32 LastRo
     const qint32 charHeight = list->CharHeight;
     const qint32 listRows = list->ListRows;
     qint32 y = charHeight * key.TopRow;
+    pic.ItemAt(y, charHeight * key.Rows);
     qint32 row = key.TopRow;
     qint32 style = 0;
     qint32 given = 0;

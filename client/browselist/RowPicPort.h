@@ -48,6 +48,13 @@ public:
     // Prints `text` with its top at (x, y); returns the x where the text ends.
     virtual qint32 Print(qint32 x, qint32 y, const QString& text) = 0;
 
+    // The rows from `top`, `height` pixels high, show one item of the list (a record wrapped
+    // onto several rows): a screen reader reads them as one.
+    virtual void ItemAt(qint32 top, qint32 height) {
+        (void)top;
+        (void)height;
+    }
+
     // The whole picture in the back colour.
     virtual void Clear() = 0;
     // A rectangle in the back colour.

@@ -3,6 +3,8 @@
 // with Tab, walks them with the arrows and presses one with Enter or Space.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QAccessibleInterface>
 #include <QApplication>
 #include <QProcess>
 #include <QToolBar>
@@ -132,7 +134,8 @@ TEST(ToolbarKeysWalkGuiTest, FacesHaveADrawingForScaleTwo) {
     ASSERT_NO_FATAL_FAILURE(LeaveTheProgram(on));
 }
 
-// Run by the test above on a screen at scale 2; skipped on its own.
+// Run by the test above on a screen at scale 2 (the toolbar's faces, the list's items and
+// rows); skipped on its own.
 TEST(ToolbarKeysWalkGuiTest, ToolbarAtScaleTwo) {
     if (qEnvironmentVariableIsEmpty(kScaleTwoRun))
         GTEST_SKIP() << "run at scale 2 by FacesHaveADrawingForScaleTwo";
@@ -152,6 +155,22 @@ TEST(ToolbarKeysWalkGuiTest, ToolbarAtScaleTwo) {
     const QString folder = WalkFolder() + QStringLiteral("-toolbar-scale");
     QDir().mkpath(folder);
     EXPECT_TRUE(shown.save(folder + QStringLiteral("/back-at-scale-2.png")));
+
+    // The list at the same scale: a screen reader gets one item per record, however many
+    // lines the narrower screen wraps it onto, and the rows are drawn at the screen's
+    // fineness, as sharp as the heading above them.
+    ASSERT_TRUE(Until([&] { return RowsShown(main); }));
+    RowPicView& rows = MainWindowParts::Of(main).BrowseList().Rows();
+    const qint32 records = Top(main)->Browse().KeyList.Count();
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&rows);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->childCount(), records);
+    for (int i = 0; i < list->childCount(); ++i)
+        EXPECT_TRUE(list->child(i)->text(QAccessible::Name).contains(u"Calvino"))
+            << list->child(i)->text(QAccessible::Name).toStdString();
+    EXPECT_EQ(rows.Picture().Image().devicePixelRatio(), 2);
+    EXPECT_EQ(rows.Picture().Image().size(), rows.size() * 2);
+    EXPECT_TRUE(rows.grab().save(folder + QStringLiteral("/list-at-scale-2.png")));
     ASSERT_NO_FATAL_FAILURE(LeaveTheProgram(on));
 }
 

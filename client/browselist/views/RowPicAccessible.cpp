@@ -7,7 +7,7 @@
 
 namespace {
 
-// The line at one place of the list, as long as the list shows that many.
+// The item at one place of the list, as long as the list shows that many.
 class RowLineAccessible final : public QAccessibleInterface {
 public:
     RowLineAccessible(RowPicView* view, int index) : view_(view), index_(index) {}

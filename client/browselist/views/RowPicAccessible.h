@@ -6,7 +6,8 @@
 class RowPicView;
 
 // What a screen reader gets of the browse list's rows, which are painted, not widgets: a list
-// whose items are the lines of text shown, read from the picture's record of what it printed.
+// whose items are the records shown (a record wrapped onto several lines is one item), read from
+// the picture's record of what it printed.
 // Installed once as the accessibility factory of RowPicView (Install).
 class RowPicAccessible final : public QAccessibleWidget {
 public:
@@ -25,7 +26,7 @@ public:
     const RowPicView& View() const;
 
 private:
-    // One item per line place, asked again for its text each time: made once and kept by the
+    // One item per place, asked again for its text each time: made once and kept by the
     // accessibility cache.
     mutable QList<QAccessible::Id> items_;
 };

@@ -3,8 +3,10 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
+#include <QtMath>
 #include <cstring>
 #include <iterator>
+#include <optional>
 #include <utility>
 
 #include "client/startup/views/DefinitionFont.h"
@@ -88,17 +90,23 @@ RowPicImage::RowPicImage() : strip_(DrawStrip()) {
     Resize(1, 1);
 }
 
-void RowPicImage::Resize(qint32 width, qint32 height) {
-    image_ = QImage(qMax(1, width), qMax(1, height), QImage::Format_RGB32);
+void RowPicImage::Resize(qint32 width, qint32 height, qreal ratio) {
+    width_ = qMax(1, width);
+    fullHeight_ = qMax(1, height);
+    ratio = ratio > 0 ? ratio : 1;
+    // Pixels of the screen: text drawn at its size, not blown up softly when shown.
+    image_ = QImage(qCeil(width_ * ratio), qCeil(fullHeight_ * ratio), QImage::Format_RGB32);
+    image_.setDevicePixelRatio(ratio);
     image_.fill(kBack);
-    height_ = image_.height();
+    height_ = fullHeight_;
     texts_.clear();
+    items_.clear();
 }
 
 void RowPicImage::SetInnerHeight(qint32 height) {
-    height_ = qBound(0, height, image_.height());
-    if (height_ < image_.height())
-        FillBack(0, height_, image_.width(), image_.height() - height_);
+    height_ = qBound(0, height, fullHeight_);
+    if (height_ < fullHeight_)
+        FillBack(0, height_, width_, fullHeight_ - height_);
 }
 
 void RowPicImage::SetFont(const KxRegSvr::FontDef& font) {
@@ -129,7 +137,7 @@ void RowPicImage::SetStyle(qint32 style) {
 qint32 RowPicImage::Print(qint32 x, qint32 y, const QString& text) {
     const QFontMetrics metrics(styled_);
     QPainter painter(&image_);
-    painter.setClipRect(0, 0, image_.width(), height_);
+    painter.setClipRect(0, 0, width_, height_);
     painter.setFont(styled_);
     painter.setPen(Qt::black);
     painter.drawText(x, y + metrics.ascent(), text);
@@ -138,27 +146,55 @@ qint32 RowPicImage::Print(qint32 x, qint32 y, const QString& text) {
     return x + metrics.horizontalAdvance(text);
 }
 
+void RowPicImage::ItemAt(qint32 top, qint32 height) {
+    // An item drawn anew replaces those its rows held before (the rows wrapped otherwise).
+    for (auto item = items_.begin(); item != items_.end();) {
+        const bool overlaps = item.key() < top + height && top < item.key() + item.value();
+        item = overlaps ? items_.erase(item) : std::next(item);
+    }
+    if (height > 0)
+        items_.insert(top, height);
+}
+
 void RowPicImage::Clear() {
     image_.fill(kBack);
     texts_.clear();
+    items_.clear();
 }
 
 QList<RowPicImage::Line> RowPicImage::Lines() const {
     const qint32 height = QFontMetrics(font_).height();
     QList<Line> lines;
+    // The item of the last line taken (its top), to join the next line of the same item to it.
+    std::optional<qint32> lastItem;
     for (auto line = texts_.cbegin(); line != texts_.cend(); ++line) {
         QStringList pieces;
         for (const QString& piece : line.value())
             pieces.append(piece.trimmed());
         pieces.removeAll(QString());
-        if (!pieces.isEmpty())
-            lines.append(Line{line.key(), height, pieces.join(u' ')});
+        if (pieces.isEmpty())
+            continue;
+        std::optional<qint32> item;
+        auto holder = items_.upperBound(line.key());
+        if (holder != items_.cbegin()) {
+            --holder;
+            if (line.key() < holder.key() + holder.value())
+                item = holder.key();
+        }
+        if (item.has_value() && item == lastItem && !lines.isEmpty()) {
+            Line& joined = lines.last();
+            joined.Text += u' ' + pieces.join(u' ');
+            joined.Height = line.key() + height - joined.Top;
+            continue;
+        }
+        lines.append(Line{line.key(), height, pieces.join(u' ')});
+        lastItem = item;
     }
     return lines;
 }
 
 void RowPicImage::FillBack(qint32 x, qint32 y, qint32 width, qint32 height) {
-    const QRect area = QRect(x, y, width, height).intersected(image_.rect());
+    const QRect area = QRect(x, y, width, height).intersected(QRect(0, 0, width_, fullHeight_));
     if (area.isEmpty())
         return;
     // The text that began inside the area is gone with it.
@@ -170,16 +206,22 @@ void RowPicImage::FillBack(qint32 x, qint32 y, qint32 width, qint32 height) {
             piece = pieces.erase(piece);
         line = pieces.isEmpty() ? texts_.erase(line) : std::next(line);
     }
+    // The image's own pixels: the area at the screen's ratio.
+    const qreal ratio = image_.devicePixelRatio();
+    const QRect pixels =
+        QRect(QPoint(qFloor(area.left() * ratio), qFloor(area.top() * ratio)),
+              QPoint(qCeil((area.right() + 1) * ratio) - 1, qCeil((area.bottom() + 1) * ratio) - 1))
+            .intersected(image_.rect());
     const QRgb back = kBack.rgb();
-    for (int row = area.top(); row <= area.bottom(); ++row) {
+    for (int row = pixels.top(); row <= pixels.bottom(); ++row) {
         auto* line = reinterpret_cast<QRgb*>(image_.scanLine(row));
-        std::fill(line + area.left(), line + area.right() + 1, back);
+        std::fill(line + pixels.left(), line + pixels.right() + 1, back);
     }
 }
 
 void RowPicImage::CopyIcon(qint32 stripY, qint32 x, qint32 y) {
     QPainter painter(&image_);
-    painter.setClipRect(0, 0, image_.width(), height_);
+    painter.setClipRect(0, 0, width_, height_);
     painter.drawImage(QPoint(x, y), strip_, QRect(0, stripY, kIconWidth, kIconHeight));
 }
 
@@ -187,12 +229,18 @@ void RowPicImage::ScrollPixels(qint32 dy) {
     const qint32 rows = height_ - qAbs(dy);
     if (dy == 0 || rows <= 0)
         return;
+    // In the image's own rows (the screen's ratio).
+    const qreal ratio = image_.devicePixelRatio();
+    const qint32 shift = qRound(dy * ratio);
+    const qint32 pixelRows = qMin(qRound(height_ * ratio), image_.height()) - qAbs(shift);
     const qsizetype stride = image_.bytesPerLine();
     uchar* bits = image_.bits();
-    if (dy > 0)
-        std::memmove(bits + dy * stride, bits, rows * stride);
-    else
-        std::memmove(bits, bits - dy * stride, rows * stride);
+    if (pixelRows > 0) {
+        if (shift > 0)
+            std::memmove(bits + shift * stride, bits, pixelRows * stride);
+        else
+            std::memmove(bits, bits - shift * stride, pixelRows * stride);
+    }
     QMap<qint32, QMap<qint32, QString>> moved;
     for (auto line = texts_.cbegin(); line != texts_.cend(); ++line) {
         const qint32 top = line.key() + dy;
@@ -200,4 +248,11 @@ void RowPicImage::ScrollPixels(qint32 dy) {
             moved.insert(top, line.value());
     }
     texts_ = std::move(moved);
+    QMap<qint32, qint32> items;
+    for (auto item = items_.cbegin(); item != items_.cend(); ++item) {
+        const qint32 top = item.key() + dy;
+        if (top + item.value() > 0 && top < height_)
+            items.insert(top, item.value());
+    }
+    items_ = std::move(items);
 }

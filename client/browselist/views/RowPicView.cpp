@@ -169,9 +169,9 @@ void RowPicView::paintEvent(QPaintEvent*) {
 
 void RowPicView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    if (event->size() == picture_.Image().size())
+    if (event->size() == picture_.Size() && picture_.Ratio() == devicePixelRatioF())
         return;
-    picture_.Resize(event->size().width(), event->size().height());
+    picture_.Resize(event->size().width(), event->size().height(), devicePixelRatioF());
     if (resized_)
         resized_();
 }

@@ -38,6 +38,7 @@ public:
     void TextCell(qint16& width, qint16& height) const override;
     void SetStyle(qint32 style) override;
     qint32 Print(qint32 x, qint32 y, const QString& text) override;
+    void ItemAt(qint32 top, qint32 height) override { picture_.ItemAt(top, height); }
     void Clear() override;
     void FillBack(qint32 x, qint32 y, qint32 width, qint32 height) override;
     void CopyIcon(qint32 stripY, qint32 x, qint32 y) override;

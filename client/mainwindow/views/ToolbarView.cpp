@@ -1,8 +1,10 @@
 #include "client/mainwindow/views/ToolbarView.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QPixmap>
 #include <QTimer>
 #include <QToolBar>
@@ -106,6 +108,12 @@ bool ButtonKey(const QKeyEvent& event) {
 void Fill(QToolBar& toolbar, const ToolbarModel& model, const QHash<QString, QImage>& faces,
           const QHash<QString, QString>& names, std::function<void(const QString& key)> clicked,
           const QHash<QString, QImage>& sharp) {
+    // A reader on a button keeps the place: the page or list that finishes loading while the
+    // arrows walk the toolbar rebuilds it, and the focus would fall to the page.
+    const QWidget* focused = QApplication::focusWidget();
+    const QString focusedName =
+        focused != nullptr && toolbar.isAncestorOf(focused) ? focused->objectName() : QString();
+    QWidget* refocus = nullptr;
     // The actions go later: a click's own signal may still be running when the toolbar is
     // rebuilt.
     const QList<QAction*> old = toolbar.actions();
@@ -163,10 +171,19 @@ void Fill(QToolBar& toolbar, const ToolbarModel& model, const QHash<QString, QIm
                 name = button.ToolTip.isEmpty() ? button.Key : button.ToolTip;
             widget->setAccessibleName(name);
             widget->setAccessibleDescription(button.ToolTip);
+            if (!focusedName.isEmpty() && widget->objectName() == focusedName && button.Enabled &&
+                button.Visible)
+                refocus = widget;
         }
     }
     if (size.isValid())
         toolbar.setIconSize(size);
+    if (refocus != nullptr) {
+        // A new button is shown once the toolbar is laid out, and a hidden one takes no focus.
+        if (QLayout* layout = toolbar.layout())
+            layout->activate();
+        refocus->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 }  // namespace ToolbarView
