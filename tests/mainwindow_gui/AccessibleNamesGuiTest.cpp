@@ -158,7 +158,8 @@ TEST(AccessibleNamesGuiTest, ARebuiltToolbarKeepsTheFocusedButton) {
     model.Find(QStringLiteral("BACK"))->Enabled = false;
     ToolbarView::Fill(*toolbar, model, {}, {}, [](const QString&) {});
     for (QAction* action : toolbar->actions()) {
-        if (action->objectName() == u"BACK")
+        if (action->objectName() == u"BACK") {
             EXPECT_NE(QApplication::focusWidget(), toolbar->widgetForAction(action));
+        }
     }
 }
