@@ -223,11 +223,28 @@ void ReachButton(MainFrmView& main, const char* key) {
         wanted = ToolButton(main, key);
         return wanted != nullptr && wanted->isVisible() && wanted->isEnabled();
     })) << key;
+    // The reader goes on once both panes show the view's pages: keys that reach a pane while
+    // its page loads wait for that page.
+    const auto settled = [&] {
+        return Until([&] {
+            return !main.Logic().HtmlWebByProgram && !main.Logic().TipsWebByProgram &&
+                   !main.Pane().Busy() && !main.Tips().Busy();
+        });
+    };
     for (int i = 0; i < 40 && FocusedButton(main) == nullptr; ++i) {
+        ASSERT_TRUE(settled());
         Type(main, Qt::Key_Tab);
         QApplication::processEvents();
     }
-    ASSERT_NE(FocusedButton(main), nullptr) << "no toolbar button reached by Tab";
+    ASSERT_NE(FocusedButton(main), nullptr)
+        << "no toolbar button reached by Tab; focus on "
+        << (QApplication::focusWidget() != nullptr
+                ? QApplication::focusWidget()->metaObject()->className() + std::string(" ") +
+                      QApplication::focusWidget()->objectName().toStdString() + " in " +
+                      (QApplication::focusWidget()->parentWidget() != nullptr
+                           ? QApplication::focusWidget()->parentWidget()->objectName().toStdString()
+                           : std::string())
+                : std::string("nothing"));
     for (int i = 0; i < 30 && FocusedButton(main) != wanted; ++i)
         Type(main, Qt::Key_Right);
     ASSERT_EQ(FocusedButton(main), wanted) << key;
