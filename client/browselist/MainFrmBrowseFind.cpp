@@ -186,8 +186,9 @@ bool MainFrmBrowse::BrowseFindKeyboard() {
         return false;
     }
     if (k == kKeyEnter) {
-        // A typed text is sought; with nothing typed the checked keys, or the current one, open.
-        if (frm_.ExecuteCmd(QStringLiteral("OPEN"), {}, true) != 0)
+        // A typed text is sought. With nothing typed Enter does nothing: a key is opened by a
+        // click, the toolbar's open button or its keys, never by the Enter that ended a seek.
+        if (!TypedKey.isEmpty() && frm_.ExecuteCmd(QStringLiteral("OPEN"), {}, true) != 0)
             return NavigationErrors::Trace(source);
         frm_.StemPaneState = 0;
         return false;

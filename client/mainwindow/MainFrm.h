@@ -123,6 +123,9 @@ public:
     [[nodiscard]] virtual bool HookInstall() = 0;
     virtual void HookRemove() = 0;
     virtual void TakeFocus() = 0;
+    // Whether a button of the window's toolbars has the keyboard focus (only the keyboard puts
+    // it there).
+    [[nodiscard]] virtual bool ToolbarFocused() const { return false; }
     // The main pane as a control the focus can be given to and remembered as the one to go back
     // to after a long operation; null when the window cannot name it (TakeFocus then serves).
     virtual QObject* MainPaneControl() { return nullptr; }

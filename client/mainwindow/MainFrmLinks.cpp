@@ -157,7 +157,11 @@ void MainFrm::BeforeNavigate(BrowserPane& Browser, const QString& Url, bool& Can
         Browser.Navigate(next);
         return;
     }
-    openers_->RowPicFocus();
+    // The engine asks about a page the program opened some time after the view was shown, and
+    // the view's opening has given the focus to the list already: a reader who has walked to a
+    // toolbar button meanwhile stays on it.
+    if (!window_.ToolbarFocused())
+        openers_->RowPicFocus();
 }
 
 bool MainFrm::LogWrite(const ActionRecord& Rec, const std::optional<QString>& Prm,

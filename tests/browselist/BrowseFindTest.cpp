@@ -84,16 +84,27 @@ TEST_F(BrowseFindTest, TypeAheadKeyFoundOpensAndIsCaptured) {
     EXPECT_EQ(openers->backs, 1);
 }
 
-// Enter with nothing typed opens the current key, as the help page tells the reader.
-TEST_F(BrowseFindTest, EnterOpensTheCurrentKey) {
+// Enter with nothing typed does nothing: the Enter that ended a seek never opens the key the
+// seek landed on; the key still opens by OPEN.
+TEST_F(BrowseFindTest, EnterWithNothingTypedDoesNothing) {
     ASSERT_NO_FATAL_FAILURE(KeysOpenRecords());
     ASSERT_FALSE(Open(QStringLiteral("TITLES")));
     ASSERT_EQ(frm->ExecuteCmd(QStringLiteral("ROWDOWN"), {}, true), 0);
     ASSERT_EQ(CurrentKey(), 2);
     ASSERT_TRUE(browse->TypedKey.isEmpty());
     ASSERT_NO_FATAL_FAILURE(Enter());
+    EXPECT_TRUE(openers->records.isEmpty());
+    EXPECT_EQ(CurrentKey(), 2);
+    EXPECT_EQ(window.beeps, 0);
+    Type(QStringLiteral("K03"));
+    ASSERT_NO_FATAL_FAILURE(Enter());
+    EXPECT_EQ(CurrentKey(), 30);
+    EXPECT_TRUE(openers->records.isEmpty());
+    ASSERT_NO_FATAL_FAILURE(Enter());
+    EXPECT_TRUE(openers->records.isEmpty());
+    ASSERT_EQ(frm->ExecuteCmd(QStringLiteral("OPEN"), {}, false), 0);
     ASSERT_EQ(openers->records.size(), 1);
-    EXPECT_EQ(openers->records.first().KeyNo, 2);
+    EXPECT_EQ(openers->records.first().KeyNo, 30);
 }
 
 // A tick that wrapped since the last key, or no tick kept, starts a new text.

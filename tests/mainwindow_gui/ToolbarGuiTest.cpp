@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QHBoxLayout>
+#include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -10,6 +12,7 @@
 #include "client/mainwindow/ToolsFrm.h"
 #include "client/mainwindow/views/MainFrmView.h"
 #include "client/mainwindow/views/ToolbarFaces.h"
+#include "client/mainwindow/views/ToolbarView.h"
 #include "client/mainwindow/views/ToolsFrmView.h"
 #include "client/navigation/qlcModuleStack.h"
 #include "client/startup/qlcGlobals.h"
@@ -94,6 +97,46 @@ TEST(ToolbarFacesGuiTest, FacesPutIconCaptionAndHintInTheirPlaces) {
         QStringLiteral("FIND"), QStringLiteral("C%%") + QString(80, QLatin1Char('W')), font);
     EXPECT_TRUE(BlueIn(cut, QRect(30, 0, 40, 16)));
     EXPECT_TRUE(BlueIn(cut, QRect(295, 0, 10, 16)));
+}
+
+// Every toolbar of the windows (the main one, the tips', the tools window's) is drawn the same
+// way: built again, as a change of view does, its focused button is pressed by Enter and by
+// Space, and the arrows walk along the toolbar only, round its ends.
+TEST(ToolbarKeysGuiTest, AFocusedButtonIsPressedByEnterAndSpace) {
+    ToolbarModel model;
+    for (const char* key : {"BACK", "HELP", "QUIT"})
+        ASSERT_FALSE(model.Append(QLatin1String(key), 0, QString::fromLatin1(key).toLower(), {}));
+    QWidget window;
+    auto* layout = new QHBoxLayout(&window);
+    layout->addWidget(new QLineEdit(&window));
+    auto* toolbar = new QToolBar(&window);
+    layout->addWidget(toolbar);
+    QStringList pressed;
+    const auto clicked = [&pressed](const QString& key) { pressed.append(key); };
+    ToolbarView::Fill(*toolbar, model, {}, {}, clicked);
+    ToolbarView::Fill(*toolbar, model, {}, {}, clicked);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QToolButton* help = ToolbarButton(*toolbar, QStringLiteral("HELP"));
+    ASSERT_NE(help, nullptr);
+    help->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(window.focusWidget(), help);
+
+    QTest::keyClick(help, Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pressed == QStringList{QStringLiteral("HELP")}; }))
+        << pressed.join(u',').toStdString();
+    QTest::keyClick(help, Qt::Key_Space);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pressed.size() == 2; }));
+    EXPECT_EQ(pressed.value(1), QStringLiteral("HELP"));
+
+    const auto focused = [&] { return window.focusWidget(); };
+    QTest::keyClick(focused(), Qt::Key_Right);
+    EXPECT_EQ(focused(), ToolbarButton(*toolbar, QStringLiteral("QUIT")));
+    QTest::keyClick(focused(), Qt::Key_Right);
+    EXPECT_EQ(focused(), ToolbarButton(*toolbar, QStringLiteral("BACK")));
+    QTest::keyClick(focused(), Qt::Key_Left);
+    EXPECT_EQ(focused(), ToolbarButton(*toolbar, QStringLiteral("QUIT")));
+    EXPECT_EQ(pressed.size(), 2);
 }
 
 class ToolbarGuiTest : public DemoReaderTest {};

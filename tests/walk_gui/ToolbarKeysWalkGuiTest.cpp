@@ -6,6 +6,7 @@
 #include <QAccessible>
 #include <QAccessibleInterface>
 #include <QApplication>
+#include <QKeySequence>
 #include <QProcess>
 #include <QToolBar>
 
@@ -227,6 +228,104 @@ TEST(ToolbarKeysWalkGuiTest, EveryButtonByKeyboard) {
         << KxRtxOle::Utility::LastErrorText().toStdString();
     log.Shot(frame, "list-back-by-space");
 
+    ASSERT_NO_FATAL_FAILURE(LeaveTheProgram(on));
+    log.Print({});
+}
+
+namespace {
+
+// Gives the focus to the main toolbar's button `key` as a reader without a mouse does: Tab
+// until a toolbar button has it, then the arrows along the toolbar.
+void ReachButton(MainFrmView& main, const char* key) {
+    QToolButton* wanted = nullptr;
+    ASSERT_TRUE(Until([&] {
+        wanted = ToolButton(main, key);
+        return wanted != nullptr && wanted->isVisible() && wanted->isEnabled();
+    })) << key;
+    // The reader goes on once both panes show the view's pages: keys that reach a pane while
+    // its page loads wait for that page.
+    const auto settled = [&] {
+        return Until([&] {
+            return !main.Logic().HtmlWebByProgram && !main.Logic().TipsWebByProgram &&
+                   !main.Pane().Busy() && !main.Tips().Busy();
+        });
+    };
+    for (int i = 0; i < 40 && FocusedButton(main) == nullptr; ++i) {
+        ASSERT_TRUE(settled());
+        Type(main, Qt::Key_Tab);
+        QApplication::processEvents();
+    }
+    ASSERT_NE(FocusedButton(main), nullptr)
+        << "no toolbar button reached by Tab; focus on "
+        << (QApplication::focusWidget() != nullptr
+                ? QApplication::focusWidget()->metaObject()->className() + std::string(" ") +
+                      QApplication::focusWidget()->objectName().toStdString() + " in " +
+                      (QApplication::focusWidget()->parentWidget() != nullptr
+                           ? QApplication::focusWidget()->parentWidget()->objectName().toStdString()
+                           : std::string())
+                : std::string("nothing"));
+    for (int i = 0; i < 30 && FocusedButton(main) != wanted; ++i)
+        Type(main, Qt::Key_Right);
+    ASSERT_EQ(FocusedButton(main), wanted) << key;
+}
+
+// Presses the focused toolbar button with `key` and waits for `done`.
+void PressFocused(MainFrmView& main, const char* button, Qt::Key key,
+                  const std::function<bool()>& done) {
+    ASSERT_NO_FATAL_FAILURE(ReachButton(main, button));
+    Type(main, key);
+    ASSERT_TRUE(Until(done)) << button << " by " << QKeySequence(key).toString().toStdString()
+                             << ": " << KxRtxOle::Utility::LastErrorText().toStdString();
+}
+
+}  // namespace
+
+// A toolbar button with the focus takes Enter and Space itself, on a list and on a record: the
+// view's own answer to the key (a list opens its current key on Enter) does not come instead.
+TEST(ToolbarKeysWalkGuiTest, FocusedButtonTakesEnterAndSpace) {
+    if (!QFile::exists(QStringLiteral(QR_DEMO_CATALOG_DIR "/DEMOREC.DBI")))
+        GTEST_SKIP() << "no demo catalogue";
+    OnTheList on;
+    WalkLog log(WalkFolder() + QStringLiteral("-toolbar-enter"));
+    ASSERT_NO_FATAL_FAILURE(StartOnTheList(on));
+    MainFrmView& main = *on.main;
+    MDIFrmView& frame = on.program->Frame();
+    frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    const auto level = [&] { return qlcModule::StackLevel(main.Logic().Stack()); };
+    const qint32 listLevel = level();
+    const auto onTheQueryPage = [&] {
+        return level() == listLevel - 1 && Top(main)->Action == ActionNo::Query;
+    };
+
+    // On the list, Enter on BACK: the search page, not the current key's record.
+    ASSERT_NO_FATAL_FAILURE(PressFocused(main, "BACK", Qt::Key_Return, onTheQueryPage));
+    ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/query.htm")));
+    log.Shot(frame, "list-back-by-enter");
+    ASSERT_NO_FATAL_FAILURE(Press(main, "QUERY"));
+    ASSERT_TRUE(Until([&] { return RowsShown(main); }));
+
+    // On a record, Enter on NEXTREC and Space on PREVREC move through the records; Enter on
+    // BACK brings the list back.
+    ClickRow(main, RowText(main, 1));
+    ASSERT_TRUE(RecordShown(main)) << KxRtxOle::Utility::LastErrorText().toStdString();
+    qlcRecord* record = &Top(main)->Record();
+    const qint32 first = record->RecordNum;
+    ASSERT_NO_FATAL_FAILURE(
+        PressFocused(main, "NEXTREC", Qt::Key_Return, [&] { return record->RecordNum != first; }));
+    ASSERT_TRUE(RecordShown(main));
+    log.Shot(frame, "record-next-by-enter");
+    ASSERT_NO_FATAL_FAILURE(
+        PressFocused(main, "PREVREC", Qt::Key_Space, [&] { return record->RecordNum == first; }));
+    ASSERT_TRUE(RecordShown(main));
+    ASSERT_NO_FATAL_FAILURE(
+        PressFocused(main, "BACK", Qt::Key_Return, [&] { return RowsShown(main); }));
+    EXPECT_EQ(level(), listLevel);
+
+    // On the list, Space on BACK: the search page, no key sought.
+    ASSERT_NO_FATAL_FAILURE(PressFocused(main, "BACK", Qt::Key_Space, onTheQueryPage));
+    EXPECT_TRUE(Shows(main, QStringLiteral("pages/it/query.htm")));
+    log.Shot(frame, "list-back-by-space");
     ASSERT_NO_FATAL_FAILURE(LeaveTheProgram(on));
     log.Print({});
 }

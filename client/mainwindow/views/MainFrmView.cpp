@@ -636,6 +636,11 @@ void MainFrmView::TakeFocus() {
     htmlWeb_->setFocus();
 }
 
+bool MainFrmView::ToolbarFocused() const {
+    const QWidget* focus = QApplication::focusWidget();
+    return focus != nullptr && (tlbrMain_->isAncestorOf(focus) || tlbrTips_->isAncestorOf(focus));
+}
+
 QObject* MainFrmView::MainPaneControl() {
     return htmlWeb_;
 }
@@ -680,9 +685,7 @@ void MainFrmView::keyPressEvent(QKeyEvent* event) {
     qlcModule::IdleTimerReset(logic_->Idle());
     // A toolbar button with the focus answers Tab, the arrows, Enter and Space itself: they are
     // not the view's shortcuts then (Space would be typed into the list, Enter open its key).
-    const QWidget* focus = QApplication::focusWidget();
-    if (focus != nullptr && (tlbrMain_->isAncestorOf(focus) || tlbrTips_->isAncestorOf(focus)) &&
-        ToolbarView::ButtonKey(*event)) {
+    if (ToolbarFocused() && ToolbarView::ButtonKey(*event)) {
         event->ignore();
         return;
     }

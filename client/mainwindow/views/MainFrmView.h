@@ -103,6 +103,7 @@ public:
     [[nodiscard]] bool HookInstall() override;
     void HookRemove() override;
     void TakeFocus() override;
+    [[nodiscard]] bool ToolbarFocused() const override;
     QObject* MainPaneControl() override;
     void Beep() override;
     [[nodiscard]] bool ShowFindDialog(frmHtmlFind& form) override;

@@ -122,7 +122,14 @@ void Fill(QToolBar& toolbar, const ToolbarModel& model, const QHash<QString, QIm
         if (action->parent() == &toolbar)
             action->deleteLater();
     }
-    auto* keys = toolbar.findChild<ToolbarKeyWalk*>(QString(), Qt::FindDirectChildrenOnly);
+    // Told apart by its C++ type: without a meta-object of its own, a look-up by Qt's type
+    // (findChild) takes any child of the toolbar for it, and the buttons never get their keys.
+    ToolbarKeyWalk* keys = nullptr;
+    for (QObject* child : toolbar.children()) {
+        keys = dynamic_cast<ToolbarKeyWalk*>(child);
+        if (keys != nullptr)
+            break;
+    }
     if (keys == nullptr)
         keys = new ToolbarKeyWalk(toolbar);
     QSize size;
