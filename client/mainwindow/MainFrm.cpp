@@ -2,6 +2,7 @@
 #include "client/mainwindow/FormatFrm.h"
 #include "client/mainwindow/ToolsFrm.h"
 
+#include <QCoreApplication>
 #include <cmath>
 
 #include "client/database/CatalogGeneration.h"
@@ -315,7 +316,8 @@ bool MainFrm::History() {
     const QString source = QStringLiteral("MainFrm.History");
     HistoryFrm* form = window_.HistoryLoad();
     if (form == nullptr) {
-        Err::Raise(RunTime::ErrObjectNotSet, source, QStringLiteral("There is no history list."));
+        Err::Raise(RunTime::ErrObjectNotSet, source,
+                   QCoreApplication::translate("MainFrm", "Manca l'elenco della cronologia."));
         DvRtxExtra::ErrorRecord(source);
         return true;
     }
@@ -326,7 +328,7 @@ bool MainFrm::History() {
         qint32 at = level;
         const qcliStack* frame = qlcModule::StackGet(stack_, at);
         if (frame != nullptr && frame->Action != ActionNo::Back)
-            list.AddItem(frame->Desc, level);
+            list.AddItem(HistoryFrm::Line(frame->Desc), level);
     }
     if (list.ListCount() > 0)
         list.SetListIndex(0);

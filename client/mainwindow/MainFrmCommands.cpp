@@ -406,11 +406,14 @@ bool TopHelpPage(const qlcModule::NavStack& stack, KxRegSvr::Database* database,
                  QString qcliStack::*name = &qcliStack::ActionArg) {
     const qcliStack* top = qlcModule::StackTop(stack);
     if (database == nullptr || top == nullptr)
-        return NavigationErrors::Fail(source, RunTime::ErrObjectNotSet,
-                                      QStringLiteral("No view is open."));
+        return NavigationErrors::Fail(
+            source, RunTime::ErrObjectNotSet,
+            QCoreApplication::translate("MainFrm", "Non è aperta nessuna vista."));
     if (!HelpPageOf(database->*member, top->*name, page))
-        return NavigationErrors::Fail(source, RunTime::ErrObjectNotSet,
-                                      QStringLiteral("No definition named ") + top->*name);
+        return NavigationErrors::Fail(
+            source, RunTime::ErrObjectNotSet,
+            QCoreApplication::translate("MainFrm", "Nessuna definizione di nome %1")
+                .arg(top->*name));
     return false;
 }
 

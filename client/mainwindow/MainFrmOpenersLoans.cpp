@@ -128,8 +128,9 @@ bool MainFrmOpeners::LoanActionClient(ActionRecord& Rec) {
         // The loan page went before it answered: its post goes with it.
         if (!frm_.Window().HtmlWeb().Shows(ticket))
             return;
-        Err::Raise(20000, QLatin1String(kLoanActionClient),
-                   QStringLiteral("The loan page did not answer."));
+        Err::Raise(
+            20000, QLatin1String(kLoanActionClient),
+            QCoreApplication::translate("MainFrm", "La pagina del prestito non ha risposto."));
         DvRtxExtra::ErrorRecord(QLatin1String(kLoanActionClient), 4);
         frm_.CriticalError();
     });

@@ -213,8 +213,9 @@ bool MainFrm::QueryExecuteScript(bool Quiet) {
         // The page went before it answered: its search goes with it.
         if (!window_.HtmlWeb().Shows(ticket))
             return;
-        (void)NavigationErrors::Fail(kExecuteScript, kErrSyntax,
-                                     QStringLiteral("The page did not answer."));
+        (void)NavigationErrors::Fail(
+            kExecuteScript, kErrSyntax,
+            QCoreApplication::translate("MainFrm", "La pagina non ha risposto."));
         CriticalError();
     });
     return false;

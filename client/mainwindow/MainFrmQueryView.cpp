@@ -1,5 +1,6 @@
 // Opening the query view and its result: the page of the form in the reader's language, the
 // result page's OPEN and the query view's UNDO.
+#include <QCoreApplication>
 #include <QUrl>
 
 #include "client/database/CatalogErrors.h"
@@ -202,7 +203,9 @@ bool MainFrm::QueryResultScript() {
                 return;
             if (!value.isValid() || value.isNull()) {
                 (void)NavigationErrors::Fail(
-                    source, kErrScript, QStringLiteral("The result page has no QRYRES element."));
+                    source, kErrScript,
+                    QCoreApplication::translate(
+                        "MainFrm", "La pagina dei risultati non ha l'elemento QRYRES."));
                 CriticalError();
                 return;
             }

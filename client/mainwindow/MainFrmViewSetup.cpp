@@ -1,6 +1,7 @@
 // The window set-up of the page views (query, menu, help and record): the frame's tool and tips
 // settings, the panes the view shows and the layout; and where the keyboard focus of a page view
 // goes.
+#include <QCoreApplication>
 #include <limits>
 
 #include "client/loans/qlcModuleLoans.h"
@@ -45,7 +46,8 @@ bool MainFrm::ConfigurePageView(const KxRegSvr::ViewDef& Def, const QString& Tip
                                 bool RecordPanels) {
     qcliStack* top = qlcModule::StackTop(stack_);
     if (top == nullptr) {
-        Err::Raise(RunTime::ErrObjectNotSet, Source, QStringLiteral("No view is open."));
+        Err::Raise(RunTime::ErrObjectNotSet, Source,
+                   QCoreApplication::translate("MainFrm", "Non è aperta nessuna vista."));
         DvRtxExtra::ErrorRecord(Source);
         return true;
     }

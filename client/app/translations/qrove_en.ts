@@ -56,6 +56,37 @@
     </message>
 </context>
 <context>
+    <name>ClientSetupView</name>
+    <message>
+        <source>Esegui le azioni del primo avvio</source>
+        <translation>Run the first-start actions</translation>
+    </message>
+    <message>
+        <source>Configurazione Client</source>
+        <translation>Client set-up</translation>
+    </message>
+    <message>
+        <source>0: programma normale; diverso da 0: shell del terminale, che esegue l&apos;elenco di avvio; dispari: offre lo spegnimento all&apos;uscita</source>
+        <translation>0: an ordinary program; other than 0: the terminal&apos;s shell, which runs the start list; odd: offers to shut down on leaving</translation>
+    </message>
+    <message>
+        <source>Modalità shell</source>
+        <translation>Shell mode</translation>
+    </message>
+    <message>
+        <source>Attesa prima dello spegnimento</source>
+        <translation>Wait before shutting down</translation>
+    </message>
+    <message>
+        <source>&amp;Salva</source>
+        <translation>&amp;Save</translation>
+    </message>
+    <message>
+        <source>Annu&amp;lla</source>
+        <translation>&amp;Cancel</translation>
+    </message>
+</context>
+<context>
     <name>FiltersFrmView</name>
     <message>
         <source>Applica</source>
@@ -71,6 +102,57 @@
     <message>
         <source>&lt;Esc = Annulla&gt;</source>
         <translation>&lt;Esc = Cancel&gt;</translation>
+    </message>
+</context>
+<context>
+    <name>HistoryFrm</name>
+    <message>
+        <source>Guida: %1</source>
+        <translation>Help: %1</translation>
+    </message>
+    <message>
+        <source>Richiesta aiuto da &apos;%1&apos;</source>
+        <translation>Help asked from &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>Ricerca con più parametri</source>
+        <translation>Search on several fields</translation>
+    </message>
+    <message>
+        <source>Ricerca: %1</source>
+        <translation>Search: %1</translation>
+    </message>
+    <message>
+        <source>AND fra gli elementi selezionati.</source>
+        <translation>AND of the selected entries.</translation>
+    </message>
+    <message>
+        <source>OR fra gli elementi selezionati.</source>
+        <translation>OR of the selected entries.</translation>
+    </message>
+    <message>
+        <source>Lista elementi per: %1</source>
+        <translation>Records of: %1</translation>
+    </message>
+    <message>
+        <source>Apre notizia: %1</source>
+        <translation>Opens record: %1</translation>
+    </message>
+    <message>
+        <source>Estrazione elementi selezionati (%1)</source>
+        <translation>The selected entries extracted (%1)</translation>
+    </message>
+    <message>
+        <source>Applicato il filtro %1</source>
+        <translation>Filter applied: %1</translation>
+    </message>
+    <message>
+        <source>Notizia</source>
+        <translation>Record</translation>
+    </message>
+    <message>
+        <source>Accesso</source>
+        <translation>Sign-in</translation>
     </message>
 </context>
 <context>
@@ -97,6 +179,25 @@
     <message>
         <source>Impossibile creare il file %1</source>
         <translation>The file %1 cannot be created</translation>
+    </message>
+</context>
+<context>
+    <name>KxrSelectView</name>
+    <message>
+        <source>Selezione database</source>
+        <translation>Choose a database</translation>
+    </message>
+    <message>
+        <source>Sono stati aperti più database. Selezionare il database al quale si vuole far ritorno fra quelli elencati (in ordine inverso di apertura) oppure premere il pulsante &apos;Chiudi tutto&apos; per uscire dall&apos;applicazione.</source>
+        <translation>More than one database was opened. Choose the one to go back to from the list (latest opened first), or press &apos;Close all&apos; to leave the program.</translation>
+    </message>
+    <message>
+        <source>Apri il db selezionato</source>
+        <translation>Open the selected database</translation>
+    </message>
+    <message>
+        <source>Chiudi tutto</source>
+        <translation>Close all</translation>
     </message>
 </context>
 <context>
@@ -175,6 +276,30 @@
     <message>
         <source>Per questa pagina non c&apos;è un aiuto.</source>
         <translation>There is no help for this page.</translation>
+    </message>
+    <message>
+        <source>Manca l&apos;elenco della cronologia.</source>
+        <translation>There is no history list.</translation>
+    </message>
+    <message>
+        <source>Non è aperta nessuna vista.</source>
+        <translation>No view is open.</translation>
+    </message>
+    <message>
+        <source>Nessuna definizione di nome %1</source>
+        <translation>No definition named %1</translation>
+    </message>
+    <message>
+        <source>La pagina del prestito non ha risposto.</source>
+        <translation>The loan page did not answer.</translation>
+    </message>
+    <message>
+        <source>La pagina non ha risposto.</source>
+        <translation>The page did not answer.</translation>
+    </message>
+    <message>
+        <source>La pagina dei risultati non ha l&apos;elemento QRYRES.</source>
+        <translation>The result page has no QRYRES element.</translation>
     </message>
 </context>
 <context>
