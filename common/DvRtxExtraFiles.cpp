@@ -553,7 +553,7 @@ QString FileErrorText(qint32 code) {
         case FileErrorInvalid:
             return QStringLiteral("Invalid procedure call or argument");
         case FileErrorOutOfMemory:
-            return QStringLiteral("Out of memory");
+            return QCoreApplication::translate("DvRtxExtraFiles", "Memoria esaurita");
         case FileErrorBadName:
             return QStringLiteral("Bad file name or number");
         case FileErrorNotFound:

@@ -117,7 +117,7 @@ qint16 MainFrm::SetCaption(const QString& context) {
     EnsureLoaded();
     if (globals_.Registry == nullptr) {
         Err::Raise(RunTime::ErrObjectNotSet, QStringLiteral("MainFrm.SetCaption"),
-                   QStringLiteral("No session is open."));
+                   QCoreApplication::translate("MainFrm", "Nessuna sessione è aperta."));
         DvRtxExtra::ErrorRecord(QStringLiteral("MainFrm.SetCaption"));
         return -1;
     }
@@ -147,7 +147,8 @@ qint16 MainFrm::StartSession() {
 
     qint16 result = -1;
     if (globals_.Registry == nullptr) {
-        Err::Raise(RunTime::ErrObjectNotSet, source, QStringLiteral("No session is open."));
+        Err::Raise(RunTime::ErrObjectNotSet, source,
+                   QCoreApplication::translate("MainFrm", "Nessuna sessione è aperta."));
         DvRtxExtra::ErrorRecord(source);
     } else {
         KxRegSvr::Registry& registry = *globals_.Registry;
@@ -206,7 +207,8 @@ bool MainFrm::FirstStep() {
         return false;
     KxRegSvr::Registry* registry = globals_.Registry;
     if (registry == nullptr) {
-        Err::Raise(RunTime::ErrObjectNotSet, source, QStringLiteral("No session is open."));
+        Err::Raise(RunTime::ErrObjectNotSet, source,
+                   QCoreApplication::translate("MainFrm", "Nessuna sessione è aperta."));
         DvRtxExtra::ErrorRecord(source);
         return true;
     }

@@ -81,7 +81,7 @@ bool MainFrm::QueryShow(ActionRecord& Rec, const QString& Caption, qint32& FileI
     qcliStack* top = qlcModule::StackTop(stack_);
     if (top == nullptr)
         return NavigationErrors::Fail(source, RunTime::ErrObjectNotSet,
-                                      QStringLiteral("No frame."));
+                                      QCoreApplication::translate("MainFrm", "Nessun livello."));
     QString url;
     QString target;
     qint32 flags = 0;
@@ -231,7 +231,7 @@ bool MainFrm::BrowseQuery(const QString& QueryName, qint16 Replay) {
     qcliStack* top = qlcModule::StackTop(stack_);
     if (top == nullptr)
         return NavigationErrors::Fail(source, RunTime::ErrObjectNotSet,
-                                      QStringLiteral("No frame."));
+                                      QCoreApplication::translate("MainFrm", "Nessun livello."));
     if (qlcModule::BrowseFlush(stack_.Context, top->Browse(), 0) != 0)
         return NavigationErrors::Trace(source);
     const qcliStack* earlier = nullptr;
@@ -262,7 +262,8 @@ bool MainFrm::BrowseQuery(const QString& QueryName, qint16 Replay) {
             (void)KxRtxOle::Utility::FileDelete(copy);
             return NavigationErrors::Fail(
                 source, kErrScript,
-                QStringLiteral("The query file of the earlier search cannot be copied."));
+                QCoreApplication::translate(
+                    "MainFrm", "Impossibile copiare il file della ricerca precedente."));
         }
     }
     return OpenQuery(rec, copy);

@@ -32,7 +32,8 @@ constexpr qint32 kTipsStayClosed = 2;
 bool ToInt16(qint32 value, qint16& out, const QString& source) {
     if (value < std::numeric_limits<qint16>::min() || value > std::numeric_limits<qint16>::max()) {
         Err::Raise(RunTime::ErrOverflow, source,
-                   QStringLiteral("The value %1 is out of range.").arg(value));
+                   QCoreApplication::translate("MainFrm", "Il valore %1 è fuori dall'intervallo.")
+                       .arg(value));
         return true;
     }
     out = static_cast<qint16>(value);

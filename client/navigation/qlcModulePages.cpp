@@ -1,5 +1,6 @@
 #include "client/navigation/qlcModulePages.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -29,8 +30,9 @@ constexpr qint32 kBrowserApplication = 2;
 KxRegSvr::Database* Current(KxRegSvr::Registry* registry, const char* procedure) {
     KxRegSvr::Database* database = registry != nullptr ? registry->CurrentDatabase() : nullptr;
     if (database == nullptr)
-        (void)NavigationErrors::ModuleFail(RunTime::ErrObjectNotSet, procedure,
-                                           QStringLiteral("No session is open."));
+        (void)NavigationErrors::ModuleFail(
+            RunTime::ErrObjectNotSet, procedure,
+            QCoreApplication::translate("qlcModule", "Nessuna sessione è aperta."));
     return database;
 }
 
@@ -166,8 +168,9 @@ bool HelpChmShow(qlcGlobals& globals, const QString& PageName, const QString& Db
         (void)NavigationErrors::ModuleFail(kErrNotFound, procedure,
                                            registry->MessageText(kErrNotFound, DbName));
     } else {
-        (void)NavigationErrors::ModuleFail(RunTime::ErrObjectNotSet, procedure,
-                                           QStringLiteral("No session is open."));
+        (void)NavigationErrors::ModuleFail(
+            RunTime::ErrObjectNotSet, procedure,
+            QCoreApplication::translate("qlcModule", "Nessuna sessione è aperta."));
     }
     if (database == nullptr)
         return shown();
@@ -283,8 +286,9 @@ bool WebClientShow(qlcGlobals& globals, NavStack& stack, ActionRecord& Rec, qint
         return false;
     }
     if (Browser == nullptr)
-        return NavigationErrors::ModuleFail(RunTime::ErrObjectNotSet, procedure,
-                                            QStringLiteral("There is no web-client pane."));
+        return NavigationErrors::ModuleFail(
+            RunTime::ErrObjectNotSet, procedure,
+            QCoreApplication::translate("qlcModule", "Manca il riquadro del client web."));
     if (StackTopSet(stack, Rec))
         return NavigationErrors::ModuleTrace(procedure);
     QString target;

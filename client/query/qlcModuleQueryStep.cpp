@@ -1,6 +1,7 @@
 #include "client/query/qlcModuleQueryStep.h"
 #include "client/database/CatalogErrors.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QVarLengthArray>
@@ -296,7 +297,7 @@ bool StepRun::extent(const KxRegSvr::BrowseDef& def, qint32& size) {
 bool StepRun::prepare(qint32 flags, qint32 combineOp, qint32& op) {
     registry_ = context_.Catalog.Registry;
     if (registry_ == nullptr)
-        return raise(91, QStringLiteral("No session is open."));
+        return raise(91, QCoreApplication::translate("qlcModule", "Nessuna sessione è aperta."));
     database_ = DatabaseOf(*registry_, dbName_, kQueryStep);
     if (database_ == nullptr)
         return true;

@@ -1,5 +1,6 @@
 #include "client/startup/qlcModuleRunLists.h"
 
+#include <QCoreApplication>
 #include <QObject>
 #include <exception>
 #include <memory>
@@ -119,7 +120,8 @@ qint32 RunDll(qlcGlobals& g, const QString& spec, qint32 mode) {
     if (mode == kRunOnce && !g.FirstRunFlag)
         return kGoOn;
     if (g.Registry == nullptr) {
-        Err::Raise(RunTime::ErrObjectNotSet, source, QStringLiteral("No session object."));
+        Err::Raise(RunTime::ErrObjectNotSet, source,
+                   QCoreApplication::translate("qlcModule", "Manca l'oggetto della sessione."));
         DvRtxExtra::ErrorRecord(source);
         return -1;
     }
@@ -136,14 +138,18 @@ qint32 RunDll(qlcGlobals& g, const QString& spec, qint32 mode) {
         Err::Raise(Components::kErrCannotCreate, source, KxRtxOle::Utility::LastErrorDescription());
         DvRtxExtra::RecordArgs args;
         args.source = source;
-        args.description = QStringLiteral("Errore durante l'attivazione del server ") + progId;
+        args.description =
+            QCoreApplication::translate("qlcModule", "Errore durante l'attivazione del server ") +
+            progId;
         DvRtxExtra::ErrorRecord(args);
         return -1;
     }
     auto* plugin = qobject_cast<Components::SetupPlugin*>(object.get());
     if (plugin == nullptr) {
         Err::Raise(kErrNoSuchMethod, source,
-                   QStringLiteral("The component %1 cannot be run: it has no Run.").arg(progId));
+                   QCoreApplication::translate("qlcModule",
+                                               "Impossibile eseguire il componente %1: non ha Run.")
+                       .arg(progId));
         DvRtxExtra::ErrorRecord(source);
         return -1;
     }
@@ -167,7 +173,8 @@ qint32 RunDll(qlcGlobals& g, const QString& spec, qint32 mode) {
         DvRtxExtra::ErrorRecord(source);
         return -1;
     } catch (...) {
-        Err::Raise(kErrAutomation, progId, QStringLiteral("The component failed."));
+        Err::Raise(kErrAutomation, progId,
+                   QCoreApplication::translate("qlcModule", "Il componente non è riuscito."));
         DvRtxExtra::ErrorRecord(source);
         return -1;
     }
@@ -206,8 +213,11 @@ qint32 RunServers(qlcGlobals& g, const QStringList& list, qint32 mode, const QSt
         const QString prefix = ListKey(runMode);
         if (prefix.isEmpty() || g.Settings == nullptr) {
             Err::Raise(kErrInvalidArgument, source,
-                       prefix.isEmpty() ? QStringLiteral("Run mode %1 has no INI list.").arg(mode)
-                                        : QStringLiteral("No INI file is open."));
+                       prefix.isEmpty()
+                           ? QCoreApplication::translate("qlcModule",
+                                                         "La modalità %1 non ha un elenco INI.")
+                                 .arg(mode)
+                           : QCoreApplication::translate("qlcModule", "Nessun file INI è aperto."));
             DvRtxExtra::ErrorRecord(source);
             return -1;
         }
@@ -268,8 +278,9 @@ qint32 ClientStartKxrProcs(qlcGlobals& g) {
     const QString source = QStringLiteral("qlcModule.ClientStartKxrProcs");
     if (g.Registry == nullptr || g.Settings == nullptr) {
         Err::Raise(RunTime::ErrObjectNotSet, source,
-                   g.Registry == nullptr ? QStringLiteral("No session object.")
-                                         : QStringLiteral("No INI file is open."));
+                   g.Registry == nullptr
+                       ? QCoreApplication::translate("qlcModule", "Manca l'oggetto della sessione.")
+                       : QCoreApplication::translate("qlcModule", "Nessun file INI è aperto."));
         DvRtxExtra::ErrorRecord(source);
         return -1;
     }

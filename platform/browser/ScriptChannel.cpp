@@ -1,5 +1,6 @@
 #include "platform/browser/ScriptChannel.h"
 
+#include <QCoreApplication>
 #include <QJsonDocument>
 #include <exception>
 #include <new>
@@ -35,11 +36,11 @@ QJsonObject Trapped(const QString& source, F&& body) noexcept {
         return body();
     } catch (const std::bad_alloc&) {
         number = kErrOutOfMemory;
-        text = QStringLiteral("Out of memory");
+        text = QCoreApplication::translate("ScriptChannel", "Memoria esaurita");
     } catch (const std::exception& e) {
         text = QString::fromLocal8Bit(e.what());
     } catch (...) {
-        text = QStringLiteral("Unexpected failure.");
+        text = QCoreApplication::translate("ScriptChannel", "Errore imprevisto.");
     }
     try {
         KxRtxOle::Utility::ErrorArgs error;

@@ -1,5 +1,6 @@
 #include "platform/session/Registry.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <future>
@@ -188,7 +189,8 @@ bool Registry::LogonFile(const QString& registryFile, const QString& user, const
 bool Registry::askLogin(const RegistryData& data, QString& user, QString& password,
                         QString& database, const QString& refusal) {
     if (loginForm_ == nullptr)
-        return fail(20000, "LogonSession", QStringLiteral("Missing login info."));
+        return fail(20000, "LogonSession",
+                    QCoreApplication::translate("Registry", "Mancano i dati di accesso."));
     if (loginForm_->Prepare(LoginFormPort::kDatabaseList, QStringLiteral("Logon")))
         return true;
     if (!refusal.isEmpty())
@@ -200,7 +202,8 @@ bool Registry::askLogin(const RegistryData& data, QString& user, QString& passwo
     const QString answer = loginForm_->ShowModal();
     loginForm_->Close();
     if (answer.isEmpty())
-        return fail(20000, "LogonSession", QStringLiteral("Missing login info."));
+        return fail(20000, "LogonSession",
+                    QCoreApplication::translate("Registry", "Mancano i dati di accesso."));
     const QStringList parts = answer.split(QLatin1Char(','));
     user = parts.value(0);
     password = parts.value(1);

@@ -56,6 +56,17 @@
     </message>
 </context>
 <context>
+    <name>ButtonTag</name>
+    <message>
+        <source>Overflow</source>
+        <translation>Overflow</translation>
+    </message>
+    <message>
+        <source>Pulsante senza indicazione di tastiera: </source>
+        <translation>Button tag without a keyboard flag: </translation>
+    </message>
+</context>
+<context>
     <name>ClientSetupView</name>
     <message>
         <source>Esegui le azioni del primo avvio</source>
@@ -87,6 +98,57 @@
     </message>
 </context>
 <context>
+    <name>DvRtxExtraFiles</name>
+    <message>
+        <source>Memoria esaurita</source>
+        <translation>Out of memory</translation>
+    </message>
+</context>
+<context>
+    <name>ExplorerHookFilter</name>
+    <message>
+        <source>Manca l&apos;applicazione su cui installare il filtro dell&apos;input</source>
+        <translation>No application to install the input filter on</translation>
+    </message>
+</context>
+<context>
+    <name>ExportOpeners</name>
+    <message>
+        <source>La vista non ha una pagina da stampare.</source>
+        <translation>The view has no page to print.</translation>
+    </message>
+</context>
+<context>
+    <name>ExportPage</name>
+    <message>
+        <source>Impossibile aprire il file %1.</source>
+        <translation>The file %1 cannot be opened.</translation>
+    </message>
+    <message>
+        <source>Impossibile scrivere il file %1.</source>
+        <translation>The file %1 cannot be written.</translation>
+    </message>
+</context>
+<context>
+    <name>FiltersDb</name>
+    <message>
+        <source>Archivio degli insiemi salvati: %1: %2</source>
+        <translation>Saved sets database: %1: %2</translation>
+    </message>
+    <message>
+        <source>L&apos;archivio degli insiemi salvati %1 non esiste.</source>
+        <translation>The saved sets database %1 does not exist.</translation>
+    </message>
+    <message>
+        <source>Archivio degli insiemi salvati: impossibile creare un nuovo identificativo.</source>
+        <translation>Saved sets database: no new id can be made.</translation>
+    </message>
+    <message>
+        <source>L&apos;insieme salvato non esiste.</source>
+        <translation>The saved set does not exist.</translation>
+    </message>
+</context>
+<context>
     <name>FiltersFrmView</name>
     <message>
         <source>Applica</source>
@@ -95,6 +157,13 @@
     <message>
         <source>Chiudi</source>
         <translation>Close</translation>
+    </message>
+</context>
+<context>
+    <name>FindFrm</name>
+    <message>
+        <source>Impossibile mostrare la finestra di ricerca.</source>
+        <translation>The find dialog cannot be shown.</translation>
     </message>
 </context>
 <context>
@@ -179,6 +248,35 @@
     <message>
         <source>Impossibile creare il file %1</source>
         <translation>The file %1 cannot be created</translation>
+    </message>
+</context>
+<context>
+    <name>KXCliModBrowser</name>
+    <message>
+        <source>Il riquadro non può eseguire questo comando.</source>
+        <translation>The pane cannot carry out this command.</translation>
+    </message>
+    <message>
+        <source>Il riquadro non ha una pagina da ingrandire.</source>
+        <translation>The pane has no page to zoom.</translation>
+    </message>
+</context>
+<context>
+    <name>KXCliModUrl</name>
+    <message>
+        <source>Argomenti mancanti</source>
+        <translation>Missing argument(s)</translation>
+    </message>
+    <message>
+        <source>Overflow</source>
+        <translation>Overflow</translation>
+    </message>
+</context>
+<context>
+    <name>KxrSelect</name>
+    <message>
+        <source>Manca la connessione %1 della pila.</source>
+        <translation>The connection %1 of the stack is missing.</translation>
     </message>
 </context>
 <context>
@@ -272,6 +370,40 @@
     </message>
 </context>
 <context>
+    <name>LoanCallRunner</name>
+    <message>
+        <source>Il server del prestito non è riuscito.</source>
+        <translation>The loan server failed.</translation>
+    </message>
+    <message>
+        <source>Impossibile chiamare il server del prestito.</source>
+        <translation>The loan server cannot be called.</translation>
+    </message>
+</context>
+<context>
+    <name>MDIFrm</name>
+    <message>
+        <source>Per ripartire occorre aprire la connessione.</source>
+        <translation>A restart needs the connection to open.</translation>
+    </message>
+    <message>
+        <source>Manca la sessione o l&apos;archivio delle impostazioni.</source>
+        <translation>The session or the settings store is missing.</translation>
+    </message>
+    <message>
+        <source>La risorsa %1 manca al programma.</source>
+        <translation>The program lacks the resource %1.</translation>
+    </message>
+    <message>
+        <source>Impossibile creare i temporanei delle risorse.</source>
+        <translation>The resources&apos; temporary files cannot be made.</translation>
+    </message>
+    <message>
+        <source>Impossibile creare la finestra principale.</source>
+        <translation>The main window cannot be made.</translation>
+    </message>
+</context>
+<context>
     <name>MainFrm</name>
     <message>
         <source>Per questa pagina non c&apos;è un aiuto.</source>
@@ -300,6 +432,164 @@
     <message>
         <source>La pagina dei risultati non ha l&apos;elemento QRYRES.</source>
         <translation>The result page has no QRYRES element.</translation>
+    </message>
+    <message>
+        <source>La lista non ha una definizione.</source>
+        <translation>The list has no browse definition.</translation>
+    </message>
+    <message>
+        <source>La finestra delle operazioni sugli insiemi non è ancora disponibile.</source>
+        <translation>The set operations window is not available yet.</translation>
+    </message>
+    <message>
+        <source>La lista non ha una ricerca delle voci.</source>
+        <translation>The list has no key search.</translation>
+    </message>
+    <message>
+        <source>La pila di navigazione è vuota.</source>
+        <translation>The navigation stack is empty.</translation>
+    </message>
+    <message>
+        <source>Il margine sinistro è fuori dall&apos;intervallo.</source>
+        <translation>The left margin is out of range.</translation>
+    </message>
+    <message>
+        <source>Errore nella sintassi del comando.</source>
+        <translation>Syntax error in the command.</translation>
+    </message>
+    <message>
+        <source>Impossibile creare l&apos;insieme di notizie della tabella.</source>
+        <translation>The table&apos;s record set cannot be made.</translation>
+    </message>
+    <message>
+        <source>Manca chi scrive la pagina della notizia.</source>
+        <translation>No record page writer is installed.</translation>
+    </message>
+    <message>
+        <source>Manca la scelta del formato.</source>
+        <translation>No format chooser is installed.</translation>
+    </message>
+    <message>
+        <source>La notizia non ha il campo %1.</source>
+        <translation>The record has no field %1.</translation>
+    </message>
+    <message>
+        <source>Nessuna sessione è aperta.</source>
+        <translation>No session is open.</translation>
+    </message>
+    <message>
+        <source>Nessun database è aperto.</source>
+        <translation>No database is open.</translation>
+    </message>
+    <message>
+        <source>Manca l&apos;elenco delle immagini.</source>
+        <translation>There is no image list.</translation>
+    </message>
+    <message>
+        <source>Non è mostrata nessuna notizia da cui prendere le immagini.</source>
+        <translation>No record is shown to take its images from.</translation>
+    </message>
+    <message>
+        <source>La lista non ha una dimensione dei caratteri.</source>
+        <translation>The browse list has no character size.</translation>
+    </message>
+    <message>
+        <source>Un comando di una pagina non fidata è stato rifiutato: %1</source>
+        <translation>A command link of an untrusted page was refused: %1</translation>
+    </message>
+    <message>
+        <source>%1 richiede le viste del programma, che questa finestra non ha.</source>
+        <translation>%1 needs the program&apos;s views, which this window has not.</translation>
+    </message>
+    <message>
+        <source>Non è mostrata nessuna notizia.</source>
+        <translation>No record is shown.</translation>
+    </message>
+    <message>
+        <source>Manca il riquadro dei suggerimenti.</source>
+        <translation>There is no tips pane.</translation>
+    </message>
+    <message>
+        <source>Errore di sintassi nella query.</source>
+        <translation>Syntax error in the query.</translation>
+    </message>
+    <message>
+        <source>Sotto la ricerca non c&apos;è una lista con cui combinarla.</source>
+        <translation>No list below the query to combine with.</translation>
+    </message>
+    <message>
+        <source>Nessun livello.</source>
+        <translation>No frame.</translation>
+    </message>
+    <message>
+        <source><byte value="xd"/>
+Manca il modello HTML QueryRes.</source>
+        <translation><byte value="xd"/>
+No HTML QueryRes template.</translation>
+    </message>
+    <message>
+        <source>Nessun livello è aperto.</source>
+        <translation>No frame is open.</translation>
+    </message>
+    <message>
+        <source>Manca il file della ricerca.</source>
+        <translation>No query file.</translation>
+    </message>
+    <message>
+        <source>Impossibile ripristinare le impostazioni di ricerca.</source>
+        <translation>The search settings cannot be restored.</translation>
+    </message>
+    <message>
+        <source>Impossibile leggere il sorgente della pagina dei risultati: %1</source>
+        <translation>The result page&apos;s source cannot be read: %1</translation>
+    </message>
+    <message>
+        <source>Impossibile copiare il file della ricerca precedente.</source>
+        <translation>The query file of the earlier search cannot be copied.</translation>
+    </message>
+    <message>
+        <source>Impossibile creare il convertitore JPEG.</source>
+        <translation>The JPEG converter cannot be created.</translation>
+    </message>
+    <message>
+        <source>Il valore %1 è fuori dall&apos;intervallo.</source>
+        <translation>The value %1 is out of range.</translation>
+    </message>
+    <message>
+        <source>Manca il riquadro del client web.</source>
+        <translation>There is no web-client pane.</translation>
+    </message>
+    <message>
+        <source>Nessun client web è aperto.</source>
+        <translation>No web client is open.</translation>
+    </message>
+    <message>
+        <source>Nessun riquadro può stampare la pagina.</source>
+        <translation>No pane can print the page.</translation>
+    </message>
+    <message>
+        <source>Impossibile copiare il file %1.</source>
+        <translation>The file %1 cannot be copied.</translation>
+    </message>
+    <message>
+        <source>Impossibile mostrare la procedura di stampa.</source>
+        <translation>The print wizard cannot be shown.</translation>
+    </message>
+    <message>
+        <source>Non è mostrata nessuna lista.</source>
+        <translation>No browse list is shown.</translation>
+    </message>
+    <message>
+        <source>Non si esporta nessun insieme di notizie.</source>
+        <translation>No record set is exported.</translation>
+    </message>
+    <message>
+        <source>Impossibile rinominare il file %1.</source>
+        <translation>The file %1 cannot be renamed.</translation>
+    </message>
+    <message>
+        <source>Non si esporta nessuna lista.</source>
+        <translation>No browse list is exported.</translation>
     </message>
 </context>
 <context>
@@ -368,6 +658,13 @@
     </message>
 </context>
 <context>
+    <name>MessageDialogWidgets</name>
+    <message>
+        <source>Manca il sistema di finestre per mostrare il messaggio: </source>
+        <translation>No window system to show the box: </translation>
+    </message>
+</context>
+<context>
     <name>MsgFrm</name>
     <message>
         <source>OK</source>
@@ -397,6 +694,17 @@
         <source>No</source>
         <translation>No</translation>
     </message>
+    <message>
+        <source>Nessuna finestra da mostrare</source>
+        <translation>No window to show</translation>
+    </message>
+</context>
+<context>
+    <name>MsgFrmView</name>
+    <message>
+        <source>Manca il sistema di finestre per mostrare il messaggio: </source>
+        <translation>No window system to show the box: </translation>
+    </message>
 </context>
 <context>
     <name>PrintFrm</name>
@@ -422,6 +730,94 @@
     <message>
         <source>Stampa</source>
         <translation>Print</translation>
+    </message>
+</context>
+<context>
+    <name>QRoveProgram</name>
+    <message>
+        <source>La finestra principale non può essere mostrata.</source>
+        <translation>The main window cannot be shown.</translation>
+    </message>
+</context>
+<context>
+    <name>QueryBackFile</name>
+    <message>
+        <source>Indice non compreso nell&apos;intervallo: righe da %1.</source>
+        <translation>Subscript out of range: rows from %1.</translation>
+    </message>
+    <message>
+        <source>Overflow: un testo della riga %1 è troppo lungo.</source>
+        <translation>Overflow: a text of row %1 is too long.</translation>
+    </message>
+    <message>
+        <source>Lettura oltre la fine del file (byte %1 di %2).</source>
+        <translation>Input past end of file (byte %1 of %2).</translation>
+    </message>
+    <message>
+        <source>Indice non compreso nell&apos;intervallo: righe da %1 a %2.</source>
+        <translation>Subscript out of range: rows %1 to %2.</translation>
+    </message>
+</context>
+<context>
+    <name>QueryFormString</name>
+    <message>
+        <source>Errore di sintassi nella query.</source>
+        <translation>Syntax error in the query.</translation>
+    </message>
+    <message>
+        <source>La riga %1 non ha né ST né MT.</source>
+        <translation>Row %1 has neither ST nor MT.</translation>
+    </message>
+</context>
+<context>
+    <name>QueryPageFill</name>
+    <message>
+        <source>Operatore %1 della riga %2.</source>
+        <translation>Connector %1 of row %2.</translation>
+    </message>
+    <message>
+        <source>Confronto %1 della riga %2.</source>
+        <translation>Comparison %1 of row %2.</translation>
+    </message>
+</context>
+<context>
+    <name>Registry</name>
+    <message>
+        <source>Mancano i dati di accesso.</source>
+        <translation>Missing login info.</translation>
+    </message>
+</context>
+<context>
+    <name>SaveScreenFrm</name>
+    <message>
+        <source>La finestra di accesso non è disponibile.</source>
+        <translation>The login form is not available.</translation>
+    </message>
+    <message>
+        <source>Nessuna sessione è aperta.</source>
+        <translation>No session is open.</translation>
+    </message>
+    <message>
+        <source>Errore imprevisto.</source>
+        <translation>Unexpected failure.</translation>
+    </message>
+</context>
+<context>
+    <name>ScriptChannel</name>
+    <message>
+        <source>Memoria esaurita</source>
+        <translation>Out of memory</translation>
+    </message>
+    <message>
+        <source>Errore imprevisto.</source>
+        <translation>Unexpected failure.</translation>
+    </message>
+</context>
+<context>
+    <name>SetFilePlaces</name>
+    <message>
+        <source>File di insieme fuori dalla cartella dei filtri: %1</source>
+        <translation>Set file outside the filters folder: %1</translation>
     </message>
 </context>
 <context>
@@ -465,6 +861,10 @@
     <message>
         <source>Esiste già un insieme con il nome %1</source>
         <translation>There is already a set named %1</translation>
+    </message>
+    <message>
+        <source>Impossibile mostrare la finestra.</source>
+        <translation>The dialog cannot be shown.</translation>
     </message>
 </context>
 <context>
@@ -656,6 +1056,26 @@
         <source>Aiuto</source>
         <translation>Help</translation>
     </message>
+    <message>
+        <source>Impossibile mostrare la finestra.</source>
+        <translation>The dialog cannot be shown.</translation>
+    </message>
+    <message>
+        <source>Nessun database è aperto.</source>
+        <translation>No database is open.</translation>
+    </message>
+    <message>
+        <source>Il database non ha l&apos;indice %1.</source>
+        <translation>The database has no index %1.</translation>
+    </message>
+    <message>
+        <source>Il file dell&apos;indice %1 non esiste.</source>
+        <translation>The index file %1 does not exist.</translation>
+    </message>
+    <message>
+        <source>Operazione sugli insiemi sconosciuta: </source>
+        <translation>Unknown set operation </translation>
+    </message>
 </context>
 <context>
     <name>SetopsFrmView</name>
@@ -682,6 +1102,46 @@
     <message>
         <source>Elementi</source>
         <translation>Items</translation>
+    </message>
+</context>
+<context>
+    <name>ShellFrm</name>
+    <message>
+        <source>Manca l&apos;archivio delle impostazioni.</source>
+        <translation>No settings store.</translation>
+    </message>
+</context>
+<context>
+    <name>ToolbarModel</name>
+    <message>
+        <source>La barra degli strumenti non ha il pulsante %1.</source>
+        <translation>The toolbar has no button %1.</translation>
+    </message>
+</context>
+<context>
+    <name>Uni2TagInc</name>
+    <message>
+        <source>L&apos;indice dei codici indica il campo %1 di %2.</source>
+        <translation>The code index names field %1 of %2.</translation>
+    </message>
+    <message>
+        <source>Il codice di campo %1 è fuori dall&apos;intervallo.</source>
+        <translation>The field code %1 is out of range.</translation>
+    </message>
+    <message>
+        <source>Indice non compreso nell&apos;intervallo</source>
+        <translation>Subscript out of range</translation>
+    </message>
+    <message>
+        <source>Posizione %1,%2 non valida per %3 $%4.</source>
+        <translation>Invalid position %1,%2 for %3 $%4.</translation>
+    </message>
+</context>
+<context>
+    <name>cBrowseKey</name>
+    <message>
+        <source>Indice non compreso nell&apos;intervallo (riga %1).</source>
+        <translation>Subscript out of range (row %1).</translation>
     </message>
 </context>
 <context>
@@ -724,6 +1184,17 @@
     </message>
 </context>
 <context>
+    <name>frmLogin</name>
+    <message>
+        <source>Manca la finestra di accesso.</source>
+        <translation>No login window.</translation>
+    </message>
+    <message>
+        <source>Mancano i dati di accesso.</source>
+        <translation>Missing login info.</translation>
+    </message>
+</context>
+<context>
     <name>frmLoginView</name>
     <message>
         <source>&amp;Utente:</source>
@@ -744,6 +1215,13 @@
     <message>
         <source>Per accedere al server è necessario specificare il nome utente e la password:</source>
         <translation>To reach the server, give the user name and the password:</translation>
+    </message>
+</context>
+<context>
+    <name>frmMap</name>
+    <message>
+        <source>La mappa non ha un&apos;immagine.</source>
+        <translation>The map has no picture.</translation>
     </message>
 </context>
 <context>
@@ -773,10 +1251,224 @@
     </message>
 </context>
 <context>
+    <name>qClient</name>
+    <message>
+        <source>Indice %1 non compreso nell&apos;intervallo</source>
+        <translation>Subscript %1 out of range</translation>
+    </message>
+    <message>
+        <source>Tipo non corrispondente</source>
+        <translation>Type mismatch</translation>
+    </message>
+</context>
+<context>
+    <name>qSrv</name>
+    <message>
+        <source>La notizia non esiste.</source>
+        <translation>No such record.</translation>
+    </message>
+</context>
+<context>
+    <name>qSrvComponent</name>
+    <message>
+        <source>Un insieme di %1 notizie è fuori dall&apos;intervallo.</source>
+        <translation>A set of %1 records is out of range.</translation>
+    </message>
+    <message>
+        <source>Memoria esaurita</source>
+        <translation>Out of memory</translation>
+    </message>
+    <message>
+        <source>Gli elementi dell&apos;insieme non sono in ordine.</source>
+        <translation>The set&apos;s members are out of order.</translation>
+    </message>
+</context>
+<context>
+    <name>qSrvFields</name>
+    <message>
+        <source>Nessuna sessione è aperta.</source>
+        <translation>No session is open.</translation>
+    </message>
+</context>
+<context>
+    <name>qSrvQuery</name>
+    <message>
+        <source>Nessuna sessione è aperta.</source>
+        <translation>No session is open.</translation>
+    </message>
+    <message>
+        <source>Overflow</source>
+        <translation>Overflow</translation>
+    </message>
+</context>
+<context>
+    <name>qSrvRecord</name>
+    <message>
+        <source>Nessuna sessione è aperta.</source>
+        <translation>No session is open.</translation>
+    </message>
+</context>
+<context>
+    <name>qiUnimarc2</name>
+    <message>
+        <source>Impossibile scrivere l&apos;elenco delle immagini %1.</source>
+        <translation>The image list %1 cannot be written.</translation>
+    </message>
+</context>
+<context>
+    <name>qlcBrowse</name>
+    <message>
+        <source>Nessuna sessione è aperta.</source>
+        <translation>No session is open.</translation>
+    </message>
+</context>
+<context>
+    <name>qlcContext</name>
+    <message>
+        <source>Non è impostata una cartella per i file temporanei.</source>
+        <translation>No temp folder is set for the temporary files.</translation>
+    </message>
+</context>
+<context>
     <name>qlcModule</name>
     <message>
         <source>Introdurre la password di uscita:</source>
         <translation>Type the exit password:</translation>
+    </message>
+    <message>
+        <source>Nessuna sessione è aperta.</source>
+        <translation>No session is open.</translation>
+    </message>
+    <message>
+        <source>Manca il documento XML a cui aggiungere.</source>
+        <translation>No XML document to append to.</translation>
+    </message>
+    <message>
+        <source>La risposta del server del prestito non è un numero.</source>
+        <translation>The loan server&apos;s answer is no number.</translation>
+    </message>
+    <message>
+        <source>Impossibile copiare la pagina del server del prestito.</source>
+        <translation>The loan server&apos;s page cannot be copied.</translation>
+    </message>
+    <message>
+        <source>La tabella non dice se il prestito è previsto.</source>
+        <translation>The table cannot tell whether loans apply.</translation>
+    </message>
+    <message>
+        <source>Impossibile leggere la pagina del prestito.</source>
+        <translation>The loan page cannot be read.</translation>
+    </message>
+    <message>
+        <source>Errore nello stack della disponibilità.</source>
+        <translation>Error in the availability stack.</translation>
+    </message>
+    <message>
+        <source>Indice non compreso nell&apos;intervallo</source>
+        <translation>Subscript out of range</translation>
+    </message>
+    <message>
+        <source>Funzione non supportata.</source>
+        <translation>Unsupported feature.</translation>
+    </message>
+    <message>
+        <source>Manca il riquadro del client web.</source>
+        <translation>There is no web-client pane.</translation>
+    </message>
+    <message>
+        <source>La pila di navigazione è vuota.</source>
+        <translation>The navigation stack is empty.</translation>
+    </message>
+    <message>
+        <source><byte value="xd"/>
+Manca il formato predefinito.</source>
+        <translation><byte value="xd"/>
+No default format.</translation>
+    </message>
+    <message>
+        <source>Errore nella sintassi del link.</source>
+        <translation>Syntax error in the link.</translation>
+    </message>
+    <message>
+        <source>Indice non compreso nell&apos;intervallo: campo %1.</source>
+        <translation>Subscript out of range: field %1.</translation>
+    </message>
+    <message>
+        <source>La tabella %1 non ha una definizione.</source>
+        <translation>The table %1 has no definition.</translation>
+    </message>
+    <message>
+        <source>L&apos;immagine richiesta non è accessibile.<byte value="xd"/>
+[%1]</source>
+        <translation>The image asked for cannot be reached.<byte value="xd"/>
+[%1]</translation>
+    </message>
+    <message>
+        <source>Non ci sono server di formato.</source>
+        <translation>No format servers are kept.</translation>
+    </message>
+    <message>
+        <source>Manca la finestra del messaggio</source>
+        <translation>No message dialog</translation>
+    </message>
+    <message>
+        <source>Manca la libreria della sessione.</source>
+        <translation>No session library.</translation>
+    </message>
+    <message>
+        <source>Nessun file INI è aperto.</source>
+        <translation>No INI file is open.</translation>
+    </message>
+    <message>
+        <source>Manca l&apos;oggetto della sessione.</source>
+        <translation>No session object.</translation>
+    </message>
+    <message>
+        <source>Errore durante l&apos;attivazione del server </source>
+        <translation>Error while starting the server </translation>
+    </message>
+    <message>
+        <source>Impossibile eseguire il componente %1: non ha Run.</source>
+        <translation>The component %1 cannot be run: it has no Run.</translation>
+    </message>
+    <message>
+        <source>Il componente non è riuscito.</source>
+        <translation>The component failed.</translation>
+    </message>
+    <message>
+        <source>La modalità %1 non ha un elenco INI.</source>
+        <translation>Run mode %1 has no INI list.</translation>
+    </message>
+    <message>
+        <source>La finestra principale non può essere mostrata.</source>
+        <translation>The main window cannot be shown.</translation>
+    </message>
+    <message>
+        <source>L&apos;opzione OEM non indica un file.</source>
+        <translation>The OEM switch names no file.</translation>
+    </message>
+    <message>
+        <source>Manca l&apos;archivio delle impostazioni o la sessione.</source>
+        <translation>The settings store or the session is missing.</translation>
+    </message>
+    <message>
+        <source>Impossibile creare la cartella %1.</source>
+        <translation>The folder %1 cannot be created.</translation>
+    </message>
+    <message>
+        <source>Azione non consentita da questa pagina.</source>
+        <translation>This page may not do this.</translation>
+    </message>
+</context>
+<context>
+    <name>qlcRecord</name>
+    <message>
+        <source>Indice non compreso nell&apos;intervallo: campo %1 di %2.</source>
+        <translation>Subscript out of range: field %1 of %2.</translation>
+    </message>
+    <message>
+        <source>Indice non compreso nell&apos;intervallo: un numero di campi di %1.</source>
+        <translation>Subscript out of range: a field count of %1.</translation>
     </message>
 </context>
 </TS>
