@@ -553,7 +553,7 @@ QString FileErrorText(qint32 code) {
         case FileErrorInvalid:
             return QStringLiteral("Invalid procedure call or argument");
         case FileErrorOutOfMemory:
-            return QCoreApplication::translate("DvRtxExtraFiles", "Memoria esaurita");
+            return QStringLiteral("Out of memory");
         case FileErrorBadName:
             return QStringLiteral("Bad file name or number");
         case FileErrorNotFound:

@@ -90,7 +90,8 @@ qint16 MainFrm::AdminRun() {
     const QString source = QStringLiteral("AdminFrm.ShowAction");
     std::unique_ptr<AdminFrmPort> port = window_.NewAdminFrm();
     if (port == nullptr) {
-        (void)Missing(source, QStringLiteral("La finestra di amministrazione non è disponibile."));
+        (void)Missing(source, QCoreApplication::translate(
+                                  "MainFrm", "La finestra di amministrazione non è disponibile."));
         (void)KxRtxOle::Utility::MessageBox({}, 0, {});
         return 0;
     }
@@ -128,7 +129,9 @@ qint16 MainFrm::AdminEntryRun(qint32 Entry) {
                                                "MainFrm", "Nessuna sessione è aperta."));
                 Openers().LoanServersClear();
                 (void)qlcModule::DispMessage(
-                    globals_, QStringLiteral("Server del prestito scaricati."), kBoxInformation);
+                    globals_,
+                    QCoreApplication::translate("MainFrm", "Server del prestito scaricati."),
+                    kBoxInformation);
                 return 0;
             case AdminFrm::RunProgram:
                 return ShellWindow() != 0 ? shown() : 0;
@@ -235,7 +238,8 @@ qint16 MainFrm::ShowSwInfo() {
         list = KxRtxOle::Utility::AddBackslash(globals_.ProgramPath) + QStringLiteral("SETUP.LST");
     std::unique_ptr<frmSwInfoPort> port = window_.NewSwInfo();
     if (port == nullptr)
-        return Missing(source, QStringLiteral("La finestra del software non è disponibile."));
+        return Missing(source, QCoreApplication::translate(
+                                   "MainFrm", "La finestra del software non è disponibile."));
     frmSwInfo form(*port);
     form.ScreenPointer = globals_.ScreenPointer;
     const qint16 result = form.ShowSwInfo(list);

@@ -180,7 +180,8 @@ bool HelpChmShow(qlcGlobals& globals, const QString& PageName, const QString& Db
     const qint32 position = registry->PickLanguageFile(*files, registry->User().LanguageCode);
     if (position < 1) {
         (void)NavigationErrors::ModuleFail(
-            kErrNotAvailable, procedure, QStringLiteral("Impossibile aprire l'Help selezionato."));
+            kErrNotAvailable, procedure,
+            QCoreApplication::translate("qlcModule", "Impossibile aprire l'Help selezionato."));
         return shown();
     }
     // A page the configuration also has as a file names its entry relative to the

@@ -173,7 +173,8 @@ void MainFrmPrint::PrinterFailed() {
     QString text =
         modAppMsg::AppMessage(frm_.Globals().Registry, QStringLiteral("EXP PRINTFAIL MSG"));
     if (text.isEmpty())
-        text = QStringLiteral("Errore della stampante: la pagina non è stata stampata.");
+        text = QCoreApplication::translate(
+            "MainFrm", "Errore della stampante: la pagina non è stata stampata.");
     CatalogErrors::Fail(QLatin1String(kSource), kErrPrinter, text);
 }
 

@@ -80,7 +80,8 @@ CopiesFilter copiesFilter(const QString& text) {
 bool qSrv::noCurrentRecord(const QString& source) const {
     if (!recBOF_ && !recEOF_)
         return false;
-    return Fail(source, qSrvInternal::ErrGeneral, QStringLiteral("Nessun record corrente."));
+    return Fail(source, qSrvInternal::ErrGeneral,
+                QCoreApplication::translate("qSrvFields", "Nessun record corrente."));
 }
 
 QByteArray qSrv::RecordBuffer() {

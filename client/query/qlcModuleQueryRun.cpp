@@ -458,7 +458,9 @@ qint32 QueryRun(const QueryContext& Context, const QString& QueryName, QueryArgs
     }
     if (QuerySearchBusy()) {
         raise(kQueryRun, kErrGeneral,
-              QStringLiteral("A search is running: a new one can start when it has ended."));
+              QCoreApplication::translate(
+                  "qlcModule",
+                  "È in corso una ricerca: se ne può avviare una nuova quando sarà finita."));
         return errorPath();
     }
     KxRegSvr::Database* database = DatabaseOf(*registry, DbName, kQueryRun);

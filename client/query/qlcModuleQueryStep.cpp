@@ -206,10 +206,11 @@ bool StepRun::showDialog() {
     dialog_ = context_.NewProgressDialog();
     if (!dialog_)
         return false;
-    dialog_->Message = QStringLiteral("Ricerca in corso. ") +
-                       QStringLiteral("Per annullare l'operazione premere il pulsante.");
+    dialog_->Message =
+        QCoreApplication::translate("qlcModule", "Ricerca in corso. ") +
+        QCoreApplication::translate("qlcModule", "Per annullare l'operazione premere il pulsante.");
     dialog_->Style = 0;
-    dialog_->Title = QStringLiteral("Ricerca");
+    dialog_->Title = QCoreApplication::translate("qlcModule", "Ricerca");
     dialog_->Buttons = QStringLiteral("Interrompi");
     dialog_->AviFile =
         KxRtxOle::Utility::AddBackslash(context_.Catalog.TempDir) + QStringLiteral("Search.Avi");

@@ -48,8 +48,9 @@ constexpr qint32 kQuit = 1;
 constexpr qint32 kRestart = 2;
 
 // Before the logon the message table is not there yet; the question must still be asked.
-const QString kRunDllQuestion =
-    QStringLiteral("Il componente %% ha segnalato un errore. Continuare comunque?");
+// Translated where it is asked, in the session's language.
+constexpr const char* kRunDllQuestion =
+    QT_TRANSLATE_NOOP("qlcModule", "Il componente %% ha segnalato un errore. Continuare comunque?");
 
 const QString kRebootText = QStringLiteral(
     "Sono stati modificati parametri che richiedono il riavvio del PC. Si vuole riavviare il PC "
@@ -88,7 +89,8 @@ QString ListKey(qint32 mode) {
 void ShowPluginError(const Components::SetupPlugin& plugin, const QString& progId) {
     QString text = plugin.LastError();
     if (text.isEmpty())
-        text = QStringLiteral("Il componente %1 ha segnalato un errore.").arg(progId);
+        text = QCoreApplication::translate("qlcModule", "Il componente %1 ha segnalato un errore.")
+                   .arg(progId);
     KxRtxOle::Utility::MessageBox(text, kCritical);
 }
 
@@ -185,7 +187,7 @@ qint32 RunDll(qlcGlobals& g, const QString& spec, qint32 mode) {
             QString question =
                 modAppMsg::AppMessage(g.Registry, QStringLiteral("10011=ERR RUNDLL"));
             if (question.isEmpty())
-                question = kRunDllQuestion;
+                question = QCoreApplication::translate("qlcModule", kRunDllQuestion);
             question = KxRtxOle::Utility::FormatMessage(question, progId);
             return KxRtxOle::Utility::MessageBox(question, kYesNoExclamationNo) == kAnswerNo
                        ? -1

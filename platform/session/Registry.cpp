@@ -1,6 +1,5 @@
 #include "platform/session/Registry.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <future>
@@ -189,8 +188,7 @@ bool Registry::LogonFile(const QString& registryFile, const QString& user, const
 bool Registry::askLogin(const RegistryData& data, QString& user, QString& password,
                         QString& database, const QString& refusal) {
     if (loginForm_ == nullptr)
-        return fail(20000, "LogonSession",
-                    QCoreApplication::translate("Registry", "Mancano i dati di accesso."));
+        return fail(20000, "LogonSession", QStringLiteral("Missing login info."));
     if (loginForm_->Prepare(LoginFormPort::kDatabaseList, QStringLiteral("Logon")))
         return true;
     if (!refusal.isEmpty())
@@ -202,8 +200,7 @@ bool Registry::askLogin(const RegistryData& data, QString& user, QString& passwo
     const QString answer = loginForm_->ShowModal();
     loginForm_->Close();
     if (answer.isEmpty())
-        return fail(20000, "LogonSession",
-                    QCoreApplication::translate("Registry", "Mancano i dati di accesso."));
+        return fail(20000, "LogonSession", QStringLiteral("Missing login info."));
     const QStringList parts = answer.split(QLatin1Char(','));
     user = parts.value(0);
     password = parts.value(1);

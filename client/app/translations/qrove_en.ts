@@ -67,6 +67,21 @@
     </message>
 </context>
 <context>
+    <name>ChmFile</name>
+    <message>
+        <source>Manca il file dell&apos;aiuto %1.</source>
+        <translation>The help file %1 is missing.</translation>
+    </message>
+    <message>
+        <source>Impossibile leggere il file dell&apos;aiuto %1.</source>
+        <translation>The help file %1 cannot be read.</translation>
+    </message>
+    <message>
+        <source>Il file dell&apos;aiuto non ha la voce %1.</source>
+        <translation>The help file has no entry %1.</translation>
+    </message>
+</context>
+<context>
     <name>ClientSetupView</name>
     <message>
         <source>Esegui le azioni del primo avvio</source>
@@ -95,13 +110,6 @@
     <message>
         <source>Annu&amp;lla</source>
         <translation>&amp;Cancel</translation>
-    </message>
-</context>
-<context>
-    <name>DvRtxExtraFiles</name>
-    <message>
-        <source>Memoria esaurita</source>
-        <translation>Out of memory</translation>
     </message>
 </context>
 <context>
@@ -270,6 +278,13 @@
     <message>
         <source>Overflow</source>
         <translation>Overflow</translation>
+    </message>
+</context>
+<context>
+    <name>KxJpegCvt</name>
+    <message>
+        <source>Impossibile leggere l&apos;immagine &quot;%1&quot;.</source>
+        <translation>The picture &quot;%1&quot; cannot be read.</translation>
     </message>
 </context>
 <context>
@@ -591,6 +606,22 @@ No HTML QueryRes template.</translation>
         <source>Non si esporta nessuna lista.</source>
         <translation>No browse list is exported.</translation>
     </message>
+    <message>
+        <source>La finestra di amministrazione non è disponibile.</source>
+        <translation>The administration window is not available.</translation>
+    </message>
+    <message>
+        <source>Server del prestito scaricati.</source>
+        <translation>Loan servers unloaded.</translation>
+    </message>
+    <message>
+        <source>La finestra del software non è disponibile.</source>
+        <translation>The software window is not available.</translation>
+    </message>
+    <message>
+        <source>Errore della stampante: la pagina non è stata stampata.</source>
+        <translation>Printer error: the page was not printed.</translation>
+    </message>
 </context>
 <context>
     <name>MainFrmRecord</name>
@@ -733,6 +764,17 @@ No HTML QueryRes template.</translation>
     </message>
 </context>
 <context>
+    <name>PrinterQueue</name>
+    <message>
+        <source>La coda di stampa non ha accettato il lavoro.</source>
+        <translation>The print queue did not take the job.</translation>
+    </message>
+    <message>
+        <source>La coda di stampa non è riuscita.</source>
+        <translation>The print queue failed.</translation>
+    </message>
+</context>
+<context>
     <name>QRoveProgram</name>
     <message>
         <source>La finestra principale non può essere mostrata.</source>
@@ -781,13 +823,6 @@ No HTML QueryRes template.</translation>
     </message>
 </context>
 <context>
-    <name>Registry</name>
-    <message>
-        <source>Mancano i dati di accesso.</source>
-        <translation>Missing login info.</translation>
-    </message>
-</context>
-<context>
     <name>SaveScreenFrm</name>
     <message>
         <source>La finestra di accesso non è disponibile.</source>
@@ -811,6 +846,22 @@ No HTML QueryRes template.</translation>
     <message>
         <source>Errore imprevisto.</source>
         <translation>Unexpected failure.</translation>
+    </message>
+    <message>
+        <source>Il programma attende una risposta: riprovare al termine.</source>
+        <translation>The program is waiting for an answer: try again when it is done.</translation>
+    </message>
+    <message>
+        <source>Questa pagina non può usare il programma.</source>
+        <translation>This page may not use the program.</translation>
+    </message>
+    <message>
+        <source>Oggetto non più disponibile.</source>
+        <translation>The object is no longer available.</translation>
+    </message>
+    <message>
+        <source>%1 non ha il membro %2.</source>
+        <translation>%1 has no member %2.</translation>
     </message>
 </context>
 <context>
@@ -1138,6 +1189,53 @@ No HTML QueryRes template.</translation>
     </message>
 </context>
 <context>
+    <name>User</name>
+    <message>
+        <source>Lingua non disponibile: %1</source>
+        <translation>Language not available: %1</translation>
+    </message>
+</context>
+<context>
+    <name>Utility</name>
+    <message>
+        <source>Errore %1: %2</source>
+        <translation>Error %1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>UtilityHelp</name>
+    <message>
+        <source>Non è disponibile un visualizzatore dell&apos;aiuto.</source>
+        <translation>No help viewer is available.</translation>
+    </message>
+    <message>
+        <source>La voce dell&apos;aiuto %1 non è valida.</source>
+        <translation>The help entry %1 is not valid.</translation>
+    </message>
+</context>
+<context>
+    <name>UtilitySystem</name>
+    <message>
+        <source>Impossibile aprire %1: il programma %2 non è installato.</source>
+        <translation>Cannot open %1: the program %2 is not installed.</translation>
+    </message>
+    <message>
+        <source>Non è installato un visualizzatore per mostrare l&apos;aiuto %1.</source>
+        <translation>No help viewer is installed to show %1.</translation>
+    </message>
+</context>
+<context>
+    <name>WebEnginePane</name>
+    <message>
+        <source>Nessuna cartella in cui salvare la pagina.</source>
+        <translation>No folder to save the page in.</translation>
+    </message>
+    <message>
+        <source>Il file %1 non è in una cartella di esportazione.</source>
+        <translation>The file %1 is not in an export folder.</translation>
+    </message>
+</context>
+<context>
     <name>cBrowseKey</name>
     <message>
         <source>Indice non compreso nell&apos;intervallo (riga %1).</source>
@@ -1225,6 +1323,13 @@ No HTML QueryRes template.</translation>
     </message>
 </context>
 <context>
+    <name>frmMapView</name>
+    <message>
+        <source>Impossibile leggere l&apos;immagine &quot;%1&quot;.</source>
+        <translation>The picture &quot;%1&quot; cannot be read.</translation>
+    </message>
+</context>
+<context>
     <name>frmPopupView</name>
     <message>
         <source>Selezionare gli elementi desiderati e premere &quot;OK&quot; per confermare oppure &quot;Annulla&quot; per chiudere la finestra.</source>
@@ -1262,10 +1367,56 @@ No HTML QueryRes template.</translation>
     </message>
 </context>
 <context>
+    <name>qCurrSet</name>
+    <message>
+        <source>Nessun record corrente.</source>
+        <translation>No current record.</translation>
+    </message>
+    <message>
+        <source>Superata la fine della lista.</source>
+        <translation>Past the end of the list.</translation>
+    </message>
+    <message>
+        <source>Nessuna cartella di esportazione.</source>
+        <translation>No export folder.</translation>
+    </message>
+    <message>
+        <source>Il nome &quot;%1&quot; non è un nome di file.</source>
+        <translation>The name &quot;%1&quot; is not a file name.</translation>
+    </message>
+    <message>
+        <source>La cartella di esportazione ha già troppi file &quot;%1&quot;.</source>
+        <translation>The export folder already holds too many files &quot;%1&quot;.</translation>
+    </message>
+    <message>
+        <source>Superato l&apos;inizio della lista.</source>
+        <translation>Before the start of the list.</translation>
+    </message>
+    <message>
+        <source>Numero di record errato.</source>
+        <translation>Wrong record number.</translation>
+    </message>
+    <message>
+        <source>Chiave non disponibile nella modalità record.</source>
+        <translation>No key in record mode.</translation>
+    </message>
+</context>
+<context>
     <name>qSrv</name>
     <message>
         <source>La notizia non esiste.</source>
         <translation>No such record.</translation>
+    </message>
+</context>
+<context>
+    <name>qSrvBrowse</name>
+    <message>
+        <source>Item fuori range.</source>
+        <translation>Item out of range.</translation>
+    </message>
+    <message>
+        <source>Item non valido.</source>
+        <translation>Invalid item.</translation>
     </message>
 </context>
 <context>
@@ -1288,6 +1439,10 @@ No HTML QueryRes template.</translation>
     <message>
         <source>Nessuna sessione è aperta.</source>
         <translation>No session is open.</translation>
+    </message>
+    <message>
+        <source>Nessun record corrente.</source>
+        <translation>No current record.</translation>
     </message>
 </context>
 <context>
@@ -1458,6 +1613,34 @@ No default format.</translation>
     <message>
         <source>Azione non consentita da questa pagina.</source>
         <translation>This page may not do this.</translation>
+    </message>
+    <message>
+        <source>Impossibile aprire l&apos;Help selezionato.</source>
+        <translation>The help asked for cannot be opened.</translation>
+    </message>
+    <message>
+        <source>È in corso una ricerca: se ne può avviare una nuova quando sarà finita.</source>
+        <translation>A search is running: a new one can start when it has ended.</translation>
+    </message>
+    <message>
+        <source>Ricerca in corso. </source>
+        <translation>Searching. </translation>
+    </message>
+    <message>
+        <source>Per annullare l&apos;operazione premere il pulsante.</source>
+        <translation>To stop it, press the button.</translation>
+    </message>
+    <message>
+        <source>Ricerca</source>
+        <translation>Search</translation>
+    </message>
+    <message>
+        <source>Il componente %% ha segnalato un errore. Continuare comunque?</source>
+        <translation>The component %% reported an error. Go on all the same?</translation>
+    </message>
+    <message>
+        <source>Il componente %1 ha segnalato un errore.</source>
+        <translation>The component %1 reported an error.</translation>
     </message>
 </context>
 <context>
