@@ -499,11 +499,12 @@ const QList<MatrixView>& MatrixViews() {
     return views;
 }
 
-// Presses that leave the view by the reader's own wish: back a step, or home.
+// Presses that leave the view by the reader's own wish: back a step, home, or back to the search
+// form with the key taken.
 bool MatrixLeaves(const MatrixPress& press) {
-    static const QStringList leaving{QStringLiteral("BACK"), QStringLiteral("HOME"),
-                                     QStringLiteral("CLOSE"), QStringLiteral("CLOSEALL"),
-                                     QStringLiteral("CLOSEWIN")};
+    static const QStringList leaving{QStringLiteral("BACK"),     QStringLiteral("HOME"),
+                                     QStringLiteral("CLOSE"),    QStringLiteral("CLOSEALL"),
+                                     QStringLiteral("CLOSEWIN"), QStringLiteral("CAPTURE")};
     if (!press.button.isEmpty())
         return leaving.contains(press.button);
     for (const QString& button : leaving) {
