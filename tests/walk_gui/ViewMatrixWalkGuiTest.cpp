@@ -662,6 +662,36 @@ void MatrixRun(Language language) {
 
 }  // namespace
 
+// The check knows the texts the program once left in one language: a history line and a box's
+// description of the other language are found, the session's own are not.
+TEST(ViewMatrixWalkGuiTest, TheOtherLanguagesHistoryLinesAndDescriptionsAreFound) {
+    struct Shown {
+        const char* text;
+        Language language;
+        bool foreign;
+    };
+    const Shown lines[] = {
+        {"Apre notizia: Il barone rampante", Language::English, true},
+        {"Richiesta aiuto da ''", Language::English, true},
+        {"Ricerca con più parametri", Language::English, true},
+        {"Opens record: Il barone rampante", Language::English, false},
+        {"Apre notizia: Il barone rampante", Language::Italian, false},
+        {"Apri il db selezionato", Language::English, true},
+    };
+    for (const Shown& line : lines)
+        EXPECT_EQ(Foreign(QString::fromUtf8(line.text), line.language), line.foreign) << line.text;
+    const Shown boxes[] = {
+        {"Errore 91: No view is open.\r\nS=MainFrm.ViewShow", Language::Italian, true},
+        {"Errore 91: The page did not answer.\r\nS=MainFrm.X", Language::Italian, true},
+        {"Error 91: Nessuna definizione di nome HELP\r\nS=MainFrm.X", Language::English, true},
+        {"Errore 91: Non è aperta nessuna vista.\r\nS=MainFrm.ViewShow", Language::Italian, false},
+        {"Error 91: No view is open.\r\nS=MainFrm.ViewShow", Language::English, false},
+    };
+    for (const Shown& box : boxes)
+        EXPECT_EQ(!ForeignInside(QString::fromUtf8(box.text), box.language).isEmpty(), box.foreign)
+            << box.text;
+}
+
 TEST(ViewMatrixWalkGuiTest, EveryButtonAndKeyOfEveryViewInItalian) {
     MatrixRun(Language::Italian);
 }
