@@ -401,8 +401,8 @@ bool MainFrm::QueryShowResultPage(const KxRegSvr::QueryForm& Form, qint32 Hits) 
     if (position < 1) {
         return NavigationErrors::Fail(
             kExecute, kErrNoTemplate,
-            registry.MessageText(kErrNoTemplate) +
-                QCoreApplication::translate("MainFrm", "\r\nManca il modello HTML QueryRes."));
+            registry.MessageText(kErrNoTemplate) + QStringLiteral("\r\n") +
+                QCoreApplication::translate("MainFrm", "Manca il modello HTML QueryRes."));
     }
     QString url;
     QString target;

@@ -99,8 +99,8 @@ bool RecordFormatSet(const qlcContext& Context, FormatServerList& FormatServers,
         if (RecFormat == 0)
             return CatalogErrors::Fail(
                 source(StepNoDefault), 20024,
-                registry->MessageText(20024) +
-                    QCoreApplication::translate("qlcModule", "\r\nManca il formato predefinito."));
+                registry->MessageText(20024) + QStringLiteral("\r\n") +
+                    QCoreApplication::translate("qlcModule", "Manca il formato predefinito."));
     }
     // A format the table does not have leaves the record set's own as it was.
     const auto* format = formats.Item(RecFormat);

@@ -232,10 +232,10 @@ QString ImageFileResolve(const ImageState& State, ImagePort& Port, KxRegSvr::Reg
     if (Utility::FileTest(Utility::PathConvert(path)) != Utility::FileFound) {
         if (QuietMissing)
             return path;
-        Err::Raise(kErrLink, kResolveSource,
-                   QCoreApplication::translate("qlcModule",
-                                               "L'immagine richiesta non è accessibile.\r\n[%1]")
-                       .arg(path));
+        Err::Raise(
+            kErrLink, kResolveSource,
+            QCoreApplication::translate("qlcModule", "L'immagine richiesta non è accessibile.") +
+                QStringLiteral("\r\n[%1]").arg(path));
         DvRtxExtra::ErrorRecord(kResolveSource);
         Port.DispError(RunTime::BoxExclamation);
         return {};

@@ -150,6 +150,8 @@ inline const ProgramTexts& Texts() {
             else if (xml.name() == u"translation")
                 t.english.Add(xml.readElementText());
         }
+        // A catalogue read only in part would leave texts of either language unknown.
+        EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
         QFile registry(QStringLiteral(QR_SOURCE_DIR "/demo/registry/registry.json"));
         EXPECT_TRUE(registry.open(QIODevice::ReadOnly));
         const QJsonObject root = QJsonDocument::fromJson(registry.readAll()).object();

@@ -537,12 +537,6 @@
         <translation>No frame.</translation>
     </message>
     <message>
-        <source><byte value="xd"/>
-Manca il modello HTML QueryRes.</source>
-        <translation><byte value="xd"/>
-No HTML QueryRes template.</translation>
-    </message>
-    <message>
         <source>Nessun livello è aperto.</source>
         <translation>No frame is open.</translation>
     </message>
@@ -621,6 +615,10 @@ No HTML QueryRes template.</translation>
     <message>
         <source>Errore della stampante: la pagina non è stata stampata.</source>
         <translation>Printer error: the page was not printed.</translation>
+    </message>
+    <message>
+        <source>Manca il modello HTML QueryRes.</source>
+        <translation>No HTML QueryRes template.</translation>
     </message>
 </context>
 <context>
@@ -1535,12 +1533,6 @@ No HTML QueryRes template.</translation>
         <translation>The navigation stack is empty.</translation>
     </message>
     <message>
-        <source><byte value="xd"/>
-Manca il formato predefinito.</source>
-        <translation><byte value="xd"/>
-No default format.</translation>
-    </message>
-    <message>
         <source>Errore nella sintassi del link.</source>
         <translation>Syntax error in the link.</translation>
     </message>
@@ -1551,12 +1543,6 @@ No default format.</translation>
     <message>
         <source>La tabella %1 non ha una definizione.</source>
         <translation>The table %1 has no definition.</translation>
-    </message>
-    <message>
-        <source>L&apos;immagine richiesta non è accessibile.<byte value="xd"/>
-[%1]</source>
-        <translation>The image asked for cannot be reached.<byte value="xd"/>
-[%1]</translation>
     </message>
     <message>
         <source>Non ci sono server di formato.</source>
@@ -1641,6 +1627,14 @@ No default format.</translation>
     <message>
         <source>Il componente %1 ha segnalato un errore.</source>
         <translation>The component %1 reported an error.</translation>
+    </message>
+    <message>
+        <source>Manca il formato predefinito.</source>
+        <translation>No default format.</translation>
+    </message>
+    <message>
+        <source>L&apos;immagine richiesta non è accessibile.</source>
+        <translation>The image asked for cannot be reached.</translation>
     </message>
 </context>
 <context>
