@@ -167,7 +167,8 @@ TEST_F(FiltersDbTest, AChangeTouchesNameDescriptionAndDateOnly) {
     EXPECT_EQ(rows[0][4].toByteArray(), QByteArray(kBitmapSetText));
 
     EXPECT_TRUE(db.Update(8, QStringLiteral("X"), {}, now, source));
-    EXPECT_EQ(KxRtxOle::Utility::LastErrorDescription(), QStringLiteral("L'insieme salvato non esiste."));
+    EXPECT_EQ(KxRtxOle::Utility::LastErrorDescription(),
+              QStringLiteral("L'insieme salvato non esiste."));
     EXPECT_EQ(KxRtxOle::Utility::LastErrorSource(), source);
 }
 
