@@ -158,7 +158,8 @@ bool QRoveProgram::Start() {
         if (frame_->Logic().InitFailed() || frame_->isVisible())
             return false;
         Err::Raise(kErrCannotShow, QStringLiteral("qlcModule.Main"),
-                   QStringLiteral("La finestra principale non può essere mostrata."));
+                   QCoreApplication::translate("QRoveProgram",
+                                               "La finestra principale non può essere mostrata."));
         return true;
     });
     return !failed && !frame_->Logic().InitFailed();

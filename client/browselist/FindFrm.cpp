@@ -1,5 +1,7 @@
 #include "client/browselist/FindFrm.h"
 
+#include <QCoreApplication>
+
 #include "client/navigation/NavigationErrors.h"
 #include "common/RunTime.h"
 #include "platform/rtx/UtilityText.h"
@@ -17,9 +19,9 @@ qint32 FindFrm::Find(QString& Result, qint32 FocusField_) {
     if (!view_ || view_(*this)) {
         Visible = false;
         Field1Caret = -1;
-        (void)NavigationErrors::Fail(QStringLiteral("FindFrm.Find"),
-                                     RunTime::ErrInvalidProcedureCall,
-                                     QStringLiteral("The find dialog cannot be shown."));
+        (void)NavigationErrors::Fail(
+            QStringLiteral("FindFrm.Find"), RunTime::ErrInvalidProcedureCall,
+            QCoreApplication::translate("FindFrm", "Impossibile mostrare la finestra di ricerca."));
         return -1;
     }
     Visible = false;

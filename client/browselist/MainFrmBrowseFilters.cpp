@@ -1,6 +1,8 @@
 // The commands that change a list as a whole: FILTER opens the list's keys combined with a
 // configured filter in a new frame; SETOPS combines them with saved sets in place.
 #include "client/browselist/BrowseViewPort.h"
+
+#include <QCoreApplication>
 #include "client/browselist/FiltersFrm.h"
 #include "client/browselist/MainFrmBrowse.h"
 #include "client/database/CatalogErrors.h"
@@ -39,9 +41,9 @@ qlcBrowse* MainFrmBrowse::DefinedList(const char* procedure, KxRegSvr::Database*
     if (database == nullptr)
         return nullptr;
     if (!list->BrowseRef) {
-        (void)NavigationErrors::Fail(NavigationErrors::MainFrmSource(procedure),
-                                     RunTime::ErrObjectNotSet,
-                                     QStringLiteral("The list has no browse definition."));
+        (void)NavigationErrors::Fail(
+            NavigationErrors::MainFrmSource(procedure), RunTime::ErrObjectNotSet,
+            QCoreApplication::translate("MainFrm", "La lista non ha una definizione."));
         return nullptr;
     }
     return list;
@@ -148,7 +150,9 @@ bool MainFrmBrowse::BrowseSetOps() {
     // Without the window the list is left as it stands, not flushed for nothing.
     if (!SetOpsWindow) {
         return NavigationErrors::Fail(
-            source, kErrGeneric, QStringLiteral("The set operations window is not available yet."));
+            source, kErrGeneric,
+            QCoreApplication::translate(
+                "MainFrm", "La finestra delle operazioni sugli insiemi non è ancora disponibile."));
     }
     if (qlcModule::BrowseFlush(context(), list, 0) != 0)
         return NavigationErrors::Trace(source);

@@ -2,6 +2,8 @@
 // keyboard, the FIND command; and the commands that take keys back to a query page (CAPTURE)
 // or change the rows' size (FONT).
 #include "client/browselist/BrowseViewPort.h"
+
+#include <QCoreApplication>
 #include "client/browselist/MainFrmBrowse.h"
 #include "client/browselist/RowPicPort.h"
 #include "client/browselist/cBrowseKey.h"
@@ -61,9 +63,9 @@ bool MainFrmBrowse::typedForSeek(const char* source, QString& text) {
     KxRegSvr::Database* database = frm_.OpenDatabase({});
     if (list == nullptr || database == nullptr || !list->BrowseRef ||
         !database->Stems.Exists(list->BrowseRef->StemName)) {
-        (void)NavigationErrors::Fail(NavigationErrors::MainFrmSource(source),
-                                     RunTime::ErrObjectNotSet,
-                                     QStringLiteral("The list has no key search."));
+        (void)NavigationErrors::Fail(
+            NavigationErrors::MainFrmSource(source), RunTime::ErrObjectNotSet,
+            QCoreApplication::translate("MainFrm", "La lista non ha una ricerca delle voci."));
         return false;
     }
     const KxRegSvr::StemDef& stem = **database->Stems.Item(list->BrowseRef->StemName);

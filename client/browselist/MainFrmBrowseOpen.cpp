@@ -3,6 +3,8 @@
 // the one-key and empty lists handled.
 
 #include "client/browselist/BrowseViewPort.h"
+
+#include <QCoreApplication>
 #include "client/browselist/MainFrmBrowse.h"
 #include "client/browselist/RowPicPort.h"
 #include "client/browselist/cBrowseKey.h"
@@ -98,9 +100,9 @@ QString MainFrmBrowse::language() {
 qlcBrowse* MainFrmBrowse::TopList(const char* source) {
     qcliStack* top = qlcModule::StackTop(frm_.Stack());
     if (top == nullptr) {
-        (void)NavigationErrors::Fail(NavigationErrors::MainFrmSource(source),
-                                     RunTime::ErrObjectNotSet,
-                                     QStringLiteral("The navigation stack is empty."));
+        (void)NavigationErrors::Fail(
+            NavigationErrors::MainFrmSource(source), RunTime::ErrObjectNotSet,
+            QCoreApplication::translate("MainFrm", "La pila di navigazione è vuota."));
         return nullptr;
     }
     return &top->Browse();
@@ -199,8 +201,9 @@ bool MainFrmBrowse::ConfigureBrowse(const QString& BrowseName, bool Restore, qin
 
     qcliStack* top = qlcModule::StackTop(frm_.Stack());
     if (top == nullptr) {
-        return NavigationErrors::Fail(source, RunTime::ErrObjectNotSet,
-                                      QStringLiteral("The navigation stack is empty."));
+        return NavigationErrors::Fail(
+            source, RunTime::ErrObjectNotSet,
+            QCoreApplication::translate("MainFrm", "La pila di navigazione è vuota."));
     }
     qlcBrowse& list = top->Browse();
     if (Restore) {
@@ -327,8 +330,10 @@ bool MainFrmBrowse::ConfigureBrowse(const QString& BrowseName, bool Restore, qin
         }
         const qint32 left = margin + def->LeftMargin;
         if (left < -32768 || left > 32767) {
-            return NavigationErrors::Fail(source, RunTime::ErrOverflow,
-                                          QStringLiteral("The left margin is out of range."));
+            return NavigationErrors::Fail(
+                source, RunTime::ErrOverflow,
+                QCoreApplication::translate("MainFrm",
+                                            "Il margine sinistro è fuori dall'intervallo."));
         }
         list.RowLeftMargin = static_cast<qint16>(left);
         list.IsTop = true;
@@ -413,8 +418,9 @@ bool MainFrmBrowse::OpenBrowse(ActionRecord& Rec, qint32& Flags) {
         if (hash >= 0)
             Rec.ActionArg.truncate(hash);
         if (hash >= 0 && !ParseSeekItems(items, seekText, seek, open)) {
-            return NavigationErrors::Fail(source, kErrSyntax,
-                                          QStringLiteral("Errore nella sintassi del comando."));
+            return NavigationErrors::Fail(
+                source, kErrSyntax,
+                QCoreApplication::translate("MainFrm", "Errore nella sintassi del comando."));
         }
         if (!database->Browses.Exists(Rec.ActionArg)) {
             return NavigationErrors::Fail(

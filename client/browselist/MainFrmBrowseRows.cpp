@@ -1,5 +1,6 @@
 // The page of keys: each key's rows, the page built from a key forwards or backwards, and the
 // drawing of rows, check boxes, fold icons and the row cursor into the rows' picture.
+#include <QCoreApplication>
 #include <memory>
 #include <vector>
 
@@ -57,8 +58,9 @@ bool MainFrmBrowse::BrowseGetKey(qint32 KeyNo, cBrowseKey& Key, qlcBrowseCache* 
     const qint32 charWidth = list->CharWidth;
     const KxRegSvr::BrowseDef* def = list->BrowseRef.get();
     if (def == nullptr) {
-        return NavigationErrors::Fail(source, RunTime::ErrObjectNotSet,
-                                      QStringLiteral("The list has no browse definition."));
+        return NavigationErrors::Fail(
+            source, RunTime::ErrObjectNotSet,
+            QCoreApplication::translate("MainFrm", "La lista non ha una definizione."));
     }
     if (def->ShowOccurrences != 0) {
         const QString count = qlcModule::BrowseOccsText(frm_.OpenDatabase({}), language(), occs,

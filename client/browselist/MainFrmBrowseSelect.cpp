@@ -1,6 +1,7 @@
 // Checking keys and opening what they point to: a linked list restricted to the occurrences of
 // the current key or of the checked keys, the key's record, the same key in another list, or a
 // list of the checked keys. Each opening flushes the list first, so that Back restores it.
+#include <QCoreApplication>
 #include <memory>
 
 #include "client/browselist/BrowseViewPort.h"
@@ -83,8 +84,9 @@ bool MainFrmBrowse::BrowseNavigate(bool Selected, qint32 Op, const QString& Expe
         return true;
     const KxRegSvr::BrowseDef* def = list.BrowseRef.get();
     if (def == nullptr) {
-        return NavigationErrors::Fail(source, RunTime::ErrObjectNotSet,
-                                      QStringLiteral("The list has no browse definition."));
+        return NavigationErrors::Fail(
+            source, RunTime::ErrObjectNotSet,
+            QCoreApplication::translate("MainFrm", "La lista non ha una definizione."));
     }
     const auto notSaved = [&](const QString& what) {
         return NavigationErrors::Fail(

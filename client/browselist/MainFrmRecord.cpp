@@ -2,6 +2,7 @@
 // the page display and the choice of the display format.
 #include "client/browselist/MainFrmRecord.h"
 
+#include <QCoreApplication>
 #include <QUrl>
 #include <memory>
 
@@ -47,8 +48,10 @@ bool WholeTable(qlcRecord& record, const QString& source) {
         return true;
     if (record.BloSet.Dimension(count) || record.BloSet.Fill(count) ||
         record.BloSelected.Dimension(count))
-        return NavigationErrors::Fail(source, RunTime::ErrOverflow,
-                                      QStringLiteral("The table's record set cannot be made."));
+        return NavigationErrors::Fail(
+            source, RunTime::ErrOverflow,
+            QCoreApplication::translate("MainFrm",
+                                        "Impossibile creare l'insieme di notizie della tabella."));
     record.Records = count;
     record.SelectedItems = 0;
     return false;
@@ -66,9 +69,9 @@ void KeepFormat(MainFrm& frm, const QString& name, qint32 format) {
 qlcRecord* MainFrmRecord::TopRecord(const char* procedure) {
     qcliStack* top = qlcModule::StackTop(frm_.Stack());
     if (top == nullptr) {
-        (void)NavigationErrors::Fail(NavigationErrors::MainFrmSource(procedure),
-                                     RunTime::ErrObjectNotSet,
-                                     QStringLiteral("The navigation stack is empty."));
+        (void)NavigationErrors::Fail(
+            NavigationErrors::MainFrmSource(procedure), RunTime::ErrObjectNotSet,
+            QCoreApplication::translate("MainFrm", "La pila di navigazione è vuota."));
         return nullptr;
     }
     return &top->Record();
@@ -203,8 +206,9 @@ qint32 MainFrmRecord::RecordDisplay(qlcRecord& Rec, qint32 Flags,
     const QString source = NavigationErrors::MainFrmSource("RecordDisplay");
     const qlcContext& context = Rec.Context();
     if (!context.RecordShow) {
-        (void)NavigationErrors::Fail(source, RunTime::ErrObjectNotSet,
-                                     QStringLiteral("No record page writer is installed."));
+        (void)NavigationErrors::Fail(
+            source, RunTime::ErrObjectNotSet,
+            QCoreApplication::translate("MainFrm", "Manca chi scrive la pagina della notizia."));
         return -1;
     }
     QString file = FileName.value_or(QString());
@@ -272,8 +276,9 @@ bool MainFrmRecord::RecordFormat(std::optional<qint32> Format, qlcRecord* Rec) {
     const ScreenPointerScope busy(frm_.Globals().ScreenPointer, RunTime::PointerHourglass);
     const qlcContext& context = record->Context();
     if (!context.RecordFormatSet)
-        return NavigationErrors::Fail(source, RunTime::ErrObjectNotSet,
-                                      QStringLiteral("No format chooser is installed."));
+        return NavigationErrors::Fail(
+            source, RunTime::ErrObjectNotSet,
+            QCoreApplication::translate("MainFrm", "Manca la scelta del formato."));
     qint32 set = chosen;
     if (context.RecordFormatSet(context, *record, set, 1, {}))
         return NavigationErrors::Trace(source);

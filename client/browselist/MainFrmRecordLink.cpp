@@ -98,8 +98,9 @@ bool MainFrmRecord::RecordLink(ActionRecord& Rec) {
     const qint32 position = static_cast<qint32>(
         KxRtxOle::Utility::LeadingNumber(hash < 0 ? Rec.ActionArg : Rec.ActionArg.left(hash)));
     if (position < 1 || position > record.FieldsCount())
-        return NavigationErrors::Fail(source, kErrSubscript,
-                                      QStringLiteral("The record has no field %1.").arg(position));
+        return NavigationErrors::Fail(
+            source, kErrSubscript,
+            QCoreApplication::translate("MainFrm", "La notizia non ha il campo %1.").arg(position));
     const QString value = KxRtxOle::Utility::FromCp1252(record.FieldValue(position));
     const qint32 code = record.FieldTag(position);
 

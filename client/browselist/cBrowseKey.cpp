@@ -1,5 +1,6 @@
 #include "client/browselist/cBrowseKey.h"
 
+#include <QCoreApplication>
 #include <vector>
 
 #include "client/navigation/NavigationErrors.h"
@@ -8,9 +9,10 @@
 namespace {
 
 bool OutOfRange(const char* member, qint32 row) {
-    return NavigationErrors::Fail(QStringLiteral("cBrowseKey.") + QLatin1String(member),
-                                  kErrSubscript,
-                                  QStringLiteral("Subscript out of range (row %1).").arg(row));
+    return NavigationErrors::Fail(
+        QStringLiteral("cBrowseKey.") + QLatin1String(member), kErrSubscript,
+        QCoreApplication::translate("cBrowseKey", "Indice non compreso nell'intervallo (riga %1).")
+            .arg(row));
 }
 
 }  // namespace

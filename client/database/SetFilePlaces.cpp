@@ -1,6 +1,7 @@
 #include "client/database/SetFilePlaces.h"
 
 #include <sys/stat.h>
+#include <QCoreApplication>
 
 #include <QFile>
 
@@ -104,8 +105,11 @@ bool SetFilePlaces::ListRefused(const QString& files, const QString& source) con
 QString SetFilePlaces::InFilters(const QString& name, const QString& source) const {
     const QString full = KxRtxOle::Utility::PathInFolder(name, filterDir_);
     if (full.isEmpty()) {
-        CatalogErrors::Fail(source, kErrGeneral,
-                            QStringLiteral("Set file outside the filters folder: %1").arg(name));
+        CatalogErrors::Fail(
+            source, kErrGeneral,
+            QCoreApplication::translate("SetFilePlaces",
+                                        "File di insieme fuori dalla cartella dei filtri: %1")
+                .arg(name));
         return {};
     }
     return Refused(full, source) ? QString() : full;

@@ -1,5 +1,6 @@
 #include "client/database/Uni2TagInc.h"
 
+#include <QCoreApplication>
 #include <cmath>
 #include <limits>
 
@@ -131,7 +132,8 @@ qint32 findField(const QByteArray& buffer, const FieldArray& fields, qint32 code
     }
     if (found >= static_cast<qint32>(fields.size())) {
         CatalogErrors::Fail(kFieldEvaluate, CatalogErrors::ErrSubscript,
-                            QStringLiteral("The code index names field %1 of %2.")
+                            QCoreApplication::translate(
+                                "Uni2TagInc", "L'indice dei codici indica il campo %1 di %2.")
                                 .arg(found)
                                 .arg(fields.size() - 1));
         return -1;
@@ -274,7 +276,9 @@ qint32 FieldOccurrenceFind(const FieldArray& Fields, qint32 Code, const QByteArr
     if (!Buffer.isEmpty()) {
         if (Code < std::numeric_limits<qint16>::min() || Code > 0xFFFF) {
             Err::Raise(CatalogErrors::ErrOverflow, QStringLiteral("Uni2TagInc.FieldOccurrenceFind"),
-                       QStringLiteral("The field code %1 is out of range.").arg(Code));
+                       QCoreApplication::translate("Uni2TagInc",
+                                                   "Il codice di campo %1 è fuori dall'intervallo.")
+                           .arg(Code));
             return -1;
         }
         const QByteArray code =
@@ -290,9 +294,9 @@ qint32 FieldOccurrenceFind(const FieldArray& Fields, qint32 Code, const QByteArr
                 return 0;
         }
         if (found >= static_cast<qint32>(Fields.size())) {
-            Err::Raise(CatalogErrors::ErrSubscript,
-                       QStringLiteral("Uni2TagInc.FieldOccurrenceFind"),
-                       QStringLiteral("Subscript out of range"));
+            Err::Raise(
+                CatalogErrors::ErrSubscript, QStringLiteral("Uni2TagInc.FieldOccurrenceFind"),
+                QCoreApplication::translate("Uni2TagInc", "Indice non compreso nell'intervallo"));
             return -1;
         }
     } else {
@@ -380,12 +384,14 @@ bool GetIsbdField(const QByteArray& IsbdText, QByteArray Rules, qint32 Tag, quin
             if (++matches < Occurrence)
                 continue;
             if (start < 1 || length < 0)
-                return CatalogErrors::Fail(kGetIsbdField, CatalogErrors::ErrInvalidCall,
-                                           QStringLiteral("Invalid position %1,%2 for %3 $%4.")
-                                               .arg(start)
-                                               .arg(length)
-                                               .arg(Tag)
-                                               .arg(QChar(Subfield)));
+                return CatalogErrors::Fail(
+                    kGetIsbdField, CatalogErrors::ErrInvalidCall,
+                    QCoreApplication::translate("Uni2TagInc",
+                                                "Posizione %1,%2 non valida per %3 $%4.")
+                        .arg(start)
+                        .arg(length)
+                        .arg(Tag)
+                        .arg(QChar(Subfield)));
             Result = IsbdText.mid(start - 1, length);
             return false;
         }

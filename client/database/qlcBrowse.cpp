@@ -1,5 +1,7 @@
 #include "client/database/qlcBrowse.h"
 
+#include <QCoreApplication>
+
 #include "client/database/CatalogErrors.h"
 #include "client/database/KeyReference.h"
 #include "client/database/qlcContext.h"
@@ -39,7 +41,8 @@ bool qlcBrowse::resolve(const QString& source, QString* currDbName, QString& nam
                         KxRegSvr::Database*& database, bool& remote) {
     KxRegSvr::Registry* registry = registry_ ? registry_ : KxRegSvr::Registry::Instance();
     if (registry == nullptr)
-        return Fail(source, 20000, QStringLiteral("No session is open."));
+        return Fail(source, 20000,
+                    QCoreApplication::translate("qlcBrowse", "Nessuna sessione è aperta."));
     name = currDbName && !currDbName->isEmpty() ? *currDbName : registry->CurrentDatabaseName();
     if (currDbName)
         *currDbName = name;

@@ -1,5 +1,7 @@
 #include "client/database/qlcContext.h"
 
+#include <QCoreApplication>
+
 #include "client/database/CatalogErrors.h"
 #include "common/DvRtxExtra.h"
 #include "platform/rtx/Err.h"
@@ -36,7 +38,8 @@ QString NewTempName(const qlcContext& context, const QString& source) {
 QString TempNameIn(const QString& folder, const QString& extension, const QString& source) {
     if (folder.isEmpty()) {
         Err::Raise(kErrPathNotFound, source,
-                   QStringLiteral("No temp folder is set for the temporary files."));
+                   QCoreApplication::translate(
+                       "qlcContext", "Non è impostata una cartella per i file temporanei."));
         return {};
     }
     const QString name = KxRtxOle::Utility::TempFileName(folder, {}, extension);

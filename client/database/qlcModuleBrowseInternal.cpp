@@ -1,5 +1,7 @@
 #include "client/database/qlcModuleBrowseInternal.h"
 
+#include <QCoreApplication>
+
 #include "client/database/qlcContext.h"
 #include "platform/session/Database.h"
 #include "platform/session/Registry.h"
@@ -10,7 +12,7 @@ namespace BrowseDetail {
 
 KxRegSvr::Registry* SessionOf(const qlcContext& context, const QString& source) {
     if (context.Registry == nullptr)
-        Fail(source, 91, QStringLiteral("No session is open."));
+        Fail(source, 91, QCoreApplication::translate("qlcModule", "Nessuna sessione è aperta."));
     return context.Registry;
 }
 

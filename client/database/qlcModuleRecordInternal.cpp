@@ -1,5 +1,7 @@
 #include "client/database/qlcModuleRecordInternal.h"
 
+#include <QCoreApplication>
+
 #include "client/database/CatalogErrors.h"
 #include "client/database/qlcContext.h"
 #include "common/DvRtxExtra.h"
@@ -9,7 +11,8 @@
 namespace qlcModule {
 
 bool NoSession(const QString& source) {
-    return CatalogErrors::Fail(source, 20000, QStringLiteral("No session is open."));
+    return CatalogErrors::Fail(
+        source, 20000, QCoreApplication::translate("qlcModule", "Nessuna sessione è aperta."));
 }
 
 bool ResolveDatabase(const qlcContext& context, const QString& source, const QString& dbName,

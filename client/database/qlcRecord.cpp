@@ -1,5 +1,6 @@
 #include "client/database/qlcRecord.h"
 
+#include <QCoreApplication>
 #include <QVariant>
 #include <QtEndian>
 #include <algorithm>
@@ -366,7 +367,8 @@ bool qlcRecord::validIndex(qint32 index, const char* member) const {
                               static_cast<qint64>(fields_.size()) - 1))
         return true;
     Err::Raise(CatalogErrors::ErrSubscript, QStringLiteral("qlcRecord.") + QLatin1String(member),
-               QStringLiteral("Subscript out of range: field %1 of %2.")
+               QCoreApplication::translate("qlcRecord",
+                                           "Indice non compreso nell'intervallo: campo %1 di %2.")
                    .arg(index)
                    .arg(static_cast<qint64>(fields_.size()) - 1));
     return false;
@@ -438,8 +440,11 @@ bool qlcRecord::UnpackFields(QByteArray& sBuff, qint32* Flags, qint32* SignalTag
 
 bool qlcRecord::SetFieldsCount(qint32 n) {
     if (!OutsideNumber::Within(n, 0, kMaxFields)) {
-        Err::Raise(CatalogErrors::ErrSubscript, QStringLiteral("qlcRecord.FieldsCount"),
-                   QStringLiteral("Subscript out of range: a field count of %1.").arg(n));
+        Err::Raise(
+            CatalogErrors::ErrSubscript, QStringLiteral("qlcRecord.FieldsCount"),
+            QCoreApplication::translate(
+                "qlcRecord", "Indice non compreso nell'intervallo: un numero di campi di %1.")
+                .arg(n));
         return true;
     }
     fields_.assign(static_cast<size_t>(n) + 1, FieldEntry{});

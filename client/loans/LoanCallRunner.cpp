@@ -70,7 +70,8 @@ bool runBounded(const std::function<bool()>& member, bool pump, bool& answered) 
                 failed = member();
             } catch (...) {
                 Err::Raise(kErrGeneral, QStringLiteral("LoanServer"),
-                           QStringLiteral("The loan server failed."));
+                           QCoreApplication::translate("LoanCallRunner",
+                                                       "Il server del prestito non è riuscito."));
             }
             const std::lock_guard<std::mutex> hold(state->lock);
             state->failed = failed;
@@ -80,7 +81,8 @@ bool runBounded(const std::function<bool()>& member, bool pump, bool& answered) 
         }).detach();
     } catch (const std::exception&) {
         Err::Raise(kErrGeneral, QStringLiteral("LoanCallRunner.Run"),
-                   QStringLiteral("The loan server cannot be called."));
+                   QCoreApplication::translate("LoanCallRunner",
+                                               "Impossibile chiamare il server del prestito."));
         return true;
     }
 

@@ -1,5 +1,6 @@
 #include "client/loans/qlcModuleBookInfo.h"
 
+#include <QCoreApplication>
 #include <QXmlStreamWriter>
 #include <functional>
 
@@ -100,8 +101,9 @@ bool SorbeAppendTag(QString& Summary, const QString& Tag, const QString& Value, 
         return false;
     }
     if (Writer == nullptr) {
-        Err::Raise(20000, QStringLiteral("qlcModule.SorbeAppendTag"),
-                   QStringLiteral("No XML document to append to."));
+        Err::Raise(
+            20000, QStringLiteral("qlcModule.SorbeAppendTag"),
+            QCoreApplication::translate("qlcModule", "Manca il documento XML a cui aggiungere."));
         DvRtxExtra::ErrorRecord(QStringLiteral("qlcModule.SorbeAppendTag"));
         return true;
     }

@@ -1,5 +1,7 @@
 #include "client/loans/qlcModuleLoanAction.h"
 
+#include <QCoreApplication>
+
 #include "client/database/qlcRecord.h"
 #include "client/loans/LoanContext.h"
 #include "client/loans/qlcLoan.h"
@@ -63,7 +65,8 @@ qint32 LoanAction(const LoanContext& Context, QString& Transaction, Components::
                   QString& DbName) {
     const QString source = QStringLiteral("qlcModule.LoanAction");
     if (Context.Registry == nullptr) {
-        Err::Raise(20000, source, QStringLiteral("No session is open."));
+        Err::Raise(20000, source,
+                   QCoreApplication::translate("qlcModule", "Nessuna sessione è aperta."));
         DvRtxExtra::ErrorRecord(source);
         return -1;
     }
@@ -97,7 +100,9 @@ qint32 LoanAction(const LoanContext& Context, QString& Transaction, Components::
     bool ok = false;
     const qint32 result = answer ? answer->toInt(&ok) : 0;
     if (!ok) {
-        Err::Raise(13, source, QStringLiteral("The loan server's answer is no number."));
+        Err::Raise(13, source,
+                   QCoreApplication::translate(
+                       "qlcModule", "La risposta del server del prestito non è un numero."));
         DvRtxExtra::ErrorRecord(source);
         return -1;
     }
@@ -175,7 +180,9 @@ qint32 RecordLoanShow2(const LoanContext& Context, qlcRecord& Record, qint32 Fla
         // The record set deletes its loan page later: a page the server put elsewhere is copied
         // into the program's own file instead of being taken over.
         if (KxRtxOle::Utility::FileCopyReplacing(page, Record.LoanFile)) {
-            Err::Raise(75, source, QStringLiteral("The loan server's page cannot be copied."));
+            Err::Raise(75, source,
+                       QCoreApplication::translate(
+                           "qlcModule", "Impossibile copiare la pagina del server del prestito."));
             DvRtxExtra::ErrorRecord(source);
             return 1;
         }

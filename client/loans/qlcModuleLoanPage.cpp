@@ -1,5 +1,6 @@
 #include "client/loans/qlcModuleLoanPage.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 #include <functional>
 #include <vector>
@@ -198,7 +199,9 @@ std::optional<qint32> TableRefuses(const LoanContext& context, KxRegSvr::Databas
         KxRtxOle::Utility::FromCp1252(nature), KxRtxOle::Utility::FromCp1252(level),
         context.Registry->User().LanguageCode, message);
     if (!enabled) {
-        Err::Raise(20000, source, QStringLiteral("The table cannot tell whether loans apply."));
+        Err::Raise(20000, source,
+                   QCoreApplication::translate("qlcModule",
+                                               "La tabella non dice se il prestito è previsto."));
         DvRtxExtra::ErrorRecord(source);
         return 1;
     }

@@ -1,5 +1,6 @@
 #include "client/loans/qlcModuleLoanPost.h"
 
+#include <QCoreApplication>
 #include <QVariantList>
 #include <QVariantMap>
 
@@ -28,7 +29,9 @@ bool LoanPostRead(const QVariant& Page, QString& Transaction, QString& Summary) 
     const QString source = QStringLiteral("qlcModule.LoanPostRead");
     const QVariantMap page = Page.toMap();
     if (!page.contains(QStringLiteral("frames"))) {
-        Err::Raise(20000, source, QStringLiteral("The loan page cannot be read."));
+        Err::Raise(20000, source,
+                   QCoreApplication::translate("qlcModule",
+                                               "Impossibile leggere la pagina del prestito."));
         DvRtxExtra::ErrorRecord(source);
         return true;
     }

@@ -105,7 +105,9 @@ qint32 LoanSemaphoreGet(qint32 Token, bool Remove) {
     const QString source = QStringLiteral("qlcModule.LoanSemaphoreGet");
     Queue& q = queue();
     if (q.tokens.isEmpty()) {
-        Err::Raise(20000, source, QStringLiteral("Errore nello stack della disponibilità."));
+        Err::Raise(
+            20000, source,
+            QCoreApplication::translate("qlcModule", "Errore nello stack della disponibilità."));
         DvRtxExtra::ErrorRecord(source);
         return 0;
     }
@@ -124,7 +126,9 @@ qint32 LoanSemaphoreGet(qint32 Token, bool Remove) {
         }
         const qsizetype head = HeadFor(q, outerWaits);
         if (head < 0) {
-            Err::Raise(20000, source, QStringLiteral("Errore nello stack della disponibilità."));
+            Err::Raise(20000, source,
+                       QCoreApplication::translate("qlcModule",
+                                                   "Errore nello stack della disponibilità."));
             break;
         }
         if (!Remove) {

@@ -1,5 +1,6 @@
 #include "client/loans/qlcModuleLoans.h"
 
+#include <QCoreApplication>
 #include <memory>
 
 #include "client/database/qlcContext.h"
@@ -123,7 +124,8 @@ bool LoanServerAdd(const LoanContext& context, const QString& DbName, bool AtLog
                    QString& LoadLog, qint32 MultiOverride) {
     const QString source = QStringLiteral("qlcModule.LoanServerAdd");
     if (context.Registry == nullptr) {
-        Err::Raise(20000, source, QStringLiteral("No session is open."));
+        Err::Raise(20000, source,
+                   QCoreApplication::translate("qlcModule", "Nessuna sessione è aperta."));
         DvRtxExtra::ErrorRecord(source);
         return true;
     }
@@ -263,7 +265,8 @@ bool LoanServerLoadAll(const LoanContext& context, QString& Errors, QString& Add
     const QString source = QStringLiteral("qlcModule.LoanServerLoadAll");
     Errors.clear();
     if (context.Registry == nullptr) {
-        Err::Raise(20000, source, QStringLiteral("No session is open."));
+        Err::Raise(20000, source,
+                   QCoreApplication::translate("qlcModule", "Nessuna sessione è aperta."));
         DvRtxExtra::ErrorRecord(source);
         Errors = KxRtxOle::Utility::LastErrorText();
         return true;
@@ -289,7 +292,8 @@ bool LoanServerLoadAll(const LoanContext& context, QString& Errors, QString& Add
 bool LoanServerRemove(const LoanContext& context, const QString& DbName) {
     const QString source = QStringLiteral("qlcModule.LoanServerRemove");
     if (context.Registry == nullptr) {
-        Err::Raise(20000, source, QStringLiteral("No session is open."));
+        Err::Raise(20000, source,
+                   QCoreApplication::translate("qlcModule", "Nessuna sessione è aperta."));
         DvRtxExtra::ErrorRecord(source);
         return true;
     }
@@ -361,7 +365,9 @@ std::optional<QVariant> LoanServerCall(const LoanContext& context, const QString
         auto need = [&](qsizetype count) {
             if (Values.size() >= count)
                 return false;
-            Err::Raise(kErrSubscript, source, QStringLiteral("Subscript out of range"));
+            Err::Raise(
+                kErrSubscript, source,
+                QCoreApplication::translate("qlcModule", "Indice non compreso nell'intervallo"));
             return true;
         };
         const QString command = Command.toUpper();
@@ -439,7 +445,8 @@ std::optional<QVariant> LoanServerCall(const LoanContext& context, const QString
                 }))
                 return true;
         } else {
-            Err::Raise(20000, source, QStringLiteral("Unsupported feature."));
+            Err::Raise(20000, source,
+                       QCoreApplication::translate("qlcModule", "Funzione non supportata."));
             return true;
         }
         answer = call.result;

@@ -1,5 +1,6 @@
 #include "client/mainwindow/ButtonTag.h"
 
+#include <QCoreApplication>
 #include <cstdlib>
 
 #include "common/DvRtxExtra.h"
@@ -28,7 +29,8 @@ bool SetTagData(QString& Tag, const QString& Cmd, const QString& Arg, qint32 Fla
     const qint64 magnitude = Flag < 0 ? -static_cast<qint64>(Flag) : Flag;
     if (magnitude > 32767) {
         const QString source = QStringLiteral("MainFrm.SetTagData");
-        Err::Raise(RunTime::ErrOverflow, source, QStringLiteral("Overflow"));
+        Err::Raise(RunTime::ErrOverflow, source,
+                   QCoreApplication::translate("ButtonTag", "Overflow"));
         DvRtxExtra::ErrorRecord(source);
         return true;
     }
@@ -43,7 +45,9 @@ bool GetTagData(const QString& Tag, QString& Cmd, QString& Arg, bool KeyboardOnl
         if (comma < 0) {
             const QString source = QStringLiteral("MainFrm.GetTagData");
             Err::Raise(RunTime::ErrInvalidProcedureCall, source,
-                       QStringLiteral("Button tag without a keyboard flag: ") + Tag);
+                       QCoreApplication::translate("ButtonTag",
+                                                   "Pulsante senza indicazione di tastiera: ") +
+                           Tag);
             DvRtxExtra::ErrorRecord(source);
             return true;
         }

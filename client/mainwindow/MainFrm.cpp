@@ -2,6 +2,7 @@
 #include "client/mainwindow/FormatFrm.h"
 #include "client/mainwindow/ToolsFrm.h"
 
+#include <QCoreApplication>
 #include <cmath>
 
 #include "client/database/CatalogGeneration.h"
@@ -116,7 +117,7 @@ qint16 MainFrm::SetCaption(const QString& context) {
     EnsureLoaded();
     if (globals_.Registry == nullptr) {
         Err::Raise(RunTime::ErrObjectNotSet, QStringLiteral("MainFrm.SetCaption"),
-                   QStringLiteral("No session is open."));
+                   QCoreApplication::translate("MainFrm", "Nessuna sessione è aperta."));
         DvRtxExtra::ErrorRecord(QStringLiteral("MainFrm.SetCaption"));
         return -1;
     }
@@ -146,7 +147,8 @@ qint16 MainFrm::StartSession() {
 
     qint16 result = -1;
     if (globals_.Registry == nullptr) {
-        Err::Raise(RunTime::ErrObjectNotSet, source, QStringLiteral("No session is open."));
+        Err::Raise(RunTime::ErrObjectNotSet, source,
+                   QCoreApplication::translate("MainFrm", "Nessuna sessione è aperta."));
         DvRtxExtra::ErrorRecord(source);
     } else {
         KxRegSvr::Registry& registry = *globals_.Registry;
@@ -205,7 +207,8 @@ bool MainFrm::FirstStep() {
         return false;
     KxRegSvr::Registry* registry = globals_.Registry;
     if (registry == nullptr) {
-        Err::Raise(RunTime::ErrObjectNotSet, source, QStringLiteral("No session is open."));
+        Err::Raise(RunTime::ErrObjectNotSet, source,
+                   QCoreApplication::translate("MainFrm", "Nessuna sessione è aperta."));
         DvRtxExtra::ErrorRecord(source);
         return true;
     }
@@ -315,7 +318,8 @@ bool MainFrm::History() {
     const QString source = QStringLiteral("MainFrm.History");
     HistoryFrm* form = window_.HistoryLoad();
     if (form == nullptr) {
-        Err::Raise(RunTime::ErrObjectNotSet, source, QStringLiteral("There is no history list."));
+        Err::Raise(RunTime::ErrObjectNotSet, source,
+                   QCoreApplication::translate("MainFrm", "Manca l'elenco della cronologia."));
         DvRtxExtra::ErrorRecord(source);
         return true;
     }
@@ -326,7 +330,7 @@ bool MainFrm::History() {
         qint32 at = level;
         const qcliStack* frame = qlcModule::StackGet(stack_, at);
         if (frame != nullptr && frame->Action != ActionNo::Back)
-            list.AddItem(frame->Desc, level);
+            list.AddItem(HistoryFrm::Line(frame->Desc), level);
     }
     if (list.ListCount() > 0)
         list.SetListIndex(0);

@@ -1,5 +1,6 @@
 // The administration list and its commands: the run dialog, the client set-up, the loan servers
 // and the workstation's tools.
+#include <QCoreApplication>
 #include <exception>
 
 #include "client/loans/qlcModuleLoans.h"
@@ -63,7 +64,8 @@ bool MainFrm::OpenAdmin(ActionRecord& Rec) {
         (void)LogWrite(Rec);
     KxRegSvr::Registry* registry = globals_.Registry;
     if (registry == nullptr)
-        return Missing(source, QStringLiteral("No session is open.")) != 0;
+        return Missing(source,
+                       QCoreApplication::translate("MainFrm", "Nessuna sessione è aperta.")) != 0;
     // An empty argument always asks, so that the toolbar's gesture never opens the list alone.
     if (Rec.ActionArg.isEmpty() || !AdminPasswordRight(Rec.ActionArg)) {
         QString typed = Rec.ActionArg;
@@ -88,7 +90,8 @@ qint16 MainFrm::AdminRun() {
     const QString source = QStringLiteral("AdminFrm.ShowAction");
     std::unique_ptr<AdminFrmPort> port = window_.NewAdminFrm();
     if (port == nullptr) {
-        (void)Missing(source, QStringLiteral("La finestra di amministrazione non è disponibile."));
+        (void)Missing(source, QCoreApplication::translate(
+                                  "MainFrm", "La finestra di amministrazione non è disponibile."));
         (void)KxRtxOle::Utility::MessageBox({}, 0, {});
         return 0;
     }
@@ -114,17 +117,21 @@ qint16 MainFrm::AdminEntryRun(qint32 Entry) {
                 return ClientSetup() != 0 ? shown() : 0;
             case AdminFrm::LoanReconnect: {
                 if (registry == nullptr)
-                    return Missing(source, QStringLiteral("No session is open."));
+                    return Missing(source, QCoreApplication::translate(
+                                               "MainFrm", "Nessuna sessione è aperta."));
                 // Failures are shown to the reader there.
                 (void)Openers().LoanServersReload();
                 return 0;
             }
             case AdminFrm::LoanDisconnect:
                 if (registry == nullptr)
-                    return Missing(source, QStringLiteral("No session is open."));
+                    return Missing(source, QCoreApplication::translate(
+                                               "MainFrm", "Nessuna sessione è aperta."));
                 Openers().LoanServersClear();
                 (void)qlcModule::DispMessage(
-                    globals_, QStringLiteral("Server del prestito scaricati."), kBoxInformation);
+                    globals_,
+                    QCoreApplication::translate("MainFrm", "Server del prestito scaricati."),
+                    kBoxInformation);
                 return 0;
             case AdminFrm::RunProgram:
                 return ShellWindow() != 0 ? shown() : 0;
@@ -208,7 +215,8 @@ qint16 MainFrm::ShellWindow() {
 qint16 MainFrm::ClientSetup() {
     const QString source = QStringLiteral("MainFrm.ClientSetup");
     if (globals_.Registry == nullptr || globals_.Settings == nullptr)
-        return Missing(source, QStringLiteral("No session is open."));
+        return Missing(source,
+                       QCoreApplication::translate("MainFrm", "Nessuna sessione è aperta."));
     KxRegSvr::Logon logon;
     const QString iniFile = globals_.Settings->FileName();
     bool changed = false;
@@ -222,14 +230,16 @@ qint16 MainFrm::ClientSetup() {
 qint16 MainFrm::ShowSwInfo() {
     const QString source = QStringLiteral("QRove.MainFrm.ShowSwInfo");
     if (globals_.Registry == nullptr)
-        return Missing(source, QStringLiteral("No session is open."));
+        return Missing(source,
+                       QCoreApplication::translate("MainFrm", "Nessuna sessione è aperta."));
     QString list = globals_.Registry->SubstituteVars(QStringLiteral("$$SWINFO$$"),
                                                      globals_.Registry->Variables().Items);
     if (list.isEmpty() || list == QLatin1String("??SWINFO??"))
         list = KxRtxOle::Utility::AddBackslash(globals_.ProgramPath) + QStringLiteral("SETUP.LST");
     std::unique_ptr<frmSwInfoPort> port = window_.NewSwInfo();
     if (port == nullptr)
-        return Missing(source, QStringLiteral("La finestra del software non è disponibile."));
+        return Missing(source, QCoreApplication::translate(
+                                   "MainFrm", "La finestra del software non è disponibile."));
     frmSwInfo form(*port);
     form.ScreenPointer = globals_.ScreenPointer;
     const qint16 result = form.ShowSwInfo(list);

@@ -53,9 +53,9 @@ qint16 MainFrm::ExecuteCmd(const QString& Cmd, const QString& Arg, bool FromKeyb
         return 0;
     const qcliStack* top = qlcModule::StackTop(stack_);
     if (top == nullptr) {
-        NavigationErrors::Fail(NavigationErrors::MainFrmSource("ExecuteCmd"),
-                               RunTime::ErrObjectNotSet,
-                               QStringLiteral("The navigation stack is empty."));
+        NavigationErrors::Fail(
+            NavigationErrors::MainFrmSource("ExecuteCmd"), RunTime::ErrObjectNotSet,
+            QCoreApplication::translate("MainFrm", "La pila di navigazione è vuota."));
         return -1;
     }
     ActionOpeners& o = Openers();
@@ -240,8 +240,9 @@ bool MainFrm::PageBack(const char* Procedure, bool Menu) {
     const QString source = NavigationErrors::MainFrmSource(Procedure);
     qcliStack* top = qlcModule::StackTop(stack_);
     if (top == nullptr)
-        return NavigationErrors::Fail(source, RunTime::ErrObjectNotSet,
-                                      QStringLiteral("The navigation stack is empty."));
+        return NavigationErrors::Fail(
+            source, RunTime::ErrObjectNotSet,
+            QCoreApplication::translate("MainFrm", "La pila di navigazione è vuota."));
     bool skipped = false;
     for (;;) {
         QString url;
@@ -291,8 +292,9 @@ KxRegSvr::Database* MainFrm::OpenDatabase(const QString& Source) const {
     KxRegSvr::Database* database =
         globals_.Registry != nullptr ? globals_.Registry->CurrentDatabase() : nullptr;
     if (database == nullptr && !Source.isEmpty())
-        (void)NavigationErrors::Fail(Source, RunTime::ErrObjectNotSet,
-                                     QStringLiteral("No database is open."));
+        (void)NavigationErrors::Fail(
+            Source, RunTime::ErrObjectNotSet,
+            QCoreApplication::translate("MainFrm", "Nessun database è aperto."));
     return database;
 }
 
@@ -406,11 +408,14 @@ bool TopHelpPage(const qlcModule::NavStack& stack, KxRegSvr::Database* database,
                  QString qcliStack::*name = &qcliStack::ActionArg) {
     const qcliStack* top = qlcModule::StackTop(stack);
     if (database == nullptr || top == nullptr)
-        return NavigationErrors::Fail(source, RunTime::ErrObjectNotSet,
-                                      QStringLiteral("No view is open."));
+        return NavigationErrors::Fail(
+            source, RunTime::ErrObjectNotSet,
+            QCoreApplication::translate("MainFrm", "Non è aperta nessuna vista."));
     if (!HelpPageOf(database->*member, top->*name, page))
-        return NavigationErrors::Fail(source, RunTime::ErrObjectNotSet,
-                                      QStringLiteral("No definition named ") + top->*name);
+        return NavigationErrors::Fail(
+            source, RunTime::ErrObjectNotSet,
+            QCoreApplication::translate("MainFrm", "Nessuna definizione di nome %1")
+                .arg(top->*name));
     return false;
 }
 

@@ -1,4 +1,5 @@
 // The action dispatcher: one place where an action record runs, by its number.
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QUrl>
@@ -237,7 +238,8 @@ bool MainFrm::PasswordAsk(const QString& Password) {
     const QString source = QStringLiteral("MainFrm.PasswordAsk");
     KxRegSvr::Registry* registry = globals_.Registry;
     if (registry == nullptr) {
-        Err::Raise(RunTime::ErrObjectNotSet, source, QStringLiteral("No session is open."));
+        Err::Raise(RunTime::ErrObjectNotSet, source,
+                   QCoreApplication::translate("MainFrm", "Nessuna sessione è aperta."));
         DvRtxExtra::ErrorRecord(source);
         (void)qlcModule::DispError(globals_, {}, RunTime::BoxExclamation);
         return true;

@@ -1,5 +1,7 @@
 // DBSELECT: another database of the configuration becomes current.
 #include "client/mainwindow/ActionOpeners.h"
+
+#include <QCoreApplication>
 #include "client/mainwindow/MainFrm.h"
 #include "client/startup/qlcGlobals.h"
 #include "common/DvRtxExtra.h"
@@ -11,7 +13,8 @@ qint16 MainFrm::DbSelect(ActionRecord& Rec) {
     const QString source = QStringLiteral("MainFrm.DbSelect");
     KxRegSvr::Registry* registry = globals_.Registry;
     if (registry == nullptr) {
-        Err::Raise(RunTime::ErrObjectNotSet, source, QStringLiteral("No session is open."));
+        Err::Raise(RunTime::ErrObjectNotSet, source,
+                   QCoreApplication::translate("MainFrm", "Nessuna sessione è aperta."));
         DvRtxExtra::ErrorRecord(source);
         return -1;
     }

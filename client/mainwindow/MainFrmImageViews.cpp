@@ -1,6 +1,7 @@
 // The openers of the image views and their command tables. An image view is a menu page of its
 // own above the record view; the opener sets the image state that the page's placeholders and
 // the views' paging read.
+#include <QCoreApplication>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -62,8 +63,10 @@ KxRegSvr::TableDef* ImageTable(MainFrm& frm, qlcModule::NavStack& stack, const Q
     record = nullptr;
     qcliStack* top = qlcModule::StackTop(stack);
     if (top == nullptr || !top->HasRecord()) {
-        (void)CatalogErrors::Fail(source, RunTime::ErrObjectNotSet,
-                                  QStringLiteral("No record is shown to take its images from."));
+        (void)CatalogErrors::Fail(
+            source, RunTime::ErrObjectNotSet,
+            QCoreApplication::translate(
+                "MainFrm", "Non è mostrata nessuna notizia da cui prendere le immagini."));
         return nullptr;
     }
     record = &top->Record();
@@ -94,8 +97,9 @@ void MainFrm::ImageWidthsSet(const KxRegSvr::TableDef& Def) {
 bool MainFrm::ImagePageOpen(ActionRecord& Rec, const QString& Page, qsizetype Entry) {
     KxRegSvr::Registry* registry = globals_.Registry;
     if (registry == nullptr)
-        return CatalogErrors::Fail(NavigationErrors::MainFrmSource("ImagePageOpen"),
-                                   RunTime::ErrObjectNotSet, QStringLiteral("No session is open."));
+        return CatalogErrors::Fail(
+            NavigationErrors::MainFrmSource("ImagePageOpen"), RunTime::ErrObjectNotSet,
+            QCoreApplication::translate("MainFrm", "Nessuna sessione è aperta."));
     // The record view's set waits on disk while the image view is up; going back restores it.
     qcliStack* top = qlcModule::StackTop(stack_);
     if (!Rec.Replay && top != nullptr && top->HasRecord() && qlcModule::RecordFlush(top->Record()))
@@ -116,8 +120,9 @@ bool MainFrm::ImageViewReplay(ActionRecord& Rec, qsizetype Entry, const QString&
     // and no record set: the view is shown again from the image state.
     const qcliStack* top = qlcModule::StackTop(stack_);
     if (top == nullptr)
-        return CatalogErrors::Fail(Source, RunTime::ErrObjectNotSet,
-                                   QStringLiteral("The navigation stack is empty."));
+        return CatalogErrors::Fail(
+            Source, RunTime::ErrObjectNotSet,
+            QCoreApplication::translate("MainFrm", "La pila di navigazione è vuota."));
     if (ImagePageOpen(Rec, top->ActionArg, Entry))
         return CatalogErrors::PassOn(Source);
     const ImageListView& view = ImageList;

@@ -1,6 +1,7 @@
 // The image views: stepping through a record's images one at a time or a page of thumbnails at
 // a time, their zoom, and the image-list placeholder's text. Each new state is shown by loading
 // the view's page again; its placeholders then take the state.
+#include <QCoreApplication>
 #include <QUrl>
 
 #include "client/database/CatalogErrors.h"
@@ -101,8 +102,9 @@ bool MainFrm::ImageListStep(bool Forward) {
         NavigationErrors::MainFrmSource(Forward ? "ImageListForward" : "ImageListBack");
     ImageListView& view = ImageList;
     if (!view.ImageRecord)
-        return CatalogErrors::Fail(source, RunTime::ErrObjectNotSet,
-                                   QStringLiteral("There is no image list."));
+        return CatalogErrors::Fail(
+            source, RunTime::ErrObjectNotSet,
+            QCoreApplication::translate("MainFrm", "Manca l'elenco delle immagini."));
     KxRegSvr::TableDef* table = RecordTableOf(view.ImageRecord->Name, source);
     if (table == nullptr)
         return true;

@@ -1,5 +1,6 @@
 #include "client/mainwindow/MainFrmLayout.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <cmath>
 
@@ -154,7 +155,8 @@ bool ResizeForm(const Input& in, Result& out) {
         if (in.CharHeight <= 0 || in.CharWidth <= 0) {
             out.Free = QRect(l, t, w, h);
             Err::Raise(RunTime::ErrDivisionByZero, QStringLiteral("MainFrm.ResizeForm"),
-                       QStringLiteral("The browse list has no character size."));
+                       QCoreApplication::translate(
+                           "MainFrm", "La lista non ha una dimensione dei caratteri."));
             DvRtxExtra::ErrorRecord(QStringLiteral("MainFrm.ResizeForm"));
             return true;
         }

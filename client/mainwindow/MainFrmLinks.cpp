@@ -1,4 +1,5 @@
 // Command links of the panes, and the activity record of the actions they run.
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QUrl>
 #include <optional>
@@ -86,7 +87,8 @@ void MainFrm::BeforeNavigate(BrowserPane& Browser, const QString& Url, bool& Can
         if (!PageTrusted(Browser.Url()) || !PageTrusted(from)) {
             // Web-client and outside pages may not drive the program.
             Err::Raise(kErrPermission, source,
-                       QStringLiteral("A command link of an untrusted page was refused: %1")
+                       QCoreApplication::translate(
+                           "MainFrm", "Un comando di una pagina non fidata è stato rifiutato: %1")
                            .arg(from.toString()));
             DvRtxExtra::ErrorRecord(source);
             return;
@@ -169,7 +171,8 @@ bool MainFrm::LogWrite(const ActionRecord& Rec, const std::optional<QString>& Pr
     const QString source = QStringLiteral("MainFrm.LogWrite");
     KxRegSvr::Registry* registry = globals_.Registry;
     if (registry == nullptr) {
-        Err::Raise(RunTime::ErrObjectNotSet, source, QStringLiteral("No session is open."));
+        Err::Raise(RunTime::ErrObjectNotSet, source,
+                   QCoreApplication::translate("MainFrm", "Nessuna sessione è aperta."));
         DvRtxExtra::ErrorRecord(source);
         return true;
     }

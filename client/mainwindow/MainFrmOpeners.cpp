@@ -1,5 +1,7 @@
 #include "client/mainwindow/MainFrmOpeners.h"
 
+#include <QCoreApplication>
+
 #include "client/loans/qlcModuleLoans.h"
 #include "client/mainwindow/MainFrm.h"
 #include "client/mainwindow/qlcModuleShell.h"
@@ -33,7 +35,8 @@ void LogIfAsked(MainFrm& frm, const ActionRecord& rec) {
 bool WithoutViews(const char* name) {
     const QString source = NavigationErrors::MainFrmSource(name);
     Err::Raise(kErrWithoutViews, source,
-               QStringLiteral("%1 needs the program's views, which this window has not.")
+               QCoreApplication::translate(
+                   "MainFrm", "%1 richiede le viste del programma, che questa finestra non ha.")
                    .arg(QLatin1String(name)));
     DvRtxExtra::ErrorRecord(source);
     return true;
@@ -256,7 +259,8 @@ bool MainFrmOpeners::LanguageChange(ActionRecord& Rec) {
         (void)frm_.LogWrite(Rec);
     KxRegSvr::Registry* registry = globals.Registry;
     if (registry == nullptr) {
-        Err::Raise(RunTime::ErrObjectNotSet, source, QStringLiteral("No session is open."));
+        Err::Raise(RunTime::ErrObjectNotSet, source,
+                   QCoreApplication::translate("MainFrm", "Nessuna sessione è aperta."));
         DvRtxExtra::ErrorRecord(source);
         return true;
     }

@@ -128,8 +128,9 @@ bool MainFrmOpeners::LoanActionClient(ActionRecord& Rec) {
         // The loan page went before it answered: its post goes with it.
         if (!frm_.Window().HtmlWeb().Shows(ticket))
             return;
-        Err::Raise(20000, QLatin1String(kLoanActionClient),
-                   QStringLiteral("The loan page did not answer."));
+        Err::Raise(
+            20000, QLatin1String(kLoanActionClient),
+            QCoreApplication::translate("MainFrm", "La pagina del prestito non ha risposto."));
         DvRtxExtra::ErrorRecord(QLatin1String(kLoanActionClient), 4);
         frm_.CriticalError();
     });
@@ -209,7 +210,7 @@ bool MainFrmOpeners::LoanInCatalog(ActionRecord& Rec) {
         bool failed = true;
         if (record == nullptr) {
             Err::Raise(20000, QStringLiteral("MainFrm.LoanInCatalog"),
-                       QStringLiteral("No record is shown."));
+                       QCoreApplication::translate("MainFrm", "Non è mostrata nessuna notizia."));
             DvRtxExtra::ErrorRecord(QStringLiteral("MainFrm.LoanInCatalog"));
         } else {
             // The server may change the frame's window state while it works: it gets it back.
@@ -286,7 +287,8 @@ bool MainFrmOpeners::RecordLoan(bool Refresh) {
     qlcGlobals& globals = frm_.Globals();
     qlcRecord* record = TopRecord(frm_);
     if (record == nullptr || globals.Registry == nullptr) {
-        Err::Raise(20000, source, QStringLiteral("No record is shown."));
+        Err::Raise(20000, source,
+                   QCoreApplication::translate("MainFrm", "Non è mostrata nessuna notizia."));
         DvRtxExtra::ErrorRecord(source);
         (void)qlcModule::DispError(globals, {}, kStyleExclamation);
         return false;

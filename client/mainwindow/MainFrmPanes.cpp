@@ -1,4 +1,5 @@
 // The main window's panes: their layout, the window's own events and the completion of pages.
+#include <QCoreApplication>
 #include <QStringList>
 #include <limits>
 
@@ -105,8 +106,9 @@ bool MainFrm::TipsBack() {
     qcliStack* top = qlcModule::StackTop(stack_);
     BrowserPane* tips = window_.TipsWeb();
     if (top == nullptr || tips == nullptr)
-        return NavigationErrors::Fail(source, RunTime::ErrObjectNotSet,
-                                      QStringLiteral("There is no tips pane."));
+        return NavigationErrors::Fail(
+            source, RunTime::ErrObjectNotSet,
+            QCoreApplication::translate("MainFrm", "Manca il riquadro dei suggerimenti."));
     QString url;
     QString target;
     qint32 flags = 0;

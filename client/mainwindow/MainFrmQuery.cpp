@@ -213,8 +213,9 @@ bool MainFrm::QueryExecuteScript(bool Quiet) {
         // The page went before it answered: its search goes with it.
         if (!window_.HtmlWeb().Shows(ticket))
             return;
-        (void)NavigationErrors::Fail(kExecuteScript, kErrSyntax,
-                                     QStringLiteral("The page did not answer."));
+        (void)NavigationErrors::Fail(
+            kExecuteScript, kErrSyntax,
+            QCoreApplication::translate("MainFrm", "La pagina non ha risposto."));
         CriticalError();
     });
     return false;
@@ -295,8 +296,9 @@ bool MainFrm::QueryExecute(ActionRecord& Rec, bool Quiet) {
         return false;
     }
     if (!parsed.AnyRow()) {
-        (void)NavigationErrors::Fail(kExecute, kErrSyntax,
-                                     QStringLiteral("Errore di sintassi nella query."));
+        (void)NavigationErrors::Fail(
+            kExecute, kErrSyntax,
+            QCoreApplication::translate("MainFrm", "Errore di sintassi nella query."));
         return failed();
     }
     // A value with no key form would match every key: it counts as no value.
@@ -328,8 +330,10 @@ bool MainFrm::QueryExecute(ActionRecord& Rec, bool Quiet) {
         qcliStack* below = level >= 1 ? qlcModule::StackGet(stack_, level) : nullptr;
         if (below == nullptr || combine.LoadFile(below->Browse().BackupFile)) {
             if (below == nullptr)
-                Err::Raise(RunTime::ErrObjectNotSet, kExecute,
-                           QStringLiteral("No list below the query to combine with."));
+                Err::Raise(
+                    RunTime::ErrObjectNotSet, kExecute,
+                    QCoreApplication::translate(
+                        "MainFrm", "Sotto la ricerca non c'è una lista con cui combinarla."));
             DvRtxExtra::ErrorRecord(kExecute);
             return failed();
         }
@@ -365,7 +369,7 @@ bool MainFrm::QueryTidWrite(const KxRtxOle::Bloom& Result) {
     qcliStack* top = qlcModule::StackTop(stack_);
     if (top == nullptr)
         return NavigationErrors::Fail(kExecute, RunTime::ErrObjectNotSet,
-                                      QStringLiteral("No frame."));
+                                      QCoreApplication::translate("MainFrm", "Nessun livello."));
     qlcBrowse& browse = top->Browse();
     if (!browse.TidFile.isEmpty())
         (void)KxRtxOle::Utility::FileDelete(browse.TidFile);
@@ -395,9 +399,10 @@ bool MainFrm::QueryShowResultPage(const KxRegSvr::QueryForm& Form, qint32 Hits) 
     const qint32 position =
         registry.PickLanguageFile(Form.ResultFiles, registry.User().LanguageCode);
     if (position < 1) {
-        return NavigationErrors::Fail(kExecute, kErrNoTemplate,
-                                      registry.MessageText(kErrNoTemplate) +
-                                          QStringLiteral("\r\nNo HTML QueryRes Template."));
+        return NavigationErrors::Fail(
+            kExecute, kErrNoTemplate,
+            registry.MessageText(kErrNoTemplate) + QStringLiteral("\r\n") +
+                QCoreApplication::translate("MainFrm", "Manca il modello HTML QueryRes."));
     }
     QString url;
     QString target;
@@ -486,8 +491,9 @@ bool MainFrm::QuerySave(const QueryArgs& Records, qint32 LowBound, bool ComboFla
     qcliStack* top = qlcModule::StackTop(stack_);
     KxRegSvr::Registry* registry = globals_.Registry;
     if (top == nullptr)
-        return NavigationErrors::Fail(kSave, RunTime::ErrObjectNotSet,
-                                      QStringLiteral("No frame is open."));
+        return NavigationErrors::Fail(
+            kSave, RunTime::ErrObjectNotSet,
+            QCoreApplication::translate("MainFrm", "Nessun livello è aperto."));
     if (OpenDatabase(kSave) == nullptr)
         return true;
     if (top->QueryBackFile.isEmpty()) {
@@ -532,10 +538,11 @@ bool MainFrm::QueryLoad(QueryBackFileData& Data, const qcliStack* Frame) {
     const qcliStack* top = Frame != nullptr ? Frame : qlcModule::StackTop(stack_);
     const QString path = top != nullptr ? top->QueryBackFile : QString();
     const auto noFile = [&] {
-        return NavigationErrors::Fail(kLoad, kErrNoBackFile,
-                                      globals_.Registry != nullptr
-                                          ? globals_.Registry->MessageText(kErrNoBackFile)
-                                          : QStringLiteral("No query file."));
+        return NavigationErrors::Fail(
+            kLoad, kErrNoBackFile,
+            globals_.Registry != nullptr
+                ? globals_.Registry->MessageText(kErrNoBackFile)
+                : QCoreApplication::translate("MainFrm", "Manca il file della ricerca."));
     };
     if (path.isEmpty())
         return noFile();

@@ -1,5 +1,6 @@
 // The loaded query page and result page filled by the program: the form's field lists, the
 // rows of a restored form, the result page's rows.
+#include <QCoreApplication>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -168,7 +169,8 @@ bool MainFrm::QueryResultCompleteHtml() {
             KxRtxOle::Utility::ErrorClear();
             return NavigationErrors::Fail(
                 kResultComplete, kErrPage,
-                QStringLiteral("Impossibile ripristinare le impostazioni di ricerca."));
+                QCoreApplication::translate(
+                    "MainFrm", "Impossibile ripristinare le impostazioni di ricerca."));
         }
         DvRtxExtra::ErrorRecord(kResultComplete, 4);
         return true;
@@ -185,7 +187,9 @@ bool MainFrm::QueryResultCompleteHtml() {
     if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
         return NavigationErrors::Fail(
             kResultComplete, kErrPage,
-            QStringLiteral("The result page's source cannot be read: %1").arg(path));
+            QCoreApplication::translate(
+                "MainFrm", "Impossibile leggere il sorgente della pagina dei risultati: %1")
+                .arg(path));
     QString body;
     if (QueryPageFill::ResultBody(QueryPageFill::SourceBody(pageText(file.readAll())), data, form,
                                   *registry, registry->User().LanguageCode, body)) {

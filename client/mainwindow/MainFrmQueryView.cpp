@@ -1,5 +1,6 @@
 // Opening the query view and its result: the page of the form in the reader's language, the
 // result page's OPEN and the query view's UNDO.
+#include <QCoreApplication>
 #include <QUrl>
 
 #include "client/database/CatalogErrors.h"
@@ -80,7 +81,7 @@ bool MainFrm::QueryShow(ActionRecord& Rec, const QString& Caption, qint32& FileI
     qcliStack* top = qlcModule::StackTop(stack_);
     if (top == nullptr)
         return NavigationErrors::Fail(source, RunTime::ErrObjectNotSet,
-                                      QStringLiteral("No frame."));
+                                      QCoreApplication::translate("MainFrm", "Nessun livello."));
     QString url;
     QString target;
     qint32 flags = 0;
@@ -202,7 +203,9 @@ bool MainFrm::QueryResultScript() {
                 return;
             if (!value.isValid() || value.isNull()) {
                 (void)NavigationErrors::Fail(
-                    source, kErrScript, QStringLiteral("The result page has no QRYRES element."));
+                    source, kErrScript,
+                    QCoreApplication::translate(
+                        "MainFrm", "La pagina dei risultati non ha l'elemento QRYRES."));
                 CriticalError();
                 return;
             }
@@ -228,7 +231,7 @@ bool MainFrm::BrowseQuery(const QString& QueryName, qint16 Replay) {
     qcliStack* top = qlcModule::StackTop(stack_);
     if (top == nullptr)
         return NavigationErrors::Fail(source, RunTime::ErrObjectNotSet,
-                                      QStringLiteral("No frame."));
+                                      QCoreApplication::translate("MainFrm", "Nessun livello."));
     if (qlcModule::BrowseFlush(stack_.Context, top->Browse(), 0) != 0)
         return NavigationErrors::Trace(source);
     const qcliStack* earlier = nullptr;
@@ -259,7 +262,8 @@ bool MainFrm::BrowseQuery(const QString& QueryName, qint16 Replay) {
             (void)KxRtxOle::Utility::FileDelete(copy);
             return NavigationErrors::Fail(
                 source, kErrScript,
-                QStringLiteral("The query file of the earlier search cannot be copied."));
+                QCoreApplication::translate(
+                    "MainFrm", "Impossibile copiare il file della ricerca precedente."));
         }
     }
     return OpenQuery(rec, copy);

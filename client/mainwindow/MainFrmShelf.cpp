@@ -1,5 +1,6 @@
 // The bookshelf page: the keys of an index as a row of book spines, each a picture drawn by the
 // JPEG converter from the title and author of the key's first record, beside the key's text.
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -108,11 +109,13 @@ bool MainFrm::BookShelf(const QString& ImageList, QString& DbName, QString& Brow
     ShelfFilesDelete();
     Components::JpegConverter* cvt = JpegConverter();
     if (cvt == nullptr)
-        return CatalogErrors::Fail(kShelfSource, Components::kErrCannotCreate,
-                                   QStringLiteral("The JPEG converter cannot be created."));
+        return CatalogErrors::Fail(
+            kShelfSource, Components::kErrCannotCreate,
+            QCoreApplication::translate("MainFrm", "Impossibile creare il convertitore JPEG."));
     if (globals_.Registry == nullptr)
-        return CatalogErrors::Fail(kShelfSource, RunTime::ErrObjectNotSet,
-                                   QStringLiteral("No session is open."));
+        return CatalogErrors::Fail(
+            kShelfSource, RunTime::ErrObjectNotSet,
+            QCoreApplication::translate("MainFrm", "Nessuna sessione è aperta."));
     KxRegSvr::Registry& registry = *globals_.Registry;
     KxRegSvr::Database* database = qlcModule::DatabaseOf(registry, DbName, kShelfSource);
     if (database == nullptr)

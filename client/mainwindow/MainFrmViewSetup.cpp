@@ -1,6 +1,7 @@
 // The window set-up of the page views (query, menu, help and record): the frame's tool and tips
 // settings, the panes the view shows and the layout; and where the keyboard focus of a page view
 // goes.
+#include <QCoreApplication>
 #include <limits>
 
 #include "client/loans/qlcModuleLoans.h"
@@ -31,7 +32,8 @@ constexpr qint32 kTipsStayClosed = 2;
 bool ToInt16(qint32 value, qint16& out, const QString& source) {
     if (value < std::numeric_limits<qint16>::min() || value > std::numeric_limits<qint16>::max()) {
         Err::Raise(RunTime::ErrOverflow, source,
-                   QStringLiteral("The value %1 is out of range.").arg(value));
+                   QCoreApplication::translate("MainFrm", "Il valore %1 è fuori dall'intervallo.")
+                       .arg(value));
         return true;
     }
     out = static_cast<qint16>(value);
@@ -45,7 +47,8 @@ bool MainFrm::ConfigurePageView(const KxRegSvr::ViewDef& Def, const QString& Tip
                                 bool RecordPanels) {
     qcliStack* top = qlcModule::StackTop(stack_);
     if (top == nullptr) {
-        Err::Raise(RunTime::ErrObjectNotSet, Source, QStringLiteral("No view is open."));
+        Err::Raise(RunTime::ErrObjectNotSet, Source,
+                   QCoreApplication::translate("MainFrm", "Non è aperta nessuna vista."));
         DvRtxExtra::ErrorRecord(Source);
         return true;
     }

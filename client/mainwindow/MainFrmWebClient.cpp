@@ -1,5 +1,6 @@
 // The web-client view: an outside site in a pane of its own, with an address bar whose addresses
 // are checked against the protocols the definition allows.
+#include <QCoreApplication>
 #include <functional>
 
 #include "client/database/SetFilePlaces.h"
@@ -53,8 +54,9 @@ bool MainFrm::ConfigureWebClient(const QString& Name) {
     BrowserPane* pane = window_.WebClientCreate();
     qcliStack* top = qlcModule::StackTop(stack_);
     if (pane == nullptr || top == nullptr)
-        return NavigationErrors::Fail(source, RunTime::ErrObjectNotSet,
-                                      QStringLiteral("There is no web-client pane."));
+        return NavigationErrors::Fail(
+            source, RunTime::ErrObjectNotSet,
+            QCoreApplication::translate("MainFrm", "Manca il riquadro del client web."));
     pane->SetSilent(true);
     top->ToolTips = 0;
     top->ToolAlign = 0;
@@ -85,8 +87,9 @@ bool MainFrm::OpenWebClient(ActionRecord& Rec) {
     const QString source = QStringLiteral("MainFrm.OpenWebClient");
     const ScreenPointerScope busy(globals_.ScreenPointer, RunTime::PointerHourglass);
     if (globals_.Registry == nullptr)
-        return NavigationErrors::Fail(source, RunTime::ErrObjectNotSet,
-                                      QStringLiteral("No session is open."));
+        return NavigationErrors::Fail(
+            source, RunTime::ErrObjectNotSet,
+            QCoreApplication::translate("MainFrm", "Nessuna sessione è aperta."));
     qint32 position = 0;
     if (qlcModule::WebClientOpen(stack_, *globals_.Registry, Rec, position))
         return NavigationErrors::Trace(source);
@@ -128,9 +131,9 @@ bool ProtocolAllowed(const QStringList& protocols, const QString& scheme) {
 bool MainFrm::WebClientCheckUrl(QString& Url) {
     const KxRegSvr::WebClientDef* def = WebClientAt(OpenDatabase({}), WebClientNo);
     if (def == nullptr)
-        return NavigationErrors::Fail(QStringLiteral("MainFrm.WebClientCheckUrl"),
-                                      RunTime::ErrObjectNotSet,
-                                      QStringLiteral("No web client is open."));
+        return NavigationErrors::Fail(
+            QStringLiteral("MainFrm.WebClientCheckUrl"), RunTime::ErrObjectNotSet,
+            QCoreApplication::translate("MainFrm", "Nessun client web è aperto."));
     const QStringList& protocols = def->Protocols;
     if (protocols.isEmpty())
         return false;
@@ -190,8 +193,9 @@ qint16 MainFrm::ExecuteCmdWebClient(const QString& Cmd, const QString&, bool) {
     // The pane's own commands need the pane.
     const auto onPane = [&](const std::function<bool(BrowserPane&)>& step) {
         if (pane == nullptr) {
-            NavigationErrors::Fail(source, RunTime::ErrObjectNotSet,
-                                   QStringLiteral("There is no web-client pane."));
+            NavigationErrors::Fail(
+                source, RunTime::ErrObjectNotSet,
+                QCoreApplication::translate("MainFrm", "Manca il riquadro del client web."));
             return;
         }
         if (step(*pane))

@@ -1,5 +1,6 @@
 #include "client/mainwindow/QueryBackFile.h"
 
+#include <QCoreApplication>
 #include <QtEndian>
 #include <limits>
 
@@ -124,7 +125,9 @@ bool Compose(const QueryBackFileData& Data, QByteArray& Bytes) {
     if (Data.LowBound != 0 && Data.LowBound != 1) {
         return NavigationErrors::Fail(
             kQuerySave, kErrSubscript,
-            QStringLiteral("Subscript out of range: rows from %1.").arg(Data.LowBound));
+            QCoreApplication::translate("QueryBackFile",
+                                        "Indice non compreso nell'intervallo: righe da %1.")
+                .arg(Data.LowBound));
     }
     QByteArray out;
     put<qint32>(out, kUtf8Layout);
@@ -142,7 +145,9 @@ bool Compose(const QueryBackFileData& Data, QByteArray& Bytes) {
         if (!putRecord(out, Data.Records[static_cast<size_t>(i)])) {
             return NavigationErrors::Fail(
                 kQuerySave, RunTime::ErrOverflow,
-                QStringLiteral("Overflow: a text of row %1 is too long.").arg(i));
+                QCoreApplication::translate("QueryBackFile",
+                                            "Overflow: un testo della riga %1 è troppo lungo.")
+                    .arg(i));
         }
     }
     Bytes = std::move(out);
@@ -154,10 +159,12 @@ bool Parse(const QByteArray& Bytes, QueryBackFileData& Data) {
     QueryBackFileData read;
     qint32 high = 0;
     const auto cutShort = [&] {
-        return NavigationErrors::Fail(kQueryLoad, DvRtxExtra::FileErrorPastEnd,
-                                      QStringLiteral("Input past end of file (byte %1 of %2).")
-                                          .arg(in.position())
-                                          .arg(Bytes.size()));
+        return NavigationErrors::Fail(
+            kQueryLoad, DvRtxExtra::FileErrorPastEnd,
+            QCoreApplication::translate("QueryBackFile",
+                                        "Lettura oltre la fine del file (byte %1 di %2).")
+                .arg(in.position())
+                .arg(Bytes.size()));
     };
     in.readLayout();
     if (!in.getText(read.FormName) || !in.getText(read.FormBrowse) || !in.get(read.HitCount) ||
@@ -167,7 +174,10 @@ bool Parse(const QByteArray& Bytes, QueryBackFileData& Data) {
     if ((read.LowBound != 0 && read.LowBound != 1) || high < read.LowBound - 1) {
         return NavigationErrors::Fail(
             kQueryLoad, kErrSubscript,
-            QStringLiteral("Subscript out of range: rows %1 to %2.").arg(read.LowBound).arg(high));
+            QCoreApplication::translate("QueryBackFile",
+                                        "Indice non compreso nell'intervallo: righe da %1 a %2.")
+                .arg(read.LowBound)
+                .arg(high));
     }
     // Rows are added as they are read, never reserved from the bounds: a damaged bound must not
     // make the reader allocate what the file cannot hold.

@@ -1,5 +1,6 @@
 #include "client/mainwindow/QueryFormString.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <cmath>
 #include <limits>
@@ -58,8 +59,9 @@ const QString kSnapshotScript = QStringLiteral(R"JS(
 )JS");
 
 bool syntaxError() {
-    return NavigationErrors::Fail(kExecuteSource, kErrFormSyntax,
-                                  QStringLiteral("Errore di sintassi nella query."));
+    return NavigationErrors::Fail(
+        kExecuteSource, kErrFormSyntax,
+        QCoreApplication::translate("QueryFormString", "Errore di sintassi nella query."));
 }
 
 // The value of a text as a whole number: its leading number rounded half to even; false when it
@@ -218,8 +220,10 @@ RowsResult composeRows(const QueryFormSnapshot& page, const QString& formName,
         } else if (const QList<QueryFormElement>* mt = page.Find(QStringLiteral("MT") + nn)) {
             text += QStringLiteral("MT%1=%2&").arg(nn, flag(mt->front().Checked));
         } else {
-            Err::Raise(RunTime::ErrObjectNotSet, kScriptSource,
-                       QStringLiteral("Row %1 has neither ST nor MT.").arg(nn));
+            Err::Raise(
+                RunTime::ErrObjectNotSet, kScriptSource,
+                QCoreApplication::translate("QueryFormString", "La riga %1 non ha né ST né MT.")
+                    .arg(nn));
             return RowsResult::Failed;
         }
     }

@@ -1,5 +1,6 @@
 #include "client/mainwindow/QueryPageFill.h"
 
+#include <QCoreApplication>
 #include <QJsonObject>
 #include <QRegularExpression>
 
@@ -214,7 +215,9 @@ bool ResultBody(const QString& Body, const QueryBackFileData& Data, const KxRegS
             if (r.Conj < 1 || r.Conj > 5)
                 return NavigationErrors::Fail(
                     kResultSource, kErrValue,
-                    QStringLiteral("Connector %1 of row %2.").arg(r.Conj).arg(i));
+                    QCoreApplication::translate("QueryPageFill", "Operatore %1 della riga %2.")
+                        .arg(r.Conj)
+                        .arg(i));
             connector = QLatin1String(i == 1 ? first[r.Conj - 1] : later[r.Conj - 1]);
         }
         const auto* field = Form.Fields.Item(r.FieldNo);
@@ -224,7 +227,9 @@ bool ResultBody(const QString& Body, const QueryBackFileData& Data, const KxRegS
         if (r.Cmp < 0 || r.Cmp > 5)
             return NavigationErrors::Fail(
                 kResultSource, kErrValue,
-                QStringLiteral("Comparison %1 of row %2.").arg(r.Cmp).arg(i));
+                QCoreApplication::translate("QueryPageFill", "Confronto %1 della riga %2.")
+                    .arg(r.Cmp)
+                    .arg(i));
         QString line = row;
         replaceAll(line, QStringLiteral("$$DVQ@CNJ$$"), connector);
         replaceAll(line, QStringLiteral("$$DVQ@FLD$$"),

@@ -1,5 +1,6 @@
 #include "client/mainwindow/SaveScreenFrm.h"
 
+#include <QCoreApplication>
 #include <QRandomGenerator>
 #include <exception>
 
@@ -41,7 +42,8 @@ bool SaveScreenFrm::placeForm() {
     KxRegSvr::LoginFormPort* form = globals_.Registry->LoginForm();
     if (form == nullptr) {
         Err::Raise(RunTime::ErrObjectNotSet, QLatin1String(kSaveScreenSource),
-                   QStringLiteral("The login form is not available."));
+                   QCoreApplication::translate("SaveScreenFrm",
+                                               "La finestra di accesso non è disponibile."));
         return true;
     }
     const QSize size = form->FormSize();
@@ -74,7 +76,8 @@ bool SaveScreenFrm::Form_Activate() {
     bool failed = false;
     try {
         if (globals_.Registry == nullptr) {
-            Err::Raise(RunTime::ErrObjectNotSet, source, QStringLiteral("No session is open."));
+            Err::Raise(RunTime::ErrObjectNotSet, source,
+                       QCoreApplication::translate("SaveScreenFrm", "Nessuna sessione è aperta."));
             failed = true;
         }
         while (!failed && !unlocked && !Ending) {
@@ -97,7 +100,8 @@ bool SaveScreenFrm::Form_Activate() {
         Err::Raise(20000, source, QString::fromLocal8Bit(e.what()));
         failed = true;
     } catch (...) {
-        Err::Raise(20000, source, QStringLiteral("Unexpected failure."));
+        Err::Raise(20000, source,
+                   QCoreApplication::translate("SaveScreenFrm", "Errore imprevisto."));
         failed = true;
     }
     if (failed) {

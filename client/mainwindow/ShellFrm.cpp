@@ -1,5 +1,6 @@
 #include "client/mainwindow/ShellFrm.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 
 #include "client/startup/qlcGlobals.h"
@@ -45,7 +46,7 @@ bool ShellFrm::Form_Load() {
     ProgramPlaces.clear();
     if (globals_.Settings == nullptr) {
         Err::Raise(RunTime::ErrObjectNotSet, QStringLiteral("ShellFrm.Load"),
-                   QStringLiteral("No settings store."));
+                   QCoreApplication::translate("ShellFrm", "Manca l'archivio delle impostazioni."));
         Report(globals_, "ShellFrm.Load");
         return true;
     }
@@ -104,8 +105,9 @@ bool ShellFrm::Command1_Click(qint32 Index) {
                 packed[used++] = place;
         RunHistory = packed;
         if (globals_.Settings == nullptr) {
-            Err::Raise(RunTime::ErrObjectNotSet, QStringLiteral("ShellFrm.Command1"),
-                       QStringLiteral("No settings store."));
+            Err::Raise(
+                RunTime::ErrObjectNotSet, QStringLiteral("ShellFrm.Command1"),
+                QCoreApplication::translate("ShellFrm", "Manca l'archivio delle impostazioni."));
             Report(globals_, "ShellFrm.Command1");
             return true;
         }

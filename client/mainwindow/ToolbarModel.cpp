@@ -1,5 +1,7 @@
 #include "client/mainwindow/ToolbarModel.h"
 
+#include <QCoreApplication>
+
 #include "platform/rtx/Err.h"
 #include "platform/rtx/ErrorNumbers.h"
 
@@ -28,7 +30,9 @@ bool ToolbarModel::Append(const QString& Key, qint32 Style, const QString& Image
 ToolbarModel::Button* ToolbarModel::At(qint32 position, const QString& source) {
     if (position < 1 || position > Count()) {
         Err::Raise(kErrSubscript, source,
-                   QStringLiteral("The toolbar has no button %1.").arg(position));
+                   QCoreApplication::translate("ToolbarModel",
+                                               "La barra degli strumenti non ha il pulsante %1.")
+                       .arg(position));
         return nullptr;
     }
     return &buttons_[static_cast<size_t>(position - 1)];

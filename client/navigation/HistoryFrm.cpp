@@ -1,5 +1,30 @@
 #include "client/navigation/HistoryFrm.h"
 
+#include <QCoreApplication>
+#include <QRegularExpression>
+
+#include <iterator>
+
+namespace {
+
+// The descriptions the frames are given ("%1": the key, name or count they carry).
+constexpr const char* kHistoryLines[] = {
+    QT_TRANSLATE_NOOP("HistoryFrm", "Guida: %1"),
+    QT_TRANSLATE_NOOP("HistoryFrm", "Richiesta aiuto da '%1'"),
+    QT_TRANSLATE_NOOP("HistoryFrm", "Ricerca con più parametri"),
+    QT_TRANSLATE_NOOP("HistoryFrm", "Ricerca: %1"),
+    QT_TRANSLATE_NOOP("HistoryFrm", "AND fra gli elementi selezionati."),
+    QT_TRANSLATE_NOOP("HistoryFrm", "OR fra gli elementi selezionati."),
+    QT_TRANSLATE_NOOP("HistoryFrm", "Lista elementi per: %1"),
+    QT_TRANSLATE_NOOP("HistoryFrm", "Apre notizia: %1"),
+    QT_TRANSLATE_NOOP("HistoryFrm", "Estrazione elementi selezionati (%1)"),
+    QT_TRANSLATE_NOOP("HistoryFrm", "Applicato il filtro %1"),
+    QT_TRANSLATE_NOOP("HistoryFrm", "Notizia"),
+    QT_TRANSLATE_NOOP("HistoryFrm", "Accesso"),
+};
+
+}  // namespace
+
 void HistoryFrm::Command1_Click(qint32 Index) {
     if (Index == kButtonBack) {
         const qint32 index = port_.ListIndex();
@@ -17,4 +42,28 @@ void HistoryFrm::Command1_Click(qint32 Index) {
 void HistoryFrm::ShutDown() {
     Tag.clear();
     port_.Hide();
+}
+
+QString HistoryFrm::Line(const QString& desc) {
+    static const QList<QRegularExpression> forms = [] {
+        QList<QRegularExpression> made;
+        for (const char* line : kHistoryLines) {
+            const QStringList parts = QString::fromUtf8(line).split(QStringLiteral("%1"));
+            QStringList escaped;
+            for (const QString& part : parts)
+                escaped.append(QRegularExpression::escape(part));
+            made.append(QRegularExpression(
+                QStringLiteral("^") + escaped.join(QStringLiteral("(.*)")) + QStringLiteral("$"),
+                QRegularExpression::DotMatchesEverythingOption));
+        }
+        return made;
+    }();
+    for (qsizetype i = 0; i < forms.size(); ++i) {
+        const QRegularExpressionMatch match = forms[i].match(desc);
+        if (!match.hasMatch())
+            continue;
+        const QString shown = QCoreApplication::translate("HistoryFrm", kHistoryLines[i]);
+        return match.lastCapturedIndex() >= 1 ? shown.arg(match.captured(1)) : shown;
+    }
+    return desc;
 }

@@ -40,6 +40,11 @@ public:
     // Cancels and hides: the window closing or the idle handling.
     void ShutDown();
 
+    // The line of a frame whose description is `desc`, in the session's language: the frames'
+    // own descriptions are kept as the program writes them (in Italian) and translated here, the
+    // key or name they carry as it is; any other description is shown as it is.
+    static QString Line(const QString& desc);
+
     QString Tag;
 
 private:

@@ -1,5 +1,6 @@
 #include "client/navigation/qlcModulePages.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -29,8 +30,9 @@ constexpr qint32 kBrowserApplication = 2;
 KxRegSvr::Database* Current(KxRegSvr::Registry* registry, const char* procedure) {
     KxRegSvr::Database* database = registry != nullptr ? registry->CurrentDatabase() : nullptr;
     if (database == nullptr)
-        (void)NavigationErrors::ModuleFail(RunTime::ErrObjectNotSet, procedure,
-                                           QStringLiteral("No session is open."));
+        (void)NavigationErrors::ModuleFail(
+            RunTime::ErrObjectNotSet, procedure,
+            QCoreApplication::translate("qlcModule", "Nessuna sessione è aperta."));
     return database;
 }
 
@@ -166,8 +168,9 @@ bool HelpChmShow(qlcGlobals& globals, const QString& PageName, const QString& Db
         (void)NavigationErrors::ModuleFail(kErrNotFound, procedure,
                                            registry->MessageText(kErrNotFound, DbName));
     } else {
-        (void)NavigationErrors::ModuleFail(RunTime::ErrObjectNotSet, procedure,
-                                           QStringLiteral("No session is open."));
+        (void)NavigationErrors::ModuleFail(
+            RunTime::ErrObjectNotSet, procedure,
+            QCoreApplication::translate("qlcModule", "Nessuna sessione è aperta."));
     }
     if (database == nullptr)
         return shown();
@@ -177,7 +180,8 @@ bool HelpChmShow(qlcGlobals& globals, const QString& PageName, const QString& Db
     const qint32 position = registry->PickLanguageFile(*files, registry->User().LanguageCode);
     if (position < 1) {
         (void)NavigationErrors::ModuleFail(
-            kErrNotAvailable, procedure, QStringLiteral("Impossibile aprire l'Help selezionato."));
+            kErrNotAvailable, procedure,
+            QCoreApplication::translate("qlcModule", "Impossibile aprire l'Help selezionato."));
         return shown();
     }
     // A page the configuration also has as a file names its entry relative to the
@@ -283,8 +287,9 @@ bool WebClientShow(qlcGlobals& globals, NavStack& stack, ActionRecord& Rec, qint
         return false;
     }
     if (Browser == nullptr)
-        return NavigationErrors::ModuleFail(RunTime::ErrObjectNotSet, procedure,
-                                            QStringLiteral("There is no web-client pane."));
+        return NavigationErrors::ModuleFail(
+            RunTime::ErrObjectNotSet, procedure,
+            QCoreApplication::translate("qlcModule", "Manca il riquadro del client web."));
     if (StackTopSet(stack, Rec))
         return NavigationErrors::ModuleTrace(procedure);
     QString target;

@@ -1,5 +1,7 @@
 #include "client/navigation/qlcModuleStack.h"
 
+#include <QCoreApplication>
+
 #include "client/navigation/NavigationErrors.h"
 #include "client/startup/qlcGlobals.h"
 #include "common/RunTime.h"
@@ -11,8 +13,9 @@ namespace {
 constexpr qint32 kEndSession = 1;
 
 bool NoFrame(const char* operation) {
-    return NavigationErrors::ModuleFail(RunTime::ErrObjectNotSet, operation,
-                                        QStringLiteral("The navigation stack is empty."));
+    return NavigationErrors::ModuleFail(
+        RunTime::ErrObjectNotSet, operation,
+        QCoreApplication::translate("qlcModule", "La pila di navigazione è vuota."));
 }
 
 // Takes the top frame off: ended now, or kept until the waits on the call stack are over.

@@ -1,5 +1,7 @@
 #include "client/output/ExportOpeners.h"
 
+#include <QCoreApplication>
+
 #include "client/database/CatalogErrors.h"
 #include "client/mainwindow/MainFrm.h"
 #include "client/startup/modAppMsg.h"
@@ -31,7 +33,8 @@ bool ExportOpeners::RecordViewExport(const QString& Arg) {
 bool ExportOpeners::ExportHtml(BrowserPane* Pane) {
     if (Pane == nullptr)
         return CatalogErrors::Fail(QStringLiteral("MainFrm.ExportHtml"), RunTime::ErrObjectNotSet,
-                                   QStringLiteral("The view has no page to print."));
+                                   QCoreApplication::translate(
+                                       "ExportOpeners", "La vista non ha una pagina da stampare."));
     // A pane's page printed as it stands: nothing of the window changed.
     return Told(print_.ExportHtml(Pane, {}, false, 0) != 0, true);
 }

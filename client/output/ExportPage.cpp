@@ -1,6 +1,7 @@
 #include "client/output/ExportPage.h"
 
 #include <sys/stat.h>
+#include <QCoreApplication>
 #include <QFile>
 #include <QRegularExpression>
 
@@ -71,15 +72,18 @@ QByteArray ForFile(const QByteArray& page) {
 bool RewriteForFile(const QString& path, const QString& source) {
     QFile in(path);
     if (!in.open(QIODevice::ReadOnly))
-        return CatalogErrors::Fail(source, DvRtxExtra::FileErrorNotFound,
-                                   QStringLiteral("Impossibile aprire il file %1.").arg(path));
+        return CatalogErrors::Fail(
+            source, DvRtxExtra::FileErrorNotFound,
+            QCoreApplication::translate("ExportPage", "Impossibile aprire il file %1.").arg(path));
     const QByteArray page = in.readAll();
     in.close();
     const QByteArray written = ForFile(page);
     if (KxRtxOle::Utility::FileWriteReplacing(
             path, [&written](QIODevice& out) { return out.write(written) != written.size(); }))
-        return CatalogErrors::Fail(source, DvRtxExtra::FileErrorAccess,
-                                   QStringLiteral("Impossibile scrivere il file %1.").arg(path));
+        return CatalogErrors::Fail(
+            source, DvRtxExtra::FileErrorAccess,
+            QCoreApplication::translate("ExportPage", "Impossibile scrivere il file %1.")
+                .arg(path));
     return false;
 }
 

@@ -1,5 +1,6 @@
 #include "client/output/FiltersDb.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlDatabase>
@@ -94,8 +95,10 @@ QString FiltersDb::NoAccessText(qint32 id) {
 }
 
 bool FiltersDb::failSql(const QString& source, const QString& what, const QString& text) {
-    return CatalogErrors::Fail(source, kErrStore,
-                               QStringLiteral("Saved sets database: %1: %2").arg(what, text));
+    return CatalogErrors::Fail(
+        source, kErrStore,
+        QCoreApplication::translate("FiltersDb", "Archivio degli insiemi salvati: %1: %2")
+            .arg(what, text));
 }
 
 bool FiltersDb::Open(const QString& path, const QString& source) {
@@ -104,9 +107,11 @@ bool FiltersDb::Open(const QString& path, const QString& source) {
     qint32 attributes = 0;
     if (KxRtxOle::Utility::FileTest(file, &attributes) != KxRtxOle::Utility::FileFound ||
         (attributes & KxRtxOle::Utility::AttrDirectory) != 0) {
-        return CatalogErrors::Fail(source, kErrStore,
-                                   QStringLiteral("The saved sets database %1 does not exist.")
-                                       .arg(QDir::toNativeSeparators(file)));
+        return CatalogErrors::Fail(
+            source, kErrStore,
+            QCoreApplication::translate("FiltersDb",
+                                        "L'archivio degli insiemi salvati %1 non esiste.")
+                .arg(QDir::toNativeSeparators(file)));
     }
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection_);
     // "mode=rw" makes SQLite refuse a file that vanished meanwhile instead of creating it.
@@ -200,8 +205,11 @@ bool FiltersDb::Insert(const QString& dbName, const QString& indexName, const QS
         return failSql(source, QStringLiteral("new id"), q.lastError().text());
     const qint64 next = q.value(0).toLongLong() + 1;
     if (next < 1 || next > std::numeric_limits<qint32>::max()) {
-        return CatalogErrors::Fail(source, kErrStore,
-                                   QStringLiteral("Saved sets database: no new id can be made."));
+        return CatalogErrors::Fail(
+            source, kErrStore,
+            QCoreApplication::translate(
+                "FiltersDb",
+                "Archivio degli insiemi salvati: impossibile creare un nuovo identificativo."));
     }
     if (!q.prepare(QStringLiteral(
             "INSERT INTO FILTERS (FLT_ID, FLT_NAME, FLT_DESC, FLT_DATE, FLT_SIZE, FLT_DB, "
@@ -244,7 +252,9 @@ bool FiltersDb::Update(qint32 id, const QString& name, const QString& desc, cons
     if (!q.exec())
         return failSql(source, QStringLiteral("save"), q.lastError().text());
     if (q.numRowsAffected() < 1)
-        return CatalogErrors::Fail(source, kErrStore, QStringLiteral("No such record."));
+        return CatalogErrors::Fail(
+            source, kErrStore,
+            QCoreApplication::translate("FiltersDb", "L'insieme salvato non esiste."));
     if (transaction.Commit(error))
         return failSql(source, QStringLiteral("save"), error.text());
     return false;

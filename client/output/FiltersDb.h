@@ -50,7 +50,7 @@ public:
     [[nodiscard]] bool Insert(const QString& dbName, const QString& indexName, const QString& name,
                               const QString& desc, const KxRtxOle::Bloom& set, const QDateTime& now,
                               qint32& id, const QString& source);
-    // New name, description and date of row `id` ("No such record." when it is gone).
+    // New name, description and date of row `id` ("L'insieme salvato non esiste." when it is gone).
     [[nodiscard]] bool Update(qint32 id, const QString& name, const QString& desc,
                               const QDateTime& now, const QString& source);
     // The set of row `id`, whatever size `set` had.

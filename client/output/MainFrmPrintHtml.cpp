@@ -1,6 +1,7 @@
 // Printing a page with the pane's own print command: the page a view shows, or a file loaded
 // into a hidden pane that lives for one call.
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -64,7 +65,8 @@ qint16 MainFrmPrint::ExportHtml(BrowserPane* Browser, const QString& File, bool 
                 target = port_.PrintPaneCreate();
                 if (target == nullptr) {
                     CatalogErrors::Fail(QLatin1String(kSource), RunTime::ErrObjectNotSet,
-                                        QStringLiteral("No pane can print the page."));
+                                        QCoreApplication::translate(
+                                            "MainFrm", "Nessun riquadro può stampare la pagina."));
                     return;
                 }
                 created = true;
@@ -171,7 +173,8 @@ void MainFrmPrint::PrinterFailed() {
     QString text =
         modAppMsg::AppMessage(frm_.Globals().Registry, QStringLiteral("EXP PRINTFAIL MSG"));
     if (text.isEmpty())
-        text = QStringLiteral("Errore della stampante: la pagina non è stata stampata.");
+        text = QCoreApplication::translate(
+            "MainFrm", "Errore della stampante: la pagina non è stata stampata.");
     CatalogErrors::Fail(QLatin1String(kSource), kErrPrinter, text);
 }
 
@@ -181,7 +184,8 @@ bool MainFrmPrint::CopyOnto(const QString& source, const QString& target, const 
     // export file someone replaced) would hand an outside file's text to the export.
     const QString folder = Utility::PathDrive(source) + Utility::PathDirectory(source);
     if (!Utility::InsideFolder(source, folder) || Utility::FileCopyReplacing(source, target))
-        return CatalogErrors::Fail(where, DvRtxExtra::FileErrorNotFound,
-                                   QStringLiteral("Impossibile copiare il file %1.").arg(source));
+        return CatalogErrors::Fail(
+            where, DvRtxExtra::FileErrorNotFound,
+            QCoreApplication::translate("MainFrm", "Impossibile copiare il file %1.").arg(source));
     return false;
 }

@@ -2,6 +2,7 @@
 // exported list or record, the wizard, then what the run needs (progress texts, the printer,
 // the key file, or a record set over a copy of the list's sets in the export format).
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <exception>
 
@@ -87,8 +88,9 @@ void MainFrmPrint::ExportParms(std::unique_ptr<qlcPrintParms>& Parms, qlcBrowse*
         KxRegSvr::Registry* registry = globals.Registry;
         KxRegSvr::Database* database = registry != nullptr ? registry->CurrentDatabase() : nullptr;
         if (database == nullptr) {
-            CatalogErrors::Fail(QLatin1String(kParmsSource), RunTime::ErrObjectNotSet,
-                                QStringLiteral("No session is open."));
+            CatalogErrors::Fail(
+                QLatin1String(kParmsSource), RunTime::ErrObjectNotSet,
+                QCoreApplication::translate("MainFrm", "Nessuna sessione è aperta."));
             qlcModule::HookFlagsSet(globals, 0);
             return;
         }
@@ -202,7 +204,8 @@ void MainFrmPrint::ExportParms(std::unique_ptr<qlcPrintParms>& Parms, qlcBrowse*
                     shown = 1;
             } else {
                 Err::Raise(RunTime::ErrObjectNotSet, QLatin1String(kParmsSource),
-                           QStringLiteral("The print wizard cannot be shown."));
+                           QCoreApplication::translate(
+                               "MainFrm", "Impossibile mostrare la procedura di stampa."));
                 DvRtxExtra::ErrorRecord(QLatin1String(kParmsSource));
             }
         }

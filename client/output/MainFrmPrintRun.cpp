@@ -1,5 +1,6 @@
 // One print or export run from start to end, and the clean-up that every path ends in.
 
+#include <QCoreApplication>
 #include <exception>
 
 #include "client/browselist/MainFrmBrowse.h"
@@ -66,8 +67,9 @@ qint16 MainFrmPrint::BrowseExport(const QString& Spec) {
     qint32 level = 0;
     qcliStack* top = qlcModule::StackGet(frm_.Stack(), level);
     if (top == nullptr || !top->HasBrowse()) {
-        return CatalogErrors::Fail(QStringLiteral("MainFrm.BrowseExport"), RunTime::ErrObjectNotSet,
-                                   QStringLiteral("No browse list is shown.")),
+        return CatalogErrors::Fail(
+                   QStringLiteral("MainFrm.BrowseExport"), RunTime::ErrObjectNotSet,
+                   QCoreApplication::translate("MainFrm", "Non è mostrata nessuna lista.")),
                -1;
     }
     browse_.InputBoxClear();
@@ -79,8 +81,9 @@ bool MainFrmPrint::RecordViewExport(const QString& Spec) {
     qint32 level = 0;
     qcliStack* top = qlcModule::StackGet(frm_.Stack(), level);
     if (top == nullptr || !top->HasRecord())
-        return CatalogErrors::Fail(QStringLiteral("MainFrm.RecordViewExport"),
-                                   RunTime::ErrObjectNotSet, QStringLiteral("No record is shown."));
+        return CatalogErrors::Fail(
+            QStringLiteral("MainFrm.RecordViewExport"), RunTime::ErrObjectNotSet,
+            QCoreApplication::translate("MainFrm", "Non è mostrata nessuna notizia."));
     return Export(nullptr, Borrowed(&top->Record()), Spec) != 0;
 }
 

@@ -1,6 +1,7 @@
 // The writers of one item of an export run: a record as its own page in the export format, a
 // key as one block of the run's key file.
 
+#include <QCoreApplication>
 #include <QFile>
 #include <exception>
 
@@ -79,7 +80,8 @@ qint16 MainFrmPrint::ExportRecord(qlcPrintParms& Parms) {
     try {
         if (!Parms.ThisRec)
             return CatalogErrors::Fail(source, RunTime::ErrObjectNotSet,
-                                       QStringLiteral("No record set is exported.")),
+                                       QCoreApplication::translate(
+                                           "MainFrm", "Non si esporta nessun insieme di notizie.")),
                    -1;
         qlcRecord& record = *Parms.ThisRec;
         QString dbName;
@@ -89,7 +91,8 @@ qint16 MainFrmPrint::ExportRecord(qlcPrintParms& Parms) {
         const qlcContext& context = record.Context();
         if (!context.RecordShow)
             return CatalogErrors::Fail(source, RunTime::ErrObjectNotSet,
-                                       QStringLiteral("No record page writer is installed.")),
+                                       QCoreApplication::translate(
+                                           "MainFrm", "Manca chi scrive la pagina della notizia.")),
                    -1;
         qint32 format = 0;
         QString frame;
@@ -102,7 +105,8 @@ qint16 MainFrmPrint::ExportRecord(qlcPrintParms& Parms) {
         if (!QFile::rename(record.RecordFile, name))
             return CatalogErrors::Fail(
                        source, 75,
-                       QStringLiteral("Impossibile rinominare il file %1.").arg(record.RecordFile)),
+                       QCoreApplication::translate("MainFrm", "Impossibile rinominare il file %1.")
+                           .arg(record.RecordFile)),
                    -1;
         // The page now belongs to the run's queue, not to the record set.
         record.RecordFile.clear();
@@ -120,8 +124,9 @@ qint16 MainFrmPrint::ExportKey(qlcPrintParms& Parms) {
     const QString source = QStringLiteral("MainFrm.ExportKey");
     try {
         if (Parms.ThisBrw == nullptr)
-            return CatalogErrors::Fail(source, RunTime::ErrObjectNotSet,
-                                       QStringLiteral("No browse list is exported.")),
+            return CatalogErrors::Fail(
+                       source, RunTime::ErrObjectNotSet,
+                       QCoreApplication::translate("MainFrm", "Non si esporta nessuna lista.")),
                    -1;
         qlcBrowse& browse = *Parms.ThisBrw;
         QString text;

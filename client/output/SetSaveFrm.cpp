@@ -1,5 +1,7 @@
 #include "client/output/SetSaveFrm.h"
 
+#include <QCoreApplication>
+
 #include "client/database/CatalogErrors.h"
 #include "client/database/SetFilePlaces.h"
 #include "client/output/FiltersDb.h"
@@ -70,7 +72,9 @@ qint32 SetSaveFrm::ShowSetFile(qint32 mode, QString& name, QString& desc, Filter
     Visible = false;
     if (failed) {
         if (!view_)
-            Err::Raise(kErrEntry, {}, QStringLiteral("The dialog cannot be shown."));
+            Err::Raise(
+                kErrEntry, {},
+                QCoreApplication::translate("SetSaveFrm", "Impossibile mostrare la finestra."));
         DvRtxExtra::ErrorRecord(QStringLiteral("SetSaveFrm.ShowSetFile"));
         KxRtxOle::Utility::MessageBox();
         DlgResult = kCancelled;

@@ -1,5 +1,6 @@
 #include "client/output/SetopsFrm.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
@@ -141,7 +142,9 @@ qint32 SetopsFrm::ShowSetOps(const QString& indexName, KxRtxOle::Bloom& set) {
         (void)ShowSetInfo();
         Visible = true;
         if (!view_) {
-            Err::Raise(kErrSetOps, source, QStringLiteral("The window cannot be shown."));
+            Err::Raise(
+                kErrSetOps, source,
+                QCoreApplication::translate("SetopsFrm", "Impossibile mostrare la finestra."));
             failed = true;
         } else {
             failed = view_(*this);
@@ -173,11 +176,15 @@ bool SetopsFrm::indexStamp(QDateTime& stamp) {
     KxRegSvr::Registry* registry = context_.Registry;
     KxRegSvr::Database* database = registry != nullptr ? registry->CurrentDatabase() : nullptr;
     if (database == nullptr)
-        return CatalogErrors::Fail(source, kErrSetOps, QStringLiteral("No database is open."));
+        return CatalogErrors::Fail(
+            source, kErrSetOps,
+            QCoreApplication::translate("SetopsFrm", "Nessun database è aperto."));
     const std::shared_ptr<KxRegSvr::IndexDef>* index = database->Files.Find(IndexName);
     if (index == nullptr) {
-        return CatalogErrors::Fail(source, kErrSetOps,
-                                   QStringLiteral("The database has no index %1.").arg(IndexName));
+        return CatalogErrors::Fail(
+            source, kErrSetOps,
+            QCoreApplication::translate("SetopsFrm", "Il database non ha l'indice %1.")
+                .arg(IndexName));
     }
     const QString path =
         qlcModule::DatabaseFilePath(*database, QStringLiteral("_I.") + (*index)->Code);
@@ -187,9 +194,10 @@ bool SetopsFrm::indexStamp(QDateTime& stamp) {
     } else {
         const QFileInfo info(path);
         if (!info.isFile()) {
-            return CatalogErrors::Fail(source, kErrSetOps,
-                                       QStringLiteral("The index file %1 does not exist.")
-                                           .arg(QDir::toNativeSeparators(path)));
+            return CatalogErrors::Fail(
+                source, kErrSetOps,
+                QCoreApplication::translate("SetopsFrm", "Il file dell'indice %1 non esiste.")
+                    .arg(QDir::toNativeSeparators(path)));
         }
         stamp = info.lastModified();
     }
@@ -258,7 +266,10 @@ bool SetopsFrm::SetOpsMerge(const QString& op) {
 // chosen sets are combined into the current set one after the other.
 bool SetopsFrm::combine(const QString& op, const QString& source) {
     if (!op.isEmpty() && op != u"OR" && op != u"AND" && op != u"XOR" && op != u"EXCL") {
-        Err::Raise(kErrSetOps, source, QStringLiteral("Unknown set operation ") + op);
+        Err::Raise(
+            kErrSetOps, source,
+            QCoreApplication::translate("SetopsFrm", "Operazione sugli insiemi sconosciuta: ") +
+                op);
         return shown(source, true);
     }
     const QList<qint32> ids = chosen(Choice::SelectedGood);

@@ -1,5 +1,6 @@
 #include "client/present/KXCliModBrowser.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -19,13 +20,17 @@ QString Source(const char* routine) {
 bool Command(const char* routine, bool failed) {
     if (!failed)
         return false;
-    return CatalogErrors::Fail(Source(routine), RunTime::ErrInvalidProcedureCall,
-                               QStringLiteral("The pane cannot carry out this command."));
+    return CatalogErrors::Fail(
+        Source(routine), RunTime::ErrInvalidProcedureCall,
+        QCoreApplication::translate("KXCliModBrowser",
+                                    "Il riquadro non può eseguire questo comando."));
 }
 
 bool NoZoom(const char* routine) {
-    return CatalogErrors::Fail(Source(routine), RunTime::ErrObjectNotSet,
-                               QStringLiteral("The pane has no page to zoom."));
+    return CatalogErrors::Fail(
+        Source(routine), RunTime::ErrObjectNotSet,
+        QCoreApplication::translate("KXCliModBrowser",
+                                    "Il riquadro non ha una pagina da ingrandire."));
 }
 
 // A script for the page shown: `url` into its frame named `target` (without case); true when

@@ -1,5 +1,6 @@
 #include "client/present/KXCliModUrl.h"
 
+#include <QCoreApplication>
 #include <cmath>
 #include <limits>
 
@@ -21,7 +22,8 @@ bool UrlSplit(const QString& Item, QString& Url, QString& Target, qint32& Flags)
     Target = QStringLiteral("_top");
     Flags = 0;
     if (Item.isEmpty()) {
-        Err::Raise(kErrMissingArgument, source, QStringLiteral("Missing argument(s)"));
+        Err::Raise(kErrMissingArgument, source,
+                   QCoreApplication::translate("KXCliModUrl", "Argomenti mancanti"));
         DvRtxExtra::ErrorRecord(source);
         return true;
     }
@@ -32,7 +34,8 @@ bool UrlSplit(const QString& Item, QString& Url, QString& Target, qint32& Flags)
         const double value = std::nearbyint(KxRtxOle::Utility::LeadingNumber(parts[1]));
         if (!(value >= std::numeric_limits<qint32>::min() &&
               value <= std::numeric_limits<qint32>::max())) {
-            Err::Raise(kErrOverflow, source, QStringLiteral("Overflow"));
+            Err::Raise(kErrOverflow, source,
+                       QCoreApplication::translate("KXCliModUrl", "Overflow"));
             DvRtxExtra::ErrorRecord(source);
             return true;
         }

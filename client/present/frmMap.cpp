@@ -1,5 +1,7 @@
 #include "client/present/frmMap.h"
 
+#include <QCoreApplication>
+
 #include "common/DvRtxExtra.h"
 #include "common/RunTime.h"
 #include "platform/rtx/Err.h"
@@ -19,7 +21,7 @@ bool frmMap::MapShow(QString& Arg, KxRegSvr::Registry* Session) {
     bool failed = false;
     if (first.isEmpty()) {
         Err::Raise(RunTime::ErrInvalidProcedureCall, source,
-                   QStringLiteral("The map has no picture."));
+                   QCoreApplication::translate("frmMap", "La mappa non ha un'immagine."));
         failed = true;
     } else {
         PicturePath =

@@ -1,5 +1,6 @@
 #include "client/present/qiUnimarc2.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <functional>
 
@@ -69,7 +70,9 @@ bool imagesFrom(const QString& source, const QString& listFile, qint32 code,
             return file.write(list) != list.size();
         })) {
         Err::Raise(20000, source,
-                   QStringLiteral("The image list %1 cannot be written.").arg(listFile));
+                   QCoreApplication::translate("qiUnimarc2",
+                                               "Impossibile scrivere l'elenco delle immagini %1.")
+                       .arg(listFile));
         DvRtxExtra::ErrorRecord(source);
         return true;
     }

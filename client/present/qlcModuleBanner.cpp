@@ -1,5 +1,6 @@
 #include "client/present/qlcModuleBanner.h"
 
+#include <QCoreApplication>
 #include <QSet>
 #include <QStringList>
 #include <cstdlib>
@@ -223,7 +224,8 @@ qint32 BannerOutputField(const KxRegSvr::TableDef& Table, qlcRecord& Rec, qint32
                          const QString& FieldWidth) {
     KxRegSvr::Registry* registry = Rec.Context().Registry;
     if (registry == nullptr) {
-        CatalogErrors::Fail(kFieldSource, 20000, QStringLiteral("No session is open."));
+        CatalogErrors::Fail(kFieldSource, 20000,
+                            QCoreApplication::translate("qlcModule", "Nessuna sessione è aperta."));
         return -1;
     }
     const qint32 code = Rec.FieldTag(Index);

@@ -1,5 +1,6 @@
 #include "client/present/qlcModuleFormat.h"
 
+#include <QCoreApplication>
 #include <QVariant>
 
 #include "client/database/CatalogErrors.h"
@@ -60,7 +61,9 @@ bool tableFind(const qlcContext& context, const QString& tableName, const QStrin
     table = nullptr;
     KxRegSvr::Registry* registry = context.Registry;
     if (registry == nullptr)
-        return CatalogErrors::Fail(dbSource, 20000, QStringLiteral("No session is open."));
+        return CatalogErrors::Fail(
+            dbSource, 20000,
+            QCoreApplication::translate("qlcModule", "Nessuna sessione è aperta."));
     KxRegSvr::Database* database = DatabaseOf(*registry, dbName, dbSource);
     if (database == nullptr)
         return true;
@@ -96,7 +99,8 @@ bool RecordFormatSet(const qlcContext& Context, FormatServerList& FormatServers,
         if (RecFormat == 0)
             return CatalogErrors::Fail(
                 source(StepNoDefault), 20024,
-                registry->MessageText(20024) + QStringLiteral("\r\nNo default format."));
+                registry->MessageText(20024) + QStringLiteral("\r\n") +
+                    QCoreApplication::translate("qlcModule", "Manca il formato predefinito."));
     }
     // A format the table does not have leaves the record set's own as it was.
     const auto* format = formats.Item(RecFormat);
@@ -155,7 +159,8 @@ bool RecordServerPrepare(const PresentContext& Present, qlcRecord& Rec, const Kx
     ServerName.clear();
     const KxRegSvr::Registry* registry = Rec.Context().Registry;
     if (registry == nullptr)
-        return CatalogErrors::Fail(where, 20000, QStringLiteral("No session is open."));
+        return CatalogErrors::Fail(
+            where, 20000, QCoreApplication::translate("qlcModule", "Nessuna sessione è aperta."));
     QString progId;
     if (registry->ParamParse(Fmt.ServerSpec, progId, Params))
         return CatalogErrors::FailLibrary(where);
@@ -198,7 +203,8 @@ bool RecordServerCall(const PresentContext& Present, KxRegSvr::Registry* Session
                       const QString& ServerName, const QStringList& Params, QByteArray& Buffer) {
     const QString where = QStringLiteral("qlcModule.RecordServerCall");
     if (Session == nullptr)
-        return CatalogErrors::Fail(where, 20000, QStringLiteral("No session is open."));
+        return CatalogErrors::Fail(
+            where, 20000, QCoreApplication::translate("qlcModule", "Nessuna sessione è aperta."));
     const std::shared_ptr<QObject>* item = Present.FormatServers != nullptr && !ServerName.isEmpty()
                                                ? Present.FormatServers->Item(ServerName)
                                                : nullptr;

@@ -1,5 +1,6 @@
 #include "client/present/qlcModuleImages.h"
 
+#include <QCoreApplication>
 #include <QUrl>
 #include <cmath>
 #include <limits>
@@ -37,15 +38,18 @@ qint32 linkNumber(const QString& text) {
 }
 
 bool syntaxError() {
-    return CatalogErrors::Fail(kGetSource, kErrLink,
-                               QStringLiteral("Errore nella sintassi del link."));
+    return CatalogErrors::Fail(
+        kGetSource, kErrLink,
+        QCoreApplication::translate("qlcModule", "Errore nella sintassi del link."));
 }
 
 // The value of field `index` of the record; false (error 9 recorded) beyond its fields.
 bool fieldValue(const qlcRecord& rec, qint32 index, QString& value) {
     if (index < 1 || index > rec.FieldsCount()) {
         CatalogErrors::Fail(kGetSource, CatalogErrors::ErrSubscript,
-                            QStringLiteral("Subscript out of range: field %1.").arg(index));
+                            QCoreApplication::translate(
+                                "qlcModule", "Indice non compreso nell'intervallo: campo %1.")
+                                .arg(index));
         return false;
     }
     value = Utility::FromCp1252(rec.FieldValue(index));
@@ -102,8 +106,9 @@ bool ImageFileGet(ImageState& State, const QString& LinkText, QString& PageOut,
     PageOut.clear();
     KxRegSvr::Registry* session = LinkRecord.Context().Registry;
     if (session == nullptr)
-        return CatalogErrors::Fail(kGetSource, RunTime::ErrObjectNotSet,
-                                   QStringLiteral("No session is open."));
+        return CatalogErrors::Fail(
+            kGetSource, RunTime::ErrObjectNotSet,
+            QCoreApplication::translate("qlcModule", "Nessuna sessione è aperta."));
     const KxRegSvr::TextItems& variables = session->Variables().Items;
     qint32 first = 0;
     QString rest = LinkText;
@@ -172,7 +177,8 @@ bool ImageFileGet(ImageState& State, const QString& LinkText, QString& PageOut,
     if (table == nullptr || !*table)
         return CatalogErrors::Fail(
             kGetSource, kErrLink,
-            QStringLiteral("The table %1 has no definition.").arg(LinkRecord.Name));
+            QCoreApplication::translate("qlcModule", "La tabella %1 non ha una definizione.")
+                .arg(LinkRecord.Name));
     PageOut = (*table)->ImagePage;
     if (PageOut.isEmpty())
         PageOut = (*table)->DefaultPage();
@@ -226,8 +232,10 @@ QString ImageFileResolve(const ImageState& State, ImagePort& Port, KxRegSvr::Reg
     if (Utility::FileTest(Utility::PathConvert(path)) != Utility::FileFound) {
         if (QuietMissing)
             return path;
-        Err::Raise(kErrLink, kResolveSource,
-                   QStringLiteral("L'immagine richiesta non è accessibile.\r\n[%1]").arg(path));
+        Err::Raise(
+            kErrLink, kResolveSource,
+            QCoreApplication::translate("qlcModule", "L'immagine richiesta non è accessibile.") +
+                QStringLiteral("\r\n[%1]").arg(path));
         DvRtxExtra::ErrorRecord(kResolveSource);
         Port.DispError(RunTime::BoxExclamation);
         return {};

@@ -1,5 +1,6 @@
 #include "client/present/qlcModuleRecordPage.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QStringList>
@@ -202,8 +203,9 @@ bool RecordShow(const PresentContext& Present, qlcRecord& Rec, qint32 Flags, QSt
         RecFormat = Rec.Format;
     } else {
         if (Present.FormatServers == nullptr)
-            return CatalogErrors::Fail(where, RunTime::ErrObjectNotSet,
-                                       QStringLiteral("No format servers are kept."));
+            return CatalogErrors::Fail(
+                where, RunTime::ErrObjectNotSet,
+                QCoreApplication::translate("qlcModule", "Non ci sono server di formato."));
         if (RecordFormatSet(context, *Present.FormatServers, Present.Factory, Rec, RecFormat, 1,
                             DbName))
             return CatalogErrors::PassOn(where);

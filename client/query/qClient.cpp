@@ -1,5 +1,7 @@
 #include "client/query/qClient.h"
 
+#include <QCoreApplication>
+
 #include "client/query/qClientPort.h"
 #include "client/query/qSrv.h"
 #include "common/DvRtxExtra.h"
@@ -66,7 +68,8 @@ bool qClient::refusedIndex(const QString& MenuName, qint32 Index, const char* me
     if (count < 0 || OutsideNumber::Position(Index, count, position))
         return false;
     Err::Raise(kErrSubscript, Source(member),
-               QStringLiteral("Indice %1 non compreso nell'intervallo").arg(Index));
+               QCoreApplication::translate("qClient", "Indice %1 non compreso nell'intervallo")
+                   .arg(Index));
     DvRtxExtra::ErrorRecord(Source(member));
     return true;
 }
@@ -76,7 +79,8 @@ bool qClient::PopupShow(const QString& MenuName, QVariant& ItemSelected) {
     const bool ok = !ItemSelected.isValid() || ScriptCall::ToLong(ItemSelected, selected);
     if (!ok) {
         // A page's call refused at its arguments: recorded, never shown to the reader.
-        Err::Raise(kErrTypeMismatch, Source("PopupShow"), QStringLiteral("Type mismatch"));
+        Err::Raise(kErrTypeMismatch, Source("PopupShow"),
+                   QCoreApplication::translate("qClient", "Tipo non corrispondente"));
         DvRtxExtra::ErrorRecord(Source("PopupShow"));
         return true;
     }

@@ -41,7 +41,8 @@ bool NoBrowse(const QString& source) {
 }
 
 bool NoCurrentRecord(const QString& source) {
-    return Fail(source, qSrvInternal::ErrGeneral, QStringLiteral("Nessun record corrente."));
+    return Fail(source, qSrvInternal::ErrGeneral,
+                QCoreApplication::translate("qCurrSet", "Nessun record corrente."));
 }
 
 }  // namespace
@@ -77,8 +78,8 @@ bool qCurrSet::atEnd(const QString& source) {
     bool eof = true;
     if (endOfSet(source, eof))
         return true;
-    return eof &&
-           Fail(source, qSrvInternal::ErrGeneral, QStringLiteral("Superata la fine della lista."));
+    return eof && Fail(source, qSrvInternal::ErrGeneral,
+                       QCoreApplication::translate("qCurrSet", "Superata la fine della lista."));
 }
 
 bool qCurrSet::EOF_() {
@@ -126,16 +127,19 @@ bool qCurrSet::WriteExportFiles(const QStringList& Names, const QList<QByteArray
     return member(source, true, [&] {
         const QString folder = ExportFolder();
         if (folder.isEmpty() || !QFileInfo(folder).isDir())
-            return Fail(source, kErrPathNotFound,
-                        QStringLiteral("Nessuna cartella di esportazione."));
+            return Fail(
+                source, kErrPathNotFound,
+                QCoreApplication::translate("qCurrSet", "Nessuna cartella di esportazione."));
         if (Names.isEmpty() || Names.size() != Contents.size())
             return Fail(
                 source, kErrInvalidCall,
                 QStringLiteral("A name is needed for each file, and a file for each name."));
         for (const QString& name : Names) {
             if (!Utility::IsPlainFileName(name) || name.startsWith(u'.'))
-                return Fail(source, kErrInvalidCall,
-                            QStringLiteral("Il nome \"%1\" non è un nome di file.").arg(name));
+                return Fail(
+                    source, kErrInvalidCall,
+                    QCoreApplication::translate("qCurrSet", "Il nome \"%1\" non è un nome di file.")
+                        .arg(name));
         }
         // The first number that leaves every name free: the files of one export stay a pair,
         // and an earlier export (this reader's or another's) stays as it was.
@@ -157,7 +161,8 @@ bool qCurrSet::WriteExportFiles(const QStringList& Names, const QList<QByteArray
         }
         if (paths.isEmpty())
             return Fail(source, kErrInvalidCall,
-                        QStringLiteral("La cartella di esportazione ha già troppi file \"%1\".")
+                        QCoreApplication::translate(
+                            "qCurrSet", "La cartella di esportazione ha già troppi file \"%1\".")
                             .arg(Names.first()));
         std::vector<Utility::FileToWrite> files;
         for (qsizetype i = 0; i < paths.size(); ++i) {
@@ -243,7 +248,7 @@ bool qCurrSet::MovePrevious(bool Selected) {
     return member(source, true, [&] {
         if (BOF())
             return Fail(source, qSrvInternal::ErrGeneral,
-                        QStringLiteral("Superato l'inizio della lista."));
+                        QCoreApplication::translate("qCurrSet", "Superato l'inizio della lista."));
         selMode_ = Selected;
         const KxRtxOle::Bloom* set = currentSet();
         if (set == nullptr)
@@ -259,7 +264,7 @@ bool qCurrSet::MoveTo(qint32 RecNo) {
     return member(source, true, [&] {
         if (RecNo <= 0)
             return Fail(source, qSrvInternal::ErrGeneral,
-                        QStringLiteral("Numero di record errato."));
+                        QCoreApplication::translate("qCurrSet", "Numero di record errato."));
         const KxRtxOle::Bloom* set = currentSet();
         if (set == nullptr)
             return NoBrowse(source);
@@ -311,14 +316,16 @@ bool qCurrSet::Key(QString& KeyValue, qint32* ItemNo, qint32 Flags, qint32* RetO
     return member(source, true, [&] {
         if (singleMode_)
             return Fail(source, qSrvInternal::ErrGeneral,
-                        QStringLiteral("Chiave non disponibile nella modalità record."));
+                        QCoreApplication::translate(
+                            "qCurrSet", "Chiave non disponibile nella modalità record."));
         if (!setBrowse_)
             return NoBrowse(source);
         qint32 itemNo = ItemNo != nullptr ? *ItemNo : 0;
         if (itemNo <= 0) {
             if (BOF())
-                return Fail(source, qSrvInternal::ErrGeneral,
-                            QStringLiteral("Superato l'inizio della lista."));
+                return Fail(
+                    source, qSrvInternal::ErrGeneral,
+                    QCoreApplication::translate("qCurrSet", "Superato l'inizio della lista."));
             if (atEnd(source))
                 return true;
             itemNo = setPos_;

@@ -1,5 +1,7 @@
 #include "client/query/qSrv.h"
 
+#include <QCoreApplication>
+
 #include "client/database/CatalogErrors.h"
 #include "client/database/qlcBrowse.h"
 #include "client/database/qlcModuleRecord.h"
@@ -214,8 +216,9 @@ bool qSrv::MoveTo(qint32 RecNo) {
     const QString source = qSrvInternal::Source(QStringLiteral("MoveTo"));
     return member(source, true, [&] {
         if (!tidSet_.IsMember(RecNo))
-            return CatalogErrors::Fail(source, qSrvInternal::ErrGeneral,
-                                       QStringLiteral("No such record."));
+            return CatalogErrors::Fail(
+                source, qSrvInternal::ErrGeneral,
+                QCoreApplication::translate("qSrv", "La notizia non esiste."));
         recPos_ = RecNo;
         recBOF_ = false;
         recEOF_ = false;

@@ -1,6 +1,7 @@
 // The browse cursors of the query server: the Web members keep their cursor in the browse
 // passed to them, the plain members in the server, over its current browse.
 
+#include <QCoreApplication>
 #include <set>
 
 #include "client/database/CatalogErrors.h"
@@ -101,9 +102,11 @@ void qSrv::cursorLast(const BrowseCursor& c) {
 bool qSrv::cursorMoveTo(const BrowseCursor& c, qint32 ItemNo, const QString& source) {
     // The item comes from a page: checked before the item before it is asked for.
     if (!OutsideNumber::Within(ItemNo, 1, c.browse.BloSet.Size()))
-        return Fail(source, qSrvInternal::ErrGeneral, QStringLiteral("Item fuori range."));
+        return Fail(source, qSrvInternal::ErrGeneral,
+                    QCoreApplication::translate("qSrvBrowse", "Item fuori range."));
     if (c.browse.NextItem(ItemNo - 1) != ItemNo)
-        return Fail(source, qSrvInternal::ErrGeneral, QStringLiteral("Item non valido."));
+        return Fail(source, qSrvInternal::ErrGeneral,
+                    QCoreApplication::translate("qSrvBrowse", "Item non valido."));
     c.itemNo = ItemNo;
     c.bof = false;
     c.eof = false;

@@ -1,5 +1,7 @@
 #include "client/query/qSrvComponent.h"
 
+#include <QCoreApplication>
+
 #include "client/database/CatalogErrors.h"
 #include "client/database/RecordTable.h"
 #include "client/database/qlcBrowse.h"
@@ -56,10 +58,13 @@ bool CopySet(const Components::RecordNumbers& numbers, KxRtxOle::Bloom& out,
     if (size < 0 || size > kMaxRecordSet)
         return CatalogErrors::Fail(
             source, CatalogErrors::ErrInvalidCall,
-            QStringLiteral("A set of %1 records is out of range.").arg(size));
+            QCoreApplication::translate("qSrvComponent",
+                                        "Un insieme di %1 notizie è fuori dall'intervallo.")
+                .arg(size));
     if (out.Dimension(size))
-        return CatalogErrors::Fail(source, qSrvInternal::ErrOutOfMemory,
-                                   QStringLiteral("Out of memory"));
+        return CatalogErrors::Fail(
+            source, qSrvInternal::ErrOutOfMemory,
+            QCoreApplication::translate("qSrvComponent", "Memoria esaurita"));
     const qint32 count = numbers.Count();
     qint32 n = 0;
     for (qint32 i = 0; i < count; ++i) {
@@ -67,8 +72,10 @@ bool CopySet(const Components::RecordNumbers& numbers, KxRtxOle::Bloom& out,
         if (next == 0)
             break;
         if (next <= n || next > size)
-            return CatalogErrors::Fail(source, CatalogErrors::ErrInvalidCall,
-                                       QStringLiteral("The set's members are out of order."));
+            return CatalogErrors::Fail(
+                source, CatalogErrors::ErrInvalidCall,
+                QCoreApplication::translate("qSrvComponent",
+                                            "Gli elementi dell'insieme non sono in ordine."));
         (void)out.SetMember(next, true);
         n = next;
     }

@@ -1,6 +1,7 @@
 // The query server's members over the current record (its buffer, fields, copies, format and
 // page) and its helpers for sort keys and record-number set files.
 
+#include <QCoreApplication>
 #include <QFile>
 #include <cmath>
 
@@ -79,7 +80,8 @@ CopiesFilter copiesFilter(const QString& text) {
 bool qSrv::noCurrentRecord(const QString& source) const {
     if (!recBOF_ && !recEOF_)
         return false;
-    return Fail(source, qSrvInternal::ErrGeneral, QStringLiteral("Nessun record corrente."));
+    return Fail(source, qSrvInternal::ErrGeneral,
+                QCoreApplication::translate("qSrvFields", "Nessun record corrente."));
 }
 
 QByteArray qSrv::RecordBuffer() {
@@ -255,7 +257,8 @@ QString qSrv::KeySort(QString KeyValue, const QString& Database, QString* Browse
     return member(source, QString(), [&]() -> QString {
         KxRegSvr::Registry* registry = Registry();
         if (registry == nullptr) {
-            Fail(source, qSrvInternal::ErrGeneral, QStringLiteral("No session is open."));
+            Fail(source, qSrvInternal::ErrGeneral,
+                 QCoreApplication::translate("qSrvFields", "Nessuna sessione è aperta."));
             return {};
         }
         KxRegSvr::Database* database = qlcModule::DatabaseOf(*registry, Database, source);

@@ -2,6 +2,8 @@
 // executor, the hits into a record set.
 
 #include "client/database/CatalogErrors.h"
+
+#include <QCoreApplication>
 #include "client/database/qlcRecord.h"
 #include "client/query/qSrv.h"
 #include "client/query/qSrvExpression.h"
@@ -124,7 +126,8 @@ qint32 qSrv::QueryExec(const QString& Table, QString QueryExpr, const KxRtxOle::
 
         KxRegSvr::Registry* registry = Registry();
         if (registry == nullptr) {
-            Fail(kQueryExec, qSrvInternal::ErrGeneral, QStringLiteral("No session is open."));
+            Fail(kQueryExec, qSrvInternal::ErrGeneral,
+                 QCoreApplication::translate("qSrvQuery", "Nessuna sessione è aperta."));
             return failed();
         }
         if (!queryDatabase_.isEmpty()) {
@@ -143,7 +146,7 @@ qint32 qSrv::QueryExec(const QString& Table, QString QueryExpr, const KxRtxOle::
             return failed();
         }
         if (fault.Number != 0) {
-            Fail(kQueryExec, fault.Number, QStringLiteral("Overflow"));
+            Fail(kQueryExec, fault.Number, QCoreApplication::translate("qSrvQuery", "Overflow"));
             return failed();
         }
 

@@ -2,6 +2,8 @@
 // record numbers, or the keys of a browse.
 
 #include "client/database/CatalogErrors.h"
+
+#include <QCoreApplication>
 #include "client/database/qlcBrowse.h"
 #include "client/database/qlcModuleBrowse.h"
 #include "client/database/qlcModuleRecord.h"
@@ -173,7 +175,8 @@ bool qSrv::OpenRecordSetExEx(QString& BrwName, const QString& Profile, const QSt
         }
         KxRegSvr::Registry* registry = Registry();
         if (registry == nullptr)
-            return Fail(source, qSrvInternal::ErrGeneral, QStringLiteral("No session is open."));
+            return Fail(source, qSrvInternal::ErrGeneral,
+                        QCoreApplication::translate("qSrvRecord", "Nessuna sessione è aperta."));
         if (!Database.isEmpty()) {
             savedDatabase_ = registry->CurrentDatabaseName();
             queryDatabase_ = Database;

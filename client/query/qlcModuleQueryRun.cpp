@@ -2,6 +2,7 @@
 
 #include "client/database/CatalogErrors.h"
 
+#include <QCoreApplication>
 #include <QVariant>
 #include <cmath>
 #include <limits>
@@ -451,12 +452,15 @@ qint32 QueryRun(const QueryContext& Context, const QString& QueryName, QueryArgs
     };
     KxRegSvr::Registry* registry = Context.Catalog.Registry;
     if (registry == nullptr) {
-        raise(kQueryRun, 91, QStringLiteral("No session is open."));
+        raise(kQueryRun, 91,
+              QCoreApplication::translate("qlcModule", "Nessuna sessione è aperta."));
         return errorPath();
     }
     if (QuerySearchBusy()) {
         raise(kQueryRun, kErrGeneral,
-              QStringLiteral("A search is running: a new one can start when it has ended."));
+              QCoreApplication::translate(
+                  "qlcModule",
+                  "È in corso una ricerca: se ne può avviare una nuova quando sarà finita."));
         return errorPath();
     }
     KxRegSvr::Database* database = DatabaseOf(*registry, DbName, kQueryRun);
@@ -496,7 +500,8 @@ qint32 QueryFieldOrdinal(const qlcContext& Context, const QString& FormName,
     }
     KxRegSvr::Registry* registry = Context.Registry;
     if (registry == nullptr) {
-        raise(kQueryFieldOrdinal, 91, QStringLiteral("No session is open."));
+        raise(kQueryFieldOrdinal, 91,
+              QCoreApplication::translate("qlcModule", "Nessuna sessione è aperta."));
         return -1;
     }
     KxRegSvr::Database* database = DatabaseOf(*registry, DbName, kQueryFieldOrdinal);

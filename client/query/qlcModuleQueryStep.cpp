@@ -1,6 +1,7 @@
 #include "client/query/qlcModuleQueryStep.h"
 #include "client/database/CatalogErrors.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QVarLengthArray>
@@ -205,10 +206,11 @@ bool StepRun::showDialog() {
     dialog_ = context_.NewProgressDialog();
     if (!dialog_)
         return false;
-    dialog_->Message = QStringLiteral("Ricerca in corso. ") +
-                       QStringLiteral("Per annullare l'operazione premere il pulsante.");
+    dialog_->Message =
+        QCoreApplication::translate("qlcModule", "Ricerca in corso. ") +
+        QCoreApplication::translate("qlcModule", "Per annullare l'operazione premere il pulsante.");
     dialog_->Style = 0;
-    dialog_->Title = QStringLiteral("Ricerca");
+    dialog_->Title = QCoreApplication::translate("qlcModule", "Ricerca");
     dialog_->Buttons = QStringLiteral("Interrompi");
     dialog_->AviFile =
         KxRtxOle::Utility::AddBackslash(context_.Catalog.TempDir) + QStringLiteral("Search.Avi");
@@ -296,7 +298,7 @@ bool StepRun::extent(const KxRegSvr::BrowseDef& def, qint32& size) {
 bool StepRun::prepare(qint32 flags, qint32 combineOp, qint32& op) {
     registry_ = context_.Catalog.Registry;
     if (registry_ == nullptr)
-        return raise(91, QStringLiteral("No session is open."));
+        return raise(91, QCoreApplication::translate("qlcModule", "Nessuna sessione è aperta."));
     database_ = DatabaseOf(*registry_, dbName_, kQueryStep);
     if (database_ == nullptr)
         return true;

@@ -1,5 +1,7 @@
 #include "client/startup/KxrSelect.h"
 
+#include <QCoreApplication>
+
 #include "client/startup/KXRCONNECTION.h"
 #include "client/startup/qlcModuleHook.h"
 #include "common/DvRtxExtra.h"
@@ -17,8 +19,10 @@ qint32 KxrSelect::SelectKxr(const KxRtxOle::Collection<std::shared_ptr<KXRCONNEC
     for (qint32 i = 1; i <= rows; ++i) {
         const std::shared_ptr<KXRCONNECTION>* conn = nestedKxr.Item(i);
         if (conn == nullptr || *conn == nullptr) {
-            Err::Raise(RunTime::ErrObjectNotSet, source,
-                       QStringLiteral("The connection %1 of the stack is missing.").arg(i));
+            Err::Raise(
+                RunTime::ErrObjectNotSet, source,
+                QCoreApplication::translate("KxrSelect", "Manca la connessione %1 della pila.")
+                    .arg(i));
             DvRtxExtra::ErrorRecord(source);
             qlcModule::HookFlagsSet(globals_, 0);
             return -1;

@@ -177,7 +177,8 @@ void MDIFrm::CloseWin(qint32 mode, const KXRCONNECTION* conn) {
         case 3:
             if (conn == nullptr) {
                 Err::Raise(RunTime::ErrObjectNotSet, source,
-                           QStringLiteral("A restart needs the connection to open."));
+                           QCoreApplication::translate(
+                               "MDIFrm", "Per ripartire occorre aprire la connessione."));
                 DvRtxExtra::ErrorRecord(source);
                 (void)qlcModule::DispError(globals_, kMustEndMessage, RunTime::BoxExclamation);
                 QuitPath();
@@ -321,8 +322,11 @@ bool MDIFrm::Init(bool restart, const KXRCONNECTION* conn) {
         if (globals_.Registry == nullptr || globals_.Settings == nullptr ||
             (restart && conn == nullptr)) {
             Err::Raise(RunTime::ErrObjectNotSet, source,
-                       restart ? QStringLiteral("A restart needs the connection to open.")
-                               : QStringLiteral("The session or the settings store is missing."));
+                       restart
+                           ? QCoreApplication::translate(
+                                 "MDIFrm", "Per ripartire occorre aprire la connessione.")
+                           : QCoreApplication::translate(
+                                 "MDIFrm", "Manca la sessione o l'archivio delle impostazioni."));
             DvRtxExtra::ErrorRecord(source);
             return StepResult::Failed;
         }
@@ -492,14 +496,16 @@ qint16 MDIFrm::AviExtract() {
         QByteArray bytes;
         if (!animations_ || !animations_(name, bytes)) {
             Err::Raise(DvRtxExtra::FileErrorNotFound, source,
-                       QStringLiteral("La risorsa %1 manca al programma.").arg(name));
+                       QCoreApplication::translate("MDIFrm", "La risorsa %1 manca al programma.")
+                           .arg(name));
             return fail(false);
         }
         const qint32 error =
             DvRtxExtra::FileOpen(folder + name, kAviOpenMode, kAviOpenLock, 0, fileNumber);
         if (error != 0) {
             Err::Raise(error, source,
-                       QStringLiteral("Impossibile creare i temporanei delle risorse."));
+                       QCoreApplication::translate(
+                           "MDIFrm", "Impossibile creare i temporanei delle risorse."));
             return fail(false);
         }
         if (DvRtxExtra::FileWriteAt(fileNumber, 1, bytes))
@@ -544,8 +550,9 @@ qint16 MDIFrm::StartMainForm() {
     const QString source = QStringLiteral("MDIFrm.StartMainForm");
     MDIFrmChild* child = port_.NewMainFrm();
     if (child == nullptr) {
-        Err::Raise(RunTime::ErrObjectNotSet, source,
-                   QStringLiteral("The main window cannot be made."));
+        Err::Raise(
+            RunTime::ErrObjectNotSet, source,
+            QCoreApplication::translate("MDIFrm", "Impossibile creare la finestra principale."));
         DvRtxExtra::ErrorRecord(source);
         return -1;
     }

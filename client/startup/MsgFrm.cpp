@@ -149,7 +149,8 @@ bool MsgFrm::ShowMe(const QString& prompt, const Arguments& arguments,
         if (view_)
             failed = view_(*this);
         else
-            Err::Raise(5, QStringLiteral("MsgBox.ShowMe"), QStringLiteral("No window to show"));
+            Err::Raise(5, QStringLiteral("MsgBox.ShowMe"),
+                       QCoreApplication::translate("MsgFrm", "Nessuna finestra da mostrare"));
     }
     TimerActive = false;
     if (failed) {

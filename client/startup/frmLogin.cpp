@@ -1,5 +1,7 @@
 #include "client/startup/frmLogin.h"
 
+#include <QCoreApplication>
+
 #include "common/DvRtxExtra.h"
 #include "common/RunTime.h"
 #include "platform/rtx/Err.h"
@@ -21,7 +23,8 @@ bool frmLogin::Login(QString& userName, QString& password, QString& url) {
     if (newView_)
         view_ = newView_();
     if (!view_) {
-        Err::Raise(RunTime::ErrObjectNotSet, kLoginSource, QStringLiteral("No login window."));
+        Err::Raise(RunTime::ErrObjectNotSet, kLoginSource,
+                   QCoreApplication::translate("frmLogin", "Manca la finestra di accesso."));
         DvRtxExtra::ErrorRecord(kLoginSource);
         return cancelled_;
     }
@@ -40,7 +43,8 @@ void frmLogin::Command1_Click(qint32 index) {
     if (index == kOk) {
         cancelled_ = false;
     } else {
-        Err::Raise(kErrMissingLogin, kLoginSource, QStringLiteral("Missing login info."));
+        Err::Raise(kErrMissingLogin, kLoginSource,
+                   QCoreApplication::translate("frmLogin", "Mancano i dati di accesso."));
         DvRtxExtra::ErrorRecord(kLoginSource);
         cancelled_ = true;
     }

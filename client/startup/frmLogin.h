@@ -39,9 +39,9 @@ public:
     frmLogin(const frmLogin&) = delete;
     frmLogin& operator=(const frmLogin&) = delete;
 
-    // Asks the reader; true when the reader cancelled (error 20000 "Missing login info." is then
-    // pending) or the window could not be shown. On OK the three texts are replaced by what the
-    // reader entered; otherwise they stay as they were. The password box starts empty.
+    // Asks the reader; true when the reader cancelled (error 20000 "Mancano i dati di accesso." is
+    // then pending) or the window could not be shown. On OK the three texts are replaced by what
+    // the reader entered; otherwise they stay as they were. The password box starts empty.
     [[nodiscard]] bool Login(QString& userName, QString& password, QString& url);
 
     // A button's click: kOk confirms, kCancel cancels; either hides the form.

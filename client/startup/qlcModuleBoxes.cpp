@@ -1,5 +1,6 @@
 #include "client/startup/qlcModuleBoxes.h"
 
+#include <QCoreApplication>
 #include <memory>
 
 #include "client/database/CatalogGeneration.h"
@@ -45,7 +46,8 @@ std::unique_ptr<MessageDialog> NewDialog(const qlcGlobals& globals, const QStrin
     if (globals.NewMessageDialog)
         dialog = globals.NewMessageDialog();
     if (!dialog)
-        Err::Raise(RunTime::ErrObjectNotSet, source, QStringLiteral("No message dialog"));
+        Err::Raise(RunTime::ErrObjectNotSet, source,
+                   QCoreApplication::translate("qlcModule", "Manca la finestra del messaggio"));
     return dialog;
 }
 

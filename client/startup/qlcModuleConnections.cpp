@@ -1,5 +1,6 @@
 #include "client/startup/qlcModuleConnections.h"
 
+#include <QCoreApplication>
 #include <array>
 #include <memory>
 
@@ -54,7 +55,8 @@ qint16 AddNewConnection(qlcGlobals& globals, const QString& cmdLine, const QStri
                         const QString& icon) {
     const QString source = QStringLiteral("MDIFrm.AddNewConnection");
     if (globals.Registry == nullptr) {
-        Err::Raise(RunTime::ErrObjectNotSet, source, QStringLiteral("No session is open."));
+        Err::Raise(RunTime::ErrObjectNotSet, source,
+                   QCoreApplication::translate("qlcModule", "Nessuna sessione è aperta."));
         DvRtxExtra::ErrorRecord(source);
         return -1;
     }

@@ -1,5 +1,6 @@
 #include "client/startup/qlcModuleLogon.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 #include "client/database/CatalogGeneration.h"
@@ -148,7 +149,8 @@ bool ClientLog(qlcGlobals& globals, const QString& iniFile, const QString& appSe
                qint32 rightsOff) {
     const QString source = QStringLiteral("qlcModule.ClientLog");
     if (globals.Registry == nullptr) {
-        Err::Raise(RunTime::ErrObjectNotSet, source, QStringLiteral("No session library."));
+        Err::Raise(RunTime::ErrObjectNotSet, source,
+                   QCoreApplication::translate("qlcModule", "Manca la libreria della sessione."));
         DvRtxExtra::ErrorRecord(source);
         return true;
     }

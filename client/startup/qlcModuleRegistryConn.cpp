@@ -1,5 +1,7 @@
 #include "client/startup/qlcModuleRegistryConn.h"
 
+#include <QCoreApplication>
+
 #include "client/startup/frmLogin.h"
 #include "client/startup/qlcGlobals.h"
 #include "client/startup/qlcModuleStart.h"
@@ -47,7 +49,8 @@ bool RegistryConnectionCompose(const QString& userName, const QString& password,
 qint32 ClientStartRegistryConn(qlcGlobals& g, const QString& refusal) {
     g.RegistryLoginAsked = false;
     if (g.Settings == nullptr) {
-        Err::Raise(RunTime::ErrObjectNotSet, kSource, QStringLiteral("No INI file is open."));
+        Err::Raise(RunTime::ErrObjectNotSet, kSource,
+                   QCoreApplication::translate("qlcModule", "Nessun file INI è aperto."));
         DvRtxExtra::ErrorRecord(kSource);
         return -1;
     }
@@ -129,7 +132,8 @@ bool ClientStartRegistryKeep(qlcGlobals& g) {
     if (composed.isEmpty())
         return false;
     if (g.Settings == nullptr) {
-        Err::Raise(RunTime::ErrObjectNotSet, kSource, QStringLiteral("No INI file is open."));
+        Err::Raise(RunTime::ErrObjectNotSet, kSource,
+                   QCoreApplication::translate("qlcModule", "Nessun file INI è aperto."));
         DvRtxExtra::ErrorRecord(kSource);
         return true;
     }

@@ -1,5 +1,6 @@
 #include "client/startup/qlcModuleRemoteFiles.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -163,7 +164,8 @@ QString RemotePageFolder(const qlcGlobals& globals) {
 bool PageDownLoad(const qlcGlobals& globals, QString& Path) {
     KxRegSvr::Registry* registry = globals.Registry;
     if (registry == nullptr)
-        return fail(kPageDownLoad, RunTime::ErrObjectNotSet, QStringLiteral("No session is open."));
+        return fail(kPageDownLoad, RunTime::ErrObjectNotSet,
+                    QCoreApplication::translate("qlcModule", "Nessuna sessione è aperta."));
     const QString remote = servedPath(Path);
     if (remote.isEmpty())
         return fail(kPageDownLoad, kBadFileName,
@@ -195,7 +197,7 @@ bool FilterDownLoad(const qlcGlobals& globals, QString& Path) {
     KxRegSvr::Registry* registry = globals.Registry;
     if (registry == nullptr)
         return fail(kFilterDownLoad, RunTime::ErrObjectNotSet,
-                    QStringLiteral("No session is open."));
+                    QCoreApplication::translate("qlcModule", "Nessuna sessione è aperta."));
     // The copy is named by the server's path: only its last part may reach the cache folder.
     const QString name = PathFileName(Path);
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
@@ -215,7 +217,8 @@ bool DownLoadFile(const qlcGlobals& globals, QString& Path) {
     using namespace KxRtxOle::Utility;
     KxRegSvr::Registry* registry = globals.Registry;
     if (registry == nullptr)
-        return fail(kDownLoadFile, RunTime::ErrObjectNotSet, QStringLiteral("No session is open."));
+        return fail(kDownLoadFile, RunTime::ErrObjectNotSet,
+                    QCoreApplication::translate("qlcModule", "Nessuna sessione è aperta."));
     if (globals.LocalPath.isEmpty())
         return fail(kDownLoadFile, kPathNotFound,
                     QStringLiteral("No base folder is set for the temporary files."));
@@ -247,7 +250,7 @@ bool TranslateRemoteFile(const qlcGlobals& globals, QString& Url, QString& Datab
     KxRegSvr::Registry* registry = globals.Registry;
     if (registry == nullptr)
         return fail(kTranslateRemoteFile, RunTime::ErrObjectNotSet,
-                    QStringLiteral("No session is open."));
+                    QCoreApplication::translate("qlcModule", "Nessuna sessione è aperta."));
     if (DatabaseName.isEmpty())
         DatabaseName = registry->CurrentDatabaseName();
     if (registry->RemoteServer().isEmpty())

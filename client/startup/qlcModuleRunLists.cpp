@@ -1,5 +1,6 @@
 #include "client/startup/qlcModuleRunLists.h"
 
+#include <QCoreApplication>
 #include <QObject>
 #include <exception>
 #include <memory>
@@ -47,8 +48,9 @@ constexpr qint32 kQuit = 1;
 constexpr qint32 kRestart = 2;
 
 // Before the logon the message table is not there yet; the question must still be asked.
-const QString kRunDllQuestion =
-    QStringLiteral("Il componente %% ha segnalato un errore. Continuare comunque?");
+// Translated where it is asked, in the session's language.
+constexpr const char* kRunDllQuestion =
+    QT_TRANSLATE_NOOP("qlcModule", "Il componente %% ha segnalato un errore. Continuare comunque?");
 
 const QString kRebootText = QStringLiteral(
     "Sono stati modificati parametri che richiedono il riavvio del PC. Si vuole riavviare il PC "
@@ -87,7 +89,8 @@ QString ListKey(qint32 mode) {
 void ShowPluginError(const Components::SetupPlugin& plugin, const QString& progId) {
     QString text = plugin.LastError();
     if (text.isEmpty())
-        text = QStringLiteral("Il componente %1 ha segnalato un errore.").arg(progId);
+        text = QCoreApplication::translate("qlcModule", "Il componente %1 ha segnalato un errore.")
+                   .arg(progId);
     KxRtxOle::Utility::MessageBox(text, kCritical);
 }
 
@@ -119,7 +122,8 @@ qint32 RunDll(qlcGlobals& g, const QString& spec, qint32 mode) {
     if (mode == kRunOnce && !g.FirstRunFlag)
         return kGoOn;
     if (g.Registry == nullptr) {
-        Err::Raise(RunTime::ErrObjectNotSet, source, QStringLiteral("No session object."));
+        Err::Raise(RunTime::ErrObjectNotSet, source,
+                   QCoreApplication::translate("qlcModule", "Manca l'oggetto della sessione."));
         DvRtxExtra::ErrorRecord(source);
         return -1;
     }
@@ -136,14 +140,18 @@ qint32 RunDll(qlcGlobals& g, const QString& spec, qint32 mode) {
         Err::Raise(Components::kErrCannotCreate, source, KxRtxOle::Utility::LastErrorDescription());
         DvRtxExtra::RecordArgs args;
         args.source = source;
-        args.description = QStringLiteral("Errore durante l'attivazione del server ") + progId;
+        args.description =
+            QCoreApplication::translate("qlcModule", "Errore durante l'attivazione del server ") +
+            progId;
         DvRtxExtra::ErrorRecord(args);
         return -1;
     }
     auto* plugin = qobject_cast<Components::SetupPlugin*>(object.get());
     if (plugin == nullptr) {
         Err::Raise(kErrNoSuchMethod, source,
-                   QStringLiteral("The component %1 cannot be run: it has no Run.").arg(progId));
+                   QCoreApplication::translate("qlcModule",
+                                               "Impossibile eseguire il componente %1: non ha Run.")
+                       .arg(progId));
         DvRtxExtra::ErrorRecord(source);
         return -1;
     }
@@ -167,7 +175,8 @@ qint32 RunDll(qlcGlobals& g, const QString& spec, qint32 mode) {
         DvRtxExtra::ErrorRecord(source);
         return -1;
     } catch (...) {
-        Err::Raise(kErrAutomation, progId, QStringLiteral("The component failed."));
+        Err::Raise(kErrAutomation, progId,
+                   QCoreApplication::translate("qlcModule", "Il componente non è riuscito."));
         DvRtxExtra::ErrorRecord(source);
         return -1;
     }
@@ -178,7 +187,7 @@ qint32 RunDll(qlcGlobals& g, const QString& spec, qint32 mode) {
             QString question =
                 modAppMsg::AppMessage(g.Registry, QStringLiteral("10011=ERR RUNDLL"));
             if (question.isEmpty())
-                question = kRunDllQuestion;
+                question = QCoreApplication::translate("qlcModule", kRunDllQuestion);
             question = KxRtxOle::Utility::FormatMessage(question, progId);
             return KxRtxOle::Utility::MessageBox(question, kYesNoExclamationNo) == kAnswerNo
                        ? -1
@@ -206,8 +215,11 @@ qint32 RunServers(qlcGlobals& g, const QStringList& list, qint32 mode, const QSt
         const QString prefix = ListKey(runMode);
         if (prefix.isEmpty() || g.Settings == nullptr) {
             Err::Raise(kErrInvalidArgument, source,
-                       prefix.isEmpty() ? QStringLiteral("Run mode %1 has no INI list.").arg(mode)
-                                        : QStringLiteral("No INI file is open."));
+                       prefix.isEmpty()
+                           ? QCoreApplication::translate("qlcModule",
+                                                         "La modalità %1 non ha un elenco INI.")
+                                 .arg(mode)
+                           : QCoreApplication::translate("qlcModule", "Nessun file INI è aperto."));
             DvRtxExtra::ErrorRecord(source);
             return -1;
         }
@@ -268,8 +280,9 @@ qint32 ClientStartKxrProcs(qlcGlobals& g) {
     const QString source = QStringLiteral("qlcModule.ClientStartKxrProcs");
     if (g.Registry == nullptr || g.Settings == nullptr) {
         Err::Raise(RunTime::ErrObjectNotSet, source,
-                   g.Registry == nullptr ? QStringLiteral("No session object.")
-                                         : QStringLiteral("No INI file is open."));
+                   g.Registry == nullptr
+                       ? QCoreApplication::translate("qlcModule", "Manca l'oggetto della sessione.")
+                       : QCoreApplication::translate("qlcModule", "Nessun file INI è aperto."));
         DvRtxExtra::ErrorRecord(source);
         return -1;
     }

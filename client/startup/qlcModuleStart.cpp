@@ -37,7 +37,8 @@ bool Main(const std::function<bool()>& showFrame) {
             // The reason raised, else the one the failing callee left pending.
             reason = Err::Number() != 0 ? Err::Description() : Utility::LastErrorDescription();
             if (reason.isEmpty())
-                reason = QStringLiteral("La finestra principale non può essere mostrata.");
+                reason = QCoreApplication::translate(
+                    "qlcModule", "La finestra principale non può essere mostrata.");
         }
     } catch (const std::exception& e) {
         reason = QString::fromLocal8Bit(e.what());
@@ -68,7 +69,7 @@ qint16 CustomCheck(qlcGlobals& globals,
     const QString value = switches.Item(oem)->Desc;
     if (value.isEmpty()) {
         Err::Raise(5, QStringLiteral("MDIFrm.CustomCheck"),
-                   QStringLiteral("The OEM switch names no file."));
+                   QCoreApplication::translate("qlcModule", "L'opzione OEM non indica un file."));
         DvRtxExtra::ErrorRecord(QStringLiteral("MDIFrm.CustomCheck"));
         return -1;
     }
@@ -94,7 +95,8 @@ qint16 ClientStart(qlcGlobals& globals, qint32& logonFlags, QString& section) {
     };
     if (globals.Settings == nullptr || globals.Registry == nullptr) {
         Err::Raise(RunTime::ErrObjectNotSet, QStringLiteral("qlcModule.ClientStart"),
-                   QStringLiteral("The settings store or the session is missing."));
+                   QCoreApplication::translate(
+                       "qlcModule", "Manca l'archivio delle impostazioni o la sessione."));
         return failed();
     }
     KxRtxOle::IniStore& store = *globals.Settings;
@@ -116,7 +118,8 @@ qint16 ClientStart(qlcGlobals& globals, qint32& logonFlags, QString& section) {
     // site's own and must exist.
     if (!globals.OemMode && !QDir().mkpath(globals.LocalPath)) {
         Err::Raise(kErrPathNotFound, QStringLiteral("qlcModule.ClientStart"),
-                   QStringLiteral("The folder %1 cannot be created.").arg(globals.LocalPath));
+                   QCoreApplication::translate("qlcModule", "Impossibile creare la cartella %1.")
+                       .arg(globals.LocalPath));
         return failed();
     }
     // The key of the credentials that the INI file keeps enciphered: a site-wide one when the

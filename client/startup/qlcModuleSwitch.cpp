@@ -1,5 +1,6 @@
 #include "client/startup/qlcModuleSwitch.h"
 
+#include <QCoreApplication>
 #include <memory>
 
 #include "client/startup/KXRCONNECTION.h"
@@ -81,7 +82,7 @@ bool ParseLogin(const QString& text, const KxRegSvr::Logon& current, QString& us
 
 bool RefuseUntrusted(qlcGlobals& globals, const QString& source) {
     Err::Raise(kErrPermissionDenied, source,
-               QStringLiteral("Azione non consentita da questa pagina."));
+               QCoreApplication::translate("qlcModule", "Azione non consentita da questa pagina."));
     DvRtxExtra::ErrorRecord(source);
     (void)DispError(globals, {}, RunTime::BoxExclamation);
     return false;
@@ -100,7 +101,8 @@ bool KxrAccess(qlcGlobals& globals, const QString& actionArg, bool pageTrusted,
         return RefuseUntrusted(globals, source);
     }
     if (globals.Registry == nullptr) {
-        Err::Raise(RunTime::ErrObjectNotSet, source, QStringLiteral("No session is open."));
+        Err::Raise(RunTime::ErrObjectNotSet, source,
+                   QCoreApplication::translate("qlcModule", "Nessuna sessione è aperta."));
         DvRtxExtra::ErrorRecord(source);
         closeLoginForm();
         return true;
@@ -129,7 +131,8 @@ bool UserAccess(qlcGlobals& globals, const QString& actionArg, bool pageTrusted,
             ? globals.ConnectionStack.Item(globals.ConnectionStack.Count())
             : nullptr;
     if (globals.Registry == nullptr || last == nullptr || *last == nullptr) {
-        Err::Raise(RunTime::ErrObjectNotSet, source, QStringLiteral("No session is open."));
+        Err::Raise(RunTime::ErrObjectNotSet, source,
+                   QCoreApplication::translate("qlcModule", "Nessuna sessione è aperta."));
         DvRtxExtra::ErrorRecord(source);
         closeLoginForm();
         return true;

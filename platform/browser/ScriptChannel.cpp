@@ -1,5 +1,6 @@
 #include "platform/browser/ScriptChannel.h"
 
+#include <QCoreApplication>
 #include <QJsonDocument>
 #include <exception>
 #include <new>
@@ -35,11 +36,11 @@ QJsonObject Trapped(const QString& source, F&& body) noexcept {
         return body();
     } catch (const std::bad_alloc&) {
         number = kErrOutOfMemory;
-        text = QStringLiteral("Out of memory");
+        text = QCoreApplication::translate("ScriptChannel", "Memoria esaurita");
     } catch (const std::exception& e) {
         text = QString::fromLocal8Bit(e.what());
     } catch (...) {
-        text = QStringLiteral("Unexpected failure.");
+        text = QCoreApplication::translate("ScriptChannel", "Errore imprevisto.");
     }
     try {
         KxRtxOle::Utility::ErrorArgs error;
@@ -82,11 +83,13 @@ QString ScriptChannel::BusyText() {
 }
 
 QString ScriptChannel::WaitingText() {
-    return QStringLiteral("Il programma attende una risposta: riprovare al termine.");
+    return QCoreApplication::translate("ScriptChannel",
+                                       "Il programma attende una risposta: riprovare al termine.");
 }
 
 QString ScriptChannel::UntrustedText() {
-    return QStringLiteral("Questa pagina non può usare il programma.");
+    return QCoreApplication::translate("ScriptChannel",
+                                       "Questa pagina non può usare il programma.");
 }
 
 QJsonObject ScriptChannel::refusal() const {
@@ -141,7 +144,8 @@ QJsonObject ScriptChannel::run(const ScriptObjectRef& target, const QString& mem
     if (!refused.isEmpty())
         return refused;
     if (!target)
-        return Failure(QStringLiteral("Oggetto non più disponibile."), false);
+        return Failure(QCoreApplication::translate("ScriptChannel", "Oggetto non più disponibile."),
+                       false);
     ScriptCall call;
     call.Member = member;
     call.Args.reserve(args.size());
@@ -154,7 +158,8 @@ QJsonObject ScriptChannel::run(const ScriptObjectRef& target, const QString& mem
         known = target->Invoke(call);
     }
     if (!known)
-        return Failure(QStringLiteral("%1 non ha il membro %2.").arg(target->ClassName(), member),
+        return Failure(QCoreApplication::translate("ScriptChannel", "%1 non ha il membro %2.")
+                           .arg(target->ClassName(), member),
                        false);
     if (call.BadArg >= 0)
         return Failure(QStringLiteral("Tipo non corrispondente (argomento %1 di %2.%3).")

@@ -1,6 +1,7 @@
 #include "platform/rtx/ChmFile.h"
 
 #include <chm_lib.h>
+#include <QCoreApplication>
 
 #include <QDir>
 #include <QFile>
@@ -256,7 +257,7 @@ bool ChmFile::Open(const QString& path) {
     packedBytes_ = 0;
     if (!QFileInfo(path).isFile()) {
         Fail("HelpShow", kErrFileNotFound,
-             QStringLiteral("The help file %1 is missing.").arg(path));
+             QCoreApplication::translate("ChmFile", "Manca il file dell'aiuto %1.").arg(path));
         return true;
     }
     QFile file(path);
@@ -266,7 +267,8 @@ bool ChmFile::Open(const QString& path) {
         file_ = chm_open(QFile::encodeName(path).constData());
     if (file_ == nullptr) {
         Fail("HelpShow", kErrBadFormat,
-             QStringLiteral("The help file %1 cannot be read.").arg(path));
+             QCoreApplication::translate("ChmFile", "Impossibile leggere il file dell'aiuto %1.")
+                 .arg(path));
         return true;
     }
     plainBytes_ = size - dataOffset;
@@ -288,7 +290,8 @@ bool ChmFile::Read(const QString& path, QByteArray& data) const {
     if (file_ == nullptr ||
         chm_resolve_object(file_, object.toUtf8().constData(), &ui) != CHM_RESOLVE_SUCCESS) {
         Fail("HelpShow", kErrFileNotFound,
-             QStringLiteral("The help file has no entry %1.").arg(path));
+             QCoreApplication::translate("ChmFile", "Il file dell'aiuto non ha la voce %1.")
+                 .arg(path));
         return true;
     }
     // The object lies inside its section, so the library reads no more than the file holds.

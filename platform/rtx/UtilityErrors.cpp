@@ -1,5 +1,6 @@
 #include "platform/rtx/UtilityErrors.h"
 
+#include <QCoreApplication>
 #include <QObject>
 #include <QStringList>
 #include <cstring>
@@ -87,7 +88,10 @@ QStringList LastErrorTrail() {
 
 QString LastErrorText() {
     const PendingError& p = state().pending;
-    QString text = QStringLiteral("Errore %1: %2").arg(p.error.number).arg(p.error.description);
+    // The reader's language: the number and the source stay as they are.
+    QString text = QCoreApplication::translate("Utility", "Errore %1: %2")
+                       .arg(p.error.number)
+                       .arg(p.error.description);
     if (!p.error.source.isEmpty())
         text += QStringLiteral("\r\nS=") + p.error.source;
     if (!p.trail.isEmpty())

@@ -1,5 +1,6 @@
 #include "platform/rtx/UtilityHelp.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -44,14 +45,18 @@ void SetHelpViewer(HelpViewer viewer) {
 
 bool HelpShow(const QString& helpFile, qint32, const QString& entry) {
     if (!Viewer()) {
-        HelpFail(kErrNoViewer, QStringLiteral("No help viewer is available."));
+        HelpFail(kErrNoViewer,
+                 QCoreApplication::translate("UtilityHelp",
+                                             "Non è disponibile un visualizzatore dell'aiuto."));
         return true;
     }
     QString object = QDir::fromNativeSeparators(entry);
     if (!object.startsWith(QLatin1Char('/')))
         object.prepend(QLatin1Char('/'));
     if (!ChmFile::SafePath(object)) {
-        HelpFail(kErrPathNotFound, QStringLiteral("The help entry %1 is not valid.").arg(entry));
+        HelpFail(kErrPathNotFound,
+                 QCoreApplication::translate("UtilityHelp", "La voce dell'aiuto %1 non è valida.")
+                     .arg(entry));
         return true;
     }
     const QFileInfo info(PathConvert(helpFile));

@@ -92,7 +92,8 @@ bool defaultOpenDocument(const QString& document, const QString& verb, bool wait
     const QString tool = QStandardPaths::findExecutable(toolName);
     if (tool.isEmpty()) {
         pushError("RunProgram", 53,
-                  QStringLiteral("Cannot open %1: the program %2 is not installed.")
+                  QCoreApplication::translate(
+                      "UtilitySystem", "Impossibile aprire %1: il programma %2 non è installato.")
                       .arg(document, toolName));
         return true;
     }
@@ -296,8 +297,11 @@ void SetHelpHandler(HelpHandler handler) {
 bool HelpShow(const QString& helpFile, qint32 topic, const QString& page, const QString& text) {
     HelpHandler handler = portOf(&Ports::help);
     if (!handler) {
-        pushError("HelpShow", 20000,
-                  QStringLiteral("No help viewer is installed to show %1.").arg(helpFile));
+        pushError(
+            "HelpShow", 20000,
+            QCoreApplication::translate(
+                "UtilitySystem", "Non è installato un visualizzatore per mostrare l'aiuto %1.")
+                .arg(helpFile));
         return true;
     }
     return handler(helpFile, topic, page, text);

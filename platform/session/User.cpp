@@ -1,5 +1,7 @@
 #include "platform/session/User.h"
 
+#include <QCoreApplication>
+
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/session/Password.h"
 
@@ -11,7 +13,7 @@ bool User::SetLanguage(const QString& code) {
         KxRtxOle::Utility::ErrorArgs e;
         e.number = 20018;
         e.source = QStringLiteral("KxRegSvr.User.SetLanguage");
-        e.description = QStringLiteral("Lingua non disponibile: %1").arg(code);
+        e.description = QCoreApplication::translate("User", "Lingua non disponibile: %1").arg(code);
         KxRtxOle::Utility::ErrorPush(e);
         return true;
     }

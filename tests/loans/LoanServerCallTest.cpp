@@ -115,7 +115,7 @@ TEST_F(LoanServerCallTest, UnsupportedCommandAnswersNull) {
     EXPECT_FALSE(call(QStringLiteral("LOANACTION"), {1}).has_value());
     EXPECT_EQ(Utility::LastErrorNumber(), 20000);
     EXPECT_EQ(Utility::LastErrorSource(), "qlcModule.LoanServerCall");
-    EXPECT_TRUE(Utility::LastErrorText().contains("Unsupported feature."))
+    EXPECT_TRUE(Utility::LastErrorText().contains("Funzione non supportata."))
         << Utility::LastErrorText().toStdString();
     EXPECT_TRUE(calls_.isEmpty());
 }

@@ -365,7 +365,8 @@ TEST_F(MainFrmDispatchTest, WithoutItsViewsTheWindowFailsABrowseUnderItsName) {
     Utility::ErrorClear();
     EXPECT_TRUE(frm->Configure(rec, true, 0, stop));
     EXPECT_EQ(Utility::LastErrorSource(), QStringLiteral("MainFrm.OpenBrowse"));
-    EXPECT_TRUE(Utility::LastErrorText().contains(QStringLiteral("needs the program's views")));
+    EXPECT_TRUE(
+        Utility::LastErrorText().contains(QStringLiteral("richiede le viste del programma")));
 }
 
 TEST_F(MainFrmDispatchTest, NestedConfigureKeepsTheFrameDisabled) {

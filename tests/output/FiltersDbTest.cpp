@@ -46,7 +46,7 @@ TEST_F(FiltersDbTest, AMissingFileIsNeitherOpenedNorMade) {
     EXPECT_FALSE(db.IsOpen());
     EXPECT_FALSE(QFile::exists(missing));
     EXPECT_EQ(KxRtxOle::Utility::LastErrorSource(), QStringLiteral("SetopsFrm.ShowSetOps"));
-    EXPECT_TRUE(KxRtxOle::Utility::LastErrorDescription().contains(u"does not exist"));
+    EXPECT_TRUE(KxRtxOle::Utility::LastErrorDescription().contains(u"non esiste"));
     // A folder of that name is no database either.
     EXPECT_TRUE(db.Open(dir.path() + QStringLiteral("/FILTERS"), source));
 }
@@ -167,7 +167,8 @@ TEST_F(FiltersDbTest, AChangeTouchesNameDescriptionAndDateOnly) {
     EXPECT_EQ(rows[0][4].toByteArray(), QByteArray(kBitmapSetText));
 
     EXPECT_TRUE(db.Update(8, QStringLiteral("X"), {}, now, source));
-    EXPECT_EQ(KxRtxOle::Utility::LastErrorDescription(), QStringLiteral("No such record."));
+    EXPECT_EQ(KxRtxOle::Utility::LastErrorDescription(),
+              QStringLiteral("L'insieme salvato non esiste."));
     EXPECT_EQ(KxRtxOle::Utility::LastErrorSource(), source);
 }
 

@@ -368,7 +368,7 @@ TEST_F(SetopsFrmTest, WithoutItsDatabaseOrIndexFileTheWindowDoesNotOpen) {
     EXPECT_EQ(Run([](SetopsFrm&) { ADD_FAILURE(); }), -1);
     EXPECT_FALSE(shown);
     ASSERT_EQ(boxes.size(), 1);
-    EXPECT_TRUE(boxes[0].contains(u"does not exist"));
+    EXPECT_TRUE(boxes[0].contains(u"non esiste"));
     EXPECT_FALSE(QFile::exists(FiltersDb::PathIn(dir.path())));
 
     ASSERT_TRUE(QFile::rename(dir.path() + QStringLiteral("/x"), FiltersDb::PathIn(dir.path())));

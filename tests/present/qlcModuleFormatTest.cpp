@@ -51,7 +51,8 @@ TEST_F(qlcModuleFormatTest, ChoosesTheFirstDefaultOfTheOutputType) {
     EXPECT_TRUE(RecordFormatSet(context_, servers_, &factory_, *record_, recFormat, 2, {}));
     EXPECT_EQ(LastErrorNumber(), 20024);
     EXPECT_EQ(LastErrorSource(), "qlcModule.RecordFormatSet:190");
-    EXPECT_TRUE(LastErrorDescription().endsWith(QLatin1String("\r\nNo default format.")));
+    EXPECT_TRUE(
+        LastErrorDescription().endsWith(QLatin1String("\r\nManca il formato predefinito.")));
     EXPECT_EQ(recFormat, 0);
 }
 

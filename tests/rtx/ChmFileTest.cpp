@@ -205,7 +205,8 @@ TEST(ChmFileTest, ADirectoryThatLoopsOrLeavesItsChunksIsRefused) {
         EXPECT_TRUE(chm.Open(path)) << c.what;
         EXPECT_FALSE(chm.IsOpen()) << c.what;
         EXPECT_TRUE(chm.Objects().isEmpty()) << c.what;
-        EXPECT_TRUE(Utility::LastErrorText().contains(QStringLiteral("cannot be read"))) << c.what;
+        EXPECT_TRUE(Utility::LastErrorText().contains(QStringLiteral("Impossibile leggere")))
+            << c.what;
     }
     // The file the fuzzer found: its listing chunk names itself as the next.
     ChmFile found;

@@ -302,7 +302,8 @@ TEST_F(RegistryConnTest, CancelEndsTheStart) {
     PressCancel();
     EXPECT_EQ(qlcModule::ClientStartRegistryConn(g), -1);
     EXPECT_EQ(KxRtxOle::Utility::LastErrorNumber(), 20000);
-    EXPECT_EQ(KxRtxOle::Utility::LastErrorDescription(), QStringLiteral("Missing login info."));
+    EXPECT_EQ(KxRtxOle::Utility::LastErrorDescription(),
+              QStringLiteral("Mancano i dati di accesso."));
     EXPECT_EQ(KxRtxOle::Utility::LastErrorSource(), QStringLiteral("frmLogin.Login"));
     EXPECT_EQ(KxRtxOle::Utility::LastErrorTrail(),
               QStringList{QStringLiteral("qlcModule.ClientStartIniProcs")});

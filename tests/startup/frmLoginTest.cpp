@@ -84,7 +84,8 @@ TEST_F(frmLoginTest, CancelKeepsTheTextsAndRecordsMissingLogin) {
     EXPECT_EQ(password, QString());
     EXPECT_EQ(url, QStringLiteral("file:///r"));
     EXPECT_EQ(KxRtxOle::Utility::LastErrorNumber(), 20000);
-    EXPECT_EQ(KxRtxOle::Utility::LastErrorDescription(), QStringLiteral("Missing login info."));
+    EXPECT_EQ(KxRtxOle::Utility::LastErrorDescription(),
+              QStringLiteral("Mancano i dati di accesso."));
     EXPECT_EQ(KxRtxOle::Utility::LastErrorSource(), QStringLiteral("frmLogin.Login"));
 }
 

@@ -144,8 +144,9 @@ public:
     void Hold(bool held) { held_ = held; }
 
     // The toolbar buttons the view shows, and the keys: the shortcuts of those buttons, F1 and
-    // Esc everywhere, and on a list the keys that move in it, open and find.
-    QList<MatrixPress> Presses() {
+    // Esc everywhere, and on a list the keys that move in it, open and find. A `brief` list, of
+    // a kind walked whole already, gets the buttons that open no wizard and a step and Enter.
+    QList<MatrixPress> Presses(bool brief) {
         QList<MatrixPress> presses;
         QStringList shown;
         for (QAction* action : main_.MainToolbar().actions()) {
@@ -153,8 +154,15 @@ public:
                 continue;
             shown.append(action->objectName());
             // QUIT asks for the exit password: pressed once on the first page, below.
-            if (action->objectName() != u"QUIT")
-                presses.append({action->objectName()});
+            if (action->objectName() == u"QUIT" ||
+                (brief && (action->objectName() == u"PRINT" || action->objectName() == u"SETOPS")))
+                continue;
+            presses.append({action->objectName()});
+        }
+        if (brief) {
+            for (Qt::Key key : {Qt::Key_F1, Qt::Key_Escape, Qt::Key_Down, Qt::Key_Return})
+                presses.append({{}, key});
+            return presses;
         }
         for (const QString& button : shown) {
             if (MatrixShortcuts().contains(button))
@@ -231,6 +239,10 @@ private:
         if (MatrixErrorText(text))
             errors.append(step_ + QStringLiteral(": ") + text);
         EXPECT_FALSE(Foreign(text, language_)) << step_.toStdString() << ": " << text.toStdString();
+        // A description among the box's other lines.
+        const QString inside = ForeignInside(text, language_);
+        EXPECT_TRUE(inside.isEmpty()) << step_.toStdString() << ": \"" << inside.toStdString()
+                                      << "\" in " << text.toStdString();
         EXPECT_FALSE(Foreign(title, language_))
             << step_.toStdString() << ": " << title.toStdString();
     }
@@ -379,10 +391,28 @@ private:
 struct MatrixView {
     const char* name;
     std::function<void(Matrix&)> reach;
+    bool brief = false;  // a list of a kind walked whole already: its short set of presses
 };
 
 void MatrixLink(Matrix& m, const char* href) {
     ClickInPage(m.Main(), QStringLiteral("a[href=\"%1\"]").arg(QLatin1String(href)));
+}
+
+// An index list a search form's browse button opens: the page bridge's call, from the search
+// page, keeping the form for the key captured.
+MatrixView MatrixFormList(const char* name, const char* browse) {
+    return {name,
+            [browse](Matrix& m) {
+                MatrixLink(m, "DVQ:QUERY=SIMPLE");
+                ASSERT_TRUE(Shows(m.Main(), m.Folder() + QStringLiteral("query.htm")));
+                ASSERT_TRUE(m.Settled());
+                MainFrm& logic = m.Main().Logic();
+                logic.SetCapture(QStringLiteral("FV01"), {});
+                ASSERT_FALSE(logic.ConfigureBrowse(QLatin1String(browse), 1))
+                    << KxRtxOle::Utility::LastErrorText().toStdString();
+                ASSERT_TRUE(Until([&] { return RowsShown(m.Main()); }));
+            },
+            true};
 }
 
 void MatrixRecord(Matrix& m) {
@@ -446,6 +476,12 @@ const QList<MatrixView>& MatrixViews() {
              MatrixLink(m, "DVQ:BROWSE=SUBJECTS");
              ASSERT_TRUE(Until([&] { return RowsShown(m.Main()); }));
          }},
+        MatrixFormList("index-title-words", "TITLES"),
+        MatrixFormList("index-author-words", "AUTHORWORDS"),
+        MatrixFormList("index-isbn", "ISBN"),
+        MatrixFormList("index-years", "YEARS"),
+        MatrixFormList("index-identifiers", "IDENTIFIERS"),
+        MatrixFormList("index-series", "SERIES"),
         {"record-1", MatrixFormat(Qt::Key_1)},
         {"record-2", MatrixFormat(Qt::Key_2)},
         {"record-3", MatrixFormat(Qt::Key_3)},
@@ -463,11 +499,12 @@ const QList<MatrixView>& MatrixViews() {
     return views;
 }
 
-// Presses that leave the view by the reader's own wish: back a step, or home.
+// Presses that leave the view by the reader's own wish: back a step, home, or back to the search
+// form with the key taken.
 bool MatrixLeaves(const MatrixPress& press) {
-    static const QStringList leaving{QStringLiteral("BACK"), QStringLiteral("HOME"),
-                                     QStringLiteral("CLOSE"), QStringLiteral("CLOSEALL"),
-                                     QStringLiteral("CLOSEWIN")};
+    static const QStringList leaving{QStringLiteral("BACK"),     QStringLiteral("HOME"),
+                                     QStringLiteral("CLOSE"),    QStringLiteral("CLOSEALL"),
+                                     QStringLiteral("CLOSEWIN"), QStringLiteral("CAPTURE")};
     if (!press.button.isEmpty())
         return leaving.contains(press.button);
     for (const QString& button : leaving) {
@@ -531,7 +568,7 @@ void MatrixWalk(Matrix& m) {
         // A list is drawn by the program, not by a page.
         m.CheckLanguage(!RowsShown(main));
         m.Shot(QLatin1String(view.name));
-        const QList<MatrixPress> presses = m.Presses();
+        const QList<MatrixPress> presses = m.Presses(view.brief);
         for (const MatrixPress& press : presses) {
             const QString step =
                 QStringLiteral("%1: %2").arg(QLatin1String(view.name), press.Name());
@@ -624,6 +661,36 @@ void MatrixRun(Language language) {
 }
 
 }  // namespace
+
+// The check knows the texts the program once left in one language: a history line and a box's
+// description of the other language are found, the session's own are not.
+TEST(ViewMatrixWalkGuiTest, TheOtherLanguagesHistoryLinesAndDescriptionsAreFound) {
+    struct Shown {
+        const char* text;
+        Language language;
+        bool foreign;
+    };
+    const Shown lines[] = {
+        {"Apre notizia: Il barone rampante", Language::English, true},
+        {"Richiesta aiuto da ''", Language::English, true},
+        {"Ricerca con più parametri", Language::English, true},
+        {"Opens record: Il barone rampante", Language::English, false},
+        {"Apre notizia: Il barone rampante", Language::Italian, false},
+        {"Apri il db selezionato", Language::English, true},
+    };
+    for (const Shown& line : lines)
+        EXPECT_EQ(Foreign(QString::fromUtf8(line.text), line.language), line.foreign) << line.text;
+    const Shown boxes[] = {
+        {"Errore 91: No view is open.\r\nS=MainFrm.ViewShow", Language::Italian, true},
+        {"Errore 91: The page did not answer.\r\nS=MainFrm.X", Language::Italian, true},
+        {"Error 91: Nessuna definizione di nome HELP\r\nS=MainFrm.X", Language::English, true},
+        {"Errore 91: Non è aperta nessuna vista.\r\nS=MainFrm.ViewShow", Language::Italian, false},
+        {"Error 91: No view is open.\r\nS=MainFrm.ViewShow", Language::English, false},
+    };
+    for (const Shown& box : boxes)
+        EXPECT_EQ(!ForeignInside(QString::fromUtf8(box.text), box.language).isEmpty(), box.foreign)
+            << box.text;
+}
 
 TEST(ViewMatrixWalkGuiTest, EveryButtonAndKeyOfEveryViewInItalian) {
     MatrixRun(Language::Italian);

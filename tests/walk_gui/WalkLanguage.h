@@ -37,10 +37,34 @@ public:
             return;
         }
         QStringList parts;
-        for (const QString& part : read.split(placeholder))
+        QString longest;
+        for (const QString& part : read.split(placeholder)) {
             parts.append(QRegularExpression::escape(part));
+            if (part.trimmed().size() > longest.size())
+                longest = part.trimmed();
+        }
+        if (longest.size() >= kInsideMin && longest.contains(u' '))
+            parts_.append(longest);
         patterns_.append(QRegularExpression(QStringLiteral("^") + parts.join(QStringLiteral(".*")) +
                                             QStringLiteral("$")));
+    }
+    // A text of the list that `shown` holds among others (a box's description after its number):
+    // a whole text, or a pattern's longest fixed part, long enough to be words of the language;
+    // empty when none is.
+    QString Inside(const QString& shown) const {
+        const QString read = Reading(shown);
+        const auto words = [](const QString& text) {
+            return text.size() >= kInsideMin && text.contains(u' ');
+        };
+        for (const QString& text : whole_) {
+            if (words(text) && read.contains(text))
+                return text;
+        }
+        for (const QString& part : parts_) {
+            if (read.contains(part))
+                return part;
+        }
+        return {};
     }
     bool Has(const QString& shown) const {
         const QString read = Reading(shown);
@@ -51,8 +75,10 @@ public:
     }
 
 private:
+    static constexpr qsizetype kInsideMin = 12;
     QSet<QString> whole_;
     QList<QRegularExpression> patterns_;
+    QStringList parts_;
 };
 
 // The program's own texts in each language: its windows' catalogue (Italian as written, English
@@ -124,6 +150,8 @@ inline const ProgramTexts& Texts() {
             else if (xml.name() == u"translation")
                 t.english.Add(xml.readElementText());
         }
+        // A catalogue read only in part would leave texts of either language unknown.
+        EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
         QFile registry(QStringLiteral(QR_SOURCE_DIR "/demo/registry/registry.json"));
         EXPECT_TRUE(registry.open(QIODevice::ReadOnly));
         const QJsonObject root = QJsonDocument::fromJson(registry.readAll()).object();
@@ -152,6 +180,12 @@ inline bool Foreign(const QString& shown, Language language) {
     if (read.size() < 2 || !read.contains(QRegularExpression(QStringLiteral("[a-z]"))))
         return false;
     return Texts().Other(language).Has(read) && !Texts().Of(language).Has(read);
+}
+
+// Whether `shown` holds, among other words, a text of the other language only.
+inline QString ForeignInside(const QString& shown, Language language) {
+    const QString piece = Texts().Other(language).Inside(shown);
+    return piece.isEmpty() || Texts().Of(language).Has(piece) ? QString() : piece;
 }
 
 // The texts `window` shows: its title, its labels, buttons, boxes, lists and the tips of its

@@ -56,6 +56,107 @@
     </message>
 </context>
 <context>
+    <name>ButtonTag</name>
+    <message>
+        <source>Overflow</source>
+        <translation>Overflow</translation>
+    </message>
+    <message>
+        <source>Pulsante senza indicazione di tastiera: </source>
+        <translation>Button tag without a keyboard flag: </translation>
+    </message>
+</context>
+<context>
+    <name>ChmFile</name>
+    <message>
+        <source>Manca il file dell&apos;aiuto %1.</source>
+        <translation>The help file %1 is missing.</translation>
+    </message>
+    <message>
+        <source>Impossibile leggere il file dell&apos;aiuto %1.</source>
+        <translation>The help file %1 cannot be read.</translation>
+    </message>
+    <message>
+        <source>Il file dell&apos;aiuto non ha la voce %1.</source>
+        <translation>The help file has no entry %1.</translation>
+    </message>
+</context>
+<context>
+    <name>ClientSetupView</name>
+    <message>
+        <source>Esegui le azioni del primo avvio</source>
+        <translation>Run the first-start actions</translation>
+    </message>
+    <message>
+        <source>Configurazione Client</source>
+        <translation>Client set-up</translation>
+    </message>
+    <message>
+        <source>0: programma normale; diverso da 0: shell del terminale, che esegue l&apos;elenco di avvio; dispari: offre lo spegnimento all&apos;uscita</source>
+        <translation>0: an ordinary program; other than 0: the terminal&apos;s shell, which runs the start list; odd: offers to shut down on leaving</translation>
+    </message>
+    <message>
+        <source>Modalità shell</source>
+        <translation>Shell mode</translation>
+    </message>
+    <message>
+        <source>Attesa prima dello spegnimento</source>
+        <translation>Wait before shutting down</translation>
+    </message>
+    <message>
+        <source>&amp;Salva</source>
+        <translation>&amp;Save</translation>
+    </message>
+    <message>
+        <source>Annu&amp;lla</source>
+        <translation>&amp;Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>ExplorerHookFilter</name>
+    <message>
+        <source>Manca l&apos;applicazione su cui installare il filtro dell&apos;input</source>
+        <translation>No application to install the input filter on</translation>
+    </message>
+</context>
+<context>
+    <name>ExportOpeners</name>
+    <message>
+        <source>La vista non ha una pagina da stampare.</source>
+        <translation>The view has no page to print.</translation>
+    </message>
+</context>
+<context>
+    <name>ExportPage</name>
+    <message>
+        <source>Impossibile aprire il file %1.</source>
+        <translation>The file %1 cannot be opened.</translation>
+    </message>
+    <message>
+        <source>Impossibile scrivere il file %1.</source>
+        <translation>The file %1 cannot be written.</translation>
+    </message>
+</context>
+<context>
+    <name>FiltersDb</name>
+    <message>
+        <source>Archivio degli insiemi salvati: %1: %2</source>
+        <translation>Saved sets database: %1: %2</translation>
+    </message>
+    <message>
+        <source>L&apos;archivio degli insiemi salvati %1 non esiste.</source>
+        <translation>The saved sets database %1 does not exist.</translation>
+    </message>
+    <message>
+        <source>Archivio degli insiemi salvati: impossibile creare un nuovo identificativo.</source>
+        <translation>Saved sets database: no new id can be made.</translation>
+    </message>
+    <message>
+        <source>L&apos;insieme salvato non esiste.</source>
+        <translation>The saved set does not exist.</translation>
+    </message>
+</context>
+<context>
     <name>FiltersFrmView</name>
     <message>
         <source>Applica</source>
@@ -67,10 +168,68 @@
     </message>
 </context>
 <context>
+    <name>FindFrm</name>
+    <message>
+        <source>Impossibile mostrare la finestra di ricerca.</source>
+        <translation>The find dialog cannot be shown.</translation>
+    </message>
+</context>
+<context>
     <name>FormatFrm</name>
     <message>
         <source>&lt;Esc = Annulla&gt;</source>
         <translation>&lt;Esc = Cancel&gt;</translation>
+    </message>
+</context>
+<context>
+    <name>HistoryFrm</name>
+    <message>
+        <source>Guida: %1</source>
+        <translation>Help: %1</translation>
+    </message>
+    <message>
+        <source>Richiesta aiuto da &apos;%1&apos;</source>
+        <translation>Help asked from &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>Ricerca con più parametri</source>
+        <translation>Search on several fields</translation>
+    </message>
+    <message>
+        <source>Ricerca: %1</source>
+        <translation>Search: %1</translation>
+    </message>
+    <message>
+        <source>AND fra gli elementi selezionati.</source>
+        <translation>AND of the selected entries.</translation>
+    </message>
+    <message>
+        <source>OR fra gli elementi selezionati.</source>
+        <translation>OR of the selected entries.</translation>
+    </message>
+    <message>
+        <source>Lista elementi per: %1</source>
+        <translation>Records of: %1</translation>
+    </message>
+    <message>
+        <source>Apre notizia: %1</source>
+        <translation>Opens record: %1</translation>
+    </message>
+    <message>
+        <source>Estrazione elementi selezionati (%1)</source>
+        <translation>The selected entries extracted (%1)</translation>
+    </message>
+    <message>
+        <source>Applicato il filtro %1</source>
+        <translation>Filter applied: %1</translation>
+    </message>
+    <message>
+        <source>Notizia</source>
+        <translation>Record</translation>
+    </message>
+    <message>
+        <source>Accesso</source>
+        <translation>Sign-in</translation>
     </message>
 </context>
 <context>
@@ -97,6 +256,61 @@
     <message>
         <source>Impossibile creare il file %1</source>
         <translation>The file %1 cannot be created</translation>
+    </message>
+</context>
+<context>
+    <name>KXCliModBrowser</name>
+    <message>
+        <source>Il riquadro non può eseguire questo comando.</source>
+        <translation>The pane cannot carry out this command.</translation>
+    </message>
+    <message>
+        <source>Il riquadro non ha una pagina da ingrandire.</source>
+        <translation>The pane has no page to zoom.</translation>
+    </message>
+</context>
+<context>
+    <name>KXCliModUrl</name>
+    <message>
+        <source>Argomenti mancanti</source>
+        <translation>Missing argument(s)</translation>
+    </message>
+    <message>
+        <source>Overflow</source>
+        <translation>Overflow</translation>
+    </message>
+</context>
+<context>
+    <name>KxJpegCvt</name>
+    <message>
+        <source>Impossibile leggere l&apos;immagine &quot;%1&quot;.</source>
+        <translation>The picture &quot;%1&quot; cannot be read.</translation>
+    </message>
+</context>
+<context>
+    <name>KxrSelect</name>
+    <message>
+        <source>Manca la connessione %1 della pila.</source>
+        <translation>The connection %1 of the stack is missing.</translation>
+    </message>
+</context>
+<context>
+    <name>KxrSelectView</name>
+    <message>
+        <source>Selezione database</source>
+        <translation>Choose a database</translation>
+    </message>
+    <message>
+        <source>Sono stati aperti più database. Selezionare il database al quale si vuole far ritorno fra quelli elencati (in ordine inverso di apertura) oppure premere il pulsante &apos;Chiudi tutto&apos; per uscire dall&apos;applicazione.</source>
+        <translation>More than one database was opened. Choose the one to go back to from the list (latest opened first), or press &apos;Close all&apos; to leave the program.</translation>
+    </message>
+    <message>
+        <source>Apri il db selezionato</source>
+        <translation>Open the selected database</translation>
+    </message>
+    <message>
+        <source>Chiudi tutto</source>
+        <translation>Close all</translation>
     </message>
 </context>
 <context>
@@ -171,10 +385,240 @@
     </message>
 </context>
 <context>
+    <name>LoanCallRunner</name>
+    <message>
+        <source>Il server del prestito non è riuscito.</source>
+        <translation>The loan server failed.</translation>
+    </message>
+    <message>
+        <source>Impossibile chiamare il server del prestito.</source>
+        <translation>The loan server cannot be called.</translation>
+    </message>
+</context>
+<context>
+    <name>MDIFrm</name>
+    <message>
+        <source>Per ripartire occorre aprire la connessione.</source>
+        <translation>A restart needs the connection to open.</translation>
+    </message>
+    <message>
+        <source>Manca la sessione o l&apos;archivio delle impostazioni.</source>
+        <translation>The session or the settings store is missing.</translation>
+    </message>
+    <message>
+        <source>La risorsa %1 manca al programma.</source>
+        <translation>The program lacks the resource %1.</translation>
+    </message>
+    <message>
+        <source>Impossibile creare i temporanei delle risorse.</source>
+        <translation>The resources&apos; temporary files cannot be made.</translation>
+    </message>
+    <message>
+        <source>Impossibile creare la finestra principale.</source>
+        <translation>The main window cannot be made.</translation>
+    </message>
+</context>
+<context>
     <name>MainFrm</name>
     <message>
         <source>Per questa pagina non c&apos;è un aiuto.</source>
         <translation>There is no help for this page.</translation>
+    </message>
+    <message>
+        <source>Manca l&apos;elenco della cronologia.</source>
+        <translation>There is no history list.</translation>
+    </message>
+    <message>
+        <source>Non è aperta nessuna vista.</source>
+        <translation>No view is open.</translation>
+    </message>
+    <message>
+        <source>Nessuna definizione di nome %1</source>
+        <translation>No definition named %1</translation>
+    </message>
+    <message>
+        <source>La pagina del prestito non ha risposto.</source>
+        <translation>The loan page did not answer.</translation>
+    </message>
+    <message>
+        <source>La pagina non ha risposto.</source>
+        <translation>The page did not answer.</translation>
+    </message>
+    <message>
+        <source>La pagina dei risultati non ha l&apos;elemento QRYRES.</source>
+        <translation>The result page has no QRYRES element.</translation>
+    </message>
+    <message>
+        <source>La lista non ha una definizione.</source>
+        <translation>The list has no browse definition.</translation>
+    </message>
+    <message>
+        <source>La finestra delle operazioni sugli insiemi non è ancora disponibile.</source>
+        <translation>The set operations window is not available yet.</translation>
+    </message>
+    <message>
+        <source>La lista non ha una ricerca delle voci.</source>
+        <translation>The list has no key search.</translation>
+    </message>
+    <message>
+        <source>La pila di navigazione è vuota.</source>
+        <translation>The navigation stack is empty.</translation>
+    </message>
+    <message>
+        <source>Il margine sinistro è fuori dall&apos;intervallo.</source>
+        <translation>The left margin is out of range.</translation>
+    </message>
+    <message>
+        <source>Errore nella sintassi del comando.</source>
+        <translation>Syntax error in the command.</translation>
+    </message>
+    <message>
+        <source>Impossibile creare l&apos;insieme di notizie della tabella.</source>
+        <translation>The table&apos;s record set cannot be made.</translation>
+    </message>
+    <message>
+        <source>Manca chi scrive la pagina della notizia.</source>
+        <translation>No record page writer is installed.</translation>
+    </message>
+    <message>
+        <source>Manca la scelta del formato.</source>
+        <translation>No format chooser is installed.</translation>
+    </message>
+    <message>
+        <source>La notizia non ha il campo %1.</source>
+        <translation>The record has no field %1.</translation>
+    </message>
+    <message>
+        <source>Nessuna sessione è aperta.</source>
+        <translation>No session is open.</translation>
+    </message>
+    <message>
+        <source>Nessun database è aperto.</source>
+        <translation>No database is open.</translation>
+    </message>
+    <message>
+        <source>Manca l&apos;elenco delle immagini.</source>
+        <translation>There is no image list.</translation>
+    </message>
+    <message>
+        <source>Non è mostrata nessuna notizia da cui prendere le immagini.</source>
+        <translation>No record is shown to take its images from.</translation>
+    </message>
+    <message>
+        <source>La lista non ha una dimensione dei caratteri.</source>
+        <translation>The browse list has no character size.</translation>
+    </message>
+    <message>
+        <source>Un comando di una pagina non fidata è stato rifiutato: %1</source>
+        <translation>A command link of an untrusted page was refused: %1</translation>
+    </message>
+    <message>
+        <source>%1 richiede le viste del programma, che questa finestra non ha.</source>
+        <translation>%1 needs the program&apos;s views, which this window has not.</translation>
+    </message>
+    <message>
+        <source>Non è mostrata nessuna notizia.</source>
+        <translation>No record is shown.</translation>
+    </message>
+    <message>
+        <source>Manca il riquadro dei suggerimenti.</source>
+        <translation>There is no tips pane.</translation>
+    </message>
+    <message>
+        <source>Errore di sintassi nella query.</source>
+        <translation>Syntax error in the query.</translation>
+    </message>
+    <message>
+        <source>Sotto la ricerca non c&apos;è una lista con cui combinarla.</source>
+        <translation>No list below the query to combine with.</translation>
+    </message>
+    <message>
+        <source>Nessun livello.</source>
+        <translation>No frame.</translation>
+    </message>
+    <message>
+        <source>Nessun livello è aperto.</source>
+        <translation>No frame is open.</translation>
+    </message>
+    <message>
+        <source>Manca il file della ricerca.</source>
+        <translation>No query file.</translation>
+    </message>
+    <message>
+        <source>Impossibile ripristinare le impostazioni di ricerca.</source>
+        <translation>The search settings cannot be restored.</translation>
+    </message>
+    <message>
+        <source>Impossibile leggere il sorgente della pagina dei risultati: %1</source>
+        <translation>The result page&apos;s source cannot be read: %1</translation>
+    </message>
+    <message>
+        <source>Impossibile copiare il file della ricerca precedente.</source>
+        <translation>The query file of the earlier search cannot be copied.</translation>
+    </message>
+    <message>
+        <source>Impossibile creare il convertitore JPEG.</source>
+        <translation>The JPEG converter cannot be created.</translation>
+    </message>
+    <message>
+        <source>Il valore %1 è fuori dall&apos;intervallo.</source>
+        <translation>The value %1 is out of range.</translation>
+    </message>
+    <message>
+        <source>Manca il riquadro del client web.</source>
+        <translation>There is no web-client pane.</translation>
+    </message>
+    <message>
+        <source>Nessun client web è aperto.</source>
+        <translation>No web client is open.</translation>
+    </message>
+    <message>
+        <source>Nessun riquadro può stampare la pagina.</source>
+        <translation>No pane can print the page.</translation>
+    </message>
+    <message>
+        <source>Impossibile copiare il file %1.</source>
+        <translation>The file %1 cannot be copied.</translation>
+    </message>
+    <message>
+        <source>Impossibile mostrare la procedura di stampa.</source>
+        <translation>The print wizard cannot be shown.</translation>
+    </message>
+    <message>
+        <source>Non è mostrata nessuna lista.</source>
+        <translation>No browse list is shown.</translation>
+    </message>
+    <message>
+        <source>Non si esporta nessun insieme di notizie.</source>
+        <translation>No record set is exported.</translation>
+    </message>
+    <message>
+        <source>Impossibile rinominare il file %1.</source>
+        <translation>The file %1 cannot be renamed.</translation>
+    </message>
+    <message>
+        <source>Non si esporta nessuna lista.</source>
+        <translation>No browse list is exported.</translation>
+    </message>
+    <message>
+        <source>La finestra di amministrazione non è disponibile.</source>
+        <translation>The administration window is not available.</translation>
+    </message>
+    <message>
+        <source>Server del prestito scaricati.</source>
+        <translation>Loan servers unloaded.</translation>
+    </message>
+    <message>
+        <source>La finestra del software non è disponibile.</source>
+        <translation>The software window is not available.</translation>
+    </message>
+    <message>
+        <source>Errore della stampante: la pagina non è stata stampata.</source>
+        <translation>Printer error: the page was not printed.</translation>
+    </message>
+    <message>
+        <source>Manca il modello HTML QueryRes.</source>
+        <translation>No HTML QueryRes template.</translation>
     </message>
 </context>
 <context>
@@ -243,6 +687,13 @@
     </message>
 </context>
 <context>
+    <name>MessageDialogWidgets</name>
+    <message>
+        <source>Manca il sistema di finestre per mostrare il messaggio: </source>
+        <translation>No window system to show the box: </translation>
+    </message>
+</context>
+<context>
     <name>MsgFrm</name>
     <message>
         <source>OK</source>
@@ -272,6 +723,17 @@
         <source>No</source>
         <translation>No</translation>
     </message>
+    <message>
+        <source>Nessuna finestra da mostrare</source>
+        <translation>No window to show</translation>
+    </message>
+</context>
+<context>
+    <name>MsgFrmView</name>
+    <message>
+        <source>Manca il sistema di finestre per mostrare il messaggio: </source>
+        <translation>No window system to show the box: </translation>
+    </message>
 </context>
 <context>
     <name>PrintFrm</name>
@@ -297,6 +759,114 @@
     <message>
         <source>Stampa</source>
         <translation>Print</translation>
+    </message>
+</context>
+<context>
+    <name>PrinterQueue</name>
+    <message>
+        <source>La coda di stampa non ha accettato il lavoro.</source>
+        <translation>The print queue did not take the job.</translation>
+    </message>
+    <message>
+        <source>La coda di stampa non è riuscita.</source>
+        <translation>The print queue failed.</translation>
+    </message>
+</context>
+<context>
+    <name>QRoveProgram</name>
+    <message>
+        <source>La finestra principale non può essere mostrata.</source>
+        <translation>The main window cannot be shown.</translation>
+    </message>
+</context>
+<context>
+    <name>QueryBackFile</name>
+    <message>
+        <source>Indice non compreso nell&apos;intervallo: righe da %1.</source>
+        <translation>Subscript out of range: rows from %1.</translation>
+    </message>
+    <message>
+        <source>Overflow: un testo della riga %1 è troppo lungo.</source>
+        <translation>Overflow: a text of row %1 is too long.</translation>
+    </message>
+    <message>
+        <source>Lettura oltre la fine del file (byte %1 di %2).</source>
+        <translation>Input past end of file (byte %1 of %2).</translation>
+    </message>
+    <message>
+        <source>Indice non compreso nell&apos;intervallo: righe da %1 a %2.</source>
+        <translation>Subscript out of range: rows %1 to %2.</translation>
+    </message>
+</context>
+<context>
+    <name>QueryFormString</name>
+    <message>
+        <source>Errore di sintassi nella query.</source>
+        <translation>Syntax error in the query.</translation>
+    </message>
+    <message>
+        <source>La riga %1 non ha né ST né MT.</source>
+        <translation>Row %1 has neither ST nor MT.</translation>
+    </message>
+</context>
+<context>
+    <name>QueryPageFill</name>
+    <message>
+        <source>Operatore %1 della riga %2.</source>
+        <translation>Connector %1 of row %2.</translation>
+    </message>
+    <message>
+        <source>Confronto %1 della riga %2.</source>
+        <translation>Comparison %1 of row %2.</translation>
+    </message>
+</context>
+<context>
+    <name>SaveScreenFrm</name>
+    <message>
+        <source>La finestra di accesso non è disponibile.</source>
+        <translation>The login form is not available.</translation>
+    </message>
+    <message>
+        <source>Nessuna sessione è aperta.</source>
+        <translation>No session is open.</translation>
+    </message>
+    <message>
+        <source>Errore imprevisto.</source>
+        <translation>Unexpected failure.</translation>
+    </message>
+</context>
+<context>
+    <name>ScriptChannel</name>
+    <message>
+        <source>Memoria esaurita</source>
+        <translation>Out of memory</translation>
+    </message>
+    <message>
+        <source>Errore imprevisto.</source>
+        <translation>Unexpected failure.</translation>
+    </message>
+    <message>
+        <source>Il programma attende una risposta: riprovare al termine.</source>
+        <translation>The program is waiting for an answer: try again when it is done.</translation>
+    </message>
+    <message>
+        <source>Questa pagina non può usare il programma.</source>
+        <translation>This page may not use the program.</translation>
+    </message>
+    <message>
+        <source>Oggetto non più disponibile.</source>
+        <translation>The object is no longer available.</translation>
+    </message>
+    <message>
+        <source>%1 non ha il membro %2.</source>
+        <translation>%1 has no member %2.</translation>
+    </message>
+</context>
+<context>
+    <name>SetFilePlaces</name>
+    <message>
+        <source>File di insieme fuori dalla cartella dei filtri: %1</source>
+        <translation>Set file outside the filters folder: %1</translation>
     </message>
 </context>
 <context>
@@ -340,6 +910,10 @@
     <message>
         <source>Esiste già un insieme con il nome %1</source>
         <translation>There is already a set named %1</translation>
+    </message>
+    <message>
+        <source>Impossibile mostrare la finestra.</source>
+        <translation>The dialog cannot be shown.</translation>
     </message>
 </context>
 <context>
@@ -531,6 +1105,26 @@
         <source>Aiuto</source>
         <translation>Help</translation>
     </message>
+    <message>
+        <source>Impossibile mostrare la finestra.</source>
+        <translation>The dialog cannot be shown.</translation>
+    </message>
+    <message>
+        <source>Nessun database è aperto.</source>
+        <translation>No database is open.</translation>
+    </message>
+    <message>
+        <source>Il database non ha l&apos;indice %1.</source>
+        <translation>The database has no index %1.</translation>
+    </message>
+    <message>
+        <source>Il file dell&apos;indice %1 non esiste.</source>
+        <translation>The index file %1 does not exist.</translation>
+    </message>
+    <message>
+        <source>Operazione sugli insiemi sconosciuta: </source>
+        <translation>Unknown set operation </translation>
+    </message>
 </context>
 <context>
     <name>SetopsFrmView</name>
@@ -557,6 +1151,93 @@
     <message>
         <source>Elementi</source>
         <translation>Items</translation>
+    </message>
+</context>
+<context>
+    <name>ShellFrm</name>
+    <message>
+        <source>Manca l&apos;archivio delle impostazioni.</source>
+        <translation>No settings store.</translation>
+    </message>
+</context>
+<context>
+    <name>ToolbarModel</name>
+    <message>
+        <source>La barra degli strumenti non ha il pulsante %1.</source>
+        <translation>The toolbar has no button %1.</translation>
+    </message>
+</context>
+<context>
+    <name>Uni2TagInc</name>
+    <message>
+        <source>L&apos;indice dei codici indica il campo %1 di %2.</source>
+        <translation>The code index names field %1 of %2.</translation>
+    </message>
+    <message>
+        <source>Il codice di campo %1 è fuori dall&apos;intervallo.</source>
+        <translation>The field code %1 is out of range.</translation>
+    </message>
+    <message>
+        <source>Indice non compreso nell&apos;intervallo</source>
+        <translation>Subscript out of range</translation>
+    </message>
+    <message>
+        <source>Posizione %1,%2 non valida per %3 $%4.</source>
+        <translation>Invalid position %1,%2 for %3 $%4.</translation>
+    </message>
+</context>
+<context>
+    <name>User</name>
+    <message>
+        <source>Lingua non disponibile: %1</source>
+        <translation>Language not available: %1</translation>
+    </message>
+</context>
+<context>
+    <name>Utility</name>
+    <message>
+        <source>Errore %1: %2</source>
+        <translation>Error %1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>UtilityHelp</name>
+    <message>
+        <source>Non è disponibile un visualizzatore dell&apos;aiuto.</source>
+        <translation>No help viewer is available.</translation>
+    </message>
+    <message>
+        <source>La voce dell&apos;aiuto %1 non è valida.</source>
+        <translation>The help entry %1 is not valid.</translation>
+    </message>
+</context>
+<context>
+    <name>UtilitySystem</name>
+    <message>
+        <source>Impossibile aprire %1: il programma %2 non è installato.</source>
+        <translation>Cannot open %1: the program %2 is not installed.</translation>
+    </message>
+    <message>
+        <source>Non è installato un visualizzatore per mostrare l&apos;aiuto %1.</source>
+        <translation>No help viewer is installed to show %1.</translation>
+    </message>
+</context>
+<context>
+    <name>WebEnginePane</name>
+    <message>
+        <source>Nessuna cartella in cui salvare la pagina.</source>
+        <translation>No folder to save the page in.</translation>
+    </message>
+    <message>
+        <source>Il file %1 non è in una cartella di esportazione.</source>
+        <translation>The file %1 is not in an export folder.</translation>
+    </message>
+</context>
+<context>
+    <name>cBrowseKey</name>
+    <message>
+        <source>Indice non compreso nell&apos;intervallo (riga %1).</source>
+        <translation>Subscript out of range (row %1).</translation>
     </message>
 </context>
 <context>
@@ -599,6 +1280,17 @@
     </message>
 </context>
 <context>
+    <name>frmLogin</name>
+    <message>
+        <source>Manca la finestra di accesso.</source>
+        <translation>No login window.</translation>
+    </message>
+    <message>
+        <source>Mancano i dati di accesso.</source>
+        <translation>Missing login info.</translation>
+    </message>
+</context>
+<context>
     <name>frmLoginView</name>
     <message>
         <source>&amp;Utente:</source>
@@ -619,6 +1311,20 @@
     <message>
         <source>Per accedere al server è necessario specificare il nome utente e la password:</source>
         <translation>To reach the server, give the user name and the password:</translation>
+    </message>
+</context>
+<context>
+    <name>frmMap</name>
+    <message>
+        <source>La mappa non ha un&apos;immagine.</source>
+        <translation>The map has no picture.</translation>
+    </message>
+</context>
+<context>
+    <name>frmMapView</name>
+    <message>
+        <source>Impossibile leggere l&apos;immagine &quot;%1&quot;.</source>
+        <translation>The picture &quot;%1&quot; cannot be read.</translation>
     </message>
 </context>
 <context>
@@ -648,10 +1354,298 @@
     </message>
 </context>
 <context>
+    <name>qClient</name>
+    <message>
+        <source>Indice %1 non compreso nell&apos;intervallo</source>
+        <translation>Subscript %1 out of range</translation>
+    </message>
+    <message>
+        <source>Tipo non corrispondente</source>
+        <translation>Type mismatch</translation>
+    </message>
+</context>
+<context>
+    <name>qCurrSet</name>
+    <message>
+        <source>Nessun record corrente.</source>
+        <translation>No current record.</translation>
+    </message>
+    <message>
+        <source>Superata la fine della lista.</source>
+        <translation>Past the end of the list.</translation>
+    </message>
+    <message>
+        <source>Nessuna cartella di esportazione.</source>
+        <translation>No export folder.</translation>
+    </message>
+    <message>
+        <source>Il nome &quot;%1&quot; non è un nome di file.</source>
+        <translation>The name &quot;%1&quot; is not a file name.</translation>
+    </message>
+    <message>
+        <source>La cartella di esportazione ha già troppi file &quot;%1&quot;.</source>
+        <translation>The export folder already holds too many files &quot;%1&quot;.</translation>
+    </message>
+    <message>
+        <source>Superato l&apos;inizio della lista.</source>
+        <translation>Before the start of the list.</translation>
+    </message>
+    <message>
+        <source>Numero di record errato.</source>
+        <translation>Wrong record number.</translation>
+    </message>
+    <message>
+        <source>Chiave non disponibile nella modalità record.</source>
+        <translation>No key in record mode.</translation>
+    </message>
+</context>
+<context>
+    <name>qSrv</name>
+    <message>
+        <source>La notizia non esiste.</source>
+        <translation>No such record.</translation>
+    </message>
+</context>
+<context>
+    <name>qSrvBrowse</name>
+    <message>
+        <source>Item fuori range.</source>
+        <translation>Item out of range.</translation>
+    </message>
+    <message>
+        <source>Item non valido.</source>
+        <translation>Invalid item.</translation>
+    </message>
+</context>
+<context>
+    <name>qSrvComponent</name>
+    <message>
+        <source>Un insieme di %1 notizie è fuori dall&apos;intervallo.</source>
+        <translation>A set of %1 records is out of range.</translation>
+    </message>
+    <message>
+        <source>Memoria esaurita</source>
+        <translation>Out of memory</translation>
+    </message>
+    <message>
+        <source>Gli elementi dell&apos;insieme non sono in ordine.</source>
+        <translation>The set&apos;s members are out of order.</translation>
+    </message>
+</context>
+<context>
+    <name>qSrvFields</name>
+    <message>
+        <source>Nessuna sessione è aperta.</source>
+        <translation>No session is open.</translation>
+    </message>
+    <message>
+        <source>Nessun record corrente.</source>
+        <translation>No current record.</translation>
+    </message>
+</context>
+<context>
+    <name>qSrvQuery</name>
+    <message>
+        <source>Nessuna sessione è aperta.</source>
+        <translation>No session is open.</translation>
+    </message>
+    <message>
+        <source>Overflow</source>
+        <translation>Overflow</translation>
+    </message>
+</context>
+<context>
+    <name>qSrvRecord</name>
+    <message>
+        <source>Nessuna sessione è aperta.</source>
+        <translation>No session is open.</translation>
+    </message>
+</context>
+<context>
+    <name>qiUnimarc2</name>
+    <message>
+        <source>Impossibile scrivere l&apos;elenco delle immagini %1.</source>
+        <translation>The image list %1 cannot be written.</translation>
+    </message>
+</context>
+<context>
+    <name>qlcBrowse</name>
+    <message>
+        <source>Nessuna sessione è aperta.</source>
+        <translation>No session is open.</translation>
+    </message>
+</context>
+<context>
+    <name>qlcContext</name>
+    <message>
+        <source>Non è impostata una cartella per i file temporanei.</source>
+        <translation>No temp folder is set for the temporary files.</translation>
+    </message>
+</context>
+<context>
     <name>qlcModule</name>
     <message>
         <source>Introdurre la password di uscita:</source>
         <translation>Type the exit password:</translation>
+    </message>
+    <message>
+        <source>Nessuna sessione è aperta.</source>
+        <translation>No session is open.</translation>
+    </message>
+    <message>
+        <source>Manca il documento XML a cui aggiungere.</source>
+        <translation>No XML document to append to.</translation>
+    </message>
+    <message>
+        <source>La risposta del server del prestito non è un numero.</source>
+        <translation>The loan server&apos;s answer is no number.</translation>
+    </message>
+    <message>
+        <source>Impossibile copiare la pagina del server del prestito.</source>
+        <translation>The loan server&apos;s page cannot be copied.</translation>
+    </message>
+    <message>
+        <source>La tabella non dice se il prestito è previsto.</source>
+        <translation>The table cannot tell whether loans apply.</translation>
+    </message>
+    <message>
+        <source>Impossibile leggere la pagina del prestito.</source>
+        <translation>The loan page cannot be read.</translation>
+    </message>
+    <message>
+        <source>Errore nello stack della disponibilità.</source>
+        <translation>Error in the availability stack.</translation>
+    </message>
+    <message>
+        <source>Indice non compreso nell&apos;intervallo</source>
+        <translation>Subscript out of range</translation>
+    </message>
+    <message>
+        <source>Funzione non supportata.</source>
+        <translation>Unsupported feature.</translation>
+    </message>
+    <message>
+        <source>Manca il riquadro del client web.</source>
+        <translation>There is no web-client pane.</translation>
+    </message>
+    <message>
+        <source>La pila di navigazione è vuota.</source>
+        <translation>The navigation stack is empty.</translation>
+    </message>
+    <message>
+        <source>Errore nella sintassi del link.</source>
+        <translation>Syntax error in the link.</translation>
+    </message>
+    <message>
+        <source>Indice non compreso nell&apos;intervallo: campo %1.</source>
+        <translation>Subscript out of range: field %1.</translation>
+    </message>
+    <message>
+        <source>La tabella %1 non ha una definizione.</source>
+        <translation>The table %1 has no definition.</translation>
+    </message>
+    <message>
+        <source>Non ci sono server di formato.</source>
+        <translation>No format servers are kept.</translation>
+    </message>
+    <message>
+        <source>Manca la finestra del messaggio</source>
+        <translation>No message dialog</translation>
+    </message>
+    <message>
+        <source>Manca la libreria della sessione.</source>
+        <translation>No session library.</translation>
+    </message>
+    <message>
+        <source>Nessun file INI è aperto.</source>
+        <translation>No INI file is open.</translation>
+    </message>
+    <message>
+        <source>Manca l&apos;oggetto della sessione.</source>
+        <translation>No session object.</translation>
+    </message>
+    <message>
+        <source>Errore durante l&apos;attivazione del server </source>
+        <translation>Error while starting the server </translation>
+    </message>
+    <message>
+        <source>Impossibile eseguire il componente %1: non ha Run.</source>
+        <translation>The component %1 cannot be run: it has no Run.</translation>
+    </message>
+    <message>
+        <source>Il componente non è riuscito.</source>
+        <translation>The component failed.</translation>
+    </message>
+    <message>
+        <source>La modalità %1 non ha un elenco INI.</source>
+        <translation>Run mode %1 has no INI list.</translation>
+    </message>
+    <message>
+        <source>La finestra principale non può essere mostrata.</source>
+        <translation>The main window cannot be shown.</translation>
+    </message>
+    <message>
+        <source>L&apos;opzione OEM non indica un file.</source>
+        <translation>The OEM switch names no file.</translation>
+    </message>
+    <message>
+        <source>Manca l&apos;archivio delle impostazioni o la sessione.</source>
+        <translation>The settings store or the session is missing.</translation>
+    </message>
+    <message>
+        <source>Impossibile creare la cartella %1.</source>
+        <translation>The folder %1 cannot be created.</translation>
+    </message>
+    <message>
+        <source>Azione non consentita da questa pagina.</source>
+        <translation>This page may not do this.</translation>
+    </message>
+    <message>
+        <source>Impossibile aprire l&apos;Help selezionato.</source>
+        <translation>The help asked for cannot be opened.</translation>
+    </message>
+    <message>
+        <source>È in corso una ricerca: se ne può avviare una nuova quando sarà finita.</source>
+        <translation>A search is running: a new one can start when it has ended.</translation>
+    </message>
+    <message>
+        <source>Ricerca in corso. </source>
+        <translation>Searching. </translation>
+    </message>
+    <message>
+        <source>Per annullare l&apos;operazione premere il pulsante.</source>
+        <translation>To stop it, press the button.</translation>
+    </message>
+    <message>
+        <source>Ricerca</source>
+        <translation>Search</translation>
+    </message>
+    <message>
+        <source>Il componente %% ha segnalato un errore. Continuare comunque?</source>
+        <translation>The component %% reported an error. Go on all the same?</translation>
+    </message>
+    <message>
+        <source>Il componente %1 ha segnalato un errore.</source>
+        <translation>The component %1 reported an error.</translation>
+    </message>
+    <message>
+        <source>Manca il formato predefinito.</source>
+        <translation>No default format.</translation>
+    </message>
+    <message>
+        <source>L&apos;immagine richiesta non è accessibile.</source>
+        <translation>The image asked for cannot be reached.</translation>
+    </message>
+</context>
+<context>
+    <name>qlcRecord</name>
+    <message>
+        <source>Indice non compreso nell&apos;intervallo: campo %1 di %2.</source>
+        <translation>Subscript out of range: field %1 of %2.</translation>
+    </message>
+    <message>
+        <source>Indice non compreso nell&apos;intervallo: un numero di campi di %1.</source>
+        <translation>Subscript out of range: a field count of %1.</translation>
     </message>
 </context>
 </TS>

@@ -1,5 +1,6 @@
 #include "client/present/views/frmMapView.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPixmap>
@@ -35,8 +36,10 @@ void frmMapView::reject() {
 bool frmMapView::ShowModal(frmMap& form, QWidget* parent) {
     QPixmap picture;
     if (!picture.load(form.PicturePath)) {
-        Err::Raise(RunTime::ErrInvalidProcedureCall, QStringLiteral("frmMap.MapShow"),
-                   QStringLiteral("The picture \"%1\" cannot be read.").arg(form.PicturePath));
+        Err::Raise(
+            RunTime::ErrInvalidProcedureCall, QStringLiteral("frmMap.MapShow"),
+            QCoreApplication::translate("frmMapView", "Impossibile leggere l'immagine \"%1\".")
+                .arg(form.PicturePath));
         return true;
     }
     frmMapView view(form, parent);

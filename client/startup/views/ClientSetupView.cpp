@@ -17,31 +17,30 @@ ClientSetupView::ClientSetupView(QWidget* parent)
                           Qt::WindowCloseButtonHint),
       isShell_(new QSpinBox(this)),
       shutCount_(new QSpinBox(this)),
-      firstRun_(new QCheckBox(QStringLiteral("Esegui le azioni del primo avvio"), this)) {
+      firstRun_(new QCheckBox(tr("Esegui le azioni del primo avvio"), this)) {
     setObjectName(QStringLiteral("ClientSetup"));
-    setWindowTitle(QStringLiteral("Configurazione Client"));
+    setWindowTitle(tr("Configurazione Client"));
     setModal(true);
     isShell_->setObjectName(QStringLiteral("IsShell"));
     isShell_->setRange(0, ClientSetupForm::kIsShellMax);
     isShell_->setToolTip(
-        QStringLiteral("0: programma normale; diverso da 0: shell del terminale, che esegue "
-                       "l'elenco di avvio; dispari: offre lo spegnimento all'uscita"));
+        tr("0: programma normale; diverso da 0: shell del terminale, che esegue "
+           "l'elenco di avvio; dispari: offre lo spegnimento all'uscita"));
     shutCount_->setObjectName(QStringLiteral("ShutCount"));
     shutCount_->setRange(0, ClientSetupForm::kShutCountMax);
     shutCount_->setSuffix(QStringLiteral(" s"));
     firstRun_->setObjectName(QStringLiteral("FirstRun"));
 
     auto* fields = new QFormLayout;
-    fields->addRow(QStringLiteral("Modalità shell"), isShell_);
-    fields->addRow(QStringLiteral("Attesa prima dello spegnimento"), shutCount_);
+    fields->addRow(tr("Modalità shell"), isShell_);
+    fields->addRow(tr("Attesa prima dello spegnimento"), shutCount_);
     fields->addRow(QString(), firstRun_);
 
     auto* buttons = new QDialogButtonBox(this);
-    QPushButton* save = buttons->addButton(QStringLiteral("&Salva"), QDialogButtonBox::AcceptRole);
+    QPushButton* save = buttons->addButton(tr("&Salva"), QDialogButtonBox::AcceptRole);
     save->setObjectName(QStringLiteral("Save"));
     save->setDefault(true);
-    QPushButton* cancel =
-        buttons->addButton(QStringLiteral("Annu&lla"), QDialogButtonBox::RejectRole);
+    QPushButton* cancel = buttons->addButton(tr("Annu&lla"), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("Cancel"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

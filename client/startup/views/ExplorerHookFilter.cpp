@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWidget>
@@ -27,7 +28,9 @@ bool ExplorerHookFilter::Install() {
     QCoreApplication* app = QCoreApplication::instance();
     if (app == nullptr) {
         Err::Raise(5, QStringLiteral("ExplorerHookFilter.Install"),
-                   QStringLiteral("No application to install the input filter on"));
+                   QCoreApplication::translate(
+                       "ExplorerHookFilter",
+                       "Manca l'applicazione su cui installare il filtro dell'input"));
         DvRtxExtra::ErrorRecord(QStringLiteral("ExplorerHookFilter.Install"));
         return true;
     }

@@ -28,15 +28,15 @@ KxrSelectView::KxrSelectView(qlcGlobals& globals, QWidget* parent)
       logic_(std::make_unique<KxrSelect>(globals, *this)),
       list_(new QListWidget(this)) {
     setObjectName(QStringLiteral("KxrSelect"));
-    setWindowTitle(QStringLiteral("Selezione database"));
+    setWindowTitle(tr("Selezione database"));
     setFixedSize(kWidth, kHeight);
     setModal(true);
 
-    auto* label = new QLabel(
-        QStringLiteral("Sono stati aperti più database. Selezionare il database al quale si vuole "
-                       "far ritorno fra quelli elencati (in ordine inverso di apertura) oppure "
-                       "premere il pulsante 'Chiudi tutto' per uscire dall'applicazione."),
-        this);
+    auto* label =
+        new QLabel(tr("Sono stati aperti più database. Selezionare il database al quale si vuole "
+                      "far ritorno fra quelli elencati (in ordine inverso di apertura) oppure "
+                      "premere il pulsante 'Chiudi tutto' per uscire dall'applicazione."),
+                   this);
     label->setObjectName(QStringLiteral("Label1"));
     label->setWordWrap(true);
     label->setTextFormat(Qt::PlainText);
@@ -46,10 +46,10 @@ KxrSelectView::KxrSelectView(qlcGlobals& globals, QWidget* parent)
     list_->setIconSize(QSize(32, 32));
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
 
-    auto* open = new QPushButton(QStringLiteral("April il db selezionato"), this);
+    auto* open = new QPushButton(tr("Apri il db selezionato"), this);
     open->setObjectName(QStringLiteral("Command1_0"));
     open->setDefault(true);
-    auto* closeAll = new QPushButton(QStringLiteral("Chiudi tutto"), this);
+    auto* closeAll = new QPushButton(tr("Chiudi tutto"), this);
     closeAll->setObjectName(QStringLiteral("Command1_1"));
     connect(open, &QPushButton::clicked, this,
             [this]() { logic_->Command1_Click(KxrSelect::kButtonOpen); });

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
@@ -140,7 +141,9 @@ MsgFrmView::MsgFrmView(MsgFrm& form, int tickMs, QWidget* parent)
 bool MsgFrmView::Show(MsgFrm& form, int tickMs) {
     if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
         Err::Raise(5, QStringLiteral("MsgBox.ShowMe"),
-                   QStringLiteral("No window system to show the box: ") + form.Prompt);
+                   QCoreApplication::translate(
+                       "MsgFrmView", "Manca il sistema di finestre per mostrare il messaggio: ") +
+                       form.Prompt);
         return true;
     }
     const ArrowCursor arrow;

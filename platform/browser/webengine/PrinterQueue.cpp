@@ -1,6 +1,7 @@
 #include "platform/browser/webengine/PrinterQueue.h"
 
 #include <cups/cups.h>
+#include <QCoreApplication>
 
 #include <QObject>
 #include <QThread>
@@ -47,7 +48,9 @@ QString CupsSubmit(const Job& job) {
     cupsFreeOptions(count, options);
     if (id > 0 && reason.isEmpty())
         return {};
-    return reason.isEmpty() ? QStringLiteral("The print queue did not take the job.") : reason;
+    return reason.isEmpty() ? QCoreApplication::translate(
+                                  "PrinterQueue", "La coda di stampa non ha accettato il lavoro.")
+                            : reason;
 }
 
 }  // namespace
@@ -73,7 +76,8 @@ void Submit(Job job, QObject* context, std::function<void(bool ok, const QString
             try {
                 *reason = submitter(job);
             } catch (...) {
-                *reason = QStringLiteral("The print queue failed.");
+                *reason = QCoreApplication::translate("PrinterQueue",
+                                                      "La coda di stampa non è riuscita.");
             }
         });
     QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);

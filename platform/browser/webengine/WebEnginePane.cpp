@@ -671,9 +671,12 @@ bool WebEnginePane::SaveAs(const QStringList& Folders, const QString& Language) 
         error.number = kErrPathAccess;
         error.source = QStringLiteral("WebEnginePane.SaveAs");
         error.description =
-            Folders.isEmpty() ? QStringLiteral("Nessuna cartella in cui salvare la pagina.")
-                              : QStringLiteral("Il file %1 non è in una cartella di esportazione.")
-                                    .arg(QDir::toNativeSeparators(path));
+            Folders.isEmpty()
+                ? QCoreApplication::translate("WebEnginePane",
+                                              "Nessuna cartella in cui salvare la pagina.")
+                : QCoreApplication::translate("WebEnginePane",
+                                              "Il file %1 non è in una cartella di esportazione.")
+                      .arg(QDir::toNativeSeparators(path));
         KxRtxOle::Utility::ErrorPush(error);
         return true;
     }

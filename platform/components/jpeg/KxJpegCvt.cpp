@@ -1,5 +1,6 @@
 #include "platform/components/jpeg/KxJpegCvt.h"
 
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QPainter>
 
@@ -40,7 +41,9 @@ qint32 KxJpegCvt::TextHeight(const QString& Text) const {
 bool KxJpegCvt::PictureLoad(const QString& Path) {
     QImage loaded;
     if (!loaded.load(Path))
-        return fail(QStringLiteral("The picture \"%1\" cannot be read.").arg(Path));
+        return fail(
+            QCoreApplication::translate("KxJpegCvt", "Impossibile leggere l'immagine \"%1\".")
+                .arg(Path));
     // Drawn on in colour whatever the file held.
     image_ = loaded.convertToFormat(QImage::Format_RGB32);
     lastError_.clear();

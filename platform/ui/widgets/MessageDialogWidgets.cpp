@@ -1,6 +1,7 @@
 #include "platform/ui/widgets/MessageDialogWidgets.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QLabel>
@@ -94,7 +95,10 @@ qint32 MessageDialogWidgets::Exec(Kind kind) {
         KxRtxOle::Utility::ErrorArgs e;
         e.number = 5;
         e.source = QStringLiteral("MessageDialog.Show");
-        e.description = QStringLiteral("No window system to show the box: ") + Message;
+        e.description = QCoreApplication::translate(
+                            "MessageDialogWidgets",
+                            "Manca il sistema di finestre per mostrare il messaggio: ") +
+                        Message;
         KxRtxOle::Utility::ErrorPush(e);
         return -1;
     }
