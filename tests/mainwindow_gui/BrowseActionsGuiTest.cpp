@@ -351,7 +351,7 @@ TEST_F(BrowseActionsGuiTest, SearchFilterAndSetOperation) {
     List().SetChecked(chosen.NextMember(0), true);
     KxRtxOle::Utility::ErrorClear();
     EXPECT_EQ(Frm().ExecuteCmd(QStringLiteral("SETOPS"), {}, false), -1);
-    EXPECT_TRUE(KxRtxOle::Utility::LastErrorDescription().contains(u"set operations window"))
+    EXPECT_TRUE(KxRtxOle::Utility::LastErrorDescription().contains(u"operazioni sugli insiemi"))
         << KxRtxOle::Utility::LastErrorDescription().toStdString();
     EXPECT_FALSE(List().Flushed());
     EXPECT_EQ(List().SelectedItems, 1);
