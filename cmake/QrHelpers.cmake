@@ -27,9 +27,19 @@ set(QR_TEST_PCH_HEADERS
 
 # Test programs carry line tables only: enough for a backtrace to name the line, at half the
 # compile time of full debug information, which the test sources (most of the build) pay most.
-function(qr_test_debug_info target)
+# Their own code is optimised less than the libraries they test (QR_TEST_OPTIMIZATION, -O1 by
+# default): GoogleTest's expanded checks make -O2 cost a third more compile time for no speed a
+# test needs, while -O1 keeps the flow analysis that -Wall's uninitialised-use warnings rely on.
+# The libraries, programs and benchmarks keep the build type's level.
+set(QR_TEST_OPTIMIZATION "-O1" CACHE STRING
+    "Optimisation of the test programs' own sources in optimised builds (empty: the build type's)")
+function(qr_test_compile_options target)
     if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
         target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Debug>:-g1>)
+        if(QR_TEST_OPTIMIZATION)
+            target_compile_options(${target} PRIVATE
+                $<$<CONFIG:RelWithDebInfo,Release,MinSizeRel>:${QR_TEST_OPTIMIZATION}>)
+        endif()
     endif()
 endfunction()
 
@@ -58,7 +68,7 @@ function(qr_use_pch target kind)
         add_library(${_owner} STATIC ${_source})
         target_link_libraries(${_owner} PRIVATE ${_links})
         if(kind STREQUAL "TEST")
-            qr_test_debug_info(${_owner})
+            qr_test_compile_options(${_owner})
         endif()
         target_precompile_headers(${_owner} PRIVATE ${_headers})
     endif()
@@ -102,7 +112,7 @@ function(qr_add_test name)
     target_compile_definitions(${name} PRIVATE
         QR_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
         QR_DATA_DIR="${PROJECT_SOURCE_DIR}/../shared/data")
-    qr_test_debug_info(${name})
+    qr_test_compile_options(${name})
     qr_use_pch(${name} TEST)
     if(QR_UNITY_TESTS)
         set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
