@@ -93,6 +93,15 @@ void Type(MainFrmView& main, Qt::Key key) {
     QTest::keyClick(main.window()->windowHandle(), key);
 }
 
+// The reader goes on once both panes show the view's pages: keys that reach a pane while its
+// page loads wait for that page.
+bool PanesSettled(MainFrmView& main) {
+    return Until([&] {
+        return !main.Logic().HtmlWebByProgram && !main.Logic().TipsWebByProgram &&
+               !main.Pane().Busy() && !main.Tips().Busy();
+    });
+}
+
 QToolButton* FocusedButton(MainFrmView& main) {
     auto* button = qobject_cast<QToolButton*>(QApplication::focusWidget());
     return button != nullptr && main.MainToolbar().isAncestorOf(button) ? button : nullptr;
@@ -190,6 +199,7 @@ TEST(ToolbarKeysWalkGuiTest, EveryButtonByKeyboard) {
     ASSERT_TRUE(Until([&] { return QApplication::focusWidget() != nullptr; }));
     QToolButton* reached = nullptr;
     for (int i = 0; i < 12 && reached == nullptr; ++i) {
+        ASSERT_TRUE(PanesSettled(main));
         Type(main, Qt::Key_Tab);
         QApplication::processEvents();
         reached = FocusedButton(main);
@@ -212,6 +222,7 @@ TEST(ToolbarKeysWalkGuiTest, EveryButtonByKeyboard) {
     // On the record, Tab again and Space on BACK: the list is back.
     QToolButton* back = nullptr;
     for (int i = 0; i < 40 && back == nullptr; ++i) {
+        ASSERT_TRUE(PanesSettled(main));
         Type(main, Qt::Key_Tab);
         QApplication::processEvents();
         QToolButton* focused = FocusedButton(main);
@@ -233,15 +244,6 @@ TEST(ToolbarKeysWalkGuiTest, EveryButtonByKeyboard) {
 }
 
 namespace {
-
-// The reader goes on once both panes show the view's pages: keys that reach a pane while its
-// page loads wait for that page.
-bool PanesSettled(MainFrmView& main) {
-    return Until([&] {
-        return !main.Logic().HtmlWebByProgram && !main.Logic().TipsWebByProgram &&
-               !main.Pane().Busy() && !main.Tips().Busy();
-    });
-}
 
 // Gives the focus to the main toolbar's button `key` as a reader without a mouse does: Tab
 // until a toolbar button has it, then the arrows along the toolbar.
