@@ -93,6 +93,15 @@ void Type(MainFrmView& main, Qt::Key key) {
     QTest::keyClick(main.window()->windowHandle(), key);
 }
 
+// The reader goes on once both panes show the view's pages: keys that reach a pane while its
+// page loads wait for that page.
+bool PanesSettled(MainFrmView& main) {
+    return Until([&] {
+        return !main.Logic().HtmlWebByProgram && !main.Logic().TipsWebByProgram &&
+               !main.Pane().Busy() && !main.Tips().Busy();
+    });
+}
+
 QToolButton* FocusedButton(MainFrmView& main) {
     auto* button = qobject_cast<QToolButton*>(QApplication::focusWidget());
     return button != nullptr && main.MainToolbar().isAncestorOf(button) ? button : nullptr;
@@ -190,6 +199,7 @@ TEST(ToolbarKeysWalkGuiTest, EveryButtonByKeyboard) {
     ASSERT_TRUE(Until([&] { return QApplication::focusWidget() != nullptr; }));
     QToolButton* reached = nullptr;
     for (int i = 0; i < 12 && reached == nullptr; ++i) {
+        ASSERT_TRUE(PanesSettled(main));
         Type(main, Qt::Key_Tab);
         QApplication::processEvents();
         reached = FocusedButton(main);
@@ -212,6 +222,7 @@ TEST(ToolbarKeysWalkGuiTest, EveryButtonByKeyboard) {
     // On the record, Tab again and Space on BACK: the list is back.
     QToolButton* back = nullptr;
     for (int i = 0; i < 40 && back == nullptr; ++i) {
+        ASSERT_TRUE(PanesSettled(main));
         Type(main, Qt::Key_Tab);
         QApplication::processEvents();
         QToolButton* focused = FocusedButton(main);
@@ -242,16 +253,8 @@ void ReachButton(MainFrmView& main, const char* key) {
         wanted = ToolButton(main, key);
         return wanted != nullptr && wanted->isVisible() && wanted->isEnabled();
     })) << key;
-    // The reader goes on once both panes show the view's pages: keys that reach a pane while
-    // its page loads wait for that page.
-    const auto settled = [&] {
-        return Until([&] {
-            return !main.Logic().HtmlWebByProgram && !main.Logic().TipsWebByProgram &&
-                   !main.Pane().Busy() && !main.Tips().Busy();
-        });
-    };
     for (int i = 0; i < 40 && FocusedButton(main) == nullptr; ++i) {
-        ASSERT_TRUE(settled());
+        ASSERT_TRUE(PanesSettled(main));
         Type(main, Qt::Key_Tab);
         QApplication::processEvents();
     }
@@ -328,4 +331,92 @@ TEST(ToolbarKeysWalkGuiTest, FocusedButtonTakesEnterAndSpace) {
     log.Shot(frame, "list-back-by-space");
     ASSERT_NO_FATAL_FAILURE(LeaveTheProgram(on));
     log.Print({});
+}
+
+namespace {
+
+// The stop one Tab (or Shift+Tab, `forward` false) moves to from `from`: the next widget of the
+// focus chain inside the same window or MDI child that takes the focus by Tab.
+QWidget* NextStop(QWidget* from, bool forward) {
+    QWidget* top = from;
+    while (!top->isWindow() && top->windowType() != Qt::SubWindow && top->parentWidget() != nullptr)
+        top = top->parentWidget();
+    QWidget* w = from;
+    for (int i = 0; i < 1000; ++i) {
+        w = forward ? w->nextInFocusChain() : w->previousInFocusChain();
+        if (w == from)
+            return nullptr;
+        if ((w->focusPolicy() & Qt::TabFocus) != 0 && w->focusProxy() == nullptr &&
+            w->isVisibleTo(top) && w->isEnabled() && top->isAncestorOf(w))
+            return w;
+    }
+    return nullptr;
+}
+
+std::string Named(const QWidget* widget) {
+    if (widget == nullptr)
+        return "nothing";
+    return widget->metaObject()->className() + std::string(" ") +
+           widget->objectName().toStdString() + " " + widget->accessibleName().toStdString();
+}
+
+bool FocusInPane(MainFrmView& main) {
+    const QWidget* focus = QApplication::focusWidget();
+    return focus != nullptr && (focus == &main.Pane() || main.Pane().isAncestorOf(focus));
+}
+
+// From the main toolbar's BACK, Tab moves one stop on and Shift+Tab one stop back.
+void TabOneStop(MainFrmView& main) {
+    ASSERT_NO_FATAL_FAILURE(ReachButton(main, "BACK"));
+    QWidget* back = QApplication::focusWidget();
+    QWidget* next = NextStop(back, true);
+    ASSERT_NE(next, nullptr);
+    ASSERT_TRUE(PanesSettled(main));
+    QTest::keyClick(main.window()->windowHandle(), Qt::Key_Tab);
+    ASSERT_TRUE(Until([&] { return QApplication::focusWidget() != back; }));
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), next)
+        << "Tab reached " << Named(QApplication::focusWidget()) << ", not " << Named(next);
+    ASSERT_TRUE(PanesSettled(main));
+    QTest::keyClick(main.window()->windowHandle(), Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_TRUE(Until([&] { return QApplication::focusWidget() == back; }))
+        << "Shift+Tab reached " << Named(QApplication::focusWidget());
+}
+
+}  // namespace
+
+// One Tab moves the focus one stop, forwards and backwards, on a list and on a record; the
+// focus goes into the record's page by Tab and leaves it by Tab.
+TEST(ToolbarKeysWalkGuiTest, TabMovesOneStop) {
+    if (!QFile::exists(QStringLiteral(QR_DEMO_CATALOG_DIR "/DEMOREC.DBI")))
+        GTEST_SKIP() << "no demo catalogue";
+    OnTheList on;
+    ASSERT_NO_FATAL_FAILURE(StartOnTheList(on));
+    MainFrmView& main = *on.main;
+    MDIFrmView& frame = on.program->Frame();
+    frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    ASSERT_NO_FATAL_FAILURE(TabOneStop(main));
+
+    ClickRow(main, RowText(main, 1));
+    ASSERT_TRUE(RecordShown(main)) << KxRtxOle::Utility::LastErrorText().toStdString();
+    ASSERT_NO_FATAL_FAILURE(TabOneStop(main));
+
+    bool inPane = FocusInPane(main);
+    for (int i = 0; i < 40 && !inPane; ++i) {
+        ASSERT_TRUE(PanesSettled(main));
+        Type(main, Qt::Key_Tab);
+        QApplication::processEvents();
+        inPane = FocusInPane(main);
+    }
+    ASSERT_TRUE(inPane) << "Tab never reached the record's page; focus on "
+                        << Named(QApplication::focusWidget());
+    for (int i = 0; i < 40 && inPane; ++i) {
+        ASSERT_TRUE(PanesSettled(main));
+        Type(main, Qt::Key_Tab);
+        QApplication::processEvents();
+        inPane = FocusInPane(main);
+    }
+    EXPECT_FALSE(inPane) << "Tab never left the record's page";
+    ASSERT_NO_FATAL_FAILURE(LeaveTheProgram(on));
 }

@@ -23,6 +23,7 @@
 #include <QWebEngineHistory>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
+#include <QWebEngineView>
 #include <algorithm>
 
 #include "client/database/SetFilePlaces.h"
@@ -636,6 +637,14 @@ void MainFrmView::TakeFocus() {
     htmlWeb_->setFocus();
 }
 
+bool MainFrmView::InPage(const QWidget* widget) {
+    for (const QWidget* w = widget; w != nullptr; w = w->parentWidget()) {
+        if (qobject_cast<const QWebEngineView*>(w) != nullptr)
+            return true;
+    }
+    return false;
+}
+
 bool MainFrmView::ToolbarFocused() const {
     const QWidget* focus = QApplication::focusWidget();
     return focus != nullptr && (tlbrMain_->isAncestorOf(focus) || tlbrTips_->isAncestorOf(focus));
@@ -679,6 +688,23 @@ void MainFrmView::Unload() {
     } else {
         deleteLater();
     }
+}
+
+bool MainFrmView::event(QEvent* event) {
+    // The input filter's copy of a Tab (made by the program, not the window system) must not
+    // move the focus when the real key does it too: a button, the list or the search box moves
+    // on by itself. A page keeps its own keys, so there the copy alone carries the focus out.
+    if (event->type() == QEvent::KeyPress && !event->spontaneous()) {
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        const bool tab = (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
+                         (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) == 0;
+        const QWidget* focus = QApplication::focusWidget();
+        if (tab && focus != nullptr && focus != this && isAncestorOf(focus) && !InPage(focus)) {
+            event->accept();
+            return true;
+        }
+    }
+    return QWidget::event(event);
 }
 
 void MainFrmView::keyPressEvent(QKeyEvent* event) {

@@ -134,6 +134,7 @@ public:
     void Unload() override;
 
 protected:
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -142,6 +143,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Whether `widget` is a browser pane or inside one.
+    static bool InPage(const QWidget* widget);
     // The pane events that MainFrm handles, for the main ("M") and tips ("T") panes.
     void ConnectPane(WebEnginePane& pane, const QString& code, bool MainFrm::*byProgram);
     // Completions of `pane` reach MainFrm::DocumentComplete under `code`.

@@ -122,9 +122,13 @@ bool ExplorerHookFilter::FilterKey(QWidget* receiver, QEvent* event) {
     const ExplorerHookRules::Verdict verdict =
         ExplorerHookRules::Decide(message, {globals_.HookPassAll, freeRightButton_});
     const QPointer<QWidget> guard(receiver);
+    const bool focused = receiver == QApplication::focusWidget();
     if (verdict.CopyToMain && mainWindow_ != nullptr)
         CopyKey(event);
-    if (verdict.Swallow || guard == nullptr) {
+    // The main window's handler moved the focus away (a Tab out of a page): the key was that
+    // move, and the widget that no longer has the focus must not answer it too.
+    const bool focusTaken = focused && receiver != QApplication::focusWidget();
+    if (verdict.Swallow || guard == nullptr || focusTaken) {
         event->accept();
         return true;
     }

@@ -1,5 +1,6 @@
 #include "platform/browser/webengine/WebEnginePane.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
@@ -743,4 +744,14 @@ bool WebEnginePane::Print(bool ShowDialog) {
         },
         printer.pageLayout());
     return false;
+}
+
+bool WebEnginePane::focusNextPrevChild(bool next) {
+    // The engine hands the focus on when Tab leaves the page's last stop, a moment after the
+    // key: if the focus has left the pane meanwhile, it was handed on already, and moving it
+    // again would skip the reader's next stop.
+    const QWidget* focus = QApplication::focusWidget();
+    if (focus == nullptr || (focus != this && !isAncestorOf(focus)))
+        return true;
+    return QWebEngineView::focusNextPrevChild(next);
 }

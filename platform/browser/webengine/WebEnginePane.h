@@ -111,6 +111,9 @@ signals:
     // Refused new windows, for tests.
     void NewWindowRefused();
 
+protected:
+    bool focusNextPrevChild(bool next) override;
+
 private:
     class Page;
     NewWindowFilter newWindowFilter_;
