@@ -1,6 +1,7 @@
 // The commands that change a list as a whole: FILTER opens the list's keys combined with a
 // configured filter in a new frame; SETOPS combines them with saved sets in place.
 #include "client/browselist/BrowseViewPort.h"
+#include "client/navigation/HistoryFrm.h"
 
 #include <QCoreApplication>
 #include "client/browselist/FiltersFrm.h"
@@ -125,7 +126,7 @@ bool MainFrmBrowse::BrowseFilters() {
     rec.Action = ActionNo::BrowseInternal;
     rec.ActionArg = def.Name;
     rec.Replay = false;
-    rec.Desc = QStringLiteral("Applicato il filtro ") + lineText;
+    rec.Desc = HistoryFrm::Describe(HistoryFrm::Kind::Filter, lineText);
     bool stop = false;
     if (frm_.Configure(rec, false, 0, stop))
         return NavigationErrors::Trace(source);

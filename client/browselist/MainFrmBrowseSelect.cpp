@@ -11,6 +11,7 @@
 #include "client/database/qlcModuleBrowse.h"
 #include "client/mainwindow/ActionOpeners.h"
 #include "client/mainwindow/MainFrm.h"
+#include "client/navigation/HistoryFrm.h"
 #include "client/navigation/NavigationErrors.h"
 #include "client/navigation/qlcModuleStack.h"
 #include "client/startup/modAppMsg.h"
@@ -113,14 +114,14 @@ bool MainFrmBrowse::BrowseNavigate(bool Selected, qint32 Op, const QString& Expe
                 file = list.TidFile;
                 if (qlcModule::BrowseMergeTids(ctx, list, Op, file) != 0)
                     return NavigationErrors::Trace(source);
-                rec.Desc = (Op == 1 ? QStringLiteral("AND") : QStringLiteral("OR")) +
-                           QStringLiteral(" fra gli elementi selezionati.");
+                rec.Desc =
+                    HistoryFrm::Describe(Op == 1 ? HistoryFrm::Kind::And : HistoryFrm::Kind::Or);
             } else {
                 if (qlcModule::BrowseTidsLoad(ctx, list, current.KeyNo, current.KeyNo, 0, file) !=
                     0) {
                     return NavigationErrors::Trace(source);
                 }
-                rec.Desc = QStringLiteral("Lista elementi per: ") + firstRow;
+                rec.Desc = HistoryFrm::Describe(HistoryFrm::Kind::KeysOf, firstRow);
             }
             list.TidFile = file;
             if (qlcModule::BrowseFlush(ctx, list, 0) != 0)
@@ -136,7 +137,7 @@ bool MainFrmBrowse::BrowseNavigate(bool Selected, qint32 Op, const QString& Expe
             rec.ActionArg = def->ActionArg;
             rec.KeyNo = current.KeyNo;
             rec.TidFile = list.BackupFile;
-            rec.Desc = QStringLiteral("Apre notizia: ") + firstRow;
+            rec.Desc = HistoryFrm::Describe(HistoryFrm::Kind::OpensRecord, firstRow);
             break;
         case kLinkByKey: {
             if (!database->Browses.Exists(def->ActionArg))
@@ -204,7 +205,8 @@ bool MainFrmBrowse::BrowseSubSet(bool Selected) {
     rec.Action = ActionNo::BrowseInternal;
     rec.Replay = false;
     if (Selected) {
-        rec.Desc = QStringLiteral("Estrazione elementi selezionati (%1)").arg(list.SelectedItems);
+        rec.Desc =
+            HistoryFrm::Describe(HistoryFrm::Kind::Extract, QString::number(list.SelectedItems));
     }
     if (qlcModule::BrowseFlush(context(), list, 0) != 0)
         return NavigationErrors::Trace(source);

@@ -1,6 +1,7 @@
 // The record view: opening a record set as a view, the selection of the record shown, paging,
 // the page display and the choice of the display format.
 #include "client/browselist/MainFrmRecord.h"
+#include "client/navigation/HistoryFrm.h"
 
 #include <QCoreApplication>
 #include <QUrl>
@@ -109,7 +110,7 @@ qint32 MainFrmRecord::OpenRecord(ActionRecord& Rec) {
         if ((Rec.Flags & ActionFlag::Log) != 0)
             (void)frm_.LogWrite(Rec);
         if (Rec.Desc.isEmpty())
-            Rec.Desc = QStringLiteral("Notizia");
+            Rec.Desc = HistoryFrm::Describe(HistoryFrm::Kind::Record);
         if (qlcModule::StackTopSet(stack, Rec)) {
             (void)NavigationErrors::Trace(source);
             return -1;

@@ -226,7 +226,7 @@ bool MainFrm::FirstStep() {
     first.Action = config.FirstAction;
     first.ActionArg = config.FirstActionArg;
     first.Replay = false;
-    first.Desc = QStringLiteral("Accesso");
+    first.Desc = HistoryFrm::Describe(HistoryFrm::Kind::Logon);
     mainButtonSet_.clear();
     tipsButtonSet_.clear();
     PageFontSize = config.HtmlFontSize > 0 ? static_cast<float>(config.HtmlFontSize) : 10.0F;

@@ -12,6 +12,7 @@
 #include "client/mainwindow/MainFrm.h"
 #include "client/mainwindow/QueryBackFile.h"
 #include "client/mainwindow/QueryFormString.h"
+#include "client/navigation/HistoryFrm.h"
 #include "client/navigation/NavigationErrors.h"
 #include "client/navigation/qlcModulePages.h"
 #include "client/present/KXCliModUrl.h"
@@ -466,7 +467,7 @@ bool MainFrm::QueryResult(ActionRecord& Rec, bool KeepHistory) {
             if (amp >= 0)
                 Rec.ActionArg.truncate(amp);
             Rec.Replay = false;
-            Rec.Desc = QStringLiteral("Ricerca con più parametri");
+            Rec.Desc = HistoryFrm::Describe(HistoryFrm::Kind::MultiSearch);
             result = Openers().OpenBrowse(Rec, 0);
         }
     }

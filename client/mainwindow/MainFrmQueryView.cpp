@@ -9,6 +9,7 @@
 #include "client/mainwindow/ActionOpeners.h"
 #include "client/mainwindow/MainFrm.h"
 #include "client/mainwindow/QueryBackFile.h"
+#include "client/navigation/HistoryFrm.h"
 #include "client/navigation/NavigationErrors.h"
 #include "client/navigation/qlcModulePages.h"
 #include "client/present/KXCliModUrl.h"
@@ -77,7 +78,7 @@ bool MainFrm::QueryShow(ActionRecord& Rec, const QString& Caption, qint32& FileI
     else
         QueryShowLastFile = FileIndex;
     if (Rec.Desc.isEmpty())
-        Rec.Desc = QStringLiteral("Ricerca: ") + Caption;
+        Rec.Desc = HistoryFrm::Describe(HistoryFrm::Kind::Search, Caption);
     qcliStack* top = qlcModule::StackTop(stack_);
     if (top == nullptr)
         return NavigationErrors::Fail(source, RunTime::ErrObjectNotSet,

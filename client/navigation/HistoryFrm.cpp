@@ -7,7 +7,8 @@
 
 namespace {
 
-// The descriptions the frames are given ("%1": the key, name or count they carry).
+// The descriptions the frames are given ("%1": the key, name or count they carry), in the order
+// of HistoryFrm::Kind.
 constexpr const char* kHistoryLines[] = {
     QT_TRANSLATE_NOOP("HistoryFrm", "Guida: %1"),
     QT_TRANSLATE_NOOP("HistoryFrm", "Richiesta aiuto da '%1'"),
@@ -22,6 +23,8 @@ constexpr const char* kHistoryLines[] = {
     QT_TRANSLATE_NOOP("HistoryFrm", "Notizia"),
     QT_TRANSLATE_NOOP("HistoryFrm", "Accesso"),
 };
+
+static_assert(std::size(kHistoryLines) == static_cast<std::size_t>(HistoryFrm::Kind::Logon) + 1);
 
 }  // namespace
 
@@ -42,6 +45,11 @@ void HistoryFrm::Command1_Click(qint32 Index) {
 void HistoryFrm::ShutDown() {
     Tag.clear();
     port_.Hide();
+}
+
+QString HistoryFrm::Describe(Kind kind, const QString& carried) {
+    const QString form = QString::fromUtf8(kHistoryLines[static_cast<int>(kind)]);
+    return form.contains(QStringLiteral("%1")) ? form.arg(carried) : form;
 }
 
 QString HistoryFrm::Line(const QString& desc) {

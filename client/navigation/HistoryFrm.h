@@ -40,9 +40,27 @@ public:
     // Cancels and hides: the window closing or the idle handling.
     void ShutDown();
 
+    // The descriptions the program gives its frames, in the order of their forms.
+    enum class Kind {
+        Help,
+        HelpFrom,
+        MultiSearch,
+        Search,
+        And,
+        Or,
+        KeysOf,
+        OpensRecord,
+        Extract,
+        Filter,
+        Record,
+        Logon
+    };
+    // The description of `kind` as the frame keeps it (in Italian, as the activity log writes
+    // it), carrying `carried` (a key, name or count) where its form has one.
+    static QString Describe(Kind kind, const QString& carried = {});
     // The line of a frame whose description is `desc`, in the session's language: the frames'
-    // own descriptions are kept as the program writes them (in Italian) and translated here, the
-    // key or name they carry as it is; any other description is shown as it is.
+    // own descriptions (made by Describe) are translated here, the key or name they carry as it
+    // is; any other description is shown as it is.
     static QString Line(const QString& desc);
 
     QString Tag;

@@ -1,4 +1,5 @@
 #include "client/navigation/qlcModulePages.h"
+#include "client/navigation/HistoryFrm.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -225,7 +226,7 @@ bool HelpShow(qlcGlobals& globals, NavStack& stack, IdleClock& idle, ActionRecor
     if (files == nullptr || files->Item(Position) == nullptr)
         return NavigationErrors::ModuleTrace(procedure);
     if (Rec.Desc.isEmpty())
-        Rec.Desc = QStringLiteral("Guida: ") + Context;
+        Rec.Desc = HistoryFrm::Describe(HistoryFrm::Kind::Help, Context);
     QString url;
     return ShowPage(globals, stack, idle, Rec, (*files->Item(Position))->FileName, Browser, url,
                     procedure);
@@ -348,7 +349,7 @@ bool HelpPrepare(ActionRecord& Rec, const QString& PageName, const QString& Sour
     Rec.Action = ActionNo::Help;
     Rec.ActionArg = PageName;
     Rec.Replay = false;
-    Rec.Desc = QStringLiteral("Richiesta aiuto da '") + Source + u'\'';
+    Rec.Desc = HistoryFrm::Describe(HistoryFrm::Kind::HelpFrom, Source);
     return false;
 }
 
