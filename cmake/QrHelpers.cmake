@@ -144,13 +144,21 @@ function(qr_add_test name)
             endif()
         endforeach()
     endif()
+    # The virtual display has no graphics card: through OpenGL every page would be composed by
+    # Mesa's software rasteriser, half of a window test's processor time. Qt Quick's own software
+    # renderer draws the same pixels for half the cost; a terminal's program keeps OpenGL.
+    set(_environment "")
+    if("gui" IN_LIST _labels)
+        set(_environment ENVIRONMENT "QT_QUICK_BACKEND=software")
+    endif()
     if(_grouped)
         gtest_discover_tests(${name} TEST_FILTER "-*/*"
             PROPERTIES LABELS "${_labels}" DISCOVERY_TIMEOUT 60)
         add_test(NAME ${name}.ParameterisedCases COMMAND ${name} --gtest_filter=*/*)
         set_tests_properties(${name}.ParameterisedCases PROPERTIES LABELS "${_labels}")
     else()
-        gtest_discover_tests(${name} PROPERTIES LABELS "${_labels}" DISCOVERY_TIMEOUT 60)
+        gtest_discover_tests(${name}
+            PROPERTIES LABELS "${_labels}" ${_environment} DISCOVERY_TIMEOUT 60)
     endif()
 endfunction()
 
