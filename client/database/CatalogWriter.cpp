@@ -14,8 +14,8 @@ namespace {
 
 using CatalogErrors::Fail;
 using CatalogErrors::FailAccess;
-using CatalogErrors::WriteAll;
 using CatalogErrors::PassOn;
+using CatalogErrors::WriteAll;
 
 const QString kWriteIndex = QStringLiteral("CatalogWriter.WriteIndex");
 const QString kWriteRecords = QStringLiteral("CatalogWriter.WriteRecords");
