@@ -16,19 +16,41 @@ bool Fail(const QString& source, qint32 number, const QString& text) {
     return true;
 }
 
-bool FailAccess(const QString& source, const QFileDevice& file) {
+bool FailAccess(const QString& source, QFileDevice& file) {
+    // A flush the system took in part sets an error without its reason; what is left in the
+    // buffer, offered again, meets the full disk and brings the reason.
+    if (file.isOpen() && file.isWritable() &&
+        (file.error() == QFileDevice::WriteError || file.error() == QFileDevice::ResourceError))
+        (void)file.flush();
     QString reason = file.errorString();
     if (reason.isEmpty() || file.error() == QFileDevice::NoError)
         reason = QStringLiteral("the system gave no reason");
-    return Fail(source, 75,
-                QStringLiteral("Path/File access error: %1: %2").arg(file.fileName(), reason));
+    return FailAccessReason(source, file.fileName(), reason);
 }
 
 bool FailAccessPath(const QString& source, const QString& path) {
     const int error = errno;
     const QString reason = error != 0 ? QString::fromLocal8Bit(std::strerror(error))
                                       : QStringLiteral("the system gave no reason");
+    return FailAccessReason(source, path, reason);
+}
+
+bool FailAccessReason(const QString& source, const QString& path, const QString& reason) {
     return Fail(source, 75, QStringLiteral("Path/File access error: %1: %2").arg(path, reason));
+}
+
+bool WriteAll(QFileDevice& file, QByteArrayView bytes) {
+    const char* data = bytes.data();
+    qint64 left = bytes.size();
+    while (left > 0) {
+        const qint64 written = file.write(data, left);
+        // Nothing taken at all is a failure the device has told (its error is set).
+        if (written <= 0)
+            return true;
+        data += written;
+        left -= written;
+    }
+    return false;
 }
 
 bool FailDamaged(const QString& source, const QString& file, qint64 offset, const QString& what) {

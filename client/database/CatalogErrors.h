@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 
 class QFileDevice;
@@ -22,10 +23,19 @@ bool Fail(const QString& source, qint32 number, const QString& text);
 bool FailDamaged(const QString& source, const QString& file, qint64 offset, const QString& what);
 // Raises error 75 naming `file` and why the system refused it (its error string), so that a
 // librarian can act on it: "Path/File access error: /srv/catalog/DEMO.dbr: Permission denied".
-bool FailAccess(const QString& source, const QFileDevice& file);
+// A buffered write the system took only in part (a disk that filled) leaves no reason of its
+// own: the rest is offered once more, and the system's answer ("No space left on device") is
+// the reason.
+bool FailAccess(const QString& source, QFileDevice& file);
 // The same for a path whose system call just failed: the reason is the call's (errno), read
 // before anything else can change it.
 bool FailAccessPath(const QString& source, const QString& path);
+// The same with the reason already known (an error number kept when the call failed).
+bool FailAccessReason(const QString& source, const QString& path, const QString& reason);
+// Writes all of `bytes` to `file`; true on failure. A write the system takes only in part is
+// followed by one for the rest, so that a failure carries the system's reason in the file's
+// error string rather than none.
+bool WriteAll(QFileDevice& file, QByteArrayView bytes);
 // A library or session call failed and left its reason pending: raises it and records it
 // under `source`.
 bool FailLibrary(const QString& source);

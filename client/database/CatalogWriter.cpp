@@ -15,6 +15,7 @@ namespace {
 using CatalogErrors::Fail;
 using CatalogErrors::FailAccess;
 using CatalogErrors::PassOn;
+using CatalogErrors::WriteAll;
 
 const QString kWriteIndex = QStringLiteral("CatalogWriter.WriteIndex");
 const QString kWriteRecords = QStringLiteral("CatalogWriter.WriteRecords");
@@ -35,10 +36,12 @@ void putAt(QByteArray& out, qsizetype offset, T value) {
 
 bool writeFile(const QString& source, const QString& path, const QByteArray& bytes) {
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        file.write(bytes) != bytes.size()) {
+    // Closed here, not by the destructor: a failed last flush must be told.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || WriteAll(file, bytes) ||
+        !file.flush()) {
         return FailAccess(source, file);
     }
+    file.close();
     return false;
 }
 
@@ -168,7 +171,7 @@ bool IndexWriter::Open(const QString& indexPath, qint32 version) {
         if (!file->open(QIODevice::ReadWrite | QIODevice::Truncate))
             return FailAccess(kIndexWriter, *file);
     }
-    if (files_->index.write(header) != header.size())
+    if (WriteAll(files_->index, header))
         return FailAccess(kIndexWriter, files_->index);
     return false;
 }
@@ -190,7 +193,7 @@ bool IndexWriter::StartKey(QByteArrayView text) {
 bool IndexWriter::AddOccurrences(QByteArrayView numbers) {
     if (!files_ || !inKey_ || numbers.size() % 4 != 0)
         return Fail(kIndexWriter, 91, QStringLiteral("No occurrences can be added here."));
-    if (files_->blocks.write(numbers.data(), numbers.size()) != numbers.size())
+    if (WriteAll(files_->blocks, QByteArrayView(numbers.data(), numbers.size())))
         return FailAccess(kIndexWriter, files_->blocks);
     blockBytes_ += numbers.size();
     return false;
@@ -210,9 +213,9 @@ bool IndexWriter::EndKey() {
     QByteArray record;
     putKeyRecord(record, longKeys_, keyText_, static_cast<qint32>(count));
     put<qint32>(record, static_cast<qint32>(keyBlock_));
-    if (files_->index.write(address) != address.size())
+    if (WriteAll(files_->index, address))
         return FailAccess(kIndexWriter, files_->index);
-    if (files_->records.write(record) != record.size())
+    if (WriteAll(files_->records, record))
         return FailAccess(kIndexWriter, files_->records);
     recordBytes_ += record.size();
     ++keys_;
@@ -223,7 +226,7 @@ bool IndexWriter::Finish() {
     if (!files_ || inKey_)
         return Fail(kIndexWriter, 91, QStringLiteral("The index is not open."));
     const std::unique_ptr<Files> files = std::move(files_);
-    const auto failed = [&](const QFile& file) {
+    const auto failed = [&](QFile& file) {
         files->records.remove();
         files->blocks.remove();
         return FailAccess(kIndexWriter, file);
@@ -234,10 +237,18 @@ bool IndexWriter::Finish() {
     // the key records are copied in pieces that end at a key, each pointer moved past them all.
     QByteArray header;
     put<qint32>(header, keys_);
-    if (!files->index.flush() || !files->records.flush() || !files->blocks.flush() ||
-        !files->index.seek(0) || files->index.write(header) != header.size() ||
-        !files->index.seek(10) || !files->records.seek(0) || !files->blocks.seek(0) ||
-        !files->list.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // Each failure names its own file.
+    for (QFile* file : {&files->index, &files->records, &files->blocks}) {
+        if (!file->flush())
+            return failed(*file);
+    }
+    if (!files->index.seek(0) || WriteAll(files->index, header) || !files->index.seek(10))
+        return failed(files->index);
+    if (!files->records.seek(0))
+        return failed(files->records);
+    if (!files->blocks.seek(0))
+        return failed(files->blocks);
+    if (!files->list.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return failed(files->list);
     constexpr qint64 kPiece = 1 << 20;
     const qint32 shift = static_cast<qint32>(recordBytes_ + 1);
@@ -271,18 +282,27 @@ bool IndexWriter::Finish() {
             const qsizetype at = static_cast<qsizetype>(e - pieceStart - 4);
             putAt<qint32>(piece, at, qFromLittleEndian<qint32>(piece.constData() + at) + shift);
         }
-        if (files->list.write(piece) != piece.size())
+        if (WriteAll(files->list, piece))
             return failed(files->list);
         pieceStart = end;
     }
     while (!files->blocks.atEnd()) {
         piece = files->blocks.read(kPiece);
-        if (piece.isEmpty() || files->list.write(piece) != piece.size())
+        if (piece.isEmpty())
+            return failed(files->blocks);
+        if (WriteAll(files->list, piece))
             return failed(files->list);
     }
+    // Flushed before they are closed, so that a failure can still learn its reason.
+    if (!files->index.flush())
+        return failed(files->index);
+    if (!files->list.flush())
+        return failed(files->list);
     files->index.close();
     files->list.close();
-    if (files->index.error() != QFileDevice::NoError || files->list.error() != QFileDevice::NoError)
+    if (files->index.error() != QFileDevice::NoError)
+        return failed(files->index);
+    if (files->list.error() != QFileDevice::NoError)
         return failed(files->list);
     files->records.remove();
     files->blocks.remove();
@@ -326,7 +346,7 @@ bool RecordTableWriter::Open(const QString& tableName, const RecordLayout& layou
     // The address file grows beside the record file: its 4 unused bytes first.
     for (QSaveFile* file : {&files_->dbr, &files_->dbi}) {
         if (!file->open(QIODevice::WriteOnly) ||
-            (file == &files_->dbi && file->write(QByteArray(4, '\0')) != 4)) {
+            (file == &files_->dbi && WriteAll(*file, QByteArray(4, '\0')))) {
             FailAccess(kTableWriter, *file);
             files_.reset();
             return true;
@@ -357,11 +377,11 @@ bool RecordTableWriter::Append(const FieldArray& fields, qint32 count) {
     const qint64 end = dbrSize_ + length.size() + stored_.size();
     if (checkPosition(kTableWriter, end))
         return true;
-    if (files_->dbr.write(length) != length.size() || files_->dbr.write(stored_) != stored_.size())
+    if (WriteAll(files_->dbr, length) || WriteAll(files_->dbr, stored_))
         return FailAccess(kTableWriter, files_->dbr);
     QByteArray address;
     put<qint32>(address, static_cast<qint32>(dbrSize_ + 1));
-    if (files_->dbi.write(address) != address.size())
+    if (WriteAll(files_->dbi, address))
         return FailAccess(kTableWriter, files_->dbi);
     dbrSize_ = end;
     ++count_;
@@ -373,9 +393,10 @@ bool RecordTableWriter::Finish() {
         return Fail(kTableWriter, 91, QStringLiteral("The record table is not open."));
     const std::unique_ptr<Files> files = std::move(files_);
     // The record file first, so that a new address file never stands beside an old record file.
-    if (!files->dbr.commit())
+    // Flushed before the commit, which closes the file: a failure can still learn its reason.
+    if (!files->dbr.flush() || !files->dbr.commit())
         return FailAccess(kTableWriter, files->dbr);
-    if (!files->dbi.commit())
+    if (!files->dbi.flush() || !files->dbi.commit())
         return FailAccess(kTableWriter, files->dbi);
     return false;
 }

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QList>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QVariant>
 #include <memory>
@@ -25,11 +26,23 @@ struct Box {
 };
 
 // A temporary Windows folder (with the registry under it), the boxes the shell shows, answered
-// from a queue (the box's default button once the queue is empty).
+// from a queue (the box's default button once the queue is empty). The search path is the
+// test's own, holding only the tools its scripts use: what the machine has installed (a
+// packaged QRove in /usr/bin) is no program the shell can find.
 class ShellFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir_.isValid());
+        searchPath_ = qgetenv("PATH");
+        const QString tools = Path(QStringLiteral("search-path"));
+        ASSERT_TRUE(QDir().mkpath(tools));
+        for (const QString& tool :
+             {QStringLiteral("sh"), QStringLiteral("touch"), QStringLiteral("true")}) {
+            const QString found = QStandardPaths::findExecutable(tool);
+            ASSERT_FALSE(found.isEmpty()) << tool.toStdString();
+            ASSERT_TRUE(QFile::link(found, QDir(tools).filePath(tool)));
+        }
+        qputenv("PATH", QFile::encodeName(tools));
         KxRtxOle::Utility::SetWindowsDir(dir_.path());
         KxRtxOle::Utility::SetRegistryRoot(QString());
         SetupFileMod::dfErrorSet(0, QString(), QString());
@@ -49,6 +62,7 @@ protected:
     void TearDown() override {
         SetupFileMod::SetMessageBox({});
         KxRtxOle::Utility::SetWindowsDir(QString());
+        qputenv("PATH", searchPath_);
     }
 
     QString Path(const QString& name) const { return QDir(dir_.path()).filePath(name); }
@@ -74,6 +88,7 @@ protected:
     }
 
     QTemporaryDir dir_;
+    QByteArray searchPath_;
     QList<Box> boxes_;
     QList<qint32> answers_;
 };

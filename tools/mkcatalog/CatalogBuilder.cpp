@@ -150,7 +150,8 @@ bool CatalogBuilder::Begin() {
     s.staging = std::make_unique<QTemporaryDir>(
         QDir(options_.OutputFolder).filePath(QLatin1String(kOwnPrefix) + QStringLiteral("XXXXXX")));
     if (!s.staging->isValid())
-        return FailAccessPath(kBegin, options_.OutputFolder);
+        return CatalogErrors::FailAccessReason(kBegin, options_.OutputFolder,
+                                               s.staging->errorString());
     const QString staging = s.staging->path();
     s.indexes.clear();
     for (int index = 0; index < kIndexCount; ++index)

@@ -14,7 +14,7 @@ namespace MkCatalog {
 namespace {
 
 using CatalogErrors::Fail;
-using CatalogErrors::FailAccessPath;
+using CatalogErrors::FailAccessReason;
 using CatalogErrors::PassOn;
 
 const QString kSpill = QStringLiteral("IndexRuns.Spill");
@@ -40,11 +40,16 @@ void putForm(QByteArray& out, const QString& form) {
     qToBigEndian<char16_t>(form.utf16(), form.size(), units);
 }
 
+// A run being written. A failure keeps the system's reason, which closing the file would
+// clear.
 class RunWriter final {
 public:
     bool Open(const QString& path) {
         file_.setFileName(path);
-        return !file_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered);
+        if (file_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+            return false;
+        reason_ = file_.errorString();
+        return true;
     }
     bool Put(QByteArrayView form, QByteArrayView text, QByteArrayView records) {
         char head[12];
@@ -55,20 +60,31 @@ public:
         return buffer_.size() >= (1 << 20) && Flush();
     }
     bool Flush() {
-        const bool failed = file_.write(buffer_) != buffer_.size();
+        const bool failed = CatalogErrors::WriteAll(file_, buffer_);
         buffer_.clear();
+        if (failed && reason_.isEmpty())
+            reason_ = file_.errorString();
         return failed;
     }
     bool Close() {
-        const bool failed = Flush();
+        bool failed = Flush();
         file_.close();
-        return failed || file_.error() != QFileDevice::NoError;
+        if (!failed && file_.error() != QFileDevice::NoError) {
+            reason_ = file_.errorString();
+            failed = true;
+        }
+        return failed;
     }
     QString Path() const { return file_.fileName(); }
+    // Raises error 75 with the system's reason for the failure just reported.
+    bool Fail(const QString& source) const {
+        return FailAccessReason(source, file_.fileName(), reason_);
+    }
 
 private:
     QFile file_;
     QByteArray buffer_;
+    QString reason_;
 };
 
 class RunReader final {
@@ -101,6 +117,7 @@ public:
         return true;
     }
     QString Path() const { return file_.fileName(); }
+    QString Reason() const { return file_.errorString(); }
 
     QByteArrayView Form;
     QByteArrayView Text;
@@ -145,7 +162,7 @@ public:
         for (const QString& run : runs) {
             readers_.push_back(std::make_unique<RunReader>());
             if (readers_.back()->Open(run, buffer))
-                return FailAccessPath(kWrite, run);
+                return FailAccessReason(kWrite, run, readers_.back()->Reason());
         }
         for (size_t i = 0; i < readers_.size(); ++i)
             if (advance(i))
@@ -193,7 +210,7 @@ bool mergeInto(Merge& merge, const QStringList& runs, RunWriter& out, const QStr
     if (merge.Open(runs, memory / 2))
         return true;
     if (out.Open(path))
-        return FailAccessPath(kWrite, path);
+        return out.Fail(kWrite);
     return false;
 }
 
@@ -278,19 +295,18 @@ bool IndexRuns::Spill() {
     RunWriter run;
     const QString path = nextRunName();
     if (run.Open(path))
-        return FailAccessPath(kSpill, path);
+        return run.Fail(kSpill);
     runs_.append(path);
     QByteArray form;
     for (const qsizetype i : order) {
         const Entry& e = entries_[static_cast<size_t>(i)];
         form.clear();
         putForm(form, e.Form);
-        if (run.Put(form, e.Text, recordBytes(e.Records))) {
-            return FailAccessPath(kSpill, path);
-        }
+        if (run.Put(form, e.Text, recordBytes(e.Records)))
+            return run.Fail(kSpill);
     }
     if (run.Close())
-        return FailAccessPath(kSpill, path);
+        return run.Fail(kSpill);
     entries_.clear();
     byForm_.clear();
     held_ = 0;
@@ -316,11 +332,14 @@ bool IndexRuns::reduceRuns(QStringList& runs, qsizetype most, qint64 memory) {
             runs_.append(path);
             while (!merge.AtEnd()) {
                 const RunReader& top = merge.Top();
-                if (out.Put(top.Form, top.Text, top.Records) || merge.Pop())
-                    return FailAccessPath(kWrite, path);
+                if (out.Put(top.Form, top.Text, top.Records))
+                    return out.Fail(kWrite);
+                // A run that cannot be read has said so.
+                if (merge.Pop())
+                    return true;
             }
             if (out.Close())
-                return FailAccessPath(kWrite, path);
+                return out.Fail(kWrite);
             removeRuns(group);
             for (const QString& run : group)
                 runs_.removeOne(run);
@@ -438,10 +457,13 @@ bool IndexRuns::writeUnique(const QString& indexPath, qint32 version, qint64 mem
                     return true;
             }
             if (out.Put(form, text, numberBytes(best)))
-                return FailAccessPath(kWrite, path);
+                return out.Fail(kWrite);
         }
-        if (out.Close() || next.Spill())
-            return FailAccessPath(kWrite, path);
+        if (out.Close())
+            return out.Fail(kWrite);
+        // Its own failure is told by the spill.
+        if (next.Spill())
+            return true;
         removeRuns(inputs);
         for (const QString& input : inputs)
             runs_.removeOne(input);

@@ -68,7 +68,10 @@ int main(int argc, char* argv[]) {
                                    QStringLiteral("Code of the record table (REC)."),
                                    QStringLiteral("code"), QStringLiteral("REC"));
     // "--version" is the program's, as for every other program; the catalogue's is "--db-version".
-    const QCommandLineOption programVersion = parser.addVersionOption();
+    // "-V" as every other program of the package takes it; "-v" as the toolkit's own.
+    const QCommandLineOption programVersion(
+        {QStringLiteral("V"), QStringLiteral("v"), QStringLiteral("version")},
+        QStringLiteral("Displays version information."));
     const QCommandLineOption version(QStringLiteral("db-version"),
                                      QStringLiteral("Database version, 799 or above (800)."),
                                      QStringLiteral("number"), QStringLiteral("800"));
@@ -84,7 +87,7 @@ int main(int argc, char* argv[]) {
         QStringLiteral("memory"),
         QStringLiteral("About how much memory the build may take, in megabytes (256)."),
         QStringLiteral("MB"), QStringLiteral("256"));
-    parser.addOptions({prefix, table, version, noCompress, memory, quiet, strict});
+    parser.addOptions({programVersion, prefix, table, version, noCompress, memory, quiet, strict});
     parser.addPositionalArgument(QStringLiteral("output"), QStringLiteral("Catalogue folder."));
     parser.addPositionalArgument(QStringLiteral("inputs"), QStringLiteral("ISO 2709 files."),
                                  QStringLiteral("input..."));

@@ -66,12 +66,12 @@ int main(int argc, char* argv[]) {
     bool fromStdin = false;
     for (int i = 1; i < argc; ++i) {
         const QString arg = QString::fromLocal8Bit(argv[i]);
-        if (arg == QLatin1String("--help")) {
+        if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
             std::fputs(kUsage, stdout);
             std::fputs(kHelp, stdout);
             return 0;
         }
-        if (arg == QLatin1String("--version")) {
+        if (arg == QLatin1String("--version") || arg == QLatin1String("-V")) {
             std::puts("qr-credential " QR_PRODUCT_VERSION);
             return 0;
         }

@@ -222,7 +222,11 @@ int main(int argc, char* argv[]) {
         QStringLiteral("Runs a query form or browses an index of a catalogue. Logon switches "
                        "(/LOG=, /PWD=, /DB=, /CFG=, /KXR=, /ALONE) follow the options."));
     parser.addHelpOption();
-    parser.addVersionOption();
+    // "-V" as every other program of the package takes it; "-v" as the toolkit's own.
+    const QCommandLineOption programVersion(
+        {QStringLiteral("V"), QStringLiteral("v"), QStringLiteral("version")},
+        QStringLiteral("Displays version information."));
+    parser.addOption(programVersion);
     const QCommandLineOption ini(
         QStringLiteral("ini"),
         QStringLiteral("INI file whose section QREGISTRY names the registry (required)."),
@@ -262,6 +266,10 @@ int main(int argc, char* argv[]) {
                                  QStringLiteral("Logon switches, as the program takes them."),
                                  QStringLiteral("[/LOG=user /PWD=password ...]"));
     parser.process(app);
+    if (parser.isSet(programVersion)) {
+        std::fputs("qrsearch " QR_PRODUCT_VERSION "\n", stdout);
+        return 0;
+    }
 
     if (!parser.isSet(ini))
         return refuse(QStringLiteral("--ini is required (see --help)."));

@@ -150,7 +150,11 @@ int main(int argc, char* argv[]) {
     parser.setApplicationDescription(
         QStringLiteral("Answers retrieval requests from the local catalogue files."));
     parser.addHelpOption();
-    parser.addVersionOption();
+    // "-V" as every other program of the package takes it; "-v" as the toolkit's own.
+    const QCommandLineOption programVersion(
+        {QStringLiteral("V"), QStringLiteral("v"), QStringLiteral("version")},
+        QStringLiteral("Displays version information."));
+    parser.addOption(programVersion);
     const QCommandLineOption ini(
         QStringLiteral("ini"),
         QStringLiteral("INI file whose section QREGISTRY names the registry (required)."),
@@ -230,6 +234,10 @@ int main(int argc, char* argv[]) {
     parser.addPositionalArgument(QStringLiteral("port"),
                                  QStringLiteral("TCP port, 0 for any free one."));
     parser.process(app);
+    if (parser.isSet(programVersion)) {
+        std::fputs("qrserve " QR_PRODUCT_VERSION "\n", stdout);
+        return 0;
+    }
 
     const QStringList positional = parser.positionalArguments();
     bool ok = false;

@@ -8,8 +8,10 @@
 #include <QCoreApplication>
 #include <QJSEngine>
 #include <memory>
+#include <optional>
 
 #include "platform/script/ScriptProtocol.h"
+#include "platform/ui/ProgramHelp.h"
 
 namespace {
 
@@ -63,9 +65,23 @@ ScriptProtocol::Reply run(QJSEngine& js, const QString& source) {
     return reply;
 }
 
+constexpr char kHostHelp[] =
+    "Usage: qrscript [LIMIT]\n"
+    "The host process of the script control: the program starts it and runs its scripts in it,\n"
+    "one request at a time on the standard input, the answers on the standard output. It is not\n"
+    "meant to be run by hand.\n"
+    "\n"
+    "  LIMIT      the most memory (address space, in bytes) the scripts may take\n"
+    "  --help     this text\n"
+    "  --version  the version\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Asked by hand (or by a packaging check), it answers rather than wait for requests.
+    if (const std::optional<int> answered =
+            ProgramHelp::Answer(argc, argv, {"qrscript", QR_PRODUCT_VERSION, kHostHelp}))
+        return *answered;
     if (argc > 1) {
         const rlim_t limit = std::strtoull(argv[1], nullptr, 10);
         if (limit > 0) {
