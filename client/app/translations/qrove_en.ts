@@ -620,6 +620,18 @@
         <source>Manca il modello HTML QueryRes.</source>
         <translation>No HTML QueryRes template.</translation>
     </message>
+    <message>
+        <source>Il menu &quot;%1&quot; non è definito.</source>
+        <translation>The menu &quot;%1&quot; is not defined.</translation>
+    </message>
+    <message>
+        <source>La pagina &quot;%1&quot; non è definita.</source>
+        <translation>The page &quot;%1&quot; is not defined.</translation>
+    </message>
+    <message>
+        <source>Il client web &quot;%1&quot; non è definito.</source>
+        <translation>The web client &quot;%1&quot; is not defined.</translation>
+    </message>
 </context>
 <context>
     <name>MainFrmRecord</name>
