@@ -262,6 +262,7 @@ TEST_F(ToolbarGuiTest, AButtonWithoutAnIconStopsTheStartInTheReadersLanguage) {
         ASSERT_EQ(shown.size(), 1) << shown.join(u'|').toStdString();
         EXPECT_TRUE(shown.first().contains(registry.MessageText(20000)))
             << shown.first().toStdString();
+        EXPECT_TRUE(shown.first().contains(QStringLiteral("35601"))) << shown.first().toStdString();
         EXPECT_TRUE(shown.first().contains(QString::fromUtf8(c.detail)))
             << shown.first().toStdString();
         EXPECT_FALSE(shown.first().contains(QString::fromUtf8(c.other)))
