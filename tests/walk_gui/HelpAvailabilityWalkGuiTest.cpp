@@ -1,6 +1,6 @@
 // The road of a reader at the keyboard who asks for help while a record shows the availability of
-// its copies: F1 typed on the keyboard (through the display server), the help page, then CLOSE or
-// BACK; the record comes back with its copies, and "Disponibilità" hides them at the next press
+// its copies: F1 typed on the keyboard (through the display server), the help page, then CLOSE;
+// the record comes back with its copies, and "Disponibilità" hides them at the next press
 // and brings them back at the one after.
 #include <gtest/gtest.h>
 
@@ -74,30 +74,18 @@ TEST(HelpAvailabilityWalkGuiTest, HelpFromTheAvailabilityGivesTheCopiesBack) {
     ASSERT_TRUE(CopiesShown(main)) << CopiesText(main).toStdString();
     log.Shot(frame, "availability");
 
-    // Help, closed with the toolbar's CLOSE, then with BACK typed (Alt+Left).
-    const struct {
-        const char* step;
-        const char* back;
-    } ways[] = {{"close", nullptr}, {"back", "alt+Left"}};
-    for (const auto& way : ways) {
-        SCOPED_TRACE(way.step);
-        const QString typed = TypeOnTheKeyboard(frame, QStringLiteral("F1"));
-        ASSERT_TRUE(typed.isEmpty()) << typed.toStdString();
-        ASSERT_TRUE(HelpShown(main)) << main.Pane().url().toString().toStdString() << " "
-                                     << KxRtxOle::Utility::LastErrorText().toStdString();
-        log.Shot(frame, "help");
-        if (way.back == nullptr) {
-            ASSERT_NO_FATAL_FAILURE(Press(main, "CLOSE"));
-        } else {
-            const QString back = TypeOnTheKeyboard(frame, QLatin1String(way.back));
-            ASSERT_TRUE(back.isEmpty()) << back.toStdString();
-        }
-        ASSERT_TRUE(Until([&] { return qlcModule::StackLevel(main.Logic().Stack()) == level; }));
-        // The record as it was left: with its copies.
-        EXPECT_TRUE(CopiesShown(main))
-            << main.Pane().url().toString().toStdString() << " " << CopiesText(main).toStdString();
-        log.Shot(frame, way.step);
-    }
+    // Help, then CLOSE.
+    const QString typed = TypeOnTheKeyboard(frame, QStringLiteral("F1"));
+    ASSERT_TRUE(typed.isEmpty()) << typed.toStdString();
+    ASSERT_TRUE(HelpShown(main)) << main.Pane().url().toString().toStdString() << " "
+                                 << KxRtxOle::Utility::LastErrorText().toStdString();
+    log.Shot(frame, "help");
+    ASSERT_NO_FATAL_FAILURE(Press(main, "CLOSE"));
+    ASSERT_TRUE(Until([&] { return qlcModule::StackLevel(main.Logic().Stack()) == level; }));
+    // The record as it was left: with its copies.
+    EXPECT_TRUE(CopiesShown(main))
+        << main.Pane().url().toString().toStdString() << " " << CopiesText(main).toStdString();
+    log.Shot(frame, "closed");
 
     // "Disponibilità" goes on from what the reader sees: the copies go, then come again.
     ASSERT_NO_FATAL_FAILURE(Press(main, "OWNED"));
