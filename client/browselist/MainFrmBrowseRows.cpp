@@ -63,10 +63,7 @@ bool MainFrmBrowse::BrowseGetKey(qint32 KeyNo, cBrowseKey& Key, qlcBrowseCache* 
             QCoreApplication::translate("MainFrm", "La lista non ha una definizione."));
     }
     if (def->ShowOccurrences != 0) {
-        const QString count = qlcModule::BrowseOccsText(frm_.OpenDatabase({}), language(), occs,
-                                                        def->Action == ActionNo::Record);
-        if (!count.isEmpty())
-            text += u'\t' + count;
+        text += u'\t' + qlcModule::BrowseOccsText(frm_.OpenDatabase({}), language(), occs);
     }
     for (qint32 i = 0; i < def->SpacingRows; ++i)
         text += QStringLiteral("\t ");

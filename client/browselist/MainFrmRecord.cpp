@@ -220,7 +220,11 @@ qint32 MainFrmRecord::RecordDisplay(qlcRecord& Rec, qint32 Flags,
     }
     // The page enters the frame's history as the program's own navigation, not the reader's.
     frm_.HtmlWebByProgram = true;
-    QUrl url = QUrl::fromLocalFile(Rec.HasFrame ? Rec.FrameFile : Rec.RecordFile);
+    // A record that showed its availability when a view opened above it shows it again when
+    // that view closes: the availability's page is still there, and the button that toggles it
+    // goes on from what the reader sees.
+    const bool withFrame = Rec.HasFrame || (Rec.LoanVisible && !Rec.FrameFile.isEmpty());
+    QUrl url = QUrl::fromLocalFile(withFrame ? Rec.FrameFile : Rec.RecordFile);
     if (!frm_.RecordAnchor.isEmpty())
         url.setFragment(frm_.RecordAnchor.mid(1));
     frm_.Window().HtmlWeb().Navigate(url);

@@ -1,6 +1,7 @@
 #include "client/browselist/cBrowseKey.h"
 
 #include <QCoreApplication>
+#include <limits>
 #include <vector>
 
 #include "client/navigation/NavigationErrors.h"
@@ -13,6 +14,15 @@ bool OutOfRange(const char* member, qint32 row) {
         QStringLiteral("cBrowseKey.") + QLatin1String(member), kErrSubscript,
         QCoreApplication::translate("cBrowseKey", "Indice non compreso nell'intervallo (riga %1).")
             .arg(row));
+}
+
+// The rows are counted in 16 bits: a key that would need more (a long text wrapped in a narrow
+// list, with its count and blank rows) fails instead of wrapping the count.
+bool TooManyRows(const char* member) {
+    return NavigationErrors::Fail(
+        QStringLiteral("cBrowseKey.") + QLatin1String(member), kErrOverflow,
+        QCoreApplication::translate("cBrowseKey", "La voce ha più di %1 righe.")
+            .arg(std::numeric_limits<qint16>::max()));
 }
 
 }  // namespace
@@ -35,6 +45,8 @@ bool cBrowseKey::SetText(qint32 Row, const QString& Value) {
     if (Row < 1 || Row > Rows + 1)
         return OutOfRange("Text", Row);
     if (Row == Rows + 1) {
+        if (Rows == std::numeric_limits<qint16>::max())
+            return TooManyRows("Text");
         ++Rows;
         text_.resize(Rows);
         width_.resize(Rows);
@@ -46,7 +58,15 @@ bool cBrowseKey::SetText(qint32 Row, const QString& Value) {
 bool cBrowseKey::SetWidth(qint32 Row, qint32 Value) {
     if (Row < 1 || Row > Rows + 1)
         return OutOfRange("Width", Row);
+    if (Value < std::numeric_limits<qint16>::min() || Value > std::numeric_limits<qint16>::max())
+        return NavigationErrors::Fail(
+            QStringLiteral("cBrowseKey.Width"), kErrOverflow,
+            QCoreApplication::translate("cBrowseKey", "La riga %1 è larga %2 punti, troppi.")
+                .arg(Row)
+                .arg(Value));
     if (Row == Rows + 1) {
+        if (Rows == std::numeric_limits<qint16>::max())
+            return TooManyRows("Width");
         ++Rows;
         text_.resize(Rows);
         width_.resize(Rows);

@@ -10,6 +10,7 @@
 // edge of each row in pixels. Rows count from 1 and are only ever appended. Reading or writing a
 // row outside 1..Rows (writing: outside 1..Rows + 1, which appends) records run-time error 9
 // under "cBrowseKey.Text" or "cBrowseKey.Width" and fails (true); the key is then unchanged.
+// So does, with overflow error 6, a row beyond 32767 or a width outside 16 bits.
 class cBrowseKey final {
 public:
     qint32 KeyNo = 0;

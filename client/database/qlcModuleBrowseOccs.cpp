@@ -4,10 +4,7 @@
 
 namespace qlcModule {
 
-QString BrowseOccsText(const KxRegSvr::Database* Database, const QString& Language, qint32 Occs,
-                       bool RecordList) {
-    if (RecordList && Occs == 1)
-        return {};
+QString BrowseOccsText(const KxRegSvr::Database* Database, const QString& Language, qint32 Occs) {
     const QString one = QStringLiteral("BRWOCC1");
     const QString key = Occs == 1 && Database != nullptr && Database->Texts.ItemExist(one)
                             ? one

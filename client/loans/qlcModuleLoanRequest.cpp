@@ -47,7 +47,8 @@ private:
 // Sends the summary; the answer's text, or nothing on failure (recorded under "Loan Server").
 std::optional<QString> Send(const LoanContext& context, const QString& dbName,
                             const QString& summary, qint32 requestNo) {
-    QVariantList values{summary, QVariant::fromValue(static_cast<qint16>(requestNo))};
+    // LoanServerCall refuses a number the server's 16 bits cannot hold.
+    QVariantList values{summary, requestNo};
     const std::optional<QVariant> answer =
         LoanServerCall(context, dbName, QStringLiteral("LoanExecute"), values);
     if (!answer) {

@@ -1,6 +1,7 @@
 #include "client/loans/qlcModuleLoans.h"
 
 #include <QCoreApplication>
+#include <limits>
 #include <memory>
 
 #include "client/database/qlcContext.h"
@@ -396,8 +397,18 @@ std::optional<QVariant> LoanServerCall(const LoanContext& context, const QString
         } else if (command == QLatin1String("LOANEXECUTE")) {
             if (need(2))
                 return true;
+            // The server takes a 16-bit request number: a larger one, from a page's link, would
+            // reach it as another request.
+            const qint32 request = Values[1].toInt();
+            if (request < std::numeric_limits<qint16>::min() ||
+                request > std::numeric_limits<qint16>::max()) {
+                Err::Raise(kErrOverflow, source,
+                           QCoreApplication::translate("qlcModule", "La richiesta %1 non esiste.")
+                               .arg(request));
+                return true;
+            }
             call.arguments = {handle, Values[0].toString(),
-                              QVariant::fromValue(static_cast<qint16>(Values[1].toInt()))};
+                              QVariant::fromValue(static_cast<qint16>(request))};
             if (LoanMemberRun(context, *loan, call, [](Server& s, Call& c) {
                     return LoanServerFailed(s, s.LoanExecute(c.result, c.arguments));
                 }))

@@ -118,8 +118,9 @@ bool MainFrm::ConfigureMenu(const QString& Name) {
         return true;
     const auto* def = database->Menus.Item(Name);
     if (def == nullptr || *def == nullptr) {
-        Err::Raise(RunTime::ErrInvalidProcedureCall, source,
-                   QStringLiteral("The menu \"%1\" is not defined.").arg(Name));
+        Err::Raise(
+            RunTime::ErrInvalidProcedureCall, source,
+            QCoreApplication::translate("MainFrm", "Il menu \"%1\" non è definito.").arg(Name));
         DvRtxExtra::ErrorRecord(source);
         return true;
     }
@@ -133,8 +134,9 @@ bool MainFrm::ConfigureHelp(const QString& Name) {
         return true;
     const auto* def = database->Pages.Item(Name);
     if (def == nullptr || *def == nullptr) {
-        Err::Raise(RunTime::ErrInvalidProcedureCall, source,
-                   QStringLiteral("The page \"%1\" is not defined.").arg(Name));
+        Err::Raise(
+            RunTime::ErrInvalidProcedureCall, source,
+            QCoreApplication::translate("MainFrm", "La pagina \"%1\" non è definita.").arg(Name));
         DvRtxExtra::ErrorRecord(source);
         return true;
     }

@@ -45,7 +45,8 @@ bool MainFrm::ConfigureWebClient(const QString& Name) {
     if (item == nullptr || *item == nullptr)
         return NavigationErrors::Fail(
             source, RunTime::ErrInvalidProcedureCall,
-            QStringLiteral("The web client \"%1\" is not defined.").arg(Name));
+            QCoreApplication::translate("MainFrm", "Il client web \"%1\" non è definito.")
+                .arg(Name));
     const KxRegSvr::WebClientDef& def = **item;
     if ((def.Flags & kBrowserApplication) != 0)
         return false;

@@ -16,7 +16,10 @@ bool ToolbarModel::Append(const QString& Key, qint32 Style, const QString& Image
         !imageKeys_->contains(ImageKey.toCaseFolded())) {
         Err::Raise(
             kErrElementNotFound, source,
-            QStringLiteral("The image \"%1\" is not in the toolbar's image list.").arg(ImageKey));
+            QCoreApplication::translate("ToolbarModel",
+                                        "L'immagine \"%1\" non è tra quelle della barra degli "
+                                        "strumenti.")
+                .arg(ImageKey));
         return true;
     }
     Button button;

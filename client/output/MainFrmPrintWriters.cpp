@@ -139,10 +139,8 @@ qint16 MainFrmPrint::ExportKey(qlcPrintParms& Parms) {
             KxRegSvr::Registry* registry = frm_.Globals().Registry;
             const QString count = qlcModule::BrowseOccsText(
                 registry != nullptr ? registry->CurrentDatabase() : nullptr,
-                registry != nullptr ? registry->User().LanguageCode : QString(), occurrences,
-                browse.BrowseRef->Action == ActionNo::Record);
-            if (!count.isEmpty())
-                text += u'\t' + count;
+                registry != nullptr ? registry->User().LanguageCode : QString(), occurrences);
+            text += u'\t' + count;
         }
         if (DvRtxExtra::FileWriteLine(Parms.TempOutputHandle,
                                       KxRtxOle::Utility::ToCp1252(KeyBlock(text))))

@@ -24,7 +24,10 @@ public:
     FontDef Font;
     qint32 DisplayFlags = 0;  // 1 check boxes, 2 fold icons, 4 cursor column
     qint32 LeftMargin = 0;
+    // Blank rows under each key. A key keeps its rows in a 16-bit count, and more blank rows
+    // than a screen holds only push the keys apart out of sight.
     qint32 SpacingRows = 0;
+    static constexpr qint32 kMaxSpacingRows = 100;
     qint32 ShowOccurrences = 0;
     bool ScrollBar = false;
     QString SetOpsName;

@@ -19,6 +19,9 @@ namespace KxRegSvr::RegistryLoader {
 
 namespace {
 
+// Font sizes in points: past this no text fits a screen or a page.
+constexpr double kMaxFontSize = 200;
+
 // The first problem met ends the load; every later read is skipped.
 class Context final {
 public:
@@ -113,6 +116,18 @@ public:
             return fallback;
         }
         return v.toDouble();
+    }
+
+    // A number from `low` to `high` (a font size: past a few hundred points no text fits).
+    double numIn(const QString& key, double fallback, double low, double high) {
+        const double value = num(key, fallback);
+        if (c_.failed() || (value >= low && value <= high))
+            return value;
+        c_.fail(path(key),
+                low == std::numeric_limits<double>::lowest()
+                    ? QStringLiteral("a number up to %1 is expected").arg(high)
+                    : QStringLiteral("a number from %1 to %2 is expected").arg(low).arg(high));
+        return fallback;
     }
 
     qint32 integer(const QString& key, qint32 fallback = 0, bool required = false) {
@@ -372,7 +387,7 @@ void readFont(Context& c, const QJsonValue& value, const QString& path, FontDef&
     }
     Obj o(c, value.toObject(), path);
     font.Name = o.str(QStringLiteral("Name"));
-    font.Size = o.num(QStringLiteral("Size"));
+    font.Size = o.numIn(QStringLiteral("Size"), 0, 0, kMaxFontSize);
     font.Bold = o.boolean(QStringLiteral("Bold"));
     font.Italic = o.boolean(QStringLiteral("Italic"));
     font.Underline = o.boolean(QStringLiteral("Underline"));
@@ -437,8 +452,10 @@ void readButton(Context& c, Obj& o, ButtonDef& b) {
     b.Style = o.integer(QStringLiteral("Style"));
     b.Visible = o.boolean(QStringLiteral("Visible"), true);
     b.ShortcutIsChar = o.integer(QStringLiteral("ShortcutIsChar"));
-    b.ShortcutKey = o.integer(QStringLiteral("ShortcutKey"));
-    b.ShortcutShift = o.integer(QStringLiteral("ShortcutShift"));
+    // A character code or virtual-key code, and the shift bits 1, 2 and 4: the shortcut is kept
+    // in 16-bit units, where a larger number would stand for another key.
+    b.ShortcutKey = o.integerIn(QStringLiteral("ShortcutKey"), 0, 0, 255);
+    b.ShortcutShift = o.integerIn(QStringLiteral("ShortcutShift"), 0, 0, 7);
     readFont(c, o.raw(QStringLiteral("Font")), o.path(QStringLiteral("Font")), b.Font);
 }
 
@@ -497,10 +514,11 @@ void readView(Context& c, Obj& o, const QString& name, ViewDef& v) {
     }
     v.LargeButtons = o.boolean(QStringLiteral("LargeButtons"));
     v.TipsButtons = o.integer(QStringLiteral("TipsButtons"));
-    v.TipsAlign = o.integer(QStringLiteral("TipsAlign"));
+    // The frame keeps the layout in 16-bit numbers; the width is a share of the window.
+    v.TipsAlign = o.integerIn(QStringLiteral("TipsAlign"), 0, 0, 4);
     v.TipsFlags = o.integer(QStringLiteral("TipsFlags"));
-    v.TipsWidth = o.integer(QStringLiteral("TipsWidth"));
-    v.ToolAlign = o.integer(QStringLiteral("ToolAlign"));
+    v.TipsWidth = o.integerIn(QStringLiteral("TipsWidth"), 0, 0, 100);
+    v.ToolAlign = o.integerIn(QStringLiteral("ToolAlign"), 0, 0, 4);
     v.ToolTips = o.integer(QStringLiteral("ToolTips"));
     v.Help = o.str(QStringLiteral("Help"));
     const QJsonObject masters = o.object(QStringLiteral("Masters"));
@@ -628,8 +646,9 @@ void readTable(Context& c, Obj& o, const QString& name, TableDef& t) {
     t.ImageListPage = o.str(QStringLiteral("ImageListPage"));
     t.ImagesPerPage =
         o.integerIn(QStringLiteral("ImagesPerPage"), 12, 0, TableDef::kMaxImagesPerPage);
-    t.ImageWidth = o.integer(QStringLiteral("ImageWidth"));
-    t.ImageHeight = o.integer(QStringLiteral("ImageHeight"));
+    // Pixels written into the pages' image tags.
+    t.ImageWidth = o.integerIn(QStringLiteral("ImageWidth"), 0, 0, TableDef::kMaxImageSide);
+    t.ImageHeight = o.integerIn(QStringLiteral("ImageHeight"), 0, 0, TableDef::kMaxImageSide);
     t.ImageWidths = o.str(QStringLiteral("ImageWidths"));
     t.UnimarcImages = o.str(QStringLiteral("UnimarcImages"));
     t.ImageExpr = o.str(QStringLiteral("ImageExpr"));
@@ -641,7 +660,8 @@ void readTable(Context& c, Obj& o, const QString& name, TableDef& t) {
 void readBrowse(Context& c, Obj& o, const QString& name, BrowseDef& b) {
     readView(c, o, name, b);
     b.IndexName = o.str(QStringLiteral("IndexName"), true);
-    b.Action = o.integer(QStringLiteral("Action"), 4);
+    // The navigation frame keeps its action in 16 bits.
+    b.Action = o.integerIn(QStringLiteral("Action"), 4, 0, 32767);
     b.ActionArg = o.str(QStringLiteral("ActionArg"), true);
     b.AutoOpen = o.boolean(QStringLiteral("AutoOpen"));
     const QJsonArray filters = o.array(QStringLiteral("Filters"));
@@ -667,7 +687,7 @@ void readBrowse(Context& c, Obj& o, const QString& name, BrowseDef& b) {
     readFont(c, o.raw(QStringLiteral("Font")), o.path(QStringLiteral("Font")), b.Font);
     b.DisplayFlags = o.integer(QStringLiteral("DisplayFlags"));
     b.LeftMargin = o.integer(QStringLiteral("LeftMargin"));
-    b.SpacingRows = o.integer(QStringLiteral("SpacingRows"));
+    b.SpacingRows = o.integerIn(QStringLiteral("SpacingRows"), 0, 0, BrowseDef::kMaxSpacingRows);
     b.ShowOccurrences = o.integer(QStringLiteral("ShowOccurrences"));
     b.ScrollBar = o.boolean(QStringLiteral("ScrollBar"));
     b.SetOpsName = o.str(QStringLiteral("SetOpsName"));
@@ -1035,7 +1055,8 @@ std::shared_ptr<Database> readDatabase(Context& c, Obj& o, const QString& name,
                      readView(c, w, webName, *def);
                      def->Flags = w.integer(QStringLiteral("Flags"));
                      def->AddressBar = w.boolean(QStringLiteral("AddressBar"));
-                     def->FontSize = w.num(QStringLiteral("FontSize"), -1);
+                     def->FontSize = w.numIn(QStringLiteral("FontSize"), -1,
+                                             std::numeric_limits<double>::lowest(), kMaxFontSize);
                      def->StatusBar = w.boolean(QStringLiteral("StatusBar"));
                      def->Protocols = w.strings(QStringLiteral("Protocols"));
                      (void)db->WebClients.Add(std::move(def), webName);
@@ -1084,9 +1105,9 @@ std::shared_ptr<ClientConfig> readProfile(Context& c, Obj& o, const QString& nam
     p->IdleLimit = o.integer(QStringLiteral("IdleLimit"));
     p->IdleActions = o.integer(QStringLiteral("IdleActions"));
     p->ClosingTime = closingTime(o);
-    p->FirstAction = o.integer(QStringLiteral("FirstAction"), 1);
+    p->FirstAction = o.integerIn(QStringLiteral("FirstAction"), 1, 0, 32767);
     p->FirstActionArg = o.str(QStringLiteral("FirstActionArg"));
-    p->HtmlFontSize = o.num(QStringLiteral("HtmlFontSize"));
+    p->HtmlFontSize = o.numIn(QStringLiteral("HtmlFontSize"), 0, 0, kMaxFontSize);
     readFont(c, o.raw(QStringLiteral("DialogFont")), o.path(QStringLiteral("DialogFont")),
              p->DialogFont);
     readFont(c, o.raw(QStringLiteral("MessageFont")), o.path(QStringLiteral("MessageFont")),
@@ -1112,7 +1133,8 @@ std::shared_ptr<ClientConfig> readProfile(Context& c, Obj& o, const QString& nam
                QStringLiteral("a 16-bit number is expected"));
     p->FileOwnFlags = static_cast<qint16>(fileOwn);
     p->PrinterOwnFlags = static_cast<qint16>(printerOwn);
-    p->ExportFontSize = static_cast<float>(o.num(QStringLiteral("ExportFontSize")));
+    p->ExportFontSize =
+        static_cast<float>(o.numIn(QStringLiteral("ExportFontSize"), 0, 0, kMaxFontSize));
     p->ExportPassword = readPasswordHash(o, QStringLiteral("ExportPassword"), false);
     return p;
 }

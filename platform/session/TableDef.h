@@ -41,6 +41,7 @@ public:
     // The most thumbnails a page may have: the registry refuses more, so that the page
     // arithmetic (page number times this) stays within 32 bits.
     static constexpr qint32 kMaxImagesPerPage = 10000;
+    static constexpr qint32 kMaxImageSide = 32767;
     qint32 ImageWidth = 0;
     qint32 ImageHeight = 0;
     QString ImageWidths;    // comma list; "*" marks the starting one; "0" = natural size

@@ -53,8 +53,8 @@ TEST_F(BrowseKeyRowsTest, PiecesCountAndSpacing) {
     EXPECT_EQ(RowsOf(twelve, 12, 1, 2), (QStringList{"K21", "[12 notizie]", " ", " "}));
 }
 
-// The count agrees in number with its records; a list of records shows no count under a key
-// of its one record.
+// The count agrees in number with its records, and stands under every key, in a list of
+// records too.
 TEST_F(BrowseKeyRowsTest, TheCountAgreesInNumber) {
     database_->Texts.Set(QStringLiteral("BRWOCC1"), QStringLiteral(" notizia"));
     const std::vector<QByteArray> keys{"UNO", "DUE", "TRE"};
@@ -65,12 +65,45 @@ TEST_F(BrowseKeyRowsTest, TheCountAgreesInNumber) {
     } cases[] = {
         {ActionNo::BrowseInternal, 1, {"UNO", "[1 notizia]"}},
         {ActionNo::BrowseInternal, 3, {"TRE", "[3 notizie]"}},
-        {ActionNo::Record, 1, {"UNO"}},
+        {ActionNo::Record, 1, {"UNO", "[1 notizia]"}},
         {ActionNo::Record, 3, {"TRE", "[3 notizie]"}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(RowsOf(keys, c.keyNo, 1, 0, nullptr, c.action), c.rows)
             << c.action << " key " << c.keyNo;
+}
+
+// A key that would need more rows than a 16-bit count holds fails with an overflow, and the
+// list stays whole; one row less is still a key.
+TEST_F(BrowseKeyRowsTest, AKeyOfMoreRowsThanTheCountHoldsFailsWithAnOverflow) {
+    const struct {
+        qint32 spacing;
+        bool fails;
+        qint32 rows;
+    } cases[] = {
+        {40000, true, 32767},
+        {32766, false, 32767},
+    };
+    for (const auto& c : cases) {
+        const QString name = QStringLiteral("S%1").arg(++made_);
+        addIndex(name, name, {CatalogWriter::IndexKey::WithRecords("UNO", {1})});
+        auto def = addBrowse(name, name);
+        ASSERT_FALSE(Open(name)) << KxRtxOle::Utility::LastErrorText().toStdString();
+        // Past what a registry may hold: a key of as many rows, whatever makes them.
+        def->SpacingRows = c.spacing;
+        KxRtxOle::Utility::ErrorClear();
+        cBrowseKey key;
+        EXPECT_EQ(browse->BrowseGetKey(1, key, nullptr), c.fails) << c.spacing;
+        EXPECT_EQ(key.Rows, c.rows) << c.spacing;
+        EXPECT_EQ(KxRtxOle::Utility::LastErrorNumber(), c.fails ? 6 : 0) << c.spacing;
+    }
+    // A row wider than 16 bits of pixels is refused the same way.
+    cBrowseKey key;
+    ASSERT_FALSE(key.SetText(1, QStringLiteral("a")));
+    EXPECT_TRUE(key.SetWidth(1, 40000));
+    EXPECT_EQ(KxRtxOle::Utility::LastErrorNumber(), 6);
+    EXPECT_FALSE(key.SetWidth(1, 32767));
+    EXPECT_EQ(key.WidthAt(1), 32767);
 }
 
 TEST_F(BrowseKeyRowsTest, WrapAtTheListWidthWithoutCountingCodes) {

@@ -60,8 +60,8 @@ INSTANTIATE_TEST_SUITE_P(
                                   "LoanExecute(1:int,two:QString,3.5:double,four:QString)"},
                       CommandCase{"LoanExecute",
                                   "LoanExecute",
-                                  {"SUMMARY", 70000},
-                                  "LoanExecute(H1:QString,SUMMARY:QString,4464:short)"},
+                                  {"SUMMARY", 7000},
+                                  "LoanExecute(H1:QString,SUMMARY:QString,7000:short)"},
                       CommandCase{"LoanShow", "loanshow", {"arg"}, "LoanShow(H1,arg)"},
                       CommandCase{"UserDataOfFour",
                                   "USERDATA",
@@ -89,6 +89,19 @@ TEST_F(LoanServerCallTest, DirectValuesComeBackAndCopiesDoNot) {
     ASSERT_TRUE(call(QStringLiteral("LOANEXECUTE"), {"kept", 1}).has_value());
     EXPECT_EQ(values_[0], "kept");
     EXPECT_EQ(values_[1], 1);
+}
+
+// A request number past the server's 16 bits is refused, not sent as another request.
+TEST_F(LoanServerCallTest, ARequestNumberPastSixteenBitsIsRefused) {
+    for (const int request : {70000, 32768, -32769}) {
+        calls_.clear();
+        EXPECT_FALSE(call(QStringLiteral("LoanExecute"), {"SUMMARY", request}).has_value())
+            << request;
+        EXPECT_EQ(Utility::LastErrorNumber(), kErrOverflow) << request;
+        EXPECT_TRUE(calls_.isEmpty()) << calls_.join(u',').toStdString();
+    }
+    ASSERT_TRUE(call(QStringLiteral("LoanExecute"), {"SUMMARY", 32767}).has_value());
+    EXPECT_EQ(calls_, QStringList{"LoanExecute(H1:QString,SUMMARY:QString,32767:short)"});
 }
 
 TEST_F(LoanServerCallTest, VersionReachesGetCapabilitiesAsWritten) {

@@ -17,7 +17,10 @@
 #include "client/navigation/qlcModuleStack.h"
 #include "client/startup/qlcGlobals.h"
 #include "mainwindow_gui/PaneDriver.h"
+#include "platform/session/ButtonDef.h"
 #include "platform/session/Registry.h"
+#include "platform/session/User.h"
+#include "platform/ui/UiLanguage.h"
 
 namespace {
 
@@ -222,4 +225,50 @@ TEST_F(ToolbarGuiTest, DemoToolbarButtonsAndShortcutKeys) {
     QTest::keyClick(&view, Qt::Key_Plus, Qt::NoModifier);
     ASSERT_TRUE(WaitFor([&] { return frm.PageFontSize != larger; }));
     EXPECT_TRUE(closes.isEmpty());
+}
+
+// A button whose command code has no icon stops the start with the toolbar's error 35601, told
+// in the box of the reader's language, its detail too.
+TEST_F(ToolbarGuiTest, AButtonWithoutAnIconStopsTheStartInTheReadersLanguage) {
+    auto stray = std::make_shared<KxRegSvr::ButtonDef>();
+    stray->Key = QStringLiteral("STRAY");
+    stray->Code = QStringLiteral("NOSUCHCODE");
+    ASSERT_FALSE(registry.CurrentDatabase()->Buttons.Add(stray, stray->Key));
+    const struct {
+        const char* language;
+        const char* detail;
+        const char* other;
+    } cases[] = {
+        {"IT", "Il pulsante \"STRAY\" ha il codice di comando \"NOSUCHCODE\", che non ha un'icona.",
+         "has no icon"},
+        {"EN", "The button \"STRAY\" has the command code \"NOSUCHCODE\", which has no icon.",
+         "non ha un'icona"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        registry.User().LanguageCode = QLatin1String(c.language);
+        QStringList shown;
+        KxRtxOle::Utility::SetMessageBoxHandler(
+            [&shown](const QString& text, qint32, const QString&) {
+                shown.append(text);
+                return 1;
+            });
+        globals.NewMessageDialog = [&shown] { return std::make_unique<NotedBox>(shown); };
+        {
+            MainFrmView view(globals, MainWindowParts::Maker());
+            EXPECT_NE(view.StartSession(), 0);
+            EXPECT_EQ(KxRtxOle::Utility::LastErrorNumber(), 35601);
+        }
+        ASSERT_EQ(shown.size(), 1) << shown.join(u'|').toStdString();
+        EXPECT_TRUE(shown.first().contains(registry.MessageText(20000)))
+            << shown.first().toStdString();
+        EXPECT_TRUE(shown.first().contains(QStringLiteral("35601"))) << shown.first().toStdString();
+        EXPECT_TRUE(shown.first().contains(QString::fromUtf8(c.detail)))
+            << shown.first().toStdString();
+        EXPECT_FALSE(shown.first().contains(QString::fromUtf8(c.other)))
+            << shown.first().toStdString();
+    }
+    registry.User().LanguageCode = QStringLiteral("IT");
+    (void)UiLanguage::Use(QStringLiteral("IT"));
+    KxRtxOle::Utility::SetMessageBoxHandler({});
 }

@@ -76,6 +76,70 @@ TEST(MalformedRegistryTest, EveryFaultIsRefusedWithFileAndMember) {
          editItem(QStringLiteral("Tables"), QStringLiteral("LoanFrameSize"), -2147483647 - 1),
          {},
          "Databases[DB].Tables[RECORDS].LoanFrameSize: a whole number from 0 to 100 is expected"},
+        // Numbers the program keeps in 16 bits or sizes a page with, refused past any use.
+        {"spacing rows past a screen",
+         editItem(QStringLiteral("Browses"), QStringLiteral("SpacingRows"), 40000),
+         {},
+         "Databases[DB].Browses[TITLES].SpacingRows: a whole number from 0 to 100 is expected"},
+        {"spacing rows below none",
+         editItem(QStringLiteral("Browses"), QStringLiteral("SpacingRows"), -1),
+         {},
+         "Databases[DB].Browses[TITLES].SpacingRows: a whole number from 0 to 100"},
+        {"a key action past 16 bits",
+         editItem(QStringLiteral("Browses"), QStringLiteral("Action"), 65540),
+         {},
+         "Databases[DB].Browses[TITLES].Action: a whole number from 0 to 32767"},
+        {"a tips pane wider than the window",
+         editItem(QStringLiteral("Browses"), QStringLiteral("TipsWidth"), 70000),
+         {},
+         "Databases[DB].Browses[TITLES].TipsWidth: a whole number from 0 to 100"},
+        {"a toolbar place that is none",
+         editItem(QStringLiteral("Browses"), QStringLiteral("ToolAlign"), 65537),
+         {},
+         "Databases[DB].Browses[TITLES].ToolAlign: a whole number from 0 to 4"},
+        {"a tips place that is none",
+         editItem(QStringLiteral("Browses"), QStringLiteral("TipsAlign"), -1),
+         {},
+         "Databases[DB].Browses[TITLES].TipsAlign: a whole number from 0 to 4"},
+        {"a list font past any screen",
+         editItem(QStringLiteral("Browses"), QStringLiteral("Font"),
+                  QJsonObject{{QStringLiteral("Size"), 1e9}}),
+         {},
+         "Databases[DB].Browses[TITLES].Font.Size: a number from 0 to 200"},
+        {"an image wider than a picture",
+         editItem(QStringLiteral("Tables"), QStringLiteral("ImageWidth"), 100000),
+         {},
+         "Databases[DB].Tables[RECORDS].ImageWidth: a whole number from 0 to 32767"},
+        {"a shortcut key past a key code",
+         [](QJsonObject& r) {
+             QJsonObject db = database(r);
+             db[QStringLiteral("Buttons")] =
+                 QJsonArray{QJsonObject{{QStringLiteral("Key"), QStringLiteral("HELP")},
+                                        {QStringLiteral("ShortcutKey"), 65648}}};
+             setDatabase(r, db);
+         },
+         {},
+         "ShortcutKey: a whole number from 0 to 255"},
+        {"a first action past 16 bits",
+         [](QJsonObject& r) {
+             QJsonArray profiles = r[QStringLiteral("Profiles")].toArray();
+             QJsonObject p = profiles[0].toObject();
+             p[QStringLiteral("FirstAction")] = 65537;
+             profiles[0] = p;
+             r[QStringLiteral("Profiles")] = profiles;
+         },
+         {},
+         "Profiles[READER].FirstAction: a whole number from 0 to 32767"},
+        {"a page font past any screen",
+         [](QJsonObject& r) {
+             QJsonArray profiles = r[QStringLiteral("Profiles")].toArray();
+             QJsonObject p = profiles[0].toObject();
+             p[QStringLiteral("HtmlFontSize")] = 5000;
+             profiles[0] = p;
+             r[QStringLiteral("Profiles")] = profiles;
+         },
+         {},
+         "Profiles[READER].HtmlFontSize: a number from 0 to 200"},
         {"browse names a missing index",
          editItem(QStringLiteral("Browses"), QStringLiteral("IndexName"),
                   QStringLiteral("NOWHERE")),

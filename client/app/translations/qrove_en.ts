@@ -620,6 +620,18 @@
         <source>Manca il modello HTML QueryRes.</source>
         <translation>No HTML QueryRes template.</translation>
     </message>
+    <message>
+        <source>Il menu &quot;%1&quot; non è definito.</source>
+        <translation>The menu &quot;%1&quot; is not defined.</translation>
+    </message>
+    <message>
+        <source>La pagina &quot;%1&quot; non è definita.</source>
+        <translation>The page &quot;%1&quot; is not defined.</translation>
+    </message>
+    <message>
+        <source>Il client web &quot;%1&quot; non è definito.</source>
+        <translation>The web client &quot;%1&quot; is not defined.</translation>
+    </message>
 </context>
 <context>
     <name>MainFrmRecord</name>
@@ -1161,10 +1173,21 @@
     </message>
 </context>
 <context>
+    <name>ToolbarFaces</name>
+    <message>
+        <source>Il pulsante &quot;%1&quot; ha il codice di comando &quot;%2&quot;, che non ha un&apos;icona.</source>
+        <translation>The button &quot;%1&quot; has the command code &quot;%2&quot;, which has no icon.</translation>
+    </message>
+</context>
+<context>
     <name>ToolbarModel</name>
     <message>
         <source>La barra degli strumenti non ha il pulsante %1.</source>
         <translation>The toolbar has no button %1.</translation>
+    </message>
+    <message>
+        <source>L&apos;immagine &quot;%1&quot; non è tra quelle della barra degli strumenti.</source>
+        <translation>The image &quot;%1&quot; is not in the toolbar&apos;s image list.</translation>
     </message>
 </context>
 <context>
@@ -1238,6 +1261,14 @@
     <message>
         <source>Indice non compreso nell&apos;intervallo (riga %1).</source>
         <translation>Subscript out of range (row %1).</translation>
+    </message>
+    <message>
+        <source>La voce ha più di %1 righe.</source>
+        <translation>The entry has more than %1 rows.</translation>
+    </message>
+    <message>
+        <source>La riga %1 è larga %2 punti, troppi.</source>
+        <translation>Row %1 is %2 pixels wide, too many.</translation>
     </message>
 </context>
 <context>
@@ -1635,6 +1666,10 @@
     <message>
         <source>L&apos;immagine richiesta non è accessibile.</source>
         <translation>The image asked for cannot be reached.</translation>
+    </message>
+    <message>
+        <source>La richiesta %1 non esiste.</source>
+        <translation>There is no request %1.</translation>
     </message>
 </context>
 <context>

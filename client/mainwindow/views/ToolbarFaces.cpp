@@ -1,5 +1,6 @@
 #include "client/mainwindow/views/ToolbarFaces.h"
 
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QHash>
 #include <QPainter>
@@ -620,8 +621,10 @@ bool LoadBitmaps(const KxRegSvr::Registry& registry, const KxRegSvr::Database& d
         if (!BaseIconCodes().contains(def.Code, Qt::CaseInsensitive)) {
             const QString source = QStringLiteral("MainFrm.LoadBitmaps");
             Err::Raise(kErrElementNotFound, source,
-                       QStringLiteral("The button \"%1\" has the command code \"%2\", which has "
-                                      "no icon.")
+                       QCoreApplication::translate(
+                           "ToolbarFaces",
+                           "Il pulsante \"%1\" ha il codice di comando \"%2\", che non ha "
+                           "un'icona.")
                            .arg(def.Key, def.Code));
             DvRtxExtra::ErrorRecord(source);
             return true;
