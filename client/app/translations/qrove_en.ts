@@ -1636,6 +1636,14 @@
         <source>L&apos;immagine richiesta non è accessibile.</source>
         <translation>The image asked for cannot be reached.</translation>
     </message>
+    <message>
+        <source>Il campo %1 non è un nome di immagine valido.</source>
+        <translation>Field %1 is not a valid image name.</translation>
+    </message>
+    <message>
+        <source>La risposta del server alla ricerca non è valida. Ripetere la ricerca più tardi.</source>
+        <translation>The search server&apos;s answer is not valid. Please search again later.</translation>
+    </message>
 </context>
 <context>
     <name>qlcRecord</name>
