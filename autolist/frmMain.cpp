@@ -270,8 +270,11 @@ bool frmMain::SaveList(qint32 list, const QList<RegEntry>& entries, const QStrin
             }
         } else if (create) {
             if (Utility::RegistryWriteValue(keyPath + section, QString(), QString())) {
+                // The store's reason on a line of its own: a lock that cannot be taken, a
+                // damaged file.
                 (void)Utility::MessageBox(
-                    QStringLiteral("Impossibile creare la sezione '%1'").arg(section));
+                    QStringLiteral("Impossibile creare la sezione '%1'").arg(section) +
+                    QStringLiteral("\r\n") + Utility::LastErrorDescription());
                 return true;
             }
         } else {

@@ -37,7 +37,10 @@ set(QR_FUZZ_TARGETS
     "fuzz_query_snapshot|FuzzQuerySnapshot.cpp|query-snapshot|mainwindow"
     "fuzz_page_parts|FuzzPageParts.cpp|page-parts|startup"
     "fuzz_server_loop|FuzzServerLoop.cpp|server-loop|qrserve_core"
-    "fuzz_client_loop|FuzzClientLoop.cpp|client-loop|session")
+    "fuzz_client_loop|FuzzClientLoop.cpp|client-loop|session"
+    "fuzz_image_names|FuzzImageNames.cpp|image-names|session"
+    "fuzz_loan_page|FuzzLoanPage.cpp|loan-page|loans,session"
+    "fuzz_export_page|FuzzExportPage.cpp|export-page|qr_output")
 
 # qr_fuzz_seeds(CORPUS OUT): the existing places of a target's seeds as absolute paths.
 function(qr_fuzz_seeds corpus out)

@@ -29,6 +29,10 @@ class PelRunDll final : public QObject, public Components::SetupPlugin {
 public:
     static constexpr const char* kProgId = "PELRUN.PelRunDll";
 
+    // The largest download a site that sets no limit of its own takes: a set-up's files, never
+    // a disk's worth.
+    static constexpr qint64 kDefaultDownloadLimitBytes = qint64{2} << 30;
+
     // What the library takes from the program around it.
     struct Ports {
         // The windows; none: no window is shown and the browser set-up dialog answers
@@ -39,8 +43,9 @@ public:
         std::function<std::optional<QString>()> browserVersion;
         // Longest silence of a download (nothing arriving), in milliseconds.
         qint32 downloadTimeoutMs = 60000;
-        // Largest download, in bytes; 0: what the target's disk has free.
-        qint64 downloadLimitBytes = 0;
+        // Largest download, in bytes, unless the site's "SORBELA.INI" sets its own
+        // ("DownloadLimitMB" of section "QROVE"); 0: what the target's disk has free.
+        qint64 downloadLimitBytes = kDefaultDownloadLimitBytes;
     };
 
     explicit PelRunDll(QObject* parent = nullptr);
@@ -99,6 +104,9 @@ private:
     qint32 DemoFilesCopy(const QStringList& items, qint32& position);
     qint32 ProfilesCopy(const QStringList& items, qint32& position);
     qint32 FileDownload(const QStringList& items, qint32& position);
+    // The largest download in bytes: the site's "DownloadLimitMB" of section "QROVE" of
+    // "SORBELA.INI" in the base folder, else the program's (Ports).
+    qint64 DownloadLimit() const;
     qint32 FaxSetup(const QStringList& items, qint32& position);
     qint32 IEDetect(const QStringList& items, qint32& position);
     qint32 ReleaseSet(const QStringList& items, qint32& position);

@@ -1,6 +1,7 @@
 // The fax set-up: its files from the installation source into a scratch folder, the program's
 // folder into the set-up's CONFIG.INI, the set-up program run and waited for.
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include "platform/rtx/IniStore.h"
 #include "platform/rtx/UtilityErrors.h"
@@ -45,13 +46,19 @@ qint32 PelRunDll::FaxSetup(const QStringList& items, qint32& position) {
             return 2;
     }
 
-    const QString scratch = U::AddBackslash(U::WindowsTempDir()) + QStringLiteral("DVFAX");
-    {
-        // What an earlier run left goes; that it may not be there is no failure.
-        const U::ExitBlock keepError;
-        (void)U::MakeDirectory(scratch);
-        (void)U::FileDelete(U::AddBackslash(scratch) + QStringLiteral("*.*"));
+    // The temp folder is shared with every user of the machine: a fixed name there could be a
+    // link planted to another folder, whose files the set-up would delete and whose program it
+    // would run. Each run makes a folder of its own, new and private, so nothing is left in it.
+    QTemporaryDir made(U::AddBackslash(U::WindowsTempDir()) + QStringLiteral("DVFAX.XXXXXX"));
+    if (!made.isValid()) {
+        return FailWith(source,
+                        QStringLiteral("Impossibile creare la cartella temporanea in %1: %2")
+                            .arg(U::WindowsTempDir(), made.errorString()),
+                        kAlways2);
     }
+    // As before, a run that fails after this leaves the folder to be looked at.
+    made.setAutoRemove(false);
+    const QString scratch = made.path();
     if (U::CopyFiles(setupSource, scratch, QStringLiteral("*.*"), 0, 1, 1))
         return FailRecorded(source, kAlways2);
 

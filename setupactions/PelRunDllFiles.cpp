@@ -2,11 +2,14 @@
 // one download.
 #include <QFileInfo>
 #include <QUrl>
+#include <limits>
 
 #include "common/DvRtxExtra.h"
 #include "common/RunTime.h"
 #include "platform/rtx/Err.h"
+#include "platform/rtx/IniStore.h"
 #include "platform/rtx/UtilityFiles.h"
+#include "platform/rtx/UtilitySettings.h"
 #include "platform/session/Registry.h"
 #include "setupactions/PelRunDll.h"
 #include "setupactions/SetupDialogs.h"
@@ -81,6 +84,23 @@ qint32 PelRunDll::ProfilesCopy(const QStringList& items, qint32& position) {
     return 0;
 }
 
+qint64 PelRunDll::DownloadLimit() const {
+    namespace U = KxRtxOle::Utility;
+    // The most a site may allow: what a 32-bit count of megabytes gives, kept within 64 bits.
+    constexpr qint64 kMaxMegabytes = std::numeric_limits<qint32>::max();
+    KxRtxOle::IniStore store;
+    store.SetFileName(U::AddBackslash(LocalPath) + QStringLiteral("SORBELA.INI"));
+    const QString text =
+        U::GetSetting(QStringLiteral("QROVE"), QStringLiteral("DownloadLimitMB"), QString(), store)
+            .trimmed();
+    bool ok = false;
+    const qint64 megabytes = text.toLongLong(&ok);
+    // A value that is no whole number of megabytes from 1 on leaves the program's own limit.
+    if (!ok || megabytes < 1 || megabytes > kMaxMegabytes)
+        return ports_.downloadLimitBytes;
+    return megabytes << 20;
+}
+
 qint32 PelRunDll::FileDownload(const QStringList& items, qint32& position) {
     const QString source = QStringLiteral("PelRunDll.FileDownload");
     namespace U = KxRtxOle::Utility;
@@ -137,8 +157,7 @@ qint32 PelRunDll::FileDownload(const QStringList& items, qint32& position) {
 
     const WaitScope wait(ports_.dialogs.get(), Title, HwndOwner);
     if (UrlDownload::IsUrl(from)) {
-        if (UrlDownload::Fetch(QUrl(from), local, ports_.downloadTimeoutMs,
-                               ports_.downloadLimitBytes))
+        if (UrlDownload::Fetch(QUrl(from), local, ports_.downloadTimeoutMs, DownloadLimit()))
             return FailRecorded(source);
         return 0;
     }

@@ -17,6 +17,7 @@
 namespace {
 
 constexpr qint32 kErrDownload = 20000;
+constexpr qint64 kReadAheadBytes = 256 << 10;
 
 bool Refuse(const QString& source, const QString& text) {
     Err::Raise(kErrDownload, source, text);
@@ -55,6 +56,9 @@ bool UrlDownload::Fetch(const QUrl& url, const QString& target, qint32 timeoutMs
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                              QNetworkRequest::NoLessSafeRedirectPolicy);
         const std::unique_ptr<QNetworkReply> reply(manager.get(request));
+        // The network thread reads no further ahead than this: what arrives goes to the file as
+        // it comes, and the program's memory stays the same whatever the size of the file.
+        reply->setReadBufferSize(kReadAheadBytes);
 
         QEventLoop loop;
         QTimer timer;

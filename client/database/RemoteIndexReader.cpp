@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "client/database/CatalogErrors.h"
+#include "client/database/RecordTable.h"
 #include "client/database/RemoteRequest.h"
 #include "client/database/qlcBrowse.h"
 #include "client/database/qlcBrowseCache.h"
@@ -27,6 +28,13 @@ struct Row {
     qint32 Occs = 0;
 };
 
+// How many record numbers the block of a key with stored count `count` holds.
+qint64 blockEntries(qint32 count) {
+    if (count == std::numeric_limits<qint32>::min())
+        return 1;  // a reference by number
+    return count < 0 ? -qint64{count} : qint64{count};
+}
+
 // The row count and the rows of a QRC_KEYLOAD or QRC_KEYLOADCACHE reply, each handed to `take`
 // as it is read.
 bool readRows(Reply& reply, qint32 most, const std::function<void(Row&& row)>& take) {
@@ -46,16 +54,16 @@ bool readRows(Reply& reply, qint32 most, const std::function<void(Row&& row)>& t
         Row row;
         if (reply.Long(row.KeyNo) || reply.Bytes(row.Value) || reply.Long(row.Occs))
             return true;
+        // The key's count is shown beside it in the list: one that no record set holds is the
+        // server's damage.
+        if (blockEntries(row.Occs) > kMaxRecordSet)
+            return Fail(reply.Source(), CatalogErrors::ErrDamaged,
+                        QStringLiteral("The retrieval server gave key %1 a count of %2.")
+                            .arg(row.KeyNo)
+                            .arg(row.Occs));
         take(std::move(row));
     }
     return false;
-}
-
-// How many record numbers the block of a key with stored count `count` holds.
-qint64 blockEntries(qint32 count) {
-    if (count == std::numeric_limits<qint32>::min())
-        return 1;  // a reference by number
-    return count < 0 ? -qint64{count} : qint64{count};
 }
 
 }  // namespace

@@ -396,11 +396,22 @@ qint32 RecordLoanShow(const LoanContext& Context, qlcRecord& Record, qint32 Flag
         }
     }
 
-    if (!sortBy.isEmpty() || !linksOnly.isEmpty())
-        answer = SortAndMark(answer, sortBy, linksOnly);
+    if (Write(fileNo, LoanAnswerItems(*Context.Registry, QString::fromLatin1(FontTag(Context)),
+                                      answer, NoLinks, sortBy, linksOnly)))
+        return GaveUp(kShowSource);
 
-    KxRegSvr::Registry* registry = Context.Registry;
-    const QString font = QString::fromLatin1(FontTag(Context));
+    if (scope.Close(Record, fileNo, Flags))
+        return GaveUp(kShowSource);
+    return PageFrameShow(Record, Flags, name);
+}
+
+QString LoanAnswerItems(KxRegSvr::Registry& Registry, const QString& Font, const QString& Answer,
+                        bool NoLinks, const QStringList& SortBy, const QStringList& LinksOnly) {
+    const QString answer =
+        !SortBy.isEmpty() || !LinksOnly.isEmpty() ? SortAndMark(Answer, SortBy, LinksOnly) : Answer;
+    KxRegSvr::Registry* registry = &Registry;
+    const QString& font = Font;
+    QString items;
     const QString defaultKeyword = QStringLiteral("LOANIC");
     QString library;
     qint32 counter = 0;
@@ -452,13 +463,9 @@ qint32 RecordLoanShow(const LoanContext& Context, qlcRecord& Record, qint32 Flag
         const QString href = NoLinks || marked ? QString()
                                                : QStringLiteral("DVQ:") + keyword.toUpper() + u'=' +
                                                      registry->HtmlEscape(argument);
-        if (Write(fileNo, CopyItem(*registry, font, head, columns, href)))
-            return GaveUp(kShowSource);
+        items += CopyItem(*registry, font, head, columns, href);
     }
-
-    if (scope.Close(Record, fileNo, Flags))
-        return GaveUp(kShowSource);
-    return PageFrameShow(Record, Flags, name);
+    return items;
 }
 
 QString LoanAnswerItems_v1(KxRegSvr::Registry& Registry, const QString& Font, const QString& Answer,

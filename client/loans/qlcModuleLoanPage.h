@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 struct LoanContext;
 class qlcRecord;
@@ -37,6 +38,15 @@ bool LoanLinkKeywordAllowed(const QString& keyword);
 // escaped.
 QString LoanAnswerItems_v1(KxRegSvr::Registry& Registry, const QString& Font, const QString& Answer,
                            bool NoLinks);
+
+// The items of the availability page from a version-1 server's answer to a record of the newer
+// layout: lines of library, copy, state and further columns separated by tabs, each maybe
+// marked as a copy without link and carrying after a NUL the server's link switch, argument and
+// command. Lines whose inventory begins with one of `SortBy` come first; with `LinksOnly`, only
+// those copies link. A copy links to its loan command (only the loan commands are taken) unless
+// `NoLinks`; every text of the answer is escaped.
+QString LoanAnswerItems(KxRegSvr::Registry& Registry, const QString& Font, const QString& Answer,
+                        bool NoLinks, const QStringList& SortBy, const QStringList& LinksOnly);
 
 // The frameset of the record page and its loan page (LOAN beside or below RECORD, as the record
 // table's definition says) into Record.FrameFile. True on failure.

@@ -210,10 +210,10 @@ QString MainFrm::ImageListResolve() {
         ++n;
         if (name.isEmpty())
             continue;
-        QString file = view.ImageDir + name;
-        file.replace(QLatin1Char('/'), QLatin1Char('\\'));
-        const QString path = Utility::PathConvert(file);
-        if (Utility::FileTest(path) != Utility::FileFound)
+        // The names come from a record: the builder has taken them inside the image folder,
+        // and so they are taken again here, where they become addresses.
+        const QString path = KxRegSvr::TableDef::RecordImagePath(name, view.ImageDir);
+        if (path.isEmpty() || Utility::FileTest(path) != Utility::FileFound)
             continue;
         if (view.ImageIndex == 0)
             html += QStringLiteral("<a href=\"DVQ:IMAGELIST=%1\">").arg(n);

@@ -65,7 +65,9 @@ QByteArray ForFile(const QByteArray& page) {
     // The link's own text stays where the link was.
     static const QRegularExpression dvq =
         Pattern(R"(<a\b[^>]*?\bhref\s*=\s*(["'])\s*dvq:[^"']*\1[^>]*>(.*?)</a\s*>)");
-    text.replace(dvq, QStringLiteral("\\2"));
+    // A link's text may hold another link: each pass takes the outer ones, until none is left.
+    while (text.contains(dvq))
+        text.replace(dvq, QStringLiteral("\\2"));
     return text.toUtf8();
 }
 

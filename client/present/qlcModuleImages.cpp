@@ -53,6 +53,17 @@ bool fieldValue(const qlcRecord& rec, qint32 index, QString& value) {
         return false;
     }
     value = Utility::FromCp1252(rec.FieldValue(index));
+    // The value goes into a list whose separators are control characters: one of those in it
+    // would cut it into other entries.
+    for (const QChar c : value) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f) {
+            CatalogErrors::Fail(kGetSource, kErrLink,
+                                QCoreApplication::translate(
+                                    "qlcModule", "Il campo %1 non è un nome di immagine valido.")
+                                    .arg(index));
+            return false;
+        }
+    }
     return true;
 }
 
@@ -162,7 +173,8 @@ bool ImageFileGet(ImageState& State, const QString& LinkText, QString& PageOut,
             QString value;
             if (!fieldValue(LinkRecord, b, value))
                 return true;
-            State.ImageLinks += State.ImageFolder + value;
+            // Marked, not joined: the resolver keeps the record's name inside the folder.
+            State.ImageLinks += ImageFolderMark + value;
         }
         State.ImageLinks += ImageEntryEnd;
         ++State.ImageTotal;
@@ -195,6 +207,11 @@ QString ImageFileResolve(const ImageState& State, ImagePort& Port, KxRegSvr::Reg
         return {};
     const KxRegSvr::TextItems& variables = Session.Variables().Items;
     QString file = entry.mid(mark + 1);
+    // A file part that begins with the folder mark is a name in the image folder, given by a
+    // record: it is taken only inside that folder.
+    const bool inImageFolder = file.startsWith(ImageFolderMark);
+    const QString recordName =
+        inImageFolder ? Session.SubstituteVars(file.mid(1), variables) : QString();
     file.replace(ImageFolderMark, State.ImageFolder);
     file = Session.SubstituteVars(file, variables);
     const QString folder = entry.left(mark);
@@ -228,10 +245,20 @@ QString ImageFileResolve(const ImageState& State, ImagePort& Port, KxRegSvr::Reg
         }
     }
 
-    const QString path = Utility::AddBackslash(drive) + subfolder + file;
-    if (Utility::FileTest(Utility::PathConvert(path)) != Utility::FileFound) {
+    QString path = Utility::AddBackslash(drive) + subfolder + file;
+    bool outside = false;
+    if (inImageFolder) {
+        // The name as checked is the name opened.
+        const QString checked = KxRegSvr::TableDef::RecordImagePath(
+            recordName,
+            Utility::PathConvert(Utility::AddBackslash(drive) + subfolder + State.ImageFolder));
+        outside = checked.isEmpty();
+        if (!outside)
+            path = checked;
+    }
+    if (outside || Utility::FileTest(Utility::PathConvert(path)) != Utility::FileFound) {
         if (QuietMissing)
-            return path;
+            return outside ? QString() : path;
         Err::Raise(
             kErrLink, kResolveSource,
             QCoreApplication::translate("qlcModule", "L'immagine richiesta non è accessibile.") +

@@ -197,9 +197,12 @@ public:
                QueryArgs& args, KxRtxOle::Bloom& result, const QString& dbName, bool& errorPath);
 
 private:
+    // The reader is told in plain words; the search page stays as it was.
     qint32 damaged() const {
         raise(kQueryRun, kErrGeneral,
-              QStringLiteral("The retrieval server's answer to the query cannot be read."));
+              QCoreApplication::translate("qlcModule",
+                                          "La risposta del server alla ricerca non è valida. "
+                                          "Ripetere la ricerca più tardi."));
         return -1;
     }
 
@@ -227,10 +230,11 @@ qint32 RemoteQuery::run(const QueryContext& context, KxRegSvr::Database& databas
     if (reply.Long(n))
         return -1;
     QByteArray packedRows;
-    const QueryArgs sent = args;
-    if (reply.Bytes(packedRows) || QueryArgUnpack(packedRows, args))
+    // The rows come back to the caller only once the whole reply has been found sound.
+    QueryArgs served;
+    if (reply.Bytes(packedRows) || QueryArgUnpack(packedRows, served))
         return -1;
-    keepPageStates(sent, args);
+    keepPageStates(args, served);
     QByteArray setText;
     if (reply.Bytes(setText))
         return -1;
@@ -259,10 +263,23 @@ qint32 RemoteQuery::run(const QueryContext& context, KxRegSvr::Database& databas
     if (!failed && loaded.Size() > kMaxRecordSet)
         return damaged();
     // The text carries its own size: a smaller dimension than the text's would drop records.
-    if (failed || result.Dimension(std::max(size, loaded.Size())) || result.Or(loaded)) {
+    // The counts are shown to the reader (the list heading, each row of the page): a count the
+    // set does not hold, a row's beyond what the set can hold, is the server's damage.
+    const qint32 bound = std::max(size, loaded.Size());
+    if (!failed) {
+        if ((n < 0 && n != QueryCancelled) || n > loaded.Count())
+            return damaged();
+        for (qint32 r = 1; r <= QueryArgCount(served); ++r) {
+            const QueryArgRecord& row = served[static_cast<size_t>(r)];
+            if (row.Hits < -1 || row.Hits > bound || row.Total < 0 || row.Total > bound)
+                return damaged();
+        }
+    }
+    if (failed || result.Dimension(bound) || result.Or(loaded)) {
         CatalogErrors::FailLibrary(kQueryRun);
         return -1;
     }
+    args = std::move(served);
     return n;
 }
 

@@ -4,10 +4,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QStringDecoder>
 #include <algorithm>
 
+#include "platform/rtx/UtilityCodec.h"
 #include "platform/rtx/UtilityErrors.h"
+#include "platform/rtx/UtilityFiles.h"
 
 namespace KxRegSvr {
 
@@ -69,6 +70,16 @@ void pushError(const QString& description) {
 
 }  // namespace
 
+QString TableDef::RecordImagePath(const QString& name, const QString& folder) {
+    if (name.isEmpty() || folder.isEmpty())
+        return {};
+    for (const QChar c : name) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            return {};
+    }
+    return KxRtxOle::Utility::PathInFolder(name, folder);
+}
+
 void TableDef::ImageListBuild(const QString& value, QString& output, bool thumbnails,
                               qint32 perPage, qint32& firstImage, qint32& totalImages, qint32,
                               bool& error) {
@@ -77,12 +88,14 @@ void TableDef::ImageListBuild(const QString& value, QString& output, bool thumbn
     const QString base = ImageFolder;
     QStringList names;
 
-    auto inside = [&](const QString& full) {
-        return base.isEmpty() ||
-               QDir::cleanPath(full).startsWith(QDir::cleanPath(base) + QLatin1Char('/'));
-    };
-    auto relativeName = [&](const QString& full) {
-        return base.isEmpty() ? full : QDir(base).relativeFilePath(full);
+    // Every name, from the list file or the value, folder entries too: an image's, inside the
+    // image folder once links are resolved, kept relative to it for the viewer.
+    const auto take = [&](const QString& name) {
+        if (!isImageName(name))
+            return;
+        const QString path = RecordImagePath(name, base);
+        if (!path.isEmpty())
+            names.append(QDir(base).relativeFilePath(path));
     };
 
     QString text = value;
@@ -100,18 +113,16 @@ void TableDef::ImageListBuild(const QString& value, QString& output, bool thumbn
                 error = true;
                 return;
             }
-            auto decode = QStringDecoder(QStringDecoder::Latin1);
-            const QString all = decode(file.readAll());
+            // Written in the catalogue's own code page (qiUnimarc2), read back in it.
+            const QString all = KxRtxOle::Utility::FromCp1252(file.readAll());
             for (const QString& line : all.split(QRegularExpression(QStringLiteral("\r?\n"))))
                 if (!line.trimmed().isEmpty())
-                    names.append(line.trimmed());
+                    take(line.trimmed());
         }
     } else {
-        const QString full = QDir::isAbsolutePath(text) || base.isEmpty()
-                                 ? QDir::cleanPath(text)
-                                 : QDir::cleanPath(base + text);
         // Record data names the folder: it may not lead outside the table's image folder.
-        if (!inside(full)) {
+        const QString full = RecordImagePath(text, base);
+        if (full.isEmpty()) {
             pushError(
                 QStringLiteral("Image folder \"%1\" lies outside the image folder.").arg(value));
             error = true;
@@ -121,19 +132,11 @@ void TableDef::ImageListBuild(const QString& value, QString& output, bool thumbn
         if (info.isDir()) {
             QStringList files = QDir(full).entryList(QDir::Files | QDir::Readable);
             std::sort(files.begin(), files.end(), naturalLess);
-            for (const QString& name : files) {
-                if (isImageName(name))
-                    names.append(relativeName(QDir(full).filePath(name)));
-            }
+            for (const QString& name : files)
+                take(QDir(full).filePath(name));
         } else {
-            for (const QString& part : text.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-                const QString name = part.trimmed();
-                const QString path = QDir::isAbsolutePath(name) || base.isEmpty()
-                                         ? QDir::cleanPath(name)
-                                         : QDir::cleanPath(base + name);
-                if (isImageName(name) && inside(path))
-                    names.append(relativeName(path));
-            }
+            for (const QString& part : text.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+                take(part.trimmed());
         }
     }
 

@@ -68,6 +68,12 @@ public:
     void ImageListBuild(const QString& value, QString& output, bool thumbnails, qint32 perPage,
                         qint32& firstImage, qint32& totalImages, qint32 buildExtra, bool& error);
 
+    // The full name in `folder` of `name`, an image name that a record gives (relative to the
+    // folder, or absolute): "" when it holds a control character (a NUL would cut it in two in
+    // the NUL-separated lists), or leads outside the folder, links resolved. Every road by which
+    // a record names an image file takes its names through here.
+    [[nodiscard]] static QString RecordImagePath(const QString& name, const QString& folder);
+
     // Whether a record of `nature` (and hierarchical `level`) may ask for availability: true,
     // false with `message` in `language`, or nothing when the answer cannot be given.
     std::optional<bool> LoanTableEnabled(const QString& nature, const QString& level,

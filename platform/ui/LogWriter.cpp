@@ -1,5 +1,7 @@
 #include "platform/ui/LogWriter.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -242,26 +244,46 @@ bool LogWriter::WriteLine(const QString& file, const QString& app, const QString
     if (name.isEmpty())
         return true;
 
-    const QStringList lines =
-        LogMask::MaskSecrets(text).split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
-    QString record = QStringList{Now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")),
-                                 Field(app),
-                                 isError != 0 ? QStringLiteral("E") : QStringLiteral("I"),
-                                 QString::number(kind),
-                                 Field(LogMask::MaskSecrets(source)),
-                                 QString::number(code),
-                                 Field(userName),
-                                 Field(machineName),
-                                 Field(LogMask::MaskSecrets(extra)),
-                                 lines.front()}
-                         .join(u'\t');
-    record += u'\n';
-    for (qsizetype i = 1; i < lines.size(); ++i)
-        record += u'\t' + lines[i] + u'\n';
+    const auto recordOf = [&](const QString& text, qint32 isError, const QString& source,
+                              const QString& extra) {
+        const QStringList lines =
+            LogMask::MaskSecrets(text).split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+        QString record = QStringList{Now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")),
+                                     Field(app),
+                                     isError != 0 ? QStringLiteral("E") : QStringLiteral("I"),
+                                     QString::number(kind),
+                                     Field(LogMask::MaskSecrets(source)),
+                                     QString::number(code),
+                                     Field(userName),
+                                     Field(machineName),
+                                     Field(LogMask::MaskSecrets(extra)),
+                                     lines.front()}
+                             .join(u'\t');
+        record += u'\n';
+        for (qsizetype i = 1; i < lines.size(); ++i)
+            record += u'\t' + lines[i] + u'\n';
+        return record;
+    };
+    QString record = recordOf(text, isError, source, extra);
 
     QFile f;
-    if (KxRtxOle::Utility::FileAppendOpen(name, f))
-        return true;
+    if (KxRtxOle::Utility::FileAppendOpen(name, f)) {
+        // Something else took the log's name during the session (a link, say): it is never
+        // written through. The name is the log's, in the log's folder: it is cleared and the log
+        // starts again there, saying why, rather than drop every later line without a word.
+        const QByteArray bytes = QFile::encodeName(name);
+        struct stat st {};
+        if (::lstat(bytes.constData(), &st) != 0 || S_ISREG(st.st_mode) || S_ISDIR(st.st_mode) ||
+            ::unlink(bytes.constData()) != 0 || KxRtxOle::Utility::FileAppendOpen(name, f))
+            return true;
+        const QDateTime now = Now();
+        record = (QLatin1String(kHeader) +
+                  now.toOffsetFromUtc(now.offsetFromUtc()).toString(Qt::ISODateWithMs) + u'\n') +
+                 recordOf(QStringLiteral("Il file del log era stato sostituito da un collegamento "
+                                         "o da un file speciale: il log ricomincia qui."),
+                          1, QStringLiteral("LogWriter.WriteLine"), {}) +
+                 record;
+    }
     // One write per record keeps records whole when the session library writes the same file.
     const QByteArray bytes = record.toUtf8();
     return f.write(bytes) != bytes.size();

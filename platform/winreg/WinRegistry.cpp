@@ -373,9 +373,23 @@ public:
                 (::mkdir(QFile::encodeName(root).constData(), 0755) != 0 && errno != EEXIST))
                 return registry.failed(CannotWrite, root);
         }
-        QLockFile lock(file + QStringLiteral(".lock"));
-        if (!lock.tryLock(kLockWaitMs))
-            return registry.failed(Busy, file);
+        const QString lockName = file + QStringLiteral(".lock");
+        // A link at the lock's name is no lock of a writer: the lock would be taken, or judged
+        // stale and cleared, through it. Saying so beats a save that fails without a reason.
+        struct stat st {};
+        if (::lstat(QFile::encodeName(lockName).constData(), &st) == 0 && S_ISLNK(st.st_mode))
+            return registry.failed(
+                CannotWrite,
+                QStringLiteral(
+                    "Impossibile prendere il blocco %1: al suo posto c'è un collegamento.")
+                    .arg(lockName));
+        QLockFile lock(lockName);
+        if (!lock.tryLock(kLockWaitMs)) {
+            if (lock.error() == QLockFile::LockFailedError)
+                return registry.failed(Busy, file);
+            return registry.failed(
+                CannotWrite, QStringLiteral("Impossibile prendere il blocco %1.").arg(lockName));
+        }
         Key hive;
         if (const qint32 status = load(registry, root, false, hive); status != Success)
             return status;

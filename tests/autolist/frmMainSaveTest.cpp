@@ -157,8 +157,39 @@ TEST_F(frmMainSaveTest, SectionsThatCannotBeWrittenStopTheSave) {
     boxes.clear();
     editor.Changed = true;
     EXPECT_TRUE(editor.Save());
-    EXPECT_EQ(boxes, QStringList{QStringLiteral("Impossibile creare la sezione 'OldRun'")});
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(
+        boxes[0].startsWith(QStringLiteral("Impossibile creare la sezione 'OldRun'\r\n"
+                                           "Il registro è danneggiato.")))
+        << boxes[0].toStdString();
     EXPECT_TRUE(editor.Changed);
+}
+
+// A link at the store's lock is no writer's lock: the save stops and says that the lock could
+// not be taken, and the file the link leads to is left as it was.
+TEST_F(frmMainSaveTest, ALinkAtTheStoresLockIsToldAsSuch) {
+    frmMain& editor = Start();
+    ASSERT_TRUE(QDir().mkpath(registryFolder()));
+    const QString elsewhere = registryFolder() + QStringLiteral("/../elsewhere.txt");
+    {
+        QFile f(elsewhere);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("kept");
+    }
+    ASSERT_TRUE(QFile::link(elsewhere, hive() + QStringLiteral(".lock")));
+    boxes.clear();
+    editor.Changed = true;
+    EXPECT_TRUE(editor.Save());
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("Impossibile creare la sezione 'OldRun'\r\n")))
+        << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[0].contains(QStringLiteral("Impossibile prendere il blocco ") + hive() +
+                                  QStringLiteral(".lock: al suo posto c'è un collegamento.")))
+        << boxes[0].toStdString();
+    EXPECT_TRUE(editor.Changed);
+    QFile f(elsewhere);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "kept");
 }
 
 TEST_F(frmMainSaveTest, AnUnreadableStoreAsksAtStart) {

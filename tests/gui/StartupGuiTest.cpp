@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -154,8 +156,16 @@ TEST(StartupGuiTest, DamagedAnimationsAreRefused) {
         qToLittleEndian<quint32>(4 + 12 * (kLevels - 1 - level), list + 4);
         nested.append(list, 12);
     }
-    for (const QByteArray& bad : {QByteArray(), QByteArray("RIFF\0\0\0\0WAVE", 12),
-                                  good.left(good.size() / 2), good.left(200), nested}) {
+    // Frame heights whose size no frame has, the most negative one's too.
+    const qsizetype format = good.indexOf("strf");
+    ASSERT_GT(format, 0);
+    QByteArray tallest = good;
+    qToLittleEndian<qint32>(std::numeric_limits<qint32>::min(), tallest.data() + format + 16);
+    QByteArray tallestUp = good;
+    qToLittleEndian<qint32>(std::numeric_limits<qint32>::max(), tallestUp.data() + format + 16);
+    for (const QByteArray& bad :
+         {QByteArray(), QByteArray("RIFF\0\0\0\0WAVE", 12), good.left(good.size() / 2),
+          good.left(200), nested, tallest, tallestUp}) {
         QList<QImage> frames;
         qint32 frameMs = 0;
         QString error;

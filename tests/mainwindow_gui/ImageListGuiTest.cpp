@@ -11,6 +11,9 @@
 #include "client/navigation/qlcModuleStack.h"
 #include "mainwindow_gui/PaneDriver.h"
 #include "platform/rtx/IniStore.h"
+#include "platform/session/Database.h"
+#include "platform/session/Registry.h"
+#include "platform/session/TableDef.h"
 
 class ImageListGuiTest : public DemoCatalogTest {};
 
@@ -104,5 +107,64 @@ TEST_F(ImageListGuiTest, DemoRecordImagesPageByPage) {
     ASSERT_TRUE(
         WaitFor([&] { return view.Pane().url().toLocalFile() == top()->Record().RecordFile; }));
     EXPECT_TRUE(closes.isEmpty());
+    KxRtxOle::Utility::SetMessageBoxHandler({});
+}
+
+// A record's folder of scans in which a picture is a link to one outside the image folder (a
+// real picture): the reader's pages of scans leave it out and show nothing from outside.
+TEST_F(ImageListGuiTest, APictureLinkedFromOutsideTheImageFolderIsNotShown) {
+    MainFrmView view(globals, MainWindowParts::Maker());
+    ASSERT_NO_FATAL_FAILURE(ShowAndStart(view, QSize(900, 650)));
+    MainFrm& frm = view.Logic();
+    const auto top = [&] { return qlcModule::StackTop(frm.Stack()); };
+    ASSERT_FALSE(RecordOpen(frm, 1)) << KxRtxOle::Utility::LastErrorText().toStdString();
+    const QString recordPage = top()->Record().RecordFile;
+    ASSERT_TRUE(WaitFor([&] { return view.Pane().url().toLocalFile() == recordPage; }));
+
+    // The demo's image folder, copied, with a seventh scan that is a link to a picture outside.
+    const auto* table = registry.CurrentDatabase()->Tables.Item(top()->Record().Name);
+    ASSERT_TRUE(table != nullptr && *table);
+    const QString demoImages = (*table)->ImageFolder;
+    QTemporaryDir scratch;
+    const QString images = scratch.filePath(QStringLiteral("images"));
+    const QString scans = QStringLiteral("/IT/ICCU/DEM/0000001/");
+    ASSERT_TRUE(QDir().mkpath(images + scans));
+    for (const QString& name : QDir(demoImages + scans).entryList(QDir::Files))
+        ASSERT_TRUE(QFile::copy(demoImages + scans + name, images + scans + name));
+    ASSERT_EQ(QDir(images + scans).entryList(QDir::Files).size(), 6);
+    const QString picture = scratch.filePath(QStringLiteral("outside.png"));
+    ASSERT_TRUE(QFile::copy(demoImages + scans + QStringLiteral("p1.png"), picture));
+    ASSERT_TRUE(QFile::link(picture, images + scans + QStringLiteral("p7.png")));
+    const QString savedFolder = (*table)->ImageFolder;
+    (*table)->ImageFolder = images + u'/';
+
+    ClickInPage(view, QStringLiteral("a[href=\"DVQ:IMAGELIST=0\"]"));
+    ASSERT_TRUE(WaitFor([&] { return top()->Action == ActionNo::ImageList; }))
+        << KxRtxOle::Utility::LastErrorText().toStdString();
+    ASSERT_TRUE(
+        WaitFor([&] { return view.Pane().url().toLocalFile().endsWith("it/imagelist.htm"); }));
+    EXPECT_EQ(frm.ImageList.ImageCount, 6);
+    // The second page holds the last two scans, and nothing from outside.
+    ASSERT_EQ(frm.ExecuteCmd(QStringLiteral("NEXTREC"), {}, false), 0);
+    const QString sources = QStringLiteral(
+        "(function(){if(document.readyState!=='complete')return null;"
+        "var l=document.querySelectorAll('a[href^=\"DVQ:IMAGELIST=\"] img');"
+        "for(var i=0;i<l.length;++i)if(!l[i].complete||!l[i].naturalWidth)return null;"
+        "return Array.prototype.map.call(l,function(e){return e.src;}).join(' ');})()");
+    QString shown;
+    ASSERT_TRUE(WaitFor([&] {
+        shown = PageValue(view, sources).toString();
+        return shown.endsWith(QLatin1String("p6.png"));
+    })) << shown.toStdString();
+    EXPECT_FALSE(shown.contains(QLatin1String("p7.png"))) << shown.toStdString();
+    EXPECT_FALSE(PageValue(view, QStringLiteral("document.documentElement.outerHTML"))
+                     .toString()
+                     .contains(QLatin1String("p7.png")));
+    const QString shots = qEnvironmentVariable("QR_SCREENSHOT_DIR");
+    if (!shots.isEmpty()) {
+        EXPECT_TRUE(
+            view.grab().save(QDir(shots).filePath(QStringLiteral("imagelist-outside.png"))));
+    }
+    (*table)->ImageFolder = savedFolder;
     KxRtxOle::Utility::SetMessageBoxHandler({});
 }

@@ -9,6 +9,8 @@ namespace {
 
 using qlcModule::ImageEntryEnd;
 using qlcModule::ImageFolderEnd;
+// A file part named by a record's field: the image folder's mark and the field's value.
+const QString kMark(qlcModule::ImageFolderMark);
 
 // Volumes by mount point and label, and scripted answers of the reader.
 class FakeImagePort final : public qlcModule::ImagePort {
@@ -130,12 +132,12 @@ TEST_F(ImageLinkTest, LinksBecomeEntries) {
         qint32 first;
     } cases[] = {
         {"2,0,cover.jpg", {entry("VOL7", "cover.jpg")}, 1},
-        {"-2,5;0,6", {entry("", "/img/a.jpg"), entry("", "/img/sub\\b.jpg")}, 2},
+        {"-2,5;0,6", {entry("", kMark + "a.jpg"), entry("", kMark + "sub\\b.jpg")}, 2},
         {"0,0,x.jpg;", {entry("", "x.jpg")}, 1},
-        {"2.5,0,a,b;-1.5,6", {entry("VOL7", "a,b"), entry("", "/img/sub\\b.jpg")}, 2},
-        {"#179,2,3", {entry("", "/img/Bianchi")}, 3},
-        {"#179,1,0;-4,5", {entry("", "/img/Rossi"), entry("", "/img/a.jpg")}, 4},
-        {" 3x,5", {entry("Rossi", "/img/a.jpg")}, 1},
+        {"2.5,0,a,b;-1.5,6", {entry("VOL7", "a,b"), entry("", kMark + "sub\\b.jpg")}, 2},
+        {"#179,2,3", {entry("", kMark + "Bianchi")}, 3},
+        {"#179,1,0;-4,5", {entry("", kMark + "Rossi"), entry("", kMark + "a.jpg")}, 4},
+        {" 3x,5", {entry("Rossi", kMark + "a.jpg")}, 1},
     };
     for (const auto& c : cases) {
         QString page;
@@ -201,6 +203,50 @@ TEST_F(ImageLinkTest, TagsCarryTheFileUrlAndTheSize) {
     EXPECT_EQ(resolve(), "");
     state_.ImageNo = 0;
     EXPECT_EQ(resolve(), "");
+}
+
+// A name that a record's field gives is opened only inside the image folder, links resolved:
+// a step up, an absolute name elsewhere, a link out of the folder are not images of the record,
+// and a value with a NUL (which would cut the list into other entries) is no name at all.
+TEST_F(ImageLinkTest, RecordNamesStayInTheImageFolder) {
+    const QString images = temp_.filePath(QStringLiteral("images"));
+    const QString inside = makeFile(QStringLiteral("images/in.jpg"));
+    const QString outside = makeFile(QStringLiteral("outside/x.jpg"));
+    ASSERT_TRUE(QFile::link(temp_.filePath(QStringLiteral("outside")), images + "/out"));
+    ASSERT_TRUE(QFile::link(outside, images + "/link.jpg"));
+    state_.ImageFolder = images + u'/';
+    const struct {
+        QByteArray value;
+        bool named;  // the link reads as a name
+        QString path;
+    } cases[] = {
+        {"in.jpg", true, inside},
+        {"sub\\..\\in.jpg", true, {}},
+        {"../outside/x.jpg", true, {}},
+        {"..\\outside\\x.jpg", true, {}},
+        {outside.toUtf8(), true, {}},
+        {"out/x.jpg", true, {}},
+        {"link.jpg", true, {}},
+        {QByteArray("in.jpg\0../outside/x.jpg", 23), false, {}},
+        {QByteArray("s\0../outside/x.jpg", 18), false, {}},
+        {"in.jpg\x02", false, {}},
+    };
+    for (const auto& c : cases) {
+        ASSERT_FALSE(record_->FieldFill(5, 186, c.value));
+        QString page;
+        port_.errors.clear();
+        ASSERT_EQ(qlcModule::ImageFileGet(state_, QStringLiteral("0,5"), page, *record_), !c.named)
+            << c.value.toStdString();
+        if (!c.named) {
+            EXPECT_EQ(LastErrorSource(), "qlcModule.ImageFileGet");
+            continue;
+        }
+        EXPECT_EQ(resolve(true, true), c.path) << c.value.toStdString();
+        const QString tag = resolve();
+        EXPECT_EQ(tag.isEmpty(), c.path.isEmpty()) << c.value.toStdString();
+        EXPECT_FALSE(tag.contains(QLatin1String("outside"))) << tag.toStdString();
+        EXPECT_EQ(port_.errors.size(), c.path.isEmpty() ? 1 : 0) << c.value.toStdString();
+    }
 }
 
 TEST_F(ImageLinkTest, MissingFileIsShownUnlessQuiet) {

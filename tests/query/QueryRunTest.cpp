@@ -569,4 +569,51 @@ TEST_F(QueryRunRemoteTest, AFailedExchangeOrADamagedReplyFails) {
     }
 }
 
+// The counts of a reply are shown to the reader (the list heading, the rows of the page): a
+// count the set does not hold, or beyond what the set can hold, is a damaged reply, told to the
+// reader in plain words, and nothing of it reaches the set or the rows.
+TEST_F(QueryRunRemoteTest, CountsTheSetDoesNotHoldAreRefused) {
+    KxRtxOle::Bloom set(30);
+    for (const qint32 n : {2, 25, 30})
+        ASSERT_FALSE(set.SetMember(n, true));
+    const struct {
+        qint32 count, rowHits, rowTotal;
+        bool taken;
+    } cases[] = {
+        {3, 3, 3, true},
+        {2, 40, 30, true},  // a row's own hits may be more than the set's, up to its bound
+        {std::numeric_limits<qint32>::max(), 3, 3, false},
+        {4, 3, 3, false},
+        {-1, 3, 3, false},
+        {std::numeric_limits<qint32>::min(), 3, 3, false},
+        {3, std::numeric_limits<qint32>::max(), 3, false},
+        {3, 101, 3, false},
+        {3, -2, 3, false},
+        {3, 3, std::numeric_limits<qint32>::max(), false},
+        {3, 3, -1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.count);
+        SCOPED_TRACE(c.rowHits);
+        QueryArgs served = sent_;
+        served[1].Hits = c.rowHits;
+        served[1].Total = c.rowTotal;
+        reply_ = reply(c.count, served, set, 100);
+        result_ = KxRtxOle::Bloom();
+        KxRtxOle::Utility::ErrorClear();
+        QueryArgs args = sent_;
+        if (c.taken) {
+            EXPECT_EQ(run(args), c.count) << errorText();
+            continue;
+        }
+        EXPECT_EQ(run(args), -1);
+        EXPECT_EQ(KxRtxOle::Utility::LastErrorSource(), "qlcModule.QueryRun");
+        EXPECT_EQ(KxRtxOle::Utility::LastErrorDescription(),
+                  "La risposta del server alla ricerca non è valida. Ripetere la ricerca più "
+                  "tardi.");
+        EXPECT_EQ(result_.Count(), 0);
+        EXPECT_EQ(args, sent_);
+    }
+}
+
 }  // namespace

@@ -171,6 +171,88 @@ TEST(DefinitionsTest, ImageListBuildPagesAFolder) {
     EXPECT_TRUE(error);
 }
 
+// The names a record gives, by the list file the program wrote from its fields or by the value
+// of the image expression: only images inside the image folder, links resolved, are listed.
+TEST(DefinitionsTest, ImageListBuildKeepsRecordNamesInTheFolder) {
+    QTemporaryDir dir;
+    const QString images = dir.filePath(QStringLiteral("images"));
+    ASSERT_TRUE(QDir().mkpath(images + QStringLiteral("/rec1")));
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("outside"))));
+    for (const QString& path :
+         {images + QStringLiteral("/rec1/in.jpg"), dir.filePath(QStringLiteral("outside/x.jpg"))}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("outside")), images + "/out"));
+    ASSERT_TRUE(
+        QFile::link(dir.filePath(QStringLiteral("outside/x.jpg")), images + "/rec1/link.jpg"));
+    const QChar nul(0);
+    const struct {
+        QString name;
+        QString listed;  // "": not listed
+    } cases[] = {
+        {QStringLiteral("rec1/in.jpg"), QStringLiteral("rec1/in.jpg")},
+        {QStringLiteral("rec1\\in.jpg"), QStringLiteral("rec1/in.jpg")},
+        {images + QStringLiteral("/rec1/in.jpg"), QStringLiteral("rec1/in.jpg")},
+        {QStringLiteral("new.jpg"), QStringLiteral("new.jpg")},
+        {QStringLiteral("rec1/in.txt"), {}},
+        {QStringLiteral("../outside/x.jpg"), {}},
+        {QStringLiteral("rec1/../../outside/x.jpg"), {}},
+        {QStringLiteral("..\\outside\\x.jpg"), {}},
+        {dir.filePath(QStringLiteral("outside/x.jpg")), {}},
+        {QStringLiteral("out/x.jpg"), {}},
+        {QStringLiteral("rec1/link.jpg"), {}},
+        {QStringLiteral("s") + nul + QStringLiteral("../outside/x.jpg"), {}},
+        {QStringLiteral("rec1/in.jpg") + nul + QStringLiteral(".jpg"), {}},
+        {QStringLiteral("rec1/in\x01.jpg"), {}},
+    };
+    const QString listFile = dir.filePath(QStringLiteral("list.lst"));
+    for (const auto& c : cases) {
+        const QString expected = c.listed.isEmpty() ? QString() : c.listed + nul;
+        KxRegSvr::TableDef table;
+        table.ImageFolder = images + QLatin1Char('/');
+        {
+            QFile list(listFile);
+            ASSERT_TRUE(list.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            list.write(c.name.toUtf8() + "\r\n");
+        }
+        table.ImageListFile = QLatin1Char('!') + listFile;
+        QString output = QStringLiteral("old");
+        qint32 first = 1;
+        qint32 total = -1;
+        bool error = true;
+        table.ImageListBuild({}, output, false, 0, first, total, 0, error);
+        EXPECT_FALSE(error) << c.name.toStdString();
+        EXPECT_EQ(output, expected) << "list: " << c.name.toStdString();
+
+        // As a value, among other names.
+        table.ImageListBuild(c.name + QStringLiteral(";rec1/in.jpg"), output, false, 0, first,
+                             total, 0, error);
+        if (!error) {
+            EXPECT_EQ(output, expected + QStringLiteral("rec1/in.jpg") + nul)
+                << "value: " << c.name.toStdString();
+        }
+        EXPECT_FALSE(output.contains(QLatin1String("outside"))) << c.name.toStdString();
+        EXPECT_FALSE(output.contains(QLatin1String(".."))) << c.name.toStdString();
+    }
+    // A folder named by a value lists only what lies inside: a link out of it is left.
+    KxRegSvr::TableDef table;
+    table.ImageFolder = images + QLatin1Char('/');
+    QString output;
+    qint32 first = 1;
+    qint32 total = 0;
+    bool error = true;
+    table.ImageListBuild(QStringLiteral("."), output, false, 0, first, total, 0, error);
+    EXPECT_TRUE(error);
+    table.ImageListBuild(QStringLiteral("rec1"), output, false, 0, first, total, 0, error);
+    EXPECT_FALSE(error);
+    EXPECT_EQ(output, QStringLiteral("rec1/in.jpg") + nul);
+    for (const QString& value : {QStringLiteral("out"), QStringLiteral("../outside")}) {
+        table.ImageListBuild(value, output, false, 0, first, total, 0, error);
+        EXPECT_TRUE(error) << value.toStdString();
+    }
+}
+
 TEST(DefinitionsTest, PasswordHashAndVerify) {
     QString hash;
     ASSERT_FALSE(KxRegSvr::Password::Hash(QStringLiteral("città"), hash));

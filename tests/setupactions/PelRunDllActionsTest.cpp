@@ -6,7 +6,15 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <thread>
+
 #include "SetupFixture.h"
+#include "TestMemory.h"
 #include "platform/rtx/IniStore.h"
 
 namespace {
@@ -311,6 +319,118 @@ TEST_F(ActionsTest, ADownloadLargerThanItsLimitIsRefused) {
     }
 }
 
+// Serves one answer of `length` bytes, with its length declared, from a thread of its own and
+// as fast as the reader takes it: the program's side has to keep pace with a real server.
+class StreamingHttp final {
+public:
+    explicit StreamingHttp(qint64 length) : length_(length) {
+        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(listener_, 1) != 0 ||
+            ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+            return;
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~StreamingHttp() {
+        ::shutdown(listener_, SHUT_RDWR);
+        if (thread_.joinable())
+            thread_.join();
+        ::close(listener_);
+    }
+    QString Url() const { return QStringLiteral("http://127.0.0.1:%1/stream").arg(port_); }
+
+private:
+    void serve() {
+        const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (client < 0)
+            return;
+        char request[4096];
+        (void)::recv(client, request, sizeof request, 0);
+        const QByteArray head =
+            "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(length_) +
+            "\r\nConnection: close\r\n\r\n";
+        bool ok =
+            ::send(client, head.constData(), size_t(head.size()), MSG_NOSIGNAL) == head.size();
+        const QByteArray chunk(64 << 10, 'q');
+        for (qint64 sent = 0; ok && sent < length_; sent += chunk.size())
+            ok = ::send(client, chunk.constData(), size_t(chunk.size()), MSG_NOSIGNAL) ==
+                 chunk.size();
+        ::close(client);
+    }
+
+    qint64 length_;
+    int listener_ = -1;
+    quint16 port_ = 0;
+    std::thread thread_;
+};
+
+// A download goes to the file as it arrives: 300 MB cost the program no more memory than a small
+// one, also when the program is slower than the network (a loaded machine, a slow disk).
+TEST_F(ActionsTest, ALargeDownloadKeepsMemoryFlat) {
+    constexpr qint64 kLength = qint64{300} << 20;
+    StreamingHttp http(kLength);
+    QTimer busy;
+    busy.setInterval(0);
+    QObject::connect(&busy, &QTimer::timeout, [] { ::usleep(200); });
+    busy.start();
+    const TestMemory::PeakGrowth growth;
+    EXPECT_EQ(RunItems(QStringLiteral("ACTION=DOWNLOAD;SOURCE=%1;TARGET=%2DATI/big.bin;"
+                                      "LOCALPATH=%2")
+                           .arg(http.Url(), base)),
+              0)
+        << Description().toStdString();
+    const qint64 grown = growth.Bytes();
+    busy.stop();
+    EXPECT_EQ(QFileInfo(base + QStringLiteral("DATI/big.bin")).size(), kLength);
+    if (growth.Available()) {
+        EXPECT_LT(grown, qint64{48} << 20) << grown;
+    }
+}
+
+// Without a limit of its own the site takes the program's: a server that declares 10 GB is
+// refused at once, whatever the disk has free; a site's limit in its INI file counts instead.
+TEST_F(ActionsTest, ADeclaredLengthBeyondTheLimitIsRefusedAtOnce) {
+    CannedHttp huge(
+        "HTTP/1.1 200 OK\r\nContent-Length: 10737418240\r\nConnection: close\r\n\r\nhello");
+    CannedHttp twoMegabytes(QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 2097152\r\n"
+                                       "Connection: close\r\n\r\n") +
+                            QByteArray(2 << 20, 'x'));
+    const QString items =
+        QStringLiteral("ACTION=DOWNLOAD;SOURCE=%1;TARGET=%2DATI/f.bin;LOCALPATH=%2");
+    const QString ini = base + QStringLiteral("SORBELA.INI");
+    const struct {
+        const char* setting;
+        bool twoTaken;
+        const char* limit;
+    } cases[] = {
+        {nullptr, true, "2147483648"},
+        {"DownloadLimitMB=1", false, "1048576"},
+        {"DownloadLimitMB=0", true, "2147483648"},
+        {"DownloadLimitMB=lots", true, "2147483648"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setting == nullptr ? "none" : c.setting);
+        QFile::remove(ini);
+        if (c.setting != nullptr) {
+            ASSERT_TRUE(TestFiles::WriteAll(
+                ini, QByteArray("[QROVE]\r\n") + c.setting + QByteArray("\r\n")));
+        }
+        QFile::remove(base + QStringLiteral("DATI/f.bin"));
+        EXPECT_EQ(RunItems(items.arg(huge.Url("/huge"), base)), 1);
+        EXPECT_TRUE(Description().contains(QStringLiteral("supera i %1 byte").arg(c.limit)))
+            << Description().toStdString();
+        EXPECT_FALSE(QFileInfo::exists(base + QStringLiteral("DATI/f.bin")));
+        EXPECT_EQ(RunItems(items.arg(twoMegabytes.Url("/two"), base)), c.twoTaken ? 0 : 1)
+            << Description().toStdString();
+        EXPECT_EQ(QFileInfo::exists(base + QStringLiteral("DATI/f.bin")), c.twoTaken);
+    }
+}
+
 TEST_F(ActionsTest, DownloadFromAFileUrl) {
     const QString from = dir.filePath(QStringLiteral("from.bin"));
     ASSERT_TRUE(TestFiles::WriteAll(from, QByteArray("\x00\x01\xff", 3)));
@@ -404,20 +524,26 @@ protected:
                                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         programs = dir.filePath(QStringLiteral("programs/Kolvern/FAX/"));
         ASSERT_TRUE(QDir().mkpath(programs));
-        scratch = dir.filePath(QStringLiteral("tmp/DVFAX"));
+        temp = dir.filePath(QStringLiteral("tmp"));
+    }
+    // What the shared temp folder holds.
+    QStringList tempEntries() const {
+        return QDir(temp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
     }
     QString programs;
-    QString scratch;
+    QString temp;
 };
 
 TEST_F(FaxTest, SetupRunsFromAScratchCopyAndAsksForARestart) {
-    ASSERT_TRUE(MakeFile(scratch + QStringLiteral("/left.txt"), "earlier run"));
+    ASSERT_TRUE(MakeFile(temp + QStringLiteral("/DVFAX/left.txt"), "earlier run"));
     EXPECT_EQ(RunItems(QStringLiteral("ACTION=FAXSETUP")), 4) << Description().toStdString();
     const QByteArray log = TestFiles::ReadAll(programs + QStringLiteral("xinstall.log"));
     EXPECT_EQ(log, QByteArray("CONFIG.INI\nFAXINSTALL.EXE\nxinstall.log\nCONFIG.INI\n[FaxInstall]"
                               "\r\nLang=IT\r\nAppPath=") +
                        programs.toUtf8() + "DVFAX.EXE\r\n");
-    EXPECT_FALSE(QFileInfo::exists(scratch));
+    // The run's own folder is gone; another's is left alone.
+    EXPECT_EQ(tempEntries(), QStringList{QStringLiteral("DVFAX")});
+    EXPECT_EQ(TestFiles::ReadAll(temp + QStringLiteral("/DVFAX/left.txt")), "earlier run");
     EXPECT_TRUE(boxes.empty());
 
     const struct {
@@ -444,7 +570,36 @@ TEST_F(FaxTest, AMissingSourceIsAskedForUntilCancelled) {
                                             "Inserire il CD-ROM nel lettore e premere invio."));
     EXPECT_EQ(boxes[0].buttons, 1 + 48);
     EXPECT_EQ(boxes[0].caption, QStringLiteral("Fax"));
-    EXPECT_FALSE(QFileInfo::exists(scratch));
+    EXPECT_TRUE(tempEntries().isEmpty());
+}
+
+// Another user of the machine may plant a link at any fixed name in the shared temp folder: the
+// set-up runs in a new folder of its own that no one else may enter, and the folder the link
+// leads to is left whole.
+TEST_F(FaxTest, ALinkInTheTempFolderLeavesItsTargetWhole) {
+    const QString other = dir.filePath(QStringLiteral("other"));
+    ASSERT_TRUE(MakeFile(other + QStringLiteral("/keep.txt"), "someone's"));
+    ASSERT_TRUE(MakeFile(other + QStringLiteral("/FAXINSTALL.EXE"), "#!/bin/sh\ntouch ran\n"));
+    ASSERT_TRUE(QFile::setPermissions(other + QStringLiteral("/FAXINSTALL.EXE"),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    for (const char* name : {"DVFAX", "DVFAX.XXXXXX"})
+        ASSERT_TRUE(QFile::link(other, temp + u'/' + QLatin1String(name)));
+    // The set-up tells where it ran and who may enter there.
+    ASSERT_TRUE(MakeFile(cd + QStringLiteral("SETUP/FAX/FAXINSTALL.EXE"),
+                         "#!/bin/sh\npwd -P > xinstall.log\nstat -c %a . >> xinstall.log\n"));
+    EXPECT_EQ(RunItems(QStringLiteral("ACTION=FAXSETUP;NOREBOOT=1")), 0)
+        << Description().toStdString();
+    const QList<QByteArray> log =
+        TestFiles::ReadAll(programs + QStringLiteral("xinstall.log")).split('\n');
+    ASSERT_GE(log.size(), 2);
+    EXPECT_TRUE(log[0].startsWith(QFile::encodeName(QDir(temp).canonicalPath()) + "/DVFAX."))
+        << log[0].toStdString();
+    EXPECT_EQ(log[1], "700");
+    EXPECT_EQ(QDir(other).entryList(QDir::Files),
+              (QStringList{QStringLiteral("FAXINSTALL.EXE"), QStringLiteral("keep.txt")}));
+    EXPECT_EQ(TestFiles::ReadAll(other + QStringLiteral("/keep.txt")), "someone's");
+    EXPECT_EQ(tempEntries(),
+              (QStringList{QStringLiteral("DVFAX"), QStringLiteral("DVFAX.XXXXXX")}));
 }
 
 // --- Browser check -------------------------------------------------------------------------------

@@ -120,13 +120,33 @@ TEST_F(LogWriterTest, ALinkAtTheLogIsNeverWrittenThrough) {
     state = 0;
     const QString instead = writer.OpenLogFile({}, named, state, 0, 0, {}, 0);
     EXPECT_NE(instead, named);
+    // A session that goes on writing a log whose name became a link meanwhile starts the log
+    // again at its name, saying so first, and every later line is kept there.
     for (const QString& link : {first, named}) {
-        EXPECT_TRUE(writer.WriteLine(link, QStringLiteral("QROVE"), QStringLiteral("text"), 0, 4,
-                                     QStringLiteral("LOGON"), 0, {}, {}, {}));
+        for (const char* text : {"text", "later"}) {
+            EXPECT_FALSE(writer.WriteLine(link, QStringLiteral("QROVE"), QLatin1String(text), 0, 4,
+                                          QStringLiteral("LOGON"), 0, {}, {}, {}));
+        }
+        EXPECT_FALSE(QFileInfo(link).isSymLink());
+        const QList<QByteArray> lines = ReadAll(link).split('\n');
+        ASSERT_EQ(lines.size(), 5) << link.toStdString();
+        EXPECT_TRUE(lines[0].startsWith("#KXLOG created=2024-05-06T10:30:02"));
+        EXPECT_TRUE(lines[1].contains("\tE\t4\tLogWriter.WriteLine\t"));
+        EXPECT_TRUE(
+            lines[1].endsWith("sostituito da un collegamento o da un file speciale: il "
+                              "log ricomincia qui."));
+        EXPECT_TRUE(lines[2].endsWith("\ttext"));
+        EXPECT_TRUE(lines[3].endsWith("\tlater"));
     }
     EXPECT_FALSE(writer.WriteLine(next, QStringLiteral("QROVE"), QStringLiteral("text"), 0, 4,
                                   QStringLiteral("LOGON"), 0, {}, {}, {}));
     EXPECT_EQ(ReadAll(elsewhere), "kept\n");
+    // A folder at the name is no log to clear.
+    const QString folder = dir.filePath(QStringLiteral("folder.log"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    EXPECT_TRUE(writer.WriteLine(folder, QStringLiteral("QROVE"), QStringLiteral("text"), 0, 4,
+                                 QStringLiteral("LOGON"), 0, {}, {}, {}));
+    EXPECT_TRUE(QFileInfo(folder).isDir());
 }
 
 TEST_F(LogWriterTest, WithoutCurrentFileANewOneStarts) {

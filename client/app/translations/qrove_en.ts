@@ -1671,6 +1671,14 @@
         <source>La richiesta %1 non esiste.</source>
         <translation>There is no request %1.</translation>
     </message>
+    <message>
+        <source>Il campo %1 non è un nome di immagine valido.</source>
+        <translation>Field %1 is not a valid image name.</translation>
+    </message>
+    <message>
+        <source>La risposta del server alla ricerca non è valida. Ripetere la ricerca più tardi.</source>
+        <translation>The search server&apos;s answer is not valid. Please search again later.</translation>
+    </message>
 </context>
 <context>
     <name>qlcRecord</name>

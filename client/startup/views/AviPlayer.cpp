@@ -4,6 +4,7 @@
 #include <QPixmap>
 #include <QtEndian>
 #include <cctype>
+#include <cstdlib>
 #include <optional>
 
 namespace {
@@ -63,8 +64,10 @@ bool ReadFormat(const QByteArray& b, const Chunk& strf, Format& f, QString& erro
         error = QStringLiteral("only uncompressed frames can be played");
         return true;
     }
-    if (f.width <= 0 || f.width > kMaxSide || f.height == 0 || qAbs(f.height) > kMaxSide ||
-        (f.bits != 8 && f.bits != 24 && f.bits != 32)) {
+    // The height's sign says the row order; its size is read in 64 bits, where the most
+    // negative 32-bit number has one too.
+    if (f.width <= 0 || f.width > kMaxSide || f.height == 0 ||
+        std::abs(qint64{f.height}) > kMaxSide || (f.bits != 8 && f.bits != 24 && f.bits != 32)) {
         error = QStringLiteral("the frame size or depth is not supported");
         return true;
     }
@@ -90,7 +93,7 @@ bool ReadFormat(const QByteArray& b, const Chunk& strf, Format& f, QString& erro
 }
 
 QImage DecodeFrame(const QByteArray& b, const Chunk& c, const Format& f) {
-    const qint32 height = qAbs(f.height);
+    const auto height = static_cast<qint32>(std::abs(qint64{f.height}));
     const qsizetype stride = ((qsizetype(f.width) * f.bits + 31) / 32) * 4;
     if (c.size < stride * height)
         return {};
