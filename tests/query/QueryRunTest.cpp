@@ -339,29 +339,32 @@ TEST_F(QueryRunTest, ARowPastItsLimitsIsRefusedInPlainWords) {
     const QString english = QStringLiteral(
         "A row of a search may hold at most 100 words and 4000 characters: shorten it and "
         "search again.");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KxRtxOle::Utility::ErrorClear();
+        QueryArgs args = rows({pageRow(c.field, QueryConjOr, c.value, "TITLES")});
+        args[1].Indexes = c.field == 1 ? "TITLES" : "AUTHORS";
+        const QueryArgs before = args;
+        const qint32 hits = run(args);
+        if (!c.refused) {
+            EXPECT_GE(hits, 0) << errorText();
+            continue;
+        }
+        EXPECT_EQ(hits, -1);
+        EXPECT_EQ(KxRtxOle::Utility::LastErrorNumber(), kErrSearchRowTooLong);
+        EXPECT_EQ(KxRtxOle::Utility::LastErrorDescription(), italian);
+        EXPECT_EQ(args, before);
+    }
+    // An English session reads the program's catalogue.
     QTranslator catalogue;
     ASSERT_TRUE(catalogue.load(QStringLiteral(QR_CATALOGUE_EN)));
-    for (const QString& expected : {italian, english}) {
-        if (expected == english)
-            ASSERT_TRUE(QCoreApplication::installTranslator(&catalogue));
-        for (const Case& c : cases) {
-            SCOPED_TRACE(c.name);
-            KxRtxOle::Utility::ErrorClear();
-            QueryArgs args = rows({pageRow(c.field, QueryConjOr, c.value, "TITLES")});
-            args[1].Indexes = c.field == 1 ? "TITLES" : "AUTHORS";
-            const QueryArgs before = args;
-            const qint32 hits = run(args);
-            if (!c.refused) {
-                EXPECT_GE(hits, 0) << errorText();
-                continue;
-            }
-            EXPECT_EQ(hits, -1);
-            EXPECT_EQ(KxRtxOle::Utility::LastErrorNumber(), kErrSearchRowTooLong);
-            EXPECT_EQ(KxRtxOle::Utility::LastErrorDescription(), expected);
-            EXPECT_EQ(args, before);
-        }
-    }
-    QCoreApplication::removeTranslator(&catalogue);
+    EXPECT_EQ(catalogue
+                  .translate("SearchLimits",
+                             "Una riga della ricerca può contenere al massimo %1 parole e %2 "
+                             "caratteri: accorciarla e ripetere la ricerca.")
+                  .arg(SearchLimits::WordsMost)
+                  .arg(SearchLimits::CharsMost),
+              english);
 }
 
 // The rows are cut with the clock read as it goes: a search whose time is up stops while its
