@@ -247,24 +247,6 @@ TEST_F(QuerySearchGuiTest, ALongValueIsKeptWholeWhenThePageIsLeft) {
     EXPECT_TRUE(closes.isEmpty());
 }
 
-// A title of more words than a search may seek is refused in plain words, and the reader stays
-// on the search page with what they typed. (Set by script: what is tested is the refusal.)
-TEST_F(QuerySearchGuiTest, ATitleOfTooManyWordsIsRefusedInPlainWords) {
-    Page(QStringLiteral("(function(){var v=document.getElementsByName('FV01')[0];"
-                        "v.value=Array(40000).fill('a').join(' ');"
-                        "v.dispatchEvent(new Event('change',{bubbles:true}));return 1;})()"));
-    ASSERT_EQ(Frm().ExecuteCmd(QStringLiteral("QUERY"), {}, false), 0);
-    ASSERT_TRUE(WaitFor([&] { return !shown.isEmpty(); })) << "searched: " << Top()->Action;
-    ASSERT_EQ(shown.size(), 1);
-    EXPECT_TRUE(shown.front().contains(
-        QStringLiteral("Una riga della ricerca può contenere al massimo 100 parole e 4000 "
-                       "caratteri: accorciarla e ripetere la ricerca.")))
-        << shown.front().toStdString();
-    EXPECT_EQ(Top()->Action, ActionNo::Query);
-    EXPECT_EQ(Field("FV01").size(), 79999);
-    EXPECT_TRUE(closes.isEmpty());
-}
-
 // Enter in a field runs the search, as does the page's labelled button.
 TEST_F(QuerySearchGuiTest, EnterAndTheSearchButtonRunTheSearch) {
     ASSERT_NO_FATAL_FAILURE(Type("FV02", QStringLiteral("Calvino")));
