@@ -15,7 +15,10 @@
 // search threads (default its own). `--rebuild-hold=S` starts the server with a generation hold
 // of S seconds and rebuilds the catalogue under a terminal that reads every `--terminal-every=S`
 // seconds (default 2): it prints when the terminal read the new catalogue and when the server's
-// deleted open files dropped to 0, from the rebuild's end.
+// deleted open files dropped to 0, from the rebuild's end. `--rows-beside` prints the small
+// search's percentiles alone, beside six clients that repeat one row of 64 one-letter words
+// truncated, and beside three connections that repeat one row of 40,000 words; `--search-time=S`
+// gives the server that search time (default 60 s here).
 
 #include <benchmark/benchmark.h>
 
@@ -57,6 +60,8 @@ namespace U = KxRtxOle::Utility;
 
 qint32 copies = 65;
 qint32 clients = 1;
+bool rowsBeside = false;
+double searchTime = 60;
 qint32 searchThreads = 0;
 double rebuildHold = 0;
 double terminalEvery = 2;
@@ -119,6 +124,17 @@ QueryArgs argsOf(const Search& search) {
     return args;
 }
 
+// One title row of `count` words: one-letter words in turn, truncated or not.
+const Search& longRow(const char* name, qint32 count, qint32 trunc) {
+    static std::vector<std::unique_ptr<std::pair<std::string, Search>>> made;
+    auto entry = std::make_unique<std::pair<std::string, Search>>();
+    for (qint32 i = 0; i < count; ++i)
+        entry->first += std::string(i == 0 ? "" : " ") + static_cast<char>('a' + i % 26);
+    entry->second = {name, {{"TITOLO", trunc, entry->first.c_str()}}};
+    made.push_back(std::move(entry));
+    return made.back()->second;
+}
+
 // The site: the catalogue, the demo's registry over it, an INI file for the server.
 struct Site {
     QString folder;
@@ -171,7 +187,7 @@ bool prepare(Site& site) {
     }
     site.iniFile = site.folder + QStringLiteral("/server.ini");
     if (!writeFile(site.iniFile, ("[QREGISTRY]\nFile=lettore,lettore<@>" + site.registryFile +
-                                  "\n[QRSERVE]\nSearchTime=60\n")
+                                  "\n[QRSERVE]\nSearchTime=" + QString::number(searchTime) + "\n")
                                      .toUtf8()))
         return fail("cannot write " + site.iniFile);
     if (site.local.LogonFile(site.registryFile, QStringLiteral("lettore"),
@@ -330,6 +346,62 @@ void printPercentiles(const char* what, const std::vector<qint64>& took) {
                 what, at(0.5), at(0.9), at(0.95), at(0.99), static_cast<long long>(took.back()));
 }
 
+// `count` clients (connections of their own) repeat `heavy` while one more sends small searches;
+// the small searches' times, and how the heavy ones were answered.
+std::vector<qint64> besideHeavy(Client& small, const Search& heavy, qint32 count, int smallCount,
+                                std::string& answers) {
+    std::atomic<bool> stop{false};
+    std::atomic<qint64> ran{0};
+    std::atomic<qint64> refused{0};
+    std::atomic<qint32> lastError{0};
+    std::vector<std::thread> heavyOnes;
+    for (qint32 i = 0; i < count; ++i)
+        heavyOnes.emplace_back([&] {
+            Client client(site().port);
+            while (!stop.load()) {
+                if (client.Run(heavy) >= 0) {
+                    ++ran;
+                } else {
+                    ++refused;
+                    lastError = U::LastErrorNumber();
+                }
+            }
+        });
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    std::vector<qint64> took = smallSearches(small, smallCount);
+    stop = true;
+    for (std::thread& t : heavyOnes)
+        t.join();
+    answers = std::to_string(ran.load()) + " answered, " + std::to_string(refused.load()) +
+              " refused" +
+              (refused.load() > 0 ? " (error " + std::to_string(lastError.load()) + ")" : "");
+    return took;
+}
+
+// The small search alone, beside six clients of 64-word truncated rows, and beside three
+// connections of 40,000-word rows.
+void rowsBesideSmall() {
+    if (!rowsBeside)
+        return;
+    constexpr int kSmall = 200;
+    Client small(site().port);
+    const Search& sixtyFour = longRow("sixty_four_truncated_words", 64, 1);
+    const Search& forty = longRow("forty_thousand_words", 40000, 0);
+    std::printf(
+        "a small search (\"%s\", %d times), the server's search threads: %s, search "
+        "time %g s\n",
+        searches().front().Name, kSmall,
+        searchThreads > 0 ? qPrintable(QString::number(searchThreads)) : "its own", searchTime);
+    printPercentiles("alone:", smallSearches(small, kSmall));
+    std::string answers;
+    const std::vector<qint64> besideSixtyFour = besideHeavy(small, sixtyFour, 6, kSmall, answers);
+    printPercentiles("beside 6 clients of 64-word truncated rows:", besideSixtyFour);
+    std::printf("  their searches: %s\n", answers.c_str());
+    const std::vector<qint64> besideForty = besideHeavy(small, forty, 3, kSmall, answers);
+    printPercentiles("beside 3 connections of 40,000-word rows:", besideForty);
+    std::printf("  their searches: %s\n", answers.c_str());
+}
+
 // N - 1 clients repeat the heaviest search; one more sends small searches meanwhile, and alone
 // before them.
 void busyServer() {
@@ -455,6 +527,10 @@ int main(int argc, char** argv) {
             rebuildHold = arg.mid(15).toDouble();
         else if (arg.startsWith("--terminal-every="))
             terminalEvery = arg.mid(17).toDouble();
+        else if (arg == "--rows-beside")
+            rowsBeside = true;
+        else if (arg.startsWith("--search-time="))
+            searchTime = arg.mid(14).toDouble();
         else
             rest.push_back(argv[i]);
     }
@@ -478,6 +554,7 @@ int main(int argc, char** argv) {
         ->UseRealTime();
     benchmark::RunSpecifiedBenchmarks();
     busyServer();
+    rowsBesideSmall();
     rebuildUnderATerminal();
     benchmark::Shutdown();
     Site& s = site();

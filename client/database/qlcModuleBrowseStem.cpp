@@ -1,5 +1,7 @@
 #include "client/database/CatalogErrors.h"
+#include "client/database/SearchLimits.h"
 #include "client/database/qlcBrowse.h"
+#include "client/database/qlcContext.h"
 #include "client/database/qlcModuleBrowse.h"
 #include "client/database/qlcModuleUnimarc.h"
 #include "platform/rtx/UtilityText.h"
@@ -16,10 +18,23 @@ qint32 passOn() {
     return -1;
 }
 
+// Whether `text` holds more words than a word search may seek: at most that many words are cut,
+// each cut moving the rest of the text, so the count costs as little as the search would.
+bool tooManyWords(QString text) {
+    for (qint32 i = 0; i < SearchLimits::WordsMost && !text.isEmpty(); ++i)
+        (void)KxRtxOle::Utility::NextWord(text);
+    return !text.isEmpty();
+}
+
 // The words of the text, one by one, selecting the key of each and, for a word that ends with
 // "*", every following key of the list that begins with it.
 qint32 searchWords(const qlcContext& context, qlcBrowse& browse, QString& keyVal,
                    const QString& dbName) {
+    // Each word is a seek of its own, and each cut moves the rest of the text.
+    if (tooManyWords(keyVal)) {
+        SearchLimits::RefuseRow(kStemFind, context.Registry);
+        return -1;
+    }
     while (!keyVal.isEmpty()) {
         QString word = KxRtxOle::Utility::NextWord(keyVal);
         qint32 truncation = 0;
@@ -94,6 +109,10 @@ qint32 BrowseStemFind(const qlcContext& Context, qlcBrowse& Browse, const KxRegS
             copy.replace(mark, u' ');
         (void)KxRtxOle::Utility::NextWord(copy);
         if (!copy.isEmpty()) {
+            if (tooManyWords(KeyVal)) {
+                SearchLimits::RefuseRow(kStemFind, Context.Registry);
+                return -1;
+            }
             if (BrowseSelectAll(Browse, 0) != 0)
                 return passOn();
             return StemWords;

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "client/database/RecordTable.h"
+#include "client/database/SearchLimits.h"
 #include "client/database/qlcBrowse.h"
 #include "client/database/qlcModuleBrowse.h"
 #include "client/query/QueryContext.h"
@@ -56,6 +57,38 @@ QString trimLeadingBlanks(const QString& text) {
         ++first;
     return text.mid(first);
 }
+
+qsizetype pastBlanks(const QString& text, qsizetype from) {
+    while (from < text.size() && text.at(from) == u' ')
+        ++from;
+    return from;
+}
+
+// The " || " and " && " of a text from left to right, each looked for once: looking again from
+// each term's start would read a long value once per term.
+class Separators final {
+public:
+    explicit Separators(const QString& text) : text_(text) {}
+    // The first separator at or after `from` (-1: none), and whether it is " && ". The earlier
+    // of the two wins, as a first-position search of each would say.
+    qsizetype next(qsizetype from, bool& isAnd) {
+        seek(orAt_, kOr, from);
+        seek(andAt_, kAnd, from);
+        isAnd = andAt_ >= 0 && (orAt_ < 0 || andAt_ < orAt_);
+        return isAnd ? andAt_ : orAt_;
+    }
+
+private:
+    void seek(qsizetype& at, const QString& separator, qsizetype from) const {
+        if (at == kUnknown || (at >= 0 && at < from))
+            at = text_.indexOf(separator, from);
+    }
+
+    static constexpr qsizetype kUnknown = -2;
+    const QString& text_;
+    qsizetype orAt_ = kUnknown;
+    qsizetype andAt_ = kUnknown;
+};
 
 KxRegSvr::QueryForm* formOf(KxRegSvr::Registry& registry, KxRegSvr::Database& database,
                             const QString& name, const QString& source) {
@@ -141,11 +174,11 @@ QString QueryWordList(const QString& value) {
     QString text = KxRtxOle::Utility::TextToNul(value);
     QString out;
     out.reserve(text.size() + 8);
+    Separators separators(text);
     qsizetype from = 0;
     for (;;) {
-        const qsizetype orAt = text.indexOf(kOr, from);
-        const qsizetype andAt = text.indexOf(kAnd, from);
-        const qsizetype at = KxRtxOle::Utility::FirstPosition(orAt + 1, andAt + 1) - 1;
+        bool isAnd = false;
+        const qsizetype at = separators.next(from, isAnd);
         // The words are the index's own: the builder cut the field with the same routine. The
         // row keeps them as the reader typed them; each is romanised when its key is formed, as
         // the builder's were, and gives the one word of the index it was cut as.
@@ -154,9 +187,8 @@ QString QueryWordList(const QString& value) {
         out += written.join(kAnd);
         if (at < 0)
             break;
-        const bool isOr = at == orAt;
-        out += isOr ? kOr : kAnd;
-        from = at + (isOr ? kOr : kAnd).size();
+        out += isAnd ? kAnd : kOr;
+        from = at + (isAnd ? kAnd : kOr).size();
     }
     return out;
 }
@@ -291,16 +323,26 @@ public:
 
     qint32 run(QueryArgs& args, KxRtxOle::Bloom& result, const QString& dbName,
                const KxRtxOle::Bloom* combineSet, qint32 combineOp);
+    // The step executor's rows for `args` into `run`: QueryRunRows.
+    qint32 rows(const QueryArgs& args, QueryArgs& run, qint32 termsMost);
 
 private:
     bool hiddenRows(QueryArgs& source) const;
     bool field(qint32 ordinal, std::shared_ptr<KxRegSvr::QueryField>& out) const;
     bool stopWords(const KxRegSvr::QueryField& field, QueryArgRecord& row) const;
-    bool split(const QueryArgRecord& source, const KxRegSvr::QueryField& field,
-               QueryArgs& run) const;
+    bool split(const QueryArgRecord& source, const QString& value,
+               const KxRegSvr::QueryField& field, QueryArgs& run);
+    // Counts a term made; true when the building stops here (the time is up, or enough terms
+    // are in hand for the caller's question).
+    bool counted(bool filled);
 
     const QueryContext& context_;
     KxRegSvr::QueryForm& form_;
+    qint32 termsMost_ = 0;
+    qint32 terms_ = 0;
+    qint32 made_ = 0;
+    bool expired_ = false;
+    bool enough_ = false;
 };
 
 bool LocalQuery::field(qint32 ordinal, std::shared_ptr<KxRegSvr::QueryField>& out) const {
@@ -351,58 +393,78 @@ bool LocalQuery::stopWords(const KxRegSvr::QueryField& field, QueryArgRecord& ro
     return false;
 }
 
+bool LocalQuery::counted(bool filled) {
+    // The clock is read at every 64th term: a term costs far less than reading it.
+    if (!context_.StopAt.isForever() && (++made_ & 63) == 0 && context_.StopAt.hasExpired())
+        expired_ = true;
+    if (filled && termsMost_ > 0 && ++terms_ > termsMost_)
+        enough_ = true;
+    return expired_ || enough_;
+}
+
 // A value of terms joined by " || " and " && ": one chained row per term, the group keeping the
-// row's own connector and each later term the connector written before it.
-bool LocalQuery::split(const QueryArgRecord& source, const KxRegSvr::QueryField& field,
-                       QueryArgs& run) const {
-    QString t = KxRtxOle::Utility::TextToNul(source.Value);
+// row's own connector and each later term the connector written before it. True on failure, a
+// row past the words a row may hold, or a stop (counted).
+bool LocalQuery::split(const QueryArgRecord& source, const QString& value,
+                       const KxRegSvr::QueryField& field, QueryArgs& run) {
+    Separators separators(value);
     qint32 conj = source.Conj;
     const qint32 group = QueryArgCount(run);
+    qint32 words = 0;
+    qsizetype from = 0;
     do {
-        const qsizetype orAt = t.indexOf(kOr);
-        const qsizetype andAt = t.indexOf(kAnd);
-        qsizetype p = t.size();
-        if (orAt >= 0 && (andAt < 0 || orAt < andAt))
-            p = orAt;
-        else if (andAt >= 0)
-            p = andAt;
+        if (++words > SearchLimits::WordsMost)
+            return SearchLimits::RefuseRow(kQueryRun, context_.Catalog.Registry);
+        bool isAnd = false;
+        const qsizetype at = separators.next(from, isAnd);
         QueryArgRecord& row = QueryArgAdd(run);
         row = source;
-        row.Value = t.left(p) + QChar(0);
+        row.Value = value.mid(from, (at < 0 ? value.size() : at) - from) + QChar(0);
         row.Chained = 1;
         if (stopWords(field, row))
             return true;
         row.Conj = conj;
-        conj = t.mid(p, 4) == kAnd ? QueryConjAnd : QueryConjOr;
-        t = trimLeadingBlanks(t.mid(p + 4));
-        if (!KxRtxOle::Utility::TextToNul(row.Value).isEmpty())
+        conj = isAnd ? QueryConjAnd : QueryConjOr;
+        from = at < 0 ? value.size() : pastBlanks(value, at + kAnd.size());
+        const bool filled = !KxRtxOle::Utility::TextToNul(row.Value).isEmpty();
+        if (filled)
             row.Hits = -1;
-    } while (!t.isEmpty());
+        if (counted(filled))
+            return true;
+    } while (from < value.size());
     run[static_cast<size_t>(group) + 1].Chained = 0;
     return false;
 }
 
-qint32 LocalQuery::run(QueryArgs& args, KxRtxOle::Bloom& result, const QString& dbName,
-                       const KxRtxOle::Bloom* combineSet, qint32 combineOp) {
+qint32 LocalQuery::rows(const QueryArgs& args, QueryArgs& run, qint32 termsMost) {
+    termsMost_ = termsMost;
     QueryArgs source = args;
     if (source.empty())
         source.emplace_back();
     if (hiddenRows(source))
         return -1;
 
-    QueryArgs run;
+    run.clear();
     run.emplace_back();
     for (qint32 r = 1; r <= QueryArgCount(source); ++r) {
         QueryArgRecord& row = source[static_cast<size_t>(r)];
         std::shared_ptr<KxRegSvr::QueryField> f;
         if (field(row.FieldNo, f))
             return -1;
+        // Cutting a value reads it whole, before any key is sought: its length is bounded first.
+        if (KxRtxOle::Utility::TextToNul(row.Value).size() > SearchLimits::CharsMost) {
+            SearchLimits::RefuseRow(kQueryRun, context_.Catalog.Registry);
+            return -1;
+        }
         if (f->Words)
             row.Value = QueryWordList(row.Value);
         const QString value = KxRtxOle::Utility::TextToNul(row.Value);
         if (value.contains(kOr) || value.contains(kAnd)) {
-            if (split(row, *f, run))
-                return -1;
+            if (split(row, value, *f, run)) {
+                if (expired_)
+                    return QueryCancelled;
+                return enough_ ? 1 : -1;
+            }
             continue;
         }
         QueryArgRecord& copy = QueryArgAdd(run);
@@ -412,7 +474,20 @@ qint32 LocalQuery::run(QueryArgs& args, KxRtxOle::Bloom& result, const QString& 
             if (stopWords(*f, copy))
                 return -1;
         }
+        if (counted(!KxRtxOle::Utility::TextToNul(copy.Value).isEmpty()))
+            return expired_ ? QueryCancelled : 1;
     }
+    return 0;
+}
+
+qint32 LocalQuery::run(QueryArgs& args, KxRtxOle::Bloom& result, const QString& dbName,
+                       const KxRtxOle::Bloom* combineSet, qint32 combineOp) {
+    QueryArgs run;
+    const qint32 built = rows(args, run, 0);
+    if (built == QueryCancelled)
+        return QueryCancelled;
+    if (built != 0)
+        return -1;
 
     std::vector<qint32> given;
     given.reserve(run.size());
@@ -489,6 +564,14 @@ qint32 QueryRun(const QueryContext& Context, const QString& QueryName, QueryArgs
         bool takesErrorPath = false;
         const qint32 n = RemoteQuery(*registry).run(Context, *database, QueryName, Args, Result,
                                                     DbName, takesErrorPath);
+        // The server's refusal of a row too long, in the session's language when the registry
+        // has no words of its own for it.
+        if (n < 0 && KxRtxOle::Utility::LastErrorNumber() == kErrSearchRowTooLong &&
+            registry->ErrorText(kErrSearchRowTooLong).isEmpty()) {
+            KxRtxOle::Utility::ErrorClear();
+            Err::Clear();
+            SearchLimits::RefuseRow(kQueryRun, registry);
+        }
         return takesErrorPath ? errorPath() : n;
     }
 
@@ -497,6 +580,25 @@ qint32 QueryRun(const QueryContext& Context, const QString& QueryName, QueryArgs
         return errorPath();
     const qint32 n = LocalQuery(Context, *form).run(Args, Result, DbName, CombineSet, CombineOp);
     return n == -1 ? errorPath() : n;
+}
+
+qint32 QueryRunRows(const QueryContext& Context, const QString& QueryName, const QueryArgs& Args,
+                    QueryArgs& Run, const QString& DbName, qint32 TermsMost) {
+    KxRegSvr::Registry* registry = Context.Catalog.Registry;
+    if (registry == nullptr) {
+        raise(kQueryRun, 91,
+              QCoreApplication::translate("qlcModule", "Nessuna sessione è aperta."));
+        return -1;
+    }
+    KxRegSvr::Database* database = DatabaseOf(*registry, DbName, kQueryRun);
+    if (database == nullptr)
+        return -1;
+    KxRegSvr::QueryForm* form = formOf(*registry, *database, QueryName, kQueryRun);
+    if (form == nullptr)
+        return -1;
+    QueryArgs args = Args;
+    chosenHeadingsWhole(*database, QueryName, args);
+    return LocalQuery(Context, *form).rows(args, Run, TermsMost);
 }
 
 qint32 QueryFieldOrdinal(const qlcContext& Context, const QString& FormName,

@@ -46,6 +46,17 @@ using RemoteRequest::QRC_QUERY;
                               QueryArgs& Args, KxRtxOle::Bloom& Result, const QString& DbName,
                               const KxRtxOle::Bloom* CombineSet, qint32 CombineOp);
 
+// The rows that QueryRun hands to the step executor for `Args` on the local database `DbName`
+// ("" = the current one), built as QueryRun builds them (hidden rows, word lists, split values,
+// stop words) into `Run`. With `TermsMost` above 0 it stops once `Run` holds more terms with a
+// value than that (the caller only asks whether a search is small). Returns 0 when every row is
+// built; 1 when it stopped at `TermsMost`; QueryCancelled when `Context.StopAt` passed; -1 on
+// failure (recorded under "qlcModule.QueryRun"; a row past SearchLimits is error
+// kErrSearchRowTooLong).
+[[nodiscard]] qint32 QueryRunRows(const QueryContext& Context, const QString& QueryName,
+                                  const QueryArgs& Args, QueryArgs& Run, const QString& DbName,
+                                  qint32 TermsMost = 0);
+
 // The 1-based position of field `FieldName` (compared without case) in query form `FormName`
 // of database `DbName`: the number itself for a name that reads as a number (rounded half to
 // even), 0 for an empty name, -1 when the form or the field is missing (error 20016 recorded

@@ -20,6 +20,10 @@ inline constexpr qint32 kErrServerGone = 20060;
 // The retrieval server stopped a search that ran past its time budget; a workstation shows the
 // registry's text of this number.
 inline constexpr qint32 kErrSearchTooCostly = 20041;
+// A row of a search holds more words or characters than a search may
+// (qlcModule::QueryRowWordsMost); the reader reads the registry's text of this number, or the
+// program's own.
+inline constexpr qint32 kErrSearchRowTooLong = 20042;
 // The catalogue was rebuilt while a session read it, and the generation the session reads is
 // gone: the reader is told to search again, never shown a record of the new catalogue.
 inline constexpr qint32 kErrCatalogRenewed = 20064;

@@ -446,8 +446,12 @@ QStringList Registry::LoanDatabases() const {
 
 // --- Texts ---------------------------------------------------------------------------------
 
+QString Registry::ErrorText(qint32 number) const {
+    return data_->Errors.Text(QString::number(number), data_->User.LanguageCode);
+}
+
 QString Registry::MessageText(qint32 number, const QString& argument) const {
-    QString text = data_->Errors.Text(QString::number(number), data_->User.LanguageCode);
+    QString text = ErrorText(number);
     if (text.isEmpty())
         text = QStringLiteral("Errore %1").arg(number);
     if (text.contains(QLatin1String("%%")))
@@ -807,15 +811,15 @@ bool Registry::SendRequest(qint32 command, QByteArray& packet) {
             QStringLiteral("Request %1: not connected to the retrieval server.").arg(command));
     if (!transport_->SendRequest(command, packet))
         return false;
-    // The server words its refusal of a costly search for its log; the reader is told in the
-    // session's language, when the registry has the text.
-    if (KxRtxOle::Utility::LastErrorNumber() == kErrSearchTooCostly) {
-        const QString text =
-            data_->Errors.Text(QString::number(kErrSearchTooCostly), data_->User.LanguageCode);
+    // The server words its refusal of a costly search, or of a row too long, for its log; the
+    // reader is told in the session's language, when the registry has the text.
+    const qint32 number = KxRtxOle::Utility::LastErrorNumber();
+    if (number == kErrSearchTooCostly || number == kErrSearchRowTooLong) {
+        const QString text = ErrorText(number);
         if (!text.isEmpty()) {
             KxRtxOle::Utility::ErrorClear();
             Err::Clear();
-            return fail(kErrSearchTooCostly, "SendRequest", text);
+            return fail(number, "SendRequest", text);
         }
     }
     return true;

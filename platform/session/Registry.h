@@ -136,6 +136,8 @@ public:
     // The text of a 20000-series message in the user's language; the argument replaces "%%"
     // (or is appended after ": " when the text has none).
     QString MessageText(qint32 number, const QString& argument = {}) const;
+    // The registry's own text of message `number` in the user's language; "" when it has none.
+    QString ErrorText(qint32 number) const;
     // The caption for `language`; else the default language's; else the first; else "".
     QString LocalizedText(const Captions& captions, const QString& language) const;
     // The 1-based position of the file for `language` (else the default language's, else one

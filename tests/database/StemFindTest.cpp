@@ -1,5 +1,7 @@
 #include "BrowseTestFixture.h"
+#include "client/database/SearchLimits.h"
 #include "client/database/qlcModuleUnimarc.h"
+#include "platform/rtx/ErrorNumbers.h"
 #include "platform/session/StemDef.h"
 
 using namespace qlcModule;
@@ -101,6 +103,31 @@ TEST_F(StemFindTest, AMissingWordStopsTheSearch) {
     text = "zeta*";
     EXPECT_EQ(words(text), StemWordMissing);
     EXPECT_EQ(text, "zeta");
+}
+
+// A text of more words than a search may seek is refused in plain words, at the first call and
+// at the second alike; one at the limit is searched.
+TEST_F(StemFindTest, MoreWordsThanASearchMaySeekAreRefused) {
+    const auto wordsText = [](qint32 count) {
+        QStringList list;
+        for (qint32 i = 0; i < count; ++i)
+            list.append(i % 2 == 0 ? "alfa" : "beta");
+        return list.join(' ');
+    };
+    QString text = wordsText(SearchLimits::WordsMost);
+    ASSERT_EQ(find(text, false, false, false, &stem_), StemWords);
+    EXPECT_EQ(words(text), StemAllWords);
+    EXPECT_EQ(selected(), (std::vector<qint32>{1, 2}));
+    for (const bool second : {false, true}) {
+        SCOPED_TRACE(second ? "second call" : "first call");
+        KxRtxOle::Utility::ErrorClear();
+        text = wordsText(40000);
+        EXPECT_EQ(second ? words(text) : find(text, false, false, false, &stem_), -1);
+        EXPECT_EQ(KxRtxOle::Utility::LastErrorNumber(), kErrSearchRowTooLong);
+        EXPECT_EQ(KxRtxOle::Utility::LastErrorDescription(),
+                  "Una riga della ricerca può contenere al massimo 100 parole e 4000 caratteri: "
+                  "accorciarla e ripetere la ricerca.");
+    }
 }
 
 TEST_F(StemFindTest, WithoutWordSearchOnlyOneKeyIsSought) {

@@ -1,14 +1,19 @@
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QTranslator>
 #include <QVariant>
 #include <limits>
 
 #include "QueryFixture.h"
 #include "client/database/IndexReader.h"
 #include "client/database/RecordTable.h"
+#include "client/database/SearchLimits.h"
 #include "client/database/qlcBrowse.h"
 #include "client/query/qlcModuleQueryRun.h"
 #include "client/query/qlcModuleQueryStep.h"
+#include "platform/rtx/ErrorNumbers.h"
 #include "platform/rtx/UtilityBloom.h"
 #include "platform/rtx/UtilityPackets.h"
 #include "platform/session/QueryField.h"
@@ -299,6 +304,108 @@ TEST_F(QueryRunTest, StopWordsAreDroppedFromTheTerms) {
     ASSERT_EQ(run(args), 1);
     EXPECT_EQ(args[1].Value, "");
     EXPECT_EQ(args[1].Hits, -1);  // a whole value left empty: not evaluated
+}
+
+// `count` copies of `word` joined by `separator`.
+QString repeated(const QString& word, qint32 count, const QString& separator) {
+    QStringList words;
+    for (qint32 i = 0; i < count; ++i)
+        words.append(word);
+    return words.join(separator);
+}
+
+// A row past the words or characters a row may hold is refused before any key is sought, with
+// the program's words in the session's language (this registry has none of its own); a row at
+// the limit runs.
+TEST_F(QueryRunTest, ARowPastItsLimitsIsRefusedInPlainWords) {
+    struct Case {
+        const char* name;
+        qint32 field;
+        QString value;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"words of a words field", 1, repeated("casa", SearchLimits::WordsMost, " "), false},
+        {"one word more", 1, repeated("casa", SearchLimits::WordsMost + 1, " "), true},
+        {"forty thousand words", 1, repeated("a", 40000, " "), true},
+        {"parts joined by ||", 2, repeated("ROSSI", SearchLimits::WordsMost + 1, " || "), true},
+        {"parts joined by &&", 2, repeated("ROSSI", SearchLimits::WordsMost + 1, " && "), true},
+        {"one long word", 2, QString(SearchLimits::CharsMost + 1, u'x'), true},
+        {"a word at the length", 2, QString(SearchLimits::CharsMost, u'x'), false},
+    };
+    const QString italian = QStringLiteral(
+        "Una riga della ricerca può contenere al massimo 100 parole e 4000 caratteri: "
+        "accorciarla e ripetere la ricerca.");
+    const QString english = QStringLiteral(
+        "A row of a search may hold at most 100 words and 4000 characters: shorten it and "
+        "search again.");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KxRtxOle::Utility::ErrorClear();
+        QueryArgs args = rows({pageRow(c.field, QueryConjOr, c.value, "TITLES")});
+        args[1].Indexes = c.field == 1 ? "TITLES" : "AUTHORS";
+        const QueryArgs before = args;
+        const qint32 hits = run(args);
+        if (!c.refused) {
+            EXPECT_GE(hits, 0) << errorText();
+            continue;
+        }
+        EXPECT_EQ(hits, -1);
+        EXPECT_EQ(KxRtxOle::Utility::LastErrorNumber(), kErrSearchRowTooLong);
+        EXPECT_EQ(KxRtxOle::Utility::LastErrorDescription(), italian);
+        EXPECT_EQ(args, before);
+    }
+    // An English session reads the program's catalogue.
+    QTranslator catalogue;
+    ASSERT_TRUE(catalogue.load(QStringLiteral(QR_CATALOGUE_EN)));
+    EXPECT_EQ(catalogue
+                  .translate("SearchLimits",
+                             "Una riga della ricerca può contenere al massimo %1 parole e %2 "
+                             "caratteri: accorciarla e ripetere la ricerca.")
+                  .arg(SearchLimits::WordsMost)
+                  .arg(SearchLimits::CharsMost),
+              english);
+}
+
+// The rows are cut with the clock read as it goes: a search whose time is up stops while its
+// rows are still being cut, as it stops in the step executor.
+TEST_F(QueryRunTest, CuttingTheRowsStopsWhenTheTimeIsUp) {
+    QueryArgs args(1);
+    for (qint32 i = 0; i < 200; ++i)
+        QueryArgAdd(args) =
+            pageRow(1, QueryConjOr, repeated("mare", SearchLimits::WordsMost, " "), "TITLES");
+    QueryArgs cut;
+    ASSERT_EQ(QueryRunRows(context_, "SIMPLE", args, cut, "CAT"), 0) << errorText();
+    EXPECT_EQ(QueryArgCount(cut), 200 * SearchLimits::WordsMost);
+
+    context_.StopAt = QDeadlineTimer(0);
+    EXPECT_EQ(QueryRunRows(context_, "SIMPLE", args, cut, "CAT"), QueryCancelled);
+    args.resize(2);
+    EXPECT_EQ(run(args), QueryCancelled);
+}
+
+// Asked whether a search is small, the cutting stops once it has more terms than asked for;
+// terms that stop words empty, and the page's empty rows, are no terms.
+TEST_F(QueryRunTest, CuttingTheRowsStopsPastTheTermsAskedFor) {
+    struct Case {
+        const char* value;
+        qint32 result;
+        qint32 cutRows;
+    };
+    const Case cases[] = {
+        {"casa mare sole", 0, 4},
+        {"casa mare sole vento", 1, 4},
+        {"il casa la mare sole", 0, 6},
+        {"casa || mare && sole || vento", 1, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        QueryArgs args = rows(
+            {pageRow(1, QueryConjOr, c.value, "TITLES"), pageRow(2, QueryConjOr, "", "AUTHORS")});
+        QueryArgs cut;
+        EXPECT_EQ(QueryRunRows(context_, "SIMPLE", args, cut, "CAT", 3), c.result) << errorText();
+        EXPECT_EQ(QueryArgCount(cut), c.cutRows);
+    }
 }
 
 // The first term evaluated is ORed into the empty result, but its row keeps the page's AND: the

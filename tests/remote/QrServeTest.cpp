@@ -1492,8 +1492,17 @@ QByteArray heavySearchFrame() {
     return searchFrame(rows);
 }
 
-// Which searches the server counts light, to run on the thread kept for them.
-TEST(QrServeSearchTest, FewRowsWithoutShortStemsAreLight) {
+// `count` copies of `word` joined by blanks.
+std::string wordsOf(const char* word, qint32 count) {
+    std::string out;
+    for (qint32 i = 0; i < count; ++i)
+        out += (i == 0 ? "" : " ") + std::string(word);
+    return out;
+}
+
+// Which searches the server counts light, to run on the thread kept for them: judged on the
+// terms the search runs, a row cut into its words.
+TEST_F(QrServeTest, FewTermsWithoutShortStemsAreLight) {
     struct Case {
         const char* name;
         std::vector<PageRow> rows;
@@ -1503,6 +1512,10 @@ TEST(QrServeSearchTest, FewRowsWithoutShortStemsAreLight) {
     for (const char* letter :
          {"a", "b", "c", "d", "e", "f", "g", "i", "l", "m", "n", "p", "r", "s", "t", "v"})
         sixteen.push_back({1, QueryConjOr, QueryCmpEqual, 1, letter});
+    std::string letters64;
+    for (int i = 0; i < 64; ++i)
+        letters64 += std::string(i == 0 ? "" : " ") + static_cast<char>('a' + i % 26);
+    const std::string forty = wordsOf("a", 40000);
     const std::vector<Case> cases = {
         {"one word", {{2, QueryConjOr, QueryCmpEqual, 0, "Calvino"}}, true},
         {"a stem of three letters", {{1, QueryConjOr, QueryCmpEqual, 1, "bar"}}, true},
@@ -1518,29 +1531,47 @@ TEST(QrServeSearchTest, FewRowsWithoutShortStemsAreLight) {
           {4, QueryConjAnd, QueryCmpEqual, 0, ""},
           {5, QueryConjAnd, QueryCmpEqual, 1, ""}},
          true},
-        {"one letter truncated", {{1, QueryConjOr, QueryCmpEqual, 1, "a"}}, false},
+        {"three title words in one row",
+         {{1, QueryConjAnd, QueryCmpEqual, 0, "il barone rampante nel"}},
+         true},
+        {"one letter truncated", {{1, QueryConjOr, QueryCmpEqual, 1, "b"}}, false},
+        {"a stop word truncated searches nothing", {{1, QueryConjOr, QueryCmpEqual, 1, "a"}}, true},
         {"two letters truncated",
          {{2, QueryConjAnd, QueryCmpEqual, 0, "Calvino"},
           {1, QueryConjAnd, QueryCmpEqual, 1, "ba"}},
          false},
+        {"letters joined by a hyphen", {{1, QueryConjAnd, QueryCmpEqual, 1, "b-c"}}, false},
         {"four rows",
          {{1, QueryConjOr, QueryCmpEqual, 0, "barone"},
           {1, QueryConjOr, QueryCmpEqual, 0, "alberi"},
           {1, QueryConjOr, QueryCmpEqual, 0, "citta"},
           {1, QueryConjOr, QueryCmpEqual, 0, "invisibili"}},
          false},
+        {"four title words in one row",
+         {{1, QueryConjAnd, QueryCmpEqual, 0, "barone rampante alberi citta"}},
+         false},
+        {"four authors joined by ||",
+         {{2, QueryConjOr, QueryCmpEqual, 0, "Calvino || Eco || Levi || Sciascia"}},
+         false},
+        {"64 one-letter words truncated in one row",
+         {{1, QueryConjOr, QueryCmpEqual, 1, letters64.c_str()}},
+         false},
+        {"a 40,000-word row", {{1, QueryConjOr, QueryCmpEqual, 0, forty.c_str()}}, false},
+        {"a range of years", {{4, QueryConjOr, QueryCmpAtLeast, 0, "1900"}}, false},
         {"sixteen one-letter stems", sixteen, false},
     };
+    RetrievalService service(s().local, {}, s().site.Path("tmp"));
     for (const Case& c : cases)
-        EXPECT_EQ(RetrievalService::Light(RemoteRequest::QRC_QUERY, searchPacket(c.rows)), c.light)
-            << c.name;
+        EXPECT_EQ(service.Light(RemoteRequest::QRC_QUERY, searchPacket(c.rows)), c.light) << c.name;
     // A search whose rows cannot be read is no light one; a key seek is.
     QByteArray broken;
     ASSERT_FALSE(U::PacketAppend(broken, QVariant(QStringLiteral("DEMO"))));
     ASSERT_FALSE(U::PacketAppend(broken, QVariant(QStringLiteral("SIMPLE"))));
     ASSERT_FALSE(U::PacketAppend(broken, QVariant(QByteArray("\x05broken"))));
-    EXPECT_FALSE(RetrievalService::Light(RemoteRequest::QRC_QUERY, broken));
-    EXPECT_TRUE(RetrievalService::Light(RemoteRequest::QRC_KEYSEEK, {}));
+    EXPECT_FALSE(service.Light(RemoteRequest::QRC_QUERY, broken));
+    EXPECT_TRUE(service.Light(RemoteRequest::QRC_KEYSEEK, {}));
+    // Judging leaves no error behind.
+    EXPECT_EQ(U::LastErrorNumber(), 0);
 }
 
 // Six clients, each from an address of its own, queue heavy searches; a seventh client's small
@@ -1625,6 +1656,57 @@ TEST(QrServeSearchTest, ASearchPastItsBudgetIsTooCostly) {
     EXPECT_EQ(QueryRun(context, "SIMPLE", args, set, {}, nullptr, 0), -1);
     EXPECT_EQ(U::LastErrorNumber(), kErrSearchTooCostly);
     EXPECT_TRUE(U::LastErrorDescription().startsWith("La ricerca è troppo onerosa"))
+        << U::LastErrorText().toStdString();
+    remote.Logoff();
+}
+
+// A row of 40,000 words, from three connections at once, is refused at once with the row's
+// limit, not cut and sought until the search's time is up; the workstation reads the refusal
+// in the session's language. The server's other clients are served meanwhile.
+TEST(QrServeSearchTest, AFortyThousandWordRowIsRefused) {
+    DemoSite site;
+    QString error;
+    ASSERT_TRUE(site.Build(error) && site.Start(error, {"--search-threads", "2"}))
+        << error.toStdString();
+    const std::string forty = wordsOf("a", 40000);
+    const QByteArray frame = searchFrame({{1, QueryConjOr, QueryCmpEqual, 1, forty.c_str()}});
+    std::vector<std::unique_ptr<RawClient>> senders;
+    for (int i = 0; i < 3; ++i) {
+        senders.push_back(std::make_unique<RawClient>(site.Port()));
+        ASSERT_TRUE(senders.back()->Connected());
+        ASSERT_EQ(senders.back()->Send(frame), frame.size());
+    }
+    for (const auto& sender : senders) {
+        qint32 status = 0;
+        QByteArray reply;
+        ASSERT_TRUE(sender->Reply(status, reply, 60000));
+        EXPECT_EQ(status, kErrSearchRowTooLong);
+        EXPECT_TRUE(reply.contains("100")) << reply.toStdString();
+    }
+    RawClient small(site.Port());
+    ASSERT_TRUE(small.Connected());
+    const QByteArray smallSearch = searchFrame({{2, QueryConjOr, QueryCmpEqual, 1, "Calvino"}});
+    ASSERT_EQ(small.Send(smallSearch), smallSearch.size());
+    qint32 status = -1;
+    QByteArray reply;
+    ASSERT_TRUE(small.Reply(status, reply, 60000));
+    EXPECT_EQ(status, 0) << reply.toStdString();
+
+    KxRegSvr::Registry remote;
+    ASSERT_FALSE(remote.LogonFile(site.ClientRegistry(), "reader", "secret"))
+        << U::LastErrorText().toStdString();
+    KxRegSvr::InstallTcpRemote(remote, KxRegSvr::TcpSettings::FromIni(site.ClientIni()));
+    QueryContext context;
+    context.Catalog.Registry = &remote;
+    context.Catalog.TempDir = site.Path("reg");
+    QueryArgs args = pageRows({"SIMPLE", {{1, QueryConjOr, QueryCmpEqual, 1, forty.c_str()}}});
+    KxRtxOle::Bloom set;
+    U::ErrorClear();
+    EXPECT_EQ(QueryRun(context, "SIMPLE", args, set, {}, nullptr, 0), -1);
+    EXPECT_EQ(U::LastErrorNumber(), kErrSearchRowTooLong);
+    EXPECT_EQ(U::LastErrorDescription(),
+              "Una riga della ricerca può contenere al massimo 100 parole e 4000 caratteri: "
+              "accorciarla e ripetere la ricerca.")
         << U::LastErrorText().toStdString();
     remote.Logoff();
 }

@@ -398,7 +398,7 @@ void RetrievalServer::search(QTcpSocket* socket, Connection& connection, qint32 
                              const QByteArray& request) {
     // A search waiting its turn is no idle connection.
     connection.Idle->stop();
-    const bool light = RetrievalService::Light(command, request);
+    const bool light = service_.Light(command, request);
     pool_->Submit(
         connection.Peer.toString(),
         [this, socket, command, request, id = connection.Id, gone = connection.Gone,

@@ -34,6 +34,7 @@
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/rtx/UtilityFiles.h"
 #include "platform/rtx/UtilityPackets.h"
+#include "platform/rtx/UtilityText.h"
 #include "platform/session/Database.h"
 #include "platform/session/Registry.h"
 #include "platform/session/RemoteFileStore.h"
@@ -243,40 +244,57 @@ bool RetrievalService::Costly(qint32 command) {
     return command == QRC_QUERY || command == QRC_KEYSEEK;
 }
 
-bool RetrievalService::Light(qint32 command, const QByteArray& packet) {
+bool RetrievalService::Light(qint32 command, const QByteArray& packet) const {
     // A seek reads a few key blocks of one index.
     if (command == QRC_KEYSEEK)
         return true;
     if (command != QRC_QUERY)
         return false;
-    constexpr size_t kLightRows = 3;
+    constexpr qint32 kLightTerms = 3;
     constexpr qsizetype kLightStem = 3;
     qsizetype position = 1;
-    QVariant field;
-    for (qint32 i = 0; i < 3; ++i) {
+    QVariant fields[3];
+    for (QVariant& field : fields) {
         if (!KxRtxOle::Utility::PacketRead(packet, position, field))
             return false;
     }
-    const QByteArray packed = field.typeId() == QMetaType::QString
-                                  ? KxRtxOle::Utility::ToCp1252(field.toString())
-                                  : field.toByteArray();
+    const auto text = [](const QVariant& field) {
+        return field.typeId() == QMetaType::QByteArray
+                   ? KxRtxOle::Utility::FromCp1252(field.toByteArray())
+                   : field.toString();
+    };
+    const QByteArray packed = fields[2].typeId() == QMetaType::QString
+                                  ? KxRtxOle::Utility::ToCp1252(fields[2].toString())
+                                  : fields[2].toByteArray();
     QueryArgs args;
-    if (qlcModule::QueryArgUnpack(packed, args)) {
-        // Answered, and its failure told, where it runs.
-        Err::Clear();
-        KxRtxOle::Utility::ErrorClear();
-        return false;
-    }
-    // The page's empty rows search nothing.
-    size_t rows = 0;
-    for (size_t row = 1; row < args.size(); ++row) {
-        const QString value = args[row].Value.section(QChar(0), 0, 0).trimmed();
-        if (value.isEmpty())
-            continue;
-        if (++rows > kLightRows || (args[row].Trunc != 0 && value.size() < kLightStem))
-            return false;
-    }
-    return true;
+    QueryArgs run;
+    // The rows as the search will run them, cut by the very routine that cuts them there: a
+    // row of many words is many terms. Cutting stops past the terms a light search may have.
+    QueryContext context;
+    context.Catalog.Registry = &registry_;
+    context.Catalog.TempDir = tempDir_;
+    const bool light = !qlcModule::QueryArgUnpack(packed, args) &&
+                       qlcModule::QueryRunRows(context, text(fields[1]), args, run, text(fields[0]),
+                                               kLightTerms) == 0 &&
+                       std::all_of(run.begin() + 1, run.end(), [](const QueryArgRecord& row) {
+                           const QString value = KxRtxOle::Utility::TextToNul(row.Value);
+                           if (value.isEmpty())
+                               return true;
+                           // A range of keys reads every key in it; a short stem, every key
+                           // beginning so.
+                           if (row.Cmp != QueryCmpEqual)
+                               return false;
+                           if (!QueryTruncPrefix(row.Trunc))
+                               return true;
+                           const auto letters =
+                               std::count_if(value.cbegin(), value.cend(),
+                                             [](QChar c) { return c.isLetterOrNumber(); });
+                           return letters >= kLightStem;
+                       });
+    // A search that cannot be read or cut is answered, and its failure told, where it runs.
+    Err::Clear();
+    KxRtxOle::Utility::ErrorClear();
+    return light;
 }
 
 const std::shared_ptr<QueryIndexCache>& RetrievalService::cacheOf(qint32 place) {
@@ -696,6 +714,10 @@ bool RetrievalService::keySeek(QByteArray& packet, qint32 place) {
 }
 
 bool RetrievalService::query(QByteArray& packet, qint32 place) {
+    // The budget runs from the request's start: reading and cutting its rows count too.
+    QDeadlineTimer stopAt(QDeadlineTimer::Forever);
+    if (searchBudgetUs_ > 0)
+        stopAt.setPreciseRemainingTime(0, searchBudgetUs_ * 1000);
     Request request(packet, QRC_QUERY);
     QString dbName;
     QString queryName;
@@ -714,8 +736,7 @@ bool RetrievalService::query(QByteArray& packet, qint32 place) {
     context.Catalog.TempDir = tempDir_;
     // Opening an index costs many times a search over it: the place keeps them open.
     context.IndexCache = cacheOf(place);
-    if (searchBudgetUs_ > 0)
-        context.StopAt.setPreciseRemainingTime(0, searchBudgetUs_ * 1000);
+    context.StopAt = stopAt;
     KxRtxOle::Bloom result;
     const qint32 hits = qlcModule::QueryRun(context, queryName, args, result, dbName, nullptr, 0);
     if (hits == qlcModule::QueryCancelled)

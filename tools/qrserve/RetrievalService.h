@@ -64,9 +64,11 @@ public:
     // Whether request `command` may cost far more than a read: such requests go to the places.
     static bool Costly(qint32 command);
     // Whether the costly request `command` with `packet` costs little all the same: a key seek,
-    // or a search of at most three filled rows none of which takes every key beginning with a
-    // letter or two.
-    static bool Light(qint32 command, const QByteArray& packet);
+    // or a search that, cut into the terms it runs (qlcModule::QueryRunRows: word fields cut
+    // into words, values split at " || " and " && ", stop words dropped), has at most three
+    // terms, each an equality, none truncated to a stem of fewer than three letters or digits.
+    // Called on the service's own thread.
+    bool Light(qint32 command, const QByteArray& packet) const;
 
     // Answers `command` with the request in `packet`; the reply replaces it. True on failure,
     // with the reason as the pending error (of the calling thread), worded from the request
