@@ -160,6 +160,8 @@ qint16 MainFrm::StartSession() {
         mainButtonSet_.clear();
         tipsButtonSet_.clear();
         TipTextsLoad();
+        // The session's idle time counts from its start, whatever the logon took.
+        qlcModule::IdleTimerReset(idle_);
         window_.SetIdleTimerEnabled(registry.Config().IdleActions != 0);
         // A limit shorter than the timer's minute falls due before its first tick.
         window_.IdleCheckIn(qlcModule::IdleTimeLeft(idle_, registry.Config().IdleLimit));

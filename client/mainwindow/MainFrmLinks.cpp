@@ -73,7 +73,7 @@ bool MainFrm::PageTrusted(const QUrl& page) const {
 void MainFrm::BeforeNavigate(BrowserPane& Browser, const QString& Url, bool& Cancel, bool& PaneFlag,
                              const QUrl* LinkDocument) {
     const QString source = QStringLiteral("MainFrm.BeforeNavigate");
-    qlcModule::IdleTimerReset(idle_);
+    // A navigation is no reader: a page that reloads itself would hold the terminal forever.
     PaneFlag = true;
     KxRegSvr::Registry* registry = globals_.Registry;
 

@@ -204,7 +204,6 @@ bool MainFrm::DocumentComplete(BrowserPane& Pane, const QString& PaneCode, const
         ByProgram = false;
         return false;
     }
-    qlcModule::IdleTimerReset(idle_);
     if (!Frames) {
         stack_.NavigateTarget.clear();
         return false;
@@ -272,7 +271,6 @@ bool MainFrm::DocumentComplete(BrowserPane& Pane, const QString& PaneCode, const
 }
 
 qint16 MainFrm::ProgressClear() {
-    qlcModule::IdleTimerReset(idle_);
     if ((FormFlags & MainFrmLayout::BrowserStatus) != 0)
         window_.SetStatusPanel(2, {});
     return 0;

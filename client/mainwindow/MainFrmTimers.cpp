@@ -86,6 +86,10 @@ void MainFrm::IdleEnd() {
     }
     saveScreen_.Ending = false;
     const qint32 actions = config.IdleActions;
+    // The terminal starts afresh for the next reader: its idle time counts from here. (No page
+    // load restarts the clock, the first page's included.)
+    if ((actions & (kIdleEndSession | kIdleFirstPage | kIdleScreenLock)) != 0)
+        qlcModule::IdleTimerReset(idle_);
     if ((actions & kIdleEndSession) != 0) {
         if (globals_.CloseWin)
             globals_.CloseWin(kCloseEndSession, nullptr);
@@ -100,6 +104,8 @@ void MainFrm::IdleEnd() {
             const KxRtxOle::Utility::ExitBlock ignored;
             (void)qlcModule::DispError(globals_, {}, RunTime::BoxExclamation);
         }
+        // The next reader's idle time ends at the limit too, not at the timer's next minute.
+        window_.IdleCheckIn(qlcModule::IdleTimeLeft(idle_, config.IdleLimit));
     } else if ((actions & kIdleScreenLock) != 0) {
         window_.ScreenLockShow(saveScreen_);
     }

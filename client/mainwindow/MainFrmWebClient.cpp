@@ -182,7 +182,8 @@ bool MainFrm::WebClientUrlRefused(const QString& Url, BrowserPane::NavigationKin
 
 void MainFrm::mBrowser_BeforeNavigate2(const QString& Url, BrowserPane::NavigationKind Kind,
                                        bool& Cancel) {
-    qlcModule::IdleTimerReset(idle_);
+    // The page's own loads (a refresh, a script, a redirect) are nobody at the terminal: only
+    // the reader's input restarts the idle clock.
     Cancel = WebClientUrlRefused(Url, Kind);
     if (!Cancel)
         WebClientByProgram = true;

@@ -63,7 +63,8 @@ Verdict Decide(const Message& message, const Flags& flags) {
         verdict.Swallow = true;
         return verdict;
     }
-    if ((vk >= Vk::F1 && vk <= Vk::F16) || vk == Vk::Escape)
+    // Escape leaves nothing from a dialog that a page brought up: it only closes it.
+    if ((vk >= Vk::F1 && vk <= Vk::F16) || (vk == Vk::Escape && !message.ToDialog))
         verdict.Swallow = true;
     return verdict;
 }

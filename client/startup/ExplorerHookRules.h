@@ -28,6 +28,7 @@ struct Message {
     bool AltDown = false;
     bool Removing = true;       // being taken from the queue, not only looked at
     bool ToMainWindow = false;  // addressed to the main window itself
+    bool ToDialog = false;      // addressed to a dialog that a page opened (a colour chooser)
 };
 
 struct Flags {
@@ -42,7 +43,8 @@ struct Verdict {
 };
 
 // Keystrokes reach the main window as copies; Ctrl with anything but the editing, moving and
-// AltGr keys, Alt, Escape and F1-F16 never reach the addressed window; the right button goes to
+// AltGr keys, Alt, Escape (but to a page's dialog, which it closes) and F1-F16 never reach the
+// addressed window; the right button goes to
 // the main window instead unless the profile frees it. Everything passes while PassAll is set.
 [[nodiscard]] Verdict Decide(const Message& message, const Flags& flags);
 

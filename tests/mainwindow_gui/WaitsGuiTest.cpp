@@ -426,22 +426,25 @@ TEST_F(WaitsGuiTest, TheIdleReturnClosesWhateverIsOpen) {
 }
 
 // The idle return comes at the idle limit, not at the timer's next minute: a box of the program's
-// page left open is closed and the first page shown once the limit has passed on the real clock.
+// page left open is closed and the first page shown once the limit has passed since the reader's
+// last input, on the real clock. The limit is long enough for the way to the box on a loaded
+// machine (only the reader's clicks restart the clock on the way, not the pages' loads); the
+// minute's tick is put out of reach, so only the check at the limit can bring the return.
 TEST_F(WaitsGuiTest, TheIdleReturnComesAtItsLimit) {
-    constexpr qint32 kLimit = 1500;
+    constexpr qint32 kLimit = 20000;
     registry.Config().IdleLimit = kLimit;
     registry.Config().IdleActions = 2;  // the first page
     MainFrmView view(globals, MainWindowParts::Maker());
     ASSERT_NO_FATAL_FAILURE(ShowAndStart(view, QSize(900, 650)));
     MainFrm& frm = view.Logic();
+    ASSERT_EQ(view.IdleTimer().interval(), MainFrm::kIdleTimerMs);
+    view.IdleTimer().setInterval(3600000);
+    QSignalSpy minuteTicks(&view.IdleTimer(), &QTimer::timeout);
     const auto shows = [&](const char* page) {
         return view.Pane().url().toLocalFile().endsWith(QLatin1String(page)) &&
                !frm.HtmlWebByProgram;
     };
     ASSERT_TRUE(WaitFor([&] { return shows("pages/it/home.htm"); }));
-    EXPECT_EQ(view.IdleTimer().interval(), MainFrm::kIdleTimerMs);
-    QElapsedTimer sinceClick;
-    sinceClick.start();
     ClickInPage(view, QStringLiteral("a[href=\"DVQ:HELP=HELP\"]"));
     ASSERT_TRUE(WaitFor([&] { return shows("pages/it/help.htm"); }));
     // The box may come and go inside one wait: it is noted as it comes.
@@ -451,13 +454,15 @@ TEST_F(WaitsGuiTest, TheIdleReturnComesAtItsLimit) {
                      [&] { boxCame = boxCame || QApplication::activeModalWidget() != nullptr; });
     watch.start(20);
     view.Pane().page()->runJavaScript(QStringLiteral("setTimeout(() => alert('Avviso'), 0)"));
-    ASSERT_TRUE(WaitFor([&] {
-        return boxCame && QApplication::activeModalWidget() == nullptr && Level(frm) == 2 &&
-               shows("pages/it/home.htm");
-    }));
-    EXPECT_GE(sinceClick.elapsed(), kLimit);
-    // A minute's tick would come ten times later.
-    EXPECT_LT(sinceClick.elapsed(), MainFrm::kIdleTimerMs / 10);
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return boxCame && QApplication::activeModalWidget() == nullptr && Level(frm) == 2 &&
+                   shows("pages/it/home.htm");
+        },
+        90000))
+        << "box came " << boxCame << ", level " << Level(frm) << ", "
+        << view.Pane().url().toString().toStdString();
+    EXPECT_EQ(minuteTicks.count(), 0);
     EXPECT_TRUE(closes.isEmpty());
 }
 

@@ -98,6 +98,25 @@ TEST(ExplorerHookRulesTest, KeysInAPane) {
     }
 }
 
+// A dialog that a page brought up through the engine (a colour chooser): Escape closes it; the
+// other keys keep the pane's rules.
+TEST(ExplorerHookRulesTest, KeysInAPagesDialog) {
+    const KeyCase cases[] = {
+        {"Escape", QEvent::KeyPress, Qt::Key_Escape, kNone, kCopy},
+        {"Escape up", QEvent::KeyRelease, Qt::Key_Escape, kNone, kCopy},
+        {"Escape looked at", QEvent::ShortcutOverride, Qt::Key_Escape, kNone, kPass},
+        {"F5", QEvent::KeyPress, Qt::Key_F5, kNone, kCopySwallow},
+        {"Alt+F4", QEvent::KeyPress, Qt::Key_F4, kAlt, kCopySwallow},
+        {"Ctrl+P", QEvent::KeyPress, Qt::Key_P, kCtrl, kCopySwallow},
+        {"Enter", QEvent::KeyPress, Qt::Key_Return, kNone, kCopy},
+    };
+    for (const KeyCase& c : cases) {
+        Message message = ExplorerHookRules::FromKeyEvent(c.type, c.key, c.modifiers);
+        message.ToDialog = true;
+        EXPECT_EQ(Decide(message, {}), c.expected) << c.name;
+    }
+}
+
 struct MouseCase {
     const char* name;
     QEvent::Type type;
@@ -135,15 +154,19 @@ TEST(ExplorerHookRulesTest, WindowsMessages) {
         Verdict expected;
     };
     const Case cases[] = {
-        {"character", {Msg::Char, 'P', true, false, true, false}, kPass},
-        {"F5 peeked", {Msg::KeyDown, 0x74, false, false, false, false}, kSwallow},
-        {"system key F10", {0x0104, 0x79, false, true, true, false}, kCopySwallow},
-        {"system character", {0x0106, 'F', false, true, true, false}, kCopySwallow},
-        {"hot key", {Msg::HotKey, 1, false, false, true, false}, kCopy},
-        {"mouse move", {0x0200, 0, false, false, true, false}, kPass},
-        {"paint", {0x000F, 0, true, true, true, false}, kPass},
-        {"last keyboard message", {Msg::KeyLast, 27, false, false, true, false}, kCopySwallow},
-        {"past the keyboard range", {Msg::KeyLast + 1, 27, false, false, true, false}, kPass},
+        {"character", {Msg::Char, 'P', true, false, true, false, false}, kPass},
+        {"F5 peeked", {Msg::KeyDown, 0x74, false, false, false, false, false}, kSwallow},
+        {"system key F10", {0x0104, 0x79, false, true, true, false, false}, kCopySwallow},
+        {"system character", {0x0106, 'F', false, true, true, false, false}, kCopySwallow},
+        {"hot key", {Msg::HotKey, 1, false, false, true, false, false}, kCopy},
+        {"mouse move", {0x0200, 0, false, false, true, false, false}, kPass},
+        {"paint", {0x000F, 0, true, true, true, false, false}, kPass},
+        {"last keyboard message",
+         {Msg::KeyLast, 27, false, false, true, false, false},
+         kCopySwallow},
+        {"past the keyboard range",
+         {Msg::KeyLast + 1, 27, false, false, true, false, false},
+         kPass},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Decide(c.message, {}), c.expected) << c.name;

@@ -827,7 +827,10 @@ QString MainFrmView::PopupMenuShow() {
 }
 
 void MainFrmView::mouseMoveEvent(QMouseEvent* event) {
-    logic_->Form_MouseMove();
+    if (pointerAt_ != event->globalPosition()) {
+        pointerAt_ = event->globalPosition();
+        logic_->Form_MouseMove();
+    }
     QWidget::mouseMoveEvent(event);
 }
 

@@ -3,6 +3,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 #include "client/mainwindow/MainFrm.h"
 #include "client/mainwindow/views/MainFrmViewParts.h"
@@ -161,6 +162,9 @@ private:
     QWidget* picAddress_;
     QComboBox* cmbAddress_;
     QLabel* lblHeading_;
+    // Where the pointer last moved over the window: Qt sends a move of its own when a widget
+    // under a still pointer shows or hides, which is no reader.
+    std::optional<QPointF> pointerAt_;
     QPointer<QWidget> rowPic_;
     // The format chooser, made on first use and kept.
     QPointer<FormatFrmView> formatFrm_;

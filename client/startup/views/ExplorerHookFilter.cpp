@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWidget>
@@ -119,6 +120,11 @@ bool ExplorerHookFilter::FilterKey(QWidget* receiver, QEvent* event) {
     ExplorerHookRules::Message message =
         ExplorerHookRules::FromKeyEvent(event->type(), key->key(), key->modifiers());
     message.ToMainWindow = receiver == mainWindow_;
+    // The program's own boxes let every key through already; a dialog up without them is one a
+    // page opened through the engine.
+    const QWidget* window = receiver->window();
+    message.ToDialog = qobject_cast<const QDialog*>(window) != nullptr &&
+                       (mainWindow_ == nullptr || window != mainWindow_->window());
     const ExplorerHookRules::Verdict verdict =
         ExplorerHookRules::Decide(message, {globals_.HookPassAll, freeRightButton_});
     const QPointer<QWidget> guard(receiver);

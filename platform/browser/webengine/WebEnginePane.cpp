@@ -1,6 +1,7 @@
 #include "platform/browser/webengine/WebEnginePane.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
@@ -27,6 +28,7 @@
 #include "platform/browser/HtmlZoom.h"
 #include "platform/browser/ScriptChannel.h"
 #include "platform/browser/webengine/DvqScheme.h"
+#include "platform/browser/webengine/PaneDesktopGuard.h"
 #include "platform/browser/webengine/PaneInputHold.h"
 #include "platform/browser/webengine/PrinterChoice.h"
 #include "platform/browser/webengine/PrinterQueue.h"
@@ -378,6 +380,7 @@ WebEnginePane::WebEnginePane(QWidget* parent) : QWebEngineView(parent) {
     page->scripts().insert(frameReport);
     setPage(page);
     inputHold_ = new PaneInputHold(*this);
+    new PaneDesktopGuard(*this, [this] { return trusted_ && trusted_(url()); });
     // The page the reader's input waits for is the last one the program asked for: one it left
     // on the way (a blank page first) does not end the wait; one that fails or stops does.
     connect(page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
@@ -744,6 +747,12 @@ bool WebEnginePane::Print(bool ShowDialog) {
         },
         printer.pageLayout());
     return false;
+}
+
+void WebEnginePane::contextMenuEvent(QContextMenuEvent* event) {
+    // The engine's own menu (save, open in a new window, view the source, inspect) is no part
+    // of a public terminal: a click the profile leaves to the pages reaches the page alone.
+    event->accept();
 }
 
 bool WebEnginePane::focusNextPrevChild(bool next) {

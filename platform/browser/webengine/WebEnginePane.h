@@ -113,6 +113,8 @@ signals:
 
 protected:
     bool focusNextPrevChild(bool next) override;
+    // Shows no menu: the engine asks for its own here, by the Menu key or the right button.
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     class Page;

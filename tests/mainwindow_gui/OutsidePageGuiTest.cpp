@@ -1,0 +1,378 @@
+#include <gtest/gtest.h>
+
+#include <QColorDialog>
+#include <QFile>
+#include <QHash>
+#include <QHostAddress>
+#include <QMenu>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <memory>
+#include <optional>
+
+#include "client/app/MainWindowParts.h"
+#include "client/navigation/qlcModuleStack.h"
+#include "client/startup/qlcModuleIdle.h"
+#include "mainwindow_gui/PaneDriver.h"
+
+// What a public terminal's outside pages get of it: their own loads never keep the terminal from
+// going back to its first page, a file dragged onto them or pasted into them stays the reader's,
+// and the engine's own menu never shows. Input comes from the X server, as a reader's does.
+
+namespace {
+
+// Outside pages on 127.0.0.1, each served by its path; the requests are counted by path.
+class OutsideSite final {
+public:
+    explicit OutsideSite(QHash<QByteArray, QByteArray> pages) : pages_(std::move(pages)) {
+        QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this] {
+            while (QTcpSocket* socket = server_.nextPendingConnection()) {
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    const QByteArray request = socket->readAll();
+                    const QList<QByteArray> line = request.left(request.indexOf('\r')).split(' ');
+                    const QByteArray path = line.size() > 1 ? line[1] : QByteArray();
+                    ++requests_[path];
+                    const bool known = pages_.contains(path);
+                    const QByteArray body = pages_.value(path);
+                    socket->write(QByteArray(known ? "HTTP/1.0 200 OK" : "HTTP/1.0 404 Not Found") +
+                                  "\r\nContent-Type: text/html\r\nCache-Control: no-store\r\n"
+                                  "Content-Length: " +
+                                  QByteArray::number(body.size()) +
+                                  "\r\nConnection: close\r\n\r\n" + body);
+                    socket->disconnectFromHost();
+                });
+                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+    }
+    bool Listen() { return server_.listen(QHostAddress::LocalHost); }
+    QString Address(const QByteArray& path) const {
+        return QStringLiteral("http://127.0.0.1:%1%2")
+            .arg(server_.serverPort())
+            .arg(QString::fromLatin1(path));
+    }
+    int Requests(const QByteArray& path) const { return requests_.value(path); }
+
+private:
+    QTcpServer server_;
+    QHash<QByteArray, QByteArray> pages_;
+    QHash<QByteArray, int> requests_;
+};
+
+// Runs xdotool on the test's display: the X server's own input.
+bool XDo(const QStringList& args) {
+    QProcess xdotool;
+    xdotool.start(QStringLiteral("xdotool"), args);
+    return xdotool.waitForFinished(30000) && xdotool.exitStatus() == QProcess::NormalExit &&
+           xdotool.exitCode() == 0;
+}
+
+QString At(int value) {
+    return QString::number(value);
+}
+
+// Runs a script in `pane` and waits for its value (invalid when none came).
+QVariant OutsideValue(WebEnginePane& pane, const QString& script) {
+    const auto box = std::make_shared<std::optional<QVariant>>();
+    pane.page()->runJavaScript(script, [box](const QVariant& v) { *box = v; });
+    WaitFor([&] { return box->has_value(); }, 10000);
+    return box->value_or(QVariant());
+}
+
+class OutsidePageGuiTest : public DemoCatalogTest {
+protected:
+    // Shows the demo's web client on `home`, from its help page; null when it never came.
+    WebEnginePane* OpenWebClient(MainFrmView& view, const QString& home) {
+        MainFrm& frm = view.Logic();
+        if (registry.SetReservedVar(QStringLiteral("WEBHOME"), home))
+            return nullptr;
+        // The web client opens from the help page.
+        if (!view.Pane().url().toLocalFile().endsWith(u"help.htm"))
+            ClickInPage(view, QStringLiteral("a[href=\"DVQ:HELP=HELP\"]"));
+        if (!WaitFor([&] {
+                return view.Pane().url().toLocalFile().endsWith(u"help.htm") &&
+                       !frm.HtmlWebByProgram;
+            }))
+            return nullptr;
+        ClickInPage(view, QStringLiteral("a[href^=\"DVQ:WEBCLIENT\"]"));
+        WebEnginePane* web = nullptr;
+        const bool shown = WaitFor([&] {
+            web = view.findChild<WebEnginePane*>(QStringLiteral("Browser"));
+            return web != nullptr && web->isVisible() && web->url() == QUrl(home) &&
+                   !frm.WebClientByProgram;
+        });
+        return shown ? web : nullptr;
+    }
+
+    // The global point at `xy` of `pane`'s page (CSS pixels at zoom 1).
+    static QPoint OnScreen(WebEnginePane& pane, const QVariant& xy) {
+        const QVariantList list = xy.toList();
+        if (list.size() != 2)
+            return pane.mapToGlobal(pane.rect().center());
+        const qreal zoom = pane.zoomFactor();
+        return pane.mapToGlobal(
+            QPoint(qRound(list[0].toReal() * zoom), qRound(list[1].toReal() * zoom)));
+    }
+};
+
+}  // namespace
+
+// A reader leaves an outside page that reloads itself every 3 seconds, by its refresh tag or by
+// its script: the terminal still goes back to its first page at the idle limit, and the page
+// did reload meanwhile.
+TEST_F(OutsidePageGuiTest, APageThatReloadsItselfLetsTheTerminalGoBack) {
+    OutsideSite site({
+        {"/meta",
+         "<html><head><meta http-equiv=\"refresh\" content=\"3\"><title>Meta</title>"
+         "</head><body>aggiornata dal tag</body></html>"},
+        {"/script",
+         "<html><head><title>Script</title></head><body>aggiornata dallo script"
+         "<script>setTimeout(function () { location.reload(); }, 3000);</script>"
+         "</body></html>"},
+    });
+    ASSERT_TRUE(site.Listen());
+    registry.Config().IdleActions = 2;  // the first page
+    for (const QByteArray& path : {QByteArrayLiteral("/meta"), QByteArrayLiteral("/script")}) {
+        SCOPED_TRACE(path.constData());
+        // No limit while the reader opens the page: the way there is not timed.
+        registry.Config().IdleLimit = 3600000;
+        MainFrmView view(globals, MainWindowParts::Maker());
+        ASSERT_NO_FATAL_FAILURE(ShowAndStart(view, QSize(900, 650)));
+        MainFrm& frm = view.Logic();
+        WebEnginePane* web = OpenWebClient(view, site.Address(path));
+        ASSERT_NE(web, nullptr);
+        const QPointer<WebEnginePane> pane(web);
+        // The reader's last action on the page, then a limit longer than two reloads.
+        registry.Config().IdleLimit = 8000;
+        qlcModule::IdleTimerReset(frm.Idle());
+        frm.IdleTimerTick();
+        const int before = site.Requests(path);
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                return qlcModule::StackLevel(frm.Stack()) == 2 &&
+                       view.Pane().url().toLocalFile().endsWith(u"pages/it/home.htm") &&
+                       view.Pane().isVisible() && (pane == nullptr || !pane->isVisible()) &&
+                       !frm.HtmlWebByProgram;
+            },
+            90000))
+            << "requests " << site.Requests(path);
+        EXPECT_GT(site.Requests(path), before) << "the page never reloaded";
+        EXPECT_TRUE(closes.isEmpty());
+    }
+}
+
+// A file dragged from another program's window onto an outside page: the page gets no file and no
+// file name, and the pane stays on it.
+TEST_F(OutsidePageGuiTest, AFileDroppedOnAnOutsidePageStaysTheReaders) {
+    OutsideSite site({
+        {"/drop",
+         "<html><head><title>Deposito</title></head><body style=\"margin:0\">"
+         "<div style=\"position:fixed;left:0;top:0;right:0;bottom:0;background:#eef\">qui</div>"
+         "<script>window.got = [];"
+         "document.addEventListener('dragover', function (e) { e.preventDefault(); });"
+         "document.addEventListener('drop', function (e) {"
+         "  e.preventDefault(); var d = e.dataTransfer;"
+         "  window.got.push({files: d.files.length, types: Array.from(d.types).join(','),"
+         "                   text: d.getData('text/plain') + d.getData('text/uri-list')});"
+         "  if (d.files.length) { var f = new FormData(); f.append('f', d.files[0]);"
+         "                        fetch('/upload', {method: 'POST', body: f}); }"
+         "});</script></body></html>"},
+    });
+    ASSERT_TRUE(site.Listen());
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    const QString secret = scratch.filePath(QStringLiteral("segreto.txt"));
+    {
+        QFile file(secret);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("riservato\n");
+    }
+    MainFrmView view(globals, MainWindowParts::Maker());
+    ASSERT_NO_FATAL_FAILURE(ShowAndStart(view, QSize(900, 650)));
+    WebEnginePane* web = OpenWebClient(view, site.Address("/drop"));
+    ASSERT_NE(web, nullptr);
+
+    QProcess source;
+    source.start(QStringLiteral(QR_DRAGSOURCE_PATH), {secret});
+    ASSERT_TRUE(source.waitForStarted(10000));
+    QByteArray said;
+    const auto line = [&](const char* word) -> QList<QByteArray> {
+        said += source.readAllStandardOutput();
+        for (const QByteArray& l : said.split('\n')) {
+            if (l.startsWith(word))
+                return l.split(' ');
+        }
+        return {};
+    };
+    ASSERT_TRUE(WaitFor([&] { return line("ready").size() == 3; }, 30000)) << said.constData();
+    const QList<QByteArray> ready = line("ready");
+    const QPoint from(ready[1].toInt(), ready[2].toInt());
+    const QPoint to = web->mapToGlobal(web->rect().center());
+    // The reader presses on the file, drags it over the page in steps, as a hand does, and lets
+    // go there.
+    QStringList drag{QStringLiteral("mousemove"), At(from.x()), At(from.y()),
+                     QStringLiteral("mousedown"), QStringLiteral("1")};
+    for (int step = 1; step <= 10; ++step) {
+        const QPoint at = from + (to - from) * step / 10;
+        drag << QStringLiteral("sleep") << QStringLiteral("0.1") << QStringLiteral("mousemove")
+             << At(at.x()) << At(at.y());
+    }
+    drag << QStringLiteral("sleep") << QStringLiteral("0.3") << QStringLiteral("mousemove")
+         << At(to.x() + 3) << At(to.y() + 3) << QStringLiteral("sleep") << QStringLiteral("0.3")
+         << QStringLiteral("mouseup") << QStringLiteral("1");
+    ASSERT_TRUE(XDo(drag));
+    ASSERT_TRUE(WaitFor([&] { return line("dropped").size() == 2; }, 30000)) << said.constData();
+    source.closeWriteChannel();
+    source.waitForFinished(10000);
+
+    // The drag has ended: whatever the page was given, it has by now.
+    const QVariantList got = OutsideValue(*web, QStringLiteral("window.got")).toList();
+    for (const QVariant& drop : got) {
+        const QVariantMap seen = drop.toMap();
+        EXPECT_EQ(seen.value(QStringLiteral("files")).toInt(), 0);
+        EXPECT_FALSE(seen.value(QStringLiteral("text")).toString().contains(u"segreto"))
+            << seen.value(QStringLiteral("text")).toString().toStdString();
+    }
+    EXPECT_EQ(line("dropped").value(1), QByteArray("0")) << "the drop was taken";
+    EXPECT_EQ(web->url(), QUrl(site.Address("/drop")));
+    EXPECT_EQ(site.Requests("/upload"), 0);
+    EXPECT_TRUE(closes.isEmpty());
+}
+
+// The Menu key (and the right button where the profile leaves it to the pages) on the program's own
+// page opens no menu of the engine's: the page has the key, and the next key reaches the page, not
+// a menu. (The same on the web client's outside page is still to come: the reader's keys do not
+// reach that page in this test yet.)
+TEST_F(OutsidePageGuiTest, NoEngineMenuOnThePages) {
+    const QByteArray listener =
+        "window.seen = {menus: 0, keys: ''};"
+        "document.addEventListener('contextmenu', function () { window.seen.menus++; });"
+        "document.addEventListener('keydown', function (e) { window.seen.keys += e.key; });";
+    OutsideSite site({
+        {"/menu",
+         "<html><head><title>Menu</title></head><body>"
+         "<input id=\"qrin\" style=\"width:300px;height:40px\"><script>" +
+             listener + "</script></body></html>"},
+    });
+    ASSERT_TRUE(site.Listen());
+    registry.Config().FreeRightButton = true;
+    MainFrmView view(globals, MainWindowParts::Maker());
+    ASSERT_NO_FATAL_FAILURE(ShowAndStart(view, QSize(900, 650)));
+    view.activateWindow();
+    // Any popup while the keys come is noted.
+    QStringList popups;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            popups.append(QString::fromLatin1(popup->metaObject()->className()));
+            popup->close();
+        }
+    });
+    watch.start(20);
+
+    // The program's own page first, then the outside one.
+    ClickInPage(view, QStringLiteral("a[href=\"DVQ:HELP=HELP\"]"));
+    ASSERT_TRUE(WaitFor([&] {
+        return view.Pane().url().toLocalFile().endsWith(u"help.htm") &&
+               !view.Logic().HtmlWebByProgram;
+    }));
+    ASSERT_TRUE(
+        OutsideValue(view.Pane(), QString::fromLatin1(listener) +
+                                      QStringLiteral("var i = document.createElement('input');"
+                                                     "i.id = 'qrin'; document.body.prepend(i); 1"))
+            .isValid());
+    struct Page {
+        const char* name;
+        std::function<WebEnginePane*()> pane;
+    };
+    const Page pages[] = {
+        {"own page", [&] { return &view.Pane(); }},
+    };
+    (void)site;
+    for (const Page& page : pages) {
+        SCOPED_TRACE(page.name);
+        WebEnginePane* pane = page.pane();
+        ASSERT_NE(pane, nullptr);
+        const auto seen = [&](const char* what) {
+            return OutsideValue(*pane, QStringLiteral("window.seen.") + QLatin1String(what));
+        };
+        const QPoint input = OnScreen(
+            *pane, OutsideValue(
+                       *pane, QStringLiteral("(function(){var r=document.getElementById('qrin')"
+                                             ".getBoundingClientRect();"
+                                             "return [r.left + r.width / 2, r.top + r.height / 2];"
+                                             "})()")));
+        // The reader clicks into the page's field and presses the Menu key, then a letter.
+        ASSERT_TRUE(XDo({QStringLiteral("mousemove"), At(input.x()), At(input.y()),
+                         QStringLiteral("click"), QStringLiteral("1")}));
+        ASSERT_TRUE(WaitFor(
+            [&] { return pane->hasFocus() || pane->isAncestorOf(QApplication::focusWidget()); }));
+        // A letter first: the page has the keyboard.
+        ASSERT_TRUE(XDo({QStringLiteral("key"), QStringLiteral("w")}));
+        ASSERT_TRUE(WaitFor([&] { return seen("keys").toString().endsWith(u'w'); }))
+            << "the page never had the keyboard: "
+            << OutsideValue(*pane, QStringLiteral("String(document.activeElement && "
+                                                  "document.activeElement.id) + ',' + "
+                                                  "document.hasFocus()"))
+                   .toString()
+                   .toStdString();
+        const int menus = seen("menus").toInt();
+        ASSERT_TRUE(XDo({QStringLiteral("key"), QStringLiteral("Menu")}));
+        ASSERT_TRUE(WaitFor([&] { return seen("menus").toInt() > menus; }))
+            << "the Menu key never reached the page: " << seen("keys").toString().toStdString()
+            << " focus "
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className()
+                                            : "none");
+        ASSERT_TRUE(XDo({QStringLiteral("key"), QStringLiteral("x")}));
+        EXPECT_TRUE(WaitFor([&] { return seen("keys").toString().endsWith(u'x'); }))
+            << "a menu took the next key";
+        // The right button, which the profile leaves to the pages.
+        ASSERT_TRUE(XDo({QStringLiteral("click"), QStringLiteral("3")}));
+        ASSERT_TRUE(WaitFor([&] { return seen("menus").toInt() > menus + 1; }))
+            << "the right button never reached the page";
+        ASSERT_TRUE(XDo({QStringLiteral("key"), QStringLiteral("y")}));
+        EXPECT_TRUE(WaitFor([&] { return seen("keys").toString().endsWith(u'y'); }))
+            << "a menu took the next key";
+        EXPECT_TRUE(popups.isEmpty()) << popups.join(u',').toStdString();
+        popups.clear();
+    }
+    EXPECT_TRUE(closes.isEmpty());
+}
+
+// The colour chooser of an outside page's colour field closes with Escape, as a dialog does.
+TEST_F(OutsidePageGuiTest, EscapeClosesAPagesColourChooser) {
+    OutsideSite site({
+        {"/colour",
+         "<html><head><title>Colore</title></head><body>"
+         "<input id=\"qrcol\" type=\"color\" style=\"width:200px;height:60px\">"
+         "</body></html>"},
+    });
+    ASSERT_TRUE(site.Listen());
+    MainFrmView view(globals, MainWindowParts::Maker());
+    ASSERT_NO_FATAL_FAILURE(ShowAndStart(view, QSize(900, 650)));
+    view.activateWindow();
+    WebEnginePane* web = OpenWebClient(view, site.Address("/colour"));
+    ASSERT_NE(web, nullptr);
+    const QPoint field = OnScreen(
+        *web,
+        OutsideValue(*web, QStringLiteral("(function(){var r=document.getElementById('qrcol')"
+                                          ".getBoundingClientRect();"
+                                          "return [r.left + r.width / 2, r.top + r.height / 2];"
+                                          "})()")));
+    ASSERT_TRUE(XDo({QStringLiteral("mousemove"), At(field.x()), At(field.y()),
+                     QStringLiteral("click"), QStringLiteral("1")}));
+    QPointer<QColorDialog> chooser;
+    ASSERT_TRUE(WaitFor([&] {
+        chooser = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
+        return chooser != nullptr && chooser->isVisible();
+    }));
+    ASSERT_TRUE(XDo({QStringLiteral("key"), QStringLiteral("Escape")}));
+    EXPECT_TRUE(WaitFor([&] { return chooser == nullptr || !chooser->isVisible(); }))
+        << "Escape did not close the chooser";
+    if (chooser != nullptr)
+        chooser->reject();
+    EXPECT_EQ(web->url(), QUrl(site.Address("/colour")));
+    EXPECT_TRUE(closes.isEmpty());
+}
