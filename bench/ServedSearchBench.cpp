@@ -15,7 +15,8 @@
 // search threads (default its own). `--rebuild-hold=S` starts the server with a generation hold
 // of S seconds and rebuilds the catalogue under a terminal that reads every `--terminal-every=S`
 // seconds (default 2): it prints when the terminal read the new catalogue and when the server's
-// deleted open files dropped to 0, from the rebuild's end.
+// deleted open files dropped to 0, from the rebuild's end. `--port=N` starts the server on that
+// port (default 0: a free one); `--help` lists these options before the benchmark library's.
 
 #include <benchmark/benchmark.h>
 
@@ -60,6 +61,19 @@ qint32 clients = 1;
 qint32 searchThreads = 0;
 double rebuildHold = 0;
 double terminalEvery = 2;
+quint16 serverPort = 0;
+
+constexpr char kOwnOptions[] =
+    "served_search_bench options:\n"
+    "  --copies=N           the catalogue holds N copies of the records (default 65)\n"
+    "  --clients=N          N - 1 clients repeat the heaviest search while one more searches\n"
+    "                       (default 1: none)\n"
+    "  --search-threads=N   the server's search threads (default: its own)\n"
+    "  --rebuild-hold=S     rebuilds the catalogue under a terminal, with a generation hold of\n"
+    "                       S seconds (default 0: no rebuild)\n"
+    "  --terminal-every=S   how often that terminal reads, in seconds (default 2)\n"
+    "  --port=N             the server's port (default 0: a free one)\n"
+    "\n";
 
 struct Row {
     const char* Field;  // of the form SIMPLE
@@ -191,7 +205,7 @@ bool prepare(Site& site) {
         arguments << QStringLiteral("--search-threads") << QString::number(searchThreads);
     if (rebuildHold > 0)
         arguments << QStringLiteral("--generation-hold") << QString::number(rebuildHold);
-    site.server.setArguments(arguments << QStringLiteral("0"));
+    site.server.setArguments(arguments << QString::number(serverPort));
     site.server.setStandardErrorFile(site.folder + QStringLiteral("/qrserve.log"));
     site.server.start();
     QByteArray out;
@@ -455,8 +469,13 @@ int main(int argc, char** argv) {
             rebuildHold = arg.mid(15).toDouble();
         else if (arg.startsWith("--terminal-every="))
             terminalEvery = arg.mid(17).toDouble();
+        else if (arg.startsWith("--port="))
+            serverPort = arg.mid(7).toUShort();
         else
             rest.push_back(argv[i]);
+        // The benchmark library's help follows, and ends the program.
+        if (arg == QLatin1String("--help"))
+            std::fputs(kOwnOptions, stdout);
     }
     int count = static_cast<int>(rest.size());
     benchmark::Initialize(&count, rest.data());
