@@ -126,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
                     QR_PROGRAM_QR_CREDENTIAL,
                     {"--stdin", "--key-file", "@/k.key", "--user", "lettore", kDemoRegistry},
                     0,
-                    {"File=<*>", QStringLiteral("<@>") + kDemoRegistry},
+                    {"File=<*>", kDemoRegistry},
                     false,
                     "lettore\n"},
         MessageCase{

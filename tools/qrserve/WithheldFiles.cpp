@@ -294,10 +294,9 @@ private:
     }
 
     void addToName(QChar c) {
-        if (name_.size() < 16)
+        // No name that counts is longer.
+        if (name_.size() <= 16)
             name_.append(c);
-        else
-            name_ = QStringLiteral("(long)");
     }
 
     // --- gzip: what it unpacks to is read by the same rules ---
