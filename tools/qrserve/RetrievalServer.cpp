@@ -188,7 +188,7 @@ void RetrievalServer::accept() {
         // A new address finds room, and so does a workstation's second connection (one is
         // for its session, the other for its operations): another address gives one way.
         if (static_cast<qint32>(connections_.size()) >= limits_.MaxConnections &&
-            fromPeer < kWorkstationShare)
+            fromPeer < std::min(kWorkstationShare, limits_.MaxPerAddress))
             makeRoom(name, fromPeer);
         if (static_cast<qint32>(connections_.size()) >= limits_.MaxConnections)
             refusal = QStringLiteral("refused: %1 connections are open, the most taken")
