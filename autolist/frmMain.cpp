@@ -28,7 +28,9 @@ frmMain::frmMain(frmMainPort& port, frmMainConfig config)
 
 void frmMain::ErrorBox(const QString& description, qint32 number, const char* procedure) {
     (void)Utility::MessageBox(
-        QStringLiteral("%1 [%2] %3").arg(description).arg(number).arg(QLatin1String(procedure)), 0);
+        QStringLiteral("%1 [%2] %3")
+            .arg(description, QString::number(number), QLatin1String(procedure)),
+        0);
 }
 
 void frmMain::Recorded(const char* procedure, bool show) {

@@ -13,9 +13,10 @@
 // 998,864 records), `--yaz=FILE` writes the queries in Zebra's PQF (bench/zebra-compare.sh).
 // The step executor keeps its working sets between searches; bench/query-alone.sh runs each
 // query in a process of its own as well, so that what ran before cannot change its figure.
-// At the end a table gives each query's time beside its bound and their ratio, by catalogue;
-// a query that finds almost nothing costs the search's fixed part (seeks, look-ups), which its
-// bound, a few set operations on empty sets, does not have.
+// At the end a table gives each query's time beside its bound and their ratio, by catalogue
+// (with --benchmark_repetitions, the median of the repetitions); a query that finds almost nothing
+// costs the search's fixed part (seeks, look-ups), which its bound, a few set operations on empty
+// sets, does not have.
 
 #include <benchmark/benchmark.h>
 
@@ -28,6 +29,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -303,10 +305,20 @@ class TableReporter final : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
+        // With repetitions, a query's figure is the median of its runs, not the last one.
+        std::set<std::string> withMedian;
         for (const Run& run : runs) {
-            if (run.error_occurred || run.run_type != Run::RT_Iteration)
+            if (!run.error_occurred && run.run_type == Run::RT_Aggregate &&
+                run.aggregate_name == "median")
+                withMedian.insert(run.run_name.str());
+        }
+        for (const Run& run : runs) {
+            if (run.error_occurred)
                 continue;
-            const std::string name = run.benchmark_name();
+            const std::string name = run.run_name.str();
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (!median && (run.run_type != Run::RT_Iteration || withMedian.count(name) > 0))
+                continue;
             // "<catalogue>/<query|bound>/<name>"
             const size_t a = name.find('/');
             const size_t b = name.find('/', a + 1);

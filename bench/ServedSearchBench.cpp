@@ -18,7 +18,8 @@
 // deleted open files dropped to 0, from the rebuild's end. `--rows-beside` prints the small
 // search's percentiles alone, beside six clients that repeat one row of 64 one-letter words
 // truncated, and beside three connections that repeat one row of 40,000 words; `--search-time=S`
-// gives the server that search time (default 60 s here).
+// gives the server that search time (default 60 s here). `--port=N` starts the server on that
+// port (default 0: a free one); `--help` lists these options before the benchmark library's.
 
 #include <benchmark/benchmark.h>
 
@@ -65,6 +66,23 @@ double searchTime = 60;
 qint32 searchThreads = 0;
 double rebuildHold = 0;
 double terminalEvery = 2;
+quint16 serverPort = 0;
+
+constexpr char kOwnOptions[] =
+    "served_search_bench options:\n"
+    "  --copies=N           the catalogue holds N copies of the records (default 65)\n"
+    "  --clients=N          N - 1 clients repeat the heaviest search while one more searches\n"
+    "                       (default 1: none)\n"
+    "  --search-threads=N   the server's search threads (default: its own)\n"
+    "  --rebuild-hold=S     rebuilds the catalogue under a terminal, with a generation hold of\n"
+    "                       S seconds (default 0: no rebuild)\n"
+    "  --terminal-every=S   how often that terminal reads, in seconds (default 2)\n"
+    "  --rows-beside        a small search alone, beside six clients repeating a row of 64\n"
+    "                       one-letter truncated words, and beside three connections repeating\n"
+    "                       a row of 40,000 words\n"
+    "  --search-time=S      the server's search time in seconds (default 60)\n"
+    "  --port=N             the server's port (default 0: a free one)\n"
+    "\n";
 
 struct Row {
     const char* Field;  // of the form SIMPLE
@@ -207,7 +225,7 @@ bool prepare(Site& site) {
         arguments << QStringLiteral("--search-threads") << QString::number(searchThreads);
     if (rebuildHold > 0)
         arguments << QStringLiteral("--generation-hold") << QString::number(rebuildHold);
-    site.server.setArguments(arguments << QStringLiteral("0"));
+    site.server.setArguments(arguments << QString::number(serverPort));
     site.server.setStandardErrorFile(site.folder + QStringLiteral("/qrserve.log"));
     site.server.start();
     QByteArray out;
@@ -531,8 +549,13 @@ int main(int argc, char** argv) {
             rowsBeside = true;
         else if (arg.startsWith("--search-time="))
             searchTime = arg.mid(14).toDouble();
+        else if (arg.startsWith("--port="))
+            serverPort = arg.mid(7).toUShort();
         else
             rest.push_back(argv[i]);
+        // The benchmark library's help follows, and ends the program.
+        if (arg == QLatin1String("--help"))
+            std::fputs(kOwnOptions, stdout);
     }
     int count = static_cast<int>(rest.size());
     benchmark::Initialize(&count, rest.data());

@@ -111,14 +111,13 @@ bool UrlDownload::Fetch(const QUrl& url, const QString& target, qint32 timeoutMs
         const QString shown = url.toDisplayString(QUrl::RemoveUserInfo);
         if (timedOut)
             return Refuse(source, QStringLiteral("Nessuna risposta da %1 entro %2 secondi.")
-                                      .arg(shown)
-                                      .arg(timeoutMs / 1000.0));
+                                      .arg(shown, QString::number(timeoutMs / 1000.0, 'g',
+                                                                  QLocale::FloatingPointShortest)));
         if (tooLarge)
             return Refuse(source,
                           QStringLiteral("Scaricamento di %1 rifiutato: il file supera i %2 byte "
                                          "che possono essere ricevuti.")
-                              .arg(shown)
-                              .arg(limit));
+                              .arg(shown, QString::number(limit)));
         if (writeFailed)
             return Refuse(source, QStringLiteral("Impossibile scrivere il file %1: %2")
                                       .arg(target, file.errorString()));
@@ -128,8 +127,7 @@ bool UrlDownload::Fetch(const QUrl& url, const QString& target, qint32 timeoutMs
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         if (status.isValid() && (status.toInt() < 200 || status.toInt() > 299))
             return Refuse(source, QStringLiteral("Scaricamento di %1 non riuscito: HTTP %2")
-                                      .arg(shown)
-                                      .arg(status.toInt()));
+                                      .arg(shown, QString::number(status.toInt())));
         refused = false;
         return false;
     });

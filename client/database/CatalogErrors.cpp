@@ -55,7 +55,8 @@ bool WriteAll(QFileDevice& file, QByteArrayView bytes) {
 
 bool FailDamaged(const QString& source, const QString& file, qint64 offset, const QString& what) {
     return Fail(source, ErrDamaged,
-                QStringLiteral("Damaged file \"%1\": %2 at byte %3.").arg(file, what).arg(offset));
+                QStringLiteral("Damaged file \"%1\": %2 at byte %3.")
+                    .arg(file, what, QString::number(offset)));
 }
 
 bool FailLibrary(const QString& source) {

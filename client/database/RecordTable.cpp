@@ -30,8 +30,9 @@ constexpr qint32 kTableAsStored = 1;
 constexpr qint32 kConvertValues = 1;
 
 bool failStored(qint64 offset, const QString& what) {
-    return Fail(kTableRead, CatalogErrors::ErrDamaged,
-                QStringLiteral("Damaged record: %1 at byte %2.").arg(what).arg(offset));
+    return Fail(
+        kTableRead, CatalogErrors::ErrDamaged,
+        QStringLiteral("Damaged record: %1 at byte %2.").arg(what, QString::number(offset)));
 }
 
 bool decodeOld(const QByteArray& stored, const RecordLayout& layout, qint32 flags, qint32 cookTag,

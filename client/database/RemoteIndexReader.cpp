@@ -103,8 +103,7 @@ bool RemoteIndexReader::LoadHeader(qint32& keys, qint16& sortFlags) {
     if (!OutsideNumber::Within(count, 0, kMaxIndexKeys))
         return Fail(kLoadHeader, CatalogErrors::ErrDamaged,
                     QStringLiteral("The retrieval server gave the index \"%1\" a key count of %2.")
-                        .arg(browse_.IndexName)
-                        .arg(count));
+                        .arg(browse_.IndexName, QString::number(count)));
     keys = count;
     sortFlags = flags;
     return false;

@@ -24,7 +24,8 @@ constexpr qint32 kHeaderBits = FPF_NOFIELDFLAGS | FPF_TRANSFORM | FPF_POSINDEX;
 
 qint32 failDamaged(const QString& what, qsizetype position) {
     Fail(kUnpackSource, CatalogErrors::ErrDamaged,
-         QStringLiteral("Damaged field buffer: %1 at position %2.").arg(what).arg(position));
+         QStringLiteral("Damaged field buffer: %1 at position %2.")
+             .arg(what, QString::number(position)));
     return -1;
 }
 

@@ -352,8 +352,7 @@ bool LocalQuery::field(qint32 ordinal, std::shared_ptr<KxRegSvr::QueryField>& ou
         return raise(kQueryRun, kErrSubscript,
                      QStringLiteral("Subscript out of range: the query form \"%1\" has no field "
                                     "%2.")
-                         .arg(form_.Name)
-                         .arg(ordinal));
+                         .arg(form_.Name, QString::number(ordinal)));
     }
     out = *found;
     return false;

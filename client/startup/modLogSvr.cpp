@@ -14,9 +14,7 @@ namespace Utility = KxRtxOle::Utility;
 QString modLogSvr::ErrorBlock(qint32 number, const QString& description, const QString& source,
                               qint32 line, const QString& text) {
     QString block = QStringLiteral("--- ERRORE ---\r\nN=%1\r\nD=%2\r\nS=%3\r\nL=%4")
-                        .arg(number)
-                        .arg(description, source)
-                        .arg(line);
+                        .arg(QString::number(number), description, source, QString::number(line));
     if (!text.isEmpty())
         block += QStringLiteral("\r\n") + text;
     return block;

@@ -48,8 +48,9 @@ QJsonObject Trapped(const QString& source, F&& body) noexcept {
         error.source = source;
         error.description = text;
         KxRtxOle::Utility::ErrorPush(error);
-        return Failure(QStringLiteral("%1: errore %2 (%3).").arg(source).arg(number).arg(text),
-                       false);
+        return Failure(
+            QStringLiteral("%1: errore %2 (%3).").arg(source, QString::number(number), text),
+            false);
     } catch (...) {
         return {};
     }

@@ -128,9 +128,7 @@ KeyLoad readKey(const QString& path, Key& key, const char* procedure) {
     }
     if (st.st_size != static_cast<off_t>(kKeyBytes)) {
         fail(procedure, QStringLiteral("The key file %1 is damaged (%2 bytes instead of %3).")
-                            .arg(path)
-                            .arg(st.st_size)
-                            .arg(kKeyBytes));
+                            .arg(path, QString::number(st.st_size), QString::number(kKeyBytes)));
         return KeyLoad::Failed;
     }
     size_t done = 0;

@@ -61,8 +61,7 @@ bool IniOpen(IniStore& store, const QString& file, qint32 kind) {
     if (file.isEmpty() || (kind != 0 && kind != 1)) {
         settingsFail(kErrSettingsArgument, "IniOpen",
                      QStringLiteral("Apertura del file di impostazioni \"%1\" (tipo %2) non valida")
-                         .arg(file)
-                         .arg(kind));
+                         .arg(file, QString::number(kind)));
         return true;
     }
     if (kind == 0) {

@@ -209,6 +209,17 @@ bool Registry::askLogin(const RegistryData& data, QString& user, QString& passwo
     return false;
 }
 
+QString Registry::LocaleTextLanguage() {
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const QString value = qEnvironmentVariable(name);
+        if (!value.isEmpty())
+            return value.startsWith(QLatin1String("it"), Qt::CaseInsensitive)
+                       ? QStringLiteral("IT")
+                       : QStringLiteral("EN");
+    }
+    return QStringLiteral("EN");
+}
+
 bool Registry::passwordMatches(const QString& hash, const QString& password) const {
     if (!whilePasswordCheck_)
         return Password::Verify(hash, password);

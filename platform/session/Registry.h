@@ -74,6 +74,9 @@ public:
     // texts come in it when the registry has it, whatever the user's own language. Empty: the
     // registry's first language before the logon, the user's after.
     void SetTextLanguage(const QString& code) { textLanguage_ = code.toUpper(); }
+    // The language of the messages of the process's locale (LC_ALL, else LC_MESSAGES, else
+    // LANG), for a command-line tool: "IT" for Italian, else "EN".
+    static QString LocaleTextLanguage();
     // Ends the logon phase: closes the login window; true when no session is open.
     [[nodiscard]] bool LogonFinish();
     // Logs the session off: drops the loan servers, ends any remote exchange and forgets user,

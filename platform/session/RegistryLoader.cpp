@@ -192,7 +192,7 @@ public:
         const QJsonArray list = array(key, required);
         for (qsizetype i = 0; i < list.size() && !c_.failed(); ++i) {
             if (!list.at(i).isString() || list.at(i).toString().isEmpty())
-                c_.fail(QStringLiteral("%1[%2]").arg(path(key)).arg(i + 1),
+                c_.fail(QStringLiteral("%1[%2]").arg(path(key), QString::number(i + 1)),
                         QStringLiteral("a non-empty text is expected"));
             else
                 out.append(list.at(i).toString());
@@ -416,7 +416,8 @@ void forEachNamed(Context& c, Obj& parent, const QString& key, const QString& na
     const QJsonArray list = parent.array(key, required);
     QSet<QString> seen;
     for (qsizetype i = 0; i < list.size() && !c.failed(); ++i) {
-        const QString itemPath = QStringLiteral("%1[%2]").arg(parent.path(key)).arg(i + 1);
+        const QString itemPath =
+            QStringLiteral("%1[%2]").arg(parent.path(key), QString::number(i + 1));
         if (!list.at(i).isObject()) {
             c.fail(itemPath, QStringLiteral("an object { … } is expected"));
             return;
@@ -467,7 +468,7 @@ void readButtonSet(Context& c, Obj& o, ButtonDefs& set) {
     const QJsonArray list = o.array(QStringLiteral("Buttons"));
     for (qsizetype i = 0; i < list.size() && !c.failed(); ++i) {
         const QString path =
-            QStringLiteral("%1[%2]").arg(o.path(QStringLiteral("Buttons"))).arg(i + 1);
+            QStringLiteral("%1[%2]").arg(o.path(QStringLiteral("Buttons")), QString::number(i + 1));
         auto entry = std::make_shared<ButtonDef>();
         if (list.at(i).isString()) {
             entry->Code = list.at(i).toString();
@@ -548,7 +549,7 @@ void readFields(Context& c, Obj& o, FieldDefs& fields) {
     const QJsonArray list = o.array(QStringLiteral("Fields"));
     for (qsizetype i = 0; i < list.size() && !c.failed(); ++i) {
         const QString path =
-            QStringLiteral("%1[%2]").arg(o.path(QStringLiteral("Fields"))).arg(i + 1);
+            QStringLiteral("%1[%2]").arg(o.path(QStringLiteral("Fields")), QString::number(i + 1));
         if (!list.at(i).isObject()) {
             c.fail(path, QStringLiteral("an object { \"Tag\": … } is expected"));
             return;
@@ -575,7 +576,7 @@ void readFields(Context& c, Obj& o, FieldDefs& fields) {
 void readFormatFields(Context& c, Obj& o, const QString& key, FormatFields& fields) {
     const QJsonArray list = o.array(key);
     for (qsizetype i = 0; i < list.size() && !c.failed(); ++i) {
-        const QString path = QStringLiteral("%1[%2]").arg(o.path(key)).arg(i + 1);
+        const QString path = QStringLiteral("%1[%2]").arg(o.path(key), QString::number(i + 1));
         if (!list.at(i).isObject()) {
             c.fail(path, QStringLiteral("an object { \"Tag\": … } is expected"));
             return;
@@ -600,7 +601,7 @@ void readTable(Context& c, Obj& o, const QString& name, TableDef& t) {
         c.fail(o.path(QStringLiteral("Formats")), QStringLiteral("at least one format is needed"));
     for (qsizetype i = 0; i < formats.size() && !c.failed(); ++i) {
         const QString path =
-            QStringLiteral("%1[%2]").arg(o.path(QStringLiteral("Formats"))).arg(i + 1);
+            QStringLiteral("%1[%2]").arg(o.path(QStringLiteral("Formats")), QString::number(i + 1));
         if (!formats.at(i).isObject()) {
             c.fail(path, QStringLiteral("an object { … } is expected"));
             return;
@@ -622,9 +623,10 @@ void readTable(Context& c, Obj& o, const QString& name, TableDef& t) {
     const QJsonArray fonts = o.array(QStringLiteral("Fonts"));
     for (qsizetype i = 0; i < fonts.size() && !c.failed(); ++i) {
         auto font = std::make_shared<FontDef>();
-        readFont(c, fonts.at(i),
-                 QStringLiteral("%1[%2]").arg(o.path(QStringLiteral("Fonts"))).arg(i + 1), *font,
-                 true);
+        readFont(
+            c, fonts.at(i),
+            QStringLiteral("%1[%2]").arg(o.path(QStringLiteral("Fonts")), QString::number(i + 1)),
+            *font, true);
         (void)t.Fonts.Add(std::move(font));
     }
     readLanguageFiles(c, o, QStringLiteral("HtmlTemplates"), t.HtmlTemplates, false);
@@ -667,7 +669,7 @@ void readBrowse(Context& c, Obj& o, const QString& name, BrowseDef& b) {
     const QJsonArray filters = o.array(QStringLiteral("Filters"));
     for (qsizetype i = 0; i < filters.size() && !c.failed(); ++i) {
         const QString path =
-            QStringLiteral("%1[%2]").arg(o.path(QStringLiteral("Filters"))).arg(i + 1);
+            QStringLiteral("%1[%2]").arg(o.path(QStringLiteral("Filters")), QString::number(i + 1));
         auto filter = std::make_shared<FilterDef>();
         if (filters.at(i).isString()) {
             filter->Name = filters.at(i).toString();
@@ -707,7 +709,7 @@ void readQueryForm(Context& c, Obj& o, const QString& name, QueryForm& q) {
     const QJsonArray fields = o.array(QStringLiteral("Fields"));
     for (qsizetype i = 0; i < fields.size() && !c.failed(); ++i) {
         const QString path =
-            QStringLiteral("%1[%2]").arg(o.path(QStringLiteral("Fields"))).arg(i + 1);
+            QStringLiteral("%1[%2]").arg(o.path(QStringLiteral("Fields")), QString::number(i + 1));
         if (!fields.at(i).isObject()) {
             c.fail(path, QStringLiteral("an object { … } is expected"));
             return;
@@ -738,7 +740,7 @@ void readStem(Context& c, Obj& o, const QString& name, StemDef& s) {
         c.fail(o.path(QStringLiteral("Fields")), QStringLiteral("at least one field is needed"));
     for (qsizetype i = 0; i < fields.size() && !c.failed(); ++i) {
         const QString path =
-            QStringLiteral("%1[%2]").arg(o.path(QStringLiteral("Fields"))).arg(i + 1);
+            QStringLiteral("%1[%2]").arg(o.path(QStringLiteral("Fields")), QString::number(i + 1));
         if (!fields.at(i).isObject()) {
             c.fail(path, QStringLiteral("an object { … } is expected"));
             return;
@@ -782,16 +784,16 @@ void checkDatabase(Context& c, const Database& db, const QString& dbPath) {
             ++i;
             if (!entry->Code.startsWith(QLatin1Char('-')))
                 need(db.Buttons.Exists(entry->Code),
-                     QStringLiteral("%1.Buttons[%2]").arg(path).arg(i), QStringLiteral("button"),
-                     entry->Code);
+                     QStringLiteral("%1.Buttons[%2]").arg(path, QString::number(i)),
+                     QStringLiteral("button"), entry->Code);
         }
         i = 0;
         for (const auto& entry : v.Popup) {
             ++i;
             if (!entry->Text.startsWith(QLatin1Char('-')))
                 need(db.Buttons.Exists(entry->Text),
-                     QStringLiteral("%1.Popup[%2]").arg(path).arg(i), QStringLiteral("button"),
-                     entry->Text);
+                     QStringLiteral("%1.Popup[%2]").arg(path, QString::number(i)),
+                     QStringLiteral("button"), entry->Text);
         }
     };
     auto page = [&](const QString& name, const QString& path) {
@@ -804,7 +806,8 @@ void checkDatabase(Context& c, const Database& db, const QString& dbPath) {
         qint32 i = 0;
         for (const auto& ref : index->Sort) {
             ++i;
-            need(db.SortTables.Exists(ref->Text), QStringLiteral("%1.Sort[%2]").arg(path).arg(i),
+            need(db.SortTables.Exists(ref->Text),
+                 QStringLiteral("%1.Sort[%2]").arg(path, QString::number(i)),
                  QStringLiteral("sort table"), ref->Text);
         }
         for (const auto& field : index->Fields) {
@@ -867,7 +870,7 @@ void checkDatabase(Context& c, const Database& db, const QString& dbPath) {
         qint32 i = 0;
         for (const auto& field : form->Fields) {
             ++i;
-            const QString fieldPath = QStringLiteral("%1.Fields[%2]").arg(path).arg(i);
+            const QString fieldPath = QStringLiteral("%1.Fields[%2]").arg(path, QString::number(i));
             if (!field->BrowseName.isEmpty())
                 need(db.Browses.Exists(field->BrowseName),
                      fieldPath + QStringLiteral(".BrowseName"), QStringLiteral("browse"),

@@ -207,14 +207,14 @@ QString TcpTransport::certificateRefusal() const {
 
 QString TcpTransport::what(qint32 command) const {
     QString server = QStringLiteral("\"%1\"").arg(server_);
-    const QString address = QStringLiteral("%1:%2").arg(host_).arg(port_);
+    const QString address = QStringLiteral("%1:%2").arg(host_, QString::number(port_));
     if (server_ != address)
         server += QStringLiteral(" (%1)").arg(address);
     if (command == TcpFrame::kFileDate)
         return QStringLiteral("%1, asked for a file date,").arg(server);
     if (command == TcpFrame::kFileGet)
         return QStringLiteral("%1, asked for a file,").arg(server);
-    return QStringLiteral("%1, asked request %2,").arg(server).arg(command);
+    return QStringLiteral("%1, asked request %2,").arg(server, QString::number(command));
 }
 
 bool TcpTransport::Connect(const QString& server) {
@@ -300,7 +300,7 @@ bool TcpTransport::open(const char* procedure) {
         socket_->abort();
     socket_.reset();
     QString server = QStringLiteral("\"%1\"").arg(server_);
-    const QString address = QStringLiteral("%1:%2").arg(host_).arg(port_);
+    const QString address = QStringLiteral("%1:%2").arg(host_, QString::number(port_));
     if (server_ != address)
         server += QStringLiteral(" (%1)").arg(address);
     return fail(
@@ -374,8 +374,7 @@ TcpTransport::Outcome TcpTransport::exchange(qint32 command, QByteArray& packet)
         if (deadline.hasExpired())
             return dropWith(QStringLiteral("The retrieval server %1 took no request within "
                                            "%2 ms.")
-                                .arg(what(command))
-                                .arg(settings_.TimeoutMs),
+                                .arg(what(command), QString::number(settings_.TimeoutMs)),
                             kErrServerGone);
         if (reused && closed())
             return Outcome::Stale;
@@ -396,12 +395,13 @@ TcpTransport::Outcome TcpTransport::exchange(qint32 command, QByteArray& packet)
                                            "not a reply of a retrieval server.")
                                 .arg(what(command)));
         if (header == TcpFrame::Header::BadLength)
-            return dropWith(QStringLiteral("The retrieval server %1 answered with a reply of a "
-                                           "length that cannot be (%2 bytes; 4 to %3 are "
-                                           "accepted).")
-                                .arg(what(command))
-                                .arg(qFromLittleEndian<quint32>(buffer.constData() + 4))
-                                .arg(TcpFrame::kMaxReplyBody));
+            return dropWith(
+                QStringLiteral("The retrieval server %1 answered with a reply of a "
+                               "length that cannot be (%2 bytes; 4 to %3 are "
+                               "accepted).")
+                    .arg(what(command),
+                         QString::number(qFromLittleEndian<quint32>(buffer.constData() + 4)),
+                         QString::number(TcpFrame::kMaxReplyBody)));
         if (header == TcpFrame::Header::Complete &&
             buffer.size() >= TcpFrame::kHeaderSize + bodyLength)
             break;
@@ -421,9 +421,8 @@ TcpTransport::Outcome TcpTransport::exchange(qint32 command, QByteArray& packet)
                           .arg(what(command))
                     : QStringLiteral("The retrieval server %1 closed the connection in the "
                                      "middle of its answer (%2 of %3 bytes came).")
-                          .arg(what(command))
-                          .arg(buffer.size())
-                          .arg(header == TcpFrame::Header::Complete
+                          .arg(what(command), QString::number(buffer.size()),
+                               header == TcpFrame::Header::Complete
                                    ? QString::number(TcpFrame::kHeaderSize + bodyLength)
                                    : QStringLiteral("at least %1").arg(TcpFrame::kHeaderSize)),
                 kErrServerGone);
@@ -431,8 +430,7 @@ TcpTransport::Outcome TcpTransport::exchange(qint32 command, QByteArray& packet)
         if (deadline.hasExpired())
             return dropWith(QStringLiteral("The retrieval server %1 gave no complete answer "
                                            "within %2 ms.")
-                                .arg(what(command))
-                                .arg(settings_.TimeoutMs),
+                                .arg(what(command), QString::number(settings_.TimeoutMs)),
                             kErrServerGone);
         if (socket_->bytesAvailable() == 0 &&
             !socket_->waitForReadyRead(static_cast<int>(remaining(deadline))) && !closed() &&

@@ -180,7 +180,8 @@ QString LogWriter::OpenLogFile(const QString& app, const QString& logPath, qint3
     for (int n = 1; n < 1000; ++n) {
         const QString name =
             n == 1 ? QStringLiteral("%1_%2%3").arg(base, stamp, kEnding)
-                   : QStringLiteral("%1_%2_%3%4").arg(base, stamp).arg(n).arg(kEnding);
+                   : QStringLiteral("%1_%2_%3%4")
+                         .arg(base, stamp, QString::number(n), QLatin1String(kEnding));
         file.setFileName(name);
         if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
             break;

@@ -309,8 +309,7 @@ QString changeableByOthers(const QString& path, bool folder) {
     if ((st.st_mode & (S_IWGRP | S_IWOTH)) == 0 || (folder && (st.st_mode & S_ISVTX)))
         return {};
     return QStringLiteral("%1 %2 è modificabile da altri utenti (permessi %3)")
-        .arg(what, path)
-        .arg(st.st_mode & 07777, 4, 8, QLatin1Char('0'));
+        .arg(what, path, QStringLiteral("%1").arg(st.st_mode & 07777, 4, 8, QLatin1Char('0')));
 }
 
 // The same for every folder from `folder` up to "/": whoever may change one of them may put a

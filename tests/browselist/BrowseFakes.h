@@ -218,7 +218,7 @@ public:
         return Cmd == u"CLOSE" ? Back(1) : false;
     }
     bool BrowseFind(const QString& Key, qint32 Mode, const QString&) override {
-        finds.append(QStringLiteral("%1:%2").arg(Key).arg(Mode));
+        finds.append(QStringLiteral("%1:%2").arg(Key, QString::number(Mode)));
         return false;
     }
     bool BrowseNavigate(qint32, qint32, const QString& Text) override {

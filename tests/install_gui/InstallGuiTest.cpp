@@ -26,9 +26,8 @@ QStringList Listing(const QString& root) {
     while (it.hasNext()) {
         const QFileInfo info(it.next());
         entries.append(QStringLiteral("%1 %2 %3")
-                           .arg(info.filePath())
-                           .arg(info.isDir() ? 0 : info.size())
-                           .arg(info.lastModified().toMSecsSinceEpoch()));
+                           .arg(info.filePath(), QString::number(info.isDir() ? 0 : info.size()),
+                                QString::number(info.lastModified().toMSecsSinceEpoch())));
     }
     entries.sort();
     return entries;

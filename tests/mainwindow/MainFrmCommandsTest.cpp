@@ -38,7 +38,9 @@ public:
         return true;
     }
     qint16 Table(const char* name, const QString& cmd, const QString& arg, bool keyboard) {
-        return Note(QLatin1String(name), QStringLiteral("%1:%2:%3").arg(cmd, arg).arg(keyboard))
+        return Note(QLatin1String(name),
+                    QStringLiteral("%1:%2:%3")
+                        .arg(cmd, arg, QString::number(static_cast<int>(keyboard))))
                    ? -1
                    : 0;
     }

@@ -27,7 +27,8 @@ public:
     using MainFrmOpeners::MainFrmOpeners;
 
     bool Call(const QString& name, const ActionRecord& rec) {
-        calls.append(QStringLiteral("%1:%2:%3").arg(name, rec.ActionArg).arg(rec.Flags));
+        calls.append(
+            QStringLiteral("%1:%2:%3").arg(name, rec.ActionArg, QString::number(rec.Flags)));
         return Result(name);
     }
     bool Result(const QString& name) {
@@ -62,7 +63,8 @@ public:
         return Result(QStringLiteral("QueryExecuteScript"));
     }
     bool ExecuteCmd(const QString& cmd, const QString& arg, bool keyboard) override {
-        calls.append(QStringLiteral("ExecuteCmd:%1:%2:%3").arg(cmd, arg).arg(keyboard));
+        calls.append(QStringLiteral("ExecuteCmd:%1:%2:%3")
+                         .arg(cmd, arg, QString::number(static_cast<int>(keyboard))));
         return Result(QStringLiteral("ExecuteCmd"));
     }
     bool Back(qint32 steps) override {

@@ -28,9 +28,9 @@ public:
     qint32 Export(QObject* CurrSet, QString& Args) override {
         auto* cursor = qobject_cast<qCurrSet*>(CurrSet);
         log_.calls.append(QStringLiteral("%1|%2|%3")
-                              .arg(Args)
-                              .arg(cursor != nullptr)
-                              .arg(cursor != nullptr && cursor->SingleRecord()));
+                              .arg(Args, QString::number(static_cast<int>(cursor != nullptr)),
+                                   QString::number(static_cast<int>(cursor != nullptr &&
+                                                                    cursor->SingleRecord()))));
         if (!log_.newArgs.isNull())
             Args = log_.newArgs;
         return log_.answer;

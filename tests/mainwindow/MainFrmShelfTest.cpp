@@ -49,7 +49,8 @@ public:
     qint32 ImageHeight() const override { return 300; }
     bool TextOut(const QString& Text, qint32 Angle, qint32 X, qint32 Y) override {
         EXPECT_EQ(Angle, 900);
-        log_.lines.append(QStringLiteral("%1@%2,%3").arg(Text).arg(X).arg(Y));
+        log_.lines.append(
+            QStringLiteral("%1@%2,%3").arg(Text, QString::number(X), QString::number(Y)));
         return false;
     }
     bool PictureSave(const QString& Path) override {

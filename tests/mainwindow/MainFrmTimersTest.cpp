@@ -31,7 +31,10 @@ public:
     }
     bool Back(qint32 steps) override { return Note(QStringLiteral("Back:%1").arg(steps)); }
     qint16 ExecuteCmdBrowse(const QString& cmd, const QString& arg, bool keyboard) override {
-        return Note(QStringLiteral("Browse:%1:%2:%3").arg(cmd, arg).arg(keyboard)) ? -1 : 0;
+        return Note(QStringLiteral("Browse:%1:%2:%3")
+                        .arg(cmd, arg, QString::number(static_cast<int>(keyboard))))
+                   ? -1
+                   : 0;
     }
 
     QStringList calls;

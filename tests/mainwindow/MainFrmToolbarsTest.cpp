@@ -43,7 +43,8 @@ public:
         return false;
     }
     qint16 ExecuteCmdBrowse(const QString& Cmd, const QString& Arg, bool FromKeyboard) override {
-        calls.append(QStringLiteral("Browse:%1:%2:%3").arg(Cmd, Arg).arg(FromKeyboard));
+        calls.append(QStringLiteral("Browse:%1:%2:%3")
+                         .arg(Cmd, Arg, QString::number(static_cast<int>(FromKeyboard))));
         return 0;
     }
     qint16 ExecuteCmdRecord(const QString& Cmd, const QString&, bool) override {

@@ -36,8 +36,8 @@ const QByteArray kPage = R"(<!DOCTYPE html>
 class RecordingOpeners final : public FailingOpeners {
 public:
     bool Note(const char* name, const ActionRecord& rec) {
-        calls.append(
-            QStringLiteral("%1:%2:%3").arg(QLatin1String(name), rec.ActionArg).arg(rec.Flags));
+        calls.append(QStringLiteral("%1:%2:%3")
+                         .arg(QLatin1String(name), rec.ActionArg, QString::number(rec.Flags)));
         return false;
     }
     bool OpenMenu(ActionRecord& r, const QString&) override { return Note("OpenMenu", r); }

@@ -61,10 +61,12 @@ public:
         return answer(QStringLiteral("QueryResultCompleteHtml"));
     }
     bool ConfigureBrowse(const QString& BrowseName, qint32 ViewFlags) override {
-        return answer(QStringLiteral("Configure %1 %2").arg(BrowseName).arg(ViewFlags));
+        return answer(
+            QStringLiteral("Configure %1 %2").arg(BrowseName, QString::number(ViewFlags)));
     }
     bool BrowseFind(const QString& SeekText, bool NoWords, const QString& Text) override {
-        return answer(QStringLiteral("BrowseFind %1 %2 [%3]").arg(SeekText).arg(NoWords).arg(Text));
+        return answer(QStringLiteral("BrowseFind %1 %2 [%3]")
+                          .arg(SeekText, QString::number(static_cast<int>(NoWords)), Text));
     }
     void SetCapture(const QString& FieldName, const QString& Value) override {
         captureField = FieldName;

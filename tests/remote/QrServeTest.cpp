@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -17,6 +18,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
+#include <QSslKey>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
@@ -1040,6 +1042,18 @@ qint64 residentKiB(qint64 pid) {
     return -1;
 }
 
+// The most the process `pid` has held resident, in KiB.
+qint64 peakResidentKiB(qint64 pid) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
+}
+
 // One server with small limits for every test of this suite.
 class QrServeLimitsTest : public ::testing::Test {
 protected:
@@ -1164,6 +1178,63 @@ TEST_F(QrServeLimitsTest, LargeFilesDoNotKeepOthersWaiting) {
     ASSERT_TRUE(U::PacketRead(reply, position, date) && U::PacketRead(reply, position, bytes));
     EXPECT_EQ(bytes.toByteArray().size(), 20 << 20);
     EXPECT_EQ(bytes.toByteArray().count('x'), 20 << 20);
+}
+
+// A request for a file of 300 MB that begins with "{" is refused for its size, nothing of it
+// read; one for a file of 60 MiB that opens a JSON object is checked whole off the event loop and
+// served. Meanwhile another client's read is answered, and the server's memory stays small.
+TEST(QrServeFilesTest, ALargeFileRequestLeavesTheOthersServed) {
+    DemoSite site;
+    QString error;
+    ASSERT_TRUE(site.Build(error) && site.Start(error)) << error.toStdString();
+    {
+        QFile huge(site.Path("reg/pages/huge.json"));
+        ASSERT_TRUE(huge.open(QIODevice::WriteOnly) && huge.write("{\"Titles\": [") > 0);
+        ASSERT_TRUE(huge.resize(qint64{300} << 20));
+        QFile large(site.Path("reg/pages/large.json"));
+        ASSERT_TRUE(large.open(QIODevice::WriteOnly) && large.write("{\"Titles\": [") > 0);
+        QByteArray titles;
+        while (titles.size() < (1 << 20))
+            titles += "\"Il barone rampante\", ";
+        for (int i = 0; i < 60; ++i)
+            ASSERT_EQ(large.write(titles), titles.size());
+        ASSERT_TRUE(large.write("\"Il visconte dimezzato\"]}") > 0);
+    }
+    struct Case {
+        const char* path;
+        bool served;
+    };
+    for (const Case& c : {Case{"pages/huge.json", false}, Case{"pages/large.json", true}}) {
+        SCOPED_TRACE(c.path);
+        RawClient puller(site.Port(), "127.0.15.1");
+        ASSERT_TRUE(puller.Connected());
+        ASSERT_EQ(puller.Send(fileGetFrame(c.path)), fileGetFrame(c.path).size());
+        RawClient other(site.Port(), "127.0.15.2");
+        ASSERT_TRUE(other.Connected());
+        QElapsedTimer clock;
+        clock.start();
+        ASSERT_EQ(other.Send(keyLoadFrame(1)), keyLoadFrame(1).size());
+        qint32 status = -1;
+        QByteArray reply;
+        ASSERT_TRUE(other.Reply(status, reply, 30000));
+        const qint64 took = clock.elapsed();
+        EXPECT_EQ(status, 0);
+        const bool pending = puller.Drain() == 0;
+        std::printf("a read beside the request for %s: answered in %lld ms, that request %s\n",
+                    c.path, static_cast<long long>(took), pending ? "still pending" : "answered");
+        ASSERT_TRUE(puller.Reply(status, reply, 60000));
+        if (c.served) {
+            EXPECT_EQ(status, 0);
+            EXPECT_GT(reply.size(), 60 << 20);
+        } else {
+            EXPECT_NE(status, 0);
+            EXPECT_TRUE(reply.contains("is larger than")) << reply.left(200).toStdString();
+        }
+    }
+    const qint64 peak = peakResidentKiB(site.ProcessId());
+    std::printf("server peak resident memory: %lld KiB\n", static_cast<long long>(peak));
+    ASSERT_GT(peak, 0);
+    EXPECT_LT(peak, 200 * 1024);
 }
 
 // 64 clients from 16 addresses that do not take their files: the server's memory stays bounded,
@@ -1417,6 +1488,82 @@ TEST(QrServeCapsTest, ConnectionsThatSentARequestLeaveANewAddressServed) {
     EXPECT_FALSE(log.contains("127.0.12.1: refused")) << log.toStdString();
 }
 
+// One address fills the server: a terminal's session connection takes a place of it, and so
+// does the terminal's second connection (its operations); a third of the terminal's does not.
+TEST(QrServeCapsTest, AFullServerServesATerminalsSecondConnection) {
+    DemoSite site;
+    QString error;
+    ASSERT_TRUE(site.Build(error) &&
+                site.Start(error, {"--max-connections", "4", "--max-per-address", "4"}))
+        << error.toStdString();
+    qint32 status = -1;
+    QByteArray reply;
+    std::vector<std::unique_ptr<RawClient>> held;
+    for (qint32 i = 0; i < 4; ++i) {
+        held.push_back(std::make_unique<RawClient>(site.Port(), "127.0.13.1"));
+        ASSERT_TRUE(held.back()->Connected());
+        ASSERT_EQ(held.back()->Send(keyLoadFrame(1)), keyLoadFrame(1).size());
+        ASSERT_TRUE(held.back()->Reply(status, reply));
+    }
+    RawClient session(site.Port(), "127.0.13.2");
+    ASSERT_TRUE(session.Connected());
+    ASSERT_EQ(session.Send(keyLoadFrame(2)), keyLoadFrame(2).size());
+    ASSERT_TRUE(session.Reply(status, reply));
+    EXPECT_EQ(status, 0);
+    RawClient operation(site.Port(), "127.0.13.2");
+    ASSERT_TRUE(operation.Connected());
+    ASSERT_EQ(operation.Send(keyLoadFrame(3)), keyLoadFrame(3).size());
+    ASSERT_TRUE(operation.Reply(status, reply));
+    EXPECT_EQ(status, 0);
+    // Both stay open: the session connection works on.
+    ASSERT_EQ(session.Send(keyLoadFrame(4)), keyLoadFrame(4).size());
+    ASSERT_TRUE(session.Reply(status, reply));
+    EXPECT_EQ(status, 0);
+    // Beyond what a workstation needs, the other address keeps its places.
+    RawClient third(site.Port(), "127.0.13.2");
+    ASSERT_TRUE(third.Connected());
+    EXPECT_TRUE(third.ClosedByServer());
+    const QString log = QString::fromUtf8(site.ErrorOutput());
+    EXPECT_TRUE(log.contains("of an address with fewer than 2 open, needed its place"))
+        << log.toStdString();
+}
+
+// The server is full when a new address comes: an idle connection gives way, not the one whose
+// client is part-way through sending a request, though it is idle the longest; that request is
+// answered once it is whole.
+TEST(QrServeCapsTest, AConnectionPartWayThroughARequestKeepsItsPlace) {
+    DemoSite site;
+    QString error;
+    ASSERT_TRUE(site.Build(error) &&
+                site.Start(error, {"--max-connections", "3", "--max-per-address", "3"}))
+        << error.toStdString();
+    const QByteArray frame = keyLoadFrame(5);
+    RawClient slow(site.Port(), "127.0.14.1");
+    ASSERT_TRUE(slow.Connected());
+    ASSERT_EQ(slow.Send(frame.left(frame.size() - 4)), frame.size() - 4);
+    qint32 status = -1;
+    QByteArray reply;
+    std::vector<std::unique_ptr<RawClient>> idle;
+    for (qint32 i = 0; i < 2; ++i) {
+        idle.push_back(std::make_unique<RawClient>(site.Port(), "127.0.14.1"));
+        ASSERT_TRUE(idle.back()->Connected());
+        ASSERT_EQ(idle.back()->Send(keyLoadFrame(1)), keyLoadFrame(1).size());
+        ASSERT_TRUE(idle.back()->Reply(status, reply));
+    }
+    RawClient newcomer(site.Port(), "127.0.14.2");
+    ASSERT_TRUE(newcomer.Connected());
+    ASSERT_EQ(newcomer.Send(keyLoadFrame(2)), keyLoadFrame(2).size());
+    ASSERT_TRUE(newcomer.Reply(status, reply));
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(idle[0]->ClosedByServer());
+    ASSERT_EQ(slow.Send(frame.right(4)), 4);
+    ASSERT_TRUE(slow.Reply(status, reply));
+    EXPECT_EQ(status, 0);
+    ASSERT_EQ(idle[1]->Send(keyLoadFrame(3)), keyLoadFrame(3).size());
+    ASSERT_TRUE(idle[1]->Reply(status, reply));
+    EXPECT_EQ(status, 0);
+}
+
 // A connection that sends nothing is closed sooner than one that works.
 TEST(QrServeCapsTest, ANewConnectionThatSendsNothingIsClosedFirst) {
     DemoSite site;
@@ -1464,6 +1611,29 @@ TEST_F(QrServeLimitsTest, AnErrorReplyNamesTheRequestAndNoServerPath) {
     EXPECT_FALSE(text.contains(catalog)) << text.toStdString();
     EXPECT_FALSE(text.contains(QDir(QStringLiteral(QR_DEMO_CATALOG_DIR)).canonicalPath()))
         << text.toStdString();
+}
+
+// A name with what looks like a place-holder ("%2F", as a URL has it) comes back as it was
+// asked, in the reply and in the server's log.
+TEST_F(QrServeLimitsTest, AnErrorReplyNamesTheFileAsAsked) {
+    for (const QString& path : {QStringLiteral("pages/%2Fnone.htm"), QStringLiteral("%1%2%3")}) {
+        SCOPED_TRACE(path.toStdString());
+        RawClient client(site_->Port());
+        ASSERT_TRUE(client.Connected());
+        ASSERT_EQ(client.Send(fileGetFrame(path)), fileGetFrame(path).size());
+        qint32 status = 0;
+        QByteArray reply;
+        ASSERT_TRUE(client.Reply(status, reply));
+        EXPECT_NE(status, 0);
+        EXPECT_TRUE(QString::fromUtf8(reply).contains("\"" + path + "\"")) << reply.toStdString();
+        QString log;
+        const QDeadlineTimer deadline(20000);
+        while (!log.contains(path) && !deadline.hasExpired()) {
+            QTest::qWait(50);
+            log += QString::fromUtf8(site_->ErrorOutput());
+        }
+        EXPECT_TRUE(log.contains("\"" + path + "\"")) << log.toStdString();
+    }
 }
 
 // --- Searches off the event loop ---------------------------------------------------------------
@@ -1744,6 +1914,23 @@ TEST_F(QrServeTest, TheServersOwnRegistryIsNeverServed) {
     EXPECT_EQ(status, 0) << reply.toStdString();
 }
 
+// `bytes` as a gzip file holds them.
+QByteArray gzipped(const QByteArray& bytes) {
+    z_stream stream{};
+    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8,
+                     Z_DEFAULT_STRATEGY) != Z_OK)
+        return {};
+    QByteArray out(static_cast<qsizetype>(deflateBound(&stream, bytes.size())) + 64, '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.constData()));
+    stream.avail_in = static_cast<uInt>(bytes.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    const int status = deflate(&stream, Z_FINISH);
+    out.resize(static_cast<qsizetype>(stream.total_out));
+    deflateEnd(&stream);
+    return status == Z_STREAM_END ? out : QByteArray();
+}
+
 // The layout of docs/remote.md: the server's registry, INI file and key in a folder of their
 // own, the pages in the files folder (here the demo's own folder, with its registry file, as a
 // mixed layout has it). The server starts and serves the pages; a registry document, an INI file
@@ -1771,6 +1958,31 @@ TEST(QrServeLayoutTest, TheDocsLayoutServesPagesAndNoSecret) {
                            "KEY-----\n"));
     ASSERT_TRUE(writeBytes(site.Path("reg/notes.txt"),
                            "; terminals\r\n[QREGISTRY]\r\nFile=lettore<@>/srv/registry.json\r\n"));
+    // Copies that read as what they are to their readers, in the shapes a hand leaves them.
+    QFile iniFile(ini);
+    ASSERT_TRUE(iniFile.open(QIODevice::ReadOnly));
+    const QByteArray iniBytes = iniFile.readAll();
+    QByteArray commented = iniBytes;
+    commented.replace("[QREGISTRY]", "[QREGISTRY] ; the server's own");
+    ASSERT_TRUE(writeBytes(site.Path("reg/pages/server-old.ini"), commented));
+    ASSERT_TRUE(writeBytes(site.Path("reg/pages/server-key-first.txt"),
+                           "DataDir=/srv/qrserve/data\r\n" + iniBytes));
+    QFile registryFile(registry);
+    ASSERT_TRUE(registryFile.open(QIODevice::ReadOnly));
+    const QByteArray registryBytes = registryFile.readAll();
+    ASSERT_TRUE(
+        writeBytes(site.Path("reg/pages/spaced.htm"), QByteArray(1 << 20, ' ') + registryBytes));
+    ASSERT_TRUE(writeBytes(site.Path("reg/pages/registry.gz"), gzipped(registryBytes)));
+    QFile credentialKey(site.Path("qr.key"));
+    ASSERT_TRUE(credentialKey.open(QIODevice::ReadOnly));
+    const QByteArray keyBytes = credentialKey.readAll();
+    ASSERT_TRUE(writeBytes(site.Path("reg/pages/key.txt"), keyBytes + "\n"));
+    ASSERT_TRUE(writeBytes(site.Path("reg/pages/key.hex"), keyBytes.toHex() + "\n"));
+    QFile tlsKey(QStringLiteral(QR_REMOTE_DATA_DIR "/server.key"));
+    ASSERT_TRUE(tlsKey.open(QIODevice::ReadOnly));
+    const QByteArray der = QSslKey(tlsKey.readAll(), QSsl::Rsa).toDer();
+    ASSERT_FALSE(der.isEmpty());
+    ASSERT_TRUE(writeBytes(site.Path("reg/pages/server.der"), der));
 
     QrServeProcess server;
     ASSERT_TRUE(server.Start(
@@ -1792,17 +2004,35 @@ TEST(QrServeLayoutTest, TheDocsLayoutServesPagesAndNoSecret) {
     QFile keyFile(site.Path("qr.key"));
     ASSERT_TRUE(keyFile.open(QIODevice::ReadOnly));
     const QByteArray key = keyFile.readAll();
-    for (const char* path : {"registry.json", "./registry.json", "pages/../registry.json",
-                             "client.json", "pages/backup.txt", "pages/settings.htm",
-                             "pages/logo.bin", "tls.pem", "notes.txt", "../etc/server.ini"}) {
+    for (const char* path :
+         {"registry.json", "./registry.json", "pages/../registry.json", "client.json",
+          "pages/backup.txt", "pages/settings.htm", "pages/logo.bin", "tls.pem", "notes.txt",
+          "../etc/server.ini", "pages/server-old.ini", "pages/server-key-first.txt",
+          "pages/spaced.htm", "pages/registry.gz", "pages/key.txt", "pages/key.hex",
+          "pages/server.der"}) {
         SCOPED_TRACE(path);
         status = 0;
         reply.clear();
         ASSERT_TRUE(fetch(QString::fromUtf8(path), status, reply));
         EXPECT_NE(status, 0);
         EXPECT_FALSE(reply.contains("argon2") || reply.contains("[QREGISTRY]") ||
-                     reply.contains("PRIVATE KEY") || reply.contains(key))
+                     reply.contains("PRIVATE KEY") || reply.contains(key) ||
+                     reply.contains(key.toHex()) || reply.contains(der))
             << reply.left(200).toStdString();
+    }
+    // What the terminals fetch is served as it is: pages, a record template, a style sheet, a
+    // script, a picture, the loans list.
+    for (const char* path :
+         {"pages/it/home.htm", "pages/en/record.htm", "pages/catalogue.css", "pages/quicksearch.js",
+          "images/IT/ICCU/DEM/0000001/p1.png", "loans/demo-loans.txt"}) {
+        SCOPED_TRACE(path);
+        QFile file(site.Path("reg/" + QString::fromUtf8(path)));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        status = -1;
+        reply.clear();
+        ASSERT_TRUE(fetch(QString::fromUtf8(path), status, reply));
+        EXPECT_EQ(status, 0) << reply.left(200).toStdString();
+        EXPECT_TRUE(reply.contains(file.readAll()));
     }
 }
 

@@ -1,10 +1,44 @@
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+#include <QBuffer>
 #include <QByteArray>
+#include <QDirIterator>
+#include <QFile>
+#include <QSslKey>
 
 #include "tools/qrserve/WithheldFiles.h"
 
 namespace {
+
+QString secretKindOf(const QByteArray& bytes) {
+    QByteArray copy = bytes;
+    QBuffer buffer(&copy);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return QStringLiteral("unopened");
+    return WithheldFiles::SecretKind(buffer);
+}
+
+QByteArray gzipOf(const QByteArray& bytes) {
+    z_stream stream{};
+    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8,
+                     Z_DEFAULT_STRATEGY) != Z_OK)
+        return {};
+    QByteArray out(static_cast<qsizetype>(deflateBound(&stream, bytes.size())) + 64, '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.constData()));
+    stream.avail_in = static_cast<uInt>(bytes.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    const int status = deflate(&stream, Z_FINISH);
+    out.resize(static_cast<qsizetype>(stream.total_out));
+    deflateEnd(&stream);
+    return status == Z_STREAM_END ? out : QByteArray();
+}
+
+QByteArray derKey() {
+    QFile pem(QStringLiteral(QR_REMOTE_DATA_DIR "/server.key"));
+    return pem.open(QIODevice::ReadOnly) ? QSslKey(pem.readAll(), QSsl::Rsa).toDer() : QByteArray();
+}
 
 struct Content {
     const char* name;
@@ -31,6 +65,33 @@ TEST(WithheldFilesTest, SecretsAreKnownByTheirContent) {
          true},
         {"rsa_key", "-----BEGIN RSA PRIVATE KEY-----\nMIIEow\n-----END RSA PRIVATE KEY-----\n",
          true},
+        {"ini_comment_after_header",
+         "[QREGISTRY] ; the server\r\nFile=<*>SB1:abc<@>/etc/qrserve/registry.json\r\n", true},
+        {"ini_key_before_section",
+         "DataDir=/srv/qrserve/data\r\n[QREGISTRY]\r\nFile=<*>SB1:abc<@>/etc/registry.json\r\n",
+         true},
+        {"ini_hash_comment_header", "# site\n\n[QRSERVE] # TLS\nPrivateKey=/etc/qrserve/k\n", true},
+        {"registry_after_spaces", QByteArray((1 << 20) + 5, ' ') + "{\"Format\": 1, \"Users\": []}",
+         true},
+        {"registry_escaped_name", "{\"Format\": 1, \"\\u0055sers\": []}", true},
+        {"hashes_after_spaces",
+         QByteArray((1 << 20) - 3, ' ') + "reader $argon2id$v=19$m=65536,t=2,p=1$c2FsdA$aGFzaA",
+         true},
+        {"gzip_registry", gzipOf("{\n  \"Format\": 1,\n  \"Users\": [{\"Password\": \"x\"}]\n}\n"),
+         true},
+        {"gzip_ini", gzipOf("[QREGISTRY]\r\nFile=<*>SB1:abc<@>/etc/registry.json\r\n"), true},
+        {"key_with_newline", key + "\n", true},
+        {"key_in_hex", key.toHex() + "\n", true},
+        {"key_in_base64", key.toBase64() + "\n", true},
+        {"der_key", derKey(), true},
+        {"gzip_page", gzipOf("<html><body>Il barone rampante</body></html>"), false},
+        {"style_sheet_selectors", "[dir=rtl] .menu {\n  float: right;\n}\na[href=\"x\"] { }\n",
+         false},
+        {"script_arrays", "[1, 2].forEach(n => show(n));\nconst size = 3;\n", false},
+        {"json_with_names_inside", "{\"Titles\": [{\"Users\": 1}], \"Note\": \"Databases\"}",
+         false},
+        {"png_head", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) + QByteArray(64, '\x01'),
+         false},
         {"page", "<html><head><title>Aiuto</title></head><body>[QREGISTRY]</body></html>\n", false},
         {"style_sheet", "body { margin: 0; }\n", false},
         {"other_json", "{\"Titles\": [\"Il barone rampante\"]}", false},
@@ -42,20 +103,35 @@ TEST(WithheldFilesTest, SecretsAreKnownByTheirContent) {
     };
     for (const Content& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString kind =
-            WithheldFiles::SecretKind(c.bytes, c.bytes.size(), [&c] { return c.bytes; });
+        ASSERT_FALSE(c.bytes.isEmpty() && c.secret);
+        const QString kind = secretKindOf(c.bytes);
         EXPECT_EQ(!kind.isEmpty(), c.secret) << kind.toStdString();
     }
 }
 
-// A registry document larger than the head is read whole to be known.
+// Every file the demo's terminals fetch is served: only its registry is withheld.
+TEST(WithheldFilesTest, TheDemosPagesAndPicturesAreNoSecret) {
+    QDirIterator files(QStringLiteral(QR_SOURCE_DIR "/demo/registry"), QDir::Files,
+                       QDirIterator::Subdirectories);
+    qint32 seen = 0;
+    while (files.hasNext()) {
+        QFile file(files.next());
+        SCOPED_TRACE(file.fileName().toStdString());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QString kind = WithheldFiles::SecretKind(file);
+        EXPECT_EQ(kind.isEmpty(), !file.fileName().endsWith("/registry.json"))
+            << kind.toStdString();
+        ++seen;
+    }
+    EXPECT_GT(seen, 20);
+}
+
+// A registry document larger than a piece is read whole to be known.
 TEST(WithheldFilesTest, ALargeRegistryIsReadWhole) {
     QByteArray whole = "{\"Format\": 1, \"Messages\": \"";
-    whole += QByteArray(WithheldFiles::kHeadBytes, 'x');
+    whole += QByteArray(3 * WithheldFiles::kChunkBytes, 'x');
     whole += "\", \"Databases\": []}";
-    const QByteArray head = whole.left(WithheldFiles::kHeadBytes);
-    EXPECT_FALSE(
-        WithheldFiles::SecretKind(head, whole.size(), [&whole] { return whole; }).isEmpty());
+    EXPECT_FALSE(secretKindOf(whole).isEmpty());
 }
 
 }  // namespace

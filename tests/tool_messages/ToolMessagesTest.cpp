@@ -18,8 +18,10 @@ struct MessageCase {
     const char* program;
     QStringList arguments;
     int status;
-    QStringList texts;     // each one in the standard output or error
-    bool demoIni = false;  // @/q.ini names the demo registry, with @ as its data folder
+    QStringList texts;        // each one in the standard output or error
+    bool demoIni = false;     // @/q.ini names the demo registry, with @ as its data folder
+    QByteArray input = {};    // the standard input
+    QStringList locale = {};  // LC_ALL, when set
     friend void PrintTo(const MessageCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -46,9 +48,16 @@ TEST_P(ToolMessagesTest, NamesWhatIsWrong) {
     env.insert(QStringLiteral("XDG_DATA_HOME"), scratch.filePath(QStringLiteral("data")));
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), scratch.filePath(QStringLiteral("config")));
     env.remove(QStringLiteral("DISPLAY"));
+    // The messages follow the locale: English unless the row asks for another.
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG", "LANGUAGE"})
+        env.remove(QString::fromLatin1(name));
+    env.insert(QStringLiteral("LC_ALL"), c.locale.value(0, QStringLiteral("C.UTF-8")));
     process.setProcessEnvironment(env);
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(QString::fromUtf8(c.program), arguments);
+    if (!c.input.isEmpty())
+        process.write(c.input);
+    process.closeWriteChannel();
     ASSERT_TRUE(process.waitForFinished(60000));
     const QString said = QString::fromLocal8Bit(process.readAll());
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
@@ -59,6 +68,7 @@ TEST_P(ToolMessagesTest, NamesWhatIsWrong) {
 }
 
 const QString kVersion = QStringLiteral(QR_VERSION);
+const QString kDemoRegistry = QStringLiteral(QR_SOURCE_DIR "/demo/registry/registry.json");
 
 INSTANTIATE_TEST_SUITE_P(
     Programs, ToolMessagesTest,
@@ -96,6 +106,29 @@ INSTANTIATE_TEST_SUITE_P(
                     {"--keyfile", "x"},
                     2,
                     {"Usage: qr-credential", "--help"}},
+        // The user and password are checked against the registry before anything is printed.
+        MessageCase{"CredentialUnknownUser",
+                    QR_PROGRAM_QR_CREDENTIAL,
+                    {"--stdin", "--key-file", "@/k.key", "--user", "reader", kDemoRegistry},
+                    1,
+                    {"qr-credential: Wrong user name or password."},
+                    false,
+                    "lettore\n"},
+        MessageCase{"CredentialWrongPasswordItalian",
+                    QR_PROGRAM_QR_CREDENTIAL,
+                    {"--stdin", "--key-file", "@/k.key", "--user", "lettore", kDemoRegistry},
+                    1,
+                    {"qr-credential: Nome utente o password errati."},
+                    false,
+                    "sbagliata\n",
+                    {"it_IT.UTF-8"}},
+        MessageCase{"CredentialOfAUser",
+                    QR_PROGRAM_QR_CREDENTIAL,
+                    {"--stdin", "--key-file", "@/k.key", "--user", "lettore", kDemoRegistry},
+                    0,
+                    {"File=<*>", kDemoRegistry},
+                    false,
+                    "lettore\n"},
         MessageCase{
             "SearchVersion", QR_PROGRAM_QRSEARCH, {"--version"}, 0, {"qrsearch " + kVersion}},
         MessageCase{"SearchNegativeKeys",
@@ -118,13 +151,21 @@ INSTANTIATE_TEST_SUITE_P(
                     {"--ini", "@/q.ini", "--browse", "TITLES", "/LOG=a", "/PWD=b"},
                     1,
                     {"@/q.ini", "does not exist"}},
-        // An English command line gets the session's texts in English.
+        // The session's texts come in the locale's language.
         MessageCase{"SearchWrongPassword",
                     QR_PROGRAM_QRSEARCH,
                     {"--ini", "@/q.ini", "--browse", "TITLES", "/LOG=lettore", "/PWD=wrong"},
                     1,
                     {"logon failed: Wrong user name or password."},
                     true},
+        MessageCase{"SearchWrongPasswordItalian",
+                    QR_PROGRAM_QRSEARCH,
+                    {"--ini", "@/q.ini", "--browse", "TITLES", "/LOG=lettore", "/PWD=wrong"},
+                    1,
+                    {"logon failed: Nome utente o password errati."},
+                    true,
+                    {},
+                    {"it_IT.UTF-8"}},
         MessageCase{"SearchUnknownList",
                     QR_PROGRAM_QRSEARCH,
                     {"--ini", "@/q.ini", "--browse", "NOPE", "/LOG=lettore", "/PWD=lettore"},

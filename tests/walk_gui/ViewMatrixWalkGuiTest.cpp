@@ -47,9 +47,7 @@ struct MatrixPlace {
     bool operator==(const MatrixPlace&) const = default;
     std::string Told() const {
         return QStringLiteral("level %1 action %2 %3 %4")
-            .arg(level)
-            .arg(action)
-            .arg(arg, QFileInfo(page).fileName())
+            .arg(QString::number(level), QString::number(action), arg, QFileInfo(page).fileName())
             .toStdString();
     }
 };

@@ -188,11 +188,8 @@ QString Iso2709Reader::checkStructure(qint64 at, qint64 length) const {
             return QStringLiteral(
                        "bad directory entry %1 (tag %2): %3 bytes from %4 do not "
                        "lie in the %5 bytes of data")
-                .arg(n)
-                .arg(tagText)
-                .arg(fieldLength)
-                .arg(start)
-                .arg(dataSize);
+                .arg(QString::number(n), tagText, QString::number(fieldLength),
+                     QString::number(start), QString::number(dataSize));
         const char* f = r + base + start;
         if (f[fieldLength - 1] != kFieldEnd)
             return QStringLiteral(
@@ -204,12 +201,11 @@ QString Iso2709Reader::checkStructure(qint64 at, qint64 length) const {
         for (qint64 k = 0; k < body; ++k) {
             if (f[k] == kFieldEnd || f[k] == kRecordEnd || f[k] == '\0')
                 return QStringLiteral("field %1 (directory entry %2) holds a %3 at byte %4")
-                    .arg(tagText)
-                    .arg(n)
-                    .arg(f[k] == '\0'        ? QStringLiteral("NUL")
+                    .arg(tagText, QString::number(n),
+                         f[k] == '\0'        ? QStringLiteral("NUL")
                          : f[k] == kFieldEnd ? QStringLiteral("field terminator")
-                                             : QStringLiteral("record terminator"))
-                    .arg(k);
+                                             : QStringLiteral("record terminator"),
+                         QString::number(k));
         }
         if (tagText.startsWith(QLatin1String("00"))) {
             if (std::memchr(f, kSubfield, static_cast<size_t>(body)) != nullptr)
@@ -218,8 +214,7 @@ QString Iso2709Reader::checkStructure(qint64 at, qint64 length) const {
         }
         if (body < 2)
             return QStringLiteral("field %1 (directory entry %2) has no indicators")
-                .arg(tagText)
-                .arg(n);
+                .arg(tagText, QString::number(n));
         if (!printable(f[0]) || !printable(f[1]))
             return QStringLiteral("field %1 has the indicators \"%2\"").arg(tagText, shown(f, 2));
         if (body > 2 && f[2] != kSubfield)

@@ -4,7 +4,8 @@
 //   qr-credential --key-file FILE                asks for a text twice (not echoed), prints
 //                                                "<*>" and its enciphered form
 //   qr-credential --key-file FILE --user NAME REGISTRY
-//                                                asks for NAME's password and prints the line
+//                                                asks for NAME's password, checks it against
+//                                                REGISTRY and prints the line
 //                                                "File=<*>…,<*>…<@>REGISTRY" for section
 //                                                QREGISTRY
 //   ... --stdin                                  reads one line from the standard input instead
@@ -18,6 +19,7 @@
 
 #include "platform/rtx/UtilityCredentials.h"
 #include "platform/rtx/UtilityErrors.h"
+#include "platform/session/Registry.h"
 #include "tools/pwhash/SecretInput.h"
 
 namespace {
@@ -31,14 +33,17 @@ constexpr char kHelp[] =
     "\n"
     "Options:\n"
     "  --key-file FILE       the key file; made (rights 0600) when it does not exist\n"
-    "  --user NAME REGISTRY  asks for NAME's password and prints the whole line\n"
+    "  --user NAME REGISTRY  asks for NAME's password, checks it against the registry file\n"
+    "                        REGISTRY and prints the whole line\n"
     "                        \"File=<*>...,<*>...<@>REGISTRY\" for the section QREGISTRY\n"
     "  --stdin               reads one line from the standard input instead\n"
     "  --help                this text\n"
     "  --version             the version\n"
     "\n"
     "Without --user it prints \"<*>\" and the enciphered text. Exit status 0, 1 when the text\n"
-    "cannot be enciphered (the reason on standard error), 2 for a wrong command line.\n";
+    "cannot be enciphered or the registry does not take the user and password (the reason on\n"
+    "standard error, in the locale's language where the registry has it), 2 for a wrong\n"
+    "command line.\n";
 
 int usage() {
     std::fputs(kUsage, stderr);
@@ -55,6 +60,18 @@ bool encipher(const QString& plain, QString& out) {
     }
     out.prepend(QStringLiteral("<*>"));
     return false;
+}
+
+// Whether `registry` refuses a logon of `user` with `password`; the reason printed.
+bool refused(const QString& registry, const QString& user, const QString& password) {
+    KxRegSvr::Registry session;
+    session.SetTextLanguage(KxRegSvr::Registry::LocaleTextLanguage());
+    const bool failed = session.LogonFile(registry, user, password);
+    if (failed)
+        std::fprintf(stderr, "qr-credential: %s\n",
+                     qPrintable(KxRtxOle::Utility::LastErrorDescription()));
+    session.Logoff();
+    return failed;
 }
 
 }  // namespace
@@ -92,6 +109,10 @@ int main(int argc, char* argv[]) {
 
     QString secret;
     if (SecretInput::Ask(user.isEmpty() ? "Text" : "Password", fromStdin, secret))
+        return 1;
+    // A user the registry does not have, or a wrong password, would stop the server at its
+    // start: it is told now, in the registry's words.
+    if (!user.isEmpty() && refused(registry, user, secret))
         return 1;
     QString enciphered;
     if (encipher(secret, enciphered))

@@ -313,9 +313,9 @@ int main(int argc, char* argv[]) {
             r->Logoff();
             KxRegSvr::Registry::SetInstance(nullptr);
         });
-    // Its command line is English: so are the session's texts it passes on, where the registry
-    // has them.
-    registry.SetTextLanguage(QStringLiteral("EN"));
+    // The session's texts it passes on come in the locale's language (Italian or English),
+    // where the registry has them.
+    registry.SetTextLanguage(KxRegSvr::Registry::LocaleTextLanguage());
     if (registry.LogonSession(iniFile, QStringLiteral("QREGISTRY"), 0, 0,
                               QStringLiteral("QRSEARCH"),
                               parser.positionalArguments().join(QLatin1Char(' '))))
@@ -446,10 +446,10 @@ int main(int argc, char* argv[]) {
     for (const QJsonValue r : rowsOut) {
         const QJsonObject o = r.toObject();
         print(QStringLiteral("  row field %1 \"%2\": %3 hits, %4 in all")
-                  .arg(o.value(QStringLiteral("field")).toInt())
-                  .arg(o.value(QStringLiteral("value")).toString())
-                  .arg(o.value(QStringLiteral("hits")).toInt())
-                  .arg(o.value(QStringLiteral("total")).toInt()));
+                  .arg(QString::number(o.value(QStringLiteral("field")).toInt()),
+                       o.value(QStringLiteral("value")).toString(),
+                       QString::number(o.value(QStringLiteral("hits")).toInt()),
+                       QString::number(o.value(QStringLiteral("total")).toInt())));
     }
     for (const QJsonValue r : recordsOut)
         printRecord(r.toObject());

@@ -4,6 +4,7 @@
 #include <QSslSocket>
 #include <QTcpSocket>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 #include <QtEndian>
 #include <algorithm>
@@ -25,6 +26,11 @@ namespace {
 
 // What a connection keeps of a file in its send buffer at a time.
 constexpr qint64 kPiece = 256 << 10;
+// What every address is sure of while the server is full: a workstation's session connection
+// and one for its operations.
+constexpr qint32 kWorkstationShare = 2;
+// Threads that answer file requests, whose check reads a file whole.
+constexpr qint32 kFileThreads = 2;
 // Threads beside the search threads that run light searches only.
 constexpr qint32 kLightThreads = 1;
 // The socket holds at most one whole request: once full, the kernel's window closes and the
@@ -61,7 +67,7 @@ struct RetrievalServer::Connection {
     qint64 LastActive = 0;  // when it last sent or took something, on the server's clock
     qint32 Requests = 0;
     // The file of the reply under way and how much of it is still to send.
-    std::unique_ptr<QFile> Stream;
+    std::shared_ptr<QFile> Stream;
     qint64 StreamLeft = 0;
 };
 
@@ -74,11 +80,15 @@ RetrievalServer::RetrievalServer(RetrievalService& service, ServerLimits limits,
     // finds a thread.
     service_.SetSearching(limits_.SearchThreads + kLightThreads, limits_.SearchBudgetUs);
     pool_ = std::make_unique<SearchPool>(limits_.SearchThreads, kLightThreads);
+    files_ = std::make_unique<QThreadPool>();
+    files_->setMaxThreadCount(kFileThreads);
 }
 
 RetrievalServer::~RetrievalServer() {
-    // The searches that run end before the service and the connections go.
+    // The searches and file checks that run end before the service and the connections go.
     pool_.reset();
+    files_->waitForDone();
+    files_.reset();
 }
 
 bool RetrievalServer::Listen(const QHostAddress& address, quint16 port, QString& error,
@@ -116,37 +126,48 @@ void RetrievalServer::touch(Connection& connection) {
     connection.Idle->start(connection.Received ? limits_.IdleTimeoutMs : firstRequestTimeout());
 }
 
-void RetrievalServer::makeRoom(const QString& newcomer) {
-    // From the address that holds the most, the connection idle the longest; one whose request
-    // is under way keeps its place, and its client its answer.
+void RetrievalServer::makeRoom(const QString& newcomer, qint32 newcomerHolds) {
+    // Only from an address that would still hold more than the newcomer's: taking from one that
+    // holds as many only moves the shortage. A new address takes from any. A connection whose
+    // request is under way keeps its place, and its client its answer.
     QTcpSocket* chosen = nullptr;
     const Connection* chosenConnection = nullptr;
-    qint32 chosenCount = 0;
+    std::tuple<bool, qint32, qint64, quint64> chosenRank;
     for (const auto& [socket, connection] : connections_) {
         if (connection->Writing || connection->Waiting)
             continue;
         const qint32 count = connectionsFrom(connection->Peer);
-        if (chosen == nullptr || count > chosenCount ||
-            (count == chosenCount &&
-             std::tie(connection->LastActive, connection->Id) <
-                 std::tie(chosenConnection->LastActive, chosenConnection->Id))) {
+        if (newcomerHolds > 0 && count < newcomerHolds + 2)
+            continue;
+        // Idle ones go before one part-way through sending a request (a slow client's large
+        // request would be lost); then the address that holds the most, its longest idle.
+        const auto rank = std::make_tuple(connection->Frame->isActive(), -count,
+                                          connection->LastActive, connection->Id);
+        if (chosen == nullptr || rank < chosenRank) {
             chosen = socket;
             chosenConnection = connection.get();
-            chosenCount = count;
+            chosenRank = rank;
         }
     }
     if (chosen == nullptr)
         return;
+    const QString forWhom =
+        newcomerHolds == 0
+            ? QStringLiteral("%1 from a new address needed its place").arg(newcomer)
+            : QStringLiteral("%1, of an address with fewer than %2 open, needed its place")
+                  .arg(newcomer, QString::number(kWorkstationShare));
     if (!chosenConnection->Received)
-        drop(chosen, QStringLiteral("closed: it sent no request, and %1 from a new address "
-                                    "needed its place")
-                         .arg(newcomer));
+        drop(chosen, QStringLiteral("closed: it sent no request, and %1").arg(forWhom));
+    else if (std::get<0>(chosenRank))
+        drop(chosen, QStringLiteral("closed: part-way through a request, no idle connection "
+                                    "could give way, and %1")
+                         .arg(forWhom));
     else
         drop(chosen,
              QStringLiteral("closed: idle for %1 s, the longest of the address that "
-                            "holds the most, and %2 from a new address needed its place")
-                 .arg(seconds(static_cast<qint32>(clock_.elapsed() - chosenConnection->LastActive)))
-                 .arg(newcomer));
+                            "holds the most, and %2")
+                 .arg(seconds(static_cast<qint32>(clock_.elapsed() - chosenConnection->LastActive)),
+                      forWhom));
 }
 
 qint64 RetrievalServer::ReplyBytesHeld() const {
@@ -160,12 +181,15 @@ void RetrievalServer::accept() {
     while (QTcpSocket* socket = server_->nextPendingConnection()) {
         socket->setParent(this);
         const QHostAddress peer = socket->peerAddress();
-        const QString name = QStringLiteral("%1:%2").arg(peer.toString()).arg(socket->peerPort());
+        const QString name =
+            QStringLiteral("%1:%2").arg(peer.toString(), QString::number(socket->peerPort()));
         QString refusal;
         const qint32 fromPeer = connectionsFrom(peer);
-        // A new address finds room: the oldest connection that never sent a request gives way.
-        if (static_cast<qint32>(connections_.size()) >= limits_.MaxConnections && fromPeer == 0)
-            makeRoom(name);
+        // A new address finds room, and so does a workstation's second connection (one is
+        // for its session, the other for its operations): another address gives one way.
+        if (static_cast<qint32>(connections_.size()) >= limits_.MaxConnections &&
+            fromPeer < std::min(kWorkstationShare, limits_.MaxPerAddress))
+            makeRoom(name, fromPeer);
         if (static_cast<qint32>(connections_.size()) >= limits_.MaxConnections)
             refusal = QStringLiteral("refused: %1 connections are open, the most taken")
                           .arg(connections_.size());
@@ -254,7 +278,7 @@ void RetrievalServer::drop(QTcpSocket* socket, const QString& reason) {
         return;
     Connection& connection = *found->second;
     log(connection.Name,
-        QStringLiteral("%1, after %2 requests").arg(reason).arg(connection.Requests));
+        QStringLiteral("%1, after %2 requests").arg(reason, QString::number(connection.Requests)));
     connection.Idle->stop();
     connection.Frame->stop();
     connection.Drain->stop();
@@ -391,6 +415,10 @@ void RetrievalServer::pump(QTcpSocket* socket) {
         search(socket, connection, command, request);
         return;
     }
+    if (RetrievalService::ReadsFiles(command)) {
+        readFile(socket, connection, command, request);
+        return;
+    }
     send(socket, connection, answer(connection, command, request));
 }
 
@@ -438,27 +466,68 @@ void RetrievalServer::send(QTcpSocket* socket, Connection& connection, const QBy
     connection.Drain->start(limits_.DrainTimeoutMs);
 }
 
+void RetrievalServer::readFile(QTcpSocket* socket, Connection& connection, qint32 command,
+                               const QByteArray& request) {
+    // A file being checked is no idle connection.
+    connection.Idle->stop();
+    files_->start([this, socket, command, request, id = connection.Id, gone = connection.Gone,
+                   who = connection.Name, home = thread()] {
+        if (gone->load())
+            return;
+        Err::Clear();
+        KxRtxOle::Utility::ErrorClear();
+        QString detail;
+        QByteArray reply;
+        std::shared_ptr<QFile> file;
+        qint64 size = 0;
+        if (command == KxRegSvr::TcpFrame::kFileGet) {
+            RetrievalService::FileReply found;
+            if (service_.AnswerFile(request, found, detail)) {
+                reply = failure(who, command, detail);
+            } else {
+                // The frame's header and the reply's start; the file's bytes follow in pieces.
+                reply = KxRegSvr::TcpFrame::Encode(KxRegSvr::TcpFrame::kAnswered, found.Head);
+                qToLittleEndian<quint32>(static_cast<quint32>(4 + found.Head.size() + found.Size),
+                                         reply.data() + 4);
+                found.File->moveToThread(home);
+                file = std::move(found.File);
+                size = found.Size;
+            }
+        } else {
+            QByteArray packet = request;
+            reply = service_.Answer(command, packet, detail)
+                        ? failure(who, command, detail)
+                        : KxRegSvr::TcpFrame::Encode(KxRegSvr::TcpFrame::kAnswered, packet);
+        }
+        QMetaObject::invokeMethod(
+            this,
+            [this, socket, id, reply, file, size] { deliverFile(socket, id, reply, file, size); },
+            Qt::QueuedConnection);
+    });
+}
+
+void RetrievalServer::deliverFile(QTcpSocket* socket, quint64 id, const QByteArray& reply,
+                                  const std::shared_ptr<QFile>& file, qint64 size) {
+    const auto found = connections_.find(socket);
+    if (found == connections_.end() || found->second->Id != id)
+        return;
+    Connection& connection = *found->second;
+    touch(connection);
+    if (file) {
+        connection.Stream = file;
+        connection.StreamLeft = size;
+    }
+    send(socket, connection, reply);
+}
+
 QByteArray RetrievalServer::answer(Connection& connection, qint32 command,
                                    const QByteArray& request) {
     Err::Clear();
     KxRtxOle::Utility::ErrorClear();
     QString detail;
-    if (command == KxRegSvr::TcpFrame::kFileGet) {
-        RetrievalService::FileReply file;
-        if (!service_.AnswerFile(request, file, detail)) {
-            // The frame's header and the reply's start; the file's bytes follow in pieces.
-            QByteArray start = KxRegSvr::TcpFrame::Encode(KxRegSvr::TcpFrame::kAnswered, file.Head);
-            qToLittleEndian<quint32>(static_cast<quint32>(4 + file.Head.size() + file.Size),
-                                     start.data() + 4);
-            connection.Stream = std::move(file.File);
-            connection.StreamLeft = file.Size;
-            return start;
-        }
-    } else {
-        QByteArray packet = request;
-        if (!service_.Answer(command, packet, detail))
-            return KxRegSvr::TcpFrame::Encode(KxRegSvr::TcpFrame::kAnswered, packet);
-    }
+    QByteArray packet = request;
+    if (!service_.Answer(command, packet, detail))
+        return KxRegSvr::TcpFrame::Encode(KxRegSvr::TcpFrame::kAnswered, packet);
     return failure(connection.Name, command, detail);
 }
 

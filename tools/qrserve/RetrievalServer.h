@@ -11,7 +11,9 @@
 #include <memory>
 #include <unordered_map>
 
+class QFile;
 class QTcpSocket;
+class QThreadPool;
 class QTimer;
 class RetrievalService;
 class SearchPool;
@@ -21,8 +23,9 @@ class SearchPool;
 struct ServerLimits {
     qint32 MaxConnections = 64;
     // Well below the total: a few machines cannot fill the server. When the total is reached, a
-    // client from an address with no connection open takes the place of the connection idle the
-    // longest of the address that holds the most.
+    // client from an address with fewer than two connections open (a workstation's session and
+    // its operations) takes the place of another address's: an idle one before one part-way
+    // through a request, of the address that holds the most, the one idle the longest.
     qint32 MaxPerAddress = 6;
     // A connection with nothing received or sent for this long is closed.
     qint32 IdleTimeoutMs = 120000;
@@ -50,7 +53,8 @@ struct ServerLimits {
 // is not a request frame, or a request larger than a server takes, is closed.
 //
 // One request per connection is answered at a time, one per turn of the event loop, and nothing
-// more is read from a connection while its reply is unsent or its search runs. Searches run on a
+// more is read from a connection while its reply is unsent or its search runs. File requests
+// (their check for secrets reads the file whole) run on threads of their own. Searches run on a
 // pool of threads (SearchPool), fairly between addresses, never on the event loop: a client that
 // pipelines requests or stops reading holds at most one request and one reply, and the others are
 // served meanwhile. A file goes out in pieces as the client takes them, so that a connection holds
@@ -94,9 +98,16 @@ private:
     bool sendPieces(QTcpSocket* socket, Connection& connection);
     qint32 connectionsFrom(const QHostAddress& peer) const;
     qint32 firstRequestTimeout() const;
-    // Closes a connection of the address that holds the most, the one idle the longest, for a
-    // client of a new address.
-    void makeRoom(const QString& newcomer);
+    // Closes a connection for a client whose address holds `newcomerHolds` connections (fewer
+    // than a workstation needs): an idle one before one part-way through a request, of the
+    // address that holds the most, the one idle the longest.
+    void makeRoom(const QString& newcomer, qint32 newcomerHolds);
+    // Hands the file request to the file threads; its reply comes back through `deliverFile`.
+    void readFile(QTcpSocket* socket, Connection& connection, qint32 command,
+                  const QByteArray& request);
+    // `file` (with `size` bytes to send after `reply`) may be null.
+    void deliverFile(QTcpSocket* socket, quint64 id, const QByteArray& reply,
+                     const std::shared_ptr<QFile>& file, qint64 size);
     // The connection sent or took something now: its idle time begins again.
     void touch(Connection& connection);
     QByteArray answer(Connection& connection, qint32 command, const QByteArray& request);
@@ -114,4 +125,5 @@ private:
     std::deque<quint64> turn_;
     bool resuming_ = false;
     std::unique_ptr<SearchPool> pool_;
+    std::unique_ptr<QThreadPool> files_;
 };

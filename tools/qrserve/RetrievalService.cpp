@@ -232,12 +232,33 @@ void RetrievalService::Withhold(const QStringList& paths) {
 bool RetrievalService::servedPath(const QString& remotePath, KxRegSvr::FolderFileStore& store,
                                   QString& path) {
     path = store.LocalPath(remotePath);
-    // Only a plain file is opened: a pipe would hold the server.
-    QFile file(path);
-    if (path.isEmpty() ||
-        (QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly) && withheld_.Withholds(file)))
+    if (path.isEmpty())
         return notServed(remotePath);
     return false;
+}
+
+bool RetrievalService::openServed(const QString& remotePath, const QString& path,
+                                  std::unique_ptr<QFile>& file) {
+    // The size comes first: a file that is not sent is not read either.
+    // Room for the date and the packet's type and length bytes.
+    constexpr qint64 kMost = KxRegSvr::TcpFrame::kMaxReplyBody - 1024;
+    file = std::make_unique<QFile>(path);
+    if (file->size() > kMost)
+        return fail(20000, QStringLiteral("The file \"%1\" is larger than %2 bytes.")
+                               .arg(remotePath, QString::number(kMost)));
+    if (!file->open(QIODevice::ReadOnly))
+        return fail(20000,
+                    QStringLiteral("The file \"%1\": %2").arg(remotePath, file->errorString()));
+    // What is sent is the file opened here, checked whole as it is now: one that changes under
+    // the check is not sent.
+    const qint64 size = file->size();
+    if (size > kMost || withheld_.Withholds(*file) || file->size() != size)
+        return notServed(remotePath);
+    return false;
+}
+
+bool RetrievalService::ReadsFiles(qint32 command) {
+    return command == KxRegSvr::TcpFrame::kFileGet || command == KxRegSvr::TcpFrame::kFileDate;
 }
 
 bool RetrievalService::Costly(qint32 command) {
@@ -481,9 +502,7 @@ bool RetrievalService::settle(qint32 command, const QByteArray& request, QString
     KxRtxOle::Utility::ErrorClear();
     return fail(number != 0 ? number : 20000,
                 QStringLiteral("The retrieval server could not answer request %1 (%2): error %3.")
-                    .arg(command)
-                    .arg(requestText(request))
-                    .arg(number));
+                    .arg(QString::number(command), requestText(request), QString::number(number)));
 }
 
 // The one place where a request is handed to its answer.
@@ -772,6 +791,10 @@ bool RetrievalService::fileDate(QByteArray& packet) {
         return true;
     if (store.FileDate(remotePath, date))
         return libraryError();
+    // Only the date of a file that would be served: the answer tells nothing of the others.
+    std::unique_ptr<QFile> file;
+    if (openServed(remotePath, path, file))
+        return true;
     QByteArray reply;
     if (appendAll(reply, {KxRegSvr::TcpFrame::DateText(date)}))
         return true;
@@ -793,19 +816,9 @@ bool RetrievalService::fileGet(const QByteArray& packet, FileReply& reply) {
         return true;
     if (store.FileDate(remotePath, date))
         return libraryError();
-    auto file = std::make_unique<QFile>(path);
-    // Room for the date and the packet's type and length bytes.
-    constexpr qint64 kMost = KxRegSvr::TcpFrame::kMaxReplyBody - 1024;
-    if (file->size() > kMost)
-        return fail(
-            20000,
-            QStringLiteral("The file \"%1\" is larger than %2 bytes.").arg(remotePath).arg(kMost));
-    if (!file->open(QIODevice::ReadOnly))
-        return fail(20000,
-                    QStringLiteral("The file \"%1\": %2").arg(remotePath, file->errorString()));
-    // What is sent is the file opened here, checked again: it may have been replaced since.
-    if (withheld_.Withholds(*file))
-        return notServed(remotePath);
+    std::unique_ptr<QFile> file;
+    if (openServed(remotePath, path, file))
+        return true;
     reply.Size = file->size();
     reply.Head.clear();
     if (appendAll(reply.Head, {KxRegSvr::TcpFrame::DateText(date)}))

@@ -86,6 +86,9 @@ public:
         std::unique_ptr<QFile> File;
         qint64 Size = 0;
     };
+    // Whether request `command` reads a served file whole (its check for secrets): such requests
+    // are answered off the server's event loop. Any thread may answer them.
+    static bool ReadsFiles(qint32 command);
     // Answers the file request `request` (TcpFrame::kFileGet) as Answer does.
     [[nodiscard]] bool AnswerFile(const QByteArray& request, FileReply& reply, QString& detail);
 
@@ -119,6 +122,10 @@ private:
     // The served file that `remotePath` names: its path in the files folder, or failure for a
     // path that leaves it or names a file the server keeps to itself.
     bool servedPath(const QString& remotePath, KxRegSvr::FolderFileStore& store, QString& path);
+    // The served file at `path` open in `file`: refused when it is larger than a reply takes
+    // (before anything of it is read) or holds what is withheld. Reads it whole: never on the
+    // server's event loop.
+    bool openServed(const QString& remotePath, const QString& path, std::unique_ptr<QFile>& file);
     // Runs `work`; a failure the readers worded is reworded from the request alone.
     bool settle(qint32 command, const QByteArray& request, QString& detail,
                 const std::function<bool()>& work);

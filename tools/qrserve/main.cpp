@@ -355,9 +355,13 @@ int main(int argc, char* argv[]) {
     registry.SetFilesFolder(fileRoot);
     // "/ALONE": the server reads every database from its own files, also when the registry names
     // a retrieval server for the workstations.
+    // A refused logon is told to the operator in the locale's language; the texts the server
+    // sends the workstations stay the session's own.
+    registry.SetTextLanguage(KxRegSvr::Registry::LocaleTextLanguage());
     if (registry.LogonSession(iniFile, QStringLiteral("QREGISTRY"), 0, 0, QStringLiteral("QRSERVE"),
                               QStringLiteral("/ALONE")))
         return refuse(KxRtxOle::Utility::LastErrorDescription());
+    registry.SetTextLanguage({});
 
     RetrievalService service(registry, fileRoot, temp.path());
     // What the server reads itself is never handed out, whatever the layout of the folders.
@@ -371,9 +375,7 @@ int main(int argc, char* argv[]) {
     QString error;
     if (server.Listen(address, static_cast<quint16>(port), error, tls))
         return refuse(QStringLiteral("cannot listen on %1:%2: %3")
-                          .arg(address.toString())
-                          .arg(port)
-                          .arg(error));
+                          .arg(address.toString(), QString::number(port), error));
     std::printf("qrserve: listening on %s:%u%s\n", qPrintable(server.Address().toString()),
                 static_cast<unsigned>(server.Port()),
                 tls.localCertificate().isNull() ? "" : " (TLS)");
