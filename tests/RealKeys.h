@@ -40,7 +40,10 @@ public:
     KeyWalker(const KeyWalker&) = delete;
     KeyWalker& operator=(const KeyWalker&) = delete;
 
-    bool Done() const { return next_ >= steps_.size() && typist_.state() == QProcess::NotRunning; }
+    bool Done() const {
+        return next_ >= steps_.size() && pending_.isEmpty() &&
+               typist_.state() == QProcess::NotRunning;
+    }
     // The step waited for, for a failure's message.
     QString Waiting() const {
         return next_ < steps_.size() ? QLatin1String(steps_.at(next_).name) : QStringLiteral("-");
@@ -48,7 +51,13 @@ public:
 
 private:
     void Tick() {
-        if (busy_ || next_ >= steps_.size() || typist_.state() != QProcess::NotRunning)
+        if (busy_ || typist_.state() != QProcess::NotRunning)
+            return;
+        if (!pending_.isEmpty()) {
+            typist_.start(QStringLiteral("xdotool"), pending_.takeFirst());
+            return;
+        }
+        if (next_ >= steps_.size())
             return;
         QWidget* modal = QApplication::activeModalWidget();
         const KeyStep& step = steps_.at(next_);
@@ -65,18 +74,20 @@ private:
                                  "PNG");
         if (step.look)
             step.look(*modal);
-        QStringList args{QStringLiteral("windowfocus"), QStringLiteral("--sync"),
-                         QString::number(modal->winId())};
+        // One command of xdotool for each group of words ("type" takes every word after it), each
+        // first giving the dialog's window the input focus.
+        const QStringList focus{QStringLiteral("windowfocus"), QStringLiteral("--sync"),
+                                QString::number(modal->winId())};
         for (const QString& words : step.keys)
-            args += words.split(u' ');
+            pending_.append(focus + words.split(u' '));
         ++next_;
-        typist_.start(QStringLiteral("xdotool"), args);
         busy_ = false;
     }
 
     QList<KeyStep> steps_;
     QString pictures_;
     qsizetype next_ = 0;
+    QList<QStringList> pending_;
     QProcess typist_;
     QTimer timer_;
     bool busy_ = false;
