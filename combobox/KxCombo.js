@@ -830,10 +830,34 @@
       list.remove();
       done(choice);
     }
+    // The keyboard as in a system menu: the arrows, Home and End move the highlight over the
+    // enabled items, Enter chooses the highlighted one, Escape dismisses the menu.
+    var rows = [];
+    var current = -1;
+    function highlight(at) {
+      rows.forEach(function (row, n) {
+        row.style.background = n === at ? 'Highlight' : '';
+        row.style.color = n === at ? 'HighlightText' : '';
+      });
+      current = at;
+    }
     function onKey(ev) {
       if (ev.key === 'Escape') {
         ev.preventDefault();
         close(-1);
+      } else if (ev.key === 'ArrowDown' || ev.key === 'ArrowUp' || ev.key === 'Home' ||
+                 ev.key === 'End') {
+        ev.preventDefault();
+        ev.stopPropagation();
+        if (!rows.length) return;
+        var at = ev.key === 'Home' ? 0 : ev.key === 'End' ? rows.length - 1 :
+                 current < 0 ? (ev.key === 'ArrowDown' ? 0 : rows.length - 1) :
+                 Math.max(0, Math.min(rows.length - 1, current + (ev.key === 'ArrowDown' ? 1 : -1)));
+        highlight(at);
+      } else if (ev.key === 'Enter') {
+        ev.preventDefault();
+        ev.stopPropagation();
+        if (current >= 0) close(Number(rows[current].getAttribute('data-index')));
       }
     }
     items.forEach(function (it, i) {
@@ -855,13 +879,13 @@
         row.setAttribute('aria-disabled', 'true');
         row.style.color = 'GrayText';
       } else {
+        var place = rows.length;
+        rows.push(row);
         row.addEventListener('mouseenter', function () {
-          row.style.background = 'Highlight';
-          row.style.color = 'HighlightText';
+          highlight(place);
         });
         row.addEventListener('mouseleave', function () {
-          row.style.background = '';
-          row.style.color = '';
+          highlight(-1);
         });
         row.addEventListener('click', function (ev) {
           ev.stopPropagation();

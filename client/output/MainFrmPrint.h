@@ -74,6 +74,8 @@ private:
     void PrintEnded(bool ok);
     // Records that the printer did not take the page.
     void PrinterFailed();
+    // Whether the system has no printer at all (none installed, no default).
+    [[nodiscard]] bool NoPrinter() const;
 
     MainFrm& frm_;
     MainFrmBrowse& browse_;

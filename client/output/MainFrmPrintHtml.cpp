@@ -48,6 +48,16 @@ QUrl PageUrl(const QString& file) {
 
 qint16 MainFrmPrint::ExportHtml(BrowserPane* Browser, const QString& File, bool Ask,
                                 float FontSize) {
+    // A view's page with no printer to go to: the reader is told so before anything is sent,
+    // not told later that a printer failed.
+    if (Browser != nullptr && !Exporting && NoPrinter()) {
+        (void)qlcModule::DispMessage(
+            frm_.Globals(),
+            QCoreApplication::translate(
+                "MainFrm", "Nessuna stampante è installata: la pagina non può essere stampata."),
+            RunTime::BoxExclamation);
+        return 0;
+    }
     // The waits for the page and the printer run the event loop while the pane is in hand.
     const KxRtxOle::WaitScope waiting;
     const bool enabled = port_.MainEnabled();
@@ -158,6 +168,10 @@ qint16 MainFrmPrint::ExportHtml(BrowserPane* Browser, const QString& File, bool 
     }
     port_.SetMainEnabled(enabled);
     return result;
+}
+
+bool MainFrmPrint::NoPrinter() const {
+    return port_.Printers().isEmpty() && port_.CurrentPrinter().Device.isEmpty();
 }
 
 void MainFrmPrint::PrintEnded(bool ok) {

@@ -193,7 +193,7 @@ void MainFrmPrint::ExportParms(std::unique_ptr<qlcPrintParms>& Parms, qlcBrowse*
             }
             std::unique_ptr<PrintFrmPort> window = port_.NewPrintFrm();
             if (window) {
-                PrintFrm wizard(*window, registry, devices, ports);
+                PrintFrm wizard(*window, registry, devices, ports, port_.CurrentPrinter().Device);
                 wizard_ = &wizard;
                 wizardShutDown_ = false;
                 shown = wizard.ShowParms(p);

@@ -53,11 +53,12 @@ QString DropEntry(const QString& history) {
 }  // namespace
 
 PrintFrm::PrintFrm(PrintFrmPort& window, KxRegSvr::Registry* registry, QStringList printerDevices,
-                   QStringList printerPorts)
+                   QStringList printerPorts, QString defaultPrinter)
     : window_(window),
       registry_(registry),
       printerDevices_(std::move(printerDevices)),
-      printerPorts_(std::move(printerPorts)) {
+      printerPorts_(std::move(printerPorts)),
+      defaultPrinter_(std::move(defaultPrinter)) {
     window_.SetLogic(this);
 }
 
@@ -351,7 +352,8 @@ qint16 PrintFrm::Finish(QString& Step, qint32&) {
 
 void PrintFrm::ShowSummary() {
     // The set-up told in the reader's words: the printer as the device list names it (the
-    // configuration's "DEFAULT" is the system's default printer), its font, or the file.
+    // configuration's "DEFAULT" is the system's default printer, told by its name), its font, or
+    // the file.
     QString text;
     if (NewType == qlcPrintParms::TypePrinter) {
         QStringList shown;
@@ -360,7 +362,9 @@ void PrintFrm::ShowSummary() {
         const qsizetype at = values.indexOf(NewPrinter);
         QString printer = at >= 0 && !shown.at(at).isEmpty() ? shown.at(at) : NewPrinter;
         if (printer.compare(QLatin1String("DEFAULT"), Qt::CaseInsensitive) == 0)
-            printer = QCoreApplication::translate("PrintFrm", "la stampante predefinita");
+            printer = !defaultPrinter_.isEmpty()
+                          ? defaultPrinter_
+                          : QCoreApplication::translate("PrintFrm", "la stampante predefinita");
         text = QCoreApplication::translate("PrintFrm", "Stampante: %1").arg(printer);
         if (parms_->OutputFont) {
             text += QStringLiteral("\n") +

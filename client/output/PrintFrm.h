@@ -18,9 +18,10 @@ class Registry;
 // "OffLimits" / "BACK". Results of steps: 0 done, -1 failed (recorded under "PrintFrm.<step>").
 class PrintFrm final {
 public:
-    // The device and port of each installed printer, in the system's order (for "ANY").
+    // The device and port of each installed printer, in the system's order (for "ANY"), and the
+    // name of the system's default printer ("" when there is none).
     PrintFrm(PrintFrmPort& window, KxRegSvr::Registry* registry, QStringList printerDevices,
-             QStringList printerPorts);
+             QStringList printerPorts, QString defaultPrinter = {});
     ~PrintFrm();
     PrintFrm(const PrintFrm&) = delete;
     PrintFrm& operator=(const PrintFrm&) = delete;
@@ -92,6 +93,7 @@ private:
     KxRegSvr::Registry* registry_;
     QStringList printerDevices_;
     QStringList printerPorts_;
+    QString defaultPrinter_;
     qlcPrintParms* parms_ = nullptr;
     // The machine ended the wizard (end, close, Back past the first step, limit close).
     bool ended_ = false;

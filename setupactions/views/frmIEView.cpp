@@ -64,6 +64,10 @@ void frmIEView::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
+void frmIEView::reject() {
+    Command1_Click(1);
+}
+
 void frmIEView::cmdPath_Click() {
     // The setup is looked for where it was offered and among the installed programs.
     const QString chosen =

@@ -21,6 +21,8 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // Esc is "Non installare".
+    void reject() override;
 
 private:
     void cmdPath_Click();

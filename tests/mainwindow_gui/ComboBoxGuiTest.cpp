@@ -159,6 +159,22 @@ TEST_F(ComboBoxGuiTest, ButtonsLaidOutAndPaintedByState) {
         << Page("document.getElementById('KXCB01').Text").toStdString();
 }
 
+// A reader with only a keyboard: the arrows walk the menu's items and Enter chooses one.
+TEST_F(ComboBoxGuiTest, TheMenuIsChosenFromByTheKeyboard) {
+    ClickInPage(*view, QStringLiteral(".kxcombo-drop"));
+    ASSERT_TRUE(
+        WaitFor([&] { return Page("!!document.querySelector('.kxcombo-menu')") == u"true"; }));
+    QWidget* keys = view->Pane().focusProxy() ? view->Pane().focusProxy() : &view->Pane();
+    QTest::keyClick(keys, Qt::Key_Down);
+    QTest::keyClick(keys, Qt::Key_Down);
+    QTest::keyClick(keys, Qt::Key_Return);
+    ASSERT_TRUE(WaitFor([&] {
+        return Page("document.getElementsByName('FV01')[0].value") == u"Letteratura italiana";
+    })) << Page("document.getElementsByName('FV01')[0].value").toStdString();
+    EXPECT_EQ(Page("document.getElementById('KXCB01').ListIndex"), u"1");
+    EXPECT_EQ(Page("!!document.querySelector('.kxcombo-menu')"), u"false");
+}
+
 TEST_F(ComboBoxGuiTest, MenuChoiceThenKeysCapturedThroughTheBrowseButton) {
     // The reader opens the field's menu and picks the second subject.
     ClickInPage(*view, QStringLiteral(".kxcombo-drop"));

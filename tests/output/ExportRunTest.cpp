@@ -478,6 +478,21 @@ TEST_F(ExportRunTest, AFileNotNamedAsAPageIsPrintedFromACopyThatIs) {
     EXPECT_TRUE(QFile::exists(file)) << "the caller's file is the caller's";
 }
 
+// A view's page on a system without any printer: the reader is told so in plain words before
+// anything is sent, and no printer failure follows.
+TEST_F(ExportRunTest, APageWithNoPrinterInstalledIsToldSoAndNothingIsSent) {
+    port.printers.clear();
+    port.current = {};
+    PrintingPane pane;
+    pane.printerFails = true;
+    Utility::ErrorClear();
+    EXPECT_FALSE(openers->ExportHtml(&pane));
+    EXPECT_TRUE(pane.prints.isEmpty());
+    EXPECT_EQ(shown, QStringList{QStringLiteral(
+                         "Nessuna stampante è installata: la pagina non può essere stampata.")});
+    EXPECT_EQ(Utility::LastErrorNumber(), 0) << Err().toStdString();
+}
+
 TEST_F(ExportRunTest, APrintThePrinterRefusesFailsTheRunAndIsShown) {
     port.pane.printerFails = true;
     Print().Exporting = true;

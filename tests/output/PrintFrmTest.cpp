@@ -42,9 +42,9 @@ protected:
         parms.OutputFileOwn = 2;
     }
     qint32 Run(std::initializer_list<F::Answer> answers, QStringList devices = {},
-               QStringList ports = {}) {
+               QStringList ports = {}, QString defaultPrinter = {}) {
         window.answers.assign(answers.begin(), answers.end());
-        PrintFrm wizard(window, nullptr, devices, ports);
+        PrintFrm wizard(window, nullptr, devices, ports, defaultPrinter);
         logic = &wizard;
         const qint32 result = wizard.ShowParms(parms);
         history = wizard.History;
@@ -67,6 +67,23 @@ TEST_F(PrintFrmTest, FixedParametersShowOnlyTheSummaryWhoseBackCloses) {
     // Nothing went back.
     EXPECT_EQ(parms.OutputPrinter, u"Desk|lpt1|");
     EXPECT_EQ(parms.OutputFileOwn, 2);
+}
+
+// The configuration's "DEFAULT" printer is told by the name of the system's default printer;
+// only with none installed does the summary say "the default printer".
+TEST_F(PrintFrmTest, TheSummaryNamesTheDefaultPrinter) {
+    const struct {
+        const char* installed;
+        const char* told;
+    } cases[] = {{"Ufficio", "Stampante: Ufficio"}, {"", "Stampante: la stampante predefinita"}};
+    for (const auto& c : cases) {
+        parms.OutputPrinter = QStringLiteral("DEFAULT");
+        QString summary;
+        EXPECT_EQ(Run({[&](F& w) { summary = w.info; }, F::Click(1)}, {}, {},
+                      QString::fromUtf8(c.installed)),
+                  0);
+        EXPECT_TRUE(summary.startsWith(QString::fromUtf8(c.told))) << summary.toStdString();
+    }
 }
 
 TEST_F(PrintFrmTest, EndWritesTheChoicesCloseWritesNone) {

@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 
 #include "platform/rtx/UtilityErrors.h"
@@ -62,6 +63,42 @@ TEST_F(MessageDialogWidgetsTest, PressedButtonIsAnswered) {
         mb->button(QMessageBox::Yes)->click();
     });
     EXPECT_EQ(box.Show(), 6);
+}
+
+// The buttons speak the program's language, not the system's: without a catalogue of the
+// program's (an Italian program such as the autorun list editor) they are Italian.
+TEST_F(MessageDialogWidgetsTest, ButtonsSpeakTheProgramsLanguage) {
+    const struct {
+        qint32 style;
+        QStringList captions;
+    } cases[] = {
+        {0, {QStringLiteral("OK")}},
+        {1, {QStringLiteral("OK"), QStringLiteral("Annulla")}},
+        {2, {QStringLiteral("Termina"), QStringLiteral("Riprova"), QStringLiteral("Ignora")}},
+        {3, {QStringLiteral("Sì"), QStringLiteral("No"), QStringLiteral("Annulla")}},
+        {4 + 32, {QStringLiteral("Sì"), QStringLiteral("No")}},
+        {5, {QStringLiteral("Riprova"), QStringLiteral("Annulla")}},
+    };
+    for (const auto& c : cases) {
+        MessageDialogWidgets box;
+        box.Message = QStringLiteral("Vuoi annullare le modifiche?");
+        box.Style = c.style;
+        box.TimeOut = 10000;
+        box.Options = MessageDialog::kOptionTimeOut;
+        QStringList shown;
+        WhenShown([&shown](QWidget* w) {
+            auto* mb = qobject_cast<QMessageBox*>(w);
+            ASSERT_NE(mb, nullptr);
+            for (QAbstractButton* button : mb->buttons())
+                shown.append(button->text());
+            mb->buttons().first()->click();
+        });
+        (void)box.Show();
+        std::sort(shown.begin(), shown.end());
+        QStringList wanted = c.captions;
+        std::sort(wanted.begin(), wanted.end());
+        EXPECT_EQ(shown, wanted) << c.style;
+    }
 }
 
 TEST_F(MessageDialogWidgetsTest, TimedOutInputAnswersCancelWithTheTypedText) {

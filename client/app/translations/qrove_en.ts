@@ -180,6 +180,10 @@
         <source>&lt;Esc = Annulla&gt;</source>
         <translation>&lt;Esc = Cancel&gt;</translation>
     </message>
+    <message>
+        <source>Formato</source>
+        <translation>Format</translation>
+    </message>
 </context>
 <context>
     <name>HistoryFrm</name>
@@ -423,6 +427,10 @@
     <message>
         <source>Per questa pagina non c&apos;è un aiuto.</source>
         <translation>There is no help for this page.</translation>
+    </message>
+    <message>
+        <source>Nessuna stampante è installata: la pagina non può essere stampata.</source>
+        <translation>No printer is installed: the page cannot be printed.</translation>
     </message>
     <message>
         <source>Manca l&apos;elenco della cronologia.</source>
@@ -703,6 +711,34 @@
     <message>
         <source>Manca il sistema di finestre per mostrare il messaggio: </source>
         <translation>No window system to show the box: </translation>
+    </message>
+    <message>
+        <source>Annulla</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Termina</source>
+        <translation>Abort</translation>
+    </message>
+    <message>
+        <source>Riprova</source>
+        <translation>Retry</translation>
+    </message>
+    <message>
+        <source>Ignora</source>
+        <translation>Ignore</translation>
+    </message>
+    <message>
+        <source>Sì</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
     </message>
 </context>
 <context>

@@ -7,6 +7,8 @@
 #include <QVBoxLayout>
 
 #include "client/mainwindow/FormatFrm.h"
+#include "platform/rtx/MessageBoxCodes.h"
+#include "platform/rtx/UtilityErrors.h"
 #include "platform/rtx/WaitScope.h"
 
 namespace {
@@ -39,7 +41,9 @@ FormatFrmView::FormatFrmView(FormatFrm& form, QWidget* parent)
 }
 
 bool FormatFrmView::ShowModal() {
-    // The window stays for the session: its button says the reader's language of now.
+    // The window stays for the session: its button says the reader's language of now. A blank
+    // caption would leave the title bar with the program's name after an empty dash.
+    setWindowTitle(QCoreApplication::translate("FormatFrm", "Formato"));
     quit_->setText(QCoreApplication::translate("FormatFrm", "<Esc = Annulla>"));
     // The options of the previous list go; option 1 is the first of the new one.
     qDeleteAll(buttons_);
@@ -102,6 +106,24 @@ bool FormatFrmView::previewKey(QKeyEvent* event) {
         case Qt::Key_Tab:
         case Qt::Key_Backtab:
             return false;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            // Enter chooses the option in focus (the pre-selected one when the chooser opens).
+            for (QPushButton* button : buttons_) {
+                if (button->hasFocus()) {
+                    button->click();
+                    return true;
+                }
+            }
+            if (quit_->hasFocus())
+                form_.cmdQuit_Click();
+            return true;
+        case Qt::Key_F1:
+            // As on the views: the chooser has no help page of its own, and the reader is told so.
+            (void)KxRtxOle::Utility::MessageBox(
+                QCoreApplication::translate("MainFrm", "Per questa pagina non c'è un aiuto."),
+                kStyleExclamation);
+            return true;
         default:
             break;
     }

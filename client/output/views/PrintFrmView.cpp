@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFontDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -13,6 +14,8 @@
 #include "client/output/PrintFrm.h"
 #include "client/output/qlcPrintParms.h"
 #include "platform/browser/webengine/PrinterChoice.h"
+#include "platform/rtx/MessageBoxCodes.h"
+#include "platform/rtx/UtilityErrors.h"
 #include "platform/rtx/WaitScope.h"
 #include "platform/ui/widgets/ConfinedFileDialog.h"
 #include "platform/ui/widgets/TwipsGeometry.h"
@@ -75,6 +78,9 @@ PrintFrmView::PrintFrmView(QWidget* parent, QPrinter* printer)
     back_ = new QPushButton(this);
     back_->setObjectName(QStringLiteral("BackCmd"));
     back_->setGeometry(ToPixels(83, 2850, 1815, 375));
+    // Enter gives the step's default answer wherever the focus is; no button takes it over on
+    // focus (Space presses the button in focus).
+    back_->setAutoDefault(false);
     connect(back_, &QPushButton::clicked, this, [this] {
         if (logic_ != nullptr)
             logic_->BackCmd_Click();
@@ -83,15 +89,22 @@ PrintFrmView::PrintFrmView(QWidget* parent, QPrinter* printer)
         answer_[i] = new QPushButton(this);
         answer_[i]->setObjectName(QStringLiteral("Command1_%1").arg(i));
         answer_[i]->setGeometry(ToPixels(1973 + 1890 * i, 2850, 1815, 375));
+        answer_[i]->setAutoDefault(false);
         connect(answer_[i], &QPushButton::clicked, this, [this, i] {
             if (logic_ != nullptr)
                 logic_->Command1_Click(i);
         });
     }
     connect(list_, &QListWidget::itemChanged, this, &PrintFrmView::ItemChanged);
-    // A click anywhere on an entry checks it.
+    // A click anywhere on an entry checks it, and so does choosing it with the arrows: a reader
+    // with only a keyboard picks a format or a device and goes on with Enter.
     connect(list_, &QListWidget::itemClicked, this,
             [](QListWidgetItem* item) { item->setCheckState(Qt::Checked); });
+    connect(list_, &QListWidget::itemSelectionChanged, this, [this] {
+        const QList<QListWidgetItem*> chosen = list_->selectedItems();
+        if (!chosen.isEmpty())
+            chosen.first()->setCheckState(Qt::Checked);
+    });
 }
 
 QPixmap PrintFrmView::StepPicture(qint32 resource, qint32 number) {
@@ -172,6 +185,20 @@ void PrintFrmView::ItemChanged(QListWidgetItem* item) {
 void PrintFrmView::SetListShown(bool shown) {
     list_->setVisible(shown);
     list_->setEnabled(shown);
+    if (shown)
+        FitList();
+}
+
+void PrintFrmView::FitList() {
+    // Every entry in sight: the list is as tall as its rows, down to just above the buttons, so
+    // that no format is cut and the reader sees how many there are.
+    const QRect place = ToPixels(660, 1110, 3945, 960);
+    const int room = back_->geometry().top() - place.top() - ToPixels(0, 0, 0, 90).height();
+    int rows = 2 * list_->frameWidth();
+    for (int i = 0; i < list_->count(); ++i)
+        rows += list_->sizeHintForRow(i);
+    list_->setGeometry(place.left(), place.top(), place.width(),
+                       qBound(place.height(), rows, std::max(place.height(), room)));
 }
 
 void PrintFrmView::SetText(const QString& text) {
@@ -223,6 +250,31 @@ void PrintFrmView::SetDefaultButton(DefaultButton button) {
     answer_[0]->setDefault(button == DefaultButton::Answer0);
     answer_[1]->setDefault(button == DefaultButton::Answer1);
     back_->setDefault(button == DefaultButton::Back);
+    FocusStep();
+}
+
+void PrintFrmView::FocusStep() {
+    // Each step puts the focus where the reader answers it: the file name, the list, or else the
+    // default button. Left to the toolkit, the focus of a control the step hides falls on the
+    // next button in the tab order, Back or Close, and Enter would press that one.
+    if (text_->isVisibleTo(this)) {
+        text_->setFocus();
+        return;
+    }
+    if (list_->isVisibleTo(this)) {
+        for (int i = 0; i < list_->count(); ++i) {
+            if (list_->item(i)->checkState() == Qt::Checked) {
+                list_->setCurrentRow(i);
+                break;
+            }
+        }
+        list_->setFocus();
+        return;
+    }
+    QPushButton* chosen = default_ == DefaultButton::Answer0   ? answer_[0]
+                          : default_ == DefaultButton::Answer1 ? answer_[1]
+                                                               : back_;
+    chosen->setFocus();
 }
 
 void PrintFrmView::SetInfo(const QString& text, bool shown) {
@@ -266,6 +318,18 @@ void PrintFrmView::reject() {
 
 void PrintFrmView::closeEvent(QCloseEvent* event) {
     event->ignore();
+}
+
+void PrintFrmView::keyPressEvent(QKeyEvent* event) {
+    // F1 as on the views: the wizard has no help page of its own, and the reader is told so
+    // and stays on the step.
+    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
+        (void)KxRtxOle::Utility::MessageBox(
+            QCoreApplication::translate("MainFrm", "Per questa pagina non c'è un aiuto."),
+            kStyleExclamation);
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 bool PrintFrmView::SaveDialog(QString& file, const QStringList& folders, const QString& language) {

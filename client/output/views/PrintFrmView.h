@@ -54,9 +54,14 @@ public:
 protected:
     void reject() override;
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void ItemChanged(QListWidgetItem* item);
+    // The list as tall as its entries, as far as the buttons leave room.
+    void FitList();
+    // The focus on the control that answers the step shown.
+    void FocusStep();
 
     PrintFrm* logic_ = nullptr;
     QPrinter* printer_;

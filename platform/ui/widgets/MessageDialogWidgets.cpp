@@ -39,6 +39,28 @@ std::vector<ButtonDef> ButtonSet(qint32 style) {
     }
 }
 
+// The caption of the button that gives `answer`, in the program's words: the toolkit's own
+// captions follow the system's language, not the program's (an Italian editor would ask "Yes"
+// or "No").
+QString AnswerCaption(qint32 answer) {
+    switch (answer) {
+        case 2:
+            return QCoreApplication::translate("MessageDialogWidgets", "Annulla");
+        case 3:
+            return QCoreApplication::translate("MessageDialogWidgets", "Termina");
+        case 4:
+            return QCoreApplication::translate("MessageDialogWidgets", "Riprova");
+        case 5:
+            return QCoreApplication::translate("MessageDialogWidgets", "Ignora");
+        case 6:
+            return QCoreApplication::translate("MessageDialogWidgets", "Sì");
+        case 7:
+            return QCoreApplication::translate("MessageDialogWidgets", "No");
+        default:
+            return QCoreApplication::translate("MessageDialogWidgets", "OK");
+    }
+}
+
 QMessageBox::Icon IconOf(qint32 style) {
     switch (style & 0x70) {
         case 16:
@@ -119,6 +141,8 @@ qint32 MessageDialogWidgets::Exec(Kind kind) {
         dialog.setLabelText(Message);
         dialog.setTextValue(Text);
         dialog.setTextEchoMode(PasswordChar.isEmpty() ? QLineEdit::Normal : QLineEdit::Password);
+        dialog.setOkButtonText(AnswerCaption(1));
+        dialog.setCancelButtonText(AnswerCaption(2));
         ApplyFont(dialog, Font);
         if (TimeOutActive()) {
             QTimer::singleShot(TimeOut, &dialog, [&dialog, &timedOut] {
@@ -148,6 +172,7 @@ qint32 MessageDialogWidgets::Exec(Kind kind) {
     std::vector<std::pair<QAbstractButton*, qint32>> buttons;
     for (const ButtonDef& def : set) {
         QPushButton* b = box.addButton(def.button);
+        b->setText(AnswerCaption(def.answer));
         buttons.emplace_back(b, def.answer);
         if (def.answer == 2 || (def.answer == 7 && box.escapeButton() == nullptr))
             box.setEscapeButton(b);
