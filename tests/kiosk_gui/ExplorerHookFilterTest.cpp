@@ -1,4 +1,3 @@
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -23,6 +22,7 @@
 #include <memory>
 #include <vector>
 
+#include "XServerInput.h"
 #include "client/startup/qlcGlobals.h"
 #include "client/startup/views/ExplorerHookFilter.h"
 
@@ -363,62 +363,6 @@ TEST_F(ExplorerHookFilterTest, RemovedFilterLetsEverythingThrough) {
     EXPECT_EQ(main_->Count(QEvent::MouseButtonPress, 0, Qt::RightButton), 0);
 }
 
-// The X server's own input, as a reader's mouse makes it: the test extension moves the pointer
-// and turns the wheel. Loaded at run time so that the build needs no X headers; none (empty) when
-// the program does not run on an X server.
-class XInput final {
-public:
-    XInput() {
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            return;
-        x11_ = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
-        xtst_ = dlopen("libXtst.so.6", RTLD_NOW | RTLD_LOCAL);
-        if (x11_ == nullptr || xtst_ == nullptr)
-            return;
-        auto open = reinterpret_cast<void* (*)(const char*)>(dlsym(x11_, "XOpenDisplay"));
-        flush_ = reinterpret_cast<int (*)(void*)>(dlsym(x11_, "XFlush"));
-        close_ = reinterpret_cast<int (*)(void*)>(dlsym(x11_, "XCloseDisplay"));
-        motion_ = reinterpret_cast<int (*)(void*, int, int, int, unsigned long)>(
-            dlsym(xtst_, "XTestFakeMotionEvent"));
-        button_ = reinterpret_cast<int (*)(void*, unsigned, int, unsigned long)>(
-            dlsym(xtst_, "XTestFakeButtonEvent"));
-        if (open != nullptr && flush_ != nullptr && close_ != nullptr && motion_ != nullptr &&
-            button_ != nullptr)
-            display_ = open(nullptr);
-    }
-    ~XInput() {
-        if (display_ != nullptr)
-            close_(display_);
-        if (xtst_ != nullptr)
-            dlclose(xtst_);
-        if (x11_ != nullptr)
-            dlclose(x11_);
-    }
-    XInput(const XInput&) = delete;
-    XInput& operator=(const XInput&) = delete;
-
-    bool Available() const { return display_ != nullptr; }
-    void MoveTo(QPoint global) {
-        motion_(display_, -1, global.x(), global.y(), 0);
-        flush_(display_);
-    }
-    // One notch of the wheel down (X button 5).
-    void WheelDown() {
-        button_(display_, 5, 1, 0);
-        button_(display_, 5, 0, 0);
-        flush_(display_);
-    }
-
-private:
-    void* x11_ = nullptr;
-    void* xtst_ = nullptr;
-    void* display_ = nullptr;
-    int (*flush_)(void*) = nullptr;
-    int (*close_)(void*) = nullptr;
-    int (*motion_)(void*, int, int, int, unsigned long) = nullptr;
-    int (*button_)(void*, unsigned, int, unsigned long) = nullptr;
-};
-
 // Runs the event loop until `count` has grown or a generous bound has passed.
 bool Grew(const int& count, int from) {
     QEventLoop loop;
@@ -441,7 +385,7 @@ TEST_F(ExplorerHookFilterTest, EveryInputOverThePaneCountsAsTheReadersAction) {
     int inputs = 0;
     filter_->SetUserInputHandler([&inputs] { ++inputs; });
     QTest::mouseMove(main_->windowHandle(), InPage() + QPoint(40, 30));
-    XInput x;
+    XServerInput x;
     if (x.Available()) {
         // The server's pointer comes into the pane as well; its motion arrives when it will, and
         // counted for a check below it would pass that check for it.

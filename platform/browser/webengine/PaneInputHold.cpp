@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QWidget>
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -52,6 +53,15 @@ void PaneInputHold::Release() {
     // The widget that takes the pane's input now: the engine may have made a new one for the
     // new page.
     QWidget* input = pane_.focusProxy() != nullptr ? pane_.focusProxy() : &pane_;
+    // A click kept meanwhile gave the focus to the widget that showed the old page, which may be
+    // gone with it; a click that comes again from the program gets no focus of its own. The
+    // reader clicked into the pane: it takes the focus, and the words typed after the click
+    // follow it there.
+    const bool clicked = std::any_of(kept_.cbegin(), kept_.cend(), [](const auto& event) {
+        return event->type() == QEvent::MouseButtonPress;
+    });
+    if (clicked && pane_.isVisible() && !input->hasFocus())
+        input->setFocus(Qt::MouseFocusReason);
     for (std::unique_ptr<QEvent>& event : std::exchange(kept_, {})) {
         QWidget* target = input;
         const QEvent::Type type = event->type();

@@ -2,12 +2,15 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -110,6 +113,80 @@ public:
     ArrowCursor& operator=(const ArrowCursor&) = delete;
 };
 
+// The window that was active when a box came up is active again once it has gone: without
+// that, a display that has no window manager to hand the keyboard back leaves it with no window,
+// and what the reader types next is lost.
+class ActiveWindowBack final {
+public:
+    ActiveWindowBack() : window_(QApplication::activeWindow()) {}
+    ~ActiveWindowBack() {
+        if (window_ != nullptr && window_->isVisible())
+            window_->activateWindow();
+    }
+    ActiveWindowBack(const ActiveWindowBack&) = delete;
+    ActiveWindowBack& operator=(const ActiveWindowBack&) = delete;
+
+private:
+    QPointer<QWidget> window_;
+};
+
+// What the reader does after answering a box, before the box's caller has gone on: the box's
+// loop would hand it to what is on screen now (a click and words for the page that the answer is
+// about to replace), and the keys to the box that is going. It waits, and goes on once the caller
+// has moved on: clicks to where they were made, keys after the click they follow, else to the
+// widget with the focus in the window that was active before the box.
+class InputAfterAnswer final : public QObject {
+public:
+    explicit InputAfterAnswer(QDialog& box) : box_(box), before_(QApplication::activeWindow()) {
+        QObject::connect(&box, &QDialog::finished, this,
+                         [this] { qApp->installEventFilter(this); });
+    }
+    ~InputAfterAnswer() override {
+        qApp->removeEventFilter(this);
+        QPointer<QWidget> keys = before_ != nullptr ? before_->focusWidget() : nullptr;
+        for (auto& [receiver, event] : kept_) {
+            const bool key = event->type() == QEvent::KeyPress ||
+                             event->type() == QEvent::KeyRelease ||
+                             event->type() == QEvent::InputMethod;
+            if (event->type() == QEvent::MouseButtonPress)
+                keys = receiver;
+            QWidget* target = key ? keys.data() : receiver.data();
+            if (target != nullptr)
+                QCoreApplication::postEvent(target, event.release());
+        }
+    }
+    InputAfterAnswer(const InputAfterAnswer&) = delete;
+    InputAfterAnswer& operator=(const InputAfterAnswer&) = delete;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (!watched->isWidgetType() || !event->spontaneous())
+            return false;
+        switch (event->type()) {
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseButtonDblClick:
+                // A click on the box that is going does nothing.
+                if (watched == &box_ || box_.isAncestorOf(static_cast<QWidget*>(watched)))
+                    return false;
+                break;
+            case QEvent::KeyPress:
+            case QEvent::KeyRelease:
+            case QEvent::InputMethod:
+                break;
+            default:
+                return false;
+        }
+        kept_.emplace_back(static_cast<QWidget*>(watched), std::unique_ptr<QEvent>(event->clone()));
+        return true;
+    }
+
+private:
+    QDialog& box_;
+    QPointer<QWidget> before_;
+    std::vector<std::pair<QPointer<QWidget>, std::unique_ptr<QEvent>>> kept_;
+};
+
 }  // namespace
 
 qint32 MessageDialogWidgets::Exec(Kind kind) {
@@ -130,6 +207,7 @@ qint32 MessageDialogWidgets::Exec(Kind kind) {
     const Qt::WindowModality modality =
         (Options & kOptionModal) ? Qt::ApplicationModal : Qt::WindowModal;
     const KxRtxOle::WaitScope waiting;
+    const ActiveWindowBack activeBack;
     const ArrowCursor arrow;
     bool timedOut = false;
 
@@ -150,6 +228,7 @@ qint32 MessageDialogWidgets::Exec(Kind kind) {
                 dialog.reject();
             });
         }
+        const InputAfterAnswer after(dialog);
         const int result = dialog.exec();
         Text = dialog.textValue();
         if (timedOut)
@@ -187,6 +266,7 @@ qint32 MessageDialogWidgets::Exec(Kind kind) {
             box.done(0);
         });
     }
+    const InputAfterAnswer after(box);
     box.exec();
     if (timedOut)
         return kTimedOut;

@@ -1,0 +1,99 @@
+// The X server's own input, as a reader's mouse and keyboard make it: the server's test
+// extension moves the pointer, presses buttons and keys, and the server sends the events to the
+// window under the pointer or with the keyboard focus, as it would a real device's. Loaded at run
+// time so that the build needs no X headers; none (not Available) when the program does not run
+// on an X server.
+#pragma once
+
+#include <dlfcn.h>
+#include <QGuiApplication>
+#include <QPoint>
+#include <QString>
+
+class XServerInput final {
+public:
+    XServerInput() {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            return;
+        x11_ = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+        xtst_ = dlopen("libXtst.so.6", RTLD_NOW | RTLD_LOCAL);
+        if (x11_ == nullptr || xtst_ == nullptr)
+            return;
+        auto open = reinterpret_cast<void* (*)(const char*)>(dlsym(x11_, "XOpenDisplay"));
+        flush_ = reinterpret_cast<int (*)(void*)>(dlsym(x11_, "XFlush"));
+        close_ = reinterpret_cast<int (*)(void*)>(dlsym(x11_, "XCloseDisplay"));
+        keysym_ = reinterpret_cast<unsigned long (*)(const char*)>(dlsym(x11_, "XStringToKeysym"));
+        keycode_ = reinterpret_cast<unsigned char (*)(void*, unsigned long)>(
+            dlsym(x11_, "XKeysymToKeycode"));
+        motion_ = reinterpret_cast<int (*)(void*, int, int, int, unsigned long)>(
+            dlsym(xtst_, "XTestFakeMotionEvent"));
+        button_ = reinterpret_cast<int (*)(void*, unsigned, int, unsigned long)>(
+            dlsym(xtst_, "XTestFakeButtonEvent"));
+        key_ = reinterpret_cast<int (*)(void*, unsigned, int, unsigned long)>(
+            dlsym(xtst_, "XTestFakeKeyEvent"));
+        if (open != nullptr && flush_ != nullptr && close_ != nullptr && keysym_ != nullptr &&
+            keycode_ != nullptr && motion_ != nullptr && button_ != nullptr && key_ != nullptr)
+            display_ = open(nullptr);
+    }
+    ~XServerInput() {
+        if (display_ != nullptr)
+            close_(display_);
+        if (xtst_ != nullptr)
+            dlclose(xtst_);
+        if (x11_ != nullptr)
+            dlclose(x11_);
+    }
+    XServerInput(const XServerInput&) = delete;
+    XServerInput& operator=(const XServerInput&) = delete;
+
+    bool Available() const { return display_ != nullptr; }
+    // The pointer to `global` (screen pixels).
+    void MoveTo(QPoint global) {
+        motion_(display_, -1, global.x(), global.y(), 0);
+        flush_(display_);
+    }
+    // A click of the left button where the pointer is.
+    void Click() {
+        button_(display_, 1, 1, 0);
+        button_(display_, 1, 0, 0);
+        flush_(display_);
+    }
+    // One notch of the wheel down (X button 5).
+    void WheelDown() {
+        button_(display_, 5, 1, 0);
+        button_(display_, 5, 0, 0);
+        flush_(display_);
+    }
+    // Presses and releases the key of the X key name `name` ("Return", "c"); false when the
+    // server's keyboard has no such key.
+    bool Key(const char* name) {
+        const unsigned char code = keycode_(display_, keysym_(name));
+        if (code == 0)
+            return false;
+        key_(display_, code, 1, 0);
+        key_(display_, code, 0, 0);
+        flush_(display_);
+        return true;
+    }
+    // Types `text` key by key: lower-case letters and digits, whose keys type them unshifted.
+    bool Type(const QString& text) {
+        for (const QChar c : text) {
+            const char name[2] = {c.toLatin1(), '\0'};
+            if (!Key(name))
+                return false;
+        }
+        return true;
+    }
+
+private:
+    void* x11_ = nullptr;
+    void* xtst_ = nullptr;
+    void* display_ = nullptr;
+    int (*flush_)(void*) = nullptr;
+    int (*close_)(void*) = nullptr;
+    unsigned long (*keysym_)(const char*) = nullptr;
+    unsigned char (*keycode_)(void*, unsigned long) = nullptr;
+    int (*motion_)(void*, int, int, int, unsigned long) = nullptr;
+    int (*button_)(void*, unsigned, int, unsigned long) = nullptr;
+    int (*key_)(void*, unsigned, int, unsigned long) = nullptr;
+};
