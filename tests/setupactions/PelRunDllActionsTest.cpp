@@ -279,17 +279,18 @@ private:
 };
 
 // The time limit is on silence, not on the whole transfer: a file that keeps arriving for
-// longer than the limit is fetched whole.
+// longer than the limit is fetched whole. The gaps stay well under the limit even when a loaded
+// machine holds this process back for a moment (a 200-ms limit beside 60-ms gaps was not).
 TEST_F(ActionsTest, ADownloadThatKeepsArrivingOutlastsTheLimit) {
-    TricklingHttp http(8, 60);
-    dll = std::make_unique<PelRunDll>(PelRunDll::Ports{dialogs, {}, 200});
+    TricklingHttp http(12, 250);
+    dll = std::make_unique<PelRunDll>(PelRunDll::Ports{dialogs, {}, 2000});
     EXPECT_EQ(RunItems(QStringLiteral("ACTION=DOWNLOAD;SOURCE=%1;TARGET=%2DATI/big.txt;"
                                       "LOCALPATH=%2")
                            .arg(http.Url(), base)),
               0)
         << Description().toStdString();
     EXPECT_EQ(TestFiles::ReadAll(base + QStringLiteral("DATI/big.txt")),
-              QByteArray("0123456789").repeated(8));
+              QByteArray("0123456789").repeated(12));
 }
 
 // A download larger than it may be is refused, whether the server declares its length or just
