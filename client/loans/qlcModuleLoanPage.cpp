@@ -463,6 +463,9 @@ QString LoanAnswerItems(KxRegSvr::Registry& Registry, const QString& Font, const
         const QString href = NoLinks || marked ? QString()
                                                : QStringLiteral("DVQ:") + keyword.toUpper() + u'=' +
                                                      registry->HtmlEscape(argument);
+        // One line each, as the page has always been written.
+        if (!items.isEmpty())
+            items += QStringLiteral("\r\n");
         items += CopyItem(*registry, font, head, columns, href);
     }
     return items;

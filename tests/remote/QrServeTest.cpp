@@ -4,7 +4,6 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -28,6 +27,7 @@
 #include <optional>
 
 #include "FakeServer.h"
+#include "Gzipped.h"
 #include "QrServeProcess.h"
 #include "client/database/CatalogGeneration.h"
 #include "client/database/RemoteIndexReader.h"
@@ -1914,23 +1914,6 @@ TEST_F(QrServeTest, TheServersOwnRegistryIsNeverServed) {
     EXPECT_EQ(status, 0) << reply.toStdString();
 }
 
-// `bytes` as a gzip file holds them.
-QByteArray gzipped(const QByteArray& bytes) {
-    z_stream stream{};
-    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8,
-                     Z_DEFAULT_STRATEGY) != Z_OK)
-        return {};
-    QByteArray out(static_cast<qsizetype>(deflateBound(&stream, bytes.size())) + 64, '\0');
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.constData()));
-    stream.avail_in = static_cast<uInt>(bytes.size());
-    stream.next_out = reinterpret_cast<Bytef*>(out.data());
-    stream.avail_out = static_cast<uInt>(out.size());
-    const int status = deflate(&stream, Z_FINISH);
-    out.resize(static_cast<qsizetype>(stream.total_out));
-    deflateEnd(&stream);
-    return status == Z_STREAM_END ? out : QByteArray();
-}
-
 // The layout of docs/remote.md: the server's registry, INI file and key in a folder of their
 // own, the pages in the files folder (here the demo's own folder, with its registry file, as a
 // mixed layout has it). The server starts and serves the pages; a registry document, an INI file
@@ -1972,7 +1955,7 @@ TEST(QrServeLayoutTest, TheDocsLayoutServesPagesAndNoSecret) {
     const QByteArray registryBytes = registryFile.readAll();
     ASSERT_TRUE(
         writeBytes(site.Path("reg/pages/spaced.htm"), QByteArray(1 << 20, ' ') + registryBytes));
-    ASSERT_TRUE(writeBytes(site.Path("reg/pages/registry.gz"), gzipped(registryBytes)));
+    ASSERT_TRUE(writeBytes(site.Path("reg/pages/registry.gz"), Gzipped(registryBytes)));
     QFile credentialKey(site.Path("qr.key"));
     ASSERT_TRUE(credentialKey.open(QIODevice::ReadOnly));
     const QByteArray keyBytes = credentialKey.readAll();

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <zlib.h>
 #include <QBuffer>
 #include <QByteArray>
 #include <QDirIterator>
 #include <QFile>
 #include <QSslKey>
 
+#include "Gzipped.h"
 #include "tools/qrserve/WithheldFiles.h"
 
 namespace {
@@ -17,22 +17,6 @@ QString secretKindOf(const QByteArray& bytes) {
     if (!buffer.open(QIODevice::ReadOnly))
         return QStringLiteral("unopened");
     return WithheldFiles::SecretKind(buffer);
-}
-
-QByteArray gzipOf(const QByteArray& bytes) {
-    z_stream stream{};
-    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8,
-                     Z_DEFAULT_STRATEGY) != Z_OK)
-        return {};
-    QByteArray out(static_cast<qsizetype>(deflateBound(&stream, bytes.size())) + 64, '\0');
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.constData()));
-    stream.avail_in = static_cast<uInt>(bytes.size());
-    stream.next_out = reinterpret_cast<Bytef*>(out.data());
-    stream.avail_out = static_cast<uInt>(out.size());
-    const int status = deflate(&stream, Z_FINISH);
-    out.resize(static_cast<qsizetype>(stream.total_out));
-    deflateEnd(&stream);
-    return status == Z_STREAM_END ? out : QByteArray();
 }
 
 QByteArray derKey() {
@@ -77,14 +61,14 @@ TEST(WithheldFilesTest, SecretsAreKnownByTheirContent) {
         {"hashes_after_spaces",
          QByteArray((1 << 20) - 3, ' ') + "reader $argon2id$v=19$m=65536,t=2,p=1$c2FsdA$aGFzaA",
          true},
-        {"gzip_registry", gzipOf("{\n  \"Format\": 1,\n  \"Users\": [{\"Password\": \"x\"}]\n}\n"),
+        {"gzip_registry", Gzipped("{\n  \"Format\": 1,\n  \"Users\": [{\"Password\": \"x\"}]\n}\n"),
          true},
-        {"gzip_ini", gzipOf("[QREGISTRY]\r\nFile=<*>SB1:abc<@>/etc/registry.json\r\n"), true},
+        {"gzip_ini", Gzipped("[QREGISTRY]\r\nFile=<*>SB1:abc<@>/etc/registry.json\r\n"), true},
         {"key_with_newline", key + "\n", true},
         {"key_in_hex", key.toHex() + "\n", true},
         {"key_in_base64", key.toBase64() + "\n", true},
         {"der_key", derKey(), true},
-        {"gzip_page", gzipOf("<html><body>Il barone rampante</body></html>"), false},
+        {"gzip_page", Gzipped("<html><body>Il barone rampante</body></html>"), false},
         {"style_sheet_selectors", "[dir=rtl] .menu {\n  float: right;\n}\na[href=\"x\"] { }\n",
          false},
         {"script_arrays", "[1, 2].forEach(n => show(n));\nconst size = 3;\n", false},

@@ -13,28 +13,6 @@
 
 namespace {
 
-// The reader's profile: the export folder of the run, a long idle limit.
-bool KeysProfile(const DemoRun& run, const QString& exportFolder) {
-    QFile in(run.dir.filePath(QStringLiteral("registry.json")));
-    if (!in.open(QIODevice::ReadOnly))
-        return false;
-    QJsonObject root = QJsonDocument::fromJson(in.readAll()).object();
-    in.close();
-    QJsonArray profiles = root.value(QStringLiteral("Profiles")).toArray();
-    for (auto&& entry : profiles) {
-        QJsonObject profile = entry.toObject();
-        if (profile.value(QStringLiteral("Name")).toString() != u"LETTORE")
-            continue;
-        profile.insert(QStringLiteral("ExportPath"), exportFolder);
-        profile.insert(QStringLiteral("IdleLimit"), 600000);
-        entry = profile;
-    }
-    root.insert(QStringLiteral("Profiles"), profiles);
-    QFile out(in.fileName());
-    return out.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-           out.write(QJsonDocument(root).toJson()) > 0;
-}
-
 QPushButton* ShownButton(QWidget& dialog, const QString& name) {
     auto* button = dialog.findChild<QPushButton*>(name);
     return button != nullptr && button->isVisible() ? button : nullptr;
@@ -283,7 +261,7 @@ TEST(DialogKeysWalkGuiTest, EnterAndEscServeEveryDialogInBothLanguages) {
     ASSERT_TRUE(run.ready);
     const QString exportFolder = run.dir.filePath(QStringLiteral("export"));
     ASSERT_TRUE(QDir().mkpath(exportFolder));
-    ASSERT_TRUE(KeysProfile(run, exportFolder));
+    ASSERT_TRUE(ReaderProfile(run, exportFolder));
     // A printer on offer, so that the wizard asks printer or file.
     const QString port = QStringLiteral("FILE:") + run.dir.filePath(QStringLiteral("carta.pdf"));
     ExportPortView::SetPrinterSource([port] {

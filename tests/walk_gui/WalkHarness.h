@@ -144,6 +144,33 @@ struct DemoRun {
     bool ready = false;
 };
 
+// The reader's profile in the run's registry: the export folder `exportFolder`, the printers
+// `printers` when given (the profile's own list otherwise), and an idle limit that does not end a
+// road while its dialogs are read.
+inline bool ReaderProfile(const DemoRun& run, const QString& exportFolder,
+                          const QString& printers = {}) {
+    QFile in(run.dir.filePath(QStringLiteral("registry.json")));
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    QJsonObject root = QJsonDocument::fromJson(in.readAll()).object();
+    in.close();
+    QJsonArray profiles = root.value(QStringLiteral("Profiles")).toArray();
+    for (auto&& entry : profiles) {
+        QJsonObject profile = entry.toObject();
+        if (profile.value(QStringLiteral("Name")).toString() != u"LETTORE")
+            continue;
+        profile.insert(QStringLiteral("ExportPath"), exportFolder);
+        if (!printers.isEmpty())
+            profile.insert(QStringLiteral("ExportPrinters"), printers);
+        profile.insert(QStringLiteral("IdleLimit"), 600000);
+        entry = profile;
+    }
+    root.insert(QStringLiteral("Profiles"), profiles);
+    QFile out(in.fileName());
+    return out.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           out.write(QJsonDocument(root).toJson()) > 0;
+}
+
 // Waits until `done` holds, looking every 2 ms, so that a time taken up to it is close. The
 // events are worked between looks, not in a loop of their own, so `done` may ask the page.
 inline bool Until(const std::function<bool()>& done, int ms = 20000) {

@@ -13,30 +13,6 @@
 
 namespace {
 
-// The reader's profile in the run's registry: its own export folder, a printer whose output
-// cannot be made, and an idle limit that does not end the road while the wizard is read.
-bool PrinterProfile(const DemoRun& run, const QString& exportFolder, const QString& printer) {
-    QFile in(run.dir.filePath(QStringLiteral("registry.json")));
-    if (!in.open(QIODevice::ReadOnly))
-        return false;
-    QJsonObject root = QJsonDocument::fromJson(in.readAll()).object();
-    in.close();
-    QJsonArray profiles = root.value(QStringLiteral("Profiles")).toArray();
-    for (auto&& entry : profiles) {
-        QJsonObject profile = entry.toObject();
-        if (profile.value(QStringLiteral("Name")).toString() != u"LETTORE")
-            continue;
-        profile.insert(QStringLiteral("ExportPath"), exportFolder);
-        profile.insert(QStringLiteral("ExportPrinters"), printer);
-        profile.insert(QStringLiteral("IdleLimit"), 600000);
-        entry = profile;
-    }
-    root.insert(QStringLiteral("Profiles"), profiles);
-    QFile out(in.fileName());
-    return out.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-           out.write(QJsonDocument(root).toJson()) > 0;
-}
-
 // Answers the print wizard's steps as the reader does: the printer when `printer`, else a file
 // named `file`; the next step of any other choice; "Fine" last. The captions of every answer
 // button shown go to `offered`.
@@ -152,7 +128,7 @@ TEST(WalkPrintGuiTest, APrintThatFailsLeavesTheReaderOnTheRecord) {
     // A printer whose output cannot be made: the engine ends the print as failed.
     const QString port =
         QStringLiteral("FILE:") + run.dir.filePath(QStringLiteral("no/stampa.pdf"));
-    ASSERT_TRUE(PrinterProfile(run, exportFolder, QStringLiteral("PDF|") + port + u'|'));
+    ASSERT_TRUE(ReaderProfile(run, exportFolder, QStringLiteral("PDF|") + port + u'|'));
     ExportPortView::SetPrinterSource([port] {
         return QList<ExportPort::Printer>{{QStringLiteral("PDF"), QStringLiteral("pdf"), port}};
     });

@@ -8,6 +8,8 @@
 //                                                REGISTRY and prints the line
 //                                                "File=<*>…,<*>…<@>REGISTRY" for section
 //                                                QREGISTRY
+//   ... --files FOLDER                           the server's files folder, where the
+//                                                registry's pages lie (qrserve's --files)
 //   ... --stdin                                  reads one line from the standard input instead
 //
 // The key file is made (rights 0600) when it does not exist. The password is never an
@@ -24,7 +26,8 @@
 
 namespace {
 
-constexpr char kUsage[] = "Usage: qr-credential --key-file FILE [--stdin] [--user NAME REGISTRY]\n";
+constexpr char kUsage[] =
+    "Usage: qr-credential --key-file FILE [--stdin] [--user NAME REGISTRY [--files FOLDER]]\n";
 
 constexpr char kHelp[] =
     "Enciphers credentials for the connection strings of INI files (\"<*>\"), with the key file\n"
@@ -36,6 +39,8 @@ constexpr char kHelp[] =
     "  --user NAME REGISTRY  asks for NAME's password, checks it against the registry file\n"
     "                        REGISTRY and prints the whole line\n"
     "                        \"File=<*>...,<*>...<@>REGISTRY\" for the section QREGISTRY\n"
+    "  --files FOLDER        with --user: the server's files folder, where the registry's\n"
+    "                        pages lie when they are not beside it (qrserve's --files)\n"
     "  --stdin               reads one line from the standard input instead\n"
     "  --help                this text\n"
     "  --version             the version\n"
@@ -63,9 +68,14 @@ bool encipher(const QString& plain, QString& out) {
 }
 
 // Whether `registry` refuses a logon of `user` with `password`; the reason printed.
-bool refused(const QString& registry, const QString& user, const QString& password) {
+bool refused(const QString& registry, const QString& files, const QString& user,
+             const QString& password) {
     KxRegSvr::Registry session;
     session.SetTextLanguage(KxRegSvr::Registry::LocaleTextLanguage());
+    // The registry is loaded whole to log on: its pages are looked for where the server finds
+    // them.
+    if (!files.isEmpty())
+        session.SetFilesFolder(files);
     const bool failed = session.LogonFile(registry, user, password);
     if (failed)
         std::fprintf(stderr, "qr-credential: %s\n",
@@ -80,6 +90,7 @@ int main(int argc, char* argv[]) {
     QString keyFile;
     QString user;
     QString registry;
+    QString files;
     bool fromStdin = false;
     for (int i = 1; i < argc; ++i) {
         const QString arg = QString::fromLocal8Bit(argv[i]);
@@ -96,6 +107,8 @@ int main(int argc, char* argv[]) {
             fromStdin = true;
         } else if (arg == QLatin1String("--key-file") && i + 1 < argc) {
             keyFile = QString::fromLocal8Bit(argv[++i]);
+        } else if (arg == QLatin1String("--files") && i + 1 < argc) {
+            files = QString::fromLocal8Bit(argv[++i]);
         } else if (arg == QLatin1String("--user") && i + 2 < argc) {
             user = QString::fromLocal8Bit(argv[++i]);
             registry = QString::fromLocal8Bit(argv[++i]);
@@ -103,7 +116,7 @@ int main(int argc, char* argv[]) {
             return usage();
         }
     }
-    if (keyFile.isEmpty())
+    if (keyFile.isEmpty() || (!files.isEmpty() && user.isEmpty()))
         return usage();
     KxRtxOle::Utility::SetCredentialKeyFile(keyFile);
 
@@ -112,7 +125,7 @@ int main(int argc, char* argv[]) {
         return 1;
     // A user the registry does not have, or a wrong password, would stop the server at its
     // start: it is told now, in the registry's words.
-    if (!user.isEmpty() && refused(registry, user, secret))
+    if (!user.isEmpty() && refused(registry, files, user, secret))
         return 1;
     QString enciphered;
     if (encipher(secret, enciphered))

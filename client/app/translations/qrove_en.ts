@@ -911,6 +911,13 @@
     </message>
 </context>
 <context>
+    <name>SearchLimits</name>
+    <message>
+        <source>Una riga della ricerca può contenere al massimo %1 parole e %2 caratteri: accorciarla e ripetere la ricerca.</source>
+        <translation>A row of a search may hold at most %1 words and %2 characters: shorten it and search again.</translation>
+    </message>
+</context>
+<context>
     <name>SetFilePlaces</name>
     <message>
         <source>File di insieme fuori dalla cartella dei filtri: %1</source>
@@ -1725,13 +1732,6 @@
     <message>
         <source>Indice non compreso nell&apos;intervallo: un numero di campi di %1.</source>
         <translation>Subscript out of range: a field count of %1.</translation>
-    </message>
-</context>
-<context>
-    <name>SearchLimits</name>
-    <message>
-        <source>Una riga della ricerca può contenere al massimo %1 parole e %2 caratteri: accorciarla e ripetere la ricerca.</source>
-        <translation>A row of a search may hold at most %1 words and %2 characters: shorten it and search again.</translation>
     </message>
 </context>
 </TS>
