@@ -347,8 +347,16 @@ bool MainFrm::QueryExecute(ActionRecord& Rec, bool Quiet) {
         QueryDebug(QStringLiteral("QEX:-32000"));
         return false;
     }
-    if (hits < 0)
+    if (hits < 0) {
+        // A row past what a search may seek leaves everything sound: the reader reads why in
+        // plain words and stays on the form with what they typed.
+        if (KxRtxOle::Utility::LastErrorNumber() == kErrSearchRowTooLong) {
+            QueryDebug(QStringLiteral("QEX:REFUSED"));
+            (void)qlcModule::DispFailure(globals_, {});
+            return false;
+        }
         return true;
+    }
     if (QuerySave(parsed.Records, 1, parsed.ComboFlag, formName, hits) || QueryTidWrite(result))
         return failed();
     if ((copy.Flags & ActionFlag::Log) != 0)

@@ -247,6 +247,53 @@ TEST_F(QuerySearchGuiTest, ALongValueIsKeptWholeWhenThePageIsLeft) {
     EXPECT_TRUE(closes.isEmpty());
 }
 
+// A title of more words than a search may seek, typed by the reader, is refused in the
+// registry's plain words in the reader's language, and the reader stays on the search form with
+// what they typed.
+TEST_F(QuerySearchGuiTest, ATitleOfTooManyWordsIsRefusedInPlainWords) {
+    struct Case {
+        const char* language;
+        const char* page;
+        QString refusal;
+    };
+    const Case cases[] = {
+        {"IT", "it",
+         QStringLiteral("Una riga della ricerca può contenere al massimo 100 parole e 4000 "
+                        "caratteri: accorciarla e ripetere la ricerca.")},
+        {"EN", "en",
+         QStringLiteral("A row of a search may hold at most 100 words and 4000 characters: "
+                        "shorten it and search again.")},
+    };
+    QStringList boxes;
+    KxRtxOle::Utility::SetMessageBoxHandler([&boxes](const QString& text, qint32, const QString&) {
+        boxes.append(text);
+        return 1;
+    });
+    // One word past the most a row may hold.
+    const QString title = QStringList(101, QStringLiteral("libro")).join(u' ');
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        boxes.clear();
+        if (qstrcmp(c.language, "IT") != 0) {
+            ASSERT_NO_FATAL_FAILURE(Language(c.language));
+            ASSERT_TRUE(FormShown(c.page)) << view->Pane().url().toLocalFile().toStdString();
+            // The note that the language is set.
+            shown.clear();
+        }
+        ASSERT_NO_FATAL_FAILURE(Type("FV01", title));
+        ASSERT_EQ(Frm().ExecuteCmd(QStringLiteral("QUERY"), {}, false), 0);
+        ASSERT_TRUE(WaitFor([&] { return !boxes.isEmpty(); })) << "searched: " << Top()->Action;
+        EXPECT_EQ(boxes, QStringList{c.refusal}) << boxes.join(u'|').toStdString();
+        EXPECT_EQ(Top()->Action, ActionNo::Query);
+        EXPECT_EQ(qlcModule::StackLevel(Frm().Stack()), queryLevel);
+        EXPECT_TRUE(FormShown(c.page)) << view->Pane().url().toLocalFile().toStdString();
+        EXPECT_EQ(Field("FV01"), title);
+    }
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(u'|').toStdString();
+    EXPECT_TRUE(closes.isEmpty());
+    KxRtxOle::Utility::SetMessageBoxHandler({});
+}
+
 // Enter in a field runs the search, as does the page's labelled button.
 TEST_F(QuerySearchGuiTest, EnterAndTheSearchButtonRunTheSearch) {
     ASSERT_NO_FATAL_FAILURE(Type("FV02", QStringLiteral("Calvino")));
@@ -299,10 +346,10 @@ TEST_F(QuerySearchGuiTest, TheZeroHitResultTableIsAligned) {
     ASSERT_NO_FATAL_FAILURE(Type("FV01", QStringLiteral("Zzyzx")));
     ASSERT_NO_FATAL_FAILURE(Type("FV02", QStringLiteral("Calvino")));
     EXPECT_EQ(Search().HitCount, 0);
-    const QString conditions = Page(QStringLiteral(
-        "(function(){var l=document.querySelectorAll('ul.conditions li');"
-        "return Array.prototype.map.call(l,function(e){return e.innerText.trim();})"
-        ".join('|');})()"));
+    const QString conditions = Page(
+        QStringLiteral("(function(){var l=document.querySelectorAll('ul.conditions li');"
+                       "return Array.prototype.map.call(l,function(e){return e.innerText.trim();})"
+                       ".join('|');})()"));
     const QStringList lines = conditions.split(u'|');
     ASSERT_EQ(lines.size(), 2) << conditions.toStdString();
     EXPECT_TRUE(lines[0].contains(QStringLiteral("Zzyzx"))) << conditions.toStdString();
