@@ -16,6 +16,7 @@
 #include "client/navigation/qlcModuleStack.h"
 #include "client/startup/qlcModuleIdle.h"
 #include "mainwindow_gui/PaneDriver.h"
+#include "platform/browser/webengine/PaneInputHold.h"
 
 // What a public terminal's outside pages get of it: their own loads never keep the terminal from
 // going back to its first page, a file dragged onto them or pasted into them stays the reader's,
@@ -79,6 +80,23 @@ QVariant OutsideValue(WebEnginePane& pane, const QString& script) {
     pane.page()->runJavaScript(script, [box](const QVariant& v) { *box = v; });
     WaitFor([&] { return box->has_value(); }, 10000);
     return box->value_or(QVariant());
+}
+
+// Whether `pane`'s page is on the screen: the engine drops the reader's input to a page it has not
+// drawn yet, as a reader never clicks a page they have not seen. Three animation frames of the
+// page have been drawn, and the pane no longer keeps input for a page on its way.
+bool PageDrawn(WebEnginePane& pane) {
+    return WaitFor(
+        [&] {
+            return OutsideValue(
+                       pane,
+                       QStringLiteral("(function () { if (window.qrFrames === undefined) {"
+                                      "  window.qrFrames = 0; (function tick() {"
+                                      "    if (++window.qrFrames < 3) requestAnimationFrame(tick);"
+                                      "  })(); } return window.qrFrames; })()"))
+                       .toInt() >= 3;
+        },
+        30000);
 }
 
 class OutsidePageGuiTest : public DemoCatalogTest {
@@ -241,10 +259,10 @@ TEST_F(OutsidePageGuiTest, AFileDroppedOnAnOutsidePageStaysTheReaders) {
     EXPECT_TRUE(closes.isEmpty());
 }
 
-// The Menu key (and the right button where the profile leaves it to the pages) on the program's own
-// page opens no menu of the engine's: the page has the key, and the next key reaches the page, not
-// a menu. (The same on the web client's outside page is still to come: the reader's keys do not
-// reach that page in this test yet.)
+// The Menu key, Shift+F10 and the right button where the profile leaves it to the pages open no
+// menu of the engine's on the program's own page: the page has the key, and the next key reaches
+// the page, not a menu. (The web client's outside page is still to come: in about half the runs
+// the reader's clicks and keys reach its pane's widget but never its page.)
 TEST_F(OutsidePageGuiTest, NoEngineMenuOnThePages) {
     const QByteArray listener =
         "window.seen = {menus: 0, keys: ''};"
@@ -304,6 +322,7 @@ TEST_F(OutsidePageGuiTest, NoEngineMenuOnThePages) {
                                              ".getBoundingClientRect();"
                                              "return [r.left + r.width / 2, r.top + r.height / 2];"
                                              "})()")));
+        ASSERT_TRUE(PageDrawn(*pane));
         // The reader clicks into the page's field and presses the Menu key, then a letter.
         ASSERT_TRUE(XDo({QStringLiteral("mousemove"), At(input.x()), At(input.y()),
                          QStringLiteral("click"), QStringLiteral("1")}));
@@ -318,23 +337,26 @@ TEST_F(OutsidePageGuiTest, NoEngineMenuOnThePages) {
                                                   "document.hasFocus()"))
                    .toString()
                    .toStdString();
-        const int menus = seen("menus").toInt();
-        ASSERT_TRUE(XDo({QStringLiteral("key"), QStringLiteral("Menu")}));
-        ASSERT_TRUE(WaitFor([&] { return seen("menus").toInt() > menus; }))
-            << "the Menu key never reached the page: " << seen("keys").toString().toStdString()
-            << " focus "
-            << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className()
-                                            : "none");
-        ASSERT_TRUE(XDo({QStringLiteral("key"), QStringLiteral("x")}));
-        EXPECT_TRUE(WaitFor([&] { return seen("keys").toString().endsWith(u'x'); }))
-            << "a menu took the next key";
-        // The right button, which the profile leaves to the pages.
-        ASSERT_TRUE(XDo({QStringLiteral("click"), QStringLiteral("3")}));
-        ASSERT_TRUE(WaitFor([&] { return seen("menus").toInt() > menus + 1; }))
-            << "the right button never reached the page";
-        ASSERT_TRUE(XDo({QStringLiteral("key"), QStringLiteral("y")}));
-        EXPECT_TRUE(WaitFor([&] { return seen("keys").toString().endsWith(u'y'); }))
-            << "a menu took the next key";
+        // Each way to ask for a menu, then a letter: the letter reaches the page, not a menu.
+        const QStringList asks[] = {
+            {QStringLiteral("key"), QStringLiteral("Menu")},
+            {QStringLiteral("key"), QStringLiteral("shift+F10")},
+            // The right button, which the profile leaves to the pages.
+            {QStringLiteral("click"), QStringLiteral("3")},
+        };
+        const char* const letters[] = {"x", "y", "z"};
+        for (int ask = 0; ask < 3; ++ask) {
+            SCOPED_TRACE(asks[ask].join(u' ').toStdString());
+            const int menus = seen("menus").toInt();
+            ASSERT_TRUE(XDo(asks[ask]));
+            ASSERT_TRUE(WaitFor([&] { return seen("menus").toInt() > menus; }))
+                << "the page never had the menu's key or click: "
+                << seen("keys").toString().toStdString();
+            ASSERT_TRUE(XDo({QStringLiteral("key"), QLatin1String(letters[ask])}));
+            EXPECT_TRUE(WaitFor([&] {
+                return seen("keys").toString().endsWith(QLatin1String(letters[ask]));
+            })) << "a menu took the next key";
+        }
         EXPECT_TRUE(popups.isEmpty()) << popups.join(u',').toStdString();
         popups.clear();
     }
@@ -355,6 +377,7 @@ TEST_F(OutsidePageGuiTest, EscapeClosesAPagesColourChooser) {
     view.activateWindow();
     WebEnginePane* web = OpenWebClient(view, site.Address("/colour"));
     ASSERT_NE(web, nullptr);
+    ASSERT_TRUE(PageDrawn(*web));
     const QPoint field = OnScreen(
         *web,
         OutsideValue(*web, QStringLiteral("(function(){var r=document.getElementById('qrcol')"
