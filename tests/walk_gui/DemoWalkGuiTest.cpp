@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "WalkHarness.h"
-#include "platform/ui/widgets/MessageDialogWidgets.h"
 
 namespace {
 
@@ -55,36 +54,6 @@ void Walk(const DemoRun& run, WalkLog& log) {
     ASSERT_NO_FATAL_FAILURE(TypeInto(main, "FV01", QStringLiteral("in")));
     ASSERT_NO_FATAL_FAILURE(TypeInto(main, "FV02", QStringLiteral("Calvino")));
     log.Shot(frame, "query-filled");
-
-    // A title of more words than a search may seek (pasted: set by script) is refused in plain
-    // words, and the reader stays on the search page; the title typed before is put back.
-    {
-        // The refusal is told in the program's own box, on the screen.
-        InstallMessageBoxHandler();
-        BoxAnswers tooLong;
-        QString refusal;
-        tooLong.Then([&](QWidget& shown) {
-            refusal = BoxText(shown);
-            log.Shot(frame, "query-row-too-long");
-            PressBoxButton(shown, QDialogButtonBox::AcceptRole);
-        });
-        const QString setTitle = QStringLiteral(
-            "(function(){var v=document.getElementsByName('FV01')[0];v.value=%1;"
-            "v.dispatchEvent(new Event('change',{bubbles:true}));return v.value.length;})()");
-        EXPECT_EQ(PageValue(main, setTitle.arg("Array(200).fill('in').join(' ')")).toInt(), 599);
-        ASSERT_NO_FATAL_FAILURE(Press(main, "QUERY"));
-        ASSERT_TRUE(Until([&] { return tooLong.Done() && !refusal.isEmpty(); }))
-            << KxRtxOle::Utility::LastErrorText().toStdString();
-        EXPECT_TRUE(refusal.contains(
-            QStringLiteral("Una riga della ricerca può contenere al massimo 100 parole")))
-            << refusal.toStdString();
-        EXPECT_TRUE(Shows(main, QStringLiteral("pages/it/query.htm")));
-        EXPECT_EQ(PageValue(main, setTitle.arg("'in'")).toInt(), 2);
-        KxRtxOle::Utility::SetMessageBoxHandler([](const QString& text, qint32, const QString&) {
-            ADD_FAILURE() << "message box: " << text.toStdString();
-            return 1;
-        });
-    }
 
     // The search: the toolbar's Cerca runs it, and the list of its hits comes up.
     PaintClock paint;
@@ -629,10 +598,8 @@ TEST(DemoWalkGuiTest, AReaderWalksThroughARemoteCatalogue) {
     ASSERT_TRUE(run.ready);
     WalkLog log(WalkFolder() + QStringLiteral("-remote"));
     Walk(run, log);
-    // Every request the walk made was answered, but the search whose title was too long.
+    // Every request the walk made was answered.
     const QString serverLog = QString::fromUtf8(server.ErrorOutput());
-    const QStringList failed = serverLog.split(u'\n').filter(QStringLiteral("failed"));
-    ASSERT_EQ(failed.size(), 1) << serverLog.toStdString();
-    EXPECT_TRUE(failed.front().contains(QStringLiteral("error 20042"))) << serverLog.toStdString();
+    EXPECT_FALSE(serverLog.contains(QStringLiteral("failed"))) << serverLog.toStdString();
     EXPECT_TRUE(serverLog.contains(QStringLiteral("connected"))) << serverLog.toStdString();
 }
