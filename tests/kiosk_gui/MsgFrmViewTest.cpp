@@ -218,16 +218,18 @@ TEST(MsgFrmViewTest, KioskFilterLetsTheBoxsKeysThrough) {
     EXPECT_FALSE(globals.HookPassAll);
     EXPECT_TRUE(main.keys.empty());
 
-    // A box that leaves the flags alone loses Escape to the filter; the main window gets it.
+    // A box that leaves the flags alone still takes Escape: the filter lets Escape reach any
+    // dialog (a page's colour chooser among them); the main window gets its copy, as of every
+    // key.
     MsgFrm unflagged(FastView());
     arguments.TimeOut = 20000;
-    bool stillUp = false;
+    bool stillUp = true;
     WhenShown([&stillUp](MsgFrmView* view) {
         QTest::keyClick(view->windowHandle(), Qt::Key_Escape);
         stillUp = view->isVisible();
     });
     EXPECT_EQ(unflagged.MessageBox(QStringLiteral("?"), arguments), 2);
-    EXPECT_TRUE(stillUp);
+    EXPECT_FALSE(stillUp);
     EXPECT_EQ(main.keys, std::vector<int>{Qt::Key_Escape});
 }
 

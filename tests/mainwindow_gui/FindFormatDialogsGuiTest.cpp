@@ -145,7 +145,7 @@ TEST_F(FindFormatDialogsGuiTest, DemoFindAKeyThenChooseTheRecordsFormat) {
     };
     // Esc: nothing; the options show the formats with the one in use marked.
     EXPECT_EQ(format([](QDialog& dialog) {
-                  EXPECT_EQ(dialog.windowTitle(), u" ");
+                  EXPECT_EQ(dialog.windowTitle(), u"Formato");
                   auto* one = dialog.findChild<QPushButton*>(QStringLiteral("cmdFormat_1"));
                   auto* two = dialog.findChild<QPushButton*>(QStringLiteral("cmdFormat_2"));
                   ASSERT_NE(one, nullptr);

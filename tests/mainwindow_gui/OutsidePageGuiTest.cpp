@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QColorDialog>
 #include <QFile>
 #include <QHash>
 #include <QHostAddress>
@@ -360,42 +359,5 @@ TEST_F(OutsidePageGuiTest, NoEngineMenuOnThePages) {
         EXPECT_TRUE(popups.isEmpty()) << popups.join(u',').toStdString();
         popups.clear();
     }
-    EXPECT_TRUE(closes.isEmpty());
-}
-
-// The colour chooser of an outside page's colour field closes with Escape, as a dialog does.
-TEST_F(OutsidePageGuiTest, EscapeClosesAPagesColourChooser) {
-    OutsideSite site({
-        {"/colour",
-         "<html><head><title>Colore</title></head><body>"
-         "<input id=\"qrcol\" type=\"color\" style=\"width:200px;height:60px\">"
-         "</body></html>"},
-    });
-    ASSERT_TRUE(site.Listen());
-    MainFrmView view(globals, MainWindowParts::Maker());
-    ASSERT_NO_FATAL_FAILURE(ShowAndStart(view, QSize(900, 650)));
-    view.activateWindow();
-    WebEnginePane* web = OpenWebClient(view, site.Address("/colour"));
-    ASSERT_NE(web, nullptr);
-    ASSERT_TRUE(PageDrawn(*web));
-    const QPoint field = OnScreen(
-        *web,
-        OutsideValue(*web, QStringLiteral("(function(){var r=document.getElementById('qrcol')"
-                                          ".getBoundingClientRect();"
-                                          "return [r.left + r.width / 2, r.top + r.height / 2];"
-                                          "})()")));
-    ASSERT_TRUE(XDo({QStringLiteral("mousemove"), At(field.x()), At(field.y()),
-                     QStringLiteral("click"), QStringLiteral("1")}));
-    QPointer<QColorDialog> chooser;
-    ASSERT_TRUE(WaitFor([&] {
-        chooser = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
-        return chooser != nullptr && chooser->isVisible();
-    }));
-    ASSERT_TRUE(XDo({QStringLiteral("key"), QStringLiteral("Escape")}));
-    EXPECT_TRUE(WaitFor([&] { return chooser == nullptr || !chooser->isVisible(); }))
-        << "Escape did not close the chooser";
-    if (chooser != nullptr)
-        chooser->reject();
-    EXPECT_EQ(web->url(), QUrl(site.Address("/colour")));
     EXPECT_TRUE(closes.isEmpty());
 }

@@ -110,8 +110,16 @@ bool ExplorerHookFilter::FilterKey(QWidget* receiver, QEvent* event) {
         event->accept();
         return true;
     }
-    if (!event->spontaneous() || CopyOf(event) != nullptr)
+    if (!event->spontaneous())
         return false;
+    // A key handed on to a parent is the same event at another widget. At the widget it was
+    // copied at it is a new key that Qt made at the same address with the same time stamp (two
+    // presses of one key in the same millisecond): it is copied as any other.
+    if (const CopiedKey* copied = CopyOf(event)) {
+        if (copied->receiver != receiver)
+            return false;
+        *const_cast<CopiedKey*>(copied) = {};
+    }
 
     // A ShortcutOverride asks the focus widget whether it wants the key before shortcuts are
     // tried: taking it for a swallowed key keeps the key from triggering a shortcut of the pane,
@@ -130,7 +138,7 @@ bool ExplorerHookFilter::FilterKey(QWidget* receiver, QEvent* event) {
     const QPointer<QWidget> guard(receiver);
     const bool focused = receiver == QApplication::focusWidget();
     if (verdict.CopyToMain && mainWindow_ != nullptr)
-        CopyKey(event);
+        CopyKey(receiver, event);
     // The main window's handler moved the focus away (a Tab out of a page): the key was that
     // move, and the widget that no longer has the focus must not answer it too.
     const bool focusTaken = focused && receiver != QApplication::focusWidget();
@@ -168,14 +176,14 @@ bool ExplorerHookFilter::FilterMouse(QWidget* receiver, QEvent* event) {
     return false;
 }
 
-void ExplorerHookFilter::CopyKey(const QEvent* event) {
+void ExplorerHookFilter::CopyKey(const QObject* receiver, const QEvent* event) {
     const auto* key = static_cast<const QKeyEvent*>(event);
     QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->nativeScanCode(),
                    key->nativeVirtualKey(), key->nativeModifiers(), key->text(),
                    key->isAutoRepeat(), static_cast<quint16>(key->count()));
     copy.setTimestamp(key->timestamp());
     CopiedKey& noted = copied_[nextCopied_];
-    noted = {event, key->type(), key->key(), key->modifiers(), key->timestamp()};
+    noted = {event, key->type(), key->key(), key->modifiers(), key->timestamp(), false, receiver};
     nextCopied_ = (nextCopied_ + 1) % copied_.size();
     Dispatch(copy);
     // The main window's handler may have run other keys meanwhile, and they take slots too.

@@ -55,7 +55,7 @@ private:
     bool IsUserInput(QObject* watched, const QEvent* event) const;
     bool FilterKey(QWidget* receiver, QEvent* event);
     bool FilterMouse(QWidget* receiver, QEvent* event);
-    void CopyKey(const QEvent* event);
+    void CopyKey(const QObject* receiver, const QEvent* event);
     void CopyMouse(const QEvent* event);
     void Dispatch(QEvent& copy);
 
@@ -72,7 +72,8 @@ private:
         int key = 0;
         Qt::KeyboardModifiers modifiers;
         quint64 timestamp = 0;
-        bool taken = false;  // the main window took the copy
+        bool taken = false;                 // the main window took the copy
+        const QObject* receiver = nullptr;  // the widget it was copied at
     };
     bool TakeCopied(const QEvent* event);
     // The copy of `event` itself, when it was copied: a key a widget left alone goes on to its
