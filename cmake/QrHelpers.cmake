@@ -98,9 +98,10 @@ function(qr_add_library name)
     endif()
 endfunction()
 
-# qr_add_test(NAME LINKS... [LABELS...]): one GoogleTest program of every *Test.cpp in this folder.
+# qr_add_test(NAME LINKS... [LABELS...] [COST N]): one GoogleTest program of every *Test.cpp in
+# this folder. COST puts long tests first in a run that has no timings yet (a fresh clone).
 function(qr_add_test name)
-    cmake_parse_arguments(ARG "" "" "LINKS;LABELS" ${ARGN})
+    cmake_parse_arguments(ARG "" "COST" "LINKS;LABELS" ${ARGN})
     file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     if(NOT _sources)
         return()
@@ -147,18 +148,21 @@ function(qr_add_test name)
     # The virtual display has no graphics card: through OpenGL every page would be composed by
     # Mesa's software rasteriser, half of a window test's processor time. Qt Quick's own software
     # renderer draws the same pixels for half the cost; a terminal's program keeps OpenGL.
-    set(_environment "")
+    set(_properties "")
     if("gui" IN_LIST _labels)
-        set(_environment ENVIRONMENT "QT_QUICK_BACKEND=software")
+        set(_properties ENVIRONMENT "QT_QUICK_BACKEND=software")
+    endif()
+    if(ARG_COST)
+        list(APPEND _properties COST ${ARG_COST})
     endif()
     if(_grouped)
         gtest_discover_tests(${name} TEST_FILTER "-*/*"
-            PROPERTIES LABELS "${_labels}" DISCOVERY_TIMEOUT 60)
+            PROPERTIES LABELS "${_labels}" ${_properties} DISCOVERY_TIMEOUT 60)
         add_test(NAME ${name}.ParameterisedCases COMMAND ${name} --gtest_filter=*/*)
-        set_tests_properties(${name}.ParameterisedCases PROPERTIES LABELS "${_labels}")
+        set_tests_properties(${name}.ParameterisedCases PROPERTIES LABELS "${_labels}" ${_properties})
     else()
         gtest_discover_tests(${name}
-            PROPERTIES LABELS "${_labels}" ${_environment} DISCOVERY_TIMEOUT 60)
+            PROPERTIES LABELS "${_labels}" ${_properties} DISCOVERY_TIMEOUT 60)
     endif()
 endfunction()
 
