@@ -87,15 +87,11 @@ bool MainFrmBrowse::BrowseFind(const std::optional<QString>& SeekValue, bool Sin
     // What the reader typed into the dialog, which asks again with it after a refusal.
     QStringList typed;
     for (;;) {
-        // Looked up afresh on every round: the dialog and the boxes run the event loop.
+        // The list and its stem are looked up afresh after the dialog and the boxes, which run
+        // the event loop.
         const qlcBrowse* list = TopList("BrowseFind");
         if (list == nullptr)
             return true;
-        KxRegSvr::Database* database = frm_.OpenDatabase({});
-        const KxRegSvr::StemDef* stem = nullptr;
-        if (database != nullptr && list->BrowseRef &&
-            database->Stems.Exists(list->BrowseRef->StemName))
-            stem = database->Stems.Item(list->BrowseRef->StemName)->get();
         QString text;
         bool byFields = false;
         if (!SeekValue) {
@@ -128,6 +124,14 @@ bool MainFrmBrowse::BrowseFind(const std::optional<QString>& SeekValue, bool Sin
             text = *SeekValue;
             text.remove(u'\t');
         }
+        list = TopList("BrowseFind");
+        if (list == nullptr)
+            return true;
+        KxRegSvr::Database* database = frm_.OpenDatabase({});
+        const KxRegSvr::StemDef* stem = nullptr;
+        if (database != nullptr && list->BrowseRef &&
+            database->Stems.Exists(list->BrowseRef->StemName))
+            stem = database->Stems.Item(list->BrowseRef->StemName)->get();
         const QString asked = text;
         bool refused = false;
         if (findKeys(stem, text, SingleKey, byFields, refused))
