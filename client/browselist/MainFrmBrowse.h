@@ -137,7 +137,9 @@ public:
 
     // Seeks `SeekValue` through the list's stem: a single key moves the list to it, a word
     // search opens the AND of the words' keys. Without a value the find dialog asks for it,
-    // with `Initial` in its first field; a cancelled dialog is no failure.
+    // with `Initial` in its first field; a cancelled dialog is no failure. A search refused for
+    // what was asked (SearchLimits::Refused) is told in a box and leaves the list as it stood,
+    // what was typed kept: the dialog asks again with it.
     [[nodiscard]] bool BrowseFind(const std::optional<QString>& SeekValue, bool SingleKey,
                                   const QString& Initial);
     // The character in KeyboardMode, by the list's typing mode.
@@ -247,6 +249,10 @@ private:
     std::optional<bool> rowStepBegin(const char* procedure, qlcBrowse*& list);
     // Saves the top frame's list to its temporary files before another view opens above it.
     bool parkList(const char* procedure);
+    // The seek of `text` by BrowseFind, the words one by one for a word search; `refused`
+    // when the search was refused and the reader told so.
+    bool findKeys(const KxRegSvr::StemDef* stem, QString& text, bool singleKey, bool byFields,
+                  bool& refused);
     // The typed text made ready for the seek by the stem's first field; false on failure.
     bool typedForSeek(const char* source, QString& text);
     // Whether OPEN and CAPTURE seek the typed text instead of acting on the current key: not in

@@ -7,6 +7,7 @@
 #include "client/browselist/MainFrmBrowse.h"
 #include "client/browselist/RowPicPort.h"
 #include "client/browselist/cBrowseKey.h"
+#include "client/database/SearchLimits.h"
 #include "client/database/qlcBrowse.h"
 #include "client/database/qlcModuleBrowse.h"
 #include "client/database/qlcModuleUnimarc.h"
@@ -20,6 +21,7 @@
 #include "common/RunTime.h"
 #include "common/ScreenPointerScope.h"
 #include "platform/browser/HtmlZoom.h"
+#include "platform/rtx/UtilityErrors.h"
 #include "platform/rtx/UtilitySystem.h"
 #include "platform/rtx/UtilityText.h"
 #include "platform/session/BrowseDef.h"
@@ -82,47 +84,76 @@ bool MainFrmBrowse::BrowseFind(const std::optional<QString>& SeekValue, bool Sin
     const QString source = NavigationErrors::MainFrmSource("BrowseFind");
     qlcGlobals& globals = frm_.Globals();
     const ScreenPointerScope pointer(globals.ScreenPointer, RunTime::PointerHourglass);
-    qlcBrowse* found = TopList("BrowseFind");
-    if (found == nullptr)
-        return true;
-    qlcBrowse& list = *found;
-    KxRegSvr::Registry* session = registry();
-    KxRegSvr::Database* database = frm_.OpenDatabase({});
-    const KxRegSvr::StemDef* stem = nullptr;
-    if (database != nullptr && list.BrowseRef && database->Stems.Exists(list.BrowseRef->StemName))
-        stem = database->Stems.Item(list.BrowseRef->StemName)->get();
-    QString text;
-    bool byFields = false;
-    if (!SeekValue) {
-        qint32 focusField = 0;
-        if (ConfigureStem(list.BrowseRef ? list.BrowseRef->StemName : QString(), focusField))
-            return NavigationErrors::Trace(source);
-        if (globals.ScreenPointer)
-            globals.ScreenPointer(RunTime::PointerDefault);
-        qlcModule::HookFlagsSet(globals, kHookPassAll);
-        if (!Initial.isEmpty() && !FindForm.Fields.isEmpty()) {
-            FindForm.Fields[0].Text = Initial;
-            FindForm.Field1Caret = static_cast<qint32>(Initial.size());
+    // What the reader typed into the dialog, which asks again with it after a refusal.
+    QStringList typed;
+    for (;;) {
+        // The list and its stem are looked up afresh after the dialog and the boxes, which run
+        // the event loop.
+        const qlcBrowse* list = TopList("BrowseFind");
+        if (list == nullptr)
+            return true;
+        QString text;
+        bool byFields = false;
+        if (!SeekValue) {
+            qint32 focusField = 0;
+            if (ConfigureStem(list->BrowseRef ? list->BrowseRef->StemName : QString(), focusField))
+                return NavigationErrors::Trace(source);
+            if (globals.ScreenPointer)
+                globals.ScreenPointer(RunTime::PointerDefault);
+            qlcModule::HookFlagsSet(globals, kHookPassAll);
+            if (!typed.isEmpty()) {
+                for (qsizetype i = 0; i < typed.size() && i < FindForm.Fields.size(); ++i)
+                    FindForm.Fields[i].Text = typed.at(i);
+                FindForm.Field1Caret = static_cast<qint32>(typed.front().size());
+            } else if (!Initial.isEmpty() && !FindForm.Fields.isEmpty()) {
+                FindForm.Fields[0].Text = Initial;
+                FindForm.Field1Caret = static_cast<qint32>(Initial.size());
+            }
+            const qint32 answer = FindForm.Find(text, focusField);
+            qlcModule::HookFlagsSet(globals, 0);
+            if (answer == 1) {
+                InputBoxClear();
+                return false;
+            }
+            if (answer != 0)
+                return NavigationErrors::Trace(source);
+            if (globals.ScreenPointer)
+                globals.ScreenPointer(RunTime::PointerHourglass);
+            byFields = true;
+        } else {
+            text = *SeekValue;
+            text.remove(u'\t');
         }
-        const qint32 answer = FindForm.Find(text, focusField);
-        qlcModule::HookFlagsSet(globals, 0);
-        if (answer == 1) {
-            InputBoxClear();
+        list = TopList("BrowseFind");
+        if (list == nullptr)
+            return true;
+        KxRegSvr::Database* database = frm_.OpenDatabase({});
+        const KxRegSvr::StemDef* stem = nullptr;
+        if (database != nullptr && list->BrowseRef &&
+            database->Stems.Exists(list->BrowseRef->StemName))
+            stem = database->Stems.Item(list->BrowseRef->StemName)->get();
+        const QString asked = text;
+        bool refused = false;
+        if (findKeys(stem, text, SingleKey, byFields, refused))
+            return NavigationErrors::Trace(source);
+        if (!refused || !byFields)
             return false;
-        }
-        if (answer != 0)
-            return NavigationErrors::Trace(source);
-        if (globals.ScreenPointer)
-            globals.ScreenPointer(RunTime::PointerHourglass);
-        byFields = true;
-    } else {
-        text = *SeekValue;
-        text.remove(u'\t');
+        typed = asked.split(u'\t');
     }
+}
+
+bool MainFrmBrowse::findKeys(const KxRegSvr::StemDef* stem, QString& text, bool singleKey,
+                             bool byFields, bool& refused) {
+    const QString source = NavigationErrors::MainFrmSource("BrowseFind");
+    KxRegSvr::Registry* session = registry();
     bool more = false;
     for (;;) {
+        qlcBrowse* found = TopList("BrowseFind");
+        if (found == nullptr)
+            return true;
+        qlcBrowse& list = *found;
         qint32 keyNo = 0;
-        const qint32 code = qlcModule::BrowseStemFind(context(), list, stem, text, keyNo, SingleKey,
+        const qint32 code = qlcModule::BrowseStemFind(context(), list, stem, text, keyNo, singleKey,
                                                       byFields, more, false);
         switch (code) {
             case qlcModule::StemEmpty:
@@ -160,6 +191,13 @@ bool MainFrmBrowse::BrowseFind(const std::optional<QString>& SeekValue, bool Sin
                 InputBoxClear();
                 return false;
             default:
+                // Too many words, or too costly a search, refused before any key was sought:
+                // the list stands as it was, and what the reader typed stays.
+                if (SearchLimits::Refused(KxRtxOle::Utility::LastErrorNumber())) {
+                    (void)qlcModule::DispFailure(frm_.Globals(), {});
+                    refused = true;
+                    return false;
+                }
                 return NavigationErrors::Trace(source);
         }
     }
@@ -266,8 +304,8 @@ bool MainFrmBrowse::BrowseFindAction() {
                 frm_.Window().Beep();
                 return false;
             }
+            // The box keeps the text until the seek is done: a refused one leaves it there.
             QString text = TypedKey;
-            InputBoxClear();
             if (!typedForSeek("BrowseFindAction", text))
                 return true;
             return BrowseFind(text, false, {});

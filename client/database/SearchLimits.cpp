@@ -25,4 +25,8 @@ bool RefuseRow(const QString& source, const KxRegSvr::Registry* registry) {
     return CatalogErrors::Fail(source, kErrSearchRowTooLong, RowTooLongText(registry));
 }
 
+bool Refused(qint32 number) {
+    return number == kErrSearchRowTooLong || number == kErrSearchTooCostly;
+}
+
 }  // namespace SearchLimits

@@ -25,4 +25,9 @@ bool RefuseRow(const QString& source, const KxRegSvr::Registry* registry);
 // The registry's text, else the program's, as RefuseRow raises it.
 QString RowTooLongText(const KxRegSvr::Registry* registry);
 
+// Whether error `number` refuses a search for what the reader asked of it (a row too long, a
+// search too costly for the server): nothing failed, and the reader is told why in plain words
+// where they asked, to ask again.
+bool Refused(qint32 number);
+
 }  // namespace SearchLimits

@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QTimer>
 
+#include "client/database/SearchLimits.h"
 #include "client/database/qlcBrowse.h"
 #include "client/mainwindow/ActionOpeners.h"
 #include "client/mainwindow/MainFrm.h"
@@ -348,9 +349,10 @@ bool MainFrm::QueryExecute(ActionRecord& Rec, bool Quiet) {
         return false;
     }
     if (hits < 0) {
-        // A row past what a search may seek leaves everything sound: the reader reads why in
-        // plain words and stays on the form with what they typed.
-        if (KxRtxOle::Utility::LastErrorNumber() == kErrSearchRowTooLong) {
+        // A row past what a search may seek, or a search too costly for the server, leaves
+        // everything sound: the reader reads why in plain words and stays on the form with what
+        // they typed.
+        if (SearchLimits::Refused(KxRtxOle::Utility::LastErrorNumber())) {
             QueryDebug(QStringLiteral("QEX:REFUSED"));
             (void)qlcModule::DispFailure(globals_, {});
             return false;

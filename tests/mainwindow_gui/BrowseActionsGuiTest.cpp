@@ -21,6 +21,7 @@
 #include "client/browselist/MainFrmBrowse.h"
 #include "client/browselist/cBrowseKey.h"
 #include "client/browselist/views/BrowseListView.h"
+#include "client/browselist/views/DvInput.h"
 #include "client/browselist/views/RowPicView.h"
 #include "client/database/qlcBrowse.h"
 #include "client/database/qlcModuleBrowse.h"
@@ -31,6 +32,7 @@
 #include "platform/rtx/IniStore.h"
 #include "platform/session/BrowseDef.h"
 #include "platform/session/FilterDef.h"
+#include "platform/session/StemDef.h"
 #include "platform/ui/MessageDialog.h"
 
 namespace {
@@ -460,4 +462,105 @@ TEST_F(BrowseActionsGuiTest, TheListsTipsPageAndToolTipsInTheReadersLanguage) {
     EXPECT_EQ(Rows().toolTip(), u"Select the key");
     MoveMouse(&Rows(), Text(2));
     EXPECT_EQ(Rows().toolTip(), u"Follow the link");
+}
+
+// A key of more words than a word search may seek, typed into the list's box and sought by Enter
+// or FIND, or into the find dialog, is refused in the registry's plain words in the reader's
+// language: the reader stays on the list where it stood, with what they typed still in the box
+// or in the dialog shown again.
+TEST_F(BrowseActionsGuiTest, AKeyOfTooManyWordsIsRefusedInPlainWords) {
+    (*database->Stems.Item(QStringLiteral("KEY")))->WordSearch = 1;
+    QStringList boxes;
+    KxRtxOle::Utility::SetMessageBoxHandler([&boxes](const QString& text, qint32, const QString&) {
+        boxes.append(text);
+        return 1;
+    });
+    // One word past the most a search may seek.
+    const QString typed = QStringList(101, QStringLiteral("in")).join(u' ');
+    ASSERT_NO_FATAL_FAILURE(OpenList(QStringLiteral("WHOLETITLES")));
+    const qint32 level = qlcModule::StackLevel(Frm().Stack());
+    Rows().setFocus();
+    QTest::keyClick(&Rows(), Qt::Key_Down);
+    QTest::keyClick(&Rows(), Qt::Key_Down);
+    qint32 firstKey = KeyAt(1);
+    qint32 row = List().CurrRow;
+    ASSERT_EQ(row, 3);
+    const auto stayed = [&](const char* road) {
+        SCOPED_TRACE(road);
+        ASSERT_EQ(Top()->Action, ActionNo::Browse);
+        ASSERT_EQ(qlcModule::StackLevel(Frm().Stack()), level);
+        EXPECT_TRUE(Rows().isVisible());
+        EXPECT_EQ(KeyAt(1), firstKey);
+        EXPECT_EQ(List().CurrRow, row);
+        EXPECT_EQ(List().SelectedItems, 0);
+    };
+    const QString italian = QStringLiteral(
+        "Una riga della ricerca può contenere al massimo 100 parole e 4000 caratteri: accorciarla "
+        "e ripetere la ricerca.");
+    DvInput& box = MainWindowParts::Of(*view).BrowseList().InputBox();
+
+    // Typed into the list's box, sought by Enter.
+    QTest::keyClicks(&Rows(), typed);
+    ASSERT_EQ(box.Text(), typed);
+    QTest::keyClick(&Rows(), Qt::Key_Return);
+    ASSERT_TRUE(WaitFor([&] { return !boxes.isEmpty(); }));
+    EXPECT_EQ(boxes, QStringList{italian}) << boxes.join(u'|').toStdString();
+    ASSERT_NO_FATAL_FAILURE(stayed("Enter"));
+    EXPECT_EQ(box.Text(), typed);
+
+    // Again, by the toolbar's FIND.
+    boxes.clear();
+    EXPECT_EQ(Frm().ExecuteCmd(QStringLiteral("FIND"), {}, false), 0)
+        << KxRtxOle::Utility::LastErrorText().toStdString();
+    EXPECT_EQ(boxes, QStringList{italian}) << boxes.join(u'|').toStdString();
+    ASSERT_NO_FATAL_FAILURE(stayed("FIND"));
+    EXPECT_EQ(box.Text(), typed);
+
+    // In English, through the find dialog of a list without the box: the dialog comes back with
+    // what was typed, and Cancel leaves it.
+    ActionRecord lang;
+    lang.Action = ActionNo::Lang;
+    lang.ActionArg = QStringLiteral("EN");
+    bool stop = false;
+    QStringList notes;
+    globals.NewMessageDialog = [&notes] { return std::make_unique<NotedBox>(notes); };
+    ASSERT_FALSE(Frm().Configure(lang, false, 0, stop));
+    EXPECT_EQ(notes, QStringList{QStringLiteral("Language set: EN")});
+    globals.NewMessageDialog = [] { return std::make_unique<FailingDialog>(); };
+    // The list in the new language is drawn from its current key.
+    firstKey = KeyAt(1);
+    row = List().CurrRow;
+    List().BrowseRef->StemVisible = false;
+    boxes.clear();
+    QStringList again;
+    const auto field = [] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        return dialog != nullptr ? dialog->findChild<QLineEdit*>(QStringLiteral("FindFieldTxt_1"))
+                                 : nullptr;
+    };
+    QTimer::singleShot(0, [&] {
+        QLineEdit* entry = field();
+        ASSERT_NE(entry, nullptr);
+        entry->setText(typed);
+        entry->window()->findChild<QPushButton*>(QStringLiteral("Command1_0"))->click();
+    });
+    KxRtxOle::Utility::SetMessageBoxHandler([&](const QString& text, qint32, const QString&) {
+        boxes.append(text);
+        // The dialog shown again: what it holds, and Cancel.
+        QTimer::singleShot(0, [&] {
+            QLineEdit* entry = field();
+            ASSERT_NE(entry, nullptr);
+            again.append(entry->text());
+            entry->window()->findChild<QPushButton*>(QStringLiteral("Command1_1"))->click();
+        });
+        return 1;
+    });
+    EXPECT_EQ(Frm().ExecuteCmd(QStringLiteral("FIND"), {}, false), 0)
+        << KxRtxOle::Utility::LastErrorText().toStdString();
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("A row of a search may hold at most 100 words and "
+                                                "4000 characters: shorten it and search again.")})
+        << boxes.join(u'|').toStdString();
+    EXPECT_EQ(again, QStringList{typed});
+    ASSERT_NO_FATAL_FAILURE(stayed("dialog"));
+    EXPECT_TRUE(closes.isEmpty());
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "WalkHarness.h"
+#include "platform/session/StemDef.h"
+#include "platform/ui/widgets/MessageDialogWidgets.h"
 
 namespace {
 
@@ -54,6 +56,36 @@ void Walk(const DemoRun& run, WalkLog& log) {
     ASSERT_NO_FATAL_FAILURE(TypeInto(main, "FV01", QStringLiteral("in")));
     ASSERT_NO_FATAL_FAILURE(TypeInto(main, "FV02", QStringLiteral("Calvino")));
     log.Shot(frame, "query-filled");
+
+    // A title of more words than a search may seek (pasted: set by script) is refused in plain
+    // words, and the reader stays on the search page; the title typed before is put back.
+    {
+        // The refusal is told in the program's own box, on the screen.
+        InstallMessageBoxHandler();
+        BoxAnswers tooLong;
+        QString refusal;
+        tooLong.Then([&](QWidget& shown) {
+            refusal = BoxText(shown);
+            log.Shot(frame, "query-row-too-long");
+            PressBoxButton(shown, QDialogButtonBox::AcceptRole);
+        });
+        const QString setTitle = QStringLiteral(
+            "(function(){var v=document.getElementsByName('FV01')[0];v.value=%1;"
+            "v.dispatchEvent(new Event('change',{bubbles:true}));return v.value.length;})()");
+        EXPECT_EQ(PageValue(main, setTitle.arg("Array(200).fill('in').join(' ')")).toInt(), 599);
+        ASSERT_NO_FATAL_FAILURE(Press(main, "QUERY"));
+        ASSERT_TRUE(Until([&] { return tooLong.Done() && !refusal.isEmpty(); }))
+            << KxRtxOle::Utility::LastErrorText().toStdString();
+        EXPECT_TRUE(refusal.contains(
+            QStringLiteral("Una riga della ricerca può contenere al massimo 100 parole")))
+            << refusal.toStdString();
+        EXPECT_TRUE(Shows(main, QStringLiteral("pages/it/query.htm")));
+        EXPECT_EQ(PageValue(main, setTitle.arg("'in'")).toInt(), 2);
+        KxRtxOle::Utility::SetMessageBoxHandler([](const QString& text, qint32, const QString&) {
+            ADD_FAILURE() << "message box: " << text.toStdString();
+            return 1;
+        });
+    }
 
     // The search: the toolbar's Cerca runs it, and the list of its hits comes up.
     PaintClock paint;
@@ -445,6 +477,45 @@ void Walk(const DemoRun& run, WalkLog& log) {
         const qlcBrowse& list = Top(main)->Browse();
         return item >= 1 && item <= list.KeyList.Count() ? (*list.KeyList.Item(item))->KeyNo : 0;
     };
+    // A key of more words than a search may seek, typed into the list's box where the stem seeks
+    // word by word (the demo's seeks one key; a site may set it so), is refused in the program's
+    // own box in plain words: the list stays where it stood, the words still in the box. The
+    // page down below empties it.
+    {
+        KxRegSvr::StemDef& stem = **(*program.Registry().Databases().Item(QStringLiteral("DEMO")))
+                                        ->Stems.Item(QStringLiteral("KEY"));
+        stem.WordSearch = 1;
+        InstallMessageBoxHandler();
+        QString refusal;
+        boxes.Then([&](QWidget& shown) {
+            refusal = BoxText(shown);
+            log.Shot(frame, "list-key-too-long");
+            PressBoxButton(shown, QDialogButtonBox::AcceptRole);
+        });
+        const qint32 level = qlcModule::StackLevel(main.Logic().Stack());
+        const qint32 row = Top(main)->Browse().CurrRow;
+        const QString line = RowLine(main, row);
+        const QString words = QStringList(101, QStringLiteral("in")).join(u' ');
+        for (const QChar c : words)
+            QTest::keyClick(window, c.toLatin1());
+        EXPECT_EQ(keyBox->text(), words);
+        QTest::keyClick(window, Qt::Key_Return);
+        ASSERT_TRUE(Until([&] { return boxes.Done() && !refusal.isEmpty(); }))
+            << KxRtxOle::Utility::LastErrorText().toStdString();
+        EXPECT_TRUE(refusal.contains(
+            QStringLiteral("Una riga della ricerca può contenere al massimo 100 parole")))
+            << refusal.toStdString();
+        EXPECT_EQ(qlcModule::StackLevel(main.Logic().Stack()), level);
+        EXPECT_TRUE(RowsShown(main));
+        EXPECT_EQ(Top(main)->Browse().CurrRow, row);
+        EXPECT_EQ(RowLine(main, row), line);
+        EXPECT_EQ(keyBox->text(), words);
+        stem.WordSearch = 0;
+        KxRtxOle::Utility::SetMessageBoxHandler([](const QString& text, qint32, const QString&) {
+            ADD_FAILURE() << "message box: " << text.toStdString();
+            return 1;
+        });
+    }
     for (const Qt::Key key : {Qt::Key_PageDown, Qt::Key_PageDown, Qt::Key_PageDown, Qt::Key_PageUp,
                               Qt::Key_PageUp, Qt::Key_PageUp}) {
         const QString top = RowLine(main, 1);
@@ -598,8 +669,11 @@ TEST(DemoWalkGuiTest, AReaderWalksThroughARemoteCatalogue) {
     ASSERT_TRUE(run.ready);
     WalkLog log(WalkFolder() + QStringLiteral("-remote"));
     Walk(run, log);
-    // Every request the walk made was answered.
+    // Every request the walk made was answered, but the search whose title was too long (the
+    // list's key of too many words is refused before any request).
     const QString serverLog = QString::fromUtf8(server.ErrorOutput());
-    EXPECT_FALSE(serverLog.contains(QStringLiteral("failed"))) << serverLog.toStdString();
+    const QStringList failed = serverLog.split(u'\n').filter(QStringLiteral("failed"));
+    ASSERT_EQ(failed.size(), 1) << serverLog.toStdString();
+    EXPECT_TRUE(failed.front().contains(QStringLiteral("error 20042"))) << serverLog.toStdString();
     EXPECT_TRUE(serverLog.contains(QStringLiteral("connected"))) << serverLog.toStdString();
 }
