@@ -425,6 +425,58 @@ TEST_F(WaitsGuiTest, TheIdleReturnClosesWhateverIsOpen) {
     EXPECT_TRUE(closes.isEmpty());
 }
 
+// The tools window has the keyboard while it is up. Gone, closed by the reader or by the idle
+// return, it leaves the keyboard to the main window: with no window manager to hand it back, the
+// program would otherwise count as left a moment later, and a pop-up menu the reader had opened
+// by then would close by itself.
+TEST_F(WaitsGuiTest, TheToolsWindowGoneTheMainWindowHasTheKeyboard) {
+    MainFrmView view(globals, MainWindowParts::Maker());
+    ASSERT_NO_FATAL_FAILURE(ShowAndStart(view, QSize(900, 650)));
+    MainFrm& frm = view.Logic();
+    qint32 now = 1000;
+    frm.Idle().Tick = [&now] { return now; };
+    ASSERT_TRUE(WaitFor([&] { return !frm.HtmlWebByProgram; }));
+    for (const bool idle : {false, true}) {
+        SCOPED_TRACE(idle ? "idle return" : "close box");
+        {
+            OnModal tools(Named("ToolsFrm"), [&](QWidget& w) {
+                if (idle) {
+                    now += registry.Config().IdleLimit + 1;
+                    frm.IdleTimerTick();
+                } else {
+                    w.close();
+                }
+            });
+            (void)frm.OtherDisp();
+            EXPECT_TRUE(tools.came);
+        }
+        // The main window has the keyboard again, and keeps it past the pause in which the window
+        // system waits for another window of the program to take it.
+        EXPECT_TRUE(WaitFor([&] { return QApplication::activeWindow() == view.window(); }, 10000));
+        WaitFor([] { return false; }, 300);
+        EXPECT_EQ(QApplication::activeWindow(), view.window());
+        EXPECT_EQ(QGuiApplication::applicationState(), Qt::ApplicationActive);
+        // A menu opened now stays until it is closed.
+        QString menu;
+        QTimer look;
+        look.setSingleShot(true);
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            if (QWidget* popup = QApplication::activePopupWidget()) {
+                menu = popup->objectName();
+                popup->close();
+            }
+        });
+        look.start(300);
+        (void)view.PopupMenuShow();
+        look.stop();
+        EXPECT_EQ(menu, QLatin1String("M_POPUP"));
+        if (idle) {
+            ASSERT_TRUE(WaitFor([&] { return Level(frm) == 2 && !frm.HtmlWebByProgram; }));
+        }
+    }
+    EXPECT_TRUE(closes.isEmpty());
+}
+
 // The idle return comes at the idle limit, not at the timer's next minute: a box of the program's
 // page left open is closed and the first page shown once the limit has passed since the reader's
 // last input, on the real clock. The limit is long enough for the way to the box on a loaded

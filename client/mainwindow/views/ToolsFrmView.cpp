@@ -10,6 +10,7 @@
 #include "client/mainwindow/views/MainWindowKeys.h"
 #include "client/mainwindow/views/ToolbarView.h"
 #include "platform/rtx/WaitScope.h"
+#include "platform/ui/widgets/ActiveWindowBack.h"
 #include "platform/ui/widgets/TwipsGeometry.h"
 
 namespace {
@@ -47,6 +48,8 @@ void ToolsFrmView::ShowModal() {
     tlbrOther_->setGeometry(0, 0, width(), std::max(tlbrOther_->height(), wanted));
     setFixedHeight(tlbrOther_->height());
     const KxRtxOle::WaitScope waiting;
+    // Hidden, the window takes the keyboard with it: the main window has it back.
+    const ActiveWindowBack activeBack(parentWidget());
     exec();
 }
 

@@ -16,6 +16,7 @@
 
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/rtx/WaitScope.h"
+#include "platform/ui/widgets/ActiveWindowBack.h"
 
 namespace {
 
@@ -111,23 +112,6 @@ public:
     ~ArrowCursor() { QGuiApplication::restoreOverrideCursor(); }
     ArrowCursor(const ArrowCursor&) = delete;
     ArrowCursor& operator=(const ArrowCursor&) = delete;
-};
-
-// The window that was active when a box came up is active again once it has gone: without
-// that, a display that has no window manager to hand the keyboard back leaves it with no window,
-// and what the reader types next is lost.
-class ActiveWindowBack final {
-public:
-    ActiveWindowBack() : window_(QApplication::activeWindow()) {}
-    ~ActiveWindowBack() {
-        if (window_ != nullptr && window_->isVisible())
-            window_->activateWindow();
-    }
-    ActiveWindowBack(const ActiveWindowBack&) = delete;
-    ActiveWindowBack& operator=(const ActiveWindowBack&) = delete;
-
-private:
-    QPointer<QWidget> window_;
 };
 
 // What the reader does after answering a box, before the box's caller has gone on: the box's
