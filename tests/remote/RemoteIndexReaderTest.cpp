@@ -236,19 +236,20 @@ TEST_F(RemoteIndexReaderTest, DamagedRepliesFailWithTheirReason) {
         const char* words;
     };
     const Case cases[] = {
-        {"no fields", QByteArray(), 20000, "has no field 1"},
+        {"no fields", QByteArray(), 20000, "non ha il campo 1"},
         {"a row cut short", packetOf({whole(1), whole(5), QByteArray("FIVE")}), 20000,
-         "has no field 4"},
-        {"a negative row count", packetOf({whole(-1)}), 20000, "with -1 rows"},
+         "non ha il campo 4"},
+        {"a negative row count", packetOf({whole(-1)}), 20000, "con -1 righe"},
         // Five bytes that announce the most rows a count can: refused when the rows are not
         // there, without sizing anything by the count.
-        {"the largest row count alone", QByteArray::fromHex("03FFFFFF7F"), 20000, "has no field 2"},
+        {"the largest row count alone", QByteArray::fromHex("03FFFFFF7F"), 20000,
+         "non ha il campo 2"},
         {"a large row count with one row",
          packetOf({whole(100000000), whole(5), QByteArray("FIVE"), whole(1)}), 20000,
-         "has no field 5"},
-        {"a text for a number", packetOf({QStringLiteral("many")}), 13, "is not a number"},
+         "non ha il campo 5"},
+        {"a text for a number", packetOf({QStringLiteral("many")}), 13, "non è un numero"},
         {"a number for a text", packetOf({whole(1), whole(5), whole(6), whole(1)}), 13,
-         "is not a text"},
+         "non è un testo"},
     };
     for (const Case& c : cases) {
         answer([&c](qint32) { return c.reply; });
@@ -257,7 +258,7 @@ TEST_F(RemoteIndexReaderTest, DamagedRepliesFailWithTheirReason) {
         qint32 occs = 4;
         EXPECT_TRUE(reader_->LoadKey(item, value, occs, nullptr)) << c.name;
         EXPECT_EQ(KxRtxOle::Utility::LastErrorNumber(), c.number) << c.name;
-        EXPECT_TRUE(lastError().contains(QLatin1String(c.words)))
+        EXPECT_TRUE(lastError().contains(QString::fromUtf8(c.words)))
             << c.name << ": " << lastError().toStdString();
         EXPECT_EQ(KxRtxOle::Utility::LastErrorSource(), "qlcBrowse.LoadKey") << c.name;
         EXPECT_EQ(item, 5) << c.name;
@@ -355,7 +356,7 @@ TEST_F(RemoteCacheTest, AShortReplyDoesNotMarkTheCacheFilled) {
     item = 31;
     value = "OLD";
     EXPECT_TRUE(reader_->LoadKey(item, value, occs, &cache_));
-    EXPECT_TRUE(lastError().contains("key 31 of the row cache without an answer"));
+    EXPECT_TRUE(lastError().contains("la chiave 31 della memoria delle righe"));
     EXPECT_EQ(value, "OLD");
     EXPECT_EQ(transport_->commands.size(), 2);
     expectOneConnection();
@@ -367,7 +368,7 @@ TEST_F(RemoteCacheTest, MoreRowsThanTheCacheHoldsAreRefused) {
     QByteArray value;
     qint32 occs = 0;
     EXPECT_TRUE(reader_->LoadKey(item, value, occs, &cache_));
-    EXPECT_TRUE(lastError().contains("with 13 rows, where 0 to 12 can be"));
+    EXPECT_TRUE(lastError().contains("con 13 righe, dove ne possono stare da 0 a 12"));
     EXPECT_FALSE(cache_.Filled);
     qint32 key = 21;
     ASSERT_FALSE(cache_.RowGet(key, value));
@@ -425,7 +426,7 @@ TEST_F(RemoteIndexReaderTest, ABlockMustHoldWhatItsCountSays) {
         if (c.fails) {
             EXPECT_EQ(out, "OLD");
             EXPECT_EQ(occs, 9);
-            EXPECT_TRUE(lastError().contains("bytes of occurrences")) << lastError().toStdString();
+            EXPECT_TRUE(lastError().contains("byte di occorrenze")) << lastError().toStdString();
         } else {
             EXPECT_EQ(out.size(), c.bytes);
             EXPECT_EQ(occs, c.count);

@@ -274,7 +274,7 @@ TEST(TcpTransportTest, NoServerIsAClearErrorAtConnect) {
     KxRtxOle::Utility::ErrorClear();
     TcpTransport transport(settingsFor(port));
     EXPECT_TRUE(transport.Connect("catalog"));
-    EXPECT_TRUE(KxRtxOle::Utility::LastErrorDescription().contains("cannot be reached"));
+    EXPECT_TRUE(KxRtxOle::Utility::LastErrorDescription().contains("non è raggiungibile"));
     EXPECT_EQ(KxRtxOle::Utility::LastErrorNumber(), kErrServerGone);
     EXPECT_FALSE(transport.IsConnected());
     QByteArray packet;
@@ -300,14 +300,14 @@ void readAndThen(FakeServer& self, int fd, const std::function<void()>& then) {
 
 const Fault kFaults[] = {
     {"closes before answering", [](FakeServer& self, int fd) { readAndThen(self, fd, [] {}); },
-     "closed the connection", kErrServerGone},
+     "ha chiuso la connessione", kErrServerGone},
     {"announces more than it sends, then closes",
      [](FakeServer& self, int fd) {
          readAndThen(self, fd, [fd] {
              FakeServer::Write(fd, FakeServer::Reply(0, QByteArray(100, 'x')).left(30));
          });
      },
-     "in the middle of its answer", kErrServerGone},
+     "a metà della risposta", kErrServerGone},
     {"announces more than it sends, then stays silent",
      [](FakeServer& self, int fd) {
          readAndThen(self, fd, [&self, fd] {
@@ -315,7 +315,7 @@ const Fault kFaults[] = {
              self.WaitForClose(fd);
          });
      },
-     "no complete answer within 1000 ms", kErrServerGone},
+     "risposta completa entro 1000 ms", kErrServerGone},
     {"announces a length no reply can have",
      [](FakeServer& self, int fd) {
          readAndThen(self, fd, [&self, fd] {
@@ -323,7 +323,7 @@ const Fault kFaults[] = {
              self.WaitForClose(fd);
          });
      },
-     "length that cannot be", 20000},
+     "lunghezza impossibile", 20000},
     {"announces a length shorter than a status",
      [](FakeServer& self, int fd) {
          readAndThen(self, fd, [&self, fd] {
@@ -331,7 +331,7 @@ const Fault kFaults[] = {
              self.WaitForClose(fd);
          });
      },
-     "length that cannot be", 20000},
+     "lunghezza impossibile", 20000},
     {"answers what is no reply frame",
      [](FakeServer& self, int fd) {
          readAndThen(self, fd, [&self, fd] {
@@ -339,7 +339,7 @@ const Fault kFaults[] = {
              self.WaitForClose(fd);
          });
      },
-     "not a reply", 20000},
+     "non sono una risposta", 20000},
     {"sends two answers",
      [](FakeServer& self, int fd) {
          readAndThen(self, fd, [&self, fd] {
@@ -347,12 +347,12 @@ const Fault kFaults[] = {
              self.WaitForClose(fd);
          });
      },
-     "more than one answer", 20000},
+     "più di una risposta", 20000},
     {"never answers",
      [](FakeServer& self, int fd) {
          readAndThen(self, fd, [&self, fd] { self.WaitForClose(fd); });
      },
-     "no complete answer within 1000 ms", kErrServerGone},
+     "risposta completa entro 1000 ms", kErrServerGone},
 };
 
 void PrintTo(const Fault& fault, std::ostream* out) {
@@ -369,7 +369,7 @@ TEST_P(TcpFaultTest, IsAClearErrorWithinTheTimeOut) {
     QByteArray packet("request");
     EXPECT_TRUE(transport.SendRequest(10001, packet));
     const QString text = KxRtxOle::Utility::LastErrorDescription();
-    EXPECT_TRUE(text.contains(QLatin1String(GetParam().words))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromUtf8(GetParam().words))) << text.toStdString();
     EXPECT_TRUE(text.contains("\"catalog\" (127.0.0.1:")) << text.toStdString();
     EXPECT_EQ(KxRtxOle::Utility::LastErrorNumber(), GetParam().number);
     EXPECT_EQ(packet, "request");
