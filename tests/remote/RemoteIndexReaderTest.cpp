@@ -1,17 +1,23 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTranslator>
 #include <QVariant>
 #include <functional>
 #include <limits>
 
 #include "RemoteSession.h"
 #include "TestMemory.h"
+#include "client/database/RecordTable.h"
 #include "client/database/RemoteIndexReader.h"
 #include "client/database/RemoteRequest.h"
 #include "client/database/qlcBrowse.h"
 #include "client/database/qlcBrowseCache.h"
+#include "client/startup/qlcGlobals.h"
+#include "client/startup/qlcModuleBoxes.h"
 #include "platform/rtx/Err.h"
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/rtx/UtilityPackets.h"
@@ -457,6 +463,71 @@ TEST_F(RemoteIndexReaderTest, TheBrowseListUsesTheInstalledReader) {
     EXPECT_EQ(transport_->commands, (QList<qint32>{QRC_INDEXINFO, QRC_KEYLOAD}));
     expectOneConnection();
     qlcBrowse::SetRemoteReaderFactory(nullptr);
+}
+
+// What the catalogue readers say reaches the reader in the program's error box in the session's
+// language: a catalogue file that is not there, a record its bytes cannot hold and a retrieval
+// server's answer without the fields of a key, in Italian and then through the program's English
+// catalogue, with nothing of the other language.
+TEST_F(RemoteIndexReaderTest, FailuresOfTheCatalogueAndTheServerAreShownInTheSessionsLanguage) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    qlcGlobals globals;
+    globals.Log.Writer().SetLogDir(dir.path());
+    QStringList shown;
+    KxRtxOle::Utility::SetMessageBoxHandler([&shown](const QString& text, qint32, const QString&) {
+        shown.append(text);
+        return 1;
+    });
+    answer([](qint32) { return QByteArray(); });
+    const auto showTheFailures = [&] {
+        shown.clear();
+        RecordTable table;
+        EXPECT_TRUE(table.Open(dir.filePath(QStringLiteral("MISSING"))));
+        (void)qlcModule::DispError(globals, {}, 48);
+        RecordImage record;
+        EXPECT_TRUE(RecordTable::Decode(QByteArray("\xff\x7f\x01\x00\x00\x00", 6),
+                                        RecordLayout{798, false, false, 0}, 0, 0, record));
+        (void)qlcModule::DispError(globals, {}, 48);
+        qint32 item = 5;
+        QByteArray value;
+        qint32 occs = 0;
+        EXPECT_TRUE(reader_->LoadKey(item, value, occs, nullptr));
+        (void)qlcModule::DispError(globals, {}, 48);
+    };
+    struct Box {
+        const char* italian;
+        const char* english;
+    };
+    const Box boxes[] = {
+        {"File non trovato", "File not found"},
+        {"Record danneggiato: 32767 campi non possono stare in 4 byte",
+         "Damaged record: 32767 fields cannot fit in 4 bytes"},
+        {"La risposta del server di ricerca alla richiesta", "The retrieval server's reply"},
+    };
+    const auto expectShown = [&](bool english) {
+        ASSERT_EQ(shown.size(), 3) << shown.join(u'|').toStdString();
+        for (qsizetype i = 0; i < shown.size(); ++i) {
+            const Box& box = boxes[i];
+            const QString wanted = QString::fromUtf8(english ? box.english : box.italian);
+            const QString other = QString::fromUtf8(english ? box.italian : box.english);
+            EXPECT_TRUE(shown[i].contains(wanted)) << shown[i].toStdString();
+            EXPECT_FALSE(shown[i].contains(other)) << shown[i].toStdString();
+        }
+        EXPECT_TRUE(shown[2].contains(english ? u"has no field 1" : u"non ha il campo 1"))
+            << shown[2].toStdString();
+    };
+
+    showTheFailures();
+    expectShown(false);
+
+    QTranslator catalogue;
+    ASSERT_TRUE(catalogue.load(QStringLiteral(QR_CATALOGUE_EN)));
+    ASSERT_TRUE(QCoreApplication::installTranslator(&catalogue));
+    showTheFailures();
+    QCoreApplication::removeTranslator(&catalogue);
+    expectShown(true);
+    KxRtxOle::Utility::SetMessageBoxHandler({});
 }
 
 }  // namespace
