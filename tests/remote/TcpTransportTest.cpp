@@ -3,7 +3,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtEndian>
+#include <atomic>
 #include <chrono>
+#include <future>
 #include <thread>
 
 #include "FakeServer.h"
@@ -403,11 +405,22 @@ TEST(TcpTransportTest, AKeptConnectionThatTheServerDroppedIsOpenedAgain) {
 }
 
 TEST(TcpTransportTest, BytesThatCameUnaskedAreNoAnswer) {
-    FakeServer server([](FakeServer& self, int fd) {
-        readAndThen(self, fd, [&self, fd] {
+    // The late bytes are sent once the first answer has been taken, and the second request
+    // waits for them: sent a fixed time after it, on a busy machine they could come with the
+    // first answer, or after the second request.
+    std::promise<void> firstTaken;
+    const std::shared_future<void> taken = firstTaken.get_future().share();
+    std::promise<void> lateSent;
+    std::future<void> sent = lateSent.get_future();
+    std::atomic<bool> lateDone{false};
+    FakeServer server([&taken, &lateSent, &lateDone](FakeServer& self, int fd) {
+        readAndThen(self, fd, [&self, fd, &taken, &lateSent, &lateDone] {
             FakeServer::Write(fd, FakeServer::Reply(0, "first"));
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            FakeServer::Write(fd, FakeServer::Reply(0, "late"));
+            if (!lateDone.exchange(true) &&
+                taken.wait_for(std::chrono::seconds(10)) == std::future_status::ready) {
+                FakeServer::Write(fd, FakeServer::Reply(0, "late"));
+                lateSent.set_value();
+            }
             self.WaitForClose(fd);
         });
     });
@@ -416,7 +429,8 @@ TEST(TcpTransportTest, BytesThatCameUnaskedAreNoAnswer) {
     QByteArray packet;
     ASSERT_FALSE(transport.SendRequest(10006, packet));
     EXPECT_EQ(packet, "first");
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    firstTaken.set_value();
+    ASSERT_EQ(sent.wait_for(std::chrono::seconds(10)), std::future_status::ready);
     packet.clear();
     ASSERT_FALSE(transport.SendRequest(10006, packet));
     EXPECT_EQ(packet, "first");
