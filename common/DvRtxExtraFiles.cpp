@@ -551,37 +551,40 @@ qint32 FileErrorFromErrno(int errorNumber) {
 QString FileErrorText(qint32 code) {
     switch (code) {
         case FileErrorInvalid:
-            return QStringLiteral("Invalid procedure call or argument");
+            return QCoreApplication::translate("DvRtxExtra",
+                                               "Chiamata di routine o argomento non validi");
         case FileErrorOutOfMemory:
-            return QStringLiteral("Out of memory");
+            return QCoreApplication::translate("DvRtxExtra", "Memoria esaurita");
         case FileErrorBadName:
-            return QStringLiteral("Bad file name or number");
+            return QCoreApplication::translate("DvRtxExtra", "Nome o numero di file non valido");
         case FileErrorNotFound:
-            return QStringLiteral("File not found");
+            return QCoreApplication::translate("DvRtxExtra", "File non trovato");
         case FileErrorBadMode:
-            return QStringLiteral("Bad file mode");
+            return QCoreApplication::translate("DvRtxExtra", "Modalità file non valida");
         case FileErrorDeviceIo:
-            return QStringLiteral("Device I/O error");
+            return QCoreApplication::translate("DvRtxExtra", "Errore di I/O sulla periferica");
         case FileErrorExists:
-            return QStringLiteral("File already exists");
+            return QCoreApplication::translate("DvRtxExtra", "Il file esiste già");
         case FileErrorDiskFull:
-            return QStringLiteral("Disk full");
+            return QCoreApplication::translate("DvRtxExtra", "Disco pieno");
         case FileErrorPastEnd:
-            return QStringLiteral("Input past end of file");
+            return QCoreApplication::translate("DvRtxExtra", "Input oltre la fine del file");
         case FileErrorBadPosition:
-            return QStringLiteral("Bad record number");
+            return QCoreApplication::translate("DvRtxExtra", "Numero di record non valido");
         case FileErrorTooManyFiles:
-            return QStringLiteral("Too many files");
+            return QCoreApplication::translate("DvRtxExtra", "Troppi file");
         case FileErrorDeviceUnavailable:
-            return QStringLiteral("Device unavailable");
+            return QCoreApplication::translate("DvRtxExtra", "Periferica non disponibile");
         case FileErrorLocked:
-            return QStringLiteral("Permission denied");
+            return QCoreApplication::translate("DvRtxExtra", "Autorizzazione negata");
         case FileErrorAccess:
-            return QStringLiteral("Path/File access error");
+            return QCoreApplication::translate("DvRtxExtra",
+                                               "Errore di accesso al percorso o al file");
         case FileErrorPathNotFound:
-            return QStringLiteral("Path not found");
+            return QCoreApplication::translate("DvRtxExtra", "Percorso non trovato");
         default:
-            return QStringLiteral("Application-defined or object-defined error");
+            return QCoreApplication::translate("DvRtxExtra",
+                                               "Errore definito dall'applicazione o dall'oggetto");
     }
 }
 

@@ -1,9 +1,10 @@
 // The commands that change a list as a whole: FILTER opens the list's keys combined with a
 // configured filter in a new frame; SETOPS combines them with saved sets in place.
+#include <QCoreApplication>
+
 #include "client/browselist/BrowseViewPort.h"
 #include "client/navigation/HistoryFrm.h"
 
-#include <QCoreApplication>
 #include "client/browselist/FiltersFrm.h"
 #include "client/browselist/MainFrmBrowse.h"
 #include "client/database/CatalogErrors.h"
@@ -109,8 +110,9 @@ bool MainFrmBrowse::BrowseFilters() {
     if (keys.Size() != filterKeys.Size()) {
         return NavigationErrors::Fail(
             source, kErrGeneric,
-            QStringLiteral("Il filtro selezionato non ha la stessa estensione dell'insieme "
-                           "attuale."));
+            QCoreApplication::translate(
+                "MainFrm",
+                "Il filtro selezionato non ha la stessa estensione dell'insieme attuale."));
     }
     if ((entry.Flags & kFilterUnion) ? keys.Or(filterKeys) : keys.And(filterKeys))
         return CatalogErrors::FailLibrary(source);

@@ -1,5 +1,6 @@
 #include "client/database/CatalogErrors.h"
 
+#include <QCoreApplication>
 #include <QFileDevice>
 #include <cerrno>
 #include <cstring>
@@ -24,19 +25,23 @@ bool FailAccess(const QString& source, QFileDevice& file) {
         (void)file.flush();
     QString reason = file.errorString();
     if (reason.isEmpty() || file.error() == QFileDevice::NoError)
-        reason = QStringLiteral("the system gave no reason");
+        reason = QCoreApplication::translate("CatalogErrors", "il sistema non ha dato il motivo");
     return FailAccessReason(source, file.fileName(), reason);
 }
 
 bool FailAccessPath(const QString& source, const QString& path) {
     const int error = errno;
     const QString reason = error != 0 ? QString::fromLocal8Bit(std::strerror(error))
-                                      : QStringLiteral("the system gave no reason");
+                                      : QCoreApplication::translate(
+                                            "CatalogErrors", "il sistema non ha dato il motivo");
     return FailAccessReason(source, path, reason);
 }
 
 bool FailAccessReason(const QString& source, const QString& path, const QString& reason) {
-    return Fail(source, 75, QStringLiteral("Path/File access error: %1: %2").arg(path, reason));
+    return Fail(source, 75,
+                QCoreApplication::translate("CatalogErrors",
+                                            "Errore di accesso al percorso o al file: %1: %2")
+                    .arg(path, reason));
 }
 
 bool WriteAll(QFileDevice& file, QByteArrayView bytes) {
@@ -54,9 +59,10 @@ bool WriteAll(QFileDevice& file, QByteArrayView bytes) {
 }
 
 bool FailDamaged(const QString& source, const QString& file, qint64 offset, const QString& what) {
-    return Fail(source, ErrDamaged,
-                QStringLiteral("Damaged file \"%1\": %2 at byte %3.")
-                    .arg(file, what, QString::number(offset)));
+    return Fail(
+        source, ErrDamaged,
+        QCoreApplication::translate("CatalogErrors", "File danneggiato \"%1\": %2 al byte %3.")
+            .arg(file, what, QString::number(offset)));
 }
 
 bool FailLibrary(const QString& source) {

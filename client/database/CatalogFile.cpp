@@ -1,5 +1,6 @@
 #include "client/database/CatalogFile.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QtEndian>
 #include <cstring>
@@ -107,8 +108,9 @@ bool CatalogFile::readInt32(qint64 offset, qint32& value) const {
 
 QString CatalogFile::ErrorText(qint32 number) {
     if (number == kErrCatalogRenewed)
-        return QStringLiteral(
-            "The catalogue was rebuilt since this session began reading it; "
-            "the files it read are gone");
+        return QCoreApplication::translate(
+            "CatalogFile",
+            "Il catalogo è stato ricostruito dopo che questa sessione ha cominciato a leggerlo; i "
+            "file che ha letto non ci sono più");
     return DvRtxExtra::FileErrorText(number);
 }

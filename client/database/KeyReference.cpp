@@ -1,5 +1,7 @@
 #include "client/database/KeyReference.h"
 
+#include <QCoreApplication>
+
 #include "client/database/CatalogErrors.h"
 #include "client/database/qlcBrowse.h"
 #include "client/database/qlcContext.h"
@@ -22,8 +24,9 @@ bool Follow(const qlcContext& context, qlcBrowse& browse, const QString& dbName,
     for (qint32 hops = 0; occs < 0; ++hops) {
         if (hops == kMaxHops) {
             return Fail(source, CatalogErrors::ErrDamaged,
-                        QStringLiteral("Key %1 of the index \"%2\" refers on and on to other "
-                                       "keys.")
+                        QCoreApplication::translate(
+                            "KeyReference",
+                            "La chiave %1 dell'indice \"%2\" rimanda senza fine ad altre chiavi.")
                             .arg(first)
                             .arg(browse.IndexName));
         }
@@ -46,11 +49,13 @@ bool Follow(const qlcContext& context, qlcBrowse& browse, const QString& dbName,
                 return PassOn(source);
         }
         if (target < 1 || target > browse.BloSet.Size()) {
-            return Fail(source, CatalogErrors::ErrDamaged,
-                        QStringLiteral("Key %1 of the index \"%2\" refers to a key that the index "
-                                       "does not have.")
-                            .arg(first)
-                            .arg(browse.IndexName));
+            return Fail(
+                source, CatalogErrors::ErrDamaged,
+                QCoreApplication::translate(
+                    "KeyReference",
+                    "La chiave %1 dell'indice \"%2\" rimanda a una chiave che l'indice non ha.")
+                    .arg(first)
+                    .arg(browse.IndexName));
         }
         keyNo = target;
         if (browse.LoadKey(keyNo, text, occs, &name))

@@ -1,5 +1,6 @@
 #include "client/database/LocalIndexReader.h"
 
+#include <QCoreApplication>
 #include <QtEndian>
 #include <algorithm>
 #include <limits>
@@ -39,10 +40,12 @@ bool LocalIndexReader::Open(const QString& indexPath, qint32 version) {
     version_ = version;
     const QString listPath = KeyListName(indexPath);
     if (listPath.isEmpty()) {
-        return Fail(kOpenFiles + indexPath, CatalogErrors::ErrDamaged,
-                    QStringLiteral("The index file name \"%1\" has no \"_I.\" from which to name "
-                                   "its key-list file.")
-                        .arg(indexPath));
+        return Fail(
+            kOpenFiles + indexPath, CatalogErrors::ErrDamaged,
+            QCoreApplication::translate("LocalIndexReader",
+                                        "Il nome del file dell'indice \"%1\" non contiene \"_I.\" "
+                                        "da cui ricavare il nome del file delle chiavi.")
+                .arg(indexPath));
     }
     for (auto [file, path] : {std::pair{&index_, indexPath}, std::pair{&list_, listPath}}) {
         if (const qint32 error = file->Open(path); error != 0) {
@@ -71,14 +74,20 @@ bool LocalIndexReader::readHeader(const QString& source) {
     qint32 keys = 0;
     qint16 flags = 0;
     if (!index_.ReadInt32(0, keys) || !index_.ReadInt16(4, flags))
-        return FailDamaged(source, index_.Path(), 0, QStringLiteral("the header is cut"));
+        return FailDamaged(
+            source, index_.Path(), 0,
+            QCoreApplication::translate("LocalIndexReader", "l'intestazione è tronca"));
     if (keys < 0) {
-        return FailDamaged(source, index_.Path(), 0,
-                           QStringLiteral("a negative key count %1").arg(keys));
+        return FailDamaged(
+            source, index_.Path(), 0,
+            QCoreApplication::translate("LocalIndexReader", "un numero di chiavi negativo %1")
+                .arg(keys));
     }
     if (!index_.Contains(kHeaderSize, qint64{keys} * 4)) {
         return FailDamaged(source, index_.Path(), 0,
-                           QStringLiteral("a key count of %1 goes past the end").arg(keys));
+                           QCoreApplication::translate("LocalIndexReader",
+                                                       "un numero di chiavi di %1 va oltre la fine")
+                               .arg(keys));
     }
     keys_ = keys;
     sortFlags_ = flags;
@@ -87,8 +96,10 @@ bool LocalIndexReader::readHeader(const QString& source) {
 
 bool LocalIndexReader::LoadHeader(qint32& keys, qint16& sortFlags) {
     if (!IsOpen())
-        return Fail(kLoadHeader, 52,
-                    QStringLiteral("Bad file name or number: the index is not open."));
+        return Fail(
+            kLoadHeader, 52,
+            QCoreApplication::translate(
+                "LocalIndexReader", "Nome o numero di file non valido: l'indice non è aperto."));
     if (readHeader(kLoadHeader))
         return true;
     keys = keys_;
@@ -103,10 +114,16 @@ qint32 LocalIndexReader::KeyAddress(qint32 itemNo) {
 
 bool LocalIndexReader::checkKeyNo(const QString& source, qint32 itemNo) const {
     if (!IsOpen())
-        return Fail(source, 52, QStringLiteral("Bad file name or number: the index is not open."));
+        return Fail(
+            source, 52,
+            QCoreApplication::translate(
+                "LocalIndexReader", "Nome o numero di file non valido: l'indice non è aperto."));
     if (itemNo < 1) {
-        return Fail(source, CatalogErrors::ErrSubscript,
-                    QStringLiteral("Subscript out of range: key number %1.").arg(itemNo));
+        return Fail(
+            source, CatalogErrors::ErrSubscript,
+            QCoreApplication::translate("LocalIndexReader",
+                                        "Indice non compreso nell'intervallo: chiave numero %1.")
+                .arg(itemNo));
     }
     return false;
 }
@@ -126,7 +143,8 @@ bool LocalIndexReader::addressOf(const QString& source, qint32 itemNo, qint32& a
         if (entries > 0 && !index_.Read(offset, entries * 4, window)) {
             addrCacheFirst_ = addrCacheLast_ = 0;
             return FailDamaged(source, index_.Path(), offset,
-                               QStringLiteral("the key addresses are cut"));
+                               QCoreApplication::translate(
+                                   "LocalIndexReader", "gli indirizzi delle chiavi sono tronchi"));
         }
         std::fill(addrCache_.begin() + entries, addrCache_.end(), 0);
         if constexpr (Q_BYTE_ORDER != Q_LITTLE_ENDIAN) {
@@ -151,7 +169,8 @@ bool LocalIndexReader::directAddress(const QString& source, qint32 itemNo, qint3
     const qint64 offset = kHeaderSize + (qint64{itemNo} - 1) * 4;
     if (!index_.ReadInt32(offset, address)) {
         return FailDamaged(source, index_.Path(), offset,
-                           QStringLiteral("the key addresses are cut"));
+                           QCoreApplication::translate("LocalIndexReader",
+                                                       "gli indirizzi delle chiavi sono tronchi"));
     }
     return false;
 }
@@ -163,37 +182,50 @@ bool LocalIndexReader::keyHead(const QString& source, qint32 itemNo, qint64& tex
         return true;
     // Past the last key the window reads 0: that is a wrong key number, not a damaged file.
     if (itemNo > keys_) {
-        return Fail(kLoadKey, CatalogErrors::ErrSubscript,
-                    QStringLiteral("Subscript out of range: key number %1 of an index of %2 keys.")
-                        .arg(itemNo)
-                        .arg(keys_));
+        return Fail(
+            kLoadKey, CatalogErrors::ErrSubscript,
+            QCoreApplication::translate(
+                "LocalIndexReader",
+                "Indice non compreso nell'intervallo: chiave numero %1 di un indice di %2 chiavi.")
+                .arg(itemNo)
+                .arg(keys_));
     }
     if (address <= 0 || address > list_.Size()) {
-        return FailDamaged(
-            source, list_.Path(), qint64{address} - 1,
-            QStringLiteral("key %1 has the address %2, outside the file").arg(itemNo).arg(address));
+        return FailDamaged(source, list_.Path(), qint64{address} - 1,
+                           QCoreApplication::translate(
+                               "LocalIndexReader", "la chiave %1 ha l'indirizzo %2, fuori dal file")
+                               .arg(itemNo)
+                               .arg(address));
     }
     qint64 at = qint64{address} - 1;
     if (version_ < kLongKeysVersion) {
         qint16 shortLength = 0;
         if (!list_.ReadInt16(at, shortLength))
-            return FailDamaged(source, list_.Path(), at, QStringLiteral("a key length is cut"));
+            return FailDamaged(source, list_.Path(), at,
+                               QCoreApplication::translate("LocalIndexReader",
+                                                           "una lunghezza di chiave è tronca"));
         length = shortLength;
         at += 2;
     } else {
         if (!list_.ReadInt32(at, length))
-            return FailDamaged(source, list_.Path(), at, QStringLiteral("a key length is cut"));
+            return FailDamaged(source, list_.Path(), at,
+                               QCoreApplication::translate("LocalIndexReader",
+                                                           "una lunghezza di chiave è tronca"));
         at += 4;
     }
     if (length < 0) {
-        return FailDamaged(
-            source, list_.Path(), at,
-            QStringLiteral("key %1 has a negative length %2").arg(itemNo).arg(length));
+        return FailDamaged(source, list_.Path(), at,
+                           QCoreApplication::translate("LocalIndexReader",
+                                                       "la chiave %1 ha una lunghezza negativa %2")
+                               .arg(itemNo)
+                               .arg(length));
     }
     if (!list_.ReadInt32(at + length, occs)) {
-        return FailDamaged(
-            source, list_.Path(), at,
-            QStringLiteral("key %1 of %2 bytes goes past the end").arg(itemNo).arg(length));
+        return FailDamaged(source, list_.Path(), at,
+                           QCoreApplication::translate("LocalIndexReader",
+                                                       "la chiave %1 di %2 byte va oltre la fine")
+                               .arg(itemNo)
+                               .arg(length));
     }
     textAt = at;
     position_ = at + length + 4;
@@ -216,9 +248,11 @@ bool LocalIndexReader::loadKey(qint32& itemNo, QByteArray& value, qint32& occs, 
     if (keyHead(kLoadKey, itemNo, at, length, count, windowed))
         return true;
     if (!list_.Read(at, length, value)) {
-        return FailDamaged(
-            kLoadKey, list_.Path(), at,
-            QStringLiteral("key %1 of %2 bytes goes past the end").arg(itemNo).arg(length));
+        return FailDamaged(kLoadKey, list_.Path(), at,
+                           QCoreApplication::translate("LocalIndexReader",
+                                                       "la chiave %1 di %2 byte va oltre la fine")
+                               .arg(itemNo)
+                               .arg(length));
     }
     occs = count;
     return false;
@@ -226,12 +260,15 @@ bool LocalIndexReader::loadKey(qint32& itemNo, QByteArray& value, qint32& occs, 
 
 bool LocalIndexReader::readBlockPointer(const QString& source, qint64 at, qint32& pointer) const {
     if (!list_.ReadInt32(at, pointer))
-        return FailDamaged(source, list_.Path(), at, QStringLiteral("a block pointer is cut"));
-    // An empty block may start just past the last byte.
-    if (pointer < 1 || qint64{pointer} - 1 > list_.Size()) {
         return FailDamaged(
             source, list_.Path(), at,
-            QStringLiteral("the block pointer %1 lies outside the file").arg(pointer));
+            QCoreApplication::translate("LocalIndexReader", "un puntatore di blocco è tronco"));
+    // An empty block may start just past the last byte.
+    if (pointer < 1 || qint64{pointer} - 1 > list_.Size()) {
+        return FailDamaged(source, list_.Path(), at,
+                           QCoreApplication::translate("LocalIndexReader",
+                                                       "il puntatore di blocco %1 è fuori dal file")
+                               .arg(pointer));
     }
     return false;
 }
@@ -244,12 +281,16 @@ bool LocalIndexReader::LoadCount(qint32& itemNo, qint32& occs) {
 
 bool LocalIndexReader::blockAt(qint32 occs, qint64& at) const {
     if (!IsOpen())
-        return Fail(kLoadOccs, 52,
-                    QStringLiteral("Bad file name or number: the index is not open."));
-    if (occs < 0) {
         return Fail(
-            kLoadOccs, CatalogErrors::ErrInvalidCall,
-            QStringLiteral("Invalid procedure call or argument: %1 record numbers.").arg(occs));
+            kLoadOccs, 52,
+            QCoreApplication::translate(
+                "LocalIndexReader", "Nome o numero di file non valido: l'indice non è aperto."));
+    if (occs < 0) {
+        return Fail(kLoadOccs, CatalogErrors::ErrInvalidCall,
+                    QCoreApplication::translate(
+                        "LocalIndexReader",
+                        "Chiamata di routine o argomento non validi: %1 numeri di record.")
+                        .arg(occs));
     }
     at = position_;
     if (sortFlags_ & kIndirectOccs) {
@@ -286,8 +327,9 @@ bool LocalIndexReader::LoadOccs(qint32 /*lastAccessed*/, QByteArray& block, qint
     const qint64 length = qint64{occs} * 4;
     if (!list_.Read(at, length, block)) {
         return FailDamaged(kLoadOccs, list_.Path(), at,
-                           QStringLiteral("an occurrence block of %1 record numbers goes past the "
-                                          "end")
+                           QCoreApplication::translate(
+                               "LocalIndexReader",
+                               "un blocco di occorrenze di %1 numeri di record va oltre la fine")
                                .arg(occs));
     }
     if (!(sortFlags_ & kIndirectOccs))
@@ -303,19 +345,22 @@ bool LocalIndexReader::LoadRangeOccs(KxRtxOle::Bloom& bloom, qint32 startKeyNo, 
     qint32 runFirst = startKeyNo;
     auto sweep = [&](qint32 lastKey) {
         if (runCells > 0 && !list_.Contains(runFrom, runCells * 4)) {
-            return FailDamaged(kLoadRangeOccs, list_.Path(), runFrom,
-                               QStringLiteral("the occurrences of keys %1 to %2 (%3 record "
-                                              "numbers) go past the end")
-                                   .arg(runFirst)
-                                   .arg(lastKey)
-                                   .arg(runCells));
+            return FailDamaged(
+                kLoadRangeOccs, list_.Path(), runFrom,
+                QCoreApplication::translate("LocalIndexReader",
+                                            "le occorrenze delle chiavi da %1 a %2 (%3 numeri di "
+                                            "record) vanno oltre la fine")
+                    .arg(runFirst)
+                    .arg(lastKey)
+                    .arg(runCells));
         }
         QByteArray chunk;
         for (qint64 at = runFrom, left = runCells; left > 0;) {
             const qint64 n = std::min(left, kRangeChunk);
             if (!list_.Read(at, n * 4, chunk))
-                return FailDamaged(kLoadRangeOccs, list_.Path(), at,
-                                   QStringLiteral("a block is cut"));
+                return FailDamaged(
+                    kLoadRangeOccs, list_.Path(), at,
+                    QCoreApplication::translate("LocalIndexReader", "un blocco è tronco"));
             if (bloom.AddPacked(chunk, static_cast<qint32>(n)))
                 return PassOn(kLoadRangeOccs);
             at += n * 4;
@@ -349,11 +394,13 @@ bool LocalIndexReader::LoadRangeOccs(KxRtxOle::Bloom& bloom, qint32 startKeyNo, 
         if (sweep(keyNo - 1))
             return true;
         if (!follow) {
-            return Fail(kLoadRangeOccs, CatalogErrors::ErrDamaged,
-                        QStringLiteral("Key %1 of the index \"%2\" stands for another key, and no "
-                                       "reader of references was given.")
-                            .arg(keyNo)
-                            .arg(index_.Path()));
+            return Fail(
+                kLoadRangeOccs, CatalogErrors::ErrDamaged,
+                QCoreApplication::translate("LocalIndexReader",
+                                            "La chiave %1 dell'indice \"%2\" sta per un'altra "
+                                            "chiave, e non è stato dato un lettore dei rimandi.")
+                    .arg(keyNo)
+                    .arg(index_.Path()));
         }
         qint32 target = keyNo;
         if (follow(target, occs))

@@ -1,6 +1,7 @@
 #include "client/database/RecordTable.h"
 
 #include <sys/stat.h>
+#include <QCoreApplication>
 #include <QFile>
 #include <QtEndian>
 #include <algorithm>
@@ -30,9 +31,9 @@ constexpr qint32 kTableAsStored = 1;
 constexpr qint32 kConvertValues = 1;
 
 bool failStored(qint64 offset, const QString& what) {
-    return Fail(
-        kTableRead, CatalogErrors::ErrDamaged,
-        QStringLiteral("Damaged record: %1 at byte %2.").arg(what, QString::number(offset)));
+    return Fail(kTableRead, CatalogErrors::ErrDamaged,
+                QCoreApplication::translate("RecordTable", "Record danneggiato: %1 al byte %2.")
+                    .arg(what, QString::number(offset)));
 }
 
 bool decodeOld(const QByteArray& stored, const RecordLayout& layout, qint32 flags, qint32 cookTag,
@@ -41,15 +42,20 @@ bool decodeOld(const QByteArray& stored, const RecordLayout& layout, qint32 flag
     const char* data = stored.constData();
     const qint64 size = stored.size();
     if (size < 2)
-        return failStored(0, QStringLiteral("the field count is cut"));
+        return failStored(
+            0, QCoreApplication::translate("RecordTable", "il numero di campi è tronco"));
     const qint16 count = qFromLittleEndian<qint16>(data);
     if (count < 0)
-        return failStored(0, QStringLiteral("a negative field count %1").arg(count));
+        return failStored(
+            0, QCoreApplication::translate("RecordTable", "un numero di campi negativo %1")
+                   .arg(count));
     // Each field takes at least its code and length: a count the bytes cannot hold is damage,
     // found before the entries are sized by it.
     if (qint64{count} * 4 > size - 2)
         return failStored(
-            0, QStringLiteral("%1 fields cannot fit in %2 bytes").arg(count).arg(size - 2));
+            0, QCoreApplication::translate("RecordTable", "%1 campi non possono stare in %2 byte")
+                   .arg(count)
+                   .arg(size - 2));
     record.FieldsCount = count;
     // Re-created in content, reusing the entries (and their values' room) of the last record.
     record.Fields.resize(static_cast<size_t>(count) + 1);
@@ -59,14 +65,19 @@ bool decodeOld(const QByteArray& stored, const RecordLayout& layout, qint32 flag
     qint64 at = 2;
     for (qint32 i = 1; i <= count; ++i) {
         if (size - at < 4)
-            return failStored(at, QStringLiteral("field %1 is cut").arg(i));
+            return failStored(
+                at, QCoreApplication::translate("RecordTable", "il campo %1 è tronco").arg(i));
         const qint16 code = qFromLittleEndian<qint16>(data + at);
         const qint16 length = qFromLittleEndian<qint16>(data + at + 2);
         at += 4;
         if (length < 0)
-            return failStored(at - 2, QStringLiteral("field %1 has a negative length").arg(i));
+            return failStored(at - 2, QCoreApplication::translate(
+                                          "RecordTable", "il campo %1 ha una lunghezza negativa")
+                                          .arg(i));
         if (size - at < length)
-            return failStored(at - 2, QStringLiteral("field %1 goes past the end").arg(i));
+            return failStored(
+                at - 2,
+                QCoreApplication::translate("RecordTable", "il campo %1 va oltre la fine").arg(i));
         FieldEntry& entry = record.Fields[static_cast<size_t>(i)];
         entry = FieldEntry{code, std::move(entry.Value), 0, i, 0, 0};
         entry.Value.resize(length);
@@ -107,10 +118,12 @@ bool decodeNew(const QByteArray& stored, const RecordLayout& layout, qint32 cook
         if (entry.Tag != kVersionTag)
             continue;
         if (!RecordTable::VersionValue(entry.Value, record.Version)) {
-            return Fail(kTableRead, CatalogErrors::ErrOverflow,
-                        QStringLiteral("Overflow: the record version \"%1\" is outside the "
-                                       "16-bit range.")
-                            .arg(QString::fromLatin1(entry.Value.left(40))));
+            return Fail(
+                kTableRead, CatalogErrors::ErrOverflow,
+                QCoreApplication::translate(
+                    "RecordTable",
+                    "Overflow: la versione del record \"%1\" è fuori dall'intervallo di 16 bit.")
+                    .arg(QString::fromLatin1(entry.Value.left(40))));
         }
         break;
     }
@@ -147,28 +160,35 @@ void RecordTable::Close() {
 
 bool RecordTable::ReadStored(qint32 recNo, const RecordLayout& layout, QByteArray& stored) {
     if (!IsOpen())
-        return Fail(kTableRead, 52,
-                    QStringLiteral("Bad file name or number: the table is not open."));
+        return Fail(
+            kTableRead, 52,
+            QCoreApplication::translate(
+                "RecordTable", "Nome o numero di file non valido: la tabella non è aperta."));
     qint32 position = 0;
     if (recNo < 1 || !dbi_.ReadInt32(qint64{recNo} * 4, position)) {
         return Fail(kTableRead, CatalogErrors::ErrSubscript,
-                    QStringLiteral("Record %1 is not in the address file \"%2\".")
+                    QCoreApplication::translate(
+                        "RecordTable", "Il record %1 non è nel file degli indirizzi \"%2\".")
                         .arg(recNo)
                         .arg(dbi_.Path()));
     }
     if (position < 1 || position > dbr_.Size()) {
-        return FailDamaged(kTableRead, dbi_.Path(), qint64{recNo} * 4,
-                           QStringLiteral("record %1 has the position %2, outside the record file")
-                               .arg(recNo)
-                               .arg(position));
+        return FailDamaged(
+            kTableRead, dbi_.Path(), qint64{recNo} * 4,
+            QCoreApplication::translate(
+                "RecordTable", "il record %1 ha la posizione %2, fuori dal file dei record")
+                .arg(recNo)
+                .arg(position));
     }
     const qint64 start = qint64{position} - 1;
     if (layout.IsNewLayout()) {
         qint32 length = 0;
         if (!dbr_.ReadInt32(start, length) || length < 0 || !dbr_.Read(start + 4, length, stored)) {
-            return FailDamaged(
-                kTableRead, dbr_.Path(), start,
-                QStringLiteral("record %1 of %2 bytes goes past the end").arg(recNo).arg(length));
+            return FailDamaged(kTableRead, dbr_.Path(), start,
+                               QCoreApplication::translate(
+                                   "RecordTable", "il record %1 di %2 byte va oltre la fine")
+                                   .arg(recNo)
+                                   .arg(length));
         }
         return false;
     }
@@ -178,22 +198,26 @@ bool RecordTable::ReadStored(qint32 recNo, const RecordLayout& layout, QByteArra
     if (!dbr_.ReadInt16(start, count) || count < 0) {
         return FailDamaged(
             kTableRead, dbr_.Path(), start,
-            QStringLiteral("record %1 has the field count %2").arg(recNo).arg(count));
+            QCoreApplication::translate("RecordTable", "il record %1 ha il numero di campi %2")
+                .arg(recNo)
+                .arg(count));
     }
     qint64 at = start + 2;
     for (qint32 i = 1; i <= count; ++i) {
         qint16 length = 0;
         if (!dbr_.ReadInt16(at + 2, length) || length < 0 || !dbr_.Contains(at + 4, length)) {
-            return FailDamaged(kTableRead, dbr_.Path(), at,
-                               QStringLiteral("field %1 of record %2 is cut or has a negative "
-                                              "length")
-                                   .arg(i)
-                                   .arg(recNo));
+            return FailDamaged(
+                kTableRead, dbr_.Path(), at,
+                QCoreApplication::translate(
+                    "RecordTable", "il campo %1 del record %2 è tronco o ha una lunghezza negativa")
+                    .arg(i)
+                    .arg(recNo));
         }
         at += 4 + length;
     }
     if (!dbr_.Read(start, at - start, stored))
-        return FailDamaged(kTableRead, dbr_.Path(), start, QStringLiteral("the record is cut"));
+        return FailDamaged(kTableRead, dbr_.Path(), start,
+                           QCoreApplication::translate("RecordTable", "il record è tronco"));
     return false;
 }
 
@@ -207,8 +231,9 @@ bool RecordTable::EncodeOld(const FieldArray& fields, qint32 count, QByteArray& 
     record.clear();
     if (count < 0 || count > std::numeric_limits<qint16>::max() ||
         (count > 0 && static_cast<size_t>(count) >= fields.size()))
-        return Fail(kEncodeOld, CatalogErrors::ErrSubscript,
-                    QStringLiteral("Subscript out of range."));
+        return Fail(
+            kEncodeOld, CatalogErrors::ErrSubscript,
+            QCoreApplication::translate("RecordTable", "Indice non compreso nell'intervallo."));
     auto put16 = [&record](qint32 value) {
         char bytes[2];
         qToLittleEndian<qint16>(static_cast<qint16>(value), bytes);
@@ -222,7 +247,9 @@ bool RecordTable::EncodeOld(const FieldArray& fields, qint32 count, QByteArray& 
             entry.Value.size() > std::numeric_limits<qint16>::max()) {
             record.clear();
             return Fail(kEncodeOld, CatalogErrors::ErrOverflow,
-                        QStringLiteral("Overflow: field %1 does not fit the old layout.").arg(i));
+                        QCoreApplication::translate(
+                            "RecordTable", "Overflow: il campo %1 non sta nel vecchio formato.")
+                            .arg(i));
         }
         put16(entry.Tag);
         put16(static_cast<qint32>(entry.Value.size()));
@@ -248,7 +275,9 @@ bool RecordTable::RecordCount(const QString& dbiPath, const QString& source, qin
                     CatalogFile::ErrorText(kErrCatalogRenewed) + QStringLiteral(": ") + dbiPath);
     struct stat info {};
     if (::stat(QFile::encodeName(own).constData(), &info) != 0 || !S_ISREG(info.st_mode))
-        return Fail(source, 53, QStringLiteral("File not found: %1").arg(dbiPath));
+        return Fail(
+            source, 53,
+            QCoreApplication::translate("RecordTable", "File non trovato: %1").arg(dbiPath));
     count = static_cast<qint32>(
         std::clamp<qint64>(info.st_size / 4 - 1, 0, std::numeric_limits<qint32>::max()));
     return false;

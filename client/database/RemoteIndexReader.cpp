@@ -1,5 +1,7 @@
 #include "client/database/RemoteIndexReader.h"
 
+#include <QCoreApplication>
+
 #include <functional>
 #include <limits>
 #include <optional>
@@ -43,8 +45,9 @@ bool readRows(Reply& reply, qint32 most, const std::function<void(Row&& row)>& t
         return true;
     if (count < 0 || count > most)
         return Fail(reply.Source(), CatalogErrors::ErrDamaged,
-                    QStringLiteral("The retrieval server answered request %1 with %2 rows, where "
-                                   "0 to %3 can be.")
+                    QCoreApplication::translate("RemoteIndexReader",
+                                                "Il server di ricerca ha risposto alla richiesta "
+                                                "%1 con %2 righe, dove ne possono stare da 0 a %3.")
                         .arg(reply.Command())
                         .arg(count)
                         .arg(most));
@@ -58,7 +61,9 @@ bool readRows(Reply& reply, qint32 most, const std::function<void(Row&& row)>& t
         // server's damage.
         if (blockEntries(row.Occs) > kMaxRecordSet)
             return Fail(reply.Source(), CatalogErrors::ErrDamaged,
-                        QStringLiteral("The retrieval server gave key %1 a count of %2.")
+                        QCoreApplication::translate(
+                            "RemoteIndexReader",
+                            "Il server di ricerca ha dato alla chiave %1 il conteggio %2.")
                             .arg(row.KeyNo)
                             .arg(row.Occs));
         take(std::move(row));
@@ -102,7 +107,9 @@ bool RemoteIndexReader::LoadHeader(qint32& keys, qint16& sortFlags) {
     // The count sizes the list's sets: it is checked before anything is allocated for it.
     if (!OutsideNumber::Within(count, 0, kMaxIndexKeys))
         return Fail(kLoadHeader, CatalogErrors::ErrDamaged,
-                    QStringLiteral("The retrieval server gave the index \"%1\" a key count of %2.")
+                    QCoreApplication::translate(
+                        "RemoteIndexReader",
+                        "Il server di ricerca ha dato all'indice \"%1\" un numero di chiavi di %2.")
                         .arg(browse_.IndexName, QString::number(count)));
     keys = count;
     sortFlags = flags;
@@ -137,10 +144,12 @@ bool RemoteIndexReader::LoadKey(qint32& itemNo, QByteArray& value, qint32& occs,
         if (loadCache(*cache, itemNo, answered))
             return true;
         if (!answered)
-            return Fail(kLoadKey, CatalogErrors::ErrDamaged,
-                        QStringLiteral("The retrieval server left key %1 of the row cache "
-                                       "without an answer.")
-                            .arg(itemNo));
+            return Fail(
+                kLoadKey, CatalogErrors::ErrDamaged,
+                QCoreApplication::translate("RemoteIndexReader",
+                                            "Il server di ricerca ha lasciato senza risposta la "
+                                            "chiave %1 della memoria delle righe.")
+                    .arg(itemNo));
     }
     qint32 key = itemNo;
     QByteArray text;
@@ -204,13 +213,15 @@ bool RemoteIndexReader::LoadOccs(qint32 lastAccessed, QByteArray& block, qint32&
         return true;
     // The readers of the block trust the count: the two must agree.
     if (bytes.size() != 4 * blockEntries(count))
-        return Fail(kLoadOccs, CatalogErrors::ErrDamaged,
-                    QStringLiteral("The retrieval server sent %1 bytes of occurrences for key %2, "
-                                   "whose count %3 needs %4.")
-                        .arg(bytes.size())
-                        .arg(lastAccessed)
-                        .arg(count)
-                        .arg(4 * blockEntries(count)));
+        return Fail(
+            kLoadOccs, CatalogErrors::ErrDamaged,
+            QCoreApplication::translate("RemoteIndexReader",
+                                        "Il server di ricerca ha mandato %1 byte di occorrenze per "
+                                        "la chiave %2, il cui conteggio %3 ne richiede %4.")
+                .arg(bytes.size())
+                .arg(lastAccessed)
+                .arg(count)
+                .arg(4 * blockEntries(count)));
     occs = count;
     block = bytes;
     return false;

@@ -1,5 +1,7 @@
 #include "client/database/RemoteRequest.h"
 
+#include <QCoreApplication>
+
 #include <limits>
 
 #include "client/database/CatalogErrors.h"
@@ -92,7 +94,9 @@ bool Reply::next(QVariant& value) {
     if (KxRtxOle::Utility::PacketRead(packet_, position_, value))
         return false;
     return Fail(source_, CatalogErrors::ErrDamaged,
-                QStringLiteral("The retrieval server's reply to request %1 has no field %2.")
+                QCoreApplication::translate(
+                    "RemoteRequest",
+                    "La risposta del server di ricerca alla richiesta %1 non ha il campo %2.")
                     .arg(command_)
                     .arg(field_));
 }
@@ -121,11 +125,13 @@ bool Reply::whole(qint64& value) {
             break;
     }
     if (!ok)
-        return Fail(source_, 13,
-                    QStringLiteral("Type mismatch: field %1 of the retrieval server's reply to "
-                                   "request %2 is not a number.")
-                        .arg(field_)
-                        .arg(command_));
+        return Fail(
+            source_, 13,
+            QCoreApplication::translate("RemoteRequest",
+                                        "Tipo non corrispondente: il campo %1 della risposta del "
+                                        "server di ricerca alla richiesta %2 non è un numero.")
+                .arg(field_)
+                .arg(command_));
     return false;
 }
 
@@ -136,8 +142,9 @@ bool Reply::bounded(T& value) {
         return true;
     if (number < std::numeric_limits<T>::min() || number > std::numeric_limits<T>::max())
         return Fail(source_, CatalogErrors::ErrOverflow,
-                    QStringLiteral("Overflow: field %1 of the retrieval server's reply to request "
-                                   "%2 holds %3.")
+                    QCoreApplication::translate("RemoteRequest",
+                                                "Overflow: il campo %1 della risposta del server "
+                                                "di ricerca alla richiesta %2 contiene %3.")
                         .arg(field_)
                         .arg(command_)
                         .arg(number));
@@ -165,11 +172,13 @@ bool Reply::Bytes(QByteArray& value) {
         value = KxRtxOle::Utility::ToCp1252(field.toString());
         return false;
     }
-    return Fail(source_, 13,
-                QStringLiteral("Type mismatch: field %1 of the retrieval server's reply to request "
-                               "%2 is not a text.")
-                    .arg(field_)
-                    .arg(command_));
+    return Fail(
+        source_, 13,
+        QCoreApplication::translate("RemoteRequest",
+                                    "Tipo non corrispondente: il campo %1 della risposta del "
+                                    "server di ricerca alla richiesta %2 non è un testo.")
+            .arg(field_)
+            .arg(command_));
 }
 
 bool Reply::Skip() {

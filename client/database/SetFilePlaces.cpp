@@ -79,12 +79,16 @@ bool SetFilePlaces::Refused(const QString& path, const QString& source) const {
     for (const QString& folder : folders_)
         inside = inside || KxRtxOle::Utility::InsideFolder(path, folder);
     if (!inside)
-        return refuse(QStringLiteral("Set file outside the temp, filters and export folders: %1"));
+        return refuse(QCoreApplication::translate(
+            "SetFilePlaces",
+            "File di insieme fuori dalle cartelle temporanea, dei filtri e di esportazione: %1"));
     const FileIdentity file = identityOf(path);
     if (file.exists && !file.regular)
-        return refuse(QStringLiteral("Set file that is not a regular file: %1"));
+        return refuse(QCoreApplication::translate("SetFilePlaces",
+                                                  "File di insieme che non è un file normale: %1"));
     if (reserved(path))
-        return refuse(QStringLiteral("The file %1 is no set file."));
+        return refuse(
+            QCoreApplication::translate("SetFilePlaces", "Il file %1 non è un file di insieme."));
     return false;
 }
 

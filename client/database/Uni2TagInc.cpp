@@ -107,7 +107,8 @@ bool parseExpression(const QString& expression, std::vector<Piece>& pieces) {
                            std::numeric_limits<qint16>::min(), std::numeric_limits<qint16>::max(),
                            code)) {
             Err::Raise(CatalogErrors::ErrOverflow, kFieldEvaluate,
-                       QStringLiteral("The field code of \"%1\" is out of range.")
+                       QCoreApplication::translate(
+                           "Uni2TagInc", "Il codice di campo di \"%1\" è fuori dall'intervallo.")
                            .arg(expression.mid(i, end - i)));
             return false;
         }
@@ -146,9 +147,10 @@ bool ruleNumber(const QByteArray& text, qint32& value) {
     qint64 number = 0;
     if (!roundedWithin(leadingNumber(text), std::numeric_limits<qint32>::min(),
                        std::numeric_limits<qint32>::max(), number)) {
-        Err::Raise(
-            CatalogErrors::ErrOverflow, kStripRule,
-            QStringLiteral("The position \"%1\" is out of range.").arg(QString::fromLatin1(text)));
+        Err::Raise(CatalogErrors::ErrOverflow, kStripRule,
+                   QCoreApplication::translate("Uni2TagInc",
+                                               "La posizione \"%1\" è fuori dall'intervallo.")
+                       .arg(QString::fromLatin1(text)));
         return false;
     }
     value = static_cast<qint32>(number);
@@ -341,9 +343,11 @@ bool StripRule(QByteArray& Rules, quint8& Subfield, qint32& Start, qint32& Lengt
     if (comma < 0)
         return false;
     if (comma == 0)
-        return CatalogErrors::Fail(kStripRule, CatalogErrors::ErrInvalidCall,
-                                   QStringLiteral("A position rule has no subfield: \"%1\".")
-                                       .arg(QString::fromLatin1(item)));
+        return CatalogErrors::Fail(
+            kStripRule, CatalogErrors::ErrInvalidCall,
+            QCoreApplication::translate("Uni2TagInc",
+                                        "Una regola di posizione non ha il sottocampo: \"%1\".")
+                .arg(QString::fromLatin1(item)));
     Subfield = static_cast<quint8>(item.at(0));
     const QByteArray rest = item.mid(comma + 1);
     const qsizetype second = rest.indexOf(',');

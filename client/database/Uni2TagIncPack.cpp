@@ -1,5 +1,6 @@
 #include "client/database/Uni2TagIncPack.h"
 
+#include <QCoreApplication>
 #include <QtEndian>
 #include <cstring>
 #include <limits>
@@ -17,14 +18,17 @@ namespace U = KxRtxOle::Utility;
 
 const QString kPackSource = QStringLiteral("Uni2TagInc.BuildFieldPackEx");
 const QString kUnpackSource = QStringLiteral("Uni2TagInc.BuildFieldUnpackEx");
-const QString kCompressText = QStringLiteral("Errore nella libreria di compressione.");
+QString compressText() {
+    return QCoreApplication::translate("Uni2TagInc", "Errore nella libreria di compressione.");
+}
 
 // The header keeps only the bits a reader needs to parse what follows it.
 constexpr qint32 kHeaderBits = FPF_NOFIELDFLAGS | FPF_TRANSFORM | FPF_POSINDEX;
 
 qint32 failDamaged(const QString& what, qsizetype position) {
     Fail(kUnpackSource, CatalogErrors::ErrDamaged,
-         QStringLiteral("Damaged field buffer: %1 at position %2.")
+         QCoreApplication::translate("Uni2TagInc",
+                                     "Memoria dei campi danneggiata: %1 alla posizione %2.")
              .arg(what, QString::number(position)));
     return -1;
 }
@@ -61,7 +65,9 @@ qint32 BuildFieldPackEx(const FieldArray& fields, qint32 count, QByteArray& buff
     buffer.clear();
     if (count < 0 || (count > 0 && static_cast<size_t>(count) >= fields.size())) {
         Fail(kPackSource, CatalogErrors::ErrSubscript,
-             QStringLiteral("Subscript out of range: %1 fields asked of an array of %2.")
+             QCoreApplication::translate(
+                 "Uni2TagInc",
+                 "Indice non compreso nell'intervallo: %1 campi chiesti a un elenco di %2.")
                  .arg(count)
                  .arg(fields.empty() ? 0 : fields.size() - 1));
         return -1;
@@ -91,7 +97,9 @@ qint32 BuildFieldPackEx(const FieldArray& fields, qint32 count, QByteArray& buff
             entry.Tag > std::numeric_limits<qint16>::max()) {
             buffer.clear();
             Fail(kPackSource, CatalogErrors::ErrOverflow,
-                 QStringLiteral("Overflow: field %1 has the code %2, outside the 16-bit range.")
+                 QCoreApplication::translate(
+                     "Uni2TagInc",
+                     "Overflow: il campo %1 ha il codice %2, fuori dall'intervallo di 16 bit.")
                      .arg(i)
                      .arg(entry.Tag));
             return -1;
@@ -147,7 +155,7 @@ qint32 BuildFieldPackEx(const FieldArray& fields, qint32 count, QByteArray& buff
             buffer.prepend('\0');
         } else {
             buffer.clear();
-            Fail(kPackSource, 20000, kCompressText);
+            Fail(kPackSource, 20000, compressText());
             return -1;
         }
     }
@@ -165,7 +173,8 @@ qint32 BuildFieldUnpackEx(QByteArray& buffer, FieldArray& fields, qint32& option
     qsizetype p = 1;
     if (asked & FPF_LENGTHPREFIX) {
         if (buffer.size() < 4)
-            return failDamaged(QStringLiteral("the length prefix is cut"), 1);
+            return failDamaged(
+                QCoreApplication::translate("Uni2TagInc", "il prefisso di lunghezza è tronco"), 1);
         p = 5;
     }
 
@@ -173,10 +182,13 @@ qint32 BuildFieldUnpackEx(QByteArray& buffer, FieldArray& fields, qint32& option
         buffer.remove(0, p - 1);
         p = 1;
         if (buffer.isEmpty())
-            return failDamaged(QStringLiteral("the compression marker is missing"), 1);
+            return failDamaged(
+                QCoreApplication::translate("Uni2TagInc", "manca il segno di compressione"), 1);
         if (buffer.at(0) == '\1') {
             if (buffer.size() < 5)
-                return failDamaged(QStringLiteral("the uncompressed length is cut"), 2);
+                return failDamaged(QCoreApplication::translate(
+                                       "Uni2TagInc", "la lunghezza non compressa è tronca"),
+                                   2);
             const qint32 length = qFromLittleEndian<qint32>(buffer.constData() + 1);
             QByteArray plain;
             bool failed = false;
@@ -185,7 +197,7 @@ qint32 BuildFieldUnpackEx(QByteArray& buffer, FieldArray& fields, qint32& option
                 failed = U::Decompress(buffer.mid(5), plain, length, -1);
             }
             if (failed) {
-                Fail(kUnpackSource, 20000, kCompressText);
+                Fail(kUnpackSource, 20000, compressText());
                 return -1;
             }
             buffer = std::move(plain);
@@ -210,7 +222,8 @@ qint32 BuildFieldUnpackEx(QByteArray& buffer, FieldArray& fields, qint32& option
     const Cursor whole(buffer.constData(), buffer.size());
     qint32 word = 0;
     if (!whole.Int32(p, word))
-        return failDamaged(QStringLiteral("the entry count is cut"), p);
+        return failDamaged(QCoreApplication::translate("Uni2TagInc", "il numero di voci è tronco"),
+                           p);
     p += 4;
 
     qint32 inForce = asked;
@@ -222,11 +235,16 @@ qint32 BuildFieldUnpackEx(QByteArray& buffer, FieldArray& fields, qint32& option
         if (word & FPF_POSINDEX) {
             qint32 length = 0;
             if (!whole.Int32(p, length))
-                return failDamaged(QStringLiteral("the position index length is cut"), p);
+                return failDamaged(
+                    QCoreApplication::translate(
+                        "Uni2TagInc", "la lunghezza dell'indice delle posizioni è tronca"),
+                    p);
             p += 4;
             if (length < 0 || length > whole.Left(p))
                 return failDamaged(
-                    QStringLiteral("a position index of %1 bytes goes past the end").arg(length),
+                    QCoreApplication::translate(
+                        "Uni2TagInc", "un indice delle posizioni di %1 byte va oltre la fine")
+                        .arg(length),
                     p - 4);
             positionIndex = QByteArray(whole.At(p), length);
             p += length;
@@ -236,7 +254,9 @@ qint32 BuildFieldUnpackEx(QByteArray& buffer, FieldArray& fields, qint32& option
         p = 1;
         const Cursor body(buffer.constData() + bodyStart, buffer.size() - bodyStart);
         if (!body.Int32(p, count))
-            return failDamaged(QStringLiteral("the entry count is cut"), bodyStart + 1);
+            return failDamaged(
+                QCoreApplication::translate("Uni2TagInc", "il numero di voci è tronco"),
+                bodyStart + 1);
         p = 5;
     }
     const Cursor text(buffer.constData() + bodyStart, buffer.size() - bodyStart);
@@ -244,10 +264,14 @@ qint32 BuildFieldUnpackEx(QByteArray& buffer, FieldArray& fields, qint32& option
     const bool withFlags = !(inForce & FPF_NOFIELDFLAGS);
     const qsizetype smallestEntry = 2 + (withFlags ? 4 : 0) + 4;
     if (count < 0)
-        return failDamaged(QStringLiteral("a negative entry count %1").arg(count), p - 4);
+        return failDamaged(
+            QCoreApplication::translate("Uni2TagInc", "un numero di voci negativo %1").arg(count),
+            p - 4);
     if (count > text.Left(p) / smallestEntry)
         return failDamaged(
-            QStringLiteral("%1 entries cannot fit in %2 bytes").arg(count).arg(text.Left(p)),
+            QCoreApplication::translate("Uni2TagInc", "%1 voci non possono stare in %2 byte")
+                .arg(count)
+                .arg(text.Left(p)),
             p - 4);
 
     const bool useDefFlags = !withFlags && (inForce & FPF_DEFFLAGS);
@@ -255,8 +279,9 @@ qint32 BuildFieldUnpackEx(QByteArray& buffer, FieldArray& fields, qint32& option
     if ((useDefFlags && flagDefinitions == nullptr) ||
         (useDefLevels && levelDefinitions == nullptr)) {
         Fail(kUnpackSource, 91,
-             QStringLiteral("Object variable or With block variable not set: the %1 "
-                            "definitions are missing.")
+             QCoreApplication::translate("Uni2TagInc",
+                                         "Variabile oggetto o variabile del blocco With non "
+                                         "impostata: mancano le definizioni %1.")
                  .arg(useDefFlags && flagDefinitions == nullptr ? QStringLiteral("flag")
                                                                 : QStringLiteral("level")));
         return -1;
@@ -295,7 +320,10 @@ qint32 BuildFieldUnpackEx(QByteArray& buffer, FieldArray& fields, qint32& option
             qToLittleEndian<qint32>(static_cast<qint32>(p), positions.data() + (i - 1) * 4);
         qint16 code = 0;
         if (!text.Int16(p, code))
-            return failDamaged(QStringLiteral("the code of entry %1 is cut").arg(i), bodyStart + p);
+            return failDamaged(
+                QCoreApplication::translate("Uni2TagInc", "il codice della voce %1 è tronco")
+                    .arg(i),
+                bodyStart + p);
         p += 2;
         if (buildCodes)
             qToLittleEndian<qint16>(code, codes.data() + (i - 1) * 2);
@@ -306,7 +334,9 @@ qint32 BuildFieldUnpackEx(QByteArray& buffer, FieldArray& fields, qint32& option
         entry.Tag = code;
         if (withFlags) {
             if (!text.Int32(p, entry.Flags))
-                return failDamaged(QStringLiteral("the flags of entry %1 are cut").arg(i),
+                return failDamaged(QCoreApplication::translate(
+                                       "Uni2TagInc", "gli indicatori della voce %1 sono tronchi")
+                                       .arg(i),
                                    bodyStart + p);
             p += 4;
         } else if (useDefFlags) {
@@ -320,17 +350,20 @@ qint32 BuildFieldUnpackEx(QByteArray& buffer, FieldArray& fields, qint32& option
             entry.Ordinal = i;
         qint32 length = 0;
         if (!text.Int32(p, length))
-            return failDamaged(QStringLiteral("the value length of entry %1 is cut").arg(i),
+            return failDamaged(QCoreApplication::translate(
+                                   "Uni2TagInc", "la lunghezza del valore della voce %1 è tronca")
+                                   .arg(i),
                                bodyStart + p);
         p += 4;
         entry.Value.resize(0);
         if (length > 0) {
             if (length > text.Left(p))
-                return failDamaged(QStringLiteral("the value of entry %1 (%2 bytes) goes past "
-                                                  "the end")
-                                       .arg(i)
-                                       .arg(length),
-                                   bodyStart + p - 4);
+                return failDamaged(
+                    QCoreApplication::translate(
+                        "Uni2TagInc", "il valore della voce %1 (%2 byte) va oltre la fine")
+                        .arg(i)
+                        .arg(length),
+                    bodyStart + p - 4);
             entry.Value.resize(length);
             std::memcpy(entry.Value.data(), text.At(p), static_cast<size_t>(length));
             p += length;
@@ -343,8 +376,10 @@ qint32 BuildFieldUnpackEx(QByteArray& buffer, FieldArray& fields, qint32& option
             const FieldDefinition* definition = levelDefinitions->Item(QString::number(code));
             if (definition == nullptr) {
                 Fail(kUnpackSource, 5,
-                     QStringLiteral("Invalid procedure call or argument: the level definitions "
-                                    "have no item for the code %1.")
+                     QCoreApplication::translate(
+                         "Uni2TagInc",
+                         "Chiamata di routine o argomento non validi: le definizioni dei livelli "
+                         "non hanno una voce per il codice %1.")
                          .arg(code));
                 return -1;
             }

@@ -17,7 +17,11 @@ using CatalogErrors::FailLibrary;
 using CatalogErrors::PassOn;
 
 using namespace IndexReaderSources;
-const QString kNoFiles = QStringLiteral("Invalid IO with RC");
+// An index read before its files are open: a fault of the caller, told in the session's language.
+QString noFiles() {
+    return QCoreApplication::translate("qlcBrowse",
+                                       "I/O non valido: i file dell'indice non sono aperti.");
+}
 
 constexpr qint16 kSessionSortTables = 0x400;
 constexpr qint16 kLoaderSortTables = 0x800;
@@ -61,8 +65,9 @@ IndexReader* qlcBrowse::remoteReader(const QString& source, const QString& name)
     remoteDb_ = name;
     if (!remote_) {
         Fail(source, 20000,
-             QStringLiteral("The database \"%1\" is served remotely, and no remote retrieval is "
-                            "available.")
+             QCoreApplication::translate(
+                 "qlcBrowse",
+                 "Il database \"%1\" è servito da remoto, e non è disponibile una ricerca remota.")
                  .arg(name));
     }
     return remote_.get();
@@ -76,7 +81,7 @@ bool qlcBrowse::LoadRangeOccs(KxRtxOle::Bloom& Bloom, qint32 StartKeyNo, qint32 
     if (resolve(kLoadRangeOccs, CurrDbName, name, database, remote))
         return true;
     if (remote)
-        return Fail(kLoadRangeOccs, 20000, kNoFiles);
+        return Fail(kLoadRangeOccs, 20000, noFiles());
     qlcContext context;
     context.Registry = registry_ ? registry_ : KxRegSvr::Registry::Instance();
     return local_.LoadRangeOccs(Bloom, StartKeyNo, EndKeyNo, [&](qint32& keyNo, qint32& occs) {
@@ -163,7 +168,7 @@ qint32 qlcBrowse::KeyAddress(qint32 ItemNo, QString* CurrDbName) {
     if (resolve(kKeyAddress, CurrDbName, name, database, remote))
         return -1;
     if (remote) {
-        Fail(kKeyAddress, 20000, kNoFiles);
+        Fail(kKeyAddress, 20000, noFiles());
         return -1;
     }
     return local_.KeyAddress(ItemNo);
@@ -264,7 +269,9 @@ bool qlcBrowse::LoadHeader(qint32* Keys, qint16* SortFlags, QString* CurrDbName,
     if (!needIndex)
         return false;
     if (!BrowseRef)
-        return Fail(kLoadHeader, 91, QStringLiteral("The browse list has no browse definition."));
+        return Fail(kLoadHeader, 91,
+                    QCoreApplication::translate("qlcBrowse",
+                                                "L'elenco di scorrimento non ha una definizione."));
     const std::shared_ptr<KxRegSvr::IndexDef>* found = database->Indexes.Item(BrowseRef->IndexName);
     if (found == nullptr || !*found)
         return FailLibrary(kLoadHeader);

@@ -1,4 +1,7 @@
 #include "client/database/qlcBrowse.h"
+
+#include <QCoreApplication>
+
 #include "client/database/qlcContext.h"
 #include "client/database/qlcModuleBrowse.h"
 #include "client/database/qlcModuleBrowseInternal.h"
@@ -83,8 +86,11 @@ qint16 BrowseRestore(const qlcContext& Context, qlcBrowse& Browse, qint32 /*Rese
     }
     if (Browse.BackupFile.isEmpty()) {
         const QString text = Context.Registry ? Context.Registry->MessageText(20024)
-                                              : QStringLiteral("Operation not possible.");
-        Fail(kBrowseRestore, 20024, text + QStringLiteral("\r\nNot saved."));
+                                              : QCoreApplication::translate(
+                                                    "qlcModule", "Operazione non possibile.");
+        Fail(kBrowseRestore, 20024,
+             text + QStringLiteral("\r\n") +
+                 QCoreApplication::translate("qlcModule", "Non salvato."));
         return -1;
     }
     if (KxRtxOle::Utility::BloomPairLoad(Browse.BackupFile, Browse.BloSet, Browse.BloSelected)) {

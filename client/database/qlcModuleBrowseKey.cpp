@@ -1,4 +1,7 @@
 #include "client/database/qlcBrowse.h"
+
+#include <QCoreApplication>
+
 #include "client/database/qlcContext.h"
 #include "client/database/qlcModuleBrowse.h"
 #include "client/database/qlcModuleBrowseInternal.h"
@@ -44,10 +47,14 @@ bool htmlForm(const qlcContext& context, QString& text) {
 qint16 BrowseKeyLoad(const qlcContext& Context, qlcBrowse& Browse, qint32& KeyNo, qint32 Flags,
                      QString& Key, qint32& Occs, const QString& DbName, qlcBrowseCache* Cache) {
     if (KeyNo < 1 || KeyNo > Browse.BloSet.Size()) {
-        const QString text = Context.Registry ? Context.Registry->MessageText(20026, {})
-                                              : QStringLiteral("Key number out of range.");
+        const QString text =
+            Context.Registry
+                ? Context.Registry->MessageText(20026, {})
+                : QCoreApplication::translate("qlcModule", "Numero di chiave fuori intervallo.");
         Fail(kBrowseKeyLoad, 20026,
-             text + QStringLiteral(" (%1 of %2)").arg(KeyNo).arg(Browse.BloSet.Size()));
+             text + QCoreApplication::translate("qlcModule", " (%1 di %2)")
+                        .arg(KeyNo)
+                        .arg(Browse.BloSet.Size()));
         return -1;
     }
     QString name = DbName;

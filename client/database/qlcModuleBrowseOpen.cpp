@@ -1,4 +1,7 @@
 #include "client/database/CatalogErrors.h"
+
+#include <QCoreApplication>
+
 #include "client/database/qlcBrowse.h"
 #include "client/database/qlcContext.h"
 #include "client/database/qlcModuleBrowse.h"
@@ -47,8 +50,9 @@ bool loadFilterFile(const qlcContext& context, bool remote, QString path, KxRtxO
     if (remote && !KxRtxOle::Utility::PathFileName(path).startsWith(u'#')) {
         if (!context.FilterDownLoad) {
             return Fail(source, 20000,
-                        QStringLiteral("The filter file \"%1\" lies on the retrieval server, and "
-                                       "no download is available.")
+                        QCoreApplication::translate("qlcModule",
+                                                    "Il file dei filtri \"%1\" è sul server di "
+                                                    "ricerca, e non è disponibile lo scaricamento.")
                             .arg(path));
         }
         if (context.FilterDownLoad(path))

@@ -1,3 +1,4 @@
+#include <QCoreApplication>
 #include <QVariant>
 #include <cstdlib>
 
@@ -42,11 +43,13 @@ bool remoteSeek(KxRegSvr::Registry& registry, const qlcBrowse& browse, const QSt
     // any other number is refused before the adjustment does arithmetic on it.
     const qint32 keys = browse.BloSet.Size();
     if (!OutsideNumber::Within(answer, -keys, keys))
-        return CatalogErrors::Fail(kBrowseSeek, CatalogErrors::ErrDamaged,
-                                   QStringLiteral("The retrieval server answered a key search of "
-                                                  "a list of %1 keys with key %2.")
-                                       .arg(keys)
-                                       .arg(answer));
+        return CatalogErrors::Fail(
+            kBrowseSeek, CatalogErrors::ErrDamaged,
+            QCoreApplication::translate("qlcModule",
+                                        "Il server di ricerca ha risposto a una ricerca di chiave "
+                                        "in un elenco di %1 chiavi con la chiave %2.")
+                .arg(keys)
+                .arg(answer));
     found = answer;
     return false;
 }

@@ -1,4 +1,6 @@
 #include <algorithm>
+
+#include <QCoreApplication>
 #include <limits>
 #include <memory>
 
@@ -31,8 +33,10 @@ constexpr qint32 kActionRecords = 4;
 constexpr qint32 kMergeLastKey = 1000000000;
 
 QString setText(const qlcBrowse& browse, qint32 number) {
-    return browse.Session() ? browse.Session()->MessageText(number)
-                            : QStringLiteral("A record-number set cannot be dimensioned.");
+    return browse.Session()
+               ? browse.Session()->MessageText(number)
+               : QCoreApplication::translate(
+                     "qlcModule", "Impossibile dimensionare un insieme di numeri di record.");
 }
 
 // The numbers that a list's occurrences stand for: keys of the browse that ActionArg names
@@ -111,7 +115,9 @@ bool collect(const qlcContext& context, qlcBrowse& browse, qint32 firstKey, qint
     if (database == nullptr)
         return true;
     if (!browse.BrowseRef)
-        return Fail(kBrowseTidsLoad, 91, QStringLiteral("The browse list is not open."));
+        return Fail(
+            kBrowseTidsLoad, 91,
+            QCoreApplication::translate("qlcModule", "L'elenco di scorrimento non è aperto."));
     const QString& ownName = browse.BrowseRef->Name;
     const std::shared_ptr<KxRegSvr::BrowseDef>* found =
         database->Browses.Find(ownName, browse.OwnBrowseHint());

@@ -1,4 +1,7 @@
 #include "client/database/CatalogErrors.h"
+
+#include <QCoreApplication>
+
 #include "client/database/SearchLimits.h"
 #include "client/database/qlcBrowse.h"
 #include "client/database/qlcContext.h"
@@ -124,8 +127,10 @@ qint32 BrowseStemFind(const qlcContext& Context, qlcBrowse& Browse, const KxRegS
     if (KeyNo < 0)
         return passOn();
     if (KeyNo == 0) {
-        CatalogErrors::Fail(kStemFind, 20000,
-                            QStringLiteral("\"%1\" is not a key of the list.").arg(KeyVal));
+        CatalogErrors::Fail(
+            kStemFind, 20000,
+            QCoreApplication::translate("qlcModule", "\"%1\" non è una chiave dell'elenco.")
+                .arg(KeyVal));
         return -1;
     }
     return StemFound;

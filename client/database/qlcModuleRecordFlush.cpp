@@ -1,4 +1,7 @@
 #include "client/database/CatalogErrors.h"
+
+#include <QCoreApplication>
+
 #include "client/database/qlcModuleRecord.h"
 #include "client/database/qlcModuleRecordInternal.h"
 #include "client/database/qlcRecord.h"
@@ -56,7 +59,8 @@ bool RecordFlush(qlcRecord& Record) {
 bool RecordRestore(qlcRecord& Record) {
     if (Record.BackupFile.isEmpty() || Record.FieldsFile.isEmpty())
         return Fail(kRestore, 20024,
-                    MessageText(Record.Context(), 20024) + QStringLiteral("\r\nNot saved."));
+                    MessageText(Record.Context(), 20024) + QStringLiteral("\r\n") +
+                        QCoreApplication::translate("qlcModule", "Non salvato."));
     if (KxRtxOle::Utility::BloomPairLoad(Record.BackupFile, Record.BloSet, Record.BloSelected))
         return PassOn(kRestore);
     if (RecordOpenFiles(Record) || Record.Load())

@@ -1,4 +1,7 @@
 #include "client/database/CatalogErrors.h"
+
+#include <QCoreApplication>
+
 #include "client/database/qlcContext.h"
 #include "client/database/qlcModuleRecord.h"
 #include "client/database/qlcModuleRecordInternal.h"
@@ -43,10 +46,12 @@ bool loadTemplate(const qlcContext& context, const KxRegSvr::LanguageFiles& file
     QString path = (*item)->FileName;
     if (remote) {
         if (!context.DownLoadFile)
-            return Fail(kOpen, 20000,
-                        QStringLiteral("The record template \"%1\" lies on the retrieval server, "
-                                       "and no file transfer is available.")
-                            .arg(path));
+            return Fail(
+                kOpen, 20000,
+                QCoreApplication::translate("qlcModule",
+                                            "Il modello di record \"%1\" è sul server di ricerca, "
+                                            "e non è disponibile il trasferimento dei file.")
+                    .arg(path));
         if (context.DownLoadFile(path))
             return PassOn(kOpen);
     }
@@ -162,9 +167,11 @@ bool RecordOpen(const qlcContext& Context, const QString& Name, qint32 Flags,
         return failClosed(true);
 
     if (!Context.RecordFormatSet)
-        return failClosed(Fail(kOpen, 20000,
-                               QStringLiteral("No record presentation is available to choose "
-                                              "the display format.")));
+        return failClosed(
+            Fail(kOpen, 20000,
+                 QCoreApplication::translate("qlcModule",
+                                             "Non è disponibile una presentazione del record da "
+                                             "cui scegliere il formato di visualizzazione.")));
     // A failed choice leaves the set as it is so far, with no files open.
     if (Context.RecordFormatSet(Context, record, RecFormat, kOutputDisplay, DbName))
         return PassOn(kOpen);

@@ -205,8 +205,9 @@ bool qlcRecord::Save() {
     const qint32 count = count_;
     if (count < -1 || static_cast<qint64>(count) + 1 > static_cast<qint64>(fields_.size()))
         return Fail(kSave, CatalogErrors::ErrSubscript,
-                    QStringLiteral("Subscript out of range: the field count %1 does not match "
-                                   "the field array.")
+                    QCoreApplication::translate("qlcRecord",
+                                                "Indice non compreso nell'intervallo: il numero di "
+                                                "campi %1 non corrisponde all'elenco dei campi.")
                         .arg(count));
     // The whole file is built first, so a value that the format cannot hold leaves no file
     // with a wrong length in it.
@@ -215,11 +216,13 @@ bool qlcRecord::Save() {
     for (qint32 i = 0; i <= count; ++i) {
         const FieldEntry& entry = fields_[static_cast<size_t>(i)];
         if (entry.Value.size() > std::numeric_limits<qint16>::max())
-            return Fail(kSave, CatalogErrors::ErrOverflow,
-                        QStringLiteral("Overflow: field %1 has %2 bytes, more than the fields "
-                                       "cache can hold (32767).")
-                            .arg(i)
-                            .arg(entry.Value.size()));
+            return Fail(
+                kSave, CatalogErrors::ErrOverflow,
+                QCoreApplication::translate("qlcRecord",
+                                            "Overflow: il campo %1 ha %2 byte, più di quanti ne "
+                                            "possa tenere la memoria dei campi (32767).")
+                    .arg(i)
+                    .arg(entry.Value.size()));
         put<qint32>(out, entry.Tag);
         put<qint16>(out, static_cast<qint16>(entry.Value.size()));
         out.append(entry.Value);
@@ -269,27 +272,32 @@ bool qlcRecord::Load() {
         return CatalogErrors::FailDamaged(kLoad, path, at, what);
     };
     if (size < 4)
-        return damaged(0, QStringLiteral("the field count is cut"));
+        return damaged(0, QCoreApplication::translate("qlcRecord", "il numero di campi è tronco"));
     const qint32 count = qFromLittleEndian<qint32>(data);
     // Every entry takes at least its fixed bytes, so no count can ask for more entries than
     // the file could hold.
     qint64 entryBytes = 0;
     if (count < -1 || !OutsideNumber::Bytes(static_cast<qint64>(count) + 1, kCacheEntryBytes,
                                             size - 4, entryBytes))
-        return damaged(0, QStringLiteral("the field count %1 does not fit the file").arg(count));
+        return damaged(
+            0, QCoreApplication::translate("qlcRecord", "il numero di campi %1 non sta nel file")
+                   .arg(count));
     // A count of -1 (a failed unpack before the flush) still keeps the unused entry 0.
     FieldArray fields(static_cast<size_t>(std::max(count, 0)) + 1);
     qint64 at = 4;
     for (qint32 i = 0; i <= count; ++i) {
         if (size - at < 6)
-            return damaged(at, QStringLiteral("entry %1 is cut").arg(i));
+            return damaged(at,
+                           QCoreApplication::translate("qlcRecord", "la voce %1 è tronca").arg(i));
         FieldEntry& entry = fields[static_cast<size_t>(i)];
         entry.Tag = qFromLittleEndian<qint32>(data + at);
         const qint16 valueLength = qFromLittleEndian<qint16>(data + at + 4);
         at += 6;
         if (valueLength < 0 || size - at < valueLength + 16)
             return damaged(at - 2,
-                           QStringLiteral("entry %1 is cut or has a negative length").arg(i));
+                           QCoreApplication::translate(
+                               "qlcRecord", "la voce %1 è tronca o ha una lunghezza negativa")
+                               .arg(i));
         entry.Value = QByteArray(data + at, valueLength);
         at += valueLength;
         entry.Flags = qFromLittleEndian<qint32>(data + at);
@@ -299,12 +307,14 @@ bool qlcRecord::Load() {
         at += 16;
     }
     if (size - at < 4)
-        return damaged(at, QStringLiteral("the code index length is cut"));
+        return damaged(at, QCoreApplication::translate(
+                               "qlcRecord", "la lunghezza dell'indice dei codici è tronca"));
     const qint32 indexLength = qFromLittleEndian<qint32>(data + at);
     at += 4;
     if (indexLength < 0 || size - at < indexLength)
-        return damaged(at - 4,
-                       QStringLiteral("the code index of %1 bytes is cut").arg(indexLength));
+        return damaged(at - 4, QCoreApplication::translate(
+                                   "qlcRecord", "l'indice dei codici di %1 byte è tronco")
+                                   .arg(indexLength));
     codeIndex_ = QByteArray(data + at, indexLength);
     fields_ = std::move(fields);
     count_ = count;
@@ -410,8 +420,11 @@ bool qlcRecord::SetFieldValue(qint32 Index, const QByteArray& value) {
 
 bool qlcRecord::PackFields(QByteArray& sBuff, qint32* Flags) const {
     if (count_ < 0 || static_cast<size_t>(count_) >= fields_.size())
-        return Fail(kPackFields, CatalogErrors::ErrSubscript,
-                    QStringLiteral("Subscript out of range: the record has no fields to pack."));
+        return Fail(
+            kPackFields, CatalogErrors::ErrSubscript,
+            QCoreApplication::translate(
+                "qlcRecord",
+                "Indice non compreso nell'intervallo: il record non ha campi da comprimere."));
     qint32 options = Flags != nullptr ? *Flags : 0;
     QByteArray codes;
     QByteArray positions;

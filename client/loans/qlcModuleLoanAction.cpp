@@ -52,8 +52,9 @@ bool LoanTransactionAppend(QString& Transaction, const QString& Id, const QStrin
     const QString separator = QStringLiteral("::");
     if (Id.contains(separator) || Value.contains(separator)) {
         // The text is the reader's: it is named, never shown or logged.
-        Err::Raise(20018, QStringLiteral("qlcModule.LoanTransactionAppend"),
-                   QStringLiteral("The value of %1 holds \"::\".").arg(Id));
+        Err::Raise(
+            20018, QStringLiteral("qlcModule.LoanTransactionAppend"),
+            QCoreApplication::translate("qlcModule", "Il valore di %1 contiene \"::\".").arg(Id));
         DvRtxExtra::ErrorRecord(QStringLiteral("qlcModule.LoanTransactionAppend"));
         return true;
     }
@@ -172,7 +173,7 @@ qint32 RecordLoanShow2(const LoanContext& Context, qlcRecord& Record, qint32 Fla
     }
     const QString page = bag.Get(QStringLiteral("HTMLFILE"), QString()).toString();
     if (page.isEmpty()) {
-        Err::Raise(20000, source, QStringLiteral("missing html"));
+        Err::Raise(20000, source, QCoreApplication::translate("qlcModule", "manca la pagina html"));
         DvRtxExtra::ErrorRecord(source);
         return 1;
     }

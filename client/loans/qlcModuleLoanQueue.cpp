@@ -12,7 +12,9 @@ namespace qlcModule {
 namespace {
 
 constexpr qint32 kWaitMs = 10000;
-const QString kTimeout = QStringLiteral("Timeout sulla richiesta disponibilità");
+QString timeoutText() {
+    return QCoreApplication::translate("qlcModule", "Timeout sulla richiesta disponibilità");
+}
 
 struct Queue {
     QList<qint32> tokens;   // oldest first
@@ -90,7 +92,7 @@ qint32 LoanSemaphoreSet() {
     while (q.busy) {
         Pump();
         if (Elapsed(start) > kWaitMs) {
-            Err::Raise(20000, source, kTimeout);
+            Err::Raise(20000, source, timeoutText());
             DvRtxExtra::ErrorRecord(source);
             return 0;
         }
@@ -121,7 +123,7 @@ qint32 LoanSemaphoreGet(qint32 Token, bool Remove) {
             // A token left behind would stand ahead of every later request until its time-out.
             if (Remove)
                 TakeOff(q, Token, outerWaits);
-            Err::Raise(20000, source, kTimeout);
+            Err::Raise(20000, source, timeoutText());
             break;
         }
         const qsizetype head = HeadFor(q, outerWaits);

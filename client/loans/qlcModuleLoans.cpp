@@ -214,7 +214,9 @@ bool LoanServerAdd(const LoanContext& context, const QString& DbName, bool AtLog
     loan->Interface = qobject_cast<Components::LoanServer*>(loan->Server.get());
     if (loan->Interface == nullptr) {
         Err::Raise(kErrNoInterface, source,
-                   QStringLiteral("The component \"%1\" is no loan server.").arg(progId));
+                   QCoreApplication::translate("qlcModule",
+                                               "Il componente \"%1\" non è un server del prestito.")
+                       .arg(progId));
         DvRtxExtra::ErrorRecord(source);
         return true;  // released with `loan`
     }

@@ -141,10 +141,11 @@ qint16 MainFrm::AdminEntryRun(qint32 Entry) {
                 const QString program =
                     KxRtxOle::Utility::AddBackslash(folder) + QLatin1String(kAutoList);
                 if (KxRtxOle::Utility::FileTest(program) != KxRtxOle::Utility::FileFound) {
-                    Err::Raise(kErrFileNotFound, source,
-                               QStringLiteral("L'editor dell'esecuzione automatica (%1) non è "
-                                              "installato.")
-                                   .arg(program));
+                    Err::Raise(
+                        kErrFileNotFound, source,
+                        QCoreApplication::translate(
+                            "MainFrm", "L'editor dell'esecuzione automatica (%1) non è installato.")
+                            .arg(program));
                     DvRtxExtra::ErrorRecord(source);
                     return shown();
                 }
@@ -160,9 +161,10 @@ qint16 MainFrm::AdminEntryRun(qint32 Entry) {
                         command.clear();
                 }
                 if (command.trimmed().isEmpty()) {
-                    Err::Raise(RunTime::ErrInvalidProcedureCall, source,
-                               QStringLiteral("Nessun programma di controllo del sistema "
-                                              "configurato."));
+                    Err::Raise(
+                        RunTime::ErrInvalidProcedureCall, source,
+                        QCoreApplication::translate(
+                            "MainFrm", "Nessun programma di controllo del sistema configurato."));
                     DvRtxExtra::ErrorRecord(source);
                     return shown();
                 }
@@ -186,7 +188,8 @@ qint16 MainFrm::ShellWindow() {
     const QString source = QStringLiteral("MainFrm.ShellWindow");
     std::unique_ptr<ShellFrmPort> port = window_.NewShellFrm();
     if (port == nullptr)
-        return Missing(source, QStringLiteral("La finestra Esegui non è disponibile."));
+        return Missing(source, QCoreApplication::translate(
+                                   "MainFrm", "La finestra Esegui non è disponibile."));
     QString program;
     QString arguments;
     QString folder;

@@ -1,5 +1,6 @@
 // The export command's road to an outside export server.
 
+#include <QCoreApplication>
 #include <QDir>
 #include <exception>
 
@@ -76,7 +77,9 @@ qint32 MainFrm::ExportServer(QString& Spec, std::shared_ptr<qlcBrowse> Browse,
                     CatalogErrors::FailLibrary(QLatin1String(kExportServerSource));
                 } else if (exporter == nullptr) {
                     Fail(kErrNoMember,
-                         QStringLiteral("%1 is no export server: it has no Export.").arg(progId));
+                         QCoreApplication::translate(
+                             "MainFrm", "%1 non è un server di esportazione: non ha Export.")
+                             .arg(progId));
                 } else {
                     const qint32 answer = exporter->Export(cursor.get(), args);
                     if (answer == Components::ExportServer::Failed) {
@@ -96,9 +99,10 @@ qint32 MainFrm::ExportServer(QString& Spec, std::shared_ptr<qlcBrowse> Browse,
         } else if (name == QLatin1String("HTML")) {
             result = 1;
         } else {
-            Fail(kErrNotPossible, globals_.Registry != nullptr
-                                      ? globals_.Registry->MessageText(kErrNotPossible, {})
-                                      : QStringLiteral("Operazione non possibile."));
+            Fail(kErrNotPossible,
+                 globals_.Registry != nullptr
+                     ? globals_.Registry->MessageText(kErrNotPossible, {})
+                     : QCoreApplication::translate("MainFrm", "Operazione non possibile."));
         }
     } catch (const std::exception& e) {
         Fail(20000, QString::fromLocal8Bit(e.what()));

@@ -256,7 +256,8 @@ bool MainFrm::OpenImageUM(ActionRecord& Rec) {
             if (tab < 0)
                 return CatalogErrors::Fail(
                     source, RunTime::ErrInvalidProcedureCall,
-                    QStringLiteral("The table \"%1\" has no UNIMARC image references.")
+                    QCoreApplication::translate(
+                        "MainFrm", "La tabella \"%1\" non ha riferimenti a immagini UNIMARC.")
                         .arg(def.Name));
             qlcModule::ImageState& state = globals_.Images;
             state.ImageNo = WholeNumber(Rec.ActionArg.mid(Rec.ActionArg.lastIndexOf(u'|') + 1));

@@ -61,8 +61,10 @@ bool MainFrm::QueryCompleteHtml() {
             if (alive.expired())
                 return;
             if (!value.isValid() || value.isNull()) {
-                (void)NavigationErrors::Fail(kComplete, RunTime::ErrObjectNotSet,
-                                             QStringLiteral("The page has no element \"QRYEXE\"."));
+                (void)NavigationErrors::Fail(
+                    kComplete, RunTime::ErrObjectNotSet,
+                    QCoreApplication::translate("MainFrm",
+                                                "La pagina non ha l'elemento \"QRYEXE\"."));
                 QueryCompletionFailed();
                 return;
             }
@@ -149,7 +151,8 @@ bool MainFrm::QueryRestore(const KxRegSvr::QueryForm& Form) {
             if (!result.isValid() || !missing.isEmpty()) {
                 (void)NavigationErrors::Fail(
                     kRestore, RunTime::ErrObjectNotSet,
-                    QStringLiteral("The page has no element \"%1\".").arg(missing));
+                    QCoreApplication::translate("MainFrm", "La pagina non ha l'elemento \"%1\".")
+                        .arg(missing));
                 QueryCompletionFailed();
                 return;
             }

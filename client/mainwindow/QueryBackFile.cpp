@@ -133,7 +133,7 @@ bool Compose(const QueryBackFileData& Data, QByteArray& Bytes) {
     put<qint32>(out, kUtf8Layout);
     if (!putText(out, Data.FormName) || !putText(out, Data.FormBrowse))
         return NavigationErrors::Fail(kQuerySave, RunTime::ErrOverflow,
-                                      QStringLiteral("Overflow."));
+                                      QCoreApplication::translate("QueryBackFile", "Overflow."));
     put<qint32>(out, Data.HitCount);
     put<qint16>(out, Data.ComboFlag);
     // An array without rows is stored as the empty range 1 to 0, which reads back as such.

@@ -142,7 +142,9 @@ bool readValue(const QueryFormSnapshot& page, const QString& name, QString& valu
     const QList<QueryFormElement>* found = page.Find(name);
     if (found == nullptr || !found->front().HasValue) {
         Err::Raise(RunTime::ErrObjectNotSet, kScriptSource,
-                   QStringLiteral("The page has no element \"%1\" with a value.").arg(name));
+                   QCoreApplication::translate("QueryFormString",
+                                               "La pagina non ha un elemento \"%1\" con un valore.")
+                       .arg(name));
         return false;
     }
     value = found->front().Value;
@@ -315,8 +317,9 @@ bool Parse(const QString& Items, const KxRegSvr::QueryForm& Form,
         }
         qint32 row = 0;
         if (!leadingWhole(key.mid(2), row))
-            return NavigationErrors::Fail(kExecuteSource, RunTime::ErrOverflow,
-                                          QStringLiteral("Overflow: row \"%1\".").arg(key));
+            return NavigationErrors::Fail(
+                kExecuteSource, RunTime::ErrOverflow,
+                QCoreApplication::translate("QueryFormString", "Overflow: riga \"%1\".").arg(key));
         if (row < 1)
             continue;
         // The rows are the form's fields: a row past them is no row of this form, and the array
@@ -331,8 +334,9 @@ bool Parse(const QString& Items, const KxRegSvr::QueryForm& Form,
                                             QStringLiteral("ST"), QStringLiteral("LI")};
         qint32 number = 0;
         if (numeric.contains(code) && !leadingWhole(value, number))
-            return NavigationErrors::Fail(kExecuteSource, RunTime::ErrOverflow,
-                                          QStringLiteral("Overflow: \"%1\".").arg(item));
+            return NavigationErrors::Fail(
+                kExecuteSource, RunTime::ErrOverflow,
+                QCoreApplication::translate("QueryFormString", "Overflow: \"%1\".").arg(item));
         // MT, DE and BE ask only whether the leading number is 0.
         const bool leadingZero = KxRtxOle::Utility::LeadingNumber(value) == 0;
         if (code == u"BL") {

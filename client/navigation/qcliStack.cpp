@@ -1,5 +1,7 @@
 #include "client/navigation/qcliStack.h"
 
+#include <QCoreApplication>
+
 #include "client/database/qlcBrowse.h"
 #include "client/database/qlcRecord.h"
 #include "client/navigation/NavigationErrors.h"
@@ -60,7 +62,9 @@ qlcRecord& qcliStack::Record() {
 bool qcliStack::Push(QString& stack, const QString& value, const char* operation) {
     // The tab ends a value: one inside it would shift every entry below.
     if (value.contains(kTab))
-        return Fail(kErrInvalidCall, operation, QStringLiteral("A history value holds a tab."));
+        return Fail(kErrInvalidCall, operation,
+                    QCoreApplication::translate(
+                        "qcliStack", "Un valore della cronologia contiene una tabulazione."));
     stack.prepend(value + kTab);
     return false;
 }
@@ -87,8 +91,10 @@ bool qcliStack::Delete(QString& stack, const char* /*operation*/) {
 
 bool qcliStack::Read(const QString& stack, QString& value, qint32 itemNo, const char* operation) {
     if (itemNo < 1 || itemNo > Entries(stack))
-        return Fail(kErrSubscript, operation,
-                    QStringLiteral("History entry %1 does not exist.").arg(itemNo));
+        return Fail(
+            kErrSubscript, operation,
+            QCoreApplication::translate("qcliStack", "La voce %1 della cronologia non esiste.")
+                .arg(itemNo));
     value = stack.section(kTab, itemNo - 1, itemNo - 1);
     return false;
 }
@@ -96,10 +102,14 @@ bool qcliStack::Read(const QString& stack, QString& value, qint32 itemNo, const 
 bool qcliStack::Write(QString& stack, const QString& value, qint32 itemNo, const char* operation) {
     // Only entries that exist: the element after the last tab is no entry.
     if (itemNo < 1 || itemNo > Entries(stack))
-        return Fail(kErrSubscript, operation,
-                    QStringLiteral("History entry %1 does not exist.").arg(itemNo));
+        return Fail(
+            kErrSubscript, operation,
+            QCoreApplication::translate("qcliStack", "La voce %1 della cronologia non esiste.")
+                .arg(itemNo));
     if (value.contains(kTab))
-        return Fail(kErrInvalidCall, operation, QStringLiteral("A history value holds a tab."));
+        return Fail(kErrInvalidCall, operation,
+                    QCoreApplication::translate(
+                        "qcliStack", "Un valore della cronologia contiene una tabulazione."));
     QStringList parts = stack.split(kTab);
     parts[itemNo - 1] = value;
     stack = parts.join(kTab);
@@ -126,7 +136,9 @@ bool qcliStack::AddToUrl(const QString& Url, const QString& Target, qint32 Flags
     const char* op = "AddToUrl";
     // Refuse the whole entry before touching any part, so the four texts stay in step.
     if (Url.contains(kTab) || Target.contains(kTab) || Chain.contains(kTab))
-        return Fail(kErrInvalidCall, op, QStringLiteral("A history value holds a tab."));
+        return Fail(kErrInvalidCall, op,
+                    QCoreApplication::translate(
+                        "qcliStack", "Un valore della cronologia contiene una tabulazione."));
     return Push(urlStack_, Url, op) || Push(targetStack_, Target, op) ||
            Push(chainStack_, Chain, op) || Push(flagsStack_, QString::number(Flags), op);
 }
@@ -134,7 +146,9 @@ bool qcliStack::AddToUrl(const QString& Url, const QString& Target, qint32 Flags
 bool qcliStack::AddToTipsUrl(const QString& Url, const QString& Target, qint32 Flags) {
     const char* op = "AddToTipsUrl";
     if (Url.contains(kTab) || Target.contains(kTab))
-        return Fail(kErrInvalidCall, op, QStringLiteral("A history value holds a tab."));
+        return Fail(kErrInvalidCall, op,
+                    QCoreApplication::translate(
+                        "qcliStack", "Un valore della cronologia contiene una tabulazione."));
     return Push(tipsUrlStack_, Url, op) || Push(tipsTargetStack_, Target, op) ||
            Push(tipsFlagsStack_, QString::number(Flags), op);
 }
@@ -206,8 +220,10 @@ bool qcliStack::StackWriteUrl(const QString& Url, const QString& Target, qint32 
                               qint32 ItemNo, const QString& Chain) {
     const char* op = "StackWriteUrl";
     if (ItemNo < 1 || ItemNo > Entries(urlStack_)) {
-        (void)Fail(kErrSubscript, op,
-                   QStringLiteral("History entry %1 does not exist.").arg(ItemNo));
+        (void)Fail(
+            kErrSubscript, op,
+            QCoreApplication::translate("qcliStack", "La voce %1 della cronologia non esiste.")
+                .arg(ItemNo));
         return true;
     }
     if ((!Url.isEmpty() && Write(urlStack_, Url, ItemNo, op)) ||

@@ -126,7 +126,8 @@ bool MenuOpen(NavStack& stack, KxRegSvr::Registry& registry, ActionRecord& Rec, 
         return false;
     return NavigationErrors::ModuleFail(
         0, procedure,
-        QStringLiteral("Impossibile aprire il menu selezionato (%1 in %2)")
+        QCoreApplication::translate("qlcModule",
+                                    "Impossibile aprire il menu selezionato (%1 in %2)")
             .arg(Rec.ActionArg, registry.ConnectionName()));
 }
 
@@ -284,7 +285,8 @@ bool WebClientShow(qlcGlobals& globals, NavStack& stack, ActionRecord& Rec, qint
         if (!OpenApplication || !OpenApplication(PageUrl(url)))
             return NavigationErrors::ModuleFail(
                 RunTime::ErrObjectNotSet, procedure,
-                QStringLiteral("The browser application cannot be started."));
+                QCoreApplication::translate("qlcModule",
+                                            "Impossibile avviare il programma di navigazione."));
         return false;
     }
     if (Browser == nullptr)

@@ -140,7 +140,8 @@ bool BackTrack(qlcGlobals& globals, NavStack& stack, ActionRecord& Rec, qint32 S
     if (Steps < 1 || Steps >= StackLevel(stack))
         return NavigationErrors::ModuleFail(
             kErrInvalidCall, "BackTrack",
-            QStringLiteral("Cannot go back %1 levels from level %2.")
+            QCoreApplication::translate(
+                "qlcModule", "Impossibile tornare indietro di %1 livelli dal livello %2.")
                 .arg(Steps)
                 .arg(StackLevel(stack)));
     for (qint32 n = Steps; n > 0; --n) {

@@ -130,7 +130,8 @@ bool SetSaveFrm::TestParms() {
     if (EnteredName.isEmpty())
         return refuse(tr("E' necessario specificare un nome."));
     if (Db == nullptr)
-        return refuse(QStringLiteral("The saved sets database is not open."));
+        return refuse(QCoreApplication::translate(
+            "SetSaveFrm", "Il database degli insiemi salvati non è aperto."));
     bool taken = false;
     if (Db->NameTaken(DbName, IndexName, EnteredName, taken, source)) {
         KxRtxOle::Utility::MessageBox();

@@ -93,7 +93,8 @@ bool HtmlNavigate(BrowserPane& Browser, const QUrl& Url, qint32 Flags,
     if (!Url.isValid())
         return CatalogErrors::Fail(
             Source("HtmlNavigate"), RunTime::ErrInvalidProcedureCall,
-            QStringLiteral("The address \"%1\" is not valid.").arg(Url.toString()));
+            QCoreApplication::translate("KXCliModBrowser", "L'indirizzo \"%1\" non è valido.")
+                .arg(Url.toString()));
     if (!Target || Target->isEmpty() || Target->startsWith(u'_')) {
         Browser.Navigate(Url);
         return false;

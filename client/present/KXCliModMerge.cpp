@@ -43,7 +43,9 @@ bool HTMLMerge(const QString& FileList, const QString& NewName, bool DeleteSourc
             DvRtxExtra::FileOpen(path, DvRtxExtra::FileModeRead | DvRtxExtra::FileModeBinary,
                                  DvRtxExtra::FileLockWrite, 0, in);
         if (opened != 0)
-            return openFailed(opened, QStringLiteral("Impossibile aprire il file "), path);
+            return openFailed(
+                opened, QCoreApplication::translate("KXCliModMerge", "Impossibile aprire il file "),
+                path);
         QByteArray text;
         const qint64 length = DvRtxExtra::FileLength(in);
         const bool unread = length < 0 || DvRtxExtra::FileRead(in, length, text);

@@ -49,7 +49,8 @@ bool imagesFrom(const QString& source, const QString& listFile, qint32 code,
             Utility::ErrorArgs e;
             e.number = 20000;
             e.source = QStringLiteral("KxRtxOle.Utility.FindField");
-            e.description = QStringLiteral("The field search failed.");
+            e.description =
+                QCoreApplication::translate("qiUnimarc2", "La ricerca del campo non è riuscita.");
             Utility::ErrorPush(e);
             return fail();
         }

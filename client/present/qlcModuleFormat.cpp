@@ -213,7 +213,9 @@ bool RecordServerCall(const PresentContext& Present, KxRegSvr::Registry* Session
     if (server == nullptr)
         return CatalogErrors::Fail(
             where, RunTime::ErrObjectNotSet,
-            QStringLiteral("No record-format server \"%1\" is available.").arg(ServerName));
+            QCoreApplication::translate(
+                "qlcModule", "Il server dei formati dei record \"%1\" non è disponibile.")
+                .arg(ServerName));
 
     bool extended = false;
     {
@@ -229,9 +231,11 @@ bool RecordServerCall(const PresentContext& Present, KxRegSvr::Registry* Session
         extended ? server->RecordEx(spec, Buffer, Session) : server->Record(spec, Buffer);
     if (result == Components::FormatServer::Failed) {
         KxRtxOle::Utility::ShowObjectError(object);
-        return CatalogErrors::Fail(where, kErrServerFailed,
-                                   QStringLiteral("The record-format server \"%1\" failed: %2")
-                                       .arg(ServerName, server->LastError()));
+        return CatalogErrors::Fail(
+            where, kErrServerFailed,
+            QCoreApplication::translate(
+                "qlcModule", "Il server dei formati dei record \"%1\" non è riuscito: %2")
+                .arg(ServerName, server->LastError()));
     }
     return false;
 }

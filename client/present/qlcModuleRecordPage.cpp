@@ -338,7 +338,9 @@ bool FrameCreateTemp(const QString& TempDir, QString& FileName, const QString& F
         if (!item.contains(u'|'))
             return CatalogErrors::Fail(
                 where, CatalogErrors::ErrInvalidCall,
-                QStringLiteral("Invalid procedure call: the frame \"%1\" has no name.").arg(item));
+                QCoreApplication::translate(
+                    "qlcModule", "Chiamata di routine non valida: il riquadro \"%1\" non ha nome.")
+                    .arg(item));
     }
     if (!FileName.isEmpty()) {
         QFile::remove(FileName);

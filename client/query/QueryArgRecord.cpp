@@ -1,5 +1,6 @@
 #include "client/query/QueryArgRecord.h"
 
+#include <QCoreApplication>
 #include <QMetaType>
 #include <QVariant>
 #include <cmath>
@@ -36,7 +37,9 @@ bool toWhole(const QVariant& value, qint64 low, qint64 high, qint64& out) {
         case QMetaType::LongLong:
             out = value.toLongLong();
             if (out < low || out > high)
-                return raise(kErrOverflow, QStringLiteral("Overflow: %1.").arg(out));
+                return raise(
+                    kErrOverflow,
+                    QCoreApplication::translate("QueryArgRecord", "Overflow: %1.").arg(out));
             return false;
         case QMetaType::Bool:
             // Truth values convert as the run time does: True is -1.
@@ -50,20 +53,25 @@ bool toWhole(const QVariant& value, qint64 low, qint64 high, qint64& out) {
             bool ok = false;
             number = value.toString().trimmed().toDouble(&ok);
             if (!ok)
-                return raise(kErrTypeMismatch, QStringLiteral("Type mismatch: a text where a "
-                                                              "number belongs."));
+                return raise(
+                    kErrTypeMismatch,
+                    QCoreApplication::translate(
+                        "QueryArgRecord", "Tipo non corrispondente: un testo dove va un numero."));
             break;
         }
         default:
             return raise(kErrTypeMismatch,
-                         QStringLiteral("Type mismatch: a value of type %1 where a number belongs.")
+                         QCoreApplication::translate(
+                             "QueryArgRecord",
+                             "Tipo non corrispondente: un valore di tipo %1 dove va un numero.")
                              .arg(QString::fromLatin1(value.metaType().name())));
     }
     if (!std::isfinite(number))
-        return raise(kErrOverflow, QStringLiteral("Overflow."));
+        return raise(kErrOverflow, QCoreApplication::translate("QueryArgRecord", "Overflow."));
     const double rounded = std::nearbyint(number);
     if (rounded < static_cast<double>(low) || rounded > static_cast<double>(high))
-        return raise(kErrOverflow, QStringLiteral("Overflow: %1.").arg(number));
+        return raise(kErrOverflow,
+                     QCoreApplication::translate("QueryArgRecord", "Overflow: %1.").arg(number));
     out = static_cast<qint64>(rounded);
     return false;
 }
@@ -105,8 +113,10 @@ bool toText(const QVariant& value, QString& out) {
             out = value.toString();
             return false;
         default:
-            return raise(kErrTypeMismatch, QStringLiteral("Type mismatch: a value where a text "
-                                                          "belongs."));
+            return raise(
+                kErrTypeMismatch,
+                QCoreApplication::translate(
+                    "QueryArgRecord", "Tipo non corrispondente: un valore dove va un testo."));
     }
 }
 
@@ -114,9 +124,12 @@ bool toText(const QVariant& value, QString& out) {
 bool next(const QByteArray& text, qsizetype& position, QVariant& value) {
     if (KxRtxOle::Utility::PacketRead(text, position, value))
         return false;
-    return raise(kErrDamaged, QStringLiteral("The packed query rows end early (at byte %1 of %2).")
-                                  .arg(position)
-                                  .arg(text.size()));
+    return raise(kErrDamaged,
+                 QCoreApplication::translate(
+                     "QueryArgRecord",
+                     "Le righe compresse della ricerca finiscono prima (al byte %1 di %2).")
+                     .arg(position)
+                     .arg(text.size()));
 }
 
 bool append(QByteArray& text, const QVariant& value) {
@@ -158,9 +171,11 @@ namespace qlcModule {
 bool QueryArgPack(QByteArray& Text, const QueryArgs& Args) {
     Text.clear();
     if (Args.empty()) {
-        Err::Raise(kErrSubscript, kQueryArgPack,
-                   QStringLiteral("Subscript out of range: the "
-                                  "query has no rows array."));
+        Err::Raise(
+            kErrSubscript, kQueryArgPack,
+            QCoreApplication::translate(
+                "QueryArgRecord",
+                "Indice non compreso nell'intervallo: la ricerca non ha l'elenco delle righe."));
         DvRtxExtra::ErrorRecord(kQueryArgPack);
         return true;
     }
@@ -177,8 +192,11 @@ bool QueryArgUnpack(const QByteArray& Text, QueryArgs& Args) {
     qint32 count = 0;
     bool failed = next(Text, position, value) || toLong(value, count);
     if (!failed && count < 0) {
-        failed = raise(kErrSubscript,
-                       QStringLiteral("Subscript out of range: %1 query rows.").arg(count));
+        failed = raise(
+            kErrSubscript,
+            QCoreApplication::translate(
+                "QueryArgRecord", "Indice non compreso nell'intervallo: %1 righe della ricerca.")
+                .arg(count));
     }
     // Rows are added as they are read, never reserved from the count: a damaged count must not
     // make the reader allocate what the packet cannot hold.

@@ -37,7 +37,9 @@ QString CurrSetSource(const char* name) {
 
 bool NoBrowse(const QString& source) {
     return Fail(source, RunTime::ErrObjectNotSet,
-                QStringLiteral("Object variable not set: no browse list is attached."));
+                QCoreApplication::translate(
+                    "qCurrSet",
+                    "Variabile oggetto non impostata: nessun elenco di scorrimento è collegato."));
 }
 
 bool NoCurrentRecord(const QString& source) {
@@ -131,9 +133,9 @@ bool qCurrSet::WriteExportFiles(const QStringList& Names, const QList<QByteArray
                 source, kErrPathNotFound,
                 QCoreApplication::translate("qCurrSet", "Nessuna cartella di esportazione."));
         if (Names.isEmpty() || Names.size() != Contents.size())
-            return Fail(
-                source, kErrInvalidCall,
-                QStringLiteral("A name is needed for each file, and a file for each name."));
+            return Fail(source, kErrInvalidCall,
+                        QCoreApplication::translate(
+                            "qCurrSet", "Serve un nome per ogni file e un file per ogni nome."));
         for (const QString& name : Names) {
             if (!Utility::IsPlainFileName(name) || name.startsWith(u'.'))
                 return Fail(
@@ -269,7 +271,8 @@ bool qCurrSet::MoveTo(qint32 RecNo) {
         if (set == nullptr)
             return NoBrowse(source);
         if (!set->IsMember(RecNo))
-            return Fail(source, kNoSuchRecord, QStringLiteral("Record inesistente."));
+            return Fail(source, kNoSuchRecord,
+                        QCoreApplication::translate("qCurrSet", "Record inesistente."));
         setPos_ = RecNo;
         recordStale_ = true;
         return false;
@@ -287,7 +290,8 @@ bool qCurrSet::RecordSelected(qint32* RecNo) {
             *RecNo = setPos_;
         const qint32 recNo = RecNo != nullptr ? *RecNo : setPos_;
         if (!setBrowse_->BloSet.IsMember(recNo))
-            return !Fail(source, qSrvInternal::ErrGeneral, QStringLiteral("Record inesistente."));
+            return !Fail(source, qSrvInternal::ErrGeneral,
+                         QCoreApplication::translate("qCurrSet", "Record inesistente."));
         return setBrowse_->BloSelected.IsMember(recNo);
     });
 }
@@ -301,7 +305,8 @@ bool qCurrSet::SetRecordSelected(bool value, qint32* RecNo) {
             *RecNo = setPos_;
         const qint32 recNo = RecNo != nullptr ? *RecNo : setPos_;
         if (!setBrowse_->BloSet.IsMember(recNo))
-            return Fail(source, qSrvInternal::ErrGeneral, QStringLiteral("Record inesistente."));
+            return Fail(source, qSrvInternal::ErrGeneral,
+                        QCoreApplication::translate("qCurrSet", "Record inesistente."));
         // Through the list, so that its count of checked keys (status, print, extract) follows.
         if (setBrowse_->SetChecked(recNo, value))
             return CatalogErrors::FailLibrary(source);
@@ -332,7 +337,8 @@ bool qCurrSet::Key(QString& KeyValue, qint32* ItemNo, qint32 Flags, qint32* RetO
             if (ItemNo != nullptr)
                 *ItemNo = itemNo;
         } else if (itemNo > setBrowse_->Keys) {
-            return Fail(source, qSrvInternal::ErrGeneral, QStringLiteral("Record inesistente."));
+            return Fail(source, qSrvInternal::ErrGeneral,
+                        QCoreApplication::translate("qCurrSet", "Record inesistente."));
         }
         qint32 occs = 0;
         const bool failed =
@@ -358,8 +364,10 @@ bool qCurrSet::OpenRecord() {
         if (!setBrowse_)
             return NoBrowse(source);
         if (!setBrowse_->BrowseRef)
-            return Fail(source, RunTime::ErrObjectNotSet,
-                        QStringLiteral("Object variable not set: the browse is not open."));
+            return Fail(
+                source, RunTime::ErrObjectNotSet,
+                QCoreApplication::translate(
+                    "qCurrSet", "Variabile oggetto non impostata: lo scorrimento non è aperto."));
         const QString table = setBrowse_->BrowseRef->ActionArg;
         qint32 format = 0;
         if (qlcModule::RecordOpen(catalog_, table, 0, setRecord_, tempCopy_, format))
@@ -397,7 +405,8 @@ bool qCurrSet::RecordView(qint32 Flags, QString* FileName, qint32* RecFormat, co
             return true;
         if (!catalog_.RecordShow)
             return Fail(source, qSrvInternal::ErrGeneral,
-                        QStringLiteral("Record pages are not available."));
+                        QCoreApplication::translate("qCurrSet",
+                                                    "Le pagine dei record non sono disponibili."));
         qint32 format = RecFormat != nullptr ? *RecFormat : 0;
         QString frameFile = FrameFile != nullptr ? *FrameFile : QString();
         const bool failed =
@@ -490,7 +499,9 @@ bool qCurrSet::BrowseAttach(std::shared_ptr<qlcBrowse> list) {
             }
             if (!copied)
                 Fail(source, qSrvInternal::ErrGeneral,
-                     QStringLiteral("Cannot copy the list's sets into %1").arg(tempCopy_));
+                     QCoreApplication::translate(
+                         "qCurrSet", "Impossibile copiare gli insiemi dell'elenco in %1")
+                         .arg(tempCopy_));
         }
         // The list comes back whatever happened to the copy.
         bool reopened = false;

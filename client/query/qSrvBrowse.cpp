@@ -30,7 +30,9 @@ constexpr qint32 kErrObjectNotSet = 91;
 constexpr qint32 kFilterModes = 0x2 | qlcModule::FilterWiden | qlcModule::FilterCombine;
 
 bool noBrowse(const QString& source) {
-    return Fail(source, kErrObjectNotSet, QStringLiteral("Object variable not set: no browse."));
+    return Fail(source, kErrObjectNotSet,
+                QCoreApplication::translate(
+                    "qSrvBrowse", "Variabile oggetto non impostata: nessuno scorrimento."));
 }
 
 }  // namespace
@@ -238,9 +240,10 @@ bool qSrv::BrowseEOF() {
 bool qSrv::linkedTable(qlcBrowse& brw, QString& TableName, qint32& LinkType,
                        const QString& source) {
     if (!brw.BrowseRef)
-        return Fail(source, kErrObjectNotSet,
-                    QStringLiteral("Object variable not set: the browse "
-                                   "is not open."));
+        return Fail(
+            source, kErrObjectNotSet,
+            QCoreApplication::translate(
+                "qSrvBrowse", "Variabile oggetto non impostata: lo scorrimento non è aperto."));
     TableName = brw.BrowseRef->ActionArg;
     LinkType = brw.BrowseRef->Action;
     return false;

@@ -172,7 +172,8 @@ bool qSrv::OwnFields(QString& buff, const QVariant& Flags) {
             return true;
         if (!context_.LoanFieldsCollect)
             return Fail(source, qSrvInternal::ErrGeneral,
-                        QStringLiteral("The copies of records are not available."));
+                        QCoreApplication::translate("qSrvFields",
+                                                    "Le copie dei record non sono disponibili."));
         return context_.LoanFieldsCollect(CurrentRecord(), buff, filter.flags, filter.shelfMarks,
                                           filter.inventories, filter.libraries, {}, 0, {}) != 0;
     });
@@ -185,7 +186,8 @@ bool qSrv::RecordFormatSet(qint32 RecFormat, qint32 OutputType, const QString&) 
             return true;
         if (!context_.Catalog.RecordFormatSet)
             return Fail(source, qSrvInternal::ErrGeneral,
-                        QStringLiteral("Record formats are not available."));
+                        QCoreApplication::translate("qSrvFields",
+                                                    "I formati dei record non sono disponibili."));
         return context_.Catalog.RecordFormatSet(context_.Catalog, CurrentRecord(), RecFormat,
                                                 OutputType, {});
     });
@@ -215,33 +217,40 @@ bool qSrv::RecordExport(qint32 Flags, QString* FileName, qint32 RecFormat, const
         // record set would take for its own and delete when it ends.
         if (!wanted.isEmpty() &&
             (!KxRtxOle::Utility::InsideFolder(wanted, tempDir) || QFile::exists(wanted)))
-            return Fail(
-                source, qSrvInternal::ErrGeneral,
-                QStringLiteral("The page must be a new file of the temp folder: %1").arg(wanted));
+            return Fail(source, qSrvInternal::ErrGeneral,
+                        QCoreApplication::translate(
+                            "qSrvFields",
+                            "La pagina deve essere un file nuovo della cartella temporanea: %1")
+                            .arg(wanted));
         if (!context_.Catalog.RecordShow)
             return Fail(source, qSrvInternal::ErrGeneral,
-                        QStringLiteral("Record pages are not available."));
+                        QCoreApplication::translate("qSrvFields",
+                                                    "Le pagine dei record non sono disponibili."));
         QString frameFile;
         qint32 format = RecFormat;
         if (context_.Catalog.RecordShow(CurrentRecord(), Flags, &page, format, {}, frameFile))
             return PassOn(source);
         if (!wanted.isEmpty()) {
             if (!QFile::rename(page, wanted))
-                return Fail(source, qSrvInternal::ErrGeneral,
-                            QStringLiteral("Cannot write the page %1").arg(wanted));
+                return Fail(
+                    source, qSrvInternal::ErrGeneral,
+                    QCoreApplication::translate("qSrvFields", "Impossibile scrivere la pagina %1")
+                        .arg(wanted));
             page = wanted;
         }
         if (RetBuffer != nullptr) {
             QFile file(page);
             if (!file.open(QIODevice::ReadOnly))
-                return Fail(
-                    source, qSrvInternal::ErrGeneral,
-                    QStringLiteral("Cannot read the page %1: %2").arg(page, file.errorString()));
+                return Fail(source, qSrvInternal::ErrGeneral,
+                            QCoreApplication::translate("qSrvFields",
+                                                        "Impossibile leggere la pagina %1: %2")
+                                .arg(page, file.errorString()));
             *RetBuffer = file.readAll();
             if (file.error() != QFileDevice::NoError)
-                return Fail(
-                    source, qSrvInternal::ErrGeneral,
-                    QStringLiteral("Cannot read the page %1: %2").arg(page, file.errorString()));
+                return Fail(source, qSrvInternal::ErrGeneral,
+                            QCoreApplication::translate("qSrvFields",
+                                                        "Impossibile leggere la pagina %1: %2")
+                                .arg(page, file.errorString()));
         }
         if (FileName != nullptr) {
             *FileName = page;

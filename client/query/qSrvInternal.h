@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 #include <exception>
 #include <new>
@@ -35,11 +36,13 @@ R member(const QString& source, R failure, F&& body) noexcept {
     try {
         return body();
     } catch (const std::bad_alloc&) {
-        (void)CatalogErrors::Fail(source, ErrOutOfMemory, QStringLiteral("Out of memory"));
+        (void)CatalogErrors::Fail(source, ErrOutOfMemory,
+                                  QCoreApplication::translate("qSrvComponent", "Memoria esaurita"));
     } catch (const std::exception& e) {
         (void)CatalogErrors::Fail(source, ErrGeneral, QString::fromLocal8Bit(e.what()));
     } catch (...) {
-        (void)CatalogErrors::Fail(source, ErrGeneral, QStringLiteral("Unexpected failure."));
+        (void)CatalogErrors::Fail(
+            source, ErrGeneral, QCoreApplication::translate("qSrvComponent", "Errore imprevisto."));
     }
     return failure;
 }

@@ -1,9 +1,10 @@
 // The record-set openers of the query server: one record of a browse's table, a set of
 // record numbers, or the keys of a browse.
 
+#include <QCoreApplication>
+
 #include "client/database/CatalogErrors.h"
 
-#include <QCoreApplication>
 #include "client/database/qlcBrowse.h"
 #include "client/database/qlcModuleBrowse.h"
 #include "client/database/qlcModuleRecord.h"
@@ -38,7 +39,10 @@ bool readBeforeSizing(qlcRecord& rec, qint32 recTid, const QString& source) {
 
 bool qSrv::recordTableOf(const qlcBrowse& brw, QString& table, const QString& source) {
     if (!brw.BrowseRef)
-        return Fail(source, 91, QStringLiteral("Object variable not set: the browse is not open."));
+        return Fail(
+            source, 91,
+            QCoreApplication::translate(
+                "qSrvRecord", "Variabile oggetto non impostata: lo scorrimento non è aperto."));
     table = brw.BrowseRef->ActionArg;
     if (brw.BrowseRef->Action == kLinkToTable)
         return false;
@@ -49,8 +53,9 @@ bool qSrv::recordTableOf(const qlcBrowse& brw, QString& table, const QString& so
                              ? database->Browses.Item(table)
                              : nullptr;
     if (linked == nullptr || !*linked || (*linked)->Action != kLinkToTable)
-        return Fail(source, qSrvInternal::ErrGeneral,
-                    QStringLiteral("Indirect indexes not supported."));
+        return Fail(
+            source, qSrvInternal::ErrGeneral,
+            QCoreApplication::translate("qSrvRecord", "Gli indici indiretti non sono gestiti."));
     table = (*linked)->ActionArg;
     return false;
 }
@@ -82,7 +87,9 @@ std::shared_ptr<qlcRecord> qSrv::WebBrowseRecordOpen(qlcBrowse* brw, qint32 RecT
     return member(source, std::shared_ptr<qlcRecord>(), [&]() -> std::shared_ptr<qlcRecord> {
         QString table;
         if (brw == nullptr) {
-            Fail(source, 91, QStringLiteral("Object variable not set: no browse."));
+            Fail(source, 91,
+                 QCoreApplication::translate(
+                     "qSrvRecord", "Variabile oggetto non impostata: nessuno scorrimento."));
             return nullptr;
         }
         if (recordTableOf(*brw, table, source))
@@ -221,7 +228,10 @@ bool qSrv::WebMoveFirst(qlcRecord* rec) {
     const QString source = qSrvInternal::Source(QStringLiteral("WebMoveFirst"));
     return member(source, true, [&] {
         if (rec == nullptr)
-            return Fail(source, 91, QStringLiteral("Object variable not set: no record set."));
+            return Fail(
+                source, 91,
+                QCoreApplication::translate(
+                    "qSrvRecord", "Variabile oggetto non impostata: nessun insieme di record."));
         rec->WebCurrRec = rec->WebBloom.NextMember(0);
         if (rec->WebCurrRec == 0) {
             rec->WebBOF = true;

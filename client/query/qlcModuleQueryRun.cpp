@@ -125,7 +125,8 @@ void chosenHeadingsWhole(const KxRegSvr::Database& database, const QString& quer
 
 bool QueryHiddenParse(const QString& condition, QueryArgRecord& row) {
     const auto fail = [] {
-        return raise(kQueryRun, kErrGeneral, QStringLiteral("Hidden field error."));
+        return raise(kQueryRun, kErrGeneral,
+                     QCoreApplication::translate("qlcModule", "Errore nel campo nascosto."));
     };
     const qsizetype blank = condition.indexOf(u' ');
     if (blank < 0)
@@ -350,8 +351,9 @@ bool LocalQuery::field(qint32 ordinal, std::shared_ptr<KxRegSvr::QueryField>& ou
         ordinal >= 1 && ordinal <= form_.Fields.Count() ? form_.Fields.Item(ordinal) : nullptr;
     if (found == nullptr || !*found) {
         return raise(kQueryRun, kErrSubscript,
-                     QStringLiteral("Subscript out of range: the query form \"%1\" has no field "
-                                    "%2.")
+                     QCoreApplication::translate("qlcModule",
+                                                 "Indice non compreso nell'intervallo: il modulo "
+                                                 "di ricerca \"%1\" non ha il campo %2.")
                          .arg(form_.Name, QString::number(ordinal)));
     }
     out = *found;
@@ -611,7 +613,8 @@ qint32 QueryFieldOrdinal(const qlcContext& Context, const QString& FormName,
         const double rounded = std::nearbyint(number);
         if (rounded < std::numeric_limits<qint32>::min() ||
             rounded > std::numeric_limits<qint32>::max()) {
-            raise(kQueryFieldOrdinal, kErrOverflow, QStringLiteral("Overflow: %1.").arg(FieldName));
+            raise(kQueryFieldOrdinal, kErrOverflow,
+                  QCoreApplication::translate("qlcModule", "Overflow: %1.").arg(FieldName));
             return -1;
         }
         return static_cast<qint32>(rounded);

@@ -240,10 +240,11 @@ bool StepRun::definition(const QString& name, std::shared_ptr<KxRegSvr::BrowseDe
 // followed for ever.
 bool StepRun::visit(Visited& seen, const KxRegSvr::BrowseDef& def) const {
     if (std::find(seen.cbegin(), seen.cend(), &def) != seen.cend()) {
-        return raise(kErrGeneral,
-                     QStringLiteral("The links of the index \"%1\" come back to it: the index "
-                                    "definitions form a cycle.")
-                         .arg(def.Name));
+        return raise(kErrGeneral, QCoreApplication::translate(
+                                      "qlcModule",
+                                      "I collegamenti dell'indice \"%1\" tornano a esso: le "
+                                      "definizioni degli indici formano un ciclo.")
+                                      .arg(def.Name));
     }
     seen.append(&def);
     return false;
@@ -304,8 +305,10 @@ bool StepRun::prepare(qint32 flags, qint32 combineOp, qint32& op) {
         return true;
     remote_ = !registry_->RemoteServer().isEmpty() && database_->Remote;
     if (QueryArgCount(args_) < 1)
-        return raise(kErrSubscript, QStringLiteral("Subscript out of range: the query has no "
-                                                   "rows."));
+        return raise(
+            kErrSubscript,
+            QCoreApplication::translate(
+                "qlcModule", "Indice non compreso nell'intervallo: la ricerca non ha righe."));
 
     if (!(flags & QueryStepNoDialog) && showDialog())
         return true;
@@ -732,8 +735,9 @@ qint32 QueryStep(const QueryContext& Context, QueryArgs& Args, KxRtxOle::Bloom& 
     }
     if (QuerySearchBusy()) {
         Err::Raise(kErrGeneral, kQueryStep,
-                   QStringLiteral("A search is running: a new one can start when it has "
-                                  "ended."));
+                   QCoreApplication::translate(
+                       "qlcModule",
+                       "È in corso una ricerca: se ne può avviare una nuova quando sarà finita."));
         DvRtxExtra::ErrorRecord(kQueryStep);
         Context.DebugLine(QStringLiteral("QSTP:ERR"));
         return -1;

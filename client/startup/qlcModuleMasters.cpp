@@ -1,5 +1,6 @@
 #include "client/startup/qlcModuleMasters.h"
 
+#include <QCoreApplication>
 #include <QString>
 
 #include "common/DvRtxExtra.h"
@@ -36,7 +37,8 @@ bool ResolveToolbar(Definitions& definitions, qint32 index) {
     const QString masterName = (*definition.Masters.Item(kToolbar))->Text;
     if (!definitions.Exists(masterName)) {
         Err::Raise(kErrNotFound, source,
-                   QStringLiteral("The TOOLBAR master \"%1\" of \"%2\" is not defined.")
+                   QCoreApplication::translate(
+                       "qlcModule", "Il modello TOOLBAR \"%1\" di \"%2\" non è definito.")
                        .arg(masterName, definition.Name));
         DvRtxExtra::ErrorRecord(source);
         return true;

@@ -70,7 +70,9 @@ qint32 ClientStartRegistryConn(qlcGlobals& g, const QString& refusal) {
     if (!KxRtxOle::Utility::TextToBoolean(askText, ask)) {
         Err::Raise(
             kErrTypeMismatch, kSource,
-            QStringLiteral("\"AskPwd\" of section \"QREGISTRY\" is not a truth value: \"%1\"")
+            QCoreApplication::translate(
+                "qlcModule",
+                "\"AskPwd\" della sezione \"QREGISTRY\" non è un valore vero o falso: \"%1\"")
                 .arg(askText));
         DvRtxExtra::ErrorRecord(kSource);
         return -1;

@@ -72,10 +72,12 @@ bool RemotePath(KxRegSvr::Registry& registry, const QString& path, QString& remo
         PathConvert(path.left(n)).compare(PathConvert(root), Qt::CaseInsensitive) == 0 &&
         (IsPathSeparator(root.back()) || IsPathSeparator(path.at(n)));
     if (!below)
-        return fail(source, kBadFileName,
-                    QStringLiteral("The file \"%1\" is not below the database's local root "
-                                   "\"%2\": the retrieval server cannot serve it.")
-                        .arg(path, root));
+        return fail(
+            source, kBadFileName,
+            QCoreApplication::translate("qlcModule",
+                                        "Il file \"%1\" non è sotto la cartella locale del "
+                                        "database \"%2\": il server di ricerca non può fornirlo.")
+                .arg(path, root));
     qsizetype from = n;
     while (from < path.size() && IsPathSeparator(path.at(from)))
         ++from;
@@ -168,10 +170,11 @@ bool PageDownLoad(const qlcGlobals& globals, QString& Path) {
                     QCoreApplication::translate("qlcModule", "Nessuna sessione è aperta."));
     const QString remote = servedPath(Path);
     if (remote.isEmpty())
-        return fail(kPageDownLoad, kBadFileName,
-                    QStringLiteral("Bad file name: the page \"%1\" lies outside the served "
-                                   "files.")
-                        .arg(Path));
+        return fail(
+            kPageDownLoad, kBadFileName,
+            QCoreApplication::translate(
+                "qlcModule", "Nome di file non valido: la pagina \"%1\" è fuori dai file serviti.")
+                .arg(Path));
     const QString folder = RemotePageFolder(globals);
     const QString local = folder + u'/' + remote;
     if (keepCopy(*registry, remote, local, kPageDownLoad))
@@ -201,9 +204,12 @@ bool FilterDownLoad(const qlcGlobals& globals, QString& Path) {
     // The copy is named by the server's path: only its last part may reach the cache folder.
     const QString name = PathFileName(Path);
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
-        return fail(kFilterDownLoad, kBadFileName,
-                    QStringLiteral("Bad file name: the remote filter file \"%1\" names no file.")
-                        .arg(Path));
+        return fail(
+            kFilterDownLoad, kBadFileName,
+            QCoreApplication::translate(
+                "qlcModule",
+                "Nome di file non valido: il file dei filtri remoto \"%1\" non indica un file.")
+                .arg(Path));
     const QString local = cacheFolder(*registry, QStringLiteral("Filters")) + u'/' + name;
     QString remote;
     if (RemotePath(*registry, Path, remote, kFilterDownLoad) ||
@@ -220,8 +226,10 @@ bool DownLoadFile(const qlcGlobals& globals, QString& Path) {
         return fail(kDownLoadFile, RunTime::ErrObjectNotSet,
                     QCoreApplication::translate("qlcModule", "Nessuna sessione è aperta."));
     if (globals.LocalPath.isEmpty())
-        return fail(kDownLoadFile, kPathNotFound,
-                    QStringLiteral("No base folder is set for the temporary files."));
+        return fail(
+            kDownLoadFile, kPathNotFound,
+            QCoreApplication::translate(
+                "qlcModule", "Non è impostata una cartella di base per i file temporanei."));
     const QString temp = AddBackslash(globals.LocalPath) + QStringLiteral("TEMP");
 
     qsizetype last = Path.size() - 1;

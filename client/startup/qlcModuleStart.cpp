@@ -43,7 +43,7 @@ bool Main(const std::function<bool()>& showFrame) {
     } catch (const std::exception& e) {
         reason = QString::fromLocal8Bit(e.what());
     } catch (...) {
-        reason = QStringLiteral("Errore imprevisto all'avvio.");
+        reason = QCoreApplication::translate("qlcModule", "Errore imprevisto all'avvio.");
     }
     if (reason.isNull())
         return false;
@@ -167,9 +167,9 @@ qint16 ClientStart(qlcGlobals& globals, qint32& logonFlags, QString& section) {
         Utility::GetSetting(section0, QStringLiteral("IsShell"), QStringLiteral("0"), store);
     qint32 shellMode = 0;
     if (!Utility::TextToLong(shell, shellMode)) {
-        Err::Raise(
-            kErrTypeMismatch, QStringLiteral("qlcModule.ClientStart"),
-            QStringLiteral("IsShell=\"%1\" in %2 is not a number.").arg(shell, store.FilePath()));
+        Err::Raise(kErrTypeMismatch, QStringLiteral("qlcModule.ClientStart"),
+                   QCoreApplication::translate("qlcModule", "IsShell=\"%1\" in %2 non è un numero.")
+                       .arg(shell, store.FilePath()));
         return failed();
     }
     globals.ShellMode = shellMode;
@@ -186,7 +186,8 @@ qint16 ClientStart(qlcGlobals& globals, qint32& logonFlags, QString& section) {
     bool firstRunFlag = false;
     if (!Utility::TextToBoolean(firstRun, firstRunFlag)) {
         Err::Raise(kErrTypeMismatch, QStringLiteral("qlcModule.ClientStart"),
-                   QStringLiteral("FirstRun=\"%1\" in %2 is neither a number nor True or False.")
+                   QCoreApplication::translate(
+                       "qlcModule", "FirstRun=\"%1\" in %2 non è né un numero né True o False.")
                        .arg(firstRun, store.FilePath()));
         return failed();
     }

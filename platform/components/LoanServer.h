@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QString>
 #include <QVariant>
@@ -123,8 +124,10 @@ protected:
     // What the defaults do: fail with 438 ("Object doesn't support this property or method", as
     // the language runtime numbered it) for `member`.
     bool Unsupported(const char* member) {
-        return Fail(438, QStringLiteral("LoanServer.") + QLatin1String(member),
-                    QStringLiteral("The loan server has no member %1.").arg(QLatin1String(member)));
+        return Fail(
+            438, QStringLiteral("LoanServer.") + QLatin1String(member),
+            QCoreApplication::translate("LoanServer", "Il server del prestito non ha il membro %1.")
+                .arg(QLatin1String(member)));
     }
 
 private:

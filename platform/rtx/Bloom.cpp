@@ -1,6 +1,7 @@
 #include "platform/rtx/Bloom.h"
 
 #include <zlib.h>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileDevice>
 #include <QIODevice>
@@ -141,8 +142,11 @@ bool Bloom::haveWords(const char* procedure) {
     try {
         words_.assign(wordCount(size_), 0);
     } catch (const std::bad_alloc&) {
-        pushError(kOutOfMemory, procedure,
-                  QStringLiteral("Out of memory for a record-number set of size %1.").arg(size_));
+        pushError(
+            kOutOfMemory, procedure,
+            QCoreApplication::translate(
+                "Bloom", "Memoria esaurita per un insieme di numeri di record di dimensione %1.")
+                .arg(size_));
         return true;
     }
     used_.count = 0;
@@ -187,7 +191,9 @@ const std::vector<std::uint64_t>& Bloom::Words() const {
 bool Bloom::Dimension(qint32 n) {
     if (n < 0) {
         pushError(kErrorNumber, "Dimension",
-                  QStringLiteral("Invalid record-number set size %1.").arg(n));
+                  QCoreApplication::translate(
+                      "Bloom", "Dimensione non valida dell'insieme di numeri di record: %1.")
+                      .arg(n));
         return true;
     }
     return resize(n, "Dimension");
@@ -197,7 +203,9 @@ bool Bloom::Fill(qint32 n) {
     forgetCursor();
     if (n < 0) {
         pushError(kErrorNumber, "Fill",
-                  QStringLiteral("Invalid record-number set size %1.").arg(n));
+                  QCoreApplication::translate(
+                      "Bloom", "Dimensione non valida dell'insieme di numeri di record: %1.")
+                      .arg(n));
         return true;
     }
     if (n == 0)
@@ -210,7 +218,10 @@ bool Bloom::Fill(qint32 n) {
             words_.resize(wordCount(n), 0);
         } catch (const std::bad_alloc&) {
             pushError(kOutOfMemory, "Fill",
-                      QStringLiteral("Out of memory for a record-number set of size %1.").arg(n));
+                      QCoreApplication::translate(
+                          "Bloom",
+                          "Memoria esaurita per un insieme di numeri di record di dimensione %1.")
+                          .arg(n));
             return true;
         }
         size_ = n;
@@ -338,7 +349,9 @@ bool Bloom::AddPacked(const QByteArray& block, qint32 count) {
     forgetCursor();
     if (count < 0) {
         pushError(kErrorNumber, "AddPacked",
-                  QStringLiteral("Invalid count %1 of packed record numbers.").arg(count));
+                  QCoreApplication::translate(
+                      "Bloom", "Conteggio %1 di numeri di record compressi non valido.")
+                      .arg(count));
         return true;
     }
     const qsizetype held = block.size() / 4;
@@ -364,7 +377,9 @@ bool Bloom::AddPacked(const QByteArray& block, qint32 count) {
     if (take < count) {
         pushError(
             kErrorNumber, "AddPacked",
-            QStringLiteral("The block holds %1 record numbers, not %2.").arg(held).arg(count));
+            QCoreApplication::translate("Bloom", "Il blocco contiene %1 numeri di record, non %2.")
+                .arg(held)
+                .arg(count));
         return true;
     }
     return false;
@@ -422,7 +437,9 @@ bool Bloom::Or(const Bloom& other) {
             words_ = other.words_;
         } catch (const std::bad_alloc&) {
             pushError(kOutOfMemory, "Or",
-                      QStringLiteral("Out of memory for a record-number set of size %1.")
+                      QCoreApplication::translate(
+                          "Bloom",
+                          "Memoria esaurita per un insieme di numeri di record di dimensione %1.")
                           .arg(other.size_));
             return true;
         }
@@ -444,9 +461,11 @@ bool Bloom::Or(const Bloom& other) {
             words_.resize(wordCount(size_), 0);
         } catch (const std::bad_alloc&) {
             words_.clear();
-            pushError(
-                kOutOfMemory, "Or",
-                QStringLiteral("Out of memory for a record-number set of size %1.").arg(size_));
+            pushError(kOutOfMemory, "Or",
+                      QCoreApplication::translate(
+                          "Bloom",
+                          "Memoria esaurita per un insieme di numeri di record di dimensione %1.")
+                          .arg(size_));
             return true;
         }
         forgetUsedWords();
@@ -599,37 +618,48 @@ bool Bloom::Deserialize(const QByteArray& data, qsizetype& offset, QString* reas
         return true;
     };
     if (offset < 0 || offset > data.size())
-        return fail(QStringLiteral("no data at position %1").arg(offset));
+        return fail(
+            QCoreApplication::translate("Bloom", "nessun dato alla posizione %1").arg(offset));
     const qsizetype available = data.size() - offset;
     if (available == 0)
-        return fail(QStringLiteral("no record-number set (empty)"));
+        return fail(
+            QCoreApplication::translate("Bloom", "nessun insieme di numeri di record (vuoto)"));
     const char* h = data.constData() + offset;
     if (available < kHeaderSize || std::memcmp(h, kMagic, 4) != 0) {
         if (available >= 4 && std::memcmp(h, kMagic, 4) == 0)
-            return fail(QStringLiteral("truncated record-number set"));
-        return fail(QStringLiteral("not a record-number set"));
+            return fail(
+                QCoreApplication::translate("Bloom", "insieme di numeri di record troncato"));
+        return fail(QCoreApplication::translate("Bloom", "non è un insieme di numeri di record"));
     }
     const auto version = static_cast<quint8>(h[4]);
     const auto layout = static_cast<quint8>(h[5]);
     if (version != kVersion)
-        return fail(QStringLiteral("record-number set of unknown version %1").arg(version));
+        return fail(QCoreApplication::translate(
+                        "Bloom", "insieme di numeri di record di versione sconosciuta %1")
+                        .arg(version));
     const quint32 size = getU32(h + 8);
     const quint32 count = getU32(h + 12);
     const quint32 payload = getU32(h + 16);
     if (payload > available - kHeaderSize)
-        return fail(QStringLiteral("truncated record-number set"));
+        return fail(QCoreApplication::translate("Bloom", "insieme di numeri di record troncato"));
     const char* p = h + kHeaderSize;
     if (checksum(h, p, payload) != getU32(h + kCrcOffset))
-        return fail(QStringLiteral("damaged record-number set (checksum mismatch)"));
+        return fail(QCoreApplication::translate(
+            "Bloom", "insieme di numeri di record danneggiato (somma di controllo errata)"));
     // A sound checksum over unsound contents: written by something else, refused all the same.
-    const auto damaged = [&fail]() { return fail(QStringLiteral("damaged record-number set")); };
+    const auto damaged = [&fail]() {
+        return fail(
+            QCoreApplication::translate("Bloom", "insieme di numeri di record danneggiato"));
+    };
     if (h[6] != 0 || h[7] != 0 || size > static_cast<quint32>(std::numeric_limits<qint32>::max()) ||
         count > size)
         return damaged();
     // The size is the file's word: it must fit the catalogue before it costs any memory.
     if (!OutsideNumber::Within(static_cast<qint64>(size), 0, std::min(largest, kLargestSize)))
-        return fail(
-            QStringLiteral("record-number set of size %1, larger than its catalogue").arg(size));
+        return fail(QCoreApplication::translate(
+                        "Bloom",
+                        "insieme di numeri di record di dimensione %1, più grande del suo catalogo")
+                        .arg(size));
 
     // A set without members needs no words (a bitmap of zero words is still checked).
     std::vector<Word> words;
@@ -638,7 +668,9 @@ bool Bloom::Deserialize(const QByteArray& data, qsizetype& offset, QString* reas
             words.assign(wordCount(size), 0);
         } catch (const std::bad_alloc&) {
             return fail(
-                QStringLiteral("out of memory for a record-number set of size %1").arg(size));
+                QCoreApplication::translate(
+                    "Bloom", "memoria esaurita per un insieme di numeri di record di dimensione %1")
+                    .arg(size));
         }
     }
     if (layout == kLayoutBitmap) {
@@ -669,7 +701,9 @@ bool Bloom::Deserialize(const QByteArray& data, qsizetype& offset, QString* reas
             words[(n - 1) >> 6] |= Word{1} << ((n - 1) & 63);
         }
     } else {
-        return fail(QStringLiteral("record-number set of unknown layout %1").arg(layout));
+        return fail(QCoreApplication::translate(
+                        "Bloom", "insieme di numeri di record di formato sconosciuto %1")
+                        .arg(layout));
     }
     forgetCursor();
     if (count == 0)
@@ -690,12 +724,15 @@ bool Bloom::Write(QIODevice& device) const {
         bytes = Serialize();
     } catch (const std::bad_alloc&) {
         pushError(kOutOfMemory, "Write",
-                  QStringLiteral("Out of memory writing a record-number set to %1.").arg(name));
+                  QCoreApplication::translate(
+                      "Bloom", "Memoria esaurita scrivendo un insieme di numeri di record in %1.")
+                      .arg(name));
         return true;
     }
     if (!device.isWritable() || device.write(bytes) != bytes.size()) {
         pushError(kErrorNumber, "Write",
-                  QStringLiteral("Cannot write the record-number set to %1: %2")
+                  QCoreApplication::translate(
+                      "Bloom", "Impossibile scrivere l'insieme di numeri di record in %1: %2")
                       .arg(name, device.errorString()));
         return true;
     }
@@ -713,9 +750,11 @@ bool Bloom::LoadFile(const QString& path) {
     qsizetype offset = 0;
     QString reason;
     if (Deserialize(data, offset, &reason)) {
-        pushError(kErrorNumber, "LoadFile",
-                  QStringLiteral("The file %1 cannot be read as a record-number set: %2.")
-                      .arg(SetFileShown(path), reason));
+        pushError(
+            kErrorNumber, "LoadFile",
+            QCoreApplication::translate(
+                "Bloom", "Il file %1 non può essere letto come insieme di numeri di record: %2.")
+                .arg(SetFileShown(path), reason));
         return true;
     }
     return false;

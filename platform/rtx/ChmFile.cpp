@@ -299,11 +299,13 @@ bool ChmFile::Read(const QString& path, QByteArray& data) const {
                             : ui.space == CHM_COMPRESSED ? packedBytes_
                                                          : 0;
     if (ui.start > section || ui.length > section - ui.start) {
-        Fail("HelpShow", kErrBadFormat, QStringLiteral("The entry %1 cannot be read.").arg(path));
+        Fail("HelpShow", kErrBadFormat,
+             QCoreApplication::translate("ChmFile", "Impossibile leggere la voce %1.").arg(path));
         return true;
     }
     if (ui.length > static_cast<LONGUINT64>(std::numeric_limits<int>::max())) {
-        Fail("HelpShow", kErrBadFormat, QStringLiteral("The entry %1 is too large.").arg(path));
+        Fail("HelpShow", kErrBadFormat,
+             QCoreApplication::translate("ChmFile", "La voce %1 è troppo grande.").arg(path));
         return true;
     }
     data.resize(static_cast<qsizetype>(ui.length));
@@ -312,7 +314,8 @@ bool ChmFile::Read(const QString& path, QByteArray& data) const {
                             static_cast<LONGINT64>(ui.length));
     if (got != static_cast<LONGINT64>(ui.length)) {
         data.clear();
-        Fail("HelpShow", kErrBadFormat, QStringLiteral("The entry %1 cannot be read.").arg(path));
+        Fail("HelpShow", kErrBadFormat,
+             QCoreApplication::translate("ChmFile", "Impossibile leggere la voce %1.").arg(path));
         return true;
     }
     return false;
@@ -342,12 +345,14 @@ bool ChmFile::ExtractTo(const QString& folder) const {
         const QString target =
             root + QLatin1Char('/') + path.split(QLatin1Char('/'), Qt::SkipEmptyParts).join(u'/');
         if (!QDir().mkpath(QFileInfo(target).absolutePath())) {
-            Fail("HelpShow", kErrWrite, QStringLiteral("Cannot write %1.").arg(target));
+            Fail("HelpShow", kErrWrite,
+                 QCoreApplication::translate("ChmFile", "Impossibile scrivere %1.").arg(target));
             return true;
         }
         if (KxRtxOle::Utility::FileWriteReplacing(
                 target, [&data](QIODevice& out) { return out.write(data) != data.size(); })) {
-            Fail("HelpShow", kErrWrite, QStringLiteral("Cannot write %1.").arg(target));
+            Fail("HelpShow", kErrWrite,
+                 QCoreApplication::translate("ChmFile", "Impossibile scrivere %1.").arg(target));
             return true;
         }
     }

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <cerrno>
@@ -34,8 +35,11 @@ QString SetFileShown(const QString& path) {
 bool SetFileRead(const QString& path, const QString& source, QByteArray& data) {
     const QString shown = SetFileShown(path);
     const auto refuse = [&](const QString& why) {
-        pushError(20000, source,
-                  QStringLiteral("Cannot read the record-number set file %1: %2").arg(shown, why));
+        pushError(
+            20000, source,
+            QCoreApplication::translate(
+                "SetFile", "Impossibile leggere il file dell'insieme dei numeri di record %1: %2")
+                .arg(shown, why));
         return true;
     };
     // Without waiting: a pipe of that name must not hold the program until a writer comes.
@@ -54,15 +58,19 @@ bool SetFileRead(const QString& path, const QString& source, QByteArray& data) {
     // A device or a pipe has no end to read up to; a file larger than two sets of the largest
     // size holds no set file.
     if (!S_ISREG(st.st_mode))
-        return refuse(QStringLiteral("it is not a regular file."));
+        return refuse(QCoreApplication::translate("SetFile", "non è un file normale."));
     if (st.st_size > kSetFileMaxBytes)
-        return refuse(QStringLiteral("it is larger than a record-number set file can be."));
+        return refuse(QCoreApplication::translate(
+            "SetFile",
+            "è più grande di quanto possa essere un file di un insieme di numeri di record."));
     try {
         data = file.read(static_cast<qint64>(st.st_size));
     } catch (const std::bad_alloc&) {
-        pushError(
-            7, source,
-            QStringLiteral("Out of memory reading the record-number set file %1.").arg(shown));
+        pushError(7, source,
+                  QCoreApplication::translate(
+                      "SetFile",
+                      "Memoria esaurita leggendo il file dell'insieme dei numeri di record %1.")
+                      .arg(shown));
         return true;
     }
     if (file.error() != QFileDevice::NoError)
@@ -89,9 +97,11 @@ bool SetFileWrite(const QString& path, const QString& source,
         Utility::ErrorPush(args);
         return true;
     }
-    pushError(20000, source,
-              QStringLiteral("Cannot write the record-number set file %1: %2")
-                  .arg(SetFileShown(path), Utility::LastErrorDescription()));
+    pushError(
+        20000, source,
+        QCoreApplication::translate(
+            "SetFile", "Impossibile scrivere il file dell'insieme dei numeri di record %1: %2")
+            .arg(SetFileShown(path), Utility::LastErrorDescription()));
     return true;
 }
 

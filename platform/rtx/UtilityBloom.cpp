@@ -1,5 +1,6 @@
 #include "platform/rtx/UtilityBloom.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QIODevice>
 #include <new>
@@ -41,9 +42,12 @@ bool BloomPairLoad(const QString& path, Bloom& set1, Bloom& set2) {
     if (SetFileRead(path, QStringLiteral("KxRtxOle.Utility.BloomPairLoad"), data))
         return true;
     auto refuse = [&path](const QString& reason) {
-        pushError(kBloomErrorNumber, "BloomPairLoad",
-                  QStringLiteral("The file %1 cannot be read as a pair of record-number sets: %2.")
-                      .arg(SetFileShown(path), reason));
+        pushError(
+            kBloomErrorNumber, "BloomPairLoad",
+            QCoreApplication::translate(
+                "UtilityBloom",
+                "Il file %1 non può essere letto come coppia di insiemi di numeri di record: %2.")
+                .arg(SetFileShown(path), reason));
         return true;
     };
     Bloom keys;
@@ -60,9 +64,11 @@ bool BloomPairLoad(const QString& path, Bloom& set1, Bloom& set2) {
         }
     } else {
         if (selection.Deserialize(data, offset, &reason))
-            return refuse(QStringLiteral("second set: ") + reason);
+            return refuse(QCoreApplication::translate("UtilityBloom", "secondo insieme: ") +
+                          reason);
         if (offset != data.size())
-            return refuse(QStringLiteral("unexpected data after the second set"));
+            return refuse(QCoreApplication::translate("UtilityBloom",
+                                                      "dati inattesi dopo il secondo insieme"));
     }
     set1 = std::move(keys);
     set2 = std::move(selection);
@@ -75,7 +81,9 @@ qint32 BloomToText(const Bloom& set, QByteArray& text) {
     } catch (const std::bad_alloc&) {
         text.clear();
         pushError(kBloomOutOfMemory, "BloomToText",
-                  QStringLiteral("Out of memory for the text form of a record-number set."));
+                  QCoreApplication::translate(
+                      "UtilityBloom",
+                      "Memoria esaurita per la forma di testo di un insieme di numeri di record."));
         return -1;
     }
     return static_cast<qint32>(text.size());
@@ -85,12 +93,14 @@ void BloomFromText(Bloom& set, const QByteArray& text, bool& failed) {
     failed = true;
     auto refuse = [](const QString& reason) {
         pushError(kBloomErrorNumber, "BloomFromText",
-                  QStringLiteral("The text is not a record-number set: %1.").arg(reason));
+                  QCoreApplication::translate("UtilityBloom",
+                                              "Il testo non è un insieme di numeri di record: %1.")
+                      .arg(reason));
     };
     const auto decoded =
         QByteArray::fromBase64Encoding(text.trimmed(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded) {
-        refuse(QStringLiteral("invalid characters"));
+        refuse(QCoreApplication::translate("UtilityBloom", "caratteri non validi"));
         return;
     }
     Bloom read;
@@ -101,7 +111,7 @@ void BloomFromText(Bloom& set, const QByteArray& text, bool& failed) {
         return;
     }
     if (offset != decoded.decoded.size()) {
-        refuse(QStringLiteral("unexpected data after the set"));
+        refuse(QCoreApplication::translate("UtilityBloom", "dati inattesi dopo l'insieme"));
         return;
     }
     set = std::move(read);

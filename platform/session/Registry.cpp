@@ -1,5 +1,6 @@
 #include "platform/session/Registry.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <future>
@@ -122,13 +123,17 @@ bool Registry::LogonSession(const QString& iniFile, const QString& section, qint
         // What a librarian can mend: the file, and why it gave no connection.
         const QFileInfo file(store.FilePath());
         const QString reason =
-            !file.exists() ? QStringLiteral("the file does not exist")
-            : file.isDir() ? QStringLiteral("it is a folder, not a file")
+            !file.exists() ? QCoreApplication::translate("Registry", "il file non esiste")
+            : file.isDir() ? QCoreApplication::translate("Registry", "è una cartella, non un file")
             : !file.isReadable()
-                ? QStringLiteral("the file cannot be read (permission denied)")
-                : QStringLiteral("neither \"URL\" nor \"File\" of section \"QREGISTRY\" is set");
+                ? QCoreApplication::translate("Registry",
+                                              "il file non può essere letto (permesso negato)")
+                : QCoreApplication::translate(
+                      "Registry",
+                      "non è impostato né \"URL\" né \"File\" della sezione \"QREGISTRY\"");
         return fail(20000, "LogonSession",
-                    QStringLiteral("No registry connection in the INI file %1: %2.")
+                    QCoreApplication::translate(
+                        "Registry", "Nessuna connessione al registro nel file INI %1: %2.")
                         .arg(store.FilePath(), reason));
     }
     const QString dataFolder =
@@ -136,9 +141,11 @@ bool Registry::LogonSession(const QString& iniFile, const QString& section, qint
 
     const ConnectionString parsed = ConnectionStringParse(connection);
     if (parsed.UserUnreadable || parsed.PasswordUnreadable)
-        return fail(20000, "LogonSession",
-                    QStringLiteral("The registry credentials of the INI file cannot be read: %1")
-                        .arg(KxRtxOle::Utility::LastErrorDescription()));
+        return fail(
+            20000, "LogonSession",
+            QCoreApplication::translate(
+                "Registry", "Impossibile leggere le credenziali del registro nel file INI: %1")
+                .arg(KxRtxOle::Utility::LastErrorDescription()));
     const QString address = parsed.Url;
     QString user = parsed.UserName;
     QString password = parsed.Password;
@@ -149,9 +156,11 @@ bool Registry::LogonSession(const QString& iniFile, const QString& section, qint
         path = path.mid(7);
     else if (path.contains(QLatin1String("://"))) {
         connectionFailed_ = true;
-        return fail(20000, "LogonSession",
-                    QStringLiteral("Registry connection \"%1\": only registry files are supported.")
-                        .arg(address));
+        return fail(
+            20000, "LogonSession",
+            QCoreApplication::translate(
+                "Registry", "Connessione al registro \"%1\": sono gestiti solo i file di registro.")
+                .arg(address));
     }
     path.replace(QLatin1Char('\\'), QLatin1Char('/'));
     if (QDir::isRelativePath(path))
@@ -188,7 +197,8 @@ bool Registry::LogonFile(const QString& registryFile, const QString& user, const
 bool Registry::askLogin(const RegistryData& data, QString& user, QString& password,
                         QString& database, const QString& refusal) {
     if (loginForm_ == nullptr)
-        return fail(20000, "LogonSession", QStringLiteral("Missing login info."));
+        return fail(20000, "LogonSession",
+                    QCoreApplication::translate("Registry", "Mancano i dati di accesso."));
     if (loginForm_->Prepare(LoginFormPort::kDatabaseList, QStringLiteral("Logon")))
         return true;
     if (!refusal.isEmpty())
@@ -200,7 +210,8 @@ bool Registry::askLogin(const RegistryData& data, QString& user, QString& passwo
     const QString answer = loginForm_->ShowModal();
     loginForm_->Close();
     if (answer.isEmpty())
-        return fail(20000, "LogonSession", QStringLiteral("Missing login info."));
+        return fail(20000, "LogonSession",
+                    QCoreApplication::translate("Registry", "Mancano i dati di accesso."));
     const QStringList parts = answer.split(QLatin1Char(','));
     user = parts.value(0);
     password = parts.value(1);
@@ -290,7 +301,8 @@ bool Registry::logonCore(const QString& registryFile, const QString& dataFolder,
     if (!configName.isEmpty()) {
         if (!entry.Profiles.contains(configName, Qt::CaseInsensitive))
             return fail(20016, "LogonSession",
-                        QStringLiteral("Profile \"%1\" is not available to user \"%2\".")
+                        QCoreApplication::translate(
+                            "Registry", "Il profilo \"%1\" non è disponibile per l'utente \"%2\".")
                             .arg(configName, entry.Name));
         profileName = configName;
     }
@@ -366,7 +378,9 @@ QString Registry::RegistryFile() const {
 
 bool Registry::LoginFormPrepare(qint32 flags, const QString& text) {
     if (loginForm_ == nullptr)
-        return fail(20000, "LoginFormPrepare", QStringLiteral("No login window is available."));
+        return fail(
+            20000, "LoginFormPrepare",
+            QCoreApplication::translate("Registry", "Non è disponibile una finestra di accesso."));
     return loginForm_->Prepare(flags, text);
 }
 
@@ -384,7 +398,9 @@ bool Registry::ClientSetupDialog(KxRegSvr::Logon& logon, const QString& iniFile,
                                  const QString& section, bool& changed, qint32) {
     changed = false;
     if (!setupDialog_)
-        return fail(20024, "ClientSetupDialog", QStringLiteral("No client set-up dialog."));
+        return fail(20024, "ClientSetupDialog",
+                    QCoreApplication::translate("Registry",
+                                                "Manca la finestra di configurazione del client."));
     return setupDialog_(logon, iniFile, section, changed);
 }
 
@@ -392,7 +408,9 @@ bool Registry::ClientSetupSave(KxRegSvr::Logon& logon, const QString& iniFile,
                                const QString& section) {
     bool changed = false;
     if (!setupSave_)
-        return fail(20024, "ClientSetupSave", QStringLiteral("No client set-up dialog."));
+        return fail(20024, "ClientSetupSave",
+                    QCoreApplication::translate("Registry",
+                                                "Manca la finestra di configurazione del client."));
     return setupSave_(logon, iniFile, section, changed);
 }
 
@@ -809,7 +827,9 @@ void Registry::SetTransport(std::unique_ptr<RemoteTransport> transport) {
 bool Registry::Connect(const QString& server) {
     if (!transport_)
         return fail(20000, "Connect",
-                    QStringLiteral("No transport to the retrieval server \"%1\".").arg(server));
+                    QCoreApplication::translate("Registry",
+                                                "Nessun collegamento al server di ricerca \"%1\".")
+                        .arg(server));
     if (transport_->IsConnected())
         return false;
     return transport_->Connect(server);
@@ -817,9 +837,10 @@ bool Registry::Connect(const QString& server) {
 
 bool Registry::SendRequest(qint32 command, QByteArray& packet) {
     if (!transport_ || !transport_->IsConnected())
-        return fail(
-            20000, "SendRequest",
-            QStringLiteral("Request %1: not connected to the retrieval server.").arg(command));
+        return fail(20000, "SendRequest",
+                    QCoreApplication::translate("Registry",
+                                                "Richiesta %1: non connesso al server di ricerca.")
+                        .arg(command));
     if (!transport_->SendRequest(command, packet))
         return false;
     // The server words its refusal of a costly search, or of a row too long, for its log; the
@@ -850,14 +871,16 @@ bool Registry::RemoteFileDate(const QString& remotePath, qint32, QDateTime& date
                               qint32) {
     date = QDateTime();
     if (!fileStore_)
-        return fail(20000, "RemoteFileDate", QStringLiteral("No remote file store."));
+        return fail(20000, "RemoteFileDate",
+                    QCoreApplication::translate("Registry", "Manca l'archivio dei file remoti."));
     return fileStore_->FileDate(remotePath, date);
 }
 
 bool Registry::RemoteFileDownload(qint32, const QString& remotePath, const QString& localTarget,
                                   const QString&, qint32 option, const QString&) {
     if (!fileStore_)
-        return fail(20000, "RemoteFileDownload", QStringLiteral("No remote file store."));
+        return fail(20000, "RemoteFileDownload",
+                    QCoreApplication::translate("Registry", "Manca l'archivio dei file remoti."));
     QString target = localTarget;
     target.replace(QLatin1Char('\\'), QLatin1Char('/'));
     if (option == 0) {

@@ -1,5 +1,6 @@
 #include "platform/session/RemoteFileStore.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -25,7 +26,9 @@ bool fail(const char* procedure, const QString& description) {
 bool StoreDownloadedCopy(const QString& localPath, const QByteArray& bytes, const QDateTime& date,
                          QString& why) {
     if (!QDir().mkpath(QFileInfo(localPath).absolutePath())) {
-        why = QStringLiteral("Cannot create the folder of \"%1\".").arg(localPath);
+        why = QCoreApplication::translate("RemoteFileStore",
+                                          "Impossibile creare la cartella di \"%1\".")
+                  .arg(localPath);
         return true;
     }
     // Written anew and renamed: a link at the target is replaced, never written through. The
@@ -34,7 +37,7 @@ bool StoreDownloadedCopy(const QString& localPath, const QByteArray& bytes, cons
     if (KxRtxOle::Utility::FileWriteReplacing(
             localPath, [&](QIODevice& file) { return file.write(bytes) != bytes.size(); }, 0644,
             date)) {
-        why = QStringLiteral("Cannot write \"%1\": %2")
+        why = QCoreApplication::translate("RemoteFileStore", "Impossibile scrivere \"%1\": %2")
                   .arg(localPath, KxRtxOle::Utility::LastErrorDescription());
         return true;
     }
@@ -69,7 +72,9 @@ bool FolderFileStore::FileDate(const QString& remotePath, QDateTime& date) {
     const QString local = LocalPath(remotePath);
     const QFileInfo info(local);
     if (local.isEmpty() || !info.isFile())
-        return fail("FileDate", QStringLiteral("Remote file \"%1\" not found.").arg(remotePath));
+        return fail("FileDate", QCoreApplication::translate("RemoteFileStore",
+                                                            "File remoto \"%1\" non trovato.")
+                                    .arg(remotePath));
     date = info.lastModified();
     return false;
 }
@@ -81,7 +86,8 @@ bool FolderFileStore::FileDownload(const QString& remotePath, const QString& loc
     QFile source(LocalPath(remotePath));
     if (!source.open(QIODevice::ReadOnly))
         return fail("FileDownload",
-                    QStringLiteral("Remote file \"%1\": %2").arg(remotePath, source.errorString()));
+                    QCoreApplication::translate("RemoteFileStore", "File remoto \"%1\": %2")
+                        .arg(remotePath, source.errorString()));
     QString why;
     if (StoreDownloadedCopy(localPath, source.readAll(), date, why))
         return fail("FileDownload", why);

@@ -1,5 +1,6 @@
 #include "platform/session/TcpTransport.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -194,14 +195,15 @@ QString TcpTransport::certificateRefusal() const {
                                ? QStringLiteral(" (%1)").arg(said)
                                : QString();
     if (settings_.Certificate.isEmpty())
-        return QStringLiteral(
-                   "asks for the workstation's certificate, and none is set (\"Certificate\" "
-                   "and \"PrivateKey\" of section \"QRSERVER\" in the INI file)%1.")
+        return QCoreApplication::translate(
+                   "TcpTransport",
+                   "chiede il certificato della postazione, e nessuno è impostato (\"Certificate\" "
+                   "e \"PrivateKey\" della sezione \"QRSERVER\" nel file INI)%1.")
             .arg(detail);
-    return QStringLiteral(
-               "refused the workstation's certificate \"%1\" (\"Certificate\" of section "
-               "\"QRSERVER\" in the INI file): it is not one of the authorities the server "
-               "accepts%2.")
+    return QCoreApplication::translate(
+               "TcpTransport",
+               "ha rifiutato il certificato della postazione \"%1\" (\"Certificate\" della sezione "
+               "\"QRSERVER\" nel file INI): non è di una delle autorità che il server accetta%2.")
         .arg(settings_.Certificate, detail);
 }
 
@@ -211,10 +213,13 @@ QString TcpTransport::what(qint32 command) const {
     if (server_ != address)
         server += QStringLiteral(" (%1)").arg(address);
     if (command == TcpFrame::kFileDate)
-        return QStringLiteral("%1, asked for a file date,").arg(server);
+        return QCoreApplication::translate("TcpTransport", "%1, interrogato sulla data di un file,")
+            .arg(server);
     if (command == TcpFrame::kFileGet)
-        return QStringLiteral("%1, asked for a file,").arg(server);
-    return QStringLiteral("%1, asked request %2,").arg(server, QString::number(command));
+        return QCoreApplication::translate("TcpTransport", "%1, interrogato per un file,")
+            .arg(server);
+    return QCoreApplication::translate("TcpTransport", "%1, alla richiesta %2,")
+        .arg(server, QString::number(command));
 }
 
 bool TcpTransport::Connect(const QString& server) {
@@ -224,12 +229,14 @@ bool TcpTransport::Connect(const QString& server) {
     port_ = 0;
     const QString address = settings_.Address.isEmpty() ? server : settings_.Address;
     if (address.isEmpty())
-        return fail("Connect", QStringLiteral("No retrieval server is named."));
+        return fail("Connect", QCoreApplication::translate("TcpTransport",
+                                                           "Non è indicato un server di ricerca."));
     if (!ParseAddress(address, host_, port_))
         return fail("Connect",
-                    QStringLiteral("The retrieval server \"%1\" has no address of the form "
-                                   "host:port (\"Address\" of section \"QRSERVER\" in the INI "
-                                   "file).")
+                    QCoreApplication::translate(
+                        "TcpTransport",
+                        "Il server di ricerca \"%1\" non ha un indirizzo della forma host:porta "
+                        "(\"Address\" della sezione \"QRSERVER\" nel file INI).")
                         .arg(address));
     return open("Connect");
 }
@@ -243,7 +250,8 @@ bool TcpTransport::openTls(QString& reason) {
         const QList<QSslCertificate> authorities =
             QSslCertificate::fromPath(settings_.CaCertificates);
         if (authorities.isEmpty()) {
-            reason = QStringLiteral("no certificate in \"%1\" (CaCertificates)")
+            reason = QCoreApplication::translate("TcpTransport",
+                                                 "nessun certificato in \"%1\" (CaCertificates)")
                          .arg(settings_.CaCertificates);
             return true;
         }
@@ -253,9 +261,9 @@ bool TcpTransport::openTls(QString& reason) {
         const QList<QSslCertificate> own = QSslCertificate::fromPath(settings_.Certificate);
         const QSslKey key = keyFromFile(settings_.PrivateKey);
         if (own.isEmpty() || key.isNull()) {
-            reason = QStringLiteral(
-                         "the workstation's certificate \"%1\" or its key \"%2\" "
-                         "cannot be read")
+            reason = QCoreApplication::translate("TcpTransport",
+                                                 "impossibile leggere il certificato della "
+                                                 "postazione \"%1\" o la sua chiave \"%2\"")
                          .arg(settings_.Certificate, settings_.PrivateKey);
             return true;
         }
@@ -267,10 +275,12 @@ bool TcpTransport::openTls(QString& reason) {
     const bool ready = tls->waitForEncrypted(settings_.TimeoutMs);
     if (!ready) {
         const QList<QSslError> errors = tls->sslHandshakeErrors();
-        reason = !errors.isEmpty() ? errors.first().errorString()
-                 : tls->error() == QAbstractSocket::SocketTimeoutError
-                     ? QStringLiteral("no TLS connection within %1 ms").arg(settings_.TimeoutMs)
-                     : tls->errorString();
+        reason =
+            !errors.isEmpty() ? errors.first().errorString()
+            : tls->error() == QAbstractSocket::SocketTimeoutError
+                ? QCoreApplication::translate("TcpTransport", "nessuna connessione TLS entro %1 ms")
+                      .arg(settings_.TimeoutMs)
+                : tls->errorString();
     }
     socket_ = std::move(tls);
     return !ready;
@@ -292,9 +302,11 @@ bool TcpTransport::open(const char* procedure) {
             socket_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
             return false;
         }
-        reason = socket_->error() == QAbstractSocket::SocketTimeoutError
-                     ? QStringLiteral("no connection within %1 ms").arg(settings_.TimeoutMs)
-                     : socket_->errorString();
+        reason =
+            socket_->error() == QAbstractSocket::SocketTimeoutError
+                ? QCoreApplication::translate("TcpTransport", "nessuna connessione entro %1 ms")
+                      .arg(settings_.TimeoutMs)
+                : socket_->errorString();
     }
     if (socket_)
         socket_->abort();
@@ -303,10 +315,11 @@ bool TcpTransport::open(const char* procedure) {
     const QString address = QStringLiteral("%1:%2").arg(host_, QString::number(port_));
     if (server_ != address)
         server += QStringLiteral(" (%1)").arg(address);
-    return fail(
-        procedure,
-        QStringLiteral("The retrieval server %1 cannot be reached: %2.").arg(server, reason),
-        kErrServerGone);
+    return fail(procedure,
+                QCoreApplication::translate("TcpTransport",
+                                            "Il server di ricerca %1 non è raggiungibile: %2.")
+                    .arg(server, reason),
+                kErrServerGone);
 }
 
 bool TcpTransport::IsConnected() const {
@@ -335,9 +348,10 @@ TcpTransport::Outcome TcpTransport::dropWith(const QString& description, qint32 
 
 bool TcpTransport::SendRequest(qint32 command, QByteArray& packet) {
     if (!IsConnected())
-        return fail(
-            "SendRequest",
-            QStringLiteral("Request %1: not connected to the retrieval server.").arg(command));
+        return fail("SendRequest",
+                    QCoreApplication::translate("TcpTransport",
+                                                "Richiesta %1: non connesso al server di ricerca.")
+                        .arg(command));
     const Wait wait(settings_);
     Outcome outcome = exchange(command, packet);
     if (outcome == Outcome::Stale) {
@@ -345,10 +359,12 @@ bool TcpTransport::SendRequest(qint32 command, QByteArray& packet) {
             return true;
         outcome = exchange(command, packet);
         if (outcome == Outcome::Stale)
-            outcome = dropWith(QStringLiteral("The retrieval server %1 closed the connection "
-                                              "before answering.")
-                                   .arg(what(command)),
-                               kErrServerGone);
+            outcome = dropWith(
+                QCoreApplication::translate(
+                    "TcpTransport",
+                    "Il server di ricerca %1 ha chiuso la connessione prima di rispondere.")
+                    .arg(what(command)),
+                kErrServerGone);
     }
     return outcome != Outcome::Answered;
 }
@@ -363,25 +379,29 @@ TcpTransport::Outcome TcpTransport::exchange(qint32 command, QByteArray& packet)
     if (reused && (socket_->bytesAvailable() > 0 || socket_->waitForReadyRead(0) || closed()))
         return Outcome::Stale;
     if (socket_->write(frame) != frame.size())
-        return reused ? Outcome::Stale
-                      : dropWith(QStringLiteral("The retrieval server %1 could not be sent the "
-                                                "request: %2.")
-                                     .arg(what(command), socket_->errorString()),
-                                 kErrServerGone);
+        return reused
+                   ? Outcome::Stale
+                   : dropWith(QCoreApplication::translate(
+                                  "TcpTransport",
+                                  "Impossibile mandare la richiesta al server di ricerca %1: %2.")
+                                  .arg(what(command), socket_->errorString()),
+                              kErrServerGone);
     while (socket_->bytesToWrite() > 0) {
         if (socket_->waitForBytesWritten(static_cast<int>(remaining(deadline))))
             continue;
         if (deadline.hasExpired())
-            return dropWith(QStringLiteral("The retrieval server %1 took no request within "
-                                           "%2 ms.")
+            return dropWith(QCoreApplication::translate(
+                                "TcpTransport",
+                                "Il server di ricerca %1 non ha preso la richiesta entro %2 ms.")
                                 .arg(what(command), QString::number(settings_.TimeoutMs)),
                             kErrServerGone);
         if (reused && closed())
             return Outcome::Stale;
-        return dropWith(QStringLiteral("The retrieval server %1 could not be sent the request: "
-                                       "%2.")
-                            .arg(what(command), socket_->errorString()),
-                        kErrServerGone);
+        return dropWith(
+            QCoreApplication::translate(
+                "TcpTransport", "Impossibile mandare la richiesta al server di ricerca %1: %2.")
+                .arg(what(command), socket_->errorString()),
+            kErrServerGone);
     }
 
     QByteArray buffer;
@@ -391,14 +411,16 @@ TcpTransport::Outcome TcpTransport::exchange(qint32 command, QByteArray& packet)
         const TcpFrame::Header header =
             TcpFrame::ReadHeader(buffer, TcpFrame::kMaxReplyBody, bodyLength);
         if (header == TcpFrame::Header::BadMagic)
-            return dropWith(QStringLiteral("The retrieval server %1 answered with data that is "
-                                           "not a reply of a retrieval server.")
-                                .arg(what(command)));
+            return dropWith(
+                QCoreApplication::translate("TcpTransport",
+                                            "Il server di ricerca %1 ha risposto con dati che non "
+                                            "sono una risposta di un server di ricerca.")
+                    .arg(what(command)));
         if (header == TcpFrame::Header::BadLength)
             return dropWith(
-                QStringLiteral("The retrieval server %1 answered with a reply of a "
-                               "length that cannot be (%2 bytes; 4 to %3 are "
-                               "accepted).")
+                QCoreApplication::translate("TcpTransport",
+                                            "Il server di ricerca %1 ha risposto con una lunghezza "
+                                            "impossibile (%2 byte; se ne accettano da 4 a %3).")
                     .arg(what(command),
                          QString::number(qFromLittleEndian<quint32>(buffer.constData() + 4)),
                          QString::number(TcpFrame::kMaxReplyBody)));
@@ -413,35 +435,46 @@ TcpTransport::Outcome TcpTransport::exchange(qint32 command, QByteArray& packet)
             const QString refusal = buffer.isEmpty() ? certificateRefusal() : QString();
             if (!refusal.isEmpty())
                 return dropWith(
-                    QStringLiteral("The retrieval server %1 %2").arg(what(command), refusal));
+                    QCoreApplication::translate("TcpTransport", "Il server di ricerca %1 %2")
+                        .arg(what(command), refusal));
             return dropWith(
                 buffer.isEmpty()
-                    ? QStringLiteral("The retrieval server %1 closed the connection before "
-                                     "answering.")
+                    ? QCoreApplication::translate(
+                          "TcpTransport",
+                          "Il server di ricerca %1 ha chiuso la connessione prima di rispondere.")
                           .arg(what(command))
-                    : QStringLiteral("The retrieval server %1 closed the connection in the "
-                                     "middle of its answer (%2 of %3 bytes came).")
+                    : QCoreApplication::translate(
+                          "TcpTransport",
+                          "Il server di ricerca %1 ha chiuso la connessione a metà della risposta "
+                          "(sono arrivati %2 byte di %3).")
                           .arg(what(command), QString::number(buffer.size()),
                                header == TcpFrame::Header::Complete
                                    ? QString::number(TcpFrame::kHeaderSize + bodyLength)
-                                   : QStringLiteral("at least %1").arg(TcpFrame::kHeaderSize)),
+                                   : QCoreApplication::translate("TcpTransport", "almeno %1")
+                                         .arg(TcpFrame::kHeaderSize)),
                 kErrServerGone);
         }
         if (deadline.hasExpired())
-            return dropWith(QStringLiteral("The retrieval server %1 gave no complete answer "
-                                           "within %2 ms.")
-                                .arg(what(command), QString::number(settings_.TimeoutMs)),
-                            kErrServerGone);
+            return dropWith(
+                QCoreApplication::translate(
+                    "TcpTransport",
+                    "Il server di ricerca %1 non ha dato una risposta completa entro %2 ms.")
+                    .arg(what(command), QString::number(settings_.TimeoutMs)),
+                kErrServerGone);
         if (socket_->bytesAvailable() == 0 &&
             !socket_->waitForReadyRead(static_cast<int>(remaining(deadline))) && !closed() &&
             !deadline.hasExpired())
-            return dropWith(QStringLiteral("The retrieval server %1 could not be read: %2.")
-                                .arg(what(command), socket_->errorString()),
-                            kErrServerGone);
+            return dropWith(
+                QCoreApplication::translate(
+                    "TcpTransport", "Impossibile leggere la risposta del server di ricerca %1: %2.")
+                    .arg(what(command), socket_->errorString()),
+                kErrServerGone);
     }
     if (buffer.size() > TcpFrame::kHeaderSize + bodyLength)
-        return dropWith(QStringLiteral("The retrieval server %1 sent more than one answer.")
-                            .arg(what(command)));
+        return dropWith(
+            QCoreApplication::translate("TcpTransport",
+                                        "Il server di ricerca %1 ha mandato più di una risposta.")
+                .arg(what(command)));
 
     qint32 status = 0;
     QByteArray payload;
@@ -455,7 +488,8 @@ TcpTransport::Outcome TcpTransport::exchange(qint32 command, QByteArray& packet)
     if (text.size() > kMaxServerText)
         text = text.left(kMaxServerText) + QStringLiteral("…");
     fail("SendRequest",
-         QStringLiteral("The retrieval server %1 answered with an error: %2")
+         QCoreApplication::translate("TcpTransport",
+                                     "Il server di ricerca %1 ha risposto con un errore: %2")
              .arg(what(command), text),
          status);
     return Outcome::Refused;
@@ -510,9 +544,10 @@ bool TcpFileStore::FileDate(const QString& remotePath, QDateTime& date) {
     if (fetch(TcpFrame::kFileDate, remotePath, reply))
         return true;
     if (ReadDateReply(reply, date))
-        return fail("FileDate", QStringLiteral("The retrieval server gave no date for the file "
-                                               "\"%1\".")
-                                    .arg(remotePath));
+        return fail("FileDate",
+                    QCoreApplication::translate(
+                        "TcpTransport", "Il server di ricerca non ha dato la data del file \"%1\".")
+                        .arg(remotePath));
     return false;
 }
 
@@ -524,7 +559,9 @@ bool TcpFileStore::FileDownload(const QString& remotePath, const QString& localP
     QByteArray bytes;
     if (ReadFileReply(reply, date, bytes))
         return fail("FileDownload",
-                    QStringLiteral("The retrieval server's answer for the file \"%1\" is damaged.")
+                    QCoreApplication::translate(
+                        "TcpTransport",
+                        "La risposta del server di ricerca per il file \"%1\" è danneggiata.")
                         .arg(remotePath));
 
     QString why;

@@ -145,7 +145,7 @@ TEST_F(BrowseFlushTest, RestoreWithoutASavedStateFails) {
     EXPECT_EQ(BrowseRestore(context_, browse_, 0, reopened), -1);
     EXPECT_EQ(LastErrorNumber(), 20024);
     EXPECT_EQ(LastErrorSource(), "qlcModule.BrowseRestore");
-    EXPECT_TRUE(LastErrorDescription().endsWith("\r\nNot saved."));
+    EXPECT_TRUE(LastErrorDescription().endsWith("\r\nNon salvato."));
 
     ASSERT_EQ(BrowseFlush(context_, browse_, 0), 0);
     ASSERT_EQ(BrowseRestore(context_, browse_, 0, reopened), 0);

@@ -203,7 +203,7 @@ TEST_F(LocalIndexReaderTest, WindowBeyondTheLastKeyReadsZero) {
     EXPECT_EQ(LastErrorSource(), "qlcBrowse.LoadKey");
     // A key number past the count is out of range, not a damaged file.
     EXPECT_EQ(KxRtxOle::Utility::LastErrorNumber(), 9);
-    EXPECT_TRUE(KxRtxOle::Utility::LastErrorDescription().contains("out of range"))
+    EXPECT_TRUE(KxRtxOle::Utility::LastErrorDescription().contains("non compreso nell'intervallo"))
         << KxRtxOle::Utility::LastErrorDescription().toStdString();
 }
 
@@ -430,7 +430,7 @@ TEST_P(LocalIndexReaderDamage, FailsWithAClearErrorAndReadsNothingOutside) {
             EXPECT_EQ(set.Count(), 0);
         }
         EXPECT_EQ(LastErrorNumber(), 20000);
-        EXPECT_TRUE(KxRtxOle::Utility::LastErrorDescription().contains("Damaged file"));
+        EXPECT_TRUE(KxRtxOle::Utility::LastErrorDescription().contains("File danneggiato"));
     }
 }
 

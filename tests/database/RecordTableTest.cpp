@@ -6,8 +6,8 @@
 #include "client/database/RecordTable.h"
 #include "client/database/Uni2TagIncPack.h"
 #include "client/database/qlcContext.h"
-#include "platform/session/Database.h"
 #include "platform/rtx/UtilityCodec.h"
+#include "platform/session/Database.h"
 
 using CatalogWriter::Fields;
 using KxRtxOle::Utility::LastErrorNumber;
@@ -357,7 +357,7 @@ TEST(RecordTableDecode, AnOldLayoutCountTheBytesCannotHoldIsRefusedFirst) {
     RecordImage record;
     EXPECT_TRUE(
         RecordTable::Decode(QByteArray("\xff\x7f\x01\x00\x00\x00", 6), layout, 0, 0, record));
-    EXPECT_TRUE(KxRtxOle::Utility::LastErrorDescription().contains("cannot fit"))
+    EXPECT_TRUE(KxRtxOle::Utility::LastErrorDescription().contains("non possono stare"))
         << KxRtxOle::Utility::LastErrorDescription().toStdString();
     EXPECT_LE(record.Fields.size(), 1u);
 }

@@ -114,7 +114,7 @@ TEST_F(qlcRecordFlushTest, RestoreOfASetNeverFlushedFails) {
     EXPECT_TRUE(qlcModule::RecordRestore(*record));
     EXPECT_EQ(LastErrorNumber(), 20024);
     EXPECT_EQ(LastErrorSource(), "qlcModule.RecordRestore");
-    EXPECT_TRUE(LastErrorDescription().endsWith(QLatin1String("\r\nNot saved.")));
+    EXPECT_TRUE(LastErrorDescription().endsWith(QLatin1String("\r\nNon salvato.")));
     EXPECT_EQ(record->FieldsCount(), 5);
 }
 

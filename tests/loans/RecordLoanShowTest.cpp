@@ -366,7 +366,7 @@ TEST_F(RecordLoanShowTest, VersionTwoFailures) {
     fake_->ActionAnswer = 0;
     fake_->ActionPage = QStringLiteral("");
     EXPECT_EQ(show(), 1);
-    EXPECT_TRUE(Utility::LastErrorText().contains("missing html"));
+    EXPECT_TRUE(Utility::LastErrorText().contains("manca la pagina html"));
 }
 
 }  // namespace

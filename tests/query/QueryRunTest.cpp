@@ -66,7 +66,8 @@ TEST(QueryHiddenParseErrorTest, AnythingElseIsAHiddenFieldError) {
         KxRtxOle::Utility::ErrorClear();
         QueryArgRecord row;
         EXPECT_TRUE(QueryHiddenParse(QString::fromUtf8(condition), row)) << condition;
-        EXPECT_EQ(KxRtxOle::Utility::LastErrorDescription(), "Hidden field error.") << condition;
+        EXPECT_EQ(KxRtxOle::Utility::LastErrorDescription(), "Errore nel campo nascosto.")
+            << condition;
         EXPECT_EQ(KxRtxOle::Utility::LastErrorNumber(), 20000) << condition;
         EXPECT_EQ(KxRtxOle::Utility::LastErrorSource(), "qlcModule.QueryRun") << condition;
     }
@@ -249,7 +250,7 @@ TEST_F(QueryRunTest, AHiddenFieldErrorEndsTheQuery) {
     QueryArgs args = rows({pageRow(1, QueryConjOr, "MARE", "TITLES")});
     const QueryArgs before = args;
     EXPECT_EQ(run(args), -1);
-    EXPECT_EQ(KxRtxOle::Utility::LastErrorDescription(), "Hidden field error.");
+    EXPECT_EQ(KxRtxOle::Utility::LastErrorDescription(), "Errore nel campo nascosto.");
     EXPECT_EQ(args, before);
     EXPECT_EQ(debug_, (QStringList{"QRUN:SIMPLE::CAT::0", "QRUN:ERR"}));
 }

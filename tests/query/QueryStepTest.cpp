@@ -377,7 +377,7 @@ TEST_F(QueryStepTest, IndexLinksThatFormACycleEndTheSearch) {
     // Row 1 sets the result's size through its links.
     QueryArgs first = rows({row(QueryConjOr, QueryCmpEqual, "K", "CYC1")});
     EXPECT_EQ(run(first), -1);
-    EXPECT_TRUE(KxRtxOle::Utility::LastErrorDescription().contains("cycle"));
+    EXPECT_TRUE(KxRtxOle::Utility::LastErrorDescription().contains("ciclo"));
     EXPECT_EQ(debug_.last(), "QSTP:ERR");
 
     // A later row follows its links when its term is loaded.
@@ -385,7 +385,7 @@ TEST_F(QueryStepTest, IndexLinksThatFormACycleEndTheSearch) {
     QueryArgs later = rows({row(QueryConjOr, QueryCmpEqual, "ANNA", "NAMES"),
                             row(QueryConjOr, QueryCmpEqual, "K", "CYC1")});
     EXPECT_EQ(run(later), -1);
-    EXPECT_TRUE(KxRtxOle::Utility::LastErrorDescription().contains("cycle"));
+    EXPECT_TRUE(KxRtxOle::Utility::LastErrorDescription().contains("ciclo"));
 }
 
 TEST_F(QueryStepTest, TheResultHoldsEveryRecordOfTheTableNotOnlyAsManyAsTheIndexHasKeys) {

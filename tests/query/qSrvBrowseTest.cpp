@@ -422,7 +422,7 @@ TEST_F(qSrvRecordSetTest, OneLevelOfIndirectionIsResolved) {
     EXPECT_EQ(lastSource(), "QRove.qSrv.BrowseRecordOpen");
     QVariant description;
     srv.LastError(nullptr, nullptr, &description);
-    EXPECT_EQ(description.toString(), "Indirect indexes not supported.");
+    EXPECT_EQ(description.toString(), "Gli indici indiretti non sono gestiti.");
 }
 
 TEST_F(qSrvRecordSetTest, WebBrowseRecordOpenLeavesTheServerAlone) {

@@ -729,7 +729,7 @@ TEST_F(QrServeTest, AFileOutsideTheLocalRootIsRefused) {
     QString path = s().site.Path("client.ini");
     EXPECT_TRUE(DownLoadFile(s().globals, path));
     EXPECT_EQ(path, s().site.Path("client.ini"));
-    EXPECT_TRUE(U::LastErrorDescription().contains("local root"))
+    EXPECT_TRUE(U::LastErrorDescription().contains("cartella locale del database"))
         << U::LastErrorDescription().toStdString();
 
     // The same file by its workstation path below the root is the server's.
@@ -782,7 +782,7 @@ TEST(QrServeKilledTest, AServerKilledMidSessionIsAClearError) {
     text = "B";
     EXPECT_EQ(BrowseSeek(sessions.remoteContext, remote, text, SeekPrefix, {}, SeekAtLeast),
               KxRtxOle::Constants::ErrorValue);
-    EXPECT_TRUE(U::LastErrorDescription().contains("cannot be reached"))
+    EXPECT_TRUE(U::LastErrorDescription().contains(QString::fromUtf8("non è raggiungibile")))
         << U::LastErrorText().toStdString();
     EXPECT_EQ(U::LastErrorNumber(), kErrServerGone);
     EXPECT_TRUE(U::LastErrorTrail().contains("qlcModule.BrowseSeek"));
@@ -843,7 +843,7 @@ TEST_F(FaultySessionTest, AWrongLengthFailsTheRead) {
     useServer(server);
     QString db = "DB";
     EXPECT_TRUE(browse_.OpenFiles(&db));
-    EXPECT_TRUE(U::LastErrorDescription().contains("retrieval server"))
+    EXPECT_TRUE(U::LastErrorDescription().contains("server di ricerca"))
         << U::LastErrorText().toStdString();
     EXPECT_TRUE(U::LastErrorTrail().contains("qlcBrowse.LoadHeader"));
     EXPECT_FALSE(registry_.Transport()->IsConnected());
@@ -862,7 +862,7 @@ TEST_F(FaultySessionTest, ASilentServerFailsTheReadAfterTheTimeOut) {
     qint32 occs = 0;
     QString db = "DB";
     EXPECT_TRUE(browse_.LoadKey(item, value, occs, &db));
-    EXPECT_TRUE(U::LastErrorDescription().contains("no complete answer within 1000 ms"));
+    EXPECT_TRUE(U::LastErrorDescription().contains("risposta completa entro 1000 ms"));
     EXPECT_TRUE(U::LastErrorTrail().contains("qlcBrowse.LoadKey"));
     EXPECT_FALSE(registry_.Transport()->IsConnected());
 }
@@ -1327,15 +1327,16 @@ TEST(QrServeTlsTest, OnlyATrustingClientIsServed) {
     anonymous.PrivateKey.clear();
     const QString none = indexInfo(anonymous);
     EXPECT_TRUE(none.startsWith("failed")) << none.toStdString();
-    EXPECT_TRUE(none.contains("asks for the workstation's certificate, and none is set"))
+    EXPECT_TRUE(none.contains(
+        QString::fromUtf8("chiede il certificato della postazione, e nessuno è impostato")))
         << none.toStdString();
     KxRegSvr::TcpSettings stranger = settings;
     stranger.Certificate = data + "/server.crt";
     stranger.PrivateKey = data + "/server.key";
     const QString refusedCertificate = indexInfo(stranger);
-    EXPECT_TRUE(refusedCertificate.contains("refused the workstation's certificate"))
+    EXPECT_TRUE(refusedCertificate.contains("ha rifiutato il certificato della postazione"))
         << refusedCertificate.toStdString();
-    EXPECT_FALSE(refusedCertificate.contains("before answering"))
+    EXPECT_FALSE(refusedCertificate.contains("prima di rispondere"))
         << refusedCertificate.toStdString();
 }
 

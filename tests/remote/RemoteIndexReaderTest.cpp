@@ -1,17 +1,23 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTranslator>
 #include <QVariant>
 #include <functional>
 #include <limits>
 
 #include "RemoteSession.h"
 #include "TestMemory.h"
+#include "client/database/RecordTable.h"
 #include "client/database/RemoteIndexReader.h"
 #include "client/database/RemoteRequest.h"
 #include "client/database/qlcBrowse.h"
 #include "client/database/qlcBrowseCache.h"
+#include "client/startup/qlcGlobals.h"
+#include "client/startup/qlcModuleBoxes.h"
 #include "platform/rtx/Err.h"
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/rtx/UtilityPackets.h"
@@ -236,19 +242,20 @@ TEST_F(RemoteIndexReaderTest, DamagedRepliesFailWithTheirReason) {
         const char* words;
     };
     const Case cases[] = {
-        {"no fields", QByteArray(), 20000, "has no field 1"},
+        {"no fields", QByteArray(), 20000, "non ha il campo 1"},
         {"a row cut short", packetOf({whole(1), whole(5), QByteArray("FIVE")}), 20000,
-         "has no field 4"},
-        {"a negative row count", packetOf({whole(-1)}), 20000, "with -1 rows"},
+         "non ha il campo 4"},
+        {"a negative row count", packetOf({whole(-1)}), 20000, "con -1 righe"},
         // Five bytes that announce the most rows a count can: refused when the rows are not
         // there, without sizing anything by the count.
-        {"the largest row count alone", QByteArray::fromHex("03FFFFFF7F"), 20000, "has no field 2"},
+        {"the largest row count alone", QByteArray::fromHex("03FFFFFF7F"), 20000,
+         "non ha il campo 2"},
         {"a large row count with one row",
          packetOf({whole(100000000), whole(5), QByteArray("FIVE"), whole(1)}), 20000,
-         "has no field 5"},
-        {"a text for a number", packetOf({QStringLiteral("many")}), 13, "is not a number"},
+         "non ha il campo 5"},
+        {"a text for a number", packetOf({QStringLiteral("many")}), 13, "non è un numero"},
         {"a number for a text", packetOf({whole(1), whole(5), whole(6), whole(1)}), 13,
-         "is not a text"},
+         "non è un testo"},
     };
     for (const Case& c : cases) {
         answer([&c](qint32) { return c.reply; });
@@ -257,7 +264,7 @@ TEST_F(RemoteIndexReaderTest, DamagedRepliesFailWithTheirReason) {
         qint32 occs = 4;
         EXPECT_TRUE(reader_->LoadKey(item, value, occs, nullptr)) << c.name;
         EXPECT_EQ(KxRtxOle::Utility::LastErrorNumber(), c.number) << c.name;
-        EXPECT_TRUE(lastError().contains(QLatin1String(c.words)))
+        EXPECT_TRUE(lastError().contains(QString::fromUtf8(c.words)))
             << c.name << ": " << lastError().toStdString();
         EXPECT_EQ(KxRtxOle::Utility::LastErrorSource(), "qlcBrowse.LoadKey") << c.name;
         EXPECT_EQ(item, 5) << c.name;
@@ -355,7 +362,7 @@ TEST_F(RemoteCacheTest, AShortReplyDoesNotMarkTheCacheFilled) {
     item = 31;
     value = "OLD";
     EXPECT_TRUE(reader_->LoadKey(item, value, occs, &cache_));
-    EXPECT_TRUE(lastError().contains("key 31 of the row cache without an answer"));
+    EXPECT_TRUE(lastError().contains("la chiave 31 della memoria delle righe"));
     EXPECT_EQ(value, "OLD");
     EXPECT_EQ(transport_->commands.size(), 2);
     expectOneConnection();
@@ -367,7 +374,7 @@ TEST_F(RemoteCacheTest, MoreRowsThanTheCacheHoldsAreRefused) {
     QByteArray value;
     qint32 occs = 0;
     EXPECT_TRUE(reader_->LoadKey(item, value, occs, &cache_));
-    EXPECT_TRUE(lastError().contains("with 13 rows, where 0 to 12 can be"));
+    EXPECT_TRUE(lastError().contains("con 13 righe, dove ne possono stare da 0 a 12"));
     EXPECT_FALSE(cache_.Filled);
     qint32 key = 21;
     ASSERT_FALSE(cache_.RowGet(key, value));
@@ -425,7 +432,7 @@ TEST_F(RemoteIndexReaderTest, ABlockMustHoldWhatItsCountSays) {
         if (c.fails) {
             EXPECT_EQ(out, "OLD");
             EXPECT_EQ(occs, 9);
-            EXPECT_TRUE(lastError().contains("bytes of occurrences")) << lastError().toStdString();
+            EXPECT_TRUE(lastError().contains("byte di occorrenze")) << lastError().toStdString();
         } else {
             EXPECT_EQ(out.size(), c.bytes);
             EXPECT_EQ(occs, c.count);
@@ -456,6 +463,71 @@ TEST_F(RemoteIndexReaderTest, TheBrowseListUsesTheInstalledReader) {
     EXPECT_EQ(transport_->commands, (QList<qint32>{QRC_INDEXINFO, QRC_KEYLOAD}));
     expectOneConnection();
     qlcBrowse::SetRemoteReaderFactory(nullptr);
+}
+
+// What the catalogue readers say reaches the reader in the program's error box in the session's
+// language: a catalogue file that is not there, a record its bytes cannot hold and a retrieval
+// server's answer without the fields of a key, in Italian and then through the program's English
+// catalogue, with nothing of the other language.
+TEST_F(RemoteIndexReaderTest, FailuresOfTheCatalogueAndTheServerAreShownInTheSessionsLanguage) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    qlcGlobals globals;
+    globals.Log.Writer().SetLogDir(dir.path());
+    QStringList shown;
+    KxRtxOle::Utility::SetMessageBoxHandler([&shown](const QString& text, qint32, const QString&) {
+        shown.append(text);
+        return 1;
+    });
+    answer([](qint32) { return QByteArray(); });
+    const auto showTheFailures = [&] {
+        shown.clear();
+        RecordTable table;
+        EXPECT_TRUE(table.Open(dir.filePath(QStringLiteral("MISSING"))));
+        (void)qlcModule::DispError(globals, {}, 48);
+        RecordImage record;
+        EXPECT_TRUE(RecordTable::Decode(QByteArray("\xff\x7f\x01\x00\x00\x00", 6),
+                                        RecordLayout{798, false, false, 0}, 0, 0, record));
+        (void)qlcModule::DispError(globals, {}, 48);
+        qint32 item = 5;
+        QByteArray value;
+        qint32 occs = 0;
+        EXPECT_TRUE(reader_->LoadKey(item, value, occs, nullptr));
+        (void)qlcModule::DispError(globals, {}, 48);
+    };
+    struct Box {
+        const char* italian;
+        const char* english;
+    };
+    const Box boxes[] = {
+        {"File non trovato", "File not found"},
+        {"Record danneggiato: 32767 campi non possono stare in 4 byte",
+         "Damaged record: 32767 fields cannot fit in 4 bytes"},
+        {"La risposta del server di ricerca alla richiesta", "The retrieval server's reply"},
+    };
+    const auto expectShown = [&](bool english) {
+        ASSERT_EQ(shown.size(), 3) << shown.join(u'|').toStdString();
+        for (qsizetype i = 0; i < shown.size(); ++i) {
+            const Box& box = boxes[i];
+            const QString wanted = QString::fromUtf8(english ? box.english : box.italian);
+            const QString other = QString::fromUtf8(english ? box.italian : box.english);
+            EXPECT_TRUE(shown[i].contains(wanted)) << shown[i].toStdString();
+            EXPECT_FALSE(shown[i].contains(other)) << shown[i].toStdString();
+        }
+        EXPECT_TRUE(shown[2].contains(english ? u"has no field 1" : u"non ha il campo 1"))
+            << shown[2].toStdString();
+    };
+
+    showTheFailures();
+    expectShown(false);
+
+    QTranslator catalogue;
+    ASSERT_TRUE(catalogue.load(QStringLiteral(QR_CATALOGUE_EN)));
+    ASSERT_TRUE(QCoreApplication::installTranslator(&catalogue));
+    showTheFailures();
+    QCoreApplication::removeTranslator(&catalogue);
+    expectShown(true);
+    KxRtxOle::Utility::SetMessageBoxHandler({});
 }
 
 }  // namespace

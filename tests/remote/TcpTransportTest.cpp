@@ -3,7 +3,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtEndian>
+#include <atomic>
 #include <chrono>
+#include <future>
 #include <thread>
 
 #include "FakeServer.h"
@@ -274,7 +276,7 @@ TEST(TcpTransportTest, NoServerIsAClearErrorAtConnect) {
     KxRtxOle::Utility::ErrorClear();
     TcpTransport transport(settingsFor(port));
     EXPECT_TRUE(transport.Connect("catalog"));
-    EXPECT_TRUE(KxRtxOle::Utility::LastErrorDescription().contains("cannot be reached"));
+    EXPECT_TRUE(KxRtxOle::Utility::LastErrorDescription().contains("non è raggiungibile"));
     EXPECT_EQ(KxRtxOle::Utility::LastErrorNumber(), kErrServerGone);
     EXPECT_FALSE(transport.IsConnected());
     QByteArray packet;
@@ -300,14 +302,14 @@ void readAndThen(FakeServer& self, int fd, const std::function<void()>& then) {
 
 const Fault kFaults[] = {
     {"closes before answering", [](FakeServer& self, int fd) { readAndThen(self, fd, [] {}); },
-     "closed the connection", kErrServerGone},
+     "ha chiuso la connessione", kErrServerGone},
     {"announces more than it sends, then closes",
      [](FakeServer& self, int fd) {
          readAndThen(self, fd, [fd] {
              FakeServer::Write(fd, FakeServer::Reply(0, QByteArray(100, 'x')).left(30));
          });
      },
-     "in the middle of its answer", kErrServerGone},
+     "a metà della risposta", kErrServerGone},
     {"announces more than it sends, then stays silent",
      [](FakeServer& self, int fd) {
          readAndThen(self, fd, [&self, fd] {
@@ -315,7 +317,7 @@ const Fault kFaults[] = {
              self.WaitForClose(fd);
          });
      },
-     "no complete answer within 1000 ms", kErrServerGone},
+     "risposta completa entro 1000 ms", kErrServerGone},
     {"announces a length no reply can have",
      [](FakeServer& self, int fd) {
          readAndThen(self, fd, [&self, fd] {
@@ -323,7 +325,7 @@ const Fault kFaults[] = {
              self.WaitForClose(fd);
          });
      },
-     "length that cannot be", 20000},
+     "lunghezza impossibile", 20000},
     {"announces a length shorter than a status",
      [](FakeServer& self, int fd) {
          readAndThen(self, fd, [&self, fd] {
@@ -331,7 +333,7 @@ const Fault kFaults[] = {
              self.WaitForClose(fd);
          });
      },
-     "length that cannot be", 20000},
+     "lunghezza impossibile", 20000},
     {"answers what is no reply frame",
      [](FakeServer& self, int fd) {
          readAndThen(self, fd, [&self, fd] {
@@ -339,7 +341,7 @@ const Fault kFaults[] = {
              self.WaitForClose(fd);
          });
      },
-     "not a reply", 20000},
+     "non sono una risposta", 20000},
     {"sends two answers",
      [](FakeServer& self, int fd) {
          readAndThen(self, fd, [&self, fd] {
@@ -347,12 +349,12 @@ const Fault kFaults[] = {
              self.WaitForClose(fd);
          });
      },
-     "more than one answer", 20000},
+     "più di una risposta", 20000},
     {"never answers",
      [](FakeServer& self, int fd) {
          readAndThen(self, fd, [&self, fd] { self.WaitForClose(fd); });
      },
-     "no complete answer within 1000 ms", kErrServerGone},
+     "risposta completa entro 1000 ms", kErrServerGone},
 };
 
 void PrintTo(const Fault& fault, std::ostream* out) {
@@ -369,7 +371,7 @@ TEST_P(TcpFaultTest, IsAClearErrorWithinTheTimeOut) {
     QByteArray packet("request");
     EXPECT_TRUE(transport.SendRequest(10001, packet));
     const QString text = KxRtxOle::Utility::LastErrorDescription();
-    EXPECT_TRUE(text.contains(QLatin1String(GetParam().words))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromUtf8(GetParam().words))) << text.toStdString();
     EXPECT_TRUE(text.contains("\"catalog\" (127.0.0.1:")) << text.toStdString();
     EXPECT_EQ(KxRtxOle::Utility::LastErrorNumber(), GetParam().number);
     EXPECT_EQ(packet, "request");
@@ -403,11 +405,22 @@ TEST(TcpTransportTest, AKeptConnectionThatTheServerDroppedIsOpenedAgain) {
 }
 
 TEST(TcpTransportTest, BytesThatCameUnaskedAreNoAnswer) {
-    FakeServer server([](FakeServer& self, int fd) {
-        readAndThen(self, fd, [&self, fd] {
+    // The late bytes are sent once the first answer has been taken, and the second request
+    // waits for them: sent a fixed time after it, on a busy machine they could come with the
+    // first answer, or after the second request.
+    std::promise<void> firstTaken;
+    const std::shared_future<void> taken = firstTaken.get_future().share();
+    std::promise<void> lateSent;
+    std::future<void> sent = lateSent.get_future();
+    std::atomic<bool> lateDone{false};
+    FakeServer server([&taken, &lateSent, &lateDone](FakeServer& self, int fd) {
+        readAndThen(self, fd, [&self, fd, &taken, &lateSent, &lateDone] {
             FakeServer::Write(fd, FakeServer::Reply(0, "first"));
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            FakeServer::Write(fd, FakeServer::Reply(0, "late"));
+            if (!lateDone.exchange(true) &&
+                taken.wait_for(std::chrono::seconds(10)) == std::future_status::ready) {
+                FakeServer::Write(fd, FakeServer::Reply(0, "late"));
+                lateSent.set_value();
+            }
             self.WaitForClose(fd);
         });
     });
@@ -416,7 +429,8 @@ TEST(TcpTransportTest, BytesThatCameUnaskedAreNoAnswer) {
     QByteArray packet;
     ASSERT_FALSE(transport.SendRequest(10006, packet));
     EXPECT_EQ(packet, "first");
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    firstTaken.set_value();
+    ASSERT_EQ(sent.wait_for(std::chrono::seconds(10)), std::future_status::ready);
     packet.clear();
     ASSERT_FALSE(transport.SendRequest(10006, packet));
     EXPECT_EQ(packet, "first");

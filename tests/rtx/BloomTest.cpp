@@ -714,7 +714,7 @@ TEST(BloomTest, ConsistentChecksumOverUnsoundContentsIsRefused) {
     qsizetype offset = 0;
     QString reason;
     EXPECT_TRUE(back.Deserialize(bytes, offset, &reason));
-    EXPECT_EQ(reason, QStringLiteral("damaged record-number set"));
+    EXPECT_EQ(reason, QStringLiteral("insieme di numeri di record danneggiato"));
     EXPECT_EQ(offset, 0);
 }
 
@@ -762,7 +762,7 @@ TEST(BloomTest, ASetLargerThanItsCatalogueIsRefusedBeforeAnythingIsAllocated) {
         if (c.refused) {
             EXPECT_EQ(back.Size(), 5) << "the set is left as it was";
             EXPECT_EQ(offset, 0);
-            EXPECT_TRUE(reason.contains(QStringLiteral("larger than its catalogue")))
+            EXPECT_TRUE(reason.contains(QStringLiteral("più grande del suo catalogo")))
                 << reason.toStdString();
         } else {
             EXPECT_EQ(back.Size(), static_cast<qint32>(c.size));
@@ -781,7 +781,7 @@ TEST(BloomTest, ASetLargerThanItsCatalogueIsRefusedBeforeAnythingIsAllocated) {
     EXPECT_TRUE(loaded.LoadFile(path));
     EXPECT_EQ(loaded.Size(), 7);
     EXPECT_TRUE(KxRtxOle::Utility::LastErrorDescription().contains(
-        QStringLiteral("larger than its catalogue")));
+        QStringLiteral("più grande del suo catalogo")));
     KxRtxOle::Utility::ErrorClear();
 }
 

@@ -253,7 +253,7 @@ TEST_F(LogonTest, MissingCredentialsWithoutLoginWindowFail) {
     const QString ini = writeIni(QStringLiteral("<?><@>") + file_);
     EXPECT_TRUE(
         registry.LogonSession(ini, QStringLiteral("QROVE"), 0, 0, QStringLiteral("QCLIENT"), {}));
-    EXPECT_EQ(Utility::LastErrorDescription(), QStringLiteral("Missing login info."));
+    EXPECT_EQ(Utility::LastErrorDescription(), QStringLiteral("Mancano i dati di accesso."));
 }
 
 // A wrong entry in the login form is the reader's mistake, not the end of the program: the form
@@ -284,7 +284,7 @@ TEST_F(LogonTest, WrongEntryInTheLoginFormAsksAgain) {
         EXPECT_TRUE(registry.LogonSession(ini, QStringLiteral("QROVE"), 0, 0,
                                           QStringLiteral("QCLIENT"), {}));
         EXPECT_EQ(form.told.size(), 2);
-        EXPECT_EQ(Utility::LastErrorDescription(), QStringLiteral("Missing login info."));
+        EXPECT_EQ(Utility::LastErrorDescription(), QStringLiteral("Mancano i dati di accesso."));
         EXPECT_FALSE(registry.LoggedOn());
         registry.SetLoginFormPort(nullptr);
     }

@@ -13,6 +13,8 @@
 #include <csignal>
 
 #include "platform/rtx/UtilityErrors.h"
+#include "platform/session/Registry.h"
+#include "platform/ui/UiLanguage.h"
 #include "tools/mkcatalog/CatalogBuilder.h"
 
 namespace {
@@ -55,6 +57,8 @@ void printSummary(QTextStream& out, const MkCatalog::CatalogBuilder& builder) {
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("mkcatalog"));
+    // Why a file was refused is told in the locale's language.
+    (void)UiLanguage::Use(KxRegSvr::Registry::LocaleTextLanguage());
     QCoreApplication::setApplicationVersion(QStringLiteral(QR_PRODUCT_VERSION));
     QCommandLineParser parser;
     parser.setApplicationDescription(

@@ -43,6 +43,7 @@
 #include "platform/session/QueryForm.h"
 #include "platform/session/Registry.h"
 #include "platform/session/TableDef.h"
+#include "platform/ui/UiLanguage.h"
 
 namespace {
 
@@ -215,6 +216,8 @@ void printRecord(const QJsonObject& r) {
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("qrsearch"));
+    // The catalogue readers' failures are told in the locale's language, as the session's texts.
+    (void)UiLanguage::Use(KxRegSvr::Registry::LocaleTextLanguage());
     QCoreApplication::setApplicationVersion(QStringLiteral(QR_PRODUCT_VERSION));
 
     QCommandLineParser parser;

@@ -28,6 +28,7 @@
 #include <QSslKey>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTranslator>
 #include <algorithm>
 #include <cstdio>
 
@@ -36,6 +37,7 @@
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/rtx/UtilitySettings.h"
 #include "platform/session/Registry.h"
+#include "platform/ui/UiLanguage.h"
 #include "tools/qrserve/RetrievalServer.h"
 #include "tools/qrserve/RetrievalService.h"
 
@@ -358,9 +360,17 @@ int main(int argc, char* argv[]) {
     // A refused logon is told to the operator in the locale's language; the texts the server
     // sends the workstations stay the session's own.
     registry.SetTextLanguage(KxRegSvr::Registry::LocaleTextLanguage());
-    if (registry.LogonSession(iniFile, QStringLiteral("QREGISTRY"), 0, 0, QStringLiteral("QRSERVE"),
-                              QStringLiteral("/ALONE")))
-        return refuse(KxRtxOle::Utility::LastErrorDescription());
+    {
+        // The session's own refusals too: English from the program's catalogue while logging
+        // on, and only then, as the texts sent to the workstations are written in Italian.
+        QTranslator english;
+        if (KxRegSvr::Registry::LocaleTextLanguage() == u"EN" &&
+            english.load(UiLanguage::CatalogueOf(QStringLiteral("EN"))))
+            QCoreApplication::installTranslator(&english);
+        if (registry.LogonSession(iniFile, QStringLiteral("QREGISTRY"), 0, 0,
+                                  QStringLiteral("QRSERVE"), QStringLiteral("/ALONE")))
+            return refuse(KxRtxOle::Utility::LastErrorDescription());
+    }
     registry.SetTextLanguage({});
 
     RetrievalService service(registry, fileRoot, temp.path());

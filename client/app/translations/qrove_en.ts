@@ -56,6 +56,77 @@
     </message>
 </context>
 <context>
+    <name>Bloom</name>
+    <message>
+        <source>Memoria esaurita per un insieme di numeri di record di dimensione %1.</source>
+        <translation>Out of memory for a record-number set of size %1.</translation>
+    </message>
+    <message>
+        <source>Dimensione non valida dell&apos;insieme di numeri di record: %1.</source>
+        <translation>Invalid record-number set size %1.</translation>
+    </message>
+    <message>
+        <source>Conteggio %1 di numeri di record compressi non valido.</source>
+        <translation>Invalid count %1 of packed record numbers.</translation>
+    </message>
+    <message>
+        <source>Il blocco contiene %1 numeri di record, non %2.</source>
+        <translation>The block holds %1 record numbers, not %2.</translation>
+    </message>
+    <message>
+        <source>nessun dato alla posizione %1</source>
+        <translation>no data at position %1</translation>
+    </message>
+    <message>
+        <source>nessun insieme di numeri di record (vuoto)</source>
+        <translation>no record-number set (empty)</translation>
+    </message>
+    <message>
+        <source>insieme di numeri di record troncato</source>
+        <translation>truncated record-number set</translation>
+    </message>
+    <message>
+        <source>non è un insieme di numeri di record</source>
+        <translation>not a record-number set</translation>
+    </message>
+    <message>
+        <source>insieme di numeri di record di versione sconosciuta %1</source>
+        <translation>record-number set of unknown version %1</translation>
+    </message>
+    <message>
+        <source>insieme di numeri di record danneggiato (somma di controllo errata)</source>
+        <translation>damaged record-number set (checksum mismatch)</translation>
+    </message>
+    <message>
+        <source>insieme di numeri di record danneggiato</source>
+        <translation>damaged record-number set</translation>
+    </message>
+    <message>
+        <source>insieme di numeri di record di dimensione %1, più grande del suo catalogo</source>
+        <translation>record-number set of size %1, larger than its catalogue</translation>
+    </message>
+    <message>
+        <source>memoria esaurita per un insieme di numeri di record di dimensione %1</source>
+        <translation>out of memory for a record-number set of size %1</translation>
+    </message>
+    <message>
+        <source>insieme di numeri di record di formato sconosciuto %1</source>
+        <translation>record-number set of unknown layout %1</translation>
+    </message>
+    <message>
+        <source>Memoria esaurita scrivendo un insieme di numeri di record in %1.</source>
+        <translation>Out of memory writing a record-number set to %1.</translation>
+    </message>
+    <message>
+        <source>Impossibile scrivere l&apos;insieme di numeri di record in %1: %2</source>
+        <translation>Cannot write the record-number set to %1: %2</translation>
+    </message>
+    <message>
+        <source>Il file %1 non può essere letto come insieme di numeri di record: %2.</source>
+        <translation>The file %1 cannot be read as a record-number set: %2.</translation>
+    </message>
+</context>
+<context>
     <name>ButtonTag</name>
     <message>
         <source>Overflow</source>
@@ -64,6 +135,28 @@
     <message>
         <source>Pulsante senza indicazione di tastiera: </source>
         <translation>Button tag without a keyboard flag: </translation>
+    </message>
+</context>
+<context>
+    <name>CatalogErrors</name>
+    <message>
+        <source>il sistema non ha dato il motivo</source>
+        <translation>the system gave no reason</translation>
+    </message>
+    <message>
+        <source>Errore di accesso al percorso o al file: %1: %2</source>
+        <translation>Path/File access error: %1: %2</translation>
+    </message>
+    <message>
+        <source>File danneggiato &quot;%1&quot;: %2 al byte %3.</source>
+        <translation>Damaged file &quot;%1&quot;: %2 at byte %3.</translation>
+    </message>
+</context>
+<context>
+    <name>CatalogFile</name>
+    <message>
+        <source>Il catalogo è stato ricostruito dopo che questa sessione ha cominciato a leggerlo; i file che ha letto non ci sono più</source>
+        <translation>The catalogue was rebuilt since this session began reading it; the files it read are gone</translation>
     </message>
 </context>
 <context>
@@ -79,6 +172,18 @@
     <message>
         <source>Il file dell&apos;aiuto non ha la voce %1.</source>
         <translation>The help file has no entry %1.</translation>
+    </message>
+    <message>
+        <source>Impossibile leggere la voce %1.</source>
+        <translation>The entry %1 cannot be read.</translation>
+    </message>
+    <message>
+        <source>La voce %1 è troppo grande.</source>
+        <translation>The entry %1 is too large.</translation>
+    </message>
+    <message>
+        <source>Impossibile scrivere %1.</source>
+        <translation>Cannot write %1.</translation>
     </message>
 </context>
 <context>
@@ -110,6 +215,73 @@
     <message>
         <source>Annu&amp;lla</source>
         <translation>&amp;Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>DvRtxExtra</name>
+    <message>
+        <source>Chiamata di routine o argomento non validi</source>
+        <translation>Invalid procedure call or argument</translation>
+    </message>
+    <message>
+        <source>Memoria esaurita</source>
+        <translation>Out of memory</translation>
+    </message>
+    <message>
+        <source>Nome o numero di file non valido</source>
+        <translation>Bad file name or number</translation>
+    </message>
+    <message>
+        <source>File non trovato</source>
+        <translation>File not found</translation>
+    </message>
+    <message>
+        <source>Modalità file non valida</source>
+        <translation>Bad file mode</translation>
+    </message>
+    <message>
+        <source>Errore di I/O sulla periferica</source>
+        <translation>Device I/O error</translation>
+    </message>
+    <message>
+        <source>Il file esiste già</source>
+        <translation>File already exists</translation>
+    </message>
+    <message>
+        <source>Disco pieno</source>
+        <translation>Disk full</translation>
+    </message>
+    <message>
+        <source>Input oltre la fine del file</source>
+        <translation>Input past end of file</translation>
+    </message>
+    <message>
+        <source>Numero di record non valido</source>
+        <translation>Bad record number</translation>
+    </message>
+    <message>
+        <source>Troppi file</source>
+        <translation>Too many files</translation>
+    </message>
+    <message>
+        <source>Periferica non disponibile</source>
+        <translation>Device unavailable</translation>
+    </message>
+    <message>
+        <source>Autorizzazione negata</source>
+        <translation>Permission denied</translation>
+    </message>
+    <message>
+        <source>Errore di accesso al percorso o al file</source>
+        <translation>Path/File access error</translation>
+    </message>
+    <message>
+        <source>Percorso non trovato</source>
+        <translation>Path not found</translation>
+    </message>
+    <message>
+        <source>Errore definito dall&apos;applicazione o dall&apos;oggetto</source>
+        <translation>Application-defined or object-defined error</translation>
     </message>
 </context>
 <context>
@@ -272,6 +444,17 @@
         <source>Il riquadro non ha una pagina da ingrandire.</source>
         <translation>The pane has no page to zoom.</translation>
     </message>
+    <message>
+        <source>L&apos;indirizzo &quot;%1&quot; non è valido.</source>
+        <translation>The address &quot;%1&quot; is not valid.</translation>
+    </message>
+</context>
+<context>
+    <name>KXCliModMerge</name>
+    <message>
+        <source>Impossibile aprire il file </source>
+        <translation>Cannot open the file </translation>
+    </message>
 </context>
 <context>
     <name>KXCliModUrl</name>
@@ -282,6 +465,17 @@
     <message>
         <source>Overflow</source>
         <translation>Overflow</translation>
+    </message>
+</context>
+<context>
+    <name>KeyReference</name>
+    <message>
+        <source>La chiave %1 dell&apos;indice &quot;%2&quot; rimanda senza fine ad altre chiavi.</source>
+        <translation>Key %1 of the index &quot;%2&quot; refers on and on to other keys.</translation>
+    </message>
+    <message>
+        <source>La chiave %1 dell&apos;indice &quot;%2&quot; rimanda a una chiave che l&apos;indice non ha.</source>
+        <translation>Key %1 of the index &quot;%2&quot; refers to a key that the index does not have.</translation>
     </message>
 </context>
 <context>
@@ -397,6 +591,92 @@
     <message>
         <source>Impossibile chiamare il server del prestito.</source>
         <translation>The loan server cannot be called.</translation>
+    </message>
+</context>
+<context>
+    <name>LoanServer</name>
+    <message>
+        <source>Il server del prestito non ha il membro %1.</source>
+        <translation>The loan server has no member %1.</translation>
+    </message>
+</context>
+<context>
+    <name>LocalIndexReader</name>
+    <message>
+        <source>Il nome del file dell&apos;indice &quot;%1&quot; non contiene &quot;_I.&quot; da cui ricavare il nome del file delle chiavi.</source>
+        <translation>The index file name &quot;%1&quot; has no &quot;_I.&quot; from which to name its key-list file.</translation>
+    </message>
+    <message>
+        <source>l&apos;intestazione è tronca</source>
+        <translation>the header is cut</translation>
+    </message>
+    <message>
+        <source>un numero di chiavi negativo %1</source>
+        <translation>a negative key count %1</translation>
+    </message>
+    <message>
+        <source>un numero di chiavi di %1 va oltre la fine</source>
+        <translation>a key count of %1 goes past the end</translation>
+    </message>
+    <message>
+        <source>Nome o numero di file non valido: l&apos;indice non è aperto.</source>
+        <translation>Bad file name or number: the index is not open.</translation>
+    </message>
+    <message>
+        <source>Indice non compreso nell&apos;intervallo: chiave numero %1.</source>
+        <translation>Subscript out of range: key number %1.</translation>
+    </message>
+    <message>
+        <source>gli indirizzi delle chiavi sono tronchi</source>
+        <translation>the key addresses are cut</translation>
+    </message>
+    <message>
+        <source>Indice non compreso nell&apos;intervallo: chiave numero %1 di un indice di %2 chiavi.</source>
+        <translation>Subscript out of range: key number %1 of an index of %2 keys.</translation>
+    </message>
+    <message>
+        <source>la chiave %1 ha l&apos;indirizzo %2, fuori dal file</source>
+        <translation>key %1 has the address %2, outside the file</translation>
+    </message>
+    <message>
+        <source>una lunghezza di chiave è tronca</source>
+        <translation>a key length is cut</translation>
+    </message>
+    <message>
+        <source>la chiave %1 ha una lunghezza negativa %2</source>
+        <translation>key %1 has a negative length %2</translation>
+    </message>
+    <message>
+        <source>la chiave %1 di %2 byte va oltre la fine</source>
+        <translation>key %1 of %2 bytes goes past the end</translation>
+    </message>
+    <message>
+        <source>un puntatore di blocco è tronco</source>
+        <translation>a block pointer is cut</translation>
+    </message>
+    <message>
+        <source>il puntatore di blocco %1 è fuori dal file</source>
+        <translation>the block pointer %1 lies outside the file</translation>
+    </message>
+    <message>
+        <source>Chiamata di routine o argomento non validi: %1 numeri di record.</source>
+        <translation>Invalid procedure call or argument: %1 record numbers.</translation>
+    </message>
+    <message>
+        <source>un blocco di occorrenze di %1 numeri di record va oltre la fine</source>
+        <translation>an occurrence block of %1 record numbers goes past the end</translation>
+    </message>
+    <message>
+        <source>le occorrenze delle chiavi da %1 a %2 (%3 numeri di record) vanno oltre la fine</source>
+        <translation>the occurrences of keys %1 to %2 (%3 record numbers) go past the end</translation>
+    </message>
+    <message>
+        <source>un blocco è tronco</source>
+        <translation>a block is cut</translation>
+    </message>
+    <message>
+        <source>La chiave %1 dell&apos;indice &quot;%2&quot; sta per un&apos;altra chiave, e non è stato dato un lettore dei rimandi.</source>
+        <translation>Key %1 of the index &quot;%2&quot; stands for another key, and no reader of references was given.</translation>
     </message>
 </context>
 <context>
@@ -640,6 +920,42 @@
         <source>Il client web &quot;%1&quot; non è definito.</source>
         <translation>The web client &quot;%1&quot; is not defined.</translation>
     </message>
+    <message>
+        <source>Il filtro selezionato non ha la stessa estensione dell&apos;insieme attuale.</source>
+        <translation>The chosen filter does not have the extent of the current set.</translation>
+    </message>
+    <message>
+        <source>L&apos;editor dell&apos;esecuzione automatica (%1) non è installato.</source>
+        <translation>The automatic start list editor (%1) is not installed.</translation>
+    </message>
+    <message>
+        <source>Nessun programma di controllo del sistema configurato.</source>
+        <translation>No system monitor program is set up.</translation>
+    </message>
+    <message>
+        <source>%1 non è un server di esportazione: non ha Export.</source>
+        <translation>%1 is no export server: it has no Export.</translation>
+    </message>
+    <message>
+        <source>Operazione non possibile.</source>
+        <translation>Operation not possible.</translation>
+    </message>
+    <message>
+        <source>La tabella &quot;%1&quot; non ha riferimenti a immagini UNIMARC.</source>
+        <translation>The table &quot;%1&quot; has no UNIMARC image references.</translation>
+    </message>
+    <message>
+        <source>La pagina non ha l&apos;elemento &quot;QRYEXE&quot;.</source>
+        <translation>The page has no element &quot;QRYEXE&quot;.</translation>
+    </message>
+    <message>
+        <source>La pagina non ha l&apos;elemento &quot;%1&quot;.</source>
+        <translation>The page has no element &quot;%1&quot;.</translation>
+    </message>
+    <message>
+        <source>La finestra Esegui non è disponibile.</source>
+        <translation>The Run window is not available.</translation>
+    </message>
 </context>
 <context>
     <name>MainFrmRecord</name>
@@ -828,6 +1144,41 @@
     </message>
 </context>
 <context>
+    <name>QueryArgRecord</name>
+    <message>
+        <source>Indice non compreso nell&apos;intervallo: la ricerca non ha l&apos;elenco delle righe.</source>
+        <translation>Subscript out of range: the query has no rows array.</translation>
+    </message>
+    <message>
+        <source>Overflow: %1.</source>
+        <translation>Overflow: %1.</translation>
+    </message>
+    <message>
+        <source>Tipo non corrispondente: un testo dove va un numero.</source>
+        <translation>Type mismatch: a text where a number belongs.</translation>
+    </message>
+    <message>
+        <source>Tipo non corrispondente: un valore di tipo %1 dove va un numero.</source>
+        <translation>Type mismatch: a value of type %1 where a number belongs.</translation>
+    </message>
+    <message>
+        <source>Overflow.</source>
+        <translation>Overflow.</translation>
+    </message>
+    <message>
+        <source>Tipo non corrispondente: un valore dove va un testo.</source>
+        <translation>Type mismatch: a value where a text belongs.</translation>
+    </message>
+    <message>
+        <source>Le righe compresse della ricerca finiscono prima (al byte %1 di %2).</source>
+        <translation>The packed query rows end early (at byte %1 of %2).</translation>
+    </message>
+    <message>
+        <source>Indice non compreso nell&apos;intervallo: %1 righe della ricerca.</source>
+        <translation>Subscript out of range: %1 query rows.</translation>
+    </message>
+</context>
+<context>
     <name>QueryBackFile</name>
     <message>
         <source>Indice non compreso nell&apos;intervallo: righe da %1.</source>
@@ -845,6 +1196,10 @@
         <source>Indice non compreso nell&apos;intervallo: righe da %1 a %2.</source>
         <translation>Subscript out of range: rows %1 to %2.</translation>
     </message>
+    <message>
+        <source>Overflow.</source>
+        <translation>Overflow.</translation>
+    </message>
 </context>
 <context>
     <name>QueryFormString</name>
@@ -856,6 +1211,18 @@
         <source>La riga %1 non ha né ST né MT.</source>
         <translation>Row %1 has neither ST nor MT.</translation>
     </message>
+    <message>
+        <source>La pagina non ha un elemento &quot;%1&quot; con un valore.</source>
+        <translation>The page has no element &quot;%1&quot; with a value.</translation>
+    </message>
+    <message>
+        <source>Overflow: riga &quot;%1&quot;.</source>
+        <translation>Overflow: row &quot;%1&quot;.</translation>
+    </message>
+    <message>
+        <source>Overflow: &quot;%1&quot;.</source>
+        <translation>Overflow: &quot;%1&quot;.</translation>
+    </message>
 </context>
 <context>
     <name>QueryPageFill</name>
@@ -866,6 +1233,201 @@
     <message>
         <source>Confronto %1 della riga %2.</source>
         <translation>Comparison %1 of row %2.</translation>
+    </message>
+</context>
+<context>
+    <name>RecordTable</name>
+    <message>
+        <source>Record danneggiato: %1 al byte %2.</source>
+        <translation>Damaged record: %1 at byte %2.</translation>
+    </message>
+    <message>
+        <source>Overflow: la versione del record &quot;%1&quot; è fuori dall&apos;intervallo di 16 bit.</source>
+        <translation>Overflow: the record version &quot;%1&quot; is outside the 16-bit range.</translation>
+    </message>
+    <message>
+        <source>Nome o numero di file non valido: la tabella non è aperta.</source>
+        <translation>Bad file name or number: the table is not open.</translation>
+    </message>
+    <message>
+        <source>Il record %1 non è nel file degli indirizzi &quot;%2&quot;.</source>
+        <translation>Record %1 is not in the address file &quot;%2&quot;.</translation>
+    </message>
+    <message>
+        <source>il record %1 ha la posizione %2, fuori dal file dei record</source>
+        <translation>record %1 has the position %2, outside the record file</translation>
+    </message>
+    <message>
+        <source>il record %1 di %2 byte va oltre la fine</source>
+        <translation>record %1 of %2 bytes goes past the end</translation>
+    </message>
+    <message>
+        <source>il record %1 ha il numero di campi %2</source>
+        <translation>record %1 has the field count %2</translation>
+    </message>
+    <message>
+        <source>il campo %1 del record %2 è tronco o ha una lunghezza negativa</source>
+        <translation>field %1 of record %2 is cut or has a negative length</translation>
+    </message>
+    <message>
+        <source>il record è tronco</source>
+        <translation>the record is cut</translation>
+    </message>
+    <message>
+        <source>Indice non compreso nell&apos;intervallo.</source>
+        <translation>Subscript out of range.</translation>
+    </message>
+    <message>
+        <source>Overflow: il campo %1 non sta nel vecchio formato.</source>
+        <translation>Overflow: field %1 does not fit the old layout.</translation>
+    </message>
+    <message>
+        <source>File non trovato: %1</source>
+        <translation>File not found: %1</translation>
+    </message>
+    <message>
+        <source>il numero di campi è tronco</source>
+        <translation>the field count is cut</translation>
+    </message>
+    <message>
+        <source>un numero di campi negativo %1</source>
+        <translation>a negative field count %1</translation>
+    </message>
+    <message>
+        <source>%1 campi non possono stare in %2 byte</source>
+        <translation>%1 fields cannot fit in %2 bytes</translation>
+    </message>
+    <message>
+        <source>il campo %1 è tronco</source>
+        <translation>field %1 is cut</translation>
+    </message>
+    <message>
+        <source>il campo %1 ha una lunghezza negativa</source>
+        <translation>field %1 has a negative length</translation>
+    </message>
+    <message>
+        <source>il campo %1 va oltre la fine</source>
+        <translation>field %1 goes past the end</translation>
+    </message>
+</context>
+<context>
+    <name>Registry</name>
+    <message>
+        <source>il file non esiste</source>
+        <translation>the file does not exist</translation>
+    </message>
+    <message>
+        <source>è una cartella, non un file</source>
+        <translation>it is a folder, not a file</translation>
+    </message>
+    <message>
+        <source>il file non può essere letto (permesso negato)</source>
+        <translation>the file cannot be read (permission denied)</translation>
+    </message>
+    <message>
+        <source>non è impostato né &quot;URL&quot; né &quot;File&quot; della sezione &quot;QREGISTRY&quot;</source>
+        <translation>neither &quot;URL&quot; nor &quot;File&quot; of section &quot;QREGISTRY&quot; is set</translation>
+    </message>
+    <message>
+        <source>Nessuna connessione al registro nel file INI %1: %2.</source>
+        <translation>No registry connection in the INI file %1: %2.</translation>
+    </message>
+    <message>
+        <source>Impossibile leggere le credenziali del registro nel file INI: %1</source>
+        <translation>The registry credentials of the INI file cannot be read: %1</translation>
+    </message>
+    <message>
+        <source>Connessione al registro &quot;%1&quot;: sono gestiti solo i file di registro.</source>
+        <translation>Registry connection &quot;%1&quot;: only registry files are supported.</translation>
+    </message>
+    <message>
+        <source>Mancano i dati di accesso.</source>
+        <translation>Missing login info.</translation>
+    </message>
+    <message>
+        <source>Il profilo &quot;%1&quot; non è disponibile per l&apos;utente &quot;%2&quot;.</source>
+        <translation>Profile &quot;%1&quot; is not available to user &quot;%2&quot;.</translation>
+    </message>
+    <message>
+        <source>Non è disponibile una finestra di accesso.</source>
+        <translation>No login window is available.</translation>
+    </message>
+    <message>
+        <source>Manca la finestra di configurazione del client.</source>
+        <translation>No client set-up dialog.</translation>
+    </message>
+    <message>
+        <source>Nessun collegamento al server di ricerca &quot;%1&quot;.</source>
+        <translation>No transport to the retrieval server &quot;%1&quot;.</translation>
+    </message>
+    <message>
+        <source>Richiesta %1: non connesso al server di ricerca.</source>
+        <translation>Request %1: not connected to the retrieval server.</translation>
+    </message>
+    <message>
+        <source>Manca l&apos;archivio dei file remoti.</source>
+        <translation>No remote file store.</translation>
+    </message>
+</context>
+<context>
+    <name>RemoteFileStore</name>
+    <message>
+        <source>Impossibile creare la cartella di &quot;%1&quot;.</source>
+        <translation>Cannot create the folder of &quot;%1&quot;.</translation>
+    </message>
+    <message>
+        <source>Impossibile scrivere &quot;%1&quot;: %2</source>
+        <translation>Cannot write &quot;%1&quot;: %2</translation>
+    </message>
+    <message>
+        <source>File remoto &quot;%1&quot; non trovato.</source>
+        <translation>Remote file &quot;%1&quot; not found.</translation>
+    </message>
+    <message>
+        <source>File remoto &quot;%1&quot;: %2</source>
+        <translation>Remote file &quot;%1&quot;: %2</translation>
+    </message>
+</context>
+<context>
+    <name>RemoteIndexReader</name>
+    <message>
+        <source>Il server di ricerca ha risposto alla richiesta %1 con %2 righe, dove ne possono stare da 0 a %3.</source>
+        <translation>The retrieval server answered request %1 with %2 rows, where 0 to %3 can be.</translation>
+    </message>
+    <message>
+        <source>Il server di ricerca ha dato alla chiave %1 il conteggio %2.</source>
+        <translation>The retrieval server gave key %1 a count of %2.</translation>
+    </message>
+    <message>
+        <source>Il server di ricerca ha dato all&apos;indice &quot;%1&quot; un numero di chiavi di %2.</source>
+        <translation>The retrieval server gave the index &quot;%1&quot; a key count of %2.</translation>
+    </message>
+    <message>
+        <source>Il server di ricerca ha lasciato senza risposta la chiave %1 della memoria delle righe.</source>
+        <translation>The retrieval server left key %1 of the row cache without an answer.</translation>
+    </message>
+    <message>
+        <source>Il server di ricerca ha mandato %1 byte di occorrenze per la chiave %2, il cui conteggio %3 ne richiede %4.</source>
+        <translation>The retrieval server sent %1 bytes of occurrences for key %2, whose count %3 needs %4.</translation>
+    </message>
+</context>
+<context>
+    <name>RemoteRequest</name>
+    <message>
+        <source>La risposta del server di ricerca alla richiesta %1 non ha il campo %2.</source>
+        <translation>The retrieval server&apos;s reply to request %1 has no field %2.</translation>
+    </message>
+    <message>
+        <source>Tipo non corrispondente: il campo %1 della risposta del server di ricerca alla richiesta %2 non è un numero.</source>
+        <translation>Type mismatch: field %1 of the retrieval server&apos;s reply to request %2 is not a number.</translation>
+    </message>
+    <message>
+        <source>Overflow: il campo %1 della risposta del server di ricerca alla richiesta %2 contiene %3.</source>
+        <translation>Overflow: field %1 of the retrieval server&apos;s reply to request %2 holds %3.</translation>
+    </message>
+    <message>
+        <source>Tipo non corrispondente: il campo %1 della risposta del server di ricerca alla richiesta %2 non è un testo.</source>
+        <translation>Type mismatch: field %1 of the retrieval server&apos;s reply to request %2 is not a text.</translation>
     </message>
 </context>
 <context>
@@ -918,10 +1480,45 @@
     </message>
 </context>
 <context>
+    <name>SetFile</name>
+    <message>
+        <source>Impossibile scrivere il file dell&apos;insieme dei numeri di record %1: %2</source>
+        <translation>Cannot write the record-number set file %1: %2</translation>
+    </message>
+    <message>
+        <source>Impossibile leggere il file dell&apos;insieme dei numeri di record %1: %2</source>
+        <translation>Cannot read the record-number set file %1: %2</translation>
+    </message>
+    <message>
+        <source>non è un file normale.</source>
+        <translation>it is not a regular file.</translation>
+    </message>
+    <message>
+        <source>è più grande di quanto possa essere un file di un insieme di numeri di record.</source>
+        <translation>it is larger than a record-number set file can be.</translation>
+    </message>
+    <message>
+        <source>Memoria esaurita leggendo il file dell&apos;insieme dei numeri di record %1.</source>
+        <translation>Out of memory reading the record-number set file %1.</translation>
+    </message>
+</context>
+<context>
     <name>SetFilePlaces</name>
     <message>
         <source>File di insieme fuori dalla cartella dei filtri: %1</source>
         <translation>Set file outside the filters folder: %1</translation>
+    </message>
+    <message>
+        <source>File di insieme fuori dalle cartelle temporanea, dei filtri e di esportazione: %1</source>
+        <translation>Set file outside the temp, filters and export folders: %1</translation>
+    </message>
+    <message>
+        <source>File di insieme che non è un file normale: %1</source>
+        <translation>Set file that is not a regular file: %1</translation>
+    </message>
+    <message>
+        <source>Il file %1 non è un file di insieme.</source>
+        <translation>The file %1 is no set file.</translation>
     </message>
 </context>
 <context>
@@ -969,6 +1566,10 @@
     <message>
         <source>Impossibile mostrare la finestra.</source>
         <translation>The dialog cannot be shown.</translation>
+    </message>
+    <message>
+        <source>Il database degli insiemi salvati non è aperto.</source>
+        <translation>The saved sets database is not open.</translation>
     </message>
 </context>
 <context>
@@ -1216,6 +1817,117 @@
     </message>
 </context>
 <context>
+    <name>TcpTransport</name>
+    <message>
+        <source>chiede il certificato della postazione, e nessuno è impostato (&quot;Certificate&quot; e &quot;PrivateKey&quot; della sezione &quot;QRSERVER&quot; nel file INI)%1.</source>
+        <translation>asks for the workstation&apos;s certificate, and none is set (&quot;Certificate&quot; and &quot;PrivateKey&quot; of section &quot;QRSERVER&quot; in the INI file)%1.</translation>
+    </message>
+    <message>
+        <source>ha rifiutato il certificato della postazione &quot;%1&quot; (&quot;Certificate&quot; della sezione &quot;QRSERVER&quot; nel file INI): non è di una delle autorità che il server accetta%2.</source>
+        <translation>refused the workstation&apos;s certificate &quot;%1&quot; (&quot;Certificate&quot; of section &quot;QRSERVER&quot; in the INI file): it is not one of the authorities the server accepts%2.</translation>
+    </message>
+    <message>
+        <source>%1, interrogato sulla data di un file,</source>
+        <translation>%1, asked for a file date,</translation>
+    </message>
+    <message>
+        <source>%1, interrogato per un file,</source>
+        <translation>%1, asked for a file,</translation>
+    </message>
+    <message>
+        <source>%1, alla richiesta %2,</source>
+        <translation>%1, asked request %2,</translation>
+    </message>
+    <message>
+        <source>Non è indicato un server di ricerca.</source>
+        <translation>No retrieval server is named.</translation>
+    </message>
+    <message>
+        <source>Il server di ricerca &quot;%1&quot; non ha un indirizzo della forma host:porta (&quot;Address&quot; della sezione &quot;QRSERVER&quot; nel file INI).</source>
+        <translation>The retrieval server &quot;%1&quot; has no address of the form host:port (&quot;Address&quot; of section &quot;QRSERVER&quot; in the INI file).</translation>
+    </message>
+    <message>
+        <source>nessun certificato in &quot;%1&quot; (CaCertificates)</source>
+        <translation>no certificate in &quot;%1&quot; (CaCertificates)</translation>
+    </message>
+    <message>
+        <source>impossibile leggere il certificato della postazione &quot;%1&quot; o la sua chiave &quot;%2&quot;</source>
+        <translation>the workstation&apos;s certificate &quot;%1&quot; or its key &quot;%2&quot; cannot be read</translation>
+    </message>
+    <message>
+        <source>nessuna connessione TLS entro %1 ms</source>
+        <translation>no TLS connection within %1 ms</translation>
+    </message>
+    <message>
+        <source>nessuna connessione entro %1 ms</source>
+        <translation>no connection within %1 ms</translation>
+    </message>
+    <message>
+        <source>Il server di ricerca %1 non è raggiungibile: %2.</source>
+        <translation>The retrieval server %1 cannot be reached: %2.</translation>
+    </message>
+    <message>
+        <source>Richiesta %1: non connesso al server di ricerca.</source>
+        <translation>Request %1: not connected to the retrieval server.</translation>
+    </message>
+    <message>
+        <source>Il server di ricerca %1 ha chiuso la connessione prima di rispondere.</source>
+        <translation>The retrieval server %1 closed the connection before answering.</translation>
+    </message>
+    <message>
+        <source>Impossibile mandare la richiesta al server di ricerca %1: %2.</source>
+        <translation>The retrieval server %1 could not be sent the request: %2.</translation>
+    </message>
+    <message>
+        <source>Il server di ricerca %1 non ha preso la richiesta entro %2 ms.</source>
+        <translation>The retrieval server %1 took no request within %2 ms.</translation>
+    </message>
+    <message>
+        <source>Il server di ricerca %1 ha risposto con dati che non sono una risposta di un server di ricerca.</source>
+        <translation>The retrieval server %1 answered with data that is not a reply of a retrieval server.</translation>
+    </message>
+    <message>
+        <source>Il server di ricerca %1 ha risposto con una lunghezza impossibile (%2 byte; se ne accettano da 4 a %3).</source>
+        <translation>The retrieval server %1 answered with a reply of a length that cannot be (%2 bytes; 4 to %3 are accepted).</translation>
+    </message>
+    <message>
+        <source>Il server di ricerca %1 %2</source>
+        <translation>The retrieval server %1 %2</translation>
+    </message>
+    <message>
+        <source>Il server di ricerca %1 ha chiuso la connessione a metà della risposta (sono arrivati %2 byte di %3).</source>
+        <translation>The retrieval server %1 closed the connection in the middle of its answer (%2 of %3 bytes came).</translation>
+    </message>
+    <message>
+        <source>almeno %1</source>
+        <translation>at least %1</translation>
+    </message>
+    <message>
+        <source>Il server di ricerca %1 non ha dato una risposta completa entro %2 ms.</source>
+        <translation>The retrieval server %1 gave no complete answer within %2 ms.</translation>
+    </message>
+    <message>
+        <source>Impossibile leggere la risposta del server di ricerca %1: %2.</source>
+        <translation>The retrieval server %1 could not be read: %2.</translation>
+    </message>
+    <message>
+        <source>Il server di ricerca %1 ha mandato più di una risposta.</source>
+        <translation>The retrieval server %1 sent more than one answer.</translation>
+    </message>
+    <message>
+        <source>Il server di ricerca %1 ha risposto con un errore: %2</source>
+        <translation>The retrieval server %1 answered with an error: %2</translation>
+    </message>
+    <message>
+        <source>Il server di ricerca non ha dato la data del file &quot;%1&quot;.</source>
+        <translation>The retrieval server gave no date for the file &quot;%1&quot;.</translation>
+    </message>
+    <message>
+        <source>La risposta del server di ricerca per il file &quot;%1&quot; è danneggiata.</source>
+        <translation>The retrieval server&apos;s answer for the file &quot;%1&quot; is damaged.</translation>
+    </message>
+</context>
+<context>
     <name>ToolbarFaces</name>
     <message>
         <source>Il pulsante &quot;%1&quot; ha il codice di comando &quot;%2&quot;, che non ha un&apos;icona.</source>
@@ -1251,6 +1963,90 @@
         <source>Posizione %1,%2 non valida per %3 $%4.</source>
         <translation>Invalid position %1,%2 for %3 $%4.</translation>
     </message>
+    <message>
+        <source>Il codice di campo di &quot;%1&quot; è fuori dall&apos;intervallo.</source>
+        <translation>The field code of &quot;%1&quot; is out of range.</translation>
+    </message>
+    <message>
+        <source>La posizione &quot;%1&quot; è fuori dall&apos;intervallo.</source>
+        <translation>The position &quot;%1&quot; is out of range.</translation>
+    </message>
+    <message>
+        <source>Una regola di posizione non ha il sottocampo: &quot;%1&quot;.</source>
+        <translation>A position rule has no subfield: &quot;%1&quot;.</translation>
+    </message>
+    <message>
+        <source>Errore nella libreria di compressione.</source>
+        <translation>Error in the compression library.</translation>
+    </message>
+    <message>
+        <source>Memoria dei campi danneggiata: %1 alla posizione %2.</source>
+        <translation>Damaged field buffer: %1 at position %2.</translation>
+    </message>
+    <message>
+        <source>Indice non compreso nell&apos;intervallo: %1 campi chiesti a un elenco di %2.</source>
+        <translation>Subscript out of range: %1 fields asked of an array of %2.</translation>
+    </message>
+    <message>
+        <source>Overflow: il campo %1 ha il codice %2, fuori dall&apos;intervallo di 16 bit.</source>
+        <translation>Overflow: field %1 has the code %2, outside the 16-bit range.</translation>
+    </message>
+    <message>
+        <source>Variabile oggetto o variabile del blocco With non impostata: mancano le definizioni %1.</source>
+        <translation>Object variable or With block variable not set: the %1 definitions are missing.</translation>
+    </message>
+    <message>
+        <source>Chiamata di routine o argomento non validi: le definizioni dei livelli non hanno una voce per il codice %1.</source>
+        <translation>Invalid procedure call or argument: the level definitions have no item for the code %1.</translation>
+    </message>
+    <message>
+        <source>il prefisso di lunghezza è tronco</source>
+        <translation>the length prefix is cut</translation>
+    </message>
+    <message>
+        <source>manca il segno di compressione</source>
+        <translation>the compression marker is missing</translation>
+    </message>
+    <message>
+        <source>la lunghezza non compressa è tronca</source>
+        <translation>the uncompressed length is cut</translation>
+    </message>
+    <message>
+        <source>il numero di voci è tronco</source>
+        <translation>the entry count is cut</translation>
+    </message>
+    <message>
+        <source>la lunghezza dell&apos;indice delle posizioni è tronca</source>
+        <translation>the position index length is cut</translation>
+    </message>
+    <message>
+        <source>un indice delle posizioni di %1 byte va oltre la fine</source>
+        <translation>a position index of %1 bytes goes past the end</translation>
+    </message>
+    <message>
+        <source>un numero di voci negativo %1</source>
+        <translation>a negative entry count %1</translation>
+    </message>
+    <message>
+        <source>%1 voci non possono stare in %2 byte</source>
+        <translation>%1 entries cannot fit in %2 bytes</translation>
+    </message>
+    <message>
+        <source>il codice della voce %1 è tronco</source>
+        <translation>the code of entry %1 is cut</translation>
+    </message>
+    <message>
+        <source>gli indicatori della voce %1 sono tronchi</source>
+        <translation>the flags of entry %1 are cut</translation>
+    </message>
+    <message>
+        <source>la lunghezza del valore della voce %1 è tronca</source>
+        <translation>the value length of entry %1 is cut</translation>
+    </message>
+    <message>
+        <source>il valore della voce %1 (%2 byte) va oltre la fine</source>
+        <translation>the value of entry %1 (%2 bytes) goes past the end</translation>
+    </message>
 </context>
 <context>
     <name>User</name>
@@ -1264,6 +2060,37 @@
     <message>
         <source>Errore %1: %2</source>
         <translation>Error %1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>UtilityBloom</name>
+    <message>
+        <source>Il file %1 non può essere letto come coppia di insiemi di numeri di record: %2.</source>
+        <translation>The file %1 cannot be read as a pair of record-number sets: %2.</translation>
+    </message>
+    <message>
+        <source>secondo insieme: </source>
+        <translation>second set: </translation>
+    </message>
+    <message>
+        <source>dati inattesi dopo il secondo insieme</source>
+        <translation>unexpected data after the second set</translation>
+    </message>
+    <message>
+        <source>Memoria esaurita per la forma di testo di un insieme di numeri di record.</source>
+        <translation>Out of memory for the text form of a record-number set.</translation>
+    </message>
+    <message>
+        <source>Il testo non è un insieme di numeri di record: %1.</source>
+        <translation>The text is not a record-number set: %1.</translation>
+    </message>
+    <message>
+        <source>caratteri non validi</source>
+        <translation>invalid characters</translation>
+    </message>
+    <message>
+        <source>dati inattesi dopo l&apos;insieme</source>
+        <translation>unexpected data after the set</translation>
     </message>
 </context>
 <context>
@@ -1472,6 +2299,30 @@
         <source>Chiave non disponibile nella modalità record.</source>
         <translation>No key in record mode.</translation>
     </message>
+    <message>
+        <source>Variabile oggetto non impostata: nessun elenco di scorrimento è collegato.</source>
+        <translation>Object variable not set: no browse list is attached.</translation>
+    </message>
+    <message>
+        <source>Serve un nome per ogni file e un file per ogni nome.</source>
+        <translation>A name is needed for each file, and a file for each name.</translation>
+    </message>
+    <message>
+        <source>Record inesistente.</source>
+        <translation>The record does not exist.</translation>
+    </message>
+    <message>
+        <source>Variabile oggetto non impostata: lo scorrimento non è aperto.</source>
+        <translation>Object variable not set: the browse is not open.</translation>
+    </message>
+    <message>
+        <source>Le pagine dei record non sono disponibili.</source>
+        <translation>Record pages are not available.</translation>
+    </message>
+    <message>
+        <source>Impossibile copiare gli insiemi dell&apos;elenco in %1</source>
+        <translation>Cannot copy the list&apos;s sets into %1</translation>
+    </message>
 </context>
 <context>
     <name>qSrv</name>
@@ -1490,6 +2341,14 @@
         <source>Item non valido.</source>
         <translation>Invalid item.</translation>
     </message>
+    <message>
+        <source>Variabile oggetto non impostata: nessuno scorrimento.</source>
+        <translation>Object variable not set: no browse.</translation>
+    </message>
+    <message>
+        <source>Variabile oggetto non impostata: lo scorrimento non è aperto.</source>
+        <translation>Object variable not set: the browse is not open.</translation>
+    </message>
 </context>
 <context>
     <name>qSrvComponent</name>
@@ -1505,6 +2364,10 @@
         <source>Gli elementi dell&apos;insieme non sono in ordine.</source>
         <translation>The set&apos;s members are out of order.</translation>
     </message>
+    <message>
+        <source>Errore imprevisto.</source>
+        <translation>Unexpected failure.</translation>
+    </message>
 </context>
 <context>
     <name>qSrvFields</name>
@@ -1515,6 +2378,30 @@
     <message>
         <source>Nessun record corrente.</source>
         <translation>No current record.</translation>
+    </message>
+    <message>
+        <source>Le copie dei record non sono disponibili.</source>
+        <translation>The copies of records are not available.</translation>
+    </message>
+    <message>
+        <source>I formati dei record non sono disponibili.</source>
+        <translation>Record formats are not available.</translation>
+    </message>
+    <message>
+        <source>La pagina deve essere un file nuovo della cartella temporanea: %1</source>
+        <translation>The page must be a new file of the temp folder: %1</translation>
+    </message>
+    <message>
+        <source>Le pagine dei record non sono disponibili.</source>
+        <translation>Record pages are not available.</translation>
+    </message>
+    <message>
+        <source>Impossibile scrivere la pagina %1</source>
+        <translation>Cannot write the page %1</translation>
+    </message>
+    <message>
+        <source>Impossibile leggere la pagina %1: %2</source>
+        <translation>Cannot read the page %1: %2</translation>
     </message>
 </context>
 <context>
@@ -1534,6 +2421,33 @@
         <source>Nessuna sessione è aperta.</source>
         <translation>No session is open.</translation>
     </message>
+    <message>
+        <source>Variabile oggetto non impostata: lo scorrimento non è aperto.</source>
+        <translation>Object variable not set: the browse is not open.</translation>
+    </message>
+    <message>
+        <source>Gli indici indiretti non sono gestiti.</source>
+        <translation>Indirect indexes not supported.</translation>
+    </message>
+    <message>
+        <source>Variabile oggetto non impostata: nessuno scorrimento.</source>
+        <translation>Object variable not set: no browse.</translation>
+    </message>
+    <message>
+        <source>Variabile oggetto non impostata: nessun insieme di record.</source>
+        <translation>Object variable not set: no record set.</translation>
+    </message>
+</context>
+<context>
+    <name>qcliStack</name>
+    <message>
+        <source>Un valore della cronologia contiene una tabulazione.</source>
+        <translation>A history value holds a tab.</translation>
+    </message>
+    <message>
+        <source>La voce %1 della cronologia non esiste.</source>
+        <translation>History entry %1 does not exist.</translation>
+    </message>
 </context>
 <context>
     <name>qiUnimarc2</name>
@@ -1541,12 +2455,28 @@
         <source>Impossibile scrivere l&apos;elenco delle immagini %1.</source>
         <translation>The image list %1 cannot be written.</translation>
     </message>
+    <message>
+        <source>La ricerca del campo non è riuscita.</source>
+        <translation>The field search failed.</translation>
+    </message>
 </context>
 <context>
     <name>qlcBrowse</name>
     <message>
         <source>Nessuna sessione è aperta.</source>
         <translation>No session is open.</translation>
+    </message>
+    <message>
+        <source>I/O non valido: i file dell&apos;indice non sono aperti.</source>
+        <translation>Invalid I/O: the index files are not open.</translation>
+    </message>
+    <message>
+        <source>Il database &quot;%1&quot; è servito da remoto, e non è disponibile una ricerca remota.</source>
+        <translation>The database &quot;%1&quot; is served remotely, and no remote retrieval is available.</translation>
+    </message>
+    <message>
+        <source>L&apos;elenco di scorrimento non ha una definizione.</source>
+        <translation>The browse list has no browse definition.</translation>
     </message>
 </context>
 <context>
@@ -1722,6 +2652,146 @@
         <source>La risposta del server alla ricerca non è valida. Ripetere la ricerca più tardi.</source>
         <translation>The search server&apos;s answer is not valid. Please search again later.</translation>
     </message>
+    <message>
+        <source>Operazione non possibile.</source>
+        <translation>Operation not possible.</translation>
+    </message>
+    <message>
+        <source>Numero di chiave fuori intervallo.</source>
+        <translation>Key number out of range.</translation>
+    </message>
+    <message>
+        <source> (%1 di %2)</source>
+        <translation> (%1 of %2)</translation>
+    </message>
+    <message>
+        <source>Il file dei filtri &quot;%1&quot; è sul server di ricerca, e non è disponibile lo scaricamento.</source>
+        <translation>The filter file &quot;%1&quot; lies on the retrieval server, and no download is available.</translation>
+    </message>
+    <message>
+        <source>Il server di ricerca ha risposto a una ricerca di chiave in un elenco di %1 chiavi con la chiave %2.</source>
+        <translation>The retrieval server answered a key search of a list of %1 keys with key %2.</translation>
+    </message>
+    <message>
+        <source>L&apos;elenco di scorrimento non è aperto.</source>
+        <translation>The browse list is not open.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; non è una chiave dell&apos;elenco.</source>
+        <translation>&quot;%1&quot; is not a key of the list.</translation>
+    </message>
+    <message>
+        <source>Il modello di record &quot;%1&quot; è sul server di ricerca, e non è disponibile il trasferimento dei file.</source>
+        <translation>The record template &quot;%1&quot; lies on the retrieval server, and no file transfer is available.</translation>
+    </message>
+    <message>
+        <source>Non è disponibile una presentazione del record da cui scegliere il formato di visualizzazione.</source>
+        <translation>No record presentation is available to choose the display format.</translation>
+    </message>
+    <message>
+        <source>Il valore di %1 contiene &quot;::&quot;.</source>
+        <translation>The value of %1 holds &quot;::&quot;.</translation>
+    </message>
+    <message>
+        <source>manca la pagina html</source>
+        <translation>missing html</translation>
+    </message>
+    <message>
+        <source>Timeout sulla richiesta disponibilità</source>
+        <translation>The availability request timed out</translation>
+    </message>
+    <message>
+        <source>Il componente &quot;%1&quot; non è un server del prestito.</source>
+        <translation>The component &quot;%1&quot; is no loan server.</translation>
+    </message>
+    <message>
+        <source>Impossibile aprire il menu selezionato (%1 in %2)</source>
+        <translation>The chosen menu cannot be opened (%1 in %2)</translation>
+    </message>
+    <message>
+        <source>Impossibile avviare il programma di navigazione.</source>
+        <translation>The browser application cannot be started.</translation>
+    </message>
+    <message>
+        <source>Impossibile tornare indietro di %1 livelli dal livello %2.</source>
+        <translation>Cannot go back %1 levels from level %2.</translation>
+    </message>
+    <message>
+        <source>Il server dei formati dei record &quot;%1&quot; non è disponibile.</source>
+        <translation>No record-format server &quot;%1&quot; is available.</translation>
+    </message>
+    <message>
+        <source>Il server dei formati dei record &quot;%1&quot; non è riuscito: %2</source>
+        <translation>The record-format server &quot;%1&quot; failed: %2</translation>
+    </message>
+    <message>
+        <source>Chiamata di routine non valida: il riquadro &quot;%1&quot; non ha nome.</source>
+        <translation>Invalid procedure call: the frame &quot;%1&quot; has no name.</translation>
+    </message>
+    <message>
+        <source>Il modello TOOLBAR &quot;%1&quot; di &quot;%2&quot; non è definito.</source>
+        <translation>The TOOLBAR master &quot;%1&quot; of &quot;%2&quot; is not defined.</translation>
+    </message>
+    <message>
+        <source>&quot;AskPwd&quot; della sezione &quot;QREGISTRY&quot; non è un valore vero o falso: &quot;%1&quot;</source>
+        <translation>&quot;AskPwd&quot; of section &quot;QREGISTRY&quot; is not a truth value: &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>Errore imprevisto all&apos;avvio.</source>
+        <translation>Unexpected failure at start-up.</translation>
+    </message>
+    <message>
+        <source>IsShell=&quot;%1&quot; in %2 non è un numero.</source>
+        <translation>IsShell=&quot;%1&quot; in %2 is not a number.</translation>
+    </message>
+    <message>
+        <source>FirstRun=&quot;%1&quot; in %2 non è né un numero né True o False.</source>
+        <translation>FirstRun=&quot;%1&quot; in %2 is neither a number nor True or False.</translation>
+    </message>
+    <message>
+        <source>Errore nel campo nascosto.</source>
+        <translation>Hidden field error.</translation>
+    </message>
+    <message>
+        <source>Indice non compreso nell&apos;intervallo: il modulo di ricerca &quot;%1&quot; non ha il campo %2.</source>
+        <translation>Subscript out of range: the query form &quot;%1&quot; has no field %2.</translation>
+    </message>
+    <message>
+        <source>Overflow: %1.</source>
+        <translation>Overflow: %1.</translation>
+    </message>
+    <message>
+        <source>I collegamenti dell&apos;indice &quot;%1&quot; tornano a esso: le definizioni degli indici formano un ciclo.</source>
+        <translation>The links of the index &quot;%1&quot; come back to it: the index definitions form a cycle.</translation>
+    </message>
+    <message>
+        <source>Indice non compreso nell&apos;intervallo: la ricerca non ha righe.</source>
+        <translation>Subscript out of range: the query has no rows.</translation>
+    </message>
+    <message>
+        <source>Il file &quot;%1&quot; non è sotto la cartella locale del database &quot;%2&quot;: il server di ricerca non può fornirlo.</source>
+        <translation>The file &quot;%1&quot; is not below the database&apos;s local root &quot;%2&quot;: the retrieval server cannot serve it.</translation>
+    </message>
+    <message>
+        <source>Nome di file non valido: la pagina &quot;%1&quot; è fuori dai file serviti.</source>
+        <translation>Bad file name: the page &quot;%1&quot; lies outside the served files.</translation>
+    </message>
+    <message>
+        <source>Nome di file non valido: il file dei filtri remoto &quot;%1&quot; non indica un file.</source>
+        <translation>Bad file name: the remote filter file &quot;%1&quot; names no file.</translation>
+    </message>
+    <message>
+        <source>Non è impostata una cartella di base per i file temporanei.</source>
+        <translation>No base folder is set for the temporary files.</translation>
+    </message>
+    <message>
+        <source>Impossibile dimensionare un insieme di numeri di record.</source>
+        <translation>A record-number set cannot be dimensioned.</translation>
+    </message>
+    <message>
+        <source>Non salvato.</source>
+        <translation>Not saved.</translation>
+    </message>
 </context>
 <context>
     <name>qlcRecord</name>
@@ -1732,6 +2802,42 @@
     <message>
         <source>Indice non compreso nell&apos;intervallo: un numero di campi di %1.</source>
         <translation>Subscript out of range: a field count of %1.</translation>
+    </message>
+    <message>
+        <source>Indice non compreso nell&apos;intervallo: il numero di campi %1 non corrisponde all&apos;elenco dei campi.</source>
+        <translation>Subscript out of range: the field count %1 does not match the field array.</translation>
+    </message>
+    <message>
+        <source>Overflow: il campo %1 ha %2 byte, più di quanti ne possa tenere la memoria dei campi (32767).</source>
+        <translation>Overflow: field %1 has %2 bytes, more than the fields cache can hold (32767).</translation>
+    </message>
+    <message>
+        <source>il numero di campi è tronco</source>
+        <translation>the field count is cut</translation>
+    </message>
+    <message>
+        <source>Indice non compreso nell&apos;intervallo: il record non ha campi da comprimere.</source>
+        <translation>Subscript out of range: the record has no fields to pack.</translation>
+    </message>
+    <message>
+        <source>il numero di campi %1 non sta nel file</source>
+        <translation>the field count %1 does not fit the file</translation>
+    </message>
+    <message>
+        <source>la voce %1 è tronca</source>
+        <translation>entry %1 is cut</translation>
+    </message>
+    <message>
+        <source>la voce %1 è tronca o ha una lunghezza negativa</source>
+        <translation>entry %1 is cut or has a negative length</translation>
+    </message>
+    <message>
+        <source>la lunghezza dell&apos;indice dei codici è tronca</source>
+        <translation>the code index length is cut</translation>
+    </message>
+    <message>
+        <source>l&apos;indice dei codici di %1 byte è tronco</source>
+        <translation>the code index of %1 bytes is cut</translation>
     </message>
 </context>
 </TS>
