@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QPointer>
 #include <QWidget>
 #include <algorithm>
 #include <utility>
@@ -10,6 +11,9 @@ namespace {
 
 // A page that never ends its load holds no one's input for long.
 constexpr int kMostInputHeldMs = 8000;
+// How long the kept input waits for the page to take it, and how often it asks.
+constexpr qint64 kMostPageWaitMs = 3000;
+constexpr int kPageLookMs = 10;
 
 bool ReaderInput(QEvent::Type type) {
     switch (type) {
@@ -30,7 +34,13 @@ bool ReaderInput(QEvent::Type type) {
 PaneInputHold::PaneInputHold(QWidget& pane) : QObject(&pane), pane_(pane) {
     bound_.setSingleShot(true);
     bound_.setInterval(kMostInputHeldMs);
-    connect(&bound_, &QTimer::timeout, this, &PaneInputHold::Release);
+    // A page that never answers whether it takes input gets it all the same.
+    connect(&bound_, &QTimer::timeout, this, [this] {
+        if (releasing_)
+            handOver();
+        else
+            Release();
+    });
 }
 
 PaneInputHold::~PaneInputHold() {
@@ -40,6 +50,8 @@ PaneInputHold::~PaneInputHold() {
 
 void PaneInputHold::Start() {
     bound_.start();
+    ++serial_;
+    releasing_ = false;
     if (std::exchange(holding_, true))
         return;
     qApp->installEventFilter(this);
@@ -47,9 +59,8 @@ void PaneInputHold::Start() {
 
 void PaneInputHold::Release() {
     bound_.stop();
-    if (!std::exchange(holding_, false))
+    if (!holding_ || releasing_)
         return;
-    qApp->removeEventFilter(this);
     // The widget that takes the pane's input now: the engine may have made a new one for the
     // new page.
     QWidget* input = pane_.focusProxy() != nullptr ? pane_.focusProxy() : &pane_;
@@ -57,6 +68,46 @@ void PaneInputHold::Release() {
     // gone with it; a click that comes again from the program gets no focus of its own. The
     // reader clicked into the pane: it takes the focus, and the words typed after the click
     // follow it there.
+    const bool clicked = std::any_of(kept_.cbegin(), kept_.cend(), [](const auto& event) {
+        return event->type() == QEvent::MouseButtonPress;
+    });
+    if (!clicked || !pane_.isVisible() || !readyCheck_) {
+        handOver();
+        return;
+    }
+    if (!input->hasFocus())
+        input->setFocus(Qt::MouseFocusReason);
+    // The engine drops a click on a page it has not drawn yet, and the page takes the focus a
+    // moment after the pane: keys that reach it before are lost, however soon after the click
+    // they come. The kept input waits for the page; what comes meanwhile is kept too, after it.
+    releasing_ = true;
+    bound_.start();
+    pageWait_.start();
+    awaitPage();
+}
+
+void PaneInputHold::awaitPage() {
+    readyCheck_([hold = QPointer<PaneInputHold>(this), serial = serial_](bool ready) {
+        if (!hold || hold->serial_ != serial || !hold->releasing_)
+            return;
+        if (ready || hold->pageWait_.elapsed() >= kMostPageWaitMs) {
+            hold->handOver();
+            return;
+        }
+        QTimer::singleShot(kPageLookMs, hold, [hold, serial] {
+            if (hold && hold->serial_ == serial && hold->releasing_)
+                hold->awaitPage();
+        });
+    });
+}
+
+void PaneInputHold::handOver() {
+    bound_.stop();
+    releasing_ = false;
+    if (!std::exchange(holding_, false))
+        return;
+    qApp->removeEventFilter(this);
+    QWidget* input = pane_.focusProxy() != nullptr ? pane_.focusProxy() : &pane_;
     const bool clicked = std::any_of(kept_.cbegin(), kept_.cend(), [](const auto& event) {
         return event->type() == QEvent::MouseButtonPress;
     });

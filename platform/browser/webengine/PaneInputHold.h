@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -21,16 +23,30 @@ public:
 
     // From now on input for the pane waits, at most a few seconds.
     void Start();
-    // Input for the pane goes to it again, the kept events first, in their order.
+    // Input for the pane goes to it again, the kept events first, in their order: when a kept
+    // click gives the page the focus, once the page takes input.
     void Release();
     [[nodiscard]] bool Holding() const { return holding_; }
+    // Asks the page whether it takes the reader's input (drawn, with the focus), the answer to
+    // `answer`, later.
+    using ReadyCheck = std::function<void(std::function<void(bool)> answer)>;
+    void SetReadyCheck(ReadyCheck check) { readyCheck_ = std::move(check); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Asks until the page takes input or the wait is over, then hands the kept input on.
+    void awaitPage();
+    void handOver();
+
     QWidget& pane_;
     bool holding_ = false;
+    // Counts the holds: an answer of the page for an earlier one is no one's.
+    quint64 serial_ = 0;
+    bool releasing_ = false;
+    QElapsedTimer pageWait_;
+    ReadyCheck readyCheck_;
     QTimer bound_;
     std::vector<std::unique_ptr<QEvent>> kept_;
 };

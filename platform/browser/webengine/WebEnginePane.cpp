@@ -123,6 +123,18 @@ const char* const kFrameListScript = R"JS(
 })()
 )JS";
 
+// Whether the page takes the reader's input: three of its frames drawn (counted in the program's
+// own world, from the first question on) and the focus its own.
+const char* const kInputReadyScript = R"JS(
+(function () {
+  if (window.__qroveFrames === undefined) {
+    window.__qroveFrames = 0;
+    (function tick() { if (++window.__qroveFrames < 3) requestAnimationFrame(tick); })();
+  }
+  return window.__qroveFrames >= 3 && document.hasFocus();
+})()
+)JS";
+
 // The scripts the program adds to every page post their messages through a function handed to
 // them alone: it writes to the console as taken when the document starts, before any script of
 // the page can replace it, under this prefix, the pane's token and the document's address.
@@ -380,6 +392,13 @@ WebEnginePane::WebEnginePane(QWidget* parent) : QWebEngineView(parent) {
     page->scripts().insert(frameReport);
     setPage(page);
     inputHold_ = new PaneInputHold(*this);
+    // The engine drops the clicks on a page it has not drawn yet, and the keys a page gets before
+    // its focus: the page answers once three of its frames have been drawn and it has the focus.
+    inputHold_->SetReadyCheck([this](std::function<void(bool)> answer) {
+        this->page()->runJavaScript(
+            QString::fromLatin1(kInputReadyScript), QWebEngineScript::ApplicationWorld,
+            [answer = std::move(answer)](const QVariant& ready) { answer(ready.toBool()); });
+    });
     new PaneDesktopGuard(*this, [this] { return trusted_ && trusted_(url()); });
     // The page the reader's input waits for is the last one the program asked for: one it left
     // on the way (a blank page first) does not end the wait; one that fails or stops does.

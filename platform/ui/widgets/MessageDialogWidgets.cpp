@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QLabel>
@@ -10,7 +11,9 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
+#include <QWindow>
 #include <memory>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -114,15 +117,100 @@ public:
     ArrowCursor& operator=(const ArrowCursor&) = delete;
 };
 
+// An answered box hides, its window kept: the toolkit closes a box on its answer, and closing
+// takes the box's window away at once, so that the keys the display had sent there (the
+// keyboard was the box's when the reader typed them) and the program reads after the answer
+// would find no window and be lost. The window goes with the box.
+template <typename Box>
+class HiddenOnAnswer final : public Box {
+public:
+    explicit HiddenOnAnswer(QWidget* parent) : Box(parent) {
+        if constexpr (std::is_same_v<Box, QMessageBox>)
+            QObject::connect(this, &QMessageBox::buttonClicked, this,
+                             [this] { answering_ = true; });
+    }
+    void done(int result) override {
+        answering_ = true;
+        Box::done(result);
+    }
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        Box::showEvent(event);
+        if (QWindow* window = this->windowHandle())
+            window->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (answering_ && event->type() == QEvent::Close && watched == this->windowHandle()) {
+            answering_ = false;
+            this->hide();
+            return true;
+        }
+        return Box::eventFilter(watched, event);
+    }
+
+private:
+    bool answering_ = false;
+};
+
+// Keys the display sent to a box's window before it gave the keyboard back, that the program
+// reads only after the box's caller has gone on (the box's wait for the keyboard ran out): the
+// box stays a while, hidden, its window there to take them, and hands them on to where the
+// reader's other keys went.
+class LateKeys final : public QObject {
+    // Ample for the display's last keys to come in.
+    static constexpr int kLingerMs = 5000;
+
+public:
+    static void Linger(std::unique_ptr<QDialog> box, QPointer<QWidget> keys) {
+        if (box == nullptr || qApp == nullptr)
+            return;
+        QDialog* kept = box.release();
+        // A child of the box: it goes with the box, whoever deletes it.
+        new LateKeys(*kept, std::move(keys));
+        QTimer::singleShot(kLingerMs, kept, &QObject::deleteLater);
+    }
+    ~LateKeys() override { qApp->removeEventFilter(this); }
+    LateKeys(const LateKeys&) = delete;
+    LateKeys& operator=(const LateKeys&) = delete;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if (!watched->isWidgetType() || !event->spontaneous() ||
+            (type != QEvent::KeyPress && type != QEvent::KeyRelease &&
+             type != QEvent::InputMethod) ||
+            static_cast<QWidget*>(watched)->window() != &box_)
+            return false;
+        if (keys_ != nullptr)
+            QCoreApplication::postEvent(keys_, event->clone());
+        return true;
+    }
+
+private:
+    LateKeys(QDialog& box, QPointer<QWidget> keys)
+        : QObject(&box), box_(box), keys_(std::move(keys)) {
+        qApp->installEventFilter(this);
+    }
+
+    QDialog& box_;
+    QPointer<QWidget> keys_;
+};
+
 // What the reader does after answering a box, before the box's caller has gone on: the box's
 // loop would hand it to what is on screen now (a click and words for the page that the answer is
 // about to replace), and the keys to the box that is going. It waits, and goes on once the caller
 // has moved on: clicks to where they were made, keys after the click they follow, else to the
 // widget with the focus in the window that was active before the box.
 class InputAfterAnswer final : public QObject {
+    // A display that never gives the keyboard back keeps the reader waiting no longer.
+    static constexpr int kMostKeyboardBackMs = 2000;
+
 public:
-    explicit InputAfterAnswer(QDialog& box) : box_(box), before_(QApplication::activeWindow()) {
-        QObject::connect(&box, &QDialog::finished, this,
+    // `box` is handed on with the keys still on their way to it once the box's caller goes on.
+    explicit InputAfterAnswer(std::unique_ptr<QDialog>& box)
+        : owner_(box), box_(*box), before_(QApplication::activeWindow()) {
+        QObject::connect(&box_, &QDialog::finished, this,
                          [this] { qApp->installEventFilter(this); });
     }
     ~InputAfterAnswer() override {
@@ -138,9 +226,33 @@ public:
             if (target != nullptr)
                 QCoreApplication::postEvent(target, event.release());
         }
+        LateKeys::Linger(std::move(owner_), keys);
     }
     InputAfterAnswer(const InputAfterAnswer&) = delete;
     InputAfterAnswer& operator=(const InputAfterAnswer&) = delete;
+
+    // Once the box's loop has ended: the keyboard goes back to the window that was active (a
+    // display without a window manager gives it to no one), and the box waits until it is there.
+    // The display sent the keys typed meanwhile to the box's window, which had the keyboard, and
+    // sends them to the program ahead of the earlier window's activation: by then they are in,
+    // kept here in their order with the clicks.
+    void KeyboardBack() {
+        if (before_ == nullptr || !before_->isVisible() || QApplication::activeWindow() == before_)
+            return;
+        QEventLoop wait;
+        QTimer bound;
+        bound.setSingleShot(true);
+        QObject::connect(&bound, &QTimer::timeout, &wait, &QEventLoop::quit);
+        QObject::connect(qApp, &QGuiApplication::focusWindowChanged, &wait, [this, &wait] {
+            if (before_ == nullptr || QApplication::activeWindow() == before_)
+                wait.quit();
+        });
+        before_->activateWindow();
+        if (before_ == nullptr || QApplication::activeWindow() == before_)
+            return;
+        bound.start(kMostKeyboardBackMs);
+        wait.exec();
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -166,6 +278,7 @@ protected:
     }
 
 private:
+    std::unique_ptr<QDialog>& owner_;
     QDialog& box_;
     QPointer<QWidget> before_;
     std::vector<std::pair<QPointer<QWidget>, std::unique_ptr<QEvent>>> kept_;
@@ -196,7 +309,8 @@ qint32 MessageDialogWidgets::Exec(Kind kind) {
     bool timedOut = false;
 
     if (kind == Kind::Input) {
-        QInputDialog dialog(parent);
+        std::unique_ptr<QDialog> owner = std::make_unique<HiddenOnAnswer<QInputDialog>>(parent);
+        auto& dialog = static_cast<QInputDialog&>(*owner);
         dialog.setWindowTitle(title);
         dialog.setWindowModality(modality);
         dialog.setInputMode(QInputDialog::TextInput);
@@ -206,21 +320,26 @@ qint32 MessageDialogWidgets::Exec(Kind kind) {
         dialog.setOkButtonText(AnswerCaption(1));
         dialog.setCancelButtonText(AnswerCaption(2));
         ApplyFont(dialog, Font);
-        if (TimeOutActive()) {
-            QTimer::singleShot(TimeOut, &dialog, [&dialog, &timedOut] {
-                timedOut = true;
-                dialog.reject();
-            });
-        }
-        const InputAfterAnswer after(dialog);
+        // A timer of this call's own: the box outlives it.
+        QTimer timeOut;
+        timeOut.setSingleShot(true);
+        QObject::connect(&timeOut, &QTimer::timeout, &dialog, [&dialog, &timedOut] {
+            timedOut = true;
+            dialog.reject();
+        });
+        if (TimeOutActive())
+            timeOut.start(TimeOut);
+        InputAfterAnswer after(owner);
         const int result = dialog.exec();
+        after.KeyboardBack();
         Text = dialog.textValue();
         if (timedOut)
             return kTimedOut;
         return result == QDialog::Accepted ? 1 : 2;
     }
 
-    QMessageBox box(parent);
+    std::unique_ptr<QDialog> owner = std::make_unique<HiddenOnAnswer<QMessageBox>>(parent);
+    auto& box = static_cast<QMessageBox&>(*owner);
     box.setWindowTitle(title);
     box.setWindowModality(modality);
     // Messages carry catalogue data and peer answers: never read them as markup.
@@ -244,14 +363,17 @@ qint32 MessageDialogWidgets::Exec(Kind kind) {
     box.setDefaultButton(
         static_cast<QPushButton*>(buttons[defaultIndex < buttons.size() ? defaultIndex : 0].first));
 
-    if (TimeOutActive()) {
-        QTimer::singleShot(TimeOut, &box, [&box, &timedOut] {
-            timedOut = true;
-            box.done(0);
-        });
-    }
-    const InputAfterAnswer after(box);
+    QTimer timeOut;
+    timeOut.setSingleShot(true);
+    QObject::connect(&timeOut, &QTimer::timeout, &box, [&box, &timedOut] {
+        timedOut = true;
+        box.done(0);
+    });
+    if (TimeOutActive())
+        timeOut.start(TimeOut);
+    InputAfterAnswer after(owner);
     box.exec();
+    after.KeyboardBack();
     if (timedOut)
         return kTimedOut;
     for (const auto& [button, answer] : buttons) {
