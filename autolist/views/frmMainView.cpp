@@ -22,6 +22,7 @@
 
 #include "autolist/sections/AutoRunSections.h"
 #include "autolist/views/frmProcNameView.h"
+#include "platform/ui/widgets/ActiveWindowBack.h"
 
 namespace {
 
@@ -315,6 +316,7 @@ QIcon frmMainView::GetIcon(const DeskShortcut& shortcut) const {
 
 bool frmMainView::ShowItemDialog(frmProcName& dialog) {
     frmProcNameView view(dialog, this);
+    const ActiveWindowBack activeBack(this);
     return view.exec() == QDialog::Accepted;
 }
 

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 
+#include "platform/ui/widgets/ActiveWindowBack.h"
 #include "setupactions/frmIE.h"
 #include "setupactions/views/frmDialogView.h"
 #include "setupactions/views/frmIEView.h"
@@ -31,5 +32,6 @@ void SetupDialogsWidgets::WaitUnload() {
 
 void SetupDialogsWidgets::IeShowModal(frmIE& form) {
     frmIEView view(form);
+    const ActiveWindowBack activeBack;
     view.exec();
 }

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "platform/ui/widgets/ActiveWindowBack.h"
 #include "platform/ui/widgets/TwipsGeometry.h"
 
 AutoRunFrmView::AutoRunFrmView(QWidget* parent, int tickMs)
@@ -62,8 +63,10 @@ void AutoRunFrmView::Start(const QStringList& lines) {
         item->setCheckState(Qt::Unchecked);
     }
     form_.Start();
-    if (form_.Running)
+    if (form_.Running) {
+        const ActiveWindowBack activeBack(parentWidget());
         exec();
+    }
 }
 
 void AutoRunFrmView::CounterShow(const QString& text) {

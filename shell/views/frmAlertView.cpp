@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QTimer>
 
+#include "platform/ui/widgets/ActiveWindowBack.h"
 #include "platform/ui/widgets/TwipsGeometry.h"
 
 frmAlertView::frmAlertView(QWidget* parent, int showMs)
@@ -27,5 +28,6 @@ void frmAlertView::ShowAlert(const QString& text) {
     label1_->setText(text);
     TwipsGeometry::FitToText(*this);
     timer1_->start();
+    const ActiveWindowBack activeBack(parentWidget());
     exec();
 }

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "platform/ui/widgets/ActiveWindowBack.h"
 #include "platform/ui/widgets/TwipsGeometry.h"
 
 frmShutdownView::frmShutdownView(QWidget* parent, int tickMs)
@@ -66,6 +67,7 @@ frmShutdownView::frmShutdownView(QWidget* parent, int tickMs)
 
 qint32 frmShutdownView::ShutDown(qint32 shutCount) {
     form_.Prepare(shutCount);
+    const ActiveWindowBack activeBack(parentWidget());
     exec();
     return form_.ExitFlags;
 }

@@ -26,9 +26,11 @@
 #include "client/loans/qlcLoan.h"
 #include "client/loans/qlcModuleLoanQueue.h"
 #include "client/loans/qlcModuleLoans.h"
+#include "client/mainwindow/FormatFrm.h"
 #include "client/mainwindow/views/MainFrmView.h"
 #include "client/navigation/qcliStack.h"
 #include "client/navigation/qlcModuleStack.h"
+#include "client/present/frmHtmlFind.h"
 #include "client/startup/modAppMsg.h"
 #include "client/startup/qlcGlobals.h"
 #include "client/startup/qlcModuleBoxes.h"
@@ -474,6 +476,65 @@ TEST_F(WaitsGuiTest, TheToolsWindowGoneTheMainWindowHasTheKeyboard) {
             ASSERT_TRUE(WaitFor([&] { return Level(frm) == 2 && !frm.HtmlWebByProgram; }));
         }
     }
+    EXPECT_TRUE(closes.isEmpty());
+}
+
+// Every window the reader closes gives the keyboard back to the main window, as the tools window
+// does: closed with Esc, the main window has it after the window system's pause, the program
+// still counts as in use, and a menu opened then stays open. One row a window; each window is
+// opened the way the main window opens it.
+TEST_F(WaitsGuiTest, EveryWindowGoneTheMainWindowHasTheKeyboard) {
+    // Before the main window, which keeps the chooser's window and so outlives its form.
+    FormatFrm format;
+    MainFrmView view(globals, MainWindowParts::Maker());
+    ASSERT_NO_FATAL_FAILURE(ShowAndStart(view, QSize(900, 650)));
+    MainFrm& frm = view.Logic();
+    ASSERT_TRUE(WaitFor([&] { return !frm.HtmlWebByProgram; }));
+
+    format.SetView([&view](FormatFrm& form) { return view.FormatShow(form); });
+    frmHtmlFind find([&view](frmHtmlFind& form) { return view.ShowFindDialog(form); });
+    struct Row {
+        const char* window;
+        std::function<void()> open;
+    };
+    const Row rows[] = {
+        {"ToolsFrm", [&] { (void)frm.OtherDisp(); }},
+        {"FormatFrm",
+         [&] { (void)format.ShowFormat(QStringLiteral("Breve\t1\t0\tCompleto\t2\t-1\t")); }},
+        {"frmHtmlFind",
+         [&] {
+             QString text = QStringLiteral("libro");
+             qint32 flags = 0;
+             (void)find.Find(text, flags);
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.window);
+        {
+            OnModal window(Named(row.window),
+                           [](QWidget& w) { QTest::keyClick(&w, Qt::Key_Escape); });
+            row.open();
+            EXPECT_TRUE(window.came);
+        }
+        EXPECT_TRUE(WaitFor([&] { return QApplication::activeWindow() == view.window(); }, 10000));
+        WaitFor([] { return false; }, 300);
+        EXPECT_EQ(QApplication::activeWindow(), view.window());
+        EXPECT_EQ(QGuiApplication::applicationState(), Qt::ApplicationActive);
+        QString menu;
+        QTimer look;
+        look.setSingleShot(true);
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            if (QWidget* popup = QApplication::activePopupWidget()) {
+                menu = popup->objectName();
+                popup->close();
+            }
+        });
+        look.start(300);
+        (void)view.PopupMenuShow();
+        look.stop();
+        EXPECT_EQ(menu, QLatin1String("M_POPUP"));
+    }
+    format.ShutDown();
     EXPECT_TRUE(closes.isEmpty());
 }
 

@@ -7,6 +7,7 @@
 
 #include "client/browselist/FiltersFrm.h"
 #include "platform/rtx/WaitScope.h"
+#include "platform/ui/widgets/ActiveWindowBack.h"
 #include "platform/ui/widgets/DialogButtonRow.h"
 
 FiltersFrmView::FiltersFrmView(FiltersFrm& form, QWidget* parent)
@@ -31,6 +32,7 @@ FiltersFrmView::FiltersFrmView(FiltersFrm& form, QWidget* parent)
 bool FiltersFrmView::ShowModal(FiltersFrm& form, QWidget* parent) {
     FiltersFrmView view(form, parent);
     const KxRtxOle::WaitScope waiting;
+    const ActiveWindowBack activeBack(parent);
     view.exec();
     return false;
 }

@@ -14,6 +14,7 @@
 #include "client/browselist/FindFrm.h"
 #include "client/startup/views/DefinitionFont.h"
 #include "platform/rtx/WaitScope.h"
+#include "platform/ui/widgets/ActiveWindowBack.h"
 #include "platform/ui/widgets/DialogButtonRow.h"
 
 FindFrmView::FindFrmView(FindFrm& form, QWidget* parent)
@@ -59,6 +60,7 @@ FindFrmView::FindFrmView(FindFrm& form, QWidget* parent)
 bool FindFrmView::ShowModal(FindFrm& form, QWidget* parent) {
     FindFrmView view(form, parent);
     const KxRtxOle::WaitScope waiting;
+    const ActiveWindowBack activeBack(parent);
     view.exec();
     return false;
 }

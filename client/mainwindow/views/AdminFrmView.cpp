@@ -1,5 +1,6 @@
 #include "client/mainwindow/views/AdminFrmView.h"
 #include "platform/rtx/WaitScope.h"
+#include "platform/ui/widgets/ActiveWindowBack.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -54,6 +55,7 @@ void AdminFrmView::ShowModal(AdminFrm& form) {
     list_->clearSelection();
     list_->setCurrentRow(-1);
     const KxRtxOle::WaitScope waiting;
+    const ActiveWindowBack activeBack(parentWidget());
     exec();
     form_ = nullptr;
 }

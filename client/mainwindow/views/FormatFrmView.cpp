@@ -10,6 +10,7 @@
 #include "platform/rtx/MessageBoxCodes.h"
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/rtx/WaitScope.h"
+#include "platform/ui/widgets/ActiveWindowBack.h"
 
 namespace {
 
@@ -82,6 +83,7 @@ bool FormatFrmView::ShowModal() {
     if (!buttons_.isEmpty())
         buttons_.at(form_.Selected > 0 ? form_.Selected - 1 : 0)->setFocus();
     const KxRtxOle::WaitScope waiting;
+    const ActiveWindowBack activeBack(parentWidget());
     (void)exec();
     return false;
 }

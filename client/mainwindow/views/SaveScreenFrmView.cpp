@@ -7,6 +7,7 @@
 
 #include "client/mainwindow/SaveScreenFrm.h"
 #include "platform/rtx/WaitScope.h"
+#include "platform/ui/widgets/ActiveWindowBack.h"
 
 SaveScreenFrmView::SaveScreenFrmView(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::Tool) {
@@ -21,6 +22,8 @@ void SaveScreenFrmView::ShowModal(SaveScreenFrm& Form) {
     if (Form.Active)
         return;
     const KxRtxOle::WaitScope waiting;
+    // Declared before the screen, so the keyboard goes back once the screen has gone.
+    const ActiveWindowBack activeBack;
     Form.Form_Load();
     SaveScreenFrmView view;
     view.setWindowModality(Qt::ApplicationModal);

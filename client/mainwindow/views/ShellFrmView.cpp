@@ -1,6 +1,7 @@
 #include "client/mainwindow/views/ShellFrmView.h"
 #include "platform/rtx/UtilityFiles.h"
 #include "platform/rtx/WaitScope.h"
+#include "platform/ui/widgets/ActiveWindowBack.h"
 #include "platform/ui/widgets/ConfinedFileDialog.h"
 
 #include <QComboBox>
@@ -78,6 +79,7 @@ void ShellFrmView::ShowModal(ShellFrm& form) {
     exeName_->addItems(form.ProgramList);
     Refresh(form);
     const KxRtxOle::WaitScope waiting;
+    const ActiveWindowBack activeBack(parentWidget());
     exec();
     form_ = nullptr;
 }

@@ -1,5 +1,6 @@
 #include "client/mainwindow/views/frmPopupView.h"
 #include "platform/rtx/WaitScope.h"
+#include "platform/ui/widgets/ActiveWindowBack.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -81,6 +82,7 @@ bool frmPopupView::ListShow(QList<frmPopup::Row>& rows) {
     }
     lvwMenu_->setMinimumWidth(widest + 60);
     const KxRtxOle::WaitScope waiting;
+    const ActiveWindowBack activeBack(parentWidget());
     if (exec() != QDialog::Accepted)
         return false;
     for (int i = 0; i < rows.size() && i < lvwMenu_->count(); ++i)

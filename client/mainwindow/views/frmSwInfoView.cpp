@@ -1,5 +1,6 @@
 #include "client/mainwindow/views/frmSwInfoView.h"
 #include "platform/rtx/WaitScope.h"
+#include "platform/ui/widgets/ActiveWindowBack.h"
 
 #include <QHeaderView>
 #include <QStyle>
@@ -52,6 +53,7 @@ void frmSwInfoView::ShowRows(const QList<Row>& rows, qint32 sortColumn, bool des
 void frmSwInfoView::ShowModal(frmSwInfo& form) {
     form_ = &form;
     const KxRtxOle::WaitScope waiting;
+    const ActiveWindowBack activeBack(parentWidget());
     exec();
     form_ = nullptr;
 }

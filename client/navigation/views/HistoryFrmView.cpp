@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "platform/rtx/WaitScope.h"
+#include "platform/ui/widgets/ActiveWindowBack.h"
 #include "platform/ui/widgets/TwipsGeometry.h"
 
 namespace {
@@ -89,6 +90,7 @@ qint32 HistoryFrmView::ItemData(qint32 index) const {
 
 void HistoryFrmView::ShowModal() {
     const KxRtxOle::WaitScope waiting;
+    const ActiveWindowBack activeBack(parentWidget());
     exec();
 }
 

@@ -17,6 +17,7 @@
 #include "platform/rtx/MessageBoxCodes.h"
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/rtx/WaitScope.h"
+#include "platform/ui/widgets/ActiveWindowBack.h"
 #include "platform/ui/widgets/ConfinedFileDialog.h"
 #include "platform/ui/widgets/TwipsGeometry.h"
 
@@ -289,6 +290,7 @@ void PrintFrmView::Beep() {
 void PrintFrmView::Exec() {
     running_ = true;
     const KxRtxOle::WaitScope waiting;
+    const ActiveWindowBack activeBack(parentWidget());
     exec();
     running_ = false;
 }

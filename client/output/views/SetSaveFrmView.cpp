@@ -11,6 +11,7 @@
 
 #include "client/output/SetSaveFrm.h"
 #include "platform/rtx/WaitScope.h"
+#include "platform/ui/widgets/ActiveWindowBack.h"
 #include "platform/ui/widgets/ConfinedFileDialog.h"
 #include "platform/ui/widgets/DialogButtonRow.h"
 
@@ -67,6 +68,7 @@ SetSaveFrmView::SetSaveFrmView(SetSaveFrm& form, QWidget* parent)
 bool SetSaveFrmView::ShowModal(SetSaveFrm& form, QWidget* parent) {
     SetSaveFrmView view(form, parent);
     const KxRtxOle::WaitScope waiting;
+    const ActiveWindowBack activeBack(parent);
     view.exec();
     return false;
 }

@@ -12,6 +12,7 @@
 
 #include "client/output/SetopsFrm.h"
 #include "platform/rtx/WaitScope.h"
+#include "platform/ui/widgets/ActiveWindowBack.h"
 
 namespace {
 
@@ -112,6 +113,7 @@ SetopsFrmView::~SetopsFrmView() {
 bool SetopsFrmView::ShowModal(SetopsFrm& form, QWidget* parent) {
     SetopsFrmView view(form, parent);
     const KxRtxOle::WaitScope waiting;
+    const ActiveWindowBack activeBack(parent);
     view.exec();
     return false;
 }

@@ -12,6 +12,7 @@
 
 #include "client/present/frmHtmlFind.h"
 #include "platform/rtx/WaitScope.h"
+#include "platform/ui/widgets/ActiveWindowBack.h"
 
 frmHtmlFindView::frmHtmlFindView(frmHtmlFind& form, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
@@ -75,6 +76,7 @@ frmHtmlFindView::frmHtmlFindView(frmHtmlFind& form, QWidget* parent)
 bool frmHtmlFindView::ShowModal(frmHtmlFind& form, QWidget* parent) {
     frmHtmlFindView view(form, parent);
     const KxRtxOle::WaitScope waiting;
+    const ActiveWindowBack activeBack(parent);
     view.exec();
     return false;
 }

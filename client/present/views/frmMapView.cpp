@@ -11,6 +11,7 @@
 #include "common/RunTime.h"
 #include "platform/rtx/Err.h"
 #include "platform/rtx/WaitScope.h"
+#include "platform/ui/widgets/ActiveWindowBack.h"
 
 frmMapView::frmMapView(frmMap& form, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
@@ -57,6 +58,7 @@ bool frmMapView::ShowModal(frmMap& form, QWidget* parent) {
     view.move(at.Window.topLeft());
     view.command1_->move(at.Button);
     const KxRtxOle::WaitScope waiting;
+    const ActiveWindowBack activeBack(view.parentWidget());
     (void)view.exec();
     return false;
 }

@@ -11,6 +11,7 @@
 #include "platform/rtx/WaitScope.h"
 #include "platform/session/Logon.h"
 #include "platform/session/Registry.h"
+#include "platform/ui/widgets/ActiveWindowBack.h"
 
 ClientSetupView::ClientSetupView(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
@@ -73,6 +74,7 @@ bool ClientSetupView::Dialog(KxRegSvr::Logon& logon, const QString& iniFile, con
     ClientSetupView dialog(QApplication::activeWindow());
     dialog.Fill(read);
     const KxRtxOle::WaitScope waiting;
+    const ActiveWindowBack activeBack(dialog.parentWidget());
     if (dialog.exec() != QDialog::Accepted)
         return false;
     const ClientSetupForm chosen = dialog.Chosen();

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "platform/rtx/WaitScope.h"
+#include "platform/ui/widgets/ActiveWindowBack.h"
 #include "platform/ui/widgets/TwipsGeometry.h"
 
 namespace {
@@ -104,6 +105,7 @@ void KxrSelectView::ShowModal() {
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     const KxRtxOle::WaitScope waiting;
+    const ActiveWindowBack activeBack(parentWidget());
     exec();
 }
 

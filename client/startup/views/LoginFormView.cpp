@@ -1,5 +1,6 @@
 #include "client/startup/views/LoginFormView.h"
 #include "platform/rtx/WaitScope.h"
+#include "platform/ui/widgets/ActiveWindowBack.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -103,6 +104,7 @@ QString LoginFormView::ShowModal() {
         timer1_->start();
     usrTxt_->setFocus();
     const KxRtxOle::WaitScope waiting;
+    const ActiveWindowBack activeBack(parentWidget());
     exec();
     timer1_->stop();
     pwdTxt_->clear();

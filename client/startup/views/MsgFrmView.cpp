@@ -14,6 +14,7 @@
 
 #include "platform/rtx/Err.h"
 #include "platform/rtx/WaitScope.h"
+#include "platform/ui/widgets/ActiveWindowBack.h"
 #include "platform/ui/widgets/TwipsGeometry.h"
 
 namespace {
@@ -149,6 +150,7 @@ bool MsgFrmView::Show(MsgFrm& form, int tickMs) {
     const ArrowCursor arrow;
     MsgFrmView view(form, tickMs);
     const KxRtxOle::WaitScope waiting;
+    const ActiveWindowBack activeBack(view.parentWidget());
     view.exec();
     form.Text = view.text_->text();
     return false;

@@ -8,6 +8,7 @@
 #include <QScreen>
 
 #include "platform/rtx/WaitScope.h"
+#include "platform/ui/widgets/ActiveWindowBack.h"
 #include "platform/ui/widgets/TwipsGeometry.h"
 
 namespace {
@@ -70,6 +71,7 @@ void frmLoginView::ShowModal(frmLogin& form) {
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     const KxRtxOle::WaitScope waiting;
+    const ActiveWindowBack activeBack(parentWidget());
     exec();
     text1_[frmLogin::kPassword]->clear();
     form_ = nullptr;

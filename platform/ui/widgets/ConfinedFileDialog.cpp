@@ -12,6 +12,7 @@
 #include <QUrl>
 
 #include "platform/rtx/UtilityFiles.h"
+#include "platform/ui/widgets/ActiveWindowBack.h"
 
 namespace {
 
@@ -118,6 +119,7 @@ std::optional<QString> ConfinedFileDialog::Choose(QWidget* parent, const QString
     if (dialog.Folders().isEmpty())
         return std::nullopt;
     dialog.SetConfirmOverwrite(confirmOverwrite);
+    const ActiveWindowBack activeBack(parent);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     const QStringList chosen = dialog.selectedFiles();
@@ -183,6 +185,7 @@ void ConfinedFileDialog::accept() {
             QMessageBox::NoButton, this);
         QPushButton* yes = ask.addButton(text("&Sì", "&Yes"), QMessageBox::YesRole);
         ask.setDefaultButton(ask.addButton(text("&No", "&No"), QMessageBox::NoRole));
+        const ActiveWindowBack activeBack(this);
         ask.exec();
         if (ask.clickedButton() != yes)
             return;
