@@ -99,17 +99,37 @@ inline QWidget* NextStop(QWidget* from, bool forward) {
     return nullptr;
 }
 
+// Notes the window system's press of `key` reaching the program.
+class KeyArrival final : public QObject {
+public:
+    explicit KeyArrival(int key) : key_(key) { qApp->installEventFilter(this); }
+    ~KeyArrival() override { qApp->removeEventFilter(this); }
+    bool Arrived() const { return arrived_; }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress && event->spontaneous() &&
+            static_cast<const QKeyEvent*>(event)->key() == key_)
+            arrived_ = true;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    int key_;
+    bool arrived_ = false;
+};
+
 // Presses `key` (an X key name: "Tab", "Return") on the X server's keyboard, with Shift when
 // `shift`, as the reader does, and waits for its effect: the focus somewhere else than `from`
 // (FocusAt). The focus's place after it; `from` again when the key moved nothing.
 inline QString PressAndWait(MainFrmView& main, XServerInput& x, const char* key, bool shift,
                             const QString& from, int ms = 5000) {
+    const bool tab = qstrcmp(key, "Tab") == 0;
+    // A move of the focus before the key came (a view settling) is not the key's.
+    KeyArrival arrival(tab ? (shift ? Qt::Key_Backtab : Qt::Key_Tab) : Qt::Key_Return);
     if (x.Available()) {
         if (!(shift ? x.ShiftKey(key) : x.Key(key)))
             return from;
     } else {
         // No X server: the keys as the window system would hand them to the window.
-        const bool tab = qstrcmp(key, "Tab") == 0;
         QTest::keyClick(main.window()->windowHandle(),
                         tab ? (shift ? Qt::Key_Backtab : Qt::Key_Tab) : Qt::Key_Return,
                         shift ? Qt::ShiftModifier : Qt::NoModifier);
@@ -122,6 +142,8 @@ inline QString PressAndWait(MainFrmView& main, XServerInput& x, const char* key,
     QString now = from;
     Until(
         [&] {
+            if (!arrival.Arrived())
+                return false;
             now = FocusAt(main);
             return now != from && !(fromStop && now == between);
         },
