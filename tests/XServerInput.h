@@ -75,6 +75,19 @@ public:
         flush_(display_);
         return true;
     }
+    // The same with Shift held ("Tab": Shift+Tab).
+    bool ShiftKey(const char* name) {
+        const unsigned char shift = keycode_(display_, keysym_("Shift_L"));
+        const unsigned char code = keycode_(display_, keysym_(name));
+        if (shift == 0 || code == 0)
+            return false;
+        key_(display_, shift, 1, 0);
+        key_(display_, code, 1, 0);
+        key_(display_, code, 0, 0);
+        key_(display_, shift, 0, 0);
+        flush_(display_);
+        return true;
+    }
     // Types `text` key by key: lower-case letters and digits, whose keys type them unshifted.
     bool Type(const QString& text) {
         for (const QChar c : text) {

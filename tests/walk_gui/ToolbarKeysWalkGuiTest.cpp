@@ -10,7 +10,7 @@
 #include <QProcess>
 #include <QToolBar>
 
-#include "WalkHarness.h"
+#include "PageStops.h"
 
 namespace {
 
@@ -197,11 +197,13 @@ TEST(ToolbarKeysWalkGuiTest, EveryButtonByKeyboard) {
     frame.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
     ASSERT_TRUE(Until([&] { return QApplication::focusWidget() != nullptr; }));
+    // Each key waited for, as the reader sees where it went before pressing the next.
+    XServerInput x;
     QToolButton* reached = nullptr;
+    QString focus = FocusAt(main);
     for (int i = 0; i < 12 && reached == nullptr; ++i) {
         ASSERT_TRUE(PanesSettled(main));
-        Type(main, Qt::Key_Tab);
-        QApplication::processEvents();
+        focus = PressAndWait(main, x, "Tab", false, focus);
         reached = FocusedButton(main);
     }
     ASSERT_NE(reached, nullptr) << "focus on "
@@ -219,19 +221,23 @@ TEST(ToolbarKeysWalkGuiTest, EveryButtonByKeyboard) {
     ASSERT_TRUE(RecordShown(main)) << KxRtxOle::Utility::LastErrorText().toStdString();
     log.Shot(frame, "record-opened-by-enter");
 
-    // On the record, Tab again and Space on BACK: the list is back.
-    QToolButton* back = nullptr;
-    for (int i = 0; i < 40 && back == nullptr; ++i) {
-        ASSERT_TRUE(PanesSettled(main));
-        Type(main, Qt::Key_Tab);
-        QApplication::processEvents();
-        QToolButton* focused = FocusedButton(main);
-        if (focused != nullptr) {
-            for (int j = 0; j < 12 && FocusedButton(main) != ToolButton(main, "BACK"); ++j)
-                Type(main, Qt::Key_Left);
-            back = FocusedButton(main);
-        }
-    }
+    // On the record, Tab walks the record's links (its author, its subjects) and then goes on
+    // to the toolbar, and Space on BACK brings the list back.
+    ASSERT_TRUE(PanesSettled(main));
+    const QStringList stops = PageStops(main);
+    ASSERT_FALSE(stops.isEmpty()) << "no link on the record";
+    QStringList visited;
+    focus = FocusAt(main);
+    WalkPageByTab(main, x, visited, focus);
+    EXPECT_EQ(visited, stops);
+    // The tips pane, which has no stop, may stand between.
+    for (int i = 0; i < 2 && FocusedButton(main) == nullptr; ++i)
+        focus = PressAndWait(main, x, "Tab", false, focus);
+    ASSERT_NE(FocusedButton(main), nullptr)
+        << "after the record's links Tab reached " << focus.toStdString();
+    for (int j = 0; j < 12 && FocusedButton(main) != ToolButton(main, "BACK"); ++j)
+        Type(main, Qt::Key_Left);
+    QToolButton* back = FocusedButton(main);
     ASSERT_NE(back, nullptr);
     ASSERT_EQ(back, ToolButton(main, "BACK"));
     Type(main, Qt::Key_Space);
@@ -253,10 +259,12 @@ void ReachButton(MainFrmView& main, const char* key) {
         wanted = ToolButton(main, key);
         return wanted != nullptr && wanted->isVisible() && wanted->isEnabled();
     })) << key;
+    // Each Tab waited for: a page walks its links first.
+    XServerInput x;
+    QString focus = FocusAt(main);
     for (int i = 0; i < 40 && FocusedButton(main) == nullptr; ++i) {
         ASSERT_TRUE(PanesSettled(main));
-        Type(main, Qt::Key_Tab);
-        QApplication::processEvents();
+        focus = PressAndWait(main, x, "Tab", false, focus);
     }
     ASSERT_NE(FocusedButton(main), nullptr)
         << "no toolbar button reached by Tab; focus on "
@@ -335,24 +343,6 @@ TEST(ToolbarKeysWalkGuiTest, FocusedButtonTakesEnterAndSpace) {
 
 namespace {
 
-// The stop one Tab (or Shift+Tab, `forward` false) moves to from `from`: the next widget of the
-// focus chain inside the same window or MDI child that takes the focus by Tab.
-QWidget* NextStop(QWidget* from, bool forward) {
-    QWidget* top = from;
-    while (!top->isWindow() && top->windowType() != Qt::SubWindow && top->parentWidget() != nullptr)
-        top = top->parentWidget();
-    QWidget* w = from;
-    for (int i = 0; i < 1000; ++i) {
-        w = forward ? w->nextInFocusChain() : w->previousInFocusChain();
-        if (w == from)
-            return nullptr;
-        if ((w->focusPolicy() & Qt::TabFocus) != 0 && w->focusProxy() == nullptr &&
-            w->isVisibleTo(top) && w->isEnabled() && top->isAncestorOf(w))
-            return w;
-    }
-    return nullptr;
-}
-
 std::string Named(const QWidget* widget) {
     if (widget == nullptr)
         return "nothing";
@@ -386,7 +376,8 @@ void TabOneStop(MainFrmView& main) {
 }  // namespace
 
 // One Tab moves the focus one stop, forwards and backwards, on a list and on a record; the
-// focus goes into the record's page by Tab and leaves it by Tab.
+// focus goes into the record's page by Tab, walks its links one by one and leaves it by Tab;
+// Shift+Tab comes back to the last link.
 TEST(ToolbarKeysWalkGuiTest, TabMovesOneStop) {
     if (!QFile::exists(QStringLiteral(QR_DEMO_CATALOG_DIR "/DEMOREC.DBI")))
         GTEST_SKIP() << "no demo catalogue";
@@ -402,21 +393,18 @@ TEST(ToolbarKeysWalkGuiTest, TabMovesOneStop) {
     ASSERT_TRUE(RecordShown(main)) << KxRtxOle::Utility::LastErrorText().toStdString();
     ASSERT_NO_FATAL_FAILURE(TabOneStop(main));
 
-    bool inPane = FocusInPane(main);
-    for (int i = 0; i < 40 && !inPane; ++i) {
-        ASSERT_TRUE(PanesSettled(main));
-        Type(main, Qt::Key_Tab);
-        QApplication::processEvents();
-        inPane = FocusInPane(main);
-    }
-    ASSERT_TRUE(inPane) << "Tab never reached the record's page; focus on "
-                        << Named(QApplication::focusWidget());
-    for (int i = 0; i < 40 && inPane; ++i) {
-        ASSERT_TRUE(PanesSettled(main));
-        Type(main, Qt::Key_Tab);
-        QApplication::processEvents();
-        inPane = FocusInPane(main);
-    }
-    EXPECT_FALSE(inPane) << "Tab never left the record's page";
+    ASSERT_TRUE(PanesSettled(main));
+    const QStringList stops = PageStops(main);
+    ASSERT_FALSE(stops.isEmpty()) << "no link on the record";
+    XServerInput x;
+    QStringList visited;
+    QString focus;
+    WalkPageByTab(main, x, visited, focus);
+    EXPECT_EQ(visited, stops) << "the record's links reached by Tab";
+    EXPECT_FALSE(InPage(focus)) << "Tab never left the record's page";
+    EXPECT_FALSE(FocusInPane(main));
+    // Back by Shift+Tab: from the stop after the page into its last link.
+    focus = PressAndWait(main, x, "Tab", true, focus);
+    EXPECT_EQ(focus.toStdString(), "page " + stops.last().toStdString());
     ASSERT_NO_FATAL_FAILURE(LeaveTheProgram(on));
 }

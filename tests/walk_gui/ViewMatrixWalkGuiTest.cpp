@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <set>
 
+#include "PageStops.h"
 #include "WalkLanguage.h"
 #include "client/startup/WinKeyMap.h"
 
@@ -134,6 +135,7 @@ public:
     ~Matrix() { KxRtxOle::Utility::SetMessageBoxHandler({}); }
 
     MainFrmView& Main() { return main_; }
+    MDIFrmView& Frame() { return frame_; }
     QString Folder() const {
         return QStringLiteral("pages/%1/").arg(QLatin1String(::Folder(language_)));
     }
@@ -556,15 +558,84 @@ void MatrixReach(Matrix& m, const MatrixView& view, MatrixPlace& place) {
     place = MatrixWhere(m.Main());
 }
 
+// A reader without a mouse on the view's page: Tab after Tab from the page's first stop (where
+// a Tab from outside brings the focus) visits every link and field of the page in the
+// document's order and then goes on to the toolbar; Shift+Tab comes back to the page's last stop.
+// On the first page Enter follows the help link reached by Shift+Tab.
+void MatrixTabWalk(Matrix& m, XServerInput& x, const char* name) {
+    MainFrmView& main = m.Main();
+    m.SetStep(QStringLiteral("%1: Tab").arg(QLatin1String(name)));
+    SCOPED_TRACE(std::string(name) + ": Tab");
+    ASSERT_TRUE(m.Settled());
+    m.Frame().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&m.Frame()));
+    // A record in a format without links may have none.
+    const QStringList stops = PageStops(main);
+    ASSERT_TRUE(!stops.isEmpty() || qstrncmp(name, "record", 6) == 0)
+        << "no link or field on the page";
+    // Into the page from outside, as a Tab from the stop before it brings the focus. The engine
+    // goes back to the stop the page had (a link clicked by an earlier press): Tab past the
+    // page's last stop lets that go, and the page is entered again at its start.
+    QWidget* outside = nullptr;
+    for (QToolButton* button : main.MainToolbar().findChildren<QToolButton*>()) {
+        if (outside == nullptr && button->isVisible() && button->isEnabled() &&
+            (button->focusPolicy() & Qt::TabFocus) != 0)
+            outside = button;
+    }
+    ASSERT_NE(outside, nullptr);
+    QStringList visited;
+    QString focus;
+    for (int round = 0; round < 2; ++round) {
+        outside->setFocus(Qt::OtherFocusReason);
+        ASSERT_TRUE(Until([&] { return QApplication::focusWidget() == outside; }));
+        main.Pane().setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(Until([&] { return InPage(FocusAt(main)); }));
+        focus = FocusAt(main);
+        if (focus == u"page " || stops.isEmpty() || focus == QStringLiteral("page ") + stops[0])
+            break;
+        ASSERT_EQ(round, 0) << "the page kept its stop " << focus.toStdString();
+        WalkPageByTab(main, x, visited, focus);
+        ASSERT_FALSE(InPage(focus)) << "Tab never left the page";
+    }
+    WalkPageByTab(main, x, visited, focus);
+    EXPECT_EQ(visited.join(u'\n').toStdString(), stops.join(u'\n').toStdString());
+    // The tips pane, which has no stop, may stand between.
+    const auto onToolbar = [&] {
+        const QWidget* w = QApplication::focusWidget();
+        return w != nullptr && main.MainToolbar().isAncestorOf(w);
+    };
+    for (int i = 0; i < 2 && !onToolbar(); ++i)
+        focus = PressAndWait(main, x, "Tab", false, focus);
+    EXPECT_TRUE(onToolbar()) << "after the page's last stop Tab reached " << focus.toStdString();
+    if (stops.isEmpty())
+        return;
+    for (int i = 0; i < 3 && !InPage(focus); ++i)
+        focus = PressAndWait(main, x, "Tab", true, focus);
+    EXPECT_EQ(focus.toStdString(), "page " + stops.last().toStdString());
+    m.Shot(QStringLiteral("%1-tab").arg(QLatin1String(name)));
+    if (qstrcmp(name, "home") != 0)
+        return;
+    const auto help = [&] { return focus.endsWith(QLatin1String(" A DVQ:HELP=HELP")); };
+    for (qsizetype i = 0; i < stops.size() && InPage(focus) && !help(); ++i)
+        focus = PressAndWait(main, x, "Tab", true, focus);
+    ASSERT_TRUE(help()) << "Shift+Tab reached " << focus.toStdString();
+    (void)PressAndWait(main, x, "Return", false, focus, 0);
+    EXPECT_TRUE(Shows(main, m.Folder() + QStringLiteral("help.htm")))
+        << "Enter on the help link: " << MatrixWhere(main).Told();
+    ASSERT_TRUE(m.Settled());
+}
+
 void MatrixWalk(Matrix& m) {
     MainFrmView& main = m.Main();
+    XServerInput x;
     // The views each press opens on top, in a picture the first time.
     std::set<QString> opened;
     for (const MatrixView& view : MatrixViews()) {
         MatrixPlace place;
         ASSERT_NO_FATAL_FAILURE(MatrixReach(m, view, place));
         // A list is drawn by the program, not by a page.
-        m.CheckLanguage(!RowsShown(main));
+        const bool page = !RowsShown(main);
+        m.CheckLanguage(page);
         m.Shot(QLatin1String(view.name));
         const QList<MatrixPress> presses = m.Presses(view.brief);
         for (const MatrixPress& press : presses) {
@@ -594,6 +665,12 @@ void MatrixWalk(Matrix& m) {
                     ASSERT_TRUE(MatrixStepDown(m)) << MatrixWhere(main).Told();
                 ASSERT_TRUE(m.Settled());
             }
+        }
+        if (page) {
+            if (MatrixWhere(main) != place) {
+                ASSERT_NO_FATAL_FAILURE(MatrixReach(m, view, place));
+            }
+            ASSERT_NO_FATAL_FAILURE(MatrixTabWalk(m, x, view.name));
         }
     }
     EXPECT_TRUE(m.errors.isEmpty()) << m.errors.join(QLatin1Char('\n')).toStdString();

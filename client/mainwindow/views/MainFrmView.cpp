@@ -637,14 +637,6 @@ void MainFrmView::TakeFocus() {
     htmlWeb_->setFocus();
 }
 
-bool MainFrmView::InPage(const QWidget* widget) {
-    for (const QWidget* w = widget; w != nullptr; w = w->parentWidget()) {
-        if (qobject_cast<const QWebEngineView*>(w) != nullptr)
-            return true;
-    }
-    return false;
-}
-
 bool MainFrmView::ToolbarFocused() const {
     const QWidget* focus = QApplication::focusWidget();
     return focus != nullptr && (tlbrMain_->isAncestorOf(focus) || tlbrTips_->isAncestorOf(focus));
@@ -693,13 +685,16 @@ void MainFrmView::Unload() {
 bool MainFrmView::event(QEvent* event) {
     // The input filter's copy of a Tab (made by the program, not the window system) must not
     // move the focus when the real key does it too: a button, the list or the search box moves
-    // on by itself. A page keeps its own keys, so there the copy alone carries the focus out.
+    // on by itself, and a page walks its own links and fields, its engine handing the focus on
+    // past the last (moved here, the focus would leave the page before its engine had the key).
+    // The tips pane's pages have no stop: there the copy carries the focus on at once.
     if (event->type() == QEvent::KeyPress && !event->spontaneous()) {
         const auto* key = static_cast<const QKeyEvent*>(event);
         const bool tab = (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
                          (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) == 0;
         const QWidget* focus = QApplication::focusWidget();
-        if (tab && focus != nullptr && focus != this && isAncestorOf(focus) && !InPage(focus)) {
+        const bool inTips = focus == tipsWeb_ || tipsWeb_->isAncestorOf(focus);
+        if (tab && focus != nullptr && focus != this && isAncestorOf(focus) && !inTips) {
             event->accept();
             return true;
         }

@@ -144,8 +144,6 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    // Whether `widget` is a browser pane or inside one.
-    static bool InPage(const QWidget* widget);
     // The pane events that MainFrm handles, for the main ("M") and tips ("T") panes.
     void ConnectPane(WebEnginePane& pane, const QString& code, bool MainFrm::*byProgram);
     // Completions of `pane` reach MainFrm::DocumentComplete under `code`.

@@ -139,8 +139,8 @@ bool ExplorerHookFilter::FilterKey(QWidget* receiver, QEvent* event) {
     const bool focused = receiver == QApplication::focusWidget();
     if (verdict.CopyToMain && mainWindow_ != nullptr)
         CopyKey(receiver, event);
-    // The main window's handler moved the focus away (a Tab out of a page): the key was that
-    // move, and the widget that no longer has the focus must not answer it too.
+    // The main window's handler moved the focus away (a Tab out of the tips pane): the key was
+    // that move, and the widget that no longer has the focus must not answer it too.
     const bool focusTaken = focused && receiver != QApplication::focusWidget();
     if (verdict.Swallow || guard == nullptr || focusTaken) {
         event->accept();
