@@ -36,7 +36,6 @@
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/rtx/UtilityFiles.h"
 #include "platform/rtx/WaitScope.h"
-#include "platform/ui/widgets/ActiveWindowBack.h"
 
 namespace {
 
@@ -717,7 +716,6 @@ QPrinter& WebEnginePane::Printer() {
 bool WebEnginePane::PrintSetup() {
     QPageSetupDialog dialog(&Printer(), this);
     const KxRtxOle::WaitScope waiting;
-    const ActiveWindowBack activeBack(this);
     (void)dialog.exec();
     return false;
 }
