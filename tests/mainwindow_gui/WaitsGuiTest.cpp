@@ -427,6 +427,33 @@ TEST_F(WaitsGuiTest, TheIdleReturnClosesWhateverIsOpen) {
     EXPECT_TRUE(closes.isEmpty());
 }
 
+namespace {
+
+// After a window has gone: the main window has the keyboard again and keeps it past the pause in
+// which the window system waits for another window of the program to take it, and a menu opened
+// then stays until it is closed.
+void ExpectKeyboardBackAndMenuStays(MainFrmView& view) {
+    EXPECT_TRUE(WaitFor([&] { return QApplication::activeWindow() == view.window(); }, 10000));
+    WaitFor([] { return false; }, 300);
+    EXPECT_EQ(QApplication::activeWindow(), view.window());
+    EXPECT_EQ(QGuiApplication::applicationState(), Qt::ApplicationActive);
+    QString menu;
+    QTimer look;
+    look.setSingleShot(true);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            menu = popup->objectName();
+            popup->close();
+        }
+    });
+    look.start(300);
+    (void)view.PopupMenuShow();
+    look.stop();
+    EXPECT_EQ(menu, QLatin1String("M_POPUP"));
+}
+
+}  // namespace
+
 // The tools window has the keyboard while it is up. Gone, closed by the reader or by the idle
 // return, it leaves the keyboard to the main window: with no window manager to hand it back, the
 // program would otherwise count as left a moment later, and a pop-up menu the reader had opened
@@ -452,26 +479,7 @@ TEST_F(WaitsGuiTest, TheToolsWindowGoneTheMainWindowHasTheKeyboard) {
             (void)frm.OtherDisp();
             EXPECT_TRUE(tools.came);
         }
-        // The main window has the keyboard again, and keeps it past the pause in which the window
-        // system waits for another window of the program to take it.
-        EXPECT_TRUE(WaitFor([&] { return QApplication::activeWindow() == view.window(); }, 10000));
-        WaitFor([] { return false; }, 300);
-        EXPECT_EQ(QApplication::activeWindow(), view.window());
-        EXPECT_EQ(QGuiApplication::applicationState(), Qt::ApplicationActive);
-        // A menu opened now stays until it is closed.
-        QString menu;
-        QTimer look;
-        look.setSingleShot(true);
-        QObject::connect(&look, &QTimer::timeout, [&] {
-            if (QWidget* popup = QApplication::activePopupWidget()) {
-                menu = popup->objectName();
-                popup->close();
-            }
-        });
-        look.start(300);
-        (void)view.PopupMenuShow();
-        look.stop();
-        EXPECT_EQ(menu, QLatin1String("M_POPUP"));
+        ExpectKeyboardBackAndMenuStays(view);
         if (idle) {
             ASSERT_TRUE(WaitFor([&] { return Level(frm) == 2 && !frm.HtmlWebByProgram; }));
         }
@@ -516,23 +524,7 @@ TEST_F(WaitsGuiTest, EveryWindowGoneTheMainWindowHasTheKeyboard) {
             row.open();
             EXPECT_TRUE(window.came);
         }
-        EXPECT_TRUE(WaitFor([&] { return QApplication::activeWindow() == view.window(); }, 10000));
-        WaitFor([] { return false; }, 300);
-        EXPECT_EQ(QApplication::activeWindow(), view.window());
-        EXPECT_EQ(QGuiApplication::applicationState(), Qt::ApplicationActive);
-        QString menu;
-        QTimer look;
-        look.setSingleShot(true);
-        QObject::connect(&look, &QTimer::timeout, [&] {
-            if (QWidget* popup = QApplication::activePopupWidget()) {
-                menu = popup->objectName();
-                popup->close();
-            }
-        });
-        look.start(300);
-        (void)view.PopupMenuShow();
-        look.stop();
-        EXPECT_EQ(menu, QLatin1String("M_POPUP"));
+        ExpectKeyboardBackAndMenuStays(view);
     }
     format.ShutDown();
     EXPECT_TRUE(closes.isEmpty());
