@@ -27,11 +27,12 @@ set(QR_TEST_PCH_HEADERS
 
 # Test programs carry line tables only: enough for a backtrace to name the line, at half the
 # compile time of full debug information, which the test sources (most of the build) pay most.
-# Their own code is optimised less than the libraries they test (QR_TEST_OPTIMIZATION, -O1 by
-# default): GoogleTest's expanded checks make -O2 cost a third more compile time for no speed a
-# test needs, while -O1 keeps the flow analysis that -Wall's uninitialised-use warnings rely on.
-# The libraries, programs and benchmarks keep the build type's level.
-set(QR_TEST_OPTIMIZATION "-O1" CACHE STRING
+# Their own code is optimised less than the libraries they test (QR_TEST_OPTIMIZATION, -Og by
+# default): GoogleTest's expanded checks cost -O1 a quarter more compile time than -Og and -O2
+# more still, for no speed a test needs, while -Og, unlike -O0, keeps the flow analysis that
+# -Wall's uninitialised-use warnings rely on. The libraries, programs and benchmarks keep the
+# build type's level.
+set(QR_TEST_OPTIMIZATION "-Og" CACHE STRING
     "Optimisation of the test programs' own sources in optimised builds (empty: the build type's)")
 function(qr_test_compile_options target)
     if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
