@@ -20,6 +20,7 @@
 #include "platform/rtx/UtilitySettings.h"
 #include "platform/session/Registry.h"
 #include "platform/session/RemoteFileStore.h"
+#include "platform/session/ServerErrors.h"
 
 namespace KxRegSvr {
 
@@ -485,6 +486,9 @@ TcpTransport::Outcome TcpTransport::exchange(qint32 command, QByteArray& packet)
         return Outcome::Answered;
     }
     QString text = QString::fromUtf8(payload);
+    // The server's own words, when known, reach the reader in the session's language.
+    if (const QString shown = ServerErrors::Shown(status, text, command, packet); !shown.isEmpty())
+        text = shown;
     if (text.size() > kMaxServerText)
         text = text.left(kMaxServerText) + QStringLiteral("…");
     fail("SendRequest",

@@ -20,6 +20,7 @@
 #include <QSslKey>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTranslator>
 #include <QtEndian>
 #include <functional>
 #include <limits>
@@ -41,6 +42,7 @@
 #include "client/query/QueryContext.h"
 #include "client/query/qlcModuleQueryRun.h"
 #include "client/startup/qlcGlobals.h"
+#include "client/startup/qlcModuleBoxes.h"
 #include "client/startup/qlcModuleRemoteFiles.h"
 #include "mkcatalog/DemoCatalogRun.h"
 #include "platform/rtx/Bloom.h"
@@ -199,8 +201,9 @@ struct Sessions {
     U::FolderConfig savedFolders;
     QString error;
 
-    bool Open() {
-        if (!site.Build(error) || !site.Start(error))
+    // `options`: the server's, besides its own.
+    bool Open(const QStringList& options = {}) {
+        if (!site.Build(error) || !site.Start(error, options))
             return false;
         savedFolders = U::CurrentFolderConfig();
         U::FolderConfig folders = savedFolders;
@@ -1614,6 +1617,31 @@ TEST_F(QrServeLimitsTest, AnErrorReplyNamesTheRequestAndNoServerPath) {
         << text.toStdString();
 }
 
+// A refusal goes out in the same bytes as ever, whatever a workstation makes of it: one that
+// knows no other words for it shows the text as it comes.
+TEST_F(QrServeLimitsTest, ARefusalKeepsItsBytes) {
+    // QRC_KEYLOAD of key 1 of "DEMO", index "NOPE.TIT" (no "_I.": no index file).
+    const QByteArray request = QByteArray::fromHex(
+        "51524631"                    // "QRF1"
+        "1f000000"                    // body length 31
+        "11270000"                    // command 10001
+        "050400000044454d4f"          // text "DEMO"
+        "05080000004e4f50452e544954"  // text "NOPE.TIT"
+        "0301000000");                // 32-bit 1
+    RawClient client(site_->Port());
+    ASSERT_TRUE(client.Connected());
+    ASSERT_EQ(client.Send(request), request.size());
+    qint32 status = 0;
+    QByteArray reply;
+    ASSERT_TRUE(client.Reply(status, reply));
+    // Status 52 (a bad file name) and the text in UTF-8, 63 bytes: a body of 67.
+    EXPECT_EQ(status, 52);
+    EXPECT_EQ(reply.toHex(),
+              // Bad file name: "NOPE.TIT" names no file of the database "DEMO".
+              "4261642066696c65206e616d653a20224e4f50452e54495422206e616d6573206e6f2066696c65206f"
+              "6620746865206461746162617365202244454d4f222e");
+}
+
 // A name with what looks like a place-holder ("%2F", as a URL has it) comes back as it was
 // asked, in the reply and in the server's log.
 TEST_F(QrServeLimitsTest, AnErrorReplyNamesTheFileAsAsked) {
@@ -1880,6 +1908,144 @@ TEST(QrServeSearchTest, AFortyThousandWordRowIsRefused) {
               "accorciarla e ripetere la ricerca.")
         << U::LastErrorText().toStdString();
     remote.Logoff();
+}
+
+// --- The server's refusals in the reader's language ------------------------------------------
+
+// Each kind of refusal a workstation meets from the server, through the workstation's own
+// transport, as the reader reads it in the program's error box: in Italian, then in English (the
+// program's catalogue, and the registry's texts in the reader's language), with nothing of the
+// other language. Every search runs past the server's budget here: it is too costly.
+TEST(QrServeRefusalTest, EachRefusalIsShownInTheSessionsLanguage) {
+    Sessions sessions;
+    ASSERT_TRUE(sessions.Open({"--search-time", "0.000001"})) << sessions.error.toStdString();
+    QTemporaryDir logs;
+    ASSERT_TRUE(logs.isValid());
+    sessions.globals.Log.Writer().SetLogDir(logs.path());
+    QStringList shown;
+    U::SetMessageBoxHandler([&shown](const QString& text, qint32, const QString&) {
+        shown.append(text);
+        return 1;
+    });
+    // A retrieval request as the catalogue readers send it; true when it is refused.
+    const auto refused = [&sessions](qint32 command, std::initializer_list<QVariant> fields) {
+        QByteArray packet;
+        return RemoteRequest::Append(packet, fields, "test") ||
+               RemoteRequest::Exchange(sessions.remote, command, packet, "test");
+    };
+    const QVariant demo(QStringLiteral("DEMO"));
+    const QVariant titles(QStringLiteral("DEMO_I.TIT"));
+    const auto whole = [](qint32 value) { return QVariant::fromValue<qint32>(value); };
+    struct Case {
+        const char* name;
+        std::function<bool()> fails;
+        const char* italian;
+        const char* english;
+    };
+    const Case cases[] = {
+        {"a search too costly",
+         [&] {
+             QueryContext context;
+             context.Catalog = sessions.remoteContext;
+             QueryArgs args = pageRows({"SIMPLE", {{1, QueryConjOr, QueryCmpEqual, 1, "a"}}});
+             KxRtxOle::Bloom set;
+             return QueryRun(context, "SIMPLE", args, set, {}, nullptr, 0) == -1;
+         },
+         "La ricerca è troppo onerosa per il server", "The search is too costly for the server"},
+        {"a list the server lacks",
+         [&] {
+             return refused(RemoteRequest::QRC_KEYSEEK, {demo, QStringLiteral("NOLIST"),
+                                                         QStringLiteral("A"), whole(0), whole(0)});
+         },
+         "Il server di ricerca non ha potuto rispondere alla richiesta 10006 (\"DEMO\", "
+         "\"NOLIST\"",
+         "The retrieval server could not answer request 10006 (\"DEMO\", \"NOLIST\""},
+        {"a file the server does not hand out",
+         [&] {
+             QDateTime date;
+             return sessions.remote.RemoteFileDate("../server.ini", 0, date, {}, 0);
+         },
+         "Nome di file non valido: \"../server.ini\" non è un file che il server distribuisce.",
+         "Bad file name: \"../server.ini\" is not a file the server hands out."},
+        {"a database the server lacks",
+         [&] {
+             return refused(RemoteRequest::QRC_INDEXINFO, {QStringLiteral("ELSEWHERE"), titles});
+         },
+         "Il server di ricerca non ha la banca dati \"ELSEWHERE\".",
+         "The retrieval server has no database \"ELSEWHERE\"."},
+        {"a file of no database",
+         [&] {
+             return refused(RemoteRequest::QRC_RECORDREAD, {demo, QStringLiteral(".."), whole(1)});
+         },
+         "Nome di file non valido: \"..\" non è un file della banca dati \"DEMO\".",
+         "Bad file name: \"..\" is no file of the database \"DEMO\"."},
+        {"an index the server lacks",
+         [&] {
+             return refused(RemoteRequest::QRC_INDEXINFO, {demo, QStringLiteral("DEMO_I.NOPE")});
+         },
+         "Il server di ricerca non ha potuto rispondere alla richiesta 10000 (\"DEMO\", "
+         "\"DEMO_I.NOPE\"): errore",
+         "The retrieval server could not answer request 10000 (\"DEMO\", \"DEMO_I.NOPE\"): error"},
+        {"a request short of a field", [&] { return refused(RemoteRequest::QRC_KEYLOAD, {demo}); },
+         "Nella richiesta 10001 manca il campo 2.", "Request 10001 has no field 2."},
+        {"a field of another type",
+         [&] {
+             return refused(RemoteRequest::QRC_KEYLOAD, {demo, titles, QStringLiteral("7")});
+         },
+         "Tipo non corrispondente: il campo 3 della richiesta 10001 non è un numero.",
+         "Type mismatch: field 3 of request 10001 is not a number."},
+        {"a request the server does not serve",
+         [&] { return refused(RemoteRequest::QRC_GETKXRINFO, {demo}); },
+         "Il server di ricerca non risponde alla richiesta 10007.",
+         "The retrieval server does not answer request 10007."},
+        {"fewer keys than none",
+         [&] {
+             return refused(RemoteRequest::QRC_KEYLOADCACHE, {demo, titles, whole(-1)});
+         },
+         "La richiesta 10005 chiede -1 voci.", "Request 10005 asks for -1 keys."},
+    };
+    const auto showAll = [&] {
+        QStringList boxes;
+        for (const Case& c : cases) {
+            Err::Clear();
+            U::ErrorClear();
+            shown.clear();
+            EXPECT_TRUE(c.fails()) << c.name;
+            (void)DispError(sessions.globals, {}, 48);
+            EXPECT_EQ(shown.size(), 1) << c.name;
+            boxes.append(shown.join(u'\n'));
+        }
+        return boxes;
+    };
+    const auto expectShown = [&](const QStringList& boxes, bool english) {
+        ASSERT_EQ(boxes.size(), static_cast<qsizetype>(std::size(cases)));
+        for (qsizetype i = 0; i < boxes.size(); ++i) {
+            const Case& c = cases[i];
+            const QString wanted = QString::fromUtf8(english ? c.english : c.italian);
+            const QString other = QString::fromUtf8(english ? c.italian : c.english);
+            EXPECT_TRUE(boxes[i].contains(wanted)) << c.name << ": " << boxes[i].toStdString();
+            EXPECT_FALSE(boxes[i].contains(other)) << c.name << ": " << boxes[i].toStdString();
+            // Nothing of the server's own English reaches the Italian reader.
+            if (english)
+                continue;
+            for (const char* word : {"Bad file name", "could not answer", "Request 100",
+                                     "Type mismatch", "too costly"}) {
+                EXPECT_FALSE(boxes[i].contains(QLatin1String(word)))
+                    << c.name << ": " << boxes[i].toStdString();
+            }
+        }
+    };
+
+    expectShown(showAll(), false);
+    QTranslator catalogue;
+    ASSERT_TRUE(catalogue.load(QStringLiteral(QR_CATALOGUE_EN)));
+    ASSERT_TRUE(QCoreApplication::installTranslator(&catalogue));
+    ASSERT_FALSE(sessions.remote.User().SetLanguage("EN"));
+    const QStringList english = showAll();
+    QCoreApplication::removeTranslator(&catalogue);
+    expectShown(english, true);
+    U::SetMessageBoxHandler({});
+    sessions.remote.Logoff();
 }
 
 // --- What the server keeps to itself, and folders that are not there ---------------------------

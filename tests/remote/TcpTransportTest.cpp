@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTranslator>
 #include <QtEndian>
 #include <atomic>
 #include <chrono>
@@ -11,6 +13,7 @@
 #include "FakeServer.h"
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/rtx/UtilityPackets.h"
+#include "platform/session/ServerErrors.h"
 #include "platform/session/TcpTransport.h"
 
 using namespace KxRegSvr;
@@ -265,6 +268,225 @@ TEST(TcpTransportTest, AServerErrorKeepsItsNumberAndText) {
     EXPECT_EQ(packet, "abc");
     // The exchange itself went right: the connection stays usable.
     EXPECT_TRUE(transport.IsConnected());
+}
+
+// --- The server's refusals in the reader's language --------------------------------------------
+
+// The program's English catalogue installed while this lives.
+class English final {
+public:
+    English() {
+        loaded_ = catalogue_.load(QStringLiteral(QR_CATALOGUE_EN)) &&
+                  QCoreApplication::installTranslator(&catalogue_);
+    }
+    ~English() { QCoreApplication::removeTranslator(&catalogue_); }
+    English(const English&) = delete;
+    English& operator=(const English&) = delete;
+    bool Loaded() const { return loaded_; }
+
+private:
+    QTranslator catalogue_;
+    bool loaded_ = false;
+};
+
+// Each refusal as the server words it (the same English bytes as ever, which older workstations
+// show as they come) and as a workstation shows it in Italian and in English.
+TEST(ServerErrorsTest, EachRefusalOfTheServerReadsInTheSessionsLanguage) {
+    using ServerErrors::Refusal;
+    struct Case {
+        Refusal refusal;
+        qint32 number;  // as sent
+        QStringList arguments;
+        const char* wire;
+        const char* italian;
+        const char* english;
+    };
+    const Case cases[] = {
+        {Refusal::NoField,
+         20000,
+         {"10001", "2"},
+         "Request 10001 has no field 2.",
+         "Nella richiesta 10001 manca il campo 2.",
+         "Request 10001 has no field 2."},
+        {Refusal::FieldType,
+         13,
+         {"3", "10001", "a number"},
+         "Type mismatch: field 3 of request 10001 is not a number.",
+         "Tipo non corrispondente: il campo 3 della richiesta 10001 non è un numero.",
+         "Type mismatch: field 3 of request 10001 is not a number."},
+        {Refusal::FieldType,
+         13,
+         {"1", "10002", "a text"},
+         "Type mismatch: field 1 of request 10002 is not a text.",
+         "Tipo non corrispondente: il campo 1 della richiesta 10002 non è un testo.",
+         "Type mismatch: field 1 of request 10002 is not a text."},
+        {Refusal::NotServed,
+         52,
+         {"pages/%2Fnone.htm"},
+         "Bad file name: \"pages/%2Fnone.htm\" is no file that is served here.",
+         "Nome di file non valido: \"pages/%2Fnone.htm\" non è un file che il server distribuisce.",
+         "Bad file name: \"pages/%2Fnone.htm\" is not a file the server hands out."},
+        {Refusal::NotOfDatabase,
+         52,
+         {"/their/own/NOPE.TIT", "DEMO"},
+         "Bad file name: \"/their/own/NOPE.TIT\" names no file of the database \"DEMO\".",
+         "Nome di file non valido: \"/their/own/NOPE.TIT\" non è un file della banca dati "
+         "\"DEMO\".",
+         "Bad file name: \"/their/own/NOPE.TIT\" is no file of the database \"DEMO\"."},
+        {Refusal::Renewed,
+         20064,
+         {"DEMO"},
+         "The catalogue DEMO was rebuilt since this session began reading it: search again.",
+         "Il catalogo DEMO è stato ricostruito da quando questa sessione ha cominciato a "
+         "leggerlo: ripetere la ricerca.",
+         "The catalogue DEMO was rebuilt since this session began reading it: search again."},
+        {Refusal::Unanswered,
+         53,
+         {"10000", "\"DEMO\", \"DEMO_I.NOPE\"", "53"},
+         "The retrieval server could not answer request 10000 (\"DEMO\", \"DEMO_I.NOPE\"): "
+         "error 53.",
+         "Il server di ricerca non ha potuto rispondere alla richiesta 10000 (\"DEMO\", "
+         "\"DEMO_I.NOPE\"): errore 53.",
+         "The retrieval server could not answer request 10000 (\"DEMO\", \"DEMO_I.NOPE\"): "
+         "error 53."},
+        {Refusal::NotServedHere,
+         20000,
+         {"10007"},
+         "Request 10007 is not served here.",
+         "Il server di ricerca non risponde alla richiesta 10007.",
+         "The retrieval server does not answer request 10007."},
+        {Refusal::KeyCount,
+         20000,
+         {"10005", "-1"},
+         "Request 10005 asks for -1 keys.",
+         "La richiesta 10005 chiede -1 voci.",
+         "Request 10005 asks for -1 keys."},
+        {Refusal::TooCostly,
+         20041,
+         {"5"},
+         "The search is too costly: it ran longer than 5 s. Search with fewer or longer words.",
+         "La ricerca è troppo onerosa: è durata più di 5 s. Cercare con meno parole o con parole "
+         "più lunghe.",
+         "The search is too costly: it ran longer than 5 s. Search with fewer or longer words."},
+        {Refusal::NoFiles,
+         20000,
+         {},
+         "No configuration files are served here.",
+         "Il server di ricerca non distribuisce file di configurazione.",
+         "The retrieval server hands out no configuration files."},
+        {Refusal::FileTooLarge,
+         20000,
+         {"big.htm", "67107840"},
+         "The file \"big.htm\" is larger than 67107840 bytes.",
+         "Il file \"big.htm\" è più grande di 67107840 byte.",
+         "The file \"big.htm\" is larger than 67107840 bytes."},
+        {Refusal::FileUnreadable,
+         20000,
+         {"%1%2%3", "Permission denied"},
+         "The file \"%1%2%3\": Permission denied",
+         "Il server di ricerca non può leggere il file \"%1%2%3\".",
+         "The retrieval server cannot read the file \"%1%2%3\"."},
+        {Refusal::Failed,
+         20000,
+         {"10001"},
+         "Request 10001 failed.",
+         "La richiesta 10001 non è riuscita.",
+         "Request 10001 failed."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.wire);
+        const QString wire = ServerErrors::Wire(c.refusal, c.arguments);
+        EXPECT_EQ(wire.toUtf8(), QByteArray(c.wire));
+        if (ServerErrors::Number(c.refusal) != 0) {
+            EXPECT_EQ(ServerErrors::Number(c.refusal), c.number);
+        }
+        EXPECT_EQ(ServerErrors::Shown(c.number, wire), QString::fromUtf8(c.italian));
+    }
+    {
+        const English english;
+        ASSERT_TRUE(english.Loaded());
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.wire);
+            EXPECT_EQ(ServerErrors::Shown(c.number, QString::fromUtf8(c.wire)),
+                      QString::fromUtf8(c.english));
+        }
+    }
+}
+
+// A database the server does not know is told in the words of the server's registry: the
+// workstation knows it by the database its request named.
+TEST(ServerErrorsTest, ADatabaseTheServerLacksReadsInTheSessionsLanguage) {
+    QByteArray request;
+    ASSERT_FALSE(KxRtxOle::Utility::PacketAppend(request, QStringLiteral("ELSEWHERE")));
+    ASSERT_FALSE(KxRtxOle::Utility::PacketAppend(request, QStringLiteral("DEMO_I.TIT")));
+    const QString said = QStringLiteral("Definizione non trovata: ELSEWHERE");
+    EXPECT_EQ(ServerErrors::Shown(20016, said, 10000, request),
+              QString::fromUtf8("Il server di ricerca non ha la banca dati \"ELSEWHERE\"."));
+    {
+        const English english;
+        ASSERT_TRUE(english.Loaded());
+        EXPECT_EQ(ServerErrors::Shown(20016, said, 10000, request),
+                  "The retrieval server has no database \"ELSEWHERE\".");
+    }
+    // Another number, a text without the database, a file request: the server's own words.
+    EXPECT_EQ(ServerErrors::Shown(20000, said, 10000, request), QString());
+    EXPECT_EQ(ServerErrors::Shown(20016, "Definizione non trovata: X", 10000, request), QString());
+    EXPECT_EQ(ServerErrors::Shown(20016, said, TcpFrame::kFileGet, request), QString());
+}
+
+// What the workstation does not know it leaves as the server wrote it: another server's words,
+// or a known text under another number.
+TEST(ServerErrorsTest, AnUnknownTextIsShownAsItCame) {
+    EXPECT_EQ(ServerErrors::Shown(20000, "The moon is down."), QString());
+    EXPECT_EQ(ServerErrors::Shown(52, "Request 10001 has no field 2."), QString());
+    EXPECT_EQ(ServerErrors::Shown(20000, "Request 10001 has no field 2. And more."), QString());
+}
+
+// A refusal written out by hand, as every server has sent it: the reader reads it in the
+// session's language, under the number it came with, on a connection that stays usable.
+TEST(TcpTransportTest, AServersRefusalReachesTheReaderInTheSessionsLanguage) {
+    const QByteArray refusal = QByteArray::fromHex(
+        "51524631"  // "QRF1"
+        "40000000"  // body length 64
+        "34000000"  // status 52, a bad file name
+        // Bad file name: "pages/x.htm" is no file that is served here.
+        "4261642066696c65206e616d653a202270616765732f782e68746d22206973206e6f2066696c6520"
+        "746861742069732073657276656420686572652e");
+    FakeServer server([&refusal](FakeServer& self, int fd) {
+        qint32 command = 0;
+        QByteArray payload;
+        while (self.ReadFrame(fd, command, payload))
+            FakeServer::Write(fd, refusal);
+    });
+    TcpTransport transport(settingsFor(server.Port()));
+    ASSERT_FALSE(transport.Connect("catalog"));
+    const auto refused = [&transport] {
+        KxRtxOle::Utility::ErrorClear();
+        QByteArray packet;
+        EXPECT_FALSE(KxRtxOle::Utility::PacketAppend(packet, QStringLiteral("pages/x.htm")));
+        EXPECT_TRUE(transport.SendRequest(TcpFrame::kFileGet, packet));
+        EXPECT_EQ(KxRtxOle::Utility::LastErrorNumber(), 52);
+        return KxRtxOle::Utility::LastErrorDescription();
+    };
+    const QString italian = refused();
+    EXPECT_TRUE(italian.contains(QString::fromUtf8(
+        "ha risposto con un errore: Nome di file non valido: \"pages/x.htm\" non è un file che "
+        "il server distribuisce.")))
+        << italian.toStdString();
+    EXPECT_FALSE(italian.contains("Bad file name")) << italian.toStdString();
+    QString english;
+    {
+        const English catalogue;
+        ASSERT_TRUE(catalogue.Loaded());
+        english = refused();
+    }
+    EXPECT_TRUE(
+        english.contains("answered with an error: Bad file name: \"pages/x.htm\" is not a "
+                         "file the server hands out."))
+        << english.toStdString();
+    EXPECT_FALSE(english.contains(QString::fromUtf8("non è"))) << english.toStdString();
+    EXPECT_TRUE(transport.IsConnected());
+    transport.Disconnect();
 }
 
 TEST(TcpTransportTest, NoServerIsAClearErrorAtConnect) {

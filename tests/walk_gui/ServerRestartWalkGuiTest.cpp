@@ -1,20 +1,34 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "WalkHarness.h"
 
 namespace {
 
-// The demo's retrieval server, started (again) over the demo's files on a port of its own.
+// The demo's retrieval server, started (again) over the demo's files on a port of its own; its
+// registry the demo's, or a copy of it as `change` leaves it.
 class DemoServer final {
 public:
-    DemoServer() {
+    explicit DemoServer(const std::function<void(QJsonObject& root)>& change = {}) {
         QDir data(QStringLiteral(QR_DEMO_CATALOG_DIR));
         data.cdUp();
         data.cdUp();
+        QString registry = QStringLiteral(QR_SOURCE_DIR "/demo/registry/registry.json");
+        if (change) {
+            QFile in(registry);
+            if (!in.open(QIODevice::ReadOnly))
+                return;
+            QJsonObject root = QJsonDocument::fromJson(in.readAll()).object();
+            change(root);
+            registry = dir_.filePath(QStringLiteral("registry.json"));
+            QFile out(registry);
+            if (!out.open(QIODevice::WriteOnly) || out.write(QJsonDocument(root).toJson()) < 0)
+                return;
+        }
         KxRtxOle::IniStore ini(dir_.filePath(QStringLiteral("server.ini")));
         ready_ = !ini.SetValue(QStringLiteral("QREGISTRY"), QStringLiteral("File"),
-                               QStringLiteral("lettore,lettore<@>" QR_SOURCE_DIR
-                                              "/demo/registry/registry.json")) &&
+                               QStringLiteral("lettore,lettore<@>") + registry) &&
                  !ini.SetValue(QStringLiteral("QREGISTRY"), QStringLiteral("DataDir"), data.path());
     }
 
@@ -154,6 +168,80 @@ TEST(ServerRestartWalkGuiTest, AServerRestartCostsTheReaderNothing) {
     log.Shot(frame, "list-server-back");
     // No box but the two that told the reader; the program never closed.
     EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'\n').toStdString();
+    EXPECT_NE(program.MainWindow(), nullptr);
+    log.Print({});
+}
+
+// An English reader whose catalogue the server does not know by that name (the server's registry
+// calls it otherwise): the server answers in its registry's words, and the reader reads in the
+// box, in English, that the retrieval server has no such database, with nothing in Italian.
+TEST(ServerRestartWalkGuiTest, AServersRefusalReachesAnEnglishReaderInEnglish) {
+    if (!QFile::exists(QStringLiteral(QR_DEMO_CATALOG_DIR "/DEMOREC.DBI")))
+        GTEST_SKIP() << "no demo catalogue";
+    DemoServer server([](QJsonObject& root) {
+        QJsonArray databases = root.value(QStringLiteral("Databases")).toArray();
+        QJsonObject demo = databases[0].toObject();
+        demo.insert(QStringLiteral("Name"), QStringLiteral("BRANCH"));
+        databases[0] = demo;
+        root.insert(QStringLiteral("Databases"), databases);
+        QJsonArray users = root.value(QStringLiteral("Users")).toArray();
+        for (auto&& entry : users) {
+            QJsonObject user = entry.toObject();
+            user.insert(QStringLiteral("Database"), QStringLiteral("BRANCH"));
+            entry = user;
+        }
+        root.insert(QStringLiteral("Users"), users);
+    });
+    QString error;
+    ASSERT_TRUE(server.Start(error)) << error.toStdString();
+    DemoRun run(server.Port());
+    ASSERT_TRUE(run.ready);
+    {
+        // The reader reads in English.
+        QFile file(run.dir.filePath(QStringLiteral("registry.json")));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
+        file.close();
+        QJsonArray users = root.value(QStringLiteral("Users")).toArray();
+        for (auto&& entry : users) {
+            QJsonObject user = entry.toObject();
+            user.insert(QStringLiteral("Language"), QStringLiteral("EN"));
+            entry = user;
+        }
+        root.insert(QStringLiteral("Users"), users);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_GT(file.write(QJsonDocument(root).toJson()), 0);
+    }
+    WalkLog log(WalkFolder() + QStringLiteral("-server-refusal"));
+    QRoveProgram program(run.CommandLine());
+    ShownBoxes boxes;
+    {
+        LoginTypist typist;
+        ASSERT_TRUE(program.Start());
+    }
+    MDIFrmView& frame = program.Frame();
+    MainFrmView* mainWindow = program.MainWindow();
+    ASSERT_NE(mainWindow, nullptr);
+    MainFrmView& main = *mainWindow;
+    ASSERT_TRUE(Shows(main, QStringLiteral("pages/en/home.htm")));
+    log.Shot(frame, "home-in-english");
+    boxes.texts.clear();
+
+    ClickInPage(main, QStringLiteral("a[href=\"DVQ:BROWSE=WHOLETITLES\"]"));
+    ASSERT_TRUE(Until([&] { return !boxes.texts.isEmpty(); }));
+    QTest::qWait(300);
+    log.Shot(frame, "refusal-in-english");
+    ASSERT_EQ(boxes.texts.size(), 1) << boxes.texts.join(u'\n').toStdString();
+    const QString shown = boxes.texts.first();
+    EXPECT_TRUE(
+        shown.contains(QStringLiteral("asked request 10000, answered with an error: The "
+                                      "retrieval server has no database \"DEMO\".")))
+        << shown.toStdString();
+    for (const char* italian :
+         {"Il server di ricerca", "ha risposto", "Definizione", "banca dati", "alla richiesta"})
+        EXPECT_FALSE(shown.contains(QString::fromUtf8(italian))) << shown.toStdString();
+    // The page stays, and the program goes on.
+    EXPECT_TRUE(Shows(main, QStringLiteral("pages/en/home.htm")));
     EXPECT_NE(program.MainWindow(), nullptr);
     log.Print({});
 }

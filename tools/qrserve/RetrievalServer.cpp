@@ -13,6 +13,7 @@
 
 #include "platform/rtx/Err.h"
 #include "platform/rtx/UtilityErrors.h"
+#include "platform/session/ServerErrors.h"
 #include "platform/session/TcpTransport.h"
 #include "tools/qrserve/RetrievalService.h"
 #include "tools/qrserve/SearchPool.h"
@@ -537,7 +538,8 @@ QByteArray RetrievalServer::failure(const QString& who, qint32 command, const QS
         number = 20000;
     QString text = KxRtxOle::Utility::LastErrorDescription();
     if (text.isEmpty())
-        text = QStringLiteral("Request %1 failed.").arg(command);
+        text = KxRegSvr::ServerErrors::Wire(KxRegSvr::ServerErrors::Refusal::Failed,
+                                            {QString::number(command)});
     // The server's own paths and file contents stay in the operator's log.
     log(who, QStringLiteral("request %1 failed: error %2: %3%4")
                  .arg(command)

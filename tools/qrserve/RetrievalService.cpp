@@ -38,15 +38,17 @@
 #include "platform/session/Database.h"
 #include "platform/session/Registry.h"
 #include "platform/session/RemoteFileStore.h"
+#include "platform/session/ServerErrors.h"
 #include "platform/session/TcpTransport.h"
 
 namespace {
 
 using namespace RemoteRequest;
+using KxRegSvr::ServerErrors::Number;
+using KxRegSvr::ServerErrors::Refusal;
+using KxRegSvr::ServerErrors::Wire;
 
 const QString kSource = QStringLiteral("qrserve.Answer");
-constexpr qint32 kBadFileName = 52;
-constexpr qint32 kTypeMismatch = 13;
 
 // Whether the pending error was worded here, from the request alone; one passed on from the
 // readers may carry the server's paths and bytes of its files. Each thread answers its own.
@@ -62,9 +64,7 @@ bool fail(qint32 number, const QString& text) {
 // The answer to a request for a file that is not served, whatever the reason: the peer learns
 // nothing of what lies in the folder.
 bool notServed(const QString& remotePath) {
-    return fail(
-        kBadFileName,
-        QStringLiteral("Bad file name: \"%1\" is no file that is served here.").arg(remotePath));
+    return fail(Number(Refusal::NotServed), Wire(Refusal::NotServed, {remotePath}));
 }
 
 bool passOn() {
@@ -129,14 +129,13 @@ private:
         ++field_;
         if (KxRtxOle::Utility::PacketRead(packet_, position_, field))
             return false;
-        return fail(20000, QStringLiteral("Request %1 has no field %2.").arg(command_).arg(field_));
+        return fail(Number(Refusal::NoField),
+                    Wire(Refusal::NoField, {QString::number(command_), QString::number(field_)}));
     }
     bool mismatch(const char* expected) {
-        return fail(kTypeMismatch,
-                    QStringLiteral("Type mismatch: field %1 of request %2 is not %3.")
-                        .arg(field_)
-                        .arg(command_)
-                        .arg(QLatin1String(expected)));
+        return fail(Number(Refusal::FieldType),
+                    Wire(Refusal::FieldType, {QString::number(field_), QString::number(command_),
+                                              QLatin1String(expected)}));
     }
 
     const QByteArray& packet_;
@@ -152,9 +151,8 @@ bool catalogPath(const KxRegSvr::Database& database, const QString& clientPath,
     const QString name = KxRtxOle::Utility::PathFileName(clientPath);
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") ||
         (!marker.isEmpty() && !name.contains(marker)))
-        return fail(kBadFileName,
-                    QStringLiteral("Bad file name: \"%1\" names no file of the database \"%2\".")
-                        .arg(clientPath, database.Name));
+        return fail(Number(Refusal::NotOfDatabase),
+                    Wire(Refusal::NotOfDatabase, {clientPath, database.Name}));
     path = KxRtxOle::Utility::AddBackslash(database.Folder) + name;
     // A file of a catalogue generation is opened by its name, in the generation the request
     // reads (its link leads to the current one).
@@ -164,9 +162,8 @@ bool catalogPath(const KxRegSvr::Database& database, const QString& clientPath,
     const QString realFolder = QFileInfo(database.Folder).canonicalFilePath();
     if (!real.isEmpty() &&
         (realFolder.isEmpty() || !real.startsWith(realFolder + QLatin1Char('/'))))
-        return fail(kBadFileName,
-                    QStringLiteral("Bad file name: \"%1\" names no file of the database \"%2\".")
-                        .arg(clientPath, database.Name));
+        return fail(Number(Refusal::NotOfDatabase),
+                    Wire(Refusal::NotOfDatabase, {clientPath, database.Name}));
     if (!real.isEmpty() && !generationFile)
         path = real;
     return false;
@@ -244,11 +241,11 @@ bool RetrievalService::openServed(const QString& remotePath, const QString& path
     constexpr qint64 kMost = KxRegSvr::TcpFrame::kMaxReplyBody - 1024;
     file = std::make_unique<QFile>(path);
     if (file->size() > kMost)
-        return fail(20000, QStringLiteral("The file \"%1\" is larger than %2 bytes.")
-                               .arg(remotePath, QString::number(kMost)));
+        return fail(Number(Refusal::FileTooLarge),
+                    Wire(Refusal::FileTooLarge, {remotePath, QString::number(kMost)}));
     if (!file->open(QIODevice::ReadOnly))
-        return fail(20000,
-                    QStringLiteral("The file \"%1\": %2").arg(remotePath, file->errorString()));
+        return fail(Number(Refusal::FileUnreadable),
+                    Wire(Refusal::FileUnreadable, {remotePath, file->errorString()}));
     // What is sent is the file opened here, checked whole as it is now: one that changes under
     // the check is not sent.
     const qint64 size = file->size();
@@ -402,10 +399,7 @@ bool RetrievalService::pinGeneration(const QByteArray& packet, const QString& as
     if (!asked.isEmpty() && asked != current) {
         const auto found = served(asked);
         if (found == generations_.end() || pastHold(*found, current, now))
-            return fail(kErrCatalogRenewed,
-                        QStringLiteral("The catalogue %1 was rebuilt since this session began "
-                                       "reading it: search again.")
-                            .arg(dbName));
+            return fail(kErrCatalogRenewed, Wire(Refusal::Renewed, {dbName}));
         ++found->InUse;
         counted = true;
         given = asked;
@@ -501,8 +495,8 @@ bool RetrievalService::settle(qint32 command, const QByteArray& request, QString
     Err::Clear();
     KxRtxOle::Utility::ErrorClear();
     return fail(number != 0 ? number : 20000,
-                QStringLiteral("The retrieval server could not answer request %1 (%2): error %3.")
-                    .arg(QString::number(command), requestText(request), QString::number(number)));
+                Wire(Refusal::Unanswered,
+                     {QString::number(command), requestText(request), QString::number(number)}));
 }
 
 // The one place where a request is handed to its answer.
@@ -525,7 +519,8 @@ bool RetrievalService::dispatch(qint32 command, QByteArray& packet, qint32 place
         case KxRegSvr::TcpFrame::kFileDate:
             return fileDate(packet);
         default:
-            return fail(20000, QStringLiteral("Request %1 is not served here.").arg(command));
+            return fail(Number(Refusal::NotServedHere),
+                        Wire(Refusal::NotServedHere, {QString::number(command)}));
     }
 }
 
@@ -629,7 +624,8 @@ bool RetrievalService::keyLoadCache(QByteArray& packet) {
         return true;
     if (count < 0)
         return fail(
-            20000, QStringLiteral("Request %1 asks for %2 keys.").arg(QRC_KEYLOADCACHE).arg(count));
+            Number(Refusal::KeyCount),
+            Wire(Refusal::KeyCount, {QString::number(QRC_KEYLOADCACHE), QString::number(count)}));
     LocalIndexReader* reader = nullptr;
     if (indexReader(path, db->Version, reader))
         return passOn();
@@ -760,9 +756,8 @@ bool RetrievalService::query(QByteArray& packet, qint32 place) {
     const qint32 hits = qlcModule::QueryRun(context, queryName, args, result, dbName, nullptr, 0);
     if (hits == qlcModule::QueryCancelled)
         return fail(kErrSearchTooCostly,
-                    QStringLiteral("The search is too costly: it ran longer than %1 s. Search "
-                                   "with fewer or longer words.")
-                        .arg(QString::number(static_cast<double>(searchBudgetUs_) / 1e6, 'g', 3)));
+                    Wire(Refusal::TooCostly,
+                         {QString::number(static_cast<double>(searchBudgetUs_) / 1e6, 'g', 3)}));
     if (hits < 0)
         return passOn();
     QByteArray rows;
@@ -783,7 +778,7 @@ bool RetrievalService::fileDate(QByteArray& packet) {
     if (request.Text(remotePath))
         return true;
     if (fileRoot_.isEmpty())
-        return fail(20000, QStringLiteral("No configuration files are served here."));
+        return fail(Number(Refusal::NoFiles), Wire(Refusal::NoFiles, {}));
     KxRegSvr::FolderFileStore store(fileRoot_);
     QString path;
     QDateTime date;
@@ -808,7 +803,7 @@ bool RetrievalService::fileGet(const QByteArray& packet, FileReply& reply) {
     if (request.Text(remotePath))
         return true;
     if (fileRoot_.isEmpty())
-        return fail(20000, QStringLiteral("No configuration files are served here."));
+        return fail(Number(Refusal::NoFiles), Wire(Refusal::NoFiles, {}));
     KxRegSvr::FolderFileStore store(fileRoot_);
     QString path;
     QDateTime date;

@@ -1480,6 +1480,73 @@
     </message>
 </context>
 <context>
+    <name>ServerErrors</name>
+    <message>
+        <source>Nella richiesta %1 manca il campo %2.</source>
+        <translation>Request %1 has no field %2.</translation>
+    </message>
+    <message>
+        <source>Tipo non corrispondente: il campo %1 della richiesta %2 non è %3.</source>
+        <translation>Type mismatch: field %1 of request %2 is not %3.</translation>
+    </message>
+    <message>
+        <source>Nome di file non valido: &quot;%1&quot; non è un file che il server distribuisce.</source>
+        <translation>Bad file name: &quot;%1&quot; is not a file the server hands out.</translation>
+    </message>
+    <message>
+        <source>Nome di file non valido: &quot;%1&quot; non è un file della banca dati &quot;%2&quot;.</source>
+        <translation>Bad file name: &quot;%1&quot; is no file of the database &quot;%2&quot;.</translation>
+    </message>
+    <message>
+        <source>Il catalogo %1 è stato ricostruito da quando questa sessione ha cominciato a leggerlo: ripetere la ricerca.</source>
+        <translation>The catalogue %1 was rebuilt since this session began reading it: search again.</translation>
+    </message>
+    <message>
+        <source>Il server di ricerca non ha potuto rispondere alla richiesta %1 (%2): errore %3.</source>
+        <translation>The retrieval server could not answer request %1 (%2): error %3.</translation>
+    </message>
+    <message>
+        <source>Il server di ricerca non risponde alla richiesta %1.</source>
+        <translation>The retrieval server does not answer request %1.</translation>
+    </message>
+    <message>
+        <source>La richiesta %1 chiede %2 voci.</source>
+        <translation>Request %1 asks for %2 keys.</translation>
+    </message>
+    <message>
+        <source>La ricerca è troppo onerosa: è durata più di %1 s. Cercare con meno parole o con parole più lunghe.</source>
+        <translation>The search is too costly: it ran longer than %1 s. Search with fewer or longer words.</translation>
+    </message>
+    <message>
+        <source>Il server di ricerca non distribuisce file di configurazione.</source>
+        <translation>The retrieval server hands out no configuration files.</translation>
+    </message>
+    <message>
+        <source>Il file &quot;%1&quot; è più grande di %2 byte.</source>
+        <translation>The file &quot;%1&quot; is larger than %2 bytes.</translation>
+    </message>
+    <message>
+        <source>Il server di ricerca non può leggere il file &quot;%1&quot;.</source>
+        <translation>The retrieval server cannot read the file &quot;%1&quot;.</translation>
+    </message>
+    <message>
+        <source>La richiesta %1 non è riuscita.</source>
+        <translation>Request %1 failed.</translation>
+    </message>
+    <message>
+        <source>un testo</source>
+        <translation>a text</translation>
+    </message>
+    <message>
+        <source>un numero</source>
+        <translation>a number</translation>
+    </message>
+    <message>
+        <source>Il server di ricerca non ha la banca dati &quot;%1&quot;.</source>
+        <translation>The retrieval server has no database &quot;%1&quot;.</translation>
+    </message>
+</context>
+<context>
     <name>SetFile</name>
     <message>
         <source>Impossibile scrivere il file dell&apos;insieme dei numeri di record %1: %2</source>
