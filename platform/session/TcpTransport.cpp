@@ -33,6 +33,9 @@ constexpr qint32 kMaxTimeoutMs = 3600 * 1000;
 constexpr qint32 kMaxDateText = 64;
 // The pieces a downloaded file is written in.
 constexpr qint64 kPiece = 64 * 1024;
+// The most of an answer the socket gathers before it is read: a large answer waits in the
+// system's buffers meanwhile, and the server's sending with it.
+constexpr qint64 kReadBuffer = 1 << 20;
 
 bool fail(const char* procedure, const QString& description, qint32 number = kError) {
     KxRtxOle::Utility::ErrorArgs e;
@@ -297,6 +300,7 @@ bool TcpTransport::open(const char* procedure) {
     if (settings_.Tls) {
         if (!openTls(reason)) {
             socket_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+            socket_->setReadBufferSize(kReadBuffer);
             return false;
         }
     } else {
@@ -304,6 +308,7 @@ bool TcpTransport::open(const char* procedure) {
         socket_->connectToHost(host_, port_);
         if (socket_->waitForConnected(settings_.TimeoutMs)) {
             socket_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+            socket_->setReadBufferSize(kReadBuffer);
             return false;
         }
         reason =

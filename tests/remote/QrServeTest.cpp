@@ -1343,6 +1343,15 @@ TEST(QrServeTlsTest, OnlyATrustingClientIsServed) {
     settings.PrivateKey = data + "/workstation.key";
     const QString keys = indexInfo(settings);
     EXPECT_GT(keys.toInt(), 0) << keys.toStdString();
+    // A file comes whole through the TLS stream, read in pieces as it comes.
+    ASSERT_TRUE(bigFile(site, "big.bin", 8));
+    KxRegSvr::TcpFileStore store(settings, [] { return QStringLiteral("catalog"); });
+    U::ErrorClear();
+    ASSERT_FALSE(store.FileDownload("big.bin", site.Path("cache/big.bin")))
+        << U::LastErrorText().toStdString();
+    QFile copy(site.Path("cache/big.bin"));
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll().count('x'), 8 << 20);
 
     KxRegSvr::TcpSettings plain = settings;
     plain.Tls = false;
