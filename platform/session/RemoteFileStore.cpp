@@ -12,6 +12,9 @@ namespace KxRegSvr {
 
 namespace {
 
+// The size of the pieces a copy is made of.
+constexpr qint64 kPiece = 64 * 1024;
+
 bool fail(const char* procedure, const QString& description) {
     KxRtxOle::Utility::ErrorArgs e;
     e.number = 20000;
@@ -25,20 +28,42 @@ bool fail(const char* procedure, const QString& description) {
 
 bool StoreDownloadedCopy(const QString& localPath, const QByteArray& bytes, const QDateTime& date,
                          QString& why) {
+    return StoreDownloadedCopy(
+        localPath,
+        [&bytes](QIODevice& file, QString&) { return file.write(bytes) != bytes.size(); }, date,
+        why);
+}
+
+bool StoreDownloadedCopy(const QString& localPath,
+                         const std::function<bool(QIODevice& file, QString& why)>& fill,
+                         const QDateTime& date, QString& why) {
+    why.clear();
     if (!QDir().mkpath(QFileInfo(localPath).absolutePath())) {
         why = QCoreApplication::translate("RemoteFileStore",
                                           "Impossibile creare la cartella di \"%1\".")
                   .arg(localPath);
         return true;
     }
-    // Written anew and renamed: a link at the target is replaced, never written through. The
-    // filter cache reuses a copy whose date equals the remote date.
+    const auto cannotWrite = [&localPath](const QString& reason) {
+        return QCoreApplication::translate("RemoteFileStore", "Impossibile scrivere \"%1\": %2")
+            .arg(localPath, reason);
+    };
+    // Written anew and renamed: a link at the target is replaced, never written through, and a
+    // copy cut short never takes the name. The filter cache reuses a copy whose date equals the
+    // remote date.
     const KxRtxOle::Utility::ExitBlock keep;
+    QString fillWhy;
+    bool fillFailed = false;
     if (KxRtxOle::Utility::FileWriteReplacing(
-            localPath, [&](QIODevice& file) { return file.write(bytes) != bytes.size(); }, 0644,
-            date)) {
-        why = QCoreApplication::translate("RemoteFileStore", "Impossibile scrivere \"%1\": %2")
-                  .arg(localPath, KxRtxOle::Utility::LastErrorDescription());
+            localPath,
+            [&](QIODevice& file) {
+                fillFailed = fill(file, fillWhy);
+                if (fillFailed && fillWhy.isEmpty())
+                    fillWhy = cannotWrite(file.errorString());
+                return fillFailed;
+            },
+            0644, date)) {
+        why = fillFailed ? fillWhy : cannotWrite(KxRtxOle::Utility::LastErrorDescription());
         return true;
     }
     return false;
@@ -88,8 +113,24 @@ bool FolderFileStore::FileDownload(const QString& remotePath, const QString& loc
         return fail("FileDownload",
                     QCoreApplication::translate("RemoteFileStore", "File remoto \"%1\": %2")
                         .arg(remotePath, source.errorString()));
+    // Copied in pieces: a large file is never held whole.
+    const auto copy = [&](QIODevice& file, QString& why) {
+        QByteArray piece(kPiece, Qt::Uninitialized);
+        for (;;) {
+            const qint64 read = source.read(piece.data(), piece.size());
+            if (read < 0) {
+                why = QCoreApplication::translate("RemoteFileStore", "File remoto \"%1\": %2")
+                          .arg(remotePath, source.errorString());
+                return true;
+            }
+            if (read == 0)
+                return false;
+            if (file.write(piece.constData(), read) != read)
+                return true;
+        }
+    };
     QString why;
-    if (StoreDownloadedCopy(localPath, source.readAll(), date, why))
+    if (StoreDownloadedCopy(localPath, copy, date, why))
         return fail("FileDownload", why);
     return false;
 }

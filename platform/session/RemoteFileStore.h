@@ -2,6 +2,9 @@
 
 #include <QDateTime>
 #include <QString>
+#include <functional>
+
+class QIODevice;
 
 namespace KxRegSvr {
 
@@ -22,6 +25,12 @@ public:
 // cache can tell it is current. True on failure, with the reason in `why`.
 [[nodiscard]] bool StoreDownloadedCopy(const QString& localPath, const QByteArray& bytes,
                                        const QDateTime& date, QString& why);
+// The same for a copy that comes in pieces: `fill` writes them to the new file as they come, and
+// is true on failure, with its reason in its `why` (none: the file could not be written). A failed
+// fill leaves nothing of the new copy behind, and the old copy as it was.
+[[nodiscard]] bool StoreDownloadedCopy(
+    const QString& localPath, const std::function<bool(QIODevice& file, QString& why)>& fill,
+    const QDateTime& date, QString& why);
 
 // A file store backed by a local folder.
 class FolderFileStore final : public RemoteFileStore {

@@ -30,6 +30,13 @@ constexpr qint32 kError = 20000;
 // A server's error text is shown to the reader: a long one is cut.
 constexpr qsizetype kMaxServerText = 2000;
 constexpr qint32 kMaxTimeoutMs = 3600 * 1000;
+// A file's date is a short text; a reply that announces a long one is damaged.
+constexpr qint32 kMaxDateText = 64;
+// The pieces a downloaded file is written in.
+constexpr qint64 kPiece = 64 * 1024;
+// The most of an answer the socket gathers before it is read: a large answer waits in the
+// system's buffers meanwhile, and the server's sending with it.
+constexpr qint64 kReadBuffer = 1 << 20;
 
 bool fail(const char* procedure, const QString& description, qint32 number = kError) {
     KxRtxOle::Utility::ErrorArgs e;
@@ -294,6 +301,7 @@ bool TcpTransport::open(const char* procedure) {
     if (settings_.Tls) {
         if (!openTls(reason)) {
             socket_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+            socket_->setReadBufferSize(kReadBuffer);
             return false;
         }
     } else {
@@ -301,6 +309,7 @@ bool TcpTransport::open(const char* procedure) {
         socket_->connectToHost(host_, port_);
         if (socket_->waitForConnected(settings_.TimeoutMs)) {
             socket_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+            socket_->setReadBufferSize(kReadBuffer);
             return false;
         }
         reason =
@@ -370,17 +379,85 @@ bool TcpTransport::SendRequest(qint32 command, QByteArray& packet) {
     return outcome != Outcome::Answered;
 }
 
+bool TcpTransport::StartRequest(qint32 command, const QByteArray& packet, qint64& payloadSize) {
+    payloadSize = 0;
+    if (!IsConnected())
+        return fail("SendRequest",
+                    QCoreApplication::translate("TcpTransport",
+                                                "Richiesta %1: non connesso al server di ricerca.")
+                        .arg(command));
+    const Wait wait(settings_);
+    Outcome outcome = begin(command, packet);
+    if (outcome == Outcome::Stale) {
+        if (open("SendRequest"))
+            return true;
+        outcome = begin(command, packet);
+        if (outcome == Outcome::Stale)
+            outcome = dropWith(
+                QCoreApplication::translate(
+                    "TcpTransport",
+                    "Il server di ricerca %1 ha chiuso la connessione prima di rispondere.")
+                    .arg(what(command)),
+                kErrServerGone);
+    }
+    if (outcome != Outcome::Answered)
+        return true;
+    payloadSize = reading_.payloadLeft;
+    return false;
+}
+
+bool TcpTransport::ReadAnswer(char* into, qint64 size) {
+    if (!socket_ || size < 0 || size > reading_.payloadLeft)
+        return fail("SendRequest",
+                    QCoreApplication::translate(
+                        "TcpTransport", "Il server di ricerca %1 non ha annunciato altri byte.")
+                        .arg(what(reading_.command)));
+    if (receive(into, size) != Outcome::Answered)
+        return true;
+    reading_.payloadLeft -= size;
+    return false;
+}
+
+bool TcpTransport::EndAnswer() {
+    if (!socket_ || reading_.payloadLeft != 0)
+        return fail("SendRequest", QCoreApplication::translate(
+                                       "TcpTransport",
+                                       "La risposta del server di ricerca %1 non è stata letta "
+                                       "tutta.")
+                                       .arg(what(reading_.command)));
+    if (finish() != Outcome::Answered)
+        return true;
+    ++answered_;
+    return false;
+}
+
 TcpTransport::Outcome TcpTransport::exchange(qint32 command, QByteArray& packet) {
-    const bool reused = answered_ > 0;
-    const QDeadlineTimer deadline(settings_.TimeoutMs);
+    Outcome outcome = begin(command, packet);
+    if (outcome != Outcome::Answered)
+        return outcome;
+    QByteArray payload;
+    if ((outcome = receiveRest(payload)) != Outcome::Answered ||
+        (outcome = finish()) != Outcome::Answered)
+        return outcome;
+    ++answered_;
+    packet = payload;
+    return Outcome::Answered;
+}
+
+TcpTransport::Outcome TcpTransport::begin(qint32 command, const QByteArray& packet) {
+    reading_ = Reading{};
+    reading_.command = command;
+    reading_.deadline = QDeadlineTimer(settings_.TimeoutMs);
+    reading_.reused = answered_ > 0;
     const QByteArray frame = TcpFrame::Encode(command, packet);
     const auto closed = [this] { return socket_->state() != QAbstractSocket::ConnectedState; };
 
     // Bytes that came unasked on a kept connection could pass for this request's answer.
-    if (reused && (socket_->bytesAvailable() > 0 || socket_->waitForReadyRead(0) || closed()))
+    if (reading_.reused &&
+        (socket_->bytesAvailable() > 0 || socket_->waitForReadyRead(0) || closed()))
         return Outcome::Stale;
     if (socket_->write(frame) != frame.size())
-        return reused
+        return reading_.reused
                    ? Outcome::Stale
                    : dropWith(QCoreApplication::translate(
                                   "TcpTransport",
@@ -388,15 +465,15 @@ TcpTransport::Outcome TcpTransport::exchange(qint32 command, QByteArray& packet)
                                   .arg(what(command), socket_->errorString()),
                               kErrServerGone);
     while (socket_->bytesToWrite() > 0) {
-        if (socket_->waitForBytesWritten(static_cast<int>(remaining(deadline))))
+        if (socket_->waitForBytesWritten(static_cast<int>(remaining(reading_.deadline))))
             continue;
-        if (deadline.hasExpired())
+        if (reading_.deadline.hasExpired())
             return dropWith(QCoreApplication::translate(
                                 "TcpTransport",
                                 "Il server di ricerca %1 non ha preso la richiesta entro %2 ms.")
                                 .arg(what(command), QString::number(settings_.TimeoutMs)),
                             kErrServerGone);
-        if (reused && closed())
+        if (reading_.reused && closed())
             return Outcome::Stale;
         return dropWith(
             QCoreApplication::translate(
@@ -405,87 +482,54 @@ TcpTransport::Outcome TcpTransport::exchange(qint32 command, QByteArray& packet)
             kErrServerGone);
     }
 
-    QByteArray buffer;
+    // The header is judged from its first bytes, as they come: a peer that is not a server of
+    // ours, or a length no answer can have, ends the exchange before anything more is read.
+    char header[TcpFrame::kHeaderSize];
     qint32 bodyLength = 0;
     for (;;) {
-        buffer += socket_->readAll();
-        const TcpFrame::Header header =
-            TcpFrame::ReadHeader(buffer, TcpFrame::kMaxReplyBody, bodyLength);
-        if (header == TcpFrame::Header::BadMagic)
+        const qint64 got = socket_->read(
+            header + reading_.taken,
+            std::min<qint64>(TcpFrame::kHeaderSize - reading_.taken, socket_->bytesAvailable()));
+        if (got > 0)
+            reading_.taken += got;
+        const QByteArray start = QByteArray::fromRawData(header, reading_.taken);
+        const TcpFrame::Header judged =
+            TcpFrame::ReadHeader(start, TcpFrame::kMaxReplyBody, bodyLength);
+        if (judged == TcpFrame::Header::BadMagic)
             return dropWith(
                 QCoreApplication::translate("TcpTransport",
                                             "Il server di ricerca %1 ha risposto con dati che non "
                                             "sono una risposta di un server di ricerca.")
                     .arg(what(command)));
-        if (header == TcpFrame::Header::BadLength)
+        if (judged == TcpFrame::Header::BadLength)
             return dropWith(
                 QCoreApplication::translate("TcpTransport",
                                             "Il server di ricerca %1 ha risposto con una lunghezza "
                                             "impossibile (%2 byte; se ne accettano da 4 a %3).")
-                    .arg(what(command),
-                         QString::number(qFromLittleEndian<quint32>(buffer.constData() + 4)),
+                    .arg(what(command), QString::number(qFromLittleEndian<quint32>(header + 4)),
                          QString::number(TcpFrame::kMaxReplyBody)));
-        if (header == TcpFrame::Header::Complete &&
-            buffer.size() >= TcpFrame::kHeaderSize + bodyLength)
+        if (judged == TcpFrame::Header::Complete)
             break;
-        if (closed() && socket_->bytesAvailable() == 0) {
-            if (buffer.isEmpty() && reused)
-                return Outcome::Stale;
-            // A server that checks the workstation's certificate does so once the workstation
-            // has finished its side of the handshake: its refusal comes as a closed connection.
-            const QString refusal = buffer.isEmpty() ? certificateRefusal() : QString();
-            if (!refusal.isEmpty())
-                return dropWith(
-                    QCoreApplication::translate("TcpTransport", "Il server di ricerca %1 %2")
-                        .arg(what(command), refusal));
-            return dropWith(
-                buffer.isEmpty()
-                    ? QCoreApplication::translate(
-                          "TcpTransport",
-                          "Il server di ricerca %1 ha chiuso la connessione prima di rispondere.")
-                          .arg(what(command))
-                    : QCoreApplication::translate(
-                          "TcpTransport",
-                          "Il server di ricerca %1 ha chiuso la connessione a metà della risposta "
-                          "(sono arrivati %2 byte di %3).")
-                          .arg(what(command), QString::number(buffer.size()),
-                               header == TcpFrame::Header::Complete
-                                   ? QString::number(TcpFrame::kHeaderSize + bodyLength)
-                                   : QCoreApplication::translate("TcpTransport", "almeno %1")
-                                         .arg(TcpFrame::kHeaderSize)),
-                kErrServerGone);
-        }
-        if (deadline.hasExpired())
-            return dropWith(
-                QCoreApplication::translate(
-                    "TcpTransport",
-                    "Il server di ricerca %1 non ha dato una risposta completa entro %2 ms.")
-                    .arg(what(command), QString::number(settings_.TimeoutMs)),
-                kErrServerGone);
-        if (socket_->bytesAvailable() == 0 &&
-            !socket_->waitForReadyRead(static_cast<int>(remaining(deadline))) && !closed() &&
-            !deadline.hasExpired())
-            return dropWith(
-                QCoreApplication::translate(
-                    "TcpTransport", "Impossibile leggere la risposta del server di ricerca %1: %2.")
-                    .arg(what(command), socket_->errorString()),
-                kErrServerGone);
+        if (const Outcome waited = await(); waited != Outcome::Answered)
+            return waited;
     }
-    if (buffer.size() > TcpFrame::kHeaderSize + bodyLength)
-        return dropWith(
-            QCoreApplication::translate("TcpTransport",
-                                        "Il server di ricerca %1 ha mandato più di una risposta.")
-                .arg(what(command)));
+    reading_.frameSize = TcpFrame::kHeaderSize + bodyLength;
 
-    qint32 status = 0;
-    QByteArray payload;
-    (void)TcpFrame::SplitBody(buffer.mid(TcpFrame::kHeaderSize), status, payload);
-    ++answered_;
-    if (status == TcpFrame::kAnswered) {
-        packet = payload;
+    char code[4];
+    if (const Outcome got = receive(code, 4); got != Outcome::Answered)
+        return got;
+    reading_.payloadLeft = bodyLength - 4;
+    const qint32 status = qFromLittleEndian<qint32>(code);
+    if (status == TcpFrame::kAnswered)
         return Outcome::Answered;
-    }
-    QString text = QString::fromUtf8(payload);
+
+    QByteArray said;
+    if (const Outcome got = receiveRest(said); got != Outcome::Answered)
+        return got;
+    if (const Outcome after = finish(); after != Outcome::Answered)
+        return after;
+    ++answered_;
+    QString text = QString::fromUtf8(said);
     // The server's own words, when known, reach the reader in the session's language.
     if (const QString shown = ServerErrors::Shown(status, text, command, packet); !shown.isEmpty())
         text = shown;
@@ -497,6 +541,101 @@ TcpTransport::Outcome TcpTransport::exchange(qint32 command, QByteArray& packet)
              .arg(what(command), text),
          status);
     return Outcome::Refused;
+}
+
+TcpTransport::Outcome TcpTransport::receive(char* into, qint64 size) {
+    while (size > 0) {
+        const qint64 got = socket_->read(into, std::min(size, socket_->bytesAvailable()));
+        if (got < 0)
+            return dropWith(
+                QCoreApplication::translate(
+                    "TcpTransport", "Impossibile leggere la risposta del server di ricerca %1: %2.")
+                    .arg(what(reading_.command), socket_->errorString()),
+                kErrServerGone);
+        reading_.taken += got;
+        into += got;
+        size -= got;
+        if (size > 0)
+            if (const Outcome waited = await(); waited != Outcome::Answered)
+                return waited;
+    }
+    return Outcome::Answered;
+}
+
+TcpTransport::Outcome TcpTransport::receiveRest(QByteArray& into) {
+    // Grown as the payload comes, so that a length announced and never sent costs nothing.
+    constexpr qint64 kPiece = 1 << 20;
+    into.clear();
+    while (reading_.payloadLeft > 0) {
+        const qint64 piece = std::min(kPiece, reading_.payloadLeft);
+        const qsizetype start = into.size();
+        into.resize(start + piece);
+        if (const Outcome got = receive(into.data() + start, piece); got != Outcome::Answered)
+            return got;
+        reading_.payloadLeft -= piece;
+    }
+    return Outcome::Answered;
+}
+
+TcpTransport::Outcome TcpTransport::await() {
+    const qint32 command = reading_.command;
+    const QDeadlineTimer& deadline = reading_.deadline;
+    const auto closed = [this] { return socket_->state() != QAbstractSocket::ConnectedState; };
+    for (;;) {
+        if (socket_->bytesAvailable() > 0)
+            return Outcome::Answered;
+        if (closed()) {
+            const bool nothing = reading_.taken == 0;
+            if (nothing && reading_.reused)
+                return Outcome::Stale;
+            // A server that checks the workstation's certificate does so once the workstation
+            // has finished its side of the handshake: its refusal comes as a closed connection.
+            const QString refusal = nothing ? certificateRefusal() : QString();
+            if (!refusal.isEmpty())
+                return dropWith(
+                    QCoreApplication::translate("TcpTransport", "Il server di ricerca %1 %2")
+                        .arg(what(command), refusal));
+            return dropWith(
+                nothing
+                    ? QCoreApplication::translate(
+                          "TcpTransport",
+                          "Il server di ricerca %1 ha chiuso la connessione prima di rispondere.")
+                          .arg(what(command))
+                    : QCoreApplication::translate(
+                          "TcpTransport",
+                          "Il server di ricerca %1 ha chiuso la connessione a metà della risposta "
+                          "(sono arrivati %2 byte di %3).")
+                          .arg(what(command), QString::number(reading_.taken),
+                               reading_.frameSize > 0
+                                   ? QString::number(reading_.frameSize)
+                                   : QCoreApplication::translate("TcpTransport", "almeno %1")
+                                         .arg(TcpFrame::kHeaderSize)),
+                kErrServerGone);
+        }
+        if (deadline.hasExpired())
+            return dropWith(
+                QCoreApplication::translate(
+                    "TcpTransport",
+                    "Il server di ricerca %1 non ha dato una risposta completa entro %2 ms.")
+                    .arg(what(command), QString::number(settings_.TimeoutMs)),
+                kErrServerGone);
+        if (!socket_->waitForReadyRead(static_cast<int>(remaining(deadline))) && !closed() &&
+            !deadline.hasExpired())
+            return dropWith(
+                QCoreApplication::translate(
+                    "TcpTransport", "Impossibile leggere la risposta del server di ricerca %1: %2.")
+                    .arg(what(command), socket_->errorString()),
+                kErrServerGone);
+    }
+}
+
+TcpTransport::Outcome TcpTransport::finish() {
+    if (socket_->bytesAvailable() > 0)
+        return dropWith(
+            QCoreApplication::translate("TcpTransport",
+                                        "Il server di ricerca %1 ha mandato più di una risposta.")
+                .arg(what(reading_.command)));
+    return Outcome::Answered;
 }
 
 // --- File store --------------------------------------------------------------------------------
@@ -556,21 +695,90 @@ bool TcpFileStore::FileDate(const QString& remotePath, QDateTime& date) {
 }
 
 bool TcpFileStore::FileDownload(const QString& remotePath, const QString& localPath) {
-    QByteArray reply;
-    if (fetch(TcpFrame::kFileGet, remotePath, reply))
+    QByteArray request;
+    if (KxRtxOle::Utility::PacketAppend(request, remotePath))
         return true;
-    QDateTime date;
-    QByteArray bytes;
-    if (ReadFileReply(reply, date, bytes))
+    // One wait for the whole transfer, the pieces read under it.
+    const Wait wait(settings_);
+    TcpSettings quiet = settings_;
+    quiet.Waiting = nullptr;
+    TcpTransport transport(quiet);
+    const QString server = serverName_ ? serverName_() : QString();
+    qint64 payloadSize = 0;
+    if (transport.Connect(server) ||
+        transport.StartRequest(TcpFrame::kFileGet, request, payloadSize))
+        return true;
+    const auto damaged = [&remotePath] {
         return fail("FileDownload",
                     QCoreApplication::translate(
                         "TcpTransport",
                         "La risposta del server di ricerca per il file \"%1\" è danneggiata.")
                         .arg(remotePath));
+    };
 
+    // The reply's packet: the date (text), then the file's bytes, whose length must fill what
+    // the frame announced exactly. Both are checked before anything is written.
+    const QByteArray bytesStart = KxRtxOle::Utility::PacketBytesHead(0);
+    constexpr qint64 kValueHead = 5;  // a type byte and a 32-bit length
+    if (payloadSize < 2 * kValueHead)
+        return damaged();
+    QByteArray head(kValueHead, Qt::Uninitialized);
+    if (transport.ReadAnswer(head.data(), head.size()))
+        return true;
+    const qint32 textLength = qFromLittleEndian<qint32>(head.constData() + 1);
+    if (textLength < 0 || textLength > kMaxDateText || 2 * kValueHead + textLength > payloadSize)
+        return damaged();
+    head.resize(kValueHead + textLength);
+    if (transport.ReadAnswer(head.data() + kValueHead, textLength))
+        return true;
+    QDateTime date;
+    qsizetype position = 1;
+    QVariant value;
+    if (KxRtxOle::Utility::PacketRead(head, position, value) &&
+        value.typeId() == QMetaType::QString)
+        date = TcpFrame::DateFromText(value.toString());
+    if (!date.isValid())
+        return damaged();
+    QByteArray bytesHead(kValueHead, Qt::Uninitialized);
+    if (transport.ReadAnswer(bytesHead.data(), bytesHead.size()))
+        return true;
+    const qint64 size = payloadSize - head.size() - kValueHead;
+    if (bytesHead.at(0) != bytesStart.at(0))
+        return damaged();
+    if (bytesHead != KxRtxOle::Utility::PacketBytesHead(static_cast<qint32>(size)))
+        return fail("FileDownload",
+                    QCoreApplication::translate(
+                        "TcpTransport",
+                        "La risposta del server di ricerca per il file \"%1\" è danneggiata: "
+                        "annuncia %2 byte del file e ne porta %3.")
+                        .arg(remotePath,
+                             QString::number(qFromLittleEndian<qint32>(bytesHead.constData() + 1)),
+                             QString::number(size)));
+
+    // The bytes go to the new copy as they come; the transport never reads past what the frame
+    // announced, which the header's check kept within kMaxReplyBody.
+    qint32 number = kError;
+    const auto take = [&](QIODevice& file, QString& why) {
+        const auto lost = [&] {
+            why = KxRtxOle::Utility::LastErrorDescription();
+            number = KxRtxOle::Utility::LastErrorNumber();
+            return true;
+        };
+        QByteArray piece(static_cast<qsizetype>(std::min(kPiece, size)), Qt::Uninitialized);
+        for (qint64 left = size; left > 0;) {
+            const qint64 part = std::min(kPiece, left);
+            if (transport.ReadAnswer(piece.data(), part))
+                return lost();
+            if (file.write(piece.constData(), part) != part)
+                return true;
+            left -= part;
+        }
+        return transport.EndAnswer() ? lost() : false;
+    };
     QString why;
-    if (StoreDownloadedCopy(localPath, bytes, date, why))
-        return fail("FileDownload", why);
+    if (StoreDownloadedCopy(localPath, take, date, why))
+        return fail("FileDownload", why, number);
+    transport.Disconnect();
     return false;
 }
 

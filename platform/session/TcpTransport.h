@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -100,12 +101,43 @@ public:
     // "host:port" or "[v6]:port" with a port 1..65535; false when `text` is not one.
     [[nodiscard]] static bool ParseAddress(const QString& text, QString& host, quint16& port);
 
+    // An answer too large to hold whole (a file) is taken in pieces: StartRequest sends the
+    // request as SendRequest does and reads the answer up to its payload, whose size it gives;
+    // ReadAnswer then reads the payload's next `size` bytes (never more than are left), and
+    // EndAnswer, once all are read, checks that nothing came after them. Each is true on failure
+    // (a server's error text as with SendRequest); a failure drops the connection. Only
+    // StartRequest announces its wait: the pieces are the caller's to announce.
+    [[nodiscard]] bool StartRequest(qint32 command, const QByteArray& packet, qint64& payloadSize);
+    [[nodiscard]] bool ReadAnswer(char* into, qint64 size);
+    [[nodiscard]] bool EndAnswer();
+
 private:
     enum class Outcome { Answered, Refused, Failed, Stale };
+    // The answer being read: what it answers, when its time runs out, how many of its frame's
+    // bytes came so far and how many there are (0 while the header is incomplete).
+    struct Reading {
+        qint32 command = 0;
+        QDeadlineTimer deadline;
+        bool reused = false;
+        qint64 taken = 0;
+        qint64 frameSize = 0;
+        qint64 payloadLeft = 0;
+    };
     // Opens a connection to host_:port_; true on failure, recorded under `procedure`.
     bool open(const char* procedure);
     bool openTls(QString& reason);
     Outcome exchange(qint32 command, QByteArray& packet);
+    // Sends the request and reads its answer's header and status: Answered leaves the payload
+    // to read (reading_.payloadLeft); an error's text is read here, Refused.
+    Outcome begin(qint32 command, const QByteArray& packet);
+    // Reads exactly `size` bytes of the answer, as they come.
+    Outcome receive(char* into, qint64 size);
+    // Reads what is left of the payload into `into`.
+    Outcome receiveRest(QByteArray& into);
+    // Waits until more of the answer is there; Answered once it is.
+    Outcome await();
+    // Answered when nothing came after the answer's frame.
+    Outcome finish();
     // Drops the connection and records `description` under `number` (kErrServerGone: the
     // server went away or fell silent, which a later request may find mended); Failed.
     Outcome dropWith(const QString& description, qint32 number = kErrGeneral);
@@ -121,6 +153,7 @@ private:
     QString host_;
     quint16 port_ = 0;
     qint32 answered_ = 0;  // requests answered on the open connection
+    Reading reading_;
 };
 
 // The remote configuration files, fetched from the retrieval server over a connection of their
@@ -131,7 +164,9 @@ public:
     TcpFileStore(TcpSettings settings, std::function<QString()> serverName);
 
     [[nodiscard]] bool FileDate(const QString& remotePath, QDateTime& date) override;
-    // Writes the file whole (a reader never sees half of it) and gives it the remote date.
+    // Writes the file as it comes to a new copy, which takes the name, with the remote date, only
+    // once the whole reply has come and its lengths agree: a reader never sees half of it, and a
+    // transfer cut short leaves the old copy.
     [[nodiscard]] bool FileDownload(const QString& remotePath, const QString& localPath) override;
 
     // The server's replies read: the date of a file, and the date and bytes of a transfer. False

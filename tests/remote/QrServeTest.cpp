@@ -30,6 +30,7 @@
 #include "FakeServer.h"
 #include "Gzipped.h"
 #include "QrServeProcess.h"
+#include "TestMemory.h"
 #include "client/database/CatalogGeneration.h"
 #include "client/database/RemoteIndexReader.h"
 #include "client/database/RemoteRequest.h"
@@ -1240,6 +1241,36 @@ TEST(QrServeFilesTest, ALargeFileRequestLeavesTheOthersServed) {
     EXPECT_LT(peak, 200 * 1024);
 }
 
+// A workstation downloads a file of 60 MiB: written as it comes, the copy costs it a few pieces
+// of memory, not the file; the copy is the file whole, with its date.
+TEST(QrServeFilesTest, AWorkstationDownloadsALargeFileInPieces) {
+    DemoSite site;
+    QString error;
+    ASSERT_TRUE(site.Build(error) && site.Start(error)) << error.toStdString();
+    ASSERT_TRUE(bigFile(site, "big.bin", 60));
+    KxRegSvr::TcpSettings settings = KxRegSvr::TcpSettings::FromIni(site.ClientIni());
+    settings.TimeoutMs = 60000;
+    KxRegSvr::TcpFileStore store(settings, [] { return QStringLiteral("catalog"); });
+    const QString target = site.Path("cache/big.bin");
+    const TestMemory::PeakGrowth growth;
+    if (!growth.Available())
+        GTEST_SKIP() << "the system does not count a process's peak memory";
+    U::ErrorClear();
+    ASSERT_FALSE(store.FileDownload("big.bin", target)) << U::LastErrorText().toStdString();
+    const qint64 grown = growth.Bytes();
+    std::printf("the workstation's peak memory rose by %lld KiB over a download of 60 MiB\n",
+                static_cast<long long>(grown / 1024));
+    EXPECT_LT(grown, 16 << 20);
+    QFile copy(target);
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.size(), qint64{60} << 20);
+    qint64 xs = 0;
+    while (!copy.atEnd())
+        xs += copy.read(1 << 20).count('x');
+    EXPECT_EQ(xs, qint64{60} << 20);
+    EXPECT_EQ(QFileInfo(target).lastModified(), QFileInfo(site.Path("reg/big.bin")).lastModified());
+}
+
 // 64 clients from 16 addresses that do not take their files: the server's memory stays bounded,
 // the stalled connections are closed after the drain time, and a new client is served.
 TEST(QrServeMemoryTest, ClientsThatDoNotReadAreClosedAndMemoryStaysBounded) {
@@ -1315,6 +1346,15 @@ TEST(QrServeTlsTest, OnlyATrustingClientIsServed) {
     settings.PrivateKey = data + "/workstation.key";
     const QString keys = indexInfo(settings);
     EXPECT_GT(keys.toInt(), 0) << keys.toStdString();
+    // A file comes whole through the TLS stream, read in pieces as it comes.
+    ASSERT_TRUE(bigFile(site, "big.bin", 8));
+    KxRegSvr::TcpFileStore store(settings, [] { return QStringLiteral("catalog"); });
+    U::ErrorClear();
+    ASSERT_FALSE(store.FileDownload("big.bin", site.Path("cache/big.bin")))
+        << U::LastErrorText().toStdString();
+    QFile copy(site.Path("cache/big.bin"));
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll().count('x'), 8 << 20);
 
     KxRegSvr::TcpSettings plain = settings;
     plain.Tls = false;

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTranslator>
 #include <QtEndian>
@@ -11,6 +13,7 @@
 #include <thread>
 
 #include "FakeServer.h"
+#include "TestMemory.h"
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/rtx/UtilityPackets.h"
 #include "platform/session/ServerErrors.h"
@@ -666,6 +669,197 @@ TEST(TcpTransportTest, AFreshConnectionIsNotTriedTwice) {
     QByteArray packet;
     EXPECT_TRUE(transport.SendRequest(10001, packet));
     EXPECT_EQ(server.Connections(), 1);
+}
+
+// --- File store -------------------------------------------------------------------------------
+
+constexpr char kDateText[] = "2024-05-01T10:20:30.123Z";
+
+// A file reply's packet written out by hand: the date as text (type 5), then the bytes (type 6)
+// with the length `announced`.
+QByteArray filePacket(qint64 announced, const QByteArray& bytes) {
+    return QByteArray("\x05") + littleEndian(sizeof(kDateText) - 1) + kDateText +
+           QByteArray("\x06") + littleEndian(static_cast<quint32>(announced)) + bytes;
+}
+
+// A server that answers each file request with `reply` and waits for the client to go.
+FakeServer::Behaviour answering(const QByteArray& reply) {
+    return [reply](FakeServer& self, int fd) {
+        readAndThen(self, fd, [&self, fd, &reply] {
+            FakeServer::Write(fd, reply);
+            self.WaitForClose(fd);
+        });
+    };
+}
+
+// A scratch folder with an earlier copy of the file, which a failed download must leave alone.
+class TcpFileStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        target_ = dir_.filePath(QStringLiteral("cache/A.SET"));
+        ASSERT_TRUE(QDir().mkpath(dir_.filePath(QStringLiteral("cache"))));
+        QFile old(target_);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        ASSERT_EQ(old.write("old copy"), 8);
+        KxRtxOle::Utility::ErrorClear();
+    }
+
+    bool download(quint16 port, qint32 timeoutMs = kShortTimeoutMs) {
+        TcpSettings settings = settingsFor(port);
+        settings.TimeoutMs = timeoutMs;
+        TcpFileStore store(settings, [] { return QStringLiteral("catalog"); });
+        return store.FileDownload(QStringLiteral("filters/A.SET"), target_);
+    }
+
+    QByteArray targetBytes() const {
+        QFile file(target_);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(none)");
+    }
+
+    // The copy is the old one, and nothing of the new one lies beside it.
+    void expectOldCopyAlone() const {
+        EXPECT_EQ(targetBytes(), "old copy");
+        EXPECT_EQ(QDir(dir_.filePath(QStringLiteral("cache")))
+                      .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{QStringLiteral("A.SET")});
+    }
+
+    QTemporaryDir dir_;
+    QString target_;
+};
+
+TEST_F(TcpFileStoreTest, AFileComesWholeWithItsDate) {
+    // Request and reply as they travel, byte for byte.
+    const QByteArray request = QByteArray::fromHex(
+        "51524631"  // "QRF1"
+        "16000000"  // body length 22
+        "02000000"  // command 2, a file
+        "050D000000"
+        "66696C746572732F412E534554");  // text of 13 bytes: "filters/A.SET"
+    const QByteArray reply = QByteArray::fromHex(
+        "51524631"  // "QRF1"
+        "2B000000"  // body length 43
+        "00000000"  // answered
+        "0518000000"
+        "323032342D30352D30315431303A32303A33302E3132335A"  // "2024-05-01T10:20:30.123Z"
+        "0605000000"
+        "68656C6C6F");  // bytes of 5: "hello"
+    std::atomic<bool> asked{false};
+    FakeServer server([&](FakeServer& self, int fd) {
+        qint32 command = 0;
+        QByteArray payload;
+        if (!self.ReadFrame(fd, command, payload))
+            return;
+        asked = TcpFrame::Encode(command, payload) == request;
+        FakeServer::Write(fd, reply);
+        self.WaitForClose(fd);
+    });
+    ASSERT_FALSE(download(server.Port()))
+        << KxRtxOle::Utility::LastErrorDescription().toStdString();
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(targetBytes(), "hello");
+    EXPECT_EQ(QFileInfo(target_).lastModified(), TcpFrame::DateFromText(kDateText));
+}
+
+TEST_F(TcpFileStoreTest, AFileCutOffLeavesTheOldCopy) {
+    const QByteArray whole = FakeServer::Reply(0, filePacket(100000, QByteArray(100000, 'x')));
+    FakeServer server([&whole](FakeServer& self, int fd) {
+        readAndThen(self, fd, [fd, &whole] { FakeServer::Write(fd, whole.left(30000)); });
+    });
+    EXPECT_TRUE(download(server.Port()));
+    const QString text = KxRtxOle::Utility::LastErrorDescription();
+    EXPECT_TRUE(text.contains("a metà della risposta (sono arrivati 30000 byte di " +
+                              QString::number(whole.size())))
+        << text.toStdString();
+    EXPECT_EQ(KxRtxOle::Utility::LastErrorNumber(), kErrServerGone);
+    expectOldCopyAlone();
+}
+
+TEST_F(TcpFileStoreTest, AFileLongerThanItsLengthLeavesTheOldCopy) {
+    // The frame carries 1500 bytes of file where the file's length says 1000.
+    FakeServer server(answering(FakeServer::Reply(0, filePacket(1000, QByteArray(1500, 'x')))));
+    EXPECT_TRUE(download(server.Port()));
+    const QString text = KxRtxOle::Utility::LastErrorDescription();
+    EXPECT_TRUE(text.contains("annuncia 1000 byte del file e ne porta 1500")) << text.toStdString();
+    expectOldCopyAlone();
+}
+
+TEST_F(TcpFileStoreTest, AFileShorterThanItsLengthLeavesTheOldCopy) {
+    FakeServer server(answering(FakeServer::Reply(0, filePacket(1500, QByteArray(1000, 'x')))));
+    EXPECT_TRUE(download(server.Port()));
+    const QString text = KxRtxOle::Utility::LastErrorDescription();
+    EXPECT_TRUE(text.contains("annuncia 1500 byte del file e ne porta 1000")) << text.toStdString();
+    expectOldCopyAlone();
+}
+
+TEST_F(TcpFileStoreTest, BytesAfterTheFileLeaveTheOldCopy) {
+    // Frame and file agree on 1000 bytes, and 500 more follow them in the same write.
+    FakeServer server(answering(FakeServer::Reply(0, filePacket(1000, QByteArray(1000, 'x'))) +
+                                QByteArray(500, 'y')));
+    EXPECT_TRUE(download(server.Port()));
+    const QString text = KxRtxOle::Utility::LastErrorDescription();
+    EXPECT_TRUE(text.contains("più di una risposta")) << text.toStdString();
+    expectOldCopyAlone();
+}
+
+TEST_F(TcpFileStoreTest, ALengthOverTheBoundIsRefusedBeforeItsBytesAreRead) {
+    // The server goes on sending and never ends: a client that read first and judged after
+    // would wait out its time instead.
+    const qint64 over = TcpFrame::kMaxReplyBody + 1;
+    FakeServer server([over](FakeServer& self, int fd) {
+        readAndThen(self, fd, [&self, fd, over] {
+            FakeServer::Write(fd, QByteArray("QRF1") + littleEndian(static_cast<quint32>(over)) +
+                                      littleEndian(0) + filePacket(over - 15, {}));
+            const QByteArray piece(64 * 1024, 'x');
+            for (int i = 0; i < 16 && !self.Stopping(); ++i)
+                FakeServer::Write(fd, piece);
+            self.WaitForClose(fd);
+        });
+    });
+    EXPECT_TRUE(download(server.Port(), 30000));
+    const QString text = KxRtxOle::Utility::LastErrorDescription();
+    EXPECT_TRUE(text.contains(QStringLiteral("lunghezza impossibile (%1 byte; se ne accettano da 4 "
+                                             "a %2)")
+                                  .arg(over)
+                                  .arg(TcpFrame::kMaxReplyBody)))
+        << text.toStdString();
+    expectOldCopyAlone();
+}
+
+TEST_F(TcpFileStoreTest, ALargeFileIsNeverHeldWhole) {
+    // 60 MB, made as it is sent so that the server's side holds one piece of it.
+    constexpr qint64 kSize = 60 << 20;
+    constexpr qint64 kPiece = 1 << 20;
+    QByteArray piece(kPiece, Qt::Uninitialized);
+    for (qint64 i = 0; i < kPiece; ++i)
+        piece[i] = static_cast<char>('a' + i % 26);
+    FakeServer server([&piece](FakeServer& self, int fd) {
+        readAndThen(self, fd, [&self, fd, &piece] {
+            const QByteArray packet = filePacket(kSize, {});
+            FakeServer::Write(fd,
+                              QByteArray("QRF1") +
+                                  littleEndian(static_cast<quint32>(4 + packet.size() + kSize)) +
+                                  littleEndian(0) + packet);
+            for (qint64 sent = 0; sent < kSize && !self.Stopping(); sent += kPiece)
+                FakeServer::Write(fd, piece);
+            self.WaitForClose(fd);
+        });
+    });
+    const TestMemory::PeakGrowth growth;
+    if (!growth.Available())
+        GTEST_SKIP() << "the system does not count a process's peak memory";
+    ASSERT_FALSE(download(server.Port(), 60000))
+        << KxRtxOle::Utility::LastErrorDescription().toStdString();
+    const qint64 grown = growth.Bytes();
+    // Far below one copy of the file: the pieces, and what the connection buffers meanwhile.
+    EXPECT_LT(grown, 16 << 20) << grown;
+    QFile file(target_);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.size(), kSize);
+    EXPECT_EQ(file.read(kPiece), piece);
+    ASSERT_TRUE(file.seek(kSize - kPiece));
+    EXPECT_EQ(file.read(kPiece), piece);
 }
 
 }  // namespace

@@ -1993,6 +1993,18 @@
         <source>La risposta del server di ricerca per il file &quot;%1&quot; è danneggiata.</source>
         <translation>The retrieval server&apos;s answer for the file &quot;%1&quot; is damaged.</translation>
     </message>
+    <message>
+        <source>Il server di ricerca %1 non ha annunciato altri byte.</source>
+        <translation>The retrieval server %1 announced no more bytes.</translation>
+    </message>
+    <message>
+        <source>La risposta del server di ricerca %1 non è stata letta tutta.</source>
+        <translation>The answer of the retrieval server %1 was not read whole.</translation>
+    </message>
+    <message>
+        <source>La risposta del server di ricerca per il file &quot;%1&quot; è danneggiata: annuncia %2 byte del file e ne porta %3.</source>
+        <translation>The retrieval server&apos;s answer for the file &quot;%1&quot; is damaged: it announces %2 bytes of the file and carries %3.</translation>
+    </message>
 </context>
 <context>
     <name>ToolbarFaces</name>
