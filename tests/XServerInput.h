@@ -31,8 +31,13 @@ public:
             dlsym(xtst_, "XTestFakeButtonEvent"));
         key_ = reinterpret_cast<int (*)(void*, unsigned, int, unsigned long)>(
             dlsym(xtst_, "XTestFakeKeyEvent"));
+        atom_ = reinterpret_cast<unsigned long (*)(void*, const char*, int)>(
+            dlsym(x11_, "XInternAtom"));
+        send_ = reinterpret_cast<int (*)(void*, unsigned long, int, long, void*)>(
+            dlsym(x11_, "XSendEvent"));
         if (open != nullptr && flush_ != nullptr && close_ != nullptr && keysym_ != nullptr &&
-            keycode_ != nullptr && motion_ != nullptr && button_ != nullptr && key_ != nullptr)
+            keycode_ != nullptr && motion_ != nullptr && button_ != nullptr && key_ != nullptr &&
+            atom_ != nullptr && send_ != nullptr)
             display_ = open(nullptr);
     }
     ~XServerInput() {
@@ -98,6 +103,39 @@ public:
         return true;
     }
 
+    // Asks the window `window` (its X id) to close, as a window manager does when the reader
+    // clicks its close box: the delete message of the window protocols, through the server.
+    bool Close(unsigned long window) {
+        const unsigned long protocols = atom_(display_, "WM_PROTOCOLS", 0);
+        const unsigned long remove = atom_(display_, "WM_DELETE_WINDOW", 0);
+        if (protocols == 0 || remove == 0)
+            return false;
+        // The client message event as the X library lays it out, in its event's 24 longs.
+        union {
+            struct {
+                int type;
+                unsigned long serial;
+                int sendEvent;
+                void* display;
+                unsigned long window;
+                unsigned long messageType;
+                int format;
+                long data[5];
+            } message;
+            long pad[24];
+        } event{};
+        event.message.type = 33;  // ClientMessage
+        event.message.display = display_;
+        event.message.window = window;
+        event.message.messageType = protocols;
+        event.message.format = 32;
+        event.message.data[0] = static_cast<long>(remove);
+        event.message.data[1] = 0;  // the current time
+        const int sent = send_(display_, window, 0, 0, &event);
+        flush_(display_);
+        return sent != 0;
+    }
+
 private:
     void* x11_ = nullptr;
     void* xtst_ = nullptr;
@@ -109,4 +147,6 @@ private:
     int (*motion_)(void*, int, int, int, unsigned long) = nullptr;
     int (*button_)(void*, unsigned, int, unsigned long) = nullptr;
     int (*key_)(void*, unsigned, int, unsigned long) = nullptr;
+    unsigned long (*atom_)(void*, const char*, int) = nullptr;
+    int (*send_)(void*, unsigned long, int, long, void*) = nullptr;
 };

@@ -322,6 +322,7 @@ bool frmMainView::ShowItemDialog(frmProcName& dialog) {
 
 void frmMainView::ShowInfoBox(const ProductInfo& product, const QString& infoFile) {
     Q_UNUSED(infoFile);
+    const ActiveWindowBack activeBack(this);
     QMessageBox::about(this, logic_->Caption(),
                        QStringLiteral("%1 %2\n%3")
                            .arg(product.ProductName(), product.Version(), product.Copyright()));

@@ -12,12 +12,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <functional>
 #include <memory>
 
+#include "XServerInput.h"
 #include "client/app/MainWindowParts.h"
 #include "client/browselist/cBrowseKey.h"
 #include "client/database/qlcBrowse.h"
@@ -28,18 +30,24 @@
 #include "client/loans/qlcModuleLoans.h"
 #include "client/mainwindow/FormatFrm.h"
 #include "client/mainwindow/views/MainFrmView.h"
+#include "client/mainwindow/views/QueryProgressView.h"
 #include "client/navigation/qcliStack.h"
 #include "client/navigation/qlcModuleStack.h"
+#include "client/present/KXCliModBrowser.h"
 #include "client/present/frmHtmlFind.h"
 #include "client/startup/modAppMsg.h"
 #include "client/startup/qlcGlobals.h"
 #include "client/startup/qlcModuleBoxes.h"
+#include "client/startup/views/ProgressDialogView.h"
 #include "demo/loanserver/DemoLoanServer.h"
 #include "mainwindow_gui/PaneDriver.h"
 #include "platform/components/Factory.h"
+#include "platform/rtx/UtilityFiles.h"
+#include "platform/rtx/UtilityHelp.h"
 #include "platform/rtx/WaitScope.h"
 #include "platform/session/BrowseDef.h"
 #include "platform/ui/widgets/MessageDialogWidgets.h"
+#include "rtx/ChmFixture.h"
 
 namespace {
 
@@ -67,8 +75,13 @@ private:
     QTimer poll_;
 };
 
+// The window the program names `name`, or one of Qt's own dialogs, which the program does not
+// name, by its class.
 std::function<bool(QWidget&)> Named(const char* name) {
-    return [name](QWidget& w) { return w.objectName() == QLatin1String(name); };
+    return [name](QWidget& w) {
+        return (w.objectName().isEmpty() ? QString::fromLatin1(w.metaObject()->className())
+                                         : w.objectName()) == QLatin1String(name);
+    };
 }
 
 std::function<bool(QWidget&)> AnyModal() {
@@ -490,7 +503,8 @@ TEST_F(WaitsGuiTest, TheToolsWindowGoneTheMainWindowHasTheKeyboard) {
 // Every window the reader closes gives the keyboard back to the main window, as the tools window
 // does: closed with Esc, the main window has it after the window system's pause, the program
 // still counts as in use, and a menu opened then stays open. One row a window; each window is
-// opened the way the main window opens it.
+// opened the way the main window opens it (the print and page-setup dialogs by the pane's
+// commands, the product box by the menu's).
 TEST_F(WaitsGuiTest, EveryWindowGoneTheMainWindowHasTheKeyboard) {
     // Before the main window, which keeps the chooser's window and so outlives its form.
     FormatFrm format;
@@ -515,6 +529,9 @@ TEST_F(WaitsGuiTest, EveryWindowGoneTheMainWindowHasTheKeyboard) {
              qint32 flags = 0;
              (void)find.Find(text, flags);
          }},
+        {"QPrintDialog", [&] { (void)KXCliMod::HtmlPrint(view.Pane(), true); }},
+        {"QPageSetupDialog", [&] { (void)KXCliMod::HtmlPrintSetup(view.Pane()); }},
+        {"QMessageBox", [&] { (void)view.ProductAboutShow(); }},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.window);
@@ -527,6 +544,107 @@ TEST_F(WaitsGuiTest, EveryWindowGoneTheMainWindowHasTheKeyboard) {
         ExpectKeyboardBackAndMenuStays(view);
     }
     format.ShutDown();
+    EXPECT_TRUE(closes.isEmpty());
+}
+
+// Windows that come beside the main window and go without a wait for them: the compiled help's
+// viewer and a window a page opens, which the reader closes through the display as a window
+// manager's close box does; a search's progress window, whose stop button the reader clicks, and
+// which the search then closes. The reader's click into each, through the display, gives it the
+// keyboard; gone, it gives the keyboard back to the main window, which keeps it past the window
+// system's pause.
+TEST_F(WaitsGuiTest, EveryWindowBesideGoneTheMainWindowHasTheKeyboard) {
+    XServerInput input;
+    if (!input.Available())
+        GTEST_SKIP() << "the reader's clicks need an X server";
+    ASSERT_TRUE(ChmFixture::Write(temp.filePath(QStringLiteral("help.chm")),
+                                  {{"/", ""}, {"/aiuto.htm", "<html><body>Aiuto</body></html>"}}));
+    // The help's pages go to the test's own folder.
+    struct KeptFolders {
+        KxRtxOle::Utility::FolderConfig folders = KxRtxOle::Utility::CurrentFolderConfig();
+        ~KeptFolders() { KxRtxOle::Utility::SetFolderConfig(folders); }
+    } const kept;
+    KxRtxOle::Utility::FolderConfig folders = kept.folders;
+    folders.programTempDir = temp.path();
+    KxRtxOle::Utility::SetFolderConfig(folders);
+    registry.Config().BrowserFlags |= 1;  // pages may open windows
+    {
+        MainFrmView view(globals, MainWindowParts::Maker());
+        ASSERT_NO_FATAL_FAILURE(ShowAndStart(view, QSize(900, 650)));
+        MainFrm& frm = view.Logic();
+        ASSERT_TRUE(WaitFor([&] { return !frm.HtmlWebByProgram; }));
+        view.activateWindow();
+        ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == view.window(); }));
+        const auto pageWindow = [&]() -> QWidget* {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                auto* pane = qobject_cast<WebEnginePane*>(widget);
+                if (pane != nullptr && pane != &view.Pane() && pane != view.HelpViewer() &&
+                    pane->isVisible())
+                    return pane;
+            }
+            return nullptr;
+        };
+
+        std::unique_ptr<QueryProgressView> progress;
+        struct Row {
+            const char* window;
+            // Shows the window; the window, or null.
+            std::function<QWidget*()> open;
+            // Where the reader clicks.
+            std::function<QWidget*(QWidget&)> target;
+            // Closes it as the reader, or the program after the click, does.
+            std::function<void(QWidget&)> close;
+        };
+        const Row rows[] = {
+            {"HelpViewer",
+             [&]() -> QWidget* {
+                 if (KxRtxOle::Utility::HelpShow(temp.filePath(QStringLiteral("help.chm")), 0,
+                                                 QStringLiteral("/aiuto.htm")))
+                     return nullptr;
+                 return view.HelpViewer();
+             },
+             [](QWidget& w) { return &w; },
+             [&](QWidget& w) { EXPECT_TRUE(input.Close(w.winId())); }},
+            {"page window",
+             [&]() -> QWidget* {
+                 view.Pane().page()->runJavaScript(
+                     QStringLiteral("window.open('', 'beside').document.write('<p>Accanto</p>');"));
+                 WaitFor([&] { return pageWindow() != nullptr; });
+                 return pageWindow();
+             },
+             [](QWidget& w) { return &w; },
+             [&](QWidget& w) { EXPECT_TRUE(input.Close(w.winId())); }},
+            {"ProgressDialogView",
+             [&]() -> QWidget* {
+                 progress = std::make_unique<QueryProgressView>(&view);
+                 progress->Title = QStringLiteral("Ricerca");
+                 progress->Message = QStringLiteral("Ricerca in corso.");
+                 progress->Buttons = QStringLiteral("Interrompi");
+                 if (progress->Show())
+                     return nullptr;
+                 return view.findChild<ProgressDialogView*>();
+             },
+             [](QWidget& w) -> QWidget* { return w.findChild<QPushButton*>(); },
+             [&](QWidget&) {
+                 EXPECT_TRUE(WaitFor([&] { return progress->Cancelled(); }, 10000));
+                 progress->Close();
+             }},
+        };
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.window);
+            QPointer<QWidget> window = row.open();
+            ASSERT_NE(window, nullptr);
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+            QWidget* target = row.target(*window);
+            ASSERT_NE(target, nullptr);
+            input.MoveTo(target->mapToGlobal(target->rect().center()));
+            input.Click();
+            ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == window; }, 10000));
+            row.close(*window);
+            EXPECT_TRUE(WaitFor([&] { return window == nullptr || !window->isVisible(); }));
+            ExpectKeyboardBackAndMenuStays(view);
+        }
+    }
     EXPECT_TRUE(closes.isEmpty());
 }
 

@@ -49,6 +49,7 @@
 #include "platform/rtx/UtilityHelp.h"
 #include "platform/rtx/WaitScope.h"
 #include "platform/session/Registry.h"
+#include "platform/ui/widgets/ActiveWindowBack.h"
 #include "platform/ui/widgets/ConfinedFileDialog.h"
 #include "platform/ui/widgets/ProgramWindows.h"
 #include "platform/ui/widgets/TwipsGeometry.h"
@@ -194,6 +195,7 @@ MainFrmView::MainFrmView(qlcGlobals& globals, const MainFrmViewParts::Factory& p
             helpViewer_->setObjectName(QStringLiteral("HelpViewer"));
             helpViewer_->setWindowFlag(Qt::Window);
             helpViewer_->resize(640, 480);
+            new ActiveWindowBackOnHide(*helpViewer_);
         }
         helpViewer_->Navigate(QUrl::fromLocalFile(page));
         helpViewer_->show();
@@ -882,6 +884,7 @@ bool MainFrmView::ShowMapWindow(frmMap& form) {
 bool MainFrmView::ProductAboutShow() {
     const ProductInfo& product = globals_.Product;
     const KxRtxOle::WaitScope waiting;
+    const ActiveWindowBack activeBack(this);
     QMessageBox::about(this, product.ProductName(),
                        product.ProductName() + u' ' + product.Version() + QStringLiteral("\n") +
                            product.Copyright());

@@ -363,6 +363,7 @@ bool PrintFrmView::FontDialog(ExportFont& font) {
     current.setUnderline(font.Underline);
     current.setStrikeOut(font.Strikethrough);
     bool ok = false;
+    const ActiveWindowBack activeBack(this);
     const QFont chosen = QFontDialog::getFont(&ok, current, this);
     if (!ok)
         return false;

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "client/startup/views/AviPlayer.h"
+#include "platform/ui/widgets/ActiveWindowBack.h"
 
 ProgressDialogView::ProgressDialogView(QWidget* parent)
     : QDialog(parent),
@@ -25,6 +26,8 @@ ProgressDialogView::ProgressDialogView(QWidget* parent)
     layout->addWidget(bar_);
     layout->addWidget(button_, 0, Qt::AlignCenter);
     connect(button_, &QPushButton::clicked, this, &ProgressDialogView::reject);
+    // The reader who stops the operation clicks into the dialog, which the operation then closes.
+    new ActiveWindowBackOnHide(*this);
 }
 
 void ProgressDialogView::Prepare(const QString& title, const QString& message,

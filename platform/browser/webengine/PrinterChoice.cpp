@@ -4,6 +4,7 @@
 #include <QPrinter>
 
 #include "platform/rtx/WaitScope.h"
+#include "platform/ui/widgets/ActiveWindowBack.h"
 
 namespace PrinterChoice {
 
@@ -22,6 +23,7 @@ bool Ask(QPrinter& printer, QWidget* parent, QAbstractPrintDialog::PrintDialogOp
     bool accepted = false;
     {
         const KxRtxOle::WaitScope waiting;
+        const ActiveWindowBack activeBack(dialog.parentWidget());
         accepted = dialog.exec() == QDialog::Accepted;
     }
     // A file name the dialog set does not survive it; the reader's choice of a printer does.

@@ -36,6 +36,7 @@
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/rtx/UtilityFiles.h"
 #include "platform/rtx/WaitScope.h"
+#include "platform/ui/widgets/ActiveWindowBack.h"
 
 namespace {
 
@@ -274,6 +275,7 @@ protected:
         if (!window->openedByTrusted_)
             pane_.untrustedPopups_.append(window);
         window->setAttribute(Qt::WA_DeleteOnClose);
+        new ActiveWindowBackOnHide(*window);
         window->resize(pane_.size());
         window->show();
         return window->page();
@@ -716,6 +718,7 @@ QPrinter& WebEnginePane::Printer() {
 bool WebEnginePane::PrintSetup() {
     QPageSetupDialog dialog(&Printer(), this);
     const KxRtxOle::WaitScope waiting;
+    const ActiveWindowBack activeBack(this);
     (void)dialog.exec();
     return false;
 }

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QApplication>
+#include <QEvent>
+#include <QObject>
 #include <QPointer>
 #include <QWidget>
+#include <optional>
 
 // The window that was active when a box or dialog came up is active again once it has gone:
 // without that, a display that has no window manager to hand the keyboard back leaves it with no
@@ -22,6 +25,56 @@ public:
     ActiveWindowBack(const ActiveWindowBack&) = delete;
     ActiveWindowBack& operator=(const ActiveWindowBack&) = delete;
 
+    // Nothing to give back: the keyboard never left that window.
+    void Forget() { window_ = nullptr; }
+
 private:
     QPointer<QWidget> window_;
+};
+
+// The same for a window shown and closed without exec (a viewer, a wait or progress window),
+// each time it is shown: gone while it has the keyboard (the reader clicked into it), it gives
+// the keyboard back to the window that was active when it came, else to its parent's window. One
+// that never had the keyboard leaves it where it is. It is the window's child.
+class ActiveWindowBackOnHide final : public QObject {
+public:
+    explicit ActiveWindowBackOnHide(QWidget& window) : QObject(&window) {
+        window.installEventFilter(this);
+        if (window.isVisible())
+            back_.emplace(window.parentWidget());
+        keyboard_ = QApplication::activeWindow() == &window;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::Show:
+                if (!back_)
+                    back_.emplace(static_cast<QWidget*>(watched)->parentWidget());
+                break;
+            case QEvent::WindowActivate:
+                keyboard_ = true;
+                break;
+            case QEvent::WindowDeactivate:
+                // A window that is going loses the keyboard just before it hides: it had it.
+                if (!static_cast<QWidget*>(watched)->isHidden())
+                    keyboard_ = false;
+                break;
+            case QEvent::Hide:
+                if (back_) {
+                    if (!keyboard_)
+                        back_->Forget();
+                    back_.reset();
+                }
+                keyboard_ = false;
+                break;
+            default:
+                break;
+        }
+        return false;
+    }
+
+private:
+    std::optional<ActiveWindowBack> back_;
+    bool keyboard_ = false;
 };
