@@ -218,25 +218,6 @@
     </message>
 </context>
 <context>
-    <name>Collection</name>
-    <message>
-        <source>Chiave &quot;%1&quot; non presente nell&apos;insieme</source>
-        <translation>Key &quot;%1&quot; is not in the collection</translation>
-    </message>
-    <message>
-        <source>Indice %1 non compreso nell&apos;intervallo</source>
-        <translation>Index %1 is out of range</translation>
-    </message>
-    <message>
-        <source>La chiave &quot;%1&quot; è già associata a un elemento dell&apos;insieme</source>
-        <translation>The key &quot;%1&quot; is already given to an item of the collection</translation>
-    </message>
-    <message>
-        <source>L&apos;elemento %1 non ha chiave</source>
-        <translation>Item %1 has no key</translation>
-    </message>
-</context>
-<context>
     <name>DvRtxExtra</name>
     <message>
         <source>Chiamata di routine o argomento non validi</source>
