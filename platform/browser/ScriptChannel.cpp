@@ -48,9 +48,9 @@ QJsonObject Trapped(const QString& source, F&& body) noexcept {
         error.source = source;
         error.description = text;
         KxRtxOle::Utility::ErrorPush(error);
-        return Failure(
-            QStringLiteral("%1: errore %2 (%3).").arg(source, QString::number(number), text),
-            false);
+        return Failure(QCoreApplication::translate("ScriptChannel", "%1: errore %2 (%3).")
+                           .arg(source, QString::number(number), text),
+                       false);
     } catch (...) {
         return {};
     }
@@ -79,8 +79,8 @@ void ScriptChannel::Reset() {
 }
 
 QString ScriptChannel::BusyText() {
-    return QStringLiteral(
-        "Il programma è occupato (una ricerca è in corso): riprovare al termine.");
+    return QCoreApplication::translate(
+        "ScriptChannel", "Il programma è occupato (una ricerca è in corso): riprovare al termine.");
 }
 
 QString ScriptChannel::WaitingText() {
@@ -117,12 +117,16 @@ QJsonObject ScriptChannel::create(const QString& progId) {
             return refused;
         const auto found = factories_.find(progId.toLower());
         if (found == factories_.end())
-            return Failure(QStringLiteral("Classe sconosciuta: %1").arg(progId), false);
+            return Failure(
+                QCoreApplication::translate("ScriptChannel", "Classe sconosciuta: %1").arg(progId),
+                false);
         const InCall guard(inCall_);
         const KxRtxOle::PageCallScope page(boxes_);
         const ScriptObjectRef object = found->second();
         if (!object)
-            return Failure(QStringLiteral("Impossibile creare %1.").arg(progId), false);
+            return Failure(
+                QCoreApplication::translate("ScriptChannel", "Impossibile creare %1.").arg(progId),
+                false);
         return QJsonObject{{QStringLiteral("ok"), true},
                            {QStringLiteral("result"), toJson(QVariant::fromValue(object))}};
     });
@@ -163,7 +167,8 @@ QJsonObject ScriptChannel::run(const ScriptObjectRef& target, const QString& mem
                            .arg(target->ClassName(), member),
                        false);
     if (call.BadArg >= 0)
-        return Failure(QStringLiteral("Tipo non corrispondente (argomento %1 di %2.%3).")
+        return Failure(QCoreApplication::translate(
+                           "ScriptChannel", "Tipo non corrispondente (argomento %1 di %2.%3).")
                            .arg(call.BadArg + 1)
                            .arg(target->ClassName(), member),
                        false);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -49,13 +50,16 @@ Factory& Factory::Instance() {
 bool Factory::Register(const QString& progId, Creator creator) {
     const QString source = QStringLiteral("Components.Factory.Register");
     if (key(progId).isEmpty() || !creator) {
-        fail(source, 5, QStringLiteral("A built-in component needs a ProgID and a factory."));
+        fail(source, 5,
+             QCoreApplication::translate(
+                 "Factory", "Un componente incorporato richiede un ProgID e un costruttore."));
         return true;
     }
     for (const BuiltIn& b : builtIns_) {
         if (key(b.progId) == key(progId)) {
             fail(source, 457,
-                 QStringLiteral("The component \"%1\" is already built in.").arg(progId));
+                 QCoreApplication::translate("Factory", "Il componente \"%1\" è già incorporato.")
+                     .arg(progId));
             return true;
         }
     }
@@ -97,7 +101,8 @@ bool Factory::Exists(const QString& progId) {
 std::unique_ptr<QObject> Factory::Create(const QString& progId) {
     const QString k = key(progId);
     if (k.isEmpty()) {
-        fail(kSource, kErrCannotCreate, QStringLiteral("No ProgID was given."));
+        fail(kSource, kErrCannotCreate,
+             QCoreApplication::translate("Factory", "Non è indicato nessun ProgID."));
         return nullptr;
     }
     for (const BuiltIn& b : builtIns_) {
@@ -111,7 +116,9 @@ std::unique_ptr<QObject> Factory::Create(const QString& progId) {
         }
         if (!object)
             fail(kSource, kErrCannotCreate,
-                 QStringLiteral("The built-in component \"%1\" could not be created.").arg(progId));
+                 QCoreApplication::translate("Factory",
+                                             "Impossibile creare il componente incorporato \"%1\".")
+                     .arg(progId));
         return object;
     }
     scanPlugins();
@@ -119,13 +126,14 @@ std::unique_ptr<QObject> Factory::Create(const QString& progId) {
         if (key(p.progId) == k)
             return createFromPlugin(p, progId);
 
-    QString text = QStringLiteral(
-                       "The component \"%1\" is not installed: no built-in factory and "
-                       "no plug-in in \"%2\" provides it.")
-                       .arg(progId, QDir::toNativeSeparators(PluginDir()));
+    QString text =
+        QCoreApplication::translate("Factory",
+                                    "Il componente \"%1\" non è installato: non lo fornisce né un "
+                                    "costruttore incorporato né un plug-in in \"%2\".")
+            .arg(progId, QDir::toNativeSeparators(PluginDir()));
     if (!refused_.isEmpty())
-        text += QStringLiteral(" Passed over: ") + refused_.join(QStringLiteral("; ")) +
-                QLatin1Char('.');
+        text += u' ' + QCoreApplication::translate("Factory", "Scartati: %1.")
+                           .arg(refused_.join(QStringLiteral("; ")));
     fail(kSource, kErrCannotCreate, text);
     return nullptr;
 }
@@ -138,14 +146,15 @@ std::unique_ptr<QObject> Factory::createFromPlugin(const PluginEntry& entry,
     QObject* root = loader->instance();
     if (root == nullptr) {
         fail(kSource, kErrCannotCreate,
-             QStringLiteral("The plug-in \"%1\" of the component \"%2\" cannot be loaded: %3")
+             QCoreApplication::translate(
+                 "Factory", "Impossibile caricare il plug-in \"%1\" del componente \"%2\": %3")
                  .arg(QDir::toNativeSeparators(entry.file), progId, loader->errorString()));
         return nullptr;
     }
     auto* provider = qobject_cast<ComponentProvider*>(root);
     if (provider == nullptr) {
         fail(kSource, kErrCannotCreate,
-             QStringLiteral("The plug-in \"%1\" provides no components.")
+             QCoreApplication::translate("Factory", "Il plug-in \"%1\" non fornisce componenti.")
                  .arg(QDir::toNativeSeparators(entry.file)));
         return nullptr;
     }
@@ -157,7 +166,8 @@ std::unique_ptr<QObject> Factory::createFromPlugin(const PluginEntry& entry,
     }
     if (!object)
         fail(kSource, kErrCannotCreate,
-             QStringLiteral("The plug-in \"%1\" could not create the component \"%2\".")
+             QCoreApplication::translate(
+                 "Factory", "Il plug-in \"%1\" non ha potuto creare il componente \"%2\".")
                  .arg(QDir::toNativeSeparators(entry.file), progId));
     return object;
 }
@@ -180,7 +190,8 @@ void Factory::scanPlugins() {
     if (!folder.isDir())
         return;
     if (writableByOthers(folder)) {
-        refused_.append(QStringLiteral("the folder may be written by others than its owner"));
+        refused_.append(QCoreApplication::translate(
+            "Factory", "la cartella può essere scritta da altri oltre al proprietario"));
         return;
     }
     const QFileInfoList files =
@@ -189,8 +200,10 @@ void Factory::scanPlugins() {
         if (!QLibrary::isLibrary(file.fileName()))
             continue;
         if (writableByOthers(file)) {
-            refused_.append(QStringLiteral("\"%1\" may be written by others than its owner")
-                                .arg(file.fileName()));
+            refused_.append(
+                QCoreApplication::translate(
+                    "Factory", "\"%1\" può essere scritto da altri oltre al proprietario")
+                    .arg(file.fileName()));
             continue;
         }
         // Reading the metadata does not run the plug-in's code.
@@ -198,7 +211,9 @@ void Factory::scanPlugins() {
         const QJsonObject meta = probe.metaData();
         if (meta.value(QStringLiteral("IID")).toString() !=
             QLatin1String(Components_ComponentProvider_iid)) {
-            refused_.append(QStringLiteral("\"%1\" is no component plug-in").arg(file.fileName()));
+            refused_.append(
+                QCoreApplication::translate("Factory", "\"%1\" non è un plug-in di componenti")
+                    .arg(file.fileName()));
             continue;
         }
         const QJsonArray ids = meta.value(QStringLiteral("MetaData"))

@@ -1,5 +1,6 @@
 #include "platform/power/LogindPower.h"
 
+#include <QCoreApplication>
 #include <QDBusMessage>
 
 #include "platform/rtx/UtilityErrors.h"
@@ -34,7 +35,8 @@ bool LogindPower::call(const QString& method) {
     e.source = QStringLiteral("Power.LogindPower.") + method;
     if (!bus_.isConnected()) {
         e.description =
-            QStringLiteral("The system bus cannot be reached: %1").arg(bus_.lastError().message());
+            QCoreApplication::translate("LogindPower", "Il bus di sistema non è raggiungibile: %1")
+                .arg(bus_.lastError().message());
         KxRtxOle::Utility::ErrorPush(e);
         return true;
     }
@@ -42,7 +44,8 @@ bool LogindPower::call(const QString& method) {
     request << true;  // interactive
     const QDBusMessage reply = bus_.call(request, QDBus::Block, kTimeOutMs);
     if (reply.type() == QDBusMessage::ErrorMessage) {
-        e.description = QStringLiteral("The system refused the request (%1): %2")
+        e.description = QCoreApplication::translate("LogindPower",
+                                                    "Il sistema ha rifiutato la richiesta (%1): %2")
                             .arg(reply.errorName(), reply.errorMessage());
         KxRtxOle::Utility::ErrorPush(e);
         return true;

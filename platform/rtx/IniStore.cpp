@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QLockFile>
 #include <QStringDecoder>
@@ -195,10 +196,12 @@ bool hasLineBreak(const QString& text) {
 bool validNames(const char* procedure, const QString& section, const QString& key, bool keyNeeded) {
     QString reason;
     if (section.isEmpty() || section.contains(u']') || hasLineBreak(section))
-        reason = QStringLiteral("Nome di sezione non valido: \"%1\"").arg(section);
+        reason = QCoreApplication::translate("IniStore", "Nome di sezione non valido: \"%1\"")
+                     .arg(section);
     else if (keyNeeded && (key.isEmpty() || key.contains(u'=') || key.startsWith(u'[') ||
                            key.startsWith(u';') || hasLineBreak(key)))
-        reason = QStringLiteral("Nome di chiave non valido: \"%1\"").arg(key);
+        reason =
+            QCoreApplication::translate("IniStore", "Nome di chiave non valido: \"%1\"").arg(key);
     if (reason.isEmpty())
         return true;
     fail(kErrInvalidArgument, procedure, reason);
@@ -210,27 +213,32 @@ bool validNames(const char* procedure, const QString& section, const QString& ke
 template <typename Change>
 bool rewrite(const char* procedure, const QString& path, Change change) {
     if (path.isEmpty()) {
-        fail(kErrInvalidArgument, procedure, QStringLiteral("Nessun file di impostazioni"));
+        fail(kErrInvalidArgument, procedure,
+             QCoreApplication::translate("IniStore", "Nessun file di impostazioni"));
         return true;
     }
     QLockFile lock(path + QStringLiteral(".lock"));
     if (!lock.tryLock(kLockWaitMs)) {
         fail(kErrFileAccess, procedure,
-             QStringLiteral("Impossibile bloccare il file %1 per la scrittura").arg(path));
+             QCoreApplication::translate("IniStore",
+                                         "Impossibile bloccare il file %1 per la scrittura")
+                 .arg(path));
         return true;
     }
     Document doc;
     QString error;
     if (!load(path, doc, error)) {
         fail(kErrFileAccess, procedure,
-             QStringLiteral("Impossibile leggere il file %1: %2").arg(path, error));
+             QCoreApplication::translate("IniStore", "Impossibile leggere il file %1: %2")
+                 .arg(path, error));
         return true;
     }
     if (!change(doc))
         return false;
     if (!save(path, doc, error)) {
         fail(kErrFileAccess, procedure,
-             QStringLiteral("Impossibile scrivere il file %1: %2").arg(path, error));
+             QCoreApplication::translate("IniStore", "Impossibile scrivere il file %1: %2")
+                 .arg(path, error));
         return true;
     }
     return false;
@@ -303,7 +311,8 @@ bool IniStore::SetValue(const QString& section, const QString& key, const QStrin
         return true;
     if (hasLineBreak(value)) {
         fail(kErrInvalidArgument, "SetValue",
-             QStringLiteral("Il valore della chiave %1 contiene un a capo").arg(k));
+             QCoreApplication::translate("IniStore", "Il valore della chiave %1 contiene un a capo")
+                 .arg(k));
         return true;
     }
     return rewrite("SetValue", FilePath(), [&](Document& doc) {

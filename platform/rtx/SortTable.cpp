@@ -1,5 +1,6 @@
 #include "platform/rtx/SortTable.h"
 
+#include <QCoreApplication>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <algorithm>
@@ -220,7 +221,9 @@ bool SortTable::FromJson(const QJsonObject& json, SortTable& table) {
                                         QStringLiteral("map"), QStringLiteral("blanks")};
     for (auto it = json.begin(); it != json.end(); ++it) {
         if (!members.contains(it.key())) {
-            pushError(QStringLiteral("Unknown member \"%1\" in a sort table.").arg(it.key()));
+            pushError(QCoreApplication::translate(
+                          "SortTable", "Membro sconosciuto \"%1\" in una tabella di ordinamento.")
+                          .arg(it.key()));
             return true;
         }
     }
@@ -231,7 +234,9 @@ bool SortTable::FromJson(const QJsonObject& json, SortTable& table) {
         result = Default();
     } else if (!base.isUndefined() &&
                !(base.isString() && base.toString() == QStringLiteral("identity"))) {
-        pushError(QStringLiteral("A sort table's base must be \"identity\" or \"default\"."));
+        pushError(QCoreApplication::translate(
+            "SortTable",
+            "La base di una tabella di ordinamento deve essere \"identity\" o \"default\"."));
         return true;
     }
     const QJsonValue name = json.value(QStringLiteral("name"));
@@ -241,13 +246,17 @@ bool SortTable::FromJson(const QJsonObject& json, SortTable& table) {
     const QJsonValue map = json.value(QStringLiteral("map"));
     if (!map.isUndefined()) {
         if (!map.isObject()) {
-            pushError(QStringLiteral("A sort table's map must be an object."));
+            pushError(QCoreApplication::translate(
+                "SortTable", "La mappa di una tabella di ordinamento deve essere un oggetto."));
             return true;
         }
         const QJsonObject entries = map.toObject();
         for (auto it = entries.begin(); it != entries.end(); ++it) {
             if (!it.value().isString()) {
-                pushError(QStringLiteral("The sort codes of \"%1\" must be a text.").arg(it.key()));
+                pushError(
+                    QCoreApplication::translate(
+                        "SortTable", "I codici di ordinamento di \"%1\" devono essere un testo.")
+                        .arg(it.key()));
                 return true;
             }
             const QString codes = it.value().toString();
@@ -269,8 +278,10 @@ bool SortTable::FromJson(const QJsonObject& json, SortTable& table) {
             result.SetCollapseBlanks(true);
             result.SetTrimBlanks(true);
         } else {
-            pushError(QStringLiteral(
-                "A sort table's blanks must be \"keep\", \"collapse\" or \"collapse-trim\"."));
+            pushError(
+                QCoreApplication::translate("SortTable",
+                                            "Gli spazi di una tabella di ordinamento devono essere "
+                                            "\"keep\", \"collapse\" o \"collapse-trim\"."));
             return true;
         }
     }

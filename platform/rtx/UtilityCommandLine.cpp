@@ -1,5 +1,6 @@
 #include "platform/rtx/UtilityCommandLine.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 #include <vector>
 
@@ -97,7 +98,8 @@ bool ParseCommandLine(const QString& text, Collection<SwitchItem>& switches) {
         ErrorArgs e;
         e.number = kErrCommandLineArgument;
         e.source = QStringLiteral("KxRtxOle.Utility.ParseCommandLine");
-        e.description = QStringLiteral("Riga di comando non valida: virgolette non chiuse");
+        e.description = QCoreApplication::translate(
+            "UtilityCommandLine", "Riga di comando non valida: virgolette non chiuse");
         ErrorPush(e);
         return true;
     }

@@ -1,5 +1,6 @@
 #include "platform/rtx/UtilityComponents.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -43,7 +44,9 @@ bool ReadComponentList(const QString& file, QList<ComponentInfo>& items) {
     QFile in(file);
     if (!in.open(QIODevice::ReadOnly | QIODevice::Text)) {
         ListFail(kErrFileNotFound,
-                 QStringLiteral("Elenco dei componenti non leggibile: %1").arg(file));
+                 QCoreApplication::translate("UtilityComponents",
+                                             "Elenco dei componenti non leggibile: %1")
+                     .arg(file));
         return true;
     }
     const QDir folder = QFileInfo(file).absoluteDir();
@@ -69,7 +72,9 @@ bool ReadComponentList(const QString& file, QList<ComponentInfo>& items) {
         if (f.size() != kFields || c.Name.isEmpty() || !sizeOk || !kindOk ||
             (!date.isEmpty() && !c.FileDate.isValid())) {
             ListFail(kErrListBadFormat,
-                     QStringLiteral("Riga %1 non valida in %2").arg(lineNo).arg(file));
+                     QCoreApplication::translate("UtilityComponents", "Riga %1 non valida in %2")
+                         .arg(lineNo)
+                         .arg(file));
             return true;
         }
         const QString where = f.value(6).trimmed();

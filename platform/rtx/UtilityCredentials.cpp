@@ -4,6 +4,7 @@
 #include <sodium.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
@@ -91,7 +92,8 @@ private:
 bool sodiumReady(const char* procedure) {
     static const bool ready = sodium_init() >= 0;
     if (!ready)
-        fail(procedure, QStringLiteral("The cipher library cannot start."));
+        fail(procedure, QCoreApplication::translate("UtilityCredentials",
+                                                    "La libreria di cifratura non può partire."));
     return ready;
 }
 
@@ -104,7 +106,10 @@ KeyLoad readKey(const QString& path, Key& key, const char* procedure) {
         if (e == ENOENT)
             return KeyLoad::Missing;
         fail(procedure,
-             QStringLiteral("The key file %1 cannot be opened: %2").arg(path, errnoText(e)), e);
+             QCoreApplication::translate("UtilityCredentials",
+                                         "Impossibile aprire il file della chiave %1: %2")
+                 .arg(path, errnoText(e)),
+             e);
         return KeyLoad::Failed;
     }
     Fd file(fd);
@@ -112,22 +117,31 @@ KeyLoad readKey(const QString& path, Key& key, const char* procedure) {
     if (::fstat(fd, &st) != 0) {
         const int e = errno;
         fail(procedure,
-             QStringLiteral("The key file %1 cannot be read: %2").arg(path, errnoText(e)), e);
+             QCoreApplication::translate("UtilityCredentials",
+                                         "Impossibile leggere il file della chiave %1: %2")
+                 .arg(path, errnoText(e)),
+             e);
         return KeyLoad::Failed;
     }
     if (!S_ISREG(st.st_mode)) {
-        fail(procedure, QStringLiteral("The key file %1 is not a file.").arg(path));
+        fail(procedure, QCoreApplication::translate("UtilityCredentials",
+                                                    "Il file della chiave %1 non è un file.")
+                            .arg(path));
         return KeyLoad::Failed;
     }
     // A key others can read protects nothing; one others can write could be swapped.
     if ((st.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
-        fail(procedure, QStringLiteral("The key file %1 has rights %2, open to others than its "
-                                       "owner: it is refused until its rights are 0600.")
+        fail(procedure, QCoreApplication::translate(
+                            "UtilityCredentials",
+                            "Il file della chiave %1 ha i permessi %2, aperti ad altri oltre al "
+                            "proprietario: è rifiutato finché i suoi permessi non sono 0600.")
                             .arg(path, QString::number(st.st_mode & 07777, 8)));
         return KeyLoad::Failed;
     }
     if (st.st_size != static_cast<off_t>(kKeyBytes)) {
-        fail(procedure, QStringLiteral("The key file %1 is damaged (%2 bytes instead of %3).")
+        fail(procedure, QCoreApplication::translate(
+                            "UtilityCredentials",
+                            "Il file della chiave %1 è danneggiato (%2 byte invece di %3).")
                             .arg(path, QString::number(st.st_size), QString::number(kKeyBytes)));
         return KeyLoad::Failed;
     }
@@ -139,8 +153,11 @@ KeyLoad readKey(const QString& path, Key& key, const char* procedure) {
         if (n <= 0) {
             const int e = n < 0 ? errno : 0;
             fail(procedure,
-                 QStringLiteral("The key file %1 cannot be read: %2")
-                     .arg(path, e ? errnoText(e) : QStringLiteral("it is shorter than its size.")),
+                 QCoreApplication::translate("UtilityCredentials",
+                                             "Impossibile leggere il file della chiave %1: %2")
+                     .arg(path, e ? errnoText(e)
+                                  : QCoreApplication::translate(
+                                        "UtilityCredentials", "è più corto della sua dimensione.")),
                  e);
             return KeyLoad::Failed;
         }
@@ -171,7 +188,10 @@ KeyLoad createKey(const QString& path, Key& key, const char* procedure) {
     if (fd < 0) {
         const int e = errno;
         fail(procedure,
-             QStringLiteral("The key file %1 cannot be created: %2").arg(path, errnoText(e)), e);
+             QCoreApplication::translate("UtilityCredentials",
+                                         "Impossibile creare il file della chiave %1: %2")
+                 .arg(path, errnoText(e)),
+             e);
         return KeyLoad::Failed;
     }
     Fd file(fd);
@@ -188,7 +208,10 @@ KeyLoad createKey(const QString& path, Key& key, const char* procedure) {
         return readKey(path, key, procedure);
     if (e != 0) {
         fail(procedure,
-             QStringLiteral("The key file %1 cannot be created: %2").arg(path, errnoText(e)), e);
+             QCoreApplication::translate("UtilityCredentials",
+                                         "Impossibile creare il file della chiave %1: %2")
+                 .arg(path, errnoText(e)),
+             e);
         return KeyLoad::Failed;
     }
     return KeyLoad::Ok;
@@ -197,7 +220,9 @@ KeyLoad createKey(const QString& path, Key& key, const char* procedure) {
 QString keyPathOrFail(const char* procedure) {
     const QString path = CredentialKeyFile();
     if (path.isEmpty())
-        fail(procedure, QStringLiteral("No credential key file is set."));
+        fail(procedure, QCoreApplication::translate(
+                            "UtilityCredentials",
+                            "Non è impostato nessun file della chiave delle credenziali."));
     return path;
 }
 
@@ -242,7 +267,8 @@ bool CredentialEncode(const QString& plain, QString& out) {
     if (crypto_secretbox_easy(
             b + kNonceBytes, reinterpret_cast<const unsigned char*>(message.bytes.constData()),
             static_cast<unsigned long long>(message.bytes.size()), b, key.bytes) != 0) {
-        fail(kProc, QStringLiteral("The credentials cannot be enciphered."));
+        fail(kProc, QCoreApplication::translate("UtilityCredentials",
+                                                "Impossibile cifrare le credenziali."));
         return true;
     }
     out = kPrefix + QString::fromLatin1(box.toBase64(kBase64));
@@ -256,7 +282,8 @@ bool CredentialDecode(const QString& text, QString& plain) {
     if (!sodiumReady(kProc))
         return true;
     const auto damaged = [&] {
-        fail(kProc, QStringLiteral("The enciphered credentials are damaged."));
+        fail(kProc, QCoreApplication::translate("UtilityCredentials",
+                                                "Le credenziali cifrate sono danneggiate."));
         return true;
     };
     if (!input.startsWith(kPrefix))
@@ -272,8 +299,9 @@ bool CredentialDecode(const QString& text, QString& plain) {
     Key key;
     const KeyLoad loaded = readKey(path, key, kProc);
     if (loaded == KeyLoad::Missing) {
-        fail(kProc, QStringLiteral("The key file %1 does not exist: the credentials cannot be "
-                                   "deciphered.")
+        fail(kProc, QCoreApplication::translate(
+                        "UtilityCredentials",
+                        "Il file della chiave %1 non esiste: impossibile decifrare le credenziali.")
                         .arg(path));
         return true;
     }
@@ -286,8 +314,10 @@ bool CredentialDecode(const QString& text, QString& plain) {
     if (crypto_secretbox_open_easy(
             reinterpret_cast<unsigned char*>(message.bytes.data()), b + kNonceBytes,
             static_cast<unsigned long long>(box.size() - kNonceBytes), b, key.bytes) != 0) {
-        fail(kProc, QStringLiteral("The credentials were enciphered with another key or are "
-                                   "damaged."));
+        fail(kProc,
+             QCoreApplication::translate(
+                 "UtilityCredentials",
+                 "Le credenziali sono state cifrate con un'altra chiave o sono danneggiate."));
         return true;
     }
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -278,9 +279,13 @@ Filler deviceFiller(const std::function<bool(QIODevice& file)>& fill, bool& fill
 
 void pushWriteFailure(const char* source, const QString& path, const WriteFailure& failure) {
     if (failure.err != 0)
-        pushErrno(source, failure.err, QStringLiteral("Cannot write %1.").arg(path));
+        pushErrno(
+            source, failure.err,
+            QCoreApplication::translate("UtilityFiles", "Impossibile scrivere %1.").arg(path));
     else
-        pushError(source, 75, QStringLiteral("Cannot write %1: %2").arg(path, failure.text));
+        pushError(source, 75,
+                  QCoreApplication::translate("UtilityFiles", "Impossibile scrivere %1: %2")
+                      .arg(path, failure.text));
 }
 
 // The folder and the name of a file to write; false when `path` names no file.
@@ -379,14 +384,16 @@ bool readPackedIndex(QFile& file, std::vector<PackedEntry>& entries, QString& wh
     const qint64 fileSize = file.size();
     const QByteArray header = file.read(kPackHeaderSize);
     if (header.size() != kPackHeaderSize || std::memcmp(header.constData(), kPackMagic, 4) != 0) {
-        why = QStringLiteral("is not a packed file");
+        why = QCoreApplication::translate("UtilityFiles", "non è un pacchetto di file");
         return true;
     }
     const quint16 version = getLe<quint16>(header.constData() + 4);
     const quint16 flags = getLe<quint16>(header.constData() + 6);
     const quint32 count = getLe<quint32>(header.constData() + 8);
     if (version != kPackVersion || flags != 0) {
-        why = QStringLiteral("has a packed-file version this program does not read (%1)")
+        why = QCoreApplication::translate(
+                  "UtilityFiles",
+                  "ha una versione di pacchetto di file che questo programma non legge (%1)")
                   .arg(version);
         return true;
     }
@@ -394,7 +401,8 @@ bool readPackedIndex(QFile& file, std::vector<PackedEntry>& entries, QString& wh
     for (quint32 i = 0; i < count; ++i) {
         const QByteArray lengthBytes = file.read(2);
         if (lengthBytes.size() != 2) {
-            why = QStringLiteral("ends before its entry %1").arg(i + 1);
+            why = QCoreApplication::translate("UtilityFiles", "finisce prima della sua voce %1")
+                      .arg(i + 1);
             return true;
         }
         const quint16 length = getLe<quint16>(lengthBytes.constData());
@@ -402,7 +410,8 @@ bool readPackedIndex(QFile& file, std::vector<PackedEntry>& entries, QString& wh
         const QByteArray fixed = file.read(kEntryFixedSize);
         if (length == 0 || length > kMaxNameBytes || nameBytes.size() != length ||
             fixed.size() != kEntryFixedSize) {
-            why = QStringLiteral("has a damaged entry %1").arg(i + 1);
+            why =
+                QCoreApplication::translate("UtilityFiles", "ha la voce %1 danneggiata").arg(i + 1);
             return true;
         }
         QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -410,15 +419,17 @@ bool readPackedIndex(QFile& file, std::vector<PackedEntry>& entries, QString& wh
         PackedEntry entry;
         entry.parts = safeParts(name);
         if (decoder.hasError() || entry.parts.isEmpty()) {
-            why = QStringLiteral(
-                      "holds the entry \"%1\", which would land outside the target "
-                      "folder or is no valid file name")
+            why = QCoreApplication::translate(
+                      "UtilityFiles",
+                      "contiene la voce \"%1\", che finirebbe fuori dalla cartella di destinazione "
+                      "o non è un nome di file valido")
                       .arg(name);
             return true;
         }
         const QString key = entry.parts.join(u'/');
         if (seen.contains(key)) {
-            why = QStringLiteral("holds the entry \"%1\" twice").arg(name);
+            why = QCoreApplication::translate("UtilityFiles", "contiene due volte la voce \"%1\"")
+                      .arg(name);
             return true;
         }
         seen.insert(key);
@@ -434,17 +445,18 @@ bool readPackedIndex(QFile& file, std::vector<PackedEntry>& entries, QString& wh
                               (entry.method == kMethodStored && entry.stored == entry.size);
         if (!methodOk || (entry.attributes & ~kAttrExecutable) != 0 ||
             entry.stored > static_cast<quint64>(fileSize - entry.offset)) {
-            why = QStringLiteral("has a damaged entry \"%1\"").arg(name);
+            why = QCoreApplication::translate("UtilityFiles", "ha la voce \"%1\" danneggiata")
+                      .arg(name);
             return true;
         }
         if (!file.seek(entry.offset + static_cast<qint64>(entry.stored))) {
-            why = QStringLiteral("cannot be read");
+            why = QCoreApplication::translate("UtilityFiles", "non si può leggere");
             return true;
         }
         entries.push_back(std::move(entry));
     }
     if (file.pos() != fileSize) {
-        why = QStringLiteral("has data after its last entry");
+        why = QCoreApplication::translate("UtilityFiles", "ha dei dati dopo la sua ultima voce");
         return true;
     }
     return false;
@@ -453,7 +465,7 @@ bool readPackedIndex(QFile& file, std::vector<PackedEntry>& entries, QString& wh
 // Streams an entry's bytes out of the packed file into `fd`, checking length and checksum.
 bool unpackEntry(QFile& file, const PackedEntry& entry, int fd, WriteFailure& failure) {
     const auto damaged = [&failure] {
-        failure.text = QStringLiteral("its data is damaged");
+        failure.text = QCoreApplication::translate("UtilityFiles", "i suoi dati sono danneggiati");
         return false;
     };
     if (!file.seek(entry.offset))
@@ -537,18 +549,22 @@ bool copyFileInto(const QByteArray& source, const struct stat& sourceStat,
         return false;  // the file itself: replacing it would lose it
     if (::lstat(target.constData(), &existing) == 0) {
         if (S_ISDIR(existing.st_mode)) {
-            pushError("CopyFiles", 75, QStringLiteral("%1 is a folder.").arg(shown));
+            pushError("CopyFiles", 75,
+                      QCoreApplication::translate("UtilityFiles", "%1 è una cartella.").arg(shown));
             return true;
         }
         if (!job.overwrite) {
-            pushError("CopyFiles", 58, QStringLiteral("The file %1 already exists.").arg(shown));
+            pushError(
+                "CopyFiles", 58,
+                QCoreApplication::translate("UtilityFiles", "Il file %1 esiste già.").arg(shown));
             return true;
         }
     }
     const int in = ::open(source.constData(), O_RDONLY | O_CLOEXEC);
     if (in < 0) {
         pushErrno("CopyFiles", errno,
-                  QStringLiteral("Cannot read %1.").arg(QFile::decodeName(source)));
+                  QCoreApplication::translate("UtilityFiles", "Impossibile leggere %1.")
+                      .arg(QFile::decodeName(source)));
         return true;
     }
     WriteFailure failure;
@@ -571,7 +587,9 @@ bool copyFileInto(const QByteArray& source, const struct stat& sourceStat,
         failure);
     ::close(in);
     if (failed)
-        pushErrno("CopyFiles", failure.err, QStringLiteral("Cannot copy to %1.").arg(shown));
+        pushErrno(
+            "CopyFiles", failure.err,
+            QCoreApplication::translate("UtilityFiles", "Impossibile copiare in %1.").arg(shown));
     return failed;
 }
 
@@ -579,7 +597,8 @@ void copyFolder(const QByteArray& source, const QByteArray& target, CopyJob& job
     DIR* dir = ::opendir(source.constData());
     if (dir == nullptr) {
         pushErrno("CopyFiles", errno,
-                  QStringLiteral("Cannot read the folder %1.").arg(QFile::decodeName(source)));
+                  QCoreApplication::translate("UtilityFiles", "Impossibile leggere la cartella %1.")
+                      .arg(QFile::decodeName(source)));
         job.failed = true;
         return;
     }
@@ -612,7 +631,8 @@ void copyFolder(const QByteArray& source, const QByteArray& target, CopyJob& job
         if (makePath(target)) {
             pushErrno(
                 "CopyFiles", errno,
-                QStringLiteral("Cannot create the folder %1.").arg(QFile::decodeName(target)));
+                QCoreApplication::translate("UtilityFiles", "Impossibile creare la cartella %1.")
+                    .arg(QFile::decodeName(target)));
             job.failed = true;
             return;
         }
@@ -862,7 +882,9 @@ bool FileWriteReplacing(const QString& path, const std::function<bool(QIODevice&
     QByteArray folder;
     QByteArray name;
     if (!splitTarget(path, folder, name)) {
-        pushError("FileWriteReplacing", 52, QStringLiteral("Bad file name: %1").arg(path));
+        pushError(
+            "FileWriteReplacing", 52,
+            QCoreApplication::translate("UtilityFiles", "Nome di file non valido: %1").arg(path));
         return true;
     }
     timespec time{};
@@ -901,13 +923,15 @@ bool FileCopyReplacing(const QString& source, const QString& target, qint32 mode
     QFile in(PathConvert(source));
     if (!in.open(QIODevice::ReadOnly)) {
         pushError("FileCopyReplacing", 53,
-                  QStringLiteral("Cannot read %1: %2").arg(source, in.errorString()));
+                  QCoreApplication::translate("UtilityFiles", "Impossibile leggere %1: %2")
+                      .arg(source, in.errorString()));
         return true;
     }
     const QByteArray bytes = in.readAll();
     if (in.error() != QFileDevice::NoError) {
         pushError("FileCopyReplacing", 57,
-                  QStringLiteral("Cannot read %1: %2").arg(source, in.errorString()));
+                  QCoreApplication::translate("UtilityFiles", "Impossibile leggere %1: %2")
+                      .arg(source, in.errorString()));
         return true;
     }
     return FileWriteReplacing(
@@ -940,7 +964,8 @@ bool FilesWriteReplacing(const std::vector<FileToWrite>& files) {
         if (!splitTarget(file.path, folder, name)) {
             cleanUp();
             pushError("FilesWriteReplacing", 52,
-                      QStringLiteral("Bad file name: %1").arg(file.path));
+                      QCoreApplication::translate("UtilityFiles", "Nome di file non valido: %1")
+                          .arg(file.path));
             return true;
         }
         part.target = folder + '/' + name;
@@ -989,7 +1014,9 @@ bool MakeDirectory(const QString& path) {
     while (native.size() > 1 && native.endsWith('/'))
         native.chop(1);
     if (makePath(native)) {
-        pushErrno("MakeDirectory", errno, QStringLiteral("Cannot create the folder %1.").arg(path));
+        pushErrno("MakeDirectory", errno,
+                  QCoreApplication::translate("UtilityFiles", "Impossibile creare la cartella %1.")
+                      .arg(path));
         return true;
     }
     return false;
@@ -1012,18 +1039,22 @@ bool CopyFiles(const QString& sourceFolder, const QString& targetFolder, const Q
     struct stat st {};
     if (source.isEmpty() || ::stat(source.constData(), &st) != 0 || !S_ISDIR(st.st_mode)) {
         pushError("CopyFiles", 76,
-                  QStringLiteral("The folder %1 does not exist.").arg(sourceFolder));
+                  QCoreApplication::translate("UtilityFiles", "La cartella %1 non esiste.")
+                      .arg(sourceFolder));
         return true;
     }
     if (target.isEmpty() || ::stat(target.constData(), &st) != 0 || !S_ISDIR(st.st_mode)) {
         if (createTarget == 0 || target.isEmpty()) {
             pushError("CopyFiles", 76,
-                      QStringLiteral("The folder %1 does not exist.").arg(targetFolder));
+                      QCoreApplication::translate("UtilityFiles", "La cartella %1 non esiste.")
+                          .arg(targetFolder));
             return true;
         }
         if (makePath(target)) {
-            pushErrno("CopyFiles", errno,
-                      QStringLiteral("Cannot create the folder %1.").arg(targetFolder));
+            pushErrno(
+                "CopyFiles", errno,
+                QCoreApplication::translate("UtilityFiles", "Impossibile creare la cartella %1.")
+                    .arg(targetFolder));
             return true;
         }
         ::stat(target.constData(), &st);
@@ -1038,7 +1069,7 @@ bool CopyFiles(const QString& sourceFolder, const QString& targetFolder, const Q
     copyFolder(source, target, job);
     if (job.matched == 0 && !hasWildcards(job.pattern)) {
         pushError("CopyFiles", 53,
-                  QStringLiteral("The file %1 does not exist.")
+                  QCoreApplication::translate("UtilityFiles", "Il file %1 non esiste.")
                       .arg(AddBackslash(sourceFolder) + job.pattern));
         return true;
     }
@@ -1049,13 +1080,17 @@ bool UnpackFiles(const QString& packedFile, const QString& targetFolder, qint32 
     QFile file(PathConvert(packedFile));
     if (!file.open(QIODevice::ReadOnly)) {
         pushError("UnpackFiles", file.exists() ? 70 : 53,
-                  QStringLiteral("Cannot open the packed file %1.").arg(packedFile));
+                  QCoreApplication::translate("UtilityFiles",
+                                              "Impossibile aprire il pacchetto di file %1.")
+                      .arg(packedFile));
         return true;
     }
     std::vector<PackedEntry> entries;
     QString why;
     if (readPackedIndex(file, entries, why)) {
-        pushError("UnpackFiles", 20000, QStringLiteral("The file %1 %2.").arg(packedFile, why));
+        pushError(
+            "UnpackFiles", 20000,
+            QCoreApplication::translate("UtilityFiles", "Il file %1 %2.").arg(packedFile, why));
         return true;
     }
 
@@ -1066,19 +1101,22 @@ bool UnpackFiles(const QString& packedFile, const QString& targetFolder, qint32 
     if (target.isEmpty() || ::stat(target.constData(), &st) != 0 || !S_ISDIR(st.st_mode)) {
         if (!(mode & UnpackCreateFolder) || target.isEmpty()) {
             pushError("UnpackFiles", 76,
-                      QStringLiteral("The folder %1 does not exist.").arg(targetFolder));
+                      QCoreApplication::translate("UtilityFiles", "La cartella %1 non esiste.")
+                          .arg(targetFolder));
             return true;
         }
         if (makePath(target)) {
-            pushErrno("UnpackFiles", errno,
-                      QStringLiteral("Cannot create the folder %1.").arg(targetFolder));
+            pushErrno(
+                "UnpackFiles", errno,
+                QCoreApplication::translate("UtilityFiles", "Impossibile creare la cartella %1.")
+                    .arg(targetFolder));
             return true;
         }
     }
 
     const auto refuseUnpacked = [&](const QString& shown, const WriteFailure& failure) {
         const QString text =
-            QStringLiteral("Cannot unpack %1 from %2: %3.")
+            QCoreApplication::translate("UtilityFiles", "Impossibile estrarre %1 da %2: %3.")
                 .arg(shown, packedFile,
                      failure.text.isEmpty() ? SystemErrorText(failure.err) : failure.text);
         pushError("UnpackFiles", failure.text.isEmpty() ? numberForErrno(failure.err) : 20000, text,
@@ -1099,12 +1137,15 @@ bool UnpackFiles(const QString& packedFile, const QString& targetFolder, qint32 
                     return false;  // nothing in the way; made in the second pass
                 if (::mkdir(folder.constData(), 0777) != 0) {
                     pushErrno("UnpackFiles", errno,
-                              QStringLiteral("Cannot create the folder for %1.").arg(shown));
+                              QCoreApplication::translate("UtilityFiles",
+                                                          "Impossibile creare la cartella di %1.")
+                                  .arg(shown));
                     return true;
                 }
             } else if (!S_ISDIR(fs.st_mode)) {
                 pushError("UnpackFiles", 75,
-                          QStringLiteral("The folder of %1 in %2 is not a folder.")
+                          QCoreApplication::translate("UtilityFiles",
+                                                      "La cartella di %1 in %2 non è una cartella.")
                               .arg(shown, targetFolder));
                 return true;
             }
@@ -1114,7 +1155,8 @@ bool UnpackFiles(const QString& packedFile, const QString& targetFolder, qint32 
         if (::lstat((folder + '/' + name).constData(), &existing) == 0) {
             if (S_ISDIR(existing.st_mode) || !(mode & UnpackOverwrite)) {
                 pushError("UnpackFiles", 58,
-                          QStringLiteral("%1 already exists in %2.").arg(shown, targetFolder));
+                          QCoreApplication::translate("UtilityFiles", "%1 esiste già in %2.")
+                              .arg(shown, targetFolder));
                 return true;
             }
         }
@@ -1133,7 +1175,9 @@ bool UnpackFiles(const QString& packedFile, const QString& targetFolder, qint32 
         } sinkFile;
         const int sink = sinkFile.fd;
         if (sink < 0) {
-            pushErrno("UnpackFiles", errno, QStringLiteral("Cannot check %1.").arg(packedFile));
+            pushErrno("UnpackFiles", errno,
+                      QCoreApplication::translate("UtilityFiles", "Impossibile controllare %1.")
+                          .arg(packedFile));
             return true;
         }
         for (const PackedEntry& entry : entries) {
@@ -1168,7 +1212,8 @@ bool PackFiles(const QString& sourceFolder, const QString& packedFile) {
     const QDir root(source);
     if (source.isEmpty() || !root.exists()) {
         pushError("PackFiles", 76,
-                  QStringLiteral("The folder %1 does not exist.").arg(sourceFolder));
+                  QCoreApplication::translate("UtilityFiles", "La cartella %1 non esiste.")
+                      .arg(sourceFolder));
         return true;
     }
     const QString packedPath = QFileInfo(PathConvert(packedFile)).absoluteFilePath();
@@ -1182,7 +1227,8 @@ bool PackFiles(const QString& sourceFolder, const QString& packedFile) {
     }
     names.sort();
     if (names.size() > std::numeric_limits<qint32>::max()) {
-        pushError("PackFiles", 20000, QStringLiteral("Too many files to pack."));
+        pushError("PackFiles", 20000,
+                  QCoreApplication::translate("UtilityFiles", "Troppi file da impacchettare."));
         return true;
     }
 
@@ -1199,13 +1245,16 @@ bool PackFiles(const QString& sourceFolder, const QString& packedFile) {
             const QByteArray nameBytes = name.toUtf8();
             if (safeParts(name).isEmpty() || nameBytes.size() > kMaxNameBytes) {
                 pushError("PackFiles", 20000,
-                          QStringLiteral("The name %1 cannot go into a packed file.").arg(name));
+                          QCoreApplication::translate(
+                              "UtilityFiles", "Il nome %1 non può entrare in un pacchetto di file.")
+                              .arg(name));
                 return true;
             }
             QFile in(root.filePath(name));
             if (!in.open(QIODevice::ReadOnly)) {
                 pushError("PackFiles", 70,
-                          QStringLiteral("Cannot read %1: %2").arg(name, in.errorString()));
+                          QCoreApplication::translate("UtilityFiles", "Impossibile leggere %1: %2")
+                              .arg(name, in.errorString()));
                 return true;
             }
             const QByteArray data = in.readAll();
@@ -1253,7 +1302,9 @@ QString TempFileName(const QString& folder, const QString& prefix, const QString
     if (unsafe(prefix) || unsafe(ending)) {
         pushError(
             "TempFileName", 5,
-            QStringLiteral("A prefix or an ending of a temporary name may not hold a folder."));
+            QCoreApplication::translate(
+                "UtilityFiles",
+                "Il prefisso o la fine di un nome temporaneo non possono contenere una cartella."));
         return {};
     }
     QString dir = folder;
@@ -1276,11 +1327,15 @@ QString TempFileName(const QString& folder, const QString& prefix, const QString
         }
         if (errno != EEXIST) {
             pushErrno("TempFileName", errno,
-                      QStringLiteral("Cannot create a temporary file in %1.").arg(dir));
+                      QCoreApplication::translate("UtilityFiles",
+                                                  "Impossibile creare un file temporaneo in %1.")
+                          .arg(dir));
             return {};
         }
     }
-    pushError("TempFileName", 75, QStringLiteral("No free temporary name in %1.").arg(dir));
+    pushError("TempFileName", 75,
+              QCoreApplication::translate("UtilityFiles", "Nessun nome temporaneo libero in %1.")
+                  .arg(dir));
     return {};
 }
 
@@ -1290,7 +1345,9 @@ bool VolumeInfo(const QString& drive, VolumeDetails& details) {
     details = VolumeDetails{};
     const QStorageInfo info(PathConvert(drive));
     if (drive.isEmpty() || !info.isValid() || !info.isReady()) {
-        pushError("VolumeInfo", 71, QStringLiteral("The volume %1 is not ready.").arg(drive));
+        pushError(
+            "VolumeInfo", 71,
+            QCoreApplication::translate("UtilityFiles", "Il volume %1 non è pronto.").arg(drive));
         return true;
     }
     details.rootPath = info.rootPath();
@@ -1308,7 +1365,8 @@ bool DriveList(QStringList& drives) {
             drives.append(volume.rootPath());
     }
     if (drives.isEmpty()) {
-        pushError("DriveList", 71, QStringLiteral("No volume is ready."));
+        pushError("DriveList", 71,
+                  QCoreApplication::translate("UtilityFiles", "Nessun volume è pronto."));
         return true;
     }
     return false;

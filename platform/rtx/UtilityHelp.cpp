@@ -75,7 +75,9 @@ bool HelpShow(const QString& helpFile, qint32, const QString& entry) {
                                  : PathConvert(CurrentFolderConfig().programTempDir);
         QTemporaryDir made(QDir(temp).filePath(QStringLiteral("#QTFXXXXXX")));
         if (!made.isValid()) {
-            HelpFail(kErrPathNotFound, QStringLiteral("Cannot make a folder in %1.").arg(temp));
+            HelpFail(kErrPathNotFound, QCoreApplication::translate(
+                                           "UtilityHelp", "Impossibile creare una cartella in %1.")
+                                           .arg(temp));
             return true;
         }
         made.setAutoRemove(false);

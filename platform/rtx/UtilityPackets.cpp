@@ -1,6 +1,7 @@
 #include "platform/rtx/UtilityPackets.h"
 
 #include <zlib.h>
+#include <QCoreApplication>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -79,10 +80,12 @@ char* roomAt(QByteArray& buffer, qsizetype position, qsizetype n) {
 bool appendAt(QByteArray& buffer, qsizetype& position, const char* data, qsizetype n) {
     char* out = roomAt(buffer, position, n);
     if (out == nullptr) {
-        packetFail(kErrGeneral, "BufferAppend",
-                   QStringLiteral("Write position %1 is outside the buffer (%2 bytes).")
-                       .arg(position)
-                       .arg(buffer.size()));
+        packetFail(
+            kErrGeneral, "BufferAppend",
+            QCoreApplication::translate(
+                "UtilityPackets", "La posizione di scrittura %1 è fuori dal buffer (%2 byte).")
+                .arg(position)
+                .arg(buffer.size()));
         return true;
     }
     if (n > 0)
@@ -96,7 +99,8 @@ bool readAt(const QByteArray& bytes, qsizetype position, T& value, const char* p
     value = 0;
     if (position < 1 || position - 1 > bytes.size() - static_cast<qsizetype>(sizeof(T))) {
         packetFail(kErrGeneral, procedure,
-                   QStringLiteral("Fewer than %1 bytes at position %2 of %3.")
+                   QCoreApplication::translate("UtilityPackets",
+                                               "Meno di %1 byte alla posizione %2 di %3.")
                        .arg(sizeof(T))
                        .arg(position)
                        .arg(bytes.size()));
@@ -109,7 +113,8 @@ bool readAt(const QByteArray& bytes, qsizetype position, T& value, const char* p
 bool appendBlock(QByteArray& packet, PacketType type, const QByteArray& bytes) {
     if (bytes.size() > std::numeric_limits<qint32>::max()) {
         packetFail(kErrGeneral, "PacketAppend",
-                   QStringLiteral("The value is too long for a packet."));
+                   QCoreApplication::translate("UtilityPackets",
+                                               "Il valore è troppo lungo per un pacchetto."));
         return true;
     }
     packet.append(static_cast<char>(type));
@@ -124,7 +129,9 @@ bool appendWide(QByteArray& packet, qint64 value) {
     if (value < std::numeric_limits<qint32>::min() || value > std::numeric_limits<qint32>::max()) {
         packetFail(
             kErrGeneral, "PacketAppend",
-            QStringLiteral("The number %1 does not fit in a packet's 32-bit value.").arg(value));
+            QCoreApplication::translate("UtilityPackets",
+                                        "Il numero %1 non sta nel valore a 32 bit di un pacchetto.")
+                .arg(value));
         return true;
     }
     packet.append(static_cast<char>(kInt32));
@@ -179,7 +186,8 @@ bool PacketAppend(QByteArray& packet, const QVariant& value) {
             return appendBlock(packet, kBytes, value.toByteArray());
         default:
             packetFail(kErrGeneral, "PacketAppend",
-                       QStringLiteral("A value of type %1 has no packet form.")
+                       QCoreApplication::translate(
+                           "UtilityPackets", "Un valore di tipo %1 non ha una forma di pacchetto.")
                            .arg(QLatin1String(value.typeName())));
             return true;
     }
@@ -195,18 +203,22 @@ QByteArray PacketBytesHead(qint32 length) {
 bool PacketRead(const QByteArray& packet, qsizetype& position, QVariant& value) {
     value = QVariant();
     if (position < 1 || position > packet.size()) {
-        packetFail(kErrGeneral, "PacketRead",
-                   QStringLiteral("The packet (%1 bytes) has no value at position %2.")
-                       .arg(packet.size())
-                       .arg(position));
+        packetFail(
+            kErrGeneral, "PacketRead",
+            QCoreApplication::translate(
+                "UtilityPackets", "Il pacchetto (%1 byte) non ha un valore alla posizione %2.")
+                .arg(packet.size())
+                .arg(position));
         return false;
     }
     const char* p = packet.constData() + position - 1;
     const qsizetype left = packet.size() - position;  // bytes after the type byte
     const auto damaged = [&](const QString& why) {
-        packetFail(
-            kErrGeneral, "PacketRead",
-            QStringLiteral("The packet is damaged at position %1: %2").arg(position).arg(why));
+        packetFail(kErrGeneral, "PacketRead",
+                   QCoreApplication::translate("UtilityPackets",
+                                               "Il pacchetto è danneggiato alla posizione %1: %2")
+                       .arg(position)
+                       .arg(why));
         return false;
     };
     const auto type = static_cast<quint8>(p[0]);
@@ -217,44 +229,52 @@ bool PacketRead(const QByteArray& packet, qsizetype& position, QVariant& value) 
             break;
         case kBoolean:
             if (!fixedSize(1))
-                return damaged(QStringLiteral("a truth value is cut."));
+                return damaged(QCoreApplication::translate("UtilityPackets",
+                                                           "un valore di verità è troncato."));
             if (p[1] != 0 && p[1] != 1)
-                return damaged(QStringLiteral("a truth value is neither 0 nor 1."));
+                return damaged(QCoreApplication::translate("UtilityPackets",
+                                                           "un valore di verità non è né 0 né 1."));
             value = QVariant(p[1] == 1);
             used += 1;
             break;
         case kInt16:
             if (!fixedSize(2))
-                return damaged(QStringLiteral("a 16-bit number is cut."));
+                return damaged(QCoreApplication::translate("UtilityPackets",
+                                                           "un numero a 16 bit è troncato."));
             value = QVariant::fromValue(getLittle<qint16>(p + 1));
             used += 2;
             break;
         case kInt32:
             if (!fixedSize(4))
-                return damaged(QStringLiteral("a 32-bit number is cut."));
+                return damaged(QCoreApplication::translate("UtilityPackets",
+                                                           "un numero a 32 bit è troncato."));
             value = QVariant(getLittle<qint32>(p + 1));
             used += 4;
             break;
         case kDouble:
             if (!fixedSize(8))
-                return damaged(QStringLiteral("a real number is cut."));
+                return damaged(
+                    QCoreApplication::translate("UtilityPackets", "un numero reale è troncato."));
             value = QVariant(std::bit_cast<double>(getLittle<quint64>(p + 1)));
             used += 8;
             break;
         case kText:
         case kBytes: {
             if (!fixedSize(4))
-                return damaged(QStringLiteral("a length is cut."));
+                return damaged(
+                    QCoreApplication::translate("UtilityPackets", "una lunghezza è troncata."));
             const qint32 length = getLittle<qint32>(p + 1);
             if (length < 0 || length > left - 4)
-                return damaged(
-                    QStringLiteral("a length of %1 bytes goes past the end.").arg(length));
+                return damaged(QCoreApplication::translate(
+                                   "UtilityPackets", "una lunghezza di %1 byte va oltre la fine.")
+                                   .arg(length));
             const QByteArray bytes(p + 5, length);
             if (type == kText) {
                 QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
                 QString text = utf8(bytes);
                 if (utf8.hasError())
-                    return damaged(QStringLiteral("a text is not valid UTF-8."));
+                    return damaged(QCoreApplication::translate("UtilityPackets",
+                                                               "un testo non è UTF-8 valido."));
                 value = QVariant(std::move(text));
             } else {
                 value = QVariant(bytes);
@@ -263,7 +283,9 @@ bool PacketRead(const QByteArray& packet, qsizetype& position, QVariant& value) 
             break;
         }
         default:
-            return damaged(QStringLiteral("unknown value type %1.").arg(type));
+            return damaged(
+                QCoreApplication::translate("UtilityPackets", "tipo di valore %1 sconosciuto.")
+                    .arg(type));
     }
     position += used;
     return true;
@@ -284,7 +306,8 @@ bool BufferAppend(QByteArray& buffer, qsizetype& position, qint32 value) {
 bool BufferAppend(QByteArray& buffer, qsizetype& position, const QByteArray& bytes) {
     if (bytes.size() > std::numeric_limits<qint32>::max()) {
         packetFail(kErrGeneral, "BufferAppend",
-                   QStringLiteral("The text is too long for a buffer."));
+                   QCoreApplication::translate("UtilityPackets",
+                                               "Il testo è troppo lungo per un buffer."));
         return true;
     }
     const qsizetype start = position;
@@ -349,9 +372,10 @@ bool Compress(const QByteArray& input, QByteArray& output, qint32 mode, qint32 l
     output.clear();
     if (input.size() > kMaxUncompressedLength) {
         // Decompress would refuse it: keeping it uncompressed is the only readable choice.
-        packetFail(
-            kErrDeclined, "Compress",
-            QStringLiteral("The text is too long to compress (%1 bytes).").arg(input.size()));
+        packetFail(kErrDeclined, "Compress",
+                   QCoreApplication::translate("UtilityPackets",
+                                               "Il testo è troppo lungo da comprimere (%1 byte).")
+                       .arg(input.size()));
         return true;
     }
     // Only a result smaller than the input (and within the limit) is worth keeping; zlib stops
@@ -361,7 +385,8 @@ bool Compress(const QByteArray& input, QByteArray& output, qint32 mode, qint32 l
         room = std::min<qsizetype>(room, limit);
     if (room <= 0) {
         packetFail(kErrDeclined, "Compress",
-                   QStringLiteral("The text is too short to gain by it."));
+                   QCoreApplication::translate("UtilityPackets",
+                                               "Il testo è troppo corto per guadagnarci."));
         return true;
     }
     output.resize(room);
@@ -369,7 +394,8 @@ bool Compress(const QByteArray& input, QByteArray& output, qint32 mode, qint32 l
     z_stream* stream = deflaterFor(level);
     if (stream == nullptr) {
         output.clear();
-        packetFail(kErrGeneral, "Compress", QStringLiteral("zlib could not start."));
+        packetFail(kErrGeneral, "Compress",
+                   QCoreApplication::translate("UtilityPackets", "zlib non è potuta partire."));
         return true;
     }
     stream->next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.constData()));
@@ -383,12 +409,14 @@ bool Compress(const QByteArray& input, QByteArray& output, qint32 mode, qint32 l
         // Out of room before the end: the result would not be smaller.
         output.clear();
         packetFail(kErrDeclined, "Compress",
-                   QStringLiteral("Compression would not make it smaller."));
+                   QCoreApplication::translate("UtilityPackets",
+                                               "La compressione non lo renderebbe più piccolo."));
         return true;
     }
     if (rc != Z_STREAM_END) {
         output.clear();
-        packetFail(kErrGeneral, "Compress", QStringLiteral("zlib error %1.").arg(rc));
+        packetFail(kErrGeneral, "Compress",
+                   QCoreApplication::translate("UtilityPackets", "errore %1 di zlib.").arg(rc));
         return true;
     }
     output.truncate(length);
@@ -403,12 +431,14 @@ bool Decompress(const QByteArray& input, QByteArray& output, qint32 expectedLeng
     };
     if (expectedLength < 0 || expectedLength > kMaxUncompressedLength ||
         (limit >= 0 && expectedLength > limit)) {
-        return refuse(
-            QStringLiteral("The stated length %1 is not acceptable.").arg(expectedLength));
+        return refuse(QCoreApplication::translate("UtilityPackets",
+                                                  "La lunghezza dichiarata %1 non è accettabile.")
+                          .arg(expectedLength));
     }
     if (static_cast<qint64>(expectedLength) > (input.size() + 1) * kMaxInflateRatio ||
         input.size() > static_cast<qsizetype>(std::numeric_limits<uInt>::max())) {
-        return refuse(QStringLiteral("The compressed data (%1 bytes) cannot give %2 bytes.")
+        return refuse(QCoreApplication::translate(
+                          "UtilityPackets", "I dati compressi (%1 byte) non possono dare %2 byte.")
                           .arg(input.size())
                           .arg(expectedLength));
     }
@@ -417,7 +447,7 @@ bool Decompress(const QByteArray& input, QByteArray& output, qint32 expectedLeng
     QByteArray out(qsizetype{expectedLength} + 1, Qt::Uninitialized);
     z_stream z{};
     if (inflateInit(&z) != Z_OK)
-        return refuse(QStringLiteral("zlib cannot start."));
+        return refuse(QCoreApplication::translate("UtilityPackets", "zlib non può partire."));
     z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.constData()));
     z.avail_in = static_cast<uInt>(input.size());
     z.next_out = reinterpret_cast<Bytef*>(out.data());
@@ -429,16 +459,23 @@ bool Decompress(const QByteArray& input, QByteArray& output, qint32 expectedLeng
 
     if (rc != Z_STREAM_END) {
         if (rc == Z_BUF_ERROR && produced > static_cast<uLong>(expectedLength))
-            return refuse(QStringLiteral("The data give more than %1 bytes.").arg(expectedLength));
-        return refuse(QStringLiteral("The compressed data are damaged (zlib %1).").arg(rc));
+            return refuse(
+                QCoreApplication::translate("UtilityPackets", "I dati danno più di %1 byte.")
+                    .arg(expectedLength));
+        return refuse(QCoreApplication::translate("UtilityPackets",
+                                                  "I dati compressi sono danneggiati (zlib %1).")
+                          .arg(rc));
     }
     if (produced != static_cast<uLong>(expectedLength)) {
-        return refuse(QStringLiteral("The data give %1 bytes instead of %2.")
-                          .arg(produced)
-                          .arg(expectedLength));
+        return refuse(
+            QCoreApplication::translate("UtilityPackets", "I dati danno %1 byte invece di %2.")
+                .arg(produced)
+                .arg(expectedLength));
     }
     if (unread != 0)
-        return refuse(QStringLiteral("%1 bytes follow the compressed data.").arg(unread));
+        return refuse(
+            QCoreApplication::translate("UtilityPackets", "%1 byte seguono i dati compressi.")
+                .arg(unread));
     out.truncate(expectedLength);
     output = std::move(out);
     return false;

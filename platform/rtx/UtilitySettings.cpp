@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QMutex>
 #include <QStandardPaths>
@@ -59,9 +60,11 @@ QString WindowsDir() {
 
 bool IniOpen(IniStore& store, const QString& file, qint32 kind) {
     if (file.isEmpty() || (kind != 0 && kind != 1)) {
-        settingsFail(kErrSettingsArgument, "IniOpen",
-                     QStringLiteral("Apertura del file di impostazioni \"%1\" (tipo %2) non valida")
-                         .arg(file, QString::number(kind)));
+        settingsFail(
+            kErrSettingsArgument, "IniOpen",
+            QCoreApplication::translate(
+                "UtilitySettings", "Apertura del file di impostazioni \"%1\" (tipo %2) non valida")
+                .arg(file, QString::number(kind)));
         return true;
     }
     if (kind == 0) {

@@ -100,7 +100,9 @@ bool defaultOpenDocument(const QString& document, const QString& verb, bool wait
     const QStringList arguments{asOperand(document)};
     if (!wait) {
         if (!QProcess::startDetached(tool, arguments)) {
-            pushError("RunProgram", 75, QStringLiteral("Cannot open %1.").arg(document));
+            pushError("RunProgram", 75,
+                      QCoreApplication::translate("UtilitySystem", "Impossibile aprire %1.")
+                          .arg(document));
             return true;
         }
         return false;
@@ -110,7 +112,8 @@ bool defaultOpenDocument(const QString& document, const QString& verb, bool wait
     process.start(tool, arguments);
     if (!process.waitForStarted(-1)) {
         pushError("RunProgram", 75,
-                  QStringLiteral("Cannot open %1: %2").arg(document, process.errorString()));
+                  QCoreApplication::translate("UtilitySystem", "Impossibile aprire %1: %2")
+                      .arg(document, process.errorString()));
         return true;
     }
     waitForEnd(process, nullptr);
@@ -223,7 +226,9 @@ bool RunProgram(const QString& program, const QString& arguments, const RunOptio
 bool RunProgram(const QString& program, const QStringList& arguments, const RunOptions& options) {
     const QString given = program.trimmed();
     if (given.isEmpty()) {
-        pushError("RunProgram", 5, QStringLiteral("No program was given to start."));
+        pushError("RunProgram", 5,
+                  QCoreApplication::translate("UtilitySystem",
+                                              "Non è indicato nessun programma da avviare."));
         return true;
     }
     const bool wait = !options.noWait;
@@ -244,7 +249,9 @@ bool RunProgram(const QString& program, const QStringList& arguments, const RunO
     }
     const QFileInfo info(path);
     if (!info.exists()) {
-        pushError("RunProgram", 53, QStringLiteral("The program %1 does not exist.").arg(given));
+        pushError(
+            "RunProgram", 53,
+            QCoreApplication::translate("UtilitySystem", "Il programma %1 non esiste.").arg(given));
         return true;
     }
     if (info.isDir() || !info.isExecutable())
@@ -253,7 +260,10 @@ bool RunProgram(const QString& program, const QStringList& arguments, const RunO
     const QString workingFolder = !folder.isEmpty() ? folder : info.absolutePath();
     if (!wait) {
         if (!QProcess::startDetached(info.absoluteFilePath(), arguments, workingFolder)) {
-            pushError("RunProgram", 75, QStringLiteral("Cannot start the program %1.").arg(given));
+            pushError(
+                "RunProgram", 75,
+                QCoreApplication::translate("UtilitySystem", "Impossibile avviare il programma %1.")
+                    .arg(given));
             return true;
         }
         return false;
@@ -266,7 +276,8 @@ bool RunProgram(const QString& program, const QStringList& arguments, const RunO
     if (!process.waitForStarted(-1)) {
         pushError(
             "RunProgram", 75,
-            QStringLiteral("Cannot start the program %1: %2").arg(given, process.errorString()));
+            QCoreApplication::translate("UtilitySystem", "Impossibile avviare il programma %1: %2")
+                .arg(given, process.errorString()));
         return true;
     }
     waitForEnd(process, options.owner);

@@ -1,5 +1,6 @@
 #include "platform/rtx/UtilityText.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 #include <algorithm>
 #include <vector>
@@ -60,7 +61,8 @@ bool SortKey(QString& text, const SortTables& tables) {
             ErrorArgs args;
             args.number = 20016;
             args.source = QStringLiteral("Utility.SortKey");
-            args.description = QStringLiteral("A sort table of the key is missing.");
+            args.description = QCoreApplication::translate(
+                "UtilityText", "Manca una tabella di ordinamento della chiave.");
             ErrorPush(args);
             return true;
         }
@@ -413,8 +415,9 @@ qint32 FindField(const QByteArray& codeIndex, const QByteArray& code, qint32& po
         ErrorArgs args;
         args.number = 5;
         args.source = QStringLiteral("Utility.FindField");
-        args.description =
-            QStringLiteral("A field code must be two bytes, not %1.").arg(code.size());
+        args.description = QCoreApplication::translate(
+                               "UtilityText", "Un codice di campo deve essere di due byte, non %1.")
+                               .arg(code.size());
         ErrorPush(args);
         return -1;
     }

@@ -125,8 +125,10 @@ bool ScriptControl::claim() {
         const QString program = hostProgram();
         process->start(program, {QString::number(MemoryLimit)});
         if (!process->waitForStarted(10000))
-            return fail(ErrNoEngine, QStringLiteral("The script engine %1 cannot be started: %2")
-                                         .arg(program, process->errorString()));
+            return fail(ErrNoEngine,
+                        QCoreApplication::translate(
+                            "ScriptControl", "Impossibile avviare il motore di script %1: %2")
+                            .arg(program, process->errorString()));
         host.Process = std::move(process);
         host.MemoryLimit = MemoryLimit;
         if (QCoreApplication::instance() != nullptr &&
@@ -139,12 +141,16 @@ bool ScriptControl::claim() {
     ScriptProtocol::Reply reply;
     if (exchange(ScriptProtocol::Encode(quint8{ScriptProtocol::Reset}), deadline, reply) !=
         Outcome::Answered)
-        return fail(ErrNoEngine, QStringLiteral("The script engine stopped while starting."));
+        return fail(ErrNoEngine,
+                    QCoreApplication::translate(
+                        "ScriptControl", "Il motore di script si è fermato durante l'avvio."));
     for (const auto& [name, value] : values_) {
         if (exchange(ScriptProtocol::Encode(quint8{ScriptProtocol::AddValue}, name, value),
                      deadline, reply) != Outcome::Answered)
             return fail(ErrNoEngine,
-                        QStringLiteral("The script engine refused the value %1.").arg(name));
+                        QCoreApplication::translate(
+                            "ScriptControl", "Il motore di script ha rifiutato il valore %1.")
+                            .arg(name));
     }
     host.Owner = id_;
     for (const QString& statement : statements_) {
@@ -159,14 +165,18 @@ bool ScriptControl::AddValue(const QString& name, const QVariant& value) {
     static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_$][A-Za-z0-9_$]*$"));
     error_ = {};
     if (!identifier.match(name).hasMatch())
-        return fail(ErrBadName, QStringLiteral("Invalid variable name: ") + name);
+        return fail(ErrBadName,
+                    QCoreApplication::translate("ScriptControl", "Nome di variabile non valido: %1")
+                        .arg(name));
     values_.append({name, value});
     if (host.Process && host.Owner == id_) {
         ScriptProtocol::Reply reply;
         if (exchange(ScriptProtocol::Encode(quint8{ScriptProtocol::AddValue}, name, value),
                      QDeadlineTimer(30000), reply) != Outcome::Answered)
             return fail(ErrNoEngine,
-                        QStringLiteral("The script engine refused the value %1.").arg(name));
+                        QCoreApplication::translate(
+                            "ScriptControl", "Il motore di script ha rifiutato il valore %1.")
+                            .arg(name));
     }
     return false;
 }
@@ -192,12 +202,16 @@ bool ScriptControl::run(const QString& source, QVariant& result) {
     switch (
         exchange(ScriptProtocol::Encode(quint8{ScriptProtocol::Run}, source), deadline, reply)) {
         case Outcome::TimedOut:
-            return fail(ErrTimeOut, QStringLiteral("The script ran too long and was interrupted."));
+            return fail(ErrTimeOut,
+                        QCoreApplication::translate(
+                            "ScriptControl", "Lo script è durato troppo ed è stato interrotto."));
         case Outcome::Died:
-            return fail(ErrOutOfMemory,
-                        QStringLiteral("The script needed more memory than the %1 MB it may use "
-                                       "and was stopped.")
-                            .arg(MemoryLimit >> 20));
+            return fail(
+                ErrOutOfMemory,
+                QCoreApplication::translate(
+                    "ScriptControl",
+                    "Lo script ha chiesto più memoria dei %1 MB che può usare ed è stato fermato.")
+                    .arg(MemoryLimit >> 20));
         case Outcome::Answered:
             break;
     }

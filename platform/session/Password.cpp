@@ -3,6 +3,7 @@
 #include <sodium.h>
 
 #include <QByteArray>
+#include <QCoreApplication>
 
 #include "platform/rtx/UtilityErrors.h"
 
@@ -37,7 +38,8 @@ bool Hash(const QString& password, QString& hash) {
         KxRtxOle::Utility::ErrorArgs e;
         e.number = 20000;
         e.source = QStringLiteral("KxRegSvr.Password.Hash");
-        e.description = QStringLiteral("Password hash failed (out of memory).");
+        e.description = QCoreApplication::translate(
+            "Password", "Impossibile calcolare l'hash della password (memoria esaurita).");
         KxRtxOle::Utility::ErrorPush(e);
         return true;
     }

@@ -278,7 +278,7 @@ bool Registry::logonCore(const QString& registryFile, const QString& dataFolder,
     if (refusal.isEmpty())
         refusal = data->Errors.Text(QStringLiteral("20023"), texts);
     if (refusal.isEmpty())
-        refusal = QStringLiteral("Wrong user name or password.");
+        refusal = QCoreApplication::translate("Registry", "Nome utente o password errati.");
     for (;;) {
         const bool known = data->Users.Exists(user);
         if (!known)
@@ -314,7 +314,8 @@ bool Registry::logonCore(const QString& registryFile, const QString& dataFolder,
         QString text = data->Errors.Text(QStringLiteral("20016"), texts);
         text = text.contains(QLatin1String("%%"))
                    ? text.replace(QLatin1String("%%"), database)
-                   : QStringLiteral("Database \"%1\" not found.").arg(database);
+                   : QCoreApplication::translate("Registry", "Database \"%1\" non trovato.")
+                         .arg(database);
         return fail(20016, "LogonSession", text);
     }
 
@@ -482,7 +483,7 @@ QString Registry::ErrorText(qint32 number) const {
 QString Registry::MessageText(qint32 number, const QString& argument) const {
     QString text = ErrorText(number);
     if (text.isEmpty())
-        text = QStringLiteral("Errore %1").arg(number);
+        text = QCoreApplication::translate("Registry", "Errore %1").arg(number);
     if (text.contains(QLatin1String("%%")))
         return text.replace(QLatin1String("%%"), argument);
     if (!argument.isEmpty())

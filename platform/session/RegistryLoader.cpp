@@ -1,5 +1,6 @@
 #include "platform/session/RegistryLoader.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -88,7 +89,8 @@ public:
         if (o_.contains(key) && !o_.value(key).isNull())
             return false;
         if (required)
-            c_.fail(path(key), QStringLiteral("required member missing"));
+            c_.fail(path(key),
+                    QCoreApplication::translate("RegistryLoader", "membro obbligatorio mancante"));
         return true;
     }
 
@@ -97,11 +99,12 @@ public:
             return fallback;
         const QJsonValue v = o_.value(key);
         if (!v.isString()) {
-            c_.fail(path(key), QStringLiteral("a text is expected"));
+            c_.fail(path(key), QCoreApplication::translate("RegistryLoader", "è atteso un testo"));
             return fallback;
         }
         if (required && v.toString().isEmpty()) {
-            c_.fail(path(key), QStringLiteral("must not be empty"));
+            c_.fail(path(key),
+                    QCoreApplication::translate("RegistryLoader", "non deve essere vuoto"));
             return fallback;
         }
         return v.toString();
@@ -112,7 +115,7 @@ public:
             return fallback;
         const QJsonValue v = o_.value(key);
         if (!v.isDouble()) {
-            c_.fail(path(key), QStringLiteral("a number is expected"));
+            c_.fail(path(key), QCoreApplication::translate("RegistryLoader", "è atteso un numero"));
             return fallback;
         }
         return v.toDouble();
@@ -125,8 +128,11 @@ public:
             return value;
         c_.fail(path(key),
                 low == std::numeric_limits<double>::lowest()
-                    ? QStringLiteral("a number up to %1 is expected").arg(high)
-                    : QStringLiteral("a number from %1 to %2 is expected").arg(low).arg(high));
+                    ? QCoreApplication::translate("RegistryLoader", "è atteso un numero fino a %1")
+                          .arg(high)
+                    : QCoreApplication::translate("RegistryLoader", "è atteso un numero da %1 a %2")
+                          .arg(low)
+                          .arg(high));
         return fallback;
     }
 
@@ -137,7 +143,8 @@ public:
         const double d = v.toDouble();
         if (!v.isDouble() || std::floor(d) != d || d < std::numeric_limits<qint32>::min() ||
             d > std::numeric_limits<qint32>::max()) {
-            c_.fail(path(key), QStringLiteral("a whole number is expected"));
+            c_.fail(path(key),
+                    QCoreApplication::translate("RegistryLoader", "è atteso un numero intero"));
             return fallback;
         }
         return static_cast<qint32>(d);
@@ -149,8 +156,10 @@ public:
         const qint32 value = integer(key, fallback);
         if (c_.failed() || (value >= low && value <= high))
             return value;
-        c_.fail(path(key),
-                QStringLiteral("a whole number from %1 to %2 is expected").arg(low).arg(high));
+        c_.fail(path(key), QCoreApplication::translate("RegistryLoader",
+                                                       "è atteso un numero intero da %1 a %2")
+                               .arg(low)
+                               .arg(high));
         return fallback;
     }
 
@@ -159,7 +168,8 @@ public:
             return fallback;
         const QJsonValue v = o_.value(key);
         if (!v.isBool()) {
-            c_.fail(path(key), QStringLiteral("true or false is expected"));
+            c_.fail(path(key),
+                    QCoreApplication::translate("RegistryLoader", "è atteso true o false"));
             return fallback;
         }
         return v.toBool();
@@ -170,7 +180,8 @@ public:
             return {};
         const QJsonValue v = o_.value(key);
         if (!v.isArray()) {
-            c_.fail(path(key), QStringLiteral("a list [ … ] is expected"));
+            c_.fail(path(key),
+                    QCoreApplication::translate("RegistryLoader", "è attesa una lista [ … ]"));
             return {};
         }
         return v.toArray();
@@ -181,7 +192,8 @@ public:
             return {};
         const QJsonValue v = o_.value(key);
         if (!v.isObject()) {
-            c_.fail(path(key), QStringLiteral("an object { … } is expected"));
+            c_.fail(path(key),
+                    QCoreApplication::translate("RegistryLoader", "è atteso un oggetto { … }"));
             return {};
         }
         return v.toObject();
@@ -192,8 +204,9 @@ public:
         const QJsonArray list = array(key, required);
         for (qsizetype i = 0; i < list.size() && !c_.failed(); ++i) {
             if (!list.at(i).isString() || list.at(i).toString().isEmpty())
-                c_.fail(QStringLiteral("%1[%2]").arg(path(key), QString::number(i + 1)),
-                        QStringLiteral("a non-empty text is expected"));
+                c_.fail(
+                    QStringLiteral("%1[%2]").arg(path(key), QString::number(i + 1)),
+                    QCoreApplication::translate("RegistryLoader", "è atteso un testo non vuoto"));
             else
                 out.append(list.at(i).toString());
         }
@@ -205,7 +218,8 @@ public:
             return;
         for (auto it = o_.begin(); it != o_.end(); ++it) {
             if (!used_.contains(it.key())) {
-                c_.fail(path(it.key()), QStringLiteral("unknown member"));
+                c_.fail(path(it.key()),
+                        QCoreApplication::translate("RegistryLoader", "membro sconosciuto"));
                 return;
             }
         }
@@ -221,7 +235,9 @@ private:
 QString languageOf(Context& c, const QString& path, const QString& code) {
     const QString upper = code.toUpper();
     if (!c.languages.contains(upper))
-        c.fail(path, QStringLiteral("language \"%1\" is not in Languages").arg(code));
+        c.fail(path,
+               QCoreApplication::translate("RegistryLoader", "la lingua \"%1\" non è in Languages")
+                   .arg(code));
     return upper;
 }
 
@@ -232,21 +248,23 @@ void readTextTable(Context& c, const QJsonValue& value, const QString& path, Tex
     if (value.isUndefined() || value.isNull())
         return;
     if (!value.isObject()) {
-        c.fail(path, QStringLiteral("an object { … } is expected"));
+        c.fail(path, QCoreApplication::translate("RegistryLoader", "è atteso un oggetto { … }"));
         return;
     }
     const QJsonObject object = value.toObject();
     for (auto it = object.begin(); it != object.end() && !c.failed(); ++it) {
         const QString itemPath = path + QLatin1Char('.') + it.key();
         if (it.key().trimmed().isEmpty()) {
-            c.fail(itemPath, QStringLiteral("empty key"));
+            c.fail(itemPath, QCoreApplication::translate("RegistryLoader", "chiave vuota"));
             return;
         }
         if (numericKeys) {
             bool ok = false;
             (void)it.key().toInt(&ok);
             if (!ok) {
-                c.fail(itemPath, QStringLiteral("a message number is expected as key"));
+                c.fail(itemPath,
+                       QCoreApplication::translate("RegistryLoader",
+                                                   "è atteso come chiave un numero di messaggio"));
                 return;
             }
         }
@@ -261,7 +279,7 @@ void readTextTable(Context& c, const QJsonValue& value, const QString& path, Tex
                     languageOf(c, itemPath + QLatin1Char('.') + t.key(), t.key());
                 if (!t.value().isString()) {
                     c.fail(itemPath + QLatin1Char('.') + t.key(),
-                           QStringLiteral("a text is expected"));
+                           QCoreApplication::translate("RegistryLoader", "è atteso un testo"));
                     return;
                 }
                 item->SetText(language, t.value().toString());
@@ -269,12 +287,16 @@ void readTextTable(Context& c, const QJsonValue& value, const QString& path, Tex
             item->Desc = item->TextIn(table.DefaultLanguage);
         } else {
             c.fail(itemPath,
-                   QStringLiteral("a text or an object of texts by language is expected"));
+                   QCoreApplication::translate(
+                       "RegistryLoader", "è atteso un testo o un oggetto di testi per lingua"));
             return;
         }
         if (table.Items.Add(std::move(item), it.key())) {
             KxRtxOle::Utility::ErrorClear();
-            c.fail(itemPath, QStringLiteral("key given twice (keys compare without case)"));
+            c.fail(itemPath,
+                   QCoreApplication::translate("RegistryLoader",
+                                               "chiave data due volte (le chiavi si confrontano "
+                                               "senza distinguere maiuscole e minuscole)"));
         }
     }
 }
@@ -292,14 +314,17 @@ void readCaptions(Context& c, Obj& o, const QString& key, Captions& captions) {
         return;
     }
     if (!v.isObject()) {
-        c.fail(o.path(key), QStringLiteral("a text or an object of texts by language is expected"));
+        c.fail(o.path(key),
+               QCoreApplication::translate("RegistryLoader",
+                                           "è atteso un testo o un oggetto di testi per lingua"));
         return;
     }
     const QJsonObject texts = v.toObject();
     for (auto t = texts.begin(); t != texts.end() && !c.failed(); ++t) {
         (void)languageOf(c, o.path(key) + QLatin1Char('.') + t.key(), t.key());
         if (!t.value().isString())
-            c.fail(o.path(key) + QLatin1Char('.') + t.key(), QStringLiteral("a text is expected"));
+            c.fail(o.path(key) + QLatin1Char('.') + t.key(),
+                   QCoreApplication::translate("RegistryLoader", "è atteso un testo"));
     }
     for (const QString& language : c.languages) {
         for (auto t = texts.begin(); t != texts.end(); ++t) {
@@ -333,12 +358,13 @@ void readLanguageFiles(Context& c, Obj& o, const QString& key, LanguageFiles& fi
         return;
     if (v.isUndefined() || v.isNull()) {
         if (required)
-            c.fail(o.path(key), QStringLiteral("required member missing"));
+            c.fail(o.path(key),
+                   QCoreApplication::translate("RegistryLoader", "membro obbligatorio mancante"));
         return;
     }
     auto add = [&](const QString& language, const QJsonValue& value, const QString& path) {
         if (!value.isString() || value.toString().isEmpty()) {
-            c.fail(path, QStringLiteral("a file name is expected"));
+            c.fail(path, QCoreApplication::translate("RegistryLoader", "è atteso un nome di file"));
             return;
         }
         auto file = std::make_shared<LanguageFile>();
@@ -349,10 +375,14 @@ void readLanguageFiles(Context& c, Obj& o, const QString& key, LanguageFiles& fi
             file->FileName = native(value.toString());
         else if (!isUrl(file->FileName) && !QFileInfo(file->FileName).isFile() &&
                  !onServer(c, file->FileName)) {
-            c.fail(path, c.filesFolder.isEmpty()
-                             ? QStringLiteral("file \"%1\" does not exist").arg(value.toString())
-                             : QStringLiteral("file \"%1\" does not exist in the files folder %2")
-                                   .arg(value.toString(), c.filesFolder));
+            c.fail(
+                path,
+                c.filesFolder.isEmpty()
+                    ? QCoreApplication::translate("RegistryLoader", "il file \"%1\" non esiste")
+                          .arg(value.toString())
+                    : QCoreApplication::translate(
+                          "RegistryLoader", "il file \"%1\" non esiste nella cartella dei file %2")
+                          .arg(value.toString(), c.filesFolder));
             return;
         }
         (void)files.Add(std::move(file), language);
@@ -363,7 +393,8 @@ void readLanguageFiles(Context& c, Obj& o, const QString& key, LanguageFiles& fi
     }
     if (!v.isObject()) {
         c.fail(o.path(key),
-               QStringLiteral("a file name or an object of files by language is expected"));
+               QCoreApplication::translate(
+                   "RegistryLoader", "è atteso un nome di file o un oggetto di file per lingua"));
         return;
     }
     const QJsonObject object = v.toObject();
@@ -382,7 +413,9 @@ void readFont(Context& c, const QJsonValue& value, const QString& path, FontDef&
     if (c.failed() || value.isUndefined() || value.isNull())
         return;
     if (!value.isObject()) {
-        c.fail(path, QStringLiteral("a font object { \"Name\": …, \"Size\": … } is expected"));
+        c.fail(path,
+               QCoreApplication::translate(
+                   "RegistryLoader", "è atteso un oggetto carattere { \"Name\": …, \"Size\": … }"));
         return;
     }
     Obj o(c, value.toObject(), path);
@@ -403,9 +436,11 @@ void readFont(Context& c, const QJsonValue& value, const QString& path, FontDef&
 QString readPasswordHash(Obj& o, const QString& key, bool required) {
     const QString hash = o.str(key, required);
     if (!hash.isEmpty() && !Password::IsHash(hash))
-        o.context().fail(o.path(key),
-                         QStringLiteral("a password hash made by qr-pwhash is expected, never "
-                                        "the password itself"));
+        o.context().fail(
+            o.path(key),
+            QCoreApplication::translate(
+                "RegistryLoader",
+                "è atteso un hash della password fatto da qr-pwhash, mai la password stessa"));
     return hash;
 }
 
@@ -419,19 +454,22 @@ void forEachNamed(Context& c, Obj& parent, const QString& key, const QString& na
         const QString itemPath =
             QStringLiteral("%1[%2]").arg(parent.path(key), QString::number(i + 1));
         if (!list.at(i).isObject()) {
-            c.fail(itemPath, QStringLiteral("an object { … } is expected"));
+            c.fail(itemPath,
+                   QCoreApplication::translate("RegistryLoader", "è atteso un oggetto { … }"));
             return;
         }
         const QJsonObject object = list.at(i).toObject();
         const QJsonValue nameValue = object.value(nameKey);
         if (!nameValue.isString() || nameValue.toString().trimmed().isEmpty()) {
             c.fail(itemPath + QLatin1Char('.') + nameKey,
-                   QStringLiteral("required member missing"));
+                   QCoreApplication::translate("RegistryLoader", "membro obbligatorio mancante"));
             return;
         }
         const QString name = nameValue.toString();
         if (seen.contains(name.toCaseFolded())) {
-            c.fail(itemPath, QStringLiteral("\"%1\" is defined twice").arg(name));
+            c.fail(itemPath,
+                   QCoreApplication::translate("RegistryLoader", "\"%1\" è definito due volte")
+                       .arg(name));
             return;
         }
         seen.insert(name.toCaseFolded());
@@ -493,11 +531,13 @@ void readButtonSet(Context& c, Obj& o, ButtonDefs& set) {
             entry->OwnSettings = e.boolean(QStringLiteral("OwnSettings"));
             e.finish();
         } else {
-            c.fail(path, QStringLiteral("a button code or an object { \"Code\": … } is expected"));
+            c.fail(path, QCoreApplication::translate(
+                             "RegistryLoader",
+                             "è atteso un codice di pulsante o un oggetto { \"Code\": … }"));
             return;
         }
         if (entry->Code.isEmpty()) {
-            c.fail(path, QStringLiteral("empty button code"));
+            c.fail(path, QCoreApplication::translate("RegistryLoader", "codice di pulsante vuoto"));
             return;
         }
         (void)set.Add(std::move(entry));
@@ -526,7 +566,8 @@ void readView(Context& c, Obj& o, const QString& name, ViewDef& v) {
     for (auto it = masters.begin(); it != masters.end() && !c.failed(); ++it) {
         if (!it.value().isString() || it.value().toString().isEmpty()) {
             c.fail(o.path(QStringLiteral("Masters")) + QLatin1Char('.') + it.key(),
-                   QStringLiteral("the name of a definition is expected"));
+                   QCoreApplication::translate("RegistryLoader",
+                                               "è atteso il nome di una definizione"));
             return;
         }
         auto ref = std::make_shared<RefItem>();
@@ -551,7 +592,8 @@ void readFields(Context& c, Obj& o, FieldDefs& fields) {
         const QString path =
             QStringLiteral("%1[%2]").arg(o.path(QStringLiteral("Fields")), QString::number(i + 1));
         if (!list.at(i).isObject()) {
-            c.fail(path, QStringLiteral("an object { \"Tag\": … } is expected"));
+            c.fail(path, QCoreApplication::translate("RegistryLoader",
+                                                     "è atteso un oggetto { \"Tag\": … }"));
             return;
         }
         Obj f(c, list.at(i).toObject(), path);
@@ -568,7 +610,9 @@ void readFields(Context& c, Obj& o, FieldDefs& fields) {
             return;
         if (fields.Add(field, QString::number(field->Tag))) {
             KxRtxOle::Utility::ErrorClear();
-            c.fail(path, QStringLiteral("field %1 is defined twice").arg(field->Tag));
+            c.fail(path,
+                   QCoreApplication::translate("RegistryLoader", "il campo %1 è definito due volte")
+                       .arg(field->Tag));
         }
     }
 }
@@ -578,7 +622,8 @@ void readFormatFields(Context& c, Obj& o, const QString& key, FormatFields& fiel
     for (qsizetype i = 0; i < list.size() && !c.failed(); ++i) {
         const QString path = QStringLiteral("%1[%2]").arg(o.path(key), QString::number(i + 1));
         if (!list.at(i).isObject()) {
-            c.fail(path, QStringLiteral("an object { \"Tag\": … } is expected"));
+            c.fail(path, QCoreApplication::translate("RegistryLoader",
+                                                     "è atteso un oggetto { \"Tag\": … }"));
             return;
         }
         Obj f(c, list.at(i).toObject(), path);
@@ -598,12 +643,14 @@ void readTable(Context& c, Obj& o, const QString& name, TableDef& t) {
     t.Table = o.str(QStringLiteral("Table"), true);
     const QJsonArray formats = o.array(QStringLiteral("Formats"), true);
     if (!c.failed() && formats.isEmpty())
-        c.fail(o.path(QStringLiteral("Formats")), QStringLiteral("at least one format is needed"));
+        c.fail(o.path(QStringLiteral("Formats")),
+               QCoreApplication::translate("RegistryLoader", "serve almeno un formato"));
     for (qsizetype i = 0; i < formats.size() && !c.failed(); ++i) {
         const QString path =
             QStringLiteral("%1[%2]").arg(o.path(QStringLiteral("Formats")), QString::number(i + 1));
         if (!formats.at(i).isObject()) {
-            c.fail(path, QStringLiteral("an object { … } is expected"));
+            c.fail(path,
+                   QCoreApplication::translate("RegistryLoader", "è atteso un oggetto { … }"));
             return;
         }
         Obj f(c, formats.at(i).toObject(), path);
@@ -679,8 +726,9 @@ void readBrowse(Context& c, Obj& o, const QString& name, BrowseDef& b) {
             filter->Flags = f.integer(QStringLiteral("Flags"));
             f.finish();
         } else {
-            c.fail(path,
-                   QStringLiteral("a filter name or { \"Name\": …, \"Flags\": … } is expected"));
+            c.fail(path, QCoreApplication::translate(
+                             "RegistryLoader",
+                             "è atteso un nome di filtro o { \"Name\": …, \"Flags\": … }"));
             return;
         }
         (void)b.Filters.Add(std::move(filter));
@@ -711,7 +759,8 @@ void readQueryForm(Context& c, Obj& o, const QString& name, QueryForm& q) {
         const QString path =
             QStringLiteral("%1[%2]").arg(o.path(QStringLiteral("Fields")), QString::number(i + 1));
         if (!fields.at(i).isObject()) {
-            c.fail(path, QStringLiteral("an object { … } is expected"));
+            c.fail(path,
+                   QCoreApplication::translate("RegistryLoader", "è atteso un oggetto { … }"));
             return;
         }
         Obj f(c, fields.at(i).toObject(), path);
@@ -737,12 +786,14 @@ void readStem(Context& c, Obj& o, const QString& name, StemDef& s) {
     s.Name = name;
     const QJsonArray fields = o.array(QStringLiteral("Fields"), true);
     if (!c.failed() && fields.isEmpty())
-        c.fail(o.path(QStringLiteral("Fields")), QStringLiteral("at least one field is needed"));
+        c.fail(o.path(QStringLiteral("Fields")),
+               QCoreApplication::translate("RegistryLoader", "serve almeno un campo"));
     for (qsizetype i = 0; i < fields.size() && !c.failed(); ++i) {
         const QString path =
             QStringLiteral("%1[%2]").arg(o.path(QStringLiteral("Fields")), QString::number(i + 1));
         if (!fields.at(i).isObject()) {
-            c.fail(path, QStringLiteral("an object { … } is expected"));
+            c.fail(path,
+                   QCoreApplication::translate("RegistryLoader", "è atteso un oggetto { … }"));
             return;
         }
         Obj f(c, fields.at(i).toObject(), path);
@@ -767,15 +818,17 @@ void readStem(Context& c, Obj& o, const QString& name, StemDef& s) {
 
 // Cross-references inside a database, checked once everything is read.
 void checkDatabase(Context& c, const Database& db, const QString& dbPath) {
-    auto need = [&](bool ok, const QString& path, const QString& what, const QString& name) {
+    // `what` is the kind of thing named, translated only when it is missing.
+    auto need = [&](bool ok, const QString& path, const char* what, const QString& name) {
         if (!ok && !c.failed())
-            c.fail(path, QStringLiteral("no %1 named \"%2\"").arg(what, name));
+            c.fail(path, QCoreApplication::translate("RegistryLoader", "%1 \"%2\" inesistente")
+                             .arg(QCoreApplication::translate("RegistryLoader", what), name));
     };
     auto masters = [&](const ViewDef& v, const QString& path, auto& collection) {
         if (v.Masters.Exists(QStringLiteral("TOOLBAR"))) {
             const QString master = (*v.Masters.Item(QStringLiteral("TOOLBAR")))->Text;
             need(collection.Exists(master), path + QStringLiteral(".Masters.TOOLBAR"),
-                 QStringLiteral("definition"), master);
+                 QT_TRANSLATE_NOOP("RegistryLoader", "definizione"), master);
         }
     };
     auto buttons = [&](const ViewDef& v, const QString& path) {
@@ -785,7 +838,7 @@ void checkDatabase(Context& c, const Database& db, const QString& dbPath) {
             if (!entry->Code.startsWith(QLatin1Char('-')))
                 need(db.Buttons.Exists(entry->Code),
                      QStringLiteral("%1.Buttons[%2]").arg(path, QString::number(i)),
-                     QStringLiteral("button"), entry->Code);
+                     QT_TRANSLATE_NOOP("RegistryLoader", "pulsante"), entry->Code);
         }
         i = 0;
         for (const auto& entry : v.Popup) {
@@ -793,12 +846,12 @@ void checkDatabase(Context& c, const Database& db, const QString& dbPath) {
             if (!entry->Text.startsWith(QLatin1Char('-')))
                 need(db.Buttons.Exists(entry->Text),
                      QStringLiteral("%1.Popup[%2]").arg(path, QString::number(i)),
-                     QStringLiteral("button"), entry->Text);
+                     QT_TRANSLATE_NOOP("RegistryLoader", "pulsante"), entry->Text);
         }
     };
     auto page = [&](const QString& name, const QString& path) {
         if (!name.isEmpty())
-            need(db.Pages.Exists(name), path, QStringLiteral("page"), name);
+            need(db.Pages.Exists(name), path, QT_TRANSLATE_NOOP("RegistryLoader", "pagina"), name);
     };
 
     for (const auto& index : db.Indexes) {
@@ -808,24 +861,24 @@ void checkDatabase(Context& c, const Database& db, const QString& dbPath) {
             ++i;
             need(db.SortTables.Exists(ref->Text),
                  QStringLiteral("%1.Sort[%2]").arg(path, QString::number(i)),
-                 QStringLiteral("sort table"), ref->Text);
+                 QT_TRANSLATE_NOOP("RegistryLoader", "tabella di ordinamento"), ref->Text);
         }
         for (const auto& field : index->Fields) {
             if (!field->LinkBrowse.isEmpty())
                 need(db.Browses.Exists(field->LinkBrowse), path + QStringLiteral(".Fields"),
-                     QStringLiteral("browse"), field->LinkBrowse);
+                     QT_TRANSLATE_NOOP("RegistryLoader", "lista"), field->LinkBrowse);
         }
     }
     for (const auto& sortDef : db.SortDefs) {
         for (const auto& ref : sortDef->Sort)
             need(db.SortTables.Exists(ref->Text),
                  QStringLiteral("%1.SortDefs[%2].Sort").arg(dbPath, sortDef->Name),
-                 QStringLiteral("sort table"), ref->Text);
+                 QT_TRANSLATE_NOOP("RegistryLoader", "tabella di ordinamento"), ref->Text);
     }
     for (const auto& table : db.Tables) {
         const QString path = QStringLiteral("%1.Tables[%2]").arg(dbPath, table->Name);
         need(db.Indexes.Exists(table->Table), path + QStringLiteral(".Table"),
-             QStringLiteral("index"), table->Table);
+             QT_TRANSLATE_NOOP("RegistryLoader", "indice"), table->Table);
         masters(*table, path, db.Tables);
         buttons(*table, path);
         page(table->TipsName, path + QStringLiteral(".TipsName"));
@@ -834,31 +887,33 @@ void checkDatabase(Context& c, const Database& db, const QString& dbPath) {
              {table->ImagePage, table->ImagePageDefault, table->ImageListPage}) {
             if (!menu.isEmpty())
                 need(db.Menus.Exists(menu), path + QStringLiteral(".ImagePage"),
-                     QStringLiteral("menu"), menu);
+                     QT_TRANSLATE_NOOP("RegistryLoader", "menu"), menu);
         }
     }
     for (const auto& browse : db.Browses) {
         const QString path = QStringLiteral("%1.Browses[%2]").arg(dbPath, browse->Name);
         need(db.Indexes.Exists(browse->IndexName), path + QStringLiteral(".IndexName"),
-             QStringLiteral("index"), browse->IndexName);
+             QT_TRANSLATE_NOOP("RegistryLoader", "indice"), browse->IndexName);
         if (browse->Action == 4)
             need(db.Tables.Exists(browse->ActionArg), path + QStringLiteral(".ActionArg"),
-                 QStringLiteral("record table"), browse->ActionArg);
+                 QT_TRANSLATE_NOOP("RegistryLoader", "tabella dei record"), browse->ActionArg);
         else
             need(db.Browses.Exists(browse->ActionArg), path + QStringLiteral(".ActionArg"),
-                 QStringLiteral("browse"), browse->ActionArg);
+                 QT_TRANSLATE_NOOP("RegistryLoader", "lista"), browse->ActionArg);
         for (const auto& filter : browse->Filters)
             need(db.Filters.Exists(filter->Name), path + QStringLiteral(".Filters"),
-                 QStringLiteral("filter"), filter->Name);
+                 QT_TRANSLATE_NOOP("RegistryLoader", "filtro"), filter->Name);
         if (!browse->StemName.isEmpty())
             need(db.Stems.Exists(browse->StemName), path + QStringLiteral(".StemName"),
-                 QStringLiteral("stem"), browse->StemName);
+                 QT_TRANSLATE_NOOP("RegistryLoader", "radice"), browse->StemName);
         if (!browse->SortName.isEmpty())
             need(db.SortDefs.Exists(browse->SortName), path + QStringLiteral(".SortName"),
-                 QStringLiteral("sort definition"), browse->SortName);
+                 QT_TRANSLATE_NOOP("RegistryLoader", "definizione di ordinamento"),
+                 browse->SortName);
         if (!browse->SetOpsName.isEmpty())
             need(db.SetOpsNames.ItemExist(browse->SetOpsName), path + QStringLiteral(".SetOpsName"),
-                 QStringLiteral("set-operation name"), browse->SetOpsName);
+                 QT_TRANSLATE_NOOP("RegistryLoader", "nome di operazione sugli insiemi"),
+                 browse->SetOpsName);
         page(browse->TipsName, path + QStringLiteral(".TipsName"));
         masters(*browse, path, db.Browses);
         buttons(*browse, path);
@@ -866,19 +921,19 @@ void checkDatabase(Context& c, const Database& db, const QString& dbPath) {
     for (const auto& form : db.QueryForms) {
         const QString path = QStringLiteral("%1.QueryForms[%2]").arg(dbPath, form->Name);
         need(db.Browses.Exists(form->BrowseName), path + QStringLiteral(".BrowseName"),
-             QStringLiteral("browse"), form->BrowseName);
+             QT_TRANSLATE_NOOP("RegistryLoader", "lista"), form->BrowseName);
         qint32 i = 0;
         for (const auto& field : form->Fields) {
             ++i;
             const QString fieldPath = QStringLiteral("%1.Fields[%2]").arg(path, QString::number(i));
             if (!field->BrowseName.isEmpty())
                 need(db.Browses.Exists(field->BrowseName),
-                     fieldPath + QStringLiteral(".BrowseName"), QStringLiteral("browse"),
-                     field->BrowseName);
+                     fieldPath + QStringLiteral(".BrowseName"),
+                     QT_TRANSLATE_NOOP("RegistryLoader", "lista"), field->BrowseName);
             if (!field->StopWord.isEmpty())
                 need(db.TranslationTables.Exists(field->StopWord),
-                     fieldPath + QStringLiteral(".StopWord"), QStringLiteral("translation table"),
-                     field->StopWord);
+                     fieldPath + QStringLiteral(".StopWord"),
+                     QT_TRANSLATE_NOOP("RegistryLoader", "tabella di traduzione"), field->StopWord);
         }
         page(form->Tips, path + QStringLiteral(".Tips"));
         buttons(*form, path);
@@ -888,7 +943,8 @@ void checkDatabase(Context& c, const Database& db, const QString& dbPath) {
             if (!field->TranslationName.isEmpty())
                 need(db.TranslationTables.Exists(field->TranslationName),
                      QStringLiteral("%1.Stems[%2].Fields").arg(dbPath, stem->Name),
-                     QStringLiteral("translation table"), field->TranslationName);
+                     QT_TRANSLATE_NOOP("RegistryLoader", "tabella di traduzione"),
+                     field->TranslationName);
         }
     }
     for (const auto& menu : db.Menus) {
@@ -961,19 +1017,21 @@ std::shared_ptr<Database> readDatabase(Context& c, Obj& o, const QString& name,
                      def->Sort = refList(s.strings(QStringLiteral("Sort"), true));
                      (void)db->SortDefs.Add(std::move(def), sortName);
                  });
-    forEachNamed(c, o, QStringLiteral("TranslationTables"), QStringLiteral("Name"), false,
-                 [&](Obj& t, const QString& tableName) {
-                     auto table = std::make_shared<TranslationTable>();
-                     table->Name = tableName;
-                     const QJsonObject words = t.object(QStringLiteral("Words"), true);
-                     for (auto it = words.begin(); it != words.end() && !c.failed(); ++it) {
-                         if (!it.value().isString())
-                             c.fail(t.path(QStringLiteral("Words")) + QLatin1Char('.') + it.key(),
-                                    QStringLiteral("a text is expected (\"\" drops the word)"));
-                         table->Words.insert(it.key().toUpper(), it.value().toString());
-                     }
-                     (void)db->TranslationTables.Add(std::move(table), tableName);
-                 });
+    forEachNamed(
+        c, o, QStringLiteral("TranslationTables"), QStringLiteral("Name"), false,
+        [&](Obj& t, const QString& tableName) {
+            auto table = std::make_shared<TranslationTable>();
+            table->Name = tableName;
+            const QJsonObject words = t.object(QStringLiteral("Words"), true);
+            for (auto it = words.begin(); it != words.end() && !c.failed(); ++it) {
+                if (!it.value().isString())
+                    c.fail(t.path(QStringLiteral("Words")) + QLatin1Char('.') + it.key(),
+                           QCoreApplication::translate(
+                               "RegistryLoader", "è atteso un testo (\"\" toglie la parola)"));
+                table->Words.insert(it.key().toUpper(), it.value().toString());
+            }
+            (void)db->TranslationTables.Add(std::move(table), tableName);
+        });
     forEachNamed(c, o, QStringLiteral("Filters"), QStringLiteral("Name"), false,
                  [&](Obj& f, const QString& filterName) {
                      auto filter = std::make_shared<FilterDef>();
@@ -1087,8 +1145,9 @@ qint32 closingTime(Obj& o) {
     const int minute = parts.value(1).toInt(&okMinute);
     if (parts.size() != 2 || !okHour || !okMinute || hour < 0 || hour > 23 || minute < 0 ||
         minute > 59) {
-        o.context().fail(o.path(QStringLiteral("ClosingTime")),
-                         QStringLiteral("a time \"HH:MM\" is expected"));
+        o.context().fail(
+            o.path(QStringLiteral("ClosingTime")),
+            QCoreApplication::translate("RegistryLoader", "è atteso un orario \"HH:MM\""));
         return 0;
     }
     return hour * 100 + minute;
@@ -1133,7 +1192,7 @@ std::shared_ptr<ClientConfig> readProfile(Context& c, Obj& o, const QString& nam
     const qint32 printerOwn = o.integer(QStringLiteral("PrinterOwnFlags"));
     if (fileOwn < -32768 || fileOwn > 32767 || printerOwn < -32768 || printerOwn > 32767)
         c.fail(o.path(QStringLiteral("FileOwnFlags")),
-               QStringLiteral("a 16-bit number is expected"));
+               QCoreApplication::translate("RegistryLoader", "è atteso un numero a 16 bit"));
     p->FileOwnFlags = static_cast<qint16>(fileOwn);
     p->PrinterOwnFlags = static_cast<qint16>(printerOwn);
     p->ExportFontSize =
@@ -1153,7 +1212,9 @@ QString lineColumn(const QByteArray& bytes, qsizetype offset) {
             ++column;
         }
     }
-    return QStringLiteral("line %1, column %2").arg(line).arg(column);
+    return QCoreApplication::translate("RegistryLoader", "riga %1, colonna %2")
+        .arg(line)
+        .arg(column);
 }
 
 }  // namespace
@@ -1170,19 +1231,23 @@ std::unique_ptr<RegistryData> Load(const QString& path, const QString& dataFolde
 
     QFile file(c.file);
     if (!file.open(QIODevice::ReadOnly)) {
-        error = QStringLiteral("%1: cannot be read (%2)").arg(c.file, file.errorString());
+        error = QCoreApplication::translate("RegistryLoader", "%1: non si può leggere (%2)")
+                    .arg(c.file, file.errorString());
         return nullptr;
     }
     const QByteArray bytes = file.readAll();
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
     if (document.isNull()) {
-        error = QStringLiteral("%1: not a JSON document (%2: %3)")
-                    .arg(c.file, lineColumn(bytes, parseError.offset), parseError.errorString());
+        error =
+            QCoreApplication::translate("RegistryLoader", "%1: non è un documento JSON (%2: %3)")
+                .arg(c.file, lineColumn(bytes, parseError.offset), parseError.errorString());
         return nullptr;
     }
     if (!document.isObject()) {
-        error = QStringLiteral("%1: the document must be an object { … }").arg(c.file);
+        error = QCoreApplication::translate("RegistryLoader",
+                                            "%1: il documento deve essere un oggetto { … }")
+                    .arg(c.file);
         return nullptr;
     }
 
@@ -1192,13 +1257,14 @@ std::unique_ptr<RegistryData> Load(const QString& path, const QString& dataFolde
     Obj root(c, document.object(), QStringLiteral("registry"));
 
     if (root.integer(QStringLiteral("Format"), 0, true) != 1 && !c.failed())
-        c.fail(root.path(QStringLiteral("Format")), QStringLiteral("only format 1 is known"));
+        c.fail(root.path(QStringLiteral("Format")),
+               QCoreApplication::translate("RegistryLoader", "è noto solo il formato 1"));
     data->Name = root.str(QStringLiteral("Name"), true);
     for (const QString& language : root.strings(QStringLiteral("Languages"), true))
         data->Languages.append(language.toUpper());
     if (!c.failed() && data->Languages.isEmpty())
         c.fail(root.path(QStringLiteral("Languages")),
-               QStringLiteral("at least one language is needed"));
+               QCoreApplication::translate("RegistryLoader", "serve almeno una lingua"));
     c.languages = data->Languages;
 
     const QString ownDataFolder = root.str(QStringLiteral("DataFolder"));
@@ -1216,7 +1282,7 @@ std::unique_ptr<RegistryData> Load(const QString& path, const QString& dataFolde
     for (auto it = progIds.begin(); it != progIds.end() && !c.failed(); ++it) {
         if (!it.value().isString() || it.value().toString().isEmpty())
             c.fail(root.path(QStringLiteral("ProgIds")) + QLatin1Char('.') + it.key(),
-                   QStringLiteral("a ProgID is expected"));
+                   QCoreApplication::translate("RegistryLoader", "è atteso un ProgID"));
         data->ProgIds.insert(it.key().toUpper(), it.value().toString());
     }
 
@@ -1248,7 +1314,7 @@ std::unique_ptr<RegistryData> Load(const QString& path, const QString& dataFolde
                  });
     if (!c.failed() && data->Databases.Count() == 0)
         c.fail(root.path(QStringLiteral("Databases")),
-               QStringLiteral("at least one database is needed"));
+               QCoreApplication::translate("RegistryLoader", "serve almeno un database"));
     forEachNamed(c, root, QStringLiteral("Profiles"), QStringLiteral("Name"), true,
                  [&](Obj& p, const QString& name) {
                      auto profile = readProfile(c, p, name);
@@ -1256,7 +1322,7 @@ std::unique_ptr<RegistryData> Load(const QString& path, const QString& dataFolde
                  });
     if (!c.failed() && data->Profiles.Count() == 0)
         c.fail(root.path(QStringLiteral("Profiles")),
-               QStringLiteral("at least one profile is needed"));
+               QCoreApplication::translate("RegistryLoader", "serve almeno un profilo"));
     forEachNamed(
         c, root, QStringLiteral("Users"), QStringLiteral("Name"), true,
         [&](Obj& u, const QString& name) {
@@ -1270,16 +1336,20 @@ std::unique_ptr<RegistryData> Load(const QString& path, const QString& dataFolde
             user->Profiles = u.strings(QStringLiteral("Profiles"), true);
             if (!c.failed() && user->Profiles.isEmpty())
                 c.fail(u.path(QStringLiteral("Profiles")),
-                       QStringLiteral("at least one profile is needed"));
+                       QCoreApplication::translate("RegistryLoader", "serve almeno un profilo"));
             for (const QString& profile : user->Profiles) {
                 if (!c.failed() && !data->Profiles.Exists(profile))
                     c.fail(u.path(QStringLiteral("Profiles")),
-                           QStringLiteral("no profile named \"%1\"").arg(profile));
+                           QCoreApplication::translate("RegistryLoader",
+                                                       "nessun profilo di nome \"%1\"")
+                               .arg(profile));
             }
             user->Database = u.str(QStringLiteral("Database"));
             if (!c.failed() && !user->Database.isEmpty() && !data->Databases.Exists(user->Database))
-                c.fail(u.path(QStringLiteral("Database")),
-                       QStringLiteral("no database named \"%1\"").arg(user->Database));
+                c.fail(
+                    u.path(QStringLiteral("Database")),
+                    QCoreApplication::translate("RegistryLoader", "nessun database di nome \"%1\"")
+                        .arg(user->Database));
             (void)data->Users.Add(std::move(user), name);
         });
     root.finish();

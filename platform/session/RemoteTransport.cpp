@@ -1,5 +1,7 @@
 #include "platform/session/RemoteTransport.h"
 
+#include <QCoreApplication>
+
 #include "platform/rtx/UtilityErrors.h"
 
 namespace KxRegSvr {
@@ -10,7 +12,8 @@ bool CallbackTransport::Connect(const QString& server) {
         KxRtxOle::Utility::ErrorArgs e;
         e.number = 20000;
         e.source = QStringLiteral("KxRegSvr.CallbackTransport.Connect");
-        e.description = QStringLiteral("No retrieval server named.");
+        e.description =
+            QCoreApplication::translate("RemoteTransport", "Non è indicato un server di ricerca.");
         KxRtxOle::Utility::ErrorPush(e);
         return true;
     }
@@ -24,7 +27,9 @@ bool CallbackTransport::SendRequest(qint32 command, QByteArray& packet) {
         KxRtxOle::Utility::ErrorArgs e;
         e.number = 20000;
         e.source = QStringLiteral("KxRegSvr.CallbackTransport.SendRequest");
-        e.description = QStringLiteral("Request %1 sent while not connected.").arg(command);
+        e.description = QCoreApplication::translate("RemoteTransport",
+                                                    "Richiesta %1 inviata senza connessione.")
+                            .arg(command);
         KxRtxOle::Utility::ErrorPush(e);
         return true;
     }

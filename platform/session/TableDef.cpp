@@ -1,5 +1,6 @@
 #include "platform/session/TableDef.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -109,7 +110,8 @@ void TableDef::ImageListBuild(const QString& value, QString& output, bool thumbn
             QFile file(listFile);
             if (!file.open(QIODevice::ReadOnly)) {
                 pushError(
-                    QStringLiteral("Image list \"%1\": %2").arg(listFile, file.errorString()));
+                    QCoreApplication::translate("TableDef", "Elenco delle immagini \"%1\": %2")
+                        .arg(listFile, file.errorString()));
                 error = true;
                 return;
             }
@@ -124,7 +126,10 @@ void TableDef::ImageListBuild(const QString& value, QString& output, bool thumbn
         const QString full = RecordImagePath(text, base);
         if (full.isEmpty()) {
             pushError(
-                QStringLiteral("Image folder \"%1\" lies outside the image folder.").arg(value));
+                QCoreApplication::translate(
+                    "TableDef",
+                    "La cartella delle immagini \"%1\" è fuori dalla cartella delle immagini.")
+                    .arg(value));
             error = true;
             return;
         }

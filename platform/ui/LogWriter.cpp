@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -141,7 +142,9 @@ QString LogWriter::OpenLogFile(const QString& app, const QString& logPath, qint3
         named = QDir(DefaultDir({}, appName)).filePath(appName);
 
     if (!QDir::isAbsolutePath(named)) {
-        PushError(kPathNotFound, QStringLiteral("No folder for the log %1").arg(named));
+        PushError(
+            kPathNotFound,
+            QCoreApplication::translate("LogWriter", "Nessuna cartella per il log %1").arg(named));
         return {};
     }
 
@@ -152,7 +155,9 @@ QString LogWriter::OpenLogFile(const QString& app, const QString& logPath, qint3
     const QString folder = baseInfo.absolutePath();
     const QString baseName = baseInfo.fileName();
     if (!QDir().mkpath(folder)) {
-        PushError(kPathNotFound, QStringLiteral("Cannot create the log folder %1").arg(folder));
+        PushError(kPathNotFound, QCoreApplication::translate(
+                                     "LogWriter", "Impossibile creare la cartella del log %1")
+                                     .arg(folder));
         return {};
     }
 
@@ -186,29 +191,36 @@ QString LogWriter::OpenLogFile(const QString& app, const QString& logPath, qint3
         if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
             break;
         if (!file.exists()) {
-            PushError(
-                kPathFileAccessError,
-                QStringLiteral("Cannot create the log file %1: %2").arg(name, file.errorString()));
+            PushError(kPathFileAccessError,
+                      QCoreApplication::translate("LogWriter",
+                                                  "Impossibile creare il file del log %1: %2")
+                          .arg(name, file.errorString()));
             return {};
         }
     }
     if (!file.isOpen()) {
         PushError(kPathFileAccessError,
-                  QStringLiteral("No free log file name for %1 at %2").arg(base, stamp));
+                  QCoreApplication::translate("LogWriter",
+                                              "Nessun nome libero per il file del log %1 alle %2")
+                      .arg(base, stamp));
         return {};
     }
     const QDateTime stamped = now.toOffsetFromUtc(now.offsetFromUtc());
     const QByteArray header =
         (QLatin1String(kHeader) + stamped.toString(Qt::ISODateWithMs) + u'\n').toUtf8();
     if (file.write(header) != header.size()) {
-        PushError(kPathFileAccessError, QStringLiteral("Cannot write the log file %1: %2")
-                                            .arg(file.fileName(), file.errorString()));
+        PushError(
+            kPathFileAccessError,
+            QCoreApplication::translate("LogWriter", "Impossibile scrivere il file del log %1: %2")
+                .arg(file.fileName(), file.errorString()));
         return {};
     }
     file.close();
     const QString fileName = QFileInfo(file.fileName()).fileName();
     if (SetCurrentFile(folder, baseName, fileName)) {
-        PushError(kPathFileAccessError, QStringLiteral("Cannot write %1").arg(ConfigPath(folder)));
+        PushError(kPathFileAccessError,
+                  QCoreApplication::translate("LogWriter", "Impossibile scrivere %1")
+                      .arg(ConfigPath(folder)));
         return {};
     }
     state = 1;

@@ -43,7 +43,7 @@ bool Use(const QString& code) {
         KxRtxOle::Utility::ErrorArgs e;
         e.number = 5;
         e.source = QStringLiteral("UiLanguage.Use");
-        e.description = QStringLiteral("No language given.");
+        e.description = QCoreApplication::translate("UiLanguage", "Non è indicata nessuna lingua.");
         KxRtxOle::Utility::ErrorPush(e);
         return true;
     }

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -303,12 +304,15 @@ QString changeableByOthers(const QString& path, bool folder) {
     struct stat st {};
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         return {};
-    const QString what = folder ? QStringLiteral("la cartella") : QStringLiteral("il file");
+    const QString what = folder ? QCoreApplication::translate("WinRegistry", "la cartella")
+                                : QCoreApplication::translate("WinRegistry", "il file");
     if (st.st_uid != 0 && st.st_uid != ::geteuid())
-        return QStringLiteral("%1 %2 appartiene a un altro utente").arg(what, path);
+        return QCoreApplication::translate("WinRegistry", "%1 %2 appartiene a un altro utente")
+            .arg(what, path);
     if ((st.st_mode & (S_IWGRP | S_IWOTH)) == 0 || (folder && (st.st_mode & S_ISVTX)))
         return {};
-    return QStringLiteral("%1 %2 è modificabile da altri utenti (permessi %3)")
+    return QCoreApplication::translate("WinRegistry",
+                                       "%1 %2 è modificabile da altri utenti (permessi %3)")
         .arg(what, path, QStringLiteral("%1").arg(st.st_mode & 07777, 4, 8, QLatin1Char('0')));
 }
 
@@ -350,10 +354,14 @@ public:
             return registry.failed(Corrupt, file + QStringLiteral(": ") + error.errorString());
         if (!doc.isObject() || top.value(QStringLiteral("format")).toString() != kFormatTag ||
             top.value(QStringLiteral("version")).toInt() != kFormatVersion)
-            return registry.failed(Corrupt, file + QStringLiteral(": formato sconosciuto"));
+            return registry.failed(
+                Corrupt,
+                QCoreApplication::translate("WinRegistry", "%1: formato sconosciuto").arg(file));
         QString where;
         if (!keyFromJson(top, hive, where))
-            return registry.failed(Corrupt, file + QStringLiteral(": dati non validi in ") + where);
+            return registry.failed(
+                Corrupt, QCoreApplication::translate("WinRegistry", "%1: dati non validi in %2")
+                             .arg(file, where));
         return Success;
     }
 
@@ -379,7 +387,8 @@ public:
         if (::lstat(QFile::encodeName(lockName).constData(), &st) == 0 && S_ISLNK(st.st_mode))
             return registry.failed(
                 CannotWrite,
-                QStringLiteral(
+                QCoreApplication::translate(
+                    "WinRegistry",
                     "Impossibile prendere il blocco %1: al suo posto c'è un collegamento.")
                     .arg(lockName));
         QLockFile lock(lockName);
@@ -387,7 +396,9 @@ public:
             if (lock.error() == QLockFile::LockFailedError)
                 return registry.failed(Busy, file);
             return registry.failed(
-                CannotWrite, QStringLiteral("Impossibile prendere il blocco %1.").arg(lockName));
+                CannotWrite,
+                QCoreApplication::translate("WinRegistry", "Impossibile prendere il blocco %1.")
+                    .arg(lockName));
         }
         Key hive;
         if (const qint32 status = load(registry, root, false, hive); status != Success)
@@ -516,8 +527,9 @@ qint32 WinRegistry::WriteValue(quint32 root, const QString& keyPath, const Regis
         return failed(InvalidParameter, keyPath);
     RegistryValue stored{value.name, value.type, {}};
     if (!validValueName(value.name) || !convertData(value.type, value.data, stored.data))
-        return failed(InvalidParameter, keyPath + QStringLiteral(" [") + value.name +
-                                            QStringLiteral("] tipo %1").arg(value.type));
+        return failed(InvalidParameter,
+                      QCoreApplication::translate("WinRegistry", "%1 [%2] tipo %3")
+                          .arg(keyPath, value.name, QString::number(value.type)));
     return HiveAccess::modify(*this, root, [&](Key& hive, bool& changed) {
         Key& key = makeKey(hive, parts);
         changed = true;
@@ -577,25 +589,29 @@ qint32 WinRegistry::DeleteKey(quint32 root, const QString& keyPath) {
 QString WinRegistry::StatusText(qint32 status) {
     switch (status) {
         case Success:
-            return QStringLiteral("Operazione completata.");
+            return QCoreApplication::translate("WinRegistry", "Operazione completata.");
         case NotFound:
-            return QStringLiteral("Chiave o valore del registro non trovato.");
+            return QCoreApplication::translate("WinRegistry",
+                                               "Chiave o valore del registro non trovato.");
         case AccessDenied:
-            return QStringLiteral("Accesso negato.");
+            return QCoreApplication::translate("WinRegistry", "Accesso negato.");
         case InvalidRoot:
-            return QStringLiteral("Chiave radice del registro non valida.");
+            return QCoreApplication::translate("WinRegistry",
+                                               "Chiave radice del registro non valida.");
         case Busy:
-            return QStringLiteral("Il registro è in uso da un altro processo.");
+            return QCoreApplication::translate("WinRegistry",
+                                               "Il registro è in uso da un altro processo.");
         case InvalidParameter:
-            return QStringLiteral("Parametro non corretto.");
+            return QCoreApplication::translate("WinRegistry", "Parametro non corretto.");
         case CannotRead:
-            return QStringLiteral("Impossibile leggere il registro.");
+            return QCoreApplication::translate("WinRegistry", "Impossibile leggere il registro.");
         case CannotWrite:
-            return QStringLiteral("Impossibile scrivere nel registro.");
+            return QCoreApplication::translate("WinRegistry", "Impossibile scrivere nel registro.");
         case Corrupt:
-            return QStringLiteral("Il registro è danneggiato.");
+            return QCoreApplication::translate("WinRegistry", "Il registro è danneggiato.");
         default:
-            return QStringLiteral("Errore del registro %1.").arg(status);
+            return QCoreApplication::translate("WinRegistry", "Errore del registro %1.")
+                .arg(status);
     }
 }
 

@@ -263,11 +263,13 @@ TEST_P(FailedStartGuiTest, SaysWhyOnStandardError) {
         << said.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Registries, FailedStartGuiTest,
-    ::testing::Values(FailedStart{"missing", "/nonexistent/registry.json",
-                                  "/nonexistent/registry.json"},
-                      FailedStart{"broken", "@/broken.json", "@/broken.json: not a JSON document"}),
-    [](const ::testing::TestParamInfo<FailedStart>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Registries, FailedStartGuiTest,
+                         ::testing::Values(FailedStart{"missing", "/nonexistent/registry.json",
+                                                       "/nonexistent/registry.json"},
+                                           FailedStart{"broken", "@/broken.json",
+                                                       "@/broken.json: non è un documento JSON"}),
+                         [](const ::testing::TestParamInfo<FailedStart>& info) {
+                             return info.param.name;
+                         });
 
 }  // namespace

@@ -95,7 +95,7 @@ TEST_F(CredentialsTest, AnotherKeyIsRefusedClearly) {
     EXPECT_TRUE(CredentialDecode(text, plain));
     EXPECT_TRUE(plain.isEmpty());
     EXPECT_EQ(LastErrorNumber(), 20000);
-    EXPECT_TRUE(LastErrorDescription().contains(QStringLiteral("does not exist")));
+    EXPECT_TRUE(LastErrorDescription().contains(QStringLiteral("non esiste")));
     EXPECT_FALSE(QFile::exists(other.filePath(QStringLiteral("qrove.key"))));
 
     encoded(QStringLiteral("someone else"));  // makes the other key
@@ -103,7 +103,7 @@ TEST_F(CredentialsTest, AnotherKeyIsRefusedClearly) {
     EXPECT_TRUE(CredentialDecode(text, plain));
     EXPECT_TRUE(plain.isEmpty());
     EXPECT_EQ(LastErrorSource(), "KxRtxOle.Utility.CredentialDecode");
-    EXPECT_TRUE(LastErrorDescription().contains(QStringLiteral("another key")));
+    EXPECT_TRUE(LastErrorDescription().contains(QStringLiteral("un'altra chiave")));
 }
 
 TEST_F(CredentialsTest, DamagedTextsAreRefused) {
@@ -160,7 +160,7 @@ TEST_F(CredentialsTest, DamagedKeyFileIsRefused) {
     }
     QString plain;
     EXPECT_TRUE(CredentialDecode(text, plain));
-    EXPECT_TRUE(LastErrorDescription().contains(QStringLiteral("damaged")));
+    EXPECT_TRUE(LastErrorDescription().contains(QStringLiteral("danneggiato")));
     QString out;
     EXPECT_TRUE(CredentialEncode(QStringLiteral("x"), out));  // never replaced silently
 }

@@ -372,7 +372,7 @@ TEST_F(RunListsTest, SetupEntryMissingIsReportedOnTheFirstRunOnly) {
     const QString text = KxRtxOle::Utility::LastErrorDescription();
     EXPECT_TRUE(text.startsWith(
         QStringLiteral("Errore durante l'attivazione del server PELRUN.PelRunDll")));
-    EXPECT_TRUE(text.contains(QStringLiteral("not installed"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("non è installato"))) << text.toStdString();
     EXPECT_EQ(qlcModule::ClientStartIniProcs(g), -1);
 }
 

@@ -15,6 +15,7 @@
 // The key file is made (rights 0600) when it does not exist. The password is never an
 // argument, so that it does not show in the process list or the shell's history.
 
+#include <QCoreApplication>
 #include <QString>
 #include <QStringList>
 #include <cstdio>
@@ -22,6 +23,7 @@
 #include "platform/rtx/UtilityCredentials.h"
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/session/Registry.h"
+#include "platform/ui/UiLanguage.h"
 #include "tools/pwhash/SecretInput.h"
 
 namespace {
@@ -47,8 +49,7 @@ constexpr char kHelp[] =
     "\n"
     "Without --user it prints \"<*>\" and the enciphered text. Exit status 0, 1 when the text\n"
     "cannot be enciphered or the registry does not take the user and password (the reason on\n"
-    "standard error, in the locale's language where the registry has it), 2 for a wrong\n"
-    "command line.\n";
+    "standard error, in the locale's language), 2 for a wrong command line.\n";
 
 int usage() {
     std::fputs(kUsage, stderr);
@@ -87,6 +88,9 @@ bool refused(const QString& registry, const QString& files, const QString& user,
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    // Why a text cannot be enciphered or a logon is refused is told in the locale's language.
+    (void)UiLanguage::Use(KxRegSvr::Registry::LocaleTextLanguage());
     QString keyFile;
     QString user;
     QString registry;

@@ -8,11 +8,14 @@
 // The password is never an argument, so that it does not show in the process list or the
 // shell's history.
 
+#include <QCoreApplication>
 #include <QString>
 #include <cstdio>
 
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/session/Password.h"
+#include "platform/session/Registry.h"
+#include "platform/ui/UiLanguage.h"
 #include "tools/pwhash/SecretInput.h"
 
 namespace {
@@ -39,6 +42,9 @@ constexpr char kHelp[] =
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    // Why a password cannot be hashed is told in the locale's language.
+    (void)UiLanguage::Use(KxRegSvr::Registry::LocaleTextLanguage());
     bool upper = false;
     bool fromStdin = false;
     for (int i = 1; i < argc; ++i) {

@@ -310,6 +310,57 @@
     </message>
 </context>
 <context>
+    <name>Factory</name>
+    <message>
+        <source>Un componente incorporato richiede un ProgID e un costruttore.</source>
+        <translation>A built-in component needs a ProgID and a factory.</translation>
+    </message>
+    <message>
+        <source>Il componente &quot;%1&quot; è già incorporato.</source>
+        <translation>The component &quot;%1&quot; is already built in.</translation>
+    </message>
+    <message>
+        <source>Non è indicato nessun ProgID.</source>
+        <translation>No ProgID was given.</translation>
+    </message>
+    <message>
+        <source>Impossibile creare il componente incorporato &quot;%1&quot;.</source>
+        <translation>The built-in component &quot;%1&quot; could not be created.</translation>
+    </message>
+    <message>
+        <source>Il componente &quot;%1&quot; non è installato: non lo fornisce né un costruttore incorporato né un plug-in in &quot;%2&quot;.</source>
+        <translation>The component &quot;%1&quot; is not installed: no built-in factory and no plug-in in &quot;%2&quot; provides it.</translation>
+    </message>
+    <message>
+        <source>Scartati: %1.</source>
+        <translation>Passed over: %1.</translation>
+    </message>
+    <message>
+        <source>Impossibile caricare il plug-in &quot;%1&quot; del componente &quot;%2&quot;: %3</source>
+        <translation>The plug-in &quot;%1&quot; of the component &quot;%2&quot; cannot be loaded: %3</translation>
+    </message>
+    <message>
+        <source>Il plug-in &quot;%1&quot; non fornisce componenti.</source>
+        <translation>The plug-in &quot;%1&quot; provides no components.</translation>
+    </message>
+    <message>
+        <source>Il plug-in &quot;%1&quot; non ha potuto creare il componente &quot;%2&quot;.</source>
+        <translation>The plug-in &quot;%1&quot; could not create the component &quot;%2&quot;.</translation>
+    </message>
+    <message>
+        <source>la cartella può essere scritta da altri oltre al proprietario</source>
+        <translation>the folder may be written by others than its owner</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; può essere scritto da altri oltre al proprietario</source>
+        <translation>&quot;%1&quot; may be written by others than its owner</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; non è un plug-in di componenti</source>
+        <translation>&quot;%1&quot; is no component plug-in</translation>
+    </message>
+</context>
+<context>
     <name>FiltersDb</name>
     <message>
         <source>Archivio degli insiemi salvati: %1: %2</source>
@@ -428,6 +479,37 @@
     </message>
 </context>
 <context>
+    <name>IniStore</name>
+    <message>
+        <source>Nome di sezione non valido: &quot;%1&quot;</source>
+        <translation>Invalid section name: &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>Nome di chiave non valido: &quot;%1&quot;</source>
+        <translation>Invalid key name: &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>Nessun file di impostazioni</source>
+        <translation>No settings file</translation>
+    </message>
+    <message>
+        <source>Impossibile bloccare il file %1 per la scrittura</source>
+        <translation>Cannot lock the file %1 for writing</translation>
+    </message>
+    <message>
+        <source>Impossibile leggere il file %1: %2</source>
+        <translation>Cannot read the file %1: %2</translation>
+    </message>
+    <message>
+        <source>Impossibile scrivere il file %1: %2</source>
+        <translation>Cannot write the file %1: %2</translation>
+    </message>
+    <message>
+        <source>Il valore della chiave %1 contiene un a capo</source>
+        <translation>The value of the key %1 holds a line break</translation>
+    </message>
+</context>
+<context>
     <name>KXCliMod</name>
     <message>
         <source>Impossibile creare il file %1</source>
@@ -483,6 +565,14 @@
     <message>
         <source>Impossibile leggere l&apos;immagine &quot;%1&quot;.</source>
         <translation>The picture &quot;%1&quot; cannot be read.</translation>
+    </message>
+    <message>
+        <source>Nessuna immagine caricata.</source>
+        <translation>No picture is loaded.</translation>
+    </message>
+    <message>
+        <source>Impossibile scrivere l&apos;immagine in &quot;%1&quot;.</source>
+        <translation>The picture cannot be written to &quot;%1&quot;.</translation>
     </message>
 </context>
 <context>
@@ -677,6 +767,44 @@
     <message>
         <source>La chiave %1 dell&apos;indice &quot;%2&quot; sta per un&apos;altra chiave, e non è stato dato un lettore dei rimandi.</source>
         <translation>Key %1 of the index &quot;%2&quot; stands for another key, and no reader of references was given.</translation>
+    </message>
+</context>
+<context>
+    <name>LogWriter</name>
+    <message>
+        <source>Nessuna cartella per il log %1</source>
+        <translation>No folder for the log %1</translation>
+    </message>
+    <message>
+        <source>Impossibile creare la cartella del log %1</source>
+        <translation>Cannot create the log folder %1</translation>
+    </message>
+    <message>
+        <source>Impossibile creare il file del log %1: %2</source>
+        <translation>Cannot create the log file %1: %2</translation>
+    </message>
+    <message>
+        <source>Nessun nome libero per il file del log %1 alle %2</source>
+        <translation>No free log file name for %1 at %2</translation>
+    </message>
+    <message>
+        <source>Impossibile scrivere il file del log %1: %2</source>
+        <translation>Cannot write the log file %1: %2</translation>
+    </message>
+    <message>
+        <source>Impossibile scrivere %1</source>
+        <translation>Cannot write %1</translation>
+    </message>
+</context>
+<context>
+    <name>LogindPower</name>
+    <message>
+        <source>Il bus di sistema non è raggiungibile: %1</source>
+        <translation>The system bus cannot be reached: %1</translation>
+    </message>
+    <message>
+        <source>Il sistema ha rifiutato la richiesta (%1): %2</source>
+        <translation>The system refused the request (%1): %2</translation>
     </message>
 </context>
 <context>
@@ -1100,6 +1228,13 @@
     </message>
 </context>
 <context>
+    <name>Password</name>
+    <message>
+        <source>Impossibile calcolare l&apos;hash della password (memoria esaurita).</source>
+        <translation>Password hash failed (out of memory).</translation>
+    </message>
+</context>
+<context>
     <name>PrintFrm</name>
     <message>
         <source>la stampante predefinita</source>
@@ -1368,6 +1503,265 @@
         <source>Manca l&apos;archivio dei file remoti.</source>
         <translation>No remote file store.</translation>
     </message>
+    <message>
+        <source>Nome utente o password errati.</source>
+        <translation>Wrong user name or password.</translation>
+    </message>
+    <message>
+        <source>Database &quot;%1&quot; non trovato.</source>
+        <translation>Database &quot;%1&quot; not found.</translation>
+    </message>
+    <message>
+        <source>Errore %1</source>
+        <translation>Error %1</translation>
+    </message>
+</context>
+<context>
+    <name>RegistryLoader</name>
+    <message>
+        <source>membro obbligatorio mancante</source>
+        <translation>required member missing</translation>
+    </message>
+    <message>
+        <source>è atteso un testo</source>
+        <translation>a text is expected</translation>
+    </message>
+    <message>
+        <source>non deve essere vuoto</source>
+        <translation>must not be empty</translation>
+    </message>
+    <message>
+        <source>è atteso un numero</source>
+        <translation>a number is expected</translation>
+    </message>
+    <message>
+        <source>è atteso un numero fino a %1</source>
+        <translation>a number up to %1 is expected</translation>
+    </message>
+    <message>
+        <source>è atteso un numero da %1 a %2</source>
+        <translation>a number from %1 to %2 is expected</translation>
+    </message>
+    <message>
+        <source>è atteso un numero intero</source>
+        <translation>a whole number is expected</translation>
+    </message>
+    <message>
+        <source>è atteso un numero intero da %1 a %2</source>
+        <translation>a whole number from %1 to %2 is expected</translation>
+    </message>
+    <message>
+        <source>è atteso true o false</source>
+        <translation>true or false is expected</translation>
+    </message>
+    <message>
+        <source>è attesa una lista [ … ]</source>
+        <translation>a list [ … ] is expected</translation>
+    </message>
+    <message>
+        <source>è atteso un oggetto { … }</source>
+        <translation>an object { … } is expected</translation>
+    </message>
+    <message>
+        <source>è atteso un testo non vuoto</source>
+        <translation>a non-empty text is expected</translation>
+    </message>
+    <message>
+        <source>membro sconosciuto</source>
+        <translation>unknown member</translation>
+    </message>
+    <message>
+        <source>la lingua &quot;%1&quot; non è in Languages</source>
+        <translation>language &quot;%1&quot; is not in Languages</translation>
+    </message>
+    <message>
+        <source>chiave vuota</source>
+        <translation>empty key</translation>
+    </message>
+    <message>
+        <source>è atteso come chiave un numero di messaggio</source>
+        <translation>a message number is expected as key</translation>
+    </message>
+    <message>
+        <source>è atteso un testo o un oggetto di testi per lingua</source>
+        <translation>a text or an object of texts by language is expected</translation>
+    </message>
+    <message>
+        <source>chiave data due volte (le chiavi si confrontano senza distinguere maiuscole e minuscole)</source>
+        <translation>key given twice (keys compare without case)</translation>
+    </message>
+    <message>
+        <source>è atteso un nome di file</source>
+        <translation>a file name is expected</translation>
+    </message>
+    <message>
+        <source>il file &quot;%1&quot; non esiste</source>
+        <translation>file &quot;%1&quot; does not exist</translation>
+    </message>
+    <message>
+        <source>il file &quot;%1&quot; non esiste nella cartella dei file %2</source>
+        <translation>file &quot;%1&quot; does not exist in the files folder %2</translation>
+    </message>
+    <message>
+        <source>è atteso un nome di file o un oggetto di file per lingua</source>
+        <translation>a file name or an object of files by language is expected</translation>
+    </message>
+    <message>
+        <source>è atteso un oggetto carattere { &quot;Name&quot;: …, &quot;Size&quot;: … }</source>
+        <translation>a font object { &quot;Name&quot;: …, &quot;Size&quot;: … } is expected</translation>
+    </message>
+    <message>
+        <source>è atteso un hash della password fatto da qr-pwhash, mai la password stessa</source>
+        <translation>a password hash made by qr-pwhash is expected, never the password itself</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; è definito due volte</source>
+        <translation>&quot;%1&quot; is defined twice</translation>
+    </message>
+    <message>
+        <source>è atteso un codice di pulsante o un oggetto { &quot;Code&quot;: … }</source>
+        <translation>a button code or an object { &quot;Code&quot;: … } is expected</translation>
+    </message>
+    <message>
+        <source>codice di pulsante vuoto</source>
+        <translation>empty button code</translation>
+    </message>
+    <message>
+        <source>è atteso il nome di una definizione</source>
+        <translation>the name of a definition is expected</translation>
+    </message>
+    <message>
+        <source>è atteso un oggetto { &quot;Tag&quot;: … }</source>
+        <translation>an object { &quot;Tag&quot;: … } is expected</translation>
+    </message>
+    <message>
+        <source>il campo %1 è definito due volte</source>
+        <translation>field %1 is defined twice</translation>
+    </message>
+    <message>
+        <source>serve almeno un formato</source>
+        <translation>at least one format is needed</translation>
+    </message>
+    <message>
+        <source>è atteso un nome di filtro o { &quot;Name&quot;: …, &quot;Flags&quot;: … }</source>
+        <translation>a filter name or { &quot;Name&quot;: …, &quot;Flags&quot;: … } is expected</translation>
+    </message>
+    <message>
+        <source>serve almeno un campo</source>
+        <translation>at least one field is needed</translation>
+    </message>
+    <message>
+        <source>%1 &quot;%2&quot; inesistente</source>
+        <translation>no %1 named &quot;%2&quot;</translation>
+    </message>
+    <message>
+        <source>definizione</source>
+        <translation>definition</translation>
+    </message>
+    <message>
+        <source>pulsante</source>
+        <translation>button</translation>
+    </message>
+    <message>
+        <source>pagina</source>
+        <translation>page</translation>
+    </message>
+    <message>
+        <source>tabella di ordinamento</source>
+        <translation>sort table</translation>
+    </message>
+    <message>
+        <source>lista</source>
+        <translation>browse</translation>
+    </message>
+    <message>
+        <source>indice</source>
+        <translation>index</translation>
+    </message>
+    <message>
+        <source>menu</source>
+        <translation>menu</translation>
+    </message>
+    <message>
+        <source>tabella dei record</source>
+        <translation>record table</translation>
+    </message>
+    <message>
+        <source>filtro</source>
+        <translation>filter</translation>
+    </message>
+    <message>
+        <source>radice</source>
+        <translation>stem</translation>
+    </message>
+    <message>
+        <source>definizione di ordinamento</source>
+        <translation>sort definition</translation>
+    </message>
+    <message>
+        <source>nome di operazione sugli insiemi</source>
+        <translation>set-operation name</translation>
+    </message>
+    <message>
+        <source>tabella di traduzione</source>
+        <translation>translation table</translation>
+    </message>
+    <message>
+        <source>è atteso un testo (&quot;&quot; toglie la parola)</source>
+        <translation>a text is expected (&quot;&quot; drops the word)</translation>
+    </message>
+    <message>
+        <source>è atteso un orario &quot;HH:MM&quot;</source>
+        <translation>a time &quot;HH:MM&quot; is expected</translation>
+    </message>
+    <message>
+        <source>è atteso un numero a 16 bit</source>
+        <translation>a 16-bit number is expected</translation>
+    </message>
+    <message>
+        <source>riga %1, colonna %2</source>
+        <translation>line %1, column %2</translation>
+    </message>
+    <message>
+        <source>%1: non si può leggere (%2)</source>
+        <translation>%1: cannot be read (%2)</translation>
+    </message>
+    <message>
+        <source>%1: non è un documento JSON (%2: %3)</source>
+        <translation>%1: not a JSON document (%2: %3)</translation>
+    </message>
+    <message>
+        <source>%1: il documento deve essere un oggetto { … }</source>
+        <translation>%1: the document must be an object { … }</translation>
+    </message>
+    <message>
+        <source>è noto solo il formato 1</source>
+        <translation>only format 1 is known</translation>
+    </message>
+    <message>
+        <source>serve almeno una lingua</source>
+        <translation>at least one language is needed</translation>
+    </message>
+    <message>
+        <source>è atteso un ProgID</source>
+        <translation>a ProgID is expected</translation>
+    </message>
+    <message>
+        <source>serve almeno un database</source>
+        <translation>at least one database is needed</translation>
+    </message>
+    <message>
+        <source>serve almeno un profilo</source>
+        <translation>at least one profile is needed</translation>
+    </message>
+    <message>
+        <source>nessun profilo di nome &quot;%1&quot;</source>
+        <translation>no profile named &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>nessun database di nome &quot;%1&quot;</source>
+        <translation>no database named &quot;%1&quot;</translation>
+    </message>
 </context>
 <context>
     <name>RemoteFileStore</name>
@@ -1431,6 +1825,17 @@
     </message>
 </context>
 <context>
+    <name>RemoteTransport</name>
+    <message>
+        <source>Non è indicato un server di ricerca.</source>
+        <translation>No retrieval server named.</translation>
+    </message>
+    <message>
+        <source>Richiesta %1 inviata senza connessione.</source>
+        <translation>Request %1 sent while not connected.</translation>
+    </message>
+</context>
+<context>
     <name>SaveScreenFrm</name>
     <message>
         <source>La finestra di accesso non è disponibile.</source>
@@ -1470,6 +1875,53 @@
     <message>
         <source>%1 non ha il membro %2.</source>
         <translation>%1 has no member %2.</translation>
+    </message>
+    <message>
+        <source>%1: errore %2 (%3).</source>
+        <translation>%1: error %2 (%3).</translation>
+    </message>
+    <message>
+        <source>Il programma è occupato (una ricerca è in corso): riprovare al termine.</source>
+        <translation>The program is busy (a search is running): try again when it ends.</translation>
+    </message>
+    <message>
+        <source>Classe sconosciuta: %1</source>
+        <translation>Unknown class: %1</translation>
+    </message>
+    <message>
+        <source>Impossibile creare %1.</source>
+        <translation>Cannot create %1.</translation>
+    </message>
+    <message>
+        <source>Tipo non corrispondente (argomento %1 di %2.%3).</source>
+        <translation>Type mismatch (argument %1 of %2.%3).</translation>
+    </message>
+</context>
+<context>
+    <name>ScriptControl</name>
+    <message>
+        <source>Impossibile avviare il motore di script %1: %2</source>
+        <translation>The script engine %1 cannot be started: %2</translation>
+    </message>
+    <message>
+        <source>Il motore di script si è fermato durante l&apos;avvio.</source>
+        <translation>The script engine stopped while starting.</translation>
+    </message>
+    <message>
+        <source>Il motore di script ha rifiutato il valore %1.</source>
+        <translation>The script engine refused the value %1.</translation>
+    </message>
+    <message>
+        <source>Nome di variabile non valido: %1</source>
+        <translation>Invalid variable name: %1</translation>
+    </message>
+    <message>
+        <source>Lo script è durato troppo ed è stato interrotto.</source>
+        <translation>The script ran too long and was interrupted.</translation>
+    </message>
+    <message>
+        <source>Lo script ha chiesto più memoria dei %1 MB che può usare ed è stato fermato.</source>
+        <translation>The script needed more memory than the %1 MB it may use and was stopped.</translation>
     </message>
 </context>
 <context>
@@ -1884,6 +2336,40 @@
     </message>
 </context>
 <context>
+    <name>SortTable</name>
+    <message>
+        <source>Membro sconosciuto &quot;%1&quot; in una tabella di ordinamento.</source>
+        <translation>Unknown member &quot;%1&quot; in a sort table.</translation>
+    </message>
+    <message>
+        <source>La base di una tabella di ordinamento deve essere &quot;identity&quot; o &quot;default&quot;.</source>
+        <translation>A sort table&apos;s base must be &quot;identity&quot; or &quot;default&quot;.</translation>
+    </message>
+    <message>
+        <source>La mappa di una tabella di ordinamento deve essere un oggetto.</source>
+        <translation>A sort table&apos;s map must be an object.</translation>
+    </message>
+    <message>
+        <source>I codici di ordinamento di &quot;%1&quot; devono essere un testo.</source>
+        <translation>The sort codes of &quot;%1&quot; must be a text.</translation>
+    </message>
+    <message>
+        <source>Gli spazi di una tabella di ordinamento devono essere &quot;keep&quot;, &quot;collapse&quot; o &quot;collapse-trim&quot;.</source>
+        <translation>A sort table&apos;s blanks must be &quot;keep&quot;, &quot;collapse&quot; or &quot;collapse-trim&quot;.</translation>
+    </message>
+</context>
+<context>
+    <name>TableDef</name>
+    <message>
+        <source>Elenco delle immagini &quot;%1&quot;: %2</source>
+        <translation>Image list &quot;%1&quot;: %2</translation>
+    </message>
+    <message>
+        <source>La cartella delle immagini &quot;%1&quot; è fuori dalla cartella delle immagini.</source>
+        <translation>Image folder &quot;%1&quot; lies outside the image folder.</translation>
+    </message>
+</context>
+<context>
     <name>TcpTransport</name>
     <message>
         <source>chiede il certificato della postazione, e nessuno è impostato (&quot;Certificate&quot; e &quot;PrivateKey&quot; della sezione &quot;QRSERVER&quot; nel file INI)%1.</source>
@@ -2022,6 +2508,13 @@
     <message>
         <source>L&apos;immagine &quot;%1&quot; non è tra quelle della barra degli strumenti.</source>
         <translation>The image &quot;%1&quot; is not in the toolbar&apos;s image list.</translation>
+    </message>
+</context>
+<context>
+    <name>UiLanguage</name>
+    <message>
+        <source>Non è indicata nessuna lingua.</source>
+        <translation>No language given.</translation>
     </message>
 </context>
 <context>
@@ -2173,6 +2666,226 @@
     </message>
 </context>
 <context>
+    <name>UtilityCommandLine</name>
+    <message>
+        <source>Riga di comando non valida: virgolette non chiuse</source>
+        <translation>Invalid command line: unclosed quotes</translation>
+    </message>
+</context>
+<context>
+    <name>UtilityComponents</name>
+    <message>
+        <source>Elenco dei componenti non leggibile: %1</source>
+        <translation>The list of components cannot be read: %1</translation>
+    </message>
+    <message>
+        <source>Riga %1 non valida in %2</source>
+        <translation>Invalid line %1 in %2</translation>
+    </message>
+</context>
+<context>
+    <name>UtilityCredentials</name>
+    <message>
+        <source>La libreria di cifratura non può partire.</source>
+        <translation>The cipher library cannot start.</translation>
+    </message>
+    <message>
+        <source>Impossibile aprire il file della chiave %1: %2</source>
+        <translation>The key file %1 cannot be opened: %2</translation>
+    </message>
+    <message>
+        <source>Impossibile leggere il file della chiave %1: %2</source>
+        <translation>The key file %1 cannot be read: %2</translation>
+    </message>
+    <message>
+        <source>Il file della chiave %1 non è un file.</source>
+        <translation>The key file %1 is not a file.</translation>
+    </message>
+    <message>
+        <source>Il file della chiave %1 ha i permessi %2, aperti ad altri oltre al proprietario: è rifiutato finché i suoi permessi non sono 0600.</source>
+        <translation>The key file %1 has rights %2, open to others than its owner: it is refused until its rights are 0600.</translation>
+    </message>
+    <message>
+        <source>Il file della chiave %1 è danneggiato (%2 byte invece di %3).</source>
+        <translation>The key file %1 is damaged (%2 bytes instead of %3).</translation>
+    </message>
+    <message>
+        <source>è più corto della sua dimensione.</source>
+        <translation>it is shorter than its size.</translation>
+    </message>
+    <message>
+        <source>Impossibile creare il file della chiave %1: %2</source>
+        <translation>The key file %1 cannot be created: %2</translation>
+    </message>
+    <message>
+        <source>Non è impostato nessun file della chiave delle credenziali.</source>
+        <translation>No credential key file is set.</translation>
+    </message>
+    <message>
+        <source>Impossibile cifrare le credenziali.</source>
+        <translation>The credentials cannot be enciphered.</translation>
+    </message>
+    <message>
+        <source>Le credenziali cifrate sono danneggiate.</source>
+        <translation>The enciphered credentials are damaged.</translation>
+    </message>
+    <message>
+        <source>Il file della chiave %1 non esiste: impossibile decifrare le credenziali.</source>
+        <translation>The key file %1 does not exist: the credentials cannot be deciphered.</translation>
+    </message>
+    <message>
+        <source>Le credenziali sono state cifrate con un&apos;altra chiave o sono danneggiate.</source>
+        <translation>The credentials were enciphered with another key or are damaged.</translation>
+    </message>
+</context>
+<context>
+    <name>UtilityFiles</name>
+    <message>
+        <source>Impossibile scrivere %1.</source>
+        <translation>Cannot write %1.</translation>
+    </message>
+    <message>
+        <source>Impossibile scrivere %1: %2</source>
+        <translation>Cannot write %1: %2</translation>
+    </message>
+    <message>
+        <source>non è un pacchetto di file</source>
+        <translation>is not a packed file</translation>
+    </message>
+    <message>
+        <source>ha una versione di pacchetto di file che questo programma non legge (%1)</source>
+        <translation>has a packed-file version this program does not read (%1)</translation>
+    </message>
+    <message>
+        <source>finisce prima della sua voce %1</source>
+        <translation>ends before its entry %1</translation>
+    </message>
+    <message>
+        <source>ha la voce %1 danneggiata</source>
+        <translation>has a damaged entry %1</translation>
+    </message>
+    <message>
+        <source>contiene la voce &quot;%1&quot;, che finirebbe fuori dalla cartella di destinazione o non è un nome di file valido</source>
+        <translation>holds the entry &quot;%1&quot;, which would land outside the target folder or is no valid file name</translation>
+    </message>
+    <message>
+        <source>contiene due volte la voce &quot;%1&quot;</source>
+        <translation>holds the entry &quot;%1&quot; twice</translation>
+    </message>
+    <message>
+        <source>ha la voce &quot;%1&quot; danneggiata</source>
+        <translation>has a damaged entry &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>non si può leggere</source>
+        <translation>cannot be read</translation>
+    </message>
+    <message>
+        <source>ha dei dati dopo la sua ultima voce</source>
+        <translation>has data after its last entry</translation>
+    </message>
+    <message>
+        <source>i suoi dati sono danneggiati</source>
+        <translation>its data is damaged</translation>
+    </message>
+    <message>
+        <source>%1 è una cartella.</source>
+        <translation>%1 is a folder.</translation>
+    </message>
+    <message>
+        <source>Il file %1 esiste già.</source>
+        <translation>The file %1 already exists.</translation>
+    </message>
+    <message>
+        <source>Impossibile leggere %1.</source>
+        <translation>Cannot read %1.</translation>
+    </message>
+    <message>
+        <source>Impossibile copiare in %1.</source>
+        <translation>Cannot copy to %1.</translation>
+    </message>
+    <message>
+        <source>Impossibile leggere la cartella %1.</source>
+        <translation>Cannot read the folder %1.</translation>
+    </message>
+    <message>
+        <source>Impossibile creare la cartella %1.</source>
+        <translation>Cannot create the folder %1.</translation>
+    </message>
+    <message>
+        <source>Nome di file non valido: %1</source>
+        <translation>Bad file name: %1</translation>
+    </message>
+    <message>
+        <source>Impossibile leggere %1: %2</source>
+        <translation>Cannot read %1: %2</translation>
+    </message>
+    <message>
+        <source>La cartella %1 non esiste.</source>
+        <translation>The folder %1 does not exist.</translation>
+    </message>
+    <message>
+        <source>Il file %1 non esiste.</source>
+        <translation>The file %1 does not exist.</translation>
+    </message>
+    <message>
+        <source>Impossibile aprire il pacchetto di file %1.</source>
+        <translation>Cannot open the packed file %1.</translation>
+    </message>
+    <message>
+        <source>Il file %1 %2.</source>
+        <translation>The file %1 %2.</translation>
+    </message>
+    <message>
+        <source>Impossibile estrarre %1 da %2: %3.</source>
+        <translation>Cannot unpack %1 from %2: %3.</translation>
+    </message>
+    <message>
+        <source>Impossibile creare la cartella di %1.</source>
+        <translation>Cannot create the folder for %1.</translation>
+    </message>
+    <message>
+        <source>La cartella di %1 in %2 non è una cartella.</source>
+        <translation>The folder of %1 in %2 is not a folder.</translation>
+    </message>
+    <message>
+        <source>%1 esiste già in %2.</source>
+        <translation>%1 already exists in %2.</translation>
+    </message>
+    <message>
+        <source>Impossibile controllare %1.</source>
+        <translation>Cannot check %1.</translation>
+    </message>
+    <message>
+        <source>Troppi file da impacchettare.</source>
+        <translation>Too many files to pack.</translation>
+    </message>
+    <message>
+        <source>Il nome %1 non può entrare in un pacchetto di file.</source>
+        <translation>The name %1 cannot go into a packed file.</translation>
+    </message>
+    <message>
+        <source>Il prefisso o la fine di un nome temporaneo non possono contenere una cartella.</source>
+        <translation>A prefix or an ending of a temporary name may not hold a folder.</translation>
+    </message>
+    <message>
+        <source>Impossibile creare un file temporaneo in %1.</source>
+        <translation>Cannot create a temporary file in %1.</translation>
+    </message>
+    <message>
+        <source>Nessun nome temporaneo libero in %1.</source>
+        <translation>No free temporary name in %1.</translation>
+    </message>
+    <message>
+        <source>Il volume %1 non è pronto.</source>
+        <translation>The volume %1 is not ready.</translation>
+    </message>
+    <message>
+        <source>Nessun volume è pronto.</source>
+        <translation>No volume is ready.</translation>
+    </message>
+</context>
+<context>
     <name>UtilityHelp</name>
     <message>
         <source>Non è disponibile un visualizzatore dell&apos;aiuto.</source>
@@ -2181,6 +2894,136 @@
     <message>
         <source>La voce dell&apos;aiuto %1 non è valida.</source>
         <translation>The help entry %1 is not valid.</translation>
+    </message>
+    <message>
+        <source>Impossibile creare una cartella in %1.</source>
+        <translation>Cannot make a folder in %1.</translation>
+    </message>
+</context>
+<context>
+    <name>UtilityPackets</name>
+    <message>
+        <source>La posizione di scrittura %1 è fuori dal buffer (%2 byte).</source>
+        <translation>Write position %1 is outside the buffer (%2 bytes).</translation>
+    </message>
+    <message>
+        <source>Meno di %1 byte alla posizione %2 di %3.</source>
+        <translation>Fewer than %1 bytes at position %2 of %3.</translation>
+    </message>
+    <message>
+        <source>Il valore è troppo lungo per un pacchetto.</source>
+        <translation>The value is too long for a packet.</translation>
+    </message>
+    <message>
+        <source>Il numero %1 non sta nel valore a 32 bit di un pacchetto.</source>
+        <translation>The number %1 does not fit in a packet&apos;s 32-bit value.</translation>
+    </message>
+    <message>
+        <source>Un valore di tipo %1 non ha una forma di pacchetto.</source>
+        <translation>A value of type %1 has no packet form.</translation>
+    </message>
+    <message>
+        <source>Il pacchetto (%1 byte) non ha un valore alla posizione %2.</source>
+        <translation>The packet (%1 bytes) has no value at position %2.</translation>
+    </message>
+    <message>
+        <source>Il pacchetto è danneggiato alla posizione %1: %2</source>
+        <translation>The packet is damaged at position %1: %2</translation>
+    </message>
+    <message>
+        <source>un valore di verità è troncato.</source>
+        <translation>a truth value is cut.</translation>
+    </message>
+    <message>
+        <source>un valore di verità non è né 0 né 1.</source>
+        <translation>a truth value is neither 0 nor 1.</translation>
+    </message>
+    <message>
+        <source>un numero a 16 bit è troncato.</source>
+        <translation>a 16-bit number is cut.</translation>
+    </message>
+    <message>
+        <source>un numero a 32 bit è troncato.</source>
+        <translation>a 32-bit number is cut.</translation>
+    </message>
+    <message>
+        <source>un numero reale è troncato.</source>
+        <translation>a real number is cut.</translation>
+    </message>
+    <message>
+        <source>una lunghezza è troncata.</source>
+        <translation>a length is cut.</translation>
+    </message>
+    <message>
+        <source>una lunghezza di %1 byte va oltre la fine.</source>
+        <translation>a length of %1 bytes goes past the end.</translation>
+    </message>
+    <message>
+        <source>un testo non è UTF-8 valido.</source>
+        <translation>a text is not valid UTF-8.</translation>
+    </message>
+    <message>
+        <source>tipo di valore %1 sconosciuto.</source>
+        <translation>unknown value type %1.</translation>
+    </message>
+    <message>
+        <source>Il testo è troppo lungo per un buffer.</source>
+        <translation>The text is too long for a buffer.</translation>
+    </message>
+    <message>
+        <source>Il testo è troppo lungo da comprimere (%1 byte).</source>
+        <translation>The text is too long to compress (%1 bytes).</translation>
+    </message>
+    <message>
+        <source>Il testo è troppo corto per guadagnarci.</source>
+        <translation>The text is too short to gain by it.</translation>
+    </message>
+    <message>
+        <source>zlib non è potuta partire.</source>
+        <translation>zlib could not start.</translation>
+    </message>
+    <message>
+        <source>La compressione non lo renderebbe più piccolo.</source>
+        <translation>Compression would not make it smaller.</translation>
+    </message>
+    <message>
+        <source>errore %1 di zlib.</source>
+        <translation>zlib error %1.</translation>
+    </message>
+    <message>
+        <source>La lunghezza dichiarata %1 non è accettabile.</source>
+        <translation>The stated length %1 is not acceptable.</translation>
+    </message>
+    <message>
+        <source>I dati compressi (%1 byte) non possono dare %2 byte.</source>
+        <translation>The compressed data (%1 bytes) cannot give %2 bytes.</translation>
+    </message>
+    <message>
+        <source>zlib non può partire.</source>
+        <translation>zlib cannot start.</translation>
+    </message>
+    <message>
+        <source>I dati danno più di %1 byte.</source>
+        <translation>The data give more than %1 bytes.</translation>
+    </message>
+    <message>
+        <source>I dati compressi sono danneggiati (zlib %1).</source>
+        <translation>The compressed data are damaged (zlib %1).</translation>
+    </message>
+    <message>
+        <source>I dati danno %1 byte invece di %2.</source>
+        <translation>The data give %1 bytes instead of %2.</translation>
+    </message>
+    <message>
+        <source>%1 byte seguono i dati compressi.</source>
+        <translation>%1 bytes follow the compressed data.</translation>
+    </message>
+</context>
+<context>
+    <name>UtilitySettings</name>
+    <message>
+        <source>Apertura del file di impostazioni &quot;%1&quot; (tipo %2) non valida</source>
+        <translation>Invalid opening of the settings file &quot;%1&quot; (kind %2)</translation>
     </message>
 </context>
 <context>
@@ -2193,6 +3036,41 @@
         <source>Non è installato un visualizzatore per mostrare l&apos;aiuto %1.</source>
         <translation>No help viewer is installed to show %1.</translation>
     </message>
+    <message>
+        <source>Impossibile aprire %1.</source>
+        <translation>Cannot open %1.</translation>
+    </message>
+    <message>
+        <source>Impossibile aprire %1: %2</source>
+        <translation>Cannot open %1: %2</translation>
+    </message>
+    <message>
+        <source>Non è indicato nessun programma da avviare.</source>
+        <translation>No program was given to start.</translation>
+    </message>
+    <message>
+        <source>Il programma %1 non esiste.</source>
+        <translation>The program %1 does not exist.</translation>
+    </message>
+    <message>
+        <source>Impossibile avviare il programma %1.</source>
+        <translation>Cannot start the program %1.</translation>
+    </message>
+    <message>
+        <source>Impossibile avviare il programma %1: %2</source>
+        <translation>Cannot start the program %1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>UtilityText</name>
+    <message>
+        <source>Manca una tabella di ordinamento della chiave.</source>
+        <translation>A sort table of the key is missing.</translation>
+    </message>
+    <message>
+        <source>Un codice di campo deve essere di due byte, non %1.</source>
+        <translation>A field code must be two bytes, not %1.</translation>
+    </message>
 </context>
 <context>
     <name>WebEnginePane</name>
@@ -2203,6 +3081,85 @@
     <message>
         <source>Il file %1 non è in una cartella di esportazione.</source>
         <translation>The file %1 is not in an export folder.</translation>
+    </message>
+</context>
+<context>
+    <name>WinRegistry</name>
+    <message>
+        <source>la cartella</source>
+        <translation>the folder</translation>
+    </message>
+    <message>
+        <source>il file</source>
+        <translation>the file</translation>
+    </message>
+    <message>
+        <source>%1 %2 appartiene a un altro utente</source>
+        <translation>%1 %2 belongs to another user</translation>
+    </message>
+    <message>
+        <source>%1 %2 è modificabile da altri utenti (permessi %3)</source>
+        <translation>%1 %2 can be changed by other users (rights %3)</translation>
+    </message>
+    <message>
+        <source>%1: formato sconosciuto</source>
+        <translation>%1: unknown format</translation>
+    </message>
+    <message>
+        <source>%1: dati non validi in %2</source>
+        <translation>%1: invalid data in %2</translation>
+    </message>
+    <message>
+        <source>Impossibile prendere il blocco %1: al suo posto c&apos;è un collegamento.</source>
+        <translation>Cannot take the lock %1: a link is in its place.</translation>
+    </message>
+    <message>
+        <source>Impossibile prendere il blocco %1.</source>
+        <translation>Cannot take the lock %1.</translation>
+    </message>
+    <message>
+        <source>%1 [%2] tipo %3</source>
+        <translation>%1 [%2] type %3</translation>
+    </message>
+    <message>
+        <source>Operazione completata.</source>
+        <translation>The operation completed.</translation>
+    </message>
+    <message>
+        <source>Chiave o valore del registro non trovato.</source>
+        <translation>Registry key or value not found.</translation>
+    </message>
+    <message>
+        <source>Accesso negato.</source>
+        <translation>Access denied.</translation>
+    </message>
+    <message>
+        <source>Chiave radice del registro non valida.</source>
+        <translation>Invalid registry root key.</translation>
+    </message>
+    <message>
+        <source>Il registro è in uso da un altro processo.</source>
+        <translation>The registry is in use by another process.</translation>
+    </message>
+    <message>
+        <source>Parametro non corretto.</source>
+        <translation>Wrong parameter.</translation>
+    </message>
+    <message>
+        <source>Impossibile leggere il registro.</source>
+        <translation>Cannot read the registry.</translation>
+    </message>
+    <message>
+        <source>Impossibile scrivere nel registro.</source>
+        <translation>Cannot write to the registry.</translation>
+    </message>
+    <message>
+        <source>Il registro è danneggiato.</source>
+        <translation>The registry is damaged.</translation>
+    </message>
+    <message>
+        <source>Errore del registro %1.</source>
+        <translation>Registry error %1.</translation>
     </message>
 </context>
 <context>

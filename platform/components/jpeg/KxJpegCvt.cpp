@@ -52,7 +52,7 @@ bool KxJpegCvt::PictureLoad(const QString& Path) {
 
 bool KxJpegCvt::TextOut(const QString& Text, qint32 Angle, qint32 X, qint32 Y) {
     if (image_.isNull())
-        return fail(QStringLiteral("No picture is loaded."));
+        return fail(QCoreApplication::translate("KxJpegCvt", "Nessuna immagine caricata."));
     QPainter painter(&image_);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setFont(font_);
@@ -67,12 +67,14 @@ bool KxJpegCvt::TextOut(const QString& Text, qint32 Angle, qint32 X, qint32 Y) {
 
 bool KxJpegCvt::PictureSave(const QString& Path) {
     if (image_.isNull())
-        return fail(QStringLiteral("No picture is loaded."));
+        return fail(QCoreApplication::translate("KxJpegCvt", "Nessuna immagine caricata."));
     // Written under a fresh name and renamed: the name is often a temporary file made just
     // before, and a link put in its place is replaced, never written through.
     if (KxRtxOle::Utility::FileWriteReplacing(
             Path, [this](QIODevice& out) { return !image_.save(&out, "JPG", kJpegQuality); }))
-        return fail(QStringLiteral("The picture cannot be written to \"%1\".").arg(Path));
+        return fail(
+            QCoreApplication::translate("KxJpegCvt", "Impossibile scrivere l'immagine in \"%1\".")
+                .arg(Path));
     return false;
 }
 
