@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QColorDialog>
 #include <QFile>
 #include <QHash>
 #include <QHostAddress>
@@ -82,17 +83,30 @@ QVariant OutsideValue(WebEnginePane& pane, const QString& script) {
 }
 
 // Whether `pane`'s page is on the screen: the engine drops the reader's input to a page it has not
-// drawn yet, as a reader never clicks a page they have not seen. Three animation frames of the
-// page have been drawn, and the pane no longer keeps input for a page on its way.
+// drawn yet, as a reader never clicks a page they have not seen. The engine holds back the first
+// frames of a page served over HTTP until something of its content is painted, at most half a
+// second, and drops clicks and keys meanwhile (a page of form fields alone paints no content):
+// the half second is counted from the page's first paint (or the first question), and three
+// animation frames of the page have been drawn after it.
 bool PageDrawn(WebEnginePane& pane) {
     return WaitFor(
         [&] {
             return OutsideValue(
                        pane,
-                       QStringLiteral("(function () { if (window.qrFrames === undefined) {"
-                                      "  window.qrFrames = 0; (function tick() {"
-                                      "    if (++window.qrFrames < 3) requestAnimationFrame(tick);"
-                                      "  })(); } return window.qrFrames; })()"))
+                       QStringLiteral(
+                           "(function () { if (window.qrFrames === undefined) {"
+                           "  if (window.qrAsked === undefined) window.qrAsked = performance.now();"
+                           "  var from = window.qrAsked, contentful = false,"
+                           "      paints = performance.getEntriesByType('paint');"
+                           "  paints.forEach(function (e) {"
+                           "    if (e.name === 'first-contentful-paint') contentful = true;"
+                           "    if (e.name === 'first-paint') from = Math.min(from, e.startTime);"
+                           "  });"
+                           "  if (/^https?:$/.test(location.protocol) && !contentful &&"
+                           "      performance.now() - from <= 600) return 0;"
+                           "  window.qrFrames = 0; (function tick() {"
+                           "    if (++window.qrFrames < 3) requestAnimationFrame(tick);"
+                           "  })(); } return window.qrFrames; })()"))
                        .toInt() >= 3;
         },
         30000);
@@ -259,9 +273,8 @@ TEST_F(OutsidePageGuiTest, AFileDroppedOnAnOutsidePageStaysTheReaders) {
 }
 
 // The Menu key, Shift+F10 and the right button where the profile leaves it to the pages open no
-// menu of the engine's on the program's own page: the page has the key, and the next key reaches
-// the page, not a menu. (The web client's outside page is still to come: in about half the runs
-// the reader's clicks and keys reach its pane's widget but never its page.)
+// menu of the engine's on the program's own page and on the web client's outside page: the page
+// has the key, and the next key reaches the page, not a menu.
 TEST_F(OutsidePageGuiTest, NoEngineMenuOnThePages) {
     const QByteArray listener =
         "window.seen = {menus: 0, keys: ''};"
@@ -306,8 +319,8 @@ TEST_F(OutsidePageGuiTest, NoEngineMenuOnThePages) {
     };
     const Page pages[] = {
         {"own page", [&] { return &view.Pane(); }},
+        {"outside page", [&] { return OpenWebClient(view, site.Address("/menu")); }},
     };
-    (void)site;
     for (const Page& page : pages) {
         SCOPED_TRACE(page.name);
         WebEnginePane* pane = page.pane();
@@ -359,5 +372,45 @@ TEST_F(OutsidePageGuiTest, NoEngineMenuOnThePages) {
         EXPECT_TRUE(popups.isEmpty()) << popups.join(u',').toStdString();
         popups.clear();
     }
+    EXPECT_TRUE(closes.isEmpty());
+}
+
+// The colour chooser of an outside page's colour field closes with Escape, as a dialog does.
+TEST_F(OutsidePageGuiTest, EscapeClosesAPagesColourChooser) {
+    OutsideSite site({
+        {"/colour",
+         "<html><head><title>Colore</title></head><body>"
+         "<input id=\"qrcol\" type=\"color\" style=\"width:200px;height:60px\">"
+         "</body></html>"},
+    });
+    ASSERT_TRUE(site.Listen());
+    MainFrmView view(globals, MainWindowParts::Maker());
+    ASSERT_NO_FATAL_FAILURE(ShowAndStart(view, QSize(900, 650)));
+    view.activateWindow();
+    WebEnginePane* web = OpenWebClient(view, site.Address("/colour"));
+    ASSERT_NE(web, nullptr);
+    ASSERT_TRUE(PageDrawn(*web));
+    const QPoint field = OnScreen(
+        *web,
+        OutsideValue(*web, QStringLiteral("(function(){var r=document.getElementById('qrcol')"
+                                          ".getBoundingClientRect();"
+                                          "return [r.left + r.width / 2, r.top + r.height / 2];"
+                                          "})()")));
+    ASSERT_TRUE(XDo({QStringLiteral("mousemove"), At(field.x()), At(field.y()),
+                     QStringLiteral("click"), QStringLiteral("1")}));
+    // The reader presses Escape once the chooser is on the screen with the keyboard: shown, it
+    // may not have the display's keyboard yet.
+    QPointer<QColorDialog> chooser;
+    ASSERT_TRUE(WaitFor([&] {
+        chooser = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
+        return chooser != nullptr && chooser->isVisible() && chooser->windowHandle() != nullptr &&
+               chooser->windowHandle()->isExposed() && QApplication::activeWindow() == chooser;
+    }));
+    ASSERT_TRUE(XDo({QStringLiteral("key"), QStringLiteral("Escape")}));
+    EXPECT_TRUE(WaitFor([&] { return chooser == nullptr || !chooser->isVisible(); }))
+        << "Escape did not close the chooser";
+    if (chooser != nullptr)
+        chooser->reject();
+    EXPECT_EQ(web->url(), QUrl(site.Address("/colour")));
     EXPECT_TRUE(closes.isEmpty());
 }

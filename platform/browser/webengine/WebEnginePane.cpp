@@ -125,14 +125,29 @@ const char* const kFrameListScript = R"JS(
 )JS";
 
 // Whether the page takes the reader's input: three of its frames drawn (counted in the program's
-// own world, from the first question on) and the focus its own.
+// own world) and the focus its own. The engine holds back the frames of a page served over HTTP
+// until something of its content is painted, at most half a second, and drops clicks and keys
+// meanwhile (a page of form fields alone paints no content, and it takes no input for that long):
+// the frames count from when the page is on the screen. The half second counts here from the
+// page's first paint, or from the first question when nothing was painted, both after the engine
+// began holding.
 const char* const kInputReadyScript = R"JS(
 (function () {
-  if (window.__qroveFrames === undefined) {
-    window.__qroveFrames = 0;
-    (function tick() { if (++window.__qroveFrames < 3) requestAnimationFrame(tick); })();
+  var state = window.__qroveInput;
+  if (state === undefined)
+    state = window.__qroveInput = {asked: performance.now(), frames: -1};
+  if (state.frames < 0) {
+    var from = state.asked, contentful = false, paints = performance.getEntriesByType('paint');
+    for (var i = 0; i < paints.length; ++i) {
+      if (paints[i].name === 'first-contentful-paint') contentful = true;
+      if (paints[i].name === 'first-paint') from = Math.min(from, paints[i].startTime);
+    }
+    if (!/^https?:$/.test(location.protocol) || contentful || performance.now() - from > 600) {
+      state.frames = 0;
+      (function tick() { if (++state.frames < 3) requestAnimationFrame(tick); })();
+    }
   }
-  return window.__qroveFrames >= 3 && document.hasFocus();
+  return state.frames >= 3 && document.hasFocus();
 })()
 )JS";
 
