@@ -4,6 +4,7 @@
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QJsonArray>
@@ -56,6 +57,9 @@ const char* const kLeaveQuestion =
     "Are you sure you want to leave this page? Changes that you made may not be saved.";
 // The longest a side pane's first page waits for the lead pane's.
 constexpr int kMostHeldMs = 3000;
+// How often the pane looks whether a page the engine does not report has come, and for how long.
+constexpr int kUnreportedLookMs = 20;
+constexpr qint64 kMostUnreportedMs = 10000;
 
 const char* const kRawHrefScript = R"JS(
 (function () {
@@ -264,8 +268,10 @@ protected:
             // The page that was shown is going: what it asked for no longer answers.
             const bool sameDocument = type != NavigationTypeReload && url.hasFragment() &&
                                       DocumentOf(url) == DocumentOf(pane_.url());
-            if (!sameDocument)
+            if (!sameDocument) {
                 pane_.leave();
+                pane_.accepted_ = DocumentOf(url);
+            }
             // The new document must find the transport (or none) when its scripts first run.
             pane_.applyTrust(url, false);
         }
@@ -428,34 +434,101 @@ WebEnginePane::WebEnginePane(QWidget* parent) : QWebEngineView(parent) {
         else
             inputHold_->Release();
     });
-    connect(this, &QWebEngineView::loadStarted, this, [this] { loading_ = true; });
+    connect(this, &QWebEngineView::loadStarted, this, [this] {
+        loading_ = true;
+        // The engine reports a load again: the end of this one, not the pane, finishes the page.
+        unreported_ = false;
+        ++unreportedWatch_;
+    });
+    connect(this, &QWebEngineView::urlChanged, this, [this] { accepted_ = QUrl(); });
     connect(this, &QWebEngineView::urlChanged, this, &WebEnginePane::NavigateCompleted);
     connect(this, &QWebEngineView::urlChanged, this, [this] { leaving_ = false; });
-    connect(this, &QWebEngineView::loadFinished, this, [this](bool ok) {
-        loading_ = false;
-        firstLoaded_ = true;
-        leaving_ = false;
-        const QUrl shown = url();
-        // A navigation that was checked but never committed leaves the page shown as it was.
-        applyTrust(shown, true);
-        NotifyLoadFinished(shown, ok);
-        emit PageLoaded(shown, ok);
-        if (!ok)
+    // The end of a load, with the address it was for.
+    connect(page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
+        if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus)
             return;
-        // The page completes after its frames; where they are comes from the page itself. The
-        // reader's input kept meanwhile goes to it then, once the program has filled it in.
-        this->page()->runJavaScript(
-            QString::fromLatin1(kFrameListScript), QWebEngineScript::ApplicationWorld,
-            [pane = QPointer<WebEnginePane>(this), ticket = Ticket(),
-             shown](const QVariant& result) {
-                if (!pane)
-                    return;
-                if (pane->Shows(ticket))
-                    emit pane->DocumentCompleted(shown.toString(), result.toStringList());
-                if (pane->inputArrived_)
-                    pane->inputHold_->Release();
-            });
+        const bool ok = info.status() == QWebEngineLoadingInfo::LoadSucceededStatus;
+        // The engine reports one load while it is busy, whatever it was asked meanwhile: a
+        // navigation it accepted then that has not committed yet, and whose own end this is
+        // not, gets no report of its own. The pane waits for that page itself.
+        if (!accepted_.isEmpty() && DocumentOf(info.url()) != accepted_) {
+            awaitUnreported();
+            return;
+        }
+        // The page the pane completed itself, reported again.
+        if (selfFinished_ == pageSerial_) {
+            loading_ = false;
+            return;
+        }
+        accepted_ = QUrl();
+        finishLoad(ok);
     });
+}
+
+void WebEnginePane::finishLoad(bool ok) {
+    loading_ = false;
+    firstLoaded_ = true;
+    leaving_ = false;
+    const QUrl shown = url();
+    // A navigation that was checked but never committed leaves the page shown as it was.
+    applyTrust(shown, true);
+    NotifyLoadFinished(shown, ok);
+    emit PageLoaded(shown, ok);
+    if (!ok)
+        return;
+    // The page completes after its frames; where they are comes from the page itself. The
+    // reader's input kept meanwhile goes to it then, once the program has filled it in.
+    this->page()->runJavaScript(
+        QString::fromLatin1(kFrameListScript), QWebEngineScript::ApplicationWorld,
+        [pane = QPointer<WebEnginePane>(this), ticket = Ticket(), shown](const QVariant& result) {
+            if (!pane)
+                return;
+            if (pane->Shows(ticket))
+                emit pane->DocumentCompleted(shown.toString(), result.toStringList());
+            if (pane->inputArrived_)
+                pane->inputHold_->Release();
+        });
+}
+
+void WebEnginePane::awaitUnreported() {
+    unreported_ = true;
+    unreportedClock_.start();
+    lookUnreported(++unreportedWatch_, accepted_, -1.0);
+}
+
+void WebEnginePane::lookUnreported(quint64 watch, const QUrl& coming, double going) {
+    // The document shown, when it began and whether it is complete: the coming page is a
+    // document of its address that began after the going one (or after the address changed).
+    page()->runJavaScript(
+        QStringLiteral("[performance.timeOrigin, document.readyState, String(document.URL)]"),
+        QWebEngineScript::ApplicationWorld,
+        [pane = QPointer<WebEnginePane>(this), watch, coming, going](const QVariant& result) {
+            if (!pane || pane->unreportedWatch_ != watch)
+                return;
+            const QVariantList answer = result.toList();
+            const double began = answer.value(0).toDouble();
+            const bool complete = answer.value(1).toString() == QLatin1String("complete");
+            const bool committed = DocumentOf(QUrl(answer.value(2).toString())) == coming &&
+                                   (pane->accepted_.isEmpty() || (going >= 0.0 && began != going));
+            if ((committed && complete) || pane->unreportedClock_.elapsed() >= kMostUnreportedMs) {
+                ++pane->unreportedWatch_;
+                pane->unreported_ = false;
+                pane->accepted_ = QUrl();
+                if (committed && complete) {
+                    pane->selfFinished_ = pane->pageSerial_;
+                    const QUrl shown =
+                        pane->url().adjusted(QUrl::RemoveFragment | QUrl::NormalizePathSegments);
+                    if (pane->inputHold_->Holding() && shown == pane->inputAwaits_)
+                        pane->inputArrived_ = true;
+                }
+                pane->finishLoad(committed && complete);
+                return;
+            }
+            QTimer::singleShot(kUnreportedLookMs, pane, [pane, watch, coming, began] {
+                if (pane && pane->unreportedWatch_ == watch)
+                    pane->lookUnreported(watch, coming, began);
+            });
+        });
 }
 
 namespace {
@@ -613,6 +686,12 @@ QString WebEnginePane::Title() const {
 }
 
 void WebEnginePane::Stop() {
+    // A page the pane waits for itself stops with the rest: the engine reports no end of it.
+    accepted_ = QUrl();
+    if (std::exchange(unreported_, false)) {
+        ++unreportedWatch_;
+        loading_ = false;
+    }
     // The page shown stays: the reader's input is its own again.
     inputHold_->Release();
     // A page still waiting for the lead pane's is stopped before it starts.

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QStringList>
 #include <QWebEngineView>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "platform/browser/BrowserPane.h"
 #include "platform/rtx/PageCallScope.h"
@@ -146,6 +148,17 @@ private:
     void applyTrust(const QUrl& url, bool committed);
     bool loading_ = false;
     bool printing_ = false;
+    // The document of a navigation the engine accepted that has not committed yet; whether the
+    // pane waits for a page itself, the engine having ended its report of the load before (each
+    // wait counted: an answer of an earlier one is no one's); the page the pane completed so.
+    QUrl accepted_;
+    bool unreported_ = false;
+    quint64 unreportedWatch_ = 0;
+    QElapsedTimer unreportedClock_;
+    std::optional<quint64> selfFinished_;
+    void finishLoad(bool ok);
+    void awaitUnreported();
+    void lookUnreported(quint64 watch, const QUrl& coming, double going);
     // The reader's input while the program replaces the page, for the page that comes.
     PaneInputHold* inputHold_ = nullptr;
     // The page that input waits for, and whether it has loaded (the program fills it in next).
