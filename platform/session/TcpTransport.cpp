@@ -415,7 +415,8 @@ TcpTransport::Outcome TcpTransport::exchange(qint32 command, QByteArray& packet)
                 QCoreApplication::translate("TcpTransport",
                                             "Il server di ricerca %1 ha risposto con dati che non "
                                             "sono una risposta di un server di ricerca.")
-                    .arg(what(command)));
+                    .arg(what(command)),
+                kErrReplyDamaged);
         if (header == TcpFrame::Header::BadLength)
             return dropWith(
                 QCoreApplication::translate("TcpTransport",
@@ -423,7 +424,8 @@ TcpTransport::Outcome TcpTransport::exchange(qint32 command, QByteArray& packet)
                                             "impossibile (%2 byte; se ne accettano da 4 a %3).")
                     .arg(what(command),
                          QString::number(qFromLittleEndian<quint32>(buffer.constData() + 4)),
-                         QString::number(TcpFrame::kMaxReplyBody)));
+                         QString::number(TcpFrame::kMaxReplyBody)),
+                kErrReplyDamaged);
         if (header == TcpFrame::Header::Complete &&
             buffer.size() >= TcpFrame::kHeaderSize + bodyLength)
             break;
@@ -474,7 +476,8 @@ TcpTransport::Outcome TcpTransport::exchange(qint32 command, QByteArray& packet)
         return dropWith(
             QCoreApplication::translate("TcpTransport",
                                         "Il server di ricerca %1 ha mandato più di una risposta.")
-                .arg(what(command)));
+                .arg(what(command)),
+            kErrReplyDamaged);
 
     qint32 status = 0;
     QByteArray payload;
@@ -547,7 +550,8 @@ bool TcpFileStore::FileDate(const QString& remotePath, QDateTime& date) {
         return fail("FileDate",
                     QCoreApplication::translate(
                         "TcpTransport", "Il server di ricerca non ha dato la data del file \"%1\".")
-                        .arg(remotePath));
+                        .arg(remotePath),
+                    kErrReplyDamaged);
     return false;
 }
 
@@ -562,7 +566,8 @@ bool TcpFileStore::FileDownload(const QString& remotePath, const QString& localP
                     QCoreApplication::translate(
                         "TcpTransport",
                         "La risposta del server di ricerca per il file \"%1\" è danneggiata.")
-                        .arg(remotePath));
+                        .arg(remotePath),
+                    kErrReplyDamaged);
 
     QString why;
     if (StoreDownloadedCopy(localPath, bytes, date, why))

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "FakeServer.h"
+#include "platform/rtx/ErrorNumbers.h"
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/rtx/UtilityPackets.h"
 #include "platform/session/TcpTransport.h"
@@ -284,8 +285,8 @@ TEST(TcpTransportTest, NoServerIsAClearErrorAtConnect) {
 }
 
 // A server that answers wrongly in one way each, and the words the client's error must carry.
-// A server gone or silent may be back for a later request (kErrServerGone); a damaged answer is
-// a fault of its own (20000).
+// A server gone or silent may be back for a later request (kErrServerGone); an answer that is no
+// reply is a damaged reply (kErrReplyDamaged), which breaks nothing on the workstation either.
 struct Fault {
     const char* name;
     std::function<void(FakeServer&, int)> behaviour;
@@ -325,7 +326,7 @@ const Fault kFaults[] = {
              self.WaitForClose(fd);
          });
      },
-     "lunghezza impossibile", 20000},
+     "lunghezza impossibile", kErrReplyDamaged},
     {"announces a length shorter than a status",
      [](FakeServer& self, int fd) {
          readAndThen(self, fd, [&self, fd] {
@@ -333,7 +334,7 @@ const Fault kFaults[] = {
              self.WaitForClose(fd);
          });
      },
-     "lunghezza impossibile", 20000},
+     "lunghezza impossibile", kErrReplyDamaged},
     {"answers what is no reply frame",
      [](FakeServer& self, int fd) {
          readAndThen(self, fd, [&self, fd] {
@@ -341,7 +342,7 @@ const Fault kFaults[] = {
              self.WaitForClose(fd);
          });
      },
-     "non sono una risposta", 20000},
+     "non sono una risposta", kErrReplyDamaged},
     {"sends two answers",
      [](FakeServer& self, int fd) {
          readAndThen(self, fd, [&self, fd] {
@@ -349,7 +350,7 @@ const Fault kFaults[] = {
              self.WaitForClose(fd);
          });
      },
-     "più di una risposta", 20000},
+     "più di una risposta", kErrReplyDamaged},
     {"never answers",
      [](FakeServer& self, int fd) {
          readAndThen(self, fd, [&self, fd] { self.WaitForClose(fd); });
