@@ -21,6 +21,7 @@
 #include "common/RunTime.h"
 #include "common/ScreenPointerScope.h"
 #include "platform/browser/HtmlZoom.h"
+#include "platform/rtx/ErrorNumbers.h"
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/rtx/UtilitySystem.h"
 #include "platform/rtx/UtilityText.h"
@@ -191,9 +192,11 @@ bool MainFrmBrowse::findKeys(const KxRegSvr::StemDef* stem, QString& text, bool 
                 InputBoxClear();
                 return false;
             default:
-                // Too many words, or too costly a search, refused before any key was sought:
-                // the list stands as it was, and what the reader typed stays.
-                if (SearchLimits::Refused(KxRtxOle::Utility::LastErrorNumber())) {
+                // Too many words, or too costly a search, refused before any key was sought, or
+                // a reply of the server that could not be read: the list stands as it was, and
+                // what the reader typed stays.
+                if (const qint32 number = KxRtxOle::Utility::LastErrorNumber();
+                    SearchLimits::Refused(number) || number == kErrReplyDamaged) {
                     (void)qlcModule::DispFailure(frm_.Globals(), {});
                     refused = true;
                     return false;

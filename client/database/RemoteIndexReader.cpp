@@ -44,13 +44,13 @@ bool readRows(Reply& reply, qint32 most, const std::function<void(Row&& row)>& t
     if (reply.Long(count))
         return true;
     if (count < 0 || count > most)
-        return Fail(reply.Source(), CatalogErrors::ErrDamaged,
-                    QCoreApplication::translate("RemoteIndexReader",
-                                                "Il server di ricerca ha risposto alla richiesta "
-                                                "%1 con %2 righe, dove ne possono stare da 0 a %3.")
-                        .arg(reply.Command())
-                        .arg(count)
-                        .arg(most));
+        return FailReply(reply.Source(), QCoreApplication::translate(
+                                             "RemoteIndexReader",
+                                             "Il server di ricerca ha risposto alla richiesta "
+                                             "%1 con %2 righe, dove ne possono stare da 0 a %3.")
+                                             .arg(reply.Command())
+                                             .arg(count)
+                                             .arg(most));
     // Nothing is reserved from the count: a peer's count must not size memory that its reply
     // does not carry.
     for (qint32 i = 0; i < count; ++i) {
@@ -60,12 +60,12 @@ bool readRows(Reply& reply, qint32 most, const std::function<void(Row&& row)>& t
         // The key's count is shown beside it in the list: one that no record set holds is the
         // server's damage.
         if (blockEntries(row.Occs) > kMaxRecordSet)
-            return Fail(reply.Source(), CatalogErrors::ErrDamaged,
-                        QCoreApplication::translate(
-                            "RemoteIndexReader",
-                            "Il server di ricerca ha dato alla chiave %1 il conteggio %2.")
-                            .arg(row.KeyNo)
-                            .arg(row.Occs));
+            return FailReply(reply.Source(),
+                             QCoreApplication::translate(
+                                 "RemoteIndexReader",
+                                 "Il server di ricerca ha dato alla chiave %1 il conteggio %2.")
+                                 .arg(row.KeyNo)
+                                 .arg(row.Occs));
         take(std::move(row));
     }
     return false;
@@ -106,11 +106,12 @@ bool RemoteIndexReader::LoadHeader(qint32& keys, qint16& sortFlags) {
         return true;
     // The count sizes the list's sets: it is checked before anything is allocated for it.
     if (!OutsideNumber::Within(count, 0, kMaxIndexKeys))
-        return Fail(kLoadHeader, CatalogErrors::ErrDamaged,
-                    QCoreApplication::translate(
-                        "RemoteIndexReader",
-                        "Il server di ricerca ha dato all'indice \"%1\" un numero di chiavi di %2.")
-                        .arg(browse_.IndexName, QString::number(count)));
+        return FailReply(
+            kLoadHeader,
+            QCoreApplication::translate(
+                "RemoteIndexReader",
+                "Il server di ricerca ha dato all'indice \"%1\" un numero di chiavi di %2.")
+                .arg(browse_.IndexName, QString::number(count)));
     keys = count;
     sortFlags = flags;
     return false;
@@ -144,12 +145,11 @@ bool RemoteIndexReader::LoadKey(qint32& itemNo, QByteArray& value, qint32& occs,
         if (loadCache(*cache, itemNo, answered))
             return true;
         if (!answered)
-            return Fail(
-                kLoadKey, CatalogErrors::ErrDamaged,
-                QCoreApplication::translate("RemoteIndexReader",
-                                            "Il server di ricerca ha lasciato senza risposta la "
-                                            "chiave %1 della memoria delle righe.")
-                    .arg(itemNo));
+            return FailReply(kLoadKey, QCoreApplication::translate(
+                                           "RemoteIndexReader",
+                                           "Il server di ricerca ha lasciato senza risposta la "
+                                           "chiave %1 della memoria delle righe.")
+                                           .arg(itemNo));
     }
     qint32 key = itemNo;
     QByteArray text;
@@ -213,15 +213,14 @@ bool RemoteIndexReader::LoadOccs(qint32 lastAccessed, QByteArray& block, qint32&
         return true;
     // The readers of the block trust the count: the two must agree.
     if (bytes.size() != 4 * blockEntries(count))
-        return Fail(
-            kLoadOccs, CatalogErrors::ErrDamaged,
-            QCoreApplication::translate("RemoteIndexReader",
+        return FailReply(kLoadOccs, QCoreApplication::translate(
+                                        "RemoteIndexReader",
                                         "Il server di ricerca ha mandato %1 byte di occorrenze per "
                                         "la chiave %2, il cui conteggio %3 ne richiede %4.")
-                .arg(bytes.size())
-                .arg(lastAccessed)
-                .arg(count)
-                .arg(4 * blockEntries(count)));
+                                        .arg(bytes.size())
+                                        .arg(lastAccessed)
+                                        .arg(count)
+                                        .arg(4 * blockEntries(count)));
     occs = count;
     block = bytes;
     return false;

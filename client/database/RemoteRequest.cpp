@@ -6,6 +6,7 @@
 
 #include "client/database/CatalogErrors.h"
 #include "client/database/CatalogGeneration.h"
+#include "platform/rtx/ErrorNumbers.h"
 #include "platform/rtx/UtilityCodec.h"
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/rtx/UtilityPackets.h"
@@ -86,6 +87,16 @@ bool Exchange(KxRegSvr::Registry& registry, qint32 command, QByteArray& packet,
     return false;
 }
 
+bool FailReply(const QString& source, const QString& text) {
+    return Fail(source, kErrReplyDamaged, text);
+}
+
+bool FailReplyContent(const QString& source) {
+    if (KxRtxOle::Utility::LastErrorNumber() == kErrReplyDamaged)
+        return PassOn(source);
+    return FailReply(source, KxRtxOle::Utility::LastErrorDescription());
+}
+
 Reply::Reply(const QByteArray& packet, qint32 command, QString source)
     : packet_(packet), command_(command), source_(std::move(source)) {}
 
@@ -93,12 +104,12 @@ bool Reply::next(QVariant& value) {
     ++field_;
     if (KxRtxOle::Utility::PacketRead(packet_, position_, value))
         return false;
-    return Fail(source_, CatalogErrors::ErrDamaged,
-                QCoreApplication::translate(
-                    "RemoteRequest",
-                    "La risposta del server di ricerca alla richiesta %1 non ha il campo %2.")
-                    .arg(command_)
-                    .arg(field_));
+    return FailReply(source_,
+                     QCoreApplication::translate(
+                         "RemoteRequest",
+                         "La risposta del server di ricerca alla richiesta %1 non ha il campo %2.")
+                         .arg(command_)
+                         .arg(field_));
 }
 
 bool Reply::whole(qint64& value) {
@@ -125,13 +136,12 @@ bool Reply::whole(qint64& value) {
             break;
     }
     if (!ok)
-        return Fail(
-            source_, 13,
-            QCoreApplication::translate("RemoteRequest",
-                                        "Tipo non corrispondente: il campo %1 della risposta del "
-                                        "server di ricerca alla richiesta %2 non è un numero.")
-                .arg(field_)
-                .arg(command_));
+        return FailReply(source_, QCoreApplication::translate(
+                                      "RemoteRequest",
+                                      "Tipo non corrispondente: il campo %1 della risposta del "
+                                      "server di ricerca alla richiesta %2 non è un numero.")
+                                      .arg(field_)
+                                      .arg(command_));
     return false;
 }
 
@@ -141,13 +151,13 @@ bool Reply::bounded(T& value) {
     if (whole(number))
         return true;
     if (number < std::numeric_limits<T>::min() || number > std::numeric_limits<T>::max())
-        return Fail(source_, CatalogErrors::ErrOverflow,
-                    QCoreApplication::translate("RemoteRequest",
-                                                "Overflow: il campo %1 della risposta del server "
-                                                "di ricerca alla richiesta %2 contiene %3.")
-                        .arg(field_)
-                        .arg(command_)
-                        .arg(number));
+        return FailReply(
+            source_, QCoreApplication::translate("RemoteRequest",
+                                                 "Overflow: il campo %1 della risposta del server "
+                                                 "di ricerca alla richiesta %2 contiene %3.")
+                         .arg(field_)
+                         .arg(command_)
+                         .arg(number));
     value = static_cast<T>(number);
     return false;
 }
@@ -172,13 +182,12 @@ bool Reply::Bytes(QByteArray& value) {
         value = KxRtxOle::Utility::ToCp1252(field.toString());
         return false;
     }
-    return Fail(
-        source_, 13,
-        QCoreApplication::translate("RemoteRequest",
-                                    "Tipo non corrispondente: il campo %1 della risposta del "
-                                    "server di ricerca alla richiesta %2 non è un testo.")
-            .arg(field_)
-            .arg(command_));
+    return FailReply(source_, QCoreApplication::translate(
+                                  "RemoteRequest",
+                                  "Tipo non corrispondente: il campo %1 della risposta del "
+                                  "server di ricerca alla richiesta %2 non è un testo.")
+                                  .arg(field_)
+                                  .arg(command_));
 }
 
 bool Reply::Skip() {

@@ -51,6 +51,13 @@ QString RemotePinKey(const QString& dbName);
 [[nodiscard]] bool Exchange(KxRegSvr::Registry& registry, qint32 command, QByteArray& packet,
                             const QString& source);
 
+// A reply of the retrieval server that cannot be read: raises kErrReplyDamaged with `text` (what
+// was wrong, for the log) and records it under `source`. True, as a failing procedure returns.
+bool FailReply(const QString& source, const QString& text);
+// The same for a reply whose content a reader found damaged and has already recorded (a stored
+// record that does not decode): the pending error becomes a damaged reply with its own words.
+bool FailReplyContent(const QString& source);
+
 // The fields of a reply, read from the first on, each converted to the type the reader expects.
 // Each read is true on failure (a missing field, a value that does not convert), recorded under
 // the source given.

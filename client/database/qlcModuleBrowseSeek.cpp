@@ -43,8 +43,8 @@ bool remoteSeek(KxRegSvr::Registry& registry, const qlcBrowse& browse, const QSt
     // any other number is refused before the adjustment does arithmetic on it.
     const qint32 keys = browse.BloSet.Size();
     if (!OutsideNumber::Within(answer, -keys, keys))
-        return CatalogErrors::Fail(
-            kBrowseSeek, CatalogErrors::ErrDamaged,
+        return RemoteRequest::FailReply(
+            kBrowseSeek,
             QCoreApplication::translate("qlcModule",
                                         "Il server di ricerca ha risposto a una ricerca di chiave "
                                         "in un elenco di %1 chiavi con la chiave %2.")

@@ -185,8 +185,9 @@ bool qlcRecord::readRecord(const KxRegSvr::Database& database, bool remote, qint
         codeIndex_ = std::move(image.FieldCodeIndex);
         CookField = image.CookField;
         Version = image.Version;
+        // A remote record that does not decode is the server's reply at fault, not the catalogue.
         if (failed)
-            return true;
+            return remote ? RemoteRequest::FailReplyContent(kRead) : true;
     }
 
     if (bid != nullptr) {

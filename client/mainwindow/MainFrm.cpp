@@ -384,6 +384,12 @@ void MainFrm::InstallCatalogContext() {
 }
 
 void MainFrm::CriticalError() {
+    // A reply of the server that could not be read breaks nothing here: the reader reads it in
+    // plain words and keeps what the screen shows; the next action asks the server afresh.
+    if (KxRtxOle::Utility::LastErrorNumber() == kErrReplyDamaged) {
+        (void)qlcModule::DispFailure(globals_, {});
+        return;
+    }
     const bool serverGone = KxRtxOle::Utility::LastErrorNumber() == kErrServerGone;
     const bool renewed = KxRtxOle::Utility::LastErrorNumber() == kErrCatalogRenewed;
     (void)qlcModule::DispError(globals_, {}, RunTime::BoxExclamation);

@@ -349,10 +349,11 @@ bool MainFrm::QueryExecute(ActionRecord& Rec, bool Quiet) {
         return false;
     }
     if (hits < 0) {
-        // A row past what a search may seek, or a search too costly for the server, leaves
-        // everything sound: the reader reads why in plain words and stays on the form with what
-        // they typed.
-        if (SearchLimits::Refused(KxRtxOle::Utility::LastErrorNumber())) {
+        // A row past what a search may seek, a search too costly for the server, or a reply of
+        // the server that could not be read, leaves everything sound: the reader reads why in
+        // plain words and stays on the form with what they typed.
+        const qint32 number = KxRtxOle::Utility::LastErrorNumber();
+        if (SearchLimits::Refused(number) || number == kErrReplyDamaged) {
             QueryDebug(QStringLiteral("QEX:REFUSED"));
             (void)qlcModule::DispFailure(globals_, {});
             return false;

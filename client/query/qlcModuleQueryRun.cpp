@@ -232,7 +232,7 @@ public:
 private:
     // The reader is told in plain words; the search page stays as it was.
     qint32 damaged() const {
-        raise(kQueryRun, kErrGeneral,
+        raise(kQueryRun, kErrReplyDamaged,
               QCoreApplication::translate("qlcModule",
                                           "La risposta del server alla ricerca non è valida. "
                                           "Ripetere la ricerca più tardi."));
@@ -265,8 +265,12 @@ qint32 RemoteQuery::run(const QueryContext& context, KxRegSvr::Database& databas
     QByteArray packedRows;
     // The rows come back to the caller only once the whole reply has been found sound.
     QueryArgs served;
-    if (reply.Bytes(packedRows) || QueryArgUnpack(packedRows, served))
+    if (reply.Bytes(packedRows))
         return -1;
+    if (QueryArgUnpack(packedRows, served)) {
+        (void)RemoteRequest::FailReplyContent(kQueryRun);
+        return -1;
+    }
     keepPageStates(args, served);
     QByteArray setText;
     if (reply.Bytes(setText))
@@ -308,7 +312,9 @@ qint32 RemoteQuery::run(const QueryContext& context, KxRegSvr::Database& databas
                 return damaged();
         }
     }
-    if (failed || result.Dimension(bound) || result.Or(loaded)) {
+    if (failed)
+        return damaged();
+    if (result.Dimension(bound) || result.Or(loaded)) {
         CatalogErrors::FailLibrary(kQueryRun);
         return -1;
     }

@@ -53,6 +53,15 @@ std::unique_ptr<MessageDialog> NewDialog(const qlcGlobals& globals, const QStrin
 
 }  // namespace
 
+QString ReplyDamagedText(const KxRegSvr::Registry* registry) {
+    const QString text = registry != nullptr ? registry->ErrorText(kErrReplyDamaged) : QString();
+    if (!text.isEmpty())
+        return text;
+    return QCoreApplication::translate("qlcModule",
+                                       "Il catalogo ha dato una risposta che non si può leggere. "
+                                       "La pagina resta com'è: riprovare tra poco.");
+}
+
 qint32 DispError(qlcGlobals& globals, const QString& text, qint32 buttons) {
     const HookFlagsScope hook(globals);
     // A server that went away is no fault of the program: the log keeps the details, the reader
@@ -69,17 +78,28 @@ qint32 DispError(qlcGlobals& globals, const QString& text, qint32 buttons) {
         return KxRtxOle::Utility::MessageBox(globals.Registry->MessageText(pending), buttons,
                                              QStringLiteral("Sorbela"));
     }
+    // Nor is a reply of the server that could not be read.
+    if (text.isEmpty() && pending == kErrReplyDamaged) {
+        (void)globals.Log.LogFileError(QStringLiteral("QROVE"), text, buttons,
+                                       QStringLiteral("Sorbela"), 1, QStringLiteral("Errore"), 1);
+        return KxRtxOle::Utility::MessageBox(ReplyDamagedText(globals.Registry), buttons,
+                                             QStringLiteral("Sorbela"));
+    }
     return globals.Log.LogFileError(QStringLiteral("QROVE"), text, buttons,
                                     QStringLiteral("Sorbela"), 0, QStringLiteral("Errore"), 1);
 }
 
 qint32 DispFailure(qlcGlobals& globals, const QString& text) {
     const HookFlagsScope hook(globals);
-    if (KxRtxOle::Utility::LastErrorNumber() == kErrCatalogRenewed)
+    const qint32 pending = KxRtxOle::Utility::LastErrorNumber();
+    if (pending == kErrCatalogRenewed)
         CatalogPins::Program().Clear();
     (void)globals.Log.LogFileError(QStringLiteral("QROVE"), text, RunTime::BoxExclamation,
                                    QStringLiteral("Sorbela"), 1, QStringLiteral("Errore"), 1);
-    const QString reason = KxRtxOle::Utility::LastErrorDescription();
+    // What was wrong with a reply of the server is for the log: the reader reads what it means
+    // for them.
+    const QString reason = pending == kErrReplyDamaged ? ReplyDamagedText(globals.Registry)
+                                                       : KxRtxOle::Utility::LastErrorDescription();
     KxRtxOle::Utility::ErrorClear();
     QString shown = text;
     if (!reason.isEmpty() && !text.contains(reason))

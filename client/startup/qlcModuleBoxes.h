@@ -3,6 +3,9 @@
 #include <QString>
 
 struct qlcGlobals;
+namespace KxRegSvr {
+class Registry;
+}
 
 // The boxes every module shows the reader: the pending error, a message, a line of input. While
 // a box is up the message hook passes everything and the idle clock is held (flags 3); the box
@@ -19,7 +22,14 @@ namespace qlcModule {
 // writes the pending error to the activity log, shows the reader `text` with the error's own
 // words (no number, no procedure names) in the utility library's message box, and clears the
 // error. The pressed button, or -1 when the box could not be shown. Never fails.
+// A reply of the retrieval server that could not be read (kErrReplyDamaged) shows as the
+// registry's text of that number, else the program's own, in place of the error's words.
 qint32 DispFailure(qlcGlobals& globals, const QString& text);
+
+// The words a reader reads for a reply of the retrieval server that could not be read: the
+// registry's text of kErrReplyDamaged in the session's language, else the program's own
+// (`registry` may be null).
+QString ReplyDamagedText(const KxRegSvr::Registry* registry);
 
 // Shows `text` in a new message dialog with the profile's dialog font; the pressed button, or -1
 // when the box could not be shown (recorded as "qlcModule.DispMessage").

@@ -93,8 +93,8 @@ QString cacheFolder(KxRegSvr::Registry& registry, const QString& kind) {
 }
 
 // Keeps `local` a copy of the server's file `remote` with its date: fetched when missing or
-// of another date. A copy kept serves while the server cannot be reached. True on failure (the
-// transfer's error passed on under `source`).
+// of another date. A copy kept serves while the server cannot be reached or gives a date that
+// cannot be read. True on failure (the transfer's error passed on under `source`).
 bool keepCopy(KxRegSvr::Registry& registry, const QString& remote, const QString& local,
               const QString& source) {
     using namespace KxRtxOle::Utility;
@@ -102,7 +102,7 @@ bool keepCopy(KxRegSvr::Registry& registry, const QString& remote, const QString
     if (FileTest(local, &attributes) == FileFound && !(attributes & AttrDirectory)) {
         QDateTime remoteDate;
         if (registry.RemoteFileDate(remote, 0, remoteDate, {}, 0)) {
-            if (LastErrorNumber() == kErrServerGone) {
+            if (LastErrorNumber() == kErrServerGone || LastErrorNumber() == kErrReplyDamaged) {
                 ErrorClear();
                 return false;
             }

@@ -17,6 +17,11 @@ inline constexpr qint32 kErrLoanNoAnswer = 20040;  // a loan server that did not
 // The retrieval server cannot be reached, or went away during a request (a server's own refusal
 // keeps the number it gave): the terminal keeps what it shows and tries again later.
 inline constexpr qint32 kErrServerGone = 20060;
+// A reply of the retrieval server that cannot be read (a frame that is no reply, a field missing
+// or of another kind, a count or a record no catalogue holds): nothing on the workstation is
+// broken, so the reader keeps the page and reads in plain words to try again; the log keeps the
+// details, and the next request asks the server afresh.
+inline constexpr qint32 kErrReplyDamaged = 20066;
 // The retrieval server stopped a search that ran past its time budget; a workstation shows the
 // registry's text of this number.
 inline constexpr qint32 kErrSearchTooCostly = 20041;

@@ -12,9 +12,6 @@ namespace KxRegSvr {
 
 namespace {
 
-// The size of the pieces a copy is made of.
-constexpr qint64 kPiece = 64 * 1024;
-
 bool fail(const char* procedure, const QString& description) {
     KxRtxOle::Utility::ErrorArgs e;
     e.number = 20000;
@@ -115,7 +112,7 @@ bool FolderFileStore::FileDownload(const QString& remotePath, const QString& loc
                         .arg(remotePath, source.errorString()));
     // Copied in pieces: a large file is never held whole.
     const auto copy = [&](QIODevice& file, QString& why) {
-        QByteArray piece(kPiece, Qt::Uninitialized);
+        QByteArray piece(kCopyPiece, Qt::Uninitialized);
         for (;;) {
             const qint64 read = source.read(piece.data(), piece.size());
             if (read < 0) {

@@ -21,6 +21,9 @@ public:
                                             const QString& localPath) = 0;
 };
 
+// The size of the pieces a downloaded or copied file is written in.
+inline constexpr qint64 kCopyPiece = 64 * 1024;
+
 // Writes a downloaded copy to `localPath` (its folder created) and gives it `date`, so the filter
 // cache can tell it is current. True on failure, with the reason in `why`.
 [[nodiscard]] bool StoreDownloadedCopy(const QString& localPath, const QByteArray& bytes,

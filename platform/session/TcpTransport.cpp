@@ -32,8 +32,6 @@ constexpr qsizetype kMaxServerText = 2000;
 constexpr qint32 kMaxTimeoutMs = 3600 * 1000;
 // A file's date is a short text; a reply that announces a long one is damaged.
 constexpr qint32 kMaxDateText = 64;
-// The pieces a downloaded file is written in.
-constexpr qint64 kPiece = 64 * 1024;
 // The most of an answer the socket gathers before it is read: a large answer waits in the
 // system's buffers meanwhile, and the server's sending with it.
 constexpr qint64 kReadBuffer = 1 << 20;
@@ -500,14 +498,16 @@ TcpTransport::Outcome TcpTransport::begin(qint32 command, const QByteArray& pack
                 QCoreApplication::translate("TcpTransport",
                                             "Il server di ricerca %1 ha risposto con dati che non "
                                             "sono una risposta di un server di ricerca.")
-                    .arg(what(command)));
+                    .arg(what(command)),
+                kErrReplyDamaged);
         if (judged == TcpFrame::Header::BadLength)
             return dropWith(
                 QCoreApplication::translate("TcpTransport",
                                             "Il server di ricerca %1 ha risposto con una lunghezza "
                                             "impossibile (%2 byte; se ne accettano da 4 a %3).")
                     .arg(what(command), QString::number(qFromLittleEndian<quint32>(header + 4)),
-                         QString::number(TcpFrame::kMaxReplyBody)));
+                         QString::number(TcpFrame::kMaxReplyBody)),
+                kErrReplyDamaged);
         if (judged == TcpFrame::Header::Complete)
             break;
         if (const Outcome waited = await(); waited != Outcome::Answered)
@@ -634,7 +634,8 @@ TcpTransport::Outcome TcpTransport::finish() {
         return dropWith(
             QCoreApplication::translate("TcpTransport",
                                         "Il server di ricerca %1 ha mandato più di una risposta.")
-                .arg(what(reading_.command)));
+                .arg(what(reading_.command)),
+            kErrReplyDamaged);
     return Outcome::Answered;
 }
 
@@ -690,7 +691,8 @@ bool TcpFileStore::FileDate(const QString& remotePath, QDateTime& date) {
         return fail("FileDate",
                     QCoreApplication::translate(
                         "TcpTransport", "Il server di ricerca non ha dato la data del file \"%1\".")
-                        .arg(remotePath));
+                        .arg(remotePath),
+                    kErrReplyDamaged);
     return false;
 }
 
@@ -713,7 +715,8 @@ bool TcpFileStore::FileDownload(const QString& remotePath, const QString& localP
                     QCoreApplication::translate(
                         "TcpTransport",
                         "La risposta del server di ricerca per il file \"%1\" è danneggiata.")
-                        .arg(remotePath));
+                        .arg(remotePath),
+                    kErrReplyDamaged);
     };
 
     // The reply's packet: the date (text), then the file's bytes, whose length must fill what
@@ -753,7 +756,8 @@ bool TcpFileStore::FileDownload(const QString& remotePath, const QString& localP
                         "annuncia %2 byte del file e ne porta %3.")
                         .arg(remotePath,
                              QString::number(qFromLittleEndian<qint32>(bytesHead.constData() + 1)),
-                             QString::number(size)));
+                             QString::number(size)),
+                    kErrReplyDamaged);
 
     // The bytes go to the new copy as they come; the transport never reads past what the frame
     // announced, which the header's check kept within kMaxReplyBody.
@@ -764,9 +768,9 @@ bool TcpFileStore::FileDownload(const QString& remotePath, const QString& localP
             number = KxRtxOle::Utility::LastErrorNumber();
             return true;
         };
-        QByteArray piece(static_cast<qsizetype>(std::min(kPiece, size)), Qt::Uninitialized);
+        QByteArray piece(static_cast<qsizetype>(std::min(kCopyPiece, size)), Qt::Uninitialized);
         for (qint64 left = size; left > 0;) {
-            const qint64 part = std::min(kPiece, left);
+            const qint64 part = std::min(kCopyPiece, left);
             if (transport.ReadAnswer(piece.data(), part))
                 return lost();
             if (file.write(piece.constData(), part) != part)

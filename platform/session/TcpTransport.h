@@ -139,7 +139,8 @@ private:
     // Answered when nothing came after the answer's frame.
     Outcome finish();
     // Drops the connection and records `description` under `number` (kErrServerGone: the
-    // server went away or fell silent, which a later request may find mended); Failed.
+    // server went away or fell silent, which a later request may find mended; kErrReplyDamaged:
+    // it answered with what is no reply); Failed.
     Outcome dropWith(const QString& description, qint32 number = kErrGeneral);
     // The server and the request, for messages.
     QString what(qint32 command) const;

@@ -5,6 +5,7 @@
 
 #include "BrowseTestFixture.h"
 #include "platform/rtx/Constants.h"
+#include "platform/rtx/ErrorNumbers.h"
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/rtx/UtilityPackets.h"
 #include "platform/session/RemoteTransport.h"
@@ -118,7 +119,7 @@ TEST_F(BrowseRemoteTest, AnAnswerOutsideTheListFailsTheSearch) {
         for (const qint32 flags : {0, SeekPrefix}) {
             KxRtxOle::Utility::ErrorClear();
             EXPECT_EQ(seek("x", flags, 2), KxRtxOle::Constants::ErrorValue);
-            EXPECT_EQ(KxRtxOle::Utility::LastErrorNumber(), 20000);
+            EXPECT_EQ(KxRtxOle::Utility::LastErrorNumber(), kErrReplyDamaged);
             EXPECT_TRUE(
                 KxRtxOle::Utility::LastErrorDescription().contains(QString::number(answer)));
         }

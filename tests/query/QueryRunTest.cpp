@@ -715,6 +715,7 @@ TEST_F(QueryRunRemoteTest, CountsTheSetDoesNotHoldAreRefused) {
             continue;
         }
         EXPECT_EQ(run(args), -1);
+        EXPECT_EQ(KxRtxOle::Utility::LastErrorNumber(), kErrReplyDamaged);
         EXPECT_EQ(KxRtxOle::Utility::LastErrorSource(), "qlcModule.QueryRun");
         EXPECT_EQ(KxRtxOle::Utility::LastErrorDescription(),
                   "La risposta del server alla ricerca non è valida. Ripetere la ricerca più "

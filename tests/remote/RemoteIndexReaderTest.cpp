@@ -19,6 +19,7 @@
 #include "client/startup/qlcGlobals.h"
 #include "client/startup/qlcModuleBoxes.h"
 #include "platform/rtx/Err.h"
+#include "platform/rtx/ErrorNumbers.h"
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/rtx/UtilityPackets.h"
 #include "platform/session/Registry.h"
@@ -153,7 +154,7 @@ TEST_F(RemoteIndexReaderTest, SortFlagsBeyondSixteenBitsAreRefused) {
     qint32 keys = 7;
     qint16 flags = 1;
     EXPECT_TRUE(reader_->LoadHeader(keys, flags));
-    EXPECT_EQ(KxRtxOle::Utility::LastErrorNumber(), 6);
+    EXPECT_EQ(KxRtxOle::Utility::LastErrorNumber(), kErrReplyDamaged);
     EXPECT_EQ(keys, 7);
     EXPECT_EQ(flags, 1);
     expectOneConnection();
@@ -172,7 +173,7 @@ TEST_F(RemoteIndexReaderTest, AKeyCountNoIndexCanHaveIsRefusedBeforeItCostsMemor
         const TestMemory::PeakGrowth growth;
         EXPECT_TRUE(reader_->LoadHeader(keys, flags));
         EXPECT_EQ(keys, 7);
-        EXPECT_EQ(KxRtxOle::Utility::LastErrorNumber(), 20000);
+        EXPECT_EQ(KxRtxOle::Utility::LastErrorNumber(), kErrReplyDamaged);
         EXPECT_TRUE(lastError().contains(QString::number(count))) << lastError().toStdString();
         if (growth.Available()) {
             EXPECT_LT(growth.Bytes(), 1 << 20);
@@ -242,20 +243,21 @@ TEST_F(RemoteIndexReaderTest, DamagedRepliesFailWithTheirReason) {
         const char* words;
     };
     const Case cases[] = {
-        {"no fields", QByteArray(), 20000, "non ha il campo 1"},
-        {"a row cut short", packetOf({whole(1), whole(5), QByteArray("FIVE")}), 20000,
+        {"no fields", QByteArray(), kErrReplyDamaged, "non ha il campo 1"},
+        {"a row cut short", packetOf({whole(1), whole(5), QByteArray("FIVE")}), kErrReplyDamaged,
          "non ha il campo 4"},
-        {"a negative row count", packetOf({whole(-1)}), 20000, "con -1 righe"},
+        {"a negative row count", packetOf({whole(-1)}), kErrReplyDamaged, "con -1 righe"},
         // Five bytes that announce the most rows a count can: refused when the rows are not
         // there, without sizing anything by the count.
-        {"the largest row count alone", QByteArray::fromHex("03FFFFFF7F"), 20000,
+        {"the largest row count alone", QByteArray::fromHex("03FFFFFF7F"), kErrReplyDamaged,
          "non ha il campo 2"},
         {"a large row count with one row",
-         packetOf({whole(100000000), whole(5), QByteArray("FIVE"), whole(1)}), 20000,
+         packetOf({whole(100000000), whole(5), QByteArray("FIVE"), whole(1)}), kErrReplyDamaged,
          "non ha il campo 5"},
-        {"a text for a number", packetOf({QStringLiteral("many")}), 13, "non è un numero"},
-        {"a number for a text", packetOf({whole(1), whole(5), whole(6), whole(1)}), 13,
-         "non è un testo"},
+        {"a text for a number", packetOf({QStringLiteral("many")}), kErrReplyDamaged,
+         "non è un numero"},
+        {"a number for a text", packetOf({whole(1), whole(5), whole(6), whole(1)}),
+         kErrReplyDamaged, "non è un testo"},
     };
     for (const Case& c : cases) {
         answer([&c](qint32) { return c.reply; });
@@ -466,9 +468,10 @@ TEST_F(RemoteIndexReaderTest, TheBrowseListUsesTheInstalledReader) {
 }
 
 // What the catalogue readers say reaches the reader in the program's error box in the session's
-// language: a catalogue file that is not there, a record its bytes cannot hold and a retrieval
-// server's answer without the fields of a key, in Italian and then through the program's English
-// catalogue, with nothing of the other language.
+// language: a catalogue file that is not there, a record its bytes cannot hold and, in plain
+// words without the request's details, a retrieval server's answer without the fields of a key;
+// in Italian and then through the program's English catalogue, with nothing of the other
+// language.
 TEST_F(RemoteIndexReaderTest, FailuresOfTheCatalogueAndTheServerAreShownInTheSessionsLanguage) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -503,7 +506,10 @@ TEST_F(RemoteIndexReaderTest, FailuresOfTheCatalogueAndTheServerAreShownInTheSes
         {"File non trovato", "File not found"},
         {"Record danneggiato: 32767 campi non possono stare in 4 byte",
          "Damaged record: 32767 fields cannot fit in 4 bytes"},
-        {"La risposta del server di ricerca alla richiesta", "The retrieval server's reply"},
+        {"Il catalogo ha dato una risposta che non si può leggere. La pagina resta com'è: "
+         "riprovare tra poco.",
+         "The catalogue gave an answer that cannot be read. The page stays as it is: try again "
+         "shortly."},
     };
     const auto expectShown = [&](bool english) {
         ASSERT_EQ(shown.size(), 3) << shown.join(u'|').toStdString();
@@ -514,8 +520,7 @@ TEST_F(RemoteIndexReaderTest, FailuresOfTheCatalogueAndTheServerAreShownInTheSes
             EXPECT_TRUE(shown[i].contains(wanted)) << shown[i].toStdString();
             EXPECT_FALSE(shown[i].contains(other)) << shown[i].toStdString();
         }
-        EXPECT_TRUE(shown[2].contains(english ? u"has no field 1" : u"non ha il campo 1"))
-            << shown[2].toStdString();
+        EXPECT_FALSE(shown[2].contains(u"10001")) << shown[2].toStdString();
     };
 
     showTheFailures();

@@ -14,6 +14,7 @@
 
 #include "FakeServer.h"
 #include "TestMemory.h"
+#include "platform/rtx/ErrorNumbers.h"
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/rtx/UtilityPackets.h"
 #include "platform/session/ServerErrors.h"
@@ -509,8 +510,8 @@ TEST(TcpTransportTest, NoServerIsAClearErrorAtConnect) {
 }
 
 // A server that answers wrongly in one way each, and the words the client's error must carry.
-// A server gone or silent may be back for a later request (kErrServerGone); a damaged answer is
-// a fault of its own (20000).
+// A server gone or silent may be back for a later request (kErrServerGone); an answer that is no
+// reply is a damaged reply (kErrReplyDamaged), which breaks nothing on the workstation either.
 struct Fault {
     const char* name;
     std::function<void(FakeServer&, int)> behaviour;
@@ -550,7 +551,7 @@ const Fault kFaults[] = {
              self.WaitForClose(fd);
          });
      },
-     "lunghezza impossibile", 20000},
+     "lunghezza impossibile", kErrReplyDamaged},
     {"announces a length shorter than a status",
      [](FakeServer& self, int fd) {
          readAndThen(self, fd, [&self, fd] {
@@ -558,7 +559,7 @@ const Fault kFaults[] = {
              self.WaitForClose(fd);
          });
      },
-     "lunghezza impossibile", 20000},
+     "lunghezza impossibile", kErrReplyDamaged},
     {"answers what is no reply frame",
      [](FakeServer& self, int fd) {
          readAndThen(self, fd, [&self, fd] {
@@ -566,7 +567,7 @@ const Fault kFaults[] = {
              self.WaitForClose(fd);
          });
      },
-     "non sono una risposta", 20000},
+     "non sono una risposta", kErrReplyDamaged},
     {"sends two answers",
      [](FakeServer& self, int fd) {
          readAndThen(self, fd, [&self, fd] {
@@ -574,7 +575,7 @@ const Fault kFaults[] = {
              self.WaitForClose(fd);
          });
      },
-     "più di una risposta", 20000},
+     "più di una risposta", kErrReplyDamaged},
     {"never answers",
      [](FakeServer& self, int fd) {
          readAndThen(self, fd, [&self, fd] { self.WaitForClose(fd); });

@@ -3828,6 +3828,10 @@
         <source>Non salvato.</source>
         <translation>Not saved.</translation>
     </message>
+    <message>
+        <source>Il catalogo ha dato una risposta che non si può leggere. La pagina resta com&apos;è: riprovare tra poco.</source>
+        <translation>The catalogue gave an answer that cannot be read. The page stays as it is: try again shortly.</translation>
+    </message>
 </context>
 <context>
     <name>qlcRecord</name>

@@ -1,0 +1,274 @@
+// A workstation whose retrieval server answers, now and then, with a reply that cannot be read,
+// or closes the connection half way through one: a relay of the test's own between the two
+// spoils the reply to one road at a time. Whatever the road, the reader reads in plain words in
+// the session's language what happened, stays where they were with what they typed, and the
+// same action works at once after.
+#include <gtest/gtest.h>
+
+#include "RemoteDemo.h"
+#include "remote/HostileRelay.h"
+
+// Named apart: a unity build joins the walks' files, and their helpers with them.
+namespace damagedreply {
+namespace {
+
+using Spoil = HostileRelay::Spoil;
+
+constexpr qint32 kKeyLoad = 10001;
+constexpr qint32 kQuery = 10002;
+constexpr qint32 kRecordRead = 10003;
+constexpr qint32 kTidsLoad = 10004;
+constexpr qint32 kKeyLoadCache = 10005;
+constexpr qint32 kKeySeek = 10006;
+constexpr qint32 kFileDate = 1;
+const QList<qint32> kListRows{kKeyLoad, kTidsLoad, kKeyLoadCache};
+
+struct ReplyTexts {
+    QString damaged;
+    QString gone;
+    QString back;
+};
+
+const ReplyTexts kItalianReplies{
+    QStringLiteral("Il catalogo ha dato una risposta che non si può leggere. La pagina resta "
+                   "com'è: riprovare tra poco."),
+    QStringLiteral("Il catalogo non risponde in questo momento. La pagina resta com'è: riprovare "
+                   "tra poco."),
+    QStringLiteral("Il catalogo risponde di nuovo.")};
+const ReplyTexts kEnglishReplies{
+    QStringLiteral("The catalogue gave an answer that cannot be read. The page stays as it is: "
+                   "try again shortly."),
+    QStringLiteral("The catalogue does not answer at the moment. The page stays as it is: try "
+                   "again shortly."),
+    QStringLiteral("The catalogue answers again.")};
+
+// The one box that the spoiled reply brought, once it has come; the boxes are emptied.
+void ExpectToldOnce(ShownBoxes& boxes, const HostileRelay& relay, const QString& told) {
+    ASSERT_TRUE(Until([&] { return !boxes.texts.isEmpty(); }))
+        << "spoiled: " << relay.Spoiled() << " "
+        << KxRtxOle::Utility::LastErrorText().toStdString();
+    EXPECT_NE(relay.Spoiled(), 0);
+    // A second box would come at once: the road is given the time to bring one.
+    QTest::qWait(300);
+    EXPECT_EQ(boxes.texts, QStringList{told});
+    boxes.texts.clear();
+}
+
+// The search page of `folder`, fetched from the server and kept; a spoiled date of it leaves the
+// copy kept to serve, and the reader reads nothing of it.
+void OpenSearchPage(MainFrmView& main, HostileRelay& relay, ShownBoxes& boxes,
+                    const QString& folder) {
+    const QString home = folder + QStringLiteral("home.htm");
+    ClickInPage(main, QStringLiteral("a[href=\"DVQ:QUERY=SIMPLE\"]"));
+    ASSERT_TRUE(Shows(main, folder + QStringLiteral("query.htm")));
+    ASSERT_NO_FATAL_FAILURE(Press(main, "CLOSEALL"));
+    ASSERT_TRUE(Shows(main, home));
+    relay.SpoilNext({kFileDate}, Spoil::EmptyPacket);
+    ClickInPage(main, QStringLiteral("a[href=\"DVQ:QUERY=SIMPLE\"]"));
+    ASSERT_TRUE(Shows(main, folder + QStringLiteral("query.htm")));
+    EXPECT_EQ(relay.Spoiled(), kFileDate);
+    EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'\n').toStdString();
+    ASSERT_TRUE(Until([&] {
+        return PageValue(main, "document.getElementsByName('FD02')[0].options.length").toInt() == 7;
+    }));
+}
+
+// From the search page, a search whose reply comes spoiled: the form stays with the words
+// typed, and the same search then brings its list.
+void SearchDamaged(MainFrmView& main, HostileRelay& relay, ShownBoxes& boxes, WalkLog& log,
+                   QWidget& frame, const QString& folder, const ReplyTexts& texts) {
+    const QString author = QStringLiteral("Calvino");
+    ASSERT_NO_FATAL_FAILURE(TypeInto(main, "FV02", author));
+    const qint32 level = qlcModule::StackLevel(main.Logic().Stack());
+    relay.SpoilNext({kQuery}, Spoil::EmptyPacket);
+    ASSERT_NO_FATAL_FAILURE(Press(main, "QUERY"));
+    ASSERT_NO_FATAL_FAILURE(ExpectToldOnce(boxes, relay, texts.damaged));
+    EXPECT_EQ(relay.Spoiled(), kQuery);
+    EXPECT_TRUE(Shows(main, folder + QStringLiteral("query.htm")));
+    EXPECT_EQ(qlcModule::StackLevel(main.Logic().Stack()), level);
+    EXPECT_EQ(Top(main)->Action, ActionNo::Query);
+    EXPECT_EQ(
+        PageValue(main, QStringLiteral("document.getElementsByName('FV02')[0].value")).toString(),
+        author);
+    log.Shot(frame, "search-damaged");
+    ASSERT_NO_FATAL_FAILURE(Press(main, "QUERY"));
+    ASSERT_TRUE(Until([&] { return RowsShown(main); }))
+        << KxRtxOle::Utility::LastErrorText().toStdString();
+    EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'\n').toStdString();
+}
+
+// In a list, a page down whose rows come spoiled `how`: the rows stay, and the next page down
+// brings the next page.
+void PageDownSpoiled(MainFrmView& main, HostileRelay& relay, ShownBoxes& boxes, WalkLog& log,
+                     QWidget& frame, Spoil how, const QString& told, const char* step) {
+    RowPicView& rows = MainWindowParts::Of(main).BrowseList().Rows();
+    rows.setFocus();
+    QWindow* window = main.window()->windowHandle();
+    const QString firstRow = RowLine(main, 1);
+    relay.SpoilNext(kListRows, how);
+    QTest::keyClick(window, Qt::Key_PageDown);
+    ASSERT_NO_FATAL_FAILURE(ExpectToldOnce(boxes, relay, told));
+    EXPECT_TRUE(RowsShown(main));
+    EXPECT_EQ(RowLine(main, 1), firstRow);
+    log.Shot(frame, step);
+}
+
+void PageDownWorks(MainFrmView& main, ShownBoxes& boxes) {
+    QWindow* window = main.window()->windowHandle();
+    const QString firstRow = RowLine(main, 1);
+    QTest::keyClick(window, Qt::Key_PageDown);
+    ASSERT_TRUE(Until([&] { return RowsShown(main) && RowLine(main, 1) != firstRow; }))
+        << RowLine(main, 1).toStdString();
+    EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'\n').toStdString();
+}
+
+// In a list, a key sought whose reply is cut half way and the connection closed: the catalogue
+// does not answer, the list stays, and the same key is then found.
+void SeekCut(MainFrmView& main, HostileRelay& relay, ShownBoxes& boxes, WalkLog& log,
+             QWidget& frame, const ReplyTexts& texts, const char* step) {
+    QLineEdit* keyBox = &MainWindowParts::Of(main).BrowseList().InputBox().Edit();
+    ASSERT_TRUE(Until([&] { return keyBox->isVisible(); }));
+    QWindow* window = main.window()->windowHandle();
+    QTest::mouseClick(keyBox, Qt::LeftButton);
+    ASSERT_TRUE(Until([&] { return main.window()->focusWidget() == keyBox; }));
+    for (const char key : {'b', 'a', 'r', 'o', 'n', 'e'})
+        QTest::keyClick(window, key);
+    relay.SpoilNext({kKeySeek}, Spoil::CutShort);
+    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_NO_FATAL_FAILURE(ExpectToldOnce(boxes, relay, texts.gone));
+    EXPECT_EQ(relay.Spoiled(), kKeySeek);
+    EXPECT_TRUE(RowsShown(main));
+    log.Shot(frame, step);
+    QTest::mouseClick(keyBox, Qt::LeftButton);
+    ASSERT_TRUE(Until([&] { return main.window()->focusWidget() == keyBox; }));
+    if (keyBox->text().isEmpty()) {
+        for (const char key : {'b', 'a', 'r', 'o', 'n', 'e'})
+            QTest::keyClick(window, key);
+    }
+    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_TRUE(Until([&] {
+        qlcBrowse& list = Top(main)->Browse();
+        return list.CurrRow > 0 &&
+               RowLine(main, list.CurrRow).startsWith(QStringLiteral("Il barone rampante"));
+    })) << RowLine(main, Top(main)->Browse().CurrRow).toStdString();
+    EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'\n').toStdString();
+}
+
+TEST(DamagedReplyWalkGuiTest, AReplyThatCannotBeReadCostsTheReaderNothing) {
+    if (!QFile::exists(QStringLiteral(QR_DEMO_CATALOG_DIR "/DEMOREC.DBI")))
+        GTEST_SKIP() << "no demo catalogue";
+    DemoServer server;
+    QString error;
+    ASSERT_TRUE(server.Start(error)) << error.toStdString();
+    HostileRelay relay(server.Port());
+    ASSERT_NE(relay.Port(), 0);
+    DemoRun run(relay.Port());
+    ASSERT_TRUE(run.ready);
+    WalkLog log(WalkFolder() + QStringLiteral("-damaged-reply"));
+    QRoveProgram program(run.CommandLine());
+    ShownBoxes boxes;
+    {
+        LoginTypist typist;
+        ASSERT_TRUE(program.Start());
+    }
+    MDIFrmView& frame = program.Frame();
+    MainFrmView* mainWindow = program.MainWindow();
+    ASSERT_NE(mainWindow, nullptr);
+    MainFrmView& main = *mainWindow;
+    ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/home.htm")));
+    const QString italian = QStringLiteral("pages/it/");
+
+    // The search page's file, then the search.
+    ASSERT_NO_FATAL_FAILURE(OpenSearchPage(main, relay, boxes, italian));
+    ASSERT_NO_FATAL_FAILURE(
+        SearchDamaged(main, relay, boxes, log, frame, italian, kItalianReplies));
+
+    // A record of the hits, then the next record, its reply no reply frame at all: the record
+    // shown stays, and the next record comes at the next press, over a new connection.
+    ClickRow(main, RowText(main, 1));
+    ASSERT_TRUE(RecordShown(main)) << KxRtxOle::Utility::LastErrorText().toStdString();
+    qlcRecord* record = &Top(main)->Record();
+    const qint32 first = record->RecordNum;
+    const QString shown = PageText(main);
+    relay.SpoilNext({kRecordRead}, Spoil::NotAFrame);
+    ASSERT_NO_FATAL_FAILURE(Press(main, "NEXTREC"));
+    ASSERT_NO_FATAL_FAILURE(ExpectToldOnce(boxes, relay, kItalianReplies.damaged));
+    EXPECT_EQ(relay.Spoiled(), kRecordRead);
+    ASSERT_EQ(Top(main)->Action, ActionNo::Record);
+    record = &Top(main)->Record();
+    EXPECT_EQ(record->RecordNum, first);
+    EXPECT_EQ(PageText(main), shown);
+    log.Shot(frame, "record-damaged");
+    ASSERT_NO_FATAL_FAILURE(Press(main, "NEXTREC"));
+    ASSERT_TRUE(Until([&] { return record->RecordNum != first; }));
+    ASSERT_TRUE(RecordShown(main));
+    EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'\n').toStdString();
+
+    // The titles, and a key typed into the list's box, sought on the server.
+    ASSERT_NO_FATAL_FAILURE(Press(main, "CLOSEALL"));
+    ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/home.htm")));
+    ClickInPage(main, QStringLiteral("a[href=\"DVQ:BROWSE=WHOLETITLES\"]"));
+    ASSERT_TRUE(Until([&] { return RowsShown(main); }));
+    QLineEdit* keyBox = &MainWindowParts::Of(main).BrowseList().InputBox().Edit();
+    ASSERT_TRUE(Until([&] { return keyBox->isVisible(); }));
+    QWindow* window = main.window()->windowHandle();
+    QTest::mouseClick(keyBox, Qt::LeftButton);
+    ASSERT_TRUE(Until([&] { return main.window()->focusWidget() == keyBox; }));
+    for (const char key : {'p', 'r', 'o', 'm', 'e', 's', 's', 'i'})
+        QTest::keyClick(window, key);
+    ASSERT_EQ(keyBox->text(), QStringLiteral("promessi"));
+    const qint32 row = Top(main)->Browse().CurrRow;
+    const QString line = RowLine(main, row);
+    relay.SpoilNext({kKeySeek}, Spoil::EmptyPacket);
+    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_NO_FATAL_FAILURE(ExpectToldOnce(boxes, relay, kItalianReplies.damaged));
+    EXPECT_EQ(relay.Spoiled(), kKeySeek);
+    EXPECT_TRUE(RowsShown(main));
+    EXPECT_EQ(Top(main)->Browse().CurrRow, row);
+    EXPECT_EQ(RowLine(main, row), line);
+    EXPECT_EQ(keyBox->text(), QStringLiteral("promessi"));
+    log.Shot(frame, "seek-damaged");
+    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_TRUE(Until([&] {
+        qlcBrowse& list = Top(main)->Browse();
+        return list.CurrRow > 0 &&
+               RowLine(main, list.CurrRow).startsWith(QStringLiteral("I promessi sposi"));
+    })) << RowLine(main, Top(main)->Browse().CurrRow).toStdString();
+    EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'\n').toStdString();
+
+    // The next page of the titles, spoiled.
+    ASSERT_NO_FATAL_FAILURE(PageDownSpoiled(main, relay, boxes, log, frame, Spoil::EmptyPacket,
+                                            kItalianReplies.damaged, "list-damaged"));
+    ASSERT_NO_FATAL_FAILURE(PageDownWorks(main, boxes));
+
+    // In English: the same roads say so in English.
+    ASSERT_NO_FATAL_FAILURE(Back(main));
+    ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/home.htm")));
+    {
+        BoxAnswers answers;
+        answers.Then([&](QWidget& shown) { PressBoxButton(shown, QDialogButtonBox::AcceptRole); });
+        ClickInPage(main, QStringLiteral("a[href=\"DVQ:LANG=EN\"]"));
+        ASSERT_TRUE(Until([&] { return answers.Done(); }));
+    }
+    const QString english = QStringLiteral("pages/en/");
+    ASSERT_TRUE(Shows(main, QStringLiteral("pages/en/home.htm")));
+    ASSERT_NO_FATAL_FAILURE(OpenSearchPage(main, relay, boxes, english));
+    ASSERT_NO_FATAL_FAILURE(
+        SearchDamaged(main, relay, boxes, log, frame, english, kEnglishReplies));
+    ClickRow(main, RowText(main, 1));
+    ASSERT_TRUE(RecordShown(main)) << KxRtxOle::Utility::LastErrorText().toStdString();
+    ASSERT_NO_FATAL_FAILURE(Press(main, "CLOSEALL"));
+    ASSERT_TRUE(Shows(main, QStringLiteral("pages/en/home.htm")));
+    ClickInPage(main, QStringLiteral("a[href=\"DVQ:BROWSE=WHOLETITLES\"]"));
+    ASSERT_TRUE(Until([&] { return RowsShown(main); }));
+    ASSERT_NO_FATAL_FAILURE(PageDownSpoiled(main, relay, boxes, log, frame, Spoil::NotAFrame,
+                                            kEnglishReplies.damaged, "en-list-damaged"));
+    ASSERT_NO_FATAL_FAILURE(PageDownWorks(main, boxes));
+    ASSERT_NO_FATAL_FAILURE(
+        SeekCut(main, relay, boxes, log, frame, kEnglishReplies, "en-seek-cut"));
+    EXPECT_NE(program.MainWindow(), nullptr);
+    log.Print({});
+}
+
+}  // namespace
+}  // namespace damagedreply
