@@ -22,6 +22,8 @@
 #include <QTest>
 #include <QTranslator>
 #include <QtEndian>
+#include <algorithm>
+#include <cerrno>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -991,6 +993,14 @@ public:
     }
 
     // Waits up to `ms` for the server to close the connection.
+    // True once the server has begun to answer (or has ended the connection), seen without
+    // taking anything: a client that reads nothing still learns that its reply is under way.
+    bool ReplyBegun() const {
+        char byte = 0;
+        const ssize_t n = ::recv(fd_, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+        return n >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+    }
+
     bool ClosedByServer(int ms = 10000) {
         const QDeadlineTimer deadline(ms);
         while (!closed_ && !deadline.hasExpired())
@@ -1292,6 +1302,17 @@ TEST(QrServeMemoryTest, ClientsThatDoNotReadAreClosedAndMemoryStaysBounded) {
     std::printf("server resident memory with 64 stalled pulls: %lld KiB\n",
                 static_cast<long long>(kib));
     EXPECT_LT(kib, 150 * 1024);
+    // A request for a file is answered only once the file is checked whole, two files at a
+    // time: a connection whose reply has not begun has nothing to leave untaken. The drain time
+    // counts from the last reply's start, however long the checks take on a busy machine.
+    std::vector<bool> begun(stalled.size(), false);
+    const QDeadlineTimer checked(120000);
+    while (std::count(begun.begin(), begun.end(), true) < 64 && !checked.hasExpired()) {
+        QTest::qWait(50);
+        for (std::size_t i = 0; i < stalled.size(); ++i)
+            begun[i] = begun[i] || stalled[i]->ReplyBegun();
+    }
+    ASSERT_EQ(std::count(begun.begin(), begun.end(), true), 64);
     // All 64 were taken and then closed once their replies stood still (the server's log says
     // so: a client that reads nothing sees no end of its connection).
     QString log;
