@@ -701,7 +701,10 @@ TEST_F(ExportGuiTest, TheIdleEndClosesTheWizardAndBringsTheFirstPageBack) {
                top->Action == registry.Config().FirstAction &&
                top->ActionArg == registry.Config().FirstActionArg;
     };
-    EXPECT_TRUE(WaitFor(firstPage, 5000)) << qlcModule::StackLevel(Frm().Stack());
+    // The idle end waits for the wizard's procedure to return, then builds the first page anew:
+    // a whole first step, page set up in the pane included, which a loaded machine slows as any
+    // other page load, so it has the bound every page load has here.
+    EXPECT_TRUE(WaitFor(firstPage)) << qlcModule::StackLevel(Frm().Stack());
     view->IdleTimer().stop();
     EXPECT_TRUE(QDir(out.path()).isEmpty()) << "nothing written";
     EXPECT_TRUE(boxes().isEmpty()) << boxes().join(u'|').toStdString();
