@@ -354,6 +354,24 @@ TcpTransport::Outcome TcpTransport::dropWith(const QString& description, qint32 
     return Outcome::Failed;
 }
 
+TcpTransport::Outcome TcpTransport::retriedIfStale(qint32 command,
+                                                   const std::function<Outcome()>& step) {
+    Outcome outcome = step();
+    if (outcome != Outcome::Stale)
+        return outcome;
+    if (open("SendRequest"))
+        return Outcome::Failed;
+    outcome = step();
+    if (outcome == Outcome::Stale)
+        outcome =
+            dropWith(QCoreApplication::translate(
+                         "TcpTransport",
+                         "Il server di ricerca %1 ha chiuso la connessione prima di rispondere.")
+                         .arg(what(command)),
+                     kErrServerGone);
+    return outcome;
+}
+
 bool TcpTransport::SendRequest(qint32 command, QByteArray& packet) {
     if (!IsConnected())
         return fail("SendRequest",
@@ -361,19 +379,7 @@ bool TcpTransport::SendRequest(qint32 command, QByteArray& packet) {
                                                 "Richiesta %1: non connesso al server di ricerca.")
                         .arg(command));
     const Wait wait(settings_);
-    Outcome outcome = exchange(command, packet);
-    if (outcome == Outcome::Stale) {
-        if (open("SendRequest"))
-            return true;
-        outcome = exchange(command, packet);
-        if (outcome == Outcome::Stale)
-            outcome = dropWith(
-                QCoreApplication::translate(
-                    "TcpTransport",
-                    "Il server di ricerca %1 ha chiuso la connessione prima di rispondere.")
-                    .arg(what(command)),
-                kErrServerGone);
-    }
+    const Outcome outcome = retriedIfStale(command, [&] { return exchange(command, packet); });
     return outcome != Outcome::Answered;
 }
 
@@ -385,19 +391,7 @@ bool TcpTransport::StartRequest(qint32 command, const QByteArray& packet, qint64
                                                 "Richiesta %1: non connesso al server di ricerca.")
                         .arg(command));
     const Wait wait(settings_);
-    Outcome outcome = begin(command, packet);
-    if (outcome == Outcome::Stale) {
-        if (open("SendRequest"))
-            return true;
-        outcome = begin(command, packet);
-        if (outcome == Outcome::Stale)
-            outcome = dropWith(
-                QCoreApplication::translate(
-                    "TcpTransport",
-                    "Il server di ricerca %1 ha chiuso la connessione prima di rispondere.")
-                    .arg(what(command)),
-                kErrServerGone);
-    }
+    const Outcome outcome = retriedIfStale(command, [&] { return begin(command, packet); });
     if (outcome != Outcome::Answered)
         return true;
     payloadSize = reading_.payloadLeft;

@@ -130,6 +130,8 @@ private:
     // Sends the request and reads its answer's header and status: Answered leaves the payload
     // to read (reading_.payloadLeft); an error's text is read here, Refused.
     Outcome begin(qint32 command, const QByteArray& packet);
+    // `step` once, and again on a new connection when the kept one turned out to be gone.
+    Outcome retriedIfStale(qint32 command, const std::function<Outcome()>& step);
     // Reads exactly `size` bytes of the answer, as they come.
     Outcome receive(char* into, qint64 size);
     // Reads what is left of the payload into `into`.
