@@ -270,9 +270,10 @@ TEST(DamagedReplyWalkGuiTest, AReplyThatCannotBeReadCostsTheReaderNothing) {
     log.Print({});
 }
 
-// A record opened from the hits, the reply to its first read spoiled: the hits stay on the
-// screen at their level with the plain box, and the same click then opens the record.
-TEST(DamagedReplyWalkGuiTest, ARecordThatCannotBeReadLeavesTheHitsShown) {
+// A record opened from the hits, and a list from the first page, the first reply of each
+// spoiled: the view the reader was on stays at its level with the plain box, and the same click
+// then opens the record or the list.
+TEST(DamagedReplyWalkGuiTest, AViewThatCannotOpenLeavesTheReaderWhereTheyWere) {
     if (!QFile::exists(QStringLiteral(QR_DEMO_CATALOG_DIR "/DEMOREC.DBI")))
         GTEST_SKIP() << "no demo catalogue";
     DemoServer server;
@@ -329,6 +330,26 @@ TEST(DamagedReplyWalkGuiTest, ARecordThatCannotBeReadLeavesTheHitsShown) {
     ASSERT_NO_FATAL_FAILURE(Back(main));
     EXPECT_TRUE(RowsShown(main));
     EXPECT_EQ(RowLine(main, 1), firstRow);
+    ClickRow(main, RowText(main, 1));
+    ASSERT_TRUE(RecordShown(main)) << KxRtxOle::Utility::LastErrorText().toStdString();
+
+    // The titles from the first page, the reply to their first rows spoiled: the first page
+    // stays at its level, and the same link then opens the titles.
+    ASSERT_NO_FATAL_FAILURE(Press(main, "CLOSEALL"));
+    ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/home.htm")));
+    const qint32 home = qlcModule::StackLevel(main.Logic().Stack());
+    relay.SpoilNext(kListRows, Spoil::EmptyPacket);
+    ClickInPage(main, QStringLiteral("a[href=\"DVQ:BROWSE=WHOLETITLES\"]"));
+    ASSERT_NO_FATAL_FAILURE(ExpectToldOnce(boxes, relay, kItalianReplies.damaged));
+    ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/home.htm")));
+    EXPECT_EQ(qlcModule::StackLevel(main.Logic().Stack()), home);
+    EXPECT_EQ(Top(main)->Action, ActionNo::Menu);
+    log.Shot(frame, "list-open-damaged");
+    ClickInPage(main, QStringLiteral("a[href=\"DVQ:BROWSE=WHOLETITLES\"]"));
+    ASSERT_TRUE(Until([&] { return RowsShown(main); }))
+        << KxRtxOle::Utility::LastErrorText().toStdString();
+    EXPECT_EQ(qlcModule::StackLevel(main.Logic().Stack()), home + 1);
+    EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'\n').toStdString();
     EXPECT_NE(program.MainWindow(), nullptr);
     log.Print({});
 }
