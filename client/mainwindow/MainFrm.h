@@ -872,6 +872,10 @@ private:
     // The catalogue procedures' context of the session, handed to every new frame.
     void InstallCatalogContext();
     bool RunAction(ActionRecord& Rec, bool FromHtml, qint32 BrowseOptions, bool& Stop);
+    // A new view that failed to open because the server's reply could not be read, or the
+    // server went, is taken off down to `Level` and the view below shown again as it was: the
+    // reader stays where they were, and the same action works once the server answers well.
+    void OpenUndo(qint32 Level);
     bool SaveUnrunQuery();
     bool QueryScriptContinue(const QueryFormSnapshot& Page, bool Quiet);
     bool QueryShowResultPage(const KxRegSvr::QueryForm& Form, qint32 Hits);

@@ -15,7 +15,9 @@
 #include "common/RunTime.h"
 #include "platform/browser/BrowserPane.h"
 #include "platform/rtx/Err.h"
+#include "platform/rtx/ErrorNumbers.h"
 #include "platform/rtx/MessageBoxCodes.h"
+#include "platform/rtx/UtilityErrors.h"
 #include "platform/session/Registry.h"
 
 namespace {
@@ -106,6 +108,28 @@ bool MainFrm::Configure(ActionRecord& Rec, bool FromHtml, qint32 BrowseOptions, 
     return result;
 }
 
+void MainFrm::OpenUndo(qint32 Level) {
+    const qint32 number = KxRtxOle::Utility::LastErrorNumber();
+    if ((number != kErrReplyDamaged && number != kErrServerGone) || Level < 2 ||
+        qlcModule::StackLevel(stack_) <= Level)
+        return;
+    // The error of the open is the one the reader reads, whatever the view below says.
+    const KxRtxOle::Utility::ExitBlock keepError;
+    while (qlcModule::StackLevel(stack_) > Level) {
+        if (qlcModule::StackPop(stack_))
+            return;
+    }
+    const qcliStack* top = qlcModule::StackTop(stack_);
+    if (top == nullptr || top->Action == 0)
+        return;
+    ActionRecord below;
+    below.Action = top->Action;
+    below.ActionArg = top->ActionArg;
+    below.Replay = true;
+    bool stop = false;
+    (void)Configure(below, false, 0, stop);
+}
+
 bool MainFrm::RunAction(ActionRecord& Rec, bool FromHtml, qint32 BrowseOptions, bool& Stop) {
     ActionOpeners& o = *openers_;
     KxRegSvr::Registry* registry = globals_.Registry;
@@ -121,12 +145,24 @@ bool MainFrm::RunAction(ActionRecord& Rec, bool FromHtml, qint32 BrowseOptions, 
         case ActionNo::Menu:
             return o.OpenMenu(Rec, {});
         case ActionNo::Browse:
-        case ActionNo::BrowseInternal:
-            return o.OpenBrowse(Rec, BrowseOptions);
+        case ActionNo::BrowseInternal: {
+            const qint32 level = qlcModule::StackLevel(stack_);
+            if (!o.OpenBrowse(Rec, BrowseOptions))
+                return false;
+            if (!Rec.Replay)
+                OpenUndo(level);
+            return true;
+        }
         case ActionNo::Help:
             return o.OpenHelp(Rec);
-        case ActionNo::Record:
-            return o.OpenRecord(Rec) != 0;
+        case ActionNo::Record: {
+            const qint32 level = qlcModule::StackLevel(stack_);
+            if (o.OpenRecord(Rec) == 0)
+                return false;
+            if (!Rec.Replay)
+                OpenUndo(level);
+            return true;
+        }
         case ActionNo::Query:
             return o.OpenQuery(Rec, {});
         case ActionNo::Back:

@@ -270,5 +270,89 @@ TEST(DamagedReplyWalkGuiTest, AReplyThatCannotBeReadCostsTheReaderNothing) {
     log.Print({});
 }
 
+// A record opened from the hits, and a list from the first page, the first reply of each
+// spoiled: the view the reader was on stays at its level with the plain box, and the same click
+// then opens the record or the list.
+TEST(DamagedReplyWalkGuiTest, AViewThatCannotOpenLeavesTheReaderWhereTheyWere) {
+    if (!QFile::exists(QStringLiteral(QR_DEMO_CATALOG_DIR "/DEMOREC.DBI")))
+        GTEST_SKIP() << "no demo catalogue";
+    DemoServer server;
+    QString error;
+    ASSERT_TRUE(server.Start(error)) << error.toStdString();
+    HostileRelay relay(server.Port());
+    ASSERT_NE(relay.Port(), 0);
+    DemoRun run(relay.Port());
+    ASSERT_TRUE(run.ready);
+    WalkLog log(WalkFolder() + QStringLiteral("-damaged-record"));
+    QRoveProgram program(run.CommandLine());
+    ShownBoxes boxes;
+    {
+        LoginTypist typist;
+        ASSERT_TRUE(program.Start());
+    }
+    MDIFrmView& frame = program.Frame();
+    MainFrmView* mainWindow = program.MainWindow();
+    ASSERT_NE(mainWindow, nullptr);
+    MainFrmView& main = *mainWindow;
+    ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/home.htm")));
+    ClickInPage(main, QStringLiteral("a[href=\"DVQ:QUERY=SIMPLE\"]"));
+    ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/query.htm")));
+    ASSERT_TRUE(Until([&] {
+        return PageValue(main, "document.getElementsByName('FD02')[0].options.length").toInt() == 7;
+    }));
+    ASSERT_NO_FATAL_FAILURE(TypeInto(main, "FV02", QStringLiteral("Calvino")));
+    ASSERT_NO_FATAL_FAILURE(Press(main, "QUERY"));
+    ASSERT_TRUE(Until([&] { return RowsShown(main); }))
+        << KxRtxOle::Utility::LastErrorText().toStdString();
+    EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'\n').toStdString();
+
+    const qint32 level = qlcModule::StackLevel(main.Logic().Stack());
+    const qint16 action = Top(main)->Action;
+    const QString firstRow = RowLine(main, 1);
+    const qint32 rows = Top(main)->Browse().KeyList.Count();
+    relay.SpoilNext({kRecordRead}, Spoil::EmptyPacket);
+    ClickRow(main, RowText(main, 1));
+    ASSERT_NO_FATAL_FAILURE(ExpectToldOnce(boxes, relay, kItalianReplies.damaged));
+    EXPECT_EQ(relay.Spoiled(), kRecordRead);
+    ASSERT_TRUE(Until([&] { return RowsShown(main); }))
+        << qlcModule::StackLevel(main.Logic().Stack()) << " top " << Top(main)->Action;
+    EXPECT_EQ(qlcModule::StackLevel(main.Logic().Stack()), level);
+    EXPECT_EQ(Top(main)->Action, action);
+    EXPECT_EQ(Top(main)->Browse().KeyList.Count(), rows);
+    EXPECT_EQ(RowLine(main, 1), firstRow);
+    log.Shot(frame, "record-open-damaged");
+
+    ClickRow(main, RowText(main, 1));
+    ASSERT_TRUE(RecordShown(main)) << KxRtxOle::Utility::LastErrorText().toStdString();
+    EXPECT_EQ(qlcModule::StackLevel(main.Logic().Stack()), level + 1);
+    EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'\n').toStdString();
+    log.Shot(frame, "record-open-again");
+    ASSERT_NO_FATAL_FAILURE(Back(main));
+    EXPECT_TRUE(RowsShown(main));
+    EXPECT_EQ(RowLine(main, 1), firstRow);
+    ClickRow(main, RowText(main, 1));
+    ASSERT_TRUE(RecordShown(main)) << KxRtxOle::Utility::LastErrorText().toStdString();
+
+    // The titles from the first page, the reply to their first rows spoiled: the first page
+    // stays at its level, and the same link then opens the titles.
+    ASSERT_NO_FATAL_FAILURE(Press(main, "CLOSEALL"));
+    ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/home.htm")));
+    const qint32 home = qlcModule::StackLevel(main.Logic().Stack());
+    relay.SpoilNext(kListRows, Spoil::EmptyPacket);
+    ClickInPage(main, QStringLiteral("a[href=\"DVQ:BROWSE=WHOLETITLES\"]"));
+    ASSERT_NO_FATAL_FAILURE(ExpectToldOnce(boxes, relay, kItalianReplies.damaged));
+    ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/home.htm")));
+    EXPECT_EQ(qlcModule::StackLevel(main.Logic().Stack()), home);
+    EXPECT_EQ(Top(main)->Action, ActionNo::Menu);
+    log.Shot(frame, "list-open-damaged");
+    ClickInPage(main, QStringLiteral("a[href=\"DVQ:BROWSE=WHOLETITLES\"]"));
+    ASSERT_TRUE(Until([&] { return RowsShown(main); }))
+        << KxRtxOle::Utility::LastErrorText().toStdString();
+    EXPECT_EQ(qlcModule::StackLevel(main.Logic().Stack()), home + 1);
+    EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'\n').toStdString();
+    EXPECT_NE(program.MainWindow(), nullptr);
+    log.Print({});
+}
+
 }  // namespace
 }  // namespace damagedreply
