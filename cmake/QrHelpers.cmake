@@ -117,7 +117,7 @@ function(qr_add_test name)
     qr_test_compile_options(${name})
     qr_use_pch(${name} TEST)
     if(QR_UNITY_TESTS)
-        set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+        set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
         # A batch includes each test file, and GCC then takes the fixtures that test files keep
         # in their anonymous namespaces for ones shared with other files.
         target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
