@@ -95,7 +95,7 @@ function(qr_add_library name)
     set_target_properties(${name} PROPERTIES AUTOMOC ON)
     qr_use_pch(${name} LIBRARY)
     if(QR_UNITY_LIBRARIES)
-        set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+        set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
     endif()
 endfunction()
 
