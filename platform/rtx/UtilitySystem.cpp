@@ -90,18 +90,19 @@ bool defaultOpenDocument(const QString& document, const QString& verb, bool wait
                                  : QStringLiteral("xdg-open");
     const QString tool = QStandardPaths::findExecutable(toolName);
     if (tool.isEmpty()) {
-        pushSystemError("RunProgram", 53,
-                  QCoreApplication::translate(
-                      "UtilitySystem", "Impossibile aprire %1: il programma %2 non è installato.")
-                      .arg(document, toolName));
+        pushSystemError(
+            "RunProgram", 53,
+            QCoreApplication::translate("UtilitySystem",
+                                        "Impossibile aprire %1: il programma %2 non è installato.")
+                .arg(document, toolName));
         return true;
     }
     const QStringList arguments{asOperand(document)};
     if (!wait) {
         if (!QProcess::startDetached(tool, arguments)) {
             pushSystemError("RunProgram", 75,
-                      QCoreApplication::translate("UtilitySystem", "Impossibile aprire %1.")
-                          .arg(document));
+                            QCoreApplication::translate("UtilitySystem", "Impossibile aprire %1.")
+                                .arg(document));
             return true;
         }
         return false;
@@ -111,8 +112,8 @@ bool defaultOpenDocument(const QString& document, const QString& verb, bool wait
     process.start(tool, arguments);
     if (!process.waitForStarted(-1)) {
         pushSystemError("RunProgram", 75,
-                  QCoreApplication::translate("UtilitySystem", "Impossibile aprire %1: %2")
-                      .arg(document, process.errorString()));
+                        QCoreApplication::translate("UtilitySystem", "Impossibile aprire %1: %2")
+                            .arg(document, process.errorString()));
         return true;
     }
     waitForEnd(process, nullptr);
@@ -226,8 +227,8 @@ bool RunProgram(const QString& program, const QStringList& arguments, const RunO
     const QString given = program.trimmed();
     if (given.isEmpty()) {
         pushSystemError("RunProgram", 5,
-                  QCoreApplication::translate("UtilitySystem",
-                                              "Non è indicato nessun programma da avviare."));
+                        QCoreApplication::translate("UtilitySystem",
+                                                    "Non è indicato nessun programma da avviare."));
         return true;
     }
     const bool wait = !options.noWait;

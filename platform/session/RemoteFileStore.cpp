@@ -94,9 +94,9 @@ bool FolderFileStore::FileDate(const QString& remotePath, QDateTime& date) {
     const QString local = LocalPath(remotePath);
     const QFileInfo info(local);
     if (local.isEmpty() || !info.isFile())
-        return storeFailed("FileDate", QCoreApplication::translate("RemoteFileStore",
-                                                            "File remoto \"%1\" non trovato.")
-                                    .arg(remotePath));
+        return storeFailed("FileDate", QCoreApplication::translate(
+                                           "RemoteFileStore", "File remoto \"%1\" non trovato.")
+                                           .arg(remotePath));
     date = info.lastModified();
     return false;
 }
@@ -108,8 +108,8 @@ bool FolderFileStore::FileDownload(const QString& remotePath, const QString& loc
     QFile source(LocalPath(remotePath));
     if (!source.open(QIODevice::ReadOnly))
         return storeFailed("FileDownload",
-                    QCoreApplication::translate("RemoteFileStore", "File remoto \"%1\": %2")
-                        .arg(remotePath, source.errorString()));
+                           QCoreApplication::translate("RemoteFileStore", "File remoto \"%1\": %2")
+                               .arg(remotePath, source.errorString()));
     // Copied in pieces: a large file is never held whole.
     const auto copy = [&](QIODevice& file, QString& why) {
         QByteArray piece(kCopyPiece, Qt::Uninitialized);

@@ -637,7 +637,8 @@ TEST_F(PackedFiles, LinkPlantedInTheTargetIsNotFollowed) {
 TEST_F(PackedFiles, ADamagedLaterEntryLeavesEveryFileAsItWas) {
     writeFileBytes(path("out/a"), "old a");
     writeFileBytes(path("out/b"), "old b");
-    writeFileBytes(path("bad.QCF"), packed({{"a", "new a"}, {"b", "new b"}}).replace("new b", "bad b"));
+    writeFileBytes(path("bad.QCF"),
+                   packed({{"a", "new a"}, {"b", "new b"}}).replace("new b", "bad b"));
     EXPECT_TRUE(U::UnpackFiles(path("bad.QCF"), path("out"), 3));
     EXPECT_EQ(U::LastErrorNumber(), 20000);
     EXPECT_EQ(readFile(path("out/a")), "old a");

@@ -3,10 +3,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "TestFiles.h"
 #include "client/startup/ClientSetupForm.h"
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/session/Logon.h"
-#include "TestFiles.h"
 
 namespace {
 
@@ -63,9 +63,10 @@ TEST(ClientSetupFormTest, SaveWritesTheChosenKeysAndKeepsTheRest) {
     KxRegSvr::Logon logon;
     form.Keep(logon);
     ASSERT_FALSE(ClientSetupForm::Save(logon, ini, QStringLiteral("QROVE")));
-    EXPECT_EQ(TestFiles::ReadAll(ini), QByteArray("; terminale 3\r\n[QROVE]\r\nLogged=True\r\nIsShell=1\r\n"
-                                       "FirstRun=False\r\nShutCount=15\r\n"
-                                       "[QREGISTRY]\r\nFile=reg.json\r\n"));
+    EXPECT_EQ(TestFiles::ReadAll(ini),
+              QByteArray("; terminale 3\r\n[QROVE]\r\nLogged=True\r\nIsShell=1\r\n"
+                         "FirstRun=False\r\nShutCount=15\r\n"
+                         "[QREGISTRY]\r\nFile=reg.json\r\n"));
     ClientSetupForm again;
     again.Read(ini, QStringLiteral("QROVE"));
     EXPECT_EQ(again, form);

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "TestFiles.h"
 #include "client/database/CatalogGeneration.h"
 #include "client/startup/modLogSvr.h"
 #include "client/startup/qlcGlobals.h"
@@ -13,7 +14,6 @@
 #include "platform/rtx/ErrorNumbers.h"
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/rtx/UtilitySystem.h"
-#include "TestFiles.h"
 
 namespace Utility = KxRtxOle::Utility;
 

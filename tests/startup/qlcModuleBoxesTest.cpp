@@ -29,7 +29,8 @@ struct BoxShown {
 // A dialog that answers what the test scripted: a button, a time-out, or a failure.
 class FakeDialog final : public MessageDialog {
 public:
-    FakeDialog(const qlcGlobals& globals, std::vector<BoxShown>& shown, qint32 answer, QString typed)
+    FakeDialog(const qlcGlobals& globals, std::vector<BoxShown>& shown, qint32 answer,
+               QString typed)
         : globals_(globals), shown_(shown), answer_(answer), typed_(std::move(typed)) {}
 
 protected:
