@@ -9,12 +9,14 @@ else()
     set(_qr_pch_default ON)
 endif()
 option(QR_PCH "Precompile the common Qt and standard headers" ${_qr_pch_default})
-# Test programs compile their sources in batches: each batch pays for GoogleTest's and Qt's
-# templates once. Off with ccache, where one changed test would rebuild its whole batch, and so a
-# developer's usual build still compiles each test source on its own.
+# Test programs compile each folder's sources as one batch: a batch pays for GoogleTest's, Qt's
+# and the project's headers once (about five seconds a batch), and a folder of thirty test files
+# compiles in less than two thirds of the time of four batches of eight. Off with ccache, where
+# one changed test would rebuild its whole batch, and so a developer's usual build still compiles
+# each test source on its own.
 option(QR_UNITY_TESTS "Compile the sources of each test program in batches" ${_qr_pch_default})
-# The libraries too: a batch parses the Qt headers its sources share once. Off with ccache for
-# the same reason.
+# The libraries too, a folder a batch: the batch parses the Qt headers its sources share once.
+# Off with ccache for the same reason.
 option(QR_UNITY_LIBRARIES "Compile the sources of each library in batches" ${_qr_pch_default})
 
 set(QR_PCH_HEADERS
@@ -95,7 +97,7 @@ function(qr_add_library name)
     set_target_properties(${name} PROPERTIES AUTOMOC ON)
     qr_use_pch(${name} LIBRARY)
     if(QR_UNITY_LIBRARIES)
-        set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+        set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
     endif()
 endfunction()
 
@@ -117,7 +119,7 @@ function(qr_add_test name)
     qr_test_compile_options(${name})
     qr_use_pch(${name} TEST)
     if(QR_UNITY_TESTS)
-        set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+        set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
         # A batch includes each test file, and GCC then takes the fixtures that test files keep
         # in their anonymous namespaces for ones shared with other files.
         target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)

@@ -13,14 +13,6 @@
 #include "client/startup/qlcModuleFocus.h"
 #include "platform/session/BrowseDef.h"
 
-namespace {
-
-qint16 Used(bool failed) {
-    return failed ? -1 : 0;
-}
-
-}  // namespace
-
 qint16 MainFrmBrowse::ExecuteCmdBrowse(const QString& Cmd, const QString& Arg, bool FromKeyboard) {
     // The list takes the focus on every command, also one that does nothing, and is the control
     // the focus goes back to after a dialog.
@@ -38,80 +30,80 @@ qint16 MainFrmBrowse::ExecuteCmdBrowse(const QString& Cmd, const QString& Arg, b
     };
     const auto select = [&](qint32 mode) -> qint16 {
         const qint32 row = currentRow();
-        return row < 0 ? qint16(-1) : Used(BrowseSelect(row, mode));
+        return row < 0 ? qint16(-1) : MainFrm::CommandResult(BrowseSelect(row, mode));
     };
 
     if (Cmd == u"AND")
-        return Used(BrowseNavigate(true, 1, {}));
+        return MainFrm::CommandResult(BrowseNavigate(true, 1, {}));
     if (Cmd == u"BOTTOM")
-        return Used(BrowseBottom());
+        return MainFrm::CommandResult(BrowseBottom());
     if (Cmd == u"CAPTURE")
-        return Used(BrowseCapture());
+        return MainFrm::CommandResult(BrowseCapture());
     if (Cmd == u"CLIPBOARD")
         return 0;
     // A plain step back: the list keeps nothing that needs saving.
     if (Cmd == u"BACK" || Cmd == u"CLOSE")
-        return Used(openers.Back(1));
+        return MainFrm::CommandResult(openers.Back(1));
     if (Cmd == u"CLOSEALL")
         return frm_.GoHome();
     if (Cmd == u"EXPORT")
-        return Used(openers.BrowseExport(Arg));
+        return MainFrm::CommandResult(openers.BrowseExport(Arg));
     if (Cmd == u"EXTRACT")
-        return Used(BrowseSubSet(true));
+        return MainFrm::CommandResult(BrowseSubSet(true));
     if (Cmd == u"FILTER")
-        return Used(BrowseFilters());
+        return MainFrm::CommandResult(BrowseFilters());
     // The index is searched, not a page.
     if (Cmd == u"FIND")
-        return Used(BrowseFindAction());
+        return MainFrm::CommandResult(BrowseFindAction());
     if (Cmd == u"FINDNEXT")
         return 0;
     if (Cmd == u"FONT")
-        return Used(BrowseFontChange());
+        return MainFrm::CommandResult(BrowseFontChange());
     if (Cmd == u"HBACK")
-        return Used(openers.TipsBack());
+        return MainFrm::CommandResult(openers.TipsBack());
     if (Cmd == u"HELP")
-        return Used(BrowseHelp());
+        return MainFrm::CommandResult(BrowseHelp());
     if (Cmd == u"HISTORY")
-        return Used(frm_.History());
+        return MainFrm::CommandResult(frm_.History());
     if (Cmd == u"INFO")
-        return Used(BrowseProductInfo(Arg));
+        return MainFrm::CommandResult(BrowseProductInfo(Arg));
     if (Cmd == u"KEYBOARD")
-        return Used(BrowseFindKeyboard());
+        return MainFrm::CommandResult(BrowseFindKeyboard());
     if (Cmd == u"MAIL" || Cmd == u"MEMORY" || Cmd == u"MEMORYFOLDER" || Cmd == u"GARVENTA")
         return 0;
     if (Cmd == u"OPEN")
-        return Used(BrowseOpenAction(Arg));
+        return MainFrm::CommandResult(BrowseOpenAction(Arg));
     if (Cmd == u"OPTIONS")
         return 0;
     if (Cmd == u"OR")
-        return Used(BrowseNavigate(true, 2, {}));
+        return MainFrm::CommandResult(BrowseNavigate(true, 2, {}));
     if (Cmd == u"OTHER")
-        return Used(openers.OtherDisp());
+        return MainFrm::CommandResult(openers.OtherDisp());
     if (Cmd == u"PGDOWN")
-        return Used(BrowsePageDown());
+        return MainFrm::CommandResult(BrowsePageDown());
     if (Cmd == u"PGUP")
-        return Used(BrowsePageUp());
+        return MainFrm::CommandResult(BrowsePageUp());
     if (Cmd == u"POPUP")
-        return Used(BrowsePopup());
+        return MainFrm::CommandResult(BrowsePopup());
     // The query form named by the button, refilled with the query that made this list.
     if (Cmd == u"QUERY")
-        return Used(frm_.BrowseQuery(Arg, 0));
+        return MainFrm::CommandResult(frm_.BrowseQuery(Arg, 0));
     if (Cmd == u"QUIT") {
         qlcModule::SessionEnd(frm_.Globals());
         return 0;
     }
     if (Cmd == u"ROWDOWN")
-        return Used(BrowseRowDown(FromKeyboard));
+        return MainFrm::CommandResult(BrowseRowDown(FromKeyboard));
     if (Cmd == u"ROWUP")
-        return Used(BrowseRowUp(FromKeyboard));
+        return MainFrm::CommandResult(BrowseRowUp(FromKeyboard));
     if (Cmd == u"SELECT")
         return select(1);
     if (Cmd == u"SELECTMODE")
         return 0;
     if (Cmd == u"SETOPS")
-        return Used(BrowseSetOps());
+        return MainFrm::CommandResult(BrowseSetOps());
     if (Cmd == u"TOP")
-        return Used(BrowseTop());
+        return MainFrm::CommandResult(BrowseTop());
     if (Cmd == u"UNSELECT")
         return select(2);
     // Every key is unchecked; the row is only the procedure's argument.

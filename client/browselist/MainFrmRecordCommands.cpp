@@ -12,14 +12,6 @@
 #include "platform/session/Registry.h"
 #include "platform/session/TableDef.h"
 
-namespace {
-
-qint16 Used(bool failed) {
-    return failed ? -1 : 0;
-}
-
-}  // namespace
-
 qint16 MainFrmRecord::ExecuteCmdRecord(const QString& Cmd, const QString& Arg, bool FromKeyboard) {
     (void)FromKeyboard;
     ActionOpeners& openers = frm_.Openers();
@@ -33,47 +25,47 @@ qint16 MainFrmRecord::ExecuteCmdRecord(const QString& Cmd, const QString& Arg, b
             (void)NavigationErrors::Trace(QStringLiteral("MainFrm.ExecuteCmdRecord"));
             return -1;
         }
-        return Used(frm_.Back());
+        return MainFrm::CommandResult(frm_.Back());
     }
     if (Cmd == u"CHILDREN" || Cmd == u"CLIPBOARD")
         return 0;
     if (Cmd == u"EXPORT")
-        return Used(openers.RecordViewExport(Arg));
+        return MainFrm::CommandResult(openers.RecordViewExport(Arg));
     if (Cmd == u"FORMAT")
-        return Used(RecordFormat(std::nullopt, nullptr));
+        return MainFrm::CommandResult(RecordFormat(std::nullopt, nullptr));
     if (Cmd == u"HBACK")
-        return Used(openers.TipsBack());
+        return MainFrm::CommandResult(openers.TipsBack());
     if (Cmd == u"HELP")
-        return Used(RecordHelp());
+        return MainFrm::CommandResult(RecordHelp());
     if (Cmd == u"HIERARCHY")
         return 0;
     if (Cmd == u"HISTORY")
-        return Used(frm_.History());
+        return MainFrm::CommandResult(frm_.History());
     if (Cmd == u"INFO")
-        return Used(RecordProductInfo(Arg));
+        return MainFrm::CommandResult(RecordProductInfo(Arg));
     if (Cmd == u"MAIL")
         return 0;
     // The record map: buttons name it by the MAP action's keyword or by its number.
     if (Cmd == u"MAP" || Cmd == u"47")
-        return Used(openers.RecordMap(Arg));
+        return MainFrm::CommandResult(openers.RecordMap(Arg));
     if (Cmd == u"MEMORY" || Cmd == u"MEMORYFOLDER" || Cmd == u"GARVENTA")
         return 0;
     if (Cmd == u"NEXTREC")
-        return Used(RecordMove(1));
+        return MainFrm::CommandResult(RecordMove(1));
     if (Cmd == u"OPEN" || Cmd == u"OPTIONS")
         return 0;
     if (Cmd == u"OWNED")
-        return Used(openers.RecordLoan(false));
+        return MainFrm::CommandResult(openers.RecordLoan(false));
     if (Cmd == u"PARENT")
         return 0;
     if (Cmd == u"POPUP")
-        return Used(RecordPopup());
+        return MainFrm::CommandResult(RecordPopup());
     if (Cmd == u"PREVREC")
-        return Used(RecordMove(-1));
+        return MainFrm::CommandResult(RecordMove(-1));
     if (Cmd == u"SELECT")
-        return Used(RecordSelect(1));
+        return MainFrm::CommandResult(RecordSelect(1));
     if (Cmd == u"UNSELECT")
-        return Used(RecordSelect(2));
+        return MainFrm::CommandResult(RecordSelect(2));
     // CLOSEALL, COPY, FIND and FINDNEXT (in the page), FONT, OTHER and QUIT as in every page
     // view; any other keyword does nothing.
     return frm_.CommonCommand(Cmd).value_or(0);

@@ -483,6 +483,7 @@ public:
     // --- Commands of the views ------------------------------------------------------------
     // Results: 0 done (also for a keyword the table does not know), -1 failed with the error
     // recorded and nothing shown. Keywords compare exactly.
+    static qint16 CommandResult(bool failed) { return failed ? -1 : 0; }
 
     // Hands the command to the table of the view the top frame shows (its action); a view
     // without a table does nothing.

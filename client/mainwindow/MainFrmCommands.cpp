@@ -18,18 +18,13 @@
 #include "common/ScreenPointerScope.h"
 #include "platform/browser/BrowserPane.h"
 #include "platform/browser/HtmlZoom.h"
+#include "platform/rtx/ErrorNumbers.h"
 #include "platform/session/Registry.h"
 
 namespace {
 
 // Shift and Ctrl held, Alt not.
 constexpr qint32 kShiftCtrl = 3;
-// The session's message for a name its database does not define.
-constexpr qint32 kErrUndefined = 20016;
-
-qint16 Used(bool failed) {
-    return failed ? -1 : 0;
-}
 
 // The help page name of the definition `name` in `defs`; false when there is none.
 template <typename Defs>
@@ -88,7 +83,7 @@ qint16 MainFrm::ExecuteCmd(const QString& Cmd, const QString& Arg, bool FromKeyb
 std::optional<qint16> MainFrm::CommonCommand(const QString& Cmd) {
     BrowserPane& pane = window_.HtmlWeb();
     if (Cmd == u"CLOSE")
-        return Used(Back());
+        return MainFrm::CommandResult(Back());
     if (Cmd == u"CLOSEALL")
         return GoHome();
     if (Cmd == u"COPY") {
@@ -96,15 +91,15 @@ std::optional<qint16> MainFrm::CommonCommand(const QString& Cmd) {
         return 0;
     }
     if (Cmd == u"EXPORT")
-        return Used(Openers().ExportHtml(&pane));
+        return MainFrm::CommandResult(Openers().ExportHtml(&pane));
     if (Cmd == u"FIND" || Cmd == u"FINDNEXT") {
         (void)Openers().HtmlSearch(Cmd == u"FIND");
         return 0;
     }
     if (Cmd == u"FONT")
-        return Used(PageZoom(pane, PageFontSize));
+        return MainFrm::CommandResult(PageZoom(pane, PageFontSize));
     if (Cmd == u"OTHER")
-        return Used(Openers().OtherDisp());
+        return MainFrm::CommandResult(Openers().OtherDisp());
     if (Cmd == u"QUIT") {
         qlcModule::SessionEnd(globals_);
         return 0;
@@ -114,28 +109,28 @@ std::optional<qint16> MainFrm::CommonCommand(const QString& Cmd) {
 
 qint16 MainFrm::ExecuteCmdMenu(const QString& Cmd, const QString&, bool) {
     if (Cmd == u"BACK")
-        return Used(MenuBack());
+        return MainFrm::CommandResult(MenuBack());
     if (Cmd == u"HELP")
-        return Used(MenuHelp());
+        return MainFrm::CommandResult(MenuHelp());
     if (Cmd == u"POPUP")
-        return Used(MenuPopup());
+        return MainFrm::CommandResult(MenuPopup());
     // MAIL, INFO and PASSWORD are known and do nothing.
     return CommonCommand(Cmd).value_or(0);
 }
 
 qint16 MainFrm::ExecuteCmdHelp(const QString& Cmd, const QString&, bool) {
     if (Cmd == u"BACK")
-        return Used(HelpBack());
+        return MainFrm::CommandResult(HelpBack());
     if (Cmd == u"HELP")
-        return Used(HelpHelp());
+        return MainFrm::CommandResult(HelpHelp());
     if (Cmd == u"POPUP")
-        return Used(HelpPopup());
+        return MainFrm::CommandResult(HelpPopup());
     return CommonCommand(Cmd).value_or(0);
 }
 
 qint16 MainFrm::ExecuteCmdQuery(const QString& Cmd, const QString&, bool) {
     if (Cmd == u"BACK")
-        return Used(QueryBack());
+        return MainFrm::CommandResult(QueryBack());
     if (Cmd == u"CLOSE") {
         // The frame's query file goes before the frame does; its removal never fails the step.
         if (qcliStack* top = qlcModule::StackTop(stack_)) {
@@ -143,18 +138,18 @@ qint16 MainFrm::ExecuteCmdQuery(const QString& Cmd, const QString&, bool) {
                 QFile::remove(top->QueryBackFile);
             top->QueryBackFile.clear();
         }
-        return Used(Back());
+        return MainFrm::CommandResult(Back());
     }
     if (Cmd == u"HELP")
-        return Used(QueryHelp());
+        return MainFrm::CommandResult(QueryHelp());
     if (Cmd == u"OPEN")
-        return Used(Openers().QueryResultScript());
+        return MainFrm::CommandResult(Openers().QueryResultScript());
     if (Cmd == u"POPUP")
-        return Used(QueryPopup());
+        return MainFrm::CommandResult(QueryPopup());
     if (Cmd == u"QUERY")
-        return Used(Openers().QueryExecuteScript(false));
+        return MainFrm::CommandResult(Openers().QueryExecuteScript(false));
     if (Cmd == u"UNDO")
-        return Used(Openers().QueryRefresh());
+        return MainFrm::CommandResult(Openers().QueryRefresh());
     // HISTORY and INFO are known and do nothing.
     return CommonCommand(Cmd).value_or(0);
 }
@@ -162,12 +157,12 @@ qint16 MainFrm::ExecuteCmdQuery(const QString& Cmd, const QString&, bool) {
 qint16 MainFrm::ExecuteCmdTips(const QString& Cmd, const QString&, bool) {
     ActionOpeners& o = Openers();
     if (Cmd == u"BACK")
-        return Used(o.TipsBack());
+        return MainFrm::CommandResult(o.TipsBack());
     // QUIT only closes the pane: the session goes on.
     if (Cmd == u"CLOSE" || Cmd == u"QUIT")
-        return Used(o.TipVisible(false));
+        return MainFrm::CommandResult(o.TipVisible(false));
     if (Cmd == u"EXPORT")
-        return Used(o.ExportHtml(window_.TipsWeb()));
+        return MainFrm::CommandResult(o.ExportHtml(window_.TipsWeb()));
     // The tips pane's own page: its selection, its text searched.
     BrowserPane* tips = window_.TipsWeb();
     if (Cmd == u"COPY") {
@@ -181,7 +176,7 @@ qint16 MainFrm::ExecuteCmdTips(const QString& Cmd, const QString&, bool) {
         return 0;
     }
     if (Cmd == u"HELP")
-        return Used(TipsHelp());
+        return MainFrm::CommandResult(TipsHelp());
     // INFO.
     return 0;
 }

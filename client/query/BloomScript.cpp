@@ -6,10 +6,10 @@
 
 namespace {
 
-using M = ScriptMembers<const KxRtxOle::Bloom>;
+using BloomMembers = ScriptMembers<const KxRtxOle::Bloom>;
 
-const M& NumbersMembers() {
-    static const M members{
+const BloomMembers& NumbersMembers() {
+    static const BloomMembers members{
         {"Size", "", [](const KxRtxOle::Bloom& b, ScriptCall& c) { c.Result = b.Size(); }},
         {"Count", "", [](const KxRtxOle::Bloom& b, ScriptCall& c) { c.Result = b.Count(); }},
         {"IsMember", "n",

@@ -21,7 +21,7 @@ struct Server final {
     const std::shared_ptr<qSrv>& ref;
 };
 
-using M = ScriptMembers<Server>;
+using SrvMembers = ScriptMembers<Server>;
 
 // A block argument as the server takes it: an array of bytes stays one, anything else is text.
 QVariant Block(ScriptCall& c, qsizetype i) {
@@ -100,15 +100,15 @@ void KeySortMember(qSrv& srv, ScriptCall& c) {
 }
 
 // The browse cursors: the Web form takes the browse first, the plain form nothing.
-M::Member BrowseMove(bool (qSrv::*web)(qlcBrowse*)) {
+SrvMembers::Member BrowseMove(bool (qSrv::*web)(qlcBrowse*)) {
     return {"o", [web](Server& s, ScriptCall& c) {
                 c.Result = (s.srv.*web)(qlcBrowseScript::From(c, 0));
             }};
 }
-M::Member Plain(bool (qSrv::*plain)()) {
+SrvMembers::Member Plain(bool (qSrv::*plain)()) {
     return {"", [plain](Server& s, ScriptCall& c) { c.Result = (s.srv.*plain)(); }};
 }
-M::Member PlainLong(qint32 (qSrv::*plain)()) {
+SrvMembers::Member PlainLong(qint32 (qSrv::*plain)()) {
     return {"", [plain](Server& s, ScriptCall& c) { c.Result = (s.srv.*plain)(); }};
 }
 
@@ -201,8 +201,8 @@ void RecordSetMember(Server& s, ScriptCall& c, int form) {
     Out(c, "BrwName", brwName);
 }
 
-const M& ServerMembers() {
-    static const M members{
+const SrvMembers& ServerMembers() {
+    static const SrvMembers members{
         {"Filter", "",
          [](Server& s, ScriptCall& c) {
              c.Result = QVariant::fromValue(ScriptObjectRef(std::make_shared<BloomScript>(s.ref)));

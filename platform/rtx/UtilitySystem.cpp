@@ -23,7 +23,7 @@
 namespace KxRtxOle::Utility {
 namespace {
 
-void pushError(const char* procedure, qint32 number, const QString& text) {
+void pushSystemError(const char* procedure, qint32 number, const QString& text) {
     ErrorArgs args;
     args.number = number;
     args.source = QStringLiteral("Utility.") + QLatin1StringView(procedure);
@@ -35,7 +35,6 @@ struct Ports {
     std::mutex mutex;
     WorkstationLockHandler workstationLock;
     DocumentOpener documentOpener;
-    HelpHandler help;
 };
 
 Ports& ports() {
@@ -91,18 +90,19 @@ bool defaultOpenDocument(const QString& document, const QString& verb, bool wait
                                  : QStringLiteral("xdg-open");
     const QString tool = QStandardPaths::findExecutable(toolName);
     if (tool.isEmpty()) {
-        pushError("RunProgram", 53,
-                  QCoreApplication::translate(
-                      "UtilitySystem", "Impossibile aprire %1: il programma %2 non è installato.")
-                      .arg(document, toolName));
+        pushSystemError(
+            "RunProgram", 53,
+            QCoreApplication::translate("UtilitySystem",
+                                        "Impossibile aprire %1: il programma %2 non è installato.")
+                .arg(document, toolName));
         return true;
     }
     const QStringList arguments{asOperand(document)};
     if (!wait) {
         if (!QProcess::startDetached(tool, arguments)) {
-            pushError("RunProgram", 75,
-                      QCoreApplication::translate("UtilitySystem", "Impossibile aprire %1.")
-                          .arg(document));
+            pushSystemError("RunProgram", 75,
+                            QCoreApplication::translate("UtilitySystem", "Impossibile aprire %1.")
+                                .arg(document));
             return true;
         }
         return false;
@@ -111,9 +111,9 @@ bool defaultOpenDocument(const QString& document, const QString& verb, bool wait
     process.setProcessChannelMode(QProcess::ForwardedChannels);
     process.start(tool, arguments);
     if (!process.waitForStarted(-1)) {
-        pushError("RunProgram", 75,
-                  QCoreApplication::translate("UtilitySystem", "Impossibile aprire %1: %2")
-                      .arg(document, process.errorString()));
+        pushSystemError("RunProgram", 75,
+                        QCoreApplication::translate("UtilitySystem", "Impossibile aprire %1: %2")
+                            .arg(document, process.errorString()));
         return true;
     }
     waitForEnd(process, nullptr);
@@ -226,9 +226,9 @@ bool RunProgram(const QString& program, const QString& arguments, const RunOptio
 bool RunProgram(const QString& program, const QStringList& arguments, const RunOptions& options) {
     const QString given = program.trimmed();
     if (given.isEmpty()) {
-        pushError("RunProgram", 5,
-                  QCoreApplication::translate("UtilitySystem",
-                                              "Non è indicato nessun programma da avviare."));
+        pushSystemError("RunProgram", 5,
+                        QCoreApplication::translate("UtilitySystem",
+                                                    "Non è indicato nessun programma da avviare."));
         return true;
     }
     const bool wait = !options.noWait;
@@ -249,7 +249,7 @@ bool RunProgram(const QString& program, const QStringList& arguments, const RunO
     }
     const QFileInfo info(path);
     if (!info.exists()) {
-        pushError(
+        pushSystemError(
             "RunProgram", 53,
             QCoreApplication::translate("UtilitySystem", "Il programma %1 non esiste.").arg(given));
         return true;
@@ -260,7 +260,7 @@ bool RunProgram(const QString& program, const QStringList& arguments, const RunO
     const QString workingFolder = !folder.isEmpty() ? folder : info.absolutePath();
     if (!wait) {
         if (!QProcess::startDetached(info.absoluteFilePath(), arguments, workingFolder)) {
-            pushError(
+            pushSystemError(
                 "RunProgram", 75,
                 QCoreApplication::translate("UtilitySystem", "Impossibile avviare il programma %1.")
                     .arg(given));
@@ -274,7 +274,7 @@ bool RunProgram(const QString& program, const QStringList& arguments, const RunO
     process.setWorkingDirectory(workingFolder);
     process.start(info.absoluteFilePath(), arguments);
     if (!process.waitForStarted(-1)) {
-        pushError(
+        pushSystemError(
             "RunProgram", 75,
             QCoreApplication::translate("UtilitySystem", "Impossibile avviare il programma %1: %2")
                 .arg(given, process.errorString()));
@@ -299,23 +299,6 @@ QString UserName() {
 
 QString ComputerName() {
     return QSysInfo::machineHostName();
-}
-
-void SetHelpHandler(HelpHandler handler) {
-    setPort(&Ports::help, std::move(handler));
-}
-
-bool HelpShow(const QString& helpFile, qint32 topic, const QString& page, const QString& text) {
-    HelpHandler handler = portOf(&Ports::help);
-    if (!handler) {
-        pushError(
-            "HelpShow", 20000,
-            QCoreApplication::translate(
-                "UtilitySystem", "Non è installato un visualizzatore per mostrare l'aiuto %1.")
-                .arg(helpFile));
-        return true;
-    }
-    return handler(helpFile, topic, page, text);
 }
 
 }  // namespace KxRtxOle::Utility

@@ -83,14 +83,4 @@ void SetDocumentOpener(DocumentOpener opener);
 QString UserName();
 QString ComputerName();
 
-// --- help --------------------------------------------------------------------------------------
-
-using HelpHandler = std::function<bool(const QString& helpFile, qint32 topic, const QString& page,
-                                       const QString& text)>;
-// An empty handler restores the default, which fails: without a viewer no help can be shown.
-void SetHelpHandler(HelpHandler handler);
-// Shows the page (or topic) of a help file.
-[[nodiscard]] bool HelpShow(const QString& helpFile, qint32 topic, const QString& page,
-                            const QString& text = {});
-
 }  // namespace KxRtxOle::Utility

@@ -12,7 +12,7 @@ namespace KxRegSvr {
 
 namespace {
 
-bool fail(const char* procedure, const QString& description) {
+bool storeFailed(const char* procedure, const QString& description) {
     KxRtxOle::Utility::ErrorArgs e;
     e.number = 20000;
     e.source = QStringLiteral("KxRegSvr.FolderFileStore.") + QLatin1String(procedure);
@@ -94,9 +94,9 @@ bool FolderFileStore::FileDate(const QString& remotePath, QDateTime& date) {
     const QString local = LocalPath(remotePath);
     const QFileInfo info(local);
     if (local.isEmpty() || !info.isFile())
-        return fail("FileDate", QCoreApplication::translate("RemoteFileStore",
-                                                            "File remoto \"%1\" non trovato.")
-                                    .arg(remotePath));
+        return storeFailed("FileDate", QCoreApplication::translate(
+                                           "RemoteFileStore", "File remoto \"%1\" non trovato.")
+                                           .arg(remotePath));
     date = info.lastModified();
     return false;
 }
@@ -107,9 +107,9 @@ bool FolderFileStore::FileDownload(const QString& remotePath, const QString& loc
         return true;
     QFile source(LocalPath(remotePath));
     if (!source.open(QIODevice::ReadOnly))
-        return fail("FileDownload",
-                    QCoreApplication::translate("RemoteFileStore", "File remoto \"%1\": %2")
-                        .arg(remotePath, source.errorString()));
+        return storeFailed("FileDownload",
+                           QCoreApplication::translate("RemoteFileStore", "File remoto \"%1\": %2")
+                               .arg(remotePath, source.errorString()));
     // Copied in pieces: a large file is never held whole.
     const auto copy = [&](QIODevice& file, QString& why) {
         QByteArray piece(kCopyPiece, Qt::Uninitialized);
@@ -128,7 +128,7 @@ bool FolderFileStore::FileDownload(const QString& remotePath, const QString& loc
     };
     QString why;
     if (StoreDownloadedCopy(localPath, copy, date, why))
-        return fail("FileDownload", why);
+        return storeFailed("FileDownload", why);
     return false;
 }
 

@@ -2,13 +2,30 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <vector>
 
 #include "client/database/CatalogFile.h"
 #include "client/database/CatalogWriter.h"
 #include "platform/rtx/Err.h"
 #include "platform/rtx/UtilityErrors.h"
+
+// A 32-bit little-endian number as the catalogue files hold it.
+inline QByteArray le32(qint32 v) {
+    QByteArray b(4, '\0');
+    qToLittleEndian<qint32>(v, b.data());
+    return b;
+}
+
+// Overwrites the bytes of `file` at `offset`: a damaged catalogue file made by hand.
+inline void patch(const QString& file, qint64 offset, const QByteArray& bytes) {
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.seek(offset));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
 
 // A temporary folder for generated catalogue files, with the pending error cleared.
 class CatalogFixture : public ::testing::Test {

@@ -18,22 +18,9 @@ QByteArray recordBlock(const std::vector<qint32>& records) {
     return IndexKey::WithRecords({}, records).Block;
 }
 
-void patch(const QString& file, qint64 offset, const QByteArray& bytes) {
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(f.seek(offset));
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
-
 void truncate(const QString& file, qint64 size) {
     QFile f(file);
     ASSERT_TRUE(f.resize(size));
-}
-
-QByteArray le32(qint32 v) {
-    QByteArray b(4, '\0');
-    qToLittleEndian<qint32>(v, b.data());
-    return b;
 }
 
 class LocalIndexReaderTest : public CatalogFixture {

@@ -21,7 +21,7 @@ namespace U = KxRtxOle::Utility;
 
 namespace {
 
-void writeBytes(const QString& path, const QByteArray& data) {
+void writeFileBytes(const QString& path, const QByteArray& data) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
@@ -143,8 +143,8 @@ TEST_F(FolderConfigTest, DefaultsAndConfiguredValues) {
 TEST(FileTest, Codes) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    writeBytes(dir.filePath("file.txt"), "x");
-    writeBytes(dir.filePath(".hidden"), "x");
+    writeFileBytes(dir.filePath("file.txt"), "x");
+    writeFileBytes(dir.filePath(".hidden"), "x");
 
     struct Case {
         QString path;
@@ -180,12 +180,12 @@ TEST(FileDelete, WildcardsStayInTheirFolder) {
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());
     const QString dir = root.filePath("temp");
-    writeBytes(dir + "/#QTF1.TMP", "1");
-    writeBytes(dir + "/#qtf2", "2");
-    writeBytes(dir + "/keep.txt", "k");
-    writeBytes(dir + "/#QTFsub/#QTFinner.TMP", "i");
-    writeBytes(root.filePath("#QTFoutside.TMP"), "o");
-    writeBytes(root.filePath("target.txt"), "t");
+    writeFileBytes(dir + "/#QTF1.TMP", "1");
+    writeFileBytes(dir + "/#qtf2", "2");
+    writeFileBytes(dir + "/keep.txt", "k");
+    writeFileBytes(dir + "/#QTFsub/#QTFinner.TMP", "i");
+    writeFileBytes(root.filePath("#QTFoutside.TMP"), "o");
+    writeFileBytes(root.filePath("target.txt"), "t");
     ASSERT_EQ(::symlink(QFile::encodeName(root.filePath("target.txt")).constData(),
                         QFile::encodeName(dir + "/#QTFlink").constData()),
               0);
@@ -204,7 +204,7 @@ TEST(FileDelete, WildcardsStayInTheirFolder) {
 TEST(FileDelete, SingleFilesAndFolders) {
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());
-    writeBytes(root.filePath("one.txt"), "1");
+    writeFileBytes(root.filePath("one.txt"), "1");
     QDir(root.path()).mkdir("folder");
 
     EXPECT_FALSE(U::FileDelete(root.filePath("one.txt")));
@@ -332,8 +332,8 @@ TEST(FilesWriteReplacing, BothNewOrBothOld) {
     const QString mrc = dir.filePath(QStringLiteral("notizie.mrc"));
     const QString xml = dir.filePath(QStringLiteral("notizie.xml"));
     const QString victim = elsewhere.filePath(QStringLiteral("victim"));
-    writeBytes(victim, "victim");
-    writeBytes(mrc, "old mrc");
+    writeFileBytes(victim, "victim");
+    writeFileBytes(mrc, "old mrc");
     ASSERT_TRUE(QFile::link(victim, xml));
 
     ASSERT_FALSE(U::FilesWriteReplacing({{mrc, bytes("new mrc")}, {xml, bytes("new xml")}}));
@@ -368,7 +368,7 @@ TEST(Directories, MakeAndRemove) {
     EXPECT_TRUE(QFileInfo(root.filePath("a/b/c")).isDir());
     EXPECT_FALSE(U::MakeDirectory(deep));  // already there
 
-    writeBytes(root.filePath("a/b/file"), "x");
+    writeFileBytes(root.filePath("a/b/file"), "x");
     EXPECT_TRUE(U::MakeDirectory(root.filePath("a/b/file/sub")));
     EXPECT_TRUE(U::RemoveDirectory(root.filePath("a/b")));  // not empty: kept
     EXPECT_TRUE(exists(root.filePath("a/b/file")));
@@ -383,9 +383,9 @@ TEST(CopyFiles, PatternOptionsAndFailures) {
     ASSERT_TRUE(root.isValid());
     const QString src = root.filePath("src");
     const QString dst = root.filePath("dst");
-    writeBytes(src + "/a.txt", "A");
-    writeBytes(src + "/b.htm", "B");
-    writeBytes(src + "/sub/c.txt", "C");
+    writeFileBytes(src + "/a.txt", "A");
+    writeFileBytes(src + "/b.htm", "B");
+    writeFileBytes(src + "/sub/c.txt", "C");
 
     EXPECT_TRUE(U::CopyFiles(src, dst, "*.txt", 0, 1, 0));  // no target, not to be created
     EXPECT_EQ(U::LastErrorNumber(), 76);
@@ -395,7 +395,7 @@ TEST(CopyFiles, PatternOptionsAndFailures) {
     EXPECT_FALSE(exists(dst + "/b.htm"));
     EXPECT_FALSE(exists(dst + "/sub"));
 
-    writeBytes(src + "/a.txt", "A2");
+    writeFileBytes(src + "/a.txt", "A2");
     EXPECT_TRUE(U::CopyFiles(src, dst, "*.txt", 0, 0, 0));  // exists, no overwrite
     EXPECT_EQ(U::LastErrorNumber(), 58);
     EXPECT_EQ(readFile(dst + "/a.txt"), "A");
@@ -412,7 +412,7 @@ TEST(CopyFiles, PatternOptionsAndFailures) {
 TEST(CopyFiles, OntoItselfKeepsTheFile) {
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());
-    writeBytes(root.filePath("same.txt"), "precious");
+    writeFileBytes(root.filePath("same.txt"), "precious");
     EXPECT_FALSE(U::CopyFiles(root.path(), root.path() + "/", "*.*", 1, 1, 1));
     EXPECT_EQ(readFile(root.filePath("same.txt")), "precious");
 }
@@ -480,7 +480,7 @@ TEST(TempFileName, SkipsNamesOtherProcessesTook) {
     // Files ahead of the next numbers, as another process may have made them.
     const quint32 next = U::PathFileName(first).mid(4).toUInt(nullptr, 16);
     for (quint32 n = next + 1; n < next + 50; ++n)
-        writeBytes(dir.filePath("#QTF" + QString::number(n, 16).toUpper()), "taken");
+        writeFileBytes(dir.filePath("#QTF" + QString::number(n, 16).toUpper()), "taken");
     const QString second = U::TempFileName(dir.path(), {}, {});
     EXPECT_FALSE(second.isEmpty());
     EXPECT_EQ(readFile(second), QByteArray());
@@ -534,7 +534,7 @@ TEST_F(PackedFiles, RoundTrip) {
         {"Città.txt", "accenti"},
     };
     for (auto it = files.begin(); it != files.end(); ++it)
-        writeBytes(path("src/" + it.key()), it.value());
+        writeFileBytes(path("src/" + it.key()), it.value());
     QFile::setPermissions(path("src/index.htm"),
                           QFile::permissions(path("src/index.htm")) | QFile::ExeOwner);
 
@@ -551,7 +551,7 @@ TEST_F(PackedFiles, RoundTrip) {
               QFileInfo(path("src/sub/random.bin")).lastModified());
 
     // Unpacking again: mode 2 refuses to replace, mode 3 replaces.
-    writeBytes(path("out/HTML/.hidden"), "changed");
+    writeFileBytes(path("out/HTML/.hidden"), "changed");
     EXPECT_TRUE(U::UnpackFiles(path("HTML.QCF"), path("out/HTML"), 2));
     EXPECT_EQ(U::LastErrorNumber(), 58);
     EXPECT_FALSE(U::UnpackFiles(path("HTML.QCF"), path("out/HTML"), 3));
@@ -589,7 +589,7 @@ QByteArray packed(const QList<std::pair<QByteArray, QByteArray>>& entries) {
 }
 
 TEST_F(PackedFiles, HandMadeEntryIsRead) {
-    writeBytes(path("ok.QCF"), packed({{"a/b.txt", "fine"}}));
+    writeFileBytes(path("ok.QCF"), packed({{"a/b.txt", "fine"}}));
     ASSERT_FALSE(U::UnpackFiles(path("ok.QCF"), path("out"), 3));
     EXPECT_EQ(readFile(path("out/a/b.txt")), "fine");
 }
@@ -601,7 +601,7 @@ TEST_F(PackedFiles, NamesOutsideTheTargetAreRefused) {
     for (const QByteArray& name : evil) {
         U::ErrorClear();
         const QString file = path("evil.QCF");
-        writeBytes(file, packed({{"first.txt", "1"}, {name, "pwned"}}));
+        writeFileBytes(file, packed({{"first.txt", "1"}, {name, "pwned"}}));
         // The target lies two levels down, so that every escape lands in a folder of the test's
         // own rather than in a shared one that may hold an "x" already.
         EXPECT_TRUE(U::UnpackFiles(file, path("d/target"), 3)) << name.toStdString();
@@ -619,39 +619,40 @@ TEST_F(PackedFiles, LinkPlantedInTheTargetIsNotFollowed) {
     ASSERT_EQ(::symlink(QFile::encodeName(path("elsewhere")).constData(),
                         QFile::encodeName(path("target/sub")).constData()),
               0);
-    writeBytes(path("p.QCF"), packed({{"sub/planted.txt", "x"}}));
+    writeFileBytes(path("p.QCF"), packed({{"sub/planted.txt", "x"}}));
     EXPECT_TRUE(U::UnpackFiles(path("p.QCF"), path("target"), 3));
     EXPECT_FALSE(exists(path("elsewhere/planted.txt")));
 
     // A link in place of a file is replaced, never written through.
-    writeBytes(path("outside.txt"), "keep");
+    writeFileBytes(path("outside.txt"), "keep");
     ASSERT_EQ(::symlink(QFile::encodeName(path("outside.txt")).constData(),
                         QFile::encodeName(path("target/file.txt")).constData()),
               0);
-    writeBytes(path("q.QCF"), packed({{"file.txt", "new"}}));
+    writeFileBytes(path("q.QCF"), packed({{"file.txt", "new"}}));
     EXPECT_FALSE(U::UnpackFiles(path("q.QCF"), path("target"), 3));
     EXPECT_EQ(readFile(path("outside.txt")), "keep");
     EXPECT_EQ(readFile(path("target/file.txt")), "new");
 }
 
 TEST_F(PackedFiles, ADamagedLaterEntryLeavesEveryFileAsItWas) {
-    writeBytes(path("out/a"), "old a");
-    writeBytes(path("out/b"), "old b");
-    writeBytes(path("bad.QCF"), packed({{"a", "new a"}, {"b", "new b"}}).replace("new b", "bad b"));
+    writeFileBytes(path("out/a"), "old a");
+    writeFileBytes(path("out/b"), "old b");
+    writeFileBytes(path("bad.QCF"),
+                   packed({{"a", "new a"}, {"b", "new b"}}).replace("new b", "bad b"));
     EXPECT_TRUE(U::UnpackFiles(path("bad.QCF"), path("out"), 3));
     EXPECT_EQ(U::LastErrorNumber(), 20000);
     EXPECT_EQ(readFile(path("out/a")), "old a");
     EXPECT_EQ(readFile(path("out/b")), "old b");
     // So does a later entry that may not replace what is there.
     QDir().mkpath(path("out/c"));
-    writeBytes(path("dir.QCF"), packed({{"a", "new a"}, {"c", "new c"}}));
+    writeFileBytes(path("dir.QCF"), packed({{"a", "new a"}, {"c", "new c"}}));
     EXPECT_TRUE(U::UnpackFiles(path("dir.QCF"), path("out"), 3));
     EXPECT_EQ(U::LastErrorNumber(), 58);
     EXPECT_EQ(readFile(path("out/a")), "old a");
 }
 
 TEST_F(PackedFiles, DamagedFilesAreRefused) {
-    writeBytes(path("src/a.txt"), QByteArray("compressible text ").repeated(200));
+    writeFileBytes(path("src/a.txt"), QByteArray("compressible text ").repeated(200));
     ASSERT_FALSE(U::PackFiles(path("src"), path("good.QCF")));
     const QByteArray good = readFile(path("good.QCF"));
 
@@ -668,7 +669,7 @@ TEST_F(PackedFiles, DamagedFilesAreRefused) {
     };
     for (const auto& [what, bytes] : cases) {
         U::ErrorClear();
-        writeBytes(path("bad.QCF"), bytes);
+        writeFileBytes(path("bad.QCF"), bytes);
         EXPECT_TRUE(U::UnpackFiles(path("bad.QCF"), path("out"), 3)) << what;
         EXPECT_NE(U::LastErrorNumber(), 0) << what;
         QDir out(path("out"));

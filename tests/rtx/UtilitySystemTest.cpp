@@ -34,20 +34,6 @@ TEST(WorkstationLock, PortAndDefault) {
     EXPECT_FALSE(U::WorkstationLock(true));
 }
 
-TEST(HelpShow, FailsWithoutAViewer) {
-    U::ErrorClear();
-    EXPECT_TRUE(U::HelpShow("help.chm", 0, "SETOPS.HTM"));
-    EXPECT_EQ(U::LastErrorNumber(), 20000);
-    QStringList seen;
-    U::SetHelpHandler([&](const QString& file, qint32 topic, const QString& page, const QString&) {
-        seen << file << QString::number(topic) << page;
-        return false;
-    });
-    EXPECT_FALSE(U::HelpShow("help.chm", 0, "SETOPS.HTM"));
-    EXPECT_EQ(seen, (QStringList{"help.chm", "0", "SETOPS.HTM"}));
-    U::SetHelpHandler({});
-}
-
 TEST(UserAndMachine, AreKnown) {
     EXPECT_FALSE(U::UserName().isEmpty());
     EXPECT_FALSE(U::ComputerName().isEmpty());

@@ -3,16 +3,12 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "TestFiles.h"
 #include "client/startup/ClientSetupForm.h"
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/session/Logon.h"
 
 namespace {
-
-QByteArray ReadAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 void WriteAll(const QString& path, const QByteArray& bytes) {
     QFile file(path);
@@ -67,17 +63,18 @@ TEST(ClientSetupFormTest, SaveWritesTheChosenKeysAndKeepsTheRest) {
     KxRegSvr::Logon logon;
     form.Keep(logon);
     ASSERT_FALSE(ClientSetupForm::Save(logon, ini, QStringLiteral("QROVE")));
-    EXPECT_EQ(ReadAll(ini), QByteArray("; terminale 3\r\n[QROVE]\r\nLogged=True\r\nIsShell=1\r\n"
-                                       "FirstRun=False\r\nShutCount=15\r\n"
-                                       "[QREGISTRY]\r\nFile=reg.json\r\n"));
+    EXPECT_EQ(TestFiles::ReadAll(ini),
+              QByteArray("; terminale 3\r\n[QROVE]\r\nLogged=True\r\nIsShell=1\r\n"
+                         "FirstRun=False\r\nShutCount=15\r\n"
+                         "[QREGISTRY]\r\nFile=reg.json\r\n"));
     ClientSetupForm again;
     again.Read(ini, QStringLiteral("QROVE"));
     EXPECT_EQ(again, form);
 
     // A logon that carries nothing writes nothing; an unwritable file fails with its error.
-    const QByteArray before = ReadAll(ini);
+    const QByteArray before = TestFiles::ReadAll(ini);
     ASSERT_FALSE(ClientSetupForm::Save(KxRegSvr::Logon{}, ini, QStringLiteral("QROVE")));
-    EXPECT_EQ(ReadAll(ini), before);
+    EXPECT_EQ(TestFiles::ReadAll(ini), before);
     EXPECT_TRUE(ClientSetupForm::Save(logon, dir.filePath(QStringLiteral("missing/SORBELA.INI")),
                                       QStringLiteral("QROVE")));
     EXPECT_NE(KxRtxOle::Utility::LastErrorNumber(), 0);

@@ -8,21 +8,11 @@
 #include "client/startup/MDIFrm.h"
 
 using StartupFixture::Environment;
+using StartupFixture::TwoUsers;
 
 namespace {
 
 using ConnectionStack = KxRtxOle::Collection<std::shared_ptr<KXRCONNECTION>>;
-
-// The fixture registry with a second user, "guest", of the same password.
-QJsonObject TwoUsers() {
-    QJsonObject root = SessionFixture::minimal();
-    QJsonArray users = root[QStringLiteral("Users")].toArray();
-    QJsonObject guest = users[0].toObject();
-    guest[QStringLiteral("Name")] = QStringLiteral("guest");
-    users.append(guest);
-    root[QStringLiteral("Users")] = users;
-    return root;
-}
 
 // A started frame whose exit guard and connection dialog answer what the test says.
 class CloseWinTest : public ::testing::Test {

@@ -12,7 +12,7 @@ using StartupFixture::Environment;
 namespace {
 
 // One box the guard showed, and the answers the test scripted, in order.
-struct Box {
+struct GuardBox {
     MessageDialog::Kind kind;
     QString message;
     qint32 style;
@@ -25,7 +25,7 @@ struct Reply {
 
 class ScriptedDialog final : public MessageDialog {
 public:
-    ScriptedDialog(std::vector<Box>& shown, std::deque<Reply>& replies)
+    ScriptedDialog(std::vector<GuardBox>& shown, std::deque<Reply>& replies)
         : shown_(shown), replies_(replies) {}
 
 protected:
@@ -41,7 +41,7 @@ protected:
     }
 
 private:
-    std::vector<Box>& shown_;
+    std::vector<GuardBox>& shown_;
     std::deque<Reply>& replies_;
 };
 
@@ -78,7 +78,7 @@ protected:
     }
 
     std::unique_ptr<Environment> env;
-    std::vector<Box> shown;
+    std::vector<GuardBox> shown;
     std::deque<Reply> replies;
     int unloads = 0;
 };

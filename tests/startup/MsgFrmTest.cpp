@@ -13,7 +13,7 @@
 namespace {
 
 // What the window showed, kept after it has gone.
-struct Shown {
+struct FrmShown {
     QString caption;
     QString prompt;
     qint32 icon = 0;
@@ -42,7 +42,7 @@ protected:
     MsgFrm Form(qlcGlobals* globals = nullptr) {
         return MsgFrm(
             [this, globals](MsgFrm& form) {
-                Shown s;
+                FrmShown s;
                 s.caption = form.Caption;
                 s.prompt = form.Prompt;
                 s.icon = form.Icon;
@@ -86,7 +86,7 @@ protected:
             globals);
     }
 
-    std::vector<Shown> shown;
+    std::vector<FrmShown> shown;
     std::optional<qsizetype> click = 0;
     QString typed;
     bool fail = false;

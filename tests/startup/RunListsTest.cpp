@@ -54,7 +54,7 @@ private:
 };
 
 // A message box that records what it was asked and answers from a script (else its default).
-struct Box {
+struct ListBox {
     QString text;
     qint32 buttons = 0;
     QString caption;
@@ -130,7 +130,7 @@ protected:
     FakePower power;
     qlcGlobals g;
     std::vector<PluginRun> runs;
-    std::vector<Box> boxes;
+    std::vector<ListBox> boxes;
     std::vector<qint32> answers;
     int created = 0;
 };
@@ -160,7 +160,7 @@ TEST_F(RunListsTest, RunDllMapsEveryResult) {
         answers = c.answers;
         EXPECT_EQ(qlcModule::RunDll(g, QLatin1String(c.progId), 1), c.expected) << c.progId;
         std::vector<qint32> styles;
-        for (const Box& b : boxes)
+        for (const ListBox& b : boxes)
             styles.push_back(b.buttons);
         EXPECT_EQ(styles, c.boxStyles) << c.progId;
     }

@@ -220,4 +220,15 @@ inline QJsonObject RegistryWith(const QJsonObject& profile, const QJsonObject& d
     return root;
 }
 
+// The fixture registry with a second user, "guest", of the same password.
+inline QJsonObject TwoUsers() {
+    QJsonObject root = SessionFixture::minimal();
+    QJsonArray users = root[QStringLiteral("Users")].toArray();
+    QJsonObject guest = users[0].toObject();
+    guest[QStringLiteral("Name")] = QStringLiteral("guest");
+    users.append(guest);
+    root[QStringLiteral("Users")] = users;
+    return root;
+}
+
 }  // namespace StartupFixture

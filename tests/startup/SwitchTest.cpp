@@ -12,18 +12,9 @@
 #include "platform/ui/MessageDialog.h"
 
 using StartupFixture::Environment;
+using StartupFixture::TwoUsers;
 
 namespace {
-
-QJsonObject TwoUsers() {
-    QJsonObject root = SessionFixture::minimal();
-    QJsonArray users = root[QStringLiteral("Users")].toArray();
-    QJsonObject guest = users[0].toObject();
-    guest[QStringLiteral("Name")] = QStringLiteral("guest");
-    users.append(guest);
-    root[QStringLiteral("Users")] = users;
-    return root;
-}
 
 // The session library's login window, answering what the test scripted.
 class FakeLoginForm final : public KxRegSvr::LoginFormPort {

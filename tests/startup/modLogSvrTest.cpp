@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "TestFiles.h"
 #include "client/database/CatalogGeneration.h"
 #include "client/startup/modLogSvr.h"
 #include "client/startup/qlcGlobals.h"
@@ -17,13 +18,6 @@
 namespace Utility = KxRtxOle::Utility;
 
 namespace {
-
-QByteArray ReadAll(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return f.readAll();
-}
 
 void WriteFile(const QString& path, const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -138,7 +132,7 @@ TEST_F(modLogSvrTest, HandMadeBackDatedFileIsReplaced) {
     created = now;
     ASSERT_FALSE(log.LogFileOpen({}, {}, {}, {}, 0, 0, 5, DefaultBase(), 0));
     EXPECT_EQ(log.CurrentLogFile(), folder + QStringLiteral("/QR_LOG_20240407-080000.log"));
-    EXPECT_TRUE(ReadAll(folder + QStringLiteral("/Kxlog.cfg"))
+    EXPECT_TRUE(TestFiles::ReadAll(folder + QStringLiteral("/Kxlog.cfg"))
                     .contains("QR_LOG=QR_LOG_20240407-080000.log"));
 }
 
@@ -174,7 +168,7 @@ TEST_F(modLogSvrTest, RecordWithoutLogOpensTheDefaultLog) {
                                   QStringLiteral("LOGON"), 0, {}, 0));
     const QString first = log.CurrentLogFile();
     EXPECT_TRUE(first.startsWith(defaultFolder + QStringLiteral("/Default_")));
-    EXPECT_TRUE(ReadAll(first).contains("\tLOGON\t0\t"));
+    EXPECT_TRUE(TestFiles::ReadAll(first).contains("\tLOGON\t0\t"));
     EXPECT_TRUE(QFile::exists(defaultFolder + QStringLiteral("/Kxlog.cfg")));
 
     // With "Kxlog.cfg" there, a later run continues the same default log.
@@ -183,7 +177,7 @@ TEST_F(modLogSvrTest, RecordWithoutLogOpensTheDefaultLog) {
     ASSERT_FALSE(log.LogFileWrite(QStringLiteral("QROVE"), QStringLiteral("second"), false, 4,
                                   QStringLiteral("UL-BIBLIO"), 7, {}, 0));
     EXPECT_EQ(log.CurrentLogFile(), first);
-    EXPECT_TRUE(ReadAll(first).contains("\tUL-BIBLIO\t7\t"));
+    EXPECT_TRUE(TestFiles::ReadAll(first).contains("\tUL-BIBLIO\t7\t"));
 
     // Without it, a new default log is started.
     (void)log.LogFileClose();
@@ -210,7 +204,7 @@ TEST_F(modLogSvrTest, RecordsMaskPasswords) {
     ASSERT_FALSE(log.LogFileWrite(QStringLiteral("QROVE"),
                                   QStringLiteral("ARG=/LOG=mario /PWD=segreto"), false, 4,
                                   QStringLiteral("UL-BIBLIO"), 19, {}, 0));
-    const QByteArray text = ReadAll(file);
+    const QByteArray text = TestFiles::ReadAll(file);
     EXPECT_FALSE(text.contains("segreto"));
     EXPECT_TRUE(text.contains("/PWD=****"));
 }
@@ -220,7 +214,7 @@ TEST_F(modLogSvrTest, ArgumentFieldMasksASecretWithBlanksToItsEnd) {
     ASSERT_FALSE(log.LogFileWrite(QStringLiteral("QROVE"),
                                   QStringLiteral("ARG=/LOG=mario /PWD=due parole segrete"), false,
                                   4, QStringLiteral("UL-BIBLIO"), 19, {}, 0));
-    const QByteArray text = ReadAll(file);
+    const QByteArray text = TestFiles::ReadAll(file);
     EXPECT_FALSE(text.contains("parole"));
     EXPECT_FALSE(text.contains("segrete"));
     EXPECT_TRUE(text.contains("ARG=/LOG=mario /PWD=****"));
@@ -247,7 +241,7 @@ TEST_F(modLogSvrTest, ErrorWritesTheBlockAndShowsTheError) {
     EXPECT_TRUE(shown.startsWith(QStringLiteral("Open anyway?")));
     EXPECT_TRUE(shown.contains(QStringLiteral("File not found")));
 
-    const QByteArray text = ReadAll(file);
+    const QByteArray text = TestFiles::ReadAll(file);
     EXPECT_TRUE(text.contains("\tQROVE\tI\t1\tErrore\t53\t"));
     EXPECT_TRUE(
         text.contains("--- ERRORE ---\n\tN=53\n\tD=File not found\n"
@@ -267,7 +261,7 @@ TEST_F(modLogSvrTest, SilentErrorIsOnlyLogged) {
     EXPECT_EQ(log.LogFileError(QStringLiteral("QROVE"), {}, 48, {}, 1, QStringLiteral("Errore"), 1),
               1);
     EXPECT_FALSE(asked);
-    EXPECT_TRUE(ReadAll(file).contains("\tL=0\n"));
+    EXPECT_TRUE(TestFiles::ReadAll(file).contains("\tL=0\n"));
 }
 
 TEST_F(modLogSvrTest, CloseForgetsTheLog) {
@@ -315,7 +309,7 @@ TEST_F(DispErrorTest, WritesTheBlockEvenWhenTheBoxFails) {
     Utility::SetMessageBoxHandler([](const QString&, qint32, const QString&) { return -1; });
     RecordError(9, QStringLiteral("m.p"), QStringLiteral("Subscript out of range"));
     EXPECT_EQ(qlcModule::DispError(globals, QStringLiteral("text"), 48), -1);
-    const QByteArray text = ReadAll(globals.Log.CurrentLogFile());
+    const QByteArray text = TestFiles::ReadAll(globals.Log.CurrentLogFile());
     EXPECT_TRUE(text.contains("--- ERRORE ---\n\tN=9\n")) << text.toStdString();
 }
 

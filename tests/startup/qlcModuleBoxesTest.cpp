@@ -11,7 +11,7 @@
 namespace {
 
 // What a box was set up with, kept after the box has gone.
-struct Shown {
+struct BoxShown {
     MessageDialog::Kind kind = MessageDialog::Kind::Message;
     QString message;
     qint32 style = 0;
@@ -29,7 +29,8 @@ struct Shown {
 // A dialog that answers what the test scripted: a button, a time-out, or a failure.
 class FakeDialog final : public MessageDialog {
 public:
-    FakeDialog(const qlcGlobals& globals, std::vector<Shown>& shown, qint32 answer, QString typed)
+    FakeDialog(const qlcGlobals& globals, std::vector<BoxShown>& shown, qint32 answer,
+               QString typed)
         : globals_(globals), shown_(shown), answer_(answer), typed_(std::move(typed)) {}
 
 protected:
@@ -46,7 +47,7 @@ protected:
 
 private:
     const qlcGlobals& globals_;
-    std::vector<Shown>& shown_;
+    std::vector<BoxShown>& shown_;
     qint32 answer_;
     QString typed_;
 };
@@ -67,7 +68,7 @@ protected:
 
     KxRegSvr::Registry registry;
     qlcGlobals globals;
-    std::vector<Shown> shown;
+    std::vector<BoxShown> shown;
 };
 
 TEST_F(qlcModuleBoxesTest, MessageWithoutIdleLimit) {
@@ -113,7 +114,7 @@ TEST_F(qlcModuleBoxesTest, HookFlagsAreThreeWhileShownAndRestoredAfter) {
         QString value;
         (void)qlcModule::InputString(globals, QStringLiteral("y"), value, 1, false);
         ASSERT_EQ(shown.size(), 2u);
-        for (const Shown& s : shown)
+        for (const BoxShown& s : shown)
             EXPECT_TRUE(s.hookBusy && s.hookPassAll);
         EXPECT_EQ(globals.HookBusy, (before & 1) != 0);
         EXPECT_EQ(globals.HookPassAll, (before & 2) != 0);

@@ -3033,10 +3033,6 @@
         <translation>Cannot open %1: the program %2 is not installed.</translation>
     </message>
     <message>
-        <source>Non è installato un visualizzatore per mostrare l&apos;aiuto %1.</source>
-        <translation>No help viewer is installed to show %1.</translation>
-    </message>
-    <message>
         <source>Impossibile aprire %1.</source>
         <translation>Cannot open %1.</translation>
     </message>
