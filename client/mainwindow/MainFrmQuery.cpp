@@ -480,6 +480,10 @@ bool MainFrm::QueryResult(ActionRecord& Rec, bool KeepHistory) {
             Rec.Replay = false;
             Rec.Desc = HistoryFrm::Describe(HistoryFrm::Kind::MultiSearch);
             result = Openers().OpenBrowse(Rec, 0);
+            // A list of hits whose first rows could not be read comes off again: the reader
+            // stays on the search form, as with any view that cannot open.
+            if (result)
+                OpenUndo(level);
         }
     }
     // The query frame's browse backup goes whether the list opened or not. Its record-number

@@ -270,9 +270,9 @@ TEST(DamagedReplyWalkGuiTest, AReplyThatCannotBeReadCostsTheReaderNothing) {
     log.Print({});
 }
 
-// A record opened from the hits, and a list from the first page, the first reply of each
-// spoiled: the view the reader was on stays at its level with the plain box, and the same click
-// then opens the record or the list.
+// The hits of a search, a record opened from them, and a list from the first page, the first
+// reply of each spoiled: the view the reader was on stays at its level with the plain box, and
+// the same click then opens the list or the record.
 TEST(DamagedReplyWalkGuiTest, AViewThatCannotOpenLeavesTheReaderWhereTheyWere) {
     if (!QFile::exists(QStringLiteral(QR_DEMO_CATALOG_DIR "/DEMOREC.DBI")))
         GTEST_SKIP() << "no demo catalogue";
@@ -301,10 +301,26 @@ TEST(DamagedReplyWalkGuiTest, AViewThatCannotOpenLeavesTheReaderWhereTheyWere) {
         return PageValue(main, "document.getElementsByName('FD02')[0].options.length").toInt() == 7;
     }));
     ASSERT_NO_FATAL_FAILURE(TypeInto(main, "FV02", QStringLiteral("Calvino")));
+    // The search answered, the first rows of its hits spoiled: the search form stays at its
+    // level with the words typed, and the same search then brings the list.
+    const qint32 form = qlcModule::StackLevel(main.Logic().Stack());
+    relay.SpoilNext({kRecordRead, kTidsLoad, kKeyLoad, kKeyLoadCache}, Spoil::EmptyPacket);
+    ASSERT_NO_FATAL_FAILURE(Press(main, "QUERY"));
+    ASSERT_NO_FATAL_FAILURE(ExpectToldOnce(boxes, relay, kItalianReplies.damaged));
+    ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/query.htm")));
+    EXPECT_EQ(qlcModule::StackLevel(main.Logic().Stack()), form);
+    EXPECT_EQ(Top(main)->Action, ActionNo::Query);
+    // The form is shown again and then given back its words.
+    EXPECT_TRUE(Until([&] {
+        return PageValue(main, "document.getElementsByName('FV02')[0].value").toString() ==
+               QStringLiteral("Calvino");
+    }));
+    log.Shot(frame, "hits-open-damaged");
     ASSERT_NO_FATAL_FAILURE(Press(main, "QUERY"));
     ASSERT_TRUE(Until([&] { return RowsShown(main); }))
         << KxRtxOle::Utility::LastErrorText().toStdString();
     EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'\n').toStdString();
+    EXPECT_EQ(qlcModule::StackLevel(main.Logic().Stack()), form + 1);
 
     const qint32 level = qlcModule::StackLevel(main.Logic().Stack());
     const qint16 action = Top(main)->Action;
