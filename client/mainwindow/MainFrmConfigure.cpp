@@ -142,8 +142,14 @@ bool MainFrm::RunAction(ActionRecord& Rec, bool FromHtml, qint32 BrowseOptions, 
     const bool trusted = !FromHtml || linkTrusted_;
 
     switch (Rec.Action) {
-        case ActionNo::Menu:
-            return o.OpenMenu(Rec, {});
+        case ActionNo::Menu: {
+            const qint32 level = qlcModule::StackLevel(stack_);
+            if (!o.OpenMenu(Rec, {}))
+                return false;
+            if (!Rec.Replay)
+                OpenUndo(level);
+            return true;
+        }
         case ActionNo::Browse:
         case ActionNo::BrowseInternal: {
             const qint32 level = qlcModule::StackLevel(stack_);
@@ -153,8 +159,14 @@ bool MainFrm::RunAction(ActionRecord& Rec, bool FromHtml, qint32 BrowseOptions, 
                 OpenUndo(level);
             return true;
         }
-        case ActionNo::Help:
-            return o.OpenHelp(Rec);
+        case ActionNo::Help: {
+            const qint32 level = qlcModule::StackLevel(stack_);
+            if (!o.OpenHelp(Rec))
+                return false;
+            if (!Rec.Replay)
+                OpenUndo(level);
+            return true;
+        }
         case ActionNo::Record: {
             const qint32 level = qlcModule::StackLevel(stack_);
             if (o.OpenRecord(Rec) == 0)
@@ -163,8 +175,14 @@ bool MainFrm::RunAction(ActionRecord& Rec, bool FromHtml, qint32 BrowseOptions, 
                 OpenUndo(level);
             return true;
         }
-        case ActionNo::Query:
-            return o.OpenQuery(Rec, {});
+        case ActionNo::Query: {
+            const qint32 level = qlcModule::StackLevel(stack_);
+            if (!o.OpenQuery(Rec, {}))
+                return false;
+            if (!Rec.Replay)
+                OpenUndo(level);
+            return true;
+        }
         case ActionNo::Back:
             return FromHtml ? o.ExecuteCmd(QStringLiteral("BACK"), {}, false) : o.Back(1);
         case ActionNo::Quit:

@@ -21,6 +21,7 @@ constexpr qint32 kTidsLoad = 10004;
 constexpr qint32 kKeyLoadCache = 10005;
 constexpr qint32 kKeySeek = 10006;
 constexpr qint32 kFileDate = 1;
+constexpr qint32 kFileGet = 2;
 const QList<qint32> kListRows{kKeyLoad, kTidsLoad, kKeyLoadCache};
 
 struct ReplyTexts {
@@ -270,9 +271,9 @@ TEST(DamagedReplyWalkGuiTest, AReplyThatCannotBeReadCostsTheReaderNothing) {
     log.Print({});
 }
 
-// The hits of a search, a record opened from them, and a list from the first page, the first
-// reply of each spoiled: the view the reader was on stays at its level with the plain box, and
-// the same click then opens the list or the record.
+// A page not kept yet, the hits of a search, a record opened from them, and a list from the
+// first page, the first reply of each spoiled: the view the reader was on stays at its level with
+// the plain box, and the same click then opens the list or the record.
 TEST(DamagedReplyWalkGuiTest, AViewThatCannotOpenLeavesTheReaderWhereTheyWere) {
     if (!QFile::exists(QStringLiteral(QR_DEMO_CATALOG_DIR "/DEMOREC.DBI")))
         GTEST_SKIP() << "no demo catalogue";
@@ -295,11 +296,23 @@ TEST(DamagedReplyWalkGuiTest, AViewThatCannotOpenLeavesTheReaderWhereTheyWere) {
     ASSERT_NE(mainWindow, nullptr);
     MainFrmView& main = *mainWindow;
     ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/home.htm")));
+    // The search page, not kept yet, its download spoiled: the first page stays at its level,
+    // and the same link then opens the search page.
+    const qint32 first = qlcModule::StackLevel(main.Logic().Stack());
+    relay.SpoilNext({kFileGet}, Spoil::EmptyPacket);
+    ClickInPage(main, QStringLiteral("a[href=\"DVQ:QUERY=SIMPLE\"]"));
+    ASSERT_NO_FATAL_FAILURE(ExpectToldOnce(boxes, relay, kItalianReplies.damaged));
+    EXPECT_EQ(relay.Spoiled(), kFileGet);
+    ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/home.htm")));
+    EXPECT_EQ(qlcModule::StackLevel(main.Logic().Stack()), first);
+    EXPECT_EQ(Top(main)->Action, ActionNo::Menu);
+    log.Shot(frame, "page-open-damaged");
     ClickInPage(main, QStringLiteral("a[href=\"DVQ:QUERY=SIMPLE\"]"));
     ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/query.htm")));
     ASSERT_TRUE(Until([&] {
         return PageValue(main, "document.getElementsByName('FD02')[0].options.length").toInt() == 7;
     }));
+    EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'\n').toStdString();
     ASSERT_NO_FATAL_FAILURE(TypeInto(main, "FV02", QStringLiteral("Calvino")));
     // The search answered, the first rows of its hits spoiled: the search form stays at its
     // level with the words typed, and the same search then brings the list.
