@@ -140,49 +140,28 @@ bool MainFrm::RunAction(ActionRecord& Rec, bool FromHtml, qint32 BrowseOptions, 
     };
     // Actions from code are the program's own; from a page, the page must be trusted.
     const bool trusted = !FromHtml || linkTrusted_;
+    // A new view that cannot open is taken off again (OpenUndo); a replayed one keeps its level.
+    const auto openView = [this, &Rec](auto&& open) {
+        const qint32 level = qlcModule::StackLevel(stack_);
+        if (!open())
+            return false;
+        if (!Rec.Replay)
+            OpenUndo(level);
+        return true;
+    };
 
     switch (Rec.Action) {
-        case ActionNo::Menu: {
-            const qint32 level = qlcModule::StackLevel(stack_);
-            if (!o.OpenMenu(Rec, {}))
-                return false;
-            if (!Rec.Replay)
-                OpenUndo(level);
-            return true;
-        }
+        case ActionNo::Menu:
+            return openView([&] { return o.OpenMenu(Rec, {}); });
         case ActionNo::Browse:
-        case ActionNo::BrowseInternal: {
-            const qint32 level = qlcModule::StackLevel(stack_);
-            if (!o.OpenBrowse(Rec, BrowseOptions))
-                return false;
-            if (!Rec.Replay)
-                OpenUndo(level);
-            return true;
-        }
-        case ActionNo::Help: {
-            const qint32 level = qlcModule::StackLevel(stack_);
-            if (!o.OpenHelp(Rec))
-                return false;
-            if (!Rec.Replay)
-                OpenUndo(level);
-            return true;
-        }
-        case ActionNo::Record: {
-            const qint32 level = qlcModule::StackLevel(stack_);
-            if (o.OpenRecord(Rec) == 0)
-                return false;
-            if (!Rec.Replay)
-                OpenUndo(level);
-            return true;
-        }
-        case ActionNo::Query: {
-            const qint32 level = qlcModule::StackLevel(stack_);
-            if (!o.OpenQuery(Rec, {}))
-                return false;
-            if (!Rec.Replay)
-                OpenUndo(level);
-            return true;
-        }
+        case ActionNo::BrowseInternal:
+            return openView([&] { return o.OpenBrowse(Rec, BrowseOptions); });
+        case ActionNo::Help:
+            return openView([&] { return o.OpenHelp(Rec); });
+        case ActionNo::Record:
+            return openView([&] { return o.OpenRecord(Rec) != 0; });
+        case ActionNo::Query:
+            return openView([&] { return o.OpenQuery(Rec, {}); });
         case ActionNo::Back:
             return FromHtml ? o.ExecuteCmd(QStringLiteral("BACK"), {}, false) : o.Back(1);
         case ActionNo::Quit:
