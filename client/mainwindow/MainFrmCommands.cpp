@@ -83,7 +83,7 @@ qint16 MainFrm::ExecuteCmd(const QString& Cmd, const QString& Arg, bool FromKeyb
 std::optional<qint16> MainFrm::CommonCommand(const QString& Cmd) {
     BrowserPane& pane = window_.HtmlWeb();
     if (Cmd == u"CLOSE")
-        return MainFrm::CommandResult(Back());
+        return CommandResult(Back());
     if (Cmd == u"CLOSEALL")
         return GoHome();
     if (Cmd == u"COPY") {
@@ -91,15 +91,15 @@ std::optional<qint16> MainFrm::CommonCommand(const QString& Cmd) {
         return 0;
     }
     if (Cmd == u"EXPORT")
-        return MainFrm::CommandResult(Openers().ExportHtml(&pane));
+        return CommandResult(Openers().ExportHtml(&pane));
     if (Cmd == u"FIND" || Cmd == u"FINDNEXT") {
         (void)Openers().HtmlSearch(Cmd == u"FIND");
         return 0;
     }
     if (Cmd == u"FONT")
-        return MainFrm::CommandResult(PageZoom(pane, PageFontSize));
+        return CommandResult(PageZoom(pane, PageFontSize));
     if (Cmd == u"OTHER")
-        return MainFrm::CommandResult(Openers().OtherDisp());
+        return CommandResult(Openers().OtherDisp());
     if (Cmd == u"QUIT") {
         qlcModule::SessionEnd(globals_);
         return 0;
@@ -109,28 +109,28 @@ std::optional<qint16> MainFrm::CommonCommand(const QString& Cmd) {
 
 qint16 MainFrm::ExecuteCmdMenu(const QString& Cmd, const QString&, bool) {
     if (Cmd == u"BACK")
-        return MainFrm::CommandResult(MenuBack());
+        return CommandResult(MenuBack());
     if (Cmd == u"HELP")
-        return MainFrm::CommandResult(MenuHelp());
+        return CommandResult(MenuHelp());
     if (Cmd == u"POPUP")
-        return MainFrm::CommandResult(MenuPopup());
+        return CommandResult(MenuPopup());
     // MAIL, INFO and PASSWORD are known and do nothing.
     return CommonCommand(Cmd).value_or(0);
 }
 
 qint16 MainFrm::ExecuteCmdHelp(const QString& Cmd, const QString&, bool) {
     if (Cmd == u"BACK")
-        return MainFrm::CommandResult(HelpBack());
+        return CommandResult(HelpBack());
     if (Cmd == u"HELP")
-        return MainFrm::CommandResult(HelpHelp());
+        return CommandResult(HelpHelp());
     if (Cmd == u"POPUP")
-        return MainFrm::CommandResult(HelpPopup());
+        return CommandResult(HelpPopup());
     return CommonCommand(Cmd).value_or(0);
 }
 
 qint16 MainFrm::ExecuteCmdQuery(const QString& Cmd, const QString&, bool) {
     if (Cmd == u"BACK")
-        return MainFrm::CommandResult(QueryBack());
+        return CommandResult(QueryBack());
     if (Cmd == u"CLOSE") {
         // The frame's query file goes before the frame does; its removal never fails the step.
         if (qcliStack* top = qlcModule::StackTop(stack_)) {
@@ -138,18 +138,18 @@ qint16 MainFrm::ExecuteCmdQuery(const QString& Cmd, const QString&, bool) {
                 QFile::remove(top->QueryBackFile);
             top->QueryBackFile.clear();
         }
-        return MainFrm::CommandResult(Back());
+        return CommandResult(Back());
     }
     if (Cmd == u"HELP")
-        return MainFrm::CommandResult(QueryHelp());
+        return CommandResult(QueryHelp());
     if (Cmd == u"OPEN")
-        return MainFrm::CommandResult(Openers().QueryResultScript());
+        return CommandResult(Openers().QueryResultScript());
     if (Cmd == u"POPUP")
-        return MainFrm::CommandResult(QueryPopup());
+        return CommandResult(QueryPopup());
     if (Cmd == u"QUERY")
-        return MainFrm::CommandResult(Openers().QueryExecuteScript(false));
+        return CommandResult(Openers().QueryExecuteScript(false));
     if (Cmd == u"UNDO")
-        return MainFrm::CommandResult(Openers().QueryRefresh());
+        return CommandResult(Openers().QueryRefresh());
     // HISTORY and INFO are known and do nothing.
     return CommonCommand(Cmd).value_or(0);
 }
@@ -157,12 +157,12 @@ qint16 MainFrm::ExecuteCmdQuery(const QString& Cmd, const QString&, bool) {
 qint16 MainFrm::ExecuteCmdTips(const QString& Cmd, const QString&, bool) {
     ActionOpeners& o = Openers();
     if (Cmd == u"BACK")
-        return MainFrm::CommandResult(o.TipsBack());
+        return CommandResult(o.TipsBack());
     // QUIT only closes the pane: the session goes on.
     if (Cmd == u"CLOSE" || Cmd == u"QUIT")
-        return MainFrm::CommandResult(o.TipVisible(false));
+        return CommandResult(o.TipVisible(false));
     if (Cmd == u"EXPORT")
-        return MainFrm::CommandResult(o.ExportHtml(window_.TipsWeb()));
+        return CommandResult(o.ExportHtml(window_.TipsWeb()));
     // The tips pane's own page: its selection, its text searched.
     BrowserPane* tips = window_.TipsWeb();
     if (Cmd == u"COPY") {
@@ -176,7 +176,7 @@ qint16 MainFrm::ExecuteCmdTips(const QString& Cmd, const QString&, bool) {
         return 0;
     }
     if (Cmd == u"HELP")
-        return MainFrm::CommandResult(TipsHelp());
+        return CommandResult(TipsHelp());
     // INFO.
     return 0;
 }

@@ -5,6 +5,9 @@
 // same action works at once after.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <optional>
+
 #include "RemoteDemo.h"
 #include "remote/HostileRelay.h"
 
@@ -155,28 +158,49 @@ void SeekCut(MainFrmView& main, HostileRelay& relay, ShownBoxes& boxes, WalkLog&
     EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'\n').toStdString();
 }
 
-TEST(DamagedReplyWalkGuiTest, AReplyThatCannotBeReadCostsTheReaderNothing) {
+// The demo's retrieval server behind a relay that spoils what the test says, and the program
+// logged on through the relay, on its first page in Italian.
+class DamagedReplyWalkGuiTest : public ::testing::Test {
+protected:
+    void Start(const char* walk) {
+        QString error;
+        ASSERT_TRUE(server_.Start(error)) << error.toStdString();
+        relay_ = std::make_unique<HostileRelay>(server_.Port());
+        ASSERT_NE(relay_->Port(), 0);
+        run_ = std::make_unique<DemoRun>(relay_->Port());
+        ASSERT_TRUE(run_->ready);
+        log_ = std::make_unique<WalkLog>(WalkFolder() + QLatin1StringView(walk));
+        program_ = std::make_unique<QRoveProgram>(run_->CommandLine());
+        // After the program, which installs its own message boxes.
+        boxes_.emplace();
+        {
+            LoginTypist typist;
+            ASSERT_TRUE(program_->Start());
+        }
+        main_ = program_->MainWindow();
+        ASSERT_NE(main_, nullptr);
+        ASSERT_TRUE(Shows(*main_, QStringLiteral("pages/it/home.htm")));
+    }
+
+    DemoServer server_;
+    std::unique_ptr<HostileRelay> relay_;
+    std::unique_ptr<DemoRun> run_;
+    std::unique_ptr<WalkLog> log_;
+    std::unique_ptr<QRoveProgram> program_;
+    // Gone before the program.
+    std::optional<ShownBoxes> boxes_;
+    MainFrmView* main_ = nullptr;
+};
+
+TEST_F(DamagedReplyWalkGuiTest, AReplyThatCannotBeReadCostsTheReaderNothing) {
     if (!QFile::exists(QStringLiteral(QR_DEMO_CATALOG_DIR "/DEMOREC.DBI")))
         GTEST_SKIP() << "no demo catalogue";
-    DemoServer server;
-    QString error;
-    ASSERT_TRUE(server.Start(error)) << error.toStdString();
-    HostileRelay relay(server.Port());
-    ASSERT_NE(relay.Port(), 0);
-    DemoRun run(relay.Port());
-    ASSERT_TRUE(run.ready);
-    WalkLog log(WalkFolder() + QStringLiteral("-damaged-reply"));
-    QRoveProgram program(run.CommandLine());
-    ShownBoxes boxes;
-    {
-        LoginTypist typist;
-        ASSERT_TRUE(program.Start());
-    }
-    MDIFrmView& frame = program.Frame();
-    MainFrmView* mainWindow = program.MainWindow();
-    ASSERT_NE(mainWindow, nullptr);
-    MainFrmView& main = *mainWindow;
-    ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/home.htm")));
+    ASSERT_NO_FATAL_FAILURE(Start("-damaged-reply"));
+    HostileRelay& relay = *relay_;
+    WalkLog& log = *log_;
+    ShownBoxes& boxes = *boxes_;
+    MDIFrmView& frame = program_->Frame();
+    MainFrmView& main = *main_;
     const QString italian = QStringLiteral("pages/it/");
 
     // The search page's file, then the search.
@@ -267,35 +291,22 @@ TEST(DamagedReplyWalkGuiTest, AReplyThatCannotBeReadCostsTheReaderNothing) {
     ASSERT_NO_FATAL_FAILURE(PageDownWorks(main, boxes));
     ASSERT_NO_FATAL_FAILURE(
         SeekCut(main, relay, boxes, log, frame, kEnglishReplies, "en-seek-cut"));
-    EXPECT_NE(program.MainWindow(), nullptr);
+    EXPECT_NE(program_->MainWindow(), nullptr);
     log.Print({});
 }
 
 // A page not kept yet, the hits of a search, a record opened from them, and a list from the
 // first page, the first reply of each spoiled: the view the reader was on stays at its level with
 // the plain box, and the same click then opens the list or the record.
-TEST(DamagedReplyWalkGuiTest, AViewThatCannotOpenLeavesTheReaderWhereTheyWere) {
+TEST_F(DamagedReplyWalkGuiTest, AViewThatCannotOpenLeavesTheReaderWhereTheyWere) {
     if (!QFile::exists(QStringLiteral(QR_DEMO_CATALOG_DIR "/DEMOREC.DBI")))
         GTEST_SKIP() << "no demo catalogue";
-    DemoServer server;
-    QString error;
-    ASSERT_TRUE(server.Start(error)) << error.toStdString();
-    HostileRelay relay(server.Port());
-    ASSERT_NE(relay.Port(), 0);
-    DemoRun run(relay.Port());
-    ASSERT_TRUE(run.ready);
-    WalkLog log(WalkFolder() + QStringLiteral("-damaged-record"));
-    QRoveProgram program(run.CommandLine());
-    ShownBoxes boxes;
-    {
-        LoginTypist typist;
-        ASSERT_TRUE(program.Start());
-    }
-    MDIFrmView& frame = program.Frame();
-    MainFrmView* mainWindow = program.MainWindow();
-    ASSERT_NE(mainWindow, nullptr);
-    MainFrmView& main = *mainWindow;
-    ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/home.htm")));
+    ASSERT_NO_FATAL_FAILURE(Start("-damaged-record"));
+    HostileRelay& relay = *relay_;
+    WalkLog& log = *log_;
+    ShownBoxes& boxes = *boxes_;
+    MDIFrmView& frame = program_->Frame();
+    MainFrmView& main = *main_;
     // The search page, not kept yet, its download spoiled: the first page stays at its level,
     // and the same link then opens the search page.
     const qint32 first = qlcModule::StackLevel(main.Logic().Stack());
@@ -379,7 +390,7 @@ TEST(DamagedReplyWalkGuiTest, AViewThatCannotOpenLeavesTheReaderWhereTheyWere) {
         << KxRtxOle::Utility::LastErrorText().toStdString();
     EXPECT_EQ(qlcModule::StackLevel(main.Logic().Stack()), home + 1);
     EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'\n').toStdString();
-    EXPECT_NE(program.MainWindow(), nullptr);
+    EXPECT_NE(program_->MainWindow(), nullptr);
     log.Print({});
 }
 
