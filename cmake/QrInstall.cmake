@@ -2,7 +2,8 @@
 # (scripts/package):
 #   P/bin/                    the programs: QRove, QRSHELL, KxAutoList and the tools
 #   P/lib/qrove/qrscript      the script host, and P/lib/qrove/plugins/ the plug-ins
-#   P/share/qrove/demo/       the demo: registry, pages, loans, images, catalogue, saved sets
+#   P/share/qrove/demo/       the demo: registry, pages, loans, images, catalogue, saved sets,
+#                             and the records the catalogue is built from (for a server's own)
 #   P/share/doc/qrove/        README.md and docs/
 #   P/share/applications/, P/share/icons/hicolor/scalable/apps/: the desktop entry and its icon
 #   P/share/man/man1/         a man page for each program
@@ -24,6 +25,9 @@ install(TARGETS qr_marcexport qr_demoloans qr_demoformat
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/demo/registry/ DESTINATION ${QR_INSTALL_DATADIR}/demo/registry)
 install(DIRECTORY ${QR_DEMO_CATALOG}/ DESTINATION ${QR_INSTALL_DATADIR}/demo/catalog)
 install(FILES ${QR_DEMO_FILTERS_DB} DESTINATION ${QR_INSTALL_DATADIR}/demo/Filters)
+# A retrieval server builds its own catalogue of them (docs/remote.md, "On the server").
+install(FILES ${PROJECT_SOURCE_DIR}/demo/records/demo.mrc
+    DESTINATION ${QR_INSTALL_DATADIR}/demo/records)
 
 install(PROGRAMS ${QR_READER_SETUP} DESTINATION bin)
 # The unit names the package's /usr/bin/qrserve.

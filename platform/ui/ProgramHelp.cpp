@@ -1,5 +1,9 @@
 #include "platform/ui/ProgramHelp.h"
 
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QStringList>
+
 #include <cstdio>
 #include <cstring>
 
@@ -20,6 +24,26 @@ std::optional<int> Answer(int argc, char* argv[], const Text& text) {
         std::printf("%s %s\n", text.Name, text.Version);
         return 0;
     }
+    return std::nullopt;
+}
+
+QString ParserHelp(const QCommandLineParser& parser, const char* name) {
+    QString help = parser.helpText();
+    // The toolkit's usage line names the program by the path it was started from.
+    const QString usage = QStringLiteral("Usage: ");
+    const QString started = QCoreApplication::arguments().value(0);
+    if (!started.isEmpty() && help.startsWith(usage + started))
+        help.replace(usage.size(), started.size(), QString::fromUtf8(name));
+    return help;
+}
+
+std::optional<int> Process(QCommandLineParser& parser, const char* name) {
+    const QStringList arguments = QCoreApplication::arguments();
+    if (parser.parse(arguments) && parser.isSet(QStringLiteral("help"))) {
+        std::fputs(ParserHelp(parser, name).toLocal8Bit().constData(), stdout);
+        return 0;
+    }
+    parser.process(arguments);
     return std::nullopt;
 }
 

@@ -87,6 +87,16 @@ INSTANTIATE_TEST_SUITE_P(
         MessageCase{
             "CatalogueVersion", QR_PROGRAM_MKCATALOG, {"--version"}, 0, {"mkcatalog " + kVersion}},
         MessageCase{"ServerVersion", QR_PROGRAM_QRSERVE, {"--version"}, 0, {"qrserve " + kVersion}},
+        // The tools name themselves as typed, not by the path they were started from.
+        MessageCase{"CatalogueHelp", QR_PROGRAM_MKCATALOG, {"--help"}, 0, {"Usage: mkcatalog "}},
+        MessageCase{"CatalogueMistake",
+                    QR_PROGRAM_MKCATALOG,
+                    {"--prefx", "x"},
+                    2,
+                    {"mkcatalog: Unknown option 'prefx'.", "Usage: mkcatalog "}},
+        MessageCase{"ServerShortHelp", QR_PROGRAM_QRSERVE, {"-h"}, 0, {"Usage: qrserve "}},
+        MessageCase{
+            "SearchHelp", QR_PROGRAM_QRSEARCH, {"--help"}, 0, {"Usage: qrsearch ", "--ini"}},
         MessageCase{"FiltersVersion",
                     QR_PROGRAM_MKFILTERSDB,
                     {"--version"},

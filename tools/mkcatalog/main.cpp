@@ -14,6 +14,7 @@
 
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/session/Registry.h"
+#include "platform/ui/ProgramHelp.h"
 #include "platform/ui/UiLanguage.h"
 #include "tools/mkcatalog/CatalogBuilder.h"
 
@@ -99,11 +100,12 @@ int main(int argc, char* argv[]) {
     QTextStream err(stderr);
     // An unknown option is a bad argument like any other (status 2), not a failed build.
     if (!parser.parse(app.arguments())) {
-        err << "mkcatalog: " << parser.errorText() << "\n\n" << parser.helpText();
+        err << "mkcatalog: " << parser.errorText() << "\n\n"
+            << ProgramHelp::ParserHelp(parser, "mkcatalog");
         return 2;
     }
     if (parser.isSet(help)) {
-        out << parser.helpText();
+        out << ProgramHelp::ParserHelp(parser, "mkcatalog");
         return 0;
     }
     if (parser.isSet(programVersion)) {
@@ -117,7 +119,7 @@ int main(int argc, char* argv[]) {
     const qint64 megabytes = parser.value(memory).toLongLong(&memoryOk);
     if (args.size() < 2 || !versionOk || versionNumber < RecordLayout::kNewLayoutVersion ||
         !memoryOk || megabytes < 1 || megabytes > (qint64{1} << 30)) {
-        err << parser.helpText();
+        err << ProgramHelp::ParserHelp(parser, "mkcatalog");
         return 2;
     }
 

@@ -43,6 +43,7 @@
 #include "platform/session/QueryForm.h"
 #include "platform/session/Registry.h"
 #include "platform/session/TableDef.h"
+#include "platform/ui/ProgramHelp.h"
 #include "platform/ui/UiLanguage.h"
 
 namespace {
@@ -268,7 +269,8 @@ int main(int argc, char* argv[]) {
     parser.addPositionalArgument(QStringLiteral("switches"),
                                  QStringLiteral("Logon switches, as the program takes them."),
                                  QStringLiteral("[/LOG=user /PWD=password ...]"));
-    parser.process(app);
+    if (const std::optional<int> answered = ProgramHelp::Process(parser, "qrsearch"))
+        return *answered;
     if (parser.isSet(programVersion)) {
         std::fputs("qrsearch " QR_PRODUCT_VERSION "\n", stdout);
         return 0;

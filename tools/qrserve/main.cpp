@@ -37,6 +37,7 @@
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/rtx/UtilitySettings.h"
 #include "platform/session/Registry.h"
+#include "platform/ui/ProgramHelp.h"
 #include "platform/ui/UiLanguage.h"
 #include "tools/qrserve/RetrievalServer.h"
 #include "tools/qrserve/RetrievalService.h"
@@ -235,7 +236,8 @@ int main(int argc, char* argv[]) {
                        searchTime, generationHold});
     parser.addPositionalArgument(QStringLiteral("port"),
                                  QStringLiteral("TCP port, 0 for any free one."));
-    parser.process(app);
+    if (const std::optional<int> answered = ProgramHelp::Process(parser, "qrserve"))
+        return *answered;
     if (parser.isSet(programVersion)) {
         std::fputs("qrserve " QR_PRODUCT_VERSION "\n", stdout);
         return 0;
