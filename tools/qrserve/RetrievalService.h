@@ -58,7 +58,8 @@ public:
 
     // Files the server uses itself (its INI file, the key file, its TLS key): never served,
     // wherever they lie and by whatever name; the session's registry file is withheld as well,
-    // and so is any file that holds secrets (WithheldFiles).
+    // and so is any file of a kind the terminals do not fetch or that holds secrets
+    // (WithheldFiles, ServedKind).
     void Withhold(const QStringList& paths);
 
     // Whether request `command` may cost far more than a read: such requests go to the places.
