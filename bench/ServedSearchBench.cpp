@@ -7,7 +7,9 @@
 //   local/<name>   QueryRun in this process, its indexes kept open between searches, as a
 //                  workstation with the catalogue on its own disk runs them;
 //   served/<name>  the search request sent to qrserve (started here on a free loopback port, its
-//                  binary QR_QRSERVE_PATH or $QR_QRSERVE) and its answer read whole;
+//                  binary QR_QRSERVE_PATH or $QR_QRSERVE) and its answer read whole; its
+//                  counter server_cpu_us is the server's processor time per search, to set
+//                  beside local/<name>'s CPU;
 //   transport      the cheapest request (an index's header) over the same connection.
 // A served search should cost about its local figure plus the transport's. `--clients=N` adds
 // N - 1 clients that repeat the heaviest search meanwhile, and prints the percentiles of a small
@@ -18,10 +20,15 @@
 // deleted open files dropped to 0, from the rebuild's end. `--rows-beside` prints the small
 // search's percentiles alone, beside six clients that repeat one row of 64 one-letter words
 // truncated, and beside three connections that repeat one row of 40,000 words; `--search-time=S`
-// gives the server that search time (default 60 s here). `--port=N` starts the server on that
-// port (default 0: a free one); `--help` lists these options before the benchmark library's.
+// gives the server that search time (default 60 s here). `--files-beside` prints the times of a
+// terminal's page fetches (the page's date, then the page) alone, beside six clients that ask
+// for a gzip of 300 KB that unpacks to 300 MiB, beside six that fetch a file of 60 MiB, and
+// beside six that fetch files of 60 MiB written anew before each request (`--page-fetches=N`
+// of each, default 100). `--port=N` starts the server on that port (default 0: a free one);
+// `--help` lists these options before the benchmark library's.
 
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -37,6 +44,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -54,6 +62,7 @@
 #include "platform/session/Registry.h"
 #include "platform/session/TcpTransport.h"
 #include "tests/TestData.h"
+#include "tests/remote/Gzipped.h"
 
 namespace {
 
@@ -62,6 +71,8 @@ namespace U = KxRtxOle::Utility;
 qint32 copies = 65;
 qint32 clients = 1;
 bool rowsBeside = false;
+bool filesBeside = false;
+int pageFetchCount = 100;
 double searchTime = 60;
 qint32 searchThreads = 0;
 double rebuildHold = 0;
@@ -81,6 +92,10 @@ constexpr char kOwnOptions[] =
     "                       one-letter truncated words, and beside three connections repeating\n"
     "                       a row of 40,000 words\n"
     "  --search-time=S      the server's search time in seconds (default 60)\n"
+    "  --files-beside       a terminal's page fetches alone, beside six clients asking a gzip\n"
+    "                       bomb, beside six fetching a file of 60 MiB, and beside six\n"
+    "                       fetching files of 60 MiB written anew each time\n"
+    "  --page-fetches=N     the page fetches of each of those (default 100)\n"
     "  --port=N             the server's port (default 0: a free one)\n"
     "\n";
 
@@ -219,8 +234,12 @@ bool prepare(Site& site) {
     site.server.setProgram(binary.isEmpty() ? QStringLiteral(QR_QRSERVE_PATH)
                                             : QString::fromLocal8Bit(binary));
     // Every client of the bench comes from 127.0.0.1.
-    QStringList arguments{QStringLiteral("--ini"), site.iniFile,
-                          QStringLiteral("--max-per-address"), QStringLiteral("64")};
+    QStringList arguments{QStringLiteral("--ini"),
+                          site.iniFile,
+                          QStringLiteral("--files"),
+                          site.folder,
+                          QStringLiteral("--max-per-address"),
+                          QStringLiteral("64")};
     if (searchThreads > 0)
         arguments << QStringLiteral("--search-threads") << QString::number(searchThreads);
     if (rebuildHold > 0)
@@ -317,9 +336,25 @@ void BM_Local(benchmark::State& state, const Search* search) {
     state.counters["hits"] = hits;
 }
 
+// The processor time that process `pid` has used, in microseconds (-1 when unknown).
+qint64 processorUs(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray text = stat.readAll();
+    // The fields after the command's name, which ends with the last ")".
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return -1;
+    const qint64 ticks = fields[11].toLongLong() + fields[12].toLongLong();
+    return ticks * 1000000 / sysconf(_SC_CLK_TCK);
+}
+
 void BM_Served(benchmark::State& state, const Search* search) {
     Client client(site().port);
     qint32 hits = 0;
+    const qint64 pid = site().server.processId();
+    const qint64 before = processorUs(pid);
     for (auto _ : state) {
         hits = client.Run(*search);
         if (hits < 0) {
@@ -328,6 +363,11 @@ void BM_Served(benchmark::State& state, const Search* search) {
         }
     }
     state.counters["hits"] = hits;
+    // What the server spent on each search, beside the client's wait for it.
+    const qint64 after = processorUs(pid);
+    if (before >= 0 && after >= before && state.iterations() > 0)
+        state.counters["server_cpu_us"] =
+            static_cast<double>(after - before) / static_cast<double>(state.iterations());
 }
 
 void BM_Transport(benchmark::State& state) {
@@ -418,6 +458,110 @@ void rowsBesideSmall() {
     const std::vector<qint64> besideForty = besideHeavy(small, forty, 3, kSmall, answers);
     printPercentiles("beside 3 connections of 40,000-word rows:", besideForty);
     std::printf("  their searches: %s\n", answers.c_str());
+}
+
+// Lines of text, `megabytes` MiB of them, at `path`.
+bool writeLines(const QString& path, qint64 megabytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    QByteArray block;
+    while (block.size() < (1 << 20))
+        block += "0000002\tPRESTITO\t15/01/2027\tIl barone rampante\n";
+    block.truncate(1 << 20);
+    for (qint64 i = 0; i < megabytes; ++i) {
+        if (file.write(block) != block.size())
+            return false;
+    }
+    return true;
+}
+
+// The times of `count` fetches of a page by one terminal, one every 20 ms, in microseconds,
+// sorted.
+std::vector<qint64> pageFetches(KxRegSvr::TcpFileStore& terminal, const QString& target,
+                                int count) {
+    std::vector<qint64> took;
+    for (int i = 0; i < count; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        if (terminal.FileDownload(QStringLiteral("pages/it/home.htm"), target))
+            std::exit(fail("the page fetch failed: " + U::LastErrorText()));
+        took.push_back(clock.nsecsElapsed() / 1000);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    std::sort(took.begin(), took.end());
+    return took;
+}
+
+// A terminal's page fetches alone and beside six clients that ask for what `remote` names (the
+// client's number for "%1"), `rewrite` writing it anew before each request.
+void pagesBeside(const char* what, const QString& remote,
+                 const std::function<void(qint32)>& rewrite) {
+    Site& s = site();
+    KxRegSvr::TcpSettings settings;
+    settings.Address = QStringLiteral("127.0.0.1:%1").arg(s.port);
+    settings.TimeoutMs = 120000;
+    std::atomic<bool> stop{false};
+    std::atomic<qint64> answered{0};
+    std::atomic<qint64> refused{0};
+    std::vector<std::thread> askers;
+    for (qint32 i = 1; i <= 6; ++i)
+        askers.emplace_back([&, i] {
+            KxRegSvr::TcpFileStore client(settings, [] { return QStringLiteral("catalog"); });
+            const QString target = s.folder + QStringLiteral("/fetched/asker%1").arg(i);
+            while (!stop.load()) {
+                if (rewrite)
+                    rewrite(i);
+                const QString path = remote.contains(QLatin1String("%1")) ? remote.arg(i) : remote;
+                if (client.FileDownload(path, target)) {
+                    ++refused;
+                    U::ErrorClear();
+                } else {
+                    ++answered;
+                }
+            }
+        });
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    KxRegSvr::TcpFileStore terminal(settings, [] { return QStringLiteral("catalog"); });
+    const std::vector<qint64> took =
+        pageFetches(terminal, s.folder + QStringLiteral("/fetched/page.htm"), pageFetchCount);
+    stop = true;
+    for (std::thread& t : askers)
+        t.join();
+    printPercentiles(what, took);
+    std::printf("  their requests: %lld answered, %lld refused\n",
+                static_cast<long long>(answered.load()), static_cast<long long>(refused.load()));
+}
+
+void filesBesidePages() {
+    if (!filesBeside)
+        return;
+    Site& s = site();
+    QDir().mkpath(s.folder + QStringLiteral("/fetched"));
+    const QByteArray bomb = GzippedZeros(qint64{300} << 20);
+    QFile bombFile(s.folder + QStringLiteral("/pages/bomb.htm"));
+    if (bomb.isEmpty() || !bombFile.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        bombFile.write(bomb) != bomb.size())
+        std::exit(fail("cannot write the gzip bomb"));
+    bombFile.close();
+    if (!writeLines(s.folder + QStringLiteral("/pages/large.txt"), 60))
+        std::exit(fail("cannot write the large file"));
+    std::printf("a terminal's page fetch (its date, then the page), %d times, %lld-byte bomb:\n",
+                pageFetchCount, static_cast<long long>(bomb.size()));
+    KxRegSvr::TcpSettings settings;
+    settings.Address = QStringLiteral("127.0.0.1:%1").arg(s.port);
+    settings.TimeoutMs = 120000;
+    KxRegSvr::TcpFileStore terminal(settings, [] { return QStringLiteral("catalog"); });
+    printPercentiles("alone:", pageFetches(terminal, s.folder + QStringLiteral("/fetched/page.htm"),
+                                           pageFetchCount));
+    pagesBeside("beside 6 clients asking a gzip bomb:", QStringLiteral("pages/bomb.htm"), {});
+    pagesBeside("beside 6 clients fetching a file of 60 MiB:", QStringLiteral("pages/large.txt"),
+                {});
+    pagesBeside("beside 6 fetching 60 MiB written anew:", QStringLiteral("pages/large%1.txt"),
+                [&s](qint32 i) {
+                    if (!writeLines(s.folder + QStringLiteral("/pages/large%1.txt").arg(i), 60))
+                        std::exit(fail("cannot write a large file"));
+                });
 }
 
 // N - 1 clients repeat the heaviest search; one more sends small searches meanwhile, and alone
@@ -547,6 +691,10 @@ int main(int argc, char** argv) {
             terminalEvery = arg.mid(17).toDouble();
         else if (arg == "--rows-beside")
             rowsBeside = true;
+        else if (arg == "--files-beside")
+            filesBeside = true;
+        else if (arg.startsWith("--page-fetches="))
+            pageFetchCount = std::max(arg.mid(15).toInt(), 1);
         else if (arg.startsWith("--search-time="))
             searchTime = arg.mid(14).toDouble();
         else if (arg.startsWith("--port="))
@@ -578,6 +726,7 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     busyServer();
     rowsBesideSmall();
+    filesBesidePages();
     rebuildUnderATerminal();
     benchmark::Shutdown();
     Site& s = site();

@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <QByteArray>
+#include <algorithm>
 
 // `bytes` as a gzip file holds them: a copy of a secret that the server must still know.
 inline QByteArray Gzipped(const QByteArray& bytes) {
@@ -17,6 +18,35 @@ inline QByteArray Gzipped(const QByteArray& bytes) {
     stream.avail_out = static_cast<uInt>(out.size());
     const int status = deflate(&stream, Z_FINISH);
     out.resize(static_cast<qsizetype>(stream.total_out));
+    deflateEnd(&stream);
+    return status == Z_STREAM_END ? out : QByteArray();
+}
+
+// A gzip file of `count` zero bytes, made piece by piece: a small file that unpacks to far more.
+inline QByteArray GzippedZeros(qint64 count) {
+    z_stream stream{};
+    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8,
+                     Z_DEFAULT_STRATEGY) != Z_OK)
+        return {};
+    const QByteArray zeros(1 << 20, '\0');
+    QByteArray out;
+    QByteArray piece(64 << 10, '\0');
+    int status = Z_OK;
+    for (qint64 left = count; status == Z_OK;) {
+        const qint64 now = std::min<qint64>(left, zeros.size());
+        left -= now;
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.constData()));
+        stream.avail_in = static_cast<uInt>(now);
+        const int flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
+        do {
+            stream.next_out = reinterpret_cast<Bytef*>(piece.data());
+            stream.avail_out = static_cast<uInt>(piece.size());
+            status = deflate(&stream, flush);
+            out.append(piece.constData(), piece.size() - static_cast<qsizetype>(stream.avail_out));
+        } while (stream.avail_out == 0);
+        if (flush == Z_FINISH)
+            break;
+    }
     deflateEnd(&stream);
     return status == Z_STREAM_END ? out : QByteArray();
 }

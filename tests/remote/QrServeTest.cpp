@@ -1149,13 +1149,13 @@ QByteArray fileGetFrame(const QString& remotePath) {
 // Eight clients pull a large file each and do not read it: a one-line request of another client
 // is still answered at once, and the server holds a piece of each file, not the files.
 TEST_F(QrServeLimitsTest, LargeFilesDoNotKeepOthersWaiting) {
-    ASSERT_TRUE(bigFile(*site_, "big.bin", 20));
+    ASSERT_TRUE(bigFile(*site_, "big.txt", 20));
     std::vector<std::unique_ptr<RawClient>> pullers;
     for (int i = 0; i < 8; ++i) {
         const std::string from = "127.0.1." + std::to_string(i + 1);
         pullers.push_back(std::make_unique<RawClient>(site_->Port(), from.c_str(), 1 << 16));
         ASSERT_TRUE(pullers.back()->Connected());
-        ASSERT_EQ(pullers.back()->Send(fileGetFrame("big.bin")), fileGetFrame("big.bin").size());
+        ASSERT_EQ(pullers.back()->Send(fileGetFrame("big.txt")), fileGetFrame("big.txt").size());
     }
     QTest::qWait(300);
     RawClient other(site_->Port());
@@ -1181,7 +1181,7 @@ TEST_F(QrServeLimitsTest, LargeFilesDoNotKeepOthersWaiting) {
     EXPECT_LT(kib, 100 * 1024);
     // A client that takes its file gets it whole.
     RawClient reader(site_->Port(), "127.0.2.1");
-    ASSERT_EQ(reader.Send(fileGetFrame("big.bin")), fileGetFrame("big.bin").size());
+    ASSERT_EQ(reader.Send(fileGetFrame("big.txt")), fileGetFrame("big.txt").size());
     qint32 status = -1;
     QByteArray reply;
     ASSERT_TRUE(reader.Reply(status, reply, 30000));
@@ -1195,8 +1195,9 @@ TEST_F(QrServeLimitsTest, LargeFilesDoNotKeepOthersWaiting) {
 }
 
 // A request for a file of 300 MB that begins with "{" is refused for its size, nothing of it
-// read; one for a file of 60 MiB that opens a JSON object is checked whole off the event loop and
-// served. Meanwhile another client's read is answered, and the server's memory stays small.
+// read; one for a script of 60 MiB that opens with a JSON object is checked whole off the event
+// loop and served. Meanwhile another client's read is answered, and the server's memory stays
+// small.
 TEST(QrServeFilesTest, ALargeFileRequestLeavesTheOthersServed) {
     DemoSite site;
     QString error;
@@ -1205,20 +1206,20 @@ TEST(QrServeFilesTest, ALargeFileRequestLeavesTheOthersServed) {
         QFile huge(site.Path("reg/pages/huge.json"));
         ASSERT_TRUE(huge.open(QIODevice::WriteOnly) && huge.write("{\"Titles\": [") > 0);
         ASSERT_TRUE(huge.resize(qint64{300} << 20));
-        QFile large(site.Path("reg/pages/large.json"));
+        QFile large(site.Path("reg/pages/large.js"));
         ASSERT_TRUE(large.open(QIODevice::WriteOnly) && large.write("{\"Titles\": [") > 0);
         QByteArray titles;
         while (titles.size() < (1 << 20))
             titles += "\"Il barone rampante\", ";
         for (int i = 0; i < 60; ++i)
             ASSERT_EQ(large.write(titles), titles.size());
-        ASSERT_TRUE(large.write("\"Il visconte dimezzato\"]}") > 0);
+        ASSERT_TRUE(large.write("\"Il visconte dimezzato\"]}\nshow(titles);\n") > 0);
     }
     struct Case {
         const char* path;
         bool served;
     };
-    for (const Case& c : {Case{"pages/huge.json", false}, Case{"pages/large.json", true}}) {
+    for (const Case& c : {Case{"pages/huge.json", false}, Case{"pages/large.js", true}}) {
         SCOPED_TRACE(c.path);
         RawClient puller(site.Port(), "127.0.15.1");
         ASSERT_TRUE(puller.Connected());
@@ -1257,16 +1258,16 @@ TEST(QrServeFilesTest, AWorkstationDownloadsALargeFileInPieces) {
     DemoSite site;
     QString error;
     ASSERT_TRUE(site.Build(error) && site.Start(error)) << error.toStdString();
-    ASSERT_TRUE(bigFile(site, "big.bin", 60));
+    ASSERT_TRUE(bigFile(site, "big.txt", 60));
     KxRegSvr::TcpSettings settings = KxRegSvr::TcpSettings::FromIni(site.ClientIni());
     settings.TimeoutMs = 60000;
     KxRegSvr::TcpFileStore store(settings, [] { return QStringLiteral("catalog"); });
-    const QString target = site.Path("cache/big.bin");
+    const QString target = site.Path("cache/big.txt");
     const TestMemory::PeakGrowth growth;
     if (!growth.Available())
         GTEST_SKIP() << "the system does not count a process's peak memory";
     U::ErrorClear();
-    ASSERT_FALSE(store.FileDownload("big.bin", target)) << U::LastErrorText().toStdString();
+    ASSERT_FALSE(store.FileDownload("big.txt", target)) << U::LastErrorText().toStdString();
     const qint64 grown = growth.Bytes();
     std::printf("the workstation's peak memory rose by %lld KiB over a download of 60 MiB\n",
                 static_cast<long long>(grown / 1024));
@@ -1278,7 +1279,173 @@ TEST(QrServeFilesTest, AWorkstationDownloadsALargeFileInPieces) {
     while (!copy.atEnd())
         xs += copy.read(1 << 20).count('x');
     EXPECT_EQ(xs, qint64{60} << 20);
-    EXPECT_EQ(QFileInfo(target).lastModified(), QFileInfo(site.Path("reg/big.bin")).lastModified());
+    EXPECT_EQ(QFileInfo(target).lastModified(), QFileInfo(site.Path("reg/big.txt")).lastModified());
+}
+
+// Lines of text, `megabytes` MiB of them, in the site's served folder under `name`.
+bool textFile(DemoSite& site, const QString& name, qint64 megabytes) {
+    QFile file(site.Path("reg/" + name));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    QByteArray block;
+    while (block.size() < (1 << 20))
+        block += "0000002\tPRESTITO\t15/01/2027\tIl barone rampante\n";
+    for (qint64 i = 0; i < megabytes; ++i) {
+        if (file.write(block.left(1 << 20)) != (1 << 20))
+            return false;
+    }
+    return true;
+}
+
+// The reply packet of a file request on the service's own threads: `deferred` when left to the
+// threads of long checks, else its status (0 answered) and, in `detail`, why it was refused.
+struct FileAnswer {
+    qint32 status = -1;
+    bool deferred = false;
+    bool hasFile = false;
+    QString detail;
+};
+
+FileAnswer askFile(RetrievalService& service, qint32 command, const QString& path, bool quickOnly) {
+    QByteArray packet;
+    EXPECT_FALSE(U::PacketAppend(packet, QVariant(path)));
+    RetrievalService::FileReply reply;
+    FileAnswer answer;
+    U::ErrorClear();
+    if (service.AnswerFile(command, packet, quickOnly, reply, answer.detail))
+        answer.status = U::LastErrorNumber();
+    else
+        answer.status = 0;
+    U::ErrorClear();
+    answer.deferred = reply.Deferred;
+    answer.hasFile = reply.File != nullptr;
+    return answer;
+}
+
+// The threads of short checks answer a page, and refuse a gzip bomb at its head whatever it is
+// named; a large file never checked they leave to the threads of long checks without reading
+// it, and answer it themselves once its verdict is known for the file as it is. Its date goes
+// the same way.
+TEST_F(QrServeTest, AFileWhoseCheckIsLongIsLeftToTheLongChecks) {
+    RetrievalService service(s().local, s().site.Files(), s().site.Path("tmp"));
+    ASSERT_TRUE(textFile(s().site, "pages/long.txt", 3));
+    const QByteArray bomb = GzippedZeros(qint64{300} << 20);
+    ASSERT_LT(bomb.size(), 400 << 10);
+    for (const char* name : {"pages/bomb.htm", "pages/bomb.txt", "images/bomb.png"})
+        ASSERT_TRUE(writeBytes(s().site.Path("reg/" + QString::fromUtf8(name)), bomb));
+    const qint32 get = KxRegSvr::TcpFrame::kFileGet;
+    const qint32 date = KxRegSvr::TcpFrame::kFileDate;
+    struct Step {
+        const char* what;
+        qint32 command;
+        const char* path;
+        bool quickOnly;
+        bool deferred;
+        bool served;
+    };
+    const Step steps[] = {
+        {"a page, short", get, "pages/it/home.htm", true, false, true},
+        {"a picture, short", get, "images/IT/ICCU/DEM/0000001/p1.png", true, false, true},
+        {"a large file never checked, short", get, "pages/long.txt", true, true, false},
+        {"its date, short", date, "pages/long.txt", true, true, false},
+        {"a bomb as a page, short", get, "pages/bomb.htm", true, false, false},
+        {"a bomb as text, short", date, "pages/bomb.txt", true, false, false},
+        {"a bomb as a picture, short", get, "images/bomb.png", true, false, false},
+        {"the large file, long", get, "pages/long.txt", false, false, true},
+        {"the large file again, short", get, "pages/long.txt", true, false, true},
+        {"its date, short", date, "pages/long.txt", true, false, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        const FileAnswer answer = askFile(service, step.command, step.path, step.quickOnly);
+        EXPECT_EQ(answer.deferred, step.deferred);
+        EXPECT_EQ(answer.status == 0 && !answer.deferred, step.served)
+            << answer.status << " " << answer.detail.toStdString();
+        EXPECT_EQ(answer.hasFile, step.served && step.command == get);
+        // A bomb is refused by its kind: nothing of it unpacked.
+        if (QByteArray(step.path).contains("bomb")) {
+            EXPECT_TRUE(answer.detail.startsWith("withheld: no ")) << answer.detail.toStdString();
+        }
+    }
+    // Written since, the large file is left to the long checks again.
+    QFile grown(s().site.Path("reg/pages/long.txt"));
+    ASSERT_TRUE(grown.open(QIODevice::Append));
+    ASSERT_GT(grown.write("0000003\tPRESTITO\t16/01/2027\n"), 0);
+    grown.close();
+    EXPECT_TRUE(askFile(service, get, "pages/long.txt", true).deferred);
+    for (const char* name :
+         {"pages/long.txt", "pages/bomb.htm", "pages/bomb.txt", "images/bomb.png"})
+        QFile::remove(s().site.Path("reg/" + QString::fromUtf8(name)));
+}
+
+// Six clients ask for a gzip bomb (300 KB that unpacks to 300 MiB) by six names, and six more
+// for large files of their own that were never checked; meanwhile a terminal fetches pages, a
+// style sheet, a script and a picture. Every fetch of the terminal is answered while large
+// files are still being checked (their checks take two threads, the terminal's others); each
+// bomb is refused by its kind, nothing of it unpacked; each large file comes whole.
+TEST(QrServeFilesTest, BombsAndLargeFilesLeaveThePagesServed) {
+    DemoSite site;
+    QString error;
+    ASSERT_TRUE(site.Build(error)) << error.toStdString();
+    const QByteArray bomb = GzippedZeros(qint64{300} << 20);
+    const QStringList bombs{"pages/bomb.htm", "pages/bomb.txt",  "pages/bomb.css",
+                            "pages/bomb.js",  "images/bomb.png", "pages/bomb.gz"};
+    for (const QString& name : bombs)
+        ASSERT_TRUE(writeBytes(site.Path("reg/" + name), bomb));
+    constexpr qint64 kLargeMiB = 48;
+    for (int i = 1; i <= 6; ++i)
+        ASSERT_TRUE(textFile(site, QStringLiteral("pages/large%1.txt").arg(i), kLargeMiB));
+    ASSERT_TRUE(site.Start(error)) << error.toStdString();
+    std::vector<std::unique_ptr<RawClient>> askers;
+    std::vector<std::unique_ptr<RawClient>> large;
+    for (int i = 0; i < 6; ++i) {
+        const std::string bombFrom = "127.0.16." + std::to_string(i + 1);
+        askers.push_back(std::make_unique<RawClient>(site.Port(), bombFrom.c_str()));
+        const QByteArray bombFrame = fileGetFrame(bombs[i]);
+        ASSERT_EQ(askers.back()->Send(bombFrame), bombFrame.size());
+        const std::string largeFrom = "127.0.17." + std::to_string(i + 1);
+        large.push_back(std::make_unique<RawClient>(site.Port(), largeFrom.c_str()));
+        const QByteArray largeFrame = fileGetFrame(QStringLiteral("pages/large%1.txt").arg(i + 1));
+        ASSERT_EQ(large.back()->Send(largeFrame), largeFrame.size());
+    }
+    RawClient terminal(site.Port(), "127.0.18.1");
+    ASSERT_TRUE(terminal.Connected());
+    for (const char* path : {"pages/it/home.htm", "pages/catalogue.css", "pages/it/help.htm",
+                             "pages/quicksearch.js", "images/IT/ICCU/DEM/0000001/p1.png"}) {
+        SCOPED_TRACE(path);
+        QFile file(site.Path("reg/" + QString::fromUtf8(path)));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        ASSERT_EQ(terminal.Send(fileGetFrame(path)), fileGetFrame(path).size());
+        qint32 status = -1;
+        QByteArray reply;
+        ASSERT_TRUE(terminal.Reply(status, reply, 30000));
+        EXPECT_EQ(status, 0) << reply.left(200).toStdString();
+        EXPECT_TRUE(reply.contains(file.readAll()));
+    }
+    // The terminal's fetches did not wait for the large files' checks: two threads check them,
+    // one file each at a time.
+    const auto begun = std::count_if(large.begin(), large.end(),
+                                     [](const auto& client) { return client->ReplyBegun(); });
+    std::printf("the terminal's five fetches answered with %d of 6 large files under way\n",
+                static_cast<int>(begun));
+    EXPECT_LT(begun, 6);
+    for (std::size_t i = 0; i < askers.size(); ++i) {
+        SCOPED_TRACE(bombs[static_cast<qsizetype>(i)].toStdString());
+        qint32 status = 0;
+        QByteArray reply;
+        ASSERT_TRUE(askers[i]->Reply(status, reply, 30000));
+        EXPECT_NE(status, 0);
+    }
+    for (auto& client : large) {
+        qint32 status = -1;
+        QByteArray reply;
+        ASSERT_TRUE(client->Reply(status, reply, 120000));
+        EXPECT_EQ(status, 0) << reply.left(200).toStdString();
+        EXPECT_GT(reply.size(), kLargeMiB << 20);
+    }
+    const QString log = QString::fromUtf8(site.ErrorOutput());
+    EXPECT_EQ(log.count("withheld: "), 6) << log.toStdString();
+    EXPECT_FALSE(log.contains("compressed")) << log.toStdString();
 }
 
 // 64 clients from 16 addresses that do not take their files: the server's memory stays bounded,
@@ -1287,7 +1454,7 @@ TEST(QrServeMemoryTest, ClientsThatDoNotReadAreClosedAndMemoryStaysBounded) {
     DemoSite site;
     QString error;
     ASSERT_TRUE(site.Build(error)) << error.toStdString();
-    ASSERT_TRUE(bigFile(site, "big.bin", 20));
+    ASSERT_TRUE(bigFile(site, "big.txt", 20));
     ASSERT_TRUE(site.Start(error, {"--drain-timeout", "2", "--reply-memory", "16"}))
         << error.toStdString();
     std::vector<std::unique_ptr<RawClient>> stalled;
@@ -1295,7 +1462,7 @@ TEST(QrServeMemoryTest, ClientsThatDoNotReadAreClosedAndMemoryStaysBounded) {
         const std::string from = "127.0.3." + std::to_string(i / 4 + 1);
         stalled.push_back(std::make_unique<RawClient>(site.Port(), from.c_str(), 1 << 16));
         ASSERT_TRUE(stalled.back()->Connected());
-        (void)stalled.back()->Send(fileGetFrame("big.bin"));
+        (void)stalled.back()->Send(fileGetFrame("big.txt"));
     }
     QTest::qWait(500);
     const qint64 kib = residentKiB(site.ProcessId());
@@ -1368,12 +1535,12 @@ TEST(QrServeTlsTest, OnlyATrustingClientIsServed) {
     const QString keys = indexInfo(settings);
     EXPECT_GT(keys.toInt(), 0) << keys.toStdString();
     // A file comes whole through the TLS stream, read in pieces as it comes.
-    ASSERT_TRUE(bigFile(site, "big.bin", 8));
+    ASSERT_TRUE(bigFile(site, "big.txt", 8));
     KxRegSvr::TcpFileStore store(settings, [] { return QStringLiteral("catalog"); });
     U::ErrorClear();
-    ASSERT_FALSE(store.FileDownload("big.bin", site.Path("cache/big.bin")))
+    ASSERT_FALSE(store.FileDownload("big.txt", site.Path("cache/big.txt")))
         << U::LastErrorText().toStdString();
-    QFile copy(site.Path("cache/big.bin"));
+    QFile copy(site.Path("cache/big.txt"));
     ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
     EXPECT_EQ(copy.readAll().count('x'), 8 << 20);
 

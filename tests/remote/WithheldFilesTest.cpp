@@ -4,7 +4,9 @@
 #include <QByteArray>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QSslKey>
+#include <QTemporaryDir>
 
 #include "Gzipped.h"
 #include "tools/qrserve/WithheldFiles.h"
@@ -116,6 +118,149 @@ TEST(WithheldFilesTest, ALargeRegistryIsReadWhole) {
     whole += QByteArray(3 * WithheldFiles::kChunkBytes, 'x');
     whole += "\", \"Databases\": []}";
     EXPECT_FALSE(secretKindOf(whole).isEmpty());
+}
+
+// The file `name` written with `bytes` in `dir` and asked for by that name: why it is withheld,
+// "" when it is served.
+QString withheldAs(WithheldFiles& withheld, const QTemporaryDir& dir, const QString& name,
+                   const QByteArray& bytes) {
+    QFile file(dir.filePath(QStringLiteral("f_") + QString(name).replace('/', '_')));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        return QStringLiteral("not written");
+    file.close();
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("not opened");
+    return withheld.Withholds(file, name);
+}
+
+// Copies of secrets in the disguises a hand leaves them in, each under the names of every kind
+// the folder serves and their own: none is served.
+TEST(WithheldFilesTest, DisguisedSecretsAreWithheldUnderEveryName) {
+    const QByteArray key(
+        "\x8f\x01\xfe\x33\x00\x91\xc2\x7a\x10\x55\xaa\x0b\xde\x42\x99\x17"
+        "\x61\x03\xb4\x7e\xc9\x2d\x88\xf0\x12\x34\x56\x78\x9a\xbc\xde\xf0",
+        32);
+    const QByteArray registry =
+        "{\"Format\": 1, \"Databases\": [{\"Name\": \"DEMO\"}], \"Users\": [{\"Name\": "
+        "\"lettore\", \"Password\": \"$argon2id$v=19$m=65536,t=2,p=1$c2FsdA$aGFzaA\"}]}";
+    const Content disguises[] = {
+        {"registry nested in an object", "{\"backup\": " + registry + "}\n", true},
+        {"registry nested in an array", "[\n" + registry + "\n]\n", true},
+        {"registry with $ escaped", QByteArray(registry).replace("$", "\\u0024"), true},
+        {"users alone, hashes escaped",
+         "[{\"Name\": \"lettore\", \"Password\": "
+         "\"\\u0024argon2id\\u0024v=19\\u0024m=65536,t=2,p=1\\u0024c2FsdA\\u0024aGFzaA\"}]",
+         true},
+        {"key in base64url",
+         key.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals), true},
+        {"key in colon hex", key.toHex(':') + "\n", true},
+        {"key in JSON", "{\"key\": \"" + key.toBase64() + "\"}\n", true},
+        {"key twice over", key + key, true},
+        {"key twice over in hex", key.toHex() + key.toHex() + "\n", true},
+        {"key twice over in base64", (key + key).toBase64() + "\n", true},
+        {"the File line alone", "File=<*>SB1:q83vEjRWeJq83vEjRWeJ<@>/etc/qrserve/registry.json\r\n",
+         true},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    WithheldFiles withheld;
+    for (const Content& c : disguises) {
+        for (const char* name :
+             {"pages/backup.txt", "pages/backup.htm", "pages/backup.html", "pages/style.css",
+              "pages/search.js", "images/logo.png", "images/logo.jpg", "images/logo.svg",
+              "filters/ODD.SET", "backup.json", "qrove.key", "server.ini", "backup"}) {
+            SCOPED_TRACE(std::string(c.name) + " as " + name);
+            EXPECT_FALSE(withheldAs(withheld, dir, QString::fromUtf8(name), c.bytes).isEmpty());
+        }
+    }
+}
+
+// Every file of the demo's folder that a terminal fetches is served by its own name: pages,
+// help, style sheets, script, pictures, the loans list; its registry is not.
+TEST(WithheldFilesTest, TheDemosFilesAreServedByTheirNames) {
+    const QString root = QStringLiteral(QR_SOURCE_DIR "/demo/registry");
+    QDirIterator files(root, QDir::Files, QDirIterator::Subdirectories);
+    WithheldFiles withheld;
+    qint32 seen = 0;
+    while (files.hasNext()) {
+        QFile file(files.next());
+        const QString name = file.fileName().mid(root.size() + 1);
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QString why = withheld.Withholds(file, name);
+        EXPECT_EQ(why.isEmpty(), name != QLatin1String("registry.json")) << why.toStdString();
+        ++seen;
+    }
+    EXPECT_GT(seen, 30);
+}
+
+// A gzip bomb is refused by its kind at its first piece, whatever the name it is asked by; the
+// content check alone stops unpacking at a bound, and any check stops at its deadline.
+TEST(WithheldFilesTest, TheCheckIsBounded) {
+    const QByteArray bomb = GzippedZeros(WithheldFiles::kMostUnpacked + (8 << 20));
+    ASSERT_GT(bomb.size(), 1000);
+    ASSERT_LT(bomb.size(), 1 << 20);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    WithheldFiles withheld;
+    for (const char* name :
+         {"pages/a.txt", "pages/a.htm", "images/a.png", "filters/a.SET", "a.gz"}) {
+        SCOPED_TRACE(name);
+        const QString why = withheldAs(withheld, dir, QString::fromUtf8(name), bomb);
+        EXPECT_FALSE(why.isEmpty());
+        EXPECT_FALSE(why.contains("compressed")) << why.toStdString();
+    }
+    EXPECT_EQ(secretKindOf(bomb), "a compressed file too large to check");
+    QByteArray page = "<html><body>Il barone rampante</body></html>";
+    QBuffer buffer(&page);
+    ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+    EXPECT_EQ(WithheldFiles::SecretKind(buffer, QDeadlineTimer(0)), "a file too slow to check");
+    QFile file(dir.filePath("late.htm"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(page) == page.size());
+    file.close();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(withheld.Withholds(file, "late.htm", QDeadlineTimer(0)), "a file too slow to check");
+    // A check cut short keeps no verdict: the next one reads the file and serves it.
+    EXPECT_FALSE(withheld.Known(file, "late.htm"));
+    EXPECT_EQ(withheld.Withholds(file, "late.htm"), "");
+}
+
+// The verdict on a file is kept while the file stays as it is, for the name's kind it was
+// asked by; a file written since, or asked by a name of another kind, is checked again.
+TEST(WithheldFilesTest, AVerdictIsKeptForAnUnchangedFile) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("list.txt");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    QByteArray lines;
+    while (lines.size() < (3 << 20))
+        lines += "0000002\tPRESTITO\t15/01/2027\n";
+    ASSERT_EQ(file.write(lines), lines.size());
+    file.close();
+    WithheldFiles withheld;
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(withheld.Known(file, "loans/list.txt"));
+    EXPECT_EQ(withheld.Withholds(file, "loans/list.txt"), "");
+    EXPECT_TRUE(withheld.Known(file, "loans/list.txt"));
+    EXPECT_EQ(file.pos(), 0);
+    // Another opening of the same file, unchanged.
+    QFile again(path);
+    ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(withheld.Known(again, "loans/list.txt"));
+    EXPECT_FALSE(withheld.Known(again, "loans/list.htm"));
+    EXPECT_FALSE(withheld.Withholds(again, "loans/list.htm").isEmpty());
+    EXPECT_TRUE(withheld.Known(again, "loans/list.htm"));
+    // Written since: checked anew, and now withheld for what it holds.
+    QFile writer(path);
+    ASSERT_TRUE(writer.open(QIODevice::Append));
+    ASSERT_GT(writer.write("[QREGISTRY]\nFile=<*>SB1:abc<@>/etc/registry.json\n"), 0);
+    writer.close();
+    EXPECT_FALSE(withheld.Known(again, "loans/list.txt"));
+    EXPECT_FALSE(withheld.Withholds(again, "loans/list.txt").isEmpty());
+    // A file the server reads itself is withheld whatever verdict its content had.
+    withheld.Add({path});
+    EXPECT_EQ(withheld.Withholds(again, "loans/list.txt"), "a file the server reads itself");
 }
 
 }  // namespace

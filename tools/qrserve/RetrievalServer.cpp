@@ -30,8 +30,10 @@ constexpr qint64 kPiece = 256 << 10;
 // What every address is sure of while the server is full: a workstation's session connection
 // and one for its operations.
 constexpr qint32 kWorkstationShare = 2;
-// Threads that answer file requests, whose check reads a file whole.
+// Threads that answer file requests whose check reads a file whole, and threads that answer
+// only the short ones (small files, verdicts known): a page never waits behind a large file.
 constexpr qint32 kFileThreads = 2;
+constexpr qint32 kQuickFileThreads = 2;
 // Threads beside the search threads that run light searches only.
 constexpr qint32 kLightThreads = 1;
 // The socket holds at most one whole request: once full, the kernel's window closes and the
@@ -83,11 +85,16 @@ RetrievalServer::RetrievalServer(RetrievalService& service, ServerLimits limits,
     pool_ = std::make_unique<SearchPool>(limits_.SearchThreads, kLightThreads);
     files_ = std::make_unique<QThreadPool>();
     files_->setMaxThreadCount(kFileThreads);
+    quickFiles_ = std::make_unique<QThreadPool>();
+    quickFiles_->setMaxThreadCount(kQuickFileThreads);
 }
 
 RetrievalServer::~RetrievalServer() {
     // The searches and file checks that run end before the service and the connections go.
     pool_.reset();
+    // A short check may hand its request on to the long ones: those end last.
+    quickFiles_->waitForDone();
+    quickFiles_.reset();
     files_->waitForDone();
     files_.reset();
 }
@@ -471,40 +478,47 @@ void RetrievalServer::readFile(QTcpSocket* socket, Connection& connection, qint3
                                const QByteArray& request) {
     // A file being checked is no idle connection.
     connection.Idle->stop();
-    files_->start([this, socket, command, request, id = connection.Id, gone = connection.Gone,
-                   who = connection.Name, home = thread()] {
-        if (gone->load())
-            return;
-        Err::Clear();
-        KxRtxOle::Utility::ErrorClear();
-        QString detail;
-        QByteArray reply;
-        std::shared_ptr<QFile> file;
-        qint64 size = 0;
-        if (command == KxRegSvr::TcpFrame::kFileGet) {
-            RetrievalService::FileReply found;
-            if (service_.AnswerFile(request, found, detail)) {
-                reply = failure(who, command, detail);
-            } else {
-                // The frame's header and the reply's start; the file's bytes follow in pieces.
-                reply = KxRegSvr::TcpFrame::Encode(KxRegSvr::TcpFrame::kAnswered, found.Head);
-                qToLittleEndian<quint32>(static_cast<quint32>(4 + found.Head.size() + found.Size),
-                                         reply.data() + 4);
-                found.File->moveToThread(home);
-                file = std::move(found.File);
-                size = found.Size;
-            }
-        } else {
-            QByteArray packet = request;
-            reply = service_.Answer(command, packet, detail)
-                        ? failure(who, command, detail)
-                        : KxRegSvr::TcpFrame::Encode(KxRegSvr::TcpFrame::kAnswered, packet);
-        }
-        QMetaObject::invokeMethod(
-            this,
-            [this, socket, id, reply, file, size] { deliverFile(socket, id, reply, file, size); },
-            Qt::QueuedConnection);
+    quickFiles_->start([this, socket, command, request, id = connection.Id, gone = connection.Gone,
+                        who = connection.Name, home = thread()] {
+        checkFile(socket, id, command, request, gone, who, home, true);
     });
+}
+
+void RetrievalServer::checkFile(QTcpSocket* socket, quint64 id, qint32 command,
+                                const QByteArray& request,
+                                const std::shared_ptr<std::atomic<bool>>& gone, const QString& who,
+                                QThread* home, bool quickOnly) {
+    if (gone->load())
+        return;
+    Err::Clear();
+    KxRtxOle::Utility::ErrorClear();
+    QString detail;
+    QByteArray reply;
+    RetrievalService::FileReply found;
+    std::shared_ptr<QFile> file;
+    qint64 size = 0;
+    if (service_.AnswerFile(command, request, quickOnly, found, detail)) {
+        reply = failure(who, command, detail);
+    } else if (found.Deferred) {
+        // A long check: on the threads of long ones, the short ones meanwhile served here.
+        files_->start([this, socket, id, command, request, gone, who, home] {
+            checkFile(socket, id, command, request, gone, who, home, false);
+        });
+        return;
+    } else {
+        // The frame's header and the reply's start; a file's bytes follow in pieces.
+        reply = KxRegSvr::TcpFrame::Encode(KxRegSvr::TcpFrame::kAnswered, found.Head);
+        if (found.File) {
+            qToLittleEndian<quint32>(static_cast<quint32>(4 + found.Head.size() + found.Size),
+                                     reply.data() + 4);
+            found.File->moveToThread(home);
+            file = std::move(found.File);
+            size = found.Size;
+        }
+    }
+    QMetaObject::invokeMethod(
+        this, [this, socket, id, reply, file, size] { deliverFile(socket, id, reply, file, size); },
+        Qt::QueuedConnection);
 }
 
 void RetrievalServer::deliverFile(QTcpSocket* socket, quint64 id, const QByteArray& reply,

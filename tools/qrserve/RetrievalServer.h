@@ -13,6 +13,7 @@
 
 class QFile;
 class QTcpSocket;
+class QThread;
 class QThreadPool;
 class QTimer;
 class RetrievalService;
@@ -54,7 +55,8 @@ struct ServerLimits {
 //
 // One request per connection is answered at a time, one per turn of the event loop, and nothing
 // more is read from a connection while its reply is unsent or its search runs. File requests
-// (their check for secrets reads the file whole) run on threads of their own. Searches run on a
+// (their check reads the file whole) run on threads of their own: small files, and files whose
+// verdict is known, on two threads that no large file's check takes. Searches run on a
 // pool of threads (SearchPool), fairly between addresses, never on the event loop: a client that
 // pipelines requests or stops reading holds at most one request and one reply, and the others are
 // served meanwhile. A file goes out in pieces as the client takes them, so that a connection holds
@@ -105,6 +107,11 @@ private:
     // Hands the file request to the file threads; its reply comes back through `deliverFile`.
     void readFile(QTcpSocket* socket, Connection& connection, qint32 command,
                   const QByteArray& request);
+    // Answers a file request on a file thread: `quickOnly` on the threads of short checks, which
+    // hand a long one on to the threads of long ones.
+    void checkFile(QTcpSocket* socket, quint64 id, qint32 command, const QByteArray& request,
+                   const std::shared_ptr<std::atomic<bool>>& gone, const QString& who,
+                   QThread* home, bool quickOnly);
     // `file` (with `size` bytes to send after `reply`) may be null.
     void deliverFile(QTcpSocket* socket, quint64 id, const QByteArray& reply,
                      const std::shared_ptr<QFile>& file, qint64 size);
@@ -126,4 +133,5 @@ private:
     bool resuming_ = false;
     std::unique_ptr<SearchPool> pool_;
     std::unique_ptr<QThreadPool> files_;
+    std::unique_ptr<QThreadPool> quickFiles_;
 };

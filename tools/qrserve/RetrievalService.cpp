@@ -222,7 +222,7 @@ void RetrievalService::SetSearching(qint32 places, qint64 searchBudgetUs) {
 }
 
 void RetrievalService::Withhold(const QStringList& paths) {
-    withheld_ = WithheldFiles();
+    withheld_.Clear();
     withheld_.Add(paths + QStringList{registry_.RegistryFile()});
 }
 
@@ -234,8 +234,9 @@ bool RetrievalService::servedPath(const QString& remotePath, KxRegSvr::FolderFil
     return false;
 }
 
-bool RetrievalService::openServed(const QString& remotePath, const QString& path,
-                                  std::unique_ptr<QFile>& file) {
+bool RetrievalService::openServed(const QString& remotePath, const QString& path, bool quickOnly,
+                                  std::unique_ptr<QFile>& file, bool& deferred, QString& why) {
+    deferred = false;
     // The size comes first: a file that is not sent is not read either.
     // Room for the date and the packet's type and length bytes.
     constexpr qint64 kMost = KxRegSvr::TcpFrame::kMaxReplyBody - 1024;
@@ -249,7 +250,14 @@ bool RetrievalService::openServed(const QString& remotePath, const QString& path
     // What is sent is the file opened here, checked whole as it is now: one that changes under
     // the check is not sent.
     const qint64 size = file->size();
-    if (size > kMost || withheld_.Withholds(*file) || file->size() != size)
+    if (size > kMost)
+        return notServed(remotePath);
+    if (quickOnly && size > kQuickCheckBytes && !withheld_.Known(*file, remotePath)) {
+        deferred = true;
+        return false;
+    }
+    why = withheld_.Withholds(*file, remotePath);
+    if (!why.isEmpty() || file->size() != size)
         return notServed(remotePath);
     return false;
 }
@@ -477,8 +485,25 @@ QStringList RetrievalService::HeldGenerations(const QString& folder) {
 }
 
 bool RetrievalService::AnswerFile(const QByteArray& request, FileReply& reply, QString& detail) {
-    return settle(KxRegSvr::TcpFrame::kFileGet, request, detail,
-                  [&] { return fileGet(request, reply); });
+    return AnswerFile(KxRegSvr::TcpFrame::kFileGet, request, false, reply, detail);
+}
+
+bool RetrievalService::AnswerFile(qint32 command, const QByteArray& request, bool quickOnly,
+                                  FileReply& reply, QString& detail) {
+    reply = {};
+    // Why a file is withheld goes to the operator's log, never to the peer.
+    QString why;
+    const bool failed = settle(command, request, detail, [&] {
+        if (command == KxRegSvr::TcpFrame::kFileDate)
+            return fileDate(request, quickOnly, reply, why);
+        if (command == KxRegSvr::TcpFrame::kFileGet)
+            return fileGet(request, quickOnly, reply, why);
+        return fail(Number(Refusal::NotServedHere),
+                    Wire(Refusal::NotServedHere, {QString::number(command)}));
+    });
+    if (failed && !why.isEmpty() && detail.isEmpty())
+        detail = QStringLiteral("withheld: ") + why;
+    return failed;
 }
 
 bool RetrievalService::settle(qint32 command, const QByteArray& request, QString& detail,
@@ -516,8 +541,14 @@ bool RetrievalService::dispatch(qint32 command, QByteArray& packet, qint32 place
             return keySeek(packet, place);
         case QRC_QUERY:
             return query(packet, place);
-        case KxRegSvr::TcpFrame::kFileDate:
-            return fileDate(packet);
+        case KxRegSvr::TcpFrame::kFileDate: {
+            FileReply reply;
+            QString why;
+            if (fileDate(packet, false, reply, why))
+                return true;
+            packet = reply.Head;
+            return false;
+        }
         default:
             return fail(Number(Refusal::NotServedHere),
                         Wire(Refusal::NotServedHere, {QString::number(command)}));
@@ -772,7 +803,8 @@ bool RetrievalService::query(QByteArray& packet, qint32 place) {
     return false;
 }
 
-bool RetrievalService::fileDate(QByteArray& packet) {
+bool RetrievalService::fileDate(const QByteArray& packet, bool quickOnly, FileReply& reply,
+                                QString& why) {
     Request request(packet, KxRegSvr::TcpFrame::kFileDate);
     QString remotePath;
     if (request.Text(remotePath))
@@ -788,16 +820,13 @@ bool RetrievalService::fileDate(QByteArray& packet) {
         return libraryError();
     // Only the date of a file that would be served: the answer tells nothing of the others.
     std::unique_ptr<QFile> file;
-    if (openServed(remotePath, path, file))
-        return true;
-    QByteArray reply;
-    if (appendAll(reply, {KxRegSvr::TcpFrame::DateText(date)}))
-        return true;
-    packet = reply;
-    return false;
+    if (openServed(remotePath, path, quickOnly, file, reply.Deferred, why) || reply.Deferred)
+        return !reply.Deferred;
+    return appendAll(reply.Head, {KxRegSvr::TcpFrame::DateText(date)});
 }
 
-bool RetrievalService::fileGet(const QByteArray& packet, FileReply& reply) {
+bool RetrievalService::fileGet(const QByteArray& packet, bool quickOnly, FileReply& reply,
+                               QString& why) {
     Request request(packet, KxRegSvr::TcpFrame::kFileGet);
     QString remotePath;
     if (request.Text(remotePath))
@@ -812,8 +841,8 @@ bool RetrievalService::fileGet(const QByteArray& packet, FileReply& reply) {
     if (store.FileDate(remotePath, date))
         return libraryError();
     std::unique_ptr<QFile> file;
-    if (openServed(remotePath, path, file))
-        return true;
+    if (openServed(remotePath, path, quickOnly, file, reply.Deferred, why) || reply.Deferred)
+        return !reply.Deferred;
     reply.Size = file->size();
     reply.Head.clear();
     if (appendAll(reply.Head, {KxRegSvr::TcpFrame::DateText(date)}))

@@ -58,7 +58,8 @@ public:
 
     // Files the server uses itself (its INI file, the key file, its TLS key): never served,
     // wherever they lie and by whatever name; the session's registry file is withheld as well,
-    // and so is any file that holds secrets (WithheldFiles).
+    // and so is any file of a kind the terminals do not fetch or that holds secrets
+    // (WithheldFiles, ServedKind).
     void Withhold(const QStringList& paths);
 
     // Whether request `command` may cost far more than a read: such requests go to the places.
@@ -80,17 +81,28 @@ public:
                               qint32 place = -1);
 
     // The transfer of a file, sent in pieces: the reply's packet is `Head` followed by the
-    // `Size` bytes that `File` (open) holds.
+    // `Size` bytes that `File` (open) holds. A file's date is `Head` alone.
     struct FileReply {
         QByteArray Head;
         std::unique_ptr<QFile> File;
         qint64 Size = 0;
+        // Not answered: the file's check is long (AnswerFile's `quickOnly`).
+        bool Deferred = false;
     };
     // Whether request `command` reads a served file whole (its check for secrets): such requests
     // are answered off the server's event loop. Any thread may answer them.
     static bool ReadsFiles(qint32 command);
     // Answers the file request `request` (TcpFrame::kFileGet) as Answer does.
     [[nodiscard]] bool AnswerFile(const QByteArray& request, FileReply& reply, QString& detail);
+    // A file check that reads at most this much is short.
+    static constexpr qint64 kQuickCheckBytes = qint64{2} << 20;
+    // Answers the file request `command` (TcpFrame::kFileGet or kFileDate) as Answer does. With
+    // `quickOnly`, a file whose check would read more than kQuickCheckBytes and whose verdict is
+    // not known for the file as it is now is not read: false, with `reply.Deferred`, and the
+    // request is to be answered again without `quickOnly`, where a long check keeps no short
+    // request waiting.
+    [[nodiscard]] bool AnswerFile(qint32 command, const QByteArray& request, bool quickOnly,
+                                  FileReply& reply, QString& detail);
 
 private:
     bool dispatch(qint32 command, QByteArray& packet, qint32 place);
@@ -117,15 +129,17 @@ private:
     bool recordRead(QByteArray& packet);
     bool keySeek(QByteArray& packet, qint32 place);
     bool query(QByteArray& packet, qint32 place);
-    bool fileDate(QByteArray& packet);
-    bool fileGet(const QByteArray& packet, FileReply& reply);
+    // `quickOnly`, `reply.Deferred` and `why` (for the operator) as AnswerFile says.
+    bool fileDate(const QByteArray& packet, bool quickOnly, FileReply& reply, QString& why);
+    bool fileGet(const QByteArray& packet, bool quickOnly, FileReply& reply, QString& why);
     // The served file that `remotePath` names: its path in the files folder, or failure for a
     // path that leaves it or names a file the server keeps to itself.
     bool servedPath(const QString& remotePath, KxRegSvr::FolderFileStore& store, QString& path);
     // The served file at `path` open in `file`: refused when it is larger than a reply takes
-    // (before anything of it is read) or holds what is withheld. Reads it whole: never on the
-    // server's event loop.
-    bool openServed(const QString& remotePath, const QString& path, std::unique_ptr<QFile>& file);
+    // (before anything of it is read) or is withheld, with why in `why`. Reads it whole: never on
+    // the server's event loop. With `quickOnly`, a long check is left undone (`deferred`).
+    bool openServed(const QString& remotePath, const QString& path, bool quickOnly,
+                    std::unique_ptr<QFile>& file, bool& deferred, QString& why);
     // Runs `work`; a failure the readers worded is reworded from the request alone.
     bool settle(qint32 command, const QByteArray& request, QString& detail,
                 const std::function<bool()>& work);

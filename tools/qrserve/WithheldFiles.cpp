@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QIODevice>
 #include <QSslKey>
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <memory>
 
 #include "platform/rtx/UtilityCredentials.h"
+#include "tools/qrserve/ServedKind.h"
 
 namespace {
 
@@ -75,7 +77,8 @@ bool isDerPrivateKey(const QByteArray& whole) {
 // hashes and PEM keys anywhere, and the same inside a gzip file.
 class ContentScan final {
 public:
-    explicit ContentScan(qint32 depth = 0) : depth_(depth) {}
+    explicit ContentScan(const QDeadlineTimer& deadline, qint32 depth = 0)
+        : deadline_(deadline), depth_(depth) {}
 
     void Feed(const char* data, qsizetype size) {
         if (size <= 0)
@@ -98,6 +101,8 @@ public:
         iniLineEnd();
         if (gzipState_ == Gzip::Unknown && !small_.isEmpty())
             gzipState_ = Gzip::None;
+        if (tooSlow_)
+            return QStringLiteral("a file too slow to check");
         if (hashes_)
             return QStringLiteral("password hashes");
         if (pemKey_)
@@ -311,7 +316,7 @@ private:
             stream_.reset();
             return;
         }
-        inner_ = std::make_unique<ContentScan>(depth_ + 1);
+        inner_ = std::make_unique<ContentScan>(deadline_, depth_ + 1);
         gzipState_ = Gzip::Open;
     }
 
@@ -320,6 +325,11 @@ private:
         stream_->avail_in = static_cast<uInt>(size);
         std::array<char, 64 << 10> out{};
         while (stream_->avail_in > 0) {
+            if (deadline_.hasExpired()) {
+                tooSlow_ = true;
+                closeGzip();
+                return;
+            }
             stream_->next_out = reinterpret_cast<Bytef*>(out.data());
             stream_->avail_out = static_cast<uInt>(out.size());
             const int status = inflate(stream_.get(), Z_NO_FLUSH);
@@ -361,6 +371,8 @@ public:
     ContentScan& operator=(const ContentScan&) = delete;
 
 private:
+    const QDeadlineTimer deadline_;
+    bool tooSlow_ = false;
     qint32 depth_ = 0;
     qint64 total_ = 0;
     QByteArray small_;
@@ -407,33 +419,109 @@ void WithheldFiles::Add(const QStringList& paths) {
             continue;
         QFile file(path);
         std::pair<quint64, quint64> identity;
-        if (file.open(QIODevice::ReadOnly) && identityOf(file.handle(), identity))
+        if (file.open(QIODevice::ReadOnly) && identityOf(file.handle(), identity)) {
+            const std::lock_guard<std::mutex> lock(mutex_);
             identities_.push_back(identity);
+            verdicts_.clear();
+        }
     }
 }
 
-QString WithheldFiles::SecretKind(QIODevice& device) {
-    ContentScan scan;
-    QByteArray piece(kChunkBytes, Qt::Uninitialized);
+void WithheldFiles::Clear() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    identities_.clear();
+    verdicts_.clear();
+}
+
+namespace {
+
+// Reads `device` to its end in pieces, each through the kind's scan (when there is one) and then
+// the content's; stops at the first piece that shows the file of no served kind.
+QString checkedWhole(QIODevice& device, ServedKind* kind, const QDeadlineTimer& deadline) {
+    ContentScan scan(deadline);
+    QByteArray piece(WithheldFiles::kChunkBytes, Qt::Uninitialized);
     for (qint64 taken = 0;; taken += piece.size()) {
-        if (taken > kMostRead)
+        if (taken > WithheldFiles::kMostRead)
             return QStringLiteral("a file too large to check");
+        if (deadline.hasExpired())
+            return QStringLiteral("a file too slow to check");
         const qint64 read = device.read(piece.data(), piece.size());
         if (read < 0)
             return QStringLiteral("unreadable");
         if (read == 0)
             break;
+        if (kind != nullptr && !kind->Feed(piece.constData(), read))
+            return kind->Finish();
         scan.Feed(piece.constData(), read);
+    }
+    if (kind != nullptr) {
+        if (const QString why = kind->Finish(); !why.isEmpty())
+            return why;
     }
     return scan.Finish();
 }
 
-bool WithheldFiles::Withholds(QFile& file) const {
-    std::pair<quint64, quint64> identity;
-    if (!identityOf(file.handle(), identity) ||
-        std::find(identities_.begin(), identities_.end(), identity) != identities_.end() ||
-        !file.seek(0))
-        return true;
-    const bool secret = !SecretKind(file).isEmpty();
-    return secret || !file.seek(0);
+}  // namespace
+
+QString WithheldFiles::SecretKind(QIODevice& device, const QDeadlineTimer& deadline) {
+    return checkedWhole(device, nullptr, deadline);
+}
+
+bool WithheldFiles::stateOf(QFile& file, std::array<qint64, 7>& state) {
+    struct stat st {};
+    if (file.handle() < 0 || ::fstat(file.handle(), &st) != 0)
+        return false;
+    state = {static_cast<qint64>(st.st_dev),          static_cast<qint64>(st.st_ino),
+             static_cast<qint64>(st.st_size),         static_cast<qint64>(st.st_mtim.tv_sec),
+             static_cast<qint64>(st.st_mtim.tv_nsec), static_cast<qint64>(st.st_ctim.tv_sec),
+             static_cast<qint64>(st.st_ctim.tv_nsec)};
+    return true;
+}
+
+QString WithheldFiles::verdictKey(const QFile& file, const QString& asked) {
+    // The kind goes by the extension asked for: one file asked for by two names has two verdicts.
+    return file.fileName() + QLatin1Char('\n') + QFileInfo(asked).suffix().toLower();
+}
+
+bool WithheldFiles::Known(QFile& file, const QString& asked) {
+    std::array<qint64, 7> state{};
+    if (!stateOf(file, state))
+        return false;
+    const std::lock_guard<std::mutex> lock(mutex_);
+    const auto found = verdicts_.find(verdictKey(file, asked));
+    return found != verdicts_.end() && found->second.Identity == state;
+}
+
+QString WithheldFiles::Withholds(QFile& file, const QString& asked,
+                                 const QDeadlineTimer& deadline) {
+    std::array<qint64, 7> state{};
+    if (!stateOf(file, state))
+        return QStringLiteral("unreadable");
+    const QString key = verdictKey(file, asked);
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        const std::pair<quint64, quint64> identity{static_cast<quint64>(state[0]),
+                                                   static_cast<quint64>(state[1])};
+        if (std::find(identities_.begin(), identities_.end(), identity) != identities_.end())
+            return QStringLiteral("a file the server reads itself");
+        const auto found = verdicts_.find(key);
+        if (found != verdicts_.end() && found->second.Identity == state)
+            return found->second.Why;
+    }
+    if (!file.seek(0))
+        return QStringLiteral("unreadable");
+    ServedKind kind(asked);
+    QString why = checkedWhole(file, &kind, deadline);
+    if (!file.seek(0) && why.isEmpty())
+        why = QStringLiteral("unreadable");
+    // A check cut short says nothing of the file: the next request checks it again.
+    std::array<qint64, 7> after{};
+    if (why == QLatin1String("unreadable") || why == QLatin1String("a file too slow to check") ||
+        !stateOf(file, after) || after != state)
+        return why.isEmpty() ? QStringLiteral("a file that changed while it was checked") : why;
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (verdicts_.size() >= kMostVerdicts)
+        verdicts_.clear();
+    verdicts_[key] = {state, why};
+    return why;
 }

@@ -1,8 +1,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QString>
 #include <QStringList>
+#include <array>
+#include <mutex>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -17,16 +21,29 @@ class QIODevice;
 // its readers accept and in the plain copies of it that a careless hand leaves (a key in hex, a
 // gzip of the registry).
 //
-// The whole file is read, in pieces of kChunkBytes: the caller bounds its size first, and runs
-// the check off the server's event loop.
+// Before any of that, a file is served only when it is of a kind that the terminals fetch, by
+// the name asked for and its content (ServedKind).
+//
+// The whole file is read, in pieces of kChunkBytes, unless its start shows it is of no served
+// kind: the caller bounds its size first, and runs the check off the server's event loop. The
+// verdict is kept for the file as it is (device, inode, size, modification and change times),
+// so that an unchanged file is not read again. Any thread may call.
 class WithheldFiles final {
 public:
     // Adds the files at `paths`; paths that are empty or name no file are skipped.
     void Add(const QStringList& paths);
+    // Forgets the files added and the verdicts kept.
+    void Clear();
 
-    // Whether the open `file` is withheld (also when it cannot be read). Reads it whole and
-    // leaves it at its start.
-    bool Withholds(QFile& file) const;
+    // Why the open `file`, asked for as `asked` (its name decides the kind it must be), is
+    // withheld, in a few words; "" when it is served. Also withheld when it cannot be read, or
+    // when its check outlasts `deadline` (a verdict then not kept). Leaves it at its start.
+    QString Withholds(QFile& file, const QString& asked,
+                      const QDeadlineTimer& deadline = QDeadlineTimer(kMostCheckMs));
+    // Whether the verdict on `file` asked for as `asked` is known for the file as it is now.
+    bool Known(QFile& file, const QString& asked);
+    // How long a file's check may take.
+    static constexpr qint64 kMostCheckMs = 15000;
 
     // The kind of secret, in a few words, held by what `device` (open, at its start) gives to
     // its end: "" when none, "unreadable" when it cannot be read whole.
@@ -34,9 +51,23 @@ public:
     // What is read of a file at most (no reply carries more).
     static constexpr qint64 kMostRead = qint64{64} << 20;
     // What a gzip file may unpack to before the check gives up on it (and withholds it).
-    static constexpr qint64 kMostUnpacked = qint64{256} << 20;
-    static QString SecretKind(QIODevice& device);
+    static constexpr qint64 kMostUnpacked = kMostRead;
+    // Past `deadline` the check gives up: "a file too slow to check".
+    static QString SecretKind(QIODevice& device,
+                              const QDeadlineTimer& deadline = QDeadlineTimer::Forever);
+    // The verdicts kept at most; more forget them all.
+    static constexpr size_t kMostVerdicts = 4096;
 
 private:
+    struct Verdict {
+        std::array<qint64, 7> Identity{};  // device, inode, size, modified and changed (s, ns)
+        QString Why;
+    };
+    // The file as it is now (its descriptor's status); false when it has none.
+    static bool stateOf(QFile& file, std::array<qint64, 7>& state);
+    static QString verdictKey(const QFile& file, const QString& asked);
+
+    std::mutex mutex_;
     std::vector<std::pair<quint64, quint64>> identities_;  // device, inode
+    std::unordered_map<QString, Verdict> verdicts_;        // by path and the kind asked
 };
