@@ -67,6 +67,10 @@ QString QRoveProgram::CommandLineFrom(const QStringList& arguments) {
 
 QRoveProgram::QRoveProgram(QString commandLine) {
     Q_INIT_RESOURCE(animations);
+    // The page engine starts its own processes now, beside the program's reading of its fonts,
+    // log, INI, animations and registry, so that the first page finds them ready. No page is
+    // made or loaded here: that waits for the logon.
+    WebEnginePane::PrepareEngine();
 
     globals_.ProgramPath = QCoreApplication::applicationDirPath();
     globals_.Registry = &registry_;
