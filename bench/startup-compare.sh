@@ -1,7 +1,8 @@
 #!/bin/sh
 # Times QRove's start-up on the demo to its first page beside a bare WebEngine window
 # (build/bench/bare_page) loading the same page: RUNS runs of each, taken in turn, then the
-# fastest runs and the medians, and the medians' ratio. Needs a display; without one run it under xvfb-run.
+# fastest runs and the medians, and the medians' ratio. Needs a display; without one run it
+# under xvfb-run.
 #
 #   xvfb-run -a -s "-screen 0 1280x800x24" sh bench/startup-compare.sh [BUILD] [RUNS]
 set -e

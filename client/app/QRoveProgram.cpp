@@ -88,7 +88,8 @@ QRoveProgram::QRoveProgram(QString commandLine) {
     loginForm_ = std::make_unique<LoginFormView>();
     registry_.SetLoginFormPort(loginForm_.get());
     ClientSetupView::Install(registry_);
-    // The engine behind the main window's panes starts while the password is checked.
+    // The engine behind the main window's panes, started above, gets on with its work while the
+    // password is checked.
     registry_.SetWhilePasswordCheck([this, first = true]() mutable {
         WebEnginePane::PrepareEngine();
         // At the program's start the engine's first tasks (its other processes) run while the
