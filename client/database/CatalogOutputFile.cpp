@@ -60,12 +60,8 @@ bool CatalogOutputFile::Write(QByteArrayView bytes) {
         return failed(reason_);
     if (buffer_.size() + bytes.size() > kOutputBuffer && Flush())
         return true;
-    if (bytes.size() >= kOutputBuffer) {
-        buffer_ = QByteArray::fromRawData(bytes.data(), bytes.size());
-        const bool failure = Flush();
-        buffer_ = QByteArray();
-        return failure;
-    }
+    if (bytes.size() >= kOutputBuffer)
+        return writeOut(bytes.data(), bytes.size());
     buffer_.append(bytes.data(), bytes.size());
     return false;
 }
@@ -73,20 +69,22 @@ bool CatalogOutputFile::Write(QByteArrayView bytes) {
 bool CatalogOutputFile::Flush() {
     if (!reason_.isEmpty() || !file_->isOpen())
         return failed(reason_);
-    const char* data = buffer_.constData();
-    qint64 left = buffer_.size();
+    const bool failure = writeOut(buffer_.constData(), buffer_.size());
+    // Emptied, its room kept for what comes next.
+    buffer_.resize(0);
+    return failure;
+}
+
+bool CatalogOutputFile::writeOut(const char* data, qint64 size) {
     // A write the system takes in part is followed by one for the rest, which brings the reason
     // for what it refused.
-    while (left > 0) {
-        const qint64 written = file_->write(data, left);
-        if (written <= 0) {
-            buffer_.clear();
+    while (size > 0) {
+        const qint64 written = file_->write(data, size);
+        if (written <= 0)
             return failed();
-        }
         data += written;
-        left -= written;
+        size -= written;
     }
-    buffer_.clear();
     return false;
 }
 

@@ -49,6 +49,8 @@ public:
     bool Fail(const QString& source) const;
 
 private:
+    // Writes `size` bytes at `data` to the file. True on failure.
+    bool writeOut(const char* data, qint64 size);
     // Keeps the file's reason for a failure just met (the first one only). Returns true.
     bool failed();
     bool failed(const QString& reason);

@@ -325,7 +325,7 @@ bool WriteRecords(const QString& tableName, const std::vector<FieldArray>& recor
 }
 
 struct RecordTableWriter::Files {
-    Files(const QString& tableName)
+    explicit Files(const QString& tableName)
         : dbi(RecordTable::AddressFile(tableName), CatalogOutputFile::Mode::Replacing),
           dbr(RecordTable::RecordFile(tableName), CatalogOutputFile::Mode::Replacing) {}
     CatalogOutputFile dbi;
