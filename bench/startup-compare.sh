@@ -1,7 +1,8 @@
 #!/bin/sh
 # Times QRove's start-up on the demo to its first page beside a bare WebEngine window
 # (build/bench/bare_page) loading the same page: RUNS runs of each, taken in turn, then the
-# medians and their ratio. Needs a display; without one run it under xvfb-run.
+# fastest runs and the medians, and the medians' ratio. Needs a display; without one run it
+# under xvfb-run.
 #
 #   xvfb-run -a -s "-screen 0 1280x800x24" sh bench/startup-compare.sh [BUILD] [RUNS]
 set -e
@@ -17,6 +18,7 @@ export XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config"
 [ "$(id -u)" -eq 0 ] && export QTWEBENGINE_DISABLE_SANDBOX=1
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+fastest() { sort -n | head -n 1; }
 
 i=0
 while [ $i -lt "$runs" ]; do
@@ -30,4 +32,5 @@ done
 qrove=$(median <"$work/qrove.txt")
 bare=$(median <"$work/bare.txt")
 echo "Start-up to the first page, median of $runs: QRove $qrove ms, bare WebEngine window $bare ms"
+echo "Fastest of $runs: QRove $(fastest <"$work/qrove.txt") ms, bare WebEngine window $(fastest <"$work/bare.txt") ms"
 awk -v q="$qrove" -v b="$bare" 'BEGIN { printf "Ratio %.2f (aim: at most 1.2)\n", q / b }'

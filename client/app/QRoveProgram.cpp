@@ -67,6 +67,10 @@ QString QRoveProgram::CommandLineFrom(const QStringList& arguments) {
 
 QRoveProgram::QRoveProgram(QString commandLine) {
     Q_INIT_RESOURCE(animations);
+    // The page engine starts its own processes now, beside the program's reading of its fonts,
+    // log, INI, animations and registry, so that the first page finds them ready. No page is
+    // made or loaded here: that waits for the logon.
+    WebEnginePane::PrepareEngine();
 
     globals_.ProgramPath = QCoreApplication::applicationDirPath();
     globals_.Registry = &registry_;
@@ -84,7 +88,8 @@ QRoveProgram::QRoveProgram(QString commandLine) {
     loginForm_ = std::make_unique<LoginFormView>();
     registry_.SetLoginFormPort(loginForm_.get());
     ClientSetupView::Install(registry_);
-    // The engine behind the main window's panes starts while the password is checked.
+    // The engine behind the main window's panes, started above, gets on with its work while the
+    // password is checked.
     registry_.SetWhilePasswordCheck([this, first = true]() mutable {
         WebEnginePane::PrepareEngine();
         // At the program's start the engine's first tasks (its other processes) run while the

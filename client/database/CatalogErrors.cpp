@@ -1,8 +1,6 @@
 #include "client/database/CatalogErrors.h"
 
 #include <QCoreApplication>
-#include <QFileDevice>
-#include <cerrno>
 #include <cstring>
 
 #include "common/DvRtxExtra.h"
@@ -17,24 +15,13 @@ bool Fail(const QString& source, qint32 number, const QString& text) {
     return true;
 }
 
-bool FailAccess(const QString& source, QFileDevice& file) {
-    // A flush the system took in part sets an error without its reason; what is left in the
-    // buffer, offered again, meets the full disk and brings the reason.
-    if (file.isOpen() && file.isWritable() &&
-        (file.error() == QFileDevice::WriteError || file.error() == QFileDevice::ResourceError))
-        (void)file.flush();
-    QString reason = file.errorString();
-    if (reason.isEmpty() || file.error() == QFileDevice::NoError)
-        reason = QCoreApplication::translate("CatalogErrors", "il sistema non ha dato il motivo");
-    return FailAccessReason(source, file.fileName(), reason);
+bool FailAccessPath(const QString& source, const QString& path, int error) {
+    return FailAccessReason(source, path,
+                            error != 0 ? QString::fromLocal8Bit(std::strerror(error)) : NoReason());
 }
 
-bool FailAccessPath(const QString& source, const QString& path) {
-    const int error = errno;
-    const QString reason = error != 0 ? QString::fromLocal8Bit(std::strerror(error))
-                                      : QCoreApplication::translate(
-                                            "CatalogErrors", "il sistema non ha dato il motivo");
-    return FailAccessReason(source, path, reason);
+QString NoReason() {
+    return QCoreApplication::translate("CatalogErrors", "il sistema non ha dato il motivo");
 }
 
 bool FailAccessReason(const QString& source, const QString& path, const QString& reason) {
@@ -42,20 +29,6 @@ bool FailAccessReason(const QString& source, const QString& path, const QString&
                 QCoreApplication::translate("CatalogErrors",
                                             "Errore di accesso al percorso o al file: %1: %2")
                     .arg(path, reason));
-}
-
-bool WriteAll(QFileDevice& file, QByteArrayView bytes) {
-    const char* data = bytes.data();
-    qint64 left = bytes.size();
-    while (left > 0) {
-        const qint64 written = file.write(data, left);
-        // Nothing taken at all is a failure the device has told (its error is set).
-        if (written <= 0)
-            return true;
-        data += written;
-        left -= written;
-    }
-    return false;
 }
 
 bool FailDamaged(const QString& source, const QString& file, qint64 offset, const QString& what) {

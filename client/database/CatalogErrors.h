@@ -1,9 +1,6 @@
 #pragma once
 
-#include <QByteArrayView>
 #include <QString>
-
-class QFileDevice;
 
 // The two ways a procedure of the catalogue readers fails: with an error of its own, or because
 // a callee failed and already recorded why. Both return true so that a trap reads
@@ -21,21 +18,14 @@ inline constexpr qint32 ErrSubscript = 9;
 bool Fail(const QString& source, qint32 number, const QString& text);
 // Raises error 20000 saying that `file` is damaged: `what` went wrong at byte `offset`.
 bool FailDamaged(const QString& source, const QString& file, qint64 offset, const QString& what);
-// Raises error 75 naming `file` and why the system refused it (its error string), so that a
-// librarian can act on it: "Path/File access error: /srv/catalog/DEMO.dbr: Permission denied".
-// A buffered write the system took only in part (a disk that filled) leaves no reason of its
-// own: the rest is offered once more, and the system's answer ("No space left on device") is
-// the reason.
-bool FailAccess(const QString& source, QFileDevice& file);
-// The same for a path whose system call just failed: the reason is the call's (errno), read
-// before anything else can change it.
-bool FailAccessPath(const QString& source, const QString& path);
-// The same with the reason already known (an error number kept when the call failed).
+// Raises error 75 naming `path` and why the system refused it, so that a librarian can act on
+// it: "Path/File access error: /srv/catalog/DEMO.dbr: Permission denied". `error` is the system
+// call's error number, taken as the call failed (errno), before anything else can change it.
+bool FailAccessPath(const QString& source, const QString& path, int error);
+// The same with the reason already known (a file's error string kept when the call failed).
 bool FailAccessReason(const QString& source, const QString& path, const QString& reason);
-// Writes all of `bytes` to `file`; true on failure. A write the system takes only in part is
-// followed by one for the rest, so that a failure carries the system's reason in the file's
-// error string rather than none.
-bool WriteAll(QFileDevice& file, QByteArrayView bytes);
+// The reason given when the system gave none.
+QString NoReason();
 // A library or session call failed and left its reason pending: raises it and records it
 // under `source`.
 bool FailLibrary(const QString& source);

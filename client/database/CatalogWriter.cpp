@@ -1,11 +1,11 @@
 #include "client/database/CatalogWriter.h"
 
-#include <QFile>
-#include <QSaveFile>
 #include <QtEndian>
+#include <algorithm>
 #include <limits>
 
 #include "client/database/CatalogErrors.h"
+#include "client/database/CatalogOutputFile.h"
 #include "client/database/LocalIndexReader.h"
 #include "client/database/Uni2TagIncPack.h"
 
@@ -13,9 +13,7 @@ namespace CatalogWriter {
 namespace {
 
 using CatalogErrors::Fail;
-using CatalogErrors::FailAccess;
 using CatalogErrors::PassOn;
-using CatalogErrors::WriteAll;
 
 const QString kWriteIndex = QStringLiteral("CatalogWriter.WriteIndex");
 const QString kWriteRecords = QStringLiteral("CatalogWriter.WriteRecords");
@@ -35,13 +33,10 @@ void putAt(QByteArray& out, qsizetype offset, T value) {
 }
 
 bool writeFile(const QString& source, const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    // Closed here, not by the destructor: a failed last flush must be told.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || WriteAll(file, bytes) ||
-        !file.flush()) {
-        return FailAccess(source, file);
-    }
-    file.close();
+    CatalogOutputFile file(path);
+    // Closed here, not by the destructor: a failed last write must be told.
+    if (file.Open() || file.Write(bytes) || file.Close())
+        return file.Fail(source);
     return false;
 }
 
@@ -135,17 +130,25 @@ bool WriteIndex(const QString& indexPath, const std::vector<IndexKey>& keys, qin
 }
 
 struct IndexWriter::Files {
-    QFile index;
-    QFile list;
-    QFile records;  // the key records, their block pointers counted from the first block
-    QFile blocks;
+    Files(const QString& indexPath, const QString& listPath)
+        : index(indexPath),
+          list(listPath),
+          records(listPath + QStringLiteral(".keys")),
+          blocks(listPath + QStringLiteral(".blocks")) {}
+    // Each one keeps the reason of its own failure: a failure names its own file, whatever the
+    // clean-up after it does to the others.
+    CatalogOutputFile index;
+    CatalogOutputFile list;
+    CatalogOutputFile
+        records;  // the key records, their block pointers counted from the first block
+    CatalogOutputFile blocks;
 };
 
 IndexWriter::IndexWriter() = default;
 IndexWriter::~IndexWriter() {
     if (files_) {
-        files_->records.remove();
-        files_->blocks.remove();
+        files_->records.Remove();
+        files_->blocks.Remove();
     }
 }
 
@@ -154,25 +157,21 @@ bool IndexWriter::Open(const QString& indexPath, qint32 version) {
     if (listPath.isEmpty())
         return Fail(kIndexWriter, 52,
                     QStringLiteral("No \"_I.\" in the file name: %1").arg(indexPath));
-    files_ = std::make_unique<Files>();
+    files_ = std::make_unique<Files>(indexPath, listPath);
     longKeys_ = version >= 799;
     keys_ = 0;
     recordBytes_ = 0;
     blockBytes_ = 0;
     inKey_ = false;
-    files_->index.setFileName(indexPath);
-    files_->list.setFileName(listPath);
-    files_->records.setFileName(listPath + QStringLiteral(".keys"));
-    files_->blocks.setFileName(listPath + QStringLiteral(".blocks"));
     QByteArray header;
     put<qint32>(header, 0);
     put<qint16>(header, LocalIndexReader::kIndirectOccs);
-    for (QFile* file : {&files_->index, &files_->records, &files_->blocks}) {
-        if (!file->open(QIODevice::ReadWrite | QIODevice::Truncate))
-            return FailAccess(kIndexWriter, *file);
+    for (CatalogOutputFile* file : {&files_->index, &files_->records, &files_->blocks}) {
+        if (file->Open())
+            return file->Fail(kIndexWriter);
     }
-    if (WriteAll(files_->index, header))
-        return FailAccess(kIndexWriter, files_->index);
+    if (files_->index.Write(header))
+        return files_->index.Fail(kIndexWriter);
     return false;
 }
 
@@ -193,8 +192,8 @@ bool IndexWriter::StartKey(QByteArrayView text) {
 bool IndexWriter::AddOccurrences(QByteArrayView numbers) {
     if (!files_ || !inKey_ || numbers.size() % 4 != 0)
         return Fail(kIndexWriter, 91, QStringLiteral("No occurrences can be added here."));
-    if (WriteAll(files_->blocks, QByteArrayView(numbers.data(), numbers.size())))
-        return FailAccess(kIndexWriter, files_->blocks);
+    if (files_->blocks.Write(numbers))
+        return files_->blocks.Fail(kIndexWriter);
     blockBytes_ += numbers.size();
     return false;
 }
@@ -213,10 +212,10 @@ bool IndexWriter::EndKey() {
     QByteArray record;
     putKeyRecord(record, longKeys_, keyText_, static_cast<qint32>(count));
     put<qint32>(record, static_cast<qint32>(keyBlock_));
-    if (WriteAll(files_->index, address))
-        return FailAccess(kIndexWriter, files_->index);
-    if (WriteAll(files_->records, record))
-        return FailAccess(kIndexWriter, files_->records);
+    if (files_->index.Write(address))
+        return files_->index.Fail(kIndexWriter);
+    if (files_->records.Write(record))
+        return files_->records.Fail(kIndexWriter);
     recordBytes_ += record.size();
     ++keys_;
     return false;
@@ -226,35 +225,38 @@ bool IndexWriter::Finish() {
     if (!files_ || inKey_)
         return Fail(kIndexWriter, 91, QStringLiteral("The index is not open."));
     const std::unique_ptr<Files> files = std::move(files_);
-    const auto failed = [&](QFile& file) {
-        files->records.remove();
-        files->blocks.remove();
-        return FailAccess(kIndexWriter, file);
+    // The reason is told before the clean-up, which frees space and closes files.
+    const auto failed = [&](CatalogOutputFile& file) {
+        file.Fail(kIndexWriter);
+        files->records.Remove();
+        files->blocks.Remove();
+        return true;
     };
-    if (checkPosition(kIndexWriter, recordBytes_ + blockBytes_))
-        return failed(files->list);
+    if (checkPosition(kIndexWriter, recordBytes_ + blockBytes_)) {
+        files->records.Remove();
+        files->blocks.Remove();
+        return true;
+    }
     // Every key record ends with its block pointer, and the index holds where each one starts:
     // the key records are copied in pieces that end at a key, each pointer moved past them all.
     QByteArray header;
     put<qint32>(header, keys_);
-    // Each failure names its own file.
-    for (QFile* file : {&files->index, &files->records, &files->blocks}) {
-        if (!file->flush())
-            return failed(*file);
-    }
-    if (!files->index.seek(0) || WriteAll(files->index, header) || !files->index.seek(10))
+    if (files->index.Seek(0) || files->index.Write(header) || files->index.Seek(10))
         return failed(files->index);
-    if (!files->records.seek(0))
+    if (files->records.Seek(0))
         return failed(files->records);
-    if (!files->blocks.seek(0))
+    if (files->blocks.Seek(0))
         return failed(files->blocks);
-    if (!files->list.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (files->list.Open())
         return failed(files->list);
     constexpr qint64 kPiece = 1 << 20;
+    constexpr qint64 kAddressPiece = 4096;
     const qint32 shift = static_cast<qint32>(recordBytes_ + 1);
     QByteArray addresses;
     QByteArray piece;
     qint64 pieceStart = 0;
+    // The addresses of keys 2, 3, … that are still to be read.
+    qint64 addressesLeft = keys_ > 0 ? qint64{keys_ - 1} * 4 : 0;
     std::vector<qint64> ends;
     for (qint32 key = 0; key < keys_;) {
         // The ends of the keys in the next piece: the start of the key after each, or the end.
@@ -265,47 +267,43 @@ bool IndexWriter::Finish() {
             if (key == keys_) {
                 end = recordBytes_;
             } else {
-                if (addresses.size() < 4)
-                    addresses = files->index.read(4096);
-                if (addresses.size() < 4)
-                    return failed(files->index);
+                if (addresses.size() < 4) {
+                    const qint64 size = std::min(addressesLeft, kAddressPiece);
+                    if (size < 4 || files->index.Read(size, addresses))
+                        return failed(files->index);
+                    addressesLeft -= size;
+                }
                 // Key n + 1 starts where key n ends.
                 end = qFromLittleEndian<qint32>(addresses.constData()) - 1;
                 addresses.remove(0, 4);
             }
             ends.push_back(end);
         }
-        piece = files->records.read(end - pieceStart);
-        if (piece.size() != end - pieceStart)
+        if (end < pieceStart || end > recordBytes_ || files->records.Read(end - pieceStart, piece))
             return failed(files->records);
         for (const qint64 e : ends) {
             const qsizetype at = static_cast<qsizetype>(e - pieceStart - 4);
             putAt<qint32>(piece, at, qFromLittleEndian<qint32>(piece.constData() + at) + shift);
         }
-        if (WriteAll(files->list, piece))
+        if (files->list.Write(piece))
             return failed(files->list);
         pieceStart = end;
     }
-    while (!files->blocks.atEnd()) {
-        piece = files->blocks.read(kPiece);
-        if (piece.isEmpty())
+    for (qint64 left = blockBytes_; left > 0;) {
+        const qint64 size = std::min(left, kPiece);
+        if (files->blocks.Read(size, piece))
             return failed(files->blocks);
-        if (WriteAll(files->list, piece))
+        if (files->list.Write(piece))
             return failed(files->list);
+        left -= size;
     }
-    // Flushed before they are closed, so that a failure can still learn its reason.
-    if (!files->index.flush())
+    // Closed here, not by the destructors: a failed last write must be told.
+    if (files->index.Close())
         return failed(files->index);
-    if (!files->list.flush())
+    if (files->list.Close())
         return failed(files->list);
-    files->index.close();
-    files->list.close();
-    if (files->index.error() != QFileDevice::NoError)
-        return failed(files->index);
-    if (files->list.error() != QFileDevice::NoError)
-        return failed(files->list);
-    files->records.remove();
-    files->blocks.remove();
+    files->records.Remove();
+    files->blocks.Remove();
     return false;
 }
 
@@ -327,8 +325,11 @@ bool WriteRecords(const QString& tableName, const std::vector<FieldArray>& recor
 }
 
 struct RecordTableWriter::Files {
-    QSaveFile dbi;
-    QSaveFile dbr;
+    explicit Files(const QString& tableName)
+        : dbi(RecordTable::AddressFile(tableName), CatalogOutputFile::Mode::Replacing),
+          dbr(RecordTable::RecordFile(tableName), CatalogOutputFile::Mode::Replacing) {}
+    CatalogOutputFile dbi;
+    CatalogOutputFile dbr;
 };
 
 RecordTableWriter::RecordTableWriter() = default;
@@ -336,18 +337,15 @@ RecordTableWriter::~RecordTableWriter() = default;
 
 bool RecordTableWriter::Open(const QString& tableName, const RecordLayout& layout,
                              qint32 extraOptions) {
-    files_ = std::make_unique<Files>();
+    files_ = std::make_unique<Files>(tableName);
     layout_ = layout;
     options_ = extraOptions;
     count_ = 0;
     dbrSize_ = 0;
-    files_->dbi.setFileName(RecordTable::AddressFile(tableName));
-    files_->dbr.setFileName(RecordTable::RecordFile(tableName));
     // The address file grows beside the record file: its 4 unused bytes first.
-    for (QSaveFile* file : {&files_->dbr, &files_->dbi}) {
-        if (!file->open(QIODevice::WriteOnly) ||
-            (file == &files_->dbi && WriteAll(*file, QByteArray(4, '\0')))) {
-            FailAccess(kTableWriter, *file);
+    for (CatalogOutputFile* file : {&files_->dbr, &files_->dbi}) {
+        if (file->Open() || (file == &files_->dbi && file->Write(QByteArray(4, '\0')))) {
+            file->Fail(kTableWriter);
             files_.reset();
             return true;
         }
@@ -377,12 +375,12 @@ bool RecordTableWriter::Append(const FieldArray& fields, qint32 count) {
     const qint64 end = dbrSize_ + length.size() + stored_.size();
     if (checkPosition(kTableWriter, end))
         return true;
-    if (WriteAll(files_->dbr, length) || WriteAll(files_->dbr, stored_))
-        return FailAccess(kTableWriter, files_->dbr);
+    if (files_->dbr.Write(length) || files_->dbr.Write(stored_))
+        return files_->dbr.Fail(kTableWriter);
     QByteArray address;
     put<qint32>(address, static_cast<qint32>(dbrSize_ + 1));
-    if (WriteAll(files_->dbi, address))
-        return FailAccess(kTableWriter, files_->dbi);
+    if (files_->dbi.Write(address))
+        return files_->dbi.Fail(kTableWriter);
     dbrSize_ = end;
     ++count_;
     return false;
@@ -393,11 +391,10 @@ bool RecordTableWriter::Finish() {
         return Fail(kTableWriter, 91, QStringLiteral("The record table is not open."));
     const std::unique_ptr<Files> files = std::move(files_);
     // The record file first, so that a new address file never stands beside an old record file.
-    // Flushed before the commit, which closes the file: a failure can still learn its reason.
-    if (!files->dbr.flush() || !files->dbr.commit())
-        return FailAccess(kTableWriter, files->dbr);
-    if (!files->dbi.flush() || !files->dbi.commit())
-        return FailAccess(kTableWriter, files->dbi);
+    if (files->dbr.Close())
+        return files->dbr.Fail(kTableWriter);
+    if (files->dbi.Close())
+        return files->dbi.Fail(kTableWriter);
     return false;
 }
 

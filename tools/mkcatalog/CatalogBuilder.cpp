@@ -61,24 +61,23 @@ QByteArray linkTarget(const QByteArray& path) {
 }
 
 // Makes `name` in `folder` a link to `target` in one step: a new link under a name of the build
-// is renamed onto it. True on failure (errno set).
-bool replaceLink(const QByteArray& folder, const QByteArray& name, const QByteArray& target) {
+// is renamed onto it. 0, or the error number of the system call that failed.
+int replaceLink(const QByteArray& folder, const QByteArray& name, const QByteArray& target) {
     QByteArray temp = folder + '/' + kOwnPrefix + "link-XXXXXX";
     // A free name: mkstemp makes it a file, which the link then takes the place of.
     const int fd = ::mkstemp(temp.data());
     if (fd < 0)
-        return true;
+        return errno;
     ::close(fd);
     ::unlink(temp.constData());
     if (::symlink(target.constData(), temp.constData()) != 0)
-        return true;
+        return errno;
     if (::rename(temp.constData(), (folder + '/' + name).constData()) != 0) {
-        const int saved = errno;
+        const int error = errno;
         ::unlink(temp.constData());
-        errno = saved;
-        return true;
+        return error;
     }
-    return false;
+    return 0;
 }
 
 // Writes what the system holds of a file or folder to the disk; a failure costs only safety
@@ -137,14 +136,14 @@ bool CatalogBuilder::interrupted(const QString& source) const {
 
 bool CatalogBuilder::Begin() {
     if (!QDir().mkpath(options_.OutputFolder))
-        return FailAccessPath(kBegin, options_.OutputFolder);
+        return FailAccessPath(kBegin, options_.OutputFolder, errno);
     // The new catalogue and its runs stay apart until it is whole.
     State& s = *state_;
     if (s.lock < 0) {
         s.lock =
             ::open(native(options_.OutputFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (s.lock < 0 || ::flock(s.lock, LOCK_EX) != 0)
-            return FailAccessPath(kBegin, options_.OutputFolder);
+            return FailAccessPath(kBegin, options_.OutputFolder, errno);
     }
     removeLeftovers();
     s.staging = std::make_unique<QTemporaryDir>(
@@ -351,8 +350,9 @@ bool CatalogBuilder::moveIn(const QString& folder) const {
         if (options_.SwapStep)
             options_.SwapStep(step++);
     };
-    const auto failed = [&](const QByteArray& path) {
-        return FailAccessPath(kFinish, QFile::decodeName(path));
+    // `error` is read at the failing call, as the argument is.
+    const auto failed = [&](const QByteArray& path, int error) {
+        return FailAccessPath(kFinish, QFile::decodeName(path), error);
     };
     // Signals that would end the program wait until the swap is done, so that no clean-up of
     // theirs meets it half-way (a kill leaves it where it is, which the steps allow for).
@@ -387,7 +387,7 @@ bool CatalogBuilder::moveIn(const QString& folder) const {
         next();
         QByteArray old = out + '/' + kOwnPrefix + "XXXXXX";
         if (::mkdtemp(old.data()) == nullptr)
-            return failed(old);
+            return failed(old, errno);
         // Until ".catalog" names it, the folder is the build's own: a failure takes it away.
         struct Scratch {
             QByteArray path;
@@ -404,7 +404,7 @@ bool CatalogBuilder::moveIn(const QString& folder) const {
             if (::lstat(from.constData(), &st) != 0 || S_ISDIR(st.st_mode))
                 continue;
             if (::link(from.constData(), (old + '/' + native(name)).constData()) != 0)
-                return failed(from);
+                return failed(from, errno);
         }
         syncPath(old);
         next();
@@ -415,21 +415,18 @@ bool CatalogBuilder::moveIn(const QString& folder) const {
         if (::lstat(currentPath.constData(), &currentStat) == 0 && S_ISDIR(currentStat.st_mode)) {
             aside = out + '/' + kOwnPrefix + "XXXXXX";
             if (::mkdtemp(aside.data()) == nullptr)
-                return failed(aside);
+                return failed(aside, errno);
             if (::rename(currentPath.constData(), aside.constData()) != 0) {
-                const int saved = errno;
+                const int error = errno;
                 ::rmdir(aside.constData());
-                errno = saved;
-                return failed(currentPath);
+                return failed(currentPath, error);
             }
         }
         previous = old.mid(old.lastIndexOf('/') + 1);
-        if (replaceLink(out, current, previous)) {
-            const int saved = errno;
+        if (const int error = replaceLink(out, current, previous)) {
             if (!aside.isEmpty())
                 (void)::rename(aside.constData(), currentPath.constData());
-            errno = saved;
-            return failed(currentPath);
+            return failed(currentPath, error);
         }
         scratch.path.clear();
         if (!aside.isEmpty())
@@ -443,14 +440,14 @@ bool CatalogBuilder::moveIn(const QString& folder) const {
         if (linkTarget(path) == target)
             continue;
         next();
-        if (replaceLink(out, native(name), target))
-            return failed(path);
+        if (const int error = replaceLink(out, native(name), target))
+            return failed(path, error);
     }
     syncPath(out);
     // 3. The swap.
     next();
-    if (replaceLink(out, current, native(QFileInfo(folder).fileName())))
-        return failed(currentPath);
+    if (const int error = replaceLink(out, current, native(QFileInfo(folder).fileName())))
+        return failed(currentPath, error);
     syncPath(out);
     // 4. The old catalogue's folder goes (a build after a kill here removes it).
     next();

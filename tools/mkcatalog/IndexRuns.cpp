@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "client/database/CatalogErrors.h"
+#include "client/database/CatalogOutputFile.h"
 #include "client/database/CatalogWriter.h"
 #include "tools/mkcatalog/IndexKeys.h"
 
@@ -40,51 +41,27 @@ void putForm(QByteArray& out, const QString& form) {
     qToBigEndian<char16_t>(form.utf16(), form.size(), units);
 }
 
-// A run being written. A failure keeps the system's reason, which closing the file would
-// clear.
+// A run being written, its buffer and the system's reason for a failure kept by the file.
 class RunWriter final {
 public:
     bool Open(const QString& path) {
-        file_.setFileName(path);
-        if (file_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
-            return false;
-        reason_ = file_.errorString();
-        return true;
+        file_ = std::make_unique<CatalogOutputFile>(path);
+        return file_->Open();
     }
     bool Put(QByteArrayView form, QByteArrayView text, QByteArrayView records) {
         char head[12];
         qToLittleEndian<qint32>(static_cast<qint32>(form.size()), head);
         qToLittleEndian<qint32>(static_cast<qint32>(text.size()), head + 4);
         qToLittleEndian<qint32>(static_cast<qint32>(records.size() / 4), head + 8);
-        buffer_.append(head, 12).append(form).append(text).append(records);
-        return buffer_.size() >= (1 << 20) && Flush();
+        return file_->Write(QByteArrayView(head, 12)) || file_->Write(form) || file_->Write(text) ||
+               file_->Write(records);
     }
-    bool Flush() {
-        const bool failed = CatalogErrors::WriteAll(file_, buffer_);
-        buffer_.clear();
-        if (failed && reason_.isEmpty())
-            reason_ = file_.errorString();
-        return failed;
-    }
-    bool Close() {
-        bool failed = Flush();
-        file_.close();
-        if (!failed && file_.error() != QFileDevice::NoError) {
-            reason_ = file_.errorString();
-            failed = true;
-        }
-        return failed;
-    }
-    QString Path() const { return file_.fileName(); }
+    bool Close() { return file_->Close(); }
     // Raises error 75 with the system's reason for the failure just reported.
-    bool Fail(const QString& source) const {
-        return FailAccessReason(source, file_.fileName(), reason_);
-    }
+    bool Fail(const QString& source) const { return file_->Fail(source); }
 
 private:
-    QFile file_;
-    QByteArray buffer_;
-    QString reason_;
+    std::unique_ptr<CatalogOutputFile> file_;
 };
 
 class RunReader final {
