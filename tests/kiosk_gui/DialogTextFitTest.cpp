@@ -126,7 +126,7 @@ TEST_P(DialogTextFitTest, LoginDialogShowsALongRefusalWhole) {
         const QByteArray shot = qgetenv("QR_LOGIN_SCREENSHOT");
         if (!shot.isEmpty() && GetParam() == 0)
             EXPECT_TRUE(dialog->grab().save(QString::fromLocal8Bit(shot) + ".refusal.png"));
-        dialog->reject();
+        static_cast<QDialog*>(dialog)->reject();
     });
     poll.start(20);
     QString user;

@@ -16,15 +16,76 @@ QPoint Middle(const QWidget& widget) {
     return widget.mapToGlobal(widget.rect().center());
 }
 
-// The modal window on top once it is on the screen with the keyboard, when it is `name`.
-QWidget* ModalWithKeys(const char* name) {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (modal == nullptr || !modal->isVisible() || modal->windowHandle() == nullptr ||
-        !modal->windowHandle()->isExposed() || QApplication::activeWindow() != modal ||
-        modal->objectName() != QLatin1String(name))
-        return nullptr;
-    return modal;
+QString FocusName() {
+    const QWidget* focus = QApplication::focusWidget();
+    return focus != nullptr ? focus->objectName() : QStringLiteral("nothing");
 }
+
+// What the reader does in the modal windows, step by step, from a timer: a modal window runs a
+// loop of its own, inside the key press that opened it. A step waits until the modal window on
+// top has the keyboard and `ready` holds for it; `act` then presses keys through the X server and
+// says whether the step is done (false: the step comes again when `ready` next holds).
+struct ModalStep {
+    const char* name;
+    std::function<bool(QWidget& modal)> ready;
+    std::function<bool(QWidget& modal)> act;
+};
+
+class ModalHands final {
+public:
+    explicit ModalHands(QList<ModalStep> steps) : steps_(std::move(steps)) {
+        QObject::connect(&timer_, &QTimer::timeout, [this] { Tick(); });
+        timer_.start(50);
+    }
+    bool Done() const { return next_ >= steps_.size(); }
+    QString Waiting() const {
+        return Done() ? QStringLiteral("-") : QLatin1String(steps_.at(next_).name);
+    }
+
+private:
+    void Tick() {
+        if (busy_ || Done())
+            return;
+        QWidget* modal = QApplication::activeModalWidget();
+        // A step that never comes leaves the test inside the modal loop: past a minute without
+        // a step the windows are closed, so that the test goes on to fail.
+        if (!clock_.isValid())
+            clock_.start();
+        if (clock_.elapsed() > 60000) {
+            if (!gaveUp_) {
+                gaveUp_ = true;
+                const QWidget* active = QApplication::activeWindow();
+                ADD_FAILURE() << "no step " << Waiting().toStdString() << " on "
+                              << (modal != nullptr ? modal->objectName().toStdString() : "none")
+                              << "; active window "
+                              << (active != nullptr ? active->objectName().toStdString() : "none")
+                              << ", focus on " << FocusName().toStdString();
+            }
+            if (auto* dialog = qobject_cast<QDialog*>(modal))
+                dialog->reject();
+            return;
+        }
+        if (modal == nullptr || !modal->isVisible() || modal->windowHandle() == nullptr ||
+            !modal->windowHandle()->isExposed() || QApplication::activeWindow() != modal)
+            return;
+        const ModalStep& step = steps_.at(next_);
+        if (!step.ready(*modal))
+            return;
+        busy_ = true;
+        if (step.act(*modal)) {
+            ++next_;
+            clock_.restart();
+        }
+        busy_ = false;
+    }
+
+    QList<ModalStep> steps_;
+    qsizetype next_ = 0;
+    QTimer timer_;
+    QElapsedTimer clock_;
+    bool busy_ = false;
+    bool gaveUp_ = false;
+};
 
 // The log-on as at a terminal: a click into the password box, then, once it has the keyboard,
 // the password and Enter. Works from a timer, as the dialog runs a loop of its own.
@@ -146,11 +207,6 @@ bool PressAlt(XServerInput& x, const QString& letter) {
     return !letter.isEmpty() && x.KeyWith("Alt_L", letter.toLatin1().constData());
 }
 
-QString FocusName() {
-    const QWidget* focus = QApplication::focusWidget();
-    return focus != nullptr ? focus->objectName() : QStringLiteral("nothing");
-}
-
 // The run: the demo with its saved-sets database, the program logged on by the keyboard.
 struct KeyboardRun {
     DemoRun run;
@@ -197,75 +253,95 @@ TEST(KeyboardOnlyWalkGuiTest, SavedSetsWorkedByTheKeyboard) {
     const qint32 keys = Top(main)->Browse().KeyList.Count();
     ASSERT_NO_FATAL_FAILURE(ReachToolButton(main, x, "SETOPS"));
     log.Shot(frame, "setops-button-focused");
+    const auto named = [](const char* name) {
+        return [name](QWidget& modal) { return modal.objectName() == QLatin1String(name); };
+    };
+    const auto list = [](QWidget& sets) {
+        return sets.findChild<QTreeWidget*>(QStringLiteral("lvwSets"));
+    };
+    int stored = -1;
+    QString combined;
+    QString pressedOn;
+    ModalHands hands({
+        // The stored sets have the keyboard first; Salva by its access key.
+        {"saved-sets",
+         [&](QWidget& sets) { return named("SetopsFrm")(sets) && list(sets)->hasFocus(); },
+         [&](QWidget& sets) {
+             stored = list(sets)->topLevelItemCount();
+             log.Shot(frame, "saved-sets");
+             return PressAlt(x, AccessLetter(sets, QStringLiteral("btnSAVE")));
+         }},
+        // The name dialog takes the name and Enter.
+        {"name-dialog",
+         [&](QWidget& naming) { return named("SetSaveFrm")(naming) && FocusName() == u"txtName"; },
+         [&](QWidget&) { return x.Type(QStringLiteral("calvino")); }},
+        {"name-typed",
+         [&](QWidget& naming) {
+             return named("SetSaveFrm")(naming) &&
+                    naming.findChild<QLineEdit*>(QStringLiteral("txtName"))->text() == u"calvino";
+         },
+         [&](QWidget&) {
+             log.Shot(frame, "set-name-typed");
+             return x.Key("Return");
+         }},
+        // Stored: the list's first entry (the run's database was empty) chosen by Home and
+        // Space.
+        {"stored",
+         [&](QWidget& sets) {
+             return named("SetopsFrm")(sets) && list(sets)->hasFocus() &&
+                    list(sets)->topLevelItemCount() == stored + 1;
+         },
+         [&](QWidget&) { return x.Key("Home") && x.Key("space"); }},
+        // Tab to the toolbar, the arrows to AND, Enter: the set operation runs.
+        {"chosen",
+         [&](QWidget& sets) {
+             QTreeWidgetItem* item = list(sets)->currentItem();
+             return named("SetopsFrm")(sets) && item != nullptr && item->text(0) == u"calvino" &&
+                    item->isSelected();
+         },
+         [&](QWidget&) { return x.Key("Tab"); }},
+        {"to-and",
+         [&](QWidget& sets) {
+             return named("SetopsFrm")(sets) && FocusName().startsWith(u"btn") &&
+                    FocusName() != pressedOn;
+         },
+         [&](QWidget&) {
+             if (FocusName() == u"btnAND") {
+                 log.Shot(frame, "and-button-focused");
+                 return x.Key("Return");
+             }
+             pressedOn = FocusName();
+             (void)x.Key("Right");
+             return false;
+         }},
+        // Help's button is a stop too: End goes to it, Home back to the first.
+        {"combined",
+         [&](QWidget& sets) {
+             auto* label = sets.findChild<QLabel*>(QStringLiteral("lblSetName"));
+             return named("SetopsFrm")(sets) && label->text().contains(u"calvino");
+         },
+         [&](QWidget& sets) {
+             combined = sets.findChild<QLabel*>(QStringLiteral("lblSetName"))->text();
+             log.Shot(frame, "set-combined");
+             return x.Key("End");
+         }},
+        {"help-button",
+         [&](QWidget& sets) { return named("SetopsFrm")(sets) && FocusName() == u"btnHELP"; },
+         [&](QWidget&) { return x.Key("Home"); }},
+        // Usa by its access key: the combined set goes back to the list.
+        {"close-button",
+         [&](QWidget& sets) { return named("SetopsFrm")(sets) && FocusName() == u"btnCLOSE"; },
+         [&](QWidget& sets) {
+             log.Shot(frame, "close-button-focused");
+             return PressAlt(x, AccessLetter(sets, QStringLiteral("btnCLOSE")));
+         }},
+    });
     ASSERT_TRUE(x.Key("Return"));
-    QWidget* sets = nullptr;
-    ASSERT_TRUE(Until([&] { return (sets = ModalWithKeys("SetopsFrm")) != nullptr; }))
-        << "the saved-sets window never had the keyboard";
-    auto* list = sets->findChild<QTreeWidget*>(QStringLiteral("lvwSets"));
-    auto* setName = sets->findChild<QLabel*>(QStringLiteral("lblSetName"));
-    ASSERT_NE(list, nullptr);
-    ASSERT_NE(setName, nullptr);
-    EXPECT_TRUE(list->hasFocus()) << FocusName().toStdString();
-    const int stored = list->topLevelItemCount();
-    log.Shot(frame, "saved-sets");
-
-    // Salva by its access key; the name dialog takes the name and Enter.
-    ASSERT_TRUE(PressAlt(x, AccessLetter(*sets, QStringLiteral("btnSAVE"))));
-    QWidget* naming = nullptr;
-    ASSERT_TRUE(Until([&] { return (naming = ModalWithKeys("SetSaveFrm")) != nullptr; }))
-        << "the name dialog never had the keyboard";
-    EXPECT_EQ(FocusName(), u"txtName");
-    ASSERT_TRUE(x.Type(QStringLiteral("calvino")));
-    ASSERT_TRUE(Until([&] {
-        return naming->findChild<QLineEdit*>(QStringLiteral("txtName"))->text() == u"calvino";
-    }));
-    log.Shot(frame, "set-name-typed");
-    ASSERT_TRUE(x.Key("Return"));
-    ASSERT_TRUE(Until([&] {
-        return ModalWithKeys("SetopsFrm") == sets && list->topLevelItemCount() == stored + 1;
-    })) << "the set was not stored by Enter";
-
-    // The stored set chosen by the arrows.
-    EXPECT_TRUE(Until([&] { return list->hasFocus(); })) << FocusName().toStdString();
-    ASSERT_TRUE(x.Key("Home"));
-    for (int i = 0; i <= stored &&
-                    (list->currentItem() == nullptr || list->currentItem()->text(0) != u"calvino");
-         ++i) {
-        const QTreeWidgetItem* before = list->currentItem();
-        ASSERT_TRUE(x.Key("Down"));
-        ASSERT_TRUE(Until([&] { return list->currentItem() != before; }, 5000));
-    }
-    ASSERT_NE(list->currentItem(), nullptr);
-    ASSERT_EQ(list->currentItem()->text(0), u"calvino");
-    ASSERT_TRUE(list->currentItem()->isSelected());
-
-    // Tab to the toolbar, the arrows to AND, Enter: the set operation runs.
-    ASSERT_TRUE(x.Key("Tab"));
-    ASSERT_TRUE(Until([&] { return FocusName().startsWith(u"btn"); }, 5000))
+    ASSERT_TRUE(
+        Until([&] { return hands.Done() && QApplication::activeModalWidget() == nullptr; }, 90000))
+        << "waiting for " << hands.Waiting().toStdString() << "; focus on "
         << FocusName().toStdString();
-    for (int i = 0; i < 20 && FocusName() != u"btnAND"; ++i) {
-        const QString before = FocusName();
-        ASSERT_TRUE(x.Key("Right"));
-        ASSERT_TRUE(Until([&] { return FocusName() != before; }, 5000));
-    }
-    ASSERT_EQ(FocusName(), u"btnAND");
-    log.Shot(frame, "and-button-focused");
-    ASSERT_TRUE(x.Key("Return"));
-    ASSERT_TRUE(Until([&] { return setName->text().contains(u"calvino"); }))
-        << setName->text().toStdString();
-    log.Shot(frame, "set-combined");
-    // Help's button is a stop too: End goes to it, Home back to the first.
-    ASSERT_TRUE(x.Key("End"));
-    ASSERT_TRUE(Until([&] { return FocusName() == u"btnHELP"; }, 5000))
-        << FocusName().toStdString();
-    ASSERT_TRUE(x.Key("Home"));
-    ASSERT_TRUE(Until([&] { return FocusName() == u"btnCLOSE"; }, 5000))
-        << FocusName().toStdString();
-    log.Shot(frame, "close-button-focused");
-
-    // Usa by its access key: the combined set goes back to the list.
-    ASSERT_TRUE(PressAlt(x, AccessLetter(*sets, QStringLiteral("btnCLOSE"))));
-    ASSERT_TRUE(Until([&] { return QApplication::activeModalWidget() == nullptr; }));
+    EXPECT_TRUE(combined.startsWith(u"AND")) << combined.toStdString();
     ASSERT_TRUE(Until([&] { return RowsShown(main); }));
     EXPECT_EQ(Top(main)->Browse().KeyList.Count(), keys);
     ASSERT_TRUE(Until([&] { return QApplication::activeWindow() == frame.window(); }))
@@ -300,28 +376,39 @@ TEST(KeyboardOnlyWalkGuiTest, ChooserByArrowsAndHelpLeftByKeys) {
 
     const qint32 format = Top(main)->Record().Format;
     ASSERT_NO_FATAL_FAILURE(ReachToolButton(main, x, "FORMAT"));
-    ASSERT_TRUE(x.Key("Return"));
-    QWidget* chooser = nullptr;
-    ASSERT_TRUE(Until([&] { return (chooser = ModalWithKeys("FormatFrm")) != nullptr; }))
-        << "the chooser never had the keyboard";
-    const QString first = FocusName();
-    ASSERT_TRUE(first.startsWith(u"cmdFormat_")) << first.toStdString();
-    log.Shot(frame, "chooser");
-    ASSERT_TRUE(x.Key("Down"));
-    ASSERT_TRUE(Until([&] { return FocusName() != first; }, 5000));
-    EXPECT_EQ(QApplication::activeModalWidget(), chooser) << "Down closed the chooser";
-    QString focused = FocusName();
-    if (!focused.startsWith(u"cmdFormat_")) {
-        // The first option was the last: Up goes back over it.
-        ASSERT_TRUE(x.Key("Up"));
-        ASSERT_TRUE(x.Key("Up"));
-        ASSERT_TRUE(Until([&] { return FocusName() != focused && FocusName() != first; }, 5000));
-        focused = FocusName();
+    const auto chooser = [](QWidget& modal) { return modal.objectName() == u"FormatFrm"; };
+    QString first;
+    QString moved;
+    bool stayed = false;
+    {
+        ModalHands hands({
+            {"chooser",
+             [&](QWidget& modal) {
+                 return chooser(modal) && FocusName().startsWith(u"cmdFormat_");
+             },
+             [&](QWidget&) {
+                 first = FocusName();
+                 log.Shot(frame, "chooser");
+                 return x.Key("Down");
+             }},
+            // Down moved the keyboard and the chooser is still there; Enter chooses.
+            {"chooser-down", [&](QWidget& modal) { return chooser(modal) && FocusName() != first; },
+             [&](QWidget&) {
+                 moved = FocusName();
+                 stayed = true;
+                 log.Shot(frame, "chooser-down");
+                 return x.Key("Return");
+             }},
+        });
+        ASSERT_TRUE(x.Key("Return"));
+        ASSERT_TRUE(Until(
+            [&] { return hands.Done() && QApplication::activeModalWidget() == nullptr; }, 60000))
+            << "waiting for " << hands.Waiting().toStdString() << "; focus on "
+            << FocusName().toStdString();
     }
-    ASSERT_TRUE(focused.startsWith(u"cmdFormat_")) << focused.toStdString();
-    log.Shot(frame, "chooser-down");
-    ASSERT_TRUE(x.Key("Return"));
-    ASSERT_TRUE(Until([&] { return QApplication::activeModalWidget() == nullptr; }));
+    EXPECT_TRUE(stayed) << "Down closed the chooser";
+    EXPECT_TRUE(moved.startsWith(u"cmdFormat_"))
+        << first.toStdString() << " > " << moved.toStdString();
     ASSERT_TRUE(RecordShown(main));
     EXPECT_NE(Top(main)->Record().Format, format);
     log.Shot(frame, "format-chosen");
@@ -329,10 +416,13 @@ TEST(KeyboardOnlyWalkGuiTest, ChooserByArrowsAndHelpLeftByKeys) {
     // The short record by its digit, and the copies beside it: its values keep their words
     // whole, however narrow its columns.
     ASSERT_NO_FATAL_FAILURE(ReachToolButton(main, x, "FORMAT"));
-    ASSERT_TRUE(x.Key("Return"));
-    ASSERT_TRUE(Until([&] { return ModalWithKeys("FormatFrm") != nullptr; }));
-    ASSERT_TRUE(x.Key("3"));
-    ASSERT_TRUE(Until([&] { return QApplication::activeModalWidget() == nullptr; }));
+    {
+        ModalHands hands({{"chooser-digit", chooser, [&](QWidget&) { return x.Key("3"); }}});
+        ASSERT_TRUE(x.Key("Return"));
+        ASSERT_TRUE(Until(
+            [&] { return hands.Done() && QApplication::activeModalWidget() == nullptr; }, 60000))
+            << "waiting for " << hands.Waiting().toStdString();
+    }
     ASSERT_TRUE(RecordShown(main));
     ASSERT_NO_FATAL_FAILURE(ReachToolButton(main, x, "OWNED"));
     ASSERT_TRUE(x.Key("Return"));
@@ -379,7 +469,7 @@ TEST(KeyboardOnlyWalkGuiTest, ChooserByArrowsAndHelpLeftByKeys) {
 }
 
 // The subject search's combo box: its menu, opened by a click on its button, closes by Esc and
-// the page stays.
+// the page stays. The web client, opened from help by Tab and Enter, on a site out of reach.
 TEST(KeyboardOnlyWalkGuiTest, ComboMenuClosesByEsc) {
     if (!QFile::exists(QStringLiteral(QR_DEMO_CATALOG_DIR "/DEMOREC.DBI")))
         GTEST_SKIP() << "no demo catalogue";
@@ -413,6 +503,34 @@ TEST(KeyboardOnlyWalkGuiTest, ComboMenuClosesByEsc) {
     EXPECT_TRUE(Until([&] { return !PageValue(main, open).toBool(); })) << "Esc left the menu";
     EXPECT_TRUE(Shows(main, QStringLiteral("pages/it/subject.htm")));
     log.Shot(frame, "combo-menu-closed");
+
+    // The web client on a site out of reach: the page engine's own page says so in the
+    // session's language.
+    ASSERT_TRUE(x.Key("F1"));
+    ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/help.htm")));
+    ASSERT_NO_FATAL_FAILURE(TabToStop(main, x, QStringLiteral("DVQ:WEBCLIENT")));
+    ASSERT_TRUE(x.Key("Return"));
+    WebEnginePane* web = nullptr;
+    ASSERT_TRUE(Until(
+        [&] {
+            web = main.findChild<WebEnginePane*>(QStringLiteral("Browser"));
+            return web != nullptr && web->isVisible() && !web->Busy() && !web->url().isEmpty();
+        },
+        60000));
+    QString language;
+    ASSERT_TRUE(Until(
+        [&] {
+            const auto box = std::make_shared<QVariant>();
+            web->page()->runJavaScript(
+                QStringLiteral("document.readyState==='complete'?document.documentElement.lang:''"),
+                [box](const QVariant& v) { *box = v; });
+            Until([&] { return box->isValid(); }, 2000);
+            language = box->toString();
+            return !language.isEmpty();
+        },
+        30000));
+    EXPECT_TRUE(language.startsWith(u"it")) << language.toStdString();
+    log.Shot(frame, "web-client");
     EndRun(on);
     log.Print({});
 }

@@ -95,7 +95,9 @@ void Place(QWidget* widget, const MainFrmLayout::Place& place) {
         return;
     if (place.Moved)
         widget->setGeometry(place.Geometry);
-    widget->setVisible(place.Visible);
+    // A pane left no room is hidden: shown, it would still take a stop of the Tab order that
+    // nobody sees (a view with a tips page but no width for it).
+    widget->setVisible(place.Visible && !(place.Moved && place.Geometry.isEmpty()));
     widget->setEnabled(place.Enabled);
     if (place.Raise)
         widget->raise();
