@@ -495,9 +495,12 @@ TEST(KeyboardOnlyWalkGuiTest, ComboMenuClosesByEsc) {
         return xy.size() == 2;
     }));
     const QString open = QStringLiteral("!!document.querySelector('.kxcombo-menu')");
+    // The pointer over the button first, as a hand moves it there, then the click.
     x.MoveTo(main.Pane().mapToGlobal(QPoint(xy[0].toInt(), xy[1].toInt())));
+    (void)Until([] { return false; }, 300);
     x.Click();
-    ASSERT_TRUE(Until([&] { return PageValue(main, open).toBool(); })) << "no menu";
+    ASSERT_TRUE(Until([&] { return PageValue(main, open).toBool(); }))
+        << "no menu after a click at " << xy[0].toInt() << "," << xy[1].toInt();
     log.Shot(frame, "combo-menu");
     ASSERT_TRUE(x.Key("Escape"));
     EXPECT_TRUE(Until([&] { return !PageValue(main, open).toBool(); })) << "Esc left the menu";

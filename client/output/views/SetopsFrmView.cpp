@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
@@ -87,6 +88,9 @@ SetopsFrmView::SetopsFrmView(SetopsFrm& form, QWidget* parent)
         action->setObjectName(key);
         action->setIconText(keyed.at(word++));
         action->setToolTip(SetopsFrm::Tooltip(key));
+        // Help has its key of every window, whatever letters the other buttons took.
+        if (key == u"HELP")
+            action->setShortcut(QKeySequence(Qt::Key_F1));
         connect(action, &QAction::triggered, this, [this, key] { click(key); });
         if (QWidget* button = toolbar_->widgetForAction(action)) {
             button->setObjectName(QStringLiteral("btn") + key);
