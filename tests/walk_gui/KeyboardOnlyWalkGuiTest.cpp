@@ -486,21 +486,28 @@ TEST(KeyboardOnlyWalkGuiTest, ComboMenuClosesByEsc) {
     ASSERT_TRUE(x.Key("Return"));
     ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/subject.htm")));
     ASSERT_TRUE(Settled(main));
+    // Where the drop button stands once the page has laid it out for good: the point hits the
+    // button itself, and stays where it was at the look before.
     const QString place = QStringLiteral(
         "(function(){var e=document.querySelector('.kxcombo-drop');if(!e)return null;"
-        "var r=e.getBoundingClientRect();return [r.left+r.width/2,r.top+r.height/2];})()");
+        "var r=e.getBoundingClientRect(),x=r.left+r.width/2,y=r.top+r.height/2;"
+        "return document.elementFromPoint(x,y)===e?[x,y]:null;})()");
     QVariantList xy;
+    QVariantList before;
     ASSERT_TRUE(Until([&] {
+        before = xy;
         xy = PageValue(main, place).toList();
-        return xy.size() == 2;
+        return xy.size() == 2 && xy == before;
     }));
     const QString open = QStringLiteral("!!document.querySelector('.kxcombo-menu')");
+    log.Shot(frame, "subject-search");
     // The pointer over the button first, as a hand moves it there, then the click.
     x.MoveTo(main.Pane().mapToGlobal(QPoint(xy[0].toInt(), xy[1].toInt())));
     (void)Until([] { return false; }, 300);
     x.Click();
     ASSERT_TRUE(Until([&] { return PageValue(main, open).toBool(); }))
-        << "no menu after a click at " << xy[0].toInt() << "," << xy[1].toInt();
+        << "no menu after a click at " << xy[0].toInt() << "," << xy[1].toInt() << "; focus "
+        << FocusAt(main).toStdString();
     log.Shot(frame, "combo-menu");
     ASSERT_TRUE(x.Key("Escape"));
     EXPECT_TRUE(Until([&] { return !PageValue(main, open).toBool(); })) << "Esc left the menu";
