@@ -81,15 +81,17 @@ public:
         return true;
     }
     // The same with Shift held ("Tab": Shift+Tab).
-    bool ShiftKey(const char* name) {
-        const unsigned char shift = keycode_(display_, keysym_("Shift_L"));
+    bool ShiftKey(const char* name) { return KeyWith("Shift_L", name); }
+    // The same with the modifier key `modifier` held ("Alt_L" and "Left": Alt+Left).
+    bool KeyWith(const char* modifier, const char* name) {
+        const unsigned char held = keycode_(display_, keysym_(modifier));
         const unsigned char code = keycode_(display_, keysym_(name));
-        if (shift == 0 || code == 0)
+        if (held == 0 || code == 0)
             return false;
-        key_(display_, shift, 1, 0);
+        key_(display_, held, 1, 0);
         key_(display_, code, 1, 0);
         key_(display_, code, 0, 0);
-        key_(display_, shift, 0, 0);
+        key_(display_, held, 0, 0);
         flush_(display_);
         return true;
     }

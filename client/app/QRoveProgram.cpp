@@ -56,6 +56,13 @@ QString QuoteArgument(const QString& argument) {
 
 void QRoveProgram::BeforeApplication() {
     DvqScheme::Register();
+    // The page engine's own pages (a site that cannot be reached) speak the program's language,
+    // in which every session starts; the engine takes its language once, at its start.
+    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    if (!flags.contains("--lang=")) {
+        flags += flags.isEmpty() ? "--lang=it" : " --lang=it";
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+    }
 }
 
 QString QRoveProgram::CommandLineFrom(const QStringList& arguments) {

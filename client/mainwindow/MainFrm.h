@@ -944,6 +944,10 @@ private:
     bool ToolTipsMainSet(const QString& Tips);
     bool LoadTipsButtons(qint32 TipsButtons);
     qint16 ToolbarKey(const QString& Code, bool KeyDown, QString& Cmd, QString& Arg);
+    // Esc on a help page, which is no shortcut there: the command of the view's CLOSE button,
+    // when it shows one that can be pressed (a reader leaves help by the key every window
+    // answers); Cmd empty otherwise. 0, or -1 when the button's tag cannot be read.
+    qint16 HelpLeaveKey(qint32 KeyCode, qint32 Shift, QString& Cmd, QString& Arg);
     qlcModule::IdleClock idle_;
     SaveScreenFrm saveScreen_{globals_};
     KxRtxOle::Collection<std::shared_ptr<qcliTmrStack>> ActionQueue;

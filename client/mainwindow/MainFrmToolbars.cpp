@@ -5,6 +5,7 @@
 #include "client/mainwindow/MainFrm.h"
 #include "client/mainwindow/ToolsFrm.h"
 #include "client/navigation/NavigationErrors.h"
+#include "client/startup/WinKeyMap.h"
 #include "client/startup/qlcGlobals.h"
 #include "client/startup/qlcModuleHook.h"
 #include "common/DvRtxExtra.h"
@@ -478,11 +479,31 @@ qint32 MainFrm::KeyCommandRun(qint16 Lookup, const QString& Cmd, const QString& 
     return ExecuteCmd(Cmd, Arg, true) != 0 ? -1 : 1;
 }
 
+qint16 MainFrm::HelpLeaveKey(qint32 KeyCode, qint32 Shift, QString& Cmd, QString& Arg) {
+    const qcliStack* top = qlcModule::StackTop(stack_);
+    if (KeyCode != WinKeyMap::Vk::Escape || Shift != 0 || top == nullptr ||
+        top->Action != ActionNo::Help)
+        return 0;
+    const ToolbarModel::Button* close = tlbrMain.Find(QStringLiteral("CLOSE"));
+    if (close == nullptr || !close->Enabled || !close->Visible)
+        return 0;
+    bool keyFlag = false;
+    if (ButtonTag::GetTagData(close->Tag, Cmd, Arg, false, keyFlag)) {
+        Cmd.clear();
+        DvRtxExtra::ErrorRecord(NavigationErrors::MainFrmSource("ToolbarKeyDown"),
+                                kToolbarPassThrough);
+        return -1;
+    }
+    return 0;
+}
+
 qint32 MainFrm::FormKeyDown(qint32& KeyCode, qint32 Shift) {
     return KeyEventRun("FormKeyDown", [&] {
         QString cmd;
         QString arg;
-        const qint16 lookup = ToolbarKeyDown(KeyCode, Shift, cmd, arg);
+        qint16 lookup = ToolbarKeyDown(KeyCode, Shift, cmd, arg);
+        if (lookup == 0 && cmd.isEmpty())
+            lookup = HelpLeaveKey(KeyCode, Shift, cmd, arg);
         return KeyCommandRun(lookup, cmd, arg, KeyCode);
     });
 }

@@ -478,7 +478,8 @@ qint16 PrintFrm::FileSelect(QString& Step, qint32& Index) {
     SideTags[1].clear();
     window_.SetSideButton(0, SideTags[0]);
     window_.SetSideButton(1, {});
-    const QString error = FileError;
+    // The reason a name was refused stands on a line of its own above the question.
+    const QString error = FileError.isEmpty() ? QString() : FileError + kCrLf;
     FileError.clear();
     Display("FileSelect", kPicFileName, UseText | UseSide, {}, Msg(kNextButt),
             error + Msg("62580=EXP FILENAME MSG") + kCrLf + Msg(kNextMsg), Step);
@@ -536,7 +537,11 @@ qint16 PrintFrm::FileCheck(QString& Step, qint32& Index) {
     }
     if (bad) {
         History = QStringLiteral("FileCheck;") + History;
-        FileError = Msg("39083=EXP BADFILE MSG");
+        // No name at all is told as such: the reader has only to type one.
+        FileError =
+            NewFile.trimmed().isEmpty()
+                ? QCoreApplication::translate("PrintFrm", "Manca il nome del file: scriverne uno.")
+                : Msg("39083=EXP BADFILE MSG");
         Step = QStringLiteral("BACK");
         Index = -1;
         return 0;

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -12,6 +13,7 @@
 #include <functional>
 
 #include "client/startup/MsgFrm.h"
+#include "client/startup/frmLogin.h"
 #include "client/startup/qlcGlobals.h"
 #include "client/startup/views/KxrSelectView.h"
 #include "client/startup/views/MsgFrmView.h"
@@ -98,6 +100,40 @@ TEST_P(DialogTextFitTest, LoginDialog) {
         EXPECT_TRUE(dialog.grab().save(QString::fromLocal8Bit(shot)));
     }
     dialog.done(QDialog::Rejected);
+}
+
+// A refusal that names a setting and its file is read whole, a long path too: the prompt grows
+// to hold it, and the fields and buttons stay below it.
+TEST_P(DialogTextFitTest, LoginDialogShowsALongRefusalWhole) {
+    frmLogin form([] { return std::make_unique<frmLoginView>(); });
+    form.Refusal = QStringLiteral(
+        "\"AskPwd\" della sezione \"QREGISTRY\" del file "
+        "/home/lettore/.config/sorbela/impostazioni-della-postazione/SORBELA.INI non è un valore "
+        "vero o falso: \"forse\"");
+    bool looked = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<frmLoginView*>(QApplication::activeModalWidget());
+        if (looked || dialog == nullptr || !dialog->isVisible())
+            return;
+        looked = true;
+        ExpectTextsFit(*dialog);
+        auto* prompt = dialog->findChild<QLabel*>(QStringLiteral("Label2"));
+        ASSERT_NE(prompt, nullptr);
+        EXPECT_TRUE(prompt->text().remove(QChar(0x200B)) == form.Refusal);
+        for (QWidget* below : dialog->findChildren<QLineEdit*>())
+            EXPECT_GE(below->geometry().top(), prompt->geometry().bottom());
+        const QByteArray shot = qgetenv("QR_LOGIN_SCREENSHOT");
+        if (!shot.isEmpty() && GetParam() == 0)
+            EXPECT_TRUE(dialog->grab().save(QString::fromLocal8Bit(shot) + ".refusal.png"));
+        static_cast<QDialog*>(dialog)->reject();
+    });
+    poll.start(20);
+    QString user;
+    QString password;
+    QString url;
+    (void)form.Login(user, password, url);
+    EXPECT_TRUE(looked);
 }
 
 TEST_P(DialogTextFitTest, DatabaseSelection) {

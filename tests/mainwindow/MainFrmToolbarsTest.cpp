@@ -391,6 +391,33 @@ TEST_F(MainFrmToolbarsTest, KeysRunCommandsAndTypeAheadInBrowseViews) {
     EXPECT_EQ(openers->calls, QStringList{"Browse:KEYBOARD::1"});
 }
 
+// Esc, no shortcut of the set, leaves a help page by the view's CLOSE button when it shows one
+// that can be pressed; on other views, with Shift, or without that button, it is no command.
+TEST_F(MainFrmToolbarsTest, EscLeavesHelpByItsCloseButton) {
+    ASSERT_FALSE(Load(Set({Entry(QStringLiteral("BACK")), Entry(QStringLiteral("CLOSE"))})));
+    const struct {
+        qint32 action;
+        qint32 shift;
+        bool closeEnabled;
+        bool taken;
+    } cases[] = {
+        {ActionNo::Record, 0, true, false},
+        {ActionNo::Help, 1, true, false},
+        {ActionNo::Help, 0, false, false},
+        {ActionNo::Help, 0, true, true},
+    };
+    for (const auto& c : cases) {
+        StackTop(frm->Stack())->Action = c.action;
+        ASSERT_FALSE(frm->EnableButton(QStringLiteral("CLOSE"), c.closeEnabled));
+        openers->calls.clear();
+        qint32 key = 27;
+        const qint32 result = frm->FormKeyDown(key, c.shift);
+        EXPECT_EQ(result != 0, c.taken) << c.action << " " << c.shift << " " << c.closeEnabled;
+        EXPECT_EQ(key, c.taken ? 0 : 27);
+        EXPECT_TRUE(openers->calls.isEmpty()) << openers->calls.join(u',').toStdString();
+    }
+}
+
 TEST_F(MainFrmToolbarsTest, OtherDispRunsTheToolChosen) {
     KxRegSvr::ButtonDef quit = Entry(QStringLiteral("QUIT"));
     quit.OwnArgument = true;

@@ -282,6 +282,29 @@ TEST_F(PrintFrmTest, NamesThatAreNoPlainFileNamesAreRefused) {
     }
 }
 
+// A name step left empty is told as such, on a line of its own above the question: not as a
+// file that cannot be written.
+TEST_F(PrintFrmTest, AnEmptyNameIsToldAsMissing) {
+    QTemporaryDir dir;
+    parms.OutputType = qlcPrintParms::TypeFile;
+    parms.OutputPath = QStringLiteral("Export|") + dir.path() + u'|';
+    parms.OutputFile.clear();
+    parms.OutputFileMode = 0;
+    EXPECT_EQ(Run({F::Type(QStringLiteral("  ")), F::Click(1),
+                   [](F& w) {
+                       w.texts.append(w.message);
+                       w.text.clear();
+                   },
+                   F::Type(QStringLiteral("good.htm")), F::Click(1), F::Click(1)}),
+              0);
+    EXPECT_EQ(window.pictures, (QList<qint32>{kFileName, kFileName, kFinish}));
+    ASSERT_EQ(window.texts.size(), 1);
+    EXPECT_TRUE(
+        window.texts.at(0).startsWith(QStringLiteral("Manca il nome del file: scriverne uno.\r\n")))
+        << window.texts.at(0).toStdString();
+    EXPECT_EQ(parms.OutputFile, u"good.htm");
+}
+
 TEST_F(PrintFrmTest, AShutDownWhileWaitingReturnsFailureAndWritesNothing) {
     parms.OutputType = qlcPrintParms::TypeFile;
     parms.OutputPath = QStringLiteral("ANY");

@@ -650,7 +650,10 @@ void MatrixWalk(Matrix& m) {
             ASSERT_NO_FATAL_FAILURE(m.Do(press));
             const MatrixPlace after = MatrixWhere(main);
             m.CheckLanguage(false);
-            if (!MatrixLeaves(press)) {
+            // Esc leaves a help page as the page's CLOSE button does.
+            const bool helpLeft = place.action == ActionNo::Help && press.button.isEmpty() &&
+                                  press.key == Qt::Key_Escape && press.modifiers == Qt::NoModifier;
+            if (!MatrixLeaves(press) && !helpLeft) {
                 EXPECT_FALSE(after.level <= kMatrixHomeLevel && place.level > kMatrixHomeLevel)
                     << step.toStdString() << ": back on the first page, from " << place.Told()
                     << " " << KxRtxOle::Utility::LastErrorText().toStdString();

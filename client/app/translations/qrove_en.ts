@@ -1252,6 +1252,10 @@
         <source>File: %1</source>
         <translation>File: %1</translation>
     </message>
+    <message>
+        <source>Manca il nome del file: scriverne uno.</source>
+        <translation>The file name is missing: type one.</translation>
+    </message>
 </context>
 <context>
     <name>PrintFrmView</name>
@@ -2508,6 +2512,13 @@
     <message>
         <source>L&apos;immagine &quot;%1&quot; non è tra quelle della barra degli strumenti.</source>
         <translation>The image &quot;%1&quot; is not in the toolbar&apos;s image list.</translation>
+    </message>
+</context>
+<context>
+    <name>ToolsFrm</name>
+    <message>
+        <source>Altro</source>
+        <translation>More</translation>
     </message>
 </context>
 <context>

@@ -14,6 +14,9 @@
 
 namespace {
 
+// The width of the focus outline round the rows.
+constexpr int kRowPicFocusPen = 3;
+
 qint32 ShiftOf(Qt::KeyboardModifiers modifiers) {
     return ((modifiers & Qt::ShiftModifier) ? 1 : 0) | ((modifiers & Qt::ControlModifier) ? 2 : 0) |
            ((modifiers & Qt::AltModifier) ? 4 : 0);
@@ -143,21 +146,31 @@ qint32 RowPicView::Print(qint32 x, qint32 y, const QString& text) {
 }
 
 void RowPicView::Clear() {
+    cursorTop_ = -1;
     picture_.Clear();
     update();
 }
 
 void RowPicView::FillBack(qint32 x, qint32 y, qint32 width, qint32 height) {
+    if (cursorTop_ >= 0 && QRect(x, y, width, height)
+                               .intersects(QRect(cursorLeft_, cursorTop_, kIconWidth, kIconHeight)))
+        cursorTop_ = -1;
     picture_.FillBack(x, y, width, height);
     update();
 }
 
 void RowPicView::CopyIcon(qint32 stripY, qint32 x, qint32 y) {
+    if (stripY == kIconCursor || stripY == kIconCursorFirst || stripY == kIconCursorLast) {
+        cursorLeft_ = x;
+        cursorTop_ = y;
+    }
     picture_.CopyIcon(stripY, x, y);
     update();
 }
 
 void RowPicView::ScrollPixels(qint32 dy) {
+    if (cursorTop_ >= 0)
+        cursorTop_ += dy;
     picture_.ScrollPixels(dy);
     update();
 }
@@ -165,6 +178,31 @@ void RowPicView::ScrollPixels(qint32 dy) {
 void RowPicView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.drawImage(0, 0, picture_.Image());
+    if (!hasFocus())
+        return;
+    // The keyboard's place, as the pages show theirs: an outline round the list and a band
+    // under the cursor's row, gone when the focus is elsewhere.
+    const QColor ring(0xff, 0x8c, 0x00);
+    painter.setPen(QPen(ring, kRowPicFocusPen));
+    painter.setBrush(Qt::NoBrush);
+    const int half = kRowPicFocusPen / 2;
+    painter.drawRect(rect().adjusted(half, half, -half - 1, -half - 1));
+    if (cursorTop_ >= 0 && cursorTop_ < height()) {
+        QColor band = ring;
+        band.setAlpha(60);
+        painter.fillRect(
+            QRect(kRowPicFocusPen, cursorTop_, width() - 2 * kRowPicFocusPen, kIconHeight), band);
+    }
+}
+
+void RowPicView::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void RowPicView::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    update();
 }
 
 void RowPicView::resizeEvent(QResizeEvent* event) {

@@ -60,9 +60,15 @@ protected:
     // nor clicks again (a click that opened a list would open a key of the new one).
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     RowPicImage picture_;
+    // The top of the row cursor's icon in the picture, -1 while none is drawn: with the focus,
+    // its row is outlined as the keyboard's place.
+    qint32 cursorTop_ = -1;
+    qint32 cursorLeft_ = 0;
     std::function<void()> resized_;
     MouseHandler moved_;
     MouseHandler pressed_;

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "client/mainwindow/FormatFrm.h"
 #include "platform/rtx/MessageBoxCodes.h"
@@ -16,6 +17,8 @@ namespace {
 
 // The chooser's width; a caption wider than this widens it.
 constexpr int kMinimumWidth = 240;
+// A step of the arrows past either end of the column: Home and End.
+constexpr int kFormatColumnEnd = 1 << 16;
 
 }  // namespace
 
@@ -108,6 +111,16 @@ bool FormatFrmView::previewKey(QKeyEvent* event) {
         case Qt::Key_Tab:
         case Qt::Key_Backtab:
             return false;
+        case Qt::Key_Up:
+        case Qt::Key_Left:
+            return moveFocus(-1);
+        case Qt::Key_Down:
+        case Qt::Key_Right:
+            return moveFocus(1);
+        case Qt::Key_Home:
+            return moveFocus(-kFormatColumnEnd);
+        case Qt::Key_End:
+            return moveFocus(kFormatColumnEnd);
         case Qt::Key_Return:
         case Qt::Key_Enter:
             // Enter chooses the option in focus (the pre-selected one when the chooser opens).
@@ -133,6 +146,19 @@ bool FormatFrmView::previewKey(QKeyEvent* event) {
     if (text.isEmpty())
         return false;
     return form_.Form_KeyPress(text.at(0).unicode());
+}
+
+bool FormatFrmView::moveFocus(int step) {
+    // The arrows walk the options and the cancel button below them without choosing: the
+    // options' own arrows (buttons of one group) would choose the next one and close.
+    QList<QPushButton*> column = buttons_;
+    column.append(quit_);
+    qsizetype at = 0;
+    while (at < column.size() && !column.at(at)->hasFocus())
+        ++at;
+    at = at < column.size() ? std::clamp<qsizetype>(at + step, 0, column.size() - 1) : 0;
+    column.at(at)->setFocus(Qt::TabFocusReason);
+    return true;
 }
 
 void FormatFrmView::keyPressEvent(QKeyEvent* event) {

@@ -27,6 +27,9 @@ protected:
 private:
     // True when the key went to the form and was swallowed or cancelled the chooser.
     bool previewKey(QKeyEvent* event);
+    // Moves the focus `step` places along the options and the cancel button, stopping at the
+    // ends; true (the key is used).
+    bool moveFocus(int step);
 
     FormatFrm& form_;
     QVBoxLayout* options_ = nullptr;

@@ -52,6 +52,7 @@
 #include "platform/ui/widgets/ActiveWindowBack.h"
 #include "platform/ui/widgets/ConfinedFileDialog.h"
 #include "platform/ui/widgets/ProgramWindows.h"
+#include "platform/ui/widgets/ToolbarKeys.h"
 #include "platform/ui/widgets/TwipsGeometry.h"
 
 MainFrmView* MainFrmView::Create(qlcGlobals& globals, const MainFrmViewParts::Factory& parts,
@@ -73,6 +74,17 @@ constexpr int kRecordSelectionPanel = 3;
 // Shift and Ctrl held, Alt not: the administration's gesture on the main toolbar.
 constexpr qint32 kShiftCtrl = 3;
 const char* const kPanelKey = "key";
+// Draws (%1 true) or takes off the focus outline round the tips pane's page.
+const char* const kTipsFocusOutline =
+    "(function(on){var r=document.documentElement;if(!r)return;"
+    "r.style.outline=on?'3px solid #ff8c00':'';r.style.outlineOffset=on?'-3px':'';})(%1)";
+// Closes the menus a page shows over itself (a combo box's items), in its frames too, as Esc
+// pressed on the page would: the kiosk filter keeps Esc from the page, whose load it would stop.
+const char* const kDismissPageMenus =
+    "(function(){function close(w){try{var d=w.document;"
+    "if(d.querySelector('.kxcombo-menu'))d.dispatchEvent(new KeyboardEvent('keydown',"
+    "{key:'Escape',keyCode:27,bubbles:true,cancelable:true}));"
+    "for(var i=0;i<w.frames.length;i++)close(w.frames[i]);}catch(e){}}close(window);})()";
 
 QString LocalText(const QString& url) {
     return QUrl(url).toString(QUrl::PreferLocalFile);
@@ -83,7 +95,9 @@ void Place(QWidget* widget, const MainFrmLayout::Place& place) {
         return;
     if (place.Moved)
         widget->setGeometry(place.Geometry);
-    widget->setVisible(place.Visible);
+    // A pane left no room is hidden: shown, it would still take a stop of the Tab order that
+    // nobody sees (a view with a tips page but no width for it).
+    widget->setVisible(place.Visible && !(place.Moved && place.Geometry.isEmpty()));
     widget->setEnabled(place.Enabled);
     if (place.Raise)
         widget->raise();
@@ -176,6 +190,18 @@ MainFrmView::MainFrmView(qlcGlobals& globals, const MainFrmViewParts::Factory& p
     ConnectPane(*tipsWeb_, QStringLiteral("T"), &MainFrm::TipsWebByProgram);
     // The reader waits for the main page; the tips come next.
     tipsWeb_->FollowFirstPageOf(*htmlWeb_);
+    // The tips' pages have no stop of their own: the pane wears the pages' focus outline while
+    // it has the keyboard, so that a Tab to it is seen.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* from, QWidget* to) {
+        const auto inTips = [this](const QWidget* w) {
+            return w != nullptr && (w == tipsWeb_ || tipsWeb_->isAncestorOf(w));
+        };
+        if (inTips(from) != inTips(to))
+            tipsWeb_->RunScript(
+                QString::fromLatin1(kTipsFocusOutline)
+                    .arg(inTips(to) ? QStringLiteral("true") : QStringLiteral("false")),
+                {});
+    });
     connect(htmlWeb_, &QWebEngineView::loadProgress, this,
             [this](int progress) { logic_->HtmlWeb_ProgressChange(progress, 100); });
     connect(htmlWeb_->page(), &QWebEnginePage::linkHovered, this,
@@ -700,6 +726,18 @@ bool MainFrmView::event(QEvent* event) {
             event->accept();
             return true;
         }
+        // Back from the tips is to what stands before them on the screen, the page (at its last
+        // stop) or the list, not to the toolbar that the order of the widgets puts there.
+        if (tab && inTips && key->key() == Qt::Key_Backtab) {
+            QWidget* before = htmlWeb_->isVisible()                        ? htmlWeb_
+                              : rowPic_ != nullptr && rowPic_->isVisible() ? rowPic_.data()
+                                                                           : nullptr;
+            if (before != nullptr && before->isEnabled()) {
+                before->setFocus(Qt::BacktabFocusReason);
+                event->accept();
+                return true;
+            }
+        }
     }
     return QWidget::event(event);
 }
@@ -708,7 +746,7 @@ void MainFrmView::keyPressEvent(QKeyEvent* event) {
     qlcModule::IdleTimerReset(logic_->Idle());
     // A toolbar button with the focus answers Tab, the arrows, Enter and Space itself: they are
     // not the view's shortcuts then (Space would be typed into the list, Enter open its key).
-    if (ToolbarFocused() && ToolbarView::ButtonKey(*event)) {
+    if (ToolbarFocused() && ToolbarKeys::ButtonKey(*event)) {
         event->ignore();
         return;
     }
@@ -722,6 +760,8 @@ void MainFrmView::keyPressEvent(QKeyEvent* event) {
             return;
         }
     }
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier)
+        htmlWeb_->RunScript(QLatin1String(kDismissPageMenus), {});
     qint32 character = 0;
     if (MainWindowKeys::KeyPress(*event, character)) {
         logic_->Form_KeyPress(character);

@@ -7,7 +7,6 @@
 
 #include "client/mainwindow/ToolbarModel.h"
 
-class QKeyEvent;
 class QToolBar;
 
 // Draws a toolbar of the logic (ToolbarModel) on a QToolBar: each keyed button an action named
@@ -19,17 +18,11 @@ class QToolBar;
 // its face carries its caption only as pixels. `sharp` holds the same faces drawn for finer
 // screens (their device pixel ratio set): the icon shows those where the screen asks for them.
 //
-// The keyboard reaches the buttons as the rest of the window: Tab stops at the first one that
-// can be pressed, the arrow keys go along the toolbar (Home and End to its ends), and Enter or
-// Space presses the button, as a click does.
+// The keyboard reaches the buttons as the rest of the window (ToolbarKeys).
 namespace ToolbarView {
 
 void Fill(QToolBar& toolbar, const ToolbarModel& model, const QHash<QString, QImage>& faces,
           const QHash<QString, QString>& names, std::function<void(const QString& key)> clicked,
           const QHash<QString, QImage>& sharp = {});
-
-// Whether `event` is one of the keys a focused toolbar button answers itself (Tab, the
-// arrows, Home, End, Enter, Space, without Ctrl or Alt): the window leaves those to it.
-bool ButtonKey(const QKeyEvent& event);
 
 }  // namespace ToolbarView

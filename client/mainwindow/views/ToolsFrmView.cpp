@@ -1,6 +1,7 @@
 #include "client/mainwindow/views/ToolsFrmView.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QToolBar>
 #include <algorithm>
@@ -43,6 +44,9 @@ void ToolsFrmView::Redraw(const QHash<QString, QImage>& faces, const QHash<QStri
 }
 
 void ToolsFrmView::ShowModal() {
+    // Named after the button that opens it, in the reader's language of now: a blank caption
+    // would leave the title bar with the program's name after an empty dash.
+    setWindowTitle(QCoreApplication::translate("ToolsFrm", "Altro"));
     const int buttonHeight = std::max(tlbrOther_->iconSize().height() + 6, 22);
     const int wanted = (main_.tlbrOther.Count() + 2) * buttonHeight;
     tlbrOther_->setGeometry(0, 0, width(), std::max(tlbrOther_->height(), wanted));

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
@@ -13,6 +14,7 @@
 #include "client/output/SetopsFrm.h"
 #include "platform/rtx/WaitScope.h"
 #include "platform/ui/widgets/ActiveWindowBack.h"
+#include "platform/ui/widgets/ToolbarKeys.h"
 
 namespace {
 
@@ -67,15 +69,35 @@ SetopsFrmView::SetopsFrmView(SetopsFrm& form, QWidget* parent)
     toolbar_->setObjectName(QStringLiteral("Toolbar1"));
     // Words on the buttons, their tips saying more: a reader needs no code to read them.
     toolbar_->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    for (const QString& key : SetopsFrm::ToolbarKeys()) {
+    // Each button a stop of the Tab order with an access key (Alt and its underlined letter),
+    // as the rest of the window: a reader without a mouse works the sets as one with it.
+    const QStringList keys = SetopsFrm::ToolbarKeys();
+    QStringList words;
+    for (const QString& key : keys) {
+        if (!key.isEmpty())
+            words.append(SetopsFrm::ButtonText(key));
+    }
+    const QStringList keyed = ToolbarKeys::WithAccessKeys(words);
+    qsizetype word = 0;
+    for (const QString& key : keys) {
         if (key.isEmpty()) {
             toolbar_->addSeparator();
             continue;
         }
         QAction* action = toolbar_->addAction(SetopsFrm::ButtonText(key));
         action->setObjectName(key);
+        action->setIconText(keyed.at(word++));
         action->setToolTip(SetopsFrm::Tooltip(key));
+        // Help has its key of every window, whatever letters the other buttons took.
+        if (key == u"HELP")
+            action->setShortcut(QKeySequence(Qt::Key_F1));
         connect(action, &QAction::triggered, this, [this, key] { click(key); });
+        if (QWidget* button = toolbar_->widgetForAction(action)) {
+            button->setObjectName(QStringLiteral("btn") + key);
+            button->setAccessibleName(SetopsFrm::ButtonText(key));
+            button->setAccessibleDescription(SetopsFrm::Tooltip(key));
+            ToolbarKeys::Reach(*toolbar_, *button);
+        }
     }
     layout->addWidget(toolbar_);
     auto* labels = new QGridLayout;
@@ -102,6 +124,8 @@ SetopsFrmView::SetopsFrmView(SetopsFrm& form, QWidget* parent)
     connect(lvwSets_, &QTreeWidget::itemSelectionChanged, this, [this] { takeSelection(); });
     connect(lvwSets_, &QTreeWidget::currentItemChanged, this, [this] { takeSelection(); });
     resize(880, 380);
+    // The sets to choose from first; Tab goes on to the buttons.
+    lvwSets_->setFocus();
     form_.Changed = [this] { refresh(); };
     refresh();
 }

@@ -59,12 +59,18 @@ std::unique_ptr<frmLoginPort> frmLoginView::New() {
 void frmLoginView::ShowModal(frmLogin& form) {
     form_ = &form;
     setWindowTitle(form.Caption);
-    label2_->setText(form.Refusal.isEmpty()
+    // A refusal may name a setting and its file: a path breaks after its separators, and the
+    // label grows to hold the whole text, what lies below moving down with it.
+    QString prompt = form.Refusal.isEmpty()
                          ? QCoreApplication::translate(
                                "frmLoginView",
                                "Per accedere al server è necessario specificare il nome utente e "
                                "la password:")
-                         : form.Refusal);
+                         : form.Refusal;
+    prompt.replace(QLatin1Char('/'), QStringLiteral("/\u200B"));
+    prompt.replace(QLatin1Char('\\'), QStringLiteral("\\\u200B"));
+    label2_->setText(prompt);
+    TwipsGeometry::FitToText(*this);
     setCursor(Qt::ArrowCursor);
     for (int i = 0; i < 3; ++i)
         text1_[i]->setText(form.Text1[static_cast<size_t>(i)]);
