@@ -799,6 +799,9 @@ TEST_F(ActionsTest, InstallerPathIsCheckedBeforeItStarts) {
         {cd + QStringLiteral("index.htm"), true,
          "Il file specificato non esiste o non è accessibile."},
         {QStringLiteral(" /bin/true "), false, ""},
+        // Never looked for in the working folder.
+        {QStringLiteral("true"), true, "Indicare il percorso completo del programma."},
+        {QStringLiteral("bin/true"), true, "Indicare il percorso completo del programma."},
     };
     ASSERT_TRUE(TestFiles::WriteAll(cd + QStringLiteral("index.htm"), "<html>"));
     for (const auto& c : cases) {
