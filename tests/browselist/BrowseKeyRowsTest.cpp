@@ -6,6 +6,19 @@
 
 namespace {
 
+// The last state the window was given for a toolbar button.
+bool ButtonOn(const FakeWindow& window, const char* key) {
+    for (qsizetype i = window.buttons.size() - 1; i >= 0; --i) {
+        const QString& entry = window.buttons.at(i);
+        if (entry.startsWith(QStringLiteral("0:") + QLatin1String(key) + u':'))
+            return entry.endsWith(u'1');
+    }
+    ADD_FAILURE() << key;
+    return false;
+}
+
+const char* const kMoves[] = {"TOP", "BOTTOM", "PGUP", "PGDOWN", "ROWUP", "ROWDOWN"};
+
 class BrowseKeyRowsTest : public BrowseListFixture {
 protected:
     // Opens a list of the given key texts (key n has n records) and loads key `keyNo`.
@@ -140,15 +153,7 @@ TEST_F(BrowseKeyRowsTest, ButtonsFollowTheSelection) {
     addKeys(QStringLiteral("TITLES"), 5);
     ASSERT_FALSE(Open(QStringLiteral("TITLES")));
     qlcBrowse& list = List();
-    const auto state = [&](const char* key) {
-        for (qsizetype i = window.buttons.size() - 1; i >= 0; --i) {
-            const QString& entry = window.buttons.at(i);
-            if (entry.startsWith(QStringLiteral("0:") + QLatin1String(key) + u':'))
-                return entry.endsWith(u'1');
-        }
-        ADD_FAILURE() << key;
-        return false;
-    };
+    const auto state = [&](const char* key) { return ButtonOn(window, key); };
     list.SetChecked(2, true);
     ASSERT_FALSE(browse->BrowseSetButtState(list));
     EXPECT_FALSE(state("AND"));
@@ -171,23 +176,6 @@ TEST_F(BrowseKeyRowsTest, ButtonsFollowTheSelection) {
     EXPECT_FALSE(state("AND"));
     EXPECT_TRUE(state("OR"));
 }
-
-namespace {
-
-// The last state the window was given for a toolbar button.
-bool ButtonOn(const FakeWindow& window, const char* key) {
-    for (qsizetype i = window.buttons.size() - 1; i >= 0; --i) {
-        const QString& entry = window.buttons.at(i);
-        if (entry.startsWith(QStringLiteral("0:") + QLatin1String(key) + u':'))
-            return entry.endsWith(u'1');
-    }
-    ADD_FAILURE() << key;
-    return false;
-}
-
-const char* const kMoves[] = {"TOP", "BOTTOM", "PGUP", "PGDOWN", "ROWUP", "ROWDOWN"};
-
-}  // namespace
 
 // An entry of the browse without settings of its own leaves AND and OR to the database's
 // buttons; an entry naming a button the database lacks fails.

@@ -73,6 +73,20 @@ protected:
         return RecordLoanShow(context_, *record_, flags, dbName, noLinks, sortBy, linksOnly);
     }
     QByteArray page() const { return TestFiles::ReadAll(record_->LoanFile); }
+    // The table reads its fields by their meanings, as an old-layout record's are read: each
+    // pair is a field code and its semantic code.
+    void oldLayout(const std::vector<std::pair<qint32, qint32>>& semantics) {
+        auto index = std::make_shared<KxRegSvr::IndexDef>();
+        index->Name = QStringLiteral("OLDIDX");
+        for (const auto& [tag, semantic] : semantics) {
+            auto field = std::make_shared<KxRegSvr::FieldDef>();
+            field->Tag = tag;
+            field->Semantic = semantic;
+            ASSERT_FALSE(index->Fields.Add(field, QString::number(tag)));
+        }
+        ASSERT_FALSE(db(0).Indexes.Add(index, index->Name));
+        table_->Table = index->Name;
+    }
     static QString line(const QString& library, const QString& text, const QString& status,
                         const QString& extra = {}) {
         return library + u'\t' + text + u'\t' + status + u'\t' + QStringLiteral("rest\t") +
@@ -228,19 +242,16 @@ TEST_F(RecordLoanShowTest, ATableThatDoesNotLendTheNatureTellsTheReader) {
 // link in a library that lends nothing, the server's version never asked; the table is asked
 // with the old level field, and an empty answer is a page without copies.
 TEST_F(RecordLoanShowTest, AnOldLayoutRecordGetsTheFirstVersionsPage) {
-    auto index = std::make_shared<KxRegSvr::IndexDef>();
-    index->Name = QStringLiteral("OLDIDX");
-    const std::pair<qint32, qint32> semantics[] = {
-        {kOldStart, 20},  {kOldLib, 15},    {kOldShelf, 11}, {kOldInv, 13}, {kOldNote, 23},
-        {kOldValue1, 22}, {kOldValue2, 26}, {1, 14},         {3, 16},       {4, 28}};
-    for (const auto& [tag, semantic] : semantics) {
-        auto field = std::make_shared<KxRegSvr::FieldDef>();
-        field->Tag = tag;
-        field->Semantic = semantic;
-        ASSERT_FALSE(index->Fields.Add(field, QString::number(tag)));
-    }
-    ASSERT_FALSE(db(0).Indexes.Add(index, index->Name));
-    table_->Table = index->Name;
+    ASSERT_NO_FATAL_FAILURE(oldLayout({{kOldStart, 20},
+                                       {kOldLib, 15},
+                                       {kOldShelf, 11},
+                                       {kOldInv, 13},
+                                       {kOldNote, 23},
+                                       {kOldValue1, 22},
+                                       {kOldValue2, 26},
+                                       {1, 14},
+                                       {3, 16},
+                                       {4, 28}}));
     for (const auto& [code, name, flags] :
          {std::tuple{"OLD", "Biblioteca vecchia", 0}, std::tuple{"RIS", "Riservata", 4}}) {
         auto library = std::make_shared<KxRegSvr::LibraryDef>();
@@ -322,18 +333,8 @@ TEST_F(RecordLoanShowTest, LoanRequestSendsTheSummaryOfTheCopy) {
 // without copies, and hands the caller neither the summary nor the server's answer; the browser
 // hook's flags are cleared after the call.
 TEST_F(RecordLoanShowTest, AnOldLayoutLoanRequestSendsTheOldSummary) {
-    auto index = std::make_shared<KxRegSvr::IndexDef>();
-    index->Name = QStringLiteral("OLDIDX");
-    const std::pair<qint32, qint32> semantics[] = {{801, 14}, {802, 16}, {803, 18}, {804, 17},
-                                                   {805, 24}, {806, 9},  {807, 3},  {808, 27}};
-    for (const auto& [tag, semantic] : semantics) {
-        auto field = std::make_shared<KxRegSvr::FieldDef>();
-        field->Tag = tag;
-        field->Semantic = semantic;
-        ASSERT_FALSE(index->Fields.Add(field, QString::number(tag)));
-    }
-    ASSERT_FALSE(db(0).Indexes.Add(index, index->Name));
-    table_->Table = index->Name;
+    ASSERT_NO_FATAL_FAILURE(oldLayout(
+        {{801, 14}, {802, 16}, {803, 18}, {804, 17}, {805, 24}, {806, 9}, {807, 3}, {808, 27}}));
     // The display format whose cooked text the ISBD areas (the accompanying material) come from.
     auto format = std::make_shared<KxRegSvr::Format>();
     format->Number = 1;
