@@ -1,5 +1,8 @@
 #include "setupactions/PelRunDll.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <cmath>
 #include <exception>
 #include <limits>
@@ -168,17 +171,51 @@ bool PelRunDll::GetStandardParm(const QString& name, const QString& value) {
 }
 
 bool PelRunDll::GetBasePath(QString& basePath) const {
+    namespace U = KxRtxOle::Utility;
+    const QString source = QStringLiteral("PelRunDll.GetBasePath");
     basePath.clear();
     if (RegistryObject == nullptr) {
-        Err::Raise(RunTime::ErrObjectNotSet, QStringLiteral("PelRunDll.GetBasePath"),
-                   QStringLiteral("Kxr not set."));
+        Err::Raise(RunTime::ErrObjectNotSet, source, QStringLiteral("Kxr not set."));
         return true;
     }
-    const QString path = RegistryObject->SubstituteVars(QStringLiteral("$$HTMLPATH$$"),
-                                                        RegistryObject->Variables().Items);
-    const qsizetype separator = KxRtxOle::Utility::LastPathSeparator(path);
-    if (separator >= 0)
-        basePath = path.left(separator + 1);
+    const QString variable = QStringLiteral("HTMLPATH");
+    QString path;
+    if (RegistryObject->Variables().Items.Exists(variable))
+        path = U::PathConvert(RegistryObject->SubstituteVars(QStringLiteral("$$HTMLPATH$$"),
+                                                             RegistryObject->Variables().Items));
+    // The actions copy and run what lies under the base: a name without a folder of its own is
+    // taken in the registry's folder, as the registry's other names are, and never in the
+    // working folder, which may be anyone's.
+    const QString registryFile = RegistryObject->RegistryFile();
+    if (!path.isEmpty() && !QDir::isAbsolutePath(path) && !registryFile.isEmpty())
+        path = QFileInfo(registryFile).absolutePath() + u'/' + path;
+    const qsizetype separator = U::LastPathSeparator(path);
+    if (separator < 0 || !QDir::isAbsolutePath(path)) {
+        Err::Raise(
+            kErrGeneral, source,
+            QCoreApplication::translate("PelRunDll",
+                                        "Impossibile determinare la cartella di installazione: la "
+                                        "variabile HTMLPATH non indica un percorso completo."));
+        return true;
+    }
+    basePath = path.left(separator + 1);
+    return false;
+}
+
+bool PelRunDll::LocalPathRefused(const QString& source) const {
+    if (LocalPath.isEmpty()) {
+        Err::Raise(kErrGeneral, source,
+                   QStringLiteral("Impossibile determinare il path di installazione."));
+        return true;
+    }
+    if (!QDir::isAbsolutePath(KxRtxOle::Utility::PathConvert(LocalPath))) {
+        Err::Raise(kErrGeneral, source,
+                   QCoreApplication::translate("PelRunDll",
+                                               "La cartella del programma \"%1\" non è un "
+                                               "percorso completo.")
+                       .arg(LocalPath));
+        return true;
+    }
     return false;
 }
 

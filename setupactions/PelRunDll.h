@@ -82,9 +82,13 @@ private:
     // without "=". Never fails: GetPacketItem is the one that refuses such an item.
     static void PacketItemSplit(const QString& item, QString& name, QString& value);
     [[nodiscard]] bool GetStandardParm(const QString& name, const QString& value);
-    // The folder of the installation source ("$$HTMLPATH$$" up to its last separator); true,
-    // with the error being handled set, when no session object was given.
+    // The folder of the installation source ("$$HTMLPATH$$" up to its last separator, a
+    // relative value taken in the registry's folder), ending with a separator; true, with the
+    // error being handled set, when no session object was given or no full path comes out.
     [[nodiscard]] bool GetBasePath(QString& basePath) const;
+    // True, with the error being handled set, when LocalPath is empty or not a full path: the
+    // actions' files are never taken from the working folder.
+    [[nodiscard]] bool LocalPathRefused(const QString& source) const;
 
     // Reads an action's items from `position` up to the next "ACTION=" item and hands the stop
     // position back; true (position unchanged, failure recorded by the callee) on a failed split

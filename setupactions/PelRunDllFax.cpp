@@ -1,5 +1,6 @@
 // The fax set-up: its files from the installation source into a scratch folder, the program's
 // folder into the set-up's CONFIG.INI, the set-up program run and waited for.
+#include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -81,8 +82,9 @@ qint32 PelRunDll::FaxSetup(const QStringList& items, qint32& position) {
             (void)U::RunProgram(program, QStringList{QStringLiteral("CONFIG.INI")}, options);
         }
         (void)U::CopyFiles(scratch, faxFolder, QStringLiteral("xinstall.log"), 0, 0, 0);
-        (void)U::FileDelete(U::AddBackslash(scratch) + QStringLiteral("*.*"));
-        (void)U::RemoveDirectory(scratch);
+        // The set-up may have made folders of its own in it: the whole folder goes (a link in
+        // it goes as a link, what it leads to stays).
+        (void)QDir(scratch).removeRecursively();
     }
     return noReboot ? 0 : 4;
 }

@@ -1,5 +1,6 @@
 // The file actions: the demo's packed files, the profiles from the installation source, and
 // one download.
+#include <QDir>
 #include <QFileInfo>
 #include <QUrl>
 #include <limits>
@@ -18,8 +19,6 @@
 namespace {
 
 constexpr qint32 kUnpackMode = 3;  // overwrite, create the folder
-
-const QString kNoInstallPath = QStringLiteral("Impossibile determinare il path di installazione.");
 
 }  // namespace
 
@@ -46,8 +45,8 @@ qint32 PelRunDll::DemoFilesCopy(const QStringList& items, qint32& position) {
     namespace U = KxRtxOle::Utility;
     if (ReadItems(items, position, {}))
         return FailRecorded(source);
-    if (LocalPath.isEmpty())
-        return FailWith(source, kNoInstallPath);
+    if (LocalPathRefused(source))
+        return FailRaised(source);
 
     const WaitScope wait(ports_.dialogs.get(), Title, HwndOwner);
     const QString base = U::AddBackslash(LocalPath);
@@ -69,8 +68,8 @@ qint32 PelRunDll::ProfilesCopy(const QStringList& items, qint32& position) {
         return FailWith(source, QStringLiteral("Kxr not set."));
     if (ReadItems(items, position, {}))
         return FailRecorded(source);
-    if (LocalPath.isEmpty())
-        return FailWith(source, kNoInstallPath);
+    if (LocalPathRefused(source))
+        return FailRaised(source);
 
     const WaitScope wait(ports_.dialogs.get(), Title, HwndOwner);
     QString basePath;
@@ -88,6 +87,8 @@ qint64 PelRunDll::DownloadLimit() const {
     namespace U = KxRtxOle::Utility;
     // The most a site may allow: what a 32-bit count of megabytes gives, kept within 64 bits.
     constexpr qint64 kMaxMegabytes = std::numeric_limits<qint32>::max();
+    if (!QDir::isAbsolutePath(U::PathConvert(LocalPath)))
+        return ports_.downloadLimitBytes;
     KxRtxOle::IniStore store;
     store.SetFileName(U::AddBackslash(LocalPath) + QStringLiteral("SORBELA.INI"));
     const QString text =

@@ -38,6 +38,8 @@ qint32 PelRunDll::ReleaseSet(const QStringList& items, qint32& position) {
     };
     if (ReadItems(items, position, own))
         return FailRecorded(source, kAlways2);
+    if (LocalPathRefused(source))
+        return FailRaised(source, kAlways2);
 
     KxRtxOle::IniStore store;
     if (!release) {

@@ -1,5 +1,7 @@
 #include "setupactions/frmIE.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 
 #include "common/DvRtxExtra.h"
@@ -22,6 +24,11 @@ bool frmIE::TestPath() {
     qint32 attributes = 0;
     if (path.isEmpty()) {
         Err::Raise(kErrBrowserSetup, source, QStringLiteral("Nessun percorso specificato."));
+    } else if (!QDir::isAbsolutePath(U::PathConvert(path))) {
+        // A name is never looked for in the working folder, which may be anyone's.
+        Err::Raise(
+            kErrBrowserSetup, source,
+            QCoreApplication::translate("frmIE", "Indicare il percorso completo del programma."));
     } else if (U::FileTest(path, &attributes) != U::FileFound) {
         Err::Raise(kErrBrowserSetup, source,
                    QStringLiteral("Il file specificato non esiste o non è accessibile."));

@@ -80,6 +80,11 @@ QVariant dfRegistryValueConvert(qint32 type, const QVariant& data);
 // arrays and lists of texts give the empty text.
 QString dfRegistryValueText(const QVariant& value);
 
+// The folder in which a relative program path or working folder is taken: the shell's own
+// program folder unless set (empty: back to it). Never the working folder, which may be anyone's.
+void SetProgramFolder(const QString& folder);
+QString ProgramFolder();
+
 // Starts a program: the command line names the file, in double quotes when parameters follow it
 // there (they go after `parameters`). Parameters are split into arguments as a command line is
 // (quotes group, nothing else is interpreted) and never pass through a command interpreter.

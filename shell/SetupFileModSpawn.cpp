@@ -1,3 +1,4 @@
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -45,16 +46,33 @@ QString refusalText(qint32 value) {
     }
 }
 
-// The program file to run: a path as given ("\" read as "/"), relative to the shell's own
-// folder as the working folder is (an autorun entry's working folder is its program's folder:
-// taking the program relative to it would name the folder twice), a bare name in the working
-// folder or else on the search path. Only programs start: a file that cannot be executed is
-// refused, as a document without an association would be.
-qint32 programResolve(const QString& file, const QString& folder, QString& program) {
+QString& programFolderSet() {
+    static QString folder;
+    return folder;
+}
+
+// A path as given ("\" read as "/"), a relative one taken in the program folder.
+QString anchored(const QString& path) {
+    QString native = path;
+    native.replace(u'\\', u'/');
+    if (native.isEmpty() || QDir::isAbsolutePath(native))
+        return native;
+    return QDir(ProgramFolder()).filePath(native);
+}
+
+// The program file to run: a path as given, relative to the shell's own folder (an autorun
+// entry's working folder is its program's folder: taking the program relative to it would name
+// the folder twice), a bare name in the working folder given or else on the search path. Only
+// programs start: a file that cannot be executed is refused, as a document without an
+// association would be.
+qint32 programResolve(const QString& file, const QString& givenFolder, QString& program) {
     QString path = file;
     path.replace(u'\\', u'/');
     if (path.isEmpty())
         return FileNotFound;
+    const QString folder = anchored(givenFolder);
+    if (path.contains(u'/'))
+        path = anchored(path);
     if (!folder.isEmpty() && !QFileInfo(folder).isDir())
         return PathNotFound;
     if (!path.contains(u'/')) {
@@ -77,6 +95,15 @@ qint32 programResolve(const QString& file, const QString& folder, QString& progr
 
 }  // namespace
 
+void SetProgramFolder(const QString& folder) {
+    programFolderSet() = folder;
+}
+
+QString ProgramFolder() {
+    return programFolderSet().isEmpty() ? QCoreApplication::applicationDirPath()
+                                        : programFolderSet();
+}
+
 bool dfSpawn(const QString& commandLine, const QString& parameters, const QString& folder,
              bool noWait) {
     namespace U = KxRtxOle::Utility;
@@ -97,7 +124,7 @@ bool dfSpawn(const QString& commandLine, const QString& parameters, const QStrin
         // Started as every program is; the shell's windows keep answering while it runs, and
         // the wait sleeps in the event loop. Without a folder the program works in the shell's.
         U::RunOptions options;
-        options.folder = folder.isEmpty() ? QDir::currentPath() : QDir(folder).absolutePath();
+        options.folder = folder.isEmpty() ? QDir::currentPath() : anchored(folder);
         options.noWait = noWait;
         const U::ExitBlock keep;
         if (U::RunProgram(program, U::CommandWords(params), options))

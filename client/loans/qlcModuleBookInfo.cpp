@@ -107,7 +107,16 @@ bool SorbeAppendTag(QString& Summary, const QString& Tag, const QString& Value, 
         DvRtxExtra::ErrorRecord(QStringLiteral("qlcModule.SorbeAppendTag"));
         return true;
     }
-    Writer->writeTextElement(XmlName.isEmpty() ? Tag : XmlName, XmlText(Value));
+    // A reader of XML takes a bare CR for a line end (LF): the value's CRs travel as references
+    // so that the loan server reads the value the record holds.
+    Writer->writeStartElement(XmlName.isEmpty() ? Tag : XmlName);
+    const QStringList pieces = XmlText(Value).split(u'\r');
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        if (i > 0)
+            Writer->writeEntityReference(QStringLiteral("#13"));
+        Writer->writeCharacters(pieces[i]);
+    }
+    Writer->writeEndElement();
     return false;
 }
 

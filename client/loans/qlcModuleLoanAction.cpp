@@ -50,11 +50,18 @@ private:
 
 bool LoanTransactionAppend(QString& Transaction, const QString& Id, const QString& Value) {
     const QString separator = QStringLiteral("::");
-    if (Id.contains(separator) || Value.contains(separator)) {
+    // The server cuts the text at the first "::" of each run of colons: a colon at the end of
+    // a value (or of the text so far), or at the start of an id, would join the separator and
+    // move the next item's name.
+    const bool joins = Value.endsWith(u':') || Transaction.endsWith(u':') || Id.startsWith(u':');
+    if (Id.contains(separator) || Value.contains(separator) || joins) {
         // The text is the reader's: it is named, never shown or logged.
         Err::Raise(
             20018, QStringLiteral("qlcModule.LoanTransactionAppend"),
-            QCoreApplication::translate("qlcModule", "Il valore di %1 contiene \"::\".").arg(Id));
+            joins ? QCoreApplication::translate("qlcModule", "Il valore di %1 finisce con \":\".")
+                        .arg(Id)
+                  : QCoreApplication::translate("qlcModule", "Il valore di %1 contiene \"::\".")
+                        .arg(Id));
         DvRtxExtra::ErrorRecord(QStringLiteral("qlcModule.LoanTransactionAppend"));
         return true;
     }

@@ -13,7 +13,8 @@ class ParamBag;
 namespace qlcModule {
 
 // Appends "::ID=value" to a transaction text. True (nothing appended, error recorded) when the
-// id or the value holds "::", which would add items of its own.
+// id or the value holds "::", which would add items of its own, or when a colon would join the
+// separator (a value or the text so far ending with ":", an id beginning with one).
 [[nodiscard]] bool LoanTransactionAppend(QString& Transaction, const QString& Id,
                                          const QString& Value);
 

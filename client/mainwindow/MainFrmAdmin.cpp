@@ -1,6 +1,7 @@
 // The administration list and its commands: the run dialog, the client set-up, the loan servers
 // and the workstation's tools.
 #include <QCoreApplication>
+#include <QDir>
 #include <exception>
 
 #include "client/loans/qlcModuleLoans.h"
@@ -237,8 +238,19 @@ qint16 MainFrm::ShowSwInfo() {
                        QCoreApplication::translate("MainFrm", "Nessuna sessione è aperta."));
     QString list = globals_.Registry->SubstituteVars(QStringLiteral("$$SWINFO$$"),
                                                      globals_.Registry->Variables().Items);
-    if (list.isEmpty() || list == QLatin1String("??SWINFO??"))
+    if (list.isEmpty() || list == QLatin1String("??SWINFO??")) {
         list = KxRtxOle::Utility::AddBackslash(globals_.ProgramPath) + QStringLiteral("SETUP.LST");
+    } else {
+        // A list named without its folder lies in the program's folder, as the default one
+        // does, never in the working folder.
+        QStringList pieces = list.split(u';');
+        for (QString& piece : pieces) {
+            const QString path = KxRtxOle::Utility::PathConvert(piece.trimmed());
+            if (!path.isEmpty() && !QDir::isAbsolutePath(path))
+                piece = KxRtxOle::Utility::AddBackslash(globals_.ProgramPath) + path;
+        }
+        list = pieces.join(u';');
+    }
     std::unique_ptr<frmSwInfoPort> port = window_.NewSwInfo();
     if (port == nullptr)
         return Missing(source, QCoreApplication::translate(

@@ -258,10 +258,17 @@ qint32 RemoteQuery::run(const QueryContext& context, KxRegSvr::Database& databas
 
     RemoteRequest::Reply reply(packet, QRC_QUERY, kQueryRun);
     qint32 n = 0;
-    // A search without hits still hands back its rows (stop words emptied, each term's count):
-    // the page shows them as a local search would.
     if (reply.Long(n))
         return -1;
+    // A count of 0 or less may stand alone: the search is over, the reader's rows stay and the
+    // set is empty. A count below 0 other than a stopped search is no answer the caller could
+    // tell from its own failure.
+    if (n < 0 && n != QueryCancelled)
+        return damaged();
+    if (n <= 0 && !reply.More())
+        return n;
+    // A search without hits that still hands back its rows (stop words emptied, each term's
+    // count) has them shown as a local search would.
     QByteArray packedRows;
     // The rows come back to the caller only once the whole reply has been found sound.
     QueryArgs served;
@@ -304,7 +311,8 @@ qint32 RemoteQuery::run(const QueryContext& context, KxRegSvr::Database& databas
     // set does not hold, a row's beyond what the set can hold, is the server's damage.
     const qint32 bound = std::max(size, loaded.Size());
     if (!failed) {
-        if ((n < 0 && n != QueryCancelled) || n > loaded.Count())
+        // The count is shown beside the set (the list heading over its rows): they must agree.
+        if (std::max(n, 0) != loaded.Count())
             return damaged();
         for (qint32 r = 1; r <= QueryArgCount(served); ++r) {
             const QueryArgRecord& row = served[static_cast<size_t>(r)];

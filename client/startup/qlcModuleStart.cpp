@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <cstdio>
 #include <exception>
 
@@ -110,6 +111,16 @@ qint16 ClientStart(qlcGlobals& globals, qint32& logonFlags, QString& section) {
     if (section.isEmpty())
         section = QLatin1String(kIniSection);
     line = 10110;
+    // An OEM base folder is the site's own: a name that leads nowhere is a mistake to tell, not
+    // a path to make.
+    if (globals.OemMode && !QFileInfo(globals.LocalPath).isDir()) {
+        Err::Raise(kErrPathNotFound, QStringLiteral("qlcModule.ClientStart"),
+                   QCoreApplication::translate("qlcModule",
+                                               "La cartella %1 indicata dall'opzione OEM non "
+                                               "esiste.")
+                       .arg(globals.LocalPath));
+        return failed();
+    }
     if (Utility::IniOpen(store, iniFile, globals.OemMode ? 0 : 1))
         return failedInCallee();
 
@@ -124,8 +135,11 @@ qint16 ClientStart(qlcGlobals& globals, qint32& logonFlags, QString& section) {
     }
     // The key of the credentials that the INI file keeps enciphered: a site-wide one when the
     // INI names it, else the base folder's own.
-    const QString siteKey =
-        Utility::GetSetting(QLatin1String(kRegistrySection), QStringLiteral("KeyFile"), {}, store);
+    QString siteKey = Utility::PathConvert(
+        Utility::GetSetting(QLatin1String(kRegistrySection), QStringLiteral("KeyFile"), {}, store));
+    // A key named without its folder lies beside the INI file, as its registry file does.
+    if (!siteKey.isEmpty() && QDir::isRelativePath(siteKey))
+        siteKey = QFileInfo(store.FilePath()).absoluteDir().filePath(siteKey);
     Utility::SetCredentialKeyFile(
         siteKey.isEmpty() ? globals.LocalPath + QStringLiteral("qrove.key") : siteKey);
 
@@ -134,12 +148,10 @@ qint16 ClientStart(qlcGlobals& globals, qint32& logonFlags, QString& section) {
     store.SetTempDir(tempDir);
     line = 10130;
     globals.FilterPath = globals.LocalPath + QStringLiteral("FILTERS");
-    {
-        // A folder that cannot be made shows up at the first file written into it.
-        const Utility::ExitBlock ignored;
-        (void)Utility::MakeDirectory(tempDir);
-        (void)Utility::MakeDirectory(globals.FilterPath);
-    }
+    // Each folder one level inside the base folder, which exists by now; a folder that cannot
+    // be made shows up at the first file written into it.
+    (void)QDir(globals.LocalPath).mkdir(QStringLiteral("TEMP"));
+    (void)QDir(globals.LocalPath).mkdir(QStringLiteral("FILTERS"));
     line = 10180;
     store.SetTempDir(Utility::AddBackslash(tempDir));
 

@@ -36,6 +36,16 @@ enum class Say {
     AskForACopy,
     NoCopies,
     Copy,
+    NotStarted,
+    NoFile,
+    LoansUnreadable,
+    RequestsUnreadable,
+    NotOpen,
+    ExecuteArguments,
+    UnknownTransaction,
+    AnswerUnwritable,
+    SummaryUnreadable,
+    PageUnwritable,
 };
 
 QString Text(Say what, bool english) {
@@ -65,6 +75,24 @@ QString Text(Say what, bool english) {
          "To ask for a copy on loan, click its shelf mark."},
         {Say::NoCopies, "Nessuna copia.", "No copies."},
         {Say::Copy, "Coll. %1 - Inv. %2", "Shelf mark %1 - Acc. no. %2"},
+        {Say::NotStarted, "I prestiti non sono avviati.", "The loans are not started."},
+        {Say::NoFile, "Il percorso del server dei prestiti non indica il FILE.",
+         "The loan server's path names no FILE."},
+        {Say::LoansUnreadable, "Il file dei prestiti %1 non si può leggere.",
+         "The loans file %1 cannot be read."},
+        {Say::RequestsUnreadable, "Il file delle richieste di prestito %1 non si può leggere.",
+         "The loan requests file %1 cannot be read."},
+        {Say::NotOpen, "Il file dei prestiti non è aperto.", "The loans file is not open."},
+        {Say::ExecuteArguments, "LoanExecute vuole un handle, un testo e un numero.",
+         "LoanExecute takes a handle, a text and a number."},
+        {Say::UnknownTransaction, "Operazione di prestito sconosciuta o senza copia: %1",
+         "Unknown loan transaction or no copy: %1"},
+        {Say::AnswerUnwritable, "La pagina della risposta non si può scrivere.",
+         "The answer page cannot be written."},
+        {Say::SummaryUnreadable, "La scheda del libro non si può leggere.",
+         "The book summary cannot be read."},
+        {Say::PageUnwritable, "La pagina della disponibilità non si può scrivere.",
+         "The availability page cannot be written."},
     };
     for (const Pair& pair : kTexts) {
         if (pair.what == what)
@@ -197,7 +225,7 @@ bool DemoLoanServer::raise(qint32 number, const QString& description) {
 bool DemoLoanServer::checkHandle(const QString& handle) {
     if (open_ && handle == kHandle)
         return false;
-    return raise(kErrState, QStringLiteral("The loans are not started."));
+    return raise(kErrState, Text(Say::NotStarted, english()));
 }
 
 bool DemoLoanServer::english() const {
@@ -234,7 +262,7 @@ bool DemoLoanServer::OpenDatabase(Answer& answer, QString& path, KxRegSvr::Regis
     if (file.isEmpty()) {
         // An answered failure: the program asks LastError for the reason.
         answer = true;
-        fail(kErrFile, QStringLiteral("The loan server's path names no FILE."));
+        fail(kErrFile, Text(Say::NoFile, english()));
         return false;
     }
     // With the session handed over, the loans file is named relative to the registry's folder,
@@ -253,8 +281,7 @@ bool DemoLoanServer::OpenDatabase(Answer& answer, QString& path, KxRegSvr::Regis
     QFile in(file);
     if (!in.open(QIODevice::ReadOnly | QIODevice::Text)) {
         answer = true;
-        fail(kErrFile, QStringLiteral("The loans file %1 cannot be read.")
-                           .arg(QDir::toNativeSeparators(file)));
+        fail(kErrFile, Text(Say::LoansUnreadable, english()).arg(QDir::toNativeSeparators(file)));
         return false;
     }
     while (!in.atEnd()) {
@@ -267,8 +294,8 @@ bool DemoLoanServer::OpenDatabase(Answer& answer, QString& path, KxRegSvr::Regis
     }
     if (readRequests()) {
         answer = true;
-        fail(kErrFile, QStringLiteral("The loan requests file %1 cannot be read.")
-                           .arg(QDir::toNativeSeparators(requestsFile_)));
+        fail(kErrFile,
+             Text(Say::RequestsUnreadable, english()).arg(QDir::toNativeSeparators(requestsFile_)));
         return false;
     }
     open_ = true;
@@ -278,7 +305,7 @@ bool DemoLoanServer::OpenDatabase(Answer& answer, QString& path, KxRegSvr::Regis
 
 bool DemoLoanServer::InitLoans(Answer& answer) {
     if (!open_)
-        return raise(kErrState, QStringLiteral("The loans file is not open."));
+        return raise(kErrState, Text(Say::NotOpen, english()));
     answer = kHandle;
     return false;
 }
@@ -331,8 +358,7 @@ bool DemoLoanServer::Visnre(Answer& answer, const QString& handle, QString&, QSt
 
 bool DemoLoanServer::LoanExecute(Answer& answer, QVariantList& arguments) {
     if (arguments.size() != 3)
-        return raise(kErrArgument,
-                     QStringLiteral("LoanExecute takes a handle, a text and a number."));
+        return raise(kErrArgument, Text(Say::ExecuteArguments, english()));
     if (checkHandle(arguments[0].toString()))
         return true;
     const qint32 number = arguments[2].toInt();
@@ -426,7 +452,7 @@ bool DemoLoanServer::LoanShow(Answer& answer, const QString& handle, QString& te
 
 bool DemoLoanServer::LoanAction(Answer& answer, QString& transaction, Components::ParamBag& bag) {
     if (!open_)
-        return raise(kErrState, QStringLiteral("The loans are not started."));
+        return raise(kErrState, Text(Say::NotStarted, english()));
     // The transaction: its name, then "::"-separated fields "id=value".
     const QStringList items = transaction.split(QStringLiteral("::"));
     const QString name = items.value(0).trimmed().toUpper();
@@ -441,8 +467,7 @@ bool DemoLoanServer::LoanAction(Answer& answer, QString& transaction, Components
     }
     if ((name != QLatin1String("RESERVE") && name != QLatin1String("CANCEL")) ||
         inventory.isEmpty())
-        return raise(kErrArgument,
-                     QStringLiteral("Unknown loan transaction or no copy: %1").arg(name));
+        return raise(kErrArgument, Text(Say::UnknownTransaction, english()).arg(name));
     if (name == QLatin1String("CANCEL")) {
         cancel(inventory);
         answer = 1;
@@ -456,7 +481,7 @@ bool DemoLoanServer::LoanAction(Answer& answer, QString& transaction, Components
     if (page.isEmpty() || KxRtxOle::Utility::FileWriteReplacing(page, [&html](QIODevice& out) {
             return out.write(html) != html.size();
         }))
-        return raise(kErrFile, QStringLiteral("The answer page cannot be written."));
+        return raise(kErrFile, Text(Say::AnswerUnwritable, english()));
     bag.Set(QStringLiteral("MENU"), menu_);
     answer = 0;
     return false;
@@ -465,7 +490,7 @@ bool DemoLoanServer::LoanAction(Answer& answer, QString& transaction, Components
 bool DemoLoanServer::availabilityPage(Answer& answer, Components::ParamBag& bag) {
     QList<Own> copies;
     if (!ReadCopies(bag.Get(QStringLiteral("BOOKINFO"), QString()).toString(), copies))
-        return raise(kErrArgument, QStringLiteral("The book summary cannot be read."));
+        return raise(kErrArgument, Text(Say::SummaryUnreadable, english()));
     const bool noLinks = bag.Get(QStringLiteral("NOLINKS"), false).toBool();
     const bool en = english();
     // A request names the copy by its place in this page, as the links of the page do.
@@ -513,7 +538,7 @@ bool DemoLoanServer::availabilityPage(Answer& answer, Components::ParamBag& bag)
     if (page.isEmpty() || KxRtxOle::Utility::FileWriteReplacing(page, [&bytes](QIODevice& out) {
             return out.write(bytes) != bytes.size();
         }))
-        return raise(kErrFile, QStringLiteral("The availability page cannot be written."));
+        return raise(kErrFile, Text(Say::PageUnwritable, english()));
     answer = false;
     return false;
 }

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QObject>
@@ -246,6 +247,17 @@ bool RunProgram(const QString& program, const QStringList& arguments, const RunO
             path = found;
         else if (!folder.isEmpty())
             path = AddBackslash(folder) + path;
+    }
+    // A relative name is taken in the working folder given, when that is a full one, and never
+    // in this process's working folder, which may be anyone's.
+    if (!QDir::isAbsolutePath(path) && QDir::isAbsolutePath(folder))
+        path = AddBackslash(folder) + path;
+    if (!QDir::isAbsolutePath(path)) {
+        pushSystemError("RunProgram", 53,
+                        QCoreApplication::translate("UtilitySystem",
+                                                    "Il programma %1 non ha un percorso completo.")
+                            .arg(given));
+        return true;
     }
     const QFileInfo info(path);
     if (!info.exists()) {

@@ -23,7 +23,10 @@ public:
     KxRegSvr::Captions FilterCaptions;
     FontDef Font;
     qint32 DisplayFlags = 0;  // 1 check boxes, 2 fold icons, 4 cursor column
+    // Pixels before the key text. The list keeps its margins in 16 bits, and a margin wider
+    // than any screen leaves no room for the keys.
     qint32 LeftMargin = 0;
+    static constexpr qint32 kMaxLeftMargin = 4096;
     // Blank rows under each key. A key keeps its rows in a 16-bit count, and more blank rows
     // than a screen holds only push the keys apart out of sight.
     qint32 SpacingRows = 0;

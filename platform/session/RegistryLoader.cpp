@@ -736,7 +736,7 @@ void readBrowse(Context& c, Obj& o, const QString& name, BrowseDef& b) {
     readCaptions(c, o, QStringLiteral("FilterCaptions"), b.FilterCaptions);
     readFont(c, o.raw(QStringLiteral("Font")), o.path(QStringLiteral("Font")), b.Font);
     b.DisplayFlags = o.integer(QStringLiteral("DisplayFlags"));
-    b.LeftMargin = o.integer(QStringLiteral("LeftMargin"));
+    b.LeftMargin = o.integerIn(QStringLiteral("LeftMargin"), 0, 0, BrowseDef::kMaxLeftMargin);
     b.SpacingRows = o.integerIn(QStringLiteral("SpacingRows"), 0, 0, BrowseDef::kMaxSpacingRows);
     b.ShowOccurrences = o.integer(QStringLiteral("ShowOccurrences"));
     b.ScrollBar = o.boolean(QStringLiteral("ScrollBar"));

@@ -258,7 +258,7 @@ bool LogWriter::WriteLine(const QString& file, const QString& app, const QString
         return true;
 
     const auto recordOf = [&](const QString& text, qint32 isError, const QString& source,
-                              const QString& extra) {
+                              qint32 code, const QString& extra) {
         const QStringList lines =
             LogMask::MaskSecrets(text).split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
         QString record = QStringList{Now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")),
@@ -277,7 +277,7 @@ bool LogWriter::WriteLine(const QString& file, const QString& app, const QString
             record += u'\t' + lines[i] + u'\n';
         return record;
     };
-    QString record = recordOf(text, isError, source, extra);
+    QString record = recordOf(text, isError, source, code, extra);
 
     QFile f;
     if (KxRtxOle::Utility::FileAppendOpen(name, f)) {
@@ -294,7 +294,7 @@ bool LogWriter::WriteLine(const QString& file, const QString& app, const QString
                   now.toOffsetFromUtc(now.offsetFromUtc()).toString(Qt::ISODateWithMs) + u'\n') +
                  recordOf(QStringLiteral("Il file del log era stato sostituito da un collegamento "
                                          "o da un file speciale: il log ricomincia qui."),
-                          1, QStringLiteral("LogWriter.WriteLine"), {}) +
+                          1, QStringLiteral("LogWriter.WriteLine"), kPathFileAccessError, {}) +
                  record;
     }
     // One write per record keeps records whole when the session library writes the same file.

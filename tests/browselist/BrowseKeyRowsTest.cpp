@@ -6,6 +6,19 @@
 
 namespace {
 
+// The last state the window was given for a toolbar button.
+bool ButtonOn(const FakeWindow& window, const char* key) {
+    for (qsizetype i = window.buttons.size() - 1; i >= 0; --i) {
+        const QString& entry = window.buttons.at(i);
+        if (entry.startsWith(QStringLiteral("0:") + QLatin1String(key) + u':'))
+            return entry.endsWith(u'1');
+    }
+    ADD_FAILURE() << key;
+    return false;
+}
+
+const char* const kMoves[] = {"TOP", "BOTTOM", "PGUP", "PGDOWN", "ROWUP", "ROWDOWN"};
+
 class BrowseKeyRowsTest : public BrowseListFixture {
 protected:
     // Opens a list of the given key texts (key n has n records) and loads key `keyNo`.
@@ -140,15 +153,7 @@ TEST_F(BrowseKeyRowsTest, ButtonsFollowTheSelection) {
     addKeys(QStringLiteral("TITLES"), 5);
     ASSERT_FALSE(Open(QStringLiteral("TITLES")));
     qlcBrowse& list = List();
-    const auto state = [&](const char* key) {
-        for (qsizetype i = window.buttons.size() - 1; i >= 0; --i) {
-            const QString& entry = window.buttons.at(i);
-            if (entry.startsWith(QStringLiteral("0:") + QLatin1String(key) + u':'))
-                return entry.endsWith(u'1');
-        }
-        ADD_FAILURE() << key;
-        return false;
-    };
+    const auto state = [&](const char* key) { return ButtonOn(window, key); };
     list.SetChecked(2, true);
     ASSERT_FALSE(browse->BrowseSetButtState(list));
     EXPECT_FALSE(state("AND"));
@@ -170,4 +175,63 @@ TEST_F(BrowseKeyRowsTest, ButtonsFollowTheSelection) {
     ASSERT_FALSE(browse->BrowseSetButtState(list));
     EXPECT_FALSE(state("AND"));
     EXPECT_TRUE(state("OR"));
+}
+
+// An entry of the browse without settings of its own leaves AND and OR to the database's
+// buttons; an entry naming a button the database lacks fails.
+TEST_F(BrowseKeyRowsTest, TheDatabasesButtonsCanTurnAndOrOff) {
+    addKeys(QStringLiteral("TITLES"), 5);
+    ASSERT_FALSE(Open(QStringLiteral("TITLES")));
+    qlcBrowse& list = List();
+    list.SetChecked(2, true);
+    list.SetChecked(3, true);
+    auto entry = std::make_shared<KxRegSvr::ButtonDef>();
+    entry->Code = QStringLiteral("OR");
+    ASSERT_FALSE(list.BrowseRef->Buttons.Add(entry));
+    auto button = std::make_shared<KxRegSvr::ButtonDef>();
+    button->Code = QStringLiteral("OR");
+    button->Enabled = false;
+    ASSERT_FALSE(database_->Buttons.Add(button, QStringLiteral("OR")));
+    ASSERT_FALSE(browse->BrowseSetButtState(list));
+    EXPECT_TRUE(ButtonOn(window, "AND"));
+    EXPECT_FALSE(ButtonOn(window, "OR"));
+    button->Enabled = true;
+    ASSERT_FALSE(browse->BrowseSetButtState(list));
+    EXPECT_TRUE(ButtonOn(window, "OR"));
+    // An entry with its own settings is not overruled by the database's button.
+    entry->OwnSettings = true;
+    entry->Enabled = false;
+    ASSERT_FALSE(browse->BrowseSetButtState(list));
+    EXPECT_FALSE(ButtonOn(window, "OR"));
+
+    entry->OwnSettings = false;
+    ASSERT_FALSE(database_->Buttons.Remove(QStringLiteral("OR")));
+    KxRtxOle::Utility::ErrorClear();
+    EXPECT_TRUE(browse->BrowseSetButtState(list));
+    EXPECT_TRUE(
+        KxRtxOle::Utility::LastErrorTrail().contains(QStringLiteral("MainFrm.BrowseSetButtState")))
+        << KxRtxOle::Utility::LastErrorTrail().join(u'|').toStdString();
+}
+
+// A list of one key is at its top and at its bottom at once: every movement button is off and
+// the cursor takes the bottom-end form. Without a current row both ends are reached.
+TEST_F(BrowseKeyRowsTest, OneKeyAndNoRowAreBothEnds) {
+    addKeys(QStringLiteral("ONE"), 1);
+    ASSERT_FALSE(Open(QStringLiteral("ONE")));
+    qlcBrowse& list = List();
+    ASSERT_EQ(list.Keys, 1);
+    ASSERT_GE(list.CurrRow, 1);
+    EXPECT_EQ(browse->BrowseCheckTop(list), -1);
+    EXPECT_EQ(browse->BrowseCheckBottom(list), -1);
+    list.IsTop = true;
+    list.IsBottom = true;
+    ASSERT_FALSE(browse->BrowseScrollButtState(list));
+    for (const char* key : kMoves)
+        EXPECT_FALSE(ButtonOn(window, key)) << key;
+    const qint32 row = (*list.KeyList.Item(list.CurrRow))->TopRow;
+    EXPECT_EQ(view.pic.icons[row].value(list.CursRectLeft(), -1), RowPicPort::kIconCursorLast);
+
+    list.CurrRow = 0;
+    EXPECT_EQ(browse->BrowseCheckTop(list), -1);
+    EXPECT_EQ(browse->BrowseCheckBottom(list), -1);
 }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
 #include "Golden.h"
 #include "LoanRecordFixture.h"
 #include "client/loans/qlcModuleBookInfo.h"
@@ -87,6 +90,30 @@ TEST_F(BookLoadInfoTest, XmlFormListsEveryCopyAndDropsWhatXmlForbids) {
     EXPECT_TRUE(summary.contains("<ACM>1 CD</ACM>"));
     EXPECT_EQ(summary.count("<OWN>"), 2);
     ExpectGolden(summary.toUtf8(), QStringLiteral("summary.xml"));
+}
+
+// What the loan server's XML reader takes out of a value is the value: line ends of any kind
+// and the characters XML escapes.
+TEST(SorbeAppendTagTest, AnXmlReaderGetsTheValueBack) {
+    const QString values[] = {QStringLiteral("riga 1\r\nriga 2\rfine\n"), QStringLiteral("\r"),
+                              QStringLiteral("a < b & \"c\""), QString()};
+    for (const QString& value : values) {
+        QString xml;
+        QXmlStreamWriter writer(&xml);
+        writer.writeStartDocument();
+        writer.writeStartElement(QStringLiteral("Table"));
+        QString unused;
+        ASSERT_FALSE(qlcModule::SorbeAppendTag(unused, QStringLiteral("NOTE"), value, true, &writer,
+                                               QStringLiteral("NOTA")));
+        writer.writeEndElement();
+        writer.writeEndDocument();
+        QXmlStreamReader reader(xml);
+        ASSERT_TRUE(reader.readNextStartElement());
+        ASSERT_TRUE(reader.readNextStartElement()) << xml.toStdString();
+        EXPECT_EQ(reader.name(), QStringLiteral("NOTA"));
+        EXPECT_EQ(reader.readElementText(), value) << xml.toStdString();
+        EXPECT_FALSE(reader.hasError());
+    }
 }
 
 TEST(PubDateFormatTest, EveryKindOfDate) {

@@ -191,6 +191,34 @@ TEST_F(DemoLoanServerTest, PostedFormsRequestAndCancelACopy) {
     Err::Clear();
 }
 
+// The server's refusals are shown in the program's box: they come in the reader's language,
+// Italian when the server was handed no session.
+TEST_F(DemoLoanServerTest, RefusalsComeInTheReadersLanguage) {
+    const struct {
+        const char* language;  // null: no session handed
+        const char* text;
+    } cases[] = {{nullptr, "Operazione di prestito sconosciuta o senza copia: LEND"},
+                 {"IT", "Operazione di prestito sconosciuta o senza copia: LEND"},
+                 {"EN", "Unknown loan transaction or no copy: LEND"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language == nullptr ? "no session" : c.language);
+        KxRegSvr::Registry session;
+        Components::LoanSession values;
+        values.LanguageCode = QLatin1String(c.language);
+        server_.SetSession(values);
+        open(c.language == nullptr ? nullptr : &session);
+        DemoLoanServer::Answer answer;
+        Components::ParamBag bag;
+        QString transaction = QStringLiteral("LEND::INV=I1");
+        EXPECT_TRUE(server_.LoanAction(answer, transaction, bag));
+        QVariant number, description, source;
+        ASSERT_FALSE(server_.LastError(number, description, source));
+        EXPECT_EQ(number.toInt(), 13);
+        EXPECT_EQ(description.toString(), QString::fromUtf8(c.text));
+    }
+    Err::Clear();
+}
+
 TEST_F(DemoLoanServerTest, MissingFileFailsOpenWithItsReason) {
     QString path = QStringLiteral("FILE=") + dir_.filePath(QStringLiteral("none.txt"));
     DemoLoanServer::Answer answer;

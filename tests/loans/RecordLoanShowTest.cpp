@@ -73,6 +73,20 @@ protected:
         return RecordLoanShow(context_, *record_, flags, dbName, noLinks, sortBy, linksOnly);
     }
     QByteArray page() const { return TestFiles::ReadAll(record_->LoanFile); }
+    // The table reads its fields by their meanings, as an old-layout record's are read: each
+    // pair is a field code and its semantic code.
+    void oldLayout(const std::vector<std::pair<qint32, qint32>>& semantics) {
+        auto index = std::make_shared<KxRegSvr::IndexDef>();
+        index->Name = QStringLiteral("OLDIDX");
+        for (const auto& [tag, semantic] : semantics) {
+            auto field = std::make_shared<KxRegSvr::FieldDef>();
+            field->Tag = tag;
+            field->Semantic = semantic;
+            ASSERT_FALSE(index->Fields.Add(field, QString::number(tag)));
+        }
+        ASSERT_FALSE(db(0).Indexes.Add(index, index->Name));
+        table_->Table = index->Name;
+    }
     static QString line(const QString& library, const QString& text, const QString& status,
                         const QString& extra = {}) {
         return library + u'\t' + text + u'\t' + status + u'\t' + QStringLiteral("rest\t") +
@@ -228,19 +242,16 @@ TEST_F(RecordLoanShowTest, ATableThatDoesNotLendTheNatureTellsTheReader) {
 // link in a library that lends nothing, the server's version never asked; the table is asked
 // with the old level field, and an empty answer is a page without copies.
 TEST_F(RecordLoanShowTest, AnOldLayoutRecordGetsTheFirstVersionsPage) {
-    auto index = std::make_shared<KxRegSvr::IndexDef>();
-    index->Name = QStringLiteral("OLDIDX");
-    const std::pair<qint32, qint32> semantics[] = {
-        {kOldStart, 20},  {kOldLib, 15},    {kOldShelf, 11}, {kOldInv, 13}, {kOldNote, 23},
-        {kOldValue1, 22}, {kOldValue2, 26}, {1, 14},         {3, 16},       {4, 28}};
-    for (const auto& [tag, semantic] : semantics) {
-        auto field = std::make_shared<KxRegSvr::FieldDef>();
-        field->Tag = tag;
-        field->Semantic = semantic;
-        ASSERT_FALSE(index->Fields.Add(field, QString::number(tag)));
-    }
-    ASSERT_FALSE(db(0).Indexes.Add(index, index->Name));
-    table_->Table = index->Name;
+    ASSERT_NO_FATAL_FAILURE(oldLayout({{kOldStart, 20},
+                                       {kOldLib, 15},
+                                       {kOldShelf, 11},
+                                       {kOldInv, 13},
+                                       {kOldNote, 23},
+                                       {kOldValue1, 22},
+                                       {kOldValue2, 26},
+                                       {1, 14},
+                                       {3, 16},
+                                       {4, 28}}));
     for (const auto& [code, name, flags] :
          {std::tuple{"OLD", "Biblioteca vecchia", 0}, std::tuple{"RIS", "Riservata", 4}}) {
         auto library = std::make_shared<KxRegSvr::LibraryDef>();
@@ -318,6 +329,59 @@ TEST_F(RecordLoanShowTest, LoanRequestSendsTheSummaryOfTheCopy) {
     EXPECT_EQ(frame, (QList<bool>{false, true}));
 }
 
+// An old-layout record (version 256 or lower) sends the summary built from its fields' meanings,
+// without copies, and hands the caller neither the summary nor the server's answer; the browser
+// hook's flags are cleared after the call.
+TEST_F(RecordLoanShowTest, AnOldLayoutLoanRequestSendsTheOldSummary) {
+    ASSERT_NO_FATAL_FAILURE(oldLayout(
+        {{801, 14}, {802, 16}, {803, 18}, {804, 17}, {805, 24}, {806, 9}, {807, 3}, {808, 27}}));
+    // The display format whose cooked text the ISBD areas (the accompanying material) come from.
+    auto format = std::make_shared<KxRegSvr::Format>();
+    format->Number = 1;
+    auto cooked = std::make_shared<KxRegSvr::FormatField>();
+    cooked->Tag = 810;
+    ASSERT_FALSE(format->CookTags.Add(cooked));
+    ASSERT_FALSE(table_->Formats.Add(format, QStringLiteral("1")));
+    record_->Format = 1;
+    fill(Fields{{801, "OLD1"},
+                {802, " m "},
+                {803, "I promessi sposi"},
+                {804, "1840"},
+                {805, "Guglielmini"},
+                {806, "853.7"},
+                {807, "Opere"},
+                {808, "Dono"}} +
+         Copy("L2", "S2", {{"B2", {}}}));
+    QList<bool> frame;
+    context_.FrameEnable = [&frame](bool enabled) { frame.append(enabled); };
+
+    for (const qint16 version : {256, 1}) {
+        SCOPED_TRACE(version);
+        record_->Version = version;
+        hooks_.clear();
+        frame.clear();
+        QString summary = QStringLiteral("before");
+        QString answer = QStringLiteral("before");
+        ASSERT_FALSE(qlcModule::RecordLoanRequest(context_, *record_, 3, {}, summary, 2, answer))
+            << Utility::LastErrorText().toStdString();
+        EXPECT_EQ(calls_.last().toStdString(),
+                  "LoanExecute(H1:QString,#BID#OLD1#NAT#M#TIT#I promessi sposi#AUT##ANNO#1840#EDIT#"
+                  "Guglielmini#DEW#853.7#TITP#Opere#PROVEN#Dono#ALLEGATO#:QString,3:short)");
+        EXPECT_EQ(summary, QStringLiteral("before"));
+        EXPECT_EQ(answer, QStringLiteral("before"));
+        EXPECT_EQ(hooks_, QList<qint32>{0});
+        EXPECT_EQ(frame, (QList<bool>{false, true}));
+    }
+    // Version 257 is the current layout: the summary of the copy, handed back.
+    record_->Version = 257;
+    QString summary;
+    QString answer;
+    ASSERT_FALSE(qlcModule::RecordLoanRequest(context_, *record_, 3, {}, summary, 1, answer));
+    EXPECT_TRUE(summary.endsWith("#BIB#L2#COLL#S2#INV#B2#NOTE##DISP##CONSERV##BAR#"))
+        << summary.toStdString();
+    EXPECT_EQ(answer, "ok");
+}
+
 TEST_F(RecordLoanShowTest, TransactionValuesMayNotAddItems) {
     QString text = QStringLiteral("LOANPOST");
     EXPECT_FALSE(
@@ -326,6 +390,38 @@ TEST_F(RecordLoanShowTest, TransactionValuesMayNotAddItems) {
                                                  QStringLiteral("1::ADMIN=1")));
     EXPECT_FALSE(Utility::LastErrorText().contains("ADMIN"));
     EXPECT_EQ(text, "LOANPOST::USER=a");
+
+    // A colon next to the separator moves the next item's name: "NOTE=per domani:" then
+    // "INV=123" would read as "NOTE=per domani" and ":INV=123", the copy lost.
+    const struct {
+        const char* start;
+        const char* id;
+        const char* value;
+        bool refused;
+    } cases[] = {
+        {"RESERVE", "NOTE", "per domani:", true}, {"RESERVE", ":INV", "123", true},
+        {"RESERVE:", "INV", "123", true},         {"RESERVE", "NOTE", ":alle 10:30 presto", false},
+        {"RESERVE", "NOTE:", "x", false},         {"RESERVE", "NOTE", "", false},
+    };
+    for (const auto& c : cases) {
+        QString transaction = QLatin1String(c.start);
+        EXPECT_EQ(qlcModule::LoanTransactionAppend(transaction, QLatin1String(c.id),
+                                                   QLatin1String(c.value)),
+                  c.refused)
+            << c.id << "=" << c.value;
+        if (c.refused) {
+            EXPECT_EQ(transaction, QLatin1String(c.start));
+            EXPECT_EQ(Utility::LastErrorNumber(), 20018);
+            continue;
+        }
+        ASSERT_FALSE(qlcModule::LoanTransactionAppend(transaction, QStringLiteral("INV"),
+                                                      QStringLiteral("123")));
+        // The items come back whole when the text is cut at each "::".
+        const QStringList items = transaction.split(QStringLiteral("::"));
+        ASSERT_EQ(items.size(), 3) << transaction.toStdString();
+        EXPECT_EQ(items[1], QLatin1String(c.id) + u'=' + QLatin1String(c.value));
+        EXPECT_EQ(items[2], QStringLiteral("INV=123"));
+    }
 }
 
 TEST_F(RecordLoanShowTest, VersionTwoServerWritesItsOwnPage) {

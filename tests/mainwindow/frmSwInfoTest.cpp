@@ -191,4 +191,24 @@ TEST(MainFrmSwInfoTest, TheListsComeFromTheVariableElseSetupLst) {
         EXPECT_EQ(seen.shows, 2);
         EXPECT_TRUE(Utility::LastErrorTrail().contains(QStringLiteral("QRove.MainFrm.ShowSwInfo")));
     }
+    {
+        // A list named without its folder lies in the program's folder, never the working one.
+        KxRegSvr::Registry third;
+        globals.Registry = &third;
+        ASSERT_TRUE(TestFiles::WriteAll(dir.filePath(QStringLiteral("own.lst")),
+                                        "fromprogram|1||1|0|0|\n"));
+        ASSERT_FALSE(LogonWithHome(dir, third, [&](QJsonObject& root, QJsonObject&) {
+            QJsonObject vars = root[QStringLiteral("Variables")].toObject();
+            vars[QStringLiteral("SWINFO")] = QStringLiteral("own.lst");
+            root[QStringLiteral("Variables")] = vars;
+        }));
+        const QString saved = QDir::currentPath();
+        ASSERT_TRUE(QDir::setCurrent(QDir::tempPath()));
+        MainFrm frm(globals, window);
+        const qint16 shown = frm.ShowSwInfo();
+        ASSERT_TRUE(QDir::setCurrent(saved));
+        EXPECT_EQ(shown, 0);
+        ASSERT_EQ(seen.rows.size(), 1);
+        EXPECT_EQ(seen.rows.at(0).Cells.at(0), QStringLiteral("fromprogram"));
+    }
 }

@@ -87,7 +87,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(DemoCatalogTest::SetUp());
         if (IsSkipped())
             return;
-        globals.NewMessageDialog = [] { return std::make_unique<NotedBox>(boxes()); };
+        globals.NewMessageDialog = [this] { return std::make_unique<NotedBox>(shown_); };
         pdf = out.filePath(QStringLiteral("stampa.pdf"));
         // The demo's single export folder, and a printer that writes a PDF file.
         registry.Config().ExportPath = out.path();
@@ -108,10 +108,8 @@ protected:
         ExportPortView::SetPrinterSource({});
         KxRtxOle::Utility::SetMessageBoxHandler({});
     }
-    static QStringList& boxes() {
-        static QStringList shown;
-        return shown;
-    }
+    // The boxes this test's program showed: each test starts with none.
+    QStringList& boxes() { return shown_; }
 
     MainFrm& Frm() { return view->Logic(); }
     // The list of titles on screen.
@@ -163,6 +161,7 @@ protected:
         EXPECT_TRUE(QFileInfo::exists(folder + u'/' + name + QStringLiteral(".png")));
     }
 
+    QStringList shown_;
     QTemporaryDir out;
     QString pdf;
     std::unique_ptr<MainFrmView> view;

@@ -650,6 +650,35 @@ TEST_F(QueryRunRemoteTest, ACountOfZeroOrLessTakesTheServersRows) {
     }
 }
 
+// A count of 0 or less may come alone: that is the whole answer, the reader's rows stay and
+// the set is empty. A count below 0 that is no stopped search, or a count of hits without the
+// set, is a damaged reply.
+TEST_F(QueryRunRemoteTest, ACountOfZeroOrLessAloneIsTheAnswer) {
+    const struct {
+        qint32 count;
+        qint32 result;
+    } cases[] = {{0, 0},
+                 {qlcModule::QueryCancelled, qlcModule::QueryCancelled},
+                 {-1, -1},
+                 {-2, -1},
+                 {1, -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.count);
+        QByteArray alone;
+        ASSERT_FALSE(KxRtxOle::Utility::PacketAppend(alone, QVariant(c.count)));
+        reply_ = alone;
+        result_ = KxRtxOle::Bloom(7);
+        ASSERT_FALSE(result_.SetMember(3, true));
+        KxRtxOle::Utility::ErrorClear();
+        QueryArgs args = sent_;
+        EXPECT_EQ(run(args), c.result);
+        EXPECT_EQ(args, sent_);
+        EXPECT_EQ(result_.Count(), 0);
+        if (c.result == -1)
+            EXPECT_EQ(KxRtxOle::Utility::LastErrorNumber(), kErrReplyDamaged);
+    }
+}
+
 TEST_F(QueryRunRemoteTest, AFailedExchangeOrADamagedReplyFails) {
     fail_ = true;
     QueryArgs args = sent_;
@@ -689,7 +718,9 @@ TEST_F(QueryRunRemoteTest, CountsTheSetDoesNotHoldAreRefused) {
         bool taken;
     } cases[] = {
         {3, 3, 3, true},
-        {2, 40, 30, true},  // a row's own hits may be more than the set's, up to its bound
+        {3, 40, 30, true},  // a row's own hits may be more than the set's, up to its bound
+        {2, 3, 3, false},   // the list heading would say 2 over three rows
+        {0, 3, 3, false},
         {std::numeric_limits<qint32>::max(), 3, 3, false},
         {4, 3, 3, false},
         {-1, 3, 3, false},

@@ -132,6 +132,41 @@ TEST(RunProgram, WorkingFolderDefaultsToTheProgramsFolder) {
     EXPECT_TRUE(QFileInfo::exists(dir.filePath("copied.ini")));
 }
 
+// A relative name is never looked for in this process's working folder, which may be anyone's:
+// it is taken in the full working folder given, or refused.
+TEST(RunProgram, ARelativeNameIsNeverTakenInTheWorkingFolder) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(QDir(dir.path()).mkpath("work/bin"));
+    ASSERT_TRUE(QDir(dir.path()).mkpath("site/bin"));
+    for (const char* place : {"work", "site"}) {
+        const QString script = dir.filePath(QLatin1String(place) + QStringLiteral("/bin/prog.sh"));
+        QFile f(script);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\ntouch \"$0.ran\"\n");
+        f.close();
+        ASSERT_TRUE(QFile::setPermissions(script, QFile::ReadOwner | QFile::ExeOwner));
+    }
+    const QString saved = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.filePath("work")));
+    U::ErrorClear();
+    const bool relative = U::RunProgram(QStringLiteral("bin/prog.sh"), QString());
+    const qint32 number = U::LastErrorNumber();
+    U::RunOptions relativeFolder;
+    relativeFolder.folder = QStringLiteral("bin");
+    const bool bare = U::RunProgram(QStringLiteral("prog.sh"), QString(), relativeFolder);
+    U::RunOptions fullFolder;
+    fullFolder.folder = dir.filePath("site");
+    const bool inFolder = U::RunProgram(QStringLiteral("bin/prog.sh"), QString(), fullFolder);
+    ASSERT_TRUE(QDir::setCurrent(saved));
+    EXPECT_TRUE(relative);
+    EXPECT_EQ(number, 53);
+    EXPECT_TRUE(bare);
+    EXPECT_FALSE(inFolder);
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("work/bin/prog.sh.ran")));
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath("site/bin/prog.sh.ran")));
+}
+
 TEST(RunProgram, WaitingDisablesTheOwner) {
     QObject owner;
     owner.setProperty("enabled", true);

@@ -1,5 +1,6 @@
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonObject>
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -16,6 +17,7 @@
 #include "SetupFixture.h"
 #include "TestMemory.h"
 #include "platform/rtx/IniStore.h"
+#include "session/SessionFixture.h"
 
 namespace {
 
@@ -603,6 +605,103 @@ TEST_F(FaxTest, ALinkInTheTempFolderLeavesItsTargetWhole) {
               (QStringList{QStringLiteral("DVFAX"), QStringLiteral("DVFAX.XXXXXX")}));
 }
 
+// What the set-up made in its scratch folder goes with it; a link it left there goes as a link.
+TEST_F(FaxTest, TheScratchFolderGoesWholeWithWhatTheSetupMadeInIt) {
+    const QString other = dir.filePath(QStringLiteral("other"));
+    ASSERT_TRUE(MakeFile(other + QStringLiteral("/keep.txt"), "someone's"));
+    const QString program = cd + QStringLiteral("SETUP/FAX/FAXINSTALL.EXE");
+    ASSERT_TRUE(MakeFile(program, "#!/bin/sh\nmkdir -p sub/deeper\ntouch sub/deeper/f\nln -s '" +
+                                      other.toUtf8() + "' sub/link\n"));
+    ASSERT_TRUE(
+        QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    EXPECT_EQ(RunItems(QStringLiteral("ACTION=FAXSETUP;NOREBOOT=1")), 0)
+        << Description().toStdString();
+    EXPECT_TRUE(tempEntries().isEmpty()) << tempEntries().join(u' ').toStdString();
+    EXPECT_EQ(TestFiles::ReadAll(other + QStringLiteral("/keep.txt")), "someone's");
+}
+
+// The working folder may be anyone's: with a base that names no full folder (a bare name, a
+// relative one, an empty value, none before the logon) or a relative base folder, nothing the
+// working folder holds is copied, read or run.
+TEST_F(FaxTest, NothingIsTakenFromTheWorkingFolder) {
+    const QString work = dir.filePath(QStringLiteral("work"));
+    const QString marker = dir.filePath(QStringLiteral("ran"));
+    ASSERT_TRUE(MakeFile(work + QStringLiteral("/SETUP/FAX/CONFIG.INI"), "[FaxInstall]\r\n"));
+    ASSERT_TRUE(MakeFile(work + QStringLiteral("/SETUP/FAX/FAXINSTALL.EXE"),
+                         "#!/bin/sh\ntouch '" + marker.toUtf8() + "'\n"));
+    ASSERT_TRUE(QFile::setPermissions(work + QStringLiteral("/SETUP/FAX/FAXINSTALL.EXE"),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    ASSERT_TRUE(MakeFile(work + QStringLiteral("/SETUP/PEL/PROFILES/LETTORE.PRF"), "theirs"));
+    ASSERT_TRUE(MakeFile(work + QStringLiteral("/AUTORUN.INF"), "[Options]\r\nVersion=9\r\n"));
+    ASSERT_TRUE(MakeFile(work + QStringLiteral("/rel/HTML.QCF"), "packed"));
+    const QString saved = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(work));
+    const struct Back {
+        QString path;
+        ~Back() { (void)QDir::setCurrent(path); }
+    } back{saved};
+
+    KxRegSvr::Registry beforeLogon;
+    const struct {
+        const char* htmlPath;  // null: the session before the logon, without variables
+    } cases[] = {{"index.htm"}, {"SETUP/index.htm"}, {""}, {nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.htmlPath == nullptr ? "before the logon" : c.htmlPath);
+        KxRegSvr::Registry* session = &beforeLogon;
+        if (c.htmlPath != nullptr) {
+            registry.Variables().Set(QStringLiteral("HTMLPATH"), QLatin1String(c.htmlPath));
+            session = &registry;
+        }
+        const auto run = [&](const QString& items) {
+            QString packet = QStringLiteral("PELRUN.PelRunDll,") + items;
+            qint32 mode = 1;
+            return dll->Run(packet, mode, session);
+        };
+        EXPECT_EQ(run(QStringLiteral("ACTION=FAXSETUP;NOREBOOT=1")), 2);
+        EXPECT_EQ(Description(),
+                  QStringLiteral("Impossibile determinare la cartella di installazione: la "
+                                 "variabile HTMLPATH non indica un percorso completo."));
+        EXPECT_EQ(run(QStringLiteral("ACTION=COPYPROFILES;LOCALPATH=") + base), 1);
+        EXPECT_EQ(run(QStringLiteral("ACTION=RELEASESET;LOCALPATH=") + base), 2);
+        EXPECT_TRUE(boxes.empty());
+        EXPECT_TRUE(tempEntries().isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(marker));
+        EXPECT_TRUE(QDir(base).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot));
+    }
+    const struct {
+        const char* action;
+        qint32 result;
+    } relative[] = {{"RELEASESET;RELEASE=1", 2}, {"COPYDEMOFILES", 1}};
+    for (const auto& r : relative) {
+        EXPECT_EQ(RunItems(QStringLiteral("ACTION=%1;LOCALPATH=rel").arg(QLatin1String(r.action))),
+                  r.result)
+            << r.action;
+        EXPECT_EQ(Description(),
+                  QStringLiteral("La cartella del programma \"rel\" non è un percorso completo."));
+    }
+    EXPECT_FALSE(QFileInfo::exists(work + QStringLiteral("/rel/SORBELA.INI")));
+    EXPECT_FALSE(QFileInfo::exists(work + QStringLiteral("/rel/HTML")));
+}
+
+// A value without a folder of its own is taken in the registry's folder, as its other names
+// are: the demo's "pages" gives the registry's folder.
+TEST_F(FaxTest, ANameWithoutAFolderIsTakenInTheRegistrysFolder) {
+    QTemporaryDir site;
+    ASSERT_TRUE(site.isValid());
+    QJsonObject root = SessionFixture::minimal();
+    root[QStringLiteral("Variables")] = QJsonObject{{QStringLiteral("HTMLPATH"), "pages"}};
+    const QString file = SessionFixture::write(site, root);
+    KxRegSvr::Registry session;
+    ASSERT_FALSE(session.LogonFile(file, QStringLiteral("reader"), QStringLiteral("secret")))
+        << Description().toStdString();
+    ASSERT_TRUE(QDir(cd).rename(QStringLiteral("SETUP"), site.filePath(QStringLiteral("SETUP"))));
+    QString packet = QStringLiteral("PELRUN.PelRunDll,ACTION=FAXSETUP;NOREBOOT=1");
+    qint32 mode = 1;
+    EXPECT_EQ(dll->Run(packet, mode, &session), 0) << Description().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(programs + QStringLiteral("xinstall.log")));
+    EXPECT_TRUE(tempEntries().isEmpty());
+}
+
 // --- Browser check -------------------------------------------------------------------------------
 
 TEST_F(ActionsTest, BrowserCheckWithoutInstaller) {
@@ -700,6 +799,9 @@ TEST_F(ActionsTest, InstallerPathIsCheckedBeforeItStarts) {
         {cd + QStringLiteral("index.htm"), true,
          "Il file specificato non esiste o non è accessibile."},
         {QStringLiteral(" /bin/true "), false, ""},
+        // Never looked for in the working folder.
+        {QStringLiteral("true"), true, "Indicare il percorso completo del programma."},
+        {QStringLiteral("bin/true"), true, "Indicare il percorso completo del programma."},
     };
     ASSERT_TRUE(TestFiles::WriteAll(cd + QStringLiteral("index.htm"), "<html>"));
     for (const auto& c : cases) {

@@ -60,21 +60,26 @@ TEST_F(SpawnTest, WorkingFolderAndBareNames) {
 }
 
 // An autorun entry "KXW=bin/prog": the program is found once, relative to the shell's folder,
-// and runs in its own folder.
+// and runs in its own folder; a working folder that holds the same names plays no part.
 TEST_F(SpawnTest, ARelativeProgramWithAFolderIsFoundOnce) {
     const QString out = Path(QStringLiteral("out"));
-    Script(QStringLiteral("bin/prog.sh"), "pwd > \"" + out.toUtf8() + "\"");
+    Script(QStringLiteral("shell/bin/prog.sh"), "pwd > \"" + out.toUtf8() + "\"");
+    Script(QStringLiteral("work/bin/prog.sh"), "echo theirs > \"" + out.toUtf8() + "\"");
     const QString was = QDir::currentPath();
-    ASSERT_TRUE(QDir::setCurrent(dir_.path()));
+    ASSERT_TRUE(QDir::setCurrent(Path(QStringLiteral("work"))));
+    SetProgramFolder(Path(QStringLiteral("shell")));
     QString program;
     QString parameters;
     KxRtxOle::Utility::CommandSplit(QStringLiteral("bin/prog.sh"), program, parameters);
     const bool failed = dfSpawn(program, parameters, AutoRunList::ProgramFolder(program));
     const QString failure = dfErrorGet().ErrDescription;
+    // A bare name with a relative working folder: in that folder under the shell's.
+    EXPECT_FALSE(dfSpawn(QStringLiteral("prog.sh"), QString(), QStringLiteral("bin")));
+    SetProgramFolder(QString());
     ASSERT_TRUE(QDir::setCurrent(was));
     EXPECT_FALSE(failed) << failure.toStdString();
     EXPECT_EQ(TestFiles::ReadAll(out).trimmed(),
-              QFileInfo(Path(QStringLiteral("bin"))).canonicalFilePath().toUtf8());
+              QFileInfo(Path(QStringLiteral("shell/bin"))).canonicalFilePath().toUtf8());
 }
 
 TEST_F(SpawnTest, NoWaitReturnsOnceStarted) {

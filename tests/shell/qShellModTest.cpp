@@ -1,3 +1,4 @@
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
@@ -147,14 +148,18 @@ TEST_F(qShellModTest, AppPathsFolderTakenFromTheValue) {
         MainProgram(value);
         if (!value.contains(QStringLiteral("QRove.exe"))) {
             // A value without a separator is the folder whole.
+            // Relative, it is taken in the shell's own folder, not the working folder.
             RegistryWrite(QString::fromLatin1(qShellMod::kAppPathsKey), QString(),
                           QStringLiteral("prog"));
-            QDir::setCurrent(dir_.path());
+            SetupFileMod::SetProgramFolder(dir_.path());
+            QDir(dir_.path()).mkpath(QStringLiteral("work"));
+            QDir::setCurrent(Path(QStringLiteral("work")));
         }
         EXPECT_EQ(qShellMod::Main(context_), 0);
         EXPECT_TRUE(mainRan());
         EXPECT_TRUE(boxes_.isEmpty());
     }
+    SetupFileMod::SetProgramFolder({});
     QDir::setCurrent(before);
 }
 

@@ -10,8 +10,10 @@
 #include "client/startup/qlcModuleConnections.h"
 #include "client/startup/qlcModuleStart.h"
 #include "platform/rtx/Err.h"
+#include "platform/rtx/ErrorNumbers.h"
 #include "platform/rtx/ProgramFolders.h"
 #include "platform/rtx/UtilityCommandLine.h"
+#include "platform/rtx/UtilityCredentials.h"
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/rtx/UtilitySettings.h"
 
@@ -105,6 +107,31 @@ TEST(ClientStartTest, OemStartUsesTheBaseFolder) {
     EXPECT_TRUE(env.globals.FirstRunFlag);
     EXPECT_EQ(env.registry.HtmlEscape(QStringLiteral("a&b<c>\"d\"@e")),
               QStringLiteral("a&amp;b&#60;c&#62;&#34;d&#34;&#64;e"));
+    EXPECT_EQ(Utility::CredentialKeyFile(), env.base + QStringLiteral("qrove.key"));
+
+    // A site key named without its folder lies beside the INI file, never in the working folder.
+    env.Ini(QStringLiteral("QREGISTRY"), QStringLiteral("KeyFile"),
+            QStringLiteral("keys\\site.key"));
+    ASSERT_EQ(qlcModule::ClientStart(env.globals, flags, section), 0);
+    EXPECT_EQ(Utility::CredentialKeyFile(), env.base + QStringLiteral("keys/site.key"));
+    Utility::SetCredentialKeyFile({});
+}
+
+// The base folder an OEM start names is the site's: a missing one is refused before anything
+// is made in or above it.
+TEST(ClientStartTest, AMissingOemFolderIsRefusedAndNothingIsMade) {
+    Environment env;
+    const QString missing = env.base + QStringLiteral("some/missing/");
+    env.globals.LocalPath = missing;
+    env.globals.OemMode = true;
+    qint32 flags = 0;
+    QString section;
+    EXPECT_EQ(qlcModule::ClientStart(env.globals, flags, section), -1);
+    EXPECT_EQ(Utility::LastErrorNumber(), kErrPathNotFound);
+    EXPECT_EQ(Utility::LastErrorDescription(),
+              QStringLiteral("La cartella %1 indicata dall'opzione OEM non esiste.").arg(missing));
+    EXPECT_FALSE(QFileInfo::exists(env.base + QStringLiteral("some")));
+    EXPECT_FALSE(QFileInfo::exists(env.base + QStringLiteral("TEMP")));
 }
 
 TEST(ClientStartTest, WithoutOemTheIniLiesInTheWindowsFolder) {

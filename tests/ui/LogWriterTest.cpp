@@ -122,16 +122,18 @@ TEST_F(LogWriterTest, ALinkAtTheLogIsNeverWrittenThrough) {
     EXPECT_NE(instead, named);
     // A session that goes on writing a log whose name became a link meanwhile starts the log
     // again at its name, saying so first, and every later line is kept there.
+    // The note has its own number (a log file that cannot be used as itself), not the line's.
     for (const QString& link : {first, named}) {
         for (const char* text : {"text", "later"}) {
             EXPECT_FALSE(writer.WriteLine(link, QStringLiteral("QROVE"), QLatin1String(text), 0, 4,
-                                          QStringLiteral("LOGON"), 0, {}, {}, {}));
+                                          QStringLiteral("LOGON"), 20066, {}, {}, {}));
         }
         EXPECT_FALSE(QFileInfo(link).isSymLink());
         const QList<QByteArray> lines = ReadAll(link).split('\n');
         ASSERT_EQ(lines.size(), 5) << link.toStdString();
         EXPECT_TRUE(lines[0].startsWith("#KXLOG created=2024-05-06T10:30:02"));
-        EXPECT_TRUE(lines[1].contains("\tE\t4\tLogWriter.WriteLine\t"));
+        EXPECT_TRUE(lines[1].contains("\tE\t4\tLogWriter.WriteLine\t75\t")) << lines[1].data();
+        EXPECT_TRUE(lines[2].contains("\tLOGON\t20066\t"));
         EXPECT_TRUE(
             lines[1].endsWith("sostituito da un collegamento o da un file speciale: il "
                               "log ricomincia qui."));

@@ -1235,6 +1235,17 @@
     </message>
 </context>
 <context>
+    <name>PelRunDll</name>
+    <message>
+        <source>Impossibile determinare la cartella di installazione: la variabile HTMLPATH non indica un percorso completo.</source>
+        <translation>The installation folder cannot be found: the variable HTMLPATH names no full path.</translation>
+    </message>
+    <message>
+        <source>La cartella del programma &quot;%1&quot; non è un percorso completo.</source>
+        <translation>The program&apos;s folder &quot;%1&quot; is not a full path.</translation>
+    </message>
+</context>
+<context>
     <name>PrintFrm</name>
     <message>
         <source>la stampante predefinita</source>
@@ -3067,6 +3078,10 @@
         <source>Impossibile avviare il programma %1: %2</source>
         <translation>Cannot start the program %1: %2</translation>
     </message>
+    <message>
+        <source>Il programma %1 non ha un percorso completo.</source>
+        <translation>The program %1 is not given with a full path.</translation>
+    </message>
 </context>
 <context>
     <name>UtilityText</name>
@@ -3221,6 +3236,13 @@
     <message>
         <source>&amp;Annulla</source>
         <translation>&amp;Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>frmIE</name>
+    <message>
+        <source>Indicare il percorso completo del programma.</source>
+        <translation>Give the program&apos;s full path.</translation>
     </message>
 </context>
 <context>
@@ -3838,6 +3860,14 @@
     <message>
         <source>Il catalogo ha dato una risposta che non si può leggere. La pagina resta com&apos;è: riprovare tra poco.</source>
         <translation>The catalogue gave an answer that cannot be read. The page stays as it is: try again shortly.</translation>
+    </message>
+    <message>
+        <source>Il valore di %1 finisce con &quot;:&quot;.</source>
+        <translation>The value of %1 ends with &quot;:&quot;.</translation>
+    </message>
+    <message>
+        <source>La cartella %1 indicata dall&apos;opzione OEM non esiste.</source>
+        <translation>The folder %1 named by the OEM option does not exist.</translation>
     </message>
 </context>
 <context>
