@@ -445,12 +445,15 @@ TEST(IndexWords, CutsRandomTextsOfManyScriptsAsBefore) {
     std::mt19937 random(20261216);
     for (int n = 0; n < 3000; ++n) {
         std::vector<size_t> chosen;
+        // Every other text is of Latin letters, accents and punctuation alone: nothing to
+        // romanise, which is cut in one pass.
+        const size_t range = n % 2 == 0 ? pools.size() : 4;
         const size_t kinds = 1 + random() % 3;
         for (size_t k = 0; k < kinds; ++k)
-            chosen.push_back(random() % pools.size());
+            chosen.push_back(random() % range);
         chosen.push_back(1);  // blanks and punctuation between the words
         std::u16string text;
-        const size_t length = 1 + random() % 24;
+        const size_t length = 1 + random() % 32;
         while (text.size() < length) {
             if (random() % 23 == 0) {
                 text += pairs[random() % pairs.size()];
