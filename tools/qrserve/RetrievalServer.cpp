@@ -15,6 +15,7 @@
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/session/ServerErrors.h"
 #include "platform/session/TcpTransport.h"
+#include "tools/qrserve/FailureLog.h"
 #include "tools/qrserve/RetrievalService.h"
 #include "tools/qrserve/SearchPool.h"
 #include "tools/qrserve/TlsListener.h"
@@ -90,6 +91,7 @@ RetrievalServer::~RetrievalServer() {
     pool_.reset();
     files_->waitForDone();
     files_.reset();
+    failures_.Flush();
 }
 
 bool RetrievalServer::Listen(const QHostAddress& address, quint16 port, QString& error,
@@ -106,7 +108,7 @@ bool RetrievalServer::Listen(const QHostAddress& address, quint16 port, QString&
 }
 
 void RetrievalServer::log(const QString& who, const QString& text) {
-    std::fprintf(stderr, "qrserve: %s: %s\n", qPrintable(who), qPrintable(text));
+    FailureLog::Write(who, text);
 }
 
 qint32 RetrievalServer::connectionsFrom(const QHostAddress& peer) const {
@@ -284,7 +286,10 @@ void RetrievalServer::drop(QTcpSocket* socket, const QString& reason) {
     connection.Frame->stop();
     connection.Drain->stop();
     connection.Gone->store(true);
+    const QHostAddress peer = connection.Peer;
     connections_.erase(found);
+    if (connectionsFrom(peer) == 0)
+        failures_.Ended(peer.toString());
     socket->disconnect(this);
     socket->abort();
     socket->deleteLater();
@@ -427,26 +432,37 @@ void RetrievalServer::search(QTcpSocket* socket, Connection& connection, qint32 
                              const QByteArray& request) {
     // A search waiting its turn is no idle connection.
     connection.Idle->stop();
-    const bool light = service_.Light(command, request);
-    pool_->Submit(
-        connection.Peer.toString(),
-        [this, socket, command, request, id = connection.Id, gone = connection.Gone,
-         who = connection.Name](qint32 place) {
+    // Whether it is light is judged on a search thread: judging reads the rows and the keys'
+    // counts, which grow with the request. A light one runs there and then; a heavy one waits
+    // its turn with the heavy ones.
+    SearchPool* pool = pool_.get();
+    const auto run = [this, socket, command, request, id = connection.Id, gone = connection.Gone,
+                      who = connection.Name, address = connection.Peer.toString()](qint32 place) {
+        if (gone->load())
+            return;
+        Err::Clear();
+        KxRtxOle::Utility::ErrorClear();
+        QString detail;
+        QByteArray packet = request;
+        const QByteArray reply =
+            service_.Answer(command, packet, detail, place)
+                ? failure(address, who, command, detail)
+                : KxRegSvr::TcpFrame::Encode(KxRegSvr::TcpFrame::kAnswered, packet);
+        QMetaObject::invokeMethod(
+            this, [this, socket, id, reply] { deliver(socket, id, reply); }, Qt::QueuedConnection);
+    };
+    const QString client = connection.Peer.toString();
+    pool->Submit(
+        client,
+        [this, pool, client, run, command, request, gone = connection.Gone](qint32 place) {
             if (gone->load())
                 return;
-            Err::Clear();
-            KxRtxOle::Utility::ErrorClear();
-            QString detail;
-            QByteArray packet = request;
-            const QByteArray reply =
-                service_.Answer(command, packet, detail, place)
-                    ? failure(who, command, detail)
-                    : KxRegSvr::TcpFrame::Encode(KxRegSvr::TcpFrame::kAnswered, packet);
-            QMetaObject::invokeMethod(
-                this, [this, socket, id, reply] { deliver(socket, id, reply); },
-                Qt::QueuedConnection);
+            if (service_.Light(command, request, place))
+                run(place);
+            else
+                pool->Submit(client, run, false);
         },
-        light);
+        true);
 }
 
 void RetrievalServer::deliver(QTcpSocket* socket, quint64 id, const QByteArray& reply) {
@@ -472,7 +488,7 @@ void RetrievalServer::readFile(QTcpSocket* socket, Connection& connection, qint3
     // A file being checked is no idle connection.
     connection.Idle->stop();
     files_->start([this, socket, command, request, id = connection.Id, gone = connection.Gone,
-                   who = connection.Name, home = thread()] {
+                   who = connection.Name, address = connection.Peer.toString(), home = thread()] {
         if (gone->load())
             return;
         Err::Clear();
@@ -484,7 +500,7 @@ void RetrievalServer::readFile(QTcpSocket* socket, Connection& connection, qint3
         if (command == KxRegSvr::TcpFrame::kFileGet) {
             RetrievalService::FileReply found;
             if (service_.AnswerFile(request, found, detail)) {
-                reply = failure(who, command, detail);
+                reply = failure(address, who, command, detail);
             } else {
                 // The frame's header and the reply's start; the file's bytes follow in pieces.
                 reply = KxRegSvr::TcpFrame::Encode(KxRegSvr::TcpFrame::kAnswered, found.Head);
@@ -497,7 +513,7 @@ void RetrievalServer::readFile(QTcpSocket* socket, Connection& connection, qint3
         } else {
             QByteArray packet = request;
             reply = service_.Answer(command, packet, detail)
-                        ? failure(who, command, detail)
+                        ? failure(address, who, command, detail)
                         : KxRegSvr::TcpFrame::Encode(KxRegSvr::TcpFrame::kAnswered, packet);
         }
         QMetaObject::invokeMethod(
@@ -529,10 +545,11 @@ QByteArray RetrievalServer::answer(Connection& connection, qint32 command,
     QByteArray packet = request;
     if (!service_.Answer(command, packet, detail))
         return KxRegSvr::TcpFrame::Encode(KxRegSvr::TcpFrame::kAnswered, packet);
-    return failure(connection.Name, command, detail);
+    return failure(connection.Peer.toString(), connection.Name, command, detail);
 }
 
-QByteArray RetrievalServer::failure(const QString& who, qint32 command, const QString& detail) {
+QByteArray RetrievalServer::failure(const QString& address, const QString& who, qint32 command,
+                                    const QString& detail) {
     qint32 number = KxRtxOle::Utility::LastErrorNumber();
     if (number == KxRegSvr::TcpFrame::kAnswered)
         number = 20000;
@@ -541,10 +558,11 @@ QByteArray RetrievalServer::failure(const QString& who, qint32 command, const QS
         text = KxRegSvr::ServerErrors::Wire(KxRegSvr::ServerErrors::Refusal::Failed,
                                             {QString::number(command)});
     // The server's own paths and file contents stay in the operator's log.
-    log(who, QStringLiteral("request %1 failed: error %2: %3%4")
-                 .arg(command)
-                 .arg(number)
-                 .arg(text, detail.isEmpty() ? QString() : " (" + detail + ")"));
+    failures_.Failed(address, who,
+                     QStringLiteral("request %1 failed: error %2: %3%4")
+                         .arg(command)
+                         .arg(number)
+                         .arg(text, detail.isEmpty() ? QString() : " (" + detail + ")"));
     Err::Clear();
     KxRtxOle::Utility::ErrorClear();
     return KxRegSvr::TcpFrame::Encode(number, text.toUtf8());

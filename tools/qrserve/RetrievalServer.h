@@ -11,6 +11,8 @@
 #include <memory>
 #include <unordered_map>
 
+#include "tools/qrserve/FailureLog.h"
+
 class QFile;
 class QTcpSocket;
 class QThreadPool;
@@ -111,8 +113,10 @@ private:
     // The connection sent or took something now: its idle time begins again.
     void touch(Connection& connection);
     QByteArray answer(Connection& connection, qint32 command, const QByteArray& request);
-    // The error reply of the failed request (the pending error of the calling thread), logged.
-    static QByteArray failure(const QString& who, qint32 command, const QString& detail);
+    // The error reply of the failed request (the pending error of the calling thread), logged
+    // (a client's repeats counted); any thread.
+    QByteArray failure(const QString& address, const QString& who, qint32 command,
+                       const QString& detail);
     static void log(const QString& who, const QString& text);
 
     RetrievalService& service_;
@@ -126,4 +130,5 @@ private:
     bool resuming_ = false;
     std::unique_ptr<SearchPool> pool_;
     std::unique_ptr<QThreadPool> files_;
+    FailureLog failures_;
 };
