@@ -529,6 +529,23 @@ QString commonWords() {
     return found[0].second + u' ' + found[1].second + u' ' + found[2].second;
 }
 
+// The times of `count` small searches (a rare title word, a light search however many clients
+// share the terminal's address) of one terminal, one every 20 ms, in microseconds, sorted.
+std::vector<qint64> rareSearches(Client& terminal, int count) {
+    const QByteArray packet = titleSearch(QStringLiteral("statistical"), 0);
+    std::vector<qint64> took;
+    for (int i = 0; i < count; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        if (terminal.Send(RemoteRequest::QRC_QUERY, packet))
+            std::exit(fail("the small search failed: " + U::LastErrorText()));
+        took.push_back(clock.nsecsElapsed() / 1000);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    std::sort(took.begin(), took.end());
+    return took;
+}
+
 // A terminal's record reads and small searches alone, then beside clients that repeat each
 // costly request, with how theirs were answered.
 void costlyRequestsBeside() {
@@ -562,15 +579,15 @@ void costlyRequestsBeside() {
         {"three common words", RemoteRequest::QRC_QUERY, titleSearch(commonWords(), 0), 60},
     };
     constexpr int kReads = 300;
-    constexpr int kSmall = 100;
+    constexpr int kSmall = 50;
     Client terminal(site().port);
     std::printf(
         "a terminal's record reads (%d, one every 5 ms) and small searches (\"%s\", %d), "
         "the server's search threads: %s, search time %g s\n",
-        kReads, searches().front().Name, kSmall,
+        kReads, "statistical", kSmall,
         searchThreads > 0 ? qPrintable(QString::number(searchThreads)) : "its own", searchTime);
     printPercentiles("record reads alone:", recordReads(terminal, kReads));
-    printPercentiles("small searches alone:", smallSearches(terminal, kSmall));
+    printPercentiles("small searches alone:", rareSearches(terminal, kSmall));
     for (const Costly& c : costly) {
         std::atomic<bool> stop{false};
         std::atomic<qint64> answered{0};
@@ -591,7 +608,7 @@ void costlyRequestsBeside() {
             });
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         const std::vector<qint64> reads = recordReads(terminal, kReads);
-        const std::vector<qint64> small = smallSearches(terminal, kSmall);
+        const std::vector<qint64> small = rareSearches(terminal, kSmall);
         stop = true;
         for (std::thread& t : senders)
             t.join();
