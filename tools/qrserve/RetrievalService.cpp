@@ -416,6 +416,20 @@ const std::shared_ptr<QueryIndexCache>& RetrievalService::cacheOf(qint32 place) 
 
 bool RetrievalService::Answer(qint32 command, QByteArray& packet, QString& detail, qint32 place) {
     const bool retrieval = command >= QRC_FIRST && command <= QRC_LAST;
+    // A row cache request of too many keys is refused on its count, before its keys are read.
+    if (command == QRC_KEYLOADCACHE) {
+        qsizetype position = 1;
+        QVariant field;
+        for (int i = 0; i < 3 && KxRtxOle::Utility::PacketRead(packet, position, field); ++i) {
+        }
+        const qint32 count = field.typeId() == QMetaType::Int ? field.toInt() : 0;
+        if (count < 0 || count > kMostCacheKeys)
+            return settle(command, {}, detail, [count] {
+                return fail(Number(Refusal::KeyCount),
+                            Wire(Refusal::KeyCount,
+                                 {QString::number(QRC_KEYLOADCACHE), QString::number(count)}));
+            });
+    }
     QString asked;
     if (retrieval)
         (void)TakeGeneration(packet, asked);
