@@ -24,8 +24,13 @@
 // terminal's page fetches (the page's date, then the page) alone, beside six clients that ask
 // for a gzip of 300 KB that unpacks to 300 MiB, beside six that fetch a file of 60 MiB, and
 // beside six that fetch files of 60 MiB written anew before each request (`--page-fetches=N`
-// of each, default 100). `--port=N` starts the server on that port (default 0: a free one);
-// `--help` lists these options before the benchmark library's.
+// of each, default 100). `--costly-beside` prints a terminal's
+// record reads and small searches alone and beside clients that repeat each request whose cost
+// grows with what it carries (a title row of one word of 4,000 Cyrillic letters, "a" with 3,999
+// accents written apart, a seek of 300,000 characters, a row cache request of 150,000 keys,
+// sixty connections searching three of the catalogue's commonest title words), with how those
+// were answered. `--port=N` starts the server on that port (default 0: a free one); `--help` lists
+// these options before the benchmark library's.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -73,6 +78,7 @@ qint32 clients = 1;
 bool rowsBeside = false;
 bool filesBeside = false;
 int pageFetchCount = 100;
+bool costlyBeside = false;
 double searchTime = 60;
 qint32 searchThreads = 0;
 double rebuildHold = 0;
@@ -91,6 +97,8 @@ constexpr char kOwnOptions[] =
     "  --rows-beside        a small search alone, beside six clients repeating a row of 64\n"
     "                       one-letter truncated words, and beside three connections repeating\n"
     "                       a row of 40,000 words\n"
+    "  --costly-beside      a terminal's record reads and small searches alone and beside\n"
+    "                       clients repeating each kind of costly request\n"
     "  --search-time=S      the server's search time in seconds (default 60)\n"
     "  --files-beside       a terminal's page fetches alone, beside six clients asking a gzip\n"
     "                       bomb, beside six fetching a file of 60 MiB, and beside six\n"
@@ -295,6 +303,18 @@ struct Client {
         QVariant hits;
         return U::PacketRead(packet, position, hits) ? hits.toInt() : -1;
     }
+
+    // Record `recNo` of the catalogue; true on failure.
+    bool Read(qint32 recNo) {
+        QByteArray packet;
+        return U::PacketAppend(packet, QStringLiteral("DEMO")) ||
+               U::PacketAppend(packet, QStringLiteral("DEMOREC")) ||
+               U::PacketAppend(packet, QVariant::fromValue<qint32>(recNo)) ||
+               transport->SendRequest(RemoteRequest::QRC_RECORDREAD, packet);
+    }
+
+    // Request `command` with `packet`; true when it failed or was refused.
+    bool Send(qint32 command, QByteArray packet) { return transport->SendRequest(command, packet); }
 
     bool Header() {
         QByteArray packet;
@@ -595,6 +615,157 @@ void busyServer() {
     printPercentiles(loaded.c_str(), beside);
 }
 
+// The times of `count` record reads of one terminal, one every 5 ms, in microseconds, sorted.
+std::vector<qint64> recordReads(Client& terminal, int count) {
+    std::vector<qint64> took;
+    for (int i = 0; i < count; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        if (terminal.Read(1 + (i * 7919) % 1000))
+            std::exit(fail("the record read failed: " + U::LastErrorText()));
+        took.push_back(clock.nsecsElapsed() / 1000);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    std::sort(took.begin(), took.end());
+    return took;
+}
+
+// The packet of a search of the form SIMPLE with one title row of `value`.
+QByteArray titleSearch(const QString& value, qint32 trunc) {
+    QueryArgs args(1);
+    QueryArgRecord& row = QueryArgAdd(args);
+    row.FieldNo = fieldNo("TITOLO");
+    row.Conj = QueryConjAnd;
+    row.Cmp = QueryCmpEqual;
+    row.Trunc = trunc;
+    row.Value = value + QChar(0);
+    row.Indexes = QStringLiteral("TITLES");
+    QByteArray rows;
+    QByteArray packet;
+    if (qlcModule::QueryArgPack(rows, args) || U::PacketAppend(packet, QStringLiteral("DEMO")) ||
+        U::PacketAppend(packet, QStringLiteral("SIMPLE")) || U::PacketAppend(packet, rows))
+        std::exit(fail("cannot pack a search: " + U::LastErrorText()));
+    return packet;
+}
+
+// Three of the catalogue's commonest title words that are searched (no stop words), by their hits
+// in the program's own search.
+QString commonWords() {
+    static const char* const candidates[] = {
+        "journal",    "international", "revue",    "rivista",  "bulletin",
+        "bollettino", "studi",         "review",   "science",  "society",
+        "research",   "annali",        "atti",     "archivio", "zeitschrift",
+        "storia",     "italiana",      "medicine", "der",      "des",
+        "of",         "and",           "the",      "di",       "de",
+        "la"};
+    std::vector<std::pair<qint32, QString>> found;
+    for (const char* word : candidates) {
+        QueryArgs args = argsOf({"common", {{"TITOLO", 0, word}}});
+        KxRtxOle::Bloom result;
+        const qint32 hits = qlcModule::QueryRun(site().context, QStringLiteral("SIMPLE"), args,
+                                                result, {}, nullptr, 0);
+        found.emplace_back(hits, QString::fromLatin1(word));
+    }
+    std::sort(found.rbegin(), found.rend());
+    std::printf("the commonest title words tried: %s %d, %s %d, %s %d\n",
+                qPrintable(found[0].second), found[0].first, qPrintable(found[1].second),
+                found[1].first, qPrintable(found[2].second), found[2].first);
+    return found[0].second + u' ' + found[1].second + u' ' + found[2].second;
+}
+
+// The times of `count` small searches (a rare title word, a light search however many clients
+// share the terminal's address) of one terminal, one every 20 ms, in microseconds, sorted.
+std::vector<qint64> rareSearches(Client& terminal, int count) {
+    const QByteArray packet = titleSearch(QStringLiteral("statistical"), 0);
+    std::vector<qint64> took;
+    for (int i = 0; i < count; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        if (terminal.Send(RemoteRequest::QRC_QUERY, packet))
+            std::exit(fail("the small search failed: " + U::LastErrorText()));
+        took.push_back(clock.nsecsElapsed() / 1000);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    std::sort(took.begin(), took.end());
+    return took;
+}
+
+// A terminal's record reads and small searches alone, then beside clients that repeat each
+// costly request, with how theirs were answered.
+void costlyRequestsBeside() {
+    if (!costlyBeside)
+        return;
+    struct Costly {
+        const char* Name;
+        qint32 Command;
+        QByteArray Packet;
+        qint32 Senders;
+    };
+    QByteArray seek;
+    (void)U::PacketAppend(seek, QStringLiteral("DEMO"));
+    (void)U::PacketAppend(seek, QStringLiteral("TITLES"));
+    (void)U::PacketAppend(seek, QString(300000, QChar(0x4E2D)));
+    (void)U::PacketAppend(seek, QVariant::fromValue<qint32>(0x80));
+    (void)U::PacketAppend(seek, QVariant::fromValue<qint32>(3));
+    QByteArray cache;
+    (void)U::PacketAppend(cache, QStringLiteral("DEMO"));
+    (void)U::PacketAppend(cache, QStringLiteral("DEMO_I.TIT"));
+    (void)U::PacketAppend(cache, QVariant::fromValue<qint32>(150000));
+    for (qint32 i = 1; i <= 150000; ++i)
+        (void)U::PacketAppend(cache, QVariant::fromValue<qint32>(i));
+    const std::vector<Costly> costly = {
+        {"a word of 4,000 Cyrillic letters, truncated", RemoteRequest::QRC_QUERY,
+         titleSearch(QString(4000, QChar(0x0436)), 1), 6},
+        {"\"a\" and 3,999 accents, truncated", RemoteRequest::QRC_QUERY,
+         titleSearch(u'a' + QString(3999, QChar(0x0301)), 1), 6},
+        {"a seek of 300,000 characters", RemoteRequest::QRC_KEYSEEK, seek, 3},
+        {"a row cache of 150,000 keys", RemoteRequest::QRC_KEYLOADCACHE, cache, 6},
+        {"three common words", RemoteRequest::QRC_QUERY, titleSearch(commonWords(), 0), 60},
+    };
+    constexpr int kReads = 300;
+    constexpr int kSmall = 50;
+    Client terminal(site().port);
+    std::printf(
+        "a terminal's record reads (%d, one every 5 ms) and small searches (\"%s\", %d), "
+        "the server's search threads: %s, search time %g s\n",
+        kReads, "statistical", kSmall,
+        searchThreads > 0 ? qPrintable(QString::number(searchThreads)) : "its own", searchTime);
+    printPercentiles("record reads alone:", recordReads(terminal, kReads));
+    printPercentiles("small searches alone:", rareSearches(terminal, kSmall));
+    for (const Costly& c : costly) {
+        std::atomic<bool> stop{false};
+        std::atomic<qint64> answered{0};
+        std::atomic<qint64> refused{0};
+        std::atomic<qint32> lastError{0};
+        std::vector<std::thread> senders;
+        for (qint32 i = 0; i < c.Senders; ++i)
+            senders.emplace_back([&] {
+                Client client(site().port);
+                while (!stop.load()) {
+                    if (!client.Send(c.Command, c.Packet)) {
+                        ++answered;
+                    } else {
+                        ++refused;
+                        lastError = U::LastErrorNumber();
+                    }
+                }
+            });
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const std::vector<qint64> reads = recordReads(terminal, kReads);
+        const std::vector<qint64> small = rareSearches(terminal, kSmall);
+        stop = true;
+        for (std::thread& t : senders)
+            t.join();
+        std::printf(
+            "beside %d clients repeating %s (%lld answered, %lld refused%s):\n", c.Senders, c.Name,
+            static_cast<long long>(answered.load()), static_cast<long long>(refused.load()),
+            refused.load() > 0 ? qPrintable(QStringLiteral(", error %1").arg(lastError.load()))
+                               : "");
+        printPercentiles("  record reads:", reads);
+        printPercentiles("  small searches:", small);
+    }
+}
+
 // The files of `folder` that process `pid` keeps open though they were removed.
 qint32 removedFilesOpen(qint64 pid, const QString& folder) {
     qint32 count = 0;
@@ -695,6 +866,8 @@ int main(int argc, char** argv) {
             filesBeside = true;
         else if (arg.startsWith("--page-fetches="))
             pageFetchCount = std::max(arg.mid(15).toInt(), 1);
+        else if (arg == "--costly-beside")
+            costlyBeside = true;
         else if (arg.startsWith("--search-time="))
             searchTime = arg.mid(14).toDouble();
         else if (arg.startsWith("--port="))
@@ -727,6 +900,7 @@ int main(int argc, char** argv) {
     busyServer();
     rowsBesideSmall();
     filesBesidePages();
+    costlyRequestsBeside();
     rebuildUnderATerminal();
     benchmark::Shutdown();
     Site& s = site();

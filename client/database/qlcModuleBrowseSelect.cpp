@@ -15,6 +15,7 @@
 #include "platform/rtx/UtilityFiles.h"
 #include "platform/rtx/UtilityPackets.h"
 #include "platform/rtx/UtilityText.h"
+#include "platform/session/BrowseDef.h"
 #include "platform/session/Registry.h"
 
 namespace qlcModule {
@@ -29,7 +30,7 @@ const QString kBrowseRangeSelect = QStringLiteral("qlcModule.BrowseRangeSelect")
 const QString kBrowseSelectAll = QStringLiteral("qlcModule.BrowseSelectAll");
 const QString kBrowseExtract = QStringLiteral("qlcModule.BrowseExtract");
 
-constexpr qint32 kActionRecords = 4;
+constexpr qint32 kActionRecords = KxRegSvr::BrowseDef::ActionRecords;
 constexpr qint32 kMergeLastKey = 1000000000;
 
 QString setText(const qlcBrowse& browse, qint32 number) {

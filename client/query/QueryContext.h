@@ -37,6 +37,10 @@ struct QueryContext final {
     // A search still running at this time stops as one cancelled by the reader does (the
     // retrieval server's budget for a search); the default never comes.
     QDeadlineTimer StopAt{QDeadlineTimer::Forever};
+    // Rows of words fields are cut into their stored words, not the words as written: for a
+    // caller that only seeks the words' keys (the retrieval server judging what a search will
+    // read), as finding each written word costs far more in a script that is romanised.
+    bool WordsAsStored = false;
     // The browses that searches keep open between them (the session's one cache); none: each
     // search opens its indexes and closes them at its end.
     std::shared_ptr<QueryIndexCache> IndexCache;

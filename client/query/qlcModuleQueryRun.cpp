@@ -172,6 +172,13 @@ bool QueryHiddenParse(const QString& condition, QueryArgRecord& row) {
 }
 
 QString QueryWordList(const QString& value) {
+    QString words;
+    (void)QueryWordList(value, QDeadlineTimer(QDeadlineTimer::Forever), false, words);
+    return words;
+}
+
+bool QueryWordList(const QString& value, const QDeadlineTimer& stopAt, bool asStored,
+                   QString& words) {
     QString text = KxRtxOle::Utility::TextToNul(value);
     QString out;
     out.reserve(text.size() + 8);
@@ -183,15 +190,19 @@ QString QueryWordList(const QString& value) {
         // The words are the index's own: the builder cut the field with the same routine. The
         // row keeps them as the reader typed them; each is romanised when its key is formed, as
         // the builder's were, and gives the one word of the index it was cut as.
+        QStringList stored;
         QStringList written;
-        (void)KxRtxOle::Utility::IndexWords(text.mid(from, at < 0 ? -1 : at - from), &written);
-        out += written.join(kAnd);
+        if (KxRtxOle::Utility::IndexWords(text.mid(from, at < 0 ? -1 : at - from), stored,
+                                          asStored ? nullptr : &written, stopAt))
+            return true;
+        out += (asStored ? stored : written).join(kAnd);
         if (at < 0)
             break;
         out += isAnd ? kAnd : kOr;
         from = at + (isAnd ? kAnd : kOr).size();
     }
-    return out;
+    words = std::move(out);
+    return false;
 }
 
 namespace {
@@ -471,8 +482,17 @@ qint32 LocalQuery::rows(const QueryArgs& args, QueryArgs& run, qint32 termsMost)
             SearchLimits::RefuseRow(kQueryRun, context_.Catalog.Registry);
             return -1;
         }
-        if (f->Words)
-            row.Value = QueryWordList(row.Value);
+        // The clock is read before each row is cut: cutting a row of a romanised script costs
+        // more than seeking its words.
+        if (f->Words) {
+            QString words;
+            if ((!context_.StopAt.isForever() && context_.StopAt.hasExpired()) ||
+                QueryWordList(row.Value, context_.StopAt, context_.WordsAsStored, words)) {
+                expired_ = true;
+                return QueryCancelled;
+            }
+            row.Value = words;
+        }
         const QString value = KxRtxOle::Utility::TextToNul(row.Value);
         if (value.contains(kOr) || value.contains(kAnd)) {
             if (split(row, value, *f, run)) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QString>
 
 #include "client/database/RemoteRequest.h"
@@ -76,6 +77,10 @@ using RemoteRequest::QRC_QUERY;
 // (KxRtxOle::Utility::IndexWords): at blanks and at punctuation, so "a  b || l'c" gives
 // "a && b || l && c"; each word as the value writes it, in its own script.
 [[nodiscard]] QString QueryWordList(const QString& Value);
+// The same into `Words`, each word as stored when `AsStored`; true (nothing cut) once `StopAt`
+// has passed.
+[[nodiscard]] bool QueryWordList(const QString& Value, const QDeadlineTimer& StopAt, bool AsStored,
+                                 QString& Words);
 
 // Whether nothing is left of `Value` (up to its first NUL) in the key form of browse list
 // `BrowseName` of `Database`: its sort form under the list's index's sort tables (the default

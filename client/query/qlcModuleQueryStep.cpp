@@ -37,7 +37,7 @@ namespace {
 
 const QString kQueryStep = QStringLiteral("qlcModule.QueryStep");
 
-constexpr qint32 kActionRecords = 4;
+constexpr qint32 kActionRecords = KxRegSvr::BrowseDef::ActionRecords;
 constexpr qint32 kErrSetDimension = 20025;
 
 // Searches with their dialog up; see QuerySearchBusy.

@@ -6,6 +6,7 @@
 #include <unicode/translit.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 
@@ -312,25 +313,23 @@ QString StoredForm(const QString& text) {
     return text;
 }
 
-namespace {
-
-QByteArray toCp1252(const QString& text, Cp1252Counts& counts) {
-    const qsizetype n = text.size();
-    const char16_t* r = reinterpret_cast<const char16_t*>(text.constData());
-    QByteArray out(n, Qt::Uninitialized);
-    char* w = out.data();
-    qsizetype o = 0;
-    bool lastExact = false;  // the previous character gave exactly the byte at o - 1
+void Cp1252Stream::Append(QStringView piece) {
+    const qsizetype n = piece.size();
+    const char16_t* r = piece.utf16();
+    qsizetype o = out_.size();
+    changedFrom_ = o;
+    out_.resize(o + n);
+    char* w = out_.data();
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = r[i];
         if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
             w[o++] = static_cast<char>(c);
-            lastExact = true;
+            lastExact_ = true;
             continue;
         }
         if (const int b = encodeOne(c); b >= 0) {
             w[o++] = static_cast<char>(b);
-            lastExact = true;
+            lastExact_ = true;
             continue;
         }
 
@@ -343,35 +342,47 @@ QByteArray toCp1252(const QString& text, Cp1252Counts& counts) {
         if (isMark(cp)) {
             // A decomposed accent: join it to its letter when that gives a character we have,
             // else drop it (counted) as the decomposition of a composed letter would.
-            if (lastExact && o > 0) {
+            if (lastExact_ && o > 0) {
                 const QString pair =
                     FromCp1252(QByteArray(1, w[o - 1])) + QString::fromUcs4(&cp, 1);
                 const QString joined = pair.normalized(QString::NormalizationForm_C);
                 if (joined.size() == 1) {
                     if (const int b = encodeOne(joined.at(0).unicode()); b >= 0) {
                         w[o - 1] = static_cast<char>(b);
+                        changedFrom_ = std::min(changedFrom_, o - 1);
                         continue;
                     }
                 }
             }
-            ++counts.Transliterated;
+            ++counts_.Transliterated;
             i += units - 1;
             continue;
         }
 
         const QByteArray& s = substitute(cp);
-        ++(s == "?" ? counts.LeftOut : counts.Transliterated);
+        ++(s == "?" ? counts_.LeftOut : counts_.Transliterated);
         if (s.size() > units) {
-            out.resize(out.size() + s.size() - units);
-            w = out.data();
+            out_.resize(out_.size() + s.size() - units);
+            w = out_.data();
         }
         for (const char ch : s)
             w[o++] = ch;
-        lastExact = false;
+        lastExact_ = false;
         i += units - 1;
     }
-    out.truncate(o);
-    return out;
+    out_.truncate(o);
+}
+
+namespace {
+
+QByteArray toCp1252(const QString& text, Cp1252Counts& counts) {
+    Cp1252Stream stream;
+    stream.Append(text);
+    const Cp1252Counts& added = stream.Counts();
+    counts.Romanised += added.Romanised;
+    counts.Transliterated += added.Transliterated;
+    counts.LeftOut += added.LeftOut;
+    return stream.Bytes();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 
 // Stored text is single-byte Windows-1252; these are the one pair of conversions between it and
 // the program's text.
@@ -27,6 +28,25 @@ struct Cp1252Counts {
 // counts once), or by kind in `counts` (added to what it holds).
 QByteArray ToCp1252(const QString& text, qint32* substituted = nullptr);
 QByteArray ToCp1252(const QString& text, Cp1252Counts& counts);
+
+// ToCp1252 of a text that has no letters to romanise, given in pieces: after each piece the
+// bytes are those of the whole text so far. A piece ends at a whole character, never between the
+// two halves of a pair. Only the last byte already written may change (an accent written apart
+// joins the letter before it), so that a text given a character at a time costs what it costs
+// whole; ChangedFrom says where the last piece began to change the bytes.
+class Cp1252Stream final {
+public:
+    void Append(QStringView piece);
+    const QByteArray& Bytes() const { return out_; }
+    qsizetype ChangedFrom() const { return changedFrom_; }
+    const Cp1252Counts& Counts() const { return counts_; }
+
+private:
+    QByteArray out_;
+    qsizetype changedFrom_ = 0;
+    bool lastExact_ = false;  // the last character gave exactly the last byte
+    Cp1252Counts counts_;
+};
 
 // The text as it reads once stored: FromCp1252(ToCp1252(text)), computed only when some
 // character of the text is not in Windows-1252. What a reader types becomes the stored form of

@@ -1,6 +1,7 @@
 #include "platform/rtx/UtilityText.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QRegularExpression>
 #include <algorithm>
 #include <vector>
@@ -136,31 +137,95 @@ QStringList partWords(const QString& written, qsizetype from, qsizetype to) {
     return storedWords(StoredForm(written.mid(from, to - from)));
 }
 
+// The stored words of `written`'s parts [from, end) for `end` growing from `from`, in a text with
+// nothing to romanise: its stored form is one conversion that only ever changes its last byte,
+// so that each end costs its own characters, not the whole part again.
+class PartScan final {
+public:
+    PartScan(const QString& written, qsizetype from) : written_(written), at_(from) {}
+
+    // Takes the characters up to `end` (a whole character's end).
+    void Extend(qsizetype end) {
+        stream_.Append(QStringView(written_).mid(at_, end - at_));
+        at_ = end;
+        const QByteArray& bytes = stream_.Bytes();
+        const qsizetype changed = std::min(stream_.ChangedFrom(), text_.size());
+        text_.truncate(changed);
+        text_ += FromCp1252(bytes.mid(changed));
+        // Words that reach the change are cut back to it, then the rest is read again.
+        while (!words_.empty() && words_.back().second > changed) {
+            if (words_.back().first >= changed)
+                words_.pop_back();
+            else
+                words_.back().second = changed;
+        }
+        for (qsizetype i = changed; i < text_.size(); ++i) {
+            if (isIndexBreak(text_.at(i)))
+                continue;
+            if (!words_.empty() && words_.back().second == i)
+                ++words_.back().second;
+            else
+                words_.emplace_back(i, i + 1);
+        }
+    }
+    qsizetype Words() const { return static_cast<qsizetype>(words_.size()); }
+    // Whether the part gives `word` alone.
+    bool Only(const QString& word) const {
+        return words_.size() == 1 && words_.front().second - words_.front().first == word.size() &&
+               QStringView(text_).mid(words_.front().first, word.size()) == word;
+    }
+
+private:
+    const QString& written_;
+    qsizetype at_;
+    Cp1252Stream stream_;
+    QString text_;
+    std::vector<std::pair<qsizetype, qsizetype>> words_;  // [start, end) in text_
+};
+
 // The written parts of the stored words `words` of `written`: for each word the longest next
-// part that gives it alone, without the characters at its ends that give no word.
-QStringList writtenWords(const QString& written, const QStringList& words) {
+// part that gives it alone, without the characters at its ends that give no word. With
+// `romanised` each part's stored form is made anew (a romanisation reads its letters in their
+// context), and the clock is read as it goes: true once `stopAt` has passed.
+bool writtenWords(const QString& written, const QStringList& words, bool romanised,
+                  const QDeadlineTimer& stopAt, QStringList& out) {
     const auto boundary = [&written](qsizetype at) {
         return at >= written.size() || !written.at(at).isLowSurrogate();
     };
     const auto empty = [&written](qsizetype from, qsizetype to) {
         return partWords(written, from, to).isEmpty();
     };
-    QStringList out;
+    const bool clocked = !stopAt.isForever();
+    qint32 made = 0;
+    out.clear();
     qsizetype from = 0;
     for (qsizetype k = 0; k < words.size(); ++k) {
         qsizetype to = -1;
+        PartScan scan(written, from);
         for (qsizetype end = from + 1; end <= written.size(); ++end) {
             if (!boundary(end))
                 continue;
-            const QStringList part = partWords(written, from, end);
-            if (part.size() == 1 && part.front() == words.at(k))
+            bool gives = false;
+            qsizetype count = 0;
+            if (romanised) {
+                if (clocked && (++made & 15) == 0 && stopAt.hasExpired())
+                    return true;
+                const QStringList part = partWords(written, from, end);
+                count = part.size();
+                gives = count == 1 && part.front() == words.at(k);
+            } else {
+                scan.Extend(end);
+                count = scan.Words();
+                gives = scan.Only(words.at(k));
+            }
+            if (gives)
                 to = end;
-            else if (to >= 0 || part.size() > 1)
+            else if (to >= 0 || count > 1)
                 break;
         }
         if (to < 0) {
             out += words.mid(k);
-            return out;
+            return false;
         }
         qsizetype first = from;
         while (first < to) {
@@ -183,18 +248,35 @@ QStringList writtenWords(const QString& written, const QStringList& words) {
         out.push_back(written.mid(first, last - first));
         from = to;
     }
-    return out;
+    return false;
 }
 
 }  // namespace
 
 QStringList IndexWords(const QString& written, QStringList* asWritten) {
+    QStringList words;
+    QStringList parts;
+    (void)IndexWords(written, words, asWritten != nullptr ? &parts : nullptr,
+                     QDeadlineTimer(QDeadlineTimer::Forever));
+    if (asWritten != nullptr)
+        *asWritten = std::move(parts);
+    return words;
+}
+
+bool IndexWords(const QString& written, QStringList& words, QStringList* asWritten,
+                const QDeadlineTimer& stopAt) {
     // Words typed in another script are cut as the builder cut their stored (romanised) form.
     const QString text = StoredForm(written);
-    QStringList words = storedWords(text);
-    if (asWritten != nullptr)
-        *asWritten = text == written ? words : writtenWords(written, words);
-    return words;
+    words = storedWords(text);
+    if (asWritten == nullptr)
+        return false;
+    if (text == written) {
+        *asWritten = words;
+        return false;
+    }
+    Cp1252Counts counts;
+    (void)ToCp1252(written, counts);
+    return writtenWords(written, words, counts.Romanised > 0, stopAt, *asWritten);
 }
 
 QString Token(const QString& text, qint32 position, const QString& separator) {

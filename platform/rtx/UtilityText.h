@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QString>
 #include <QStringList>
 
@@ -53,6 +54,10 @@ void NormalizeText(QString& text);
 // "Філософія" and "серця"; a script without blanks gives a word for each syllable that its
 // romanisation makes one). A word that no part of the text gives alone comes back stored.
 [[nodiscard]] QStringList IndexWords(const QString& text, QStringList* asWritten = nullptr);
+// The same, giving up once `stopAt` has passed (the words as written of a text to romanise cost
+// each word's part tried end after end): true then, with the lists incomplete.
+[[nodiscard]] bool IndexWords(const QString& text, QStringList& words, QStringList* asWritten,
+                              const QDeadlineTimer& stopAt);
 
 // Entry `position` (from 1) of the text split at `separator`; "" when there is no such entry.
 // An empty separator leaves the text whole as entry 1.

@@ -14,9 +14,10 @@ namespace KxRegSvr {
 class BrowseDef final : public ViewDef {
 public:
     QString IndexName;  // the index definition the list reads
-    // 4: the keys point into the record table that ActionArg names; otherwise into the browse
-    // that ActionArg names.
-    qint32 Action = 4;
+    // ActionRecords: the keys point into the record table that ActionArg names; otherwise into
+    // the browse that ActionArg names.
+    static constexpr qint32 ActionRecords = 4;
+    qint32 Action = ActionRecords;
     QString ActionArg;
     bool AutoOpen = false;
     FilterDefs Filters;  // the browse's filters in order (Name and Flags)

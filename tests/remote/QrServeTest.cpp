@@ -1845,6 +1845,62 @@ TEST_F(QrServeLimitsTest, AnErrorReplyNamesTheRequestAndNoServerPath) {
         << text.toStdString();
 }
 
+// A search the server cannot answer (a form it lacks) is told in words: its packed rows by their
+// size, never their bytes, in the reply and in the log line, which keeps the readers' own words
+// after them. A client that sends it again and again is logged once, then with the count.
+TEST(QrServeLogTest, AFailedSearchReadsAsWordsAndItsRepeatsAreCounted) {
+    DemoSite site;
+    QString error;
+    ASSERT_TRUE(site.Build(error) && site.Start(error)) << error.toStdString();
+    QByteArray packed;
+    ASSERT_FALSE(
+        QueryArgPack(packed, pageRows({"SIMPLE", {{1, QueryConjOr, QueryCmpEqual, 0, "storia"}}})));
+    QByteArray packet;
+    ASSERT_FALSE(U::PacketAppend(packet, QVariant(QStringLiteral("DEMO"))));
+    ASSERT_FALSE(U::PacketAppend(packet, QVariant(QStringLiteral("NOFORM"))));
+    ASSERT_FALSE(U::PacketAppend(packet, QVariant(packed)));
+    const QByteArray frame = KxRegSvr::TcpFrame::Encode(RemoteRequest::QRC_QUERY, packet);
+    constexpr int kSends = 50;
+    {
+        RawClient client(site.Port());
+        ASSERT_TRUE(client.Connected());
+        for (int i = 0; i < kSends; ++i) {
+            ASSERT_EQ(client.Send(frame), frame.size());
+            qint32 status = 0;
+            QByteArray reply;
+            ASSERT_TRUE(client.Reply(status, reply, 60000));
+            EXPECT_NE(status, 0);
+            const QString text = QString::fromUtf8(reply);
+            EXPECT_TRUE(text.contains(
+                QStringLiteral("(\"DEMO\", \"NOFORM\", %1 bytes)").arg(packed.size())))
+                << text.toStdString();
+            EXPECT_FALSE(std::any_of(text.cbegin(), text.cend(), [](QChar c) {
+                return c.unicode() < 0x20;
+            })) << text.toStdString();
+        }
+    }
+    QByteArray log;
+    const QDeadlineTimer deadline(30000);
+    while (!log.contains("more times") && !deadline.hasExpired()) {
+        QTest::qWait(20);
+        log += site.ErrorOutput();
+    }
+    const QStringList lines = QString::fromUtf8(log).split(u'\n');
+    QStringList failed;
+    for (const QString& line : lines) {
+        if (line.contains("request 10002 failed") && !line.contains("more times"))
+            failed.append(line);
+    }
+    ASSERT_EQ(failed.size(), 1) << log.toStdString();
+    // The readers' words come after the request, on the same line.
+    EXPECT_TRUE(failed.front().contains(QRegularExpression(
+        "request 10002 failed: error \\d+: .*\"NOFORM\", \\d+ bytes\\).*\\(.*NOFORM")))
+        << failed.front().toStdString();
+    EXPECT_TRUE(
+        log.contains(QStringLiteral("the same failure %1 more times").arg(kSends - 1).toUtf8()))
+        << log.toStdString();
+}
+
 // A refusal goes out in the same bytes as ever, whatever a workstation makes of it: one that
 // knows no other words for it shows the text as it comes.
 TEST_F(QrServeLimitsTest, ARefusalKeepsItsBytes) {
@@ -1927,6 +1983,36 @@ std::string wordsOf(const char* word, qint32 count) {
     return out;
 }
 
+// The packet of a key seek of `text` in the demo's title list.
+QByteArray seekPacket(const QString& text) {
+    QByteArray packet;
+    EXPECT_FALSE(U::PacketAppend(packet, QVariant(QStringLiteral("DEMO"))));
+    EXPECT_FALSE(U::PacketAppend(packet, QVariant(QStringLiteral("TITLES"))));
+    EXPECT_FALSE(U::PacketAppend(packet, QVariant(text)));
+    EXPECT_FALSE(U::PacketAppend(packet, QVariant::fromValue<qint32>(SeekPrefix)));
+    EXPECT_FALSE(U::PacketAppend(packet, QVariant::fromValue<qint32>(SeekAtLeast)));
+    return packet;
+}
+
+// A row cache request for keys 1 to `count` of the title index.
+QByteArray keyCacheFrame(qint32 count) {
+    QByteArray packet;
+    EXPECT_FALSE(U::PacketAppend(packet, QVariant(QStringLiteral("DEMO"))));
+    EXPECT_FALSE(U::PacketAppend(packet, QVariant(QStringLiteral("DEMO_I.TIT"))));
+    EXPECT_FALSE(U::PacketAppend(packet, QVariant::fromValue<qint32>(count)));
+    for (qint32 i = 1; i <= count; ++i)
+        EXPECT_FALSE(U::PacketAppend(packet, QVariant::fromValue<qint32>(i)));
+    return KxRegSvr::TcpFrame::Encode(RemoteRequest::QRC_KEYLOADCACHE, packet);
+}
+
+// `count` copies of the UTF-8 text `unit`, without blanks: one word.
+std::string oneWord(const char* unit, qint32 count) {
+    std::string out;
+    for (qint32 i = 0; i < count; ++i)
+        out += unit;
+    return out;
+}
+
 // Which searches the server counts light, to run on the thread kept for them: judged on the
 // terms the search runs, a row cut into its words.
 TEST_F(QrServeTest, FewTermsWithoutShortStemsAreLight) {
@@ -1996,9 +2082,118 @@ TEST_F(QrServeTest, FewTermsWithoutShortStemsAreLight) {
     ASSERT_FALSE(U::PacketAppend(broken, QVariant(QStringLiteral("SIMPLE"))));
     ASSERT_FALSE(U::PacketAppend(broken, QVariant(QByteArray("\x05broken"))));
     EXPECT_FALSE(service.Light(RemoteRequest::QRC_QUERY, broken));
-    EXPECT_TRUE(service.Light(RemoteRequest::QRC_KEYSEEK, {}));
+    EXPECT_TRUE(service.Light(RemoteRequest::QRC_KEYSEEK, seekPacket(QStringLiteral("calvino"))));
+    EXPECT_FALSE(service.Light(RemoteRequest::QRC_KEYSEEK, seekPacket(QString(300, u'a'))));
     // Judging leaves no error behind.
     EXPECT_EQ(U::LastErrorNumber(), 0);
+}
+
+// A search is judged by what it reads: three equal words that the catalogue's records hold
+// over and over go with the heavy searches, however few its terms; rare words stay light.
+TEST_F(QrServeTest, ASearchOfCommonWordsIsHeavy) {
+    RetrievalService service(s().local, {}, s().site.Path("tmp"));
+    // The demo's commonest title words but stop words: 6, 5 and 5 records.
+    const QByteArray common = searchPacket({{1, QueryConjAnd, QueryCmpEqual, 0, "vita"},
+                                            {1, QueryConjAnd, QueryCmpEqual, 0, "storia"},
+                                            {1, QueryConjAnd, QueryCmpEqual, 0, "italiana"}});
+    const QByteArray rare = searchPacket({{1, QueryConjAnd, QueryCmpEqual, 0, "rampante"}});
+    EXPECT_TRUE(service.Light(RemoteRequest::QRC_QUERY, common));
+    EXPECT_TRUE(service.Light(RemoteRequest::QRC_QUERY, rare));
+    // A light search that may read fewer occurrences than these words hold in all (16).
+    service.SetLightReads(10);
+    EXPECT_FALSE(service.Light(RemoteRequest::QRC_QUERY, common));
+    EXPECT_TRUE(service.Light(RemoteRequest::QRC_QUERY, rare));
+    EXPECT_EQ(U::LastErrorNumber(), 0);
+}
+
+// The requests whose cost grows with what they carry: a word of 4,000 Cyrillic letters and
+// "a" with 3,999 accents written apart in a truncated title row, a seek of 300,000 characters,
+// a row cache request of 150,000 keys, searches of three common words from many addresses.
+// Each is refused or answered within its limit, the cutting of texts runs on the search
+// threads, and a terminal's record reads and small search are answered meanwhile, before the
+// costly searches that fill every search thread.
+TEST(QrServeSearchTest, CostlyRequestsLeaveATerminalServed) {
+    DemoSite site;
+    QString error;
+    ASSERT_TRUE(site.Build(error) && site.Start(error, {"--search-threads", "2", "--search-time",
+                                                        "3", "--max-connections", "80"}))
+        << error.toStdString();
+    struct Costly {
+        const char* name;
+        QByteArray frame;
+        std::vector<qint32> statuses;  // what may answer it
+    };
+    const std::string cyrillic = oneWord("ж", 4000);
+    const std::string accents = "a" + oneWord("\u0301", 3999);
+    // Greek vowels with a breathing, which a romanisation reads back and forth: a row that
+    // would take minutes to cut, stopped at the search's time.
+    const std::string greek = oneWord("ἁ", 4000);
+    const std::vector<Costly> costly = {
+        {"4,000 Cyrillic letters",
+         searchFrame({{1, QueryConjOr, QueryCmpEqual, 1, cyrillic.c_str()}}),
+         {0, kErrSearchTooCostly}},
+        {"an a with 3,999 accents",
+         searchFrame({{1, QueryConjOr, QueryCmpEqual, 1, accents.c_str()}}),
+         {0}},
+        {"4,000 Greek vowels",
+         searchFrame({{1, QueryConjOr, QueryCmpEqual, 1, greek.c_str()}}),
+         {kErrSearchTooCostly}},
+        {"a seek of 300,000 characters",
+         KxRegSvr::TcpFrame::Encode(RemoteRequest::QRC_KEYSEEK,
+                                    seekPacket(QString(300000, QChar(0x4E2D)))),
+         {kErrSearchRowTooLong}},
+        {"a row cache of 150,000 keys", keyCacheFrame(150000), {kErrGeneral}},
+    };
+    std::vector<std::unique_ptr<RawClient>> senders;
+    for (size_t i = 0; i < costly.size(); ++i) {
+        const std::string from = "127.0.6." + std::to_string(i + 1);
+        senders.push_back(std::make_unique<RawClient>(site.Port(), from.c_str()));
+        ASSERT_TRUE(senders.back()->Connected());
+        ASSERT_EQ(senders.back()->Send(costly[i].frame), costly[i].frame.size());
+    }
+    // Searches of three common words from sixty addresses, over six connections.
+    const QByteArray common = searchFrame({{1, QueryConjAnd, QueryCmpEqual, 0, "vita"},
+                                           {1, QueryConjAnd, QueryCmpEqual, 0, "storia"},
+                                           {1, QueryConjAnd, QueryCmpEqual, 0, "italiana"}});
+    std::vector<std::unique_ptr<RawClient>> commons;
+    for (int i = 0; i < 60; ++i) {
+        const std::string from = "127.0.7." + std::to_string(i + 1);
+        commons.push_back(std::make_unique<RawClient>(site.Port(), from.c_str()));
+        ASSERT_TRUE(commons.back()->Connected());
+        ASSERT_EQ(commons.back()->Send(common), common.size());
+    }
+    // The terminal: record reads and key reads, then a small search.
+    RawClient terminal(site.Port(), "127.0.8.1");
+    ASSERT_TRUE(terminal.Connected());
+    for (qint32 key = 1; key <= 20; ++key) {
+        qint32 status = -1;
+        QByteArray reply;
+        ASSERT_EQ(terminal.Send(keyLoadFrame(key)), keyLoadFrame(key).size());
+        ASSERT_TRUE(terminal.Reply(status, reply, 60000));
+        EXPECT_EQ(status, 0) << reply.toStdString();
+    }
+    const QByteArray smallSearch = searchFrame({{2, QueryConjOr, QueryCmpEqual, 1, "Calvino"}});
+    ASSERT_EQ(terminal.Send(smallSearch), smallSearch.size());
+    qint32 status = -1;
+    QByteArray reply;
+    ASSERT_TRUE(terminal.Reply(status, reply, 60000));
+    EXPECT_EQ(status, 0) << reply.toStdString();
+
+    for (size_t i = 0; i < costly.size(); ++i) {
+        SCOPED_TRACE(costly[i].name);
+        qint32 costlyStatus = -1;
+        QByteArray costlyReply;
+        ASSERT_TRUE(senders[i]->Reply(costlyStatus, costlyReply, 120000));
+        EXPECT_NE(std::find(costly[i].statuses.begin(), costly[i].statuses.end(), costlyStatus),
+                  costly[i].statuses.end())
+            << costlyStatus << " " << costlyReply.left(200).toStdString();
+    }
+    for (const auto& client : commons) {
+        qint32 commonStatus = -1;
+        QByteArray commonReply;
+        ASSERT_TRUE(client->Reply(commonStatus, commonReply, 120000));
+        EXPECT_EQ(commonStatus, 0) << commonReply.toStdString();
+    }
 }
 
 // Six clients, each from an address of its own, queue heavy searches; a seventh client's small
@@ -2465,6 +2660,25 @@ INSTANTIATE_TEST_SUITE_P(
                                    return usual(s, s.Files());
                                },
                                "\"/nonexistent-data\" (DataDir of section QREGISTRY"},
+                      // The data folder is there, the catalogue is not: the first file of it
+                      // that is missing is named.
+                      BadStart{"catalogue_missing",
+                               [](DemoSite& s) {
+                                   QFile ini(s.ServerIni());
+                                   QByteArray text;
+                                   if (ini.open(QIODevice::ReadOnly))
+                                       text = ini.readAll();
+                                   ini.close();
+                                   (void)QDir().mkpath(s.Path("empty-data/demo/catalog"));
+                                   text.replace(QRegularExpression("DataDir=[^\r\n]*")
+                                                    .match(QString::fromUtf8(text))
+                                                    .captured()
+                                                    .toUtf8(),
+                                                "DataDir=" + s.Path("empty-data").toUtf8());
+                                   (void)writeBytes(s.ServerIni(), text);
+                                   return usual(s, s.Files());
+                               },
+                               "/empty-data/demo/catalog/DEMO"},
                       BadStart{"ini_missing",
                                [](DemoSite& s) {
                                    QStringList options = usual(s, s.Files());

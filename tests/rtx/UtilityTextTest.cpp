@@ -5,7 +5,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <algorithm>
+#include <random>
+#include <vector>
 
+#include "platform/rtx/UtilityCodec.h"
 #include "platform/rtx/UtilityErrors.h"
 
 namespace U = KxRtxOle::Utility;
@@ -267,6 +270,203 @@ TEST(IndexWords, HandsBackTheWordsAsWritten) {
         for (qsizetype i = 0; i < stored.size(); ++i)
             EXPECT_EQ(U::IndexWords(asWritten.at(i)), QStringList{stored.at(i)})
                 << text.toStdString();
+    }
+}
+
+// The words as written as they were found before: for each stored word, every end of the text
+// tried in turn, the stored form of each part taken whole.
+QStringList partWordsBefore(const QString& written, qsizetype from, qsizetype to) {
+    const QString text = U::StoredForm(written.mid(from, to - from));
+    QStringList words;
+    qsizetype start = -1;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && SortTable::Default().Codes(text.at(i).unicode()) != u" ") {
+            if (start < 0)
+                start = i;
+            continue;
+        }
+        if (start >= 0)
+            words.push_back(text.mid(start, i - start));
+        start = -1;
+    }
+    return words;
+}
+
+QStringList writtenWordsBefore(const QString& written) {
+    const QStringList words = partWordsBefore(written, 0, written.size());
+    if (U::StoredForm(written) == written)
+        return words;
+    const auto boundary = [&written](qsizetype at) {
+        return at >= written.size() || !written.at(at).isLowSurrogate();
+    };
+    const auto empty = [&written](qsizetype from, qsizetype to) {
+        return partWordsBefore(written, from, to).isEmpty();
+    };
+    QStringList out;
+    qsizetype from = 0;
+    for (qsizetype k = 0; k < words.size(); ++k) {
+        qsizetype to = -1;
+        for (qsizetype end = from + 1; end <= written.size(); ++end) {
+            if (!boundary(end))
+                continue;
+            const QStringList part = partWordsBefore(written, from, end);
+            if (part.size() == 1 && part.front() == words.at(k))
+                to = end;
+            else if (to >= 0 || part.size() > 1)
+                break;
+        }
+        if (to < 0) {
+            out += words.mid(k);
+            return out;
+        }
+        qsizetype first = from;
+        while (first < to) {
+            qsizetype next = first + 1;
+            while (!boundary(next))
+                ++next;
+            if (!empty(first, next))
+                break;
+            first = next;
+        }
+        qsizetype last = to;
+        while (last > first) {
+            qsizetype previous = last - 1;
+            while (previous > first && !boundary(previous))
+                --previous;
+            if (!empty(previous, last))
+                break;
+            last = previous;
+        }
+        out.push_back(written.mid(first, last - first));
+        from = to;
+    }
+    return out;
+}
+
+// The stored words and the words as written, as they were cut before cutting kept to one pass
+// over the text: accents written apart, letters without a byte, other scripts and their mixes.
+TEST(IndexWords, CutsEveryScriptAsBefore) {
+    struct Case {
+        const char16_t* text;
+        std::vector<const char16_t*> stored;
+        std::vector<const char16_t*> written;
+    };
+    const Case cases[] = {
+        {u"a\u0301", {u"\u00E1"}, {u"a"}},
+        {u"a\u0301\u0301b", {u"\u00E1b"}, {u"a\u0301\u0301b"}},
+        {u"e\u0301 x\u0308y", {u"\u00E9", u"xy"}, {u"e", u"x\u0308y"}},
+        {u"\u0301abc", {u"abc"}, {u"abc"}},
+        {u"ab \u0301 cd", {u"ab", u"cd"}, {u"ab", u"cd"}},
+        {u"\u01C4uro", {u"DZuro"}, {u"\u01C4uro"}},
+        {u"\U0001D504bc d", {u"Abc", u"d"}, {u"\U0001D504bc", u"d"}},
+        {u"Dvo\u0159\u00E1k-\u0160tefan",
+         {u"Dvor\u00E1k", u"\u0160tefan"},
+         {u"Dvo\u0159\u00E1k", u"\u0160tefan"}},
+        {u"na\u0303o \u2014 sim", {u"n\u00E3o", u"sim"}, {u"na\u0303o", u"sim"}},
+        {u"x\u0327\u0301 \u0142\u00F3d\u017A",
+         {u"x", u"l\u00F3dz"},
+         {u"x", u"\u0142\u00F3d\u017A"}},
+        {u"caf\u00E9\u0301 o\u0308\u0304", {u"caf\u00E9", u"\u00F6"}, {u"caf\u00E9", u"o"}},
+        {u"\u2460\u2461 \u00BD", {u"12"}, {u"\u2460\u2461"}},
+        {u"\u0131\u0130 \u1E9E", {u"iI"}, {u"\u0131\u0130"}},
+        {u"ab\u200Bcd", {u"ab", u"cd"}, {u"ab", u"cd"}},
+        {u"\uFB01n \uFB02y", {u"fin", u"fly"}, {u"\uFB01n", u"\uFB02y"}},
+        {u"\u0424\u0438\u043B\u043E\u0441\u043E\u0444\u0456\u044F \u0441\u0435\u0440\u0446\u044F",
+         {u"Filosof\u00ED\u00E2", u"serc\u00E2"},
+         {u"\u0424\u0438\u043B\u043E\u0441\u043E\u0444\u0456\u044F",
+          u"\u0441\u0435\u0440\u0446\u044F"}},
+        {u"\u03BB\u03CC\u03B3\u03BF\u03C2 \u1F01\u03B3\u03B9\u03BF\u03C2",
+         {u"l\u00F3gos", u"hagios"},
+         {u"\u03BB\u03CC\u03B3\u03BF\u03C2", u"\u1F01\u03B3\u03B9\u03BF\u03C2"}},
+        {u"\uD55C\uAD6D\uC5B4 \uC0AC\uC804",
+         {u"hangug", u"eo", u"sajeon"},
+         {u"\uD55C\uAD6D", u"\uC5B4", u"\uC0AC\uC804"}},
+        {u"\u0939\u093F\u0928\u094D\u0926\u0940 \u092D\u093E\u0937\u093E",
+         {u"hindi", u"bhasa"},
+         {u"\u0939\u093F\u0928\u094D\u0926\u0940", u"\u092D\u093E\u0937\u093E"}},
+        {u"\u4E2D\u6587\u5B57",
+         {u"zhong", u"w\u00E9n", u"z\u00EC"},
+         {u"\u4E2D", u"\u6587", u"\u5B57"}},
+        {u"\u0627\u0644\u0639\u0631\u0628\u064A\u0629",
+         {u"al", u"rbyt"},
+         {u"\u0627\u0644", u"\u0631\u0628\u064A\u0629"}},
+        {u"\u05E2\u05D1\u05E8\u05D9\u05EA", {u"bryt"}, {u"\u05D1\u05E8\u05D9\u05EA"}},
+        {u"\u10E5\u10D0\u10E0\u10D7\u10E3\u10DA\u10D8",
+         {u"kartuli"},
+         {u"\u10E5\u10D0\u10E0\u10D7\u10E3\u10DA\u10D8"}},
+        {u"\u0E20\u0E32\u0E29\u0E32\u0E44\u0E17\u0E22",
+         {u"phas", u"a", u"thiy"},
+         {u"\u0E20\u0E32\u0E29", u"\u0E32", u"\u0E44\u0E17\u0E22"}},
+        {u"Rom\u0430 \u043C\u0456x", {u"Roma", u"m\u00EDx"}, {u"Rom\u0430", u"\u043C\u0456x"}},
+        {u"\u0416-\u0416 \u0416'\u0416",
+         {u"\u017D", u"\u017D", u"\u017D", u"\u017D"},
+         {u"\u0416", u"\u0416", u"\u0416", u"\u0416"}},
+        {u"\u3042\u3044 \u30AB\u30BF", {u"ai", u"kata"}, {u"\u3042\u3044", u"\u30AB\u30BF"}},
+        {u"a\u0301\u0416 \u0301\u0416",
+         {u"\u00E1\u017D", u"\u017D"},
+         {u"a\u0301\u0416", u"\u0416"}},
+        {u"\u0416\u0301\u0308 b", {u"\u017D", u"b"}, {u"\u0416", u"b"}},
+        {u"  \u00AB\u041C\u0438\u0440\u00BB, 1869 ",
+         {u"Mir", u"1869"},
+         {u"\u041C\u0438\u0440", u"1869"}},
+    };
+    const auto list = [](const std::vector<const char16_t*>& words) {
+        QStringList out;
+        for (const char16_t* word : words)
+            out.append(QString::fromUtf16(word));
+        return out;
+    };
+    for (const Case& c : cases) {
+        const QString text = QString::fromUtf16(c.text);
+        QStringList written;
+        EXPECT_EQ(U::IndexWords(text, &written), list(c.stored)) << text.toStdString();
+        EXPECT_EQ(written, list(c.written)) << text.toStdString();
+    }
+}
+
+// Texts drawn from many scripts at once, accents written apart among them, cut as before.
+TEST(IndexWords, CutsRandomTextsOfManyScriptsAsBefore) {
+    const std::vector<std::u16string> pools = {
+        u"abcdeiouxyzDEOSZ",
+        u"   --.,'/",
+        u"\u00E0\u00E9\u00EE\u00F5\u00FC\u00E7\u00DF\u0153\u0160\u017E\u0142\u0111\u0131\u01C4"
+        u"\uFB01"
+        u"\u200B\u2014\u2019",
+        u"\u0300\u0301\u0302\u0303\u0308\u0327\u0304\u0345\u0314\u0313",
+        u"\u0416\u0436\u0447\u0427\u0449\u044F\u0456\u0454\u0410\u043E",
+        u"\u03B1\u03B5\u03BF\u03C5\u03B9\u03C3\u03C2\u03A3\u0391\u1F01\u03AC\u03BB",
+        u"\uD55C\uAD6D\uC5B4\uC0AC\u1100\u1161",
+        u"\u0915\u093F\u094D\u0928\u0926\u0940\u0902",
+        u"\u4E2D\u6587\u5B57\u6771\u4EAC",
+        u"\u0627\u0644\u0639\u0631\u05D0\u05E2\u0E20\u0E32\u0E44\u3042\u30AB",
+    };
+    // Letters outside the basic plane, each two code units.
+    const std::vector<std::u16string> pairs = {u"\U0001D504", u"\U0001D4B3", u"\U00020000"};
+    std::mt19937 random(20261216);
+    for (int n = 0; n < 3000; ++n) {
+        std::vector<size_t> chosen;
+        // Every other text is of Latin letters, accents and punctuation alone: nothing to
+        // romanise, which is cut in one pass.
+        const size_t range = n % 2 == 0 ? pools.size() : 4;
+        const size_t kinds = 1 + random() % 3;
+        for (size_t k = 0; k < kinds; ++k)
+            chosen.push_back(random() % range);
+        chosen.push_back(1);  // blanks and punctuation between the words
+        std::u16string text;
+        const size_t length = 1 + random() % 32;
+        while (text.size() < length) {
+            if (random() % 23 == 0) {
+                text += pairs[random() % pairs.size()];
+                continue;
+            }
+            const std::u16string& pool = pools[chosen[random() % chosen.size()]];
+            text += pool[random() % pool.size()];
+        }
+        const QString written = QString::fromStdU16String(text);
+        QStringList asWritten;
+        const QStringList stored = U::IndexWords(written, &asWritten);
+        ASSERT_EQ(stored, partWordsBefore(written, 0, written.size())) << written.toStdString();
+        ASSERT_EQ(asWritten, writtenWordsBefore(written)) << written.toStdString();
     }
 }
 

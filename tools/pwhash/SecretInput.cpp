@@ -3,11 +3,22 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <cstdio>
 #include <iostream>
 #include <string>
 
 namespace SecretInput {
+
+namespace {
+
+// A refusal as every message of the tool: its name first, the text in the locale's language.
+void refuse(const char* text) {
+    std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()),
+                 qPrintable(QCoreApplication::translate("SecretInput", text)));
+}
+
+}  // namespace
 
 QString ReadLine(bool echo) {
     termios saved{};
@@ -32,16 +43,18 @@ bool Ask(const char* prompt, bool fromStdin, QString& secret) {
     if (fromStdin) {
         secret = ReadLine(true);
     } else {
-        std::fprintf(stderr, "%s: ", prompt);
+        std::fprintf(stderr,
+                     "%s: ", qPrintable(QCoreApplication::translate("SecretInput", prompt)));
         secret = ReadLine(false);
-        std::fputs("Again: ", stderr);
+        std::fprintf(stderr,
+                     "%s: ", qPrintable(QCoreApplication::translate("SecretInput", "Di nuovo")));
         if (ReadLine(false) != secret) {
-            std::fputs("The two differ.\n", stderr);
+            refuse(QT_TRANSLATE_NOOP("SecretInput", "I due testi sono diversi."));
             return true;
         }
     }
     if (secret.isEmpty()) {
-        std::fputs("Empty text refused.\n", stderr);
+        refuse(QT_TRANSLATE_NOOP("SecretInput", "Testo vuoto: rifiutato."));
         return true;
     }
     return false;

@@ -10,9 +10,10 @@ namespace SecretInput {
 // One line; its end of line (and a carriage return before it) removed.
 QString ReadLine(bool echo);
 
-// Asks with `prompt` on standard error and reads the secret: twice without echo when
+// Asks with `prompt` (a text of the context "SecretInput", shown in the locale's language) on
+// standard error and reads the secret: twice without echo when
 // `fromStdin` is false, once with it. True on failure (the two differ, or it is empty), the
-// reason printed on standard error.
+// reason printed on standard error after the program's name.
 [[nodiscard]] bool Ask(const char* prompt, bool fromStdin, QString& secret);
 
 }  // namespace SecretInput

@@ -125,7 +125,9 @@ int main(int argc, char* argv[]) {
     KxRtxOle::Utility::SetCredentialKeyFile(keyFile);
 
     QString secret;
-    if (SecretInput::Ask(user.isEmpty() ? "Text" : "Password", fromStdin, secret))
+    if (SecretInput::Ask(user.isEmpty() ? QT_TRANSLATE_NOOP("SecretInput", "Testo")
+                                        : QT_TRANSLATE_NOOP("SecretInput", "Password"),
+                         fromStdin, secret))
         return 1;
     // A user the registry does not have, or a wrong password, would stop the server at its
     // start: it is told now, in the registry's words.

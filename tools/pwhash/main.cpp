@@ -68,7 +68,7 @@ int main(int argc, char* argv[]) {
     }
 
     QString password;
-    if (SecretInput::Ask("Password", fromStdin, password))
+    if (SecretInput::Ask(QT_TRANSLATE_NOOP("SecretInput", "Password"), fromStdin, password))
         return 1;
     if (upper)
         password = password.toUpper();

@@ -15,6 +15,7 @@
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/session/ServerErrors.h"
 #include "platform/session/TcpTransport.h"
+#include "tools/qrserve/FailureLog.h"
 #include "tools/qrserve/RetrievalService.h"
 #include "tools/qrserve/SearchPool.h"
 #include "tools/qrserve/TlsListener.h"
@@ -97,6 +98,7 @@ RetrievalServer::~RetrievalServer() {
     quickFiles_.reset();
     files_->waitForDone();
     files_.reset();
+    failures_.Flush();
 }
 
 bool RetrievalServer::Listen(const QHostAddress& address, quint16 port, QString& error,
@@ -113,7 +115,7 @@ bool RetrievalServer::Listen(const QHostAddress& address, quint16 port, QString&
 }
 
 void RetrievalServer::log(const QString& who, const QString& text) {
-    std::fprintf(stderr, "qrserve: %s: %s\n", qPrintable(who), qPrintable(text));
+    FailureLog::Write(who, text);
 }
 
 qint32 RetrievalServer::connectionsFrom(const QHostAddress& peer) const {
@@ -291,7 +293,10 @@ void RetrievalServer::drop(QTcpSocket* socket, const QString& reason) {
     connection.Frame->stop();
     connection.Drain->stop();
     connection.Gone->store(true);
+    const QHostAddress peer = connection.Peer;
     connections_.erase(found);
+    if (connectionsFrom(peer) == 0)
+        failures_.Ended(peer.toString());
     socket->disconnect(this);
     socket->abort();
     socket->deleteLater();
@@ -434,26 +439,37 @@ void RetrievalServer::search(QTcpSocket* socket, Connection& connection, qint32 
                              const QByteArray& request) {
     // A search waiting its turn is no idle connection.
     connection.Idle->stop();
-    const bool light = service_.Light(command, request);
-    pool_->Submit(
-        connection.Peer.toString(),
-        [this, socket, command, request, id = connection.Id, gone = connection.Gone,
-         who = connection.Name](qint32 place) {
+    // Whether it is light is judged on a search thread: judging reads the rows and the keys'
+    // counts, which grow with the request. A light one runs there and then; a heavy one waits
+    // its turn with the heavy ones.
+    SearchPool* pool = pool_.get();
+    const auto run = [this, socket, command, request, id = connection.Id, gone = connection.Gone,
+                      who = connection.Name, address = connection.Peer.toString()](qint32 place) {
+        if (gone->load())
+            return;
+        Err::Clear();
+        KxRtxOle::Utility::ErrorClear();
+        QString detail;
+        QByteArray packet = request;
+        const QByteArray reply =
+            service_.Answer(command, packet, detail, place)
+                ? failure(address, who, command, detail)
+                : KxRegSvr::TcpFrame::Encode(KxRegSvr::TcpFrame::kAnswered, packet);
+        QMetaObject::invokeMethod(
+            this, [this, socket, id, reply] { deliver(socket, id, reply); }, Qt::QueuedConnection);
+    };
+    const QString client = connection.Peer.toString();
+    pool->Submit(
+        client,
+        [this, pool, client, run, command, request, gone = connection.Gone](qint32 place) {
             if (gone->load())
                 return;
-            Err::Clear();
-            KxRtxOle::Utility::ErrorClear();
-            QString detail;
-            QByteArray packet = request;
-            const QByteArray reply =
-                service_.Answer(command, packet, detail, place)
-                    ? failure(who, command, detail)
-                    : KxRegSvr::TcpFrame::Encode(KxRegSvr::TcpFrame::kAnswered, packet);
-            QMetaObject::invokeMethod(
-                this, [this, socket, id, reply] { deliver(socket, id, reply); },
-                Qt::QueuedConnection);
+            if (service_.Light(command, request, place))
+                run(place);
+            else
+                pool->Submit(client, run, false);
         },
-        light);
+        true);
 }
 
 void RetrievalServer::deliver(QTcpSocket* socket, quint64 id, const QByteArray& reply) {
@@ -479,15 +495,16 @@ void RetrievalServer::readFile(QTcpSocket* socket, Connection& connection, qint3
     // A file being checked is no idle connection.
     connection.Idle->stop();
     quickFiles_->start([this, socket, command, request, id = connection.Id, gone = connection.Gone,
-                        who = connection.Name, home = thread()] {
-        checkFile(socket, id, command, request, gone, who, home, true);
+                        who = connection.Name, address = connection.Peer.toString(),
+                        home = thread()] {
+        checkFile(socket, id, command, request, gone, who, address, home, true);
     });
 }
 
 void RetrievalServer::checkFile(QTcpSocket* socket, quint64 id, qint32 command,
                                 const QByteArray& request,
                                 const std::shared_ptr<std::atomic<bool>>& gone, const QString& who,
-                                QThread* home, bool quickOnly) {
+                                const QString& address, QThread* home, bool quickOnly) {
     if (gone->load())
         return;
     Err::Clear();
@@ -498,11 +515,11 @@ void RetrievalServer::checkFile(QTcpSocket* socket, quint64 id, qint32 command,
     std::shared_ptr<QFile> file;
     qint64 size = 0;
     if (service_.AnswerFile(command, request, quickOnly, found, detail)) {
-        reply = failure(who, command, detail);
+        reply = failure(address, who, command, detail);
     } else if (found.Deferred) {
         // A long check: on the threads of long ones, the short ones meanwhile served here.
-        files_->start([this, socket, id, command, request, gone, who, home] {
-            checkFile(socket, id, command, request, gone, who, home, false);
+        files_->start([this, socket, id, command, request, gone, who, address, home] {
+            checkFile(socket, id, command, request, gone, who, address, home, false);
         });
         return;
     } else {
@@ -543,10 +560,11 @@ QByteArray RetrievalServer::answer(Connection& connection, qint32 command,
     QByteArray packet = request;
     if (!service_.Answer(command, packet, detail))
         return KxRegSvr::TcpFrame::Encode(KxRegSvr::TcpFrame::kAnswered, packet);
-    return failure(connection.Name, command, detail);
+    return failure(connection.Peer.toString(), connection.Name, command, detail);
 }
 
-QByteArray RetrievalServer::failure(const QString& who, qint32 command, const QString& detail) {
+QByteArray RetrievalServer::failure(const QString& address, const QString& who, qint32 command,
+                                    const QString& detail) {
     qint32 number = KxRtxOle::Utility::LastErrorNumber();
     if (number == KxRegSvr::TcpFrame::kAnswered)
         number = 20000;
@@ -555,10 +573,11 @@ QByteArray RetrievalServer::failure(const QString& who, qint32 command, const QS
         text = KxRegSvr::ServerErrors::Wire(KxRegSvr::ServerErrors::Refusal::Failed,
                                             {QString::number(command)});
     // The server's own paths and file contents stay in the operator's log.
-    log(who, QStringLiteral("request %1 failed: error %2: %3%4")
-                 .arg(command)
-                 .arg(number)
-                 .arg(text, detail.isEmpty() ? QString() : " (" + detail + ")"));
+    failures_.Failed(address, who,
+                     QStringLiteral("request %1 failed: error %2: %3%4")
+                         .arg(command)
+                         .arg(number)
+                         .arg(text, detail.isEmpty() ? QString() : " (" + detail + ")"));
     Err::Clear();
     KxRtxOle::Utility::ErrorClear();
     return KxRegSvr::TcpFrame::Encode(number, text.toUtf8());

@@ -11,6 +11,8 @@
 #include <memory>
 #include <unordered_map>
 
+#include "tools/qrserve/FailureLog.h"
+
 class QFile;
 class QTcpSocket;
 class QThread;
@@ -111,15 +113,17 @@ private:
     // hand a long one on to the threads of long ones.
     void checkFile(QTcpSocket* socket, quint64 id, qint32 command, const QByteArray& request,
                    const std::shared_ptr<std::atomic<bool>>& gone, const QString& who,
-                   QThread* home, bool quickOnly);
+                   const QString& address, QThread* home, bool quickOnly);
     // `file` (with `size` bytes to send after `reply`) may be null.
     void deliverFile(QTcpSocket* socket, quint64 id, const QByteArray& reply,
                      const std::shared_ptr<QFile>& file, qint64 size);
     // The connection sent or took something now: its idle time begins again.
     void touch(Connection& connection);
     QByteArray answer(Connection& connection, qint32 command, const QByteArray& request);
-    // The error reply of the failed request (the pending error of the calling thread), logged.
-    static QByteArray failure(const QString& who, qint32 command, const QString& detail);
+    // The error reply of the failed request (the pending error of the calling thread), logged
+    // (a client's repeats counted); any thread.
+    QByteArray failure(const QString& address, const QString& who, qint32 command,
+                       const QString& detail);
     static void log(const QString& who, const QString& text);
 
     RetrievalService& service_;
@@ -134,4 +138,5 @@ private:
     std::unique_ptr<SearchPool> pool_;
     std::unique_ptr<QThreadPool> files_;
     std::unique_ptr<QThreadPool> quickFiles_;
+    FailureLog failures_;
 };

@@ -13,9 +13,12 @@
 
 #include "client/database/CatalogErrors.h"
 #include "client/database/CatalogGeneration.h"
+#include "client/database/KeyOrder.h"
+#include "client/database/KeyReference.h"
 #include "client/database/LocalIndexReader.h"
 #include "client/database/RecordTable.h"
 #include "client/database/RemoteRequest.h"
+#include "client/database/SearchLimits.h"
 #include "client/database/qlcBrowse.h"
 #include "client/database/qlcContext.h"
 #include "client/database/qlcModuleBrowse.h"
@@ -169,8 +172,11 @@ bool catalogPath(const KxRegSvr::Database& database, const QString& clientPath,
     return false;
 }
 
-// The request's fields as text, for an error reply that names what was asked.
+// The request's fields as text, for an error reply that names what was asked: each text cut
+// short; bytes that are no text (a search's packed rows) by their number, so that the reply and
+// the log read as words.
 QString requestText(const QByteArray& packet) {
+    constexpr qsizetype kShown = 80;
     QStringList fields;
     qsizetype position = 1;
     QVariant field;
@@ -179,9 +185,17 @@ QString requestText(const QByteArray& packet) {
             const QString text = field.typeId() == QMetaType::QString
                                      ? field.toString()
                                      : KxRtxOle::Utility::FromCp1252(field.toByteArray());
-            fields.append(QLatin1Char('"') + text.left(80) + QLatin1Char('"'));
+            const bool words = std::none_of(text.cbegin(), text.cend(), [](QChar c) {
+                return c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() < 0xA0);
+            });
+            if (words)
+                fields.append(QLatin1Char('"') + text.left(kShown) +
+                              (text.size() > kShown ? QStringLiteral("…") : QString()) +
+                              QLatin1Char('"'));
+            else
+                fields.append(QStringLiteral("%1 bytes").arg(text.size()));
         } else {
-            fields.append(field.toString().left(80));
+            fields.append(field.toString().left(kShown));
         }
     }
     return fields.join(QStringLiteral(", "));
@@ -270,14 +284,60 @@ bool RetrievalService::Costly(qint32 command) {
     return command == QRC_QUERY || command == QRC_KEYSEEK;
 }
 
-bool RetrievalService::Light(qint32 command, const QByteArray& packet) const {
-    // A seek reads a few key blocks of one index.
-    if (command == QRC_KEYSEEK)
+namespace {
+
+// The occurrences of the keys that the equality term `row` reads, counted past `most` only as
+// far as `most` + 1; true when they cannot be told in a few reads (a term of too many keys). An
+// index whose occurrences lead to another's keys reads about as many there again.
+bool termReads(const qlcContext& context, QueryIndexCache& cache, const QString& dbName,
+               const QueryArgRecord& row, qint64 most, qint64& reads) {
+    constexpr qint32 kMostKeys = 64;
+    const std::shared_ptr<qlcBrowse> browse = cache.Browse(context, row.Indexes, dbName);
+    if (!browse)
         return true;
-    if (command != QRC_QUERY)
+    const bool prefix = row.Trunc != QueryTruncNone;
+    QString sought = KxRtxOle::Utility::TextToNul(row.Value);
+    const qint32 first = qlcModule::BrowseSeek(
+        context, *browse, sought, qlcModule::SeekNoAdjust | (prefix ? qlcModule::SeekPrefix : 0),
+        dbName, qlcModule::SeekEqual, true);
+    if (first == KxRtxOle::Constants::ErrorValue)
+        return true;
+    if (first <= 0)
         return false;
+    QString form = KxRtxOle::Utility::TextToNul(row.Value);
+    if (qlcModule::BrowseTranslDelimKey(*browse, form))
+        return true;
+    KeyOrder order(context, *browse, dbName, true);
+    const qint32 keys = browse->BloSet.Size();
+    for (qint32 k = first; k <= keys; ++k) {
+        int sign = 0;
+        if (k - first >= kMostKeys || order.Compare(k, form, prefix, sign))
+            return true;
+        if (sign != 0)
+            break;
+        qint32 key = k;
+        QByteArray text;
+        qint32 occs = 0;
+        QString name = dbName;
+        if (browse->LoadKey(key, text, occs, &name) ||
+            (occs < 0 && KeyReference::Follow(context, *browse, dbName, kSource, key, occs)))
+            return true;
+        reads += occs;
+        if (reads > most)
+            return false;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool RetrievalService::Light(qint32 command, const QByteArray& packet, qint32 place) {
+    // What a search may cost and still go first: a few reads of a few keys.
     constexpr qint32 kLightTerms = 3;
     constexpr qsizetype kLightStem = 3;
+    // The longest seek text or row of a light request.
+    constexpr qsizetype kLightTextChars = 256;
+    constexpr qint64 kJudgeUs = 50000;
     qsizetype position = 1;
     QVariant fields[3];
     for (QVariant& field : fields) {
@@ -289,34 +349,64 @@ bool RetrievalService::Light(qint32 command, const QByteArray& packet) const {
                    ? KxRtxOle::Utility::FromCp1252(field.toByteArray())
                    : field.toString();
     };
+    // A seek reads a few key blocks of one index; its text is made into a key first, at a cost
+    // that grows with the text.
+    if (command == QRC_KEYSEEK)
+        return text(fields[2]).size() <= kLightTextChars;
+    if (command != QRC_QUERY)
+        return false;
     const QByteArray packed = fields[2].typeId() == QMetaType::QString
                                   ? KxRtxOle::Utility::ToCp1252(fields[2].toString())
                                   : fields[2].toByteArray();
     QueryArgs args;
     QueryArgs run;
-    // The rows as the search will run them, cut by the very routine that cuts them there: a
-    // row of many words is many terms. Cutting stops past the terms a light search may have.
+    // The rows as the search will run them, cut by the very routine that cuts them there (the
+    // words as stored, which are what is sought): a row of many words is many terms. Cutting
+    // stops past the terms a light search may have, and judging stops at its own short clock:
+    // a search that cannot be judged at once is no light one.
     QueryContext context;
     context.Catalog.Registry = &registry_;
     context.Catalog.TempDir = tempDir_;
-    const bool light = !qlcModule::QueryArgUnpack(packed, args) &&
-                       qlcModule::QueryRunRows(context, text(fields[1]), args, run, text(fields[0]),
-                                               kLightTerms) == 0 &&
-                       std::all_of(run.begin() + 1, run.end(), [](const QueryArgRecord& row) {
-                           const QString value = KxRtxOle::Utility::TextToNul(row.Value);
-                           if (value.isEmpty())
-                               return true;
-                           // A range of keys reads every key in it; a short stem, every key
-                           // beginning so.
-                           if (row.Cmp != QueryCmpEqual)
-                               return false;
-                           if (!QueryTruncPrefix(row.Trunc))
-                               return true;
-                           const auto letters =
-                               std::count_if(value.cbegin(), value.cend(),
-                                             [](QChar c) { return c.isLetterOrNumber(); });
-                           return letters >= kLightStem;
-                       });
+    context.WordsAsStored = true;
+    context.IndexCache = cacheOf(place);
+    if (searchBudgetUs_ > 0)
+        context.StopAt.setPreciseRemainingTime(0, std::min(kJudgeUs, searchBudgetUs_) * 1000);
+    const QString dbName = text(fields[0]);
+    // A long row is no small search, and making its words may cost more than judging should.
+    const auto longRow = [](const QueryArgRecord& row) {
+        return KxRtxOle::Utility::TextToNul(row.Value).size() > kLightTextChars;
+    };
+    bool light =
+        !qlcModule::QueryArgUnpack(packed, args) &&
+        std::none_of(args.begin(), args.end(), longRow) &&
+        qlcModule::QueryRunRows(context, text(fields[1]), args, run, dbName, kLightTerms) == 0 &&
+        std::all_of(run.begin() + 1, run.end(), [](const QueryArgRecord& row) {
+            const QString value = KxRtxOle::Utility::TextToNul(row.Value);
+            if (value.isEmpty())
+                return true;
+            // A range of keys reads every key in it; a short stem, every key
+            // beginning so.
+            if (row.Cmp != QueryCmpEqual)
+                return false;
+            if (!QueryTruncPrefix(row.Trunc))
+                return true;
+            const auto letters = std::count_if(value.cbegin(), value.cend(),
+                                               [](QChar c) { return c.isLetterOrNumber(); });
+            return letters >= kLightStem;
+        });
+    // Then what the terms read: the keys' counts are known before any occurrence is read, so
+    // that a few words found in most of the catalogue are a heavy search.
+    if (light) {
+        const QueryIndexCache::Search scope(context.IndexCache.get());
+        qint64 reads = 0;
+        for (size_t r = 1; light && r < run.size(); ++r) {
+            if (KxRtxOle::Utility::TextToNul(run[r].Value).isEmpty())
+                continue;
+            light = !termReads(context.Catalog, *context.IndexCache, dbName, run[r], lightReads_,
+                               reads) &&
+                    reads <= lightReads_ && !context.StopAt.hasExpired();
+        }
+    }
     // A search that cannot be read or cut is answered, and its failure told, where it runs.
     Err::Clear();
     KxRtxOle::Utility::ErrorClear();
@@ -334,6 +424,20 @@ const std::shared_ptr<QueryIndexCache>& RetrievalService::cacheOf(qint32 place) 
 
 bool RetrievalService::Answer(qint32 command, QByteArray& packet, QString& detail, qint32 place) {
     const bool retrieval = command >= QRC_FIRST && command <= QRC_LAST;
+    // A row cache request of too many keys is refused on its count, before its keys are read.
+    if (command == QRC_KEYLOADCACHE) {
+        qsizetype position = 1;
+        QVariant field;
+        for (int i = 0; i < 3 && KxRtxOle::Utility::PacketRead(packet, position, field); ++i) {
+        }
+        const qint32 count = field.typeId() == QMetaType::Int ? field.toInt() : 0;
+        if (count < 0 || count > kMostCacheKeys)
+            return settle(command, {}, detail, [count] {
+                return fail(Number(Refusal::KeyCount),
+                            Wire(Refusal::KeyCount,
+                                 {QString::number(QRC_KEYLOADCACHE), QString::number(count)}));
+            });
+    }
     QString asked;
     if (retrieval)
         (void)TakeGeneration(packet, asked);
@@ -653,7 +757,8 @@ bool RetrievalService::keyLoadCache(QByteArray& packet) {
     if (request.Text(dbName) || request.Text(indexName) || request.Long(count) ||
         database(dbName, db) || catalogPath(*db, indexName, QStringLiteral("_I."), path))
         return true;
-    if (count < 0)
+    // A list asks for the keys of the rows it shows: a row is at least a character high.
+    if (count < 0 || count > kMostCacheKeys)
         return fail(
             Number(Refusal::KeyCount),
             Wire(Refusal::KeyCount, {QString::number(QRC_KEYLOADCACHE), QString::number(count)}));
@@ -739,6 +844,15 @@ bool RetrievalService::keySeek(QByteArray& packet, qint32 place) {
     if (request.Text(dbName) || request.Text(browseName) || request.Text(text) ||
         request.Long(flags) || request.Long(mode) || database(dbName, db))
         return true;
+    // The text is made into a key before the search, at a cost that grows with it: bounded as a
+    // search's row is, and timed as a search is.
+    if (text.size() > SearchLimits::CharsMost) {
+        ownText = true;
+        return SearchLimits::RefuseRow(kSource, &registry_);
+    }
+    QDeadlineTimer stopAt(QDeadlineTimer::Forever);
+    if (searchBudgetUs_ > 0)
+        stopAt.setPreciseRemainingTime(0, searchBudgetUs_ * 1000);
     qlcContext context;
     context.Registry = &registry_;
     context.TempDir = tempDir_;
@@ -752,6 +866,8 @@ bool RetrievalService::keySeek(QByteArray& packet, qint32 place) {
     const qint32 found = qlcModule::BrowseSeek(context, *browse, text, flags, dbName, mode, true);
     if (found == KxRtxOle::Constants::ErrorValue)
         return passOn();
+    if (stopAt.hasExpired())
+        return tooCostly();
     QByteArray reply;
     if (appendAll(reply, {whole(found)}))
         return true;
@@ -786,9 +902,7 @@ bool RetrievalService::query(QByteArray& packet, qint32 place) {
     KxRtxOle::Bloom result;
     const qint32 hits = qlcModule::QueryRun(context, queryName, args, result, dbName, nullptr, 0);
     if (hits == qlcModule::QueryCancelled)
-        return fail(kErrSearchTooCostly,
-                    Wire(Refusal::TooCostly,
-                         {QString::number(static_cast<double>(searchBudgetUs_) / 1e6, 'g', 3)}));
+        return tooCostly();
     if (hits < 0)
         return passOn();
     QByteArray rows;
@@ -801,6 +915,12 @@ bool RetrievalService::query(QByteArray& packet, qint32 place) {
         return true;
     packet = reply;
     return false;
+}
+
+bool RetrievalService::tooCostly() const {
+    return fail(kErrSearchTooCostly,
+                Wire(Refusal::TooCostly,
+                     {QString::number(static_cast<double>(searchBudgetUs_) / 1e6, 'g', 3)}));
 }
 
 bool RetrievalService::fileDate(const QByteArray& packet, bool quickOnly, FileReply& reply,

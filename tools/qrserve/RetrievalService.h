@@ -64,12 +64,20 @@ public:
 
     // Whether request `command` may cost far more than a read: such requests go to the places.
     static bool Costly(qint32 command);
-    // Whether the costly request `command` with `packet` costs little all the same: a key seek,
-    // or a search that, cut into the terms it runs (qlcModule::QueryRunRows: word fields cut
-    // into words, values split at " || " and " && ", stop words dropped), has at most three
-    // terms, each an equality, none truncated to a stem of fewer than three letters or digits.
-    // Called on the service's own thread.
-    bool Light(qint32 command, const QByteArray& packet) const;
+    // Whether the costly request `command` with `packet` costs little: a key seek of a short
+    // text, or a search that, cut into the terms it runs (qlcModule::QueryRunRows: word fields
+    // cut into words, values split at " || " and " && ", stop words dropped), has at most three
+    // terms, each an equality, none truncated to a stem of fewer than three letters or digits,
+    // whose keys hold no more than the light reads' occurrences all told (their counts, read
+    // before any occurrence is). Judged on the search thread of `place` (-1: the service's own),
+    // within a short time of its own: a search not judged in time is no light one.
+    [[nodiscard]] bool Light(qint32 command, const QByteArray& packet, qint32 place = -1);
+    // The occurrences a light search may read (kLightReads by default).
+    static constexpr qint64 kLightReads = 20000;
+    void SetLightReads(qint64 occurrences) { lightReads_ = occurrences; }
+
+    // The most keys a row cache request may ask for: far more rows than any list shows.
+    static constexpr qint32 kMostCacheKeys = 1024;
 
     // Answers `command` with the request in `packet`; the reply replaces it. True on failure,
     // with the reason as the pending error (of the calling thread), worded from the request
@@ -128,6 +136,8 @@ private:
     bool tidsLoad(QByteArray& packet);
     bool recordRead(QByteArray& packet);
     bool keySeek(QByteArray& packet, qint32 place);
+    // Fails with kErrSearchTooCostly, the budget in its text.
+    bool tooCostly() const;
     bool query(QByteArray& packet, qint32 place);
     // `quickOnly`, `reply.Deferred` and `why` (for the operator) as AnswerFile says.
     bool fileDate(const QByteArray& packet, bool quickOnly, FileReply& reply, QString& why);
@@ -160,6 +170,7 @@ private:
     // By place, the service's own thread's last.
     std::vector<std::shared_ptr<QueryIndexCache>> caches_;
     qint64 searchBudgetUs_ = 0;
+    qint64 lightReads_ = kLightReads;
     // The generations held open (CatalogGeneration::Hold) and since when each is replaced.
     struct ServedGeneration {
         QString Folder;

@@ -32,10 +32,14 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "client/database/RecordTable.h"
+#include "client/database/qlcContext.h"
 #include "platform/rtx/IniStore.h"
 #include "platform/rtx/UtilityCredentials.h"
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/rtx/UtilitySettings.h"
+#include "platform/session/Database.h"
+#include "platform/session/IndexDef.h"
 #include "platform/session/Registry.h"
 #include "platform/ui/ProgramHelp.h"
 #include "platform/ui/UiLanguage.h"
@@ -140,6 +144,35 @@ bool quitOnSignals(QCoreApplication& app) {
     action.sa_flags = SA_RESTART;
     return ::sigaction(SIGTERM, &action, nullptr) != 0 ||
            ::sigaction(SIGINT, &action, nullptr) != 0;
+}
+
+// The first file of a database's catalogue that is not there (the record table's two files and
+// each index's two), "" when every one is: a server without its catalogue would start and
+// then fail every request.
+QString missingCatalogueFile(KxRegSvr::Registry& registry, QString& database) {
+    KxRegSvr::Databases& databases = registry.Databases();
+    for (qint32 d = 1; d <= databases.Count(); ++d) {
+        const KxRegSvr::Database& db = **databases.Item(d);
+        database = db.Name;
+        const KxRegSvr::IndexDefs& indexes = db.Indexes;
+        for (qint32 i = 1; i <= indexes.Count(); ++i) {
+            const KxRegSvr::IndexDef& index = **indexes.Item(i);
+            const QStringList files =
+                index.Style == 2
+                    ? QStringList{RecordTable::AddressFile(
+                                      qlcModule::DatabaseFilePath(db, index.Code)),
+                                  RecordTable::RecordFile(
+                                      qlcModule::DatabaseFilePath(db, index.Code))}
+                    : QStringList{
+                          qlcModule::DatabaseFilePath(db, QStringLiteral("_I.") + index.Code),
+                          qlcModule::DatabaseFilePath(db, QStringLiteral("_L.") + index.Code)};
+            for (const QString& file : files) {
+                if (!QFileInfo(file).isFile())
+                    return file;
+            }
+        }
+    }
+    return {};
 }
 
 }  // namespace
@@ -374,6 +407,11 @@ int main(int argc, char* argv[]) {
             return refuse(KxRtxOle::Utility::LastErrorDescription());
     }
     registry.SetTextLanguage({});
+    QString database;
+    if (const QString missing = missingCatalogueFile(registry, database); !missing.isEmpty())
+        return refuse(QStringLiteral("the catalogue of the database \"%1\" lacks the file \"%2\" "
+                                     "(DataDir of section QREGISTRY in %3).")
+                          .arg(database, missing, iniFile));
 
     RetrievalService service(registry, fileRoot, temp.path());
     // What the server reads itself is never handed out, whatever the layout of the folders.

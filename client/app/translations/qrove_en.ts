@@ -1947,6 +1947,29 @@
     </message>
 </context>
 <context>
+    <name>SecretInput</name>
+    <message>
+        <source>Testo</source>
+        <translation>Text</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Password</translation>
+    </message>
+    <message>
+        <source>Di nuovo</source>
+        <translation>Again</translation>
+    </message>
+    <message>
+        <source>I due testi sono diversi.</source>
+        <translation>The two texts differ.</translation>
+    </message>
+    <message>
+        <source>Testo vuoto: rifiutato.</source>
+        <translation>Empty text refused.</translation>
+    </message>
+</context>
+<context>
     <name>ServerErrors</name>
     <message>
         <source>Nella richiesta %1 manca il campo %2.</source>
