@@ -8,14 +8,21 @@
 
 #include "platform/browser/PageClipboard.h"
 
+namespace {
+
+// An empty file in `scratch`; empty when it could not be made.
+QString EmptyFile(const QTemporaryDir& scratch) {
+    const QString path = scratch.filePath(QStringLiteral("segreto.txt"));
+    QFile out(path);
+    return scratch.isValid() && out.open(QIODevice::WriteOnly) ? path : QString();
+}
+
+}  // namespace
+
 TEST(PageClipboardTest, TextNamesAFileByItsAddressOrItsPath) {
     QTemporaryDir scratch;
-    ASSERT_TRUE(scratch.isValid());
-    const QString file = scratch.filePath(QStringLiteral("segreto.txt"));
-    {
-        QFile out(file);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    }
+    const QString file = EmptyFile(scratch);
+    ASSERT_FALSE(file.isEmpty());
     const struct {
         const char* name;
         QString text;
@@ -38,12 +45,8 @@ TEST(PageClipboardTest, TextNamesAFileByItsAddressOrItsPath) {
 
 TEST(PageClipboardTest, APageGetsTheCopyLessItsFiles) {
     QTemporaryDir scratch;
-    ASSERT_TRUE(scratch.isValid());
-    const QString file = scratch.filePath(QStringLiteral("segreto.txt"));
-    {
-        QFile out(file);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    }
+    const QString file = EmptyFile(scratch);
+    ASSERT_FALSE(file.isEmpty());
     const QUrl address = QUrl::fromLocalFile(file);
     struct Expected {
         bool copied;  // false: the data goes as it is

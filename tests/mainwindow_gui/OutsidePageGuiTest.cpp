@@ -139,6 +139,17 @@ protected:
         return shown ? web : nullptr;
     }
 
+    // A file of the reader's in `scratch`, which reads "riservato"; empty when it could not be
+    // written.
+    static QString ReadersFile(const QTemporaryDir& scratch) {
+        const QString path = scratch.filePath(QStringLiteral("segreto.txt"));
+        QFile file(path);
+        if (!scratch.isValid() || !file.open(QIODevice::WriteOnly) ||
+            file.write("riservato\n") != 10)
+            return {};
+        return path;
+    }
+
     // The global point at `xy` of `pane`'s page (CSS pixels at zoom 1).
     static QPoint OnScreen(WebEnginePane& pane, const QVariant& xy) {
         const QVariantList list = xy.toList();
@@ -215,13 +226,8 @@ TEST_F(OutsidePageGuiTest, AFileDroppedOnAnOutsidePageStaysTheReaders) {
     });
     ASSERT_TRUE(site.Listen());
     QTemporaryDir scratch;
-    ASSERT_TRUE(scratch.isValid());
-    const QString secret = scratch.filePath(QStringLiteral("segreto.txt"));
-    {
-        QFile file(secret);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("riservato\n");
-    }
+    const QString secret = ReadersFile(scratch);
+    ASSERT_FALSE(secret.isEmpty());
     MainFrmView view(globals, MainWindowParts::Maker());
     ASSERT_NO_FATAL_FAILURE(ShowAndStart(view, QSize(900, 650)));
     WebEnginePane* web = OpenWebClient(view, site.Address("/drop"));
@@ -298,13 +304,8 @@ TEST_F(OutsidePageGuiTest, APastedFileStaysTheReaders) {
     });
     ASSERT_TRUE(site.Listen());
     QTemporaryDir scratch;
-    ASSERT_TRUE(scratch.isValid());
-    const QString secret = scratch.filePath(QStringLiteral("segreto.txt"));
-    {
-        QFile file(secret);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("riservato\n");
-    }
+    const QString secret = ReadersFile(scratch);
+    ASSERT_FALSE(secret.isEmpty());
     MainFrmView view(globals, MainWindowParts::Maker());
     ASSERT_NO_FATAL_FAILURE(ShowAndStart(view, QSize(900, 650)));
     WebEnginePane* web = OpenWebClient(view, site.Address("/paste"));
@@ -368,11 +369,11 @@ TEST_F(OutsidePageGuiTest, APastedFileStaysTheReaders) {
         ASSERT_TRUE(input.Key(letters[k]));
         ASSERT_TRUE(WaitFor([&] { return typed().contains(QLatin1String(letters[k])); }))
             << typed().toStdString();
+        const QString seen = typed();
+        EXPECT_FALSE(seen.contains(u"segreto") || seen.contains(u"riservato") ||
+                     seen.contains(scratch.path()))
+            << seen.toStdString();
     }
-    const QString seen = typed();
-    EXPECT_FALSE(seen.contains(u"segreto") || seen.contains(u"riservato") ||
-                 seen.contains(scratch.path()))
-        << seen.toStdString();
     const QVariantList got = OutsideValue(*web, QStringLiteral("window.got")).toList();
     for (const QVariant& paste : got) {
         const QVariantMap one = paste.toMap();
