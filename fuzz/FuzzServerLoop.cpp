@@ -39,7 +39,9 @@ RetrievalServer* Server() {
         limits.IdleTimeoutMs = 5000;
         limits.FirstRequestTimeoutMs = 5000;
         limits.FrameTimeoutMs = 50;
-        limits.DrainTimeoutMs = 200;
+        // The harness reads every reply as it comes: a drain limit under what a loaded machine
+        // keeps between two turns of its event loop would end its own connections.
+        limits.DrainTimeoutMs = 5000;
         limits.SearchThreads = 2;
         limits.SearchBudgetUs = 200000;
         auto* made = new RetrievalServer(*FuzzService::Get(), limits);

@@ -9,6 +9,8 @@
 #include <QGuiApplication>
 #include <QPoint>
 #include <QString>
+#include <initializer_list>
+#include <vector>
 
 class XServerInput final {
 public:
@@ -81,19 +83,30 @@ public:
         return true;
     }
     // The same with Shift held ("Tab": Shift+Tab).
-    bool ShiftKey(const char* name) { return KeyWith("Shift_L", name); }
+    bool ShiftKey(const char* name) { return Chord({"Shift_L", name}); }
     // The same with the modifier key `modifier` held ("Alt_L" and "Left": Alt+Left).
-    bool KeyWith(const char* modifier, const char* name) {
-        const unsigned char held = keycode_(display_, keysym_(modifier));
-        const unsigned char code = keycode_(display_, keysym_(name));
-        if (held == 0 || code == 0)
-            return false;
-        key_(display_, held, 1, 0);
-        key_(display_, code, 1, 0);
-        key_(display_, code, 0, 0);
-        key_(display_, held, 0, 0);
+    bool KeyWith(const char* modifier, const char* name) { return Chord({modifier, name}); }
+    // Presses the keys `names` in turn and lets them go in the reverse order, as a hand holds
+    // Control and Shift for "v"; false when the keyboard lacks one of them.
+    bool Chord(std::initializer_list<const char*> names) {
+        std::vector<unsigned char> codes;
+        for (const char* name : names) {
+            codes.push_back(keycode_(display_, keysym_(name)));
+            if (codes.back() == 0)
+                return false;
+        }
+        for (const unsigned char code : codes)
+            key_(display_, code, 1, 0);
+        for (auto code = codes.rbegin(); code != codes.rend(); ++code)
+            key_(display_, *code, 0, 0);
         flush_(display_);
         return true;
+    }
+    // A click of the middle button where the pointer is.
+    void MiddleClick() {
+        button_(display_, 2, 1, 0);
+        button_(display_, 2, 0, 0);
+        flush_(display_);
     }
     // Types `text` key by key: lower-case letters and digits, whose keys type them unshifted.
     bool Type(const QString& text) {

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QRegularExpression>
+#include <vector>
 
 #include "client/database/CatalogErrors.h"
 #include "common/DvRtxExtraFiles.h"
@@ -39,10 +40,133 @@ mode_t CurrentUmask() {
     return 022;
 }
 
+// Letters, digits and "_", as a pattern's word boundary counts them.
+bool IsAsciiWordChar(QChar c) {
+    const char16_t u = c.unicode();
+    return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') ||
+           u == u'_';
+}
+
+bool IsAsciiBlank(QChar c) {
+    const char16_t u = c.unicode();
+    return u == u' ' || (u >= u'\t' && u <= u'\r');
+}
+
+// Whether `lower` (ASCII lower case) stands at `at` in `text`, in any case.
+bool AsciiAt(const QString& text, qsizetype at, QLatin1StringView lower) {
+    if (at < 0 || at + lower.size() > text.size())
+        return false;
+    for (qsizetype k = 0; k < lower.size(); ++k) {
+        const char16_t u = text[at + k].unicode();
+        const char16_t folded = (u >= u'A' && u <= u'Z') ? static_cast<char16_t>(u + 32) : u;
+        if (folded != static_cast<char16_t>(lower[k].unicode()))
+            return false;
+    }
+    return true;
+}
+
+qsizetype SkipBlanks(const QString& text, qsizetype at) {
+    while (at < text.size() && IsAsciiBlank(text[at]))
+        ++at;
+    return at;
+}
+
+// Where the quote of a program's address (`href = "dvq:...`) that starts at `at` stands; -1 when
+// none starts there.
+qsizetype ProgramHrefQuote(const QString& text, qsizetype at) {
+    if ((at > 0 && IsAsciiWordChar(text[at - 1])) || !AsciiAt(text, at, QLatin1StringView("href")))
+        return -1;
+    qsizetype p = SkipBlanks(text, at + 4);
+    if (p >= text.size() || text[p] != u'=')
+        return -1;
+    p = SkipBlanks(text, p + 1);
+    if (p >= text.size() || (text[p] != u'"' && text[p] != u'\''))
+        return -1;
+    return AsciiAt(text, SkipBlanks(text, p + 1), QLatin1StringView("dvq:")) ? p : -1;
+}
+
+// `text` with each link to the program ("<a ... href="dvq:...">...</a>") replaced by its own
+// text, in one pass: a link's tag is "<a" up to the first ">", and it is the program's when an
+// address "dvq:" starts in it; the tag then runs past its address, to the end of the page if the
+// address is never closed. A link's end takes off the last link still open, nested ones in turn.
+// Where a tag taken out leaves a "<" before an "a", the two make a tag of their own.
+QString WithoutProgramLinks(const QString& text) {
+    const qsizetype n = text.size();
+    QString out;
+    out.reserve(n);
+    // The links open so far, innermost last: whether each is the program's.
+    std::vector<bool> open;
+    // The first ">" and the first program's address at or after where the last search began:
+    // the tags are looked at in order, so each search goes on from the last one.
+    qsizetype gt = -1;
+    qsizetype href = -1;
+    const auto firstGt = [&](qsizetype from) {
+        if (gt < from) {
+            gt = text.indexOf(u'>', from);
+            if (gt < 0)
+                gt = n;
+        }
+        return gt;
+    };
+    const auto firstHref = [&](qsizetype from) {
+        if (href < from) {
+            href = from;
+            while (href < n && ProgramHrefQuote(text, href) < 0)
+                ++href;
+        }
+        return href;
+    };
+    bool tookOut = false;
+    qsizetype i = 0;
+    while (i < n) {
+        const bool leftOpen = tookOut && out.endsWith(u'<');
+        tookOut = false;
+        // The tag's attributes start at `body`.
+        qsizetype body = -1;
+        if (text[i] == u'<' && AsciiAt(text, i + 1, QLatin1StringView("a")))
+            body = i + 2;
+        else if (leftOpen && AsciiAt(text, i, QLatin1StringView("a")))
+            body = i + 1;
+        if (body > 0 && (body >= n || !IsAsciiWordChar(text[body]))) {
+            const qsizetype address = firstHref(body);
+            if (address < firstGt(body)) {
+                const qsizetype quote = ProgramHrefQuote(text, address);
+                const qsizetype closed = text.indexOf(text[quote], quote + 1);
+                const qsizetype end = closed < 0 ? -1 : text.indexOf(u'>', closed + 1);
+                if (body == i + 1)
+                    out.chop(1);
+                open.push_back(true);
+                i = end < 0 ? n : end + 1;
+                tookOut = true;
+                continue;
+            }
+            open.push_back(false);
+        }
+        if (text[i] == u'<' && AsciiAt(text, i + 1, QLatin1StringView("/a"))) {
+            const qsizetype end = SkipBlanks(text, i + 3);
+            if (end < n && text[end] == u'>') {
+                const bool program = !open.empty() && open.back();
+                if (!open.empty())
+                    open.pop_back();
+                if (program) {
+                    i = end + 1;
+                    tookOut = true;
+                    continue;
+                }
+            }
+        }
+        out.append(text[i]);
+        ++i;
+    }
+    return out;
+}
+
 }  // namespace
 
 QByteArray ForFile(const QByteArray& page) {
-    QString text = KxRtxOle::Utility::FromCp1252(page);
+    // The links come out first: a link's address left open would run on into a declaration
+    // put after it.
+    QString text = WithoutProgramLinks(KxRtxOle::Utility::FromCp1252(page));
     // <meta charset="..."> and <meta http-equiv=... content="...; charset=...">.
     static const QRegularExpression declared =
         Pattern(R"((<meta\b[^>]*?charset\s*=\s*["']?)([\w.:-]+))");
@@ -62,12 +186,6 @@ QByteArray ForFile(const QByteArray& page) {
             text.prepend(meta);
         }
     }
-    // The link's own text stays where the link was.
-    static const QRegularExpression dvq =
-        Pattern(R"(<a\b[^>]*?\bhref\s*=\s*(["'])\s*dvq:[^"']*\1[^>]*>(.*?)</a\s*>)");
-    // A link's text may hold another link: each pass takes the outer ones, until none is left.
-    while (text.contains(dvq))
-        text.replace(dvq, QStringLiteral("\\2"));
     return text.toUtf8();
 }
 

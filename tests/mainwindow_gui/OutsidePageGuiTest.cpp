@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QColorDialog>
 #include <QFile>
 #include <QHash>
@@ -12,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+#include "XServerInput.h"
 #include "client/app/MainWindowParts.h"
 #include "client/navigation/qlcModuleStack.h"
 #include "client/startup/qlcModuleIdle.h"
@@ -137,6 +139,17 @@ protected:
         return shown ? web : nullptr;
     }
 
+    // A file of the reader's in `scratch`, which reads "riservato"; empty when it could not be
+    // written.
+    static QString ReadersFile(const QTemporaryDir& scratch) {
+        const QString path = scratch.filePath(QStringLiteral("segreto.txt"));
+        QFile file(path);
+        if (!scratch.isValid() || !file.open(QIODevice::WriteOnly) ||
+            file.write("riservato\n") != 10)
+            return {};
+        return path;
+    }
+
     // The global point at `xy` of `pane`'s page (CSS pixels at zoom 1).
     static QPoint OnScreen(WebEnginePane& pane, const QVariant& xy) {
         const QVariantList list = xy.toList();
@@ -213,13 +226,8 @@ TEST_F(OutsidePageGuiTest, AFileDroppedOnAnOutsidePageStaysTheReaders) {
     });
     ASSERT_TRUE(site.Listen());
     QTemporaryDir scratch;
-    ASSERT_TRUE(scratch.isValid());
-    const QString secret = scratch.filePath(QStringLiteral("segreto.txt"));
-    {
-        QFile file(secret);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("riservato\n");
-    }
+    const QString secret = ReadersFile(scratch);
+    ASSERT_FALSE(secret.isEmpty());
     MainFrmView view(globals, MainWindowParts::Maker());
     ASSERT_NO_FATAL_FAILURE(ShowAndStart(view, QSize(900, 650)));
     WebEnginePane* web = OpenWebClient(view, site.Address("/drop"));
@@ -269,6 +277,127 @@ TEST_F(OutsidePageGuiTest, AFileDroppedOnAnOutsidePageStaysTheReaders) {
     EXPECT_EQ(line("dropped").value(1), QByteArray("0")) << "the drop was taken";
     EXPECT_EQ(web->url(), QUrl(site.Address("/drop")));
     EXPECT_EQ(site.Requests("/upload"), 0);
+    EXPECT_TRUE(closes.isEmpty());
+}
+
+// A file copied in another program, as a file manager copies it, into the clipboard and the
+// selection: whatever key or button the reader pastes with on an outside page, the page gets no
+// file and no file's name. Text copied afterwards pastes there as usual, by key and by button.
+TEST_F(OutsidePageGuiTest, APastedFileStaysTheReaders) {
+    XServerInput input;
+    if (!input.Available())
+        GTEST_SKIP() << "no X server";
+    OutsideSite site({
+        {"/paste",
+         "<html><head><title>Incolla</title></head><body style=\"margin:0\">"
+         "<textarea id=\"qrin\" style=\"width:600px;height:300px\"></textarea>"
+         "<script>window.got = [];"
+         "document.addEventListener('paste', function (e) {"
+         "  var d = e.clipboardData;"
+         "  window.got.push({files: d.files.length, types: Array.from(d.types).join(','),"
+         "    names: Array.from(d.files).map(function (f) { return f.name; }).join(','),"
+         "    text: d.getData('text/plain') + d.getData('text/uri-list') +"
+         "          d.getData('text/html')});"
+         "  if (d.files.length) { var f = new FormData(); f.append('f', d.files[0]);"
+         "                        fetch('/upload', {method: 'POST', body: f}); }"
+         "});</script></body></html>"},
+    });
+    ASSERT_TRUE(site.Listen());
+    QTemporaryDir scratch;
+    const QString secret = ReadersFile(scratch);
+    ASSERT_FALSE(secret.isEmpty());
+    MainFrmView view(globals, MainWindowParts::Maker());
+    ASSERT_NO_FATAL_FAILURE(ShowAndStart(view, QSize(900, 650)));
+    WebEnginePane* web = OpenWebClient(view, site.Address("/paste"));
+    ASSERT_NE(web, nullptr);
+    ASSERT_TRUE(PageDrawn(*web));
+
+    QProcess source;
+    source.start(QStringLiteral(QR_DRAGSOURCE_PATH), {QStringLiteral("--copy"), secret});
+    ASSERT_TRUE(source.waitForStarted(10000));
+    QByteArray said;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            said += source.readAllStandardOutput();
+            return said.contains("copied\n");
+        },
+        30000))
+        << said.constData();
+
+    // The reader clicks into the page's field, then pastes each way, each time followed by a
+    // letter: once the letter is in the field, the paste before it has been done.
+    const QPoint field = OnScreen(
+        *web,
+        OutsideValue(*web, QStringLiteral("(function(){var r=document.getElementById('qrin')"
+                                          ".getBoundingClientRect();"
+                                          "return [r.left + r.width / 2, r.top + r.height / 2];"
+                                          "})()")));
+    input.MoveTo(field);
+    input.Click();
+    ASSERT_TRUE(
+        WaitFor([&] { return web->hasFocus() || web->isAncestorOf(QApplication::focusWidget()); }));
+    const auto typed = [&] {
+        return OutsideValue(*web, QStringLiteral("document.getElementById('qrin').value"))
+            .toString();
+    };
+    struct Paste {
+        const char* name;
+        std::function<bool()> press;
+    };
+    const Paste pastes[] = {
+        {"the Paste key", [&] { return input.Key("XF86Paste"); }},
+        {"Shift+Insert", [&] { return input.ShiftKey("Insert"); }},
+        {"Shift+Insert again", [&] { return input.ShiftKey("Insert"); }},
+        {"Ctrl+Shift+V",
+         [&] {
+             return input.Chord({"Control_L", "Shift_L", "v"});
+         }},
+        {"Ctrl+V",
+         [&] {
+             return input.Chord({"Control_L", "v"});
+         }},
+        {"the middle button",
+         [&] {
+             input.MiddleClick();
+             return true;
+         }},
+    };
+    const char* const letters[] = {"a", "b", "c", "d", "e", "f"};
+    for (int k = 0; k < 6; ++k) {
+        SCOPED_TRACE(pastes[k].name);
+        ASSERT_TRUE(pastes[k].press());
+        ASSERT_TRUE(input.Key(letters[k]));
+        ASSERT_TRUE(WaitFor([&] { return typed().contains(QLatin1String(letters[k])); }))
+            << typed().toStdString();
+        const QString seen = typed();
+        EXPECT_FALSE(seen.contains(u"segreto") || seen.contains(u"riservato") ||
+                     seen.contains(scratch.path()))
+            << seen.toStdString();
+    }
+    const QVariantList got = OutsideValue(*web, QStringLiteral("window.got")).toList();
+    for (const QVariant& paste : got) {
+        const QVariantMap one = paste.toMap();
+        EXPECT_EQ(one.value(QStringLiteral("files")).toInt(), 0);
+        EXPECT_EQ(one.value(QStringLiteral("names")).toString(), QString());
+        EXPECT_FALSE(one.value(QStringLiteral("text")).toString().contains(u"segreto"))
+            << one.value(QStringLiteral("text")).toString().toStdString();
+        EXPECT_FALSE(one.value(QStringLiteral("types")).toString().contains(u"Files"))
+            << one.value(QStringLiteral("types")).toString().toStdString();
+    }
+    EXPECT_EQ(site.Requests("/upload"), 0);
+    source.closeWriteChannel();
+    source.waitForFinished(10000);
+
+    // Text copied afterwards pastes as it always did, from the clipboard and from the selection.
+    QGuiApplication::clipboard()->setText(QStringLiteral("appunti"), QClipboard::Clipboard);
+    ASSERT_TRUE(input.Chord({"Control_L", "v"}));
+    EXPECT_TRUE(WaitFor([&] { return typed().contains(u"appunti"); })) << typed().toStdString();
+    if (QGuiApplication::clipboard()->supportsSelection()) {
+        QGuiApplication::clipboard()->setText(QStringLiteral("scelta"), QClipboard::Selection);
+        input.MiddleClick();
+        EXPECT_TRUE(WaitFor([&] { return typed().contains(u"scelta"); })) << typed().toStdString();
+    }
+    EXPECT_EQ(web->url(), QUrl(site.Address("/paste")));
     EXPECT_TRUE(closes.isEmpty());
 }
 

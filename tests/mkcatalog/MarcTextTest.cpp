@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "MarcFixture.h"
+#include "tools/mkcatalog/FieldLayout.h"
 #include "tools/mkcatalog/MarcText.h"
 
 namespace {
@@ -177,6 +178,43 @@ TEST(TextDecoderTest, ToStoredConvertsEveryText) {
     EXPECT_EQ(stored.Find("200")->Find('e')->Value, "x");
     EXPECT_EQ(counts.Transliterated, 1);
     EXPECT_EQ(counts.Dropped, 1);
+}
+
+// Only the title proper's leading article is filed apart: marks in any other value only mark,
+// and the record as laid out in the catalogue comes back whole from its fields.
+TEST(TextDecoderTest, TheTitleProperAloneKeepsItsNonFilingPart) {
+    const std::vector<MarcRecord> records = MarcFixture::ParseAll(
+        MarcFixture::Record({MarcFixture::General("50  "),
+                             MarcFixture::Data("200", "1 ",
+                                               {{'+',
+                                                 "\xC2\x88"
+                                                 "Le \xC2\x89"
+                                                 "mie"},
+                                                {'a', "\xC2\x88I \xC2\x89promessi sposi"},
+                                                {'a',
+                                                 "\xC2\x88Il \xC2\x89"
+                                                 "conte"},
+                                                {'e', "\xC2\x88La \xC2\x89storia"}}),
+                             MarcFixture::Data("225", "1 ",
+                                               {{'a',
+                                                 "\xC2\x88"
+                                                 "Gli \xC2\x89oscar"}})}));
+    TextDecoder decoder;
+    MarcRecord stored;
+    TextCounts counts;
+    ASSERT_TRUE(decoder.ToStored(records[0], stored, counts).isEmpty());
+    const std::vector<MarcSubfield>& title = stored.Find("200")->Subfields;
+    ASSERT_EQ(title.size(), 4u);
+    EXPECT_EQ(title[0].NonFiling, "");
+    EXPECT_EQ(title[1].Value, "I promessi sposi");
+    EXPECT_EQ(title[1].NonFiling, "I ");
+    EXPECT_EQ(title[2].NonFiling, "");
+    EXPECT_EQ(title[3].Value, "La storia");
+    EXPECT_EQ(title[3].NonFiling, "");
+    EXPECT_EQ(stored.Find("225")->Find('a')->NonFiling, "");
+    MarcRecord back;
+    ASSERT_TRUE(RecordFromFields(BuildFieldArray(stored), back));
+    EXPECT_TRUE(back == stored);
 }
 
 }  // namespace

@@ -35,6 +35,16 @@ TEST(ExportPageTest, PagesBecomeUtf8WithTheProgramsLinksAsText) {
          "<A HREF='dvq:BROWSE=AUTHORS' class=x><i>Verga</i></A> "
          "<a href=\"http://example.org/\">sito</a>",
          "<meta charset=\"utf-8\">Manzoni, <i>Verga</i> <a href=\"http://example.org/\">sito</a>"},
+        // An address never closed runs to the end of the page, as a browser reads it: nothing
+        // of it is left to swallow the declaration.
+        {"a link's address left open", "<a href=\"dvq:x><html>t</a>", "<meta charset=\"utf-8\">"},
+        {"another link inside one of the program's",
+         "<p><a href=\"dvq:1\">a <a href=\"http://x\">b</a> c</a>",
+         "<meta charset=\"utf-8\"><p>a <a href=\"http://x\">b</a> c"},
+        {"the program's links inside each other", "<a href=\"dvq:1\"><A HREF = 'DVQ:2'>t</a></A >",
+         "<meta charset=\"utf-8\">t"},
+        {"a \"<\" before a link taken out makes no new one",
+         "<<a href=\"dvq:2\">a href=\"dvq:3\">d</a></a>", "<meta charset=\"utf-8\">d"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ExportPage::ForFile(c.page), c.file) << c.name;

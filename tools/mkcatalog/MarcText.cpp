@@ -236,13 +236,19 @@ QString TextDecoder::ToStored(const MarcRecord& raw, MarcRecord& stored, TextCou
             continue;
         }
         out.Subfields.resize(in.Subfields.size());
+        // The catalogue files apart the leading article of the title proper alone (a title
+        // field's first $a): marks anywhere else only mark.
+        bool titleProper = in.Tag == "200";
         for (size_t k = 0; k < in.Subfields.size(); ++k) {
             if (!Decode(in.Subfields[k].Value, charset, text))
                 return QStringLiteral("field %1 $%2 does not decode as ISO 5426")
                     .arg(QString::fromLatin1(in.Tag), QString::fromLatin1(in.Subfields[k].Code));
             out.Subfields[k].Code = in.Subfields[k].Code;
             out.Subfields[k].Value = StoredText(text, counts);
-            out.Subfields[k].NonFiling = NonFilingPart(text);
+            if (titleProper && in.Subfields[k].Code == "a") {
+                out.Subfields[k].NonFiling = NonFilingPart(text);
+                titleProper = false;
+            }
         }
     }
     return {};

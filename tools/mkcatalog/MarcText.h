@@ -58,8 +58,9 @@ public:
     // One value in that set; false when its bytes do not decode.
     bool Decode(const QByteArray& raw, TextCharset charset, QString& text);
 
-    // `raw` with every text decoded and in stored form. Returns "" or why the record cannot be
-    // read; `stored` is then incomplete.
+    // `raw` with every text decoded and in stored form, the title proper's non-filing part
+    // beside its value. Returns "" or why the record cannot be read; `stored` is then
+    // incomplete.
     QString ToStored(const MarcRecord& raw, MarcRecord& stored, TextCounts& counts);
 
 private:

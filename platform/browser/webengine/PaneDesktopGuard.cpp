@@ -1,13 +1,12 @@
 #include "platform/browser/webengine/PaneDesktopGuard.h"
 
-#include <QClipboard>
+#include <QApplication>
 #include <QDropEvent>
 #include <QGuiApplication>
-#include <QKeyEvent>
-#include <QKeySequence>
 #include <QMimeData>
-#include <QMouseEvent>
 #include <QWidget>
+
+#include "platform/browser/PageClipboard.h"
 
 namespace {
 
@@ -17,11 +16,6 @@ bool CarriesAddresses(const QMimeData* data) {
     return data != nullptr && data->hasUrls();
 }
 
-bool ClipboardCarriesAddresses(QClipboard::Mode mode) {
-    const QClipboard* clipboard = QGuiApplication::clipboard();
-    return clipboard != nullptr && CarriesAddresses(clipboard->mimeData(mode));
-}
-
 }  // namespace
 
 PaneDesktopGuard::PaneDesktopGuard(QWidget& pane, std::function<bool()> trusted)
@@ -29,6 +23,53 @@ PaneDesktopGuard::PaneDesktopGuard(QWidget& pane, std::function<bool()> trusted)
     pane_.installEventFilter(this);
     for (QObject* child : pane_.children())
         Watch(child);
+    // The engine reads the clipboard when the page pastes, through the application's clipboard:
+    // what it finds there is kept clean from the moment the page has the focus, and again each
+    // time the clipboard changes meanwhile. A copy of another program's reaches this one before
+    // any key or click that follows it.
+    if (QClipboard* clipboard = QGuiApplication::clipboard()) {
+        connect(clipboard, &QClipboard::changed, this, [this](QClipboard::Mode mode) {
+            if (HasFocus())
+                KeepFilesAway(mode);
+        });
+    }
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        connect(app, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+            if (now != nullptr && (now == &pane_ || pane_.isAncestorOf(now)))
+                PageChanged();
+        });
+    }
+}
+
+void PaneDesktopGuard::PageChanged() {
+    if (!HasFocus())
+        return;
+    KeepFilesAway(QClipboard::Clipboard);
+    KeepFilesAway(QClipboard::Selection);
+}
+
+bool PaneDesktopGuard::Trusted() const {
+    return trusted_ && trusted_();
+}
+
+bool PaneDesktopGuard::HasFocus() const {
+    const QWidget* focus = QApplication::focusWidget();
+    return focus != nullptr && (focus == &pane_ || pane_.isAncestorOf(focus));
+}
+
+void PaneDesktopGuard::KeepFilesAway(QClipboard::Mode mode) const {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (clipboard == nullptr || Trusted() ||
+        (mode == QClipboard::Selection && !clipboard->supportsSelection()) ||
+        (mode != QClipboard::Clipboard && mode != QClipboard::Selection))
+        return;
+    const QMimeData* data = clipboard->mimeData(mode);
+    if (data == nullptr)
+        return;
+    // The copy takes the place of the other program's data: the page's paste, which comes after,
+    // finds the copy. Setting it tells of a change, which finds nothing more to take out.
+    if (std::unique_ptr<QMimeData> kept = PageClipboard::WithoutFiles(*data))
+        clipboard->setMimeData(kept.release(), mode);
 }
 
 void PaneDesktopGuard::Watch(QObject* child) {
@@ -57,22 +98,9 @@ bool PaneDesktopGuard::Refused(QEvent* event) const {
         case QEvent::DragEnter:
         case QEvent::DragMove:
         case QEvent::Drop:
-            if (!CarriesAddresses(static_cast<const QDropEvent*>(event)->mimeData()))
-                return false;
-            break;
-        case QEvent::KeyPress:
-            if (!static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste) ||
-                !ClipboardCarriesAddresses(QClipboard::Clipboard))
-                return false;
-            break;
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-            if (static_cast<const QMouseEvent*>(event)->button() != Qt::MiddleButton ||
-                !ClipboardCarriesAddresses(QClipboard::Selection))
-                return false;
-            break;
+            return CarriesAddresses(static_cast<const QDropEvent*>(event)->mimeData()) &&
+                   !Trusted();
         default:
             return false;
     }
-    return !(trusted_ && trusted_());
 }

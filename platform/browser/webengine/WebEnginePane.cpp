@@ -422,7 +422,9 @@ WebEnginePane::WebEnginePane(QWidget* parent) : QWebEngineView(parent) {
             QString::fromLatin1(kInputReadyScript), QWebEngineScript::ApplicationWorld,
             [answer = std::move(answer)](const QVariant& ready) { answer(ready.toBool()); });
     });
-    new PaneDesktopGuard(*this, [this] { return trusted_ && trusted_(url()); });
+    auto* desktopGuard =
+        new PaneDesktopGuard(*this, [this] { return trusted_ && trusted_(url()); });
+    connect(this, &QWebEngineView::urlChanged, desktopGuard, &PaneDesktopGuard::PageChanged);
     // The page the reader's input waits for is the last one the program asked for: one it left
     // on the way (a blank page first) does not end the wait; one that fails or stops does.
     connect(page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {

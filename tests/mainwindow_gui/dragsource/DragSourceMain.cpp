@@ -2,8 +2,11 @@
 // the file's address with its path as text. Usage: qr_dragsource FILE. It writes "ready X Y"
 // (the middle of the window on the screen) once it is shown, then "dropped N" after each drag
 // with the action the target took (0: none), and ends when its input closes.
+// qr_dragsource --copy FILE copies the file instead, as a file manager's Copy does, into the
+// clipboard and the selection, writes "copied" and holds them until its input closes.
 #include <unistd.h>
 #include <QApplication>
+#include <QClipboard>
 #include <QDrag>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -40,12 +43,37 @@ private:
     QString file_;
 };
 
+// A file manager's copy of `file`: its address, its path as text, and the desktop's list of
+// copied files.
+QMimeData* FileCopy(const QString& file) {
+    auto* data = new QMimeData;
+    const QUrl address = QUrl::fromLocalFile(file);
+    data->setUrls({address});
+    data->setText(file);
+    data->setData(QStringLiteral("x-special/gnome-copied-files"), "copy\n" + address.toEncoded());
+    return data;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     if (argc < 2)
         return 2;
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
+        char c = 0;
+        if (::read(STDIN_FILENO, &c, 1) <= 0)
+            app.quit();
+    });
+    if (argc == 3 && QByteArray(argv[1]) == "--copy") {
+        const QString file = QString::fromLocal8Bit(argv[2]);
+        QGuiApplication::clipboard()->setMimeData(FileCopy(file), QClipboard::Clipboard);
+        QGuiApplication::clipboard()->setMimeData(FileCopy(file), QClipboard::Selection);
+        std::printf("copied\n");
+        std::fflush(stdout);
+        return app.exec();
+    }
     Source source(QString::fromLocal8Bit(argv[1]));
     source.setGeometry(20, 20, 160, 120);
     source.show();
@@ -60,11 +88,5 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
     });
     shown.start(50);
-    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-    QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
-        char c = 0;
-        if (::read(STDIN_FILENO, &c, 1) <= 0)
-            app.quit();
-    });
     return app.exec();
 }

@@ -1,0 +1,56 @@
+// An exported page's rewriting for a file over pages of nested and of unclosed program links: the
+// time grows with the page's length alone.
+#include <benchmark/benchmark.h>
+
+#include <QByteArray>
+
+#include "client/output/ExportPage.h"
+
+namespace {
+
+// `count` program links inside each other around one word.
+QByteArray NestedLinks(qint64 count) {
+    QByteArray page;
+    for (qint64 k = 0; k < count; ++k)
+        page += "<a href=\"dvq:x\">";
+    page += "t";
+    for (qint64 k = 0; k < count; ++k)
+        page += "</a>";
+    return page;
+}
+
+// `count` program links none of which is closed but the last.
+QByteArray UnclosedLinks(qint64 count) {
+    QByteArray page;
+    for (qint64 k = 0; k < count; ++k)
+        page += "<a href=\"dvq:x\">t";
+    return page + "</a>";
+}
+
+void BM_ExportNestedLinks(benchmark::State& state) {
+    const QByteArray page = NestedLinks(state.range(0));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ExportPage::ForFile(page));
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_ExportNestedLinks)
+    ->Arg(10000)
+    ->Arg(30000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
+
+void BM_ExportUnclosedLinks(benchmark::State& state) {
+    const QByteArray page = UnclosedLinks(state.range(0));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ExportPage::ForFile(page));
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_ExportUnclosedLinks)
+    ->Arg(10000)
+    ->Arg(30000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
+
+}  // namespace
