@@ -124,8 +124,9 @@ TEST_P(DialogTextFitTest, LoginDialogShowsALongRefusalWhole) {
         for (QWidget* below : dialog->findChildren<QLineEdit*>())
             EXPECT_GE(below->geometry().top(), prompt->geometry().bottom());
         const QByteArray shot = qgetenv("QR_LOGIN_SCREENSHOT");
-        if (!shot.isEmpty() && GetParam() == 0)
+        if (!shot.isEmpty() && GetParam() == 0) {
             EXPECT_TRUE(dialog->grab().save(QString::fromLocal8Bit(shot) + ".refusal.png"));
+        }
         static_cast<QDialog*>(dialog)->reject();
     });
     poll.start(20);

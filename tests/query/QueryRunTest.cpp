@@ -674,8 +674,9 @@ TEST_F(QueryRunRemoteTest, ACountOfZeroOrLessAloneIsTheAnswer) {
         EXPECT_EQ(run(args), c.result);
         EXPECT_EQ(args, sent_);
         EXPECT_EQ(result_.Count(), 0);
-        if (c.result == -1)
+        if (c.result == -1) {
             EXPECT_EQ(KxRtxOle::Utility::LastErrorNumber(), kErrReplyDamaged);
+        }
     }
 }
 
