@@ -73,7 +73,7 @@ MainWindowParts::MainWindowParts(MainFrmView& window) : window_(window) {
         // A screen reader names the list by what it holds.
         browseList_->Rows().setAccessibleName(text);
     };
-    host.MainFocus = [this] { window_.setFocus(); };
+    host.MainFocus = [this] { window_.FocusWindow(); };
     host.LoadButtons = [this](const KxRegSvr::ViewDef& def) {
         return window_.Logic().LoadButtons(def.Buttons, def.Popup, def.LargeButtons,
                                            def.TipsButtons);

@@ -665,6 +665,25 @@ void MainFrmView::TakeFocus() {
     htmlWeb_->setFocus();
 }
 
+void MainFrmView::FocusWindow() {
+    // The window itself reads only the view's shortcuts: the words a reader types on would go
+    // nowhere. The page the window shows takes them, else the control that had them last.
+    const auto takes = [](const QWidget* w) {
+        return w != nullptr && w->isVisible() && w->isEnabled();
+    };
+    for (QWidget* pane : {webClient_.data(), static_cast<QWidget*>(htmlWeb_)}) {
+        if (takes(pane)) {
+            pane->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+    QWidget* last = focusWidget();
+    if (last != nullptr && last != this && takes(last))
+        last->setFocus(Qt::OtherFocusReason);
+    else
+        setFocus(Qt::OtherFocusReason);
+}
+
 bool MainFrmView::ToolbarFocused() const {
     const QWidget* focus = QApplication::focusWidget();
     return focus != nullptr && (tlbrMain_->isAncestorOf(focus) || tlbrTips_->isAncestorOf(focus));

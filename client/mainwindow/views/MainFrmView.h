@@ -104,6 +104,9 @@ public:
     [[nodiscard]] bool HookInstall() override;
     void HookRemove() override;
     void TakeFocus() override;
+    // The keyboard to the window as a form takes it: to the page it shows, else to its control
+    // that had it last while that is still shown, else to the window itself.
+    void FocusWindow();
     [[nodiscard]] bool ToolbarFocused() const override;
     QObject* MainPaneControl() override;
     void Beep() override;

@@ -100,6 +100,9 @@ void MDIFrmView::Show() {
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         setGeometry(screen->availableGeometry());
     showMaximized();
+    // A display without a window manager gives the keyboard to no window that shows itself,
+    // only to a modal one: the frame takes it (a box over it takes it in turn, and gives it back).
+    activateWindow();
     if (locked_)
         lockedGeometry_ = geometry();
 }
@@ -162,11 +165,15 @@ void MDIFrmView::SubClassHook(const QList<qint32>&) {
     // manager gets a frame without those buttons, and the filter drops what still arrives.
     locked_ = true;
     const bool wasVisible = isVisible();
+    const bool hadKeyboard = KeyboardHere();
     const QRect kept = geometry();
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setGeometry(kept);
     if (wasVisible)
         showMaximized();
+    // The new flags take the window off the screen and back, and the keyboard with it.
+    if (wasVisible && hadKeyboard)
+        activateWindow();
     lockedGeometry_ = geometry();
     installEventFilter(this);
 }
@@ -195,9 +202,19 @@ void MDIFrmView::SubClassUnHook() {
     locked_ = false;
     removeEventFilter(this);
     const bool wasVisible = isVisible();
+    const bool hadKeyboard = KeyboardHere();
     setWindowFlags(Qt::Window);
     if (wasVisible)
         show();
+    if (wasVisible && hadKeyboard)
+        activateWindow();
+}
+
+bool MDIFrmView::KeyboardHere() const {
+    // The frame's own activation may be on its way still (just after it showed itself, or after
+    // the login dialog gave it back): no other window having the keyboard counts too.
+    const QWidget* active = QApplication::activeWindow();
+    return active == nullptr || active == this;
 }
 
 QMdiSubWindow* MDIFrmView::KeyTarget() const {
@@ -236,6 +253,18 @@ bool MDIFrmView::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+bool MDIFrmView::event(QEvent* event) {
+    // The window system's window is made anew when the first page pane joins the frame (the
+    // pane draws through a window of another kind), and the new one comes without the keyboard.
+    if (event->type() == QEvent::WinIdChange && isVisible() && KeyboardHere()) {
+        QTimer::singleShot(0, this, [this] {
+            if (isVisible() && KeyboardHere())
+                activateWindow();
+        });
+    }
+    return QMainWindow::event(event);
 }
 
 void MDIFrmView::changeEvent(QEvent* event) {

@@ -60,6 +60,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -69,6 +70,8 @@ private:
     void RestoreLockedGeometry();
     // The window that keys reaching the locked frame go to.
     QMdiSubWindow* KeyTarget() const;
+    // Whether the keyboard is the frame's, or no window's.
+    bool KeyboardHere() const;
 
     qlcGlobals& globals_;
     std::unique_ptr<MDIFrm> logic_;

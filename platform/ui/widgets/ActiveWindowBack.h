@@ -7,17 +7,21 @@
 #include <QWidget>
 #include <optional>
 
+#include "platform/ui/widgets/ProgramWindows.h"
+
 // The window that was active when a box or dialog came up is active again once it has gone:
 // without that, a display that has no window manager to hand the keyboard back leaves it with no
 // window, what the reader types next is lost, and a moment later the whole program counts as
 // left, which closes a menu the reader has opened meanwhile. When no window was active, the
-// window of `owner` (the one the dialog was opened over) takes it.
+// window of `owner` (the one the dialog was opened over) takes it; without an owner, the
+// program's window shown last (the frame behind the login dialog, whose own activation has
+// not arrived yet when the dialog comes).
 class ActiveWindowBack final {
 public:
     explicit ActiveWindowBack(QWidget* owner = nullptr)
         : window_(QApplication::activeWindow() != nullptr ? QApplication::activeWindow()
                   : owner != nullptr                      ? owner->window()
-                                                          : nullptr) {}
+                                                          : ShownLast()) {}
     ~ActiveWindowBack() {
         if (window_ != nullptr && window_->isVisible())
             window_->activateWindow();
@@ -29,6 +33,15 @@ public:
     void Forget() { window_ = nullptr; }
 
 private:
+    static QWidget* ShownLast() {
+        const QList<QWidget*> windows = ProgramWindows::Instance().Windows();
+        for (auto it = windows.crbegin(); it != windows.crend(); ++it) {
+            if ((*it)->isVisible() && !(*it)->isMinimized())
+                return *it;
+        }
+        return nullptr;
+    }
+
     QPointer<QWidget> window_;
 };
 
