@@ -226,11 +226,6 @@ QWidget* BoxWithKeyboard() {
                : nullptr;
 }
 
-}  // namespace
-
-// Off until the web client's first outside page takes the keyboard and no letter typed right
-// after the language switch is lost: the keyboard reaches the login dialog, the frame after it,
-// the first page's box and the search form opened by Enter.
 // The whole walk: `throughLanguageAndWebClient` goes on past the search form, through the
 // language switches and into the web client.
 void WalkByKeysAlone(bool throughLanguageAndWebClient) {
@@ -392,6 +387,7 @@ void WalkByKeysAlone(bool throughLanguageAndWebClient) {
     KxRtxOle::Utility::SetMessageBoxHandler({});
     log.Print({});
 }
+
 }  // namespace
 
 TEST(KeyboardLogonWalkGuiTest, FromTheLoginDialogToTheSearchFormTheKeysReachWhatTheReaderLooksAt) {
