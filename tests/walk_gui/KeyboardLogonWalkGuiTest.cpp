@@ -239,7 +239,7 @@ void WalkByKeysAlone(bool throughLanguageAndWebClient) {
     OutsideSite site;
     ASSERT_TRUE(site.Listen());
     ASSERT_TRUE(WebHomeAt(run, site.Home()));
-    WalkLog log(WalkFolder() + QStringLiteral("-keyboard-only"));
+    WalkLog log(WalkFolder() + QStringLiteral("-keyboard-logon"));
     // The boxes are the program's own, on the screen, answered by the reader's keys.
     InstallMessageBoxHandler();
     QRoveProgram program(run.CommandLine());
