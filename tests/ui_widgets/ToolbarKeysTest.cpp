@@ -68,6 +68,10 @@ TEST_F(ToolbarKeysTest, ArrowsWalkAndEnterPresses) {
     }
     toolbar.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&toolbar));
+    // A button has the focus only in the active window, and with no window manager a window
+    // shown is not made active: this test of the keys, not of who gives the keyboard, gives it.
+    toolbar.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&toolbar));
     for (QToolButton* button : buttons)
         EXPECT_TRUE(button->focusPolicy() & Qt::TabFocus);
     buttons[0]->setFocus(Qt::TabFocusReason);
