@@ -11,6 +11,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include "KeyboardLogon.h"
 #include "PageStops.h"
 #include "WalkLanguage.h"
 #include "XServerInput.h"
@@ -20,53 +21,10 @@ namespace {
 
 // The program's QApplication is the one DemoWalkGuiTest.cpp sets up for the whole test program.
 
-// How long a reader waits for the keyboard to come before the walk counts it lost.
-constexpr int kKeyboardWaitMs = 20000;
 // The time between two keys a quick reader types.
 constexpr int kKeyPaceMs = 100;
 // The language switches the walk makes each way.
 constexpr int kLanguageRounds = 3;
-
-// Logs on as the reader does: once the login dialog shows the cursor in its password field,
-// types the password and Enter on the X server's keyboard. A dialog that never gets the
-// keyboard is cancelled, and the start fails.
-class KeyboardLogon final {
-public:
-    explicit KeyboardLogon(XServerInput& x) : x_(x) {
-        clock_.start();
-        timer_.setInterval(50);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            QWidget* dialog = QApplication::activeModalWidget();
-            if (dialog == nullptr || typed)
-                return;
-            const QList<QLineEdit*> boxes = dialog->findChildren<QLineEdit*>();
-            if (boxes.size() != 3 || !boxes[1]->isVisible() || dialog->windowHandle() == nullptr ||
-                !dialog->windowHandle()->isExposed())
-                return;
-            if (QApplication::focusWidget() != boxes[1]) {
-                if (clock_.elapsed() > kKeyboardWaitMs) {
-                    ADD_FAILURE() << "the login dialog never got the keyboard";
-                    typed = true;
-                    static_cast<QDialog*>(dialog)->reject();
-                }
-                return;
-            }
-            typed = x_.Type(QStringLiteral("lettore")) && x_.Key("Return");
-            if (!typed) {
-                ADD_FAILURE() << "the X server's keyboard has no key for the password";
-                typed = true;
-                static_cast<QDialog*>(dialog)->reject();
-            }
-        });
-        timer_.start();
-    }
-    bool typed = false;
-
-private:
-    XServerInput& x_;
-    QElapsedTimer clock_;
-    QTimer timer_;
-};
 
 // A web site on 127.0.0.1 whose one page has a search box that takes the focus by itself.
 class OutsideSite final {
@@ -256,7 +214,8 @@ void WalkByKeysAlone(bool throughLanguageAndWebClient) {
 
     // The login dialog gone, the frame has the keyboard: Tab reaches the first page's box and
     // the words typed there show in it.
-    ASSERT_TRUE(Until([&] { return QApplication::activeWindow() == &frame; }, kKeyboardWaitMs))
+    ASSERT_TRUE(
+        Until([&] { return QApplication::activeWindow() == &frame; }, KeyboardLogon::kWaitMs))
         << KeyboardAt(main);
     log.Shot(frame, "logged-on");
     ASSERT_TRUE(TabTo(main, x, QStringLiteral("INPUT QUICK"))) << KeyboardAt(main);

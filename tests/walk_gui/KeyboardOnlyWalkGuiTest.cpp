@@ -8,13 +8,10 @@
 
 #include <QTreeWidget>
 
+#include "KeyboardLogon.h"
 #include "PageStops.h"
 
 namespace KeyboardOnlyWalk {
-
-QPoint Middle(const QWidget& widget) {
-    return widget.mapToGlobal(widget.rect().center());
-}
 
 QString FocusName() {
     const QWidget* focus = QApplication::focusWidget();
@@ -87,43 +84,6 @@ private:
     bool gaveUp_ = false;
 };
 
-// The log-on as at a terminal: a click into the password box, then, once it has the keyboard,
-// the password and Enter. Works from a timer, as the dialog runs a loop of its own.
-class LogOnByKeys final {
-public:
-    explicit LogOnByKeys(XServerInput& x) : x_(x) {
-        timer_.setInterval(50);
-        QObject::connect(&timer_, &QTimer::timeout, [this] { Step(); });
-        timer_.start();
-    }
-    bool Typed() const { return typed_; }
-
-private:
-    void Step() {
-        QWidget* dialog = QApplication::activeModalWidget();
-        if (dialog == nullptr || typed_ || !dialog->isVisible() ||
-            dialog->windowHandle() == nullptr || !dialog->windowHandle()->isExposed())
-            return;
-        const QList<QLineEdit*> boxes = dialog->findChildren<QLineEdit*>();
-        if (boxes.size() != 3 || !boxes[1]->isVisible())
-            return;
-        if (!boxes[1]->hasFocus() || QApplication::activeWindow() != dialog) {
-            if (!clicked_) {
-                clicked_ = true;
-                x_.MoveTo(Middle(*boxes[1]));
-                x_.Click();
-            }
-            return;
-        }
-        typed_ = x_.Type(QStringLiteral("lettore")) && x_.Key("Return");
-    }
-
-    XServerInput& x_;
-    QTimer timer_;
-    bool clicked_ = false;
-    bool typed_ = false;
-};
-
 // The toolbar button that has the keyboard; null when none has it.
 QToolButton* FocusedToolButton(MainFrmView& main) {
     auto* button = qobject_cast<QToolButton*>(QApplication::focusWidget());
@@ -138,27 +98,25 @@ bool Settled(MainFrmView& main) {
     });
 }
 
-// The program logged on by the keyboard, on its first page. When the keyboard reaches no window
-// of the program then, the reader clicks into the page's bottom corner, as one would.
+// The program logged on by the keyboard, on its first page, which has the keyboard: the program
+// gives it, nobody clicks.
 void StartByKeys(QRoveProgram& program, XServerInput& x) {
     KxRtxOle::Utility::SetMessageBoxHandler([](const QString& text, qint32, const QString&) {
         ADD_FAILURE() << "message box: " << text.toStdString();
         return 1;
     });
     {
-        LogOnByKeys hands(x);
+        KeyboardLogon logon(x);
         ASSERT_TRUE(program.Start());
-        ASSERT_TRUE(hands.Typed());
+        ASSERT_TRUE(logon.typed);
     }
     ASSERT_NE(program.MainWindow(), nullptr);
     MainFrmView& main = *program.MainWindow();
     ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/home.htm")));
     ASSERT_TRUE(TipsArrived(main));
-    if (!Until([] { return QApplication::activeWindow() != nullptr; }, 3000)) {
-        x.MoveTo(main.Pane().mapToGlobal(QPoint(6, main.Pane().height() - 6)));
-        x.Click();
-        ASSERT_TRUE(Until([] { return QApplication::activeWindow() != nullptr; }));
-    }
+    ASSERT_TRUE(
+        Until([] { return QApplication::activeWindow() != nullptr; }, KeyboardLogon::kWaitMs))
+        << "no window of the program has the keyboard after the log-on";
 }
 
 // Tab after Tab until the page's stop whose name holds `wanted` has the keyboard.
