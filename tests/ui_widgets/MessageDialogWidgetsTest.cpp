@@ -16,17 +16,6 @@ namespace {
 
 class MessageDialogWidgetsTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        if (qEnvironmentVariableIsEmpty("DISPLAY") &&
-            qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "ui_widgets_tests";
-        static char* argv[] = {name, nullptr};
-        if (QApplication::instance() == nullptr)
-            new QApplication(argc, argv);
-    }
-
     // Runs `action` on the box once it is up.
     static void WhenShown(std::function<void(QWidget*)> action) {
         QTimer::singleShot(0, [action] {
