@@ -2106,6 +2106,42 @@ TEST_F(QrServeTest, ASearchOfCommonWordsIsHeavy) {
     EXPECT_EQ(U::LastErrorNumber(), 0);
 }
 
+// The mappings of files whose names end with `suffix` that this process holds.
+qint32 mappingsOf(const QString& suffix) {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return -1;
+    qint32 count = 0;
+    for (const QByteArray& line : maps.readAll().split('\n'))
+        if (QString::fromLocal8Bit(line).endsWith(suffix))
+            ++count;
+    return count;
+}
+
+// The indexes a search opened are the next search's, whichever search thread runs it: the pool
+// hands a terminal's searches to whatever thread is idle, and a thread with indexes of its own
+// would open and read them afresh (many times the search) and search colder on each change.
+TEST_F(QrServeTest, SearchesOnEveryPlaceReadTheIndexesTheLastOneOpened) {
+    RetrievalService service(s().local, {}, s().site.Path("tmp"));
+    service.SetSearching(3, 0);
+    const QByteArray search = searchPacket({{1, QueryConjOr, QueryCmpEqual, 1, "b"}});
+    const qint32 before = mappingsOf(QStringLiteral("_L.TIT"));
+    ASSERT_GE(before, 0);
+    QByteArray first;
+    for (qint32 place : {0, 1, 2, 1, 0}) {
+        QByteArray packet = search;
+        QString detail;
+        ASSERT_FALSE(service.Answer(RemoteRequest::QRC_QUERY, packet, detail, place))
+            << place << " " << U::LastErrorText().toStdString();
+        if (first.isEmpty())
+            first = packet;
+        EXPECT_EQ(packet, first) << place;
+        // Judging reads the keys' counts through the same indexes.
+        EXPECT_FALSE(service.Light(RemoteRequest::QRC_QUERY, search, place));
+    }
+    EXPECT_EQ(mappingsOf(QStringLiteral("_L.TIT")), before + 1);
+}
+
 // The requests whose cost grows with what they carry: a word of 4,000 Cyrillic letters and
 // "a" with 3,999 accents written apart in a truncated title row, a seek of 300,000 characters,
 // a row cache request of 150,000 keys, searches of three common words from many addresses.

@@ -229,9 +229,13 @@ RetrievalService::RetrievalService(KxRegSvr::Registry& registry, QString fileRoo
     : registry_(registry), fileRoot_(std::move(fileRoot)), tempDir_(std::move(tempDir)) {}
 
 void RetrievalService::SetSearching(qint32 places, qint64 searchBudgetUs) {
-    caches_.clear();
-    for (qint32 i = 0; i <= std::max(places, 0); ++i)
-        caches_.push_back(std::make_shared<QueryIndexCache>());
+    {
+        const std::lock_guard<std::mutex> hold(cachesMutex_);
+        caches_.clear();
+        for (qint32 i = 0; i < std::max(places, 0); ++i)
+            caches_.push_back(std::make_shared<QueryIndexCache>());
+        idleCaches_ = caches_;
+    }
     searchBudgetUs_ = std::max<qint64>(searchBudgetUs, 0);
 }
 
@@ -368,7 +372,8 @@ bool RetrievalService::Light(qint32 command, const QByteArray& packet, qint32 pl
     context.Catalog.Registry = &registry_;
     context.Catalog.TempDir = tempDir_;
     context.WordsAsStored = true;
-    context.IndexCache = cacheOf(place);
+    const CacheLease lease(*this, place);
+    context.IndexCache = lease.Cache();
     if (searchBudgetUs_ > 0)
         context.StopAt.setPreciseRemainingTime(0, std::min(kJudgeUs, searchBudgetUs_) * 1000);
     const QString dbName = text(fields[0]);
@@ -413,13 +418,31 @@ bool RetrievalService::Light(qint32 command, const QByteArray& packet, qint32 pl
     return light;
 }
 
-const std::shared_ptr<QueryIndexCache>& RetrievalService::cacheOf(qint32 place) {
-    // Made on the service's own thread: no place is in use before SetSearching.
-    if (caches_.empty())
-        caches_.push_back(std::make_shared<QueryIndexCache>());
-    if (place < 0 || place >= static_cast<qint32>(caches_.size()) - 1)
-        return caches_.back();
-    return caches_[static_cast<size_t>(place)];
+RetrievalService::CacheLease::CacheLease(RetrievalService& service, qint32 place) {
+    if (place < 0) {
+        // Made on the service's own thread, the only one that uses it.
+        if (!service.ownCache_)
+            service.ownCache_ = std::make_shared<QueryIndexCache>();
+        cache_ = service.ownCache_;
+        return;
+    }
+    lender_ = &service;
+    const std::lock_guard<std::mutex> hold(service.cachesMutex_);
+    if (service.idleCaches_.empty()) {
+        // Each place holds one at a time: more places than SetSearching named.
+        service.caches_.push_back(std::make_shared<QueryIndexCache>());
+        cache_ = service.caches_.back();
+        return;
+    }
+    cache_ = std::move(service.idleCaches_.back());
+    service.idleCaches_.pop_back();
+}
+
+RetrievalService::CacheLease::~CacheLease() {
+    if (lender_ == nullptr)
+        return;
+    const std::lock_guard<std::mutex> hold(lender_->cachesMutex_);
+    lender_->idleCaches_.push_back(std::move(cache_));
 }
 
 bool RetrievalService::Answer(qint32 command, QByteArray& packet, QString& detail, qint32 place) {
@@ -567,7 +590,14 @@ void RetrievalService::Sweep() {
             else
                 ++it;
         }
-        for (const std::shared_ptr<QueryIndexCache>& cache : caches_)
+        std::vector<std::shared_ptr<QueryIndexCache>> caches;
+        {
+            const std::lock_guard<std::mutex> hold(cachesMutex_);
+            caches = caches_;
+        }
+        if (ownCache_)
+            caches.push_back(ownCache_);
+        for (const std::shared_ptr<QueryIndexCache>& cache : caches)
             cache->Forget(generation.Name);
     }
 }
@@ -856,8 +886,9 @@ bool RetrievalService::keySeek(QByteArray& packet, qint32 place) {
     qlcContext context;
     context.Registry = &registry_;
     context.TempDir = tempDir_;
-    // The index stays open for the next seek or search of this place.
-    QueryIndexCache& cache = *cacheOf(place);
+    // The index stays open for the next seek or search.
+    const CacheLease lease(*this, place);
+    QueryIndexCache& cache = *lease.Cache();
     const QueryIndexCache::Search scope(&cache);
     const std::shared_ptr<qlcBrowse> browse = cache.Browse(context, browseName, dbName);
     if (!browse)
@@ -896,11 +927,17 @@ bool RetrievalService::query(QByteArray& packet, qint32 place) {
     QueryContext context;
     context.Catalog.Registry = &registry_;
     context.Catalog.TempDir = tempDir_;
-    // Opening an index costs many times a search over it: the place keeps them open.
-    context.IndexCache = cacheOf(place);
     context.StopAt = stopAt;
     KxRtxOle::Bloom result;
-    const qint32 hits = qlcModule::QueryRun(context, queryName, args, result, dbName, nullptr, 0);
+    qint32 hits = 0;
+    {
+        // Opening an index costs many times a search over it: they stay open for the next
+        // search, given back as soon as this one no longer reads them.
+        const CacheLease lease(*this, place);
+        context.IndexCache = lease.Cache();
+        hits = qlcModule::QueryRun(context, queryName, args, result, dbName, nullptr, 0);
+        context.IndexCache.reset();
+    }
     if (hits == qlcModule::QueryCancelled)
         return tooCostly();
     if (hits < 0)

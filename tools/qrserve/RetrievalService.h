@@ -27,9 +27,9 @@ class Registry;
 // path is used, inside the database's folder or the files folder.
 //
 // The costly requests (searches and key seeks) may be answered on other threads than the
-// server's: each such thread has a place of its own (its number, from 0), where the indexes it
-// searched stay open between its searches. Every other request is answered on the thread that
-// made the service.
+// server's, each with a place of its own (its number, from 0). The indexes a search opened stay
+// open for the next one, whichever thread runs it: a search borrows the open indexes that the
+// last one gave back. Every other request is answered on the thread that made the service.
 class RetrievalService final {
 public:
     // `registry` is a logged-on session whose databases are local; `fileRoot` the folder of the
@@ -124,8 +124,22 @@ private:
                        QString& folder, QString& given, bool& named, bool& counted);
     // The end of a request that pinGeneration counted in `folder`'s generation `name`.
     void leaveGeneration(const QString& folder, const QString& name);
-    // The open indexes of place `place` (-1: the service's own thread).
-    const std::shared_ptr<QueryIndexCache>& cacheOf(qint32 place);
+    // Open indexes lent to one costly request for its run: those that the last request gave
+    // back, on whatever place it ran (a terminal's searches go from thread to thread as the pool
+    // finds them idle, and indexes opened anew for each thread cost many times the search, their
+    // pages read afresh). Place -1 (the service's own thread) keeps indexes of its own.
+    class CacheLease final {
+    public:
+        CacheLease(RetrievalService& service, qint32 place);
+        ~CacheLease();
+        CacheLease(const CacheLease&) = delete;
+        CacheLease& operator=(const CacheLease&) = delete;
+        const std::shared_ptr<QueryIndexCache>& Cache() const { return cache_; }
+
+    private:
+        RetrievalService* lender_ = nullptr;  // null: the service's own, not lent
+        std::shared_ptr<QueryIndexCache> cache_;
+    };
     bool database(const QString& name, KxRegSvr::Database*& found);
     // The index file `path` open for reading: kept open between requests while the file stays
     // the same one.
@@ -167,8 +181,12 @@ private:
     QString fileRoot_;
     QString tempDir_;
     std::map<QString, OpenIndex> readers_;
-    // By place, the service's own thread's last.
+    // The service's own thread's open indexes; those lent to the places (every one made, and
+    // those not lent now, the one given back last at the end), under the mutex.
+    std::shared_ptr<QueryIndexCache> ownCache_;
+    std::mutex cachesMutex_;
     std::vector<std::shared_ptr<QueryIndexCache>> caches_;
+    std::vector<std::shared_ptr<QueryIndexCache>> idleCaches_;
     qint64 searchBudgetUs_ = 0;
     qint64 lightReads_ = kLightReads;
     // The generations held open (CatalogGeneration::Hold) and since when each is replaced.
