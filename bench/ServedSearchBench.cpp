@@ -11,7 +11,13 @@
 //                  counter server_cpu_us is the server's processor time per search, to set
 //                  beside local/<name>'s CPU;
 //   transport      the cheapest request (an index's header) over the same connection.
-// A served search should cost about its local figure plus the transport's. `--clients=N` adds
+// A served search should cost about its local figure plus the transport's. Google Benchmark
+// times each way on its own, a side's searches back to back; the table that follows ("side by
+// side") runs each search locally and served in turn (`--pairs=N` of each, default 15), once
+// with no rest between them and once each after a rest (`--pause-ms=N`, default 20), and sets their
+// medians side by side: wall time, the processor time of the side that searched (this thread; the
+// server's threads, from the scheduler's counts) and its wait for a processor, the transport and
+// the ratio served / (local + transport). `--clients=N` adds
 // N - 1 clients that repeat the heaviest search meanwhile, and prints the percentiles of a small
 // search of one more client beside them and alone; `--search-threads=N` starts the server with N
 // search threads (default its own). `--rebuild-hold=S` starts the server with a generation hold
@@ -33,6 +39,7 @@
 // these options before the benchmark library's.
 
 #include <benchmark/benchmark.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -84,6 +91,8 @@ qint32 searchThreads = 0;
 double rebuildHold = 0;
 double terminalEvery = 2;
 quint16 serverPort = 0;
+qint32 pairs = 15;
+qint32 pauseMs = 20;
 
 constexpr char kOwnOptions[] =
     "served_search_bench options:\n"
@@ -105,6 +114,10 @@ constexpr char kOwnOptions[] =
     "                       fetching files of 60 MiB written anew each time\n"
     "  --page-fetches=N     the page fetches of each of those (default 100)\n"
     "  --port=N             the server's port (default 0: a free one)\n"
+    "  --pairs=N            the searches of each kind run locally and served in turn for the\n"
+    "                       side-by-side table (default 15; 0: no table)\n"
+    "  --pause-ms=N         the rest before each search of the table's second run (default\n"
+    "                       20; 0: none)\n"
     "\n";
 
 struct Row {
@@ -397,6 +410,134 @@ void BM_Transport(benchmark::State& state) {
             state.SkipWithError(qPrintable(U::LastErrorText()));
             return;
         }
+    }
+}
+
+// A thread's time on a processor and its time waiting for one, in nanoseconds, from the
+// system's scheduler counts (/proc/<pid>/task/<tid>/schedstat); false when unknown.
+bool threadTimes(const QString& task, qint64& ran, qint64& waited) {
+    QFile stat(task + QStringLiteral("/schedstat"));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QList<QByteArray> fields = stat.readAll().trimmed().split(' ');
+    if (fields.size() < 2)
+        return false;
+    ran = fields[0].toLongLong();
+    waited = fields[1].toLongLong();
+    return true;
+}
+
+// This thread's processor time in nanoseconds: the scheduler's counts of the running thread lag
+// behind by up to a tick.
+qint64 threadCpuNs() {
+    timespec now{};
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now) != 0)
+        return 0;
+    return qint64{now.tv_sec} * 1000000000 + now.tv_nsec;
+}
+
+// The sums of threadTimes over the threads of process `pid`.
+void processTimes(const QString& pid, qint64& ran, qint64& waited) {
+    ran = waited = 0;
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        qint64 r = 0;
+        qint64 w = 0;
+        if (threadTimes(tasks.filePath(task), r, w)) {
+            ran += r;
+            waited += w;
+        }
+    }
+}
+
+// One search timed: its wall time, the processor time of the side that ran it (this thread for
+// a local one, the server's threads for a served one) and that side's wait for a processor, in
+// microseconds.
+struct Timed {
+    std::vector<qint64> Wall;
+    std::vector<qint64> Ran;
+    std::vector<qint64> Waited;
+};
+
+qint64 median(std::vector<qint64> values) {
+    if (values.empty())
+        return -1;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// The same searches run in this process and served, in turn, `pairs` times each after one
+// untimed run of each (both sides' indexes open and their pages read once), each search after
+// `restMs` of rest on both sides; their medians side by side with the transport's.
+void sideBySide(qint32 restMs) {
+    Site& s = site();
+    Client client(s.port);
+    const QString server = QString::number(s.server.processId());
+    const QString self = QStringLiteral("/proc/self/task/%1").arg(gettid());
+    const auto rest = [restMs] {
+        if (restMs > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(restMs));
+    };
+    const auto local = [&s](const Search& search) {
+        QueryArgs args = argsOf(search);
+        KxRtxOle::Bloom result;
+        return qlcModule::QueryRun(s.context, QStringLiteral("SIMPLE"), args, result, {}, nullptr,
+                                   0);
+    };
+    std::vector<qint64> transport;
+    for (qint32 i = 0; i < pairs; ++i) {
+        rest();
+        QElapsedTimer clock;
+        clock.start();
+        if (client.Header())
+            std::exit(fail("the transport failed: " + U::LastErrorText()));
+        transport.push_back(clock.nsecsElapsed() / 1000);
+    }
+    const double transportMs = static_cast<double>(median(transport)) / 1000;
+    std::printf(
+        "side by side, medians of %d searches each, local and served in turn%s (ms; ran: on a "
+        "processor, this thread locally, the server's threads served; waited: for a processor):\n"
+        "%-20s %9s %9s %9s | %9s %9s %9s | %9s %7s\n",
+        pairs,
+        restMs > 0 ? qPrintable(QStringLiteral(", each after %1 ms of rest").arg(restMs)) : "",
+        "search", "local", "ran", "waited", "served", "ran", "waited", "transport", "ratio");
+    for (const Search& search : searches()) {
+        if (local(search) < 0 || client.Run(search) < 0)
+            std::exit(fail("the search failed: " + U::LastErrorText()));
+        Timed near;
+        Timed far;
+        for (qint32 i = 0; i < pairs; ++i) {
+            qint64 ran0 = 0;
+            qint64 waited0 = 0;
+            qint64 ran1 = 0;
+            qint64 waited1 = 0;
+            QElapsedTimer clock;
+            rest();
+            (void)threadTimes(self, ran0, waited0);
+            const qint64 cpu0 = threadCpuNs();
+            clock.start();
+            if (local(search) < 0)
+                std::exit(fail("the local search failed: " + U::LastErrorText()));
+            near.Wall.push_back(clock.nsecsElapsed() / 1000);
+            near.Ran.push_back((threadCpuNs() - cpu0) / 1000);
+            (void)threadTimes(self, ran1, waited1);
+            near.Waited.push_back((waited1 - waited0) / 1000);
+            rest();
+            processTimes(server, ran0, waited0);
+            clock.start();
+            if (client.Run(search) < 0)
+                std::exit(fail("the served search failed: " + U::LastErrorText()));
+            far.Wall.push_back(clock.nsecsElapsed() / 1000);
+            processTimes(server, ran1, waited1);
+            far.Ran.push_back((ran1 - ran0) / 1000);
+            far.Waited.push_back((waited1 - waited0) / 1000);
+        }
+        const auto ms = [](const std::vector<qint64>& values) {
+            return static_cast<double>(median(values)) / 1000;
+        };
+        std::printf("%-20s %9.2f %9.2f %9.2f | %9.2f %9.2f %9.2f | %9.2f %7.2f\n", search.Name,
+                    ms(near.Wall), ms(near.Ran), ms(near.Waited), ms(far.Wall), ms(far.Ran),
+                    ms(far.Waited), transportMs, ms(far.Wall) / (ms(near.Wall) + transportMs));
     }
 }
 
@@ -872,6 +1013,10 @@ int main(int argc, char** argv) {
             searchTime = arg.mid(14).toDouble();
         else if (arg.startsWith("--port="))
             serverPort = arg.mid(7).toUShort();
+        else if (arg.startsWith("--pairs="))
+            pairs = std::max(arg.mid(8).toInt(), 0);
+        else if (arg.startsWith("--pause-ms="))
+            pauseMs = std::max(arg.mid(11).toInt(), 0);
         else
             rest.push_back(argv[i]);
         // The benchmark library's help follows, and ends the program.
@@ -897,6 +1042,11 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMicrosecond)
         ->UseRealTime();
     benchmark::RunSpecifiedBenchmarks();
+    if (pairs > 0) {
+        sideBySide(0);
+        if (pauseMs > 0)
+            sideBySide(pauseMs);
+    }
     busyServer();
     rowsBesideSmall();
     filesBesidePages();
