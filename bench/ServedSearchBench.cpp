@@ -12,12 +12,14 @@
 //                  beside local/<name>'s CPU;
 //   transport      the cheapest request (an index's header) over the same connection.
 // A served search should cost about its local figure plus the transport's. Google Benchmark
-// times each way on its own, a side's searches back to back; the table that follows ("side by
-// side") runs each search locally and served in turn (`--pairs=N` of each, default 15), once
-// with no rest between them and once each after a rest (`--pause-ms=N`, default 20), and sets their
-// medians side by side: wall time, the processor time of the side that searched (this thread; the
-// server's threads, from the scheduler's counts) and its wait for a processor, the transport and
-// the ratio served / (local + transport). `--clients=N` adds
+// times each way on its own, on whatever processors the system gives them: its local and served
+// rows are not for comparing. The table that follows ("side by side") runs each search locally
+// and served in turn (`--pairs=N` of each, default 15), once with no rest between them and once
+// each after a rest (`--pause-ms=N`, default 20), with this thread and the server's threads
+// held to one processor (`--table-cpu=N`), and sets their medians side by side: wall time, the
+// processor time of the side that searched (this thread; the server's threads, from the
+// scheduler's counts) and its wait for a processor, the transport and the ratio served /
+// (local + transport). `--clients=N` adds
 // N - 1 clients that repeat the heaviest search meanwhile, and prints the percentiles of a small
 // search of one more client beside them and alone; `--search-threads=N` starts the server with N
 // search threads (default its own). `--rebuild-hold=S` starts the server with a generation hold
@@ -39,6 +41,7 @@
 // these options before the benchmark library's.
 
 #include <benchmark/benchmark.h>
+#include <sched.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -93,6 +96,7 @@ double terminalEvery = 2;
 quint16 serverPort = 0;
 qint32 pairs = 15;
 qint32 pauseMs = 20;
+qint32 tableCpu = -2;  // -2: the one the bench runs on when the table starts; -1: none
 
 constexpr char kOwnOptions[] =
     "served_search_bench options:\n"
@@ -118,6 +122,9 @@ constexpr char kOwnOptions[] =
     "                       side-by-side table (default 15; 0: no table)\n"
     "  --pause-ms=N         the rest before each search of the table's second run (default\n"
     "                       20; 0: none)\n"
+    "  --table-cpu=N        the processor both sides of the table search on (default: the one\n"
+    "                       the bench is on when the table starts; -1: wherever the system\n"
+    "                       puts them)\n"
     "\n";
 
 struct Row {
@@ -450,6 +457,50 @@ void processTimes(const QString& pid, qint64& ran, qint64& waited) {
     }
 }
 
+// This thread and every thread of the server held to processor `cpu` while it lives (-1, or a
+// processor that cannot be had: none), their own sets given back after. The processors of a
+// shared or virtual machine do not run alike (one search took 91 ms on one and 112 ms on another
+// at the same time): the two sides of a comparison run on the same one.
+class OneProcessor final {
+public:
+    explicit OneProcessor(int cpu) {
+        if (cpu < 0)
+            return;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(cpu, &one);
+        std::vector<pid_t> threads{gettid()};
+        const QDir tasks(QStringLiteral("/proc/%1/task").arg(site().server.processId()));
+        for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            threads.push_back(task.toInt());
+        for (const pid_t thread : threads) {
+            cpu_set_t own;
+            if (sched_getaffinity(thread, sizeof own, &own) != 0)
+                continue;
+            if (sched_setaffinity(thread, sizeof one, &one) != 0) {
+                std::fprintf(stderr, "served_search_bench: processor %d cannot be had\n", cpu);
+                restore();
+                return;
+            }
+            kept_.emplace_back(thread, own);
+        }
+        cpu_ = cpu;
+    }
+    ~OneProcessor() { restore(); }
+    OneProcessor(const OneProcessor&) = delete;
+    OneProcessor& operator=(const OneProcessor&) = delete;
+    int Cpu() const { return cpu_; }
+
+private:
+    void restore() {
+        for (const auto& [thread, own] : kept_)
+            (void)sched_setaffinity(thread, sizeof own, &own);
+        kept_.clear();
+    }
+    int cpu_ = -1;
+    std::vector<std::pair<pid_t, cpu_set_t>> kept_;
+};
+
 // One search timed: its wall time, the processor time of the side that ran it (this thread for
 // a local one, the server's threads for a served one) and that side's wait for a processor, in
 // microseconds.
@@ -468,8 +519,9 @@ qint64 median(std::vector<qint64> values) {
 
 // The same searches run in this process and served, in turn, `pairs` times each after one
 // untimed run of each (both sides' indexes open and their pages read once), each search after
-// `restMs` of rest on both sides; their medians side by side with the transport's.
-void sideBySide(qint32 restMs) {
+// `restMs` of rest on both sides; their medians side by side with the transport's. `cpu`: the
+// processor both sides are held to (-1: none).
+void sideBySide(qint32 restMs, int cpu) {
     Site& s = site();
     Client client(s.port);
     const QString server = QString::number(s.server.processId());
@@ -495,11 +547,14 @@ void sideBySide(qint32 restMs) {
     }
     const double transportMs = static_cast<double>(median(transport)) / 1000;
     std::printf(
-        "side by side, medians of %d searches each, local and served in turn%s (ms; ran: on a "
-        "processor, this thread locally, the server's threads served; waited: for a processor):\n"
+        "side by side, medians of %d searches each, local and served in turn%s, %s (ms; ran: "
+        "on a processor, this thread locally, the server's threads served; waited: for a "
+        "processor):\n"
         "%-20s %9s %9s %9s | %9s %9s %9s | %9s %7s\n",
         pairs,
         restMs > 0 ? qPrintable(QStringLiteral(", each after %1 ms of rest").arg(restMs)) : "",
+        cpu >= 0 ? qPrintable(QStringLiteral("both on processor %1").arg(cpu))
+                 : "on the processors the system chose",
         "search", "local", "ran", "waited", "served", "ran", "waited", "transport", "ratio");
     for (const Search& search : searches()) {
         if (local(search) < 0 || client.Run(search) < 0)
@@ -1017,6 +1072,8 @@ int main(int argc, char** argv) {
             pairs = std::max(arg.mid(8).toInt(), 0);
         else if (arg.startsWith("--pause-ms="))
             pauseMs = std::max(arg.mid(11).toInt(), 0);
+        else if (arg.startsWith("--table-cpu="))
+            tableCpu = std::max(arg.mid(12).toInt(), -1);
         else
             rest.push_back(argv[i]);
         // The benchmark library's help follows, and ends the program.
@@ -1043,9 +1100,10 @@ int main(int argc, char** argv) {
         ->UseRealTime();
     benchmark::RunSpecifiedBenchmarks();
     if (pairs > 0) {
-        sideBySide(0);
+        const OneProcessor pinned(tableCpu == -2 ? sched_getcpu() : tableCpu);
+        sideBySide(0, pinned.Cpu());
         if (pauseMs > 0)
-            sideBySide(pauseMs);
+            sideBySide(pauseMs, pinned.Cpu());
     }
     busyServer();
     rowsBesideSmall();
