@@ -370,8 +370,8 @@ private:
 
 // The written parts of the stored words `words` of `written`: for each word the longest next
 // part that gives it alone, without the characters at its ends that give no word. With
-// `romanised` each part's stored form is made anew (a romanisation reads its letters in their
-// context), and the clock is read as it goes: true once `stopAt` has passed.
+// `romanised` each part's stored form is put together as RomanisedScan says, and the clock is read
+// at every end (an end in a long run of marks still costs the run): true once `stopAt` has passed.
 bool writtenWords(const QString& written, const QStringList& words, bool romanised,
                   const QDeadlineTimer& stopAt, QStringList& out) {
     const auto boundary = [&written](qsizetype at) {
@@ -381,7 +381,6 @@ bool writtenWords(const QString& written, const QStringList& words, bool romanis
         return partWords(written, from, to).isEmpty();
     };
     const bool clocked = !stopAt.isForever();
-    qint32 made = 0;
     std::vector<qint8> cuts(romanised ? static_cast<size_t>(written.size()) + 1 : 0, -1);
     out.clear();
     qsizetype from = 0;
@@ -397,7 +396,7 @@ bool writtenWords(const QString& written, const QStringList& words, bool romanis
             bool gives = false;
             qsizetype count = 0;
             if (romanised) {
-                if (clocked && (++made & 15) == 0 && stopAt.hasExpired())
+                if (clocked && stopAt.hasExpired())
                     return true;
                 romanisedScan->Extend(end);
                 count = romanisedScan->Words();
