@@ -241,6 +241,10 @@ bool RomanisedLetter(char32_t c) {
 // ICU's romanisation, made once for each thread (a transliterator is not for two at once).
 // Only the letters of other scripts are handed to it: Latin text keeps what Windows-1252 has.
 QString Romanised(const QString& text) {
+    return Romanised(text, 0);
+}
+
+QString Romanised(const QString& text, qsizetype from) {
     thread_local std::unique_ptr<icu::Transliterator> romaniser = [] {
         UErrorCode status = U_ZERO_ERROR;
         std::unique_ptr<icu::Transliterator> t(icu::Transliterator::createInstance(
@@ -248,12 +252,22 @@ QString Romanised(const QString& text) {
             UTRANS_FORWARD, status));
         return U_SUCCESS(status) ? std::move(t) : nullptr;
     }();
+    from = std::clamp<qsizetype>(from, 0, text.size());
     if (!romaniser)
-        return text;
+        return text.mid(from);
     icu::UnicodeString u(reinterpret_cast<const UChar*>(text.utf16()),
                          static_cast<int32_t>(text.size()));
-    romaniser->transliterate(u);
-    return QString(reinterpret_cast<const QChar*>(u.getBuffer()), u.length())
+    qsizetype end = u.length();
+    if (from == 0) {
+        romaniser->transliterate(u);
+        end = u.length();
+    } else {
+        // What precedes is context the rules read, left as it is.
+        UTransPosition at{0, u.length(), static_cast<int32_t>(from), u.length()};
+        romaniser->finishTransliteration(u, at);
+        end = at.limit;
+    }
+    return QString(reinterpret_cast<const QChar*>(u.getBuffer() + from), end - from)
         .normalized(QString::NormalizationForm_C);
 }
 

@@ -194,11 +194,11 @@ private:
     std::vector<WordSpan> words_;  // in text_
 };
 
-// The stored form of a part of a text that has letters to romanise, as StoredForm gives the
-// whole text.
-QString storedRomanised(QStringView part) {
+// The stored form of text[from, end) of a text that has letters to romanise, reading
+// text[0, from) as what goes before it.
+QString storedRomanised(const QString& text, qsizetype from) {
     Cp1252Stream stream;
-    stream.Append(Romanised(part.toString()));
+    stream.Append(Romanised(text, from));
     return FromCp1252(stream.Bytes());
 }
 
@@ -209,12 +209,13 @@ constexpr qsizetype kRomanisedReach = 8;
 
 // The stored words of `written`'s parts [from, end) for `end` growing from `from`, in a text with
 // letters to romanise. A part's stored form is its romanisation made whole, which reads each
-// letter in its context; it is built instead from the stored forms of the pieces between cuts:
-// places where the romanisation of the text around gives the romanisations of its two sides
-// side by side, the second beginning with a plain (ASCII) letter that neither the composition nor
-// the conversion joins to what goes before. A cut holds for every part that reaches
-// kRomanisedReach past it, so each end costs the characters since the last cut, not the part.
-// Until the part has a letter to romanise its stored form is the plain conversion (PartScan).
+// letter in its context; it is built instead from the stored forms of the pieces between cuts,
+// each romanised with the kRomanisedReach characters before it as its context. A cut is a place
+// where the text around romanises as its two sides do, the second beginning with a plain (ASCII)
+// letter that neither the composition nor the conversion joins to what goes before; it holds
+// for every part that reaches kRomanisedReach past it, so each end costs the characters since
+// the last cut, not the part. Until the part has a letter to romanise its stored form is the
+// plain conversion (PartScan).
 class RomanisedScan final {
 public:
     // `cuts` holds, for each position of `written`, whether it is a cut (1, 0, or -1 unknown):
@@ -252,12 +253,12 @@ public:
             if (!cutAt(q))
                 continue;
             const qsizetype was = stable_.size();
-            stable_ += storedRomanised(QStringView(written_).mid(cut_, q - cut_));
+            stable_ += storedPiece(cut_, q);
             addWordSpans(stable_, was, stableWords_);
             cut_ = q;
             q = cut_ + kRomanisedReach - 1;
         }
-        tail_ = storedRomanised(QStringView(written_).mid(cut_, at_ - cut_));
+        tail_ = storedPiece(cut_, at_);
         tailWords_.clear();
         addWordSpans(tail_, 0, tailWords_);
     }
@@ -291,6 +292,19 @@ public:
     }
 
 private:
+    // The stored form of the piece [from, to) beginning at the start of the part or at a cut,
+    // with what goes before the cut as its context.
+    QString storedPiece(qsizetype from, qsizetype to) const {
+        const qsizetype context = std::max(from_, contextStart(from));
+        return storedRomanised(written_.mid(context, to - context), from - context);
+    }
+    qsizetype contextStart(qsizetype at) const {
+        qsizetype start = at - kRomanisedReach;
+        if (start > 0 && start < written_.size() && written_.at(start).isLowSurrogate())
+            --start;
+        return start;
+    }
+
     bool joined() const {
         return !stableWords_.empty() && !tailWords_.empty() &&
                stableWords_.back().second == stable_.size() && tailWords_.front().first == 0;
@@ -337,21 +351,18 @@ private:
             endsAfter = !read(codeAt(i));
         if (!endsBefore || !endsAfter)
             return false;
-        qsizetype low = q - kRomanisedReach;
-        if (low > from_ && written_.at(low).isLowSurrogate())
-            --low;
+        const qsizetype low = contextStart(q);
         qsizetype high = q + kRomanisedReach;
         if (high < n && written_.at(high).isLowSurrogate())
             ++high;
-        const QString left = written_.mid(low, q - low);
-        const QString right = written_.mid(q, high - q);
-        const QString second = Romanised(right);
+        const QString both = written_.mid(low, high - low);
+        const QString second = Romanised(both, q - low);
         if (second.isEmpty() || second.at(0).unicode() >= 0x80)
             return false;
-        const QString first = Romanised(left);
-        const QString both = Romanised(left + right);
-        return both.size() == first.size() + second.size() && both.startsWith(first) &&
-               both.endsWith(second);
+        const QString first = Romanised(written_.mid(low, q - low));
+        const QString all = Romanised(both);
+        return all.size() == first.size() + second.size() && all.startsWith(first) &&
+               all.endsWith(second);
     }
 
     const QString& written_;

@@ -485,6 +485,7 @@ TEST(IndexWords, CutsLongWordsOfEveryScriptAsBefore) {
         {"Greek nasals",
          u"\u03AC\u03B3\u03B3\u03B5\u03BB\u03BF\u03C2\u03BC\u03C0\u03B1\u03B3\u03BA"},
         {"Greek breathings", u"\u1F01\u03B3\u03B9\u03BF\u03C2\u1FE5\u03CC\u03B4\u03BF\u03BD\u1FB3"},
+        {"Greek rough breathings", u"\u1F01\u1F01\u1F01\u1F05\u03B1\u0314"},
         {"Greek capitals", u"\u1F09\u0398\u0397\u039D\u0391\u03A8\u03A7\u03A6\u03A1\u0314\u03B1"},
         {"Greek marks", u"\u03C3\u0301\u0342\u0345\u03B1\u0314\u0301\u03C2\u0308\u03BF"},
         {"Greek apostrophes", u"\u03C3''\u03B1\u03C2'\u03BB\u03B7'''\u03C3\u03C4"},
