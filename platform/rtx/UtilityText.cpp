@@ -203,9 +203,10 @@ QString storedRomanised(const QString& text, qsizetype from) {
 }
 
 // How far a romanisation looks on either side of a letter, with room to spare: ICU's rules read
-// a few letters of context (Greek, Hangul and Han the most, three), beyond which only runs of
-// marks and apostrophes reach, which no cut is placed in.
-constexpr qsizetype kRomanisedReach = 8;
+// a few letters of context (Greek, Hangul and Han the most, three), and marks between them
+// (which no cut has more than kRomanisedMarks of in a row around it).
+constexpr qsizetype kRomanisedReach = 16;
+constexpr qsizetype kRomanisedMarks = 3;
 
 // The stored words of `written`'s parts [from, end) for `end` growing from `from`, in a text with
 // letters to romanise. A part's stored form is its romanisation made whole, which reads each
@@ -311,10 +312,10 @@ private:
     }
 
     // Whether `q` is a cut, looked at once for the text. The text kRomanisedReach either side must
-    // romanise as its two sides do; the characters on either side must not both be Thai (whose
-    // romanisation finds its words in a dictionary), and a run of marks and apostrophes (which
-    // ICU's rules read in runs of any length) that reaches the cut must end within half the
-    // reach, so that every context read across the cut lies in the text looked at.
+    // romanise as its two sides do; neither character beside the cut may be Thai (whose
+    // romanisation finds its words in a dictionary), and no run of marks and apostrophes (which
+    // ICU's rules read in runs of any length) around it may be longer than kRomanisedMarks, so
+    // that every context read across the cut lies in the text looked at.
     bool cutAt(qsizetype q) {
         qint8& known = cuts_[static_cast<size_t>(q)];
         if (known < 0)
@@ -339,18 +340,15 @@ private:
             return c == u'\'' || category == QChar::Mark_NonSpacing ||
                    category == QChar::Mark_SpacingCombining || category == QChar::Mark_Enclosing;
         };
-        if (QChar::script(codeAt(q - 1)) == QChar::Script_Thai &&
+        if (QChar::script(codeAt(q - 1)) == QChar::Script_Thai ||
             QChar::script(codeAt(q)) == QChar::Script_Thai)
             return false;
-        const qsizetype half = kRomanisedReach / 2;
-        bool endsBefore = false;
-        for (qsizetype i = q - 1; i >= q - half && !endsBefore; --i)
-            endsBefore = !read(codeAt(i));
-        bool endsAfter = false;
-        for (qsizetype i = q; i < q + half && !endsAfter; ++i)
-            endsAfter = !read(codeAt(i));
-        if (!endsBefore || !endsAfter)
-            return false;
+        qsizetype run = 0;
+        for (qsizetype i = q - kRomanisedReach; i < std::min(n, q + kRomanisedReach); ++i) {
+            run = read(codeAt(i)) ? run + 1 : 0;
+            if (run > kRomanisedMarks)
+                return false;
+        }
         const qsizetype low = contextStart(q);
         qsizetype high = q + kRomanisedReach;
         if (high < n && written_.at(high).isLowSurrogate())

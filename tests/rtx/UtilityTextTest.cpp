@@ -499,6 +499,9 @@ TEST(IndexWords, CutsLongWordsOfEveryScriptAsBefore) {
         {"Georgian", u"\u10E5\u10D0\u10E0\u10D7\u10E3\u10DA\u10D8"},
         {"Armenian", u"\u0540\u0561\u0575\u0565\u0580\u0565\u0576\u0578\u0582\u0587"},
         {"Thai", u"\u0E20\u0E32\u0E29\u0E32\u0E44\u0E17\u0E22\u0E01\u0E23\u0E38\u0E07"},
+        {"Kana and Thai after marks",
+         u"\u30AB\u0327\u0308\u0342\u0314\u0313\u0302\u0302\u0313\u0313\u30FD\u0E32\u3042"
+         u"\u10E0\u0E20"},
         {"Kana", u"\u3042\u3044\u30AB\u30BF\u30B7\u30E3\u30FD\u30FE\u3063\u30FC"},
         {"Ethiopic", u"\u12A0\u121B\u122D\u129B\u1218\u1295"},
         {"Tamil", u"\u0BA4\u0BAE\u0BBF\u0BB4\u0BCD"},
@@ -511,7 +514,7 @@ TEST(IndexWords, CutsLongWordsOfEveryScriptAsBefore) {
     };
     for (const Script& script : scripts) {
         const QString run = QString::fromUtf16(script.run);
-        for (const qsizetype length : {17, 40, 75}) {
+        for (const qsizetype length : {17, 40, 75, 110}) {
             QString word;
             while (word.size() < length)
                 word += run.at(word.size() % run.size());
