@@ -24,6 +24,7 @@ struct Script {
 
 constexpr Script kScripts[] = {
     {"Cyrillic", u"", u"\u0444\u0438\u043B\u043E\u0441\u043E\u0444\u0456\u044F"},
+    {"CyrillicZhe", u"", u"\u0436"},
     {"Greek", u"", u"\u03BB\u03CC\u03B3\u03BF\u03C2\u1F01\u03B3\u03B9\u03BF\u03C3"},
     {"Hangul", u"", u"\uD55C\uAD6D\uC5B4\uC0AC\uC804"},
     {"Devanagari", u"", u"\u0939\u093F\u0928\u094D\u0926\u0940\u092D\u093E\u0937\u093E"},

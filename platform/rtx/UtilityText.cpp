@@ -213,7 +213,8 @@ constexpr qsizetype kRomanisedMarks = 3;
 // letter in its context; it is built instead from the stored forms of the pieces between cuts,
 // each romanised with the kRomanisedReach characters before it as its context. A cut is a place
 // where the text around romanises as its two sides do, the second beginning with a plain (ASCII)
-// letter that neither the composition nor the conversion joins to what goes before; it holds
+// letter, accented or not, that neither the composition nor the conversion joins to what goes
+// before; it holds
 // for every part that reaches kRomanisedReach past it, so each end costs the characters since
 // the last cut, not the part. Until the part has a letter to romanise its stored form is the
 // plain conversion (PartScan).
@@ -355,7 +356,8 @@ private:
             ++high;
         const QString both = written_.mid(low, high - low);
         const QString second = Romanised(both, q - low);
-        if (second.isEmpty() || second.at(0).unicode() >= 0x80)
+        if (second.isEmpty() ||
+            QString(second.at(0)).normalized(QString::NormalizationForm_D).at(0).unicode() >= 0x80)
             return false;
         const QString first = Romanised(written_.mid(low, q - low));
         const QString all = Romanised(both);

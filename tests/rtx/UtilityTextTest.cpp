@@ -480,6 +480,7 @@ TEST(IndexWords, CutsLongWordsOfEveryScriptAsBefore) {
     };
     const Script scripts[] = {
         {"Ukrainian", u"\u0424\u0456\u043B\u043E\u0441\u043E\u0444\u0456\u044F\u0457\u0491\u0454"},
+        {"Cyrillic zhe", u"\u0436\u0436\u0436\u0416"},
         {"Russian", u"\u043E\u0431\u044A\u0435\u043A\u0442\u044C\u044F\u0449\u0438\u043A\u042D"},
         {"Greek", u"\u03BB\u03CC\u03B3\u03BF\u03C2\u03BB\u03CC\u03B3\u03BF\u03C3"},
         {"Greek nasals",
