@@ -219,8 +219,18 @@ const QByteArray& substitute(char32_t c) {
     return *cache.insert(c, substituteUncached(c));
 }
 
-// A letter (or mark) of a script that Windows-1252 has no letters of: romanised.
-bool otherScript(char32_t c) {
+// The number of characters of other scripts; 0 for most texts, found by one look at each.
+qint32 otherScriptCount(const QString& text) {
+    qint32 count = 0;
+    for (const char32_t c : text.toUcs4())
+        count += RomanisedLetter(c) ? 1 : 0;
+    return count;
+}
+
+}  // namespace
+
+// A letter (or mark) of a script that Windows-1252 has no letters of.
+bool RomanisedLetter(char32_t c) {
     if (c < 0x370)
         return false;
     const QChar::Script script = QChar::script(c);
@@ -228,17 +238,13 @@ bool otherScript(char32_t c) {
            script != QChar::Script_Inherited && script != QChar::Script_Unknown;
 }
 
-// The number of characters of other scripts; 0 for most texts, found by one look at each.
-qint32 otherScriptCount(const QString& text) {
-    qint32 count = 0;
-    for (const char32_t c : text.toUcs4())
-        count += otherScript(c) ? 1 : 0;
-    return count;
-}
-
 // ICU's romanisation, made once for each thread (a transliterator is not for two at once).
 // Only the letters of other scripts are handed to it: Latin text keeps what Windows-1252 has.
-QString romanise(const QString& text) {
+QString Romanised(const QString& text) {
+    return Romanised(text, 0);
+}
+
+QString Romanised(const QString& text, qsizetype from) {
     thread_local std::unique_ptr<icu::Transliterator> romaniser = [] {
         UErrorCode status = U_ZERO_ERROR;
         std::unique_ptr<icu::Transliterator> t(icu::Transliterator::createInstance(
@@ -246,14 +252,26 @@ QString romanise(const QString& text) {
             UTRANS_FORWARD, status));
         return U_SUCCESS(status) ? std::move(t) : nullptr;
     }();
+    from = std::clamp<qsizetype>(from, 0, text.size());
     if (!romaniser)
-        return text;
+        return text.mid(from);
     icu::UnicodeString u(reinterpret_cast<const UChar*>(text.utf16()),
                          static_cast<int32_t>(text.size()));
-    romaniser->transliterate(u);
-    return QString(reinterpret_cast<const QChar*>(u.getBuffer()), u.length())
+    qsizetype end = u.length();
+    if (from == 0) {
+        romaniser->transliterate(u);
+        end = u.length();
+    } else {
+        // What precedes is context the rules read, left as it is.
+        UTransPosition at{0, u.length(), static_cast<int32_t>(from), u.length()};
+        romaniser->finishTransliteration(u, at);
+        end = at.limit;
+    }
+    return QString(reinterpret_cast<const QChar*>(u.getBuffer() + from), end - from)
         .normalized(QString::NormalizationForm_C);
 }
+
+namespace {
 
 QByteArray toCp1252(const QString& text, Cp1252Counts& counts);
 
@@ -301,7 +319,7 @@ QByteArray ToCp1252(const QString& text, Cp1252Counts& counts) {
     if (others == 0)
         return toCp1252(text, counts);
     counts.Romanised += others;
-    return toCp1252(romanise(text), counts);
+    return toCp1252(Romanised(text), counts);
 }
 
 QString StoredForm(const QString& text) {

@@ -48,6 +48,18 @@ private:
     Cp1252Counts counts_;
 };
 
+// Whether the character is a letter (or mark) of a script that ToCp1252 romanises: the text's
+// count of them is its Romanised count.
+bool RomanisedLetter(char32_t c);
+
+// The text through ICU's romanisation, in composed form (NFC), whether or not it has letters to
+// romanise: ToCp1252 of a text that has some converts this.
+QString Romanised(const QString& text);
+// The romanisation of text[from, end), reading text[0, from) as what goes before it (a
+// romanisation reads its letters in their context): where the romanisation of the whole text
+// reads nothing across `from`, the part of it that stands for text[from, end).
+QString Romanised(const QString& text, qsizetype from);
+
 // The text as it reads once stored: FromCp1252(ToCp1252(text)), computed only when some
 // character of the text is not in Windows-1252. What a reader types becomes the stored form of
 // the catalogue's texts through it, so that the keys it makes are the builder's.

@@ -4,6 +4,8 @@
 #include <QDeadlineTimer>
 #include <QRegularExpression>
 #include <algorithm>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/rtx/UtilityCodec.h"
@@ -137,6 +139,22 @@ QStringList partWords(const QString& written, qsizetype from, qsizetype to) {
     return storedWords(StoredForm(written.mid(from, to - from)));
 }
 
+// A word's start and end in a stored text.
+using WordSpan = std::pair<qsizetype, qsizetype>;
+
+// Adds the words of text[from, end) to `spans`, the words of text[0, from): a word that reaches
+// `from` goes on.
+void addWordSpans(const QString& text, qsizetype from, std::vector<WordSpan>& spans) {
+    for (qsizetype i = from; i < text.size(); ++i) {
+        if (isIndexBreak(text.at(i)))
+            continue;
+        if (!spans.empty() && spans.back().second == i)
+            ++spans.back().second;
+        else
+            spans.emplace_back(i, i + 1);
+    }
+}
+
 // The stored words of `written`'s parts [from, end) for `end` growing from `from`, in a text with
 // nothing to romanise: its stored form is one conversion that only ever changes its last byte,
 // so that each end costs its own characters, not the whole part again.
@@ -159,14 +177,7 @@ public:
             else
                 words_.back().second = changed;
         }
-        for (qsizetype i = changed; i < text_.size(); ++i) {
-            if (isIndexBreak(text_.at(i)))
-                continue;
-            if (!words_.empty() && words_.back().second == i)
-                ++words_.back().second;
-            else
-                words_.emplace_back(i, i + 1);
-        }
+        addWordSpans(text_, changed, words_);
     }
     qsizetype Words() const { return static_cast<qsizetype>(words_.size()); }
     // Whether the part gives `word` alone.
@@ -180,13 +191,198 @@ private:
     qsizetype at_;
     Cp1252Stream stream_;
     QString text_;
-    std::vector<std::pair<qsizetype, qsizetype>> words_;  // [start, end) in text_
+    std::vector<WordSpan> words_;  // in text_
+};
+
+// The stored form of text[from, end) of a text that has letters to romanise, reading
+// text[0, from) as what goes before it.
+QString storedRomanised(const QString& text, qsizetype from) {
+    Cp1252Stream stream;
+    stream.Append(Romanised(text, from));
+    return FromCp1252(stream.Bytes());
+}
+
+// How far a romanisation looks on either side of a letter, with room to spare: ICU's rules read
+// a few letters of context (Greek, Hangul and Han the most, three), and marks between them
+// (which no cut has more than kRomanisedMarks of in a row around it).
+constexpr qsizetype kRomanisedReach = 16;
+constexpr qsizetype kRomanisedMarks = 3;
+
+// The stored words of `written`'s parts [from, end) for `end` growing from `from`, in a text with
+// letters to romanise. A part's stored form is its romanisation made whole, which reads each
+// letter in its context; it is built instead from the stored forms of the pieces between cuts,
+// each romanised with the kRomanisedReach characters before it as its context. A cut is a place
+// where the text around romanises as its two sides do, the second beginning with a plain (ASCII)
+// letter, accented or not, that neither the composition nor the conversion joins to what goes
+// before; it holds
+// for every part that reaches kRomanisedReach past it, so each end costs the characters since
+// the last cut, not the part. Until the part has a letter to romanise its stored form is the
+// plain conversion (PartScan).
+class RomanisedScan final {
+public:
+    // `cuts` holds, for each position of `written`, whether it is a cut (1, 0, or -1 unknown):
+    // the scans of one text share it.
+    RomanisedScan(const QString& written, qsizetype from, std::vector<qint8>& cuts)
+        : written_(written),
+          from_(from),
+          at_(from),
+          cut_(from),
+          checked_(from),
+          cuts_(cuts),
+          plain_(written, from) {}
+
+    // Takes the characters up to `end` (a whole character's end).
+    void Extend(qsizetype end) {
+        if (!romanised_) {
+            for (qsizetype i = at_; i < end && !romanised_; ++i) {
+                const QChar c = written_.at(i);
+                char32_t code = c.unicode();
+                if (c.isHighSurrogate() && i + 1 < end && written_.at(i + 1).isLowSurrogate())
+                    code = QChar::surrogateToUcs4(c, written_.at(++i));
+                romanised_ = RomanisedLetter(code);
+            }
+            if (!romanised_) {
+                plain_.Extend(end);
+                at_ = end;
+                return;
+            }
+        }
+        at_ = end;
+        for (qsizetype q =
+                 std::max({checked_ + 1, cut_ + kRomanisedReach, from_ + kRomanisedReach});
+             q + kRomanisedReach <= at_; ++q) {
+            checked_ = q;
+            if (!cutAt(q))
+                continue;
+            const qsizetype was = stable_.size();
+            stable_ += storedPiece(cut_, q);
+            addWordSpans(stable_, was, stableWords_);
+            cut_ = q;
+            q = cut_ + kRomanisedReach - 1;
+        }
+        tail_ = storedPiece(cut_, at_);
+        tailWords_.clear();
+        addWordSpans(tail_, 0, tailWords_);
+    }
+
+    qsizetype Words() const {
+        if (!romanised_)
+            return plain_.Words();
+        return static_cast<qsizetype>(stableWords_.size() + tailWords_.size()) - (joined() ? 1 : 0);
+    }
+
+    // Whether the part gives `word` alone.
+    bool Only(const QString& word) const {
+        if (!romanised_)
+            return plain_.Only(word);
+        if (Words() != 1)
+            return false;
+        // The one word: the stable text's, the tail's, or the first going on in the second.
+        QStringView head;
+        QStringView rest;
+        if (!stableWords_.empty()) {
+            const WordSpan& w = stableWords_.front();
+            head = QStringView(stable_).mid(w.first, w.second - w.first);
+        }
+        if (!tailWords_.empty()) {
+            const WordSpan& w = tailWords_.front();
+            rest = QStringView(tail_).mid(w.first, w.second - w.first);
+        }
+        return head.size() + rest.size() == word.size() &&
+               QStringView(word).left(head.size()) == head &&
+               QStringView(word).mid(head.size()) == rest;
+    }
+
+private:
+    // The stored form of the piece [from, to) beginning at the start of the part or at a cut,
+    // with what goes before the cut as its context.
+    QString storedPiece(qsizetype from, qsizetype to) const {
+        const qsizetype context = std::max(from_, contextStart(from));
+        return storedRomanised(written_.mid(context, to - context), from - context);
+    }
+    qsizetype contextStart(qsizetype at) const {
+        qsizetype start = at - kRomanisedReach;
+        if (start > 0 && start < written_.size() && written_.at(start).isLowSurrogate())
+            --start;
+        return start;
+    }
+
+    bool joined() const {
+        return !stableWords_.empty() && !tailWords_.empty() &&
+               stableWords_.back().second == stable_.size() && tailWords_.front().first == 0;
+    }
+
+    // Whether `q` is a cut, looked at once for the text. The text kRomanisedReach either side must
+    // romanise as its two sides do; neither character beside the cut may be Thai (whose
+    // romanisation finds its words in a dictionary), and no run of marks and apostrophes (which
+    // ICU's rules read in runs of any length) around it may be longer than kRomanisedMarks, so
+    // that every context read across the cut lies in the text looked at.
+    bool cutAt(qsizetype q) {
+        qint8& known = cuts_[static_cast<size_t>(q)];
+        if (known < 0)
+            known = findCut(q) ? 1 : 0;
+        return known > 0;
+    }
+    bool findCut(qsizetype q) const {
+        const qsizetype n = written_.size();
+        if (written_.at(q).isLowSurrogate())
+            return false;
+        const auto codeAt = [this](qsizetype i) {
+            const QChar c = written_.at(i);
+            if (c.isHighSurrogate() && i + 1 < written_.size() &&
+                written_.at(i + 1).isLowSurrogate())
+                return QChar::surrogateToUcs4(c, written_.at(i + 1));
+            if (c.isLowSurrogate() && i > 0 && written_.at(i - 1).isHighSurrogate())
+                return QChar::surrogateToUcs4(written_.at(i - 1), c);
+            return char32_t{c.unicode()};
+        };
+        const auto read = [](char32_t c) {
+            const auto category = QChar::category(c);
+            return c == u'\'' || category == QChar::Mark_NonSpacing ||
+                   category == QChar::Mark_SpacingCombining || category == QChar::Mark_Enclosing;
+        };
+        if (QChar::script(codeAt(q - 1)) == QChar::Script_Thai ||
+            QChar::script(codeAt(q)) == QChar::Script_Thai)
+            return false;
+        qsizetype run = 0;
+        for (qsizetype i = q - kRomanisedReach; i < std::min(n, q + kRomanisedReach); ++i) {
+            run = read(codeAt(i)) ? run + 1 : 0;
+            if (run > kRomanisedMarks)
+                return false;
+        }
+        const qsizetype low = contextStart(q);
+        qsizetype high = q + kRomanisedReach;
+        if (high < n && written_.at(high).isLowSurrogate())
+            ++high;
+        const QString both = written_.mid(low, high - low);
+        const QString second = Romanised(both, q - low);
+        if (second.isEmpty() ||
+            QString(second.at(0)).normalized(QString::NormalizationForm_D).at(0).unicode() >= 0x80)
+            return false;
+        const QString first = Romanised(written_.mid(low, q - low));
+        const QString all = Romanised(both);
+        return all.size() == first.size() + second.size() && all.startsWith(first) &&
+               all.endsWith(second);
+    }
+
+    const QString& written_;
+    qsizetype from_;
+    qsizetype at_;
+    qsizetype cut_;      // the last cut: stable_ is the stored form of [from_, cut_)
+    qsizetype checked_;  // the last position looked at for a cut
+    std::vector<qint8>& cuts_;
+    bool romanised_ = false;
+    PartScan plain_;
+    QString stable_;
+    std::vector<WordSpan> stableWords_;
+    QString tail_;  // the stored form of [cut_, at_)
+    std::vector<WordSpan> tailWords_;
 };
 
 // The written parts of the stored words `words` of `written`: for each word the longest next
 // part that gives it alone, without the characters at its ends that give no word. With
-// `romanised` each part's stored form is made anew (a romanisation reads its letters in their
-// context), and the clock is read as it goes: true once `stopAt` has passed.
+// `romanised` each part's stored form is put together as RomanisedScan says, and the clock is read
+// at every end (an end in a long run of marks still costs the run): true once `stopAt` has passed.
 bool writtenWords(const QString& written, const QStringList& words, bool romanised,
                   const QDeadlineTimer& stopAt, QStringList& out) {
     const auto boundary = [&written](qsizetype at) {
@@ -196,23 +392,26 @@ bool writtenWords(const QString& written, const QStringList& words, bool romanis
         return partWords(written, from, to).isEmpty();
     };
     const bool clocked = !stopAt.isForever();
-    qint32 made = 0;
+    std::vector<qint8> cuts(romanised ? static_cast<size_t>(written.size()) + 1 : 0, -1);
     out.clear();
     qsizetype from = 0;
     for (qsizetype k = 0; k < words.size(); ++k) {
         qsizetype to = -1;
         PartScan scan(written, from);
+        std::optional<RomanisedScan> romanisedScan;
+        if (romanised)
+            romanisedScan.emplace(written, from, cuts);
         for (qsizetype end = from + 1; end <= written.size(); ++end) {
             if (!boundary(end))
                 continue;
             bool gives = false;
             qsizetype count = 0;
             if (romanised) {
-                if (clocked && (++made & 15) == 0 && stopAt.hasExpired())
+                if (clocked && stopAt.hasExpired())
                     return true;
-                const QStringList part = partWords(written, from, end);
-                count = part.size();
-                gives = count == 1 && part.front() == words.at(k);
+                romanisedScan->Extend(end);
+                count = romanisedScan->Words();
+                gives = romanisedScan->Only(words.at(k));
             } else {
                 scan.Extend(end);
                 count = scan.Words();
@@ -274,9 +473,10 @@ bool IndexWords(const QString& written, QStringList& words, QStringList* asWritt
         *asWritten = words;
         return false;
     }
-    Cp1252Counts counts;
-    (void)ToCp1252(written, counts);
-    return writtenWords(written, words, counts.Romanised > 0, stopAt, *asWritten);
+    const QList<uint> codes = written.toUcs4();
+    const bool romanised =
+        std::any_of(codes.cbegin(), codes.cend(), [](uint c) { return RomanisedLetter(c); });
+    return writtenWords(written, words, romanised, stopAt, *asWritten);
 }
 
 QString Token(const QString& text, qint32 position, const QString& separator) {

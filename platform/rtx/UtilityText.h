@@ -54,8 +54,10 @@ void NormalizeText(QString& text);
 // "Філософія" and "серця"; a script without blanks gives a word for each syllable that its
 // romanisation makes one). A word that no part of the text gives alone comes back stored.
 [[nodiscard]] QStringList IndexWords(const QString& text, QStringList* asWritten = nullptr);
-// The same, giving up once `stopAt` has passed (the words as written of a text to romanise cost
-// each word's part tried end after end): true then, with the lists incomplete.
+// The same, giving up once `stopAt` has passed (the words as written of a text to romanise cost a
+// few of its characters for each end tried, but a word whose romanisation reads it whole, as
+// Greek rough breathings or a letter with a long run of accents do, costs the word for each end):
+// true then, with the lists incomplete.
 [[nodiscard]] bool IndexWords(const QString& text, QStringList& words, QStringList* asWritten,
                               const QDeadlineTimer& stopAt);
 

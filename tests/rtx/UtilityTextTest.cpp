@@ -470,6 +470,113 @@ TEST(IndexWords, CutsRandomTextsOfManyScriptsAsBefore) {
     }
 }
 
+// Long words of every script, alone, side by side and beside Latin, cut as before: a word's part is
+// found end after end, and the stored form of each part must be the one the whole romanisation
+// of that part gives, whatever the letters around the places where it is put together.
+TEST(IndexWords, CutsLongWordsOfEveryScriptAsBefore) {
+    struct Script {
+        const char* name;
+        const char16_t* run;  // repeated up to the length
+    };
+    const Script scripts[] = {
+        {"Ukrainian", u"\u0424\u0456\u043B\u043E\u0441\u043E\u0444\u0456\u044F\u0457\u0491\u0454"},
+        {"Cyrillic zhe", u"\u0436\u0436\u0436\u0416"},
+        {"Russian", u"\u043E\u0431\u044A\u0435\u043A\u0442\u044C\u044F\u0449\u0438\u043A\u042D"},
+        {"Greek", u"\u03BB\u03CC\u03B3\u03BF\u03C2\u03BB\u03CC\u03B3\u03BF\u03C3"},
+        {"Greek nasals",
+         u"\u03AC\u03B3\u03B3\u03B5\u03BB\u03BF\u03C2\u03BC\u03C0\u03B1\u03B3\u03BA"},
+        {"Greek breathings", u"\u1F01\u03B3\u03B9\u03BF\u03C2\u1FE5\u03CC\u03B4\u03BF\u03BD\u1FB3"},
+        {"Greek rough breathings", u"\u1F01\u1F01\u1F01\u1F05\u03B1\u0314"},
+        {"Greek capitals", u"\u1F09\u0398\u0397\u039D\u0391\u03A8\u03A7\u03A6\u03A1\u0314\u03B1"},
+        {"Greek marks", u"\u03C3\u0301\u0342\u0345\u03B1\u0314\u0301\u03C2\u0308\u03BF"},
+        {"Greek apostrophes", u"\u03C3''\u03B1\u03C2'\u03BB\u03B7'''\u03C3\u03C4"},
+        {"Arabic", u"\u0627\u0644\u0639\u0631\u0628\u064A\u0629\u064B\u0651\u0649"},
+        {"Hebrew", u"\u05E2\u05B4\u05D1\u05B0\u05E8\u05B4\u05D9\u05EA\u05E9\u05C1\u05BC"},
+        {"Hangul", u"\uD55C\uAD6D\uC5B4\uC0AC\uC804\uC548\uB155\uC751\uC6D0"},
+        {"Jamo", u"\u1100\u1161\u11A8\u110B\u1175\u1102\u1165\u11AB\u110B\u1169"},
+        {"Devanagari", u"\u0939\u093F\u0928\u094D\u0926\u0940\u092D\u093E\u0937\u093E\u0902\u0915"},
+        {"Bengali", u"\u09AC\u09BE\u0982\u09B2\u09BE\u0995\u09CD\u09B7"},
+        {"Han", u"\u4E2D\u6587\u5B57\u85CF\u6587\u91CD\u5E86\u6C88\u9633\u6771\u4EAC"},
+        {"Georgian", u"\u10E5\u10D0\u10E0\u10D7\u10E3\u10DA\u10D8"},
+        {"Armenian", u"\u0540\u0561\u0575\u0565\u0580\u0565\u0576\u0578\u0582\u0587"},
+        {"Thai", u"\u0E20\u0E32\u0E29\u0E32\u0E44\u0E17\u0E22\u0E01\u0E23\u0E38\u0E07"},
+        {"Kana and Thai after marks",
+         u"\u30AB\u0327\u0308\u0342\u0314\u0313\u0302\u0302\u0313\u0313\u30FD\u0E32\u3042"
+         u"\u10E0\u0E20"},
+        {"Kana", u"\u3042\u3044\u30AB\u30BF\u30B7\u30E3\u30FD\u30FE\u3063\u30FC"},
+        {"Ethiopic", u"\u12A0\u121B\u122D\u129B\u1218\u1295"},
+        {"Tamil", u"\u0BA4\u0BAE\u0BBF\u0BB4\u0BCD"},
+        {"Cyrillic and accents", u"\u0436\u0301\u0308\u0436\u0303\u0327\u0301\u0416"},
+        {"Cyrillic and long accents",
+         u"\u0436\u0301\u0308\u0303\u0327\u0301\u0308\u0303\u0327\u0301\u0308\u0301"},
+        {"Latin and Cyrillic", u"Rom\u0430\u043C\u0456x\u00E9\u0161\u043E"},
+        {"Latin and Greek", u"\u00C5ngstr\u00F6m\u03C3\u03BF\u03C6\u03AF\u03B1"},
+        {"Pairs", u"\U0001D504\u0436\U00020000\u03C3\U0001D4B3\u4E2D"},
+    };
+    for (const Script& script : scripts) {
+        const QString run = QString::fromUtf16(script.run);
+        for (const qsizetype length : {17, 40, 75, 110}) {
+            QString word;
+            while (word.size() < length)
+                word += run.at(word.size() % run.size());
+            if (word.back().isHighSurrogate())
+                word.chop(1);
+            const QString texts[] = {word, word + u' ' + word.left(length / 2),
+                                     QStringLiteral("Roma ") + word + QStringLiteral("-x"),
+                                     u'\u00AB' + word + QStringLiteral("\u00BB, ") + word};
+            for (const QString& text : texts) {
+                QStringList asWritten;
+                const QStringList stored = U::IndexWords(text, &asWritten);
+                ASSERT_EQ(stored, partWordsBefore(text, 0, text.size()))
+                    << script.name << ": " << text.toStdString();
+                ASSERT_EQ(asWritten, writtenWordsBefore(text))
+                    << script.name << ": " << text.toStdString();
+            }
+        }
+    }
+}
+
+// Longer texts drawn from many scripts, words of up to some dozens of letters among few blanks,
+// marks and apostrophes among the letters, cut as before.
+TEST(IndexWords, CutsLongRandomTextsAsBefore) {
+    const std::vector<std::u16string> pools = {
+        u"abcdeiouxyzDEOSZ",
+        u"\u0416\u0436\u0447\u0427\u0449\u044F\u0456\u0454\u0410\u043E\u044A\u044C",
+        u"\u03B1\u03B5\u03BF\u03C5\u03B9\u03C3\u03C2\u03A3\u0391\u1F01\u03AC\u03BB\u03B3\u03BA"
+        u"\u03BC\u03C0\u1FE5\u1FB3",
+        u"\uD55C\uAD6D\uC5B4\uC0AC\u1100\u1161\u11A8\uC544",
+        u"\u0915\u093F\u094D\u0928\u0926\u0940\u0902\u0939\u093E",
+        u"\u4E2D\u6587\u5B57\u6771\u4EAC\u85CF\u91CD\u5E86",
+        u"\u0627\u0644\u0639\u0631\u064A\u0629\u05D0\u05E2\u05D1\u05B4",
+        u"\u10E5\u10D0\u10E0\u0540\u0561\u0575\u0E20\u0E32\u0E44\u3042\u30AB\u30FD",
+    };
+    const std::u16string marks = u"\u0300\u0301\u0302\u0308\u0327\u0314\u0313\u0345\u0342'";
+    std::mt19937 random(20261217);
+    for (int n = 0; n < 160; ++n) {
+        std::u16string text;
+        const size_t length = 8 + random() % 64;
+        while (text.size() < length) {
+            const std::u16string& pool = pools[random() % pools.size()];
+            const size_t letters = 1 + random() % 24;
+            for (size_t i = 0; i < letters; ++i) {
+                text += pool[random() % pool.size()];
+                if (random() % 7 == 0) {
+                    const size_t many = 1 + random() % (random() % 3 == 0 ? 12 : 2);
+                    for (size_t k = 0; k < many; ++k)
+                        text += marks[random() % marks.size()];
+                }
+            }
+            if (random() % 3 == 0)
+                text += random() % 2 == 0 ? u" " : u"-";
+        }
+        const QString written = QString::fromStdU16String(text);
+        QStringList asWritten;
+        const QStringList stored = U::IndexWords(written, &asWritten);
+        ASSERT_EQ(stored, partWordsBefore(written, 0, written.size())) << written.toStdString();
+        ASSERT_EQ(asWritten, writtenWordsBefore(written)) << written.toStdString();
+    }
+}
+
 // --- Token and NextWord -----------------------------------------------------------------------
 
 struct TokenCase {

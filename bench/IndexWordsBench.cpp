@@ -1,0 +1,84 @@
+// One long word of a script that Windows-1252 has no letters for, as a reader may type it into a
+// truncated title row: its stored (romanised) form, and its index words with the words as written
+// (what the query runner asks for each row), for 500 to 4,000 letters.
+//
+// Each script's word repeats a few letters of a real word of it, so that the romanisation has
+// its usual contexts (Greek final sigma, Hangul syllables, Devanagari vowel signs and viramas);
+// "Accents" is one "a" followed by accents written apart.
+
+#include <benchmark/benchmark.h>
+
+#include <QString>
+#include <QStringList>
+
+#include "platform/rtx/UtilityCodec.h"
+#include "platform/rtx/UtilityText.h"
+
+namespace {
+
+struct Script {
+    const char* name;
+    const char16_t* lead;  // written once at the start
+    const char16_t* run;   // repeated up to the length
+};
+
+constexpr Script kScripts[] = {
+    {"Cyrillic", u"", u"\u0444\u0438\u043B\u043E\u0441\u043E\u0444\u0456\u044F"},
+    {"CyrillicZhe", u"", u"\u0436"},
+    {"Greek", u"", u"\u03BB\u03CC\u03B3\u03BF\u03C2\u1F01\u03B3\u03B9\u03BF\u03C3"},
+    {"Hangul", u"", u"\uD55C\uAD6D\uC5B4\uC0AC\uC804"},
+    {"Devanagari", u"", u"\u0939\u093F\u0928\u094D\u0926\u0940\u092D\u093E\u0937\u093E"},
+    {"Accents", u"a", u"\u0301\u0308\u0303\u0327"},
+    {"CyrillicAccents", u"\u0436", u"\u0301\u0308\u0303\u0327"},
+    {"Thai", u"", u"\u0E20\u0E32\u0E29\u0E32\u0E44\u0E17\u0E22"},
+    {"Han", u"", u"\u4E2D\u6587\u5B57\u6771\u4EAC"},
+    {"Arabic", u"", u"\u0627\u0644\u0639\u0631\u0628\u064A\u0629"},
+};
+
+QString longWord(const Script& script, qsizetype letters) {
+    QString text = QString::fromUtf16(script.lead);
+    const QString run = QString::fromUtf16(script.run);
+    while (text.size() < letters)
+        text += run.at(text.size() % run.size());
+    return text;
+}
+
+void BM_StoredForm(benchmark::State& state, const Script& script) {
+    const QString text = longWord(script, state.range(0));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(KxRtxOle::Utility::StoredForm(text));
+    state.SetComplexityN(state.range(0));
+}
+
+void BM_IndexWordsAsWritten(benchmark::State& state, const Script& script) {
+    const QString text = longWord(script, state.range(0));
+    for (auto _ : state) {
+        QStringList written;
+        benchmark::DoNotOptimize(KxRtxOle::Utility::IndexWords(text, &written));
+        benchmark::DoNotOptimize(written);
+    }
+    state.SetComplexityN(state.range(0));
+}
+
+int registerAll() {
+    for (const Script& script : kScripts) {
+        for (const auto& [kind, function] :
+             {std::pair{"StoredForm", &BM_StoredForm},
+              std::pair{"IndexWordsAsWritten", &BM_IndexWordsAsWritten}}) {
+            benchmark::RegisterBenchmark(
+                (std::string(kind) + "/" + script.name).c_str(),
+                [function, &script](benchmark::State& state) { function(state, script); })
+                ->Arg(500)
+                ->Arg(1000)
+                ->Arg(2000)
+                ->Arg(4000)
+                ->Unit(benchmark::kMillisecond)
+                ->Complexity();
+        }
+    }
+    return 0;
+}
+
+const int kRegistered = registerAll();
+
+}  // namespace
