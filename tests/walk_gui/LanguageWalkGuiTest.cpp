@@ -3,6 +3,7 @@
 // the program's own texts of each language. A text of the other language on screen fails.
 #include <gtest/gtest.h>
 
+#include "ReaderKeys.h"
 #include "WalkLanguage.h"
 
 namespace {
@@ -12,7 +13,8 @@ namespace {
 // One road through the program's windows in `language`: the first page and a search from its
 // box, the search page and its exit prompt, the hits, a record, its format chooser and its copies
 // beside it; the titles and their saved-sets window; back to the first page.
-void Road(MainFrmView& main, QWidget& frame, WalkLog& log, BoxAnswers& boxes, Language language) {
+void Road(MainFrmView& main, QWidget& frame, WalkLog& log, BoxAnswers& boxes, XServerInput& x,
+          Language language) {
     const QString folder = QStringLiteral("pages/%1/").arg(QLatin1String(Folder(language)));
     const auto step = [&](const char* name) {
         static std::string text;
@@ -27,7 +29,8 @@ void Road(MainFrmView& main, QWidget& frame, WalkLog& log, BoxAnswers& boxes, La
     // Words typed into the first page's search box and Enter: the search page searches them in
     // the titles and the authors, and the hits come up.
     ASSERT_NO_FATAL_FAILURE(TypeInto(main, "QUICK", QStringLiteral("calvino")));
-    QTest::keyClick(&PagePicture(main), Qt::Key_Return);
+    ASSERT_TRUE(KeyboardComes(frame)) << "the keyboard is with " << KeyboardHolder();
+    ASSERT_TRUE(x.Key("Return"));
     ASSERT_TRUE(Until([&] { return RowsShown(main); }))
         << KxRtxOle::Utility::LastErrorText().toStdString();
     EXPECT_GE(Top(main)->Browse().Keys, 2);
@@ -85,20 +88,28 @@ void Road(MainFrmView& main, QWidget& frame, WalkLog& log, BoxAnswers& boxes, La
     ASSERT_TRUE(Until([&] { return RowsShown(main); }))
         << KxRtxOle::Utility::LastErrorText().toStdString();
 
-    // A record, its format chooser (left with Esc) and its copies.
+    // A record, its format chooser (left with Esc, the record in its format) and its copies.
     ClickRow(main, RowText(main, 1));
     ASSERT_TRUE(RecordShown(main)) << KxRtxOle::Utility::LastErrorText().toStdString();
     ExpectPageLanguage(main, language, step("record"));
+    qlcRecord& record = Top(main)->Record();
+    const qint32 format = record.Format;
     bool chooserShown = false;
     boxes.Then([&](QWidget& chooser) {
         chooserShown = chooser.objectName() == u"FormatFrm";
         ExpectLanguage(chooser, language, step("format-chooser"));
         log.Shot(frame, step("format-chooser"));
-        QTest::keyClick(&chooser, Qt::Key_Escape);
+        // The chooser takes the keyboard when it comes; a chooser that never gets it is closed,
+        // and the walk fails.
+        PressWhenItHasKeyboard(x, chooser, Qt::Key_Escape);
     });
     ASSERT_NO_FATAL_FAILURE(Press(main, "FORMAT"));
     ASSERT_TRUE(Until([&] { return boxes.Done() && chooserShown; }));
-    qlcRecord& record = Top(main)->Record();
+    ASSERT_TRUE(
+        Until([] { return QApplication::activeModalWidget() == nullptr; }, kReaderKeyboardWaitMs))
+        << "the format chooser stayed after Esc";
+    ASSERT_TRUE(RecordShown(main));
+    EXPECT_EQ(record.Format, format);
     ASSERT_NO_FATAL_FAILURE(Press(main, "OWNED"));
     const QString copies = QStringLiteral(
         "(function(){var f=window.frames['LOAN'];"
@@ -175,7 +186,10 @@ TEST(LanguageWalkGuiTest, EveryWindowSpeaksTheReadersLanguage) {
     ASSERT_NE(program.MainWindow(), nullptr);
     MainFrmView& main = *program.MainWindow();
     BoxAnswers boxes;
-    ASSERT_NO_FATAL_FAILURE(Road(main, frame, log, boxes, Language::Italian));
+    XServerInput x;
+    if (!x.Available())
+        GTEST_SKIP() << "no X server to type through";
+    ASSERT_NO_FATAL_FAILURE(Road(main, frame, log, boxes, x, Language::Italian));
 
     QString confirmation;
     boxes.Then([&](QWidget& shown) {
@@ -187,13 +201,13 @@ TEST(LanguageWalkGuiTest, EveryWindowSpeaksTheReadersLanguage) {
     ClickInPage(main, QStringLiteral("a[href=\"DVQ:LANG=EN\"]"));
     ASSERT_TRUE(Until([&] { return boxes.Done() && !confirmation.isEmpty(); }));
     EXPECT_EQ(confirmation, QStringLiteral("Language set: EN"));
-    ASSERT_NO_FATAL_FAILURE(Road(main, frame, log, boxes, Language::English));
+    ASSERT_NO_FATAL_FAILURE(Road(main, frame, log, boxes, x, Language::English));
 
     // Left alone: the first page in Italian for the next reader, and the windows with it.
     ASSERT_TRUE(WaitOutIdleLimit(main, program.Registry(), [&] {
         return main.Pane().url().toLocalFile().endsWith(QStringLiteral("pages/it/home.htm"));
     }));
-    ASSERT_NO_FATAL_FAILURE(Road(main, frame, log, boxes, Language::Italian));
+    ASSERT_NO_FATAL_FAILURE(Road(main, frame, log, boxes, x, Language::Italian));
 
     // Leaving with the exit password, from the search page.
     ClickInPage(main, QStringLiteral("a[href=\"DVQ:QUERY=SIMPLE\"]"));

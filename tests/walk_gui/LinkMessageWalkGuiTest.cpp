@@ -2,6 +2,7 @@
 // that record only, and the link is still a link when the record comes back.
 #include <gtest/gtest.h>
 
+#include "ReaderKeys.h"
 #include "WalkHarness.h"
 
 namespace {
@@ -49,11 +50,16 @@ TEST(LinkMessageWalkGuiTest, AMessageStaysWithItsRecordAndTheLinkStaysALink) {
     qlcRecord& record = Top(main)->Record();
     const qint32 barone = record.RecordNum;
 
-    // The full format shows the series as a link of its own.
+    // The full format shows the series as a link of its own: its number typed on the chooser,
+    // which takes the keyboard when it comes (one that never gets it is closed, and the walk
+    // fails).
+    XServerInput x;
+    if (!x.Available())
+        GTEST_SKIP() << "no X server to type through";
     BoxAnswers boxes;
-    boxes.Then([&](QWidget& chooser) { QTest::keyClick(&chooser, Qt::Key_2); });
+    boxes.Then([&](QWidget& chooser) { PressWhenItHasKeyboard(x, chooser, Qt::Key_2); });
     ASSERT_NO_FATAL_FAILURE(Press(main, "FORMAT"));
-    ASSERT_TRUE(Until([&] { return boxes.Done() && record.Format == 2; }));
+    ASSERT_TRUE(Until([&] { return boxes.Done() && record.Format == 2; }, kReaderKeyboardWaitMs));
     ASSERT_TRUE(RecordShown(main));
     ASSERT_TRUE(Until([&] { return SeriesLinks(main) == 1; })) << PageText(main).toStdString();
 

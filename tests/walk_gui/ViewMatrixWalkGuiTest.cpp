@@ -9,6 +9,7 @@
 #include <set>
 
 #include "PageStops.h"
+#include "ReaderKeys.h"
 #include "WalkLanguage.h"
 #include "client/startup/WinKeyMap.h"
 
@@ -136,6 +137,7 @@ public:
 
     MainFrmView& Main() { return main_; }
     MDIFrmView& Frame() { return frame_; }
+    XServerInput& X() { return x_; }
     QString Folder() const {
         return QStringLiteral("pages/%1/").arg(QLatin1String(::Folder(language_)));
     }
@@ -201,7 +203,14 @@ public:
         } else if (!press.button.isEmpty()) {
             ASSERT_NO_FATAL_FAILURE(Press(main_, press.button.toLatin1().constData()));
         } else {
-            QTest::keyClick(main_.window()->windowHandle(), press.key, press.modifiers);
+            // On the X server's keyboard, which the program gave to its window: the key must
+            // come to it.
+            ASSERT_TRUE(KeyboardComes(frame_))
+                << step_.toStdString() << ": the keyboard is with " << KeyboardHolder();
+            KeyArrival arrival(press.key);
+            ASSERT_TRUE(ReaderPress(x_, press.key, press.modifiers)) << step_.toStdString();
+            ASSERT_TRUE(Until([&] { return arrival.Arrived(); }, kReaderKeyboardWaitMs))
+                << step_.toStdString() << ": the key reached no window of the program";
         }
         ASSERT_TRUE(Settled()) << step_.toStdString();
     }
@@ -247,13 +256,43 @@ private:
             << step_.toStdString() << ": " << title.toStdString();
     }
 
+    // A window that has had its keys and has not gone yet waits; one that never goes, or that
+    // never gets the keyboard, fails the step and is closed, so that the walk goes on to fail.
+    bool Waited(QWidget& window, const char* waitingFor) {
+        if (&window != waitedOn_) {
+            waitedOn_ = &window;
+            waiting_.restart();
+            return true;
+        }
+        if (waiting_.elapsed() < kReaderKeyboardWaitMs)
+            return true;
+        ADD_FAILURE() << step_.toStdString() << ": " << window.objectName().toStdString()
+                      << " waited in vain for " << waitingFor << "; the keyboard is with "
+                      << KeyboardHolder();
+        waitedOn_ = nullptr;
+        if (auto* dialog = qobject_cast<QDialog*>(&window))
+            dialog->reject();
+        else
+            window.close();
+        return false;
+    }
+
     // Answers the box on top, one step each turn of the timer: its texts read and checked,
     // its picture the first time a window of its name comes, then closed as a reader does
     // (the print wizard walked to its summary first).
     void Answer() {
-        // A pop-up menu: its entries read, then left with Esc.
+        // A pop-up menu: its entries read, then left with Esc, which the menu takes while it
+        // is up.
+        if (escaped_ != nullptr && !escaped_->isVisible()) {
+            escaped_ = nullptr;
+            escArrival_.reset();
+        }
         QWidget* popup = QApplication::activePopupWidget();
         if (popup != nullptr && !busy_ && !held_) {
+            if (popup == escaped_) {
+                (void)Waited(*popup, "Esc to close it");
+                return;
+            }
             busy_ = true;
             const std::string step = (step_ + QStringLiteral(" / pop-up")).toStdString();
             for (QAction* action : popup->actions())
@@ -263,13 +302,32 @@ private:
                 shotWindows_.insert(QStringLiteral("pop-up"));
                 Shot(QStringLiteral("pop-up"));
             }
-            QTest::keyClick(popup, Qt::Key_Escape);
+            SendEscape(*popup);
             busy_ = false;
             return;
         }
         QWidget* box = QApplication::activeModalWidget();
         if (held_ || busy_ || box == nullptr || !box->isVisible())
             return;
+        // Keys sent to a box are the box's once it has the keyboard; what was sent waits for
+        // its effect.
+        if (!HasKeyboard(*box)) {
+            (void)Waited(*box, "the keyboard");
+            return;
+        }
+        if (box == escaped_) {
+            // A box that does not answer Esc is left by its last button, as the reader would.
+            if (escArrival_ != nullptr && escArrival_->Arrived() && ++turnsSinceEscape_ > 3) {
+                busy_ = true;
+                ClickLastButton(*box);
+                escaped_ = nullptr;
+                escArrival_.reset();
+                busy_ = false;
+            } else {
+                (void)Waited(*box, "Esc to close it");
+            }
+            return;
+        }
         busy_ = true;
         const QString name = box->objectName();
         const std::string step = (step_ + QStringLiteral(" / ") + name).toStdString();
@@ -282,10 +340,13 @@ private:
                 Shot(QStringLiteral("window-") + (name.isEmpty() ? QStringLiteral("box") : name));
             }
         }
+        bool acted = true;
         if (name == u"PrintFrm")
-            WizardStep(*box, step);
+            acted = WizardStep(*box, step);
         else
             Close(*box);
+        if (acted)
+            waitedOn_ = nullptr;
         busy_ = false;
     }
 
@@ -308,22 +369,31 @@ private:
                 }
             }
         }
-        QTest::keyClick(&box, Qt::Key_Escape);
-        // A box that does not answer Esc is left by its last button, as the reader would.
-        if (box.isVisible()) {
-            const QList<QPushButton*> buttons = box.findChildren<QPushButton*>();
-            for (auto it = buttons.rbegin(); it != buttons.rend(); ++it) {
-                if ((*it)->isVisible() && (*it)->isEnabled()) {
-                    QTest::mouseClick(*it, Qt::LeftButton);
-                    return;
-                }
+        SendEscape(box);
+    }
+
+    // Esc on the X server's keyboard, to the window that has it: `window`.
+    void SendEscape(QWidget& window) {
+        escaped_ = &window;
+        escArrival_ = std::make_unique<KeyArrival>(Qt::Key_Escape);
+        turnsSinceEscape_ = 0;
+        EXPECT_TRUE(x_.Key("Escape")) << step_.toStdString();
+    }
+
+    static void ClickLastButton(QWidget& box) {
+        const QList<QPushButton*> buttons = box.findChildren<QPushButton*>();
+        for (auto it = buttons.rbegin(); it != buttons.rend(); ++it) {
+            if ((*it)->isVisible() && (*it)->isEnabled()) {
+                QTest::mouseClick(*it, Qt::LeftButton);
+                return;
             }
         }
     }
 
     // One step of the print wizard: the file name typed, a list's first entry checked, the next
-    // answer pressed; on the summary its words read and the wizard closed.
-    void WizardStep(QWidget& wizard, const std::string& step) {
+    // answer pressed; on the summary its words read and the wizard closed. False while it waits
+    // for what the reader waits for.
+    bool WizardStep(QWidget& wizard, const std::string& step) {
         auto* info = wizard.findChild<QLabel*>(QStringLiteral("lblInfo"));
         auto* name = wizard.findChild<QLineEdit*>(QStringLiteral("Text1"));
         auto* list = wizard.findChild<QListWidget*>(QStringLiteral("List1"));
@@ -340,7 +410,8 @@ private:
             EXPECT_FALSE(info->text().contains(u'=')) << step << ": " << info->text().toStdString();
             if (QPushButton* close = answer(0))
                 QTest::mouseClick(close, Qt::LeftButton);
-            return;
+            nameTyped_ = nullptr;
+            return true;
         }
         if (list != nullptr && list->isVisible()) {
             // Every entry is read whole: none is cut short.
@@ -362,16 +433,29 @@ private:
             if (!checked && list->count() > 0) {
                 QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
                                   list->visualItemRect(list->item(0)).center());
-                return;
+                return true;
             }
         }
-        if (name != nullptr && name->isVisible() && name->text().isEmpty()) {
-            name->setFocus();
-            QTest::keyClicks(name, QStringLiteral("matrice"));
-            return;
+        // The step that asks for the file name has the cursor in its field: the name is typed
+        // there, and the wizard goes on once the field shows it.
+        const QString typed = QStringLiteral("matrice");
+        if (name != nullptr && name->isVisible() && name == nameTyped_ && name->text() != typed) {
+            (void)Waited(wizard, "the file name typed to show");
+            return false;
         }
+        if (name != nullptr && name->isVisible() && name->text().isEmpty()) {
+            if (!name->hasFocus()) {
+                (void)Waited(wizard, "the cursor in the file name's field");
+                return false;
+            }
+            nameTyped_ = name;
+            EXPECT_TRUE(x_.Type(typed)) << step;
+            return true;
+        }
+        nameTyped_ = nullptr;
         if (QPushButton* next = answer(1))
             QTest::mouseClick(next, Qt::LeftButton);
+        return true;
     }
 
     QRoveProgram& program_;
@@ -385,6 +469,16 @@ private:
     QSet<QString> shotWindows_;
     bool busy_ = false;
     bool held_ = false;
+    XServerInput x_;
+    // The window Esc was sent to, and its arrival.
+    QPointer<QWidget> escaped_;
+    std::unique_ptr<KeyArrival> escArrival_;
+    int turnsSinceEscape_ = 0;
+    // The window waited for since `waiting_` started.
+    QPointer<QWidget> waitedOn_;
+    QElapsedTimer waiting_;
+    // The wizard's file name, typed.
+    QPointer<QWidget> nameTyped_;
 };
 
 // The views and how the reader reaches each from the first page.
@@ -427,22 +521,23 @@ std::function<void(Matrix&)> MatrixFormat(Qt::Key digit) {
         ASSERT_NO_FATAL_FAILURE(MatrixRecord(m));
         qlcRecord& record = Top(m.Main())->Record();
         const qint32 format = digit - Qt::Key_0;
-        // The chooser is answered by the key, not by the matrix's Esc.
+        // The chooser is answered by the key, not by the matrix's Esc, once it has the keyboard.
         QTimer chooser;
         bool typed = false;
         QObject::connect(&chooser, &QTimer::timeout, [&] {
             QWidget* box = QApplication::activeModalWidget();
-            if (!typed && box != nullptr && box->objectName() == u"FormatFrm" && box->isVisible()) {
-                typed = true;
-                QTest::keyClick(box, digit);
-            }
+            if (typed || box == nullptr || box->objectName() != u"FormatFrm" || !box->isVisible())
+                return;
+            typed = true;
+            PressWhenItHasKeyboard(m.X(), *box, digit);
         });
         chooser.start(20);
         // The press may run once the program is done with what it waits for: the chooser is
         // answered whenever it comes.
         m.Hold(true);
         Press(m.Main(), "FORMAT");
-        const bool chosen = Until([&] { return typed && record.Format == format; });
+        const bool chosen =
+            Until([&] { return typed && record.Format == format; }, kReaderKeyboardWaitMs);
         m.Hold(false);
         chooser.stop();
         ASSERT_FALSE(::testing::Test::HasFatalFailure());
@@ -567,35 +662,32 @@ void MatrixTabWalk(Matrix& m, XServerInput& x, const char* name) {
     m.SetStep(QStringLiteral("%1: Tab").arg(QLatin1String(name)));
     SCOPED_TRACE(std::string(name) + ": Tab");
     ASSERT_TRUE(m.Settled());
-    m.Frame().activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&m.Frame()));
+    // The program keeps the keyboard in its window: nobody else gives it.
+    ASSERT_TRUE(KeyboardComes(m.Frame())) << "the keyboard is with " << KeyboardHolder();
     // A record in a format without links may have none.
     const QStringList stops = PageStops(main);
     ASSERT_TRUE(!stops.isEmpty() || qstrncmp(name, "record", 6) == 0)
         << "no link or field on the page";
-    // Into the page from outside, as a Tab from the stop before it brings the focus. The engine
-    // goes back to the stop the page had (a link clicked by an earlier press): Tab past the
-    // page's last stop lets that go, and the page is entered again at its start.
-    QWidget* outside = nullptr;
-    for (QToolButton* button : main.MainToolbar().findChildren<QToolButton*>()) {
-        if (outside == nullptr && button->isVisible() && button->isEnabled() &&
-            (button->focusPolicy() & Qt::TabFocus) != 0)
-            outside = button;
-    }
-    ASSERT_NE(outside, nullptr);
+    // Into the page from outside, as a Tab from the stop before it brings the focus: out of the
+    // page first, Tab after Tab past its last stop, then on round the window to the page again.
+    // The engine goes back to the stop the page had (a link clicked by an earlier press) until
+    // a Tab past the page's last stop lets that go: then the page is entered again at its start.
     QStringList visited;
-    QString focus;
+    QString focus = FocusAt(main);
     for (int round = 0; round < 2; ++round) {
-        outside->setFocus(Qt::OtherFocusReason);
-        ASSERT_TRUE(Until([&] { return QApplication::focusWidget() == outside; }));
-        main.Pane().setFocus(Qt::TabFocusReason);
-        ASSERT_TRUE(Until([&] { return InPage(FocusAt(main)); }));
+        for (qsizetype i = 0; i < stops.size() + 20 && InPage(focus); ++i)
+            focus = PressAndWait(main, x, "Tab", false, focus);
+        ASSERT_FALSE(InPage(focus)) << "Tab never left the page";
+        for (int i = 0; i < 20 && !InPage(focus); ++i)
+            focus = PressAndWait(main, x, "Tab", false, focus);
+        ASSERT_TRUE(InPage(focus)) << "Tab never came back to the page: " << focus.toStdString();
+        // The engine gives the page's first stop the focus just after the pane takes it.
+        if (!stops.isEmpty())
+            (void)Until([&] { return FocusAt(main) != u"page "; }, 3000);
         focus = FocusAt(main);
         if (focus == u"page " || stops.isEmpty() || focus == QStringLiteral("page ") + stops[0])
             break;
         ASSERT_EQ(round, 0) << "the page kept its stop " << focus.toStdString();
-        WalkPageByTab(main, x, visited, focus);
-        ASSERT_FALSE(InPage(focus)) << "Tab never left the page";
     }
     WalkPageByTab(main, x, visited, focus);
     EXPECT_EQ(visited.join(u'\n').toStdString(), stops.join(u'\n').toStdString());
@@ -627,7 +719,7 @@ void MatrixTabWalk(Matrix& m, XServerInput& x, const char* name) {
 
 void MatrixWalk(Matrix& m) {
     MainFrmView& main = m.Main();
-    XServerInput x;
+    XServerInput& x = m.X();
     // The views each press opens on top, in a picture the first time.
     std::set<QString> opened;
     for (const MatrixView& view : MatrixViews()) {
@@ -725,6 +817,8 @@ void MatrixRun(Language language) {
     QString folder;
     {
         Matrix m(program, language, log);
+        if (!m.X().Available())
+            GTEST_SKIP() << "no X server to type through";
         if (language == Language::English) {
             m.SetStep(QStringLiteral("home: English"));
             MatrixLink(m, "DVQ:LANG=EN");
