@@ -238,7 +238,10 @@ TEST_F(WaitsGuiTest, BackDuringTheAvailabilityWaitComesAfterIt) {
         ASSERT_TRUE(WaitFor([&] {
             return !view.Pane().Busy() && !frm.HtmlWebByProgram &&
                    PageValue(view, link.arg(QLatin1String("false"))).toString() == u"ok";
-        })) << view.Pane().url().toString().toStdString();
+        })) << view.Pane().url().toString().toStdString()
+            << ", busy " << view.Pane().Busy() << ", the program's page " << frm.HtmlWebByProgram
+            << ", link "
+            << PageValue(view, link.arg(QLatin1String("false"))).toString().toStdString();
         view.Pane().page()->runJavaScript(link.arg(QLatin1String("true")));
         ASSERT_TRUE(WaitFor([&] { return during != 0 && Level(frm) == level - 1; }))
             << during << " " << Level(frm) << " box " << box.came;

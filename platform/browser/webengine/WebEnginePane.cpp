@@ -444,9 +444,16 @@ WebEnginePane::WebEnginePane(QWidget* parent) : QWebEngineView(parent) {
         unreported_ = false;
         ++unreportedWatch_;
     });
-    connect(this, &QWebEngineView::urlChanged, this, [this] { accepted_ = QUrl(); });
+    // The navigation the pane waits for has committed. An older one that the engine had already
+    // readied commits first at times, and the engine then ends its one report of the load with
+    // that page: the newer page is still coming, and the going one's frames complete for no one.
+    connect(this, &QWebEngineView::urlChanged, this, [this](const QUrl& url) {
+        if (!accepted_.isEmpty() && DocumentOf(url) != accepted_)
+            return;
+        accepted_ = QUrl();
+        leaving_ = false;
+    });
     connect(this, &QWebEngineView::urlChanged, this, &WebEnginePane::NavigateCompleted);
-    connect(this, &QWebEngineView::urlChanged, this, [this] { leaving_ = false; });
     // The end of a load, with the address it was for.
     connect(page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
         if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus)
