@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class QEvent;
@@ -39,12 +40,23 @@ private:
     // Asks until the page takes input or the wait is over, then hands the kept input on.
     void awaitPage();
     void handOver();
+    // Posts the kept input, and after it the end of its delivery.
+    void postKept();
+    // The posted input has been delivered: what came meanwhile follows it, else input goes
+    // straight to the pane again.
+    void drained();
+    void watch(bool on);
 
     QWidget& pane_;
     bool holding_ = false;
     // Counts the holds: an answer of the page for an earlier one is no one's.
     quint64 serial_ = 0;
     bool releasing_ = false;
+    // The kept input is on its way to the page: the reader's input that comes before it has
+    // arrived waits behind it, or it would reach the page first.
+    bool draining_ = false;
+    // The kept events posted, which pass on their way; whether each has reached the pane.
+    std::unordered_map<const QEvent*, bool> posted_;
     QElapsedTimer pageWait_;
     ReadyCheck readyCheck_;
     QTimer bound_;
