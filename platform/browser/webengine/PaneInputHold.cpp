@@ -59,9 +59,15 @@ void PaneInputHold::Start() {
     bound_.start();
     ++serial_;
     releasing_ = false;
+    loadBegan_ = false;
     if (std::exchange(holding_, true) || draining_)
         return;
     watch(true);
+}
+
+void PaneInputHold::LoadBegan() {
+    if (holding_ && !releasing_ && !std::exchange(loadBegan_, true))
+        bound_.start();
 }
 
 void PaneInputHold::Release() {

@@ -27,6 +27,9 @@ public:
     // Input for the pane goes to it again, the kept events first, in their order: when a kept
     // click gives the page the focus, once the page takes input.
     void Release();
+    // The new page's load began: the bound of the wait counts from now, once a hold. On a
+    // machine too busy to start the load at once, the wait would end before the page came.
+    void LoadBegan();
     [[nodiscard]] bool Holding() const { return holding_; }
     // Asks the page whether it takes the reader's input (drawn, with the focus), the answer to
     // `answer`, later.
@@ -52,6 +55,7 @@ private:
     // Counts the holds: an answer of the page for an earlier one is no one's.
     quint64 serial_ = 0;
     bool releasing_ = false;
+    bool loadBegan_ = false;
     // The kept input is on its way to the page: the reader's input that comes before it has
     // arrived waits behind it, or it would reach the page first.
     bool draining_ = false;

@@ -441,6 +441,7 @@ WebEnginePane::WebEnginePane(QWidget* parent) : QWebEngineView(parent) {
             inputHold_->Release();
     });
     connect(this, &QWebEngineView::loadStarted, this, [this] {
+        inputHold_->LoadBegan();
         loading_ = true;
         // The engine reports a load again: the end of this one, not the pane, finishes the page.
         unreported_ = false;
