@@ -53,15 +53,19 @@ TEST(PaneFailurePageGuiTest, AFailedLoadIsToldInTheReadersLanguageAfterASwitchTo
         pane.Navigate(nowhere);
         ASSERT_TRUE(loaded.wait(20000));
         EXPECT_FALSE(loaded.first().at(1).toBool());
+        // The page is asked outside a wait's check, which must not nest the loops.
         QStringList shown;
-        EXPECT_TRUE(WaitFor([&] {
+        for (int tries = 0; tries < 100; ++tries) {
             shown = FailureValue(pane, QStringLiteral("[document.documentElement.lang,"
                                                       "document.title,document.body?"
-                                                      "document.body.innerText:'',String(document.URL)]"))
+                                                      "document.body.innerText:'']"))
                         .toStringList();
-            return shown.size() >= 3 && shown[1] == QString::fromUtf8(each.heading);
-        })) << shown.join(u'|').toStdString();
-        ASSERT_GE(shown.size(), 3);
+            if (shown.size() == 3 && shown[1] == QString::fromUtf8(each.heading))
+                break;
+            WaitFor([] { return false; }, 50);
+        }
+        ASSERT_EQ(shown.size(), 3) << shown.join(u'|').toStdString();
+        EXPECT_EQ(shown[1].toStdString(), each.heading);
         EXPECT_EQ(shown[0].toStdString(),
                   QString::fromLatin1(each.language).toLower().toStdString());
         EXPECT_TRUE(shown[2].contains(QString::fromUtf8(each.sentence))) << shown[2].toStdString();
