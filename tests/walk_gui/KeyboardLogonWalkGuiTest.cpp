@@ -24,7 +24,7 @@ namespace {
 // The time between two keys a quick reader types.
 constexpr int kKeyPaceMs = 100;
 // The language switches the walk makes each way.
-constexpr int kLanguageRounds = 3;
+constexpr int kLanguageRounds = 20;
 
 // A web site on 127.0.0.1 whose one page has a search box that takes the focus by itself.
 class OutsideSite final {
@@ -164,17 +164,6 @@ bool TabTo(MainFrmView& main, XServerInput& x, const QString& stop) {
     return false;
 }
 
-// Presses the main toolbar's button `key` with the X server's mouse.
-void ClickTool(MainFrmView& main, XServerInput& x, const char* key) {
-    QToolButton* button = nullptr;
-    ASSERT_TRUE(Until([&] {
-        button = ToolButton(main, key);
-        return button != nullptr && button->isVisible() && button->isEnabled();
-    })) << key;
-    x.MoveTo(button->mapToGlobal(button->rect().center()));
-    x.Click();
-}
-
 // The box the program shows over the frame, on the screen with the keyboard.
 QWidget* BoxWithKeyboard() {
     QWidget* box = QApplication::activeModalWidget();
@@ -184,9 +173,23 @@ QWidget* BoxWithKeyboard() {
                : nullptr;
 }
 
-// The whole walk: `throughLanguageAndWebClient` goes on past the search form, through the
-// language switches and into the web client.
-void WalkByKeysAlone(bool throughLanguageAndWebClient) {
+// Where the walk goes once the reader has logged on.
+enum class Road {
+    // The first page's box and the search form.
+    SearchForm,
+    // The language switched both ways, the words typed at once after each.
+    Languages,
+    // The web client's first outside page.
+    WebClient,
+};
+
+// The steps of the roads after the log-on, below.
+void SwitchAndType(MainFrmView& main, MDIFrmView& frame, XServerInput& x, WalkLog& log);
+void TypeInWebClient(MainFrmView& main, MDIFrmView& frame, XServerInput& x, WalkLog& log,
+                     const OutsideSite& site);
+
+// The whole walk: the log-on by the keys, then `road`.
+void WalkByKeysAlone(Road road) {
     if (!QFile::exists(QStringLiteral(QR_DEMO_CATALOG_DIR "/DEMOREC.DBI")))
         GTEST_SKIP() << "no demo catalogue";
     XServerInput x;
@@ -218,6 +221,18 @@ void WalkByKeysAlone(bool throughLanguageAndWebClient) {
         Until([&] { return QApplication::activeWindow() == &frame; }, KeyboardLogon::kWaitMs))
         << KeyboardAt(main);
     log.Shot(frame, "logged-on");
+    if (road == Road::Languages) {
+        ASSERT_NO_FATAL_FAILURE(SwitchAndType(main, frame, x, log));
+        KxRtxOle::Utility::SetMessageBoxHandler({});
+        log.Print({});
+        return;
+    }
+    if (road == Road::WebClient) {
+        ASSERT_NO_FATAL_FAILURE(TypeInWebClient(main, frame, x, log, site));
+        KxRtxOle::Utility::SetMessageBoxHandler({});
+        log.Print({});
+        return;
+    }
     ASSERT_TRUE(TabTo(main, x, QStringLiteral("INPUT QUICK"))) << KeyboardAt(main);
     ASSERT_TRUE(x.Type(QStringLiteral("calvino")));
     EXPECT_TRUE(Until([&] { return PageField(main, "QUICK") == u"calvino"; }))
@@ -253,14 +268,13 @@ void WalkByKeysAlone(bool throughLanguageAndWebClient) {
     log.Shot(frame, "search-form-typed");
     ASSERT_NO_FATAL_FAILURE(ClickTool(main, x, "CLOSEALL"));
     ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/home.htm")));
-    if (!throughLanguageAndWebClient) {
-        KxRtxOle::Utility::SetMessageBoxHandler({});
-        log.Print({});
-        return;
-    }
+    KxRtxOle::Utility::SetMessageBoxHandler({});
+    log.Print({});
+}
 
-    // The language switched with Enter on its link and Enter on the box that confirms it; at
-    // once Tab and the words: they show in the new first page's box, both ways.
+// The language switched with Enter on its link and Enter on the box that confirms it; at once
+// Tab and the words: they show in the new first page's box, both ways, each switch.
+void SwitchAndType(MainFrmView& main, MDIFrmView& frame, XServerInput& x, WalkLog& log) {
     struct Switch {
         const char* link;
         Language to;
@@ -315,7 +329,10 @@ void WalkByKeysAlone(bool throughLanguageAndWebClient) {
     }
     std::printf("Words reached the new page's box: %d of %d to English, %d of %d to Italian\n",
                 reached[0], kLanguageRounds, reached[1], kLanguageRounds);
+}
 
+void TypeInWebClient(MainFrmView& main, MDIFrmView& frame, XServerInput& x, WalkLog& log,
+                     const OutsideSite& site) {
     // The web client opened with Enter on the help page's link: its first outside page takes
     // the keyboard, and the words typed at once show in its search box.
     ASSERT_TRUE(TabTo(main, x, QStringLiteral("A DVQ:HELP=HELP"))) << KeyboardAt(main);
@@ -342,19 +359,19 @@ void WalkByKeysAlone(bool throughLanguageAndWebClient) {
                 ? QApplication::focusWidget()->metaObject()->className()
                 : "none");
     log.Shot(frame, "web-client-typed");
-
-    KxRtxOle::Utility::SetMessageBoxHandler({});
-    log.Print({});
 }
 
 }  // namespace
 
 TEST(KeyboardLogonWalkGuiTest, FromTheLoginDialogToTheSearchFormTheKeysReachWhatTheReaderLooksAt) {
-    WalkByKeysAlone(false);
+    WalkByKeysAlone(Road::SearchForm);
 }
 
-// Still failing: a letter may be lost after a switch to Italian, and the web client's first
-// outside page does not take the keyboard.
-TEST(KeyboardLogonWalkGuiTest, DISABLED_OnThroughTheLanguagesAndTheWebClient) {
-    WalkByKeysAlone(true);
+TEST(KeyboardLogonWalkGuiTest, OnThroughTheLanguagesTheKeysReachTheNewPage) {
+    WalkByKeysAlone(Road::Languages);
+}
+
+// Still failing: the web client's first outside page does not take the keyboard.
+TEST(KeyboardLogonWalkGuiTest, DISABLED_OnToTheWebClient) {
+    WalkByKeysAlone(Road::WebClient);
 }

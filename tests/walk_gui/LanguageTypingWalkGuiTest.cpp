@@ -1,11 +1,14 @@
-// The reader switches the language and at once clicks into the first page's search box and types
-// a word and Enter, with the X server's own mouse and keyboard, as fast as the hands go: the
-// confirmation box answered (its button clicked, or Enter), then the click and the keys go where
-// the display sends them, to the window under the pointer and the one with the keyboard focus.
+// The reader logs on and switches the language, and at once clicks into the first page's search
+// box and types a word and Enter, with the X server's own mouse and keyboard, as fast as the
+// hands go: the confirmation box answered (its button clicked, or Enter), then the click and the
+// keys go where the display sends them, to the window under the pointer and the one with the
+// keyboard focus. Nothing in the walk gives a window or a widget the focus: on a display with no
+// window manager, only the program does.
 // The words reach the new page's search box and the search runs, both ways: Italian to English
 // and English to Italian.
 #include <gtest/gtest.h>
 
+#include "KeyboardLogon.h"
 #include "WalkLanguage.h"
 #include "XServerInput.h"
 #include "platform/ui/widgets/MessageDialogWidgets.h"
@@ -54,14 +57,22 @@ TEST(LanguageTypingWalkGuiTest, WordsTypedRightAfterTheSwitchRunTheSearch) {
     DemoRun run;
     ASSERT_TRUE(run.ready);
     WalkLog log(WalkFolder() + QStringLiteral("-language-typing"));
-    QRoveProgram program(run.CommandLine());
-    ASSERT_NO_FATAL_FAILURE(StartAtHome(program));
-    MainFrmView& main = *program.MainWindow();
-    MDIFrmView& frame = program.Frame();
-    frame.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
     // The boxes are the program's own, on the screen, answered by the reader's hands.
     InstallMessageBoxHandler();
+    QRoveProgram program(run.CommandLine());
+    {
+        KeyboardLogon logon(x);
+        ASSERT_TRUE(program.Start());
+        ASSERT_TRUE(logon.typed);
+    }
+    ASSERT_NE(program.MainWindow(), nullptr);
+    MainFrmView& main = *program.MainWindow();
+    MDIFrmView& frame = program.Frame();
+    ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/home.htm")));
+    ASSERT_TRUE(TipsArrived(main));
+    // Nothing but the program gives the frame the keyboard once the login dialog has gone.
+    ASSERT_TRUE(
+        Until([&] { return QApplication::activeWindow() == &frame; }, KeyboardLogon::kWaitMs));
 
     const SwitchCase switches[] = {
         {"DVQ:LANG=EN", Language::Italian, Language::English, false},
@@ -131,7 +142,9 @@ TEST(LanguageTypingWalkGuiTest, WordsTypedRightAfterTheSwitchRunTheSearch) {
         EXPECT_GE(Top(main)->Browse().Keys, 2);
         ExpectLanguage(frame, each.to, (to + "-hits").c_str());
         // The search page the words went through, in the new language.
-        ASSERT_NO_FATAL_FAILURE(Back(main));
+        const qint32 level = qlcModule::StackLevel(main.Logic().Stack());
+        ASSERT_NO_FATAL_FAILURE(ClickTool(main, x, "BACK"));
+        ASSERT_TRUE(Until([&] { return qlcModule::StackLevel(main.Logic().Stack()) < level; }));
         ASSERT_TRUE(
             Shows(main, QStringLiteral("pages/%1/query.htm").arg(QLatin1String(to.c_str()))));
         EXPECT_TRUE(Until([&] {
@@ -140,7 +153,7 @@ TEST(LanguageTypingWalkGuiTest, WordsTypedRightAfterTheSwitchRunTheSearch) {
         }));
         ExpectPageLanguage(main, each.to, (to + "-search").c_str());
         // Back to the first page, for the way back.
-        ASSERT_NO_FATAL_FAILURE(Press(main, "CLOSEALL"));
+        ASSERT_NO_FATAL_FAILURE(ClickTool(main, x, "CLOSEALL"));
         ASSERT_TRUE(Shows(main, QStringLiteral("pages/%1/home.htm").arg(QLatin1String(to.c_str()))))
             << main.Pane().url().toString().toStdString();
     }

@@ -33,6 +33,7 @@
 #include <memory>
 #include <utility>
 #include "QRoveAppEnvironment.h"
+#include "XServerInput.h"
 #include "client/app/MainWindowParts.h"
 #include "client/app/QRoveProgram.h"
 #include "client/browselist/cBrowseKey.h"
@@ -388,6 +389,17 @@ inline void Press(MainFrmView& main, const char* key) {
         return button != nullptr && button->isVisible() && button->isEnabled();
     })) << key;
     QTest::mouseClick(button, Qt::LeftButton);
+}
+
+// The same with the X server's mouse, as the reader presses it.
+inline void ClickTool(MainFrmView& main, XServerInput& x, const char* key) {
+    QToolButton* button = nullptr;
+    ASSERT_TRUE(Until([&] {
+        button = ToolButton(main, key);
+        return button != nullptr && button->isVisible() && button->isEnabled();
+    })) << key;
+    x.MoveTo(button->mapToGlobal(button->rect().center()));
+    x.Click();
 }
 
 // The top view of the main window's stack; what the walk reads of a list or a record.

@@ -1228,6 +1228,33 @@
     </message>
 </context>
 <context>
+    <name>PaneFailurePage</name>
+    <message>
+        <source>Il sito %1 non si trova: l&apos;indirizzo può essere sbagliato.</source>
+        <translation>The site %1 cannot be found: the address may be wrong.</translation>
+    </message>
+    <message>
+        <source>Il sito %1 non ha dato prova di essere quello che dice di essere.</source>
+        <translation>The site %1 gave no proof that it is the site it says it is.</translation>
+    </message>
+    <message>
+        <source>Il sito %1 non risponde. Riprova più tardi.</source>
+        <translation>The site %1 does not answer. Try again later.</translation>
+    </message>
+    <message>
+        <source>La pagina %1 non si può aprire.</source>
+        <translation>The page %1 cannot be opened.</translation>
+    </message>
+    <message>
+        <source>La pagina non si può aprire</source>
+        <translation>The page cannot be opened</translation>
+    </message>
+    <message>
+        <source>Errore %1 del motore delle pagine.</source>
+        <translation>Page engine error %1.</translation>
+    </message>
+</context>
+<context>
     <name>Password</name>
     <message>
         <source>Impossibile calcolare l&apos;hash della password (memoria esaurita).</source>

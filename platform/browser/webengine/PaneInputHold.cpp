@@ -44,17 +44,30 @@ PaneInputHold::PaneInputHold(QWidget& pane) : QObject(&pane), pane_(pane) {
 }
 
 PaneInputHold::~PaneInputHold() {
-    if (holding_ && qApp != nullptr)
+    if ((holding_ || draining_) && qApp != nullptr)
         qApp->removeEventFilter(this);
+}
+
+void PaneInputHold::watch(bool on) {
+    // Installed once: the application calls a filter as often as it was installed.
+    qApp->removeEventFilter(this);
+    if (on)
+        qApp->installEventFilter(this);
 }
 
 void PaneInputHold::Start() {
     bound_.start();
     ++serial_;
     releasing_ = false;
-    if (std::exchange(holding_, true))
+    loadBegan_ = false;
+    if (std::exchange(holding_, true) || draining_)
         return;
-    qApp->installEventFilter(this);
+    watch(true);
+}
+
+void PaneInputHold::LoadBegan() {
+    if (holding_ && !releasing_ && !std::exchange(loadBegan_, true))
+        bound_.start();
 }
 
 void PaneInputHold::Release() {
@@ -106,13 +119,23 @@ void PaneInputHold::handOver() {
     releasing_ = false;
     if (!std::exchange(holding_, false))
         return;
-    qApp->removeEventFilter(this);
     QWidget* input = pane_.focusProxy() != nullptr ? pane_.focusProxy() : &pane_;
     const bool clicked = std::any_of(kept_.cbegin(), kept_.cend(), [](const auto& event) {
         return event->type() == QEvent::MouseButtonPress;
     });
     if (clicked && pane_.isVisible() && !input->hasFocus())
         input->setFocus(Qt::MouseFocusReason);
+    if (draining_)
+        return;
+    // Posted, not sent: a kept key may start one of the program's actions, which must not run
+    // inside the caller's. The reader's next keys may be on their way already, and the window
+    // system's events can come before the posted ones: they wait until the kept ones are in.
+    draining_ = true;
+    postKept();
+}
+
+void PaneInputHold::postKept() {
+    QWidget* input = pane_.focusProxy() != nullptr ? pane_.focusProxy() : &pane_;
     for (std::unique_ptr<QEvent>& event : std::exchange(kept_, {})) {
         QWidget* target = input;
         const QEvent::Type type = event->type();
@@ -121,16 +144,45 @@ void PaneInputHold::handOver() {
             if (focused != nullptr && (focused == &pane_ || pane_.isAncestorOf(focused)))
                 target = focused;
         }
+        posted_.emplace(event.get(), false);
         QCoreApplication::postEvent(target, event.release());
     }
+    // Posted after them, so delivered after them.
+    QMetaObject::invokeMethod(this, &PaneInputHold::drained, Qt::QueuedConnection);
+}
+
+void PaneInputHold::drained() {
+    // Events whose widget went meanwhile were dropped undelivered.
+    posted_.clear();
+    // A new hold keeps what came for the page that comes next.
+    if (holding_) {
+        draining_ = false;
+        return;
+    }
+    if (!kept_.empty()) {
+        postKept();
+        return;
+    }
+    draining_ = false;
+    watch(false);
 }
 
 bool PaneInputHold::eventFilter(QObject* watched, QEvent* event) {
-    if (!holding_ || !ReaderInput(event->type()) || !watched->isWidgetType())
+    if ((!holding_ && !draining_) || !ReaderInput(event->type()) || !watched->isWidgetType())
         return false;
     auto* widget = static_cast<QWidget*>(watched);
     if (widget != &pane_ && !pane_.isAncestorOf(widget))
         return false;
+    // A kept event on its way passes, and so it does up through the widgets that hold the page,
+    // unless a new hold began before it arrived (a kept Enter that opened the next page): then
+    // it is meant for that page.
+    if (const auto posted = posted_.find(event); posted != posted_.end()) {
+        if (posted->second || !holding_) {
+            posted->second = true;
+            return false;
+        }
+        posted_.erase(posted);
+    }
     kept_.push_back(std::unique_ptr<QEvent>(event->clone()));
     return true;
 }

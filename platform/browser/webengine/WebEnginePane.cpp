@@ -30,6 +30,7 @@
 #include "platform/browser/ScriptChannel.h"
 #include "platform/browser/webengine/DvqScheme.h"
 #include "platform/browser/webengine/PaneDesktopGuard.h"
+#include "platform/browser/webengine/PaneFailurePage.h"
 #include "platform/browser/webengine/PaneFocusKeeper.h"
 #include "platform/browser/webengine/PaneInputHold.h"
 #include "platform/browser/webengine/PrinterChoice.h"
@@ -427,6 +428,7 @@ WebEnginePane::WebEnginePane(QWidget* parent) : QWebEngineView(parent) {
         new PaneDesktopGuard(*this, [this] { return trusted_ && trusted_(url()); });
     connect(this, &QWebEngineView::urlChanged, desktopGuard, &PaneDesktopGuard::PageChanged);
     new PaneFocusKeeper(*this);
+    new PaneFailurePage(*this);
     // The page the reader's input waits for is the last one the program asked for: one it left
     // on the way (a blank page first) does not end the wait; one that fails or stops does.
     connect(page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
@@ -439,6 +441,7 @@ WebEnginePane::WebEnginePane(QWidget* parent) : QWebEngineView(parent) {
             inputHold_->Release();
     });
     connect(this, &QWebEngineView::loadStarted, this, [this] {
+        inputHold_->LoadBegan();
         loading_ = true;
         // The engine reports a load again: the end of this one, not the pane, finishes the page.
         unreported_ = false;

@@ -153,6 +153,82 @@ private:
     bool answering_ = false;
 };
 
+// Keys typed after a box was answered while the box's caller's work holds the window the box
+// came over (disabled, so that none of its widgets has the keyboard): they wait until the window
+// is enabled again, and go to the widget that has the keyboard then, followed by those typed
+// meanwhile. Without that the keys had nowhere to go and were lost, while the caller went on to
+// show the page the reader was typing for. A child of the window; gone once the keys are handed
+// on, or after a while when the window stays disabled.
+class KeysAfterWork final : public QObject {
+    // Ample for the caller's work: a language switch on a loaded machine takes seconds.
+    static constexpr int kMostWorkMs = 10000;
+
+public:
+    // The wait of `window`, new when the window is disabled and none waits yet; null when the
+    // window takes keys now.
+    static KeysAfterWork* For(QWidget* window) {
+        if (window == nullptr || window->isEnabled() || !window->isVisible())
+            return nullptr;
+        for (QObject* child : window->children()) {
+            if (auto* wait = dynamic_cast<KeysAfterWork*>(child))
+                return wait;
+        }
+        return new KeysAfterWork(*window);
+    }
+    ~KeysAfterWork() override { qApp->removeEventFilter(this); }
+    KeysAfterWork(const KeysAfterWork&) = delete;
+    KeysAfterWork& operator=(const KeysAfterWork&) = delete;
+
+    void Keep(std::unique_ptr<QEvent> event) { kept_.push_back(std::move(event)); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if (watched == &window_ && type == QEvent::EnabledChange) {
+            if (window_.isEnabled() && !enabled_) {
+                enabled_ = true;
+                // The caller gives the keyboard to one of the window's widgets just after: the
+                // keys go once it has. Until then this wait sees the reader's keys first, before
+                // a hold installed meanwhile (a page's), which would put them ahead of these.
+                qApp->installEventFilter(this);
+                QTimer::singleShot(0, this, &KeysAfterWork::handOn);
+            }
+            return false;
+        }
+        if (!watched->isWidgetType() || !event->spontaneous() ||
+            (type != QEvent::KeyPress && type != QEvent::KeyRelease &&
+             type != QEvent::InputMethod) ||
+            static_cast<QWidget*>(watched)->window() != &window_)
+            return false;
+        kept_.emplace_back(event->clone());
+        return true;
+    }
+
+private:
+    explicit KeysAfterWork(QWidget& window) : QObject(&window), window_(window) {
+        qApp->installEventFilter(this);
+        QTimer::singleShot(kMostWorkMs, this, &QObject::deleteLater);
+    }
+
+    void handOn() {
+        qApp->removeEventFilter(this);
+        const QPointer<QWidget> keys = window_.focusWidget();
+        const std::vector<std::unique_ptr<QEvent>> kept = std::exchange(kept_, {});
+        deleteLater();
+        // Sent now, in their order: at the event loop's top no one's work is under way, and the
+        // keys the display sends later come after them.
+        for (const std::unique_ptr<QEvent>& event : kept) {
+            if (keys == nullptr)
+                break;
+            QCoreApplication::sendEvent(keys, event.get());
+        }
+    }
+
+    QWidget& window_;
+    bool enabled_ = false;
+    std::vector<std::unique_ptr<QEvent>> kept_;
+};
+
 // Keys the display sent to a box's window before it gave the keyboard back, that the program
 // reads only after the box's caller has gone on (the box's wait for the keyboard ran out): the
 // box stays a while, hidden, its window there to take them, and hands them on to where the
@@ -162,12 +238,14 @@ class LateKeys final : public QObject {
     static constexpr int kLingerMs = 5000;
 
 public:
-    static void Linger(std::unique_ptr<QDialog> box, QPointer<QWidget> keys) {
+    // The keys go to `keys`, else to the wait of the window behind for its caller's work.
+    static void Linger(std::unique_ptr<QDialog> box, QPointer<QWidget> keys,
+                       QPointer<KeysAfterWork> wait) {
         if (box == nullptr || qApp == nullptr)
             return;
         QDialog* kept = box.release();
         // A child of the box: it goes with the box, whoever deletes it.
-        new LateKeys(*kept, std::move(keys));
+        new LateKeys(*kept, std::move(keys), std::move(wait));
         QTimer::singleShot(kLingerMs, kept, &QObject::deleteLater);
     }
     ~LateKeys() override { qApp->removeEventFilter(this); }
@@ -184,17 +262,20 @@ protected:
             return false;
         if (keys_ != nullptr)
             QCoreApplication::postEvent(keys_, event->clone());
+        else if (wait_ != nullptr)
+            wait_->Keep(std::unique_ptr<QEvent>(event->clone()));
         return true;
     }
 
 private:
-    LateKeys(QDialog& box, QPointer<QWidget> keys)
-        : QObject(&box), box_(box), keys_(std::move(keys)) {
+    LateKeys(QDialog& box, QPointer<QWidget> keys, QPointer<KeysAfterWork> wait)
+        : QObject(&box), box_(box), keys_(std::move(keys)), wait_(std::move(wait)) {
         qApp->installEventFilter(this);
     }
 
     QDialog& box_;
     QPointer<QWidget> keys_;
+    QPointer<KeysAfterWork> wait_;
 };
 
 // What the reader does after answering a box, before the box's caller has gone on: the box's
@@ -216,6 +297,8 @@ public:
     ~InputAfterAnswer() override {
         qApp->removeEventFilter(this);
         QPointer<QWidget> keys = before_ != nullptr ? before_->focusWidget() : nullptr;
+        // No widget of the window has the keyboard while the caller's work holds it.
+        const QPointer<KeysAfterWork> wait = KeysAfterWork::For(before_);
         for (auto& [receiver, event] : kept_) {
             const bool key = event->type() == QEvent::KeyPress ||
                              event->type() == QEvent::KeyRelease ||
@@ -225,8 +308,10 @@ public:
             QWidget* target = key ? keys.data() : receiver.data();
             if (target != nullptr)
                 QCoreApplication::postEvent(target, event.release());
+            else if (key && wait != nullptr)
+                wait->Keep(std::move(event));
         }
-        LateKeys::Linger(std::move(owner_), keys);
+        LateKeys::Linger(std::move(owner_), keys, wait);
     }
     InputAfterAnswer(const InputAfterAnswer&) = delete;
     InputAfterAnswer& operator=(const InputAfterAnswer&) = delete;
