@@ -74,13 +74,7 @@ void StartOnTheList(OnTheList& on) {
 // Leaves with the exit password.
 void LeaveTheProgram(OnTheList& on) {
     BoxAnswers boxes;
-    boxes.Then([&](QWidget& asked) {
-        QLineEdit* entry = asked.findChild<QLineEdit*>();
-        ASSERT_NE(entry, nullptr);
-        entry->setFocus();
-        QTest::keyClicks(entry, QStringLiteral("esci"));
-        PressBoxButton(asked, QDialogButtonBox::AcceptRole);
-    });
+    boxes.Then([](QWidget& asked) { TypePasswordAndEnter(asked, QStringLiteral("esci")); });
     ASSERT_NO_FATAL_FAILURE(Press(*on.main, "QUIT"));
     ASSERT_TRUE(Until([&] { return boxes.Done() && !on.program->Registry().LoggedOn(); }));
     KxRtxOle::Utility::SetMessageBoxHandler({});
@@ -114,6 +108,8 @@ QToolButton* FocusedButton(MainFrmView& main) {
 TEST(ToolbarKeysWalkGuiTest, FacesHaveADrawingForScaleTwo) {
     if (!QFile::exists(QStringLiteral(QR_DEMO_CATALOG_DIR "/DEMOREC.DBI")))
         GTEST_SKIP() << "no demo catalogue";
+    if (!XServerInput().Available())
+        GTEST_SKIP() << "no X server to type through";
     OnTheList on;
     ASSERT_NO_FATAL_FAILURE(StartOnTheList(on));
     MainFrmView& main = *on.main;
@@ -149,6 +145,8 @@ TEST(ToolbarKeysWalkGuiTest, FacesHaveADrawingForScaleTwo) {
 TEST(ToolbarKeysWalkGuiTest, ToolbarAtScaleTwo) {
     if (qEnvironmentVariableIsEmpty(kScaleTwoRun))
         GTEST_SKIP() << "run at scale 2 by FacesHaveADrawingForScaleTwo";
+    if (!XServerInput().Available())
+        GTEST_SKIP() << "no X server to type through";
     OnTheList on;
     ASSERT_NO_FATAL_FAILURE(StartOnTheList(on));
     MainFrmView& main = *on.main;
@@ -189,6 +187,8 @@ TEST(ToolbarKeysWalkGuiTest, ToolbarAtScaleTwo) {
 TEST(ToolbarKeysWalkGuiTest, EveryButtonByKeyboard) {
     if (!QFile::exists(QStringLiteral(QR_DEMO_CATALOG_DIR "/DEMOREC.DBI")))
         GTEST_SKIP() << "no demo catalogue";
+    if (!XServerInput().Available())
+        GTEST_SKIP() << "no X server to type through";
     OnTheList on;
     WalkLog log(WalkFolder() + QStringLiteral("-toolbar-keys"));
     ASSERT_NO_FATAL_FAILURE(StartOnTheList(on));
@@ -296,6 +296,8 @@ void PressFocused(MainFrmView& main, const char* button, Qt::Key key,
 TEST(ToolbarKeysWalkGuiTest, FocusedButtonTakesEnterAndSpace) {
     if (!QFile::exists(QStringLiteral(QR_DEMO_CATALOG_DIR "/DEMOREC.DBI")))
         GTEST_SKIP() << "no demo catalogue";
+    if (!XServerInput().Available())
+        GTEST_SKIP() << "no X server to type through";
     OnTheList on;
     WalkLog log(WalkFolder() + QStringLiteral("-toolbar-enter"));
     ASSERT_NO_FATAL_FAILURE(StartOnTheList(on));
@@ -381,6 +383,8 @@ void TabOneStop(MainFrmView& main) {
 TEST(ToolbarKeysWalkGuiTest, TabMovesOneStop) {
     if (!QFile::exists(QStringLiteral(QR_DEMO_CATALOG_DIR "/DEMOREC.DBI")))
         GTEST_SKIP() << "no demo catalogue";
+    if (!XServerInput().Available())
+        GTEST_SKIP() << "no X server to type through";
     OnTheList on;
     ASSERT_NO_FATAL_FAILURE(StartOnTheList(on));
     MainFrmView& main = *on.main;
