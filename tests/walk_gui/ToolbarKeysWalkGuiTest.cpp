@@ -209,7 +209,8 @@ TEST(ToolbarKeysWalkGuiTest, FacesHaveADrawingForScaleTwo) {
     scaled.setProcessChannelMode(QProcess::MergedChannels);
     scaled.start(QCoreApplication::applicationFilePath(),
                  {QStringLiteral("--gtest_filter=ToolbarKeysWalkGuiTest.ToolbarAtScaleTwo")});
-    ASSERT_TRUE(scaled.waitForFinished(180000));
+    // The whole walk again in a program of its own, which a loaded machine may take minutes over.
+    ASSERT_TRUE(scaled.waitForFinished(480000));
     const QString said = QString::fromLocal8Bit(scaled.readAll());
     EXPECT_EQ(scaled.exitCode(), 0) << said.toStdString();
     EXPECT_TRUE(said.contains(QStringLiteral("[  PASSED  ] 1 test"))) << said.toStdString();

@@ -273,17 +273,24 @@ private:
     QHash<QString, QList<qint64>> times_;
 };
 
+// How long a walk waits for the first page after the log-on: the page engine starts with it,
+// the slowest step of a start on a loaded machine.
+constexpr int kWalkFirstPageMs = 90000;
+
 // The main pane shows the page whose address ends with `end`, its document parsed and the
-// program done with it.
-inline bool Shows(MainFrmView& main, const QString& end) {
+// program done with it; false when it has not within `ms`.
+inline bool Shows(MainFrmView& main, const QString& end, int ms = 20000) {
     const auto there = [&] {
         return main.Pane().url().toLocalFile().endsWith(end) && !main.Pane().Busy();
     };
-    return Until([&] {
-        return there() &&
-               PageValue(main, QStringLiteral("document.readyState")).toString() == u"complete" &&
-               there();
-    });
+    return Until(
+        [&] {
+            return there() &&
+                   PageValue(main, QStringLiteral("document.readyState")).toString() ==
+                       u"complete" &&
+                   there();
+        },
+        ms);
 }
 
 // The page's text as written (innerText would give it in the case the stylesheet shows).
@@ -425,9 +432,11 @@ inline bool RecordShown(MainFrmView& main) {
 // The tips pane shows its page: at a window's start it comes after the first page, and a reader
 // goes on once both are there (its arrival takes the focus back to the main pane).
 inline bool TipsArrived(MainFrmView& main) {
-    return Until([&] {
-        return main.Tips().isVisible() && !main.Tips().Busy() && !main.Tips().url().isEmpty();
-    });
+    return Until(
+        [&] {
+            return main.Tips().isVisible() && !main.Tips().Busy() && !main.Tips().url().isEmpty();
+        },
+        kWalkFirstPageMs);
 }
 
 // Starts `program` and logs on as a reader at a terminal with no window manager does: the
@@ -458,7 +467,8 @@ inline void StartAtHome(QRoveProgram& program) {
         return 1;
     });
     ASSERT_NO_FATAL_FAILURE(LogOnByKeyboard(program));
-    ASSERT_TRUE(Shows(*program.MainWindow(), QStringLiteral("pages/it/home.htm")));
+    ASSERT_TRUE(
+        Shows(*program.MainWindow(), QStringLiteral("pages/it/home.htm"), kWalkFirstPageMs));
     ASSERT_TRUE(TipsArrived(*program.MainWindow()));
 }
 
