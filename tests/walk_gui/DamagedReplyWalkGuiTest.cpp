@@ -173,12 +173,8 @@ protected:
         program_ = std::make_unique<QRoveProgram>(run_->CommandLine());
         // After the program, which installs its own message boxes.
         boxes_.emplace();
-        {
-            LoginTypist typist;
-            ASSERT_TRUE(program_->Start());
-        }
+        ASSERT_NO_FATAL_FAILURE(LogOnByKeyboard(*program_));
         main_ = program_->MainWindow();
-        ASSERT_NE(main_, nullptr);
         ASSERT_TRUE(Shows(*main_, QStringLiteral("pages/it/home.htm")));
     }
 
@@ -195,6 +191,8 @@ protected:
 TEST_F(DamagedReplyWalkGuiTest, AReplyThatCannotBeReadCostsTheReaderNothing) {
     if (!QFile::exists(QStringLiteral(QR_DEMO_CATALOG_DIR "/DEMOREC.DBI")))
         GTEST_SKIP() << "no demo catalogue";
+    if (!XServerInput().Available())
+        GTEST_SKIP() << "no X server to type through";
     ASSERT_NO_FATAL_FAILURE(Start("-damaged-reply"));
     HostileRelay& relay = *relay_;
     WalkLog& log = *log_;
@@ -301,6 +299,8 @@ TEST_F(DamagedReplyWalkGuiTest, AReplyThatCannotBeReadCostsTheReaderNothing) {
 TEST_F(DamagedReplyWalkGuiTest, AViewThatCannotOpenLeavesTheReaderWhereTheyWere) {
     if (!QFile::exists(QStringLiteral(QR_DEMO_CATALOG_DIR "/DEMOREC.DBI")))
         GTEST_SKIP() << "no demo catalogue";
+    if (!XServerInput().Available())
+        GTEST_SKIP() << "no X server to type through";
     ASSERT_NO_FATAL_FAILURE(Start("-damaged-record"));
     HostileRelay& relay = *relay_;
     WalkLog& log = *log_;

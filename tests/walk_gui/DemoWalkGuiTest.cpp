@@ -23,15 +23,11 @@ void Walk(const DemoRun& run, WalkLog& log) {
     });
 
     // Log on as lettore: the dialog names the reader, who types the password.
-    {
-        LoginTypist typist;
-        ASSERT_TRUE(program.Start());
-        EXPECT_TRUE(typist.typed);
-        EXPECT_EQ(typist.userShown, QStringLiteral("lettore"));
-    }
+    QString userShown;
+    ASSERT_NO_FATAL_FAILURE(LogOnByKeyboard(program, &userShown));
+    EXPECT_EQ(userShown, QStringLiteral("lettore"));
     MDIFrmView& frame = program.Frame();
     MainFrmView* mainWindow = program.MainWindow();
-    ASSERT_NE(mainWindow, nullptr);
     MainFrmView& main = *mainWindow;
     ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/home.htm")));
     EXPECT_EQ(main.Pane().Title(), QStringLiteral("Catalogo dimostrativo"));
@@ -602,12 +598,7 @@ void Walk(const DemoRun& run, WalkLog& log) {
     QString refusal;
     const auto typePassword = [&](const QString& password, const char* step) {
         return [&, password, step](QWidget& asked) {
-            QLineEdit* entry = asked.findChild<QLineEdit*>();
-            ASSERT_NE(entry, nullptr);
-            entry->setFocus();
-            QTest::keyClicks(entry, password);
-            log.Shot(frame, step);
-            PressBoxButton(asked, QDialogButtonBox::AcceptRole);
+            TypePasswordAndEnter(asked, password, [&] { log.Shot(frame, step); });
         };
     };
     boxes.Then(typePassword(QStringLiteral("sbagliata"), "exit-wrong-password"));
@@ -637,6 +628,8 @@ void Walk(const DemoRun& run, WalkLog& log) {
 TEST(DemoWalkGuiTest, AReaderWalksThroughTheDemo) {
     if (!QFile::exists(QStringLiteral(QR_DEMO_CATALOG_DIR "/DEMOREC.DBI")))
         GTEST_SKIP() << "no demo catalogue";
+    if (!XServerInput().Available())
+        GTEST_SKIP() << "no X server to type through";
     DemoRun run;
     ASSERT_TRUE(run.ready);
     WalkLog log(WalkFolder());
@@ -648,6 +641,8 @@ TEST(DemoWalkGuiTest, AReaderWalksThroughTheDemo) {
 TEST(DemoWalkGuiTest, AReaderWalksThroughARemoteCatalogue) {
     if (!QFile::exists(QStringLiteral(QR_DEMO_CATALOG_DIR "/DEMOREC.DBI")))
         GTEST_SKIP() << "no demo catalogue";
+    if (!XServerInput().Available())
+        GTEST_SKIP() << "no X server to type through";
     QTemporaryDir serverDir;
     QDir data(QStringLiteral(QR_DEMO_CATALOG_DIR));
     data.cdUp();

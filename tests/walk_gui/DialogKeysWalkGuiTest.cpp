@@ -257,6 +257,8 @@ TEST(DialogKeysWalkGuiTest, EnterAndEscServeEveryDialogInBothLanguages) {
         GTEST_SKIP() << "no demo catalogue";
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         GTEST_SKIP() << "real key presses need a display server";
+    if (!XServerInput().Available())
+        GTEST_SKIP() << "no X server to type through";
     DemoRun run;
     ASSERT_TRUE(run.ready);
     const QString exportFolder = run.dir.filePath(QStringLiteral("export"));
@@ -268,11 +270,7 @@ TEST(DialogKeysWalkGuiTest, EnterAndEscServeEveryDialogInBothLanguages) {
         return QList<ExportPort::Printer>{{QStringLiteral("Ufficio"), QStringLiteral("pdf"), port}};
     });
     QRoveProgram program(run.CommandLine());
-    {
-        LoginTypist typist;
-        ASSERT_TRUE(program.Start());
-    }
-    ASSERT_NE(program.MainWindow(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(LogOnByKeyboard(program));
     MainFrmView& main = *program.MainWindow();
     ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/home.htm")));
     const QString pictures = WalkFolder() + QStringLiteral("-dialog-keys");

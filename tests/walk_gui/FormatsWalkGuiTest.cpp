@@ -47,6 +47,8 @@ QString CitationShown(MainFrmView& main) {
 TEST(FormatsWalkGuiTest, TheCitationCardAndTheRecordBesideItsCopies) {
     if (!QFile::exists(QStringLiteral(QR_DEMO_CATALOG_DIR "/DEMOREC.DBI")))
         GTEST_SKIP() << "no demo catalogue";
+    if (!XServerInput().Available())
+        GTEST_SKIP() << "no X server to type through";
     DemoRun run;
     ASSERT_TRUE(run.ready);
     WalkLog log(WalkFolder() + QStringLiteral("-formats"));

@@ -15,7 +15,7 @@
 
 // Logs on as the reader does: once the login dialog shows the cursor in its password field,
 // types the password and Enter on the X server's keyboard. A dialog that never gets the
-// keyboard is cancelled, and the start fails.
+// keyboard is cancelled, and the start fails. `userShown` is the name the dialog showed.
 class KeyboardLogon final {
 public:
     // How long a reader waits for the keyboard to come before the walk counts it lost.
@@ -32,6 +32,7 @@ public:
             if (boxes.size() != 3 || !boxes[1]->isVisible() || dialog->windowHandle() == nullptr ||
                 !dialog->windowHandle()->isExposed())
                 return;
+            userShown = boxes[0]->text();
             if (QApplication::focusWidget() != boxes[1]) {
                 if (clock_.elapsed() > kWaitMs) {
                     ADD_FAILURE() << "the login dialog never got the keyboard";
@@ -50,6 +51,7 @@ public:
         timer_.start();
     }
     bool typed = false;
+    QString userShown;
 
 private:
     XServerInput& x_;

@@ -166,6 +166,8 @@ void Road(MainFrmView& main, QWidget& frame, WalkLog& log, BoxAnswers& boxes, XS
 TEST(LanguageWalkGuiTest, EveryWindowSpeaksTheReadersLanguage) {
     if (!QFile::exists(QStringLiteral(QR_DEMO_CATALOG_DIR "/DEMOREC.DBI")))
         GTEST_SKIP() << "no demo catalogue";
+    if (!XServerInput().Available())
+        GTEST_SKIP() << "no X server to type through";
     DemoRun run;
     ASSERT_TRUE(run.ready);
     // The saved-sets database of the run, as scripts/demo gives it: empty.
@@ -178,12 +180,8 @@ TEST(LanguageWalkGuiTest, EveryWindowSpeaksTheReadersLanguage) {
         ADD_FAILURE() << "message box: " << text.toStdString();
         return 1;
     });
-    {
-        LoginTypist typist;
-        ASSERT_TRUE(program.Start());
-    }
+    ASSERT_NO_FATAL_FAILURE(LogOnByKeyboard(program));
     MDIFrmView& frame = program.Frame();
-    ASSERT_NE(program.MainWindow(), nullptr);
     MainFrmView& main = *program.MainWindow();
     BoxAnswers boxes;
     XServerInput x;
@@ -212,13 +210,7 @@ TEST(LanguageWalkGuiTest, EveryWindowSpeaksTheReadersLanguage) {
     // Leaving with the exit password, from the search page.
     ClickInPage(main, QStringLiteral("a[href=\"DVQ:QUERY=SIMPLE\"]"));
     ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/query.htm")));
-    boxes.Then([&](QWidget& asked) {
-        QLineEdit* entry = asked.findChild<QLineEdit*>();
-        ASSERT_NE(entry, nullptr);
-        entry->setFocus();
-        QTest::keyClicks(entry, QStringLiteral("esci"));
-        PressBoxButton(asked, QDialogButtonBox::AcceptRole);
-    });
+    boxes.Then([](QWidget& asked) { TypePasswordAndEnter(asked, QStringLiteral("esci")); });
     ASSERT_NO_FATAL_FAILURE(Press(main, "QUIT"));
     ASSERT_TRUE(Until([&] { return boxes.Done() && !program.Registry().LoggedOn(); }));
     log.Print({});

@@ -27,6 +27,8 @@ void ExpectAboveTheRows(MainFrmView& main) {
 TEST(ListHeadingWalkGuiTest, AListSaysWhatItHoldsInTheReadersLanguage) {
     if (!QFile::exists(QStringLiteral(QR_DEMO_CATALOG_DIR "/DEMOREC.DBI")))
         GTEST_SKIP() << "no demo catalogue";
+    if (!XServerInput().Available())
+        GTEST_SKIP() << "no X server to type through";
     DemoRun run;
     ASSERT_TRUE(run.ready);
     WalkLog log(WalkFolder() + QStringLiteral("-heading"));
@@ -99,13 +101,7 @@ TEST(ListHeadingWalkGuiTest, AListSaysWhatItHoldsInTheReadersLanguage) {
     log.Shot(frame, "en-index");
 
     // Leaving with the exit password.
-    boxes.Then([&](QWidget& asked) {
-        QLineEdit* entry = asked.findChild<QLineEdit*>();
-        ASSERT_NE(entry, nullptr);
-        entry->setFocus();
-        QTest::keyClicks(entry, QStringLiteral("esci"));
-        PressBoxButton(asked, QDialogButtonBox::AcceptRole);
-    });
+    boxes.Then([](QWidget& asked) { TypePasswordAndEnter(asked, QStringLiteral("esci")); });
     ASSERT_NO_FATAL_FAILURE(Press(main, "QUIT"));
     ASSERT_TRUE(Until([&] { return boxes.Done() && !program.Registry().LoggedOn(); }));
     log.Print({});

@@ -25,6 +25,8 @@ bool HangingLoans(const DemoRun& run) {
 }
 
 TEST(LoanNoAnswerWalkTest, AHangingLoanServiceIsToldAndTheRecordStays) {
+    if (!XServerInput().Available())
+        GTEST_SKIP() << "no X server to type through";
     DemoRun run;
     ASSERT_TRUE(run.ready);
     ASSERT_TRUE(HangingLoans(run));
@@ -35,13 +37,8 @@ TEST(LoanNoAnswerWalkTest, AHangingLoanServiceIsToldAndTheRecordStays) {
         ADD_FAILURE() << "message box: " << text.toStdString();
         return 1;
     });
-    {
-        LoginTypist typist;
-        ASSERT_TRUE(program.Start());
-        EXPECT_TRUE(typist.typed);
-    }
+    ASSERT_NO_FATAL_FAILURE(LogOnByKeyboard(program));
     MDIFrmView& frame = program.Frame();
-    ASSERT_NE(program.MainWindow(), nullptr);
     MainFrmView& main = *program.MainWindow();
     ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/home.htm")));
 

@@ -18,12 +18,8 @@ void StartWithHits(QRoveProgram& program, QStringList& told, MainFrmView*& mainW
         told.append(text);
         return 1;
     });
-    {
-        LoginTypist typist;
-        ASSERT_TRUE(program.Start());
-    }
+    ASSERT_NO_FATAL_FAILURE(LogOnByKeyboard(program));
     mainWindow = program.MainWindow();
-    ASSERT_NE(mainWindow, nullptr);
     ASSERT_TRUE(Shows(*mainWindow, QStringLiteral("pages/it/home.htm")));
     ASSERT_NO_FATAL_FAILURE(SearchAuthor(*mainWindow, QStringLiteral("Calvino")));
 }
@@ -31,6 +27,8 @@ void StartWithHits(QRoveProgram& program, QStringList& told, MainFrmView*& mainW
 }  // namespace
 
 TEST(RebuildWalkGuiTest, ARebuildUnderAListOfHitsSendsTheReaderToSearchAgain) {
+    if (!XServerInput().Available())
+        GTEST_SKIP() << "no X server to type through";
     // A scratch copy of the demo catalogue that the builder made, as the program's data.
     QTemporaryDir data;
     const QString catalog = data.filePath(QStringLiteral("demo/catalog"));
@@ -125,6 +123,8 @@ private:
 // The same over the retrieval server: within the hold time the reader's session still reads its
 // own catalogue; past it, opening a hit tells the reader and puts them on the search page.
 TEST(RebuildWalkGuiTest, ARebuildUnderARemoteListOfHitsSendsTheReaderToSearchAgain) {
+    if (!XServerInput().Available())
+        GTEST_SKIP() << "no X server to type through";
     QTemporaryDir data;
     const QString catalog = data.filePath(QStringLiteral("demo/catalog"));
     QString error;
@@ -166,6 +166,8 @@ TEST(RebuildWalkGuiTest, ARebuildUnderARemoteListOfHitsSendsTheReaderToSearchAga
 // server holds the old one: a new search from the search page below their list, and their next
 // search from the home page, read the new catalogue.
 TEST(RebuildWalkGuiTest, ARemoteReaderReachesTheRebuiltCatalogueAtTheirNextSearch) {
+    if (!XServerInput().Available())
+        GTEST_SKIP() << "no X server to type through";
     QTemporaryDir data;
     const QString catalog = data.filePath(QStringLiteral("demo/catalog"));
     QString error;

@@ -16,6 +16,8 @@ const QString kBack = QStringLiteral("Il catalogo risponde di nuovo.");
 TEST(ServerRestartWalkGuiTest, AServerRestartCostsTheReaderNothing) {
     if (!QFile::exists(QStringLiteral(QR_DEMO_CATALOG_DIR "/DEMOREC.DBI")))
         GTEST_SKIP() << "no demo catalogue";
+    if (!XServerInput().Available())
+        GTEST_SKIP() << "no X server to type through";
     DemoServer server;
     QString error;
     ASSERT_TRUE(server.Start(error)) << error.toStdString();
@@ -24,13 +26,9 @@ TEST(ServerRestartWalkGuiTest, AServerRestartCostsTheReaderNothing) {
     WalkLog log(WalkFolder() + QStringLiteral("-server-restart"));
     QRoveProgram program(run.CommandLine());
     ShownBoxes boxes;
-    {
-        LoginTypist typist;
-        ASSERT_TRUE(program.Start());
-    }
+    ASSERT_NO_FATAL_FAILURE(LogOnByKeyboard(program));
     MDIFrmView& frame = program.Frame();
     MainFrmView* mainWindow = program.MainWindow();
-    ASSERT_NE(mainWindow, nullptr);
     MainFrmView& main = *mainWindow;
     ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/home.htm")));
 
@@ -113,6 +111,8 @@ TEST(ServerRestartWalkGuiTest, AServerRestartCostsTheReaderNothing) {
 TEST(ServerRestartWalkGuiTest, AServersRefusalReachesAnEnglishReaderInEnglish) {
     if (!QFile::exists(QStringLiteral(QR_DEMO_CATALOG_DIR "/DEMOREC.DBI")))
         GTEST_SKIP() << "no demo catalogue";
+    if (!XServerInput().Available())
+        GTEST_SKIP() << "no X server to type through";
     DemoServer server([](QJsonObject& root) {
         QJsonArray databases = root.value(QStringLiteral("Databases")).toArray();
         QJsonObject demo = databases[0].toObject();
@@ -150,13 +150,9 @@ TEST(ServerRestartWalkGuiTest, AServersRefusalReachesAnEnglishReaderInEnglish) {
     WalkLog log(WalkFolder() + QStringLiteral("-server-refusal"));
     QRoveProgram program(run.CommandLine());
     ShownBoxes boxes;
-    {
-        LoginTypist typist;
-        ASSERT_TRUE(program.Start());
-    }
+    ASSERT_NO_FATAL_FAILURE(LogOnByKeyboard(program));
     MDIFrmView& frame = program.Frame();
     MainFrmView* mainWindow = program.MainWindow();
-    ASSERT_NE(mainWindow, nullptr);
     MainFrmView& main = *mainWindow;
     ASSERT_TRUE(Shows(main, QStringLiteral("pages/en/home.htm")));
     log.Shot(frame, "home-in-english");

@@ -6,7 +6,6 @@
 #include <QAccessible>
 #include <QAccessibleInterface>
 #include <QApplication>
-#include <QKeySequence>
 #include <QProcess>
 #include <QToolBar>
 
@@ -56,42 +55,95 @@ bool Holds(const QImage& whole, const QImage& part) {
     return false;
 }
 
-// The program logged on to the demo, on the list of Calvino's records.
+// The program logged on to the demo by the keyboard, on the list of Calvino's records; the
+// reader's mouse and keyboard are the X server's.
 struct OnTheList {
     DemoRun run;
     std::unique_ptr<QRoveProgram> program;
     MainFrmView* main = nullptr;
+    XServerInput x;
 };
 
+// Where the point `at` of `widget` stands on the X server's screen, in the screen's pixels (a
+// screen at scale 2 has two to each of the window's).
+QPoint ScreenPixel(const QWidget& widget, QPoint at) {
+    return (QPointF(widget.mapToGlobal(at)) * widget.devicePixelRatioF()).toPoint();
+}
+
+// A click of the X server's mouse on the point `at` of `widget`.
+void MouseClickAt(OnTheList& on, const QWidget& widget, QPoint at) {
+    on.x.MoveTo(ScreenPixel(widget, at));
+    on.x.Click();
+}
+
+// A click of the X server's mouse on the main toolbar's button `key`, once it can be pressed.
+void ClickToolbarButton(OnTheList& on, const char* key) {
+    QToolButton* button = nullptr;
+    ASSERT_TRUE(Until([&] {
+        button = ToolButton(*on.main, key);
+        return button != nullptr && button->isVisible() && button->isEnabled();
+    })) << key;
+    MouseClickAt(on, *button, button->rect().center());
+}
+
+// A click of the X server's mouse in the middle of the first element `selector` of the main
+// pane's page, once its document is complete, scrolled into the pane.
+void ClickPageElement(OnTheList& on, const QString& selector) {
+    const QString script = QStringLiteral(
+                               "(function(){if(document.readyState!=='complete')return null;"
+                               "var e=document.querySelector(%1);if(!e)return null;"
+                               "e.scrollIntoView({block:'center',inline:'center'});"
+                               "var r=e.getBoundingClientRect();"
+                               "return [r.left + r.width / 2, r.top + r.height / 2];})()")
+                               .arg(QLatin1Char('\'') + selector + QLatin1Char('\''));
+    QVariantList xy;
+    ASSERT_TRUE(Until([&] {
+        xy = PageValue(*on.main, script).toList();
+        return xy.size() == 2;
+    })) << selector.toStdString();
+    const QPoint inPane(xy[0].toInt(), xy[1].toInt());
+    ASSERT_TRUE(on.main->Pane().rect().contains(inPane))
+        << selector.toStdString() << " at " << inPane.x() << "," << inPane.y();
+    MouseClickAt(on, on.main->Pane(), inPane);
+}
+
+// From the first page, the simple search for Calvino's records by the reader's mouse and
+// keyboard: the search form's link, its author field, the word typed, the toolbar's search.
 void StartOnTheList(OnTheList& on) {
     ASSERT_TRUE(on.run.ready);
     on.program = std::make_unique<QRoveProgram>(on.run.CommandLine());
     ASSERT_NO_FATAL_FAILURE(StartAtHome(*on.program));
     on.main = on.program->MainWindow();
-    ASSERT_NO_FATAL_FAILURE(SearchAuthor(*on.main, QStringLiteral("Calvino")));
+    MainFrmView& main = *on.main;
+    ASSERT_NO_FATAL_FAILURE(ClickPageElement(on, QStringLiteral("a[href=\"DVQ:QUERY=SIMPLE\"]")));
+    ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/query.htm")));
+    ASSERT_TRUE(Until([&] {
+        return PageValue(main, "document.getElementsByName('FD02')[0].options.length").toInt() == 7;
+    }));
+    ASSERT_NO_FATAL_FAILURE(ClickPageElement(on, QStringLiteral("input[name=FV02]")));
+    ASSERT_TRUE(Until([&] {
+        return QApplication::focusWidget() != nullptr &&
+               main.Pane().isAncestorOf(QApplication::focusWidget()) &&
+               PageValue(main, QStringLiteral("document.activeElement.name")).toString() == u"FV02";
+    })) << "the author field never got the keyboard";
+    ASSERT_TRUE(on.x.Type(QStringLiteral("calvino")));
+    ASSERT_TRUE(Until([&] { return PageField(main, "FV02") == u"calvino"; }))
+        << "the author field shows \"" << PageField(main, "FV02").toStdString() << "\"";
+    ASSERT_NO_FATAL_FAILURE(ClickToolbarButton(on, "QUERY"));
+    ASSERT_TRUE(Until([&] { return RowsShown(main); }))
+        << KxRtxOle::Utility::LastErrorText().toStdString();
 }
 
 // Leaves with the exit password.
 void LeaveTheProgram(OnTheList& on) {
     BoxAnswers boxes;
-    boxes.Then([&](QWidget& asked) {
-        QLineEdit* entry = asked.findChild<QLineEdit*>();
-        ASSERT_NE(entry, nullptr);
-        entry->setFocus();
-        QTest::keyClicks(entry, QStringLiteral("esci"));
-        PressBoxButton(asked, QDialogButtonBox::AcceptRole);
-    });
-    ASSERT_NO_FATAL_FAILURE(Press(*on.main, "QUIT"));
+    boxes.Then([](QWidget& asked) { TypePasswordAndEnter(asked, QStringLiteral("esci")); });
+    ASSERT_NO_FATAL_FAILURE(ClickToolbarButton(on, "QUIT"));
     ASSERT_TRUE(Until([&] { return boxes.Done() && !on.program->Registry().LoggedOn(); }));
     KxRtxOle::Utility::SetMessageBoxHandler({});
 }
 
 const char* const kScaleTwoRun = "QR_WALK_AT_SCALE_TWO";
-
-// Keys as the keyboard gives them: to the window, which hands them to its focus.
-void Type(MainFrmView& main, Qt::Key key) {
-    QTest::keyClick(main.window()->windowHandle(), key);
-}
 
 // The reader goes on once both panes show the view's pages: keys that reach a pane while its
 // page loads wait for that page.
@@ -107,6 +159,24 @@ QToolButton* FocusedButton(MainFrmView& main) {
     return button != nullptr && main.MainToolbar().isAncestorOf(button) ? button : nullptr;
 }
 
+// Presses the arrow `key` ("Left", "Right") on the X server's keyboard and waits for the
+// focus to move along the toolbar; whether it moved.
+bool ArrowAlongToolbar(OnTheList& on, const char* key) {
+    const QToolButton* before = FocusedButton(*on.main);
+    return on.x.Key(key) && Until([&] { return FocusedButton(*on.main) != before; }, 5000);
+}
+
+// The frame has the keyboard, given by the program or by the reader's clicks, and a widget of
+// it the focus.
+bool FrameHasKeyboard(OnTheList& on) {
+    return Until(
+        [&] {
+            return QApplication::activeWindow() == &on.program->Frame() &&
+                   QApplication::focusWidget() != nullptr;
+        },
+        KeyboardLogon::kWaitMs);
+}
+
 }  // namespace
 
 // The faces are drawn for finer screens: BACK's icon has a drawing of its own at scale 2, not
@@ -114,6 +184,8 @@ QToolButton* FocusedButton(MainFrmView& main) {
 TEST(ToolbarKeysWalkGuiTest, FacesHaveADrawingForScaleTwo) {
     if (!QFile::exists(QStringLiteral(QR_DEMO_CATALOG_DIR "/DEMOREC.DBI")))
         GTEST_SKIP() << "no demo catalogue";
+    if (!XServerInput().Available())
+        GTEST_SKIP() << "no X server to type through";
     OnTheList on;
     ASSERT_NO_FATAL_FAILURE(StartOnTheList(on));
     MainFrmView& main = *on.main;
@@ -137,7 +209,8 @@ TEST(ToolbarKeysWalkGuiTest, FacesHaveADrawingForScaleTwo) {
     scaled.setProcessChannelMode(QProcess::MergedChannels);
     scaled.start(QCoreApplication::applicationFilePath(),
                  {QStringLiteral("--gtest_filter=ToolbarKeysWalkGuiTest.ToolbarAtScaleTwo")});
-    ASSERT_TRUE(scaled.waitForFinished(180000));
+    // The whole walk again in a program of its own, which a loaded machine may take minutes over.
+    ASSERT_TRUE(scaled.waitForFinished(480000));
     const QString said = QString::fromLocal8Bit(scaled.readAll());
     EXPECT_EQ(scaled.exitCode(), 0) << said.toStdString();
     EXPECT_TRUE(said.contains(QStringLiteral("[  PASSED  ] 1 test"))) << said.toStdString();
@@ -149,6 +222,8 @@ TEST(ToolbarKeysWalkGuiTest, FacesHaveADrawingForScaleTwo) {
 TEST(ToolbarKeysWalkGuiTest, ToolbarAtScaleTwo) {
     if (qEnvironmentVariableIsEmpty(kScaleTwoRun))
         GTEST_SKIP() << "run at scale 2 by FacesHaveADrawingForScaleTwo";
+    if (!XServerInput().Available())
+        GTEST_SKIP() << "no X server to type through";
     OnTheList on;
     ASSERT_NO_FATAL_FAILURE(StartOnTheList(on));
     MainFrmView& main = *on.main;
@@ -189,16 +264,16 @@ TEST(ToolbarKeysWalkGuiTest, ToolbarAtScaleTwo) {
 TEST(ToolbarKeysWalkGuiTest, EveryButtonByKeyboard) {
     if (!QFile::exists(QStringLiteral(QR_DEMO_CATALOG_DIR "/DEMOREC.DBI")))
         GTEST_SKIP() << "no demo catalogue";
+    if (!XServerInput().Available())
+        GTEST_SKIP() << "no X server to type through";
     OnTheList on;
     WalkLog log(WalkFolder() + QStringLiteral("-toolbar-keys"));
     ASSERT_NO_FATAL_FAILURE(StartOnTheList(on));
     MainFrmView& main = *on.main;
     MDIFrmView& frame = on.program->Frame();
-    frame.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
-    ASSERT_TRUE(Until([&] { return QApplication::focusWidget() != nullptr; }));
+    ASSERT_TRUE(FrameHasKeyboard(on));
     // Each key waited for, as the reader sees where it went before pressing the next.
-    XServerInput x;
+    XServerInput& x = on.x;
     QToolButton* reached = nullptr;
     QString focus = FocusAt(main);
     for (int i = 0; i < 12 && reached == nullptr; ++i) {
@@ -213,11 +288,11 @@ TEST(ToolbarKeysWalkGuiTest, EveryButtonByKeyboard) {
     QToolButton* open = ToolButton(main, "OPEN");
     ASSERT_NE(open, nullptr);
     for (int i = 0; i < 12 && FocusedButton(main) != open; ++i)
-        Type(main, Qt::Key_Right);
+        ASSERT_TRUE(ArrowAlongToolbar(on, "Right"));
     ASSERT_EQ(FocusedButton(main), open);
     EXPECT_EQ(open->accessibleName(), QStringLiteral("Apri"));
     log.Shot(frame, "open-button-focused");
-    Type(main, Qt::Key_Return);
+    ASSERT_TRUE(x.Key("Return"));
     ASSERT_TRUE(RecordShown(main)) << KxRtxOle::Utility::LastErrorText().toStdString();
     log.Shot(frame, "record-opened-by-enter");
 
@@ -236,11 +311,11 @@ TEST(ToolbarKeysWalkGuiTest, EveryButtonByKeyboard) {
     ASSERT_NE(FocusedButton(main), nullptr)
         << "after the record's links Tab reached " << focus.toStdString();
     for (int j = 0; j < 12 && FocusedButton(main) != ToolButton(main, "BACK"); ++j)
-        Type(main, Qt::Key_Left);
+        ASSERT_TRUE(ArrowAlongToolbar(on, "Left"));
     QToolButton* back = FocusedButton(main);
     ASSERT_NE(back, nullptr);
     ASSERT_EQ(back, ToolButton(main, "BACK"));
-    Type(main, Qt::Key_Space);
+    ASSERT_TRUE(x.Key("space"));
     ASSERT_TRUE(Until([&] { return RowsShown(main); }))
         << KxRtxOle::Utility::LastErrorText().toStdString();
     log.Shot(frame, "list-back-by-space");
@@ -253,18 +328,18 @@ namespace {
 
 // Gives the focus to the main toolbar's button `key` as a reader without a mouse does: Tab
 // until a toolbar button has it, then the arrows along the toolbar.
-void ReachButton(MainFrmView& main, const char* key) {
+void ReachButton(OnTheList& on, const char* key) {
+    MainFrmView& main = *on.main;
     QToolButton* wanted = nullptr;
     ASSERT_TRUE(Until([&] {
         wanted = ToolButton(main, key);
         return wanted != nullptr && wanted->isVisible() && wanted->isEnabled();
     })) << key;
     // Each Tab waited for: a page walks its links first.
-    XServerInput x;
     QString focus = FocusAt(main);
     for (int i = 0; i < 40 && FocusedButton(main) == nullptr; ++i) {
         ASSERT_TRUE(PanesSettled(main));
-        focus = PressAndWait(main, x, "Tab", false, focus);
+        focus = PressAndWait(main, on.x, "Tab", false, focus);
     }
     ASSERT_NE(FocusedButton(main), nullptr)
         << "no toolbar button reached by Tab; focus on "
@@ -276,17 +351,18 @@ void ReachButton(MainFrmView& main, const char* key) {
                            : std::string())
                 : std::string("nothing"));
     for (int i = 0; i < 30 && FocusedButton(main) != wanted; ++i)
-        Type(main, Qt::Key_Right);
+        ASSERT_TRUE(ArrowAlongToolbar(on, "Right")) << key;
     ASSERT_EQ(FocusedButton(main), wanted) << key;
 }
 
-// Presses the focused toolbar button with `key` and waits for `done`.
-void PressFocused(MainFrmView& main, const char* button, Qt::Key key,
+// Reaches the toolbar button `button`, presses the X key `key` ("Return", "space") and waits
+// for `done`.
+void PressFocused(OnTheList& on, const char* button, const char* key,
                   const std::function<bool()>& done) {
-    ASSERT_NO_FATAL_FAILURE(ReachButton(main, button));
-    Type(main, key);
-    ASSERT_TRUE(Until(done)) << button << " by " << QKeySequence(key).toString().toStdString()
-                             << ": " << KxRtxOle::Utility::LastErrorText().toStdString();
+    ASSERT_NO_FATAL_FAILURE(ReachButton(on, button));
+    ASSERT_TRUE(on.x.Key(key));
+    ASSERT_TRUE(Until(done)) << button << " by " << key << ": "
+                             << KxRtxOle::Utility::LastErrorText().toStdString();
 }
 
 }  // namespace
@@ -296,13 +372,14 @@ void PressFocused(MainFrmView& main, const char* button, Qt::Key key,
 TEST(ToolbarKeysWalkGuiTest, FocusedButtonTakesEnterAndSpace) {
     if (!QFile::exists(QStringLiteral(QR_DEMO_CATALOG_DIR "/DEMOREC.DBI")))
         GTEST_SKIP() << "no demo catalogue";
+    if (!XServerInput().Available())
+        GTEST_SKIP() << "no X server to type through";
     OnTheList on;
     WalkLog log(WalkFolder() + QStringLiteral("-toolbar-enter"));
     ASSERT_NO_FATAL_FAILURE(StartOnTheList(on));
     MainFrmView& main = *on.main;
     MDIFrmView& frame = on.program->Frame();
-    frame.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    ASSERT_TRUE(FrameHasKeyboard(on));
     const auto level = [&] { return qlcModule::StackLevel(main.Logic().Stack()); };
     const qint32 listLevel = level();
     const auto onTheQueryPage = [&] {
@@ -310,31 +387,30 @@ TEST(ToolbarKeysWalkGuiTest, FocusedButtonTakesEnterAndSpace) {
     };
 
     // On the list, Enter on BACK: the search page, not the current key's record.
-    ASSERT_NO_FATAL_FAILURE(PressFocused(main, "BACK", Qt::Key_Return, onTheQueryPage));
+    ASSERT_NO_FATAL_FAILURE(PressFocused(on, "BACK", "Return", onTheQueryPage));
     ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/query.htm")));
     log.Shot(frame, "list-back-by-enter");
-    ASSERT_NO_FATAL_FAILURE(Press(main, "QUERY"));
+    ASSERT_NO_FATAL_FAILURE(ClickToolbarButton(on, "QUERY"));
     ASSERT_TRUE(Until([&] { return RowsShown(main); }));
 
     // On a record, Enter on NEXTREC and Space on PREVREC move through the records; Enter on
     // BACK brings the list back.
-    ClickRow(main, RowText(main, 1));
+    MouseClickAt(on, MainWindowParts::Of(main).BrowseList().Rows(), RowText(main, 1));
     ASSERT_TRUE(RecordShown(main)) << KxRtxOle::Utility::LastErrorText().toStdString();
     qlcRecord* record = &Top(main)->Record();
     const qint32 first = record->RecordNum;
     ASSERT_NO_FATAL_FAILURE(
-        PressFocused(main, "NEXTREC", Qt::Key_Return, [&] { return record->RecordNum != first; }));
+        PressFocused(on, "NEXTREC", "Return", [&] { return record->RecordNum != first; }));
     ASSERT_TRUE(RecordShown(main));
     log.Shot(frame, "record-next-by-enter");
     ASSERT_NO_FATAL_FAILURE(
-        PressFocused(main, "PREVREC", Qt::Key_Space, [&] { return record->RecordNum == first; }));
+        PressFocused(on, "PREVREC", "space", [&] { return record->RecordNum == first; }));
     ASSERT_TRUE(RecordShown(main));
-    ASSERT_NO_FATAL_FAILURE(
-        PressFocused(main, "BACK", Qt::Key_Return, [&] { return RowsShown(main); }));
+    ASSERT_NO_FATAL_FAILURE(PressFocused(on, "BACK", "Return", [&] { return RowsShown(main); }));
     EXPECT_EQ(level(), listLevel);
 
     // On the list, Space on BACK: the search page, no key sought.
-    ASSERT_NO_FATAL_FAILURE(PressFocused(main, "BACK", Qt::Key_Space, onTheQueryPage));
+    ASSERT_NO_FATAL_FAILURE(PressFocused(on, "BACK", "space", onTheQueryPage));
     EXPECT_TRUE(Shows(main, QStringLiteral("pages/it/query.htm")));
     log.Shot(frame, "list-back-by-space");
     ASSERT_NO_FATAL_FAILURE(LeaveTheProgram(on));
@@ -356,19 +432,20 @@ bool FocusInPane(MainFrmView& main) {
 }
 
 // From the main toolbar's BACK, Tab moves one stop on and Shift+Tab one stop back.
-void TabOneStop(MainFrmView& main) {
-    ASSERT_NO_FATAL_FAILURE(ReachButton(main, "BACK"));
+void TabOneStop(OnTheList& on) {
+    MainFrmView& main = *on.main;
+    ASSERT_NO_FATAL_FAILURE(ReachButton(on, "BACK"));
     QWidget* back = QApplication::focusWidget();
     QWidget* next = NextStop(back, true);
     ASSERT_NE(next, nullptr);
     ASSERT_TRUE(PanesSettled(main));
-    QTest::keyClick(main.window()->windowHandle(), Qt::Key_Tab);
+    ASSERT_TRUE(on.x.Key("Tab"));
     ASSERT_TRUE(Until([&] { return QApplication::focusWidget() != back; }));
     QApplication::processEvents();
     EXPECT_EQ(QApplication::focusWidget(), next)
         << "Tab reached " << Named(QApplication::focusWidget()) << ", not " << Named(next);
     ASSERT_TRUE(PanesSettled(main));
-    QTest::keyClick(main.window()->windowHandle(), Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_TRUE(on.x.ShiftKey("Tab"));
     ASSERT_TRUE(Until([&] { return QApplication::focusWidget() == back; }))
         << "Shift+Tab reached " << Named(QApplication::focusWidget());
 }
@@ -381,22 +458,22 @@ void TabOneStop(MainFrmView& main) {
 TEST(ToolbarKeysWalkGuiTest, TabMovesOneStop) {
     if (!QFile::exists(QStringLiteral(QR_DEMO_CATALOG_DIR "/DEMOREC.DBI")))
         GTEST_SKIP() << "no demo catalogue";
+    if (!XServerInput().Available())
+        GTEST_SKIP() << "no X server to type through";
     OnTheList on;
     ASSERT_NO_FATAL_FAILURE(StartOnTheList(on));
     MainFrmView& main = *on.main;
-    MDIFrmView& frame = on.program->Frame();
-    frame.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
-    ASSERT_NO_FATAL_FAILURE(TabOneStop(main));
+    ASSERT_TRUE(FrameHasKeyboard(on));
+    ASSERT_NO_FATAL_FAILURE(TabOneStop(on));
 
-    ClickRow(main, RowText(main, 1));
+    MouseClickAt(on, MainWindowParts::Of(main).BrowseList().Rows(), RowText(main, 1));
     ASSERT_TRUE(RecordShown(main)) << KxRtxOle::Utility::LastErrorText().toStdString();
-    ASSERT_NO_FATAL_FAILURE(TabOneStop(main));
+    ASSERT_NO_FATAL_FAILURE(TabOneStop(on));
 
     ASSERT_TRUE(PanesSettled(main));
     const QStringList stops = PageStops(main);
     ASSERT_FALSE(stops.isEmpty()) << "no link on the record";
-    XServerInput x;
+    XServerInput& x = on.x;
     QStringList visited;
     QString focus;
     WalkPageByTab(main, x, visited, focus);

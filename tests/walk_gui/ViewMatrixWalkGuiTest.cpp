@@ -792,13 +792,7 @@ void MatrixLeave(QRoveProgram& program, const QString& folder) {
     ClickInPage(main, QStringLiteral("a[href=\"DVQ:QUERY=SIMPLE\"]"));
     ASSERT_TRUE(Shows(main, folder + QStringLiteral("query.htm")));
     BoxAnswers boxes;
-    boxes.Then([&](QWidget& asked) {
-        QLineEdit* entry = asked.findChild<QLineEdit*>();
-        ASSERT_NE(entry, nullptr);
-        entry->setFocus();
-        QTest::keyClicks(entry, QStringLiteral("esci"));
-        PressBoxButton(asked, QDialogButtonBox::AcceptRole);
-    });
+    boxes.Then([](QWidget& asked) { TypePasswordAndEnter(asked, QStringLiteral("esci")); });
     ASSERT_NO_FATAL_FAILURE(Press(*program.MainWindow(), "QUIT"));
     ASSERT_TRUE(Until([&] { return boxes.Done() && !program.Registry().LoggedOn(); }));
 }
@@ -806,6 +800,8 @@ void MatrixLeave(QRoveProgram& program, const QString& folder) {
 void MatrixRun(Language language) {
     if (!QFile::exists(QStringLiteral(QR_DEMO_CATALOG_DIR "/DEMOREC.DBI")))
         GTEST_SKIP() << "no demo catalogue";
+    if (!XServerInput().Available())
+        GTEST_SKIP() << "no X server to type through";
     DemoRun run(0, kMatrixIdleLimitMs);
     ASSERT_TRUE(run.ready);
     ASSERT_TRUE(QDir(run.dir.path()).mkpath(QStringLiteral("FILTERS")));

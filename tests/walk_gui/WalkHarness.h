@@ -32,6 +32,7 @@
 #include <cstdio>
 #include <memory>
 #include <utility>
+#include "KeyboardLogon.h"
 #include "QRoveAppEnvironment.h"
 #include "XServerInput.h"
 #include "client/app/MainWindowParts.h"
@@ -273,50 +274,24 @@ private:
     QHash<QString, QList<qint64>> times_;
 };
 
-// Logs on through the login dialog as a reader at the keyboard would: types the password into
-// its field and presses OK with the mouse.
-class LoginTypist {
-public:
-    LoginTypist() {
-        timer_.setInterval(50);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            QWidget* dialog = QApplication::activeModalWidget();
-            if (dialog == nullptr || typed)
-                return;
-            const QList<QLineEdit*> boxes = dialog->findChildren<QLineEdit*>();
-            if (boxes.size() != 3 || !boxes[1]->isVisible())
-                return;
-            userShown = boxes[0]->text();
-            for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
-                if (button->text() != QStringLiteral("&OK"))
-                    continue;
-                typed = true;
-                boxes[1]->setFocus();
-                QTest::keyClicks(boxes[1], QStringLiteral("lettore"));
-                QTest::mouseClick(button, Qt::LeftButton);
-                return;
-            }
-        });
-        timer_.start();
-    }
-    QString userShown;
-    bool typed = false;
-
-private:
-    QTimer timer_;
-};
+// How long a walk waits for the first page after the log-on: the page engine starts with it,
+// the slowest step of a start on a loaded machine.
+constexpr int kWalkFirstPageMs = 90000;
 
 // The main pane shows the page whose address ends with `end`, its document parsed and the
-// program done with it.
-inline bool Shows(MainFrmView& main, const QString& end) {
+// program done with it; false when it has not within `ms`.
+inline bool Shows(MainFrmView& main, const QString& end, int ms = 20000) {
     const auto there = [&] {
         return main.Pane().url().toLocalFile().endsWith(end) && !main.Pane().Busy();
     };
-    return Until([&] {
-        return there() &&
-               PageValue(main, QStringLiteral("document.readyState")).toString() == u"complete" &&
-               there();
-    });
+    return Until(
+        [&] {
+            return there() &&
+                   PageValue(main, QStringLiteral("document.readyState")).toString() ==
+                       u"complete" &&
+                   there();
+        },
+        ms);
 }
 
 // The page's text as written (innerText would give it in the case the stylesheet shows).
@@ -466,27 +441,46 @@ inline bool RecordShown(MainFrmView& main) {
            });
 }
 
-// The program started as the reader starts it (the log-on typed, no message box expected), on
-// its first page.
 // The tips pane shows its page: at a window's start it comes after the first page, and a reader
 // goes on once both are there (its arrival takes the focus back to the main pane).
 inline bool TipsArrived(MainFrmView& main) {
-    return Until([&] {
-        return main.Tips().isVisible() && !main.Tips().Busy() && !main.Tips().url().isEmpty();
-    });
+    return Until(
+        [&] {
+            return main.Tips().isVisible() && !main.Tips().Busy() && !main.Tips().url().isEmpty();
+        },
+        kWalkFirstPageMs);
 }
 
+// Starts `program` and logs on as a reader at a terminal with no window manager does: the
+// password typed on the X server's keyboard once the program gave the login dialog the
+// keyboard, and Enter. The dialog gone, a window of the program has the keyboard: nobody but
+// the program gives it. `userShown` gets the name the dialog showed.
+inline void LogOnByKeyboard(QRoveProgram& program, QString* userShown = nullptr) {
+    XServerInput x;
+    ASSERT_TRUE(x.Available()) << "no X server to type through";
+    {
+        KeyboardLogon logon(x);
+        ASSERT_TRUE(program.Start());
+        ASSERT_TRUE(logon.typed);
+        if (userShown != nullptr)
+            *userShown = logon.userShown;
+    }
+    ASSERT_NE(program.MainWindow(), nullptr);
+    ASSERT_TRUE(
+        Until([] { return QApplication::activeWindow() != nullptr; }, KeyboardLogon::kWaitMs))
+        << "no window of the program has the keyboard after the log-on";
+}
+
+// The program started as the reader starts it (the log-on typed, no message box expected), on
+// its first page.
 inline void StartAtHome(QRoveProgram& program) {
     KxRtxOle::Utility::SetMessageBoxHandler([](const QString& text, qint32, const QString&) {
         ADD_FAILURE() << "message box: " << text.toStdString();
         return 1;
     });
-    {
-        LoginTypist typist;
-        ASSERT_TRUE(program.Start());
-    }
-    ASSERT_NE(program.MainWindow(), nullptr);
-    ASSERT_TRUE(Shows(*program.MainWindow(), QStringLiteral("pages/it/home.htm")));
+    ASSERT_NO_FATAL_FAILURE(LogOnByKeyboard(program));
+    ASSERT_TRUE(
+        Shows(*program.MainWindow(), QStringLiteral("pages/it/home.htm"), kWalkFirstPageMs));
     ASSERT_TRUE(TipsArrived(*program.MainWindow()));
 }
 
@@ -615,4 +609,43 @@ inline void PressBoxButton(QWidget& box, QDialogButtonBox::ButtonRole role) {
         }
     }
     ADD_FAILURE() << "no button of role " << role;
+}
+
+// Answers the box `asked`, which asks for a password, as the reader does: once the program gave
+// its field the keyboard, types `password` on the X server's keyboard and, the field showing a
+// dot for each letter, presses Enter. `filled` is called before Enter (the box's picture). A box
+// whose field never gets the keyboard is cancelled, and the walk fails.
+inline void TypePasswordAndEnter(QWidget& asked, const QString& password,
+                                 const std::function<void()>& filled = {}) {
+    const auto cancel = [&asked] {
+        if (auto* dialog = qobject_cast<QDialog*>(&asked))
+            dialog->reject();
+    };
+    XServerInput x;
+    QLineEdit* entry = asked.findChild<QLineEdit*>();
+    if (!x.Available() || entry == nullptr) {
+        cancel();
+        FAIL() << (entry == nullptr ? "the box has no field" : "no X server to type through");
+    }
+    if (!Until([&] { return QApplication::focusWidget() == entry; }, KeyboardLogon::kWaitMs)) {
+        cancel();
+        FAIL() << "the password field never got the keyboard; "
+               << (QApplication::focusWidget() != nullptr
+                       ? QApplication::focusWidget()->metaObject()->className()
+                       : "nothing")
+               << " has it";
+    }
+    if (!x.Type(password)) {
+        cancel();
+        FAIL() << "the X server's keyboard has no key for the password";
+    }
+    if (!Until([&] { return entry->displayText().size() == password.size(); })) {
+        cancel();
+        FAIL() << "the field shows " << entry->displayText().size() << " letters of "
+               << password.size();
+    }
+    EXPECT_EQ(entry->text(), password);
+    if (filled)
+        filled();
+    ASSERT_TRUE(x.Key("Return"));
 }

@@ -121,6 +121,8 @@ void ExpectPaperPage(const QString& pdf, const QString& text, const QString& fol
 TEST(WalkPrintGuiTest, APrintThatFailsLeavesTheReaderOnTheRecord) {
     if (!QFile::exists(QStringLiteral(QR_DEMO_CATALOG_DIR "/DEMOREC.DBI")))
         GTEST_SKIP() << "no demo catalogue";
+    if (!XServerInput().Available())
+        GTEST_SKIP() << "no X server to type through";
     DemoRun run;
     ASSERT_TRUE(run.ready);
     const QString exportFolder = run.dir.filePath(QStringLiteral("export"));
@@ -140,13 +142,9 @@ TEST(WalkPrintGuiTest, APrintThatFailsLeavesTheReaderOnTheRecord) {
         told.append(text);
         return 1;
     });
-    {
-        LoginTypist typist;
-        ASSERT_TRUE(program.Start());
-    }
+    ASSERT_NO_FATAL_FAILURE(LogOnByKeyboard(program));
     MDIFrmView& frame = program.Frame();
     MainFrmView* mainWindow = program.MainWindow();
-    ASSERT_NE(mainWindow, nullptr);
     MainFrmView& main = *mainWindow;
     ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/home.htm")));
 
