@@ -108,14 +108,41 @@ public:
         button_(display_, 2, 0, 0);
         flush_(display_);
     }
-    // Types `text` key by key: lower-case letters and digits, whose keys type them unshifted.
+    // Types `text` key by key, as on the server's own (US) keyboard: letters of either case,
+    // digits, and the few signs of words and paths; false at a character it has no key for.
     bool Type(const QString& text) {
+        // The signs by their X key names, with the Shift they need.
+        static const struct {
+            char sign;
+            const char* name;
+            bool shift;
+        } kSigns[] = {{' ', "space", false},    {'/', "slash", false},      {'.', "period", false},
+                      {'-', "minus", false},    {'_', "minus", true},       {',', "comma", false},
+                      {':', "semicolon", true}, {'\'', "apostrophe", false}};
         for (const QChar c : text) {
-            const char name[2] = {c.toLatin1(), '\0'};
-            if (!Key(name))
+            const char latin = c.toLatin1();
+            if (c.unicode() > 127 || latin == '\0')
+                return false;
+            const char lower[2] = {static_cast<char>(QChar::toLower(c.unicode())), '\0'};
+            bool typed = false;
+            if (c.isDigit() || (c.isLetter() && c.isLower()))
+                typed = Key(lower);
+            else if (c.isLetter())
+                typed = ShiftKey(lower);
+            for (const auto& sign : kSigns) {
+                if (sign.sign == latin)
+                    typed = sign.shift ? ShiftKey(sign.name) : Key(sign.name);
+            }
+            if (!typed)
                 return false;
         }
         return true;
+    }
+    // The pointer to `global` and a click of the left button there, as a reader clicks a
+    // control at its place on the screen.
+    void ClickAt(QPoint global) {
+        MoveTo(global);
+        Click();
     }
 
     // Asks the window `window` (its X id) to close, as a window manager does when the reader
