@@ -37,12 +37,30 @@ public:
             dlsym(x11_, "XInternAtom"));
         send_ = reinterpret_cast<int (*)(void*, unsigned long, int, long, void*)>(
             dlsym(x11_, "XSendEvent"));
+        keyboard_ =
+            reinterpret_cast<int (*)(void*, KeyboardState*)>(dlsym(x11_, "XGetKeyboardControl"));
+        repeatOff_ = reinterpret_cast<int (*)(void*)>(dlsym(x11_, "XAutoRepeatOff"));
+        repeatOn_ = reinterpret_cast<int (*)(void*)>(dlsym(x11_, "XAutoRepeatOn"));
         if (open != nullptr && flush_ != nullptr && close_ != nullptr && keysym_ != nullptr &&
             keycode_ != nullptr && motion_ != nullptr && button_ != nullptr && key_ != nullptr &&
-            atom_ != nullptr && send_ != nullptr)
+            atom_ != nullptr && send_ != nullptr && keyboard_ != nullptr && repeatOff_ != nullptr &&
+            repeatOn_ != nullptr)
             display_ = open(nullptr);
+        // A key is pressed once: a loaded machine that keeps the server from the release past
+        // the repeat delay would otherwise have it repeat. Back on when the test is done.
+        KeyboardState state{};
+        if (display_ != nullptr && keyboard_(display_, &state) != 0 &&
+            state.globalAutoRepeat != 0) {
+            repeatWasOn_ = true;
+            repeatOff_(display_);
+            flush_(display_);
+        }
     }
     ~XServerInput() {
+        if (display_ != nullptr && repeatWasOn_) {
+            repeatOn_(display_);
+            flush_(display_);
+        }
         if (display_ != nullptr)
             close_(display_);
         if (xtst_ != nullptr)
@@ -179,6 +197,17 @@ public:
     }
 
 private:
+    // The keyboard's settings as the X library lays them out.
+    struct KeyboardState {
+        int keyClickPercent;
+        int bellPercent;
+        unsigned int bellPitch;
+        unsigned int bellDuration;
+        unsigned long ledMask;
+        int globalAutoRepeat;
+        char autoRepeats[32];
+    };
+
     void* x11_ = nullptr;
     void* xtst_ = nullptr;
     void* display_ = nullptr;
@@ -191,4 +220,8 @@ private:
     int (*key_)(void*, unsigned, int, unsigned long) = nullptr;
     unsigned long (*atom_)(void*, const char*, int) = nullptr;
     int (*send_)(void*, unsigned long, int, long, void*) = nullptr;
+    int (*keyboard_)(void*, KeyboardState*) = nullptr;
+    int (*repeatOff_)(void*) = nullptr;
+    int (*repeatOn_)(void*) = nullptr;
+    bool repeatWasOn_ = false;
 };
