@@ -516,6 +516,9 @@ void Walk(const DemoRun& run, WalkLog& log, XServerInput& x) {
             return 1;
         });
     }
+    // The box gone, the keyboard is back on the rows, where the reader was.
+    ASSERT_TRUE(Until([&] { return QApplication::focusWidget() == &rows; }))
+        << FocusAt(main).toStdString();
     for (const Qt::Key key : {Qt::Key_PageDown, Qt::Key_PageDown, Qt::Key_PageDown, Qt::Key_PageUp,
                               Qt::Key_PageUp, Qt::Key_PageUp}) {
         const QString top = RowLine(main, 1);
