@@ -37,12 +37,30 @@ public:
             dlsym(x11_, "XInternAtom"));
         send_ = reinterpret_cast<int (*)(void*, unsigned long, int, long, void*)>(
             dlsym(x11_, "XSendEvent"));
+        keyboard_ =
+            reinterpret_cast<int (*)(void*, KeyboardState*)>(dlsym(x11_, "XGetKeyboardControl"));
+        repeatOff_ = reinterpret_cast<int (*)(void*)>(dlsym(x11_, "XAutoRepeatOff"));
+        repeatOn_ = reinterpret_cast<int (*)(void*)>(dlsym(x11_, "XAutoRepeatOn"));
         if (open != nullptr && flush_ != nullptr && close_ != nullptr && keysym_ != nullptr &&
             keycode_ != nullptr && motion_ != nullptr && button_ != nullptr && key_ != nullptr &&
-            atom_ != nullptr && send_ != nullptr)
+            atom_ != nullptr && send_ != nullptr && keyboard_ != nullptr && repeatOff_ != nullptr &&
+            repeatOn_ != nullptr)
             display_ = open(nullptr);
+        // A key is pressed once: a loaded machine that keeps the server from the release past
+        // the repeat delay would otherwise have it repeat. Back on when the test is done.
+        KeyboardState state{};
+        if (display_ != nullptr && keyboard_(display_, &state) != 0 &&
+            state.globalAutoRepeat != 0) {
+            repeatWasOn_ = true;
+            repeatOff_(display_);
+            flush_(display_);
+        }
     }
     ~XServerInput() {
+        if (display_ != nullptr && repeatWasOn_) {
+            repeatOn_(display_);
+            flush_(display_);
+        }
         if (display_ != nullptr)
             close_(display_);
         if (xtst_ != nullptr)
@@ -108,14 +126,41 @@ public:
         button_(display_, 2, 0, 0);
         flush_(display_);
     }
-    // Types `text` key by key: lower-case letters and digits, whose keys type them unshifted.
+    // Types `text` key by key, as on the server's own (US) keyboard: letters of either case,
+    // digits, and the few signs of words and paths; false at a character it has no key for.
     bool Type(const QString& text) {
+        // The signs by their X key names, with the Shift they need.
+        static const struct {
+            char sign;
+            const char* name;
+            bool shift;
+        } kSigns[] = {{' ', "space", false},    {'/', "slash", false},      {'.', "period", false},
+                      {'-', "minus", false},    {'_', "minus", true},       {',', "comma", false},
+                      {':', "semicolon", true}, {'\'', "apostrophe", false}};
         for (const QChar c : text) {
-            const char name[2] = {c.toLatin1(), '\0'};
-            if (!Key(name))
+            const char latin = c.toLatin1();
+            if (c.unicode() > 127 || latin == '\0')
+                return false;
+            const char lower[2] = {static_cast<char>(QChar::toLower(c.unicode())), '\0'};
+            bool typed = false;
+            if (c.isDigit() || (c.isLetter() && c.isLower()))
+                typed = Key(lower);
+            else if (c.isLetter())
+                typed = ShiftKey(lower);
+            for (const auto& sign : kSigns) {
+                if (sign.sign == latin)
+                    typed = sign.shift ? ShiftKey(sign.name) : Key(sign.name);
+            }
+            if (!typed)
                 return false;
         }
         return true;
+    }
+    // The pointer to `global` and a click of the left button there, as a reader clicks a
+    // control at its place on the screen.
+    void ClickAt(QPoint global) {
+        MoveTo(global);
+        Click();
     }
 
     // Asks the window `window` (its X id) to close, as a window manager does when the reader
@@ -152,6 +197,17 @@ public:
     }
 
 private:
+    // The keyboard's settings as the X library lays them out.
+    struct KeyboardState {
+        int keyClickPercent;
+        int bellPercent;
+        unsigned int bellPitch;
+        unsigned int bellDuration;
+        unsigned long ledMask;
+        int globalAutoRepeat;
+        char autoRepeats[32];
+    };
+
     void* x11_ = nullptr;
     void* xtst_ = nullptr;
     void* display_ = nullptr;
@@ -164,4 +220,8 @@ private:
     int (*key_)(void*, unsigned, int, unsigned long) = nullptr;
     unsigned long (*atom_)(void*, const char*, int) = nullptr;
     int (*send_)(void*, unsigned long, int, long, void*) = nullptr;
+    int (*keyboard_)(void*, KeyboardState*) = nullptr;
+    int (*repeatOff_)(void*) = nullptr;
+    int (*repeatOn_)(void*) = nullptr;
+    bool repeatWasOn_ = false;
 };

@@ -91,11 +91,11 @@ inline QString PageField(MainFrmView& view, const char* name) {
         .toString();
 }
 
-// Clicks with the mouse in the middle of the first element of the main window's page that
-// `selector` (CSS) finds. The pane's address changes before the new document is parsed, and its
-// stylesheet may still move things, so the element is looked for again until the document is
-// complete and the element is there.
-inline void ClickInPage(MainFrmView& view, const QString& selector) {
+// The middle of the first element of the main window's page that `selector` (CSS) finds, in the
+// pane's pixels, scrolled into view. The pane's address changes before the new document is
+// parsed, and its stylesheet may still move things, so the element is looked for again until the
+// document is complete and the element is there.
+inline void PagePoint(MainFrmView& view, const QString& selector, QPoint& inPane) {
     const QString script = QStringLiteral(
                                "(function(){if(document.readyState!=='complete')return null;"
                                "var e=document.querySelector(%1);if(!e)return null;"
@@ -117,12 +117,19 @@ inline void ClickInPage(MainFrmView& view, const QString& selector) {
     }
     const bool found = xy.size() == 2;
     ASSERT_TRUE(found) << selector.toStdString();
-    // The window may sit inside the frame's MDI area: the click goes to the top-level window.
     // A reader scrolls to what is below the fold; a point off the pane would click whatever
     // lies under it (a toolbar button, the tips).
-    const QPoint inPane(xy[0].toInt(), xy[1].toInt());
+    inPane = QPoint(xy[0].toInt(), xy[1].toInt());
     ASSERT_TRUE(view.Pane().rect().contains(inPane))
         << selector.toStdString() << " at " << inPane.x() << "," << inPane.y();
+}
+
+// Clicks with the mouse in the middle of the first element of the main window's page that
+// `selector` (CSS) finds.
+inline void ClickInPage(MainFrmView& view, const QString& selector) {
+    QPoint inPane;
+    ASSERT_NO_FATAL_FAILURE(PagePoint(view, selector, inPane));
+    // The window may sit inside the frame's MDI area: the click goes to the top-level window.
     QWidget* top = view.window();
     const QPoint at = view.Pane().mapTo(top, inPane);
     QTest::mouseClick(top->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+#include "PageStops.h"
 #include "RemoteDemo.h"
 #include "remote/HostileRelay.h"
 
@@ -101,26 +102,57 @@ void SearchDamaged(MainFrmView& main, HostileRelay& relay, ShownBoxes& boxes, Wa
     EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'\n').toStdString();
 }
 
+// The list's rows, reached by Tab from where the keyboard is, as the reader reaches them.
+void TabToRows(MainFrmView& main, XServerInput& x) {
+    RowPicView& rows = MainWindowParts::Of(main).BrowseList().Rows();
+    ASSERT_TRUE(TabToWidget(main, x, rows)) << FocusAt(main).toStdString();
+}
+
+// Spoils the rows that answer the reader's key `key`: armed as the key reaches the program,
+// before the list answers it. A redraw of the rows that the program had still to make before
+// the key came (its window laid out anew) asks the server for rows too, and is not the key's.
+class SpoilAtKey final : public QObject {
+public:
+    SpoilAtKey(HostileRelay& relay, int key, Spoil how) : relay_(relay), key_(key), how_(how) {
+        qApp->installEventFilter(this);
+    }
+    ~SpoilAtKey() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (!armed_ && event->type() == QEvent::KeyPress && event->spontaneous() &&
+            static_cast<const QKeyEvent*>(event)->key() == key_) {
+            relay_.SpoilNext(kListRows, how_);
+            armed_ = true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    HostileRelay& relay_;
+    int key_;
+    Spoil how_;
+    bool armed_ = false;
+};
+
 // In a list, a page down whose rows come spoiled `how`: the rows stay, and the next page down
 // brings the next page.
-void PageDownSpoiled(MainFrmView& main, HostileRelay& relay, ShownBoxes& boxes, WalkLog& log,
-                     QWidget& frame, Spoil how, const QString& told, const char* step) {
-    RowPicView& rows = MainWindowParts::Of(main).BrowseList().Rows();
-    rows.setFocus();
-    QWindow* window = main.window()->windowHandle();
+void PageDownSpoiled(MainFrmView& main, XServerInput& x, HostileRelay& relay, ShownBoxes& boxes,
+                     WalkLog& log, QWidget& frame, Spoil how, const QString& told,
+                     const char* step) {
+    ASSERT_NO_FATAL_FAILURE(TabToRows(main, x));
     const QString firstRow = RowLine(main, 1);
-    relay.SpoilNext(kListRows, how);
-    QTest::keyClick(window, Qt::Key_PageDown);
-    ASSERT_NO_FATAL_FAILURE(ExpectToldOnce(boxes, relay, told));
+    {
+        const SpoilAtKey spoil(relay, Qt::Key_PageDown, how);
+        ASSERT_TRUE(x.Key("Next"));
+        ASSERT_NO_FATAL_FAILURE(ExpectToldOnce(boxes, relay, told));
+    }
     EXPECT_TRUE(RowsShown(main));
     EXPECT_EQ(RowLine(main, 1), firstRow);
     log.Shot(frame, step);
 }
 
-void PageDownWorks(MainFrmView& main, ShownBoxes& boxes) {
-    QWindow* window = main.window()->windowHandle();
+void PageDownWorks(MainFrmView& main, XServerInput& x, ShownBoxes& boxes) {
     const QString firstRow = RowLine(main, 1);
-    QTest::keyClick(window, Qt::Key_PageDown);
+    ASSERT_TRUE(x.Key("Next"));
     ASSERT_TRUE(Until([&] { return RowsShown(main) && RowLine(main, 1) != firstRow; }))
         << RowLine(main, 1).toStdString();
     EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'\n').toStdString();
@@ -128,28 +160,26 @@ void PageDownWorks(MainFrmView& main, ShownBoxes& boxes) {
 
 // In a list, a key sought whose reply is cut half way and the connection closed: the catalogue
 // does not answer, the list stays, and the same key is then found.
-void SeekCut(MainFrmView& main, HostileRelay& relay, ShownBoxes& boxes, WalkLog& log,
-             QWidget& frame, const ReplyTexts& texts, const char* step) {
+void SeekCut(MainFrmView& main, XServerInput& x, HostileRelay& relay, ShownBoxes& boxes,
+             WalkLog& log, QWidget& frame, const ReplyTexts& texts, const char* step) {
     QLineEdit* keyBox = &MainWindowParts::Of(main).BrowseList().InputBox().Edit();
     ASSERT_TRUE(Until([&] { return keyBox->isVisible(); }));
-    QWindow* window = main.window()->windowHandle();
-    QTest::mouseClick(keyBox, Qt::LeftButton);
-    ASSERT_TRUE(Until([&] { return main.window()->focusWidget() == keyBox; }));
-    for (const char key : {'b', 'a', 'r', 'o', 'n', 'e'})
-        QTest::keyClick(window, key);
+    ASSERT_TRUE(ClickThroughX(x, *keyBox)) << FocusAt(main).toStdString();
+    ASSERT_TRUE(x.Type(QStringLiteral("barone")));
+    ASSERT_TRUE(Until([&] { return keyBox->text() == u"barone"; })) << keyBox->text().toStdString();
     relay.SpoilNext({kKeySeek}, Spoil::CutShort);
-    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_TRUE(x.Key("Return"));
     ASSERT_NO_FATAL_FAILURE(ExpectToldOnce(boxes, relay, texts.gone));
     EXPECT_EQ(relay.Spoiled(), kKeySeek);
     EXPECT_TRUE(RowsShown(main));
     log.Shot(frame, step);
-    QTest::mouseClick(keyBox, Qt::LeftButton);
-    ASSERT_TRUE(Until([&] { return main.window()->focusWidget() == keyBox; }));
+    ASSERT_TRUE(ClickThroughX(x, *keyBox)) << FocusAt(main).toStdString();
     if (keyBox->text().isEmpty()) {
-        for (const char key : {'b', 'a', 'r', 'o', 'n', 'e'})
-            QTest::keyClick(window, key);
+        ASSERT_TRUE(x.Type(QStringLiteral("barone")));
+        ASSERT_TRUE(Until([&] { return keyBox->text() == u"barone"; }))
+            << keyBox->text().toStdString();
     }
-    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_TRUE(x.Key("Return"));
     ASSERT_TRUE(Until([&] {
         qlcBrowse& list = Top(main)->Browse();
         return list.CurrRow > 0 &&
@@ -178,6 +208,7 @@ protected:
         ASSERT_TRUE(Shows(*main_, QStringLiteral("pages/it/home.htm")));
     }
 
+    XServerInput x_;
     DemoServer server_;
     std::unique_ptr<HostileRelay> relay_;
     std::unique_ptr<DemoRun> run_;
@@ -191,9 +222,10 @@ protected:
 TEST_F(DamagedReplyWalkGuiTest, AReplyThatCannotBeReadCostsTheReaderNothing) {
     if (!QFile::exists(QStringLiteral(QR_DEMO_CATALOG_DIR "/DEMOREC.DBI")))
         GTEST_SKIP() << "no demo catalogue";
-    if (!XServerInput().Available())
+    if (!x_.Available())
         GTEST_SKIP() << "no X server to type through";
     ASSERT_NO_FATAL_FAILURE(Start("-damaged-reply"));
+    XServerInput& x = x_;
     HostileRelay& relay = *relay_;
     WalkLog& log = *log_;
     ShownBoxes& boxes = *boxes_;
@@ -234,16 +266,14 @@ TEST_F(DamagedReplyWalkGuiTest, AReplyThatCannotBeReadCostsTheReaderNothing) {
     ASSERT_TRUE(Until([&] { return RowsShown(main); }));
     QLineEdit* keyBox = &MainWindowParts::Of(main).BrowseList().InputBox().Edit();
     ASSERT_TRUE(Until([&] { return keyBox->isVisible(); }));
-    QWindow* window = main.window()->windowHandle();
-    QTest::mouseClick(keyBox, Qt::LeftButton);
-    ASSERT_TRUE(Until([&] { return main.window()->focusWidget() == keyBox; }));
-    for (const char key : {'p', 'r', 'o', 'm', 'e', 's', 's', 'i'})
-        QTest::keyClick(window, key);
-    ASSERT_EQ(keyBox->text(), QStringLiteral("promessi"));
+    ASSERT_TRUE(ClickThroughX(x, *keyBox)) << FocusAt(main).toStdString();
+    ASSERT_TRUE(x.Type(QStringLiteral("promessi")));
+    ASSERT_TRUE(Until([&] { return keyBox->text() == u"promessi"; }))
+        << keyBox->text().toStdString();
     const qint32 row = Top(main)->Browse().CurrRow;
     const QString line = RowLine(main, row);
     relay.SpoilNext({kKeySeek}, Spoil::EmptyPacket);
-    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_TRUE(x.Key("Return"));
     ASSERT_NO_FATAL_FAILURE(ExpectToldOnce(boxes, relay, kItalianReplies.damaged));
     EXPECT_EQ(relay.Spoiled(), kKeySeek);
     EXPECT_TRUE(RowsShown(main));
@@ -251,7 +281,7 @@ TEST_F(DamagedReplyWalkGuiTest, AReplyThatCannotBeReadCostsTheReaderNothing) {
     EXPECT_EQ(RowLine(main, row), line);
     EXPECT_EQ(keyBox->text(), QStringLiteral("promessi"));
     log.Shot(frame, "seek-damaged");
-    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_TRUE(x.Key("Return"));
     ASSERT_TRUE(Until([&] {
         qlcBrowse& list = Top(main)->Browse();
         return list.CurrRow > 0 &&
@@ -260,9 +290,9 @@ TEST_F(DamagedReplyWalkGuiTest, AReplyThatCannotBeReadCostsTheReaderNothing) {
     EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'\n').toStdString();
 
     // The next page of the titles, spoiled.
-    ASSERT_NO_FATAL_FAILURE(PageDownSpoiled(main, relay, boxes, log, frame, Spoil::EmptyPacket,
+    ASSERT_NO_FATAL_FAILURE(PageDownSpoiled(main, x, relay, boxes, log, frame, Spoil::EmptyPacket,
                                             kItalianReplies.damaged, "list-damaged"));
-    ASSERT_NO_FATAL_FAILURE(PageDownWorks(main, boxes));
+    ASSERT_NO_FATAL_FAILURE(PageDownWorks(main, x, boxes));
 
     // In English: the same roads say so in English.
     ASSERT_NO_FATAL_FAILURE(Back(main));
@@ -284,11 +314,11 @@ TEST_F(DamagedReplyWalkGuiTest, AReplyThatCannotBeReadCostsTheReaderNothing) {
     ASSERT_TRUE(Shows(main, QStringLiteral("pages/en/home.htm")));
     ClickInPage(main, QStringLiteral("a[href=\"DVQ:BROWSE=WHOLETITLES\"]"));
     ASSERT_TRUE(Until([&] { return RowsShown(main); }));
-    ASSERT_NO_FATAL_FAILURE(PageDownSpoiled(main, relay, boxes, log, frame, Spoil::NotAFrame,
+    ASSERT_NO_FATAL_FAILURE(PageDownSpoiled(main, x, relay, boxes, log, frame, Spoil::NotAFrame,
                                             kEnglishReplies.damaged, "en-list-damaged"));
-    ASSERT_NO_FATAL_FAILURE(PageDownWorks(main, boxes));
+    ASSERT_NO_FATAL_FAILURE(PageDownWorks(main, x, boxes));
     ASSERT_NO_FATAL_FAILURE(
-        SeekCut(main, relay, boxes, log, frame, kEnglishReplies, "en-seek-cut"));
+        SeekCut(main, x, relay, boxes, log, frame, kEnglishReplies, "en-seek-cut"));
     EXPECT_NE(program_->MainWindow(), nullptr);
     log.Print({});
 }

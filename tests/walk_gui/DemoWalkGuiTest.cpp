@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "PageStops.h"
 #include "WalkHarness.h"
 #include "platform/session/StemDef.h"
 #include "platform/ui/widgets/MessageDialogWidgets.h"
@@ -11,8 +12,10 @@ const auto* const kEnvironment =
     ::testing::AddGlobalTestEnvironment(new QRoveAppEnvironment(kProgramName));
 
 // A reader at the demo of `run`, from the login to the exit, by clicks and keys only; each step
-// checks what the reader sees and leaves its picture with `log`.
-void Walk(const DemoRun& run, WalkLog& log) {
+// checks what the reader sees and leaves its picture with `log`. The reader's keys, and the
+// clicks that give a control the keyboard, come through the X server `x`: nothing else hands a
+// window or a control the keyboard.
+void Walk(const DemoRun& run, WalkLog& log, XServerInput& x) {
     QElapsedTimer clock;
     clock.start();
     QRoveProgram program(run.CommandLine());
@@ -201,8 +204,11 @@ void Walk(const DemoRun& run, WalkLog& log) {
     QString chooserTitle;
     boxes.Then([&](QWidget& chooser) {
         chooserTitle = chooser.objectName();
+        // The chooser takes the keyboard as it shows: the digit goes to it.
+        ASSERT_TRUE(Until([&] { return QApplication::activeWindow() == &chooser; }))
+            << FocusAt(main).toStdString();
         log.Shot(frame, "format-chooser");
-        QTest::keyClick(&chooser, Qt::Key_2);
+        ASSERT_TRUE(x.Key("2"));
     });
     ASSERT_NO_FATAL_FAILURE(Press(main, "FORMAT"));
     ASSERT_TRUE(Until([&] { return boxes.Done() && record->Format == 2; }));
@@ -313,12 +319,13 @@ void Walk(const DemoRun& run, WalkLog& log) {
         return PageValue(main, "document.getElementsByName('FV02')[0].value").toString() == russian;
     })) << PageValue(main, "document.getElementsByName('FV02')[0].value").toString().toStdString();
     EXPECT_EQ(qlcModule::StackLevel(main.Logic().Stack()), searchLevel);
-    ClickInPage(main, QStringLiteral("input[name=FV02]"));
+    ASSERT_NO_FATAL_FAILURE(ClickInPageThroughX(main, x, QStringLiteral("input[name=FV02]")));
     ASSERT_TRUE(Until([&] {
-        return PageValue(main, QStringLiteral("document.activeElement.name")).toString() == u"FV02";
-    }));
-    QTest::keyClick(main.Pane().focusProxy() != nullptr ? main.Pane().focusProxy() : &main.Pane(),
-                    Qt::Key_Return);
+        return PageValue(main, QStringLiteral("document.activeElement.name")).toString() ==
+                   u"FV02" &&
+               InPage(FocusAt(main));
+    })) << FocusAt(main).toStdString();
+    ASSERT_TRUE(x.Key("Return"));
     ASSERT_TRUE(searchEnded()) << KxRtxOle::Utility::LastErrorText().toStdString();
     EXPECT_EQ(searchHits(), russianHits);
     if (russianHits == 0) {
@@ -432,22 +439,15 @@ void Walk(const DemoRun& run, WalkLog& log) {
     ASSERT_TRUE(Until([&] { return RowsShown(main); }));
     QLineEdit* keyBox = &MainWindowParts::Of(main).BrowseList().InputBox().Edit();
     ASSERT_TRUE(Until([&] { return keyBox->isVisible(); }));
-    // The keys go to the window, through the program's input filter, as a keyboard's do.
-    QWindow* window = main.window()->windowHandle();
-    QTest::mouseClick(keyBox, Qt::LeftButton);
-    // The window's own focus: a display without a window manager never makes it the active one.
-    ASSERT_TRUE(Until([&] { return main.window()->focusWidget() == keyBox; }))
-        << (main.window()->focusWidget() != nullptr
-                ? main.window()->focusWidget()->metaObject()->className()
-                : "no focus");
-    for (const char key : {'p', 'r', 'x'})
-        QTest::keyClick(window, key);
-    EXPECT_EQ(keyBox->text(), QStringLiteral("prx"));
-    QTest::keyClick(window, Qt::Key_Backspace);
-    for (const char key : {'o', 'm', 'e', 's', 's', 'i'})
-        QTest::keyClick(window, key);
-    EXPECT_EQ(keyBox->text(), QStringLiteral("promessi"));
-    QTest::keyClick(window, Qt::Key_Return);
+    // A click into the box, and the keys, through the program's input filter, as a keyboard's.
+    ASSERT_TRUE(ClickThroughX(x, *keyBox)) << FocusAt(main).toStdString();
+    ASSERT_TRUE(x.Type(QStringLiteral("prx")));
+    EXPECT_TRUE(Until([&] { return keyBox->text() == u"prx"; })) << keyBox->text().toStdString();
+    ASSERT_TRUE(x.Key("BackSpace"));
+    ASSERT_TRUE(x.Type(QStringLiteral("omessi")));
+    EXPECT_TRUE(Until([&] { return keyBox->text() == u"promessi"; }))
+        << keyBox->text().toStdString();
+    ASSERT_TRUE(x.Key("Return"));
     ASSERT_TRUE(Until([&] {
         qlcBrowse& list = Top(main)->Browse();
         return list.CurrRow > 0 &&
@@ -467,8 +467,9 @@ void Walk(const DemoRun& run, WalkLog& log) {
         return RowsShown(main) && list.CurrRow > 0 &&
                RowLine(main, list.CurrRow).startsWith(QStringLiteral("I promessi sposi"));
     }));
+    // The rows, reached by Tab.
     RowPicView& rows = MainWindowParts::Of(main).BrowseList().Rows();
-    rows.setFocus();
+    ASSERT_TRUE(TabToWidget(main, x, rows)) << FocusAt(main).toStdString();
     const auto keyAt = [&](qint32 item) {
         const qlcBrowse& list = Top(main)->Browse();
         return item >= 1 && item <= list.KeyList.Count() ? (*list.KeyList.Item(item))->KeyNo : 0;
@@ -492,10 +493,9 @@ void Walk(const DemoRun& run, WalkLog& log) {
         const qint32 row = Top(main)->Browse().CurrRow;
         const QString line = RowLine(main, row);
         const QString words = QStringList(101, QStringLiteral("in")).join(u' ');
-        for (const QChar c : words)
-            QTest::keyClick(window, c.toLatin1());
-        EXPECT_EQ(keyBox->text(), words);
-        QTest::keyClick(window, Qt::Key_Return);
+        ASSERT_TRUE(x.Type(words));
+        EXPECT_TRUE(Until([&] { return keyBox->text() == words; })) << keyBox->text().toStdString();
+        ASSERT_TRUE(x.Key("Return"));
         ASSERT_TRUE(Until([&] { return boxes.Done() && !refusal.isEmpty(); }))
             << KxRtxOle::Utility::LastErrorText().toStdString();
         EXPECT_TRUE(refusal.contains(
@@ -512,6 +512,9 @@ void Walk(const DemoRun& run, WalkLog& log) {
             return 1;
         });
     }
+    // The box gone, the keyboard is back on the rows, where the reader was.
+    ASSERT_TRUE(Until([&] { return QApplication::focusWidget() == &rows; }))
+        << FocusAt(main).toStdString();
     for (const Qt::Key key : {Qt::Key_PageDown, Qt::Key_PageDown, Qt::Key_PageDown, Qt::Key_PageUp,
                               Qt::Key_PageUp, Qt::Key_PageUp}) {
         const QString top = RowLine(main, 1);
@@ -520,11 +523,14 @@ void Walk(const DemoRun& run, WalkLog& log) {
         const bool edge =
             key == Qt::Key_PageDown ? Top(main)->Browse().IsBottom : Top(main)->Browse().IsTop;
         paint.Start(rows);
-        QTest::keyClick(window, key);
+        // The rows answer the key as it comes: once it has come, the page shown is the key's.
+        KeyArrival arrival(key);
+        ASSERT_TRUE(x.Key(key == Qt::Key_PageDown ? "Next" : "Prior"));
+        ASSERT_TRUE(Until([&] { return arrival.Arrived(); })) << FocusAt(main).toStdString();
         if (Until([&] { return paint.Painted() >= 0; }, 2000))
             log.Time("browse page", paint.Painted());
         if (!edge) {
-            EXPECT_NE(RowLine(main, 1), top);
+            EXPECT_TRUE(Until([&] { return RowLine(main, 1) != top; }));
             // One page a key: the last key of the page before is the first of the new one.
             if (key == Qt::Key_PageDown) {
                 EXPECT_EQ(keyAt(1), last);
@@ -628,12 +634,13 @@ void Walk(const DemoRun& run, WalkLog& log) {
 TEST(DemoWalkGuiTest, AReaderWalksThroughTheDemo) {
     if (!QFile::exists(QStringLiteral(QR_DEMO_CATALOG_DIR "/DEMOREC.DBI")))
         GTEST_SKIP() << "no demo catalogue";
-    if (!XServerInput().Available())
+    XServerInput x;
+    if (!x.Available())
         GTEST_SKIP() << "no X server to type through";
     DemoRun run;
     ASSERT_TRUE(run.ready);
     WalkLog log(WalkFolder());
-    Walk(run, log);
+    Walk(run, log, x);
 }
 
 // The same walk at a workstation of a remote site: the catalogue, the searches, the pages and
@@ -641,7 +648,8 @@ TEST(DemoWalkGuiTest, AReaderWalksThroughTheDemo) {
 TEST(DemoWalkGuiTest, AReaderWalksThroughARemoteCatalogue) {
     if (!QFile::exists(QStringLiteral(QR_DEMO_CATALOG_DIR "/DEMOREC.DBI")))
         GTEST_SKIP() << "no demo catalogue";
-    if (!XServerInput().Available())
+    XServerInput x;
+    if (!x.Available())
         GTEST_SKIP() << "no X server to type through";
     QTemporaryDir serverDir;
     QDir data(QStringLiteral(QR_DEMO_CATALOG_DIR));
@@ -663,7 +671,7 @@ TEST(DemoWalkGuiTest, AReaderWalksThroughARemoteCatalogue) {
     DemoRun run(server.Port());
     ASSERT_TRUE(run.ready);
     WalkLog log(WalkFolder() + QStringLiteral("-remote"));
-    Walk(run, log);
+    Walk(run, log, x);
     // Every request the walk made was answered, but the search whose title was too long (the
     // list's key of too many words is refused before any request).
     const QString serverLog = QString::fromUtf8(server.ErrorOutput());

@@ -2,9 +2,11 @@
 
 #include <QAbstractItemView>
 #include <QPointer>
+#include <algorithm>
 
 #include "client/mainwindow/MainFrm.h"
 
+#include "PageStops.h"
 #include "WalkHarness.h"
 #include "platform/ui/widgets/ConfinedFileDialog.h"
 
@@ -69,6 +71,43 @@ void ClickLater(QWidget& window, const char* button) {
     });
 }
 
+// Notes the window system's first mouse press reaching the program, and whether a popup (a list
+// of completions) was open then: a press outside a popup closes it and goes no further.
+class PopupClickWatch final : public QObject {
+public:
+    PopupClickWatch() { qApp->installEventFilter(this); }
+    ~PopupClickWatch() override { qApp->removeEventFilter(this); }
+    bool Pressed() const { return pressed_; }
+    bool OnPopup() const { return onPopup_; }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonPress && event->spontaneous() && !pressed_) {
+            pressed_ = true;
+            onPopup_ = QApplication::activePopupWidget() != nullptr;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    bool pressed_ = false;
+    bool onPopup_ = false;
+};
+
+// Clicks `button` through the X server, as the reader does: a list of completions that the name
+// typed opened takes the first click, closing, and the button the next. Whether it was pressed.
+bool PressThroughX(XServerInput& x, QAbstractButton& button) {
+    QSignalSpy pressed(&button, &QAbstractButton::clicked);
+    for (int click = 0; click < 2 && pressed.isEmpty(); ++click) {
+        const PopupClickWatch watch;
+        x.ClickAt(button.mapToGlobal(button.rect().center()));
+        if (!Until([&] {
+                return !pressed.isEmpty() || (watch.Pressed() && watch.OnPopup() &&
+                                              QApplication::activePopupWidget() == nullptr);
+            }))
+            return false;
+    }
+    return !pressed.isEmpty();
+}
+
 }  // namespace
 
 // A reader checks two titles and exports them from the list's menu: the program says where the
@@ -77,7 +116,9 @@ void ClickLater(QWidget& window, const char* button) {
 TEST(FilesWalkGuiTest, TheExportSaysWhereAndTheFileDialogKeepsToItsFolder) {
     if (!QFile::exists(QStringLiteral(QR_DEMO_CATALOG_DIR "/DEMOREC.DBI")))
         GTEST_SKIP() << "no demo catalogue";
-    if (!XServerInput().Available())
+    // The reader's keys and clicks in the file dialog come through the X server.
+    XServerInput x;
+    if (!x.Available())
         GTEST_SKIP() << "no X server to type through";
     DemoRun run;
     ASSERT_TRUE(run.ready);
@@ -178,18 +219,28 @@ TEST(FilesWalkGuiTest, TheExportSaysWhereAndTheFileDialogKeepsToItsFolder) {
             // A folder outside, typed whole, then climbed to with "..": the dialog stays.
             auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
             ASSERT_NE(buttons, nullptr);
+            QAbstractButton* accept = nullptr;
+            for (QAbstractButton* button : buttons->buttons()) {
+                if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole)
+                    accept = button;
+            }
+            ASSERT_NE(accept, nullptr);
             for (const QString& typed :
                  {outside, QStringLiteral(".."), QStringLiteral("../../..") + outside}) {
-                QTest::mouseClick(nameEdit, Qt::LeftButton);
-                nameEdit->selectAll();
-                QTest::keyClick(nameEdit, Qt::Key_Backspace);
-                QTest::keyClicks(nameEdit, typed);
-                for (QAbstractButton* button : buttons->buttons()) {
-                    if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole)
-                        QTest::mouseClick(button, Qt::LeftButton);
-                }
-                QApplication::processEvents();
+                // Into the name's box, what it holds chosen whole and replaced by the name typed.
+                ASSERT_TRUE(ClickThroughX(x, *nameEdit)) << FocusAt(main).toStdString();
+                ASSERT_TRUE(x.Chord({"Control_L", "a"}));
+                ASSERT_TRUE(x.Key("BackSpace"));
+                ASSERT_TRUE(Until([&] { return nameEdit->text().isEmpty(); }))
+                    << nameEdit->text().toStdString();
+                ASSERT_TRUE(x.Type(typed)) << typed.toStdString();
+                ASSERT_TRUE(Until([&] { return nameEdit->text() == typed; }))
+                    << nameEdit->text().toStdString() << " for " << typed.toStdString();
+                ASSERT_TRUE(Until([&] { return accept->isEnabled(); })) << typed.toStdString();
+                ASSERT_TRUE(PressThroughX(x, *accept))
+                    << typed.toStdString() << "; focus " << FocusAt(main).toStdString();
                 EXPECT_EQ(dialog->directory().canonicalPath(), start) << typed.toStdString();
+                EXPECT_TRUE(dialog->isVisible()) << typed.toStdString();
             }
             listedAfterTyping = Listed(*dialog);
             log.Shot(frame, "file-dialog-refused");
@@ -197,11 +248,24 @@ TEST(FilesWalkGuiTest, TheExportSaysWhereAndTheFileDialogKeepsToItsFolder) {
             auto* view = dialog->findChild<QAbstractItemView*>(QStringLiteral("listView"));
             ASSERT_NE(view, nullptr);
             for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row) {
-                view->setFocus();
-                view->setCurrentIndex(view->model()->index(row, 0, view->rootIndex()));
-                QTest::keyClick(view, Qt::Key_Delete);
-                QTest::keyClick(view, Qt::Key_F2);
+                // The name clicked, as the reader's mouse does, then the keys pressed on it.
+                const QModelIndex item = view->model()->index(row, 0, view->rootIndex());
+                x.ClickAt(view->viewport()->mapToGlobal(view->visualRect(item).center()));
+                ASSERT_TRUE(Until([&] {
+                    return QApplication::focusWidget() == view && view->currentIndex() == item;
+                })) << FocusAt(main).toStdString();
+                KeyArrival renamed(Qt::Key_F2);
+                ASSERT_TRUE(x.Key("Delete"));
+                ASSERT_TRUE(x.Key("F2"));
+                ASSERT_TRUE(Until([&] { return renamed.Arrived(); }));
+                // No box to type a new name into.
+                const QList<QLineEdit*> editors = view->findChildren<QLineEdit*>();
+                EXPECT_TRUE(std::none_of(editors.begin(), editors.end(), [](const QLineEdit* e) {
+                    return e->isVisible();
+                })) << item.data().toString().toStdString();
             }
+            // Every name is listed still.
+            EXPECT_EQ(Listed(*dialog), listedAfterTyping);
             EXPECT_EQ(view->contextMenuPolicy(), Qt::NoContextMenu);
             QTimer::singleShot(0, dialog, [dialog] { dialog->reject(); });
         });

@@ -1,17 +1,21 @@
 #include <gtest/gtest.h>
 
+#include "PageStops.h"
 #include "WalkHarness.h"
 
 namespace {
 
-// Chooses format `digit` in the record's format chooser, as the reader does. The chooser is one
-// window shown again, so each choice watches for it afresh.
-void ChooseFormat(MainFrmView& main, WalkLog& log, QWidget& frame, Qt::Key digit,
-                  const char* step) {
+// Chooses format `digit` in the record's format chooser, as the reader does: the chooser takes
+// the keyboard as it shows, and the digit's key goes to it through the X server `x`. The chooser
+// is one window shown again, so each choice watches for it afresh.
+void ChooseFormat(MainFrmView& main, XServerInput& x, WalkLog& log, QWidget& frame,
+                  const char* digit, const char* step) {
     BoxAnswers boxes;
     boxes.Then([&, digit, step](QWidget& chooser) {
+        ASSERT_TRUE(Until([&] { return QApplication::activeWindow() == &chooser; }))
+            << FocusAt(main).toStdString();
         log.Shot(frame, step);
-        QTest::keyClick(&chooser, digit);
+        ASSERT_TRUE(x.Key(digit));
     });
     ASSERT_NO_FATAL_FAILURE(Press(main, "FORMAT"));
     ASSERT_TRUE(Until([&] { return boxes.Done(); }));
@@ -47,7 +51,8 @@ QString CitationShown(MainFrmView& main) {
 TEST(FormatsWalkGuiTest, TheCitationCardAndTheRecordBesideItsCopies) {
     if (!QFile::exists(QStringLiteral(QR_DEMO_CATALOG_DIR "/DEMOREC.DBI")))
         GTEST_SKIP() << "no demo catalogue";
-    if (!XServerInput().Available())
+    XServerInput x;
+    if (!x.Available())
         GTEST_SKIP() << "no X server to type through";
     DemoRun run;
     ASSERT_TRUE(run.ready);
@@ -74,7 +79,7 @@ TEST(FormatsWalkGuiTest, TheCitationCardAndTheRecordBesideItsCopies) {
 
     // The citation: the server's card in place of the table of the reader's record: the author
     // first, then the areas in one paragraph with the title, no caption of the built-in layout.
-    ASSERT_NO_FATAL_FAILURE(ChooseFormat(main, log, frame, Qt::Key_4, "chooser"));
+    ASSERT_NO_FATAL_FAILURE(ChooseFormat(main, x, log, frame, "4", "chooser"));
     ASSERT_TRUE(Until([&] { return record->Format == 4; }))
         << KxRtxOle::Utility::LastErrorText().toStdString();
     ASSERT_TRUE(RecordShown(main));
@@ -99,7 +104,7 @@ TEST(FormatsWalkGuiTest, TheCitationCardAndTheRecordBesideItsCopies) {
 
     // The record beside its copies: the reader's record in the left frame, the record's source,
     // electronic location and copies in the right one.
-    ASSERT_NO_FATAL_FAILURE(ChooseFormat(main, log, frame, Qt::Key_5, "chooser-frames"));
+    ASSERT_NO_FATAL_FAILURE(ChooseFormat(main, x, log, frame, "5", "chooser-frames"));
     ASSERT_TRUE(Until([&] { return record->Format == 5; }))
         << KxRtxOle::Utility::LastErrorText().toStdString();
     ASSERT_TRUE(Until([&] {
@@ -123,7 +128,7 @@ TEST(FormatsWalkGuiTest, TheCitationCardAndTheRecordBesideItsCopies) {
     log.Shot(frame, "frames");
 
     // Back to the reader's record, on one page again.
-    ASSERT_NO_FATAL_FAILURE(ChooseFormat(main, log, frame, Qt::Key_1, "chooser-last"));
+    ASSERT_NO_FATAL_FAILURE(ChooseFormat(main, x, log, frame, "1", "chooser-last"));
     ASSERT_TRUE(Until([&] { return record->Format == 1; }));
     ASSERT_TRUE(RecordShown(main));
     EXPECT_FALSE(record->HasFrame);

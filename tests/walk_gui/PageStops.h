@@ -125,15 +125,13 @@ inline QString PressAndWait(MainFrmView& main, XServerInput& x, const char* key,
     const bool tab = qstrcmp(key, "Tab") == 0;
     // A move of the focus before the key came (a view settling) is not the key's.
     KeyArrival arrival(tab ? (shift ? Qt::Key_Backtab : Qt::Key_Tab) : Qt::Key_Return);
-    if (x.Available()) {
-        if (!(shift ? x.ShiftKey(key) : x.Key(key)))
-            return from;
-    } else {
-        // No X server: the keys as the window system would hand them to the window.
-        QTest::keyClick(main.window()->windowHandle(),
-                        tab ? (shift ? Qt::Key_Backtab : Qt::Key_Tab) : Qt::Key_Return,
-                        shift ? Qt::ShiftModifier : Qt::NoModifier);
+    // Without an X server nothing presses the key: the walk fails where it waited for it.
+    if (!x.Available()) {
+        ADD_FAILURE() << "no X server to press " << key << " through";
+        return from;
     }
+    if (!(shift ? x.ShiftKey(key) : x.Key(key)))
+        return from;
     // Past the page's last stop the engine lets go of its stop before it hands the focus on: no
     // stop in the pane then is no place of its own (it is, coming from outside, on a page
     // without stops).
@@ -166,4 +164,30 @@ inline void WalkPageByTab(MainFrmView& main, XServerInput& x, QStringList& visit
         focus = PressAndWait(main, x, "Tab", false, focus);
     }
     after = focus;
+}
+
+// Tab after Tab, each waited for, until `target` has the keyboard; whether it came there.
+inline bool TabToWidget(MainFrmView& main, XServerInput& x, const QWidget& target) {
+    QString focus = FocusAt(main);
+    for (int i = 0; i < 40 && QApplication::focusWidget() != &target; ++i)
+        focus = PressAndWait(main, x, "Tab", false, focus);
+    return QApplication::focusWidget() == &target;
+}
+
+// A click through the X server in the middle of `widget`, as the reader's mouse makes it, and
+// the wait for the widget to have the keyboard; whether it came.
+inline bool ClickThroughX(XServerInput& x, QWidget& widget) {
+    if (!x.Available())
+        return false;
+    x.ClickAt(widget.mapToGlobal(widget.rect().center()));
+    return Until([&] { return QApplication::focusWidget() == &widget; });
+}
+
+// A click through the X server in the middle of the page's first element that `selector` finds,
+// as the reader's mouse makes it.
+inline void ClickInPageThroughX(MainFrmView& main, XServerInput& x, const QString& selector) {
+    QPoint inPane;
+    ASSERT_NO_FATAL_FAILURE(PagePoint(main, selector, inPane));
+    ASSERT_TRUE(x.Available()) << "no X server to click through";
+    x.ClickAt(main.Pane().mapToGlobal(inPane));
 }

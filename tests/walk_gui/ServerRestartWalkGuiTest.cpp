@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "PageStops.h"
 #include "RemoteDemo.h"
 
 namespace {
@@ -16,7 +17,8 @@ const QString kBack = QStringLiteral("Il catalogo risponde di nuovo.");
 TEST(ServerRestartWalkGuiTest, AServerRestartCostsTheReaderNothing) {
     if (!QFile::exists(QStringLiteral(QR_DEMO_CATALOG_DIR "/DEMOREC.DBI")))
         GTEST_SKIP() << "no demo catalogue";
-    if (!XServerInput().Available())
+    XServerInput x;
+    if (!x.Available())
         GTEST_SKIP() << "no X server to type through";
     DemoServer server;
     QString error;
@@ -77,13 +79,13 @@ TEST(ServerRestartWalkGuiTest, AServerRestartCostsTheReaderNothing) {
     ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/home.htm")));
     ClickInPage(main, QStringLiteral("a[href=\"DVQ:BROWSE=WHOLETITLES\"]"));
     ASSERT_TRUE(Until([&] { return RowsShown(main); }));
+    // The rows reached by Tab, as the reader reaches them.
     RowPicView& rows = MainWindowParts::Of(main).BrowseList().Rows();
-    rows.setFocus();
-    QWindow* window = main.window()->windowHandle();
+    ASSERT_TRUE(TabToWidget(main, x, rows)) << FocusAt(main).toStdString();
     const QString firstRow = RowLine(main, 1);
     server.Kill();
     boxes.texts.clear();
-    QTest::keyClick(window, Qt::Key_PageDown);
+    ASSERT_TRUE(x.Key("Next"));
     ASSERT_TRUE(Until([&] { return !boxes.texts.isEmpty(); }));
     EXPECT_EQ(boxes.texts, QStringList{kGone});
     QTest::qWait(300);
@@ -95,7 +97,7 @@ TEST(ServerRestartWalkGuiTest, AServerRestartCostsTheReaderNothing) {
     ASSERT_TRUE(Until([&] { return Panel(main, 1) == kBack; }, 40000))
         << Panel(main, 1).toStdString();
     boxes.texts.clear();
-    QTest::keyClick(window, Qt::Key_PageDown);
+    ASSERT_TRUE(x.Key("Next"));
     ASSERT_TRUE(Until([&] { return RowsShown(main) && RowLine(main, 1) != firstRow; }))
         << RowLine(main, 1).toStdString();
     log.Shot(frame, "list-server-back");

@@ -9,17 +9,19 @@
 #include <functional>
 
 #include "WalkHarness.h"
+#include "XServerInput.h"
 #include "client/output/views/ExportPortView.h"
 
 namespace {
 
 // Answers the print wizard's steps as the reader does: the printer when `printer`, else a file
-// named `file`; the next step of any other choice; "Fine" last. The captions of every answer
-// button shown go to `offered`.
+// named `file`, typed through the X server `x` once the step gives its box the keyboard; the
+// next step of any other choice; "Fine" last. The captions of every answer button shown go to
+// `offered`.
 class WizardReader final {
 public:
-    WizardReader(bool printer, QString file, WalkLog& log, QWidget& frame)
-        : printer_(printer), file_(std::move(file)), log_(log), frame_(frame) {
+    WizardReader(bool printer, QString file, XServerInput& x, WalkLog& log, QWidget& frame)
+        : printer_(printer), file_(std::move(file)), x_(x), log_(log), frame_(frame) {
         QObject::connect(&timer_, &QTimer::timeout, [this] { Tick(); });
         timer_.start(100);
     }
@@ -54,9 +56,11 @@ private:
         if (first != nullptr && first->text() == u"Stampante" && next != nullptr &&
             next->text() == u"File") {
             QTest::mouseClick(printer_ ? first : next, Qt::LeftButton);
-        } else if (name != nullptr && name->isVisible() && name->text().isEmpty()) {
-            name->setFocus();
-            QTest::keyClicks(name, file_);
+        } else if (name != nullptr && name->isVisible() &&
+                   (name->text().isEmpty() || (typing_ && name->text() != file_))) {
+            // The name's letters come in turn: the step waits for all of them.
+            if (!typing_ && QApplication::focusWidget() == name)
+                typing_ = x_.Type(file_);
         } else if (next != nullptr && next->text() == u"Fine") {
             log_.Shot(frame_, printer_ ? "print-summary" : "print-to-file-summary");
             finished = true;
@@ -67,6 +71,8 @@ private:
     }
     bool printer_;
     QString file_;
+    XServerInput& x_;
+    bool typing_ = false;
     WalkLog& log_;
     QWidget& frame_;
     QTimer timer_;
@@ -121,7 +127,8 @@ void ExpectPaperPage(const QString& pdf, const QString& text, const QString& fol
 TEST(WalkPrintGuiTest, APrintThatFailsLeavesTheReaderOnTheRecord) {
     if (!QFile::exists(QStringLiteral(QR_DEMO_CATALOG_DIR "/DEMOREC.DBI")))
         GTEST_SKIP() << "no demo catalogue";
-    if (!XServerInput().Available())
+    XServerInput x;
+    if (!x.Available())
         GTEST_SKIP() << "no X server to type through";
     DemoRun run;
     ASSERT_TRUE(run.ready);
@@ -158,7 +165,7 @@ TEST(WalkPrintGuiTest, APrintThatFailsLeavesTheReaderOnTheRecord) {
 
     // The print button, the printer, "Fine": the printer fails.
     {
-        WizardReader reader(true, {}, log, frame);
+        WizardReader reader(true, {}, x, log, frame);
         ASSERT_NO_FATAL_FAILURE(Press(main, "EXPORT"));
         ASSERT_TRUE(Until([&] { return !told.isEmpty(); }));
         EXPECT_TRUE(reader.finished);
@@ -182,7 +189,7 @@ TEST(WalkPrintGuiTest, APrintThatFailsLeavesTheReaderOnTheRecord) {
     const QString printed = run.dir.filePath(QStringLiteral("no/stampa.pdf"));
     ASSERT_TRUE(QDir(run.dir.path()).mkpath(QStringLiteral("no")));
     {
-        WizardReader reader(true, {}, log, frame);
+        WizardReader reader(true, {}, x, log, frame);
         ASSERT_NO_FATAL_FAILURE(Press(main, "EXPORT"));
         ASSERT_TRUE(Until([&] {
             return reader.finished && QFileInfo(printed).size() > 0 && !main.Pane().Busy();
@@ -197,7 +204,7 @@ TEST(WalkPrintGuiTest, APrintThatFailsLeavesTheReaderOnTheRecord) {
     told.clear();
     ExportPortView::SetPrinterSource([] { return QList<ExportPort::Printer>{}; });
     {
-        WizardReader reader(false, QStringLiteral("scheda"), log, frame);
+        WizardReader reader(false, QStringLiteral("scheda"), x, log, frame);
         ASSERT_NO_FATAL_FAILURE(Press(main, "EXPORT"));
         const QString file = QDir(exportFolder).filePath(QStringLiteral("scheda.htm"));
         ASSERT_TRUE(Until([&] { return !reader.told.isEmpty() && QFile::exists(file); }));
