@@ -690,6 +690,9 @@ bool MainFrmView::ToolbarFocused() const {
 }
 
 QObject* MainFrmView::MainPaneControl() {
+    // The web client's pane stands in the main pane's place while its view shows it.
+    if (webClient_ != nullptr && !webClient_->isHidden())
+        return webClient_;
     return htmlWeb_;
 }
 
