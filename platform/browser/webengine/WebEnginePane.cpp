@@ -299,7 +299,15 @@ protected:
         window->setAttribute(Qt::WA_DeleteOnClose);
         new ActiveWindowBackOnHide(*window);
         window->resize(pane_.size());
-        window->show();
+        // The reader followed the link from the opener's window: the new one takes the
+        // keyboard, and the words typed meanwhile go to its page once it is there.
+        const QWidget* active = QApplication::activeWindow();
+        if (active == nullptr || active == pane_.window()) {
+            window->awaitFirstPage();
+            window->ShowWindow();
+        } else {
+            window->show();
+        }
         return window->page();
     }
 
@@ -430,8 +438,16 @@ WebEnginePane::WebEnginePane(QWidget* parent) : QWebEngineView(parent) {
     // The page the reader's input waits for is the last one the program asked for: one it left
     // on the way (a blank page first) does not end the wait; one that fails or stops does.
     connect(page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
+        const QUrl loaded = info.url().adjusted(QUrl::RemoveFragment | QUrl::NormalizePathSegments);
+        // Without an address awaited, the first page that is not the blank one a window starts
+        // with.
+        const bool awaited =
+            inputAwaits_.isEmpty()
+                ? !firstLoaded_ &&
+                      loaded.scheme().compare(QLatin1String("about"), Qt::CaseInsensitive) != 0
+                : loaded == inputAwaits_;
         if (!inputHold_->Holding() || info.status() == QWebEngineLoadingInfo::LoadStartedStatus ||
-            info.url().adjusted(QUrl::RemoveFragment | QUrl::NormalizePathSegments) != inputAwaits_)
+            !awaited)
             return;
         if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus)
             inputArrived_ = true;
@@ -635,6 +651,46 @@ void WebEnginePane::Navigate(const QUrl& url) {
         return;
     }
     load(url);
+}
+
+void WebEnginePane::ShowWindow() {
+    keyboardAsked_ = true;
+    keyboardFrom_ = QApplication::activeWindow();
+    show();
+    raise();
+    // Taken once the window system has it on the screen.
+    activateWindow();
+}
+
+bool WebEnginePane::event(QEvent* event) {
+    switch (event->type()) {
+        case QEvent::WinIdChange:
+            // The window system's window is made anew when the widget that draws the page joins
+            // the window (it draws through a window of another kind), and the new one comes
+            // without the keyboard asked for the old one. Unless another window took it since.
+            if (keyboardAsked_ && isWindow() && isVisible()) {
+                QTimer::singleShot(0, this, [this] {
+                    const QWidget* active = QApplication::activeWindow();
+                    if (keyboardAsked_ && isVisible() &&
+                        (active == nullptr || active == keyboardFrom_))
+                        activateWindow();
+                });
+            }
+            break;
+        case QEvent::WindowActivate:
+        case QEvent::Hide:
+            keyboardAsked_ = false;
+            break;
+        default:
+            break;
+    }
+    return QWebEngineView::event(event);
+}
+
+void WebEnginePane::awaitFirstPage() {
+    inputAwaits_ = QUrl();
+    inputArrived_ = false;
+    inputHold_->Start();
 }
 
 void WebEnginePane::FollowFirstPageOf(WebEnginePane& lead) {
