@@ -32,6 +32,7 @@
 #include "platform/browser/webengine/PaneDesktopGuard.h"
 #include "platform/browser/webengine/PaneFocusKeeper.h"
 #include "platform/browser/webengine/PaneInputHold.h"
+#include "platform/browser/webengine/PaneLinkEnter.h"
 #include "platform/browser/webengine/PrinterChoice.h"
 #include "platform/browser/webengine/PrinterQueue.h"
 #include "platform/rtx/PageCallScope.h"
@@ -72,16 +73,28 @@ const char* const kRawHrefScript = R"JS(
     for (var i = 0; i < bytes.length; ++i) out += (bytes[i] < 16 ? '0' : '') + bytes[i].toString(16);
     return out;
   }
-  window.addEventListener('click', function (e) {
-    if (e.defaultPrevented) return;
-    var n = e.target;
+  function linkOf(n) {
     while (n && !(n.nodeType === 1 && (n.tagName.toUpperCase() === 'A' ||
                                        n.tagName.toUpperCase() === 'AREA') &&
                   n.hasAttribute('href')))
       n = n.parentNode;
-    if (!n) return;
+    return n;
+  }
+  function command(n) {
+    return !!n && n.getAttribute('href').trim().slice(0, 4).toUpperCase() === 'DVQ:';
+  }
+  // Whether a command link has the focus, told as it moves (a frame is told by its own document).
+  var log = console.debug.bind(console);
+  window.addEventListener('focusin', function (e) {
+    var t = e.target;
+    if (!t || !t.tagName || /^I?FRAME$/i.test(t.tagName)) return;
+    log('qrove-link-focus:' + token + ':' + (command(linkOf(t)) ? '1' : '0'));
+  }, true);
+  window.addEventListener('click', function (e) {
+    if (e.defaultPrevented) return;
+    var n = linkOf(e.target);
+    if (!command(n)) return;
     var raw = n.getAttribute('href').trim();
-    if (raw.slice(0, 4).toUpperCase() !== 'DVQ:') return;
     e.preventDefault();
     window.location.href = 'dvq:qrove-raw:' + token + ':' + hex(here) + ':' + hex(raw) + ':' +
                            (e.isTrusted ? 'r' : 's');
@@ -160,6 +173,11 @@ const char* const kInputReadyScript = R"JS(
 // them alone: it writes to the console as taken when the document starts, before any script of
 // the page can replace it, under this prefix, the pane's token and the document's address.
 const QString kMessagePrefix = QStringLiteral("qrove-page-message:");
+// The pane's own script tells whether a command link has the focus under this prefix and the
+// link token.
+const QString kLinkFocusPrefix = QStringLiteral("qrove-link-focus:");
+// How long the keys typed after Enter on a command link wait for the program to take the link.
+constexpr int kMostLinkWaitMs = 3000;
 
 const char* const kPageScriptFrame = R"JS(
 (function (qrovePost) {
@@ -234,6 +252,7 @@ protected:
             if (!link.Document && !isMainFrame)
                 return false;
             const QUrl document = link.Document.value_or(pane_.url());
+            ++pane_.linksTaken_;
             // Run after the engine's callback: the actions may open dialogs and navigate.
             QMetaObject::invokeMethod(
                 &pane_,
@@ -242,7 +261,14 @@ protected:
                     if (!pane || !pane->Shows(ticket))
                         return;
                     if (byReader) {
+                        const quint64 navigations = pane->navigations_;
                         pane->NotifyDvqLink(text, document);
+                        // The command brought no page to this pane: the keys typed after the
+                        // reader's Enter are this page's again.
+                        if (pane && pane->navigations_ == navigations && pane->linkEnterHeld_) {
+                            pane->linkEnterHeld_ = false;
+                            pane->inputHold_->Release();
+                        }
                         return;
                     }
                     // A page's script that follows a failing link again and again brings up
@@ -323,6 +349,13 @@ protected:
             for (const QJsonValue& frame : report.value(QLatin1String("frames")).toArray())
                 frames.append(frame.toString());
             emit pane_.DocumentCompleted(report.value(QLatin1String("url")).toString(), frames);
+            return;
+        }
+        if (message.startsWith(kLinkFocusPrefix)) {
+            // Only the pane's own script holds the token.
+            const QString mark = kLinkFocusPrefix + pane_.linkToken_ + QLatin1Char(':');
+            if (message.startsWith(mark))
+                pane_.commandLinkFocused_ = message.mid(mark.size()) == u"1";
             return;
         }
         if (message.startsWith(kMessagePrefix)) {
@@ -435,6 +468,26 @@ WebEnginePane::WebEnginePane(QWidget* parent) : QWebEngineView(parent) {
         new PaneDesktopGuard(*this, [this] { return trusted_ && trusted_(url()); });
     connect(this, &QWebEngineView::urlChanged, desktopGuard, &PaneDesktopGuard::PageChanged);
     new PaneFocusKeeper(*this);
+    // Enter on a command link: the keys typed next are meant for the page the link brings, which
+    // comes once the program has taken the link and run its command.
+    new PaneLinkEnter(
+        *this, [this] { return commandLinkFocused_; },
+        [this] {
+            if (!isVisible())
+                return;
+            const quint64 links = linksTaken_;
+            const quint64 navigations = navigations_;
+            linkEnterHeld_ = true;
+            inputArrived_ = false;
+            inputHold_->Start();
+            // A link the program never takes (a page's script stopped it) holds nothing for long.
+            QTimer::singleShot(kMostLinkWaitMs, this, [this, links, navigations] {
+                if (linkEnterHeld_ && linksTaken_ == links && navigations_ == navigations) {
+                    linkEnterHeld_ = false;
+                    inputHold_->Release();
+                }
+            });
+        });
     // The page the reader's input waits for is the last one the program asked for: one it left
     // on the way (a blank page first) does not end the wait; one that fails or stops does.
     connect(page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
@@ -602,6 +655,7 @@ void WebEnginePane::SetScriptChannel(ScriptChannel* channel,
 void WebEnginePane::leave() {
     ++pageSerial_;
     leaving_ = true;
+    commandLinkFocused_ = false;
     linkBoxes_.Clear();
     // Now, not from the event loop: the next document may commit before a deferred close.
     const QList<QPointer<WebEnginePane>> popups = std::move(untrustedPopups_);
@@ -625,6 +679,8 @@ void WebEnginePane::applyTrust(const QUrl& url, bool committed) {
 }
 
 void WebEnginePane::Navigate(const QUrl& url) {
+    ++navigations_;
+    linkEnterHeld_ = false;
     // The program has moved on from the page shown: its answers stop now, not when the engine
     // gets to the navigation.
     leave();

@@ -168,6 +168,13 @@ private:
     // The page that input waits for, and whether it has loaded (the program fills it in next).
     QUrl inputAwaits_;
     bool inputArrived_ = false;
+    // Whether a command link of the page has the focus; the command links the program has taken
+    // and the navigations it asked for, counted; input held since the reader's Enter on a
+    // command link, for the page it brings.
+    bool commandLinkFocused_ = false;
+    quint64 linksTaken_ = 0;
+    quint64 navigations_ = 0;
+    bool linkEnterHeld_ = false;
     // The pane's first page has loaded or failed.
     bool firstLoaded_ = false;
     // Input waits for the first page the engine brings, whatever its address (a new window's).
