@@ -95,7 +95,11 @@ void PaneInputHold::Release() {
     const bool clicked = std::any_of(kept_.cbegin(), kept_.cend(), [](const auto& event) {
         return event->type() == QEvent::MouseButtonPress;
     });
-    if (kept_.empty() || !pane_.isVisible() || !readyCheck_) {
+    // Keys let go of meanwhile (those of the command that brought the page) wait for nothing.
+    const bool typed = std::any_of(kept_.cbegin(), kept_.cend(), [](const auto& event) {
+        return event->type() == QEvent::KeyPress;
+    });
+    if ((!clicked && !typed) || !pane_.isVisible() || !readyCheck_) {
         handOver();
         return;
     }

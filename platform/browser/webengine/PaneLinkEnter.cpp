@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QWidget>
+#include <utility>
 
 PaneLinkEnter::PaneLinkEnter(QWidget& pane, std::function<bool()> linkFocused,
                              std::function<void()> entered)
@@ -30,12 +31,21 @@ bool PaneLinkEnter::eventFilter(QObject* watched, QEvent* event) {
             Watch(static_cast<QChildEvent*>(event)->child());
         return false;
     }
-    if (event->type() != QEvent::KeyPress || !event->spontaneous())
+    const QEvent::Type type = event->type();
+    if ((type != QEvent::KeyPress && type != QEvent::KeyRelease) || !event->spontaneous())
         return false;
     const auto* key = static_cast<const QKeyEvent*>(event);
     const bool enter = (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
-                       (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-    if (enter && !key->isAutoRepeat() && linkFocused_ && linkFocused_() && entered_)
+                       (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
+                       !key->isAutoRepeat();
+    if (!enter) {
+        pressed_ = false;
+        return false;
+    }
+    // Counted from the key's release: the release belongs to the page that takes the Enter.
+    if (type == QEvent::KeyPress)
+        pressed_ = linkFocused_ && linkFocused_();
+    else if (std::exchange(pressed_, false) && entered_)
         entered_();
     return false;
 }

@@ -9,8 +9,8 @@ class QWidget;
 // Notes the reader's Enter on a command link of a pane's page. The page the link brings comes
 // only once the program has taken the link from the engine and run its command, and the keys
 // typed meanwhile would reach the page that is going: `entered` is called as such an Enter
-// reaches the widget that draws the page, before the page has it, so that the keys after it
-// can wait. `linkFocused` says whether a command link has the page's focus. Main thread only.
+// is released on the widget that draws the page, so that the keys after it can wait. `linkFocused`
+// says whether a command link has the page's focus. Main thread only.
 class PaneLinkEnter final : public QObject {
     Q_OBJECT
 
@@ -26,4 +26,6 @@ private:
     QWidget& pane_;
     std::function<bool()> linkFocused_;
     std::function<void()> entered_;
+    // Enter went down on a command link.
+    bool pressed_ = false;
 };
