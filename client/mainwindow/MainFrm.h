@@ -126,8 +126,9 @@ public:
     // Whether a button of the window's toolbars has the keyboard focus (only the keyboard puts
     // it there).
     [[nodiscard]] virtual bool ToolbarFocused() const { return false; }
-    // The main pane as a control the focus can be given to and remembered as the one to go back
-    // to after a long operation; null when the window cannot name it (TakeFocus then serves).
+    // The pane of the page the view shows (the main pane, or the web client's in its view) as a
+    // control the focus can be given to and remembered as the one to go back to after a long
+    // operation; null when the window cannot name it (TakeFocus then serves).
     virtual QObject* MainPaneControl() { return nullptr; }
     // Loads the history dialog anew (its list empty); null when the window has none. The window
     // owns it until HistoryUnload.

@@ -104,8 +104,12 @@ bool MainFrm::OpenWebClient(ActionRecord& Rec) {
             globals_, stack_, Rec, position, window_.WebClient(),
             [this](const QUrl& url) { return window_.OpenBrowserApplication(url); }))
         return NavigationErrors::Trace(source);
-    if ((WebClientFlags & kBrowserApplication) == 0)
+    if ((WebClientFlags & kBrowserApplication) == 0) {
         openers_->RowPicFocus();
+        // The action runs with the frame disabled, which takes the focus from every widget: the
+        // outside page is the control that gets it back when the frame is enabled again.
+        MainPaneFocus();
+    }
     return false;
 }
 

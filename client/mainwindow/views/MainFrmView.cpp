@@ -223,9 +223,9 @@ MainFrmView::MainFrmView(qlcGlobals& globals, const MainFrmViewParts::Factory& p
             helpViewer_->resize(640, 480);
             new ActiveWindowBackOnHide(*helpViewer_);
         }
+        // Shown first: what the reader types while its page comes waits for it.
+        helpViewer_->ShowWindow();
         helpViewer_->Navigate(QUrl::fromLocalFile(page));
-        helpViewer_->show();
-        helpViewer_->raise();
         return false;
     });
 }
@@ -690,6 +690,9 @@ bool MainFrmView::ToolbarFocused() const {
 }
 
 QObject* MainFrmView::MainPaneControl() {
+    // The web client's pane stands in the main pane's place while its view shows it.
+    if (webClient_ != nullptr && !webClient_->isHidden())
+        return webClient_;
     return htmlWeb_;
 }
 
@@ -763,6 +766,17 @@ bool MainFrmView::event(QEvent* event) {
 
 void MainFrmView::keyPressEvent(QKeyEvent* event) {
     qlcModule::IdleTimerReset(logic_->Idle());
+    // Esc closes a page's window of its own (the help, a window an outside page opened) that has
+    // the keyboard: a display without a window manager gives it no other way out. The window it
+    // came over takes the keyboard back.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        auto* pageWindow = qobject_cast<WebEnginePane*>(QApplication::activeWindow());
+        if (pageWindow != nullptr && pageWindow->isWindow()) {
+            pageWindow->close();
+            event->accept();
+            return;
+        }
+    }
     // A toolbar button with the focus answers Tab, the arrows, Enter and Space itself: they are
     // not the view's shortcuts then (Space would be typed into the list, Enter open its key).
     if (ToolbarFocused() && ToolbarKeys::ButtonKey(*event)) {

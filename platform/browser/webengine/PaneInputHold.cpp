@@ -15,6 +15,13 @@ constexpr int kMostInputHeldMs = 8000;
 constexpr qint64 kMostPageWaitMs = 3000;
 constexpr int kPageLookMs = 10;
 
+// The holds of every pane, so that a page that comes in another pane takes the input kept for
+// one that has gone from the screen.
+std::vector<PaneInputHold*>& AllHolds() {
+    static std::vector<PaneInputHold*> holds;
+    return holds;
+}
+
 bool ReaderInput(QEvent::Type type) {
     switch (type) {
         case QEvent::MouseButtonPress:
@@ -32,6 +39,7 @@ bool ReaderInput(QEvent::Type type) {
 }  // namespace
 
 PaneInputHold::PaneInputHold(QWidget& pane) : QObject(&pane), pane_(pane) {
+    AllHolds().push_back(this);
     bound_.setSingleShot(true);
     bound_.setInterval(kMostInputHeldMs);
     // A page that never answers whether it takes input gets it all the same.
@@ -44,6 +52,8 @@ PaneInputHold::PaneInputHold(QWidget& pane) : QObject(&pane), pane_(pane) {
 }
 
 PaneInputHold::~PaneInputHold() {
+    std::vector<PaneInputHold*>& holds = AllHolds();
+    holds.erase(std::remove(holds.begin(), holds.end(), this), holds.end());
     if ((holding_ || draining_) && qApp != nullptr)
         qApp->removeEventFilter(this);
 }
@@ -60,6 +70,22 @@ void PaneInputHold::Start() {
     ++serial_;
     releasing_ = false;
     loadBegan_ = false;
+    // The reader's input kept for a pane that has gone from the screen since (the page the
+    // reader asked for comes in this one instead) waits for this pane's page, first.
+    for (PaneInputHold* other : AllHolds()) {
+        if (other == this || !other->holding_ || other->pane_.isVisible())
+            continue;
+        std::vector<std::unique_ptr<QEvent>> earlier = std::exchange(other->kept_, {});
+        other->bound_.stop();
+        other->releasing_ = false;
+        other->holding_ = false;
+        // One still delivering what it handed over watches until that is in.
+        if (!other->draining_)
+            other->watch(false);
+        for (std::unique_ptr<QEvent>& event : kept_)
+            earlier.push_back(std::move(event));
+        kept_ = std::move(earlier);
+    }
     if (std::exchange(holding_, true) || draining_)
         return;
     watch(true);
@@ -84,15 +110,20 @@ void PaneInputHold::Release() {
     const bool clicked = std::any_of(kept_.cbegin(), kept_.cend(), [](const auto& event) {
         return event->type() == QEvent::MouseButtonPress;
     });
-    if (!clicked || !pane_.isVisible() || !readyCheck_) {
+    // Keys let go of meanwhile (those of the command that brought the page) wait for nothing.
+    const bool typed = std::any_of(kept_.cbegin(), kept_.cend(), [](const auto& event) {
+        return event->type() == QEvent::KeyPress;
+    });
+    if ((!clicked && !typed) || !pane_.isVisible() || !readyCheck_) {
         handOver();
         return;
     }
-    if (!input->hasFocus())
+    if (clicked && !input->hasFocus())
         input->setFocus(Qt::MouseFocusReason);
     // The engine drops a click on a page it has not drawn yet, and the page takes the focus a
-    // moment after the pane: keys that reach it before are lost, however soon after the click
-    // they come. The kept input waits for the page; what comes meanwhile is kept too, after it.
+    // moment after the pane (a new page of another site later still): keys that reach it before
+    // are lost, however soon after the click they come. The kept input waits for the page; what
+    // comes meanwhile is kept too, after it.
     releasing_ = true;
     bound_.start();
     pageWait_.start();
@@ -143,7 +174,14 @@ void PaneInputHold::postKept() {
             QWidget* focused = QApplication::focusWidget();
             if (focused != nullptr && (focused == &pane_ || pane_.isAncestorOf(focused)))
                 target = focused;
+            // Gone from the screen, the pane takes no keys: they go where the keyboard is now.
+            else if (!pane_.isVisible())
+                target = focused;
+        } else if (!pane_.isVisible()) {
+            target = nullptr;
         }
+        if (target == nullptr)
+            continue;
         posted_.emplace(event.get(), false);
         QCoreApplication::postEvent(target, event.release());
     }

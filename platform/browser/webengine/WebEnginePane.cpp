@@ -33,6 +33,7 @@
 #include "platform/browser/webengine/PaneFailurePage.h"
 #include "platform/browser/webengine/PaneFocusKeeper.h"
 #include "platform/browser/webengine/PaneInputHold.h"
+#include "platform/browser/webengine/PaneLinkEnter.h"
 #include "platform/browser/webengine/PrinterChoice.h"
 #include "platform/browser/webengine/PrinterQueue.h"
 #include "platform/rtx/PageCallScope.h"
@@ -73,16 +74,28 @@ const char* const kRawHrefScript = R"JS(
     for (var i = 0; i < bytes.length; ++i) out += (bytes[i] < 16 ? '0' : '') + bytes[i].toString(16);
     return out;
   }
-  window.addEventListener('click', function (e) {
-    if (e.defaultPrevented) return;
-    var n = e.target;
+  function linkOf(n) {
     while (n && !(n.nodeType === 1 && (n.tagName.toUpperCase() === 'A' ||
                                        n.tagName.toUpperCase() === 'AREA') &&
                   n.hasAttribute('href')))
       n = n.parentNode;
-    if (!n) return;
+    return n;
+  }
+  function command(n) {
+    return !!n && n.getAttribute('href').trim().slice(0, 4).toUpperCase() === 'DVQ:';
+  }
+  // Whether a command link has the focus, told as it moves (a frame is told by its own document).
+  var log = console.debug.bind(console);
+  window.addEventListener('focusin', function (e) {
+    var t = e.target;
+    if (!t || !t.tagName || /^I?FRAME$/i.test(t.tagName)) return;
+    log('qrove-link-focus:' + token + ':' + (command(linkOf(t)) ? '1' : '0'));
+  }, true);
+  window.addEventListener('click', function (e) {
+    if (e.defaultPrevented) return;
+    var n = linkOf(e.target);
+    if (!command(n)) return;
     var raw = n.getAttribute('href').trim();
-    if (raw.slice(0, 4).toUpperCase() !== 'DVQ:') return;
     e.preventDefault();
     window.location.href = 'dvq:qrove-raw:' + token + ':' + hex(here) + ':' + hex(raw) + ':' +
                            (e.isTrusted ? 'r' : 's');
@@ -161,6 +174,11 @@ const char* const kInputReadyScript = R"JS(
 // them alone: it writes to the console as taken when the document starts, before any script of
 // the page can replace it, under this prefix, the pane's token and the document's address.
 const QString kMessagePrefix = QStringLiteral("qrove-page-message:");
+// The pane's own script tells whether a command link has the focus under this prefix and the
+// link token.
+const QString kLinkFocusPrefix = QStringLiteral("qrove-link-focus:");
+// How long the keys typed after Enter on a command link wait for the program to take the link.
+constexpr int kMostLinkWaitMs = 3000;
 
 const char* const kPageScriptFrame = R"JS(
 (function (qrovePost) {
@@ -235,6 +253,7 @@ protected:
             if (!link.Document && !isMainFrame)
                 return false;
             const QUrl document = link.Document.value_or(pane_.url());
+            ++pane_.linksTaken_;
             // Run after the engine's callback: the actions may open dialogs and navigate.
             QMetaObject::invokeMethod(
                 &pane_,
@@ -243,7 +262,14 @@ protected:
                     if (!pane || !pane->Shows(ticket))
                         return;
                     if (byReader) {
+                        const quint64 navigations = pane->navigations_;
                         pane->NotifyDvqLink(text, document);
+                        // The command brought no page to this pane: the keys typed after the
+                        // reader's Enter are this page's again.
+                        if (pane && pane->navigations_ == navigations && pane->linkEnterHeld_) {
+                            pane->linkEnterHeld_ = false;
+                            pane->inputHold_->Release();
+                        }
                         return;
                     }
                     // A page's script that follows a failing link again and again brings up
@@ -300,7 +326,15 @@ protected:
         window->setAttribute(Qt::WA_DeleteOnClose);
         new ActiveWindowBackOnHide(*window);
         window->resize(pane_.size());
-        window->show();
+        // The reader followed the link from the opener's window: the new one takes the
+        // keyboard, and the words typed meanwhile go to its page once it is there.
+        const QWidget* active = QApplication::activeWindow();
+        if (active == nullptr || active == pane_.window()) {
+            window->awaitFirstPage();
+            window->ShowWindow();
+        } else {
+            window->show();
+        }
         return window->page();
     }
 
@@ -316,6 +350,13 @@ protected:
             for (const QJsonValue& frame : report.value(QLatin1String("frames")).toArray())
                 frames.append(frame.toString());
             emit pane_.DocumentCompleted(report.value(QLatin1String("url")).toString(), frames);
+            return;
+        }
+        if (message.startsWith(kLinkFocusPrefix)) {
+            // Only the pane's own script holds the token.
+            const QString mark = kLinkFocusPrefix + pane_.linkToken_ + QLatin1Char(':');
+            if (message.startsWith(mark))
+                pane_.commandLinkFocused_ = message.mid(mark.size()) == u"1";
             return;
         }
         if (message.startsWith(kMessagePrefix)) {
@@ -429,11 +470,39 @@ WebEnginePane::WebEnginePane(QWidget* parent) : QWebEngineView(parent) {
     connect(this, &QWebEngineView::urlChanged, desktopGuard, &PaneDesktopGuard::PageChanged);
     new PaneFocusKeeper(*this);
     new PaneFailurePage(*this);
+    // Enter on a command link: the keys typed next are meant for the page the link brings, which
+    // comes once the program has taken the link and run its command.
+    new PaneLinkEnter(
+        *this, [this] { return commandLinkFocused_; },
+        [this] {
+            if (!isVisible())
+                return;
+            const quint64 links = linksTaken_;
+            const quint64 navigations = navigations_;
+            linkEnterHeld_ = true;
+            inputArrived_ = false;
+            inputHold_->Start();
+            // A link the program never takes (a page's script stopped it) holds nothing for long.
+            QTimer::singleShot(kMostLinkWaitMs, this, [this, links, navigations] {
+                if (linkEnterHeld_ && linksTaken_ == links && navigations_ == navigations) {
+                    linkEnterHeld_ = false;
+                    inputHold_->Release();
+                }
+            });
+        });
     // The page the reader's input waits for is the last one the program asked for: one it left
     // on the way (a blank page first) does not end the wait; one that fails or stops does.
     connect(page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
+        const QUrl loaded = info.url().adjusted(QUrl::RemoveFragment | QUrl::NormalizePathSegments);
+        // Without an address awaited, the first page that is not the blank one a window starts
+        // with.
+        const bool awaited =
+            inputAwaits_.isEmpty()
+                ? !firstLoaded_ &&
+                      loaded.scheme().compare(QLatin1String("about"), Qt::CaseInsensitive) != 0
+                : loaded == inputAwaits_;
         if (!inputHold_->Holding() || info.status() == QWebEngineLoadingInfo::LoadStartedStatus ||
-            info.url().adjusted(QUrl::RemoveFragment | QUrl::NormalizePathSegments) != inputAwaits_)
+            !awaited)
             return;
         if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus)
             inputArrived_ = true;
@@ -596,6 +665,7 @@ void WebEnginePane::SetScriptChannel(ScriptChannel* channel,
 void WebEnginePane::leave() {
     ++pageSerial_;
     leaving_ = true;
+    commandLinkFocused_ = false;
     linkBoxes_.Clear();
     // Now, not from the event loop: the next document may commit before a deferred close.
     const QList<QPointer<WebEnginePane>> popups = std::move(untrustedPopups_);
@@ -619,6 +689,8 @@ void WebEnginePane::applyTrust(const QUrl& url, bool committed) {
 }
 
 void WebEnginePane::Navigate(const QUrl& url) {
+    ++navigations_;
+    linkEnterHeld_ = false;
     // The program has moved on from the page shown: its answers stop now, not when the engine
     // gets to the navigation.
     leave();
@@ -645,6 +717,46 @@ void WebEnginePane::Navigate(const QUrl& url) {
         return;
     }
     load(url);
+}
+
+void WebEnginePane::ShowWindow() {
+    keyboardAsked_ = true;
+    keyboardFrom_ = QApplication::activeWindow();
+    show();
+    raise();
+    // Taken once the window system has it on the screen.
+    activateWindow();
+}
+
+bool WebEnginePane::event(QEvent* event) {
+    switch (event->type()) {
+        case QEvent::WinIdChange:
+            // The window system's window is made anew when the widget that draws the page joins
+            // the window (it draws through a window of another kind), and the new one comes
+            // without the keyboard asked for the old one. Unless another window took it since.
+            if (keyboardAsked_ && isWindow() && isVisible()) {
+                QTimer::singleShot(0, this, [this] {
+                    const QWidget* active = QApplication::activeWindow();
+                    if (keyboardAsked_ && isVisible() &&
+                        (active == nullptr || active == keyboardFrom_))
+                        activateWindow();
+                });
+            }
+            break;
+        case QEvent::WindowActivate:
+        case QEvent::Hide:
+            keyboardAsked_ = false;
+            break;
+        default:
+            break;
+    }
+    return QWebEngineView::event(event);
+}
+
+void WebEnginePane::awaitFirstPage() {
+    inputAwaits_ = QUrl();
+    inputArrived_ = false;
+    inputHold_->Start();
 }
 
 void WebEnginePane::FollowFirstPageOf(WebEnginePane& lead) {

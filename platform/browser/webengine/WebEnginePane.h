@@ -37,6 +37,9 @@ public:
     // the engine to itself, and a side pane follows it. What this pane is asked to show
     // meanwhile waits, the last address kept.
     void FollowFirstPageOf(WebEnginePane& lead);
+    // Shows the pane as a window of its own (the help, a page's new window), with the keyboard:
+    // on a display without a window manager nobody else gives a window the keyboard.
+    void ShowWindow();
     void setVisible(bool visible) override;
     QUrl Url() const override;
     QString Title() const override;
@@ -114,6 +117,7 @@ signals:
     void NewWindowRefused();
 
 protected:
+    bool event(QEvent* event) override;
     bool focusNextPrevChild(bool next) override;
     // Shows no menu: the engine asks for its own here, by the Menu key or the right button.
     void contextMenuEvent(QContextMenuEvent* event) override;
@@ -164,8 +168,20 @@ private:
     // The page that input waits for, and whether it has loaded (the program fills it in next).
     QUrl inputAwaits_;
     bool inputArrived_ = false;
+    // Whether a command link of the page has the focus; the command links the program has taken
+    // and the navigations it asked for, counted; input held since the reader's Enter on a
+    // command link, for the page it brings.
+    bool commandLinkFocused_ = false;
+    quint64 linksTaken_ = 0;
+    quint64 navigations_ = 0;
+    bool linkEnterHeld_ = false;
     // The pane's first page has loaded or failed.
     bool firstLoaded_ = false;
+    // Input waits for the first page the engine brings, whatever its address (a new window's).
+    void awaitFirstPage();
+    // Shown as a window with the keyboard, which it has not had yet; the window that had it then.
+    bool keyboardAsked_ = false;
+    QPointer<QWidget> keyboardFrom_;
     // The pane whose first page this one waits for, what waits for it, and whether the wait
     // is over (for good) or bounded by a timer already.
     QPointer<WebEnginePane> lead_;

@@ -1,0 +1,169 @@
+// The keyboard walks' reader at a terminal with no window manager: the hands that type at a
+// quick reader's pace through the X server, the Tabs to a page's stop, an outside web site for
+// the web client, and where the program has the keyboard, for a failure's message.
+#pragma once
+
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <functional>
+#include <optional>
+
+#include "PageStops.h"
+#include "XServerInput.h"
+
+// The time between two keys a quick reader types.
+inline constexpr int kKeyPaceMs = 100;
+
+// A web site on 127.0.0.1: its home page has a search box that takes the focus by itself; the
+// other pages are those given, by path ("/more").
+class OutsideSite final {
+public:
+    explicit OutsideSite(QHash<QByteArray, QByteArray> pages = {}) : pages_(std::move(pages)) {
+        if (!pages_.contains("/"))
+            pages_.insert(
+                "/", QByteArrayLiteral("<html><head><title>Biblioteca in rete</title></head><body>"
+                                       "<h1>Biblioteca in rete</h1><form><input type=\"text\" "
+                                       "name=\"Q\" autofocus></form></body></html>"));
+        QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this] {
+            while (QTcpSocket* socket = server_.nextPendingConnection()) {
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    // "GET /path HTTP/1.1": the path, without its query.
+                    const QList<QByteArray> request = socket->readAll().split(' ');
+                    const QByteArray path =
+                        request.size() > 1 ? request[1].split('?').first() : QByteArray("/");
+                    const QByteArray body = pages_.value(path);
+                    socket->write((body.isEmpty() ? "HTTP/1.0 404 Not Found" : "HTTP/1.0 200 OK") +
+                                  QByteArray("\r\nContent-Type: text/html\r\nContent-Length: ") +
+                                  QByteArray::number(body.size()) +
+                                  "\r\nConnection: close\r\n\r\n" + body);
+                    socket->disconnectFromHost();
+                });
+                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+    }
+    bool Listen() { return server_.listen(QHostAddress::LocalHost); }
+    QString Home() const {
+        return QStringLiteral("http://127.0.0.1:%1/").arg(server_.serverPort());
+    }
+
+private:
+    QHash<QByteArray, QByteArray> pages_;
+    QTcpServer server_;
+};
+
+// The run's registry as `edit` leaves it; whether it was written.
+inline bool RegistryEdited(const DemoRun& run, const std::function<void(QJsonObject&)>& edit) {
+    QFile in(run.dir.filePath(QStringLiteral("registry.json")));
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    QJsonObject root = QJsonDocument::fromJson(in.readAll()).object();
+    in.close();
+    edit(root);
+    QFile out(in.fileName());
+    return out.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           out.write(QJsonDocument(root).toJson()) > 0;
+}
+
+// The run's registry with the web client's home on `home`.
+inline bool WebHomeAt(const DemoRun& run, const QString& home) {
+    return RegistryEdited(run, [&home](QJsonObject& root) {
+        QJsonObject variables = root.value(QStringLiteral("Variables")).toObject();
+        variables.insert(QStringLiteral("WEBHOME"), home);
+        root.insert(QStringLiteral("Variables"), variables);
+    });
+}
+
+// The value of `script` in `pane`'s page (invalid when none came).
+inline QVariant ValueInPane(WebEnginePane& pane, const QString& script) {
+    const auto box = std::make_shared<std::optional<QVariant>>();
+    pane.page()->runJavaScript(script, [box](const QVariant& v) { *box = v; });
+    Until([&] { return box->has_value(); }, 10000);
+    return box->value_or(QVariant());
+}
+
+// What the reader sees in the field `name` of `pane`'s page; "-" when the page has none.
+inline QString FieldShown(WebEnginePane& pane, const char* name) {
+    return ValueInPane(pane, QStringLiteral("(function(){var e=document.getElementsByName('%1')[0];"
+                                            "return e?String(e.value):'-';})()")
+                                 .arg(QLatin1String(name)))
+        .toString();
+}
+
+// Where the program has the keyboard, for a failure's message: the active window, the widget
+// with the focus, whether the main page has it and its element that does.
+inline std::string KeyboardAt(MainFrmView& main) {
+    const QWidget* window = QApplication::activeWindow();
+    const QWidget* focus = QApplication::focusWidget();
+    return std::string("active window ") +
+           (window != nullptr ? window->metaObject()->className() : "none") + ", focus " +
+           (focus != nullptr ? focus->metaObject()->className() : "none") + ", page focus " +
+           (ValueInPane(main.Pane(), QStringLiteral("document.hasFocus()")).toBool() ? "yes"
+                                                                                     : "no") +
+           " on " + PageFocus(main).toStdString();
+}
+
+// The reader's hands on the X server's keyboard: once `ready` holds (each look a tick of a
+// timer of their own, so that they go on while the program waits in a loop of its own, a box's
+// or a page's), `before` is called and the keys are pressed at a quick reader's pace, ten a
+// second, whatever the program does meanwhile. Keys are X key names ("Return", "Tab", "c").
+class ReaderHands final {
+public:
+    ReaderHands(XServerInput& x, QStringList keys, std::function<bool()> ready = {},
+                std::function<void()> before = {})
+        : x_(x), keys_(std::move(keys)), ready_(std::move(ready)), before_(std::move(before)) {
+        timer_.setInterval(20);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { Tick(); });
+        timer_.start();
+    }
+    // Every key pressed.
+    bool Done() const { return next_ >= keys_.size(); }
+    bool Started() const { return started_; }
+    bool Failed() const { return failed_; }
+
+private:
+    void Tick() {
+        if (!started_) {
+            if (ready_ && !ready_())
+                return;
+            started_ = true;
+            if (before_)
+                before_();
+            timer_.setInterval(kKeyPaceMs);
+        }
+        if (Done()) {
+            timer_.stop();
+            return;
+        }
+        failed_ = !x_.Key(qPrintable(keys_.at(next_++))) || failed_;
+    }
+
+    XServerInput& x_;
+    QStringList keys_;
+    std::function<bool()> ready_;
+    std::function<void()> before_;
+    qsizetype next_ = 0;
+    bool started_ = false;
+    bool failed_ = false;
+    QTimer timer_;
+};
+
+// The keys that type `word` (lower-case letters), after `first`.
+inline QStringList KeysOf(QStringList first, const QString& word) {
+    for (const QChar c : word)
+        first.append(QString(c));
+    return first;
+}
+
+// Tab after Tab, each waited for, until the page's stop whose name ends with `stop` has the
+// focus; whether it came.
+inline bool TabTo(MainFrmView& main, XServerInput& x, const QString& stop) {
+    QString focus = FocusAt(main);
+    for (int i = 0; i < 40; ++i) {
+        if (InPage(focus) && focus.endsWith(stop))
+            return true;
+        focus = PressAndWait(main, x, "Tab", false, focus);
+    }
+    return false;
+}
