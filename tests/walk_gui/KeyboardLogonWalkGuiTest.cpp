@@ -54,22 +54,12 @@ void WalkByKeysAlone(Road road) {
     // The boxes are the program's own, on the screen, answered by the reader's keys.
     InstallMessageBoxHandler();
     QRoveProgram program(run.CommandLine());
-    {
-        KeyboardLogon logon(x);
-        ASSERT_TRUE(program.Start());
-        ASSERT_TRUE(logon.typed);
-    }
-    ASSERT_NE(program.MainWindow(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(LogOnToHome(program));
     MainFrmView& main = *program.MainWindow();
     MDIFrmView& frame = program.Frame();
-    ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/home.htm")));
-    ASSERT_TRUE(TipsArrived(main));
 
     // The login dialog gone, the frame has the keyboard: Tab reaches the first page's box and
     // the words typed there show in it.
-    ASSERT_TRUE(
-        Until([&] { return QApplication::activeWindow() == &frame; }, KeyboardLogon::kWaitMs))
-        << KeyboardAt(main);
     log.Shot(frame, "logged-on");
     if (road == Road::Languages) {
         ASSERT_NO_FATAL_FAILURE(SwitchAndType(main, frame, x, log));

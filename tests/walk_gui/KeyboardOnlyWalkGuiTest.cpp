@@ -98,27 +98,6 @@ bool Settled(MainFrmView& main) {
     });
 }
 
-// The program logged on by the keyboard, on its first page, which has the keyboard: the program
-// gives it, nobody clicks.
-void StartByKeys(QRoveProgram& program, XServerInput& x) {
-    KxRtxOle::Utility::SetMessageBoxHandler([](const QString& text, qint32, const QString&) {
-        ADD_FAILURE() << "message box: " << text.toStdString();
-        return 1;
-    });
-    {
-        KeyboardLogon logon(x);
-        ASSERT_TRUE(program.Start());
-        ASSERT_TRUE(logon.typed);
-    }
-    ASSERT_NE(program.MainWindow(), nullptr);
-    MainFrmView& main = *program.MainWindow();
-    ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/home.htm")));
-    ASSERT_TRUE(TipsArrived(main));
-    ASSERT_TRUE(
-        Until([] { return QApplication::activeWindow() != nullptr; }, KeyboardLogon::kWaitMs))
-        << "no window of the program has the keyboard after the log-on";
-}
-
 // Tab after Tab until the page's stop whose name holds `wanted` has the keyboard.
 void TabToStop(MainFrmView& main, XServerInput& x, const QString& wanted) {
     ASSERT_TRUE(Settled(main));
@@ -179,7 +158,7 @@ void StartRun(KeyboardRun& on) {
     ASSERT_TRUE(QFile::copy(QStringLiteral(QR_DEMO_FILTERS_DB),
                             on.run.dir.filePath(QStringLiteral("FILTERS/Filters.qfa"))));
     on.program = std::make_unique<QRoveProgram>(on.run.CommandLine());
-    ASSERT_NO_FATAL_FAILURE(StartByKeys(*on.program, on.x));
+    ASSERT_NO_FATAL_FAILURE(StartAtHome(*on.program));
     on.main = on.program->MainWindow();
 }
 

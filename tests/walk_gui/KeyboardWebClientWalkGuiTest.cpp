@@ -87,19 +87,9 @@ TEST(KeyboardWebClientWalkGuiTest, TheWebClientItsNewWindowAndTheHelpTakeTheKeyb
     WalkLog log(WalkFolder() + QStringLiteral("-keyboard-web-client"));
     InstallMessageBoxHandler();
     QRoveProgram program(run.CommandLine());
-    {
-        KeyboardLogon logon(x);
-        ASSERT_TRUE(program.Start());
-        ASSERT_TRUE(logon.typed);
-    }
-    ASSERT_NE(program.MainWindow(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(LogOnToHome(program));
     MainFrmView& main = *program.MainWindow();
     MDIFrmView& frame = program.Frame();
-    ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/home.htm")));
-    ASSERT_TRUE(TipsArrived(main));
-    ASSERT_TRUE(
-        Until([&] { return QApplication::activeWindow() == &frame; }, KeyboardLogon::kWaitMs))
-        << KeyboardAt(main);
 
     // The web client opened with Enter on the help page's link: its first outside page takes
     // the keyboard with it, and the words typed at once show in its search box.

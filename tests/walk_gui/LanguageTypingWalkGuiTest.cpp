@@ -60,19 +60,9 @@ TEST(LanguageTypingWalkGuiTest, WordsTypedRightAfterTheSwitchRunTheSearch) {
     // The boxes are the program's own, on the screen, answered by the reader's hands.
     InstallMessageBoxHandler();
     QRoveProgram program(run.CommandLine());
-    {
-        KeyboardLogon logon(x);
-        ASSERT_TRUE(program.Start());
-        ASSERT_TRUE(logon.typed);
-    }
-    ASSERT_NE(program.MainWindow(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(LogOnToHome(program));
     MainFrmView& main = *program.MainWindow();
     MDIFrmView& frame = program.Frame();
-    ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/home.htm")));
-    ASSERT_TRUE(TipsArrived(main));
-    // Nothing but the program gives the frame the keyboard once the login dialog has gone.
-    ASSERT_TRUE(
-        Until([&] { return QApplication::activeWindow() == &frame; }, KeyboardLogon::kWaitMs));
 
     const SwitchCase switches[] = {
         {"DVQ:LANG=EN", Language::Italian, Language::English, false},

@@ -89,21 +89,8 @@ void ClickToolbarButton(OnTheList& on, const char* key) {
 // A click of the X server's mouse in the middle of the first element `selector` of the main
 // pane's page, once its document is complete, scrolled into the pane.
 void ClickPageElement(OnTheList& on, const QString& selector) {
-    const QString script = QStringLiteral(
-                               "(function(){if(document.readyState!=='complete')return null;"
-                               "var e=document.querySelector(%1);if(!e)return null;"
-                               "e.scrollIntoView({block:'center',inline:'center'});"
-                               "var r=e.getBoundingClientRect();"
-                               "return [r.left + r.width / 2, r.top + r.height / 2];})()")
-                               .arg(QLatin1Char('\'') + selector + QLatin1Char('\''));
-    QVariantList xy;
-    ASSERT_TRUE(Until([&] {
-        xy = PageValue(*on.main, script).toList();
-        return xy.size() == 2;
-    })) << selector.toStdString();
-    const QPoint inPane(xy[0].toInt(), xy[1].toInt());
-    ASSERT_TRUE(on.main->Pane().rect().contains(inPane))
-        << selector.toStdString() << " at " << inPane.x() << "," << inPane.y();
+    QPoint inPane;
+    ASSERT_NO_FATAL_FAILURE(PagePoint(*on.main, selector, inPane));
     MouseClickAt(on, on.main->Pane(), inPane);
 }
 

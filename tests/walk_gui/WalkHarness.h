@@ -484,6 +484,18 @@ inline void StartAtHome(QRoveProgram& program) {
     ASSERT_TRUE(TipsArrived(*program.MainWindow()));
 }
 
+// The log-on by the keyboard up to the first page with its tips, the frame holding the keyboard,
+// which nothing but the program gives it once the login dialog has gone.
+inline void LogOnToHome(QRoveProgram& program) {
+    ASSERT_NO_FATAL_FAILURE(LogOnByKeyboard(program));
+    ASSERT_TRUE(
+        Shows(*program.MainWindow(), QStringLiteral("pages/it/home.htm"), kWalkFirstPageMs));
+    ASSERT_TRUE(TipsArrived(*program.MainWindow()));
+    ASSERT_TRUE(Until([&] { return QApplication::activeWindow() == &program.Frame(); },
+                      KeyboardLogon::kWaitMs))
+        << "the frame has not the keyboard after the log-on";
+}
+
 // From the first page, the simple search for the records of `author`, up to their list; the
 // pages in the language of `folder`.
 inline void SearchAuthor(MainFrmView& main, const QString& author,
