@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QTest>
 #include <QWidget>
+#include <functional>
 #include <vector>
 
 #include "client/startup/qlcGlobals.h"
@@ -19,11 +20,15 @@ public:
         setFocusPolicy(Qt::StrongFocus);
     }
     std::vector<int> keys;
+    // What the key's action does besides.
+    std::function<void()> action;
 
 protected:
     void keyPressEvent(QKeyEvent* e) override {
         keys.push_back(e->key());
         e->setAccepted(takeKeys_);
+        if (action)
+            action();
     }
 
 private:
@@ -67,6 +72,20 @@ TEST_F(ExplorerHookFilterWidgetsTest, KeysTheProgramSendsPass) {
     QKeyEvent press(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
     QCoreApplication::sendEvent(child_, &press);
     EXPECT_EQ(child_->keys, std::vector<int>{Qt::Key_F5});
+}
+
+// A key's action that shows a box installs a filter of the application's while the key is being
+// filtered (the box keeps the keys typed after it is answered): Qt then calls the application's
+// filters again for the same key, and its action must not run again.
+TEST_F(ExplorerHookFilterWidgetsTest, AFilterInstalledByAKeysActionLeavesItOneAction) {
+    QObject keeper;
+    main_.action = [&keeper] { qApp->installEventFilter(&keeper); };
+    QTest::keyClick(child_, Qt::Key_A);
+    QTest::keyClick(child_, Qt::Key_F5);
+    main_.action = {};
+    qApp->removeEventFilter(&keeper);
+    EXPECT_EQ(main_.keys, (std::vector<int>{Qt::Key_A, Qt::Key_F5}));
+    EXPECT_EQ(child_->keys, std::vector<int>{Qt::Key_A});
 }
 
 TEST_F(ExplorerHookFilterWidgetsTest, WithoutAMainWindowTheRulesStillHold) {

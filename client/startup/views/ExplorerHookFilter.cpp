@@ -80,25 +80,41 @@ bool ExplorerHookFilter::IsUserInput(QObject* watched, const QEvent* event) cons
 }
 
 bool ExplorerHookFilter::eventFilter(QObject* watched, QEvent* event) {
+    // Only the event just let through comes back at once to the same widget, with its type and
+    // time: another of the reader's keys or clicks is another event, even at the same address.
+    const bool input =
+        event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease ||
+        event->type() == QEvent::ShortcutOverride || event->type() == QEvent::MouseButtonPress ||
+        event->type() == QEvent::MouseButtonRelease ||
+        event->type() == QEvent::MouseButtonDblClick || event->type() == QEvent::ContextMenu;
+    const quint64 timestamp = input ? static_cast<const QInputEvent*>(event)->timestamp() : 0;
+    if (input && event == passed_.event && watched == passed_.at && event->type() == passed_.type &&
+        timestamp == passed_.timestamp)
+        return false;
+    passed_ = {};
     if (userInput_ && IsUserInput(watched, event))
         userInput_();
+    bool taken = false;
     switch (event->type()) {
         case QEvent::KeyPress:
         case QEvent::KeyRelease:
         case QEvent::ShortcutOverride:
             if (watched->isWidgetType())
-                return FilterKey(static_cast<QWidget*>(watched), event);
-            return false;
+                taken = FilterKey(static_cast<QWidget*>(watched), event);
+            break;
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
         case QEvent::ContextMenu:
             if (watched->isWidgetType())
-                return FilterMouse(static_cast<QWidget*>(watched), event);
-            return false;
+                taken = FilterMouse(static_cast<QWidget*>(watched), event);
+            break;
         default:
-            return false;
+            break;
     }
+    if (input && !taken)
+        passed_ = {event, watched, event->type(), timestamp};
+    return taken;
 }
 
 bool ExplorerHookFilter::FilterKey(QWidget* receiver, QEvent* event) {

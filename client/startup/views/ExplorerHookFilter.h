@@ -81,4 +81,16 @@ private:
     const CopiedKey* CopyOf(const QEvent* event) const;
     std::array<CopiedKey, 16> copied_{};
     std::size_t nextCopied_ = 0;
+
+    // The event this filter let through last, at its receiver. Qt calls the application's
+    // filters by their place in a list that a filter installed meanwhile shifts: when the key's
+    // action installed one (a box that keeps the keys typed after it), the same event comes to
+    // this filter again at once, and must not run its action twice.
+    struct Passed {
+        const QEvent* event = nullptr;
+        const QObject* at = nullptr;
+        QEvent::Type type = QEvent::None;
+        quint64 timestamp = 0;
+    };
+    Passed passed_;
 };
