@@ -1037,6 +1037,16 @@ private:
     bool closed_ = false;
 };
 
+// One more of `clients`, from the address `net` followed by `host` (each client an address of its
+// own), connected, that has sent `frame`.
+void ClientSentFrom(quint16 port, const std::string& net, int host, const QByteArray& frame,
+                    std::vector<std::unique_ptr<RawClient>>& clients, int receiveBuffer = 0) {
+    const std::string from = net + std::to_string(host);
+    clients.push_back(std::make_unique<RawClient>(port, from.c_str(), receiveBuffer));
+    ASSERT_TRUE(clients.back()->Connected());
+    ASSERT_EQ(clients.back()->Send(frame), frame.size());
+}
+
 QByteArray keyLoadFrame(qint32 keyNo, const QString& index = "DEMO_I.TIT") {
     QByteArray packet;
     EXPECT_FALSE(U::PacketAppend(packet, QVariant(QStringLiteral("DEMO"))));
@@ -1152,10 +1162,8 @@ TEST_F(QrServeLimitsTest, LargeFilesDoNotKeepOthersWaiting) {
     ASSERT_TRUE(bigFile(*site_, "big.txt", 20));
     std::vector<std::unique_ptr<RawClient>> pullers;
     for (int i = 0; i < 8; ++i) {
-        const std::string from = "127.0.1." + std::to_string(i + 1);
-        pullers.push_back(std::make_unique<RawClient>(site_->Port(), from.c_str(), 1 << 16));
-        ASSERT_TRUE(pullers.back()->Connected());
-        ASSERT_EQ(pullers.back()->Send(fileGetFrame("big.txt")), fileGetFrame("big.txt").size());
+        ASSERT_NO_FATAL_FAILURE(ClientSentFrom(site_->Port(), "127.0.1.", i + 1,
+                                               fileGetFrame("big.txt"), pullers, 1 << 16));
     }
     QTest::qWait(300);
     RawClient other(site_->Port());
@@ -1399,14 +1407,11 @@ TEST(QrServeFilesTest, BombsAndLargeFilesLeaveThePagesServed) {
     std::vector<std::unique_ptr<RawClient>> askers;
     std::vector<std::unique_ptr<RawClient>> large;
     for (int i = 0; i < 6; ++i) {
-        const std::string bombFrom = "127.0.16." + std::to_string(i + 1);
-        askers.push_back(std::make_unique<RawClient>(site.Port(), bombFrom.c_str()));
-        const QByteArray bombFrame = fileGetFrame(bombs[i]);
-        ASSERT_EQ(askers.back()->Send(bombFrame), bombFrame.size());
-        const std::string largeFrom = "127.0.17." + std::to_string(i + 1);
-        large.push_back(std::make_unique<RawClient>(site.Port(), largeFrom.c_str()));
-        const QByteArray largeFrame = fileGetFrame(QStringLiteral("pages/large%1.txt").arg(i + 1));
-        ASSERT_EQ(large.back()->Send(largeFrame), largeFrame.size());
+        ASSERT_NO_FATAL_FAILURE(
+            ClientSentFrom(site.Port(), "127.0.16.", i + 1, fileGetFrame(bombs[i]), askers));
+        ASSERT_NO_FATAL_FAILURE(
+            ClientSentFrom(site.Port(), "127.0.17.", i + 1,
+                           fileGetFrame(QStringLiteral("pages/large%1.txt").arg(i + 1)), large));
     }
     RawClient terminal(site.Port(), "127.0.18.1");
     ASSERT_TRUE(terminal.Connected());
@@ -2182,10 +2187,8 @@ TEST(QrServeSearchTest, CostlyRequestsLeaveATerminalServed) {
     };
     std::vector<std::unique_ptr<RawClient>> senders;
     for (size_t i = 0; i < costly.size(); ++i) {
-        const std::string from = "127.0.6." + std::to_string(i + 1);
-        senders.push_back(std::make_unique<RawClient>(site.Port(), from.c_str()));
-        ASSERT_TRUE(senders.back()->Connected());
-        ASSERT_EQ(senders.back()->Send(costly[i].frame), costly[i].frame.size());
+        ASSERT_NO_FATAL_FAILURE(ClientSentFrom(site.Port(), "127.0.6.", static_cast<int>(i) + 1,
+                                               costly[i].frame, senders));
     }
     // Searches of three common words from sixty addresses, over six connections.
     const QByteArray common = searchFrame({{1, QueryConjAnd, QueryCmpEqual, 0, "vita"},
@@ -2193,10 +2196,7 @@ TEST(QrServeSearchTest, CostlyRequestsLeaveATerminalServed) {
                                            {1, QueryConjAnd, QueryCmpEqual, 0, "italiana"}});
     std::vector<std::unique_ptr<RawClient>> commons;
     for (int i = 0; i < 60; ++i) {
-        const std::string from = "127.0.7." + std::to_string(i + 1);
-        commons.push_back(std::make_unique<RawClient>(site.Port(), from.c_str()));
-        ASSERT_TRUE(commons.back()->Connected());
-        ASSERT_EQ(commons.back()->Send(common), common.size());
+        ASSERT_NO_FATAL_FAILURE(ClientSentFrom(site.Port(), "127.0.7.", i + 1, common, commons));
     }
     // The terminal: record reads and key reads, then a small search.
     RawClient terminal(site.Port(), "127.0.8.1");
@@ -2245,10 +2245,7 @@ TEST(QrServeSearchTest, HeavySearchesLeaveAnotherClientServed) {
         queue += heavySearchFrame();
     std::vector<std::unique_ptr<RawClient>> heavy;
     for (int i = 0; i < 6; ++i) {
-        const std::string from = "127.0.4." + std::to_string(i + 1);
-        heavy.push_back(std::make_unique<RawClient>(site.Port(), from.c_str()));
-        ASSERT_TRUE(heavy.back()->Connected());
-        ASSERT_EQ(heavy.back()->Send(queue), queue.size());
+        ASSERT_NO_FATAL_FAILURE(ClientSentFrom(site.Port(), "127.0.4.", i + 1, queue, heavy));
     }
     RawClient small(site.Port(), "127.0.5.1");
     ASSERT_TRUE(small.Connected());
