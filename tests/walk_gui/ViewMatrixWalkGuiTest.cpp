@@ -380,11 +380,12 @@ private:
         EXPECT_TRUE(x_.Key("Escape")) << step_.toStdString();
     }
 
-    static void ClickLastButton(QWidget& box) {
+    // A click of the X server's mouse on the box's last button that can be pressed.
+    void ClickLastButton(QWidget& box) {
         const QList<QPushButton*> buttons = box.findChildren<QPushButton*>();
         for (auto it = buttons.rbegin(); it != buttons.rend(); ++it) {
             if ((*it)->isVisible() && (*it)->isEnabled()) {
-                QTest::mouseClick(*it, Qt::LeftButton);
+                x_.ClickAt((*it)->mapToGlobal((*it)->rect().center()));
                 return;
             }
         }
