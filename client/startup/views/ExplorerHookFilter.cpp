@@ -80,41 +80,30 @@ bool ExplorerHookFilter::IsUserInput(QObject* watched, const QEvent* event) cons
 }
 
 bool ExplorerHookFilter::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    const bool key =
+        type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::ShortcutOverride;
+    const bool mouse = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
+                       type == QEvent::MouseButtonDblClick || type == QEvent::ContextMenu;
     // Only the event just let through comes back at once to the same widget, with its type and
     // time: another of the reader's keys or clicks is another event, even at the same address.
-    const bool input =
-        event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease ||
-        event->type() == QEvent::ShortcutOverride || event->type() == QEvent::MouseButtonPress ||
-        event->type() == QEvent::MouseButtonRelease ||
-        event->type() == QEvent::MouseButtonDblClick || event->type() == QEvent::ContextMenu;
-    const quint64 timestamp = input ? static_cast<const QInputEvent*>(event)->timestamp() : 0;
-    if (input && event == passed_.event && watched == passed_.at && event->type() == passed_.type &&
+    const quint64 timestamp =
+        key || mouse ? static_cast<const QInputEvent*>(event)->timestamp() : 0;
+    if ((key || mouse) && event == passed_.event && watched == passed_.at && type == passed_.type &&
         timestamp == passed_.timestamp)
         return false;
     passed_ = {};
     if (userInput_ && IsUserInput(watched, event))
         userInput_();
-    bool taken = false;
-    switch (event->type()) {
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::ShortcutOverride:
-            if (watched->isWidgetType())
-                taken = FilterKey(static_cast<QWidget*>(watched), event);
-            break;
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::ContextMenu:
-            if (watched->isWidgetType())
-                taken = FilterMouse(static_cast<QWidget*>(watched), event);
-            break;
-        default:
-            break;
+    if (!key && !mouse)
+        return false;
+    if (watched->isWidgetType()) {
+        auto* widget = static_cast<QWidget*>(watched);
+        if (key ? FilterKey(widget, event) : FilterMouse(widget, event))
+            return true;
     }
-    if (input && !taken)
-        passed_ = {event, watched, event->type(), timestamp};
-    return taken;
+    passed_ = {event, watched, type, timestamp};
+    return false;
 }
 
 bool ExplorerHookFilter::FilterKey(QWidget* receiver, QEvent* event) {
