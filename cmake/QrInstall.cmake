@@ -13,12 +13,18 @@
 # folders (docs/install.md).
 set(QR_INSTALL_DATADIR share/qrove)
 
-install(TARGETS QRove QRSHELL KxAutoList mkcatalog qrserve qrsearch qr-pwhash qr-credential
-        mkfiltersdb
-    RUNTIME DESTINATION bin)
+set(_qr_programs QRove QRSHELL KxAutoList mkcatalog qrserve qrsearch qr-pwhash qr-credential
+    mkfiltersdb)
+set(_qr_plugins qr_marcexport qr_demoloans qr_demoformat)
+install(TARGETS ${_qr_programs} RUNTIME DESTINATION bin)
 install(TARGETS qrscript RUNTIME DESTINATION ${QR_INSTALL_HELPERDIR})
-install(TARGETS qr_marcexport qr_demoloans qr_demoformat
-        LIBRARY DESTINATION ${QR_INSTALL_HELPERDIR}/plugins)
+install(TARGETS ${_qr_plugins} LIBRARY DESTINATION ${QR_INSTALL_HELPERDIR}/plugins)
+# What the package holds that the build makes, and nothing else (no test, no benchmark):
+# scripts/package builds this target, and the package's install step builds nothing more
+# (without the setting it would build every target first).
+add_custom_target(package_contents)
+add_dependencies(package_contents ${_qr_programs} qrscript ${_qr_plugins} demo_catalog demo_filters)
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 
 # The demo, as the registry file expects it: its "DataFolder" ("../..") names share/qrove, where
 # the catalogue folder "demo/catalog" lies.
@@ -80,6 +86,7 @@ if(QR_HELP2MAN)
         VERBATIM)
     list(APPEND _qr_man_pages ${_page})
     add_custom_target(man_pages ALL DEPENDS ${_qr_man_pages})
+    add_dependencies(package_contents man_pages)
     install(FILES ${_qr_man_pages} DESTINATION share/man/man1)
 endif()
 
