@@ -98,6 +98,10 @@ struct CatalogBuilder::State {
     CatalogWriter::RecordTableWriter table;
     std::unique_ptr<QTemporaryDir> staging;
     std::vector<std::unique_ptr<IndexRuns>> indexes;
+    // The folders the build made for its output, the deepest first: a build that fails takes
+    // them back while they are empty, so a first build leaves no empty catalogue folder.
+    std::vector<QByteArray> madeFolders;
+    bool built = false;
     Iso2709Reader reader;
     TextDecoder decoder;
     RecordKeys keys;
@@ -112,6 +116,10 @@ CatalogBuilder::~CatalogBuilder() {
     state_->staging.reset();
     if (state_->lock >= 0)
         ::close(state_->lock);
+    if (!state_->built) {
+        for (const QByteArray& folder : state_->madeFolders)
+            (void)::rmdir(folder.constData());
+    }
 }
 
 QString CatalogBuilder::TableName() const {
@@ -135,10 +143,15 @@ bool CatalogBuilder::interrupted(const QString& source) const {
 }
 
 bool CatalogBuilder::Begin() {
+    State& s = *state_;
+    // The folders missing on the way to the output, which mkpath makes.
+    for (QString folder = QDir(options_.OutputFolder).absolutePath();
+         folder != QDir::rootPath() && !QFileInfo::exists(folder) && !QFileInfo(folder).isSymLink();
+         folder = QFileInfo(folder).absolutePath())
+        s.madeFolders.push_back(native(folder));
     if (!QDir().mkpath(options_.OutputFolder))
         return FailAccessPath(kBegin, options_.OutputFolder, errno);
     // The new catalogue and its runs stay apart until it is whole.
-    State& s = *state_;
     if (s.lock < 0) {
         s.lock =
             ::open(native(options_.OutputFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -315,6 +328,7 @@ bool CatalogBuilder::Finish() {
         return PassOn(kFinish);
     // The folder is the catalogue now.
     staging->setAutoRemove(false);
+    s.built = true;
     return false;
 }
 

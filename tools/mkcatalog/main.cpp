@@ -149,8 +149,9 @@ int main(int argc, char* argv[]) {
     if (!failed)
         failed = builder.Finish();
     if (failed) {
-        // Why nothing was written is in the refusals.
-        if (builder.Summary().Read > 0)
+        // Why nothing was written is in the refusals; --quiet keeps the counts back unless a
+        // record was refused, as after a build that passed.
+        if (builder.Summary().Read > 0 && (!parser.isSet(quiet) || builder.Summary().Rejected > 0))
             printSummary(out, builder);
         out.flush();
         err << "mkcatalog: " << KxRtxOle::Utility::LastErrorDescription() << '\n';
