@@ -135,11 +135,7 @@ qint16 ClientStart(qlcGlobals& globals, qint32& logonFlags, QString& section) {
     }
     // The key of the credentials that the INI file keeps enciphered: a site-wide one when the
     // INI names it, else the base folder's own.
-    QString siteKey = Utility::PathConvert(
-        Utility::GetSetting(QLatin1String(kRegistrySection), QStringLiteral("KeyFile"), {}, store));
-    // A key named without its folder lies beside the INI file, as its registry file does.
-    if (!siteKey.isEmpty() && QDir::isRelativePath(siteKey))
-        siteKey = QFileInfo(store.FilePath()).absoluteDir().filePath(siteKey);
+    const QString siteKey = Utility::CredentialKeyFileNamedBy(store);
     Utility::SetCredentialKeyFile(
         siteKey.isEmpty() ? globals.LocalPath + QStringLiteral("qrove.key") : siteKey);
 

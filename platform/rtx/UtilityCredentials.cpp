@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
@@ -13,8 +14,11 @@
 #include <mutex>
 
 #include "platform/rtx/ErrorNumbers.h"
+#include "platform/rtx/IniStore.h"
 #include "platform/rtx/ProgramFolders.h"
 #include "platform/rtx/UtilityErrors.h"
+#include "platform/rtx/UtilityFiles.h"
+#include "platform/rtx/UtilitySettings.h"
 
 namespace KxRtxOle::Utility {
 namespace {
@@ -243,6 +247,14 @@ QString CredentialKeyFile() {
     }
     // The program's folder is read-only once installed: the user's own folder.
     return UserFolder() + QStringLiteral("/qrove.key");
+}
+
+QString CredentialKeyFileNamedBy(const IniStore& ini) {
+    QString key =
+        PathConvert(GetSetting(QStringLiteral("QREGISTRY"), QStringLiteral("KeyFile"), {}, ini));
+    if (!key.isEmpty() && QDir::isRelativePath(key))
+        key = QFileInfo(ini.FilePath()).absoluteDir().filePath(key);
+    return key;
 }
 
 bool CredentialEncode(const QString& plain, QString& out) {

@@ -2,6 +2,10 @@
 
 #include <QString>
 
+namespace KxRtxOle {
+class IniStore;
+}
+
 // Enciphered credentials for connection strings kept in INI files (see docs/formats.md
 // "Enciphered credentials"). The key is a random 32-byte file readable by its owner alone; the
 // enciphered text uses only letters, digits, '-', '_' and ':', so it never holds the "<@>",
@@ -15,6 +19,10 @@ constexpr qint64 kCredentialKeyBytes = 32;
 // user's own folder (UserFolder). The program's start sets its own (qlcModule::ClientStart).
 void SetCredentialKeyFile(const QString& path);
 QString CredentialKeyFile();
+// The site's key that INI file `ini` names for the credentials it keeps ("KeyFile" of section
+// QREGISTRY; a name without its folder lies beside the INI file, as its registry file does), or
+// "" when it names none.
+QString CredentialKeyFileNamedBy(const IniStore& ini);
 
 // Enciphers `plain` into `out` (the two may be the same variable), creating the key file with
 // rights 0600 when it does not exist. Returns true when it failed (`out` is then empty).

@@ -263,4 +263,30 @@ TEST(QrsearchFailureTest, AFailedLogonEndsWithTheReason) {
     EXPECT_TRUE(usage.err.contains("--ini is required"));
 }
 
+// The credentials the INI file keeps open with the key its "KeyFile" names (beside the INI file
+// when named without a folder), as in the program, not with the user's own key: a key that is
+// not there is named in the reason.
+TEST(QrsearchFailureTest, TheSiteKeyOfTheIniFileReadsItsCredentials) {
+    QTemporaryDir dir;
+    // Enciphered texts of a well-formed length: only the key can fail them.
+    const QByteArray enciphered = "<*>SB1:" + QByteArray(64, 'A');
+    for (const QByteArray& named :
+         {QByteArray("site.key"), dir.filePath("keys/site.key").toUtf8()}) {
+        QFile ini(dir.filePath(QStringLiteral("QRSEARCH.INI")));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[QREGISTRY]\nFile=" + enciphered + ',' + enciphered + "<@>" +
+                  kRegistry.toUtf8() + "\nKeyFile=" + named + "\n");
+        ini.close();
+        const Outcome r =
+            run(QStringLiteral(QR_QRSEARCH_PATH),
+                {QStringLiteral("--ini"), ini.fileName(), QStringLiteral("--query"),
+                 QStringLiteral("SIMPLE"), QStringLiteral("--row"), QStringLiteral("AUTORE=x")});
+        EXPECT_EQ(r.code, 1);
+        const QString expected = named.startsWith('/') ? QString::fromUtf8(named)
+                                                       : dir.filePath(QString::fromUtf8(named));
+        EXPECT_TRUE(r.err.contains(expected.toUtf8()))
+            << named.constData() << ": " << r.err.toStdString();
+    }
+}
+
 }  // namespace

@@ -35,7 +35,9 @@
 #include "platform/rtx/Bloom.h"
 #include "platform/rtx/Constants.h"
 #include "platform/rtx/ErrorNumbers.h"
+#include "platform/rtx/IniStore.h"
 #include "platform/rtx/UtilityCodec.h"
+#include "platform/rtx/UtilityCredentials.h"
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/rtx/UtilityText.h"
 #include "platform/session/Database.h"
@@ -309,6 +311,12 @@ int main(int argc, char* argv[]) {
     QTemporaryDir temp;
     if (!temp.isValid())
         return refuse(QStringLiteral("no temporary folder: %1").arg(temp.errorString()));
+
+    // The credentials the INI file keeps open with the site's key it names, as in the program.
+    if (const QString siteKey =
+            KxRtxOle::Utility::CredentialKeyFileNamedBy(KxRtxOle::IniStore(iniFile));
+        !siteKey.isEmpty())
+        KxRtxOle::Utility::SetCredentialKeyFile(siteKey);
 
     KxRegSvr::Registry registry;
     KxRegSvr::Registry::SetInstance(&registry);
