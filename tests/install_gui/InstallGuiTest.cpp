@@ -193,6 +193,101 @@ TEST(InstallGuiTest, ReaderLogsOnToTheInstalledProgramWithoutOem) {
 
 namespace {
 
+// Runs `program` with `input` on its standard input and the environment `env`; its exit code, and
+// its output (both channels) in `said`.
+int RunWith(const QString& program, const QStringList& arguments, const QProcessEnvironment& env,
+            const QByteArray& input, QString& said) {
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    process.write(input);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(120000)) {
+        process.kill();
+        process.waitForFinished();
+        said = program + QStringLiteral(" did not end");
+        return -1;
+    }
+    said = QString::fromLocal8Bit(process.readAll());
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+QByteArray Contents(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+}  // namespace
+
+// A terminal's reader set up from the site's files (enciphered credentials and the site's key)
+// starts the program, which logs on by itself and writes its own state into the reader's INI
+// file; setting the account up again after each logon passes and changes nothing.
+TEST(InstallGuiTest, SettingUpAgainAfterLogonsChangesNothing) {
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    const QString site = scratch.filePath(QStringLiteral("site"));
+    const QString home = scratch.filePath(QStringLiteral("home"));
+    ASSERT_TRUE(QDir().mkpath(site) && QDir().mkpath(home));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home);
+    env.remove(QStringLiteral("XDG_CONFIG_HOME"));
+    env.remove(QStringLiteral("XDG_DATA_HOME"));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
+    env.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
+    env.insert(QStringLiteral("PATH"), QStringLiteral(QR_BUILD_DIR "/tools/mkfiltersdb:") +
+                                           env.value(QStringLiteral("PATH")));
+
+    // The site's INI file, as docs/install.md makes it: the reader's credentials enciphered with
+    // the site's key, which the INI file names.
+    QString said;
+    ASSERT_EQ(
+        RunWith(QStringLiteral(QR_BUILD_DIR "/tools/pwhash/qr-credential"),
+                {QStringLiteral("--stdin"), QStringLiteral("--key-file"),
+                 site + QStringLiteral(".key"), QStringLiteral("--user"), QStringLiteral("lettore"),
+                 QStringLiteral(QR_SOURCE_DIR "/demo/registry/registry.json")},
+                env, "lettore\n", said),
+        0)
+        << said.toStdString();
+    {
+        QFile ini(site + QStringLiteral("/SORBELA.INI"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[QREGISTRY]\r\n" + said.trimmed().toUtf8() + "\r\nKeyFile=" + site.toUtf8() +
+                  ".key\r\nDataDir=" QR_BUILD_DIR "\r\n");
+    }
+    const QStringList setUp{QStringLiteral("--key"), site + QStringLiteral(".key"), site};
+    ASSERT_EQ(RunWith(QStringLiteral(QR_READER_SETUP), setUp, env, {}, said), 0)
+        << said.toStdString();
+    const QString ini = home + QStringLiteral("/.config/QRove/SORBELA.INI");
+    const QByteArray setUpIni = Contents(ini);
+
+    // The first page of each logon, to be looked at.
+    const QString pictures = QStringLiteral(QR_BUILD_DIR "/demo-run/install-logons");
+    ASSERT_TRUE(QDir().mkpath(pictures));
+    for (int logon = 1; logon <= 2; ++logon) {
+        const QString shot = pictures + QStringLiteral("/logon%1.png").arg(logon);
+        QFile::remove(shot);
+        QProcessEnvironment start = env;
+        start.insert(QStringLiteral("QROVE_SCREENSHOT"), shot);
+        ASSERT_EQ(RunWith(QStringLiteral(QR_BUILD_DIR "/client/app/QRove"), {}, start, {}, said), 0)
+            << said.toStdString();
+        ASSERT_TRUE(QFileInfo::exists(shot)) << logon << ": " << said.toStdString();
+        const QByteArray loggedOn = Contents(ini);
+        // The program's own state, written at its start.
+        if (logon == 1) {
+            EXPECT_NE(loggedOn, setUpIni);
+            EXPECT_TRUE(loggedOn.contains("Logged=")) << loggedOn.toStdString();
+        }
+        const QStringList before = Listing(home);
+        EXPECT_EQ(RunWith(QStringLiteral(QR_READER_SETUP), setUp, env, {}, said), 0)
+            << logon << ": " << said.toStdString();
+        EXPECT_EQ(Listing(home), before) << logon;
+        EXPECT_EQ(Contents(ini), loggedOn) << logon;
+    }
+}
+
+namespace {
+
 struct FailedStart {
     const char* name;
     const char* registry;  // the INI file's File; "@" is the scratch folder
