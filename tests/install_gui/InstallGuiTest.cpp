@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "CoreAppEnvironment.h"
+#include "TestFiles.h"
 
 namespace {
 
@@ -213,11 +214,6 @@ int RunWith(const QString& program, const QStringList& arguments, const QProcess
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
 }
 
-QByteArray Contents(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 }  // namespace
 
 // A terminal's reader set up from the site's files (enciphered credentials and the site's key)
@@ -259,7 +255,7 @@ TEST(InstallGuiTest, SettingUpAgainAfterLogonsChangesNothing) {
     ASSERT_EQ(RunWith(QStringLiteral(QR_READER_SETUP), setUp, env, {}, said), 0)
         << said.toStdString();
     const QString ini = home + QStringLiteral("/.config/QRove/SORBELA.INI");
-    const QByteArray setUpIni = Contents(ini);
+    const QByteArray setUpIni = TestFiles::ReadAll(ini);
 
     // The first page of each logon, to be looked at.
     const QString pictures = QStringLiteral(QR_BUILD_DIR "/demo-run/install-logons");
@@ -272,7 +268,7 @@ TEST(InstallGuiTest, SettingUpAgainAfterLogonsChangesNothing) {
         ASSERT_EQ(RunWith(QStringLiteral(QR_BUILD_DIR "/client/app/QRove"), {}, start, {}, said), 0)
             << said.toStdString();
         ASSERT_TRUE(QFileInfo::exists(shot)) << logon << ": " << said.toStdString();
-        const QByteArray loggedOn = Contents(ini);
+        const QByteArray loggedOn = TestFiles::ReadAll(ini);
         // The program's own state, written at its start.
         if (logon == 1) {
             EXPECT_NE(loggedOn, setUpIni);
@@ -282,7 +278,7 @@ TEST(InstallGuiTest, SettingUpAgainAfterLogonsChangesNothing) {
         EXPECT_EQ(RunWith(QStringLiteral(QR_READER_SETUP), setUp, env, {}, said), 0)
             << logon << ": " << said.toStdString();
         EXPECT_EQ(Listing(home), before) << logon;
-        EXPECT_EQ(Contents(ini), loggedOn) << logon;
+        EXPECT_EQ(TestFiles::ReadAll(ini), loggedOn) << logon;
     }
 }
 
