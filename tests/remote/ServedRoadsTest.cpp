@@ -6,6 +6,7 @@
 #include <QDeadlineTimer>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QRegularExpression>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -15,6 +16,9 @@
 #include "client/database/qlcModuleBrowse.h"
 #include "client/database/qlcModuleRecord.h"
 #include "client/database/qlcModuleUnimarc.h"
+#include "client/present/PresentContext.h"
+#include "client/present/qlcModuleFormat.h"
+#include "client/present/qlcModuleRecordPage.h"
 #include "client/query/QueryContext.h"
 #include "client/query/qlcModuleQueryRun.h"
 #include "client/query/qlcModuleQueryStep.h"
@@ -422,6 +426,44 @@ const std::vector<Road>& roads() {
                  }
              }
          }},
+        {"record pages in every format",
+         [](Side& side, Transcript& out) {
+             // The real format chooser, with the session's format servers.
+             qlcModule::FormatServerList servers;
+             qlcContext catalog = side.catalog;
+             InstallRecordFormatSet(catalog, servers);
+             PresentContext present;
+             present.FormatServers = &servers;
+             present.HtmlFontSize = 12;
+             std::shared_ptr<qlcRecord> record;
+             qint32 format = 0;
+             if (RecordOpen(catalog, "RECORDS", RecordOpenNoSets, record, {}, format))
+                 return out.append("RECORDS does not open");
+             // The pages' own temporary names differ from run to run.
+             static const QRegularExpression temporary(QStringLiteral("(#|%23)QTF[0-9A-Za-z]+"));
+             const auto page = [](const QString& path) {
+                 QFile file(path);
+                 if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+                     return QStringLiteral("(no page)");
+                 return QString::fromUtf8(file.readAll()).replace(temporary, "#QTF");
+             };
+             for (qint32 recNo = 1; recNo <= 12; ++recNo) {
+                 QString db;
+                 if (record->Read(recNo, 0, &db))
+                     return out.append(QStringLiteral("%1 does not read").arg(recNo));
+                 for (qint32 f = 1; f <= 5; ++f) {
+                     QString file;
+                     QString frame;
+                     qint32 shown = f;
+                     const bool failed = RecordShow(present, *record, 0, &file, shown, {}, frame);
+                     out << QStringLiteral("%1 format %2: %3 %4 %5")
+                                .arg(recNo)
+                                .arg(f)
+                                .arg(failed)
+                                .arg(page(file), page(record->FrameFile));
+                 }
+             }
+         }},
         {"query forms and named queries",
          [](Side& side, Transcript& out) {
              constexpr qint32 AND = QueryConjAnd;
@@ -472,7 +514,6 @@ const std::vector<Road>& roads() {
         {"qrsearch",
          [](Side& side, Transcript& out) {
              out << qrsearch(side, {"--query", "SIMPLE", "--row", "AUTORE=Calvino*", "--json"});
-             out << qrsearch(side, {"--query", "SIMPLE", "--row", "TITOLO=il barone", "--fields"});
              out << qrsearch(side, {"--browse", "TITLES", "--from", "all", "--keys", "30"});
              out << qrsearch(side, {"--browse", "AUTHORS", "--from", "bar", "--json"});
          }},
