@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "FuzzFolder.h"
+#include "RepliedSession.h"
 #include "client/database/qlcBrowse.h"
 #include "client/database/qlcContext.h"
 #include "client/database/qlcModuleBrowse.h"
@@ -17,44 +18,11 @@
 #include "platform/rtx/Bloom.h"
 #include "platform/rtx/Err.h"
 #include "platform/rtx/UtilityErrors.h"
-#include "platform/session/QueryForm.h"
 #include "platform/session/Registry.h"
 #include "platform/session/RemoteFileStore.h"
-#include "platform/session/RemoteTransport.h"
 #include "platform/session/TcpTransport.h"
-#include "remote/FixedHeaderReader.h"
-#include "remote/RemoteSession.h"
 
 namespace {
-
-// The session, logged on once: database "DB" of the server "srv", its query form "SIMPLE", a
-// transport that answers every request with the reply under test.
-struct RepliedSession {
-    std::unique_ptr<RemoteSession> remote = RemoteSession::Make();
-    QByteArray reply;
-    bool ready = false;
-
-    RepliedSession() {
-        if (!remote->loggedOn)
-            return;
-        KxRegSvr::Registry& registry = remote->registry;
-        auto form = std::make_shared<KxRegSvr::QueryForm>();
-        form->Name = "SIMPLE";
-        form->BrowseName = "TITLES";
-        if ((*registry.Databases().Item("DB"))->QueryForms.Add(form, "SIMPLE"))
-            return;
-        registry.SetTransport(
-            std::make_unique<KxRegSvr::CallbackTransport>([this](qint32, QByteArray& packet) {
-                packet = reply;
-                return false;
-            }));
-        qlcBrowse::SetRemoteReaderFactory(
-            [](KxRegSvr::Registry&, const QString&, const qlcBrowse&) {
-                return std::make_unique<FixedHeaderReader>();
-            });
-        ready = true;
-    }
-};
 
 void ReadRecord(KxRegSvr::Registry& registry, quint8 flags) {
     qlcContext context;

@@ -30,6 +30,7 @@ set(QR_FUZZ_TARGETS
     "fuzz_page_templates|FuzzPageTemplates.cpp|page-templates+:demo/registry/pages/it|present"
     "fuzz_help_files|FuzzHelpFiles.cpp|help-files|rtx"
     "fuzz_client_replies|FuzzClientReplies.cpp|client-replies|query,database,session"
+    "fuzz_query_count|FuzzQueryCount.cpp|query-count|query,database,session"
     "fuzz_demo_loans|FuzzDemoLoans.cpp|demo-loans+:demo/registry/loans/demo-loans.txt+:tests/loans/golden/summary.xml|demoloans,session"
     "fuzz_log_config|FuzzLogConfig.cpp|log-config|ui"
     "fuzz_setup_packets|FuzzSetupPackets.cpp|setup-packets|setupactions,session"

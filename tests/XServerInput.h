@@ -134,9 +134,9 @@ public:
             char sign;
             const char* name;
             bool shift;
-        } kSigns[] = {{' ', "space", false},    {'/', "slash", false},      {'.', "period", false},
-                      {'-', "minus", false},    {'_', "minus", true},       {',', "comma", false},
-                      {':', "semicolon", true}, {'\'', "apostrophe", false}};
+        } kSigns[] = {{' ', "space", false},    {'/', "slash", false},       {'.', "period", false},
+                      {'-', "minus", false},    {'_', "minus", true},        {',', "comma", false},
+                      {':', "semicolon", true}, {'\'', "apostrophe", false}, {'*', "8", true}};
         for (const QChar c : text) {
             const char latin = c.toLatin1();
             if (c.unicode() > 127 || latin == '\0')

@@ -140,7 +140,9 @@ using RemoteRequest::QRC_KEYSEEK;
 // --- Key search and comparison form -------------------------------------------------------
 
 // The key number that `Mode` and `Flags` pick for `KeyVal` in the whole index, adjusted to the
-// list's key set unless `Raw`; 0 when none; KxRtxOle::Constants::ErrorValue on failure.
+// list's key set unless `Raw` (a served list always adjusts); 0 when none;
+// KxRtxOle::Constants::ErrorValue on failure. With SeekReturnKey `KeyVal` comes back in its
+// comparison form, served or not.
 [[nodiscard]] qint32 BrowseSeek(const qlcContext& Context, qlcBrowse& Browse, QString& KeyVal,
                                 qint32 Flags, const QString& DbName, qint32 Mode, bool Raw = false);
 // `KeyVal` in the comparison form of the list's index, taken in its stored form first (a value

@@ -152,20 +152,23 @@ qint32 BrowseSeek(const qlcContext& Context, qlcBrowse& Browse, QString& KeyVal,
     if (database == nullptr)
         return kFailed;
 
-    qint32 found = 0;
-    if (IsRemote(*registry, *database)) {
-        if (remoteSeek(*registry, Browse, dbName, KeyVal, Flags, Mode, found))
-            return kFailed;
-        return adjust(Browse, found, Flags, Mode);
-    }
-
+    const bool remote = IsRemote(*registry, *database);
+    // The comparison form comes from the list's own sort tables, served or not: a caller that
+    // asks for it (the stem search walks on by it) gets it whichever reads the keys. The server
+    // makes its own key of the text as typed.
     QString sought = KeyVal;
-    if (!(Flags & SeekNoTranslation) && BrowseTranslDelimKey(Browse, sought)) {
+    if ((!remote || (Flags & SeekReturnKey)) && !(Flags & SeekNoTranslation) &&
+        BrowseTranslDelimKey(Browse, sought)) {
         PassOn(kBrowseSeek);
         return kFailed;
     }
+    qint32 found = 0;
+    if (remote && remoteSeek(*registry, Browse, dbName, KeyVal, Flags, Mode, found))
+        return kFailed;
     if (Flags & SeekReturnKey)
         KeyVal = sought;
+    if (remote)
+        return adjust(Browse, found, Flags, Mode);
     if (localSeek(Context, Browse, sought, Flags, DbName, Mode, found))
         return kFailed;
     return Raw ? found : adjust(Browse, found, Flags, Mode);

@@ -237,8 +237,10 @@ public:
 
     // Returns the reply's count, or -1; `errorPath` says that the failure takes the runner's
     // error path (recorded under its name, "QRUN:ERR").
+    // The served set is combined with `combineSet` as a local search combines its own.
     qint32 run(const QueryContext& context, KxRegSvr::Database& database, const QString& queryName,
-               QueryArgs& args, KxRtxOle::Bloom& result, const QString& dbName, bool& errorPath);
+               QueryArgs& args, KxRtxOle::Bloom& result, const QString& dbName,
+               const KxRtxOle::Bloom* combineSet, qint32 combineOp, bool& errorPath);
 
 private:
     // The reader is told in plain words; the search page stays as it was.
@@ -256,8 +258,19 @@ private:
 
 qint32 RemoteQuery::run(const QueryContext& context, KxRegSvr::Database& database,
                         const QString& queryName, QueryArgs& args, KxRtxOle::Bloom& result,
-                        const QString& dbName, bool& errorPath) {
+                        const QString& dbName, const KxRtxOle::Bloom* combineSet, qint32 combineOp,
+                        bool& errorPath) {
     errorPath = false;
+    // The connector of the first row the page gave picks the operation when the caller names
+    // none, as the step executor picks it.
+    const qint32 op = combineOp != 0 ? combineOp : (args.size() > 1 ? args[1].Conj : 0);
+    const auto combined = [&]() -> qint32 {
+        if (QueryCombine(result, combineSet, op)) {
+            CatalogErrors::FailLibrary(kQueryRun);
+            return -1;
+        }
+        return result.Count();
+    };
     QByteArray rows;
     QByteArray packet;
     // The rows travel as bytes: a packet inside the packet.
@@ -276,8 +289,17 @@ qint32 RemoteQuery::run(const QueryContext& context, KxRegSvr::Database& databas
     // tell from its own failure.
     if (n < 0 && n != QueryCancelled)
         return damaged();
-    if (n <= 0 && !reply.More())
+    if (n <= 0 && !reply.More()) {
+        // No set came: the search found nothing, and the list it is combined with gives the rest.
+        if (n == 0 && combineSet != nullptr) {
+            if (result.Dimension(combineSet->Size())) {
+                CatalogErrors::FailLibrary(kQueryRun);
+                return -1;
+            }
+            return combined();
+        }
         return n;
+    }
     // A search without hits that still hands back its rows (stop words emptied, each term's
     // count) has them shown as a local search would.
     QByteArray packedRows;
@@ -338,7 +360,10 @@ qint32 RemoteQuery::run(const QueryContext& context, KxRegSvr::Database& databas
         return -1;
     }
     args = std::move(served);
-    return n;
+    // A search the reader stopped is not combined, as a local one is not.
+    if (combineSet == nullptr || n == QueryCancelled)
+        return n;
+    return combined();
 }
 
 // The local branch from the hidden rows to the rows handed back; -1 (recorded) on failure.
@@ -598,7 +623,7 @@ qint32 QueryRun(const QueryContext& Context, const QString& QueryName, QueryArgs
     if (!registry->RemoteServer().isEmpty() && database->Remote) {
         bool takesErrorPath = false;
         const qint32 n = RemoteQuery(*registry).run(Context, *database, QueryName, Args, Result,
-                                                    DbName, takesErrorPath);
+                                                    DbName, CombineSet, CombineOp, takesErrorPath);
         // The server's refusal of a row too long, in the session's language when the registry
         // has no words of its own for it.
         if (n < 0 && KxRtxOle::Utility::LastErrorNumber() == kErrSearchRowTooLong &&

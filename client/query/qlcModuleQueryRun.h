@@ -33,7 +33,8 @@ using RemoteRequest::QRC_QUERY;
 // fields into " && " lists, splits values joined by " || " or " && " into chained rows, passes
 // the terms of fields with a stop-word table through that table, and runs the rows through
 // QueryStep with its progress dialog. A database of the remote retrieval server: sends the rows
-// as one QRC_QUERY request and takes the rows, the count and the set from the reply.
+// as one QRC_QUERY request and takes the rows, the count and the set from the reply, the set
+// then combined as a local one is.
 // A row whose value is an entry chosen from the page row's list (DropEnabled, ListIndex >= 0) on
 // a field that is no words field runs as a whole heading (QueryTruncHeading), whatever its
 // truncation. `Args` comes back as the rows were run (with their Hits and Total, without hidden

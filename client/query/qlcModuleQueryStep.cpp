@@ -687,26 +687,7 @@ bool StepRun::rows() {
 }
 
 bool StepRun::combine(const KxRtxOle::Bloom* combineSet, qint32 op) {
-    if (combineSet == nullptr)
-        return false;
-    bool failed = false;
-    switch (op) {
-        case QueryCombineAnd:
-            failed = result_.And(*combineSet);
-            break;
-        case QueryCombineOr:
-            failed = result_.Or(*combineSet);
-            break;
-        case QueryCombineXor:
-            failed = result_.Xor(*combineSet);
-            break;
-        case QueryCombineExclude:
-            failed = result_.Exclude(*combineSet);
-            break;
-        default:
-            break;
-    }
-    return failed && library();
+    return QueryCombine(result_, combineSet, op) && library();
 }
 
 void StepRun::cleanUp() {
@@ -759,6 +740,23 @@ qint32 QueryStep(const QueryContext& Context, QueryArgs& Args, KxRtxOle::Bloom& 
         return -1;
     }
     return Result.Count();
+}
+
+bool QueryCombine(KxRtxOle::Bloom& Result, const KxRtxOle::Bloom* CombineSet, qint32 CombineOp) {
+    if (CombineSet == nullptr)
+        return false;
+    switch (CombineOp) {
+        case QueryCombineAnd:
+            return Result.And(*CombineSet);
+        case QueryCombineOr:
+            return Result.Or(*CombineSet);
+        case QueryCombineXor:
+            return Result.Xor(*CombineSet);
+        case QueryCombineExclude:
+            return Result.Exclude(*CombineSet);
+        default:
+            return false;
+    }
 }
 
 bool QuerySearchBusy() {

@@ -44,6 +44,12 @@ inline constexpr qint32 QueryCombineExclude = 4;
                                KxRtxOle::Bloom& Result, qint32 Flags, const QString& DbName,
                                const KxRtxOle::Bloom* CombineSet, qint32 CombineOp);
 
+// `Result` combined in place with `CombineSet` by `CombineOp` (QueryCombineAnd … Exclude; any
+// other value, or no set, leaves it as it is), as QueryStep does at its end. True when the set
+// operation fails (the reason pending, not recorded).
+[[nodiscard]] bool QueryCombine(KxRtxOle::Bloom& Result, const KxRtxOle::Bloom* CombineSet,
+                                qint32 CombineOp);
+
 // True while a search with its progress dialog runs. The dialog lets window events run, so page
 // scripts can call in meanwhile: the page bridge refuses every call that would reach the query
 // server until this is false, and QueryStep and QueryRun refuse to start inside it.

@@ -77,7 +77,12 @@ TEST_F(BrowseRemoteTest, TheServerSearchesAndTheListAdjusts) {
     seekAnswer_ = 3;
     QString text = "bruno";
     EXPECT_EQ(BrowseSeek(context_, remote_, text, SeekReturnKey | SeekLastEqual, {}, 2, false), 3);
-    EXPECT_EQ(text, "bruno");
+    // The comparison form comes back as a local search gives it; the server is sent the text
+    // as typed.
+    QString form = "bruno";
+    ASSERT_FALSE(BrowseTranslDelimKey(remote_, form));
+    EXPECT_NE(form, "bruno");
+    EXPECT_EQ(text, form);
     // The five fields, then the catalogue generation the session reads ("" at its first).
     ASSERT_EQ(request_.size(), 7);
     EXPECT_FALSE(request_[5].isValid());

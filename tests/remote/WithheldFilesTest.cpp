@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include "Gzipped.h"
+#include "platform/rtx/Bloom.h"
 #include "tools/qrserve/WithheldFiles.h"
 
 namespace {
@@ -39,6 +40,13 @@ TEST(WithheldFilesTest, SecretsAreKnownByTheirContent) {
         "\x8f\x01\xfe\x33\x00\x91\xc2\x7a\x10\x55\xaa\x0b\xde\x42\x99\x17"
         "\x61\x03\xb4\x7e\xc9\x2d\x88\xf0\x12\x34\x56\x78\x9a\xbc\xde\xf0",
         32);
+    // A filter file of a few keys is as long as a key; a key may open as a set does.
+    KxRtxOle::Bloom filter(380);
+    for (qint32 key = 3; key <= 40; ++key)
+        ASSERT_FALSE(filter.SetMember(key, key < 10 || key > 20));
+    const QByteArray filterFile = filter.Serialize();
+    ASSERT_EQ(filterFile.size(), key.size());
+    const QByteArray keyLikeASet = QByteArray("QRNS\x01\x00\x00\x00", 8) + key.left(24);
     const Content cases[] = {
         {"registry", "{\n  \"Format\": 1,\n  \"Databases\": [],\n  \"Users\": []\n}\n", true},
         {"registry_with_bom", "\xEF\xBB\xBF  {\"Format\": 1, \"Databases\": []}", true},
@@ -67,6 +75,7 @@ TEST(WithheldFilesTest, SecretsAreKnownByTheirContent) {
          true},
         {"gzip_ini", Gzipped("[QREGISTRY]\r\nFile=<*>SB1:abc<@>/etc/registry.json\r\n"), true},
         {"key_with_newline", key + "\n", true},
+        {"key_opening_as_a_set", keyLikeASet, true},
         {"key_in_hex", key.toHex() + "\n", true},
         {"key_in_base64", key.toBase64() + "\n", true},
         {"der_key", derKey(), true},
@@ -86,6 +95,7 @@ TEST(WithheldFilesTest, SecretsAreKnownByTheirContent) {
         {"text_of_32_bytes", "Il barone rampante, 1957, Torino", false},
         {"certificate", "-----BEGIN CERTIFICATE-----\nMIIDdz\n-----END CERTIFICATE-----\n", false},
         {"empty", "", false},
+        {"filter_file_as_long_as_a_key", filterFile, false},
     };
     for (const Content& c : cases) {
         SCOPED_TRACE(c.name);

@@ -560,6 +560,44 @@ void Walk(const DemoRun& run, WalkLog& log, XServerInput& x) {
         return qlcModule::StackLevel(main.Logic().Stack()) == titlesLevel && RowsShown(main);
     }));
     EXPECT_EQ(Top(main)->Browse().Keys, titles);
+    // Words typed into the list's box, where the stem seeks word by word (a site may set it so),
+    // each cut short with "*": every title that begins with a word is checked, at a remote site
+    // as from the files. No record has all three titles, which the list of their records says.
+    {
+        KxRegSvr::StemDef& stem = **(*program.Registry().Databases().Item(QStringLiteral("DEMO")))
+                                        ->Stems.Item(QStringLiteral("KEY"));
+        stem.WordSearch = 1;
+        QString empty;
+        boxes.Then([&](QWidget& shown) {
+            empty = BoxText(shown);
+            PressBoxButton(shown, QDialogButtonBox::AcceptRole);
+        });
+        ASSERT_TRUE(ClickThroughX(x, *keyBox)) << FocusAt(main).toStdString();
+        ASSERT_TRUE(x.KeyWith("Control_L", "a"));
+        ASSERT_TRUE(x.Type(QStringLiteral("all* promessi*")));
+        EXPECT_TRUE(Until([&] { return keyBox->text() == u"all* promessi*"; }))
+            << keyBox->text().toStdString();
+        ASSERT_TRUE(x.Key("Return"));
+        ASSERT_TRUE(Until([&] { return boxes.Done() && !empty.isEmpty(); }))
+            << KxRtxOle::Utility::LastErrorText().toStdString();
+        stem.WordSearch = 0;
+        EXPECT_EQ(empty, QStringLiteral("L'elenco è vuoto."));
+        EXPECT_EQ(qlcModule::StackLevel(main.Logic().Stack()), titlesLevel);
+        // The two titles beginning with "all" and "I promessi sposi".
+        ASSERT_TRUE(Until([&] { return RowsShown(main); }));
+        EXPECT_EQ(Top(main)->Browse().SelectedItems, 3);
+        EXPECT_EQ(Panel(main, 2), QStringLiteral("Voci: %1 - Selezionate: 3").arg(titles));
+        // The list brought to the first of them, where the reader sees them checked.
+        ASSERT_TRUE(ClickThroughX(x, *keyBox)) << FocusAt(main).toStdString();
+        ASSERT_TRUE(x.Type(QStringLiteral("all")));
+        ASSERT_TRUE(x.Key("Return"));
+        ASSERT_TRUE(Until([&] {
+            const qlcBrowse& list = Top(main)->Browse();
+            return list.CurrRow > 0 && RowLine(main, list.CurrRow).startsWith(u"All") &&
+                   list.Checked((*list.KeyList.Item(list.CurrRow))->KeyNo);
+        })) << RowLine(main, Top(main)->Browse().CurrRow).toStdString();
+        log.Shot(frame, "titles-by-words");
+    }
     // English, from the first page: the confirmation, then pages and buttons in English.
     ASSERT_NO_FATAL_FAILURE(Back(main));
     ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/home.htm")))

@@ -12,6 +12,7 @@
 #include <cctype>
 #include <memory>
 
+#include "platform/rtx/Bloom.h"
 #include "platform/rtx/UtilityCredentials.h"
 #include "tools/qrserve/ServedKind.h"
 
@@ -40,6 +41,12 @@ bool secretSection(const QByteArray& name) {
 // base64.
 QString keyFormOf(const QByteArray& whole) {
     constexpr qsizetype kKey = KxRtxOle::Utility::kCredentialKeyBytes;
+    // A filter file of a few keys may be as long as a key: one that reads whole as a set, its
+    // check sum included, is no key's random bytes.
+    KxRtxOle::Bloom set;
+    qsizetype read = 0;
+    if (!set.Deserialize(whole, read) && read == whole.size())
+        return {};
     QByteArray raw = whole;
     while (raw.size() > kKey && (raw.endsWith('\n') || raw.endsWith('\r')))
         raw.chop(1);
