@@ -1,0 +1,226 @@
+#include "tools/qrserve/ServerLog.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
+namespace {
+
+// Addresses remembered at most: past it those with nothing held are forgotten, and then all.
+constexpr qsizetype kMostAddresses = 4096;
+// How often a client's repeated failure is counted in the log while it goes on.
+constexpr qint64 kRepeatLogMs = 60000;
+// What of a line is written at most: a request's words can be long.
+constexpr qsizetype kMostLine = 2000;
+
+// `tokens` refilled at one per `refillMs` since `since`, up to `most`.
+void refill(double& tokens, qint64& since, qint64 now, qint32 most, qint64 refillMs) {
+    if (now > since && refillMs > 0)
+        tokens = std::min<double>(
+            most, tokens + static_cast<double>(now - since) / static_cast<double>(refillMs));
+    since = now;
+}
+
+}  // namespace
+
+ServerLog::~ServerLog() {
+    Flush();
+}
+
+bool ServerLog::Open(const QString& path, qint64 maxBytes, qint32 keep, QString& error) {
+    const std::lock_guard<std::mutex> hold(mutex_);
+    file_.close();
+    file_.setFileName(path);
+    if (!file_.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        error = file_.errorString();
+        return true;
+    }
+    path_ = path;
+    maxBytes_ = maxBytes;
+    keep_ = std::max(keep, 0);
+    return false;
+}
+
+qint64 ServerLog::now() const {
+    if (clock_)
+        return clock_();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+QString ServerLog::Line(const QString& who, const QString& text) {
+    QString line = QStringLiteral("qrserve: %1: %2").arg(who, text);
+    if (line.size() > kMostLine)
+        line = line.left(kMostLine) + QStringLiteral("…");
+    for (QChar& c : line) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            c = u'?';
+    }
+    return line;
+}
+
+void ServerLog::write(const QString& line) {
+    const QByteArray bytes = line.toLocal8Bit() + '\n';
+    if (!file_.isOpen()) {
+        std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
+        return;
+    }
+    if (maxBytes_ > 0 && file_.size() > 0 && file_.size() + bytes.size() > maxBytes_) {
+        file_.close();
+        const auto numbered = [this](qint32 n) {
+            return path_ + QLatin1Char('.') + QString::number(n);
+        };
+        if (keep_ > 0) {
+            QFile::remove(numbered(keep_));
+            for (qint32 n = keep_ - 1; n >= 1; --n)
+                QFile::rename(numbered(n), numbered(n + 1));
+            QFile::rename(path_, numbered(1));
+        }
+        if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            // Nowhere else to write: the operator still reads it on standard error.
+            std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
+            return;
+        }
+    }
+    file_.write(bytes);
+    file_.flush();
+}
+
+ServerLog::Address& ServerLog::addressOf(const QString& address, qint64 now) {
+    auto found = addresses_.find(address);
+    if (found != addresses_.end())
+        return *found;
+    if (addresses_.size() >= kMostAddresses) {
+        // Those whose budget is whole again and that hold nothing go first; a flood of new
+        // addresses still meets the total's budget.
+        for (auto it = addresses_.begin(); it != addresses_.end();) {
+            refill(it->Tokens, it->RefilledMs, now, bounds_.AddressBurst, bounds_.AddressRefillMs);
+            if (it->Tokens >= bounds_.AddressBurst && it->Repeats == 0 && it->LeftOut == 0)
+                it = addresses_.erase(it);
+            else
+                ++it;
+        }
+        if (addresses_.size() >= kMostAddresses) {
+            summary(now, true);
+            addresses_.clear();
+        }
+    }
+    Address fresh;
+    fresh.Tokens = bounds_.AddressBurst;
+    fresh.RefilledMs = now;
+    return *addresses_.insert(address, fresh);
+}
+
+bool ServerLog::allowed(Address& address, qint64 now) {
+    refill(address.Tokens, address.RefilledMs, now, bounds_.AddressBurst, bounds_.AddressRefillMs);
+    if (totalTokens_ < 0) {
+        totalTokens_ = bounds_.TotalBurst;
+        totalRefilledMs_ = now;
+    }
+    refill(totalTokens_, totalRefilledMs_, now, bounds_.TotalBurst, bounds_.TotalRefillMs);
+    if (address.Tokens >= 1 && totalTokens_ >= 1) {
+        address.Tokens -= 1;
+        totalTokens_ -= 1;
+        return true;
+    }
+    ++address.LeftOut;
+    ++leftOut_;
+    return false;
+}
+
+void ServerLog::summary(qint64 now, bool force) {
+    if (leftOut_ == 0 || (!force && summaryMs_ != 0 && now - summaryMs_ < bounds_.SummaryMs))
+        return;
+    qint64 addresses = 0;
+    qint64 most = 0;
+    QString mostFrom;
+    for (auto it = addresses_.begin(); it != addresses_.end(); ++it) {
+        if (it->LeftOut == 0)
+            continue;
+        ++addresses;
+        if (it->LeftOut > most) {
+            most = it->LeftOut;
+            mostFrom = it.key();
+        }
+        it->LeftOut = 0;
+    }
+    write(Line(QStringLiteral("log"),
+               QStringLiteral("%1 lines of clients left out, from %2 addresses, the most from %3 "
+                              "(%4)")
+                   .arg(QString::number(leftOut_), QString::number(addresses), mostFrom,
+                        QString::number(most))));
+    leftOut_ = 0;
+    summaryMs_ = now;
+}
+
+void ServerLog::clientLine(Address& address, const QString& who, const QString& text, qint64 now) {
+    if (allowed(address, now))
+        write(Line(who, text));
+}
+
+void ServerLog::repeatsLine(Address& address, qint64 now) {
+    if (address.Repeats > 0)
+        clientLine(address, address.Who,
+                   QStringLiteral("the same failure %1 more times: %2")
+                       .arg(QString::number(address.Repeats), address.Text),
+                   now);
+    address.Repeats = 0;
+    address.RepeatsToldMs = now;
+}
+
+void ServerLog::Client(const QString& address, const QString& who, const QString& text) {
+    const std::lock_guard<std::mutex> hold(mutex_);
+    const qint64 at = now();
+    summary(at, false);
+    clientLine(addressOf(address, at), who, text, at);
+}
+
+void ServerLog::Failed(const QString& address, const QString& who, const QString& text) {
+    const std::lock_guard<std::mutex> hold(mutex_);
+    const qint64 at = now();
+    summary(at, false);
+    Address& client = addressOf(address, at);
+    if (!client.Text.isEmpty() && client.Text == text) {
+        ++client.Repeats;
+        client.Who = who;
+        if (at - client.RepeatsToldMs >= kRepeatLogMs)
+            repeatsLine(client, at);
+        return;
+    }
+    repeatsLine(client, at);
+    clientLine(client, who, text, at);
+    client.Who = who;
+    client.Text = text;
+    client.RepeatsToldMs = at;
+}
+
+void ServerLog::Ended(const QString& address) {
+    const std::lock_guard<std::mutex> hold(mutex_);
+    const auto found = addresses_.find(address);
+    if (found == addresses_.end())
+        return;
+    // Its budget stays: a client that closes and opens again begins with what it had left.
+    repeatsLine(*found, now());
+    found->Text.clear();
+}
+
+void ServerLog::Tick() {
+    const std::lock_guard<std::mutex> hold(mutex_);
+    summary(now(), false);
+}
+
+void ServerLog::Flush() {
+    const std::lock_guard<std::mutex> hold(mutex_);
+    const qint64 at = now();
+    for (Address& address : addresses_) {
+        if (address.Repeats > 0)
+            write(Line(address.Who, QStringLiteral("the same failure %1 more times: %2")
+                                        .arg(QString::number(address.Repeats), address.Text)));
+        address.Repeats = 0;
+        address.Text.clear();
+    }
+    summary(at, true);
+    if (file_.isOpen())
+        file_.flush();
+}
