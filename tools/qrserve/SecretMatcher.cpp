@@ -46,22 +46,38 @@ SecretMatcher::SecretMatcher(const std::vector<Secret>& secrets)
     for (int i = 1; i < kTextRun; ++i)
         textTop_ *= kBase;
     for (const Secret& secret : secrets) {
-        const qsizetype n = secret.Bytes.size();
-        if (n < kLeastBytes)
+        if (secret.Bytes.size() < kLeastBytes)
             continue;
         const auto index = static_cast<qint32>(names_.size());
         names_.push_back(secret.What);
-        const std::string bytes(secret.Bytes.constData(), static_cast<size_t>(n));
-        add(bytes, false, index);
+        addBytes(secret.Bytes, index);
         add(reduced(secret.Bytes.toHex()), true, index);
-        // In a longer encoding the secret may start at any of three offsets of a group: the
-        // characters made of its bits alone are the same whatever surrounds it.
-        for (qsizetype offset = 0; offset < 3; ++offset) {
-            const QByteArray encoded = (QByteArray(offset, '\0') + secret.Bytes).toBase64();
-            const qsizetype first = (8 * offset + 5) / 6;
-            const qsizetype end = 8 * (offset + n) / 6;
-            add(reduced(encoded.mid(first, end - first)), true, index);
+        addBase64(secret.Bytes, index);
+        // A copy written out and encoded again (a registry in base64 holds its hashes' base64
+        // in base64): each written form's own bytes, and its base64.
+        for (const QByteArray& written :
+             {secret.Bytes.toHex(), secret.Bytes.toBase64(QByteArray::OmitTrailingEquals),
+              secret.Bytes.toBase64(QByteArray::Base64UrlEncoding |
+                                    QByteArray::OmitTrailingEquals)}) {
+            addBytes(written, index);
+            addBase64(written, index);
         }
+    }
+}
+
+void SecretMatcher::addBytes(const QByteArray& bytes, qint32 secret) {
+    add(std::string(bytes.constData(), static_cast<size_t>(bytes.size())), false, secret);
+}
+
+void SecretMatcher::addBase64(const QByteArray& bytes, qint32 secret) {
+    // In a longer encoding the bytes may start at any of three offsets of a group: the
+    // characters made of their bits alone are the same whatever surrounds them.
+    const qsizetype n = bytes.size();
+    for (qsizetype offset = 0; offset < 3; ++offset) {
+        const QByteArray encoded = (QByteArray(offset, '\0') + bytes).toBase64();
+        const qsizetype first = (8 * offset + 5) / 6;
+        const qsizetype end = 8 * (offset + n) / 6;
+        add(reduced(encoded.mid(first, end - first)), true, secret);
     }
 }
 

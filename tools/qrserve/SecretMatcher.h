@@ -10,9 +10,10 @@
 // Finds the server's secrets in a file's content, in the forms a copy of them takes: their bytes,
 // hex (either case, any separators), base64 and base64url (at any offset of a longer encoding),
 // each also escaped in JSON, JavaScript, CSS, HTML or a URL and split across lines, strings or
-// comments. Only secrets of random bytes are given (a key, a hash and its salt, an enciphered
-// credential): what is searched for is any run of kRawRun of their bytes, or of kTextRun letters
-// and digits of their hex or base64, which no ordinary file holds by chance.
+// comments, and their hex or base64 encoded once more in base64 (a copy of a file encoded whole).
+// Only secrets of random bytes are given (a key, a hash and its salt, an enciphered credential):
+// what is searched for is any run of kRawRun of their bytes, or of kTextRun letters and digits of
+// their hex or base64, which no ordinary file holds by chance.
 //
 // The content is read in two forms at once, each once: its bytes as they are, and its text
 // with escapes decoded, every character but ASCII letters and digits dropped and letters made
@@ -64,7 +65,9 @@ public:
 
 private:
     static std::uint64_t hashOf(const char* data, size_t size);
-    void add(const std::string& run, bool textForm, qint32 secret);
+    void add(const std::string& form, bool textForm, qint32 secret);
+    void addBytes(const QByteArray& bytes, qint32 secret);
+    void addBase64(const QByteArray& bytes, qint32 secret);
     // The secret one of whose runs is `run` (of hash `hash`); -1 when none.
     qint32 lookup(const std::string& run, std::uint64_t hash, bool textForm) const;
 

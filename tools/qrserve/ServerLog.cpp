@@ -101,12 +101,12 @@ ServerLog::Address& ServerLog::addressOf(const QString& address, qint64 now) {
             else
                 ++it;
         }
-        if (addresses_.size() >= kMostAddresses) {
-            summary(now, true);
+        // The count of lines left out stays whole: only who left out the most may be lost.
+        if (addresses_.size() >= kMostAddresses)
             addresses_.clear();
-        }
     }
     Address fresh;
+    fresh.Key = address;
     fresh.Tokens = bounds_.AddressBurst;
     fresh.RefilledMs = now;
     return *addresses_.insert(address, fresh);
@@ -124,32 +124,29 @@ bool ServerLog::allowed(Address& address, qint64 now) {
         totalTokens_ -= 1;
         return true;
     }
-    ++address.LeftOut;
+    if (address.LeftOut++ == 0)
+        ++leftOutAddresses_;
     ++leftOut_;
+    if (address.LeftOut > mostLeftOut_) {
+        mostLeftOut_ = address.LeftOut;
+        mostFrom_ = address.Key;
+    }
     return false;
 }
 
 void ServerLog::summary(qint64 now, bool force) {
     if (leftOut_ == 0 || (!force && summaryMs_ != 0 && now - summaryMs_ < bounds_.SummaryMs))
         return;
-    qint64 addresses = 0;
-    qint64 most = 0;
-    QString mostFrom;
-    for (auto it = addresses_.begin(); it != addresses_.end(); ++it) {
-        if (it->LeftOut == 0)
-            continue;
-        ++addresses;
-        if (it->LeftOut > most) {
-            most = it->LeftOut;
-            mostFrom = it.key();
-        }
-        it->LeftOut = 0;
-    }
+    for (Address& address : addresses_)
+        address.LeftOut = 0;
     write(Line(QStringLiteral("log"),
                QStringLiteral("%1 lines of clients left out, from %2 addresses, the most from %3 "
                               "(%4)")
-                   .arg(QString::number(leftOut_), QString::number(addresses), mostFrom,
-                        QString::number(most))));
+                   .arg(QString::number(leftOut_), QString::number(leftOutAddresses_), mostFrom_,
+                        QString::number(mostLeftOut_))));
+    leftOutAddresses_ = 0;
+    mostLeftOut_ = 0;
+    mostFrom_.clear();
     leftOut_ = 0;
     summaryMs_ = now;
 }

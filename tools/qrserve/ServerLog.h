@@ -51,6 +51,7 @@ public:
 
 private:
     struct Address {
+        QString Key;
         double Tokens = 0;
         qint64 RefilledMs = 0;
         qint64 LeftOut = 0;  // lines not written since the last summary
@@ -76,7 +77,10 @@ private:
     QHash<QString, Address> addresses_;
     double totalTokens_ = -1;  // -1: full, not yet used
     qint64 totalRefilledMs_ = 0;
-    qint64 leftOut_ = 0;
+    qint64 leftOut_ = 0;  // lines left out since the last summary
+    qint64 leftOutAddresses_ = 0;
+    qint64 mostLeftOut_ = 0;
+    QString mostFrom_;
     qint64 summaryMs_ = 0;
     // The file, when one is written.
     QFile file_;
