@@ -61,6 +61,7 @@
 #include "platform/session/TcpTransport.h"
 #include "session/SessionFixture.h"
 #include "tools/qrserve/RetrievalService.h"
+#include "tools/qrserve/ServerLog.h"
 
 using namespace qlcModule;
 
@@ -1952,6 +1953,80 @@ TEST_F(QrServeLimitsTest, AnErrorReplyNamesTheFileAsAsked) {
         }
         EXPECT_TRUE(log.contains("\"" + path + "\"")) << log.toStdString();
     }
+}
+
+// A varied flood of refusals: one address alternating two refused requests, one asking for a
+// different key each time, and many addresses one refusal each. The log the server writes
+// (--log, renamed at 16 KiB, two kept) holds what the budgets allow, the lines left out counted,
+// and its files stay within their bound.
+TEST(QrServeLogTest, AVariedFloodStaysWithinTheLogsBounds) {
+    DemoSite site;
+    QString error;
+    ASSERT_TRUE(site.Build(error)) << error.toStdString();
+    const QString logPath = site.Path("qrserve.log");
+    ASSERT_TRUE(site.Start(error, {"--log", logPath, "--log-size", "16", "--log-keep", "2"}))
+        << error.toStdString();
+    QElapsedTimer clock;
+    clock.start();
+    constexpr int kRequests = 1500;
+    const auto refusedEach = [&](RawClient& client, const std::function<QByteArray(int)>& frame) {
+        for (int i = 0; i < kRequests; ++i) {
+            const QByteArray bytes = frame(i);
+            ASSERT_EQ(client.Send(bytes), bytes.size());
+            qint32 status = 0;
+            QByteArray reply;
+            ASSERT_TRUE(client.Reply(status, reply, 30000));
+            ASSERT_NE(status, 0);
+        }
+    };
+    {
+        RawClient alternating(site.Port(), "127.0.41.1");
+        ASSERT_TRUE(alternating.Connected());
+        ASSERT_NO_FATAL_FAILURE(refusedEach(alternating, [](int i) {
+            return i % 2 == 0 ? fileGetFrame("pages/none.htm") : keyLoadFrame(1, "NOPE.TIT");
+        }));
+        RawClient numbered(site.Port(), "127.0.41.2");
+        ASSERT_TRUE(numbered.Connected());
+        ASSERT_NO_FATAL_FAILURE(
+            refusedEach(numbered, [](int i) { return keyLoadFrame(5000000 + i); }));
+    }
+    for (int host = 1; host <= 250; ++host) {
+        RawClient client(site.Port(), ("127.0.42." + std::to_string(host)).c_str());
+        ASSERT_TRUE(client.Connected());
+        ASSERT_EQ(client.Send(fileGetFrame("pages/none.htm")),
+                  fileGetFrame("pages/none.htm").size());
+        qint32 status = 0;
+        QByteArray reply;
+        ASSERT_TRUE(client.Reply(status, reply, 30000));
+    }
+    const qint64 elapsedMs = clock.elapsed();
+    site.Stop();
+    QByteArray text;
+    qint64 files = 0;
+    for (const QString& name : QDir(site.Path("")).entryList({"qrserve.log*"}, QDir::Files)) {
+        QFile file(site.Path(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        EXPECT_LE(bytes.size(), 16 << 10) << name.toStdString();
+        text += bytes;
+        ++files;
+    }
+    EXPECT_LE(files, 3);
+    std::printf("the flood of %d ms left %lld lines in %lld files, %lld from 127.0.41.1\n",
+                static_cast<int>(elapsedMs), static_cast<long long>(text.count('\n')),
+                static_cast<long long>(files), static_cast<long long>(text.count("127.0.41.1:")));
+    // Over 3000 refusals and 500 connections' lines: the budgets of one address (20 lines and one
+    // more each 10 s) and of all (200 and two a second), with a summary a minute at most.
+    const ServerLog::Bounds bounds;
+    const auto linesOf = [&text](const QByteArray& from) { return text.count(from); };
+    const qint64 perAddress = bounds.AddressBurst + elapsedMs / bounds.AddressRefillMs + 1;
+    EXPECT_LE(linesOf("qrserve: 127.0.41.1:"), perAddress) << text.toStdString();
+    EXPECT_LE(linesOf("qrserve: 127.0.41.2:"), perAddress) << text.toStdString();
+    EXPECT_LE(text.count('\n'), bounds.TotalBurst + elapsedMs / bounds.TotalRefillMs + 1 +
+                                    elapsedMs / bounds.SummaryMs + 2);
+    EXPECT_TRUE(text.contains("lines of clients left out")) << text.toStdString();
+    // Nothing went to standard error.
+    EXPECT_FALSE(site.ErrorOutput().contains("qrserve: 127.0.4"));
 }
 
 // --- Searches off the event loop ---------------------------------------------------------------
