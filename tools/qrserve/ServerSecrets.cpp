@@ -177,9 +177,11 @@ void ServerSecrets::SetSources(const Sources& sources) {
         secrets.clear();
 }
 
-ServerSecrets::State ServerSecrets::stateOf(const QString& path) {
+ServerSecrets::State ServerSecrets::StateOf(const QString& path, int fd) {
     struct stat st {};
-    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0)
+    const bool known = path.isEmpty() ? fd >= 0 && ::fstat(fd, &st) == 0
+                                      : ::stat(QFile::encodeName(path).constData(), &st) == 0;
+    if (!known)
         return {};
     return {static_cast<qint64>(st.st_dev),          static_cast<qint64>(st.st_ino),
             static_cast<qint64>(st.st_size),         static_cast<qint64>(st.st_mtim.tv_sec),
@@ -196,7 +198,7 @@ std::shared_ptr<const SecretMatcher> ServerSecrets::Current(quint64& generation)
     for (size_t i = 0; i < kSources; ++i) {
         if (paths_[i].isEmpty())
             continue;
-        const State now = stateOf(paths_[i]);
+        const State now = StateOf(paths_[i]);
         if (read_[i] && now == states_[i])
             continue;
         std::vector<SecretMatcher::Secret> secrets;

@@ -27,6 +27,11 @@ public:
     // The secrets as the files are now; `generation` changes whenever they were read anew.
     std::shared_ptr<const SecretMatcher> Current(quint64& generation);
 
+    // A file as it is now: device, inode, size, modification and change times (s, ns); all 0
+    // when it cannot be told. The file at `path`, or the open descriptor `fd` when `path` is "".
+    using State = std::array<qint64, 7>;
+    static State StateOf(const QString& path, int fd = -1);
+
     // The secrets of each kind of file; false when the file cannot be read as one.
     static bool FromKeyFile(const QString& path, std::vector<SecretMatcher::Secret>& secrets);
     static bool FromRegistry(const QString& path, std::vector<SecretMatcher::Secret>& secrets);
@@ -35,8 +40,6 @@ public:
 
 private:
     static constexpr size_t kSources = 4;
-    using State = std::array<qint64, 7>;  // device, inode, size, modified and changed (s, ns)
-    static State stateOf(const QString& path);
 
     std::mutex mutex_;
     std::array<QString, kSources> paths_;

@@ -1,7 +1,5 @@
 #include "tools/qrserve/WithheldFiles.h"
 
-#include <sys/stat.h>
-
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
@@ -10,27 +8,16 @@
 
 #include "tools/qrserve/ServedKind.h"
 
-namespace {
-
-bool identityOf(int fd, std::pair<quint64, quint64>& identity) {
-    struct stat st {};
-    if (fd < 0 || ::fstat(fd, &st) != 0)
-        return false;
-    identity = {static_cast<quint64>(st.st_dev), static_cast<quint64>(st.st_ino)};
-    return true;
-}
-
-}  // namespace
-
 void WithheldFiles::Add(const QStringList& paths) {
     for (const QString& path : paths) {
         if (path.isEmpty())
             continue;
         QFile file(path);
-        std::pair<quint64, quint64> identity;
-        if (file.open(QIODevice::ReadOnly) && identityOf(file.handle(), identity)) {
+        std::array<qint64, 7> state{};
+        if (file.open(QIODevice::ReadOnly) && stateOf(file, state)) {
             const std::lock_guard<std::mutex> lock(mutex_);
-            identities_.push_back(identity);
+            identities_.emplace_back(static_cast<quint64>(state[0]),
+                                     static_cast<quint64>(state[1]));
             verdicts_.clear();
         }
     }
@@ -86,14 +73,8 @@ QString WithheldFiles::SecretIn(QIODevice& device, const QDeadlineTimer& deadlin
 }
 
 bool WithheldFiles::stateOf(QFile& file, std::array<qint64, 7>& state) {
-    struct stat st {};
-    if (file.handle() < 0 || ::fstat(file.handle(), &st) != 0)
-        return false;
-    state = {static_cast<qint64>(st.st_dev),          static_cast<qint64>(st.st_ino),
-             static_cast<qint64>(st.st_size),         static_cast<qint64>(st.st_mtim.tv_sec),
-             static_cast<qint64>(st.st_mtim.tv_nsec), static_cast<qint64>(st.st_ctim.tv_sec),
-             static_cast<qint64>(st.st_ctim.tv_nsec)};
-    return true;
+    state = ServerSecrets::StateOf({}, file.handle());
+    return state != ServerSecrets::State{};
 }
 
 QString WithheldFiles::verdictKey(const QFile& file, const QString& asked) {
