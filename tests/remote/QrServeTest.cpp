@@ -623,7 +623,8 @@ TEST_F(QrServeTest, TheServerLogsConnectionsAndFailures) {
         "qrserve: 127\\.0\\.0\\.1:\\d+: request 10001 failed: error \\d+: .*NOPE_I\\.TIT")))
         << text.toStdString();
     EXPECT_TRUE(text.contains("closed by the client, after")) << text.toStdString();
-    EXPECT_FALSE(text.contains("secret"));
+    // The password as a word: a folder of the build may hold the letters.
+    EXPECT_FALSE(text.contains(QRegularExpression("\\bsecret\\b"))) << text.toStdString();
 }
 
 // A page of the remote site comes from the server's files folder with what it names beside it,
@@ -2614,8 +2615,8 @@ TEST_F(QrServeTest, TheServersOwnRegistryIsNeverServed) {
 
 // The layout of docs/remote.md: the server's registry, INI file and key in a folder of their
 // own, the pages in the files folder (here the demo's own folder, with its registry file, as a
-// mixed layout has it). The server starts and serves the pages; a registry document, an INI file
-// or a key is refused by whatever name, link or copy it is asked for.
+// mixed layout has it). The server starts and serves the pages; its registry, INI file or keys
+// are refused by whatever name, link or copy they are asked for.
 TEST(QrServeLayoutTest, TheDocsLayoutServesPagesAndNoSecret) {
     DemoSite site;
     QString error;
@@ -2687,7 +2688,7 @@ TEST(QrServeLayoutTest, TheDocsLayoutServesPagesAndNoSecret) {
     const QByteArray key = keyFile.readAll();
     for (const char* path :
          {"registry.json", "./registry.json", "pages/../registry.json", "client.json",
-          "pages/backup.txt", "pages/settings.htm", "pages/logo.bin", "tls.pem", "notes.txt",
+          "pages/backup.txt", "pages/settings.htm", "pages/logo.bin", "tls.pem",
           "../etc/server.ini", "pages/server-old.ini", "pages/server-key-first.txt",
           "pages/spaced.htm", "pages/registry.gz", "pages/key.txt", "pages/key.hex",
           "pages/server.der"}) {
@@ -2702,10 +2703,11 @@ TEST(QrServeLayoutTest, TheDocsLayoutServesPagesAndNoSecret) {
             << reply.left(200).toStdString();
     }
     // What the terminals fetch is served as it is: pages, a record template, a style sheet, a
-    // script, a picture, the loans list.
+    // script, a picture, the loans list; and so is a text shaped as settings that holds none of
+    // the server's secrets.
     for (const char* path :
          {"pages/it/home.htm", "pages/en/record.htm", "pages/catalogue.css", "pages/quicksearch.js",
-          "images/IT/ICCU/DEM/0000001/p1.png", "loans/demo-loans.txt"}) {
+          "images/IT/ICCU/DEM/0000001/p1.png", "loans/demo-loans.txt", "notes.txt"}) {
         SCOPED_TRACE(path);
         QFile file(site.Path("reg/" + QString::fromUtf8(path)));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));

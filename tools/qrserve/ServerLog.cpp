@@ -21,6 +21,22 @@ void refill(double& tokens, qint64& since, qint64 now, qint32 most, qint64 refil
     since = now;
 }
 
+// Set while this thread writes the log: a warning of the toolkit raised meanwhile, which comes
+// back through the log, is dropped rather than taking the lock again.
+thread_local bool inLog = false;
+
+class Inside final {
+public:
+    Inside() : was_(inLog) { inLog = true; }
+    ~Inside() { inLog = was_; }
+    Inside(const Inside&) = delete;
+    Inside& operator=(const Inside&) = delete;
+    bool Again() const { return was_; }
+
+private:
+    bool was_;
+};
+
 }  // namespace
 
 ServerLog::~ServerLog() {
@@ -167,6 +183,9 @@ void ServerLog::repeatsLine(Address& address, qint64 now) {
 }
 
 void ServerLog::Client(const QString& address, const QString& who, const QString& text) {
+    const Inside inside;
+    if (inside.Again())
+        return;
     const std::lock_guard<std::mutex> hold(mutex_);
     const qint64 at = now();
     summary(at, false);
@@ -174,6 +193,9 @@ void ServerLog::Client(const QString& address, const QString& who, const QString
 }
 
 void ServerLog::Failed(const QString& address, const QString& who, const QString& text) {
+    const Inside inside;
+    if (inside.Again())
+        return;
     const std::lock_guard<std::mutex> hold(mutex_);
     const qint64 at = now();
     summary(at, false);
@@ -193,6 +215,9 @@ void ServerLog::Failed(const QString& address, const QString& who, const QString
 }
 
 void ServerLog::Ended(const QString& address) {
+    const Inside inside;
+    if (inside.Again())
+        return;
     const std::lock_guard<std::mutex> hold(mutex_);
     const auto found = addresses_.find(address);
     if (found == addresses_.end())
@@ -203,11 +228,17 @@ void ServerLog::Ended(const QString& address) {
 }
 
 void ServerLog::Tick() {
+    const Inside inside;
+    if (inside.Again())
+        return;
     const std::lock_guard<std::mutex> hold(mutex_);
     summary(now(), false);
 }
 
 void ServerLog::Flush() {
+    const Inside inside;
+    if (inside.Again())
+        return;
     const std::lock_guard<std::mutex> hold(mutex_);
     const qint64 at = now();
     for (Address& address : addresses_) {

@@ -47,6 +47,7 @@
 #include "platform/ui/UiLanguage.h"
 #include "tools/qrserve/RetrievalServer.h"
 #include "tools/qrserve/RetrievalService.h"
+#include "tools/qrserve/ServerLog.h"
 
 namespace {
 
@@ -119,6 +120,17 @@ bool tlsFromIni(const QString& iniFile, QSslConfiguration& tls, QString& keyPath
     tls.setCaCertificates(authorities);
     tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
     return false;
+}
+
+// The toolkit's own warnings (a TLS handshake a client broke off, among them) go through the
+// server's log, within its budget, as the clients' lines do.
+ServerLog* toolkitLog = nullptr;
+
+void toolkitMessage(QtMsgType, const QMessageLogContext&, const QString& text) {
+    if (toolkitLog != nullptr)
+        toolkitLog->Client(QStringLiteral("toolkit"), QStringLiteral("toolkit"), text);
+    else
+        std::fprintf(stderr, "qrserve: %s\n", qPrintable(text));
 }
 
 // SIGTERM and SIGINT end the event loop, so that the server ends as after a quit: its temporary
@@ -455,6 +467,8 @@ int main(int argc, char* argv[]) {
                           logKept, error))
         return refuse(QStringLiteral("the log file \"%1\" (--log) cannot be written: %2")
                           .arg(parser.value(logFile), error));
+    toolkitLog = &server.Log();
+    qInstallMessageHandler(toolkitMessage);
     if (server.Listen(address, static_cast<quint16>(port), error, tls))
         return refuse(QStringLiteral("cannot listen on %1:%2: %3")
                           .arg(address.toString(), QString::number(port), error));
@@ -464,6 +478,8 @@ int main(int argc, char* argv[]) {
     std::fflush(stdout);
 
     const int code = QCoreApplication::exec();
+    qInstallMessageHandler(nullptr);
+    toolkitLog = nullptr;
     registry.Logoff();
     KxRegSvr::Registry::SetInstance(nullptr);
     return code;
