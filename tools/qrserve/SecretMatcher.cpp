@@ -6,12 +6,9 @@
 namespace {
 
 constexpr std::uint64_t kBase = 0x100000001b3ULL;
-// Bits of the filters in front of the maps: 4 Mi bits each, far more than the runs.
-constexpr int kFilterBits = 22;
-
-std::uint64_t filterSlot(std::uint64_t hash) {
-    return (hash * 0x9E3779B97F4A7C15ULL) >> (64 - kFilterBits);
-}
+// Bits of a filter at the least, and per run: few positions of a file pass it by chance.
+constexpr int kLeastFilterBits = 16;
+constexpr size_t kFilterBitsPerRun = 16;
 
 bool hexDigit(unsigned char c) {
     return std::isxdigit(c) != 0;
@@ -39,8 +36,7 @@ std::string reduced(const QByteArray& written) {
 
 }  // namespace
 
-SecretMatcher::SecretMatcher(const std::vector<Secret>& secrets)
-    : rawBits_(size_t{1} << (kFilterBits - 6)), textBits_(size_t{1} << (kFilterBits - 6)) {
+SecretMatcher::SecretMatcher(const std::vector<Secret>& secrets) {
     for (int i = 1; i < kRawRun; ++i)
         rawTop_ *= kBase;
     for (int i = 1; i < kTextRun; ++i)
@@ -50,23 +46,39 @@ SecretMatcher::SecretMatcher(const std::vector<Secret>& secrets)
             continue;
         const auto index = static_cast<qint32>(names_.size());
         names_.push_back(secret.What);
-        addBytes(secret.Bytes, index);
+        add(std::string(secret.Bytes.constData(), static_cast<size_t>(secret.Bytes.size())), false,
+            index);
         add(reduced(secret.Bytes.toHex()), true, index);
         addBase64(secret.Bytes, index);
         // A copy written out and encoded again (a registry in base64 holds its hashes' base64
-        // in base64): each written form's own bytes, and its base64.
+        // in base64): each written form's base64.
         for (const QByteArray& written :
              {secret.Bytes.toHex(), secret.Bytes.toBase64(QByteArray::OmitTrailingEquals),
               secret.Bytes.toBase64(QByteArray::Base64UrlEncoding |
-                                    QByteArray::OmitTrailingEquals)}) {
-            addBytes(written, index);
+                                    QByteArray::OmitTrailingEquals)})
             addBase64(written, index);
-        }
+    }
+    raw_.Seal();
+    text_.Seal();
+}
+
+void SecretMatcher::Runs::Seal() {
+    std::sort(Hashes.begin(), Hashes.end());
+    int bits = kLeastFilterBits;
+    while (bits < 40 && (size_t{1} << bits) < Hashes.size() * kFilterBitsPerRun)
+        ++bits;
+    Shift = 64 - bits;
+    Bits.assign(size_t{1} << (bits - 6), 0);
+    for (const auto& [hash, secret] : Hashes) {
+        const std::uint64_t slot = (hash * 0x9E3779B97F4A7C15ULL) >> Shift;
+        Bits[slot >> 6] |= std::uint64_t{1} << (slot & 63);
     }
 }
 
-void SecretMatcher::addBytes(const QByteArray& bytes, qint32 secret) {
-    add(std::string(bytes.constData(), static_cast<size_t>(bytes.size())), false, secret);
+qint32 SecretMatcher::Runs::Find(std::uint64_t hash) const {
+    const auto found =
+        std::lower_bound(Hashes.begin(), Hashes.end(), std::pair<std::uint64_t, qint32>{hash, -1});
+    return found != Hashes.end() && found->first == hash ? found->second : -1;
 }
 
 void SecretMatcher::addBase64(const QByteArray& bytes, qint32 secret) {
@@ -90,31 +102,9 @@ std::uint64_t SecretMatcher::hashOf(const char* data, size_t size) {
 
 void SecretMatcher::add(const std::string& form, bool textForm, qint32 secret) {
     const size_t run = textForm ? kTextRun : kRawRun;
-    auto& map = textForm ? text_ : raw_;
-    auto& bits = textForm ? textBits_ : rawBits_;
-    for (size_t at = 0; at + run <= form.size(); ++at) {
-        const std::string piece = form.substr(at, run);
-        const std::uint64_t hash = hashOf(piece.data(), run);
-        const std::uint64_t slot = filterSlot(hash);
-        bits[slot >> 6] |= std::uint64_t{1} << (slot & 63);
-        map[hash].push_back({piece, secret});
-    }
-}
-
-qint32 SecretMatcher::lookup(const std::string& run, std::uint64_t hash, bool textForm) const {
-    const auto& bits = textForm ? textBits_ : rawBits_;
-    const std::uint64_t slot = filterSlot(hash);
-    if ((bits[slot >> 6] & (std::uint64_t{1} << (slot & 63))) == 0)
-        return -1;
-    const auto& map = textForm ? text_ : raw_;
-    const auto found = map.find(hash);
-    if (found == map.end())
-        return -1;
-    for (const Entry& entry : found->second) {
-        if (entry.Run == run)
-            return entry.Secret;
-    }
-    return -1;
+    Runs& runs = textForm ? text_ : raw_;
+    for (size_t at = 0; at + run <= form.size(); ++at)
+        runs.Add(hashOf(form.data() + at, run), secret);
 }
 
 void SecretMatcher::Scan::Feed(const char* data, qsizetype size) {
@@ -122,8 +112,14 @@ void SecretMatcher::Scan::Feed(const char* data, qsizetype size) {
         return;
     for (qsizetype i = 0; i < size && found_ < 0; ++i) {
         const auto c = static_cast<unsigned char>(data[i]);
-        roll(raw_, c, kRawRun, false);
-        text(c);
+        roll<kRawRun>(raw_, c, false);
+        if (escape_.empty() && c != '\\' && c != '&' && c != '%') {
+            // The common case, without the escape reader.
+            if (c < 0x80 && std::isalnum(c) != 0)
+                roll<kTextRun>(text_, static_cast<unsigned char>(std::tolower(c)), true);
+        } else {
+            text(c);
+        }
     }
 }
 
@@ -136,26 +132,23 @@ QString SecretMatcher::Scan::Finish() {
            (textFound_ ? QStringLiteral(", written out") : QStringLiteral(", in its bytes"));
 }
 
-void SecretMatcher::Scan::roll(Rolling& rolling, unsigned char c, int run, bool textForm) {
-    const auto size = static_cast<size_t>(run);
-    if (rolling.Window.size() != size)
-        rolling.Window.assign(size, '\0');
+template <int Run>
+void SecretMatcher::Scan::roll(Rolling& rolling, unsigned char c, bool textForm) {
     const std::uint64_t top = textForm ? matcher_.textTop_ : matcher_.rawTop_;
-    if (rolling.Filled == size)
-        rolling.Hash -= static_cast<unsigned char>(rolling.Window[rolling.At]) * top;
+    if (rolling.Filled == Run)
+        rolling.Hash -= rolling.Window[static_cast<size_t>(rolling.At)] * top;
+    else
+        ++rolling.Filled;
     rolling.Hash = rolling.Hash * kBase + c;
-    rolling.Window[rolling.At] = static_cast<char>(c);
-    rolling.At = (rolling.At + 1) % size;
-    rolling.Filled = std::min(rolling.Filled + 1, size);
-    if (rolling.Filled < size)
+    rolling.Window[static_cast<size_t>(rolling.At)] = c;
+    if (++rolling.At == Run)
+        rolling.At = 0;
+    if (rolling.Filled < Run)
         return;
-    const auto& bits = textForm ? matcher_.textBits_ : matcher_.rawBits_;
-    const std::uint64_t slot = filterSlot(rolling.Hash);
-    if ((bits[slot >> 6] & (std::uint64_t{1} << (slot & 63))) == 0)
+    const Runs& runs = textForm ? matcher_.text_ : matcher_.raw_;
+    if (!runs.MayHold(rolling.Hash))
         return;
-    const std::string ordered =
-        rolling.Window.substr(rolling.At) + rolling.Window.substr(0, rolling.At);
-    const qint32 secret = matcher_.lookup(ordered, rolling.Hash, textForm);
+    const qint32 secret = runs.Find(rolling.Hash);
     if (secret >= 0) {
         found_ = secret;
         textFound_ = textForm;
@@ -164,8 +157,8 @@ void SecretMatcher::Scan::roll(Rolling& rolling, unsigned char c, int run, bool 
 
 void SecretMatcher::Scan::textChar(std::uint32_t code) {
     if (code < 0x80 && std::isalnum(static_cast<int>(code)) != 0)
-        roll(text_, static_cast<unsigned char>(std::tolower(static_cast<int>(code))), kTextRun,
-             true);
+        roll<kTextRun>(text_, static_cast<unsigned char>(std::tolower(static_cast<int>(code))),
+                       true);
 }
 
 // Escapes are read as every one of the common writers writes them: "\u0024", "\u{24}", "\x24",

@@ -2,9 +2,9 @@
 
 #include <QByteArray>
 #include <QString>
+#include <array>
 #include <cstdint>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 // Finds the server's secrets in a file's content, in the forms a copy of them takes: their bytes,
@@ -18,7 +18,8 @@
 // The content is read in two forms at once, each once: its bytes as they are, and its text
 // with escapes decoded, every character but ASCII letters and digits dropped and letters made
 // small. Both are searched with one rolling hash over a set of every run of the secrets' forms:
-// the cost is linear in the content's size, whatever it holds.
+// the cost is linear in the content's size, whatever it holds, and barely grows with the number
+// of secrets.
 class SecretMatcher final {
 public:
     struct Secret {
@@ -42,17 +43,18 @@ public:
         QString Finish();
 
     private:
+        // The last run's characters as a ring, and their hash.
         struct Rolling {
-            std::string Window;  // the last run's characters, as a ring
-            size_t At = 0;
+            std::array<unsigned char, kTextRun> Window{};
+            int At = 0;
+            int Filled = 0;
             std::uint64_t Hash = 0;
-            size_t Filled = 0;
         };
-        void raw(unsigned char c);
         void text(unsigned char c);
         void textChar(std::uint32_t code);
         void escapeFailed();
-        void roll(Rolling& rolling, unsigned char c, int run, bool textForm);
+        template <int Run>
+        void roll(Rolling& rolling, unsigned char c, bool textForm);
 
         const SecretMatcher& matcher_;
         Rolling raw_;
@@ -64,23 +66,29 @@ public:
     };
 
 private:
+    // The runs of one form: their hashes (64-bit fingerprints, which stand for the runs: a file
+    // that only shares a fingerprint with a secret is withheld, never one that holds a secret
+    // served), sorted, and a filter of one bit per hash that most positions stop at.
+    struct Runs {
+        std::vector<std::pair<std::uint64_t, qint32>> Hashes;
+        std::vector<std::uint64_t> Bits;
+        int Shift = 64;
+        void Add(std::uint64_t hash, qint32 secret) { Hashes.emplace_back(hash, secret); }
+        void Seal();
+        bool MayHold(std::uint64_t hash) const {
+            const std::uint64_t slot = (hash * 0x9E3779B97F4A7C15ULL) >> Shift;
+            return (Bits[slot >> 6] & (std::uint64_t{1} << (slot & 63))) != 0;
+        }
+        // The secret of a run of hash `hash`; -1 when none.
+        qint32 Find(std::uint64_t hash) const;
+    };
     static std::uint64_t hashOf(const char* data, size_t size);
     void add(const std::string& form, bool textForm, qint32 secret);
-    void addBytes(const QByteArray& bytes, qint32 secret);
     void addBase64(const QByteArray& bytes, qint32 secret);
-    // The secret one of whose runs is `run` (of hash `hash`); -1 when none.
-    qint32 lookup(const std::string& run, std::uint64_t hash, bool textForm) const;
 
-    struct Entry {
-        std::string Run;
-        qint32 Secret = 0;
-    };
     std::vector<QString> names_;
-    std::unordered_map<std::uint64_t, std::vector<Entry>> raw_;
-    std::unordered_map<std::uint64_t, std::vector<Entry>> text_;
-    // One bit per hash value's low bits: most positions miss here, before any map.
-    std::vector<std::uint64_t> rawBits_;
-    std::vector<std::uint64_t> textBits_;
+    Runs raw_;
+    Runs text_;
     std::uint64_t rawTop_ = 1;  // the base to the power of the run less one
     std::uint64_t textTop_ = 1;
 };
