@@ -1957,15 +1957,15 @@ TEST_F(QrServeLimitsTest, AnErrorReplyNamesTheFileAsAsked) {
 }
 
 // A varied flood of refusals: one address alternating two refused requests, one asking for a
-// different key each time, and many addresses one refusal each. The log the server writes
-// (--log, renamed at 16 KiB, two kept) holds what the budgets allow, the lines left out counted,
+// different key each time, and 750 addresses one refusal each. The log the server writes
+// (--log, renamed at 64 KiB, eight kept) holds what the budgets allow, the lines left out counted,
 // and its files stay within their bound.
 TEST(QrServeLogTest, AVariedFloodStaysWithinTheLogsBounds) {
     DemoSite site;
     QString error;
     ASSERT_TRUE(site.Build(error)) << error.toStdString();
     const QString logPath = site.Path("qrserve.log");
-    ASSERT_TRUE(site.Start(error, {"--log", logPath, "--log-size", "16", "--log-keep", "2"}))
+    ASSERT_TRUE(site.Start(error, {"--log", logPath, "--log-size", "64", "--log-keep", "8"}))
         << error.toStdString();
     QElapsedTimer clock;
     clock.start();
@@ -1991,8 +1991,10 @@ TEST(QrServeLogTest, AVariedFloodStaysWithinTheLogsBounds) {
         ASSERT_NO_FATAL_FAILURE(
             refusedEach(numbered, [](int i) { return keyLoadFrame(5000000 + i); }));
     }
-    for (int host = 1; host <= 250; ++host) {
-        RawClient client(site.Port(), ("127.0.42." + std::to_string(host)).c_str());
+    for (int host = 0; host < 750; ++host) {
+        RawClient client(site.Port(), ("127.0." + std::to_string(42 + host / 250) + "." +
+                                       std::to_string(1 + host % 250))
+                                          .c_str());
         ASSERT_TRUE(client.Connected());
         ASSERT_EQ(client.Send(fileGetFrame("pages/none.htm")),
                   fileGetFrame("pages/none.htm").size());
@@ -2008,19 +2010,22 @@ TEST(QrServeLogTest, AVariedFloodStaysWithinTheLogsBounds) {
         QFile file(site.Path(name));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         const QByteArray bytes = file.readAll();
-        EXPECT_LE(bytes.size(), 16 << 10) << name.toStdString();
+        EXPECT_LE(bytes.size(), 64 << 10) << name.toStdString();
         text += bytes;
         ++files;
     }
-    EXPECT_LE(files, 3);
+    // Renamed at its size, and none removed yet: every line is here to count.
+    EXPECT_GE(files, 2);
+    EXPECT_LE(files, 8);
     std::printf("the flood of %d ms left %lld lines in %lld files, %lld from 127.0.41.1\n",
                 static_cast<int>(elapsedMs), static_cast<long long>(text.count('\n')),
                 static_cast<long long>(files), static_cast<long long>(text.count("127.0.41.1:")));
-    // Over 3000 refusals and 500 connections' lines: the budgets of one address (20 lines and one
-    // more each 10 s) and of all (200 and two a second), with a summary a minute at most.
+    // Over 3750 refusals and 1500 connections' lines: the budgets of one address (its
+    // connections' and its failures') and of all, with a summary a minute at most.
     const ServerLog::Bounds bounds;
     const auto linesOf = [&text](const QByteArray& from) { return text.count(from); };
-    const qint64 perAddress = bounds.AddressBurst + elapsedMs / bounds.AddressRefillMs + 1;
+    const qint64 perAddress = bounds.EventBurst + elapsedMs / bounds.EventRefillMs +
+                              bounds.FailureBurst + elapsedMs / bounds.FailureRefillMs + 2;
     EXPECT_LE(linesOf("qrserve: 127.0.41.1:"), perAddress) << text.toStdString();
     EXPECT_LE(linesOf("qrserve: 127.0.41.2:"), perAddress) << text.toStdString();
     EXPECT_LE(text.count('\n'), bounds.TotalBurst + elapsedMs / bounds.TotalRefillMs + 1 +

@@ -106,7 +106,8 @@ TEST(ServerLogTest, AFloodWritesBoundedLines) {
             run(kFloodMs);
             const Written flooded = written(dir);
             // Within the budgets of one address, or of all, and a summary of what was left out.
-            const qint64 perAddress = bounds.AddressBurst + kFloodMs / bounds.AddressRefillMs + 1;
+            const qint64 perAddress = bounds.EventBurst + kFloodMs / bounds.EventRefillMs +
+                                      bounds.FailureBurst + kFloodMs / bounds.FailureRefillMs + 2;
             const qint64 total = bounds.TotalBurst + kFloodMs / bounds.TotalRefillMs + 1;
             const qint64 summaries = kFloodMs / bounds.SummaryMs + 2;
             EXPECT_LE(flooded.lines, std::min(perAddress * flood.addresses, total) + summaries)
@@ -157,7 +158,7 @@ TEST(ServerLogTest, TheFileIsRenamedAtItsSize) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     {
-        ServerLog log(ServerLog::Bounds{1000000, 1, 1000000, 1, 60000});
+        ServerLog log(ServerLog::Bounds{1000000, 1, 1000000, 1, 1000000, 1, 60000});
         QString error;
         ASSERT_FALSE(log.Open(dir.filePath("qrserve.log"), 1000, 2, error));
         for (int i = 0; i < 100; ++i)

@@ -13,14 +13,6 @@ constexpr qint64 kRepeatLogMs = 60000;
 // What of a line is written at most: a request's words can be long.
 constexpr qsizetype kMostLine = 2000;
 
-// `tokens` refilled at one per `refillMs` since `since`, up to `most`.
-void refill(double& tokens, qint64& since, qint64 now, qint32 most, qint64 refillMs) {
-    if (now > since && refillMs > 0)
-        tokens = std::min<double>(
-            most, tokens + static_cast<double>(now - since) / static_cast<double>(refillMs));
-    since = now;
-}
-
 // Set while this thread writes the log: a warning of the toolkit raised meanwhile, which comes
 // back through the log, is dropped rather than taking the lock again.
 thread_local bool inLog = false;
@@ -38,6 +30,15 @@ private:
 };
 
 }  // namespace
+
+void ServerLog::Budget::Refill(qint64 now, qint32 burst, qint64 refillMs) {
+    if (Tokens < 0)
+        Tokens = burst;
+    else if (now > RefilledMs && refillMs > 0)
+        Tokens = std::min<double>(
+            burst, Tokens + static_cast<double>(now - RefilledMs) / static_cast<double>(refillMs));
+    RefilledMs = now;
+}
 
 ServerLog::~ServerLog() {
     Flush();
@@ -111,8 +112,10 @@ ServerLog::Address& ServerLog::addressOf(const QString& address, qint64 now) {
         // Those whose budget is whole again and that hold nothing go first; a flood of new
         // addresses still meets the total's budget.
         for (auto it = addresses_.begin(); it != addresses_.end();) {
-            refill(it->Tokens, it->RefilledMs, now, bounds_.AddressBurst, bounds_.AddressRefillMs);
-            if (it->Tokens >= bounds_.AddressBurst && it->Repeats == 0 && it->LeftOut == 0)
+            it->Events.Refill(now, bounds_.EventBurst, bounds_.EventRefillMs);
+            it->Failures.Refill(now, bounds_.FailureBurst, bounds_.FailureRefillMs);
+            if (it->Events.Tokens >= bounds_.EventBurst &&
+                it->Failures.Tokens >= bounds_.FailureBurst && it->Repeats == 0 && it->LeftOut == 0)
                 it = addresses_.erase(it);
             else
                 ++it;
@@ -123,21 +126,17 @@ ServerLog::Address& ServerLog::addressOf(const QString& address, qint64 now) {
     }
     Address fresh;
     fresh.Key = address;
-    fresh.Tokens = bounds_.AddressBurst;
-    fresh.RefilledMs = now;
     return *addresses_.insert(address, fresh);
 }
 
-bool ServerLog::allowed(Address& address, qint64 now) {
-    refill(address.Tokens, address.RefilledMs, now, bounds_.AddressBurst, bounds_.AddressRefillMs);
-    if (totalTokens_ < 0) {
-        totalTokens_ = bounds_.TotalBurst;
-        totalRefilledMs_ = now;
-    }
-    refill(totalTokens_, totalRefilledMs_, now, bounds_.TotalBurst, bounds_.TotalRefillMs);
-    if (address.Tokens >= 1 && totalTokens_ >= 1) {
-        address.Tokens -= 1;
-        totalTokens_ -= 1;
+bool ServerLog::allowed(Address& address, bool failure, qint64 now) {
+    Budget& own = failure ? address.Failures : address.Events;
+    own.Refill(now, failure ? bounds_.FailureBurst : bounds_.EventBurst,
+               failure ? bounds_.FailureRefillMs : bounds_.EventRefillMs);
+    total_.Refill(now, bounds_.TotalBurst, bounds_.TotalRefillMs);
+    if (own.Tokens >= 1 && total_.Tokens >= 1) {
+        own.Tokens -= 1;
+        total_.Tokens -= 1;
         return true;
     }
     if (address.LeftOut++ == 0)
@@ -167,14 +166,15 @@ void ServerLog::summary(qint64 now, bool force) {
     summaryMs_ = now;
 }
 
-void ServerLog::clientLine(Address& address, const QString& who, const QString& text, qint64 now) {
-    if (allowed(address, now))
+void ServerLog::clientLine(Address& address, bool failure, const QString& who, const QString& text,
+                           qint64 now) {
+    if (allowed(address, failure, now))
         write(Line(who, text));
 }
 
 void ServerLog::repeatsLine(Address& address, qint64 now) {
     if (address.Repeats > 0)
-        clientLine(address, address.Who,
+        clientLine(address, true, address.Who,
                    QStringLiteral("the same failure %1 more times: %2")
                        .arg(QString::number(address.Repeats), address.Text),
                    now);
@@ -189,7 +189,7 @@ void ServerLog::Client(const QString& address, const QString& who, const QString
     const std::lock_guard<std::mutex> hold(mutex_);
     const qint64 at = now();
     summary(at, false);
-    clientLine(addressOf(address, at), who, text, at);
+    clientLine(addressOf(address, at), false, who, text, at);
 }
 
 void ServerLog::Failed(const QString& address, const QString& who, const QString& text) {
@@ -208,7 +208,7 @@ void ServerLog::Failed(const QString& address, const QString& who, const QString
         return;
     }
     repeatsLine(client, at);
-    clientLine(client, who, text, at);
+    clientLine(client, true, who, text, at);
     client.Who = who;
     client.Text = text;
     client.RepeatsToldMs = at;

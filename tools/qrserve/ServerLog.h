@@ -9,18 +9,26 @@
 // The server's log: one line per event, "qrserve: WHO: TEXT", on standard error or in a file of
 // bounded size. What a client can make the server write (its connections, refusals, closings
 // and failed requests) is bounded by its address whatever it varies, and in all whatever the
-// number of addresses: each address has a budget of lines that refills slowly, all of them
-// together another; the lines left out are counted and told at most once a minute. A client that
-// sends the same failing request again and again is logged once, then with the count of its
-// repeats, as its budget allows. Callable from any thread.
+// number of addresses: each address has a budget of lines for its connections and another for
+// its failures, each refilling slowly, all addresses together another; the lines left out are
+// counted and told at most once a minute. A client that sends the same failing request again and
+// again is logged once, then with the count of its repeats, as its budget allows. Callable from
+// any thread.
 class ServerLog final {
 public:
     struct Bounds {
-        qint32 AddressBurst = 20;        // lines one address may cause at once
-        qint64 AddressRefillMs = 10000;  // then one more for each this long
-        qint32 TotalBurst = 200;         // lines all addresses together may cause at once
-        qint64 TotalRefillMs = 500;      // then one more for each this long
-        qint64 SummaryMs = 60000;        // the lines left out are told at most this often
+        // Lines of one address's connections (opened, refused, closed) at once, then one more
+        // for each EventRefillMs: a workstation opens one for each operation.
+        qint32 EventBurst = 200;
+        qint64 EventRefillMs = 500;
+        // Lines of one address's failed requests at once, then one more for each FailureRefillMs.
+        qint32 FailureBurst = 50;
+        qint64 FailureRefillMs = 2000;
+        // Lines of all addresses together at once, then one more for each TotalRefillMs.
+        qint32 TotalBurst = 1000;
+        qint64 TotalRefillMs = 100;
+        // The lines left out are told at most this often.
+        qint64 SummaryMs = 60000;
     };
     ServerLog() = default;
     explicit ServerLog(Bounds bounds) : bounds_(bounds) {}
@@ -50,10 +58,16 @@ public:
     static QString Line(const QString& who, const QString& text);
 
 private:
+    // Lines that may be written now, refilled with time up to a burst.
+    struct Budget {
+        double Tokens = -1;  // -1: whole, not yet used
+        qint64 RefilledMs = 0;
+        void Refill(qint64 now, qint32 burst, qint64 refillMs);
+    };
     struct Address {
         QString Key;
-        double Tokens = 0;
-        qint64 RefilledMs = 0;
+        Budget Events;
+        Budget Failures;
         qint64 LeftOut = 0;  // lines not written since the last summary
         // The last failure, and its repeats not yet told.
         QString Who;
@@ -61,11 +75,12 @@ private:
         qint64 Repeats = 0;
         qint64 RepeatsToldMs = 0;
     };
-    // Under the mutex: whether `address` may write one more line now, its budget and the
-    // total's taken; else counted as left out.
-    bool allowed(Address& address, qint64 now);
+    // Under the mutex: whether `address` may write one more line (a failure's, or a
+    // connection's) now, its budget and the total's taken; else counted as left out.
+    bool allowed(Address& address, bool failure, qint64 now);
     Address& addressOf(const QString& address, qint64 now);
-    void clientLine(Address& address, const QString& who, const QString& text, qint64 now);
+    void clientLine(Address& address, bool failure, const QString& who, const QString& text,
+                    qint64 now);
     void repeatsLine(Address& address, qint64 now);
     void summary(qint64 now, bool force);
     void write(const QString& line);
@@ -75,8 +90,7 @@ private:
     std::function<qint64()> clock_;
     std::mutex mutex_;
     QHash<QString, Address> addresses_;
-    double totalTokens_ = -1;  // -1: full, not yet used
-    qint64 totalRefilledMs_ = 0;
+    Budget total_;
     qint64 leftOut_ = 0;  // lines left out since the last summary
     qint64 leftOutAddresses_ = 0;
     qint64 mostLeftOut_ = 0;
