@@ -183,16 +183,15 @@ void ServerLog::repeatsLine(Address& address, qint64 now) {
 }
 
 void ServerLog::Client(const QString& address, const QString& who, const QString& text) {
-    const Inside inside;
-    if (inside.Again())
-        return;
-    const std::lock_guard<std::mutex> hold(mutex_);
-    const qint64 at = now();
-    summary(at, false);
-    clientLine(addressOf(address, at), false, who, text, at);
+    entry(address, who, text, false);
 }
 
 void ServerLog::Failed(const QString& address, const QString& who, const QString& text) {
+    entry(address, who, text, true);
+}
+
+void ServerLog::entry(const QString& address, const QString& who, const QString& text,
+                      bool failure) {
     const Inside inside;
     if (inside.Again())
         return;
@@ -200,6 +199,10 @@ void ServerLog::Failed(const QString& address, const QString& who, const QString
     const qint64 at = now();
     summary(at, false);
     Address& client = addressOf(address, at);
+    if (!failure) {
+        clientLine(client, false, who, text, at);
+        return;
+    }
     if (!client.Text.isEmpty() && client.Text == text) {
         ++client.Repeats;
         client.Who = who;

@@ -78,6 +78,8 @@ private:
     // Under the mutex: whether `address` may write one more line (a failure's, or a
     // connection's) now, its budget and the total's taken; else counted as left out.
     bool allowed(Address& address, bool failure, qint64 now);
+    // A line of a client (`failure`: of a failed request, its repeats counted).
+    void entry(const QString& address, const QString& who, const QString& text, bool failure);
     Address& addressOf(const QString& address, qint64 now);
     void clientLine(Address& address, bool failure, const QString& who, const QString& text,
                     qint64 now);
