@@ -10,6 +10,7 @@
 
 #include "Gzipped.h"
 #include "KnownSecrets.h"
+#include "platform/rtx/Bloom.h"
 #include "tools/qrserve/WithheldFiles.h"
 
 namespace {
@@ -60,8 +61,17 @@ TEST(WithheldFilesTest, SecretsAreKnownByWhatTheServerHolds) {
     const QByteArray key = KnownSecrets::Key();
     const QByteArray otherKey =
         QByteArray::fromHex("3a9c5e71d0b2f48c6e13a7d95b0c2f8e41d6b3a07c95e2f18d4b6a3c0e7f9d21");
+    // A filter file of a few keys is as long as a key; a key may open as a set does.
+    KxRtxOle::Bloom filter(380);
+    for (qint32 n = 3; n <= 40; ++n)
+        ASSERT_FALSE(filter.SetMember(n, n < 10 || n > 20));
+    const QByteArray filterFile = filter.Serialize();
+    ASSERT_EQ(filterFile.size(), key.size());
+    const QByteArray keyLikeASet = QByteArray("QRNS\x01\x00\x00\x00", 8) + key.left(24);
     const Content cases[] = {
         {"the registry", KnownSecrets::Registry(), true},
+        {"the key opening as a set", keyLikeASet, true},
+        {"a filter file as long as a key", filterFile, false},
         {"the hash alone", "reader " + KnownSecrets::HashText() + "\n", true},
         {"the INI file", KnownSecrets::Ini(), true},
         {"the File line alone", KnownSecrets::FileLine() + "\r\n", true},
