@@ -9,6 +9,7 @@ set(QR_FUZZ_TARGETS
     "fuzz_keys|FuzzKeys.cpp|keys|database"
     "fuzz_remote_replies|FuzzRemoteReplies.cpp|remote-replies|database,session"
     "fuzz_server_requests|FuzzServerRequests.cpp|server-requests|qrserve_core"
+    "fuzz_withheld_files|FuzzWithheldFiles.cpp|withheld-files|qrserve_core"
     "fuzz_iso2709|FuzzIso2709.cpp|iso2709|mkcatalog_core"
     "fuzz_registry|FuzzRegistry.cpp|registry|winreg"
     "fuzz_ini|FuzzIni.cpp|ini|rtx"

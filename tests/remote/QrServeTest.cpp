@@ -62,6 +62,7 @@
 #include "platform/session/TcpTransport.h"
 #include "session/SessionFixture.h"
 #include "tools/qrserve/RetrievalService.h"
+#include "tools/qrserve/ServerLog.h"
 
 using namespace qlcModule;
 
@@ -449,7 +450,8 @@ TEST_F(QrServeTest, TheServerLogsConnectionsAndFailures) {
         "qrserve: 127\\.0\\.0\\.1:\\d+: request 10001 failed: error \\d+: .*NOPE_I\\.TIT")))
         << text.toStdString();
     EXPECT_TRUE(text.contains("closed by the client, after")) << text.toStdString();
-    EXPECT_FALSE(text.contains("secret"));
+    // The password as a word: a folder of the build may hold the letters.
+    EXPECT_FALSE(text.contains(QRegularExpression("\\bsecret\\b"))) << text.toStdString();
 }
 
 // A page of the remote site comes from the server's files folder with what it names beside it,
@@ -1781,6 +1783,85 @@ TEST_F(QrServeLimitsTest, AnErrorReplyNamesTheFileAsAsked) {
     }
 }
 
+// A varied flood of refusals: one address alternating two refused requests, one asking for a
+// different key each time, and 750 addresses one refusal each. The log the server writes
+// (--log, renamed at 64 KiB, eight kept) holds what the budgets allow, the lines left out counted,
+// and its files stay within their bound.
+TEST(QrServeLogTest, AVariedFloodStaysWithinTheLogsBounds) {
+    DemoSite site;
+    QString error;
+    ASSERT_TRUE(site.Build(error)) << error.toStdString();
+    const QString logPath = site.Path("qrserve.log");
+    ASSERT_TRUE(site.Start(error, {"--log", logPath, "--log-size", "64", "--log-keep", "8"}))
+        << error.toStdString();
+    QElapsedTimer clock;
+    clock.start();
+    constexpr int kRequests = 1500;
+    const auto refusedEach = [&](RawClient& client, const std::function<QByteArray(int)>& frame) {
+        for (int i = 0; i < kRequests; ++i) {
+            const QByteArray bytes = frame(i);
+            ASSERT_EQ(client.Send(bytes), bytes.size());
+            qint32 status = 0;
+            QByteArray reply;
+            ASSERT_TRUE(client.Reply(status, reply, 30000));
+            ASSERT_NE(status, 0);
+        }
+    };
+    {
+        RawClient alternating(site.Port(), "127.0.41.1");
+        ASSERT_TRUE(alternating.Connected());
+        ASSERT_NO_FATAL_FAILURE(refusedEach(alternating, [](int i) {
+            return i % 2 == 0 ? fileGetFrame("pages/none.htm") : keyLoadFrame(1, "NOPE.TIT");
+        }));
+        RawClient numbered(site.Port(), "127.0.41.2");
+        ASSERT_TRUE(numbered.Connected());
+        ASSERT_NO_FATAL_FAILURE(
+            refusedEach(numbered, [](int i) { return keyLoadFrame(5000000 + i); }));
+    }
+    for (int host = 0; host < 750; ++host) {
+        RawClient client(site.Port(), ("127.0." + std::to_string(42 + host / 250) + "." +
+                                       std::to_string(1 + host % 250))
+                                          .c_str());
+        ASSERT_TRUE(client.Connected());
+        ASSERT_EQ(client.Send(fileGetFrame("pages/none.htm")),
+                  fileGetFrame("pages/none.htm").size());
+        qint32 status = 0;
+        QByteArray reply;
+        ASSERT_TRUE(client.Reply(status, reply, 30000));
+    }
+    const qint64 elapsedMs = clock.elapsed();
+    site.Stop();
+    QByteArray text;
+    qint64 files = 0;
+    for (const QString& name : QDir(site.Path("")).entryList({"qrserve.log*"}, QDir::Files)) {
+        QFile file(site.Path(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        EXPECT_LE(bytes.size(), 64 << 10) << name.toStdString();
+        text += bytes;
+        ++files;
+    }
+    // Renamed at its size, and none removed yet: every line is here to count.
+    EXPECT_GE(files, 2);
+    EXPECT_LE(files, 8);
+    std::printf("the flood of %d ms left %lld lines in %lld files, %lld from 127.0.41.1\n",
+                static_cast<int>(elapsedMs), static_cast<long long>(text.count('\n')),
+                static_cast<long long>(files), static_cast<long long>(text.count("127.0.41.1:")));
+    // Over 3750 refusals and 1500 connections' lines: the budgets of one address (its
+    // connections' and its failures') and of all, with a summary a minute at most.
+    const ServerLog::Bounds bounds;
+    const auto linesOf = [&text](const QByteArray& from) { return text.count(from); };
+    const qint64 perAddress = bounds.EventBurst + elapsedMs / bounds.EventRefillMs +
+                              bounds.FailureBurst + elapsedMs / bounds.FailureRefillMs + 2;
+    EXPECT_LE(linesOf("qrserve: 127.0.41.1:"), perAddress) << text.toStdString();
+    EXPECT_LE(linesOf("qrserve: 127.0.41.2:"), perAddress) << text.toStdString();
+    EXPECT_LE(text.count('\n'), bounds.TotalBurst + elapsedMs / bounds.TotalRefillMs + 1 +
+                                    elapsedMs / bounds.SummaryMs + 2);
+    EXPECT_TRUE(text.contains("lines of clients left out")) << text.toStdString();
+    // Nothing went to standard error.
+    EXPECT_FALSE(site.ErrorOutput().contains("qrserve: 127.0.4"));
+}
+
 // --- Searches off the event loop ---------------------------------------------------------------
 
 // The packet of a search request of the form SIMPLE over the demo's database.
@@ -2366,8 +2447,8 @@ TEST_F(QrServeTest, TheServersOwnRegistryIsNeverServed) {
 
 // The layout of docs/remote.md: the server's registry, INI file and key in a folder of their
 // own, the pages in the files folder (here the demo's own folder, with its registry file, as a
-// mixed layout has it). The server starts and serves the pages; a registry document, an INI file
-// or a key is refused by whatever name, link or copy it is asked for.
+// mixed layout has it). The server starts and serves the pages; its registry, INI file or keys
+// are refused by whatever name, link or copy they are asked for.
 TEST(QrServeLayoutTest, TheDocsLayoutServesPagesAndNoSecret) {
     DemoSite site;
     QString error;
@@ -2439,7 +2520,7 @@ TEST(QrServeLayoutTest, TheDocsLayoutServesPagesAndNoSecret) {
     const QByteArray key = keyFile.readAll();
     for (const char* path :
          {"registry.json", "./registry.json", "pages/../registry.json", "client.json",
-          "pages/backup.txt", "pages/settings.htm", "pages/logo.bin", "tls.pem", "notes.txt",
+          "pages/backup.txt", "pages/settings.htm", "pages/logo.bin", "tls.pem",
           "../etc/server.ini", "pages/server-old.ini", "pages/server-key-first.txt",
           "pages/spaced.htm", "pages/registry.gz", "pages/key.txt", "pages/key.hex",
           "pages/server.der"}) {
@@ -2454,10 +2535,11 @@ TEST(QrServeLayoutTest, TheDocsLayoutServesPagesAndNoSecret) {
             << reply.left(200).toStdString();
     }
     // What the terminals fetch is served as it is: pages, a record template, a style sheet, a
-    // script, a picture, the loans list.
+    // script, a picture, the loans list; and so is a text shaped as settings that holds none of
+    // the server's secrets.
     for (const char* path :
          {"pages/it/home.htm", "pages/en/record.htm", "pages/catalogue.css", "pages/quicksearch.js",
-          "images/IT/ICCU/DEM/0000001/p1.png", "loans/demo-loans.txt"}) {
+          "images/IT/ICCU/DEM/0000001/p1.png", "loans/demo-loans.txt", "notes.txt"}) {
         SCOPED_TRACE(path);
         QFile file(site.Path("reg/" + QString::fromUtf8(path)));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));

@@ -36,7 +36,7 @@ struct KindCase {
 };
 
 // Each kind by its name and its content: what the terminals fetch is served, what only bears
-// such a name is not.
+// such a name is not. A text is not judged by its shape.
 TEST(ServedKindTest, AFileIsServedOnlyAsWhatItsNameSays) {
     const KindCase cases[] = {
         {"page", "pages/it/home.htm", "<!DOCTYPE html>\n<html><body>Aiuto</body></html>\n", true},
@@ -62,22 +62,23 @@ TEST(ServedKindTest, AFileIsServedOnlyAsWhatItsNameSays) {
         {"webp", "images/a.webp", QByteArray("RIFF\x24\0\0\0WEBPVP8 ", 16), true},
         {"filter file", "filters/ODD.SET", setFile(), true},
         {"filter file of another name", "filters/odd", setFile(), true},
+        // Text of any shape: what it holds is the secrets check's to judge.
+        {"JSON object as a script", "pages/f.js", "{\"Users\": [{\"Name\": \"x\"}]}", true},
+        {"JSON array as text", "pages/g.txt", "[ {\"a\": 1.5e3, \"b\": [true, null]} ]\n", true},
+        {"JSON string as text", "pages/h.txt", "\"c2VjcmV0\"\n", true},
+        {"JSON deeper than a style sheet goes", "pages/deep.css",
+         QByteArray(70000, '[') + QByteArray(70000, ']'), true},
+        {"settings as text", "pages/i.txt", "; site\nFile=<*>SB1:abc<@>/etc/r.json\n", true},
+        {"settings with a section as a style sheet", "pages/j.css",
+         "[QRSERVE]\nPrivateKey=/etc/k\n", true},
+        {"encoded word", "pages/k.txt", "q83vEjRWeJq83vEjRWeJq83vEjRWeJq83vEjRWeJ\n", true},
+        {"encoded word over lines", "pages/l.js", "q83vEjRWeJq83vEjRWeJ\nq83vEjRWeJq83vEjRWeJ\n",
+         true},
 
         {"page that opens with no markup", "pages/c.htm", "Aiuto\n<p>x</p>", false},
         {"empty page", "pages/empty.htm", "", false},
         {"page in UTF-16", "pages/d.htm", QByteArray("\xFF\xFE<\0h\0", 6), false},
         {"style sheet with a NUL", "pages/e.css", QByteArray("body {\0}", 8), false},
-        {"JSON object as a script", "pages/f.js", "{\"Users\": [{\"Name\": \"x\"}]}", false},
-        {"JSON array as text", "pages/g.txt", "[ {\"a\": 1.5e3, \"b\": [true, null]} ]\n", false},
-        {"JSON string as text", "pages/h.txt", "\"c2VjcmV0\"\n", false},
-        {"JSON deeper than a style sheet goes", "pages/deep.css",
-         QByteArray(70000, '[') + QByteArray(70000, ']'), false},
-        {"settings as text", "pages/i.txt", "; site\nFile=<*>SB1:abc<@>/etc/r.json\n", false},
-        {"settings with a section as a style sheet", "pages/j.css",
-         "[QRSERVE]\nPrivateKey=/etc/k\n", false},
-        {"encoded word", "pages/k.txt", "q83vEjRWeJq83vEjRWeJq83vEjRWeJq83vEjRWeJ\n", false},
-        {"encoded word over lines", "pages/l.js", "q83vEjRWeJq83vEjRWeJ\nq83vEjRWeJq83vEjRWeJ\n",
-         false},
         {"gzip as text", "pages/m.txt", Gzipped("<html></html>"), false},
         {"gzip as a page", "pages/n.htm", Gzipped("<html></html>"), false},
         {"gzip as a picture", "images/o.png", Gzipped("<html></html>"), false},

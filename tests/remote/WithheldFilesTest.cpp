@@ -9,22 +9,39 @@
 #include <QTemporaryDir>
 
 #include "Gzipped.h"
+#include "KnownSecrets.h"
 #include "platform/rtx/Bloom.h"
 #include "tools/qrserve/WithheldFiles.h"
 
 namespace {
 
-QString secretKindOf(const QByteArray& bytes) {
+// A folder with the server's secrets in its files (KnownSecrets), and its TLS key.
+struct SecretsFolder {
+    QTemporaryDir dir;
+    ServerSecrets::Sources sources;
+    bool written = false;
+    SecretsFolder() {
+        written = dir.isValid() && KnownSecrets::Write(dir.path(), sources);
+        sources.PrivateKey = QStringLiteral(QR_REMOTE_DATA_DIR "/server.key");
+    }
+};
+
+QString secretIn(WithheldFiles& withheld, const QByteArray& bytes) {
     QByteArray copy = bytes;
     QBuffer buffer(&copy);
     if (!buffer.open(QIODevice::ReadOnly))
         return QStringLiteral("unopened");
-    return WithheldFiles::SecretKind(buffer);
+    return withheld.SecretIn(buffer);
 }
 
 QByteArray derKey() {
     QFile pem(QStringLiteral(QR_REMOTE_DATA_DIR "/server.key"));
     return pem.open(QIODevice::ReadOnly) ? QSslKey(pem.readAll(), QSsl::Rsa).toDer() : QByteArray();
+}
+
+QByteArray pemKey() {
+    QFile pem(QStringLiteral(QR_REMOTE_DATA_DIR "/server.key"));
+    return pem.open(QIODevice::ReadOnly) ? pem.readAll() : QByteArray();
 }
 
 struct Content {
@@ -33,80 +50,82 @@ struct Content {
     bool secret;
 };
 
-// Hand-written heads of files that a files folder may hold: what holds a secret is withheld,
-// whatever its name, and the pages, style sheets and lists beside it are served.
-TEST(WithheldFilesTest, SecretsAreKnownByTheirContent) {
-    const QByteArray key(
-        "\x8f\x01\xfe\x33\x00\x91\xc2\x7a\x10\x55\xaa\x0b\xde\x42\x99\x17"
-        "\x61\x03\xb4\x7e\xc9\x2d\x88\xf0\x12\x34\x56\x78\x9a\xbc\xde\xf0",
-        32);
+// What a file holds decides, not its shape: the server's own secrets, read from its files, in
+// their plain forms are found anywhere in a file; files of every shape a secret once had but
+// that hold none of the server's are no secret.
+TEST(WithheldFilesTest, SecretsAreKnownByWhatTheServerHolds) {
+    SecretsFolder folder;
+    ASSERT_TRUE(folder.written);
+    WithheldFiles withheld;
+    withheld.SetSecretSources(folder.sources);
+    const QByteArray key = KnownSecrets::Key();
+    const QByteArray otherKey =
+        QByteArray::fromHex("3a9c5e71d0b2f48c6e13a7d95b0c2f8e41d6b3a07c95e2f18d4b6a3c0e7f9d21");
     // A filter file of a few keys is as long as a key; a key may open as a set does.
     KxRtxOle::Bloom filter(380);
-    for (qint32 key = 3; key <= 40; ++key)
-        ASSERT_FALSE(filter.SetMember(key, key < 10 || key > 20));
+    for (qint32 n = 3; n <= 40; ++n)
+        ASSERT_FALSE(filter.SetMember(n, n < 10 || n > 20));
     const QByteArray filterFile = filter.Serialize();
     ASSERT_EQ(filterFile.size(), key.size());
     const QByteArray keyLikeASet = QByteArray("QRNS\x01\x00\x00\x00", 8) + key.left(24);
     const Content cases[] = {
-        {"registry", "{\n  \"Format\": 1,\n  \"Databases\": [],\n  \"Users\": []\n}\n", true},
-        {"registry_with_bom", "\xEF\xBB\xBF  {\"Format\": 1, \"Databases\": []}", true},
-        {"password_hash", "reader $argon2id$v=19$m=65536,t=2,p=1$c2FsdA$aGFzaA\n", true},
-        {"ini", "[QREGISTRY]\r\nFile=<*>SB1:abc<@>/etc/qrserve/registry.json\r\n", true},
-        {"ini_after_comments", "\xEF\xBB\xBF; the server\n\n# site\n  [QRSERVE] \nSearchTime=5\n",
-         true},
-        {"credential_key", key, true},
-        {"pem_key", "-----BEGIN PRIVATE KEY-----\nMIIEvQIBADANBg\n-----END PRIVATE KEY-----\n",
-         true},
-        {"rsa_key", "-----BEGIN RSA PRIVATE KEY-----\nMIIEow\n-----END RSA PRIVATE KEY-----\n",
-         true},
-        {"ini_comment_after_header",
-         "[QREGISTRY] ; the server\r\nFile=<*>SB1:abc<@>/etc/qrserve/registry.json\r\n", true},
-        {"ini_key_before_section",
-         "DataDir=/srv/qrserve/data\r\n[QREGISTRY]\r\nFile=<*>SB1:abc<@>/etc/registry.json\r\n",
-         true},
-        {"ini_hash_comment_header", "# site\n\n[QRSERVE] # TLS\nPrivateKey=/etc/qrserve/k\n", true},
-        {"registry_after_spaces", QByteArray((1 << 20) + 5, ' ') + "{\"Format\": 1, \"Users\": []}",
-         true},
-        {"registry_escaped_name", "{\"Format\": 1, \"\\u0055sers\": []}", true},
-        {"hashes_after_spaces",
-         QByteArray((1 << 20) - 3, ' ') + "reader $argon2id$v=19$m=65536,t=2,p=1$c2FsdA$aGFzaA",
-         true},
-        {"gzip_registry", Gzipped("{\n  \"Format\": 1,\n  \"Users\": [{\"Password\": \"x\"}]\n}\n"),
-         true},
-        {"gzip_ini", Gzipped("[QREGISTRY]\r\nFile=<*>SB1:abc<@>/etc/registry.json\r\n"), true},
-        {"key_with_newline", key + "\n", true},
-        {"key_opening_as_a_set", keyLikeASet, true},
-        {"key_in_hex", key.toHex() + "\n", true},
-        {"key_in_base64", key.toBase64() + "\n", true},
-        {"der_key", derKey(), true},
-        {"gzip_page", Gzipped("<html><body>Il barone rampante</body></html>"), false},
-        {"style_sheet_selectors", "[dir=rtl] .menu {\n  float: right;\n}\na[href=\"x\"] { }\n",
+        {"the registry", KnownSecrets::Registry(), true},
+        {"the key opening as a set", keyLikeASet, true},
+        {"a filter file as long as a key", filterFile, false},
+        {"the hash alone", "reader " + KnownSecrets::HashText() + "\n", true},
+        {"the INI file", KnownSecrets::Ini(), true},
+        {"the File line alone", KnownSecrets::FileLine() + "\r\n", true},
+        {"the key", key, true},
+        {"the key with a line end", key + "\n", true},
+        {"the key in hex", key.toHex() + "\n", true},
+        {"the key in base64", key.toBase64() + "\n", true},
+        {"the key twice over", key + key, true},
+        {"the TLS key in PEM", pemKey(), true},
+        {"the TLS key in DER", derKey(), true},
+        {"the registry after a mebibyte of blanks",
+         QByteArray((1 << 20) + 5, ' ') + KnownSecrets::Registry(), true},
+        {"the hash across two pieces",
+         QByteArray(WithheldFiles::kChunkBytes - 20, ' ') + KnownSecrets::HashText(), true},
+
+        {"another registry", "{\n  \"Format\": 1,\n  \"Databases\": [],\n  \"Users\": []\n}\n",
          false},
-        {"script_arrays", "[1, 2].forEach(n => show(n));\nconst size = 3;\n", false},
-        {"json_with_names_inside", "{\"Titles\": [{\"Users\": 1}], \"Note\": \"Databases\"}",
+        {"another password hash",
+         "reader "
+         "$argon2id$v=19$m=65536,t=2,p=1$c2FsdHNhbHRzYWx0c2FsdA$"
+         "aGFzaGhhc2hoYXNoaGFzaGhhc2hoYXNoaGFzaGhhc2g\n",
          false},
-        {"png_head", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) + QByteArray(64, '\x01'),
+        {"another INI file",
+         "[QREGISTRY]\r\nFile=<*>SB1:q83vEjRWeJq83vEjRWeJq83vEjRWeJ<@>/etc/r.json\r\n", false},
+        {"another key", otherKey, false},
+        {"another key in hex", otherKey.toHex() + "\n", false},
+        {"another PEM key",
+         "-----BEGIN PRIVATE KEY-----\nMIIEvQIBADANBg\n-----END PRIVATE KEY-----\n", false},
+        {"the certificate of the TLS key",
+         [] {
+             QFile crt(QStringLiteral(QR_REMOTE_DATA_DIR "/server.crt"));
+             return crt.open(QIODevice::ReadOnly) ? crt.readAll() : QByteArray("x");
+         }(),
          false},
-        {"page", "<html><head><title>Aiuto</title></head><body>[QREGISTRY]</body></html>\n", false},
-        {"style_sheet", "body { margin: 0; }\n", false},
-        {"other_json", "{\"Titles\": [\"Il barone rampante\"]}", false},
-        {"script", "[1, 2].forEach(n => show(n));\n", false},
-        {"loans", "# copies\n0000002\tPRESTITO\t15/01/2027\n", false},
-        {"text_of_32_bytes", "Il barone rampante, 1957, Torino", false},
-        {"certificate", "-----BEGIN CERTIFICATE-----\nMIIDdz\n-----END CERTIFICATE-----\n", false},
+        {"a gzip of a page", Gzipped("<html><body>Il barone rampante</body></html>"), false},
+        {"a page", "<html><head><title>Aiuto</title></head><body>[QREGISTRY]</body></html>\n",
+         false},
+        {"a text of 32 bytes", "Sala lettura: citt\xC3\xA0 alta 3\xC2\xB0p.\n", false},
         {"empty", "", false},
-        {"filter_file_as_long_as_a_key", filterFile, false},
     };
     for (const Content& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_FALSE(c.bytes.isEmpty() && c.secret);
-        const QString kind = secretKindOf(c.bytes);
+        const QString kind = secretIn(withheld, c.bytes);
         EXPECT_EQ(!kind.isEmpty(), c.secret) << kind.toStdString();
     }
 }
 
-// Every file the demo's terminals fetch is served: only its registry is withheld.
+// Every file the demo's terminals fetch holds no secret of a server over the demo's registry:
+// only the registry itself holds them (its users' hashes).
 TEST(WithheldFilesTest, TheDemosPagesAndPicturesAreNoSecret) {
+    WithheldFiles withheld;
+    withheld.SetSecretSources(
+        {{}, {}, QStringLiteral(QR_SOURCE_DIR "/demo/registry/registry.json"), {}});
     QDirIterator files(QStringLiteral(QR_SOURCE_DIR "/demo/registry"), QDir::Files,
                        QDirIterator::Subdirectories);
     qint32 seen = 0;
@@ -114,7 +133,7 @@ TEST(WithheldFilesTest, TheDemosPagesAndPicturesAreNoSecret) {
         QFile file(files.next());
         SCOPED_TRACE(file.fileName().toStdString());
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        const QString kind = WithheldFiles::SecretKind(file);
+        const QString kind = withheld.SecretIn(file);
         EXPECT_EQ(kind.isEmpty(), !file.fileName().endsWith("/registry.json"))
             << kind.toStdString();
         ++seen;
@@ -122,12 +141,16 @@ TEST(WithheldFilesTest, TheDemosPagesAndPicturesAreNoSecret) {
     EXPECT_GT(seen, 20);
 }
 
-// A registry document larger than a piece is read whole to be known.
-TEST(WithheldFilesTest, ALargeRegistryIsReadWhole) {
+// A file larger than a piece is read whole: a secret at its end is found.
+TEST(WithheldFilesTest, ALargeFileIsReadWhole) {
+    SecretsFolder folder;
+    ASSERT_TRUE(folder.written);
+    WithheldFiles withheld;
+    withheld.SetSecretSources(folder.sources);
     QByteArray whole = "{\"Format\": 1, \"Messages\": \"";
     whole += QByteArray(3 * WithheldFiles::kChunkBytes, 'x');
-    whole += "\", \"Databases\": []}";
-    EXPECT_FALSE(secretKindOf(whole).isEmpty());
+    whole += "\", \"Password\": \"" + KnownSecrets::HashText() + "\"}";
+    EXPECT_FALSE(secretIn(withheld, whole).isEmpty());
 }
 
 // The file `name` written with `bytes` in `dir` and asked for by that name: why it is withheld,
@@ -143,46 +166,225 @@ QString withheldAs(WithheldFiles& withheld, const QTemporaryDir& dir, const QStr
     return withheld.Withholds(file, name);
 }
 
-// Copies of secrets in the disguises a hand leaves them in, each under the names of every kind
-// the folder serves and their own: none is served.
-TEST(WithheldFilesTest, DisguisedSecretsAreWithheldUnderEveryName) {
-    const QByteArray key(
-        "\x8f\x01\xfe\x33\x00\x91\xc2\x7a\x10\x55\xaa\x0b\xde\x42\x99\x17"
-        "\x61\x03\xb4\x7e\xc9\x2d\x88\xf0\x12\x34\x56\x78\x9a\xbc\xde\xf0",
-        32);
-    const QByteArray registry =
-        "{\"Format\": 1, \"Databases\": [{\"Name\": \"DEMO\"}], \"Users\": [{\"Name\": "
-        "\"lettore\", \"Password\": \"$argon2id$v=19$m=65536,t=2,p=1$c2FsdA$aGFzaA\"}]}";
-    const Content disguises[] = {
-        {"registry nested in an object", "{\"backup\": " + registry + "}\n", true},
-        {"registry nested in an array", "[\n" + registry + "\n]\n", true},
-        {"registry with $ escaped", QByteArray(registry).replace("$", "\\u0024"), true},
-        {"users alone, hashes escaped",
-         "[{\"Name\": \"lettore\", \"Password\": "
-         "\"\\u0024argon2id\\u0024v=19\\u0024m=65536,t=2,p=1\\u0024c2FsdA\\u0024aGFzaA\"}]",
-         true},
-        {"key in base64url",
-         key.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals), true},
-        {"key in colon hex", key.toHex(':') + "\n", true},
-        {"key in JSON", "{\"key\": \"" + key.toBase64() + "\"}\n", true},
-        {"key twice over", key + key, true},
-        {"key twice over in hex", key.toHex() + key.toHex() + "\n", true},
-        {"key twice over in base64", (key + key).toBase64() + "\n", true},
-        {"the File line alone", "File=<*>SB1:q83vEjRWeJq83vEjRWeJ<@>/etc/qrserve/registry.json\r\n",
-         true},
+// A small picture of the name's format: signature, header, end.
+QByteArray png() {
+    return QByteArray(
+        "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\1\0\0\0\1\x08\x02\0\0\0\x90wS\xde"
+        "\0\0\0\0IEND\xae\x42\x60\x82",
+        45);
+}
+
+// `text` cut into lines of `width` characters.
+QByteArray lines(const QByteArray& text, qsizetype width, const QByteArray& between = "\n") {
+    QByteArray out;
+    for (qsizetype at = 0; at < text.size(); at += width)
+        out += (at > 0 ? between : QByteArray()) + text.mid(at, width);
+    return out;
+}
+
+// Every character of `text` written as `form` writes it ("&#%1;" with its code).
+QByteArray everyCharacter(const QByteArray& text, const char* form, int base) {
+    QByteArray out;
+    for (const char c : text)
+        out += QString::fromLatin1(form)
+                   .arg(static_cast<int>(static_cast<unsigned char>(c)), base == 16 ? 2 : 1, base,
+                        QLatin1Char('0'))
+                   .toLatin1();
+    return out;
+}
+
+struct Disguise {
+    const char* what;
+    const char* name;
+    QByteArray bytes;
+};
+
+// The copies of the server's secrets that a files folder was found to hold, each asked for by a
+// name of a kind the folder serves: every one is withheld for the secret it holds.
+TEST(WithheldFilesTest, DisguisedSecretsAreWithheld) {
+    SecretsFolder folder;
+    ASSERT_TRUE(folder.written);
+    const QByteArray registry = KnownSecrets::Registry();
+    const QByteArray hash = KnownSecrets::HashText();
+    const QByteArray key = KnownSecrets::Key();
+    const QByteArray fileLine = KnownSecrets::FileLine();
+    const QByteArray registry64 = registry.toBase64();
+    const QByteArray key64 = key.toBase64();
+    const QByteArray box = KnownSecrets::PasswordBox();
+    const auto withDollar = [&](const QByteArray& dollar) {
+        return QByteArray(registry).replace("$", dollar);
+    };
+    QByteArray jsonEscaped = registry;
+    jsonEscaped.replace("\\", "\\\\").replace("\"", "\\\"").replace("\n", "\\n");
+    const Disguise disguises[] = {
+        {"the registry as one base64 word", "pages/backup.txt", registry64},
+        {"the registry's base64 in lines", "pages/backup.txt", lines(registry64, 76)},
+        {"the registry's base64 in a JS string", "pages/data.js",
+         "var data = \"" + registry64 + "\";\n"},
+        {"the registry's base64 in JS strings joined", "pages/data.js",
+         "var data = \"" + lines(registry64, 60, "\" +\n    \"") + "\";\n"},
+        {"the registry in a JS string", "pages/data.js", "var r = \"" + jsonEscaped + "\";\n"},
+        {"the registry nested in an array", "pages/data.js", "[\n" + registry + "\n]\n"},
+        {"$ written \\u0024", "pages/backup.txt", withDollar("\\u0024")},
+        {"$ written \\x24", "pages/data.js", withDollar("\\x24")},
+        {"$ written &#36;", "pages/backup.htm", "<pre>" + withDollar("&#36;") + "</pre>\n"},
+        {"$ written &#x24;", "pages/backup.htm", "<pre>" + withDollar("&#x24;") + "</pre>\n"},
+        {"$ written %24", "pages/backup.txt", withDollar("%24")},
+        {"$ written \\24 in a style sheet", "pages/style.css",
+         "/* " + withDollar("\\24 ") + " */\nbody { margin: 0 }\n"},
+        {"$ dropped before a user's hash", "pages/users.txt",
+         "lettore " + QByteArray(hash).replace("$", "") + "\n"},
+        {"$ dropped, hash on lines of its own", "pages/users.txt",
+         "lettore\n" + hash.split('$').join('\n') + "\n"},
+        {"the hash in a style sheet's comment", "pages/style.css",
+         "/* lettore: " + hash + " */\nbody { margin: 0 }\n"},
+        {"the INI file as text", "pages/server.txt", KnownSecrets::Ini()},
+        {"the File line after prose", "pages/note.txt",
+         "Le credenziali del server, da non perdere: " + fileLine + "\n"},
+        {"the File line in a page's comment", "pages/help.htm",
+         "<html><!-- " + fileLine + " --><body>Aiuto</body></html>\n"},
+        {"the File line in a script's comment", "pages/search.js",
+         "// " + fileLine + "\nshow(1);\n"},
+        {"the File line's credentials alone", "pages/note.txt",
+         KnownSecrets::Enciphered(box).mid(3) + "\n"},
+        {"a credential in standard base64", "pages/note.txt", box.toBase64() + "\n"},
+        {"a credential in a page's link", "pages/help.htm",
+         "<a href=\"login?c=SB1%3A" +
+             box.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals) +
+             "\">x</a>\n"},
+        {"the key's base64 in a JS string", "pages/search.js", "const k = '" + key64 + "';\n"},
+        {"the key's base64 in a JS string, escaped", "pages/search.js",
+         "const k = \"" + QByteArray(key64).replace("/", "\\/").replace("+", "\\u002b") + "\";\n"},
+        {"the key's base64 in a CSS comment", "pages/style.css",
+         "body { margin: 0 }\n/* " + key64 + " */\n"},
+        {"the key's base64 in an SVG's desc", "images/logo.svg",
+         "<svg xmlns=\"http://www.w3.org/2000/svg\"><desc>" + key64 + "</desc></svg>\n"},
+        {"the key's base64 with HTML entities", "pages/help.htm",
+         "<p>" + QByteArray(key64).replace("+", "&#43;").replace("/", "&sol;") + "</p>\n"},
+        {"the key's base64url", "pages/key.txt",
+         key.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals) + "\n"},
+        {"the key's base64 inside a longer one, one byte on", "pages/key.txt",
+         ("\x01" + key + "tail").toBase64() + "\n"},
+        {"the key's base64 inside a longer one, two bytes on", "pages/key.txt",
+         ("\x01\x02" + key + "tail").toBase64() + "\n"},
+        {"the key in hex in a page", "pages/key.htm", "<p>chiave: " + key.toHex() + "</p>\n"},
+        {"the key in hex, capitals and colons", "pages/key.txt", key.toHex(':').toUpper() + "\n"},
+        {"the key in hex over lines", "pages/key.txt", lines(key.toHex(), 8) + "\n"},
+        {"the key in hex, each digit a CSS escape", "pages/style.css",
+         "a::after { content: \"" + everyCharacter(key.toHex(), "\\%1 ", 16) + "\" }\n"},
+        {"the key in hex, each digit an HTML entity", "pages/key.htm",
+         "<p>" + everyCharacter(key.toHex(), "&#%1;", 10) + "</p>\n"},
+        {"the key after a picture's last chunk", "images/logo.png", png() + key},
+        {"the hash's bytes in hex", "pages/key.txt", KnownSecrets::Hash().toHex() + "\n"},
+        {"the TLS key in a script", "pages/search.js", "const pem = `" + pemKey() + "`;\n"},
+        {"the key in a JSON string of a script", "pages/search.js",
+         "{\"key\": \"" + key64 + "\"}\n"},
     };
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     WithheldFiles withheld;
-    for (const Content& c : disguises) {
-        for (const char* name :
-             {"pages/backup.txt", "pages/backup.htm", "pages/backup.html", "pages/style.css",
-              "pages/search.js", "images/logo.png", "images/logo.jpg", "images/logo.svg",
-              "filters/ODD.SET", "backup.json", "qrove.key", "server.ini", "backup"}) {
-            SCOPED_TRACE(std::string(c.name) + " as " + name);
-            EXPECT_FALSE(withheldAs(withheld, dir, QString::fromUtf8(name), c.bytes).isEmpty());
-        }
+    withheld.SetSecretSources(folder.sources);
+    WithheldFiles shapeBlind;
+    for (const Disguise& d : disguises) {
+        SCOPED_TRACE(d.what);
+        const QString why = withheldAs(withheld, dir, QString::fromUtf8(d.name), d.bytes);
+        EXPECT_TRUE(why.startsWith("it holds ")) << why.toStdString();
+        // A server that holds no secret serves every one: each is of its name's kind.
+        EXPECT_EQ(withheldAs(shapeBlind, dir, QString::fromUtf8(d.name), d.bytes), "");
     }
+}
+
+// Ordinary files of the kinds the folder serves, among them some of the shapes a secret once
+// had (a 32-byte text or style sheet, settings, one long word, a JSON document), are served.
+TEST(WithheldFilesTest, OrdinaryFilesAreServed) {
+    SecretsFolder folder;
+    ASSERT_TRUE(folder.written);
+    const QByteArray sala = "Sala lettura: citt\xC3\xA0 alta 3\xC2\xB0p.\n";
+    const QByteArray sheet = "body { margin: 0; color: #333 }\n";
+    const QByteArray signedSheet = "/* \xC2\xA9 */ p { margin: 0 auto;  }\n";
+    ASSERT_EQ(sala.size(), 32);
+    ASSERT_EQ(sheet.size(), 32);
+    ASSERT_EQ(signedSheet.size(), 32);
+    const Disguise files[] = {
+        {"a 32-byte text with an accented letter", "pages/sala.txt", sala},
+        {"the same in Windows-1252", "pages/sala.txt", "Sala lettura: citt\xE0 alta 3\xB0p.\n"},
+        {"a 32-byte style sheet", "pages/small.css", sheet},
+        {"a 32-byte style sheet with a sign", "pages/small.css", signedSheet},
+        {"a JSON array as a script", "pages/lists.js", "[\"Titoli\", \"Autori\", \"Soggetti\"]\n"},
+        {"a JSON object as text", "pages/lists.txt", "{\"Users\": 3, \"Databases\": [\"DEMO\"]}\n"},
+        {"settings as text", "pages/site.txt", "; sala\nLingua=IT\nSala=3\n"},
+        {"record numbers, one a line", "pages/ids.txt",
+         "0000032\n0000033\n0000034\n0000035\n0000036\n"},
+        {"a base64 word that is no secret", "pages/word.txt",
+         QByteArray("Il barone rampante, Italo Calvino, 1957").toBase64() + "\n"},
+        {"a hex word that is no secret", "pages/word.txt",
+         QByteArray("Il barone rampante, Italo Calvino").toHex() + "\n"},
+        {"a hash of no registry of the server", "pages/hash.txt",
+         "$argon2id$v=19$m=19456,t=2,p=1$c2FsdHNhbHRzYWx0c2FsdA$"
+         "aGFzaGhhc2hoYXNoaGFzaGhhc2hoYXNoaGFzaGhhc2g\n"},
+        {"an INI file of other credentials", "pages/other.txt",
+         "[QREGISTRY]\r\nFile=<*>SB1:q83vEjRWeJq83vEjRWeJq83vEjRWeJq83vEjRWeJq83vEjRWeJ"
+         "<@>/etc/r.json\r\n"},
+        {"the certificate of the server's TLS key", "pages/server.txt",
+         [] {
+             QFile crt(QStringLiteral(QR_REMOTE_DATA_DIR "/server.crt"));
+             return crt.open(QIODevice::ReadOnly) ? crt.readAll() : QByteArray("x");
+         }()},
+        {"a picture", "images/logo.png", png()},
+        {"a page with escapes", "pages/esc.htm",
+         "<p>&#36;&amp;&#x41;\\u0024 %24 \\x24 &nbsp; 100% \\</p>\n"},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    WithheldFiles withheld;
+    withheld.SetSecretSources(folder.sources);
+    for (const Disguise& f : files) {
+        SCOPED_TRACE(f.what);
+        EXPECT_EQ(withheldAs(withheld, dir, QString::fromUtf8(f.name), f.bytes), "");
+    }
+}
+
+// The secrets are read again when their files change: a user added to the registry, a key
+// replaced, and the verdicts kept on the old ones count no more.
+TEST(WithheldFilesTest, ChangedSecretsCountAtOnce) {
+    SecretsFolder folder;
+    ASSERT_TRUE(folder.written);
+    WithheldFiles withheld;
+    withheld.SetSecretSources(folder.sources);
+    const QByteArray newKey =
+        QByteArray::fromHex("0f1e2d3c4b5a69788796a5b4c3d2e1f00112233445566778899aabbccddeeff0");
+    const QByteArray newHash =
+        "$argon2id$v=19$m=19456,t=2,p=1$bmV3c2FsdG5ld3NhbHRuZQ$"
+        "bmV3aGFzaG5ld2hhc2huZXdoYXNobmV3aGFzaG5ld2g";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString keyCopy = dir.filePath("key.txt");
+    const QString hashCopy = dir.filePath("hash.txt");
+    const auto write = [](const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+               file.write(bytes) == bytes.size();
+    };
+    ASSERT_TRUE(write(keyCopy, newKey.toHex() + "\n"));
+    ASSERT_TRUE(write(hashCopy, "nuovo " + newHash + "\n"));
+    QFile keyFile(keyCopy);
+    QFile hashFile(hashCopy);
+    ASSERT_TRUE(keyFile.open(QIODevice::ReadOnly) && hashFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(withheld.Withholds(keyFile, "key.txt"), "");
+    EXPECT_EQ(withheld.Withholds(hashFile, "hash.txt"), "");
+    EXPECT_TRUE(withheld.Known(keyFile, "key.txt"));
+    // The key replaced, a user added: the same unchanged files are checked anew and withheld.
+    ASSERT_TRUE(write(folder.sources.KeyFile, newKey));
+    QByteArray registry = KnownSecrets::Registry();
+    registry.replace("  ]\n",
+                     "    ,{\"Name\": \"nuovo\", \"Password\": \"" + newHash + "\"}\n  ]\n");
+    ASSERT_TRUE(write(folder.sources.Registry, registry));
+    EXPECT_FALSE(withheld.Known(keyFile, "key.txt"));
+    EXPECT_TRUE(withheld.Withholds(keyFile, "key.txt").startsWith("it holds the credential key"));
+    EXPECT_TRUE(withheld.Withholds(hashFile, "hash.txt").contains("password hash"));
+    // A registry half-written keeps the hashes read last.
+    ASSERT_TRUE(write(folder.sources.Registry, registry.left(40)));
+    EXPECT_FALSE(withheld.Withholds(hashFile, "hash.txt").isEmpty());
 }
 
 // Every file of the demo's folder that a terminal fetches is served by its own name: pages,
@@ -207,7 +409,7 @@ TEST(WithheldFilesTest, TheDemosFilesAreServedByTheirNames) {
 // A gzip bomb is refused by its kind at its first piece, whatever the name it is asked by; the
 // content check alone stops unpacking at a bound, and any check stops at its deadline.
 TEST(WithheldFilesTest, TheCheckIsBounded) {
-    const QByteArray bomb = GzippedZeros(WithheldFiles::kMostUnpacked + (8 << 20));
+    const QByteArray bomb = GzippedZeros(WithheldFiles::kMostRead + (8 << 20));
     ASSERT_GT(bomb.size(), 1000);
     ASSERT_LT(bomb.size(), 1 << 20);
     QTemporaryDir dir;
@@ -220,11 +422,12 @@ TEST(WithheldFilesTest, TheCheckIsBounded) {
         EXPECT_FALSE(why.isEmpty());
         EXPECT_FALSE(why.contains("compressed")) << why.toStdString();
     }
-    EXPECT_EQ(secretKindOf(bomb), "a compressed file too large to check");
+    // Nothing of a compressed file is unpacked to look for secrets.
+    EXPECT_EQ(secretIn(withheld, bomb), "");
     QByteArray page = "<html><body>Il barone rampante</body></html>";
     QBuffer buffer(&page);
     ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
-    EXPECT_EQ(WithheldFiles::SecretKind(buffer, QDeadlineTimer(0)), "a file too slow to check");
+    EXPECT_EQ(withheld.SecretIn(buffer, QDeadlineTimer(0)), "a file too slow to check");
     QFile file(dir.filePath("late.htm"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(page) == page.size());
     file.close();
@@ -248,7 +451,10 @@ TEST(WithheldFilesTest, AVerdictIsKeptForAnUnchangedFile) {
         lines += "0000002\tPRESTITO\t15/01/2027\n";
     ASSERT_EQ(file.write(lines), lines.size());
     file.close();
+    SecretsFolder folder;
+    ASSERT_TRUE(folder.written);
     WithheldFiles withheld;
+    withheld.SetSecretSources(folder.sources);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_FALSE(withheld.Known(file, "loans/list.txt"));
     EXPECT_EQ(withheld.Withholds(file, "loans/list.txt"), "");
@@ -264,7 +470,7 @@ TEST(WithheldFilesTest, AVerdictIsKeptForAnUnchangedFile) {
     // Written since: checked anew, and now withheld for what it holds.
     QFile writer(path);
     ASSERT_TRUE(writer.open(QIODevice::Append));
-    ASSERT_GT(writer.write("[QREGISTRY]\nFile=<*>SB1:abc<@>/etc/registry.json\n"), 0);
+    ASSERT_GT(writer.write(KnownSecrets::Ini()), 0);
     writer.close();
     EXPECT_FALSE(withheld.Known(again, "loans/list.txt"));
     EXPECT_FALSE(withheld.Withholds(again, "loans/list.txt").isEmpty());

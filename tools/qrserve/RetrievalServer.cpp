@@ -15,7 +15,6 @@
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/session/ServerErrors.h"
 #include "platform/session/TcpTransport.h"
-#include "tools/qrserve/FailureLog.h"
 #include "tools/qrserve/RetrievalService.h"
 #include "tools/qrserve/SearchPool.h"
 #include "tools/qrserve/TlsListener.h"
@@ -35,6 +34,8 @@ constexpr qint32 kWorkstationShare = 2;
 // only the short ones (small files, verdicts known): a page never waits behind a large file.
 constexpr qint32 kFileThreads = 2;
 constexpr qint32 kQuickFileThreads = 2;
+// How often the log tells the lines it left out, when their time has come.
+constexpr qint32 kLogTickMs = 10000;
 // Threads beside the search threads that run light searches only.
 constexpr qint32 kLightThreads = 1;
 // The socket holds at most one whole request: once full, the kernel's window closes and the
@@ -88,6 +89,9 @@ RetrievalServer::RetrievalServer(RetrievalService& service, ServerLimits limits,
     files_->setMaxThreadCount(kFileThreads);
     quickFiles_ = std::make_unique<QThreadPool>();
     quickFiles_->setMaxThreadCount(kQuickFileThreads);
+    logTick_ = new QTimer(this);
+    connect(logTick_, &QTimer::timeout, this, [this] { log_.Tick(); });
+    logTick_->start(kLogTickMs);
 }
 
 RetrievalServer::~RetrievalServer() {
@@ -98,7 +102,7 @@ RetrievalServer::~RetrievalServer() {
     quickFiles_.reset();
     files_->waitForDone();
     files_.reset();
-    failures_.Flush();
+    log_.Flush();
 }
 
 bool RetrievalServer::Listen(const QHostAddress& address, quint16 port, QString& error,
@@ -114,8 +118,8 @@ bool RetrievalServer::Listen(const QHostAddress& address, quint16 port, QString&
     return true;
 }
 
-void RetrievalServer::log(const QString& who, const QString& text) {
-    FailureLog::Write(who, text);
+void RetrievalServer::log(const QHostAddress& address, const QString& who, const QString& text) {
+    log_.Client(address.toString(), who, text);
 }
 
 qint32 RetrievalServer::connectionsFrom(const QHostAddress& peer) const {
@@ -209,7 +213,7 @@ void RetrievalServer::accept() {
                           "most taken")
                           .arg(limits_.MaxPerAddress);
         if (!refusal.isEmpty()) {
-            log(name, refusal);
+            log(peer, name, refusal);
             socket->abort();
             socket->deleteLater();
             continue;
@@ -251,7 +255,7 @@ void RetrievalServer::accept() {
         // A connection that sends nothing holds a place that a working client could use.
         touch(*connection);
         connections_.emplace(socket, std::move(connection));
-        log(name, QStringLiteral("connected (%1 open)").arg(connections_.size()));
+        log(peer, name, QStringLiteral("connected (%1 open)").arg(connections_.size()));
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
             const auto found = connections_.find(socket);
             if (found == connections_.end())
@@ -269,7 +273,7 @@ void RetrievalServer::accept() {
             connect(tls, &QSslSocket::sslErrors, this, [this, socket](const QList<QSslError>& e) {
                 const auto found = connections_.find(socket);
                 if (found != connections_.end() && !e.isEmpty())
-                    log(found->second->Name,
+                    log(found->second->Peer, found->second->Name,
                         QStringLiteral("TLS refused: %1").arg(e.first().errorString()));
             });
         }
@@ -287,7 +291,7 @@ void RetrievalServer::drop(QTcpSocket* socket, const QString& reason) {
     if (found == connections_.end())
         return;
     Connection& connection = *found->second;
-    log(connection.Name,
+    log(connection.Peer, connection.Name,
         QStringLiteral("%1, after %2 requests").arg(reason, QString::number(connection.Requests)));
     connection.Idle->stop();
     connection.Frame->stop();
@@ -296,7 +300,7 @@ void RetrievalServer::drop(QTcpSocket* socket, const QString& reason) {
     const QHostAddress peer = connection.Peer;
     connections_.erase(found);
     if (connectionsFrom(peer) == 0)
-        failures_.Ended(peer.toString());
+        log_.Ended(peer.toString());
     socket->disconnect(this);
     socket->abort();
     socket->deleteLater();
@@ -573,11 +577,11 @@ QByteArray RetrievalServer::failure(const QString& address, const QString& who, 
         text = KxRegSvr::ServerErrors::Wire(KxRegSvr::ServerErrors::Refusal::Failed,
                                             {QString::number(command)});
     // The server's own paths and file contents stay in the operator's log.
-    failures_.Failed(address, who,
-                     QStringLiteral("request %1 failed: error %2: %3%4")
-                         .arg(command)
-                         .arg(number)
-                         .arg(text, detail.isEmpty() ? QString() : " (" + detail + ")"));
+    log_.Failed(address, who,
+                QStringLiteral("request %1 failed: error %2: %3%4")
+                    .arg(command)
+                    .arg(number)
+                    .arg(text, detail.isEmpty() ? QString() : " (" + detail + ")"));
     Err::Clear();
     KxRtxOle::Utility::ErrorClear();
     return KxRegSvr::TcpFrame::Encode(number, text.toUtf8());

@@ -11,7 +11,7 @@
 #include <memory>
 #include <unordered_map>
 
-#include "tools/qrserve/FailureLog.h"
+#include "tools/qrserve/ServerLog.h"
 
 class QFile;
 class QTcpSocket;
@@ -63,7 +63,7 @@ struct ServerLimits {
 // pipelines requests or stops reading holds at most one request and one reply, and the others are
 // served meanwhile. A file goes out in pieces as the client takes them, so that a connection holds
 // at most one piece of it. Each connection opened, refused or closed and each request that failed
-// is logged on standard error, with the client's address.
+// is logged (ServerLog), with the client's address.
 class RetrievalServer final : public QObject {
     Q_OBJECT
 
@@ -81,6 +81,8 @@ public:
 
     // The reply bytes that the connections hold unsent now.
     qint64 ReplyBytesHeld() const;
+    // The log of the connections and failed requests (standard error unless opened on a file).
+    ServerLog& Log() { return log_; }
 
 private:
     struct Connection;
@@ -124,7 +126,8 @@ private:
     // (a client's repeats counted); any thread.
     QByteArray failure(const QString& address, const QString& who, qint32 command,
                        const QString& detail);
-    static void log(const QString& who, const QString& text);
+    // A line of the log that the client at `address` caused.
+    void log(const QHostAddress& address, const QString& who, const QString& text);
 
     RetrievalService& service_;
     ServerLimits limits_;
@@ -138,5 +141,7 @@ private:
     std::unique_ptr<SearchPool> pool_;
     std::unique_ptr<QThreadPool> files_;
     std::unique_ptr<QThreadPool> quickFiles_;
-    FailureLog failures_;
+    ServerLog log_;
+    // Tells the log's lines left out once their time has come, also when all is quiet.
+    QTimer* logTick_ = nullptr;
 };

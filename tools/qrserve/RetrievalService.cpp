@@ -239,9 +239,12 @@ void RetrievalService::SetSearching(qint32 places, qint64 searchBudgetUs) {
     searchBudgetUs_ = std::max<qint64>(searchBudgetUs, 0);
 }
 
-void RetrievalService::Withhold(const QStringList& paths) {
+void RetrievalService::Withhold(ServerSecrets::Sources files) {
+    if (files.Registry.isEmpty())
+        files.Registry = registry_.RegistryFile();
     withheld_.Clear();
-    withheld_.Add(paths + QStringList{registry_.RegistryFile()});
+    withheld_.Add({files.Ini, files.KeyFile, files.Registry, files.PrivateKey});
+    withheld_.SetSecretSources(files);
 }
 
 bool RetrievalService::servedPath(const QString& remotePath, KxRegSvr::FolderFileStore& store,

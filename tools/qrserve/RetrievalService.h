@@ -56,11 +56,11 @@ public:
     // The generations of `folder`'s catalogue whose files the server keeps open.
     QStringList HeldGenerations(const QString& folder);
 
-    // Files the server uses itself (its INI file, the key file, its TLS key): never served,
-    // wherever they lie and by whatever name; the session's registry file is withheld as well,
-    // and so is any file of a kind the terminals do not fetch or that holds secrets
-    // (WithheldFiles, ServedKind).
-    void Withhold(const QStringList& paths);
+    // Files the server uses itself (its INI file, the key file, its TLS key; the session's
+    // registry file when `files` names none): never served, wherever they lie and by whatever
+    // name, and neither is any file that holds one of their secrets or is of a kind the
+    // terminals do not fetch (WithheldFiles, ServedKind).
+    void Withhold(ServerSecrets::Sources files);
 
     // Whether request `command` may cost far more than a read: such requests go to the places.
     static bool Costly(qint32 command);

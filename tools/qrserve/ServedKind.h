@@ -3,22 +3,19 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
-#include <string>
 
 // The kinds of file that the files folder serves: what the terminals fetch from it (pages and
 // record templates, the style sheets, scripts and pictures that pages name, text lists, filter
 // files), each known by the name asked for and by its content:
 //   .htm .html .svg                 text that opens with markup ("<", after blanks)
-//   .css .js .txt                   text that is no JSON document (object, array or string), no
-//                                   list of settings (every line NAME=VALUE, a comment or a
-//                                   "[section]") and no one encoded word (letters, digits and
-//                                   + / = _ - : . alone, at least 32 of them)
+//   .css .js .txt                   text
 //   .png .gif .jpg .jpeg .bmp .ico  a picture of that format (its signature)
 //   .tif .tiff .webp
 //   any other name                  a record-number set (filter files: the set header)
 // Text is bytes of UTF-8 or Windows-1252 text: no control byte but tab, line ends and form feed.
 // The content is read piece by piece; a file whose start shows it is not of its kind (a gzip,
-// a key, a picture of another format) need not be read further.
+// a key, a picture of another format) need not be read further. What a file of its kind holds
+// is not judged here (WithheldFiles looks for the server's secrets in it).
 class ServedKind final {
 public:
     // The kind that a file asked for as `name` (a path; its last part's extension, in any case)
@@ -38,39 +35,15 @@ private:
     enum class Kind { Markup, Text, Picture, Set };
 
     void textByte(char c);
-    void jsonByte(char c);
-    void jsonValueStart(char c);
-    void jsonValueDone();
-    void jsonToken();
-    void lineEnd();
 
     Kind kind_ = Kind::Set;
     QString extension_;
     QString refused_;
     qint64 total_ = 0;
-    QByteArray head_;   // the first bytes, for signatures and the set header
-    QByteArray small_;  // the text of a small file whole, for the encoded word
+    QByteArray head_;  // the first bytes, for signatures and the set header
 
     // Text: a byte-order mark at the start is no part of it.
     qint64 textAt_ = 0;
     qint32 bom_ = 0;        // bytes of it met
     bool started_ = false;  // a byte other than blank was met
-
-    // JSON, byte by byte: what may come next, the open containers.
-    enum class Want { First, Value, KeyOrEnd, ValueOrEnd, Key, Colon, CommaOrEnd, Trailing };
-    Want want_ = Want::First;
-    std::string open_;
-    bool jsonBroken_ = false;
-    bool jsonDeep_ = false;
-    bool inString_ = false;
-    bool stringIsKey_ = false;
-    bool escaped_ = false;
-    qint32 hexLeft_ = 0;
-    QByteArray token_;
-
-    // Settings: each line's head, and what the lines were.
-    QByteArray line_;
-    bool lineLong_ = false;
-    bool settingSeen_ = false;
-    bool otherSeen_ = false;
 };

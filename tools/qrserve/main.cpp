@@ -6,11 +6,13 @@
 //           [--max-connections 64] [--max-per-address 6] [--idle-timeout 120]
 //           [--first-request-timeout 10]
 //           [--frame-timeout 15] [--reply-memory 256] [--drain-timeout 20]
-//           [--search-threads N] [--search-time 5] [--generation-hold 300] PORT
+//           [--search-threads N] [--search-time 5] [--generation-hold 300]
+//           [--log FILE] [--log-size 10240] [--log-keep 5] PORT
 //
 // PORT 0 takes any free port. Once listening it prints "qrserve: listening on ADDRESS:PORT"
 // (with " (TLS)" when the INI file's section "QRSERVE" names a certificate). Connections and
-// failed requests are logged on standard error. See docs/remote.md.
+// failed requests are logged on standard error, or in the file of --log, renamed FILE.1 … at
+// its size. See docs/remote.md.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -45,6 +47,7 @@
 #include "platform/ui/UiLanguage.h"
 #include "tools/qrserve/RetrievalServer.h"
 #include "tools/qrserve/RetrievalService.h"
+#include "tools/qrserve/ServerLog.h"
 
 namespace {
 
@@ -117,6 +120,17 @@ bool tlsFromIni(const QString& iniFile, QSslConfiguration& tls, QString& keyPath
     tls.setCaCertificates(authorities);
     tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
     return false;
+}
+
+// The toolkit's own warnings (a TLS handshake a client broke off, among them) go through the
+// server's log, within its budget, as the clients' lines do.
+ServerLog* toolkitLog = nullptr;
+
+void toolkitMessage(QtMsgType, const QMessageLogContext&, const QString& text) {
+    if (toolkitLog != nullptr)
+        toolkitLog->Client(QStringLiteral("toolkit"), QStringLiteral("toolkit"), text);
+    else
+        std::fprintf(stderr, "qrserve: %s\n", qPrintable(text));
 }
 
 // SIGTERM and SIGINT end the event loop, so that the server ends as after a quit: its temporary
@@ -264,9 +278,27 @@ int main(int argc, char* argv[]) {
                        "GenerationHold of section QRSERVE).")
             .arg(RetrievalService::kGenerationHoldMs / 1000),
         QStringLiteral("seconds"));
+    const QCommandLineOption logFile(
+        QStringLiteral("log"),
+        QStringLiteral("File the log goes to (appended), instead of standard error."),
+        QStringLiteral("file"));
+    constexpr qint32 kLogKiB = 10240;
+    constexpr qint32 kLogKeep = 5;
+    const QCommandLineOption logSize(
+        QStringLiteral("log-size"),
+        QStringLiteral("KiB the log file may reach before it is renamed FILE.1 and a new one "
+                       "begun (default %1).")
+            .arg(kLogKiB),
+        QStringLiteral("KiB"), QString::number(kLogKiB));
+    const QCommandLineOption logKeep(
+        QStringLiteral("log-keep"),
+        QStringLiteral("Log files kept besides the one written, FILE.1 the newest (default %1; "
+                       "0 keeps none).")
+            .arg(kLogKeep),
+        QStringLiteral("count"), QString::number(kLogKeep));
     parser.addOptions({ini, files, bind, keyFile, maxConnections, maxPerAddress, idleTimeout,
                        firstRequestTimeout, frameTimeout, replyMemory, drainTimeout, searchThreads,
-                       searchTime, generationHold});
+                       searchTime, generationHold, logFile, logSize, logKeep});
     parser.addPositionalArgument(QStringLiteral("port"),
                                  QStringLiteral("TCP port, 0 for any free one."));
     if (const std::optional<int> answered = ProgramHelp::Process(parser, "qrserve"))
@@ -306,6 +338,13 @@ int main(int argc, char* argv[]) {
         return refuse(
             QStringLiteral("the connection limits and time-outs are whole numbers from "
                            "1 (see --help)."));
+    const qint32 logKiB = limit(logSize, 1 << 30);
+    bool keepValid = false;
+    const qint32 logKept = parser.value(logKeep).toInt(&keepValid);
+    if (logKiB == 0 || !keepValid || logKept < 0 || logKept > 1000)
+        return refuse(
+            QStringLiteral("the log's size is a whole number of KiB from 1, and the log "
+                           "files kept a whole number from 0 to 1000 (see --help)."));
     if (parser.isSet(keyFile))
         KxRtxOle::Utility::SetCredentialKeyFile(parser.value(keyFile));
 
@@ -414,8 +453,8 @@ int main(int argc, char* argv[]) {
                           .arg(database, missing, iniFile));
 
     RetrievalService service(registry, fileRoot, temp.path());
-    // What the server reads itself is never handed out, whatever the layout of the folders.
-    service.Withhold({iniFile, KxRtxOle::Utility::CredentialKeyFile(), tlsKeyFile});
+    // What the server reads itself is never handed out, nor any file that holds its secrets.
+    service.Withhold({iniFile, KxRtxOle::Utility::CredentialKeyFile(), {}, tlsKeyFile});
     service.SetGenerationHold(holdMs);
     // A rebuilt catalogue's old files are closed soon after its hold ends.
     QTimer sweep;
@@ -423,6 +462,13 @@ int main(int argc, char* argv[]) {
     sweep.start(static_cast<int>(std::clamp<qint64>(holdMs / 4, 100, 5000)));
     RetrievalServer server(service, limits);
     QString error;
+    if (parser.isSet(logFile) &&
+        server.Log().Open(QFileInfo(parser.value(logFile)).absoluteFilePath(), qint64{logKiB} << 10,
+                          logKept, error))
+        return refuse(QStringLiteral("the log file \"%1\" (--log) cannot be written: %2")
+                          .arg(parser.value(logFile), error));
+    toolkitLog = &server.Log();
+    qInstallMessageHandler(toolkitMessage);
     if (server.Listen(address, static_cast<quint16>(port), error, tls))
         return refuse(QStringLiteral("cannot listen on %1:%2: %3")
                           .arg(address.toString(), QString::number(port), error));
@@ -432,6 +478,8 @@ int main(int argc, char* argv[]) {
     std::fflush(stdout);
 
     const int code = QCoreApplication::exec();
+    qInstallMessageHandler(nullptr);
+    toolkitLog = nullptr;
     registry.Logoff();
     KxRegSvr::Registry::SetInstance(nullptr);
     return code;

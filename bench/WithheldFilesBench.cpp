@@ -1,0 +1,92 @@
+// The served-file check's search for the server's secrets over 16 MiB of text, with the secrets
+// of a registry of one user and of 2000 (its cost should not grow with them), over plain text
+// lines and over a page dense with escapes; and the reading of 2000 users' secrets.
+#include <benchmark/benchmark.h>
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "tools/qrserve/ServerSecrets.h"
+#include "tools/qrserve/WithheldFiles.h"
+
+namespace {
+
+constexpr qint64 kTextBytes = qint64{16} << 20;
+
+QByteArray repeated(const QByteArray& line) {
+    QByteArray text;
+    text.reserve(kTextBytes + line.size());
+    while (text.size() < kTextBytes)
+        text += line;
+    return text;
+}
+
+// A registry of `users` users, each with a password hash of its own (hand-made: salt and hash
+// from the user's number).
+QByteArray registryOf(int users) {
+    QByteArray json = "{\"Format\": 1, \"Users\": [";
+    for (int i = 0; i < users; ++i) {
+        QByteArray salt(16, '\0');
+        QByteArray hash(32, '\0');
+        for (int b = 0; b < 16; ++b)
+            salt[b] = static_cast<char>((i * 131 + b * 29 + 7) & 0xff);
+        for (int b = 0; b < 32; ++b)
+            hash[b] = static_cast<char>((i * 197 + b * 61 + 3) & 0xff);
+        json += (i > 0 ? ", " : "") + QByteArray("{\"Name\": \"u") + QByteArray::number(i) +
+                "\", \"Password\": \"$argon2id$v=19$m=19456,t=2,p=1$" +
+                salt.toBase64(QByteArray::OmitTrailingEquals) + "$" +
+                hash.toBase64(QByteArray::OmitTrailingEquals) + "\"}";
+    }
+    return json + "]}";
+}
+
+void search(benchmark::State& state, const QByteArray& line) {
+    QTemporaryDir dir;
+    QFile registry(dir.filePath("registry.json"));
+    if (!registry.open(QIODevice::WriteOnly) ||
+        registry.write(registryOf(static_cast<int>(state.range(0)))) <= 0) {
+        state.SkipWithError("no registry");
+        return;
+    }
+    registry.close();
+    WithheldFiles withheld;
+    withheld.SetSecretSources({{}, {}, registry.fileName(), {}});
+    QByteArray text = repeated(line);
+    for (auto _ : state) {
+        QBuffer buffer(&text);
+        buffer.open(QIODevice::ReadOnly);
+        benchmark::DoNotOptimize(withheld.SecretIn(buffer));
+    }
+    state.SetBytesProcessed(state.iterations() * text.size());
+}
+
+void BM_SearchText(benchmark::State& state) {
+    search(state, "0000002\tPRESTITO\t15/01/2027\tIl barone rampante, Citt\xC3\xA0 alta\n");
+}
+BENCHMARK(BM_SearchText)->Arg(1)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+void BM_SearchEscapes(benchmark::State& state) {
+    search(state, "<p>&#36;&amp;\\u0024 %24 \\x24 &#x41;&nbsp;\\24 <b>a1b2c3d4e5f6</b></p>\n");
+}
+BENCHMARK(BM_SearchEscapes)->Arg(1)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+void BM_ReadSecrets(benchmark::State& state) {
+    QTemporaryDir dir;
+    QFile registry(dir.filePath("registry.json"));
+    if (!registry.open(QIODevice::WriteOnly) || registry.write(registryOf(2000)) <= 0) {
+        state.SkipWithError("no registry");
+        return;
+    }
+    registry.close();
+    for (auto _ : state) {
+        std::vector<SecretMatcher::Secret> secrets;
+        benchmark::DoNotOptimize(ServerSecrets::FromRegistry(registry.fileName(), secrets));
+        SecretMatcher matcher(secrets);
+        benchmark::DoNotOptimize(matcher.Empty());
+    }
+}
+BENCHMARK(BM_ReadSecrets)->Unit(benchmark::kMillisecond);
+
+}  // namespace
