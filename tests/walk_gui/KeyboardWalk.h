@@ -29,9 +29,11 @@ public:
             while (QTcpSocket* socket = server_.nextPendingConnection()) {
                 QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
                     // "GET /path HTTP/1.1": the path, without its query.
-                    const QList<QByteArray> request = socket->readAll().split(' ');
+                    const QByteArray head = socket->readAll();
+                    const QList<QByteArray> request = head.split(' ');
                     const QByteArray path =
                         request.size() > 1 ? request[1].split('?').first() : QByteArray("/");
+                    heads_.insert(path, head);
                     const QByteArray body = pages_.value(path);
                     socket->write((body.isEmpty() ? "HTTP/1.0 404 Not Found" : "HTTP/1.0 200 OK") +
                                   QByteArray("\r\nContent-Type: text/html\r\nContent-Length: ") +
@@ -47,9 +49,20 @@ public:
     QString Home() const {
         return QStringLiteral("http://127.0.0.1:%1/").arg(server_.serverPort());
     }
+    // The value of the header `name` ("Cookie") of the last request for `path`; empty when it
+    // had none.
+    QByteArray LastHeader(const QByteArray& path, const QByteArray& name) const {
+        for (const QByteArray& line : heads_.value(path).split('\n')) {
+            const qsizetype colon = line.indexOf(':');
+            if (colon > 0 && line.left(colon).trimmed().compare(name, Qt::CaseInsensitive) == 0)
+                return line.mid(colon + 1).trimmed();
+        }
+        return {};
+    }
 
 private:
     QHash<QByteArray, QByteArray> pages_;
+    QHash<QByteArray, QByteArray> heads_;
     QTcpServer server_;
 };
 

@@ -1,0 +1,337 @@
+// Readers one after another at a public terminal whose display has no window manager, with the
+// X server's keys and mouse only: what one reader leaves in the web client (a site's cookie and
+// storage, the page's history, the text copied) is not there for the next, whether the first
+// page came back at the idle limit or the program closed at closing time and started again; and
+// the windows that an outside page opens, at once or seconds later from its script, take the
+// keyboard as they come on top, so that the reader's words and Esc reach the window they see.
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QTime>
+#include <QWebEngineHistory>
+
+#include "KeyboardLogon.h"
+#include "KeyboardWalk.h"
+#include "client/startup/qlcModuleIdle.h"
+#include "platform/ui/widgets/MessageDialogWidgets.h"
+
+namespace {
+
+// The site keeps what the reader typed as its own sites do: a cookie, local storage and session
+// storage, written as the reader types; and it shows what it found of them when it opens.
+const char* const kCardSite =
+    "<html><head><title>Prestiti in rete</title></head><body><h1>Prestiti in rete</h1>"
+    "<p id=\"seen\"></p>"
+    "<form><input type=\"text\" name=\"Q\" autofocus></form>"
+    "<script>"
+    "var q = document.getElementsByName('Q')[0];"
+    "document.getElementById('seen').textContent = 'Cookie: ' + (document.cookie || 'nessuno') +"
+    "  ' | Memoria: ' + (localStorage.getItem('tessera') || 'vuota') +"
+    "  ' | Sessione: ' + (sessionStorage.getItem('tessera') || 'vuota') +"
+    "  ' | Pagine: ' + history.length;"
+    "q.addEventListener('input', function () {"
+    "  document.cookie = 'tessera=' + encodeURIComponent(q.value) + '; max-age=86400';"
+    "  localStorage.setItem('tessera', q.value);"
+    "  sessionStorage.setItem('tessera', q.value);"
+    "});"
+    "</script></body></html>";
+
+// The site's home with a link to a window of its own, and the page a script opens later.
+const char* const kWindowSite =
+    "<html><head><title>Biblioteca in rete</title></head><body><h1>Biblioteca in rete</h1>"
+    "<form><input type=\"text\" name=\"Q\" autofocus></form>"
+    "<p><a href=\"/more\" target=\"_blank\">Altre biblioteche</a></p></body></html>";
+const char* const kMorePage =
+    "<html><head><title>Altre biblioteche</title></head><body><h1>Altre biblioteche</h1>"
+    "<form><input type=\"text\" name=\"R\" autofocus></form></body></html>";
+const char* const kLatePage =
+    "<html><head><title>Novità</title></head><body><h1>Novità</h1>"
+    "<form><input type=\"text\" name=\"S\" autofocus></form></body></html>";
+
+// The run's registry with the web client's new windows allowed.
+bool WebWindowsAllowed(const DemoRun& run) {
+    return RegistryEdited(run, [](QJsonObject& root) {
+        QJsonArray databases = root.value(QStringLiteral("Databases")).toArray();
+        QJsonObject demo = databases[0].toObject();
+        QJsonArray clients = demo.value(QStringLiteral("WebClients")).toArray();
+        QJsonObject web = clients[0].toObject();
+        web.insert(QStringLiteral("Flags"), 1);
+        clients[0] = web;
+        demo.insert(QStringLiteral("WebClients"), clients);
+        databases[0] = demo;
+        root.insert(QStringLiteral("Databases"), databases);
+    });
+}
+
+// The web client opened from the first page by the keyboard, as a reader does: Enter on the
+// help page's link, then on the help page's link to the web client; its pane once it shows the
+// site's home, else null.
+WebEnginePane* WebClientByKeys(MainFrmView& main, XServerInput& x, const QString& home) {
+    if (!TabTo(main, x, QStringLiteral("A DVQ:HELP=HELP")) || !x.Key("Return") ||
+        !Shows(main, QStringLiteral("pages/it/help.htm")) ||
+        !TabTo(main, x, QStringLiteral("A DVQ:WEBCLIENT=WEB::$$WEBHOME$$")) || !x.Key("Return"))
+        return nullptr;
+    WebEnginePane* web = nullptr;
+    const bool shown = Until([&] {
+        web = main.findChild<WebEnginePane*>(QStringLiteral("Browser"));
+        return web != nullptr && web->isVisible() && web->url() == QUrl(home) && !web->Busy();
+    });
+    return shown ? web : nullptr;
+}
+
+// Where the field `name` of `pane`'s page is on the screen (its middle).
+QPoint BoxOnScreen(WebEnginePane& pane, const char* name) {
+    const QVariantList box =
+        ValueInPane(pane, QStringLiteral("(function(){var r=document.getElementsByName('%1')[0]"
+                                         ".getBoundingClientRect();return [r.left+r.width/2,"
+                                         "r.top+r.height/2];})()")
+                              .arg(QLatin1String(name)))
+            .toList();
+    if (box.size() != 2)
+        return {};
+    const double zoom = pane.zoomFactor();
+    return pane.mapToGlobal(QPoint(static_cast<int>(box[0].toDouble() * zoom),
+                                   static_cast<int>(box[1].toDouble() * zoom)));
+}
+
+// What the reader who comes finds of the one who went, in the web client's page and at the site.
+struct Traces {
+    QString Cookie;
+    qint64 LocalItems = -1;
+    qint64 SessionItems = -1;
+    qint64 Pages = -1;
+    QByteArray CookieSent;
+};
+
+Traces TracesFound(WebEnginePane& web, const OutsideSite& site) {
+    Traces found;
+    found.Cookie = ValueInPane(web, QStringLiteral("document.cookie")).toString();
+    found.LocalItems = ValueInPane(web, QStringLiteral("localStorage.length")).toLongLong();
+    found.SessionItems = ValueInPane(web, QStringLiteral("sessionStorage.length")).toLongLong();
+    found.Pages = ValueInPane(web, QStringLiteral("history.length")).toLongLong();
+    found.CookieSent = site.LastHeader("/", "Cookie");
+    return found;
+}
+
+// The reader at the site's box: types `card`, selects it and copies it (Ctrl+A, Ctrl+C), and
+// the site has kept it.
+void TypeAndCopy(WebEnginePane& web, XServerInput& x, const QString& card) {
+    ASSERT_TRUE(x.Type(card));
+    ASSERT_TRUE(Until([&] { return FieldShown(web, "Q") == card; }))
+        << "the box holds \"" << FieldShown(web, "Q").toStdString() << "\"";
+    ASSERT_TRUE(x.KeyWith("Control_L", "a"));
+    ASSERT_TRUE(x.KeyWith("Control_L", "c"));
+    ASSERT_TRUE(Until([&] { return QGuiApplication::clipboard()->text() == card; }))
+        << "the clipboard holds \"" << QGuiApplication::clipboard()->text().toStdString() << "\"";
+    ASSERT_TRUE(Until([&] {
+        return ValueInPane(web, QStringLiteral("localStorage.getItem('tessera')")).toString() ==
+               card;
+    }));
+    EXPECT_TRUE(ValueInPane(web, QStringLiteral("document.cookie")).toString().contains(card));
+}
+
+// The next reader at the site: nothing of the last one is there, and neither Ctrl+V nor the
+// middle button pastes anything into the box; a letter typed after both is all it holds.
+void NothingLeftFor(WebEnginePane& web, const OutsideSite& site, XServerInput& x,
+                    const QString& card) {
+    const Traces found = TracesFound(web, site);
+    EXPECT_EQ(found.Cookie.toStdString(), "") << "the page reads the last reader's cookie";
+    EXPECT_TRUE(found.CookieSent.isEmpty())
+        << "the site was sent the cookie " << found.CookieSent.toStdString();
+    EXPECT_EQ(found.LocalItems, 0) << "the page finds the last reader's local storage";
+    EXPECT_EQ(found.SessionItems, 0) << "the page finds the last reader's session storage";
+    EXPECT_EQ(found.Pages, 1) << "the page's history holds the last reader's pages";
+    EXPECT_FALSE(web.history()->canGoBack());
+    EXPECT_NE(QGuiApplication::clipboard()->text().toStdString(), card.toStdString());
+    EXPECT_NE(QGuiApplication::clipboard()->text(QClipboard::Selection).toStdString(),
+              card.toStdString());
+    ASSERT_TRUE(x.KeyWith("Control_L", "v"));
+    ASSERT_TRUE(x.Type(QStringLiteral("z")));
+    EXPECT_TRUE(Until([&] { return FieldShown(web, "Q").contains(u'z'); }));
+    EXPECT_EQ(FieldShown(web, "Q").toStdString(), "z") << "Ctrl+V pasted the last reader's text";
+    const QPoint field = BoxOnScreen(web, "Q");
+    ASSERT_FALSE(field.isNull());
+    x.MoveTo(field);
+    x.MiddleClick();
+    ASSERT_TRUE(x.Type(QStringLiteral("y")));
+    EXPECT_TRUE(Until([&] { return FieldShown(web, "Q").contains(u'y'); }));
+    EXPECT_EQ(FieldShown(web, "Q").size(), 2)
+        << "the middle button pasted: \"" << FieldShown(web, "Q").toStdString() << "\"";
+}
+
+// The window of the program's own that a page opened and that shows `url`; null when none.
+WebEnginePane* OpenedWindow(const QUrl& url) {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        auto* pane = qobject_cast<WebEnginePane*>(window);
+        if (pane != nullptr && pane->isVisible() && pane->url() == url)
+            return pane;
+    }
+    return nullptr;
+}
+
+std::string WindowWithTheKeyboard() {
+    const QWidget* window = QApplication::activeWindow();
+    const auto* pane = qobject_cast<const WebEnginePane*>(window);
+    return std::string("active window ") +
+           (window != nullptr ? window->metaObject()->className() : "none") +
+           (pane != nullptr ? " " + pane->url().toString().toStdString() : std::string());
+}
+
+}  // namespace
+
+TEST(ReaderSessionWalkGuiTest, TheNextReaderFindsNothingOfTheLastInTheWebClient) {
+    if (!QFile::exists(QStringLiteral(QR_DEMO_CATALOG_DIR "/DEMOREC.DBI")))
+        GTEST_SKIP() << "no demo catalogue";
+    XServerInput x;
+    if (!x.Available())
+        GTEST_SKIP() << "no X server to type through";
+    DemoRun run;
+    ASSERT_TRUE(run.ready);
+    OutsideSite site({{"/", kCardSite}});
+    ASSERT_TRUE(site.Listen());
+    ASSERT_TRUE(WebHomeAt(run, site.Home()));
+    WalkLog log(WalkFolder() + QStringLiteral("-reader-session"));
+    InstallMessageBoxHandler();
+    {
+        QRoveProgram program(run.CommandLine());
+        ASSERT_NO_FATAL_FAILURE(LogOnToHome(program));
+        MainFrmView& main = *program.MainWindow();
+        MDIFrmView& frame = program.Frame();
+
+        // Reader A at the site: a card number typed, kept by the site, copied.
+        WebEnginePane* web = WebClientByKeys(main, x, site.Home());
+        ASSERT_NE(web, nullptr) << KeyboardAt(main);
+        ASSERT_NO_FATAL_FAILURE(TypeAndCopy(*web, x, QStringLiteral("carta4539")));
+        log.Shot(frame, "reader-a-typed");
+
+        // The reader leaves; the first page comes back at the idle limit.
+        ASSERT_TRUE(WaitOutIdleLimit(main, program.Registry(), [&] {
+            return main.findChild<WebEnginePane*>(QStringLiteral("Browser")) == nullptr &&
+                   Shows(main, QStringLiteral("pages/it/home.htm"), 0);
+        }));
+        log.Shot(frame, "idle-return");
+
+        // Reader B at the same site.
+        web = WebClientByKeys(main, x, site.Home());
+        ASSERT_NE(web, nullptr) << KeyboardAt(main);
+        log.Shot(frame, "reader-b-arrives");
+        ASSERT_NO_FATAL_FAILURE(NothingLeftFor(*web, site, x, QStringLiteral("carta4539")));
+        log.Shot(frame, "reader-b-pasted-nothing");
+        // B keeps a card of their own at the site and copies it, and stays till closing time.
+        ASSERT_TRUE(x.KeyWith("Control_L", "a"));
+        ASSERT_TRUE(x.Key("BackSpace"));
+        ASSERT_TRUE(Until([&] { return FieldShown(*web, "Q").isEmpty(); }));
+        ASSERT_NO_FATAL_FAILURE(TypeAndCopy(*web, x, QStringLiteral("carta7781")));
+        log.Shot(frame, "reader-b-typed");
+
+        // Closing time: the program closes by itself.
+        KxRegSvr::ClientConfig& config = program.Registry().Config();
+        config.ClosingTime = 1930;
+        main.Logic().Idle().Time = [] { return QTime(19, 31); };
+        config.IdleLimit = kWalkIdleLimitMs;
+        main.IdleTimer().setInterval(100);
+        ASSERT_TRUE(Until([&] { return !frame.isVisible(); }, 30000));
+    }
+
+    // The next morning's first reader, C, at the same site.
+    {
+        QRoveProgram program(run.CommandLine());
+        ASSERT_NO_FATAL_FAILURE(LogOnToHome(program));
+        MainFrmView& main = *program.MainWindow();
+        WebEnginePane* web = WebClientByKeys(main, x, site.Home());
+        ASSERT_NE(web, nullptr) << KeyboardAt(main);
+        log.Shot(program.Frame(), "reader-c-arrives");
+        ASSERT_NO_FATAL_FAILURE(NothingLeftFor(*web, site, x, QStringLiteral("carta7781")));
+        log.Shot(program.Frame(), "reader-c-pasted-nothing");
+    }
+    KxRtxOle::Utility::SetMessageBoxHandler({});
+    log.Print({});
+}
+
+TEST(ReaderSessionWalkGuiTest, AWindowAPageOpensTakesTheKeyboardAndEscClosesTheWindowSeen) {
+    if (!QFile::exists(QStringLiteral(QR_DEMO_CATALOG_DIR "/DEMOREC.DBI")))
+        GTEST_SKIP() << "no demo catalogue";
+    XServerInput x;
+    if (!x.Available())
+        GTEST_SKIP() << "no X server to type through";
+    DemoRun run;
+    ASSERT_TRUE(run.ready);
+    OutsideSite site({{"/", kWindowSite}, {"/more", kMorePage}, {"/late", kLatePage}});
+    ASSERT_TRUE(site.Listen());
+    ASSERT_TRUE(WebHomeAt(run, site.Home()));
+    ASSERT_TRUE(WebWindowsAllowed(run));
+    WalkLog log(WalkFolder() + QStringLiteral("-page-windows"));
+    InstallMessageBoxHandler();
+    QRoveProgram program(run.CommandLine());
+    ASSERT_NO_FATAL_FAILURE(LogOnToHome(program));
+    MainFrmView& main = *program.MainWindow();
+    MDIFrmView& frame = program.Frame();
+    WebEnginePane* web = WebClientByKeys(main, x, site.Home());
+    ASSERT_NE(web, nullptr) << KeyboardAt(main);
+
+    // The session's first new window, from the page's link: the reader types at once, and every
+    // letter shows in its box, the first one too.
+    ASSERT_TRUE(x.Key("Tab"));
+    const QUrl more(site.Home() + QStringLiteral("more"));
+    {
+        ReaderHands hands(x, KeysOf({QStringLiteral("Return")}, QStringLiteral("nuova")));
+        ASSERT_TRUE(Until([&] { return hands.Done(); }));
+        ASSERT_FALSE(hands.Failed());
+    }
+    WebEnginePane* first = nullptr;
+    ASSERT_TRUE(Until([&] {
+        first = OpenedWindow(more);
+        return first != nullptr;
+    })) << WindowWithTheKeyboard();
+    EXPECT_TRUE(Until([&] { return FieldShown(*first, "R") == u"nuova"; }))
+        << "the new window's box holds \"" << FieldShown(*first, "R").toStdString() << "\"; "
+        << WindowWithTheKeyboard();
+    log.Shot(*first, "first-window-typed");
+
+    // The web client's page opens a window by its own script while the first has the keyboard:
+    // the new one comes on top and takes the keyboard, and the words typed go to it.
+    const QUrl late(site.Home() + QStringLiteral("late"));
+    web->page()->runJavaScript(QStringLiteral("window.open('/late', '_blank'); 0"));
+    WebEnginePane* second = nullptr;
+    ASSERT_TRUE(Until([&] {
+        second = OpenedWindow(late);
+        return second != nullptr && QApplication::activeWindow() == second;
+    })) << "the script's window has not the keyboard; "
+        << WindowWithTheKeyboard();
+    ASSERT_TRUE(x.Type(QStringLiteral("tardi")));
+    EXPECT_TRUE(Until([&] { return FieldShown(*second, "S") == u"tardi"; }))
+        << "the script's window's box holds \"" << FieldShown(*second, "S").toStdString() << "\"; "
+        << WindowWithTheKeyboard();
+    EXPECT_EQ(FieldShown(*first, "R").toStdString(), "nuova");
+    log.Shot(*second, "script-window-typed");
+
+    // Esc closes the window the reader sees, the script's; the first has the keyboard again,
+    // and the next Esc closes it: the frame has the keyboard.
+    {
+        const QPointer<WebEnginePane> going(second);
+        ASSERT_TRUE(x.Key("Escape"));
+        ASSERT_TRUE(Until([&] { return going == nullptr || !going->isVisible(); }))
+            << WindowWithTheKeyboard();
+    }
+    ASSERT_TRUE(Until([&] { return QApplication::activeWindow() == first; }))
+        << WindowWithTheKeyboard();
+    log.Shot(*first, "script-window-closed");
+    {
+        const QPointer<WebEnginePane> going(first);
+        ASSERT_TRUE(x.Key("Escape"));
+        ASSERT_TRUE(Until([&] { return going == nullptr || !going->isVisible(); }))
+            << WindowWithTheKeyboard();
+    }
+    ASSERT_TRUE(Until([&] { return QApplication::activeWindow() == &frame; }))
+        << WindowWithTheKeyboard();
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        auto* pane = qobject_cast<WebEnginePane*>(window);
+        EXPECT_TRUE(pane == nullptr || !pane->isVisible() || pane == main.HelpViewer())
+            << "a page's window is still up: " << pane->url().toString().toStdString();
+    }
+    log.Shot(frame, "windows-closed");
+    KxRtxOle::Utility::SetMessageBoxHandler({});
+    log.Print({});
+}
