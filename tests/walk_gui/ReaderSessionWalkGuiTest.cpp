@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QTime>
 #include <QWebEngineHistory>
+#include <QWebEngineProfile>
 
 #include "KeyboardLogon.h"
 #include "KeyboardWalk.h"
@@ -206,12 +207,16 @@ TEST(ReaderSessionWalkGuiTest, TheNextReaderFindsNothingOfTheLastInTheWebClient)
         ASSERT_NO_FATAL_FAILURE(TypeAndCopy(*web, x, QStringLiteral("carta4539")));
         log.Shot(frame, "reader-a-typed");
 
-        // The reader leaves; the first page comes back at the idle limit.
+        // The reader leaves; the first page comes back at the idle limit, in a page of the next
+        // reader's store, and the last reader's store goes.
+        const QPointer<QWebEngineProfile> readerA(main.Pane().page()->profile());
         ASSERT_TRUE(WaitOutIdleLimit(main, program.Registry(), [&] {
             return main.findChild<WebEnginePane*>(QStringLiteral("Browser")) == nullptr &&
                    Shows(main, QStringLiteral("pages/it/home.htm"), 0);
         }));
         log.Shot(frame, "idle-return");
+        EXPECT_NE(main.Pane().page()->profile(), readerA.data());
+        EXPECT_TRUE(Until([&] { return readerA.isNull(); })) << "the last reader's store stays";
 
         // Reader B at the same site.
         web = WebClientByKeys(main, x, site.Home());
