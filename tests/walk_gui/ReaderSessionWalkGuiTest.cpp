@@ -48,7 +48,7 @@ const char* const kMorePage =
     "<html><head><title>Altre biblioteche</title></head><body><h1>Altre biblioteche</h1>"
     "<form><input type=\"text\" name=\"R\" autofocus></form></body></html>";
 const char* const kLatePage =
-    "<html><head><title>Novità</title></head><body><h1>Novità</h1>"
+    "<html><head><meta charset=\"utf-8\"><title>Novità</title></head><body><h1>Novità</h1>"
     "<form><input type=\"text\" name=\"S\" autofocus></form></body></html>";
 
 // The run's registry with the web client's new windows allowed.
@@ -337,6 +337,21 @@ TEST(ReaderSessionWalkGuiTest, AWindowAPageOpensTakesTheKeyboardAndEscClosesTheW
             << "a page's window is still up: " << pane->url().toString().toStdString();
     }
     log.Shot(frame, "windows-closed");
+
+    // A window the page opens is left up, and the reader goes: at the idle return it goes too.
+    web->page()->runJavaScript(QStringLiteral("window.open('/more', '_blank'); 0"));
+    QPointer<WebEnginePane> left;
+    ASSERT_TRUE(Until([&] {
+        left = OpenedWindow(more);
+        return left != nullptr && QApplication::activeWindow() == left;
+    })) << WindowWithTheKeyboard();
+    ASSERT_TRUE(WaitOutIdleLimit(main, program.Registry(), [&] {
+        return (left == nullptr || !left->isVisible()) &&
+               Shows(main, QStringLiteral("pages/it/home.htm"), 0);
+    })) << "a page's window outlives its reader";
+    ASSERT_TRUE(Until([&] { return QApplication::activeWindow() == &frame; }))
+        << WindowWithTheKeyboard();
+    log.Shot(frame, "idle-return-window-gone");
     KxRtxOle::Utility::SetMessageBoxHandler({});
     log.Print({});
 }
