@@ -88,6 +88,40 @@ inline bool WebHomeAt(const DemoRun& run, const QString& home) {
     });
 }
 
+// The run's registry `root` with the web client's pages allowed new windows.
+inline void AllowWebClientWindows(QJsonObject& root) {
+    QJsonArray databases = root.value(QStringLiteral("Databases")).toArray();
+    QJsonObject demo = databases[0].toObject();
+    QJsonArray clients = demo.value(QStringLiteral("WebClients")).toArray();
+    QJsonObject web = clients[0].toObject();
+    web.insert(QStringLiteral("Flags"), 1);
+    clients[0] = web;
+    demo.insert(QStringLiteral("WebClients"), clients);
+    databases[0] = demo;
+    root.insert(QStringLiteral("Databases"), databases);
+}
+
+// The window of the program's own that a page opened and that shows `url`; null when none.
+inline WebEnginePane* PageWindow(const QUrl& url) {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        auto* pane = qobject_cast<WebEnginePane*>(window);
+        if (pane != nullptr && pane->isVisible() && pane->url() == url)
+            return pane;
+    }
+    return nullptr;
+}
+
+// The class of the window with the keyboard and of its widget with the focus, for a failure's
+// message.
+inline std::string WindowWithKeyboard() {
+    const QWidget* window = QApplication::activeWindow();
+    const QWidget* focus = QApplication::focusWidget();
+    return std::string("active window ") +
+           (window != nullptr ? window->metaObject()->className() : "none") + " " +
+           (window != nullptr ? window->objectName().toStdString() : "") + ", focus " +
+           (focus != nullptr ? focus->metaObject()->className() : "none");
+}
+
 // The value of `script` in `pane`'s page (invalid when none came).
 inline QVariant ValueInPane(WebEnginePane& pane, const QString& script) {
     const auto box = std::make_shared<std::optional<QVariant>>();

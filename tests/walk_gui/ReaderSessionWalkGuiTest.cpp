@@ -51,21 +51,6 @@ const char* const kLatePage =
     "<html><head><meta charset=\"utf-8\"><title>Novità</title></head><body><h1>Novità</h1>"
     "<form><input type=\"text\" name=\"S\" autofocus></form></body></html>";
 
-// The run's registry with the web client's new windows allowed.
-bool WebWindowsAllowed(const DemoRun& run) {
-    return RegistryEdited(run, [](QJsonObject& root) {
-        QJsonArray databases = root.value(QStringLiteral("Databases")).toArray();
-        QJsonObject demo = databases[0].toObject();
-        QJsonArray clients = demo.value(QStringLiteral("WebClients")).toArray();
-        QJsonObject web = clients[0].toObject();
-        web.insert(QStringLiteral("Flags"), 1);
-        clients[0] = web;
-        demo.insert(QStringLiteral("WebClients"), clients);
-        databases[0] = demo;
-        root.insert(QStringLiteral("Databases"), databases);
-    });
-}
-
 // The web client opened from the first page by the keyboard, as a reader does: Enter on the
 // help page's link, then on the help page's link to the web client; its pane once it shows the
 // site's home, else null.
@@ -162,24 +147,6 @@ void NothingLeftFor(WebEnginePane& web, const OutsideSite& site, XServerInput& x
         << "the middle button pasted: \"" << FieldShown(web, "Q").toStdString() << "\"";
 }
 
-// The window of the program's own that a page opened and that shows `url`; null when none.
-WebEnginePane* OpenedWindow(const QUrl& url) {
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        auto* pane = qobject_cast<WebEnginePane*>(window);
-        if (pane != nullptr && pane->isVisible() && pane->url() == url)
-            return pane;
-    }
-    return nullptr;
-}
-
-std::string WindowWithTheKeyboard() {
-    const QWidget* window = QApplication::activeWindow();
-    const auto* pane = qobject_cast<const WebEnginePane*>(window);
-    return std::string("active window ") +
-           (window != nullptr ? window->metaObject()->className() : "none") +
-           (pane != nullptr ? " " + pane->url().toString().toStdString() : std::string());
-}
-
 }  // namespace
 
 TEST(ReaderSessionWalkGuiTest, TheNextReaderFindsNothingOfTheLastInTheWebClient) {
@@ -266,7 +233,7 @@ TEST(ReaderSessionWalkGuiTest, AWindowAPageOpensTakesTheKeyboardAndEscClosesTheW
     OutsideSite site({{"/", kWindowSite}, {"/more", kMorePage}, {"/late", kLatePage}});
     ASSERT_TRUE(site.Listen());
     ASSERT_TRUE(WebHomeAt(run, site.Home()));
-    ASSERT_TRUE(WebWindowsAllowed(run));
+    ASSERT_TRUE(RegistryEdited(run, AllowWebClientWindows));
     WalkLog log(WalkFolder() + QStringLiteral("-page-windows"));
     InstallMessageBoxHandler();
     QRoveProgram program(run.CommandLine());
@@ -287,12 +254,12 @@ TEST(ReaderSessionWalkGuiTest, AWindowAPageOpensTakesTheKeyboardAndEscClosesTheW
     }
     WebEnginePane* first = nullptr;
     ASSERT_TRUE(Until([&] {
-        first = OpenedWindow(more);
+        first = PageWindow(more);
         return first != nullptr;
-    })) << WindowWithTheKeyboard();
+    })) << WindowWithKeyboard();
     EXPECT_TRUE(Until([&] { return FieldShown(*first, "R") == u"nuova"; }))
         << "the new window's box holds \"" << FieldShown(*first, "R").toStdString() << "\"; "
-        << WindowWithTheKeyboard();
+        << WindowWithKeyboard();
     log.Shot(*first, "first-window-typed");
 
     // The web client's page opens a window by its own script while the first has the keyboard:
@@ -301,14 +268,14 @@ TEST(ReaderSessionWalkGuiTest, AWindowAPageOpensTakesTheKeyboardAndEscClosesTheW
     web->page()->runJavaScript(QStringLiteral("window.open('/late', '_blank'); 0"));
     WebEnginePane* second = nullptr;
     ASSERT_TRUE(Until([&] {
-        second = OpenedWindow(late);
+        second = PageWindow(late);
         return second != nullptr && QApplication::activeWindow() == second;
     })) << "the script's window has not the keyboard; "
-        << WindowWithTheKeyboard();
+        << WindowWithKeyboard();
     ASSERT_TRUE(x.Type(QStringLiteral("tardi")));
     EXPECT_TRUE(Until([&] { return FieldShown(*second, "S") == u"tardi"; }))
         << "the script's window's box holds \"" << FieldShown(*second, "S").toStdString() << "\"; "
-        << WindowWithTheKeyboard();
+        << WindowWithKeyboard();
     EXPECT_EQ(FieldShown(*first, "R").toStdString(), "nuova");
     log.Shot(*second, "script-window-typed");
 
@@ -318,19 +285,19 @@ TEST(ReaderSessionWalkGuiTest, AWindowAPageOpensTakesTheKeyboardAndEscClosesTheW
         const QPointer<WebEnginePane> going(second);
         ASSERT_TRUE(x.Key("Escape"));
         ASSERT_TRUE(Until([&] { return going == nullptr || !going->isVisible(); }))
-            << WindowWithTheKeyboard();
+            << WindowWithKeyboard();
     }
     ASSERT_TRUE(Until([&] { return QApplication::activeWindow() == first; }))
-        << WindowWithTheKeyboard();
+        << WindowWithKeyboard();
     log.Shot(*first, "script-window-closed");
     {
         const QPointer<WebEnginePane> going(first);
         ASSERT_TRUE(x.Key("Escape"));
         ASSERT_TRUE(Until([&] { return going == nullptr || !going->isVisible(); }))
-            << WindowWithTheKeyboard();
+            << WindowWithKeyboard();
     }
     ASSERT_TRUE(Until([&] { return QApplication::activeWindow() == &frame; }))
-        << WindowWithTheKeyboard();
+        << WindowWithKeyboard();
     for (QWidget* window : QApplication::topLevelWidgets()) {
         auto* pane = qobject_cast<WebEnginePane*>(window);
         EXPECT_TRUE(pane == nullptr || !pane->isVisible() || pane == main.HelpViewer())
@@ -342,15 +309,15 @@ TEST(ReaderSessionWalkGuiTest, AWindowAPageOpensTakesTheKeyboardAndEscClosesTheW
     web->page()->runJavaScript(QStringLiteral("window.open('/more', '_blank'); 0"));
     QPointer<WebEnginePane> left;
     ASSERT_TRUE(Until([&] {
-        left = OpenedWindow(more);
+        left = PageWindow(more);
         return left != nullptr && QApplication::activeWindow() == left;
-    })) << WindowWithTheKeyboard();
+    })) << WindowWithKeyboard();
     ASSERT_TRUE(WaitOutIdleLimit(main, program.Registry(), [&] {
         return (left == nullptr || !left->isVisible()) &&
                Shows(main, QStringLiteral("pages/it/home.htm"), 0);
     })) << "a page's window outlives its reader";
     ASSERT_TRUE(Until([&] { return QApplication::activeWindow() == &frame; }))
-        << WindowWithTheKeyboard();
+        << WindowWithKeyboard();
     log.Shot(frame, "idle-return-window-gone");
     KxRtxOle::Utility::SetMessageBoxHandler({});
     log.Print({});

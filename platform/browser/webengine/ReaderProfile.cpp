@@ -49,10 +49,6 @@ void ReaderProfile::Renew() {
     emit Renewed();
 }
 
-int ReaderProfile::Alive() const {
-    return static_cast<int>(pages_.size());
-}
-
 void ReaderProfile::release(QWebEngineProfile* profile) {
     pages_.remove(profile);
     // Later: the page that counted it down is still being destroyed.

@@ -28,8 +28,6 @@ public:
     // The reader has gone: the next page takes a new profile. The old one forgets its cookies,
     // cache and visited links now, and goes with its last page.
     void Renew();
-    // How many profiles are alive: the current one and those kept for pages still on them.
-    int Alive() const;
 
 signals:
     // A new session's profile is the current one: pages on an older one should go.

@@ -839,10 +839,11 @@ void WebEnginePane::stopCatching() {
 bool WebEnginePane::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
     if (!catching_ || (type != QEvent::KeyPress && type != QEvent::KeyRelease) ||
-        !watched->isWidgetType() || !isVisible())
+        !event->spontaneous() || !watched->isWidgetType() || !isVisible())
         return QWebEngineView::eventFilter(watched, event);
-    // Keys for another of the program's windows while this one has or waits for the keyboard;
-    // a box is the reader's to answer.
+    // Keys from the window system for another of the program's windows while this one has or
+    // waits for the keyboard (the keys a page leaves alone, which its pane hands to the window's
+    // parent, are the program's own and pass); a box is the reader's to answer.
     const QWidget* widget = static_cast<QWidget*>(watched);
     if (widget->window() == this || QApplication::activeModalWidget() != nullptr ||
         (!keyboardAsked_ && QApplication::activeWindow() != this))
