@@ -839,14 +839,24 @@ void WebEnginePane::stopCatching() {
 bool WebEnginePane::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
     if (!catching_ || (type != QEvent::KeyPress && type != QEvent::KeyRelease) ||
-        !event->spontaneous() || !watched->isWidgetType() || !isVisible())
+        !watched->isWidgetType() || !isVisible())
         return QWebEngineView::eventFilter(watched, event);
-    // Keys from the window system for another of the program's windows while this one has or
-    // waits for the keyboard (the keys a page leaves alone, which its pane hands to the window's
-    // parent, are the program's own and pass); a box is the reader's to answer.
     const QWidget* widget = static_cast<QWidget*>(watched);
-    if (widget->window() == this || QApplication::activeModalWidget() != nullptr ||
-        (!keyboardAsked_ && QApplication::activeWindow() != this))
+    const quint64 stamp = static_cast<const QInputEvent*>(event)->timestamp();
+    if (widget->window() == this) {
+        ownKeys_[nextOwnKey_++ % ownKeys_.size()] = stamp;
+        return QWebEngineView::eventFilter(watched, event);
+    }
+    // Keys for another of the program's windows while this one has or waits for the keyboard:
+    // those the window system still hands there, and those that reach a page there after the
+    // key that opened this window (kept by that page's pane while it loaded, the page leaves them
+    // alone and its pane hands them on). A key this window had itself, which its page left alone
+    // and its pane hands to the window's parent, is not one of them; a box is the reader's to
+    // answer.
+    if (QApplication::activeModalWidget() != nullptr ||
+        (!keyboardAsked_ && QApplication::activeWindow() != this) ||
+        (!event->spontaneous() &&
+         std::find(ownKeys_.cbegin(), ownKeys_.cend(), stamp) != ownKeys_.cend()))
         return QWebEngineView::eventFilter(watched, event);
     inputHold_->Keep(*static_cast<QInputEvent*>(event));
     if (keyboardAsked_)

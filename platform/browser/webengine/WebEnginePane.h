@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineView>
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -201,6 +202,9 @@ private:
     QPointer<QWidget> keyboardFrom_;
     bool keysCaught_ = false;
     bool catching_ = false;
+    // The time stamps of the last keys that reached this window while it caught keys.
+    std::array<quint64, 16> ownKeys_{};
+    size_t nextOwnKey_ = 0;
     quint64 keyboardAsks_ = 0;
     void askKeyboard(QWidget* from);
     void keyboardCame();
