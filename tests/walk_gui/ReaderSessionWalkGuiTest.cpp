@@ -147,21 +147,35 @@ void NothingLeftFor(WebEnginePane& web, const OutsideSite& site, XServerInput& x
         << "the middle button pasted: \"" << FieldShown(web, "Q").toStdString() << "\"";
 }
 
+// Each road: the demo catalogue, the X server to type through, the run's folder and the outside
+// site on 127.0.0.1 that the web client opens, with the box answers of the walks.
+class ReaderSessionWalkGuiTest : public ::testing::Test {
+protected:
+    // Starts `site` and names it the web client's home; skips the road where it cannot run.
+    void Ready(OutsideSite& site) {
+        if (!QFile::exists(QStringLiteral(QR_DEMO_CATALOG_DIR "/DEMOREC.DBI")))
+            GTEST_SKIP() << "no demo catalogue";
+        if (!x.Available())
+            GTEST_SKIP() << "no X server to type through";
+        ASSERT_TRUE(run.ready);
+        ASSERT_TRUE(site.Listen());
+        ASSERT_TRUE(WebHomeAt(run, site.Home()));
+        InstallMessageBoxHandler();
+    }
+    void TearDown() override { KxRtxOle::Utility::SetMessageBoxHandler({}); }
+
+    XServerInput x;
+    DemoRun run;
+};
+
 }  // namespace
 
-TEST(ReaderSessionWalkGuiTest, TheNextReaderFindsNothingOfTheLastInTheWebClient) {
-    if (!QFile::exists(QStringLiteral(QR_DEMO_CATALOG_DIR "/DEMOREC.DBI")))
-        GTEST_SKIP() << "no demo catalogue";
-    XServerInput x;
-    if (!x.Available())
-        GTEST_SKIP() << "no X server to type through";
-    DemoRun run;
-    ASSERT_TRUE(run.ready);
+TEST_F(ReaderSessionWalkGuiTest, TheNextReaderFindsNothingOfTheLastInTheWebClient) {
     OutsideSite site({{"/", kCardSite}});
-    ASSERT_TRUE(site.Listen());
-    ASSERT_TRUE(WebHomeAt(run, site.Home()));
+    ASSERT_NO_FATAL_FAILURE(Ready(site));
+    if (IsSkipped())
+        return;
     WalkLog log(WalkFolder() + QStringLiteral("-reader-session"));
-    InstallMessageBoxHandler();
     {
         QRoveProgram program(run.CommandLine());
         ASSERT_NO_FATAL_FAILURE(LogOnToHome(program));
@@ -218,24 +232,16 @@ TEST(ReaderSessionWalkGuiTest, TheNextReaderFindsNothingOfTheLastInTheWebClient)
         ASSERT_NO_FATAL_FAILURE(NothingLeftFor(*web, site, x, QStringLiteral("carta7781")));
         log.Shot(program.Frame(), "reader-c-pasted-nothing");
     }
-    KxRtxOle::Utility::SetMessageBoxHandler({});
     log.Print({});
 }
 
-TEST(ReaderSessionWalkGuiTest, AWindowAPageOpensTakesTheKeyboardAndEscClosesTheWindowSeen) {
-    if (!QFile::exists(QStringLiteral(QR_DEMO_CATALOG_DIR "/DEMOREC.DBI")))
-        GTEST_SKIP() << "no demo catalogue";
-    XServerInput x;
-    if (!x.Available())
-        GTEST_SKIP() << "no X server to type through";
-    DemoRun run;
-    ASSERT_TRUE(run.ready);
+TEST_F(ReaderSessionWalkGuiTest, AWindowAPageOpensTakesTheKeyboardAndEscClosesTheWindowSeen) {
     OutsideSite site({{"/", kWindowSite}, {"/more", kMorePage}, {"/late", kLatePage}});
-    ASSERT_TRUE(site.Listen());
-    ASSERT_TRUE(WebHomeAt(run, site.Home()));
+    ASSERT_NO_FATAL_FAILURE(Ready(site));
+    if (IsSkipped())
+        return;
     ASSERT_TRUE(RegistryEdited(run, AllowWebClientWindows));
     WalkLog log(WalkFolder() + QStringLiteral("-page-windows"));
-    InstallMessageBoxHandler();
     QRoveProgram program(run.CommandLine());
     ASSERT_NO_FATAL_FAILURE(LogOnToHome(program));
     MainFrmView& main = *program.MainWindow();
@@ -319,6 +325,5 @@ TEST(ReaderSessionWalkGuiTest, AWindowAPageOpensTakesTheKeyboardAndEscClosesTheW
     ASSERT_TRUE(Until([&] { return QApplication::activeWindow() == &frame; }))
         << WindowWithKeyboard();
     log.Shot(frame, "idle-return-window-gone");
-    KxRtxOle::Utility::SetMessageBoxHandler({});
     log.Print({});
 }
