@@ -147,6 +147,14 @@ void NothingLeftFor(WebEnginePane& web, const OutsideSite& site, XServerInput& x
         << "the middle button pasted: \"" << FieldShown(web, "Q").toStdString() << "\"";
 }
 
+// Logs on by the keyboard and opens the web client at `site`'s home: `web` is its pane.
+void AtTheSite(QRoveProgram& program, XServerInput& x, const OutsideSite& site,
+               WebEnginePane*& web) {
+    ASSERT_NO_FATAL_FAILURE(LogOnToHome(program));
+    web = WebClientByKeys(*program.MainWindow(), x, site.Home());
+    ASSERT_NE(web, nullptr) << KeyboardAt(*program.MainWindow());
+}
+
 // Each road: the demo catalogue, the X server to type through, the run's folder and the outside
 // site on 127.0.0.1 that the web client opens, with the box answers of the walks.
 class ReaderSessionWalkGuiTest : public ::testing::Test {
@@ -178,13 +186,12 @@ TEST_F(ReaderSessionWalkGuiTest, TheNextReaderFindsNothingOfTheLastInTheWebClien
     WalkLog log(WalkFolder() + QStringLiteral("-reader-session"));
     {
         QRoveProgram program(run.CommandLine());
-        ASSERT_NO_FATAL_FAILURE(LogOnToHome(program));
+        WebEnginePane* web = nullptr;
+        ASSERT_NO_FATAL_FAILURE(AtTheSite(program, x, site, web));
         MainFrmView& main = *program.MainWindow();
         MDIFrmView& frame = program.Frame();
 
         // Reader A at the site: a card number typed, kept by the site, copied.
-        WebEnginePane* web = WebClientByKeys(main, x, site.Home());
-        ASSERT_NE(web, nullptr) << KeyboardAt(main);
         ASSERT_NO_FATAL_FAILURE(TypeAndCopy(*web, x, QStringLiteral("carta4539")));
         log.Shot(frame, "reader-a-typed");
 
@@ -224,10 +231,8 @@ TEST_F(ReaderSessionWalkGuiTest, TheNextReaderFindsNothingOfTheLastInTheWebClien
     // The next morning's first reader, C, at the same site.
     {
         QRoveProgram program(run.CommandLine());
-        ASSERT_NO_FATAL_FAILURE(LogOnToHome(program));
-        MainFrmView& main = *program.MainWindow();
-        WebEnginePane* web = WebClientByKeys(main, x, site.Home());
-        ASSERT_NE(web, nullptr) << KeyboardAt(main);
+        WebEnginePane* web = nullptr;
+        ASSERT_NO_FATAL_FAILURE(AtTheSite(program, x, site, web));
         log.Shot(program.Frame(), "reader-c-arrives");
         ASSERT_NO_FATAL_FAILURE(NothingLeftFor(*web, site, x, QStringLiteral("carta7781")));
         log.Shot(program.Frame(), "reader-c-pasted-nothing");
@@ -243,11 +248,10 @@ TEST_F(ReaderSessionWalkGuiTest, AWindowAPageOpensTakesTheKeyboardAndEscClosesTh
     ASSERT_TRUE(RegistryEdited(run, AllowWebClientWindows));
     WalkLog log(WalkFolder() + QStringLiteral("-page-windows"));
     QRoveProgram program(run.CommandLine());
-    ASSERT_NO_FATAL_FAILURE(LogOnToHome(program));
+    WebEnginePane* web = nullptr;
+    ASSERT_NO_FATAL_FAILURE(AtTheSite(program, x, site, web));
     MainFrmView& main = *program.MainWindow();
     MDIFrmView& frame = program.Frame();
-    WebEnginePane* web = WebClientByKeys(main, x, site.Home());
-    ASSERT_NE(web, nullptr) << KeyboardAt(main);
 
     // The session's first new window, from the page's link: the reader types at once, and every
     // letter shows in its box, the first one too.
