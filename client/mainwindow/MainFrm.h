@@ -859,6 +859,9 @@ private:
     // time (no exit password asked), else the end of the session, the first page in the
     // session's language, or the screen lock.
     void IdleEnd();
+    // The reader has gone and the window stays for the next one: the web page left open, the
+    // addresses typed, and what the pages and the clipboard keep go with the reader.
+    void ReaderLeft();
     // The language the session started in, which the idle return gives the next reader.
     QString sessionLanguage_;
     // Whose message the first panel shows: the view's frame, its level and its record.

@@ -9,6 +9,7 @@
 #include "client/startup/qlcModuleBoxes.h"
 #include "common/DvRtxExtra.h"
 #include "common/RunTime.h"
+#include "platform/browser/ReaderTraces.h"
 #include "platform/rtx/Err.h"
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/rtx/WaitScope.h"
@@ -94,6 +95,7 @@ void MainFrm::IdleEnd() {
         if (globals_.CloseWin)
             globals_.CloseWin(kCloseEndSession, nullptr);
     } else if ((actions & kIdleFirstPage) != 0) {
+        ReaderLeft();
         // The next reader starts in the session's language, whatever the last one chose.
         bool failed = false;
         if (!sessionLanguage_.isEmpty() &&
@@ -109,6 +111,15 @@ void MainFrm::IdleEnd() {
     } else if ((actions & kIdleScreenLock) != 0) {
         window_.ScreenLockShow(saveScreen_);
     }
+}
+
+void MainFrm::ReaderLeft() {
+    const KxRtxOle::Utility::ExitBlock ignored;
+    if (window_.WebClient() != nullptr)
+        WebClientClose();
+    addressList_.clear();
+    window_.SetAddressList(addressList_);
+    ReaderTraces::Clear();
 }
 
 bool MainFrm::TimerActionAdd(qint32 Action, const QString& Cmd, const QString& ActionArg,

@@ -24,6 +24,7 @@
 #include "common/DvRtxExtra.h"
 #include "common/RunTime.h"
 #include "common/ScreenPointerScope.h"
+#include "platform/browser/ReaderTraces.h"
 #include "platform/rtx/Err.h"
 #include "platform/rtx/IniStore.h"
 #include "platform/rtx/MessageBoxCodes.h"
@@ -272,6 +273,9 @@ qint16 ClientEnd(qlcGlobals& globals) {
     globals.Query = {};
     globals.Loans = {};
     globals.Catalog = {};
+    // The reader's session is over: nothing of it waits for the next one in the page engine or
+    // the clipboard.
+    ReaderTraces::Clear();
     return 0;
 }
 

@@ -29,9 +29,11 @@ public:
             while (QTcpSocket* socket = server_.nextPendingConnection()) {
                 QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
                     // "GET /path HTTP/1.1": the path, without its query.
-                    const QList<QByteArray> request = socket->readAll().split(' ');
+                    const QByteArray head = socket->readAll();
+                    const QList<QByteArray> request = head.split(' ');
                     const QByteArray path =
                         request.size() > 1 ? request[1].split('?').first() : QByteArray("/");
+                    heads_.insert(path, head);
                     const QByteArray body = pages_.value(path);
                     socket->write((body.isEmpty() ? "HTTP/1.0 404 Not Found" : "HTTP/1.0 200 OK") +
                                   QByteArray("\r\nContent-Type: text/html\r\nContent-Length: ") +
@@ -47,9 +49,20 @@ public:
     QString Home() const {
         return QStringLiteral("http://127.0.0.1:%1/").arg(server_.serverPort());
     }
+    // The value of the header `name` ("Cookie") of the last request for `path`; empty when it
+    // had none.
+    QByteArray LastHeader(const QByteArray& path, const QByteArray& name) const {
+        for (const QByteArray& line : heads_.value(path).split('\n')) {
+            const qsizetype colon = line.indexOf(':');
+            if (colon > 0 && line.left(colon).trimmed().compare(name, Qt::CaseInsensitive) == 0)
+                return line.mid(colon + 1).trimmed();
+        }
+        return {};
+    }
 
 private:
     QHash<QByteArray, QByteArray> pages_;
+    QHash<QByteArray, QByteArray> heads_;
     QTcpServer server_;
 };
 
@@ -73,6 +86,40 @@ inline bool WebHomeAt(const DemoRun& run, const QString& home) {
         variables.insert(QStringLiteral("WEBHOME"), home);
         root.insert(QStringLiteral("Variables"), variables);
     });
+}
+
+// The run's registry `root` with the web client's pages allowed new windows.
+inline void AllowWebClientWindows(QJsonObject& root) {
+    QJsonArray databases = root.value(QStringLiteral("Databases")).toArray();
+    QJsonObject demo = databases[0].toObject();
+    QJsonArray clients = demo.value(QStringLiteral("WebClients")).toArray();
+    QJsonObject web = clients[0].toObject();
+    web.insert(QStringLiteral("Flags"), 1);
+    clients[0] = web;
+    demo.insert(QStringLiteral("WebClients"), clients);
+    databases[0] = demo;
+    root.insert(QStringLiteral("Databases"), databases);
+}
+
+// The window of the program's own that a page opened and that shows `url`; null when none.
+inline WebEnginePane* PageWindow(const QUrl& url) {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        auto* pane = qobject_cast<WebEnginePane*>(window);
+        if (pane != nullptr && pane->isVisible() && pane->url() == url)
+            return pane;
+    }
+    return nullptr;
+}
+
+// The class of the window with the keyboard and of its widget with the focus, for a failure's
+// message.
+inline std::string WindowWithKeyboard() {
+    const QWidget* window = QApplication::activeWindow();
+    const QWidget* focus = QApplication::focusWidget();
+    return std::string("active window ") +
+           (window != nullptr ? window->metaObject()->className() : "none") + " " +
+           (window != nullptr ? window->objectName().toStdString() : "") + ", focus " +
+           (focus != nullptr ? focus->metaObject()->className() : "none");
 }
 
 // The value of `script` in `pane`'s page (invalid when none came).

@@ -39,35 +39,10 @@ bool WindowsAndHelpFile(const DemoRun& run) {
         QJsonObject demo = databases[0].toObject();
         demo.insert(QStringLiteral("HelpMode"), 1);
         demo.insert(QStringLiteral("HelpFile"), QStringLiteral("help.chm"));
-        QJsonArray clients = demo.value(QStringLiteral("WebClients")).toArray();
-        QJsonObject web = clients[0].toObject();
-        web.insert(QStringLiteral("Flags"), 1);
-        clients[0] = web;
-        demo.insert(QStringLiteral("WebClients"), clients);
         databases[0] = demo;
         root.insert(QStringLiteral("Databases"), databases);
+        AllowWebClientWindows(root);
     });
-}
-
-// The window of the program's own that a page opened and that shows `url`; null when none.
-WebEnginePane* PageWindow(const QUrl& url) {
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        auto* pane = qobject_cast<WebEnginePane*>(window);
-        if (pane != nullptr && pane->isVisible() && pane->url() == url)
-            return pane;
-    }
-    return nullptr;
-}
-
-// The class of the window with the keyboard and of its widget with the focus, for a failure's
-// message.
-std::string WindowWithKeyboard() {
-    const QWidget* window = QApplication::activeWindow();
-    const QWidget* focus = QApplication::focusWidget();
-    return std::string("active window ") +
-           (window != nullptr ? window->metaObject()->className() : "none") + " " +
-           (window != nullptr ? window->objectName().toStdString() : "") + ", focus " +
-           (focus != nullptr ? focus->metaObject()->className() : "none");
 }
 
 }  // namespace

@@ -204,7 +204,7 @@ MainFrmView::MainFrmView(qlcGlobals& globals, const MainFrmViewParts::Factory& p
     });
     connect(htmlWeb_, &QWebEngineView::loadProgress, this,
             [this](int progress) { logic_->HtmlWeb_ProgressChange(progress, 100); });
-    connect(htmlWeb_->page(), &QWebEnginePage::linkHovered, this,
+    connect(htmlWeb_, &WebEnginePane::LinkHovered, this,
             [this](const QString& url) { logic_->HtmlWeb_StatusTextChange(url); });
     popups_ = std::make_unique<PopupMenuView>(*this);
     logic_->SetPopupMenuPort(popups_.get());
@@ -242,7 +242,7 @@ void MainFrmView::ConnectCompletion(WebEnginePane& pane, const QString& code,
                 (void)logic_->DocumentComplete(*p, code, LocalText(url), local,
                                                (*logic_).*byProgram);
             });
-    connect(p->page(), &QWebEnginePage::loadingChanged, this,
+    connect(p, &WebEnginePane::LoadingChanged, this,
             [this, p, code, byProgram](const QWebEngineLoadingInfo& info) {
                 // A load the program started that failed still completes; a cancelled command
                 // link, which also ends in a failed load, does not. It completes under its own
@@ -519,7 +519,7 @@ BrowserPane* MainFrmView::WebClientCreate() {
         if (pane->isVisible())
             logic_->HtmlWeb_ProgressChange(progress, 100);
     });
-    connect(pane->page(), &QWebEnginePage::linkHovered, this, [this, pane](const QString& url) {
+    connect(pane, &WebEnginePane::LinkHovered, this, [this, pane](const QString& url) {
         if (pane->isVisible())
             logic_->HtmlWeb_StatusTextChange(url);
     });
@@ -542,7 +542,8 @@ bool MainFrmView::OpenBrowserApplication(const QUrl& url) {
 
 void MainFrmView::SetAddressList(const QStringList& list) {
     const QSignalBlocker quiet(cmbAddress_);
-    const QString text = cmbAddress_->currentText();
+    // The list only empties when its reader has gone: the address typed goes with it.
+    const QString text = list.isEmpty() ? QString() : cmbAddress_->currentText();
     cmbAddress_->clear();
     cmbAddress_->addItems(list);
     cmbAddress_->setEditText(text);

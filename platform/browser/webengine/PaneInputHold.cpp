@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QInputEvent>
 #include <QPointer>
 #include <QWidget>
 #include <algorithm>
@@ -91,6 +92,17 @@ void PaneInputHold::Start() {
     watch(true);
 }
 
+void PaneInputHold::Keep(const QInputEvent& event) {
+    if (!holding_)
+        Start();
+    // Before the first kept event the reader made after it.
+    const auto later = std::find_if(kept_.cbegin(), kept_.cend(), [&event](const auto& kept) {
+        return kept->isInputEvent() &&
+               static_cast<const QInputEvent&>(*kept).timestamp() > event.timestamp();
+    });
+    kept_.insert(later, std::unique_ptr<QEvent>(event.clone()));
+}
+
 void PaneInputHold::LoadBegan() {
     if (holding_ && !releasing_ && !std::exchange(loadBegan_, true))
         bound_.start();
@@ -172,8 +184,15 @@ void PaneInputHold::postKept() {
         const QEvent::Type type = event->type();
         if (type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::InputMethod) {
             QWidget* focused = QApplication::focusWidget();
-            if (focused != nullptr && (focused == &pane_ || pane_.isAncestorOf(focused)))
-                target = focused;
+            // The widget that draws the page now takes the keys, even while the one that drew
+            // the page before (the engine replaces it for a page in a process of its own) still
+            // has the focus: keys sent to that one reach no page.
+            if (focused != nullptr && (focused == &pane_ || pane_.isAncestorOf(focused))) {
+                if (focused != input && input != &pane_ && input->isVisible())
+                    input->setFocus(Qt::OtherFocusReason);
+                else
+                    target = focused;
+            }
             // Gone from the screen, the pane takes no keys: they go where the keyboard is now.
             else if (!pane_.isVisible())
                 target = focused;

@@ -10,6 +10,7 @@
 #include <vector>
 
 class QEvent;
+class QInputEvent;
 class QWidget;
 
 // Keeps the reader's clicks and keys aimed at a pane while the program replaces its page, and
@@ -31,6 +32,10 @@ public:
     // machine too busy to start the load at once, the wait would end before the page came.
     void LoadBegan();
     [[nodiscard]] bool Holding() const { return holding_; }
+    // Keeps `event`, which the reader meant for the pane but which reached another window (the
+    // pane's window had not got the keyboard yet), with the rest in the order the reader typed
+    // them (the window system hands such keys on late); a hold starts when none runs.
+    void Keep(const QInputEvent& event);
     // Asks the page whether it takes the reader's input (drawn, with the focus), the answer to
     // `answer`, later.
     using ReadyCheck = std::function<void(std::function<void(bool)> answer)>;

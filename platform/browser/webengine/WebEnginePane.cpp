@@ -22,11 +22,13 @@
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
+#include <QWindow>
 #include <algorithm>
 #include <optional>
 #include <utility>
 
 #include "platform/browser/HtmlZoom.h"
+#include "platform/browser/ReaderTraces.h"
 #include "platform/browser/ScriptChannel.h"
 #include "platform/browser/webengine/DvqScheme.h"
 #include "platform/browser/webengine/PaneDesktopGuard.h"
@@ -36,6 +38,8 @@
 #include "platform/browser/webengine/PaneLinkEnter.h"
 #include "platform/browser/webengine/PrinterChoice.h"
 #include "platform/browser/webengine/PrinterQueue.h"
+#include "platform/browser/webengine/ReaderClipboard.h"
+#include "platform/browser/webengine/ReaderProfile.h"
 #include "platform/rtx/PageCallScope.h"
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/rtx/UtilityFiles.h"
@@ -58,6 +62,8 @@ constexpr qint32 kErrPathAccess = 75;
 const char* const kEngineContext = "QWebEnginePage";
 const char* const kLeaveQuestion =
     "Are you sure you want to leave this page? Changes that you made may not be saved.";
+// The longest a window shown with the keyboard catches the keys typed for it elsewhere.
+constexpr int kMostKeyboardWaitMs = 3000;
 // The longest a side pane's first page waits for the lead pane's.
 constexpr int kMostHeldMs = 3000;
 // How often the pane looks whether a page the engine does not report has come, and for how long.
@@ -315,6 +321,7 @@ protected:
         // Allowed: the page opens in a window of its own, with no program behind its links and
         // the opener's check on where it goes.
         auto* window = new WebEnginePane();
+        window->pageWindow_ = true;
         if (pane_.newWindowNavigation_)
             window->SetNavigationRequestHandler(pane_.newWindowNavigation_);
         window->trusted_ = pane_.trusted_;
@@ -326,15 +333,13 @@ protected:
         window->setAttribute(Qt::WA_DeleteOnClose);
         new ActiveWindowBackOnHide(*window);
         window->resize(pane_.size());
-        // The reader followed the link from the opener's window: the new one takes the
-        // keyboard, and the words typed meanwhile go to its page once it is there.
-        const QWidget* active = QApplication::activeWindow();
-        if (active == nullptr || active == pane_.window()) {
-            window->awaitFirstPage();
-            window->ShowWindow();
-        } else {
-            window->show();
-        }
+        // The window comes on top, so it takes the keyboard, whichever window had it (the
+        // opener's, where the reader followed a link, or another page's window, when a script
+        // opens this one later): the reader types into the window they see, and Esc closes it.
+        // The words typed meanwhile go to its page once it is there. Over a box the reader is
+        // answering it waits until the box has gone.
+        window->awaitFirstPage();
+        window->showWhenNoBox();
         return window->page();
     }
 
@@ -432,13 +437,17 @@ private:
 WebEnginePane::~WebEnginePane() = default;
 
 void WebEnginePane::PrepareEngine() {
-    DvqScheme::Install(QWebEngineProfile::defaultProfile());
+    (void)ReaderProfile::Instance().Current();
+    // What the reader's pages leave goes with the reader: the engine's store, and what they
+    // copied.
+    ReaderTraces::Add(QStringLiteral("page-engine"), [] { ReaderProfile::Instance().Renew(); });
+    ReaderTraces::Add(QStringLiteral("clipboard"), [] { ReaderClipboard::Clear(); });
 }
 
 WebEnginePane::WebEnginePane(QWidget* parent) : QWebEngineView(parent) {
     PrepareEngine();
-    QWebEngineProfile* profile = QWebEngineProfile::defaultProfile();
-    auto* page = new Page(*this, profile);
+    auto* page = new Page(*this, ReaderProfile::Instance().Current());
+    ReaderProfile::Instance().Adopt(*page);
     QWebEngineScript rawHref;
     rawHref.setName(QStringLiteral("qrove-dvq-raw-href"));
     linkToken_ = QUuid::createUuid().toString(QUuid::Id128);
@@ -469,7 +478,7 @@ WebEnginePane::WebEnginePane(QWidget* parent) : QWebEngineView(parent) {
         new PaneDesktopGuard(*this, [this] { return trusted_ && trusted_(url()); });
     connect(this, &QWebEngineView::urlChanged, desktopGuard, &PaneDesktopGuard::PageChanged);
     new PaneFocusKeeper(*this);
-    new PaneFailurePage(*this);
+    failurePage_ = new PaneFailurePage(*this);
     // Enter on a command link: the keys typed next are meant for the page the link brings, which
     // comes once the program has taken the link and run its command.
     new PaneLinkEnter(
@@ -490,6 +499,28 @@ WebEnginePane::WebEnginePane(QWidget* parent) : QWebEngineView(parent) {
                 }
             });
         });
+    connect(this, &QWebEngineView::loadStarted, this, [this] {
+        inputHold_->LoadBegan();
+        loading_ = true;
+        // The engine reports a load again: the end of this one, not the pane, finishes the page.
+        unreported_ = false;
+        ++unreportedWatch_;
+    });
+    // The navigation the pane waits for has committed. An older one that the engine had already
+    // readied commits first at times, and the engine then ends its one report of the load with
+    // that page: the newer page is still coming, and the going one's frames complete for no one.
+    connect(this, &QWebEngineView::urlChanged, this, [this](const QUrl& url) {
+        if (!accepted_.isEmpty() && DocumentOf(url) != accepted_)
+            return;
+        accepted_ = QUrl();
+        leaving_ = false;
+    });
+    connect(this, &QWebEngineView::urlChanged, this, &WebEnginePane::NavigateCompleted);
+    connectPage(page);
+    connect(&ReaderProfile::Instance(), &ReaderProfile::Renewed, this, &WebEnginePane::readerGone);
+}
+
+void WebEnginePane::connectPage(QWebEnginePage* page) {
     // The page the reader's input waits for is the last one the program asked for: one it left
     // on the way (a blank page first) does not end the wait; one that fails or stops does.
     connect(page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
@@ -509,23 +540,6 @@ WebEnginePane::WebEnginePane(QWidget* parent) : QWebEngineView(parent) {
         else
             inputHold_->Release();
     });
-    connect(this, &QWebEngineView::loadStarted, this, [this] {
-        inputHold_->LoadBegan();
-        loading_ = true;
-        // The engine reports a load again: the end of this one, not the pane, finishes the page.
-        unreported_ = false;
-        ++unreportedWatch_;
-    });
-    // The navigation the pane waits for has committed. An older one that the engine had already
-    // readied commits first at times, and the engine then ends its one report of the load with
-    // that page: the newer page is still coming, and the going one's frames complete for no one.
-    connect(this, &QWebEngineView::urlChanged, this, [this](const QUrl& url) {
-        if (!accepted_.isEmpty() && DocumentOf(url) != accepted_)
-            return;
-        accepted_ = QUrl();
-        leaving_ = false;
-    });
-    connect(this, &QWebEngineView::urlChanged, this, &WebEnginePane::NavigateCompleted);
     // The end of a load, with the address it was for.
     connect(page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
         if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus)
@@ -546,6 +560,53 @@ WebEnginePane::WebEnginePane(QWidget* parent) : QWebEngineView(parent) {
         accepted_ = QUrl();
         finishLoad(ok);
     });
+    connect(page, &QWebEnginePage::loadingChanged, this, &WebEnginePane::LoadingChanged);
+    connect(page, &QWebEnginePage::linkHovered, this, &WebEnginePane::LinkHovered);
+}
+
+void WebEnginePane::readerGone() {
+    if (page()->profile() == ReaderProfile::Instance().Current())
+        return;
+    // A window a page opened belongs to the reader who opened it.
+    if (pageWindow_) {
+        hide();
+        deleteLater();
+        return;
+    }
+    // A print under way keeps its page (emptied of the last reader's cookies and cache) until
+    // the pane goes.
+    if (printing_)
+        return;
+    renewPage();
+}
+
+void WebEnginePane::renewPage() {
+    QWebEnginePage* old = page();
+    auto* fresh = new Page(*this, ReaderProfile::Instance().Current());
+    ReaderProfile::Instance().Adopt(*fresh);
+    // The program's own scripts (command links, frame reports, the channel's layer, the page
+    // scripts) go on with the pane; the page's history, form values and storage do not.
+    for (const QWebEngineScript& script : old->scripts().toList())
+        fresh->scripts().insert(script);
+    fresh->setZoomFactor(old->zoomFactor());
+    // Nothing the old page still says reaches the pane or its owners.
+    old->disconnect(this);
+    delete failurePage_;
+    leave();
+    ++unreportedWatch_;
+    unreported_ = false;
+    loading_ = false;
+    accepted_ = QUrl();
+    selfFinished_.reset();
+    commandLinkFocused_ = false;
+    linkEnterHeld_ = false;
+    inputHold_->Release();
+    setPage(fresh);
+    connectPage(fresh);
+    failurePage_ = new PaneFailurePage(*this);
+    applyTrust(url(), true);
+    // Later: the call that brought the reader's end may come from inside the old page's work.
+    old->deleteLater();
 }
 
 void WebEnginePane::finishLoad(bool ok) {
@@ -720,12 +781,89 @@ void WebEnginePane::Navigate(const QUrl& url) {
 }
 
 void WebEnginePane::ShowWindow() {
-    keyboardAsked_ = true;
-    keyboardFrom_ = QApplication::activeWindow();
+    askKeyboard(QApplication::activeWindow());
     show();
     raise();
     // Taken once the window system has it on the screen.
     activateWindow();
+}
+
+void WebEnginePane::showWhenNoBox() {
+    if (QApplication::activeModalWidget() == nullptr) {
+        ShowWindow();
+        return;
+    }
+    // The box gives the keyboard back to the window it came over as it goes.
+    auto* waiter = new QObject(this);
+    connect(qApp, &QGuiApplication::focusWindowChanged, waiter, [this, waiter] {
+        if (QApplication::activeModalWidget() != nullptr)
+            return;
+        waiter->deleteLater();
+        ShowWindow();
+    });
+}
+
+void WebEnginePane::askKeyboard(QWidget* from) {
+    keyboardAsked_ = true;
+    if (from != this)
+        keyboardFrom_ = from;
+    // Until the window system hands this window the keyboard, the keys the reader types for it
+    // still reach the window that had it, or the one under the pointer while the window system
+    // gives none the keyboard (this window's own is made anew as the page joins it); and the
+    // window system hands those on a moment after this window has it. They are this window's.
+    if (!std::exchange(catching_, true))
+        qApp->installEventFilter(this);
+    const quint64 ask = ++keyboardAsks_;
+    QTimer::singleShot(kMostKeyboardWaitMs, this, [this, ask] {
+        if (keyboardAsks_ != ask)
+            return;
+        stopCatching();
+        // A window system that never hands it over keeps no key from the reader for long.
+        if (keyboardAsked_)
+            keyboardCame();
+    });
+}
+
+void WebEnginePane::keyboardCame() {
+    keyboardAsked_ = false;
+    // The keys caught on their way elsewhere go to the page, once it takes them.
+    if (std::exchange(keysCaught_, false) && firstLoaded_ && !loading_)
+        inputHold_->Release();
+}
+
+void WebEnginePane::stopCatching() {
+    if (std::exchange(catching_, false))
+        qApp->removeEventFilter(this);
+}
+
+bool WebEnginePane::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (!catching_ || (type != QEvent::KeyPress && type != QEvent::KeyRelease) ||
+        !watched->isWidgetType() || !isVisible())
+        return QWebEngineView::eventFilter(watched, event);
+    const QWidget* widget = static_cast<QWidget*>(watched);
+    const quint64 stamp = static_cast<const QInputEvent*>(event)->timestamp();
+    if (widget->window() == this) {
+        ownKeys_[nextOwnKey_++ % ownKeys_.size()] = stamp;
+        return QWebEngineView::eventFilter(watched, event);
+    }
+    // Keys for another of the program's windows while this one has or waits for the keyboard:
+    // those the window system still hands there, and those that reach a page there after the
+    // key that opened this window (kept by that page's pane while it loaded, the page leaves them
+    // alone and its pane hands them on). A key this window had itself, which its page left alone
+    // and its pane hands to the window's parent, is not one of them; a box is the reader's to
+    // answer.
+    if (QApplication::activeModalWidget() != nullptr ||
+        (!keyboardAsked_ && QApplication::activeWindow() != this) ||
+        (!event->spontaneous() &&
+         std::find(ownKeys_.cbegin(), ownKeys_.cend(), stamp) != ownKeys_.cend()))
+        return QWebEngineView::eventFilter(watched, event);
+    inputHold_->Keep(*static_cast<QInputEvent*>(event));
+    if (keyboardAsked_)
+        keysCaught_ = true;
+    else if (firstLoaded_ && !loading_)
+        inputHold_->Release();
+    return true;
 }
 
 bool WebEnginePane::event(QEvent* event) {
@@ -733,19 +871,27 @@ bool WebEnginePane::event(QEvent* event) {
         case QEvent::WinIdChange:
             // The window system's window is made anew when the widget that draws the page joins
             // the window (it draws through a window of another kind), and the new one comes
-            // without the keyboard asked for the old one. Unless another window took it since.
-            if (keyboardAsked_ && isWindow() && isVisible()) {
+            // without the keyboard that the old one had or asked for. Unless another window took
+            // it since.
+            if (isWindow() && isVisible() &&
+                (keyboardAsked_ || QApplication::activeWindow() == this)) {
+                askKeyboard(keyboardFrom_);
                 QTimer::singleShot(0, this, [this] {
                     const QWidget* active = QApplication::activeWindow();
                     if (keyboardAsked_ && isVisible() &&
-                        (active == nullptr || active == keyboardFrom_))
+                        (active == nullptr || active == keyboardFrom_ || active == this))
                         activateWindow();
                 });
             }
             break;
         case QEvent::WindowActivate:
+            if (keyboardAsked_)
+                keyboardCame();
+            break;
         case QEvent::Hide:
-            keyboardAsked_ = false;
+            if (keyboardAsked_)
+                keyboardCame();
+            stopCatching();
             break;
         default:
             break;

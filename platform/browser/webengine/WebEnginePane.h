@@ -3,7 +3,9 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QStringList>
+#include <QWebEngineLoadingInfo>
 #include <QWebEngineView>
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -11,6 +13,7 @@
 #include "platform/browser/BrowserPane.h"
 #include "platform/rtx/PageCallScope.h"
 
+class PaneFailurePage;
 class PaneInputHold;
 class QPrinter;
 class QWebChannel;
@@ -115,15 +118,29 @@ signals:
     void NavigateCompleted(const QUrl& url);
     // Refused new windows, for tests.
     void NewWindowRefused();
+    // The page's own reports, from whichever page the pane shows: a reader's end gives the pane
+    // a new page, and those who listen here keep hearing.
+    void LoadingChanged(const QWebEngineLoadingInfo& info);
+    void LinkHovered(const QString& url);
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     bool focusNextPrevChild(bool next) override;
     // Shows no menu: the engine asks for its own here, by the Menu key or the right button.
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     class Page;
+    // Listens to `page`'s reports.
+    void connectPage(QWebEnginePage* page);
+    // The reader's session has ended: a window a page opened goes, any other pane takes a new
+    // page on the next session's profile (the program shows its page again).
+    void readerGone();
+    void renewPage();
+    // A window that a page opened.
+    bool pageWindow_ = false;
+    PaneFailurePage* failurePage_ = nullptr;
     NewWindowFilter newWindowFilter_;
     SaveChooser saveChooser_;
     FileChooser fileChooser_;
@@ -179,9 +196,21 @@ private:
     bool firstLoaded_ = false;
     // Input waits for the first page the engine brings, whatever its address (a new window's).
     void awaitFirstPage();
-    // Shown as a window with the keyboard, which it has not had yet; the window that had it then.
+    // Shown as a window with the keyboard, which it has not had yet; the window that had it then;
+    // whether keys typed meanwhile were caught on their way to that window.
     bool keyboardAsked_ = false;
     QPointer<QWidget> keyboardFrom_;
+    bool keysCaught_ = false;
+    bool catching_ = false;
+    // The time stamps of the last keys that reached this window while it caught keys.
+    std::array<quint64, 16> ownKeys_{};
+    size_t nextOwnKey_ = 0;
+    quint64 keyboardAsks_ = 0;
+    void askKeyboard(QWidget* from);
+    void keyboardCame();
+    void stopCatching();
+    // Shown with the keyboard at once, or when the box the reader is answering has gone.
+    void showWhenNoBox();
     // The pane whose first page this one waits for, what waits for it, and whether the wait
     // is over (for good) or bounded by a timer already.
     QPointer<WebEnginePane> lead_;
