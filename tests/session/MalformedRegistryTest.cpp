@@ -328,29 +328,25 @@ TEST(MalformedRegistryTest, ListsThatOpenOneAnotherWithoutEndAreRefused) {
     struct Circle {
         const char* name;
         std::vector<List> lists;
-        const char* refusal;  // nullptr: the registry loads
+        const char* named;  // the circle the refusal names; nullptr: the registry loads
     };
     const Circle circles[] = {
         {"a list linked to itself",
          {{"AUTHORS", 29, "AUTHORS", false}},
-         "Databases[DB].Browses[AUTHORS].ActionArg: le liste si aprono l'una dall'altra senza "
-         "fine: \"AUTHORS\" → \"AUTHORS\""},
+         "\"AUTHORS\" → \"AUTHORS\""},
         {"two lists linked to each other",
          {{"TITLES", 4, "RECORDS", false},
           {"AUTHORS", 29, "NAMES", false},
           {"NAMES", 29, "AUTHORS", false}},
-         "Databases[DB].Browses[AUTHORS].ActionArg: le liste si aprono l'una dall'altra senza "
-         "fine: \"AUTHORS\" → \"NAMES\" → \"AUTHORS\""},
+         "\"AUTHORS\" → \"NAMES\" → \"AUTHORS\""},
         {"a link into a circle names the circle",
          {{"TITLES", 29, "AUTHORS", false},
           {"AUTHORS", 8, "NAMES", true},
           {"NAMES", 29, "AUTHORS", true}},
-         "Databases[DB].Browses[AUTHORS].ActionArg: le liste si aprono l'una dall'altra senza "
-         "fine: \"AUTHORS\" → \"NAMES\" → \"AUTHORS\""},
+         "\"AUTHORS\" → \"NAMES\" → \"AUTHORS\""},
         {"lists of occurrences that open their one key",
          {{"AUTHORS", 2, "NAMES", true}, {"NAMES", 8, "AUTHORS", true}},
-         "Databases[DB].Browses[AUTHORS].ActionArg: le liste si aprono l'una dall'altra senza "
-         "fine: \"AUTHORS\" → \"NAMES\" → \"AUTHORS\""},
+         "\"AUTHORS\" → \"NAMES\" → \"AUTHORS\""},
         {"a link that ends at a record", {{"AUTHORS", 29, "TITLES", false}}, nullptr},
         {"a circle that waits for the reader",
          {{"AUTHORS", 29, "NAMES", false}, {"NAMES", 8, "AUTHORS", false}},
@@ -382,13 +378,18 @@ TEST(MalformedRegistryTest, ListsThatOpenOneAnotherWithoutEndAreRefused) {
         const bool refused =
             registry.LogonFile(file, QStringLiteral("reader"), QStringLiteral("secret"));
         const QString message = Utility::LastErrorDescription();
-        if (circle.refusal == nullptr) {
+        if (circle.named == nullptr) {
             EXPECT_FALSE(refused) << qPrintable(message);
             continue;
         }
         EXPECT_TRUE(refused);
         EXPECT_TRUE(message.contains(file)) << qPrintable(message);
-        EXPECT_TRUE(message.contains(QString::fromUtf8(circle.refusal))) << qPrintable(message);
+        // Each circle of the table is named from AUTHORS, its first list in the file.
+        EXPECT_TRUE(message.contains(
+            QStringLiteral("Databases[DB].Browses[AUTHORS].ActionArg: le liste si aprono l'una "
+                           "dall'altra senza fine: ") +
+            QString::fromUtf8(circle.named)))
+            << qPrintable(message);
         EXPECT_FALSE(registry.LoggedOn());
     }
 }

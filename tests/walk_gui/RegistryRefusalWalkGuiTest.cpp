@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "KeyboardWalk.h"
 #include "WalkHarness.h"
 #include "XServerInput.h"
 
@@ -32,12 +33,8 @@ TEST(RegistryRefusalWalkGuiTest, ListsThatOpenEachOtherWithoutEndAreNamedInTheLo
         GTEST_SKIP() << "no X server to type through";
     DemoRun run;
     ASSERT_TRUE(run.ready);
-    {
-        // The authors' list seeks its key among the words of the authors, and back.
-        QFile file(run.dir.filePath(QStringLiteral("registry.json")));
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
-        file.close();
+    // The authors' list seeks its key among the words of the authors, and back.
+    ASSERT_TRUE(RegistryEdited(run, [](QJsonObject& root) {
         QJsonArray databases = root.value(QStringLiteral("Databases")).toArray();
         QJsonObject demo = databases[0].toObject();
         QJsonArray browses = demo.value(QStringLiteral("Browses")).toArray();
@@ -55,9 +52,7 @@ TEST(RegistryRefusalWalkGuiTest, ListsThatOpenEachOtherWithoutEndAreNamedInTheLo
         demo.insert(QStringLiteral("Browses"), browses);
         databases[0] = demo;
         root.insert(QStringLiteral("Databases"), databases);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        ASSERT_GT(file.write(QJsonDocument(root).toJson()), 0);
-    }
+    }));
     WalkLog log(WalkFolder() + QStringLiteral("-registry-refusal"));
     QRoveProgram program(run.CommandLine());
     // The box the program shows once the dialog is cancelled is answered and kept.
