@@ -26,7 +26,6 @@ namespace {
 
 constexpr qint32 kErrNotSaved = 20024;
 constexpr qint32 kErrNotFound = 20008;
-constexpr qint32 kLinkByKey = 29;
 constexpr qint32 kSeekExact = 4;
 
 // The first display row of the key at page position `item`; "" when it has none.
@@ -139,7 +138,7 @@ bool MainFrmBrowse::BrowseNavigate(bool Selected, qint32 Op, const QString& Expe
             rec.TidFile = list.BackupFile;
             rec.Desc = HistoryFrm::Describe(HistoryFrm::Kind::OpensRecord, firstRow);
             break;
-        case kLinkByKey: {
+        case KxRegSvr::BrowseDef::ActionKeyLink: {
             if (!database->Browses.Exists(def->ActionArg))
                 return notSaved(def->ActionArg);
             QString text;

@@ -691,8 +691,8 @@ public:
     // frame's history. True on failure (recorded as "MainFrm.RefreshHtml").
     [[nodiscard]] bool RefreshHtml(BrowserPane& Browser);
 
-    // The picture of the first ","-item of `Arg` in the modal map window. True when it could
-    // not be shown (the window showed why; recorded as "MainFrm.RecordMap").
+    // The picture of the first ","-item of `Arg` in the modal map window. False also when it
+    // could not be shown: the map's own box has told the reader why, once.
     [[nodiscard]] bool RecordMap(QString& Arg);
     // The product information: the configured page `Rec.ActionArg` when it has a file in the
     // reader's language (Rec becomes a menu action to replay), else the about box (ActionArg

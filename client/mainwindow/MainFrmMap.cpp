@@ -16,16 +16,12 @@ constexpr qint32 kHookPassAll = 3;
 }  // namespace
 
 bool MainFrm::RecordMap(QString& Arg) {
-    bool failed = false;
-    {
-        const qlcModule::HookFlagsScope hook(globals_, kHookPassAll);
-        frmMap form([this](frmMap& f) { return window_.ShowMapWindow(f); });
-        // A map that could not be shown is a failed action, though the window showed why.
-        failed = form.MapShow(Arg, globals_.Registry);
-    }
-    if (failed)
-        DvRtxExtra::ErrorRecord(QStringLiteral("MainFrm.RecordMap"), 4);
-    return failed;
+    const qlcModule::HookFlagsScope hook(globals_, kHookPassAll);
+    frmMap form([this](frmMap& f) { return window_.ShowMapWindow(f); });
+    // A picture that cannot be shown has been told to the reader in the map's own box; the
+    // action went as far as it could, and the reader stays where they were.
+    (void)form.MapShow(Arg, globals_.Registry);
+    return false;
 }
 
 qint16 MainFrm::ProductInfoShow(ActionRecord& Rec) {

@@ -3,6 +3,11 @@
 #include "platform/browser/ScriptMembers.h"
 #include "platform/rtx/UtilityCodec.h"
 
+qlcBrowseCache* qlcBrowseCacheScript::From(const ScriptCall& call, qsizetype i) {
+    auto* script = dynamic_cast<qlcBrowseCacheScript*>(call.Object(i).get());
+    return script != nullptr ? &script->Target() : nullptr;
+}
+
 bool qlcBrowseCacheScript::Invoke(ScriptCall& call) {
     using KxRtxOle::Utility::FromCp1252;
     static const ScriptMembers<qlcBrowseCache> members{

@@ -1,6 +1,7 @@
 #include "client/query/qlcBrowseScript.h"
 
 #include "client/database/qlcBrowse.h"
+#include "client/query/qlcBrowseCacheScript.h"
 #include "platform/browser/ScriptMembers.h"
 #include "platform/rtx/UtilityCodec.h"
 
@@ -60,12 +61,24 @@ const ScriptMembers<qlcBrowse>& BrowseMembers() {
          }},
         {"Size", "", [](P& b, ScriptCall& c) { c.Result = b.Size(); }},
         {"SizeSelected", "", [](P& b, ScriptCall& c) { c.Result = b.SizeSelected(); }},
-        {"LoadKey", "n",
+        // LoadKey(ItemNo, [CurrDbName], [Cache]): a row cache made by the script answers its
+        // rows from one request of the retrieval server.
+        {"LoadKey", "nso",
          [](P& b, ScriptCall& c) {
              qint32 itemNo = c.Long(0);
+             QString dbName = c.Missing(1) ? QString() : c.Text(1);
+             qlcBrowseCache* cache = nullptr;
+             if (!c.Missing(2)) {
+                 cache = qlcBrowseCacheScript::From(c, 2);
+                 if (cache == nullptr) {
+                     c.BadArg = 2;
+                     return;
+                 }
+             }
              QByteArray value;
              qint32 occs = 0;
-             const bool failed = b.LoadKey(itemNo, value, occs);
+             const bool failed =
+                 b.LoadKey(itemNo, value, occs, c.Missing(1) ? nullptr : &dbName, cache);
              c.Result = failed;
              if (!failed) {
                  c.Out.insert(QStringLiteral("ItemNo"), itemNo);

@@ -40,14 +40,6 @@ bool fail(const QString& source, qint32 number, const QString& text) {
     return true;
 }
 
-// A folder path for comparing: "/" for "\" and no trailing separator.
-QString folderKey(const QString& folder) {
-    QString key = KxRtxOle::Utility::PathConvert(folder);
-    while (key.size() > 1 && key.endsWith(u'/'))
-        key.chop(1);
-    return key;
-}
-
 // The path by which the retrieval server knows the workstation's file `path`: its part below
 // the current database's LocalRoot, which the server looks for in its files folder. An empty
 // root stands for every path, and a relative path is one below the root already: both go as
@@ -56,7 +48,6 @@ QString folderKey(const QString& folder) {
 bool RemotePath(KxRegSvr::Registry& registry, const QString& path, QString& remote,
                 const QString& source) {
     using KxRtxOle::Utility::IsPathSeparator;
-    using KxRtxOle::Utility::PathConvert;
     const KxRegSvr::Database* database = registry.CurrentDatabase();
     const QString root = database != nullptr ? database->LocalRoot : QString();
     // A relative path is one the server resolves in its files folder already.
@@ -66,22 +57,14 @@ bool RemotePath(KxRegSvr::Registry& registry, const QString& path, QString& remo
         remote = path;
         return false;
     }
-    const qsizetype n = root.size();
-    const bool below =
-        path.size() > n &&
-        PathConvert(path.left(n)).compare(PathConvert(root), Qt::CaseInsensitive) == 0 &&
-        (IsPathSeparator(root.back()) || IsPathSeparator(path.at(n)));
-    if (!below)
+    // The root and the path may reach the same folder by different names (a link to it).
+    if (!KxRtxOle::Utility::PathBelow(path, root, &remote))
         return fail(
             source, kBadFileName,
             QCoreApplication::translate("qlcModule",
                                         "Il file \"%1\" non è sotto la cartella locale del "
                                         "database \"%2\": il server di ricerca non può fornirlo.")
                 .arg(path, root));
-    qsizetype from = n;
-    while (from < path.size() && IsPathSeparator(path.at(from)))
-        ++from;
-    remote = PathConvert(path.mid(from));
     return false;
 }
 
@@ -232,10 +215,9 @@ bool DownLoadFile(const qlcGlobals& globals, QString& Path) {
                 "qlcModule", "Non è impostata una cartella di base per i file temporanei."));
     const QString temp = AddBackslash(globals.LocalPath) + QStringLiteral("TEMP");
 
-    qsizetype last = Path.size() - 1;
-    while (last >= 0 && !KxRtxOle::Utility::IsPathSeparator(Path.at(last)))
-        --last;
-    if (last >= 0 && folderKey(Path.left(last)).compare(folderKey(temp), Qt::CaseInsensitive) == 0)
+    // The temp folder may be named through a link to it.
+    QString inTemp;
+    if (KxRtxOle::Utility::PathBelow(Path, temp, &inTemp) && !inTemp.contains(u'/'))
         return false;
 
     QString remote;
@@ -269,20 +251,27 @@ bool TranslateRemoteFile(const qlcGlobals& globals, QString& Url, QString& Datab
     const KxRegSvr::Database& database = *found;
     // An empty root stands for every path: the whole configuration lies on the server.
     const QString root = database.LocalRoot;
-    if (!database.Remote || Url.size() < root.size())
+    if (!database.Remote)
         return false;
+    // The part of the path below the root, as the text gives it (from the separator on, when the
+    // root ends without one).
+    QString rest;
     const qsizetype n = root.size();
-    if (KxRtxOle::Utility::PathConvert(Url.left(n))
-            .compare(KxRtxOle::Utility::PathConvert(root), Qt::CaseInsensitive) != 0)
+    if (Url.size() >= n &&
+        KxRtxOle::Utility::PathConvert(Url.left(n))
+                .compare(KxRtxOle::Utility::PathConvert(root), Qt::CaseInsensitive) == 0 &&
+        // "/cat" is no root of "/catalog/x.htm".
+        (n == 0 || KxRtxOle::Utility::IsPathSeparator(root.back()) || Url.size() == n ||
+         KxRtxOle::Utility::IsPathSeparator(Url.at(n)))) {
+        rest = Url.mid(n);
+    } else if (!KxRtxOle::Utility::PathBelow(Url, root, &rest)) {
+        // Nor the same folder reached by another name (a link to it).
         return false;
-    // "/cat" is no root of "/catalog/x.htm".
-    if (n > 0 && !KxRtxOle::Utility::IsPathSeparator(root.back()) && Url.size() > n &&
-        !KxRtxOle::Utility::IsPathSeparator(Url.at(n)))
-        return false;
+    }
     // No remote URL: the pages lie in the server's files folder, and a copy of each page
     // (with the files beside it that it names) is kept in the session's page cache.
     if (database.RemoteUrl.isEmpty()) {
-        QString path = Url.mid(n);
+        QString path = rest;
         while (!path.isEmpty() && KxRtxOle::Utility::IsPathSeparator(path.front()))
             path.remove(0, 1);
         if (PageDownLoad(globals, path))
@@ -290,7 +279,11 @@ bool TranslateRemoteFile(const qlcGlobals& globals, QString& Url, QString& Datab
         Url = path;
         return false;
     }
-    QString translated = database.RemoteUrl + Url.mid(n);
+    QString translated = database.RemoteUrl;
+    if (!rest.isEmpty() && !KxRtxOle::Utility::IsPathSeparator(rest.front()) &&
+        !translated.endsWith(u'/'))
+        translated += u'/';
+    translated += rest;
     translated.replace(QLatin1Char('\\'), QLatin1Char('/'));
     Url = translated;
     return false;

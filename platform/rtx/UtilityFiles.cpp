@@ -777,6 +777,55 @@ qint32 FileTest(const QString& path, qint32* attributes) {
     return FileFound;
 }
 
+QString PathResolved(const QString& path) {
+    const QString clean = QDir::cleanPath(PathConvert(path));
+    if (!QDir::isAbsolutePath(clean))
+        return clean;
+    QString existing = clean;
+    QString rest;
+    while (true) {
+        const QString real = QFileInfo(existing).canonicalFilePath();
+        if (!real.isEmpty()) {
+            if (rest.isEmpty())
+                return real;
+            return real.endsWith(u'/') ? real + rest : real + u'/' + rest;
+        }
+        const qsizetype slash = existing.lastIndexOf(u'/');
+        if (slash < 0)
+            return clean;
+        rest = rest.isEmpty() ? existing.mid(slash + 1) : existing.mid(slash + 1) + u'/' + rest;
+        existing = slash == 0 ? QStringLiteral("/") : existing.left(slash);
+    }
+}
+
+namespace {
+
+// PathBelow on the text of the two paths, cleaned.
+bool textBelow(const QString& path, const QString& root, QString* below) {
+    const QString p = QDir::cleanPath(PathConvert(path));
+    const QString r = QDir::cleanPath(PathConvert(root));
+    const qsizetype n = r.size();
+    if (p.size() <= n || p.left(n).compare(r, Qt::CaseInsensitive) != 0 ||
+        (!r.endsWith(u'/') && p.at(n) != u'/'))
+        return false;
+    qsizetype from = n;
+    while (from < p.size() && p.at(from) == u'/')
+        ++from;
+    if (from == p.size())
+        return false;
+    if (below != nullptr)
+        *below = p.mid(from);
+    return true;
+}
+
+}  // namespace
+
+bool PathBelow(const QString& path, const QString& root, QString* below) {
+    if (path.isEmpty() || root.isEmpty())
+        return false;
+    return textBelow(path, root, below) || textBelow(PathResolved(path), PathResolved(root), below);
+}
+
 bool IsPlainFileName(const QString& name) {
     return safeParts(name).size() == 1;
 }

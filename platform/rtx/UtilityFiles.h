@@ -57,6 +57,15 @@ QString PathDrive(const QString& path);
 QString PathDirectory(const QString& path);
 QString PathFileName(const QString& path);
 QString PathExtension(const QString& path);
+// `path` cleaned ("/" separators, "." and ".." taken from the text) with the links of its longest
+// leading part that exists followed; the rest, which does not exist yet, kept as written. A
+// relative path comes back only cleaned.
+QString PathResolved(const QString& path);
+// Whether `path` lies below the folder `root` (the folder itself is not below it), compared
+// without case as written, else once the links of both are followed (PathResolved): a folder
+// reached through a link is the folder. `below`, when given, gets the part of the path below the
+// root, "/"-separated and without a leading separator. An empty path or root is below nothing.
+bool PathBelow(const QString& path, const QString& root, QString* below = nullptr);
 
 // True when a file name matches a pattern of "*" and "?" without regard to case, the way the
 // catalogue's configurations expect: "*.*" matches every name, "A*.*" also names without a dot.

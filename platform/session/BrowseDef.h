@@ -17,9 +17,22 @@ public:
     // ActionRecords: the keys point into the record table that ActionArg names; otherwise into
     // the browse that ActionArg names.
     static constexpr qint32 ActionRecords = 4;
+    // 2 and 8: a key opens the browse ActionArg restricted to the key's occurrences; 29: the
+    // key's text is sought in the browse ActionArg, whose own Action then opens it at once.
+    static constexpr qint32 ActionKeysOf = 2;
+    static constexpr qint32 ActionKeysOfInternal = 8;
+    static constexpr qint32 ActionKeyLink = 29;
     qint32 Action = ActionRecords;
     QString ActionArg;
     bool AutoOpen = false;
+
+    // Whether opening a key of this list goes on to open a key of `next` (the browse ActionArg
+    // names) with no reader between: a key link always does, and a list of a key's occurrences
+    // does when that list opens its only key by itself.
+    bool GoesOnAlone(const BrowseDef& next) const {
+        return Action == ActionKeyLink ||
+               ((Action == ActionKeysOf || Action == ActionKeysOfInternal) && next.AutoOpen);
+    }
     FilterDefs Filters;  // the browse's filters in order (Name and Flags)
     KxRegSvr::Captions FilterCaptions;
     FontDef Font;

@@ -8,11 +8,14 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "platform/rtx/SortTable.h"
 #include "platform/rtx/UtilityErrors.h"
+#include "platform/rtx/UtilityFiles.h"
 #include "platform/session/Password.h"
 #include "platform/session/RegistryData.h"
 
@@ -339,12 +342,10 @@ void readCaptions(Context& c, Obj& o, const QString& key, Captions& captions) {
     }
 }
 
-// Whether `path` lies below the remote root of the database being read: the server has it.
+// Whether `path` lies below the remote root of the database being read: the server has it. The
+// registry may be opened through a link to its folder, and the root may name either.
 bool onServer(const Context& c, const QString& path) {
-    if (c.remoteRoot.isEmpty())
-        return false;
-    const QString root = withSlash(QDir::cleanPath(c.remoteRoot));
-    return QDir::cleanPath(path).startsWith(root, Qt::CaseInsensitive);
+    return KxRtxOle::Utility::PathBelow(path, c.remoteRoot);
 }
 
 // Per-language files: "path" (any language) or {LANG: "path"}; every local file must exist
@@ -817,6 +818,40 @@ void readStem(Context& c, Obj& o, const QString& name, StemDef& s) {
 }
 
 // Cross-references inside a database, checked once everything is read.
+// Lists that open one another with no reader between (BrowseDef::GoesOnAlone): each has one way
+// on, so a walk from a list either ends or comes round to a list it passed. A circle would open
+// list after list until the program ran out of room; it is refused, named from its first list
+// in the registry's order.
+void refuseEndlessLinks(Context& c, const Database& db, const QString& dbPath) {
+    const auto onward = [&db](const BrowseDef& from) -> const BrowseDef* {
+        if (!db.Browses.Exists(from.ActionArg))
+            return nullptr;
+        const BrowseDef& next = **db.Browses.Item(from.ActionArg);
+        return from.GoesOnAlone(next) ? &next : nullptr;
+    };
+    for (const auto& start : db.Browses) {
+        if (c.failed())
+            return;
+        std::vector<const BrowseDef*> walked;
+        const BrowseDef* at = start.get();
+        while (at != nullptr && std::find(walked.begin(), walked.end(), at) == walked.end()) {
+            walked.push_back(at);
+            at = onward(*at);
+        }
+        // A walk that leads into a circle from outside it leaves the circle to its own lists.
+        if (at != start.get())
+            continue;
+        QStringList names;
+        for (const BrowseDef* list : walked)
+            names.append(QStringLiteral("\"%1\"").arg(list->Name));
+        names.append(names.first());
+        c.fail(QStringLiteral("%1.Browses[%2].ActionArg").arg(dbPath, start->Name),
+               QCoreApplication::translate("RegistryLoader",
+                                           "le liste si aprono l'una dall'altra senza fine: %1")
+                   .arg(names.join(QStringLiteral(" → "))));
+    }
+}
+
 void checkDatabase(Context& c, const Database& db, const QString& dbPath) {
     // `what` is the kind of thing named, translated only when it is missing.
     auto need = [&](bool ok, const QString& path, const char* what, const QString& name) {
@@ -959,6 +994,7 @@ void checkDatabase(Context& c, const Database& db, const QString& dbPath) {
     }
     for (const auto& web : db.WebClients)
         buttons(*web, QStringLiteral("%1.WebClients[%2]").arg(dbPath, web->Name));
+    refuseEndlessLinks(c, db, dbPath);
 }
 
 std::shared_ptr<Database> readDatabase(Context& c, Obj& o, const QString& name,

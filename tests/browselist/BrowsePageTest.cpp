@@ -2,8 +2,16 @@
 // ends of the list, keys of several rows.
 #include <gtest/gtest.h>
 
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <memory>
+
 #include "browselist/BrowseListFixture.h"
+#include "client/database/IndexReader.h"
+#include "client/database/qlcBrowseCache.h"
 #include "client/mainwindow/MainFrmLayout.h"
+#include "session/SessionFixture.h"
 
 namespace {
 
@@ -251,4 +259,94 @@ TEST_F(BrowsePageTest, AListOfOneKeyKeepsEveryMovementButtonOff) {
                 << "after " << command.toStdString() << ": " << key.toStdString();
         EXPECT_EQ(CurrentKey(), 1);
     }
+}
+
+namespace {
+
+// A retrieval server's key reads as the browse window makes them: a read with a row cache that
+// is not filled yet is one request for all its rows; a read without one is a request of its own.
+class RecordingRemoteReader final : public IndexReader {
+public:
+    RecordingRemoteReader(QStringList& requests, qint32 keys) : requests_(requests), keys_(keys) {}
+    bool LoadHeader(qint32& keys, qint16& sortFlags) override {
+        keys = keys_;
+        sortFlags = 0;
+        return false;
+    }
+    bool LoadKey(qint32& itemNo, QByteArray& value, qint32& occs, qlcBrowseCache* cache) override {
+        if (cache == nullptr) {
+            requests_.append(QStringLiteral("key %1").arg(itemNo));
+            value = BrowseListFixture::KeyText(itemNo);
+            occs = 1;
+            return false;
+        }
+        if (!cache->Filled) {
+            QStringList rows;
+            for (qint32 i = 1; i <= cache->Rows.Count(); ++i) {
+                qlcBrowseCacheItem* row = cache->Rows.Item(i);
+                rows.append(QString::number(row->KeyNo));
+                row->Value = BrowseListFixture::KeyText(row->KeyNo);
+                row->Occs = 1;
+            }
+            requests_.append(QStringLiteral("rows ") + rows.join(u','));
+            cache->Filled = true;
+        }
+        return cache->RowGet(itemNo, value, occs);
+    }
+    bool LoadOccs(qint32 lastAccessed, QByteArray& block, qint32& occs) override {
+        block = QByteArray(4, '\0');
+        qToLittleEndian<qint32>(lastAccessed, block.data());
+        occs = 1;
+        return false;
+    }
+    void Close() override {}
+
+private:
+    QStringList& requests_;
+    qint32 keys_;
+};
+
+// The session's database is served by a retrieval server: its logon names one.
+class RemoteBrowsePageTest : public BrowseListFixture {
+protected:
+    void SetUp() override {
+        QJsonObject root = SessionFixture::minimal();
+        root[QStringLiteral("RemoteServer")] = QStringLiteral("catalog");
+        ASSERT_FALSE(registry_.LogonFile(SessionFixture::write(sessionDir_, root),
+                                         QStringLiteral("reader"), QStringLiteral("secret")))
+            << KxRtxOle::Utility::LastErrorText().toStdString();
+        BrowseListFixture::SetUp();
+        database_->Remote = true;
+        qlcBrowse::SetRemoteReaderFactory(
+            [this](KxRegSvr::Registry&, const QString&, const qlcBrowse&) {
+                return std::make_unique<RecordingRemoteReader>(requests, kKeys);
+            });
+    }
+    void TearDown() override {
+        qlcBrowse::SetRemoteReaderFactory(nullptr);
+        BrowseListFixture::TearDown();
+    }
+
+    static constexpr qint32 kKeys = 25;
+    QTemporaryDir sessionDir_;
+    QStringList requests;
+};
+
+}  // namespace
+
+// The browse window asks the server for a page of keys in one request, a row for each row of the
+// list from the key it starts drawing at, not one request a row; paging down keeps the old last
+// row and asks once more, from the key after it.
+TEST_F(RemoteBrowsePageTest, APageOfARemoteListIsOneRequest) {
+    addKeys(QStringLiteral("TITLES"), kKeys);
+    ASSERT_FALSE(Open(QStringLiteral("TITLES")))
+        << KxRtxOle::Utility::LastErrorText().toStdString();
+    EXPECT_EQ(Page(), Consecutive(1, 10));
+    EXPECT_EQ(view.pic.Shown(), Texts(1, 10));
+    EXPECT_EQ(requests.join(u'|').toStdString(), "rows 1,2,3,4,5,6,7,8,9,10");
+    requests.clear();
+    ASSERT_EQ(frm->ExecuteCmd(QStringLiteral("PGDOWN"), {}, false), 0)
+        << KxRtxOle::Utility::LastErrorText().toStdString();
+    EXPECT_EQ(view.pic.Shown(), Texts(10, 19));
+    EXPECT_EQ(requests.join(u'|').toStdString(), "rows 11,12,13,14,15,16,17,18,19,20");
 }

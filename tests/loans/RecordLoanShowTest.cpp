@@ -331,10 +331,20 @@ TEST_F(RecordLoanShowTest, LoanRequestSendsTheSummaryOfTheCopy) {
 
 // An old-layout record (version 256 or lower) sends the summary built from its fields' meanings,
 // without copies, and hands the caller neither the summary nor the server's answer; the browser
-// hook's flags are cleared after the call.
+// hook's flags are cleared after the call. The author is the first heading whose role is the
+// principal one, the accompanying material the 215 $e cut from the cooked text by its rules.
 TEST_F(RecordLoanShowTest, AnOldLayoutLoanRequestSendsTheOldSummary) {
-    ASSERT_NO_FATAL_FAILURE(oldLayout(
-        {{801, 14}, {802, 16}, {803, 18}, {804, 17}, {805, 24}, {806, 9}, {807, 3}, {808, 27}}));
+    ASSERT_NO_FATAL_FAILURE(oldLayout({{801, 14},
+                                       {802, 16},
+                                       {803, 18},
+                                       {804, 17},
+                                       {805, 24},
+                                       {806, 9},
+                                       {807, 3},
+                                       {808, 27},
+                                       {809, 7},
+                                       {811, 29},
+                                       {812, 31}}));
     // The display format whose cooked text the ISBD areas (the accompanying material) come from.
     auto format = std::make_shared<KxRegSvr::Format>();
     format->Number = 1;
@@ -350,7 +360,13 @@ TEST_F(RecordLoanShowTest, AnOldLayoutLoanRequestSendsTheOldSummary) {
                 {805, "Guglielmini"},
                 {806, "853.7"},
                 {807, "Opere"},
-                {808, "Dono"}} +
+                {808, "Dono"},
+                {809, "Gonin, Francesco"},
+                {811, "I"},
+                {809, "Manzoni, Alessandro"},
+                {811, "P"},
+                {810, "XXXVI, 864 p. : ill. + 1 ritratto"},
+                {812, "215:a,1,20;e,24,10"}} +
          Copy("L2", "S2", {{"B2", {}}}));
     QList<bool> frame;
     context_.FrameEnable = [&frame](bool enabled) { frame.append(enabled); };
@@ -365,8 +381,9 @@ TEST_F(RecordLoanShowTest, AnOldLayoutLoanRequestSendsTheOldSummary) {
         ASSERT_FALSE(qlcModule::RecordLoanRequest(context_, *record_, 3, {}, summary, 2, answer))
             << Utility::LastErrorText().toStdString();
         EXPECT_EQ(calls_.last().toStdString(),
-                  "LoanExecute(H1:QString,#BID#OLD1#NAT#M#TIT#I promessi sposi#AUT##ANNO#1840#EDIT#"
-                  "Guglielmini#DEW#853.7#TITP#Opere#PROVEN#Dono#ALLEGATO#:QString,3:short)");
+                  "LoanExecute(H1:QString,#BID#OLD1#NAT#M#TIT#I promessi sposi#AUT#Manzoni, "
+                  "Alessandro#ANNO#1840#EDIT#Guglielmini#DEW#853.7#TITP#Opere#PROVEN#Dono#"
+                  "ALLEGATO#1 ritratto:QString,3:short)");
         EXPECT_EQ(summary, QStringLiteral("before"));
         EXPECT_EQ(answer, QStringLiteral("before"));
         EXPECT_EQ(hooks_, QList<qint32>{0});

@@ -52,20 +52,38 @@ TEST_F(MainFrmMapTest, TheFirstItemWithVariablesReplaced) {
     EXPECT_EQ(boxes, 0);
 }
 
-TEST_F(MainFrmMapTest, AMapThatCannotBeShownIsAFailedAction) {
+// A picture that cannot be shown is told by the map's own box, once: the action went as far as
+// it could, so neither the link nor the command that ran it tells it again, and the reader stays
+// on the page they were reading. The boxes are those the reader sees, whoever shows them.
+TEST_F(MainFrmMapTest, AMapThatCannotBeShownIsToldInOneBox) {
     window.mapFails = true;
     QString arg = QStringLiteral("missing.png");
-    EXPECT_TRUE(frm->RecordMap(arg));
+    EXPECT_FALSE(frm->RecordMap(arg));
     EXPECT_EQ(boxes, 1) << "the window said why";
     EXPECT_EQ(Utility::LastErrorSource(), QStringLiteral("frmMap.MapShow"));
-    EXPECT_TRUE(Utility::LastErrorTrail().contains(QStringLiteral("MainFrm.RecordMap")));
+    EXPECT_FALSE(globals.HookPassAll) << "the hook takes messages again";
     Utility::ErrorClear();
-    // No first item: no window at all.
+    // No first item: no window at all, and the one box.
     window.maps.clear();
     arg.clear();
-    EXPECT_TRUE(frm->RecordMap(arg));
+    EXPECT_FALSE(frm->RecordMap(arg));
     EXPECT_TRUE(window.maps.isEmpty());
     EXPECT_EQ(boxes, 2);
+
+    // The reader follows the page's map links.
+    const QUrl page = QUrl::fromLocalFile(dir.filePath(QStringLiteral("pages/home.htm")));
+    for (const char* link : {"DVQ:MAP=missing.png", "DVQ:MAP="}) {
+        SCOPED_TRACE(link);
+        window.pane.Show(page);
+        boxes = 0;
+        bool cancel = false;
+        bool paneFlag = false;
+        frm->BeforeNavigate(window.pane, QLatin1String(link), cancel, paneFlag);
+        EXPECT_TRUE(cancel);
+        EXPECT_EQ(boxes, 1);
+        EXPECT_EQ(window.pane.Url(), page) << "the reader stays on the page";
+        Utility::ErrorClear();
+    }
 }
 
 TEST_F(MainFrmMapTest, ProductInfoPageOrAboutBox) {

@@ -492,3 +492,53 @@ TEST_F(MainFrmQueryTest, AMessageFromAnUntrustedDocumentIsNotThePages) {
 }
 
 }  // namespace
+
+// A list of hits opened from a link or the OPEN command takes the query frame's page entry off
+// and puts it back with an empty chain; opened by the search itself, the history stays whole.
+TEST_F(MainFrmQueryTest, ALinkOrOpenPutsThePageEntryBackWithAnEmptyChain) {
+    ASSERT_FALSE(top().StackDeletUrl());
+    ASSERT_EQ(top().UrlPos(), 0);
+    ASSERT_FALSE(top().AddToUrl(QStringLiteral("query.htm"), QStringLiteral("MAIN"), 4,
+                                QStringLiteral("FV01=A")));
+    ASSERT_FALSE(top().AddToUrl(QStringLiteral("qryres.htm"), QStringLiteral("RES"), 2,
+                                QStringLiteral("RESULT")));
+    const auto newest = [this] {
+        QString url;
+        QString target;
+        qint32 flags = -1;
+        QString chain;
+        EXPECT_FALSE(qlcModule::StackReadUrl(frm->Stack(), url, target, flags, chain));
+        return QStringList{url, target, QString::number(flags), chain};
+    };
+    ASSERT_EQ(newest(), (QStringList{"qryres.htm", "RES", "2", "RESULT"}));
+
+    // The search's own opening keeps the history as it is.
+    ActionRecord kept;
+    kept.ActionArg = QStringLiteral("TITLES");
+    ASSERT_FALSE(frm->QueryResult(kept, true)) << Utility::LastErrorText().toStdString();
+    EXPECT_EQ(newest(), (QStringList{"qryres.htm", "RES", "2", "RESULT"}));
+    EXPECT_EQ(top().UrlPos(), 2);
+
+    // A link: the page the history steps back to comes back without its chain.
+    ActionRecord link;
+    link.ActionArg = QStringLiteral("TITLES");
+    ASSERT_FALSE(frm->QueryResult(link)) << Utility::LastErrorText().toStdString();
+    EXPECT_EQ(newest(), (QStringList{"query.htm", "MAIN", "4", ""}));
+    EXPECT_EQ(top().UrlPos(), 1);
+    EXPECT_EQ(openers->opened.size(), 2);
+
+    // The OPEN command, with the index its result page names.
+    ASSERT_FALSE(top().AddToUrl(QStringLiteral("qryres.htm"), QStringLiteral("RES"), 2,
+                                QStringLiteral("RESULT")));
+    // Both entries carry a chain again.
+    for (qint32 entry : {1, 2})
+        ASSERT_FALSE(top().StackWriteUrl({}, {}, -1, entry, QStringLiteral("FV01=B")));
+    window.pane.scripts.clear();
+    ASSERT_FALSE(frm->QueryResultScript());
+    ASSERT_EQ(window.pane.scripts.size(), 1);
+    window.pane.scripts.front().second(QStringLiteral("TITLES&more"));
+    ASSERT_EQ(openers->opened.size(), 3) << Utility::LastErrorText().toStdString();
+    EXPECT_EQ(openers->opened.back().ActionArg, "TITLES");
+    EXPECT_EQ(newest(), (QStringList{"query.htm", "MAIN", "4", ""}));
+    EXPECT_EQ(top().UrlPos(), 1);
+}

@@ -401,6 +401,39 @@ TEST_F(QrServeTest, TheCommandLineReaderSearchesTheServer) {
     EXPECT_EQ(out["hits"].toInt(), n);
 }
 
+// A server that answers a search with the count -32000 alone (a search stopped before its end):
+// the command-line reader takes the set for empty, as the program does, and says why.
+TEST_F(QrServeTest, TheCommandLineReaderTakesAStoppedSearchForNoHits) {
+    FakeServer stopped([](FakeServer& self, int fd) {
+        qint32 command = 0;
+        QByteArray payload;
+        while (self.ReadFrame(fd, command, payload)) {
+            QByteArray reply;
+            if (command == QRC_QUERY) {
+                EXPECT_FALSE(U::PacketAppend(reply, QVariant(qint32{-32000})));
+            }
+            FakeServer::Write(fd, FakeServer::Reply(command == QRC_QUERY ? 0 : 1, reply));
+        }
+    });
+    const QString ini = sessions().site.Path("stopped.ini");
+    ASSERT_TRUE(writeBytes(
+        ini, "[QREGISTRY]\r\nFile=reader,secret<@>" + sessions().site.ClientRegistry().toUtf8() +
+                 "\r\n[QRSERVER]\r\nAddress=127.0.0.1:" + QByteArray::number(stopped.Port()) +
+                 "\r\nTimeout=2000\r\n"));
+    QProcess search;
+    search.start(QStringLiteral(QR_QRSEARCH_PATH),
+                 {"--ini", ini, "--query", "SIMPLE", "--row", "AUTORE=Calvino*", "--json"});
+    ASSERT_TRUE(search.waitForFinished(30000));
+    const QByteArray errors = search.readAllStandardError();
+    ASSERT_EQ(search.exitCode(), 0) << errors.toStdString();
+    EXPECT_TRUE(errors.contains("the search was stopped")) << errors.toStdString();
+    const QJsonObject out = QJsonDocument::fromJson(search.readAllStandardOutput()).object();
+    EXPECT_EQ(out["hits"].toInt(-1), 0);
+    EXPECT_TRUE(out["records"].toArray().isEmpty());
+    EXPECT_EQ(out["rows"].toArray().size(), 1);
+    EXPECT_GE(stopped.Connections(), 1);
+}
+
 // A browse of many keys from the command line is one session: one connection, not one a request.
 TEST_F(QrServeTest, TheCommandLineReaderBrowsesOverOneConnection) {
     const QString ini = searchIni();

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <utility>
 
 #include "RemoteSession.h"
 #include "client/database/qlcContext.h"
@@ -257,6 +258,22 @@ TEST_F(RemoteFilesTest, PathsBelowTheLocalRootBecomeRemoteUrls) {
     url = "/srv/cat/home.htm";
     ASSERT_FALSE(qlcModule::TranslateRemoteFile(globals_, url, name));
     EXPECT_EQ(url, "http://server/catalog//home.htm");
+}
+
+// The local root and the page may name one folder by different names: a link to it.
+TEST_F(RemoteFilesTest, APathThroughALinkToTheLocalRootIsBelowIt) {
+    const QString real = QFileInfo(dir_.path()).canonicalFilePath() + "/site";
+    const QString link = dir_.filePath("link");
+    ASSERT_TRUE(QDir().mkpath(real + "/pages"));
+    ASSERT_TRUE(QFile::link(real, link));
+    database().RemoteUrl = "http://server/catalog";
+    for (const auto& [root, page] : {std::pair{real, link}, std::pair{link + "/", real}}) {
+        database().LocalRoot = root;
+        QString url = page + "/pages/home.htm";
+        QString name;
+        ASSERT_FALSE(qlcModule::TranslateRemoteFile(globals_, url, name));
+        EXPECT_EQ(url, "http://server/catalog/pages/home.htm") << root.toStdString();
+    }
 }
 
 TEST_F(RemoteFilesTest, AnEmptyLocalRootPutsTheRemoteUrlBeforeEveryPath) {

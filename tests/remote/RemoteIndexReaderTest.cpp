@@ -8,6 +8,7 @@
 #include <QVariant>
 #include <functional>
 #include <limits>
+#include <memory>
 
 #include "RemoteSession.h"
 #include "TestMemory.h"
@@ -16,6 +17,8 @@
 #include "client/database/RemoteRequest.h"
 #include "client/database/qlcBrowse.h"
 #include "client/database/qlcBrowseCache.h"
+#include "client/query/qlcBrowseCacheScript.h"
+#include "client/query/qlcBrowseScript.h"
 #include "client/startup/qlcGlobals.h"
 #include "client/startup/qlcModuleBoxes.h"
 #include "platform/rtx/Err.h"
@@ -394,6 +397,55 @@ TEST_F(RemoteCacheTest, AFilledCacheAnswersAlone) {
     EXPECT_EQ(transport_->connects, 0);
     item = 40;
     EXPECT_TRUE(reader_->LoadKey(item, value, occs, &cache_));
+}
+
+// A page script makes a row cache and hands it to its list's LoadKey: one request answers the
+// rows it added, the next key comes from the cache; anything but a cache in its place is refused.
+TEST_F(RemoteCacheTest, APageScriptsCacheAnswersItsListsKeys) {
+    RemoteIndexReader::Install();
+    answerRows(-1);
+    const auto rows = transport_->handler;
+    transport_->handler = [rows](qint32 command, QByteArray& packet) {
+        if (command != QRC_INDEXINFO)
+            return rows(command, packet);
+        packet = packetOf({whole(40), QVariant::fromValue<qint16>(0)});
+        return false;
+    };
+    auto browse = std::make_shared<qlcBrowse>();
+    browse->SetRegistry(&registry_);
+    browse->IndexName = "/local/catalog/DB_I.TIT";
+    QString db = "DB";
+    ASSERT_FALSE(browse->OpenFiles(&db));
+    auto list = std::make_shared<qlcBrowseScript>(browse);
+    auto cache = std::make_shared<qlcBrowseCacheScript>();
+    const auto call = [](const char* member, QVariantList args) {
+        ScriptCall c;
+        c.Member = QLatin1String(member);
+        c.Args = std::move(args);
+        return c;
+    };
+    for (double key : {21.0, 22.0, 23.0}) {
+        ScriptCall add = call("RowAdd", {QString(), key});
+        ASSERT_TRUE(cache->Invoke(add));
+        EXPECT_FALSE(add.Result.toBool());
+    }
+    for (double key : {22.0, 23.0}) {
+        ScriptCall load =
+            call("LoadKey", {key, QVariant(), QVariant::fromValue<ScriptObjectRef>(cache)});
+        ASSERT_TRUE(list->Invoke(load));
+        EXPECT_EQ(load.BadArg, -1);
+        EXPECT_FALSE(load.Result.toBool()) << lastError().toStdString();
+        EXPECT_EQ(load.Out.value("Value").toString(), "KEY" + QString::number(key));
+    }
+    EXPECT_TRUE(cache->Target().Filled);
+    EXPECT_EQ(transport_->commands, (QList<qint32>{QRC_INDEXINFO, QRC_KEYLOADCACHE}));
+
+    ScriptCall wrong =
+        call("LoadKey", {21.0, QVariant(), QVariant::fromValue<ScriptObjectRef>(list)});
+    ASSERT_TRUE(list->Invoke(wrong));
+    EXPECT_EQ(wrong.BadArg, 2);
+    EXPECT_EQ(transport_->commands.size(), 2);
+    qlcBrowse::SetRemoteReaderFactory(nullptr);
 }
 
 TEST_F(RemoteIndexReaderTest, OccurrencesComeWithTheirCount) {

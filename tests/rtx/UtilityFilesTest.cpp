@@ -227,6 +227,44 @@ TEST(FileDelete, LeavesThePendingErrorAlone) {
 
 // --- folders ----------------------------------------------------------------------------------
 
+// A folder reached through a link to it is the folder: a path below one name is below the
+// other, and the part below comes as the text gives it, or as the folder's real name does.
+TEST(PathBelow, AsWrittenOrThroughALinkToTheFolder) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString real = QFileInfo(dir.path()).canonicalFilePath() + QStringLiteral("/site");
+    const QString link = dir.filePath(QStringLiteral("link"));
+    ASSERT_TRUE(QDir().mkpath(real + QStringLiteral("/pages")));
+    ASSERT_TRUE(QFile::link(real, link));
+    EXPECT_EQ(U::PathResolved(link + QStringLiteral("/pages/it/help.htm")),
+              real + QStringLiteral("/pages/it/help.htm"));
+    EXPECT_EQ(U::PathResolved(QStringLiteral("a\\b/../c")), QStringLiteral("a/c"));
+    const struct {
+        QString path;
+        QString root;
+        const char* below;  // nullptr: not below
+    } cases[] = {
+        {link + QStringLiteral("/pages/it/help.htm"), real, "pages/it/help.htm"},
+        {real + QStringLiteral("/pages/it/help.htm"), link + u'/', "pages/it/help.htm"},
+        {link + QStringLiteral("\\pages\\x.htm"), link, "pages/x.htm"},
+        {QStringLiteral("C:\\Catalog\\Pages\\x.htm"), QStringLiteral("c:\\catalog\\"),
+         "Pages/x.htm"},
+        {real, link, nullptr},
+        {real + QStringLiteral("x/y.htm"), real, nullptr},
+        {link + QStringLiteral("/../site2/y.htm"), real, nullptr},
+        {QStringLiteral("/srv/cat/a"), QString(), nullptr},
+        {QString(), QStringLiteral("/srv/cat"), nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString() + " below " + c.root.toStdString());
+        QString below = QStringLiteral("untouched");
+        EXPECT_EQ(U::PathBelow(c.path, c.root, &below), c.below != nullptr);
+        if (c.below != nullptr) {
+            EXPECT_EQ(below, QString::fromUtf8(c.below));
+        }
+    }
+}
+
 // A name is inside a folder by what it reaches, links followed (the file's own too): a name
 // that climbs out, a link at the file or on the way that leads out or nowhere, is outside.
 TEST(InsideFolder, LinksAreFollowedAndStepsRefused) {

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QTemporaryDir>
 #include <functional>
+#include <vector>
 
 #include "SessionFixture.h"
 #include "platform/rtx/UtilityErrors.h"
@@ -309,4 +312,129 @@ TEST(MalformedRegistryTest, PagesOfARemoteDatabaseMayLieOnTheServer) {
     EXPECT_TRUE(refused.LogonFile(SessionFixture::write(dir, root), QStringLiteral("reader"),
                                   QStringLiteral("secret")));
     EXPECT_TRUE(Utility::LastErrorDescription().contains("non esiste"));
+}
+
+// Lists that open one another with no reader between: a key link (29) goes on at once with the
+// list it names, and a list of a key's occurrences (2, 8) goes on when that list opens its only
+// key by itself. A circle of them is refused, its lists named from the first; a chain that ends,
+// or a link whose next step waits for the reader, is kept.
+TEST(MalformedRegistryTest, ListsThatOpenOneAnotherWithoutEndAreRefused) {
+    struct List {
+        const char* name;
+        qint32 action;
+        const char* arg;
+        bool autoOpen;
+    };
+    struct Circle {
+        const char* name;
+        std::vector<List> lists;
+        const char* named;  // the circle the refusal names; nullptr: the registry loads
+    };
+    const Circle circles[] = {
+        {"a list linked to itself",
+         {{"AUTHORS", 29, "AUTHORS", false}},
+         "\"AUTHORS\" → \"AUTHORS\""},
+        {"two lists linked to each other",
+         {{"TITLES", 4, "RECORDS", false},
+          {"AUTHORS", 29, "NAMES", false},
+          {"NAMES", 29, "AUTHORS", false}},
+         "\"AUTHORS\" → \"NAMES\" → \"AUTHORS\""},
+        {"a link into a circle names the circle",
+         {{"TITLES", 29, "AUTHORS", false},
+          {"AUTHORS", 8, "NAMES", true},
+          {"NAMES", 29, "AUTHORS", true}},
+         "\"AUTHORS\" → \"NAMES\" → \"AUTHORS\""},
+        {"lists of occurrences that open their one key",
+         {{"AUTHORS", 2, "NAMES", true}, {"NAMES", 8, "AUTHORS", true}},
+         "\"AUTHORS\" → \"NAMES\" → \"AUTHORS\""},
+        {"a link that ends at a record", {{"AUTHORS", 29, "TITLES", false}}, nullptr},
+        {"a circle that waits for the reader",
+         {{"AUTHORS", 29, "NAMES", false}, {"NAMES", 8, "AUTHORS", false}},
+         nullptr},
+    };
+    for (const Circle& circle : circles) {
+        SCOPED_TRACE(circle.name);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        QJsonObject root = SessionFixture::minimal();
+        QJsonObject db = database(root);
+        QJsonArray browses;
+        bool titles = false;
+        for (const List& list : circle.lists) {
+            titles = titles || QLatin1String(list.name) == u"TITLES";
+            browses.append(QJsonObject{{QStringLiteral("Name"), list.name},
+                                       {QStringLiteral("IndexName"), QStringLiteral("TITLES")},
+                                       {QStringLiteral("Action"), list.action},
+                                       {QStringLiteral("ActionArg"), list.arg},
+                                       {QStringLiteral("AutoOpen"), list.autoOpen}});
+        }
+        if (!titles)
+            browses.append(db[QStringLiteral("Browses")].toArray()[0]);
+        db[QStringLiteral("Browses")] = browses;
+        setDatabase(root, db);
+        const QString file = SessionFixture::write(dir, root);
+        Utility::ErrorClear();
+        Registry registry;
+        const bool refused =
+            registry.LogonFile(file, QStringLiteral("reader"), QStringLiteral("secret"));
+        const QString message = Utility::LastErrorDescription();
+        if (circle.named == nullptr) {
+            EXPECT_FALSE(refused) << qPrintable(message);
+            continue;
+        }
+        EXPECT_TRUE(refused);
+        EXPECT_TRUE(message.contains(file)) << qPrintable(message);
+        // Each circle of the table is named from AUTHORS, its first list in the file.
+        EXPECT_TRUE(message.contains(
+            QStringLiteral("Databases[DB].Browses[AUTHORS].ActionArg: le liste si aprono l'una "
+                           "dall'altra senza fine: ") +
+            QString::fromUtf8(circle.named)))
+            << qPrintable(message);
+        EXPECT_FALSE(registry.LoggedOn());
+    }
+}
+
+// A workstation whose registry is opened through a link to its folder, or whose LocalRoot names
+// the folder through one: the pages below the root are still the server's.
+TEST(MalformedRegistryTest, ARemoteRootReachedThroughALinkIsTheRoot) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString real = QFileInfo(dir.path()).canonicalFilePath() + QStringLiteral("/site");
+    const QString link = dir.filePath(QStringLiteral("link"));
+    ASSERT_TRUE(QDir().mkpath(real));
+    ASSERT_TRUE(QFile::link(real, link));
+    QTemporaryDir written;
+    const struct {
+        const char* name;
+        QString opened;  // the folder the registry file is opened in
+        QString root;
+    } cases[] = {
+        {"the registry opened through the link", link, real},
+        {"the root named through the link", real, link},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QJsonObject root = SessionFixture::minimal();
+        editItem(QStringLiteral("Pages"), QStringLiteral("HtmlFiles"),
+                 QJsonObject{{QStringLiteral("IT"), QStringLiteral("pages/it/help.htm")}})(root);
+        QJsonObject db = database(root);
+        db[QStringLiteral("Remote")] = true;
+        db[QStringLiteral("LocalRoot")] = c.root;
+        setDatabase(root, db);
+        root[QStringLiteral("RemoteServer")] = QStringLiteral("catalog");
+        const QString file = SessionFixture::write(written, root);
+        ASSERT_TRUE(QFile::remove(real + QStringLiteral("/registry.json")) ||
+                    !QFile::exists(real + QStringLiteral("/registry.json")));
+        ASSERT_TRUE(QFile::copy(file, real + QStringLiteral("/registry.json")));
+        ASSERT_TRUE(QDir(real).mkpath(QStringLiteral("pages")));
+        ASSERT_TRUE(QDir(real).mkpath(QStringLiteral("catalog")));
+        for (const char* page : {"pages/help_it.htm", "pages/help_en.htm", "pages/home.htm"})
+            ASSERT_TRUE(QFile::copy(written.filePath(QLatin1String(page)),
+                                    real + u'/' + QLatin1String(page)) ||
+                        QFile::exists(real + u'/' + QLatin1String(page)));
+        Registry registry;
+        EXPECT_FALSE(registry.LogonFile(c.opened + QStringLiteral("/registry.json"),
+                                        QStringLiteral("reader"), QStringLiteral("secret")))
+            << qPrintable(Utility::LastErrorDescription());
+    }
 }

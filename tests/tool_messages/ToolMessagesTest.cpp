@@ -2,6 +2,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -22,6 +25,9 @@ struct MessageCase {
     bool demoIni = false;     // @/q.ini names the demo registry, with @ as its data folder
     QByteArray input = {};    // the standard input
     QStringList locale = {};  // LC_ALL, when set
+    // With demoIni: the demo registry with its lists AUTHORS and AUTHORWORDS each seeking its
+    // key in the other (action 29), as @/registry.json beside links to the demo's page folders.
+    bool circle = false;
     friend void PrintTo(const MessageCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -33,12 +39,43 @@ TEST_P(ToolMessagesTest, NamesWhatIsWrong) {
     ASSERT_TRUE(scratch.isValid());
     ASSERT_TRUE(QDir(scratch.path()).mkpath(QStringLiteral("records")));
     if (c.demoIni) {
+        QString registry = QStringLiteral(QR_SOURCE_DIR "/demo/registry/registry.json");
+        if (c.circle) {
+            QFile demo(registry);
+            ASSERT_TRUE(demo.open(QIODevice::ReadOnly));
+            QJsonObject root = QJsonDocument::fromJson(demo.readAll()).object();
+            QJsonArray databases = root.value(QStringLiteral("Databases")).toArray();
+            QJsonObject db = databases[0].toObject();
+            QJsonArray browses = db.value(QStringLiteral("Browses")).toArray();
+            for (auto&& entry : browses) {
+                QJsonObject browse = entry.toObject();
+                const QString name = browse.value(QStringLiteral("Name")).toString();
+                if (name != u"AUTHORS" && name != u"AUTHORWORDS")
+                    continue;
+                browse.insert(QStringLiteral("Action"), 29);
+                browse.insert(QStringLiteral("ActionArg"), name == u"AUTHORS"
+                                                               ? QStringLiteral("AUTHORWORDS")
+                                                               : QStringLiteral("AUTHORS"));
+                entry = browse;
+            }
+            db.insert(QStringLiteral("Browses"), browses);
+            databases[0] = db;
+            root.insert(QStringLiteral("Databases"), databases);
+            const QByteArray json = QJsonDocument(root).toJson();
+            registry = scratch.filePath(QStringLiteral("registry.json"));
+            QFile edited(registry);
+            ASSERT_TRUE(edited.open(QIODevice::WriteOnly));
+            ASSERT_EQ(edited.write(json), json.size());
+            for (const char* folder : {"pages", "images", "loans"})
+                ASSERT_TRUE(QFile::link(
+                    QStringLiteral(QR_SOURCE_DIR "/demo/registry/") + QLatin1String(folder),
+                    scratch.filePath(QLatin1String(folder))));
+        }
         QFile ini(scratch.filePath(QStringLiteral("q.ini")));
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write(
-            QStringLiteral("[QREGISTRY]\nFile=%1\nDataDir=%2\n")
-                .arg(QStringLiteral(QR_SOURCE_DIR "/demo/registry/registry.json"), scratch.path())
-                .toUtf8());
+        ini.write(QStringLiteral("[QREGISTRY]\nFile=%1\nDataDir=%2\n")
+                      .arg(registry, scratch.path())
+                      .toUtf8());
     }
     QStringList arguments;
     for (const QString& argument : c.arguments)
@@ -216,6 +253,31 @@ INSTANTIATE_TEST_SUITE_P(
                     true,
                     {},
                     {"it_IT.UTF-8"}},
+        // A registry whose lists would open one another without end names them.
+        MessageCase{
+            "SearchListsInACircle",
+            QR_PROGRAM_QRSEARCH,
+            {"--ini", "@/q.ini", "--browse", "TITLES", "/LOG=lettore", "/PWD=lettore"},
+            1,
+            {"logon failed: @/registry.json: registry.Databases[DEMO].Browses[AUTHORS].ActionArg: "
+             "the lists open one another without end: \"AUTHORS\" → \"AUTHORWORDS\" → "
+             "\"AUTHORS\""},
+            true,
+            {},
+            {},
+            true},
+        MessageCase{
+            "SearchListsInACircleItalian",
+            QR_PROGRAM_QRSEARCH,
+            {"--ini", "@/q.ini", "--browse", "TITLES", "/LOG=lettore", "/PWD=lettore"},
+            1,
+            {"logon failed: @/registry.json: registry.Databases[DEMO].Browses[AUTHORS].ActionArg: "
+             "le liste si aprono l'una dall'altra senza fine: \"AUTHORS\" → "
+             "\"AUTHORWORDS\" → \"AUTHORS\""},
+            true,
+            {},
+            {"it_IT.UTF-8"},
+            true},
         MessageCase{"SearchUnknownList",
                     QR_PROGRAM_QRSEARCH,
                     {"--ini", "@/q.ini", "--browse", "NOPE", "/LOG=lettore", "/PWD=lettore"},

@@ -30,6 +30,7 @@
 #include "client/database/qlcRecord.h"
 #include "client/query/QueryContext.h"
 #include "client/query/qlcModuleQueryRun.h"
+#include "client/query/qlcModuleQueryStep.h"
 #include "client/startup/qlcGlobals.h"
 #include "client/startup/qlcModuleRemoteFiles.h"
 #include "platform/rtx/Bloom.h"
@@ -410,7 +411,13 @@ int main(int argc, char* argv[]) {
             return refuse(error);
     }
     KxRtxOle::Bloom result;
-    const qint32 hits = qlcModule::QueryRun(context, form, args, result, dbName, nullptr, 0);
+    qint32 hits = qlcModule::QueryRun(context, form, args, result, dbName, nullptr, 0);
+    // A search stopped before its end (the server's answer -32000) found nothing: the set is
+    // empty and the rows stay as given, as the program takes it.
+    if (hits == qlcModule::QueryCancelled) {
+        std::fprintf(stderr, "qrsearch: the search was stopped before its end; no hits.\n");
+        hits = 0;
+    }
     if (hits < 0)
         return failed(QStringLiteral("the query failed"));
     out.insert(QStringLiteral("hits"), hits);

@@ -1804,6 +1804,10 @@
         <source>nessun database di nome &quot;%1&quot;</source>
         <translation>no database named &quot;%1&quot;</translation>
     </message>
+    <message>
+        <source>le liste si aprono l&apos;una dall&apos;altra senza fine: %1</source>
+        <translation>the lists open one another without end: %1</translation>
+    </message>
 </context>
 <context>
     <name>RemoteFileStore</name>

@@ -1,0 +1,117 @@
+// A library whose registry links two lists to each other by key (each list seeks the key in the
+// other and opens it there): the administrator who starts a terminal reads, in the login dialog,
+// that the registry is refused and which lists open one another without end, and the dialog asks
+// again; the reader never reaches a list that would open lists until the program fell over.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+
+#include "KeyboardWalk.h"
+#include "WalkHarness.h"
+#include "XServerInput.h"
+
+namespace {
+
+// The login dialog on the screen with the keyboard in its password box; null otherwise.
+QDialog* LoginWithKeyboard() {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr || dialog->windowHandle() == nullptr ||
+        !dialog->windowHandle()->isExposed())
+        return nullptr;
+    const QList<QLineEdit*> boxes = dialog->findChildren<QLineEdit*>();
+    return boxes.size() == 3 && boxes[1]->isVisible() && QApplication::focusWidget() == boxes[1]
+               ? dialog
+               : nullptr;
+}
+
+TEST(RegistryRefusalWalkGuiTest, ListsThatOpenEachOtherWithoutEndAreNamedInTheLoginDialog) {
+    if (!QFile::exists(QStringLiteral(QR_DEMO_CATALOG_DIR "/DEMOREC.DBI")))
+        GTEST_SKIP() << "no demo catalogue";
+    XServerInput x;
+    if (!x.Available())
+        GTEST_SKIP() << "no X server to type through";
+    DemoRun run;
+    ASSERT_TRUE(run.ready);
+    // The authors' list seeks its key among the words of the authors, and back.
+    ASSERT_TRUE(RegistryEdited(run, [](QJsonObject& root) {
+        QJsonArray databases = root.value(QStringLiteral("Databases")).toArray();
+        QJsonObject demo = databases[0].toObject();
+        QJsonArray browses = demo.value(QStringLiteral("Browses")).toArray();
+        for (auto&& entry : browses) {
+            QJsonObject browse = entry.toObject();
+            const QString name = browse.value(QStringLiteral("Name")).toString();
+            if (name != u"AUTHORS" && name != u"AUTHORWORDS")
+                continue;
+            browse.insert(QStringLiteral("Action"), 29);
+            browse.insert(QStringLiteral("ActionArg"), name == u"AUTHORS"
+                                                           ? QStringLiteral("AUTHORWORDS")
+                                                           : QStringLiteral("AUTHORS"));
+            entry = browse;
+        }
+        demo.insert(QStringLiteral("Browses"), browses);
+        databases[0] = demo;
+        root.insert(QStringLiteral("Databases"), databases);
+    }));
+    WalkLog log(WalkFolder() + QStringLiteral("-registry-refusal"));
+    QRoveProgram program(run.CommandLine());
+    // The box the program shows once the dialog is cancelled is answered and kept.
+    QStringList boxes;
+    KxRtxOle::Utility::SetMessageBoxHandler([&boxes](const QString& text, qint32, const QString&) {
+        boxes.append(text);
+        return 1;
+    });
+
+    // The reader's password, then, once the dialog comes back with the refusal, its picture and
+    // Esc: the start ends there.
+    int dialogs = 0;
+    bool done = false;
+    QString refusal;
+    QTimer poll;
+    poll.setInterval(50);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (done)
+            return;
+        QDialog* dialog = LoginWithKeyboard();
+        if (dialog == nullptr)
+            return;
+        auto* prompt = dialog->findChild<QLabel*>(QStringLiteral("Label2"));
+        const QString shown = prompt != nullptr ? prompt->text().remove(QChar(0x200B)) : QString();
+        if (dialogs == 0) {
+            ++dialogs;
+            if (!x.Type(QStringLiteral("lettore")) || !x.Key("Return")) {
+                ADD_FAILURE() << "the X server's keyboard has no key for the password";
+                done = true;
+                dialog->reject();
+            }
+            return;
+        }
+        if (shown.isEmpty() || shown == refusal)
+            return;
+        ++dialogs;
+        refusal = shown;
+        done = true;
+        log.Shot(*dialog, "refusal-in-the-login-dialog");
+        if (!x.Key("Escape"))
+            dialog->reject();
+    });
+    poll.start();
+    EXPECT_FALSE(program.Start()) << "the start went on past a refused registry";
+    poll.stop();
+    KxRtxOle::Utility::SetMessageBoxHandler({});
+    ASSERT_TRUE(done) << "the login dialog never came back with the refusal";
+    EXPECT_EQ(dialogs, 2);
+    EXPECT_TRUE(refusal.contains(QStringLiteral("Databases[DEMO].Browses[AUTHORS].ActionArg")))
+        << refusal.toStdString();
+    EXPECT_TRUE(refusal.contains(QStringLiteral(
+        "le liste si aprono l'una dall'altra senza fine: \"AUTHORS\" → \"AUTHORWORDS\" → "
+        "\"AUTHORS\"")))
+        << refusal.toStdString();
+    EXPECT_EQ(program.MainWindow(), nullptr);
+    // Cancelled: the start ends, as with any log-on given up.
+    ASSERT_EQ(boxes.size(), 1) << boxes.join(u'\n').toStdString();
+    EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("La procedura verrà terminata.")));
+    log.Print({});
+}
+
+}  // namespace
