@@ -1047,6 +1047,15 @@ void ClientSentFrom(quint16 port, const std::string& net, int host, const QByteA
     ASSERT_EQ(clients.back()->Send(frame), frame.size());
 }
 
+// A frame's header and command alone, announcing a packet of `packetBytes`.
+QByteArray frameHeader(qint32 command, qint32 packetBytes) {
+    QByteArray head("QRF1");
+    head.resize(12);
+    qToLittleEndian<qint32>(packetBytes + 4, head.data() + 4);
+    qToLittleEndian<qint32>(command, head.data() + 8);
+    return head;
+}
+
 QByteArray keyLoadFrame(qint32 keyNo, const QString& index = "DEMO_I.TIT") {
     QByteArray packet;
     EXPECT_FALSE(U::PacketAppend(packet, QVariant(QStringLiteral("DEMO"))));
@@ -2184,6 +2193,12 @@ TEST(QrServeSearchTest, CostlyRequestsLeaveATerminalServed) {
                                     seekPacket(QString(300000, QChar(0x4E2D)))),
          {kErrSearchRowTooLong}},
         {"a row cache of 150,000 keys", keyCacheFrame(150000), {kErrGeneral}},
+        {"750 KB of a request not served",
+         KxRegSvr::TcpFrame::Encode(12345, QByteArray(750000, 'x')),
+         {kErrGeneral}},
+        {"the header of a row cache of 750 KB",
+         frameHeader(RemoteRequest::QRC_KEYLOADCACHE, 750000),
+         {kErrGeneral}},
     };
     std::vector<std::unique_ptr<RawClient>> senders;
     for (size_t i = 0; i < costly.size(); ++i) {
@@ -2229,6 +2244,60 @@ TEST(QrServeSearchTest, CostlyRequestsLeaveATerminalServed) {
         QByteArray commonReply;
         ASSERT_TRUE(client->Reply(commonStatus, commonReply, 120000));
         EXPECT_EQ(commonStatus, 0) << commonReply.toStdString();
+    }
+}
+
+// Each request kind is refused on its frame's header when the header announces more than any
+// request of its kind needs, and a number not served is refused on its header too: the reply
+// comes before the packet is sent, the packet is passed over when it comes, and the next
+// request on the connection is answered.
+TEST(QrServeSearchTest, ARequestLargerThanItsKindIsRefusedOnItsHeader) {
+    DemoSite site;
+    QString error;
+    ASSERT_TRUE(site.Build(error) && site.Start(error)) << error.toStdString();
+    struct Case {
+        const char* name;
+        qint32 command;
+        qint32 announced;  // the packet's bytes
+        qint32 status;
+        const char* words;  // of the reply's text
+    };
+    const Case cases[] = {
+        {"a row cache", RemoteRequest::QRC_KEYLOADCACHE, 750000, kErrGeneral,
+         "bytes is larger than"},
+        {"a record read", RemoteRequest::QRC_RECORDREAD, 100000, kErrGeneral,
+         "bytes is larger than"},
+        {"an index's header", RemoteRequest::QRC_INDEXINFO, 20000, kErrGeneral,
+         "bytes is larger than"},
+        {"a key read", RemoteRequest::QRC_KEYLOAD, 20000, kErrGeneral, "bytes is larger than"},
+        {"an occurrence read", RemoteRequest::QRC_TIDSLOAD, 20000, kErrGeneral,
+         "bytes is larger than"},
+        {"a file", KxRegSvr::TcpFrame::kFileGet, 200000, kErrGeneral, "bytes is larger than"},
+        {"a file's date", KxRegSvr::TcpFrame::kFileDate, 200000, kErrGeneral,
+         "bytes is larger than"},
+        {"a seek", RemoteRequest::QRC_KEYSEEK, 900000, kErrSearchRowTooLong, "4000"},
+        {"a number not served", 12345, 750000, kErrGeneral, "is not served here"},
+        {"a number not served, short", RemoteRequest::QRC_GETKXRINFO, 10, kErrGeneral,
+         "is not served here"},
+    };
+    int host = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string from = "127.0.9." + std::to_string(++host);
+        RawClient client(site.Port(), from.c_str());
+        ASSERT_TRUE(client.Connected());
+        const QByteArray head = frameHeader(c.command, c.announced);
+        ASSERT_EQ(client.Send(head), head.size());
+        qint32 status = -1;
+        QByteArray reply;
+        ASSERT_TRUE(client.Reply(status, reply, 60000));
+        EXPECT_EQ(status, c.status);
+        EXPECT_TRUE(reply.contains(c.words)) << reply.toStdString();
+        // The packet announced, then a request as a workstation sends it.
+        ASSERT_EQ(client.Send(QByteArray(c.announced, 'x'), 60000), c.announced);
+        ASSERT_EQ(client.Send(keyLoadFrame(1)), keyLoadFrame(1).size());
+        ASSERT_TRUE(client.Reply(status, reply, 60000));
+        EXPECT_EQ(status, 0) << reply.toStdString();
     }
 }
 
@@ -2459,6 +2528,12 @@ TEST(QrServeRefusalTest, EachRefusalIsShownInTheSessionsLanguage) {
              return refused(RemoteRequest::QRC_KEYLOADCACHE, {demo, titles, whole(-1)});
          },
          "La richiesta 10005 chiede -1 voci.", "Request 10005 asks for -1 keys."},
+        {"a request larger than its kind needs",
+         [&] {
+             return refused(RemoteRequest::QRC_KEYLOAD,
+                            {demo, QString(30000, QLatin1Char('x')), whole(1)});
+         },
+         "byte è più grande di 12313 byte.", "bytes is larger than 12313 bytes."},
     };
     const auto showAll = [&] {
         QStringList boxes;

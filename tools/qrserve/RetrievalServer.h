@@ -93,6 +93,13 @@ private:
     // Puts the connection in line for the reply memory.
     void wait(Connection& connection);
     void resumeWaiting();
+    // Lets the socket read again up to one whole request.
+    static void rearm(QTcpSocket* socket);
+    // Answers the request whose header is in hand with its refusal when it is not served or
+    // announces more than its kind needs (RetrievalService::RefusedAtHeader), and passes over
+    // its packet; true when refused.
+    bool refuseAtHeader(QTcpSocket* socket, Connection& connection, qint32 command,
+                        qint32 bodyLength);
     // Hands the costly request to the pool; its reply comes back through `deliver`.
     void search(QTcpSocket* socket, Connection& connection, qint32 command,
                 const QByteArray& request);
