@@ -53,13 +53,17 @@ struct ServerLimits {
 // The network side of the retrieval server: takes the frames of each connection
 // (docs/formats.md, "Retrieval server frames"), hands each request to the service and writes
 // its reply, or the error text with the error's number as status. A connection that sends what
-// is not a request frame, or a request larger than a server takes, is closed.
+// is not a request frame, or a request larger than a server takes, is closed. A request of a
+// number not served, or whose header announces more than its kind needs
+// (RetrievalService::MostRequestBytes), is refused on its header: its packet is passed over as
+// it comes, never kept or read.
 //
 // One request per connection is answered at a time, one per turn of the event loop, and nothing
 // more is read from a connection while its reply is unsent or its search runs. File requests
 // (their check reads the file whole) run on threads of their own: small files, and files whose
-// verdict is known, on two threads that no large file's check takes. Searches run on a
-// pool of threads (SearchPool), fairly between addresses, never on the event loop: a client that
+// verdict is known, on two threads that no large file's check takes. Searches are judged on a
+// thread of their own and run on a pool of threads (SearchPool), the light ones first, fairly
+// between addresses, never on the event loop: a client that
 // pipelines requests or stops reading holds at most one request and one reply, and the others are
 // served meanwhile. A file goes out in pieces as the client takes them, so that a connection holds
 // at most one piece of it. Each connection opened, refused or closed and each request that failed
