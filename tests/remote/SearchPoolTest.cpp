@@ -134,6 +134,29 @@ void untilIdle(const SearchPool& pool) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
+// Queues the heavy searches of `count` clients, which wait at `gate` once begun, and waits
+// (bounded) until `running` of them began.
+void holdHeavy(SearchPool& pool, Gate& gate, Gate& started, int count, size_t running) {
+    for (int i = 0; i < count; ++i)
+        pool.Submit("heavy" + QString::number(i), [&gate, &started](qint32) {
+            started.Ran("heavy");
+            gate.Wait();
+            gate.Ran("heavy");
+        });
+    ASSERT_EQ(started.After(running).size(), running);
+}
+
+// Queues a light job of `client` that notes the place it ran on in `ranOn` and then in `done`.
+void submitLight(SearchPool& pool, const QString& client, qint32& ranOn, Gate& done) {
+    pool.Submit(
+        client,
+        [&ranOn, &done, name = client.toStdString()](qint32 place) {
+            ranOn = place;
+            done.Ran(name);
+        },
+        SearchPool::Kind::Light);
+}
+
 // Every thread but the light one holds a heavy search, and more heavy ones wait: a light job
 // still runs at once, on the light thread.
 TEST(SearchPoolTest, ALightJobRunsWhileHeavyOnesHoldEveryOtherThread) {
@@ -142,22 +165,10 @@ TEST(SearchPoolTest, ALightJobRunsWhileHeavyOnesHoldEveryOtherThread) {
     untilIdle(pool);
     Gate gate;
     Gate started;
-    for (int i = 0; i < 6; ++i)
-        pool.Submit("heavy" + QString::number(i), [&](qint32) {
-            started.Ran("heavy");
-            gate.Wait();
-            gate.Ran("heavy");
-        });
-    ASSERT_EQ(started.After(2).size(), 2u);
+    ASSERT_NO_FATAL_FAILURE(holdHeavy(pool, gate, started, 6, 2));
     Gate other;
     qint32 ranOn = -1;
-    pool.Submit(
-        "small",
-        [&](qint32 place) {
-            ranOn = place;
-            other.Ran("small");
-        },
-        SearchPool::Kind::Light);
+    submitLight(pool, "small", ranOn, other);
     EXPECT_EQ(other.After(1), std::vector<std::string>{"small"});
     EXPECT_EQ(ranOn, 2);
     EXPECT_EQ(started.After(0).size(), 2u);
@@ -217,12 +228,7 @@ TEST(SearchPoolTest, JudgingWaitsForNoSearchAndALightSearchFindsAPlace) {
     Gate heavyGate;
     Gate lightGate;
     Gate started;
-    for (int i = 0; i < 4; ++i)
-        pool.Submit("heavy" + QString::number(i), [&](qint32) {
-            started.Ran("heavy");
-            heavyGate.Wait();
-        });
-    ASSERT_EQ(started.After(2).size(), 2u);
+    ASSERT_NO_FATAL_FAILURE(holdHeavy(pool, heavyGate, started, 4, 2));
     pool.Submit(
         "busy",
         [&](qint32) {
@@ -239,13 +245,7 @@ TEST(SearchPoolTest, JudgingWaitsForNoSearchAndALightSearchFindsAPlace) {
         "small",
         [&](qint32 place) {
             judgedOn = place;
-            pool.Submit(
-                "small",
-                [&](qint32 runPlace) {
-                    ranOn = runPlace;
-                    answered.Ran("small");
-                },
-                SearchPool::Kind::Light);
+            submitLight(pool, "small", ranOn, answered);
             judged.Ran("judged");
         },
         SearchPool::Kind::Judge);
