@@ -405,13 +405,14 @@ void RetrievalServer::pump(QTcpSocket* socket) {
     if (connection.Skip > 0) {
         const qint64 skipped = socket->skip(std::min(connection.Skip, socket->bytesAvailable()));
         connection.Skip -= std::max<qint64>(skipped, 0);
-        if (connection.Skip == 0)
-            connection.Frame->stop();
+        if (connection.Skip > 0) {
+            rearm(socket);
+            return;
+        }
+        connection.Frame->stop();
     }
-    if (connection.Writing || connection.Skip > 0) {
-        rearm(socket);
+    if (connection.Writing)
         return;
-    }
     const QByteArray head = socket->peek(kCommandHead);
     qint32 bodyLength = 0;
     const Header header = KxRegSvr::TcpFrame::ReadHeader(head, kMaxRequestBody, bodyLength);

@@ -43,7 +43,8 @@ struct ServerLimits {
     // cannot hold its share of the reply memory from the others.
     qint32 DrainTimeoutMs = 20000;
     // Threads that run searches, off the event loop (0: as many as the machine has cores, from
-    // 2 to 8); one more runs only the light ones (RetrievalService::Light).
+    // 2 to 8); one more runs only the light ones (RetrievalService::Light), and one more judges
+    // which are light.
     qint32 SearchThreads = 0;
     // A search that runs longer is stopped and answered with "too costly"; below the
     // workstations' own time-out (10 s by default), so that they hear why.
