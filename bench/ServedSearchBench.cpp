@@ -949,7 +949,7 @@ void costlyRequestsBeside() {
         {"a row cache of 150,000 keys", RemoteRequest::QRC_KEYLOADCACHE, cache, 6},
         {"three common words", RemoteRequest::QRC_QUERY, titleSearch(commonWords(), 0), 60},
         {"three title words judged light", RemoteRequest::QRC_QUERY,
-         titleSearch(lightWords(55000), 0), 60},
+         titleSearch(lightWords(18500), 0), 60},
         {"750 KB of a request not served", 12345, QByteArray(750000, 'x'), 6},
     };
     constexpr int kReads = 300;
