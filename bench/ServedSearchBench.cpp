@@ -36,9 +36,10 @@
 // record reads and small searches alone and beside clients that repeat each request whose cost
 // grows with what it carries (a title row of one word of 4,000 Cyrillic letters, "a" with 3,999
 // accents written apart, a seek of 300,000 characters, a row cache request of 150,000 keys,
-// sixty connections searching three of the catalogue's commonest title words), with how those
-// were answered. `--port=N` starts the server on that port (default 0: a free one); `--help` lists
-// these options before the benchmark library's.
+// sixty addresses searching three of the catalogue's commonest title words, sixty searching three
+// title words judged light, 750 KB of a request of a number not served), each sender from an
+// address of its own, with how those were answered. `--port=N` starts the server on that port
+// (default 0: a free one); `--help` lists these options before the benchmark library's.
 
 #include <benchmark/benchmark.h>
 #include <sched.h>
@@ -78,6 +79,7 @@
 #include "platform/session/TcpTransport.h"
 #include "tests/TestData.h"
 #include "tests/remote/Gzipped.h"
+#include "tests/remote/RawClient.h"
 
 namespace {
 
@@ -844,9 +846,9 @@ QByteArray titleSearch(const QString& value, qint32 trunc) {
     return packet;
 }
 
-// Three of the catalogue's commonest title words that are searched (no stop words), by their hits
-// in the program's own search.
-QString commonWords() {
+// The title words tried for the searches of common words, with their hits in the program's own
+// search, the commonest first.
+const std::vector<std::pair<qint32, QString>>& titleWordHits() {
     static const char* const candidates[] = {
         "journal",    "international", "revue",    "rivista",  "bulletin",
         "bollettino", "studi",         "review",   "science",  "society",
@@ -854,19 +856,48 @@ QString commonWords() {
         "storia",     "italiana",      "medicine", "der",      "des",
         "of",         "and",           "the",      "di",       "de",
         "la"};
-    std::vector<std::pair<qint32, QString>> found;
-    for (const char* word : candidates) {
-        QueryArgs args = argsOf({"common", {{"TITOLO", 0, word}}});
-        KxRtxOle::Bloom result;
-        const qint32 hits = qlcModule::QueryRun(site().context, QStringLiteral("SIMPLE"), args,
-                                                result, {}, nullptr, 0);
-        found.emplace_back(hits, QString::fromLatin1(word));
-    }
-    std::sort(found.rbegin(), found.rend());
+    static const std::vector<std::pair<qint32, QString>> found = [] {
+        std::vector<std::pair<qint32, QString>> made;
+        for (const char* word : candidates) {
+            QueryArgs args = argsOf({"common", {{"TITOLO", 0, word}}});
+            KxRtxOle::Bloom result;
+            const qint32 hits = qlcModule::QueryRun(site().context, QStringLiteral("SIMPLE"), args,
+                                                    result, {}, nullptr, 0);
+            made.emplace_back(hits, QString::fromLatin1(word));
+        }
+        std::sort(made.rbegin(), made.rend());
+        return made;
+    }();
+    return found;
+}
+
+// Three of the catalogue's commonest title words that are searched (no stop words), by their hits
+// in the program's own search.
+QString commonWords() {
+    const std::vector<std::pair<qint32, QString>>& found = titleWordHits();
     std::printf("the commonest title words tried: %s %d, %s %d, %s %d\n",
                 qPrintable(found[0].second), found[0].first, qPrintable(found[1].second),
                 found[1].first, qPrintable(found[2].second), found[2].first);
     return found[0].second + u' ' + found[1].second + u' ' + found[2].second;
+}
+
+// The three title words tried whose hits are the most in all below `most`: a search that the
+// server still judges light, at the top of what it lets go with the light ones.
+QString lightWords(qint32 most) {
+    const std::vector<std::pair<qint32, QString>>& found = titleWordHits();
+    qint32 best = -1;
+    QString words;
+    for (size_t a = 0; a < found.size(); ++a)
+        for (size_t b = a + 1; b < found.size(); ++b)
+            for (size_t c = b + 1; c < found.size(); ++c) {
+                const qint32 sum = found[a].first + found[b].first + found[c].first;
+                if (sum < most && sum > best) {
+                    best = sum;
+                    words = found[a].second + u' ' + found[b].second + u' ' + found[c].second;
+                }
+            }
+    std::printf("three title words of %d hits in all: %s\n", best, qPrintable(words));
+    return words;
 }
 
 // The times of `count` small searches (a rare title word, a light search however many clients
@@ -917,6 +948,9 @@ void costlyRequestsBeside() {
         {"a seek of 300,000 characters", RemoteRequest::QRC_KEYSEEK, seek, 3},
         {"a row cache of 150,000 keys", RemoteRequest::QRC_KEYLOADCACHE, cache, 6},
         {"three common words", RemoteRequest::QRC_QUERY, titleSearch(commonWords(), 0), 60},
+        {"three title words judged light", RemoteRequest::QRC_QUERY,
+         titleSearch(lightWords(18500), 0), 60},
+        {"750 KB of a request not served", 12345, QByteArray(750000, 'x'), 6},
     };
     constexpr int kReads = 300;
     constexpr int kSmall = 50;
@@ -934,15 +968,26 @@ void costlyRequestsBeside() {
         std::atomic<qint64> refused{0};
         std::atomic<qint32> lastError{0};
         std::vector<std::thread> senders;
+        // Each sender from an address of its own, as the terminals of a reading room.
+        const QByteArray frame = KxRegSvr::TcpFrame::Encode(c.Command, c.Packet);
         for (qint32 i = 0; i < c.Senders; ++i)
-            senders.emplace_back([&] {
-                Client client(site().port);
-                while (!stop.load()) {
-                    if (!client.Send(c.Command, c.Packet)) {
+            senders.emplace_back([&, i] {
+                const std::string from = "127.0.10." + std::to_string(i + 1);
+                RawClient client(site().port, from.c_str());
+                while (!stop.load() && client.Connected()) {
+                    qint32 status = -1;
+                    QByteArray reply;
+                    if (client.Send(frame, 120000) != frame.size() ||
+                        !client.Reply(status, reply, 120000)) {
+                        ++refused;
+                        lastError = -1;
+                        break;
+                    }
+                    if (status == 0) {
                         ++answered;
                     } else {
                         ++refused;
-                        lastError = U::LastErrorNumber();
+                        lastError = status;
                     }
                 }
             });

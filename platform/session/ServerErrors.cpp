@@ -56,6 +56,8 @@ const Known kKnown[] = {
      QT_TRANSLATE_NOOP("ServerErrors", "Il server di ricerca non risponde alla richiesta %1.")},
     {Refusal::KeyCount, kErrGeneral, "Request %1 asks for %2 keys.", "nn",
      QT_TRANSLATE_NOOP("ServerErrors", "La richiesta %1 chiede %2 voci.")},
+    {Refusal::TooLarge, kErrGeneral, "Request %1 of %2 bytes is larger than %3 bytes.", "nnn",
+     QT_TRANSLATE_NOOP("ServerErrors", "La richiesta %1 di %2 byte è più grande di %3 byte.")},
     {Refusal::TooCostly, kErrSearchTooCostly,
      "The search is too costly: it ran longer than %1 s. Search with fewer or longer words.", "n",
      QT_TRANSLATE_NOOP("ServerErrors",

@@ -23,6 +23,7 @@ enum class Refusal {
     Unanswered,      // request, its fields, number: the catalogue readers could not answer it
     NotServedHere,   // request: a request of that number is not served
     KeyCount,        // request, count: a number of keys below 0
+    TooLarge,        // request, bytes, most: a request larger than any of its kind needs
     TooCostly,       // seconds: the search ran past the server's time budget
     NoFiles,         // the server serves no configuration files
     FileTooLarge,    // path, bytes: larger than a reply takes

@@ -33,6 +33,7 @@
 #include "FakeServer.h"
 #include "Gzipped.h"
 #include "QrServeProcess.h"
+#include "RawClient.h"
 #include "TestMemory.h"
 #include "client/database/CatalogGeneration.h"
 #include "client/database/RemoteIndexReader.h"
@@ -737,168 +738,6 @@ TEST_F(FaultySessionTest, ASilentServerFailsTheReadAfterTheTimeOut) {
 
 // --- Clients that try to take the server for themselves -------------------------------------
 
-// A plain loopback client, blocking with time-outs, so that the test needs no event loop.
-class RawClient final {
-public:
-    // `receiveBuffer` (bytes, 0: the system's) bounds what the kernel takes for a client that
-    // does not read.
-    explicit RawClient(quint16 port, const char* from = "127.0.0.1", int receiveBuffer = 0) {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        if (fd_ >= 0 && receiveBuffer > 0)
-            (void)::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
-        sockaddr_in local{};
-        local.sin_family = AF_INET;
-        ::inet_pton(AF_INET, from, &local.sin_addr);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = htons(port);
-        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof(local)) != 0 ||
-            ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
-            ::close(fd_);
-            fd_ = -1;
-        }
-    }
-    ~RawClient() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    bool Connected() const { return fd_ >= 0; }
-
-    // Sends what the socket takes within `ms`; the bytes sent.
-    qsizetype Send(const QByteArray& bytes, int ms = 5000) {
-        qsizetype sent = 0;
-        const QDeadlineTimer deadline(ms);
-        while (sent < bytes.size() && !deadline.hasExpired()) {
-            pollfd p{fd_, POLLOUT, 0};
-            if (::poll(&p, 1, 50) <= 0)
-                continue;
-            const ssize_t n =
-                ::send(fd_, bytes.constData() + sent, static_cast<size_t>(bytes.size() - sent),
-                       MSG_NOSIGNAL | MSG_DONTWAIT);
-            if (n <= 0)
-                break;
-            sent += n;
-        }
-        return sent;
-    }
-
-    // Reads until one whole reply frame is in hand or `ms` pass; false when none came.
-    bool Reply(qint32& status, QByteArray& payload, int ms = 10000) {
-        const QDeadlineTimer deadline(ms);
-        while (!deadline.hasExpired()) {
-            if (buffer_.size() >= 12) {
-                const qint32 length = qFromLittleEndian<qint32>(buffer_.constData() + 4);
-                if (buffer_.size() >= 8 + length) {
-                    status = qFromLittleEndian<qint32>(buffer_.constData() + 8);
-                    payload = buffer_.mid(12, length - 4);
-                    buffer_.remove(0, 8 + length);
-                    return true;
-                }
-            }
-            if (receive(static_cast<int>(std::min<qint64>(deadline.remainingTime(), 100))) <= 0 &&
-                closed_)
-                return false;
-        }
-        return false;
-    }
-
-    // The whole replies that have come by now, taken without waiting for more.
-    qint32 TakeRepliesInHand() {
-        for (int i = 0; i < 1000 && receive(0) > 0; ++i) {
-        }
-        qint32 replies = 0;
-        while (buffer_.size() >= 8) {
-            const qint32 length = qFromLittleEndian<qint32>(buffer_.constData() + 4);
-            if (buffer_.size() < 8 + length)
-                break;
-            buffer_.remove(0, 8 + length);
-            ++replies;
-        }
-        return replies;
-    }
-
-    // Sends `frames` while taking the replies as they come, until `expected` replies are in or
-    // `ms` pass; the number of replies taken.
-    qint32 Pipeline(const QByteArray& frames, qint32 expected, int ms) {
-        qsizetype sent = 0;
-        qint32 replies = 0;
-        qsizetype at = 0;  // start of the next reply in buffer_
-        const QDeadlineTimer deadline(ms);
-        while (replies < expected && !closed_ && !deadline.hasExpired()) {
-            pollfd p{fd_, static_cast<short>(POLLIN | (sent < frames.size() ? POLLOUT : 0)), 0};
-            if (::poll(&p, 1, 50) <= 0)
-                continue;
-            if ((p.revents & POLLOUT) != 0) {
-                const ssize_t n =
-                    ::send(fd_, frames.constData() + sent,
-                           static_cast<size_t>(frames.size() - sent), MSG_NOSIGNAL | MSG_DONTWAIT);
-                if (n > 0)
-                    sent += n;
-            }
-            if ((p.revents & (POLLIN | POLLHUP | POLLERR)) != 0)
-                (void)receive(0);
-            while (buffer_.size() - at >= 8) {
-                const qint32 length = qFromLittleEndian<qint32>(buffer_.constData() + at + 4);
-                if (buffer_.size() - at < 8 + length)
-                    break;
-                at += 8 + length;
-                ++replies;
-            }
-            if (at > (1 << 20)) {
-                buffer_.remove(0, at);
-                at = 0;
-            }
-        }
-        buffer_.remove(0, at);
-        return replies;
-    }
-
-    // Waits up to `ms` for the server to close the connection.
-    // True once the server has begun to answer (or has ended the connection), seen without
-    // taking anything: a client that reads nothing still learns that its reply is under way.
-    bool ReplyBegun() const {
-        char byte = 0;
-        const ssize_t n = ::recv(fd_, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
-        return n >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
-    }
-
-    bool ClosedByServer(int ms = 10000) {
-        const QDeadlineTimer deadline(ms);
-        while (!closed_ && !deadline.hasExpired())
-            (void)receive(100);
-        return closed_;
-    }
-
-    // Bytes received so far without waiting.
-    qsizetype Drain() {
-        while (receive(0) > 0) {
-        }
-        return received_;
-    }
-
-private:
-    ssize_t receive(int ms) {
-        pollfd p{fd_, POLLIN, 0};
-        if (fd_ < 0 || ::poll(&p, 1, ms) <= 0)
-            return 0;
-        char chunk[65536];
-        const ssize_t n = ::recv(fd_, chunk, sizeof(chunk), MSG_DONTWAIT);
-        if (n <= 0) {
-            closed_ = true;
-            return n;
-        }
-        buffer_.append(chunk, n);
-        received_ += n;
-        return n;
-    }
-
-    int fd_ = -1;
-    QByteArray buffer_;
-    qsizetype received_ = 0;
-    bool closed_ = false;
-};
-
 // One more of `clients`, from the address `net` followed by `host` (each client an address of its
 // own), connected, that has sent `frame`.
 void ClientSentFrom(quint16 port, const std::string& net, int host, const QByteArray& frame,
@@ -907,6 +746,15 @@ void ClientSentFrom(quint16 port, const std::string& net, int host, const QByteA
     clients.push_back(std::make_unique<RawClient>(port, from.c_str(), receiveBuffer));
     ASSERT_TRUE(clients.back()->Connected());
     ASSERT_EQ(clients.back()->Send(frame), frame.size());
+}
+
+// A frame's header and command alone, announcing a packet of `packetBytes`.
+QByteArray frameHeader(qint32 command, qint32 packetBytes) {
+    QByteArray head("QRF1");
+    head.resize(12);
+    qToLittleEndian<qint32>(packetBytes + 4, head.data() + 4);
+    qToLittleEndian<qint32>(command, head.data() + 8);
+    return head;
 }
 
 QByteArray keyLoadFrame(qint32 keyNo, const QString& index = "DEMO_I.TIT") {
@@ -2125,6 +1973,12 @@ TEST(QrServeSearchTest, CostlyRequestsLeaveATerminalServed) {
                                     seekPacket(QString(300000, QChar(0x4E2D)))),
          {kErrSearchRowTooLong}},
         {"a row cache of 150,000 keys", keyCacheFrame(150000), {kErrGeneral}},
+        {"750 KB of a request not served",
+         KxRegSvr::TcpFrame::Encode(12345, QByteArray(750000, 'x')),
+         {kErrGeneral}},
+        {"the header of a row cache of 750 KB",
+         frameHeader(RemoteRequest::QRC_KEYLOADCACHE, 750000),
+         {kErrGeneral}},
     };
     std::vector<std::unique_ptr<RawClient>> senders;
     for (size_t i = 0; i < costly.size(); ++i) {
@@ -2170,6 +2024,60 @@ TEST(QrServeSearchTest, CostlyRequestsLeaveATerminalServed) {
         QByteArray commonReply;
         ASSERT_TRUE(client->Reply(commonStatus, commonReply, 120000));
         EXPECT_EQ(commonStatus, 0) << commonReply.toStdString();
+    }
+}
+
+// Each request kind is refused on its frame's header when the header announces more than any
+// request of its kind needs, and a number not served is refused on its header too: the reply
+// comes before the packet is sent, the packet is passed over when it comes, and the next
+// request on the connection is answered.
+TEST(QrServeSearchTest, ARequestLargerThanItsKindIsRefusedOnItsHeader) {
+    DemoSite site;
+    QString error;
+    ASSERT_TRUE(site.Build(error) && site.Start(error)) << error.toStdString();
+    struct Case {
+        const char* name;
+        qint32 command;
+        qint32 announced;  // the packet's bytes
+        qint32 status;
+        const char* words;  // of the reply's text
+    };
+    const Case cases[] = {
+        {"a row cache", RemoteRequest::QRC_KEYLOADCACHE, 750000, kErrGeneral,
+         "bytes is larger than"},
+        {"a record read", RemoteRequest::QRC_RECORDREAD, 100000, kErrGeneral,
+         "bytes is larger than"},
+        {"an index's header", RemoteRequest::QRC_INDEXINFO, 20000, kErrGeneral,
+         "bytes is larger than"},
+        {"a key read", RemoteRequest::QRC_KEYLOAD, 20000, kErrGeneral, "bytes is larger than"},
+        {"an occurrence read", RemoteRequest::QRC_TIDSLOAD, 20000, kErrGeneral,
+         "bytes is larger than"},
+        {"a file", KxRegSvr::TcpFrame::kFileGet, 200000, kErrGeneral, "bytes is larger than"},
+        {"a file's date", KxRegSvr::TcpFrame::kFileDate, 200000, kErrGeneral,
+         "bytes is larger than"},
+        {"a seek", RemoteRequest::QRC_KEYSEEK, 900000, kErrSearchRowTooLong, "4000"},
+        {"a number not served", 12345, 750000, kErrGeneral, "is not served here"},
+        {"a number not served, short", RemoteRequest::QRC_GETKXRINFO, 10, kErrGeneral,
+         "is not served here"},
+    };
+    int host = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string from = "127.0.9." + std::to_string(++host);
+        RawClient client(site.Port(), from.c_str());
+        ASSERT_TRUE(client.Connected());
+        const QByteArray head = frameHeader(c.command, c.announced);
+        ASSERT_EQ(client.Send(head), head.size());
+        qint32 status = -1;
+        QByteArray reply;
+        ASSERT_TRUE(client.Reply(status, reply, 60000));
+        EXPECT_EQ(status, c.status);
+        EXPECT_TRUE(reply.contains(c.words)) << reply.toStdString();
+        // The packet announced, then a request as a workstation sends it.
+        ASSERT_EQ(client.Send(QByteArray(c.announced, 'x'), 60000), c.announced);
+        ASSERT_EQ(client.Send(keyLoadFrame(1)), keyLoadFrame(1).size());
+        ASSERT_TRUE(client.Reply(status, reply, 60000));
+        EXPECT_EQ(status, 0) << reply.toStdString();
     }
 }
 
@@ -2400,6 +2308,12 @@ TEST(QrServeRefusalTest, EachRefusalIsShownInTheSessionsLanguage) {
              return refused(RemoteRequest::QRC_KEYLOADCACHE, {demo, titles, whole(-1)});
          },
          "La richiesta 10005 chiede -1 voci.", "Request 10005 asks for -1 keys."},
+        {"a request larger than its kind needs",
+         [&] {
+             return refused(RemoteRequest::QRC_KEYLOAD,
+                            {demo, QString(30000, QLatin1Char('x')), whole(1)});
+         },
+         "byte è più grande di 12313 byte.", "bytes is larger than 12313 bytes."},
     };
     const auto showAll = [&] {
         QStringList boxes;

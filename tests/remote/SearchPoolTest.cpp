@@ -134,6 +134,29 @@ void untilIdle(const SearchPool& pool) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
+// Queues the heavy searches of `count` clients, which wait at `gate` once begun, and waits
+// (bounded) until `running` of them began.
+void holdHeavy(SearchPool& pool, Gate& gate, Gate& started, int count, size_t running) {
+    for (int i = 0; i < count; ++i)
+        pool.Submit("heavy" + QString::number(i), [&gate, &started](qint32) {
+            started.Ran("heavy");
+            gate.Wait();
+            gate.Ran("heavy");
+        });
+    ASSERT_EQ(started.After(running).size(), running);
+}
+
+// Queues a light job of `client` that notes the place it ran on in `ranOn` and then in `done`.
+void submitLight(SearchPool& pool, const QString& client, qint32& ranOn, Gate& done) {
+    pool.Submit(
+        client,
+        [&ranOn, &done, name = client.toStdString()](qint32 place) {
+            ranOn = place;
+            done.Ran(name);
+        },
+        SearchPool::Kind::Light);
+}
+
 // Every thread but the light one holds a heavy search, and more heavy ones wait: a light job
 // still runs at once, on the light thread.
 TEST(SearchPoolTest, ALightJobRunsWhileHeavyOnesHoldEveryOtherThread) {
@@ -142,22 +165,10 @@ TEST(SearchPoolTest, ALightJobRunsWhileHeavyOnesHoldEveryOtherThread) {
     untilIdle(pool);
     Gate gate;
     Gate started;
-    for (int i = 0; i < 6; ++i)
-        pool.Submit("heavy" + QString::number(i), [&](qint32) {
-            started.Ran("heavy");
-            gate.Wait();
-            gate.Ran("heavy");
-        });
-    ASSERT_EQ(started.After(2).size(), 2u);
+    ASSERT_NO_FATAL_FAILURE(holdHeavy(pool, gate, started, 6, 2));
     Gate other;
     qint32 ranOn = -1;
-    pool.Submit(
-        "small",
-        [&](qint32 place) {
-            ranOn = place;
-            other.Ran("small");
-        },
-        true);
+    submitLight(pool, "small", ranOn, other);
     EXPECT_EQ(other.After(1), std::vector<std::string>{"small"});
     EXPECT_EQ(ranOn, 2);
     EXPECT_EQ(started.After(0).size(), 2u);
@@ -188,7 +199,7 @@ TEST(SearchPoolTest, LightJobsGoFirstAndTheLightThreadTakesNoHeavyOne) {
             started.Ran("busy");
             lightGate.Wait();
         },
-        true);
+        SearchPool::Kind::Light);
     ASSERT_EQ(started.After(2).size(), 2u);
     for (int i = 0; i < 3; ++i)
         pool.Submit("heavy" + QString::number(i), [&, i](qint32 place) {
@@ -198,13 +209,81 @@ TEST(SearchPoolTest, LightJobsGoFirstAndTheLightThreadTakesNoHeavyOne) {
     for (int i = 0; i < 2; ++i)
         pool.Submit(
             "small" + QString::number(i), [&, i](qint32) { gate.Ran("small" + std::to_string(i)); },
-            true);
+            SearchPool::Kind::Light);
     gate.Open();
     const std::vector<std::string> order = gate.After(6);
     lightGate.Open();
     EXPECT_EQ(order,
               (std::vector<std::string>{"hold", "small0", "small1", "heavy0", "heavy1", "heavy2"}));
     EXPECT_EQ(std::count(heavyPlaces.begin(), heavyPlaces.end(), 0), 4);
+}
+
+// Both search threads hold heavy searches and the light thread a light one: a search is still
+// judged at once, on the judging thread, and once judged light runs on the light thread as soon
+// as that is free, while the heavy ones still hold theirs.
+TEST(SearchPoolTest, JudgingWaitsForNoSearchAndALightSearchFindsAPlace) {
+    SearchPool pool(2, 1, 1);
+    ASSERT_EQ(pool.Threads(), 4);
+    untilIdle(pool);
+    Gate heavyGate;
+    Gate lightGate;
+    Gate started;
+    ASSERT_NO_FATAL_FAILURE(holdHeavy(pool, heavyGate, started, 4, 2));
+    pool.Submit(
+        "busy",
+        [&](qint32) {
+            started.Ran("busy");
+            lightGate.Wait();
+        },
+        SearchPool::Kind::Light);
+    ASSERT_EQ(started.After(3).size(), 3u);
+    Gate judged;
+    Gate answered;
+    qint32 judgedOn = -1;
+    qint32 ranOn = -1;
+    pool.Submit(
+        "small",
+        [&](qint32 place) {
+            judgedOn = place;
+            submitLight(pool, "small", ranOn, answered);
+            judged.Ran("judged");
+        },
+        SearchPool::Kind::Judge);
+    EXPECT_EQ(judged.After(1), std::vector<std::string>{"judged"});
+    EXPECT_EQ(judgedOn, 3);
+    lightGate.Open();
+    EXPECT_EQ(answered.After(1), std::vector<std::string>{"small"});
+    EXPECT_EQ(ranOn, 2);
+    // The heavy ones still wait at their gate: two begun, none more.
+    EXPECT_EQ(started.After(0).size(), 3u);
+    heavyGate.Open();
+    EXPECT_EQ(started.After(5).size(), 5u);
+}
+
+// Of the light jobs queued, the least costly goes first, whoever queued earlier: a terminal's
+// search of a few keys does not wait behind a pile of larger light ones.
+TEST(SearchPoolTest, TheLeastCostlyLightJobGoesFirst) {
+    SearchPool pool(1, 0);
+    untilIdle(pool);
+    Gate gate;
+    Gate started;
+    pool.Submit("hold", [&](qint32) {
+        started.Ran("hold");
+        gate.Wait();
+    });
+    ASSERT_EQ(started.After(1).size(), 1u);
+    for (int i = 0; i < 5; ++i)
+        pool.Submit(
+            "address" + QString::number(i),
+            [&, i](qint32) { gate.Ran("larger" + std::to_string(i)); }, SearchPool::Kind::Light,
+            18000 + i);
+    pool.Submit(
+        "terminal", [&](qint32) { gate.Ran("terminal"); }, SearchPool::Kind::Light, 130);
+    gate.Open();
+    const std::vector<std::string> order = gate.After(6);
+    ASSERT_EQ(order.size(), 6u);
+    EXPECT_EQ(order.front(), "terminal");
+    EXPECT_EQ(order[1], "larger0");
 }
 
 }  // namespace

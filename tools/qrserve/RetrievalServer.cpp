@@ -36,8 +36,13 @@ constexpr qint32 kFileThreads = 2;
 constexpr qint32 kQuickFileThreads = 2;
 // How often the log tells the lines it left out, when their time has come.
 constexpr qint32 kLogTickMs = 10000;
-// Threads beside the search threads that run light searches only.
+// Threads beside the search threads that run light searches only; the judging of which
+// searches are light has a thread of its own and never waits for a search.
 constexpr qint32 kLightThreads = 1;
+constexpr qint32 kJudgeThreads = 1;
+// The frame's header and the request's command: what a request is judged by before its packet
+// is read.
+constexpr qint32 kCommandHead = kHeaderSize + 4;
 // The socket holds at most one whole request: once full, the kernel's window closes and the
 // client waits, instead of the server's memory growing.
 constexpr qint64 kReadBuffer = kHeaderSize + kMaxRequestBody;
@@ -74,6 +79,8 @@ struct RetrievalServer::Connection {
     // The file of the reply under way and how much of it is still to send.
     std::shared_ptr<QFile> Stream;
     qint64 StreamLeft = 0;
+    // The bytes of a request refused at its header that are still to come: passed over unread.
+    qint64 Skip = 0;
 };
 
 RetrievalServer::RetrievalServer(RetrievalService& service, ServerLimits limits, QObject* parent)
@@ -82,9 +89,10 @@ RetrievalServer::RetrievalServer(RetrievalService& service, ServerLimits limits,
     if (limits_.SearchThreads <= 0)
         limits_.SearchThreads = std::clamp(QThread::idealThreadCount(), 2, 8);
     // One thread more, for light searches only: however many heavy ones run, a small search
-    // finds a thread.
-    service_.SetSearching(limits_.SearchThreads + kLightThreads, limits_.SearchBudgetUs);
-    pool_ = std::make_unique<SearchPool>(limits_.SearchThreads, kLightThreads);
+    // finds a thread. And one that judges them, so that judging waits for no search.
+    service_.SetSearching(limits_.SearchThreads + kLightThreads + kJudgeThreads,
+                          limits_.SearchBudgetUs);
+    pool_ = std::make_unique<SearchPool>(limits_.SearchThreads, kLightThreads, kJudgeThreads);
     files_ = std::make_unique<QThreadPool>();
     files_->setMaxThreadCount(kFileThreads);
     quickFiles_ = std::make_unique<QThreadPool>();
@@ -397,9 +405,19 @@ void RetrievalServer::pump(QTcpSocket* socket) {
     if (found == connections_.end())
         return;
     Connection& connection = *found->second;
+    // The packet of a request refused at its header is passed over as it comes, never kept.
+    if (connection.Skip > 0) {
+        const qint64 skipped = socket->skip(std::min(connection.Skip, socket->bytesAvailable()));
+        connection.Skip -= std::max<qint64>(skipped, 0);
+        if (connection.Skip > 0) {
+            rearm(socket);
+            return;
+        }
+        connection.Frame->stop();
+    }
     if (connection.Writing)
         return;
-    const QByteArray head = socket->peek(kHeaderSize);
+    const QByteArray head = socket->peek(kCommandHead);
     qint32 bodyLength = 0;
     const Header header = KxRegSvr::TcpFrame::ReadHeader(head, kMaxRequestBody, bodyLength);
     if (header == Header::BadMagic || header == Header::BadLength) {
@@ -407,13 +425,16 @@ void RetrievalServer::pump(QTcpSocket* socket) {
         drop(socket, QStringLiteral("closed: it sent what is not a request"));
         return;
     }
+    // A request not served, or larger than its kind needs, is refused on its header: its packet
+    // is neither kept nor read.
+    if (header != Header::Incomplete && head.size() == kCommandHead &&
+        refuseAtHeader(socket, connection,
+                       qFromLittleEndian<qint32>(head.constData() + kHeaderSize), bodyLength))
+        return;
     if (header == Header::Incomplete || socket->bytesAvailable() < kHeaderSize + bodyLength) {
         if (socket->bytesAvailable() > 0 && !connection.Frame->isActive())
             connection.Frame->start(limits_.FrameTimeoutMs);
-        // A socket whose buffer was once full reads no more until told that there is room
-        // again: the rest of a request that it holds in part has to come in.
-        socket->setReadBufferSize(0);
-        socket->setReadBufferSize(kReadBuffer);
+        rearm(socket);
         return;
     }
     // The reply memory is spent, or others wait for it: the request waits its turn.
@@ -439,13 +460,40 @@ void RetrievalServer::pump(QTcpSocket* socket) {
     send(socket, connection, answer(connection, command, request));
 }
 
+void RetrievalServer::rearm(QTcpSocket* socket) {
+    // A socket whose buffer was once full reads no more until told that there is room again:
+    // the rest of a request that it holds in part has to come in.
+    socket->setReadBufferSize(0);
+    socket->setReadBufferSize(kReadBuffer);
+}
+
+bool RetrievalServer::refuseAtHeader(QTcpSocket* socket, Connection& connection, qint32 command,
+                                     qint32 bodyLength) {
+    Err::Clear();
+    KxRtxOle::Utility::ErrorClear();
+    if (!service_.RefusedAtHeader(command, bodyLength - 4))
+        return false;
+    ++connection.Requests;
+    connection.Writing = true;
+    // The rest of the frame, however long, is passed over as it comes, within the frame's time.
+    (void)socket->skip(kCommandHead);
+    connection.Skip = kHeaderSize + bodyLength - kCommandHead;
+    if (connection.Skip > 0 && !connection.Frame->isActive())
+        connection.Frame->start(limits_.FrameTimeoutMs);
+    send(socket, connection,
+         failure(connection.Peer.toString(), connection.Name, command,
+                 QStringLiteral("refused on its header, %1 bytes announced").arg(bodyLength)));
+    pump(socket);
+    return true;
+}
+
 void RetrievalServer::search(QTcpSocket* socket, Connection& connection, qint32 command,
                              const QByteArray& request) {
     // A search waiting its turn is no idle connection.
     connection.Idle->stop();
-    // Whether it is light is judged on a search thread: judging reads the rows and the keys'
-    // counts, which grow with the request. A light one runs there and then; a heavy one waits
-    // its turn with the heavy ones.
+    // Whether it is light is judged on the judging thread, never behind a search: judging reads
+    // the rows and the keys' counts, which grow with the request. A light one goes to the light
+    // ones, the least costly first; a heavy one waits its turn with the heavy ones.
     SearchPool* pool = pool_.get();
     const auto run = [this, socket, command, request, id = connection.Id, gone = connection.Gone,
                       who = connection.Name, address = connection.Peer.toString()](qint32 place) {
@@ -468,12 +516,13 @@ void RetrievalServer::search(QTcpSocket* socket, Connection& connection, qint32 
         [this, pool, client, run, command, request, gone = connection.Gone](qint32 place) {
             if (gone->load())
                 return;
-            if (service_.Light(command, request, place))
-                run(place);
+            qint64 cost = 0;
+            if (service_.Light(command, request, place, &cost))
+                pool->Submit(client, run, SearchPool::Kind::Light, cost);
             else
-                pool->Submit(client, run, false);
+                pool->Submit(client, run);
         },
-        true);
+        SearchPool::Kind::Judge);
 }
 
 void RetrievalServer::deliver(QTcpSocket* socket, quint64 id, const QByteArray& reply) {

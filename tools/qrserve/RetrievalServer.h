@@ -43,7 +43,8 @@ struct ServerLimits {
     // cannot hold its share of the reply memory from the others.
     qint32 DrainTimeoutMs = 20000;
     // Threads that run searches, off the event loop (0: as many as the machine has cores, from
-    // 2 to 8); one more runs only the light ones (RetrievalService::Light).
+    // 2 to 8); one more runs only the light ones (RetrievalService::Light), and one more judges
+    // which are light.
     qint32 SearchThreads = 0;
     // A search that runs longer is stopped and answered with "too costly"; below the
     // workstations' own time-out (10 s by default), so that they hear why.
@@ -53,13 +54,17 @@ struct ServerLimits {
 // The network side of the retrieval server: takes the frames of each connection
 // (docs/formats.md, "Retrieval server frames"), hands each request to the service and writes
 // its reply, or the error text with the error's number as status. A connection that sends what
-// is not a request frame, or a request larger than a server takes, is closed.
+// is not a request frame, or a request larger than a server takes, is closed. A request of a
+// number not served, or whose header announces more than its kind needs
+// (RetrievalService::MostRequestBytes), is refused on its header: its packet is passed over as
+// it comes, never kept or read.
 //
 // One request per connection is answered at a time, one per turn of the event loop, and nothing
 // more is read from a connection while its reply is unsent or its search runs. File requests
 // (their check reads the file whole) run on threads of their own: small files, and files whose
-// verdict is known, on two threads that no large file's check takes. Searches run on a
-// pool of threads (SearchPool), fairly between addresses, never on the event loop: a client that
+// verdict is known, on two threads that no large file's check takes. Searches are judged on a
+// thread of their own and run on a pool of threads (SearchPool), the light ones first, fairly
+// between addresses, never on the event loop: a client that
 // pipelines requests or stops reading holds at most one request and one reply, and the others are
 // served meanwhile. A file goes out in pieces as the client takes them, so that a connection holds
 // at most one piece of it. Each connection opened, refused or closed and each request that failed
@@ -95,6 +100,13 @@ private:
     // Puts the connection in line for the reply memory.
     void wait(Connection& connection);
     void resumeWaiting();
+    // Lets the socket read again up to one whole request.
+    static void rearm(QTcpSocket* socket);
+    // Answers the request whose header is in hand with its refusal when it is not served or
+    // announces more than its kind needs (RetrievalService::RefusedAtHeader), and passes over
+    // its packet; true when refused.
+    bool refuseAtHeader(QTcpSocket* socket, Connection& connection, qint32 command,
+                        qint32 bodyLength);
     // Hands the costly request to the pool; its reply comes back through `deliver`.
     void search(QTcpSocket* socket, Connection& connection, qint32 command,
                 const QByteArray& request);

@@ -338,7 +338,7 @@ bool termReads(const qlcContext& context, QueryIndexCache& cache, const QString&
 
 }  // namespace
 
-bool RetrievalService::Light(qint32 command, const QByteArray& packet, qint32 place) {
+bool RetrievalService::Light(qint32 command, const QByteArray& packet, qint32 place, qint64* cost) {
     // What a search may cost and still go first: a few reads of a few keys.
     constexpr qint32 kLightTerms = 3;
     constexpr qsizetype kLightStem = 3;
@@ -404,9 +404,9 @@ bool RetrievalService::Light(qint32 command, const QByteArray& packet, qint32 pl
         });
     // Then what the terms read: the keys' counts are known before any occurrence is read, so
     // that a few words found in most of the catalogue are a heavy search.
+    qint64 reads = 0;
     if (light) {
         const QueryIndexCache::Search scope(context.IndexCache.get());
-        qint64 reads = 0;
         for (size_t r = 1; light && r < run.size(); ++r) {
             if (KxRtxOle::Utility::TextToNul(run[r].Value).isEmpty())
                 continue;
@@ -415,6 +415,8 @@ bool RetrievalService::Light(qint32 command, const QByteArray& packet, qint32 pl
                     reads <= lightReads_ && !context.StopAt.hasExpired();
         }
     }
+    if (cost != nullptr)
+        *cost = reads;
     // A search that cannot be read or cut is answered, and its failure told, where it runs.
     Err::Clear();
     KxRtxOle::Utility::ErrorClear();
@@ -446,6 +448,54 @@ RetrievalService::CacheLease::~CacheLease() {
         return;
     const std::lock_guard<std::mutex> hold(lender_->cachesMutex_);
     lender_->idleCaches_.push_back(std::move(cache_));
+}
+
+qint32 RetrievalService::MostRequestBytes(qint32 command) {
+    // A field's type byte and length; a text's bytes at their most: a name or a path as a
+    // system takes one (a workstation names its files by its own paths), a seek's text as many
+    // characters as a search's row, each of at most three bytes in UTF-8; a number as a double.
+    constexpr qint32 kField = 5;
+    constexpr qint32 kName = kField + 4096;
+    constexpr qint32 kNumber = 9;
+    constexpr qint32 kSeekText = kField + 3 * static_cast<qint32>(SearchLimits::CharsMost);
+    // Every retrieval request ends with an empty value and the generation's name.
+    constexpr qint32 kEnding = 1 + kName;
+    switch (command) {
+        case QRC_INDEXINFO:
+            return 2 * kName + kEnding;
+        case QRC_KEYLOAD:
+        case QRC_TIDSLOAD:
+        case QRC_RECORDREAD:
+            return 2 * kName + kNumber + kEnding;
+        case QRC_KEYLOADCACHE:
+            return 2 * kName + (1 + kMostCacheKeys) * kNumber + kEnding;
+        case QRC_KEYSEEK:
+            return 2 * kName + kSeekText + 2 * kNumber + kEnding;
+        case QRC_QUERY:
+            return KxRegSvr::TcpFrame::kMaxRequestBody - 4;
+        case KxRegSvr::TcpFrame::kFileDate:
+        case KxRegSvr::TcpFrame::kFileGet:
+            return kName;
+        default:
+            return 0;
+    }
+}
+
+bool RetrievalService::RefusedAtHeader(qint32 command, qint64 bytes) {
+    const qint32 most = MostRequestBytes(command);
+    if (most == 0)
+        return fail(Number(Refusal::NotServedHere),
+                    Wire(Refusal::NotServedHere, {QString::number(command)}));
+    if (bytes <= most)
+        return false;
+    // A seek's text past a row's length is told as a row's is, in words the reader knows.
+    if (command == QRC_KEYSEEK) {
+        ownText = true;
+        return SearchLimits::RefuseRow(kSource, &registry_);
+    }
+    return fail(Number(Refusal::TooLarge),
+                Wire(Refusal::TooLarge,
+                     {QString::number(command), QString::number(bytes), QString::number(most)}));
 }
 
 bool RetrievalService::Answer(qint32 command, QByteArray& packet, QString& detail, qint32 place) {

@@ -69,15 +69,29 @@ public:
     // cut into words, values split at " || " and " && ", stop words dropped), has at most three
     // terms, each an equality, none truncated to a stem of fewer than three letters or digits,
     // whose keys hold no more than the light reads' occurrences all told (their counts, read
-    // before any occurrence is). Judged on the search thread of `place` (-1: the service's own),
-    // within a short time of its own: a search not judged in time is no light one.
-    [[nodiscard]] bool Light(qint32 command, const QByteArray& packet, qint32 place = -1);
-    // The occurrences a light search may read (kLightReads by default).
-    static constexpr qint64 kLightReads = 20000;
+    // before any occurrence is). Judged on the judging thread of `place` (-1: the service's
+    // own), within a short time of its own: a search not judged in time is no light one.
+    // `cost`, when given, receives what a light one reads (its terms' occurrences), by which
+    // the light ones are ordered.
+    [[nodiscard]] bool Light(qint32 command, const QByteArray& packet, qint32 place = -1,
+                             qint64* cost = nullptr);
+    // The occurrences a light search may read (kLightReads by default): all its terms' together,
+    // a few milliseconds of work (a search reading 90,000 takes about 4 ms on the catalogue of
+    // 199,160 records).
+    static constexpr qint64 kLightReads = 60000;
     void SetLightReads(qint64 occurrences) { lightReads_ = occurrences; }
 
     // The most keys a row cache request may ask for: far more rows than any list shows.
     static constexpr qint32 kMostCacheKeys = 1024;
+
+    // The largest packet that request `command` may need (its names, numbers and texts at their
+    // longest, the generation after them); 0 for a request not served. A search's rows are
+    // bounded only by the frame's body (TcpFrame::kMaxRequestBody).
+    static qint32 MostRequestBytes(qint32 command);
+    // Whether a request `command` whose packet is `bytes` long is refused on its frame's header,
+    // before its packet is read: a request not served, or a packet larger than the request may
+    // need. True with the refusal as the pending error of the calling thread.
+    [[nodiscard]] bool RefusedAtHeader(qint32 command, qint64 bytes);
 
     // Answers `command` with the request in `packet`; the reply replaces it. True on failure,
     // with the reason as the pending error (of the calling thread), worded from the request

@@ -2,9 +2,10 @@
 
 #include <algorithm>
 
-SearchPool::SearchPool(qint32 threads, qint32 lightThreads) {
+SearchPool::SearchPool(qint32 threads, qint32 lightThreads, qint32 judgeThreads) {
     generalThreads_ = std::max(threads, 1);
-    const qint32 count = generalThreads_ + std::max(lightThreads, 0);
+    lightThreads_ = std::max(lightThreads, 0);
+    const qint32 count = generalThreads_ + lightThreads_ + std::max(judgeThreads, 0);
     mostPerClient_ = std::max(generalThreads_ - 1, 1);
     sleepers_.reserve(static_cast<size_t>(count));
     for (qint32 place = 0; place < count; ++place)
@@ -20,6 +21,7 @@ SearchPool::~SearchPool() {
         stopping_ = true;
         heavy_ = {};
         light_ = {};
+        judge_ = {};
         for (const std::unique_ptr<Sleeper>& sleeper : sleepers_) {
             sleeper->Called = true;
             sleeper->Wake.notify_one();
@@ -29,20 +31,38 @@ SearchPool::~SearchPool() {
         thread.join();
 }
 
-void SearchPool::Submit(const QString& client, Job job, bool light) {
+SearchPool::Kind SearchPool::placeKind(qint32 place) const {
+    if (place < generalThreads_)
+        return Kind::Heavy;
+    return place < generalThreads_ + lightThreads_ ? Kind::Light : Kind::Judge;
+}
+
+std::vector<qint32>& SearchPool::idleOf(Kind kind) {
+    switch (kind) {
+        case Kind::Light:
+            return idleLight_;
+        case Kind::Judge:
+            return idleJudge_;
+        case Kind::Heavy:
+            break;
+    }
+    return idle_;
+}
+
+void SearchPool::Submit(const QString& client, Job job, Kind kind, qint64 cost) {
     const std::lock_guard<std::mutex> hold(mutex_);
-    Line& line = light ? light_ : heavy_;
-    std::deque<Job>& queue = line.Queues[client];
+    Line& line = kind == Kind::Judge ? judge_ : kind == Kind::Light ? light_ : heavy_;
+    std::deque<Entry>& queue = line.Queues[client];
     if (queue.empty())
         line.Turn.push_back(client);
-    queue.push_back(std::move(job));
+    queue.push_back({std::move(job), cost});
     wakeIdle();
 }
 
 qint32 SearchPool::Queued() const {
     const std::lock_guard<std::mutex> hold(mutex_);
     qint32 count = 0;
-    for (const Line* line : {&heavy_, &light_})
+    for (const Line* line : {&heavy_, &light_, &judge_})
         for (const auto& [client, queue] : line->Queues)
             count += static_cast<qint32>(queue.size());
     return count;
@@ -50,7 +70,7 @@ qint32 SearchPool::Queued() const {
 
 qint32 SearchPool::Idle() const {
     const std::lock_guard<std::mutex> hold(mutex_);
-    return static_cast<qint32>(idle_.size() + idleLight_.size());
+    return static_cast<qint32>(idle_.size() + idleLight_.size() + idleJudge_.size());
 }
 
 void SearchPool::wakeOne(std::vector<qint32>& idle) {
@@ -63,6 +83,8 @@ void SearchPool::wakeOne(std::vector<qint32>& idle) {
 }
 
 void SearchPool::wakeIdle() {
+    if (!judge_.Turn.empty())
+        wakeOne(idleJudge_);
     // A light job wakes a light thread first: the others stay free for the heavy ones.
     if (!light_.Turn.empty())
         wakeOne(idleLight_.empty() ? idle_ : idleLight_);
@@ -75,32 +97,47 @@ void SearchPool::wakeIdle() {
         wakeOne(idle_);
 }
 
-bool SearchPool::takeFrom(Line& line, bool bounded, Job& job, QString& client) {
+bool SearchPool::takeFrom(Line& line, bool bounded, bool cheapest, Job& job, QString& client) {
+    auto chosen = line.Turn.end();
+    qint64 chosenCost = 0;
     for (auto at = line.Turn.begin(); at != line.Turn.end(); ++at) {
         const auto held = running_.find(*at);
         if (bounded && held != running_.end() && held->second >= mostPerClient_)
             continue;
-        client = *at;
-        line.Turn.erase(at);
-        std::deque<Job>& queue = line.Queues[client];
-        job = std::move(queue.front());
-        queue.pop_front();
-        // Its next job waits behind every other client's.
-        if (queue.empty())
-            line.Queues.erase(client);
-        else
-            line.Turn.push_back(client);
-        return true;
+        const qint64 cost = line.Queues[*at].front().Cost;
+        if (chosen == line.Turn.end() || cost < chosenCost) {
+            chosen = at;
+            chosenCost = cost;
+        }
+        if (!cheapest)
+            break;
     }
-    return false;
+    if (chosen == line.Turn.end())
+        return false;
+    client = *chosen;
+    line.Turn.erase(chosen);
+    std::deque<Entry>& queue = line.Queues[client];
+    job = std::move(queue.front().Run);
+    queue.pop_front();
+    // Its next job waits behind every other client's.
+    if (queue.empty())
+        line.Queues.erase(client);
+    else
+        line.Turn.push_back(client);
+    return true;
 }
 
-bool SearchPool::takeNext(qint32 place, Job& job, QString& client, bool& light) {
-    light = true;
-    if (takeFrom(light_, false, job, client))
+bool SearchPool::takeNext(qint32 place, Job& job, QString& client, Kind& kind) {
+    const Kind own = placeKind(place);
+    if (own == Kind::Judge) {
+        kind = Kind::Judge;
+        return takeFrom(judge_, false, false, job, client);
+    }
+    kind = Kind::Light;
+    if (takeFrom(light_, false, true, job, client))
         return true;
-    light = false;
-    if (lightPlace(place) || !takeFrom(heavy_, true, job, client))
+    kind = Kind::Heavy;
+    if (own == Kind::Light || !takeFrom(heavy_, true, false, job, client))
         return false;
     ++running_[client];
     return true;
@@ -108,15 +145,15 @@ bool SearchPool::takeNext(qint32 place, Job& job, QString& client, bool& light) 
 
 void SearchPool::work(qint32 place) {
     Sleeper& self = *sleepers_[static_cast<size_t>(place)];
-    std::vector<qint32>& idle = lightPlace(place) ? idleLight_ : idle_;
+    std::vector<qint32>& idle = idleOf(placeKind(place));
     std::unique_lock<std::mutex> hold(mutex_);
     for (;;) {
         Job job;
         QString client;
-        bool light = false;
+        Kind kind = Kind::Heavy;
         if (stopping_)
             return;
-        if (!takeNext(place, job, client, light)) {
+        if (!takeNext(place, job, client, kind)) {
             idle.push_back(place);
             self.Called = false;
             self.Wake.wait(hold, [&] { return self.Called; });
@@ -128,7 +165,7 @@ void SearchPool::work(qint32 place) {
         job(place);
         job = nullptr;
         hold.lock();
-        if (!light && --running_[client] == 0)
+        if (kind == Kind::Heavy && --running_[client] == 0)
             running_.erase(client);
     }
 }

@@ -16,10 +16,16 @@
 // behind the others' single ones instead of in front of them. No client holds more than all the
 // threads but one: a client that comes while the others search finds a thread free.
 //
-// Light jobs (a search whose rows are few, a key seek) have queues of their own and go first:
-// any free thread takes one before a heavy job, and the light threads (`lightThreads`, after the
-// others) take nothing else, so that a small search never waits for a heavy one to end, however
-// many heavy ones there are.
+// Three kinds of job, each with queues of its own:
+// - a judgment (whether a search is light) runs only on the judging threads (`judgeThreads`,
+//   after the light ones), which take nothing else: judging never waits for a search to end;
+// - a light job (a search whose whole work is small, a key seek) goes before any heavy one: any
+//   free search thread takes one first, and the light threads (`lightThreads`, after the
+//   others) take nothing else, so that a small search never waits for a heavy one to end,
+//   however many heavy ones there are. Of the light jobs queued, the one of least cost goes
+//   first (the client's turn among equals): a terminal's search of a few keys never waits
+//   behind a pile of larger light ones;
+// - a heavy job runs on the search threads, the clients in turn.
 //
 // A job goes to the thread that went idle last: on a quiet server one thread answers request
 // after request with its caches (the processor's and its place's open indexes) still warm,
@@ -28,17 +34,19 @@ class SearchPool final {
 public:
     // A job runs on thread `place` (0 to Threads() - 1), one job per thread at a time.
     using Job = std::function<void(qint32 place)>;
+    enum class Kind { Heavy, Light, Judge };
 
-    // `threads` threads for every job, and `lightThreads` more for light jobs only.
-    explicit SearchPool(qint32 threads, qint32 lightThreads = 0);
+    // `threads` threads for light and heavy jobs, `lightThreads` more for light jobs only and
+    // `judgeThreads` more for judgments only.
+    explicit SearchPool(qint32 threads, qint32 lightThreads = 0, qint32 judgeThreads = 0);
     // Waits for the jobs that run; the queued ones never run.
     ~SearchPool();
     SearchPool(const SearchPool&) = delete;
     SearchPool& operator=(const SearchPool&) = delete;
 
     qint32 Threads() const { return static_cast<qint32>(threads_.size()); }
-    // Queues `job` for `client`; `light` for a job that costs little.
-    void Submit(const QString& client, Job job, bool light = false);
+    // Queues `job` of `kind` for `client`; `cost` orders the light jobs (the least first).
+    void Submit(const QString& client, Job job, Kind kind = Kind::Heavy, qint64 cost = 0);
     // The jobs queued and not yet begun.
     qint32 Queued() const;
     // The threads waiting for a job.
@@ -50,32 +58,42 @@ private:
         std::condition_variable Wake;
         bool Called = false;
     };
+    struct Entry {
+        Job Run;
+        qint64 Cost = 0;
+    };
     // The queued jobs of one kind, by client, and the clients in turn.
     struct Line {
-        std::map<QString, std::deque<Job>> Queues;
+        std::map<QString, std::deque<Entry>> Queues;
         std::deque<QString> Turn;  // clients with queued jobs, the next first
     };
 
     void work(qint32 place);
     // The next job that thread `place` may run, taken off its queue; false when none may.
-    bool takeNext(qint32 place, Job& job, QString& client, bool& light);
-    bool takeFrom(Line& line, bool bounded, Job& job, QString& client);
-    bool lightPlace(qint32 place) const { return place >= generalThreads_; }
+    bool takeNext(qint32 place, Job& job, QString& client, Kind& kind);
+    // The first job in turn (`cheapest`: of least cost) of a client that may run one more
+    // (`bounded`: fewer heavy jobs running than a client may hold).
+    bool takeFrom(Line& line, bool bounded, bool cheapest, Job& job, QString& client);
+    Kind placeKind(qint32 place) const;
     // Wakes a thread for each queued job that an idle thread may take; under the mutex.
     void wakeIdle();
     // Wakes the thread idle the shortest time among `idle`, if one is; under the mutex.
     void wakeOne(std::vector<qint32>& idle);
+    std::vector<qint32>& idleOf(Kind kind);
 
     mutable std::mutex mutex_;
     Line heavy_;
     Line light_;
+    Line judge_;
     std::map<QString, qint32> running_;  // heavy jobs that run, by client
     qint32 generalThreads_ = 1;
+    qint32 lightThreads_ = 0;
     qint32 mostPerClient_ = 1;
     bool stopping_ = false;
     std::vector<std::unique_ptr<Sleeper>> sleepers_;
-    // Places of idle threads, the last to go idle at the back.
+    // Places of idle threads of each kind, the last to go idle at the back.
     std::vector<qint32> idle_;
     std::vector<qint32> idleLight_;
+    std::vector<qint32> idleJudge_;
     std::vector<std::thread> threads_;
 };

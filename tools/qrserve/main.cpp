@@ -263,7 +263,8 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption searchThreads(
         QStringLiteral("search-threads"),
         QStringLiteral("Threads that run searches (default: the machine's cores, 2 to 8; "
-                       "SearchThreads of section QRSERVE); one more runs small searches only."),
+                       "SearchThreads of section QRSERVE); one more runs small searches only, and "
+                       "one more judges which searches are small."),
         QStringLiteral("count"));
     const QCommandLineOption searchTime(
         QStringLiteral("search-time"),

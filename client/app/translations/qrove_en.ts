@@ -2035,6 +2035,10 @@
         <translation>Request %1 asks for %2 keys.</translation>
     </message>
     <message>
+        <source>La richiesta %1 di %2 byte è più grande di %3 byte.</source>
+        <translation>Request %1 of %2 bytes is larger than %3 bytes.</translation>
+    </message>
+    <message>
         <source>La ricerca è troppo onerosa: è durata più di %1 s. Cercare con meno parole o con parole più lunghe.</source>
         <translation>The search is too costly: it ran longer than %1 s. Search with fewer or longer words.</translation>
     </message>
