@@ -94,10 +94,10 @@ bool RootAgain(QStringView name) {
     return name == u"." || name == u"..";
 }
 
-// Whether a line ends at `c`: no path runs on past it.
+// Whether a line ends at `c` (or the text, at a NUL): no path runs on past it.
 bool EndsLine(QChar c) {
-    return c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f' || c == QChar(0x2028) ||
-           c == QChar(0x2029) || c == QChar(0x85);
+    return c == QChar(0) || c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f' ||
+           c == QChar(0x2028) || c == QChar(0x2029) || c == QChar(0x85);
 }
 
 // The files and folders looked up for one text, and how many more may be: a text that asks for
@@ -125,8 +125,6 @@ bool NamesPathAt(QStringView text, qsizetype from, Lookups& lookups) {
     for (qsizetype end = name + 1; end <= n && end - from <= kLongestPath; ++end) {
         const bool atEnd = end == n;
         const QChar next = atEnd ? QChar() : text[end];
-        if (!atEnd && next == QChar(0))
-            return false;
         if (!atEnd && next != u'/' && !EndsName(next))
             continue;
         if (text[end - 1] == u'/' && next == u'/')

@@ -44,6 +44,7 @@ TEST(PageClipboardTest, TextNamesAFileByItsAddressOrItsPath) {
         {"a quoted path", QStringLiteral("\"") + file + QStringLiteral("\""), true},
         {"lines ended by CR alone", QStringLiteral("uno\r") + file + QStringLiteral("\rdue"), true},
         {"two paths on one line", scratch.filePath(QStringLiteral("nessuno")) + u' ' + file, true},
+        {"a path ended by NUL", QStringLiteral("x ") + file + QChar(0) + QStringLiteral("y"), true},
         {"a path ending a sentence", QStringLiteral("vedi ") + file + u'.', true},
         {"a path with a blank", spaced, true},
         {"the root alone", QStringLiteral("5 / 3, /. e /.."), false},
