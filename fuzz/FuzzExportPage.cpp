@@ -7,6 +7,7 @@
 #include <QStringDecoder>
 #include <cstdlib>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -153,16 +154,15 @@ private:
     }
 
     std::optional<std::string> Meta() {
-        std::string seen = "|";
+        std::set<std::string> seen;
         bool pragma = false;
         int need = -1;  // -1 unset, 0 no, 1 yes
         std::optional<std::string> charset;
         std::string name;
         std::string value;
         while (Attribute(name, value)) {
-            if (seen.find("|" + name + "|") != std::string::npos)
+            if (!seen.insert(name).second)
                 continue;
-            seen += name + "|";
             if (name == "http-equiv") {
                 pragma = pragma || value == "content-type";
             } else if (name == "content" && !charset) {

@@ -168,7 +168,8 @@ QByteArray ForFile(const QByteArray& page) {
     // browser reads no declaration there).
     const MetaCharset::Scan all = MetaCharset::Prescan(file);
     for (auto it = all.declarations.rbegin(); it != all.declarations.rend(); ++it)
-        file.replace(it->start, it->end - it->start, kUtf8);
+        file.replace(it->start, it->end - it->start,
+                     it->bare ? QByteArray("=\"" + kUtf8 + '"') : kUtf8);
     // A browser looks for it in the first bytes only: a page that declares none there gets one,
     // in its head, else where its html starts, else after its doctype, else first.
     const QByteArray meta = QByteArrayLiteral("<meta charset=\"utf-8\">");

@@ -32,6 +32,7 @@ struct Attribute {
     QByteArray value;  // lower case, as the prescan compares it
     qsizetype valueStart = 0;
     qsizetype valueEnd = 0;
+    bool bare = false;  // no "=" followed: the value's place is just past the name
 };
 
 // One attribute at `at` (moved past it), as the prescan's "get an attribute" reads it; none at a
@@ -49,18 +50,21 @@ std::optional<Attribute> NextAttribute(const QByteArray& page, qsizetype& at, qs
         if (c == '=' && !attribute.name.isEmpty())
             break;
         if (IsSpace(c)) {
+            const qsizetype nameEnd = at;
             while (at < end && IsSpace(page[at]))
                 ++at;
             if (at >= end)
                 return std::nullopt;
             if (page[at] != '=') {
-                attribute.valueStart = attribute.valueEnd = at;
+                attribute.valueStart = attribute.valueEnd = nameEnd;
+                attribute.bare = true;
                 return attribute;
             }
             break;
         }
         if (c == '/' || c == '>') {
             attribute.valueStart = attribute.valueEnd = at;
+            attribute.bare = true;
             return attribute;
         }
         attribute.name.append(Lower(c));
@@ -135,14 +139,15 @@ std::optional<Declaration> MetaDeclaration(const QByteArray& page, qsizetype& at
                 if (const auto inside = ContentCharset(attribute->value)) {
                     const qsizetype start = attribute->valueStart + inside->first;
                     const qsizetype stop = attribute->valueStart + inside->second;
-                    charset = Declaration{start, stop, page.mid(start, stop - start)};
+                    charset = Declaration{start, stop, page.mid(start, stop - start), false};
                     needPragma = true;
                 }
             }
         } else if (attribute->name == "charset") {
             charset = Declaration{
                 attribute->valueStart, attribute->valueEnd,
-                page.mid(attribute->valueStart, attribute->valueEnd - attribute->valueStart)};
+                page.mid(attribute->valueStart, attribute->valueEnd - attribute->valueStart),
+                attribute->bare};
             needPragma = false;
         }
     }

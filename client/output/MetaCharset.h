@@ -11,7 +11,8 @@ namespace MetaCharset {
 struct Declaration {
     qsizetype start = 0;  // where the declared value's bytes lie in the page
     qsizetype end = 0;
-    QByteArray value;  // as written there
+    QByteArray value;   // as written there
+    bool bare = false;  // "charset" with no "=" after it: the value goes at `start`, with one
 };
 
 struct Scan {

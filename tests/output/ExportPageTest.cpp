@@ -59,6 +59,7 @@ TEST(ExportPageTest, PagesBecomeUtf8WithTheProgramsLinksAsText) {
          "<head><meta charset=\"utf-8\"></head>"},
         {"a value without quotes", "<head><meta charset=windows-1252 /></head>",
          "<head><meta charset=utf-8 /></head>"},
+        {"a charset without a value", "<head><meta charset >", "<head><meta charset=\"utf-8\" >"},
         {"a comment that ends at once", "<!--><meta charset=x>", "<!--><meta charset=utf-8>"},
         {"a content type without http-equiv, no declaration",
          "<meta content=\"text/html; charset=x\">",
