@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "client/database/CatalogErrors.h"
-#include "client/output/MetaCharset.h"
 #include "common/DvRtxExtraFiles.h"
+#include "platform/browser/MetaCharset.h"
 #include "platform/rtx/UtilityCodec.h"
 #include "platform/rtx/UtilityFiles.h"
 
@@ -16,9 +16,6 @@ namespace ExportPage {
 namespace {
 
 const QByteArray kUtf8 = QByteArrayLiteral("utf-8");
-
-// How much of a page a browser's prescan reads for a declaration.
-constexpr qsizetype kPrescanBytes = 1024;
 
 // The process's umask, read without changing it (setting it to learn it would race with files
 // other threads create); 022 when the system does not tell.
@@ -173,11 +170,11 @@ QByteArray ForFile(const QByteArray& page) {
     // A browser looks for it in the first bytes only: a page that declares none there gets one,
     // in its head, else where its html starts, else after its doctype, else first.
     const QByteArray meta = QByteArrayLiteral("<meta charset=\"utf-8\">");
-    const MetaCharset::Scan first = MetaCharset::Prescan(file, kPrescanBytes);
+    const MetaCharset::Scan first = MetaCharset::Prescan(file, MetaCharset::kPrescanBytes);
     if (!first.declarations.empty())
         return file;
     const QByteArray head = QByteArrayLiteral("<head>");
-    const qsizetype room = kPrescanBytes - meta.size();
+    const qsizetype room = MetaCharset::kPrescanBytes - meta.size();
     if (first.headEnd >= 0 && first.headEnd <= room)
         file.insert(first.headEnd, meta);
     else if (first.htmlEnd >= 0 && first.htmlEnd <= room - head.size())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QtGlobal>
 #include <vector>
 
 // The charset declarations of a page as a browser's prescan finds them before it parses: the
@@ -28,5 +29,12 @@ struct Scan {
 // Scans the first `limit` bytes of `page` (all of it when `limit` is negative); a tag cut by the
 // limit declares nothing.
 Scan Prescan(const QByteArray& page, qsizetype limit = -1);
+
+// Whether a browser reads `page` as UTF-8 by what it says of itself: its byte order mark, else
+// the first declaration in its first kPrescanBytes whose charset is one known.
+bool ReadsAsUtf8(const QByteArray& page);
+
+// How much of a page a browser's prescan reads for a declaration.
+constexpr qsizetype kPrescanBytes = 1024;
 
 }  // namespace MetaCharset

@@ -1,5 +1,6 @@
-#include "client/output/MetaCharset.h"
+#include "platform/browser/MetaCharset.h"
 
+#include <QStringDecoder>
 #include <algorithm>
 #include <optional>
 
@@ -209,6 +210,19 @@ Scan Prescan(const QByteArray& page, qsizetype limit) {
         }
     }
     return scan;
+}
+
+bool ReadsAsUtf8(const QByteArray& page) {
+    if (page.startsWith("\xEF\xBB\xBF"))
+        return true;
+    for (const Declaration& declared : Prescan(page, kPrescanBytes).declarations) {
+        const QByteArray label = declared.value.trimmed().toLower();
+        // A charset the browser does not know is passed over, as it passes it over.
+        if (!QStringDecoder(label.constData()).isValid())
+            continue;
+        return QStringDecoder(label.constData()).name() == QByteArrayView("UTF-8");
+    }
+    return false;
 }
 
 }  // namespace MetaCharset
