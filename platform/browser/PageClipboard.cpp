@@ -131,17 +131,17 @@ bool NamesPathAt(QStringView text, qsizetype from, Lookups& lookups) {
             continue;
         if (lookups.left <= 0)
             return true;
-        if (RootAgain(text.mid(name, end - name)))
-            continue;
-        const bool exists = lookups.Exists(text.mid(from, end - from).toString());
-        if (next == u'/') {
-            // A folder that is not there holds nothing: no longer path through it exists.
-            if (!exists)
-                return false;
-            continue;
+        if (!RootAgain(text.mid(name, end - name))) {
+            const bool exists = lookups.Exists(text.mid(from, end - from).toString());
+            if (next == u'/') {
+                // A folder that is not there holds nothing: no longer path through it exists.
+                if (!exists)
+                    return false;
+                continue;
+            }
+            if (exists)
+                return true;
         }
-        if (exists)
-            return true;
         if (atEnd || EndsLine(next))
             return false;
     }

@@ -48,6 +48,7 @@ TEST(PageClipboardTest, TextNamesAFileByItsAddressOrItsPath) {
         {"a path ending a sentence", QStringLiteral("vedi ") + file + u'.', true},
         {"a path with a blank", spaced, true},
         {"the root alone", QStringLiteral("5 / 3, /. e /.."), false},
+        {"a path on the line after the root", QStringLiteral("/.\n") + file, true},
         {"a web address's path", QStringLiteral("https://example.org") + file, false},
         {"a path glued to a word", QStringLiteral("e") + file, false},
     };
