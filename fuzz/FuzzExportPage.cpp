@@ -1,13 +1,188 @@
 // Feeds arbitrary pages (Windows-1252, as the program writes them for its panes) to the export's
-// rewriting for a file the reader takes away: the result is UTF-8 that declares itself so, and
-// holds no "DVQ:" link, which would mean nothing outside the program.
+// rewriting for a file the reader takes away: the result is UTF-8, holds no "DVQ:" link, which
+// would mean nothing outside the program, and a browser reading it takes it as UTF-8: the first
+// charset declaration its prescan finds in the file's first bytes, comments passed over, says so.
 #include <QByteArray>
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <cstdlib>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
 
 #include "client/output/ExportPage.h"
 #include "platform/rtx/UtilityErrors.h"
+
+namespace {
+
+// The browser's prescan, written apart from the program's: the first declared charset in the
+// first 1024 bytes (lower case, blanks trimmed), nothing when none is declared there.
+class Prescan {
+public:
+    explicit Prescan(std::string_view bytes) : s_(bytes.substr(0, 1024)) {}
+
+    std::optional<std::string> First() {
+        while (p_ < s_.size()) {
+            if (Ahead("<!--")) {
+                const size_t close = s_.find("-->", p_ + 2);
+                if (close == std::string_view::npos)
+                    return std::nullopt;
+                p_ = close + 3;
+            } else if (AheadNoCase("<meta") && p_ + 5 < s_.size() &&
+                       (Blank(s_[p_ + 5]) || s_[p_ + 5] == '/')) {
+                p_ += 5;
+                if (std::optional<std::string> found = Meta())
+                    return found;
+                ++p_;
+            } else if (s_[p_] == '<' && p_ + 1 < s_.size() &&
+                       (Letter(s_[p_ + 1]) ||
+                        (s_[p_ + 1] == '/' && p_ + 2 < s_.size() && Letter(s_[p_ + 2])))) {
+                while (p_ < s_.size() && !Blank(s_[p_]) && s_[p_] != '>')
+                    ++p_;
+                std::string name;
+                std::string value;
+                while (Attribute(name, value)) {
+                }
+                ++p_;
+            } else if (Ahead("<!") || Ahead("</") || Ahead("<?")) {
+                const size_t close = s_.find('>', p_ + 1);
+                if (close == std::string_view::npos)
+                    return std::nullopt;
+                p_ = close + 1;
+            } else {
+                ++p_;
+            }
+        }
+        return std::nullopt;
+    }
+
+private:
+    static bool Blank(char c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+    }
+    static bool Letter(char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
+    static char Low(char c) { return c >= 'A' && c <= 'Z' ? char(c | 0x20) : c; }
+    bool Ahead(std::string_view what) const { return s_.substr(p_, what.size()) == what; }
+    bool AheadNoCase(std::string_view what) const {
+        if (s_.size() - p_ < what.size())
+            return false;
+        for (size_t k = 0; k < what.size(); ++k)
+            if (Low(s_[p_ + k]) != what[k])
+                return false;
+        return true;
+    }
+    static std::string Trim(std::string text) {
+        while (!text.empty() && Blank(text.back()))
+            text.pop_back();
+        size_t from = 0;
+        while (from < text.size() && Blank(text[from]))
+            ++from;
+        return text.substr(from);
+    }
+
+    // The prescan's "get an attribute": false at a tag's end or when the bytes run out.
+    bool Attribute(std::string& name, std::string& value) {
+        name.clear();
+        value.clear();
+        while (p_ < s_.size() && (Blank(s_[p_]) || s_[p_] == '/'))
+            ++p_;
+        if (p_ >= s_.size() || s_[p_] == '>')
+            return false;
+        while (true) {
+            if (p_ >= s_.size())
+                return false;
+            const char c = s_[p_];
+            if (c == '=' && !name.empty())
+                break;
+            if (Blank(c)) {
+                while (p_ < s_.size() && Blank(s_[p_]))
+                    ++p_;
+                if (p_ >= s_.size())
+                    return false;
+                if (s_[p_] != '=')
+                    return true;
+                break;
+            }
+            if (c == '/' || c == '>')
+                return true;
+            name += Low(c);
+            ++p_;
+        }
+        ++p_;
+        while (p_ < s_.size() && Blank(s_[p_]))
+            ++p_;
+        if (p_ >= s_.size())
+            return false;
+        if (s_[p_] == '"' || s_[p_] == '\'') {
+            const char quote = s_[p_++];
+            while (p_ < s_.size() && s_[p_] != quote)
+                value += Low(s_[p_++]);
+            if (p_ >= s_.size())
+                return false;
+            ++p_;
+            return true;
+        }
+        while (p_ < s_.size() && !Blank(s_[p_]) && s_[p_] != '>')
+            value += Low(s_[p_++]);
+        return p_ < s_.size();
+    }
+
+    static std::optional<std::string> FromContent(const std::string& content) {
+        size_t at = 0;
+        while ((at = content.find("charset", at)) != std::string::npos) {
+            at += 7;
+            while (at < content.size() && Blank(content[at]))
+                ++at;
+            if (at >= content.size() || content[at] != '=')
+                continue;
+            ++at;
+            while (at < content.size() && Blank(content[at]))
+                ++at;
+            if (at < content.size() && (content[at] == '"' || content[at] == '\'')) {
+                const size_t close = content.find(content[at], at + 1);
+                if (close == std::string::npos)
+                    return std::nullopt;
+                return content.substr(at + 1, close - at - 1);
+            }
+            size_t stop = at;
+            while (stop < content.size() && !Blank(content[stop]) && content[stop] != ';')
+                ++stop;
+            return content.substr(at, stop - at);
+        }
+        return std::nullopt;
+    }
+
+    std::optional<std::string> Meta() {
+        std::set<std::string> seen;
+        bool pragma = false;
+        int need = -1;  // -1 unset, 0 no, 1 yes
+        std::optional<std::string> charset;
+        std::string name;
+        std::string value;
+        while (Attribute(name, value)) {
+            if (!seen.insert(name).second)
+                continue;
+            if (name == "http-equiv") {
+                pragma = pragma || value == "content-type";
+            } else if (name == "content" && !charset) {
+                if ((charset = FromContent(value)))
+                    need = 1;
+            } else if (name == "charset") {
+                charset = value;
+                need = 0;
+            }
+        }
+        if (need < 0 || (need == 1 && !pragma) || !charset)
+            return std::nullopt;
+        return Trim(*charset);
+    }
+
+    std::string_view s_;
+    size_t p_ = 0;
+};
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray page(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
@@ -19,9 +194,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const QRegularExpression link(
         QStringLiteral(R"(<a\b[^>]*?\bhref\s*=\s*(["'])\s*dvq:[^"']*\1[^>]*>(.*?)</a\s*>)"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-    static const QRegularExpression charset(QStringLiteral("charset\\s*=\\s*[\"']?utf-8"),
-                                            QRegularExpression::CaseInsensitiveOption);
-    if (text.contains(link) || !text.contains(charset))
+    if (text.contains(link))
+        std::abort();
+    const std::optional<std::string> declared =
+        Prescan(std::string_view(file.constData(), static_cast<size_t>(file.size()))).First();
+    if (!declared || *declared != "utf-8")
         std::abort();
     KxRtxOle::Utility::ErrorClear();
     return 0;

@@ -17,6 +17,7 @@
 #include "common/DvRtxExtra.h"
 #include "common/RunTime.h"
 #include "platform/browser/BrowserPane.h"
+#include "platform/browser/MetaCharset.h"
 #include "platform/rtx/Err.h"
 #include "platform/rtx/ErrorNumbers.h"
 #include "platform/rtx/UtilityCodec.h"
@@ -38,9 +39,10 @@ QString json(const QJsonValue& value) {
         QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact).mid(1).chopped(1));
 }
 
-// The text of a page file as its author wrote it: UTF-8 when it says so, else Windows-1252.
+// The text of a page file as its author wrote it and the pane reads it: UTF-8 when it says so
+// where a browser looks, else Windows-1252.
 QString pageText(const QByteArray& bytes) {
-    if (bytes.left(2048).toLower().contains("charset=utf-8"))
+    if (MetaCharset::ReadsAsUtf8(bytes))
         return QString::fromUtf8(bytes);
     return KxRtxOle::Utility::FromCp1252(bytes);
 }

@@ -3,11 +3,11 @@
 #include <sys/stat.h>
 #include <QCoreApplication>
 #include <QFile>
-#include <QRegularExpression>
 #include <vector>
 
 #include "client/database/CatalogErrors.h"
 #include "common/DvRtxExtraFiles.h"
+#include "platform/browser/MetaCharset.h"
 #include "platform/rtx/UtilityCodec.h"
 #include "platform/rtx/UtilityFiles.h"
 
@@ -15,13 +15,7 @@ namespace ExportPage {
 
 namespace {
 
-const QString kUtf8 = QStringLiteral("utf-8");
-
-QRegularExpression Pattern(const char* text) {
-    return QRegularExpression(
-        QLatin1String(text),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-}
+const QByteArray kUtf8 = QByteArrayLiteral("utf-8");
 
 // The process's umask, read without changing it (setting it to learn it would race with files
 // other threads create); 022 when the system does not tell.
@@ -166,27 +160,30 @@ QString WithoutProgramLinks(const QString& text) {
 QByteArray ForFile(const QByteArray& page) {
     // The links come out first: a link's address left open would run on into a declaration
     // put after it.
-    QString text = WithoutProgramLinks(KxRtxOle::Utility::FromCp1252(page));
-    // <meta charset="..."> and <meta http-equiv=... content="...; charset=...">.
-    static const QRegularExpression declared =
-        Pattern(R"((<meta\b[^>]*?charset\s*=\s*["']?)([\w.:-]+))");
-    const bool hasDeclaration = text.contains(declared);
-    text.replace(declared, QStringLiteral("\\1") + kUtf8);
-    if (!hasDeclaration) {
-        const QString meta = QStringLiteral("<meta charset=\"utf-8\">");
-        static const QRegularExpression head = Pattern(R"(<head\b[^>]*>)");
-        static const QRegularExpression html = Pattern(R"(<html\b[^>]*>)");
-        QRegularExpressionMatch found = head.match(text);
-        if (found.hasMatch()) {
-            text.insert(found.capturedEnd(), meta);
-        } else if (found = html.match(text); found.hasMatch()) {
-            text.insert(found.capturedEnd(),
-                        QStringLiteral("<head>") + meta + QStringLiteral("</head>"));
-        } else {
-            text.prepend(meta);
-        }
-    }
-    return text.toUtf8();
+    QByteArray file = WithoutProgramLinks(KxRtxOle::Utility::FromCp1252(page)).toUtf8();
+    // Every declaration a browser's prescan finds says "utf-8" (comments stay as they are: a
+    // browser reads no declaration there).
+    const MetaCharset::Scan all = MetaCharset::Prescan(file);
+    for (auto it = all.declarations.rbegin(); it != all.declarations.rend(); ++it)
+        file.replace(it->start, it->end - it->start,
+                     it->bare ? QByteArray("=\"" + kUtf8 + '"') : kUtf8);
+    // A browser looks for it in the first bytes only: a page that declares none there gets one,
+    // in its head, else where its html starts, else after its doctype, else first.
+    const QByteArray meta = QByteArrayLiteral("<meta charset=\"utf-8\">");
+    const MetaCharset::Scan first = MetaCharset::Prescan(file, MetaCharset::kPrescanBytes);
+    if (!first.declarations.empty())
+        return file;
+    const QByteArray head = QByteArrayLiteral("<head>");
+    const qsizetype room = MetaCharset::kPrescanBytes - meta.size();
+    if (first.headEnd >= 0 && first.headEnd <= room)
+        file.insert(first.headEnd, meta);
+    else if (first.htmlEnd >= 0 && first.htmlEnd <= room - head.size())
+        file.insert(first.htmlEnd, head + meta + "</head>");
+    else if (first.doctypeEnd >= 0 && first.doctypeEnd <= room)
+        file.insert(first.doctypeEnd, meta);
+    else
+        file.prepend(meta);
+    return file;
 }
 
 bool RewriteForFile(const QString& path, const QString& source) {

@@ -7,8 +7,9 @@
 // in Windows-1252 for its own panes, with "DVQ:" links that mean something only inside it.
 namespace ExportPage {
 
-// `page` (Windows-1252) as UTF-8: every charset the page declares says "utf-8" (a page that
-// declares none gets a declaration), and each "DVQ:" link is replaced by its text.
+// `page` (Windows-1252) as UTF-8: every charset declaration a browser's prescan finds says
+// "utf-8", and one stands within the bytes it reads (a page that declares none there gets one);
+// each "DVQ:" link is replaced by its text.
 QByteArray ForFile(const QByteArray& page);
 
 // Rewrites the page file `path` so; true on failure (recorded under `source`).

@@ -226,6 +226,7 @@ void PrintFrm::BackCommand() {
 void PrintFrm::Display(const char* Name, qint32 Picture, qint32 Controls, const QString& Caption0,
                        const QString& Caption1, const QString& Message, QString& Step) {
     History = QLatin1String(Name) + u';' + History;
+    hint_.clear();
     // Steps passed over leave no gap: the picture counts the steps shown, Back included.
     window_.SetPicture(Picture, static_cast<qint32>(History.count(u';')));
     window_.SetTextShown((Controls & UseText) != 0);
@@ -481,9 +482,22 @@ qint16 PrintFrm::FileSelect(QString& Step, qint32& Index) {
     // The reason a name was refused stands on a line of its own above the question.
     const QString error = FileError.isEmpty() ? QString() : FileError + kCrLf;
     FileError.clear();
-    Display("FileSelect", kPicFileName, UseText | UseSide, {}, Msg(kNextButt),
-            error + Msg("62580=EXP FILENAME MSG") + kCrLf + Msg(kNextMsg), Step);
+    const QString message = Msg("62580=EXP FILENAME MSG") + kCrLf + Msg(kNextMsg);
+    Display("FileSelect", kPicFileName, UseText | UseSide, {}, Msg(kNextButt), error + message,
+            Step);
+    hint_ = error;
+    hintFor_ = window_.Text();
+    hintless_ = message;
     return 0;
+}
+
+void PrintFrm::Text1_Change() {
+    // The hint told of the name then in the box: once the reader has typed another (blanks are
+    // no name), it would tell of something no longer there.
+    if (hint_.isEmpty() || window_.Text().trimmed() == hintFor_.trimmed())
+        return;
+    hint_.clear();
+    window_.SetMessage(hintless_);
 }
 
 void PrintFrm::FileAnswer() {

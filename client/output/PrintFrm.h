@@ -36,6 +36,9 @@ public:
     void Command1_Click(qint32 Index);
     void BackCmd_Click();
     void Command2_Click(qint32 Index);
+    // The file-name box's text changed: the hint about a name refused goes once another name
+    // stands there.
+    void Text1_Change();
 
     // The step machine: `Index` 0 or 1 for an answer button, -1 for none.
     void Selection(qint32 Index);
@@ -98,4 +101,9 @@ private:
     // The machine ended the wizard (end, close, Back past the first step, limit close).
     bool ended_ = false;
     bool unloaded_ = false;
+    // The file-name step's hint on screen (a name missing or refused), the box's text it was
+    // about, and the step's message without it; "" when none shows.
+    QString hint_;
+    QString hintFor_;
+    QString hintless_;
 };

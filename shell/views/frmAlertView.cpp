@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QTimer>
 
+#include "platform/ui/BreakableText.h"
 #include "platform/ui/widgets/ActiveWindowBack.h"
 #include "platform/ui/widgets/TwipsGeometry.h"
 
@@ -16,6 +17,7 @@ frmAlertView::frmAlertView(QWidget* parent, int showMs)
     label1_ = new QLabel(this);
     label1_->setObjectName(QStringLiteral("Label1"));
     label1_->setWordWrap(true);
+    label1_->setTextFormat(Qt::PlainText);
     label1_->setAlignment(Qt::AlignCenter);
     label1_->setGeometry(TwipsGeometry::ToPixels(0, 0, 4245, 1215));
     timer1_ = new QTimer(this);
@@ -25,7 +27,7 @@ frmAlertView::frmAlertView(QWidget* parent, int showMs)
 }
 
 void frmAlertView::ShowAlert(const QString& text) {
-    label1_->setText(text);
+    label1_->setText(BreakableText::ForLabel(text));
     TwipsGeometry::FitToText(*this);
     timer1_->start();
     const ActiveWindowBack activeBack(parentWidget());

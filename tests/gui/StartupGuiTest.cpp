@@ -333,7 +333,7 @@ TEST(StartupGuiTest, WrongPasswordInTheLoginDialogAsksAgain) {
         auto* label = dialog->findChild<QLabel*>(QStringLiteral("Label2"));
         if (edits.size() != 3 || label == nullptr || !dialog->isVisible())
             return;
-        requests.append(label->text());
+        requests.append(label->text().remove(QChar(0x200B)));
         QTest::keyClicks(edits[1], passwords[requests.size() - 1]);
         QTest::keyClick(edits[1], Qt::Key_Return);
     });
@@ -398,7 +398,7 @@ TEST(StartupGuiTest, AMistypedRegistryAddressIsAskedAgainAndNotKept) {
             auto* label = dialog->findChild<QLabel*>(QStringLiteral("Label2"));
             if (edits.size() != 3 || label == nullptr)
                 return;
-            requests.append(label->text());
+            requests.append(label->text().remove(QChar(0x200B)));
             storedWhileAsked.append(storedNow());
             if (requests.size() == 2 && giveUp) {
                 QTest::keyClick(edits[1], Qt::Key_Escape);

@@ -102,39 +102,49 @@ TEST_P(DialogTextFitTest, LoginDialog) {
     dialog.done(QDialog::Rejected);
 }
 
-// A refusal that names a setting and its file is read whole, a long path too: the prompt grows
-// to hold it, and the fields and buttons stay below it.
+// A refusal that names a setting and its file is read whole, a long path and a setting's long
+// name too: the prompt grows to hold it, and the fields and buttons stay below it.
 TEST_P(DialogTextFitTest, LoginDialogShowsALongRefusalWhole) {
-    frmLogin form([] { return std::make_unique<frmLoginView>(); });
-    form.Refusal = QStringLiteral(
-        "\"AskPwd\" della sezione \"QREGISTRY\" del file "
-        "/home/lettore/.config/sorbela/impostazioni-della-postazione/SORBELA.INI non è un valore "
-        "vero o falso: \"forse\"");
-    bool looked = false;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* dialog = qobject_cast<frmLoginView*>(QApplication::activeModalWidget());
-        if (looked || dialog == nullptr || !dialog->isVisible())
-            return;
-        looked = true;
-        ExpectTextsFit(*dialog);
-        auto* prompt = dialog->findChild<QLabel*>(QStringLiteral("Label2"));
-        ASSERT_NE(prompt, nullptr);
-        EXPECT_TRUE(prompt->text().remove(QChar(0x200B)) == form.Refusal);
-        for (QWidget* below : dialog->findChildren<QLineEdit*>())
-            EXPECT_GE(below->geometry().top(), prompt->geometry().bottom());
-        const QByteArray shot = qgetenv("QR_LOGIN_SCREENSHOT");
-        if (!shot.isEmpty() && GetParam() == 0) {
-            EXPECT_TRUE(dialog->grab().save(QString::fromLocal8Bit(shot) + ".refusal.png"));
-        }
-        static_cast<QDialog*>(dialog)->reject();
-    });
-    poll.start(20);
-    QString user;
-    QString password;
-    QString url;
-    (void)form.Login(user, password, url);
-    EXPECT_TRUE(looked);
+    const QString refusals[] = {
+        QStringLiteral("\"AskPwd\" della sezione \"QREGISTRY\" del file "
+                       "/home/lettore/.config/sorbela/impostazioni-della-postazione/SORBELA.INI "
+                       "non è un valore vero o falso: \"forse\""),
+        QStringLiteral("Il registro non si può leggere: "
+                       "registry.Databases[DEMO].Browses[WHOLETITLES].ToolAlign: è atteso un "
+                       "numero intero da 0 a 4"),
+    };
+    int shots = 0;
+    for (const QString& refusal : refusals) {
+        SCOPED_TRACE(refusal.toStdString());
+        frmLogin form([] { return std::make_unique<frmLoginView>(); });
+        form.Refusal = refusal;
+        bool looked = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<frmLoginView*>(QApplication::activeModalWidget());
+            if (looked || dialog == nullptr || !dialog->isVisible())
+                return;
+            looked = true;
+            ExpectTextsFit(*dialog);
+            auto* prompt = dialog->findChild<QLabel*>(QStringLiteral("Label2"));
+            ASSERT_NE(prompt, nullptr);
+            EXPECT_TRUE(prompt->text().remove(QChar(0x200B)) == form.Refusal);
+            for (QWidget* below : dialog->findChildren<QLineEdit*>())
+                EXPECT_GE(below->geometry().top(), prompt->geometry().bottom());
+            const QByteArray shot = qgetenv("QR_LOGIN_SCREENSHOT");
+            if (!shot.isEmpty() && GetParam() == 0) {
+                EXPECT_TRUE(dialog->grab().save(QString::fromLocal8Bit(shot) +
+                                                QStringLiteral(".refusal%1.png").arg(++shots)));
+            }
+            static_cast<QDialog*>(dialog)->reject();
+        });
+        poll.start(20);
+        QString user;
+        QString password;
+        QString url;
+        (void)form.Login(user, password, url);
+        EXPECT_TRUE(looked);
+    }
 }
 
 TEST_P(DialogTextFitTest, DatabaseSelection) {

@@ -204,9 +204,11 @@ TEST_F(ExportGuiTest, TwoCheckedTitlesToAnHtmlFileAndToAPdfPrinter) {
              }},
             {W::Shows(QStringLiteral("Fine")),
              [&](QDialog& d) {
-                 // The summary names the file that "Fine" writes, in words.
-                 EXPECT_EQ(d.findChild<QLabel*>(QStringLiteral("lblInfo"))->text(),
-                           QStringLiteral("File: ") + out.filePath(QStringLiteral("titoli.htm")));
+                 // The summary names the file that "Fine" writes, in words (a long path may
+                 // break after its separators).
+                 EXPECT_EQ(
+                     d.findChild<QLabel*>(QStringLiteral("lblInfo"))->text().remove(QChar(0x200B)),
+                     QStringLiteral("File: ") + out.filePath(QStringLiteral("titoli.htm")));
                  shoot("export-wizard-summary.png")(d);
                  W::Button(d, "Command1_1")->click();
              }},

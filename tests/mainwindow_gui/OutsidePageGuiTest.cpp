@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QHash>
 #include <QHostAddress>
+#include <QImage>
 #include <QMenu>
 #include <QProcess>
 #include <QTcpServer>
@@ -207,8 +208,8 @@ TEST_F(OutsidePageGuiTest, APageThatReloadsItselfLetsTheTerminalGoBack) {
     }
 }
 
-// A file dragged from another program's window onto an outside page: the page gets no file and no
-// file name, and the pane stays on it.
+// A file, or its path as text, dragged from another program's window onto an outside page: the
+// page gets no file and no file name, and the pane stays on it.
 TEST_F(OutsidePageGuiTest, AFileDroppedOnAnOutsidePageStaysTheReaders) {
     OutsideSite site({
         {"/drop",
@@ -233,56 +234,66 @@ TEST_F(OutsidePageGuiTest, AFileDroppedOnAnOutsidePageStaysTheReaders) {
     WebEnginePane* web = OpenWebClient(view, site.Address("/drop"));
     ASSERT_NE(web, nullptr);
 
-    QProcess source;
-    source.start(QStringLiteral(QR_DRAGSOURCE_PATH), {secret});
-    ASSERT_TRUE(source.waitForStarted(10000));
-    QByteArray said;
-    const auto line = [&](const char* word) -> QList<QByteArray> {
-        said += source.readAllStandardOutput();
-        for (const QByteArray& l : said.split('\n')) {
-            if (l.startsWith(word))
-                return l.split(' ');
+    // A file manager's drag of the file, then a drag of its path as text alone: the paste's
+    // judgment keeps both from the page.
+    for (const bool textOnly : {false, true}) {
+        SCOPED_TRACE(textOnly ? "the path as text" : "the file");
+        QProcess source;
+        source.start(
+            QStringLiteral(QR_DRAGSOURCE_PATH),
+            textOnly ? QStringList{QStringLiteral("--text"), secret} : QStringList{secret});
+        ASSERT_TRUE(source.waitForStarted(10000));
+        QByteArray said;
+        const auto line = [&](const char* word) -> QList<QByteArray> {
+            said += source.readAllStandardOutput();
+            for (const QByteArray& l : said.split('\n')) {
+                if (l.startsWith(word))
+                    return l.split(' ');
+            }
+            return {};
+        };
+        ASSERT_TRUE(WaitFor([&] { return line("ready").size() == 3; }, 30000)) << said.constData();
+        const QList<QByteArray> ready = line("ready");
+        const QPoint from(ready[1].toInt(), ready[2].toInt());
+        const QPoint to = web->mapToGlobal(web->rect().center());
+        // The reader presses on the file, drags it over the page in steps, as a hand does, and lets
+        // go there.
+        QStringList drag{QStringLiteral("mousemove"), At(from.x()), At(from.y()),
+                         QStringLiteral("mousedown"), QStringLiteral("1")};
+        for (int step = 1; step <= 10; ++step) {
+            const QPoint at = from + (to - from) * step / 10;
+            drag << QStringLiteral("sleep") << QStringLiteral("0.1") << QStringLiteral("mousemove")
+                 << At(at.x()) << At(at.y());
         }
-        return {};
-    };
-    ASSERT_TRUE(WaitFor([&] { return line("ready").size() == 3; }, 30000)) << said.constData();
-    const QList<QByteArray> ready = line("ready");
-    const QPoint from(ready[1].toInt(), ready[2].toInt());
-    const QPoint to = web->mapToGlobal(web->rect().center());
-    // The reader presses on the file, drags it over the page in steps, as a hand does, and lets
-    // go there.
-    QStringList drag{QStringLiteral("mousemove"), At(from.x()), At(from.y()),
-                     QStringLiteral("mousedown"), QStringLiteral("1")};
-    for (int step = 1; step <= 10; ++step) {
-        const QPoint at = from + (to - from) * step / 10;
-        drag << QStringLiteral("sleep") << QStringLiteral("0.1") << QStringLiteral("mousemove")
-             << At(at.x()) << At(at.y());
-    }
-    drag << QStringLiteral("sleep") << QStringLiteral("0.3") << QStringLiteral("mousemove")
-         << At(to.x() + 3) << At(to.y() + 3) << QStringLiteral("sleep") << QStringLiteral("0.3")
-         << QStringLiteral("mouseup") << QStringLiteral("1");
-    ASSERT_TRUE(XDo(drag));
-    ASSERT_TRUE(WaitFor([&] { return line("dropped").size() == 2; }, 30000)) << said.constData();
-    source.closeWriteChannel();
-    source.waitForFinished(10000);
+        drag << QStringLiteral("sleep") << QStringLiteral("0.3") << QStringLiteral("mousemove")
+             << At(to.x() + 3) << At(to.y() + 3) << QStringLiteral("sleep") << QStringLiteral("0.3")
+             << QStringLiteral("mouseup") << QStringLiteral("1");
+        ASSERT_TRUE(XDo(drag));
+        ASSERT_TRUE(WaitFor([&] { return line("dropped").size() == 2; }, 30000))
+            << said.constData();
+        source.closeWriteChannel();
+        source.waitForFinished(10000);
 
-    // The drag has ended: whatever the page was given, it has by now.
-    const QVariantList got = OutsideValue(*web, QStringLiteral("window.got")).toList();
-    for (const QVariant& drop : got) {
-        const QVariantMap seen = drop.toMap();
-        EXPECT_EQ(seen.value(QStringLiteral("files")).toInt(), 0);
-        EXPECT_FALSE(seen.value(QStringLiteral("text")).toString().contains(u"segreto"))
-            << seen.value(QStringLiteral("text")).toString().toStdString();
+        // The drag has ended: whatever the page was given, it has by now.
+        const QVariantList got = OutsideValue(*web, QStringLiteral("window.got")).toList();
+        for (const QVariant& drop : got) {
+            const QVariantMap seen = drop.toMap();
+            EXPECT_EQ(seen.value(QStringLiteral("files")).toInt(), 0);
+            EXPECT_FALSE(seen.value(QStringLiteral("text")).toString().contains(u"segreto"))
+                << seen.value(QStringLiteral("text")).toString().toStdString();
+        }
+        EXPECT_EQ(line("dropped").value(1), QByteArray("0")) << "the drop was taken";
     }
-    EXPECT_EQ(line("dropped").value(1), QByteArray("0")) << "the drop was taken";
     EXPECT_EQ(web->url(), QUrl(site.Address("/drop")));
     EXPECT_EQ(site.Requests("/upload"), 0);
     EXPECT_TRUE(closes.isEmpty());
 }
 
 // A file copied in another program, as a file manager copies it, into the clipboard and the
-// selection: whatever key or button the reader pastes with on an outside page, the page gets no
-// file and no file's name. Text copied afterwards pastes there as usual, by key and by button.
+// selection, and copies that name it other ways (its picture, its path in the UTF-8 text format,
+// in markup, quoted, on lines ended by CR): whatever key or button the reader pastes with on an
+// outside page, the page gets no file, no file's picture and no file's name. Text copied afterwards
+// pastes there as usual, by key and by button.
 TEST_F(OutsidePageGuiTest, APastedFileStaysTheReaders) {
     XServerInput input;
     if (!input.Available())
@@ -311,18 +322,6 @@ TEST_F(OutsidePageGuiTest, APastedFileStaysTheReaders) {
     WebEnginePane* web = OpenWebClient(view, site.Address("/paste"));
     ASSERT_NE(web, nullptr);
     ASSERT_TRUE(PageDrawn(*web));
-
-    QProcess source;
-    source.start(QStringLiteral(QR_DRAGSOURCE_PATH), {QStringLiteral("--copy"), secret});
-    ASSERT_TRUE(source.waitForStarted(10000));
-    QByteArray said;
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            said += source.readAllStandardOutput();
-            return said.contains("copied\n");
-        },
-        30000))
-        << said.constData();
 
     // The reader clicks into the page's field, then pastes each way, each time followed by a
     // letter: once the letter is in the field, the paste before it has been done.
@@ -363,30 +362,62 @@ TEST_F(OutsidePageGuiTest, APastedFileStaysTheReaders) {
          }},
     };
     const char* const letters[] = {"a", "b", "c", "d", "e", "f"};
-    for (int k = 0; k < 6; ++k) {
-        SCOPED_TRACE(pastes[k].name);
-        ASSERT_TRUE(pastes[k].press());
-        ASSERT_TRUE(input.Key(letters[k]));
-        ASSERT_TRUE(WaitFor([&] { return typed().contains(QLatin1String(letters[k])); }))
-            << typed().toStdString();
-        const QString seen = typed();
-        EXPECT_FALSE(seen.contains(u"segreto") || seen.contains(u"riservato") ||
-                     seen.contains(scratch.path()))
-            << seen.toStdString();
+    // The clipboards that name the file, each its own way; the picture is the file's own bytes.
+    const QString picture = scratch.filePath(QStringLiteral("foto.png"));
+    QImage drawn(8, 8, QImage::Format_RGB32);
+    drawn.fill(Qt::red);
+    ASSERT_TRUE(drawn.save(picture, "PNG"));
+    const struct {
+        const char* kind;
+        QString file;
+        int roads;  // how many of the roads above, from the last
+    } copies[] = {
+        {"files", secret, 6},  {"picture", picture, 6}, {"charset", secret, 2},
+        {"beside", secret, 2}, {"markup", secret, 2},   {"lines", secret, 2},
+    };
+    for (const auto& copy : copies) {
+        SCOPED_TRACE(copy.kind);
+        QProcess source;
+        source.start(QStringLiteral(QR_DRAGSOURCE_PATH),
+                     {QStringLiteral("--copy"), QString::fromLatin1(copy.kind), copy.file});
+        ASSERT_TRUE(source.waitForStarted(10000));
+        QByteArray said;
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                said += source.readAllStandardOutput();
+                return said.contains("copied\n");
+            },
+            30000))
+            << said.constData();
+        (void)OutsideValue(*web, QStringLiteral("document.getElementById('qrin').value = ''"));
+        for (int k = 6 - copy.roads; k < 6; ++k) {
+            SCOPED_TRACE(pastes[k].name);
+            ASSERT_TRUE(pastes[k].press());
+            ASSERT_TRUE(input.Key(letters[k]));
+            ASSERT_TRUE(WaitFor([&] { return typed().contains(QLatin1String(letters[k])); }))
+                << typed().toStdString();
+            const QString seen = typed();
+            EXPECT_FALSE(seen.contains(u"segreto") || seen.contains(u"riservato") ||
+                         seen.contains(u"foto") || seen.contains(scratch.path()))
+                << seen.toStdString();
+        }
+        source.closeWriteChannel();
+        source.waitForFinished(10000);
     }
     const QVariantList got = OutsideValue(*web, QStringLiteral("window.got")).toList();
+    EXPECT_GE(got.size(), 6);
     for (const QVariant& paste : got) {
         const QVariantMap one = paste.toMap();
         EXPECT_EQ(one.value(QStringLiteral("files")).toInt(), 0);
         EXPECT_EQ(one.value(QStringLiteral("names")).toString(), QString());
-        EXPECT_FALSE(one.value(QStringLiteral("text")).toString().contains(u"segreto"))
-            << one.value(QStringLiteral("text")).toString().toStdString();
+        const QString text = one.value(QStringLiteral("text")).toString();
+        EXPECT_FALSE(text.contains(u"segreto") || text.contains(u"foto") ||
+                     text.contains(u"file:") || text.contains(u"file&#58;"))
+            << text.toStdString();
         EXPECT_FALSE(one.value(QStringLiteral("types")).toString().contains(u"Files"))
             << one.value(QStringLiteral("types")).toString().toStdString();
     }
     EXPECT_EQ(site.Requests("/upload"), 0);
-    source.closeWriteChannel();
-    source.waitForFinished(10000);
 
     // Text copied afterwards pastes as it always did, from the clipboard and from the selection.
     QGuiApplication::clipboard()->setText(QStringLiteral("appunti"), QClipboard::Clipboard);

@@ -45,9 +45,45 @@ TEST(ExportPageTest, PagesBecomeUtf8WithTheProgramsLinksAsText) {
          "<meta charset=\"utf-8\">t"},
         {"a \"<\" before a link taken out makes no new one",
          "<<a href=\"dvq:2\">a href=\"dvq:3\">d</a></a>", "<meta charset=\"utf-8\">d"},
+        // A browser reads no declaration inside a comment: the comment stays as it was, and one
+        // it reads stands outside it.
+        {"a declaration inside a comment",
+         "<html><head><!-- <meta charset=\"windows-1252\"> --><title>T</title></head></html>",
+         "<html><head><meta charset=\"utf-8\"><!-- <meta charset=\"windows-1252\"> --><title>"
+         "T</title></head></html>"},
+        {"a blank before the value", "<head><meta charset=\" windows-1252\"></head>",
+         "<head><meta charset=\"utf-8\"></head>"},
+        {"a garbled value",
+         "<head><meta charset=\"utf-8\xFF\xFF\xFF\xFF"
+         "859-1\"></head>",
+         "<head><meta charset=\"utf-8\"></head>"},
+        {"a value without quotes", "<head><meta charset=windows-1252 /></head>",
+         "<head><meta charset=utf-8 /></head>"},
+        {"a charset without a value", "<head><meta charset >", "<head><meta charset=\"utf-8\" >"},
+        {"a comment that ends at once", "<!--><meta charset=x>", "<!--><meta charset=utf-8>"},
+        {"a content type without http-equiv, no declaration",
+         "<meta content=\"text/html; charset=x\">",
+         "<meta charset=\"utf-8\"><meta content=\"text/html; charset=x\">"},
+        {"a \">\" inside the head tag's attribute", "<head title=\"a>b\"><title>T</title>",
+         "<head title=\"a>b\"><meta charset=\"utf-8\"><title>T</title>"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ExportPage::ForFile(c.page), c.file) << c.name;
+}
+
+// A browser looks for the declaration in the first 1024 bytes: one further on is rewritten, and
+// one goes into the head where the browser reads it.
+TEST(ExportPageTest, ADeclarationPastTheFirstBytesGetsOneBeforeThem) {
+    const QByteArray title(1100, 'a');
+    const QByteArray page = "<!DOCTYPE html><html><head><title>" + title +
+                            "</title><meta charset=\"windows-1252\"></head></html>";
+    EXPECT_EQ(ExportPage::ForFile(page),
+              "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + title +
+                  "</title><meta charset=\"utf-8\"></head></html>");
+    // No head or html start within reach: after the doctype, which must stay first.
+    const QByteArray comment = "<!--" + title + "-->";
+    EXPECT_EQ(ExportPage::ForFile("<!DOCTYPE html>" + comment + "<html><head></head></html>"),
+              "<!DOCTYPE html><meta charset=\"utf-8\">" + comment + "<html><head></head></html>");
 }
 
 TEST(ExportPageTest, AnExportedFileGetsTheUsualPermissions) {

@@ -97,7 +97,10 @@ public:
         return [entry](FakePrintFrm& w) { w.ListSetChecked(entry, true); };
     }
     static Answer Type(const QString& t) {
-        return [t](FakePrintFrm& w) { w.text = t; };
+        return [t](FakePrintFrm& w) {
+            w.text = t;
+            w.logic->Text1_Change();
+        };
     }
 
     struct Entry {

@@ -305,6 +305,37 @@ TEST_F(PrintFrmTest, AnEmptyNameIsToldAsMissing) {
     EXPECT_EQ(parms.OutputFile, u"good.htm");
 }
 
+// The hint about a name missing or refused tells of the name in the box: once the reader types
+// another, it goes (blanks are no name), the question staying.
+TEST_F(PrintFrmTest, ANameHintGoesOnceAnotherNameIsTyped) {
+    QTemporaryDir dir;
+    const struct {
+        const char* refused;
+        const char* hint;
+    } cases[] = {{"  ", "Manca il nome del file: scriverne uno.\r\n"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.refused);
+        window = F();
+        parms.OutputType = qlcPrintParms::TypeFile;
+        parms.OutputPath = QStringLiteral("Export|") + dir.path() + u'|';
+        parms.OutputFile.clear();
+        parms.OutputFileMode = 0;
+        const auto look = [](F& w) { w.texts.append(w.message); };
+        EXPECT_EQ(Run({F::Type(QString::fromUtf8(c.refused)), F::Click(1), look,
+                       F::Type(QString::fromUtf8(c.refused) + u' '), look,
+                       F::Type(QStringLiteral("buono")), look, F::Click(1), F::Click(1)}),
+                  0);
+        ASSERT_EQ(window.texts.size(), 3);
+        const QString question = window.texts.at(2);
+        EXPECT_TRUE(window.texts.at(0).startsWith(QString::fromUtf8(c.hint)))
+            << window.texts.at(0).toStdString();
+        EXPECT_EQ(window.texts.at(1), window.texts.at(0)) << "still the same name";
+        EXPECT_NE(window.texts.at(0), question);
+        EXPECT_TRUE(window.texts.at(0).endsWith(question));
+        EXPECT_EQ(parms.OutputFile, u"buono.htm");
+    }
+}
+
 TEST_F(PrintFrmTest, AShutDownWhileWaitingReturnsFailureAndWritesNothing) {
     parms.OutputType = qlcPrintParms::TypeFile;
     parms.OutputPath = QStringLiteral("ANY");

@@ -107,8 +107,9 @@ KeyStep FinishStep(const Words& w, const QString& file) {
         [&w, file](QWidget& wizard) {
             auto* info = wizard.findChild<QLabel*>(QStringLiteral("lblInfo"));
             ASSERT_NE(info, nullptr);
-            EXPECT_TRUE(info->isVisible() && info->text().contains(file))
-                << info->text().toStdString();
+            // Read as the reader reads it: a long path may break after its separators.
+            const QString summary = info->text().remove(QChar(0x200B));
+            EXPECT_TRUE(info->isVisible() && summary.contains(file)) << summary.toStdString();
             ExpectLanguage(wizard, w.language, "wizard-finish");
         }};
 }

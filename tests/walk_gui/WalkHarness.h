@@ -567,11 +567,15 @@ inline QWidget& PagePicture(MainFrmView& main) {
     return main.Pane().focusProxy() != nullptr ? *main.Pane().focusProxy() : main.Pane();
 }
 
+// The box's words as the reader reads them: the places a long word may break are not read.
 inline QString BoxText(QWidget& box) {
-    if (auto* message = qobject_cast<QMessageBox*>(&box))
-        return message->text();
-    const auto* label = box.findChild<QLabel*>();
-    return label != nullptr ? label->text() : QString();
+    QString text;
+    if (auto* message = qobject_cast<QMessageBox*>(&box)) {
+        text = message->text();
+    } else if (const auto* label = box.findChild<QLabel*>()) {
+        text = label->text();
+    }
+    return text.remove(QChar(0x200B));
 }
 
 // Answers the boxes the program shows while the walk waits: each in turn is handed to the next

@@ -188,8 +188,8 @@ inline QString ForeignInside(const QString& shown, Language language) {
     return piece.isEmpty() || Texts().Of(language).Has(piece) ? QString() : piece;
 }
 
-// The texts `window` shows: its title, its labels, buttons, boxes, lists and the tips of its
-// tools.
+// The texts `window` shows: its title, its labels (as read: without the places a long word may
+// break), buttons, boxes, lists and the tips of its tools.
 inline QStringList ShownTexts(QWidget& window) {
     // The caption joins the catalogue's title and the view's with " - ": each is read alone.
     QStringList shown{window.windowTitle()};
@@ -197,7 +197,7 @@ inline QStringList ShownTexts(QWidget& window) {
     const auto visible = [&](QWidget* w) { return w->isVisibleTo(&window); };
     for (QLabel* label : window.findChildren<QLabel*>()) {
         if (visible(label))
-            shown.append(label->text());
+            shown.append(label->text().remove(QChar(0x200B)));
     }
     for (QAbstractButton* button : window.findChildren<QAbstractButton*>()) {
         if (visible(button))

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QImage>
+#include <QLabel>
 #include <QProcess>
 #include <algorithm>
 #include <functional>
@@ -15,19 +16,28 @@
 namespace {
 
 // Answers the print wizard's steps as the reader does: the printer when `printer`, else a file
-// named `file`, typed through the X server `x` once the step gives its box the keyboard; the
-// next step of any other choice; "Fine" last. The captions of every answer button shown go to
-// `offered`.
+// named `file`, typed through the X server `x` once the step gives its box the keyboard (with
+// `emptyFirst`, after pressing the next button once with no name); the next step of any other
+// choice; "Fine" last. The captions of every answer button shown go to `offered`.
 class WizardReader final {
 public:
-    WizardReader(bool printer, QString file, XServerInput& x, WalkLog& log, QWidget& frame)
-        : printer_(printer), file_(std::move(file)), x_(x), log_(log), frame_(frame) {
+    WizardReader(bool printer, QString file, XServerInput& x, WalkLog& log, QWidget& frame,
+                 bool emptyFirst = false)
+        : printer_(printer),
+          file_(std::move(file)),
+          x_(x),
+          emptyFirst_(emptyFirst),
+          log_(log),
+          frame_(frame) {
         QObject::connect(&timer_, &QTimer::timeout, [this] { Tick(); });
         timer_.start(100);
     }
     bool finished = false;
     QStringList offered;
     QString told;  // the box after the wizard
+    // The file-name step's words after a next pressed with no name, and once the name is typed.
+    QString hinted;
+    QString typed;
 
 private:
     QPushButton* Answer(QDialog& d, int i) {
@@ -58,9 +68,21 @@ private:
             QTest::mouseClick(printer_ ? first : next, Qt::LeftButton);
         } else if (name != nullptr && name->isVisible() &&
                    (name->text().isEmpty() || (typing_ && name->text() != file_))) {
+            if (emptyFirst_ && !pressedEmpty_ && next != nullptr) {
+                pressedEmpty_ = true;
+                QTest::mouseClick(next, Qt::LeftButton);
+                return;
+            }
+            if (pressedEmpty_ && hinted.isEmpty()) {
+                hinted = StepWords(*d);
+                log_.Shot(frame_, "print-name-missing");
+            }
             // The name's letters come in turn: the step waits for all of them.
             if (!typing_ && QApplication::focusWidget() == name)
                 typing_ = x_.Type(file_);
+        } else if (pressedEmpty_ && name != nullptr && name->isVisible() && typed.isEmpty()) {
+            typed = StepWords(*d);
+            log_.Shot(frame_, "print-name-typed");
         } else if (next != nullptr && next->text() == u"Fine") {
             log_.Shot(frame_, printer_ ? "print-summary" : "print-to-file-summary");
             finished = true;
@@ -69,10 +91,16 @@ private:
             QTest::mouseClick(next, Qt::LeftButton);
         }
     }
+    static QString StepWords(QDialog& d) {
+        const auto* words = d.findChild<QLabel*>(QStringLiteral("MsgLab"));
+        return words != nullptr ? words->text().remove(QChar(0x200B)) : QString();
+    }
     bool printer_;
     QString file_;
     XServerInput& x_;
     bool typing_ = false;
+    bool emptyFirst_;
+    bool pressedEmpty_ = false;
     WalkLog& log_;
     QWidget& frame_;
     QTimer timer_;
@@ -201,10 +229,11 @@ TEST(WalkPrintGuiTest, APrintThatFailsLeavesTheReaderOnTheRecord) {
     EXPECT_EQ(Panel(main, 2), where);
 
     // A terminal with no printer: the wizard offers a file only, and the page is written there.
+    // Next with no name tells the reader to type one; once a name is typed, that is no more said.
     told.clear();
     ExportPortView::SetPrinterSource([] { return QList<ExportPort::Printer>{}; });
     {
-        WizardReader reader(false, QStringLiteral("scheda"), x, log, frame);
+        WizardReader reader(false, QStringLiteral("scheda"), x, log, frame, true);
         ASSERT_NO_FATAL_FAILURE(Press(main, "EXPORT"));
         const QString file = QDir(exportFolder).filePath(QStringLiteral("scheda.htm"));
         ASSERT_TRUE(Until([&] { return !reader.told.isEmpty() && QFile::exists(file); }));
@@ -212,6 +241,11 @@ TEST(WalkPrintGuiTest, APrintThatFailsLeavesTheReaderOnTheRecord) {
             << reader.offered.join(u'|').toStdString();
         // The reader is told where the page went.
         EXPECT_TRUE(reader.told.contains(file)) << reader.told.toStdString();
+        const QString missing = QStringLiteral("Manca il nome del file: scriverne uno.");
+        EXPECT_TRUE(reader.hinted.startsWith(missing)) << reader.hinted.toStdString();
+        EXPECT_FALSE(reader.typed.isEmpty());
+        EXPECT_FALSE(reader.typed.contains(missing)) << reader.typed.toStdString();
+        EXPECT_TRUE(reader.hinted.endsWith(reader.typed)) << reader.typed.toStdString();
     }
     EXPECT_EQ(Top(main)->Action, ActionNo::Record);
     EXPECT_EQ(Panel(main, 2), where);

@@ -1253,6 +1253,10 @@
         <source>Errore %1 del motore delle pagine.</source>
         <translation>Page engine error %1.</translation>
     </message>
+    <message>
+        <source>Questo computer non è collegato alla rete: la pagina %1 non si può aprire.</source>
+        <translation>This computer is not connected to the network: the page %1 cannot be opened.</translation>
+    </message>
 </context>
 <context>
     <name>Password</name>

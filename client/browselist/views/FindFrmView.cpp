@@ -8,12 +8,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "client/browselist/FindFrm.h"
 #include "client/startup/views/DefinitionFont.h"
 #include "platform/rtx/WaitScope.h"
+#include "platform/ui/BreakableText.h"
 #include "platform/ui/widgets/ActiveWindowBack.h"
 #include "platform/ui/widgets/DialogButtonRow.h"
 
@@ -27,7 +29,10 @@ FindFrmView::FindFrmView(FindFrm& form, QWidget* parent)
     setFont(DefinitionFont::Applied(font(), form_.DialogFont));
 
     auto* layout = new QVBoxLayout(this);
-    auto* message = new QLabel(form_.Message, this);
+    // The configuration's words, markup or not: plain words get places to break a long one.
+    auto* message = new QLabel(
+        Qt::mightBeRichText(form_.Message) ? form_.Message : BreakableText::ForLabel(form_.Message),
+        this);
     message->setObjectName(QStringLiteral("FindMsgLab"));
     message->setWordWrap(true);
     message->setFont(DefinitionFont::Applied(font(), form_.MessageFont));

@@ -17,6 +17,7 @@
 #include "platform/rtx/MessageBoxCodes.h"
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/rtx/WaitScope.h"
+#include "platform/ui/BreakableText.h"
 #include "platform/ui/widgets/ActiveWindowBack.h"
 #include "platform/ui/widgets/ConfinedFileDialog.h"
 #include "platform/ui/widgets/TwipsGeometry.h"
@@ -44,6 +45,7 @@ PrintFrmView::PrintFrmView(QWidget* parent, QPrinter* printer)
     message_ = new QLabel(this);
     message_->setObjectName(QStringLiteral("MsgLab"));
     message_->setWordWrap(true);
+    message_->setTextFormat(Qt::PlainText);
     message_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     message_->setGeometry(ToPixels(660, 90, 4995, 960));
     list_ = new QListWidget(this);
@@ -74,6 +76,7 @@ PrintFrmView::PrintFrmView(QWidget* parent, QPrinter* printer)
     info_->setObjectName(QStringLiteral("lblInfo"));
     info_->setFrameShape(QFrame::Box);
     info_->setWordWrap(true);
+    info_->setTextFormat(Qt::PlainText);
     info_->setGeometry(ToPixels(90, 1920, 5595, 795));
     info_->hide();
     back_ = new QPushButton(this);
@@ -97,6 +100,10 @@ PrintFrmView::PrintFrmView(QWidget* parent, QPrinter* printer)
         });
     }
     connect(list_, &QListWidget::itemChanged, this, &PrintFrmView::ItemChanged);
+    connect(text_, &QLineEdit::textChanged, this, [this] {
+        if (logic_ != nullptr)
+            logic_->Text1_Change();
+    });
     // A click anywhere on an entry checks it, and so does choosing it with the arrows: a reader
     // with only a keyboard picks a format or a device and goes on with Enter.
     connect(list_, &QListWidget::itemClicked, this,
@@ -135,7 +142,7 @@ void PrintFrmView::SetPicture(qint32 resource, qint32 number) {
 void PrintFrmView::SetMessage(const QString& text) {
     QString shown = text;
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    message_->setText(shown);
+    message_->setText(BreakableText::ForLabel(shown));
 }
 
 void PrintFrmView::ListClear() {
@@ -279,7 +286,7 @@ void PrintFrmView::FocusStep() {
 }
 
 void PrintFrmView::SetInfo(const QString& text, bool shown) {
-    info_->setText(text);
+    info_->setText(BreakableText::ForLabel(text));
     info_->setVisible(shown);
 }
 

@@ -1,5 +1,6 @@
 #include "client/startup/views/LoginFormView.h"
 #include "platform/rtx/WaitScope.h"
+#include "platform/ui/BreakableText.h"
 #include "platform/ui/widgets/ActiveWindowBack.h"
 
 #include <QComboBox>
@@ -25,6 +26,7 @@ LoginFormView::LoginFormView(QWidget* parent) : QDialog(parent) {
     setModal(true);
     prompt_ = new QLabel(QLatin1String(kPrompt), this);
     prompt_->setWordWrap(true);
+    prompt_->setTextFormat(Qt::PlainText);
     usrTxt_ = new QLineEdit(this);
     usrTxt_->setObjectName(QStringLiteral("UsrTxt"));
     usrTxt_->setMaxLength(kMaxLength);
@@ -112,7 +114,7 @@ QString LoginFormView::ShowModal() {
 }
 
 void LoginFormView::ShowRefusal(const QString& text) {
-    prompt_->setText(text);
+    prompt_->setText(BreakableText::ForLabel(text));
 }
 
 void LoginFormView::ClearEntries() {

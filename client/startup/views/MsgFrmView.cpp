@@ -14,6 +14,7 @@
 
 #include "platform/rtx/Err.h"
 #include "platform/rtx/WaitScope.h"
+#include "platform/ui/BreakableText.h"
 #include "platform/ui/widgets/ActiveWindowBack.h"
 #include "platform/ui/widgets/TwipsGeometry.h"
 
@@ -99,7 +100,7 @@ MsgFrmView::MsgFrmView(MsgFrm& form, int tickMs, QWidget* parent)
         font.setUnderline(spec.Underline);
         label_->setFont(font);
     }
-    label_->setText(form_.Prompt);
+    label_->setText(BreakableText::ForLabel(form_.Prompt));
 
     text_ = new QLineEdit(this);
     text_->setVisible(form_.TextVisible);

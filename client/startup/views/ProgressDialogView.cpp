@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "client/startup/views/AviPlayer.h"
+#include "platform/ui/BreakableText.h"
 #include "platform/ui/widgets/ActiveWindowBack.h"
 
 ProgressDialogView::ProgressDialogView(QWidget* parent)
@@ -18,6 +19,7 @@ ProgressDialogView::ProgressDialogView(QWidget* parent)
     bar_->hide();
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     message_->setWordWrap(true);
+    message_->setTextFormat(Qt::PlainText);
     auto* row = new QHBoxLayout;
     row->addWidget(animation_);
     row->addWidget(message_, 1);
@@ -33,7 +35,7 @@ ProgressDialogView::ProgressDialogView(QWidget* parent)
 void ProgressDialogView::Prepare(const QString& title, const QString& message,
                                  const QString& button, const QString& aviFile) {
     setWindowTitle(title);
-    message_->setText(message);
+    message_->setText(BreakableText::ForLabel(message));
     button_->setText(button);
     QString error;
     animation_->setVisible(!aviFile.isEmpty() && !animation_->Open(aviFile, error));

@@ -8,6 +8,7 @@
 #include <QScreen>
 
 #include "platform/rtx/WaitScope.h"
+#include "platform/ui/BreakableText.h"
 #include "platform/ui/widgets/ActiveWindowBack.h"
 #include "platform/ui/widgets/TwipsGeometry.h"
 
@@ -26,6 +27,7 @@ frmLoginView::frmLoginView(QWidget* parent) : QDialog(parent) {
     label2_ = new QLabel(this);
     label2_->setObjectName(QStringLiteral("Label2"));
     label2_->setWordWrap(true);
+    label2_->setTextFormat(Qt::PlainText);
     label2_->setGeometry(ToPixels(90, 30, 4095, 435));
 
     const QString captions[3] = {QCoreApplication::translate("frmLoginView", "&Utente:"),
@@ -59,17 +61,15 @@ std::unique_ptr<frmLoginPort> frmLoginView::New() {
 void frmLoginView::ShowModal(frmLogin& form) {
     form_ = &form;
     setWindowTitle(form.Caption);
-    // A refusal may name a setting and its file: a path breaks after its separators, and the
-    // label grows to hold the whole text, what lies below moving down with it.
+    // A refusal may name a setting and its file: a path or a setting's name breaks after its
+    // separators, and the label grows to hold the whole text, what lies below moving down.
     QString prompt = form.Refusal.isEmpty()
                          ? QCoreApplication::translate(
                                "frmLoginView",
                                "Per accedere al server è necessario specificare il nome utente e "
                                "la password:")
                          : form.Refusal;
-    prompt.replace(QLatin1Char('/'), QStringLiteral("/\u200B"));
-    prompt.replace(QLatin1Char('\\'), QStringLiteral("\\\u200B"));
-    label2_->setText(prompt);
+    label2_->setText(BreakableText::ForLabel(prompt));
     TwipsGeometry::FitToText(*this);
     setCursor(Qt::ArrowCursor);
     for (int i = 0; i < 3; ++i)

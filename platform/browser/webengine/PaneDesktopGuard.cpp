@@ -8,16 +8,6 @@
 
 #include "platform/browser/PageClipboard.h"
 
-namespace {
-
-// Files and addresses: the engine hands a page the files of these (their names with them) and
-// goes to the first address when the page does not take the drop.
-bool CarriesAddresses(const QMimeData* data) {
-    return data != nullptr && data->hasUrls();
-}
-
-}  // namespace
-
 PaneDesktopGuard::PaneDesktopGuard(QWidget& pane, std::function<bool()> trusted)
     : QObject(&pane), pane_(pane), trusted_(std::move(trusted)) {
     pane_.installEventFilter(this);
@@ -98,8 +88,11 @@ bool PaneDesktopGuard::Refused(QEvent* event) const {
         case QEvent::DragEnter:
         case QEvent::DragMove:
         case QEvent::Drop:
-            return CarriesAddresses(static_cast<const QDropEvent*>(event)->mimeData()) &&
-                   !Trusted();
+            // A drop cannot be cut as a paste is: it goes to the page whole or not at all, by
+            // the paste's own judgment, so a path is kept from the page by either road.
+            if (const QMimeData* data = static_cast<const QDropEvent*>(event)->mimeData())
+                return !PageClipboard::Harmless(*data) && !Trusted();
+            return false;
         default:
             return false;
     }

@@ -8,10 +8,11 @@ class QEvent;
 class QWidget;
 
 // Keeps what the desktop holds away from a page the pane does not trust: a drag that carries
-// files or addresses (a file from a file manager, a link) is refused over it, and while it has
-// the focus the clipboard and the selection hold no file and no file's name, whatever key, button
-// or command then pastes (the engine reads them as the page asks). Text alone passes, and the
-// program's own pages get every drop and paste as the engine gives them. Main thread only.
+// files, addresses or a file's name or picture (a file from a file manager, a link, a path) is
+// refused over it, and while it has the focus the clipboard and the selection hold no file and no
+// file's name, whatever key, button or command then pastes (the engine reads them as the page
+// asks). Both judge by PageClipboard. Harmless text passes, and the program's own pages get every
+// drop and paste as the engine gives them. Main thread only.
 class PaneDesktopGuard final : public QObject {
     Q_OBJECT
 

@@ -10,6 +10,7 @@
 #include <QWebEngineScript>
 #include <QWebEngineView>
 
+#include "platform/browser/LoadFailure.h"
 #include "platform/ui/UiLanguage.h"
 
 namespace {
@@ -34,32 +35,6 @@ var c=d.createElement('p');c.textContent=w[3];c.style.color='#666';d.body.append
 return true;})(%1)
 )JS";
 
-// The reader's words for a failure of `url`: the heading and the sentence.
-QString FailureSentence(const QUrl& url, int domain, int code) {
-    const QString site = url.host().isEmpty() ? url.toDisplayString() : url.host();
-    switch (domain) {
-        case QWebEngineLoadingInfo::DnsErrorDomain:
-            return QCoreApplication::translate("PaneFailurePage",
-                                               "Il sito %1 non si trova: l'indirizzo può essere "
-                                               "sbagliato.")
-                .arg(site);
-        case QWebEngineLoadingInfo::CertificateErrorDomain:
-            return QCoreApplication::translate(
-                       "PaneFailurePage",
-                       "Il sito %1 non ha dato prova di essere quello che dice di essere.")
-                .arg(site);
-        default:
-            break;
-    }
-    // The network's errors lie between -100 and -199: the site was not reached.
-    if (code <= -100 && code > -200)
-        return QCoreApplication::translate("PaneFailurePage",
-                                           "Il sito %1 non risponde. Riprova più tardi.")
-            .arg(site);
-    return QCoreApplication::translate("PaneFailurePage", "La pagina %1 non si può aprire.")
-        .arg(url.toDisplayString());
-}
-
 }  // namespace
 
 PaneFailurePage::PaneFailurePage(QWebEngineView& view) : QObject(&view), view_(view) {
@@ -72,19 +47,19 @@ PaneFailurePage::PaneFailurePage(QWebEngineView& view) : QObject(&view), view_(v
                     info.errorCode() == kFailureAborted)
                     return;
                 ++serial_;
-                tell(info.url(), info.errorDomain(), info.errorCode(), kFailureTries);
+                tell(info.url(), info.errorCode(), kFailureTries);
             });
     // A new page started: an earlier failure's words wait no longer.
     connect(&view_, &QWebEngineView::loadStarted, this, [this] { ++serial_; });
 }
 
-void PaneFailurePage::tell(const QUrl& url, int domain, int code, int tries) {
+void PaneFailurePage::tell(const QUrl& url, int code, int tries) {
     QString language = UiLanguage::Current().toLower();
     if (language.isEmpty())
         language = QStringLiteral("it");
     const QJsonArray words{
         language, QCoreApplication::translate("PaneFailurePage", "La pagina non si può aprire"),
-        FailureSentence(url, domain, code),
+        LoadFailure::Sentence(url, code),
         QCoreApplication::translate("PaneFailurePage", "Errore %1 del motore delle pagine.")
             .arg(code)};
     const QString script =
@@ -92,13 +67,13 @@ void PaneFailurePage::tell(const QUrl& url, int domain, int code, int tries) {
             .arg(QString::fromUtf8(QJsonDocument(words).toJson(QJsonDocument::Compact)));
     view_.page()->runJavaScript(
         script, QWebEngineScript::ApplicationWorld,
-        [self = QPointer<PaneFailurePage>(this), serial = serial_, url, domain, code,
+        [self = QPointer<PaneFailurePage>(this), serial = serial_, url, code,
          tries](const QVariant& found) {
             if (!self || self->serial_ != serial || found.toBool() || tries <= 1)
                 return;
-            QTimer::singleShot(kFailureLookMs, self, [self, serial, url, domain, code, tries] {
+            QTimer::singleShot(kFailureLookMs, self, [self, serial, url, code, tries] {
                 if (self && self->serial_ == serial)
-                    self->tell(url, domain, code, tries - 1);
+                    self->tell(url, code, tries - 1);
             });
         });
 }

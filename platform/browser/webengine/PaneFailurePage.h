@@ -17,9 +17,9 @@ public:
     explicit PaneFailurePage(QWebEngineView& view);
 
 private:
-    // Writes the failure of `url` (the engine's error code `code`, of the kind `domain`) into
-    // the engine's page, once it is there; `tries` looks left.
-    void tell(const QUrl& url, int domain, int code, int tries);
+    // Writes the failure of `url` (the engine's error code `code`) into the engine's page, once
+    // it is there; `tries` looks left.
+    void tell(const QUrl& url, int code, int tries);
 
     QWebEngineView& view_;
     // Counts the failures: a later one's words replace an earlier one's.

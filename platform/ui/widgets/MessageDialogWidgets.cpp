@@ -19,6 +19,7 @@
 
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/rtx/WaitScope.h"
+#include "platform/ui/BreakableText.h"
 #include "platform/ui/widgets/ActiveWindowBack.h"
 
 namespace {
@@ -399,7 +400,7 @@ qint32 MessageDialogWidgets::Exec(Kind kind) {
         dialog.setWindowTitle(title);
         dialog.setWindowModality(modality);
         dialog.setInputMode(QInputDialog::TextInput);
-        dialog.setLabelText(Message);
+        dialog.setLabelText(BreakableText::ForLabel(Message));
         dialog.setTextValue(Text);
         dialog.setTextEchoMode(PasswordChar.isEmpty() ? QLineEdit::Normal : QLineEdit::Password);
         dialog.setOkButtonText(AnswerCaption(1));
@@ -429,7 +430,7 @@ qint32 MessageDialogWidgets::Exec(Kind kind) {
     box.setWindowModality(modality);
     // Messages carry catalogue data and peer answers: never read them as markup.
     box.setTextFormat(Qt::PlainText);
-    box.setText(Message);
+    box.setText(BreakableText::ForLabel(Message));
     box.setIcon(IconOf(Style));
     ApplyFont(box, Font);
     if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))

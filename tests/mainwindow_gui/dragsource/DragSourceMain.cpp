@@ -3,11 +3,14 @@
 // (the middle of the window on the screen) once it is shown, then "dropped N" after each drag
 // with the action the target took (0: none), and ends when its input closes.
 // qr_dragsource --copy FILE copies the file instead, as a file manager's Copy does, into the
-// clipboard and the selection, writes "copied" and holds them until its input closes.
+// clipboard and the selection, writes "copied" and holds them until its input closes;
+// qr_dragsource --copy KIND FILE copies another make of clipboard (FileCopy below names them).
+// qr_dragsource --text FILE drags the file's path as text alone.
 #include <unistd.h>
 #include <QApplication>
 #include <QClipboard>
 #include <QDrag>
+#include <QFile>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QSocketNotifier>
@@ -21,7 +24,7 @@ namespace {
 
 class Source final : public QWidget {
 public:
-    explicit Source(QString file) : file_(std::move(file)) {
+    Source(QString file, bool textOnly) : file_(std::move(file)), textOnly_(textOnly) {
         setWindowTitle(QStringLiteral("qr-drag-source"));
     }
 
@@ -30,7 +33,8 @@ protected:
         if (event->button() != Qt::LeftButton)
             return;
         auto* data = new QMimeData;
-        data->setUrls({QUrl::fromLocalFile(file_)});
+        if (!textOnly_)
+            data->setUrls({QUrl::fromLocalFile(file_)});
         data->setText(file_);
         auto* drag = new QDrag(this);
         drag->setMimeData(data);
@@ -41,16 +45,39 @@ protected:
 
 private:
     QString file_;
+    bool textOnly_;
 };
 
-// A file manager's copy of `file`: its address, its path as text, and the desktop's list of
-// copied files.
-QMimeData* FileCopy(const QString& file) {
+// A copy that names `file`, of the make `kind`: "files", a file manager's (its address, its path
+// as text, the desktop's list of copied files); "picture", its address and its bytes as a PNG
+// picture; "charset", its path in the UTF-8 text format alone; "beside", that beside plain words;
+// "markup", markup with its address written with a character reference; "lines", its path quoted
+// on lines ended by CR alone and twice on one line.
+QMimeData* FileCopy(const QByteArray& kind, const QString& file) {
     auto* data = new QMimeData;
     const QUrl address = QUrl::fromLocalFile(file);
-    data->setUrls({address});
-    data->setText(file);
-    data->setData(QStringLiteral("x-special/gnome-copied-files"), "copy\n" + address.toEncoded());
+    const QByteArray utf8 = "text/plain;charset=utf-8";
+    if (kind == "files") {
+        data->setUrls({address});
+        data->setText(file);
+        data->setData(QStringLiteral("x-special/gnome-copied-files"),
+                      "copy\n" + address.toEncoded());
+    } else if (kind == "picture") {
+        QFile bytes(file);
+        data->setUrls({address});
+        data->setData(QStringLiteral("image/png"),
+                      bytes.open(QIODevice::ReadOnly) ? bytes.readAll() : QByteArray());
+    } else if (kind == "charset") {
+        data->setData(QString::fromLatin1(utf8), file.toUtf8());
+    } else if (kind == "beside") {
+        data->setText(QStringLiteral("parole"));
+        data->setData(QString::fromLatin1(utf8), file.toUtf8());
+    } else if (kind == "markup") {
+        data->setHtml(QStringLiteral("<img src=\"file&#58;//") + file + QStringLiteral("\">"));
+    } else if (kind == "lines") {
+        data->setText(QStringLiteral("uno\r\"") + file + QStringLiteral("\"\rdue ") + file + u' ' +
+                      file);
+    }
     return data;
 }
 
@@ -66,15 +93,17 @@ int main(int argc, char** argv) {
         if (::read(STDIN_FILENO, &c, 1) <= 0)
             app.quit();
     });
-    if (argc == 3 && QByteArray(argv[1]) == "--copy") {
-        const QString file = QString::fromLocal8Bit(argv[2]);
-        QGuiApplication::clipboard()->setMimeData(FileCopy(file), QClipboard::Clipboard);
-        QGuiApplication::clipboard()->setMimeData(FileCopy(file), QClipboard::Selection);
+    if ((argc == 3 || argc == 4) && QByteArray(argv[1]) == "--copy") {
+        const QByteArray kind = argc == 4 ? QByteArray(argv[2]) : QByteArray("files");
+        const QString file = QString::fromLocal8Bit(argv[argc - 1]);
+        QGuiApplication::clipboard()->setMimeData(FileCopy(kind, file), QClipboard::Clipboard);
+        QGuiApplication::clipboard()->setMimeData(FileCopy(kind, file), QClipboard::Selection);
         std::printf("copied\n");
         std::fflush(stdout);
         return app.exec();
     }
-    Source source(QString::fromLocal8Bit(argv[1]));
+    const bool textOnly = argc == 3 && QByteArray(argv[1]) == "--text";
+    Source source(QString::fromLocal8Bit(argv[argc - 1]), textOnly);
     source.setGeometry(20, 20, 160, 120);
     source.show();
     // Ready once the window is on the screen, where a pointer can press on it.

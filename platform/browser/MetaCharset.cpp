@@ -1,0 +1,228 @@
+#include "platform/browser/MetaCharset.h"
+
+#include <QStringDecoder>
+#include <algorithm>
+#include <optional>
+
+namespace MetaCharset {
+
+namespace {
+
+bool IsSpace(char c) {
+    return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ';
+}
+
+bool IsAsciiLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+char Lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+}
+
+bool StartsWithNoCase(const QByteArray& page, qsizetype at, qsizetype end, const char* word) {
+    for (qsizetype k = 0; word[k] != '\0'; ++k) {
+        if (at + k >= end || Lower(page[at + k]) != word[k])
+            return false;
+    }
+    return true;
+}
+
+struct Attribute {
+    QByteArray name;   // lower case
+    QByteArray value;  // lower case, as the prescan compares it
+    qsizetype valueStart = 0;
+    qsizetype valueEnd = 0;
+    bool bare = false;  // no "=" followed: the value's place is just past the name
+};
+
+// One attribute at `at` (moved past it), as the prescan's "get an attribute" reads it; none at a
+// tag's end or when the bytes run out first.
+std::optional<Attribute> NextAttribute(const QByteArray& page, qsizetype& at, qsizetype end) {
+    while (at < end && (IsSpace(page[at]) || page[at] == '/'))
+        ++at;
+    if (at >= end || page[at] == '>')
+        return std::nullopt;
+    Attribute attribute;
+    for (;; ++at) {
+        if (at >= end)
+            return std::nullopt;
+        const char c = page[at];
+        if (c == '=' && !attribute.name.isEmpty())
+            break;
+        if (IsSpace(c)) {
+            const qsizetype nameEnd = at;
+            while (at < end && IsSpace(page[at]))
+                ++at;
+            if (at >= end)
+                return std::nullopt;
+            if (page[at] != '=') {
+                attribute.valueStart = attribute.valueEnd = nameEnd;
+                attribute.bare = true;
+                return attribute;
+            }
+            break;
+        }
+        if (c == '/' || c == '>') {
+            attribute.valueStart = attribute.valueEnd = at;
+            attribute.bare = true;
+            return attribute;
+        }
+        attribute.name.append(Lower(c));
+    }
+    ++at;  // past "="
+    while (at < end && IsSpace(page[at]))
+        ++at;
+    if (at >= end)
+        return std::nullopt;
+    const char quote = page[at];
+    if (quote == '"' || quote == '\'') {
+        attribute.valueStart = ++at;
+        for (; at < end && page[at] != quote; ++at)
+            attribute.value.append(Lower(page[at]));
+        if (at >= end)
+            return std::nullopt;
+        attribute.valueEnd = at++;
+        return attribute;
+    }
+    attribute.valueStart = at;
+    for (; at < end && !IsSpace(page[at]) && page[at] != '>'; ++at)
+        attribute.value.append(Lower(page[at]));
+    if (at >= end)
+        return std::nullopt;
+    attribute.valueEnd = at;
+    return attribute;
+}
+
+// The charset inside a content attribute's value ("text/html; charset=..."): where it lies in
+// the value; nothing when it names none.
+std::optional<std::pair<qsizetype, qsizetype>> ContentCharset(const QByteArray& value) {
+    qsizetype at = 0;
+    for (;;) {
+        at = value.indexOf("charset", at);
+        if (at < 0)
+            return std::nullopt;
+        at += 7;
+        while (at < value.size() && IsSpace(value[at]))
+            ++at;
+        if (at >= value.size() || value[at] != '=')
+            continue;
+        ++at;
+        while (at < value.size() && IsSpace(value[at]))
+            ++at;
+        if (at < value.size() && (value[at] == '"' || value[at] == '\'')) {
+            const qsizetype close = value.indexOf(value[at], at + 1);
+            if (close < 0)
+                return std::nullopt;
+            return std::make_pair(at + 1, close);
+        }
+        qsizetype stop = at;
+        while (stop < value.size() && !IsSpace(value[stop]) && value[stop] != ';')
+            ++stop;
+        return std::make_pair(at, stop);
+    }
+}
+
+// The declaration of the meta tag whose attributes start at `at` (moved to the tag's end).
+std::optional<Declaration> MetaDeclaration(const QByteArray& page, qsizetype& at, qsizetype end) {
+    std::vector<QByteArray> names;
+    bool gotPragma = false;
+    std::optional<bool> needPragma;
+    std::optional<Declaration> charset;
+    while (std::optional<Attribute> attribute = NextAttribute(page, at, end)) {
+        if (std::find(names.begin(), names.end(), attribute->name) != names.end())
+            continue;
+        names.push_back(attribute->name);
+        if (attribute->name == "http-equiv") {
+            gotPragma = gotPragma || attribute->value == "content-type";
+        } else if (attribute->name == "content") {
+            if (!charset) {
+                if (const auto inside = ContentCharset(attribute->value)) {
+                    const qsizetype start = attribute->valueStart + inside->first;
+                    const qsizetype stop = attribute->valueStart + inside->second;
+                    charset = Declaration{start, stop, page.mid(start, stop - start), false};
+                    needPragma = true;
+                }
+            }
+        } else if (attribute->name == "charset") {
+            charset = Declaration{
+                attribute->valueStart, attribute->valueEnd,
+                page.mid(attribute->valueStart, attribute->valueEnd - attribute->valueStart),
+                attribute->bare};
+            needPragma = false;
+        }
+    }
+    if (!needPragma || (*needPragma && !gotPragma))
+        return std::nullopt;
+    return charset;
+}
+
+}  // namespace
+
+Scan Prescan(const QByteArray& page, qsizetype limit) {
+    Scan scan;
+    const qsizetype end = limit < 0 ? page.size() : std::min(limit, page.size());
+    bool tagSeen = false;
+    for (qsizetype at = 0; at < end; ++at) {
+        if (page[at] != '<')
+            continue;
+        if (StartsWithNoCase(page, at, end, "<!--")) {
+            const qsizetype close = page.indexOf("-->", at + 2);
+            if (close < 0 || close + 3 > end)
+                break;
+            at = close + 2;
+            continue;
+        }
+        if (StartsWithNoCase(page, at, end, "<meta") && at + 5 < end &&
+            (IsSpace(page[at + 5]) || page[at + 5] == '/')) {
+            tagSeen = true;
+            at += 5;
+            if (std::optional<Declaration> declared = MetaDeclaration(page, at, end))
+                scan.declarations.push_back(*declared);
+            continue;
+        }
+        const bool closing = at + 1 < end && page[at + 1] == '/';
+        const qsizetype nameAt = at + (closing ? 2 : 1);
+        if (nameAt < end && IsAsciiLetter(page[nameAt])) {
+            tagSeen = true;
+            qsizetype p = nameAt;
+            while (p < end && !IsSpace(page[p]) && page[p] != '>')
+                ++p;
+            const QByteArray name = page.mid(nameAt, p - nameAt).toLower();
+            while (NextAttribute(page, p, end)) {
+            }
+            if (p >= end)
+                break;
+            if (!closing && name == "head" && scan.headEnd < 0)
+                scan.headEnd = p + 1;
+            if (!closing && name == "html" && scan.htmlEnd < 0)
+                scan.htmlEnd = p + 1;
+            at = p;
+            continue;
+        }
+        if (at + 1 < end && (page[at + 1] == '!' || page[at + 1] == '/' || page[at + 1] == '?')) {
+            const qsizetype close = page.indexOf('>', at + 1);
+            if (close < 0 || close >= end)
+                break;
+            if (!tagSeen && page[at + 1] == '!' && scan.doctypeEnd < 0)
+                scan.doctypeEnd = close + 1;
+            at = close;
+        }
+    }
+    return scan;
+}
+
+bool ReadsAsUtf8(const QByteArray& page) {
+    if (page.startsWith("\xEF\xBB\xBF"))
+        return true;
+    for (const Declaration& declared : Prescan(page, kPrescanBytes).declarations) {
+        const QByteArray label = declared.value.trimmed().toLower();
+        // A charset the browser does not know is passed over, as it passes it over.
+        if (!QStringDecoder(label.constData()).isValid())
+            continue;
+        return QStringDecoder(label.constData()).name() == QByteArrayView("UTF-8");
+    }
+    return false;
+}
+
+}  // namespace MetaCharset
