@@ -6,6 +6,7 @@
 // alone, one for one; and no run of marks is kept past the cap that bounds the cost.
 #include <QStringList>
 #include <QTextBoundaryFinder>
+#include <cstdio>
 #include <cstdlib>
 
 #include "FuzzInput.h"
@@ -17,23 +18,27 @@ namespace {
 
 namespace U = KxRtxOle::Utility;
 
-void check(bool condition) {
-    if (!condition)
-        std::abort();
+// Says which oracle failed, for the input that libFuzzer leaves behind.
+void check(bool condition, int line) {
+    if (condition)
+        return;
+    std::fprintf(stderr, "FuzzIndexWords.cpp:%d: oracle failed\n", line, __LINE__);
+    std::abort();
 }
 
 // What a byte stands for in the mapped mode: letters of the scripts that are romanised, marks,
 // blanks and punctuation, and letters written as pairs of code units.
 const char16_t* const kPieces[] = {
-    u"a",      u"e",      u"Z",      u"\u00E0", u"\u0153", u"\u0142", u"\uFB01", u"\u0416",
-    u"\u0436", u"\u044F", u"\u0456", u"\u03B1", u"\u03C3", u"\u03C2", u"\u1F01", u"\u1F05",
-    u"\u1FE5", u"\u03AC", u"\uD55C", u"\uAD6D", u"\u1100", u"\u1161", u"\u11A8", u"\u0939",
-    u"\u093F", u"\u094D", u"\u0902", u"\u4E2D", u"\u6587", u"\u0627", u"\u0644", u"\u064B",
-    u"\u0651", u"\u05E2", u"\u05B4", u"\u05BC", u"\u0E20", u"\u0E32", u"\u0E44", u"\u3042",
-    u"\u30AB", u"\u30FD", u"\u10E5", u"\u0540", u"\u0300", u"\u0301", u"\u0308", u"\u0327",
-    u"\u0314", u"\u0313", u"\u0342", u"\u0345", u"\u20DD", u"\u034F", u"\u200D", u"\u200C",
-    u" ",      u"-",      u"'",      u".",      u"\u00AB", u"\u2019", u"\t",     u"\U0001D504",
-    u"\U00020000", u"\U0001D167"};
+    u"a",          u"e",          u"Z",         u"\u00E0", u"\u0153", u"\u0142", u"\uFB01",
+    u"\u0416",     u"\u0436",     u"\u044F",    u"\u0456", u"\u03B1", u"\u03C3", u"\u03C2",
+    u"\u1F01",     u"\u1F05",     u"\u1FE5",    u"\u03AC", u"\uD55C", u"\uAD6D", u"\u1100",
+    u"\u1161",     u"\u11A8",     u"\u0939",    u"\u093F", u"\u094D", u"\u0902", u"\u4E2D",
+    u"\u6587",     u"\u0627",     u"\u0644",    u"\u064B", u"\u0651", u"\u05E2", u"\u05B4",
+    u"\u05BC",     u"\u0E20",     u"\u0E32",    u"\u0E44", u"\u3042", u"\u30AB", u"\u30FD",
+    u"\u10E5",     u"\u0540",     u"\u0300",    u"\u0301", u"\u0308", u"\u0327", u"\u0314",
+    u"\u0313",     u"\u0342",     u"\u0345",    u"\u20DD", u"\u034F", u"\u200D", u"\u200C",
+    u" ",          u"-",          u"'",         u".",      u"\u00AB", u"\u2019", u"\t",
+    u"\U0001D504", u"\U00020000", u"\U0001D167"};
 constexpr size_t kPieceCount = sizeof(kPieces) / sizeof(kPieces[0]);
 
 // The input's text. First byte odd: the rest as UTF-8. Even: each byte a piece of kPieces, and
@@ -81,14 +86,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A row holds no more characters than this: the server refuses a longer one unread.
     const QString text = textOf(data, size).left(SearchLimits::CharsMost);
     const QString capped = U::CappedMarks(text);
-    check(longestMarkRun(capped) <= U::MostMarksInARun);
+    check(longestMarkRun(capped) <= U::MostMarksInARun, __LINE__);
     // The cut runs are what the stored form leaves out anyway.
-    check(U::StoredForm(text) == U::StoredForm(capped));
+    check(U::StoredForm(text) == U::StoredForm(capped), __LINE__);
 
     QStringList written;
     const QStringList words = U::IndexWords(text, &written);
-    check(U::IndexWords(text) == words);
-    check(written.size() == words.size());
+    check(U::IndexWords(text) == words, __LINE__);
+    check(written.size() == words.size(), __LINE__);
 
     std::vector<bool> graphemes(static_cast<size_t>(capped.size()) + 1, false);
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, capped);
@@ -101,22 +106,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (qsizetype k = 0; k < words.size(); ++k) {
         const QString& word = words.at(k);
         const QString& asWritten = written.at(k);
-        check(!word.isEmpty() && !asWritten.isEmpty());
+        check(!word.isEmpty() && !asWritten.isEmpty(), __LINE__);
         // A stored word is a word of its own, and so is each word as written: the search seeks
         // the one the other stands for.
-        check(U::IndexWords(word) == QStringList{word});
-        check(U::IndexWords(asWritten) == QStringList{word});
-        check(longestMarkRun(asWritten) <= U::MostMarksInARun);
+        check(U::IndexWords(word) == QStringList{word}, __LINE__);
+        check(U::IndexWords(asWritten) == QStringList{word}, __LINE__);
+        check(longestMarkRun(asWritten) <= U::MostMarksInARun, __LINE__);
         const qsizetype at = stored ? -1 : capped.indexOf(asWritten, from);
         if (at < 0) {
             // Not a part of the text: its stored word, and so are the words after it.
-            check(asWritten == word);
+            check(asWritten == word, __LINE__);
             stored = true;
             continue;
         }
         // Whole graphemes: no mark of its last letter left behind, none of another taken.
-        check(graphemes[static_cast<size_t>(at)]);
-        check(graphemes[static_cast<size_t>(at + asWritten.size())]);
+        check(graphemes[static_cast<size_t>(at)], __LINE__);
+        check(graphemes[static_cast<size_t>(at + asWritten.size())], __LINE__);
         from = at + asWritten.size();
     }
     return 0;

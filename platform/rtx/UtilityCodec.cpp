@@ -311,7 +311,7 @@ QString romanisedPiece(const QString& text, qsizetype contextStart, qsizetype st
 constexpr qsizetype kPieceLetters = 64;
 constexpr qsizetype kThaiPieceMost = 256;
 // The places looked at for a piece's end before one is taken as it comes.
-constexpr qint32 kPieceEndTries = 8;
+constexpr qint32 kPieceEndTries = 3;
 // The most marks in a row that a place to cut may have within RomanisedReach of it: ICU's rules
 // read runs of marks (and apostrophes) of any length.
 constexpr qsizetype kRomanisedMarks = 3;

@@ -207,6 +207,11 @@ QString storedRomanised(const QString& text, qsizetype from) {
 // part's words as written are given up (a word no real text has, as a run of Greek vowels whose
 // rough breathings all move to its front), so that each end costs at most this many letters.
 constexpr qsizetype kMostUncut = 128;
+// Past twice RomanisedReach from the last cut, a place in so many is looked at for a cut.
+constexpr qsizetype kSparseCuts = 4;
+// The most letters that one written character gives once romanised and stored, with room to
+// spare (a Han syllable and the blank after it give seven).
+constexpr qsizetype kMostGrowth = 12;
 
 // The stored words of `written`'s parts [from, end) for `end` growing from `from`, in a text with
 // letters to romanise. A part's stored form is its romanisation made whole, which reads each
@@ -246,10 +251,14 @@ public:
             }
         }
         at_ = end;
-        for (qsizetype q =
-                 std::max({checked_ + 1, cut_ + RomanisedReach, from_ + RomanisedReach});
+        settled_ = false;
+        for (qsizetype q = std::max({checked_ + 1, cut_ + RomanisedReach, from_ + RomanisedReach});
              q + RomanisedReach <= at_; ++q) {
             checked_ = q;
+            // Far from the last cut (a run that reads its letters back and forth), every
+            // kSparseCuts-th place is looked at: each look romanises the text around it.
+            if (q - cut_ > 2 * RomanisedReach && (q - cut_) % kSparseCuts != 0)
+                continue;
             if (!cutAt(q))
                 continue;
             const qsizetype was = stable_.size();
@@ -258,17 +267,32 @@ public:
             cut_ = q;
             q = cut_ + RomanisedReach - 1;
         }
-        if (at_ - cut_ > kMostUncut) {
-            lost_ = true;
-            return;
-        }
-        tail_ = storedPiece(cut_, at_);
-        tailWords_.clear();
-        addWordSpans(tail_, 0, tailWords_);
+        lost_ = at_ - cut_ > kMostUncut;
     }
 
     // Whether the part ran too far past its last cut for its words to be known.
     bool Lost() const { return lost_; }
+
+    // Whether the part is too short to give `word` alone: its one stable word, with the most that
+    // its letters since the last cut can give, is shorter than the word. The part's words are not
+    // put together then (a long word costs its last letters, not every end).
+    bool Short(const QString& word) const {
+        if (!romanised_ || stableWords_.size() > 1)
+            return false;
+        const qsizetype stable =
+            stableWords_.empty() ? 0 : stableWords_.front().second - stableWords_.front().first;
+        return stable + kMostGrowth * (at_ - cut_) < word.size();
+    }
+
+    // Puts the part's words together: before Words and Only.
+    void Settle() {
+        if (!romanised_ || settled_)
+            return;
+        tail_ = storedPiece(cut_, at_);
+        tailWords_.clear();
+        addWordSpans(tail_, 0, tailWords_);
+        settled_ = true;
+    }
 
     qsizetype Words() const {
         if (!romanised_)
@@ -333,6 +357,7 @@ private:
     std::vector<qint8>& cuts_;
     bool romanised_ = false;
     bool lost_ = false;
+    bool settled_ = false;
     PartScan plain_;
     QString stable_;
     std::vector<WordSpan> stableWords_;
@@ -355,16 +380,15 @@ std::vector<bool> graphemeBoundaries(const QString& text) {
 
 // The written parts of the stored words `words` of `written`: for each word the longest next
 // part that gives it alone, without the graphemes at its ends that give no word (a mark goes
-// with its letter, so a word keeps the accents written apart after its last letter). With
+// with its letter, so a word keeps the accents written apart after its last letter) as long as
+// what is left gives the word alone. With
 // `romanised` each part's stored form is put together as RomanisedScan says, and the clock is read
 // at every end: true once `stopAt` has passed. A word whose part cannot be found, and all after
 // it, come back stored.
 bool writtenWords(const QString& written, const QStringList& words, bool romanised,
                   const QDeadlineTimer& stopAt, QStringList& out) {
     const std::vector<bool> graphemes = graphemeBoundaries(written);
-    const auto boundary = [&graphemes](qsizetype at) {
-        return graphemes[static_cast<size_t>(at)];
-    };
+    const auto boundary = [&graphemes](qsizetype at) { return graphemes[static_cast<size_t>(at)]; };
     const auto empty = [&written](qsizetype from, qsizetype to) {
         return partWords(written, from, to).isEmpty();
     };
@@ -391,6 +415,9 @@ bool writtenWords(const QString& written, const QStringList& words, bool romanis
                     to = -1;
                     break;
                 }
+                if (to < 0 && romanisedScan->Short(words.at(k)))
+                    continue;
+                romanisedScan->Settle();
                 count = romanisedScan->Words();
                 gives = romanisedScan->Only(words.at(k));
             } else {
@@ -403,11 +430,7 @@ bool writtenWords(const QString& written, const QStringList& words, bool romanis
             else if (to >= 0 || count > 1)
                 break;
         }
-        // A long part was put together from pieces, and the text's own romanisation may cut a
-        // long run where no real text has one (RomanisedLetter): it stands for the word only when
-        // it gives the word alone.
-        if (to < 0 || (romanised && to - from > 2 * RomanisedReach &&
-                       partWords(written, from, to) != QStringList{words.at(k)})) {
+        if (to < 0) {
             out += words.mid(k);
             return false;
         }
@@ -428,6 +451,29 @@ bool writtenWords(const QString& written, const QStringList& words, bool romanis
             if (!empty(previous, last))
                 break;
             last = previous;
+        }
+        // A romanised grapheme that gives nothing alone may count beside others (a kana repeat
+        // mark repeats the syllable before it), and a long part was put together from pieces
+        // where the text's own romanisation may cut a run that no real text has: the part given
+        // back must give the word alone, its ends going back out until it does.
+        if (romanised) {
+            const auto gives = [&](qsizetype a, qsizetype b) {
+                return partWords(written, a, b) == QStringList{words.at(k)};
+            };
+            while (last < to && !gives(first, last)) {
+                ++last;
+                while (!boundary(last))
+                    ++last;
+            }
+            while (first > from && !gives(first, last)) {
+                --first;
+                while (first > from && !boundary(first))
+                    --first;
+            }
+            if (!gives(first, last)) {
+                out += words.mid(k);
+                return false;
+            }
         }
         out.push_back(written.mid(first, last - first));
         from = to;

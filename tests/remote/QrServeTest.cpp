@@ -2376,9 +2376,9 @@ TEST(QrServeSearchTest, RowsTooLongAreRefusedInTheRegistrysWords) {
     const std::string row(SearchLimits::CharsMost + 1, 'x');
     const std::pair<const char*, QByteArray> refused[] = {
         {"a search", searchFrame({{1, QueryConjOr, QueryCmpEqual, 1, row.c_str()}})},
-        {"a seek", KxRegSvr::TcpFrame::Encode(
-                       RemoteRequest::QRC_KEYSEEK,
-                       seekPacket(QString(SearchLimits::CharsMost + 1, QChar(u'x'))))},
+        {"a seek",
+         KxRegSvr::TcpFrame::Encode(RemoteRequest::QRC_KEYSEEK,
+                                    seekPacket(QString(SearchLimits::CharsMost + 1, QChar(u'x'))))},
     };
     for (const auto& [name, frame] : refused) {
         SCOPED_TRACE(name);
@@ -2389,8 +2389,9 @@ TEST(QrServeSearchTest, RowsTooLongAreRefusedInTheRegistrysWords) {
         QByteArray reply;
         ASSERT_TRUE(client.Reply(status, reply, 60000));
         EXPECT_EQ(status, kErrSearchRowTooLong);
-        EXPECT_TRUE(reply.contains("A row of a search may hold at most 100 words and 4000 "
-                                   "characters: shorten it and search again."))
+        EXPECT_TRUE(
+            reply.contains("A row of a search may hold at most 100 words and 4000 "
+                           "characters: shorten it and search again."))
             << reply.toStdString();
     }
 }

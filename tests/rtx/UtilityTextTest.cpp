@@ -250,6 +250,16 @@ TEST(IndexWords, CutsAtBlanksAndPunctuation) {
         EXPECT_EQ(U::IndexWords(text), words) << text.toStdString();
 }
 
+// The text's words as written are `written`, each the one stored word it stands for.
+void expectWrittenWords(const QString& text, const QStringList& written) {
+    QStringList asWritten;
+    const QStringList stored = U::IndexWords(text, &asWritten);
+    EXPECT_EQ(asWritten, written) << text.toStdString();
+    ASSERT_EQ(asWritten.size(), stored.size()) << text.toStdString();
+    for (qsizetype i = 0; i < stored.size(); ++i)
+        EXPECT_EQ(U::IndexWords(asWritten.at(i)), QStringList{stored.at(i)}) << text.toStdString();
+}
+
 // The words as written: in the text's own script, each the part that gives one stored word.
 TEST(IndexWords, HandsBackTheWordsAsWritten) {
     const std::pair<QString, QStringList> cases[] = {
@@ -262,16 +272,8 @@ TEST(IndexWords, HandsBackTheWordsAsWritten) {
         {QStringLiteral("東京"), {QStringLiteral("東"), QStringLiteral("京")}},
         {QStringLiteral(" -- "), {}},
     };
-    for (const auto& [text, written] : cases) {
-        QStringList asWritten;
-        const QStringList stored = U::IndexWords(text, &asWritten);
-        EXPECT_EQ(asWritten, written) << text.toStdString();
-        ASSERT_EQ(asWritten.size(), stored.size()) << text.toStdString();
-        // Each written word is the one stored word it stands for.
-        for (qsizetype i = 0; i < stored.size(); ++i)
-            EXPECT_EQ(U::IndexWords(asWritten.at(i)), QStringList{stored.at(i)})
-                << text.toStdString();
-    }
+    for (const auto& [text, written] : cases)
+        expectWrittenWords(text, written);
 }
 
 // A word as written keeps the marks written apart after its letters, at its end, beside
@@ -294,17 +296,10 @@ TEST(IndexWords, WordsAsWrittenKeepTheirMarks) {
         {u"Roma\u0300-\u0436\u0301", {u"Roma\u0300", u"\u0436\u0301"}},
     };
     for (const auto& [text, written] : cases) {
-        const QString value = QString::fromUtf16(text);
-        QStringList asWritten;
-        const QStringList stored = U::IndexWords(value, &asWritten);
         QStringList expected;
         for (const char16_t* word : written)
             expected.append(QString::fromUtf16(word));
-        EXPECT_EQ(asWritten, expected) << value.toStdString();
-        ASSERT_EQ(asWritten.size(), stored.size()) << value.toStdString();
-        for (qsizetype i = 0; i < stored.size(); ++i)
-            EXPECT_EQ(U::IndexWords(asWritten.at(i)), QStringList{stored.at(i)})
-                << value.toStdString();
+        expectWrittenWords(QString::fromUtf16(text), expected);
     }
 }
 
@@ -354,11 +349,10 @@ QStringList writtenWordsBefore(const QString& written) {
     std::vector<bool> graphemes(static_cast<size_t>(written.size()) + 1, false);
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, written);
     for (qsizetype at = 0; at >= 0; at = finder.toNextBoundary())
-        graphemes[static_cast<size_t>(at)] = at >= written.size() || !written.at(at).isLowSurrogate();
+        graphemes[static_cast<size_t>(at)] =
+            at >= written.size() || !written.at(at).isLowSurrogate();
     graphemes.back() = true;
-    const auto boundary = [&graphemes](qsizetype at) {
-        return graphemes[static_cast<size_t>(at)];
-    };
+    const auto boundary = [&graphemes](qsizetype at) { return graphemes[static_cast<size_t>(at)]; };
     const auto empty = [&written](qsizetype from, qsizetype to) {
         return partWordsBefore(written, from, to).isEmpty();
     };
@@ -396,6 +390,25 @@ QStringList writtenWordsBefore(const QString& written) {
             if (!empty(previous, last))
                 break;
             last = previous;
+        }
+        // The part given back gives the word alone: its ends go back out until it does (a
+        // kana repeat mark gives nothing alone).
+        const auto gives = [&](qsizetype a, qsizetype b) {
+            return partWordsBefore(written, a, b) == QStringList{words.at(k)};
+        };
+        while (last < to && !gives(first, last)) {
+            ++last;
+            while (!boundary(last))
+                ++last;
+        }
+        while (first > from && !gives(first, last)) {
+            --first;
+            while (first > from && !boundary(first))
+                --first;
+        }
+        if (!gives(first, last)) {
+            out += words.mid(k);
+            return out;
         }
         out.push_back(written.mid(first, last - first));
         from = to;
