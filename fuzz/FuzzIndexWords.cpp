@@ -22,7 +22,7 @@ namespace U = KxRtxOle::Utility;
 void check(bool condition, int line) {
     if (condition)
         return;
-    std::fprintf(stderr, "FuzzIndexWords.cpp:%d: oracle failed\n", line, __LINE__);
+    std::fprintf(stderr, "FuzzIndexWords.cpp:%d: oracle failed\n", line);
     std::abort();
 }
 
