@@ -434,6 +434,15 @@ bool writtenWords(const QString& written, const QStringList& words, bool romanis
             out += words.mid(k);
             return false;
         }
+        // Whether a grapheme left out at an end has more than blanks and punctuation.
+        bool leftLetters = false;
+        const auto breaks = [&written](qsizetype a, qsizetype b) {
+            for (qsizetype i = a; i < b; ++i) {
+                if (!isIndexBreak(written.at(i)))
+                    return false;
+            }
+            return true;
+        };
         qsizetype first = from;
         while (first < to) {
             qsizetype next = first + 1;
@@ -441,6 +450,7 @@ bool writtenWords(const QString& written, const QStringList& words, bool romanis
                 ++next;
             if (!empty(first, next))
                 break;
+            leftLetters = leftLetters || !breaks(first, next);
             first = next;
         }
         qsizetype last = to;
@@ -450,13 +460,14 @@ bool writtenWords(const QString& written, const QStringList& words, bool romanis
                 --previous;
             if (!empty(previous, last))
                 break;
+            leftLetters = leftLetters || !breaks(previous, last);
             last = previous;
         }
         // A romanised grapheme that gives nothing alone may count beside others (a kana repeat
         // mark repeats the syllable before it), and a long part was put together from pieces
         // where the text's own romanisation may cut a run that no real text has: the part given
         // back must give the word alone, its ends going back out until it does.
-        if (romanised) {
+        if (romanised && (leftLetters || to - from > 2 * RomanisedReach)) {
             const auto gives = [&](qsizetype a, qsizetype b) {
                 return partWords(written, a, b) == QStringList{words.at(k)};
             };
