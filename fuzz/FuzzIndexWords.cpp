@@ -6,6 +6,7 @@
 // alone, one for one; and no run of marks is kept past the cap that bounds the cost.
 #include <QStringList>
 #include <QTextBoundaryFinder>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -101,6 +102,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         graphemes[static_cast<size_t>(at)] = at >= capped.size() || !capped.at(at).isLowSurrogate();
     graphemes.back() = true;
 
+    // Only a text with letters to romanise may give a word back stored.
+    const QList<uint> codes = capped.toUcs4();
+    const bool romanised =
+        std::any_of(codes.cbegin(), codes.cend(), [](uint c) { return U::RomanisedLetter(c); });
     qsizetype from = 0;
     bool stored = false;
     for (qsizetype k = 0; k < words.size(); ++k) {
@@ -112,10 +117,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         check(U::IndexWords(word) == QStringList{word}, __LINE__);
         check(U::IndexWords(asWritten) == QStringList{word}, __LINE__);
         check(longestMarkRun(asWritten) <= U::MostMarksInARun, __LINE__);
-        const qsizetype at = stored ? -1 : capped.indexOf(asWritten, from);
+        qsizetype at = stored ? -1 : capped.indexOf(asWritten, from);
+        // A stored word given back may also stand in the text, inside a grapheme.
+        if (at >= 0 && romanised && asWritten == word &&
+            (!graphemes[static_cast<size_t>(at)] ||
+             !graphemes[static_cast<size_t>(at + asWritten.size())]))
+            at = -1;
         if (at < 0) {
             // Not a part of the text: its stored word, and so are the words after it.
-            check(asWritten == word, __LINE__);
+            check(romanised && asWritten == word, __LINE__);
             stored = true;
             continue;
         }

@@ -411,10 +411,9 @@ bool writtenWords(const QString& written, const QStringList& words, bool romanis
                 if (clocked && stopAt.hasExpired())
                     return true;
                 romanisedScan->Extend(end);
-                if (romanisedScan->Lost()) {
-                    to = -1;
+                // A part found before is kept: the words after it are looked for from its end.
+                if (romanisedScan->Lost())
                     break;
-                }
                 if (to < 0 && romanisedScan->Short(words.at(k)))
                     continue;
                 romanisedScan->Settle();
