@@ -4,6 +4,7 @@
 // either the part of the text it was cut from, whole graphemes with every mark that goes with
 // its letters, or its stored word when no part gives it; either way it gives its stored word
 // alone, one for one; and no run of marks is kept past the cap that bounds the cost.
+#include <QDeadlineTimer>
 #include <QStringList>
 #include <QTextBoundaryFinder>
 #include <algorithm>
@@ -89,12 +90,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString capped = U::CappedMarks(text);
     check(longestMarkRun(capped) <= U::MostMarksInARun, __LINE__);
     // The cut runs are what the stored form leaves out anyway.
-    check(U::StoredForm(text) == U::StoredForm(capped), __LINE__);
+    check(capped == text || U::StoredForm(text) == U::StoredForm(capped), __LINE__);
 
+    // As the query runner asks: the words as written only for a row it does not refuse for their
+    // count.
+    QStringList words;
     QStringList written;
-    const QStringList words = U::IndexWords(text, &written);
+    check(!U::IndexWords(text, words, &written, QDeadlineTimer(QDeadlineTimer::Forever),
+                         SearchLimits::WordsMost),
+          __LINE__);
     check(U::IndexWords(text) == words, __LINE__);
     check(written.size() == words.size(), __LINE__);
+    if (words.size() > SearchLimits::WordsMost) {
+        check(written == words, __LINE__);
+        return 0;
+    }
 
     std::vector<bool> graphemes(static_cast<size_t>(capped.size()) + 1, false);
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, capped);
