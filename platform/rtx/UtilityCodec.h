@@ -25,8 +25,8 @@ struct Cp1252Counts {
 // ("Any-Latin": "філософія" gives "filosofíâ"); then each character that Windows-1252 lacks is
 // transliterated (accents dropped, common punctuation replaced, ligatures split) or else becomes
 // '?'. Runs of marks are first cut as CappedMarks says. Every character so replaced (or cut) is
-// counted in `substituted` when given (a surrogate pair
-// counts once), or by kind in `counts` (added to what it holds).
+// counted in `substituted` when given (a surrogate pair counts once), or by kind in `counts`
+// (added to what it holds).
 QByteArray ToCp1252(const QString& text, qint32* substituted = nullptr);
 QByteArray ToCp1252(const QString& text, Cp1252Counts& counts);
 
