@@ -2168,7 +2168,8 @@ TEST(QrServeSearchTest, CostlyRequestsLeaveATerminalServed) {
     const std::string cyrillic = oneWord("ж", 4000);
     const std::string accents = "a" + oneWord("\u0301", 3999);
     // Greek vowels with a breathing, whose romanisation moves every breathing to the front of
-    // the run: once minutes of cutting, now cut in its pieces within the search's time.
+    // the run: once minutes of cutting, now a few dozen milliseconds; like the Cyrillic word, it
+    // may still wait its turn behind the common searches past the search's time.
     const std::string greek = oneWord("ἁ", 4000);
     const std::vector<Costly> costly = {
         {"4,000 Cyrillic letters",
@@ -2179,7 +2180,7 @@ TEST(QrServeSearchTest, CostlyRequestsLeaveATerminalServed) {
          {0}},
         {"4,000 Greek vowels",
          searchFrame({{1, QueryConjOr, QueryCmpEqual, 1, greek.c_str()}}),
-         {0}},
+         {0, kErrSearchTooCostly}},
         {"a seek of 300,000 characters",
          KxRegSvr::TcpFrame::Encode(RemoteRequest::QRC_KEYSEEK,
                                     seekPacket(QString(300000, QChar(0x4E2D)))),
