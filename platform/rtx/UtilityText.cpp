@@ -467,8 +467,11 @@ bool writtenWords(const QString& written, const QStringList& words, bool romanis
         // where the text's own romanisation may cut a run that no real text has: the part given
         // back must give the word alone, its ends going back out until it does.
         if (romanised && (leftLetters || to - from > 2 * RomanisedReach)) {
+            // The whole text's words are in hand already.
             const auto gives = [&](qsizetype a, qsizetype b) {
-                return partWords(written, a, b) == QStringList{words.at(k)};
+                const QStringList part =
+                    a == 0 && b == written.size() ? words : partWords(written, a, b);
+                return part == QStringList{words.at(k)};
             };
             while (last < to && !gives(first, last)) {
                 ++last;
