@@ -1,10 +1,13 @@
 // One long word of a script that Windows-1252 has no letters for, as a reader may type it into a
 // truncated title row: its stored (romanised) form, and its index words with the words as written
-// (what the query runner asks for each row), for 500 to 4,000 letters.
+// (what the query runner asks for each row), for 1,000 and 4,000 letters (a row's most).
 //
 // Each script's word repeats a few letters of a real word of it, so that the romanisation has
 // its usual contexts (Greek final sigma, Hangul syllables, Devanagari vowel signs and viramas);
-// "Accents" is one "a" followed by accents written apart.
+// the other forms are those whose cost once grew faster than their length: a letter followed by
+// accents written apart (Latin, Cyrillic, Greek), runs of one letter, Greek vowels with rough
+// breathings (whose romanisation moves every breathing to the front of the run), pointed Hebrew
+// and Arabic, and scripts mixed letter by letter. "Words" forms are the same with blanks.
 
 #include <benchmark/benchmark.h>
 
@@ -24,15 +27,26 @@ struct Script {
 
 constexpr Script kScripts[] = {
     {"Cyrillic", u"", u"\u0444\u0438\u043B\u043E\u0441\u043E\u0444\u0456\u044F"},
+    {"CyrillicWords", u"", u"\u0444\u0438\u043B\u043E\u0441\u043E\u0444\u0456\u044F "},
     {"CyrillicZhe", u"", u"\u0436"},
     {"Greek", u"", u"\u03BB\u03CC\u03B3\u03BF\u03C2\u1F01\u03B3\u03B9\u03BF\u03C3"},
+    {"GreekWords", u"", u"\u03BB\u03CC\u03B3\u03BF\u03C2 \u1F01\u03B3\u03B9\u03BF\u03C2 "},
+    {"GreekRough", u"", u"\u1F01"},
+    {"GreekVowels", u"", u"\u03B1"},
+    {"GreekBreathingsAccents", u"", u"\u1F05\u1F31\u03AC\u1F55\u03BF\u1FE5\u1FB3"},
+    {"GreekMarks", u"\u03B1", u"\u0314\u0301\u0342\u0345"},
     {"Hangul", u"", u"\uD55C\uAD6D\uC5B4\uC0AC\uC804"},
     {"Devanagari", u"", u"\u0939\u093F\u0928\u094D\u0926\u0940\u092D\u093E\u0937\u093E"},
     {"Accents", u"a", u"\u0301\u0308\u0303\u0327"},
+    {"LatinStacked", u"", u"a\u0301\u0308\u0303\u0327e\u0300\u0323"},
     {"CyrillicAccents", u"\u0436", u"\u0301\u0308\u0303\u0327"},
+    {"CyrillicStacked", u"", u"\u0436\u0301\u0308\u0303\u0327"},
     {"Thai", u"", u"\u0E20\u0E32\u0E29\u0E32\u0E44\u0E17\u0E22"},
     {"Han", u"", u"\u4E2D\u6587\u5B57\u6771\u4EAC"},
     {"Arabic", u"", u"\u0627\u0644\u0639\u0631\u0628\u064A\u0629"},
+    {"ArabicPoints", u"", u"\u0643\u064E\u062A\u064E\u0628\u064E\u0651\u064F"},
+    {"HebrewPoints", u"", u"\u05E2\u05B4\u05D1\u05B0\u05E8\u05B4\u05D9\u05EA\u05E9\u05C1\u05BC"},
+    {"Mixed", u"", u"a\u0436\u03B1\uD55C\u0939\u4E2D\u0627\u05D0\u0E20\u3042"},
 };
 
 QString longWord(const Script& script, qsizetype letters) {
@@ -47,7 +61,6 @@ void BM_StoredForm(benchmark::State& state, const Script& script) {
     const QString text = longWord(script, state.range(0));
     for (auto _ : state)
         benchmark::DoNotOptimize(KxRtxOle::Utility::StoredForm(text));
-    state.SetComplexityN(state.range(0));
 }
 
 void BM_IndexWordsAsWritten(benchmark::State& state, const Script& script) {
@@ -57,7 +70,6 @@ void BM_IndexWordsAsWritten(benchmark::State& state, const Script& script) {
         benchmark::DoNotOptimize(KxRtxOle::Utility::IndexWords(text, &written));
         benchmark::DoNotOptimize(written);
     }
-    state.SetComplexityN(state.range(0));
 }
 
 int registerAll() {
@@ -68,12 +80,9 @@ int registerAll() {
             benchmark::RegisterBenchmark(
                 (std::string(kind) + "/" + script.name).c_str(),
                 [function, &script](benchmark::State& state) { function(state, script); })
-                ->Arg(500)
                 ->Arg(1000)
-                ->Arg(2000)
                 ->Arg(4000)
-                ->Unit(benchmark::kMillisecond)
-                ->Complexity();
+                ->Unit(benchmark::kMillisecond);
         }
     }
     return 0;

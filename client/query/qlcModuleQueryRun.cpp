@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QVariant>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -184,17 +185,22 @@ bool QueryWordList(const QString& value, const QDeadlineTimer& stopAt, bool asSt
     out.reserve(text.size() + 8);
     Separators separators(text);
     qsizetype from = 0;
+    qsizetype count = 0;
     for (;;) {
         bool isAnd = false;
         const qsizetype at = separators.next(from, isAnd);
         // The words are the index's own: the builder cut the field with the same routine. The
         // row keeps them as the reader typed them; each is romanised when its key is formed, as
-        // the builder's were, and gives the one word of the index it was cut as.
+        // the builder's were, and gives the one word of the index it was cut as. A row of more
+        // words than a row may hold is refused for their count: they are not looked for as
+        // written, which costs more than cutting them.
         QStringList stored;
         QStringList written;
         if (KxRtxOle::Utility::IndexWords(text.mid(from, at < 0 ? -1 : at - from), stored,
-                                          asStored ? nullptr : &written, stopAt))
+                                          asStored ? nullptr : &written, stopAt,
+                                          std::max<qsizetype>(SearchLimits::WordsMost - count, 0)))
             return true;
+        count += stored.size();
         out += (asStored ? stored : written).join(kAnd);
         if (at < 0)
             break;

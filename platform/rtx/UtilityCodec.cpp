@@ -219,6 +219,33 @@ const QByteArray& substitute(char32_t c) {
     return *cache.insert(c, substituteUncached(c));
 }
 
+// The text with its long runs of marks cut (CappedMarks), and how many marks were cut.
+QString capMarks(const QString& text, qint32& cut) {
+    cut = 0;
+    QString out;
+    qsizetype run = 0;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n;) {
+        const QChar c = text.at(i);
+        char32_t code = c.unicode();
+        qsizetype units = 1;
+        if (c.isHighSurrogate() && i + 1 < n && text.at(i + 1).isLowSurrogate()) {
+            code = QChar::surrogateToUcs4(c, text.at(i + 1));
+            units = 2;
+        }
+        // Marks begin at U+0300: a text without any is looked at once and handed back.
+        run = code >= 0x300 && isMark(code) ? run + 1 : 0;
+        if (run > MostMarksInARun) {
+            if (cut++ == 0)
+                out = text.left(i);
+        } else if (cut > 0) {
+            out += QStringView(text).mid(i, units);
+        }
+        i += units;
+    }
+    return cut > 0 ? out : text;
+}
+
 // The number of characters of other scripts; 0 for most texts, found by one look at each.
 qint32 otherScriptCount(const QString& text) {
     qint32 count = 0;
@@ -229,6 +256,11 @@ qint32 otherScriptCount(const QString& text) {
 
 }  // namespace
 
+QString CappedMarks(const QString& text) {
+    qint32 cut = 0;
+    return capMarks(text, cut);
+}
+
 // A letter (or mark) of a script that Windows-1252 has no letters of.
 bool RomanisedLetter(char32_t c) {
     if (c < 0x370)
@@ -238,37 +270,149 @@ bool RomanisedLetter(char32_t c) {
            script != QChar::Script_Inherited && script != QChar::Script_Unknown;
 }
 
+namespace {
+
 // ICU's romanisation, made once for each thread (a transliterator is not for two at once).
 // Only the letters of other scripts are handed to it: Latin text keeps what Windows-1252 has.
-QString Romanised(const QString& text) {
-    return Romanised(text, 0);
-}
-
-QString Romanised(const QString& text, qsizetype from) {
-    thread_local std::unique_ptr<icu::Transliterator> romaniser = [] {
+icu::Transliterator* romaniser() {
+    thread_local std::unique_ptr<icu::Transliterator> made = [] {
         UErrorCode status = U_ZERO_ERROR;
         std::unique_ptr<icu::Transliterator> t(icu::Transliterator::createInstance(
             icu::UnicodeString::fromUTF8("[^[:Latin:][:Common:][:Inherited:]] Any-Latin"),
             UTRANS_FORWARD, status));
         return U_SUCCESS(status) ? std::move(t) : nullptr;
     }();
-    from = std::clamp<qsizetype>(from, 0, text.size());
-    if (!romaniser)
-        return text.mid(from);
-    icu::UnicodeString u(reinterpret_cast<const UChar*>(text.utf16()),
-                         static_cast<int32_t>(text.size()));
-    qsizetype end = u.length();
-    if (from == 0) {
-        romaniser->transliterate(u);
-        end = u.length();
+    return made.get();
+}
+
+// The romanisation of text[start, limit), reading text[contextStart, start) and
+// text[limit, contextLimit) as its context, not composed.
+QString romanisedPiece(const QString& text, qsizetype contextStart, qsizetype start,
+                       qsizetype limit, qsizetype contextLimit) {
+    icu::Transliterator* t = romaniser();
+    if (t == nullptr)
+        return text.mid(start, limit - start);
+    icu::UnicodeString u(reinterpret_cast<const UChar*>(text.utf16()) + contextStart,
+                         static_cast<int32_t>(contextLimit - contextStart));
+    const auto from = static_cast<int32_t>(start - contextStart);
+    UTransPosition at{0, u.length(), from, static_cast<int32_t>(limit - contextStart)};
+    if (from == 0 && at.limit == u.length()) {
+        t->transliterate(u);
+        at.limit = u.length();
     } else {
-        // What precedes is context the rules read, left as it is.
-        UTransPosition at{0, u.length(), static_cast<int32_t>(from), u.length()};
-        romaniser->finishTransliteration(u, at);
-        end = at.limit;
+        t->finishTransliteration(u, at);
     }
-    return QString(reinterpret_cast<const QChar*>(u.getBuffer() + from), end - from)
-        .normalized(QString::NormalizationForm_C);
+    return QString(reinterpret_cast<const QChar*>(u.getBuffer() + from), at.limit - from);
+}
+
+// A romanised text longer than kPieceLetters * 2 is romanised in pieces of about kPieceLetters;
+// a piece of Thai, whose romanisation finds its words in a dictionary and has no place to cut,
+// runs to kThaiPieceMost. Each piece reads RomanisedReach letters either side as context.
+constexpr qsizetype kPieceLetters = 64;
+constexpr qsizetype kThaiPieceMost = 256;
+// The places looked at for a piece's end before one is taken as it comes.
+constexpr qint32 kPieceEndTries = 3;
+// The most marks in a row that a place to cut may have within RomanisedReach of it: ICU's rules
+// read runs of marks (and apostrophes) of any length.
+constexpr qsizetype kRomanisedMarks = 3;
+
+char32_t codeAt(const QString& text, qsizetype i) {
+    const QChar c = text.at(i);
+    if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+        return QChar::surrogateToUcs4(c, text.at(i + 1));
+    if (c.isLowSurrogate() && i > 0 && text.at(i - 1).isHighSurrogate())
+        return QChar::surrogateToUcs4(text.at(i - 1), c);
+    return char32_t{c.unicode()};
+}
+
+// Whether a piece may end at `q`: not inside a pair, nor before a mark that belongs to the letter
+// before it.
+bool pieceBoundary(const QString& text, qsizetype q) {
+    return q >= text.size() || (!text.at(q).isLowSurrogate() && !isMark(codeAt(text, q)));
+}
+
+// Where the piece of `text` that begins at `start` ends.
+qsizetype pieceEnd(const QString& text, qsizetype start) {
+    const qsizetype n = text.size();
+    const qsizetype target = start + kPieceLetters;
+    const qsizetype low = start + kPieceLetters / 2;
+    qint32 tries = 0;
+    // After a blank first, then anywhere, nearest the piece's length first.
+    for (const bool afterBlank : {true, false}) {
+        for (qsizetype q = target; q > low && tries < kPieceEndTries; --q) {
+            if (text.at(q - 1).isSpace() != afterBlank || !pieceBoundary(text, q))
+                continue;
+            ++tries;
+            if (RomanisesApart(text, q))
+                return q;
+        }
+    }
+    // No place romanises apart (no real text): the piece is cut where it comes.
+    const qsizetype most =
+        QChar::script(codeAt(text, target)) == QChar::Script_Thai ? start + kThaiPieceMost : target;
+    qsizetype q = target;
+    while (q < most && q < n && QChar::script(codeAt(text, q)) == QChar::Script_Thai)
+        ++q;
+    while (q < n && !pieceBoundary(text, q))
+        ++q;
+    return q;
+}
+
+}  // namespace
+
+QString Romanised(const QString& text) {
+    return Romanised(text, 0);
+}
+
+QString Romanised(const QString& text, qsizetype from) {
+    const qsizetype n = text.size();
+    from = std::clamp<qsizetype>(from, 0, n);
+    QString out;
+    for (qsizetype start = from; start < n;) {
+        const qsizetype end = n - start <= 2 * kPieceLetters ? n : pieceEnd(text, start);
+        // The first piece reads all that goes before it, as a text romanised whole does.
+        qsizetype contextStart = start == from ? 0 : start - RomanisedReach;
+        if (contextStart > 0 && text.at(contextStart).isLowSurrogate())
+            --contextStart;
+        qsizetype contextEnd = std::min(n, end + RomanisedReach);
+        if (contextEnd < n && text.at(contextEnd).isLowSurrogate())
+            ++contextEnd;
+        out += romanisedPiece(text, contextStart, start, end, contextEnd);
+        start = end;
+    }
+    return out.normalized(QString::NormalizationForm_C);
+}
+
+bool RomanisesApart(const QString& text, qsizetype q) {
+    const qsizetype n = text.size();
+    if (q <= 0 || q >= n || text.at(q).isLowSurrogate())
+        return false;
+    const auto read = [](char32_t c) { return c == u'\'' || isMark(c); };
+    if (QChar::script(codeAt(text, q - 1)) == QChar::Script_Thai ||
+        QChar::script(codeAt(text, q)) == QChar::Script_Thai)
+        return false;
+    qsizetype run = 0;
+    for (qsizetype i = std::max<qsizetype>(0, q - RomanisedReach);
+         i < std::min(n, q + RomanisedReach); ++i) {
+        run = read(codeAt(text, i)) ? run + 1 : 0;
+        if (run > kRomanisedMarks)
+            return false;
+    }
+    qsizetype low = std::max<qsizetype>(0, q - RomanisedReach);
+    if (low > 0 && text.at(low).isLowSurrogate())
+        --low;
+    qsizetype high = std::min(n, q + RomanisedReach);
+    if (high < n && text.at(high).isLowSurrogate())
+        ++high;
+    const QString both = text.mid(low, high - low);
+    const QString second = Romanised(both, q - low);
+    if (second.isEmpty() ||
+        QString(second.at(0)).normalized(QString::NormalizationForm_D).at(0).unicode() >= 0x80)
+        return false;
+    const QString first = Romanised(text.mid(low, q - low));
+    const QString all = Romanised(both);
+    return all.size() == first.size() + second.size() && all.startsWith(first) &&
+           all.endsWith(second);
 }
 
 namespace {
@@ -305,16 +449,19 @@ QByteArray ToCp1252(const QString& text, qint32* substituted) {
     return out;
 }
 
-QByteArray ToCp1252(const QString& text, Cp1252Counts& counts) {
+QByteArray ToCp1252(const QString& written, Cp1252Counts& counts) {
     bool plain = true;
-    for (const QChar c : text) {
-        if (c.unicode() >= 0x370) {
+    for (const QChar c : written) {
+        if (c.unicode() >= 0x300) {
             plain = false;
             break;
         }
     }
     if (plain)
-        return toCp1252(text, counts);
+        return toCp1252(written, counts);
+    qint32 cut = 0;
+    const QString text = capMarks(written, cut);
+    counts.Transliterated += cut;
     const qint32 others = otherScriptCount(text);
     if (others == 0)
         return toCp1252(text, counts);

@@ -24,8 +24,9 @@ struct Cp1252Counts {
 // Georgian, Hebrew, Arabic, Han …) are first romanised by ICU's standard transliteration
 // ("Any-Latin": "філософія" gives "filosofíâ"); then each character that Windows-1252 lacks is
 // transliterated (accents dropped, common punctuation replaced, ligatures split) or else becomes
-// '?'. Every character so replaced is counted in `substituted` when given (a surrogate pair
-// counts once), or by kind in `counts` (added to what it holds).
+// '?'. Runs of marks are first cut as CappedMarks says. Every character so replaced (or cut) is
+// counted in `substituted` when given (a surrogate pair counts once), or by kind in `counts`
+// (added to what it holds).
 QByteArray ToCp1252(const QString& text, qint32* substituted = nullptr);
 QByteArray ToCp1252(const QString& text, Cp1252Counts& counts);
 
@@ -48,6 +49,16 @@ private:
     Cp1252Counts counts_;
 };
 
+// The most combining marks a run of them keeps: Unicode's stream-safe text format holds no more
+// in a row, and no real text needs more. ToCp1252 and IndexWords cut every longer run to its
+// first MostMarksInARun marks before anything else, so that a letter followed by thousands of
+// accents costs what a letter with thirty does.
+inline constexpr qsizetype MostMarksInARun = 30;
+
+// The text with every run of more than MostMarksInARun combining marks (non-spacing, spacing
+// and enclosing) cut to its first MostMarksInARun; the text itself when it has none.
+QString CappedMarks(const QString& text);
+
 // Whether the character is a letter (or mark) of a script that ToCp1252 romanises: the text's
 // count of them is its Romanised count.
 bool RomanisedLetter(char32_t c);
@@ -58,7 +69,24 @@ QString Romanised(const QString& text);
 // The romanisation of text[from, end), reading text[0, from) as what goes before it (a
 // romanisation reads its letters in their context): where the romanisation of the whole text
 // reads nothing across `from`, the part of it that stands for text[from, end).
+// ICU's rules cost more than the text's length for some long runs (a run of Greek vowels whose
+// rough breathings all move to its front costs the square of it): a text longer than a few
+// dozen letters is romanised in pieces, each reading the letters on either side of it as its
+// context, cut where its two sides romanise as the whole does (after a blank where there is one)
+// or, in a run that has no such place (no real text), after a bounded number of letters.
 QString Romanised(const QString& text, qsizetype from);
+
+// How far ICU's romanisation reads on either side of a letter, with room to spare: its rules read
+// a few letters of context (Greek, Hangul and Han the most, three), and marks between them.
+inline constexpr qsizetype RomanisedReach = 16;
+
+// Whether `text` may be cut at `q` for its romanisation: the text RomanisedReach either side of q
+// romanises as its two sides do, the second beginning with a plain (ASCII) letter, accented or
+// not, that neither the composition nor the conversion joins to what goes before; neither
+// character beside q is Thai (whose romanisation finds its words in a dictionary), and no run of
+// more than three marks and apostrophes (which ICU's rules read in runs of any length) lies within
+// RomanisedReach of q, so that every context read across q lies in the text looked at.
+bool RomanisesApart(const QString& text, qsizetype q);
 
 // The text as it reads once stored: FromCp1252(ToCp1252(text)), computed only when some
 // character of the text is not in Windows-1252. What a reader types becomes the stored form of

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QRegularExpression>
+#include <QTextBoundaryFinder>
 #include <algorithm>
 #include <optional>
 #include <utility>
@@ -202,22 +203,24 @@ QString storedRomanised(const QString& text, qsizetype from) {
     return FromCp1252(stream.Bytes());
 }
 
-// How far a romanisation looks on either side of a letter, with room to spare: ICU's rules read
-// a few letters of context (Greek, Hangul and Han the most, three), and marks between them
-// (which no cut has more than kRomanisedMarks of in a row around it).
-constexpr qsizetype kRomanisedReach = 16;
-constexpr qsizetype kRomanisedMarks = 3;
+// How far a part to romanise may run past its last cut: further on, no cut is looked for and the
+// part's words as written are given up (a word no real text has, as a run of Greek vowels whose
+// rough breathings all move to its front), so that each end costs at most this many letters.
+constexpr qsizetype kMostUncut = 128;
+// Past twice RomanisedReach from the last cut, a place in so many is looked at for a cut.
+constexpr qsizetype kSparseCuts = 4;
+// The most letters that one written character gives once romanised and stored, with room to
+// spare (a Han syllable and the blank after it give seven).
+constexpr qsizetype kMostGrowth = 12;
 
 // The stored words of `written`'s parts [from, end) for `end` growing from `from`, in a text with
 // letters to romanise. A part's stored form is its romanisation made whole, which reads each
 // letter in its context; it is built instead from the stored forms of the pieces between cuts,
-// each romanised with the kRomanisedReach characters before it as its context. A cut is a place
-// where the text around romanises as its two sides do, the second beginning with a plain (ASCII)
-// letter, accented or not, that neither the composition nor the conversion joins to what goes
-// before; it holds
-// for every part that reaches kRomanisedReach past it, so each end costs the characters since
-// the last cut, not the part. Until the part has a letter to romanise its stored form is the
-// plain conversion (PartScan).
+// each romanised with the RomanisedReach characters before it as its context. A cut is a place
+// where the text romanises apart (RomanisesApart); it holds for every part that reaches
+// RomanisedReach past it, so each end costs the characters since the last cut, not the part. A
+// part that runs kMostUncut past its last cut is given up (Lost). Until the part has a letter to
+// romanise its stored form is the plain conversion (PartScan).
 class RomanisedScan final {
 public:
     // `cuts` holds, for each position of `written`, whether it is a cut (1, 0, or -1 unknown):
@@ -248,21 +251,47 @@ public:
             }
         }
         at_ = end;
-        for (qsizetype q =
-                 std::max({checked_ + 1, cut_ + kRomanisedReach, from_ + kRomanisedReach});
-             q + kRomanisedReach <= at_; ++q) {
+        settled_ = false;
+        for (qsizetype q = std::max({checked_ + 1, cut_ + RomanisedReach, from_ + RomanisedReach});
+             q + RomanisedReach <= at_; ++q) {
             checked_ = q;
+            // Far from the last cut (a run that reads its letters back and forth), every
+            // kSparseCuts-th place is looked at: each look romanises the text around it.
+            if (q - cut_ > 2 * RomanisedReach && (q - cut_) % kSparseCuts != 0)
+                continue;
             if (!cutAt(q))
                 continue;
             const qsizetype was = stable_.size();
             stable_ += storedPiece(cut_, q);
             addWordSpans(stable_, was, stableWords_);
             cut_ = q;
-            q = cut_ + kRomanisedReach - 1;
+            q = cut_ + RomanisedReach - 1;
         }
+        lost_ = at_ - cut_ > kMostUncut;
+    }
+
+    // Whether the part ran too far past its last cut for its words to be known.
+    bool Lost() const { return lost_; }
+
+    // Whether the part is too short to give `word` alone: its one stable word, with the most that
+    // its letters since the last cut can give, is shorter than the word. The part's words are not
+    // put together then (a long word costs its last letters, not every end).
+    bool Short(const QString& word) const {
+        if (!romanised_ || stableWords_.size() > 1)
+            return false;
+        const qsizetype stable =
+            stableWords_.empty() ? 0 : stableWords_.front().second - stableWords_.front().first;
+        return stable + kMostGrowth * (at_ - cut_) < word.size();
+    }
+
+    // Puts the part's words together: before Words and Only.
+    void Settle() {
+        if (!romanised_ || settled_)
+            return;
         tail_ = storedPiece(cut_, at_);
         tailWords_.clear();
         addWordSpans(tail_, 0, tailWords_);
+        settled_ = true;
     }
 
     qsizetype Words() const {
@@ -301,7 +330,7 @@ private:
         return storedRomanised(written_.mid(context, to - context), from - context);
     }
     qsizetype contextStart(qsizetype at) const {
-        qsizetype start = at - kRomanisedReach;
+        qsizetype start = at - RomanisedReach;
         if (start > 0 && start < written_.size() && written_.at(start).isLowSurrogate())
             --start;
         return start;
@@ -312,57 +341,12 @@ private:
                stableWords_.back().second == stable_.size() && tailWords_.front().first == 0;
     }
 
-    // Whether `q` is a cut, looked at once for the text. The text kRomanisedReach either side must
-    // romanise as its two sides do; neither character beside the cut may be Thai (whose
-    // romanisation finds its words in a dictionary), and no run of marks and apostrophes (which
-    // ICU's rules read in runs of any length) around it may be longer than kRomanisedMarks, so
-    // that every context read across the cut lies in the text looked at.
+    // Whether `q` is a cut, looked at once for the text.
     bool cutAt(qsizetype q) {
         qint8& known = cuts_[static_cast<size_t>(q)];
         if (known < 0)
-            known = findCut(q) ? 1 : 0;
+            known = RomanisesApart(written_, q) ? 1 : 0;
         return known > 0;
-    }
-    bool findCut(qsizetype q) const {
-        const qsizetype n = written_.size();
-        if (written_.at(q).isLowSurrogate())
-            return false;
-        const auto codeAt = [this](qsizetype i) {
-            const QChar c = written_.at(i);
-            if (c.isHighSurrogate() && i + 1 < written_.size() &&
-                written_.at(i + 1).isLowSurrogate())
-                return QChar::surrogateToUcs4(c, written_.at(i + 1));
-            if (c.isLowSurrogate() && i > 0 && written_.at(i - 1).isHighSurrogate())
-                return QChar::surrogateToUcs4(written_.at(i - 1), c);
-            return char32_t{c.unicode()};
-        };
-        const auto read = [](char32_t c) {
-            const auto category = QChar::category(c);
-            return c == u'\'' || category == QChar::Mark_NonSpacing ||
-                   category == QChar::Mark_SpacingCombining || category == QChar::Mark_Enclosing;
-        };
-        if (QChar::script(codeAt(q - 1)) == QChar::Script_Thai ||
-            QChar::script(codeAt(q)) == QChar::Script_Thai)
-            return false;
-        qsizetype run = 0;
-        for (qsizetype i = q - kRomanisedReach; i < std::min(n, q + kRomanisedReach); ++i) {
-            run = read(codeAt(i)) ? run + 1 : 0;
-            if (run > kRomanisedMarks)
-                return false;
-        }
-        const qsizetype low = contextStart(q);
-        qsizetype high = q + kRomanisedReach;
-        if (high < n && written_.at(high).isLowSurrogate())
-            ++high;
-        const QString both = written_.mid(low, high - low);
-        const QString second = Romanised(both, q - low);
-        if (second.isEmpty() ||
-            QString(second.at(0)).normalized(QString::NormalizationForm_D).at(0).unicode() >= 0x80)
-            return false;
-        const QString first = Romanised(written_.mid(low, q - low));
-        const QString all = Romanised(both);
-        return all.size() == first.size() + second.size() && all.startsWith(first) &&
-               all.endsWith(second);
     }
 
     const QString& written_;
@@ -372,6 +356,8 @@ private:
     qsizetype checked_;  // the last position looked at for a cut
     std::vector<qint8>& cuts_;
     bool romanised_ = false;
+    bool lost_ = false;
+    bool settled_ = false;
     PartScan plain_;
     QString stable_;
     std::vector<WordSpan> stableWords_;
@@ -379,15 +365,30 @@ private:
     std::vector<WordSpan> tailWords_;
 };
 
+// Whether each place of the text (0 to its size) lies between two of its graphemes: a part of
+// it never ends inside a letter's pair of code units, nor between a letter and the marks that
+// go with it.
+std::vector<bool> graphemeBoundaries(const QString& text) {
+    std::vector<bool> out(static_cast<size_t>(text.size()) + 1, false);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    // Qt's finder also stops between the two halves of a pair.
+    for (qsizetype at = 0; at >= 0; at = finder.toNextBoundary())
+        out[static_cast<size_t>(at)] = at >= text.size() || !text.at(at).isLowSurrogate();
+    out.back() = true;
+    return out;
+}
+
 // The written parts of the stored words `words` of `written`: for each word the longest next
-// part that gives it alone, without the characters at its ends that give no word. With
+// part that gives it alone, without the graphemes at its ends that give no word (a mark goes
+// with its letter, so a word keeps the accents written apart after its last letter) as long as
+// what is left gives the word alone. With
 // `romanised` each part's stored form is put together as RomanisedScan says, and the clock is read
-// at every end (an end in a long run of marks still costs the run): true once `stopAt` has passed.
+// at every end: true once `stopAt` has passed. A word whose part cannot be found, and all after
+// it, come back stored.
 bool writtenWords(const QString& written, const QStringList& words, bool romanised,
                   const QDeadlineTimer& stopAt, QStringList& out) {
-    const auto boundary = [&written](qsizetype at) {
-        return at >= written.size() || !written.at(at).isLowSurrogate();
-    };
+    const std::vector<bool> graphemes = graphemeBoundaries(written);
+    const auto boundary = [&graphemes](qsizetype at) { return graphemes[static_cast<size_t>(at)]; };
     const auto empty = [&written](qsizetype from, qsizetype to) {
         return partWords(written, from, to).isEmpty();
     };
@@ -410,6 +411,12 @@ bool writtenWords(const QString& written, const QStringList& words, bool romanis
                 if (clocked && stopAt.hasExpired())
                     return true;
                 romanisedScan->Extend(end);
+                // A part found before is kept: the words after it are looked for from its end.
+                if (romanisedScan->Lost())
+                    break;
+                if (to < 0 && romanisedScan->Short(words.at(k)))
+                    continue;
+                romanisedScan->Settle();
                 count = romanisedScan->Words();
                 gives = romanisedScan->Only(words.at(k));
             } else {
@@ -426,6 +433,15 @@ bool writtenWords(const QString& written, const QStringList& words, bool romanis
             out += words.mid(k);
             return false;
         }
+        // Whether a grapheme left out at an end has more than blanks and punctuation.
+        bool leftLetters = false;
+        const auto breaks = [&written](qsizetype a, qsizetype b) {
+            for (qsizetype i = a; i < b; ++i) {
+                if (!isIndexBreak(written.at(i)))
+                    return false;
+            }
+            return true;
+        };
         qsizetype first = from;
         while (first < to) {
             qsizetype next = first + 1;
@@ -433,6 +449,7 @@ bool writtenWords(const QString& written, const QStringList& words, bool romanis
                 ++next;
             if (!empty(first, next))
                 break;
+            leftLetters = leftLetters || !breaks(first, next);
             first = next;
         }
         qsizetype last = to;
@@ -442,7 +459,34 @@ bool writtenWords(const QString& written, const QStringList& words, bool romanis
                 --previous;
             if (!empty(previous, last))
                 break;
+            leftLetters = leftLetters || !breaks(previous, last);
             last = previous;
+        }
+        // A romanised grapheme that gives nothing alone may count beside others (a kana repeat
+        // mark repeats the syllable before it), and a long part was put together from pieces
+        // where the text's own romanisation may cut a run that no real text has: the part given
+        // back must give the word alone, its ends going back out until it does.
+        if (romanised && (leftLetters || to - from > 2 * RomanisedReach)) {
+            // The whole text's words are in hand already.
+            const auto gives = [&](qsizetype a, qsizetype b) {
+                const QStringList part =
+                    a == 0 && b == written.size() ? words : partWords(written, a, b);
+                return part == QStringList{words.at(k)};
+            };
+            while (last < to && !gives(first, last)) {
+                ++last;
+                while (!boundary(last))
+                    ++last;
+            }
+            while (first > from && !gives(first, last)) {
+                --first;
+                while (first > from && !boundary(first))
+                    --first;
+            }
+            if (!gives(first, last)) {
+                out += words.mid(k);
+                return false;
+            }
         }
         out.push_back(written.mid(first, last - first));
         from = to;
@@ -462,14 +506,17 @@ QStringList IndexWords(const QString& written, QStringList* asWritten) {
     return words;
 }
 
-bool IndexWords(const QString& written, QStringList& words, QStringList* asWritten,
-                const QDeadlineTimer& stopAt) {
+bool IndexWords(const QString& text, QStringList& words, QStringList* asWritten,
+                const QDeadlineTimer& stopAt, qsizetype writtenMost) {
+    // The words as written are parts of the text that the stored form is made of: its runs of
+    // marks cut as the conversion cuts them.
+    const QString written = CappedMarks(text);
     // Words typed in another script are cut as the builder cut their stored (romanised) form.
-    const QString text = StoredForm(written);
-    words = storedWords(text);
+    const QString stored = StoredForm(written);
+    words = storedWords(stored);
     if (asWritten == nullptr)
         return false;
-    if (text == written) {
+    if (stored == written || (writtenMost >= 0 && words.size() > writtenMost)) {
         *asWritten = words;
         return false;
     }

@@ -52,14 +52,20 @@ void NormalizeText(QString& text);
 // it receives the same words as the text writes them: each is the part of the text whose stored
 // form is that word alone ("Філософія серця" gives "Filosofíâ" and "sercâ", as written
 // "Філософія" and "серця"; a script without blanks gives a word for each syllable that its
-// romanisation makes one). A word that no part of the text gives alone comes back stored.
+// romanisation makes one). A word keeps the marks written apart after its last letter ("citta"
+// and a grave accent gives "città", as written the same five letters and the accent). Runs of
+// more marks than MostMarksInARun are cut first, as the stored form cuts them. A word that no
+// part of the text gives alone (a word no real text has, as a run of dozens of Greek vowels whose
+// rough breathings all move to its front) comes back stored, and so do the words after it: each
+// end tried costs at most a few dozen letters of romanisation, so the text costs a bounded
+// amount for each of its letters.
 [[nodiscard]] QStringList IndexWords(const QString& text, QStringList* asWritten = nullptr);
-// The same, giving up once `stopAt` has passed (the words as written of a text to romanise cost a
-// few of its characters for each end tried, but a word whose romanisation reads it whole, as
-// Greek rough breathings or a letter with a long run of accents do, costs the word for each end):
-// true then, with the lists incomplete.
+// The same, giving up once `stopAt` has passed: true then, with the lists incomplete. The words
+// as written are looked for only when the text gives at most `writtenMost` words (any number for
+// -1), else they come back stored: a row of more words is refused for their count, and finding
+// them costs more than cutting the text.
 [[nodiscard]] bool IndexWords(const QString& text, QStringList& words, QStringList* asWritten,
-                              const QDeadlineTimer& stopAt);
+                              const QDeadlineTimer& stopAt, qsizetype writtenMost = -1);
 
 // Entry `position` (from 1) of the text split at `separator`; "" when there is no such entry.
 // An empty separator leaves the text whole as entry 1.

@@ -329,6 +329,9 @@ TEST_F(QueryRunTest, ARowPastItsLimitsIsRefusedInPlainWords) {
         {"words of a words field", 1, repeated("casa", SearchLimits::WordsMost, " "), false},
         {"one word more", 1, repeated("casa", SearchLimits::WordsMost + 1, " "), true},
         {"forty thousand words", 1, repeated("a", 40000, " "), true},
+        // Each Han character is a word once romanised: refused for their count.
+        {"four thousand Han characters", 1, QString(SearchLimits::CharsMost, QChar(0x4E2D)), true},
+        {"a hundred Han characters", 1, QString(SearchLimits::WordsMost, QChar(0x4E2D)), false},
         {"parts joined by ||", 2, repeated("ROSSI", SearchLimits::WordsMost + 1, " || "), true},
         {"parts joined by &&", 2, repeated("ROSSI", SearchLimits::WordsMost + 1, " && "), true},
         {"one long word", 2, QString(SearchLimits::CharsMost + 1, u'x'), true},

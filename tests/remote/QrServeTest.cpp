@@ -38,6 +38,7 @@
 #include "client/database/CatalogGeneration.h"
 #include "client/database/RemoteIndexReader.h"
 #include "client/database/RemoteRequest.h"
+#include "client/database/SearchLimits.h"
 #include "client/database/qlcBrowse.h"
 #include "client/database/qlcBrowseCache.h"
 #include "client/database/qlcContext.h"
@@ -1955,8 +1956,9 @@ TEST(QrServeSearchTest, CostlyRequestsLeaveATerminalServed) {
     };
     const std::string cyrillic = oneWord("ж", 4000);
     const std::string accents = "a" + oneWord("\u0301", 3999);
-    // Greek vowels with a breathing, which a romanisation reads back and forth: a row that
-    // would take minutes to cut, stopped at the search's time.
+    // Greek vowels with a breathing, whose romanisation moves every breathing to the front of
+    // the run: once minutes of cutting, now a few dozen milliseconds; like the Cyrillic word, it
+    // may still wait its turn behind the common searches past the search's time.
     const std::string greek = oneWord("ἁ", 4000);
     const std::vector<Costly> costly = {
         {"4,000 Cyrillic letters",
@@ -1967,7 +1969,7 @@ TEST(QrServeSearchTest, CostlyRequestsLeaveATerminalServed) {
          {0}},
         {"4,000 Greek vowels",
          searchFrame({{1, QueryConjOr, QueryCmpEqual, 1, greek.c_str()}}),
-         {kErrSearchTooCostly}},
+         {0, kErrSearchTooCostly}},
         {"a seek of 300,000 characters",
          KxRegSvr::TcpFrame::Encode(RemoteRequest::QRC_KEYSEEK,
                                     seekPacket(QString(300000, QChar(0x4E2D)))),
@@ -2213,6 +2215,35 @@ TEST(QrServeSearchTest, AFortyThousandWordRowIsRefused) {
               "accorciarla e ripetere la ricerca.")
         << U::LastErrorText().toStdString();
     remote.Logoff();
+}
+
+// A search's row of 4,001 letters and a seek's text of as many are refused alike, each with the
+// registry's sentence for a row too long, not a bare error number.
+TEST(QrServeSearchTest, RowsTooLongAreRefusedInTheRegistrysWords) {
+    DemoSite site;
+    QString error;
+    ASSERT_TRUE(site.Build(error) && site.Start(error, {})) << error.toStdString();
+    const std::string row(SearchLimits::CharsMost + 1, 'x');
+    const std::pair<const char*, QByteArray> refused[] = {
+        {"a search", searchFrame({{1, QueryConjOr, QueryCmpEqual, 1, row.c_str()}})},
+        {"a seek",
+         KxRegSvr::TcpFrame::Encode(RemoteRequest::QRC_KEYSEEK,
+                                    seekPacket(QString(SearchLimits::CharsMost + 1, QChar(u'x'))))},
+    };
+    for (const auto& [name, frame] : refused) {
+        SCOPED_TRACE(name);
+        RawClient client(site.Port());
+        ASSERT_TRUE(client.Connected());
+        ASSERT_EQ(client.Send(frame), frame.size());
+        qint32 status = 0;
+        QByteArray reply;
+        ASSERT_TRUE(client.Reply(status, reply, 60000));
+        EXPECT_EQ(status, kErrSearchRowTooLong);
+        EXPECT_TRUE(
+            reply.contains("A row of a search may hold at most 100 words and 4000 "
+                           "characters: shorten it and search again."))
+            << reply.toStdString();
+    }
 }
 
 // --- The server's refusals in the reader's language ------------------------------------------

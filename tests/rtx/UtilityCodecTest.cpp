@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QList>
+#include <QRegularExpression>
+#include <QStringList>
 
 #include "platform/rtx/UtilityCodec.h"
 #include "rtx/AllBytes.h"
@@ -124,6 +126,73 @@ TEST(UtilityCodecTest, LongTextKeepsItsLengthAndBytes) {
     qint32 substituted = 0;
     EXPECT_EQ(ToCp1252(arrows, &substituted), QByteArray("->").repeated(5000));
     EXPECT_EQ(substituted, 5000);
+}
+
+// Runs of marks are cut at the stream-safe bound, each run on its own, before any romanising; the
+// marks cut are counted as the others left out of the stored form.
+TEST(UtilityCodecTest, LongRunsOfMarksAreCut) {
+    const auto marks = [](qsizetype count, char16_t mark = u'\u0301') {
+        return QString(count, QChar(mark));
+    };
+    const QString pair = QString::fromUtf16(u"\U0001D167");  // a mark written as a pair
+    struct Case {
+        QString text;
+        QString capped;
+    };
+    const Case cases[] = {
+        {QStringLiteral("a") + marks(30), QStringLiteral("a") + marks(30)},
+        {QStringLiteral("a") + marks(31), QStringLiteral("a") + marks(30)},
+        {QStringLiteral("a") + marks(3999), QStringLiteral("a") + marks(30)},
+        {marks(40) + QStringLiteral("b"), marks(30) + QStringLiteral("b")},
+        {QStringLiteral("\u0436") + marks(35) + QStringLiteral("\u0436") + marks(35, u'\u0308'),
+         QStringLiteral("\u0436") + marks(30) + QStringLiteral("\u0436") + marks(30, u'\u0308')},
+        {QStringLiteral("a") + marks(29) + pair + pair + QStringLiteral("c"),
+         QStringLiteral("a") + marks(29) + pair + QStringLiteral("c")},
+        {QStringLiteral("a") + marks(20) + QStringLiteral(" ") + marks(20),
+         QStringLiteral("a") + marks(20) + QStringLiteral(" ") + marks(20)},
+        {QStringLiteral("plain"), QStringLiteral("plain")},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CappedMarks(c.text), c.capped) << c.text.size();
+        EXPECT_EQ(StoredForm(c.text), StoredForm(c.capped)) << c.text.size();
+    }
+    Cp1252Counts counts;
+    EXPECT_EQ(ToCp1252(QStringLiteral("\u0436") + marks(100), counts), "\x9E");
+    EXPECT_EQ(counts.Romanised, 1);
+    EXPECT_EQ(counts.Transliterated, 100);
+}
+
+// A long text is romanised in pieces, each reading the letters around it: its words are those of
+// its sentences romanised one by one, in every script, whether or not it has blanks.
+TEST(UtilityCodecTest, LongTextsRomaniseAsTheirSentences) {
+    const char16_t* const sentences[] = {
+        u"\u0424\u0456\u043B\u043E\u0441\u043E\u0444\u0456\u044F \u0441\u0435\u0440\u0446\u044F. ",
+        u"\u03BB\u03CC\u03B3\u03BF\u03C2 \u1F01\u03B3\u03B9\u03BF\u03C2 \u03BF\u1F31 "
+        u"\u1F00\u03B3\u03B3\u03B5\u03BB\u03BF\u03C2 ",
+        u"\uD55C\uAD6D\uC5B4 \uC0AC\uC804 ",
+        u"\u0939\u093F\u0928\u094D\u0926\u0940 \u092D\u093E\u0937\u093E ",
+        u"\u0627\u0644\u0639\u0631\u0628\u064A\u0629 ",
+        u"\u05E2\u05B4\u05D1\u05B0\u05E8\u05B4\u05D9\u05EA ",
+        u"\u4E2D\u6587\u5B57\u6771\u4EAC",
+        u"\u3042\u3044\u30AB\u30BF ",
+        u"\u10E5\u10D0\u10E0\u10D7\u10E3\u10DA\u10D8 ",
+    };
+    const auto words = [](const QString& stored) {
+        return stored.split(QRegularExpression(QStringLiteral("[^\\w]+")), Qt::SkipEmptyParts);
+    };
+    for (const char16_t* sentence : sentences) {
+        const QString one = QString::fromUtf16(sentence);
+        QStringList expected;
+        for (int i = 0; i < 40; ++i)
+            expected += words(StoredForm(one));
+        EXPECT_EQ(words(StoredForm(one.repeated(40))), expected) << one.toStdString();
+    }
+    // Words of letters romanised one by one, without a blank in hundreds of letters.
+    for (const char16_t* word : {u"\u0444\u0456\u043B\u043E\u0441\u043E\u0444\u0456\u044F",
+                                 u"\u3042\u3044\u30AB\u30BF", u"\u10E5\u10D0\u10E0\u10D7"}) {
+        const QString one = QString::fromUtf16(word);
+        EXPECT_EQ(StoredForm(one.repeated(60)), StoredForm(one).repeated(60)) << one.toStdString();
+    }
 }
 
 TEST(UtilityCodecTest, StoredTextOfDosFilesBecomesWindows1252) {

@@ -4,6 +4,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTextBoundaryFinder>
 #include <algorithm>
 #include <random>
 #include <vector>
@@ -249,6 +250,16 @@ TEST(IndexWords, CutsAtBlanksAndPunctuation) {
         EXPECT_EQ(U::IndexWords(text), words) << text.toStdString();
 }
 
+// The text's words as written are `written`, each the one stored word it stands for.
+void expectWrittenWords(const QString& text, const QStringList& written) {
+    QStringList asWritten;
+    const QStringList stored = U::IndexWords(text, &asWritten);
+    EXPECT_EQ(asWritten, written) << text.toStdString();
+    ASSERT_EQ(asWritten.size(), stored.size()) << text.toStdString();
+    for (qsizetype i = 0; i < stored.size(); ++i)
+        EXPECT_EQ(U::IndexWords(asWritten.at(i)), QStringList{stored.at(i)}) << text.toStdString();
+}
+
 // The words as written: in the text's own script, each the part that gives one stored word.
 TEST(IndexWords, HandsBackTheWordsAsWritten) {
     const std::pair<QString, QStringList> cases[] = {
@@ -261,16 +272,54 @@ TEST(IndexWords, HandsBackTheWordsAsWritten) {
         {QStringLiteral("東京"), {QStringLiteral("東"), QStringLiteral("京")}},
         {QStringLiteral(" -- "), {}},
     };
+    for (const auto& [text, written] : cases)
+        expectWrittenWords(text, written);
+}
+
+// A word as written keeps the marks written apart after its letters, at its end, beside
+// punctuation and in every script; a mark after a blank or punctuation goes with no word.
+TEST(IndexWords, WordsAsWrittenKeepTheirMarks) {
+    const std::pair<const char16_t*, std::vector<const char16_t*>> cases[] = {
+        {u"a\u0308", {u"a\u0308"}},
+        {u"citta\u0300", {u"citta\u0300"}},
+        {u"citta\u0300, vita\u0300.", {u"citta\u0300", u"vita\u0300"}},
+        {u"(citta\u0300)", {u"citta\u0300"}},
+        {u"\u00ABcitta\u0300\u00BB", {u"citta\u0300"}},
+        {u"l'\u0301Etat\u0301", {u"l", u"Etat\u0301"}},
+        {u"\u0301citta", {u"citta"}},
+        {u"Etats-\u0301Unis", {u"Etats", u"Unis"}},
+        {u"x\u0327\u0301 y\u0308\u0304", {u"x\u0327\u0301", u"y\u0308\u0304"}},
+        {u"\u0441\u0435\u0440\u0446\u044F\u0301.", {u"\u0441\u0435\u0440\u0446\u044F\u0301"}},
+        {u"\u0416\u0301 \u0416\u0308", {u"\u0416\u0301", u"\u0416\u0308"}},
+        {u"\u03BB\u03CC\u03B3\u03BF\u03C2\u0308", {u"\u03BB\u03CC\u03B3\u03BF\u03C2\u0308"}},
+        {u"\u6771\u4EAC\u0301", {u"\u6771", u"\u4EAC\u0301"}},
+        {u"Roma\u0300-\u0436\u0301", {u"Roma\u0300", u"\u0436\u0301"}},
+    };
     for (const auto& [text, written] : cases) {
-        QStringList asWritten;
-        const QStringList stored = U::IndexWords(text, &asWritten);
-        EXPECT_EQ(asWritten, written) << text.toStdString();
-        ASSERT_EQ(asWritten.size(), stored.size()) << text.toStdString();
-        // Each written word is the one stored word it stands for.
-        for (qsizetype i = 0; i < stored.size(); ++i)
-            EXPECT_EQ(U::IndexWords(asWritten.at(i)), QStringList{stored.at(i)})
-                << text.toStdString();
+        QStringList expected;
+        for (const char16_t* word : written)
+            expected.append(QString::fromUtf16(word));
+        expectWrittenWords(QString::fromUtf16(text), expected);
     }
+}
+
+// A letter followed by thousands of marks, or a run of rough-breathing Greek vowels whose
+// romanisation moves every breathing to the run's front, costs what a word of a few dozen
+// letters does: the marks past the cap are cut, and a word that no part gives alone in the
+// letters tried comes back stored.
+TEST(IndexWords, WordsNoRealTextHasComeBackCutOrStored) {
+    QStringList asWritten;
+    const QString zhe = QStringLiteral("\u0436") + QString(3999, QChar(u'\u0301'));
+    EXPECT_EQ(U::IndexWords(zhe, &asWritten), QStringList{QStringLiteral("\u017E")});
+    EXPECT_EQ(asWritten, QStringList{zhe.left(1 + U::MostMarksInARun)});
+    const QString rough = QString(4000, QChar(u'\u1F01'));
+    const QStringList stored = U::IndexWords(rough, &asWritten);
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(asWritten, stored);
+    // Beside such a word, the real words before it are found as written.
+    const QString beside = QStringLiteral("\u0441\u0435\u0440\u0446\u044F ") + rough;
+    EXPECT_EQ(U::IndexWords(beside, &asWritten).size(), 2);
+    EXPECT_EQ(asWritten.front(), QStringLiteral("\u0441\u0435\u0440\u0446\u044F"));
 }
 
 // The words as written as they were found before: for each stored word, every end of the text
@@ -296,9 +345,14 @@ QStringList writtenWordsBefore(const QString& written) {
     const QStringList words = partWordsBefore(written, 0, written.size());
     if (U::StoredForm(written) == written)
         return words;
-    const auto boundary = [&written](qsizetype at) {
-        return at >= written.size() || !written.at(at).isLowSurrogate();
-    };
+    // Parts end between graphemes: a mark stays with its letter.
+    std::vector<bool> graphemes(static_cast<size_t>(written.size()) + 1, false);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, written);
+    for (qsizetype at = 0; at >= 0; at = finder.toNextBoundary())
+        graphemes[static_cast<size_t>(at)] =
+            at >= written.size() || !written.at(at).isLowSurrogate();
+    graphemes.back() = true;
+    const auto boundary = [&graphemes](qsizetype at) { return graphemes[static_cast<size_t>(at)]; };
     const auto empty = [&written](qsizetype from, qsizetype to) {
         return partWordsBefore(written, from, to).isEmpty();
     };
@@ -337,6 +391,25 @@ QStringList writtenWordsBefore(const QString& written) {
                 break;
             last = previous;
         }
+        // The part given back gives the word alone: its ends go back out until it does (a
+        // kana repeat mark gives nothing alone).
+        const auto gives = [&](qsizetype a, qsizetype b) {
+            return partWordsBefore(written, a, b) == QStringList{words.at(k)};
+        };
+        while (last < to && !gives(first, last)) {
+            ++last;
+            while (!boundary(last))
+                ++last;
+        }
+        while (first > from && !gives(first, last)) {
+            --first;
+            while (first > from && !boundary(first))
+                --first;
+        }
+        if (!gives(first, last)) {
+            out += words.mid(k);
+            return out;
+        }
         out.push_back(written.mid(first, last - first));
         from = to;
     }
@@ -352,9 +425,9 @@ TEST(IndexWords, CutsEveryScriptAsBefore) {
         std::vector<const char16_t*> written;
     };
     const Case cases[] = {
-        {u"a\u0301", {u"\u00E1"}, {u"a"}},
+        {u"a\u0301", {u"\u00E1"}, {u"a\u0301"}},
         {u"a\u0301\u0301b", {u"\u00E1b"}, {u"a\u0301\u0301b"}},
-        {u"e\u0301 x\u0308y", {u"\u00E9", u"xy"}, {u"e", u"x\u0308y"}},
+        {u"e\u0301 x\u0308y", {u"\u00E9", u"xy"}, {u"e\u0301", u"x\u0308y"}},
         {u"\u0301abc", {u"abc"}, {u"abc"}},
         {u"ab \u0301 cd", {u"ab", u"cd"}, {u"ab", u"cd"}},
         {u"\u01C4uro", {u"DZuro"}, {u"\u01C4uro"}},
@@ -365,8 +438,10 @@ TEST(IndexWords, CutsEveryScriptAsBefore) {
         {u"na\u0303o \u2014 sim", {u"n\u00E3o", u"sim"}, {u"na\u0303o", u"sim"}},
         {u"x\u0327\u0301 \u0142\u00F3d\u017A",
          {u"x", u"l\u00F3dz"},
-         {u"x", u"\u0142\u00F3d\u017A"}},
-        {u"caf\u00E9\u0301 o\u0308\u0304", {u"caf\u00E9", u"\u00F6"}, {u"caf\u00E9", u"o"}},
+         {u"x\u0327\u0301", u"\u0142\u00F3d\u017A"}},
+        {u"caf\u00E9\u0301 o\u0308\u0304",
+         {u"caf\u00E9", u"\u00F6"},
+         {u"caf\u00E9\u0301", u"o\u0308\u0304"}},
         {u"\u2460\u2461 \u00BD", {u"12"}, {u"\u2460\u2461"}},
         {u"\u0131\u0130 \u1E9E", {u"iI"}, {u"\u0131\u0130"}},
         {u"ab\u200Bcd", {u"ab", u"cd"}, {u"ab", u"cd"}},
@@ -405,7 +480,7 @@ TEST(IndexWords, CutsEveryScriptAsBefore) {
         {u"a\u0301\u0416 \u0301\u0416",
          {u"\u00E1\u017D", u"\u017D"},
          {u"a\u0301\u0416", u"\u0416"}},
-        {u"\u0416\u0301\u0308 b", {u"\u017D", u"b"}, {u"\u0416", u"b"}},
+        {u"\u0416\u0301\u0308 b", {u"\u017D", u"b"}, {u"\u0416\u0301\u0308", u"b"}},
         {u"  \u00AB\u041C\u0438\u0440\u00BB, 1869 ",
          {u"Mir", u"1869"},
          {u"\u041C\u0438\u0440", u"1869"}},

@@ -993,6 +993,14 @@ bool RetrievalService::query(QByteArray& packet, qint32 place) {
     }
     if (hits == qlcModule::QueryCancelled)
         return tooCostly();
+    // A row too long is refused from the request alone, in the registry's words, as a seek's
+    // text too long is.
+    if (hits < 0 && KxRtxOle::Utility::LastErrorNumber() == kErrSearchRowTooLong) {
+        Err::Clear();
+        KxRtxOle::Utility::ErrorClear();
+        ownText = true;
+        return SearchLimits::RefuseRow(kSource, &registry_);
+    }
     if (hits < 0)
         return passOn();
     QByteArray rows;

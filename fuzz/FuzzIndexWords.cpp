@@ -1,0 +1,148 @@
+// Feeds arbitrary text to the words splitter that the catalogue builder and the query runner
+// share, as a reader may type it into a words row: what the search will seek (the stored words)
+// and what the form given back shows (the words as written) must agree. Each word as written is
+// either the part of the text it was cut from, whole graphemes with every mark that goes with
+// its letters, or its stored word when no part gives it; either way it gives its stored word
+// alone, one for one; and no run of marks is kept past the cap that bounds the cost.
+#include <QDeadlineTimer>
+#include <QStringList>
+#include <QTextBoundaryFinder>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "FuzzInput.h"
+#include "client/database/SearchLimits.h"
+#include "platform/rtx/UtilityCodec.h"
+#include "platform/rtx/UtilityText.h"
+
+namespace {
+
+namespace U = KxRtxOle::Utility;
+
+// Says which oracle failed, for the input that libFuzzer leaves behind.
+void check(bool condition, int line) {
+    if (condition)
+        return;
+    std::fprintf(stderr, "FuzzIndexWords.cpp:%d: oracle failed\n", line);
+    std::abort();
+}
+
+// What a byte stands for in the mapped mode: letters of the scripts that are romanised, marks,
+// blanks and punctuation, and letters written as pairs of code units.
+const char16_t* const kPieces[] = {
+    u"a",          u"e",          u"Z",         u"\u00E0", u"\u0153", u"\u0142", u"\uFB01",
+    u"\u0416",     u"\u0436",     u"\u044F",    u"\u0456", u"\u03B1", u"\u03C3", u"\u03C2",
+    u"\u1F01",     u"\u1F05",     u"\u1FE5",    u"\u03AC", u"\uD55C", u"\uAD6D", u"\u1100",
+    u"\u1161",     u"\u11A8",     u"\u0939",    u"\u093F", u"\u094D", u"\u0902", u"\u4E2D",
+    u"\u6587",     u"\u0627",     u"\u0644",    u"\u064B", u"\u0651", u"\u05E2", u"\u05B4",
+    u"\u05BC",     u"\u0E20",     u"\u0E32",    u"\u0E44", u"\u3042", u"\u30AB", u"\u30FD",
+    u"\u10E5",     u"\u0540",     u"\u0300",    u"\u0301", u"\u0308", u"\u0327", u"\u0314",
+    u"\u0313",     u"\u0342",     u"\u0345",    u"\u20DD", u"\u034F", u"\u200D", u"\u200C",
+    u" ",          u"-",          u"'",         u".",      u"\u00AB", u"\u2019", u"\t",
+    u"\U0001D504", u"\U00020000", u"\U0001D167"};
+constexpr size_t kPieceCount = sizeof(kPieces) / sizeof(kPieces[0]);
+
+// The input's text. First byte odd: the rest as UTF-8. Even: each byte a piece of kPieces, and
+// 0xFF n repeats the text's last piece 8 * n times more (long runs of one letter or mark).
+QString textOf(const uint8_t* data, size_t size) {
+    if (size == 0)
+        return {};
+    if ((data[0] & 1) != 0)
+        return QString::fromUtf8(reinterpret_cast<const char*>(data + 1),
+                                 static_cast<qsizetype>(size - 1));
+    QString text;
+    QString last;
+    for (size_t i = 1; i < size; ++i) {
+        if (data[i] == 0xFF && i + 1 < size) {
+            const int times = 8 * data[++i];
+            for (int k = 0; k < times; ++k)
+                text += last;
+            continue;
+        }
+        last = QString::fromUtf16(kPieces[data[i] % kPieceCount]);
+        text += last;
+    }
+    return text;
+}
+
+bool isMark(char32_t c) {
+    const auto category = QChar::category(c);
+    return category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining ||
+           category == QChar::Mark_Enclosing;
+}
+
+qsizetype longestMarkRun(const QString& text) {
+    qsizetype most = 0;
+    qsizetype run = 0;
+    for (const char32_t c : text.toUcs4()) {
+        run = isMark(c) ? run + 1 : 0;
+        most = std::max(most, run);
+    }
+    return most;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // A row holds no more characters than this: the server refuses a longer one unread.
+    const QString text = textOf(data, size).left(SearchLimits::CharsMost);
+    const QString capped = U::CappedMarks(text);
+    check(longestMarkRun(capped) <= U::MostMarksInARun, __LINE__);
+    // The cut runs are what the stored form leaves out anyway.
+    check(capped == text || U::StoredForm(text) == U::StoredForm(capped), __LINE__);
+
+    // As the query runner asks: the words as written only for a row it does not refuse for their
+    // count.
+    QStringList words;
+    QStringList written;
+    check(!U::IndexWords(text, words, &written, QDeadlineTimer(QDeadlineTimer::Forever),
+                         SearchLimits::WordsMost),
+          __LINE__);
+    check(U::IndexWords(text) == words, __LINE__);
+    check(written.size() == words.size(), __LINE__);
+    if (words.size() > SearchLimits::WordsMost) {
+        check(written == words, __LINE__);
+        return 0;
+    }
+
+    std::vector<bool> graphemes(static_cast<size_t>(capped.size()) + 1, false);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, capped);
+    for (qsizetype at = 0; at >= 0; at = finder.toNextBoundary())
+        graphemes[static_cast<size_t>(at)] = at >= capped.size() || !capped.at(at).isLowSurrogate();
+    graphemes.back() = true;
+
+    // Only a text with letters to romanise may give a word back stored.
+    const QList<uint> codes = capped.toUcs4();
+    const bool romanised =
+        std::any_of(codes.cbegin(), codes.cend(), [](uint c) { return U::RomanisedLetter(c); });
+    qsizetype from = 0;
+    bool stored = false;
+    for (qsizetype k = 0; k < words.size(); ++k) {
+        const QString& word = words.at(k);
+        const QString& asWritten = written.at(k);
+        check(!word.isEmpty() && !asWritten.isEmpty(), __LINE__);
+        // A stored word is a word of its own, and so is each word as written: the search seeks
+        // the one the other stands for.
+        check(U::IndexWords(word) == QStringList{word}, __LINE__);
+        check(U::IndexWords(asWritten) == QStringList{word}, __LINE__);
+        check(longestMarkRun(asWritten) <= U::MostMarksInARun, __LINE__);
+        qsizetype at = stored ? -1 : capped.indexOf(asWritten, from);
+        // A stored word given back may also stand in the text, inside a grapheme.
+        if (at >= 0 && romanised && asWritten == word &&
+            (!graphemes[static_cast<size_t>(at)] ||
+             !graphemes[static_cast<size_t>(at + asWritten.size())]))
+            at = -1;
+        if (at < 0) {
+            // Not a part of the text: its stored word, and so are the words after it.
+            check(romanised && asWritten == word, __LINE__);
+            stored = true;
+            continue;
+        }
+        // Whole graphemes: no mark of its last letter left behind, none of another taken.
+        check(graphemes[static_cast<size_t>(at)], __LINE__);
+        check(graphemes[static_cast<size_t>(at + asWritten.size())], __LINE__);
+        from = at + asWritten.size();
+    }
+    return 0;
+}
