@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include "CoreAppEnvironment.h"
+#include "RegistryCircle.h"
 
 namespace {
 
@@ -44,23 +45,7 @@ TEST_P(ToolMessagesTest, NamesWhatIsWrong) {
             QFile demo(registry);
             ASSERT_TRUE(demo.open(QIODevice::ReadOnly));
             QJsonObject root = QJsonDocument::fromJson(demo.readAll()).object();
-            QJsonArray databases = root.value(QStringLiteral("Databases")).toArray();
-            QJsonObject db = databases[0].toObject();
-            QJsonArray browses = db.value(QStringLiteral("Browses")).toArray();
-            for (auto&& entry : browses) {
-                QJsonObject browse = entry.toObject();
-                const QString name = browse.value(QStringLiteral("Name")).toString();
-                if (name != u"AUTHORS" && name != u"AUTHORWORDS")
-                    continue;
-                browse.insert(QStringLiteral("Action"), 29);
-                browse.insert(QStringLiteral("ActionArg"), name == u"AUTHORS"
-                                                               ? QStringLiteral("AUTHORWORDS")
-                                                               : QStringLiteral("AUTHORS"));
-                entry = browse;
-            }
-            db.insert(QStringLiteral("Browses"), browses);
-            databases[0] = db;
-            root.insert(QStringLiteral("Databases"), databases);
+            LinkAuthorListsInACircle(root);
             const QByteArray json = QJsonDocument(root).toJson();
             registry = scratch.filePath(QStringLiteral("registry.json"));
             QFile edited(registry);

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 
 #include "KeyboardWalk.h"
+#include "RegistryCircle.h"
 #include "WalkHarness.h"
 #include "XServerInput.h"
 
@@ -34,25 +35,7 @@ TEST(RegistryRefusalWalkGuiTest, ListsThatOpenEachOtherWithoutEndAreNamedInTheLo
     DemoRun run;
     ASSERT_TRUE(run.ready);
     // The authors' list seeks its key among the words of the authors, and back.
-    ASSERT_TRUE(RegistryEdited(run, [](QJsonObject& root) {
-        QJsonArray databases = root.value(QStringLiteral("Databases")).toArray();
-        QJsonObject demo = databases[0].toObject();
-        QJsonArray browses = demo.value(QStringLiteral("Browses")).toArray();
-        for (auto&& entry : browses) {
-            QJsonObject browse = entry.toObject();
-            const QString name = browse.value(QStringLiteral("Name")).toString();
-            if (name != u"AUTHORS" && name != u"AUTHORWORDS")
-                continue;
-            browse.insert(QStringLiteral("Action"), 29);
-            browse.insert(QStringLiteral("ActionArg"), name == u"AUTHORS"
-                                                           ? QStringLiteral("AUTHORWORDS")
-                                                           : QStringLiteral("AUTHORS"));
-            entry = browse;
-        }
-        demo.insert(QStringLiteral("Browses"), browses);
-        databases[0] = demo;
-        root.insert(QStringLiteral("Databases"), databases);
-    }));
+    ASSERT_TRUE(RegistryEdited(run, LinkAuthorListsInACircle));
     WalkLog log(WalkFolder() + QStringLiteral("-registry-refusal"));
     QRoveProgram program(run.CommandLine());
     // The box the program shows once the dialog is cancelled is answered and kept.
