@@ -163,7 +163,8 @@ QByteArray ForFile(const QByteArray& page) {
     QByteArray file = WithoutProgramLinks(KxRtxOle::Utility::FromCp1252(page)).toUtf8();
     // Every declaration a browser's prescan finds says "utf-8" (comments stay as they are: a
     // browser reads no declaration there).
-    const MetaCharset::Scan all = MetaCharset::Prescan(file);
+    const MetaCharset::Scan all =
+        MetaCharset::MayDeclare(file) ? MetaCharset::Prescan(file) : MetaCharset::Scan{};
     for (auto it = all.declarations.rbegin(); it != all.declarations.rend(); ++it)
         file.replace(it->start, it->end - it->start,
                      it->bare ? QByteArray("=\"" + kUtf8 + '"') : kUtf8);

@@ -37,18 +37,22 @@ struct Attribute {
 };
 
 // One attribute at `at` (moved past it), as the prescan's "get an attribute" reads it; none at a
-// tag's end or when the bytes run out first.
-std::optional<Attribute> NextAttribute(const QByteArray& page, qsizetype& at, qsizetype end) {
+// tag's end or when the bytes run out first. Without `keep` its name and value are only passed
+// over, not copied: most tags of a page are only passed over, and copying their attributes made
+// the scan of a long page a tenth slower than it needs.
+std::optional<Attribute> NextAttribute(const QByteArray& page, qsizetype& at, qsizetype end,
+                                       bool keep = true) {
     while (at < end && (IsSpace(page[at]) || page[at] == '/'))
         ++at;
     if (at >= end || page[at] == '>')
         return std::nullopt;
     Attribute attribute;
+    qsizetype nameLength = 0;
     for (;; ++at) {
         if (at >= end)
             return std::nullopt;
         const char c = page[at];
-        if (c == '=' && !attribute.name.isEmpty())
+        if (c == '=' && nameLength > 0)
             break;
         if (IsSpace(c)) {
             const qsizetype nameEnd = at;
@@ -68,7 +72,9 @@ std::optional<Attribute> NextAttribute(const QByteArray& page, qsizetype& at, qs
             attribute.bare = true;
             return attribute;
         }
-        attribute.name.append(Lower(c));
+        ++nameLength;
+        if (keep)
+            attribute.name.append(Lower(c));
     }
     ++at;  // past "="
     while (at < end && IsSpace(page[at]))
@@ -78,16 +84,20 @@ std::optional<Attribute> NextAttribute(const QByteArray& page, qsizetype& at, qs
     const char quote = page[at];
     if (quote == '"' || quote == '\'') {
         attribute.valueStart = ++at;
-        for (; at < end && page[at] != quote; ++at)
-            attribute.value.append(Lower(page[at]));
+        for (; at < end && page[at] != quote; ++at) {
+            if (keep)
+                attribute.value.append(Lower(page[at]));
+        }
         if (at >= end)
             return std::nullopt;
         attribute.valueEnd = at++;
         return attribute;
     }
     attribute.valueStart = at;
-    for (; at < end && !IsSpace(page[at]) && page[at] != '>'; ++at)
-        attribute.value.append(Lower(page[at]));
+    for (; at < end && !IsSpace(page[at]) && page[at] != '>'; ++at) {
+        if (keep)
+            attribute.value.append(Lower(page[at]));
+    }
     if (at >= end)
         return std::nullopt;
     attribute.valueEnd = at;
@@ -188,14 +198,18 @@ Scan Prescan(const QByteArray& page, qsizetype limit) {
             qsizetype p = nameAt;
             while (p < end && !IsSpace(page[p]) && page[p] != '>')
                 ++p;
-            const QByteArray name = page.mid(nameAt, p - nameAt).toLower();
-            while (NextAttribute(page, p, end)) {
+            const qsizetype nameLength = p - nameAt;
+            const bool head =
+                !closing && nameLength == 4 && StartsWithNoCase(page, nameAt, p, "head");
+            const bool html =
+                !closing && nameLength == 4 && StartsWithNoCase(page, nameAt, p, "html");
+            while (NextAttribute(page, p, end, false)) {
             }
             if (p >= end)
                 break;
-            if (!closing && name == "head" && scan.headEnd < 0)
+            if (head && scan.headEnd < 0)
                 scan.headEnd = p + 1;
-            if (!closing && name == "html" && scan.htmlEnd < 0)
+            if (html && scan.htmlEnd < 0)
                 scan.htmlEnd = p + 1;
             at = p;
             continue;
@@ -210,6 +224,16 @@ Scan Prescan(const QByteArray& page, qsizetype limit) {
         }
     }
     return scan;
+}
+
+bool MayDeclare(const QByteArray& page) {
+    static constexpr char kWord[] = "charset";
+    const qsizetype length = sizeof(kWord) - 1;
+    for (qsizetype at = 0; at + length <= page.size(); ++at) {
+        if (Lower(page[at]) == kWord[0] && StartsWithNoCase(page, at, page.size(), kWord))
+            return true;
+    }
+    return false;
 }
 
 bool ReadsAsUtf8(const QByteArray& page) {

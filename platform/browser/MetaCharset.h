@@ -30,6 +30,10 @@ struct Scan {
 // limit declares nothing.
 Scan Prescan(const QByteArray& page, qsizetype limit = -1);
 
+// False when the page cannot hold a declaration, every one of which has the word "charset" in it
+// (in any case): a quick look, far cheaper than the prescan of a long page.
+bool MayDeclare(const QByteArray& page);
+
 // Whether a browser reads `page` as UTF-8 by what it says of itself: its byte order mark, else
 // the first declaration in its first kPrescanBytes whose charset is one known.
 bool ReadsAsUtf8(const QByteArray& page);

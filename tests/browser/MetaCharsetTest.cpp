@@ -29,3 +29,20 @@ TEST(MetaCharsetTest, APageReadsAsUtf8AsABrowserFindsItsDeclaration) {
     for (const auto& c : cases)
         EXPECT_EQ(MetaCharset::ReadsAsUtf8(c.page), c.utf8) << c.name;
 }
+
+// The quick look that spares a long page its prescan must never miss a declaration the prescan
+// would find.
+TEST(MetaCharsetTest, APageWithADeclarationIsNeverPassedOver) {
+    const QByteArray declaring[] = {
+        "<meta charset=\"utf-8\">",
+        "<META CHARSET=latin1>",
+        "<meta http-equiv=\"Content-Type\" content=\"text/html; ChArSeT=utf-8\">",
+        "<meta\ncharset>",
+    };
+    for (const QByteArray& page : declaring) {
+        EXPECT_FALSE(MetaCharset::Prescan(page).declarations.empty()) << page.constData();
+        EXPECT_TRUE(MetaCharset::MayDeclare(page)) << page.constData();
+    }
+    EXPECT_FALSE(MetaCharset::MayDeclare("<html><head><title>chars et</title></head></html>"));
+    EXPECT_FALSE(MetaCharset::MayDeclare("charse"));
+}
