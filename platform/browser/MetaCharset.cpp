@@ -162,6 +162,10 @@ std::optional<Declaration> MetaDeclaration(const QByteArray& page, qsizetype& at
             needPragma = false;
         }
     }
+    // A tag the bytes run out in declares nothing, whatever its first attributes said: a later
+    // attribute could have changed the charset, and a browser's prescan gives such a tag up.
+    if (at >= end)
+        return std::nullopt;
     if (!needPragma || (*needPragma && !gotPragma))
         return std::nullopt;
     return charset;

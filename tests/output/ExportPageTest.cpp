@@ -9,6 +9,7 @@
 #include "TestFiles.h"
 #include "client/output/ExportPage.h"
 #include "client/present/KXCliModMerge.h"
+#include "platform/browser/MetaCharset.h"
 
 TEST(ExportPageTest, PagesBecomeUtf8WithTheProgramsLinksAsText) {
     const struct {
@@ -84,6 +85,19 @@ TEST(ExportPageTest, ADeclarationPastTheFirstBytesGetsOneBeforeThem) {
     const QByteArray comment = "<!--" + title + "-->";
     EXPECT_EQ(ExportPage::ForFile("<!DOCTYPE html>" + comment + "<html><head></head></html>"),
               "<!DOCTYPE html><meta charset=\"utf-8\">" + comment + "<html><head></head></html>");
+}
+
+// A meta tag that the first bytes cut declares nothing to a browser, though its first attributes
+// name a charset: a later one of its attributes may name another. The export declares one before.
+TEST(ExportPageTest, AMetaTagCutByTheFirstBytesGetsADeclarationBeforeIt) {
+    const QByteArray filler(1100, 'a');
+    const QByteArray page =
+        "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1252\" title=\"" +
+        filler + "\" charset=\"iso-8859-1\"><p>x</p>";
+    const QByteArray file = ExportPage::ForFile(page);
+    EXPECT_TRUE(MetaCharset::ReadsAsUtf8(file)) << file.left(80).constData();
+    EXPECT_TRUE(file.startsWith("<meta charset=\"utf-8\">")) << file.left(80).constData();
+    EXPECT_TRUE(file.contains("charset=\"utf-8\"><p>x</p>")) << "the tag's own declaration";
 }
 
 TEST(ExportPageTest, AnExportedFileGetsTheUsualPermissions) {
