@@ -68,12 +68,17 @@ private:
             QTest::mouseClick(printer_ ? first : next, Qt::LeftButton);
         } else if (name != nullptr && name->isVisible() &&
                    (name->text().isEmpty() || (typing_ && name->text() != file_))) {
+            // The reader presses Next with the mouse before typing a name, and reads what the
+            // step says once the press has reached it through the X server.
             if (emptyFirst_ && !pressedEmpty_ && next != nullptr) {
                 pressedEmpty_ = true;
-                QTest::mouseClick(next, Qt::LeftButton);
+                wordsBeforePress_ = StepWords(*d);
+                x_.ClickAt(next->mapToGlobal(next->rect().center()));
                 return;
             }
             if (pressedEmpty_ && hinted.isEmpty()) {
+                if (StepWords(*d) == wordsBeforePress_)
+                    return;
                 hinted = StepWords(*d);
                 log_.Shot(frame_, "print-name-missing");
             }
@@ -101,6 +106,7 @@ private:
     bool typing_ = false;
     bool emptyFirst_;
     bool pressedEmpty_ = false;
+    QString wordsBeforePress_;
     WalkLog& log_;
     QWidget& frame_;
     QTimer timer_;
