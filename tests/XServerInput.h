@@ -41,10 +41,14 @@ public:
             reinterpret_cast<int (*)(void*, KeyboardState*)>(dlsym(x11_, "XGetKeyboardControl"));
         repeatOff_ = reinterpret_cast<int (*)(void*)>(dlsym(x11_, "XAutoRepeatOff"));
         repeatOn_ = reinterpret_cast<int (*)(void*)>(dlsym(x11_, "XAutoRepeatOn"));
+        focus_ =
+            reinterpret_cast<int (*)(void*, unsigned long*, int*)>(dlsym(x11_, "XGetInputFocus"));
+        attributes_ = reinterpret_cast<int (*)(void*, unsigned long, WindowState*)>(
+            dlsym(x11_, "XGetWindowAttributes"));
         if (open != nullptr && flush_ != nullptr && close_ != nullptr && keysym_ != nullptr &&
             keycode_ != nullptr && motion_ != nullptr && button_ != nullptr && key_ != nullptr &&
             atom_ != nullptr && send_ != nullptr && keyboard_ != nullptr && repeatOff_ != nullptr &&
-            repeatOn_ != nullptr)
+            repeatOn_ != nullptr && focus_ != nullptr && attributes_ != nullptr)
             display_ = open(nullptr);
         // A key is pressed once: a loaded machine that keeps the server from the release past
         // the repeat delay would otherwise have it repeat. Back on when the test is done.
@@ -163,6 +167,23 @@ public:
         Click();
     }
 
+    // The X id of the window the server sends the keys to now (0: none, 1: the one under the
+    // pointer), for a failure's message.
+    unsigned long KeyboardWindow() {
+        unsigned long window = 0;
+        int revert = 0;
+        focus_(display_, &window, &revert);
+        return window;
+    }
+
+    // Whether the window `window` (its X id) is on the screen, as the reader sees it: the server
+    // shows it from the moment it is mapped, whether or not the program has heard so yet.
+    bool OnScreen(unsigned long window) {
+        WindowState state{};
+        return window != 0 && attributes_(display_, window, &state) != 0 &&
+               state.mapState == 2;  // IsViewable
+    }
+
     // Asks the window `window` (its X id) to close, as a window manager does when the reader
     // clicks its close box: the delete message of the window protocols, through the server.
     bool Close(unsigned long window) {
@@ -197,6 +218,20 @@ public:
     }
 
 private:
+    // A window's attributes as the X library lays them out.
+    struct WindowState {
+        int x, y, width, height, borderWidth, depth;
+        void* visual;
+        unsigned long root;
+        int windowClass, bitGravity, winGravity, backingStore;
+        unsigned long backingPlanes, backingPixel;
+        int saveUnder;
+        unsigned long colormap;
+        int mapInstalled, mapState;
+        long allEventMasks, yourEventMask, doNotPropagateMask;
+        int overrideRedirect;
+        void* screen;
+    };
     // The keyboard's settings as the X library lays them out.
     struct KeyboardState {
         int keyClickPercent;
@@ -223,5 +258,7 @@ private:
     int (*keyboard_)(void*, KeyboardState*) = nullptr;
     int (*repeatOff_)(void*) = nullptr;
     int (*repeatOn_)(void*) = nullptr;
+    int (*focus_)(void*, unsigned long*, int*) = nullptr;
+    int (*attributes_)(void*, unsigned long, WindowState*) = nullptr;
     bool repeatWasOn_ = false;
 };

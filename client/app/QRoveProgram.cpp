@@ -27,6 +27,7 @@
 #include "platform/rtx/Err.h"
 #include "platform/rtx/UtilityFiles.h"
 #include "platform/ui/UiLanguage.h"
+#include "platform/ui/widgets/KeyboardOnShow.h"
 #include "platform/ui/widgets/MessageDialogWidgets.h"
 #include "setupactions/PelRunDll.h"
 #include "setupactions/views/SetupDialogsWidgets.h"
@@ -91,6 +92,8 @@ QRoveProgram::QRoveProgram(QString commandLine) {
     // A box without a caption of its own carries the same name as the program's other boxes.
     QGuiApplication::setApplicationDisplayName(MsgFrm::DesignCaption());
     InstallMessageBoxHandler();
+    // Each box and dialog takes the keyboard as it comes on the screen.
+    KeyboardOnShow::Install();
     globals_.NewLoginView = frmLoginView::New;
     loginForm_ = std::make_unique<LoginFormView>();
     registry_.SetLoginFormPort(loginForm_.get());

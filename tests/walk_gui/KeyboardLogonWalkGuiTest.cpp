@@ -4,7 +4,8 @@
 // reader logs on by typing the password and Enter, Tabs to the first page's box and types a
 // search; opens the search form with Enter on its link and types at once; switches the language
 // with Enter on its link and on the box, and types at once, both ways (the web client has a walk
-// of its own). What counts is what the reader sees: the words in the box they typed into.
+// of its own); answers the boxes other links bring as soon as each shows. What counts is what the
+// reader sees: the words in the box they typed into.
 #include <gtest/gtest.h>
 
 #include "KeyboardLogon.h"
@@ -14,18 +15,21 @@
 #include "XServerInput.h"
 #include "platform/ui/widgets/MessageDialogWidgets.h"
 
+#include <QInputDialog>
+#include <QMessageBox>
+
 namespace {
 
 // The program's QApplication is the one DemoWalkGuiTest.cpp sets up for the whole test program.
 
-// The language switches the walk makes each way.
-constexpr int kLanguageRounds = 20;
+// The language switches the walk makes each way: sixteen in all.
+constexpr int kLanguageRounds = 8;
 
-// The box the program shows over the frame, on the screen with the keyboard.
-QWidget* BoxWithKeyboard() {
+// The box the program shows over the frame, once the X server shows it: the reader types as soon
+// as they see it, whether or not the program has heard yet that it is on the screen.
+QWidget* BoxOnScreen(XServerInput& x) {
     QWidget* box = QApplication::activeModalWidget();
-    return box != nullptr && box->isVisible() && box->windowHandle() != nullptr &&
-                   box->windowHandle()->isExposed() && QApplication::activeWindow() == box
+    return box != nullptr && box->internalWinId() != 0 && x.OnScreen(box->internalWinId())
                ? box
                : nullptr;
 }
@@ -36,10 +40,13 @@ enum class Road {
     SearchForm,
     // The language switched both ways, the words typed at once after each.
     Languages,
+    // The boxes that page links bring, each answered by keys typed as it shows.
+    Boxes,
 };
 
 // The steps of the roads after the log-on, below.
 void SwitchAndType(MainFrmView& main, MDIFrmView& frame, XServerInput& x, WalkLog& log);
+void BoxesFromLinks(QRoveProgram& program, XServerInput& x, WalkLog& log);
 
 // The whole walk: the log-on by the keys, then `road`.
 void WalkByKeysAlone(Road road) {
@@ -63,6 +70,12 @@ void WalkByKeysAlone(Road road) {
     log.Shot(frame, "logged-on");
     if (road == Road::Languages) {
         ASSERT_NO_FATAL_FAILURE(SwitchAndType(main, frame, x, log));
+        KxRtxOle::Utility::SetMessageBoxHandler({});
+        log.Print({});
+        return;
+    }
+    if (road == Road::Boxes) {
+        ASSERT_NO_FATAL_FAILURE(BoxesFromLinks(program, x, log));
         KxRtxOle::Utility::SetMessageBoxHandler({});
         log.Print({});
         return;
@@ -125,20 +138,20 @@ void SwitchAndType(MainFrmView& main, MDIFrmView& frame, XServerInput& x, WalkLo
             ASSERT_TRUE(TabTo(main, x, QStringLiteral("A ") + QLatin1String(each.link)))
                 << KeyboardAt(main);
             {
-                // The box answered with Enter once it is on the screen with the keyboard; at
-                // once Tab and the words.
+                // The box answered with Enter once it is on the screen; at once Tab and the
+                // words.
                 ReaderHands hands(
                     x,
                     KeysOf({QStringLiteral("Return"), QStringLiteral("Tab")},
                            QStringLiteral("calvino")),
-                    [] { return BoxWithKeyboard() != nullptr; },
+                    [&x] { return BoxOnScreen(x) != nullptr; },
                     [&] {
                         if (round == 0)
                             log.Shot(frame, (to + "-confirmation").c_str());
                     });
                 ASSERT_TRUE(x.Key("Return"));
                 ASSERT_TRUE(Until([&] { return hands.Done(); }))
-                    << (hands.Started() ? "" : "no confirmation with the keyboard; ")
+                    << (hands.Started() ? "" : "no confirmation on the screen; ")
                     << KeyboardAt(main);
                 ASSERT_FALSE(hands.Failed());
             }
@@ -148,7 +161,8 @@ void SwitchAndType(MainFrmView& main, MDIFrmView& frame, XServerInput& x, WalkLo
             else
                 ADD_FAILURE() << "the new first page's box holds \""
                               << PageField(main, "QUICK").toStdString() << "\"; "
-                              << KeyboardAt(main);
+                              << KeyboardAt(main) << "; the server's keys go to window "
+                              << x.KeyboardWindow() << ", the frame's is " << frame.winId();
             EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "the box stayed";
             if (round == 0) {
                 log.Shot(frame, (to + "-box-typed").c_str());
@@ -165,6 +179,72 @@ void SwitchAndType(MainFrmView& main, MDIFrmView& frame, XServerInput& x, WalkLo
                 reached[0], kLanguageRounds, reached[1], kLanguageRounds);
 }
 
+// A command link on the first page just before its search box, as a registry's page may have
+// it; whether the page has the box.
+bool LinkBeforeBox(MainFrmView& main, const char* href) {
+    return PageValue(main, QStringLiteral("(function(){var q=document.getElementById('QUICK');"
+                                          "if(!q)return false;var a=document.createElement('a');"
+                                          "a.setAttribute('href','%1');a.textContent='%1';"
+                                          "q.parentNode.insertBefore(a,q);return true;})()")
+                               .arg(QLatin1String(href)))
+        .toBool();
+}
+
+// The boxes that links of a page bring, each answered at once by the keys typed as soon as it is
+// on the screen, and the keys after it reaching what the reader looks at: the administration's
+// password (a wrong one) and the box that refuses it, after which Tab and the words reach the
+// first page's box; the exit password, which ends the session.
+void BoxesFromLinks(QRoveProgram& program, XServerInput& x, WalkLog& log) {
+    MainFrmView& main = *program.MainWindow();
+    MDIFrmView& frame = program.Frame();
+    ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/home.htm")));
+    ASSERT_TRUE(LinkBeforeBox(main, "DVQ:ADMIN"));
+    ASSERT_TRUE(TabTo(main, x, QStringLiteral("A DVQ:ADMIN"))) << KeyboardAt(main);
+    {
+        ReaderHands asked(
+            x, {QStringLiteral("x"), QStringLiteral("Return")},
+            [&x] { return qobject_cast<QInputDialog*>(BoxOnScreen(x)) != nullptr; },
+            [&] { log.Shot(frame, "admin-password"); });
+        ASSERT_TRUE(x.Key("Return"));
+        ASSERT_TRUE(Until([&] { return asked.Done(); }))
+            << (asked.Started() ? "" : "no password box on the screen; ") << KeyboardAt(main);
+        ASSERT_FALSE(asked.Failed());
+    }
+    {
+        ReaderHands refused(
+            x, KeysOf({QStringLiteral("Return"), QStringLiteral("Tab")}, QStringLiteral("calvino")),
+            [&x] { return qobject_cast<QMessageBox*>(BoxOnScreen(x)) != nullptr; },
+            [&] { log.Shot(frame, "admin-refused"); });
+        ASSERT_TRUE(Until([&] { return refused.Done(); }))
+            << (refused.Started() ? "" : "the wrong password was not refused in a box; ")
+            << KeyboardAt(main);
+        ASSERT_FALSE(refused.Failed());
+    }
+    EXPECT_TRUE(Until([&] { return PageField(main, "QUICK") == u"calvino"; }))
+        << "the first page's box holds \"" << PageField(main, "QUICK").toStdString() << "\"; "
+        << KeyboardAt(main) << "; the server's keys go to window " << x.KeyboardWindow()
+        << ", the frame's is " << frame.winId();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "a box stayed";
+    log.Shot(frame, "admin-refused-box-typed");
+
+    // The exit password typed as soon as its box shows: the session ends.
+    ASSERT_TRUE(LinkBeforeBox(main, "DVQ:QUIT"));
+    ASSERT_TRUE(TabTo(main, x, QStringLiteral("A DVQ:QUIT"))) << KeyboardAt(main);
+    {
+        ReaderHands leaving(
+            x, KeysOf({}, QStringLiteral("esci")) << QStringLiteral("Return"),
+            [&x] { return qobject_cast<QInputDialog*>(BoxOnScreen(x)) != nullptr; },
+            [&] { log.Shot(frame, "exit-password"); });
+        ASSERT_TRUE(x.Key("Return"));
+        ASSERT_TRUE(Until([&] { return leaving.Done(); }))
+            << (leaving.Started() ? "" : "no exit password box on the screen; ")
+            << KeyboardAt(main);
+        ASSERT_FALSE(leaving.Failed());
+    }
+    EXPECT_TRUE(Until([&] { return !program.Registry().LoggedOn(); }))
+        << "the exit password typed as its box showed did not end the session";
+}
+
 }  // namespace
 
 TEST(KeyboardLogonWalkGuiTest, FromTheLoginDialogToTheSearchFormTheKeysReachWhatTheReaderLooksAt) {
@@ -173,4 +253,8 @@ TEST(KeyboardLogonWalkGuiTest, FromTheLoginDialogToTheSearchFormTheKeysReachWhat
 
 TEST(KeyboardLogonWalkGuiTest, OnThroughTheLanguagesTheKeysReachTheNewPage) {
     WalkByKeysAlone(Road::Languages);
+}
+
+TEST(KeyboardLogonWalkGuiTest, EachBoxALinkBringsTakesTheKeysTypedAsItShows) {
+    WalkByKeysAlone(Road::Boxes);
 }

@@ -122,6 +122,31 @@ inline std::string WindowWithKeyboard() {
            (focus != nullptr ? focus->metaObject()->className() : "none");
 }
 
+// How many windows the window system has made for each of the program's windows since this
+// count began: a window made anew after it showed comes without the keyboard it had.
+class WindowsMade final : public QObject {
+public:
+    WindowsMade() { qApp->installEventFilter(this); }
+    ~WindowsMade() override { qApp->removeEventFilter(this); }
+    WindowsMade(const WindowsMade&) = delete;
+    WindowsMade& operator=(const WindowsMade&) = delete;
+
+    int Of(const QWidget& window) const { return made_.value(&window); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::WinIdChange && watched->isWidgetType()) {
+            const auto* widget = static_cast<const QWidget*>(watched);
+            if (widget->isWindow() && widget->internalWinId() != 0)
+                ++made_[widget];
+        }
+        return false;
+    }
+
+private:
+    QHash<const QObject*, int> made_;
+};
+
 // The value of `script` in `pane`'s page (invalid when none came).
 inline QVariant ValueInPane(WebEnginePane& pane, const QString& script) {
     const auto box = std::make_shared<std::optional<QVariant>>();

@@ -254,7 +254,10 @@ TEST_F(ReaderSessionWalkGuiTest, AWindowAPageOpensTakesTheKeyboardAndEscClosesTh
     MDIFrmView& frame = program.Frame();
 
     // The session's first new window, from the page's link: the reader types at once, and every
-    // letter shows in its box, the first one too.
+    // letter shows in its box, the first one too. Each window the page opens is the window the
+    // server showed: one made anew afterwards (for the page's drawing, say) comes without the
+    // keyboard, and the letters typed meanwhile reach no window the reader sees.
+    const WindowsMade made;
     ASSERT_TRUE(x.Key("Tab"));
     const QUrl more(site.Home() + QStringLiteral("more"));
     {
@@ -270,6 +273,7 @@ TEST_F(ReaderSessionWalkGuiTest, AWindowAPageOpensTakesTheKeyboardAndEscClosesTh
     EXPECT_TRUE(Until([&] { return FieldShown(*first, "R") == u"nuova"; }))
         << "the new window's box holds \"" << FieldShown(*first, "R").toStdString() << "\"; "
         << WindowWithKeyboard();
+    EXPECT_EQ(made.Of(*first), 1) << "the link's window was made anew after it showed";
     log.Shot(*first, "first-window-typed");
 
     // The web client's page opens a window by its own script while the first has the keyboard:
@@ -285,7 +289,9 @@ TEST_F(ReaderSessionWalkGuiTest, AWindowAPageOpensTakesTheKeyboardAndEscClosesTh
     ASSERT_TRUE(x.Type(QStringLiteral("tardi")));
     EXPECT_TRUE(Until([&] { return FieldShown(*second, "S") == u"tardi"; }))
         << "the script's window's box holds \"" << FieldShown(*second, "S").toStdString() << "\"; "
-        << WindowWithKeyboard();
+        << WindowWithKeyboard() << "; the server's keys go to window " << x.KeyboardWindow()
+        << ", the script's window is " << second->winId();
+    EXPECT_EQ(made.Of(*second), 1) << "the script's window was made anew after it showed";
     EXPECT_EQ(FieldShown(*first, "R").toStdString(), "nuova");
     log.Shot(*second, "script-window-typed");
 

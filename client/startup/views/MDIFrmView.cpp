@@ -17,6 +17,7 @@
 #include "client/startup/qlcGlobals.h"
 #include "client/startup/views/KxrSelectView.h"
 #include "common/RunTime.h"
+#include "platform/ui/widgets/PageSurface.h"
 #include "platform/ui/widgets/ProgramWindows.h"
 
 namespace {
@@ -45,6 +46,8 @@ MDIFrmView::MDIFrmView(qlcGlobals& globals, QString commandLine, MainFrmFactory 
     setObjectName(QStringLiteral("MDIFrm"));
     setWindowTitle(QStringLiteral(" "));
     globals_.Frame = this;
+    // The main window's pages join the frame after the logon.
+    PageSurface::Prepare(*this);
 
     picLoad_->setObjectName(QStringLiteral("picLoad"));
     picLoad_->setFixedHeight(kPanelHeight);
@@ -256,8 +259,8 @@ bool MDIFrmView::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool MDIFrmView::event(QEvent* event) {
-    // The window system's window is made anew when the first page pane joins the frame (the
-    // pane draws through a window of another kind), and the new one comes without the keyboard.
+    // A window system's window made anew (the frame is made for its pages from the start, but a
+    // change of its kind remakes it) comes without the keyboard.
     if (event->type() == QEvent::WinIdChange && isVisible() && KeyboardHere()) {
         QTimer::singleShot(0, this, [this] {
             if (isVisible() && KeyboardHere())

@@ -45,6 +45,8 @@
 #include "platform/rtx/UtilityFiles.h"
 #include "platform/rtx/WaitScope.h"
 #include "platform/ui/widgets/ActiveWindowBack.h"
+#include "platform/ui/widgets/KeyboardOnShow.h"
+#include "platform/ui/widgets/PageSurface.h"
 
 namespace {
 
@@ -446,6 +448,9 @@ void WebEnginePane::PrepareEngine() {
 
 WebEnginePane::WebEnginePane(QWidget* parent) : QWebEngineView(parent) {
     PrepareEngine();
+    // A window of its own (help, a page's new window) is ready for its page's drawing when it
+    // first shows.
+    PageSurface::Prepare(*this);
     auto* page = new Page(*this, ReaderProfile::Instance().Current());
     ReaderProfile::Instance().Adopt(*page);
     QWebEngineScript rawHref;
@@ -784,8 +789,9 @@ void WebEnginePane::ShowWindow() {
     askKeyboard(QApplication::activeWindow());
     show();
     raise();
-    // Taken once the window system has it on the screen.
     activateWindow();
+    // As soon as it is on the screen, not once the program has heard so.
+    KeyboardOnShow::TakeNow(*this);
 }
 
 void WebEnginePane::showWhenNoBox() {
@@ -808,9 +814,8 @@ void WebEnginePane::askKeyboard(QWidget* from) {
     if (from != this)
         keyboardFrom_ = from;
     // Until the window system hands this window the keyboard, the keys the reader types for it
-    // still reach the window that had it, or the one under the pointer while the window system
-    // gives none the keyboard (this window's own is made anew as the page joins it); and the
-    // window system hands those on a moment after this window has it. They are this window's.
+    // still reach the window that had it; and the window system hands those on a moment after
+    // this window has it. They are this window's.
     if (!std::exchange(catching_, true))
         qApp->installEventFilter(this);
     const quint64 ask = ++keyboardAsks_;
@@ -869,10 +874,9 @@ bool WebEnginePane::eventFilter(QObject* watched, QEvent* event) {
 bool WebEnginePane::event(QEvent* event) {
     switch (event->type()) {
         case QEvent::WinIdChange:
-            // The window system's window is made anew when the widget that draws the page joins
-            // the window (it draws through a window of another kind), and the new one comes
-            // without the keyboard that the old one had or asked for. Unless another window took
-            // it since.
+            // A window system's window made anew (the pane is made for its page's drawing from
+            // the start, but a change of its kind remakes it) comes without the keyboard that the
+            // old one had or asked for. Unless another window took it since.
             if (isWindow() && isVisible() &&
                 (keyboardAsked_ || QApplication::activeWindow() == this)) {
                 askKeyboard(keyboardFrom_);
