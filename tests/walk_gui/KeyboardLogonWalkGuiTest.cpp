@@ -193,7 +193,7 @@ bool LinkBeforeBox(MainFrmView& main, const char* href) {
 // The boxes that links of a page bring, each answered at once by the keys typed as soon as it is
 // on the screen, and the keys after it reaching what the reader looks at: the administration's
 // password (a wrong one) and the box that refuses it, after which Tab and the words reach the
-// first page's box; the exit password, which ends the session.
+// first page's box; the exit password asked on the search page, which ends the session.
 void BoxesFromLinks(QRoveProgram& program, XServerInput& x, WalkLog& log) {
     MainFrmView& main = *program.MainWindow();
     MDIFrmView& frame = program.Frame();
@@ -201,23 +201,21 @@ void BoxesFromLinks(QRoveProgram& program, XServerInput& x, WalkLog& log) {
     ASSERT_TRUE(LinkBeforeBox(main, "DVQ:ADMIN"));
     ASSERT_TRUE(TabTo(main, x, QStringLiteral("A DVQ:ADMIN"))) << KeyboardAt(main);
     {
+        // Both hands ready before Enter: each box waits in a loop of its own.
         ReaderHands asked(
             x, {QStringLiteral("x"), QStringLiteral("Return")},
             [&x] { return qobject_cast<QInputDialog*>(BoxOnScreen(x)) != nullptr; },
             [&] { log.Shot(frame, "admin-password"); });
-        ASSERT_TRUE(x.Key("Return"));
-        ASSERT_TRUE(Until([&] { return asked.Done(); }))
-            << (asked.Started() ? "" : "no password box on the screen; ") << KeyboardAt(main);
-        ASSERT_FALSE(asked.Failed());
-    }
-    {
         ReaderHands refused(
             x, KeysOf({QStringLiteral("Return"), QStringLiteral("Tab")}, QStringLiteral("calvino")),
-            [&x] { return qobject_cast<QMessageBox*>(BoxOnScreen(x)) != nullptr; },
+            [&] { return asked.Done() && qobject_cast<QMessageBox*>(BoxOnScreen(x)) != nullptr; },
             [&] { log.Shot(frame, "admin-refused"); });
+        ASSERT_TRUE(x.Key("Return"));
         ASSERT_TRUE(Until([&] { return refused.Done(); }))
+            << (asked.Started() ? "" : "no password box on the screen; ")
             << (refused.Started() ? "" : "the wrong password was not refused in a box; ")
             << KeyboardAt(main);
+        ASSERT_FALSE(asked.Failed());
         ASSERT_FALSE(refused.Failed());
     }
     EXPECT_TRUE(Until([&] { return PageField(main, "QUICK") == u"calvino"; }))
@@ -227,15 +225,17 @@ void BoxesFromLinks(QRoveProgram& program, XServerInput& x, WalkLog& log) {
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "a box stayed";
     log.Shot(frame, "admin-refused-box-typed");
 
-    // The exit password typed as soon as its box shows: the session ends.
-    ASSERT_TRUE(LinkBeforeBox(main, "DVQ:QUIT"));
-    ASSERT_TRUE(TabTo(main, x, QStringLiteral("A DVQ:QUIT"))) << KeyboardAt(main);
+    // From the search page the reader leaves: the exit password typed as soon as its box shows
+    // ends the session.
+    ASSERT_TRUE(TabTo(main, x, QStringLiteral("A DVQ:QUERY=SIMPLE"))) << KeyboardAt(main);
+    ASSERT_TRUE(x.Key("Return"));
+    ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/query.htm")));
     {
         ReaderHands leaving(
             x, KeysOf({}, QStringLiteral("esci")) << QStringLiteral("Return"),
             [&x] { return qobject_cast<QInputDialog*>(BoxOnScreen(x)) != nullptr; },
             [&] { log.Shot(frame, "exit-password"); });
-        ASSERT_TRUE(x.Key("Return"));
+        ASSERT_NO_FATAL_FAILURE(ClickTool(main, x, "QUIT"));
         ASSERT_TRUE(Until([&] { return leaving.Done(); }))
             << (leaving.Started() ? "" : "no exit password box on the screen; ")
             << KeyboardAt(main);
