@@ -178,8 +178,8 @@ TEST_F(RecordViewGuiTest, DemoRecordPagingFormatSelectionAndLinks) {
     }
     EXPECT_TRUE(kept);
 
-    // Demo record 14 is the only one of the series "I coralli": the reader is told so, and its
-    // link stays on the page.
+    // Demo record 14 is the only one of the series "I coralli": the reader is told so, and the
+    // page comes back with the series as text, its link gone.
     ASSERT_FALSE(openRecord(14)) << KxRtxOle::Utility::LastErrorText().toStdString();
     QTimer::singleShot(0, [] {
         QWidget* chooser = QApplication::activeModalWidget();
@@ -203,7 +203,7 @@ TEST_F(RecordViewGuiTest, DemoRecordPagingFormatSelectionAndLinks) {
     EXPECT_EQ(qlcModule::StackLevel(frm.Stack()), level + 1);
     bool back = false;
     for (int tries = 0; tries < 100 && !back; ++tries) {
-        back = shows(page) && LinksTo(view, dead) == 1;
+        back = shows(page) && LinksTo(view, dead) == 0;
         if (!back)
             WaitFor([] { return false; }, 50);
     }
