@@ -201,19 +201,21 @@ TEST_F(RecordViewGuiTest, DemoRecordPagingFormatSelectionAndLinks) {
                QStringLiteral("Non ci sono altri legami oltre a questa notizia.");
     }));
     EXPECT_EQ(qlcModule::StackLevel(frm.Stack()), level + 1);
+    // The page laid out again shows the series, no longer as a link.
     bool back = false;
     for (int tries = 0; tries < 100 && !back; ++tries) {
-        back = shows(page) && LinksTo(view, dead) == 0;
+        back = shows(page) &&
+               PageValue(view, QStringLiteral("document.body.innerText"))
+                   .toString()
+                   .contains(QStringLiteral("I coralli")) &&
+               PageValue(view, QStringLiteral("(function(){var n=0;for(const a of document.links)"
+                                              "if(a.textContent.indexOf('I coralli')>=0)n++;"
+                                              "return n;})()"))
+                       .toInt() == 0;
         if (!back)
             WaitFor([] { return false; }, 50);
     }
-    ASSERT_TRUE(back);
-    // The page's text, once the engine has laid it out.
-    EXPECT_TRUE(WaitFor([&] {
-        return PageValue(view, QStringLiteral("document.body.innerText"))
-            .toString()
-            .contains(QStringLiteral("I coralli"));
-    }));
+    ASSERT_TRUE(back) << "links to the series: " << LinksTo(view, dead);
     EXPECT_TRUE(closes.isEmpty());
     KxRtxOle::Utility::SetMessageBoxHandler({});
 }
