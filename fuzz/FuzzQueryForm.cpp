@@ -1,7 +1,7 @@
 // Feeds arbitrary query-form strings (as a page or a link hands them over) to the parser of the
-// query execution, over a form of seven fields: each string is read or refused, the rows read
-// never outnumber the form's fields, and what was read keeps through the query back-file that
-// saves it.
+// query execution, over a form of seven fields: each string is read or refused, no row above
+// 999 is read (a page may have more rows than its form has fields, not thousands), and what was
+// read keeps through the query back-file that saves it.
 #include <cstdlib>
 
 #include "FuzzSevenFields.h"
@@ -12,7 +12,8 @@
 
 namespace {
 
-using FuzzSevenFields::kFields;
+// Rows 0 to 999 at most.
+constexpr size_t kRowsRead = 1000;
 
 const KxRegSvr::QueryForm& SevenFields() {
     return FuzzSevenFields::Form();
@@ -27,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     QString items;
     const bool failed = QueryFormString::SplitName(text, parsed.FormName, items) ||
                         QueryFormString::Parse(items, SevenFields(), {}, parsed);
-    if (parsed.Records.size() > static_cast<size_t>(kFields) + 1)
+    if (parsed.Records.size() > kRowsRead)
         std::abort();
     if (!failed) {
         QueryBackFileData saved;

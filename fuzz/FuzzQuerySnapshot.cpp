@@ -1,7 +1,7 @@
 // Feeds arbitrary snapshots that a query page pushes ("QRYFORM:" and the page's JSON, as the
 // main window reads them) to the query string's composer, quiet (a navigation leaving the page)
 // and not, over a form of seven fields: a snapshot is composed or refused, and what is composed
-// reads back through the parser of the query execution without more rows than the form has.
+// reads back through the parser of the query execution without a row above 999.
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <cstdlib>
@@ -12,6 +12,9 @@
 #include "platform/rtx/UtilityErrors.h"
 
 namespace {
+
+// Rows 0 to 999 at most.
+constexpr size_t kSnapshotRowsRead = 1000;
 
 // A field text's position: "F1".."F7" their own, any other text refused as the form's lookup
 // refuses it (with its error recorded).
@@ -35,7 +38,7 @@ void ComposeAndRead(const QueryFormSnapshot& page, bool quiet) {
     if (QueryFormString::SplitName(composed.Text, parsed.FormName, items))
         std::abort();  // the composer always writes the name and its "&"
     (void)QueryFormString::Parse(items, FuzzSevenFields::Form(), {}, parsed);
-    if (parsed.Records.size() > static_cast<size_t>(FuzzSevenFields::kFields) + 1)
+    if (parsed.Records.size() > kSnapshotRowsRead)
         std::abort();
 }
 

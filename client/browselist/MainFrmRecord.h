@@ -99,6 +99,9 @@ private:
     bool parkRecord(const char* procedure);
     // Tells the reader why a link leads nowhere: a box, or the record view's own message.
     void linkReport(qint32 LinkFlags, const QString& Message);
+    // Takes the dead link to field `Position` off the record page `PageFile`, keeping its text;
+    // a page that cannot be read or written is left as it is.
+    void linkCut(const QString& PageFile, qint32 Position);
 
     MainFrm& frm_;
 };

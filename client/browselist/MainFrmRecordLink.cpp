@@ -1,6 +1,8 @@
 // Record links: a field's value sought in the link browse its definition names, and the records
-// that share it opened as a new view; a link that leads nowhere else is told in the status bar.
+// that share it opened as a new view; a link that leads nowhere else is told in the status bar
+// and taken off the record's page.
 #include <QCoreApplication>
+#include <QFile>
 #include <QRegularExpression>
 #include <memory>
 
@@ -24,6 +26,8 @@
 #include "platform/browser/BrowserPane.h"
 #include "platform/rtx/ErrorNumbers.h"
 #include "platform/rtx/UtilityCodec.h"
+#include "platform/rtx/UtilityErrors.h"
+#include "platform/rtx/UtilityFiles.h"
 #include "platform/rtx/UtilityText.h"
 #include "platform/session/FieldDef.h"
 #include "platform/session/Registry.h"
@@ -71,9 +75,23 @@ void MainFrmRecord::linkReport(qint32 LinkFlags, const QString& Message) {
         (void)qlcModule::DispMessage(frm_.Globals(), Message, RunTime::BoxExclamation);
         return;
     }
-    // The message is the record view's: it goes with the next record or view. The link stays
-    // on the page: the record reads the same however often a reader follows its links.
+    // The message is the record view's: it goes with the next record or view.
     frm_.ViewMessageShow(Message);
+}
+
+void MainFrmRecord::linkCut(const QString& PageFile, qint32 Position) {
+    // A page that cannot be read or written keeps its link: the reader has been told all the
+    // same.
+    const KxRtxOle::Utility::ExitBlock untouched;
+    QFile file(PageFile);
+    if (PageFile.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return;
+    QByteArray page = file.readAll();
+    file.close();
+    if (!LinkRemove(page, Position))
+        return;
+    (void)KxRtxOle::Utility::FileWriteReplacing(
+        PageFile, [&page](QIODevice& out) { return out.write(page) != page.size(); });
 }
 
 bool MainFrmRecord::RecordLink(ActionRecord& Rec) {
@@ -116,6 +134,7 @@ bool MainFrmRecord::RecordLink(ActionRecord& Rec) {
         return NavigationErrors::Fail(source, kErrUndefined,
                                       registry->MessageText(kErrUndefined, linkBrowse));
 
+    const QString pageFile = record.RecordFile;
     qlcModule::NavStack& stack = frm_.Stack();
     Rec.Action = ActionNo::Back;
     if (qlcModule::RecordFlush(record) || qlcModule::StackPush(stack) ||
@@ -130,8 +149,11 @@ bool MainFrmRecord::RecordLink(ActionRecord& Rec) {
         qlcModule::BrowseSeek(context, list, sought, kSeekLinkExact, {}, qlcModule::SeekEqual);
     if (keyNo < 0)
         return NavigationErrors::Trace(source);
-    // The record view comes back at the link's anchor.
+    // The record view comes back at the link's anchor, its page without the dead link unless
+    // the reader is told in a box.
     const auto nowhere = [&](const QString& message) {
+        if ((linkFlags & kLinkMessageBox) == 0)
+            linkCut(pageFile, position);
         if (frm_.Openers().Back(1))
             return true;
         linkReport(linkFlags, message);

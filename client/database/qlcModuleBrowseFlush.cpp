@@ -73,12 +73,27 @@ qint16 BrowseRestore(const qlcContext& Context, qlcBrowse& Browse, qint32 /*Rese
         const bool flushed = Browse.Flushed();
         const QString name = Browse.Name;
         const QString dbName = Browse.DbName;
+        // The keys the reader checked are their work: the rebuilt list keeps those it holds.
+        KxRtxOle::Bloom checked;
+        if (!flushed) {
+            checked = Browse.BloSelected;
+        } else if (!backup.isEmpty()) {
+            KxRtxOle::Bloom keys;
+            const KxRtxOle::Utility::ExitBlock unreadable;
+            if (KxRtxOle::Utility::BloomPairLoad(backup, keys, checked))
+                checked = {};
+        }
         if (BrowseOpen(Context, name, 0, Browse, preFilter, dbName, {}) != 0) {
             PassOn(kBrowseRestore);
             Browse.SecFilterFile = preFilter;
             Browse.BackupFile = backup;
             Browse.SetFlushed(flushed);
             return -1;
+        }
+        if (checked.Count() > 0 && checked.Size() == Browse.BloSet.Size() &&
+            !checked.And(Browse.BloSet)) {
+            Browse.BloSelected = checked;
+            Browse.SelectedItems = checked.Count();
         }
         deleteFile(Browse, backup);
         Reopened = true;

@@ -322,9 +322,9 @@ bool Parse(const QString& Items, const KxRegSvr::QueryForm& Form,
                 QCoreApplication::translate("QueryFormString", "Overflow: riga \"%1\".").arg(key));
         if (row < 1)
             continue;
-        // The rows are the form's fields: a row past them is no row of this form, and the array
-        // below grows only as far as the form does.
-        if (!OutsideNumber::Within(row, 1, Form.Fields.Count()))
+        // A row names its field by FD: a page may offer more rows than its form has fields. The
+        // array grows to the row named, so a row past any page's is refused before it does.
+        if (!OutsideNumber::Within(row, 1, kRowsMost))
             return syntaxError();
         if (static_cast<size_t>(row) >= Out.Records.size())
             Out.Records.resize(static_cast<size_t>(row) + 1);

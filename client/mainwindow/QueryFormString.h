@@ -81,6 +81,10 @@ using Trace = std::function<void(const QString& line)>;
 [[nodiscard]] bool Compose(const QueryFormSnapshot& Page, bool Quiet, const QString& FrameArg,
                            const FieldOrdinal& Ordinal, const Trace& TraceLine, Composed& Out);
 
+// The highest row a string may name: more than any page offers, few enough that the rows of a
+// string stay small whatever number it names.
+inline constexpr qint32 kRowsMost = 999;
+
 // What Parse made of a string.
 struct Parsed final {
     QString FormName;
@@ -97,8 +101,8 @@ struct Parsed final {
 
 // Reads the items after the name into `Out`. Values pass through `Expand` (the escapes undone);
 // FD takes the index names of `Form`'s field at that position. True on failure (an item without
-// "=", a BL value other than "AND" or "OR", an FD naming no field, a row past the form's field
-// count: error 20000), recorded under "MainFrm.QueryExecute".
+// "=", a BL value other than "AND" or "OR", an FD naming no field, a row above kRowsMost: error
+// 20000), recorded under "MainFrm.QueryExecute".
 [[nodiscard]] bool Parse(const QString& Items, const KxRegSvr::QueryForm& Form,
                          const std::function<void(QString&)>& Expand, Parsed& Out);
 

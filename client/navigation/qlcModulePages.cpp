@@ -15,6 +15,7 @@
 #include "common/RunTime.h"
 #include "platform/browser/BrowserPane.h"
 #include "platform/rtx/UtilityErrors.h"
+#include "platform/rtx/UtilityFiles.h"
 #include "platform/rtx/UtilityHelp.h"
 #include "platform/session/Database.h"
 #include "platform/session/Registry.h"
@@ -81,7 +82,19 @@ bool ShowPage(qlcGlobals& globals, qlcModule::NavStack& stack, qlcModule::IdleCl
 namespace qlcModule {
 
 QUrl PageUrl(const QString& file) {
-    return file.contains(QLatin1String("://")) ? QUrl(file) : QUrl::fromLocalFile(file);
+    // A local path, the configuration's way of naming its pages ("\\" between its parts and a
+    // drive letter included), is a file.
+    if (file.startsWith(u'/') || file.startsWith(u'\\'))
+        return QUrl::fromLocalFile(file);
+    // An address with a scheme ("about:blank", "HTTP://...") is shown as it is written.
+    const QUrl url(file);
+    if (url.isValid() && url.scheme().size() > 1)
+        return url;
+    if (!KxRtxOle::Utility::PathDrive(file).isEmpty())
+        return QUrl::fromLocalFile(file);
+    // Anything else is an address typed or configured without its scheme, read as a browser's
+    // address bar reads it: "www.example.org/x" is a web page, not a file.
+    return QUrl::fromUserInput(file);
 }
 
 bool NavigateExecute(NavStack& stack, IdleClock& idle, BrowserPane& Browser, const QString& PageRef,

@@ -21,8 +21,9 @@ class Registry;
 // recorded under "qlcModule.<procedure>".
 namespace qlcModule {
 
-// The URL of a page reference's file part: a URL with a scheme as it stands, anything else a
-// local path.
+// The URL of a page reference's file part: a local path (from the root or a drive) a file, a
+// URL with a scheme as it stands, anything else a web address without its scheme, as a browser's
+// address bar reads it.
 QUrl PageUrl(const QString& file);
 
 // Navigates `Browser` to a page reference ("file@@flags@@target"). `Target` (nullopt: the

@@ -67,10 +67,12 @@ bool qClient::refusedIndex(const QString& MenuName, qint32 Index, const char* me
     // A missing list is the main window's failure to tell.
     if (count < 0 || OutsideNumber::Position(Index, count, position))
         return false;
+    // Checked here, before the main window turns it into a position; the reader is told as of
+    // any failure of the page's call.
     Err::Raise(kErrSubscript, Source(member),
                QCoreApplication::translate("qClient", "Indice %1 non compreso nell'intervallo")
                    .arg(Index));
-    DvRtxExtra::ErrorRecord(Source(member));
+    raised(member);
     return true;
 }
 
@@ -78,10 +80,10 @@ bool qClient::PopupShow(const QString& MenuName, QVariant& ItemSelected) {
     qint32 selected = 0;
     const bool ok = !ItemSelected.isValid() || ScriptCall::ToLong(ItemSelected, selected);
     if (!ok) {
-        // A page's call refused at its arguments: recorded, never shown to the reader.
+        // Refused before the list shows, and told as any failure of the call.
         Err::Raise(kErrTypeMismatch, Source("PopupShow"),
                    QCoreApplication::translate("qClient", "Tipo non corrispondente"));
-        DvRtxExtra::ErrorRecord(Source("PopupShow"));
+        raised("PopupShow");
         return true;
     }
     if (frame_.PopupShow(MenuName, selected)) {

@@ -55,8 +55,8 @@ public:
                                   const QString& SeekValue);
 
 private:
-    // Whether a page's index from 0 lies outside the items of `MenuName`: such a call is refused
-    // and recorded under "qClient.<member>", with no box, before the main window is asked.
+    // Whether a page's index from 0 lies outside the items of `MenuName`: such a call fails
+    // before the main window is asked, recorded under "qClient.<member>" and shown.
     [[nodiscard]] bool refusedIndex(const QString& MenuName, qint32 Index, const char* member);
     // The caption or (`value`) the tag of an item; "" after a failure, which is shown.
     QString popupItemText(const QString& MenuName, qint32 Index, bool value);

@@ -60,9 +60,9 @@ bool qClientScript::Invoke(ScriptCall& call) {
              c.Result = b.client.ListShow(c.Text(0), value);
              c.Out.insert(QStringLiteral("Value"), value);
          }},
-        // The chosen item comes back in the second argument: a page that passes something no
-        // number can be is refused before the list shows.
-        {"PopupShow", "sn",
+        // The chosen item comes back in the second argument, which qClient reads as a number:
+        // something no number can be is refused there, before the list shows.
+        {"PopupShow", "sv",
          [](Bridge& b, ScriptCall& c) {
              QVariant selected = c.Arg(1);
              c.Result = b.client.PopupShow(c.Text(0), selected);

@@ -179,24 +179,31 @@ bool PageDownLoad(const qlcGlobals& globals, QString& Path) {
 }
 
 bool FilterDownLoad(const qlcGlobals& globals, QString& Path) {
-    using namespace KxRtxOle::Utility;
     KxRegSvr::Registry* registry = globals.Registry;
     if (registry == nullptr)
         return fail(kFilterDownLoad, RunTime::ErrObjectNotSet,
                     QCoreApplication::translate("qlcModule", "Nessuna sessione è aperta."));
-    // The copy is named by the server's path: only its last part may reach the cache folder.
-    const QString name = PathFileName(Path);
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+    QString remote;
+    if (RemotePath(*registry, Path, remote, kFilterDownLoad))
+        return true;
+    // The copy is kept by the server's path, as pages are: two filters of one name in two
+    // folders are two copies, whatever their dates.
+    QString served = remote;
+    while (!served.isEmpty() && KxRtxOle::Utility::IsPathSeparator(served.front()))
+        served.remove(0, 1);
+    served = servedPath(served);
+    const QString name = KxRtxOle::Utility::PathFileName(Path);
+    if (served.isEmpty() || name.isEmpty() || name == QLatin1String(".") ||
+        name == QLatin1String(".."))
         return fail(
             kFilterDownLoad, kBadFileName,
             QCoreApplication::translate(
                 "qlcModule",
-                "Nome di file non valido: il file dei filtri remoto \"%1\" non indica un file.")
+                "Nome di file non valido: il file dei filtri remoto \"%1\" non indica un file "
+                "tra quelli serviti.")
                 .arg(Path));
-    const QString local = cacheFolder(*registry, QStringLiteral("Filters")) + u'/' + name;
-    QString remote;
-    if (RemotePath(*registry, Path, remote, kFilterDownLoad) ||
-        keepCopy(*registry, remote, local, kFilterDownLoad))
+    const QString local = cacheFolder(*registry, QStringLiteral("Filters")) + u'/' + served;
+    if (keepCopy(*registry, remote, local, kFilterDownLoad))
         return true;
     Path = local;
     return false;

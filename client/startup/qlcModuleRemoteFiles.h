@@ -18,8 +18,9 @@ namespace qlcModule {
 // Replaces `Path` (a remote filter file) by its local copy in the filter cache of the session's
 // registry connection (the common data folder, "Sorbela/RemoteReg/", the connection's name,
 // "/Filters"), downloading the file when there is no copy or the copy's date differs from the
-// remote file's. The copy is named after the remote file; a path whose name is empty, "." or ".."
-// is refused. On failure `Path` stays as it was.
+// remote file's. The copy lies at the server's path below that folder, so that filters of one
+// name in two folders are two copies; a path that leaves the served folder or names no file is
+// refused. On failure `Path` stays as it was.
 [[nodiscard]] bool FilterDownLoad(const qlcGlobals& globals, QString& Path);
 
 // Replaces `Path` (a remote file) by a new temporary file ("#QTF…" with the same extension) in

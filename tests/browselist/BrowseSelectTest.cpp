@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "browselist/BrowseListFixture.h"
+#include "client/database/qlcModuleBrowse.h"
+#include "platform/session/FilterDef.h"
 
 namespace {
 
@@ -286,4 +288,46 @@ TEST_F(BrowseSelectTest, RecountWithoutACurrentRow) {
     ASSERT_EQ(frm->ExecuteCmd(QStringLiteral("SELECT"), {}, false), 0);
     ASSERT_EQ(frm->ExecuteCmd(QStringLiteral("UNSELECTALL"), {}, false), 0);
     EXPECT_EQ(Checked(), (QList<qint32>{4, 20}));
+}
+
+// A list whose configured filter keeps the state before it is rebuilt when the reader comes
+// back to it: the keys they checked are checked still.
+TEST_F(BrowseSelectTest, BackKeepsTheKeysCheckedInAListItsFilterRebuilds) {
+    auto kept = addKeys(QStringLiteral("KEPT"), 25);
+    kept->Action = ActionNo::BrowseInternal;
+    kept->ActionArg = QStringLiteral("LINKED");
+    addFilter(
+        QStringLiteral("ODD"),
+        setFile(QStringLiteral("ODD.SET"), 25, {1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25}),
+        qlcModule::FilterAtOpen | qlcModule::FilterKeepState);
+    auto entry = std::make_shared<KxRegSvr::FilterDef>();
+    entry->Name = QStringLiteral("ODD");
+    ASSERT_FALSE(kept->Filters.Add(entry));
+    ASSERT_FALSE(Open(QStringLiteral("KEPT"))) << KxRtxOle::Utility::LastErrorText().toStdString();
+    const qint32 level = qlcModule::StackLevel(frm->Stack());
+    ASSERT_FALSE(List().SecFilterFile.isEmpty());
+    for (const qint32 row : {0, 1, 2})
+        Click(kBoxX, BoxY(row));
+    ASSERT_EQ(Checked(), (QList<qint32>{1, 3, 5}));
+    EXPECT_EQ(view.panels.value(2), u"Voci: 13 - Selezionate: 3");
+
+    // A key opened, then Back.
+    Click(36 + 8, BoxY(3));
+    ASSERT_EQ(qlcModule::StackLevel(frm->Stack()), level + 1)
+        << KxRtxOle::Utility::LastErrorText().toStdString();
+    ASSERT_EQ(frm->ExecuteCmd(QStringLiteral("BACK"), {}, false), 0)
+        << KxRtxOle::Utility::LastErrorText().toStdString();
+    ASSERT_EQ(qlcModule::StackLevel(frm->Stack()), level);
+    // The list's frame comes back as the main window's Back brings it: replayed.
+    ActionRecord replay;
+    replay.Action = qlcModule::StackTop(frm->Stack())->Action;
+    replay.ActionArg = qlcModule::StackTop(frm->Stack())->ActionArg;
+    replay.Replay = true;
+    bool stop = false;
+    ASSERT_FALSE(frm->Configure(replay, false, 0, stop))
+        << KxRtxOle::Utility::LastErrorText().toStdString();
+    EXPECT_EQ(List().Keys, 13);
+    EXPECT_EQ(Checked(), (QList<qint32>{1, 3, 5}));
+    EXPECT_EQ(List().SelectedItems, 3);
+    EXPECT_EQ(view.panels.value(2), u"Voci: 13 - Selezionate: 3");
 }

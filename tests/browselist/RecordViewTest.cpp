@@ -18,7 +18,9 @@
 #include "mainwindow/MainFrmFakes.h"
 #include "platform/rtx/IniStore.h"
 #include "platform/rtx/UtilityErrors.h"
+#include "platform/session/FieldDef.h"
 #include "platform/session/Registry.h"
+#include "platform/session/TableDef.h"
 
 namespace Utility = KxRtxOle::Utility;
 
@@ -247,7 +249,7 @@ TEST_F(RecordViewTest, ACloseSavesTheSelectionAndGoesBack) {
 }
 
 // Record 14 is the demo's only record of the series "I coralli".
-TEST_F(RecordViewTest, ALinkThatLeadsNowhereElseIsReportedAndStaysALink) {
+TEST_F(RecordViewTest, ALinkThatLeadsNowhereElseIsReportedAndTakenOffThePage) {
     ASSERT_FALSE(Open(14)) << Err().toStdString();
     // The complete format shows the series as a field of its own, with its link.
     window.formatChoice = 2;
@@ -263,14 +265,35 @@ TEST_F(RecordViewTest, ALinkThatLeadsNowhereElseIsReportedAndStaysALink) {
               QStringLiteral("Non ci sono altri legami oltre a questa notizia."));
     EXPECT_EQ(Level(), 3) << "the intermediate frame went";
     EXPECT_EQ(Top().Action, ActionNo::Record);
-    // The page reads as before: the link is there for the next time the record is shown.
+    // The page shows the series as text: the link that led nowhere is gone.
+    EXPECT_EQ(Record().RecordFile, page);
     const QByteArray after = TestFiles::ReadAll(Record().RecordFile);
-    EXPECT_TRUE(after.contains(link));
+    EXPECT_FALSE(after.contains(link));
     EXPECT_TRUE(after.contains("I coralli"));
     QUrl atAnchor = QUrl::fromLocalFile(page);
     atAnchor.setFragment(QStringLiteral("top"));
     EXPECT_EQ(window.pane.navigated.back(), atAnchor);
     EXPECT_TRUE(frm->RecordAnchor.isEmpty());
+}
+
+// Told in a box, the reader keeps the page as it was.
+TEST_F(RecordViewTest, ALinkToldInABoxStaysOnThePage) {
+    ASSERT_FALSE(Open(14)) << Err().toStdString();
+    window.formatChoice = 2;
+    ASSERT_EQ(frm->ExecuteCmd(QStringLiteral("FORMAT"), {}, false), 0) << Err().toStdString();
+    const qint32 series = FieldOf(134);
+    ASSERT_GT(series, 0);
+    KxRegSvr::TableDef* table = frm->RecordTableOf(Record().Name, {});
+    ASSERT_NE(table, nullptr);
+    const auto* field = table->Fields.Find(QStringLiteral("134"));
+    ASSERT_NE(field, nullptr);
+    (*field)->LinkFlags |= 0x4;
+    const QByteArray before = TestFiles::ReadAll(Record().RecordFile);
+    ASSERT_FALSE(Link(QString::number(series))) << Err().toStdString();
+    EXPECT_EQ(shown,
+              QStringList{QStringLiteral("Non ci sono altri legami oltre a questa notizia.")});
+    EXPECT_EQ(TestFiles::ReadAll(Record().RecordFile), before);
+    EXPECT_EQ(Top().Action, ActionNo::Record);
 }
 
 // The message is the record's: the next record shown, and the record again after it, have none.

@@ -234,8 +234,9 @@ TEST_F(BrowseFlushTest, RestoreRebuildsAListWithAPreFilterState) {
     EXPECT_TRUE(reopened);
     EXPECT_EQ(members(browse_.BloSet), (Numbers{2, 4}));
     EXPECT_EQ(browse_.Keys, 2);
-    EXPECT_EQ(browse_.SelectedItems, 0);
-    EXPECT_EQ(browse_.BloSelected.Count(), 0);
+    // The key the reader checked is checked still.
+    EXPECT_EQ(browse_.SelectedItems, 1);
+    EXPECT_EQ(members(browse_.BloSelected), (Numbers{4}));
     EXPECT_TRUE(browse_.TidFile.isEmpty());
     EXPECT_FALSE(QFile::exists(path("tmp/TID.TMP")));
     EXPECT_TRUE(browse_.BackupFile.isEmpty());
@@ -245,6 +246,35 @@ TEST_F(BrowseFlushTest, RestoreRebuildsAListWithAPreFilterState) {
     EXPECT_FALSE(browse_.SecFilterFile.isEmpty());
     EXPECT_NE(browse_.SecFilterFile, state);
     EXPECT_EQ(members(browse_.SecFilterFile), (Numbers{1, 2, 3, 4, 5}));
+}
+
+// The reader's checked keys survive the rebuild, flushed or not; a key the rebuilt list no
+// longer holds is no longer checked.
+TEST_F(BrowseFlushTest, ARebuiltListKeepsTheCheckedKeysItHolds) {
+    addFilter("EVEN", setFile("EVEN.SET", 8, {2, 4, 6, 8}), FilterAtOpen | FilterKeepState);
+    addBrowse("KEPT", "NAMES", {}, {"EVEN"});
+    for (const bool flush : {true, false}) {
+        SCOPED_TRACE(flush ? "flushed" : "not flushed");
+        (void)setFile("EVEN.SET", 8, {2, 4, 6, 8});
+        ASSERT_EQ(BrowseOpen(context_, "KEPT", 0, browse_, setFile("LOW.SET", 8, {1, 2, 3, 4, 5})),
+                  0);
+        browse_.Name = "KEPT";
+        browse_.SetChecked(2, true);
+        browse_.SetChecked(4, true);
+        ASSERT_EQ(browse_.SelectedItems, 2);
+        if (flush) {
+            ASSERT_EQ(BrowseFlush(context_, browse_, 0), 0);
+        }
+        (void)setFile("EVEN.SET", 8, {4, 6, 8});
+        bool reopened = false;
+        ASSERT_EQ(BrowseRestore(context_, browse_, 0, reopened), 0);
+        EXPECT_TRUE(reopened);
+        EXPECT_EQ(members(browse_.BloSet), (Numbers{4}));
+        EXPECT_EQ(members(browse_.BloSelected), (Numbers{4}));
+        EXPECT_EQ(browse_.SelectedItems, 1);
+        EXPECT_TRUE(browse_.Checked(4));
+        EXPECT_FALSE(browse_.Checked(2));
+    }
 }
 
 TEST_F(BrowseFlushTest, AFailedRebuildKeepsBothStates) {

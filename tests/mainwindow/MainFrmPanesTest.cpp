@@ -190,6 +190,36 @@ TEST_F(MainFrmPanesTest, PageWithoutFramesCompletesOnceAndAddsToTheHistory) {
     EXPECT_EQ(url, QStringLiteral("/srv/b.htm"));
 }
 
+// Back in a menu passes over one blank page; a second one in a row is shown, as a blank page,
+// never as a file of that name.
+TEST_F(MainFrmPanesTest, MenuBackOverBlankPagesShowsABlankPage) {
+    Start();
+    ASSERT_FALSE(frm->FirstStep());
+    struct Case {
+        QStringList history;  // oldest first, the current page last
+        QUrl shown;
+    };
+    const QUrl blank(QStringLiteral("about:blank"));
+    const Case cases[] = {
+        {{"/srv/a.htm", "about:blank", "/srv/c.htm"}, QUrl::fromLocalFile("/srv/a.htm")},
+        {{"/srv/a.htm", "about:blank", "about:blank", "/srv/c.htm"}, blank},
+        {{"/srv/a.htm", "ABOUT:BLANK", "About:Blank", "/srv/c.htm"}, blank},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.history.join(u' ').toStdString());
+        qcliStack* top = StackTop(frm->Stack());
+        while (top->UrlPos() > 0)
+            ASSERT_FALSE(top->StackDeletUrl());
+        for (const QString& url : c.history)
+            ASSERT_FALSE(top->AddToUrl(url, {}, 0, {}));
+        window.pane.navigated.clear();
+        ASSERT_FALSE(frm->MenuBack()) << Utility::LastErrorText().toStdString();
+        ASSERT_EQ(window.pane.navigated.size(), 1);
+        EXPECT_EQ(window.pane.navigated.front().scheme(), c.shown.scheme());
+        EXPECT_EQ(window.pane.navigated.front().path().toLower(), c.shown.path().toLower());
+    }
+}
+
 TEST_F(MainFrmPanesTest, FramesetCompletesWithItsDocumentNotItsFrames) {
     Start();
     ASSERT_FALSE(frm->FirstStep());

@@ -218,13 +218,14 @@ TEST_F(MainFrmPopupsTest, TheBridgeFillsAndShowsTheLists) {
     EXPECT_EQ(selected.toInt(), 1);
     EXPECT_EQ(client.PopupItemValue(QStringLiteral("Campi"), 1), QStringLiteral("AUT"));
     EXPECT_EQ(Marks(QStringLiteral("Campi")), (std::vector<bool>{false, true}));
-    // An index the list does not have is the page's call refused: no box.
+    // An index the list does not have fails the page's call, and the reader is told, once
+    // for each call.
     EXPECT_EQ(client.PopupItemCaption(QStringLiteral("Campi"), 5), QString());
     EXPECT_EQ(client.PopupItemCaption(QStringLiteral("Campi"), 2147483647), QString());
-    EXPECT_EQ(boxes, 0);
+    EXPECT_EQ(boxes, 2);
     // A failure of the main window reaches the reader once, through the bridge.
     EXPECT_EQ(client.PopupItemCaption(QStringLiteral("Nessuna"), 0), QString());
-    EXPECT_EQ(boxes, 1);
+    EXPECT_EQ(boxes, 3);
 }
 
 }  // namespace

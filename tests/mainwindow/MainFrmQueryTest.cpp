@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -465,6 +466,95 @@ TEST_F(MainFrmQueryTest, LeavingAPageUnrunSavesWhatItLastPushed) {
         QUrl::fromLocalFile(QStringLiteral(QR_SOURCE_DIR "/demo/registry/pages/it/home.htm")));
     ASSERT_FALSE(frm->QueryExecuteScript(true));
     EXPECT_TRUE(top().QueryBackFile.isEmpty());
+}
+
+// The query page's rows as a page of `rows` rows shows them: each row's field list, comparison,
+// value and truncation box; rows without a value in `values` are blank.
+QVariantMap pageOfRows(qint32 rows, const QMap<qint32, std::pair<QString, QString>>& values) {
+    QJsonArray elements;
+    const auto add = [&](const QString& key, const QJsonObject& e) {
+        elements.append(QJsonObject{{QStringLiteral("key"), key}, {QStringLiteral("element"), e}});
+    };
+    add(QStringLiteral("QRYEXE"), {{"value", "SIMPLE"}});
+    for (qint32 row = 1; row <= rows; ++row) {
+        const QString nn = QStringLiteral("%1").arg(row, 2, 10, QLatin1Char('0'));
+        const auto [field, value] = values.value(row, {QStringLiteral("TITOLO"), QString()});
+        if (row > 1)
+            add(QStringLiteral("BL") + nn, {{"value", "AND"}});
+        add(QStringLiteral("FD") + nn, {{"value", field}});
+        add(QStringLiteral("CP") + nn, {{"value", "2"}});
+        add(QStringLiteral("FV") + nn, {{"value", value}});
+        add(QStringLiteral("ST") + nn, {{"value", "on"}, {"checked", false}});
+    }
+    return QJsonObject{{QStringLiteral("url"), QStringLiteral("file:///q.htm")},
+                       {QStringLiteral("elements"), elements}}
+        .toVariantMap();
+}
+
+// A row names its field: a page may offer more rows than its form has fields, and its fifth row
+// searches, and is kept, as its first would be.
+TEST_F(MainFrmQueryTest, APageOfMoreRowsThanItsFormHasFieldsSearchesAndIsKept) {
+    while (simple().Fields.Count() > 3)
+        ASSERT_FALSE(simple().Fields.Remove(simple().Fields.Count()));
+    const std::pair<QString, QString> calvino{QStringLiteral("AUTORE"), QStringLiteral("calvino")};
+
+    // The same search in the first row: the hits the fifth must find.
+    ASSERT_FALSE(frm->QueryExecuteScript(false));
+    ASSERT_EQ(window.pane.scripts.size(), 1);
+    window.pane.scripts.takeFirst().second(pageOfRows(1, {{1, calvino}}));
+    ASSERT_EQ(openers->opened.size(), 1) << Utility::LastErrorText().toStdString();
+    const qint32 expected = load().HitCount;
+    ASSERT_GT(expected, 0);
+
+    window.pane.scripts.clear();
+    ASSERT_FALSE(frm->QueryExecuteScript(false));
+    ASSERT_EQ(window.pane.scripts.size(), 1);
+    window.pane.scripts.takeFirst().second(pageOfRows(5, {{5, calvino}}));
+    ASSERT_EQ(openers->opened.size(), 2) << Utility::LastErrorText().toStdString();
+    EXPECT_EQ(load().HitCount, expected);
+    EXPECT_EQ(openers->tidMembers, expected);
+
+    // Left unrun, the page is kept with its five rows, the value in the fifth.
+    const QUrl page =
+        QUrl::fromLocalFile(QStringLiteral(QR_SOURCE_DIR "/demo/registry/pages/it/query.htm"));
+    window.pane.Show(page);
+    QVariantMap snapshot = pageOfRows(5, {{5, calvino}});
+    snapshot[QStringLiteral("url")] = page.toString();
+    window.pane.PostPageMessage(
+        QStringLiteral("QRYFORM:") +
+        QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(snapshot)).toJson()));
+    top().QueryBackFile.clear();
+    ASSERT_FALSE(frm->QueryExecuteScript(true)) << Utility::LastErrorText().toStdString();
+    const QueryBackFileData saved = load();
+    EXPECT_EQ(saved.LowBound, 0);
+    ASSERT_EQ(saved.Records.size(), 6u);
+    EXPECT_EQ(saved.Records[5].Value, QStringLiteral("calvino") + QChar(0));
+    EXPECT_EQ(saved.Records[5].FieldNo, 2);
+    EXPECT_EQ(saved.Records[5].Conj, 1);
+    EXPECT_EQ(saved.Records[4].Value, QString(QChar(0)));
+}
+
+// A link may name more rows than the form has fields (eight over seven here); a row number past
+// any page's is a syntax error, whatever the form.
+TEST_F(MainFrmQueryTest, ALinksRowsAreBoundedByNumberNotByTheFormsFields) {
+    QString link = QStringLiteral("SIMPLE&BL01=OR&FD01=2&CP01=2&FV01=calvino&ST01=0");
+    for (qint32 row = 2; row <= 8; ++row)
+        link += QStringLiteral("&BL0%1=AND&FD0%1=1&CP0%1=2&FV0%1=&ST0%1=0").arg(row);
+    ASSERT_FALSE(execute(link)) << Utility::LastErrorText().toStdString();
+    ASSERT_EQ(openers->opened.size(), 1);
+    EXPECT_GT(load().HitCount, 0);
+    for (const char* text :
+         {"SIMPLE&FV1000=x", "SIMPLE&FV2000000000=x", "SIMPLE&FV01=x&BL99999=AND"}) {
+        SCOPED_TRACE(text);
+        for (const bool quiet : {false, true}) {
+            top().QueryBackFile.clear();
+            EXPECT_TRUE(execute(QString::fromLatin1(text), quiet));
+            EXPECT_EQ(Utility::LastErrorNumber(), 20000);
+            EXPECT_TRUE(top().QueryBackFile.isEmpty()) << "nothing kept";
+            Utility::ErrorClear();
+        }
+    }
+    EXPECT_EQ(openers->opened.size(), 1);
 }
 
 // A message is judged by the document that posted it: one from a document outside the trusted

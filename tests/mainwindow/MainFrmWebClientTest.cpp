@@ -156,6 +156,31 @@ TEST_F(MainFrmWebClientTest, TypedAddressesAreCheckedAgainstTheProtocols) {
     }
 }
 
+// What the reader types opens as an address bar reads it: a name without a scheme is a web page,
+// a path from the root a file, an address with a scheme itself.
+TEST_F(MainFrmWebClientTest, TypedAddressesOpenAsAnAddressBarReadsThem) {
+    struct Case {
+        const char* client;
+        const char* typed;
+        const char* opened;
+    };
+    const Case cases[] = {
+        {"ANY", "www.example.org/x", "http://www.example.org/x"},
+        {"ANY", "/srv/b.htm", "file:///srv/b.htm"},
+        {"ANY", "about:blank", "about:blank"},
+        {"ANY", "https://example.org/y?q=1", "https://example.org/y?q=1"},
+        {"OPAC", "www.example.org/x", "http://www.example.org/x"},
+        {"WEB", "www.example.org/z", "http://www.example.org/z"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.client) + " " + c.typed);
+        ASSERT_FALSE(Open(QLatin1String(c.client) + QStringLiteral("::/srv/a.htm")));
+        frm->cmbAddress_Enter(QLatin1String(c.typed));
+        EXPECT_EQ(window.web.Url(), QUrl(QLatin1String(c.opened)));
+        EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'|').toStdString();
+    }
+}
+
 TEST_F(MainFrmWebClientTest, AddressListKeepsTheNewestTwentyOne) {
     ASSERT_FALSE(Open(QStringLiteral("ANY::/srv/a.htm")));
     for (int i = 1; i <= 22; ++i)

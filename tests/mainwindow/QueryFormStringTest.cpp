@@ -373,21 +373,31 @@ TEST(QueryFormStringTest, SyntaxErrors) {
     Utility::ErrorClear();
 }
 
-TEST(QueryFormStringTest, ARowPastTheFormsFieldsIsASyntaxErrorAndAllocatesNothing) {
-    // The form has three fields; a page or link may name any row number at all.
-    for (const char* text : {"Q&FV04=x", "Q&FV2000000=x", "Q&FV2147483000=x", "Q&FV2147483647=x",
-                             "Q&FV01=a&BL99=AND", "SIMPLE&FV2000000000=x"}) {
+TEST(QueryFormStringTest, ARowPastTheFormsFieldsIsARowOfItsOwn) {
+    // The form has three fields; a row names its field, so a page may have more rows.
+    QueryFormString::Parsed p;
+    ASSERT_FALSE(parse("Q&FV01=a&BL05=AND&FD05=2&CP05=2&FV05=b&ST05=1", p))
+        << Utility::LastErrorText().toStdString();
+    ASSERT_EQ(p.Records.size(), 6u);
+    EXPECT_EQ(p.Records[5], row(2, 1, 2, 1, "b", "AUTHORS"));
+    QueryFormString::Parsed far;
+    ASSERT_FALSE(parse("Q&BL08=AND&FD08=1&CP08=2&FV08=&ST08=0&FV999=z", far));
+    EXPECT_EQ(far.Records.size(), 1000u);
+    EXPECT_EQ(far.Records[999].Value, QStringLiteral("z") + QChar(0));
+}
+
+TEST(QueryFormStringTest, ARowPastAnyPagesIsASyntaxErrorAndAllocatesNothing) {
+    // A page or link may name any row number at all.
+    for (const char* text : {"Q&FV1000=x", "Q&FV2000000=x", "Q&FV2147483000=x", "Q&FV2147483647=x",
+                             "Q&FV01=a&BL9999=AND", "SIMPLE&FV2000000000=x"}) {
         SCOPED_TRACE(text);
         QueryFormString::Parsed p;
         EXPECT_TRUE(parse(text, p));
         EXPECT_EQ(Utility::LastErrorNumber(), 20000);
         EXPECT_EQ(Utility::LastErrorSource(), "MainFrm.QueryExecute");
-        EXPECT_LE(p.Records.size(), 4u);
+        EXPECT_LE(p.Records.size(), 2u);
         Utility::ErrorClear();
     }
-    QueryFormString::Parsed p;
-    ASSERT_FALSE(parse("Q&FV03=x", p));
-    EXPECT_EQ(p.Records.size(), 4u);
 }
 
 TEST(QueryFormStringTest, ComposeAndParseAgree) {

@@ -8,7 +8,8 @@
 namespace {
 
 // Numbers a page hands the program are checked before any arithmetic on them: a hostile page can
-// neither end the program nor make it ask for memory, and a refused call shows the reader no box.
+// neither end the program nor make it ask for memory; a call that fails on them is shown to the
+// reader as any failure of a page's call is.
 class PageNumbersGuiTest : public DemoWindowTest {
 protected:
     void SetUp() override {
@@ -24,7 +25,7 @@ protected:
     }
 };
 
-// Each call is answered (as a result or a refusal the page can catch); the program carries on.
+// Each call is answered with its failure, which the reader is shown; the program carries on.
 const char* const kHugeIndexes = R"JS(
 (async function () {
   const out = {};
@@ -45,7 +46,12 @@ const char* const kHugeIndexes = R"JS(
 })().catch(function (e) { window.__bridge = JSON.stringify({ error: String(e.message || e) }); });
 )JS";
 
-TEST_F(PageNumbersGuiTest, HugeIndexesFromAPageAreRefusedWithoutABoxAndTheProgramGoesOn) {
+TEST_F(PageNumbersGuiTest, HugeIndexesFromAPageFailAreShownAndTheProgramGoesOn) {
+    QStringList errors;
+    KxRtxOle::Utility::SetMessageBoxHandler([&errors](const QString& text, qint32, const QString&) {
+        errors.append(text);
+        return 1;
+    });
     const QJsonObject answer = RunInPage(*view, QString::fromLatin1(kHugeIndexes));
     ASSERT_FALSE(answer.contains(QStringLiteral("error")))
         << answer.value(QStringLiteral("error")).toString().toStdString();
@@ -54,16 +60,29 @@ TEST_F(PageNumbersGuiTest, HugeIndexesFromAPageAreRefusedWithoutABoxAndTheProgra
     EXPECT_EQ(answer.value(QStringLiteral("value")), QJsonValue(QString()));
     EXPECT_EQ(answer.value(QStringLiteral("caption")), QJsonValue(QString()));
     EXPECT_EQ(answer.value(QStringLiteral("item")), QJsonValue(true));
-    EXPECT_EQ(answer.value(QStringLiteral("show")), QJsonValue(QStringLiteral("refused")));
+    EXPECT_EQ(answer.value(QStringLiteral("show")), QJsonValue(true));
     // The list is whole and still answers.
     EXPECT_EQ(answer.value(QStringLiteral("first")), QJsonValue(QStringLiteral("a")));
-    EXPECT_TRUE(shown.isEmpty()) << "a box was shown: " << shown.join(u'|').toStdString();
+    // An error box for the failed calls, saying why and naming the call (the second refused
+    // select repeats the first's error and adds no box of its own).
+    const QStringList members{QStringLiteral("PopupSelect"), QStringLiteral("PopupItemValue"),
+                              QStringLiteral("PopupItemCaption"), QStringLiteral("PopupItem"),
+                              QStringLiteral("PopupShow")};
+    ASSERT_EQ(errors.size(), members.size()) << errors.join(u'|').toStdString();
+    for (qsizetype i = 0; i < members.size(); ++i) {
+        EXPECT_TRUE(errors.at(i).endsWith(QStringLiteral("S=qClient.") + members.at(i)))
+            << errors.at(i).toStdString();
+        EXPECT_TRUE(errors.at(i).contains(i < 4 ? QStringLiteral("Indice")
+                                                : QStringLiteral("Tipo non corrispondente")))
+            << errors.at(i).toStdString();
+    }
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(u'|').toStdString();
     EXPECT_EQ(Top()->Action, ActionNo::Query) << "the reader stays on the query page";
 }
 
-TEST_F(PageNumbersGuiTest, AQueryStringNamingARowPastTheFormIsASyntaxError) {
+TEST_F(PageNumbersGuiTest, AQueryStringNamingARowPastAnyPageIsASyntaxError) {
     for (const char* text : {"SIMPLE&FV2000000000=x", "SIMPLE&FV2147483000=x", "SIMPLE&FV2000000=x",
-                             "SIMPLE&BL08=AND&FV01=x"}) {
+                             "SIMPLE&BL1000=AND&FV01=x"}) {
         SCOPED_TRACE(text);
         ActionRecord query;
         query.ActionArg = QString::fromLatin1(text);

@@ -178,8 +178,8 @@ TEST_F(RecordViewGuiTest, DemoRecordPagingFormatSelectionAndLinks) {
     }
     EXPECT_TRUE(kept);
 
-    // Demo record 14 is the only one of the series "I coralli": the reader is told so, and its
-    // link stays on the page.
+    // Demo record 14 is the only one of the series "I coralli": the reader is told so, and the
+    // page comes back with the series as text, its link gone.
     ASSERT_FALSE(openRecord(14)) << KxRtxOle::Utility::LastErrorText().toStdString();
     QTimer::singleShot(0, [] {
         QWidget* chooser = QApplication::activeModalWidget();
@@ -201,19 +201,21 @@ TEST_F(RecordViewGuiTest, DemoRecordPagingFormatSelectionAndLinks) {
                QStringLiteral("Non ci sono altri legami oltre a questa notizia.");
     }));
     EXPECT_EQ(qlcModule::StackLevel(frm.Stack()), level + 1);
+    // The page laid out again shows the series, no longer as a link.
     bool back = false;
     for (int tries = 0; tries < 100 && !back; ++tries) {
-        back = shows(page) && LinksTo(view, dead) == 1;
+        back = shows(page) &&
+               PageValue(view, QStringLiteral("document.body.innerText"))
+                   .toString()
+                   .contains(QStringLiteral("I coralli")) &&
+               PageValue(view, QStringLiteral("(function(){var n=0;for(const a of document.links)"
+                                              "if(a.textContent.indexOf('I coralli')>=0)n++;"
+                                              "return n;})()"))
+                       .toInt() == 0;
         if (!back)
             WaitFor([] { return false; }, 50);
     }
-    ASSERT_TRUE(back);
-    // The page's text, once the engine has laid it out.
-    EXPECT_TRUE(WaitFor([&] {
-        return PageValue(view, QStringLiteral("document.body.innerText"))
-            .toString()
-            .contains(QStringLiteral("I coralli"));
-    }));
+    ASSERT_TRUE(back) << "links to the series: " << LinksTo(view, dead);
     EXPECT_TRUE(closes.isEmpty());
     KxRtxOle::Utility::SetMessageBoxHandler({});
 }

@@ -164,18 +164,18 @@ TEST(qClientTest, PopupMembersHandBackOrShowTheFailure) {
     EXPECT_EQ(frame.shown, 3);
 }
 
-TEST(qClientTest, PopupShowWithATextThatIsNoNumberFailsWithoutABox) {
+TEST(qClientTest, PopupShowWithATextThatIsNoNumberFailsAndIsShown) {
     FakeFrame frame;
     qClient client(frame, nullptr, nullptr);
     QVariant selected = QStringLiteral("abc");
     EXPECT_TRUE(client.PopupShow(QStringLiteral("M"), selected));
     EXPECT_EQ(selected.toString(), QStringLiteral("abc"));
     EXPECT_TRUE(frame.calls.isEmpty()) << "no menu shown";
-    EXPECT_EQ(frame.shown, 0) << "a refused page call shows the reader nothing";
+    EXPECT_EQ(frame.shown, 1) << "the conversion's error is shown, as any failure of the call";
     EXPECT_EQ(LastSource(), QStringLiteral("qClient.PopupShow"));
 }
 
-TEST(qClientTest, AnIndexOutsideTheListIsRefusedBeforeTheMainWindowAndWithoutABox) {
+TEST(qClientTest, AnIndexOutsideTheListFailsBeforeTheMainWindowAndIsShown) {
     const qint32 indexes[] = {3, -1, 2147483647, -2147483647 - 1};
     for (const qint32 index : indexes) {
         FakeFrame frame;
@@ -189,7 +189,8 @@ TEST(qClientTest, AnIndexOutsideTheListIsRefusedBeforeTheMainWindowAndWithoutABo
         if (index >= 0) {
             EXPECT_TRUE(client.PopupSelect(QStringLiteral("M"), index)) << index;
         }
-        EXPECT_EQ(frame.shown, 0) << index;
+        // Each failed call is shown, as the main window's own failures are.
+        EXPECT_EQ(frame.shown, index >= 0 ? 4 : 3) << index;
         EXPECT_FALSE(frame.calls.contains(QStringLiteral("PopupItem"))) << index;
         EXPECT_FALSE(frame.calls.contains(QStringLiteral("PopupSelect"))) << index;
     }

@@ -564,6 +564,39 @@ TEST_F(QrServeTest, RemoteFiltersAreCachedAndRefreshedByDate) {
     EXPECT_TRUE(U::LastErrorDescription().contains("NONE.SET"));
 }
 
+// Two folders of the server hold a filter of one name, written at one time: each list served is
+// filtered with its own, as the same lists read locally are.
+TEST_F(QrServeTest, ServedFiltersOfOneNameAndDateFilterEachTheirList) {
+    qlcBrowse probe;
+    ASSERT_EQ(BrowseOpen(s().localContext, "TITLES", 0, probe), 0);
+    const qint32 keys = probe.Keys;
+    const QDateTime noon = QDateTime::fromMSecsSinceEpoch(1714392000000);
+    const auto writeSet = [&](const QString& file, qint32 count) {
+        KxRtxOle::Bloom set;
+        ASSERT_FALSE(set.Dimension(keys));
+        for (qint32 key = 1; key <= count; ++key)
+            ASSERT_FALSE(set.SetMember(key, true));
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        ASSERT_FALSE(set.SaveFile(file));
+        QFile dated(file);
+        ASSERT_TRUE(dated.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(dated.setFileTime(noon, QFileDevice::FileModificationTime));
+    };
+    ASSERT_NO_FATAL_FAILURE(writeSet(s().site.Path("reg/filters/a/SAME.SET"), 5));
+    ASSERT_NO_FATAL_FAILURE(writeSet(s().site.Path("reg/filters/b/SAME.SET"), 11));
+    for (const auto& [folder, count] : {std::pair{"a", 5}, std::pair{"b", 11}}) {
+        SCOPED_TRACE(folder);
+        const QString relative = QStringLiteral("filters/%1/SAME.SET").arg(QLatin1String(folder));
+        qlcBrowse local;
+        qlcBrowse remote;
+        ASSERT_NO_FATAL_FAILURE(
+            openBoth("TITLES", local, remote, s().site.Path("reg/" + relative), relative));
+        EXPECT_EQ(local.Keys, count);
+        EXPECT_EQ(remote.Keys, count);
+        EXPECT_EQ(remote.BloSet, local.BloSet);
+    }
+}
+
 TEST_F(QrServeTest, AFileComesIntoTheTempFolder) {
     QString path = "pages/it/record.htm";
     ASSERT_FALSE(DownLoadFile(s().globals, path)) << U::LastErrorText().toStdString();

@@ -109,9 +109,31 @@ TEST_F(RemoteFilesTest, AFilterIsFetchedIntoTheConnectionsCache) {
     ASSERT_TRUE(writeFile(remote("filters/ONE.SET"), "first", monday_));
     QString path = "filters\\ONE.SET";
     ASSERT_FALSE(qlcModule::FilterDownLoad(globals_, path));
-    EXPECT_EQ(path, cacheFolder() + "/ONE.SET");
+    EXPECT_EQ(path, cacheFolder() + "/filters/ONE.SET");
     EXPECT_EQ(readFile(path), "first");
     EXPECT_EQ(QFileInfo(path).lastModified(), monday_);
+}
+
+// Two folders of the server may hold filters of one name, written the same day: each list gets
+// its own.
+TEST_F(RemoteFilesTest, FiltersOfOneNameAndDateInTwoFoldersAreTwoCopies) {
+    ASSERT_TRUE(writeFile(remote("filters/a/SAME.SET"), "first", monday_));
+    ASSERT_TRUE(writeFile(remote("filters/b/SAME.SET"), "second", monday_));
+    for (int round = 0; round < 2; ++round) {
+        QString a = "filters\\a\\SAME.SET";
+        QString b = "filters/b/SAME.SET";
+        ASSERT_FALSE(qlcModule::FilterDownLoad(globals_, a));
+        ASSERT_FALSE(qlcModule::FilterDownLoad(globals_, b));
+        EXPECT_NE(a, b);
+        EXPECT_EQ(readFile(a), "first") << round;
+        EXPECT_EQ(readFile(b), "second") << round;
+    }
+    // Below a local root, the copy is kept by the path below it.
+    database().LocalRoot = dir_.filePath("root");
+    QString below = dir_.filePath("root/filters/b/SAME.SET");
+    ASSERT_FALSE(qlcModule::FilterDownLoad(globals_, below));
+    EXPECT_EQ(below, cacheFolder() + "/filters/b/SAME.SET");
+    EXPECT_EQ(readFile(below), "second");
 }
 
 TEST_F(RemoteFilesTest, ACopyWithTheRemoteDateIsUsedAndAnotherDateFetchesAgain) {
@@ -153,13 +175,17 @@ TEST_F(RemoteFilesTest, NothingDownloadedLandsOutsideTheCache) {
         const char* name;  // "" = refused
     };
     const Case cases[] = {
-        {"..\\..\\ESCAPE.SET", "ESCAPE.SET"},
-        {"../../ESCAPE2.SET", "ESCAPE2.SET"},
+        // The server's folder holds nothing above it.
+        {"..\\..\\ESCAPE.SET", ""},
+        {"../../ESCAPE2.SET", ""},
+        {"filters/../../ESCAPE3.SET", ""},
         {"filters/sub\\..", ""},
         {"filters/.", ""},
         {"..", ""},
         {"filters/", ""},
-        {"C:DRIVE.SET", "DRIVE.SET"},
+        {"C:DRIVE.SET", ""},
+        {"filters/sub/../ONE.SET", "filters/ONE.SET"},
+        {"\\filters\\TWO.SET", "filters/TWO.SET"},
     };
     for (const Case& c : cases) {
         QString path = QString::fromLatin1(c.path);
@@ -222,7 +248,7 @@ TEST_F(RemoteFilesTest, TheHooksReachTheCatalogueProcedures) {
     QString path = "filters/ONE.SET";
     ASSERT_TRUE(context.FilterDownLoad);
     ASSERT_FALSE(context.FilterDownLoad(path));
-    EXPECT_EQ(path, cacheFolder() + "/ONE.SET");
+    EXPECT_EQ(path, cacheFolder() + "/filters/ONE.SET");
     ASSERT_TRUE(context.DownLoadFile);
 }
 

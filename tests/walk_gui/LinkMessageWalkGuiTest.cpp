@@ -1,5 +1,5 @@
 // The reader follows a record's link that leads to no other record: the status bar says so on
-// that record only, and the link is still a link when the record comes back.
+// that record only, and the record comes back with the series as text, no longer a link.
 #include <gtest/gtest.h>
 
 #include "ReaderKeys.h"
@@ -26,7 +26,7 @@ QString SeriesLink(MainFrmView& main) {
 }  // namespace
 
 // "Il barone rampante" is the demo's only record of its series.
-TEST(LinkMessageWalkGuiTest, AMessageStaysWithItsRecordAndTheLinkStaysALink) {
+TEST(LinkMessageWalkGuiTest, AMessageStaysWithItsRecordAndTheDeadLinkIsText) {
     if (!QFile::exists(QStringLiteral(QR_DEMO_CATALOG_DIR "/DEMOREC.DBI")))
         GTEST_SKIP() << "no demo catalogue";
     if (!XServerInput().Available())
@@ -73,8 +73,10 @@ TEST(LinkMessageWalkGuiTest, AMessageStaysWithItsRecordAndTheLinkStaysALink) {
         << KxRtxOle::Utility::LastErrorText().toStdString();
     ASSERT_TRUE(RecordShown(main));
     EXPECT_EQ(Top(main)->Record().RecordNum, barone);
-    // The link is still there, and still a link.
-    ASSERT_TRUE(Until([&] { return SeriesLinks(main) == 1; })) << PageText(main).toStdString();
+    // The series is there, no longer a link.
+    ASSERT_TRUE(Until([&] {
+        return SeriesLinks(main) == 0 && PageText(main).contains(QStringLiteral("I coralli"));
+    })) << PageText(main).toStdString();
     log.Shot(frame, "link-nowhere");
 
     // The next record has no such message, nor the first one again.
@@ -88,8 +90,9 @@ TEST(LinkMessageWalkGuiTest, AMessageStaysWithItsRecordAndTheLinkStaysALink) {
     ASSERT_TRUE(Until([&] { return Top(main)->Record().RecordNum == barone; }));
     ASSERT_TRUE(RecordShown(main));
     EXPECT_EQ(Panel(main, 1), QString());
+    // Its page written anew from the record, the link is there as the format writes it.
     ASSERT_TRUE(Until([&] { return SeriesLinks(main) == 1; })) << PageText(main).toStdString();
-    log.Shot(frame, "record-again-link-kept");
+    log.Shot(frame, "record-again-written-anew");
     // Nor the list.
     ASSERT_NO_FATAL_FAILURE(Back(main));
     ASSERT_TRUE(Until([&] { return RowsShown(main); }));

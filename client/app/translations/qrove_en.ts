@@ -3904,10 +3904,6 @@
         <translation>Bad file name: the page &quot;%1&quot; lies outside the served files.</translation>
     </message>
     <message>
-        <source>Nome di file non valido: il file dei filtri remoto &quot;%1&quot; non indica un file.</source>
-        <translation>Bad file name: the remote filter file &quot;%1&quot; names no file.</translation>
-    </message>
-    <message>
         <source>Non è impostata una cartella di base per i file temporanei.</source>
         <translation>No base folder is set for the temporary files.</translation>
     </message>
@@ -3930,6 +3926,10 @@
     <message>
         <source>La cartella %1 indicata dall&apos;opzione OEM non esiste.</source>
         <translation>The folder %1 named by the OEM option does not exist.</translation>
+    </message>
+    <message>
+        <source>Nome di file non valido: il file dei filtri remoto &quot;%1&quot; non indica un file tra quelli serviti.</source>
+        <translation>Bad file name: the remote filter file &quot;%1&quot; names no file among those served.</translation>
     </message>
 </context>
 <context>

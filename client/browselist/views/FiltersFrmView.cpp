@@ -20,13 +20,22 @@ FiltersFrmView::FiltersFrmView(FiltersFrm& form, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     list1_ = new QListWidget(this);
     list1_->setObjectName(QStringLiteral("List1"));
+    list1_->setSelectionMode(QAbstractItemView::SingleSelection);
     list1_->addItems(form_.List1);
-    list1_->setCurrentRow(form_.ListIndex);
+    if (form_.ListIndex >= 0)
+        list1_->setCurrentRow(form_.ListIndex);
     layout->addWidget(list1_);
     layout->addLayout(
         DialogButtonRow(*this, {tr("Applica"), tr("Chiudi")}, [this](int i) { click(i); }));
-    connect(list1_, &QListWidget::currentRowChanged, this,
-            [this](int row) { form_.ListIndex = row; });
+    connect(list1_, &QListWidget::itemSelectionChanged, this,
+            [this] { form_.ListIndex = selectedRow(); });
+}
+
+qint32 FiltersFrmView::selectedRow() const {
+    // The list's current row is where its focus stands, set to the first line when the list
+    // takes the focus with nothing chosen: only a selected line is the reader's choice.
+    const QList<QListWidgetItem*> selected = list1_->selectedItems();
+    return selected.isEmpty() ? -1 : list1_->row(selected.front());
 }
 
 bool FiltersFrmView::ShowModal(FiltersFrm& form, QWidget* parent) {
@@ -43,7 +52,7 @@ void FiltersFrmView::reject() {
 }
 
 void FiltersFrmView::click(qint32 index) {
-    form_.ListIndex = list1_->currentRow();
+    form_.ListIndex = selectedRow();
     form_.Command1Click(index);
     if (!form_.Visible)
         QDialog::reject();

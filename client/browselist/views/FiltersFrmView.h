@@ -21,6 +21,8 @@ protected:
 
 private:
     void click(qint32 index);
+    // The line the reader chose; -1 when none is selected.
+    qint32 selectedRow() const;
 
     FiltersFrm& form_;
     QListWidget* list1_ = nullptr;

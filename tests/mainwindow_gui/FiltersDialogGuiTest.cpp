@@ -1,0 +1,135 @@
+// The filter dialog of a browse list, driven through the X server as a reader drives it: Enter at
+// once, or "Applica" clicked before a line is chosen, tells the reader that no filter is chosen
+// and leaves the dialog up; a line clicked, then "Applica", filters the list with that line's
+// filter.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+
+#include "XServerInput.h"
+#include "client/app/MainWindowParts.h"
+#include "client/database/qlcBrowse.h"
+#include "client/navigation/qcliStack.h"
+#include "client/navigation/qlcModuleStack.h"
+#include "mainwindow_gui/PaneDriver.h"
+#include "platform/rtx/Bloom.h"
+#include "platform/session/BrowseDef.h"
+#include "platform/session/Database.h"
+#include "platform/session/FilterDef.h"
+
+namespace {
+
+class FiltersDialogGuiTest : public DemoWindowTest {
+protected:
+    // Defines filter `name` over the set of the AUTHORS keys that `keep` chooses, offered by the
+    // AUTHORS list.
+    void AddFilter(const QString& name, const std::function<bool(qint32 i)>& keep,
+                   KxRtxOle::Bloom& chosen) {
+        qlcBrowse& list = Top()->Browse();
+        chosen = KxRtxOle::Bloom(list.BloSet.Size());
+        qint32 i = 0;
+        for (qint32 n = list.BloSet.NextMember(0); n > 0; n = list.BloSet.NextMember(n), ++i) {
+            if (keep(i)) {
+                ASSERT_FALSE(chosen.SetMember(n, true));
+            }
+        }
+        const QString file = temp.filePath(name + QStringLiteral(".SET"));
+        ASSERT_FALSE(chosen.SaveFile(file));
+        KxRegSvr::Database& database = **registry.Databases().Item(QStringLiteral("DEMO"));
+        auto filter = std::make_shared<KxRegSvr::FilterDef>();
+        filter->Name = name;
+        filter->FileName = file;
+        ASSERT_FALSE(database.Filters.Add(filter, name));
+        auto entry = std::make_shared<KxRegSvr::FilterDef>();
+        entry->Name = name;
+        ASSERT_FALSE((*database.Browses.Item(QStringLiteral("AUTHORS")))->Filters.Add(entry));
+    }
+    // The middle of `widget` on the screen.
+    static QPoint Middle(const QWidget& widget) {
+        return widget.mapToGlobal(widget.rect().center());
+    }
+};
+
+TEST_F(FiltersDialogGuiTest, NothingChosenIsToldAndALineClickedIsApplied) {
+    XServerInput x;
+    if (!x.Available())
+        GTEST_SKIP() << "the reader's keys and clicks need an X server";
+    ActionRecord rec;
+    rec.Action = ActionNo::Browse;
+    rec.ActionArg = QStringLiteral("AUTHORS");
+    bool stop = false;
+    ASSERT_FALSE(Frm().Configure(rec, false, 0, stop))
+        << KxRtxOle::Utility::LastErrorText().toStdString();
+    ASSERT_TRUE(WaitFor([&] { return Top()->Browse().KeyList.Count() > 5; }));
+    KxRtxOle::Bloom firstTen;
+    KxRtxOle::Bloom everyThird;
+    ASSERT_NO_FATAL_FAILURE(AddFilter(
+        QStringLiteral("PRIMI"), [](qint32 i) { return i < 10; }, firstTen));
+    ASSERT_NO_FATAL_FAILURE(AddFilter(
+        QStringLiteral("TERZI"), [](qint32 i) { return i % 3 == 0; }, everyThird));
+    view->activateWindow();
+    ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == view->window(); }));
+
+    const QString none = QStringLiteral("Nessun filtro selezionato");
+    QStringList steps;
+    QTimer::singleShot(0, [&] {
+        const auto dialog = QPointer<QWidget>(QApplication::activeModalWidget());
+        const auto up = [&] { return dialog != nullptr && dialog->isVisible(); };
+        if (!WaitFor([&] {
+                return up() && QApplication::activeWindow() == dialog &&
+                       dialog->objectName() == u"FiltersFrm";
+            })) {
+            steps.append(QStringLiteral("no dialog with the keyboard"));
+            if (dialog != nullptr)
+                dialog->close();
+            return;
+        }
+        auto* lines = dialog->findChild<QListWidget*>(QStringLiteral("List1"));
+        QPushButton* apply = nullptr;
+        for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+            if (button->text().remove(u'&') == u"Applica")
+                apply = button;
+        }
+        if (lines == nullptr || apply == nullptr || lines->count() != 2) {
+            steps.append(QStringLiteral("no list or no Applica"));
+            dialog->close();
+            return;
+        }
+        // Enter at once: nothing is chosen, whatever line the focus stands on.
+        x.Key("Return");
+        WaitFor([&] { return shown.size() >= 1 || !up(); });
+        steps.append(
+            QStringLiteral("Enter: %1 %2")
+                .arg(shown.join(u'|'), up() ? QStringLiteral("up") : QStringLiteral("gone")));
+        // "Applica" clicked without a choice.
+        x.MoveTo(Middle(*apply));
+        x.Click();
+        WaitFor([&] { return shown.size() >= 2 || !up(); });
+        steps.append(
+            QStringLiteral("Applica: %1 %2")
+                .arg(shown.join(u'|'), up() ? QStringLiteral("up") : QStringLiteral("gone")));
+        // The second line clicked, then "Applica".
+        x.MoveTo(lines->viewport()->mapToGlobal(lines->visualItemRect(lines->item(1)).center()));
+        x.Click();
+        WaitFor([&] { return !lines->selectedItems().isEmpty(); });
+        x.MoveTo(Middle(*apply));
+        x.Click();
+        if (!WaitFor([&] { return !up(); }) && dialog != nullptr)
+            dialog->close();
+    });
+    ASSERT_EQ(Frm().ExecuteCmd(QStringLiteral("FILTER"), {}, false), 0)
+        << KxRtxOle::Utility::LastErrorText().toStdString();
+    ASSERT_EQ(steps.size(), 2) << steps.join(u'\n').toStdString();
+    EXPECT_EQ(steps.at(0), QStringLiteral("Enter: %1 up").arg(none));
+    EXPECT_EQ(steps.at(1), QStringLiteral("Applica: %1|%1 up").arg(none));
+    ASSERT_TRUE(WaitFor([&] { return Top()->Action == ActionNo::BrowseInternal; }))
+        << shown.join(u'|').toStdString();
+    EXPECT_EQ(Top()->Browse().BloSet, everyThird);
+    EXPECT_EQ(Top()->Browse().Keys, everyThird.Count());
+}
+
+}  // namespace
