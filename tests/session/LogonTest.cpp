@@ -248,6 +248,43 @@ TEST_F(LogonTest, LogonSessionReadsEncipheredCredentials) {
     Utility::SetCredentialKeyFile({});
 }
 
+// Credentials enciphered with a key the account does not have (the site's, another machine's):
+// the switches that stand for them log on all the same; a part no switch gives still fails,
+// naming the key.
+TEST_F(LogonTest, SwitchesStandForCredentialsOfAnotherKey) {
+    Utility::SetCredentialKeyFile(dir_.filePath(QStringLiteral("site.key")));
+    QString user;
+    QString password;
+    ASSERT_FALSE(Utility::CredentialEncode(QStringLiteral("reader"), user));
+    ASSERT_FALSE(Utility::CredentialEncode(QStringLiteral("secret"), password));
+    const QString ini = writeIni(QStringLiteral("<*>%1,<*>%2<@>%3").arg(user, password, file_));
+    Utility::SetCredentialKeyFile(dir_.filePath(QStringLiteral("own.key")));
+    QString own;
+    ASSERT_FALSE(Utility::CredentialEncode(QStringLiteral("made"), own));  // the reader's own key
+    struct Case {
+        const char* switches;
+        bool fails;
+    };
+    for (const Case& c : {Case{"/LOG=reader /PWD=secret", false}, Case{"/PWD=secret", true},
+                          Case{"/LOG=reader", true}, Case{"", true}}) {
+        Utility::ErrorClear();
+        Registry registry;
+        const bool failed =
+            registry.LogonSession(ini, QStringLiteral("QROVE"), 0, 0, QStringLiteral("QCLIENT"),
+                                  QString::fromLatin1(c.switches));
+        EXPECT_EQ(failed, c.fails) << c.switches << ": " << qPrintable(Utility::LastErrorText());
+        if (c.fails)
+            EXPECT_TRUE(Utility::LastErrorDescription().contains(QLatin1String("chiave")))
+                << c.switches << ": " << qPrintable(Utility::LastErrorDescription());
+        else {
+            EXPECT_EQ(registry.User().UserName, QStringLiteral("reader"));
+            // What did not decipher was not used: no error is left pending.
+            EXPECT_EQ(Utility::LastErrorNumber(), 0) << qPrintable(Utility::LastErrorText());
+        }
+    }
+    Utility::SetCredentialKeyFile({});
+}
+
 TEST_F(LogonTest, MissingCredentialsWithoutLoginWindowFail) {
     Registry registry;
     const QString ini = writeIni(QStringLiteral("<?><@>") + file_);
