@@ -66,6 +66,15 @@ private:
     QString refusal_;
 };
 
+// "<*>user,<*>password", each enciphered with the key file set.
+QString Enciphered(const QString& user, const QString& password) {
+    QString userText;
+    QString passwordText;
+    EXPECT_FALSE(Utility::CredentialEncode(user, userText));
+    EXPECT_FALSE(Utility::CredentialEncode(password, passwordText));
+    return QStringLiteral("<*>%1,<*>%2").arg(userText, passwordText);
+}
+
 QString demoRegistry() {
     return QStringLiteral(QR_SOURCE_DIR "/demo/registry/registry.json");
 }
@@ -232,12 +241,9 @@ TEST_F(LogonTest, LogonSessionReadsIniAndSwitches) {
 
 TEST_F(LogonTest, LogonSessionReadsEncipheredCredentials) {
     Utility::SetCredentialKeyFile(dir_.filePath(QStringLiteral("qrove.key")));
-    QString user;
-    QString password;
-    ASSERT_FALSE(Utility::CredentialEncode(QStringLiteral("reader"), user));
-    ASSERT_FALSE(Utility::CredentialEncode(QStringLiteral("secret"), password));
     const QString ini =
-        writeIni(QStringLiteral("file://<*>%1,<*>%2<@>%3").arg(user, password, file_));
+        writeIni(QStringLiteral("file://%1<@>%2")
+                     .arg(Enciphered(QStringLiteral("reader"), QStringLiteral("secret")), file_));
     Registry registry;
     EXPECT_FALSE(registry.LogonSession(ini, QStringLiteral("QROVE"), 0, 0,
                                        QStringLiteral("QCLIENT"),
@@ -253,11 +259,8 @@ TEST_F(LogonTest, LogonSessionReadsEncipheredCredentials) {
 // naming the key.
 TEST_F(LogonTest, SwitchesStandForCredentialsOfAnotherKey) {
     Utility::SetCredentialKeyFile(dir_.filePath(QStringLiteral("site.key")));
-    QString user;
-    QString password;
-    ASSERT_FALSE(Utility::CredentialEncode(QStringLiteral("reader"), user));
-    ASSERT_FALSE(Utility::CredentialEncode(QStringLiteral("secret"), password));
-    const QString ini = writeIni(QStringLiteral("<*>%1,<*>%2<@>%3").arg(user, password, file_));
+    const QString ini = writeIni(Enciphered(QStringLiteral("reader"), QStringLiteral("secret")) +
+                                 QStringLiteral("<@>") + file_);
     Utility::SetCredentialKeyFile(dir_.filePath(QStringLiteral("own.key")));
     QString own;
     ASSERT_FALSE(Utility::CredentialEncode(QStringLiteral("made"), own));  // the reader's own key

@@ -62,29 +62,13 @@ TEST(WorkstationSampleWalkGuiTest, TheProgramAndQrsearchFindTheRecordsFromTheSam
 
     // The demo's server over TLS, with the certificate of a test server ("localhost").
     const QString certificates = QStringLiteral(QR_SOURCE_DIR "/tests/remote/data");
-    QTemporaryDir serverDir;
-    QDir data(QStringLiteral(QR_DEMO_CATALOG_DIR));
-    data.cdUp();
-    data.cdUp();
-    {
-        KxRtxOle::IniStore ini(serverDir.filePath(QStringLiteral("server.ini")));
-        ASSERT_FALSE(ini.SetValue(
-            QStringLiteral("QREGISTRY"), QStringLiteral("File"),
-            QStringLiteral("lettore,lettore<@>" QR_SOURCE_DIR "/demo/registry/registry.json")));
-        ASSERT_FALSE(
-            ini.SetValue(QStringLiteral("QREGISTRY"), QStringLiteral("DataDir"), data.path()));
-        ASSERT_FALSE(ini.SetValue(QStringLiteral("QRSERVE"), QStringLiteral("Certificate"),
-                                  certificates + QStringLiteral("/server.crt")));
-        ASSERT_FALSE(ini.SetValue(QStringLiteral("QRSERVE"), QStringLiteral("PrivateKey"),
-                                  certificates + QStringLiteral("/server.key")));
-    }
-    QrServeProcess server;
+    DemoServer server;
+    ASSERT_TRUE(server.Set(QStringLiteral("QRSERVE"), QStringLiteral("Certificate"),
+                           certificates + QStringLiteral("/server.crt")));
+    ASSERT_TRUE(server.Set(QStringLiteral("QRSERVE"), QStringLiteral("PrivateKey"),
+                           certificates + QStringLiteral("/server.key")));
     QString error;
-    ASSERT_TRUE(
-        server.Start({QStringLiteral("--ini"), serverDir.filePath(QStringLiteral("server.ini")),
-                      QStringLiteral("--files"), QStringLiteral(QR_SOURCE_DIR "/demo/registry")},
-                     error))
-        << error.toStdString();
+    ASSERT_TRUE(server.Start(error)) << error.toStdString();
 
     // The workstation: the demo's registry made remote, and the sample as its INI file with this
     // machine's folders, the server's address and its certificate's name in place of the
