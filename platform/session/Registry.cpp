@@ -140,12 +140,18 @@ bool Registry::LogonSession(const QString& iniFile, const QString& section, qint
         KxRtxOle::Utility::GetSetting(kRegistrySection, QStringLiteral("DataDir"), {}, store);
 
     const ConnectionString parsed = ConnectionStringParse(connection);
-    if (parsed.UserUnreadable || parsed.PasswordUnreadable)
+    // The switches stand for the INI's credentials: a part they give need not decipher.
+    const std::optional<QString> userSwitch = value("LOG");
+    const std::optional<QString> passwordSwitch = value("PWD");
+    if ((parsed.UserUnreadable && !userSwitch) || (parsed.PasswordUnreadable && !passwordSwitch))
         return fail(
             20000, "LogonSession",
             QCoreApplication::translate(
                 "Registry", "Impossibile leggere le credenziali del registro nel file INI: %1")
                 .arg(KxRtxOle::Utility::LastErrorDescription()));
+    // What did not decipher is not used: its reason is no error of this logon.
+    if (parsed.UserUnreadable || parsed.PasswordUnreadable)
+        KxRtxOle::Utility::ErrorClear();
     const QString address = parsed.Url;
     QString user = parsed.UserName;
     QString password = parsed.Password;
@@ -166,10 +172,10 @@ bool Registry::LogonSession(const QString& iniFile, const QString& section, qint
     if (QDir::isRelativePath(path))
         path = QFileInfo(store.FilePath()).absoluteDir().filePath(path);
 
-    if (auto v = value("LOG"))
-        user = *v;
-    if (auto v = value("PWD"))
-        password = *v;
+    if (userSwitch)
+        user = *userSwitch;
+    if (passwordSwitch)
+        password = *passwordSwitch;
     const QString database = value("DB").value_or(QString());
     const QString config = value("CFG").value_or(QString());
     // "/ALONE" alone, or with any value but "0" and "False", works without the remote server.

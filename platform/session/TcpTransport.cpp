@@ -213,11 +213,16 @@ QString TcpTransport::certificateRefusal() const {
         .arg(settings_.Certificate, detail);
 }
 
-QString TcpTransport::what(qint32 command) const {
+QString TcpTransport::named() const {
     QString server = QStringLiteral("\"%1\"").arg(server_);
     const QString address = QStringLiteral("%1:%2").arg(host_, QString::number(port_));
     if (server_ != address)
         server += QStringLiteral(" (%1)").arg(address);
+    return server;
+}
+
+QString TcpTransport::what(qint32 command) const {
+    const QString server = named();
     if (command == TcpFrame::kFileDate)
         return QCoreApplication::translate("TcpTransport", "%1, interrogato sulla data di un file,")
             .arg(server);
@@ -247,7 +252,41 @@ bool TcpTransport::Connect(const QString& server) {
     return open("Connect");
 }
 
-bool TcpTransport::openTls(QString& reason) {
+QString TcpTransport::certificateFault(const QList<QSslError>& errors,
+                                       const QSslCertificate& shown) const {
+    const QString server = named();
+    for (const QSslError& error : errors) {
+        if (error.error() != QSslError::HostNameMismatch)
+            continue;
+        // The names the certificate carries, for the one the workstation should ask by.
+        QStringList names;
+        const auto alternatives = shown.subjectAlternativeNames();
+        for (auto it = alternatives.cbegin(); it != alternatives.cend(); ++it)
+            names.append(it.value());
+        if (names.isEmpty())
+            names = shown.subjectInfo(QSslCertificate::CommonName);
+        names.removeDuplicates();
+        const QString asked = settings_.ServerName.isEmpty() ? host_ : settings_.ServerName;
+        return QCoreApplication::translate(
+                   "TcpTransport",
+                   "Il certificato del server di ricerca %1 non porta il nome \"%2\" con cui la "
+                   "postazione lo chiama, ma %3: \"ServerName\" della sezione \"QRSERVER\" nel "
+                   "file INI deve dire uno di questi nomi (senza \"ServerName\", il nome di "
+                   "\"Address\").")
+            .arg(server, asked,
+                 names.isEmpty()
+                     ? QStringLiteral("-")
+                     : QLatin1Char('"') + names.join(QStringLiteral("\", \"")) + QLatin1Char('"'));
+    }
+    return QCoreApplication::translate(
+               "TcpTransport",
+               "Il server di ricerca %1 risponde, ma la postazione non accetta il suo certificato: "
+               "%2 (\"CaCertificates\" della sezione \"QRSERVER\" nel file INI nomina le autorità "
+               "accettate; senza, quelle del sistema).")
+        .arg(server, errors.isEmpty() ? QString() : errors.first().errorString());
+}
+
+bool TcpTransport::openTls(QString& reason, QString& sentence) {
     auto tls = std::make_unique<QSslSocket>();
     QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
     configuration.setProtocol(QSsl::TlsV1_2OrLater);
@@ -277,16 +316,37 @@ bool TcpTransport::openTls(QString& reason) {
         configuration.setPrivateKey(key);
     }
     tls->setSslConfiguration(configuration);
+    // Whether the server took the connection before the handshake failed: then it was reached,
+    // and what failed is TLS, which a sentence of its own says.
+    bool reached = false;
+    QObject::connect(tls.get(), &QAbstractSocket::connected, [&reached] { reached = true; });
     tls->connectToHostEncrypted(host_, port_, settings_.ServerName);
     const bool ready = tls->waitForEncrypted(settings_.TimeoutMs);
     if (!ready) {
         const QList<QSslError> errors = tls->sslHandshakeErrors();
+        const QAbstractSocket::SocketError error = tls->error();
         reason =
             !errors.isEmpty() ? errors.first().errorString()
-            : tls->error() == QAbstractSocket::SocketTimeoutError
+            : error == QAbstractSocket::SocketTimeoutError
                 ? QCoreApplication::translate("TcpTransport", "nessuna connessione TLS entro %1 ms")
                       .arg(settings_.TimeoutMs)
                 : tls->errorString();
+        if (!errors.isEmpty()) {
+            sentence = certificateFault(errors, tls->peerCertificate());
+        } else if (reached && (error == QAbstractSocket::RemoteHostClosedError ||
+                               error == QAbstractSocket::SslHandshakeFailedError)) {
+            // A server without a certificate reads the handshake as a request it does not
+            // take, and closes the connection.
+            const QString server = named();
+            sentence =
+                QCoreApplication::translate(
+                    "TcpTransport",
+                    "Il server di ricerca %1 risponde, ma non con TLS: \"Tls\" della sezione "
+                    "\"QRSERVER\" nel file INI chiede TLS, e il server non ha un certificato "
+                    "(\"Certificate\" della sua sezione \"QRSERVE\"). Con TLS da entrambe le "
+                    "parti, o da nessuna, la connessione riesce (%2).")
+                    .arg(server, reason);
+        }
     }
     socket_ = std::move(tls);
     return !ready;
@@ -296,8 +356,9 @@ bool TcpTransport::open(const char* procedure) {
     const Wait wait(settings_);
     answered_ = 0;
     QString reason;
+    QString sentence;
     if (settings_.Tls) {
-        if (!openTls(reason)) {
+        if (!openTls(reason, sentence)) {
             socket_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
             socket_->setReadBufferSize(kReadBuffer);
             return false;
@@ -319,10 +380,9 @@ bool TcpTransport::open(const char* procedure) {
     if (socket_)
         socket_->abort();
     socket_.reset();
-    QString server = QStringLiteral("\"%1\"").arg(server_);
-    const QString address = QStringLiteral("%1:%2").arg(host_, QString::number(port_));
-    if (server_ != address)
-        server += QStringLiteral(" (%1)").arg(address);
+    if (!sentence.isEmpty())
+        return fail(procedure, sentence, kErrServerGone);
+    const QString server = named();
     return fail(procedure,
                 QCoreApplication::translate("TcpTransport",
                                             "Il server di ricerca %1 non è raggiungibile: %2.")
@@ -589,6 +649,18 @@ TcpTransport::Outcome TcpTransport::await() {
                 return dropWith(
                     QCoreApplication::translate("TcpTransport", "Il server di ricerca %1 %2")
                         .arg(what(command), refusal));
+            // A server with a certificate takes a plain request for a handshake it cannot
+            // read, and closes a new connection at once: the likely cause, told.
+            if (nothing && !settings_.Tls)
+                return dropWith(
+                    QCoreApplication::translate(
+                        "TcpTransport",
+                        "Il server di ricerca %1 ha chiuso la connessione prima di rispondere: se "
+                        "il server ha un certificato, parla solo TLS, e la postazione deve "
+                        "chiederlo (\"Tls=1\" della sezione \"QRSERVER\" nel file INI, che ora "
+                        "non lo chiede).")
+                        .arg(what(command)),
+                    kErrServerGone);
             return dropWith(
                 nothing
                     ? QCoreApplication::translate(

@@ -3,6 +3,9 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QDeadlineTimer>
+#include <QList>
+#include <QSslCertificate>
+#include <QSslError>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -125,7 +128,13 @@ private:
     };
     // Opens a connection to host_:port_; true on failure, recorded under `procedure`.
     bool open(const char* procedure);
-    bool openTls(QString& reason);
+    // The TLS connection; true on failure, with why in `reason`: a sentence of its own in
+    // `sentence` when the server was reached and the failure is no matter of reaching it (a
+    // server without TLS, a certificate of another name or authority).
+    bool openTls(QString& reason, QString& sentence);
+    // Why the server of a TLS connection whose handshake found fault with its certificate
+    // (`errors`) is not taken, as a whole sentence.
+    QString certificateFault(const QList<QSslError>& errors, const QSslCertificate& shown) const;
     Outcome exchange(qint32 command, QByteArray& packet);
     // Sends the request and reads its answer's header and status: Answered leaves the payload
     // to read (reading_.payloadLeft); an error's text is read here, Refused.
@@ -144,6 +153,8 @@ private:
     // server went away or fell silent, which a later request may find mended; kErrReplyDamaged:
     // it answered with what is no reply); Failed.
     Outcome dropWith(const QString& description, qint32 number = kErrGeneral);
+    // The server by its name, and its address when that is another, for messages.
+    QString named() const;
     // The server and the request, for messages.
     QString what(qint32 command) const;
     // Why a server closed a new TLS connection before its first answer: it did not take the

@@ -231,8 +231,10 @@ TEST(InstallGuiTest, SettingUpAgainAfterLogonsChangesNothing) {
     env.remove(QStringLiteral("XDG_DATA_HOME"));
     env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
     env.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
-    env.insert(QStringLiteral("PATH"), QStringLiteral(QR_BUILD_DIR "/tools/mkfiltersdb:") +
-                                           env.value(QStringLiteral("PATH")));
+    // The set-up's helpers, as the package lays them beside it.
+    env.insert(QStringLiteral("PATH"),
+               QStringLiteral(QR_BUILD_DIR "/tools/mkfiltersdb:" QR_BUILD_DIR "/tools/pwhash:") +
+                   env.value(QStringLiteral("PATH")));
 
     // The site's INI file, as docs/install.md makes it: the reader's credentials enciphered with
     // the site's key, which the INI file names.

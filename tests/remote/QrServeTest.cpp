@@ -28,6 +28,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "DemoSite.h"
 #include "FakeServer.h"
@@ -1318,6 +1319,69 @@ TEST(QrServeTlsTest, OnlyATrustingClientIsServed) {
         << refusedCertificate.toStdString();
     EXPECT_FALSE(refusedCertificate.contains("prima di rispondere"))
         << refusedCertificate.toStdString();
+}
+
+// TLS on one side only, or a certificate of another name, is no server out of reach: the
+// workstation reads which side lacks TLS, or which names the certificate carries, and which
+// setting of its INI file says what.
+TEST(QrServeTlsTest, AMismatchOfTlsOrNameNamesItsCause) {
+    const QString data = QStringLiteral(QR_REMOTE_DATA_DIR);
+    DemoSite plainSite;
+    DemoSite tlsSite;
+    QString error;
+    ASSERT_TRUE(plainSite.Build(error)) << error.toStdString();
+    ASSERT_TRUE(tlsSite.Build(error)) << error.toStdString();
+    ASSERT_TRUE(tlsSite.AddServerSettings(
+        QStringLiteral("[QRSERVE]\r\nCertificate=%1/server.crt\r\nPrivateKey=%1/server.key\r\n")
+            .arg(data)));
+    ASSERT_TRUE(plainSite.Start(error)) << error.toStdString();
+    ASSERT_TRUE(tlsSite.Start(error)) << error.toStdString();
+    struct Case {
+        const char* name;
+        DemoSite* site;
+        bool tls;
+        const char* serverName;
+        std::vector<const char*> says;
+    };
+    const Case cases[] = {
+        {"TLS asked of a server without it",
+         &plainSite,
+         true,
+         "",
+         {"risponde, ma non con TLS", "\"Tls\" della sezione \"QRSERVER\"",
+          "il server non ha un certificato"}},
+        {"no TLS asked of a server with it",
+         &tlsSite,
+         false,
+         "",
+         {"parla solo TLS", "\"Tls=1\" della sezione \"QRSERVER\""}},
+        {"a name the certificate does not carry",
+         &tlsSite,
+         true,
+         "catalog.example",
+         {"non porta il nome \"catalog.example\"", "\"localhost\"", "\"127.0.0.1\"",
+          "\"ServerName\" della sezione \"QRSERVER\""}},
+    };
+    for (const Case& c : cases) {
+        KxRegSvr::TcpSettings settings;
+        settings.Address = QStringLiteral("127.0.0.1:%1").arg(c.site->Port());
+        settings.TimeoutMs = 3000;
+        settings.Tls = c.tls;
+        settings.CaCertificates = data + "/server.crt";
+        settings.ServerName = QString::fromLatin1(c.serverName);
+        KxRegSvr::TcpTransport transport(settings);
+        QByteArray packet;
+        ASSERT_FALSE(U::PacketAppend(packet, QVariant(QStringLiteral("DEMO"))));
+        ASSERT_FALSE(U::PacketAppend(packet, QVariant(QStringLiteral("DEMO_I.TIT"))));
+        U::ErrorClear();
+        EXPECT_TRUE(transport.Connect("catalog") || transport.SendRequest(10000, packet)) << c.name;
+        const QString said = U::LastErrorDescription();
+        for (const char* words : c.says)
+            EXPECT_TRUE(said.contains(QString::fromUtf8(words)))
+                << c.name << ": " << said.toStdString();
+        EXPECT_FALSE(said.contains(QStringLiteral("non è raggiungibile")))
+            << c.name << ": " << said.toStdString();
+    }
 }
 
 // A server ended by SIGTERM removes its temporary folder.

@@ -66,6 +66,15 @@ private:
     QString refusal_;
 };
 
+// "<*>user,<*>password", each enciphered with the key file set.
+QString Enciphered(const QString& user, const QString& password) {
+    QString userText;
+    QString passwordText;
+    EXPECT_FALSE(Utility::CredentialEncode(user, userText));
+    EXPECT_FALSE(Utility::CredentialEncode(password, passwordText));
+    return QStringLiteral("<*>%1,<*>%2").arg(userText, passwordText);
+}
+
 QString demoRegistry() {
     return QStringLiteral(QR_SOURCE_DIR "/demo/registry/registry.json");
 }
@@ -232,12 +241,9 @@ TEST_F(LogonTest, LogonSessionReadsIniAndSwitches) {
 
 TEST_F(LogonTest, LogonSessionReadsEncipheredCredentials) {
     Utility::SetCredentialKeyFile(dir_.filePath(QStringLiteral("qrove.key")));
-    QString user;
-    QString password;
-    ASSERT_FALSE(Utility::CredentialEncode(QStringLiteral("reader"), user));
-    ASSERT_FALSE(Utility::CredentialEncode(QStringLiteral("secret"), password));
     const QString ini =
-        writeIni(QStringLiteral("file://<*>%1,<*>%2<@>%3").arg(user, password, file_));
+        writeIni(QStringLiteral("file://%1<@>%2")
+                     .arg(Enciphered(QStringLiteral("reader"), QStringLiteral("secret")), file_));
     Registry registry;
     EXPECT_FALSE(registry.LogonSession(ini, QStringLiteral("QROVE"), 0, 0,
                                        QStringLiteral("QCLIENT"),
@@ -245,6 +251,40 @@ TEST_F(LogonTest, LogonSessionReadsEncipheredCredentials) {
         << qPrintable(Utility::LastErrorText());
     EXPECT_EQ(registry.User().UserName, QStringLiteral("reader"));
     EXPECT_EQ(registry.ConnectionName(), QStringLiteral("file://") + file_);
+    Utility::SetCredentialKeyFile({});
+}
+
+// Credentials enciphered with a key the account does not have (the site's, another machine's):
+// the switches that stand for them log on all the same; a part no switch gives still fails,
+// naming the key.
+TEST_F(LogonTest, SwitchesStandForCredentialsOfAnotherKey) {
+    Utility::SetCredentialKeyFile(dir_.filePath(QStringLiteral("site.key")));
+    const QString ini = writeIni(Enciphered(QStringLiteral("reader"), QStringLiteral("secret")) +
+                                 QStringLiteral("<@>") + file_);
+    Utility::SetCredentialKeyFile(dir_.filePath(QStringLiteral("own.key")));
+    QString own;
+    ASSERT_FALSE(Utility::CredentialEncode(QStringLiteral("made"), own));  // the reader's own key
+    struct Case {
+        const char* switches;
+        bool fails;
+    };
+    for (const Case& c : {Case{"/LOG=reader /PWD=secret", false}, Case{"/PWD=secret", true},
+                          Case{"/LOG=reader", true}, Case{"", true}}) {
+        Utility::ErrorClear();
+        Registry registry;
+        const bool failed =
+            registry.LogonSession(ini, QStringLiteral("QROVE"), 0, 0, QStringLiteral("QCLIENT"),
+                                  QString::fromLatin1(c.switches));
+        EXPECT_EQ(failed, c.fails) << c.switches << ": " << qPrintable(Utility::LastErrorText());
+        if (c.fails)
+            EXPECT_TRUE(Utility::LastErrorDescription().contains(QLatin1String("chiave")))
+                << c.switches << ": " << qPrintable(Utility::LastErrorDescription());
+        else {
+            EXPECT_EQ(registry.User().UserName, QStringLiteral("reader"));
+            // What did not decipher was not used: no error is left pending.
+            EXPECT_EQ(Utility::LastErrorNumber(), 0) << qPrintable(Utility::LastErrorText());
+        }
+    }
     Utility::SetCredentialKeyFile({});
 }
 

@@ -14,8 +14,10 @@
 #include "XServerInput.h"
 
 // Logs on as the reader does: once the login dialog shows the cursor in its password field,
-// types the password and Enter on the X server's keyboard. A dialog that never gets the
-// keyboard is cancelled, and the start fails. `userShown` is the name the dialog showed.
+// types the password and Enter on the X server's keyboard; a dialog that asks for the user too
+// (its name box empty, with the cursor) gets the reader's name and Tab first. A dialog that
+// never gets the keyboard is cancelled, and the start fails. `userShown` is the name the dialog
+// showed.
 class KeyboardLogon final {
 public:
     // How long a reader waits for the keyboard to come before the walk counts it lost.
@@ -32,7 +34,17 @@ public:
             if (boxes.size() != 3 || !boxes[1]->isVisible() || dialog->windowHandle() == nullptr ||
                 !dialog->windowHandle()->isExposed())
                 return;
-            userShown = boxes[0]->text();
+            if (!named_)
+                userShown = boxes[0]->text();
+            if (!named_ && userShown.isEmpty() && QApplication::focusWidget() == boxes[0]) {
+                named_ = true;
+                if (!x_.Type(QStringLiteral("lettore")) || !x_.Key("Tab")) {
+                    ADD_FAILURE() << "the X server's keyboard has no key for the name";
+                    typed = true;
+                    static_cast<QDialog*>(dialog)->reject();
+                }
+                return;
+            }
             if (QApplication::focusWidget() != boxes[1]) {
                 if (clock_.elapsed() > kWaitMs) {
                     ADD_FAILURE() << "the login dialog never got the keyboard";
@@ -55,6 +67,7 @@ public:
 
 private:
     XServerInput& x_;
+    bool named_ = false;  // the name was typed into the dialog
     QElapsedTimer clock_;
     QTimer timer_;
 };

@@ -32,6 +32,12 @@ public:
                  !ini.SetValue(QStringLiteral("QREGISTRY"), QStringLiteral("DataDir"), data.path());
     }
 
+    // A further setting of the server's INI file (its certificate, for one), before it starts.
+    bool Set(const QString& section, const QString& key, const QString& value) {
+        KxRtxOle::IniStore ini(dir_.filePath(QStringLiteral("server.ini")));
+        return ready_ && !ini.SetValue(section, key, value);
+    }
+
     // Starts the server, on the port it had before when it had one.
     bool Start(QString& error) {
         if (!ready_) {

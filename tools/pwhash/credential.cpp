@@ -11,17 +11,24 @@
 //   ... --files FOLDER                           the server's files folder, where the
 //                                                registry's pages lie (qrserve's --files)
 //   ... --stdin                                  reads one line from the standard input instead
+//   qr-credential --key-file FILE --check INI    checks that the credentials INI keeps
+//                                                enciphered open with the key, as the program
+//                                                would open them at its start
 //
 // The key file is made (rights 0600) when it does not exist. The password is never an
 // argument, so that it does not show in the process list or the shell's history.
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QString>
 #include <QStringList>
 #include <cstdio>
 
+#include "platform/rtx/IniStore.h"
 #include "platform/rtx/UtilityCredentials.h"
 #include "platform/rtx/UtilityErrors.h"
+#include "platform/rtx/UtilitySettings.h"
+#include "platform/session/ConnectionString.h"
 #include "platform/session/Registry.h"
 #include "platform/ui/UiLanguage.h"
 #include "tools/pwhash/SecretInput.h"
@@ -29,7 +36,8 @@
 namespace {
 
 constexpr char kUsage[] =
-    "Usage: qr-credential --key-file FILE [--stdin] [--user NAME REGISTRY [--files FOLDER]]\n";
+    "Usage: qr-credential --key-file FILE [--stdin] [--user NAME REGISTRY [--files FOLDER]]\n"
+    "       qr-credential --key-file FILE --check INI\n";
 
 constexpr char kHelp[] =
     "Enciphers credentials for the connection strings of INI files (\"<*>\"), with the key file\n"
@@ -44,12 +52,16 @@ constexpr char kHelp[] =
     "  --files FOLDER        with --user: the server's files folder, where the registry's\n"
     "                        pages lie when they are not beside it (qrserve's --files)\n"
     "  --stdin               reads one line from the standard input instead\n"
+    "  --check INI           checks that the credentials which the INI file's registry\n"
+    "                        connection keeps enciphered (\"<*>\") open with the key file,\n"
+    "                        which is never made; nothing is asked or printed when they do\n"
     "  --help                this text\n"
     "  --version             the version\n"
     "\n"
     "Without --user it prints \"<*>\" and the enciphered text. Exit status 0, 1 when the text\n"
-    "cannot be enciphered or the registry does not take the user and password (the reason on\n"
-    "standard error, in the locale's language), 2 for a wrong command line.\n";
+    "cannot be enciphered, the registry does not take the user and password or the checked\n"
+    "credentials do not open (the reason on standard error, in the locale's language), 2 for a\n"
+    "wrong command line.\n";
 
 int usage() {
     std::fputs(kUsage, stderr);
@@ -85,6 +97,33 @@ bool refused(const QString& registry, const QString& files, const QString& user,
     return failed;
 }
 
+// Whether the credentials of the registry connection of INI file `ini` ("URL", else "File", of
+// section QREGISTRY) fail to open with the key file set; the reason printed. The key file is
+// read, never made: a missing one is a failure.
+bool unreadable(const QString& ini) {
+    const QFileInfo file(ini);
+    if (!file.isFile() || !file.isReadable()) {
+        std::fprintf(stderr, "qr-credential: %s\n",
+                     qPrintable(QCoreApplication::translate("SecretInput",
+                                                            "Impossibile leggere il file INI %1.")
+                                    .arg(ini)));
+        return true;
+    }
+    const KxRtxOle::IniStore store(ini);
+    QString connection = KxRtxOle::Utility::GetSetting(QStringLiteral("QREGISTRY"),
+                                                       QStringLiteral("URL"), {}, store);
+    if (connection.isEmpty())
+        connection = KxRtxOle::Utility::GetSetting(QStringLiteral("QREGISTRY"),
+                                                   QStringLiteral("File"), {}, store);
+    KxRtxOle::Utility::ErrorClear();
+    const KxRegSvr::ConnectionString parsed = KxRegSvr::ConnectionStringParse(connection);
+    if (!parsed.UserUnreadable && !parsed.PasswordUnreadable)
+        return false;
+    std::fprintf(stderr, "qr-credential: %s\n",
+                 qPrintable(KxRtxOle::Utility::LastErrorDescription()));
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -95,6 +134,7 @@ int main(int argc, char* argv[]) {
     QString user;
     QString registry;
     QString files;
+    QString check;
     bool fromStdin = false;
     for (int i = 1; i < argc; ++i) {
         const QString arg = QString::fromLocal8Bit(argv[i]);
@@ -111,6 +151,8 @@ int main(int argc, char* argv[]) {
             fromStdin = true;
         } else if (arg == QLatin1String("--key-file") && i + 1 < argc) {
             keyFile = QString::fromLocal8Bit(argv[++i]);
+        } else if (arg == QLatin1String("--check") && i + 1 < argc) {
+            check = QString::fromLocal8Bit(argv[++i]);
         } else if (arg == QLatin1String("--files") && i + 1 < argc) {
             files = QString::fromLocal8Bit(argv[++i]);
         } else if (arg == QLatin1String("--user") && i + 2 < argc) {
@@ -120,9 +162,12 @@ int main(int argc, char* argv[]) {
             return usage();
         }
     }
-    if (keyFile.isEmpty() || (!files.isEmpty() && user.isEmpty()))
+    if (keyFile.isEmpty() || (!files.isEmpty() && user.isEmpty()) ||
+        (!check.isEmpty() && (!user.isEmpty() || fromStdin)))
         return usage();
     KxRtxOle::Utility::SetCredentialKeyFile(keyFile);
+    if (!check.isEmpty())
+        return unreadable(check) ? 1 : 0;
 
     QString secret;
     if (SecretInput::Ask(user.isEmpty() ? QT_TRANSLATE_NOOP("SecretInput", "Testo")

@@ -33,6 +33,7 @@
 #include "client/query/qlcModuleQueryStep.h"
 #include "client/startup/qlcGlobals.h"
 #include "client/startup/qlcModuleRemoteFiles.h"
+#include "client/startup/qlcModuleStart.h"
 #include "platform/rtx/Bloom.h"
 #include "platform/rtx/Constants.h"
 #include "platform/rtx/ErrorNumbers.h"
@@ -40,6 +41,7 @@
 #include "platform/rtx/UtilityCodec.h"
 #include "platform/rtx/UtilityCredentials.h"
 #include "platform/rtx/UtilityErrors.h"
+#include "platform/rtx/UtilitySettings.h"
 #include "platform/rtx/UtilityText.h"
 #include "platform/session/Database.h"
 #include "platform/session/QueryField.h"
@@ -55,6 +57,23 @@ namespace {
 constexpr qint32 kIsbdAreas[] = {200, 205, 206, 207, 208, 210, 211, 215, 225, 230};
 // The table a query's records are read from when the database has several: the first one.
 constexpr qint32 kFirstItem = 1;
+
+// The key the program reads the credentials of INI file `iniFile` with: the one its "KeyFile"
+// names, else "qrove.key" of the program's base folder for it. The reader's own INI file (the
+// configuration folder's) goes with the reader's data folder; any other is a base folder's own
+// (a start with OEM), and the login dialog makes its key beside it.
+QString baseFolderKey(const QString& iniFile) {
+    const QString named = KxRtxOle::Utility::CredentialKeyFileNamedBy(KxRtxOle::IniStore(iniFile));
+    if (!named.isEmpty())
+        return named;
+    const QFileInfo ini(iniFile);
+    const QFileInfo own(KxRtxOle::Utility::WindowsDir() + QLatin1Char('/') +
+                        QLatin1String(qlcModule::kIniFileName));
+    const bool readers = ini.canonicalFilePath().isEmpty()
+                             ? ini.absoluteFilePath() == own.absoluteFilePath()
+                             : ini.canonicalFilePath() == own.canonicalFilePath();
+    return readers ? QString() : ini.absoluteDir().filePath(QStringLiteral("qrove.key"));
+}
 
 int refuse(const QString& text) {
     std::fprintf(stderr, "qrsearch: %s\n", qPrintable(text));
@@ -313,11 +332,9 @@ int main(int argc, char* argv[]) {
     if (!temp.isValid())
         return refuse(QStringLiteral("no temporary folder: %1").arg(temp.errorString()));
 
-    // The credentials the INI file keeps open with the site's key it names, as in the program.
-    if (const QString siteKey =
-            KxRtxOle::Utility::CredentialKeyFileNamedBy(KxRtxOle::IniStore(iniFile));
-        !siteKey.isEmpty())
-        KxRtxOle::Utility::SetCredentialKeyFile(siteKey);
+    // The credentials the INI file keeps open with the key the program reads them with: the
+    // site's key it names, else the key of the program's base folder for that INI file.
+    KxRtxOle::Utility::SetCredentialKeyFile(baseFolderKey(iniFile));
 
     KxRegSvr::Registry registry;
     KxRegSvr::Registry::SetInstance(&registry);

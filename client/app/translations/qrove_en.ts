@@ -2003,6 +2003,10 @@
         <source>Testo vuoto: rifiutato.</source>
         <translation>Empty text refused.</translation>
     </message>
+    <message>
+        <source>Impossibile leggere il file INI %1.</source>
+        <translation>The INI file %1 cannot be read.</translation>
+    </message>
 </context>
 <context>
     <name>ServerErrors</name>
@@ -2567,6 +2571,22 @@
     <message>
         <source>La risposta del server di ricerca per il file &quot;%1&quot; è danneggiata: annuncia %2 byte del file e ne porta %3.</source>
         <translation>The retrieval server&apos;s answer for the file &quot;%1&quot; is damaged: it announces %2 bytes of the file and carries %3.</translation>
+    </message>
+    <message>
+        <source>Il certificato del server di ricerca %1 non porta il nome &quot;%2&quot; con cui la postazione lo chiama, ma %3: &quot;ServerName&quot; della sezione &quot;QRSERVER&quot; nel file INI deve dire uno di questi nomi (senza &quot;ServerName&quot;, il nome di &quot;Address&quot;).</source>
+        <translation>The certificate of the retrieval server %1 does not carry the name &quot;%2&quot; the workstation calls it by, but %3: &quot;ServerName&quot; of section &quot;QRSERVER&quot; in the INI file must give one of these names (without &quot;ServerName&quot;, the name of &quot;Address&quot;).</translation>
+    </message>
+    <message>
+        <source>Il server di ricerca %1 risponde, ma la postazione non accetta il suo certificato: %2 (&quot;CaCertificates&quot; della sezione &quot;QRSERVER&quot; nel file INI nomina le autorità accettate; senza, quelle del sistema).</source>
+        <translation>The retrieval server %1 answers, but the workstation does not accept its certificate: %2 (&quot;CaCertificates&quot; of section &quot;QRSERVER&quot; in the INI file names the authorities accepted; without it, the system&apos;s).</translation>
+    </message>
+    <message>
+        <source>Il server di ricerca %1 risponde, ma non con TLS: &quot;Tls&quot; della sezione &quot;QRSERVER&quot; nel file INI chiede TLS, e il server non ha un certificato (&quot;Certificate&quot; della sua sezione &quot;QRSERVE&quot;). Con TLS da entrambe le parti, o da nessuna, la connessione riesce (%2).</source>
+        <translation>The retrieval server %1 answers, but not with TLS: &quot;Tls&quot; of section &quot;QRSERVER&quot; in the INI file asks for TLS, and the server has no certificate (&quot;Certificate&quot; of its section &quot;QRSERVE&quot;). With TLS on both sides, or on neither, the connection succeeds (%2).</translation>
+    </message>
+    <message>
+        <source>Il server di ricerca %1 ha chiuso la connessione prima di rispondere: se il server ha un certificato, parla solo TLS, e la postazione deve chiederlo (&quot;Tls=1&quot; della sezione &quot;QRSERVER&quot; nel file INI, che ora non lo chiede).</source>
+        <translation>The retrieval server %1 closed the connection before answering: a server with a certificate speaks TLS only, and the workstation must ask for it (&quot;Tls=1&quot; of section &quot;QRSERVER&quot; in the INI file, which does not ask for it now).</translation>
     </message>
 </context>
 <context>
