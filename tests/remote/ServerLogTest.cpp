@@ -296,14 +296,16 @@ TEST(ServerLogTest, AFullDiskKeepsTheFilesWithinTheirBound) {
                 log.Client(QStringLiteral("10.0.%1.%2").arg(i / 250 % 250).arg(i % 250),
                            QStringLiteral("peer"), lineOf(i));
         };
-        lines(0, 50);
+        // Lines of 99 bytes, 661 to a file: the disk fills when the second file is near its
+        // bound, and is freed before the file that was written then is removed.
+        lines(0, 1261);
         {
             const StandardErrorTo quiet(standardError);
-            const FullDisk full(16 << 10);
+            const FullDisk full(60 << 10);
             ASSERT_TRUE(full.Ok());
-            lines(50, 3000);
+            lines(1261, 3000);
         }
-        lines(3050, 3000);
+        lines(4261, 700);
     }
     const QRegularExpression whole(QStringLiteral("^qrserve: peer: request \\d{6} failed: x{60}$"));
     const auto allWhole = [&](const QByteArray& text) {
@@ -327,7 +329,7 @@ TEST(ServerLogTest, AFullDiskKeepsTheFilesWithinTheirBound) {
     // The last lines are in the files, the latest last.
     QFile last(dir.filePath("q.log"));
     ASSERT_TRUE(last.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(last.readAll().endsWith(("qrserve: peer: " + lineOf(6049) + "\n").toUtf8()));
+    EXPECT_TRUE(last.readAll().endsWith(("qrserve: peer: " + lineOf(4960) + "\n").toUtf8()));
     // Standard error took the first line there was no room for, whole (its own file may grow
     // no more than the log's while the disk is full).
     QFile told(standardError);
