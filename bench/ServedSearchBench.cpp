@@ -38,8 +38,12 @@
 // accents written apart, a seek of 300,000 characters, a row cache request of 150,000 keys,
 // sixty addresses searching three of the catalogue's commonest title words, sixty searching three
 // title words judged light, 750 KB of a request of a number not served), each sender from an
-// address of its own, with how those were answered. `--port=N` starts the server on that port
-// (default 0: a free one); `--help` lists these options before the benchmark library's.
+// address of its own, with how those were answered. `--large-beside` prints a terminal's small
+// searches alone and beside twenty addresses each repeating a search whose rows fill the 1 MiB
+// frame (rows of one word, empty rows, three light words among empty rows), `--small-searches=N`
+// of each (default 200), beside the first `--large-kinds=N` of them (default 3). `--port=N` starts
+// the server on that port (default 0: a free one); `--help` lists these options before the
+// benchmark library's.
 
 #include <benchmark/benchmark.h>
 #include <sched.h>
@@ -91,6 +95,9 @@ bool rowsBeside = false;
 bool filesBeside = false;
 int pageFetchCount = 100;
 bool costlyBeside = false;
+bool largeBeside = false;
+int smallSearchCount = 200;
+int largeKinds = 3;
 double searchTime = 60;
 qint32 searchThreads = 0;
 double rebuildHold = 0;
@@ -114,6 +121,10 @@ constexpr char kOwnOptions[] =
     "                       a row of 40,000 words\n"
     "  --costly-beside      a terminal's record reads and small searches alone and beside\n"
     "                       clients repeating each kind of costly request\n"
+    "  --large-beside       a terminal's small searches alone and beside twenty addresses\n"
+    "                       each repeating a search whose rows fill the 1 MiB frame\n"
+    "  --small-searches=N   the terminal's small searches of each of those (default 200)\n"
+    "  --large-kinds=N      only the first N of those searches (default 3)\n"
     "  --search-time=S      the server's search time in seconds (default 60)\n"
     "  --files-beside       a terminal's page fetches alone, beside six clients asking a gzip\n"
     "                       bomb, beside six fetching a file of 60 MiB, and beside six\n"
@@ -917,6 +928,35 @@ std::vector<qint64> rareSearches(Client& terminal, int count) {
     return took;
 }
 
+// How the replies of the clients repeating one request went.
+struct SenderAnswers {
+    std::atomic<qint64> Answered{0};
+    std::atomic<qint64> Refused{0};
+    std::atomic<qint32> LastError{0};  // -1: no reply came
+};
+
+// Sends `frame` again and again from address `from` (one of 127.0.0.0/8), each once its reply
+// came, until `stop`; counts the replies in `answers`.
+void repeatFrame(const std::string& from, const QByteArray& frame, const std::atomic<bool>& stop,
+                 SenderAnswers& answers) {
+    RawClient client(site().port, from.c_str());
+    while (!stop.load() && client.Connected()) {
+        qint32 status = -1;
+        QByteArray reply;
+        if (client.Send(frame, 120000) != frame.size() || !client.Reply(status, reply, 120000)) {
+            ++answers.Refused;
+            answers.LastError = -1;
+            break;
+        }
+        if (status == 0) {
+            ++answers.Answered;
+        } else {
+            ++answers.Refused;
+            answers.LastError = status;
+        }
+    }
+}
+
 // A terminal's record reads and small searches alone, then beside clients that repeat each
 // costly request, with how theirs were answered.
 void costlyRequestsBeside() {
@@ -964,32 +1004,14 @@ void costlyRequestsBeside() {
     printPercentiles("small searches alone:", rareSearches(terminal, kSmall));
     for (const Costly& c : costly) {
         std::atomic<bool> stop{false};
-        std::atomic<qint64> answered{0};
-        std::atomic<qint64> refused{0};
-        std::atomic<qint32> lastError{0};
+        SenderAnswers answers;
         std::vector<std::thread> senders;
         // Each sender from an address of its own, as the terminals of a reading room.
         const QByteArray frame = KxRegSvr::TcpFrame::Encode(c.Command, c.Packet);
         for (qint32 i = 0; i < c.Senders; ++i)
             senders.emplace_back([&, i] {
                 const std::string from = "127.0.10." + std::to_string(i + 1);
-                RawClient client(site().port, from.c_str());
-                while (!stop.load() && client.Connected()) {
-                    qint32 status = -1;
-                    QByteArray reply;
-                    if (client.Send(frame, 120000) != frame.size() ||
-                        !client.Reply(status, reply, 120000)) {
-                        ++refused;
-                        lastError = -1;
-                        break;
-                    }
-                    if (status == 0) {
-                        ++answered;
-                    } else {
-                        ++refused;
-                        lastError = status;
-                    }
-                }
+                repeatFrame(from, frame, stop, answers);
             });
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         const std::vector<qint64> reads = recordReads(terminal, kReads);
@@ -997,12 +1019,89 @@ void costlyRequestsBeside() {
         stop = true;
         for (std::thread& t : senders)
             t.join();
-        std::printf(
-            "beside %d clients repeating %s (%lld answered, %lld refused%s):\n", c.Senders, c.Name,
-            static_cast<long long>(answered.load()), static_cast<long long>(refused.load()),
-            refused.load() > 0 ? qPrintable(QStringLiteral(", error %1").arg(lastError.load()))
-                               : "");
+        std::printf("beside %d clients repeating %s (%lld answered, %lld refused%s):\n", c.Senders,
+                    c.Name, static_cast<long long>(answers.Answered.load()),
+                    static_cast<long long>(answers.Refused.load()),
+                    answers.Refused.load() > 0
+                        ? qPrintable(QStringLiteral(", error %1").arg(answers.LastError.load()))
+                        : "");
         printPercentiles("  record reads:", reads);
+        printPercentiles("  small searches:", small);
+    }
+}
+
+// The packet of a search of the form SIMPLE whose rows fill the frame: `lightWords` title rows
+// of three words a light search may hold, then as many title rows of `value` as the frame takes.
+QByteArray frameFillingSearch(const char* value, bool lightWords) {
+    const auto packetOf = [&](qint32 rows) {
+        Search search{"filling", {}};
+        if (lightWords)
+            search.Rows = {
+                {"TITOLO", 0, "statistical"}, {"TITOLO", 0, "review"}, {"AUTORE", 0, "rossi"}};
+        search.Rows.insert(search.Rows.end(), static_cast<size_t>(rows), Row{"TITOLO", 0, value});
+        QByteArray packed;
+        QByteArray packet;
+        if (qlcModule::QueryArgPack(packed, argsOf(search)) ||
+            U::PacketAppend(packet, QStringLiteral("DEMO")) ||
+            U::PacketAppend(packet, QStringLiteral("SIMPLE")) || U::PacketAppend(packet, packed))
+            std::exit(fail("cannot pack a search: " + U::LastErrorText()));
+        return packet;
+    };
+    // The frame's body holds the command and the packet.
+    const qint64 room = KxRegSvr::TcpFrame::kMaxRequestBody - 4;
+    const qint64 one = packetOf(1).size();
+    const qint64 each = packetOf(2).size() - one;
+    return packetOf(static_cast<qint32>(1 + (room - one) / each));
+}
+
+// A terminal's small searches alone, then beside twenty addresses each repeating a search whose
+// rows fill the 1 MiB frame (rows of "zq", empty rows, three light words and empty rows), with
+// how theirs were answered.
+void largeSearchesBeside() {
+    if (!largeBeside)
+        return;
+    struct Large {
+        const char* Name;
+        QByteArray Packet;
+    };
+    const std::vector<Large> large = {
+        {"rows of \"zq\"", frameFillingSearch("zq", false)},
+        {"empty rows", frameFillingSearch("", false)},
+        {"three light words and empty rows", frameFillingSearch("", true)},
+    };
+    constexpr qint32 kSenders = 20;
+    Client terminal(site().port);
+    std::printf(
+        "a terminal's small searches (\"%s\", %d, one every 20 ms) beside %d addresses each "
+        "repeating a search that fills the frame, the server's search threads: %s, search time "
+        "%g s\n",
+        "statistical", smallSearchCount, kSenders,
+        searchThreads > 0 ? qPrintable(QString::number(searchThreads)) : "its own", searchTime);
+    printPercentiles("small searches alone:", rareSearches(terminal, smallSearchCount));
+    for (size_t kind = 0; kind < large.size() && kind < static_cast<size_t>(largeKinds); ++kind) {
+        const Large& l = large[kind];
+        std::atomic<bool> stop{false};
+        SenderAnswers answers;
+        std::vector<std::thread> senders;
+        const QByteArray frame = KxRegSvr::TcpFrame::Encode(RemoteRequest::QRC_QUERY, l.Packet);
+        for (qint32 i = 0; i < kSenders; ++i)
+            senders.emplace_back([&, i] {
+                const std::string from = "127.0.21." + std::to_string(i + 1);
+                repeatFrame(from, frame, stop, answers);
+            });
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const std::vector<qint64> small = rareSearches(terminal, smallSearchCount);
+        stop = true;
+        for (std::thread& t : senders)
+            t.join();
+        std::printf(
+            "beside %d addresses repeating %s, %lld bytes (%lld answered, %lld refused%s):\n",
+            kSenders, l.Name, static_cast<long long>(frame.size()),
+            static_cast<long long>(answers.Answered.load()),
+            static_cast<long long>(answers.Refused.load()),
+            answers.Refused.load() > 0
+                ? qPrintable(QStringLiteral(", error %1").arg(answers.LastError.load()))
+                : "");
         printPercentiles("  small searches:", small);
     }
 }
@@ -1109,6 +1208,12 @@ int main(int argc, char** argv) {
             pageFetchCount = std::max(arg.mid(15).toInt(), 1);
         else if (arg == "--costly-beside")
             costlyBeside = true;
+        else if (arg == "--large-beside")
+            largeBeside = true;
+        else if (arg.startsWith("--small-searches="))
+            smallSearchCount = std::max(arg.mid(17).toInt(), 1);
+        else if (arg.startsWith("--large-kinds="))
+            largeKinds = std::max(arg.mid(14).toInt(), 0);
         else if (arg.startsWith("--search-time="))
             searchTime = arg.mid(14).toDouble();
         else if (arg.startsWith("--port="))
@@ -1154,6 +1259,7 @@ int main(int argc, char** argv) {
     rowsBesideSmall();
     filesBesidePages();
     costlyRequestsBeside();
+    largeSearchesBeside();
     rebuildUnderATerminal();
     benchmark::Shutdown();
     Site& s = site();

@@ -17,16 +17,13 @@ namespace {
 
 constexpr qint32 kErrDeclined = 20005;
 
-// Type bytes of the packet format (docs/formats.md); never renumber, peers keep them.
-enum PacketType : quint8 {
-    kEmpty = 0,
-    kBoolean = 1,
-    kInt16 = 2,
-    kInt32 = 3,
-    kDouble = 4,
-    kText = 5,
-    kBytes = 6,
-};
+constexpr quint8 kEmpty = static_cast<quint8>(PacketType::Empty);
+constexpr quint8 kBoolean = static_cast<quint8>(PacketType::Boolean);
+constexpr quint8 kInt16 = static_cast<quint8>(PacketType::Int16);
+constexpr quint8 kInt32 = static_cast<quint8>(PacketType::Int32);
+constexpr quint8 kDouble = static_cast<quint8>(PacketType::Double);
+constexpr quint8 kText = static_cast<quint8>(PacketType::Text);
+constexpr quint8 kBytes = static_cast<quint8>(PacketType::Bytes);
 
 // Deflate cannot expand more than about 1032 to 1; a stated length beyond that is a lie and
 // must not make us allocate for it.
@@ -110,7 +107,7 @@ bool readAt(const QByteArray& bytes, qsizetype position, T& value, const char* p
     return true;
 }
 
-bool appendBlock(QByteArray& packet, PacketType type, const QByteArray& bytes) {
+bool appendBlock(QByteArray& packet, quint8 type, const QByteArray& bytes) {
     if (bytes.size() > std::numeric_limits<qint32>::max()) {
         packetFail(kErrGeneral, "PacketAppend",
                    QCoreApplication::translate("UtilityPackets",
@@ -200,11 +197,16 @@ QByteArray PacketBytesHead(qint32 length) {
     return head;
 }
 
-bool PacketRead(const QByteArray& packet, qsizetype& position, QVariant& value) {
-    value = QVariant();
+namespace {
+
+// Where the value at `position` lies: its type byte, the bytes it takes with it (`used`) and, of
+// a text or bytes, its contents' length; false with the failure recorded under `procedure` when
+// the packet is damaged or ends there. Reads nothing of a text's or bytes' contents.
+bool valueSpan(const QByteArray& packet, qsizetype position, const char* procedure,
+               PacketType& kind, qsizetype& used, qint32& length) {
     if (position < 1 || position > packet.size()) {
         packetFail(
-            kErrGeneral, "PacketRead",
+            kErrGeneral, procedure,
             QCoreApplication::translate(
                 "UtilityPackets", "Il pacchetto (%1 byte) non ha un valore alla posizione %2.")
                 .arg(packet.size())
@@ -214,7 +216,7 @@ bool PacketRead(const QByteArray& packet, qsizetype& position, QVariant& value) 
     const char* p = packet.constData() + position - 1;
     const qsizetype left = packet.size() - position;  // bytes after the type byte
     const auto damaged = [&](const QString& why) {
-        packetFail(kErrGeneral, "PacketRead",
+        packetFail(kErrGeneral, procedure,
                    QCoreApplication::translate("UtilityPackets",
                                                "Il pacchetto è danneggiato alla posizione %1: %2")
                        .arg(position)
@@ -222,11 +224,13 @@ bool PacketRead(const QByteArray& packet, qsizetype& position, QVariant& value) 
         return false;
     };
     const auto type = static_cast<quint8>(p[0]);
+    kind = static_cast<PacketType>(type);
+    length = 0;
+    used = 1;
     const auto fixedSize = [&](qsizetype n) { return left >= n; };
-    qsizetype used = 1;
     switch (type) {
         case kEmpty:
-            break;
+            return true;
         case kBoolean:
             if (!fixedSize(1))
                 return damaged(QCoreApplication::translate("UtilityPackets",
@@ -234,59 +238,97 @@ bool PacketRead(const QByteArray& packet, qsizetype& position, QVariant& value) 
             if (p[1] != 0 && p[1] != 1)
                 return damaged(QCoreApplication::translate("UtilityPackets",
                                                            "un valore di verità non è né 0 né 1."));
-            value = QVariant(p[1] == 1);
             used += 1;
-            break;
+            return true;
         case kInt16:
             if (!fixedSize(2))
                 return damaged(QCoreApplication::translate("UtilityPackets",
                                                            "un numero a 16 bit è troncato."));
-            value = QVariant::fromValue(getLittle<qint16>(p + 1));
             used += 2;
-            break;
+            return true;
         case kInt32:
             if (!fixedSize(4))
                 return damaged(QCoreApplication::translate("UtilityPackets",
                                                            "un numero a 32 bit è troncato."));
-            value = QVariant(getLittle<qint32>(p + 1));
             used += 4;
-            break;
+            return true;
         case kDouble:
             if (!fixedSize(8))
                 return damaged(
                     QCoreApplication::translate("UtilityPackets", "un numero reale è troncato."));
-            value = QVariant(std::bit_cast<double>(getLittle<quint64>(p + 1)));
             used += 8;
-            break;
+            return true;
         case kText:
-        case kBytes: {
+        case kBytes:
             if (!fixedSize(4))
                 return damaged(
                     QCoreApplication::translate("UtilityPackets", "una lunghezza è troncata."));
-            const qint32 length = getLittle<qint32>(p + 1);
+            length = getLittle<qint32>(p + 1);
             if (length < 0 || length > left - 4)
                 return damaged(QCoreApplication::translate(
                                    "UtilityPackets", "una lunghezza di %1 byte va oltre la fine.")
                                    .arg(length));
-            const QByteArray bytes(p + 5, length);
-            if (type == kText) {
-                QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-                QString text = utf8(bytes);
-                if (utf8.hasError())
-                    return damaged(QCoreApplication::translate("UtilityPackets",
-                                                               "un testo non è UTF-8 valido."));
-                value = QVariant(std::move(text));
-            } else {
-                value = QVariant(bytes);
-            }
             used += 4 + length;
-            break;
-        }
+            return true;
         default:
             return damaged(
                 QCoreApplication::translate("UtilityPackets", "tipo di valore %1 sconosciuto.")
                     .arg(type));
     }
+}
+
+}  // namespace
+
+bool PacketRead(const QByteArray& packet, qsizetype& position, QVariant& value) {
+    value = QVariant();
+    PacketType type = PacketType::Empty;
+    qsizetype used = 0;
+    qint32 length = 0;
+    if (!valueSpan(packet, position, "PacketRead", type, used, length))
+        return false;
+    const char* p = packet.constData() + position - 1;
+    switch (type) {
+        case PacketType::Boolean:
+            value = QVariant(p[1] == 1);
+            break;
+        case PacketType::Int16:
+            value = QVariant::fromValue(getLittle<qint16>(p + 1));
+            break;
+        case PacketType::Int32:
+            value = QVariant(getLittle<qint32>(p + 1));
+            break;
+        case PacketType::Double:
+            value = QVariant(std::bit_cast<double>(getLittle<quint64>(p + 1)));
+            break;
+        case PacketType::Text: {
+            QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+            QString text = utf8(QByteArrayView(p + 5, length));
+            if (utf8.hasError()) {
+                packetFail(kErrGeneral, "PacketRead",
+                           QCoreApplication::translate(
+                               "UtilityPackets", "Il pacchetto è danneggiato alla posizione %1: %2")
+                               .arg(position)
+                               .arg(QCoreApplication::translate("UtilityPackets",
+                                                                "un testo non è UTF-8 valido.")));
+                return false;
+            }
+            value = QVariant(std::move(text));
+            break;
+        }
+        case PacketType::Bytes:
+            value = QVariant(QByteArray(p + 5, length));
+            break;
+        case PacketType::Empty:
+            break;
+    }
+    position += used;
+    return true;
+}
+
+bool PacketSkip(const QByteArray& packet, qsizetype& position, PacketType& type, qint32& length) {
+    qsizetype used = 0;
+    if (!valueSpan(packet, position, "PacketSkip", type, used, length))
+        return false;
     position += used;
     return true;
 }

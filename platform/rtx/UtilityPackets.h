@@ -9,6 +9,16 @@
 namespace KxRtxOle::Utility {
 
 // Packets: a self-describing sequence of typed values (see docs/formats.md "Packets").
+// The type byte of each value; never renumber, peers keep them.
+enum class PacketType : quint8 {
+    Empty = 0,
+    Boolean = 1,
+    Int16 = 2,
+    Int32 = 3,
+    Double = 4,
+    Text = 5,
+    Bytes = 6
+};
 // Appends one value: invalid (empty), bool, 16-bit and 32-bit integers (wider integers when they
 // fit in 32 bits), double or float, QString or QChar (text), QByteArray (bytes). Returns true
 // when it failed (a type that has no packet form, a value or text too large); the packet is then
@@ -18,6 +28,11 @@ namespace KxRtxOle::Utility {
 // ends there (then `position` stays and `value` is invalid). Values come back with the type they
 // were appended with: text as QString, bytes as QByteArray, 16-bit as short, 32-bit as int.
 [[nodiscard]] bool PacketRead(const QByteArray& packet, qsizetype& position, QVariant& value);
+// Passes over the value at the 1-based `position` as PacketRead does, without reading it (no text
+// decoded or checked, nothing copied): its type in `type` and, of a text
+// or bytes, its length in bytes in `length` (0 otherwise). False as PacketRead fails.
+[[nodiscard]] bool PacketSkip(const QByteArray& packet, qsizetype& position, PacketType& type,
+                              qint32& length);
 // The start of a bytes value of `length` bytes (0 or more), for a writer that sends the bytes
 // themselves after it as they come: with them, the same as PacketAppend of those bytes.
 QByteArray PacketBytesHead(qint32 length);

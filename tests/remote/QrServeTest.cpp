@@ -9,8 +9,10 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -20,14 +22,20 @@
 #include <QSslKey>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTranslator>
 #include <QtEndian>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
+#include <deque>
 #include <functional>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "DemoSite.h"
@@ -57,6 +65,7 @@
 #include "platform/rtx/Err.h"
 #include "platform/rtx/ErrorNumbers.h"
 #include "platform/rtx/IniStore.h"
+#include "platform/rtx/UtilityCodec.h"
 #include "platform/rtx/UtilityCredentials.h"
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/rtx/UtilityFiles.h"
@@ -64,6 +73,7 @@
 #include "platform/session/Registry.h"
 #include "platform/session/TcpTransport.h"
 #include "session/SessionFixture.h"
+#include "tools/qrserve/RetrievalServer.h"
 #include "tools/qrserve/RetrievalService.h"
 #include "tools/qrserve/ServerLog.h"
 
@@ -1609,6 +1619,61 @@ TEST(QrServeCapsTest, AConnectionPartWayThroughARequestKeepsItsPlace) {
     EXPECT_EQ(status, 0);
 }
 
+// A thousand addresses open connections one after another (as one IPv6 /64 may) while a
+// terminal works: its session connection stays open between requests, and so does the one of
+// its last operation (a list's key search keeps it) until it opens the next. The server is full
+// the whole time; each newcomer takes the place of a connection that sent nothing, never one of
+// the terminal's, and every request of the terminal is answered.
+TEST(QrServeCapsTest, AThousandAddressesLeaveAWorkingTerminalItsConnections) {
+    DemoSite site;
+    QString error;
+    ASSERT_TRUE(site.Build(error) && site.Start(error)) << error.toStdString();
+    const char* const terminal = "127.0.15.1";
+    RawClient session(site.Port(), terminal);
+    ASSERT_TRUE(session.Connected());
+    std::unique_ptr<RawClient> operation;
+    qint32 status = -1;
+    QByteArray reply;
+    qint32 answered = 0;
+    qint32 asked = 0;
+    const auto ask = [&](RawClient& client, qint32 key) {
+        status = -1;
+        ++asked;
+        if (client.Send(keyLoadFrame(key)) == keyLoadFrame(key).size() &&
+            client.Reply(status, reply) && status == 0)
+            ++answered;
+    };
+    ask(session, 1);
+    // The newcomers hold their connections without a word; the server closes the oldest of
+    // them for the next, so that only the last few need be held here.
+    std::deque<std::unique_ptr<RawClient>> newcomers;
+    for (qint32 a = 0; a < 1000; ++a) {
+        const std::string from =
+            "127.1." + std::to_string(a / 250) + "." + std::to_string(a % 250 + 1);
+        newcomers.push_back(std::make_unique<RawClient>(site.Port(), from.c_str()));
+        if (newcomers.size() > 80)
+            newcomers.pop_front();
+        if (a % 10 != 9)
+            continue;
+        if (operation)
+            ask(*operation, 1 + a % 60);
+        ask(session, 1 + a % 50);
+        // The next operation on a connection of its own, the last one's closed.
+        operation.reset();
+        operation = std::make_unique<RawClient>(site.Port(), terminal);
+        ask(*operation, 3 + a % 40);
+    }
+    const QString log = QString::fromUtf8(site.ErrorOutput());
+    EXPECT_EQ(answered, asked) << log.right(3000).toStdString();
+    EXPECT_TRUE(log.contains("from a new address needed its place"))
+        << log.right(3000).toStdString();
+    for (const QString& line : log.split(u'\n')) {
+        if (line.startsWith(QStringLiteral("qrserve: %1:").arg(QLatin1String(terminal)))) {
+            EXPECT_FALSE(line.contains(QLatin1String("needed its place"))) << line.toStdString();
+        }
+    }
+}
+
 // A connection that sends nothing is closed sooner than one that works.
 TEST(QrServeCapsTest, ANewConnectionThatSendsNothingIsClosedFirst) {
     DemoSite site;
@@ -1905,6 +1970,21 @@ std::string oneWord(const char* unit, qint32 count) {
     return out;
 }
 
+// Three light title words, each in a row of its own, among `empty` empty rows.
+std::vector<PageRow> withEmptyRows(qint32 empty) {
+    std::vector<PageRow> rows(static_cast<size_t>(empty), {2, QueryConjAnd, QueryCmpEqual, 0, ""});
+    rows.push_back({1, QueryConjAnd, QueryCmpEqual, 0, "barone"});
+    rows.push_back({1, QueryConjAnd, QueryCmpEqual, 0, "rampante"});
+    rows.push_back({2, QueryConjAnd, QueryCmpEqual, 0, "Calvino"});
+    return rows;
+}
+
+// `count` title rows of `word`, ORed.
+std::vector<PageRow> sameRows(qint32 count, const char* word) {
+    return std::vector<PageRow>(static_cast<size_t>(count),
+                                {1, QueryConjOr, QueryCmpEqual, 0, word});
+}
+
 // Which searches the server counts light, to run on the thread kept for them: judged on the
 // terms the search runs, a row cut into its words.
 TEST_F(QrServeTest, FewTermsWithoutShortStemsAreLight) {
@@ -1964,10 +2044,20 @@ TEST_F(QrServeTest, FewTermsWithoutShortStemsAreLight) {
         {"a 40,000-word row", {{1, QueryConjOr, QueryCmpEqual, 0, forty.c_str()}}, false},
         {"a range of years", {{4, QueryConjOr, QueryCmpAtLeast, 0, "1900"}}, false},
         {"sixteen one-letter stems", sixteen, false},
+        {"three words among as many rows as a page has", withEmptyRows(96), true},
+        {"three words among more rows than a page has", withEmptyRows(97), false},
+        {"three words among 19,000 empty rows", withEmptyRows(19000), false},
+        {"12,000 rows of one word", sameRows(12000, "zq"), false},
     };
     RetrievalService service(s().local, {}, s().site.Path("tmp"));
-    for (const Case& c : cases)
-        EXPECT_EQ(service.Light(RemoteRequest::QRC_QUERY, searchPacket(c.rows)), c.light) << c.name;
+    for (const Case& c : cases) {
+        const QByteArray packet = searchPacket(c.rows);
+        EXPECT_EQ(service.Light(RemoteRequest::QRC_QUERY, packet), c.light) << c.name;
+        // More rows than a page has are heavy by their first bytes, unjudged.
+        EXPECT_EQ(RetrievalService::MayBeLight(RemoteRequest::QRC_QUERY, packet),
+                  c.rows.size() <= RetrievalService::kLightRows)
+            << c.name;
+    }
     // A search whose rows cannot be read is no light one; a key seek is.
     QByteArray broken;
     ASSERT_FALSE(U::PacketAppend(broken, QVariant(QStringLiteral("DEMO"))));
@@ -1996,6 +2086,182 @@ TEST_F(QrServeTest, ASearchOfCommonWordsIsHeavy) {
     EXPECT_FALSE(service.Light(RemoteRequest::QRC_QUERY, common));
     EXPECT_TRUE(service.Light(RemoteRequest::QRC_QUERY, rare));
     EXPECT_EQ(U::LastErrorNumber(), 0);
+}
+
+// A search request of the form SIMPLE whose fields are given packed: the database's and the
+// form's names, then the rows as they travel.
+QByteArray searchWithFields(const QVariant& database, const QVariant& form, const QVariant& rows) {
+    QByteArray packet;
+    EXPECT_FALSE(U::PacketAppend(packet, database));
+    EXPECT_FALSE(U::PacketAppend(packet, form));
+    EXPECT_FALSE(U::PacketAppend(packet, rows));
+    return packet;
+}
+
+// Packed rows whose count is `count` (any packet value) and that hold `rows` rows of `value`.
+QByteArray rowsCounted(const QVariant& count, qint32 rows, const QString& value) {
+    QByteArray packed;
+    EXPECT_FALSE(U::PacketAppend(packed, count));
+    for (qint32 i = 0; i < rows; ++i) {
+        for (qint32 n : {1, QueryConjAnd, QueryCmpEqual, 0})
+            EXPECT_FALSE(U::PacketAppend(packed, QVariant::fromValue<qint32>(n)));
+        EXPECT_FALSE(U::PacketAppend(packed, QVariant(value + QChar(0))));
+        EXPECT_FALSE(U::PacketAppend(packed, QVariant::fromValue<qint32>(-1)));
+        EXPECT_FALSE(U::PacketAppend(packed, QVariant::fromValue<qint32>(0)));
+        EXPECT_FALSE(U::PacketAppend(packed, QVariant(QStringLiteral("TITLES"))));
+        EXPECT_FALSE(U::PacketAppend(packed, QVariant::fromValue<qint32>(0)));
+        EXPECT_FALSE(U::PacketAppend(packed, QVariant::fromValue<qint16>(0)));
+    }
+    return packed;
+}
+
+// What the first bytes of a costly request tell: whether it may be light, and so is judged, or
+// is heavy unjudged. Read from the names' and the rows' lengths and the rows' count alone.
+TEST_F(QrServeTest, TheFirstBytesTellWhatCannotBeLight) {
+    const QVariant demo(QStringLiteral("DEMO"));
+    const QVariant simple(QStringLiteral("SIMPLE"));
+    const QString word = QStringLiteral("barone");
+    struct Case {
+        const char* name;
+        qint32 command;
+        QByteArray packet;
+        bool mayBeLight;
+        bool light;
+    };
+    QByteArray damaged = searchWithFields(demo, simple, rowsCounted(1, 1, word));
+    damaged.chop(3);
+    QByteArray cutCount;
+    ASSERT_FALSE(U::PacketAppend(cutCount, demo));
+    ASSERT_FALSE(U::PacketAppend(cutCount, simple));
+    cutCount += U::PacketBytesHead(3) + QByteArray("\x03\x01\x00", 3);
+    const std::vector<Case> cases = {
+        {"one row", RemoteRequest::QRC_QUERY,
+         searchWithFields(demo, simple, rowsCounted(1, 1, word)), true, true},
+        {"the count as a 16-bit number", RemoteRequest::QRC_QUERY,
+         searchWithFields(demo, simple, rowsCounted(QVariant::fromValue<qint16>(1), 1, word)), true,
+         true},
+        {"the count as a real", RemoteRequest::QRC_QUERY,
+         searchWithFields(demo, simple, rowsCounted(1.0, 1, word)), true, true},
+        {"the count as a text", RemoteRequest::QRC_QUERY,
+         searchWithFields(demo, simple, rowsCounted(QStringLiteral(" 1 "), 1, word)), true, true},
+        {"a count of 99 rows", RemoteRequest::QRC_QUERY,
+         searchWithFields(demo, simple, rowsCounted(99, 99, QString())), true, true},
+        {"a count of 99.5 rows", RemoteRequest::QRC_QUERY,
+         searchWithFields(demo, simple, rowsCounted(99.5, 100, QString())), false, false},
+        {"a count of 100 rows", RemoteRequest::QRC_QUERY,
+         searchWithFields(demo, simple, rowsCounted(100, 100, QString())), false, false},
+        {"a count of 100 as a text", RemoteRequest::QRC_QUERY,
+         searchWithFields(demo, simple, rowsCounted(QStringLiteral("100"), 100, QString())), false,
+         false},
+        {"a count of 18,000 with one row", RemoteRequest::QRC_QUERY,
+         searchWithFields(demo, simple, rowsCounted(18000, 1, word)), false, false},
+        {"a count as a long text", RemoteRequest::QRC_QUERY,
+         searchWithFields(demo, simple, rowsCounted(QString(40, u'0') + u'1', 1, word)), false,
+         false},
+        {"a count cut short", RemoteRequest::QRC_QUERY, cutCount, false, false},
+        {"a packet cut short", RemoteRequest::QRC_QUERY, damaged, false, false},
+        {"rows as a text", RemoteRequest::QRC_QUERY,
+         searchWithFields(demo, simple, U::FromCp1252(rowsCounted(1, 1, word))), true, true},
+        {"100 rows as a text: counted once decoded", RemoteRequest::QRC_QUERY,
+         searchWithFields(demo, simple, U::FromCp1252(rowsCounted(100, 100, QString()))), true,
+         false},
+        {"rows longer than a light search's", RemoteRequest::QRC_QUERY,
+         searchWithFields(demo, simple,
+                          rowsCounted(1, 1, QString(RetrievalService::kLightRowsBytes, u'a'))),
+         false, false},
+        {"a database's name longer than a name", RemoteRequest::QRC_QUERY,
+         searchWithFields(QString(RetrievalService::kNameBytes + 1, u'D'), simple,
+                          rowsCounted(1, 1, word)),
+         false, false},
+        {"a form's name longer than a name", RemoteRequest::QRC_QUERY,
+         searchWithFields(demo, QString(RetrievalService::kNameBytes + 1, u'S'),
+                          rowsCounted(1, 1, word)),
+         false, false},
+        {"rows that are a number", RemoteRequest::QRC_QUERY, searchWithFields(demo, simple, 1),
+         false, false},
+        {"a key seek", RemoteRequest::QRC_KEYSEEK, seekPacket(QStringLiteral("calvino")), true,
+         true},
+        {"a record read", RemoteRequest::QRC_RECORDREAD, seekPacket(QStringLiteral("calvino")),
+         false, false},
+    };
+    RetrievalService service(s().local, {}, s().site.Path("tmp"));
+    for (const Case& c : cases) {
+        EXPECT_EQ(RetrievalService::MayBeLight(c.command, c.packet), c.mayBeLight) << c.name;
+        EXPECT_EQ(service.Light(c.command, c.packet), c.light) << c.name;
+    }
+    EXPECT_EQ(U::LastErrorNumber(), 0);
+}
+
+// A search of 12,000 rows, 700 KB, is held where its rows are unpacked (made to wait there until
+// the test lets it go) while another terminal's small search comes: the small one is judged and
+// answered meanwhile, and the large one once let go. The large one is held on a search thread,
+// never on the judging thread, where every search's judgment would wait behind it.
+TEST_F(QrServeTest, ALargeSearchHeldLeavesASmallSearchAnswered) {
+    RetrievalService service(s().local, {}, s().site.Path("tmp"));
+    ServerLimits limits;
+    limits.SearchThreads = 2;
+    RetrievalServer server(service, limits);
+    const QByteArray large = searchFrame(sameRows(12000, "zq"));
+    ASSERT_GT(large.size(), 512 << 10);
+    ASSERT_LE(large.size(), KxRegSvr::TcpFrame::kMaxRequestBody);
+    const QByteArray small = searchFrame({{2, QueryConjOr, QueryCmpEqual, 0, "Calvino"}});
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool letGo = false;
+    std::vector<RetrievalServer::Stage> heldAt;
+    server.SetStageProbe([&](RetrievalServer::Stage stage, const QByteArray& request) {
+        if (request.size() < (512 << 10))
+            return;
+        std::unique_lock<std::mutex> hold(mutex);
+        heldAt.push_back(stage);
+        changed.notify_all();
+        changed.wait(hold, [&] { return letGo; });
+    });
+    QString error;
+    ASSERT_FALSE(server.Listen(QHostAddress::LocalHost, 0, error)) << error.toStdString();
+    const quint16 port = server.Port();
+    std::atomic<bool> done{false};
+    qint32 smallStatus = -1;
+    qint32 largeStatus = -1;
+    bool largeHeld = false;
+    bool smallAnswered = false;
+    bool largeAnswered = false;
+    QByteArray smallReply;
+    std::thread clients([&] {
+        RawClient big(port, "127.0.17.1");
+        RawClient terminal(port, "127.0.17.2");
+        QByteArray reply;
+        if (big.Send(large) == large.size()) {
+            std::unique_lock<std::mutex> hold(mutex);
+            largeHeld =
+                changed.wait_for(hold, std::chrono::seconds(30), [&] { return !heldAt.empty(); });
+        }
+        smallAnswered = largeHeld && terminal.Send(small) == small.size() &&
+                        terminal.Reply(smallStatus, smallReply, 30000);
+        {
+            const std::lock_guard<std::mutex> hold(mutex);
+            letGo = true;
+            changed.notify_all();
+        }
+        largeAnswered = big.Reply(largeStatus, reply, 120000);
+        done = true;
+    });
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done.load())
+            loop.quit();
+    });
+    poll.start(10);
+    loop.exec();
+    clients.join();
+    ASSERT_TRUE(largeHeld);
+    EXPECT_EQ(heldAt, std::vector<RetrievalServer::Stage>{RetrievalServer::Stage::Running});
+    EXPECT_TRUE(smallAnswered);
+    EXPECT_EQ(smallStatus, 0) << smallReply.toStdString();
+    // Answered, with its hits or as too costly for the server's time.
+    EXPECT_TRUE(largeAnswered);
+    EXPECT_TRUE(largeStatus == 0 || largeStatus == kErrSearchTooCostly) << largeStatus;
 }
 
 // The mappings of files whose names end with `suffix` that this process holds.

@@ -1,8 +1,14 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <csignal>
+#include <cstdio>
 #include <functional>
 
 #include "tools/qrserve/ServerLog.h"
@@ -174,6 +180,188 @@ TEST(ServerLogTest, TheFileIsRenamedAtItsSize) {
     const Written all = written(dir);
     EXPECT_LE(all.largest, 1000);
     EXPECT_EQ(all.text.count("with a?break\n"), all.lines);
+}
+
+// Every control character a client's request may carry, and the line and paragraph
+// separators, are shown as "?": none of them reaches the file, where a reader would take it for a
+// line's end or a terminal's command. Letters of any script stay as they are.
+TEST(ServerLogTest, EveryControlCharacterIsShownAsAQuestionMark) {
+    struct Case {
+        char16_t c;
+        bool shownAsQuestion;
+    };
+    const Case cases[] = {
+        {0x0000, true},  {0x0009, true},  {0x000A, true},  {0x000D, true},  {0x001B, true},
+        {0x001F, true},  {0x007F, true},  {0x0080, true},  {0x0085, true},  {0x009B, true},
+        {0x009F, true},  {0x2028, true},  {0x2029, true},  {u'a', false},   {0x00A0, false},
+        {0x00E9, false}, {0x1F01, false}, {0x4E2D, false}, {0x200D, false}, {0xFFFD, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("U+%1").arg(c.c, 4, 16, QLatin1Char('0')).toStdString());
+        const QString text = QStringLiteral("before") + QChar(c.c) + QStringLiteral("after");
+        const QString expected = QStringLiteral("qrserve: peer: before") +
+                                 (c.shownAsQuestion ? QChar(u'?') : QChar(c.c)) +
+                                 QStringLiteral("after");
+        EXPECT_EQ(ServerLog::Line(QStringLiteral("peer"), text), expected);
+        EXPECT_EQ(ServerLog::Line(QStringLiteral("peer") + QChar(c.c), QStringLiteral("x")),
+                  QStringLiteral("qrserve: peer") + (c.shownAsQuestion ? QChar(u'?') : QChar(c.c)) +
+                      QStringLiteral(": x"));
+    }
+    // The file holds the same: the C1 introducer of a terminal's command is not among its bytes.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    {
+        ServerLog log;
+        QString error;
+        ASSERT_FALSE(log.Open(dir.filePath("qrserve.log"), 1 << 20, 1, error));
+        log.Failed("10.0.0.1", "10.0.0.1:4000",
+                   QStringLiteral("request 10002 failed: \"a") + QChar(0x9B) +
+                       QStringLiteral("2Jb") + QChar(0x2028) + QStringLiteral("c\""));
+    }
+    const QByteArray text = written(dir).text;
+    EXPECT_EQ(text, "qrserve: 10.0.0.1:4000: request 10002 failed: \"a?2Jb?c\"\n");
+}
+
+// While the process may write files no larger than a few KiB, as on a full disk.
+class FullDisk final {
+public:
+    explicit FullDisk(rlim_t room) {
+        ok_ = ::getrlimit(RLIMIT_FSIZE, &old_) == 0;
+        // A write past the limit fails instead of ending the process.
+        previous_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = old_;
+        small.rlim_cur = room;
+        ok_ = ok_ && ::setrlimit(RLIMIT_FSIZE, &small) == 0;
+    }
+    ~FullDisk() {
+        ::setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, previous_);
+    }
+    FullDisk(const FullDisk&) = delete;
+    FullDisk& operator=(const FullDisk&) = delete;
+    bool Ok() const { return ok_; }
+
+private:
+    rlimit old_{};
+    void (*previous_)(int) = nullptr;
+    bool ok_ = false;
+};
+
+// Standard error goes to `path` while this lives.
+class StandardErrorTo final {
+public:
+    explicit StandardErrorTo(const QString& path) {
+        std::fflush(stderr);
+        saved_ = ::dup(2);
+        const int file = ::open(path.toLocal8Bit().constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (file >= 0) {
+            ::dup2(file, 2);
+            ::close(file);
+        }
+    }
+    ~StandardErrorTo() {
+        std::fflush(stderr);
+        ::dup2(saved_, 2);
+        ::close(saved_);
+    }
+    StandardErrorTo(const StandardErrorTo&) = delete;
+    StandardErrorTo& operator=(const StandardErrorTo&) = delete;
+
+private:
+    int saved_ = -1;
+};
+
+// The disk fills while clients go on making lines, and is freed again: no file ever holds more
+// than its bound and every line in the files is whole. The lines there was no room for went to
+// standard error; none was held to be written later past the bound.
+TEST(ServerLogTest, AFullDiskKeepsTheFilesWithinTheirBound) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    const QString standardError = elsewhere.filePath("stderr");
+    constexpr qint64 kMaxBytes = 64 << 10;
+    constexpr qint32 kKeep = 2;
+    const auto lineOf = [](qint32 i) {
+        return QStringLiteral("request %1 failed: ").arg(i, 6, 10, QLatin1Char('0')) +
+               QString(60, u'x');
+    };
+    {
+        ServerLog log(ServerLog::Bounds{1000000, 1, 1000000, 1, 1000000, 1, 60000});
+        QString error;
+        ASSERT_FALSE(log.Open(dir.filePath("q.log"), kMaxBytes, kKeep, error))
+            << error.toStdString();
+        const auto lines = [&](qint32 from, qint32 count) {
+            for (qint32 i = from; i < from + count; ++i)
+                log.Client(QStringLiteral("10.0.%1.%2").arg(i / 250 % 250).arg(i % 250),
+                           QStringLiteral("peer"), lineOf(i));
+        };
+        // Lines of 99 bytes, 661 to a file: the disk fills when the second file is near its
+        // bound, and is freed before the file that was written then is removed.
+        lines(0, 1261);
+        {
+            const StandardErrorTo quiet(standardError);
+            const FullDisk full(60 << 10);
+            ASSERT_TRUE(full.Ok());
+            lines(1261, 3000);
+        }
+        lines(4261, 700);
+    }
+    const QRegularExpression whole(QStringLiteral("^qrserve: peer: request \\d{6} failed: x{60}$"));
+    const auto allWhole = [&](const QByteArray& text) {
+        const QList<QByteArray> lines = text.split('\n');
+        for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+            if (!whole.match(QString::fromUtf8(lines[i])).hasMatch())
+                return false;
+        }
+        return text.isEmpty() || text.endsWith('\n');
+    };
+    const QStringList files = QDir(dir.path()).entryList(QDir::Files);
+    EXPECT_EQ(files, (QStringList{"q.log", "q.log.1", "q.log.2"}));
+    for (const QString& name : files) {
+        SCOPED_TRACE(name.toStdString());
+        QFile file(dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray text = file.readAll();
+        EXPECT_LE(text.size(), kMaxBytes);
+        EXPECT_TRUE(allWhole(text)) << text.left(300).toStdString();
+    }
+    // The last lines are in the files, the latest last.
+    QFile last(dir.filePath("q.log"));
+    ASSERT_TRUE(last.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(last.readAll().endsWith(("qrserve: peer: " + lineOf(4960) + "\n").toUtf8()));
+    // Standard error took the first line there was no room for, whole (its own file may grow
+    // no more than the log's while the disk is full).
+    QFile told(standardError);
+    ASSERT_TRUE(told.open(QIODevice::ReadOnly));
+    const QByteArray toldText = told.readAll();
+    const QByteArray firstTold = toldText.left(toldText.indexOf('\n') + 1);
+    EXPECT_TRUE(allWhole(firstTold)) << toldText.left(300).toStdString();
+    EXPECT_FALSE(firstTold.isEmpty());
+}
+
+// A line longer than the file's bound is cut to it, at a character's start: the file keeps its
+// bound with a line of any length.
+TEST(ServerLogTest, ALineLongerThanTheFileIsCutToIt) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    {
+        ServerLog log;
+        QString error;
+        ASSERT_FALSE(log.Open(dir.filePath("q.log"), 1024, 1, error));
+        log.Client("10.0.0.1", "peer", QString(1500, QChar(0x0436)));
+        log.Client("10.0.0.1", "peer", QStringLiteral("next"));
+    }
+    QFile first(dir.filePath("q.log.1"));
+    ASSERT_TRUE(first.open(QIODevice::ReadOnly));
+    const QByteArray cut = first.readAll();
+    EXPECT_LE(cut.size(), 1024);
+    EXPECT_GE(cut.size(), 1020);
+    EXPECT_TRUE(cut.startsWith("qrserve: peer: \xD0\xB6"));
+    EXPECT_TRUE(cut.endsWith("\xD0\xB6\n"));
+    QFile last(dir.filePath("q.log"));
+    ASSERT_TRUE(last.open(QIODevice::ReadOnly));
+    EXPECT_EQ(last.readAll(), "qrserve: peer: next\n");
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include "tools/qrserve/RetrievalServer.h"
 
+#include <sys/socket.h>
+
 #include <QFile>
+#include <QHash>
 #include <QSslSocket>
 #include <QTcpSocket>
 #include <QThread>
@@ -10,6 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <tuple>
+#include <vector>
 
 #include "platform/rtx/Err.h"
 #include "platform/rtx/UtilityErrors.h"
@@ -149,25 +153,47 @@ void RetrievalServer::touch(Connection& connection) {
 }
 
 void RetrievalServer::makeRoom(const QString& newcomer, qint32 newcomerHolds) {
+    // What each address holds, and whether it works: a client that sent a request on one
+    // connection opens the next for its next request.
+    struct Held {
+        qint32 Count = 0;
+        bool Working = false;
+    };
+    QHash<QHostAddress, Held> held;
+    for (const auto& [socket, connection] : connections_) {
+        Held& address = held[connection->Peer];
+        ++address.Count;
+        address.Working = address.Working || sentSomething(socket, *connection);
+    }
     // Only from an address that would still hold more than the newcomer's: taking from one that
     // holds as many only moves the shortage. A new address takes from any. A connection whose
-    // request is under way keeps its place, and its client its answer.
+    // request is under way keeps its place, and its client its answer. A connection that has sent
+    // something (a request, part of one, bytes not yet read) is a working client's: it gives way
+    // only when no silent one can, and only of an address that holds more than a workstation
+    // needs. Of the silent ones, those of working addresses go last (a terminal's connection
+    // just opened for its next request).
     QTcpSocket* chosen = nullptr;
     const Connection* chosenConnection = nullptr;
-    std::tuple<bool, qint32, qint64, quint64> chosenRank;
+    bool chosenSent = false;
+    std::tuple<bool, bool, qint32, qint64, quint64> chosenRank;
     for (const auto& [socket, connection] : connections_) {
         if (connection->Writing || connection->Waiting)
             continue;
-        const qint32 count = connectionsFrom(connection->Peer);
-        if (newcomerHolds > 0 && count < newcomerHolds + 2)
+        const Held address = held.value(connection->Peer);
+        if (newcomerHolds > 0 && address.Count < newcomerHolds + 2)
+            continue;
+        const bool sent = sentSomething(socket, *connection);
+        if (sent && address.Count <= kWorkstationShare)
             continue;
         // Idle ones go before one part-way through sending a request (a slow client's large
         // request would be lost); then the address that holds the most, its longest idle.
-        const auto rank = std::make_tuple(connection->Frame->isActive(), -count,
-                                          connection->LastActive, connection->Id);
+        const auto rank =
+            std::make_tuple(sent, sent ? connection->Frame->isActive() : address.Working,
+                            -address.Count, connection->LastActive, connection->Id);
         if (chosen == nullptr || rank < chosenRank) {
             chosen = socket;
             chosenConnection = connection.get();
+            chosenSent = sent;
             chosenRank = rank;
         }
     }
@@ -178,9 +204,9 @@ void RetrievalServer::makeRoom(const QString& newcomer, qint32 newcomerHolds) {
             ? QStringLiteral("%1 from a new address needed its place").arg(newcomer)
             : QStringLiteral("%1, of an address with fewer than %2 open, needed its place")
                   .arg(newcomer, QString::number(kWorkstationShare));
-    if (!chosenConnection->Received)
+    if (!chosenSent)
         drop(chosen, QStringLiteral("closed: it sent no request, and %1").arg(forWhom));
-    else if (std::get<0>(chosenRank))
+    else if (std::get<1>(chosenRank))
         drop(chosen, QStringLiteral("closed: part-way through a request, no idle connection "
                                     "could give way, and %1")
                          .arg(forWhom));
@@ -190,6 +216,31 @@ void RetrievalServer::makeRoom(const QString& newcomer, qint32 newcomerHolds) {
                             "holds the most, and %2")
                  .arg(seconds(static_cast<qint32>(clock_.elapsed() - chosenConnection->LastActive)),
                       forWhom));
+}
+
+void RetrievalServer::dropClosed() {
+    std::vector<QTcpSocket*> closed;
+    for (const auto& [socket, connection] : connections_) {
+        char byte = 0;
+        const auto descriptor = socket->socketDescriptor();
+        // Nothing to read and the stream ended: the client closed it.
+        if (socket->bytesAvailable() == 0 && descriptor >= 0 &&
+            ::recv(static_cast<int>(descriptor), &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0)
+            closed.push_back(socket);
+    }
+    for (QTcpSocket* socket : closed)
+        drop(socket, QStringLiteral("closed by the client"));
+}
+
+bool RetrievalServer::sentSomething(QTcpSocket* socket, const Connection& connection) {
+    if (connection.Received || socket->bytesAvailable() > 0)
+        return true;
+    // Bytes the kernel holds and the event loop has not read yet: a request sent a moment ago,
+    // which a full server's burst of new connections may come before.
+    char byte = 0;
+    const auto descriptor = socket->socketDescriptor();
+    return descriptor >= 0 &&
+           ::recv(static_cast<int>(descriptor), &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0;
 }
 
 qint64 RetrievalServer::ReplyBytesHeld() const {
@@ -206,6 +257,11 @@ void RetrievalServer::accept() {
         const QString name =
             QStringLiteral("%1:%2").arg(peer.toString(), QString::number(socket->peerPort()));
         QString refusal;
+        // A full server first lets go of the connections their clients closed and it has not
+        // yet seen closed: a terminal that closed its last operation's connection and opens the
+        // next one holds no more than before.
+        if (static_cast<qint32>(connections_.size()) >= limits_.MaxConnections)
+            dropClosed();
         const qint32 fromPeer = connectionsFrom(peer);
         // A new address finds room, and so does a workstation's second connection (one is
         // for its session, the other for its operations): another address gives one way.
@@ -492,13 +548,15 @@ void RetrievalServer::search(QTcpSocket* socket, Connection& connection, qint32 
     // A search waiting its turn is no idle connection.
     connection.Idle->stop();
     // Whether it is light is judged on the judging thread, never behind a search: judging reads
-    // the rows and the keys' counts, which grow with the request. A light one goes to the light
-    // ones, the least costly first; a heavy one waits its turn with the heavy ones.
+    // the rows and the keys' counts, as many as a light search may have. A light one goes to the
+    // light ones, the least costly first; a heavy one waits its turn with the heavy ones.
     SearchPool* pool = pool_.get();
     const auto run = [this, socket, command, request, id = connection.Id, gone = connection.Gone,
                       who = connection.Name, address = connection.Peer.toString()](qint32 place) {
         if (gone->load())
             return;
+        if (probe_)
+            probe_(Stage::Running, request);
         Err::Clear();
         KxRtxOle::Utility::ErrorClear();
         QString detail;
@@ -511,11 +569,20 @@ void RetrievalServer::search(QTcpSocket* socket, Connection& connection, qint32 
             this, [this, socket, id, reply] { deliver(socket, id, reply); }, Qt::QueuedConnection);
     };
     const QString client = connection.Peer.toString();
+    // A search that cannot be light by its first bytes (more rows than a light one has, or
+    // rows longer) is heavy unjudged: the judging thread never unpacks more than a light search
+    // holds, and no judgment waits behind a large request's.
+    if (!RetrievalService::MayBeLight(command, request)) {
+        pool->Submit(client, run);
+        return;
+    }
     pool->Submit(
         client,
         [this, pool, client, run, command, request, gone = connection.Gone](qint32 place) {
             if (gone->load())
                 return;
+            if (probe_)
+                probe_(Stage::Judging, request);
             qint64 cost = 0;
             if (service_.Light(command, request, place, &cost))
                 pool->Submit(client, run, SearchPool::Kind::Light, cost);

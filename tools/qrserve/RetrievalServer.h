@@ -8,6 +8,7 @@
 #include <QTcpServer>
 #include <atomic>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 
@@ -27,8 +28,8 @@ struct ServerLimits {
     qint32 MaxConnections = 64;
     // Well below the total: a few machines cannot fill the server. When the total is reached, a
     // client from an address with fewer than two connections open (a workstation's session and
-    // its operations) takes the place of another address's: an idle one before one part-way
-    // through a request, of the address that holds the most, the one idle the longest.
+    // its operations) takes the place of another address's (RetrievalServer::makeRoom): one
+    // that has sent nothing, else one of an address that holds more than a workstation needs.
     qint32 MaxPerAddress = 6;
     // A connection with nothing received or sent for this long is closed.
     qint32 IdleTimeoutMs = 120000;
@@ -62,9 +63,10 @@ struct ServerLimits {
 // One request per connection is answered at a time, one per turn of the event loop, and nothing
 // more is read from a connection while its reply is unsent or its search runs. File requests
 // (their check reads the file whole) run on threads of their own: small files, and files whose
-// verdict is known, on two threads that no large file's check takes. Searches are judged on a
-// thread of their own and run on a pool of threads (SearchPool), the light ones first, fairly
-// between addresses, never on the event loop: a client that
+// verdict is known, on two threads that no large file's check takes. A search that may be light
+// by its first bytes (RetrievalService::MayBeLight) is judged on a thread of its own; every
+// search runs on a pool of threads (SearchPool), the light ones first, fairly between addresses,
+// never on the event loop: a client that
 // pipelines requests or stops reading holds at most one request and one reply, and the others are
 // served meanwhile. A file goes out in pieces as the client takes them, so that a connection holds
 // at most one piece of it. Each connection opened, refused or closed and each request that failed
@@ -83,6 +85,14 @@ public:
                               const QSslConfiguration& tls = {});
     quint16 Port() const { return server_->serverPort(); }
     QHostAddress Address() const { return server_->serverAddress(); }
+
+    // The stages of a search off the event loop: whether it is light, judged on the judging
+    // thread, and its run on a search thread.
+    enum class Stage { Judging, Running };
+    // Called on the stage's thread as the stage begins for a request, with its packet: lets a
+    // test hold a stage (made to wait) and see what is served meanwhile. Set before Listen.
+    using StageProbe = std::function<void(Stage stage, const QByteArray& request)>;
+    void SetStageProbe(StageProbe probe) { probe_ = std::move(probe); }
 
     // The reply bytes that the connections hold unsent now.
     qint64 ReplyBytesHeld() const;
@@ -117,9 +127,15 @@ private:
     qint32 connectionsFrom(const QHostAddress& peer) const;
     qint32 firstRequestTimeout() const;
     // Closes a connection for a client whose address holds `newcomerHolds` connections (fewer
-    // than a workstation needs): an idle one before one part-way through a request, of the
-    // address that holds the most, the one idle the longest.
+    // than a workstation needs): one that has sent nothing, of an address that sent no request
+    // before one of an address that did; else, of an address that holds more than a workstation
+    // needs, an idle one before one part-way through a request. The address that holds the most
+    // first, its connection idle the longest. A working terminal's connections never give way.
     void makeRoom(const QString& newcomer, qint32 newcomerHolds);
+    // Closes the connections whose clients closed them, which the event loop has not seen yet.
+    void dropClosed();
+    // Whether the client has sent anything on the connection, read or still in the kernel.
+    static bool sentSomething(QTcpSocket* socket, const Connection& connection);
     // Hands the file request to the file threads; its reply comes back through `deliverFile`.
     void readFile(QTcpSocket* socket, Connection& connection, qint32 command,
                   const QByteArray& request);
@@ -156,4 +172,5 @@ private:
     ServerLog log_;
     // Tells the log's lines left out once their time has come, also when all is quiet.
     QTimer* logTick_ = nullptr;
+    StageProbe probe_;
 };

@@ -336,20 +336,68 @@ bool termReads(const qlcContext& context, QueryIndexCache& cache, const QString&
     return false;
 }
 
+// Whether the packed rows `rows` count at most `most`, read from their first value alone: a
+// count written as a number, or as a short text (the rows' unpacking takes a number's text).
+bool rowsAtMost(const QByteArray& rows, qint32 most) {
+    constexpr qint32 kCountText = 32;
+    qsizetype position = 1;
+    KxRtxOle::Utility::PacketType type = KxRtxOle::Utility::PacketType::Empty;
+    qint32 length = 0;
+    if (!KxRtxOle::Utility::PacketSkip(rows, position, type, length) || length > kCountText)
+        return false;
+    position = 1;
+    QVariant count;
+    bool number = false;
+    const double value = KxRtxOle::Utility::PacketRead(rows, position, count)
+                             ? count.toString().trimmed().toDouble(&number)
+                             : 0;
+    // Unpacking rounds a count to the nearest whole number: one at most `most` stays so.
+    return number && value <= most;
+}
+
 }  // namespace
 
+bool RetrievalService::MayBeLight(qint32 command, const QByteArray& packet) {
+    namespace U = KxRtxOle::Utility;
+    if (command == QRC_KEYSEEK)
+        return true;
+    if (command != QRC_QUERY)
+        return false;
+    qsizetype position = 1;
+    U::PacketType type = U::PacketType::Empty;
+    qint32 length = 0;
+    bool may = U::PacketSkip(packet, position, type, length) && length <= kNameBytes &&
+               U::PacketSkip(packet, position, type, length) && length <= kNameBytes;
+    const qsizetype rowsAt = position;
+    may = may && U::PacketSkip(packet, position, type, length) && length <= kLightRowsBytes &&
+          (type == U::PacketType::Bytes || type == U::PacketType::Text);
+    // Rows as bytes tell their count in their first value; rows as text do once decoded, on the
+    // judging thread, within the bytes above.
+    if (may && type == U::PacketType::Bytes)
+        may = rowsAtMost(QByteArray::fromRawData(packet.constData() + rowsAt + 4, length),
+                         kLightRows);
+    // A request that cannot be read is answered, and its failure told, where it runs.
+    Err::Clear();
+    U::ErrorClear();
+    return may;
+}
+
 bool RetrievalService::Light(qint32 command, const QByteArray& packet, qint32 place, qint64* cost) {
-    // What a search may cost and still go first: a few reads of a few keys.
-    constexpr qint32 kLightTerms = 3;
-    constexpr qsizetype kLightStem = 3;
-    // The longest seek text or row of a light request.
-    constexpr qsizetype kLightTextChars = 256;
     constexpr qint64 kJudgeUs = 50000;
+    // The judging's clock runs from here: reading and cutting the rows are judging too.
+    QDeadlineTimer stopAt{QDeadlineTimer::Forever};
+    if (searchBudgetUs_ > 0)
+        stopAt.setPreciseRemainingTime(0, std::min(kJudgeUs, searchBudgetUs_) * 1000);
+    if (!MayBeLight(command, packet))
+        return false;
     qsizetype position = 1;
     QVariant fields[3];
     for (QVariant& field : fields) {
-        if (!KxRtxOle::Utility::PacketRead(packet, position, field))
+        if (!KxRtxOle::Utility::PacketRead(packet, position, field)) {
+            Err::Clear();
+            KxRtxOle::Utility::ErrorClear();
             return false;
+        }
     }
     const auto text = [](const QVariant& field) {
         return field.typeId() == QMetaType::QByteArray
@@ -360,32 +408,30 @@ bool RetrievalService::Light(qint32 command, const QByteArray& packet, qint32 pl
     // that grows with the text.
     if (command == QRC_KEYSEEK)
         return text(fields[2]).size() <= kLightTextChars;
-    if (command != QRC_QUERY)
-        return false;
     const QByteArray packed = fields[2].typeId() == QMetaType::QString
                                   ? KxRtxOle::Utility::ToCp1252(fields[2].toString())
                                   : fields[2].toByteArray();
     QueryArgs args;
     QueryArgs run;
     // The rows as the search will run them, cut by the very routine that cuts them there (the
-    // words as stored, which are what is sought): a row of many words is many terms. Cutting
-    // stops past the terms a light search may have, and judging stops at its own short clock:
-    // a search that cannot be judged at once is no light one.
+    // words as stored, which are what is sought): a row of many words is many terms. Only as
+    // many rows as a light search has are unpacked; cutting stops past the terms a light search
+    // may have, and judging stops at its own short clock: a search that cannot be judged at once
+    // is no light one.
     QueryContext context;
     context.Catalog.Registry = &registry_;
     context.Catalog.TempDir = tempDir_;
     context.WordsAsStored = true;
     const CacheLease lease(*this, place);
     context.IndexCache = lease.Cache();
-    if (searchBudgetUs_ > 0)
-        context.StopAt.setPreciseRemainingTime(0, std::min(kJudgeUs, searchBudgetUs_) * 1000);
+    context.StopAt = stopAt;
     const QString dbName = text(fields[0]);
     // A long row is no small search, and making its words may cost more than judging should.
     const auto longRow = [](const QueryArgRecord& row) {
         return KxRtxOle::Utility::TextToNul(row.Value).size() > kLightTextChars;
     };
     bool light =
-        !qlcModule::QueryArgUnpack(packed, args) &&
+        rowsAtMost(packed, kLightRows) && !qlcModule::QueryArgUnpack(packed, args) &&
         std::none_of(args.begin(), args.end(), longRow) &&
         qlcModule::QueryRunRows(context, text(fields[1]), args, run, dbName, kLightTerms) == 0 &&
         std::all_of(run.begin() + 1, run.end(), [](const QueryArgRecord& row) {
@@ -455,7 +501,7 @@ qint32 RetrievalService::MostRequestBytes(qint32 command) {
     // system takes one (a workstation names its files by its own paths), a seek's text as many
     // characters as a search's row, each of at most three bytes in UTF-8; a number as a double.
     constexpr qint32 kField = 5;
-    constexpr qint32 kName = kField + 4096;
+    constexpr qint32 kName = kField + kNameBytes;
     constexpr qint32 kNumber = 9;
     constexpr qint32 kSeekText = kField + 3 * static_cast<qint32>(SearchLimits::CharsMost);
     // Every retrieval request ends with an empty value and the generation's name.

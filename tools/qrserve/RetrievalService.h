@@ -65,16 +65,38 @@ public:
     // Whether request `command` may cost far more than a read: such requests go to the places.
     static bool Costly(qint32 command);
     // Whether the costly request `command` with `packet` costs little: a key seek of a short
-    // text, or a search that, cut into the terms it runs (qlcModule::QueryRunRows: word fields
-    // cut into words, values split at " || " and " && ", stop words dropped), has at most three
-    // terms, each an equality, none truncated to a stem of fewer than three letters or digits,
-    // whose keys hold no more than the light reads' occurrences all told (their counts, read
-    // before any occurrence is). Judged on the judging thread of `place` (-1: the service's
-    // own), within a short time of its own: a search not judged in time is no light one.
-    // `cost`, when given, receives what a light one reads (its terms' occurrences), by which
-    // the light ones are ordered.
+    // text, or a search that may be light (MayBeLight) and that, cut into the terms it runs
+    // (qlcModule::QueryRunRows: word fields cut into words, values split at " || " and " && ",
+    // stop words dropped), has at most three terms, each an equality, none truncated to a stem
+    // of fewer than three letters or digits, whose keys hold no more than the light reads'
+    // occurrences all told (their counts, read before any occurrence is). Judged on the judging
+    // thread of `place` (-1: the service's own), within a short time of its own that counts from
+    // the call, reading the rows included: a search not judged in time is no light one. `cost`,
+    // when given, receives what a light one reads (its terms' occurrences), by which the light
+    // ones are ordered.
     [[nodiscard]] bool Light(qint32 command, const QByteArray& packet, qint32 place = -1,
                              qint64* cost = nullptr);
+    // The most terms of a light search, and the fewest letters or digits of a light stem.
+    static constexpr qint32 kLightTerms = 3;
+    static constexpr qsizetype kLightStem = 3;
+    // The longest seek text or row value of a light request, in characters.
+    static constexpr qsizetype kLightTextChars = 256;
+    // The most rows a light search has: a query page holds a row for each field of its form and
+    // numbers them in two digits.
+    static constexpr qint32 kLightRows = 99;
+    // The bytes a light search's rows take at most: kLightRows rows, each of seven numbers and
+    // a flag (nine bytes each at most), a value of kLightTextChars characters and its end (three
+    // bytes each in UTF-8) and an index name as long as a name may be, after their count.
+    static constexpr qint32 kNameBytes = 4096;
+    static constexpr qint32 kLightRowBytes =
+        8 * 9 + 5 + 3 * static_cast<qint32>(kLightTextChars + 1) + 5 + kNameBytes;
+    static constexpr qint32 kLightRowsBytes = 9 + kLightRows * kLightRowBytes;
+    // Whether the costly request `command` with `packet` may be light, told from its first
+    // bytes in a few steps, nothing in it unpacked, converted or copied: a key seek (its header
+    // bounds it), or a search whose database and form are named in at most kNameBytes each and
+    // whose rows take at most kLightRowsBytes, their count (when they travel as bytes) at most
+    // kLightRows. A search that may not is heavy without being judged. Any thread.
+    [[nodiscard]] static bool MayBeLight(qint32 command, const QByteArray& packet);
     // The occurrences a light search may read (kLightReads by default): all its terms' together,
     // a few milliseconds of work (a search reading 90,000 takes about 4 ms on the catalogue of
     // 199,160 records).

@@ -13,6 +13,32 @@ constexpr qint64 kRepeatLogMs = 60000;
 // What of a line is written at most: a request's words can be long.
 constexpr qsizetype kMostLine = 2000;
 
+// The characters a line shows as "?": every control character (C0, DEL, C1, U+0085 among them)
+// and the line and paragraph separators, which a reader of the log takes for line breaks.
+bool shownAsQuestion(QChar c) {
+    switch (c.category()) {
+        case QChar::Other_Control:
+        case QChar::Separator_Line:
+        case QChar::Separator_Paragraph:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The line's bytes cut to `most` (a line's end included), at a character's start.
+void cutLine(QByteArray& bytes, qint64 most) {
+    if (bytes.size() <= most)
+        return;
+    bytes.truncate(most - 1);
+    // UTF-8: a character's continuation bytes are 10xxxxxx, its first one 11xxxxxx.
+    while (!bytes.isEmpty() && (static_cast<quint8>(bytes.back()) & 0xC0) == 0x80)
+        bytes.chop(1);
+    if (!bytes.isEmpty() && static_cast<quint8>(bytes.back()) >= 0xC0)
+        bytes.chop(1);
+    bytes += '\n';
+}
+
 // Set while this thread writes the log: a warning of the toolkit raised meanwhile, which comes
 // back through the log, is dropped rather than taking the lock again.
 thread_local bool inLog = false;
@@ -48,10 +74,13 @@ bool ServerLog::Open(const QString& path, qint64 maxBytes, qint32 keep, QString&
     const std::lock_guard<std::mutex> hold(mutex_);
     file_.close();
     file_.setFileName(path);
-    if (!file_.open(QIODevice::WriteOnly | QIODevice::Append)) {
+    // Unbuffered: a line the disk has no room for is known at once and kept nowhere, rather than
+    // held in memory and written past the file's bound once there is room again.
+    if (!file_.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
         error = file_.errorString();
         return true;
     }
+    size_ = file_.size();
     path_ = path;
     maxBytes_ = maxBytes;
     keep_ = std::max(keep, 0);
@@ -71,19 +100,22 @@ QString ServerLog::Line(const QString& who, const QString& text) {
     if (line.size() > kMostLine)
         line = line.left(kMostLine) + QStringLiteral("…");
     for (QChar& c : line) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+        if (shownAsQuestion(c))
             c = u'?';
     }
     return line;
 }
 
 void ServerLog::write(const QString& line) {
-    const QByteArray bytes = line.toLocal8Bit() + '\n';
+    QByteArray bytes = line.toLocal8Bit() + '\n';
     if (!file_.isOpen()) {
         std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
         return;
     }
-    if (maxBytes_ > 0 && file_.size() > 0 && file_.size() + bytes.size() > maxBytes_) {
+    // No line is larger than a file may be.
+    if (maxBytes_ > 0)
+        cutLine(bytes, maxBytes_);
+    if (maxBytes_ > 0 && size_ > 0 && size_ + bytes.size() > maxBytes_) {
         file_.close();
         const auto numbered = [this](qint32 n) {
             return path_ + QLatin1Char('.') + QString::number(n);
@@ -94,14 +126,23 @@ void ServerLog::write(const QString& line) {
                 QFile::rename(numbered(n), numbered(n + 1));
             QFile::rename(path_, numbered(1));
         }
-        if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        size_ = 0;
+        if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
             // Nowhere else to write: the operator still reads it on standard error.
             std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
             return;
         }
     }
-    file_.write(bytes);
-    file_.flush();
+    const qint64 wrote = file_.write(bytes);
+    if (wrote == bytes.size()) {
+        size_ += wrote;
+        return;
+    }
+    // The disk is full, or the file may grow no more: what went in of the line comes out again,
+    // so that the file holds whole lines within its bound, and the line goes where the operator
+    // still reads it.
+    (void)file_.resize(size_);
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
 }
 
 ServerLog::Address& ServerLog::addressOf(const QString& address, qint64 now) {

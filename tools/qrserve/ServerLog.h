@@ -38,7 +38,9 @@ public:
 
     // Writes to `path` from now on (appending): when the next line would take it past
     // `maxBytes`, it is renamed `path`.1 (a `path`.1 to `path`.2 and so on, the oldest past
-    // `keep` removed) and a new one begun; `keep` 0 keeps none. True on failure, why in `error`.
+    // `keep` removed) and a new one begun; `keep` 0 keeps none. A line is cut to `maxBytes`; one
+    // that the disk has no room for goes to standard error, none of it kept in the file or held
+    // for later. True on failure, why in `error`.
     [[nodiscard]] bool Open(const QString& path, qint64 maxBytes, qint32 keep, QString& error);
     // The clock the budgets go by, in milliseconds (tests); the system's by default.
     void SetClock(std::function<qint64()> clock) { clock_ = std::move(clock); }
@@ -53,8 +55,9 @@ public:
     void Tick();
     void Flush();
 
-    // "qrserve: WHO: TEXT" with control characters (bytes of a request among them) shown as
-    // "?", so that a line is never cut or split.
+    // "qrserve: WHO: TEXT" with every control character (bytes of a request among them, C1's
+    // too) and the line and paragraph separators shown as "?", so that a line is never cut or
+    // split.
     static QString Line(const QString& who, const QString& text);
 
 private:
@@ -103,4 +106,6 @@ private:
     QString path_;
     qint64 maxBytes_ = 0;
     qint32 keep_ = 0;
+    // The bytes the file holds: what it held when opened and the whole lines written since.
+    qint64 size_ = 0;
 };
