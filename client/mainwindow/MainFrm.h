@@ -859,6 +859,8 @@ private:
     // time, else the end of the session (neither asks the exit password or anything else), the
     // first page in the session's language, or the screen lock.
     void IdleEnd();
+    // An idle action waits for the waits to end.
+    bool idleEndWaiting_ = false;
     // The reader has gone and the window stays for the next one: the web page left open, the
     // addresses typed, the text typed that the window keeps for a later page, and what the pages
     // and the clipboard keep go with the reader.

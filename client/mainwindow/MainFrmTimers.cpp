@@ -78,12 +78,18 @@ void MainFrm::IdleTimerTick() {
     if (saveScreen_.Active && !closing)
         return;
     // The procedures of the windows just closed still hold what the first page or the end of
-    // the session would free: the action waits until they have returned.
+    // the session would free: the action waits until they have returned, once however many
+    // ticks come meanwhile (a long print).
+    if (idleEndWaiting_)
+        return;
     if (AfterWaits([this] {
+            idleEndWaiting_ = false;
             if (globals_.Registry != nullptr)
                 IdleEnd();
-        }))
+        })) {
+        idleEndWaiting_ = true;
         return;
+    }
     IdleEnd();
 }
 

@@ -316,6 +316,26 @@ TEST_F(MainFrmTimersTest, TheIdleActionWaitsForTheWaitsToEnd) {
     EXPECT_EQ(closes, QList<qint32>{1});
 }
 
+// A wait longer than a tick (a long print): the ticks meanwhile close what opened again, and the
+// first page comes back once, not once a tick.
+TEST_F(MainFrmTimersTest, TicksDuringAWaitTakeTheIdleActionOnce) {
+    Idle(2);
+    {
+        const KxRtxOle::WaitScope waiting;
+        for (int tick = 0; tick < 3; ++tick) {
+            now += 1000;
+            frm->IdleTimerTick();
+        }
+        EXPECT_EQ(window.secondaryShutDowns, 3);
+        EXPECT_EQ(window.pane.Pages().size(), 0);
+    }
+    EXPECT_EQ(window.pane.Pages().size(), 1);
+    // The next reader's limit takes the action again.
+    now += 1000;
+    frm->IdleTimerTick();
+    EXPECT_EQ(window.pane.Pages().size(), 2);
+}
+
 // --- Deferred actions ---------------------------------------------------------------------------
 
 class ActionQueueTest : public MainFrmTimersTest {
