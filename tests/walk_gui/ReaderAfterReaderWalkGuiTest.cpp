@@ -298,12 +298,7 @@ TEST_F(ReaderAfterReaderWalkGuiTest, TheTextReaderACapturedIsGoneForReaderB) {
         ASSERT_NO_FATAL_FAILURE(
             ClickInPageThroughX(main, x, QStringLiteral("a[href=\"DVQ:QUERY=SUBJECT\"]")));
         ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/subject.htm")));
-        ASSERT_TRUE(Until([&] {
-            return PageValue(main, "document.getElementsByName('FD01')[0].value").toString() ==
-                       u"SOGGETTO" &&
-                   PageValue(main, "document.querySelector('.kxcombo-browse').src.slice(0, 15)")
-                           .toString() == u"data:image/png;";
-        }));
+        ASSERT_TRUE(Until([&] { return SubjectPageReady(main); }));
         ASSERT_NO_FATAL_FAILURE(ClickInPageThroughX(main, x, QStringLiteral(".kxcombo-field")));
         ASSERT_TRUE(Until([&] {
             return PageValue(main, "document.activeElement.className").toString() ==
