@@ -31,10 +31,6 @@ void BrowseOpeners::KeyboardModeSet(qint32 KeyAscii) {
     browse_.KeyboardMode = KeyAscii;
 }
 
-void BrowseOpeners::ReaderLeft() {
-    browse_.InputBoxClear();
-}
-
 bool BrowseOpeners::BrowseRedraw() {
     return browse_.ListRedraw();
 }

@@ -23,7 +23,6 @@ public:
     // The SETOPS action of a page link.
     [[nodiscard]] bool BrowseSetOps() override;
     void KeyboardModeSet(qint32 KeyAscii) override;
-    void ReaderLeft() override;
 
     [[nodiscard]] qint32 OpenRecord(ActionRecord& Rec) override;
     [[nodiscard]] bool RecordSelect(qint32 Mode) override;

@@ -45,9 +45,6 @@ public:
     virtual void KeyboardModeSet(qint32 KeyAscii) { (void)KeyAscii; }
     // Gives the focus back to the browse rows when they are shown; nothing without them.
     virtual void RowPicFocus() {}
-    // The reader has gone: the text typed into the browse list's box goes with them; nothing
-    // without the browse list.
-    virtual void ReaderLeft() {}
     // After a layout: the row cursor off, the rows redrawn from the list's first key, the
     // current row kept inside the list, the row and page buttons set. Nothing without the
     // browse view. True on failure.

@@ -135,13 +135,10 @@ void MainFrm::ReaderLeft() {
     addressList_.clear();
     window_.SetAddressList(addressList_);
     // What the reader typed and the window keeps from one page for a later one: the text for
-    // a query field that a list was opened from, the query page's last snapshot, the text the
-    // find looks for again.
+    // a query field that a list was opened from, the text the page find looks for again.
     globals_.CaptureFieldName.clear();
     globals_.CaptureValue.clear();
-    queryPagePush_.reset();
     findState_ = {};
-    Openers().ReaderLeft();
     ReaderTraces::Clear();
 }
 

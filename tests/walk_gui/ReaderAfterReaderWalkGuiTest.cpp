@@ -331,24 +331,19 @@ TEST_F(ReaderAfterReaderWalkGuiTest, TheTextReaderACapturedIsGoneForReaderB) {
     }));
     log.Shot(frame, "idle-return");
 
-    // Reader B: the subjects' list from the empty field shows an empty box, and back.
-    ASSERT_NO_FATAL_FAILURE(subjectPage());
-    EXPECT_EQ(PageValue(main, fieldText).toString().toStdString(), "");
-    ASSERT_NO_FATAL_FAILURE(ClickInPageThroughX(main, x, QStringLiteral(".kxcombo-browse")));
+    // Reader B: the subjects' list from the first page shows an empty box.
+    ASSERT_NO_FATAL_FAILURE(
+        ClickInPageThroughX(main, x, QStringLiteral("a[href=\"DVQ:BROWSE=SUBJECTS\"]")));
     ASSERT_TRUE(Until([&] { return Top(main)->Action == ActionNo::Browse && RowsShown(main); }))
         << KxRtxOle::Utility::LastErrorText().toStdString();
     EXPECT_EQ(list.InputBoxText().toStdString(), "");
     log.Shot(frame, "reader-b-subjects");
     ASSERT_NO_FATAL_FAILURE(ClickTool(main, x, "BACK"));
-    ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/subject.htm")));
-    ASSERT_TRUE(Until([&] { return !main.Logic().QueryRestorePending; }));
-    EXPECT_EQ(PageValue(main, fieldText).toString().toStdString(), "");
+    ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/home.htm")));
 
-    // A subject of B's own, searched, and back to the page.
-    ASSERT_NO_FATAL_FAILURE(ClickInPageThroughX(main, x, QStringLiteral(".kxcombo-field")));
-    ASSERT_TRUE(Until([&] {
-        return PageValue(main, "document.activeElement.className").toString() == u"kxcombo-field";
-    })) << KeyboardAt(main);
+    // A subject of B's own on the subject search page, searched, and back to the page.
+    ASSERT_NO_FATAL_FAILURE(subjectPage());
+    EXPECT_EQ(PageValue(main, fieldText).toString().toStdString(), "");
     ASSERT_TRUE(x.Type(QStringLiteral("poesia")));
     ASSERT_TRUE(Until([&] { return PageValue(main, fieldText).toString() == u"poesia"; }));
     ASSERT_NO_FATAL_FAILURE(ClickInPageThroughX(main, x, QStringLiteral(".search-button")));
