@@ -856,11 +856,14 @@ private:
     // is true. False when nothing waits: the caller goes on itself.
     bool AfterWaits(std::function<void()> work);
     // The idle limit's action, once the windows the reader left are closed: the quit at closing
-    // time (no exit password asked), else the end of the session, the first page in the
-    // session's language, or the screen lock.
+    // time, else the end of the session (neither asks the exit password or anything else), the
+    // first page in the session's language, or the screen lock.
     void IdleEnd();
+    // An idle action waits for the waits to end.
+    bool idleEndWaiting_ = false;
     // The reader has gone and the window stays for the next one: the web page left open, the
-    // addresses typed, and what the pages and the clipboard keep go with the reader.
+    // addresses typed, the text typed that the window keeps for a later page, and what the pages
+    // and the clipboard keep go with the reader.
     void ReaderLeft();
     // The language the session started in, which the idle return gives the next reader.
     QString sessionLanguage_;

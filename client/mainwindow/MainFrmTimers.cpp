@@ -2,6 +2,8 @@
 // the deferred-action queue.
 
 #include <exception>
+#include <functional>
+#include <utility>
 
 #include "client/database/CatalogErrors.h"
 #include "client/mainwindow/MainFrm.h"
@@ -25,6 +27,18 @@ constexpr qint32 kIdleScreenLock = 4;
 // MDIFrm::CloseWin modes.
 constexpr qint32 kCloseEndSession = 1;
 constexpr qint32 kCloseQuit = 2;
+
+// The program ends the session by itself (`mode` of MDIFrm::CloseWin): nobody is there to type
+// the exit password, confirm or choose, and the next reader must not find this one's session.
+// The window may be gone when the frame returns: only `globals` is touched after.
+void CloseUnattended(qlcGlobals& globals, qint32 mode) {
+    const std::function<void(qint32, const KXRCONNECTION*)> close = globals.CloseWin;
+    if (!close)
+        return;
+    const bool before = std::exchange(globals.ExitUnattended, true);
+    close(mode, nullptr);
+    globals.ExitUnattended = before;
+}
 
 const char* const kTimerActionAdd = "QRove.MainFrm.TimerActionAdd";
 const char* const kTimerActionExecute = "QRove.MainFrm.TimerActionExecute";
@@ -64,12 +78,18 @@ void MainFrm::IdleTimerTick() {
     if (saveScreen_.Active && !closing)
         return;
     // The procedures of the windows just closed still hold what the first page or the end of
-    // the session would free: the action waits until they have returned.
+    // the session would free: the action waits until they have returned, once however many
+    // ticks come meanwhile (a long print).
+    if (idleEndWaiting_)
+        return;
     if (AfterWaits([this] {
+            idleEndWaiting_ = false;
             if (globals_.Registry != nullptr)
                 IdleEnd();
-        }))
+        })) {
+        idleEndWaiting_ = true;
         return;
+    }
     IdleEnd();
 }
 
@@ -77,12 +97,7 @@ void MainFrm::IdleEnd() {
     KxRegSvr::Registry& registry = *globals_.Registry;
     KxRegSvr::ClientConfig& config = registry.Config();
     if (ClosingTimePassed(config.ClosingTime, qlcModule::IdleClockTime(idle_))) {
-        // Closing time is no reader leaving: no exit password is asked, as when a connection
-        // switch ends the session, and nobody is there to confirm.
-        config.ExitWithoutPassword = true;
-        globals_.ExitUnattended = true;
-        if (globals_.CloseWin)
-            globals_.CloseWin(kCloseQuit, nullptr);
+        CloseUnattended(globals_, kCloseQuit);
         return;
     }
     saveScreen_.Ending = false;
@@ -92,8 +107,8 @@ void MainFrm::IdleEnd() {
     if ((actions & (kIdleEndSession | kIdleFirstPage | kIdleScreenLock)) != 0)
         qlcModule::IdleTimerReset(idle_);
     if ((actions & kIdleEndSession) != 0) {
-        if (globals_.CloseWin)
-            globals_.CloseWin(kCloseEndSession, nullptr);
+        // The reader has gone without leaving: the end is nobody's choice, as at closing time.
+        CloseUnattended(globals_, kCloseEndSession);
     } else if ((actions & kIdleFirstPage) != 0) {
         ReaderLeft();
         // The next reader starts in the session's language, whatever the last one chose.
@@ -119,6 +134,11 @@ void MainFrm::ReaderLeft() {
         WebClientClose();
     addressList_.clear();
     window_.SetAddressList(addressList_);
+    // What the reader typed and the window keeps from one page for a later one: the text for
+    // a query field that a list was opened from, the text the page find looks for again.
+    globals_.CaptureFieldName.clear();
+    globals_.CaptureValue.clear();
+    findState_ = {};
     ReaderTraces::Clear();
 }
 

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QTimer>
 #include <cstdio>
+#include <utility>
 
 #include "client/startup/KXRCONNECTION.h"
 #include "client/startup/qlcGlobals.h"
@@ -120,9 +121,15 @@ void MDIFrm::CloseWin(qint32 mode, const KXRCONNECTION* conn) {
             copy = std::make_shared<KXRCONNECTION>();
             conn->CopyTo(*copy);
         }
-        KxRtxOle::WaitScope::AfterWaits([this, alive = std::weak_ptr<char>(alive_), mode, copy] {
-            if (!alive.expired())
-                CloseWin(mode, copy.get());
+        // An end nobody asked for stays one when it runs later.
+        KxRtxOle::WaitScope::AfterWaits([this, alive = std::weak_ptr<char>(alive_), mode, copy,
+                                         unattended = globals_.ExitUnattended] {
+            if (alive.expired())
+                return;
+            qlcGlobals& globals = globals_;
+            const bool before = std::exchange(globals.ExitUnattended, unattended);
+            CloseWin(mode, copy.get());
+            globals.ExitUnattended = before;
         });
         return;
     }
@@ -134,6 +141,9 @@ void MDIFrm::CloseWin(qint32 mode, const KXRCONNECTION* conn) {
             if (conn != nullptr) {
                 conn->CopyTo(chosen);
                 haveChosen = true;
+            } else if (globals_.ExitUnattended) {
+                // Nobody is there to choose a connection to go back to: everything closes, as
+                // "Chiudi tutto" does, and nothing of the session waits for the next reader.
             } else if (globals_.ConnectionStack.Count() > 1) {
                 const qint32 answer =
                     steps_.SelectKxr ? steps_.SelectKxr(globals_, globals_.ConnectionStack) : -1;

@@ -73,7 +73,8 @@ struct qlcGlobals final {
 
     // The query-page field that is to receive the keys captured in a browse list opened for it
     // (qClient.OpenBrowse), and the text for it: the browse's capture command replaces it, the
-    // query page's restore writes it into the field and empties it.
+    // query page's restore writes it into the field and empties it; the reader's end (the idle
+    // return, the session's end) empties both.
     QString CaptureFieldName;
     QString CaptureValue;
 
@@ -116,6 +117,8 @@ struct qlcGlobals final {
     // mistyped address never becomes the terminal's next start.
     QString RegistryConnPending;
     QString RegistryConnKey;
-    // The program closes by itself (the closing time): nobody is there to confirm the exit.
+    // The program ends the session by itself (the closing time, the idle end of a session) while
+    // it is set: nobody is there to type the exit password, confirm the exit or choose a
+    // connection to go back to.
     bool ExitUnattended = false;
 };

@@ -25,8 +25,9 @@ bool ExitGuard(qlcGlobals& globals, const std::function<void()>& unloadForm, boo
     const KxRtxOle::Utility::ExitBlock ignored;
     KxRegSvr::Registry* registry = globals.Registry;
     // With no session the options cannot be read: the password is asked, and no typed text
-    // can match.
-    const bool withoutPassword = registry != nullptr && registry->Config().ExitWithoutPassword;
+    // can match. A program that closes by itself asks nobody: nobody is there to type it.
+    const bool withoutPassword =
+        globals.ExitUnattended || (registry != nullptr && registry->Config().ExitWithoutPassword);
 
     if (!withoutPassword) {
         QString typed;

@@ -273,8 +273,10 @@ qint16 ClientEnd(qlcGlobals& globals) {
     globals.Query = {};
     globals.Loans = {};
     globals.Catalog = {};
-    // The reader's session is over: nothing of it waits for the next one in the page engine or
-    // the clipboard.
+    // The reader's session is over: nothing of it waits for the next one in the page engine,
+    // the clipboard or a query field's text kept for a list's return.
+    globals.CaptureFieldName.clear();
+    globals.CaptureValue.clear();
     ReaderTraces::Clear();
     return 0;
 }

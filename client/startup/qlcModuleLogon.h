@@ -45,7 +45,8 @@ void QueryContextSet(qlcGlobals& globals);
 
 // Ends the session: format and loan servers released, the program's temporary files ("#QTF*")
 // deleted from the temp folder, logged off, the query server, the session's query context (its
-// index cache closed) and its catalogue context released. Always 0.
+// index cache closed) and its catalogue context released, the text kept for a query field
+// emptied. Always 0.
 qint16 ClientEnd(qlcGlobals& globals);
 
 // Opens a first activity log ("QR_LOG" in the log component's folder for "QR") unless one is

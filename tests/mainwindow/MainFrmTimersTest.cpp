@@ -5,12 +5,14 @@
 #include "client/mainwindow/MainFrm.h"
 #include "client/mainwindow/MainFrmOpeners.h"
 #include "client/startup/qlcGlobals.h"
+#include "client/startup/qlcModuleExitGuard.h"
 #include "common/DvRtxExtra.h"
 #include "mainwindow/MainFrmFakes.h"
 #include "platform/rtx/Err.h"
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/rtx/WaitScope.h"
 #include "platform/session/Registry.h"
+#include "platform/ui/MessageDialog.h"
 
 namespace Utility = KxRtxOle::Utility;
 
@@ -198,16 +200,65 @@ TEST_F(MainFrmTimersTest, ALimitOfZeroIsReachedAtEveryTick) {
     EXPECT_EQ(closes, QList<qint32>{2});
 }
 
-// Closing time ends a kiosk whose profile asks an exit password: nobody is there to type it or
-// to confirm.
-TEST_F(MainFrmTimersTest, ClosingTimePassesTheExitGuard) {
-    Idle(2, 1000, 1100);
-    registry.Config().ExitWithoutPassword = false;
-    now += 1000;
-    frm->IdleTimerTick();
-    EXPECT_EQ(closes, QList<qint32>{2});
-    EXPECT_TRUE(registry.Config().ExitWithoutPassword);
-    EXPECT_TRUE(globals.ExitUnattended);
+// A box nobody answers: it closes by its time-out.
+class UnansweredBox final : public MessageDialog {
+public:
+    explicit UnansweredBox(QStringList& shown) : shown_(shown) {}
+
+protected:
+    qint32 Exec(Kind) override {
+        shown_.append(Message);
+        return kTimedOut;
+    }
+
+private:
+    QStringList& shown_;
+};
+
+// The program ends the session by itself, at closing time or at the idle limit with the idle
+// action that ends the session: whatever the profile asks of a reader who leaves (the exit
+// password, a confirmation), nobody is asked anything and the frame's exit guard lets the
+// session end; the next end asked by a reader is guarded again.
+TEST_F(MainFrmTimersTest, TheIdleEndsPassTheExitGuardWithNobodyThere) {
+    const struct {
+        const char* name;
+        qint32 actions;
+        qint32 closing;
+        qint32 mode;
+    } cases[] = {
+        {"end the session", 1, 0, 1},
+        {"end the session before the lock", 1 | 4 | 8, 0, 1},
+        {"closing time", 2, 1130, 2},
+        {"closing time with the end of the session", 1, 1130, 2},
+    };
+    QStringList asked;
+    globals.NewMessageDialog = [&asked] { return std::make_unique<UnansweredBox>(asked); };
+    QList<bool> left;
+    globals.CloseWin = [&](qint32 mode, const KXRCONNECTION*) {
+        closes.append(mode);
+        left.append(!qlcModule::ExitGuard(globals, {}, false));
+    };
+    registry.Config().ExitPassword = QStringLiteral("$argon2id$v=19$m=19456,t=2,p=1$x$y");
+    for (const auto& c : cases) {
+        Idle(c.actions, 1000, c.closing);
+        registry.Config().ExitWithoutPassword = false;
+        registry.Config().WindowFlags = 0x10;
+        closes.clear();
+        left.clear();
+        asked.clear();
+        qlcModule::IdleTimerReset(frm->Idle());
+        now += 1000;
+        frm->IdleTimerTick();
+        EXPECT_EQ(closes, QList<qint32>{c.mode}) << c.name;
+        EXPECT_EQ(left, QList<bool>{true}) << c.name;
+        EXPECT_TRUE(asked.isEmpty()) << c.name << ": " << asked.join(u'|').toStdString();
+        // The session's own options are as they were: a reader's QUIT still asks.
+        EXPECT_FALSE(registry.Config().ExitWithoutPassword) << c.name;
+        EXPECT_FALSE(globals.ExitUnattended) << c.name;
+        EXPECT_TRUE(qlcModule::ExitGuard(globals, {}, false)) << c.name;
+        EXPECT_EQ(asked.size(), 1) << c.name;
+    }
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
 }
 
 // A box or dialog left open is no reader at work: the idle return happens at the limit.
@@ -219,6 +270,19 @@ TEST_F(MainFrmTimersTest, ABoxLeftOpenDoesNotHoldTheIdleReturn) {
     frm->IdleTimerTick();
     EXPECT_EQ(window.secondaryShutDowns, 1);
     EXPECT_EQ(window.pane.Pages().size(), 1);
+}
+
+// The text a reader typed into a query field before opening a list for it waits for that
+// field's page: the reader's end empties it, whoever comes next.
+TEST_F(MainFrmTimersTest, TheIdleReturnForgetsTheTextKeptForAQueryField) {
+    Idle(2);
+    globals.CaptureFieldName = QStringLiteral("FV01");
+    globals.CaptureValue = QStringLiteral("SEGRETOA");
+    now += 1000;
+    frm->IdleTimerTick();
+    ASSERT_EQ(window.pane.Pages().size(), 1);
+    EXPECT_EQ(globals.CaptureFieldName.toStdString(), "");
+    EXPECT_EQ(globals.CaptureValue.toStdString(), "");
 }
 
 // The next reader gets the first page in the language the session started in.
@@ -250,6 +314,26 @@ TEST_F(MainFrmTimersTest, TheIdleActionWaitsForTheWaitsToEnd) {
         EXPECT_TRUE(closes.isEmpty());
     }
     EXPECT_EQ(closes, QList<qint32>{1});
+}
+
+// A wait longer than a tick (a long print): the ticks meanwhile close what opened again, and the
+// first page comes back once, not once a tick.
+TEST_F(MainFrmTimersTest, TicksDuringAWaitTakeTheIdleActionOnce) {
+    Idle(2);
+    {
+        const KxRtxOle::WaitScope waiting;
+        for (int tick = 0; tick < 3; ++tick) {
+            now += 1000;
+            frm->IdleTimerTick();
+        }
+        EXPECT_EQ(window.secondaryShutDowns, 3);
+        EXPECT_EQ(window.pane.Pages().size(), 0);
+    }
+    EXPECT_EQ(window.pane.Pages().size(), 1);
+    // The next reader's limit takes the action again.
+    now += 1000;
+    frm->IdleTimerTick();
+    EXPECT_EQ(window.pane.Pages().size(), 2);
 }
 
 // --- Deferred actions ---------------------------------------------------------------------------

@@ -70,15 +70,22 @@ TEST_F(ScreenLockGuiTest, DemoLockUnlocksOnlyOnTheRightCredentials) {
     // so each show is caught by its Show event rather than by polling its visibility.
     int shows = 0;
     bool lockCoveredTheScreen = true;
+    QList<QRect> lockPlaces;
     QStringList entriesAtShow;
     QList<QPoint> places;
     ShowWatcher watcher([&] {
         ++shows;
         entriesAtShow.append(form.UsrTxt().text() + form.PwdTxt().text());
         places.append(form.pos());
+        // The window's own rectangle is the screen's: a display without a window manager takes
+        // a window's full-screen state and leaves it at its size.
         QWidget* lock = LockWindow();
-        lockCoveredTheScreen = lockCoveredTheScreen && lock != nullptr && lock->isFullScreen() &&
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        lockCoveredTheScreen = lockCoveredTheScreen && lock != nullptr &&
+                               lock->geometry() == screen && lock->frameGeometry() == screen &&
                                lock->palette().color(QPalette::Window) == Qt::black;
+        if (lock != nullptr)
+            lockPlaces.append(lock->geometry());
         if (shows == 2 || shows == 3) {
             const int show = shows;
             QTimer::singleShot(0, &form, [&form, show] {
@@ -96,6 +103,10 @@ TEST_F(ScreenLockGuiTest, DemoLockUnlocksOnlyOnTheRightCredentials) {
 
     EXPECT_EQ(shows, 3);
     EXPECT_TRUE(lockCoveredTheScreen);
+    ASSERT_FALSE(lockPlaces.isEmpty());
+    for (const QRect& lockPlace : lockPlaces)
+        EXPECT_EQ(lockPlace, QGuiApplication::primaryScreen()->geometry())
+            << lockPlace.width() << "x" << lockPlace.height();
     EXPECT_EQ(entriesAtShow, QStringList(3, QString()));
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     for (const QPoint& place : places)

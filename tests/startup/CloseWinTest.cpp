@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonObject>
 
 #include "StartupFixture.h"
 #include "client/startup/KXRCONNECTION.h"
 #include "client/startup/MDIFrm.h"
+#include "platform/rtx/WaitScope.h"
 
 using StartupFixture::Environment;
 using StartupFixture::TwoUsers;
@@ -20,8 +22,9 @@ protected:
     void Start(const QJsonObject& registry = TwoUsers()) {
         env = std::make_unique<Environment>(registry);
         frame = env->NewFrame(env->CommandLine());
-        frame->RunSteps().ExitGuard = [this](qlcGlobals&) {
+        frame->RunSteps().ExitGuard = [this](qlcGlobals& globals) {
             ++guards;
+            unattendedAtGuard.append(globals.ExitUnattended);
             return guardRefuses;
         };
         frame->RunSteps().SelectKxr = [this](qlcGlobals&, const ConnectionStack& stack) {
@@ -55,6 +58,7 @@ protected:
     std::unique_ptr<Environment> env;
     std::unique_ptr<MDIFrm> frame;
     int guards = 0;
+    QList<bool> unattendedAtGuard;
     bool guardRefuses = false;
     int dialogs = 0;
     qint32 selectAnswer = -1;
@@ -93,6 +97,42 @@ TEST_F(CloseWinTest, EndWithOneConnectionAndWrongPasswordKeepsRunning) {
     frame->CloseWin(1, nullptr);
     EXPECT_FALSE(env->port.unloaded);
     EXPECT_EQ(Sessions(), 1);
+}
+
+// The program ends the session by itself with connections stacked: nobody is there to choose
+// one to go back to, and everything closes as "Chiudi tutto" does.
+TEST_F(CloseWinTest, AnUnattendedEndClosesEverythingWithoutTheDialog) {
+    Start();
+    Push(QStringLiteral("B"), QStringLiteral("guest"));
+    Push(QStringLiteral("C"), QStringLiteral("reader"));
+    env->globals.ExitUnattended = true;
+    frame->CloseWin(1, nullptr);
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_EQ(unattendedAtGuard, QList<bool>{true});
+    EXPECT_TRUE(env->port.unloaded);
+    EXPECT_EQ(Sessions(), 1);
+    EXPECT_TRUE(env->boxes.isEmpty()) << env->boxes.join(u'\n').toStdString();
+}
+
+// An end asked while a procedure waits in the event loop runs once the wait is over: unattended
+// still when it was asked so.
+TEST_F(CloseWinTest, AnUnattendedEndAskedDuringAWaitStaysUnattended) {
+    Start();
+    Push(QStringLiteral("B"), QStringLiteral("guest"));
+    {
+        const KxRtxOle::WaitScope waiting;
+        env->globals.ExitUnattended = true;
+        frame->CloseWin(1, nullptr);
+        env->globals.ExitUnattended = false;
+        EXPECT_EQ(guards, 0);
+    }
+    // With an application the work comes from its event loop.
+    for (int i = 0; i < 100 && guards == 0 && QCoreApplication::instance() != nullptr; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_EQ(unattendedAtGuard, QList<bool>{true});
+    EXPECT_TRUE(env->port.unloaded);
+    EXPECT_FALSE(env->globals.ExitUnattended);
 }
 
 TEST_F(CloseWinTest, OtherModesDoNothing) {

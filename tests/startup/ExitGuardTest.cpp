@@ -164,6 +164,28 @@ TEST_F(ExitGuardTest, NoExitPasswordConfiguredLetsAnEmptyEntryThrough) {
     EXPECT_TRUE(Guard(true));
 }
 
+// The program closes by itself (the closing time, the idle end of a session): whatever the
+// profile asks of a reader who leaves, nobody is asked anything and the program leaves.
+TEST_F(ExitGuardTest, AnUnattendedEndAsksNothingAndLeaves) {
+    const Profile profiles[] = {
+        {false, 0, true},
+        {false, 0x10, true},
+        {false, 0, false},
+        {true, 0x10, false},
+    };
+    for (const Profile& profile : profiles) {
+        LogOn(profile);
+        env->globals.ExitUnattended = true;
+        replies = {{2, {}}, {7, {}}};
+        EXPECT_FALSE(Guard(true)) << profile.windowFlags << " " << profile.withExitPassword;
+        EXPECT_TRUE(shown.empty()) << shown.front().message.toStdString();
+        EXPECT_EQ(unloads, 1);
+        EXPECT_EQ(Logged(), QStringLiteral("True"));
+        shown.clear();
+        unloads = 0;
+    }
+}
+
 TEST_F(ExitGuardTest, InputBoxThatCannotBeShownRefuses) {
     LogOn({false, 0, true});
     env->globals.NewMessageDialog = {};

@@ -215,8 +215,13 @@ TEST(LogonTest, ClientEndReleasesTheSessionAndItsTemporaryFiles) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
     (void)env.globals.FormatServers.Add(std::make_shared<QObject>(), QStringLiteral("X"));
+    // A field's text kept for a list's return: the next session's reader must not get it.
+    env.globals.CaptureFieldName = QStringLiteral("FV01");
+    env.globals.CaptureValue = QStringLiteral("SEGRETOA");
 
     EXPECT_EQ(qlcModule::ClientEnd(env.globals), 0);
+    EXPECT_EQ(env.globals.CaptureFieldName.toStdString(), "");
+    EXPECT_EQ(env.globals.CaptureValue.toStdString(), "");
     EXPECT_FALSE(QFile::exists(temp + QStringLiteral("#QTF1.TMP")));
     EXPECT_FALSE(QFile::exists(temp + QStringLiteral("#QTFAB.HTM")));
     EXPECT_TRUE(QFile::exists(temp + QStringLiteral("keep.txt")));

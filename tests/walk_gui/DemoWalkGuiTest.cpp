@@ -342,12 +342,7 @@ void Walk(const DemoRun& run, WalkLog& log, XServerInput& x) {
     ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/home.htm")));
     ClickInPage(main, QStringLiteral("a[href=\"DVQ:QUERY=SUBJECT\"]"));
     ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/subject.htm")));
-    ASSERT_TRUE(Until([&] {
-        return PageValue(main, "document.getElementsByName('FD01')[0].value").toString() ==
-                   u"SOGGETTO" &&
-               PageValue(main, "document.querySelector('.kxcombo-browse').src.slice(0, 15)")
-                       .toString() == u"data:image/png;";
-    }));
+    ASSERT_TRUE(Until([&] { return SubjectPageReady(main); }));
     const qint32 subjectLevel = qlcModule::StackLevel(main.Logic().Stack());
     ClickInPage(main, QStringLiteral(".kxcombo-browse"));
     ASSERT_TRUE(Until([&] {

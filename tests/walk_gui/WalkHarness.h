@@ -294,6 +294,15 @@ inline bool Shows(MainFrmView& main, const QString& end, int ms = 20000) {
         ms);
 }
 
+// The subject search page is ready for the reader: its field list filled, the subject field's
+// buttons drawn.
+inline bool SubjectPageReady(MainFrmView& main) {
+    return PageValue(main, "document.getElementsByName('FD01')[0].value").toString() ==
+               u"SOGGETTO" &&
+           PageValue(main, "document.querySelector('.kxcombo-browse').src.slice(0, 15)")
+                   .toString() == u"data:image/png;";
+}
+
 // The page's text as written (innerText would give it in the case the stylesheet shows).
 inline QString PageText(MainFrmView& main) {
     return PageValue(main, QStringLiteral("document.body ? document.body.textContent : ''"))

@@ -1,6 +1,7 @@
 #include "client/mainwindow/views/SaveScreenFrmView.h"
 
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QPalette>
 #include <QScreen>
 #include <QTimer>
@@ -27,8 +28,13 @@ void SaveScreenFrmView::ShowModal(SaveScreenFrm& Form) {
     Form.Form_Load();
     SaveScreenFrmView view;
     view.setWindowModality(Qt::ApplicationModal);
+    // Without a window manager (a kiosk's bare X server) full screen does nothing by itself: the
+    // window takes the screen's whole rectangle, where the login form wanders.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen != nullptr)
+        view.setGeometry(screen->geometry());
     view.showFullScreen();
-    if (QScreen* screen = view.screen())
+    if (screen != nullptr)
         Form.ScreenSize = screen->geometry().size();
     while (!Form.Form_Activate()) {
         // Locked still: an error was logged, or another lock loop runs.
