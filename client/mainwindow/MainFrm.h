@@ -843,8 +843,9 @@ public:
     bool HtmlWebByProgram = false;
     // The reader closed the tips pane.
     bool TipsPaneFlag = false;
-    // Point sizes of the main pane's pages and of the web-client pane.
-    float PageFontSize = 10;
+    // Point sizes of the main pane's pages (the program's, which the record pages read too)
+    // and of the web-client pane.
+    float& PageFontSize;
     float WebFontSize = 2;
 
     bool Activated() const { return activated_; }
