@@ -113,7 +113,7 @@ MainFrmView::MainFrmView(qlcGlobals& globals, const MainFrmViewParts::Factory& p
       tipsWeb_(new WebEnginePane(this)),
       tlbrMain_(new QToolBar(this)),
       tlbrTips_(new QToolBar(this)),
-      vscrBrowse_(new QScrollBar(Qt::Vertical, this)),
+      vscrBrowse_(new LongScrollBar(this)),
       picAddress_(new QWidget(this)),
       cmbAddress_(new QComboBox(picAddress_)),
       lblHeading_(new QLabel(this)),
