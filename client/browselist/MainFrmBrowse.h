@@ -85,7 +85,7 @@ public:
     [[nodiscard]] bool BrowseRedrawItem(qint32 Item, qint32 FirstRow, qint32 LastRow);
     [[nodiscard]] bool BrowseCheckRow(qint32 Item);
     // Draws (`Show`) or erases the row cursor at CurrRow; `Icon` kCursorFirst or kCursorLast
-    // picks the end forms. A cursor drawn puts the long scroll bar at its key's place.
+    // picks the end forms. `Show` puts the long scroll bar at the cursor key's place.
     [[nodiscard]] bool BrowseRowFocus(bool Show, qint32 Icon = 0);
     // Draws the page again (`Keep`) or rebuilds it from the cursor's key.
     [[nodiscard]] bool BrowsePaint(bool Keep);

@@ -305,6 +305,9 @@ bool MainFrmBrowse::BrowseRowFocus(bool Show, qint32 Icon) {
     qlcBrowse* list = TopList("BrowseRowFocus");
     if (list == nullptr)
         return true;
+    // Every move of the list ends here: the bar shows the place, with a cursor drawn or not.
+    if (Show)
+        BrowseScrollPlace(*list);
     if (list->CurrRow <= 0 || (list->DisplayFlags & kShowCursor) == 0)
         return false;
     const std::shared_ptr<cBrowseKey>* item = list->KeyList.Item(list->CurrRow);
@@ -321,7 +324,6 @@ bool MainFrmBrowse::BrowseRowFocus(bool Show, qint32 Icon) {
                             : Icon == kCursorLast ? RowPicPort::kIconCursorLast
                                                   : RowPicPort::kIconCursor;
         pic.CopyIcon(icon, list->CursRectLeft(), y);
-        BrowseScrollPlace(*list);
     } else {
         pic.FillBack(list->CursRectLeft(), y, RowPicPort::kIconWidth, RowPicPort::kIconHeight);
     }
