@@ -3,7 +3,7 @@
 // field array and its index keys drawn, and a record laid out comes back whole from its fields.
 #include <cstdlib>
 
-#include "tools/mkcatalog/FieldLayout.h"
+#include "client/marclayout/FieldLayout.h"
 #include "tools/mkcatalog/IndexKeys.h"
 #include "tools/mkcatalog/Iso2709Reader.h"
 #include "tools/mkcatalog/MarcText.h"

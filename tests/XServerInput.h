@@ -87,10 +87,24 @@ public:
         button_(display_, 1, 0, 0);
         flush_(display_);
     }
-    // One notch of the wheel down (X button 5).
+    // One notch of the wheel down (X button 5) or up (X button 4).
     void WheelDown() {
         button_(display_, 5, 1, 0);
         button_(display_, 5, 0, 0);
+        flush_(display_);
+    }
+    void WheelUp() {
+        button_(display_, 4, 1, 0);
+        button_(display_, 4, 0, 0);
+        flush_(display_);
+    }
+    // The left button held down, or let go, where the pointer is: with MoveTo between, a drag.
+    void LeftDown() {
+        button_(display_, 1, 1, 0);
+        flush_(display_);
+    }
+    void LeftUp() {
+        button_(display_, 1, 0, 0);
         flush_(display_);
     }
     // Presses and releases the key of the X key name `name` ("Return", "c"); false when the

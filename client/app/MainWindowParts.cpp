@@ -89,6 +89,11 @@ MainWindowParts::MainWindowParts(MainFrmView& window) : window_(window) {
                               browse_->RowPic_MouseDown(button, shift, x, y);
                           },
                           [this] { browse_->RowPic_Click(); });
+    // The wheel over the rows or their scroll bar steps the list.
+    const auto wheeled = [this](qint32 notches) { browse_->RowPic_Wheel(notches); };
+    rows.SetWheelHandler(wheeled);
+    window_.ScrollBar().SetWheelHandler(wheeled);
+    browseList_->ScrollBar().SetWheelHandler(wheeled);
     rows.SetKeyHandler(
         [this](qint32 key, const QString& text) { return browse_->RowPic_KeyPress(key, text); });
     rows.SetKeyTakenCheck([this](const QKeyEvent* event) { return window_.KeyTakenByHook(event); });

@@ -85,10 +85,13 @@ public:
     [[nodiscard]] bool BrowseRedrawItem(qint32 Item, qint32 FirstRow, qint32 LastRow);
     [[nodiscard]] bool BrowseCheckRow(qint32 Item);
     // Draws (`Show`) or erases the row cursor at CurrRow; `Icon` kCursorFirst or kCursorLast
-    // picks the end forms.
+    // picks the end forms. `Show` puts the long scroll bar at the cursor key's place.
     [[nodiscard]] bool BrowseRowFocus(bool Show, qint32 Icon = 0);
     // Draws the page again (`Keep`) or rebuilds it from the cursor's key.
     [[nodiscard]] bool BrowsePaint(bool Keep);
+    // The long scroll bar at the place of the cursor's key among the list's keys (a list
+    // longer than the bar's range scaled by its factor); nothing for a list without the bar.
+    void BrowseScrollPlace(qlcBrowse& List);
     // The rows' picture lost its pixels: draws them again, or takes the critical-error path.
     void RowPic_Paint();
 
@@ -191,6 +194,9 @@ public:
     // and End keys move the list; a character, Backspace or Enter goes to the KEYBOARD command.
     // Whether the key was used; a failure takes the critical-error path.
     bool RowPic_KeyPress(qint32 Key, const QString& Text);
+    // The mouse wheel over the list or its scroll bar, in whole notches (positive towards the
+    // reader): one key a notch, as the arrow keys step. A failure takes the critical-error path.
+    void RowPic_Wheel(qint32 Notches);
 
     // --- Commands ----------------------------------------------------------------------------
 

@@ -1,6 +1,8 @@
 // The mouse on the rows: the pointer and tool tip that say what a click would do, the press
 // that moves the row cursor and marks the ends of a range, and the click that opens, checks or
 // unchecks.
+#include <cstdlib>
+
 #include "client/browselist/BrowseViewPort.h"
 #include "client/browselist/MainFrmBrowse.h"
 #include "client/browselist/RowPicPort.h"
@@ -11,6 +13,7 @@
 #include "client/navigation/NavigationErrors.h"
 #include "client/navigation/qlcModuleStack.h"
 #include "client/startup/qlcModuleIdle.h"
+#include "platform/rtx/UtilityErrors.h"
 
 namespace {
 
@@ -208,6 +211,25 @@ void MainFrmBrowse::RowPic_Click() {
     if (failed) {
         (void)NavigationErrors::Trace(source);
         frm_.CriticalError();
+    }
+}
+
+void MainFrmBrowse::RowPic_Wheel(qint32 Notches) {
+    qlcModule::IdleTimerReset(frm_.Idle());
+    const QString command = Notches > 0 ? QStringLiteral("ROWDOWN") : QStringLiteral("ROWUP");
+    // A fast spin gives many notches at once: the list stops at its end, and so does the wheel.
+    for (qint32 step = 0; step < std::abs(Notches); ++step) {
+        qlcBrowse* list = TopList("RowPic_Wheel");
+        if (list == nullptr) {
+            KxRtxOle::Utility::ErrorClear();
+            return;
+        }
+        if (Notches > 0 ? list->IsBottom : list->IsTop)
+            return;
+        if (frm_.ExecuteCmd(command, {}, true) != 0) {
+            frm_.CriticalError();
+            return;
+        }
     }
 }
 

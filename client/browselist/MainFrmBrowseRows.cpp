@@ -1,6 +1,8 @@
 // The page of keys: each key's rows, the page built from a key forwards or backwards, and the
 // drawing of rows, check boxes, fold icons and the row cursor into the rows' picture.
 #include <QCoreApplication>
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -303,6 +305,9 @@ bool MainFrmBrowse::BrowseRowFocus(bool Show, qint32 Icon) {
     qlcBrowse* list = TopList("BrowseRowFocus");
     if (list == nullptr)
         return true;
+    // Every move of the list ends here: the bar shows the place, with a cursor drawn or not.
+    if (Show)
+        BrowseScrollPlace(*list);
     if (list->CurrRow <= 0 || (list->DisplayFlags & kShowCursor) == 0)
         return false;
     const std::shared_ptr<cBrowseKey>* item = list->KeyList.Item(list->CurrRow);
@@ -323,6 +328,23 @@ bool MainFrmBrowse::BrowseRowFocus(bool Show, qint32 Icon) {
         pic.FillBack(list->CursRectLeft(), y, RowPicPort::kIconWidth, RowPicPort::kIconHeight);
     }
     return false;
+}
+
+void MainFrmBrowse::BrowseScrollPlace(qlcBrowse& List) {
+    if (List.ScrollMax <= 0 || List.ScrollFact <= 0 || List.CurrRow <= 0)
+        return;
+    const std::shared_ptr<cBrowseKey>* item = List.KeyList.Item(List.CurrRow);
+    const qint32 ordinal = item != nullptr ? List.BloSet.OrdinalOf((*item)->KeyNo) : 0;
+    if (ordinal <= 0)
+        return;
+    // The last key is at the bar's end, the first at its start.
+    const auto place = static_cast<qint32>(
+        std::ceil(static_cast<double>(ordinal) / static_cast<double>(List.ScrollFact)));
+    const auto value = static_cast<qint16>(std::clamp<qint32>(place, 1, List.ScrollMax));
+    if (value == List.ScrollValue)
+        return;
+    List.ScrollValue = value;
+    view_.ScrollBarSet(true, List.ScrollMax, value);
 }
 
 bool MainFrmBrowse::BrowsePaint(bool Keep) {

@@ -35,7 +35,10 @@ constexpr qint32 kQuit = 2;
 }  // namespace
 
 MainFrm::MainFrm(qlcGlobals& globals, MainFrmPort& window)
-    : globals_(globals), window_(window), unbuilt_(std::make_unique<MainFrmOpeners>(*this)) {
+    : PageFontSize(globals.HtmlFontSize),
+      globals_(globals),
+      window_(window),
+      unbuilt_(std::make_unique<MainFrmOpeners>(*this)) {
     tools_ = std::make_unique<ToolsFrm>(*this);
     format_ = std::make_unique<FormatFrm>();
     format_->SetView([this](FormatFrm& form) { return window_.FormatShow(form); });

@@ -409,6 +409,9 @@ public:
     // (recorded "MainFrm.ToolbarKeyDown" / "MainFrm.ToolbarKeyPress").
     [[nodiscard]] qint16 ToolbarKeyDown(qint32 KeyCode, qint32 Shift, QString& Cmd, QString& Arg);
     [[nodiscard]] qint16 ToolbarKeyPress(qint32 KeyAscii, QString& Cmd, QString& Arg);
+    // The 1-based place on the tools window's toolbar of the button whose shortcut is that key
+    // (KeyDown: key code and shift state) or typed character; 0 when it is on no button there.
+    qint32 OtherShortcut(bool KeyDown, qint32 Key, qint32 Shift) const;
     // The window's key events: a shortcut runs its command from the keyboard and the key is
     // consumed (set to 0); in a browse view a typed character that is no shortcut goes to the
     // list as "KEYBOARD". 1 consumed, 0 not a command, -1 failed (recorded). A key that comes
@@ -501,6 +504,9 @@ public:
     // The main toolbar's click: runs the button tag's command; a click while the previous one
     // still runs is dropped. A failure takes the critical-error path.
     void tlbrMain_ButtonClick(const QString& Tag);
+    // A click on the button drawn at 1-based `Position` with `Key`: its own tag runs, though
+    // other buttons of the set share its command.
+    void tlbrMain_ButtonPress(const QString& Key, qint32 Position);
     // Ctrl+Shift (not Alt) with any button opens the administration choices.
     void tlbrMain_MouseDown(qint32 Shift);
     void tlbrTips_ButtonClick(const QString& Key);
@@ -837,8 +843,9 @@ public:
     bool HtmlWebByProgram = false;
     // The reader closed the tips pane.
     bool TipsPaneFlag = false;
-    // Point sizes of the main pane's pages and of the web-client pane.
-    float PageFontSize = 10;
+    // Point sizes of the main pane's pages (the program's, which the record pages read too)
+    // and of the web-client pane.
+    float& PageFontSize;
     float WebFontSize = 2;
 
     bool Activated() const { return activated_; }
@@ -951,6 +958,12 @@ private:
     bool ToolTipsMainSet(const QString& Tips);
     bool LoadTipsButtons(qint32 TipsButtons);
     qint16 ToolbarKey(const QString& Code, bool KeyDown, QString& Cmd, QString& Arg);
+    // The first shortcut entry of the four-character key `Code`: its button key, and how many
+    // entries of that key come before it. False when the table has none.
+    bool ShortcutEntry(const QString& Code, QString& Key, qint32* Before = nullptr) const;
+    // The button that entry stands for, its toolbar and 1-based place; null when gone.
+    const ToolbarModel::Button* ShortcutButton(const QString& Code, MainFrmPort::Toolbar& Toolbar,
+                                               qint32& Position) const;
     // Esc on a help page, which is no shortcut there: the command of the view's CLOSE button,
     // when it shows one that can be pressed (a reader leaves help by the key every window
     // answers); Cmd empty otherwise. 0, or -1 when the button's tag cannot be read.

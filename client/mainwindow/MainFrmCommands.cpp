@@ -214,6 +214,11 @@ void MainFrm::tlbrMain_ButtonClick(const QString& Tag) {
     mainToolbarBusy_ = false;
 }
 
+void MainFrm::tlbrMain_ButtonPress(const QString& Key, qint32 Position) {
+    if (const ToolbarModel::Button* button = tlbrMain.Clicked(Key, Position))
+        tlbrMain_ButtonClick(button->Tag);
+}
+
 void MainFrm::tlbrMain_MouseDown(qint32 Shift) {
     if (Shift != kShiftCtrl)
         return;

@@ -145,6 +145,9 @@ void MainFrm::BeforeNavigate(BrowserPane& Browser, const QString& Url, bool& Can
         CriticalError();
         return;
     }
+    // A page of the remote site's cache reached by a plain link: what it shows comes with it.
+    if (const QUrl next(Url); next.isLocalFile())
+        qlcModule::LinkedPageDownLoad(globals_, next.toLocalFile());
     bool replaced = false;
     QString target;
     if (registry != nullptr)

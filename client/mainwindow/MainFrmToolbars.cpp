@@ -1,5 +1,7 @@
 // The toolbars and the pop-up menu of the views' button sets, their faces, the keyboard
 // shortcuts and the tools window.
+#include <QHash>
+
 #include "client/mainwindow/ActionOpeners.h"
 #include "client/mainwindow/ButtonTag.h"
 #include "client/mainwindow/MainFrm.h"
@@ -84,12 +86,13 @@ ToolbarModel& MainFrm::ToolbarOf(MainFrmPort::Toolbar toolbar) {
 
 qint32 MainFrm::EnableButtonLow(MainFrmPort::Toolbar toolbar, const QString& key, bool enabled) {
     ToolbarModel& model = ToolbarOf(toolbar);
-    ToolbarModel::Button* button = model.Find(key);
     // The window draws the state; buttons the logic does not keep are the window's own.
     const qint32 drawn = window_.EnableButtonLow(toolbar, key, enabled);
-    if (button == nullptr)
+    if (model.Find(key) == nullptr)
         return drawn;
-    button->Enabled = enabled;
+    // Every button of the command: one left pressable would run it still.
+    for (qint32 nth = 0; ToolbarModel::Button* button = model.Find(key, nth); ++nth)
+        button->Enabled = enabled;
     return 0;
 }
 
@@ -423,17 +426,12 @@ qint16 MainFrm::ToolbarKey(const QString& Code, bool KeyDown, QString& Cmd, QStr
     const QString source = KeyDown ? NavigationErrors::MainFrmSource("ToolbarKeyDown")
                                    : NavigationErrors::MainFrmSource("ToolbarKeyPress");
     Cmd.clear();
-    const qsizetype at = shortcutTable_.indexOf(Code);
-    if (at < 0)
+    QString key;
+    if (!ShortcutEntry(Code, key))
         return 0;
-    const qsizetype from = at + Code.size();
-    qsizetype end = shortcutTable_.indexOf(QChar(0), from);
-    if (end < 0)
-        end = shortcutTable_.size();
-    const QString key = shortcutTable_.mid(from, end - from);
-    const ToolbarModel::Button* button = tlbrMain.Find(key);
-    if (button == nullptr)
-        button = tlbrOther.Find(key);
+    MainFrmPort::Toolbar toolbar = MainFrmPort::Toolbar::Main;
+    qint32 position = 0;
+    const ToolbarModel::Button* button = ShortcutButton(Code, toolbar, position);
     if (button == nullptr) {
         if (KeyDown)
             Cmd = key;
@@ -448,6 +446,56 @@ qint16 MainFrm::ToolbarKey(const QString& Code, bool KeyDown, QString& Cmd, QStr
         return -1;
     }
     return 0;
+}
+
+bool MainFrm::ShortcutEntry(const QString& Code, QString& Key, qint32* Before) const {
+    // Entries: the four characters of the key, the button's key, NUL. Buttons of one command
+    // share their key, so the entry's place among those of its key tells which it is.
+    QHash<QString, qint32> seen;
+    qsizetype at = 0;
+    while (at + Code.size() <= shortcutTable_.size()) {
+        qsizetype end = shortcutTable_.indexOf(QChar(0), at + Code.size());
+        if (end < 0)
+            end = shortcutTable_.size();
+        const QString key = shortcutTable_.mid(at + Code.size(), end - at - Code.size());
+        if (QStringView(shortcutTable_).mid(at, Code.size()) == Code) {
+            Key = key;
+            if (Before != nullptr)
+                *Before = seen.value(key.toCaseFolded());
+            return true;
+        }
+        ++seen[key.toCaseFolded()];
+        at = end + 1;
+    }
+    return false;
+}
+
+const ToolbarModel::Button* MainFrm::ShortcutButton(const QString& Code,
+                                                    MainFrmPort::Toolbar& Toolbar,
+                                                    qint32& Position) const {
+    QString key;
+    qint32 before = 0;
+    Position = 0;
+    if (!ShortcutEntry(Code, key, &before))
+        return nullptr;
+    // The table follows the buttons: the main toolbar's, then the tools window's.
+    const qint32 onMain = tlbrMain.CountKey(key);
+    Toolbar = before < onMain ? MainFrmPort::Toolbar::Main : MainFrmPort::Toolbar::Other;
+    const ToolbarModel& model = before < onMain ? tlbrMain : tlbrOther;
+    const ToolbarModel::Button* button =
+        model.Find(key, before < onMain ? before : before - onMain);
+    if (button == nullptr)
+        return nullptr;
+    Position = static_cast<qint32>(button - model.Buttons().data()) + 1;
+    return button;
+}
+
+qint32 MainFrm::OtherShortcut(bool KeyDown, qint32 Key, qint32 Shift) const {
+    MainFrmPort::Toolbar toolbar = MainFrmPort::Toolbar::Main;
+    qint32 position = 0;
+    const ToolbarModel::Button* button =
+        ShortcutButton(::KeyCode(!KeyDown, Key, KeyDown ? Shift : 0), toolbar, position);
+    return button != nullptr && toolbar == MainFrmPort::Toolbar::Other ? position : 0;
 }
 
 qint16 MainFrm::ToolbarKeyDown(qint32 KeyCode, qint32 Shift, QString& Cmd, QString& Arg) {

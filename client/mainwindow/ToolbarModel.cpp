@@ -47,16 +47,30 @@ const ToolbarModel::Button* ToolbarModel::At(qint32 position) const {
     return &buttons_[static_cast<size_t>(position - 1)];
 }
 
-ToolbarModel::Button* ToolbarModel::Find(const QString& key) {
-    return const_cast<Button*>(std::as_const(*this).Find(key));
+ToolbarModel::Button* ToolbarModel::Find(const QString& key, qint32 nth) {
+    return const_cast<Button*>(std::as_const(*this).Find(key, nth));
 }
 
-const ToolbarModel::Button* ToolbarModel::Find(const QString& key) const {
-    if (key.isEmpty())
+const ToolbarModel::Button* ToolbarModel::Find(const QString& key, qint32 nth) const {
+    if (key.isEmpty() || nth < 0)
         return nullptr;
     for (const Button& button : buttons_) {
-        if (button.Key.compare(key, Qt::CaseInsensitive) == 0)
+        if (button.Key.compare(key, Qt::CaseInsensitive) == 0 && nth-- == 0)
             return &button;
     }
     return nullptr;
+}
+
+qint32 ToolbarModel::CountKey(const QString& key) const {
+    qint32 count = 0;
+    while (Find(key, count) != nullptr)
+        ++count;
+    return count;
+}
+
+const ToolbarModel::Button* ToolbarModel::Clicked(const QString& key, qint32 position) const {
+    const Button* drawn = At(position);
+    if (drawn != nullptr && !key.isEmpty() && drawn->Key.compare(key, Qt::CaseInsensitive) == 0)
+        return drawn;
+    return Find(key);
 }

@@ -32,8 +32,14 @@ public:
     Button* At(qint32 position, const QString& source);
     const Button* At(qint32 position) const;
     // The button with `key` (keys compare without case); null when the toolbar has none.
-    Button* Find(const QString& key);
-    const Button* Find(const QString& key) const;
+    // Buttons of one command share a key: `nth` (0-based) counts those before the one wanted.
+    Button* Find(const QString& key, qint32 nth = 0);
+    const Button* Find(const QString& key, qint32 nth = 0) const;
+    // How many buttons have `key`.
+    qint32 CountKey(const QString& key) const;
+    // The button a click on the one drawn at 1-based `position` with `key` means: that one
+    // while the toolbar still has it there, else the first with `key` (null when none).
+    const Button* Clicked(const QString& key, qint32 position) const;
     bool HasKey(const QString& key) const { return Find(key) != nullptr; }
 
     // The image list bound and the keys it holds.

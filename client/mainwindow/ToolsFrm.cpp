@@ -27,8 +27,8 @@ private:
 
 }  // namespace
 
-void ToolsFrm::tlbrOther_ButtonClick(const QString& Key) {
-    const ToolbarModel::Button* button = main_.tlbrOther.Find(Key);
+void ToolsFrm::tlbrOther_ButtonClick(const QString& Key, qint32 Position) {
+    const ToolbarModel::Button* button = main_.tlbrOther.Clicked(Key, Position);
     if (Key.compare(kCloseWin, Qt::CaseInsensitive) == 0 || button == nullptr)
         Tag.clear();
     else
@@ -63,9 +63,11 @@ void ToolsFrm::Form_KeyPress(qint32& KeyAscii) {
         (void)qlcModule::DispError(main_.Globals(), {}, RunTime::BoxExclamation);
         return;
     }
-    if (!cmd.isEmpty() && main_.tlbrOther.HasKey(cmd)) {
+    // The key's own button, though others share its command.
+    const qint32 position = cmd.isEmpty() ? 0 : main_.OtherShortcut(false, KeyAscii, 0);
+    if (position > 0) {
         KeyAscii = 0;
-        tlbrOther_ButtonClick(cmd);
+        tlbrOther_ButtonClick(cmd, position);
     }
 }
 
@@ -81,8 +83,10 @@ void ToolsFrm::Form_KeyDown(qint32& KeyCode, qint32 Shift) {
         (void)qlcModule::DispError(main_.Globals(), {}, RunTime::BoxExclamation);
         return;
     }
-    if (!cmd.isEmpty() && main_.tlbrOther.HasKey(cmd)) {
+    // The key's own button, though others share its command.
+    const qint32 position = cmd.isEmpty() ? 0 : main_.OtherShortcut(true, KeyCode, Shift);
+    if (position > 0) {
         KeyCode = 0;
-        tlbrOther_ButtonClick(cmd);
+        tlbrOther_ButtonClick(cmd, position);
     }
 }

@@ -18,8 +18,9 @@ public:
     // Hides the window, which ends its modal show; the view sets it.
     std::function<void()> Hide;
 
-    // A button of tlbrOther clicked: "CLOSEWIN" chooses nothing, any other key chooses its tool.
-    void tlbrOther_ButtonClick(const QString& Key);
+    // A button of tlbrOther clicked: "CLOSEWIN" chooses nothing, any other key chooses its tool:
+    // the button drawn at 1-based `Position` with that key, else the first with it.
+    void tlbrOther_ButtonClick(const QString& Key, qint32 Position = 0);
     // Closing from the window's frame (`UnloadMode` 0) chooses nothing and only hides the
     // window: true, the unload is cancelled. Other unloads go ahead (false).
     bool Form_QueryUnload(qint32 UnloadMode);

@@ -23,6 +23,9 @@ using FormatServerList = KxRtxOle::Collection<std::shared_ptr<QObject>>;
 struct PresentContext final {
     qlcModule::FormatServerList* FormatServers = nullptr;  // not owned; none: no server formats
     Components::Factory* Factory = nullptr;  // not owned; none: Components::Factory::Instance()
-    float HtmlFontSize = 0;                  // point size of the pages' text
-    QString ActivityLogFile;                 // path of the open activity log, "" when none
+    // The program's point size of the pages' text, read at each page (the zoom commands change
+    // it); not owned. None: 10 points.
+    const float* HtmlFontSize = nullptr;
+    float FontSize() const { return HtmlFontSize != nullptr ? *HtmlFontSize : 10.0F; }
+    QString ActivityLogFile;  // path of the open activity log, "" when none
 };

@@ -121,8 +121,8 @@ bool markServerFields(qlcRecord& rec, const KxRegSvr::FormatFields& items,
 bool RecordShowBanner(const PresentContext& Present, qlcRecord& Rec, qint32 FileNo, qint32 Flags,
                       qint32& RecFormat, const QString& DbName, qint32 LoanFileNo) {
     KxRegSvr::Registry* registry = Rec.Context().Registry;
-    const QString fontTag = QStringLiteral("<font size=\"%1\">")
-                                .arg(HtmlZoom::FontSizeToHtmlRange(Present.HtmlFontSize));
+    const QString fontTag =
+        QStringLiteral("<font size=\"%1\">").arg(HtmlZoom::FontSizeToHtmlRange(Present.FontSize()));
     if (RecFormat == 0)
         RecFormat = Rec.Format;
     KxRegSvr::TableDef* table = nullptr;

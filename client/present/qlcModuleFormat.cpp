@@ -189,9 +189,9 @@ bool RecordServerPrepare(const PresentContext& Present, qlcRecord& Rec, const Kx
     }
     if ((Flags & PageNoOwn) != 0)
         failed = failed || registry->ParamSet(Params, QStringLiteral("@EXPNOOWN"), one);
-    failed = failed || registry->ParamSet(
-                           Params, QStringLiteral("@FONTSIZE"),
-                           QString::number(HtmlZoom::FontSizeToHtmlRange(Present.HtmlFontSize)));
+    failed = failed ||
+             registry->ParamSet(Params, QStringLiteral("@FONTSIZE"),
+                                QString::number(HtmlZoom::FontSizeToHtmlRange(Present.FontSize())));
     failed =
         failed || registry->ParamSet(Params, QStringLiteral("@LOGFILE"), Present.ActivityLogFile);
     if (failed)

@@ -90,6 +90,10 @@ struct qlcGlobals final {
     // What the loans procedures of the session are handed: set at the logon (the session, the
     // query server, the component factory and the message lookup), emptied at the session end.
     LoanContext Loans;
+    // The point size of the main pane's pages and of the record pages: set as the main
+    // window's session starts (the profile's size, 10 when that is not above 0) and changed by
+    // the zoom commands.
+    float HtmlFontSize = 10;
     // The record-format plug-ins created during the session, keyed by ProgID.
     KxRtxOle::Collection<std::shared_ptr<QObject>> FormatServers;
     // The image view's images and zoom; each image view's opener sets it again.

@@ -82,8 +82,7 @@ void SessionContextSet(qlcGlobals& globals) {
     PresentContext present;
     present.FormatServers = &globals.FormatServers;
     present.Factory = globals.ComponentFactory;
-    if (globals.Registry != nullptr)
-        present.HtmlFontSize = static_cast<float>(globals.Registry->Config().HtmlFontSize);
+    present.HtmlFontSize = &globals.HtmlFontSize;
     present.ActivityLogFile = FullLogName(globals);
     qlcModule::InstallRecordShow(context, present);
     // Every page, list and record set of a remote database then finds its files on the server.

@@ -87,9 +87,15 @@ qint32 ClientStartRegistryConn(qlcGlobals& g, const QString& refusal) {
     if (c.UserUnreadable || c.PasswordUnreadable)
         KxRtxOle::Utility::ErrorClear();
 
-    QString userName = c.UserName;
+    // Asked again after a refusal: the reader gets back what they typed, not the file's.
+    const KxRegSvr::ConnectionString typed =
+        g.RegistryConnPending.isEmpty() ? c
+                                        : KxRegSvr::ConnectionStringParse(g.RegistryConnPending);
+    if (typed.UserUnreadable)
+        KxRtxOle::Utility::ErrorClear();
+    QString userName = typed.UserName;
     QString password;
-    QString url = c.Url;
+    QString url = typed.Url;
     frmLogin form(g.NewLoginView);
     form.Caption = g.Product.ProductName();
     form.Refusal = refusal;

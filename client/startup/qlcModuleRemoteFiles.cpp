@@ -178,6 +178,32 @@ bool PageDownLoad(const qlcGlobals& globals, QString& Path) {
     return false;
 }
 
+void LinkedPageDownLoad(const qlcGlobals& globals, const QString& LocalFile) {
+    KxRegSvr::Registry* registry = globals.Registry;
+    if (registry == nullptr || registry->RemoteServer().isEmpty())
+        return;
+    const QString folder = RemotePageFolder(globals);
+    QString below;
+    if (!KxRtxOle::Utility::PathBelow(LocalFile, folder, &below))
+        return;
+    const QString remote = servedPath(below);
+    const QString suffix = QFileInfo(remote).suffix().toLower();
+    if (remote.isEmpty() || (suffix != QLatin1String("htm") && suffix != QLatin1String("html")))
+        return;
+    QFile page(folder + u'/' + remote);
+    if (!page.open(QIODevice::ReadOnly))
+        return;
+    // The page came as a part of the page that links to it; what it shows itself comes now. A
+    // part kept already was kept with the page that named it.
+    for (const QString& part : PageParts(remote, page.readAll())) {
+        const QString local = folder + u'/' + part;
+        if (QFileInfo::exists(local))
+            continue;
+        KxRtxOle::Utility::ExitBlock block;
+        (void)keepCopy(*registry, part, local, kPageDownLoad);
+    }
+}
+
 bool FilterDownLoad(const qlcGlobals& globals, QString& Path) {
     KxRegSvr::Registry* registry = globals.Registry;
     if (registry == nullptr)

@@ -44,6 +44,12 @@ namespace qlcModule {
 // leaves the folder is refused. On failure `Path` stays as it was.
 [[nodiscard]] bool PageDownLoad(const qlcGlobals& globals, QString& Path);
 
+// A page of the session's page cache (`LocalFile`, below RemotePageFolder) that the reader
+// reached by a plain link from another page: the files it names that the cache lacks are
+// fetched, as PageDownLoad fetches them. Other files are left alone; a part that cannot be had
+// leaves the page as it is, and nothing pending.
+void LinkedPageDownLoad(const qlcGlobals& globals, const QString& LocalFile);
+
 // The files that the downloaded page `page` (served as `pagePath`) names relatively in its src
 // and href attributes (its style sheet, its pictures, the pages it links to), as paths below the
 // served folder, each once: names with a scheme and names that leave the folder are left out.

@@ -1186,6 +1186,15 @@ qint32 closingTime(Obj& o) {
             QCoreApplication::translate("RegistryLoader", "è atteso un orario \"HH:MM\""));
         return 0;
     }
+    // Midnight reads as no closing time, and the day has no hour past it to close at.
+    if (hour == 0 && minute == 0) {
+        o.context().fail(o.path(QStringLiteral("ClosingTime")),
+                         QCoreApplication::translate(
+                             "RegistryLoader",
+                             "\"00:00\" non è un orario di chiusura: è atteso un orario da "
+                             "\"00:01\" a \"23:59\", o \"\" per nessuna chiusura"));
+        return 0;
+    }
     return hour * 100 + minute;
 }
 

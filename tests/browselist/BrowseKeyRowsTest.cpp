@@ -149,6 +149,32 @@ TEST_F(BrowseKeyRowsTest, StyleCodesSplitTheRowIntoSegments) {
     EXPECT_EQ(view.pic.styles.value(0), 0);
 }
 
+// The style codes of a key's rows above the page still count for the rows drawn below them; a
+// key that ends in bold leaves the font bold for the text of the next key before its own codes.
+TEST_F(BrowseKeyRowsTest, StylesOfRowsAboveThePageAndOfTheKeyBefore) {
+    RowsOf({"\x01\x01\x01\x02"
+            "above\tdrawn",
+            "plain"},
+           1);
+    qlcBrowse& list = List();
+    ASSERT_GE(list.KeyList.Count(), 2);
+    EXPECT_EQ(view.pic.Shown().value(0), u"above");
+    EXPECT_EQ(view.pic.styles.value(0), RowPicPort::kItalic | RowPicPort::kBold);
+    EXPECT_EQ(view.pic.Shown().value(1), u"drawn");
+    // The key ended in bold italic: the next one's text is printed in that font.
+    EXPECT_EQ(view.pic.Shown().value(2), u"plain");
+    EXPECT_EQ(view.pic.styles.value(2), RowPicPort::kItalic | RowPicPort::kBold);
+
+    // The first key one row above the page: its first row is not drawn, and its codes make the
+    // font of the second.
+    (*list.KeyList.Item(1))->TopRow = -1;
+    view.pic.Clear();
+    view.pic.SetStyle(0);
+    ASSERT_FALSE(browse->BrowseRedrawItem(1, 0, list.ListRows - 1));
+    EXPECT_EQ(view.pic.Shown().value(0), u"drawn");
+    EXPECT_EQ(view.pic.styles.value(0), RowPicPort::kItalic | RowPicPort::kBold);
+}
+
 TEST_F(BrowseKeyRowsTest, ButtonsFollowTheSelection) {
     addKeys(QStringLiteral("TITLES"), 5);
     ASSERT_FALSE(Open(QStringLiteral("TITLES")));

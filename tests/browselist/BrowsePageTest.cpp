@@ -349,4 +349,10 @@ TEST_F(RemoteBrowsePageTest, APageOfARemoteListIsOneRequest) {
         << KxRtxOle::Utility::LastErrorText().toStdString();
     EXPECT_EQ(view.pic.Shown(), Texts(10, 19));
     EXPECT_EQ(requests.join(u'|').toStdString(), "rows 11,12,13,14,15,16,17,18,19,20");
+    // Paging up builds the page upwards from the key before it: one request again.
+    requests.clear();
+    ASSERT_EQ(frm->ExecuteCmd(QStringLiteral("PGUP"), {}, false), 0)
+        << KxRtxOle::Utility::LastErrorText().toStdString();
+    EXPECT_EQ(view.pic.Shown(), Texts(1, 10));
+    EXPECT_EQ(requests.size(), 1) << requests.join(u'|').toStdString();
 }

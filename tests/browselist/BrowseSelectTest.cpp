@@ -196,7 +196,8 @@ TEST_F(BrowseSelectTest, ContextMenuCommandThatLeavesTheList) {
     EXPECT_EQ(window.popups, 1);
     EXPECT_EQ(openers->backs, 1);
     EXPECT_EQ(qlcModule::StackLevel(frm->Stack()), level - 1);
-    EXPECT_EQ(view.scrollSets, sets);
+    // The bar moved once, with the cursor put on the pressed key before the menu; nothing after.
+    EXPECT_EQ(view.scrollSets, sets + 1);
 
     // A command that keeps the list: the cursor moved to the pressed key before the menu.
     ASSERT_FALSE(Open(QStringLiteral("TITLES")));

@@ -11,6 +11,7 @@
 #include "client/browselist/MainFrmRecord.h"
 #include "client/database/qlcRecord.h"
 #include "client/mainwindow/MainFrm.h"
+#include "client/mainwindow/ToolbarModel.h"
 #include "client/navigation/qcliStack.h"
 #include "client/navigation/qlcModuleStack.h"
 #include "client/startup/qlcGlobals.h"
@@ -68,6 +69,14 @@ protected:
         rec.ActionArg = arg;
         bool stop = false;
         return frm->Configure(rec, false, 0, stop);
+    }
+    // The home menu over the view, as its link opens it.
+    bool OpenHome() {
+        ActionRecord menu;
+        menu.Action = ActionNo::Menu;
+        menu.ActionArg = QStringLiteral("HOME");
+        bool stop = false;
+        return frm->Configure(menu, false, 0, stop);
     }
     qcliStack& Top() { return *qlcModule::StackTop(frm->Stack()); }
     qlcRecord& Record() { return Top().Record(); }
@@ -228,11 +237,7 @@ TEST_F(RecordViewTest, TheFormatChoiceSkipsFormatsNotShownAndKeepsTheirNumbers) 
 TEST_F(RecordViewTest, BackToTheRecordViewShowsItsStoredPage) {
     ASSERT_FALSE(Open(1)) << Err().toStdString();
     const QString page = Record().RecordFile;
-    ActionRecord menu;
-    menu.Action = ActionNo::Menu;
-    menu.ActionArg = QStringLiteral("HOME");
-    bool stop = false;
-    ASSERT_FALSE(frm->Configure(menu, false, 0, stop)) << Err().toStdString();
+    ASSERT_FALSE(OpenHome()) << Err().toStdString();
     ASSERT_EQ(Level(), 4);
     ASSERT_FALSE(frm->Back(1)) << Err().toStdString();
     EXPECT_EQ(Level(), 3);
@@ -241,11 +246,55 @@ TEST_F(RecordViewTest, BackToTheRecordViewShowsItsStoredPage) {
     EXPECT_EQ(Record().RecordNum, 1);
 }
 
+// A new record view empties the pane before its page; one shown again by Back keeps the page it
+// was on, the record the reader had paged to, with no blank between. Without a loan server the
+// view's OWNED button is off, shown again too.
+TEST_F(RecordViewTest, ARecordViewShownAgainKeepsItsPageAndOwnedNeedsALoanServer) {
+    const QUrl blank(QStringLiteral("about:blank"));
+    window.pane.Show(QUrl::fromLocalFile(temp.filePath(QStringLiteral("before.htm"))));
+    ASSERT_FALSE(Open(1)) << Err().toStdString();
+    EXPECT_TRUE(window.pane.navigated.contains(blank));
+    const ToolbarModel::Button* owned = frm->tlbrMain.Find(QStringLiteral("OWNED"));
+    ASSERT_NE(owned, nullptr);
+    EXPECT_FALSE(owned->Enabled);
+    ASSERT_EQ(frm->ExecuteCmd(QStringLiteral("NEXTREC"), {}, false), 0) << Err().toStdString();
+    const qint32 second = Record().RecordNum;
+    EXPECT_NE(second, 1);
+    const QString page = Record().RecordFile;
+    ASSERT_FALSE(OpenHome()) << Err().toStdString();
+    window.pane.navigated.clear();
+    ASSERT_FALSE(frm->Back(1)) << Err().toStdString();
+    EXPECT_EQ(Record().RecordNum, second);
+    EXPECT_EQ(Record().RecordFile, page);
+    EXPECT_FALSE(window.pane.navigated.contains(blank));
+    EXPECT_EQ(window.pane.navigated.back(), QUrl::fromLocalFile(page));
+    owned = frm->tlbrMain.Find(QStringLiteral("OWNED"));
+    ASSERT_NE(owned, nullptr);
+    EXPECT_FALSE(owned->Enabled);
+}
+
 TEST_F(RecordViewTest, ACloseSavesTheSelectionAndGoesBack) {
     ASSERT_FALSE(Open(1)) << Err().toStdString();
     ASSERT_EQ(frm->ExecuteCmd(QStringLiteral("SELECT"), {}, false), 0);
     EXPECT_EQ(frm->ExecuteCmd(QStringLiteral("CLOSE"), {}, false), 0) << Err().toStdString();
     EXPECT_EQ(Level(), 2);
+}
+
+// A set whose selection cannot be kept is not closed: BACK and CLOSE fail, and the reader stays
+// on the record with the set and its selection as they were.
+TEST_F(RecordViewTest, ABackWhoseSelectionCannotBeKeptStaysOnTheRecord) {
+    ASSERT_FALSE(Open(1)) << Err().toStdString();
+    ASSERT_EQ(frm->ExecuteCmd(QStringLiteral("SELECT"), {}, false), 0);
+    Record().TidFile = temp.filePath(QStringLiteral("gone/set.tid"));
+    for (const char* command : {"BACK", "CLOSE"}) {
+        Utility::ErrorClear();
+        EXPECT_NE(frm->ExecuteCmd(QLatin1String(command), {}, false), 0) << command;
+        EXPECT_EQ(Level(), 3) << command;
+        EXPECT_EQ(Top().Action, ActionNo::Record) << command;
+        EXPECT_TRUE(Record().Checked()) << command;
+    }
+    Record().TidFile.clear();
+    Utility::ErrorClear();
 }
 
 // Record 14 is the demo's only record of the series "I coralli".

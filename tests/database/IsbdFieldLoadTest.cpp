@@ -1,7 +1,7 @@
 #include "client/database/qlcModuleRecord.h"
 #include "client/database/qlcModuleUnimarc.h"
 #include "qlcRecordFixture.h"
-#include "tools/mkcatalog/FieldLayout.h"
+#include "client/marclayout/FieldLayout.h"
 
 using MkCatalog::MarcField;
 using MkCatalog::MarcRecord;

@@ -3,7 +3,7 @@
 #include "platform/session/BrowseDef.h"
 #include "platform/session/IndexDef.h"
 #include "qlcRecordFixture.h"
-#include "tools/mkcatalog/FieldLayout.h"
+#include "client/marclayout/FieldLayout.h"
 
 using MkCatalog::MarcField;
 using MkCatalog::MarcRecord;

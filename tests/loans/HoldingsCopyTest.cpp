@@ -5,7 +5,7 @@
 #include "LoanRecordFixture.h"
 #include "client/loans/qlcModuleBookInfo.h"
 #include "client/loans/qlcModuleLoanFields.h"
-#include "tools/mkcatalog/FieldLayout.h"
+#include "client/marclayout/FieldLayout.h"
 
 namespace {
 

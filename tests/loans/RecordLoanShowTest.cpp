@@ -454,6 +454,39 @@ TEST_F(RecordLoanShowTest, VersionTwoServerWritesItsOwnPage) {
     EXPECT_FALSE(record_->FrameFile.isEmpty());
 }
 
+// What a version-2 server is handed: the reader's name and library from the user text, each in
+// its own value, the record's number and the lists of the table.
+TEST_F(RecordLoanShowTest, VersionTwoValuesOfTheReaderAndTheRecord) {
+    fake_->Version = 2;
+    record_->RecordNum = 4711;
+    const struct {
+        const char* user;
+        const char* name;
+        const char* library;
+    } cases[] = {
+        {"anna::Biblioteca civica", "anna", "Biblioteca civica"},
+        {"bruno", "bruno", ""},
+        {"::Sala ragazzi", "", "Sala ragazzi"},
+        {"", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.user);
+        QString dbName;
+        ASSERT_EQ(
+            qlcModule::RecordLoanShow(context_, *record_, 0, dbName, false, QStringLiteral("|b||"),
+                                      QStringLiteral("B"), QString::fromUtf8(c.user)),
+            0)
+            << Utility::LastErrorText().toStdString();
+        const Components::ParamBag& bag = fake_->LastBag;
+        EXPECT_EQ(bag.Get("USERNAME").toString(), QString::fromUtf8(c.name));
+        EXPECT_EQ(bag.Get("USERLIBRARY").toString(), QString::fromUtf8(c.library));
+        EXPECT_EQ(bag.Get("RECID").toInt(), 4711);
+        EXPECT_EQ(bag.Get("SORTBY").toString(), QStringLiteral("|b||"));
+        EXPECT_EQ(bag.Get("LINKSONLY").toString(), QStringLiteral("B"));
+        EXPECT_EQ(bag.Get("NOLINKS").toBool(), false);
+    }
+}
+
 TEST_F(RecordLoanShowTest, VersionTwoPageOutsideTheTempFolderIsCopiedNotTakenOver) {
     fake_->Version = 2;
     QTemporaryDir elsewhere;

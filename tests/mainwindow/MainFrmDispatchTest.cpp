@@ -80,6 +80,22 @@ public:
         return Result(QStringLiteral("LoanServerAdd")) ? -1 : 0;
     }
     void RowPicFocus() override { calls.append(QStringLiteral("RowPicFocus")); }
+    bool QueryExecute(ActionRecord& r, qint32 mode) override {
+        return Call(QStringLiteral("QueryExecute:%1").arg(mode), r);
+    }
+    bool QueryResult(ActionRecord& r) override { return Call(QStringLiteral("QueryResult"), r); }
+    bool BrowseSetOps() override {
+        calls.append(QStringLiteral("BrowseSetOps"));
+        return Result(QStringLiteral("BrowseSetOps"));
+    }
+    bool BrowseFind(const QString& key, qint32 mode, const QString& text) override {
+        calls.append(QStringLiteral("BrowseFind:%1:%2:%3").arg(key).arg(mode).arg(text));
+        return Result(QStringLiteral("BrowseFind"));
+    }
+    bool BrowseNavigate(qint32 move, qint32 flags, const QString& text) override {
+        calls.append(QStringLiteral("BrowseNavigate:%1:%2:%3").arg(move).arg(flags).arg(text));
+        return Result(QStringLiteral("BrowseNavigate"));
+    }
 
     QStringList calls;
     QStringList failing;
@@ -317,6 +333,16 @@ TEST_F(MainFrmDispatchTest, ActionsByNumber) {
         {ActionNo::Menu, "a%26b%25", true, {QStringLiteral("OpenMenu:a&b%:0")}},
         {ActionNo::Query, "a%26b", true, {QStringLiteral("OpenQuery:a%26b:0")}},
         {ActionNo::Menu, "a%26b", false, {QStringLiteral("OpenMenu:a%26b:0")}},
+        // The search of a query page and its result, as written: their arguments are not
+        // expanded.
+        {ActionNo::QryExe, "a%26b", true, {QStringLiteral("QueryExecute:0:a%26b:0")}},
+        {ActionNo::QueryResult, "a%26b", true, {QStringLiteral("QueryResult:a%26b:0")}},
+        // The list's own actions: the set operations and the list's opening take no argument,
+        // the key search takes its key, expanded from a page.
+        {ActionNo::SetOps, "x", true, {QStringLiteral("BrowseSetOps")}},
+        {ActionNo::Seek, "a%26b", true, {QStringLiteral("BrowseFind:a&b:0:")}},
+        {ActionNo::Seek, "a%26b", false, {QStringLiteral("BrowseFind:a%26b:0:")}},
+        {ActionNo::Open, "x", true, {QStringLiteral("BrowseNavigate:0:0:")}},
     };
     for (const auto& c : cases) {
         openers->calls.clear();

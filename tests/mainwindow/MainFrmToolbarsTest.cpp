@@ -67,8 +67,19 @@ protected:
             disabled[QStringLiteral("Enabled")] = false;
             QJsonObject noKeys = TbButton(QStringLiteral("UNDO"), 0, 113, 0);
             noKeys[QStringLiteral("KbEnabled")] = false;
+            // Four buttons of one command, each with an argument and a key of its own.
+            const auto exporter = [](const char* key, const char* argument, qint32 vk) {
+                QJsonObject button = TbButton(QLatin1String(key), 0, vk, 0);
+                button[QStringLiteral("Code")] = QStringLiteral("EXPORT");
+                button[QStringLiteral("Argument")] = QLatin1String(argument);
+                return button;
+            };
             db[QStringLiteral("Buttons")] =
-                QJsonArray{TbButton(QStringLiteral("BACK"), 0, 37, 4),       // Alt+Left
+                QJsonArray{exporter("PRINT", "", 120),                       // F9
+                           exporter("MARC", "SVR=marc", 121),                // F10
+                           exporter("KEYSOUT", "SVR=keys", 122),             // F11
+                           exporter("RECSOUT", "SVR=recs", 123),             // F12
+                           TbButton(QStringLiteral("BACK"), 0, 37, 4),       // Alt+Left
                            TbButton(QStringLiteral("FIND"), 1, 'f', 0),      // the character f
                            TbButton(QStringLiteral("FINDNEXT"), 0, 'F', 2),  // Ctrl+F
                            TbButton(QStringLiteral("OTHER"), 0, 'O', 3),     // Ctrl+Shift+O
@@ -389,6 +400,65 @@ TEST_F(MainFrmToolbarsTest, KeysRunCommandsAndTypeAheadInBrowseViews) {
     typed = 'f';
     EXPECT_EQ(frm->FormKeyPress(typed), 1);
     EXPECT_EQ(openers->calls, QStringList{"Browse:KEYBOARD::1"});
+}
+
+// Buttons of one command (printing, a MARC file, files of keys and of records: all EXPORT)
+// each run with their own argument, clicked or by their own key, on either toolbar; enabling
+// the command reaches every one of them.
+TEST_F(MainFrmToolbarsTest, ButtonsOfOneCommandRunTheirOwnArguments) {
+    ASSERT_FALSE(Load(Set({Entry(QStringLiteral("PRINT")), Entry(QStringLiteral("MARC")),
+                           Entry(QStringLiteral("OTHER")), Entry(QStringLiteral("KEYSOUT")),
+                           Entry(QStringLiteral("RECSOUT"))})));
+    ASSERT_EQ(Keys(frm->tlbrMain), (QStringList{"EXPORT", "EXPORT", "OTHER"}));
+    ASSERT_EQ(Keys(frm->tlbrOther), (QStringList{"EXPORT", "EXPORT"}));
+    StackTop(frm->Stack())->Action = ActionNo::Browse;
+
+    const struct {
+        qint32 position;
+        const char* call;
+    } clicks[] = {{2, "Browse:EXPORT:SVR=marc:0"}, {1, "Browse:EXPORT::0"}};
+    for (const auto& c : clicks) {
+        openers->calls.clear();
+        frm->tlbrMain_ButtonPress(QStringLiteral("EXPORT"), c.position);
+        EXPECT_EQ(openers->calls, QStringList{QLatin1String(c.call)}) << c.position;
+    }
+
+    const struct {
+        qint32 key;
+        const char* call;
+    } keys[] = {{121, "Browse:EXPORT:SVR=marc:1"},
+                {120, "Browse:EXPORT::1"},
+                {123, "Browse:EXPORT:SVR=recs:1"},
+                {122, "Browse:EXPORT:SVR=keys:1"}};
+    for (const auto& c : keys) {
+        openers->calls.clear();
+        qint32 key = c.key;
+        EXPECT_EQ(frm->FormKeyDown(key, 0), 1) << c.key;
+        EXPECT_EQ(openers->calls, QStringList{QLatin1String(c.call)}) << c.key;
+    }
+
+    // The tools window: a click or a key chooses the button it meant.
+    frm->Tools().tlbrOther_ButtonClick(QStringLiteral("EXPORT"), 2);
+    EXPECT_EQ(frm->Tools().Tag, QStringLiteral("EXPORT=1,EXPORT=SVR=recs"));
+    qint32 f11 = 122;
+    frm->Tools().Form_KeyDown(f11, 0);
+    EXPECT_EQ(f11, 0);
+    EXPECT_EQ(frm->Tools().Tag, QStringLiteral("EXPORT=1,EXPORT=SVR=keys"));
+    qint32 f12 = 123;
+    frm->Tools().Form_KeyDown(f12, 0);
+    EXPECT_EQ(frm->Tools().Tag, QStringLiteral("EXPORT=1,EXPORT=SVR=recs"));
+
+    // Off and on again: every button of the command follows.
+    ASSERT_FALSE(frm->EnableButton(QStringLiteral("EXPORT"), false));
+    for (const ToolbarModel::Button& button : frm->tlbrMain.Buttons())
+        EXPECT_EQ(button.Enabled, button.Key != u"EXPORT") << button.ImageKey.toStdString();
+    openers->calls.clear();
+    qint32 f10 = 121;
+    EXPECT_EQ(frm->FormKeyDown(f10, 0), 0);
+    EXPECT_TRUE(openers->calls.isEmpty());
+    ASSERT_FALSE(frm->EnableButton(QStringLiteral("EXPORT"), true));
+    for (const ToolbarModel::Button& button : frm->tlbrMain.Buttons())
+        EXPECT_TRUE(button.Enabled) << button.ImageKey.toStdString();
 }
 
 // Esc, no shortcut of the set, leaves a help page by the view's CLOSE button when it shows one

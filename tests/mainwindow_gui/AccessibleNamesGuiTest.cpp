@@ -37,7 +37,7 @@ TEST(AccessibleNamesGuiTest, ToolbarButtonsAreNamedByTheirCaptions) {
     model.At(2, {})->ToolTip = QStringLiteral("Indietro");
     QToolBar toolbar;
     ToolbarView::Fill(toolbar, model, {}, {{QStringLiteral("find"), QStringLiteral("Cerca")}},
-                      [](const QString&) {});
+                      [](const QString&, qint32) {});
     toolbar.show();
     QStringList names;
     for (QAction* action : toolbar.actions())
@@ -133,7 +133,7 @@ TEST(AccessibleNamesGuiTest, ARebuiltToolbarKeepsTheFocusedButton) {
     auto* toolbar = new QToolBar(&window);
     auto* other = new QLineEdit(&window);
     other->move(0, 80);
-    ToolbarView::Fill(*toolbar, model, {}, {}, [](const QString&) {});
+    ToolbarView::Fill(*toolbar, model, {}, {}, [](const QString&, qint32) {});
     window.show();
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
@@ -144,7 +144,7 @@ TEST(AccessibleNamesGuiTest, ARebuiltToolbarKeepsTheFocusedButton) {
     button("BACK")->setFocus(Qt::TabFocusReason);
     ASSERT_EQ(QApplication::focusWidget(), button("BACK"));
 
-    ToolbarView::Fill(*toolbar, model, {}, {}, [](const QString&) {});
+    ToolbarView::Fill(*toolbar, model, {}, {}, [](const QString&, qint32) {});
     QWidget* focused = QApplication::focusWidget();
     ASSERT_NE(focused, nullptr);
     EXPECT_EQ(focused->objectName(), QStringLiteral("btnBACK"));
@@ -156,7 +156,7 @@ TEST(AccessibleNamesGuiTest, ARebuiltToolbarKeepsTheFocusedButton) {
 
     // A button gone disabled in the new set does not hold the focus.
     model.Find(QStringLiteral("BACK"))->Enabled = false;
-    ToolbarView::Fill(*toolbar, model, {}, {}, [](const QString&) {});
+    ToolbarView::Fill(*toolbar, model, {}, {}, [](const QString&, qint32) {});
     for (QAction* action : toolbar->actions()) {
         if (action->objectName() == u"BACK") {
             EXPECT_NE(QApplication::focusWidget(), toolbar->widgetForAction(action));

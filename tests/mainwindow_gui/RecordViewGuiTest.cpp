@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QUrl>
 
 #include "client/app/MainWindowParts.h"
 #include "client/browselist/cBrowseKey.h"
@@ -216,6 +220,67 @@ TEST_F(RecordViewGuiTest, DemoRecordPagingFormatSelectionAndLinks) {
             WaitFor([] { return false; }, 50);
     }
     ASSERT_TRUE(back) << "links to the series: " << LinksTo(view, dead);
+    EXPECT_TRUE(closes.isEmpty());
+    KxRtxOle::Utility::SetMessageBoxHandler({});
+}
+
+namespace {
+
+// The text sizes of the `<font size="N">` tags of the record page `file` and of the frames it
+// holds, as the page writer left them.
+QStringList RecordPageFontSizes(const QString& file) {
+    QStringList sizes;
+    QStringList files{file};
+    static const QRegularExpression frame(QStringLiteral("SRC=\"([^\"]+)\""),
+                                          QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression font(QStringLiteral("<font size=\"([^\"]*)\""),
+                                         QRegularExpression::CaseInsensitiveOption);
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        QFile page(files[i]);
+        if (!page.open(QIODevice::ReadOnly))
+            continue;
+        const QString text = QString::fromLatin1(page.readAll());
+        for (const QRegularExpressionMatch& m : frame.globalMatch(text)) {
+            const QUrl source(m.captured(1));
+            files.append(source.isLocalFile()
+                             ? source.toLocalFile()
+                             : QFileInfo(file).dir().filePath(
+                                   QUrl::fromPercentEncoding(m.captured(1).toLatin1())));
+        }
+        for (const QRegularExpressionMatch& m : font.globalMatch(text))
+            sizes.append(m.captured(1));
+    }
+    return sizes;
+}
+
+}  // namespace
+
+// A profile that gives no text size writes its record pages at the program's 10 points (level
+// 2), never at 0; the zoom command's larger size is the size of the next record's page.
+TEST_F(RecordViewGuiTest, RecordPagesTakeTheProgramsTextSize) {
+    registry.Config().HtmlFontSize = 0;
+    MainFrmView view(globals, MainWindowParts::Maker());
+    ASSERT_NO_FATAL_FAILURE(ShowAndStart(view, QSize(900, 650)));
+    MainFrm& frm = view.Logic();
+    ASSERT_FALSE(RecordOpen(frm, 1)) << KxRtxOle::Utility::LastErrorText().toStdString();
+    const auto top = [&] { return qlcModule::StackTop(frm.Stack()); };
+    ASSERT_EQ(top()->Action, ActionNo::Record);
+    const auto sizesOfPage = [&] {
+        WaitFor([&] { return view.Pane().url().toLocalFile() == top()->Record().RecordFile; });
+        return RecordPageFontSizes(top()->Record().RecordFile);
+    };
+    QStringList sizes = sizesOfPage();
+    ASSERT_FALSE(sizes.isEmpty());
+    EXPECT_EQ(sizes.filter(QRegularExpression(QStringLiteral("^2$"))).size(), sizes.size())
+        << sizes.join(u',').toStdString();
+
+    ASSERT_EQ(frm.ExecuteCmd(QStringLiteral("FONT"), {}, false), 0);
+    EXPECT_EQ(frm.PageFontSize, 12.0F);
+    ASSERT_EQ(frm.ExecuteCmd(QStringLiteral("NEXTREC"), {}, false), 0);
+    sizes = sizesOfPage();
+    ASSERT_FALSE(sizes.isEmpty());
+    EXPECT_EQ(sizes.filter(QRegularExpression(QStringLiteral("^3$"))).size(), sizes.size())
+        << sizes.join(u',').toStdString();
     EXPECT_TRUE(closes.isEmpty());
     KxRtxOle::Utility::SetMessageBoxHandler({});
 }

@@ -9,11 +9,14 @@
 #include <QToolButton>
 
 #include "client/app/MainWindowParts.h"
+#include "client/mainwindow/MainFrmOpeners.h"
 #include "client/mainwindow/ToolsFrm.h"
 #include "client/mainwindow/views/MainFrmView.h"
 #include "client/mainwindow/views/ToolbarFaces.h"
 #include "client/mainwindow/views/ToolbarView.h"
 #include "client/mainwindow/views/ToolsFrmView.h"
+#include "client/navigation/ActionRecord.h"
+#include "client/navigation/qcliStack.h"
 #include "client/navigation/qlcModuleStack.h"
 #include "client/startup/qlcGlobals.h"
 #include "mainwindow_gui/PaneDriver.h"
@@ -115,7 +118,7 @@ TEST(ToolbarKeysGuiTest, AFocusedButtonIsPressedByEnterAndSpace) {
     auto* toolbar = new QToolBar(&window);
     layout->addWidget(toolbar);
     QStringList pressed;
-    const auto clicked = [&pressed](const QString& key) { pressed.append(key); };
+    const auto clicked = [&pressed](const QString& key, qint32) { pressed.append(key); };
     ToolbarView::Fill(*toolbar, model, {}, {}, clicked);
     ToolbarView::Fill(*toolbar, model, {}, {}, clicked);
     window.show();
@@ -224,6 +227,71 @@ TEST_F(ToolbarGuiTest, DemoToolbarButtonsAndShortcutKeys) {
     const float larger = frm.PageFontSize;
     QTest::keyClick(&view, Qt::Key_Plus, Qt::NoModifier);
     ASSERT_TRUE(WaitFor([&] { return frm.PageFontSize != larger; }));
+    EXPECT_TRUE(closes.isEmpty());
+}
+
+namespace {
+
+// Notes the browse view's commands, and runs none.
+class ToolbarBrowseNotes final : public MainFrmOpeners {
+public:
+    using MainFrmOpeners::MainFrmOpeners;
+    qint16 ExecuteCmdBrowse(const QString& Cmd, const QString& Arg, bool) override {
+        calls.append(Cmd + u':' + Arg);
+        return 0;
+    }
+    QStringList calls;
+};
+
+}  // namespace
+
+// The demo's print and MARC buttons share the command EXPORT: the mouse on either runs the one
+// clicked, with its own argument.
+TEST_F(ToolbarGuiTest, TheButtonClickedRunsItsOwnArgument) {
+    MainFrmView view(globals, MainWindowParts::Maker());
+    view.resize(800, 600);
+    view.show();
+    MainFrm& frm = view.Logic();
+    ASSERT_EQ(view.StartSession(), 0);
+    ASSERT_TRUE(
+        WaitFor([&] { return view.Pane().url().toLocalFile().endsWith("pages/it/home.htm"); }));
+    ASSERT_TRUE(WaitFor([&] { return !frm.HtmlWebByProgram; }));
+    KxRegSvr::ButtonDefs set;
+    for (const char* key : {"PRINT", "MARC", "KEYSOUT"}) {
+        auto entry = std::make_shared<KxRegSvr::ButtonDef>();
+        entry->Code = QLatin1String(key);
+        ASSERT_FALSE(set.Add(std::move(entry)));
+    }
+    ASSERT_FALSE(frm.LoadButtons(set, {}, false, 0))
+        << KxRtxOle::Utility::LastErrorText().toStdString();
+    QList<QToolButton*> buttons;
+    for (QAction* action : view.MainToolbar().actions()) {
+        if (action->objectName() == u"EXPORT")
+            buttons.append(qobject_cast<QToolButton*>(view.MainToolbar().widgetForAction(action)));
+    }
+    ASSERT_EQ(buttons.size(), 3);
+    // As a browse view, whose export takes the button's argument.
+    qcliStack* top = qlcModule::StackTop(frm.Stack());
+    const qint32 action = top->Action;
+    top->Action = ActionNo::Browse;
+    ActionOpeners* own = &frm.Openers();
+    ToolbarBrowseNotes notes(frm);
+    frm.SetOpeners(&notes);
+    const struct {
+        qsizetype button;
+        const char* call;
+    } cases[] = {{1, "EXPORT:SVR=QRove.MarcExport,notizie"},
+                 {2, "EXPORT:SVR=QRove.MarcExport,voci,CHIAVI"},
+                 {0, "EXPORT:"}};
+    for (const auto& c : cases) {
+        notes.calls.clear();
+        ASSERT_NE(buttons[c.button], nullptr);
+        QTest::mouseClick(buttons[c.button], Qt::LeftButton);
+        EXPECT_TRUE(WaitFor([&] { return !notes.calls.isEmpty(); }, 5000)) << c.button;
+        EXPECT_EQ(notes.calls, QStringList{QLatin1String(c.call)}) << c.button;
+    }
+    frm.SetOpeners(own);
+    top->Action = action;
     EXPECT_TRUE(closes.isEmpty());
 }
 

@@ -17,8 +17,8 @@
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/session/Registry.h"
 #include "tools/mkcatalog/CatalogBuilder.h"
-#include "tools/mkcatalog/FieldCodes.h"
-#include "tools/mkcatalog/FieldLayout.h"
+#include "client/marclayout/FieldCodes.h"
+#include "client/marclayout/FieldLayout.h"
 #include "tools/mkcatalog/IndexKeys.h"
 
 namespace {

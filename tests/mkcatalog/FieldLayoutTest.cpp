@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "MarcFixture.h"
-#include "tools/mkcatalog/FieldCodes.h"
-#include "tools/mkcatalog/FieldLayout.h"
+#include "client/marclayout/FieldCodes.h"
+#include "client/marclayout/FieldLayout.h"
 
 namespace {
 

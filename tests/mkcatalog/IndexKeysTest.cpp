@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "MarcFixture.h"
-#include "tools/mkcatalog/FieldLayout.h"
+#include "client/marclayout/FieldLayout.h"
 #include "tools/mkcatalog/IndexKeys.h"
 
 namespace {

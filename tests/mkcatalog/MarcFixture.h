@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "tools/mkcatalog/MarcRecord.h"
+#include "client/marclayout/MarcRecord.h"
 
 // Records for the catalogue builder's tests: an ISO 2709 writer for hand-made records, and a
 // reading of ISO 2709 files of its own (directory, terminators), so that the builder's output

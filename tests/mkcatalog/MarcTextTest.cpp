@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "MarcFixture.h"
-#include "tools/mkcatalog/FieldLayout.h"
+#include "client/marclayout/FieldLayout.h"
 #include "tools/mkcatalog/MarcText.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "client/database/LocalIndexReader.h"
 #include "client/database/RecordTable.h"
 #include "tools/mkcatalog/CatalogBuilder.h"
-#include "tools/mkcatalog/FieldLayout.h"
+#include "client/marclayout/FieldLayout.h"
 #include "tools/mkcatalog/IndexKeys.h"
 #include "tools/mkcatalog/MarcText.h"
 

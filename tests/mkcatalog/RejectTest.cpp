@@ -15,7 +15,7 @@
 #include "platform/rtx/Err.h"
 #include "platform/rtx/UtilityErrors.h"
 #include "tools/mkcatalog/CatalogBuilder.h"
-#include "tools/mkcatalog/FieldLayout.h"
+#include "client/marclayout/FieldLayout.h"
 
 namespace {
 

@@ -105,7 +105,7 @@ protected:
         qlcModule::InstallRecordFormatSet(context_, servers_, &factory_);
         present_.FormatServers = &servers_;
         present_.Factory = &factory_;
-        present_.HtmlFontSize = 12;
+        present_.HtmlFontSize = &fontSize_;
         qint32 format = 0;
         ASSERT_FALSE(qlcModule::RecordOpen(context_, QStringLiteral("RECORDS"),
                                            qlcModule::RecordOpenNoSets, record_, {}, format))
@@ -207,6 +207,7 @@ protected:
     FakeFormatServer* server_ = nullptr;
     qlcModule::FormatServerList servers_;
     qlcContext context_;
+    float fontSize_ = 12;
     PresentContext present_;
     std::shared_ptr<qlcRecord> record_;
     std::map<KxRegSvr::FieldDef*, qint32> fieldFlags_;

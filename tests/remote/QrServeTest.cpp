@@ -43,6 +43,7 @@
 #include "Gzipped.h"
 #include "QrServeProcess.h"
 #include "RawClient.h"
+#include "TestFiles.h"
 #include "TestMemory.h"
 #include "client/database/CatalogGeneration.h"
 #include "client/database/RemoteIndexReader.h"
@@ -526,6 +527,33 @@ TEST_F(QrServeTest, PagesComeFromTheServersFiles) {
     EXPECT_TRUE(PageDownLoad(s().globals, outside));
     EXPECT_EQ(outside, "../server.ini");
     EXPECT_FALSE(QFile::exists(RemotePageFolder(s().globals) + "/../server.ini"));
+}
+
+// A page reached by a plain link from a fetched page came as that page's part; what it shows
+// itself comes when the reader follows the link, and what the cache holds already is not asked
+// for again.
+TEST_F(QrServeTest, APageReachedByAPlainLinkGetsItsOwnParts) {
+    ASSERT_TRUE(QDir().mkpath(s().site.Path("reg/pages/linked")));
+    ASSERT_TRUE(TestFiles::WriteAll(s().site.Path("reg/pages/linked/a.htm"),
+                                    "<html><a href=\"b.htm\">b</a></html>"));
+    ASSERT_TRUE(
+        TestFiles::WriteAll(s().site.Path("reg/pages/linked/b.htm"),
+                            "<html><img src=\"b.gif\"><img src=\"../catalogue.css\"></html>"));
+    ASSERT_TRUE(TestFiles::WriteAll(s().site.Path("reg/pages/linked/b.gif"), "GIF89a picture"));
+    QString a = "pages/linked/a.htm";
+    ASSERT_FALSE(PageDownLoad(s().globals, a)) << U::LastErrorText().toStdString();
+    const QString cache = RemotePageFolder(s().globals) + "/pages/linked/";
+    ASSERT_TRUE(QFile::exists(cache + "b.htm"));
+    EXPECT_FALSE(QFile::exists(cache + "b.gif"));
+
+    U::ErrorClear();
+    LinkedPageDownLoad(s().globals, cache + "b.htm");
+    EXPECT_EQ(TestFiles::ReadAll(cache + "b.gif"), "GIF89a picture");
+    EXPECT_EQ(U::LastErrorNumber(), 0) << U::LastErrorText().toStdString();
+    // A file outside the cache, or no page, fetches nothing.
+    LinkedPageDownLoad(s().globals, s().site.Path("reg/pages/linked/b.htm"));
+    LinkedPageDownLoad(s().globals, cache + "b.gif");
+    EXPECT_EQ(U::LastErrorNumber(), 0);
 }
 
 TEST_F(QrServeTest, RemoteFiltersAreCachedAndRefreshedByDate) {
@@ -1094,7 +1122,7 @@ TEST_F(QrServeTest, AFileWhoseCheckIsLongIsLeftToTheLongChecks) {
     ASSERT_TRUE(textFile(s().site, "pages/long.txt", 3));
     const QByteArray bomb = GzippedZeros(qint64{300} << 20);
     ASSERT_LT(bomb.size(), 400 << 10);
-    for (const char* name : {"pages/bomb.htm", "pages/bomb.txt", "images/bomb.png"})
+    for (const char* name : {"pages/bomb.htm", "pages/bomb.txt", "images/bomb.gif"})
         ASSERT_TRUE(writeBytes(s().site.Path("reg/" + QString::fromUtf8(name)), bomb));
     const qint32 get = KxRegSvr::TcpFrame::kFileGet;
     const qint32 date = KxRegSvr::TcpFrame::kFileDate;
@@ -1113,7 +1141,7 @@ TEST_F(QrServeTest, AFileWhoseCheckIsLongIsLeftToTheLongChecks) {
         {"its date, short", date, "pages/long.txt", true, true, false},
         {"a bomb as a page, short", get, "pages/bomb.htm", true, false, false},
         {"a bomb as text, short", date, "pages/bomb.txt", true, false, false},
-        {"a bomb as a picture, short", get, "images/bomb.png", true, false, false},
+        {"a bomb as a picture, short", get, "images/bomb.gif", true, false, false},
         {"the large file, long", get, "pages/long.txt", false, false, true},
         {"the large file again, short", get, "pages/long.txt", true, false, true},
         {"its date, short", date, "pages/long.txt", true, false, true},
@@ -1137,7 +1165,7 @@ TEST_F(QrServeTest, AFileWhoseCheckIsLongIsLeftToTheLongChecks) {
     grown.close();
     EXPECT_TRUE(askFile(service, get, "pages/long.txt", true).deferred);
     for (const char* name :
-         {"pages/long.txt", "pages/bomb.htm", "pages/bomb.txt", "images/bomb.png"})
+         {"pages/long.txt", "pages/bomb.htm", "pages/bomb.txt", "images/bomb.gif"})
         QFile::remove(s().site.Path("reg/" + QString::fromUtf8(name)));
 }
 
@@ -1152,7 +1180,7 @@ TEST(QrServeFilesTest, BombsAndLargeFilesLeaveThePagesServed) {
     ASSERT_TRUE(site.Build(error)) << error.toStdString();
     const QByteArray bomb = GzippedZeros(qint64{300} << 20);
     const QStringList bombs{"pages/bomb.htm", "pages/bomb.txt",  "pages/bomb.css",
-                            "pages/bomb.js",  "images/bomb.png", "pages/bomb.gz"};
+                            "pages/bomb.js",  "images/bomb.gif", "pages/bomb.gz"};
     for (const QString& name : bombs)
         ASSERT_TRUE(writeBytes(site.Path("reg/" + name), bomb));
     constexpr qint64 kLargeMiB = 48;

@@ -434,7 +434,8 @@ const std::vector<Road>& roads() {
              InstallRecordFormatSet(catalog, servers);
              PresentContext present;
              present.FormatServers = &servers;
-             present.HtmlFontSize = 12;
+             const float fontSize = 12;
+             present.HtmlFontSize = &fontSize;
              std::shared_ptr<qlcRecord> record;
              qint32 format = 0;
              if (RecordOpen(catalog, "RECORDS", RecordOpenNoSets, record, {}, format))

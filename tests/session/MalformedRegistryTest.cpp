@@ -241,6 +241,16 @@ TEST(MalformedRegistryTest, EveryFaultIsRefusedWithFileAndMember) {
          },
          {},
          "Profiles[READER].ClosingTime"},
+        {"midnight as the closing time",
+         [](QJsonObject& r) {
+             QJsonArray profiles = r[QStringLiteral("Profiles")].toArray();
+             QJsonObject p = profiles[0].toObject();
+             p[QStringLiteral("ClosingTime")] = QStringLiteral("00:00");
+             profiles[0] = p;
+             r[QStringLiteral("Profiles")] = profiles;
+         },
+         {},
+         "Profiles[READER].ClosingTime: \"00:00\" non è un orario di chiusura"},
     };
 
     for (const Case& c : cases) {

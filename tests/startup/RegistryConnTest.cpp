@@ -296,6 +296,31 @@ TEST_F(RegistryConnTest, ATypedStringIsKeptOnlyAfterItsLogon) {
     EXPECT_TRUE(g.RegistryConnPending.isEmpty());
 }
 
+// A logon that refused what the reader typed asks again with the name and address as typed, in
+// any script, not the file's.
+TEST_F(RegistryConnTest, ARefusalAsksAgainWithWhatWasTyped) {
+    Set(QStringLiteral("URL"),
+        QStringLiteral("file://<*>%1,<*>%2<@>/srv/reg.json")
+            .arg(Encode(QStringLiteral("lettore")), Encode(QStringLiteral("pw"))));
+    Set(QStringLiteral("AskPwd"), QStringLiteral("True"));
+    const QString cyrillic = QStringLiteral("Читатель");
+    Type(cyrillic, QStringLiteral("wrong"), QStringLiteral("file:///srv/other.json"));
+    ASSERT_EQ(qlcModule::ClientStartRegistryConn(g), 0);
+    EXPECT_EQ(seen.user, QStringLiteral("lettore"));
+    // The logon refused it: the dialog comes back.
+    ASSERT_EQ(qlcModule::ClientStartRegistryConn(g, QStringLiteral("Password errata")), 0);
+    EXPECT_EQ(seen.shows, 2);
+    EXPECT_EQ(seen.user, cyrillic);
+    EXPECT_EQ(seen.password, QString());
+    EXPECT_EQ(seen.url, QStringLiteral("file:///srv/other.json"));
+    EXPECT_EQ(seen.focus, frmLogin::kPassword);
+    // A new start has nothing typed: the file's again.
+    qlcModule::ClientStartRegistryForget(g);
+    ASSERT_EQ(qlcModule::ClientStartRegistryConn(g), 0);
+    EXPECT_EQ(seen.user, QStringLiteral("lettore"));
+    EXPECT_EQ(seen.url, QStringLiteral("file:///srv/reg.json"));
+}
+
 TEST_F(RegistryConnTest, CancelEndsTheStart) {
     const QString stored = QStringLiteral("file://<?><@>/srv/reg.json");
     Set(QStringLiteral("URL"), stored);

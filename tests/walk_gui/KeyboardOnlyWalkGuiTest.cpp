@@ -393,6 +393,12 @@ TEST(KeyboardOnlyWalkGuiTest, ChooserByArrowsAndHelpLeftByKeys) {
     ASSERT_NO_FATAL_FAILURE(TabToStop(main, x, QStringLiteral("info.htm")));
     ASSERT_TRUE(x.Key("Return"));
     ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/info.htm")));
+    // The page names the program and its copyright as the build recorded them.
+    const ProductInfo& product = on.program->Globals().Product;
+    const QString names = product.ProductName() + QStringLiteral(" — ") + product.Copyright();
+    ASSERT_TRUE(Until([&] { return PageText(main).contains(names); }))
+        << PageText(main).toStdString();
+    EXPECT_FALSE(PageText(main).contains(u'$')) << PageText(main).toStdString();
     log.Shot(frame, "help-second-page");
     ASSERT_TRUE(Settled(main));
     ASSERT_TRUE(x.KeyWith("Alt_L", "Left"));

@@ -4,8 +4,8 @@
 
 #include "platform/rtx/UtilityCodec.h"
 #include "platform/rtx/UtilityText.h"
-#include "tools/mkcatalog/FieldCodes.h"
-#include "tools/mkcatalog/FieldLayout.h"
+#include "client/marclayout/FieldCodes.h"
+#include "client/marclayout/FieldLayout.h"
 
 namespace MkCatalog {
 namespace {

@@ -4,7 +4,7 @@
 #include <QString>
 #include <memory>
 
-#include "tools/mkcatalog/MarcRecord.h"
+#include "client/marclayout/MarcRecord.h"
 
 namespace MkCatalog {
 

@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
-#include "tools/mkcatalog/MarcRecord.h"
+#include "client/marclayout/MarcRecord.h"
 
 // The text of a record: which character set its bytes are in, and the stored form they become.
 namespace MkCatalog {

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "tools/mkcatalog/MarcRecord.h"
+#include "client/marclayout/MarcRecord.h"
 
 namespace MkCatalog {
 

@@ -1761,6 +1761,10 @@
         <translation>a time &quot;HH:MM&quot; is expected</translation>
     </message>
     <message>
+        <source>&quot;00:00&quot; non è un orario di chiusura: è atteso un orario da &quot;00:01&quot; a &quot;23:59&quot;, o &quot;&quot; per nessuna chiusura</source>
+        <translation>&quot;00:00&quot; is no closing time: a time from &quot;00:01&quot; to &quot;23:59&quot; is expected, or &quot;&quot; for no closing</translation>
+    </message>
+    <message>
         <source>è atteso un numero a 16 bit</source>
         <translation>a 16-bit number is expected</translation>
     </message>

@@ -6,9 +6,9 @@
 #include "client/browselist/views/DvInput.h"
 #include "client/browselist/views/FiltersFrmView.h"
 #include "client/browselist/views/FindFrmView.h"
-#include "client/browselist/views/LongScrollBar.h"
 #include "client/browselist/views/RowPicView.h"
 #include "client/mainwindow/MainFrmLayout.h"
+#include "platform/ui/widgets/LongScrollBar.h"
 
 BrowseListView::BrowseListView(QWidget* parent)
     : QWidget(parent),

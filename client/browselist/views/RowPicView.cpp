@@ -73,6 +73,13 @@ void RowPicView::keyPressEvent(QKeyEvent* event) {
         QWidget::keyPressEvent(event);
 }
 
+void RowPicView::wheelEvent(QWheelEvent* event) {
+    event->accept();
+    const qint32 notches = notches_.Take(*event);
+    if (notches != 0 && wheeled_)
+        wheeled_(notches);
+}
+
 void RowPicView::SetPointer(qint32 id) {
     switch (id) {
         case MainFrmBrowse::kPointerHand:

@@ -5,6 +5,7 @@
 
 #include "client/browselist/RowPicPort.h"
 #include "client/browselist/views/RowPicImage.h"
+#include "platform/ui/widgets/WheelNotches.h"
 
 // The rows' picture on the screen: draws into its backing image and shows it. A new size gives
 // a blank image and calls the resize handler, which draws the page again.
@@ -26,6 +27,10 @@ public:
     // Whether the window has used a key press already (it sees its controls' keys first): the
     // rows then leave it alone.
     using KeyTaken = std::function<bool(const QKeyEvent* event)>;
+    // The mouse wheel over the rows, in whole notches (positive towards the reader).
+    void SetWheelHandler(std::function<void(qint32 notches)> handler) {
+        wheeled_ = std::move(handler);
+    }
     void SetKeyTakenCheck(KeyTaken check) { taken_ = std::move(check); }
     const RowPicImage& Picture() const { return picture_; }
 
@@ -60,6 +65,7 @@ protected:
     // nor clicks again (a click that opened a list would open a key of the new one).
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
@@ -75,5 +81,7 @@ private:
     std::function<void()> clicked_;
     KeyHandler keyed_;
     KeyTaken taken_;
+    std::function<void(qint32)> wheeled_;
+    WheelNotches notches_;
     bool leftDown_ = false;
 };

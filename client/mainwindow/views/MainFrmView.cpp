@@ -113,7 +113,7 @@ MainFrmView::MainFrmView(qlcGlobals& globals, const MainFrmViewParts::Factory& p
       tipsWeb_(new WebEnginePane(this)),
       tlbrMain_(new QToolBar(this)),
       tlbrTips_(new QToolBar(this)),
-      vscrBrowse_(new QScrollBar(Qt::Vertical, this)),
+      vscrBrowse_(new LongScrollBar(this)),
       picAddress_(new QWidget(this)),
       cmbAddress_(new QComboBox(picAddress_)),
       lblHeading_(new QLabel(this)),
@@ -827,9 +827,8 @@ void MainFrmView::ToolbarChanged(Toolbar toolbar, const ToolbarModel& model) {
         case Toolbar::Main:
             ToolbarView::Fill(
                 *tlbrMain_, model, facesOf(model), faces_.Names,
-                [this](const QString& key) {
-                    if (const ToolbarModel::Button* button = logic_->tlbrMain.Find(key))
-                        logic_->tlbrMain_ButtonClick(button->Tag);
+                [this](const QString& key, qint32 position) {
+                    logic_->tlbrMain_ButtonPress(key, position);
                 },
                 facesOf(model, true));
             // A press anywhere on the toolbar, its buttons too, reaches its mouse-down event.
@@ -840,7 +839,7 @@ void MainFrmView::ToolbarChanged(Toolbar toolbar, const ToolbarModel& model) {
         case Toolbar::Tips:
             ToolbarView::Fill(
                 *tlbrTips_, model, facesOf(model), faces_.Names,
-                [this](const QString& key) { logic_->tlbrTips_ButtonClick(key); },
+                [this](const QString& key, qint32) { logic_->tlbrTips_ButtonClick(key); },
                 facesOf(model, true));
             break;
         case Toolbar::Other:
@@ -853,13 +852,15 @@ qint32 MainFrmView::EnableButtonLow(Toolbar toolbar, const QString& key, bool en
     QToolBar* bar = toolbar == Toolbar::Main   ? tlbrMain_
                     : toolbar == Toolbar::Tips ? tlbrTips_
                                                : &tools_->Toolbar();
+    // Every button of the command: buttons of one command share its key.
+    qint32 result = 1;
     for (QAction* action : bar->actions()) {
         if (!key.isEmpty() && action->objectName().compare(key, Qt::CaseInsensitive) == 0) {
             action->setEnabled(enabled);
-            return 0;
+            result = 0;
         }
     }
-    return 1;
+    return result;
 }
 
 bool MainFrmView::LoadBitmaps(const KxRegSvr::Database& database, const QString& language) {

@@ -9,6 +9,7 @@
 #include "client/mainwindow/views/MainFrmViewParts.h"
 #include "client/mainwindow/views/ToolbarFaces.h"
 #include "client/startup/MDIFrm.h"
+#include "platform/ui/widgets/LongScrollBar.h"
 
 #include <QPointer>
 
@@ -20,7 +21,6 @@ class PopupMenuView;
 class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
-class QScrollBar;
 class QStatusBar;
 class QToolBar;
 class ToolsFrmView;
@@ -59,7 +59,7 @@ public:
     QToolBar& MainToolbar() { return *tlbrMain_; }
     QToolBar& TipsToolbar() { return *tlbrTips_; }
     // The browse rows' scroll bar: it only shows the list's position.
-    QScrollBar& ScrollBar() { return *vscrBrowse_; }
+    LongScrollBar& ScrollBar() { return *vscrBrowse_; }
     QComboBox& AddressBox() { return *cmbAddress_; }
     // The line above the browse rows that says what the list holds (the layout shows it with
     // the rows when the view's flags ask for it).
@@ -159,7 +159,7 @@ private:
     WebEnginePane* tipsWeb_;
     QToolBar* tlbrMain_;
     QToolBar* tlbrTips_;
-    QScrollBar* vscrBrowse_;
+    LongScrollBar* vscrBrowse_;
     QWidget* picAddress_;
     QComboBox* cmbAddress_;
     QLabel* lblHeading_;

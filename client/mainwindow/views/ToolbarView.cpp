@@ -21,7 +21,8 @@ constexpr qint32 kStylePlaceholder = 4;
 }  // namespace
 
 void Fill(QToolBar& toolbar, const ToolbarModel& model, const QHash<QString, QImage>& faces,
-          const QHash<QString, QString>& names, std::function<void(const QString& key)> clicked,
+          const QHash<QString, QString>& names,
+          std::function<void(const QString& key, qint32 position)> clicked,
           const QHash<QString, QImage>& sharp) {
     // A reader on a button keeps the place: the page or list that finishes loading while the
     // arrows walk the toolbar rebuilds it, and the focus would fall to the page.
@@ -38,7 +39,9 @@ void Fill(QToolBar& toolbar, const ToolbarModel& model, const QHash<QString, QIm
             action->deleteLater();
     }
     QSize size;
+    qint32 position = 0;
     for (const ToolbarModel::Button& button : model.Buttons()) {
+        ++position;
         if (button.Style == kStyleSeparator) {
             toolbar.addSeparator();
             continue;
@@ -69,8 +72,8 @@ void Fill(QToolBar& toolbar, const ToolbarModel& model, const QHash<QString, QIm
         if (face.isNull())
             action->setText(button.Key);
         const QString key = button.Key;
-        QObject::connect(action, &QAction::triggered, &toolbar, [&toolbar, key, clicked] {
-            QTimer::singleShot(0, &toolbar, [key, clicked] { clicked(key); });
+        QObject::connect(action, &QAction::triggered, &toolbar, [&toolbar, key, position, clicked] {
+            QTimer::singleShot(0, &toolbar, [key, position, clicked] { clicked(key, position); });
         });
         toolbar.addAction(action);
         if (QWidget* widget = toolbar.widgetForAction(action)) {

@@ -40,7 +40,8 @@ void ToolsFrmView::Redraw(const QHash<QString, QImage>& faces, const QHash<QStri
                           const QHash<QString, QImage>& sharp) {
     ToolbarView::Fill(
         *tlbrOther_, main_.tlbrOther, faces, names,
-        [this](const QString& key) { form_.tlbrOther_ButtonClick(key); }, sharp);
+        [this](const QString& key, qint32 position) { form_.tlbrOther_ButtonClick(key, position); },
+        sharp);
 }
 
 void ToolsFrmView::ShowModal() {

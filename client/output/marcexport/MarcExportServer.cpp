@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "platform/components/RecordCursor.h"
-#include "tools/mkcatalog/FieldLayout.h"
+#include "client/marclayout/FieldLayout.h"
 
 namespace {
 

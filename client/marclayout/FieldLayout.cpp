@@ -1,10 +1,10 @@
-#include "tools/mkcatalog/FieldLayout.h"
+#include "client/marclayout/FieldLayout.h"
 
 #include <algorithm>
 #include <utility>
 #include <vector>
 
-#include "tools/mkcatalog/FieldCodes.h"
+#include "client/marclayout/FieldCodes.h"
 
 namespace MkCatalog {
 namespace {

@@ -3,7 +3,7 @@
 #include <QByteArray>
 
 #include "client/database/FieldEntry.h"
-#include "tools/mkcatalog/MarcRecord.h"
+#include "client/marclayout/MarcRecord.h"
 
 // How a UNIMARC record becomes a field array of internal codes, and back (docs/fields.md).
 namespace MkCatalog {
