@@ -123,11 +123,12 @@ Units written(const QByteArray& secret, quint8 form, quint8 extra, bool& whole) 
         case 15:
             return chars(extra % 2 == 0 ? base32(secret) : base32(secret).toLower());
         case 16: {
-            // Cut by empty markup tags.
+            // Cut by empty markup tags, with no blank beside them.
+            whole = true;
             Units units = chars(b64);
             for (qsizetype i = units.size() - 1 - extra % 7; i > 0; i -= 5)
                 units[i].prepend("<b></b>");
-            return units;
+            return {units.join()};
         }
         default:
             // A copy of a file encoded whole: the written form encoded again.

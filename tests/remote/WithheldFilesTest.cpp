@@ -432,6 +432,8 @@ TEST(WithheldFilesTest, OrdinaryFilesAreServed) {
              Zlibbed(QByteArray(4096, 'x'))},
         {"a page of empty tags", "pages/tags.htm",
          "<p>" + lines("Il barone rampante di Italo Calvino", 3, "<b></b>") + "</p>\n"},
+        {"a page of tags and escapes", "pages/esc.htm",
+         "<p>&#36;&amp;\\u0024 %24 \\x24 &#x41;&nbsp;\\24 <b>a1b2c3d4e5f6</b></p>\n"},
     };
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());

@@ -299,8 +299,12 @@ void SecretMatcher::Scan::Feed(const char* data, qsizetype size) {
             decoded_.Push(c);
             if (decoded_.Apart())
                 search(decoded_, false);
-            if ((kind & kAlnum) != 0)
+            if ((kind & kAlnum) != 0) {
                 letter(kSmall[c]);
+            } else if (tag_ == Tag::Outside && blank(c)) {
+                joinable_ = false;
+                tagJoins_ = false;
+            }
         } else {
             text(c);
         }
@@ -373,6 +377,11 @@ void SecretMatcher::Scan::search(const Ring<Run>& ring, bool textForm) {
 void SecretMatcher::Scan::letter(unsigned char c) {
     roll(text_, c, true);
     if (tag_ == Tag::Outside) {
+        if (tagJoins_) {
+            bare_.Part();
+            tagJoins_ = false;
+        }
+        joinable_ = true;
         bare_.Push(c);
         if (bare_.Apart())
             search(bare_, true);
@@ -381,8 +390,7 @@ void SecretMatcher::Scan::letter(unsigned char c) {
     if (tag_ == Tag::Opened) {
         if (std::isalpha(c) == 0) {
             tag_ = Tag::Outside;
-            bare_.Push(c);
-            search(bare_, true);
+            letter(c);
             return;
         }
         tag_ = Tag::Inside;
@@ -396,10 +404,12 @@ void SecretMatcher::Scan::letter(unsigned char c) {
 // What was taken for a tag is none: its letters are text.
 void SecretMatcher::Scan::tagWasText() {
     tag_ = Tag::Outside;
+    tagJoins_ = false;
     for (const char t : tagLetters_) {
         bare_.Push(static_cast<unsigned char>(t));
         search(bare_, true);
     }
+    joinable_ = !tagLetters_.empty();
     tagLetters_.clear();
 }
 
@@ -419,10 +429,14 @@ void SecretMatcher::Scan::textChar(std::uint32_t code) {
         if (code != '/')
             tag_ = Tag::Outside;
     } else if (code == '>' && tag_ == Tag::Inside) {
-        // A tag passed over: the text without tags parts from the text here.
+        // A tag passed over with no blank before it ("ab<b></b>cd", "ab+</span><span>cd"): the
+        // text without tags parts from the text there, unless a blank follows.
         tag_ = Tag::Outside;
         tagLetters_.clear();
-        bare_.Part();
+        tagJoins_ = joinable_;
+    } else if (tag_ == Tag::Outside && code < 0x80 && blank(static_cast<unsigned char>(code))) {
+        joinable_ = false;
+        tagJoins_ = false;
     }
 }
 
@@ -430,7 +444,9 @@ void SecretMatcher::Scan::textChar(std::uint32_t code) {
 void SecretMatcher::Scan::decoded(std::uint32_t code, bool escaped) {
     if (code < 0x100) {
         decoded_.Push(static_cast<unsigned char>(code));
-        if (escaped)
+        // A run of printable characters alone reads the same unescaped: the bytes' form parts
+        // from the plain one at a byte that needed its escape.
+        if (escaped && (code < 0x20 || code >= 0x7f))
             decoded_.Part();
         search(decoded_, false);
         return;

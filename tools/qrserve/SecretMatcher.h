@@ -131,6 +131,8 @@ public:
         enum class Tag { Outside, Opened, Inside };
         Tag tag_ = Tag::Outside;
         std::string tagLetters_;
+        bool joinable_ = false;  // a letter or digit since the text's last blank outside tags
+        bool tagJoins_ = false;  // tags passed over since, with no blank before them
         // The number being read.
         std::uint32_t number_ = 0;
         int numberDigits_ = 0;
