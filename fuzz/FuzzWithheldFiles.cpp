@@ -12,6 +12,7 @@
 #include <cstdlib>
 
 #include "FuzzFolder.h"
+#include "remote/Base32.h"
 #include "remote/KnownSecrets.h"
 #include "tools/qrserve/WithheldFiles.h"
 
@@ -46,22 +47,6 @@ Units eachChar(const QByteArray& text, const char* form, int base, int width) {
                 .arg(static_cast<int>(static_cast<unsigned char>(c)), width, base, QLatin1Char('0'))
                 .toLatin1());
     return units;
-}
-
-// RFC 4648 base32, padded: each five bytes as eight of A-Z and 2-7.
-QByteArray base32(const QByteArray& bytes) {
-    const char* const alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ234567";
-    QByteArray out;
-    for (qsizetype at = 0; at < bytes.size(); at += 5) {
-        const QByteArray group = bytes.mid(at, 5);
-        quint64 bits = 0;
-        for (qsizetype i = 0; i < 5; ++i)
-            bits = bits << 8 | (i < group.size() ? static_cast<unsigned char>(group[i]) : 0);
-        const qsizetype letters = (group.size() * 8 + 4) / 5;
-        for (qsizetype i = 0; i < 8; ++i)
-            out += i < letters ? alphabet[(bits >> (35 - 5 * i)) & 31] : '=';
-    }
-    return out;
 }
 
 // The secret written in form `form`; `whole` when it goes in as one piece (its bytes as they
@@ -121,7 +106,7 @@ Units written(const QByteArray& secret, quint8 form, quint8 extra, bool& whole) 
             return {"[" + numbers.join(extra % 3 == 0 ? ", " : ",") + "]"};
         }
         case 15:
-            return chars(extra % 2 == 0 ? base32(secret) : base32(secret).toLower());
+            return chars(extra % 2 == 0 ? Base32(secret) : Base32(secret).toLower());
         case 16: {
             // Cut by empty markup tags, with no blank beside them.
             whole = true;

@@ -8,6 +8,7 @@
 #include <QSslKey>
 #include <QTemporaryDir>
 
+#include "Base32.h"
 #include "Gzipped.h"
 #include "KnownSecrets.h"
 #include "platform/rtx/Bloom.h"
@@ -205,26 +206,10 @@ QByteArray numbers(const QByteArray& bytes, const QByteArray& between, bool hex 
     return out.join(between);
 }
 
-// RFC 4648 base32 with its padding: each five bytes as eight letters of A-Z and 2-7.
-QByteArray base32(const QByteArray& bytes) {
-    const char* const alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ234567";
-    QByteArray out;
-    for (qsizetype at = 0; at < bytes.size(); at += 5) {
-        const QByteArray group = bytes.mid(at, 5);
-        quint64 bits = 0;
-        for (qsizetype i = 0; i < 5; ++i)
-            bits = bits << 8 | (i < group.size() ? static_cast<unsigned char>(group[i]) : 0);
-        const qsizetype letters = (group.size() * 8 + 4) / 5;
-        for (qsizetype i = 0; i < 8; ++i)
-            out += i < letters ? alphabet[(bits >> (35 - 5 * i)) & 31] : '=';
-    }
-    return out;
-}
-
 TEST(WithheldFilesTest, TheTestsBase32IsRfc4648s) {
-    EXPECT_EQ(base32("f"), "MY======");
-    EXPECT_EQ(base32("foob"), "MZXW6YQ=");
-    EXPECT_EQ(base32("foobar"), "MZXW6YTBOI======");
+    EXPECT_EQ(Base32("f"), "MY======");
+    EXPECT_EQ(Base32("foob"), "MZXW6YQ=");
+    EXPECT_EQ(Base32("foobar"), "MZXW6YTBOI======");
 }
 
 struct Disguise {
@@ -332,10 +317,10 @@ TEST(WithheldFilesTest, DisguisedSecretsAreWithheld) {
         {"the key as signed bytes", "pages/key.js",
          "byte[] k = {" + numbers(key, ", ", false, true) + "};\n"},
         {"the key as numbers of a shell's od", "pages/key.txt", numbers(key, " ") + "\n"},
-        {"the key in base32", "pages/key.txt", base32(key) + "\n"},
+        {"the key in base32", "pages/key.txt", Base32(key) + "\n"},
         {"the key in base32, small letters over lines", "pages/key.txt",
-         lines(base32(key).toLower(), 8) + "\n"},
-        {"the hash in base32", "pages/key.txt", base32(KnownSecrets::Hash()) + "\n"},
+         lines(Base32(key).toLower(), 8) + "\n"},
+        {"the hash in base32", "pages/key.txt", Base32(KnownSecrets::Hash()) + "\n"},
         {"the registry gzipped, in base64", "pages/backup.txt",
          lines(Gzipped(registry).toBase64(), 76) + "\n"},
         {"the registry zlib-compressed, in base64", "pages/backup.txt",
@@ -420,7 +405,7 @@ TEST(WithheldFilesTest, OrdinaryFilesAreServed) {
              return script + "];\n";
          }()},
         {"text in base32", "pages/codes.txt",
-         lines(base32("Il barone rampante, Italo Calvino, Einaudi 1957"), 16) + "\n"},
+         lines(Base32("Il barone rampante, Italo Calvino, Einaudi 1957"), 16) + "\n"},
         {"words of base32's letters", "pages/codes.txt",
          "ABCDEFGHIJKLMNOPQRSTUVWXYZ234567 MZXW6YTBOIMZXW6YTBOI QRSTUVWXYZ234567ABCDEF\n"},
         {"text as escapes", "pages/esc.js",

@@ -259,12 +259,19 @@ void SecretMatcher::Scan::Feed(const char* data, qsizetype size) {
     // escapes, no tags) will ask for them: the search does not wait for memory at each letter.
     Rolling<kTextRun> ahead;
     const auto fetchAhead = [this, &ahead](unsigned char c) {
-        if ((kKinds[c] & kAlnum) == 0)
+        const unsigned char kind = kKinds[c];
+        if ((kind & kIntroducer) != 0) {
+            // Where escapes or tags may change the text, nothing is fetched for a run on.
+            ahead = {};
+            return;
+        }
+        if ((kind & kAlnum) == 0)
             return;
         const unsigned char out = ahead.Window[(ahead.Count - kTextRun) & 15];
         ahead.Hash = (ahead.Hash - out * matcher_.textTop_) * kBase + kSmall[c];
         ahead.Window[ahead.Count++ & 15] = kSmall[c];
-        __builtin_prefetch(matcher_.text_.WordOf(ahead.Hash));
+        if (ahead.Count >= static_cast<std::uint64_t>(kTextRun))
+            __builtin_prefetch(matcher_.text_.WordOf(ahead.Hash));
     };
     // A filter that the processor's nearer caches hold needs none of it.
     const qsizetype fetchEnd = matcher_.text_.Words.size() > kCachedWords ? size - kFetchAhead : 0;
