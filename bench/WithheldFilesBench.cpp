@@ -1,6 +1,8 @@
 // The served-file check's search for the server's secrets over 16 MiB of text, with the secrets
-// of a registry of one user and of 2000 (its cost should not grow with them), over plain text
-// lines and over a page dense with escapes; and the reading of 2000 users' secrets.
+// of a registry of one user and of 2000 (its cost should not grow with them), over one plain
+// text line repeated, over a list whose lines all differ (as a real file's: each position asks
+// the filter for another run) and over a page dense with escapes; and the reading of 2000 users'
+// secrets.
 #include <benchmark/benchmark.h>
 
 #include <QBuffer>
@@ -42,7 +44,33 @@ QByteArray registryOf(int users) {
     return json + "]}";
 }
 
-void search(benchmark::State& state, const QByteArray& line) {
+// A loans list whose every line differs: record number, date and title drawn from a fixed
+// sequence.
+QByteArray loansList() {
+    static const char* const kSyllables[] = {"ba", "ro", "ne", "ram", "pan", "te",  "cal", "vi",
+                                             "no", "it", "a",  "lo",  "sto", "ria", "del", "la"};
+    quint32 seed = 12345;
+    const auto next = [&seed] {
+        seed = seed * 1103515245 + 12345;
+        return seed >> 8;
+    };
+    QByteArray text;
+    text.reserve(kTextBytes + 256);
+    while (text.size() < kTextBytes) {
+        text += QByteArray::number(next() % 9999999).rightJustified(7, '0') + "\tPRESTITO\t" +
+                QByteArray::number(next() % 28 + 1) + "/" + QByteArray::number(next() % 12 + 1) +
+                "/" + QByteArray::number(1990 + next() % 40) + "\t";
+        const quint32 words = 3 + next() % 8;
+        for (quint32 w = 0; w < words; ++w) {
+            for (quint32 left = 1 + next() % 4; left > 0; --left)
+                text += kSyllables[next() % 16];
+            text += w + 1 < words ? ' ' : '\n';
+        }
+    }
+    return text;
+}
+
+void search(benchmark::State& state, const QByteArray& line, bool varied = false) {
     QTemporaryDir dir;
     QFile registry(dir.filePath("registry.json"));
     if (!registry.open(QIODevice::WriteOnly) ||
@@ -53,7 +81,7 @@ void search(benchmark::State& state, const QByteArray& line) {
     registry.close();
     WithheldFiles withheld;
     withheld.SetSecretSources({{}, {}, registry.fileName(), {}});
-    QByteArray text = repeated(line);
+    QByteArray text = varied ? loansList() : repeated(line);
     for (auto _ : state) {
         QBuffer buffer(&text);
         buffer.open(QIODevice::ReadOnly);
@@ -66,6 +94,11 @@ void BM_SearchText(benchmark::State& state) {
     search(state, "0000002\tPRESTITO\t15/01/2027\tIl barone rampante, Citt\xC3\xA0 alta\n");
 }
 BENCHMARK(BM_SearchText)->Arg(1)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+void BM_SearchVariedText(benchmark::State& state) {
+    search(state, {}, true);
+}
+BENCHMARK(BM_SearchVariedText)->Arg(1)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 void BM_SearchEscapes(benchmark::State& state) {
     search(state, "<p>&#36;&amp;\\u0024 %24 \\x24 &#x41;&nbsp;\\24 <b>a1b2c3d4e5f6</b></p>\n");

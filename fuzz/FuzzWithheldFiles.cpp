@@ -12,6 +12,7 @@
 #include <cstdlib>
 
 #include "FuzzFolder.h"
+#include "remote/Base32.h"
 #include "remote/KnownSecrets.h"
 #include "tools/qrserve/WithheldFiles.h"
 
@@ -48,13 +49,14 @@ Units eachChar(const QByteArray& text, const char* form, int base, int width) {
     return units;
 }
 
-// The secret written in form `form`; `raw` when its bytes go in as they are (never split).
-Units written(const QByteArray& secret, quint8 form, quint8 extra, bool& raw) {
-    raw = false;
+// The secret written in form `form`; `whole` when it goes in as one piece (its bytes as they
+// are, or as escapes or numbers, which are found only unsplit).
+Units written(const QByteArray& secret, quint8 form, quint8 extra, bool& whole) {
+    whole = false;
     const QByteArray b64 = secret.toBase64();
-    switch (form % 14) {
+    switch (form % 18) {
         case 0:
-            raw = true;
+            whole = true;
             return {secret};
         case 1:
             return chars(secret.toHex());
@@ -89,6 +91,30 @@ Units written(const QByteArray& secret, quint8 form, quint8 extra, bool& raw) {
             return eachChar(secret.toHex(), "\\%1 ", 16, 1);
         case 12:
             return eachChar(b64, "%%1", 16, 2);
+        case 13: {
+            // The bytes as escapes of a script or a link, or as a list of numbers.
+            whole = true;
+            const char* const forms[] = {"\\x%1", "\\u00%1", "%%1", "&#x%1;"};
+            return {eachChar(secret, forms[extra % 4], 16, 2).join()};
+        }
+        case 14: {
+            whole = true;
+            QByteArrayList numbers;
+            for (const char c : secret)
+                numbers.append(extra % 2 == 0 ? QByteArray::number(static_cast<unsigned char>(c))
+                                              : QByteArray::number(static_cast<signed char>(c)));
+            return {"[" + numbers.join(extra % 3 == 0 ? ", " : ",") + "]"};
+        }
+        case 15:
+            return chars(extra % 2 == 0 ? Base32(secret) : Base32(secret).toLower());
+        case 16: {
+            // Cut by empty markup tags, with no blank beside them.
+            whole = true;
+            Units units = chars(b64);
+            for (qsizetype i = units.size() - 1 - extra % 7; i > 0; i -= 5)
+                units[i].prepend("<b></b>");
+            return {units.join()};
+        }
         default:
             // A copy of a file encoded whole: the written form encoded again.
             return chars((extra % 2 == 0 ? secret.toHex() : b64).toBase64());

@@ -50,3 +50,15 @@ inline QByteArray GzippedZeros(qint64 count) {
     deflateEnd(&stream);
     return status == Z_STREAM_END ? out : QByteArray();
 }
+
+// `bytes` as a zlib stream holds them (78 9c ...), as a script's compress() writes them.
+inline QByteArray Zlibbed(const QByteArray& bytes) {
+    uLongf size = compressBound(static_cast<uLong>(bytes.size()));
+    QByteArray out(static_cast<qsizetype>(size), '\0');
+    if (compress2(reinterpret_cast<Bytef*>(out.data()), &size,
+                  reinterpret_cast<const Bytef*>(bytes.constData()),
+                  static_cast<uLong>(bytes.size()), Z_DEFAULT_COMPRESSION) != Z_OK)
+        return {};
+    out.resize(static_cast<qsizetype>(size));
+    return out;
+}

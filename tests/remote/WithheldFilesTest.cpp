@@ -8,6 +8,7 @@
 #include <QSslKey>
 #include <QTemporaryDir>
 
+#include "Base32.h"
 #include "Gzipped.h"
 #include "KnownSecrets.h"
 #include "platform/rtx/Bloom.h"
@@ -193,6 +194,24 @@ QByteArray everyCharacter(const QByteArray& text, const char* form, int base) {
     return out;
 }
 
+// Each byte of `bytes` as a number of the list, `between` between them ("143, 1, 254").
+QByteArray numbers(const QByteArray& bytes, const QByteArray& between, bool hex = false,
+                   bool signedBytes = false) {
+    QByteArrayList out;
+    for (const char c : bytes) {
+        const int value = signedBytes ? static_cast<signed char>(c) : static_cast<unsigned char>(c);
+        out.append(hex ? "0x" + QByteArray::number(value, 16).rightJustified(2, '0')
+                       : QByteArray::number(value));
+    }
+    return out.join(between);
+}
+
+TEST(WithheldFilesTest, TheTestsBase32IsRfc4648s) {
+    EXPECT_EQ(Base32("f"), "MY======");
+    EXPECT_EQ(Base32("foob"), "MZXW6YQ=");
+    EXPECT_EQ(Base32("foobar"), "MZXW6YTBOI======");
+}
+
 struct Disguise {
     const char* what;
     const char* name;
@@ -279,6 +298,46 @@ TEST(WithheldFilesTest, DisguisedSecretsAreWithheld) {
         {"the TLS key in a script", "pages/search.js", "const pem = `" + pemKey() + "`;\n"},
         {"the key in a JSON string of a script", "pages/search.js",
          "{\"key\": \"" + key64 + "\"}\n"},
+        {"the key's bytes as \\x escapes in a script", "pages/key.js",
+         "var k = \"" + everyCharacter(key, "\\x%1", 16) + "\";\n"},
+        {"the key's bytes as \\u00 escapes in a script", "pages/key.js",
+         "var k = '" + everyCharacter(key, "\\u00%1", 16) + "';\n"},
+        {"the key's bytes as %NN in a link", "pages/key.htm",
+         "<a href=\"unlock?k=" + everyCharacter(key, "%%1", 16).toUpper() + "\">x</a>\n"},
+        {"the key's bytes as HTML entities", "pages/key.htm",
+         "<p>" + everyCharacter(key, "&#%1;", 10) + "</p>\n"},
+        {"the key's bytes as CSS escapes", "pages/style.css",
+         "a::after { content: \"" + everyCharacter(key, "\\%1 ", 16) + "\" }\n"},
+        {"the key's bytes as a list of numbers", "pages/key.js",
+         "var k = [" + numbers(key, ",") + "];\n"},
+        {"the key in a Uint8Array", "pages/key.js",
+         "const k = new Uint8Array([" + numbers(key, ", ") + "]);\n"},
+        {"the key as hex numbers over lines", "pages/key.js",
+         "const k = [\n  " + numbers(key, ",\n  ", true) + "\n];\n"},
+        {"the key as signed bytes", "pages/key.js",
+         "byte[] k = {" + numbers(key, ", ", false, true) + "};\n"},
+        {"the key as numbers of a shell's od", "pages/key.txt", numbers(key, " ") + "\n"},
+        {"the key in base32", "pages/key.txt", Base32(key) + "\n"},
+        {"the key in base32, small letters over lines", "pages/key.txt",
+         lines(Base32(key).toLower(), 8) + "\n"},
+        {"the hash in base32", "pages/key.txt", Base32(KnownSecrets::Hash()) + "\n"},
+        {"the registry gzipped, in base64", "pages/backup.txt",
+         lines(Gzipped(registry).toBase64(), 76) + "\n"},
+        {"the registry zlib-compressed, in base64", "pages/backup.txt",
+         "registry: " + Zlibbed(registry).toBase64() + "\n"},
+        {"the registry gzipped in a data link", "pages/backup.htm",
+         "<a href=\"data:application/gzip;base64," + Gzipped(registry).toBase64() +
+             "\">copia</a>\n"},
+        {"the INI file zlib-compressed, in base64 in a script", "pages/data.js",
+         "const ini = \"" + Zlibbed(KnownSecrets::Ini()).toBase64() + "\";\n"},
+        {"the registry gzipped after a picture's last chunk", "images/logo.png",
+         png() + Gzipped(registry)},
+        {"the key zlib-compressed after a picture's last chunk", "images/logo.png",
+         png() + Zlibbed(key)},
+        {"a user's hash cut by empty tags", "pages/users.htm",
+         "<p>lettore " + lines(hash, 6, "<b></b>") + "</p>\n"},
+        {"a user's hash cut by spans", "pages/users.htm",
+         "<p>" + lines(hash, 10, "</span><span class=\"h\">") + "</p>\n"},
     };
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -333,6 +392,33 @@ TEST(WithheldFilesTest, OrdinaryFilesAreServed) {
         {"a picture", "images/logo.png", png()},
         {"a page with escapes", "pages/esc.htm",
          "<p>&#36;&amp;&#x41;\\u0024 %24 \\x24 &nbsp; 100% \\</p>\n"},
+        {"a script of number arrays", "pages/chart.js",
+         [] {
+             QByteArray script = "var rows = [\n";
+             for (int row = 0; row < 200; ++row) {
+                 QByteArray bytes;
+                 for (int i = 0; i < 24; ++i)
+                     bytes += static_cast<char>((row * 37 + i * i * 11) & 0xff);
+                 script += "  [" + numbers(bytes, ", ") + "],\n  new Uint8Array([" +
+                           numbers(bytes, ",", true) + "]),\n";
+             }
+             return script + "];\n";
+         }()},
+        {"text in base32", "pages/codes.txt",
+         lines(Base32("Il barone rampante, Italo Calvino, Einaudi 1957"), 16) + "\n"},
+        {"words of base32's letters", "pages/codes.txt",
+         "ABCDEFGHIJKLMNOPQRSTUVWXYZ234567 MZXW6YTBOIMZXW6YTBOI QRSTUVWXYZ234567ABCDEF\n"},
+        {"text as escapes", "pages/esc.js",
+         "var s = \"" + everyCharacter("Il barone rampante, 1957", "\\x%1", 16) + "\";\n"},
+        {"a page gzipped, in base64", "pages/page.txt",
+         lines(Gzipped("<html><body>Il barone rampante</body></html>").toBase64(), 76) + "\n"},
+        {"a picture with ordinary data after its last chunk", "images/logo.png",
+         png() + "Creato con GIMP\n" + Gzipped("<html><body>Aiuto</body></html>") +
+             Zlibbed(QByteArray(4096, 'x'))},
+        {"a page of empty tags", "pages/tags.htm",
+         "<p>" + lines("Il barone rampante di Italo Calvino", 3, "<b></b>") + "</p>\n"},
+        {"a page of tags and escapes", "pages/esc.htm",
+         "<p>&#36;&amp;\\u0024 %24 \\x24 &#x41;&nbsp;\\24 <b>a1b2c3d4e5f6</b></p>\n"},
     };
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -407,7 +493,7 @@ TEST(WithheldFilesTest, TheDemosFilesAreServedByTheirNames) {
 }
 
 // A gzip bomb is refused by its kind at its first piece, whatever the name it is asked by; the
-// content check alone stops unpacking at a bound, and any check stops at its deadline.
+// content check alone unpacks to a bound, and no further.
 TEST(WithheldFilesTest, TheCheckIsBounded) {
     const QByteArray bomb = GzippedZeros(WithheldFiles::kMostRead + (8 << 20));
     ASSERT_GT(bomb.size(), 1000);
@@ -422,20 +508,21 @@ TEST(WithheldFilesTest, TheCheckIsBounded) {
         EXPECT_FALSE(why.isEmpty());
         EXPECT_FALSE(why.contains("compressed")) << why.toStdString();
     }
-    // Nothing of a compressed file is unpacked to look for secrets.
+    // A server without secrets finds none in it.
     EXPECT_EQ(secretIn(withheld, bomb), "");
-    QByteArray page = "<html><body>Il barone rampante</body></html>";
-    QBuffer buffer(&page);
-    ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
-    EXPECT_EQ(withheld.SecretIn(buffer, QDeadlineTimer(0)), "a file too slow to check");
-    QFile file(dir.filePath("late.htm"));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(page) == page.size());
-    file.close();
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(withheld.Withholds(file, "late.htm", QDeadlineTimer(0)), "a file too slow to check");
-    // A check cut short keeps no verdict: the next one reads the file and serves it.
-    EXPECT_FALSE(withheld.Known(file, "late.htm"));
-    EXPECT_EQ(withheld.Withholds(file, "late.htm"), "");
+    // A stream is unpacked up to the bound: a secret within it is found, one past it is not.
+    SecretsFolder folder;
+    ASSERT_TRUE(folder.written);
+    WithheldFiles secrets;
+    secrets.SetSecretSources(folder.sources);
+    const QByteArray key = KnownSecrets::Key();
+    EXPECT_EQ(secretIn(secrets, Gzipped(QByteArray(1 << 20, '\0') + key)),
+              "it holds the credential key, compressed");
+    EXPECT_EQ(
+        secretIn(secrets, Gzipped(QByteArray(SecretMatcher::kMostUnpacked + 1024, '\0') + key)),
+        "");
+    // A picture that unpacks to more is served for what it holds.
+    EXPECT_EQ(withheldAs(secrets, dir, "images/bomb.png", png() + bomb), "");
 }
 
 // The verdict on a file is kept while the file stays as it is, for the name's kind it was

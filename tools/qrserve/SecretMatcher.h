@@ -4,22 +4,31 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
-// Finds the server's secrets in a file's content, in the forms a copy of them takes: their bytes,
-// hex (either case, any separators), base64 and base64url (at any offset of a longer encoding),
-// each also escaped in JSON, JavaScript, CSS, HTML or a URL and split across lines, strings or
-// comments, and their hex or base64 encoded once more in base64 (a copy of a file encoded whole).
-// Only secrets of random bytes are given (a key, a hash and its salt, an enciphered credential):
-// what is searched for is any run of kRawRun of their bytes, or of kTextRun letters and digits of
-// their hex or base64, which no ordinary file holds by chance.
+#include "tools/qrserve/StreamInflater.h"
+
+// Finds the server's secrets in a file's content, in the forms a copy of them takes, each one
+// step of a browser, a script or a shell away from the secret: their bytes, hex (either case,
+// any separators), base64 and base64url (at any offset of a longer encoding), base32, each also
+// escaped in JSON, JavaScript, CSS, HTML or a URL and split across lines, strings, comments or
+// markup, and their hex or base64 encoded once more in base64 (a copy of a file encoded whole);
+// their bytes written as escapes ("\x8f", "\u008f", "%8F", "&#143;") or as a list of numbers
+// ("[143, 1, 254]", "0x8f, 0x01"); and any of these in a zlib or gzip stream, as bytes (after a
+// picture's last chunk) or in base64 (a compressed copy written as text), unpacked within a
+// budget. Only secrets of random bytes are given (a key, a hash and its salt, an enciphered
+// credential): what is searched for is any run of kRawRun of their bytes, or of kTextRun letters
+// and digits of their written forms, which no ordinary file holds by chance.
 //
-// The content is read in two forms at once, each once: its bytes as they are, and its text
-// with escapes decoded, every character but ASCII letters and digits dropped and letters made
-// small. Both are searched with one rolling hash over a set of every run of the secrets' forms:
-// the cost is linear in the content's size, whatever it holds, and barely grows with the number
-// of secrets.
+// The content is read once, in several forms at once: its bytes as they are; its text with
+// escapes decoded, every character but ASCII letters and digits dropped and letters made small,
+// and the same without markup tags; its bytes with escapes decoded; the numbers it lists. Each is
+// searched with a hash over a set of every run of the secrets' forms, the last two only near an
+// escape or a number: the cost is linear in the content's size, whatever it holds, and barely
+// grows with the number of secrets. A compressed stream is unpacked one level, never a stream
+// within it.
 class SecretMatcher final {
 public:
     struct Secret {
@@ -29,6 +38,8 @@ public:
     static constexpr qsizetype kLeastBytes = 12;
     static constexpr int kRawRun = 12;
     static constexpr int kTextRun = 16;
+    // What the compressed streams of one content may unpack to, all told.
+    static constexpr qint64 kMostUnpacked = qint64{64} << 20;
 
     explicit SecretMatcher(const std::vector<Secret>& secrets);
     bool Empty() const { return names_.empty(); }
@@ -36,48 +47,144 @@ public:
     // One content read piece by piece.
     class Scan final {
     public:
-        explicit Scan(const SecretMatcher& matcher) : matcher_(matcher) {}
+        explicit Scan(const SecretMatcher& matcher, bool unpacks = true);
+        ~Scan();
+        Scan(const Scan&) = delete;
+        Scan& operator=(const Scan&) = delete;
         void Feed(const char* data, qsizetype size);
         // The secret the content holds ("it holds the credential key, written out"); "" when
         // none.
         QString Finish();
 
     private:
+        enum class Form { Bytes, Written, Compressed };
         // The last run's characters as a ring, and their hash.
+        template <int Run>
         struct Rolling {
-            std::array<unsigned char, kTextRun> Window{};
-            int At = 0;
-            int Filled = 0;
+            static_assert(Run <= 16);
+            std::array<unsigned char, 16> Window{};
+            std::uint64_t Count = 0;
             std::uint64_t Hash = 0;
         };
-        void text(unsigned char c);
-        void textChar(std::uint32_t code);
-        void escapeFailed();
+        // The last characters of a form searched only now and then: hashed when searched.
         template <int Run>
-        void roll(Rolling& rolling, unsigned char c, bool textForm);
+        struct Ring {
+            static constexpr std::uint64_t kMask = 15;
+            static_assert(Run <= 16);
+            std::array<unsigned char, 16> Window{};
+            std::uint64_t Count = 0;   // characters pushed
+            std::uint64_t Parted = 0;  // the count when the form last parted from the plain one
+            void Push(unsigned char c) { Window[Count++ & kMask] = c; }
+            void Part() { Parted = Count; }
+            void Clear() { Count = Parted = 0; }
+            // Whether its last run may differ from the plain form's.
+            bool Apart() const {
+                return Count >= static_cast<std::uint64_t>(Run) &&
+                       Count - Parted <= static_cast<std::uint64_t>(Run);
+            }
+            std::uint64_t Hash() const;
+        };
+        // A compressed stream being unpacked, and the scan of what it unpacks to.
+        struct Payload {
+            StreamInflater Inflater;
+            std::unique_ptr<Scan> Inner;
+        };
+
+        void byteRun(unsigned char c, unsigned char kind);
+        void text(unsigned char c);
+        void decoded(std::uint32_t code, bool escaped);
+        void textChar(std::uint32_t code);
+        void letter(unsigned char c);
+        void escapeFailed();
+        void numberEnd();
+        void tagWasText();
+        template <int Run>
+        void roll(Rolling<Run>& rolling, unsigned char c, bool textForm);
+        template <int Run>
+        void search(const Ring<Run>& ring, bool textForm);
+        void found(qint32 secret, Form form);
+
+        // Compressed streams: at their headers among the bytes, and in base64 text. Each opened
+        // is unpacked at once as far as the content goes, and the positions it took are passed
+        // over in the search for the next.
+        void byteHeader(unsigned char c, const unsigned char* piece, qsizetype at, qsizetype size);
+        void base64Head(const unsigned char* piece, qsizetype at, qsizetype size);
+        qsizetype bytesOn(const unsigned char* data, qsizetype size);
+        qsizetype base64On(const unsigned char* data, qsizetype size);
+        bool startPayload(std::unique_ptr<Payload>& payload);
+        qsizetype unpack(Payload& payload, const char* data, qsizetype size);
+        void flushBase64();
 
         const SecretMatcher& matcher_;
-        Rolling raw_;
-        Rolling text_;
+        const bool unpacks_;
+        Rolling<kRawRun> raw_;
+        Rolling<kTextRun> text_;
+        Ring<kTextRun> bare_;    // the text without markup tags
+        Ring<kRawRun> decoded_;  // the bytes with escapes decoded
+        Ring<kRawRun> numbers_;  // the numbers listed, one byte each
         qint32 found_ = -1;
-        bool textFound_ = false;
+        Form form_ = Form::Bytes;
         // An escape being read: its bytes so far ("\u00", "&#3").
         std::string escape_;
+        // A markup tag being passed over: its letters and digits, given back to the text without
+        // tags when it turns out none ("a<b" in a script).
+        enum class Tag { Outside, Opened, Inside };
+        Tag tag_ = Tag::Outside;
+        std::string tagLetters_;
+        bool joinable_ = false;  // a letter or digit since the text's last blank outside tags
+        bool tagJoins_ = false;  // tags passed over since, with no blank before them
+        // The number being read.
+        std::uint32_t number_ = 0;
+        int numberDigits_ = 0;
+        bool numberHex_ = false;
+        bool numberNegative_ = false;
+        bool numberWord_ = false;
+        bool numberOpen_ = false;  // a letter or digit since the last other character
+        // Compressed streams.
+        qint64 unpackBudget_ = kMostUnpacked;
+        std::unique_ptr<Payload> bytePayload_;
+        std::unique_ptr<Payload> base64Payload_;
+        // Positions of the piece being read up to which a stream took the bytes, or the base64
+        // characters.
+        qsizetype bytesTaken_ = 0;
+        qsizetype base64Taken_ = 0;
+        int base64Run_ = 0;  // characters of the base64 run read, -1 once it opens no stream
+        std::uint32_t base64Bits_ = 0;
+        int base64BitCount_ = 0;
+        enum class Base64 { Looking, Unpacking, Passing };  // passing: the rest of a run unpacked
+        Base64 base64_ = Base64::Looking;
+        std::string base64Bytes_;
     };
 
 private:
     // The runs of one form: their hashes (64-bit fingerprints, which stand for the runs: a file
     // that only shares a fingerprint with a secret is withheld, never one that holds a secret
-    // served), sorted, and a filter of one bit per hash that most positions stop at.
+    // served), mixed and sorted, with where each range of their first bits begins; and a filter
+    // of two bits per hash in one word, that nearly every position of a file stops at.
     struct Runs {
-        std::vector<std::pair<std::uint64_t, qint32>> Hashes;
-        std::vector<std::uint64_t> Bits;
+        std::vector<std::pair<std::uint64_t, qint32>> Added;
+        std::vector<std::uint64_t> Mixed;
+        std::vector<qint32> Secrets;
+        std::vector<quint32> Starts;  // by the first StartBits bits of a mixed hash
+        int StartBits = 0;
+        std::vector<std::uint64_t> Words;
         int Shift = 64;
-        void Add(std::uint64_t hash, qint32 secret) { Hashes.emplace_back(hash, secret); }
+        void Add(std::uint64_t hash, qint32 secret) { Added.emplace_back(hash, secret); }
         void Seal();
+        // One to one: an odd multiplier, which spreads a hash's bits upwards.
+        static std::uint64_t mixed(std::uint64_t hash) { return hash * 0x9E3779B97F4A7C15ULL; }
+        // Two bits of the word, from bits of the product below those that choose the word.
+        static std::uint64_t bitsOf(std::uint64_t mix) {
+            return (std::uint64_t{1} << ((mix >> 28) & 63)) |
+                   (std::uint64_t{1} << ((mix >> 34) & 63));
+        }
+        const std::uint64_t* WordOf(std::uint64_t hash) const {
+            return &Words[mixed(hash) >> Shift];
+        }
         bool MayHold(std::uint64_t hash) const {
-            const std::uint64_t slot = (hash * 0x9E3779B97F4A7C15ULL) >> Shift;
-            return (Bits[slot >> 6] & (std::uint64_t{1} << (slot & 63))) != 0;
+            const std::uint64_t mix = mixed(hash);
+            const std::uint64_t bits = bitsOf(mix);
+            return (Words[mix >> Shift] & bits) == bits;
         }
         // The secret of a run of hash `hash`; -1 when none.
         qint32 Find(std::uint64_t hash) const;
@@ -85,6 +192,7 @@ private:
     static std::uint64_t hashOf(const char* data, size_t size);
     void add(const std::string& form, bool textForm, qint32 secret);
     void addBase64(const QByteArray& bytes, qint32 secret);
+    void addBase32(const QByteArray& bytes, qint32 secret);
 
     std::vector<QString> names_;
     Runs raw_;

@@ -33,15 +33,12 @@ namespace {
 
 // Reads `device` to its end in pieces, each through the kind's check (when there is one) and
 // then the search for secrets; stops at the first piece that shows the file of no served kind.
-QString checkedWhole(QIODevice& device, ServedKind* kind, const SecretMatcher& secrets,
-                     const QDeadlineTimer& deadline) {
+QString checkedWhole(QIODevice& device, ServedKind* kind, const SecretMatcher& secrets) {
     SecretMatcher::Scan scan(secrets);
     QByteArray piece(WithheldFiles::kChunkBytes, Qt::Uninitialized);
     for (qint64 taken = 0;; taken += piece.size()) {
         if (taken > WithheldFiles::kMostRead)
             return QStringLiteral("a file too large to check");
-        if (deadline.hasExpired())
-            return QStringLiteral("a file too slow to check");
         const qint64 read = device.read(piece.data(), piece.size());
         if (read < 0)
             return QStringLiteral("unreadable");
@@ -66,10 +63,10 @@ void WithheldFiles::SetSecretSources(const ServerSecrets::Sources& sources) {
     verdicts_.clear();
 }
 
-QString WithheldFiles::SecretIn(QIODevice& device, const QDeadlineTimer& deadline) {
+QString WithheldFiles::SecretIn(QIODevice& device) {
     quint64 generation = 0;
     const std::shared_ptr<const SecretMatcher> secrets = secrets_.Current(generation);
-    return checkedWhole(device, nullptr, *secrets, deadline);
+    return checkedWhole(device, nullptr, *secrets);
 }
 
 bool WithheldFiles::stateOf(QFile& file, std::array<qint64, 7>& state) {
@@ -94,8 +91,7 @@ bool WithheldFiles::Known(QFile& file, const QString& asked) {
            found->second.Secrets == generation;
 }
 
-QString WithheldFiles::Withholds(QFile& file, const QString& asked,
-                                 const QDeadlineTimer& deadline) {
+QString WithheldFiles::Withholds(QFile& file, const QString& asked) {
     std::array<qint64, 7> state{};
     if (!stateOf(file, state))
         return QStringLiteral("unreadable");
@@ -117,13 +113,12 @@ QString WithheldFiles::Withholds(QFile& file, const QString& asked,
     if (!file.seek(0))
         return QStringLiteral("unreadable");
     ServedKind kind(asked);
-    QString why = checkedWhole(file, &kind, *secrets, deadline);
+    QString why = checkedWhole(file, &kind, *secrets);
     if (!file.seek(0) && why.isEmpty())
         why = QStringLiteral("unreadable");
     // A check cut short says nothing of the file: the next request checks it again.
     std::array<qint64, 7> after{};
-    if (why == QLatin1String("unreadable") || why == QLatin1String("a file too slow to check") ||
-        !stateOf(file, after) || after != state)
+    if (why == QLatin1String("unreadable") || !stateOf(file, after) || after != state)
         return why.isEmpty() ? QStringLiteral("a file that changed while it was checked") : why;
     const std::lock_guard<std::mutex> lock(mutex_);
     if (verdicts_.size() >= kMostVerdicts)

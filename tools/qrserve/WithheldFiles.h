@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QDeadlineTimer>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -25,9 +24,11 @@ class QIODevice;
 // asked for and its content (ServedKind).
 //
 // The whole file is read, in pieces of kChunkBytes, unless its start shows it is of no served
-// kind: the caller bounds its size first, and runs the check off the server's event loop. The
-// verdict is kept for the file as it is (device, inode, size, modification and change times) and
-// the secrets as they are, so that an unchanged file is not read again. Any thread may call.
+// kind: the caller bounds its size first, and runs the check off the server's event loop. Its
+// cost is bounded by the size (kMostRead, and as much unpacked), never by a clock: a file is not
+// withheld for the time its check takes on a busy server. The verdict is kept for the file as it
+// is (device, inode, size, modification and change times) and the secrets as they are, so that an
+// unchanged file is not read again. Any thread may call.
 class WithheldFiles final {
 public:
     // Adds the files at `paths`; paths that are empty or name no file are skipped.
@@ -38,22 +39,18 @@ public:
     void SetSecretSources(const ServerSecrets::Sources& sources);
 
     // Why the open `file`, asked for as `asked` (its name decides the kind it must be), is
-    // withheld, in a few words; "" when it is served. Also withheld when it cannot be read, or
-    // when its check outlasts `deadline` (a verdict then not kept). Leaves it at its start.
-    QString Withholds(QFile& file, const QString& asked,
-                      const QDeadlineTimer& deadline = QDeadlineTimer(kMostCheckMs));
+    // withheld, in a few words; "" when it is served. Also withheld when it cannot be read (a
+    // verdict then not kept). Leaves it at its start.
+    QString Withholds(QFile& file, const QString& asked);
     // Whether the verdict on `file` asked for as `asked` is known for the file as it is now.
     bool Known(QFile& file, const QString& asked);
-    // How long a file's check may take.
-    static constexpr qint64 kMostCheckMs = 15000;
 
     // The secret, in a few words, that what `device` (open, at its start) gives to its end
     // holds: "" when none, "unreadable" when it cannot be read whole.
     static constexpr qint64 kChunkBytes = 1 << 20;
     // What is read of a file at most (no reply carries more).
     static constexpr qint64 kMostRead = qint64{64} << 20;
-    // Past `deadline` the check gives up: "a file too slow to check".
-    QString SecretIn(QIODevice& device, const QDeadlineTimer& deadline = QDeadlineTimer::Forever);
+    QString SecretIn(QIODevice& device);
     // The verdicts kept at most; more forget them all.
     static constexpr size_t kMostVerdicts = 4096;
 
