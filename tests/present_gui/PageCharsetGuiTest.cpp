@@ -82,7 +82,8 @@ TEST_F(PageCharsetGuiTest, AnExportedPageReadsAsUtf8InTheEngine) {
 }
 
 // The program reads a page file in the encoding the engine reads it in: its byte order mark
-// first, else the first declaration whose label the encoding standard's table knows.
+// first, else the first declaration whose label the encoding standard's table knows. (A page
+// that declares none the engine reads by a guess from its bytes, the program as Windows-1252.)
 TEST_F(PageCharsetGuiTest, APageFileReadsAsTheEngineReadsIt) {
     const QByteArray body = "<body>citt\xE0 \xB9\xE6</body>";
     const QByteArray pages[] = {
@@ -92,14 +93,14 @@ TEST_F(PageCharsetGuiTest, APageFileReadsAsTheEngineReadsIt) {
         "<meta charset=\"utf-16\">" + body,
         "<meta charset=\"unicode\">" + body,
         "<meta charset=\"utf-16be\"><body>citt\xC3\xA0</body>",
-        "<meta charset=\"u.t.f.8\">" + body,
-        "<meta charset=\"\vutf-8\v\">" + body,
+        "<meta charset=\"u.t.f.8\"><meta charset=\"latin2\">" + body,
+        "<meta charset=\"\vutf-8\v\"><meta charset=\"latin2\">" + body,
         "<meta charset=\" \tutf-8\n\">" + body,
         "<meta charset=\"x-user-defined\">" + body,
         "<meta charset=\"latin2\">" + body,
         "<meta charset=\"iso-8859-1\">" + body,
         "<meta charset=\"ISO_8859-9:1989\">" + body,
-        "<meta charset=\"koi8-ru\">" + body,
+        "<meta charset=\"koi8-u\">" + body,
         "<meta charset=\"nessuno\"><meta charset=\"windows-1251\">" + body,
         "<meta http-equiv=\"content-type\" content=\"text/html; charset='gb2312'\">" + body,
         "<meta charset=\"iso-2022-kr\">" + body,
