@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "bench/RepeatedRecords.h"
 #include "tests/TestData.h"
 #include "tools/mkcatalog/CatalogBuilder.h"
 
@@ -70,6 +71,43 @@ void BM_BuildPeriouni(benchmark::State& state) {
     build(state, 1);
 }
 BENCHMARK(BM_BuildPeriouni)->Unit(benchmark::kMillisecond);
+
+// The 3,064 records, each title proper followed by a word of 1,000 letters of another script,
+// whose stored form the builder romanises.
+void buildWithRun(benchmark::State& state, const char16_t* letters) {
+    const QByteArray one = periouni();
+    if (one.isEmpty()) {
+        state.SkipWithError(TestData::SkipText().c_str());
+        return;
+    }
+    const QString run = QString::fromUtf16(letters);
+    QString word;
+    while (word.size() < 1000)
+        word += run.at(word.size() % run.size());
+    const QByteArray records =
+        BenchRecords::WithTitleRun(BenchRecords::ReadRecords(one), word.toUtf8());
+    for (auto _ : state) {
+        QTemporaryDir dir;
+        MkCatalog::BuildOptions options;
+        options.OutputFolder = dir.path();
+        MkCatalog::CatalogBuilder builder(options);
+        if (builder.Begin() || builder.AddData(records, QStringLiteral("runs")) ||
+            builder.Finish()) {
+            state.SkipWithError("the build failed");
+            return;
+        }
+    }
+}
+
+void BM_BuildPeriouniGreekRun(benchmark::State& state) {
+    buildWithRun(state, u"\u03BB\u03CC\u03B3\u03BF\u03C2\u1F01\u03B3\u03B9\u03BF\u03C3");
+}
+BENCHMARK(BM_BuildPeriouniGreekRun)->Unit(benchmark::kMillisecond);
+
+void BM_BuildPeriouniCyrillicRun(benchmark::State& state) {
+    buildWithRun(state, u"\u0444\u0438\u043B\u043E\u0441\u043E\u0444\u0456\u044F");
+}
+BENCHMARK(BM_BuildPeriouniCyrillicRun)->Unit(benchmark::kMillisecond);
 
 void BM_Build100k(benchmark::State& state) {
     build(state, 33);

@@ -28,6 +28,33 @@ QByteArray writeRecord(const std::vector<RawField>& fields) {
     return leader + directory + '\x1E' + data + '\x1D';
 }
 
+// The records with `words` after each first title proper, `id` after each identifier.
+QByteArray withTitleWords(const std::vector<std::vector<RawField>>& records, const QByteArray& id,
+                          const QByteArray& words) {
+    QByteArray out;
+    for (std::vector<RawField> fields : records) {
+        bool titled = false;
+        for (RawField& f : fields) {
+            if (f.Tag == "001") {
+                f.Body += id;
+            } else if (f.Tag == "200" && !titled) {
+                const qsizetype a = f.Body.indexOf(
+                    "\x1F"
+                    "a");
+                if (a >= 0) {
+                    qsizetype end = f.Body.indexOf('\x1F', a + 2);
+                    if (end < 0)
+                        end = f.Body.size();
+                    f.Body.insert(end, words);
+                    titled = true;
+                }
+            }
+        }
+        out += writeRecord(fields);
+    }
+    return out;
+}
+
 }  // namespace
 
 const QString& Periouni() {
@@ -60,29 +87,12 @@ std::vector<std::vector<RawField>> ReadRecords(const QByteArray& file) {
 }
 
 QByteArray CopyOf(const std::vector<std::vector<RawField>>& records, qint32 c) {
-    QByteArray out;
     const QByteArray suffix = QByteArray::number(c);
-    for (std::vector<RawField> fields : records) {
-        bool titled = false;
-        for (RawField& f : fields) {
-            if (f.Tag == "001") {
-                f.Body += '-' + suffix;
-            } else if (f.Tag == "200" && !titled) {
-                const qsizetype a = f.Body.indexOf(
-                    "\x1F"
-                    "a");
-                if (a >= 0) {
-                    qsizetype end = f.Body.indexOf('\x1F', a + 2);
-                    if (end < 0)
-                        end = f.Body.size();
-                    f.Body.insert(end, " v" + suffix);
-                    titled = true;
-                }
-            }
-        }
-        out += writeRecord(fields);
-    }
-    return out;
+    return withTitleWords(records, '-' + suffix, " v" + suffix);
+}
+
+QByteArray WithTitleRun(const std::vector<std::vector<RawField>>& records, const QByteArray& run) {
+    return withTitleWords(records, {}, ' ' + run);
 }
 
 QString Folder() {

@@ -20,6 +20,8 @@ std::vector<std::vector<RawField>> ReadRecords(const QByteArray& file);
 // Copy `c` of the records as ISO 2709: "-c" on the identifier, the word "v<c>" after the title
 // proper.
 QByteArray CopyOf(const std::vector<std::vector<RawField>>& records, qint32 c);
+// The records as ISO 2709 with `run` (UTF-8) and a blank before it after each title proper.
+QByteArray WithTitleRun(const std::vector<std::vector<RawField>>& records, const QByteArray& run);
 // Where the catalogues are kept: $QR_QUERYBENCH_DIR, else "qrove-querybench" in the system's
 // temp folder.
 QString Folder();

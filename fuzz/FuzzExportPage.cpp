@@ -1,10 +1,11 @@
 // Feeds arbitrary pages (Windows-1252, as the program writes them for its panes) to the export's
-// rewriting for a file the reader takes away: the result is UTF-8, holds no "DVQ:" link, which
-// would mean nothing outside the program, and a browser reading it takes it as UTF-8: the first
-// charset declaration its prescan finds in the file's first bytes, comments passed over, says so.
+// rewriting for a file the reader takes away: the result is UTF-8, holds no "DVQ:" link where a
+// page's parser finds links (one would mean nothing outside the program), and a browser reading
+// it takes it as UTF-8: the first charset declaration its prescan finds in the file's first
+// bytes, comments passed over, says so.
 #include <QByteArray>
-#include <QRegularExpression>
 #include <QStringDecoder>
+#include <QStringList>
 #include <cstdlib>
 #include <optional>
 #include <set>
@@ -182,6 +183,183 @@ private:
     size_t p_ = 0;
 };
 
+// The links of a page as an HTML parser's tokenizer finds them, written apart from the export's
+// own search: the start tags named "a" outside comments, other markup declarations and the text
+// of the elements whose content is not markup, each with its first "href" as written (character
+// references left as they are). Tags that the page ends inside of are no tags.
+class Links {
+public:
+    explicit Links(const QString& text) : s_(text) {}
+
+    // Whether a link's address, quoted, starts with "dvq:" after blanks, as the export knows
+    // the program's links.
+    bool AnyToProgram() {
+        while (p_ < s_.size()) {
+            if (s_[p_] != u'<') {
+                ++p_;
+                continue;
+            }
+            ++p_;
+            if (Ahead(u"!--")) {
+                Comment();
+            } else if (p_ < s_.size() && (s_[p_] == u'!' || s_[p_] == u'?')) {
+                Skip();
+            } else if (p_ < s_.size() && s_[p_] == u'/') {
+                ++p_;
+                if (p_ < s_.size() && Letter(s_[p_])) {
+                    Tag tag;
+                    (void)ReadTag(tag);
+                } else if (p_ < s_.size() && s_[p_] != u'>') {
+                    Skip();
+                } else if (p_ < s_.size()) {
+                    ++p_;
+                }
+            } else if (p_ < s_.size() && Letter(s_[p_])) {
+                Tag tag;
+                if (!ReadTag(tag))
+                    return false;
+                if (tag.name == u"a" && tag.quotedHref && ProgramAddress(tag.href))
+                    return true;
+                SkipText(tag.name);
+            }
+        }
+        return false;
+    }
+
+private:
+    struct Tag {
+        QString name;
+        QString href;
+        bool quotedHref = false;
+        bool hrefSeen = false;
+    };
+
+    static bool Blank(QChar c) {
+        return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f';
+    }
+    static bool Letter(QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
+    static QChar Low(QChar c) { return c >= u'A' && c <= u'Z' ? QChar(c.unicode() + 32) : c; }
+    bool Ahead(std::u16string_view what) const {
+        if (s_.size() - p_ < static_cast<qsizetype>(what.size()))
+            return false;
+        for (size_t k = 0; k < what.size(); ++k) {
+            if (Low(s_[p_ + static_cast<qsizetype>(k)]) != QChar(what[k]))
+                return false;
+        }
+        return true;
+    }
+    static bool ProgramAddress(const QString& href) {
+        qsizetype at = 0;
+        while (at < href.size() && (href[at] == u' ' || (href[at] >= u'\t' && href[at] <= u'\r')))
+            ++at;
+        return href.mid(at, 4).compare(u"dvq:", Qt::CaseInsensitive) == 0;
+    }
+
+    // Past a comment: "-->" or "--!>" ends it, and so do "<!-->" and "<!--->" at once.
+    void Comment() {
+        p_ += 3;
+        if (Ahead(u">")) {
+            ++p_;
+            return;
+        }
+        if (Ahead(u"->")) {
+            p_ += 2;
+            return;
+        }
+        for (; p_ < s_.size(); ++p_) {
+            if (Ahead(u"-->")) {
+                p_ += 3;
+                return;
+            }
+            if (Ahead(u"--!>")) {
+                p_ += 4;
+                return;
+            }
+        }
+    }
+    // Past a markup declaration, a processing instruction or a bad end tag: to the next ">".
+    void Skip() {
+        const qsizetype close = s_.indexOf(u'>', p_);
+        p_ = close < 0 ? s_.size() : close + 1;
+    }
+    // Past the text of an element whose content is text, to its end tag.
+    void SkipText(const QString& name) {
+        static const QStringList kTextOnly = {
+            QStringLiteral("script"),   QStringLiteral("style"),    QStringLiteral("title"),
+            QStringLiteral("textarea"), QStringLiteral("xmp"),      QStringLiteral("iframe"),
+            QStringLiteral("noembed"),  QStringLiteral("noframes"), QStringLiteral("noscript")};
+        if (name == u"plaintext") {
+            p_ = s_.size();
+            return;
+        }
+        if (!kTextOnly.contains(name))
+            return;
+        const QString end = QStringLiteral("</") + name;
+        for (qsizetype at = s_.indexOf(end, p_, Qt::CaseInsensitive); at >= 0;
+             at = s_.indexOf(end, at + 1, Qt::CaseInsensitive)) {
+            const qsizetype after = at + end.size();
+            if (after < s_.size() && (Blank(s_[after]) || s_[after] == u'/' || s_[after] == u'>')) {
+                p_ = at;
+                return;
+            }
+        }
+        p_ = s_.size();
+    }
+    // A start or end tag whose name starts at p_: false when the page ends inside it.
+    bool ReadTag(Tag& tag) {
+        for (; p_ < s_.size() && !Blank(s_[p_]) && s_[p_] != u'/' && s_[p_] != u'>'; ++p_)
+            tag.name += s_[p_] == QChar(0) ? QChar(QChar::ReplacementCharacter) : Low(s_[p_]);
+        for (;;) {
+            while (p_ < s_.size() && (Blank(s_[p_]) || s_[p_] == u'/'))
+                ++p_;
+            if (p_ >= s_.size())
+                return false;
+            if (s_[p_] == u'>') {
+                ++p_;
+                return true;
+            }
+            QString name(1, Low(s_[p_++]));
+            while (p_ < s_.size() && !Blank(s_[p_]) && s_[p_] != u'/' && s_[p_] != u'>' &&
+                   s_[p_] != u'=')
+                name += Low(s_[p_++]);
+            while (p_ < s_.size() && Blank(s_[p_]))
+                ++p_;
+            if (p_ >= s_.size())
+                return false;
+            QString value;
+            bool quoted = false;
+            if (s_[p_] == u'=') {
+                ++p_;
+                while (p_ < s_.size() && Blank(s_[p_]))
+                    ++p_;
+                if (p_ >= s_.size())
+                    return false;
+                if (s_[p_] == u'"' || s_[p_] == u'\'') {
+                    const QChar quote = s_[p_++];
+                    const qsizetype close = s_.indexOf(quote, p_);
+                    if (close < 0)
+                        return false;
+                    value = s_.mid(p_, close - p_);
+                    quoted = true;
+                    p_ = close + 1;
+                } else {
+                    while (p_ < s_.size() && !Blank(s_[p_]) && s_[p_] != u'>')
+                        value += s_[p_++];
+                }
+            }
+            // The first of two attributes of one name is the element's.
+            if (name == u"href" && !tag.hrefSeen) {
+                tag.hrefSeen = true;
+                tag.href = value;
+                tag.quotedHref = quoted;
+            }
+        }
+    }
+
+    const QString& s_;
+    qsizetype p_ = 0;
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -191,10 +369,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString text = utf8(file);
     if (utf8.hasError())
         std::abort();
-    static const QRegularExpression link(
-        QStringLiteral(R"(<a\b[^>]*?\bhref\s*=\s*(["'])\s*dvq:[^"']*\1[^>]*>(.*?)</a\s*>)"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-    if (text.contains(link))
+    if (Links(text).AnyToProgram())
         std::abort();
     const std::optional<std::string> declared =
         Prescan(std::string_view(file.constData(), static_cast<size_t>(file.size()))).First();

@@ -1,6 +1,9 @@
 // Feeds arbitrary text to the words splitter that the catalogue builder and the query runner
 // share, as a reader may type it into a words row: what the search will seek (the stored words)
-// and what the form given back shows (the words as written) must agree. Each word as written is
+// and what the form given back shows (the words as written) must agree. The stored words are
+// the runs of the stored text between the characters that the default sort form makes blanks,
+// found here apart from the splitter; a text that Windows-1252 holds whole is its own stored
+// text. Each word as written is
 // either the part of the text it was cut from, whole graphemes with every mark that goes with
 // its letters, or its stored word when no part gives it; either way it gives its stored word
 // alone, one for one; and no run of marks is kept past the cap that bounds the cost.
@@ -13,6 +16,7 @@
 
 #include "FuzzInput.h"
 #include "client/database/SearchLimits.h"
+#include "platform/rtx/SortTable.h"
 #include "platform/rtx/UtilityCodec.h"
 #include "platform/rtx/UtilityText.h"
 
@@ -72,6 +76,42 @@ bool isMark(char32_t c) {
            category == QChar::Mark_Enclosing;
 }
 
+// The words of a stored text: its runs of characters that the default sort form does not make
+// a blank.
+QStringList wordsOf(const QString& stored) {
+    const KxRtxOle::SortTable& table = KxRtxOle::SortTable::Default();
+    QStringList words;
+    QString word;
+    for (const QChar c : stored) {
+        if (table.Codes(c.unicode()) != u" ") {
+            word += c;
+            continue;
+        }
+        if (!word.isEmpty())
+            words.push_back(word);
+        word.clear();
+    }
+    if (!word.isEmpty())
+        words.push_back(word);
+    return words;
+}
+
+// Whether Windows-1252 has every character of the text: it is then stored as it is.
+bool inCp1252(const QString& text) {
+    static const QString kHigh = QStringLiteral(
+        "\u20AC\u201A\u0192\u201E\u2026\u2020\u2021\u02C6\u2030\u0160\u2039\u0152\u017D\u2018"
+        "\u2019\u201C\u201D\u2022\u2013\u2014\u02DC\u2122\u0161\u203A\u0153\u017E\u0178");
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) {
+        return c.unicode() < 0x80 || (c.unicode() >= 0xA0 && c.unicode() <= 0xFF) ||
+               kHigh.contains(c);
+    });
+}
+
+// The stored words of a text as the builder keeps them.
+QStringList storedWordsOf(const QString& text) {
+    return wordsOf(inCp1252(text) ? text : U::StoredForm(text));
+}
+
 qsizetype longestMarkRun(const QString& text) {
     qsizetype most = 0;
     qsizetype run = 0;
@@ -99,6 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(!U::IndexWords(text, words, &written, QDeadlineTimer(QDeadlineTimer::Forever),
                          SearchLimits::WordsMost),
           __LINE__);
+    check(words == storedWordsOf(capped), __LINE__);
     check(U::IndexWords(text) == words, __LINE__);
     check(written.size() == words.size(), __LINE__);
     if (words.size() > SearchLimits::WordsMost) {
@@ -124,8 +165,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         check(!word.isEmpty() && !asWritten.isEmpty(), __LINE__);
         // A stored word is a word of its own, and so is each word as written: the search seeks
         // the one the other stands for.
-        check(U::IndexWords(word) == QStringList{word}, __LINE__);
-        check(U::IndexWords(asWritten) == QStringList{word}, __LINE__);
+        check(storedWordsOf(word) == QStringList{word}, __LINE__);
+        check(storedWordsOf(asWritten) == QStringList{word}, __LINE__);
         check(longestMarkRun(asWritten) <= U::MostMarksInARun, __LINE__);
         qsizetype at = stored ? -1 : capped.indexOf(asWritten, from);
         // A stored word given back may also stand in the text, inside a grapheme.

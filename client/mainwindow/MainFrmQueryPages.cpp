@@ -20,7 +20,6 @@
 #include "platform/browser/MetaCharset.h"
 #include "platform/rtx/Err.h"
 #include "platform/rtx/ErrorNumbers.h"
-#include "platform/rtx/UtilityCodec.h"
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/rtx/UtilityFiles.h"
 #include "platform/session/QueryForm.h"
@@ -37,14 +36,6 @@ constexpr qint32 kErrPage = 20000;
 QString json(const QJsonValue& value) {
     return QString::fromUtf8(
         QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact).mid(1).chopped(1));
-}
-
-// The text of a page file as its author wrote it and the pane reads it: UTF-8 when it says so
-// where a browser looks, else Windows-1252.
-QString pageText(const QByteArray& bytes) {
-    if (MetaCharset::ReadsAsUtf8(bytes))
-        return QString::fromUtf8(bytes);
-    return KxRtxOle::Utility::FromCp1252(bytes);
 }
 
 }  // namespace
@@ -196,8 +187,8 @@ bool MainFrm::QueryResultCompleteHtml() {
                 "MainFrm", "Impossibile leggere il sorgente della pagina dei risultati: %1")
                 .arg(path));
     QString body;
-    if (QueryPageFill::ResultBody(QueryPageFill::SourceBody(pageText(file.readAll())), data, form,
-                                  *registry, registry->User().LanguageCode, body)) {
+    if (QueryPageFill::ResultBody(QueryPageFill::SourceBody(MetaCharset::PageText(file.readAll())),
+                                  data, form, *registry, registry->User().LanguageCode, body)) {
         return true;
     }
     window_.HtmlWeb().RunScript(QStringLiteral("document.body.innerHTML = %1;").arg(json(body)),

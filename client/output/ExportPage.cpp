@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <QCoreApplication>
 #include <QFile>
+#include <algorithm>
 #include <vector>
 
 #include "client/database/CatalogErrors.h"
@@ -162,12 +163,29 @@ QByteArray ForFile(const QByteArray& page) {
     // put after it.
     QByteArray file = WithoutProgramLinks(KxRtxOle::Utility::FromCp1252(page)).toUtf8();
     // Every declaration a browser's prescan finds says "utf-8" (comments stay as they are: a
-    // browser reads no declaration there).
+    // browser reads no declaration there), and it is its tag's only one. A meta tag that names a
+    // charset keeps no attribute twice: the prescan reads the first, the page engine the last.
     const MetaCharset::Scan all =
         MetaCharset::MayDeclare(file) ? MetaCharset::Prescan(file) : MetaCharset::Scan{};
-    for (auto it = all.declarations.rbegin(); it != all.declarations.rend(); ++it)
-        file.replace(it->start, it->end - it->start,
-                     it->bare ? QByteArray("=\"" + kUtf8 + '"') : kUtf8);
+    struct Edit {
+        qsizetype start;
+        qsizetype end;
+        QByteArray with;
+    };
+    std::vector<Edit> edits;
+    for (const MetaCharset::Declaration& declared : all.declarations) {
+        edits.push_back({declared.start, declared.end,
+                         declared.bare ? QByteArray("=\"" + kUtf8 + '"') : kUtf8});
+        for (const MetaCharset::Extent& other : declared.others)
+            edits.push_back({other.start, other.end, {}});
+    }
+    for (const MetaCharset::Extent& again : all.repeated)
+        edits.push_back({again.start, again.end, {}});
+    // From the last, so that each edit finds its place where the scan left it.
+    std::sort(edits.begin(), edits.end(),
+              [](const Edit& a, const Edit& b) { return a.start > b.start; });
+    for (const Edit& edit : edits)
+        file.replace(edit.start, edit.end - edit.start, edit.with);
     // A browser looks for it in the first bytes only: a page that declares none there gets one,
     // in its head, else where its html starts, else after its doctype, else first.
     const QByteArray meta = QByteArrayLiteral("<meta charset=\"utf-8\">");

@@ -8,8 +8,8 @@
 namespace ExportPage {
 
 // `page` (Windows-1252) as UTF-8: every charset declaration a browser's prescan finds says
-// "utf-8", and one stands within the bytes it reads (a page that declares none there gets one);
-// each "DVQ:" link is replaced by its text.
+// "utf-8" and is the only charset its tag names, and one stands within the bytes it reads (a
+// page that declares none there gets one); each "DVQ:" link is replaced by its text.
 QByteArray ForFile(const QByteArray& page);
 
 // Rewrites the page file `path` so; true on failure (recorded under `source`).

@@ -1,8 +1,9 @@
 #include "platform/browser/MetaCharset.h"
 
-#include <QStringDecoder>
 #include <algorithm>
 #include <optional>
+
+#include "platform/browser/EncodingLabels.h"
 
 namespace MetaCharset {
 
@@ -34,6 +35,7 @@ struct Attribute {
     qsizetype valueStart = 0;
     qsizetype valueEnd = 0;
     bool bare = false;  // no "=" followed: the value's place is just past the name
+    Extent extent;      // the whole attribute
 };
 
 // One attribute at `at` (moved past it), as the prescan's "get an attribute" reads it; none at a
@@ -47,6 +49,7 @@ std::optional<Attribute> NextAttribute(const QByteArray& page, qsizetype& at, qs
     if (at >= end || page[at] == '>')
         return std::nullopt;
     Attribute attribute;
+    attribute.extent.start = at;
     qsizetype nameLength = 0;
     for (;; ++at) {
         if (at >= end)
@@ -61,14 +64,14 @@ std::optional<Attribute> NextAttribute(const QByteArray& page, qsizetype& at, qs
             if (at >= end)
                 return std::nullopt;
             if (page[at] != '=') {
-                attribute.valueStart = attribute.valueEnd = nameEnd;
+                attribute.valueStart = attribute.valueEnd = attribute.extent.end = nameEnd;
                 attribute.bare = true;
                 return attribute;
             }
             break;
         }
         if (c == '/' || c == '>') {
-            attribute.valueStart = attribute.valueEnd = at;
+            attribute.valueStart = attribute.valueEnd = attribute.extent.end = at;
             attribute.bare = true;
             return attribute;
         }
@@ -91,6 +94,7 @@ std::optional<Attribute> NextAttribute(const QByteArray& page, qsizetype& at, qs
         if (at >= end)
             return std::nullopt;
         attribute.valueEnd = at++;
+        attribute.extent.end = at;
         return attribute;
     }
     attribute.valueStart = at;
@@ -100,7 +104,7 @@ std::optional<Attribute> NextAttribute(const QByteArray& page, qsizetype& at, qs
     }
     if (at >= end)
         return std::nullopt;
-    attribute.valueEnd = at;
+    attribute.valueEnd = attribute.extent.end = at;
     return attribute;
 }
 
@@ -133,16 +137,30 @@ std::optional<std::pair<qsizetype, qsizetype>> ContentCharset(const QByteArray& 
     }
 }
 
-// The declaration of the meta tag whose attributes start at `at` (moved to the tag's end).
-std::optional<Declaration> MetaDeclaration(const QByteArray& page, qsizetype& at, qsizetype end) {
+// The declaration of the meta tag whose attributes start at `at` (moved to the tag's end); the
+// attributes it repeats go to `repeated` when one of its attributes names a charset.
+std::optional<Declaration> MetaDeclaration(const QByteArray& page, qsizetype& at, qsizetype end,
+                                           std::vector<Extent>& repeated) {
     std::vector<QByteArray> names;
     bool gotPragma = false;
     std::optional<bool> needPragma;
     std::optional<Declaration> charset;
+    // Where the attribute read for the charset starts, and every one that names a charset.
+    qsizetype read = -1;
+    std::vector<Extent> naming;
+    std::vector<Extent> again;
+    bool namesCharset = false;
     while (std::optional<Attribute> attribute = NextAttribute(page, at, end)) {
-        if (std::find(names.begin(), names.end(), attribute->name) != names.end())
+        const bool namesOne = attribute->name == "charset" ||
+                              (attribute->name == "content" && ContentCharset(attribute->value));
+        namesCharset = namesCharset || namesOne;
+        if (std::find(names.begin(), names.end(), attribute->name) != names.end()) {
+            again.push_back(attribute->extent);
             continue;
+        }
         names.push_back(attribute->name);
+        if (namesOne)
+            naming.push_back(attribute->extent);
         if (attribute->name == "http-equiv") {
             gotPragma = gotPragma || attribute->value == "content-type";
         } else if (attribute->name == "content") {
@@ -150,15 +168,19 @@ std::optional<Declaration> MetaDeclaration(const QByteArray& page, qsizetype& at
                 if (const auto inside = ContentCharset(attribute->value)) {
                     const qsizetype start = attribute->valueStart + inside->first;
                     const qsizetype stop = attribute->valueStart + inside->second;
-                    charset = Declaration{start, stop, page.mid(start, stop - start), false};
+                    charset = Declaration{start, stop, page.mid(start, stop - start), false, {}};
+                    read = attribute->extent.start;
                     needPragma = true;
                 }
             }
         } else if (attribute->name == "charset") {
             charset = Declaration{
-                attribute->valueStart, attribute->valueEnd,
+                attribute->valueStart,
+                attribute->valueEnd,
                 page.mid(attribute->valueStart, attribute->valueEnd - attribute->valueStart),
-                attribute->bare};
+                attribute->bare,
+                {}};
+            read = attribute->extent.start;
             needPragma = false;
         }
     }
@@ -166,8 +188,14 @@ std::optional<Declaration> MetaDeclaration(const QByteArray& page, qsizetype& at
     // attribute could have changed the charset, and a browser's prescan gives such a tag up.
     if (at >= end)
         return std::nullopt;
+    if (namesCharset)
+        repeated.insert(repeated.end(), again.begin(), again.end());
     if (!needPragma || (*needPragma && !gotPragma))
         return std::nullopt;
+    for (const Extent& other : naming) {
+        if (other.start != read)
+            charset->others.push_back(other);
+    }
     return charset;
 }
 
@@ -191,7 +219,7 @@ Scan Prescan(const QByteArray& page, qsizetype limit) {
             (IsSpace(page[at + 5]) || page[at + 5] == '/')) {
             tagSeen = true;
             at += 5;
-            if (std::optional<Declaration> declared = MetaDeclaration(page, at, end))
+            if (std::optional<Declaration> declared = MetaDeclaration(page, at, end, scan.repeated))
                 scan.declarations.push_back(*declared);
             continue;
         }
@@ -240,17 +268,47 @@ bool MayDeclare(const QByteArray& page) {
     return false;
 }
 
-bool ReadsAsUtf8(const QByteArray& page) {
-    if (page.startsWith("\xEF\xBB\xBF"))
-        return true;
-    for (const Declaration& declared : Prescan(page, kPrescanBytes).declarations) {
-        const QByteArray label = declared.value.trimmed().toLower();
-        // A charset the browser does not know is passed over, as it passes it over.
-        if (!QStringDecoder(label.constData()).isValid())
-            continue;
-        return QStringDecoder(label.constData()).name() == QByteArrayView("UTF-8");
+QByteArray PageEncoding(const QByteArray& page, qsizetype* markBytes) {
+    if (markBytes != nullptr)
+        *markBytes = 0;
+    static const struct {
+        const char* mark;
+        qsizetype size;
+        const char* encoding;
+    } kMarks[] = {
+        {"\xEF\xBB\xBF", 3, "UTF-8"}, {"\xFE\xFF", 2, "UTF-16BE"}, {"\xFF\xFE", 2, "UTF-16LE"}};
+    for (const auto& mark : kMarks) {
+        if (page.startsWith(QByteArrayView(mark.mark, mark.size))) {
+            if (markBytes != nullptr)
+                *markBytes = mark.size;
+            return mark.encoding;
+        }
     }
-    return false;
+    for (const Declaration& declared : Prescan(page, kPrescanBytes).declarations) {
+        // A label the table does not know is passed over, as a browser passes it over.
+        const QByteArray encoding = EncodingLabels::Encoding(declared.value);
+        if (encoding.isEmpty())
+            continue;
+        // A page's own bytes cannot say that they are UTF-16: they were read as ASCII to be read.
+        if (encoding == "UTF-16LE" || encoding == "UTF-16BE")
+            return "UTF-8";
+        if (encoding == "x-user-defined")
+            return "windows-1252";
+        return encoding;
+    }
+    return {};
+}
+
+bool ReadsAsUtf8(const QByteArray& page) {
+    return PageEncoding(page) == "UTF-8";
+}
+
+QString PageText(const QByteArray& page) {
+    qsizetype mark = 0;
+    const QByteArray encoding = PageEncoding(page, &mark);
+    return EncodingLabels::Decoded(
+        mark > 0 ? page.mid(mark) : page,
+        encoding.isEmpty() ? QByteArrayView("windows-1252") : QByteArrayView(encoding));
 }
 
 }  // namespace MetaCharset

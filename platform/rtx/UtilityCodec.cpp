@@ -305,9 +305,16 @@ QString romanisedPiece(const QString& text, qsizetype contextStart, qsizetype st
     return QString(reinterpret_cast<const QChar*>(u.getBuffer() + from), at.limit - from);
 }
 
-// A romanised text longer than kPieceLetters * 2 is romanised in pieces of about kPieceLetters;
-// a piece of Thai, whose romanisation finds its words in a dictionary and has no place to cut,
-// runs to kThaiPieceMost. Each piece reads RomanisedReach letters either side as context.
+// A romanised text is romanised in pieces, each reading RomanisedReach letters either side as
+// its context. A piece ends where its two sides romanise apart, looked for about kLongPiece
+// letters on: every look romanises the letters around it, and a long piece keeps their cost a
+// small part of the piece's. A text whose rest is at most twice that is romanised whole. Where no
+// such end is found near there (a run that no real text has, as Greek vowels whose rough
+// breathings all move to the run's front), the text goes on in pieces of about kPieceLetters until
+// one ends where its sides romanise apart: ICU's rules cost more than the length of some runs,
+// and short pieces bound the cost of each letter. A piece of Thai, whose romanisation finds its
+// words in a dictionary and has no place to cut, runs to kThaiPieceMost.
+constexpr qsizetype kLongPiece = 1024;
 constexpr qsizetype kPieceLetters = 64;
 constexpr qsizetype kThaiPieceMost = 256;
 // The places looked at for a piece's end before one is taken as it comes.
@@ -331,13 +338,12 @@ bool pieceBoundary(const QString& text, qsizetype q) {
     return q >= text.size() || (!text.at(q).isLowSurrogate() && !isMark(codeAt(text, q)));
 }
 
-// Where the piece of `text` that begins at `start` ends.
-qsizetype pieceEnd(const QString& text, qsizetype start) {
-    const qsizetype n = text.size();
-    const qsizetype target = start + kPieceLetters;
-    const qsizetype low = start + kPieceLetters / 2;
+// Where a piece of about `letters` that begins at `start` ends where its sides romanise apart,
+// after a blank first, nearest that length first; -1 when none of the places looked at does.
+qsizetype apartEnd(const QString& text, qsizetype start, qsizetype letters) {
+    const qsizetype target = start + letters;
+    const qsizetype low = start + letters / 2;
     qint32 tries = 0;
-    // After a blank first, then anywhere, nearest the piece's length first.
     for (const bool afterBlank : {true, false}) {
         for (qsizetype q = target; q > low && tries < kPieceEndTries; --q) {
             if (text.at(q - 1).isSpace() != afterBlank || !pieceBoundary(text, q))
@@ -347,7 +353,18 @@ qsizetype pieceEnd(const QString& text, qsizetype start) {
                 return q;
         }
     }
-    // No place romanises apart (no real text): the piece is cut where it comes.
+    return -1;
+}
+
+// Where the short piece of `text` that begins at `start` ends: where its sides romanise apart
+// (`apart` set), else where it comes.
+qsizetype shortPieceEnd(const QString& text, qsizetype start, bool& apart) {
+    const qsizetype n = text.size();
+    const qsizetype found = apartEnd(text, start, kPieceLetters);
+    apart = found >= 0;
+    if (apart)
+        return found;
+    const qsizetype target = start + kPieceLetters;
     const qsizetype most =
         QChar::script(codeAt(text, target)) == QChar::Script_Thai ? start + kThaiPieceMost : target;
     qsizetype q = target;
@@ -368,8 +385,21 @@ QString Romanised(const QString& text, qsizetype from) {
     const qsizetype n = text.size();
     from = std::clamp<qsizetype>(from, 0, n);
     QString out;
+    // Short pieces go on until one ends where its sides romanise apart.
+    bool shortPieces = false;
     for (qsizetype start = from; start < n;) {
-        const qsizetype end = n - start <= 2 * kPieceLetters ? n : pieceEnd(text, start);
+        qsizetype end = n;
+        if (!shortPieces && n - start > 2 * kLongPiece) {
+            end = apartEnd(text, start, kLongPiece);
+            shortPieces = end < 0;
+        }
+        if (shortPieces) {
+            end = n;
+            bool apart = true;
+            if (n - start > 2 * kPieceLetters)
+                end = shortPieceEnd(text, start, apart);
+            shortPieces = !apart;
+        }
         // The first piece reads all that goes before it, as a text romanised whole does.
         qsizetype contextStart = start == from ? 0 : start - RomanisedReach;
         if (contextStart > 0 && text.at(contextStart).isLowSurrogate())

@@ -70,10 +70,11 @@ QString Romanised(const QString& text);
 // romanisation reads its letters in their context): where the romanisation of the whole text
 // reads nothing across `from`, the part of it that stands for text[from, end).
 // ICU's rules cost more than the text's length for some long runs (a run of Greek vowels whose
-// rough breathings all move to its front costs the square of it): a text longer than a few
-// dozen letters is romanised in pieces, each reading the letters on either side of it as its
-// context, cut where its two sides romanise as the whole does (after a blank where there is one)
-// or, in a run that has no such place (no real text), after a bounded number of letters.
+// rough breathings all move to its front costs the square of it): a text longer than a couple of
+// thousand letters is romanised in pieces of about a thousand, each reading the letters on either
+// side of it as its context, cut where its two sides romanise as the whole does (after a blank
+// where there is one); where no such place is near, in pieces of a few dozen letters until one
+// is, and in a run that has none (no real text) after a bounded number of letters.
 QString Romanised(const QString& text, qsizetype from);
 
 // How far ICU's romanisation reads on either side of a letter, with room to spare: its rules read

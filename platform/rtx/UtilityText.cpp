@@ -389,8 +389,10 @@ bool writtenWords(const QString& written, const QStringList& words, bool romanis
                   const QDeadlineTimer& stopAt, QStringList& out) {
     const std::vector<bool> graphemes = graphemeBoundaries(written);
     const auto boundary = [&graphemes](qsizetype at) { return graphemes[static_cast<size_t>(at)]; };
-    const auto empty = [&written](qsizetype from, qsizetype to) {
-        return partWords(written, from, to).isEmpty();
+    // The stored form of a grapheme left out at an end, which gives no word: it may still give
+    // the characters that part words ("?" for a letter Windows-1252 lacks), or nothing at all.
+    const auto alone = [&written](qsizetype from, qsizetype to) {
+        return StoredForm(written.mid(from, to - from));
     };
     const bool clocked = !stopAt.isForever();
     std::vector<qint8> cuts(romanised ? static_cast<size_t>(written.size()) + 1 : 0, -1);
@@ -433,7 +435,8 @@ bool writtenWords(const QString& written, const QStringList& words, bool romanis
             out += words.mid(k);
             return false;
         }
-        // Whether a grapheme left out at an end has more than blanks and punctuation.
+        // Whether a grapheme left out at an end gives nothing alone, and is no blank or
+        // punctuation: beside others it may give something.
         bool leftLetters = false;
         const auto breaks = [&written](qsizetype a, qsizetype b) {
             for (qsizetype i = a; i < b; ++i) {
@@ -447,9 +450,10 @@ bool writtenWords(const QString& written, const QStringList& words, bool romanis
             qsizetype next = first + 1;
             while (!boundary(next))
                 ++next;
-            if (!empty(first, next))
+            const QString stored = alone(first, next);
+            if (!storedWords(stored).isEmpty())
                 break;
-            leftLetters = leftLetters || !breaks(first, next);
+            leftLetters = leftLetters || (stored.isEmpty() && !breaks(first, next));
             first = next;
         }
         qsizetype last = to;
@@ -457,9 +461,10 @@ bool writtenWords(const QString& written, const QStringList& words, bool romanis
             qsizetype previous = last - 1;
             while (previous > first && !boundary(previous))
                 --previous;
-            if (!empty(previous, last))
+            const QString stored = alone(previous, last);
+            if (!storedWords(stored).isEmpty())
                 break;
-            leftLetters = leftLetters || !breaks(previous, last);
+            leftLetters = leftLetters || (stored.isEmpty() && !breaks(previous, last));
             last = previous;
         }
         // A romanised grapheme that gives nothing alone may count beside others (a kana repeat

@@ -72,6 +72,58 @@ TEST(ExportPageTest, PagesBecomeUtf8WithTheProgramsLinksAsText) {
         EXPECT_EQ(ExportPage::ForFile(c.page), c.file) << c.name;
 }
 
+// A tag that names a charset more than once is written with one name, UTF-8, and a tag that
+// names one keeps no attribute twice: the page engine reads such a tag by its later attributes,
+// where a browser's prescan takes the first.
+TEST(ExportPageTest, ATagNamingItsCharsetTwiceIsWrittenWithOneName) {
+    const struct {
+        const char* name;
+        QByteArray tag;
+        QByteArray written;
+    } cases[] = {
+        {"two charsets", "<meta charset=\"windows-1252\" charset=\"iso-8859-2\">",
+         "<meta charset=\"utf-8\" >"},
+        {"in capitals", "<META CHARSET=\"windows-1252\" charset=\"iso-8859-2\">",
+         "<META CHARSET=\"utf-8\" >"},
+        {"three, without quotes", "<meta charset=windows-1252 charset=iso-8859-2 charset='koi8-r'>",
+         "<meta charset=utf-8  >"},
+        {"two content types",
+         "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1252\" "
+         "content=\"text/html; charset=iso-8859-2\">",
+         "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\" >"},
+        {"a content type, then a charset",
+         "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1252\" "
+         "charset=\"iso-8859-2\">",
+         "<meta http-equiv=\"Content-Type\"  charset=\"utf-8\">"},
+        {"a charset, then a content type",
+         "<meta charset=\"windows-1252\" http-equiv=\"Content-Type\" "
+         "content=\"text/html; charset=iso-8859-2\">",
+         "<meta charset=\"utf-8\" http-equiv=\"Content-Type\" >"},
+        {"a content type without a charset stays",
+         "<meta http-equiv=\"Content-Type\" content=\"text/html\" charset=\"iso-8859-2\" "
+         "content=\"text/html; charset=koi8-r\">",
+         "<meta http-equiv=\"Content-Type\" content=\"text/html\" charset=\"utf-8\" >"},
+        {"a bare charset after one", "<meta charset=\"iso-8859-2\" charset>",
+         "<meta charset=\"utf-8\" >"},
+        {"a later content type without a charset",
+         "<meta content=\"text/html; charset=windows-1252\" http-equiv=\"Content-Type\" "
+         "content=\"text/html\">",
+         "<meta content=\"text/html; charset=utf-8\" http-equiv=\"Content-Type\" >"},
+        // The prescan reads no content type here, the engine reads one: it is read by neither.
+        {"the content type's http-equiv second",
+         "<meta http-equiv=\"x\" http-equiv=\"Content-Type\" "
+         "content=\"text/html; charset=iso-8859-2\">",
+         "<meta charset=\"utf-8\"><meta http-equiv=\"x\"  "
+         "content=\"text/html; charset=iso-8859-2\">"},
+    };
+    for (const auto& c : cases) {
+        const QByteArray page = "<html><head>" + c.tag + "</head><body>Citt\xE0</body></html>";
+        EXPECT_EQ(ExportPage::ForFile(page),
+                  "<html><head>" + c.written + "</head><body>Citt\xC3\xA0</body></html>")
+            << c.name;
+    }
+}
+
 // A browser looks for the declaration in the first 1024 bytes: one further on is rewritten, and
 // one goes into the head where the browser reads it.
 TEST(ExportPageTest, ADeclarationPastTheFirstBytesGetsOneBeforeThem) {

@@ -180,18 +180,24 @@ TEST(UtilityCodecTest, LongTextsRomaniseAsTheirSentences) {
     const auto words = [](const QString& stored) {
         return stored.split(QRegularExpression(QStringLiteral("[^\\w]+")), Qt::SkipEmptyParts);
     };
-    for (const char16_t* sentence : sentences) {
-        const QString one = QString::fromUtf16(sentence);
-        QStringList expected;
-        for (int i = 0; i < 40; ++i)
-            expected += words(StoredForm(one));
-        EXPECT_EQ(words(StoredForm(one.repeated(40))), expected) << one.toStdString();
+    // Hundreds of letters, and thousands (in pieces of about a thousand).
+    for (const int times : {40, 300}) {
+        for (const char16_t* sentence : sentences) {
+            const QString one = QString::fromUtf16(sentence);
+            QStringList expected;
+            for (int i = 0; i < times; ++i)
+                expected += words(StoredForm(one));
+            EXPECT_EQ(words(StoredForm(one.repeated(times))), expected) << one.toStdString();
+        }
     }
-    // Words of letters romanised one by one, without a blank in hundreds of letters.
-    for (const char16_t* word : {u"\u0444\u0456\u043B\u043E\u0441\u043E\u0444\u0456\u044F",
-                                 u"\u3042\u3044\u30AB\u30BF", u"\u10E5\u10D0\u10E0\u10D7"}) {
-        const QString one = QString::fromUtf16(word);
-        EXPECT_EQ(StoredForm(one.repeated(60)), StoredForm(one).repeated(60)) << one.toStdString();
+    // Words of letters romanised one by one, without a blank in hundreds or thousands of letters.
+    for (const int times : {60, 600}) {
+        for (const char16_t* word : {u"\u0444\u0456\u043B\u043E\u0441\u043E\u0444\u0456\u044F",
+                                     u"\u3042\u3044\u30AB\u30BF", u"\u10E5\u10D0\u10E0\u10D7"}) {
+            const QString one = QString::fromUtf16(word);
+            EXPECT_EQ(StoredForm(one.repeated(times)), StoredForm(one).repeated(times))
+                << one.toStdString();
+        }
     }
 }
 

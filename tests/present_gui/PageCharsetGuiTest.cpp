@@ -1,0 +1,120 @@
+// Pages as the page engine itself reads them: an exported page reads as UTF-8 whatever its
+// template declared, and the program reads a page file's text as the engine does.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include "PaneWait.h"
+#include "client/output/ExportPage.h"
+#include "platform/browser/MetaCharset.h"
+#include "platform/browser/webengine/WebEnginePane.h"
+
+namespace {
+
+class PageCharsetGuiTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        pane_.resize(600, 400);
+        pane_.show();
+    }
+
+    // The engine's encoding and body text of the page `bytes`, as "encoding|text".
+    QString EngineReading(const QByteArray& bytes) {
+        const QString path = dir_.filePath(QStringLiteral("pagina%1.htm").arg(++pages_));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        QSignalSpy loaded(&pane_, &WebEnginePane::PageLoaded);
+        pane_.Navigate(QUrl::fromLocalFile(path));
+        EXPECT_TRUE(loaded.wait(20000));
+        return PaneWait::Evaluate(pane_, QStringLiteral("document.characterSet + '|' + "
+                                                        "(document.body ? "
+                                                        "document.body.textContent : '')"))
+            .toString();
+    }
+
+    QTemporaryDir dir_;
+    WebEnginePane pane_;
+    int pages_ = 0;
+};
+
+}  // namespace
+
+// A template may name its charset more than once in a tag, in any case, in a charset attribute or
+// a content type: the file written names UTF-8 alone, and the engine reads its words right.
+TEST_F(PageCharsetGuiTest, AnExportedPageReadsAsUtf8InTheEngine) {
+    const QByteArray words = "citt\xE0 caf\xE9";
+    const QByteArray tags[] = {
+        "<meta charset=\"windows-1252\">",
+        "<meta charset=\"windows-1252\" charset=\"iso-8859-2\">",
+        "<META CHARSET=\"windows-1252\" charset=\"iso-8859-2\">",
+        "<meta charset=windows-1252 charset=iso-8859-2 charset='koi8-r'>",
+        "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1252\" "
+        "content=\"text/html; charset=iso-8859-2\">",
+        "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1252\" "
+        "charset=\"iso-8859-2\">",
+        "<meta charset=\"windows-1252\" http-equiv=\"Content-Type\" "
+        "content=\"text/html; charset=iso-8859-2\">",
+        "<meta content=\"text/html; charset=iso-8859-2\" http-equiv=\"Content-Type\" "
+        "CONTENT=\"text/html; charset=koi8-r\">",
+        "<meta charset=\"x-user-defined\" charset=\"iso-8859-2\">",
+        "<meta content=\"text/html; charset=windows-1252\" http-equiv=\"Content-Type\" "
+        "content=\"text/html\">",
+        "<meta http-equiv=\"x\" http-equiv=\"Content-Type\" "
+        "content=\"text/html; charset=iso-8859-2\">",
+        "<meta http-equiv=\"Content-Type\" http-equiv=\"x\" "
+        "content=\"text/html; charset=iso-8859-2\">",
+        "<meta charset=\"utf-16\">",
+        "<meta content=\"text/html; charset=iso-8859-2\">",
+        "",
+    };
+    for (const QByteArray& tag : tags) {
+        const QByteArray page =
+            "<html><head>" + tag + "<title>t</title></head><body>" + words + "</body></html>";
+        const QByteArray file = ExportPage::ForFile(page);
+        EXPECT_EQ(EngineReading(file), QStringLiteral("UTF-8|citt\u00E0 caf\u00E9"))
+            << file.constData();
+    }
+}
+
+// The program reads a page file in the encoding the engine reads it in: its byte order mark
+// first, else the first declaration whose label the encoding standard's table knows. (A page
+// that declares none the engine reads by a guess from its bytes, the program as Windows-1252.)
+TEST_F(PageCharsetGuiTest, APageFileReadsAsTheEngineReadsIt) {
+    const QByteArray body = "<body>citt\xE0 \xB9\xE6</body>";
+    const QByteArray pages[] = {
+        "\xEF\xBB\xBF<meta charset=\"windows-1252\"><body>citt\xC3\xA0</body>",
+        QByteArray("\xFF\xFE<\0b\0>\0\xE0\0\x01\x01<\0/\0b\0>\0", 20),
+        QByteArray("\xFE\xFF\0<\0b\0>\0\xE0\x01\x01\0<\0/\0b\0>", 20),
+        "<meta charset=\"utf-16\">" + body,
+        "<meta charset=\"unicode\">" + body,
+        "<meta charset=\"utf-16be\"><body>citt\xC3\xA0</body>",
+        "<meta charset=\"u.t.f.8\"><meta charset=\"latin2\">" + body,
+        "<meta charset=\"\vutf-8\v\"><meta charset=\"latin2\">" + body,
+        "<meta charset=\" \tutf-8\n\">" + body,
+        "<meta charset=\"x-user-defined\">" + body,
+        "<meta charset=\"latin2\">" + body,
+        "<meta charset=\"iso-8859-1\">" + body,
+        "<meta charset=\"ISO_8859-9:1989\">" + body,
+        "<meta charset=\"koi8-u\">" + body,
+        "<meta charset=\"nessuno\"><meta charset=\"windows-1251\">" + body,
+        "<meta http-equiv=\"content-type\" content=\"text/html; charset='gb2312'\">" + body,
+        "<meta charset=\"iso-2022-kr\">" + body,
+    };
+    for (const QByteArray& page : pages) {
+        const QString engine = EngineReading(page);
+        const QByteArray encoding = MetaCharset::PageEncoding(page);
+        EXPECT_EQ(QString::fromLatin1(encoding).toLower(), engine.section(u'|', 0, 0).toLower())
+            << page.toHex().constData();
+        // The engine's text of the body, beside the program's text of the whole page.
+        const QString text = MetaCharset::PageText(page);
+        const QString engineText = engine.section(u'|', 1);
+        EXPECT_TRUE(text.contains(engineText))
+            << page.toHex().constData() << " " << text.toStdString() << " / "
+            << engineText.toStdString();
+    }
+}
