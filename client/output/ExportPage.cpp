@@ -66,17 +66,24 @@ qsizetype SkipBlanks(const QString& text, qsizetype at) {
     return at;
 }
 
-// Blanks between a tag's attributes, as a page's parser counts them.
-bool IsTagBlank(QChar c) {
-    const char16_t u = c.unicode();
-    return u == u' ' || u == u'\t' || u == u'\n' || u == u'\f' || u == u'\r';
+// Where the quote of a program's address (`href = "dvq:...`) that starts at `at` stands; -1 when
+// none starts there.
+qsizetype ProgramHrefQuote(const QString& text, qsizetype at) {
+    if ((at > 0 && IsAsciiWordChar(text[at - 1])) || !AsciiAt(text, at, QLatin1StringView("href")))
+        return -1;
+    qsizetype p = SkipBlanks(text, at + 4);
+    if (p >= text.size() || text[p] != u'=')
+        return -1;
+    p = SkipBlanks(text, p + 1);
+    if (p >= text.size() || (text[p] != u'"' && text[p] != u'\''))
+        return -1;
+    return AsciiAt(text, SkipBlanks(text, p + 1), QLatin1StringView("dvq:")) ? p : -1;
 }
 
-// The tag whose attributes start at `body`, read as a page's parser reads it: attribute by
-// attribute, a quoted value running to its closing quote, so that a ">" inside a value does not
-// end the tag (the tag runs to the text's end when a quote is never closed), and an "=" that
-// starts an attribute is part of its name. It is the program's link when one of its own
-// attributes, not text inside a value, is an "href" whose quoted address is "dvq:".
+// The tag whose attributes start at `body`, read as a page's parser reads it: it ends at the
+// first ">" outside a quoted value (the text's end when a value's quote is never closed), and it
+// is the program's link when one of its own attributes, not text inside a value, is an address
+// "dvq:".
 struct TagRead {
     qsizetype end;
     bool program;
@@ -86,41 +93,25 @@ TagRead ReadTag(const QString& text, qsizetype body) {
     const qsizetype n = text.size();
     bool program = false;
     qsizetype p = body;
-    while (true) {
-        // Before an attribute's name.
-        while (p < n && (IsTagBlank(text[p]) || text[p] == u'/'))
-            ++p;
-        if (p >= n)
-            return {n, program};
-        if (text[p] == u'>')
+    while (p < n) {
+        const QChar c = text[p];
+        if (c == u'>')
             return {p, program};
-        // The name: its first character may be anything, "=" too.
-        const qsizetype name = p++;
-        while (p < n && !IsTagBlank(text[p]) && text[p] != u'/' && text[p] != u'>' &&
-               text[p] != u'=')
-            ++p;
-        const bool isHref = p - name == 4 && AsciiAt(text, name, QLatin1StringView("href"));
-        while (p < n && IsTagBlank(text[p]))
-            ++p;
-        if (p >= n || text[p] != u'=')
-            continue;
-        // The value.
-        ++p;
-        while (p < n && IsTagBlank(text[p]))
-            ++p;
-        if (p < n && (text[p] == u'"' || text[p] == u'\'')) {
-            const qsizetype closed = text.indexOf(text[p], p + 1);
-            if (isHref && AsciiAt(text, SkipBlanks(text, p + 1), QLatin1StringView("dvq:")) &&
-                (closed < 0 || SkipBlanks(text, p + 1) < closed))
-                program = true;
-            if (closed < 0)
-                return {n, program};
-            p = closed + 1;
+        if (c == u'=') {
+            p = SkipBlanks(text, p + 1);
+            if (p < n && (text[p] == u'"' || text[p] == u'\'')) {
+                const qsizetype closed = text.indexOf(text[p], p + 1);
+                if (closed < 0)
+                    return {n, program};
+                p = closed + 1;
+            }
             continue;
         }
-        while (p < n && !IsTagBlank(text[p]) && text[p] != u'>')
-            ++p;
+        if (!program && ProgramHrefQuote(text, p) >= 0)
+            program = true;
+        ++p;
     }
+    return {n, program};
 }
 
 // `text` with each link to the program ("<a ... href="dvq:...">...</a>") replaced by its own

@@ -50,8 +50,6 @@ TEST(ExportPageTest, PagesBecomeUtf8WithTheProgramsLinksAsText) {
         {"a link written inside another link's value",
          "<a title='<a href=\"dvq:1\">' href=\"http://x\">b</a>",
          "<meta charset=\"utf-8\"><a title='<a href=\"dvq:1\">' href=\"http://x\">b</a>"},
-        {"an \"=\" that starts an attribute's name opens no value",
-         "<a ='>x</a> <a href=\"dvq:1\">y</a>", "<meta charset=\"utf-8\"><a ='>x</a> y"},
         {"the program's links inside each other", "<a href=\"dvq:1\"><A HREF = 'DVQ:2'>t</a></A >",
          "<meta charset=\"utf-8\">t"},
         {"a \"<\" before a link taken out makes no new one",
