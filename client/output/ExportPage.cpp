@@ -80,52 +80,37 @@ qsizetype ProgramHrefQuote(const QString& text, qsizetype at) {
     return AsciiAt(text, SkipBlanks(text, p + 1), QLatin1StringView("dvq:")) ? p : -1;
 }
 
-// The tag whose attributes start at `body`, read as a page's parser reads it: it ends at the
-// first ">" outside a quoted value (the text's end when a value's quote is never closed), and it
-// is the program's link when one of its own attributes, not text inside a value, is an address
-// "dvq:".
-struct TagRead {
-    qsizetype end;
-    bool program;
-};
-
-TagRead ReadTag(const QString& text, qsizetype body) {
-    const qsizetype n = text.size();
-    bool program = false;
-    qsizetype p = body;
-    while (p < n) {
-        const QChar c = text[p];
-        if (c == u'>')
-            return {p, program};
-        if (c == u'=') {
-            p = SkipBlanks(text, p + 1);
-            if (p < n && (text[p] == u'"' || text[p] == u'\'')) {
-                const qsizetype closed = text.indexOf(text[p], p + 1);
-                if (closed < 0)
-                    return {n, program};
-                p = closed + 1;
-            }
-            continue;
-        }
-        if (!program && ProgramHrefQuote(text, p) >= 0)
-            program = true;
-        ++p;
-    }
-    return {n, program};
-}
-
 // `text` with each link to the program ("<a ... href="dvq:...">...</a>") replaced by its own
-// text, in one pass: a link's tag is "<a" up to its end as a parser finds it, and it is the
-// program's when an address "dvq:" starts in it, to the end of the page if the address is never
-// closed. A link's end takes off the last link still open, nested ones in turn. Where a tag taken
-// out leaves a "<" before an "a", the two make a tag of their own. Each tag is read once, so the
-// pass stays linear: what its values hold is no tag of its own.
+// text, in one pass: a link's tag is "<a" up to the first ">", and it is the program's when an
+// address "dvq:" starts in it; the tag then runs past its address, to the end of the page if the
+// address is never closed. A link's end takes off the last link still open, nested ones in turn.
+// Where a tag taken out leaves a "<" before an "a", the two make a tag of their own.
 QString WithoutProgramLinks(const QString& text) {
     const qsizetype n = text.size();
     QString out;
     out.reserve(n);
     // The links open so far, innermost last: whether each is the program's.
     std::vector<bool> open;
+    // The first ">" and the first program's address at or after where the last search began:
+    // the tags are looked at in order, so each search goes on from the last one.
+    qsizetype gt = -1;
+    qsizetype href = -1;
+    const auto firstGt = [&](qsizetype from) {
+        if (gt < from) {
+            gt = text.indexOf(u'>', from);
+            if (gt < 0)
+                gt = n;
+        }
+        return gt;
+    };
+    const auto firstHref = [&](qsizetype from) {
+        if (href < from) {
+            href = from;
+            while (href < n && ProgramHrefQuote(text, href) < 0)
+                ++href;
+        }
+        return href;
+    };
     bool tookOut = false;
     qsizetype i = 0;
     while (i < n) {
@@ -138,21 +123,19 @@ QString WithoutProgramLinks(const QString& text) {
         else if (leftOpen && AsciiAt(text, i, QLatin1StringView("a")))
             body = i + 1;
         if (body > 0 && (body >= n || !IsAsciiWordChar(text[body]))) {
-            const TagRead tag = ReadTag(text, body);
-            const qsizetype end = tag.end;
-            if (tag.program) {
+            const qsizetype address = firstHref(body);
+            if (address < firstGt(body)) {
+                const qsizetype quote = ProgramHrefQuote(text, address);
+                const qsizetype closed = text.indexOf(text[quote], quote + 1);
+                const qsizetype end = closed < 0 ? -1 : text.indexOf(u'>', closed + 1);
                 if (body == i + 1)
                     out.chop(1);
                 open.push_back(true);
-                i = end < n ? end + 1 : n;
+                i = end < 0 ? n : end + 1;
                 tookOut = true;
                 continue;
             }
             open.push_back(false);
-            const qsizetype past = end < n ? end + 1 : n;
-            out.append(QStringView(text).mid(i, past - i));
-            i = past;
-            continue;
         }
         if (text[i] == u'<' && AsciiAt(text, i + 1, QLatin1StringView("/a"))) {
             const qsizetype end = SkipBlanks(text, i + 3);

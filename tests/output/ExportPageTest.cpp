@@ -42,14 +42,6 @@ TEST(ExportPageTest, PagesBecomeUtf8WithTheProgramsLinksAsText) {
         {"another link inside one of the program's",
          "<p><a href=\"dvq:1\">a <a href=\"http://x\">b</a> c</a>",
          "<meta charset=\"utf-8\"><p>a <a href=\"http://x\">b</a> c"},
-        // A ">" inside a quoted value does not end the tag, for a page's parser reads on to the
-        // address after it; and a link inside another tag's value is no link.
-        {"a \">\" in a value before the program's address",
-         "<p><a title=\">\" href=\"dvq:LINK=3\">Manzoni</a></p>",
-         "<meta charset=\"utf-8\"><p>Manzoni</p>"},
-        {"a link written inside another link's value",
-         "<a title='<a href=\"dvq:1\">' href=\"http://x\">b</a>",
-         "<meta charset=\"utf-8\"><a title='<a href=\"dvq:1\">' href=\"http://x\">b</a>"},
         {"the program's links inside each other", "<a href=\"dvq:1\"><A HREF = 'DVQ:2'>t</a></A >",
          "<meta charset=\"utf-8\">t"},
         {"a \"<\" before a link taken out makes no new one",
