@@ -37,6 +37,13 @@ TEST_F(CommandRouterGuiTest, DemoWalkBackHomeAndZoom) {
     ClickInPage(view, QStringLiteral("a[href=\"info.htm\"]"));
     ASSERT_TRUE(at("pages/it/info.htm"));
     ASSERT_TRUE(settled());
+    // The page's names are written into it once it has loaded, its body anew: the link is
+    // pressed on the page whole, not on the body about to be replaced.
+    ASSERT_TRUE(WaitFor([&] {
+        return !PageValue(view, QStringLiteral("document.body.innerHTML"))
+                    .toString()
+                    .contains(QLatin1String("DVQ@VAR"));
+    }));
     EXPECT_EQ(qlcModule::StackTop(frm.Stack())->UrlPos(), 2);
     ClickInPage(view, QStringLiteral("a[href=\"DVQ:BACK\"]"));
     ASSERT_TRUE(at("pages/it/help.htm"));
