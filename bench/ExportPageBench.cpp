@@ -1,5 +1,5 @@
-// An exported page's rewriting for a file over pages of nested and of unclosed program links: the
-// time grows with the page's length alone.
+// An exported page's rewriting for a file over pages of nested and of unclosed program links, and
+// of record rows of every kind of markup: the time grows with the page's length alone.
 #include <benchmark/benchmark.h>
 
 #include <QByteArray>
@@ -26,6 +26,32 @@ QByteArray UnclosedLinks(qint64 count) {
         page += "<a href=\"dvq:x\">t";
     return page + "</a>";
 }
+
+// `count` rows of a record page: tags with quoted values, a comment, a script, the program's
+// links and others.
+QByteArray RecordRows(qint64 count) {
+    QByteArray page =
+        "<html><head><meta charset=\"windows-1252\"><title>Notizie</title></head><body>";
+    for (qint64 k = 0; k < count; ++k)
+        page +=
+            "<tr><td class=\"c\" title=\"a > b\"><!-- campo --><b>Autore</b></td><td>"
+            "<a href=\"DVQ:LINK=3\">Manzoni, Alessandro</a> <a href='http://x/?a=1&b=2'>"
+            "sito</a><script>var s = '<a href=\"dvq:1\">';</script></td></tr>\n";
+    return page + "</body></html>";
+}
+
+void BM_ExportRecordRows(benchmark::State& state) {
+    const QByteArray page = RecordRows(state.range(0));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ExportPage::ForFile(page));
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_ExportRecordRows)
+    ->Arg(1000)
+    ->Arg(3000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 
 void BM_ExportNestedLinks(benchmark::State& state) {
     const QByteArray page = NestedLinks(state.range(0));

@@ -8,6 +8,7 @@
 
 #include "client/database/CatalogErrors.h"
 #include "common/DvRtxExtraFiles.h"
+#include "platform/browser/LinkTags.h"
 #include "platform/browser/MetaCharset.h"
 #include "platform/rtx/UtilityCodec.h"
 #include "platform/rtx/UtilityFiles.h"
@@ -35,124 +36,43 @@ mode_t CurrentUmask() {
     return 022;
 }
 
-// Letters, digits and "_", as a pattern's word boundary counts them.
-bool IsAsciiWordChar(QChar c) {
-    const char16_t u = c.unicode();
-    return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') ||
-           u == u'_';
-}
-
-bool IsAsciiBlank(QChar c) {
-    const char16_t u = c.unicode();
-    return u == u' ' || (u >= u'\t' && u <= u'\r');
-}
-
-// Whether `lower` (ASCII lower case) stands at `at` in `text`, in any case.
-bool AsciiAt(const QString& text, qsizetype at, QLatin1StringView lower) {
-    if (at < 0 || at + lower.size() > text.size())
-        return false;
-    for (qsizetype k = 0; k < lower.size(); ++k) {
-        const char16_t u = text[at + k].unicode();
-        const char16_t folded = (u >= u'A' && u <= u'Z') ? static_cast<char16_t>(u + 32) : u;
-        if (folded != static_cast<char16_t>(lower[k].unicode()))
-            return false;
-    }
-    return true;
-}
-
-qsizetype SkipBlanks(const QString& text, qsizetype at) {
-    while (at < text.size() && IsAsciiBlank(text[at]))
-        ++at;
-    return at;
-}
-
-// Where the quote of a program's address (`href = "dvq:...`) that starts at `at` stands; -1 when
-// none starts there.
-qsizetype ProgramHrefQuote(const QString& text, qsizetype at) {
-    if ((at > 0 && IsAsciiWordChar(text[at - 1])) || !AsciiAt(text, at, QLatin1StringView("href")))
-        return -1;
-    qsizetype p = SkipBlanks(text, at + 4);
-    if (p >= text.size() || text[p] != u'=')
-        return -1;
-    p = SkipBlanks(text, p + 1);
-    if (p >= text.size() || (text[p] != u'"' && text[p] != u'\''))
-        return -1;
-    return AsciiAt(text, SkipBlanks(text, p + 1), QLatin1StringView("dvq:")) ? p : -1;
-}
-
 // `text` with each link to the program ("<a ... href="dvq:...">...</a>") replaced by its own
-// text, in one pass: a link's tag is "<a" up to the first ">", and it is the program's when an
-// address "dvq:" starts in it; the tag then runs past its address, to the end of the page if the
-// address is never closed. A link's end takes off the last link still open, nested ones in turn.
-// Where a tag taken out leaves a "<" before an "a", the two make a tag of their own.
+// text, in one pass over the tags a browser's parser finds (LinkTags): a link is the program's
+// by its first "href", and its tag runs to the page's end when the page ends inside it. A link's
+// end takes off the last link still open, nested ones in turn. A "<" that stood before a tag
+// taken out is written as the text it was, "&lt;": left bare, it would open a tag, a comment or
+// a declaration with what follows.
 QString WithoutProgramLinks(const QString& text) {
-    const qsizetype n = text.size();
     QString out;
-    out.reserve(n);
     // The links open so far, innermost last: whether each is the program's.
     std::vector<bool> open;
-    // The first ">" and the first program's address at or after where the last search began:
-    // the tags are looked at in order, so each search goes on from the last one.
-    qsizetype gt = -1;
-    qsizetype href = -1;
-    const auto firstGt = [&](qsizetype from) {
-        if (gt < from) {
-            gt = text.indexOf(u'>', from);
-            if (gt < 0)
-                gt = n;
+    // The text before it is written, or taken out.
+    qsizetype copied = 0;
+    LinkTags::Walk(text, [&](const LinkTags::Tag& tag) {
+        bool program = false;
+        if (tag.closing) {
+            program = !open.empty() && open.back();
+            if (!open.empty())
+                open.pop_back();
+        } else {
+            program = tag.hrefStart >= 0 && LinkTags::ToProgram(QStringView(text).sliced(
+                                                tag.hrefStart, tag.hrefEnd - tag.hrefStart));
+            open.push_back(program);
         }
-        return gt;
-    };
-    const auto firstHref = [&](qsizetype from) {
-        if (href < from) {
-            href = from;
-            while (href < n && ProgramHrefQuote(text, href) < 0)
-                ++href;
+        if (!program)
+            return;
+        if (out.isNull())
+            out.reserve(text.size());
+        out.append(QStringView(text).sliced(copied, tag.start - copied));
+        if (tag.start > copied && text[tag.start - 1] == u'<') {
+            out.chop(1);
+            out.append(QLatin1StringView("&lt;"));
         }
-        return href;
-    };
-    bool tookOut = false;
-    qsizetype i = 0;
-    while (i < n) {
-        const bool leftOpen = tookOut && out.endsWith(u'<');
-        tookOut = false;
-        // The tag's attributes start at `body`.
-        qsizetype body = -1;
-        if (text[i] == u'<' && AsciiAt(text, i + 1, QLatin1StringView("a")))
-            body = i + 2;
-        else if (leftOpen && AsciiAt(text, i, QLatin1StringView("a")))
-            body = i + 1;
-        if (body > 0 && (body >= n || !IsAsciiWordChar(text[body]))) {
-            const qsizetype address = firstHref(body);
-            if (address < firstGt(body)) {
-                const qsizetype quote = ProgramHrefQuote(text, address);
-                const qsizetype closed = text.indexOf(text[quote], quote + 1);
-                const qsizetype end = closed < 0 ? -1 : text.indexOf(u'>', closed + 1);
-                if (body == i + 1)
-                    out.chop(1);
-                open.push_back(true);
-                i = end < 0 ? n : end + 1;
-                tookOut = true;
-                continue;
-            }
-            open.push_back(false);
-        }
-        if (text[i] == u'<' && AsciiAt(text, i + 1, QLatin1StringView("/a"))) {
-            const qsizetype end = SkipBlanks(text, i + 3);
-            if (end < n && text[end] == u'>') {
-                const bool program = !open.empty() && open.back();
-                if (!open.empty())
-                    open.pop_back();
-                if (program) {
-                    i = end + 1;
-                    tookOut = true;
-                    continue;
-                }
-            }
-        }
-        out.append(text[i]);
-        ++i;
-    }
+        copied = tag.end;
+    });
+    if (copied == 0)
+        return text;
+    out.append(QStringView(text).sliced(copied));
     return out;
 }
 
@@ -190,17 +110,36 @@ QByteArray ForFile(const QByteArray& page) {
     // in its head, else where its html starts, else after its doctype, else first.
     const QByteArray meta = QByteArrayLiteral("<meta charset=\"utf-8\">");
     const MetaCharset::Scan first = MetaCharset::Prescan(file, MetaCharset::kPrescanBytes);
-    if (!first.declarations.empty())
+    bool inside = false;
+    if (first.declarations.empty()) {
+        const QByteArray head = QByteArrayLiteral("<head>");
+        const qsizetype room = MetaCharset::kPrescanBytes - meta.size();
+        inside = true;
+        if (first.headEnd >= 0 && first.headEnd <= room)
+            file.insert(first.headEnd, meta);
+        else if (first.htmlEnd >= 0 && first.htmlEnd <= room - head.size())
+            file.insert(first.htmlEnd, head + meta + "</head>");
+        else if (first.doctypeEnd >= 0 && first.doctypeEnd <= room)
+            file.insert(first.doctypeEnd, meta);
+        else {
+            file.prepend(meta);
+            inside = false;
+        }
+    }
+    // The prescan reads neither a script nor a quoted value as a page's parser does: a value
+    // it rewrote in a script's text may have held the "<!--" or the "<script" that kept the
+    // script open, and a declaration it put after a "<head>" inside a quoted value ends that
+    // value at its own quote. What was text may so have become a link of the program, which
+    // comes out too; a file whose first declaration went with it gets one first.
+    if (edits.empty() && !inside)
         return file;
-    const QByteArray head = QByteArrayLiteral("<head>");
-    const qsizetype room = MetaCharset::kPrescanBytes - meta.size();
-    if (first.headEnd >= 0 && first.headEnd <= room)
-        file.insert(first.headEnd, meta);
-    else if (first.htmlEnd >= 0 && first.htmlEnd <= room - head.size())
-        file.insert(first.htmlEnd, head + meta + "</head>");
-    else if (first.doctypeEnd >= 0 && first.doctypeEnd <= room)
-        file.insert(first.doctypeEnd, meta);
-    else
+    const QString written = QString::fromUtf8(file);
+    const QString again = WithoutProgramLinks(written);
+    if (again.constData() == written.constData())
+        return file;
+    file = again.toUtf8();
+    const MetaCharset::Scan now = MetaCharset::Prescan(file, MetaCharset::kPrescanBytes);
+    if (now.declarations.empty() || now.declarations.front().value.trimmed().toLower() != kUtf8)
         file.prepend(meta);
     return file;
 }

@@ -170,8 +170,8 @@ struct NamedReference {
     bool bare;  // read without its ";" too, as the engine does for the oldest names
 };
 
-// The named references that stand for ASCII signs (and the no-break space): the ones a file's
-// address or path can be written with.
+// The named references that stand for ASCII signs and for blanks: the ones a file's address or
+// path, or the blanks before an address, can be written with.
 constexpr NamedReference kNamed[] = {
     {"Tab", u'\t', false},
     {"NewLine", u'\n', false},
@@ -220,6 +220,17 @@ constexpr NamedReference kNamed[] = {
     {"rbrace", u'}', false},
     {"nbsp", u'\u00A0', true},
     {"NonBreakingSpace", u'\u00A0', false},
+    {"ensp", u'\u2002', false},
+    {"emsp", u'\u2003', false},
+    {"emsp13", u'\u2004', false},
+    {"emsp14", u'\u2005', false},
+    {"numsp", u'\u2007', false},
+    {"puncsp", u'\u2008', false},
+    {"thinsp", u'\u2009', false},
+    {"ThinSpace", u'\u2009', false},
+    {"hairsp", u'\u200A', false},
+    {"VeryThinSpace", u'\u200A', false},
+    {"MediumSpace", u'\u205F', false},
 };
 
 bool IsHexDigit(QChar c) {

@@ -44,8 +44,69 @@ TEST(ExportPageTest, PagesBecomeUtf8WithTheProgramsLinksAsText) {
          "<meta charset=\"utf-8\"><p>a <a href=\"http://x\">b</a> c"},
         {"the program's links inside each other", "<a href=\"dvq:1\"><A HREF = 'DVQ:2'>t</a></A >",
          "<meta charset=\"utf-8\">t"},
+        // A "<" before a tag taken out was text, and stays text: a bare one would make a tag, a
+        // comment or a declaration of what follows.
         {"a \"<\" before a link taken out makes no new one",
-         "<<a href=\"dvq:2\">a href=\"dvq:3\">d</a></a>", "<meta charset=\"utf-8\">d"},
+         "<<a href=\"dvq:2\">a href=\"dvq:3\">d</a></a>",
+         "<meta charset=\"utf-8\">&lt;a href=\"dvq:3\">d</a>"},
+        {"a \"<\" before a link's end taken out opens no comment",
+         "<a href=\"dvq:1\">x<</a>!-- <a href=\"dvq:2\">y</a> z",
+         "<meta charset=\"utf-8\">x&lt;!-- y z"},
+        // A tag is read as a page's parser reads it: attribute by attribute, a quoted value to
+        // its closing quote, a name to its end, the first of two attributes of one name.
+        {"a \">\" in a value before the program's address",
+         "<p><a title=\">\" href=\"dvq:LINK=3\">Manzoni</a></p>",
+         "<meta charset=\"utf-8\"><p>Manzoni</p>"},
+        {"an \"=\" that starts an attribute's name opens no value",
+         "<a ='>x</a> <a href=\"dvq:1\">y</a>", "<meta charset=\"utf-8\"><a ='>x</a> y"},
+        {"a link written inside another link's value",
+         "<a title='<a href=\"dvq:1\">' href=\"http://x\">b</a>",
+         "<meta charset=\"utf-8\"><a title='<a href=\"dvq:1\">' href=\"http://x\">b</a>"},
+        {"a link's end with attributes", "<a href=\"dvq:1\">x</a title=\">\"> y",
+         "<meta charset=\"utf-8\">x y"},
+        {"an address without quotes", "<a href=dvq:LINK=3>Manzoni</a> <a href=x>y</a>",
+         "<meta charset=\"utf-8\">Manzoni <a href=x>y</a>"},
+        {"the first of two addresses",
+         "<a href=\"http://x\" HREF=\"dvq:1\">s</a><a href href='dvq:2'>t</a>",
+         "<meta charset=\"utf-8\"><a href=\"http://x\" HREF=\"dvq:1\">s</a><a href "
+         "href='dvq:2'>t</a>"},
+        {"tags of other names", "<a-b href=\"dvq:1\">x</a-b><abbr href=\"dvq:2\">y</abbr>",
+         "<meta charset=\"utf-8\"><a-b href=\"dvq:1\">x</a-b><abbr href=\"dvq:2\">y</abbr>"},
+        // An address as a browser reads it: character references decoded, blanks and controls
+        // before it passed over, tabs and line ends inside it left out.
+        {"an address written with references and blanks",
+         "<a href=\"&#100;vq:1\">a</a><a href=\" &Tab;\x01"
+         "d&#x09;VQ&colon;2\">b</a>"
+         "<a href=\"\xA0"
+         "dvq:3\">c</a><a href=\"&ensp;&nbsp;dvq:5\">e</a><a href=\"&amp;dvq:4\">d</a>",
+         "<meta charset=\"utf-8\">abce<a href=\"&amp;dvq:4\">d</a>"},
+        // No link stands in a comment, a declaration or the text of a script, a style, a title
+        // or a text area; a comment may end at once, and a script's escaped text holds its end.
+        {"links inside comments and declarations",
+         "<!--><a href=\"dvq:1\">x</a><!-- <a href=\"dvq:2\"> --!><!x <a href=\"dvq:3\">>"
+         "<?x <a href=\"dvq:4\">></ <a href=\"dvq:5\">>",
+         "<meta charset=\"utf-8\"><!-->x<!-- <a href=\"dvq:2\"> --!><!x <a href=\"dvq:3\">>"
+         "<?x <a href=\"dvq:4\">></ <a href=\"dvq:5\">>"},
+        {"links in the text of elements that hold text",
+         "<title><a href=\"dvq:1\"></title><textarea><a href=\"dvq:2\"></TEXTAREA>"
+         "<style><a href=\"dvq:3\"></style ><script>s='<a href=\"dvq:4\">'</script>"
+         "<a href=\"dvq:5\">z</a>",
+         "<meta charset=\"utf-8\"><title><a href=\"dvq:1\"></title><textarea><a href=\"dvq:2\">"
+         "</TEXTAREA><style><a href=\"dvq:3\"></style ><script>s='<a href=\"dvq:4\">'</script>z"},
+        {"a script's end tag inside its escaped text",
+         "<script><!--<script></script><a href=\"dvq:1\">--></script><a href=\"dvq:2\">z</a>",
+         "<meta charset=\"utf-8\"><script><!--<script></script><a href=\"dvq:1\">--></script>z"},
+        {"a link written inside another tag's value, then one",
+         QByteArrayLiteral("<meta http-equiv=\"Content-Type\" content=\"<a\0charset=> "
+                           "href='DVQ:'></a>\"><a href=\"dvq:LINK=3\">Manzoni</a>"),
+         QByteArrayLiteral("<meta http-equiv=\"Content-Type\" content=\"<a\0charset=utf-8 "
+                           "href='DVQ:'></a>\">Manzoni")},
+        // The prescan reads neither a script's text nor a quoted value as the parser does.
+        {"a declaration rewritten in a script's text",
+         "<head><script><meta charset=<!--<script></script><a href=\"dvq:1\">x</a>--></script>",
+         "<head><script><meta charset=utf-8></script>x--></script>"},
+        {"a declaration put inside a quoted value", "<x/y=\"><html><a href='dvq:1'>z</a>\">",
+         "<x/y=\"><html><head><meta charset=\"utf-8\"></head>z\">"},
         // A browser reads no declaration inside a comment: the comment stays as it was, and one
         // it reads stands outside it.
         {"a declaration inside a comment",

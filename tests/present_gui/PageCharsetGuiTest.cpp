@@ -21,8 +21,8 @@ protected:
         pane_.show();
     }
 
-    // The engine's encoding and body text of the page `bytes`, as "encoding|text".
-    QString EngineReading(const QByteArray& bytes) {
+    // The value of `script` in the page `bytes`, as the engine reads it from a file.
+    QString EngineValue(const QByteArray& bytes, const QString& script) {
         const QString path = dir_.filePath(QStringLiteral("pagina%1.htm").arg(++pages_));
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
@@ -31,10 +31,31 @@ protected:
         QSignalSpy loaded(&pane_, &WebEnginePane::PageLoaded);
         pane_.Navigate(QUrl::fromLocalFile(path));
         EXPECT_TRUE(loaded.wait(20000));
-        return PaneWait::Evaluate(pane_, QStringLiteral("document.characterSet + '|' + "
-                                                        "(document.body ? "
-                                                        "document.body.textContent : '')"))
-            .toString();
+        return PaneWait::Evaluate(pane_, script).toString();
+    }
+
+    // The engine's encoding and body text of the page `bytes`, as "encoding|text".
+    QString EngineReading(const QByteArray& bytes) {
+        return EngineValue(bytes, QStringLiteral("document.characterSet + '|' + "
+                                                 "(document.body ? "
+                                                 "document.body.textContent : '')"));
+    }
+
+    // How many links of the page `bytes` lead into the program as the engine reads them, by the
+    // address it makes of them or by their value as the program's panes read it, and the page's
+    // text: "count|text".
+    QString EngineProgramLinks(const QByteArray& bytes) {
+        return EngineValue(
+            bytes,
+            QStringLiteral("(function () {"
+                           "  var n = 0, a = document.querySelectorAll('a[href], area[href]');"
+                           "  for (var i = 0; i < a.length; ++i) {"
+                           "    var raw = a[i].getAttribute('href');"
+                           "    if (a[i].protocol === 'dvq:' ||"
+                           "        raw.trim().slice(0, 4).toUpperCase() === 'DVQ:') ++n;"
+                           "  }"
+                           "  return n + '|' + (document.body ? document.body.textContent : '');"
+                           "})()"));
     }
 
     QTemporaryDir dir_;
@@ -116,5 +137,43 @@ TEST_F(PageCharsetGuiTest, APageFileReadsAsTheEngineReadsIt) {
         EXPECT_TRUE(text.contains(engineText))
             << page.toHex().constData() << " " << text.toStdString() << " / "
             << engineText.toStdString();
+    }
+}
+
+// Pages whose program links a search by patterns misread: the engine finds each link in the page
+// as written, and none in the file the export writes, where the links' words stay.
+TEST_F(PageCharsetGuiTest, AnExportedPageHoldsNoLinkIntoTheProgramForTheEngine) {
+    const struct {
+        QByteArray page;
+        int links;  // that the engine finds in the page as written
+        QString words;
+    } cases[] = {
+        {"<p><a title=\">\" href=\"dvq:LINK=3\">Manzoni</a></p>", 1, QStringLiteral("Manzoni")},
+        {"<a ='>x</a> <a href=\"dvq:1\">Verga</a>", 1, QStringLiteral("Verga")},
+        {QByteArrayLiteral("<meta http-equiv=\"Content-Type\" content=\"<a\0charset=> "
+                           "href='DVQ:'></a>\"><a href=\"dvq:LINK=3\">Manzoni</a>"),
+         1, QStringLiteral("Manzoni")},
+        {"<script><!--<script></script><!--</script><a href=\"dvq:1\">Verga</a>", 1,
+         QStringLiteral("Verga")},
+        {"<<a href=\"dvq:2\">a href=\"dvq:3\">Svevo</a></a>", 1,
+         QStringLiteral("<a href=\"dvq:3\">Svevo")},
+        {"<a href=\"dvq:1\">x<</a>!-- <a href=\"dvq:2\">Verga</a> z", 2, QStringLiteral("Verga z")},
+        {"<a href=dvq:LINK=3>Manzoni</a><a href=\"&#100;vq:1\">Verga</a>"
+         "<a href=\" &Tab;d&#x09;VQ&colon;2\">Svevo</a><a href=\"\xA0"
+         "dvq:3\">Deledda</a>",
+         4, QStringLiteral("ManzoniVergaSvevoDeledda")},
+        // The prescan reads a declaration in a script's text, whose rewriting ends the script
+        // before the link.
+        {"<script><meta charset=<!--<script></script><a href=\"dvq:1\">Verga</a>--></script>", 0,
+         QStringLiteral("Verga")},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(EngineProgramLinks(c.page).section(u'|', 0, 0), QString::number(c.links))
+            << c.page.constData();
+        const QByteArray file = ExportPage::ForFile(c.page);
+        const QString read = EngineProgramLinks(file);
+        EXPECT_EQ(read.section(u'|', 0, 0), QStringLiteral("0")) << file.constData();
+        EXPECT_TRUE(read.section(u'|', 1).contains(c.words))
+            << file.constData() << " / " << read.toStdString();
     }
 }
