@@ -3,7 +3,6 @@
 // and taken off the record's page.
 #include <QCoreApplication>
 #include <QFile>
-#include <QRegularExpression>
 #include <memory>
 
 #include "client/browselist/MainFrmRecord.h"
@@ -24,6 +23,7 @@
 #include "common/RunTime.h"
 #include "common/ScreenPointerScope.h"
 #include "platform/browser/BrowserPane.h"
+#include "platform/browser/LinkTags.h"
 #include "platform/rtx/ErrorNumbers.h"
 #include "platform/rtx/UtilityCodec.h"
 #include "platform/rtx/UtilityErrors.h"
@@ -46,27 +46,39 @@ const char* const kNoOtherLinks =
 }  // namespace
 
 bool MainFrmRecord::LinkRemove(QByteArray& Page, qint32 Position) {
-    // The number must end where the pattern does: the link to field 12 is not the one to 123.
-    const QString pattern =
-        QStringLiteral("<A HREF=\"DVQ:%1=%2(?!\\d)")
-            .arg(QRegularExpression::escape(KxRegistryInclude::CommandName(ActionNo::Link)))
-            .arg(Position);
-    const QRegularExpression link(pattern, QRegularExpression::CaseInsensitiveOption);
-    // Pages are single-byte text: Latin-1 keeps every byte at its offset.
+    const QString address = QStringLiteral("DVQ:%1=%2")
+                                .arg(KxRegistryInclude::CommandName(ActionNo::Link))
+                                .arg(Position);
+    // Pages are single-byte text: Latin-1 keeps every byte at its offset. The link is looked for
+    // where a browser finds links, not in a comment, a script or another tag's value, and its
+    // tag is read to its own end, past a ">" in a quoted value.
     const QString text = QString::fromLatin1(Page);
-    const QRegularExpressionMatch found = link.match(text);
-    if (!found.hasMatch())
+    LinkTags::Tag link;
+    LinkTags::Tag close;
+    link.start = -1;
+    close.start = -1;
+    LinkTags::Walk(text, [&](const LinkTags::Tag& tag) {
+        if (close.start >= 0 || !tag.complete)
+            return;
+        if (link.start >= 0) {
+            if (tag.closing)
+                close = tag;
+            return;
+        }
+        if (tag.closing || tag.hrefStart < 0)
+            return;
+        // The number must end where the address does: the link to field 12 is not the one to
+        // 123.
+        const QStringView href =
+            QStringView(text).sliced(tag.hrefStart, tag.hrefEnd - tag.hrefStart);
+        if (href.startsWith(address, Qt::CaseInsensitive) &&
+            (href.size() == address.size() || !href[address.size()].isDigit()))
+            link = tag;
+    });
+    if (close.start < 0)
         return false;
-    const qsizetype start = found.capturedStart();
-    const qsizetype tagEnd = text.indexOf(u'>', start);
-    if (tagEnd < 0)
-        return false;
-    // HTML tags have no case: the page writer closes its links with "</a>".
-    const qsizetype close = text.indexOf(QStringLiteral("</A>"), tagEnd + 1, Qt::CaseInsensitive);
-    if (close < 0)
-        return false;
-    Page.remove(close, 4);
-    Page.remove(start, tagEnd - start + 1);
+    Page.remove(close.start, close.end - close.start);
+    Page.remove(link.start, link.end - link.start);
     return true;
 }
 

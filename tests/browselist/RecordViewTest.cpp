@@ -440,6 +440,13 @@ TEST(RecordLinkRemoveTest, TheNumberMustEndWhereThePatternDoes) {
         {R"(<a href="DVQ:LINK=12">Roma)", 12, nullptr},
         {R"(<a href="DVQ:LINK=12")", 12, nullptr},
         {R"(<a href="DVQ:BROWSE=12">x</a>)", 12, nullptr},
+        // Only a link a browser finds, and its tag to its own end.
+        {R"(<!-- <a href="DVQ:LINK=12">x</a> --><a href="DVQ:LINK=12">Roma</a>)", 12,
+         R"(<!-- <a href="DVQ:LINK=12">x</a> -->Roma)"},
+        {R"(<script>s='<a href="DVQ:LINK=12">'</script><a href="DVQ:LINK=12">Roma</a>)", 12,
+         R"(<script>s='<a href="DVQ:LINK=12">'</script>Roma)"},
+        {R"(<a title="a>b" href="DVQ:LINK=12">Roma</a>)", 12, "Roma"},
+        {R"(<p title='<a href="DVQ:LINK=12">'>x</p>)", 12, nullptr},
     };
     for (const auto& c : cases) {
         QByteArray page(c.page);
