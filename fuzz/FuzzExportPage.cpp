@@ -4,6 +4,7 @@
 // it takes it as UTF-8: the first charset declaration its prescan finds in the file's first
 // bytes, comments passed over, says so.
 #include <QByteArray>
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QStringList>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "client/output/ExportPage.h"
 #include "platform/rtx/UtilityErrors.h"
@@ -185,14 +187,13 @@ private:
 
 // The links of a page as an HTML parser's tokenizer finds them, written apart from the export's
 // own search: the start tags named "a" outside comments, other markup declarations and the text
-// of the elements whose content is not markup, each with its first "href" as written (character
-// references left as they are). Tags that the page ends inside of are no tags.
+// of the elements whose content is not markup (a script's by the tokenizer's script states), each
+// with its first "href", quoted or not. Tags that the page ends inside of are no tags.
 class Links {
 public:
     explicit Links(const QString& text) : s_(text) {}
 
-    // Whether a link's address, quoted, starts with "dvq:" after blanks, as the export knows
-    // the program's links.
+    // Whether a link's address leads into the program (ProgramAddress).
     bool AnyToProgram() {
         while (p_ < s_.size()) {
             if (s_[p_] != u'<') {
@@ -218,7 +219,7 @@ public:
                 Tag tag;
                 if (!ReadTag(tag))
                     return false;
-                if (tag.name == u"a" && tag.quotedHref && ProgramAddress(tag.href))
+                if (tag.name == u"a" && ProgramAddress(tag.href))
                     return true;
                 SkipText(tag.name);
             }
@@ -230,7 +231,6 @@ private:
     struct Tag {
         QString name;
         QString href;
-        bool quotedHref = false;
         bool hrefSeen = false;
     };
 
@@ -248,11 +248,88 @@ private:
         }
         return true;
     }
-    static bool ProgramAddress(const QString& href) {
+    // The value as the page's parser hands it on: numeric references and the named ones that
+    // make blanks, tabs, line feeds or a colon decoded, a NUL made U+FFFD.
+    static QString Decoded(const QString& raw) {
+        static const std::pair<const char16_t*, char16_t> kRefs[] = {
+            {u"&Tab;", 0x09},          {u"&NewLine;", 0x0A},          {u"&colon;", u':'},
+            {u"&nbsp;", 0xA0},         {u"&NonBreakingSpace;", 0xA0}, {u"&ensp;", 0x2002},
+            {u"&emsp;", 0x2003},       {u"&emsp13;", 0x2004},         {u"&emsp14;", 0x2005},
+            {u"&numsp;", 0x2007},      {u"&puncsp;", 0x2008},         {u"&thinsp;", 0x2009},
+            {u"&ThinSpace;", 0x2009},  {u"&hairsp;", 0x200A},         {u"&VeryThinSpace;", 0x200A},
+            {u"&MediumSpace;", 0x205F}};
+        QString out;
+        for (qsizetype i = 0; i < raw.size();) {
+            if (raw[i] == QChar(0)) {
+                out += QChar(0xFFFD);
+                ++i;
+                continue;
+            }
+            if (raw[i] != u'&') {
+                out += raw[i++];
+                continue;
+            }
+            const QStringView rest = QStringView(raw).mid(i);
+            static const QRegularExpression numeric(
+                QStringLiteral("^&#(?:([0-9]+)|[xX]([0-9a-fA-F]+));?"));
+            const QRegularExpressionMatch m = numeric.match(rest.toString());
+            if (m.hasMatch()) {
+                const QString digits = m.capturedLength(1) > 0 ? m.captured(1) : m.captured(2);
+                const int base = m.capturedLength(1) > 0 ? 10 : 16;
+                qulonglong code = 0;
+                for (const QChar d : digits) {
+                    code = code * base +
+                           static_cast<qulonglong>(d.isDigit() ? d.unicode() - u'0'
+                                                               : (d.unicode() | 0x20) - u'a' + 10);
+                    if (code > 0x10FFFF)
+                        code = 0x110000;
+                }
+                if (code == 0 || code > 0xFFFF || (code >= 0xD800 && code <= 0xDFFF))
+                    out += QChar(0xFFFD);  // beyond what can stand before an address, too
+                else
+                    out += QChar(static_cast<char16_t>(code));
+                i += m.capturedLength(0);
+                continue;
+            }
+            bool named = false;
+            for (const auto& [ref, code] : kRefs) {
+                if (rest.startsWith(QStringView(ref))) {
+                    out += QChar(code);
+                    i += QStringView(ref).size();
+                    named = true;
+                    break;
+                }
+            }
+            if (!named && rest.startsWith(u"&nbsp") &&
+                (rest.size() == 5 ||
+                 !(rest[5].isLetterOrNumber() && rest[5].unicode() < 0x80) && rest[5] != u'=')) {
+                out += QChar(0xA0);
+                i += 5;
+                named = true;
+            }
+            if (!named)
+                out += raw[i++];
+        }
+        return out;
+    }
+    // Whether an address leads into the program as a browser reads it (leading controls and
+    // blanks stripped, tabs and line ends dropped) or as the program's own pane reads it (the
+    // value trimmed by the script language).
+    static bool ProgramAddress(const QString& raw) {
+        QString href = Decoded(raw);
+        static const QString kScriptBlanks = QStringLiteral(
+            u"\u00A0\u1680\u2000\u2001\u2002\u2003\u2004\u2005\u2006\u2007\u2008\u2009"
+            u"\u200A\u2028\u2029\u202F\u205F\u3000\uFEFF");
         qsizetype at = 0;
-        while (at < href.size() && (href[at] == u' ' || (href[at] >= u'\t' && href[at] <= u'\r')))
+        while (at < href.size() &&
+               (href[at].unicode() <= 0x20 || kScriptBlanks.contains(href[at])) &&
+               href[at].unicode() != 0)
             ++at;
-        return href.mid(at, 4).compare(u"dvq:", Qt::CaseInsensitive) == 0;
+        href = href.mid(at);
+        href.remove(u'\t');
+        href.remove(u'\n');
+        href.remove(u'\r');
+        return href.left(4).compare(u"dvq:", Qt::CaseInsensitive) == 0;
     }
 
     // Past a comment: "-->" or "--!>" ends it, and so do "<!-->" and "<!--->" at once.
@@ -285,11 +362,15 @@ private:
     // Past the text of an element whose content is text, to its end tag.
     void SkipText(const QString& name) {
         static const QStringList kTextOnly = {
-            QStringLiteral("script"),   QStringLiteral("style"),    QStringLiteral("title"),
-            QStringLiteral("textarea"), QStringLiteral("xmp"),      QStringLiteral("iframe"),
-            QStringLiteral("noembed"),  QStringLiteral("noframes"), QStringLiteral("noscript")};
+            QStringLiteral("style"),    QStringLiteral("title"),   QStringLiteral("textarea"),
+            QStringLiteral("xmp"),      QStringLiteral("iframe"),  QStringLiteral("noembed"),
+            QStringLiteral("noframes"), QStringLiteral("noscript")};
         if (name == u"plaintext") {
             p_ = s_.size();
+            return;
+        }
+        if (name == u"script") {
+            SkipScript();
             return;
         }
         if (!kTextOnly.contains(name))
@@ -304,6 +385,150 @@ private:
             }
         }
         p_ = s_.size();
+    }
+    // Past a script's text to its end tag, state by state as the tokenizer reads it: "<!--"
+    // escapes the text, an escaped "<script" opens a part that "</script" leaves for the escaped
+    // text again, and "-->" ends either.
+    void SkipScript() {
+        enum State {
+            kData,
+            kLess,
+            kEndOpen,
+            kEndName,
+            kEscStart,
+            kEscStartDash,
+            kEsc,
+            kEscDash,
+            kEscDashDash,
+            kEscLess,
+            kEscEndOpen,
+            kEscEndName,
+            kDblStart,
+            kDbl,
+            kDblDash,
+            kDblDashDash,
+            kDblLess,
+            kDblEnd
+        };
+        State state = kData;
+        QString buffer;
+        qsizetype tagAt = -1;
+        const auto ends = [](QChar c) { return Blank(c) || c == u'/' || c == u'>'; };
+        for (; p_ < s_.size(); ++p_) {
+            const QChar c = s_[p_];
+            switch (state) {
+                case kData:
+                    if (c == u'<') {
+                        tagAt = p_;
+                        state = kLess;
+                    }
+                    break;
+                case kLess:
+                    if (c == u'/') {
+                        state = kEndOpen;
+                    } else if (c == u'!') {
+                        state = kEscStart;
+                    } else {
+                        state = kData;
+                        --p_;
+                    }
+                    break;
+                case kEndOpen:
+                case kEscEndOpen:
+                    if (Letter(c)) {
+                        buffer = Low(c);
+                        state = state == kEndOpen ? kEndName : kEscEndName;
+                    } else {
+                        state = state == kEndOpen ? kData : kEsc;
+                        --p_;
+                    }
+                    break;
+                case kEndName:
+                case kEscEndName:
+                    if (ends(c) && buffer == u"script") {
+                        p_ = tagAt;
+                        return;
+                    }
+                    if (Letter(c)) {
+                        buffer += Low(c);
+                    } else {
+                        state = state == kEndName ? kData : kEsc;
+                        --p_;
+                    }
+                    break;
+                case kEscStart:
+                case kEscStartDash:
+                    if (c == u'-') {
+                        state = state == kEscStart ? kEscStartDash : kEscDashDash;
+                    } else {
+                        state = kData;
+                        --p_;
+                    }
+                    break;
+                case kEsc:
+                case kEscDash:
+                case kEscDashDash:
+                    if (c == u'-') {
+                        state = state == kEsc ? kEscDash : kEscDashDash;
+                    } else if (c == u'<') {
+                        tagAt = p_;
+                        state = kEscLess;
+                    } else if (c == u'>' && state == kEscDashDash) {
+                        state = kData;
+                    } else {
+                        state = kEsc;
+                    }
+                    break;
+                case kEscLess:
+                    if (c == u'/') {
+                        state = kEscEndOpen;
+                    } else if (Letter(c)) {
+                        buffer.clear();
+                        state = kDblStart;
+                        --p_;
+                    } else {
+                        state = kEsc;
+                        --p_;
+                    }
+                    break;
+                case kDblStart:
+                case kDblEnd:
+                    if (ends(c)) {
+                        if (state == kDblStart)
+                            state = buffer == u"script" ? kDbl : kEsc;
+                        else
+                            state = buffer == u"script" ? kEsc : kDbl;
+                    } else if (Letter(c)) {
+                        buffer += Low(c);
+                    } else {
+                        state = state == kDblStart ? kEsc : kDbl;
+                        --p_;
+                    }
+                    break;
+                case kDbl:
+                case kDblDash:
+                case kDblDashDash:
+                    if (c == u'-') {
+                        state = state == kDbl ? kDblDash : kDblDashDash;
+                    } else if (c == u'<') {
+                        state = kDblLess;
+                    } else if (c == u'>' && state == kDblDashDash) {
+                        state = kData;
+                    } else {
+                        state = kDbl;
+                    }
+                    break;
+                case kDblLess:
+                    if (c == u'/') {
+                        buffer.clear();
+                        state = kDblEnd;
+                    } else {
+                        state = kDbl;
+                        --p_;
+                    }
+                    break;
+            }
+        }
     }
     // A start or end tag whose name starts at p_: false when the page ends inside it.
     bool ReadTag(Tag& tag) {
@@ -327,7 +552,6 @@ private:
             if (p_ >= s_.size())
                 return false;
             QString value;
-            bool quoted = false;
             if (s_[p_] == u'=') {
                 ++p_;
                 while (p_ < s_.size() && Blank(s_[p_]))
@@ -340,7 +564,6 @@ private:
                     if (close < 0)
                         return false;
                     value = s_.mid(p_, close - p_);
-                    quoted = true;
                     p_ = close + 1;
                 } else {
                     while (p_ < s_.size() && !Blank(s_[p_]) && s_[p_] != u'>')
@@ -351,7 +574,6 @@ private:
             if (name == u"href" && !tag.hrefSeen) {
                 tag.hrefSeen = true;
                 tag.href = value;
-                tag.quotedHref = quoted;
             }
         }
     }
