@@ -208,8 +208,10 @@ public:
             } else if (p_ < s_.size() && s_[p_] == u'/') {
                 ++p_;
                 if (p_ < s_.size() && Letter(s_[p_])) {
+                    // The page's end inside an end tag ends the page's markup too.
                     Tag tag;
-                    (void)ReadTag(tag);
+                    if (!ReadTag(tag))
+                        return false;
                 } else if (p_ < s_.size() && s_[p_] != u'>') {
                     Skip();
                 } else if (p_ < s_.size()) {

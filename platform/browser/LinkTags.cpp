@@ -293,7 +293,8 @@ void Walk(QStringView page, const std::function<void(const Tag&)>& each) {
         if (end < 0)
             return;
         at = end;
-        if (closing)
+        // Every text element's name is three letters long or more.
+        if (closing || nameEnd - nameStart < 3)
             continue;
         for (const TextElement& element : kTextElements) {
             if (!NameIs(page, nameStart, nameEnd, element.name))

@@ -62,6 +62,9 @@ TEST(ExportPageTest, PagesBecomeUtf8WithTheProgramsLinksAsText) {
         {"a link written inside another link's value",
          "<a title='<a href=\"dvq:1\">' href=\"http://x\">b</a>",
          "<meta charset=\"utf-8\"><a title='<a href=\"dvq:1\">' href=\"http://x\">b</a>"},
+        // A tag the page ends inside of is dropped with all it holds, an end tag's too.
+        {"an end tag left open", "<p>a</p x='<a href=\"dvq:1\">y</a>",
+         "<meta charset=\"utf-8\"><p>a</p x='<a href=\"dvq:1\">y</a>"},
         {"a link's end with attributes", "<a href=\"dvq:1\">x</a title=\">\"> y",
          "<meta charset=\"utf-8\">x y"},
         {"an address without quotes", "<a href=dvq:LINK=3>Manzoni</a> <a href=x>y</a>",
