@@ -126,18 +126,20 @@ QByteArray ForFile(const QByteArray& page) {
             inside = false;
         }
     }
+    if (edits.empty() && !inside)
+        return file;
     // The prescan reads neither a script nor a quoted value as a page's parser does: a value
     // it rewrote in a script's text may have held the "<!--" or the "<script" that kept the
     // script open, and a declaration it put after a "<head>" inside a quoted value ends that
     // value at its own quote. What was text may so have become a link of the program, which
-    // comes out too; a file whose first declaration went with it gets one first.
-    if (edits.empty() && !inside)
-        return file;
+    // comes out too.
     const QString written = QString::fromUtf8(file);
     const QString again = WithoutProgramLinks(written);
-    if (again.constData() == written.constData())
-        return file;
-    file = again.toUtf8();
+    if (again.constData() != written.constData())
+        file = again.toUtf8();
+    // An attribute taken out of a meta tag can make the prescan read the rest of the tag and the
+    // tags after it anew (a quote that it left opens a value), and a link taken out can take a
+    // declaration with it: a file whose first declaration does not say "utf-8" gets one first.
     const MetaCharset::Scan now = MetaCharset::Prescan(file, MetaCharset::kPrescanBytes);
     if (now.declarations.empty() || now.declarations.front().value.trimmed().toLower() != kUtf8)
         file.prepend(meta);

@@ -216,6 +216,17 @@ TEST(ExportPageTest, AMetaTagCutByTheFirstBytesGetsADeclarationBeforeIt) {
     EXPECT_TRUE(file.contains("charset=\"utf-8\"><p>x</p>")) << "the tag's own declaration";
 }
 
+// A meta tag whose attributes named twice come out is read anew by the prescan: here the
+// valueless "b" takes the quote after the "x" taken out as its value, which runs on over the
+// tag's declaration to a later one. The file still declares UTF-8 first.
+TEST(ExportPageTest, ATagReadAnewWithoutItsRepeatedAttributesStillDeclaresUtf8First) {
+    const QByteArray file = ExportPage::ForFile(
+        "<head><meta x=1 b x=2 =\"Q charset=windows-1252>Q\" charset=koi8-r></head>");
+    const MetaCharset::Scan first = MetaCharset::Prescan(file, MetaCharset::kPrescanBytes);
+    ASSERT_FALSE(first.declarations.empty()) << file.constData();
+    EXPECT_EQ(first.declarations.front().value, QByteArray("utf-8")) << file.constData();
+}
+
 TEST(ExportPageTest, AnExportedFileGetsTheUsualPermissions) {
     QTemporaryDir dir;
     const QString page = dir.filePath(QStringLiteral("pagina.htm"));
