@@ -57,16 +57,17 @@ bool MainFrmRecord::LinkRemove(QByteArray& Page, qint32 Position) {
     LinkTags::Tag close;
     link.start = -1;
     close.start = -1;
-    LinkTags::Walk(text, [&](const LinkTags::Tag& tag) {
-        if (close.start >= 0 || !tag.complete)
-            return;
+    LinkTags::Reader reader(text);
+    for (LinkTags::Tag tag; close.start < 0 && reader.Next(tag);) {
+        if (!tag.complete)
+            continue;
         if (link.start >= 0) {
             if (tag.closing)
                 close = tag;
-            return;
+            continue;
         }
         if (tag.closing || tag.hrefStart < 0)
-            return;
+            continue;
         // The number must end where the address does: the link to field 12 is not the one to
         // 123.
         const QStringView href =
@@ -74,7 +75,7 @@ bool MainFrmRecord::LinkRemove(QByteArray& Page, qint32 Position) {
         if (href.startsWith(address, Qt::CaseInsensitive) &&
             (href.size() == address.size() || !href[address.size()].isDigit()))
             link = tag;
-    });
+    }
     if (close.start < 0)
         return false;
     Page.remove(close.start, close.end - close.start);

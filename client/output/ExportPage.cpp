@@ -43,12 +43,22 @@ mode_t CurrentUmask() {
 // taken out is written as the text it was, "&lt;": left bare, it would open a tag, a comment or
 // a declaration with what follows.
 QString WithoutProgramLinks(const QString& text) {
+    const char16_t* from = reinterpret_cast<const char16_t*>(text.constData());
     QString out;
+    // Where the next character goes in `out`, written in place.
+    qsizetype written = 0;
+    const auto write = [&out, &written](const char16_t* chars, qsizetype count) {
+        if (written + count > out.size())
+            out.resize(std::max(written + count, out.size() + out.size() / 2));
+        std::copy_n(chars, count, reinterpret_cast<char16_t*>(out.data()) + written);
+        written += count;
+    };
     // The links open so far, innermost last: whether each is the program's.
     std::vector<bool> open;
     // The text before it is written, or taken out.
     qsizetype copied = 0;
-    LinkTags::Walk(text, [&](const LinkTags::Tag& tag) {
+    LinkTags::Reader reader(text);
+    for (LinkTags::Tag tag; reader.Next(tag);) {
         bool program = false;
         if (tag.closing) {
             program = !open.empty() && open.back();
@@ -60,19 +70,21 @@ QString WithoutProgramLinks(const QString& text) {
             open.push_back(program);
         }
         if (!program)
-            return;
+            continue;
         if (out.isNull())
-            out.reserve(text.size());
-        out.append(QStringView(text).sliced(copied, tag.start - copied));
+            out.resize(text.size());
         if (tag.start > copied && text[tag.start - 1] == u'<') {
-            out.chop(1);
-            out.append(QLatin1StringView("&lt;"));
+            write(from + copied, tag.start - 1 - copied);
+            write(u"&lt;", 4);
+        } else {
+            write(from + copied, tag.start - copied);
         }
         copied = tag.end;
-    });
+    }
     if (copied == 0)
         return text;
-    out.append(QStringView(text).sliced(copied));
+    write(from + copied, text.size() - copied);
+    out.truncate(written);
     return out;
 }
 

@@ -226,9 +226,12 @@ qsizetype ReadTag(QStringView page, qsizetype at, qsizetype& nameEnd, Tag& tag) 
             return -1;
         const QChar quote = page[at];
         if (quote == u'"' || quote == u'\'') {
-            const qsizetype close = page.indexOf(quote, at + 1);
-            firstHref(nameStart, nameStop, at + 1, close < 0 ? n : close);
-            if (close < 0)
+            // Values are short: a plain loop beats a library search here.
+            qsizetype close = at + 1;
+            while (close < n && page[close] != quote)
+                ++close;
+            firstHref(nameStart, nameStop, at + 1, close);
+            if (close >= n)
                 return -1;
             at = close + 1;
         } else {
@@ -243,42 +246,73 @@ qsizetype ReadTag(QStringView page, qsizetype at, qsizetype& nameEnd, Tag& tag) 
 // What a browser and the program's own panes pass over before an address: controls, blanks and
 // the blanks of the script language that reads the program's links.
 bool IsAddressBlank(char16_t c) {
+    if (c > 0x20 && c < 0xA0)
+        return false;
     return (c >= 1 && c <= 0x20) || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) ||
            c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000 || c == 0xFEFF;
 }
 
+// Whether `value` starts with "dvq:" past the blanks before it, tabs and line ends left out.
+// Most values hold no reference and are read as written, in one look; one that holds any is read
+// again once its references are decoded (`decoded`).
+bool StartsProgramAddress(QStringView value, bool decoded) {
+    const QLatin1StringView scheme("dvq:");
+    qsizetype at = 0;
+    while (at < value.size() && (decoded || value[at] != u'&') &&
+           IsAddressBlank(value[at].unicode()))
+        ++at;
+    for (qsizetype matched = 0; at < value.size(); ++at) {
+        const char16_t c = value[at].unicode();
+        if (c == u'&' && !decoded)
+            return StartsProgramAddress(PageClipboard::HtmlText(value.toString()), true);
+        if (c == u'\t' || c == u'\n' || c == u'\r')
+            continue;
+        if (FoldLatin(c) != static_cast<char16_t>(scheme[matched].unicode()))
+            return false;
+        if (++matched == scheme.size())
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
-void Walk(QStringView page, const std::function<void(const Tag&)>& each) {
+bool Reader::Next(Tag& found) {
+    const QStringView page = page_;
     const qsizetype n = page.size();
-    qsizetype at = 0;
-    while (at < n) {
-        const qsizetype open = page.indexOf(u'<', at);
+    while (at_ < n) {
+        // Tags stand close together in most pages: the next few characters are looked at
+        // before the library's search, which pays off over longer text.
+        qsizetype open = at_;
+        while (open < n && open < at_ + 8 && page[open] != u'<')
+            ++open;
+        if (open >= n || page[open] != u'<')
+            open = page.indexOf(u'<', open);
         if (open < 0 || open + 1 >= n)
-            return;
+            break;
         const QChar next = page[open + 1];
         if (next == u'!') {
-            at = WordAt(page, open + 2, QLatin1StringView("--")) ? CommentEnd(page, open + 4)
-                                                                 : BogusEnd(page, open + 2);
+            at_ = WordAt(page, open + 2, QLatin1StringView("--")) ? CommentEnd(page, open + 4)
+                                                                  : BogusEnd(page, open + 2);
             continue;
         }
         if (next == u'?') {
-            at = BogusEnd(page, open + 2);
+            at_ = BogusEnd(page, open + 2);
             continue;
         }
         const bool closing = next == u'/';
         const qsizetype nameStart = closing ? open + 2 : open + 1;
         if (nameStart >= n)
-            return;
+            break;
         if (!IsLatinLetter(page[nameStart])) {
             // "</>" is dropped, "</" before anything else but a letter is a comment, and a "<"
             // before anything else is text.
             if (!closing)
-                at = open + 1;
+                at_ = open + 1;
             else if (page[nameStart] == u'>')
-                at = nameStart + 1;
+                at_ = nameStart + 1;
             else
-                at = BogusEnd(page, nameStart);
+                at_ = BogusEnd(page, nameStart);
             continue;
         }
         Tag tag;
@@ -288,44 +322,32 @@ void Walk(QStringView page, const std::function<void(const Tag&)>& each) {
         const qsizetype end = ReadTag(page, nameStart, nameEnd, tag);
         tag.complete = end >= 0;
         tag.end = end < 0 ? n : end;
-        if (NameIs(page, nameStart, nameEnd, QLatin1StringView("a")))
-            each(tag);
-        if (end < 0)
-            return;
-        at = end;
+        at_ = tag.end;
         // Every text element's name is three letters long or more.
-        if (closing || nameEnd - nameStart < 3)
-            continue;
-        for (const TextElement& element : kTextElements) {
-            if (!NameIs(page, nameStart, nameEnd, element.name))
-                continue;
-            if (element.content == Content::Rest)
-                return;
-            at = element.content == Content::Script ? ScriptEnd(page, at)
-                                                    : TextEnd(page, at, element.name);
-            break;
+        if (end >= 0 && !closing && nameEnd - nameStart >= 3) {
+            for (const TextElement& element : kTextElements) {
+                if (!NameIs(page, nameStart, nameEnd, element.name))
+                    continue;
+                if (element.content == Content::Rest)
+                    at_ = n;
+                else if (element.content == Content::Script)
+                    at_ = ScriptEnd(page, at_);
+                else
+                    at_ = TextEnd(page, at_, element.name);
+                break;
+            }
+        }
+        if (NameIs(page, nameStart, nameEnd, QLatin1StringView("a"))) {
+            found = tag;
+            return true;
         }
     }
+    at_ = n;
+    return false;
 }
 
 bool ToProgram(QStringView href) {
-    const QString decoded =
-        href.contains(u'&') ? PageClipboard::HtmlText(href.toString()) : QString();
-    const QStringView value = decoded.isNull() ? href : QStringView(decoded);
-    qsizetype at = 0;
-    while (at < value.size() && IsAddressBlank(value[at].unicode()))
-        ++at;
-    const QLatin1StringView scheme("dvq:");
-    for (qsizetype matched = 0; at < value.size(); ++at) {
-        const char16_t c = value[at].unicode();
-        if (c == u'\t' || c == u'\n' || c == u'\r')
-            continue;
-        if (FoldLatin(c) != static_cast<char16_t>(scheme[matched].unicode()))
-            return false;
-        if (++matched == scheme.size())
-            return true;
-    }
-    return false;
+    return StartsProgramAddress(href, false);
 }
 
 }  // namespace LinkTags

@@ -2,7 +2,6 @@
 
 #include <QStringView>
 #include <QtGlobal>
-#include <functional>
 
 // The "<a>" tags of a page where a browser's parser finds them: outside comments, markup
 // declarations and the text of the elements whose content is no markup (script, style, title,
@@ -20,8 +19,17 @@ struct Tag {
     qsizetype hrefEnd = -1;    // -1 when it has none
 };
 
-// Calls `each` with every start and end tag named "a" of `page`, in the page's order.
-void Walk(QStringView page, const std::function<void(const Tag&)>& each);
+// Reads the start and end tags named "a" of a page, in the page's order.
+class Reader final {
+public:
+    explicit Reader(QStringView page) : page_(page) {}
+    // The next of them into `tag`; false past the last.
+    bool Next(Tag& tag);
+
+private:
+    QStringView page_;
+    qsizetype at_ = 0;
+};
 
 // Whether an "href" value as written in a page leads into the program: read as the browser reads
 // it (character references decoded, leading blanks and control characters passed over, tabs and
