@@ -304,7 +304,7 @@ private:
             }
             if (!named && rest.startsWith(u"&nbsp") &&
                 (rest.size() == 5 ||
-                 !(rest[5].isLetterOrNumber() && rest[5].unicode() < 0x80) && rest[5] != u'=')) {
+                 (!(rest[5].isLetterOrNumber() && rest[5].unicode() < 0x80) && rest[5] != u'='))) {
                 out += QChar(0xA0);
                 i += 5;
                 named = true;
