@@ -2,18 +2,27 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
+#include <string_view>
+#include <tuple>
 
 namespace {
 
-constexpr std::uint64_t kBase = 0x100000001b3ULL;
 // Words of a filter at the least, and bits per run: few positions of a file pass it by chance.
 constexpr int kLeastFilterWordBits = 10;
 constexpr size_t kFilterBitsPerRun = 16;
+// Runs of a range of the set sorted by insertion at the most.
+constexpr size_t kMostInserted = 64;
 // Letters and digits of a markup tag passed over at the most: a longer "tag" is taken for text.
 constexpr size_t kMostTagLetters = 256;
-// Characters of the text form whose filter words are fetched before they are read, when the
-// filter is larger than this many words.
-constexpr qsizetype kFetchAhead = 24;
+// Bytes of a piece whose forms are read before the next bytes: what a pass leaves in the
+// processor's nearer caches for the next.
+constexpr qsizetype kBlock = 16 << 10;
+// Room of the text form: a block's characters, the run kept, and an escape's read again.
+constexpr qsizetype kTextRoom = kBlock + 256;
+// Runs of the text form hashed, and their filter words fetched, before they are looked up,
+// when the filter is larger than the processor's nearer caches.
+constexpr qsizetype kFetchBatch = 32;
 constexpr size_t kCachedWords = 16 << 10;
 // Bytes of a base64 text gathered before they are unpacked.
 constexpr size_t kBase64Batch = 16 << 10;
@@ -24,7 +33,9 @@ enum : unsigned char {
     kDigit = 2,       // 0-9
     kIntroducer = 4,  // "\", "&", "%", "<", ">": an escape or markup may follow
     kHeaderEnd = 8,   // the last byte of a gzip or zlib header
-    kBase64 = 16      // a character of base64 or base64url
+    kBase64 = 16,     // a character of base64 or base64url
+    kBlank = 32,      // a blank: space, tab, line end, form feed
+    kHeadStart = 64   // the first base64 character of a gzip or zlib header: "H4sI", "eJ"
 };
 
 constexpr std::array<unsigned char, 256> kKinds = [] {
@@ -43,6 +54,10 @@ constexpr std::array<unsigned char, 256> kKinds = [] {
         if ((kinds[c] & kAlnum) != 0 || c == '+' || c == '/' || c == '-' || c == '_')
             kinds[c] |= kBase64;
     }
+    for (const char c : {' ', '\t', '\n', '\r', '\f'})
+        kinds[static_cast<unsigned char>(c)] |= kBlank;
+    kinds['H'] |= kHeadStart;
+    kinds['e'] |= kHeadStart;
     return kinds;
 }();
 
@@ -70,17 +85,35 @@ constexpr std::array<unsigned char, 256> kBase64Values = [] {
     return values;
 }();
 
+// The value of a hex digit; 16 for any other character.
+constexpr std::array<unsigned char, 256> kHexValues = [] {
+    std::array<unsigned char, 256> values{};
+    values.fill(16);
+    for (int i = 0; i < 10; ++i)
+        values[static_cast<size_t>('0' + i)] = static_cast<unsigned char>(i);
+    for (int i = 0; i < 6; ++i) {
+        values[static_cast<size_t>('a' + i)] = static_cast<unsigned char>(10 + i);
+        values[static_cast<size_t>('A' + i)] = static_cast<unsigned char>(10 + i);
+    }
+    return values;
+}();
+
 bool hexDigit(unsigned char c) {
-    return std::isxdigit(c) != 0;
+    return kHexValues[c] < 16;
 }
 
-std::uint32_t hexValue(const std::string& digits) {
+// The value of an escape's digits (at most eight hex or nine decimal ones, as the reader takes).
+std::uint32_t hexValue(std::string_view digits) {
     std::uint32_t value = 0;
     for (const char c : digits)
-        value = value * 16 + static_cast<std::uint32_t>(
-                                 std::isdigit(static_cast<unsigned char>(c)) != 0
-                                     ? c - '0'
-                                     : std::tolower(static_cast<unsigned char>(c)) - 'a' + 10);
+        value = value * 16 + kHexValues[static_cast<unsigned char>(c)];
+    return value;
+}
+
+std::uint32_t decimalValue(std::string_view digits) {
+    std::uint32_t value = 0;
+    for (const char c : digits)
+        value = value * 10 + static_cast<std::uint32_t>(c - '0');
     return value;
 }
 
@@ -122,13 +155,47 @@ bool zlibFlags(unsigned char c) {
     return c == 0x01 || c == 0x5e || c == 0x9c || c == 0xda;
 }
 
+std::uint64_t load64(const unsigned char* data) {
+    std::uint64_t value = 0;
+    std::memcpy(&value, data, sizeof value);
+    return value;
+}
+
+std::uint32_t load32(const unsigned char* data) {
+    std::uint32_t value = 0;
+    std::memcpy(&value, data, sizeof value);
+    return value;
+}
+
+// Two words folded into one by the halves of their full product: every bit of each reaches
+// every bit of the result. Each run is hashed alone, so that the runs of a piece are hashed
+// side by side rather than one after another.
+std::uint64_t folded(std::uint64_t a, std::uint64_t b) {
+    const unsigned __int128 product =
+        static_cast<unsigned __int128>(a ^ 0xa0761d6478bd642fULL) * (b ^ 0xe7037ed1a0b428dbULL);
+    return static_cast<std::uint64_t>(product) ^ static_cast<std::uint64_t>(product >> 64);
+}
+
+// The fingerprints of a run of bytes and of a run of the text form at `data`.
+static_assert(SecretMatcher::kRawRun == 12 && SecretMatcher::kTextRun == 16);
+inline std::uint64_t rawHash(const unsigned char* data) {
+    return folded(load64(data), load32(data + 8));
+}
+
+inline std::uint64_t textHash(const unsigned char* data) {
+    return folded(load64(data), load64(data + 8));
+}
+
 }  // namespace
 
 SecretMatcher::SecretMatcher(const std::vector<Secret>& secrets) {
-    for (int i = 1; i < kRawRun; ++i)
-        rawTop_ *= kBase;
-    for (int i = 1; i < kTextRun; ++i)
-        textTop_ *= kBase;
+    // No more runs of the written forms than their hex, base64 (three offsets), base32 (five)
+    // and base64 of those hold: some 33 for each byte of the secrets.
+    size_t bytes = 0;
+    for (const Secret& secret : secrets)
+        bytes += static_cast<size_t>(secret.Bytes.size());
+    raw_.Added.reserve(bytes);
+    text_.Added.reserve(bytes * 34);
     for (const Secret& secret : secrets) {
         if (secret.Bytes.size() < kLeastBytes)
             continue;
@@ -152,44 +219,121 @@ SecretMatcher::SecretMatcher(const std::vector<Secret>& secrets) {
 }
 
 void SecretMatcher::Runs::Seal() {
-    for (auto& [hash, secret] : Added)
-        hash = mixed(hash);
-    std::sort(Added.begin(), Added.end());
-    // A run two forms share (base64 and base64url mostly do) is searched once.
-    Added.erase(std::unique(Added.begin(), Added.end(),
-                            [](const auto& a, const auto& b) { return a.first == b.first; }),
-                Added.end());
+    // Sorted where they were added, so that no more memory is filled than the hashes and their
+    // secrets: placed by their first bits into ranges of a few, each range then sorted alone. A
+    // run two forms share (base64 and base64url mostly do) is kept once.
+    Hashes = std::move(Added);
+    Added = {};
+    const size_t count = Hashes.size();
+    Secrets.resize(count);
+    for (size_t from = 0; from < AddedFrom.size(); ++from) {
+        const size_t end = from + 1 < AddedFrom.size() ? AddedFrom[from + 1].first : count;
+        std::fill(Secrets.begin() + static_cast<std::ptrdiff_t>(AddedFrom[from].first),
+                  Secrets.begin() + static_cast<std::ptrdiff_t>(end), AddedFrom[from].second);
+    }
+    AddedFrom = {};
+    StartBits = 1;
+    while (StartBits < 22 && (size_t{16} << StartBits) < count)
+        ++StartBits;
+    const int rangeShift = 64 - StartBits;
+    const size_t ranges = size_t{1} << StartBits;
+    Starts.assign(ranges + 1, 0);
+    for (const std::uint64_t hash : Hashes)
+        ++Starts[(hash >> rangeShift) + 1];
+    for (size_t i = 1; i <= ranges; ++i)
+        Starts[i] += Starts[i - 1];
+    // Each run swapped into the next free place of its group until the place in hand holds one
+    // of its own: first into groups by the first bits, then within each group into its ranges,
+    // so that the places written to stay few enough for the caches.
+    std::vector<quint32> next;
+    const auto place = [this, &next](const quint32* starts, size_t groups, auto groupOf) {
+        next.assign(starts, starts + groups);
+        for (size_t group = 0; group < groups; ++group) {
+            while (next[group] < starts[group + 1]) {
+                const size_t at = next[group];
+                const size_t home = groupOf(Hashes[at]);
+                if (home == group) {
+                    ++next[group];
+                    continue;
+                }
+                const size_t to = next[home]++;
+                std::swap(Hashes[at], Hashes[to]);
+                std::swap(Secrets[at], Secrets[to]);
+            }
+        }
+    };
+    const int topBits = std::min(StartBits, 8);
+    const size_t perTop = size_t{1} << (StartBits - topBits);
+    std::vector<quint32> topStarts((size_t{1} << topBits) + 1);
+    for (size_t top = 0; top < topStarts.size(); ++top)
+        topStarts[top] = Starts[top * perTop];
+    place(topStarts.data(), topStarts.size() - 1,
+          [topBits](std::uint64_t hash) { return hash >> (64 - topBits); });
+    if (perTop > 1) {
+        for (size_t top = 0; top + 1 < topStarts.size(); ++top) {
+            place(Starts.data() + top * perTop, perTop,
+                  [rangeShift, top, perTop](std::uint64_t hash) {
+                      return (hash >> rangeShift) - top * perTop;
+                  });
+        }
+    }
+    size_t kept = 0;
+    for (size_t range = 0; range < ranges; ++range) {
+        const size_t first = Starts[range];
+        const size_t last = Starts[range + 1];
+        Starts[range] = static_cast<quint32>(kept);
+        // A range holds a few runs, sorted by insertion, by hash and then secret; one of many
+        // (a run many secrets share) otherwise.
+        if (last - first > kMostInserted) {
+            std::vector<std::pair<std::uint64_t, qint32>> sorted;
+            sorted.reserve(last - first);
+            for (size_t i = first; i < last; ++i)
+                sorted.emplace_back(Hashes[i], Secrets[i]);
+            std::sort(sorted.begin(), sorted.end());
+            for (size_t i = first; i < last; ++i)
+                std::tie(Hashes[i], Secrets[i]) = sorted[i - first];
+        }
+        for (size_t i = first + 1; i < last; ++i) {
+            const std::uint64_t hash = Hashes[i];
+            const qint32 secret = Secrets[i];
+            size_t j = i;
+            for (; j > first &&
+                   (Hashes[j - 1] > hash || (Hashes[j - 1] == hash && Secrets[j - 1] > secret));
+                 --j) {
+                Hashes[j] = Hashes[j - 1];
+                Secrets[j] = Secrets[j - 1];
+            }
+            Hashes[j] = hash;
+            Secrets[j] = secret;
+        }
+        for (size_t i = first; i < last; ++i) {
+            if (i > first && Hashes[i] == Hashes[i - 1])
+                continue;
+            Hashes[kept] = Hashes[i];
+            Secrets[kept] = Secrets[i];
+            ++kept;
+        }
+    }
+    Starts[ranges] = static_cast<quint32>(kept);
+    Hashes.resize(kept);
+    Secrets.resize(kept);
+    // The filter, for the runs kept.
     int wordBits = kLeastFilterWordBits;
-    while (wordBits < 24 && (size_t{64} << wordBits) < Added.size() * kFilterBitsPerRun)
+    while (wordBits < 24 && (size_t{64} << wordBits) < kept * kFilterBitsPerRun)
         ++wordBits;
     Shift = 64 - wordBits;
     Words.assign(size_t{1} << wordBits, 0);
-    StartBits = 1;
-    while (StartBits < 22 && (size_t{16} << StartBits) < Added.size())
-        ++StartBits;
-    Starts.assign((size_t{1} << StartBits) + 1, 0);
-    Mixed.reserve(Added.size());
-    Secrets.reserve(Added.size());
-    for (const auto& [mix, secret] : Added) {
-        Words[mix >> Shift] |= bitsOf(mix);
-        ++Starts[(mix >> (64 - StartBits)) + 1];
-        Mixed.push_back(mix);
-        Secrets.push_back(secret);
-    }
-    for (size_t i = 1; i < Starts.size(); ++i)
-        Starts[i] += Starts[i - 1];
-    Added.clear();
-    Added.shrink_to_fit();
+    for (const std::uint64_t hash : Hashes)
+        Words[hash >> Shift] |= bitsOf(hash);
 }
 
 qint32 SecretMatcher::Runs::Find(std::uint64_t hash) const {
-    const std::uint64_t mix = mixed(hash);
-    const size_t range = mix >> (64 - StartBits);
-    const auto first = Mixed.begin() + Starts[range];
-    const auto last = Mixed.begin() + Starts[range + 1];
-    const auto found = std::lower_bound(first, last, mix);
-    return found != last && *found == mix ? Secrets[static_cast<size_t>(found - Mixed.begin())]
-                                          : -1;
+    const size_t range = hash >> (64 - StartBits);
+    const auto first = Hashes.begin() + Starts[range];
+    const auto last = Hashes.begin() + Starts[range + 1];
+    const auto found = std::lower_bound(first, last, hash);
+    return found != last && *found == hash ? Secrets[static_cast<size_t>(found - Hashes.begin())]
+                                           : -1;
 }
 
 void SecretMatcher::addBase64(const QByteArray& bytes, qint32 secret) {
@@ -215,37 +359,31 @@ void SecretMatcher::addBase32(const QByteArray& bytes, qint32 secret) {
     }
 }
 
-std::uint64_t SecretMatcher::hashOf(const char* data, size_t size) {
-    std::uint64_t hash = 0;
-    for (size_t i = 0; i < size; ++i)
-        hash = hash * kBase + static_cast<unsigned char>(data[i]);
-    return hash;
-}
-
 void SecretMatcher::add(const std::string& form, bool textForm, qint32 secret) {
     const size_t run = textForm ? kTextRun : kRawRun;
     Runs& runs = textForm ? text_ : raw_;
+    const auto* data = reinterpret_cast<const unsigned char*>(form.data());
     for (size_t at = 0; at + run <= form.size(); ++at)
-        runs.Add(hashOf(form.data() + at, run), secret);
+        runs.Add(textForm ? textHash(data + at) : rawHash(data + at), secret);
 }
 
 // --- One content ---
 
 SecretMatcher::Scan::Scan(const SecretMatcher& matcher, bool unpacks)
-    : matcher_(matcher), unpacks_(unpacks) {}
+    : matcher_(matcher), unpacks_(unpacks), textForm_(new unsigned char[kTextRoom]) {}
 
 SecretMatcher::Scan::~Scan() = default;
 
 template <int Run>
 std::uint64_t SecretMatcher::Scan::Ring<Run>::Hash() const {
-    std::uint64_t hash = 0;
-    for (std::uint64_t i = Count - Run; i < Count; ++i)
-        hash = hash * kBase + Window[i & kMask];
-    return hash;
+    std::array<unsigned char, 16> run{};
+    for (int i = 0; i < Run; ++i)
+        run[static_cast<size_t>(i)] = Window[(Count - Run + static_cast<std::uint64_t>(i)) & kMask];
+    return Run == kRawRun ? rawHash(run.data()) : textHash(run.data());
 }
 
 void SecretMatcher::Scan::Feed(const char* data, qsizetype size) {
-    if (matcher_.Empty() || found_ >= 0)
+    if (matcher_.Empty() || found_ >= 0 || size <= 0)
         return;
     const auto* bytes = reinterpret_cast<const unsigned char*>(data);
     bytesTaken_ = 0;
@@ -255,69 +393,29 @@ void SecretMatcher::Scan::Feed(const char* data, qsizetype size) {
         bytesTaken_ = bytesOn(bytes, size);
     if (base64_ != Base64::Looking)
         base64Taken_ = base64On(bytes, size);
-    // The text form's filter words a few characters on are fetched ahead, as plain text (no
-    // escapes, no tags) will ask for them: the search does not wait for memory at each letter.
-    Rolling<kTextRun> ahead;
-    const auto fetchAhead = [this, &ahead](unsigned char c) {
-        const unsigned char kind = kKinds[c];
-        if ((kind & kIntroducer) != 0) {
-            // Where escapes or tags may change the text, nothing is fetched for a run on.
-            ahead = {};
-            return;
-        }
-        if ((kind & kAlnum) == 0)
-            return;
-        const unsigned char out = ahead.Window[(ahead.Count - kTextRun) & 15];
-        ahead.Hash = (ahead.Hash - out * matcher_.textTop_) * kBase + kSmall[c];
-        ahead.Window[ahead.Count++ & 15] = kSmall[c];
-        if (ahead.Count >= static_cast<std::uint64_t>(kTextRun))
-            __builtin_prefetch(matcher_.text_.WordOf(ahead.Hash));
-    };
-    // A filter that the processor's nearer caches hold needs none of it.
-    const qsizetype fetchEnd = matcher_.text_.Words.size() > kCachedWords ? size - kFetchAhead : 0;
-    for (qsizetype i = 0; i < std::min(fetchEnd, kFetchAhead); ++i)
-        fetchAhead(bytes[i]);
-    for (qsizetype i = 0; i < size && found_ < 0; ++i) {
-        const unsigned char c = bytes[i];
-        const unsigned char kind = kKinds[c];
-        if (i < fetchEnd)
-            fetchAhead(bytes[i + kFetchAhead]);
-        roll(raw_, c, false);
-        if ((kind & kAlnum) == 0) {
-            if (numberOpen_)
-                numberEnd();
-            numberNegative_ = c == '-';
-        } else if (!numberWord_) {
-            byteRun(c, kind);
-        }
-        if (unpacks_) {
-            if ((kind & kHeaderEnd) != 0 && i >= bytesTaken_)
-                byteHeader(c, bytes, i, size);
-            if ((kind & kBase64) == 0) {
-                base64Run_ = 0;
-            } else if (base64Run_ >= 0 && i >= base64Taken_) {
-                base64Bits_ = (base64Bits_ << 6) | kBase64Values[c];
-                if (++base64Run_ == 4)
-                    base64Head(bytes, i, size);
-            }
-        }
-        if ((kind & kIntroducer) == 0 && escape_.empty() && tag_ != Tag::Opened) {
-            // The common case, without the escape and tag readers.
-            decoded_.Push(c);
-            if (decoded_.Apart())
-                search(decoded_, false);
-            if ((kind & kAlnum) != 0) {
-                letter(kSmall[c]);
-            } else if (tag_ == Tag::Outside && blank(c)) {
-                joinable_ = false;
-                tagJoins_ = false;
-            }
-        } else {
-            text(c);
-        }
+    // A block at a time, each form in a tight pass of its own over bytes the caches still hold.
+    for (qsizetype from = 0; from < size && found_ < 0; from += kBlock) {
+        const qsizetype to = std::min(size, from + kBlock);
+        searchBytes(bytes, from, to);
+        if (unpacks_ && found_ < 0)
+            streamHeads(bytes, from, to, size);
+        if (found_ < 0)
+            listedNumbers(bytes, from, to);
+        if (found_ < 0)
+            readText(bytes, from, to);
+        if (found_ < 0)
+            searchText();
     }
     if (base64_ == Base64::Unpacking && found_ < 0)
         flushBase64();
+    // The last bytes, for the runs and headers of the next piece that reach back into this one.
+    if (size >= kTail) {
+        std::memcpy(tail_.data(), bytes + size - kTail, kTail);
+    } else {
+        std::memmove(tail_.data(), tail_.data() + size, static_cast<size_t>(kTail - size));
+        std::memcpy(tail_.data() + kTail - size, bytes, static_cast<size_t>(size));
+    }
+    fed_ += static_cast<std::uint64_t>(size);
 }
 
 void SecretMatcher::Scan::found(qint32 secret, Form form) {
@@ -334,6 +432,8 @@ QString SecretMatcher::Scan::Finish() {
         tagWasText();
     if (found_ < 0 && numberOpen_)
         numberEnd();
+    if (found_ < 0)
+        searchText();
     if (found_ < 0 && base64_ == Base64::Unpacking)
         flushBase64();
     for (std::unique_ptr<Payload>* payload : {&bytePayload_, &base64Payload_}) {
@@ -349,21 +449,224 @@ QString SecretMatcher::Scan::Finish() {
            kForms[static_cast<int>(form_)];
 }
 
-template <int Run>
-void SecretMatcher::Scan::roll(Rolling<Run>& rolling, unsigned char c, bool textForm) {
-    // The character leaving the run; 0 (nothing) while the run fills.
-    const std::uint64_t top = textForm ? matcher_.textTop_ : matcher_.rawTop_;
-    const unsigned char out = rolling.Window[(rolling.Count - Run) & 15];
-    rolling.Hash = (rolling.Hash - out * top) * kBase + c;
-    rolling.Window[rolling.Count++ & 15] = c;
-    if (rolling.Count < static_cast<std::uint64_t>(Run))
-        return;
-    const Runs& runs = textForm ? matcher_.text_ : matcher_.raw_;
-    if (!runs.MayHold(rolling.Hash))
-        return;
-    const qint32 secret = runs.Find(rolling.Hash);
-    if (secret >= 0)
-        found(secret, textForm ? Form::Written : Form::Bytes);
+// Every run of kRawRun bytes that ends in the block: each hashed alone, from the bytes where
+// they lie (or the last of the pieces before, for the first few).
+void SecretMatcher::Scan::searchBytes(const unsigned char* piece, qsizetype from, qsizetype to) {
+    const Runs& runs = matcher_.raw_;
+    const std::uint64_t* const words = runs.Words.data();
+    const int shift = runs.Shift;
+    qsizetype at = from;
+    for (; at < to && at < kRawRun - 1; ++at) {
+        if (fed_ + static_cast<std::uint64_t>(at) + 1 < static_cast<std::uint64_t>(kRawRun))
+            continue;
+        std::array<unsigned char, kRawRun> run{};
+        for (qsizetype k = 0; k < kRawRun; ++k)
+            run[static_cast<size_t>(k)] = byteAt(piece, at - (kRawRun - 1) + k);
+        const std::uint64_t hash = rawHash(run.data());
+        if (runs.MayHold(hash)) {
+            if (const qint32 secret = runs.Find(hash); secret >= 0)
+                return found(secret, Form::Bytes);
+        }
+    }
+    for (; at < to; ++at) {
+        const std::uint64_t hash = rawHash(piece + at - (kRawRun - 1));
+        const std::uint64_t bits = Runs::bitsOf(hash);
+        if ((words[hash >> shift] & bits) == bits) [[unlikely]] {
+            if (const qint32 secret = runs.Find(hash); secret >= 0)
+                return found(secret, Form::Bytes);
+        }
+    }
+}
+
+// The headers of gzip and zlib streams among the bytes, and base64 runs that open with one:
+// only a run's fourth character after "H" or "e" at its start is looked at further.
+void SecretMatcher::Scan::streamHeads(const unsigned char* piece, qsizetype from, qsizetype to,
+                                      qsizetype size) {
+    // A byte before the content is no base64.
+    const auto kindBefore = [this, piece](qsizetype at) -> unsigned char {
+        return at >= 0 || static_cast<std::uint64_t>(-at) <= fed_ ? kKinds[byteAt(piece, at)] : 0;
+    };
+    const auto look = [this, piece, size](qsizetype at, bool runHead) {
+        const unsigned char c = piece[at];
+        if ((kKinds[c] & kHeaderEnd) != 0 && at >= bytesTaken_)
+            byteHeader(c, piece, at, size);
+        if (!runHead || at < base64Taken_ || found_ >= 0)
+            return;
+        std::uint32_t bits = 0;
+        for (qsizetype back = 3; back >= 0; --back) {
+            const unsigned char value = kBase64Values[byteAt(piece, at - back)];
+            if (value == 64)
+                return;
+            bits = (bits << 6) | value;
+        }
+        base64Bits_ = bits;
+        base64Head(piece, at, size);
+    };
+    qsizetype at = from;
+    for (; at < to && at < 4 && found_ < 0; ++at) {
+        const bool runHead =
+            (kindBefore(at - 3) & kHeadStart) != 0 && (kindBefore(at - 4) & kBase64) == 0;
+        look(at, runHead);
+    }
+    for (; at < to && found_ < 0; ++at) {
+        const bool runHead =
+            ((kKinds[piece[at - 3]] & kHeadStart) != 0) & ((kKinds[piece[at - 4]] & kBase64) == 0);
+        if (((kKinds[piece[at]] & kHeaderEnd) != 0) | runHead) [[unlikely]]
+            look(at, runHead);
+    }
+}
+
+// Numbers listed ("[143, 1, 254]", "0x8f, 0x01", "-113"), each of a byte's value, go to the
+// form of numbers; a word or a larger number between them ends the list.
+void SecretMatcher::Scan::listedNumbers(const unsigned char* piece, qsizetype from, qsizetype to) {
+    std::uint32_t number = number_;
+    int digits = numberDigits_;
+    bool hex = numberHex_;
+    bool negative = numberNegative_;
+    bool word = numberWord_;
+    bool open = numberOpen_;
+    for (qsizetype at = from; at < to && found_ < 0; ++at) {
+        const unsigned char c = piece[at];
+        const unsigned char kind = kKinds[c];
+        if ((kind & kAlnum) == 0) {
+            if (open) {
+                if (!word && digits > 0 &&
+                    (negative ? number >= 1 && number <= 128 : number <= 255)) {
+                    numbers_.Push(static_cast<unsigned char>(negative ? 256 - number : number));
+                    numbers_.Part();
+                    search(numbers_, false);
+                } else {
+                    numbers_.Clear();
+                }
+                number = 0;
+                digits = 0;
+                hex = false;
+                word = false;
+                open = false;
+            }
+            negative = c == '-';
+            continue;
+        }
+        open = true;
+        if (word)
+            continue;
+        if ((kind & kDigit) != 0 && !hex) {
+            number = number * 10 + (c - '0');
+            word = ++digits > 3;
+        } else if (hex && hexDigit(c)) {
+            number = number * 16 + kHexValues[c];
+            word = ++digits > 2;
+        } else if ((c == 'x' || c == 'X') && digits == 1 && number == 0 && !hex) {
+            hex = true;
+            digits = 0;
+        } else {
+            word = true;
+        }
+    }
+    number_ = number;
+    numberDigits_ = digits;
+    numberHex_ = hex;
+    numberNegative_ = negative;
+    numberWord_ = word;
+    numberOpen_ = open;
+}
+
+// The text, escapes decoded: plain stretches in a tight loop that only gathers the text's
+// letters and digits (searched a block at a time by searchText) and keeps the other forms'
+// last characters; escapes, tags and the characters near them one by one.
+void SecretMatcher::Scan::readText(const unsigned char* piece, qsizetype from, qsizetype to) {
+    qsizetype at = from;
+    while (at < to && found_ < 0) {
+        if (quiet()) {
+            if (kTextRoom - textEnd_ <= to - at)
+                searchText();
+            unsigned char* const form = textForm_.get();
+            unsigned char* out = form + textEnd_;
+            // Kept apart from the members while the loop writes bytes, which may alias them.
+            unsigned char* const decodedWindow = decoded_.Window.data();
+            unsigned char* const bareWindow = bare_.Window.data();
+            std::uint64_t decodedCount = decoded_.Count;
+            std::uint64_t bareCount = bare_.Count;
+            bool joinable = joinable_;
+            for (; at < to; ++at) {
+                const unsigned char c = piece[at];
+                const unsigned char kind = kKinds[c];
+                if ((kind & kIntroducer) != 0)
+                    break;
+                const unsigned char small = kSmall[c];
+                const unsigned alnum = kind & kAlnum;
+                decodedWindow[decodedCount++ & 15] = c;
+                *out = small;
+                out += alnum;
+                bareWindow[bareCount & 15] = small;
+                bareCount += alnum;
+                joinable = (joinable || alnum != 0) && (kind & kBlank) == 0;
+            }
+            decoded_.Count = decodedCount;
+            bare_.Count = bareCount;
+            joinable_ = joinable;
+            textEnd_ = out - form;
+            if (at == to)
+                break;
+        }
+        const unsigned char c = piece[at++];
+        const unsigned char kind = kKinds[c];
+        if ((kind & kIntroducer) == 0 && escape_.empty() && tag_ != Tag::Opened)
+            plain(c, kind);
+        else
+            text(c);
+    }
+}
+
+// A character that is no escape's nor markup's, where the text is not quiet.
+void SecretMatcher::Scan::plain(unsigned char c, unsigned char kind) {
+    decoded_.Push(c);
+    if (decoded_.Apart())
+        search(decoded_, false);
+    if ((kind & kAlnum) != 0) {
+        letter(kSmall[c]);
+    } else if (tag_ == Tag::Outside && (kind & kBlank) != 0) {
+        joinable_ = false;
+        tagJoins_ = false;
+    }
+}
+
+// Every run of kTextRun characters of the text form read since the last search; the last
+// characters are kept for the runs that end further on.
+void SecretMatcher::Scan::searchText() {
+    const Runs& runs = matcher_.text_;
+    const std::uint64_t* const words = runs.Words.data();
+    const int shift = runs.Shift;
+    unsigned char* const form = textForm_.get();
+    const qsizetype end = textEnd_;
+    qsizetype at = kTextRun - 1;
+    const auto look = [this, &runs, words, shift](std::uint64_t hash) {
+        const std::uint64_t bits = Runs::bitsOf(hash);
+        if ((words[hash >> shift] & bits) == bits) [[unlikely]] {
+            if (const qint32 secret = runs.Find(hash); secret >= 0)
+                found(secret, Form::Written);
+        }
+    };
+    // A filter larger than the nearer caches: the words of a batch of runs are asked for
+    // together, before any is read.
+    if (runs.Words.size() > kCachedWords) {
+        std::array<std::uint64_t, kFetchBatch> hashes{};
+        for (; at + kFetchBatch <= end && found_ < 0; at += kFetchBatch) {
+            for (qsizetype k = 0; k < kFetchBatch; ++k) {
+                const std::uint64_t hash = textHash(form + at + k - (kTextRun - 1));
+                hashes[static_cast<size_t>(k)] = hash;
+                __builtin_prefetch(words + (hash >> shift));
+            }
+            for (const std::uint64_t hash : hashes)
+                look(hash);
+        }
+    }
+    for (; at < end && found_ < 0; ++at)
+        look(textHash(form + at - (kTextRun - 1)));
+    if (end > kTextRun - 1) {
+        std::memmove(form, form + end - (kTextRun - 1), kTextRun - 1);
+        textEnd_ = kTextRun - 1;
+    }
 }
 
 template <int Run>
@@ -382,7 +685,9 @@ void SecretMatcher::Scan::search(const Ring<Run>& ring, bool textForm) {
 // A letter or digit of the text, small: to the text, and to the text without tags unless it is
 // a tag's.
 void SecretMatcher::Scan::letter(unsigned char c) {
-    roll(text_, c, true);
+    if (textEnd_ == kTextRoom)
+        searchText();
+    textForm_[static_cast<size_t>(textEnd_++)] = c;
     if (tag_ == Tag::Outside) {
         if (tagJoins_) {
             bare_.Part();
@@ -479,27 +784,6 @@ void SecretMatcher::Scan::decoded(std::uint32_t code, bool escaped) {
     }
 }
 
-// Numbers listed ("[143, 1, 254]", "0x8f, 0x01", "-113"), each of a byte's value, go to the
-// form of numbers; a word or a larger number between them ends the list.
-void SecretMatcher::Scan::byteRun(unsigned char c, unsigned char kind) {
-    numberOpen_ = true;
-    if ((kind & kDigit) != 0 && !numberHex_) {
-        number_ = number_ * 10 + (c - '0');
-        if (++numberDigits_ > 3)
-            numberWord_ = true;
-    } else if (numberHex_ && hexDigit(c)) {
-        number_ = number_ * 16 +
-                  static_cast<std::uint32_t>((kind & kDigit) != 0 ? c - '0' : kSmall[c] - 'a' + 10);
-        if (++numberDigits_ > 2)
-            numberWord_ = true;
-    } else if ((c == 'x' || c == 'X') && numberDigits_ == 1 && number_ == 0 && !numberHex_) {
-        numberHex_ = true;
-        numberDigits_ = 0;
-    } else {
-        numberWord_ = true;
-    }
-}
-
 void SecretMatcher::Scan::numberEnd() {
     const bool value = !numberWord_ && numberDigits_ > 0 &&
                        (numberNegative_ ? number_ >= 1 && number_ <= 128 : number_ <= 255);
@@ -545,7 +829,7 @@ void SecretMatcher::Scan::text(unsigned char c) {
         if (!hexDigit(c))
             return escapeFailed();
         if (length == 3)
-            done(hexValue(e.substr(1)));
+            done(hexValue(std::string_view(e).substr(1)));
         return;
     }
     if (kind == '&') {
@@ -571,9 +855,8 @@ void SecretMatcher::Scan::text(unsigned char c) {
             return;
         if (length - 1 == first)
             return escapeFailed();
-        const std::string digits = e.substr(first, length - 1 - first);
-        const std::uint32_t code =
-            hex ? hexValue(digits) : static_cast<std::uint32_t>(std::stoul(digits));
+        const std::string_view digits = std::string_view(e).substr(first, length - 1 - first);
+        const std::uint32_t code = hex ? hexValue(digits) : decimalValue(digits);
         done(code);
         if (c != ';')
             text(c);
@@ -602,7 +885,7 @@ void SecretMatcher::Scan::text(unsigned char c) {
             if (length == 3)
                 return;
             if (c == '}' && length > 4)
-                return done(hexValue(e.substr(3, length - 4)));
+                return done(hexValue(std::string_view(e).substr(3, length - 4)));
             if (!hexDigit(c) || length > 9)
                 escapeFailed();
             return;
@@ -610,13 +893,13 @@ void SecretMatcher::Scan::text(unsigned char c) {
         if (!hexDigit(c))
             return escapeFailed();
         if (length == (e[1] == 'u' ? 6U : 4U))
-            done(hexValue(e.substr(2)));
+            done(hexValue(std::string_view(e).substr(2)));
         return;
     }
     // CSS: up to six hex digits, ended by anything else; one blank after them is the escape's.
     if (hexDigit(c) && length <= 7)
         return;
-    done(hexValue(e.substr(1, length - 2)));
+    done(hexValue(std::string_view(e).substr(1, length - 2)));
     if (!blank(c))
         text(c);
 }
@@ -664,8 +947,10 @@ qsizetype SecretMatcher::Scan::unpack(Payload& payload, const char* data, qsizet
 // picture's, not a payload.
 void SecretMatcher::Scan::byteHeader(unsigned char c, const unsigned char* piece, qsizetype at,
                                      qsizetype size) {
-    const auto before = [this](std::uint64_t back) {
-        return raw_.Count > back ? raw_.Window[(raw_.Count - 1 - back) & 15] : 0x100;
+    const auto before = [this, piece, at](qsizetype back) -> int {
+        const qsizetype where = at - back;
+        return where >= 0 || static_cast<std::uint64_t>(-where) <= fed_ ? byteAt(piece, where)
+                                                                        : 0x100;
     };
     static constexpr char kGzip[] = "\x1f\x8b\x08";
     char zlib[] = {'\x78', static_cast<char>(c)};
@@ -699,7 +984,6 @@ qsizetype SecretMatcher::Scan::bytesOn(const unsigned char* data, qsizetype size
 // piece, open a gzip or zlib stream ("H4sI", "eJ…", "eN…", "eF…", "eAE…") is unpacked to the
 // run's end.
 void SecretMatcher::Scan::base64Head(const unsigned char* piece, qsizetype at, qsizetype size) {
-    base64Run_ = -1;
     const std::uint32_t head = base64Bits_ & 0xffffff;
     const bool gzip = head == 0x1f8b08;
     const bool zlib = (head >> 16) == 0x78 && zlibFlags((head >> 8) & 0xff);
