@@ -186,6 +186,32 @@ inline std::uint64_t textHash(const unsigned char* data) {
     return folded(load64(data), load64(data + 8));
 }
 
+// Sixteen bytes compared at once, as the processor's vector instructions do (the compiler's
+// vector types: no instruction set is named).
+using Lanes = unsigned char __attribute__((vector_size(16)));
+constexpr qsizetype kLanes = 16;
+
+Lanes lanesAt(const unsigned char* data) {
+    Lanes lanes;
+    std::memcpy(&lanes, data, sizeof lanes);
+    return lanes;
+}
+
+// All ones in each lane that holds `c`, or less than `c`.
+Lanes equal(Lanes lanes, unsigned char c) {
+    return static_cast<Lanes>(lanes == c);
+}
+
+Lanes below(Lanes lanes, unsigned char c) {
+    return static_cast<Lanes>(lanes < c);
+}
+
+bool anyLane(Lanes lanes) {
+    std::uint64_t halves[2];
+    std::memcpy(halves, &lanes, sizeof halves);
+    return (halves[0] | halves[1]) != 0;
+}
+
 }  // namespace
 
 SecretMatcher::SecretMatcher(const std::vector<Secret>& secrets) {
@@ -376,10 +402,19 @@ SecretMatcher::Scan::~Scan() = default;
 
 template <int Run>
 std::uint64_t SecretMatcher::Scan::Ring<Run>::Hash() const {
-    std::array<unsigned char, 16> run{};
-    for (int i = 0; i < Run; ++i)
-        run[static_cast<size_t>(i)] = Window[(Count - Run + static_cast<std::uint64_t>(i)) & kMask];
-    return Run == kRawRun ? rawHash(run.data()) : textHash(run.data());
+    return folded(First, Second);
+}
+
+template <int Run>
+void SecretMatcher::Scan::Ring<Run>::Push(const unsigned char* chars, qsizetype size) {
+    if (size < Run) {
+        for (qsizetype i = 0; i < size; ++i)
+            Push(chars[i]);
+        return;
+    }
+    First = load64(chars + size - Run);
+    Second = Run == kTextRun ? load64(chars + size - 8) : load32(chars + size - 4);
+    Count += static_cast<std::uint64_t>(size);
 }
 
 void SecretMatcher::Scan::Feed(const char* data, qsizetype size) {
@@ -426,7 +461,7 @@ void SecretMatcher::Scan::found(qint32 secret, Form form) {
 }
 
 QString SecretMatcher::Scan::Finish() {
-    while (!escape_.empty() && found_ < 0)
+    while (!escape_.Empty() && found_ < 0)
         escapeFailed();
     if (found_ < 0 && tag_ == Tag::Inside)
         tagWasText();
@@ -508,12 +543,31 @@ void SecretMatcher::Scan::streamHeads(const unsigned char* piece, qsizetype from
             (kindBefore(at - 3) & kHeadStart) != 0 && (kindBefore(at - 4) & kBase64) == 0;
         look(at, runHead);
     }
-    for (; at < to && found_ < 0; ++at) {
+    const auto scalar = [&look, piece](qsizetype at) {
         const bool runHead =
             ((kKinds[piece[at - 3]] & kHeadStart) != 0) & ((kKinds[piece[at - 4]] & kBase64) == 0);
         if (((kKinds[piece[at]] & kHeaderEnd) != 0) | runHead) [[unlikely]]
             look(at, runHead);
+    };
+    // Sixteen positions at a time: nearly all of them hold neither a header's last byte nor a
+    // run's fourth character after "H" or "e".
+    for (; at + kLanes <= to && found_ < 0; at += kLanes) {
+        const Lanes bytes = lanesAt(piece + at);
+        const Lanes first = lanesAt(piece + at - 3);
+        const Lanes before = lanesAt(piece + at - 4);
+        const Lanes headerEnds = equal(bytes, 0x01) | equal(bytes, 0x08) | equal(bytes, 0x5e) |
+                                 equal(bytes, 0x9c) | equal(bytes, 0xda);
+        const Lanes base64 = below(before - '0', 10) | below((before | 0x20) - 'a', 26) |
+                             equal(before, '+') | equal(before, '/') | equal(before, '-') |
+                             equal(before, '_');
+        const Lanes runHeads = (equal(first, 'H') | equal(first, 'e')) & ~base64;
+        if (anyLane(headerEnds | runHeads)) [[unlikely]] {
+            for (qsizetype lane = 0; lane < kLanes && found_ < 0; ++lane)
+                scalar(at + lane);
+        }
     }
+    for (; at < to && found_ < 0; ++at)
+        scalar(at);
 }
 
 // Numbers listed ("[143, 1, 254]", "0x8f, 0x01", "-113"), each of a byte's value, go to the
@@ -534,7 +588,7 @@ void SecretMatcher::Scan::listedNumbers(const unsigned char* piece, qsizetype fr
                     (negative ? number >= 1 && number <= 128 : number <= 255)) {
                     numbers_.Push(static_cast<unsigned char>(negative ? 256 - number : number));
                     numbers_.Part();
-                    search(numbers_, false);
+                    search(numbers_);
                 } else {
                     numbers_.Clear();
                 }
@@ -577,52 +631,136 @@ void SecretMatcher::Scan::listedNumbers(const unsigned char* piece, qsizetype fr
 void SecretMatcher::Scan::readText(const unsigned char* piece, qsizetype from, qsizetype to) {
     qsizetype at = from;
     while (at < to && found_ < 0) {
-        if (quiet()) {
+        if ((kKinds[piece[at]] & kIntroducer) == 0 && quiet()) {
             if (kTextRoom - textEnd_ <= to - at)
                 searchText();
             unsigned char* const form = textForm_.get();
             unsigned char* out = form + textEnd_;
-            // Kept apart from the members while the loop writes bytes, which may alias them.
-            unsigned char* const decodedWindow = decoded_.Window.data();
-            unsigned char* const bareWindow = bare_.Window.data();
-            std::uint64_t decodedCount = decoded_.Count;
-            std::uint64_t bareCount = bare_.Count;
+            const qsizetype start = at;
             bool joinable = joinable_;
             for (; at < to; ++at) {
                 const unsigned char c = piece[at];
                 const unsigned char kind = kKinds[c];
                 if ((kind & kIntroducer) != 0)
                     break;
-                const unsigned char small = kSmall[c];
                 const unsigned alnum = kind & kAlnum;
-                decodedWindow[decodedCount++ & 15] = c;
-                *out = small;
+                *out = kSmall[c];
                 out += alnum;
-                bareWindow[bareCount & 15] = small;
-                bareCount += alnum;
                 joinable = (joinable || alnum != 0) && (kind & kBlank) == 0;
             }
-            decoded_.Count = decodedCount;
-            bare_.Count = bareCount;
             joinable_ = joinable;
+            // The bytes with escapes decoded, and the text without tags, were the plain forms
+            // over the stretch: their last characters are what it held.
+            decoded_.Push(piece + start, at - start);
+            bare_.Push(form + textEnd_, (out - form) - textEnd_);
             textEnd_ = out - form;
             if (at == to)
                 break;
         }
-        const unsigned char c = piece[at++];
+        const unsigned char c = piece[at];
         const unsigned char kind = kKinds[c];
-        if ((kind & kIntroducer) == 0 && escape_.empty() && tag_ != Tag::Opened)
+        if (escape_.Empty() && (c == '\\' || c == '&' || c == '%')) {
+            if (const qsizetype taken = wholeEscape(piece, at, to); taken > 0) {
+                at += taken;
+                continue;
+            }
+        }
+        ++at;
+        if ((kind & kIntroducer) == 0 && escape_.Empty() && tag_ != Tag::Opened)
             plain(c, kind);
         else
             text(c);
     }
 }
 
+// An escape of a common shape that lies whole before `to`, read at once as the reader below
+// would read it byte by byte: how many bytes it took, the character that ended it (read again)
+// left out; 0 to have the reader read it.
+qsizetype SecretMatcher::Scan::wholeEscape(const unsigned char* piece, qsizetype at, qsizetype to) {
+    if (to - at < 3)
+        return 0;
+    const unsigned char introducer = piece[at];
+    const unsigned char second = piece[at + 1];
+    const auto done = [this](std::uint32_t code) {
+        decoded(code, true);
+        textChar(code);
+    };
+    // The value of the digits from `first` to `end` of the escape.
+    const auto valueOf = [piece, at](qsizetype first, qsizetype end, std::uint32_t base) {
+        std::uint32_t value = 0;
+        for (qsizetype i = at + first; i < at + end; ++i)
+            value = value * base + kHexValues[piece[i]];
+        return value;
+    };
+    if (introducer == '%') {
+        if (!hexDigit(second) || !hexDigit(piece[at + 2]))
+            return 0;
+        done(valueOf(1, 3, 16));
+        return 3;
+    }
+    if (introducer == '&') {
+        if (second != '#') {
+            if ((kKinds[second] & kAlnum) == 0 || (kKinds[second] & kDigit) != 0)
+                return 0;
+            // A named entity, to its ";": none stands for a letter or digit of ASCII.
+            for (qsizetype i = at + 2; i < to; ++i) {
+                if (piece[i] == ';')
+                    return i + 1 - at;
+                if ((kKinds[piece[i]] & kAlnum) == 0 || i + 1 - at > 33)
+                    return 0;
+            }
+            return 0;
+        }
+        const bool hex = piece[at + 2] == 'x' || piece[at + 2] == 'X';
+        const qsizetype first = hex ? 3 : 2;
+        qsizetype end = first;
+        while (at + end < to && end - first < 7 &&
+               (hex ? hexDigit(piece[at + end]) : (kKinds[piece[at + end]] & kDigit) != 0))
+            ++end;
+        if (at + end >= to || end == first)
+            return 0;
+        done(valueOf(first, end, hex ? 16 : 10));
+        return piece[at + end] == ';' ? end + 1 : end;
+    }
+    // A backslash.
+    if (second == '\\')
+        return 0;
+    if (second == 'u' || second == 'x') {
+        const qsizetype end = second == 'u' ? 6 : 4;
+        if (at + end > to || (second == 'u' && piece[at + 2] == '{'))
+            return 0;
+        for (qsizetype i = 2; i < end; ++i) {
+            if (!hexDigit(piece[at + i]))
+                return 0;
+        }
+        done(valueOf(2, end, 16));
+        return end;
+    }
+    if (hexDigit(second)) {
+        // CSS: up to six hex digits; one blank after them is the escape's.
+        qsizetype end = 2;
+        while (at + end < to && end < 7 && hexDigit(piece[at + end]))
+            ++end;
+        if (at + end >= to)
+            return 0;
+        done(valueOf(1, end, 16));
+        return (kKinds[piece[at + end]] & kBlank) != 0 ? end + 1 : end;
+    }
+    if (second == '\n' || second == '\r')
+        return 2;
+    if (second == 'n' || second == 't' || second == 'r' || second == 'v') {
+        decoded(second == 'n' ? '\n' : second == 't' ? '\t' : second == 'r' ? '\r' : '\v', true);
+        return 2;
+    }
+    done(second);
+    return 2;
+}
+
 // A character that is no escape's nor markup's, where the text is not quiet.
 void SecretMatcher::Scan::plain(unsigned char c, unsigned char kind) {
     decoded_.Push(c);
     if (decoded_.Apart())
-        search(decoded_, false);
+        search(decoded_);
     if ((kind & kAlnum) != 0) {
         letter(kSmall[c]);
     } else if (tag_ == Tag::Outside && (kind & kBlank) != 0) {
@@ -670,10 +808,10 @@ void SecretMatcher::Scan::searchText() {
 }
 
 template <int Run>
-void SecretMatcher::Scan::search(const Ring<Run>& ring, bool textForm) {
+void SecretMatcher::Scan::search(const Ring<Run>& ring) {
     if (!ring.Apart())
         return;
-    const Runs& runs = textForm ? matcher_.text_ : matcher_.raw_;
+    const Runs& runs = Run == kTextRun ? matcher_.text_ : matcher_.raw_;
     const std::uint64_t hash = ring.Hash();
     if (!runs.MayHold(hash))
         return;
@@ -696,7 +834,7 @@ void SecretMatcher::Scan::letter(unsigned char c) {
         joinable_ = true;
         bare_.Push(c);
         if (bare_.Apart())
-            search(bare_, true);
+            search(bare_);
         return;
     }
     if (tag_ == Tag::Opened) {
@@ -719,7 +857,7 @@ void SecretMatcher::Scan::tagWasText() {
     tagJoins_ = false;
     for (const char t : tagLetters_) {
         bare_.Push(static_cast<unsigned char>(t));
-        search(bare_, true);
+        search(bare_);
     }
     joinable_ = !tagLetters_.empty();
     tagLetters_.clear();
@@ -760,7 +898,7 @@ void SecretMatcher::Scan::decoded(std::uint32_t code, bool escaped) {
         // from the plain one at a byte that needed its escape.
         if (escaped && (code < 0x20 || code >= 0x7f))
             decoded_.Part();
-        search(decoded_, false);
+        search(decoded_);
         return;
     }
     char utf8[4];
@@ -780,7 +918,7 @@ void SecretMatcher::Scan::decoded(std::uint32_t code, bool escaped) {
     for (int i = 0; i < length; ++i) {
         decoded_.Push(static_cast<unsigned char>(utf8[i]));
         decoded_.Part();
-        search(decoded_, false);
+        search(decoded_);
     }
 }
 
@@ -790,7 +928,7 @@ void SecretMatcher::Scan::numberEnd() {
     if (value) {
         numbers_.Push(static_cast<unsigned char>(numberNegative_ ? 256 - number_ : number_));
         numbers_.Part();
-        search(numbers_, false);
+        search(numbers_);
     } else {
         numbers_.Clear();
     }
@@ -807,21 +945,21 @@ void SecretMatcher::Scan::numberEnd() {
 // escapes decoded, and to the text when it is a letter or a digit; an escape that does not
 // complete is read as plain characters.
 void SecretMatcher::Scan::text(unsigned char c) {
-    if (escape_.empty()) {
+    if (escape_.Empty()) {
         if (c == '\\' || c == '&' || c == '%') {
-            escape_.push_back(static_cast<char>(c));
+            escape_.Push(static_cast<char>(c));
         } else {
             decoded(c, false);
             textChar(c);
         }
         return;
     }
-    escape_.push_back(static_cast<char>(c));
-    const std::string& e = escape_;
+    escape_.Push(static_cast<char>(c));
+    const std::string_view e = escape_.View();
     const char kind = e[0];
     const size_t length = e.size();
     const auto done = [this](std::uint32_t code) {
-        escape_.clear();
+        escape_.Length = 0;
         decoded(code, true);
         textChar(code);
     };
@@ -829,7 +967,7 @@ void SecretMatcher::Scan::text(unsigned char c) {
         if (!hexDigit(c))
             return escapeFailed();
         if (length == 3)
-            done(hexValue(std::string_view(e).substr(1)));
+            done(hexValue(e.substr(1)));
         return;
     }
     if (kind == '&') {
@@ -841,7 +979,7 @@ void SecretMatcher::Scan::text(unsigned char c) {
         if (e[1] != '#') {
             // A named entity: none of them stands for a letter or digit of ASCII.
             if (c == ';')
-                escape_.clear();
+                escape_.Length = 0;
             else if (std::isalnum(c) == 0 || length > 33)
                 escapeFailed();
             return;
@@ -855,7 +993,7 @@ void SecretMatcher::Scan::text(unsigned char c) {
             return;
         if (length - 1 == first)
             return escapeFailed();
-        const std::string_view digits = std::string_view(e).substr(first, length - 1 - first);
+        const std::string_view digits = e.substr(first, length - 1 - first);
         const std::uint32_t code = hex ? hexValue(digits) : decimalValue(digits);
         done(code);
         if (c != ';')
@@ -865,14 +1003,14 @@ void SecretMatcher::Scan::text(unsigned char c) {
     // A backslash.
     if (length == 2) {
         if (c == '\\') {
-            escape_.pop_back();
+            --escape_.Length;
         } else if (c == 'u' || c == 'x' || hexDigit(c)) {
             // More to come.
         } else if (c == '\n' || c == '\r') {
             // A line continued.
-            escape_.clear();
+            escape_.Length = 0;
         } else if (c == 'n' || c == 't' || c == 'r' || c == 'v') {
-            escape_.clear();
+            escape_.Length = 0;
             decoded(c == 'n' ? '\n' : c == 't' ? '\t' : c == 'r' ? '\r' : '\v', true);
         } else {
             done(c);
@@ -885,7 +1023,7 @@ void SecretMatcher::Scan::text(unsigned char c) {
             if (length == 3)
                 return;
             if (c == '}' && length > 4)
-                return done(hexValue(std::string_view(e).substr(3, length - 4)));
+                return done(hexValue(e.substr(3, length - 4)));
             if (!hexDigit(c) || length > 9)
                 escapeFailed();
             return;
@@ -893,25 +1031,25 @@ void SecretMatcher::Scan::text(unsigned char c) {
         if (!hexDigit(c))
             return escapeFailed();
         if (length == (e[1] == 'u' ? 6U : 4U))
-            done(hexValue(std::string_view(e).substr(2)));
+            done(hexValue(e.substr(2)));
         return;
     }
     // CSS: up to six hex digits, ended by anything else; one blank after them is the escape's.
     if (hexDigit(c) && length <= 7)
         return;
-    done(hexValue(std::string_view(e).substr(1, length - 2)));
+    done(hexValue(e.substr(1, length - 2)));
     if (!blank(c))
         text(c);
 }
 
 void SecretMatcher::Scan::escapeFailed() {
     // The introducer is no letter or digit; what followed it is read again as plain text.
-    const std::string rest = escape_.substr(1);
-    const auto introducer = static_cast<unsigned char>(escape_[0]);
-    escape_.clear();
+    const Escape failed = escape_;
+    escape_.Length = 0;
+    const auto introducer = static_cast<unsigned char>(failed.Bytes[0]);
     decoded(introducer, false);
     textChar(introducer);
-    for (const char c : rest)
+    for (const char c : failed.View().substr(1))
         text(static_cast<unsigned char>(c));
 }
 

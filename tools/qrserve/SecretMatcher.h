@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tools/qrserve/StreamInflater.h"
@@ -59,15 +60,23 @@ public:
 
     private:
         enum class Form { Bytes, Written, Compressed };
-        // The last characters of a form searched only now and then: hashed when searched.
+        // The last characters of a form searched only now and then, hashed when searched: the
+        // run's characters, oldest first, as the bytes of two words (a run of kRawRun in the
+        // first and the low half of the second).
         template <int Run>
         struct Ring {
-            static constexpr std::uint64_t kMask = 15;
-            static_assert(Run <= 16);
-            std::array<unsigned char, 16> Window{};
+            static_assert(Run == kRawRun || Run == kTextRun);
+            std::uint64_t First = 0;
+            std::uint64_t Second = 0;
             std::uint64_t Count = 0;   // characters pushed
             std::uint64_t Parted = 0;  // the count when the form last parted from the plain one
-            void Push(unsigned char c) { Window[Count++ & kMask] = c; }
+            void Push(unsigned char c) {
+                First = First >> 8 | Second << 56;
+                Second = Second >> 8 | std::uint64_t{c} << (8 * (Run - 9));
+                ++Count;
+            }
+            // `size` characters pushed at once.
+            void Push(const unsigned char* chars, qsizetype size);
             void Part() { Parted = Count; }
             void Clear() { Count = Parted = 0; }
             // Whether its last run may differ from the plain form's.
@@ -96,10 +105,11 @@ public:
         }
         // Whether the text is read as plain characters: no escape, tag or parted form under way.
         bool quiet() const {
-            return escape_.empty() && tag_ == Tag::Outside && !tagJoins_ && !decoded_.Apart() &&
+            return escape_.Empty() && tag_ == Tag::Outside && !tagJoins_ && !decoded_.Apart() &&
                    !bare_.Apart();
         }
         void plain(unsigned char c, unsigned char kind);
+        qsizetype wholeEscape(const unsigned char* piece, qsizetype at, qsizetype to);
         void text(unsigned char c);
         void decoded(std::uint32_t code, bool escaped);
         void textChar(std::uint32_t code);
@@ -108,7 +118,7 @@ public:
         void numberEnd();
         void tagWasText();
         template <int Run>
-        void search(const Ring<Run>& ring, bool textForm);
+        void search(const Ring<Run>& ring);
         void found(qint32 secret, Form form);
 
         // Compressed streams: at their headers among the bytes, and in base64 text. Each opened
@@ -137,8 +147,19 @@ public:
         Ring<kRawRun> numbers_;  // the numbers listed, one byte each
         qint32 found_ = -1;
         Form form_ = Form::Bytes;
-        // An escape being read: its bytes so far ("\u00", "&#3").
-        std::string escape_;
+        // An escape being read: its bytes so far ("\u00", "&#3"); the reader ends every escape
+        // before it is this long.
+        struct Escape {
+            std::array<char, 40> Bytes{};
+            size_t Length = 0;
+            bool Empty() const { return Length == 0; }
+            void Push(char c) {
+                if (Length < Bytes.size())
+                    Bytes[Length++] = c;
+            }
+            std::string_view View() const { return {Bytes.data(), Length}; }
+        };
+        Escape escape_;
         // A markup tag being passed over: its letters and digits, given back to the text without
         // tags when it turns out none ("a<b" in a script).
         enum class Tag { Outside, Opened, Inside };
