@@ -465,8 +465,11 @@ QString SecretMatcher::Scan::Finish() {
         escapeFailed();
     if (found_ < 0 && tag_ == Tag::Inside)
         tagWasText();
-    if (found_ < 0 && numberOpen_)
-        numberEnd();
+    if (found_ < 0 && numberOpen_) {
+        // The content's end ends its last number as a blank would.
+        static constexpr unsigned char kEnd = ' ';
+        listedNumbers(&kEnd, 0, 1);
+    }
     if (found_ < 0)
         searchText();
     if (found_ < 0 && base64_ == Base64::Unpacking)
@@ -920,23 +923,6 @@ void SecretMatcher::Scan::decoded(std::uint32_t code, bool escaped) {
         decoded_.Part();
         search(decoded_);
     }
-}
-
-void SecretMatcher::Scan::numberEnd() {
-    const bool value = !numberWord_ && numberDigits_ > 0 &&
-                       (numberNegative_ ? number_ >= 1 && number_ <= 128 : number_ <= 255);
-    if (value) {
-        numbers_.Push(static_cast<unsigned char>(numberNegative_ ? 256 - number_ : number_));
-        numbers_.Part();
-        search(numbers_);
-    } else {
-        numbers_.Clear();
-    }
-    number_ = 0;
-    numberDigits_ = 0;
-    numberHex_ = false;
-    numberWord_ = false;
-    numberOpen_ = false;
 }
 
 // Escapes are read as every one of the common writers writes them: "\u0024", "\u{24}", "\x24",

@@ -115,7 +115,6 @@ public:
         void textChar(std::uint32_t code);
         void letter(unsigned char c);
         void escapeFailed();
-        void numberEnd();
         void tagWasText();
         template <int Run>
         void search(const Ring<Run>& ring);
