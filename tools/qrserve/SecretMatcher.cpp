@@ -396,7 +396,7 @@ void SecretMatcher::add(const std::string& form, bool textForm, qint32 secret) {
 // --- One content ---
 
 SecretMatcher::Scan::Scan(const SecretMatcher& matcher, bool unpacks)
-    : matcher_(matcher), unpacks_(unpacks), textForm_(new unsigned char[kTextRoom]) {}
+    : matcher_(matcher), unpacks_(unpacks) {}
 
 SecretMatcher::Scan::~Scan() = default;
 
@@ -421,6 +421,8 @@ void SecretMatcher::Scan::Feed(const char* data, qsizetype size) {
     if (matcher_.Empty() || found_ >= 0 || size <= 0)
         return;
     const auto* bytes = reinterpret_cast<const unsigned char*>(data);
+    if (!textForm_)
+        textForm_.reset(new unsigned char[kTextRoom]);
     bytesTaken_ = 0;
     base64Taken_ = 0;
     // Streams under way take the piece's first bytes.
@@ -775,6 +777,8 @@ void SecretMatcher::Scan::plain(unsigned char c, unsigned char kind) {
 // Every run of kTextRun characters of the text form read since the last search; the last
 // characters are kept for the runs that end further on.
 void SecretMatcher::Scan::searchText() {
+    if (!textForm_)
+        return;
     const Runs& runs = matcher_.text_;
     const std::uint64_t* const words = runs.Words.data();
     const int shift = runs.Shift;
@@ -1048,8 +1052,12 @@ bool SecretMatcher::Scan::startPayload(std::unique_ptr<Payload>& payload) {
         payload = std::make_unique<Payload>();
     if (!payload->Inflater.Start())
         return false;
-    // A stream's content is read on its own: what came before it says nothing of it.
+    // A stream's content is read on its own: what came before it says nothing of it. The room
+    // of the text form is the last stream's.
+    std::unique_ptr<unsigned char[]> room =
+        payload->Inner ? std::move(payload->Inner->textForm_) : nullptr;
     payload->Inner = std::make_unique<Scan>(matcher_, false);
+    payload->Inner->textForm_ = std::move(room);
     return true;
 }
 

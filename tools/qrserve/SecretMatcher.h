@@ -79,7 +79,8 @@ public:
             void Push(const unsigned char* chars, qsizetype size);
             void Part() { Parted = Count; }
             void Clear() { Count = Parted = 0; }
-            // Whether its last run may differ from the plain form's.
+            // Whether its last run may differ from the plain form's (a form never parted reads
+            // as the plain one).
             bool Apart() const {
                 return Parted != 0 && Count >= static_cast<std::uint64_t>(Run) &&
                        Count - Parted <= static_cast<std::uint64_t>(Run);
@@ -138,7 +139,8 @@ public:
         std::array<unsigned char, kTail> tail_{};
         std::uint64_t fed_ = 0;
         // The text form: the last kTextRun - 1 characters already searched, then those read
-        // since, searched a block at a time.
+        // since, searched a block at a time; its room is made at the first piece (or handed on
+        // from the last stream's scan).
         std::unique_ptr<unsigned char[]> textForm_;
         qsizetype textEnd_ = 0;
         Ring<kTextRun> bare_;    // the text without markup tags
