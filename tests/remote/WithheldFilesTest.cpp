@@ -353,6 +353,48 @@ TEST(WithheldFilesTest, DisguisedSecretsAreWithheld) {
     }
 }
 
+// A copy is found wherever it lies in a large file: across the places a reader may cut the
+// content (powers of two from 4 KiB to the piece the file is read in), at several offsets,
+// in each of the forms read apart from the text (bytes, escapes, numbers, tags, compressed). The
+// salt of a user's hash is as short as a secret is: a copy of it cut at its middle has no run
+// wholly on either side.
+TEST(WithheldFilesTest, DisguisesAcrossTheFilesPiecesAreWithheld) {
+    SecretsFolder folder;
+    ASSERT_TRUE(folder.written);
+    WithheldFiles withheld;
+    withheld.SetSecretSources(folder.sources);
+    const QByteArray salt = KnownSecrets::Salt();
+    const std::pair<const char*, QByteArray> disguises[] = {
+        {"the salt's bytes", salt},
+        {"the salt's bytes as \\x escapes", everyCharacter(salt, "\\x%1", 16)},
+        {"the salt's bytes as \\u00 escapes", everyCharacter(salt, "\\u00%1", 16)},
+        {"the salt's bytes as %NN", everyCharacter(salt, "%%1", 16)},
+        {"the salt's bytes as HTML entities", everyCharacter(salt, "&#%1;", 10)},
+        {"the salt's bytes as CSS escapes", everyCharacter(salt, "\\%1 ", 16)},
+        {"the salt as a list of numbers", "[" + numbers(salt, ", ") + "]"},
+        {"the salt as signed bytes", numbers(salt, ",", false, true)},
+        {"the salt in base32", Base32(salt)},
+        {"the salt in hex", salt.toHex()},
+        {"the salt's base64 cut by empty tags",
+         lines(salt.toBase64(QByteArray::OmitTrailingEquals), 6, "<b></b>")},
+        {"the registry gzipped, in base64",
+         lines(Gzipped(KnownSecrets::Registry()).toBase64(), 76)},
+    };
+    for (const qint64 cut :
+         {qint64{4} << 10, qint64{16} << 10, qint64{64} << 10, WithheldFiles::kChunkBytes}) {
+        for (const auto& [what, disguise] : disguises) {
+            for (const qsizetype before : {qsizetype{1}, qsizetype{5}, qsizetype{11},
+                                           disguise.size() / 2, disguise.size() - 1}) {
+                SCOPED_TRACE(std::string(what) + " at " + std::to_string(cut) + " less " +
+                             std::to_string(before));
+                const QByteArray file = QByteArray(cut - before - 1, ' ') + "\n" + disguise + "\n" +
+                                        QByteArray(1000, ' ');
+                EXPECT_TRUE(secretIn(withheld, file).startsWith("it holds "));
+            }
+        }
+    }
+}
+
 // Ordinary files of the kinds the folder serves, among them some of the shapes a secret once
 // had (a 32-byte text or style sheet, settings, one long word, a JSON document), are served.
 TEST(WithheldFilesTest, OrdinaryFilesAreServed) {

@@ -2,18 +2,27 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
+#include <string_view>
+#include <tuple>
 
 namespace {
 
-constexpr std::uint64_t kBase = 0x100000001b3ULL;
 // Words of a filter at the least, and bits per run: few positions of a file pass it by chance.
 constexpr int kLeastFilterWordBits = 10;
 constexpr size_t kFilterBitsPerRun = 16;
+// Runs of a range of the set sorted by insertion at the most.
+constexpr size_t kMostInserted = 64;
 // Letters and digits of a markup tag passed over at the most: a longer "tag" is taken for text.
 constexpr size_t kMostTagLetters = 256;
-// Characters of the text form whose filter words are fetched before they are read, when the
-// filter is larger than this many words.
-constexpr qsizetype kFetchAhead = 24;
+// Bytes of a piece whose forms are read before the next bytes: what a pass leaves in the
+// processor's nearer caches for the next.
+constexpr qsizetype kBlock = 16 << 10;
+// Room of the text form: a block's characters, the run kept, and an escape's read again.
+constexpr qsizetype kTextRoom = kBlock + 256;
+// Runs of the text form hashed, and their filter words fetched, before they are looked up,
+// when the filter is larger than the processor's nearer caches.
+constexpr qsizetype kFetchBatch = 32;
 constexpr size_t kCachedWords = 16 << 10;
 // Bytes of a base64 text gathered before they are unpacked.
 constexpr size_t kBase64Batch = 16 << 10;
@@ -24,7 +33,9 @@ enum : unsigned char {
     kDigit = 2,       // 0-9
     kIntroducer = 4,  // "\", "&", "%", "<", ">": an escape or markup may follow
     kHeaderEnd = 8,   // the last byte of a gzip or zlib header
-    kBase64 = 16      // a character of base64 or base64url
+    kBase64 = 16,     // a character of base64 or base64url
+    kBlank = 32,      // a blank: space, tab, line end, form feed
+    kHeadStart = 64   // the first base64 character of a gzip or zlib header: "H4sI", "eJ"
 };
 
 constexpr std::array<unsigned char, 256> kKinds = [] {
@@ -43,6 +54,10 @@ constexpr std::array<unsigned char, 256> kKinds = [] {
         if ((kinds[c] & kAlnum) != 0 || c == '+' || c == '/' || c == '-' || c == '_')
             kinds[c] |= kBase64;
     }
+    for (const char c : {' ', '\t', '\n', '\r', '\f'})
+        kinds[static_cast<unsigned char>(c)] |= kBlank;
+    kinds['H'] |= kHeadStart;
+    kinds['e'] |= kHeadStart;
     return kinds;
 }();
 
@@ -70,17 +85,35 @@ constexpr std::array<unsigned char, 256> kBase64Values = [] {
     return values;
 }();
 
+// The value of a hex digit; 16 for any other character.
+constexpr std::array<unsigned char, 256> kHexValues = [] {
+    std::array<unsigned char, 256> values{};
+    values.fill(16);
+    for (int i = 0; i < 10; ++i)
+        values[static_cast<size_t>('0' + i)] = static_cast<unsigned char>(i);
+    for (int i = 0; i < 6; ++i) {
+        values[static_cast<size_t>('a' + i)] = static_cast<unsigned char>(10 + i);
+        values[static_cast<size_t>('A' + i)] = static_cast<unsigned char>(10 + i);
+    }
+    return values;
+}();
+
 bool hexDigit(unsigned char c) {
-    return std::isxdigit(c) != 0;
+    return kHexValues[c] < 16;
 }
 
-std::uint32_t hexValue(const std::string& digits) {
+// The value of an escape's digits (at most eight hex or nine decimal ones, as the reader takes).
+std::uint32_t hexValue(std::string_view digits) {
     std::uint32_t value = 0;
     for (const char c : digits)
-        value = value * 16 + static_cast<std::uint32_t>(
-                                 std::isdigit(static_cast<unsigned char>(c)) != 0
-                                     ? c - '0'
-                                     : std::tolower(static_cast<unsigned char>(c)) - 'a' + 10);
+        value = value * 16 + kHexValues[static_cast<unsigned char>(c)];
+    return value;
+}
+
+std::uint32_t decimalValue(std::string_view digits) {
+    std::uint32_t value = 0;
+    for (const char c : digits)
+        value = value * 10 + static_cast<std::uint32_t>(c - '0');
     return value;
 }
 
@@ -122,13 +155,73 @@ bool zlibFlags(unsigned char c) {
     return c == 0x01 || c == 0x5e || c == 0x9c || c == 0xda;
 }
 
+std::uint64_t load64(const unsigned char* data) {
+    std::uint64_t value = 0;
+    std::memcpy(&value, data, sizeof value);
+    return value;
+}
+
+std::uint32_t load32(const unsigned char* data) {
+    std::uint32_t value = 0;
+    std::memcpy(&value, data, sizeof value);
+    return value;
+}
+
+// Two words folded into one by the halves of their full product: every bit of each reaches
+// every bit of the result. Each run is hashed alone, so that the runs of a piece are hashed
+// side by side rather than one after another.
+std::uint64_t folded(std::uint64_t a, std::uint64_t b) {
+    const unsigned __int128 product =
+        static_cast<unsigned __int128>(a ^ 0xa0761d6478bd642fULL) * (b ^ 0xe7037ed1a0b428dbULL);
+    return static_cast<std::uint64_t>(product) ^ static_cast<std::uint64_t>(product >> 64);
+}
+
+// The fingerprints of a run of bytes and of a run of the text form at `data`.
+static_assert(SecretMatcher::kRawRun == 12 && SecretMatcher::kTextRun == 16);
+inline std::uint64_t rawHash(const unsigned char* data) {
+    return folded(load64(data), load32(data + 8));
+}
+
+inline std::uint64_t textHash(const unsigned char* data) {
+    return folded(load64(data), load64(data + 8));
+}
+
+// Sixteen bytes compared at once, as the processor's vector instructions do (the compiler's
+// vector types: no instruction set is named).
+using Lanes = unsigned char __attribute__((vector_size(16)));
+constexpr qsizetype kLanes = 16;
+
+Lanes lanesAt(const unsigned char* data) {
+    Lanes lanes;
+    std::memcpy(&lanes, data, sizeof lanes);
+    return lanes;
+}
+
+// All ones in each lane that holds `c`, or less than `c`.
+Lanes equal(Lanes lanes, unsigned char c) {
+    return static_cast<Lanes>(lanes == c);
+}
+
+Lanes below(Lanes lanes, unsigned char c) {
+    return static_cast<Lanes>(lanes < c);
+}
+
+bool anyLane(Lanes lanes) {
+    std::uint64_t halves[2];
+    std::memcpy(halves, &lanes, sizeof halves);
+    return (halves[0] | halves[1]) != 0;
+}
+
 }  // namespace
 
 SecretMatcher::SecretMatcher(const std::vector<Secret>& secrets) {
-    for (int i = 1; i < kRawRun; ++i)
-        rawTop_ *= kBase;
-    for (int i = 1; i < kTextRun; ++i)
-        textTop_ *= kBase;
+    // No more runs of the written forms than their hex, base64 (three offsets), base32 (five)
+    // and base64 of those hold: some 33 for each byte of the secrets.
+    size_t bytes = 0;
+    for (const Secret& secret : secrets)
+        bytes += static_cast<size_t>(secret.Bytes.size());
+    raw_.Added.reserve(bytes);
+    text_.Added.reserve(bytes * 34);
     for (const Secret& secret : secrets) {
         if (secret.Bytes.size() < kLeastBytes)
             continue;
@@ -152,44 +245,121 @@ SecretMatcher::SecretMatcher(const std::vector<Secret>& secrets) {
 }
 
 void SecretMatcher::Runs::Seal() {
-    for (auto& [hash, secret] : Added)
-        hash = mixed(hash);
-    std::sort(Added.begin(), Added.end());
-    // A run two forms share (base64 and base64url mostly do) is searched once.
-    Added.erase(std::unique(Added.begin(), Added.end(),
-                            [](const auto& a, const auto& b) { return a.first == b.first; }),
-                Added.end());
+    // Sorted where they were added, so that no more memory is filled than the hashes and their
+    // secrets: placed by their first bits into ranges of a few, each range then sorted alone. A
+    // run two forms share (base64 and base64url mostly do) is kept once.
+    Hashes = std::move(Added);
+    Added = {};
+    const size_t count = Hashes.size();
+    Secrets.resize(count);
+    for (size_t from = 0; from < AddedFrom.size(); ++from) {
+        const size_t end = from + 1 < AddedFrom.size() ? AddedFrom[from + 1].first : count;
+        std::fill(Secrets.begin() + static_cast<std::ptrdiff_t>(AddedFrom[from].first),
+                  Secrets.begin() + static_cast<std::ptrdiff_t>(end), AddedFrom[from].second);
+    }
+    AddedFrom = {};
+    StartBits = 1;
+    while (StartBits < 22 && (size_t{16} << StartBits) < count)
+        ++StartBits;
+    const int rangeShift = 64 - StartBits;
+    const size_t ranges = size_t{1} << StartBits;
+    Starts.assign(ranges + 1, 0);
+    for (const std::uint64_t hash : Hashes)
+        ++Starts[(hash >> rangeShift) + 1];
+    for (size_t i = 1; i <= ranges; ++i)
+        Starts[i] += Starts[i - 1];
+    // Each run swapped into the next free place of its group until the place in hand holds one
+    // of its own: first into groups by the first bits, then within each group into its ranges,
+    // so that the places written to stay few enough for the caches.
+    std::vector<quint32> next;
+    const auto place = [this, &next](const quint32* starts, size_t groups, auto groupOf) {
+        next.assign(starts, starts + groups);
+        for (size_t group = 0; group < groups; ++group) {
+            while (next[group] < starts[group + 1]) {
+                const size_t at = next[group];
+                const size_t home = groupOf(Hashes[at]);
+                if (home == group) {
+                    ++next[group];
+                    continue;
+                }
+                const size_t to = next[home]++;
+                std::swap(Hashes[at], Hashes[to]);
+                std::swap(Secrets[at], Secrets[to]);
+            }
+        }
+    };
+    const int topBits = std::min(StartBits, 8);
+    const size_t perTop = size_t{1} << (StartBits - topBits);
+    std::vector<quint32> topStarts((size_t{1} << topBits) + 1);
+    for (size_t top = 0; top < topStarts.size(); ++top)
+        topStarts[top] = Starts[top * perTop];
+    place(topStarts.data(), topStarts.size() - 1,
+          [topBits](std::uint64_t hash) { return hash >> (64 - topBits); });
+    if (perTop > 1) {
+        for (size_t top = 0; top + 1 < topStarts.size(); ++top) {
+            place(Starts.data() + top * perTop, perTop,
+                  [rangeShift, top, perTop](std::uint64_t hash) {
+                      return (hash >> rangeShift) - top * perTop;
+                  });
+        }
+    }
+    size_t kept = 0;
+    for (size_t range = 0; range < ranges; ++range) {
+        const size_t first = Starts[range];
+        const size_t last = Starts[range + 1];
+        Starts[range] = static_cast<quint32>(kept);
+        // A range holds a few runs, sorted by insertion, by hash and then secret; one of many
+        // (a run many secrets share) otherwise.
+        if (last - first > kMostInserted) {
+            std::vector<std::pair<std::uint64_t, qint32>> sorted;
+            sorted.reserve(last - first);
+            for (size_t i = first; i < last; ++i)
+                sorted.emplace_back(Hashes[i], Secrets[i]);
+            std::sort(sorted.begin(), sorted.end());
+            for (size_t i = first; i < last; ++i)
+                std::tie(Hashes[i], Secrets[i]) = sorted[i - first];
+        }
+        for (size_t i = first + 1; i < last; ++i) {
+            const std::uint64_t hash = Hashes[i];
+            const qint32 secret = Secrets[i];
+            size_t j = i;
+            for (; j > first &&
+                   (Hashes[j - 1] > hash || (Hashes[j - 1] == hash && Secrets[j - 1] > secret));
+                 --j) {
+                Hashes[j] = Hashes[j - 1];
+                Secrets[j] = Secrets[j - 1];
+            }
+            Hashes[j] = hash;
+            Secrets[j] = secret;
+        }
+        for (size_t i = first; i < last; ++i) {
+            if (i > first && Hashes[i] == Hashes[i - 1])
+                continue;
+            Hashes[kept] = Hashes[i];
+            Secrets[kept] = Secrets[i];
+            ++kept;
+        }
+    }
+    Starts[ranges] = static_cast<quint32>(kept);
+    Hashes.resize(kept);
+    Secrets.resize(kept);
+    // The filter, for the runs kept.
     int wordBits = kLeastFilterWordBits;
-    while (wordBits < 24 && (size_t{64} << wordBits) < Added.size() * kFilterBitsPerRun)
+    while (wordBits < 24 && (size_t{64} << wordBits) < kept * kFilterBitsPerRun)
         ++wordBits;
     Shift = 64 - wordBits;
     Words.assign(size_t{1} << wordBits, 0);
-    StartBits = 1;
-    while (StartBits < 22 && (size_t{16} << StartBits) < Added.size())
-        ++StartBits;
-    Starts.assign((size_t{1} << StartBits) + 1, 0);
-    Mixed.reserve(Added.size());
-    Secrets.reserve(Added.size());
-    for (const auto& [mix, secret] : Added) {
-        Words[mix >> Shift] |= bitsOf(mix);
-        ++Starts[(mix >> (64 - StartBits)) + 1];
-        Mixed.push_back(mix);
-        Secrets.push_back(secret);
-    }
-    for (size_t i = 1; i < Starts.size(); ++i)
-        Starts[i] += Starts[i - 1];
-    Added.clear();
-    Added.shrink_to_fit();
+    for (const std::uint64_t hash : Hashes)
+        Words[hash >> Shift] |= bitsOf(hash);
 }
 
 qint32 SecretMatcher::Runs::Find(std::uint64_t hash) const {
-    const std::uint64_t mix = mixed(hash);
-    const size_t range = mix >> (64 - StartBits);
-    const auto first = Mixed.begin() + Starts[range];
-    const auto last = Mixed.begin() + Starts[range + 1];
-    const auto found = std::lower_bound(first, last, mix);
-    return found != last && *found == mix ? Secrets[static_cast<size_t>(found - Mixed.begin())]
-                                          : -1;
+    const size_t range = hash >> (64 - StartBits);
+    const auto first = Hashes.begin() + Starts[range];
+    const auto last = Hashes.begin() + Starts[range + 1];
+    const auto found = std::lower_bound(first, last, hash);
+    return found != last && *found == hash ? Secrets[static_cast<size_t>(found - Hashes.begin())]
+                                           : -1;
 }
 
 void SecretMatcher::addBase64(const QByteArray& bytes, qint32 secret) {
@@ -215,18 +385,12 @@ void SecretMatcher::addBase32(const QByteArray& bytes, qint32 secret) {
     }
 }
 
-std::uint64_t SecretMatcher::hashOf(const char* data, size_t size) {
-    std::uint64_t hash = 0;
-    for (size_t i = 0; i < size; ++i)
-        hash = hash * kBase + static_cast<unsigned char>(data[i]);
-    return hash;
-}
-
 void SecretMatcher::add(const std::string& form, bool textForm, qint32 secret) {
     const size_t run = textForm ? kTextRun : kRawRun;
     Runs& runs = textForm ? text_ : raw_;
+    const auto* data = reinterpret_cast<const unsigned char*>(form.data());
     for (size_t at = 0; at + run <= form.size(); ++at)
-        runs.Add(hashOf(form.data() + at, run), secret);
+        runs.Add(textForm ? textHash(data + at) : rawHash(data + at), secret);
 }
 
 // --- One content ---
@@ -238,16 +402,27 @@ SecretMatcher::Scan::~Scan() = default;
 
 template <int Run>
 std::uint64_t SecretMatcher::Scan::Ring<Run>::Hash() const {
-    std::uint64_t hash = 0;
-    for (std::uint64_t i = Count - Run; i < Count; ++i)
-        hash = hash * kBase + Window[i & kMask];
-    return hash;
+    return folded(First, Second);
+}
+
+template <int Run>
+void SecretMatcher::Scan::Ring<Run>::Push(const unsigned char* chars, qsizetype size) {
+    if (size < Run) {
+        for (qsizetype i = 0; i < size; ++i)
+            Push(chars[i]);
+        return;
+    }
+    First = load64(chars + size - Run);
+    Second = Run == kTextRun ? load64(chars + size - 8) : load32(chars + size - 4);
+    Count += static_cast<std::uint64_t>(size);
 }
 
 void SecretMatcher::Scan::Feed(const char* data, qsizetype size) {
-    if (matcher_.Empty() || found_ >= 0)
+    if (matcher_.Empty() || found_ >= 0 || size <= 0)
         return;
     const auto* bytes = reinterpret_cast<const unsigned char*>(data);
+    if (!textForm_)
+        textForm_.reset(new unsigned char[kTextRoom]);
     bytesTaken_ = 0;
     base64Taken_ = 0;
     // Streams under way take the piece's first bytes.
@@ -255,69 +430,29 @@ void SecretMatcher::Scan::Feed(const char* data, qsizetype size) {
         bytesTaken_ = bytesOn(bytes, size);
     if (base64_ != Base64::Looking)
         base64Taken_ = base64On(bytes, size);
-    // The text form's filter words a few characters on are fetched ahead, as plain text (no
-    // escapes, no tags) will ask for them: the search does not wait for memory at each letter.
-    Rolling<kTextRun> ahead;
-    const auto fetchAhead = [this, &ahead](unsigned char c) {
-        const unsigned char kind = kKinds[c];
-        if ((kind & kIntroducer) != 0) {
-            // Where escapes or tags may change the text, nothing is fetched for a run on.
-            ahead = {};
-            return;
-        }
-        if ((kind & kAlnum) == 0)
-            return;
-        const unsigned char out = ahead.Window[(ahead.Count - kTextRun) & 15];
-        ahead.Hash = (ahead.Hash - out * matcher_.textTop_) * kBase + kSmall[c];
-        ahead.Window[ahead.Count++ & 15] = kSmall[c];
-        if (ahead.Count >= static_cast<std::uint64_t>(kTextRun))
-            __builtin_prefetch(matcher_.text_.WordOf(ahead.Hash));
-    };
-    // A filter that the processor's nearer caches hold needs none of it.
-    const qsizetype fetchEnd = matcher_.text_.Words.size() > kCachedWords ? size - kFetchAhead : 0;
-    for (qsizetype i = 0; i < std::min(fetchEnd, kFetchAhead); ++i)
-        fetchAhead(bytes[i]);
-    for (qsizetype i = 0; i < size && found_ < 0; ++i) {
-        const unsigned char c = bytes[i];
-        const unsigned char kind = kKinds[c];
-        if (i < fetchEnd)
-            fetchAhead(bytes[i + kFetchAhead]);
-        roll(raw_, c, false);
-        if ((kind & kAlnum) == 0) {
-            if (numberOpen_)
-                numberEnd();
-            numberNegative_ = c == '-';
-        } else if (!numberWord_) {
-            byteRun(c, kind);
-        }
-        if (unpacks_) {
-            if ((kind & kHeaderEnd) != 0 && i >= bytesTaken_)
-                byteHeader(c, bytes, i, size);
-            if ((kind & kBase64) == 0) {
-                base64Run_ = 0;
-            } else if (base64Run_ >= 0 && i >= base64Taken_) {
-                base64Bits_ = (base64Bits_ << 6) | kBase64Values[c];
-                if (++base64Run_ == 4)
-                    base64Head(bytes, i, size);
-            }
-        }
-        if ((kind & kIntroducer) == 0 && escape_.empty() && tag_ != Tag::Opened) {
-            // The common case, without the escape and tag readers.
-            decoded_.Push(c);
-            if (decoded_.Apart())
-                search(decoded_, false);
-            if ((kind & kAlnum) != 0) {
-                letter(kSmall[c]);
-            } else if (tag_ == Tag::Outside && blank(c)) {
-                joinable_ = false;
-                tagJoins_ = false;
-            }
-        } else {
-            text(c);
-        }
+    // A block at a time, each form in a tight pass of its own over bytes the caches still hold.
+    for (qsizetype from = 0; from < size && found_ < 0; from += kBlock) {
+        const qsizetype to = std::min(size, from + kBlock);
+        searchBytes(bytes, from, to);
+        if (unpacks_ && found_ < 0)
+            streamHeads(bytes, from, to, size);
+        if (found_ < 0)
+            listedNumbers(bytes, from, to);
+        if (found_ < 0)
+            readText(bytes, from, to);
+        if (found_ < 0)
+            searchText();
     }
     if (base64_ == Base64::Unpacking && found_ < 0)
         flushBase64();
+    // The last bytes, for the runs and headers of the next piece that reach back into this one.
+    if (size >= kTail) {
+        std::memcpy(tail_.data(), bytes + size - kTail, kTail);
+    } else {
+        std::memmove(tail_.data(), tail_.data() + size, static_cast<size_t>(kTail - size));
+        std::memcpy(tail_.data() + kTail - size, bytes, static_cast<size_t>(size));
+    }
+    fed_ += static_cast<std::uint64_t>(size);
 }
 
 void SecretMatcher::Scan::found(qint32 secret, Form form) {
@@ -328,12 +463,17 @@ void SecretMatcher::Scan::found(qint32 secret, Form form) {
 }
 
 QString SecretMatcher::Scan::Finish() {
-    while (!escape_.empty() && found_ < 0)
+    while (!escape_.Empty() && found_ < 0)
         escapeFailed();
     if (found_ < 0 && tag_ == Tag::Inside)
         tagWasText();
-    if (found_ < 0 && numberOpen_)
-        numberEnd();
+    if (found_ < 0 && numberOpen_) {
+        // The content's end ends its last number as a blank would.
+        static constexpr unsigned char kEnd = ' ';
+        listedNumbers(&kEnd, 0, 1);
+    }
+    if (found_ < 0)
+        searchText();
     if (found_ < 0 && base64_ == Base64::Unpacking)
         flushBase64();
     for (std::unique_ptr<Payload>* payload : {&bytePayload_, &base64Payload_}) {
@@ -349,28 +489,336 @@ QString SecretMatcher::Scan::Finish() {
            kForms[static_cast<int>(form_)];
 }
 
-template <int Run>
-void SecretMatcher::Scan::roll(Rolling<Run>& rolling, unsigned char c, bool textForm) {
-    // The character leaving the run; 0 (nothing) while the run fills.
-    const std::uint64_t top = textForm ? matcher_.textTop_ : matcher_.rawTop_;
-    const unsigned char out = rolling.Window[(rolling.Count - Run) & 15];
-    rolling.Hash = (rolling.Hash - out * top) * kBase + c;
-    rolling.Window[rolling.Count++ & 15] = c;
-    if (rolling.Count < static_cast<std::uint64_t>(Run))
+// Every run of kRawRun bytes that ends in the block: each hashed alone, from the bytes where
+// they lie (or the last of the pieces before, for the first few).
+void SecretMatcher::Scan::searchBytes(const unsigned char* piece, qsizetype from, qsizetype to) {
+    const Runs& runs = matcher_.raw_;
+    const std::uint64_t* const words = runs.Words.data();
+    const int shift = runs.Shift;
+    qsizetype at = from;
+    for (; at < to && at < kRawRun - 1; ++at) {
+        if (fed_ + static_cast<std::uint64_t>(at) + 1 < static_cast<std::uint64_t>(kRawRun))
+            continue;
+        std::array<unsigned char, kRawRun> run{};
+        for (qsizetype k = 0; k < kRawRun; ++k)
+            run[static_cast<size_t>(k)] = byteAt(piece, at - (kRawRun - 1) + k);
+        const std::uint64_t hash = rawHash(run.data());
+        if (runs.MayHold(hash)) {
+            if (const qint32 secret = runs.Find(hash); secret >= 0)
+                return found(secret, Form::Bytes);
+        }
+    }
+    for (; at < to; ++at) {
+        const std::uint64_t hash = rawHash(piece + at - (kRawRun - 1));
+        const std::uint64_t bits = Runs::bitsOf(hash);
+        if ((words[hash >> shift] & bits) == bits) [[unlikely]] {
+            if (const qint32 secret = runs.Find(hash); secret >= 0)
+                return found(secret, Form::Bytes);
+        }
+    }
+}
+
+// The headers of gzip and zlib streams among the bytes, and base64 runs that open with one:
+// only a run's fourth character after "H" or "e" at its start is looked at further.
+void SecretMatcher::Scan::streamHeads(const unsigned char* piece, qsizetype from, qsizetype to,
+                                      qsizetype size) {
+    // A byte before the content is no base64.
+    const auto kindBefore = [this, piece](qsizetype at) -> unsigned char {
+        return at >= 0 || static_cast<std::uint64_t>(-at) <= fed_ ? kKinds[byteAt(piece, at)] : 0;
+    };
+    const auto look = [this, piece, size](qsizetype at, bool runHead) {
+        const unsigned char c = piece[at];
+        if ((kKinds[c] & kHeaderEnd) != 0 && at >= bytesTaken_)
+            byteHeader(c, piece, at, size);
+        if (!runHead || at < base64Taken_ || found_ >= 0)
+            return;
+        std::uint32_t bits = 0;
+        for (qsizetype back = 3; back >= 0; --back) {
+            const unsigned char value = kBase64Values[byteAt(piece, at - back)];
+            if (value == 64)
+                return;
+            bits = (bits << 6) | value;
+        }
+        base64Bits_ = bits;
+        base64Head(piece, at, size);
+    };
+    qsizetype at = from;
+    for (; at < to && at < 4 && found_ < 0; ++at) {
+        const bool runHead =
+            (kindBefore(at - 3) & kHeadStart) != 0 && (kindBefore(at - 4) & kBase64) == 0;
+        look(at, runHead);
+    }
+    const auto scalar = [&look, piece](qsizetype at) {
+        const bool runHead =
+            ((kKinds[piece[at - 3]] & kHeadStart) != 0) & ((kKinds[piece[at - 4]] & kBase64) == 0);
+        if (((kKinds[piece[at]] & kHeaderEnd) != 0) | runHead) [[unlikely]]
+            look(at, runHead);
+    };
+    // Sixteen positions at a time: nearly all of them hold neither a header's last byte nor a
+    // run's fourth character after "H" or "e".
+    for (; at + kLanes <= to && found_ < 0; at += kLanes) {
+        const Lanes bytes = lanesAt(piece + at);
+        const Lanes first = lanesAt(piece + at - 3);
+        const Lanes before = lanesAt(piece + at - 4);
+        const Lanes headerEnds = equal(bytes, 0x01) | equal(bytes, 0x08) | equal(bytes, 0x5e) |
+                                 equal(bytes, 0x9c) | equal(bytes, 0xda);
+        const Lanes base64 = below(before - '0', 10) | below((before | 0x20) - 'a', 26) |
+                             equal(before, '+') | equal(before, '/') | equal(before, '-') |
+                             equal(before, '_');
+        const Lanes runHeads = (equal(first, 'H') | equal(first, 'e')) & ~base64;
+        if (anyLane(headerEnds | runHeads)) [[unlikely]] {
+            for (qsizetype lane = 0; lane < kLanes && found_ < 0; ++lane)
+                scalar(at + lane);
+        }
+    }
+    for (; at < to && found_ < 0; ++at)
+        scalar(at);
+}
+
+// Numbers listed ("[143, 1, 254]", "0x8f, 0x01", "-113"), each of a byte's value, go to the
+// form of numbers; a word or a larger number between them ends the list.
+void SecretMatcher::Scan::listedNumbers(const unsigned char* piece, qsizetype from, qsizetype to) {
+    std::uint32_t number = number_;
+    int digits = numberDigits_;
+    bool hex = numberHex_;
+    bool negative = numberNegative_;
+    bool word = numberWord_;
+    bool open = numberOpen_;
+    for (qsizetype at = from; at < to && found_ < 0; ++at) {
+        const unsigned char c = piece[at];
+        const unsigned char kind = kKinds[c];
+        if ((kind & kAlnum) == 0) {
+            if (open) {
+                if (!word && digits > 0 &&
+                    (negative ? number >= 1 && number <= 128 : number <= 255)) {
+                    numbers_.Push(static_cast<unsigned char>(negative ? 256 - number : number));
+                    numbers_.Part();
+                    search(numbers_);
+                } else {
+                    numbers_.Clear();
+                }
+                number = 0;
+                digits = 0;
+                hex = false;
+                word = false;
+                open = false;
+            }
+            negative = c == '-';
+            continue;
+        }
+        open = true;
+        if (word)
+            continue;
+        if ((kind & kDigit) != 0 && !hex) {
+            number = number * 10 + (c - '0');
+            word = ++digits > 3;
+        } else if (hex && hexDigit(c)) {
+            number = number * 16 + kHexValues[c];
+            word = ++digits > 2;
+        } else if ((c == 'x' || c == 'X') && digits == 1 && number == 0 && !hex) {
+            hex = true;
+            digits = 0;
+        } else {
+            word = true;
+        }
+    }
+    number_ = number;
+    numberDigits_ = digits;
+    numberHex_ = hex;
+    numberNegative_ = negative;
+    numberWord_ = word;
+    numberOpen_ = open;
+}
+
+// The text, escapes decoded: plain stretches in a tight loop that only gathers the text's
+// letters and digits (searched a block at a time by searchText) and keeps the other forms'
+// last characters; escapes, tags and the characters near them one by one.
+void SecretMatcher::Scan::readText(const unsigned char* piece, qsizetype from, qsizetype to) {
+    qsizetype at = from;
+    while (at < to && found_ < 0) {
+        if ((kKinds[piece[at]] & kIntroducer) == 0 && quiet()) {
+            if (kTextRoom - textEnd_ <= to - at)
+                searchText();
+            unsigned char* const form = textForm_.get();
+            unsigned char* out = form + textEnd_;
+            const qsizetype start = at;
+            bool joinable = joinable_;
+            for (; at < to; ++at) {
+                const unsigned char c = piece[at];
+                const unsigned char kind = kKinds[c];
+                if ((kind & kIntroducer) != 0)
+                    break;
+                const unsigned alnum = kind & kAlnum;
+                *out = kSmall[c];
+                out += alnum;
+                joinable = (joinable || alnum != 0) && (kind & kBlank) == 0;
+            }
+            joinable_ = joinable;
+            // The bytes with escapes decoded, and the text without tags, were the plain forms
+            // over the stretch: their last characters are what it held.
+            decoded_.Push(piece + start, at - start);
+            bare_.Push(form + textEnd_, (out - form) - textEnd_);
+            textEnd_ = out - form;
+            if (at == to)
+                break;
+        }
+        const unsigned char c = piece[at];
+        const unsigned char kind = kKinds[c];
+        if (escape_.Empty() && (c == '\\' || c == '&' || c == '%')) {
+            if (const qsizetype taken = wholeEscape(piece, at, to); taken > 0) {
+                at += taken;
+                continue;
+            }
+        }
+        ++at;
+        if ((kind & kIntroducer) == 0 && escape_.Empty() && tag_ != Tag::Opened)
+            plain(c, kind);
+        else
+            text(c);
+    }
+}
+
+// An escape of a common shape that lies whole before `to`, read at once as the reader below
+// would read it byte by byte: how many bytes it took, the character that ended it (read again)
+// left out; 0 to have the reader read it.
+qsizetype SecretMatcher::Scan::wholeEscape(const unsigned char* piece, qsizetype at, qsizetype to) {
+    if (to - at < 3)
+        return 0;
+    const unsigned char introducer = piece[at];
+    const unsigned char second = piece[at + 1];
+    const auto done = [this](std::uint32_t code) {
+        decoded(code, true);
+        textChar(code);
+    };
+    // The value of the digits from `first` to `end` of the escape.
+    const auto valueOf = [piece, at](qsizetype first, qsizetype end, std::uint32_t base) {
+        std::uint32_t value = 0;
+        for (qsizetype i = at + first; i < at + end; ++i)
+            value = value * base + kHexValues[piece[i]];
+        return value;
+    };
+    if (introducer == '%') {
+        if (!hexDigit(second) || !hexDigit(piece[at + 2]))
+            return 0;
+        done(valueOf(1, 3, 16));
+        return 3;
+    }
+    if (introducer == '&') {
+        if (second != '#') {
+            if ((kKinds[second] & kAlnum) == 0 || (kKinds[second] & kDigit) != 0)
+                return 0;
+            // A named entity, to its ";": none stands for a letter or digit of ASCII.
+            for (qsizetype i = at + 2; i < to; ++i) {
+                if (piece[i] == ';')
+                    return i + 1 - at;
+                if ((kKinds[piece[i]] & kAlnum) == 0 || i + 1 - at > 33)
+                    return 0;
+            }
+            return 0;
+        }
+        const bool hex = piece[at + 2] == 'x' || piece[at + 2] == 'X';
+        const qsizetype first = hex ? 3 : 2;
+        qsizetype end = first;
+        while (at + end < to && end - first < 7 &&
+               (hex ? hexDigit(piece[at + end]) : (kKinds[piece[at + end]] & kDigit) != 0))
+            ++end;
+        if (at + end >= to || end == first)
+            return 0;
+        done(valueOf(first, end, hex ? 16 : 10));
+        return piece[at + end] == ';' ? end + 1 : end;
+    }
+    // A backslash.
+    if (second == '\\')
+        return 0;
+    if (second == 'u' || second == 'x') {
+        const qsizetype end = second == 'u' ? 6 : 4;
+        if (at + end > to || (second == 'u' && piece[at + 2] == '{'))
+            return 0;
+        for (qsizetype i = 2; i < end; ++i) {
+            if (!hexDigit(piece[at + i]))
+                return 0;
+        }
+        done(valueOf(2, end, 16));
+        return end;
+    }
+    if (hexDigit(second)) {
+        // CSS: up to six hex digits; one blank after them is the escape's.
+        qsizetype end = 2;
+        while (at + end < to && end < 7 && hexDigit(piece[at + end]))
+            ++end;
+        if (at + end >= to)
+            return 0;
+        done(valueOf(1, end, 16));
+        return (kKinds[piece[at + end]] & kBlank) != 0 ? end + 1 : end;
+    }
+    if (second == '\n' || second == '\r')
+        return 2;
+    if (second == 'n' || second == 't' || second == 'r' || second == 'v') {
+        decoded(second == 'n' ? '\n' : second == 't' ? '\t' : second == 'r' ? '\r' : '\v', true);
+        return 2;
+    }
+    done(second);
+    return 2;
+}
+
+// A character that is no escape's nor markup's, where the text is not quiet.
+void SecretMatcher::Scan::plain(unsigned char c, unsigned char kind) {
+    decoded_.Push(c);
+    if (decoded_.Apart())
+        search(decoded_);
+    if ((kind & kAlnum) != 0) {
+        letter(kSmall[c]);
+    } else if (tag_ == Tag::Outside && (kind & kBlank) != 0) {
+        joinable_ = false;
+        tagJoins_ = false;
+    }
+}
+
+// Every run of kTextRun characters of the text form read since the last search; the last
+// characters are kept for the runs that end further on.
+void SecretMatcher::Scan::searchText() {
+    if (!textForm_)
         return;
-    const Runs& runs = textForm ? matcher_.text_ : matcher_.raw_;
-    if (!runs.MayHold(rolling.Hash))
-        return;
-    const qint32 secret = runs.Find(rolling.Hash);
-    if (secret >= 0)
-        found(secret, textForm ? Form::Written : Form::Bytes);
+    const Runs& runs = matcher_.text_;
+    const std::uint64_t* const words = runs.Words.data();
+    const int shift = runs.Shift;
+    unsigned char* const form = textForm_.get();
+    const qsizetype end = textEnd_;
+    qsizetype at = kTextRun - 1;
+    const auto look = [this, &runs, words, shift](std::uint64_t hash) {
+        const std::uint64_t bits = Runs::bitsOf(hash);
+        if ((words[hash >> shift] & bits) == bits) [[unlikely]] {
+            if (const qint32 secret = runs.Find(hash); secret >= 0)
+                found(secret, Form::Written);
+        }
+    };
+    // A filter larger than the nearer caches: the words of a batch of runs are asked for
+    // together, before any is read.
+    if (runs.Words.size() > kCachedWords) {
+        std::array<std::uint64_t, kFetchBatch> hashes{};
+        for (; at + kFetchBatch <= end && found_ < 0; at += kFetchBatch) {
+            for (qsizetype k = 0; k < kFetchBatch; ++k) {
+                const std::uint64_t hash = textHash(form + at + k - (kTextRun - 1));
+                hashes[static_cast<size_t>(k)] = hash;
+                __builtin_prefetch(words + (hash >> shift));
+            }
+            for (const std::uint64_t hash : hashes)
+                look(hash);
+        }
+    }
+    for (; at < end && found_ < 0; ++at)
+        look(textHash(form + at - (kTextRun - 1)));
+    if (end > kTextRun - 1) {
+        std::memmove(form, form + end - (kTextRun - 1), kTextRun - 1);
+        textEnd_ = kTextRun - 1;
+    }
 }
 
 template <int Run>
-void SecretMatcher::Scan::search(const Ring<Run>& ring, bool textForm) {
+void SecretMatcher::Scan::search(const Ring<Run>& ring) {
     if (!ring.Apart())
         return;
-    const Runs& runs = textForm ? matcher_.text_ : matcher_.raw_;
+    const Runs& runs = Run == kTextRun ? matcher_.text_ : matcher_.raw_;
     const std::uint64_t hash = ring.Hash();
     if (!runs.MayHold(hash))
         return;
@@ -382,7 +830,9 @@ void SecretMatcher::Scan::search(const Ring<Run>& ring, bool textForm) {
 // A letter or digit of the text, small: to the text, and to the text without tags unless it is
 // a tag's.
 void SecretMatcher::Scan::letter(unsigned char c) {
-    roll(text_, c, true);
+    if (textEnd_ == kTextRoom)
+        searchText();
+    textForm_[static_cast<size_t>(textEnd_++)] = c;
     if (tag_ == Tag::Outside) {
         if (tagJoins_) {
             bare_.Part();
@@ -391,7 +841,7 @@ void SecretMatcher::Scan::letter(unsigned char c) {
         joinable_ = true;
         bare_.Push(c);
         if (bare_.Apart())
-            search(bare_, true);
+            search(bare_);
         return;
     }
     if (tag_ == Tag::Opened) {
@@ -414,7 +864,7 @@ void SecretMatcher::Scan::tagWasText() {
     tagJoins_ = false;
     for (const char t : tagLetters_) {
         bare_.Push(static_cast<unsigned char>(t));
-        search(bare_, true);
+        search(bare_);
     }
     joinable_ = !tagLetters_.empty();
     tagLetters_.clear();
@@ -455,7 +905,7 @@ void SecretMatcher::Scan::decoded(std::uint32_t code, bool escaped) {
         // from the plain one at a byte that needed its escape.
         if (escaped && (code < 0x20 || code >= 0x7f))
             decoded_.Part();
-        search(decoded_, false);
+        search(decoded_);
         return;
     }
     char utf8[4];
@@ -475,46 +925,8 @@ void SecretMatcher::Scan::decoded(std::uint32_t code, bool escaped) {
     for (int i = 0; i < length; ++i) {
         decoded_.Push(static_cast<unsigned char>(utf8[i]));
         decoded_.Part();
-        search(decoded_, false);
+        search(decoded_);
     }
-}
-
-// Numbers listed ("[143, 1, 254]", "0x8f, 0x01", "-113"), each of a byte's value, go to the
-// form of numbers; a word or a larger number between them ends the list.
-void SecretMatcher::Scan::byteRun(unsigned char c, unsigned char kind) {
-    numberOpen_ = true;
-    if ((kind & kDigit) != 0 && !numberHex_) {
-        number_ = number_ * 10 + (c - '0');
-        if (++numberDigits_ > 3)
-            numberWord_ = true;
-    } else if (numberHex_ && hexDigit(c)) {
-        number_ = number_ * 16 +
-                  static_cast<std::uint32_t>((kind & kDigit) != 0 ? c - '0' : kSmall[c] - 'a' + 10);
-        if (++numberDigits_ > 2)
-            numberWord_ = true;
-    } else if ((c == 'x' || c == 'X') && numberDigits_ == 1 && number_ == 0 && !numberHex_) {
-        numberHex_ = true;
-        numberDigits_ = 0;
-    } else {
-        numberWord_ = true;
-    }
-}
-
-void SecretMatcher::Scan::numberEnd() {
-    const bool value = !numberWord_ && numberDigits_ > 0 &&
-                       (numberNegative_ ? number_ >= 1 && number_ <= 128 : number_ <= 255);
-    if (value) {
-        numbers_.Push(static_cast<unsigned char>(numberNegative_ ? 256 - number_ : number_));
-        numbers_.Part();
-        search(numbers_, false);
-    } else {
-        numbers_.Clear();
-    }
-    number_ = 0;
-    numberDigits_ = 0;
-    numberHex_ = false;
-    numberWord_ = false;
-    numberOpen_ = false;
 }
 
 // Escapes are read as every one of the common writers writes them: "\u0024", "\u{24}", "\x24",
@@ -523,21 +935,21 @@ void SecretMatcher::Scan::numberEnd() {
 // escapes decoded, and to the text when it is a letter or a digit; an escape that does not
 // complete is read as plain characters.
 void SecretMatcher::Scan::text(unsigned char c) {
-    if (escape_.empty()) {
+    if (escape_.Empty()) {
         if (c == '\\' || c == '&' || c == '%') {
-            escape_.push_back(static_cast<char>(c));
+            escape_.Push(static_cast<char>(c));
         } else {
             decoded(c, false);
             textChar(c);
         }
         return;
     }
-    escape_.push_back(static_cast<char>(c));
-    const std::string& e = escape_;
+    escape_.Push(static_cast<char>(c));
+    const std::string_view e = escape_.View();
     const char kind = e[0];
     const size_t length = e.size();
     const auto done = [this](std::uint32_t code) {
-        escape_.clear();
+        escape_.Length = 0;
         decoded(code, true);
         textChar(code);
     };
@@ -557,7 +969,7 @@ void SecretMatcher::Scan::text(unsigned char c) {
         if (e[1] != '#') {
             // A named entity: none of them stands for a letter or digit of ASCII.
             if (c == ';')
-                escape_.clear();
+                escape_.Length = 0;
             else if (std::isalnum(c) == 0 || length > 33)
                 escapeFailed();
             return;
@@ -571,9 +983,8 @@ void SecretMatcher::Scan::text(unsigned char c) {
             return;
         if (length - 1 == first)
             return escapeFailed();
-        const std::string digits = e.substr(first, length - 1 - first);
-        const std::uint32_t code =
-            hex ? hexValue(digits) : static_cast<std::uint32_t>(std::stoul(digits));
+        const std::string_view digits = e.substr(first, length - 1 - first);
+        const std::uint32_t code = hex ? hexValue(digits) : decimalValue(digits);
         done(code);
         if (c != ';')
             text(c);
@@ -582,14 +993,14 @@ void SecretMatcher::Scan::text(unsigned char c) {
     // A backslash.
     if (length == 2) {
         if (c == '\\') {
-            escape_.pop_back();
+            --escape_.Length;
         } else if (c == 'u' || c == 'x' || hexDigit(c)) {
             // More to come.
         } else if (c == '\n' || c == '\r') {
             // A line continued.
-            escape_.clear();
+            escape_.Length = 0;
         } else if (c == 'n' || c == 't' || c == 'r' || c == 'v') {
-            escape_.clear();
+            escape_.Length = 0;
             decoded(c == 'n' ? '\n' : c == 't' ? '\t' : c == 'r' ? '\r' : '\v', true);
         } else {
             done(c);
@@ -623,12 +1034,12 @@ void SecretMatcher::Scan::text(unsigned char c) {
 
 void SecretMatcher::Scan::escapeFailed() {
     // The introducer is no letter or digit; what followed it is read again as plain text.
-    const std::string rest = escape_.substr(1);
-    const auto introducer = static_cast<unsigned char>(escape_[0]);
-    escape_.clear();
+    const Escape failed = escape_;
+    escape_.Length = 0;
+    const auto introducer = static_cast<unsigned char>(failed.Bytes[0]);
     decoded(introducer, false);
     textChar(introducer);
-    for (const char c : rest)
+    for (const char c : failed.View().substr(1))
         text(static_cast<unsigned char>(c));
 }
 
@@ -641,8 +1052,12 @@ bool SecretMatcher::Scan::startPayload(std::unique_ptr<Payload>& payload) {
         payload = std::make_unique<Payload>();
     if (!payload->Inflater.Start())
         return false;
-    // A stream's content is read on its own: what came before it says nothing of it.
+    // A stream's content is read on its own: what came before it says nothing of it. The room
+    // of the text form is the last stream's.
+    std::unique_ptr<unsigned char[]> room =
+        payload->Inner ? std::move(payload->Inner->textForm_) : nullptr;
     payload->Inner = std::make_unique<Scan>(matcher_, false);
+    payload->Inner->textForm_ = std::move(room);
     return true;
 }
 
@@ -664,8 +1079,10 @@ qsizetype SecretMatcher::Scan::unpack(Payload& payload, const char* data, qsizet
 // picture's, not a payload.
 void SecretMatcher::Scan::byteHeader(unsigned char c, const unsigned char* piece, qsizetype at,
                                      qsizetype size) {
-    const auto before = [this](std::uint64_t back) {
-        return raw_.Count > back ? raw_.Window[(raw_.Count - 1 - back) & 15] : 0x100;
+    const auto before = [this, piece, at](qsizetype back) -> int {
+        const qsizetype where = at - back;
+        return where >= 0 || static_cast<std::uint64_t>(-where) <= fed_ ? byteAt(piece, where)
+                                                                        : 0x100;
     };
     static constexpr char kGzip[] = "\x1f\x8b\x08";
     char zlib[] = {'\x78', static_cast<char>(c)};
@@ -699,7 +1116,6 @@ qsizetype SecretMatcher::Scan::bytesOn(const unsigned char* data, qsizetype size
 // piece, open a gzip or zlib stream ("H4sI", "eJ…", "eN…", "eF…", "eAE…") is unpacked to the
 // run's end.
 void SecretMatcher::Scan::base64Head(const unsigned char* piece, qsizetype at, qsizetype size) {
-    base64Run_ = -1;
     const std::uint32_t head = base64Bits_ & 0xffffff;
     const bool gzip = head == 0x1f8b08;
     const bool zlib = (head >> 16) == 0x78 && zlibFlags((head >> 8) & 0xff);

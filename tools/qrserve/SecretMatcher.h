@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tools/qrserve/StreamInflater.h"
@@ -22,10 +23,11 @@
 // credential): what is searched for is any run of kRawRun of their bytes, or of kTextRun letters
 // and digits of their written forms, which no ordinary file holds by chance.
 //
-// The content is read once, in several forms at once: its bytes as they are; its text with
-// escapes decoded, every character but ASCII letters and digits dropped and letters made small,
-// and the same without markup tags; its bytes with escapes decoded; the numbers it lists. Each is
-// searched with a hash over a set of every run of the secrets' forms, the last two only near an
+// The content is read once, a block at a time, in several forms: its bytes as they are; its
+// text with escapes decoded, every character but ASCII letters and digits dropped and letters
+// made small, and the same without markup tags; its bytes with escapes decoded; the numbers it
+// lists. Each is searched with a hash over a set of every run of the secrets' forms, each run of
+// the bytes and of the text hashed alone where it lies, the other forms only near a tag, an
 // escape or a number: the cost is linear in the content's size, whatever it holds, and barely
 // grows with the number of secrets. A compressed stream is unpacked one level, never a stream
 // within it.
@@ -58,28 +60,29 @@ public:
 
     private:
         enum class Form { Bytes, Written, Compressed };
-        // The last run's characters as a ring, and their hash.
-        template <int Run>
-        struct Rolling {
-            static_assert(Run <= 16);
-            std::array<unsigned char, 16> Window{};
-            std::uint64_t Count = 0;
-            std::uint64_t Hash = 0;
-        };
-        // The last characters of a form searched only now and then: hashed when searched.
+        // The last characters of a form searched only now and then, hashed when searched: the
+        // run's characters, oldest first, as the bytes of two words (a run of kRawRun in the
+        // first and the low half of the second).
         template <int Run>
         struct Ring {
-            static constexpr std::uint64_t kMask = 15;
-            static_assert(Run <= 16);
-            std::array<unsigned char, 16> Window{};
+            static_assert(Run == kRawRun || Run == kTextRun);
+            std::uint64_t First = 0;
+            std::uint64_t Second = 0;
             std::uint64_t Count = 0;   // characters pushed
             std::uint64_t Parted = 0;  // the count when the form last parted from the plain one
-            void Push(unsigned char c) { Window[Count++ & kMask] = c; }
+            void Push(unsigned char c) {
+                First = First >> 8 | Second << 56;
+                Second = Second >> 8 | std::uint64_t{c} << (8 * (Run - 9));
+                ++Count;
+            }
+            // `size` characters pushed at once.
+            void Push(const unsigned char* chars, qsizetype size);
             void Part() { Parted = Count; }
             void Clear() { Count = Parted = 0; }
-            // Whether its last run may differ from the plain form's.
+            // Whether its last run may differ from the plain form's (a form never parted reads
+            // as the plain one).
             bool Apart() const {
-                return Count >= static_cast<std::uint64_t>(Run) &&
+                return Parted != 0 && Count >= static_cast<std::uint64_t>(Run) &&
                        Count - Parted <= static_cast<std::uint64_t>(Run);
             }
             std::uint64_t Hash() const;
@@ -90,18 +93,32 @@ public:
             std::unique_ptr<Scan> Inner;
         };
 
-        void byteRun(unsigned char c, unsigned char kind);
+        // The forms of one block of a piece, each read in a pass of its own: its bytes; the
+        // numbers it lists and the compressed streams it opens; its text.
+        void searchBytes(const unsigned char* piece, qsizetype from, qsizetype to);
+        void listedNumbers(const unsigned char* piece, qsizetype from, qsizetype to);
+        void streamHeads(const unsigned char* piece, qsizetype from, qsizetype to, qsizetype size);
+        void readText(const unsigned char* piece, qsizetype from, qsizetype to);
+        void searchText();
+        // The byte `at` of the piece being read, or of the pieces before it when `at` < 0.
+        unsigned char byteAt(const unsigned char* piece, qsizetype at) const {
+            return at >= 0 ? piece[at] : tail_[static_cast<size_t>(at + kTail)];
+        }
+        // Whether the text is read as plain characters: no escape, tag or parted form under way.
+        bool quiet() const {
+            return escape_.Empty() && tag_ == Tag::Outside && !tagJoins_ && !decoded_.Apart() &&
+                   !bare_.Apart();
+        }
+        void plain(unsigned char c, unsigned char kind);
+        qsizetype wholeEscape(const unsigned char* piece, qsizetype at, qsizetype to);
         void text(unsigned char c);
         void decoded(std::uint32_t code, bool escaped);
         void textChar(std::uint32_t code);
         void letter(unsigned char c);
         void escapeFailed();
-        void numberEnd();
         void tagWasText();
         template <int Run>
-        void roll(Rolling<Run>& rolling, unsigned char c, bool textForm);
-        template <int Run>
-        void search(const Ring<Run>& ring, bool textForm);
+        void search(const Ring<Run>& ring);
         void found(qint32 secret, Form form);
 
         // Compressed streams: at their headers among the bytes, and in base64 text. Each opened
@@ -117,15 +134,33 @@ public:
 
         const SecretMatcher& matcher_;
         const bool unpacks_;
-        Rolling<kRawRun> raw_;
-        Rolling<kTextRun> text_;
+        // The last bytes of the pieces fed before the one being read, and how many were fed.
+        static constexpr qsizetype kTail = 16;
+        std::array<unsigned char, kTail> tail_{};
+        std::uint64_t fed_ = 0;
+        // The text form: the last kTextRun - 1 characters already searched, then those read
+        // since, searched a block at a time; its room is made at the first piece (or handed on
+        // from the last stream's scan).
+        std::unique_ptr<unsigned char[]> textForm_;
+        qsizetype textEnd_ = 0;
         Ring<kTextRun> bare_;    // the text without markup tags
         Ring<kRawRun> decoded_;  // the bytes with escapes decoded
         Ring<kRawRun> numbers_;  // the numbers listed, one byte each
         qint32 found_ = -1;
         Form form_ = Form::Bytes;
-        // An escape being read: its bytes so far ("\u00", "&#3").
-        std::string escape_;
+        // An escape being read: its bytes so far ("\u00", "&#3"); the reader ends every escape
+        // before it is this long.
+        struct Escape {
+            std::array<char, 40> Bytes{};
+            size_t Length = 0;
+            bool Empty() const { return Length == 0; }
+            void Push(char c) {
+                if (Length < Bytes.size())
+                    Bytes[Length++] = c;
+            }
+            std::string_view View() const { return {Bytes.data(), Length}; }
+        };
+        Escape escape_;
         // A markup tag being passed over: its letters and digits, given back to the text without
         // tags when it turns out none ("a<b" in a script).
         enum class Tag { Outside, Opened, Inside };
@@ -148,7 +183,6 @@ public:
         // characters.
         qsizetype bytesTaken_ = 0;
         qsizetype base64Taken_ = 0;
-        int base64Run_ = 0;  // characters of the base64 run read, -1 once it opens no stream
         std::uint32_t base64Bits_ = 0;
         int base64BitCount_ = 0;
         enum class Base64 { Looking, Unpacking, Passing };  // passing: the rest of a run unpacked
@@ -157,39 +191,40 @@ public:
     };
 
 private:
-    // The runs of one form: their hashes (64-bit fingerprints, which stand for the runs: a file
-    // that only shares a fingerprint with a secret is withheld, never one that holds a secret
-    // served), mixed and sorted, with where each range of their first bits begins; and a filter
-    // of two bits per hash in one word, that nearly every position of a file stops at.
+    // The runs of one form: their hashes (64-bit fingerprints of a run's characters, which stand
+    // for the runs: a file that only shares a fingerprint with a secret is withheld, never one
+    // that holds a secret served), sorted, with where each range of their first bits begins; and
+    // a filter of two bits per hash in one word, that nearly every position of a file stops at.
     struct Runs {
-        std::vector<std::pair<std::uint64_t, qint32>> Added;
-        std::vector<std::uint64_t> Mixed;
+        // The hashes added, and where each secret's begin: kept small, as the pages of a large
+        // set cost more to fill than to hash.
+        std::vector<std::uint64_t> Added;
+        std::vector<std::pair<size_t, qint32>> AddedFrom;
+        std::vector<std::uint64_t> Hashes;
         std::vector<qint32> Secrets;
-        std::vector<quint32> Starts;  // by the first StartBits bits of a mixed hash
+        std::vector<quint32> Starts;  // by the first StartBits bits of a hash
         int StartBits = 0;
         std::vector<std::uint64_t> Words;
         int Shift = 64;
-        void Add(std::uint64_t hash, qint32 secret) { Added.emplace_back(hash, secret); }
+        void Add(std::uint64_t hash, qint32 secret) {
+            if (AddedFrom.empty() || AddedFrom.back().second != secret)
+                AddedFrom.emplace_back(Added.size(), secret);
+            Added.push_back(hash);
+        }
         void Seal();
-        // One to one: an odd multiplier, which spreads a hash's bits upwards.
-        static std::uint64_t mixed(std::uint64_t hash) { return hash * 0x9E3779B97F4A7C15ULL; }
-        // Two bits of the word, from bits of the product below those that choose the word.
-        static std::uint64_t bitsOf(std::uint64_t mix) {
-            return (std::uint64_t{1} << ((mix >> 28) & 63)) |
-                   (std::uint64_t{1} << ((mix >> 34) & 63));
+        // Two bits of the word, from bits of the hash below those that choose the word.
+        static std::uint64_t bitsOf(std::uint64_t hash) {
+            return (std::uint64_t{1} << ((hash >> 28) & 63)) |
+                   (std::uint64_t{1} << ((hash >> 34) & 63));
         }
-        const std::uint64_t* WordOf(std::uint64_t hash) const {
-            return &Words[mixed(hash) >> Shift];
-        }
+        const std::uint64_t* WordOf(std::uint64_t hash) const { return &Words[hash >> Shift]; }
         bool MayHold(std::uint64_t hash) const {
-            const std::uint64_t mix = mixed(hash);
-            const std::uint64_t bits = bitsOf(mix);
-            return (Words[mix >> Shift] & bits) == bits;
+            const std::uint64_t bits = bitsOf(hash);
+            return (Words[hash >> Shift] & bits) == bits;
         }
         // The secret of a run of hash `hash`; -1 when none.
         qint32 Find(std::uint64_t hash) const;
     };
-    static std::uint64_t hashOf(const char* data, size_t size);
     void add(const std::string& form, bool textForm, qint32 secret);
     void addBase64(const QByteArray& bytes, qint32 secret);
     void addBase32(const QByteArray& bytes, qint32 secret);
@@ -197,6 +232,4 @@ private:
     std::vector<QString> names_;
     Runs raw_;
     Runs text_;
-    std::uint64_t rawTop_ = 1;  // the base to the power of the run less one
-    std::uint64_t textTop_ = 1;
 };
