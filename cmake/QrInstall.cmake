@@ -102,7 +102,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Loaded at run time, so no linked library names them: the saved sets' SQLite driver, the
-# toolbar's icon theme and the toolkit's own Italian texts (its buttons and dialogs).
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite, adwaita-icon-theme, qt6-translations-l10n")
+# toolbar's icon theme, the toolkit's own Italian texts (its buttons and dialogs) and the print
+# service's library (loaded at the first print).
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "libqt6sql6-sqlite, adwaita-icon-theme, qt6-translations-l10n, libcups2")
 set(CPACK_STRIP_FILES ON)
 include(CPack)

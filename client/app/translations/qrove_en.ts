@@ -1316,6 +1316,10 @@
         <source>La coda di stampa non è riuscita.</source>
         <translation>The print queue failed.</translation>
     </message>
+    <message>
+        <source>Il servizio di stampa del sistema non è installato.</source>
+        <translation>The system&apos;s print service is not installed.</translation>
+    </message>
 </context>
 <context>
     <name>QRoveProgram</name>

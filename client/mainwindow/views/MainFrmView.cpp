@@ -808,16 +808,23 @@ void MainFrmView::keyPressEvent(QKeyEvent* event) {
 }
 
 void MainFrmView::ToolbarChanged(Toolbar toolbar, const ToolbarModel& model) {
+    // The faces of the toolbar's own buttons only: the others are drawn when a toolbar shows
+    // them.
     const auto facesOf = [this](const ToolbarModel& m,
                                 bool sharp = false) -> const QHash<QString, QImage>& {
         static const QHash<QString, QImage> none;
+        QStringList keys;
+        for (const ToolbarModel::Button& button : m.Buttons()) {
+            if (!button.ImageKey.isEmpty())
+                keys.append(button.ImageKey.toCaseFolded());
+        }
         switch (m.ImageList()) {
             case ToolbarModel::Images::Large:
-                return faces_.Of(ToolbarFaces::Kind::Large, sharp);
+                return faces_.Of(ToolbarFaces::Kind::Large, sharp, keys);
             case ToolbarModel::Images::Small:
-                return faces_.Of(ToolbarFaces::Kind::Small, sharp);
+                return faces_.Of(ToolbarFaces::Kind::Small, sharp, keys);
             case ToolbarModel::Images::Wide:
-                return faces_.Of(ToolbarFaces::Kind::Wide, sharp);
+                return faces_.Of(ToolbarFaces::Kind::Wide, sharp, keys);
             case ToolbarModel::Images::None:
                 break;
         }

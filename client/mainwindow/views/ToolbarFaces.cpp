@@ -638,27 +638,30 @@ bool LoadBitmaps(const KxRegSvr::Registry& registry, const KxRegSvr::Database& d
 }
 
 const QHash<QString, QImage>& Lists::Of(Kind kind, bool sharp) const {
-    const size_t slot = static_cast<size_t>(kind) * 2 + (sharp ? 1 : 0);
-    std::optional<QHash<QString, QImage>>& faces = drawn_[slot];
-    if (faces)
-        return *faces;
-    faces.emplace();
+    return Of(kind, sharp, Buttons.keys());
+}
+
+const QHash<QString, QImage>& Lists::Of(Kind kind, bool sharp, const QStringList& keys) const {
+    QHash<QString, QImage>& faces = drawn_[static_cast<size_t>(kind) * 2 + (sharp ? 1 : 0)];
     const qreal ratio = sharp ? kSharpRatio : 1;
-    for (auto it = Buttons.cbegin(); it != Buttons.cend(); ++it) {
-        const Button& button = it.value();
+    for (const QString& key : keys) {
+        const auto found = Buttons.constFind(key);
+        if (found == Buttons.cend() || faces.contains(key))
+            continue;
+        const Button& button = found.value();
         switch (kind) {
             case Kind::Large:
-                faces->insert(it.key(), LargeFace(button.Code, button.Text, button.Font, ratio));
+                faces.insert(key, LargeFace(button.Code, button.Text, button.Font, ratio));
                 break;
             case Kind::Small:
-                faces->insert(it.key(), BaseIcon(button.Code, ratio));
+                faces.insert(key, BaseIcon(button.Code, ratio));
                 break;
             case Kind::Wide:
-                faces->insert(it.key(), WideFace(button.Code, button.Text, button.Font, ratio));
+                faces.insert(key, WideFace(button.Code, button.Text, button.Font, ratio));
                 break;
         }
     }
-    return *faces;
+    return faces;
 }
 
 QString AccessibleName(const QString& text) {

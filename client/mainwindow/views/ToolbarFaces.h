@@ -7,7 +7,6 @@
 #include <QString>
 #include <QStringList>
 #include <array>
-#include <optional>
 
 namespace KxRegSvr {
 class Database;
@@ -60,8 +59,9 @@ QImage WideFace(const QString& code, const QString& text, const QFont& font, qre
 
 // The three image lists, keyed by definition key (case-folded), the same faces drawn at
 // kSharpRatio, and each button's name for a screen reader: its caption without the hint and
-// without "&" marks, as the faces show it. A list is drawn when it is first asked for: a
-// session's toolbars use some of the six, and each costs milliseconds at the program's start.
+// without "&" marks, as the faces show it. A face is drawn when it is first asked for: a
+// toolbar shows a few of the buttons, and each face costs a millisecond or more at the
+// program's start, before its first page.
 enum class Kind { Large, Small, Wide };
 class Lists final {
 public:
@@ -74,11 +74,14 @@ public:
     QHash<QString, Button> Buttons;
     QHash<QString, QString> Names;
 
-    // The faces of `kind` at a plain or at the sharp ratio; drawn at the first call.
+    // The faces of `kind` at a plain or at the sharp ratio of every button.
     const QHash<QString, QImage>& Of(Kind kind, bool sharp = false) const;
+    // The same list holding at least the faces of the buttons `keys` (definition keys,
+    // case-folded; a key of no button is passed over).
+    const QHash<QString, QImage>& Of(Kind kind, bool sharp, const QStringList& keys) const;
 
 private:
-    mutable std::array<std::optional<QHash<QString, QImage>>, 6> drawn_;
+    mutable std::array<QHash<QString, QImage>, 6> drawn_;
 };
 
 // The name a screen reader says for a caption text "Caption%%hint".
