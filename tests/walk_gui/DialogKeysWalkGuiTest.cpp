@@ -1,8 +1,9 @@
 // A reader with only a keyboard: the print wizard, the format chooser and the program's boxes
-// answered by the display server's own key presses (xdotool, through XTest), in Italian and in
-// English. Enter gives each dialog's default answer, Esc goes back or cancels, F1 tells the
-// reader there is no help; the wizard's roads from a record and from a list of hits end in a
-// written file, read as the reader gets it.
+// answered by the display server's own key presses (xdotool, through XTest) as each shows, to
+// wherever the program has put the keyboard, in Italian and in English. Enter gives each
+// dialog's default answer, Esc goes back or cancels, F1 tells the reader there is no help; the
+// wizard's roads from a record and from a list of hits end in a written file, read as the reader
+// gets it.
 #include <gtest/gtest.h>
 
 #include <QListWidget>
@@ -162,7 +163,7 @@ void RecordRoad(MainFrmView& main, const Words& w, const QString& exportFolder,
          {"wizard-copies", Choice(w.yes), {QStringLiteral("key Return")}},
          FinishStep(w, file),
          WrittenBox(w, file, told)},
-        pictures + QStringLiteral("/record"));
+        pictures + QStringLiteral("/record"), KeyWalker::Keyboard::GivenByTheProgram);
     ASSERT_NO_FATAL_FAILURE(Press(main, "EXPORT"));
     ASSERT_TRUE(Until([&] { return walker.Done() && !told.isEmpty(); }, 90000))
         << "waiting for " << walker.Waiting().toStdString();
@@ -186,7 +187,7 @@ void ListRoad(MainFrmView& main, const Words& w, const QString& exportFolder,
                       {"wizard-copies", Choice(w.yes), {QStringLiteral("key Return")}},
                       FinishStep(w, file),
                       WrittenBox(w, file, told)},
-                     pictures + QStringLiteral("/list"));
+                     pictures + QStringLiteral("/list"), KeyWalker::Keyboard::GivenByTheProgram);
     ASSERT_NO_FATAL_FAILURE(Press(main, "EXPORT"));
     ASSERT_TRUE(Until([&] { return walker.Done() && !told.isEmpty(); }, 90000))
         << "waiting for " << walker.Waiting().toStdString();
@@ -214,7 +215,8 @@ void ChooserRoad(MainFrmView& main, const Words& w, const QString& pictures) {
                            {QStringLiteral("key Return")},
                            [&w](QWidget& box) { EXPECT_EQ(BoxText(box), w.noHelp); }},
                           {"chooser-again", chooser, {QStringLiteral("key Escape")}}},
-                         pictures + QStringLiteral("/chooser"));
+                         pictures + QStringLiteral("/chooser"),
+                         KeyWalker::Keyboard::GivenByTheProgram);
         ASSERT_NO_FATAL_FAILURE(Press(main, "FORMAT"));
         ASSERT_TRUE(Until([&] { return walker.Done(); }, 60000))
             << "waiting for " << walker.Waiting().toStdString();
@@ -227,7 +229,8 @@ void ChooserRoad(MainFrmView& main, const Words& w, const QString& pictures) {
                            chooser,
                            {QStringLiteral("key Return")},
                            [&chose](QWidget&) { chose = true; }}},
-                         pictures + QStringLiteral("/chooser-enter"));
+                         pictures + QStringLiteral("/chooser-enter"),
+                         KeyWalker::Keyboard::GivenByTheProgram);
         ASSERT_NO_FATAL_FAILURE(Press(main, "FORMAT"));
         ASSERT_TRUE(Until([&] { return walker.Done(); }, 60000));
         ASSERT_TRUE(Until([&] { return QApplication::activeModalWidget() == nullptr; }));
@@ -285,8 +288,9 @@ TEST(DialogKeysWalkGuiTest, EnterAndEscServeEveryDialogInBothLanguages) {
                            ProgramBox,
                            {QStringLiteral("key Return")},
                            [&confirmation](QWidget& box) { confirmation = BoxText(box); }}},
-                         pictures + QStringLiteral("/language"));
-        ClickInPage(main, QStringLiteral("a[href=\"DVQ:LANG=EN\"]"));
+                         pictures + QStringLiteral("/language"),
+                         KeyWalker::Keyboard::GivenByTheProgram);
+        ClickOnPage(main, QStringLiteral("a[href=\"DVQ:LANG=EN\"]"));
         ASSERT_TRUE(Until([&] { return walker.Done() && !confirmation.isEmpty(); }, 60000));
     }
     EXPECT_EQ(confirmation, QStringLiteral("Language set: EN"));
