@@ -36,25 +36,28 @@ void KeyboardOnShow::TakeNow(QWidget& window) {
 }
 
 void KeyboardOnShow::give(QWidget& window) {
-    // Posted: the window is on the screen once the call that shows it has returned, and what is
-    // posted comes before the display's news and the timers the program reads next.
+    // A dialog gives itself the focus just after the call that maps its window (the display has
+    // that request by then): the keyboard goes then, in the same run of requests, before the
+    // program reads anything else. Any other window once the call that shows it has returned.
+    pending_ = &window;
     QMetaObject::invokeMethod(
-        this,
-        [this, window = QPointer<QWidget>(&window)] {
-            auto* x11 = qGuiApp != nullptr
-                            ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
-                            : nullptr;
-            if (x11 == nullptr || window == nullptr || !window->isVisible() ||
-                window->windowHandle() == nullptr || QApplication::activeWindow() == window ||
-                lastInput_ == 0)
-                return;
-            xcb_connection_t* display = x11->connection();
-            xcb_set_input_focus(display, XCB_INPUT_FOCUS_PARENT,
-                                static_cast<xcb_window_t>(window->winId()),
-                                static_cast<xcb_timestamp_t>(lastSeen_));
-            xcb_flush(display);
-        },
+        this, [this, window = QPointer<QWidget>(&window)] { giveNow(window); },
         Qt::QueuedConnection);
+}
+
+void KeyboardOnShow::giveNow(QWidget* window) {
+    if (window == nullptr || pending_ != window)
+        return;
+    pending_ = nullptr;
+    auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
+                                   : nullptr;
+    if (x11 == nullptr || !window->isVisible() || window->windowHandle() == nullptr ||
+        QApplication::activeWindow() == window || lastInput_ == 0)
+        return;
+    xcb_connection_t* display = x11->connection();
+    xcb_set_input_focus(display, XCB_INPUT_FOCUS_PARENT, static_cast<xcb_window_t>(window->winId()),
+                        static_cast<xcb_timestamp_t>(lastSeen_));
+    xcb_flush(display);
 }
 
 bool KeyboardOnShow::eventFilter(QObject* watched, QEvent* event) {
@@ -76,6 +79,11 @@ bool KeyboardOnShow::eventFilter(QObject* watched, QEvent* event) {
                 if (widget->isWindow() && widget->isModal())
                     give(*widget);
             }
+            break;
+        case QEvent::FocusIn:
+            if (pending_ != nullptr && watched->isWidgetType() &&
+                static_cast<QWidget*>(watched)->window() == pending_)
+                giveNow(pending_);
             break;
         default:
             break;

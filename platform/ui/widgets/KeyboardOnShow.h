@@ -2,6 +2,7 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QObject>
+#include <QPointer>
 
 class QWidget;
 
@@ -30,7 +31,11 @@ private:
     explicit KeyboardOnShow(QObject* parent);
     static KeyboardOnShow* Instance();
     void give(QWidget& window);
+    void giveNow(QWidget* window);
     void seen(unsigned long time);
+
+    // The window shown that has not had the keyboard yet.
+    QPointer<QWidget> pending_;
 
     // The display's time of the reader's latest key or click: none yet, no gift.
     unsigned long lastInput_ = 0;
