@@ -125,7 +125,8 @@ void LookAtFormats(QWidget& wizard, const Words& w) {
         EXPECT_TRUE(seen.contains(list->visualItemRect(list->item(i))))
             << "format " << i + 1 << " of " << list->count()
             << " cut: " << list->item(i)->text().toStdString();
-    EXPECT_TRUE(list->hasFocus());
+    // The dialog's own focus, which its keyboard reaches as soon as it has it.
+    EXPECT_EQ(wizard.focusWidget(), list);
     ExpectLanguage(wizard, w.language, "wizard-formats");
 }
 
@@ -137,33 +138,33 @@ void RecordRoad(MainFrmView& main, const Words& w, const QString& exportFolder,
     const QString name = QStringLiteral("scheda-%1").arg(QLatin1String(w.folder));
     const QString file = QDir(exportFolder).filePath(name + QStringLiteral(".htm"));
     QString told;
-    KeyWalker walker(
-        {{"wizard-support",
-          Choice(w.printer),
-          {QStringLiteral("key Return")},
-          [&w](QWidget& wizard) {
-              // The focus on the default answer, not on Close.
-              EXPECT_TRUE(wizard.findChild<QPushButton*>(QStringLiteral("Command1_1"))->hasFocus());
-              ExpectLanguage(wizard, w.language, "wizard-support");
-          }},
-         {"wizard-file-name", FileNameStep, {QStringLiteral("key Escape")}},
-         {"wizard-support-again", Choice(w.printer), {QStringLiteral("key Return")}},
-         {"wizard-file-name-again",
-          FileNameStep,
-          {QStringLiteral("type --delay 20 ") + name, QStringLiteral("key Return")}},
-         {"wizard-formats",
-          FormatStep,
-          {QStringLiteral("key F1")},
-          [&w](QWidget& wizard) { LookAtFormats(wizard, w); }},
-         {"no-help-box",
-          ProgramBox,
-          {QStringLiteral("key Return")},
-          [&w](QWidget& box) { EXPECT_EQ(BoxText(box), w.noHelp); }},
-         {"wizard-formats-again", FormatStep, {QStringLiteral("key Return")}},
-         {"wizard-copies", Choice(w.yes), {QStringLiteral("key Return")}},
-         FinishStep(w, file),
-         WrittenBox(w, file, told)},
-        pictures + QStringLiteral("/record"), KeyWalker::Keyboard::GivenByTheProgram);
+    KeyWalker walker({{"wizard-support",
+                       Choice(w.printer),
+                       {QStringLiteral("key Return")},
+                       [&w](QWidget& wizard) {
+                           // The focus on the default answer, not on Close.
+                           EXPECT_EQ(wizard.focusWidget(),
+                                     wizard.findChild<QPushButton*>(QStringLiteral("Command1_1")));
+                           ExpectLanguage(wizard, w.language, "wizard-support");
+                       }},
+                      {"wizard-file-name", FileNameStep, {QStringLiteral("key Escape")}},
+                      {"wizard-support-again", Choice(w.printer), {QStringLiteral("key Return")}},
+                      {"wizard-file-name-again",
+                       FileNameStep,
+                       {QStringLiteral("type --delay 20 ") + name, QStringLiteral("key Return")}},
+                      {"wizard-formats",
+                       FormatStep,
+                       {QStringLiteral("key F1")},
+                       [&w](QWidget& wizard) { LookAtFormats(wizard, w); }},
+                      {"no-help-box",
+                       ProgramBox,
+                       {QStringLiteral("key Return")},
+                       [&w](QWidget& box) { EXPECT_EQ(BoxText(box), w.noHelp); }},
+                      {"wizard-formats-again", FormatStep, {QStringLiteral("key Return")}},
+                      {"wizard-copies", Choice(w.yes), {QStringLiteral("key Return")}},
+                      FinishStep(w, file),
+                      WrittenBox(w, file, told)},
+                     pictures + QStringLiteral("/record"), KeyWalker::Keyboard::GivenByTheProgram);
     ASSERT_NO_FATAL_FAILURE(Press(main, "EXPORT"));
     ASSERT_TRUE(Until([&] { return walker.Done() && !told.isEmpty(); }, 90000))
         << "waiting for " << walker.Waiting().toStdString();

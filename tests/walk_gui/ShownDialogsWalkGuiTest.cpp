@@ -33,6 +33,15 @@ QStringList ThenHome() {
     return {QStringLiteral("Alt_L+Home")};
 }
 
+// The word in the first page's search box, and no window over the frame.
+void ExpectWordInTheBox(MainFrmView& main, XServerInput& x, MDIFrmView& frame) {
+    EXPECT_TRUE(Until([&] { return PageField(main, "QUICK") == kWord; }))
+        << "the first page's box holds \"" << PageField(main, "QUICK").toStdString() << "\"; "
+        << KeyboardAt(main) << "; the server's keys go to window " << x.KeyboardWindow()
+        << ", the frame's is " << frame.winId();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "a window stayed";
+}
+
 // The first page, which the keys after the last window brought; Tab to its search box and the
 // word, which the box shows, with no window over the frame.
 void ExpectWordOnFirstPage(MainFrmView& main, XServerInput& x, MDIFrmView& frame) {
@@ -42,11 +51,7 @@ void ExpectWordOnFirstPage(MainFrmView& main, XServerInput& x, MDIFrmView& frame
         << frame.winId();
     ASSERT_TRUE(TabTo(main, x, QStringLiteral("INPUT QUICK"))) << KeyboardAt(main);
     ASSERT_TRUE(x.Type(kWord));
-    EXPECT_TRUE(Until([&] { return PageField(main, "QUICK") == kWord; }))
-        << "the first page's box holds \"" << PageField(main, "QUICK").toStdString() << "\"; "
-        << KeyboardAt(main) << "; the server's keys go to window " << x.KeyboardWindow()
-        << ", the frame's is " << frame.winId();
-    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "a window stayed";
+    ExpectWordInTheBox(main, x, frame);
 }
 
 // From the first page by the keys: Tab to its search box, the word and Enter; the first hit
@@ -138,6 +143,21 @@ struct ShownRun {
     XServerInput x;
 };
 
+// Whether the walk cannot be made here (skipped, with the reason): no demo catalogue, no X
+// server; a run not made is a failure.
+bool Unwalkable(ShownRun& on) {
+    const char* missing = !QFile::exists(QStringLiteral(QR_DEMO_CATALOG_DIR "/DEMOREC.DBI"))
+                              ? "no demo catalogue"
+                          : !on.x.Available() ? "no X server to type through"
+                                              : nullptr;
+    if (missing != nullptr) {
+        [missing] { GTEST_SKIP() << missing; }();
+        return true;
+    }
+    EXPECT_TRUE(on.run.ready);
+    return !on.run.ready;
+}
+
 void StartShownRun(ShownRun& on) {
     InstallMessageBoxHandler();
     on.program = std::make_unique<QRoveProgram>(on.run.CommandLine());
@@ -155,12 +175,9 @@ void EndShownRun(ShownRun& on) {
 // The availability beside a record, a copy's request link clicked: the loan service's answer
 // takes Enter as it shows, and the keys after it reach the first page's box.
 TEST(ShownDialogsWalkGuiTest, TheLoanAnswerTakesTheKeysAsItShows) {
-    if (!QFile::exists(QStringLiteral(QR_DEMO_CATALOG_DIR "/DEMOREC.DBI")))
-        GTEST_SKIP() << "no demo catalogue";
     ShownRun on;
-    if (!on.x.Available())
-        GTEST_SKIP() << "no X server to type through";
-    ASSERT_TRUE(on.run.ready);
+    if (Unwalkable(on))
+        return;
     ASSERT_NO_FATAL_FAILURE(StartShownRun(on));
     MainFrmView& main = *on.program->MainWindow();
     MDIFrmView& frame = on.program->Frame();
@@ -208,12 +225,9 @@ TEST(ShownDialogsWalkGuiTest, TheLoanAnswerTakesTheKeysAsItShows) {
 // and the box that says where the file went answered as it shows. After each, the word reaches
 // the first page's box.
 TEST(ShownDialogsWalkGuiTest, ThePrintDialogsTakeTheKeysAsTheyShow) {
-    if (!QFile::exists(QStringLiteral(QR_DEMO_CATALOG_DIR "/DEMOREC.DBI")))
-        GTEST_SKIP() << "no demo catalogue";
     ShownRun on;
-    if (!on.x.Available())
-        GTEST_SKIP() << "no X server to type through";
-    ASSERT_TRUE(on.run.ready);
+    if (Unwalkable(on))
+        return;
     const QString exportFolder = on.run.dir.filePath(QStringLiteral("export"));
     ASSERT_TRUE(QDir().mkpath(exportFolder));
     const QString printed = on.run.dir.filePath(QStringLiteral("stampa.pdf"));
@@ -337,12 +351,9 @@ TEST(ShownDialogsWalkGuiTest, ThePrintDialogsTakeTheKeysAsTheyShow) {
 // the page set-up chosen in its list by the keys, and that dialog left by Esc as it shows; Tab
 // and the word then reach the box after the link.
 TEST(ShownDialogsWalkGuiTest, ThePageSetUpTakesTheKeysAsItShows) {
-    if (!QFile::exists(QStringLiteral(QR_DEMO_CATALOG_DIR "/DEMOREC.DBI")))
-        GTEST_SKIP() << "no demo catalogue";
     ShownRun on;
-    if (!on.x.Available())
-        GTEST_SKIP() << "no X server to type through";
-    ASSERT_TRUE(on.run.ready);
+    if (Unwalkable(on))
+        return;
     ASSERT_NO_FATAL_FAILURE(StartShownRun(on));
     MainFrmView& main = *on.program->MainWindow();
     MDIFrmView& frame = on.program->Frame();
@@ -383,11 +394,7 @@ TEST(ShownDialogsWalkGuiTest, ThePageSetUpTakesTheKeysAsItShows) {
             << "waiting for " << steps.Waiting().toStdString() << "; " << KeyboardAt(main);
         EXPECT_FALSE(steps.Failed());
     }
-    EXPECT_TRUE(Until([&] { return PageField(main, "QUICK") == kWord; }))
-        << "the first page's box holds \"" << PageField(main, "QUICK").toStdString() << "\"; "
-        << KeyboardAt(main) << "; the server's keys go to window " << x.KeyboardWindow()
-        << ", the frame's is " << frame.winId();
-    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "a window stayed";
+    ExpectWordInTheBox(main, x, frame);
     log.Shot(frame, "word-after-page-setup");
     EndShownRun(on);
     log.Print({});
@@ -398,12 +405,9 @@ TEST(ShownDialogsWalkGuiTest, ThePageSetUpTakesTheKeysAsItShows) {
 // Enter; the sets' window, the set stored, is left by Esc, and Alt+Left at once goes back from
 // the list to the first page.
 TEST(ShownDialogsWalkGuiTest, TheSetNameTakesTheKeysAsItShows) {
-    if (!QFile::exists(QStringLiteral(QR_DEMO_CATALOG_DIR "/DEMOREC.DBI")))
-        GTEST_SKIP() << "no demo catalogue";
     ShownRun on;
-    if (!on.x.Available())
-        GTEST_SKIP() << "no X server to type through";
-    ASSERT_TRUE(on.run.ready);
+    if (Unwalkable(on))
+        return;
     ASSERT_TRUE(QDir(on.run.dir.path()).mkpath(QStringLiteral("FILTERS")));
     ASSERT_TRUE(QFile::copy(QStringLiteral(QR_DEMO_FILTERS_DB),
                             on.run.dir.filePath(QStringLiteral("FILTERS/Filters.qfa"))));

@@ -514,7 +514,11 @@ inline void ClickRow(MainFrmView& main, const QPoint& at) {
     RowPicView& rows = MainWindowParts::Of(main).BrowseList().Rows();
     XServerInput x;
     ASSERT_TRUE(x.Available()) << "no X server to click through";
-    ASSERT_TRUE(ClickAndWait(x, rows, rows.mapToGlobal(at))) << "the click never reached the list";
+    // The list reads what a click does there (open, tick) from where the pointer moves: a hand
+    // never lands twice on the very same pixel, so that the pointer moves to each click.
+    static int landing = 0;
+    const QPoint on = rows.mapToGlobal(at) + QPoint(++landing % 2 == 0 ? 2 : 0, 0);
+    ASSERT_TRUE(ClickAndWait(x, rows, on)) << "the click never reached the list";
 }
 
 // The record view shows its page: the pane holds the record set's page, parsed.
