@@ -1,6 +1,9 @@
 // Keys pressed as a person presses them: the display server's own key events (xdotool, through
-// XTest) sent to the window of the dialog on top, one step after another, each step waiting for
-// the dialog it expects. Needs a display server (the gui tests' own Xvfb) and xdotool.
+// XTest), one step after another, each step waiting for the dialog it expects on the screen as the
+// X server shows it and typing at once. The keys go wherever the program has put the keyboard,
+// or, for a program that places none on a display without a window manager, to the dialog's
+// window, given the input focus first. Needs a display server (the gui tests' own Xvfb) and
+// xdotool.
 #pragma once
 
 #include <QApplication>
@@ -11,6 +14,8 @@
 #include <QWidget>
 #include <QWindow>
 #include <functional>
+
+#include "XServerInput.h"
 
 // One step: when `ready` holds for the modal window on top, its picture is kept, `look` reads
 // it, and the display server presses `keys` there (xdotool words: "key Return", "type name").
@@ -23,9 +28,13 @@ struct KeyStep {
 
 class KeyWalker final {
 public:
+    // Who gives the dialog on top the keyboard.
+    enum class Keyboard { GivenByTheProgram, GivenToTheDialog };
+
     // The pictures go to `pictures` as NN-name.png.
-    KeyWalker(QList<KeyStep> steps, QString pictures)
-        : steps_(std::move(steps)), pictures_(std::move(pictures)) {
+    KeyWalker(QList<KeyStep> steps, QString pictures,
+              Keyboard keyboard = Keyboard::GivenToTheDialog)
+        : steps_(std::move(steps)), pictures_(std::move(pictures)), keyboard_(keyboard) {
         QDir().mkpath(pictures_);
         QObject::connect(&timer_, &QTimer::timeout, [this] { Tick(); });
         timer_.start(50);
@@ -61,12 +70,11 @@ private:
             return;
         QWidget* modal = QApplication::activeModalWidget();
         const KeyStep& step = steps_.at(next_);
-        if (modal == nullptr || !modal->isVisible() || modal->windowHandle() == nullptr ||
-            !modal->windowHandle()->isExposed() || !step.ready(modal))
+        if (modal == nullptr || !modal->isVisible() || modal->internalWinId() == 0 ||
+            !x_.OnScreen(modal->internalWinId()) || !step.ready(modal))
             return;
         busy_ = true;
         // The window drawn as the reader sees it before the keys.
-        QTest::qWait(100);
         (void)modal->grab().save(QStringLiteral("%1/%2-%3.png")
                                      .arg(pictures_)
                                      .arg(next_ + 1, 2, 10, QChar(u'0'))
@@ -74,10 +82,12 @@ private:
                                  "PNG");
         if (step.look)
             step.look(*modal);
-        // One command of xdotool for each group of words ("type" takes every word after it), each
-        // first giving the dialog's window the input focus.
-        const QStringList focus{QStringLiteral("windowfocus"), QStringLiteral("--sync"),
-                                QString::number(modal->winId())};
+        // One command of xdotool for each group of words ("type" takes every word after it).
+        const QStringList focus =
+            keyboard_ == Keyboard::GivenToTheDialog
+                ? QStringList{QStringLiteral("windowfocus"), QStringLiteral("--sync"),
+                              QString::number(modal->winId())}
+                : QStringList{};
         for (const QString& words : step.keys)
             pending_.append(focus + words.split(u' '));
         ++next_;
@@ -86,9 +96,11 @@ private:
 
     QList<KeyStep> steps_;
     QString pictures_;
+    Keyboard keyboard_;
     qsizetype next_ = 0;
     QList<QStringList> pending_;
     QProcess typist_;
     QTimer timer_;
+    XServerInput x_;
     bool busy_ = false;
 };

@@ -1,7 +1,8 @@
-// The filter dialog of a browse list, driven through the X server as a reader drives it: Enter at
-// once, or "Applica" clicked before a line is chosen, tells the reader that no filter is chosen
-// and leaves the dialog up; a line clicked, then "Applica", filters the list with that line's
-// filter.
+// The filter dialog of a browse list, driven through the X server as a reader drives it, opened
+// by a click on the list's filter button and given the keyboard by the program alone: Enter as
+// soon as the dialog shows, or "Applica" clicked before a line is chosen, tells the reader that
+// no filter is chosen and leaves the dialog up; a line clicked, then "Applica", filters the list
+// with that line's filter.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -9,6 +10,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolButton>
 
 #include "XServerInput.h"
 #include "client/app/MainWindowParts.h"
@@ -18,8 +20,10 @@
 #include "mainwindow_gui/PaneDriver.h"
 #include "platform/rtx/Bloom.h"
 #include "platform/session/BrowseDef.h"
+#include "platform/session/ButtonDef.h"
 #include "platform/session/Database.h"
 #include "platform/session/FilterDef.h"
+#include "platform/ui/widgets/KeyboardOnShow.h"
 
 namespace {
 
@@ -71,23 +75,44 @@ TEST_F(FiltersDialogGuiTest, NothingChosenIsToldAndALineClickedIsApplied) {
         QStringLiteral("PRIMI"), [](qint32 i) { return i < 10; }, firstTen));
     ASSERT_NO_FATAL_FAILURE(AddFilter(
         QStringLiteral("TERZI"), [](qint32 i) { return i % 3 == 0; }, everyThird));
-    view->activateWindow();
-    ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == view->window(); }));
+    // The list opened again offers its filters on a button of its toolbar, as a registry's list
+    // with filters does.
+    KxRegSvr::Database& database = **registry.Databases().Item(QStringLiteral("DEMO"));
+    auto filterButton = std::make_shared<KxRegSvr::ButtonDef>();
+    filterButton->Code = QStringLiteral("FILTER");
+    ASSERT_FALSE((*database.Browses.Item(QStringLiteral("AUTHORS")))->Buttons.Add(filterButton));
+    const qint32 below = qlcModule::StackLevel(Frm().Stack());
+    ASSERT_FALSE(Frm().Configure(rec, false, 0, stop))
+        << KxRtxOle::Utility::LastErrorText().toStdString();
+    ASSERT_TRUE(WaitFor([&] {
+        return qlcModule::StackLevel(Frm().Stack()) > below && Top()->Browse().KeyList.Count() > 5;
+    }));
+    QToolButton* filter = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        for (QAction* action : view->MainToolbar().actions()) {
+            if (action->objectName() == u"FILTER")
+                filter = qobject_cast<QToolButton*>(view->MainToolbar().widgetForAction(action));
+        }
+        return filter != nullptr && filter->isVisible() && filter->isEnabled() &&
+               x.OnScreen(view->window()->winId());
+    }));
+    // As the program does: each dialog takes the keyboard as the X server shows it.
+    KeyboardOnShow::Install();
 
     const QString none = QStringLiteral("Nessun filtro selezionato");
     QStringList steps;
-    QTimer::singleShot(0, [&] {
+    bool walked = false;
+    QTimer reader;
+    reader.setInterval(20);
+    QObject::connect(&reader, &QTimer::timeout, [&] {
+        // Once the X server shows the dialog, as the reader sees it.
         const auto dialog = QPointer<QWidget>(QApplication::activeModalWidget());
-        const auto up = [&] { return dialog != nullptr && dialog->isVisible(); };
-        if (!WaitFor([&] {
-                return up() && QApplication::activeWindow() == dialog &&
-                       dialog->objectName() == u"FiltersFrm";
-            })) {
-            steps.append(QStringLiteral("no dialog with the keyboard"));
-            if (dialog != nullptr)
-                dialog->close();
+        if (walked || dialog == nullptr || !dialog->isVisible() ||
+            dialog->objectName() != u"FiltersFrm" || !x.OnScreen(dialog->internalWinId()))
             return;
-        }
+        walked = true;
+        reader.stop();
+        const auto up = [&] { return dialog != nullptr && dialog->isVisible(); };
         auto* lines = dialog->findChild<QListWidget*>(QStringLiteral("List1"));
         QPushButton* apply = nullptr;
         for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
@@ -121,8 +146,11 @@ TEST_F(FiltersDialogGuiTest, NothingChosenIsToldAndALineClickedIsApplied) {
         if (!WaitFor([&] { return !up(); }) && dialog != nullptr)
             dialog->close();
     });
-    ASSERT_EQ(Frm().ExecuteCmd(QStringLiteral("FILTER"), {}, false), 0)
-        << KxRtxOle::Utility::LastErrorText().toStdString();
+    reader.start();
+    x.ClickAt(filter->mapToGlobal(filter->rect().center()));
+    ASSERT_TRUE(
+        WaitFor([&] { return walked && QApplication::activeModalWidget() == nullptr; }, 60000))
+        << (walked ? "the dialog stayed" : "no filter dialog on the screen");
     ASSERT_EQ(steps.size(), 2) << steps.join(u'\n').toStdString();
     EXPECT_EQ(steps.at(0), QStringLiteral("Enter: %1 up").arg(none));
     EXPECT_EQ(steps.at(1), QStringLiteral("Applica: %1|%1 up").arg(none));

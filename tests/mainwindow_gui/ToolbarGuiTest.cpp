@@ -8,6 +8,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "XServerInput.h"
 #include "client/app/MainWindowParts.h"
 #include "client/mainwindow/MainFrmOpeners.h"
 #include "client/mainwindow/ToolsFrm.h"
@@ -245,9 +246,12 @@ public:
 
 }  // namespace
 
-// The demo's print and MARC buttons share the command EXPORT: the mouse on either runs the one
-// clicked, with its own argument.
+// The demo's print and MARC buttons share the command EXPORT: the X server's mouse on either runs
+// the one clicked, with its own argument.
 TEST_F(ToolbarGuiTest, TheButtonClickedRunsItsOwnArgument) {
+    XServerInput x;
+    if (!x.Available())
+        GTEST_SKIP() << "the reader's clicks need an X server";
     MainFrmView view(globals, MainWindowParts::Maker());
     view.resize(800, 600);
     view.show();
@@ -283,10 +287,17 @@ TEST_F(ToolbarGuiTest, TheButtonClickedRunsItsOwnArgument) {
     } cases[] = {{1, "EXPORT:SVR=QRove.MarcExport,notizie"},
                  {2, "EXPORT:SVR=QRove.MarcExport,voci,CHIAVI"},
                  {0, "EXPORT:"}};
+    // Clicked where the X server shows them.
+    ASSERT_TRUE(WaitFor([&] { return x.OnScreen(view.window()->winId()); }));
     for (const auto& c : cases) {
         notes.calls.clear();
         ASSERT_NE(buttons[c.button], nullptr);
-        QTest::mouseClick(buttons[c.button], Qt::LeftButton);
+        ASSERT_TRUE(WaitFor([&] {
+            return buttons[c.button]->isVisible() && buttons[c.button]->isEnabled();
+        })) << c.button
+            << " visible " << buttons[c.button]->isVisible() << " enabled "
+            << buttons[c.button]->isEnabled();
+        x.ClickAt(buttons[c.button]->mapToGlobal(buttons[c.button]->rect().center()));
         EXPECT_TRUE(WaitFor([&] { return !notes.calls.isEmpty(); }, 5000)) << c.button;
         EXPECT_EQ(notes.calls, QStringList{QLatin1String(c.call)}) << c.button;
     }

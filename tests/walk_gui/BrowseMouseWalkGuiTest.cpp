@@ -81,7 +81,7 @@ TEST(BrowseMouseWalkGuiTest, TheWheelStepsTheListAndTheBarShowsItsPlace) {
     MDIFrmView& frame = program.Frame();
     MainFrmView& main = *program.MainWindow();
 
-    ClickInPage(main, QStringLiteral("a[href=\"DVQ:BROWSE=AUTHORS\"]"));
+    ClickOnPage(main, QStringLiteral("a[href=\"DVQ:BROWSE=AUTHORS\"]"));
     ASSERT_TRUE(Until([&] { return RowsShown(main) && Top(main)->Browse().CurrRow > 0; }));
     QScrollBar& bar = main.ScrollBar();
     ASSERT_TRUE(Until([&] { return bar.isVisible() && bar.isEnabled(); }));

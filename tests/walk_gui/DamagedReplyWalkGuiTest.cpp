@@ -64,12 +64,12 @@ void ExpectToldOnce(ShownBoxes& boxes, const HostileRelay& relay, const QString&
 void OpenSearchPage(MainFrmView& main, HostileRelay& relay, ShownBoxes& boxes,
                     const QString& folder) {
     const QString home = folder + QStringLiteral("home.htm");
-    ClickInPage(main, QStringLiteral("a[href=\"DVQ:QUERY=SIMPLE\"]"));
+    ClickOnPage(main, QStringLiteral("a[href=\"DVQ:QUERY=SIMPLE\"]"));
     ASSERT_TRUE(Shows(main, folder + QStringLiteral("query.htm")));
     ASSERT_NO_FATAL_FAILURE(Press(main, "CLOSEALL"));
     ASSERT_TRUE(Shows(main, home));
     relay.SpoilNext({kFileDate}, Spoil::EmptyPacket);
-    ClickInPage(main, QStringLiteral("a[href=\"DVQ:QUERY=SIMPLE\"]"));
+    ClickOnPage(main, QStringLiteral("a[href=\"DVQ:QUERY=SIMPLE\"]"));
     ASSERT_TRUE(Shows(main, folder + QStringLiteral("query.htm")));
     EXPECT_EQ(relay.Spoiled(), kFileDate);
     EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'\n').toStdString();
@@ -262,7 +262,7 @@ TEST_F(DamagedReplyWalkGuiTest, AReplyThatCannotBeReadCostsTheReaderNothing) {
     // The titles, and a key typed into the list's box, sought on the server.
     ASSERT_NO_FATAL_FAILURE(Press(main, "CLOSEALL"));
     ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/home.htm")));
-    ClickInPage(main, QStringLiteral("a[href=\"DVQ:BROWSE=WHOLETITLES\"]"));
+    ClickOnPage(main, QStringLiteral("a[href=\"DVQ:BROWSE=WHOLETITLES\"]"));
     ASSERT_TRUE(Until([&] { return RowsShown(main); }));
     QLineEdit* keyBox = &MainWindowParts::Of(main).BrowseList().InputBox().Edit();
     ASSERT_TRUE(Until([&] { return keyBox->isVisible(); }));
@@ -300,7 +300,7 @@ TEST_F(DamagedReplyWalkGuiTest, AReplyThatCannotBeReadCostsTheReaderNothing) {
     {
         BoxAnswers answers;
         answers.Then([&](QWidget& shown) { PressBoxButton(shown, QDialogButtonBox::AcceptRole); });
-        ClickInPage(main, QStringLiteral("a[href=\"DVQ:LANG=EN\"]"));
+        ClickOnPage(main, QStringLiteral("a[href=\"DVQ:LANG=EN\"]"));
         ASSERT_TRUE(Until([&] { return answers.Done(); }));
     }
     const QString english = QStringLiteral("pages/en/");
@@ -312,7 +312,7 @@ TEST_F(DamagedReplyWalkGuiTest, AReplyThatCannotBeReadCostsTheReaderNothing) {
     ASSERT_TRUE(RecordShown(main)) << KxRtxOle::Utility::LastErrorText().toStdString();
     ASSERT_NO_FATAL_FAILURE(Press(main, "CLOSEALL"));
     ASSERT_TRUE(Shows(main, QStringLiteral("pages/en/home.htm")));
-    ClickInPage(main, QStringLiteral("a[href=\"DVQ:BROWSE=WHOLETITLES\"]"));
+    ClickOnPage(main, QStringLiteral("a[href=\"DVQ:BROWSE=WHOLETITLES\"]"));
     ASSERT_TRUE(Until([&] { return RowsShown(main); }));
     ASSERT_NO_FATAL_FAILURE(PageDownSpoiled(main, x, relay, boxes, log, frame, Spoil::NotAFrame,
                                             kEnglishReplies.damaged, "en-list-damaged"));
@@ -341,14 +341,14 @@ TEST_F(DamagedReplyWalkGuiTest, AViewThatCannotOpenLeavesTheReaderWhereTheyWere)
     // and the same link then opens the search page.
     const qint32 first = qlcModule::StackLevel(main.Logic().Stack());
     relay.SpoilNext({kFileGet}, Spoil::EmptyPacket);
-    ClickInPage(main, QStringLiteral("a[href=\"DVQ:QUERY=SIMPLE\"]"));
+    ClickOnPage(main, QStringLiteral("a[href=\"DVQ:QUERY=SIMPLE\"]"));
     ASSERT_NO_FATAL_FAILURE(ExpectToldOnce(boxes, relay, kItalianReplies.damaged));
     EXPECT_EQ(relay.Spoiled(), kFileGet);
     ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/home.htm")));
     EXPECT_EQ(qlcModule::StackLevel(main.Logic().Stack()), first);
     EXPECT_EQ(Top(main)->Action, ActionNo::Menu);
     log.Shot(frame, "page-open-damaged");
-    ClickInPage(main, QStringLiteral("a[href=\"DVQ:QUERY=SIMPLE\"]"));
+    ClickOnPage(main, QStringLiteral("a[href=\"DVQ:QUERY=SIMPLE\"]"));
     ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/query.htm")));
     ASSERT_TRUE(Until([&] {
         return PageValue(main, "document.getElementsByName('FD02')[0].options.length").toInt() == 7;
@@ -409,13 +409,13 @@ TEST_F(DamagedReplyWalkGuiTest, AViewThatCannotOpenLeavesTheReaderWhereTheyWere)
     ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/home.htm")));
     const qint32 home = qlcModule::StackLevel(main.Logic().Stack());
     relay.SpoilNext(kListRows, Spoil::EmptyPacket);
-    ClickInPage(main, QStringLiteral("a[href=\"DVQ:BROWSE=WHOLETITLES\"]"));
+    ClickOnPage(main, QStringLiteral("a[href=\"DVQ:BROWSE=WHOLETITLES\"]"));
     ASSERT_NO_FATAL_FAILURE(ExpectToldOnce(boxes, relay, kItalianReplies.damaged));
     ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/home.htm")));
     EXPECT_EQ(qlcModule::StackLevel(main.Logic().Stack()), home);
     EXPECT_EQ(Top(main)->Action, ActionNo::Menu);
     log.Shot(frame, "list-open-damaged");
-    ClickInPage(main, QStringLiteral("a[href=\"DVQ:BROWSE=WHOLETITLES\"]"));
+    ClickOnPage(main, QStringLiteral("a[href=\"DVQ:BROWSE=WHOLETITLES\"]"));
     ASSERT_TRUE(Until([&] { return RowsShown(main); }))
         << KxRtxOle::Utility::LastErrorText().toStdString();
     EXPECT_EQ(qlcModule::StackLevel(main.Logic().Stack()), home + 1);

@@ -41,7 +41,7 @@ void Walk(const DemoRun& run, WalkLog& log, XServerInput& x) {
     log.Shot(frame, "home");
 
     // The search page from the first page's link; the program fills its field lists.
-    ClickInPage(main, QStringLiteral("a[href=\"DVQ:QUERY=SIMPLE\"]"));
+    ClickOnPage(main, QStringLiteral("a[href=\"DVQ:QUERY=SIMPLE\"]"));
     ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/query.htm")))
         << main.Pane().url().toString().toStdString() << " busy " << main.Pane().Busy();
     ASSERT_TRUE(Until([&] {
@@ -179,7 +179,7 @@ void Walk(const DemoRun& run, WalkLog& log, XServerInput& x) {
                                        "return a.getAttribute('href');return '';})()"))
             .toString();
     ASSERT_TRUE(author.startsWith(QStringLiteral("DVQ:LINK="))) << author.toStdString();
-    ClickInPage(main, QStringLiteral("a[href=\"%1\"]").arg(author));
+    ClickOnPage(main, QStringLiteral("a[href=\"%1\"]").arg(author));
     ASSERT_TRUE(Until([&] { return qlcModule::StackLevel(main.Logic().Stack()) > level; }))
         << KxRtxOle::Utility::LastErrorText().toStdString();
     ASSERT_TRUE(Until([&] { return RowsShown(main); }));
@@ -223,7 +223,7 @@ void Walk(const DemoRun& run, WalkLog& log, XServerInput& x) {
     auto* box = main.findChild<QLabel*>(QStringLiteral("Panel3"));
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->property("picture").toInt(), MainFrmPort::kPictureUnchecked);
-    QTest::mouseClick(box, Qt::LeftButton);
+    ASSERT_NO_FATAL_FAILURE(ClickWhenShown(*box));
     ASSERT_TRUE(Until([&] { return record->Checked(); }));
     EXPECT_EQ(box->property("picture").toInt(), MainFrmPort::kPictureChecked);
     log.Shot(frame, "selected");
@@ -293,7 +293,7 @@ void Walk(const DemoRun& run, WalkLog& log, XServerInput& x) {
             return 1;
         return Top(main)->Action == ActionNo::BrowseInternal ? Top(main)->Browse().Keys : 0;
     };
-    ClickInPage(main, QStringLiteral("a[href=\"DVQ:QUERY=SIMPLE\"]"));
+    ClickOnPage(main, QStringLiteral("a[href=\"DVQ:QUERY=SIMPLE\"]"));
     ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/query.htm")));
     ASSERT_TRUE(Until([&] {
         return PageValue(main, "document.getElementsByName('FD02')[0].options.length").toInt() == 7;
@@ -302,7 +302,7 @@ void Walk(const DemoRun& run, WalkLog& log, XServerInput& x) {
     const QString russian = QStringLiteral("Достоевский");
     ASSERT_NO_FATAL_FAILURE(TypeInto(main, "FV02", russian));
     log.Shot(frame, "nonlatin-typed");
-    ClickInPage(main, QStringLiteral(".search-button"));
+    ClickOnPage(main, QStringLiteral(".search-button"));
     ASSERT_TRUE(searchEnded()) << KxRtxOle::Utility::LastErrorText().toStdString();
     const qint32 russianHits = searchHits();
     if (russianHits == 0) {
@@ -340,11 +340,11 @@ void Walk(const DemoRun& run, WalkLog& log, XServerInput& x) {
     }
     ASSERT_NO_FATAL_FAILURE(Press(main, "CLOSEALL"));
     ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/home.htm")));
-    ClickInPage(main, QStringLiteral("a[href=\"DVQ:QUERY=SUBJECT\"]"));
+    ClickOnPage(main, QStringLiteral("a[href=\"DVQ:QUERY=SUBJECT\"]"));
     ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/subject.htm")));
     ASSERT_TRUE(Until([&] { return SubjectPageReady(main); }));
     const qint32 subjectLevel = qlcModule::StackLevel(main.Logic().Stack());
-    ClickInPage(main, QStringLiteral(".kxcombo-browse"));
+    ClickOnPage(main, QStringLiteral(".kxcombo-browse"));
     ASSERT_TRUE(Until([&] {
         return Top(main)->Action == ActionNo::Browse && RowsShown(main) &&
                Top(main)->Browse().KeyList.Count() > 5;
@@ -361,7 +361,7 @@ void Walk(const DemoRun& run, WalkLog& log, XServerInput& x) {
         return captured.contains(QStringLiteral(" || "));
     }));
     log.Shot(frame, "subjects-captured");
-    ClickInPage(main, QStringLiteral(".search-button"));
+    ClickOnPage(main, QStringLiteral(".search-button"));
     ASSERT_TRUE(Until([&] { return RowsShown(main); }))
         << KxRtxOle::Utility::LastErrorText().toStdString();
     {
@@ -391,14 +391,14 @@ void Walk(const DemoRun& run, WalkLog& log, XServerInput& x) {
 
     // A subject from the field's menu is the whole subject: "Roma" finds the records on Rome
     // (its subdivisions too), not every "Romanzo".
-    ClickInPage(main, QStringLiteral(".kxcombo-drop"));
+    ClickOnPage(main, QStringLiteral(".kxcombo-drop"));
     ASSERT_TRUE(Until(
         [&] { return PageValue(main, "!!document.querySelector('.kxcombo-menu')").toBool(); }));
-    ClickInPage(main, QStringLiteral(".kxcombo-item[data-index=\"3\"]"));
+    ClickOnPage(main, QStringLiteral(".kxcombo-item[data-index=\"3\"]"));
     ASSERT_TRUE(Until([&] {
         return PageValue(main, "document.getElementById('KXCB01').Text").toString() == u"Roma";
     }));
-    ClickInPage(main, QStringLiteral(".search-button"));
+    ClickOnPage(main, QStringLiteral(".search-button"));
     ASSERT_TRUE(Until([&] { return RowsShown(main); }))
         << KxRtxOle::Utility::LastErrorText().toStdString();
     EXPECT_EQ(Top(main)->Browse().Keys, 3);
@@ -421,7 +421,7 @@ void Walk(const DemoRun& run, WalkLog& log, XServerInput& x) {
     }
     ASSERT_NE(tipsHelp, nullptr);
     log.Shot(frame, "tips");
-    QTest::mouseClick(tipsHelp, Qt::LeftButton);
+    ASSERT_NO_FATAL_FAILURE(ClickWhenShown(*tipsHelp));
     ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/help.htm")))
         << KxRtxOle::Utility::LastErrorText().toStdString();
     log.Shot(frame, "tips-help");
@@ -430,7 +430,7 @@ void Walk(const DemoRun& run, WalkLog& log, XServerInput& x) {
 
     // The titles, whole, from a key typed into the list's box: the leading article does not
     // file, so "I promessi sposi" stands under P. A few pages down and up again.
-    ClickInPage(main, QStringLiteral("a[href=\"DVQ:BROWSE=WHOLETITLES\"]"));
+    ClickOnPage(main, QStringLiteral("a[href=\"DVQ:BROWSE=WHOLETITLES\"]"));
     ASSERT_TRUE(Until([&] { return RowsShown(main); }));
     QLineEdit* keyBox = &MainWindowParts::Of(main).BrowseList().InputBox().Edit();
     ASSERT_TRUE(Until([&] { return keyBox->isVisible(); }));
@@ -603,12 +603,12 @@ void Walk(const DemoRun& run, WalkLog& log, XServerInput& x) {
         log.Shot(frame, "language-set");
         PressBoxButton(shown, QDialogButtonBox::AcceptRole);
     });
-    ClickInPage(main, QStringLiteral("a[href=\"DVQ:LANG=EN\"]"));
+    ClickOnPage(main, QStringLiteral("a[href=\"DVQ:LANG=EN\"]"));
     ASSERT_TRUE(Until([&] { return boxes.Done() && !confirmation.isEmpty(); }));
     EXPECT_EQ(confirmation, QStringLiteral("Language set: EN"));
     // The first page again, in English.
     ASSERT_TRUE(Shows(main, QStringLiteral("pages/en/home.htm")));
-    ClickInPage(main, QStringLiteral("a[href=\"DVQ:QUERY=SIMPLE\"]"));
+    ClickOnPage(main, QStringLiteral("a[href=\"DVQ:QUERY=SIMPLE\"]"));
     ASSERT_TRUE(Shows(main, QStringLiteral("pages/en/query.htm")));
     EXPECT_EQ(main.Pane().Title(), QStringLiteral("Search"));
     ASSERT_TRUE(Until([&] {
@@ -632,7 +632,7 @@ void Walk(const DemoRun& run, WalkLog& log, XServerInput& x) {
 
     // Leaving: Quit asks for the exit password; a wrong one is refused with a message, the right
     // one ends the program.
-    ClickInPage(main, QStringLiteral("a[href=\"DVQ:QUERY=SIMPLE\"]"));
+    ClickOnPage(main, QStringLiteral("a[href=\"DVQ:QUERY=SIMPLE\"]"));
     ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/query.htm")));
     QString refusal;
     const auto typePassword = [&](const QString& password, const char* step) {

@@ -1,8 +1,9 @@
 // A reader with only a keyboard: the print wizard, the format chooser and the program's boxes
-// answered by the display server's own key presses (xdotool, through XTest), in Italian and in
-// English. Enter gives each dialog's default answer, Esc goes back or cancels, F1 tells the
-// reader there is no help; the wizard's roads from a record and from a list of hits end in a
-// written file, read as the reader gets it.
+// answered by the display server's own key presses (xdotool, through XTest) as each shows, to
+// wherever the program has put the keyboard, in Italian and in English. Enter gives each
+// dialog's default answer, Esc goes back or cancels, F1 tells the reader there is no help; the
+// wizard's roads from a record and from a list of hits end in a written file, read as the reader
+// gets it.
 #include <gtest/gtest.h>
 
 #include <QListWidget>
@@ -124,7 +125,8 @@ void LookAtFormats(QWidget& wizard, const Words& w) {
         EXPECT_TRUE(seen.contains(list->visualItemRect(list->item(i))))
             << "format " << i + 1 << " of " << list->count()
             << " cut: " << list->item(i)->text().toStdString();
-    EXPECT_TRUE(list->hasFocus());
+    // The dialog's own focus, which its keyboard reaches as soon as it has it.
+    EXPECT_EQ(wizard.focusWidget(), list);
     ExpectLanguage(wizard, w.language, "wizard-formats");
 }
 
@@ -136,33 +138,33 @@ void RecordRoad(MainFrmView& main, const Words& w, const QString& exportFolder,
     const QString name = QStringLiteral("scheda-%1").arg(QLatin1String(w.folder));
     const QString file = QDir(exportFolder).filePath(name + QStringLiteral(".htm"));
     QString told;
-    KeyWalker walker(
-        {{"wizard-support",
-          Choice(w.printer),
-          {QStringLiteral("key Return")},
-          [&w](QWidget& wizard) {
-              // The focus on the default answer, not on Close.
-              EXPECT_TRUE(wizard.findChild<QPushButton*>(QStringLiteral("Command1_1"))->hasFocus());
-              ExpectLanguage(wizard, w.language, "wizard-support");
-          }},
-         {"wizard-file-name", FileNameStep, {QStringLiteral("key Escape")}},
-         {"wizard-support-again", Choice(w.printer), {QStringLiteral("key Return")}},
-         {"wizard-file-name-again",
-          FileNameStep,
-          {QStringLiteral("type --delay 20 ") + name, QStringLiteral("key Return")}},
-         {"wizard-formats",
-          FormatStep,
-          {QStringLiteral("key F1")},
-          [&w](QWidget& wizard) { LookAtFormats(wizard, w); }},
-         {"no-help-box",
-          ProgramBox,
-          {QStringLiteral("key Return")},
-          [&w](QWidget& box) { EXPECT_EQ(BoxText(box), w.noHelp); }},
-         {"wizard-formats-again", FormatStep, {QStringLiteral("key Return")}},
-         {"wizard-copies", Choice(w.yes), {QStringLiteral("key Return")}},
-         FinishStep(w, file),
-         WrittenBox(w, file, told)},
-        pictures + QStringLiteral("/record"));
+    KeyWalker walker({{"wizard-support",
+                       Choice(w.printer),
+                       {QStringLiteral("key Return")},
+                       [&w](QWidget& wizard) {
+                           // The focus on the default answer, not on Close.
+                           EXPECT_EQ(wizard.focusWidget(),
+                                     wizard.findChild<QPushButton*>(QStringLiteral("Command1_1")));
+                           ExpectLanguage(wizard, w.language, "wizard-support");
+                       }},
+                      {"wizard-file-name", FileNameStep, {QStringLiteral("key Escape")}},
+                      {"wizard-support-again", Choice(w.printer), {QStringLiteral("key Return")}},
+                      {"wizard-file-name-again",
+                       FileNameStep,
+                       {QStringLiteral("type --delay 20 ") + name, QStringLiteral("key Return")}},
+                      {"wizard-formats",
+                       FormatStep,
+                       {QStringLiteral("key F1")},
+                       [&w](QWidget& wizard) { LookAtFormats(wizard, w); }},
+                      {"no-help-box",
+                       ProgramBox,
+                       {QStringLiteral("key Return")},
+                       [&w](QWidget& box) { EXPECT_EQ(BoxText(box), w.noHelp); }},
+                      {"wizard-formats-again", FormatStep, {QStringLiteral("key Return")}},
+                      {"wizard-copies", Choice(w.yes), {QStringLiteral("key Return")}},
+                      FinishStep(w, file),
+                      WrittenBox(w, file, told)},
+                     pictures + QStringLiteral("/record"), KeyWalker::Keyboard::GivenByTheProgram);
     ASSERT_NO_FATAL_FAILURE(Press(main, "EXPORT"));
     ASSERT_TRUE(Until([&] { return walker.Done() && !told.isEmpty(); }, 90000))
         << "waiting for " << walker.Waiting().toStdString();
@@ -186,7 +188,7 @@ void ListRoad(MainFrmView& main, const Words& w, const QString& exportFolder,
                       {"wizard-copies", Choice(w.yes), {QStringLiteral("key Return")}},
                       FinishStep(w, file),
                       WrittenBox(w, file, told)},
-                     pictures + QStringLiteral("/list"));
+                     pictures + QStringLiteral("/list"), KeyWalker::Keyboard::GivenByTheProgram);
     ASSERT_NO_FATAL_FAILURE(Press(main, "EXPORT"));
     ASSERT_TRUE(Until([&] { return walker.Done() && !told.isEmpty(); }, 90000))
         << "waiting for " << walker.Waiting().toStdString();
@@ -214,7 +216,8 @@ void ChooserRoad(MainFrmView& main, const Words& w, const QString& pictures) {
                            {QStringLiteral("key Return")},
                            [&w](QWidget& box) { EXPECT_EQ(BoxText(box), w.noHelp); }},
                           {"chooser-again", chooser, {QStringLiteral("key Escape")}}},
-                         pictures + QStringLiteral("/chooser"));
+                         pictures + QStringLiteral("/chooser"),
+                         KeyWalker::Keyboard::GivenByTheProgram);
         ASSERT_NO_FATAL_FAILURE(Press(main, "FORMAT"));
         ASSERT_TRUE(Until([&] { return walker.Done(); }, 60000))
             << "waiting for " << walker.Waiting().toStdString();
@@ -227,7 +230,8 @@ void ChooserRoad(MainFrmView& main, const Words& w, const QString& pictures) {
                            chooser,
                            {QStringLiteral("key Return")},
                            [&chose](QWidget&) { chose = true; }}},
-                         pictures + QStringLiteral("/chooser-enter"));
+                         pictures + QStringLiteral("/chooser-enter"),
+                         KeyWalker::Keyboard::GivenByTheProgram);
         ASSERT_NO_FATAL_FAILURE(Press(main, "FORMAT"));
         ASSERT_TRUE(Until([&] { return walker.Done(); }, 60000));
         ASSERT_TRUE(Until([&] { return QApplication::activeModalWidget() == nullptr; }));
@@ -285,8 +289,9 @@ TEST(DialogKeysWalkGuiTest, EnterAndEscServeEveryDialogInBothLanguages) {
                            ProgramBox,
                            {QStringLiteral("key Return")},
                            [&confirmation](QWidget& box) { confirmation = BoxText(box); }}},
-                         pictures + QStringLiteral("/language"));
-        ClickInPage(main, QStringLiteral("a[href=\"DVQ:LANG=EN\"]"));
+                         pictures + QStringLiteral("/language"),
+                         KeyWalker::Keyboard::GivenByTheProgram);
+        ClickOnPage(main, QStringLiteral("a[href=\"DVQ:LANG=EN\"]"));
         ASSERT_TRUE(Until([&] { return walker.Done() && !confirmation.isEmpty(); }, 60000));
     }
     EXPECT_EQ(confirmation, QStringLiteral("Language set: EN"));

@@ -55,7 +55,7 @@ void ClickActionLater(QWidget& window, const char* action) {
         auto* toolbar = target->findChild<QToolBar*>();
         QAction* found = target->findChild<QAction*>(name);
         ASSERT_TRUE(toolbar != nullptr && found != nullptr) << name.toStdString();
-        QTest::mouseClick(toolbar->widgetForAction(found), Qt::LeftButton);
+        ClickWhenShown(*toolbar->widgetForAction(found));
     });
 }
 
@@ -67,7 +67,7 @@ void ClickLater(QWidget& window, const char* button) {
             return;
         auto* found = target->findChild<QAbstractButton*>(name);
         ASSERT_NE(found, nullptr) << name.toStdString();
-        QTest::mouseClick(found, Qt::LeftButton);
+        ClickWhenShown(*found);
     });
 }
 
@@ -142,7 +142,7 @@ TEST(FilesWalkGuiTest, TheExportSaysWhereAndTheFileDialogKeepsToItsFolder) {
     MainFrmView& main = *program.MainWindow();
 
     // The whole titles, two of them checked.
-    ClickInPage(main, QStringLiteral("a[href=\"DVQ:BROWSE=WHOLETITLES\"]"));
+    ClickOnPage(main, QStringLiteral("a[href=\"DVQ:BROWSE=WHOLETITLES\"]"));
     ASSERT_TRUE(Until([&] { return RowsShown(main); }));
     ClickRow(main, RowBox(main, 2));
     ClickRow(main, RowBox(main, 3));
@@ -276,7 +276,7 @@ TEST(FilesWalkGuiTest, TheExportSaysWhereAndTheFileDialogKeepsToItsFolder) {
                     QPointer<QPushButton> later(button);
                     QTimer::singleShot(0, [later] {
                         if (!later.isNull())
-                            QTest::mouseClick(later, Qt::LeftButton);
+                            ClickWhenShown(*later);
                     });
                 }
             }

@@ -1,29 +1,14 @@
 // The road of a reader at the keyboard who asks for help while a record shows the availability of
-// its copies: F1 typed on the keyboard (through the display server), the help page, then CLOSE;
+// its copies: F1 typed on the X server's keyboard, the help page, then CLOSE;
 // the record comes back with its copies, and "Disponibilità" hides them at the next press
 // and brings them back at the one after.
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
-#include <QProcess>
 
 #include "WalkHarness.h"
 
 namespace {
-
-// Keys typed on the keyboard: through the display server, into the program's frame, which gets
-// the input focus first. Empty when they went; else what went wrong.
-QString TypeOnTheKeyboard(QWidget& frame, const QString& keys) {
-    QProcess xdotool;
-    xdotool.setProcessChannelMode(QProcess::MergedChannels);
-    xdotool.start(QStringLiteral("xdotool"),
-                  {QStringLiteral("windowfocus"), QStringLiteral("--sync"),
-                   QString::number(frame.window()->winId()), QStringLiteral("key"),
-                   QStringLiteral("--clearmodifiers"), keys});
-    if (!xdotool.waitForFinished(60000) || xdotool.exitCode() != 0)
-        return QStringLiteral("xdotool: ") + QString::fromLocal8Bit(xdotool.readAll());
-    return {};
-}
 
 // The text of the copies' frame of the page the main pane shows; "" without one.
 QString CopiesText(MainFrmView& main) {
@@ -75,8 +60,9 @@ TEST(HelpAvailabilityWalkGuiTest, HelpFromTheAvailabilityGivesTheCopiesBack) {
     log.Shot(frame, "availability");
 
     // Help, then CLOSE.
-    const QString typed = TypeOnTheKeyboard(frame, QStringLiteral("F1"));
-    ASSERT_TRUE(typed.isEmpty()) << typed.toStdString();
+    // F1 on the X server's keyboard, to wherever the program has put it: the frame.
+    XServerInput x;
+    ASSERT_TRUE(x.Key("F1"));
     ASSERT_TRUE(HelpShown(main)) << main.Pane().url().toString().toStdString() << " "
                                  << KxRtxOle::Utility::LastErrorText().toStdString();
     log.Shot(frame, "help");

@@ -12,6 +12,7 @@
 #include "KeyboardWalk.h"
 #include "PageStops.h"
 #include "WalkLanguage.h"
+#include "WindowKeys.h"
 #include "XServerInput.h"
 #include "platform/ui/widgets/MessageDialogWidgets.h"
 
@@ -24,15 +25,6 @@ namespace {
 
 // The language switches the walk makes each way: sixteen in all.
 constexpr int kLanguageRounds = 8;
-
-// The box the program shows over the frame, once the X server shows it: the reader types as soon
-// as they see it, whether or not the program has heard yet that it is on the screen.
-QWidget* BoxOnScreen(XServerInput& x) {
-    QWidget* box = QApplication::activeModalWidget();
-    return box != nullptr && box->internalWinId() != 0 && x.OnScreen(box->internalWinId())
-               ? box
-               : nullptr;
-}
 
 // Where the walk goes once the reader has logged on.
 enum class Road {
@@ -144,7 +136,7 @@ void SwitchAndType(MainFrmView& main, MDIFrmView& frame, XServerInput& x, WalkLo
                     x,
                     KeysOf({QStringLiteral("Return"), QStringLiteral("Tab")},
                            QStringLiteral("calvino")),
-                    [&x] { return BoxOnScreen(x) != nullptr; },
+                    [&x] { return ModalOnScreen(x) != nullptr; },
                     [&] {
                         if (round == 0)
                             log.Shot(frame, (to + "-confirmation").c_str());
@@ -179,17 +171,6 @@ void SwitchAndType(MainFrmView& main, MDIFrmView& frame, XServerInput& x, WalkLo
                 reached[0], kLanguageRounds, reached[1], kLanguageRounds);
 }
 
-// A command link on the first page just before its search box, as a registry's page may have
-// it; whether the page has the box.
-bool LinkBeforeBox(MainFrmView& main, const char* href) {
-    return PageValue(main, QStringLiteral("(function(){var q=document.getElementById('QUICK');"
-                                          "if(!q)return false;var a=document.createElement('a');"
-                                          "a.setAttribute('href','%1');a.textContent='%1';"
-                                          "q.parentNode.insertBefore(a,q);return true;})()")
-                               .arg(QLatin1String(href)))
-        .toBool();
-}
-
 // The boxes that links of a page bring, each answered at once by the keys typed as soon as it is
 // on the screen, and the keys after it reaching what the reader looks at: the administration's
 // password (a wrong one) and the box that refuses it, after which Tab and the words reach the
@@ -204,11 +185,11 @@ void BoxesFromLinks(QRoveProgram& program, XServerInput& x, WalkLog& log) {
         // Both hands ready before Enter: each box waits in a loop of its own.
         ReaderHands asked(
             x, {QStringLiteral("x"), QStringLiteral("Return")},
-            [&x] { return qobject_cast<QInputDialog*>(BoxOnScreen(x)) != nullptr; },
+            [&x] { return qobject_cast<QInputDialog*>(ModalOnScreen(x)) != nullptr; },
             [&] { log.Shot(frame, "admin-password"); });
         ReaderHands refused(
             x, KeysOf({QStringLiteral("Return"), QStringLiteral("Tab")}, QStringLiteral("calvino")),
-            [&] { return asked.Done() && qobject_cast<QMessageBox*>(BoxOnScreen(x)) != nullptr; },
+            [&] { return asked.Done() && qobject_cast<QMessageBox*>(ModalOnScreen(x)) != nullptr; },
             [&] { log.Shot(frame, "admin-refused"); });
         ASSERT_TRUE(x.Key("Return"));
         ASSERT_TRUE(Until([&] { return refused.Done(); }))
@@ -233,7 +214,7 @@ void BoxesFromLinks(QRoveProgram& program, XServerInput& x, WalkLog& log) {
     {
         ReaderHands leaving(
             x, KeysOf({}, QStringLiteral("esci")) << QStringLiteral("Return"),
-            [&x] { return qobject_cast<QInputDialog*>(BoxOnScreen(x)) != nullptr; },
+            [&x] { return qobject_cast<QInputDialog*>(ModalOnScreen(x)) != nullptr; },
             [&] { log.Shot(frame, "exit-password"); });
         ASSERT_NO_FATAL_FAILURE(ClickTool(main, x, "QUIT"));
         ASSERT_TRUE(Until([&] { return leaving.Done(); }))

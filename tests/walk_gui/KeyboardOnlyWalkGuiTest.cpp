@@ -19,8 +19,8 @@ QString FocusName() {
 }
 
 // What the reader does in the modal windows, step by step, from a timer: a modal window runs a
-// loop of its own, inside the key press that opened it. A step waits until the modal window on
-// top has the keyboard and `ready` holds for it; `act` then presses keys through the X server and
+// loop of its own, inside the key press that opened it. A step waits until the X server shows the
+// modal window on top and `ready` holds for it; `act` then presses keys through the X server and
 // says whether the step is done (false: the step comes again when `ready` next holds).
 struct ModalStep {
     const char* name;
@@ -62,8 +62,9 @@ private:
                 dialog->reject();
             return;
         }
-        if (modal == nullptr || !modal->isVisible() || modal->windowHandle() == nullptr ||
-            !modal->windowHandle()->isExposed() || QApplication::activeWindow() != modal)
+        // The window as the X server shows it: the reader acts as soon as they see it.
+        if (modal == nullptr || !modal->isVisible() || modal->internalWinId() == 0 ||
+            !x_.OnScreen(modal->internalWinId()))
             return;
         const ModalStep& step = steps_.at(next_);
         if (!step.ready(*modal))
@@ -78,6 +79,7 @@ private:
 
     QList<ModalStep> steps_;
     qsizetype next_ = 0;
+    XServerInput x_;
     QTimer timer_;
     QElapsedTimer clock_;
     bool busy_ = false;

@@ -86,9 +86,9 @@ TEST(LanguageTypingWalkGuiTest, WordsTypedRightAfterTheSwitchRunTheSearch) {
         QTimer reader;
         QObject::connect(&reader, &QTimer::timeout, [&] {
             QWidget* asked = QApplication::activeModalWidget();
+            // As soon as the X server shows it, as the reader sees it.
             if (answered || asked == nullptr || !asked->isVisible() ||
-                asked->windowHandle() == nullptr || !asked->windowHandle()->isExposed() ||
-                QApplication::activeWindow() != asked)
+                asked->internalWinId() == 0 || !x.OnScreen(asked->internalWinId()))
                 return;
             auto* buttons = asked->findChild<QDialogButtonBox*>();
             if (buttons == nullptr || buttons->buttons().size() != 1)

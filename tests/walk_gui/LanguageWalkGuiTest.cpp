@@ -138,7 +138,7 @@ void Road(MainFrmView& main, QWidget& frame, WalkLog& log, BoxAnswers& boxes, XS
     ASSERT_TRUE(Shows(main, folder + QStringLiteral("home.htm")));
 
     // The titles, and their saved-sets window, left with UNDO.
-    ClickInPage(main, QStringLiteral("a[href=\"DVQ:BROWSE=WHOLETITLES\"]"));
+    ClickOnPage(main, QStringLiteral("a[href=\"DVQ:BROWSE=WHOLETITLES\"]"));
     ASSERT_TRUE(Until([&] { return RowsShown(main); }));
     ExpectLanguage(frame, language, step("titles"));
     bool setsShown = false;
@@ -196,7 +196,7 @@ TEST(LanguageWalkGuiTest, EveryWindowSpeaksTheReadersLanguage) {
         log.Shot(frame, "language-set");
         PressBoxButton(shown, QDialogButtonBox::AcceptRole);
     });
-    ClickInPage(main, QStringLiteral("a[href=\"DVQ:LANG=EN\"]"));
+    ClickOnPage(main, QStringLiteral("a[href=\"DVQ:LANG=EN\"]"));
     ASSERT_TRUE(Until([&] { return boxes.Done() && !confirmation.isEmpty(); }));
     EXPECT_EQ(confirmation, QStringLiteral("Language set: EN"));
     ASSERT_NO_FATAL_FAILURE(Road(main, frame, log, boxes, x, Language::English));
@@ -208,7 +208,7 @@ TEST(LanguageWalkGuiTest, EveryWindowSpeaksTheReadersLanguage) {
     ASSERT_NO_FATAL_FAILURE(Road(main, frame, log, boxes, x, Language::Italian));
 
     // Leaving with the exit password, from the search page.
-    ClickInPage(main, QStringLiteral("a[href=\"DVQ:QUERY=SIMPLE\"]"));
+    ClickOnPage(main, QStringLiteral("a[href=\"DVQ:QUERY=SIMPLE\"]"));
     ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/query.htm")));
     boxes.Then([](QWidget& asked) { TypePasswordAndEnter(asked, QStringLiteral("esci")); });
     ASSERT_NO_FATAL_FAILURE(Press(main, "QUIT"));

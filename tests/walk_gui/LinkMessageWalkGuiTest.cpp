@@ -68,7 +68,7 @@ TEST(LinkMessageWalkGuiTest, AMessageStaysWithItsRecordAndTheDeadLinkIsText) {
     // Followed: nowhere else to go, and the status bar says so; the record comes back.
     const QString link = SeriesLink(main);
     const QString nowhere = QStringLiteral("Non ci sono altri legami oltre a questa notizia.");
-    ClickInPage(main, QStringLiteral("a[href=\"%1\"]").arg(link));
+    ClickOnPage(main, QStringLiteral("a[href=\"%1\"]").arg(link));
     ASSERT_TRUE(Until([&] { return Panel(main, 1) == nowhere; }))
         << KxRtxOle::Utility::LastErrorText().toStdString();
     ASSERT_TRUE(RecordShown(main));

@@ -67,7 +67,7 @@ TEST(ListHeadingWalkGuiTest, AListSaysWhatItHoldsInTheReadersLanguage) {
     ASSERT_NO_FATAL_FAILURE(Press(main, "CLOSEALL"));
     ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/home.htm")));
     EXPECT_EQ(Heading(main), QString());
-    ClickInPage(main, QStringLiteral("a[href=\"DVQ:BROWSE=AUTHORS\"]"));
+    ClickOnPage(main, QStringLiteral("a[href=\"DVQ:BROWSE=AUTHORS\"]"));
     ASSERT_TRUE(Until([&] { return RowsShown(main); }));
     const QString authors = QStringLiteral("Indice: Autori — %1 voci")
                                 .arg(QLocale(QLocale::Italian).toString(Top(main)->Browse().Keys));
@@ -80,7 +80,7 @@ TEST(ListHeadingWalkGuiTest, AListSaysWhatItHoldsInTheReadersLanguage) {
     // In English the same search says so in English.
     BoxAnswers boxes;
     boxes.Then([&](QWidget& shown) { PressBoxButton(shown, QDialogButtonBox::AcceptRole); });
-    ClickInPage(main, QStringLiteral("a[href=\"DVQ:LANG=EN\"]"));
+    ClickOnPage(main, QStringLiteral("a[href=\"DVQ:LANG=EN\"]"));
     ASSERT_TRUE(Until([&] { return boxes.Done(); }));
     ASSERT_TRUE(Shows(main, QStringLiteral("pages/en/home.htm")));
     ASSERT_NO_FATAL_FAILURE(
@@ -93,7 +93,7 @@ TEST(ListHeadingWalkGuiTest, AListSaysWhatItHoldsInTheReadersLanguage) {
     ASSERT_TRUE(RecordShown(main)) << KxRtxOle::Utility::LastErrorText().toStdString();
     ASSERT_NO_FATAL_FAILURE(Press(main, "CLOSEALL"));
     ASSERT_TRUE(Shows(main, QStringLiteral("pages/en/home.htm")));
-    ClickInPage(main, QStringLiteral("a[href=\"DVQ:BROWSE=AUTHORS\"]"));
+    ClickOnPage(main, QStringLiteral("a[href=\"DVQ:BROWSE=AUTHORS\"]"));
     ASSERT_TRUE(Until([&] { return RowsShown(main); }));
     EXPECT_EQ(Heading(main),
               QStringLiteral("Index: Authors — %1 entries")

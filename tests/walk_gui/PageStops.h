@@ -182,12 +182,3 @@ inline bool ClickThroughX(XServerInput& x, QWidget& widget) {
     x.ClickAt(widget.mapToGlobal(widget.rect().center()));
     return Until([&] { return QApplication::focusWidget() == &widget; });
 }
-
-// A click through the X server in the middle of the page's first element that `selector` finds,
-// as the reader's mouse makes it.
-inline void ClickInPageThroughX(MainFrmView& main, XServerInput& x, const QString& selector) {
-    QPoint inPane;
-    ASSERT_NO_FATAL_FAILURE(PagePoint(main, selector, inPane));
-    ASSERT_TRUE(x.Available()) << "no X server to click through";
-    x.ClickAt(main.Pane().mapToGlobal(inPane));
-}

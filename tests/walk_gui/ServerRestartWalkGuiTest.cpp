@@ -77,7 +77,7 @@ TEST(ServerRestartWalkGuiTest, AServerRestartCostsTheReaderNothing) {
     // The titles, a page down, and the server gone again.
     ASSERT_NO_FATAL_FAILURE(Press(main, "CLOSEALL"));
     ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/home.htm")));
-    ClickInPage(main, QStringLiteral("a[href=\"DVQ:BROWSE=WHOLETITLES\"]"));
+    ClickOnPage(main, QStringLiteral("a[href=\"DVQ:BROWSE=WHOLETITLES\"]"));
     ASSERT_TRUE(Until([&] { return RowsShown(main); }));
     // The rows reached by Tab, as the reader reaches them.
     RowPicView& rows = MainWindowParts::Of(main).BrowseList().Rows();
@@ -160,7 +160,7 @@ TEST(ServerRestartWalkGuiTest, AServersRefusalReachesAnEnglishReaderInEnglish) {
     log.Shot(frame, "home-in-english");
     boxes.texts.clear();
 
-    ClickInPage(main, QStringLiteral("a[href=\"DVQ:BROWSE=WHOLETITLES\"]"));
+    ClickOnPage(main, QStringLiteral("a[href=\"DVQ:BROWSE=WHOLETITLES\"]"));
     ASSERT_TRUE(Until([&] { return !boxes.texts.isEmpty(); }));
     QTest::qWait(300);
     log.Shot(frame, "refusal-in-english");

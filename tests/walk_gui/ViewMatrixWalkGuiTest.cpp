@@ -490,7 +490,7 @@ struct MatrixView {
 };
 
 void MatrixLink(Matrix& m, const char* href) {
-    ClickInPage(m.Main(), QStringLiteral("a[href=\"%1\"]").arg(QLatin1String(href)));
+    ClickOnPage(m.Main(), QStringLiteral("a[href=\"%1\"]").arg(QLatin1String(href)));
 }
 
 // An index list a search form's browse button opens: the page bridge's call, from the search
@@ -790,7 +790,7 @@ void MatrixHistoryAndQuit(Matrix& m) {
 // Leaves with the exit password, from the search page (the first page has no QUIT).
 void MatrixLeave(QRoveProgram& program, const QString& folder) {
     MainFrmView& main = *program.MainWindow();
-    ClickInPage(main, QStringLiteral("a[href=\"DVQ:QUERY=SIMPLE\"]"));
+    ClickOnPage(main, QStringLiteral("a[href=\"DVQ:QUERY=SIMPLE\"]"));
     ASSERT_TRUE(Shows(main, folder + QStringLiteral("query.htm")));
     BoxAnswers boxes;
     boxes.Then([](QWidget& asked) { TypePasswordAndEnter(asked, QStringLiteral("esci")); });

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStatusBar>
@@ -309,15 +310,74 @@ inline QString PageText(MainFrmView& main) {
         .toString();
 }
 
-// Types `text` into the page's input field `name`, clicking into it first.
+// A click of the X server's mouse at `global` (screen pixels), and the wait for it to reach the
+// program: for the release of the button in `target` or a widget inside it. A click whose
+// handler opens a window of its own returns once that window has gone, as the reader's hand is
+// free again only then. Whether the click came.
+inline bool ClickAndWait(XServerInput& x, QWidget& target, QPoint global) {
+    class Arrival final : public QObject {
+    public:
+        explicit Arrival(QWidget& target) : target_(&target) { qApp->installEventFilter(this); }
+        ~Arrival() override { qApp->removeEventFilter(this); }
+        bool arrived = false;
+
+    protected:
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::MouseButtonRelease && event->spontaneous() &&
+                watched->isWidgetType() && target_ != nullptr &&
+                (watched == target_ || target_->isAncestorOf(static_cast<QWidget*>(watched))))
+                arrived = true;
+            return false;
+        }
+
+    private:
+        QPointer<QWidget> target_;
+    };
+    if (!x.Available())
+        return false;
+    Arrival arrival(target);
+    x.ClickAt(global);
+    return Until([&] { return arrival.arrived; });
+}
+
+// A click through the X server in the middle of the page's first element that `selector` (CSS)
+// finds, scrolled into view, as the reader's mouse makes it.
+inline void ClickInPageThroughX(MainFrmView& main, XServerInput& x, const QString& selector) {
+    QPoint inPane;
+    ASSERT_NO_FATAL_FAILURE(PagePoint(main, selector, inPane));
+    ASSERT_TRUE(x.Available()) << "no X server to click through";
+    x.ClickAt(main.Pane().mapToGlobal(inPane));
+}
+// The same, and the wait for the click to reach the page.
+inline void ClickOnPage(MainFrmView& main, const QString& selector) {
+    XServerInput x;
+    ASSERT_TRUE(x.Available()) << "no X server to click through";
+    QPoint inPane;
+    ASSERT_NO_FATAL_FAILURE(PagePoint(main, selector, inPane));
+    ASSERT_TRUE(ClickAndWait(x, main.Pane(), main.Pane().mapToGlobal(inPane)))
+        << "the click on " << selector.toStdString() << " never reached the page";
+}
+
+// Types `text` into the page's input field `name`, clicking into it first, with the X server's
+// mouse and keyboard. A text the server's keyboard has no keys for (another script) is typed
+// into the field that has the keyboard by the toolkit's own key events.
 inline void TypeInto(MainFrmView& main, const char* name, const QString& text) {
-    ClickInPage(main, QStringLiteral("input[name=%1]").arg(QLatin1String(name)));
+    ClickOnPage(main, QStringLiteral("input[name=%1]").arg(QLatin1String(name)));
     ASSERT_TRUE(Until([&] {
         return PageValue(main, QStringLiteral("document.activeElement.name")).toString() ==
                QLatin1String(name);
     }));
-    QWidget* keys = main.Pane().focusProxy() != nullptr ? main.Pane().focusProxy() : &main.Pane();
-    TypeKeys(keys, text);
+    const bool keyboardHasIt = std::all_of(text.cbegin(), text.cend(), [](QChar c) {
+        return c.unicode() < 0x80 && (c.isLetterOrNumber() || c == u' ');
+    });
+    XServerInput x;
+    if (keyboardHasIt && x.Available()) {
+        ASSERT_TRUE(x.Type(text));
+    } else {
+        QWidget* keys =
+            main.Pane().focusProxy() != nullptr ? main.Pane().focusProxy() : &main.Pane();
+        TypeKeys(keys, text);
+    }
     ASSERT_TRUE(Until([&] {
         return PageValue(main, QStringLiteral("document.getElementsByName('%1')[0].value")
                                    .arg(QLatin1String(name)))
@@ -325,9 +385,10 @@ inline void TypeInto(MainFrmView& main, const char* name, const QString& text) {
     }));
 }
 
-// Clicks the middle of the first element `selector` of the main pane's frame `frameName`, as a
-// reader's mouse does.
-inline void ClickInFrame(MainFrmView& main, const char* frameName, const QString& selector) {
+// Where the middle of the first element `selector` of the main pane's frame `frameName` stands
+// in the pane, scrolled into view once the frame's document is complete.
+inline void FramePoint(MainFrmView& main, const char* frameName, const QString& selector,
+                       QPoint& inPane) {
     const QString script =
         QStringLiteral(
             "(function(){var f=document.querySelector('frame[name=\"%1\"],iframe[name=\"%1\"]');"
@@ -343,12 +404,27 @@ inline void ClickInFrame(MainFrmView& main, const char* frameName, const QString
         return xy.size() == 2;
     })) << selector.toStdString();
     // A point off the pane would click whatever lies under it.
-    const QPoint inPane(xy[0].toInt(), xy[1].toInt());
+    inPane = QPoint(xy[0].toInt(), xy[1].toInt());
     ASSERT_TRUE(main.Pane().rect().contains(inPane))
         << selector.toStdString() << " at " << inPane.x() << "," << inPane.y();
-    QWidget* top = main.window();
-    const QPoint at = main.Pane().mapTo(top, inPane);
-    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+}
+
+// Clicks the middle of the first element `selector` of the main pane's frame `frameName` with the
+// X server's mouse, as a reader's mouse does.
+inline void ClickInFrame(MainFrmView& main, XServerInput& x, const char* frameName,
+                         const QString& selector) {
+    QPoint inPane;
+    ASSERT_NO_FATAL_FAILURE(FramePoint(main, frameName, selector, inPane));
+    x.ClickAt(main.Pane().mapToGlobal(inPane));
+}
+// The same, and the wait for the click to reach the page.
+inline void ClickInFrame(MainFrmView& main, const char* frameName, const QString& selector) {
+    XServerInput x;
+    ASSERT_TRUE(x.Available()) << "no X server to click through";
+    QPoint inPane;
+    ASSERT_NO_FATAL_FAILURE(FramePoint(main, frameName, selector, inPane));
+    ASSERT_TRUE(ClickAndWait(x, main.Pane(), main.Pane().mapToGlobal(inPane)))
+        << "the click on " << selector.toStdString() << " never reached the page";
 }
 
 // The toolbar button of the main window with key `key`; null when the toolbar has none.
@@ -365,17 +441,8 @@ inline QImage Face(QToolButton& button) {
     return button.icon().pixmap(button.iconSize()).toImage();
 }
 
-// Presses the toolbar button `key` with the mouse, in its middle.
-inline void Press(MainFrmView& main, const char* key) {
-    QToolButton* button = nullptr;
-    ASSERT_TRUE(Until([&] {
-        button = ToolButton(main, key);
-        return button != nullptr && button->isVisible() && button->isEnabled();
-    })) << key;
-    QTest::mouseClick(button, Qt::LeftButton);
-}
-
-// The same with the X server's mouse, as the reader presses it.
+// Presses the toolbar button `key` with the X server's mouse, in its middle, as the reader
+// presses it.
 inline void ClickTool(MainFrmView& main, XServerInput& x, const char* key) {
     QToolButton* button = nullptr;
     ASSERT_TRUE(Until([&] {
@@ -384,6 +451,18 @@ inline void ClickTool(MainFrmView& main, XServerInput& x, const char* key) {
     })) << key;
     x.MoveTo(button->mapToGlobal(button->rect().center()));
     x.Click();
+}
+// The same, and the wait for the press to reach the button.
+inline void Press(MainFrmView& main, const char* key) {
+    XServerInput x;
+    ASSERT_TRUE(x.Available()) << "no X server to click through";
+    QToolButton* button = nullptr;
+    ASSERT_TRUE(Until([&] {
+        button = ToolButton(main, key);
+        return button != nullptr && button->isVisible() && button->isEnabled();
+    })) << key;
+    ASSERT_TRUE(ClickAndWait(x, *button, button->mapToGlobal(button->rect().center())))
+        << "the press of " << key << " never reached its button";
 }
 
 // The top view of the main window's stack; what the walk reads of a list or a record.
@@ -430,10 +509,16 @@ inline QString RowLine(MainFrmView& main, qint32 item) {
     return item >= 1 && item <= list.KeyList.Count() ? (*list.KeyList.Item(item))->TextAt(1)
                                                      : QString();
 }
+// Clicks the list's rows at `at` (in the rows' pixels) with the X server's mouse.
 inline void ClickRow(MainFrmView& main, const QPoint& at) {
     RowPicView& rows = MainWindowParts::Of(main).BrowseList().Rows();
-    MoveMouse(&rows, at);
-    QTest::mouseClick(&rows, Qt::LeftButton, Qt::NoModifier, at);
+    XServerInput x;
+    ASSERT_TRUE(x.Available()) << "no X server to click through";
+    // The list reads what a click does there (open, tick) from where the pointer moves: a hand
+    // never lands twice on the very same pixel, so that the pointer moves to each click.
+    static int landing = 0;
+    const QPoint on = rows.mapToGlobal(at) + QPoint(++landing % 2 == 0 ? 2 : 0, 0);
+    ASSERT_TRUE(ClickAndWait(x, rows, on)) << "the click never reached the list";
 }
 
 // The record view shows its page: the pane holds the record set's page, parsed.
@@ -509,7 +594,7 @@ inline void LogOnToHome(QRoveProgram& program) {
 // pages in the language of `folder`.
 inline void SearchAuthor(MainFrmView& main, const QString& author,
                          const QString& folder = QStringLiteral("pages/it/")) {
-    ClickInPage(main, QStringLiteral("a[href=\"DVQ:QUERY=SIMPLE\"]"));
+    ClickOnPage(main, QStringLiteral("a[href=\"DVQ:QUERY=SIMPLE\"]"));
     ASSERT_TRUE(Shows(main, folder + QStringLiteral("query.htm")));
     ASSERT_TRUE(Until([&] {
         return PageValue(main, "document.getElementsByName('FD02')[0].options.length").toInt() == 7;
@@ -623,13 +708,28 @@ private:
     bool busy_ = false;
 };
 
-// Presses the box's button of role `role` (or its only one) with the mouse.
+// A click of the X server's mouse in the middle of `widget`, once the server shows its window, as
+// the reader clicks what they see.
+inline void ClickWhenShown(QWidget& widget) {
+    XServerInput x;
+    ASSERT_TRUE(x.Available()) << "no X server to click through";
+    const QPointer<QWidget> target(&widget);
+    ASSERT_TRUE(Until([&] {
+        return target != nullptr && target->window()->internalWinId() != 0 &&
+               x.OnScreen(target->window()->internalWinId());
+    })) << "the window never came on the screen";
+    ASSERT_TRUE(ClickAndWait(x, *target, target->mapToGlobal(target->rect().center())))
+        << "the click never reached " << target->metaObject()->className();
+}
+
+// Presses the box's button of role `role` (or its only one) with the X server's mouse, once the
+// server shows the box.
 inline void PressBoxButton(QWidget& box, QDialogButtonBox::ButtonRole role) {
     auto* buttons = box.findChild<QDialogButtonBox*>();
     ASSERT_NE(buttons, nullptr);
     for (QAbstractButton* button : buttons->buttons()) {
         if (buttons->buttonRole(button) == role || buttons->buttons().size() == 1) {
-            QTest::mouseClick(button, Qt::LeftButton);
+            ClickWhenShown(*button);
             return;
         }
     }

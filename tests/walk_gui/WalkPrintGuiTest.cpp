@@ -57,6 +57,15 @@ private:
         auto* d = qobject_cast<QDialog*>(modal);
         if (d == nullptr || d->objectName() != u"PrintFrm" || finished)
             return;
+        // The wizard as the X server shows it; a step answered is left alone until the press
+        // has reached it and the next step is up.
+        if (d->internalWinId() == 0 || !x_.OnScreen(d->internalWinId()))
+            return;
+        if (!answered_.isNull()) {
+            if (StepWords(*d) == answered_)
+                return;
+            answered_ = QString();
+        }
         for (int i = 0; i < 3; ++i)
             if (QPushButton* b = Answer(*d, i); b != nullptr && !offered.contains(b->text()))
                 offered.append(b->text());
@@ -65,7 +74,7 @@ private:
         auto* name = d->findChild<QLineEdit*>(QStringLiteral("Text1"));
         if (first != nullptr && first->text() == u"Stampante" && next != nullptr &&
             next->text() == u"File") {
-            QTest::mouseClick(printer_ ? first : next, Qt::LeftButton);
+            Answer(*d, printer_ ? first : next);
         } else if (name != nullptr && name->isVisible() &&
                    (name->text().isEmpty() || (typing_ && name->text() != file_))) {
             // The reader presses Next with the mouse before typing a name, and reads what the
@@ -91,10 +100,15 @@ private:
         } else if (next != nullptr && next->text() == u"Fine") {
             log_.Shot(frame_, printer_ ? "print-summary" : "print-to-file-summary");
             finished = true;
-            QTest::mouseClick(next, Qt::LeftButton);
+            Answer(*d, next);
         } else if (next != nullptr) {
-            QTest::mouseClick(next, Qt::LeftButton);
+            Answer(*d, next);
         }
+    }
+    // The button clicked with the X server's mouse, the step it answers noted.
+    void Answer(QDialog& d, QPushButton* button) {
+        answered_ = StepWords(d);
+        x_.ClickAt(button->mapToGlobal(button->rect().center()));
     }
     static QString StepWords(QDialog& d) {
         const auto* words = d.findChild<QLabel*>(QStringLiteral("MsgLab"));
@@ -107,6 +121,7 @@ private:
     bool emptyFirst_;
     bool pressedEmpty_ = false;
     QString wordsBeforePress_;
+    QString answered_;  // the words of the step last answered, until the next one is up
     WalkLog& log_;
     QWidget& frame_;
     QTimer timer_;

@@ -13,18 +13,22 @@
 // without that, a display that has no window manager to hand the keyboard back leaves it with no
 // window, what the reader types next is lost, and a moment later the whole program counts as
 // left, which closes a menu the reader has opened meanwhile. When no window was active, the
-// window of `owner` (the one the dialog was opened over) takes it; without an owner, the
-// program's window shown last (the frame behind the login dialog, whose own activation has
-// not arrived yet when the dialog comes).
+// window of `owner` (the one the dialog was opened over) takes it, and so it does when the window
+// that was active has gone meanwhile; without an owner, the program's window shown last (the frame
+// behind the login dialog, whose own activation has not arrived yet when the dialog comes).
 class ActiveWindowBack final {
 public:
     explicit ActiveWindowBack(QWidget* owner = nullptr)
-        : window_(QApplication::activeWindow() != nullptr ? QApplication::activeWindow()
-                  : owner != nullptr                      ? owner->window()
-                                                          : ShownLast()) {}
+        : window_(Going(QApplication::activeWindow()) ? nullptr : QApplication::activeWindow()),
+          owner_(owner != nullptr ? owner->window() : nullptr) {
+        if (window_ == nullptr)
+            window_ = owner_ != nullptr ? owner_.data() : ShownLast();
+    }
     ~ActiveWindowBack() {
-        if (window_ != nullptr && window_->isVisible())
-            window_->activateWindow();
+        // A window that went meanwhile takes nothing: the owner's does.
+        QWidget* back = !Going(window_) ? window_.data() : !Going(owner_) ? owner_.data() : nullptr;
+        if (back != nullptr)
+            back->activateWindow();
     }
     ActiveWindowBack(const ActiveWindowBack&) = delete;
     ActiveWindowBack& operator=(const ActiveWindowBack&) = delete;
@@ -33,6 +37,9 @@ public:
     void Forget() { window_ = nullptr; }
 
 private:
+    // A window that is gone or going: a box just answered is still the active one until the
+    // display has taken the keyboard from it.
+    static bool Going(const QWidget* window) { return window == nullptr || !window->isVisible(); }
     static QWidget* ShownLast() {
         const QList<QWidget*> windows = ProgramWindows::Instance().Windows();
         for (auto it = windows.crbegin(); it != windows.crend(); ++it) {
@@ -43,6 +50,7 @@ private:
     }
 
     QPointer<QWidget> window_;
+    QPointer<QWidget> owner_;
 };
 
 // The same for a window shown and closed without exec (a viewer, a wait or progress window),

@@ -2,6 +2,8 @@
 
 #include <xcb/xcb.h>
 
+#include <cstring>
+
 #include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
@@ -20,6 +22,7 @@ KeyboardOnShow* KeyboardOnShow::Instance() {
         return found;
     auto* filter = new KeyboardOnShow(app);  // owned by the application
     app->installEventFilter(filter);
+    app->installNativeEventFilter(filter);
     return filter;
 }
 
@@ -33,25 +36,28 @@ void KeyboardOnShow::TakeNow(QWidget& window) {
 }
 
 void KeyboardOnShow::give(QWidget& window) {
-    // Posted: the window is on the screen once the call that shows it has returned, and what is
-    // posted comes before the display's news and the timers the program reads next.
+    // A dialog gives itself the focus just after the call that maps its window (the display has
+    // that request by then): the keyboard goes then, in the same run of requests, before the
+    // program reads anything else. Any other window once the call that shows it has returned.
+    pending_ = &window;
     QMetaObject::invokeMethod(
-        this,
-        [this, window = QPointer<QWidget>(&window)] {
-            auto* x11 = qGuiApp != nullptr
-                            ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
-                            : nullptr;
-            if (x11 == nullptr || window == nullptr || !window->isVisible() ||
-                window->windowHandle() == nullptr || QApplication::activeWindow() == window ||
-                lastInput_ == 0)
-                return;
-            xcb_connection_t* display = x11->connection();
-            xcb_set_input_focus(display, XCB_INPUT_FOCUS_PARENT,
-                                static_cast<xcb_window_t>(window->winId()),
-                                static_cast<xcb_timestamp_t>(lastInput_));
-            xcb_flush(display);
-        },
+        this, [this, window = QPointer<QWidget>(&window)] { giveNow(window); },
         Qt::QueuedConnection);
+}
+
+void KeyboardOnShow::giveNow(QWidget* window) {
+    if (window == nullptr || pending_ != window)
+        return;
+    pending_ = nullptr;
+    auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
+                                   : nullptr;
+    if (x11 == nullptr || !window->isVisible() || window->windowHandle() == nullptr ||
+        QApplication::activeWindow() == window || lastInput_ == 0)
+        return;
+    xcb_connection_t* display = x11->connection();
+    xcb_set_input_focus(display, XCB_INPUT_FOCUS_PARENT, static_cast<xcb_window_t>(window->winId()),
+                        static_cast<xcb_timestamp_t>(lastSeen_));
+    xcb_flush(display);
 }
 
 bool KeyboardOnShow::eventFilter(QObject* watched, QEvent* event) {
@@ -64,6 +70,7 @@ bool KeyboardOnShow::eventFilter(QObject* watched, QEvent* event) {
                 const unsigned long time = static_cast<QInputEvent*>(event)->timestamp();
                 if (time > lastInput_)
                     lastInput_ = time;
+                seen(time);
             }
             break;
         case QEvent::Show:
@@ -73,6 +80,54 @@ bool KeyboardOnShow::eventFilter(QObject* watched, QEvent* event) {
                     give(*widget);
             }
             break;
+        case QEvent::FocusIn:
+            if (pending_ != nullptr && watched->isWidgetType() &&
+                static_cast<QWidget*>(watched)->window() == pending_)
+                giveNow(pending_);
+            break;
+        default:
+            break;
+    }
+    return false;
+}
+
+void KeyboardOnShow::seen(unsigned long time) {
+    // The display's clock counts milliseconds in 32 bits and wraps: later is less than half a
+    // turn ahead.
+    const auto ahead =
+        static_cast<qint32>(static_cast<quint32>(time) - static_cast<quint32>(lastSeen_));
+    if (lastSeen_ == 0 || ahead > 0)
+        lastSeen_ = static_cast<quint32>(time);
+}
+
+bool KeyboardOnShow::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
+    if (eventType != "xcb_generic_event_t" || message == nullptr)
+        return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    switch (event->response_type & 0x7F) {
+        case XCB_KEY_PRESS:
+        case XCB_KEY_RELEASE:
+            seen(static_cast<const xcb_key_press_event_t*>(message)->time);
+            break;
+        case XCB_PROPERTY_NOTIFY: {
+            // The toolkit reads the time of a change to its own windows only.
+            const auto* changed = static_cast<const xcb_property_notify_event_t*>(message);
+            if (QWidget::find(static_cast<WId>(changed->window)) != nullptr)
+                seen(changed->time);
+            break;
+        }
+        case XCB_GE_GENERIC: {
+            // The pointer's events of the input extension (press, release, motion, entering and
+            // leaving a window): their time follows the event's type.
+            const auto* generic = static_cast<const xcb_ge_generic_event_t*>(message);
+            const auto* bytes = static_cast<const unsigned char*>(message);
+            if (generic->event_type >= 4 && generic->event_type <= 8) {
+                quint32 time = 0;
+                std::memcpy(&time, bytes + 12, sizeof time);
+                seen(time);
+            }
+            break;
+        }
         default:
             break;
     }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QAbstractNativeEventFilter>
 #include <QObject>
+#include <QPointer>
 
 class QWidget;
 
@@ -12,7 +14,7 @@ class QWidget;
 // the screen, before the program does anything else: to every modal window as it shows, and to a
 // window shown with TakeNow. Elsewhere (another display server, a window manager that hands the
 // keyboard itself) nothing changes. Main thread only.
-class KeyboardOnShow final : public QObject {
+class KeyboardOnShow final : public QObject, public QAbstractNativeEventFilter {
     Q_OBJECT
 
 public:
@@ -23,13 +25,24 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
 private:
     explicit KeyboardOnShow(QObject* parent);
     static KeyboardOnShow* Instance();
     void give(QWidget& window);
+    void giveNow(QWidget* window);
+    void seen(unsigned long time);
 
-    // The display's time of the reader's latest key or click: the keyboard is given as of then,
-    // never later than the toolkit's own next gift, which the display would refuse otherwise.
+    // The window shown that has not had the keyboard yet.
+    QPointer<QWidget> pending_;
+
+    // The display's time of the reader's latest key or click: none yet, no gift.
     unsigned long lastInput_ = 0;
+    // The display's latest time the program has read, as the toolkit reads it (the reader's
+    // input, changes to the program's windows' properties): the keyboard is given as of then. An
+    // earlier time would be refused once the program has moved the keyboard itself since the
+    // reader's last key (to the window behind a box that has gone), and a later one would make
+    // the display refuse the toolkit's own next move.
+    unsigned long lastSeen_ = 0;
 };

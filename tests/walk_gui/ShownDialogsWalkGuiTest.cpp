@@ -1,0 +1,485 @@
+// A reader at a terminal whose display has no window manager, from the login dialog on, with
+// the keys and the mouse of the X server only: the loans' answer, the export password, the print
+// wizard with its printer and font choices, the box that says where the file went, the page
+// set-up of the administration and the saved sets' name dialog each take the keys the reader
+// types as soon as the X server shows them, and once each is answered the next keys reach the
+// page: the word typed lands in the first page's search box.
+#include <gtest/gtest.h>
+
+#include <QFontDialog>
+#include <QInputDialog>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QTreeWidget>
+
+#include "KeyboardLogon.h"
+#include "KeyboardWalk.h"
+#include "WindowKeys.h"
+#include "XServerInput.h"
+#include "client/output/views/ExportPortView.h"
+#include "platform/ui/widgets/MessageDialogWidgets.h"
+
+namespace {
+
+// The program's QApplication is the one DemoWalkGuiTest.cpp sets up for the whole test program.
+
+const QString kWord = QStringLiteral("calvino");
+
+// Back to the first page by its key (Alt+Home): what the reader types as soon as a window is
+// answered.
+QStringList ThenHome() {
+    return {QStringLiteral("Alt_L+Home")};
+}
+
+// The word in the first page's search box, and no window over the frame.
+void ExpectWordInTheBox(MainFrmView& main, XServerInput& x, MDIFrmView& frame) {
+    EXPECT_TRUE(Until([&] { return PageField(main, "QUICK") == kWord; }))
+        << "the first page's box holds \"" << PageField(main, "QUICK").toStdString() << "\"; "
+        << KeyboardAt(main) << "; the server's keys go to window " << x.KeyboardWindow()
+        << ", the frame's is " << frame.winId();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "a window stayed";
+}
+
+// The first page, which the keys after the last window brought; Tab to its search box and the
+// word, which the box shows, with no window over the frame.
+void ExpectWordOnFirstPage(MainFrmView& main, XServerInput& x, MDIFrmView& frame) {
+    ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/home.htm")))
+        << "the keys after the window went astray; " << KeyboardAt(main)
+        << "; the server's keys go to window " << x.KeyboardWindow() << ", the frame's is "
+        << frame.winId();
+    ASSERT_TRUE(TabTo(main, x, QStringLiteral("INPUT QUICK"))) << KeyboardAt(main);
+    ASSERT_TRUE(x.Type(kWord));
+    ExpectWordInTheBox(main, x, frame);
+}
+
+// From the first page by the keys: Tab to its search box, the word and Enter; the first hit
+// opened with the toolbar's button, clicked.
+void RecordByKeys(MainFrmView& main, XServerInput& x) {
+    ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/home.htm")));
+    if (PageField(main, "QUICK") != kWord) {
+        ASSERT_TRUE(TabTo(main, x, QStringLiteral("INPUT QUICK"))) << KeyboardAt(main);
+        ASSERT_TRUE(x.Type(kWord));
+        ASSERT_TRUE(Until([&] { return PageField(main, "QUICK") == kWord; })) << KeyboardAt(main);
+    }
+    ASSERT_TRUE(x.Key("Return"));
+    ASSERT_TRUE(Until([&] { return RowsShown(main); }, 30000)) << KeyboardAt(main);
+    ASSERT_NO_FATAL_FAILURE(ClickTool(main, x, "OPEN"));
+    ASSERT_TRUE(RecordShown(main)) << KxRtxOle::Utility::LastErrorText().toStdString();
+}
+
+bool IsBox(QWidget& shown) {
+    return qobject_cast<QMessageBox*>(&shown) != nullptr;
+}
+
+// The box that asks for a word, empty or holding `typed`.
+std::function<bool(QWidget&)> Asking(const QString& typed = {}) {
+    return [typed](QWidget& shown) {
+        auto* asked = qobject_cast<QInputDialog*>(&shown);
+        return asked != nullptr && asked->textValue() == typed;
+    };
+}
+
+// The print wizard's words, button and fields.
+QString WizardWords(QWidget& wizard) {
+    const auto* words = wizard.findChild<QLabel*>(QStringLiteral("MsgLab"));
+    return words != nullptr ? words->text().remove(QChar(0x200B)) : QString();
+}
+QWidget* WizardPart(QWidget& wizard, const char* name) {
+    auto* part = wizard.findChild<QWidget*>(QLatin1String(name));
+    return part != nullptr && part->isVisible() ? part : nullptr;
+}
+bool IsWizard(QWidget& shown) {
+    return shown.objectName() == u"PrintFrm";
+}
+// The step that asks printer or file.
+bool PrinterOrFile(QWidget& shown) {
+    auto* first = qobject_cast<QPushButton*>(WizardPart(shown, "Command1_0"));
+    return IsWizard(shown) && first != nullptr && first->text() == u"Stampante" &&
+           WizardPart(shown, "List1") == nullptr && WizardPart(shown, "Text1") == nullptr;
+}
+// The printers' list with its printer and font buttons beside it.
+bool PrinterList(QWidget& shown) {
+    return IsWizard(shown) && WizardPart(shown, "List1") != nullptr &&
+           WizardPart(shown, "Command2_0") != nullptr && WizardPart(shown, "Command2_1") != nullptr;
+}
+// The file name's step, its box holding `typed`.
+std::function<bool(QWidget&)> FileName(const QString& typed) {
+    return [typed](QWidget& shown) {
+        auto* name = qobject_cast<QLineEdit*>(WizardPart(shown, "Text1"));
+        return IsWizard(shown) && name != nullptr && name->text() == typed;
+    };
+}
+
+// The wizard's steps after the last one answered, each by Enter, up to the summary, where Enter
+// ends it: a step is told from the one before by its words.
+WindowStep ToTheSummary(std::shared_ptr<QString> answered) {
+    return {
+        "wizard-to-summary",
+        [answered](QWidget& shown) { return IsWizard(shown) && WizardWords(shown) != *answered; },
+        {QStringLiteral("Return")},
+        [answered](QWidget& shown) { *answered = WizardWords(shown); },
+        {},
+        [](QWidget& shown) {
+            auto* next = qobject_cast<QPushButton*>(WizardPart(shown, "Command1_1"));
+            return next != nullptr && next->text() == u"Fine";
+        }};
+}
+
+// The letter that, with Alt, presses the button `name` of `window` (the one after its "&").
+QString AltLetterOf(QWidget& window, const char* name) {
+    auto* button = window.findChild<QAbstractButton*>(QLatin1String(name));
+    const qsizetype at = button != nullptr ? button->text().indexOf(u'&') : -1;
+    return at >= 0 && at + 1 < button->text().size() ? button->text().mid(at + 1, 1).toLower()
+                                                     : QString();
+}
+
+// The demo run of a walk, logged on by the keys, on its first page with the frame holding the
+// keyboard; the program's boxes are its own, on the screen.
+struct ShownRun {
+    DemoRun run;
+    std::unique_ptr<QRoveProgram> program;
+    XServerInput x;
+};
+
+// Whether the walk cannot be made here (skipped, with the reason): no demo catalogue, no X
+// server; a run not made is a failure.
+bool Unwalkable(ShownRun& on) {
+    const char* missing = !QFile::exists(QStringLiteral(QR_DEMO_CATALOG_DIR "/DEMOREC.DBI"))
+                              ? "no demo catalogue"
+                          : !on.x.Available() ? "no X server to type through"
+                                              : nullptr;
+    if (missing != nullptr) {
+        [missing] { GTEST_SKIP() << missing; }();
+        return true;
+    }
+    EXPECT_TRUE(on.run.ready);
+    return !on.run.ready;
+}
+
+void StartShownRun(ShownRun& on) {
+    InstallMessageBoxHandler();
+    on.program = std::make_unique<QRoveProgram>(on.run.CommandLine());
+    ASSERT_NO_FATAL_FAILURE(LogOnToHome(*on.program));
+}
+
+void EndShownRun(ShownRun& on) {
+    KxRtxOle::Utility::SetMessageBoxHandler({});
+    if (on.program != nullptr)
+        on.program->Frame().Unload();
+}
+
+}  // namespace
+
+// The availability beside a record, a copy's request link clicked: the loan service's answer
+// takes Enter as it shows, and the keys after it reach the first page's box.
+TEST(ShownDialogsWalkGuiTest, TheLoanAnswerTakesTheKeysAsItShows) {
+    ShownRun on;
+    if (Unwalkable(on))
+        return;
+    ASSERT_NO_FATAL_FAILURE(StartShownRun(on));
+    MainFrmView& main = *on.program->MainWindow();
+    MDIFrmView& frame = on.program->Frame();
+    XServerInput& x = on.x;
+    WalkLog log(WalkFolder() + QStringLiteral("-shown-dialogs-loan"));
+
+    ASSERT_NO_FATAL_FAILURE(RecordByKeys(main, x));
+    ASSERT_NO_FATAL_FAILURE(ClickTool(main, x, "OWNED"));
+    const QString copies = QStringLiteral(
+        "(function(){var f=window.frames['LOAN'];"
+        "return f&&f.document&&f.document.body?f.document.body.innerText:'';})()");
+    ASSERT_TRUE(Until([&] {
+        return Top(main)->Record().LoanVisible &&
+               PageValue(main, copies).toString().contains(QStringLiteral("Inv."));
+    })) << PageValue(main, copies).toString().toStdString();
+    log.Shot(frame, "availability");
+
+    QString told;
+    {
+        WindowSteps steps(
+            x,
+            {{"loan-answer", IsBox, QStringList{QStringLiteral("Return")} + ThenHome(),
+              [&](QWidget& box) { told = BoxText(box); }}},
+            WalkFolder() + QStringLiteral("-shown-dialogs-loan/windows"));
+        ASSERT_NO_FATAL_FAILURE(
+            ClickInFrame(main, x, "LOAN", QStringLiteral("a[href^=\"DVQ:LOANIC=\"]")));
+        ASSERT_TRUE(Until([&] { return steps.Done(); }, 90000))
+            << "waiting for " << steps.Waiting().toStdString() << "; " << KeyboardAt(main);
+        EXPECT_FALSE(steps.Failed());
+    }
+    // The answer the reader read: the request recorded, or why not.
+    EXPECT_TRUE(told.contains(QStringLiteral("Richiesta di prestito registrata per la copia")) ||
+                told.contains(QStringLiteral("La copia")))
+        << told.toStdString();
+    ASSERT_NO_FATAL_FAILURE(ExpectWordOnFirstPage(main, x, frame));
+    log.Shot(frame, "word-after-loan-answer");
+    EndShownRun(on);
+    log.Print({});
+}
+
+// The record printed by the reader's keys: Ctrl+P; the export password typed as its box shows;
+// in the wizard as it shows, the printer chosen; the printer's own dialog and the font dialog,
+// opened by the keys from the printers' list, each left by Esc as it shows, the keys after it
+// back in the wizard; Enter to the end. Then to a file: the name typed as the step shows it,
+// and the box that says where the file went answered as it shows. After each, the word reaches
+// the first page's box.
+TEST(ShownDialogsWalkGuiTest, ThePrintDialogsTakeTheKeysAsTheyShow) {
+    ShownRun on;
+    if (Unwalkable(on))
+        return;
+    const QString exportFolder = on.run.dir.filePath(QStringLiteral("export"));
+    ASSERT_TRUE(QDir().mkpath(exportFolder));
+    const QString printed = on.run.dir.filePath(QStringLiteral("stampa.pdf"));
+    const QString port = QStringLiteral("FILE:") + printed;
+    ASSERT_TRUE(ReaderProfile(on.run, exportFolder, QStringLiteral("PDF|") + port + u'|'));
+    // The reader's export asks for a password, and the printers' list offers the printer's
+    // dialog and the font's.
+    ASSERT_TRUE(RegistryEdited(on.run, [](QJsonObject& root) {
+        QJsonArray profiles = root.value(QStringLiteral("Profiles")).toArray();
+        QString password;
+        for (const auto& entry : profiles) {
+            if (entry.toObject().value(QStringLiteral("Name")).toString() == u"AMMINISTRATORE")
+                password = entry.toObject().value(QStringLiteral("ExportPassword")).toString();
+        }
+        for (auto&& entry : profiles) {
+            QJsonObject profile = entry.toObject();
+            if (profile.value(QStringLiteral("Name")).toString() != u"LETTORE")
+                continue;
+            profile.insert(QStringLiteral("ExportPassword"), password);
+            profile.insert(QStringLiteral("PrinterOwnFlags"), 2 | 4 | 8);
+            entry = profile;
+        }
+        root.insert(QStringLiteral("Profiles"), profiles);
+    }));
+    ExportPortView::SetPrinterSource([port] {
+        return QList<ExportPort::Printer>{{QStringLiteral("PDF"), QStringLiteral("pdf"), port}};
+    });
+    ASSERT_NO_FATAL_FAILURE(StartShownRun(on));
+    MainFrmView& main = *on.program->MainWindow();
+    MDIFrmView& frame = on.program->Frame();
+    XServerInput& x = on.x;
+    const QString folder = WalkFolder() + QStringLiteral("-shown-dialogs-print");
+    WalkLog log(folder);
+    const QString password = QStringLiteral("esporta");
+    const QList<WindowStep> asked = {
+        {"export-password", Asking(), KeysOf({}, password)},
+        {"export-password-typed", Asking(password), {QStringLiteral("Return")}},
+    };
+
+    // To the printer.
+    ASSERT_NO_FATAL_FAILURE(RecordByKeys(main, x));
+    {
+        const auto answered = std::make_shared<QString>();
+        WindowSteps steps(
+            x,
+            asked +
+                QList<WindowStep>{
+                    // Shift+Tab to "Stampante", Space.
+                    {"wizard",
+                     PrinterOrFile,
+                     {QStringLiteral("Shift_L+Tab"), QStringLiteral("space")}},
+                    // Tab to the printer's button, Space.
+                    {"printers", PrinterList, {QStringLiteral("Tab"), QStringLiteral("space")}},
+                    {"printer-dialog",
+                     [](QWidget& shown) { return qobject_cast<QPrintDialog*>(&shown) != nullptr; },
+                     {QStringLiteral("Escape")}},
+                    // Back in the wizard at once: Tab to the font's button, Space.
+                    {"printers-again",
+                     PrinterList,
+                     {QStringLiteral("Tab"), QStringLiteral("space")}},
+                    {"font-dialog",
+                     [](QWidget& shown) { return qobject_cast<QFontDialog*>(&shown) != nullptr; },
+                     {QStringLiteral("Escape")}},
+                    ToTheSummary(answered),
+                },
+            folder + QStringLiteral("/to-printer"));
+        ASSERT_TRUE(x.KeyWith("Control_L", "p"));
+        ASSERT_TRUE(Until([&] { return steps.Done(); }, 120000))
+            << "waiting for " << steps.Waiting().toStdString() << "; " << KeyboardAt(main);
+        EXPECT_FALSE(steps.Failed());
+    }
+    ASSERT_TRUE(Until([&] { return QFileInfo(printed).size() > 0 && !main.Pane().Busy(); }, 60000))
+        << "nothing printed";
+    ASSERT_TRUE(Until([&] { return QApplication::activeModalWidget() == nullptr; }));
+    // Still on the record.
+    ASSERT_TRUE(Until([&] {
+        return Top(main) != nullptr && Top(main)->Action == ActionNo::Record && !main.Pane().Busy();
+    }));
+    ASSERT_TRUE(x.KeyWith("Alt_L", "Home"));
+    ASSERT_NO_FATAL_FAILURE(ExpectWordOnFirstPage(main, x, frame));
+    log.Shot(frame, "word-after-printing");
+
+    // To a file.
+    ASSERT_NO_FATAL_FAILURE(RecordByKeys(main, x));
+    const QString name = QStringLiteral("scheda");
+    const QString file = QDir(exportFolder).filePath(name + QStringLiteral(".htm"));
+    QString told;
+    {
+        const auto answered = std::make_shared<QString>();
+        WindowSteps steps(
+            x,
+            asked +
+                QList<WindowStep>{
+                    // Enter: a file.
+                    {"wizard", PrinterOrFile, {QStringLiteral("Return")}},
+                    {"file-name", FileName({}), KeysOf({}, name)},
+                    {"file-name-typed",
+                     FileName(name),
+                     {QStringLiteral("Return")},
+                     [answered](QWidget& shown) { *answered = WizardWords(shown); }},
+                    ToTheSummary(answered),
+                    {"written-box", IsBox, QStringList{QStringLiteral("Return")} + ThenHome(),
+                     [&told](QWidget& box) { told = BoxText(box); }},
+                },
+            folder + QStringLiteral("/to-file"));
+        ASSERT_TRUE(x.KeyWith("Control_L", "p"));
+        ASSERT_TRUE(Until([&] { return steps.Done(); }, 120000))
+            << "waiting for " << steps.Waiting().toStdString() << "; " << KeyboardAt(main);
+        EXPECT_FALSE(steps.Failed());
+    }
+    EXPECT_TRUE(told.contains(file)) << told.toStdString();
+    EXPECT_TRUE(QFileInfo(file).size() > 0) << file.toStdString();
+    ASSERT_NO_FATAL_FAILURE(ExpectWordOnFirstPage(main, x, frame));
+    log.Shot(frame, "word-after-print-to-file");
+    ExportPortView::SetPrinterSource({});
+    EndShownRun(on);
+    log.Print({});
+}
+
+// The administration's link, before the first page's box: its password typed as the box shows,
+// the page set-up chosen in its list by the keys, and that dialog left by Esc as it shows; Tab
+// and the word then reach the box after the link.
+TEST(ShownDialogsWalkGuiTest, ThePageSetUpTakesTheKeysAsItShows) {
+    ShownRun on;
+    if (Unwalkable(on))
+        return;
+    ASSERT_NO_FATAL_FAILURE(StartShownRun(on));
+    MainFrmView& main = *on.program->MainWindow();
+    MDIFrmView& frame = on.program->Frame();
+    XServerInput& x = on.x;
+    const QString folder = WalkFolder() + QStringLiteral("-shown-dialogs-page-setup");
+    WalkLog log(folder);
+
+    ASSERT_TRUE(LinkBeforeBox(main, "DVQ:ADMIN"));
+    ASSERT_TRUE(TabTo(main, x, QStringLiteral("A DVQ:ADMIN"))) << KeyboardAt(main);
+    const QString password = QStringLiteral("amministra");
+    const auto list = [](QWidget& shown) {
+        return shown.objectName() == u"AdminFrm"
+                   ? shown.findChild<QListWidget*>(QStringLiteral("List1"))
+                   : nullptr;
+    };
+    {
+        WindowSteps steps(
+            x,
+            {{"admin-password", Asking(), KeysOf({}, password)},
+             {"admin-password-typed", Asking(password), {QStringLiteral("Return")}},
+             // The list's last entry, then up twice: the page set-up.
+             {"admin-list",
+              [&list](QWidget& shown) { return list(shown) != nullptr; },
+              {QStringLiteral("End"), QStringLiteral("Up"), QStringLiteral("Up")}},
+             {"admin-list-page-setup",
+              [&list](QWidget& shown) {
+                  QListWidget* entries = list(shown);
+                  return entries != nullptr && entries->currentRow() == 6 &&
+                         entries->currentItem()->isSelected();
+              },
+              {QStringLiteral("Return")}},
+             {"page-setup",
+              [](QWidget& shown) { return qobject_cast<QPageSetupDialog*>(&shown) != nullptr; },
+              KeysOf({QStringLiteral("Escape"), QStringLiteral("Tab")}, kWord)}},
+            folder + QStringLiteral("/windows"));
+        ASSERT_TRUE(x.Key("Return"));
+        ASSERT_TRUE(Until([&] { return steps.Done(); }, 90000))
+            << "waiting for " << steps.Waiting().toStdString() << "; " << KeyboardAt(main);
+        EXPECT_FALSE(steps.Failed());
+    }
+    ExpectWordInTheBox(main, x, frame);
+    log.Shot(frame, "word-after-page-setup");
+    EndShownRun(on);
+    log.Print({});
+}
+
+// The titles' list stored as a saved set: the saved sets' window, opened by its toolbar button,
+// takes Alt and Salva's letter as it shows; the name dialog takes the name as it shows, and
+// Enter; the sets' window, the set stored, is left by Esc, and Alt+Left at once goes back from
+// the list to the first page.
+TEST(ShownDialogsWalkGuiTest, TheSetNameTakesTheKeysAsItShows) {
+    ShownRun on;
+    if (Unwalkable(on))
+        return;
+    ASSERT_TRUE(QDir(on.run.dir.path()).mkpath(QStringLiteral("FILTERS")));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QR_DEMO_FILTERS_DB),
+                            on.run.dir.filePath(QStringLiteral("FILTERS/Filters.qfa"))));
+    ASSERT_NO_FATAL_FAILURE(StartShownRun(on));
+    MainFrmView& main = *on.program->MainWindow();
+    MDIFrmView& frame = on.program->Frame();
+    XServerInput& x = on.x;
+    const QString folder = WalkFolder() + QStringLiteral("-shown-dialogs-set-name");
+    WalkLog log(folder);
+
+    ASSERT_TRUE(TabTo(main, x, QStringLiteral("A DVQ:BROWSE=WHOLETITLES"))) << KeyboardAt(main);
+    ASSERT_TRUE(x.Key("Return"));
+    ASSERT_TRUE(Until([&] { return RowsShown(main); }, 30000)) << KeyboardAt(main);
+    const auto sets = [](QWidget& shown) {
+        return shown.objectName() == u"SetopsFrm"
+                   ? shown.findChild<QTreeWidget*>(QStringLiteral("lvwSets"))
+                   : nullptr;
+    };
+    const auto naming = [](QWidget& shown) {
+        return shown.objectName() == u"SetSaveFrm"
+                   ? shown.findChild<QLineEdit*>(QStringLiteral("txtName"))
+                   : nullptr;
+    };
+    int stored = -1;
+    QStringList setNames;
+    {
+        WindowSteps steps(
+            x,
+            {{"saved-sets",
+              [&sets](QWidget& shown) { return sets(shown) != nullptr; },
+              {},
+              [&](QWidget& shown) { stored = sets(shown)->topLevelItemCount(); },
+              [](QWidget& shown) {
+                  return QStringList{QStringLiteral("Alt_L+") + AltLetterOf(shown, "btnSAVE")};
+              }},
+             {"set-name",
+              [&naming](QWidget& shown) {
+                  return naming(shown) != nullptr && naming(shown)->text().isEmpty();
+              },
+              KeysOf({}, kWord)},
+             {"set-name-typed",
+              [&naming](QWidget& shown) {
+                  return naming(shown) != nullptr && naming(shown)->text() == kWord;
+              },
+              {QStringLiteral("Return")}},
+             {"set-stored",
+              [&](QWidget& shown) {
+                  return sets(shown) != nullptr && sets(shown)->topLevelItemCount() == stored + 1;
+              },
+              // Esc, and at once Alt+Left: back from the list to the first page.
+              {QStringLiteral("Escape"), QStringLiteral("Alt_L+Left")},
+              [&](QWidget& shown) {
+                  QTreeWidget* list = sets(shown);
+                  for (int i = 0; i < list->topLevelItemCount(); ++i)
+                      setNames.append(list->topLevelItem(i)->text(0));
+              }}},
+            folder + QStringLiteral("/windows"));
+        ASSERT_NO_FATAL_FAILURE(ClickTool(main, x, "SETOPS"));
+        ASSERT_TRUE(Until([&] { return steps.Done(); }, 90000))
+            << "waiting for " << steps.Waiting().toStdString() << "; " << KeyboardAt(main);
+        EXPECT_FALSE(steps.Failed());
+    }
+    // One set more, under the name typed; the keys after Esc went back to the list, whose Back
+    // shows the first page.
+    EXPECT_GE(stored, 0);
+    EXPECT_TRUE(setNames.contains(kWord)) << setNames.join(u'|').toStdString();
+    EXPECT_TRUE(Shows(main, QStringLiteral("pages/it/home.htm")))
+        << "the keys after the sets' window went astray; " << KeyboardAt(main)
+        << "; the server's keys go to window " << x.KeyboardWindow() << ", the frame's is "
+        << frame.winId();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "a window stayed";
+    log.Shot(frame, "first-page-after-set-name");
+    EndShownRun(on);
+    log.Print({});
+}
