@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QKeyEvent>
-#include <QScrollBar>
 #include <QTimer>
 
 #include "client/browselist/MainFrmBrowse.h"
@@ -58,11 +57,7 @@ MainWindowParts::MainWindowParts(MainFrmView& window) : window_(window) {
     BrowseListView::Host host;
     host.Layout = [this] { return window_.Logic().ResizeForm(false); };
     host.ScrollBar = [this](bool enabled, qint16 max, qint16 value) {
-        QScrollBar& bar = window_.ScrollBar();
-        bar.setEnabled(false);
-        bar.setRange(1, qMax<qint16>(1, max));
-        bar.setValue(value);
-        bar.setEnabled(enabled);
+        window_.ScrollBar().ShowPlace(enabled, max, value);
     };
     host.PanelText = [this](qint32 panel, const QString& text) {
         window_.SetStatusPanel(panel, text);

@@ -272,15 +272,6 @@ constexpr std::array<char16_t, 96> kIso885916High = {
     0x0171, 0x00F9, 0x00FA, 0x00FB, 0x00FC, 0x0119, 0x021B, 0x00FF,
 };
 
-QString FromIso885916(const QByteArray& bytes) {
-    QString out(bytes.size(), Qt::Uninitialized);
-    QChar* w = out.data();
-    const auto* r = reinterpret_cast<const unsigned char*>(bytes.constData());
-    for (qsizetype i = 0, n = bytes.size(); i < n; ++i)
-        w[i] = QChar(r[i] >= 0xA0 ? kIso885916High[r[i] - 0xA0] : char16_t{r[i]});
-    return out;
-}
-
 // The encodings whose names this system's decoders know by another name.
 const char* DecoderName(QByteArrayView encoding) {
     if (encoding == "ISO-8859-8-I")
@@ -322,7 +313,7 @@ QString Decoded(const QByteArray& bytes, QByteArrayView encoding) {
         return decoder(bytes);
     }
     if (encoding == "ISO-8859-16")
-        return FromIso885916(bytes);
+        return KxRtxOle::Utility::FromByteTable(bytes, 0xA0, kIso885916High);
     if (encoding != "windows-1252" && !encoding.isEmpty()) {
         const char* other = DecoderName(encoding);
         QStringDecoder decoder(other != nullptr ? other : encoding.toByteArray().constData());

@@ -461,12 +461,18 @@ std::array<char, 256> makeCp850To1252() {
 }  // namespace
 
 QString FromCp1252(const QByteArray& bytes) {
+    return FromByteTable(bytes, 0x80, kCp1252High);
+}
+
+QString FromByteTable(const QByteArray& bytes, unsigned char first,
+                      std::span<const char16_t> high) {
     QString out(bytes.size(), Qt::Uninitialized);
     QChar* w = out.data();
     const auto* r = reinterpret_cast<const unsigned char*>(bytes.constData());
     for (qsizetype i = 0, n = bytes.size(); i < n; ++i) {
-        const unsigned char b = r[i];
-        w[i] = QChar((b & 0xE0) == 0x80 ? kCp1252High[b - 0x80] : char16_t{b});
+        // Bytes below `first` wrap round to beyond the table.
+        const size_t at = static_cast<unsigned char>(r[i] - first);
+        w[i] = QChar(at < high.size() ? high[at] : char16_t{r[i]});
     }
     return out;
 }

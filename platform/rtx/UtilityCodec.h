@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringView>
+#include <span>
 
 // Stored text is single-byte Windows-1252; these are the one pair of conversions between it and
 // the program's text.
@@ -12,6 +13,11 @@ namespace KxRtxOle::Utility {
 // 0x8F, 0x90, 0x9D) give the control characters of the same value, so that every byte comes
 // back unchanged through ToCp1252.
 QString FromCp1252(const QByteArray& bytes);
+
+// Bytes of a single-byte encoding that reads as ISO-8859-1 but for the bytes from `first` on
+// that `high` covers (at most up to 0xFF): byte b among them gives high[b - first]. FromCp1252
+// reads Windows-1252 so, with its table from 0x80, as do the page encodings the system lacks.
+QString FromByteTable(const QByteArray& bytes, unsigned char first, std::span<const char16_t> high);
 
 // What a conversion to Windows-1252 changed.
 struct Cp1252Counts {

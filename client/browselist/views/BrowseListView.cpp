@@ -37,10 +37,7 @@ void BrowseListView::ScrollBarSet(bool enabled, qint16 max, qint16 value) {
         host_.ScrollBar(enabled, max, value);
         return;
     }
-    scroll_->setEnabled(false);
-    scroll_->SetMax(max);
-    scroll_->SetValue(value);
-    scroll_->setEnabled(enabled);
+    scroll_->ShowPlace(enabled, max, value);
 }
 
 void BrowseListView::InputBoxSetText(const QString& text) {

@@ -74,10 +74,7 @@ void RowPicView::keyPressEvent(QKeyEvent* event) {
 }
 
 void RowPicView::wheelEvent(QWheelEvent* event) {
-    event->accept();
-    const qint32 notches = notches_.Take(*event);
-    if (notches != 0 && wheeled_)
-        wheeled_(notches);
+    wheel_.Take(*event);
 }
 
 void RowPicView::SetPointer(qint32 id) {

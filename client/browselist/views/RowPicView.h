@@ -29,7 +29,7 @@ public:
     using KeyTaken = std::function<bool(const QKeyEvent* event)>;
     // The mouse wheel over the rows, in whole notches (positive towards the reader).
     void SetWheelHandler(std::function<void(qint32 notches)> handler) {
-        wheeled_ = std::move(handler);
+        wheel_.SetHandler(std::move(handler));
     }
     void SetKeyTakenCheck(KeyTaken check) { taken_ = std::move(check); }
     const RowPicImage& Picture() const { return picture_; }
@@ -81,7 +81,6 @@ private:
     std::function<void()> clicked_;
     KeyHandler keyed_;
     KeyTaken taken_;
-    std::function<void(qint32)> wheeled_;
-    WheelNotches notches_;
+    WheelNotches wheel_;
     bool leftDown_ = false;
 };

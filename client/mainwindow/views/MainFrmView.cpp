@@ -15,7 +15,6 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPointer>
-#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <QStyleOptionButton>
@@ -125,7 +124,6 @@ MainFrmView::MainFrmView(qlcGlobals& globals, const MainFrmViewParts::Factory& p
     tipsWeb_->setObjectName(QStringLiteral("TipsWeb"));
     tlbrMain_->setObjectName(QStringLiteral("tlbrMain"));
     tlbrTips_->setObjectName(QStringLiteral("tlbrTips"));
-    vscrBrowse_->setObjectName(QStringLiteral("vscrBrowse"));
     picAddress_->setObjectName(QStringLiteral("picAddress"));
     cmbAddress_->setObjectName(QStringLiteral("cmbAddress"));
     statusBar_->setObjectName(QStringLiteral("StatusBar"));

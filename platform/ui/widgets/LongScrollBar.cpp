@@ -1,7 +1,6 @@
 #include "platform/ui/widgets/LongScrollBar.h"
 
-#include <QContextMenuEvent>
-#include <QMouseEvent>
+#include <QEvent>
 
 LongScrollBar::LongScrollBar(QWidget* parent) : QScrollBar(Qt::Vertical, parent) {
     setObjectName(QStringLiteral("vscrBrowse"));
@@ -18,30 +17,31 @@ void LongScrollBar::SetValue(qint16 value) {
     setValue(value);
 }
 
-// A thumb dragged or a page clicked would show a place the list is not at.
-void LongScrollBar::mousePressEvent(QMouseEvent* event) {
-    event->accept();
+void LongScrollBar::ShowPlace(bool enabled, qint16 max, qint16 value) {
+    setEnabled(false);
+    SetMax(max);
+    SetValue(value);
+    setEnabled(enabled);
 }
 
-void LongScrollBar::mouseReleaseEvent(QMouseEvent* event) {
-    event->accept();
-}
-
-void LongScrollBar::mouseMoveEvent(QMouseEvent* event) {
-    event->accept();
-}
-
-void LongScrollBar::mouseDoubleClickEvent(QMouseEvent* event) {
-    event->accept();
-}
-
-void LongScrollBar::contextMenuEvent(QContextMenuEvent* event) {
-    event->accept();
-}
-
-void LongScrollBar::wheelEvent(QWheelEvent* event) {
-    event->accept();
-    const qint32 notches = notches_.Take(*event);
-    if (notches != 0 && wheeled_ && isEnabled())
-        wheeled_(notches);
+// The mouse leaves the bar where the list put it (a thumb dragged or a page clicked would show a
+// place the list is not at), and its wheel moves the list. A disabled bar, as any widget, is
+// handed no mouse.
+bool LongScrollBar::event(QEvent* event) {
+    if (!isEnabled())
+        return QScrollBar::event(event);
+    switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::ContextMenu:
+            event->accept();
+            return true;
+        case QEvent::Wheel:
+            wheel_.Take(static_cast<QWheelEvent&>(*event));
+            return true;
+        default:
+            return QScrollBar::event(event);
+    }
 }

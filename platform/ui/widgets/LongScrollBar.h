@@ -19,19 +19,15 @@ public:
     qint16 Value() const { return static_cast<qint16>(value()); }
     void SetMax(qint16 max);
     void SetValue(qint16 value);
+    // Shows the list at `value` of a range from 1 to `max` (at least 1), the bar enabled or not.
+    void ShowPlace(bool enabled, qint16 max, qint16 value);
     void SetWheelHandler(std::function<void(qint32 notches)> handler) {
-        wheeled_ = std::move(handler);
+        wheel_.SetHandler(std::move(handler));
     }
 
 protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
-    void wheelEvent(QWheelEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
-    std::function<void(qint32)> wheeled_;
-    WheelNotches notches_;
+    WheelNotches wheel_;
 };
