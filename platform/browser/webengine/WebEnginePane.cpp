@@ -436,7 +436,9 @@ private:
     WebEnginePane& pane_;
 };
 
-WebEnginePane::~WebEnginePane() = default;
+WebEnginePane::~WebEnginePane() {
+    *whole_ = false;
+}
 
 void WebEnginePane::PrepareEngine() {
     (void)ReaderProfile::Instance().Current();
@@ -477,7 +479,10 @@ WebEnginePane::WebEnginePane(QWidget* parent) : QWebEngineView(parent) {
     inputHold_->SetReadyCheck([this](std::function<void(bool)> answer) {
         this->page()->runJavaScript(
             QString::fromLatin1(kInputReadyScript), QWebEngineScript::ApplicationWorld,
-            [answer = std::move(answer)](const QVariant& ready) { answer(ready.toBool()); });
+            [whole = whole_, answer = std::move(answer)](const QVariant& ready) {
+                if (*whole)
+                    answer(ready.toBool());
+            });
     });
     auto* desktopGuard =
         new PaneDesktopGuard(*this, [this] { return trusted_ && trusted_(url()); });
@@ -629,8 +634,9 @@ void WebEnginePane::finishLoad(bool ok) {
     // reader's input kept meanwhile goes to it then, once the program has filled it in.
     this->page()->runJavaScript(
         QString::fromLatin1(kFrameListScript), QWebEngineScript::ApplicationWorld,
-        [pane = QPointer<WebEnginePane>(this), ticket = Ticket(), shown](const QVariant& result) {
-            if (!pane)
+        [pane = QPointer<WebEnginePane>(this), whole = whole_, ticket = Ticket(),
+         shown](const QVariant& result) {
+            if (!pane || !*whole)
                 return;
             if (pane->Shows(ticket))
                 emit pane->DocumentCompleted(shown.toString(), result.toStringList());
@@ -651,8 +657,9 @@ void WebEnginePane::lookUnreported(quint64 watch, const QUrl& coming, double goi
     page()->runJavaScript(
         QStringLiteral("[performance.timeOrigin, document.readyState, String(document.URL)]"),
         QWebEngineScript::ApplicationWorld,
-        [pane = QPointer<WebEnginePane>(this), watch, coming, going](const QVariant& result) {
-            if (!pane || pane->unreportedWatch_ != watch)
+        [pane = QPointer<WebEnginePane>(this), whole = whole_, watch, coming,
+         going](const QVariant& result) {
+            if (!pane || !*whole || pane->unreportedWatch_ != watch)
                 return;
             const QVariantList answer = result.toList();
             const double began = answer.value(0).toDouble();
@@ -1009,12 +1016,12 @@ void WebEnginePane::CopySelection() {
 void WebEnginePane::RunScript(const QString& source, ScriptResult done) {
     // The answer belongs to the page that was asked: when another is shown, or on its way, by
     // the time it comes, it is dropped here for every caller.
-    page()->runJavaScript(
-        source, QWebEngineScript::MainWorld,
-        [pane = QPointer<WebEnginePane>(this), ticket = Ticket(), done](const QVariant& result) {
-            if (pane && pane->Shows(ticket) && done)
-                done(result);
-        });
+    page()->runJavaScript(source, QWebEngineScript::MainWorld,
+                          [pane = QPointer<WebEnginePane>(this), whole = whole_, ticket = Ticket(),
+                           done](const QVariant& result) {
+                              if (pane && *whole && pane->Shows(ticket) && done)
+                                  done(result);
+                          });
 }
 
 void WebEnginePane::AddPageScript(const QString& name, const QString& source) {

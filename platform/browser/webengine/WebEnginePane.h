@@ -182,6 +182,10 @@ private:
     void lookUnreported(quint64 watch, const QUrl& coming, double going);
     // The reader's input while the program replaces the page, for the page that comes.
     PaneInputHold* inputHold_ = nullptr;
+    // False once the pane starts to go. A page answers its scripts' pending calls, empty, as it
+    // is destroyed, and the pages the pane made after its parts go after them: the answers look
+    // here first and reach nothing of the pane then.
+    std::shared_ptr<bool> whole_ = std::make_shared<bool>(true);
     // The page that input waits for, and whether it has loaded (the program fills it in next).
     QUrl inputAwaits_;
     bool inputArrived_ = false;
