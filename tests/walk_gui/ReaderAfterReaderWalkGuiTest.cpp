@@ -283,7 +283,7 @@ TEST_F(ReaderAfterReaderWalkGuiTest, EverySessionEndLeavesNothingForTheNextLogon
                 const char* leave = "QUIT";
                 if (road.leaving == Leaving::CloseOnTheFirstPage) {
                     // Home to the first page, and a step back from there: that step leaves.
-                    ASSERT_NO_FATAL_FAILURE(ClickTool(*main, x, "HOME"));
+                    ASSERT_NO_FATAL_FAILURE(ClickTool(*main, x, "CLOSEALL"));
                     ASSERT_TRUE(Shows(*main, QStringLiteral("pages/it/home.htm")));
                     ASSERT_EQ(qlcModule::StackLevel(main->Logic().Stack()), 2);
                     log.Shot(frame, "reader-a-first-page");
