@@ -657,17 +657,23 @@ TEST_F(ReaderAfterReaderWalkGuiTest, FiftyReadersInOneProgram) {
     TurnHoldings tenth;
     TurnHoldings last;
     int barDrags = 0;
+    qint64 dragMs = 0;
     QElapsedTimer walk;
     walk.start();
     for (int reader = 1; reader <= kReaders; ++reader) {
         SCOPED_TRACE(reader);
         ASSERT_NO_FATAL_FAILURE(TurnSearch(main, x, authors.at(reader % authors.size())));
+        QElapsedTimer dragging;
+        dragging.start();
         ASSERT_NO_FATAL_FAILURE(TurnDragTheBar(main, x, barDrags));
+        dragMs += dragging.elapsed();
         RowPicView& rows = MainWindowParts::Of(main).BrowseList().Rows();
         x.ClickAt(rows.mapToGlobal(RowText(main, 1 + reader % 2)));
         ASSERT_TRUE(RecordShown(main)) << KxRtxOle::Utility::LastErrorText().toStdString();
         QString marked;
+        dragging.restart();
         ASSERT_NO_FATAL_FAILURE(TurnMarkByDrag(main, x, marked));
+        dragMs += dragging.elapsed();
         ASSERT_TRUE(WaitOutIdleLimit(main, program.Registry(), [&] {
             return qlcModule::StackLevel(main.Logic().Stack()) == home &&
                    Shows(main, QStringLiteral("pages/it/home.htm"), 0);
@@ -686,8 +692,11 @@ TEST_F(ReaderAfterReaderWalkGuiTest, FiftyReadersInOneProgram) {
         else if (reader == kReaders)
             last = TurnHeld();
     }
-    std::printf("%d readers in %lld s; %d dragged the list's bar, each marked a line\n", kReaders,
-                static_cast<long long>(walk.elapsed() / 1000), barDrags);
+    std::printf(
+        "%d readers in %lld s, their drags %lld s of it; %d dragged the list's bar, each "
+        "marked a line\n",
+        kReaders, static_cast<long long>(walk.elapsed() / 1000),
+        static_cast<long long>(dragMs / 1000), barDrags);
     std::printf("Reader 1: %lld kB, %lld open files, %lld windows\n",
                 static_cast<long long>(first.MemoryKb), static_cast<long long>(first.OpenFiles),
                 static_cast<long long>(first.Windows));
