@@ -107,6 +107,20 @@ public:
         button_(display_, 1, 0, 0);
         flush_(display_);
     }
+    // The pointer from `from` to `to` through `steps` points on the way, each a motion of its
+    // own as a hand makes them (what is under the pointer sees each); with the left button held
+    // between LeftDown and LeftUp, a drag.
+    void MoveAlong(QPoint from, QPoint to, int steps) {
+        for (int step = 1; step <= steps; ++step)
+            MoveTo(from + (to - from) * step / steps);
+    }
+    // A drag with the left button: pressed at `from`, moved along to `to`, let go there.
+    void Drag(QPoint from, QPoint to, int steps = 8) {
+        MoveTo(from);
+        LeftDown();
+        MoveAlong(from, to, steps);
+        LeftUp();
+    }
     // Presses and releases the key of the X key name `name` ("Return", "c"); false when the
     // server's keyboard has no such key.
     bool Key(const char* name) {

@@ -3,8 +3,6 @@
 // a drag of its thumb or a click on its track moves neither the bar nor the list.
 #include <gtest/gtest.h>
 
-#include <QStyle>
-#include <QStyleOptionSlider>
 #include <cmath>
 
 #include "PageStops.h"
@@ -27,42 +25,9 @@ qint32 BarPlace(MainFrmView& main) {
     return std::clamp(static_cast<qint32>(place), 1, static_cast<qint32>(list.ScrollMax));
 }
 
-// Counts the mouse buttons let go over the bar, as they reach it.
-class BarPresses final : public QObject {
-public:
-    explicit BarPresses(QScrollBar& bar) : bar_(bar) { bar_.installEventFilter(this); }
-    ~BarPresses() override { bar_.removeEventFilter(this); }
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::MouseButtonRelease)
-            ++released;
-        return false;
-    }
-    int released = 0;
-
-private:
-    QScrollBar& bar_;
-};
-
 // The first key of the page.
 qint32 PageFirstKey(MainFrmView& main) {
     return (*Top(main)->Browse().KeyList.Item(1))->KeyNo;
-}
-
-// A part of the bar on the screen, as its style draws it.
-QPoint BarPart(QScrollBar& bar, QStyle::SubControl part, bool nearEnd = false) {
-    QStyleOptionSlider option;
-    option.initFrom(&bar);
-    option.subControls = QStyle::SC_All;
-    option.orientation = bar.orientation();
-    option.minimum = bar.minimum();
-    option.maximum = bar.maximum();
-    option.sliderPosition = bar.sliderPosition();
-    option.sliderValue = bar.value();
-    option.singleStep = bar.singleStep();
-    option.pageStep = bar.pageStep();
-    const QRect rect = bar.style()->subControlRect(QStyle::CC_ScrollBar, &option, part, &bar);
-    const QPoint at = nearEnd ? QPoint(rect.center().x(), rect.bottom() - 2) : rect.center();
-    return bar.mapToGlobal(at);
 }
 
 }  // namespace
@@ -117,11 +82,9 @@ TEST(BrowseMouseWalkGuiTest, TheWheelStepsTheListAndTheBarShowsItsPlace) {
 
     // The thumb dragged to the bar's end, a click on the track below it and one on its arrow:
     // the bar stays where the list is, and the list where it was.
-    BarPresses presses(bar);
-    x.MoveTo(BarPart(bar, QStyle::SC_ScrollBarSlider));
-    x.LeftDown();
-    x.MoveTo(BarPart(bar, QStyle::SC_ScrollBarAddPage, true));
-    x.LeftUp();
+    ButtonReleases presses(bar);
+    x.Drag(BarPart(bar, QStyle::SC_ScrollBarSlider),
+           BarPart(bar, QStyle::SC_ScrollBarAddPage, true));
     x.ClickAt(BarPart(bar, QStyle::SC_ScrollBarAddPage, true));
     x.ClickAt(BarPart(bar, QStyle::SC_ScrollBarAddLine));
     ASSERT_TRUE(Until([&] { return presses.released == 3; })) << presses.released;

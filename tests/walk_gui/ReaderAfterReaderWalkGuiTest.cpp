@@ -1,11 +1,13 @@
 // Reader after reader at a public terminal whose display has no window manager, with the X
 // server's keys and mouse only: however one reader's session ends (the idle limit that ends it,
-// the exit by QUIT, the first page at the idle limit, even while the reader's export still
-// prints), the next reader logs on or arrives to find nothing of the last one; the screen lock
-// covers the whole screen; and one program serves reader after reader with its memory, its open
-// files and its windows bounded.
+// the exit by QUIT or by a step back from the first page, the first page at the idle limit, even
+// while the reader's export still prints), the next reader logs on or arrives to find nothing of
+// the last one, not even the word the page find looked for; the screen lock covers the whole
+// screen; and one program serves reader after reader, with their clicks and drags, its memory,
+// its open files and its windows bounded.
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QDirIterator>
 #include <QGuiApplication>
 #include <QPainter>
@@ -95,6 +97,51 @@ void TurnNothingOfTheLast(MainFrmView& main, XServerInput& x, const QString& typ
     EXPECT_EQ(qlcModule::StackLevel(main.Logic().Stack()), home + 1);
 }
 
+// On the first page, the page find as the reader opens it: the toolbar's OTHER, the tools
+// window's page find, then in the find dialog `word` typed and Enter, up to the word selected in
+// the page. `shown` gets what the dialog's field held as the dialog came.
+void TurnPageFind(MainFrmView& main, MDIFrmView& frame, XServerInput& x, WalkLog& log,
+                  const QString& word, QString& shown) {
+    BoxAnswers boxes;
+    boxes.Then([&](QWidget& tools) {
+        auto* toolbar = tools.findChild<QToolBar*>(QStringLiteral("tlbrOther"));
+        QToolButton* find = nullptr;
+        for (QAction* action : toolbar != nullptr ? toolbar->actions() : QList<QAction*>()) {
+            if (action->objectName() == u"FIND")
+                find = qobject_cast<QToolButton*>(toolbar->widgetForAction(action));
+        }
+        if (find == nullptr ||
+            !Until([&] { return x.OnScreen(tools.winId()) && find->isVisible(); })) {
+            if (auto* dialog = qobject_cast<QDialog*>(&tools))
+                dialog->reject();
+            FAIL() << "the tools window shows no page find";
+        }
+        x.ClickAt(find->mapToGlobal(find->rect().center()));
+    });
+    boxes.Then([&](QWidget& dialog) {
+        auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("Text1"));
+        if (field == nullptr || !Until([&] { return QApplication::focusWidget() == field; })) {
+            if (auto* box = qobject_cast<QDialog*>(&dialog))
+                box->reject();
+            FAIL() << "the find dialog's field never got the keyboard; " << KeyboardHolder();
+        }
+        shown = field->text();
+        log.Shot(frame, "page-find");
+        // Typed over whatever the field shows: it comes with its text selected.
+        ASSERT_TRUE(x.Type(word));
+        EXPECT_TRUE(Until([&] { return field->text() == word; })) << field->text().toStdString();
+        ASSERT_TRUE(x.Key("Return"));
+    });
+    ASSERT_NO_FATAL_FAILURE(ClickTool(main, x, "OTHER"));
+    ASSERT_TRUE(Until([&] { return boxes.Done(); }, 60000)) << "the page find never came";
+    QString selected;
+    EXPECT_TRUE(Until([&] {
+        selected = PageValue(main, QStringLiteral("getSelection().toString()")).toString();
+        return selected.compare(word, Qt::CaseInsensitive) == 0;
+    })) << "the page shows \""
+        << selected.toStdString() << "\" selected";
+}
+
 // The hidden pane the program prints from, while it has one.
 WebEnginePane* TurnPrintPane(MainFrmView& main) {
     for (WebEnginePane* pane : main.findChildren<WebEnginePane*>()) {
@@ -102,6 +149,50 @@ WebEnginePane* TurnPrintPane(MainFrmView& main) {
             return pane;
     }
     return nullptr;
+}
+
+// On a list, the scroll bar's thumb dragged down to the bar's end as a reader tries it: the bar
+// stays where the list is, and the list where it was. (A list too short for its bar, none.)
+// `dragged` counts the drags.
+void TurnDragTheBar(MainFrmView& main, XServerInput& x, int& dragged) {
+    QScrollBar& bar = main.ScrollBar();
+    if (!bar.isVisible() || !bar.isEnabled() || bar.maximum() <= bar.minimum())
+        return;
+    const qint32 place = bar.value();
+    const qint32 firstKey = (*Top(main)->Browse().KeyList.Item(1))->KeyNo;
+    ButtonReleases released(bar);
+    x.Drag(BarPart(bar, QStyle::SC_ScrollBarSlider),
+           BarPart(bar, QStyle::SC_ScrollBarAddPage, true));
+    ASSERT_TRUE(Until([&] { return released.released == 1; })) << released.released;
+    EXPECT_EQ(bar.value(), place);
+    EXPECT_EQ((*Top(main)->Browse().KeyList.Item(1))->KeyNo, firstKey);
+    ++dragged;
+}
+
+// On a record, the first line of the record's own text (no caption, no link) marked with a drag
+// across it, as a reader marks a title to read it or copy it; `marked` gets what the page shows
+// selected.
+void TurnMarkByDrag(MainFrmView& main, XServerInput& x, QString& marked) {
+    const QVariantList line =
+        PageValue(main, QStringLiteral(
+                            "(function(){var r=document.querySelector('.record');if(!r)return null;"
+                            "var w=document.createTreeWalker(r,NodeFilter.SHOW_TEXT);"
+                            "for(var n=w.nextNode();n;n=w.nextNode()){"
+                            "if(!n.data.trim()||n.parentElement.closest('a,td[nowrap]'))continue;"
+                            "var g=document.createRange();g.selectNodeContents(n);"
+                            "var b=g.getClientRects()[0];if(!b||b.width<40)continue;"
+                            "return [b.left+2,b.top+b.height/2,b.right-2];}return null;})()"))
+            .toList();
+    ASSERT_EQ(line.size(), 3) << "no text of the record to mark";
+    const QPoint from(line[0].toInt(), line[1].toInt());
+    const QPoint to(line[2].toInt(), line[1].toInt());
+    ASSERT_TRUE(main.Pane().rect().contains(from) && main.Pane().rect().contains(to));
+    x.Drag(main.Pane().mapToGlobal(from), main.Pane().mapToGlobal(to));
+    ASSERT_TRUE(Until([&] {
+        marked = PageValue(main, QStringLiteral("getSelection().toString()")).toString();
+        return marked.trimmed().size() >= 3;
+    })) << "the drag marked \""
+        << marked.toStdString() << "\"";
 }
 
 // What the process holds: its resident memory (kB), its open files and its top-level windows.
@@ -149,14 +240,18 @@ protected:
 }  // namespace
 
 // A reader searches and goes; the session ends by the idle limit (a profile that ends the
-// session there, with an exit password), or the reader leaves by QUIT with the exit password.
+// session there, with an exit password), or the reader leaves with the exit password by QUIT or
+// by a step back (CLOSE) from the first page.
 // Either way the program ends with nobody asked anything more, leaves none of its temporary
 // files, and the next reader logs on to a first page and a search page with nothing of the last.
 TEST_F(ReaderAfterReaderWalkGuiTest, EverySessionEndLeavesNothingForTheNextLogon) {
+    enum class Leaving { IdleLimit, Quit, CloseOnTheFirstPage };
     const struct {
         const char* name;
-        bool byIdleLimit;
-    } roads[] = {{"idle-end", true}, {"quit", false}};
+        Leaving leaving;
+    } roads[] = {{"idle-end", Leaving::IdleLimit},
+                 {"quit", Leaving::Quit},
+                 {"close-on-first-page", Leaving::CloseOnTheFirstPage}};
     ASSERT_TRUE(ReaderProfileEdited(run, [](QJsonObject& profile) {
         profile.insert(QStringLiteral("IdleActions"), 1);
         // The demo's exit password ("esci") stays: the idle end must not ask for it.
@@ -176,7 +271,7 @@ TEST_F(ReaderAfterReaderWalkGuiTest, EverySessionEndLeavesNothingForTheNextLogon
             ASSERT_NO_FATAL_FAILURE(TurnSearch(*main, x, typed));
             log.Shot(frame, "reader-a-list");
             BoxAnswers boxes;
-            if (road.byIdleLimit) {
+            if (road.leaving == Leaving::IdleLimit) {
                 // The reader walks away: at the idle limit the session ends, no box shown.
                 program.Registry().Config().IdleLimit = kWalkIdleLimitMs;
                 main->IdleTimer().setInterval(100);
@@ -185,11 +280,20 @@ TEST_F(ReaderAfterReaderWalkGuiTest, EverySessionEndLeavesNothingForTheNextLogon
             } else {
                 ASSERT_NO_FATAL_FAILURE(ClickTool(*main, x, "BACK"));
                 ASSERT_TRUE(Shows(*main, QStringLiteral("pages/it/query.htm")));
+                const char* leave = "QUIT";
+                if (road.leaving == Leaving::CloseOnTheFirstPage) {
+                    // Home to the first page, and a step back from there: that step leaves.
+                    ASSERT_NO_FATAL_FAILURE(ClickTool(*main, x, "CLOSEALL"));
+                    ASSERT_TRUE(Shows(*main, QStringLiteral("pages/it/home.htm")));
+                    ASSERT_EQ(qlcModule::StackLevel(main->Logic().Stack()), 2);
+                    log.Shot(frame, "reader-a-first-page");
+                    leave = "CLOSE";
+                }
                 boxes.Then([&](QWidget& asked) {
                     TypePasswordAndEnter(asked, QStringLiteral("esci"),
                                          [&] { log.Shot(frame, "exit-password"); });
                 });
-                ASSERT_NO_FATAL_FAILURE(ClickTool(*main, x, "QUIT"));
+                ASSERT_NO_FATAL_FAILURE(ClickTool(*main, x, leave));
                 EXPECT_TRUE(Until([&] { return boxes.Done() && !frame.isVisible(); }, 30000));
             }
             ASSERT_FALSE(frame.isVisible());
@@ -365,6 +469,41 @@ TEST_F(ReaderAfterReaderWalkGuiTest, TheTextReaderACapturedIsGoneForReaderB) {
     program.Frame().Unload();
 }
 
+// Reader A looks for a word of the first page with the page find, goes on to search and walks
+// away; at the idle return reader B opens the page find on the first page: its field is empty,
+// and B's own word is the one found.
+TEST_F(ReaderAfterReaderWalkGuiTest, ThePageFindHoldsNothingOfReaderA) {
+    WalkLog log(WalkFolder() + QStringLiteral("-page-find"));
+    QRoveProgram program(run.CommandLine());
+    ASSERT_NO_FATAL_FAILURE(LogOnToHome(program));
+    MainFrmView& main = *program.MainWindow();
+    MDIFrmView& frame = program.Frame();
+    const qint32 home = qlcModule::StackLevel(main.Logic().Stack());
+
+    // Reader A: an empty field at first; A's word found.
+    QString shown;
+    ASSERT_NO_FATAL_FAILURE(TurnPageFind(main, frame, x, log, QStringLiteral("benvenuti"), shown));
+    EXPECT_EQ(shown.toStdString(), "");
+    log.Shot(frame, "reader-a-found");
+
+    // A goes on to the search page, and walks away.
+    ASSERT_NO_FATAL_FAILURE(
+        ClickInPageThroughX(main, x, QStringLiteral("a[href=\"DVQ:QUERY=SIMPLE\"]")));
+    ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/query.htm")));
+    ASSERT_TRUE(WaitOutIdleLimit(main, program.Registry(), [&] {
+        return qlcModule::StackLevel(main.Logic().Stack()) == home &&
+               Shows(main, QStringLiteral("pages/it/home.htm"), 0);
+    }));
+    log.Shot(frame, "idle-return");
+
+    // Reader B: the dialog comes empty, and B's word is found.
+    ASSERT_NO_FATAL_FAILURE(TurnPageFind(main, frame, x, log, QStringLiteral("indice"), shown));
+    EXPECT_EQ(shown.toStdString(), "") << "reader B's page find shows reader A's word";
+    log.Shot(frame, "reader-b-found");
+    log.Print({});
+    program.Frame().Unload();
+}
+
 // Reader A prints the records found and walks away while they print: the idle limit comes while
 // the hidden pane holds A's page; the first page comes back once the print has stopped, with no
 // box, window or page of A's, and reader B's search shows B's own records.
@@ -499,8 +638,9 @@ TEST_F(ReaderAfterReaderWalkGuiTest, AnIdleReturnWhileAPrintRunsLeavesNothingFor
     program.Frame().Unload();
 }
 
-// Fifty readers in a row at one program: each searches, opens a record and walks away, and the
-// first page comes back at the idle limit (made short: a reader's minutes are not the walk's).
+// Fifty readers in a row at one program: each searches, drags the list's scroll bar, opens a
+// record, marks a line of it with a drag and walks away, and the first page comes back at the
+// idle limit (made short: a reader's minutes are not the walk's).
 // The program lives through all of them, and what it holds stays bounded: its open files and
 // windows are as they were after the first reader, and its memory grows no more over the last
 // forty readers than a few megabytes a reader would.
@@ -516,17 +656,33 @@ TEST_F(ReaderAfterReaderWalkGuiTest, FiftyReadersInOneProgram) {
     TurnHoldings first;
     TurnHoldings tenth;
     TurnHoldings last;
+    int barDrags = 0;
+    qint64 dragMs = 0;
+    QElapsedTimer walk;
+    walk.start();
     for (int reader = 1; reader <= kReaders; ++reader) {
         SCOPED_TRACE(reader);
         ASSERT_NO_FATAL_FAILURE(TurnSearch(main, x, authors.at(reader % authors.size())));
+        QElapsedTimer dragging;
+        dragging.start();
+        ASSERT_NO_FATAL_FAILURE(TurnDragTheBar(main, x, barDrags));
+        dragMs += dragging.elapsed();
         RowPicView& rows = MainWindowParts::Of(main).BrowseList().Rows();
         x.ClickAt(rows.mapToGlobal(RowText(main, 1 + reader % 2)));
         ASSERT_TRUE(RecordShown(main)) << KxRtxOle::Utility::LastErrorText().toStdString();
+        QString marked;
+        dragging.restart();
+        ASSERT_NO_FATAL_FAILURE(TurnMarkByDrag(main, x, marked));
+        dragMs += dragging.elapsed();
         ASSERT_TRUE(WaitOutIdleLimit(main, program.Registry(), [&] {
             return qlcModule::StackLevel(main.Logic().Stack()) == home &&
                    Shows(main, QStringLiteral("pages/it/home.htm"), 0);
         }));
         ASSERT_TRUE(program.Frame().isVisible());
+        // What the reader marked is no longer the screen's selection.
+        EXPECT_FALSE(
+            QGuiApplication::clipboard()->text(QClipboard::Selection).contains(marked.trimmed()))
+            << marked.toStdString();
         // The page engine lets go of what the last reader's pages held as it gets to it.
         QTest::qWait(200);
         if (reader == 1)
@@ -536,6 +692,11 @@ TEST_F(ReaderAfterReaderWalkGuiTest, FiftyReadersInOneProgram) {
         else if (reader == kReaders)
             last = TurnHeld();
     }
+    std::printf(
+        "%d readers in %lld s, their drags %lld s of it; %d dragged the list's bar, each "
+        "marked a line\n",
+        kReaders, static_cast<long long>(walk.elapsed() / 1000),
+        static_cast<long long>(dragMs / 1000), barDrags);
     std::printf("Reader 1: %lld kB, %lld open files, %lld windows\n",
                 static_cast<long long>(first.MemoryKb), static_cast<long long>(first.OpenFiles),
                 static_cast<long long>(first.Windows));

@@ -20,8 +20,11 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -520,6 +523,42 @@ inline void ClickRow(MainFrmView& main, const QPoint& at) {
     const QPoint on = rows.mapToGlobal(at) + QPoint(++landing % 2 == 0 ? 2 : 0, 0);
     ASSERT_TRUE(ClickAndWait(x, rows, on)) << "the click never reached the list";
 }
+
+// A part of the scroll bar `bar` on the screen, as its style draws it; `nearEnd`: near the part's
+// far end instead of its middle.
+inline QPoint BarPart(QScrollBar& bar, QStyle::SubControl part, bool nearEnd = false) {
+    QStyleOptionSlider option;
+    option.initFrom(&bar);
+    option.subControls = QStyle::SC_All;
+    option.orientation = bar.orientation();
+    option.minimum = bar.minimum();
+    option.maximum = bar.maximum();
+    option.sliderPosition = bar.sliderPosition();
+    option.sliderValue = bar.value();
+    option.singleStep = bar.singleStep();
+    option.pageStep = bar.pageStep();
+    const QRect rect = bar.style()->subControlRect(QStyle::CC_ScrollBar, &option, part, &bar);
+    const QPoint at = nearEnd ? QPoint(rect.center().x(), rect.bottom() - 2) : rect.center();
+    return bar.mapToGlobal(at);
+}
+
+// Counts the mouse buttons let go over a widget, as they reach it.
+class ButtonReleases final : public QObject {
+public:
+    explicit ButtonReleases(QWidget& widget) : widget_(widget) { widget_.installEventFilter(this); }
+    ~ButtonReleases() override { widget_.removeEventFilter(this); }
+    ButtonReleases(const ButtonReleases&) = delete;
+    ButtonReleases& operator=(const ButtonReleases&) = delete;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonRelease)
+            ++released;
+        return false;
+    }
+    int released = 0;
+
+private:
+    QWidget& widget_;
+};
 
 // The record view shows its page: the pane holds the record set's page, parsed.
 inline bool RecordShown(MainFrmView& main) {
