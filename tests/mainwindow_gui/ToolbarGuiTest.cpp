@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDir>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -47,6 +50,14 @@ bool BlueIn(const QImage& image, const QRect& rect) {
             if (image.pixelColor(x, y) == ToolbarFaces::kHint)
                 return true;
     return false;
+}
+
+// Where the tests leave pictures of what they showed, when asked (QR_SCREENSHOTS).
+void KeepToolbarPicture(const QPixmap& picture, const QString& name) {
+    const QString folder = qEnvironmentVariable("QR_SCREENSHOTS");
+    if (folder.isEmpty())
+        return;
+    EXPECT_TRUE(picture.save(QDir(folder).filePath(name)));
 }
 
 }  // namespace
@@ -229,6 +240,91 @@ TEST_F(ToolbarGuiTest, DemoToolbarButtonsAndShortcutKeys) {
     QTest::keyClick(&view, Qt::Key_Plus, Qt::NoModifier);
     ASSERT_TRUE(WaitFor([&] { return frm.PageFontSize != larger; }));
     EXPECT_TRUE(closes.isEmpty());
+}
+
+// On the demo's first page each button the reader sees (the toolbar's, the tips pane's, the tools
+// window's) says what it does: two that do different things never share a name, in either
+// language, and the tools window's captions show whole.
+TEST_F(ToolbarGuiTest, NoTwoButtonsOfTheFirstPageShareANameForDifferentCommands) {
+    const struct {
+        const char* language;
+        const char* home;
+        const char* close;
+        const char* closeWindow;
+    } cases[] = {
+        {"IT", "pages/it/home.htm", "Chiudi", "Chiudi finestra"},
+        {"EN", "pages/en/home.htm", "Close", "Close window"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        registry.User().LanguageCode = QLatin1String(c.language);
+        MainFrmView view(globals, MainWindowParts::Maker());
+        view.resize(800, 600);
+        view.show();
+        MainFrm& frm = view.Logic();
+        ASSERT_EQ(view.StartSession(), 0);
+        ASSERT_TRUE(WaitFor(
+            [&] { return view.Pane().url().toLocalFile().endsWith(QLatin1String(c.home)); }));
+        ASSERT_TRUE(WaitFor([&] { return !frm.HtmlWebByProgram; }));
+
+        // The name each button is read by, and the command and argument of its definition.
+        QHash<QString, QString> does;
+        QHash<QString, QString> named;
+        const auto note = [&](QToolBar& toolbar) {
+            for (QAction* action : toolbar.actions()) {
+                QWidget* button = toolbar.widgetForAction(action);
+                if (action->objectName().isEmpty() || !action->isVisible() || button == nullptr)
+                    continue;
+                const auto* def = registry.CurrentDatabase()->Buttons.Item(action->objectName());
+                ASSERT_NE(def, nullptr) << action->objectName().toStdString();
+                const QString name = button->accessibleName().simplified();
+                const QString command = (*def)->Code + u'=' + (*def)->Argument;
+                named.insert(action->objectName(), name);
+                const QString earlier = does.value(name.toCaseFolded(), command);
+                EXPECT_EQ(earlier.toStdString(), command.toStdString())
+                    << "\"" << name.toStdString() << "\" is both";
+                does.insert(name.toCaseFolded(), command);
+            }
+        };
+        note(view.MainToolbar());
+        note(view.TipsToolbar());
+        ToolsFrmView& tools = view.ToolsWindow();
+        note(tools.Toolbar());
+        EXPECT_EQ(named.value(QStringLiteral("CLOSE")).toStdString(), c.close);
+        EXPECT_EQ(named.value(QStringLiteral("CLOSEWIN")).toStdString(), c.closeWindow);
+
+        // The tools window's faces: a caption without a hint ends before the face does.
+        const QHash<QString, QImage>& wide = view.Faces().Of(ToolbarFaces::Kind::Wide);
+        const QImage closeWindow = wide.value(QStringLiteral("closewin"));
+        ASSERT_EQ(closeWindow.size(), QSize(ToolbarFaces::kWideWidth, ToolbarFaces::kWideHeight));
+        int inkEnd = -1;
+        for (int x = 0; x < closeWindow.width(); ++x)
+            for (int y = 0; y < closeWindow.height(); ++y)
+                if (!Grey(closeWindow, x, y))
+                    inkEnd = x;
+        EXPECT_GT(inkEnd, ToolbarFaces::kWideCaptionX);
+        EXPECT_LT(inkEnd, ToolbarFaces::kWideWidth - 8);
+
+        // The tools window as the reader sees it, closed again without a choice.
+        bool toolsShown = false;
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, &view, [&] {
+            if (!tools.isVisible())
+                return;
+            look.stop();
+            toolsShown = true;
+            KeepToolbarPicture(tools.grab(), QStringLiteral("tools-window-%1.png").arg(c.language));
+            frm.Tools().ShutDown();
+        });
+        look.start(20);
+        QToolButton* other = ToolbarButton(view.MainToolbar(), QStringLiteral("OTHER"));
+        ASSERT_NE(other, nullptr);
+        QTest::mouseClick(other, Qt::LeftButton);
+        ASSERT_TRUE(WaitFor([&] { return toolsShown && !tools.isVisible(); }));
+        EXPECT_EQ(frm.Tools().Tag, QString());
+    }
+    registry.User().LanguageCode = QStringLiteral("IT");
+    (void)UiLanguage::Use(QStringLiteral("IT"));
 }
 
 namespace {
