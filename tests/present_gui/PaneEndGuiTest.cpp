@@ -4,12 +4,16 @@
 // goes after the pane's other parts.
 #include <gtest/gtest.h>
 
+#include <QList>
+#include <QPointer>
+#include <QPrinter>
 #include <QSignalSpy>
 #include <QStringList>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -73,6 +77,14 @@ const std::vector<PaneEndRow>& PaneEndRows() {
              });
              return PaneEndShow(s);
          }},
+        {"a print",
+         [](PaneEndStage& s) {
+             if (!PaneEndShow(s))
+                 return false;
+             s.pane->Printer().setOutputFormat(QPrinter::PdfFormat);
+             s.pane->Printer().setOutputFileName(s.page + QStringLiteral(".pdf"));
+             return !s.pane->Print(false) && s.pane->Busy();
+         }},
         {"a page still loading",
          [](PaneEndStage& s) {
              if (!s.silent.listen(QHostAddress::LocalHost))
@@ -130,8 +142,16 @@ TEST(PaneEndGuiTest, WhatThePagesAnswerAsThePaneGoesReachesNoOne) {
         });
 
         ASSERT_TRUE(row.start(s));
+        QList<QPointer<QWebEnginePage>> pages;
+        for (QWebEnginePage* page : pane.findChildren<QWebEnginePage*>())
+            pages.append(page);
         s.going = true;
         delete s.pane;
         EXPECT_TRUE(s.heard.isEmpty()) << s.heard.join(QStringLiteral(", ")).toStdString();
+        // A page still at work for the pane goes too, once its work is over.
+        EXPECT_TRUE(PaneWait::For([&pages] {
+            return std::all_of(pages.cbegin(), pages.cend(),
+                               [](const QPointer<QWebEnginePage>& page) { return page.isNull(); });
+        }));
     }
 }

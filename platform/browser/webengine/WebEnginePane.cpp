@@ -252,8 +252,14 @@ public:
     Page(WebEnginePane& pane, QWebEngineProfile* profile)
         : QWebEnginePage(profile, &pane), pane_(pane) {}
 
+    // The pane has gone and left the page to end its print: the page goes nowhere and asks
+    // nothing of the pane from now on.
+    void Orphan() { orphaned_ = true; }
+
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override {
+        if (orphaned_)
+            return false;
         if (url.scheme().compare(QLatin1String("dvq"), Qt::CaseInsensitive) == 0) {
             CommandLink link = ReadCommandLink(url, pane_.linkToken_);
             // A link that a frame's script navigated to comes from no document the pane knows:
@@ -316,6 +322,8 @@ protected:
 
     QWebEnginePage* createWindow(WebWindowType type) override {
         (void)type;
+        if (orphaned_)
+            return nullptr;
         if (!pane_.newWindowFilter_ || pane_.newWindowFilter_()) {
             emit pane_.NewWindowRefused();
             return nullptr;
@@ -347,6 +355,8 @@ protected:
 
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message,
                                   int line, const QString& source) override {
+        if (orphaned_)
+            return;
         if (message.startsWith(pane_.frameToken_)) {
             // A frame of the page that is going completes for no one.
             if (pane_.leaving_)
@@ -425,7 +435,7 @@ protected:
     }
 
 private:
-    bool trustedPage() const { return pane_.trusted_ && pane_.trusted_(pane_.url()); }
+    bool trustedPage() const { return !orphaned_ && pane_.trusted_ && pane_.trusted_(pane_.url()); }
     // A script of a trusted page's own documents: an outside frame in it is not.
     bool trustedScript(const QUrl& origin) const {
         return trustedPage() &&
@@ -434,10 +444,19 @@ private:
     }
 
     WebEnginePane& pane_;
+    bool orphaned_ = false;
 };
 
 WebEnginePane::~WebEnginePane() {
     *whole_ = false;
+    // The engine stops the program when a page goes in the middle of a print: a page still
+    // printing leaves the pane and goes once its print has ended.
+    if (printing_) {
+        auto* printing = static_cast<Page*>(page());
+        printing->Orphan();
+        printing->setWebChannel(nullptr);
+        printing->setParent(nullptr);
+    }
 }
 
 void WebEnginePane::PrepareEngine() {
@@ -1125,8 +1144,15 @@ bool WebEnginePane::Print(bool ShowDialog) {
         job.Sides = QStringLiteral("two-sided-short-edge");
     const QString file = printer.outputFileName();
     page()->printToPdf(
-        [this, pane = QPointer<WebEnginePane>(this), toFile, file,
+        [this, pane = QPointer<WebEnginePane>(this), whole = whole_,
+         printed = QPointer<QWebEnginePage>(page()), toFile, file,
          job = std::move(job)](const QByteArray& pdf) mutable {
+            if (!*whole) {
+                // The pane has gone and left the page to end its print.
+                if (printed && printed->parent() == nullptr)
+                    printed->deleteLater();
+                return;
+            }
             if (pane.isNull())
                 return;
             const auto ended = [this](bool ok) {
