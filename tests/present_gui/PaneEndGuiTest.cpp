@@ -147,11 +147,11 @@ TEST(PaneEndGuiTest, WhatThePagesAnswerAsThePaneGoesReachesNoOne) {
             pages.append(page);
         s.going = true;
         delete s.pane;
-        EXPECT_TRUE(s.heard.isEmpty()) << s.heard.join(QStringLiteral(", ")).toStdString();
         // A page still at work for the pane goes too, once its work is over.
         EXPECT_TRUE(PaneWait::For([&pages] {
             return std::all_of(pages.cbegin(), pages.cend(),
                                [](const QPointer<QWebEnginePage>& page) { return page.isNull(); });
         }));
+        EXPECT_TRUE(s.heard.isEmpty()) << s.heard.join(QStringLiteral(", ")).toStdString();
     }
 }
