@@ -307,39 +307,66 @@ inline bool SubjectPageReady(MainFrmView& main) {
                    .toString() == u"data:image/png;";
 }
 
+// What the page's function `body` (script over its argument `a`) gives for the text `arg`,
+// handed to it as a string whatever it holds.
+inline QVariant PageCall(MainFrmView& main, const QString& body, const QString& arg) {
+    const QString literal =
+        QString::fromUtf8(QJsonDocument(QJsonArray{arg}).toJson(QJsonDocument::Compact));
+    return PageValue(main, QStringLiteral("(function(a){%1})(...%2)").arg(body, literal));
+}
+
 // The page's text as written (innerText would give it in the case the stylesheet shows).
 inline QString PageText(MainFrmView& main) {
     return PageValue(main, QStringLiteral("document.body ? document.body.textContent : ''"))
         .toString();
 }
 
-// A click of the X server's mouse at `global` (screen pixels), and the wait for it to reach the
-// program: for the release of the button in `target` or a widget inside it. A click whose
-// handler opens a window of its own returns once that window has gone, as the reader's hand is
-// free again only then. Whether the click came.
-inline bool ClickAndWait(XServerInput& x, QWidget& target, QPoint global) {
+// A click of the X server's mouse at `global` (screen pixels), with the left button or the right
+// one, and the wait for it to reach the program: for the release of the left button in `target`
+// or a widget inside it; for the right one, its press there and its release wherever it goes (a
+// menu the press opened takes it). A click whose handler opens a window of its own returns once
+// that window has gone, as the reader's hand is free again only then. Whether the click came.
+inline bool ClickAndWait(XServerInput& x, QWidget& target, QPoint global,
+                         Qt::MouseButton button = Qt::LeftButton) {
     class Arrival final : public QObject {
     public:
-        explicit Arrival(QWidget& target) : target_(&target) { qApp->installEventFilter(this); }
+        Arrival(QWidget& target, Qt::MouseButton button)
+            : target_(&target), button_(button), pressed_(button == Qt::LeftButton) {
+            qApp->installEventFilter(this);
+        }
         ~Arrival() override { qApp->removeEventFilter(this); }
         bool arrived = false;
 
     protected:
         bool eventFilter(QObject* watched, QEvent* event) override {
-            if (event->type() == QEvent::MouseButtonRelease && event->spontaneous() &&
-                watched->isWidgetType() && target_ != nullptr &&
-                (watched == target_ || target_->isAncestorOf(static_cast<QWidget*>(watched))))
+            if ((event->type() != QEvent::MouseButtonPress &&
+                 event->type() != QEvent::MouseButtonRelease) ||
+                !event->spontaneous() || !watched->isWidgetType() ||
+                static_cast<QMouseEvent*>(event)->button() != button_)
+                return false;
+            const bool inTarget =
+                target_ != nullptr &&
+                (watched == target_ || target_->isAncestorOf(static_cast<QWidget*>(watched)));
+            if (event->type() == QEvent::MouseButtonPress)
+                pressed_ = pressed_ || inTarget;
+            else if (pressed_ && (inTarget || button_ != Qt::LeftButton))
                 arrived = true;
             return false;
         }
 
     private:
         QPointer<QWidget> target_;
+        Qt::MouseButton button_;
+        bool pressed_;
     };
     if (!x.Available())
         return false;
-    Arrival arrival(target);
-    x.ClickAt(global);
+    Arrival arrival(target, button);
+    x.MoveTo(global);
+    if (button == Qt::RightButton)
+        x.RightClick();
+    else
+        x.Click();
     return Until([&] { return arrival.arrived; });
 }
 
