@@ -138,18 +138,9 @@ QString AltLetterOf(QWidget& window, const char* name) {
 }  // namespace
 
 // The demo run of a walk, logged on by the keys, on its first page with the frame holding the
-// keyboard; the program's boxes are its own, on the screen. A walk that cannot be made here is
-// skipped with the reason (no demo catalogue, no X server); a run not made is a failure.
-class ShownDialogsWalkGuiTest : public ::testing::Test {
+// keyboard; the program's boxes are its own, on the screen.
+class ShownDialogsWalkGuiTest : public DemoAtXServer {
 protected:
-    void SetUp() override {
-        if (!QFile::exists(QStringLiteral(QR_DEMO_CATALOG_DIR "/DEMOREC.DBI")))
-            GTEST_SKIP() << "no demo catalogue";
-        if (!x.Available())
-            GTEST_SKIP() << "no X server to type through";
-        ASSERT_TRUE(run.ready);
-    }
-
     // The log-on by the keys up to the first page; the walk's pictures in its folder
     // "-shown-dialogs-`name`".
     void Start(const char* name) {
@@ -171,9 +162,7 @@ protected:
             log->Print({});
     }
 
-    DemoRun run;
     std::unique_ptr<QRoveProgram> program;
-    XServerInput x;
     QString folder;
     std::unique_ptr<WalkLog> log;
 };

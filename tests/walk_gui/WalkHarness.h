@@ -840,3 +840,20 @@ inline void TypePasswordAndEnter(QWidget& asked, const QString& password,
         filled();
     ASSERT_TRUE(x.Key("Return"));
 }
+
+// A walk of the demo configuration (`run`) at an X server (`x`), in a folder of its own: skipped
+// with the reason where there is no demo catalogue or no X server to type through; a run not
+// made is a failure.
+class DemoAtXServer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!QFile::exists(QStringLiteral(QR_DEMO_CATALOG_DIR "/DEMOREC.DBI")))
+            GTEST_SKIP() << "no demo catalogue";
+        if (!x.Available())
+            GTEST_SKIP() << "no X server to type through";
+        ASSERT_TRUE(run.ready);
+    }
+
+    XServerInput x;
+    DemoRun run;
+};
