@@ -267,7 +267,9 @@ TEST(FilesWalkGuiTest, TheExportSaysWhereAndTheFileDialogKeepsToItsFolder) {
             // Every name is listed still.
             EXPECT_EQ(Listed(*dialog), listedAfterTyping);
             EXPECT_EQ(view->contextMenuPolicy(), Qt::NoContextMenu);
-            QTimer::singleShot(0, dialog, [dialog] { dialog->reject(); });
+            // Left by its Annulla, clicked.
+            QTimer::singleShot(0, dialog,
+                               [dialog] { PressBoxButton(*dialog, QDialogButtonBox::RejectRole); });
         });
         answers.Then([&](QWidget& name) {
             const QList<QPushButton*> cancel = name.findChildren<QPushButton*>();

@@ -146,10 +146,11 @@ void Road(MainFrmView& main, QWidget& frame, WalkLog& log, BoxAnswers& boxes, XS
         setsShown = window.objectName() == u"SetopsFrm";
         ExpectLanguage(window, language, step("saved-sets"));
         log.Shot(frame, step("saved-sets"));
-        for (QAction* action : window.findChildren<QAction*>()) {
-            if (action->objectName() == u"UNDO")
-                action->trigger();
-        }
+        // Its Annulla, clicked on the X server's mouse.
+        auto* toolbar = window.findChild<QToolBar*>();
+        QAction* undo = window.findChild<QAction*>(QStringLiteral("UNDO"));
+        ASSERT_TRUE(toolbar != nullptr && undo != nullptr && toolbar->widgetForAction(undo));
+        ClickWhenShown(*toolbar->widgetForAction(undo));
     });
     ASSERT_NO_FATAL_FAILURE(Press(main, "SETOPS"));
     ASSERT_TRUE(Until([&] { return boxes.Done() && setsShown; }))

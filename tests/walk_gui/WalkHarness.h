@@ -59,6 +59,7 @@
 #include "platform/rtx/UtilityCredentials.h"
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/rtx/UtilityText.h"
+#include "platform/ui/widgets/MessageDialogWidgets.h"
 #include "remote/QrServeProcess.h"
 
 // The reader's idle limit in the walk's registry: longer than any walk, whose pauses (a picture,
@@ -772,6 +773,46 @@ private:
     QList<Answer> answers_;
     QPointer<QWidget> last_;
     bool busy_ = false;
+};
+
+// The program's message boxes as the reader meets them: the program shows each, its words kept
+// in `texts` in turn. With `answering`, Enter goes on the X server's keyboard as soon as the
+// server shows the box, which gives its default answer (its only one, for a box that tells);
+// else the walk answers it itself.
+class ShownBoxes final {
+public:
+    explicit ShownBoxes(bool answering = true) {
+        KxRtxOle::Utility::SetMessageBoxHandler(
+            [this](const QString& text, qint32 buttons, const QString& caption) {
+                texts.append(text);
+                return ShowMessageBox(text, buttons, caption);
+            });
+        QObject::connect(&timer_, &QTimer::timeout, [this] { Answer(); });
+        if (answering)
+            timer_.start(20);
+    }
+    ~ShownBoxes() { KxRtxOle::Utility::SetMessageBoxHandler({}); }
+    ShownBoxes(const ShownBoxes&) = delete;
+    ShownBoxes& operator=(const ShownBoxes&) = delete;
+
+    // Whether the boxes shown have been answered and have gone.
+    static bool Answered() { return QApplication::activeModalWidget() == nullptr; }
+
+    QStringList texts;
+
+private:
+    void Answer() {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr || box == answered_ || !box->isVisible() || box->internalWinId() == 0 ||
+            !x_.OnScreen(box->internalWinId()))
+            return;
+        answered_ = box;
+        EXPECT_TRUE(x_.Key("Return"));
+    }
+
+    XServerInput x_;
+    QTimer timer_;
+    QPointer<QWidget> answered_;
 };
 
 // A click of the X server's mouse in the middle of `widget`, once the server shows its window, as
