@@ -416,6 +416,27 @@ inline void TypeInto(MainFrmView& main, const char* name, const QString& text) {
     }));
 }
 
+// Empties the page's input field `name` as the reader does, with the X server's mouse and
+// keyboard: a click into it, End, and BackSpace for each letter it holds.
+inline void ClearField(MainFrmView& main, const char* name) {
+    const QString value =
+        QStringLiteral("document.getElementsByName('%1')[0].value").arg(QLatin1String(name));
+    const qsizetype held = PageValue(main, value).toString().size();
+    if (held == 0)
+        return;
+    ClickOnPage(main, QStringLiteral("input[name=%1]").arg(QLatin1String(name)));
+    ASSERT_TRUE(Until([&] {
+        return PageValue(main, QStringLiteral("document.activeElement.name")).toString() ==
+               QLatin1String(name);
+    }));
+    XServerInput x;
+    ASSERT_TRUE(x.Key("End"));
+    for (qsizetype i = 0; i < held; ++i)
+        ASSERT_TRUE(x.Key("BackSpace"));
+    ASSERT_TRUE(Until([&] { return PageValue(main, value).toString().isEmpty(); }))
+        << name << " holds " << PageValue(main, value).toString().toStdString();
+}
+
 // Where the middle of the first element `selector` of the main pane's frame `frameName` stands
 // in the pane, scrolled into view once the frame's document is complete.
 inline void FramePoint(MainFrmView& main, const char* frameName, const QString& selector,
