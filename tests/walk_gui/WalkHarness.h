@@ -241,12 +241,15 @@ public:
                                                .arg(++step_, 2, 10, QLatin1Char('0'))
                                                .arg(QLatin1String(step)));
         QPixmap picture = frame.grab();
-        // A box the program shows is a window of its own: it is drawn where it stands.
-        QWidget* box = QApplication::activeModalWidget();
-        if (box != nullptr && box != &frame && box->isVisible()) {
-            QPainter painter(&picture);
-            painter.drawPixmap(box->mapToGlobal(QPoint()) - frame.mapToGlobal(QPoint()),
-                               box->grab());
+        // A box or a menu the program shows is a window of its own: it is drawn where it
+        // stands.
+        for (QWidget* box :
+             {QApplication::activeModalWidget(), QApplication::activePopupWidget()}) {
+            if (box != nullptr && box != &frame && box->isVisible()) {
+                QPainter painter(&picture);
+                painter.drawPixmap(box->mapToGlobal(QPoint()) - frame.mapToGlobal(QPoint()),
+                                   box->grab());
+            }
         }
         EXPECT_TRUE(picture.save(file, "PNG")) << file.toStdString();
         shots_.append(file);
