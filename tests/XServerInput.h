@@ -152,6 +152,12 @@ public:
         flush_(display_);
         return true;
     }
+    // A click of the right button where the pointer is.
+    void RightClick() {
+        button_(display_, 3, 1, 0);
+        button_(display_, 3, 0, 0);
+        flush_(display_);
+    }
     // A click of the middle button where the pointer is.
     void MiddleClick() {
         button_(display_, 2, 1, 0);

@@ -27,6 +27,18 @@ struct SecretsFolder {
     }
 };
 
+// Each test has the server's secrets in a folder of its own, and `withheld`, the check of a
+// server that holds them.
+class WithheldFilesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(folder.written);
+        withheld.SetSecretSources(folder.sources);
+    }
+    SecretsFolder folder;
+    WithheldFiles withheld;
+};
+
 QString secretIn(WithheldFiles& withheld, const QByteArray& bytes) {
     QByteArray copy = bytes;
     QBuffer buffer(&copy);
@@ -54,11 +66,7 @@ struct Content {
 // What a file holds decides, not its shape: the server's own secrets, read from its files, in
 // their plain forms are found anywhere in a file; files of every shape a secret once had but
 // that hold none of the server's are no secret.
-TEST(WithheldFilesTest, SecretsAreKnownByWhatTheServerHolds) {
-    SecretsFolder folder;
-    ASSERT_TRUE(folder.written);
-    WithheldFiles withheld;
-    withheld.SetSecretSources(folder.sources);
+TEST_F(WithheldFilesTest, SecretsAreKnownByWhatTheServerHolds) {
     const QByteArray key = KnownSecrets::Key();
     const QByteArray otherKey =
         QByteArray::fromHex("3a9c5e71d0b2f48c6e13a7d95b0c2f8e41d6b3a07c95e2f18d4b6a3c0e7f9d21");
@@ -123,9 +131,9 @@ TEST(WithheldFilesTest, SecretsAreKnownByWhatTheServerHolds) {
 
 // Every file the demo's terminals fetch holds no secret of a server over the demo's registry:
 // only the registry itself holds them (its users' hashes).
-TEST(WithheldFilesTest, TheDemosPagesAndPicturesAreNoSecret) {
-    WithheldFiles withheld;
-    withheld.SetSecretSources(
+TEST_F(WithheldFilesTest, TheDemosPagesAndPicturesAreNoSecret) {
+    WithheldFiles overTheDemo;
+    overTheDemo.SetSecretSources(
         {{}, {}, QStringLiteral(QR_SOURCE_DIR "/demo/registry/registry.json"), {}});
     QDirIterator files(QStringLiteral(QR_SOURCE_DIR "/demo/registry"), QDir::Files,
                        QDirIterator::Subdirectories);
@@ -134,7 +142,7 @@ TEST(WithheldFilesTest, TheDemosPagesAndPicturesAreNoSecret) {
         QFile file(files.next());
         SCOPED_TRACE(file.fileName().toStdString());
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        const QString kind = withheld.SecretIn(file);
+        const QString kind = overTheDemo.SecretIn(file);
         EXPECT_EQ(kind.isEmpty(), !file.fileName().endsWith("/registry.json"))
             << kind.toStdString();
         ++seen;
@@ -143,11 +151,7 @@ TEST(WithheldFilesTest, TheDemosPagesAndPicturesAreNoSecret) {
 }
 
 // A file larger than a piece is read whole: a secret at its end is found.
-TEST(WithheldFilesTest, ALargeFileIsReadWhole) {
-    SecretsFolder folder;
-    ASSERT_TRUE(folder.written);
-    WithheldFiles withheld;
-    withheld.SetSecretSources(folder.sources);
+TEST_F(WithheldFilesTest, ALargeFileIsReadWhole) {
     QByteArray whole = "{\"Format\": 1, \"Messages\": \"";
     whole += QByteArray(3 * WithheldFiles::kChunkBytes, 'x');
     whole += "\", \"Password\": \"" + KnownSecrets::HashText() + "\"}";
@@ -206,7 +210,7 @@ QByteArray numbers(const QByteArray& bytes, const QByteArray& between, bool hex 
     return out.join(between);
 }
 
-TEST(WithheldFilesTest, TheTestsBase32IsRfc4648s) {
+TEST_F(WithheldFilesTest, TheTestsBase32IsRfc4648s) {
     EXPECT_EQ(Base32("f"), "MY======");
     EXPECT_EQ(Base32("foob"), "MZXW6YQ=");
     EXPECT_EQ(Base32("foobar"), "MZXW6YTBOI======");
@@ -220,9 +224,7 @@ struct Disguise {
 
 // The copies of the server's secrets that a files folder was found to hold, each asked for by a
 // name of a kind the folder serves: every one is withheld for the secret it holds.
-TEST(WithheldFilesTest, DisguisedSecretsAreWithheld) {
-    SecretsFolder folder;
-    ASSERT_TRUE(folder.written);
+TEST_F(WithheldFilesTest, DisguisedSecretsAreWithheld) {
     const QByteArray registry = KnownSecrets::Registry();
     const QByteArray hash = KnownSecrets::HashText();
     const QByteArray key = KnownSecrets::Key();
@@ -341,8 +343,6 @@ TEST(WithheldFilesTest, DisguisedSecretsAreWithheld) {
     };
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    WithheldFiles withheld;
-    withheld.SetSecretSources(folder.sources);
     WithheldFiles shapeBlind;
     for (const Disguise& d : disguises) {
         SCOPED_TRACE(d.what);
@@ -358,11 +358,7 @@ TEST(WithheldFilesTest, DisguisedSecretsAreWithheld) {
 // in each of the forms read apart from the text (bytes, escapes, numbers, tags, compressed). The
 // salt of a user's hash is as short as a secret is: a copy of it cut at its middle has no run
 // wholly on either side.
-TEST(WithheldFilesTest, DisguisesAcrossTheFilesPiecesAreWithheld) {
-    SecretsFolder folder;
-    ASSERT_TRUE(folder.written);
-    WithheldFiles withheld;
-    withheld.SetSecretSources(folder.sources);
+TEST_F(WithheldFilesTest, DisguisesAcrossTheFilesPiecesAreWithheld) {
     const QByteArray salt = KnownSecrets::Salt();
     const std::pair<const char*, QByteArray> disguises[] = {
         {"the salt's bytes", salt},
@@ -397,9 +393,7 @@ TEST(WithheldFilesTest, DisguisesAcrossTheFilesPiecesAreWithheld) {
 
 // Ordinary files of the kinds the folder serves, among them some of the shapes a secret once
 // had (a 32-byte text or style sheet, settings, one long word, a JSON document), are served.
-TEST(WithheldFilesTest, OrdinaryFilesAreServed) {
-    SecretsFolder folder;
-    ASSERT_TRUE(folder.written);
+TEST_F(WithheldFilesTest, OrdinaryFilesAreServed) {
     const QByteArray sala = "Sala lettura: citt\xC3\xA0 alta 3\xC2\xB0p.\n";
     const QByteArray sheet = "body { margin: 0; color: #333 }\n";
     const QByteArray signedSheet = "/* \xC2\xA9 */ p { margin: 0 auto;  }\n";
@@ -464,8 +458,6 @@ TEST(WithheldFilesTest, OrdinaryFilesAreServed) {
     };
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    WithheldFiles withheld;
-    withheld.SetSecretSources(folder.sources);
     for (const Disguise& f : files) {
         SCOPED_TRACE(f.what);
         EXPECT_EQ(withheldAs(withheld, dir, QString::fromUtf8(f.name), f.bytes), "");
@@ -474,11 +466,7 @@ TEST(WithheldFilesTest, OrdinaryFilesAreServed) {
 
 // The secrets are read again when their files change: a user added to the registry, a key
 // replaced, and the verdicts kept on the old ones count no more.
-TEST(WithheldFilesTest, ChangedSecretsCountAtOnce) {
-    SecretsFolder folder;
-    ASSERT_TRUE(folder.written);
-    WithheldFiles withheld;
-    withheld.SetSecretSources(folder.sources);
+TEST_F(WithheldFilesTest, ChangedSecretsCountAtOnce) {
     const QByteArray newKey =
         QByteArray::fromHex("0f1e2d3c4b5a69788796a5b4c3d2e1f00112233445566778899aabbccddeeff0");
     const QByteArray newHash =
@@ -517,17 +505,17 @@ TEST(WithheldFilesTest, ChangedSecretsCountAtOnce) {
 
 // Every file of the demo's folder that a terminal fetches is served by its own name: pages,
 // help, style sheets, script, pictures, the loans list; its registry is not.
-TEST(WithheldFilesTest, TheDemosFilesAreServedByTheirNames) {
+TEST_F(WithheldFilesTest, TheDemosFilesAreServedByTheirNames) {
     const QString root = QStringLiteral(QR_SOURCE_DIR "/demo/registry");
     QDirIterator files(root, QDir::Files, QDirIterator::Subdirectories);
-    WithheldFiles withheld;
+    WithheldFiles secretless;
     qint32 seen = 0;
     while (files.hasNext()) {
         QFile file(files.next());
         const QString name = file.fileName().mid(root.size() + 1);
         SCOPED_TRACE(name.toStdString());
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        const QString why = withheld.Withholds(file, name);
+        const QString why = secretless.Withholds(file, name);
         EXPECT_EQ(why.isEmpty(), name != QLatin1String("registry.json")) << why.toStdString();
         ++seen;
     }
@@ -536,40 +524,36 @@ TEST(WithheldFilesTest, TheDemosFilesAreServedByTheirNames) {
 
 // A gzip bomb is refused by its kind at its first piece, whatever the name it is asked by; the
 // content check alone unpacks to a bound, and no further.
-TEST(WithheldFilesTest, TheCheckIsBounded) {
+TEST_F(WithheldFilesTest, TheCheckIsBounded) {
     const QByteArray bomb = GzippedZeros(WithheldFiles::kMostRead + (8 << 20));
     ASSERT_GT(bomb.size(), 1000);
     ASSERT_LT(bomb.size(), 1 << 20);
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    WithheldFiles withheld;
+    WithheldFiles secretless;
     for (const char* name :
          {"pages/a.txt", "pages/a.htm", "images/a.png", "filters/a.SET", "a.gz"}) {
         SCOPED_TRACE(name);
-        const QString why = withheldAs(withheld, dir, QString::fromUtf8(name), bomb);
+        const QString why = withheldAs(secretless, dir, QString::fromUtf8(name), bomb);
         EXPECT_FALSE(why.isEmpty());
         EXPECT_FALSE(why.contains("compressed")) << why.toStdString();
     }
     // A server without secrets finds none in it.
-    EXPECT_EQ(secretIn(withheld, bomb), "");
+    EXPECT_EQ(secretIn(secretless, bomb), "");
     // A stream is unpacked up to the bound: a secret within it is found, one past it is not.
-    SecretsFolder folder;
-    ASSERT_TRUE(folder.written);
-    WithheldFiles secrets;
-    secrets.SetSecretSources(folder.sources);
     const QByteArray key = KnownSecrets::Key();
-    EXPECT_EQ(secretIn(secrets, Gzipped(QByteArray(1 << 20, '\0') + key)),
+    EXPECT_EQ(secretIn(withheld, Gzipped(QByteArray(1 << 20, '\0') + key)),
               "it holds the credential key, compressed");
     EXPECT_EQ(
-        secretIn(secrets, Gzipped(QByteArray(SecretMatcher::kMostUnpacked + 1024, '\0') + key)),
+        secretIn(withheld, Gzipped(QByteArray(SecretMatcher::kMostUnpacked + 1024, '\0') + key)),
         "");
     // A picture that unpacks to more is served for what it holds.
-    EXPECT_EQ(withheldAs(secrets, dir, "images/bomb.png", png() + bomb), "");
+    EXPECT_EQ(withheldAs(withheld, dir, "images/bomb.png", png() + bomb), "");
 }
 
 // The verdict on a file is kept while the file stays as it is, for the name's kind it was
 // asked by; a file written since, or asked by a name of another kind, is checked again.
-TEST(WithheldFilesTest, AVerdictIsKeptForAnUnchangedFile) {
+TEST_F(WithheldFilesTest, AVerdictIsKeptForAnUnchangedFile) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath("list.txt");
@@ -580,10 +564,6 @@ TEST(WithheldFilesTest, AVerdictIsKeptForAnUnchangedFile) {
         lines += "0000002\tPRESTITO\t15/01/2027\n";
     ASSERT_EQ(file.write(lines), lines.size());
     file.close();
-    SecretsFolder folder;
-    ASSERT_TRUE(folder.written);
-    WithheldFiles withheld;
-    withheld.SetSecretSources(folder.sources);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_FALSE(withheld.Known(file, "loans/list.txt"));
     EXPECT_EQ(withheld.Withholds(file, "loans/list.txt"), "");

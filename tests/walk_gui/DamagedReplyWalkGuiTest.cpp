@@ -56,6 +56,7 @@ void ExpectToldOnce(ShownBoxes& boxes, const HostileRelay& relay, const QString&
     // A second box would come at once: the road is given the time to bring one.
     QTest::qWait(300);
     EXPECT_EQ(boxes.texts, QStringList{told});
+    ASSERT_TRUE(Until(&ShownBoxes::Answered)) << "the box was never answered";
     boxes.texts.clear();
 }
 

@@ -56,8 +56,8 @@ void Walk(const DemoRun& run, WalkLog& log, XServerInput& x) {
     ASSERT_NO_FATAL_FAILURE(TypeInto(main, "FV02", QStringLiteral("Calvino")));
     log.Shot(frame, "query-filled");
 
-    // A title of more words than a search may seek (pasted: set by script) is refused in plain
-    // words, and the reader stays on the search page; the title typed before is put back.
+    // A title of more words than a search may seek is refused in plain words, and the reader
+    // stays on the search page; the title typed before is typed back.
     {
         // The refusal is told in the program's own box, on the screen.
         InstallMessageBoxHandler();
@@ -68,10 +68,11 @@ void Walk(const DemoRun& run, WalkLog& log, XServerInput& x) {
             log.Shot(frame, "query-row-too-long");
             PressBoxButton(shown, QDialogButtonBox::AcceptRole);
         });
-        const QString setTitle = QStringLiteral(
-            "(function(){var v=document.getElementsByName('FV01')[0];v.value=%1;"
-            "v.dispatchEvent(new Event('change',{bubbles:true}));return v.value.length;})()");
-        EXPECT_EQ(PageValue(main, setTitle.arg("Array(200).fill('in').join(' ')")).toInt(), 599);
+        ASSERT_NO_FATAL_FAILURE(ClearField(main, "FV01"));
+        QStringList words;
+        for (int i = 0; i < 200; ++i)
+            words.append(QStringLiteral("in"));
+        ASSERT_NO_FATAL_FAILURE(TypeInto(main, "FV01", words.join(u' ')));
         ASSERT_NO_FATAL_FAILURE(Press(main, "QUERY"));
         ASSERT_TRUE(Until([&] { return tooLong.Done() && !refusal.isEmpty(); }))
             << KxRtxOle::Utility::LastErrorText().toStdString();
@@ -79,7 +80,8 @@ void Walk(const DemoRun& run, WalkLog& log, XServerInput& x) {
             QStringLiteral("Una riga della ricerca può contenere al massimo 100 parole")))
             << refusal.toStdString();
         EXPECT_TRUE(Shows(main, QStringLiteral("pages/it/query.htm")));
-        EXPECT_EQ(PageValue(main, setTitle.arg("'in'")).toInt(), 2);
+        ASSERT_NO_FATAL_FAILURE(ClearField(main, "FV01"));
+        ASSERT_NO_FATAL_FAILURE(TypeInto(main, "FV01", QStringLiteral("in")));
         KxRtxOle::Utility::SetMessageBoxHandler([](const QString& text, qint32, const QString&) {
             ADD_FAILURE() << "message box: " << text.toStdString();
             return 1;

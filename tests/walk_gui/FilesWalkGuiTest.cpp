@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QMenu>
 #include <QPointer>
 #include <algorithm>
 
@@ -108,6 +109,33 @@ bool PressThroughX(XServerInput& x, QAbstractButton& button) {
     return !pressed.isEmpty();
 }
 
+// Chooses the entry `caption` of the list's menu as the reader does, on the X server's mouse: a
+// right click on the list's first row opens the menu, and the entry is clicked as the server
+// shows it. Returns once the menu and what the entry did are done.
+void ChooseFromListMenu(MainFrmView& main, XServerInput& x, const QString& caption) {
+    QTimer chooser;
+    bool chosen = false;
+    QObject::connect(&chooser, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (chosen || menu == nullptr || !menu->isVisible() || menu->internalWinId() == 0 ||
+            !x.OnScreen(menu->internalWinId()))
+            return;
+        for (QAction* action : menu->actions()) {
+            if (action->text() == caption) {
+                chosen = true;
+                x.ClickAt(menu->mapToGlobal(menu->actionGeometry(action).center()));
+                return;
+            }
+        }
+    });
+    chooser.start(20);
+    RowPicView& rows = MainWindowParts::Of(main).BrowseList().Rows();
+    ASSERT_TRUE(ClickAndWait(x, rows, rows.mapToGlobal(RowText(main, 1)), Qt::RightButton))
+        << "the right click never reached the list";
+    ASSERT_TRUE(Until([&] { return chosen && QApplication::activePopupWidget() == nullptr; }))
+        << "the menu never offered " << caption.toStdString();
+}
+
 }  // namespace
 
 // A reader checks two titles and exports them from the list's menu: the program says where the
@@ -167,7 +195,8 @@ TEST(FilesWalkGuiTest, TheExportSaysWhereAndTheFileDialogKeepsToItsFolder) {
             log.Shot(frame, "keys-export-told");
             PressBoxButton(box, QDialogButtonBox::AcceptRole);
         });
-        main.Logic().tlbrMain_ButtonClick(entryTag);
+        ASSERT_NO_FATAL_FAILURE(
+            ChooseFromListMenu(main, x, QStringLiteral("Esporta le voci scelte")));
         ASSERT_TRUE(Until([&] { return answers.Done(); }));
     }
     EXPECT_TRUE(told.contains(keysFile)) << told.toStdString();
@@ -187,7 +216,8 @@ TEST(FilesWalkGuiTest, TheExportSaysWhereAndTheFileDialogKeepsToItsFolder) {
             told = BoxText(box);
             PressBoxButton(box, QDialogButtonBox::AcceptRole);
         });
-        main.Logic().tlbrMain_ButtonClick(entryTag);
+        ASSERT_NO_FATAL_FAILURE(
+            ChooseFromListMenu(main, x, QStringLiteral("Esporta le voci scelte")));
         ASSERT_TRUE(Until([&] { return answers.Done(); }));
     }
     EXPECT_TRUE(told.contains(exportDir + QStringLiteral("/voci-2.txt"))) << told.toStdString();
@@ -267,7 +297,9 @@ TEST(FilesWalkGuiTest, TheExportSaysWhereAndTheFileDialogKeepsToItsFolder) {
             // Every name is listed still.
             EXPECT_EQ(Listed(*dialog), listedAfterTyping);
             EXPECT_EQ(view->contextMenuPolicy(), Qt::NoContextMenu);
-            QTimer::singleShot(0, dialog, [dialog] { dialog->reject(); });
+            // Left by its Annulla, clicked.
+            QTimer::singleShot(0, dialog,
+                               [dialog] { PressBoxButton(*dialog, QDialogButtonBox::RejectRole); });
         });
         answers.Then([&](QWidget& name) {
             const QList<QPushButton*> cancel = name.findChildren<QPushButton*>();

@@ -23,11 +23,11 @@ void ChooseFormat(MainFrmView& main, XServerInput& x, WalkLog& log, QWidget& fra
 
 // The text the reader sees in frame `name` of the page shown.
 QString FormatFrameText(MainFrmView& main, const char* name) {
-    return PageValue(main, QStringLiteral("(function(){var f=window.frames['%1'];"
-                                          "return f&&f.document&&f.document.body&&"
-                                          "f.document.readyState=='complete'?"
-                                          "f.document.body.innerText:'';})()")
-                               .arg(QLatin1String(name)))
+    return PageCall(
+               main,
+               QStringLiteral("var f=window.frames[a];return f&&f.document&&f.document.body&&"
+                              "f.document.readyState=='complete'?f.document.body.innerText:'';"),
+               QLatin1String(name))
         .toString();
 }
 

@@ -58,10 +58,8 @@ void Road(MainFrmView& main, QWidget& frame, WalkLog& log, BoxAnswers& boxes, XS
     ASSERT_TRUE(Until([&] { return boxes.Done() && asked; }));
 
     // A search that finds nothing says so in words: the conditions without their signs.
-    const QString clear = QStringLiteral(
-        "(function(){for(const n of ['FV01','FV02'])document.getElementsByName(n)[0].value='';"
-        "return true;})()");
-    ASSERT_TRUE(PageValue(main, clear).toBool());
+    for (const char* field : {"FV01", "FV02"})
+        ASSERT_NO_FATAL_FAILURE(ClearField(main, field));
     ASSERT_NO_FATAL_FAILURE(TypeInto(main, "FV01", QStringLiteral("zzzxq")));
     ASSERT_NO_FATAL_FAILURE(Press(main, "QUERY"));
     ASSERT_TRUE(Shows(main, folder + QStringLiteral("qryres.htm")));
@@ -82,7 +80,8 @@ void Road(MainFrmView& main, QWidget& frame, WalkLog& log, BoxAnswers& boxes, XS
         return PageValue(main, "document.getElementsByName('FV01')[0].value").toString() ==
                u"zzzxq";
     }));
-    ASSERT_TRUE(PageValue(main, clear).toBool());
+    for (const char* field : {"FV01", "FV02"})
+        ASSERT_NO_FATAL_FAILURE(ClearField(main, field));
     ASSERT_NO_FATAL_FAILURE(TypeInto(main, "FV02", QStringLiteral("Calvino")));
     ASSERT_NO_FATAL_FAILURE(Press(main, "QUERY"));
     ASSERT_TRUE(Until([&] { return RowsShown(main); }))
@@ -146,10 +145,11 @@ void Road(MainFrmView& main, QWidget& frame, WalkLog& log, BoxAnswers& boxes, XS
         setsShown = window.objectName() == u"SetopsFrm";
         ExpectLanguage(window, language, step("saved-sets"));
         log.Shot(frame, step("saved-sets"));
-        for (QAction* action : window.findChildren<QAction*>()) {
-            if (action->objectName() == u"UNDO")
-                action->trigger();
-        }
+        // Its Annulla, clicked on the X server's mouse.
+        auto* toolbar = window.findChild<QToolBar*>();
+        QAction* undo = window.findChild<QAction*>(QStringLiteral("UNDO"));
+        ASSERT_TRUE(toolbar != nullptr && undo != nullptr && toolbar->widgetForAction(undo));
+        ClickWhenShown(*toolbar->widgetForAction(undo));
     });
     ASSERT_NO_FATAL_FAILURE(Press(main, "SETOPS"));
     ASSERT_TRUE(Until([&] { return boxes.Done() && setsShown; }))

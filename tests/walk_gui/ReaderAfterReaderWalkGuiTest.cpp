@@ -219,22 +219,12 @@ TurnHoldings TurnHeld() {
 }
 
 // Each road: the demo catalogue and the X server to type through.
-class ReaderAfterReaderWalkGuiTest : public ::testing::Test {
+class ReaderAfterReaderWalkGuiTest : public DemoAtXServer {
 protected:
-    void SetUp() override {
-        if (!QFile::exists(QStringLiteral(QR_DEMO_CATALOG_DIR "/DEMOREC.DBI")))
-            GTEST_SKIP() << "no demo catalogue";
-        if (!x.Available())
-            GTEST_SKIP() << "no X server to type through";
-        ASSERT_TRUE(run.ready);
-    }
     void TearDown() override {
         KxRtxOle::Utility::SetMessageBoxHandler({});
         ExportPortView::SetPrinterSource({});
     }
-
-    XServerInput x;
-    DemoRun run;
 };
 
 }  // namespace

@@ -11,13 +11,9 @@ namespace {
 
 const QString kRenewed = QStringLiteral("Il catalogo è stato rinnovato: ripetere la ricerca.");
 
-// Starts `program` with the reader logged on, its boxes read into `told`, and searches Calvino's
-// books from the home page: the list of hits on screen.
-void StartWithHits(QRoveProgram& program, QStringList& told, MainFrmView*& mainWindow) {
-    KxRtxOle::Utility::SetMessageBoxHandler([&told](const QString& text, qint32, const QString&) {
-        told.append(text);
-        return 1;
-    });
+// Starts `program` with the reader logged on and searches Calvino's books from the home page:
+// the list of hits on screen.
+void StartWithHits(QRoveProgram& program, MainFrmView*& mainWindow) {
     ASSERT_NO_FATAL_FAILURE(LogOnByKeyboard(program));
     mainWindow = program.MainWindow();
     ASSERT_TRUE(Shows(*mainWindow, QStringLiteral("pages/it/home.htm")));
@@ -42,9 +38,11 @@ TEST(RebuildWalkGuiTest, ARebuildUnderAListOfHitsSendsTheReaderToSearchAgain) {
 
     WalkLog log(WalkFolder() + QStringLiteral("-rebuild"));
     QRoveProgram program(run.CommandLine());
-    QStringList told;
+    // The boxes the reader is shown, in turn.
+    ShownBoxes boxes;
+    const QStringList& told = boxes.texts;
     MainFrmView* mainWindow = nullptr;
-    ASSERT_NO_FATAL_FAILURE(StartWithHits(program, told, mainWindow));
+    ASSERT_NO_FATAL_FAILURE(StartWithHits(program, mainWindow));
     MDIFrmView& frame = program.Frame();
     MainFrmView& main = *mainWindow;
     // A list of hits on screen.
@@ -58,6 +56,7 @@ TEST(RebuildWalkGuiTest, ARebuildUnderAListOfHitsSendsTheReaderToSearchAgain) {
     ASSERT_TRUE(Until([&] { return !told.isEmpty(); }))
         << KxRtxOle::Utility::LastErrorText().toStdString();
     EXPECT_EQ(told, QStringList{kRenewed});
+    ASSERT_TRUE(Until(&ShownBoxes::Answered)) << "the box was never answered";
     // On the search page, no record of either catalogue.
     ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/query.htm")));
     ASSERT_TRUE(Until([&] { return Top(main) != nullptr && Top(main)->Action == ActionNo::Query; }))
@@ -67,7 +66,7 @@ TEST(RebuildWalkGuiTest, ARebuildUnderAListOfHitsSendsTheReaderToSearchAgain) {
     log.Shot(frame, "search-again");
 
     // The search again reads the new catalogue: twice the hits, and hit 1 opens.
-    told.clear();
+    boxes.texts.clear();
     ASSERT_TRUE(Until([&] {
         return PageValue(main, "document.getElementsByName('FD02')[0].options.length").toInt() == 7;
     }));
@@ -137,9 +136,11 @@ TEST(RebuildWalkGuiTest, ARebuildUnderARemoteListOfHitsSendsTheReaderToSearchAga
 
     WalkLog log(WalkFolder() + QStringLiteral("-rebuild-remote"));
     QRoveProgram program(run.CommandLine());
-    QStringList told;
+    // The boxes the reader is shown, in turn.
+    ShownBoxes boxes;
+    const QStringList& told = boxes.texts;
     MainFrmView* mainWindow = nullptr;
-    ASSERT_NO_FATAL_FAILURE(StartWithHits(program, told, mainWindow));
+    ASSERT_NO_FATAL_FAILURE(StartWithHits(program, mainWindow));
     MDIFrmView& frame = program.Frame();
     MainFrmView& main = *mainWindow;
     ASSERT_GE(Top(main)->Browse().Keys, 2);
@@ -152,6 +153,7 @@ TEST(RebuildWalkGuiTest, ARebuildUnderARemoteListOfHitsSendsTheReaderToSearchAga
     ASSERT_TRUE(Until([&] { return !told.isEmpty(); }))
         << KxRtxOle::Utility::LastErrorText().toStdString();
     EXPECT_EQ(told, QStringList{kRenewed});
+    ASSERT_TRUE(Until(&ShownBoxes::Answered)) << "the box was never answered";
     ASSERT_TRUE(Until([&] { return Top(main) != nullptr && Top(main)->Action == ActionNo::Query; }))
         << Top(main)->Action;
     ASSERT_TRUE(Shows(main, QStringLiteral("query.htm")));
@@ -180,9 +182,11 @@ TEST(RebuildWalkGuiTest, ARemoteReaderReachesTheRebuiltCatalogueAtTheirNextSearc
 
     WalkLog log(WalkFolder() + QStringLiteral("-rebuild-reached"));
     QRoveProgram program(run.CommandLine());
-    QStringList told;
+    // The boxes the reader is shown, in turn.
+    ShownBoxes boxes;
+    const QStringList& told = boxes.texts;
     MainFrmView* mainWindow = nullptr;
-    ASSERT_NO_FATAL_FAILURE(StartWithHits(program, told, mainWindow));
+    ASSERT_NO_FATAL_FAILURE(StartWithHits(program, mainWindow));
     MDIFrmView& frame = program.Frame();
     MainFrmView& main = *mainWindow;
     const qint32 hits = Top(main)->Browse().Keys;

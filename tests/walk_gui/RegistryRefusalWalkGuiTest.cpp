@@ -6,6 +6,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <optional>
 
 #include "KeyboardWalk.h"
 #include "RegistryCircle.h"
@@ -38,12 +39,8 @@ TEST(RegistryRefusalWalkGuiTest, ListsThatOpenEachOtherWithoutEndAreNamedInTheLo
     ASSERT_TRUE(RegistryEdited(run, LinkAuthorListsInACircle));
     WalkLog log(WalkFolder() + QStringLiteral("-registry-refusal"));
     QRoveProgram program(run.CommandLine());
-    // The box the program shows once the dialog is cancelled is answered and kept.
-    QStringList boxes;
-    KxRtxOle::Utility::SetMessageBoxHandler([&boxes](const QString& text, qint32, const QString&) {
-        boxes.append(text);
-        return 1;
-    });
+    // The box the program shows once the dialog is cancelled is read and answered.
+    std::optional<ShownBoxes> shown(std::in_place);
 
     // The reader's password, then, once the dialog comes back with the refusal, its picture and
     // Esc: the start ends there.
@@ -81,7 +78,8 @@ TEST(RegistryRefusalWalkGuiTest, ListsThatOpenEachOtherWithoutEndAreNamedInTheLo
     poll.start();
     EXPECT_FALSE(program.Start()) << "the start went on past a refused registry";
     poll.stop();
-    KxRtxOle::Utility::SetMessageBoxHandler({});
+    const QStringList boxes = shown->texts;
+    shown.reset();
     ASSERT_TRUE(done) << "the login dialog never came back with the refusal";
     EXPECT_EQ(dialogs, 2);
     EXPECT_TRUE(refusal.contains(QStringLiteral("Databases[DEMO].Browses[AUTHORS].ActionArg")))

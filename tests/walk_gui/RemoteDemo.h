@@ -61,16 +61,3 @@ private:
     quint16 port_ = 0;
     bool ready_ = false;
 };
-
-// The boxes of the program's message box, in turn; each answered with its first button.
-struct ShownBoxes {
-    ShownBoxes() {
-        KxRtxOle::Utility::SetMessageBoxHandler(
-            [this](const QString& text, qint32, const QString&) {
-                texts.append(text);
-                return 1;
-            });
-    }
-    ~ShownBoxes() { KxRtxOle::Utility::SetMessageBoxHandler({}); }
-    QStringList texts;
-};

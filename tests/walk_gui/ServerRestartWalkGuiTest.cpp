@@ -52,6 +52,7 @@ TEST(ServerRestartWalkGuiTest, AServerRestartCostsTheReaderNothing) {
     ASSERT_TRUE(Until([&] { return !boxes.texts.isEmpty(); }));
     EXPECT_EQ(boxes.texts, QStringList{kGone});
     QTest::qWait(300);
+    ASSERT_TRUE(Until(&ShownBoxes::Answered)) << "the box was never answered";
     ASSERT_EQ(Top(main)->Action, ActionNo::Record);
     record = &Top(main)->Record();
     EXPECT_EQ(record->RecordNum, first);
@@ -89,6 +90,7 @@ TEST(ServerRestartWalkGuiTest, AServerRestartCostsTheReaderNothing) {
     ASSERT_TRUE(Until([&] { return !boxes.texts.isEmpty(); }));
     EXPECT_EQ(boxes.texts, QStringList{kGone});
     QTest::qWait(300);
+    ASSERT_TRUE(Until(&ShownBoxes::Answered)) << "the box was never answered";
     EXPECT_TRUE(RowsShown(main));
     EXPECT_EQ(RowLine(main, 1), firstRow);
     log.Shot(frame, "list-server-gone");
@@ -163,6 +165,7 @@ TEST(ServerRestartWalkGuiTest, AServersRefusalReachesAnEnglishReaderInEnglish) {
     ClickOnPage(main, QStringLiteral("a[href=\"DVQ:BROWSE=WHOLETITLES\"]"));
     ASSERT_TRUE(Until([&] { return !boxes.texts.isEmpty(); }));
     QTest::qWait(300);
+    ASSERT_TRUE(Until(&ShownBoxes::Answered)) << "the box was never answered";
     log.Shot(frame, "refusal-in-english");
     ASSERT_EQ(boxes.texts.size(), 1) << boxes.texts.join(u'\n').toStdString();
     const QString shown = boxes.texts.first();

@@ -135,54 +135,44 @@ QString AltLetterOf(QWidget& window, const char* name) {
                                                      : QString();
 }
 
+}  // namespace
+
 // The demo run of a walk, logged on by the keys, on its first page with the frame holding the
 // keyboard; the program's boxes are its own, on the screen.
-struct ShownRun {
-    DemoRun run;
-    std::unique_ptr<QRoveProgram> program;
-    XServerInput x;
-};
-
-// Whether the walk cannot be made here (skipped, with the reason): no demo catalogue, no X
-// server; a run not made is a failure.
-bool Unwalkable(ShownRun& on) {
-    const char* missing = !QFile::exists(QStringLiteral(QR_DEMO_CATALOG_DIR "/DEMOREC.DBI"))
-                              ? "no demo catalogue"
-                          : !on.x.Available() ? "no X server to type through"
-                                              : nullptr;
-    if (missing != nullptr) {
-        [missing] { GTEST_SKIP() << missing; }();
-        return true;
+class ShownDialogsWalkGuiTest : public DemoAtXServer {
+protected:
+    // The log-on by the keys up to the first page; the walk's pictures in its folder
+    // "-shown-dialogs-`name`".
+    void Start(const char* name) {
+        InstallMessageBoxHandler();
+        program = std::make_unique<QRoveProgram>(run.CommandLine());
+        ASSERT_NO_FATAL_FAILURE(LogOnToHome(*program));
+        folder = WalkFolder() + QStringLiteral("-shown-dialogs-") + QLatin1String(name);
+        log = std::make_unique<WalkLog>(folder);
     }
-    EXPECT_TRUE(on.run.ready);
-    return !on.run.ready;
-}
+    MainFrmView& Main() { return *program->MainWindow(); }
+    MDIFrmView& Frame() { return program->Frame(); }
 
-void StartShownRun(ShownRun& on) {
-    InstallMessageBoxHandler();
-    on.program = std::make_unique<QRoveProgram>(on.run.CommandLine());
-    ASSERT_NO_FATAL_FAILURE(LogOnToHome(*on.program));
-}
+    // A walk that went to its end closes the program's windows as the reader's session ends.
+    void TearDown() override {
+        KxRtxOle::Utility::SetMessageBoxHandler({});
+        if (program != nullptr && !HasFatalFailure())
+            program->Frame().Unload();
+        if (log != nullptr)
+            log->Print({});
+    }
 
-void EndShownRun(ShownRun& on) {
-    KxRtxOle::Utility::SetMessageBoxHandler({});
-    if (on.program != nullptr)
-        on.program->Frame().Unload();
-}
-
-}  // namespace
+    std::unique_ptr<QRoveProgram> program;
+    QString folder;
+    std::unique_ptr<WalkLog> log;
+};
 
 // The availability beside a record, a copy's request link clicked: the loan service's answer
 // takes Enter as it shows, and the keys after it reach the first page's box.
-TEST(ShownDialogsWalkGuiTest, TheLoanAnswerTakesTheKeysAsItShows) {
-    ShownRun on;
-    if (Unwalkable(on))
-        return;
-    ASSERT_NO_FATAL_FAILURE(StartShownRun(on));
-    MainFrmView& main = *on.program->MainWindow();
-    MDIFrmView& frame = on.program->Frame();
-    XServerInput& x = on.x;
-    WalkLog log(WalkFolder() + QStringLiteral("-shown-dialogs-loan"));
+TEST_F(ShownDialogsWalkGuiTest, TheLoanAnswerTakesTheKeysAsItShows) {
+    ASSERT_NO_FATAL_FAILURE(Start("loan"));
+    MainFrmView& main = Main();
+    MDIFrmView& frame = Frame();
 
     ASSERT_NO_FATAL_FAILURE(RecordByKeys(main, x));
     ASSERT_NO_FATAL_FAILURE(ClickTool(main, x, "OWNED"));
@@ -193,7 +183,7 @@ TEST(ShownDialogsWalkGuiTest, TheLoanAnswerTakesTheKeysAsItShows) {
         return Top(main)->Record().LoanVisible &&
                PageValue(main, copies).toString().contains(QStringLiteral("Inv."));
     })) << PageValue(main, copies).toString().toStdString();
-    log.Shot(frame, "availability");
+    log->Shot(frame, "availability");
 
     QString told;
     {
@@ -201,7 +191,7 @@ TEST(ShownDialogsWalkGuiTest, TheLoanAnswerTakesTheKeysAsItShows) {
             x,
             {{"loan-answer", IsBox, QStringList{QStringLiteral("Return")} + ThenHome(),
               [&](QWidget& box) { told = BoxText(box); }}},
-            WalkFolder() + QStringLiteral("-shown-dialogs-loan/windows"));
+            folder + QStringLiteral("/windows"));
         ASSERT_NO_FATAL_FAILURE(
             ClickInFrame(main, x, "LOAN", QStringLiteral("a[href^=\"DVQ:LOANIC=\"]")));
         ASSERT_TRUE(Until([&] { return steps.Done(); }, 90000))
@@ -213,9 +203,7 @@ TEST(ShownDialogsWalkGuiTest, TheLoanAnswerTakesTheKeysAsItShows) {
                 told.contains(QStringLiteral("La copia")))
         << told.toStdString();
     ASSERT_NO_FATAL_FAILURE(ExpectWordOnFirstPage(main, x, frame));
-    log.Shot(frame, "word-after-loan-answer");
-    EndShownRun(on);
-    log.Print({});
+    log->Shot(frame, "word-after-loan-answer");
 }
 
 // The record printed by the reader's keys: Ctrl+P; the export password typed as its box shows;
@@ -224,18 +212,15 @@ TEST(ShownDialogsWalkGuiTest, TheLoanAnswerTakesTheKeysAsItShows) {
 // back in the wizard; Enter to the end. Then to a file: the name typed as the step shows it,
 // and the box that says where the file went answered as it shows. After each, the word reaches
 // the first page's box.
-TEST(ShownDialogsWalkGuiTest, ThePrintDialogsTakeTheKeysAsTheyShow) {
-    ShownRun on;
-    if (Unwalkable(on))
-        return;
-    const QString exportFolder = on.run.dir.filePath(QStringLiteral("export"));
+TEST_F(ShownDialogsWalkGuiTest, ThePrintDialogsTakeTheKeysAsTheyShow) {
+    const QString exportFolder = run.dir.filePath(QStringLiteral("export"));
     ASSERT_TRUE(QDir().mkpath(exportFolder));
-    const QString printed = on.run.dir.filePath(QStringLiteral("stampa.pdf"));
+    const QString printed = run.dir.filePath(QStringLiteral("stampa.pdf"));
     const QString port = QStringLiteral("FILE:") + printed;
-    ASSERT_TRUE(ReaderProfile(on.run, exportFolder, QStringLiteral("PDF|") + port + u'|'));
+    ASSERT_TRUE(ReaderProfile(run, exportFolder, QStringLiteral("PDF|") + port + u'|'));
     // The reader's export asks for a password, and the printers' list offers the printer's
     // dialog and the font's.
-    ASSERT_TRUE(RegistryEdited(on.run, [](QJsonObject& root) {
+    ASSERT_TRUE(RegistryEdited(run, [](QJsonObject& root) {
         QJsonArray profiles = root.value(QStringLiteral("Profiles")).toArray();
         QString password;
         for (const auto& entry : profiles) {
@@ -255,12 +240,9 @@ TEST(ShownDialogsWalkGuiTest, ThePrintDialogsTakeTheKeysAsTheyShow) {
     ExportPortView::SetPrinterSource([port] {
         return QList<ExportPort::Printer>{{QStringLiteral("PDF"), QStringLiteral("pdf"), port}};
     });
-    ASSERT_NO_FATAL_FAILURE(StartShownRun(on));
-    MainFrmView& main = *on.program->MainWindow();
-    MDIFrmView& frame = on.program->Frame();
-    XServerInput& x = on.x;
-    const QString folder = WalkFolder() + QStringLiteral("-shown-dialogs-print");
-    WalkLog log(folder);
+    ASSERT_NO_FATAL_FAILURE(Start("print"));
+    MainFrmView& main = Main();
+    MDIFrmView& frame = Frame();
     const QString password = QStringLiteral("esporta");
     const QList<WindowStep> asked = {
         {"export-password", Asking(), KeysOf({}, password)},
@@ -308,7 +290,7 @@ TEST(ShownDialogsWalkGuiTest, ThePrintDialogsTakeTheKeysAsTheyShow) {
     }));
     ASSERT_TRUE(x.KeyWith("Alt_L", "Home"));
     ASSERT_NO_FATAL_FAILURE(ExpectWordOnFirstPage(main, x, frame));
-    log.Shot(frame, "word-after-printing");
+    log->Shot(frame, "word-after-printing");
 
     // To a file.
     ASSERT_NO_FATAL_FAILURE(RecordByKeys(main, x));
@@ -341,25 +323,17 @@ TEST(ShownDialogsWalkGuiTest, ThePrintDialogsTakeTheKeysAsTheyShow) {
     EXPECT_TRUE(told.contains(file)) << told.toStdString();
     EXPECT_TRUE(QFileInfo(file).size() > 0) << file.toStdString();
     ASSERT_NO_FATAL_FAILURE(ExpectWordOnFirstPage(main, x, frame));
-    log.Shot(frame, "word-after-print-to-file");
+    log->Shot(frame, "word-after-print-to-file");
     ExportPortView::SetPrinterSource({});
-    EndShownRun(on);
-    log.Print({});
 }
 
 // The administration's link, before the first page's box: its password typed as the box shows,
 // the page set-up chosen in its list by the keys, and that dialog left by Esc as it shows; Tab
 // and the word then reach the box after the link.
-TEST(ShownDialogsWalkGuiTest, ThePageSetUpTakesTheKeysAsItShows) {
-    ShownRun on;
-    if (Unwalkable(on))
-        return;
-    ASSERT_NO_FATAL_FAILURE(StartShownRun(on));
-    MainFrmView& main = *on.program->MainWindow();
-    MDIFrmView& frame = on.program->Frame();
-    XServerInput& x = on.x;
-    const QString folder = WalkFolder() + QStringLiteral("-shown-dialogs-page-setup");
-    WalkLog log(folder);
+TEST_F(ShownDialogsWalkGuiTest, ThePageSetUpTakesTheKeysAsItShows) {
+    ASSERT_NO_FATAL_FAILURE(Start("page-setup"));
+    MainFrmView& main = Main();
+    MDIFrmView& frame = Frame();
 
     ASSERT_TRUE(LinkBeforeBox(main, "DVQ:ADMIN"));
     ASSERT_TRUE(TabTo(main, x, QStringLiteral("A DVQ:ADMIN"))) << KeyboardAt(main);
@@ -395,28 +369,20 @@ TEST(ShownDialogsWalkGuiTest, ThePageSetUpTakesTheKeysAsItShows) {
         EXPECT_FALSE(steps.Failed());
     }
     ExpectWordInTheBox(main, x, frame);
-    log.Shot(frame, "word-after-page-setup");
-    EndShownRun(on);
-    log.Print({});
+    log->Shot(frame, "word-after-page-setup");
 }
 
 // The titles' list stored as a saved set: the saved sets' window, opened by its toolbar button,
 // takes Alt and Salva's letter as it shows; the name dialog takes the name as it shows, and
 // Enter; the sets' window, the set stored, is left by Esc, and Alt+Left at once goes back from
 // the list to the first page.
-TEST(ShownDialogsWalkGuiTest, TheSetNameTakesTheKeysAsItShows) {
-    ShownRun on;
-    if (Unwalkable(on))
-        return;
-    ASSERT_TRUE(QDir(on.run.dir.path()).mkpath(QStringLiteral("FILTERS")));
+TEST_F(ShownDialogsWalkGuiTest, TheSetNameTakesTheKeysAsItShows) {
+    ASSERT_TRUE(QDir(run.dir.path()).mkpath(QStringLiteral("FILTERS")));
     ASSERT_TRUE(QFile::copy(QStringLiteral(QR_DEMO_FILTERS_DB),
-                            on.run.dir.filePath(QStringLiteral("FILTERS/Filters.qfa"))));
-    ASSERT_NO_FATAL_FAILURE(StartShownRun(on));
-    MainFrmView& main = *on.program->MainWindow();
-    MDIFrmView& frame = on.program->Frame();
-    XServerInput& x = on.x;
-    const QString folder = WalkFolder() + QStringLiteral("-shown-dialogs-set-name");
-    WalkLog log(folder);
+                            run.dir.filePath(QStringLiteral("FILTERS/Filters.qfa"))));
+    ASSERT_NO_FATAL_FAILURE(Start("set-name"));
+    MainFrmView& main = Main();
+    MDIFrmView& frame = Frame();
 
     ASSERT_TRUE(TabTo(main, x, QStringLiteral("A DVQ:BROWSE=WHOLETITLES"))) << KeyboardAt(main);
     ASSERT_TRUE(x.Key("Return"));
@@ -479,7 +445,5 @@ TEST(ShownDialogsWalkGuiTest, TheSetNameTakesTheKeysAsItShows) {
         << "; the server's keys go to window " << x.KeyboardWindow() << ", the frame's is "
         << frame.winId();
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "a window stayed";
-    log.Shot(frame, "first-page-after-set-name");
-    EndShownRun(on);
-    log.Print({});
+    log->Shot(frame, "first-page-after-set-name");
 }

@@ -11,7 +11,9 @@
 #include "PageStops.h"
 #include "ReaderKeys.h"
 #include "WalkLanguage.h"
+#include "WindowKeys.h"
 #include "client/startup/WinKeyMap.h"
+#include "platform/ui/widgets/MessageDialogWidgets.h"
 
 namespace {
 
@@ -124,11 +126,8 @@ public:
           frame_(program.Frame()),
           language_(language),
           log_(log) {
-        KxRtxOle::Utility::SetMessageBoxHandler(
-            [this](const QString& text, qint32 buttons, const QString& caption) {
-                Seen(text, caption);
-                return KxRtxOle::Utility::DefaultAnswer(buttons);
-            });
+        // The program's own boxes, on the screen: the walk reads each and answers it there.
+        InstallMessageBoxHandler();
         timer_.setInterval(20);
         QObject::connect(&timer_, &QTimer::timeout, [this] { Answer(); });
         timer_.start();
@@ -195,8 +194,9 @@ public:
                 list ? static_cast<QWidget*>(&MainWindowParts::Of(main_).BrowseList().Rows())
                      : &PagePicture(main_);
             const QPoint at = list ? RowText(main_, 1) : target->rect().center();
-            QTest::mousePress(target, Qt::RightButton, Qt::NoModifier, at);
-            QTest::mouseRelease(target, Qt::RightButton, Qt::NoModifier, at);
+            ASSERT_TRUE(ClickAndWait(x_, *target, target->mapToGlobal(at), Qt::RightButton))
+                << step_.toStdString() << ": the right click never reached "
+                << (list ? "the list" : "the page");
         } else if (press.click == MatrixPress::Click::LoanLink) {
             ASSERT_NO_FATAL_FAILURE(
                 ClickInFrame(main_, "LOAN", QStringLiteral("a[href^=\"DVQ:LOANIC=\"]")));
@@ -256,8 +256,8 @@ private:
             << step_.toStdString() << ": " << title.toStdString();
     }
 
-    // A window that has had its keys and has not gone yet waits; one that never goes, or that
-    // never gets the keyboard, fails the step and is closed, so that the walk goes on to fail.
+    // A window that has had the reader's input and still shows what it showed then waits; one
+    // that never moves on fails the step and is closed, so that the walk goes on to fail.
     bool Waited(QWidget& window, const char* waitingFor) {
         if (&window != waitedOn_) {
             waitedOn_ = &window;
@@ -268,8 +268,10 @@ private:
             return true;
         ADD_FAILURE() << step_.toStdString() << ": " << window.objectName().toStdString()
                       << " waited in vain for " << waitingFor << "; the keyboard is with "
-                      << KeyboardHolder();
+                      << KeyboardHolder() << "; the server's keys go to window "
+                      << x_.KeyboardWindow() << ", the window's is " << window.internalWinId();
         waitedOn_ = nullptr;
+        actedOn_ = nullptr;
         if (auto* dialog = qobject_cast<QDialog*>(&window))
             dialog->reject();
         else
@@ -277,23 +279,59 @@ private:
         return false;
     }
 
-    // Answers the box on top, one step each turn of the timer: its texts read and checked,
-    // its picture the first time a window of its name comes, then closed as a reader does
-    // (the print wizard walked to its summary first).
-    void Answer() {
-        // A pop-up menu: its entries read, then left with Esc, which the menu takes while it
-        // is up.
-        if (escaped_ != nullptr && !escaped_->isVisible()) {
-            escaped_ = nullptr;
-            escArrival_.reset();
+    // What a window shows that an answer changes: its words and, in the print wizard, its step
+    // (the parts shown, the name typed, the entries checked, the next answer's word).
+    static QString Showing(QWidget& window) {
+        QString shown = window.windowTitle() + u'\n' + BoxText(window);
+        if (window.objectName() != u"PrintFrm")
+            return shown;
+        for (const char* name :
+             {"MsgLab", "lblInfo", "List1", "Text1", "Command1_0", "Command1_1"}) {
+            const auto* part = window.findChild<QWidget*>(QLatin1String(name));
+            if (part == nullptr || !part->isVisible())
+                continue;
+            shown += u'\n' + QLatin1String(name);
+            if (const auto* label = qobject_cast<const QLabel*>(part))
+                shown += u' ' + label->text();
+            else if (const auto* line = qobject_cast<const QLineEdit*>(part))
+                shown += u' ' + line->text();
+            else if (const auto* button = qobject_cast<const QPushButton*>(part))
+                shown += u' ' + button->text();
+            else if (const auto* list = qobject_cast<const QListWidget*>(part))
+                for (int i = 0; i < list->count(); ++i)
+                    shown += list->item(i)->checkState() == Qt::Checked ? u'x' : u'-';
         }
+        return shown;
+    }
+
+    // Answers the window on top as soon as the X server shows it, one step each turn of the
+    // timer: its texts read and checked, its picture the first time a window of its name comes,
+    // then the reader's key or click sent through the X server, and the window waited for to go
+    // or to show its next step (the print wizard walked to its summary first).
+    void Answer() {
+        if (held_ || busy_)
+            return;
         QWidget* popup = QApplication::activePopupWidget();
-        if (popup != nullptr && !busy_ && !held_) {
-            if (popup == escaped_) {
-                (void)Waited(*popup, "Esc to close it");
+        QWidget* shown = popup != nullptr ? popup : QApplication::activeModalWidget();
+        if (shown == nullptr || !shown->isVisible() || shown->internalWinId() == 0 ||
+            !x_.OnScreen(shown->internalWinId()))
+            return;
+        if (shown == actedOn_ && Showing(*shown) == showing_) {
+            // A box that took Esc and stays is left by its last button, as the reader would.
+            if (popup == nullptr && escArrival_ != nullptr && escArrival_->Arrived() &&
+                ++turnsSinceEscape_ > 3) {
+                busy_ = true;
+                ClickLastButton(*shown);
+                busy_ = false;
                 return;
             }
-            busy_ = true;
+            (void)Waited(*shown, waitingFor_);
+            return;
+        }
+        busy_ = true;
+        if (popup != nullptr) {
+            // A pop-up menu: its entries read, then left with Esc, which the menu takes while it
+            // is up.
             const std::string step = (step_ + QStringLiteral(" / pop-up")).toStdString();
             for (QAction* action : popup->actions())
                 EXPECT_FALSE(Foreign(action->text(), language_))
@@ -302,82 +340,83 @@ private:
                 shotWindows_.insert(QStringLiteral("pop-up"));
                 Shot(QStringLiteral("pop-up"));
             }
-            SendEscape(*popup);
+            SendKey(*popup, "Escape");
             busy_ = false;
             return;
         }
-        QWidget* box = QApplication::activeModalWidget();
-        if (held_ || busy_ || box == nullptr || !box->isVisible())
-            return;
-        // Keys sent to a box are the box's once it has the keyboard; what was sent waits for
-        // its effect.
-        if (!HasKeyboard(*box)) {
-            (void)Waited(*box, "the keyboard");
-            return;
-        }
-        if (box == escaped_) {
-            // A box that does not answer Esc is left by its last button, as the reader would.
-            if (escArrival_ != nullptr && escArrival_->Arrived() && ++turnsSinceEscape_ > 3) {
-                busy_ = true;
-                ClickLastButton(*box);
-                escaped_ = nullptr;
-                escArrival_.reset();
-                busy_ = false;
-            } else {
-                (void)Waited(*box, "Esc to close it");
-            }
-            return;
-        }
-        busy_ = true;
-        const QString name = box->objectName();
+        const QString name = shown->objectName();
         const std::string step = (step_ + QStringLiteral(" / ") + name).toStdString();
-        if (box != checked_) {
-            checked_ = box;
-            ExpectLanguage(*box, language_, step.c_str());
-            Seen(BoxText(*box), box->windowTitle());
+        if (shown != checked_) {
+            checked_ = shown;
+            ExpectLanguage(*shown, language_, step.c_str());
+            Seen(BoxText(*shown), shown->windowTitle());
             if (!shotWindows_.contains(name)) {
                 shotWindows_.insert(name);
                 Shot(QStringLiteral("window-") + (name.isEmpty() ? QStringLiteral("box") : name));
             }
         }
-        bool acted = true;
         if (name == u"PrintFrm")
-            acted = WizardStep(*box, step);
+            WizardStep(*shown, step);
         else
-            Close(*box);
-        if (acted)
-            waitedOn_ = nullptr;
+            Close(*shown);
         busy_ = false;
     }
 
+    // Closes `box` as a reader does: the sets' window by its Annulla, which puts the list's own
+    // set back; a message by Enter, its default answer, which the program gives it when nobody
+    // chooses; a dialog by its Cancel, No or only button; any other window by Esc.
     void Close(QWidget& box) {
         if (box.objectName() == u"SetopsFrm") {
-            for (QAction* action : box.findChildren<QAction*>()) {
-                if (action->objectName() == u"UNDO") {
-                    action->trigger();
-                    return;
+            for (QToolBar* toolbar : box.findChildren<QToolBar*>()) {
+                for (QAction* action : toolbar->actions()) {
+                    QWidget* button = toolbar->widgetForAction(action);
+                    if (action->objectName() == u"UNDO" && button != nullptr) {
+                        ClickIn(box, *button, "its Annulla to close it");
+                        return;
+                    }
                 }
             }
+        }
+        if (qobject_cast<QMessageBox*>(&box) != nullptr) {
+            SendKey(box, "Return");
+            return;
         }
         if (auto* buttons = box.findChild<QDialogButtonBox*>()) {
             for (QAbstractButton* button : buttons->buttons()) {
                 const auto role = buttons->buttonRole(button);
                 if (role == QDialogButtonBox::RejectRole || role == QDialogButtonBox::NoRole ||
                     buttons->buttons().size() == 1) {
-                    QTest::mouseClick(button, Qt::LeftButton);
+                    ClickIn(box, *button, "its button to close it");
                     return;
                 }
             }
         }
-        SendEscape(box);
+        SendKey(box, "Escape");
     }
 
-    // Esc on the X server's keyboard, to the window that has it: `window`.
-    void SendEscape(QWidget& window) {
-        escaped_ = &window;
-        escArrival_ = std::make_unique<KeyArrival>(Qt::Key_Escape);
+    // The reader's input goes to `window` now: the window is waited for to go or to show
+    // something else.
+    void Sent(QWidget& window, const char* waitingFor) {
+        actedOn_ = &window;
+        showing_ = Showing(window);
+        waitingFor_ = waitingFor;
+        escArrival_.reset();
         turnsSinceEscape_ = 0;
-        EXPECT_TRUE(x_.Key("Escape")) << step_.toStdString();
+        waitedOn_ = nullptr;
+    }
+
+    // The X key `key` on the X server's keyboard, to the window on top: `window`.
+    void SendKey(QWidget& window, const char* key) {
+        Sent(window, qstrcmp(key, "Escape") == 0 ? "Esc to close it" : "its key to answer it");
+        if (qstrcmp(key, "Escape") == 0)
+            escArrival_ = std::make_unique<KeyArrival>(Qt::Key_Escape);
+        EXPECT_TRUE(x_.Key(key)) << step_.toStdString() << ": no key " << key;
+    }
+
+    // A click of the X server's mouse in the middle of `control`, a part of `window`.
+    void ClickIn(QWidget& window, QWidget& control, const char* waitingFor) {
+        Sent(window, waitingFor);
+        x_.ClickAt(control.mapToGlobal(control.rect().center()));
     }
 
     // A click of the X server's mouse on the box's last button that can be pressed.
@@ -385,16 +424,15 @@ private:
         const QList<QPushButton*> buttons = box.findChildren<QPushButton*>();
         for (auto it = buttons.rbegin(); it != buttons.rend(); ++it) {
             if ((*it)->isVisible() && (*it)->isEnabled()) {
-                x_.ClickAt((*it)->mapToGlobal((*it)->rect().center()));
+                ClickIn(box, **it, "its last button to close it");
                 return;
             }
         }
     }
 
     // One step of the print wizard: the file name typed, a list's first entry checked, the next
-    // answer pressed; on the summary its words read and the wizard closed. False while it waits
-    // for what the reader waits for.
-    bool WizardStep(QWidget& wizard, const std::string& step) {
+    // answer pressed; on the summary its words read and the wizard closed.
+    void WizardStep(QWidget& wizard, const std::string& step) {
         auto* info = wizard.findChild<QLabel*>(QStringLiteral("lblInfo"));
         auto* name = wizard.findChild<QLineEdit*>(QStringLiteral("Text1"));
         auto* list = wizard.findChild<QListWidget*>(QStringLiteral("List1"));
@@ -409,10 +447,12 @@ private:
             }
             ExpectLanguage(wizard, language_, step.c_str());
             EXPECT_FALSE(info->text().contains(u'=')) << step << ": " << info->text().toStdString();
-            if (QPushButton* close = answer(0))
-                QTest::mouseClick(close, Qt::LeftButton);
             nameTyped_ = nullptr;
-            return true;
+            if (QPushButton* close = answer(0))
+                ClickIn(wizard, *close, "its summary's answer to close it");
+            else
+                (void)Waited(wizard, "the summary's answer to come");
+            return;
         }
         if (list != nullptr && list->isVisible()) {
             // Every entry is read whole: none is cut short.
@@ -432,31 +472,30 @@ private:
             for (int i = 0; i < list->count(); ++i)
                 checked = checked || list->item(i)->checkState() == Qt::Checked;
             if (!checked && list->count() > 0) {
-                QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
-                                  list->visualItemRect(list->item(0)).center());
-                return true;
+                Sent(wizard, "its first entry checked");
+                x_.ClickAt(
+                    list->viewport()->mapToGlobal(list->visualItemRect(list->item(0)).center()));
+                return;
             }
         }
-        // The step that asks for the file name has the cursor in its field: the name is typed
-        // there, and the wizard goes on once the field shows it.
+        // The step that asks for the file name is typed into as it shows, and the wizard goes
+        // on once the field shows the name.
         const QString typed = QStringLiteral("matrice");
         if (name != nullptr && name->isVisible() && name == nameTyped_ && name->text() != typed) {
             (void)Waited(wizard, "the file name typed to show");
-            return false;
+            return;
         }
         if (name != nullptr && name->isVisible() && name->text().isEmpty()) {
-            if (!name->hasFocus()) {
-                (void)Waited(wizard, "the cursor in the file name's field");
-                return false;
-            }
             nameTyped_ = name;
+            Sent(wizard, "the file name typed");
             EXPECT_TRUE(x_.Type(typed)) << step;
-            return true;
+            return;
         }
         nameTyped_ = nullptr;
         if (QPushButton* next = answer(1))
-            QTest::mouseClick(next, Qt::LeftButton);
-        return true;
+            ClickIn(wizard, *next, "its next step");
+        else
+            (void)Waited(wizard, "an answer to press");
     }
 
     QRoveProgram& program_;
@@ -471,8 +510,12 @@ private:
     bool busy_ = false;
     bool held_ = false;
     XServerInput x_;
-    // The window Esc was sent to, and its arrival.
-    QPointer<QWidget> escaped_;
+    // The window the reader's last input went to, what it showed then and what the reader
+    // waits for.
+    QPointer<QWidget> actedOn_;
+    QString showing_;
+    const char* waitingFor_ = "";
+    // Esc, when that was the input, and its arrival.
     std::unique_ptr<KeyArrival> escArrival_;
     int turnsSinceEscape_ = 0;
     // The window waited for since `waiting_` started.
@@ -493,19 +536,29 @@ void MatrixLink(Matrix& m, const char* href) {
     ClickOnPage(m.Main(), QStringLiteral("a[href=\"%1\"]").arg(QLatin1String(href)));
 }
 
-// An index list a search form's browse button opens: the page bridge's call, from the search
-// page, keeping the form for the key captured.
+// An index list a search form's browse button opens, clicked: a button beside the form's first
+// field, as a library's page may have it, that asks the page bridge for the list keeping the
+// form for the key captured.
 MatrixView MatrixFormList(const char* name, const char* browse) {
     return {name,
             [browse](Matrix& m) {
                 MatrixLink(m, "DVQ:QUERY=SIMPLE");
                 ASSERT_TRUE(Shows(m.Main(), m.Folder() + QStringLiteral("query.htm")));
                 ASSERT_TRUE(m.Settled());
-                MainFrm& logic = m.Main().Logic();
-                logic.SetCapture(QStringLiteral("FV01"), {});
-                ASSERT_FALSE(logic.ConfigureBrowse(QLatin1String(browse), 1))
+                ASSERT_TRUE(
+                    PageCall(m.Main(),
+                             QStringLiteral(
+                                 "var f=document.getElementsByName('FV01')[0];if(!f)return false;"
+                                 "var b=document.createElement('button');b.type='button';"
+                                 "b.id='matrix-browse';b.textContent='...';b.onclick=function(){"
+                                 "QRove.create('QRove.qClient').then(function(c){"
+                                 "return c.OpenBrowse(a,'FV01','');});};"
+                                 "f.parentNode.appendChild(b);return true;"),
+                             QLatin1String(browse))
+                        .toBool());
+                ClickOnPage(m.Main(), QStringLiteral("#matrix-browse"));
+                ASSERT_TRUE(Until([&] { return RowsShown(m.Main()); }))
                     << KxRtxOle::Utility::LastErrorText().toStdString();
-                ASSERT_TRUE(Until([&] { return RowsShown(m.Main()); }));
             },
             true};
 }
@@ -522,15 +575,15 @@ std::function<void(Matrix&)> MatrixFormat(Qt::Key digit) {
         ASSERT_NO_FATAL_FAILURE(MatrixRecord(m));
         qlcRecord& record = Top(m.Main())->Record();
         const qint32 format = digit - Qt::Key_0;
-        // The chooser is answered by the key, not by the matrix's Esc, once it has the keyboard.
+        // The chooser is answered by the key as the X server shows it, not by the matrix's Esc.
         QTimer chooser;
         bool typed = false;
         QObject::connect(&chooser, &QTimer::timeout, [&] {
-            QWidget* box = QApplication::activeModalWidget();
-            if (typed || box == nullptr || box->objectName() != u"FormatFrm" || !box->isVisible())
+            QWidget* box = ModalOnScreen(m.X());
+            if (typed || box == nullptr || box->objectName() != u"FormatFrm")
                 return;
             typed = true;
-            PressWhenItHasKeyboard(m.X(), *box, digit);
+            EXPECT_TRUE(ReaderPress(m.X(), digit));
         });
         chooser.start(20);
         // The press may run once the program is done with what it waits for: the chooser is
@@ -631,7 +684,8 @@ bool MatrixStepDown(Matrix& m) {
     if (!found)
         return false;
     const qint32 level = qlcModule::StackLevel(main.Logic().Stack());
-    QTest::mouseClick(button, Qt::LeftButton);
+    if (!ClickAndWait(m.X(), *button, button->mapToGlobal(button->rect().center())))
+        return false;
     return Until([&] { return qlcModule::StackLevel(main.Logic().Stack()) < level; }) &&
            m.Settled();
 }
@@ -772,14 +826,13 @@ void MatrixWalk(Matrix& m) {
     EXPECT_TRUE(m.errors.isEmpty()) << m.errors.join(QLatin1Char('\n')).toStdString();
 }
 
-// The history window, which no button of the demo shows, through its command; and QUIT with
-// its exit prompt, answered with Cancel.
+// The history window, by the button the walk's registry adds to the record's toolbar; and QUIT
+// with its exit prompt, answered with Cancel.
 void MatrixHistoryAndQuit(Matrix& m) {
     ASSERT_NO_FATAL_FAILURE(MatrixHome(m));
     ASSERT_NO_FATAL_FAILURE(MatrixRecord(m));
     m.SetStep(QStringLiteral("record: HISTORY"));
-    (void)m.Main().Logic().ExecuteCmd(QStringLiteral("HISTORY"), {}, false);
-    ASSERT_TRUE(m.Settled());
+    ASSERT_NO_FATAL_FAILURE(m.Do({QStringLiteral("HISTORY")}));
     ASSERT_TRUE(RecordShown(m.Main()));
     m.SetStep(QStringLiteral("record: QUIT"));
     ASSERT_NO_FATAL_FAILURE(m.Do({QStringLiteral("QUIT")}));
@@ -798,6 +851,36 @@ void MatrixLeave(QRoveProgram& program, const QString& folder) {
     ASSERT_TRUE(Until([&] { return boxes.Done() && !program.Registry().LoggedOn(); }));
 }
 
+// The history window's button on the record's toolbar, which the demo does not show: a library's
+// registry may.
+void MatrixHistoryButton(QJsonObject& root) {
+    QJsonArray databases = root.value(QStringLiteral("Databases")).toArray();
+    QJsonObject demo = databases[0].toObject();
+    QJsonArray buttons = demo.value(QStringLiteral("Buttons")).toArray();
+    buttons.append(QJsonObject{{QStringLiteral("Key"), QStringLiteral("HISTORY")},
+                               {QStringLiteral("Code"), QStringLiteral("HISTORY")},
+                               {QStringLiteral("Captions"),
+                                QJsonObject{{QStringLiteral("IT"), QStringLiteral("Cronologia")},
+                                            {QStringLiteral("EN"), QStringLiteral("History")}}},
+                               {QStringLiteral("ToolTips"),
+                                QJsonObject{{QStringLiteral("IT"), QStringLiteral("Cronologia")},
+                                            {QStringLiteral("EN"), QStringLiteral("History")}}}});
+    demo.insert(QStringLiteral("Buttons"), buttons);
+    QJsonArray tables = demo.value(QStringLiteral("Tables")).toArray();
+    for (auto&& entry : tables) {
+        QJsonObject table = entry.toObject();
+        if (table.value(QStringLiteral("Name")).toString() != u"RECORDS")
+            continue;
+        QJsonArray shown = table.value(QStringLiteral("Buttons")).toArray();
+        shown.insert(shown.size() - 2, QStringLiteral("HISTORY"));
+        table.insert(QStringLiteral("Buttons"), shown);
+        entry = table;
+    }
+    demo.insert(QStringLiteral("Tables"), tables);
+    databases[0] = demo;
+    root.insert(QStringLiteral("Databases"), databases);
+}
+
 void MatrixRun(Language language) {
     if (!QFile::exists(QStringLiteral(QR_DEMO_CATALOG_DIR "/DEMOREC.DBI")))
         GTEST_SKIP() << "no demo catalogue";
@@ -808,6 +891,7 @@ void MatrixRun(Language language) {
     ASSERT_TRUE(QDir(run.dir.path()).mkpath(QStringLiteral("FILTERS")));
     ASSERT_TRUE(QFile::copy(QStringLiteral(QR_DEMO_FILTERS_DB),
                             run.dir.filePath(QStringLiteral("FILTERS/Filters.qfa"))));
+    ASSERT_TRUE(RegistryEdited(run, MatrixHistoryButton));
     WalkLog log(WalkFolder() + QStringLiteral("-matrix-") + QLatin1String(Folder(language)));
     QRoveProgram program(run.CommandLine());
     ASSERT_NO_FATAL_FAILURE(StartAtHome(program));

@@ -59,6 +59,7 @@
 #include "platform/rtx/UtilityCredentials.h"
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/rtx/UtilityText.h"
+#include "platform/ui/widgets/MessageDialogWidgets.h"
 #include "remote/QrServeProcess.h"
 
 // The reader's idle limit in the walk's registry: longer than any walk, whose pauses (a picture,
@@ -240,12 +241,15 @@ public:
                                                .arg(++step_, 2, 10, QLatin1Char('0'))
                                                .arg(QLatin1String(step)));
         QPixmap picture = frame.grab();
-        // A box the program shows is a window of its own: it is drawn where it stands.
-        QWidget* box = QApplication::activeModalWidget();
-        if (box != nullptr && box != &frame && box->isVisible()) {
-            QPainter painter(&picture);
-            painter.drawPixmap(box->mapToGlobal(QPoint()) - frame.mapToGlobal(QPoint()),
-                               box->grab());
+        // A box or a menu the program shows is a window of its own: it is drawn where it
+        // stands.
+        for (QWidget* box :
+             {QApplication::activeModalWidget(), QApplication::activePopupWidget()}) {
+            if (box != nullptr && box != &frame && box->isVisible()) {
+                QPainter painter(&picture);
+                painter.drawPixmap(box->mapToGlobal(QPoint()) - frame.mapToGlobal(QPoint()),
+                                   box->grab());
+            }
         }
         EXPECT_TRUE(picture.save(file, "PNG")) << file.toStdString();
         shots_.append(file);
@@ -307,39 +311,66 @@ inline bool SubjectPageReady(MainFrmView& main) {
                    .toString() == u"data:image/png;";
 }
 
+// What the page's function `body` (script over its argument `a`) gives for the text `arg`,
+// handed to it as a string whatever it holds.
+inline QVariant PageCall(MainFrmView& main, const QString& body, const QString& arg) {
+    const QString literal =
+        QString::fromUtf8(QJsonDocument(QJsonArray{arg}).toJson(QJsonDocument::Compact));
+    return PageValue(main, QStringLiteral("(function(a){%1})(...%2)").arg(body, literal));
+}
+
 // The page's text as written (innerText would give it in the case the stylesheet shows).
 inline QString PageText(MainFrmView& main) {
     return PageValue(main, QStringLiteral("document.body ? document.body.textContent : ''"))
         .toString();
 }
 
-// A click of the X server's mouse at `global` (screen pixels), and the wait for it to reach the
-// program: for the release of the button in `target` or a widget inside it. A click whose
-// handler opens a window of its own returns once that window has gone, as the reader's hand is
-// free again only then. Whether the click came.
-inline bool ClickAndWait(XServerInput& x, QWidget& target, QPoint global) {
+// A click of the X server's mouse at `global` (screen pixels), with the left button or the right
+// one, and the wait for it to reach the program: for the release of the left button in `target`
+// or a widget inside it; for the right one, its press there and its release wherever it goes (a
+// menu the press opened takes it). A click whose handler opens a window of its own returns once
+// that window has gone, as the reader's hand is free again only then. Whether the click came.
+inline bool ClickAndWait(XServerInput& x, QWidget& target, QPoint global,
+                         Qt::MouseButton button = Qt::LeftButton) {
     class Arrival final : public QObject {
     public:
-        explicit Arrival(QWidget& target) : target_(&target) { qApp->installEventFilter(this); }
+        Arrival(QWidget& target, Qt::MouseButton button)
+            : target_(&target), button_(button), pressed_(button == Qt::LeftButton) {
+            qApp->installEventFilter(this);
+        }
         ~Arrival() override { qApp->removeEventFilter(this); }
         bool arrived = false;
 
     protected:
         bool eventFilter(QObject* watched, QEvent* event) override {
-            if (event->type() == QEvent::MouseButtonRelease && event->spontaneous() &&
-                watched->isWidgetType() && target_ != nullptr &&
-                (watched == target_ || target_->isAncestorOf(static_cast<QWidget*>(watched))))
+            if ((event->type() != QEvent::MouseButtonPress &&
+                 event->type() != QEvent::MouseButtonRelease) ||
+                !event->spontaneous() || !watched->isWidgetType() ||
+                static_cast<QMouseEvent*>(event)->button() != button_)
+                return false;
+            const bool inTarget =
+                target_ != nullptr &&
+                (watched == target_ || target_->isAncestorOf(static_cast<QWidget*>(watched)));
+            if (event->type() == QEvent::MouseButtonPress)
+                pressed_ = pressed_ || inTarget;
+            else if (pressed_ && (inTarget || button_ != Qt::LeftButton))
                 arrived = true;
             return false;
         }
 
     private:
         QPointer<QWidget> target_;
+        Qt::MouseButton button_;
+        bool pressed_;
     };
     if (!x.Available())
         return false;
-    Arrival arrival(target);
-    x.ClickAt(global);
+    Arrival arrival(target, button);
+    x.MoveTo(global);
+    if (button == Qt::RightButton)
+        x.RightClick();
+    else
+        x.Click();
     return Until([&] { return arrival.arrived; });
 }
 
@@ -386,6 +417,27 @@ inline void TypeInto(MainFrmView& main, const char* name, const QString& text) {
                                    .arg(QLatin1String(name)))
                    .toString() == text;
     }));
+}
+
+// Empties the page's input field `name` as the reader does, with the X server's mouse and
+// keyboard: a click into it, End, and BackSpace for each letter it holds.
+inline void ClearField(MainFrmView& main, const char* name) {
+    const QString value =
+        QStringLiteral("document.getElementsByName('%1')[0].value").arg(QLatin1String(name));
+    const qsizetype held = PageValue(main, value).toString().size();
+    if (held == 0)
+        return;
+    ClickOnPage(main, QStringLiteral("input[name=%1]").arg(QLatin1String(name)));
+    ASSERT_TRUE(Until([&] {
+        return PageValue(main, QStringLiteral("document.activeElement.name")).toString() ==
+               QLatin1String(name);
+    }));
+    XServerInput x;
+    ASSERT_TRUE(x.Key("End"));
+    for (qsizetype i = 0; i < held; ++i)
+        ASSERT_TRUE(x.Key("BackSpace"));
+    ASSERT_TRUE(Until([&] { return PageValue(main, value).toString().isEmpty(); }))
+        << name << " holds " << PageValue(main, value).toString().toStdString();
 }
 
 // Where the middle of the first element `selector` of the main pane's frame `frameName` stands
@@ -747,6 +799,46 @@ private:
     bool busy_ = false;
 };
 
+// The program's message boxes as the reader meets them: the program shows each, its words kept
+// in `texts` in turn. With `answering`, Enter goes on the X server's keyboard as soon as the
+// server shows the box, which gives its default answer (its only one, for a box that tells);
+// else the walk answers it itself.
+class ShownBoxes final {
+public:
+    explicit ShownBoxes(bool answering = true) {
+        KxRtxOle::Utility::SetMessageBoxHandler(
+            [this](const QString& text, qint32 buttons, const QString& caption) {
+                texts.append(text);
+                return ShowMessageBox(text, buttons, caption);
+            });
+        QObject::connect(&timer_, &QTimer::timeout, [this] { Answer(); });
+        if (answering)
+            timer_.start(20);
+    }
+    ~ShownBoxes() { KxRtxOle::Utility::SetMessageBoxHandler({}); }
+    ShownBoxes(const ShownBoxes&) = delete;
+    ShownBoxes& operator=(const ShownBoxes&) = delete;
+
+    // Whether the boxes shown have been answered and have gone.
+    static bool Answered() { return QApplication::activeModalWidget() == nullptr; }
+
+    QStringList texts;
+
+private:
+    void Answer() {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr || box == answered_ || !box->isVisible() || box->internalWinId() == 0 ||
+            !x_.OnScreen(box->internalWinId()))
+            return;
+        answered_ = box;
+        EXPECT_TRUE(x_.Key("Return"));
+    }
+
+    XServerInput x_;
+    QTimer timer_;
+    QPointer<QWidget> answered_;
+};
+
 // A click of the X server's mouse in the middle of `widget`, once the server shows its window, as
 // the reader clicks what they see.
 inline void ClickWhenShown(QWidget& widget) {
@@ -813,3 +905,20 @@ inline void TypePasswordAndEnter(QWidget& asked, const QString& password,
         filled();
     ASSERT_TRUE(x.Key("Return"));
 }
+
+// A walk of the demo configuration (`run`) at an X server (`x`), in a folder of its own: skipped
+// with the reason where there is no demo catalogue or no X server to type through; a run not
+// made is a failure.
+class DemoAtXServer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!QFile::exists(QStringLiteral(QR_DEMO_CATALOG_DIR "/DEMOREC.DBI")))
+            GTEST_SKIP() << "no demo catalogue";
+        if (!x.Available())
+            GTEST_SKIP() << "no X server to type through";
+        ASSERT_TRUE(run.ready);
+    }
+
+    XServerInput x;
+    DemoRun run;
+};

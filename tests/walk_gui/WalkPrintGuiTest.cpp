@@ -192,12 +192,10 @@ TEST(WalkPrintGuiTest, APrintThatFailsLeavesTheReaderOnTheRecord) {
     });
     WalkLog log(WalkFolder() + QStringLiteral("-print"));
     QRoveProgram program(run.CommandLine());
-    // The program's boxes, read as the reader reads them (after the program installs its own).
-    QStringList told;
-    KxRtxOle::Utility::SetMessageBoxHandler([&told](const QString& text, qint32, const QString&) {
-        told.append(text);
-        return 1;
-    });
+    // The program's boxes, read as the reader reads them (after the program installs its own),
+    // each answered by the wizard's reader.
+    ShownBoxes boxes(false);
+    QStringList& told = boxes.texts;
     ASSERT_NO_FATAL_FAILURE(LogOnByKeyboard(program));
     MDIFrmView& frame = program.Frame();
     MainFrmView* mainWindow = program.MainWindow();
@@ -216,7 +214,7 @@ TEST(WalkPrintGuiTest, APrintThatFailsLeavesTheReaderOnTheRecord) {
     {
         WizardReader reader(true, {}, x, log, frame);
         ASSERT_NO_FATAL_FAILURE(Press(main, "EXPORT"));
-        ASSERT_TRUE(Until([&] { return !told.isEmpty(); }));
+        ASSERT_TRUE(Until([&] { return !told.isEmpty() && ShownBoxes::Answered(); }));
         EXPECT_TRUE(reader.finished);
     }
     ASSERT_EQ(told.size(), 1) << told.join(u'|').toStdString();

@@ -30,11 +30,11 @@ inline QWidget* ModalOnScreen(XServerInput& x) {
 // A command link on the first page just before its search box, as a registry's page may have
 // it; whether the page has the box.
 inline bool LinkBeforeBox(MainFrmView& main, const char* href) {
-    return PageValue(main, QStringLiteral("(function(){var q=document.getElementById('QUICK');"
-                                          "if(!q)return false;var a=document.createElement('a');"
-                                          "a.setAttribute('href','%1');a.textContent='%1';"
-                                          "q.parentNode.insertBefore(a,q);return true;})()")
-                               .arg(QLatin1String(href)))
+    return PageCall(main,
+                    QStringLiteral("var q=document.getElementById('QUICK');if(!q)return false;"
+                                   "var l=document.createElement('a');l.setAttribute('href',a);"
+                                   "l.textContent=a;q.parentNode.insertBefore(l,q);return true;"),
+                    QLatin1String(href))
         .toBool();
 }
 

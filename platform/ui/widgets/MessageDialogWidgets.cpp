@@ -473,14 +473,15 @@ std::unique_ptr<MessageDialog> NewMessageDialogWidgets() {
     return std::make_unique<MessageDialogWidgets>();
 }
 
+qint32 ShowMessageBox(const QString& text, qint32 buttons, const QString& caption) {
+    MessageDialogWidgets dialog;
+    dialog.Message = text;
+    dialog.Style = buttons;
+    dialog.Title = caption;
+    dialog.Options = MessageDialog::kOptionModal | MessageDialog::kOptionCentred;
+    return dialog.Show();
+}
+
 void InstallMessageBoxHandler() {
-    KxRtxOle::Utility::SetMessageBoxHandler(
-        [](const QString& text, qint32 buttons, const QString& caption) {
-            MessageDialogWidgets dialog;
-            dialog.Message = text;
-            dialog.Style = buttons;
-            dialog.Title = caption;
-            dialog.Options = MessageDialog::kOptionModal | MessageDialog::kOptionCentred;
-            return dialog.Show();
-        });
+    KxRtxOle::Utility::SetMessageBoxHandler(&ShowMessageBox);
 }
