@@ -50,13 +50,15 @@ std::vector<qint32>& SearchPool::idleOf(Kind kind) {
 }
 
 void SearchPool::Submit(const QString& client, Job job, Kind kind, qint64 cost) {
+    // Declared first, signalled last: the called thread finds the mutex free.
+    Calls calls;
     const std::lock_guard<std::mutex> hold(mutex_);
     Line& line = kind == Kind::Judge ? judge_ : kind == Kind::Light ? light_ : heavy_;
     std::deque<Entry>& queue = line.Queues[client];
     if (queue.empty())
         line.Turn.push_back(client);
     queue.push_back({std::move(job), cost});
-    wakeIdle();
+    wakeIdle(calls);
 }
 
 qint32 SearchPool::Queued() const {
@@ -73,28 +75,28 @@ qint32 SearchPool::Idle() const {
     return static_cast<qint32>(idle_.size() + idleLight_.size() + idleJudge_.size());
 }
 
-void SearchPool::wakeOne(std::vector<qint32>& idle) {
+void SearchPool::wakeOne(std::vector<qint32>& idle, Calls& calls) {
     if (idle.empty())
         return;
     Sleeper& sleeper = *sleepers_[static_cast<size_t>(idle.back())];
     idle.pop_back();
     sleeper.Called = true;
-    sleeper.Wake.notify_one();
+    calls.Add(sleeper);
 }
 
-void SearchPool::wakeIdle() {
+void SearchPool::wakeIdle(Calls& calls) {
     if (!judge_.Turn.empty())
-        wakeOne(idleJudge_);
+        wakeOne(idleJudge_, calls);
     // A light job wakes a light thread first: the others stay free for the heavy ones.
     if (!light_.Turn.empty())
-        wakeOne(idleLight_.empty() ? idle_ : idleLight_);
+        wakeOne(idleLight_.empty() ? idle_ : idleLight_, calls);
     const bool heavyMayRun =
         std::any_of(heavy_.Turn.begin(), heavy_.Turn.end(), [this](const QString& client) {
             const auto held = running_.find(client);
             return held == running_.end() || held->second < mostPerClient_;
         });
     if (heavyMayRun)
-        wakeOne(idle_);
+        wakeOne(idle_, calls);
 }
 
 bool SearchPool::takeFrom(Line& line, bool bounded, bool cheapest, Job& job, QString& client) {
@@ -160,8 +162,11 @@ void SearchPool::work(qint32 place) {
             continue;
         }
         // More may run than this thread takes: another thread, if one is idle, takes the next.
-        wakeIdle();
-        hold.unlock();
+        {
+            Calls calls;
+            wakeIdle(calls);
+            hold.unlock();
+        }
         job(place);
         job = nullptr;
         hold.lock();

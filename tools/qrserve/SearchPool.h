@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <array>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -58,6 +59,24 @@ private:
         std::condition_variable Wake;
         bool Called = false;
     };
+    // The threads called under the mutex, signalled once it is let go: a thread signalled while
+    // the mutex is held wakes only to wait for it, and a hand-off costs two wake-ups instead of
+    // one (at most one thread of each kind is called at a time).
+    class Calls final {
+    public:
+        Calls() = default;
+        Calls(const Calls&) = delete;
+        Calls& operator=(const Calls&) = delete;
+        void Add(Sleeper& sleeper) { called_[count_++] = &sleeper; }
+        ~Calls() {
+            for (size_t i = 0; i < count_; ++i)
+                called_[i]->Wake.notify_one();
+        }
+
+    private:
+        std::array<Sleeper*, 3> called_{};
+        size_t count_ = 0;
+    };
     struct Entry {
         Job Run;
         qint64 Cost = 0;
@@ -75,10 +94,10 @@ private:
     // (`bounded`: fewer heavy jobs running than a client may hold).
     bool takeFrom(Line& line, bool bounded, bool cheapest, Job& job, QString& client);
     Kind placeKind(qint32 place) const;
-    // Wakes a thread for each queued job that an idle thread may take; under the mutex.
-    void wakeIdle();
-    // Wakes the thread idle the shortest time among `idle`, if one is; under the mutex.
-    void wakeOne(std::vector<qint32>& idle);
+    // Calls a thread for each queued job that an idle thread may take; under the mutex.
+    void wakeIdle(Calls& calls);
+    // Calls the thread idle the shortest time among `idle`, if one is; under the mutex.
+    void wakeOne(std::vector<qint32>& idle, Calls& calls);
     std::vector<qint32>& idleOf(Kind kind);
 
     mutable std::mutex mutex_;
