@@ -61,6 +61,19 @@ void SearchPool::Submit(const QString& client, Job job, Kind kind, qint64 cost) 
     wakeIdle(calls);
 }
 
+void SearchPool::SubmitJudged(const QString& client, Job job, bool light, qint64 cost,
+                              qint32 place) {
+    if (light && placeKind(place) == Kind::Light) {
+        std::unique_lock<std::mutex> hold(mutex_);
+        if (light_.Turn.empty()) {
+            hold.unlock();
+            job(place);
+            return;
+        }
+    }
+    Submit(client, std::move(job), light ? Kind::Light : Kind::Heavy, cost);
+}
+
 qint32 SearchPool::Queued() const {
     const std::lock_guard<std::mutex> hold(mutex_);
     qint32 count = 0;
@@ -84,12 +97,19 @@ void SearchPool::wakeOne(std::vector<qint32>& idle, Calls& calls) {
     calls.Add(sleeper);
 }
 
+bool SearchPool::quiet() const {
+    return running_.empty() && heavy_.Turn.empty();
+}
+
 void SearchPool::wakeIdle(Calls& calls) {
-    if (!judge_.Turn.empty())
-        wakeOne(idleJudge_, calls);
     // A light job wakes a light thread first: the others stay free for the heavy ones.
     if (!light_.Turn.empty())
         wakeOne(idleLight_.empty() ? idle_ : idleLight_, calls);
+    // A judgment wakes an idle light thread while no heavy job runs or waits, else the judging
+    // thread. A heavy job queued meanwhile calls here too: the judging thread then takes the
+    // judgment that the light thread may no longer take.
+    if (!judge_.Turn.empty())
+        wakeOne(quiet() && !idleLight_.empty() ? idleLight_ : idleJudge_, calls);
     const bool heavyMayRun =
         std::any_of(heavy_.Turn.begin(), heavy_.Turn.end(), [this](const QString& client) {
             const auto held = running_.find(client);
@@ -138,8 +158,12 @@ bool SearchPool::takeNext(qint32 place, Job& job, QString& client, Kind& kind) {
     kind = Kind::Light;
     if (takeFrom(light_, false, true, job, client))
         return true;
+    if (own == Kind::Light) {
+        kind = Kind::Judge;
+        return quiet() && takeFrom(judge_, false, false, job, client);
+    }
     kind = Kind::Heavy;
-    if (own == Kind::Light || !takeFrom(heavy_, true, false, job, client))
+    if (!takeFrom(heavy_, true, false, job, client))
         return false;
     ++running_[client];
     return true;
