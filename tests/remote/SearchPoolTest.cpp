@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -258,6 +259,73 @@ TEST(SearchPoolTest, JudgingWaitsForNoSearchAndALightSearchFindsAPlace) {
     EXPECT_EQ(started.After(0).size(), 3u);
     heavyGate.Open();
     EXPECT_EQ(started.After(5).size(), 5u);
+}
+
+// On a quiet pool the light thread judges, and a search it judges light runs there and then,
+// with no other thread woken for it. While a heavy search runs, or the light thread is busy, the
+// judging thread judges; a search judged heavy goes to the search threads wherever it was judged.
+TEST(SearchPoolTest, AQuietPoolJudgesOnTheLightThreadAndRunsALightSearchThere) {
+    struct Case {
+        const char* name;
+        bool heavyRuns;
+        bool lightBusy;
+        bool judgedLight;
+        qint32 judgedOn;
+        std::vector<qint32> ranOn;  // any of these
+        bool ranBeforeTheVerdictReturned;
+    };
+    const std::vector<Case> cases = {
+        {"quiet, judged light", false, false, true, 2, {2}, true},
+        {"quiet, judged heavy", false, false, false, 2, {0, 1}, false},
+        {"a heavy search runs, judged light", true, false, true, 3, {2}, false},
+        {"the light thread busy, judged light", false, true, true, 3, {0, 1}, false},
+    };
+    for (const Case& c : cases) {
+        SearchPool pool(2, 1, 1);
+        untilIdle(pool);
+        Gate gate;
+        Gate started;
+        if (c.heavyRuns) {
+            ASSERT_NO_FATAL_FAILURE(holdHeavy(pool, gate, started, 1, 1)) << c.name;
+        }
+        if (c.lightBusy) {
+            pool.Submit(
+                "busy",
+                [&](qint32) {
+                    started.Ran("busy");
+                    gate.Wait();
+                },
+                SearchPool::Kind::Light);
+            ASSERT_EQ(started.After(1).size(), 1u) << c.name;
+        }
+        Gate done;
+        std::atomic<qint32> judgedOn{-1};
+        std::atomic<qint32> ranOn{-1};
+        std::atomic<bool> ranBeforeReturn{false};
+        pool.Submit(
+            "terminal",
+            [&](qint32 place) {
+                judgedOn = place;
+                pool.SubmitJudged(
+                    "terminal",
+                    [&](qint32 runPlace) {
+                        ranOn = runPlace;
+                        done.Ran("search");
+                    },
+                    c.judgedLight, 10, place);
+                ranBeforeReturn = ranOn.load() >= 0;
+                done.Ran("judged");
+            },
+            SearchPool::Kind::Judge);
+        EXPECT_EQ(done.After(2).size(), 2u) << c.name;
+        EXPECT_EQ(judgedOn.load(), c.judgedOn) << c.name;
+        EXPECT_NE(std::find(c.ranOn.begin(), c.ranOn.end(), ranOn.load()), c.ranOn.end())
+            << c.name << ": ran on " << ranOn.load();
+        if (c.ranBeforeTheVerdictReturned) {
+            EXPECT_TRUE(ranBeforeReturn.load()) << c.name;
+        }
+        gate.Open();
+    }
 }
 
 // Of the light jobs queued, the least costly goes first, whoever queued earlier: a terminal's

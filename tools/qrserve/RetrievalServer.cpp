@@ -549,7 +549,9 @@ void RetrievalServer::search(QTcpSocket* socket, Connection& connection, qint32 
     connection.Idle->stop();
     // Whether it is light is judged on the judging thread, never behind a search: judging reads
     // the rows and the keys' counts, as many as a light search may have. A light one goes to the
-    // light ones, the least costly first; a heavy one waits its turn with the heavy ones.
+    // light ones, the least costly first; a heavy one waits its turn with the heavy ones. While
+    // no heavy search runs or waits, the light thread judges too, and runs there and then a
+    // search it finds light (SearchPool::SubmitJudged).
     SearchPool* pool = pool_.get();
     const auto run = [this, socket, command, request, id = connection.Id, gone = connection.Gone,
                       who = connection.Name, address = connection.Peer.toString()](qint32 place) {
@@ -584,10 +586,8 @@ void RetrievalServer::search(QTcpSocket* socket, Connection& connection, qint32 
             if (probe_)
                 probe_(Stage::Judging, request);
             qint64 cost = 0;
-            if (service_.Light(command, request, place, &cost))
-                pool->Submit(client, run, SearchPool::Kind::Light, cost);
-            else
-                pool->Submit(client, run);
+            const bool light = service_.Light(command, request, place, &cost);
+            pool->SubmitJudged(client, run, light, cost, place);
         },
         SearchPool::Kind::Judge);
 }

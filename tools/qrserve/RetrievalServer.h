@@ -64,9 +64,10 @@ struct ServerLimits {
 // more is read from a connection while its reply is unsent or its search runs. File requests
 // (their check reads the file whole) run on threads of their own: small files, and files whose
 // verdict is known, on two threads that no large file's check takes. A search that may be light
-// by its first bytes (RetrievalService::MayBeLight) is judged on a thread of its own; every
-// search runs on a pool of threads (SearchPool), the light ones first, fairly between addresses,
-// never on the event loop: a client that
+// by its first bytes (RetrievalService::MayBeLight) is judged on a thread of its own, or, while no
+// heavy search runs or waits, on the light searches' thread, which then runs one judged light at
+// once; every search runs on a pool of threads (SearchPool), the light ones first, fairly between
+// addresses, never on the event loop: a client that
 // pipelines requests or stops reading holds at most one request and one reply, and the others are
 // served meanwhile. A file goes out in pieces as the client takes them, so that a connection holds
 // at most one piece of it. Each connection opened, refused or closed and each request that failed
@@ -87,7 +88,7 @@ public:
     QHostAddress Address() const { return server_->serverAddress(); }
 
     // The stages of a search off the event loop: whether it is light, judged on the judging
-    // thread, and its run on a search thread.
+    // thread (or the light thread of a quiet pool), and its run on a search thread.
     enum class Stage { Judging, Running };
     // Called on the stage's thread as the stage begins for a request, with its packet: lets a
     // test hold a stage (made to wait) and see what is served meanwhile. Set before Listen.

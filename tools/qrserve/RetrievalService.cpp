@@ -347,10 +347,14 @@ bool rowsAtMost(const QByteArray& rows, qint32 most) {
         return false;
     position = 1;
     QVariant count;
-    bool number = false;
-    const double value = KxRtxOle::Utility::PacketRead(rows, position, count)
-                             ? count.toString().trimmed().toDouble(&number)
-                             : 0;
+    if (!KxRtxOle::Utility::PacketRead(rows, position, count))
+        return false;
+    // A number is read as it is (the packer writes one); only a text is made a number, which
+    // costs ten times the rest of the look.
+    const int typeId = count.typeId();
+    bool number =
+        typeId == QMetaType::Int || typeId == QMetaType::Short || typeId == QMetaType::Double;
+    const double value = number ? count.toDouble() : count.toString().trimmed().toDouble(&number);
     // Unpacking rounds a count to the nearest whole number: one at most `most` stays so.
     return number && value <= most;
 }

@@ -69,8 +69,8 @@ public:
     // (qlcModule::QueryRunRows: word fields cut into words, values split at " || " and " && ",
     // stop words dropped), has at most three terms, each an equality, none truncated to a stem
     // of fewer than three letters or digits, whose keys hold no more than the light reads'
-    // occurrences all told (their counts, read before any occurrence is). Judged on the judging
-    // thread of `place` (-1: the service's own), within a short time of its own that counts from
+    // occurrences all told (their counts, read before any occurrence is). Judged on the thread of
+    // `place` (-1: the service's own), within a short time of its own that counts from
     // the call, reading the rows included: a search not judged in time is no light one. `cost`,
     // when given, receives what a light one reads (its terms' occurrences), by which the light
     // ones are ordered.

@@ -50,13 +50,28 @@ std::vector<qint32>& SearchPool::idleOf(Kind kind) {
 }
 
 void SearchPool::Submit(const QString& client, Job job, Kind kind, qint64 cost) {
+    // Declared first, signalled last: the called thread finds the mutex free.
+    Calls calls;
     const std::lock_guard<std::mutex> hold(mutex_);
     Line& line = kind == Kind::Judge ? judge_ : kind == Kind::Light ? light_ : heavy_;
     std::deque<Entry>& queue = line.Queues[client];
     if (queue.empty())
         line.Turn.push_back(client);
     queue.push_back({std::move(job), cost});
-    wakeIdle();
+    wakeIdle(calls);
+}
+
+void SearchPool::SubmitJudged(const QString& client, Job job, bool light, qint64 cost,
+                              qint32 place) {
+    if (light && placeKind(place) == Kind::Light) {
+        std::unique_lock<std::mutex> hold(mutex_);
+        if (light_.Turn.empty()) {
+            hold.unlock();
+            job(place);
+            return;
+        }
+    }
+    Submit(client, std::move(job), light ? Kind::Light : Kind::Heavy, cost);
 }
 
 qint32 SearchPool::Queued() const {
@@ -73,28 +88,35 @@ qint32 SearchPool::Idle() const {
     return static_cast<qint32>(idle_.size() + idleLight_.size() + idleJudge_.size());
 }
 
-void SearchPool::wakeOne(std::vector<qint32>& idle) {
+void SearchPool::wakeOne(std::vector<qint32>& idle, Calls& calls) {
     if (idle.empty())
         return;
     Sleeper& sleeper = *sleepers_[static_cast<size_t>(idle.back())];
     idle.pop_back();
     sleeper.Called = true;
-    sleeper.Wake.notify_one();
+    calls.Add(sleeper);
 }
 
-void SearchPool::wakeIdle() {
-    if (!judge_.Turn.empty())
-        wakeOne(idleJudge_);
+bool SearchPool::quiet() const {
+    return running_.empty() && heavy_.Turn.empty();
+}
+
+void SearchPool::wakeIdle(Calls& calls) {
     // A light job wakes a light thread first: the others stay free for the heavy ones.
     if (!light_.Turn.empty())
-        wakeOne(idleLight_.empty() ? idle_ : idleLight_);
+        wakeOne(idleLight_.empty() ? idle_ : idleLight_, calls);
+    // A judgment wakes an idle light thread while no heavy job runs or waits, else the judging
+    // thread. A heavy job queued meanwhile calls here too: the judging thread then takes the
+    // judgment that the light thread may no longer take.
+    if (!judge_.Turn.empty())
+        wakeOne(quiet() && !idleLight_.empty() ? idleLight_ : idleJudge_, calls);
     const bool heavyMayRun =
         std::any_of(heavy_.Turn.begin(), heavy_.Turn.end(), [this](const QString& client) {
             const auto held = running_.find(client);
             return held == running_.end() || held->second < mostPerClient_;
         });
     if (heavyMayRun)
-        wakeOne(idle_);
+        wakeOne(idle_, calls);
 }
 
 bool SearchPool::takeFrom(Line& line, bool bounded, bool cheapest, Job& job, QString& client) {
@@ -136,8 +158,12 @@ bool SearchPool::takeNext(qint32 place, Job& job, QString& client, Kind& kind) {
     kind = Kind::Light;
     if (takeFrom(light_, false, true, job, client))
         return true;
+    if (own == Kind::Light) {
+        kind = Kind::Judge;
+        return quiet() && takeFrom(judge_, false, false, job, client);
+    }
     kind = Kind::Heavy;
-    if (own == Kind::Light || !takeFrom(heavy_, true, false, job, client))
+    if (!takeFrom(heavy_, true, false, job, client))
         return false;
     ++running_[client];
     return true;
@@ -160,8 +186,11 @@ void SearchPool::work(qint32 place) {
             continue;
         }
         // More may run than this thread takes: another thread, if one is idle, takes the next.
-        wakeIdle();
-        hold.unlock();
+        {
+            Calls calls;
+            wakeIdle(calls);
+            hold.unlock();
+        }
         job(place);
         job = nullptr;
         hold.lock();

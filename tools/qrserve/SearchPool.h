@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <array>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -17,11 +18,15 @@
 // threads but one: a client that comes while the others search finds a thread free.
 //
 // Three kinds of job, each with queues of its own:
-// - a judgment (whether a search is light) runs only on the judging threads (`judgeThreads`,
-//   after the light ones), which take nothing else: judging never waits for a search to end;
+// - a judgment (whether a search is light) runs on the judging threads (`judgeThreads`, after
+//   the light ones), which take nothing else: judging never waits for a search to end. While no
+//   heavy job runs or waits, an idle light thread takes a judgment first, and a search it
+//   judges light runs there at once when no other light job waits (SubmitJudged): a small
+//   search on a quiet server wakes one thread, not two, and the search threads, which no heavy job
+//   holds, take any light job that comes meanwhile;
 // - a light job (a search whose whole work is small, a key seek) goes before any heavy one: any
 //   free search thread takes one first, and the light threads (`lightThreads`, after the
-//   others) take nothing else, so that a small search never waits for a heavy one to end,
+//   others) take no heavy one, so that a small search never waits for a heavy one to end,
 //   however many heavy ones there are. Of the light jobs queued, the one of least cost goes
 //   first (the client's turn among equals): a terminal's search of a few keys never waits
 //   behind a pile of larger light ones;
@@ -47,6 +52,10 @@ public:
     qint32 Threads() const { return static_cast<qint32>(threads_.size()); }
     // Queues `job` of `kind` for `client`; `cost` orders the light jobs (the least first).
     void Submit(const QString& client, Job job, Kind kind = Kind::Heavy, qint64 cost = 0);
+    // Queues `job` as judged by the judgment that runs on thread `place`: light (of `cost`) or
+    // heavy. A light job judged on a light thread, with no other light job waiting, runs there
+    // and then, before this returns.
+    void SubmitJudged(const QString& client, Job job, bool light, qint64 cost, qint32 place);
     // The jobs queued and not yet begun.
     qint32 Queued() const;
     // The threads waiting for a job.
@@ -57,6 +66,24 @@ private:
     struct Sleeper {
         std::condition_variable Wake;
         bool Called = false;
+    };
+    // The threads called under the mutex, signalled once it is let go: a thread signalled while
+    // the mutex is held wakes only to wait for it, and a hand-off costs two wake-ups instead of
+    // one (at most one thread of each kind is called at a time).
+    class Calls final {
+    public:
+        Calls() = default;
+        Calls(const Calls&) = delete;
+        Calls& operator=(const Calls&) = delete;
+        void Add(Sleeper& sleeper) { called_[count_++] = &sleeper; }
+        ~Calls() {
+            for (size_t i = 0; i < count_; ++i)
+                called_[i]->Wake.notify_one();
+        }
+
+    private:
+        std::array<Sleeper*, 3> called_{};
+        size_t count_ = 0;
     };
     struct Entry {
         Job Run;
@@ -75,10 +102,12 @@ private:
     // (`bounded`: fewer heavy jobs running than a client may hold).
     bool takeFrom(Line& line, bool bounded, bool cheapest, Job& job, QString& client);
     Kind placeKind(qint32 place) const;
-    // Wakes a thread for each queued job that an idle thread may take; under the mutex.
-    void wakeIdle();
-    // Wakes the thread idle the shortest time among `idle`, if one is; under the mutex.
-    void wakeOne(std::vector<qint32>& idle);
+    // No heavy job runs or waits: the search threads are free for a light job; under the mutex.
+    bool quiet() const;
+    // Calls a thread for each queued job that an idle thread may take; under the mutex.
+    void wakeIdle(Calls& calls);
+    // Calls the thread idle the shortest time among `idle`, if one is; under the mutex.
+    void wakeOne(std::vector<qint32>& idle, Calls& calls);
     std::vector<qint32>& idleOf(Kind kind);
 
     mutable std::mutex mutex_;
