@@ -431,6 +431,11 @@ TEST(KeyboardOnlyWalkGuiTest, ComboMenuClosesByEsc) {
     ASSERT_TRUE(x.Key("Return"));
     ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/subject.htm")));
     ASSERT_TRUE(Settled(main));
+    // The program fills the field list once the page has loaded, and the wider list moves the
+    // control to the right: until then the button stands where the field will be.
+    ASSERT_TRUE(Until([&] {
+        return PageValue(main, "document.getElementsByName('FD01')[0].options.length").toInt() > 0;
+    })) << "the program never filled the field list";
     // Where the drop button stands once the page has laid it out for good: the point hits the
     // button itself, and stays where it was at the look before.
     const QString place = QStringLiteral(
