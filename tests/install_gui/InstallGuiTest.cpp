@@ -36,15 +36,16 @@ void TypedAtPace(XServerInput& x, const QStringList& keys) {
 }
 
 // The X id of a window of the program `process` that the X server shows and that is not among
-// `answered`, as soon as the server shows it; 0 when the program ends first or none comes within
-// `waitMs`.
+// `answered`, as soon as the server shows it, titled `title` when one is given; 0 when the
+// program ends first or none comes within `waitMs`.
 unsigned long NewWindowShown(XServerInput& x, const QProcess& process,
-                             const QList<unsigned long>& answered, int waitMs) {
+                             const QList<unsigned long>& answered, int waitMs,
+                             const QString& title = {}) {
     unsigned long window = 0;
     (void)QTest::qWaitFor(
         [&] {
             for (const XServerInput::ShownWindow& shown : x.ShownBy(process.processId())) {
-                if (!answered.contains(shown.id))
+                if (!answered.contains(shown.id) && (title.isEmpty() || shown.title == title))
                     window = shown.id;
             }
             return window != 0 || process.state() == QProcess::NotRunning;
@@ -354,22 +355,34 @@ TEST_P(FailedStartGuiTest, SaysWhyOnStandardError) {
     x.MoveTo(QPoint(0, 0));
     qrove.start(QStringLiteral(QR_BUILD_DIR "/client/app/QRove"), {});
     ASSERT_TRUE(qrove.waitForStarted(10000));
-    // The reader closes each box by Enter as soon as the X server shows it, until the program
-    // ends. A box still there once its Enter has gone by has lost the key: no new box comes.
+    // The reader closes each box (the program's boxes are titled with its name) by Enter as soon
+    // as the X server shows it, until the program ends. A box still there once its Enter has gone
+    // by has lost the key: no new box comes.
     QList<unsigned long> answered;
+    QStringList boxes;
     for (int box = 0; box < 5 && qrove.state() != QProcess::NotRunning; ++box) {
-        const unsigned long shown = NewWindowShown(x, qrove, answered, 60000);
+        const unsigned long shown =
+            NewWindowShown(x, qrove, answered, 60000, QStringLiteral("Sorbela"));
         if (shown == 0)
             break;
         answered.append(shown);
+        boxes.append(QStringLiteral("%1 (keyboard %2 as it showed)")
+                         .arg(shown)
+                         .arg(x.KeyboardWindow() == shown ? QStringLiteral("there")
+                                                          : QStringLiteral("elsewhere")));
         TypedAtPace(x, {QStringLiteral("Return")});
     }
     const bool ended =
         QTest::qWaitFor([&qrove] { return qrove.state() == QProcess::NotRunning; }, 60000);
+    QStringList left;
+    for (const XServerInput::ShownWindow& shown : x.ShownBy(qrove.processId()))
+        left.append(QStringLiteral("%1 \"%2\"").arg(shown.id).arg(shown.title));
     if (!ended)
         qrove.kill();
     const QString said = QString::fromLocal8Bit(qrove.readAllStandardError());
-    ASSERT_TRUE(ended) << said.toStdString();
+    ASSERT_TRUE(ended) << "boxes answered: " << boxes.join(QStringLiteral(", ")).toStdString()
+                       << "; still on the screen: " << left.join(QStringLiteral(", ")).toStdString()
+                       << "; the keys go to " << x.KeyboardWindow() << "; " << said.toStdString();
     EXPECT_EQ(qrove.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(qrove.exitCode(), 1) << said.toStdString();
     EXPECT_TRUE(said.contains(QString::fromUtf8(GetParam().says).replace(u'@', home.path())))

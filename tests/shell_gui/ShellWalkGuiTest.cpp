@@ -59,6 +59,13 @@ struct ShellBox {
     QStringList keys;
 };
 
+// Whether a window's title is `title`, or begins with it and goes on with the program's name
+// (a box of the main program: "Sorbela Rove — Sorbela").
+bool TitledAs(const QString& shown, const char* title) {
+    return shown == QLatin1String(title) ||
+           shown.startsWith(QLatin1String(title) + QStringLiteral(" \u2014 "));
+}
+
 // A terminal whose session starts the shell: its home and folders, the bus on which the power
 // service answers, the shell's process.
 class ShellTerminal {
@@ -98,6 +105,8 @@ public:
     }
 
     QString Path(const QString& name) const { return QDir(dir.path()).filePath(name); }
+    // The walk's pictures, emptied at its start.
+    QString Pictures() const { return pictures_; }
     // The Windows folder of the shell: its INI file and registry.
     QString WindowsFolder() const { return Path(QStringLiteral("config/QRove")); }
 
@@ -178,7 +187,7 @@ public:
                         ScreenKeep(QStringLiteral("%1-then").arg(shotName));
                     }
                     for (const XServerInput::ShownWindow& shown : x.ShownBy(0)) {
-                        if (shown.title == QLatin1String(box.title) && !answered.contains(shown.id))
+                        if (TitledAs(shown.title, box.title) && !answered.contains(shown.id))
                             window = shown.id;
                     }
                     return window != 0 || shell_.state() == QProcess::NotRunning;
@@ -383,7 +392,7 @@ TEST(ShellWalkGuiTest, TheShutDownAfterTheMainProgramTakesTheKeysAsItShows) {
         "/demo/registry/registry.json\r\nAskPwd=1\r\nDataDir=" QR_BUILD_DIR "\r\n"));
     ASSERT_NO_FATAL_FAILURE(terminal.RegistryWrite(QString::fromLatin1(qShellMod::kAppPathsKey),
                                                    QString(), QStringLiteral(QR_QROVE_PATH)));
-    const QString firstPage = terminal.Path(QStringLiteral("first-page.png"));
+    const QString firstPage = terminal.Pictures() + QStringLiteral("/first-page.png");
     ASSERT_NO_FATAL_FAILURE(terminal.ShellStart(
         {{QStringLiteral("QROVE_SCREENSHOT"), firstPage},
          {QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1")}}));
