@@ -6,9 +6,11 @@
 #pragma once
 
 #include <dlfcn.h>
+#include <QByteArray>
 #include <QGuiApplication>
 #include <QPoint>
 #include <QString>
+#include <cstring>
 #include <initializer_list>
 #include <vector>
 
@@ -45,10 +47,19 @@ public:
             reinterpret_cast<int (*)(void*, unsigned long*, int*)>(dlsym(x11_, "XGetInputFocus"));
         attributes_ = reinterpret_cast<int (*)(void*, unsigned long, WindowState*)>(
             dlsym(x11_, "XGetWindowAttributes"));
+        root_ = reinterpret_cast<unsigned long (*)(void*)>(dlsym(x11_, "XDefaultRootWindow"));
+        tree_ = reinterpret_cast<int (*)(void*, unsigned long, unsigned long*, unsigned long*,
+                                         unsigned long**, unsigned*)>(dlsym(x11_, "XQueryTree"));
+        property_ = reinterpret_cast<int (*)(void*, unsigned long, unsigned long, long, long, int,
+                                             unsigned long, unsigned long*, int*, unsigned long*,
+                                             unsigned long*, unsigned char**)>(
+            dlsym(x11_, "XGetWindowProperty"));
+        free_ = reinterpret_cast<int (*)(void*)>(dlsym(x11_, "XFree"));
         if (open != nullptr && flush_ != nullptr && close_ != nullptr && keysym_ != nullptr &&
             keycode_ != nullptr && motion_ != nullptr && button_ != nullptr && key_ != nullptr &&
             atom_ != nullptr && send_ != nullptr && keyboard_ != nullptr && repeatOff_ != nullptr &&
-            repeatOn_ != nullptr && focus_ != nullptr && attributes_ != nullptr)
+            repeatOn_ != nullptr && focus_ != nullptr && attributes_ != nullptr &&
+            root_ != nullptr && tree_ != nullptr && property_ != nullptr && free_ != nullptr)
             display_ = open(nullptr);
         // A key is pressed once: a loaded machine that keeps the server from the release past
         // the repeat delay would otherwise have it repeat. Back on when the test is done.
@@ -218,6 +229,38 @@ public:
                state.mapState == 2;  // IsViewable
     }
 
+    // A top-level window of another program as the X server shows it: its X id and its title.
+    struct ShownWindow {
+        unsigned long id;
+        QString title;
+    };
+    // The top-level windows of the process `pid` (0: of any program) on the screen now, from the
+    // bottom one to the one on top, whether or not the program has heard yet that they are shown.
+    std::vector<ShownWindow> ShownBy(qint64 pid) {
+        std::vector<ShownWindow> shown;
+        unsigned long root = 0;
+        unsigned long parent = 0;
+        unsigned long* children = nullptr;
+        unsigned count = 0;
+        if (tree_(display_, root_(display_), &root, &parent, &children, &count) == 0)
+            return shown;
+        const unsigned long pidAtom = atom_(display_, "_NET_WM_PID", 0);
+        const unsigned long nameAtom = atom_(display_, "_NET_WM_NAME", 0);
+        for (unsigned i = 0; i < count; ++i) {
+            const unsigned long window = children[i];
+            const QByteArray owner = Property(window, pidAtom);
+            long ownerPid = 0;
+            if (owner.size() < qsizetype(sizeof ownerPid) || !OnScreen(window))
+                continue;
+            std::memcpy(&ownerPid, owner.constData(), sizeof ownerPid);
+            if (pid == 0 || ownerPid == pid)
+                shown.push_back({window, QString::fromUtf8(Property(window, nameAtom))});
+        }
+        if (children != nullptr)
+            free_(children);
+        return shown;
+    }
+
     // Asks the window `window` (its X id) to close, as a window manager does when the reader
     // clicks its close box: the delete message of the window protocols, through the server.
     bool Close(unsigned long window) {
@@ -252,6 +295,25 @@ public:
     }
 
 private:
+    // The value of the property `name` of `window` as the X library hands it (32-bit items as
+    // longs); empty when it has none.
+    QByteArray Property(unsigned long window, unsigned long name) {
+        unsigned long type = 0;
+        int format = 0;
+        unsigned long items = 0;
+        unsigned long left = 0;
+        unsigned char* value = nullptr;
+        if (name == 0 ||
+            property_(display_, window, name, 0, 1024, 0, 0 /* AnyPropertyType */, &type, &format,
+                      &items, &left, &value) != 0 ||
+            value == nullptr)
+            return {};
+        const qsizetype itemSize = format == 32 ? qsizetype(sizeof(long)) : format / 8;
+        QByteArray bytes(reinterpret_cast<const char*>(value), qsizetype(items) * itemSize);
+        free_(value);
+        return bytes;
+    }
+
     // A window's attributes as the X library lays them out.
     struct WindowState {
         int x, y, width, height, borderWidth, depth;
@@ -294,5 +356,12 @@ private:
     int (*repeatOn_)(void*) = nullptr;
     int (*focus_)(void*, unsigned long*, int*) = nullptr;
     int (*attributes_)(void*, unsigned long, WindowState*) = nullptr;
+    unsigned long (*root_)(void*) = nullptr;
+    int (*tree_)(void*, unsigned long, unsigned long*, unsigned long*, unsigned long**,
+                 unsigned*) = nullptr;
+    int (*property_)(void*, unsigned long, unsigned long, long, long, int, unsigned long,
+                     unsigned long*, int*, unsigned long*, unsigned long*,
+                     unsigned char**) = nullptr;
+    int (*free_)(void*) = nullptr;
     bool repeatWasOn_ = false;
 };

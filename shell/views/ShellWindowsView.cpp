@@ -1,5 +1,6 @@
 #include "shell/views/ShellWindowsView.h"
 
+#include "platform/ui/widgets/KeyboardOnShow.h"
 #include "platform/ui/widgets/MessageDialogWidgets.h"
 #include "shell/SetupFileMod.h"
 #include "shell/views/AutoRunFrmView.h"
@@ -9,6 +10,9 @@
 ShellWindowsView::ShellWindowsView(int tickMs, int alertMs) : tickMs_(tickMs), alertMs_(alertMs) {}
 
 void ShellWindowsView::Install() {
+    // The terminal has no window manager: each window and box takes the keyboard as it comes
+    // on the screen, or what the reader types as soon as they see it is lost.
+    KeyboardOnShow::Install();
     SetupFileMod::SetMessageBox([](const QString& text, qint32 style, const QString& caption) {
         MessageDialogWidgets box;
         box.Message = text;

@@ -12,7 +12,8 @@ public:
     // The count-down steps, a second but in tests.
     explicit ShellWindowsView(int tickMs = 1000, int alertMs = 3000);
 
-    // Makes SetupFileMod's boxes show as message dialogs.
+    // Makes SetupFileMod's boxes show as message dialogs, and every window of the shell take the
+    // keyboard as it shows.
     static void Install();
 
     void AutoRunStart(const QStringList& lines) override;

@@ -5,19 +5,54 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTest>
 #include <functional>
 
-#include "CoreAppEnvironment.h"
+#include "GuiAppEnvironment.h"
 #include "TestFiles.h"
+#include "XServerInput.h"
 
 namespace {
 
+char kInstallGuiName[] = "install_gui_tests";
+
 [[maybe_unused]] const ::testing::Environment* const kInstallEnvironment =
-    CoreAppEnvironment::Add();
+    ::testing::AddGlobalTestEnvironment(new GuiAppEnvironment(kInstallGuiName));
+
+// The time between two keys a quick reader types.
+constexpr int kInstallKeyPaceMs = 100;
+
+// The keys (X key names) typed through the X server at a quick reader's pace, the first at once,
+// wherever the program has put the keyboard.
+void TypedAtPace(XServerInput& x, const QStringList& keys) {
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        if (i > 0)
+            QTest::qWait(kInstallKeyPaceMs);
+        EXPECT_TRUE(x.Key(qPrintable(keys.at(i)))) << "no key " << keys.at(i).toStdString();
+    }
+}
+
+// The X id of a window of the program `process` that the X server shows and that is not among
+// `answered`, as soon as the server shows it, titled `title` when one is given; 0 when the
+// program ends first or none comes within `waitMs`.
+unsigned long NewWindowShown(XServerInput& x, const QProcess& process,
+                             const QList<unsigned long>& answered, int waitMs,
+                             const QString& title = {}) {
+    unsigned long window = 0;
+    (void)QTest::qWaitFor(
+        [&] {
+            for (const XServerInput::ShownWindow& shown : x.ShownBy(process.processId())) {
+                if (!answered.contains(shown.id) && (title.isEmpty() || shown.title == title))
+                    window = shown.id;
+            }
+            return window != 0 || process.state() == QProcess::NotRunning;
+        },
+        waitMs);
+    return process.state() == QProcess::NotRunning ? 0 : window;
+}
 
 // Every file and folder below `root` with its size and time, to see that nothing was written.
 QStringList Listing(const QString& root) {
@@ -147,27 +182,20 @@ TEST(InstallGuiTest, ReaderLogsOnToTheInstalledProgramWithoutOem) {
     qrove.setProcessEnvironment(env);
     qrove.setWorkingDirectory(home.path());
     qrove.setProcessChannelMode(QProcess::MergedChannels);
+    XServerInput x;
+    ASSERT_TRUE(x.Available()) << "no X server to type through";
+    // The mouse lies in a corner, away from the program's windows.
+    x.MoveTo(QPoint(0, 0));
     qrove.start(prefix + QStringLiteral("/bin/QRove"), {});
     ASSERT_TRUE(qrove.waitForStarted(10000));
 
-    // The reader types the password into the login dialog, which opens on it: the program's one
-    // window while it asks.
-    const QString pid = QString::number(qrove.processId());
-    const QStringList windows = RunToEnd(QStringLiteral("xdotool"),
-                                         {QStringLiteral("search"), QStringLiteral("--sync"),
-                                          QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                                          pid, QStringLiteral("--name"), QStringLiteral(".")},
-                                         60000)
-                                    .split(u'\n', Qt::SkipEmptyParts)
-                                    .filter(QRegularExpression(QStringLiteral("^[0-9]+$")));
-    ASSERT_FALSE(windows.isEmpty());
-    (void)RunToEnd(QStringLiteral("xdotool"),
-                   {QStringLiteral("windowfocus"), QStringLiteral("--sync"), windows.first(),
-                    QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"),
-                    QStringLiteral("lettore")},
-                   30000);
-    (void)RunToEnd(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")},
-                   30000);
+    // The reader types the password into the login dialog, which opens on it, as soon as the X
+    // server shows it: the program's one window while it asks.
+    ASSERT_NE(NewWindowShown(x, qrove, {}, 60000), 0UL)
+        << QString::fromLocal8Bit(qrove.readAll()).toStdString();
+    TypedAtPace(x, {QStringLiteral("l"), QStringLiteral("e"), QStringLiteral("t"),
+                    QStringLiteral("t"), QStringLiteral("o"), QStringLiteral("r"),
+                    QStringLiteral("e"), QStringLiteral("Return")});
     const bool ended = qrove.waitForFinished(120000);
     if (!ended)
         qrove.kill();
@@ -321,35 +349,40 @@ TEST_P(FailedStartGuiTest, SaysWhyOnStandardError) {
     env.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
     qrove.setProcessEnvironment(env);
     qrove.setWorkingDirectory(home.path());
+    XServerInput x;
+    ASSERT_TRUE(x.Available()) << "no X server to type through";
+    // The mouse lies in a corner, away from the program's boxes.
+    x.MoveTo(QPoint(0, 0));
     qrove.start(QStringLiteral(QR_BUILD_DIR "/client/app/QRove"), {});
     ASSERT_TRUE(qrove.waitForStarted(10000));
-    // The reader closes each box the program shows until it ends.
-    const QString pid = QString::number(qrove.processId());
+    // The reader closes each box (the program's boxes are titled with its name) by Enter as soon
+    // as the X server shows it, until the program ends. A box still there once its Enter has gone
+    // by has lost the key: no new box comes.
+    QList<unsigned long> answered;
+    QStringList boxes;
     for (int box = 0; box < 5 && qrove.state() != QProcess::NotRunning; ++box) {
-        QProcess search;
-        search.start(
-            QStringLiteral("xdotool"),
-            {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
-             QStringLiteral("--pid"), pid, QStringLiteral("--name"), QStringLiteral(".")});
-        // A search that finds nothing waits: the program's end ends it.
-        while (!search.waitForFinished(200) && qrove.state() != QProcess::NotRunning) {
-        }
-        search.kill();
-        search.waitForFinished();
-        const QStringList windows =
-            QString::fromLocal8Bit(search.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-        if (windows.isEmpty() || qrove.state() == QProcess::NotRunning)
+        const unsigned long shown =
+            NewWindowShown(x, qrove, answered, 60000, QStringLiteral("Sorbela"));
+        if (shown == 0)
             break;
-        QProcess::execute(QStringLiteral("xdotool"),
-                          {QStringLiteral("windowfocus"), QStringLiteral("--sync"), windows.last(),
-                           QStringLiteral("key"), QStringLiteral("Return")});
-        qrove.waitForFinished(3000);
+        answered.append(shown);
+        boxes.append(QStringLiteral("%1 (keyboard %2 as it showed)")
+                         .arg(shown)
+                         .arg(x.KeyboardWindow() == shown ? QStringLiteral("there")
+                                                          : QStringLiteral("elsewhere")));
+        TypedAtPace(x, {QStringLiteral("Return")});
     }
-    const bool ended = qrove.state() == QProcess::NotRunning || qrove.waitForFinished(60000);
+    const bool ended =
+        QTest::qWaitFor([&qrove] { return qrove.state() == QProcess::NotRunning; }, 60000);
+    QStringList left;
+    for (const XServerInput::ShownWindow& shown : x.ShownBy(qrove.processId()))
+        left.append(QStringLiteral("%1 \"%2\"").arg(shown.id).arg(shown.title));
     if (!ended)
         qrove.kill();
     const QString said = QString::fromLocal8Bit(qrove.readAllStandardError());
-    ASSERT_TRUE(ended) << said.toStdString();
+    ASSERT_TRUE(ended) << "boxes answered: " << boxes.join(QStringLiteral(", ")).toStdString()
+                       << "; still on the screen: " << left.join(QStringLiteral(", ")).toStdString()
+                       << "; the keys go to " << x.KeyboardWindow() << "; " << said.toStdString();
     EXPECT_EQ(qrove.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(qrove.exitCode(), 1) << said.toStdString();
     EXPECT_TRUE(said.contains(QString::fromUtf8(GetParam().says).replace(u'@', home.path())))

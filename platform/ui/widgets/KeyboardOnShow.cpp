@@ -52,9 +52,10 @@ void KeyboardOnShow::giveNow(QWidget* window) {
     auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
                                    : nullptr;
     if (x11 == nullptr || !window->isVisible() || window->windowHandle() == nullptr ||
-        QApplication::activeWindow() == window || lastInput_ == 0)
+        QApplication::activeWindow() == window)
         return;
     xcb_connection_t* display = x11->connection();
+    // A program that has read no time yet (its first window, before any key) gives it as of now.
     xcb_set_input_focus(display, XCB_INPUT_FOCUS_PARENT, static_cast<xcb_window_t>(window->winId()),
                         static_cast<xcb_timestamp_t>(lastSeen_));
     xcb_flush(display);
@@ -66,12 +67,8 @@ bool KeyboardOnShow::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::KeyRelease:
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
-            if (event->spontaneous()) {
-                const unsigned long time = static_cast<QInputEvent*>(event)->timestamp();
-                if (time > lastInput_)
-                    lastInput_ = time;
-                seen(time);
-            }
+            if (event->spontaneous())
+                seen(static_cast<QInputEvent*>(event)->timestamp());
             break;
         case QEvent::Show:
             if (watched->isWidgetType()) {

@@ -37,12 +37,11 @@ private:
     // The window shown that has not had the keyboard yet.
     QPointer<QWidget> pending_;
 
-    // The display's time of the reader's latest key or click: none yet, no gift.
-    unsigned long lastInput_ = 0;
     // The display's latest time the program has read, as the toolkit reads it (the reader's
     // input, changes to the program's windows' properties): the keyboard is given as of then. An
     // earlier time would be refused once the program has moved the keyboard itself since the
     // reader's last key (to the window behind a box that has gone), and a later one would make
-    // the display refuse the toolkit's own next move.
+    // the display refuse the toolkit's own next move. None yet: as of now, as the toolkit gives
+    // it then.
     unsigned long lastSeen_ = 0;
 };
