@@ -178,7 +178,7 @@ TEST_F(ToolbarGuiTest, DemoToolbarButtonsAndShortcutKeys) {
     QToolBar& main = view.MainToolbar();
     EXPECT_TRUE(main.isVisible());
     EXPECT_EQ(main.iconSize(), QSize(57, 51));
-    ASSERT_NE(ToolbarButton(main, QStringLiteral("QUERY")), nullptr);
+    ASSERT_NE(ToolbarButton(main, QStringLiteral("CLOSE")), nullptr);
     EXPECT_EQ(ToolbarButton(main, QStringLiteral("FONT")), nullptr);
     ASSERT_NE(ToolbarButton(view.ToolsWindow().Toolbar(), QStringLiteral("FONT")), nullptr);
     EXPECT_NE(ToolbarButton(view.TipsToolbar(), QStringLiteral("HELP")), nullptr);

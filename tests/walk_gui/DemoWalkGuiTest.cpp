@@ -35,9 +35,11 @@ void Walk(const DemoRun& run, WalkLog& log, XServerInput& x) {
     ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/home.htm")));
     EXPECT_EQ(main.Pane().Title(), QStringLiteral("Catalogo dimostrativo"));
     EXPECT_TRUE(PageText(main).contains(QStringLiteral("Biblioteca dimostrativa")));
-    ASSERT_NE(ToolButton(main, "QUERY"), nullptr);
-    const QImage italianSearch = Face(*ToolButton(main, "QUERY"));
-    EXPECT_FALSE(italianSearch.isNull());
+    // The first page's search is on the page: no toolbar button that would do nothing there.
+    EXPECT_EQ(ToolButton(main, "QUERY"), nullptr);
+    ASSERT_NE(ToolButton(main, "HELP"), nullptr);
+    const QImage italianHelp = Face(*ToolButton(main, "HELP"));
+    EXPECT_FALSE(italianHelp.isNull());
     log.Shot(frame, "home");
 
     // The search page from the first page's link; the program fills its field lists.
@@ -627,9 +629,9 @@ void Walk(const DemoRun& run, WalkLog& log, XServerInput& x) {
     }));
     ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/home.htm")));
     EXPECT_EQ(program.Registry().User().LanguageCode, QStringLiteral("IT"));
-    // The menu's large buttons carry their captions: "Cerca" again.
-    ASSERT_NE(ToolButton(main, "QUERY"), nullptr);
-    EXPECT_EQ(Face(*ToolButton(main, "QUERY")), italianSearch);
+    // The menu's large buttons carry their captions: "Aiuto" again.
+    ASSERT_NE(ToolButton(main, "HELP"), nullptr);
+    EXPECT_EQ(Face(*ToolButton(main, "HELP")), italianHelp);
     log.Shot(frame, "idle-home");
 
     // Leaving: Quit asks for the exit password; a wrong one is refused with a message, the right
