@@ -2,8 +2,9 @@
 // X server's keys and mouse only, types as soon as a key of theirs has asked for a page, without
 // waiting for it: from a record shown beside its copies (their loan and request links in a frame
 // of their own) and from a list, Alt+Home and at once Tab to the first page's search box, a word
-// and Enter. Round after round the keys typed while the page comes reach it in order: the search
-// that runs is the word's, and finds its records.
+// and Enter; from the record, F1 and at once Esc. Round after round the keys typed while the page
+// comes reach it in order, the program's keys among them: the search that runs is the word's and
+// finds its records, and the help goes as it came, the record shown again.
 #include <gtest/gtest.h>
 
 #include "KeyboardLogon.h"
@@ -179,6 +180,10 @@ TEST(HomeTypingWalkGuiTest, KeysTypedAsTheFirstPageComesFromARecordWithCopiesRun
     } roads[] = {
         {"home-from-the-list", From::List, QStringList{QStringLiteral("Alt_L+Home")} + typed,
          false},
+        {"help-from-the-record-and-esc",
+         From::RecordWithCopies,
+         {QStringLiteral("F1"), QStringLiteral("Escape")},
+         true},
         {"home-from-the-record", From::RecordWithCopies,
          QStringList{QStringLiteral("Alt_L+Home")} + typed, false},
     };
