@@ -7,6 +7,7 @@
 // and the program goes on taking the reader's clicks.
 #include <gtest/gtest.h>
 
+#include <QDrag>
 #include <QHostAddress>
 #include <QProcess>
 #include <QTcpServer>
@@ -196,7 +197,7 @@ void DropWalk(bool pageWindows) {
         GTEST_SKIP() << "no X server to drag through";
     DemoRun run;
     ASSERT_TRUE(run.ready);
-    if (pageWindows)
+    if (pageWindows) {
         ASSERT_TRUE(RegistryEdited(run, [](QJsonObject& root) {
             QJsonArray profiles = root.value(QStringLiteral("Profiles")).toArray();
             for (auto&& entry : profiles) {
@@ -207,6 +208,7 @@ void DropWalk(bool pageWindows) {
             }
             root.insert(QStringLiteral("Profiles"), profiles);
         }));
+    }
     DropSite site;
     ASSERT_TRUE(site.Listen());
     QTemporaryDir scratch;
@@ -320,9 +322,23 @@ void DropWalk(bool pageWindows) {
                                                 : QStringLiteral(".record a[href]"),
                 inPane));
             const QPoint from = main.Pane().mapToGlobal(inPane);
+            // A drag that outlives the hand holds the walk inside its loop: the reader's Esc, a
+            // while later, ends it.
+            bool stuck = false;
+            QTimer watchdog;
+            watchdog.setSingleShot(true);
+            QObject::connect(&watchdog, &QTimer::timeout, [&] {
+                if (main.Pane().findChild<QDrag*>(QString(), Qt::FindDirectChildrenOnly) !=
+                    nullptr) {
+                    stuck = true;
+                    x.Key("Escape");
+                }
+            });
+            watchdog.start(10000);
             DropHand hand(x, each.flick ? DropPath(from, to, 2, 0) : DropPath(from, to, 10, 80));
             ASSERT_TRUE(Until([&] { return hand.Done() && watch.releases > 0; }, 30000))
                 << "the button's release never reached the program";
+            EXPECT_FALSE(stuck) << "the drag went on after the button was let go, taking the keys";
         }
         // The program takes the reader's keys after the drop: a Tab moves the keyboard on. What
         // the drop started has begun by then, or begins in the moment after.
