@@ -282,6 +282,19 @@ void DropWalk(bool pageWindows) {
         }();
         const int sitesBefore = site.Requests();
         DropWatch watch(main);
+        // A drag that outlives the hand holds the walk inside its loop, from which only a timer
+        // gets out: the reader's Esc, a while later, ends it.
+        bool stuck = false;
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        QObject::connect(&watchdog, &QTimer::timeout, [&] {
+            if (main.Pane().findChild<QDrag*>(QString(), Qt::FindDirectChildrenOnly) != nullptr) {
+                stuck = true;
+                x.Key("Escape");
+            }
+        });
+        if (each.from != DropFrom::OtherProgram)
+            watchdog.start(4000);
         QProcess source;
         if (each.from == DropFrom::OtherProgram) {
             QString address = QLatin1String(each.address);
@@ -322,23 +335,9 @@ void DropWalk(bool pageWindows) {
                                                 : QStringLiteral(".record a[href]"),
                 inPane));
             const QPoint from = main.Pane().mapToGlobal(inPane);
-            // A drag that outlives the hand holds the walk inside its loop: the reader's Esc, a
-            // while later, ends it.
-            bool stuck = false;
-            QTimer watchdog;
-            watchdog.setSingleShot(true);
-            QObject::connect(&watchdog, &QTimer::timeout, [&] {
-                if (main.Pane().findChild<QDrag*>(QString(), Qt::FindDirectChildrenOnly) !=
-                    nullptr) {
-                    stuck = true;
-                    x.Key("Escape");
-                }
-            });
-            watchdog.start(10000);
             DropHand hand(x, each.flick ? DropPath(from, to, 2, 0) : DropPath(from, to, 10, 80));
             ASSERT_TRUE(Until([&] { return hand.Done() && watch.releases > 0; }, 30000))
                 << "the button's release never reached the program";
-            EXPECT_FALSE(stuck) << "the drag went on after the button was let go, taking the keys";
         }
         // The program takes the reader's keys after the drop: a Tab moves the keyboard on. What
         // the drop started has begun by then, or begins in the moment after.
@@ -352,6 +351,8 @@ void DropWalk(bool pageWindows) {
         (void)Until([&] { return watch.loads > 0 || DropPageWindows() > 0 || !boxes.isEmpty(); },
                     2000);
         (void)PageValue(main, QStringLiteral("document.readyState"));
+        (void)Until([&] { return !watchdog.isActive(); });
+        EXPECT_FALSE(stuck) << "the drag went on after the button was let go, taking the keys";
         log.Shot(frame, each.name);
         EXPECT_EQ(watch.loads, 0) << "a page loaded; the main pane shows "
                                   << main.Pane().url().toString().toStdString();
