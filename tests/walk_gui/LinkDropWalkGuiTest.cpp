@@ -339,6 +339,9 @@ void DropWalk(bool pageWindows) {
             ASSERT_TRUE(Until([&] { return hand.Done() && watch.releases > 0; }, 30000))
                 << "the button's release never reached the program";
         }
+        // No drag outlives the hand; then the program takes the reader's keys.
+        (void)Until([&] { return !watchdog.isActive(); });
+        EXPECT_FALSE(stuck) << "the drag went on after the button was let go, taking the keys";
         // The program takes the reader's keys after the drop: a Tab moves the keyboard on. What
         // the drop started has begun by then, or begins in the moment after.
         // (After another program's drag its window has the keyboard.)
@@ -351,8 +354,6 @@ void DropWalk(bool pageWindows) {
         (void)Until([&] { return watch.loads > 0 || DropPageWindows() > 0 || !boxes.isEmpty(); },
                     2000);
         (void)PageValue(main, QStringLiteral("document.readyState"));
-        (void)Until([&] { return !watchdog.isActive(); });
-        EXPECT_FALSE(stuck) << "the drag went on after the button was let go, taking the keys";
         log.Shot(frame, each.name);
         EXPECT_EQ(watch.loads, 0) << "a page loaded; the main pane shows "
                                   << main.Pane().url().toString().toStdString();
