@@ -50,6 +50,10 @@ struct qlcGlobals final {
 
     QPointer<QObject> Frame;         // the application frame (MDIFrm)
     QPointer<QObject> FocusControl;  // the control that last got the focus through FocusSet
+    // Gives the keyboard to what the frame shows (its page, else the control that had it last)
+    // when the frame is enabled again and FocusControl cannot take it; set by the main window
+    // while it lives, none in tests without one.
+    std::function<void()> FocusFrame;
 
     KxRegSvr::Registry* Registry = nullptr;  // the session; not owned
     KxRtxOle::IniStore* Settings = nullptr;  // the INI store with the temp folder; not owned

@@ -1,9 +1,21 @@
 #include "client/startup/qlcModuleFocus.h"
 
 #include <QMetaObject>
+#include <QVariant>
 
 #include "client/startup/qlcGlobals.h"
 #include "client/startup/qlcModuleHook.h"
+
+namespace {
+
+// Whether `control` can hold the keyboard: a control that shows and takes input. The list's rows
+// hidden under a page view cannot.
+bool TakesFocus(const QObject* control) {
+    return control != nullptr && control->property("visible").toBool() &&
+           control->property("enabled").toBool();
+}
+
+}  // namespace
 
 namespace qlcModule {
 
@@ -18,7 +30,14 @@ qint16 FrameEnable(qlcGlobals& globals, bool enabled) {
     if (globals.Frame)
         globals.Frame->setProperty("enabled", enabled);
     if (enabled) {
-        FocusSet(globals, globals.FocusControl.data());
+        QObject* control = globals.FocusControl.data();
+        FocusSet(globals, control);
+        // Disabled, the frame lost its keyboard: with no control to take it back, what the
+        // reader types next would reach no control of the frame and be lost (the page that the
+        // command brought, say, which the reader is already typing into). What the frame shows
+        // takes it; the control stays remembered.
+        if (!TakesFocus(control) && globals.FocusFrame)
+            globals.FocusFrame();
         HookFlagsSet(globals, 0);
     } else {
         HookFlagsSet(globals, 3);

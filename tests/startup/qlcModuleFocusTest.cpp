@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QObject>
+#include <memory>
 
 #include "client/startup/qlcGlobals.h"
 #include "client/startup/qlcModuleFocus.h"
@@ -52,6 +53,60 @@ TEST(qlcModuleFocusTest, FrameEnableRoundTripClearsTheHookFlags) {
         EXPECT_FALSE(globals.HookBusy);
         EXPECT_FALSE(globals.HookPassAll);
         EXPECT_EQ(control.focusCalls, 2);
+    }
+}
+
+// Stands in for a widget that shows or not, takes input or not.
+class ShownTarget final : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool visible MEMBER visible)
+    Q_PROPERTY(bool enabled MEMBER enabled)
+public:
+    bool visible = true;
+    bool enabled = true;
+    int focusCalls = 0;
+public Q_SLOTS:
+    void setFocus() { ++focusCalls; }
+};
+
+// The frame enabled again gives the keyboard back to the control it remembers; when that control
+// cannot hold it (hidden under another view, disabled, gone, never one), what the frame shows
+// takes it, and the control stays remembered.
+TEST(qlcModuleFocusTest, FrameEnableGivesTheKeyboardToTheFrameWhenTheControlCannotTakeIt) {
+    const struct {
+        const char* name;
+        bool control;
+        bool visible;
+        bool enabled;
+        bool gone;
+        int frameFocus;
+    } cases[] = {
+        {"shown", true, true, true, false, 0},     {"hidden", true, false, true, false, 1},
+        {"disabled", true, true, false, false, 1}, {"gone", true, true, true, true, 1},
+        {"none", false, true, true, false, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        qlcGlobals globals;
+        QObject frame;
+        globals.Frame = &frame;
+        int frameFocus = 0;
+        globals.FocusFrame = [&frameFocus] { ++frameFocus; };
+        auto control = std::make_unique<ShownTarget>();
+        control->visible = c.visible;
+        control->enabled = c.enabled;
+        if (c.control)
+            qlcModule::FocusSet(globals, control.get());
+        if (c.gone)
+            control.reset();
+        EXPECT_EQ(qlcModule::FrameEnable(globals, false), 0);
+        EXPECT_EQ(frameFocus, 0);
+        EXPECT_EQ(qlcModule::FrameEnable(globals, true), 0);
+        EXPECT_EQ(frameFocus, c.frameFocus);
+        if (control != nullptr) {
+            EXPECT_EQ(control->focusCalls, c.control ? 2 : 0);
+            EXPECT_EQ(globals.FocusControl.data(), c.control ? control.get() : nullptr);
+        }
     }
 }
 

@@ -176,10 +176,28 @@ inline std::string KeyboardAt(MainFrmView& main) {
            " on " + PageFocus(main).toStdString();
 }
 
+// Presses the keys `keys` names on the X server's keyboard: one X key name ("Return", "c"), or
+// names joined by "+" ("Alt_L+Home"), the first held while the next are pressed; false when the
+// keyboard lacks one of them.
+inline bool PressNamed(XServerInput& x, const QString& keys) {
+    const QStringList held = keys.split(u'+');
+    switch (held.size()) {
+        case 1:
+            return x.Key(qPrintable(keys));
+        case 2:
+            return x.KeyWith(qPrintable(held[0]), qPrintable(held[1]));
+        case 3:
+            return x.Chord({qPrintable(held[0]), qPrintable(held[1]), qPrintable(held[2])});
+        default:
+            return false;
+    }
+}
+
 // The reader's hands on the X server's keyboard: once `ready` holds (each look a tick of a
 // timer of their own, so that they go on while the program waits in a loop of its own, a box's
 // or a page's), `before` is called and the keys are pressed at a quick reader's pace, ten a
-// second, whatever the program does meanwhile. Keys are X key names ("Return", "Tab", "c").
+// second, whatever the program does meanwhile. Keys are as PressNamed reads them ("Return", "c",
+// "Alt_L+Home").
 class ReaderHands final {
 public:
     ReaderHands(XServerInput& x, QStringList keys, std::function<bool()> ready = {},
@@ -208,7 +226,7 @@ private:
             timer_.stop();
             return;
         }
-        failed_ = !x_.Key(qPrintable(keys_.at(next_++))) || failed_;
+        failed_ = !PressNamed(x_, keys_.at(next_++)) || failed_;
     }
 
     XServerInput& x_;

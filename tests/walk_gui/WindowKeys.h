@@ -119,14 +119,7 @@ private:
         Tick();
     }
     void Press(const QString& keys) {
-        const QStringList held = keys.split(u'+');
-        bool pressed = false;
-        if (held.size() == 1) {
-            pressed = x_.Key(qPrintable(keys));
-        } else if (held.size() == 2) {
-            pressed = x_.KeyWith(qPrintable(held[0]), qPrintable(held[1]));
-        }
-        if (!pressed) {
+        if (!PressNamed(x_, keys)) {
             ADD_FAILURE() << "the X server's keyboard has no key " << keys.toStdString();
             failed_ = true;
         }

@@ -226,6 +226,12 @@ MainFrmView::MainFrmView(qlcGlobals& globals, const MainFrmViewParts::Factory& p
         helpViewer_->Navigate(QUrl::fromLocalFile(page));
         return false;
     });
+    // The frame enabled again after a command gives the keyboard back here when the control it
+    // remembers cannot take it (a window gone since leaves it nowhere).
+    globals_.FocusFrame = [window = QPointer<MainFrmView>(this)] {
+        if (window != nullptr)
+            window->FocusWindow();
+    };
 }
 
 void MainFrmView::ConnectCompletion(WebEnginePane& pane, const QString& code,

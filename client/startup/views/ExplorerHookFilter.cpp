@@ -13,6 +13,7 @@
 #include "client/startup/qlcGlobals.h"
 #include "common/DvRtxExtra.h"
 #include "platform/rtx/Err.h"
+#include "platform/ui/widgets/HeldInput.h"
 
 ExplorerHookFilter::ExplorerHookFilter(qlcGlobals& globals, QWidget* mainWindow,
                                        bool freeRightButton, QObject* parent)
@@ -115,7 +116,9 @@ bool ExplorerHookFilter::FilterKey(QWidget* receiver, QEvent* event) {
         event->accept();
         return true;
     }
-    if (!event->spontaneous())
+    // The reader's key that a pane kept while its page came, handed on now, is the reader's.
+    if (!event->spontaneous() && (event->type() == QEvent::ShortcutOverride ||
+                                  !HeldInput::Take(*static_cast<const QKeyEvent*>(event))))
         return false;
     // A key handed on to a parent is the same event at another widget. At the widget it was
     // copied at it is a new key that Qt made at the same address with the same time stamp (two

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/ui/widgets/HeldInput.h"
+
 namespace {
 
 // A page that never ends its load holds no one's input for long.
@@ -201,6 +203,9 @@ void PaneInputHold::postKept() {
         }
         if (target == nullptr)
             continue;
+        // Still the reader's: a key that is a command of the program's works as it came.
+        if (type == QEvent::KeyPress || type == QEvent::KeyRelease)
+            HeldInput::Mark(static_cast<const QKeyEvent&>(*event));
         posted_.emplace(event.get(), false);
         QCoreApplication::postEvent(target, event.release());
     }

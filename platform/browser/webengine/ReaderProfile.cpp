@@ -3,6 +3,7 @@
 #include <QWebEngineCookieStore>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineSettings>
 
 #include "platform/browser/webengine/DvqScheme.h"
 
@@ -16,6 +17,9 @@ QWebEngineProfile* ReaderProfile::Current() {
         // No storage name: off the record, nothing of it written to disk.
         current_ = new QWebEngineProfile();
         DvqScheme::Install(current_);
+        // A link or an address let go on a page takes no pane anywhere, nor opens a window of
+        // its own: only the reader's click on a link follows it, through the program's checks.
+        current_->settings()->setAttribute(QWebEngineSettings::NavigateOnDropEnabled, false);
         pages_.insert(current_, 0);
     }
     return current_;

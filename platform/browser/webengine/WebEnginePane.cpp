@@ -32,6 +32,7 @@
 #include "platform/browser/ScriptChannel.h"
 #include "platform/browser/webengine/DvqScheme.h"
 #include "platform/browser/webengine/PaneDesktopGuard.h"
+#include "platform/browser/webengine/PaneDragGuard.h"
 #include "platform/browser/webengine/PaneFailurePage.h"
 #include "platform/browser/webengine/PaneFocusKeeper.h"
 #include "platform/browser/webengine/PaneInputHold.h"
@@ -507,6 +508,7 @@ WebEnginePane::WebEnginePane(QWidget* parent) : QWebEngineView(parent) {
         new PaneDesktopGuard(*this, [this] { return trusted_ && trusted_(url()); });
     connect(this, &QWebEngineView::urlChanged, desktopGuard, &PaneDesktopGuard::PageChanged);
     new PaneFocusKeeper(*this);
+    new PaneDragGuard(*this);
     failurePage_ = new PaneFailurePage(*this);
     // Enter on a command link: the keys typed next are meant for the page the link brings, which
     // comes once the program has taken the link and run its command.

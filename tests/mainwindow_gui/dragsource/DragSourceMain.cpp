@@ -6,6 +6,8 @@
 // clipboard and the selection, writes "copied" and holds them until its input closes;
 // qr_dragsource --copy KIND FILE copies another make of clipboard (FileCopy below names them).
 // qr_dragsource --text FILE drags the file's path as text alone.
+// qr_dragsource --url ADDRESS drags the address as a browser drags a link: the address, and it as
+// text.
 #include <unistd.h>
 #include <QApplication>
 #include <QClipboard>
@@ -24,7 +26,8 @@ namespace {
 
 class Source final : public QWidget {
 public:
-    Source(QString file, bool textOnly) : file_(std::move(file)), textOnly_(textOnly) {
+    enum class Kind { File, Text, Link };
+    Source(QString file, Kind kind) : file_(std::move(file)), kind_(kind) {
         setWindowTitle(QStringLiteral("qr-drag-source"));
     }
 
@@ -33,8 +36,10 @@ protected:
         if (event->button() != Qt::LeftButton)
             return;
         auto* data = new QMimeData;
-        if (!textOnly_)
+        if (kind_ == Kind::File)
             data->setUrls({QUrl::fromLocalFile(file_)});
+        else if (kind_ == Kind::Link)
+            data->setUrls({QUrl(file_)});
         data->setText(file_);
         auto* drag = new QDrag(this);
         drag->setMimeData(data);
@@ -45,7 +50,7 @@ protected:
 
 private:
     QString file_;
-    bool textOnly_;
+    Kind kind_;
 };
 
 // A copy that names `file`, of the make `kind`: "files", a file manager's (its address, its path
@@ -102,8 +107,11 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
         return app.exec();
     }
-    const bool textOnly = argc == 3 && QByteArray(argv[1]) == "--text";
-    Source source(QString::fromLocal8Bit(argv[argc - 1]), textOnly);
+    const QByteArray option = argc == 3 ? QByteArray(argv[1]) : QByteArray();
+    const Source::Kind kind = option == "--text"  ? Source::Kind::Text
+                              : option == "--url" ? Source::Kind::Link
+                                                  : Source::Kind::File;
+    Source source(QString::fromLocal8Bit(argv[argc - 1]), kind);
     source.setGeometry(20, 20, 160, 120);
     source.show();
     // Ready once the window is on the screen, where a pointer can press on it.
