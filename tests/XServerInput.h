@@ -7,7 +7,9 @@
 
 #include <dlfcn.h>
 #include <QGuiApplication>
+#include <QList>
 #include <QPoint>
+#include <QRect>
 #include <QString>
 #include <initializer_list>
 #include <vector>
@@ -45,10 +47,19 @@ public:
             reinterpret_cast<int (*)(void*, unsigned long*, int*)>(dlsym(x11_, "XGetInputFocus"));
         attributes_ = reinterpret_cast<int (*)(void*, unsigned long, WindowState*)>(
             dlsym(x11_, "XGetWindowAttributes"));
+        root_ = reinterpret_cast<unsigned long (*)(void*)>(dlsym(x11_, "XDefaultRootWindow"));
+        tree_ = reinterpret_cast<int (*)(void*, unsigned long, unsigned long*, unsigned long*,
+                                         unsigned long**, unsigned*)>(dlsym(x11_, "XQueryTree"));
+        property_ = reinterpret_cast<int (*)(void*, unsigned long, unsigned long, long, long, int,
+                                             unsigned long, unsigned long*, int*, unsigned long*,
+                                             unsigned long*, unsigned char**)>(
+            dlsym(x11_, "XGetWindowProperty"));
+        free_ = reinterpret_cast<int (*)(void*)>(dlsym(x11_, "XFree"));
         if (open != nullptr && flush_ != nullptr && close_ != nullptr && keysym_ != nullptr &&
             keycode_ != nullptr && motion_ != nullptr && button_ != nullptr && key_ != nullptr &&
             atom_ != nullptr && send_ != nullptr && keyboard_ != nullptr && repeatOff_ != nullptr &&
-            repeatOn_ != nullptr && focus_ != nullptr && attributes_ != nullptr)
+            repeatOn_ != nullptr && focus_ != nullptr && attributes_ != nullptr &&
+            root_ != nullptr && tree_ != nullptr && property_ != nullptr && free_ != nullptr)
             display_ = open(nullptr);
         // A key is pressed once: a loaded machine that keeps the server from the release past
         // the repeat delay would otherwise have it repeat. Back on when the test is done.
@@ -212,6 +223,38 @@ public:
                state.mapState == 2;  // IsViewable
     }
 
+    // A window of another program as the server shows it.
+    struct Shown {
+        unsigned long id = 0;
+        QString title;
+        QRect rect;          // on the screen
+        bool popup = false;  // a menu or a tip, over every window
+    };
+    // The windows of the program whose process is `pid` that are on the screen now, the lowest
+    // first: with no window manager they are the screen's own children, in the order they stand.
+    QList<Shown> ShownWindowsOf(qint64 pid) {
+        QList<Shown> shown;
+        unsigned long rootOut = 0;
+        unsigned long parent = 0;
+        unsigned long* children = nullptr;
+        unsigned count = 0;
+        if (tree_(display_, root_(display_), &rootOut, &parent, &children, &count) == 0)
+            return shown;
+        const unsigned long pidAtom = atom_(display_, "_NET_WM_PID", 0);
+        for (unsigned i = 0; i < count; ++i) {
+            WindowState state{};
+            if (attributes_(display_, children[i], &state) == 0 || state.mapState != 2 ||
+                Cardinal(children[i], pidAtom) != pid)
+                continue;
+            shown.append({children[i], Title(children[i]),
+                          QRect(state.x, state.y, state.width, state.height),
+                          state.overrideRedirect != 0});
+        }
+        if (children != nullptr)
+            free_(children);
+        return shown;
+    }
+
     // Asks the window `window` (its X id) to close, as a window manager does when the reader
     // clicks its close box: the delete message of the window protocols, through the server.
     bool Close(unsigned long window) {
@@ -246,6 +289,44 @@ public:
     }
 
 private:
+    // The first number of the property `name` of `window`; -1 when it has none.
+    qint64 Cardinal(unsigned long window, unsigned long name) {
+        unsigned long type = 0;
+        int format = 0;
+        unsigned long items = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        qint64 value = -1;
+        if (property_(display_, window, name, 0, 1, 0, 0 /* any type */, &type, &format, &items,
+                      &after, &data) == 0 &&
+            data != nullptr && format == 32 && items == 1)
+            value = static_cast<qint64>(*reinterpret_cast<unsigned long*>(data));
+        if (data != nullptr)
+            free_(data);
+        return value;
+    }
+    // The window's title, as the toolkit writes it (UTF-8), else its plain name.
+    QString Title(unsigned long window) {
+        for (const char* name : {"_NET_WM_NAME", "WM_NAME"}) {
+            unsigned long type = 0;
+            int format = 0;
+            unsigned long items = 0;
+            unsigned long after = 0;
+            unsigned char* data = nullptr;
+            QString title;
+            if (property_(display_, window, atom_(display_, name, 0), 0, 1024, 0, 0, &type, &format,
+                          &items, &after, &data) == 0 &&
+                data != nullptr && format == 8)
+                title = QString::fromUtf8(reinterpret_cast<const char*>(data),
+                                          static_cast<qsizetype>(items));
+            if (data != nullptr)
+                free_(data);
+            if (!title.isEmpty())
+                return title;
+        }
+        return {};
+    }
+
     // A window's attributes as the X library lays them out.
     struct WindowState {
         int x, y, width, height, borderWidth, depth;
@@ -288,5 +369,12 @@ private:
     int (*repeatOn_)(void*) = nullptr;
     int (*focus_)(void*, unsigned long*, int*) = nullptr;
     int (*attributes_)(void*, unsigned long, WindowState*) = nullptr;
+    unsigned long (*root_)(void*) = nullptr;
+    int (*tree_)(void*, unsigned long, unsigned long*, unsigned long*, unsigned long**,
+                 unsigned*) = nullptr;
+    int (*property_)(void*, unsigned long, unsigned long, long, long, int, unsigned long,
+                     unsigned long*, int*, unsigned long*, unsigned long*,
+                     unsigned char**) = nullptr;
+    int (*free_)(void*) = nullptr;
     bool repeatWasOn_ = false;
 };

@@ -30,6 +30,11 @@ void KeyboardOnShow::Install() {
     (void)Instance();
 }
 
+void KeyboardOnShow::InstallFromStart() {
+    if (KeyboardOnShow* filter = Instance())
+        filter->fromStart_ = true;
+}
+
 void KeyboardOnShow::TakeNow(QWidget& window) {
     if (KeyboardOnShow* filter = Instance())
         filter->give(window);
@@ -52,11 +57,15 @@ void KeyboardOnShow::giveNow(QWidget* window) {
     auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
                                    : nullptr;
     if (x11 == nullptr || !window->isVisible() || window->windowHandle() == nullptr ||
-        QApplication::activeWindow() == window || lastInput_ == 0)
+        QApplication::activeWindow() == window || (lastInput_ == 0 && !fromStart_))
         return;
+    // Before the program has read any time from the display (its first window, at its start),
+    // the display's own time: the toolkit reads a later one with the next change to a window of
+    // the program, before it moves the keyboard itself.
     xcb_connection_t* display = x11->connection();
     xcb_set_input_focus(display, XCB_INPUT_FOCUS_PARENT, static_cast<xcb_window_t>(window->winId()),
-                        static_cast<xcb_timestamp_t>(lastSeen_));
+                        lastSeen_ != 0 ? static_cast<xcb_timestamp_t>(lastSeen_)
+                                       : static_cast<xcb_timestamp_t>(XCB_CURRENT_TIME));
     xcb_flush(display);
 }
 
@@ -76,8 +85,11 @@ bool KeyboardOnShow::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::Show:
             if (watched->isWidgetType()) {
                 auto* widget = static_cast<QWidget*>(watched);
-                if (widget->isWindow() && widget->isModal())
+                if (widget->isWindow() && widget->isModal()) {
+                    modal_ = widget;
+                    modalSince_ = 0;
                     give(*widget);
+                }
             }
             break;
         case QEvent::FocusIn:
@@ -100,20 +112,53 @@ void KeyboardOnShow::seen(unsigned long time) {
         lastSeen_ = static_cast<quint32>(time);
 }
 
+void KeyboardOnShow::toModal(xcb_key_press_event_t& key) const {
+    // The display maps a modal window a moment before the keyboard can be given to it (the
+    // toolkit waits for the display's answer in between), and sends what the reader types as
+    // soon as they see it to the window behind, which the modal window blocks and the toolkit
+    // would drop: such a key goes to the modal window, in its turn. Keys typed before it came
+    // stay where they went.
+    QWidget* modal = modal_;
+    if (modal == nullptr || modalSince_ == 0 || !modal->isVisible() ||
+        QApplication::activeModalWidget() != modal || modal->internalWinId() == 0 ||
+        static_cast<qint32>(static_cast<quint32>(key.time) - static_cast<quint32>(modalSince_)) < 0)
+        return;
+    QWidget* target = QWidget::find(static_cast<WId>(key.event));
+    target = target != nullptr ? target->window() : nullptr;
+    if (target == nullptr || target == modal || modal->isAncestorOf(target))
+        return;
+    // Blocked: every other window by an application-modal one, the windows it stands over by
+    // one modal to its window.
+    bool blocked = modal->windowModality() == Qt::ApplicationModal;
+    for (QWidget* under = modal->parentWidget(); under != nullptr && !blocked;
+         under = under->parentWidget())
+        blocked = under->window() == target;
+    if (!blocked)
+        return;
+    key.event = static_cast<xcb_window_t>(modal->internalWinId());
+    key.child = XCB_NONE;
+}
+
 bool KeyboardOnShow::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
     if (eventType != "xcb_generic_event_t" || message == nullptr)
         return false;
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
     switch (event->response_type & 0x7F) {
         case XCB_KEY_PRESS:
-        case XCB_KEY_RELEASE:
-            seen(static_cast<const xcb_key_press_event_t*>(message)->time);
+        case XCB_KEY_RELEASE: {
+            auto* key = static_cast<xcb_key_press_event_t*>(message);
+            seen(key->time);
+            toModal(*key);
             break;
+        }
         case XCB_PROPERTY_NOTIFY: {
             // The toolkit reads the time of a change to its own windows only.
             const auto* changed = static_cast<const xcb_property_notify_event_t*>(message);
             if (QWidget::find(static_cast<WId>(changed->window)) != nullptr)
                 seen(changed->time);
+            // The modal window's first change, made as it was put on the screen.
+            if (modal_ != nullptr && modalSince_ == 0 && changed->window == modal_->internalWinId())
+                modalSince_ = changed->time == 0 ? 1 : changed->time;
             break;
         }
         case XCB_GE_GENERIC: {

@@ -5,6 +5,7 @@
 #include <QPointer>
 
 class QWidget;
+struct xcb_key_press_event_t;
 
 // On a display with no window manager a window has the keyboard only once the program gives it,
 // and the toolkit gives it to a box that shows (or a window that asks for it) only when it hears
@@ -18,8 +19,13 @@ class KeyboardOnShow final : public QObject, public QAbstractNativeEventFilter {
     Q_OBJECT
 
 public:
-    // Watches the application's windows from now on; once however often it is called.
+    // Watches the application's windows from now on; once however often it is called. A
+    // window takes the keyboard so once the reader has typed or clicked in the program.
     static void Install();
+    // The same for a program that the reader starts from another program's window, which keeps
+    // the keyboard until this one takes it: its windows take it as they show from the first,
+    // before the reader's first key to it.
+    static void InstallFromStart();
     // `window`, shown just now, takes the keyboard as soon as it is on the screen.
     static void TakeNow(QWidget& window);
 
@@ -33,12 +39,20 @@ private:
     void give(QWidget& window);
     void giveNow(QWidget* window);
     void seen(unsigned long time);
+    // A key typed as the modal window showed, sent to a window it blocks, goes to it instead.
+    void toModal(xcb_key_press_event_t& key) const;
 
     // The window shown that has not had the keyboard yet.
     QPointer<QWidget> pending_;
+    // The modal window shown last, and the display's time of its first change read since it
+    // showed (0 while none).
+    QPointer<QWidget> modal_;
+    unsigned long modalSince_ = 0;
 
-    // The display's time of the reader's latest key or click: none yet, no gift.
+    // The display's time of the reader's latest key or click: none yet, no gift, unless the
+    // gifts begin at the start.
     unsigned long lastInput_ = 0;
+    bool fromStart_ = false;
     // The display's latest time the program has read, as the toolkit reads it (the reader's
     // input, changes to the program's windows' properties): the keyboard is given as of then. An
     // earlier time would be refused once the program has moved the keyboard itself since the
