@@ -253,6 +253,14 @@ TEST(AutoListWalkGuiTest, EveryWindowTakesTheKeysAsItShows) {
     // QR_AUTOLIST_PROGRAM walks another build's program beside this one's.
     editor.start(qEnvironmentVariable("QR_AUTOLIST_PROGRAM", QStringLiteral(QR_AUTOLIST_PATH)), {});
     ASSERT_TRUE(editor.waitForStarted(10000));
+    // What the program said, when the walk failed.
+    struct Told {
+        QProcess& editor;
+        ~Told() {
+            if (::testing::Test::HasFailure())
+                std::printf("The editor said:\n%s\n", editor.readAll().constData());
+        }
+    } told{editor};
     const QString pictures = qEnvironmentVariable(
         "QR_WALK_DIR", QStringLiteral(QR_DEMO_RUN_DIR "/autolist-walk/%1").arg(editor.processId()));
     ProgramWalk walk(x, editor.processId(), pictures);
@@ -398,14 +406,20 @@ TEST(AutoListWalkGuiTest, EveryWindowTakesTheKeysAsItShows) {
     saved.close();
 
     // Orologio moved up, unsaved; the window asked to close (as a window manager's close box
-    // would): the question, Enter (No) keeps it; asked again, the question answered Sì by Tab
+    // would): the question, Esc (No) keeps it; asked again, the question answered Sì by Tab
     // and Space, and the program ends with nothing more written.
     click(places.Button("MOVEUP"));
     QTest::qWait(300);
     ASSERT_TRUE(x.Close(main->id));
     ASSERT_TRUE(shown = walk.New("close-question", IsBox));
-    ASSERT_TRUE(walk.Keys(*shown, "close-question", {QStringLiteral("Return")}));
+    ASSERT_TRUE(walk.Keys(*shown, "close-question", {QStringLiteral("Escape")}));
     ASSERT_TRUE(walk.Back("main-after-close-question", main->id));
+    // The window's close box again once the window has the keyboard back, after a reader's
+    // pause: a second close asked while the first is still being answered closes the window
+    // without a question (the toolkit takes it as the first's), which only a window manager's
+    // close box can ask.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return x.KeyboardWindow() == main->id; }, 10000));
+    QTest::qWait(500);
     ASSERT_TRUE(x.Close(main->id));
     ASSERT_TRUE(shown = walk.New("close-question-yes", IsBox));
     ASSERT_TRUE(walk.Keys(*shown, "close-question-yes",

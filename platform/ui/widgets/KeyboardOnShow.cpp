@@ -112,31 +112,55 @@ void KeyboardOnShow::seen(unsigned long time) {
         lastSeen_ = static_cast<quint32>(time);
 }
 
-void KeyboardOnShow::toModal(xcb_key_press_event_t& key) const {
-    // The display maps a modal window a moment before the keyboard can be given to it (the
-    // toolkit waits for the display's answer in between), and sends what the reader types as
-    // soon as they see it to the window behind, which the modal window blocks and the toolkit
-    // would drop: such a key goes to the modal window, in its turn. Keys typed before it came
-    // stay where they went.
+bool KeyboardOnShow::toModal(const xcb_key_press_event_t& key, bool sent) {
+    // The display puts a modal window on the screen a moment before the program can give it the
+    // keyboard (the toolkit waits for the display's answer in between, long on a loaded
+    // machine), and sends what the reader types as soon as they see it to the window behind,
+    // which the modal window blocks and the toolkit drops. Such a key goes to the modal window
+    // through the display, after the keyboard, and so do the keys after it until it is back,
+    // so that they keep their order. Keys typed before the window came stay where they went.
+    if (sent) {
+        if (resent_ > 0)
+            --resent_;
+        return false;
+    }
     QWidget* modal = modal_;
-    if (modal == nullptr || modalSince_ == 0 || !modal->isVisible() ||
-        QApplication::activeModalWidget() != modal || modal->internalWinId() == 0 ||
-        static_cast<qint32>(static_cast<quint32>(key.time) - static_cast<quint32>(modalSince_)) < 0)
-        return;
-    QWidget* target = QWidget::find(static_cast<WId>(key.event));
-    target = target != nullptr ? target->window() : nullptr;
-    if (target == nullptr || target == modal || modal->isAncestorOf(target))
-        return;
-    // Blocked: every other window by an application-modal one, the windows it stands over by
-    // one modal to its window.
-    bool blocked = modal->windowModality() == Qt::ApplicationModal;
-    for (QWidget* under = modal->parentWidget(); under != nullptr && !blocked;
-         under = under->parentWidget())
-        blocked = under->window() == target;
-    if (!blocked)
-        return;
-    key.event = static_cast<xcb_window_t>(modal->internalWinId());
-    key.child = XCB_NONE;
+    if (modal == nullptr || !modal->isVisible() || QApplication::activeModalWidget() != modal ||
+        modal->internalWinId() == 0) {
+        resent_ = 0;
+        return false;
+    }
+    if (resent_ == 0) {
+        if (modalSince_ == 0 || static_cast<qint32>(static_cast<quint32>(key.time) -
+                                                    static_cast<quint32>(modalSince_)) < 0)
+            return false;
+        QWidget* target = QWidget::find(static_cast<WId>(key.event));
+        target = target != nullptr ? target->window() : nullptr;
+        if (target == nullptr || target == modal || modal->isAncestorOf(target))
+            return false;
+        // Blocked: every other window by an application-modal window, the windows it stands
+        // over by one modal to its window.
+        bool blocked = modal->windowModality() == Qt::ApplicationModal;
+        for (QWidget* under = modal->parentWidget(); under != nullptr && !blocked;
+             under = under->parentWidget())
+            blocked = under->window() == target;
+        if (!blocked)
+            return false;
+    }
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (x11 == nullptr)
+        return false;
+    xcb_key_press_event_t copy = key;
+    copy.event = static_cast<xcb_window_t>(modal->internalWinId());
+    copy.child = XCB_NONE;
+    // The display's event is 32 bytes, a key event fewer.
+    char bytes[32] = {};
+    std::memcpy(bytes, &copy, sizeof copy);
+    xcb_send_event(x11->connection(), 0, copy.event,
+                   XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE, bytes);
+    xcb_flush(x11->connection());
+    ++resent_;
+    return true;
 }
 
 bool KeyboardOnShow::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
@@ -146,19 +170,19 @@ bool KeyboardOnShow::nativeEventFilter(const QByteArray& eventType, void* messag
     switch (event->response_type & 0x7F) {
         case XCB_KEY_PRESS:
         case XCB_KEY_RELEASE: {
-            auto* key = static_cast<xcb_key_press_event_t*>(message);
+            const auto* key = static_cast<const xcb_key_press_event_t*>(message);
             seen(key->time);
-            toModal(*key);
-            break;
+            return toModal(*key, (event->response_type & 0x80) != 0);
         }
         case XCB_PROPERTY_NOTIFY: {
             // The toolkit reads the time of a change to its own windows only.
             const auto* changed = static_cast<const xcb_property_notify_event_t*>(message);
             if (QWidget::find(static_cast<WId>(changed->window)) != nullptr)
                 seen(changed->time);
-            // The modal window's first change, made as it was put on the screen.
+            // The modal window's first change read since it showed: made as it was put on the
+            // screen, before any key typed once it was.
             if (modal_ != nullptr && modalSince_ == 0 && changed->window == modal_->internalWinId())
-                modalSince_ = changed->time == 0 ? 1 : changed->time;
+                modalSince_ = changed->time != 0 ? changed->time : 1;
             break;
         }
         case XCB_GE_GENERIC: {

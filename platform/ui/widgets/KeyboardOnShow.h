@@ -39,15 +39,16 @@ private:
     void give(QWidget& window);
     void giveNow(QWidget* window);
     void seen(unsigned long time);
-    // A key typed as the modal window showed, sent to a window it blocks, goes to it instead.
-    void toModal(xcb_key_press_event_t& key) const;
+    // Whether `key` (`sent` by the program itself) goes to the modal window instead.
+    bool toModal(const xcb_key_press_event_t& key, bool sent);
 
     // The window shown that has not had the keyboard yet.
     QPointer<QWidget> pending_;
-    // The modal window shown last, and the display's time of its first change read since it
-    // showed (0 while none).
+    // The modal window shown last, the display's time of its first change read since it showed
+    // (0 while none), and the keys sent on to it that have not come back yet.
     QPointer<QWidget> modal_;
     unsigned long modalSince_ = 0;
+    int resent_ = 0;
 
     // The display's time of the reader's latest key or click: none yet, no gift, unless the
     // gifts begin at the start.
