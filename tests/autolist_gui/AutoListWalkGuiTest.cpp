@@ -277,6 +277,12 @@ TEST(AutoListWalkGuiTest, EveryWindowTakesTheKeysAsItShows) {
     main = walk.New("main-window", IsMain);
     ASSERT_TRUE(main) << said();
     EXPECT_EQ(main->rect.size(), places.Size());
+    // QR_WALK_FROM_CLICK (a measure, not a test): the reader clicks into the list first, so
+    // that a program that never takes the keyboard at its start is walked through its boxes.
+    if (qEnvironmentVariableIsSet("QR_WALK_FROM_CLICK")) {
+        click(places.Tab(frmMain::TabRun) + QPoint(0, 200));
+        QTest::qWait(300);
+    }
     ASSERT_TRUE(walk.Keys(*main, "main-window", {QStringLiteral("b")}));
     QTest::qWait(300);
     ASSERT_EQ(behind.Got(), QString()) << "the keys typed as the editor showed went behind it";

@@ -13,8 +13,10 @@ struct xcb_key_press_event_t;
 // work already due: what the reader types as soon as they see the box goes to the window behind,
 // which the box blocks, and is lost. Here the keyboard goes to such a window as soon as it is on
 // the screen, before the program does anything else: to every modal window as it shows, and to a
-// window shown with TakeNow. Elsewhere (another display server, a window manager that hands the
-// keyboard itself) nothing changes. Main thread only.
+// window shown with TakeNow. The keys the display still sends to the window behind a modal one
+// in the moment before it has the keyboard go on to it, in their order. Elsewhere (another
+// display server, a window manager that hands the keyboard itself) nothing changes. Main thread
+// only.
 class KeyboardOnShow final : public QObject, public QAbstractNativeEventFilter {
     Q_OBJECT
 
