@@ -12,8 +12,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QTabBar>
 #include <QTabWidget>
@@ -178,7 +178,7 @@ public:
         field_.show();
         (void)QTest::qWaitForWindowExposed(&field_);
     }
-    QString Got() const { return field_.text(); }
+    QString Got() const { return field_.toPlainText(); }
     // The reader's click into it, through the X server.
     bool Take(XServerInput& x) {
         x.ClickAt(field_.mapToGlobal(field_.rect().center()));
@@ -186,10 +186,33 @@ public:
     }
 
 private:
-    QLineEdit field_;
+    QPlainTextEdit field_;
 };
 
 // The windows by their titles (a box has the program's name), the menu as a window over all.
+// Starts the editor as the main program's list does, with `home` as the reader's home (its
+// registry store in the configuration folder there). QR_AUTOLIST_PROGRAM walks another build's
+// program beside this one's.
+bool StartEditor(QProcess& editor, const QString& home) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
+    editor.setProcessEnvironment(env);
+    editor.setWorkingDirectory(home);
+    editor.setProcessChannelMode(QProcess::MergedChannels);
+    editor.start(qEnvironmentVariable("QR_AUTOLIST_PROGRAM", QStringLiteral(QR_AUTOLIST_PATH)), {});
+    return editor.waitForStarted(10000);
+}
+
+// The walk's pictures: QR_WALK_DIR, else a folder of the run's own.
+QString PicturesOf(const QProcess& editor, const char* walk) {
+    return qEnvironmentVariable(
+        "QR_WALK_DIR",
+        QStringLiteral(QR_DEMO_RUN_DIR "/%1/%2").arg(QLatin1String(walk)).arg(editor.processId()));
+}
+
 bool IsMain(const XServerInput::Shown& shown) {
     return shown.title.startsWith(QLatin1String("KxAutoList ")) && !shown.popup;
 }
@@ -242,17 +265,7 @@ TEST(AutoListWalkGuiTest, EveryWindowTakesTheKeysAsItShows) {
     ASSERT_TRUE(behind.Take(x)) << "the window behind has no keyboard: " << x.KeyboardWindow();
 
     QProcess editor;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), home);
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
-    env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
-    editor.setProcessEnvironment(env);
-    editor.setWorkingDirectory(home);
-    editor.setProcessChannelMode(QProcess::MergedChannels);
-    // QR_AUTOLIST_PROGRAM walks another build's program beside this one's.
-    editor.start(qEnvironmentVariable("QR_AUTOLIST_PROGRAM", QStringLiteral(QR_AUTOLIST_PATH)), {});
-    ASSERT_TRUE(editor.waitForStarted(10000));
+    ASSERT_TRUE(StartEditor(editor, home));
     // What the program said, when the walk failed.
     struct Told {
         QProcess& editor;
@@ -261,8 +274,7 @@ TEST(AutoListWalkGuiTest, EveryWindowTakesTheKeysAsItShows) {
                 std::printf("The editor said:\n%s\n", editor.readAll().constData());
         }
     } told{editor};
-    const QString pictures = qEnvironmentVariable(
-        "QR_WALK_DIR", QStringLiteral(QR_DEMO_RUN_DIR "/autolist-walk/%1").arg(editor.processId()));
+    const QString pictures = PicturesOf(editor, "autolist-walk");
     ProgramWalk walk(x, editor.processId(), pictures);
     std::optional<XServerInput::Shown> main;
     std::optional<XServerInput::Shown> shown;
@@ -460,4 +472,43 @@ TEST(AutoListWalkGuiTest, EveryWindowTakesTheKeysAsItShows) {
               (QStringList{QStringLiteral("gioco"), QStringLiteral("rotto")}));
     std::printf("Walk pictures in %s\nWindows on the screen before they had the keyboard: %s\n",
                 qPrintable(pictures), qPrintable(walk.Early().join(u' ')));
+}
+
+// A store that cannot be read, as the reader starts the editor from the main program's window,
+// which has the keyboard: each question of the start (continue without the section?) and the
+// error that ends it take the reader's Enter as they show, before the editor has a window of
+// its own or any key of the reader's, and nothing reaches the window behind.
+TEST(AutoListWalkGuiTest, TheBoxesOfTheStartTakeTheKeysAsTheyShow) {
+    XServerInput x;
+    if (!x.Available())
+        GTEST_SKIP() << "no X server to type through";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString home = dir.filePath(QStringLiteral("home"));
+    const QString registry = home + QStringLiteral("/.config/QRove/registry");
+    ASSERT_TRUE(QDir().mkpath(registry));
+    {
+        QFile file(registry + QStringLiteral("/HKEY_LOCAL_MACHINE.json"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("{ \"format\": \"QRove registry\", \"version\": 1, \"keys\": [ { \"name\"");
+    }
+    Behind behind;
+    ASSERT_TRUE(behind.Take(x)) << "the window behind has no keyboard: " << x.KeyboardWindow();
+
+    QProcess editor;
+    ASSERT_TRUE(StartEditor(editor, home));
+    ProgramWalk walk(x, editor.processId(), PicturesOf(editor, "autolist-walk-start"));
+    // Sì, the default, for the backup, the Windows list and the terminal's list; the store's
+    // error then ends the start.
+    for (const char* step : {"old-run-question", "run-question", "kxrun-question", "store-error"}) {
+        const std::optional<XServerInput::Shown> shown = walk.New(step, IsBox);
+        ASSERT_TRUE(shown) << editor.readAll().constData();
+        ASSERT_TRUE(walk.Keys(*shown, step, {QStringLiteral("Return")}));
+    }
+    ASSERT_TRUE(walk.Gone("start-ended"));
+    ASSERT_TRUE(editor.waitForFinished(30000));
+    EXPECT_EQ(editor.exitCode(), 1);
+    EXPECT_EQ(behind.Got(), QString()) << "the keys typed as the boxes showed went behind them";
+    std::printf("Windows on the screen before they had the keyboard: %s\n",
+                qPrintable(walk.Early().join(u' ')));
 }
