@@ -36,8 +36,18 @@ void KeyboardOnShow::InstallFromStart() {
 }
 
 void KeyboardOnShow::TakeNow(QWidget& window) {
-    if (KeyboardOnShow* filter = Instance())
-        filter->give(window);
+    KeyboardOnShow* filter = Instance();
+    if (filter == nullptr)
+        return;
+    // A program started from another's window: that one has the keyboard and takes what the
+    // reader types until this one has it, so the window shown just now (the display has its
+    // map) takes it at once, in the same run of requests.
+    if (filter->fromStart_ && window.isVisible() && window.internalWinId() != 0) {
+        filter->pending_ = &window;
+        filter->giveNow(&window);
+        return;
+    }
+    filter->give(window);
 }
 
 void KeyboardOnShow::give(QWidget& window) {

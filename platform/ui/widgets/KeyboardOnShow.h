@@ -28,7 +28,8 @@ public:
     // the keyboard until this one takes it: its windows take it as they show from the first,
     // before the reader's first key to it.
     static void InstallFromStart();
-    // `window`, shown just now, takes the keyboard as soon as it is on the screen.
+    // `window`, shown just now, takes the keyboard as soon as it is on the screen (at once in a
+    // program installed from its start).
     static void TakeNow(QWidget& window);
 
 protected:
