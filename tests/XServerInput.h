@@ -6,11 +6,11 @@
 #pragma once
 
 #include <dlfcn.h>
-#include <QByteArray>
 #include <QGuiApplication>
+#include <QList>
 #include <QPoint>
+#include <QRect>
 #include <QString>
-#include <cstring>
 #include <initializer_list>
 #include <vector>
 
@@ -229,32 +229,35 @@ public:
                state.mapState == 2;  // IsViewable
     }
 
-    // A top-level window of another program as the X server shows it: its X id and its title.
-    struct ShownWindow {
-        unsigned long id;
+    // A window of another program as the server shows it.
+    struct Shown {
+        unsigned long id = 0;
         QString title;
+        QRect rect;          // on the screen
+        bool popup = false;  // a menu or a tip, over every window
     };
-    // The top-level windows of the process `pid` (0: of any program) on the screen now, from the
-    // bottom one to the one on top, whether or not the program has heard yet that they are shown.
-    std::vector<ShownWindow> ShownBy(qint64 pid) {
-        std::vector<ShownWindow> shown;
-        unsigned long root = 0;
+    // The windows of the program whose process is `pid` (0: of any program) that are on the
+    // screen now, the lowest first: with no window manager they are the screen's own children, in
+    // the order they stand, whether or not the program has heard yet that they are shown.
+    QList<Shown> ShownWindowsOf(qint64 pid) {
+        QList<Shown> shown;
+        unsigned long rootOut = 0;
         unsigned long parent = 0;
         unsigned long* children = nullptr;
         unsigned count = 0;
-        if (tree_(display_, root_(display_), &root, &parent, &children, &count) == 0)
+        if (tree_(display_, root_(display_), &rootOut, &parent, &children, &count) == 0)
             return shown;
         const unsigned long pidAtom = atom_(display_, "_NET_WM_PID", 0);
-        const unsigned long nameAtom = atom_(display_, "_NET_WM_NAME", 0);
         for (unsigned i = 0; i < count; ++i) {
-            const unsigned long window = children[i];
-            const QByteArray owner = Property(window, pidAtom);
-            long ownerPid = 0;
-            if (owner.size() < qsizetype(sizeof ownerPid) || !OnScreen(window))
+            WindowState state{};
+            if (attributes_(display_, children[i], &state) == 0 || state.mapState != 2)
                 continue;
-            std::memcpy(&ownerPid, owner.constData(), sizeof ownerPid);
-            if (pid == 0 || ownerPid == pid)
-                shown.push_back({window, QString::fromUtf8(Property(window, nameAtom))});
+            const qint64 owner = Cardinal(children[i], pidAtom);
+            if (owner < 0 || (pid != 0 && owner != pid))
+                continue;
+            shown.append({children[i], Title(children[i]),
+                          QRect(state.x, state.y, state.width, state.height),
+                          state.overrideRedirect != 0});
         }
         if (children != nullptr)
             free_(children);
@@ -295,23 +298,42 @@ public:
     }
 
 private:
-    // The value of the property `name` of `window` as the X library hands it (32-bit items as
-    // longs); empty when it has none.
-    QByteArray Property(unsigned long window, unsigned long name) {
+    // The first number of the property `name` of `window`; -1 when it has none.
+    qint64 Cardinal(unsigned long window, unsigned long name) {
         unsigned long type = 0;
         int format = 0;
         unsigned long items = 0;
-        unsigned long left = 0;
-        unsigned char* value = nullptr;
-        if (name == 0 ||
-            property_(display_, window, name, 0, 1024, 0, 0 /* AnyPropertyType */, &type, &format,
-                      &items, &left, &value) != 0 ||
-            value == nullptr)
-            return {};
-        const qsizetype itemSize = format == 32 ? qsizetype(sizeof(long)) : format / 8;
-        QByteArray bytes(reinterpret_cast<const char*>(value), qsizetype(items) * itemSize);
-        free_(value);
-        return bytes;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        qint64 value = -1;
+        if (property_(display_, window, name, 0, 1, 0, 0 /* any type */, &type, &format, &items,
+                      &after, &data) == 0 &&
+            data != nullptr && format == 32 && items == 1)
+            value = static_cast<qint64>(*reinterpret_cast<unsigned long*>(data));
+        if (data != nullptr)
+            free_(data);
+        return value;
+    }
+    // The window's title, as the toolkit writes it (UTF-8), else its plain name.
+    QString Title(unsigned long window) {
+        for (const char* name : {"_NET_WM_NAME", "WM_NAME"}) {
+            unsigned long type = 0;
+            int format = 0;
+            unsigned long items = 0;
+            unsigned long after = 0;
+            unsigned char* data = nullptr;
+            QString title;
+            if (property_(display_, window, atom_(display_, name, 0), 0, 1024, 0, 0, &type, &format,
+                          &items, &after, &data) == 0 &&
+                data != nullptr && format == 8)
+                title = QString::fromUtf8(reinterpret_cast<const char*>(data),
+                                          static_cast<qsizetype>(items));
+            if (data != nullptr)
+                free_(data);
+            if (!title.isEmpty())
+                return title;
+        }
+        return {};
     }
 
     // A window's attributes as the X library lays them out.

@@ -6,6 +6,7 @@
 #include "autolist/views/frmMainView.h"
 #include "platform/rtx/UtilityFiles.h"
 #include "platform/ui/ProgramHelp.h"
+#include "platform/ui/widgets/KeyboardOnShow.h"
 #include "platform/ui/widgets/MessageDialogWidgets.h"
 
 namespace {
@@ -27,6 +28,9 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("KxAutoList"));
     InstallMessageBoxHandler();
+    // The reader starts the editor from the main program's window, which keeps the keyboard
+    // until the editor takes it: its window and every box take it as they show.
+    KeyboardOnShow::InstallFromStart();
 
     frmMainConfig config;
     config.Product =
@@ -42,5 +46,6 @@ int main(int argc, char* argv[]) {
     if (!window.Start())
         return 1;
     window.show();
+    KeyboardOnShow::TakeNow(window);
     return QApplication::exec();
 }

@@ -205,6 +205,9 @@ bool frmMainView::Start() {
         return false;
     setWindowTitle(logic_->Caption());
     Refresh();
+    // The keys typed as the window shows go to the list of the tab shown, not to the help
+    // button that comes first in the window's order and takes none of them.
+    tabs_->currentWidget()->setFocus(Qt::OtherFocusReason);
     return true;
 }
 

@@ -44,7 +44,7 @@ unsigned long NewWindowShown(XServerInput& x, const QProcess& process,
     unsigned long window = 0;
     (void)QTest::qWaitFor(
         [&] {
-            for (const XServerInput::ShownWindow& shown : x.ShownBy(process.processId())) {
+            for (const XServerInput::Shown& shown : x.ShownWindowsOf(process.processId())) {
                 if (!answered.contains(shown.id) && (title.isEmpty() || shown.title == title))
                     window = shown.id;
             }
@@ -375,7 +375,7 @@ TEST_P(FailedStartGuiTest, SaysWhyOnStandardError) {
     const bool ended =
         QTest::qWaitFor([&qrove] { return qrove.state() == QProcess::NotRunning; }, 60000);
     QStringList left;
-    for (const XServerInput::ShownWindow& shown : x.ShownBy(qrove.processId()))
+    for (const XServerInput::Shown& shown : x.ShownWindowsOf(qrove.processId()))
         left.append(QStringLiteral("%1 \"%2\"").arg(shown.id).arg(shown.title));
     if (!ended)
         qrove.kill();

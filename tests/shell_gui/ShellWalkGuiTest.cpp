@@ -186,7 +186,7 @@ public:
                         screenShot = true;
                         ScreenKeep(QStringLiteral("%1-then").arg(shotName));
                     }
-                    for (const XServerInput::ShownWindow& shown : x.ShownBy(0)) {
+                    for (const XServerInput::Shown& shown : x.ShownWindowsOf(0)) {
                         if (TitledAs(shown.title, box.title) && !answered.contains(shown.id))
                             window = shown.id;
                     }
@@ -195,7 +195,7 @@ public:
                 kWalkBoxWaitMs);
             if (!came || window == 0) {
                 QStringList onScreen;
-                for (const XServerInput::ShownWindow& shown : x.ShownBy(0))
+                for (const XServerInput::Shown& shown : x.ShownWindowsOf(0))
                     onScreen.append(shown.title);
                 ADD_FAILURE() << "the box " << box.name << " (\"" << box.title
                               << "\") did not come; on the screen: \""
