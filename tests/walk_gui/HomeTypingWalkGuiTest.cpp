@@ -1,11 +1,14 @@
 // A reader at a terminal whose display has no window manager, from the login dialog on, with the
 // X server's keys and mouse only, types as soon as a key of theirs has asked for a page, without
 // waiting for it: from a record shown beside its copies (their loan and request links in a frame
-// of their own) and from a list, Alt+Home and at once Tab to the first page's search box, a word
-// and Enter; from the record, F1 and at once Esc. Round after round the keys typed while the page
-// comes reach it in order, the program's keys among them: the search that runs is the word's and
-// finds its records, and the help goes as it came, the record shown again.
+// of their own), Alt+Home and at once Tab to the first page's search box, a word and Enter; from
+// the record, F1 and at once Esc. Round after round the keys typed while the page comes reach it in
+// order, the program's keys among them: the search that runs is the word's and finds its records,
+// and the help goes as it came, the record shown again.
 #include <gtest/gtest.h>
+
+#include <QUrl>
+#include <QWebEngineView>
 
 #include "KeyboardLogon.h"
 #include "KeyboardWalk.h"
@@ -168,8 +171,9 @@ TEST(HomeTypingWalkGuiTest, KeysTypedAsTheFirstPageComesFromARecordWithCopiesRun
     for (int tab = 0; tab < tabs; ++tab)
         typed.append(QStringLiteral("Tab"));
     typed = KeysOf(typed, kHomeWord) + QStringList{QStringLiteral("Return")};
-    // Each road from where it starts: the word's list, or a record opened from it and shown
-    // beside its copies; the keys at once, ten a second; where the keys should have led.
+    // Each road from where it starts: a record opened from the word's list and shown beside its
+    // copies (the demo's lists have no Home button, and so no Alt+Home: what the reader types
+    // there goes to the list); the keys at once, ten a second; where the keys should have led.
     enum class From { List, RecordWithCopies };
     const struct {
         const char* name;
@@ -178,8 +182,6 @@ TEST(HomeTypingWalkGuiTest, KeysTypedAsTheFirstPageComesFromARecordWithCopiesRun
         // The help closed by Esc brings the record back; the others run the word's search.
         bool backToTheRecord;
     } roads[] = {
-        {"home-from-the-list", From::List, QStringList{QStringLiteral("Alt_L+Home")} + typed,
-         false},
         {"help-from-the-record-and-esc",
          From::RecordWithCopies,
          {QStringLiteral("F1"), QStringLiteral("Escape")},
@@ -202,6 +204,14 @@ TEST(HomeTypingWalkGuiTest, KeysTypedAsTheFirstPageComesFromARecordWithCopiesRun
                 if (round == 1)
                     log.Shot(frame, (std::string(road.name) + "-start").c_str());
             }
+            // The first page coming between the keys: the word's list after it is a new one,
+            // not the list the keys started on (which holds the same word's hits).
+            bool homeCame = false;
+            const QMetaObject::Connection home =
+                QObject::connect(&main.Pane(), &QWebEngineView::urlChanged, [&](const QUrl& url) {
+                    if (url.toLocalFile().endsWith(QStringLiteral("pages/it/home.htm")))
+                        homeCame = true;
+                });
             // The keys, whatever the program does meanwhile.
             ReaderHands hands(x, road.keys);
             ASSERT_TRUE(Until([&] { return hands.Done(); }));
@@ -215,9 +225,13 @@ TEST(HomeTypingWalkGuiTest, KeysTypedAsTheFirstPageComesFromARecordWithCopiesRun
                                    .arg(Top(main) != nullptr ? Top(main)->Action : -1)
                                    .arg(main.Pane().url().toString(),
                                         QString::fromStdString(KeyboardAt(main)));
+            } else if (!Until([&] { return homeCame; }, 30000)) {
+                end.seen = QStringLiteral("no first page; %1")
+                               .arg(QString::fromStdString(KeyboardAt(main)));
             } else {
                 end = HomeAwaitSearch(main);
             }
+            QObject::disconnect(home);
             const std::string shot = QStringLiteral("%1-%2-%3")
                                          .arg(road.name)
                                          .arg(round)
