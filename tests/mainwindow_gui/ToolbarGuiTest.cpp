@@ -246,6 +246,9 @@ TEST_F(ToolbarGuiTest, DemoToolbarButtonsAndShortcutKeys) {
 // window's) says what it does: two that do different things never share a name, in either
 // language, and the tools window's captions show whole.
 TEST_F(ToolbarGuiTest, NoTwoButtonsOfTheFirstPageShareANameForDifferentCommands) {
+    XServerInput x;
+    if (!x.Available())
+        GTEST_SKIP() << "the reader's clicks need an X server";
     const struct {
         const char* language;
         const char* home;
@@ -319,7 +322,8 @@ TEST_F(ToolbarGuiTest, NoTwoButtonsOfTheFirstPageShareANameForDifferentCommands)
         look.start(20);
         QToolButton* other = ToolbarButton(view.MainToolbar(), QStringLiteral("OTHER"));
         ASSERT_NE(other, nullptr);
-        QTest::mouseClick(other, Qt::LeftButton);
+        ASSERT_TRUE(WaitFor([&] { return other->isVisible() && other->isEnabled(); }));
+        x.ClickAt(other->mapToGlobal(other->rect().center()));
         ASSERT_TRUE(WaitFor([&] { return toolsShown && !tools.isVisible(); }));
         EXPECT_EQ(frm.Tools().Tag, QString());
     }
