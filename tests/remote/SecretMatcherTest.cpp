@@ -86,6 +86,8 @@ const Split kCommentSplits[] = {
     {"JS, a line comment between pieces", "var h = \"", "\" + // part\n    \"", "\";\n"},
     {"JS, a line comment with a link", "var h = '", "' + // see https://x.org/a\r\n  '", "';\n"},
     {"JS, a comment over lines", "h = `", "` + /* one\n   two 3 */ `", "`;\n"},
+    {"JS, after a link on the line", "var u = \"https://x.org/a\", h = \"", "\" /* x */ + \"",
+     "\";\n"},
     {"CSS, a comment between strings", "a::after { content: \"", "\"/* c */\"", "\" }\n"},
     {"CSS, comments with words", "p::before{content:'", "'/* color: #fff; */\n  '", "'}\n"},
     {"HTML, a comment", "<p>", "<!-- x -->", "</p>\n"},
@@ -129,6 +131,19 @@ TEST_F(SecretMatcherTest, CopiesSplitByCommentsAreFound) {
             }
         }
     }
+}
+
+// A "/*" never closed (in a string, a path) hides nothing past the longest comment: a secret split
+// by line comments after it is found.
+TEST_F(SecretMatcherTest, ACommentNeverClosedIsText) {
+    const QByteArray hex = KnownSecrets::Key().toHex();
+    QByteArray file = "var glob = \"dir/*.txt\";\n";
+    for (int line = 0; line < 200; ++line)
+        file +=
+            "var n" + QByteArray::number(line) + " = glob + " + QByteArray::number(line) + ";\n";
+    ASSERT_GT(file.size(), 4096);
+    file += "var h = \"" + cutBy(hex, 8, "\" + // part\n  \"") + "\";\n";
+    EXPECT_EQ(everyCut(*matcher, file, true), "");
 }
 
 // A secret cut by a tag with fewer characters on either side than the search's run is found
