@@ -190,18 +190,26 @@ TEST_F(SecretMatcherTest, ADumpOfASecretIsFound) {
                                  {QStringLiteral("-x")},
                                  {QStringLiteral("-An"), QStringLiteral("-x")},
                                  {QStringLiteral("-tu1")},
+                                 {QStringLiteral("-td1")},
+                                 {QStringLiteral("-Ad"), QStringLiteral("-tu1")},
                                  {QStringLiteral("-tx1")}};
+    // The salt is as short as a secret is: after 8 bytes its dump is cut by a line's offset.
+    const std::pair<const char*, QByteArray> secrets[] = {{"the key", KnownSecrets::Key()},
+                                                          {"the salt", KnownSecrets::Salt()}};
     for (const QStringList& form : forms) {
-        for (const qsizetype offset : {qsizetype{0}, qsizetype{1}, qsizetype{7}, qsizetype{16}}) {
-            SCOPED_TRACE("od " + form.join(' ').toStdString() + ", the key after " +
-                         std::to_string(offset));
-            const QByteArray withKey = ordinary.left(offset) + KnownSecrets::Key() + ordinary;
-            const QByteArray dump = dumped(dir, withKey, od, form);
-            ASSERT_FALSE(dump.isEmpty());
-            EXPECT_EQ(everyCut(*matcher, dump, true), "") << dump.toStdString();
-            const QByteArray plain = dumped(dir, ordinary.repeated(4), od, form);
-            ASSERT_FALSE(plain.isEmpty());
-            EXPECT_EQ(everyCut(*matcher, plain, false), "") << plain.toStdString();
+        for (const auto& [what, secret] : secrets) {
+            for (const qsizetype offset :
+                 {qsizetype{0}, qsizetype{1}, qsizetype{8}, qsizetype{13}}) {
+                SCOPED_TRACE("od " + form.join(' ').toStdString() + ", " + what + " after " +
+                             std::to_string(offset));
+                const QByteArray withKey = ordinary.left(offset) + secret + ordinary;
+                const QByteArray dump = dumped(dir, withKey, od, form);
+                ASSERT_FALSE(dump.isEmpty());
+                EXPECT_EQ(everyCut(*matcher, dump, true), "") << dump.toStdString();
+                const QByteArray plain = dumped(dir, ordinary.repeated(4), od, form);
+                ASSERT_FALSE(plain.isEmpty());
+                EXPECT_EQ(everyCut(*matcher, plain, false), "") << plain.toStdString();
+            }
         }
     }
 }

@@ -18,6 +18,8 @@ constexpr size_t kMostTagLetters = 256;
 // Characters of a comment at the most: a longer "comment" (an opening never closed, a "/*" of a
 // path) is taken for text from there.
 constexpr qsizetype kMostCommentChars = 4096;
+// Digits of a dump's offsets at the least ("0000020"): a number of as many is no byte or word.
+constexpr int kLeastOffsetDigits = 7;
 // Bytes of a piece whose forms are read before the next bytes: what a pass leaves in the
 // processor's nearer caches for the next.
 constexpr qsizetype kBlock = 16 << 10;
@@ -586,7 +588,8 @@ void SecretMatcher::Scan::streamHeads(const unsigned char* piece, qsizetype from
 }
 
 // Numbers listed ("[143, 1, 254]", "0x8f, 0x01", "-113"), each of a byte's value, go to the
-// form of numbers; a word or a larger number between them ends the list. The same numbers are
+// form of numbers; a word or a larger number between them ends the list, but for a dump's
+// offsets ("0000020" before the numbers of "od -tu1"). The same numbers are
 // read as a dump's words too (listedWords).
 void SecretMatcher::Scan::listedNumbers(const unsigned char* piece, qsizetype from, qsizetype to) {
     std::uint32_t number = number_;
@@ -604,6 +607,8 @@ void SecretMatcher::Scan::listedNumbers(const unsigned char* piece, qsizetype fr
         const unsigned char kind = kKinds[c];
         if ((kind & kAlnum) == 0) {
             if (open) {
+                // Seven digits or more, hex or fewer: the offset a dump's line opens with.
+                const bool offset = hexDigits >= kLeastOffsetDigits;
                 listedWords(octalWord, octalDigits, hexWord, hexDigits);
                 octalWord = hexWord = 0;
                 octalDigits = hexDigits = 0;
@@ -612,7 +617,7 @@ void SecretMatcher::Scan::listedNumbers(const unsigned char* piece, qsizetype fr
                     numbers_.Push(static_cast<unsigned char>(negative ? 256 - number : number));
                     numbers_.Part();
                     search(numbers_);
-                } else {
+                } else if (!offset) {
                     numbers_.Clear();
                 }
                 number = 0;
@@ -668,8 +673,8 @@ void SecretMatcher::Scan::listedNumbers(const unsigned char* piece, qsizetype fr
 
 // A number of a dump, read as the words od and hexdump print, two bytes each, the lower first (as
 // the machines they run on hold them): six octal digits (od's own form), four hex digits ("od -x",
-// hexdump's own). A number of seven digits or more of the same kind is the offset a dump's line
-// opens with, and passed over; any other ends the words.
+// hexdump's own). A number of seven hex digits or more is the offset a dump's line opens with,
+// and passed over; any other ends the words.
 void SecretMatcher::Scan::listedWords(std::uint32_t octal, int octalDigits, std::uint32_t hex,
                                       int hexDigits) {
     const auto word = [this](Ring<kRawRun>& ring, std::uint32_t value) {
@@ -679,13 +684,14 @@ void SecretMatcher::Scan::listedWords(std::uint32_t octal, int octalDigits, std:
             search(ring);
         }
     };
+    const bool offset = hexDigits >= kLeastOffsetDigits;
     if (octalDigits == 6 && octal <= 0xffff)
         word(octalWords_, octal);
-    else if (octalDigits < 7)
+    else if (!offset)
         octalWords_.Clear();
     if (hexDigits == 4)
         word(hexWords_, hex);
-    else if (hexDigits < 7)
+    else if (!offset)
         hexWords_.Clear();
 }
 
