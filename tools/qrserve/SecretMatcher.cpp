@@ -18,8 +18,10 @@ constexpr size_t kMostTagLetters = 256;
 // Characters of a comment at the most: a longer "comment" (an opening never closed, a "/*" of a
 // path) is taken for text from there.
 constexpr qsizetype kMostCommentChars = 4096;
-// Digits of a dump's offsets at the least ("0000020"): a number of as many is no byte or word.
-constexpr int kLeastOffsetDigits = 7;
+// Digits of a dump's offsets ("0000020", "0100000000" past 16 MiB): a number of as many is no
+// byte or word. The most are fewer than the bytes kept of the pieces before.
+constexpr qint64 kLeastOffsetDigits = 7;
+constexpr qint64 kMostOffsetDigits = 12;
 // Bytes of a piece whose forms are read before the next bytes: what a pass leaves in the
 // processor's nearer caches for the next.
 constexpr qsizetype kBlock = 16 << 10;
@@ -474,7 +476,7 @@ QString SecretMatcher::Scan::Finish() {
         tagWasText();
     if (found_ < 0 && comment_ >= Comment::Block)
         commentWasText();
-    if (found_ < 0 && numberOpen_) {
+    if (found_ < 0 && numberLength_ > 0) {
         // The content's end ends its last number as a blank would.
         static constexpr unsigned char kEnd = ' ';
         listedNumbers(&kEnd, 0, 1);
@@ -597,21 +599,13 @@ void SecretMatcher::Scan::listedNumbers(const unsigned char* piece, qsizetype fr
     bool hex = numberHex_;
     bool negative = numberNegative_;
     bool word = numberWord_;
-    bool open = numberOpen_;
-    std::uint32_t octalWord = wordOctal_;
-    std::uint32_t hexWord = wordHex_;
-    int octalDigits = wordOctalDigits_;
-    int hexDigits = wordHexDigits_;
+    qint64 length = numberLength_;
     for (qsizetype at = from; at < to && found_ < 0; ++at) {
         const unsigned char c = piece[at];
         const unsigned char kind = kKinds[c];
         if ((kind & kAlnum) == 0) {
-            if (open) {
-                // Seven digits or more, hex or fewer: the offset a dump's line opens with.
-                const bool offset = hexDigits >= kLeastOffsetDigits;
-                listedWords(octalWord, octalDigits, hexWord, hexDigits);
-                octalWord = hexWord = 0;
-                octalDigits = hexDigits = 0;
+            if (length > 0) {
+                const bool offset = listedWords(piece, at, length);
                 if (!word && digits > 0 &&
                     (negative ? number >= 1 && number <= 128 : number <= 255)) {
                     numbers_.Push(static_cast<unsigned char>(negative ? 256 - number : number));
@@ -624,26 +618,12 @@ void SecretMatcher::Scan::listedNumbers(const unsigned char* piece, qsizetype fr
                 digits = 0;
                 hex = false;
                 word = false;
-                open = false;
+                length = 0;
             }
             negative = c == '-';
             continue;
         }
-        open = true;
-        // Digits past a word's are counted no further: the number is an offset or no word.
-        if (octalDigits >= 0 && octalDigits < 8) {
-            const bool octal = c >= '0' && c <= '7';
-            octalWord = octalWord * 8 + (c & 7U);
-            octalDigits = octal ? octalDigits + 1 : -1;
-        } else if (octalDigits >= 0 && (c < '0' || c > '7')) {
-            octalDigits = -1;
-        }
-        if (hexDigits >= 0 && hexDigits < 8) {
-            hexWord = hexWord * 16 + kHexValues[c];
-            hexDigits = hexDigit(c) ? hexDigits + 1 : -1;
-        } else if (hexDigits >= 0 && !hexDigit(c)) {
-            hexDigits = -1;
-        }
+        ++length;
         if (word)
             continue;
         if ((kind & kDigit) != 0 && !hex) {
@@ -664,19 +644,34 @@ void SecretMatcher::Scan::listedNumbers(const unsigned char* piece, qsizetype fr
     numberHex_ = hex;
     numberNegative_ = negative;
     numberWord_ = word;
-    numberOpen_ = open;
-    wordOctal_ = octalWord;
-    wordHex_ = hexWord;
-    wordOctalDigits_ = octalDigits;
-    wordHexDigits_ = hexDigits;
+    numberLength_ = length;
 }
 
-// A number of a dump, read as the words od and hexdump print, two bytes each, the lower first (as
-// the machines they run on hold them): six octal digits (od's own form), four hex digits ("od -x",
-// hexdump's own). A number of seven hex digits or more is the offset a dump's line opens with,
-// and passed over; any other ends the words.
-void SecretMatcher::Scan::listedWords(std::uint32_t octal, int octalDigits, std::uint32_t hex,
-                                      int hexDigits) {
+// A number of a dump, its `length` letters and digits ending before `at` of the piece, read as
+// the words od and hexdump print, two bytes each, the lower first (as the machines they run on
+// hold them): six octal digits (od's own form), four hex digits ("od -x", hexdump's own). Whether
+// it is the offset a dump's line opens with (seven hex digits or more, up to a dump's largest),
+// passed over; any other number ends the words.
+bool SecretMatcher::Scan::listedWords(const unsigned char* piece, qsizetype at, qint64 length) {
+    if (length != 4 && length != 6 && (length < kLeastOffsetDigits || length > kMostOffsetDigits)) {
+        octalWords_.Clear();
+        hexWords_.Clear();
+        return false;
+    }
+    // Its characters lie in the piece or the last bytes of those before (kTail of them).
+    static_assert(kMostOffsetDigits <= kTail);
+    std::uint32_t octal = 0;
+    std::uint32_t hex = 0;
+    bool allOctal = true;
+    bool allHex = true;
+    for (qsizetype back = length; back > 0; --back) {
+        const unsigned char c = byteAt(piece, at - back);
+        allOctal = allOctal && c >= '0' && c <= '7';
+        allHex = allHex && hexDigit(c);
+        octal = octal * 8 + (c & 7U);
+        hex = hex * 16 + (kHexValues[c] & 15U);
+    }
+    const bool offset = allHex && length >= kLeastOffsetDigits;
     const auto word = [this](Ring<kRawRun>& ring, std::uint32_t value) {
         for (const std::uint32_t byte : {value & 0xff, (value >> 8) & 0xff}) {
             ring.Push(static_cast<unsigned char>(byte));
@@ -684,15 +679,15 @@ void SecretMatcher::Scan::listedWords(std::uint32_t octal, int octalDigits, std:
             search(ring);
         }
     };
-    const bool offset = hexDigits >= kLeastOffsetDigits;
-    if (octalDigits == 6 && octal <= 0xffff)
+    if (length == 6 && allOctal && octal <= 0xffff)
         word(octalWords_, octal);
     else if (!offset)
         octalWords_.Clear();
-    if (hexDigits == 4)
+    if (length == 4 && allHex)
         word(hexWords_, hex);
     else if (!offset)
         hexWords_.Clear();
+    return offset;
 }
 
 // The text, escapes decoded: plain stretches in a tight loop that only gathers the text's
@@ -730,6 +725,14 @@ void SecretMatcher::Scan::readText(const unsigned char* piece, qsizetype from, q
             if (at == to)
                 break;
         }
+        if ((comment_ == Comment::Block || comment_ == Comment::Line ||
+             comment_ == Comment::Markup) &&
+            (kKinds[piece[at]] & kIntroducer) == 0 && quietBeside()) {
+            if (const qsizetype taken = commentStretch(piece, at, to); taken > 0) {
+                at += taken;
+                continue;
+            }
+        }
         const unsigned char c = piece[at];
         const unsigned char kind = kKinds[c];
         if (escape_.Empty() && (c == '\\' || c == '&' || c == '%')) {
@@ -744,6 +747,47 @@ void SecretMatcher::Scan::readText(const unsigned char* piece, qsizetype from, q
         else
             text(c);
     }
+}
+
+// The plain characters of a comment from `at`, in a tight loop as those outside one: up to the
+// next that may close it or the longest comment's end. How many it took.
+qsizetype SecretMatcher::Scan::commentStretch(const unsigned char* piece, qsizetype at,
+                                              qsizetype to) {
+    const unsigned char stop = comment_ == Comment::Block  ? '*'
+                               : comment_ == Comment::Line ? '\n'
+                                                           : '-';
+    const unsigned char otherStop = comment_ == Comment::Line ? '\r' : stop;
+    const qsizetype end = std::min(to, at + (kMostCommentChars - commentLength_));
+    if (kTextRoom - textEnd_ <= end - at)
+        searchText();
+    unsigned char* const form = textForm_.get();
+    unsigned char* out = form + textEnd_;
+    bool joinable = joinable_;
+    qsizetype i = at;
+    for (; i < end; ++i) {
+        const unsigned char c = piece[i];
+        const unsigned char kind = kKinds[c];
+        if ((kind & kIntroducer) != 0 || c == stop || c == otherStop)
+            break;
+        const unsigned alnum = kind & kAlnum;
+        *out = kSmall[c];
+        out += alnum;
+        joinable = (joinable || alnum != 0) && (kind & kBlank) == 0;
+    }
+    if (i == at)
+        return 0;
+    joinable_ = joinable;
+    // The comment's letters are the text's and the text's without tags, not yet the text's
+    // without comments.
+    const qsizetype letters = (out - form) - textEnd_;
+    decoded_.Push(piece + at, i - at);
+    bare_.Push(form + textEnd_, letters);
+    commentLetters_.append(reinterpret_cast<const char*>(form + textEnd_),
+                           static_cast<size_t>(letters));
+    textEnd_ = out - form;
+    commentLength_ += i - at;
+    before_ = piece[i - 1];
+    return i - at;
 }
 
 // An escape of a common shape that lies whole before `to`, read at once as the reader below

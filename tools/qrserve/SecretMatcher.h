@@ -117,9 +117,14 @@ public:
         }
         // Whether the text is read as plain characters: no escape, tag or parted form under way.
         bool quiet() const {
-            return escape_.Empty() && tag_ == Tag::Outside && !tagJoins_ && !decoded_.Apart() &&
-                   !bare_.Apart() && comment_ == Comment::None && !uncommented_.Apart();
+            return quietBeside() && comment_ == Comment::None && !uncommented_.Apart();
         }
+        // The same for every form but the text without comments (in a comment).
+        bool quietBeside() const {
+            return escape_.Empty() && tag_ == Tag::Outside && !tagJoins_ && !decoded_.Apart() &&
+                   !bare_.Apart();
+        }
+        qsizetype commentStretch(const unsigned char* piece, qsizetype at, qsizetype to);
         void plain(unsigned char c, unsigned char kind);
         qsizetype wholeEscape(const unsigned char* piece, qsizetype at, qsizetype to);
         void text(unsigned char c);
@@ -129,7 +134,7 @@ public:
         void bareLetter(unsigned char c);
         void commentChar(std::uint32_t code);
         void commentWasText();
-        void listedWords(std::uint32_t octal, int octalDigits, std::uint32_t hex, int hexDigits);
+        bool listedWords(const unsigned char* piece, qsizetype at, qint64 length);
         void escapeFailed();
         void tagWasText();
         template <int Run>
@@ -215,13 +220,7 @@ public:
         bool numberHex_ = false;
         bool numberNegative_ = false;
         bool numberWord_ = false;
-        bool numberOpen_ = false;  // a letter or digit since the last other character
-        // The same number read as a dump's word: its value and digits as octal and as hex, -1
-        // digits once it holds another character.
-        std::uint32_t wordOctal_ = 0;
-        std::uint32_t wordHex_ = 0;
-        int wordOctalDigits_ = 0;
-        int wordHexDigits_ = 0;
+        qint64 numberLength_ = 0;  // letters and digits since the last other character
         // Compressed streams.
         qint64 unpackBudget_ = kMostUnpacked;
         std::unique_ptr<Payload> bytePayload_;
