@@ -123,6 +123,12 @@ void BM_SearchBase64Lines(benchmark::State& state) {
 }
 BENCHMARK(BM_SearchBase64Lines)->Arg(1)->Arg(2000)->Unit(benchmark::kMillisecond);
 
+// Words that open like a compressed stream, one after another: each is a stream opened.
+void BM_SearchStreamHeads(benchmark::State& state) {
+    search(state, "eJzz eJzz\nH4sIAAAA eJzz\n");
+}
+BENCHMARK(BM_SearchStreamHeads)->Arg(1)->Unit(benchmark::kMillisecond);
+
 void BM_ReadSecrets(benchmark::State& state) {
     QTemporaryDir dir;
     QFile registry(dir.filePath("registry.json"));

@@ -600,12 +600,20 @@ void SecretMatcher::Scan::listedNumbers(const unsigned char* piece, qsizetype fr
     bool negative = numberNegative_;
     bool word = numberWord_;
     qint64 length = numberLength_;
+    unsigned nonHex = numberNonHex_;
     for (qsizetype at = from; at < to && found_ < 0; ++at) {
         const unsigned char c = piece[at];
         const unsigned char kind = kKinds[c];
         if ((kind & kAlnum) == 0) {
             if (length > 0) {
-                const bool offset = listedWords(piece, at, length);
+                bool offset = false;
+                if ((nonHex & 16) == 0) {
+                    offset = listedWords(piece, at, length);
+                } else {
+                    octalWords_.Clear();
+                    hexWords_.Clear();
+                }
+                nonHex = 0;
                 if (!word && digits > 0 &&
                     (negative ? number >= 1 && number <= 128 : number <= 255)) {
                     numbers_.Push(static_cast<unsigned char>(negative ? 256 - number : number));
@@ -624,6 +632,8 @@ void SecretMatcher::Scan::listedNumbers(const unsigned char* piece, qsizetype fr
             continue;
         }
         ++length;
+        // 16 for a letter past "f": a word of no dump.
+        nonHex |= kHexValues[c];
         if (word)
             continue;
         if ((kind & kDigit) != 0 && !hex) {
@@ -645,6 +655,7 @@ void SecretMatcher::Scan::listedNumbers(const unsigned char* piece, qsizetype fr
     numberNegative_ = negative;
     numberWord_ = word;
     numberLength_ = length;
+    numberNonHex_ = nonHex;
 }
 
 // A number of a dump, its `length` letters and digits ending before `at` of the piece, read as
@@ -664,12 +675,17 @@ bool SecretMatcher::Scan::listedWords(const unsigned char* piece, qsizetype at, 
     std::uint32_t hex = 0;
     bool allOctal = true;
     bool allHex = true;
-    for (qsizetype back = length; back > 0; --back) {
+    for (qsizetype back = length; back > 0 && allHex; --back) {
         const unsigned char c = byteAt(piece, at - back);
         allOctal = allOctal && c >= '0' && c <= '7';
-        allHex = allHex && hexDigit(c);
+        allHex = hexDigit(c);
         octal = octal * 8 + (c & 7U);
         hex = hex * 16 + (kHexValues[c] & 15U);
+    }
+    if (!allHex) {
+        octalWords_.Clear();
+        hexWords_.Clear();
+        return false;
     }
     const bool offset = allHex && length >= kLeastOffsetDigits;
     const auto word = [this](Ring<kRawRun>& ring, std::uint32_t value) {

@@ -220,7 +220,8 @@ public:
         bool numberHex_ = false;
         bool numberNegative_ = false;
         bool numberWord_ = false;
-        qint64 numberLength_ = 0;  // letters and digits since the last other character
+        qint64 numberLength_ = 0;    // letters and digits since the last other character
+        unsigned numberNonHex_ = 0;  // 16 when one of them is no hex digit
         // Compressed streams.
         qint64 unpackBudget_ = kMostUnpacked;
         std::unique_ptr<Payload> bytePayload_;
