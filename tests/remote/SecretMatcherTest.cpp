@@ -64,10 +64,14 @@ std::string everyCut(const SecretMatcher& matcher, const QByteArray& bytes, bool
 }
 
 // `text` cut into pieces of `width` characters, `between` between them.
-QByteArray cutBy(const QByteArray& text, qsizetype width, const QByteArray& between) {
+// Each piece written as `written` writes it (escaped), when given.
+QByteArray cutBy(const QByteArray& text, qsizetype width, const QByteArray& between,
+                 QByteArray (*written)(const QByteArray&) = nullptr) {
     QByteArray out;
-    for (qsizetype at = 0; at < text.size(); at += width)
-        out += (at > 0 ? between : QByteArray()) + text.mid(at, width);
+    for (qsizetype at = 0; at < text.size(); at += width) {
+        const QByteArray piece = text.mid(at, width);
+        out += (at > 0 ? between : QByteArray()) + (written ? written(piece) : piece);
+    }
     return out;
 }
 
@@ -93,16 +97,35 @@ const Split kCommentSplits[] = {
     {"HTML, a comment", "<p>", "<!-- x -->", "</p>\n"},
     {"HTML, comments with words and dashes", "<div>", "<!-- nota - da -- rivedere -->", "</div>\n"},
     {"HTML, a comment and a line end", "<pre>", "<!--\n  parte 2\n-->", "</pre>\n"},
+    {"a comment right after a piece", "x = ", "/* gkm */", "\n"},
 };
 
 // The written forms of the secrets that are cut.
 struct WrittenSecret {
     const char* what;
     QByteArray text;
+    QByteArray (*escaped)(const QByteArray&) = nullptr;  // how each piece is written
 };
 
+// Each character of `text` as a link's escape ("%2F").
+QByteArray percentEscaped(const QByteArray& text) {
+    QByteArray out;
+    for (const char c : text)
+        out += "%" + QByteArray(1, c).toHex().toUpper();
+    return out;
+}
+
+// Its slashes escaped, as JSON may write them.
+QByteArray slashesEscaped(const QByteArray& text) {
+    return QByteArray(text).replace("/", "\\/");
+}
+
 std::vector<WrittenSecret> writtenSecrets() {
+    const QByteArray hash64 = KnownSecrets::Hash().toBase64(QByteArray::OmitTrailingEquals);
     return {
+        // "o/HIX…": a "/" before a comment's "/*".
+        {"the hash's base64, its slashes escaped", hash64, slashesEscaped},
+        {"the hash's base64, each character a link's escape", hash64, percentEscaped},
         {"the key in hex", KnownSecrets::Key().toHex()},
         {"the hash's base64", KnownSecrets::Hash().toBase64(QByteArray::OmitTrailingEquals)},
         {"the salt's base64", KnownSecrets::Salt().toBase64(QByteArray::OmitTrailingEquals)},
@@ -123,7 +146,8 @@ TEST_F(SecretMatcherTest, CopiesSplitByCommentsAreFound) {
                 SCOPED_TRACE(std::string(split.what) + ", " + written.what + " in pieces of " +
                              std::to_string(width));
                 const QByteArray file = "// a page\n" + split.before +
-                                        cutBy(written.text, width, split.between) + split.after;
+                                        cutBy(written.text, width, split.between, written.escaped) +
+                                        split.after;
                 EXPECT_EQ(everyCut(*matcher, file, true), "") << file.toStdString();
                 const QByteArray served = "// a page\n" + split.before +
                                           cutBy(ordinary, width, split.between) + split.after;

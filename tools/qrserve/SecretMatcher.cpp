@@ -773,6 +773,9 @@ qsizetype SecretMatcher::Scan::commentStretch(const unsigned char* piece, qsizet
                                : comment_ == Comment::Line ? '\n'
                                                            : '-';
     const unsigned char otherStop = comment_ == Comment::Line ? '\r' : stop;
+    // A line comment's first character is looked at alone ("//*").
+    if (comment_ == Comment::Line && commentLength_ == 0)
+        return 0;
     const qsizetype end = std::min(to, at + (kMostCommentChars - commentLength_));
     if (kTextRoom - textEnd_ <= end - at)
         searchText();
@@ -816,7 +819,7 @@ qsizetype SecretMatcher::Scan::wholeEscape(const unsigned char* piece, qsizetype
     const unsigned char second = piece[at + 1];
     const auto done = [this](std::uint32_t code) {
         decoded(code, true);
-        textChar(code);
+        textChar(code, true);
     };
     // The value of the digits from `first` to `end` of the escape.
     const auto valueOf = [piece, at](qsizetype first, qsizetype end, std::uint32_t base) {
@@ -894,7 +897,7 @@ void SecretMatcher::Scan::plain(unsigned char c, unsigned char kind) {
     decoded_.Push(c);
     if (decoded_.Apart())
         search(decoded_);
-    commentChar(c);
+    commentChar(c, false);
     if ((kind & kAlnum) != 0) {
         letter(kSmall[c]);
     } else if (tag_ == Tag::Outside && (kind & kBlank) != 0) {
@@ -1010,10 +1013,12 @@ void SecretMatcher::Scan::tagWasText() {
 }
 
 // Comments are told by their marks alone, wherever they stand (in a string too): "/*" to "*/",
-// "//" to the line's end (not after ":", as in a link), "<!--" to "-->". Each closed parts the text
-// without comments from the text; one of more than kMostCommentChars characters, or not closed
-// by the content's end, was none.
-void SecretMatcher::Scan::commentChar(std::uint32_t code) {
+// "//" to the line's end (not after ":", as in a link; "//*" is "/" and "/*"), "<!--" to "-->".
+// A mark is written as it is: a character an escape stands for ("\/", "%2F") is the string's,
+// and neither opens nor closes one. Each closed parts the text without comments from the text;
+// one of more than kMostCommentChars characters, or not closed by the content's end, was none.
+void SecretMatcher::Scan::commentChar(std::uint32_t character, bool escaped) {
+    const std::uint32_t code = escaped ? 0 : character;
     const std::uint32_t before = before_;
     before_ = code;
     if (comment_ >= Comment::Block) {
@@ -1030,6 +1035,8 @@ void SecretMatcher::Scan::commentChar(std::uint32_t code) {
                 break;
             case Comment::Line:
                 closed = code == '\n' || code == '\r';
+                if (code == '*' && commentLength_ == 0)
+                    comment_ = Comment::Block;
                 break;
             case Comment::Markup:
                 if (code == '-')
@@ -1098,8 +1105,8 @@ void SecretMatcher::Scan::commentWasText() {
 }
 
 // A character of the text as it reads, escapes decoded: markup, or a letter or digit.
-void SecretMatcher::Scan::textChar(std::uint32_t code) {
-    commentChar(code);
+void SecretMatcher::Scan::textChar(std::uint32_t code, bool escaped) {
+    commentChar(code, escaped);
     if (code < 0x80 && (kKinds[code] & kAlnum) != 0) {
         letter(kSmall[code]);
         return;
@@ -1168,7 +1175,7 @@ void SecretMatcher::Scan::text(unsigned char c) {
             escape_.Push(static_cast<char>(c));
         } else {
             decoded(c, false);
-            textChar(c);
+            textChar(c, false);
         }
         return;
     }
@@ -1179,7 +1186,7 @@ void SecretMatcher::Scan::text(unsigned char c) {
     const auto done = [this](std::uint32_t code) {
         escape_.Length = 0;
         decoded(code, true);
-        textChar(code);
+        textChar(code, true);
     };
     if (kind == '%') {
         if (!hexDigit(c))
@@ -1266,7 +1273,7 @@ void SecretMatcher::Scan::escapeFailed() {
     escape_.Length = 0;
     const auto introducer = static_cast<unsigned char>(failed.Bytes[0]);
     decoded(introducer, false);
-    textChar(introducer);
+    textChar(introducer, false);
     for (const char c : failed.View().substr(1))
         text(static_cast<unsigned char>(c));
 }

@@ -129,10 +129,10 @@ public:
         qsizetype wholeEscape(const unsigned char* piece, qsizetype at, qsizetype to);
         void text(unsigned char c);
         void decoded(std::uint32_t code, bool escaped);
-        void textChar(std::uint32_t code);
+        void textChar(std::uint32_t code, bool escaped);
         void letter(unsigned char c);
         void bareLetter(unsigned char c);
-        void commentChar(std::uint32_t code);
+        void commentChar(std::uint32_t character, bool escaped);
         void commentWasText();
         bool listedWords(const unsigned char* piece, qsizetype at, qint64 length);
         void escapeFailed();
