@@ -98,6 +98,7 @@ const Split kCommentSplits[] = {
     {"HTML, comments with words and dashes", "<div>", "<!-- nota - da -- rivedere -->", "</div>\n"},
     {"HTML, a comment and a line end", "<pre>", "<!--\n  parte 2\n-->", "</pre>\n"},
     {"a comment right after a piece", "x = ", "/* gkm */", "\n"},
+    {"JSON, escaped slashes before", "{\"p\": \"a\\/\\/b\", \"h\": \"", "\" /* x */ + \"", "\"}\n"},
 };
 
 // The written forms of the secrets that are cut.
@@ -142,7 +143,7 @@ TEST_F(SecretMatcherTest, CopiesSplitByCommentsAreFound) {
     const QByteArray ordinary = QByteArray("Il barone rampante, Italo Calvino").toHex();
     for (const Split& split : kCommentSplits) {
         for (const WrittenSecret& written : writtenSecrets()) {
-            for (const qsizetype width : {qsizetype{5}, qsizetype{8}, qsizetype{15}}) {
+            for (const qsizetype width : {qsizetype{2}, qsizetype{5}, qsizetype{15}}) {
                 SCOPED_TRACE(std::string(split.what) + ", " + written.what + " in pieces of " +
                              std::to_string(width));
                 const QByteArray file = "// a page\n" + split.before +
