@@ -105,6 +105,30 @@ void BM_SearchEscapes(benchmark::State& state) {
 }
 BENCHMARK(BM_SearchEscapes)->Arg(1)->Arg(2000)->Unit(benchmark::kMillisecond);
 
+// A script dense with comments, links and divisions: each "/" is looked at for a comment.
+void BM_SearchCommentedScript(benchmark::State& state) {
+    search(state,
+           "  var url = \"https://example.org/cat/a\"; // the catalogue's address\n"
+           "  /* Sala lettura, citt\xC3\xA0 alta */ n = a / b; <!-- x -->\n");
+}
+BENCHMARK(BM_SearchCommentedScript)->Arg(1)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+// A long base64 run over lines, as a copy of a file encoded whole.
+void BM_SearchBase64Lines(benchmark::State& state) {
+    search(state,
+           QByteArray("0000002\tPRESTITO\t15/01/2027\tIl barone rampante, Citt\xC3\xA0 alta\n")
+                   .repeated(3)
+                   .toBase64() +
+               "\n");
+}
+BENCHMARK(BM_SearchBase64Lines)->Arg(1)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+// Words that open like a compressed stream, one after another: each is a stream opened.
+void BM_SearchStreamHeads(benchmark::State& state) {
+    search(state, "eJzz eJzz\nH4sIAAAA eJzz\n");
+}
+BENCHMARK(BM_SearchStreamHeads)->Arg(1)->Unit(benchmark::kMillisecond);
+
 void BM_ReadSecrets(benchmark::State& state) {
     QTemporaryDir dir;
     QFile registry(dir.filePath("registry.json"));

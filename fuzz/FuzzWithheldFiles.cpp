@@ -9,10 +9,18 @@
 // byte one of a few letters, blanks, punctuation and accented letters. None of those letters is
 // a digit or one of a-f, and no run of 16 letters and digits of a secret's written forms (nor
 // of 12 of its bytes) is made of them alone, so ordinary text never holds a secret by chance.
+//
+// Among the forms, the secret compressed (zlib or gzip) and written in base64 over lines, after
+// other base64 runs that open like a stream on the lines before it or on its own line after a
+// blank: a harmless stream, padded or not, a word like "eJzz", a gzip header alone, a stream cut
+// short. Between pieces go blanks, lines' ends, strings joined, and comments of any text: the
+// text before a copy cut by comments opens none that stays open (no "/" or "<" in it), as a
+// comment's opening before a copy hides the copy's pieces up to its close.
 #include <cstdlib>
 
 #include "FuzzFolder.h"
 #include "remote/Base32.h"
+#include "remote/Gzipped.h"
 #include "remote/KnownSecrets.h"
 #include "tools/qrserve/WithheldFiles.h"
 
@@ -31,6 +39,14 @@ const char* const kOrdinary[] = {
 
 // Pieces of a file: written one after another, a split may go between any two.
 using Units = QByteArrayList;
+
+// `text` cut into lines of `width` characters.
+QByteArray lines(const QByteArray& text, qsizetype width) {
+    QByteArray out;
+    for (qsizetype at = 0; at < text.size(); at += width)
+        out += (at > 0 ? "\n" : "") + text.mid(at, width);
+    return out;
+}
 
 Units chars(const QByteArray& text) {
     Units units;
@@ -54,7 +70,7 @@ Units eachChar(const QByteArray& text, const char* form, int base, int width) {
 Units written(const QByteArray& secret, quint8 form, quint8 extra, bool& whole) {
     whole = false;
     const QByteArray b64 = secret.toBase64();
-    switch (form % 18) {
+    switch (form % 20) {
         case 0:
             whole = true;
             return {secret};
@@ -115,13 +131,38 @@ Units written(const QByteArray& secret, quint8 form, quint8 extra, bool& whole) 
                 units[i].prepend("<b></b>");
             return {units.join()};
         }
+        case 18:
+        case 19: {
+            // Compressed, in base64 over lines, after other runs that open like a stream.
+            whole = true;
+            const QByteArray content = form % 20 == 18 ? secret : "k = \"" + b64 + "\"\n";
+            const QByteArray packed = extra % 2 == 0 ? Gzipped(content) : Zlibbed(content);
+            const QByteArray harmless[] = {
+                Zlibbed("Il barone rampante").toBase64(),
+                Zlibbed("Il barone rampante, Italo Calvino")
+                    .toBase64(QByteArray::OmitTrailingEquals),
+                "eJzz",
+                "H4sIAAAA",
+                Gzipped("Il barone rampante").left(11).toBase64(),
+            };
+            const char* const ends[] = {"\n", " ", "\r\n", "\n\n"};
+            QByteArray before;
+            for (int run = 0; run < (extra >> 1) % 4; ++run)
+                before += harmless[(extra >> (run + 3)) % std::size(harmless)] +
+                          ends[(extra >> (run + 1)) % std::size(ends)];
+            return {before + lines(packed.toBase64(), 76)};
+        }
         default:
             // A copy of a file encoded whole: the written form encoded again.
             return chars((extra % 2 == 0 ? secret.toHex() : b64).toBase64());
     }
 }
 
-const char* const kBetween[] = {"\n", "\r\n", " ", "\" +\n  \"", "*/\n/* ", "\t", "', '", "-"};
+const char* const kBetween[] = {"\n",         "\r\n",   " ", "\" +\n  \"", "*/\n/* ",
+                                "\t",         "', '",   "-", "/* gkm */",  "\" + // k,m\n \"",
+                                "<!-- z -->", "'/*z*/'"};
+// The first of them that are comments of some text.
+constexpr size_t kFirstTextComment = 8;
 
 WithheldFiles* withheld() {
     static WithheldFiles* made = [] {
@@ -175,6 +216,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             secret += (!raw && i > 0 && i % width == 0 ? between : QByteArray()) + units.at(i);
     }
     const qsizetype at = ordinary.size() * data[5] / 256;
+    // No comment opened before a copy cut by comments stays open.
+    if (put && data[4] % std::size(kBetween) >= kFirstTextComment) {
+        for (qsizetype i = 0; i < at; ++i) {
+            if (ordinary[i] == '/' || ordinary[i] == '<')
+                ordinary[i] = ' ';
+        }
+    }
     // Blanks round the secret: an escape of the ordinary text never runs into it.
     QByteArray bytes =
         ordinary.left(at) + (put ? " " + secret + " " : QByteArray()) + ordinary.mid(at);

@@ -182,30 +182,40 @@ TEST(ServerLogTest, TheFileIsRenamedAtItsSize) {
     EXPECT_EQ(all.text.count("with a?break\n"), all.lines);
 }
 
-// Every control character a client's request may carry, and the line and paragraph
-// separators, are shown as "?": none of them reaches the file, where a reader would take it for a
-// line's end or a terminal's command. Letters of any script stay as they are.
+// Every control character a client's request may carry, the line and paragraph separators, and
+// every format character (those that reorder a line on screen, the invisible joiners, the tags
+// past U+FFFF), are shown as "?": none of them reaches the file, where a reader would take it for
+// a line's end or a terminal's command, or read the line in another order than it was written.
+// A half of a surrogate pair alone is shown as "?" too. Letters of any script stay as they are.
 TEST(ServerLogTest, EveryControlCharacterIsShownAsAQuestionMark) {
     struct Case {
-        char16_t c;
+        char32_t c;
         bool shownAsQuestion;
     };
     const Case cases[] = {
-        {0x0000, true},  {0x0009, true},  {0x000A, true},  {0x000D, true},  {0x001B, true},
-        {0x001F, true},  {0x007F, true},  {0x0080, true},  {0x0085, true},  {0x009B, true},
-        {0x009F, true},  {0x2028, true},  {0x2029, true},  {u'a', false},   {0x00A0, false},
-        {0x00E9, false}, {0x1F01, false}, {0x4E2D, false}, {0x200D, false}, {0xFFFD, false},
+        {0x0000, true},   {0x0009, true},   {0x000A, true},  {0x000D, true},  {0x001B, true},
+        {0x001F, true},   {0x007F, true},   {0x0080, true},  {0x0085, true},  {0x009B, true},
+        {0x009F, true},   {0x2028, true},   {0x2029, true},  {0x00AD, true},  {0x061C, true},
+        {0x200B, true},   {0x200C, true},   {0x200D, true},  {0x200E, true},  {0x200F, true},
+        {0x202A, true},   {0x202B, true},   {0x202C, true},  {0x202D, true},  {0x202E, true},
+        {0x2060, true},   {0x2066, true},   {0x2067, true},  {0x2068, true},  {0x2069, true},
+        {0xFEFF, true},   {0xFFF9, true},   {0x110BD, true}, {0xE0001, true}, {0xE0041, true},
+        {0xD800, true},   {0xDC00, true},   {u'a', false},   {0x00A0, false}, {0x00E9, false},
+        {0x1F01, false},  {0x4E2D, false},  {0xFFFD, false}, {0x0627, false}, {0x05D0, false},
+        {0x1F600, false}, {0x10437, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(QStringLiteral("U+%1").arg(c.c, 4, 16, QLatin1Char('0')).toStdString());
-        const QString text = QStringLiteral("before") + QChar(c.c) + QStringLiteral("after");
-        const QString expected = QStringLiteral("qrserve: peer: before") +
-                                 (c.shownAsQuestion ? QChar(u'?') : QChar(c.c)) +
-                                 QStringLiteral("after");
-        EXPECT_EQ(ServerLog::Line(QStringLiteral("peer"), text), expected);
-        EXPECT_EQ(ServerLog::Line(QStringLiteral("peer") + QChar(c.c), QStringLiteral("x")),
-                  QStringLiteral("qrserve: peer") + (c.shownAsQuestion ? QChar(u'?') : QChar(c.c)) +
-                      QStringLiteral(": x"));
+        // The character, a pair past U+FFFF (fromUcs4 would drop a U+FEFF as a byte order mark).
+        const QString character = c.c > 0xFFFF ? QString(QChar(QChar::highSurrogate(c.c))) +
+                                                     QChar(QChar::lowSurrogate(c.c))
+                                               : QString(QChar(static_cast<char16_t>(c.c)));
+        const QString shown = c.shownAsQuestion ? QStringLiteral("?") : character;
+        const QString text = QStringLiteral("before") + character + QStringLiteral("after");
+        EXPECT_EQ(ServerLog::Line(QStringLiteral("peer"), text),
+                  QStringLiteral("qrserve: peer: before") + shown + QStringLiteral("after"));
+        EXPECT_EQ(ServerLog::Line(QStringLiteral("peer") + character, QStringLiteral("x")),
+                  QStringLiteral("qrserve: peer") + shown + QStringLiteral(": x"));
     }
     // The file holds the same: the C1 introducer of a terminal's command is not among its bytes.
     QTemporaryDir dir;
@@ -216,10 +226,11 @@ TEST(ServerLogTest, EveryControlCharacterIsShownAsAQuestionMark) {
         ASSERT_FALSE(log.Open(dir.filePath("qrserve.log"), 1 << 20, 1, error));
         log.Failed("10.0.0.1", "10.0.0.1:4000",
                    QStringLiteral("request 10002 failed: \"a") + QChar(0x9B) +
-                       QStringLiteral("2Jb") + QChar(0x2028) + QStringLiteral("c\""));
+                       QStringLiteral("2Jb") + QChar(0x2028) + QStringLiteral("c") + QChar(0x202E) +
+                       QStringLiteral("fdp.exe\""));
     }
     const QByteArray text = written(dir).text;
-    EXPECT_EQ(text, "qrserve: 10.0.0.1:4000: request 10002 failed: \"a?2Jb?c\"\n");
+    EXPECT_EQ(text, "qrserve: 10.0.0.1:4000: request 10002 failed: \"a?2Jb?c?fdp.exe\"\n");
 }
 
 // While the process may write files no larger than a few KiB, as on a full disk.

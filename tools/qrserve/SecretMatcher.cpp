@@ -15,6 +15,13 @@ constexpr size_t kFilterBitsPerRun = 16;
 constexpr size_t kMostInserted = 64;
 // Letters and digits of a markup tag passed over at the most: a longer "tag" is taken for text.
 constexpr size_t kMostTagLetters = 256;
+// Characters of a comment at the most: a longer "comment" (an opening never closed, a "/*" of a
+// path) is taken for text from there.
+constexpr qsizetype kMostCommentChars = 4096;
+// Digits of a dump's offsets ("0000020", "0100000000" past 16 MiB): a number of as many is no
+// byte or word. The most are fewer than the bytes kept of the pieces before.
+constexpr qint64 kLeastOffsetDigits = 7;
+constexpr qint64 kMostOffsetDigits = 12;
 // Bytes of a piece whose forms are read before the next bytes: what a pass leaves in the
 // processor's nearer caches for the next.
 constexpr qsizetype kBlock = 16 << 10;
@@ -31,7 +38,7 @@ constexpr size_t kBase64Batch = 16 << 10;
 enum : unsigned char {
     kAlnum = 1,       // an ASCII letter or digit
     kDigit = 2,       // 0-9
-    kIntroducer = 4,  // "\", "&", "%", "<", ">": an escape or markup may follow
+    kIntroducer = 4,  // "\", "&", "%", "<", ">", "/": an escape, markup or a comment may follow
     kHeaderEnd = 8,   // the last byte of a gzip or zlib header
     kBase64 = 16,     // a character of base64 or base64url
     kBlank = 32,      // a blank: space, tab, line end, form feed
@@ -46,7 +53,7 @@ constexpr std::array<unsigned char, 256> kKinds = [] {
         kinds[static_cast<size_t>(c)] = kAlnum;
         kinds[static_cast<size_t>(c - 'a' + 'A')] = kAlnum;
     }
-    for (const char c : {'\\', '&', '%', '<', '>'})
+    for (const char c : {'\\', '&', '%', '<', '>', '/'})
         kinds[static_cast<unsigned char>(c)] = kIntroducer;
     for (const unsigned char c : {0x08, 0x01, 0x5e, 0x9c, 0xda})
         kinds[c] |= kHeaderEnd;
@@ -428,7 +435,7 @@ void SecretMatcher::Scan::Feed(const char* data, qsizetype size) {
     // Streams under way take the piece's first bytes.
     if (bytePayload_ && bytePayload_->Inflater.Running())
         bytesTaken_ = bytesOn(bytes, size);
-    if (base64_ != Base64::Looking)
+    if (base64Run_)
         base64Taken_ = base64On(bytes, size);
     // A block at a time, each form in a tight pass of its own over bytes the caches still hold.
     for (qsizetype from = 0; from < size && found_ < 0; from += kBlock) {
@@ -443,7 +450,7 @@ void SecretMatcher::Scan::Feed(const char* data, qsizetype size) {
         if (found_ < 0)
             searchText();
     }
-    if (base64_ == Base64::Unpacking && found_ < 0)
+    if (base64Run_ && found_ < 0)
         flushBase64();
     // The last bytes, for the runs and headers of the next piece that reach back into this one.
     if (size >= kTail) {
@@ -467,18 +474,24 @@ QString SecretMatcher::Scan::Finish() {
         escapeFailed();
     if (found_ < 0 && tag_ == Tag::Inside)
         tagWasText();
-    if (found_ < 0 && numberOpen_) {
+    if (found_ < 0 && comment_ >= Comment::Block)
+        commentWasText();
+    if (found_ < 0 && numberLength_ > 0) {
         // The content's end ends its last number as a blank would.
         static constexpr unsigned char kEnd = ' ';
         listedNumbers(&kEnd, 0, 1);
     }
     if (found_ < 0)
         searchText();
-    if (found_ < 0 && base64_ == Base64::Unpacking)
+    if (found_ < 0 && base64Run_)
         flushBase64();
-    for (std::unique_ptr<Payload>* payload : {&bytePayload_, &base64Payload_}) {
-        if (found_ < 0 && *payload && (*payload)->Inner && !(*payload)->Inner->Finish().isEmpty())
-            found((*payload)->Inner->found_, Form::Compressed);
+    std::vector<Payload*> payloads{bytePayload_.get()};
+    for (const std::unique_ptr<Base64Stream>& stream : base64Streams_)
+        payloads.push_back(&stream->Stream);
+    for (Payload* payload : payloads) {
+        if (found_ < 0 && payload != nullptr && payload->Inner &&
+            !payload->Inner->Finish().isEmpty())
+            found(payload->Inner->found_, Form::Compressed);
     }
     if (found_ < 0)
         return {};
@@ -539,8 +552,9 @@ void SecretMatcher::Scan::streamHeads(const unsigned char* piece, qsizetype from
                 return;
             bits = (bits << 6) | value;
         }
-        base64Bits_ = bits;
-        base64Head(piece, at, size);
+        base64Head(bits);
+        if (base64Run_)
+            base64Taken_ = at + 1 + base64On(piece + at + 1, size - at - 1);
     };
     qsizetype at = from;
     for (; at < to && at < 4 && found_ < 0; ++at) {
@@ -576,37 +590,50 @@ void SecretMatcher::Scan::streamHeads(const unsigned char* piece, qsizetype from
 }
 
 // Numbers listed ("[143, 1, 254]", "0x8f, 0x01", "-113"), each of a byte's value, go to the
-// form of numbers; a word or a larger number between them ends the list.
+// form of numbers; a word or a larger number between them ends the list, but for a dump's
+// offsets ("0000020" before the numbers of "od -tu1"). The same numbers are
+// read as a dump's words too (listedWords).
 void SecretMatcher::Scan::listedNumbers(const unsigned char* piece, qsizetype from, qsizetype to) {
     std::uint32_t number = number_;
     int digits = numberDigits_;
     bool hex = numberHex_;
     bool negative = numberNegative_;
     bool word = numberWord_;
-    bool open = numberOpen_;
+    qint64 length = numberLength_;
+    unsigned nonHex = numberNonHex_;
     for (qsizetype at = from; at < to && found_ < 0; ++at) {
         const unsigned char c = piece[at];
         const unsigned char kind = kKinds[c];
         if ((kind & kAlnum) == 0) {
-            if (open) {
+            if (length > 0) {
+                bool offset = false;
+                if ((nonHex & 16) == 0) {
+                    offset = listedWords(piece, at, length);
+                } else {
+                    octalWords_.Clear();
+                    hexWords_.Clear();
+                }
+                nonHex = 0;
                 if (!word && digits > 0 &&
                     (negative ? number >= 1 && number <= 128 : number <= 255)) {
                     numbers_.Push(static_cast<unsigned char>(negative ? 256 - number : number));
                     numbers_.Part();
                     search(numbers_);
-                } else {
+                } else if (!offset) {
                     numbers_.Clear();
                 }
                 number = 0;
                 digits = 0;
                 hex = false;
                 word = false;
-                open = false;
+                length = 0;
             }
             negative = c == '-';
             continue;
         }
-        open = true;
+        ++length;
+        // 16 for a letter past "f": a word of no dump.
+        nonHex |= kHexValues[c];
         if (word)
             continue;
         if ((kind & kDigit) != 0 && !hex) {
@@ -627,7 +654,56 @@ void SecretMatcher::Scan::listedNumbers(const unsigned char* piece, qsizetype fr
     numberHex_ = hex;
     numberNegative_ = negative;
     numberWord_ = word;
-    numberOpen_ = open;
+    numberLength_ = length;
+    numberNonHex_ = nonHex;
+}
+
+// A number of a dump, its `length` letters and digits ending before `at` of the piece, read as
+// the words od and hexdump print, two bytes each, the lower first (as the machines they run on
+// hold them): six octal digits (od's own form), four hex digits ("od -x", hexdump's own). Whether
+// it is the offset a dump's line opens with (seven hex digits or more, up to a dump's largest),
+// passed over; any other number ends the words.
+bool SecretMatcher::Scan::listedWords(const unsigned char* piece, qsizetype at, qint64 length) {
+    if (length != 4 && length != 6 && (length < kLeastOffsetDigits || length > kMostOffsetDigits)) {
+        octalWords_.Clear();
+        hexWords_.Clear();
+        return false;
+    }
+    // Its characters lie in the piece or the last bytes of those before (kTail of them).
+    static_assert(kMostOffsetDigits <= kTail);
+    std::uint32_t octal = 0;
+    std::uint32_t hex = 0;
+    bool allOctal = true;
+    bool allHex = true;
+    for (qsizetype back = length; back > 0 && allHex; --back) {
+        const unsigned char c = byteAt(piece, at - back);
+        allOctal = allOctal && c >= '0' && c <= '7';
+        allHex = hexDigit(c);
+        octal = octal * 8 + (c & 7U);
+        hex = hex * 16 + (kHexValues[c] & 15U);
+    }
+    if (!allHex) {
+        octalWords_.Clear();
+        hexWords_.Clear();
+        return false;
+    }
+    const bool offset = allHex && length >= kLeastOffsetDigits;
+    const auto word = [this](Ring<kRawRun>& ring, std::uint32_t value) {
+        for (const std::uint32_t byte : {value & 0xff, (value >> 8) & 0xff}) {
+            ring.Push(static_cast<unsigned char>(byte));
+            ring.Part();
+            search(ring);
+        }
+    };
+    if (length == 6 && allOctal && octal <= 0xffff)
+        word(octalWords_, octal);
+    else if (!offset)
+        octalWords_.Clear();
+    if (length == 4 && allHex)
+        word(hexWords_, hex);
+    else if (!offset)
+        hexWords_.Clear();
+    return offset;
 }
 
 // The text, escapes decoded: plain stretches in a tight loop that only gathers the text's
@@ -658,9 +734,20 @@ void SecretMatcher::Scan::readText(const unsigned char* piece, qsizetype from, q
             // over the stretch: their last characters are what it held.
             decoded_.Push(piece + start, at - start);
             bare_.Push(form + textEnd_, (out - form) - textEnd_);
+            uncommented_.Push(form + textEnd_, (out - form) - textEnd_);
             textEnd_ = out - form;
+            if (at > start)
+                before_ = piece[at - 1];
             if (at == to)
                 break;
+        }
+        if ((comment_ == Comment::Block || comment_ == Comment::Line ||
+             comment_ == Comment::Markup) &&
+            (kKinds[piece[at]] & kIntroducer) == 0 && quietBeside()) {
+            if (const qsizetype taken = commentStretch(piece, at, to); taken > 0) {
+                at += taken;
+                continue;
+            }
         }
         const unsigned char c = piece[at];
         const unsigned char kind = kKinds[c];
@@ -678,6 +765,50 @@ void SecretMatcher::Scan::readText(const unsigned char* piece, qsizetype from, q
     }
 }
 
+// The plain characters of a comment from `at`, in a tight loop as those outside one: up to the
+// next that may close it or the longest comment's end. How many it took.
+qsizetype SecretMatcher::Scan::commentStretch(const unsigned char* piece, qsizetype at,
+                                              qsizetype to) {
+    const unsigned char stop = comment_ == Comment::Block  ? '*'
+                               : comment_ == Comment::Line ? '\n'
+                                                           : '-';
+    const unsigned char otherStop = comment_ == Comment::Line ? '\r' : stop;
+    // A line comment's first character is looked at alone ("//*").
+    if (comment_ == Comment::Line && commentLength_ == 0)
+        return 0;
+    const qsizetype end = std::min(to, at + (kMostCommentChars - commentLength_));
+    if (kTextRoom - textEnd_ <= end - at)
+        searchText();
+    unsigned char* const form = textForm_.get();
+    unsigned char* out = form + textEnd_;
+    bool joinable = joinable_;
+    qsizetype i = at;
+    for (; i < end; ++i) {
+        const unsigned char c = piece[i];
+        const unsigned char kind = kKinds[c];
+        if ((kind & kIntroducer) != 0 || c == stop || c == otherStop)
+            break;
+        const unsigned alnum = kind & kAlnum;
+        *out = kSmall[c];
+        out += alnum;
+        joinable = (joinable || alnum != 0) && (kind & kBlank) == 0;
+    }
+    if (i == at)
+        return 0;
+    joinable_ = joinable;
+    // The comment's letters are the text's and the text's without tags, not yet the text's
+    // without comments.
+    const qsizetype letters = (out - form) - textEnd_;
+    decoded_.Push(piece + at, i - at);
+    bare_.Push(form + textEnd_, letters);
+    commentLetters_.append(reinterpret_cast<const char*>(form + textEnd_),
+                           static_cast<size_t>(letters));
+    textEnd_ = out - form;
+    commentLength_ += i - at;
+    before_ = piece[i - 1];
+    return i - at;
+}
+
 // An escape of a common shape that lies whole before `to`, read at once as the reader below
 // would read it byte by byte: how many bytes it took, the character that ended it (read again)
 // left out; 0 to have the reader read it.
@@ -688,7 +819,7 @@ qsizetype SecretMatcher::Scan::wholeEscape(const unsigned char* piece, qsizetype
     const unsigned char second = piece[at + 1];
     const auto done = [this](std::uint32_t code) {
         decoded(code, true);
-        textChar(code);
+        textChar(code, true);
     };
     // The value of the digits from `first` to `end` of the escape.
     const auto valueOf = [piece, at](qsizetype first, qsizetype end, std::uint32_t base) {
@@ -766,6 +897,7 @@ void SecretMatcher::Scan::plain(unsigned char c, unsigned char kind) {
     decoded_.Push(c);
     if (decoded_.Apart())
         search(decoded_);
+    commentChar(c, false);
     if ((kind & kAlnum) != 0) {
         letter(kSmall[c]);
     } else if (tag_ == Tag::Outside && (kind & kBlank) != 0) {
@@ -816,7 +948,7 @@ void SecretMatcher::Scan::searchText() {
 
 template <int Run>
 void SecretMatcher::Scan::search(const Ring<Run>& ring) {
-    if (!ring.Apart())
+    if (!ring.Apart() || !ring.Whole())
         return;
     const Runs& runs = Run == kTextRun ? matcher_.text_ : matcher_.raw_;
     const std::uint64_t hash = ring.Hash();
@@ -827,12 +959,22 @@ void SecretMatcher::Scan::search(const Ring<Run>& ring) {
         found(secret, Form::Written);
 }
 
-// A letter or digit of the text, small: to the text, and to the text without tags unless it is
-// a tag's.
+// A letter or digit of the text, small: to the text, to the text without comments unless it is
+// a comment's, and to the text without tags unless it is a tag's.
 void SecretMatcher::Scan::letter(unsigned char c) {
     if (textEnd_ == kTextRoom)
         searchText();
     textForm_[static_cast<size_t>(textEnd_++)] = c;
+    if (comment_ >= Comment::Block) {
+        commentLetters_.push_back(static_cast<char>(c));
+    } else {
+        uncommented_.Push(c);
+        search(uncommented_);
+    }
+    bareLetter(c);
+}
+
+void SecretMatcher::Scan::bareLetter(unsigned char c) {
     if (tag_ == Tag::Outside) {
         if (tagJoins_) {
             bare_.Part();
@@ -847,7 +989,7 @@ void SecretMatcher::Scan::letter(unsigned char c) {
     if (tag_ == Tag::Opened) {
         if (std::isalpha(c) == 0) {
             tag_ = Tag::Outside;
-            letter(c);
+            bareLetter(c);
             return;
         }
         tag_ = Tag::Inside;
@@ -870,8 +1012,101 @@ void SecretMatcher::Scan::tagWasText() {
     tagLetters_.clear();
 }
 
+// Comments are told by their marks alone, wherever they stand (in a string too): "/*" to "*/",
+// "//" to the line's end (not after ":", as in a link; "//*" is "/" and "/*"), "<!--" to "-->".
+// A mark is written as it is: a character an escape stands for ("\/", "%2F") is the string's,
+// and neither opens nor closes one. Each closed parts the text without comments from the text;
+// one of more than kMostCommentChars characters, or not closed by the content's end, was none.
+void SecretMatcher::Scan::commentChar(std::uint32_t character, bool escaped) {
+    const std::uint32_t code = escaped ? 0 : character;
+    const std::uint32_t before = before_;
+    before_ = code;
+    if (comment_ >= Comment::Block) {
+        bool closed = false;
+        switch (comment_) {
+            case Comment::Block:
+                if (code == '*')
+                    comment_ = Comment::BlockStar;
+                break;
+            case Comment::BlockStar:
+                closed = code == '/';
+                if (code != '*')
+                    comment_ = Comment::Block;
+                break;
+            case Comment::Line:
+                closed = code == '\n' || code == '\r';
+                if (code == '*' && commentLength_ == 0)
+                    comment_ = Comment::Block;
+                break;
+            case Comment::Markup:
+                if (code == '-')
+                    comment_ = Comment::MarkupDash;
+                break;
+            case Comment::MarkupDash:
+                comment_ = code == '-' ? Comment::MarkupDashes : Comment::Markup;
+                break;
+            default:
+                closed = code == '>';
+                if (code != '-')
+                    comment_ = Comment::Markup;
+                break;
+        }
+        if (closed) {
+            comment_ = Comment::None;
+            commentLetters_.clear();
+            uncommented_.Part();
+        } else if (++commentLength_ > kMostCommentChars) {
+            commentWasText();
+        }
+        return;
+    }
+    Comment next = Comment::None;
+    switch (comment_) {
+        case Comment::Slash:
+            if (code == '*')
+                next = Comment::Block;
+            else if (code == '/' && !slashAfterColon_)
+                next = Comment::Line;
+            break;
+        case Comment::Angle:
+            if (code == '!')
+                next = Comment::Bang;
+            break;
+        case Comment::Bang:
+            if (code == '-')
+                next = Comment::BangDash;
+            break;
+        case Comment::BangDash:
+            if (code == '-')
+                next = Comment::Markup;
+            break;
+        default:
+            break;
+    }
+    if (next != Comment::None) {
+        comment_ = next;
+        commentLength_ = 0;
+        commentLetters_.clear();
+        return;
+    }
+    // No comment is opening: this character may begin one.
+    comment_ = code == '/' ? Comment::Slash : code == '<' ? Comment::Angle : Comment::None;
+    slashAfterColon_ = before == ':';
+}
+
+// What was taken for a comment is none: its letters are text.
+void SecretMatcher::Scan::commentWasText() {
+    comment_ = Comment::None;
+    for (const char t : commentLetters_) {
+        uncommented_.Push(static_cast<unsigned char>(t));
+        search(uncommented_);
+    }
+    commentLetters_.clear();
+}
+
 // A character of the text as it reads, escapes decoded: markup, or a letter or digit.
-void SecretMatcher::Scan::textChar(std::uint32_t code) {
+void SecretMatcher::Scan::textChar(std::uint32_t code, bool escaped) {
+    commentChar(code, escaped);
     if (code < 0x80 && (kKinds[code] & kAlnum) != 0) {
         letter(kSmall[code]);
         return;
@@ -940,7 +1175,7 @@ void SecretMatcher::Scan::text(unsigned char c) {
             escape_.Push(static_cast<char>(c));
         } else {
             decoded(c, false);
-            textChar(c);
+            textChar(c, false);
         }
         return;
     }
@@ -951,7 +1186,7 @@ void SecretMatcher::Scan::text(unsigned char c) {
     const auto done = [this](std::uint32_t code) {
         escape_.Length = 0;
         decoded(code, true);
-        textChar(code);
+        textChar(code, true);
     };
     if (kind == '%') {
         if (!hexDigit(c))
@@ -1038,26 +1273,28 @@ void SecretMatcher::Scan::escapeFailed() {
     escape_.Length = 0;
     const auto introducer = static_cast<unsigned char>(failed.Bytes[0]);
     decoded(introducer, false);
-    textChar(introducer);
+    textChar(introducer, false);
     for (const char c : failed.View().substr(1))
         text(static_cast<unsigned char>(c));
 }
 
 // --- Compressed streams ---
 
-bool SecretMatcher::Scan::startPayload(std::unique_ptr<Payload>& payload) {
+bool SecretMatcher::Scan::startPayload(Payload& payload) {
     if (unpackBudget_ <= 0)
         return false;
-    if (!payload)
-        payload = std::make_unique<Payload>();
-    if (!payload->Inflater.Start())
+    // A stream left unfinished (a base64 run that ended before it) is judged on what it gave.
+    if (payload.Inner && payload.Inflater.Running() && found_ < 0 &&
+        !payload.Inner->Finish().isEmpty())
+        found(payload.Inner->found_, Form::Compressed);
+    if (!payload.Inflater.Start())
         return false;
     // A stream's content is read on its own: what came before it says nothing of it. The room
     // of the text form is the last stream's.
     std::unique_ptr<unsigned char[]> room =
-        payload->Inner ? std::move(payload->Inner->textForm_) : nullptr;
-    payload->Inner = std::make_unique<Scan>(matcher_, false);
-    payload->Inner->textForm_ = std::move(room);
+        payload.Inner ? std::move(payload.Inner->textForm_) : nullptr;
+    payload.Inner = std::make_unique<Scan>(matcher_, false);
+    payload.Inner->textForm_ = std::move(room);
     return true;
 }
 
@@ -1096,7 +1333,11 @@ void SecretMatcher::Scan::byteHeader(unsigned char c, const unsigned char* piece
         header = zlib;
         length = 2;
     }
-    if (length == 0 || !startPayload(bytePayload_))
+    if (length == 0)
+        return;
+    if (!bytePayload_)
+        bytePayload_ = std::make_unique<Payload>();
+    if (!startPayload(*bytePayload_))
         return;
     unpack(*bytePayload_, header, length);
     if (bytePayload_->Inflater.Running())
@@ -1112,56 +1353,101 @@ qsizetype SecretMatcher::Scan::bytesOn(const unsigned char* data, qsizetype size
     return taken;
 }
 
-// A run of base64 (over lines) whose first four characters, the last of them at `at` of the
-// piece, open a gzip or zlib stream ("H4sI", "eJ…", "eN…", "eF…", "eAE…") is unpacked to the
-// run's end.
-void SecretMatcher::Scan::base64Head(const unsigned char* piece, qsizetype at, qsizetype size) {
-    const std::uint32_t head = base64Bits_ & 0xffffff;
+// A run of base64 (over lines) opens a gzip or zlib stream ("H4sI", "eJ…", "eN…", "eF…",
+// "eAE…") at its start, and may open another after any blank or line's end in it (a compressed
+// copy after a harmless one, or after a word that opens like one): `head`, the bits of the four
+// characters there, is looked at for one. Each stream opened is unpacked, on its own, from its
+// first character to its end, its damage or the run's end.
+void SecretMatcher::Scan::base64Head(std::uint32_t head) {
+    head &= 0xffffff;
     const bool gzip = head == 0x1f8b08;
     const bool zlib = (head >> 16) == 0x78 && zlibFlags((head >> 8) & 0xff);
-    if ((!gzip && !zlib) || !startPayload(base64Payload_))
+    if (!gzip && !zlib)
         return;
-    base64_ = Base64::Unpacking;
-    base64BitCount_ = 0;
-    base64Bytes_.assign(
+    const auto idle = [this]() -> Base64Stream* {
+        for (const std::unique_ptr<Base64Stream>& stream : base64Streams_) {
+            if (!stream->Live)
+                return stream.get();
+        }
+        if (base64Streams_.size() < kMostBase64Streams)
+            return base64Streams_.emplace_back(std::make_unique<Base64Stream>()).get();
+        return nullptr;
+    };
+    Base64Stream* stream = idle();
+    if (stream == nullptr) {
+        // Those done by now make room.
+        flushBase64();
+        stream = idle();
+    }
+    if (stream == nullptr || found_ >= 0 || !startPayload(stream->Stream))
+        return;
+    stream->Live = true;
+    stream->Bits = 0;
+    stream->BitCount = 0;
+    stream->Bytes.assign(
         {static_cast<char>(head >> 16), static_cast<char>(head >> 8), static_cast<char>(head)});
-    base64Taken_ = at + 1 + base64On(piece + at + 1, size - at - 1);
+    base64Run_ = true;
+    base64SinceBlank_ = 4;
 }
 
-// Reads on a base64 run under way in `size` characters, unpacking while its stream lasts;
-// how many characters the run took.
+// Reads on a base64 run under way in `size` characters, unpacking its streams; how many
+// characters the run took.
 qsizetype SecretMatcher::Scan::base64On(const unsigned char* data, qsizetype size) {
     for (qsizetype i = 0; i < size && found_ < 0; ++i) {
         const unsigned char c = data[i];
         const unsigned char value = kBase64Values[c];
         if (value == 64) {
-            if (blank(c))
+            if (blank(c)) {
+                base64SinceBlank_ = 0;
+                base64HeadBits_ = 0;
                 continue;
-            // The run's end.
-            if (base64_ == Base64::Unpacking)
-                flushBase64();
-            base64_ = Base64::Looking;
+            }
+            endBase64Run();
             return i;
         }
-        if (base64_ != Base64::Unpacking)
-            continue;
-        base64Bits_ = (base64Bits_ << 6) | value;
-        base64BitCount_ += 6;
-        if (base64BitCount_ >= 8) {
-            base64BitCount_ -= 8;
-            base64Bytes_.push_back(static_cast<char>(base64Bits_ >> base64BitCount_));
-            if (base64Bytes_.size() >= kBase64Batch)
-                flushBase64();
+        for (const std::unique_ptr<Base64Stream>& stream : base64Streams_) {
+            if (!stream->Live)
+                continue;
+            stream->Bits = (stream->Bits << 6) | value;
+            stream->BitCount += 6;
+            if (stream->BitCount >= 8) {
+                stream->BitCount -= 8;
+                stream->Bytes.push_back(static_cast<char>(stream->Bits >> stream->BitCount));
+                if (stream->Bytes.size() >= kBase64Batch)
+                    flushBase64(*stream);
+            }
+        }
+        if (base64SinceBlank_ < 4) {
+            base64HeadBits_ = (base64HeadBits_ << 6) | value;
+            if (++base64SinceBlank_ == 4)
+                base64Head(base64HeadBits_);
         }
     }
     return size;
 }
 
+void SecretMatcher::Scan::flushBase64(Base64Stream& stream) {
+    if (stream.Live && !stream.Bytes.empty() && found_ < 0)
+        unpack(stream.Stream, stream.Bytes.data(), static_cast<qsizetype>(stream.Bytes.size()));
+    stream.Bytes.clear();
+    if (!stream.Stream.Inflater.Running())
+        stream.Live = false;
+}
+
 void SecretMatcher::Scan::flushBase64() {
-    if (!base64Bytes_.empty() && base64Payload_ && base64Payload_->Inflater.Running())
-        unpack(*base64Payload_, base64Bytes_.data(), static_cast<qsizetype>(base64Bytes_.size()));
-    base64Bytes_.clear();
-    // A stream that ended before its run: the rest of the run is passed over.
-    if (base64_ == Base64::Unpacking && (!base64Payload_ || !base64Payload_->Inflater.Running()))
-        base64_ = Base64::Passing;
+    for (const std::unique_ptr<Base64Stream>& stream : base64Streams_)
+        flushBase64(*stream);
+}
+
+// The run's end ends its streams: one cut short is judged on what it gave.
+void SecretMatcher::Scan::endBase64Run() {
+    flushBase64();
+    for (const std::unique_ptr<Base64Stream>& stream : base64Streams_) {
+        if (!stream->Live)
+            continue;
+        stream->Live = false;
+        if (found_ < 0 && stream->Stream.Inner && !stream->Stream.Inner->Finish().isEmpty())
+            found(stream->Stream.Inner->found_, Form::Compressed);
+    }
+    base64Run_ = false;
 }

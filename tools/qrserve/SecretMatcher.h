@@ -16,21 +16,22 @@
 // any separators), base64 and base64url (at any offset of a longer encoding), base32, each also
 // escaped in JSON, JavaScript, CSS, HTML or a URL and split across lines, strings, comments or
 // markup, and their hex or base64 encoded once more in base64 (a copy of a file encoded whole);
-// their bytes written as escapes ("\x8f", "\u008f", "%8F", "&#143;") or as a list of numbers
-// ("[143, 1, 254]", "0x8f, 0x01"); and any of these in a zlib or gzip stream, as bytes (after a
-// picture's last chunk) or in base64 (a compressed copy written as text), unpacked within a
-// budget. Only secrets of random bytes are given (a key, a hash and its salt, an enciphered
-// credential): what is searched for is any run of kRawRun of their bytes, or of kTextRun letters
-// and digits of their written forms, which no ordinary file holds by chance.
+// their bytes written as escapes ("\x8f", "\u008f", "%8F", "&#143;"), as a list of numbers
+// ("[143, 1, 254]", "0x8f, 0x01") or as the two-byte words a dump prints ("041101 042103"); and
+// any of these in a zlib or gzip stream, as bytes (after a picture's last chunk) or in base64 (a
+// compressed copy written as text, after a blank or a line's end in a longer run too), unpacked
+// within a budget. Only secrets of random bytes are given (a key, a hash and its salt, an
+// enciphered credential): what is searched for is any run of kRawRun of their bytes, or of kTextRun
+// letters and digits of their written forms, which no ordinary file holds by chance.
 //
 // The content is read once, a block at a time, in several forms: its bytes as they are; its
 // text with escapes decoded, every character but ASCII letters and digits dropped and letters
-// made small, and the same without markup tags; its bytes with escapes decoded; the numbers it
-// lists. Each is searched with a hash over a set of every run of the secrets' forms, each run of
-// the bytes and of the text hashed alone where it lies, the other forms only near a tag, an
-// escape or a number: the cost is linear in the content's size, whatever it holds, and barely
-// grows with the number of secrets. A compressed stream is unpacked one level, never a stream
-// within it.
+// made small, the same without markup tags, and the same without comments; its bytes with escapes
+// decoded; the numbers it lists, and the words of a dump. Each is searched with a hash over a set
+// of every run of the secrets' forms, each run of the bytes and of the text hashed alone where it
+// lies, the other forms only near a tag, a comment, an escape or a number: the cost is linear in
+// the content's size, whatever it holds, and barely grows with the number of secrets. A compressed
+// stream is unpacked one level, never a stream within it.
 class SecretMatcher final {
 public:
     struct Secret {
@@ -79,18 +80,28 @@ public:
             void Push(const unsigned char* chars, qsizetype size);
             void Part() { Parted = Count; }
             void Clear() { Count = Parted = 0; }
-            // Whether its last run may differ from the plain form's (a form never parted reads
-            // as the plain one).
+            // Whether a run that ends now or among the next characters may differ from the plain
+            // form's (a form never parted reads as the plain one): also while fewer than a run
+            // have been pushed, so that the runs still to come over the part are searched.
             bool Apart() const {
-                return Parted != 0 && Count >= static_cast<std::uint64_t>(Run) &&
-                       Count - Parted <= static_cast<std::uint64_t>(Run);
+                return Parted != 0 && Count - Parted <= static_cast<std::uint64_t>(Run);
             }
+            bool Whole() const { return Count >= static_cast<std::uint64_t>(Run); }
             std::uint64_t Hash() const;
         };
         // A compressed stream being unpacked, and the scan of what it unpacks to.
         struct Payload {
             StreamInflater Inflater;
             std::unique_ptr<Scan> Inner;
+        };
+        // A stream written in base64: its characters' bits not yet a byte, and the bytes not yet
+        // unpacked.
+        struct Base64Stream {
+            Payload Stream;
+            bool Live = false;  // opened in the run being read, and not done
+            std::uint32_t Bits = 0;
+            int BitCount = 0;
+            std::string Bytes;
         };
 
         // The forms of one block of a piece, each read in a pass of its own: its bytes; the
@@ -106,15 +117,24 @@ public:
         }
         // Whether the text is read as plain characters: no escape, tag or parted form under way.
         bool quiet() const {
+            return quietBeside() && comment_ == Comment::None && !uncommented_.Apart();
+        }
+        // The same for every form but the text without comments (in a comment).
+        bool quietBeside() const {
             return escape_.Empty() && tag_ == Tag::Outside && !tagJoins_ && !decoded_.Apart() &&
                    !bare_.Apart();
         }
+        qsizetype commentStretch(const unsigned char* piece, qsizetype at, qsizetype to);
         void plain(unsigned char c, unsigned char kind);
         qsizetype wholeEscape(const unsigned char* piece, qsizetype at, qsizetype to);
         void text(unsigned char c);
         void decoded(std::uint32_t code, bool escaped);
-        void textChar(std::uint32_t code);
+        void textChar(std::uint32_t code, bool escaped);
         void letter(unsigned char c);
+        void bareLetter(unsigned char c);
+        void commentChar(std::uint32_t character, bool escaped);
+        void commentWasText();
+        bool listedWords(const unsigned char* piece, qsizetype at, qint64 length);
         void escapeFailed();
         void tagWasText();
         template <int Run>
@@ -125,12 +145,14 @@ public:
         // is unpacked at once as far as the content goes, and the positions it took are passed
         // over in the search for the next.
         void byteHeader(unsigned char c, const unsigned char* piece, qsizetype at, qsizetype size);
-        void base64Head(const unsigned char* piece, qsizetype at, qsizetype size);
+        void base64Head(std::uint32_t head);
         qsizetype bytesOn(const unsigned char* data, qsizetype size);
         qsizetype base64On(const unsigned char* data, qsizetype size);
-        bool startPayload(std::unique_ptr<Payload>& payload);
+        bool startPayload(Payload& payload);
         qsizetype unpack(Payload& payload, const char* data, qsizetype size);
+        void flushBase64(Base64Stream& stream);
         void flushBase64();
+        void endBase64Run();
 
         const SecretMatcher& matcher_;
         const bool unpacks_;
@@ -143,9 +165,12 @@ public:
         // from the last stream's scan).
         std::unique_ptr<unsigned char[]> textForm_;
         qsizetype textEnd_ = 0;
-        Ring<kTextRun> bare_;    // the text without markup tags
-        Ring<kRawRun> decoded_;  // the bytes with escapes decoded
-        Ring<kRawRun> numbers_;  // the numbers listed, one byte each
+        Ring<kTextRun> bare_;         // the text without markup tags
+        Ring<kRawRun> decoded_;       // the bytes with escapes decoded
+        Ring<kRawRun> numbers_;       // the numbers listed, one byte each
+        Ring<kRawRun> octalWords_;    // a dump's words of six octal digits, two bytes each
+        Ring<kRawRun> hexWords_;      // a dump's words of four hex digits, two bytes each
+        Ring<kTextRun> uncommented_;  // the text without comments
         qint32 found_ = -1;
         Form form_ = Form::Bytes;
         // An escape being read: its bytes so far ("\u00", "&#3"); the reader ends every escape
@@ -168,26 +193,52 @@ public:
         std::string tagLetters_;
         bool joinable_ = false;  // a letter or digit since the text's last blank outside tags
         bool tagJoins_ = false;  // tags passed over since, with no blank before them
+        // A comment of a script, a style sheet or a page ("/* */", "//" to the line's end,
+        // "<!-- -->"), being opened, read or closed; its letters and digits, given back to the
+        // text without comments when it turns out none (unclosed, or longer than any).
+        enum class Comment {
+            None,
+            Slash,         // "/"
+            Angle,         // "<"
+            Bang,          // "<!"
+            BangDash,      // "<!-"
+            Block,         // inside "/*"
+            BlockStar,     // inside "/*", after a "*"
+            Line,          // inside "//"
+            Markup,        // inside "<!--"
+            MarkupDash,    // inside "<!--", after a "-"
+            MarkupDashes,  // inside "<!--", after "--"
+        };
+        Comment comment_ = Comment::None;
+        std::string commentLetters_;
+        qsizetype commentLength_ = 0;   // characters since it opened
+        std::uint32_t before_ = 0;      // the last character read one by one
+        bool slashAfterColon_ = false;  // a "/" after ":", as a link's "://" has
         // The number being read.
         std::uint32_t number_ = 0;
         int numberDigits_ = 0;
         bool numberHex_ = false;
         bool numberNegative_ = false;
         bool numberWord_ = false;
-        bool numberOpen_ = false;  // a letter or digit since the last other character
+        qint64 numberLength_ = 0;    // letters and digits since the last other character
+        unsigned numberNonHex_ = 0;  // 16 when one of them is no hex digit
         // Compressed streams.
         qint64 unpackBudget_ = kMostUnpacked;
         std::unique_ptr<Payload> bytePayload_;
-        std::unique_ptr<Payload> base64Payload_;
+        // The streams of the base64 run being read: each opened at the run's start or after a
+        // blank or a line's end in it, and followed, each on its own, until it ends, turns out
+        // damaged or the run ends. At most kMostBase64Streams at once (made once, used again).
+        static constexpr size_t kMostBase64Streams = 4;
+        std::vector<std::unique_ptr<Base64Stream>> base64Streams_;
         // Positions of the piece being read up to which a stream took the bytes, or the base64
         // characters.
         qsizetype bytesTaken_ = 0;
         qsizetype base64Taken_ = 0;
-        std::uint32_t base64Bits_ = 0;
-        int base64BitCount_ = 0;
-        enum class Base64 { Looking, Unpacking, Passing };  // passing: the rest of a run unpacked
-        Base64 base64_ = Base64::Looking;
-        std::string base64Bytes_;
+        bool base64Run_ = false;  // a run that opened with a stream is being read
+        // The characters of the run since its last blank (up to five), and the bits of its first
+        // four: a stream may open there.
+        int base64SinceBlank_ = 0;
+        std::uint32_t base64HeadBits_ = 0;
     };
 
 private:

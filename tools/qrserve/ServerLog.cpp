@@ -13,11 +13,16 @@ constexpr qint64 kRepeatLogMs = 60000;
 // What of a line is written at most: a request's words can be long.
 constexpr qsizetype kMostLine = 2000;
 
-// The characters a line shows as "?": every control character (C0, DEL, C1, U+0085 among them)
-// and the line and paragraph separators, which a reader of the log takes for line breaks.
-bool shownAsQuestion(QChar c) {
-    switch (c.category()) {
+// The characters a line shows as "?": every control character (C0, DEL, C1, U+0085 among them),
+// the line and paragraph separators, which a reader of the log takes for line breaks, and every
+// format character (the marks that reorder text on screen, U+202E, U+2066 and the rest; the
+// invisible joiners and tags), by which a request could make a line read otherwise than it was
+// written. A half of a surrogate pair alone is none of a character's.
+bool shownAsQuestion(char32_t c) {
+    switch (QChar::category(c)) {
         case QChar::Other_Control:
+        case QChar::Other_Format:
+        case QChar::Other_Surrogate:
         case QChar::Separator_Line:
         case QChar::Separator_Paragraph:
             return true;
@@ -99,11 +104,22 @@ QString ServerLog::Line(const QString& who, const QString& text) {
     QString line = QStringLiteral("qrserve: %1: %2").arg(who, text);
     if (line.size() > kMostLine)
         line = line.left(kMostLine) + QStringLiteral("…");
-    for (QChar& c : line) {
+    // By characters, not UTF-16 units: the format characters past U+FFFF (the tags) are pairs.
+    QString shown;
+    shown.reserve(line.size());
+    for (qsizetype at = 0; at < line.size();) {
+        const char32_t c = line.at(at).isHighSurrogate() && at + 1 < line.size() &&
+                                   line.at(at + 1).isLowSurrogate()
+                               ? QChar::surrogateToUcs4(line.at(at), line.at(at + 1))
+                               : line.at(at).unicode();
+        const qsizetype units = c > 0xFFFF ? 2 : 1;
         if (shownAsQuestion(c))
-            c = u'?';
+            shown += u'?';
+        else
+            shown += QStringView(line).mid(at, units);
+        at += units;
     }
-    return line;
+    return shown;
 }
 
 void ServerLog::write(const QString& line) {
