@@ -1445,6 +1445,30 @@ TEST(QrServeTlsTest, AMismatchOfTlsOrNameNamesItsCause) {
     }
 }
 
+// A registry whose profile closes at "00:00" (no closing time) starts the server as before, and
+// its standard error says how the time is read, naming the file and the member.
+TEST(QrServeStartTest, AMidnightClosingTimeStartsTheServerWithAWarning) {
+    DemoSite site;
+    QString error;
+    ASSERT_TRUE(site.Build(error)) << error.toStdString();
+    const QString registry = site.Path("reg/server.json");
+    QJsonObject root = readJson(registry);
+    QJsonArray profiles = root["Profiles"].toArray();
+    for (qsizetype i = 0; i < profiles.size(); ++i) {
+        QJsonObject profile = profiles[i].toObject();
+        profile["ClosingTime"] = "00:00";
+        profiles[i] = profile;
+    }
+    root["Profiles"] = profiles;
+    ASSERT_TRUE(writeBytes(registry, QJsonDocument(root).toJson()));
+    ASSERT_TRUE(site.Start(error)) << error.toStdString();
+    const QString said = QString::fromUtf8(site.ErrorOutput());
+    EXPECT_TRUE(said.contains(
+        QStringLiteral("qrserve: warning: %1: registry.Profiles[LETTORE].ClosingTime: \"00:00\"")
+            .arg(registry)))
+        << said.toStdString();
+}
+
 // A server ended by SIGTERM removes its temporary folder.
 TEST(QrServeStopTest, ATerminatedServerLeavesNoTemporaryFolder) {
     DemoSite site;
