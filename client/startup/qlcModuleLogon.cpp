@@ -188,6 +188,11 @@ bool ClientLog(qlcGlobals& globals, const QString& iniFile, const QString& appSe
     if (ProfileLogOpen(globals, config))
         return true;
     registry.SetLogFile(FullLogName(globals));
+    // What the registry says that was taken though it may not mean what it seems (a closing
+    // time of "00:00"): the session runs, and the log tells the site.
+    for (const QString& warning : registry.Warnings())
+        (void)globals.Log.LogFileWrite(QStringLiteral("QROVE"), warning, false, 4,
+                                       QStringLiteral("LOGON"), 0, {}, 0);
 
     if (ResolveMasters(registry))
         return true;

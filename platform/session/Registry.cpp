@@ -470,6 +470,10 @@ LibraryDefs& Registry::Libraries() {
     return data_->Libraries;
 }
 
+const QStringList& Registry::Warnings() const {
+    return data_->Warnings;
+}
+
 QStringList Registry::LoanDatabases() const {
     QStringList names;
     for (qint32 i = 1; i <= data_->Databases.Count(); ++i) {

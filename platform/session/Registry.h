@@ -133,6 +133,9 @@ public:
     // walk it.
     QStringList LoanDatabases() const;
     LoanServerItems& LoanServers() { return loanServers_; }
+    // What the session's registry file says that was taken though it may not mean what it
+    // seems (RegistryData::Warnings); empty while no session is open.
+    const QStringList& Warnings() const;
 
     // --- Texts ----------------------------------------------------------------------------
 

@@ -41,6 +41,9 @@ public:
     KxRtxOle::Collection<std::shared_ptr<UserEntry>> Users;
     LibraryDefs Libraries;
     KxRegSvr::Databases Databases;
+    // What the loader took though it may not mean what it seems, one line each ("file: member:
+    // what it is read as"), for the program's log and the tools to tell.
+    QStringList Warnings;
 
     // The session on top of the loaded file.
     ClientConfig Config;

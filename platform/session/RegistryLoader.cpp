@@ -40,10 +40,16 @@ public:
     // server, not here ("" otherwise).
     QString remoteRoot;
 
+    // What the file says that is taken, though it may not mean what it seems: told, not refused.
+    QStringList warnings;
+
     bool failed() const { return !error.isEmpty(); }
     void fail(const QString& path, const QString& problem) {
         if (error.isEmpty())
             error = QStringLiteral("%1: %2: %3").arg(file, path, problem);
+    }
+    void warn(const QString& path, const QString& problem) {
+        warnings.append(QStringLiteral("%1: %2: %3").arg(file, path, problem));
     }
 };
 
@@ -1186,15 +1192,15 @@ qint32 closingTime(Obj& o) {
             QCoreApplication::translate("RegistryLoader", "è atteso un orario \"HH:MM\""));
         return 0;
     }
-    // Midnight reads as no closing time, and the day has no hour past it to close at.
-    if (hour == 0 && minute == 0) {
-        o.context().fail(o.path(QStringLiteral("ClosingTime")),
+    // Midnight is the value that means no closing time, as sites have long written it: the day
+    // has no hour past it to close at. Taken as such, and told, since a site may have meant to
+    // close at midnight.
+    if (hour == 0 && minute == 0)
+        o.context().warn(o.path(QStringLiteral("ClosingTime")),
                          QCoreApplication::translate(
                              "RegistryLoader",
-                             "\"00:00\" non è un orario di chiusura: è atteso un orario da "
-                             "\"00:01\" a \"23:59\", o \"\" per nessuna chiusura"));
-        return 0;
-    }
+                             "\"00:00\" è letto come nessun orario di chiusura: le sessioni non "
+                             "si chiudono a mezzanotte (\"\" dice lo stesso senza questo avviso)"));
     return hour * 100 + minute;
 }
 
@@ -1403,6 +1409,7 @@ std::unique_ptr<RegistryData> Load(const QString& path, const QString& dataFolde
         error = c.error;
         return nullptr;
     }
+    data->Warnings = c.warnings;
     return data;
 }
 

@@ -67,6 +67,20 @@ private:
     const TcpSettings& settings_;
 };
 
+// Why a file of the INI file's TLS settings cannot be read, in words; "" when it can: a file
+// that is not there is told as such, not as a file without a certificate.
+QString fileFault(const QString& path) {
+    const QFileInfo file(path);
+    if (!file.exists())
+        return QCoreApplication::translate("TcpTransport", "non esiste");
+    if (file.isDir())
+        return QCoreApplication::translate("TcpTransport", "è una cartella, non un file");
+    if (!file.isReadable())
+        return QCoreApplication::translate("TcpTransport",
+                                           "non può essere letto (permesso negato)");
+    return {};
+}
+
 // The private key of a PEM file, RSA or EC; null when there is none.
 QSslKey keyFromFile(const QString& path) {
     QFile file(path);
@@ -291,7 +305,21 @@ bool TcpTransport::openTls(QString& reason, QString& sentence) {
     QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
     configuration.setProtocol(QSsl::TlsV1_2OrLater);
     configuration.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    // A file of the settings that cannot be read is the workstation's own fault: told as such,
+    // not as a server out of reach.
+    const auto unreadable = [&sentence](const QString& path, const char* setting) {
+        const QString fault = fileFault(path);
+        if (!fault.isEmpty())
+            sentence = QCoreApplication::translate(
+                           "TcpTransport",
+                           "La postazione non può chiedere TLS: il file \"%1\" (\"%2\" della "
+                           "sezione \"QRSERVER\" nel file INI) %3.")
+                           .arg(path, QLatin1String(setting), fault);
+        return !fault.isEmpty();
+    };
     if (!settings_.CaCertificates.isEmpty()) {
+        if (unreadable(settings_.CaCertificates, "CaCertificates"))
+            return true;
         const QList<QSslCertificate> authorities =
             QSslCertificate::fromPath(settings_.CaCertificates);
         if (authorities.isEmpty()) {
@@ -303,6 +331,9 @@ bool TcpTransport::openTls(QString& reason, QString& sentence) {
         configuration.setCaCertificates(authorities);
     }
     if (!settings_.Certificate.isEmpty()) {
+        if (unreadable(settings_.Certificate, "Certificate") ||
+            unreadable(settings_.PrivateKey, "PrivateKey"))
+            return true;
         const QList<QSslCertificate> own = QSslCertificate::fromPath(settings_.Certificate);
         const QSslKey key = keyFromFile(settings_.PrivateKey);
         if (own.isEmpty() || key.isNull()) {

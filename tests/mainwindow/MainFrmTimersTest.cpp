@@ -47,7 +47,9 @@ class MainFrmTimersTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Utility::ErrorClear();
-        ASSERT_FALSE(LogonWithHome(dir, registry, [](QJsonObject& root, QJsonObject&) {
+        ASSERT_FALSE(LogonWithHome(dir, registry, [this](QJsonObject& root, QJsonObject& profile) {
+            if (closingText != nullptr)
+                profile[QStringLiteral("ClosingTime")] = QString::fromUtf8(closingText);
             QJsonArray dbs = root[QStringLiteral("Databases")].toArray();
             QJsonObject db = dbs[0].toObject();
             db[QStringLiteral("Menus")] = QJsonArray{
@@ -80,6 +82,8 @@ protected:
         registry.Config().ClosingTime = closing;
     }
 
+    // The profile's ClosingTime as the registry file gives it; none when null.
+    const char* closingText = nullptr;
     QTemporaryDir dir;
     KxRegSvr::Registry registry;
     qlcGlobals globals;
@@ -143,6 +147,32 @@ TEST_F(MainFrmTimersTest, EachIdleActionOnceTheLimitIsReached) {
         EXPECT_EQ(closes, c.closes) << c.name;
         EXPECT_EQ(window.pane.Pages().size(), c.pages) << c.name;
         EXPECT_EQ(window.screenLocks, c.locks) << c.name;
+    }
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
+}
+
+// A registry whose profile closes at "00:00" (read as no closing time): the idle reader's
+// session goes back to the first page at every hour of the night, midnight too, and is never
+// ended as at closing time.
+class MidnightClosingTest : public MainFrmTimersTest {
+protected:
+    MidnightClosingTest() { closingText = "00:00"; }
+};
+
+TEST_F(MidnightClosingTest, TheSessionIsNotClosedAtMidnight) {
+    ASSERT_EQ(registry.Warnings().size(), 1);
+    registry.Config().IdleActions = 2;
+    registry.Config().IdleLimit = 1000;
+    for (const QTime at :
+         {QTime(0, 0), QTime(0, 0, 30), QTime(0, 1), QTime(12, 0), QTime(23, 59)}) {
+        SCOPED_TRACE(at.toString().toStdString());
+        time = at;
+        window.pane.navigated.clear();
+        qlcModule::IdleTimerReset(frm->Idle());
+        now += 1000;
+        frm->IdleTimerTick();
+        EXPECT_TRUE(closes.isEmpty());
+        EXPECT_EQ(window.pane.Pages().size(), 1);
     }
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
 }

@@ -1380,6 +1380,8 @@ TEST(QrServeTlsTest, AMismatchOfTlsOrNameNamesItsCause) {
         bool tls;
         const char* serverName;
         std::vector<const char*> says;
+        // What the server's log says of the connection: the same cause, in its words.
+        std::vector<const char*> serverSays;
     };
     const Case cases[] = {
         {"TLS asked of a server without it",
@@ -1387,20 +1389,27 @@ TEST(QrServeTlsTest, AMismatchOfTlsOrNameNamesItsCause) {
          true,
          "",
          {"risponde, ma non con TLS", "\"Tls\" della sezione \"QRSERVER\"",
-          "il server non ha un certificato"}},
+          "il server non ha un certificato"},
+         {"closed: it asks for TLS, and this server has no certificate",
+          "(\"Certificate\" of section \"QRSERVE\")", "\"Tls=1\" of the workstation's section"}},
         {"no TLS asked of a server with it",
          &tlsSite,
          false,
          "",
-         {"parla solo TLS", "\"Tls=1\" della sezione \"QRSERVER\""}},
+         {"parla solo TLS", "\"Tls=1\" della sezione \"QRSERVER\""},
+         {"closed: it speaks plain TCP, not TLS", "speaks TLS only",
+          "(\"Tls=1\" of its section \"QRSERVER\")"}},
         {"a name the certificate does not carry",
          &tlsSite,
          true,
          "catalog.example",
          {"non porta il nome \"catalog.example\"", "\"localhost\"", "\"127.0.0.1\"",
-          "\"ServerName\" della sezione \"QRSERVER\""}},
+          "\"ServerName\" della sezione \"QRSERVER\""},
+         {}},
     };
     for (const Case& c : cases) {
+        // The log from here on is this case's.
+        (void)c.site->ErrorOutput();
         KxRegSvr::TcpSettings settings;
         settings.Address = QStringLiteral("127.0.0.1:%1").arg(c.site->Port());
         settings.TimeoutMs = 3000;
@@ -1419,7 +1428,45 @@ TEST(QrServeTlsTest, AMismatchOfTlsOrNameNamesItsCause) {
                 << c.name << ": " << said.toStdString();
         EXPECT_FALSE(said.contains(QStringLiteral("non è raggiungibile")))
             << c.name << ": " << said.toStdString();
+        if (c.serverSays.empty())
+            continue;
+        // The server logs the connection's end once it has read the first bytes.
+        QString log;
+        const QDeadlineTimer deadline(10000);
+        while (!log.contains(QStringLiteral(", after 0 requests")) && !deadline.hasExpired()) {
+            QTest::qWait(20);
+            log += QString::fromUtf8(c.site->ErrorOutput());
+        }
+        for (const char* words : c.serverSays)
+            EXPECT_TRUE(log.contains(QString::fromUtf8(words)))
+                << c.name << ": " << log.toStdString();
+        EXPECT_FALSE(log.contains(QStringLiteral("what is not a request")))
+            << c.name << ": " << log.toStdString();
     }
+}
+
+// A registry whose profile closes at "00:00" (no closing time) starts the server as before, and
+// its standard error says how the time is read, naming the file and the member.
+TEST(QrServeStartTest, AMidnightClosingTimeStartsTheServerWithAWarning) {
+    DemoSite site;
+    QString error;
+    ASSERT_TRUE(site.Build(error)) << error.toStdString();
+    const QString registry = site.Path("reg/server.json");
+    QJsonObject root = readJson(registry);
+    QJsonArray profiles = root["Profiles"].toArray();
+    for (qsizetype i = 0; i < profiles.size(); ++i) {
+        QJsonObject profile = profiles[i].toObject();
+        profile["ClosingTime"] = "00:00";
+        profiles[i] = profile;
+    }
+    root["Profiles"] = profiles;
+    ASSERT_TRUE(writeBytes(registry, QJsonDocument(root).toJson()));
+    ASSERT_TRUE(site.Start(error)) << error.toStdString();
+    const QString said = QString::fromUtf8(site.ErrorOutput());
+    EXPECT_TRUE(said.contains(
+        QStringLiteral("qrserve: warning: %1: registry.Profiles[LETTORE].ClosingTime: \"00:00\"")
+            .arg(registry)))
+        << said.toStdString();
 }
 
 // A server ended by SIGTERM removes its temporary folder.
@@ -2943,60 +2990,98 @@ TEST_P(QrServeBadStartTest, RefusesToStartNamingWhatIsMissing) {
     EXPECT_FALSE(QString::fromUtf8(server.readAllStandardOutput()).contains("listening"));
 }
 
+// Section QRSERVE with the certificate `certificate` (the test data's server certificate when
+// empty), the key `key` of the test data, and the authorities `clients` when not empty.
+QString tlsSettings(const QString& certificate, const char* key, const QString& clients) {
+    const QString data = QStringLiteral(QR_REMOTE_DATA_DIR);
+    QString text = QStringLiteral("[QRSERVE]\r\nCertificate=%1\r\nPrivateKey=%2\r\n")
+                       .arg(certificate.isEmpty() ? data + "/server.crt" : certificate, data + key);
+    if (!clients.isEmpty())
+        text += QStringLiteral("ClientCertificates=%1\r\n").arg(clients);
+    return text;
+}
+
+// Points DataDir of the server's INI file at `folder`.
+void setDataDir(DemoSite& site, const QByteArray& folder) {
+    QFile ini(site.ServerIni());
+    QByteArray text;
+    if (ini.open(QIODevice::ReadOnly))
+        text = ini.readAll();
+    ini.close();
+    text.replace(
+        QRegularExpression("DataDir=[^\r\n]*").match(QString::fromUtf8(text)).captured().toUtf8(),
+        "DataDir=" + folder);
+    (void)writeBytes(site.ServerIni(), text);
+}
+
 QStringList usual(DemoSite& site, const QString& files) {
     return {"--ini", site.ServerIni(), "--key-file", site.Path("qr.key"), "--files", files};
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Folders, QrServeBadStartTest,
-    ::testing::Values(BadStart{"files_missing",
-                               [](DemoSite& s) { return usual(s, s.Path("nonexistent")); },
-                               "nonexistent\" (--files) does not exist"},
-                      BadStart{"files_a_file",
-                               [](DemoSite& s) { return usual(s, s.Path("reg/registry.json")); },
-                               "registry.json\" (--files) is not a folder"},
-                      BadStart{"data_missing",
-                               [](DemoSite& s) {
-                                   QFile ini(s.ServerIni());
-                                   QByteArray text;
-                                   if (ini.open(QIODevice::ReadOnly))
-                                       text = ini.readAll();
-                                   ini.close();
-                                   text.replace(QRegularExpression("DataDir=[^\r\n]*")
-                                                    .match(QString::fromUtf8(text))
-                                                    .captured()
-                                                    .toUtf8(),
-                                                "DataDir=/nonexistent-data");
-                                   (void)writeBytes(s.ServerIni(), text);
-                                   return usual(s, s.Files());
-                               },
-                               "\"/nonexistent-data\" (DataDir of section QREGISTRY"},
-                      // The data folder is there, the catalogue is not: the first file of it
-                      // that is missing is named.
-                      BadStart{"catalogue_missing",
-                               [](DemoSite& s) {
-                                   QFile ini(s.ServerIni());
-                                   QByteArray text;
-                                   if (ini.open(QIODevice::ReadOnly))
-                                       text = ini.readAll();
-                                   ini.close();
-                                   (void)QDir().mkpath(s.Path("empty-data/demo/catalog"));
-                                   text.replace(QRegularExpression("DataDir=[^\r\n]*")
-                                                    .match(QString::fromUtf8(text))
-                                                    .captured()
-                                                    .toUtf8(),
-                                                "DataDir=" + s.Path("empty-data").toUtf8());
-                                   (void)writeBytes(s.ServerIni(), text);
-                                   return usual(s, s.Files());
-                               },
-                               "/empty-data/demo/catalog/DEMO"},
-                      BadStart{"ini_missing",
-                               [](DemoSite& s) {
-                                   QStringList options = usual(s, s.Files());
-                                   options[1] = s.Path("none.ini");
-                                   return options;
-                               },
-                               "none.ini\" (--ini) does not exist"}),
+    ::testing::Values(
+        BadStart{"files_missing", [](DemoSite& s) { return usual(s, s.Path("nonexistent")); },
+                 "nonexistent\" (--files) does not exist"},
+        BadStart{"files_a_file", [](DemoSite& s) { return usual(s, s.Path("reg/registry.json")); },
+                 "registry.json\" (--files) is not a folder"},
+        BadStart{"data_missing",
+                 [](DemoSite& s) {
+                     setDataDir(s, "/nonexistent-data");
+                     return usual(s, s.Files());
+                 },
+                 "\"/nonexistent-data\" (DataDir of section QREGISTRY"},
+        // The data folder is there, the catalogue is not: the first file of it
+        // that is missing is named.
+        BadStart{"catalogue_missing",
+                 [](DemoSite& s) {
+                     (void)QDir().mkpath(s.Path("empty-data/demo/catalog"));
+                     setDataDir(s, s.Path("empty-data").toUtf8());
+                     return usual(s, s.Files());
+                 },
+                 "/empty-data/demo/catalog/DEMO"},
+        // The TLS files of section QRSERVE: one that is not there is named as
+        // missing; one there without a certificate as such.
+        BadStart{"certificate_missing",
+                 [](DemoSite& s) {
+                     (void)s.AddServerSettings(tlsSettings(s.Path("none.crt"), "/server.key", {}));
+                     return usual(s, s.Files());
+                 },
+                 "none.crt\" (Certificate of section QRSERVE) does not exist"},
+        BadStart{"certificate_a_folder",
+                 [](DemoSite& s) {
+                     (void)s.AddServerSettings(tlsSettings(s.Files(), "/server.key", {}));
+                     return usual(s, s.Files());
+                 },
+                 "(Certificate of section QRSERVE) is not a file"},
+        BadStart{"certificate_without_one",
+                 [](DemoSite& s) {
+                     (void)s.AddServerSettings(
+                         tlsSettings(s.Path("reg/registry.json"), "/server.key", {}));
+                     return usual(s, s.Files());
+                 },
+                 "no certificate in \""},
+        BadStart{"key_missing",
+                 [](DemoSite& s) {
+                     (void)s.AddServerSettings(tlsSettings({}, "/none.key", {}));
+                     return usual(s, s.Files());
+                 },
+                 "none.key\" (PrivateKey of section QRSERVE) does not exist"},
+        BadStart{"client_certificates_missing",
+                 [](DemoSite& s) {
+                     (void)s.AddServerSettings(
+                         tlsSettings({}, "/server.key", s.Path("none-ca.crt")));
+                     return usual(s, s.Files());
+                 },
+                 "none-ca.crt\" (ClientCertificates of section QRSERVE) does not "
+                 "exist"},
+        BadStart{"ini_missing",
+                 [](DemoSite& s) {
+                     QStringList options = usual(s, s.Files());
+                     options[1] = s.Path("none.ini");
+                     return options;
+                 },
+                 "none.ini\" (--ini) does not exist"}),
     [](const ::testing::TestParamInfo<BadStart>& info) { return std::string(info.param.name); });
 
 // --- Catalogue generations ----------------------------------------------------------------------

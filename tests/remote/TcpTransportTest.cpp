@@ -195,6 +195,58 @@ TEST(TcpTransportTest, TheIniNamesTheTlsFiles) {
     EXPECT_FALSE(TcpSettings::FromIni(ini, "OTHER").Tls);
 }
 
+// A TLS file the INI file names that cannot be read is the workstation's to mend: the message
+// names the file, the setting and why, and says nothing of a certificate it does not hold or of
+// a server out of reach.
+TEST(TcpTransportTest, AMissingTlsFileIsNamedAsMissing) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString data = QStringLiteral(QR_REMOTE_DATA_DIR);
+    const QString missing = dir.filePath(QStringLiteral("none.crt"));
+    const struct {
+        const char* name;
+        QString authorities;
+        QString certificate;
+        QString key;
+        const char* setting;
+        QString file;
+        const char* why;
+    } cases[] = {
+        {"authorities missing", missing, {}, {}, "CaCertificates", missing, "non esiste"},
+        {"authorities a folder",
+         dir.path(),
+         {},
+         {},
+         "CaCertificates",
+         dir.path(),
+         "è una cartella, non un file"},
+        {"certificate missing", data + "/server.crt", missing, data + "/workstation.key",
+         "Certificate", missing, "non esiste"},
+        {"key missing", data + "/server.crt", data + "/workstation.crt", missing, "PrivateKey",
+         missing, "non esiste"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // No server is asked: the files are read before any connection.
+        TcpSettings settings = settingsFor(9);
+        settings.Tls = true;
+        settings.CaCertificates = c.authorities;
+        settings.Certificate = c.certificate;
+        settings.PrivateKey = c.key;
+        TcpTransport transport(settings);
+        KxRtxOle::Utility::ErrorClear();
+        EXPECT_TRUE(transport.Connect("catalog"));
+        const QString said = KxRtxOle::Utility::LastErrorDescription();
+        EXPECT_TRUE(
+            said.contains(QStringLiteral("il file \"%1\" (\"%2\" della sezione "
+                                         "\"QRSERVER\" nel file INI) %3")
+                              .arg(c.file, QLatin1String(c.setting), QString::fromUtf8(c.why))))
+            << said.toStdString();
+        EXPECT_FALSE(said.contains(QStringLiteral("nessun certificato"))) << said.toStdString();
+        EXPECT_FALSE(said.contains(QStringLiteral("raggiungibile"))) << said.toStdString();
+    }
+}
+
 TEST(TcpTransportTest, EachWaitForTheServerIsAnnounced) {
     FakeServer server([](FakeServer& self, int fd) {
         qint32 command = 0;

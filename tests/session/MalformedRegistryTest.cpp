@@ -42,6 +42,17 @@ std::function<void(QJsonObject&)> editItem(const QString& collection, const QStr
     };
 }
 
+// Sets the closing time of the first profile.
+std::function<void(QJsonObject&)> closingTime(const char* text) {
+    return [text](QJsonObject& root) {
+        QJsonArray profiles = root[QStringLiteral("Profiles")].toArray();
+        QJsonObject profile = profiles[0].toObject();
+        profile[QStringLiteral("ClosingTime")] = QString::fromUtf8(text);
+        profiles[0] = profile;
+        root[QStringLiteral("Profiles")] = profiles;
+    };
+}
+
 struct Case {
     const char* name;
     std::function<void(QJsonObject&)> edit;
@@ -231,26 +242,19 @@ TEST(MalformedRegistryTest, EveryFaultIsRefusedWithFileAndMember) {
          },
          {},
          "Databases[DB].SortTables[STD].Table"},
-        {"bad closing time",
-         [](QJsonObject& r) {
-             QJsonArray profiles = r[QStringLiteral("Profiles")].toArray();
-             QJsonObject p = profiles[0].toObject();
-             p[QStringLiteral("ClosingTime")] = QStringLiteral("25:00");
-             profiles[0] = p;
-             r[QStringLiteral("Profiles")] = profiles;
-         },
+        {"bad closing time", closingTime("25:00"), {}, "Profiles[READER].ClosingTime"},
+        {"closing time past the last minute",
+         closingTime("23:60"),
          {},
-         "Profiles[READER].ClosingTime"},
-        {"midnight as the closing time",
-         [](QJsonObject& r) {
-             QJsonArray profiles = r[QStringLiteral("Profiles")].toArray();
-             QJsonObject p = profiles[0].toObject();
-             p[QStringLiteral("ClosingTime")] = QStringLiteral("00:00");
-             profiles[0] = p;
-             r[QStringLiteral("Profiles")] = profiles;
-         },
+         "Profiles[READER].ClosingTime: è atteso un orario \"HH:MM\""},
+        {"closing time without its colon",
+         closingTime("1930"),
          {},
-         "Profiles[READER].ClosingTime: \"00:00\" non è un orario di chiusura"},
+         "Profiles[READER].ClosingTime: è atteso un orario \"HH:MM\""},
+        {"closing time of words",
+         closingTime("mezzanotte"),
+         {},
+         "Profiles[READER].ClosingTime: è atteso un orario \"HH:MM\""},
     };
 
     for (const Case& c : cases) {
@@ -269,6 +273,48 @@ TEST(MalformedRegistryTest, EveryFaultIsRefusedWithFileAndMember) {
         EXPECT_TRUE(message.contains(QString::fromUtf8(c.member))) << qPrintable(message);
         EXPECT_FALSE(registry.LoggedOn());
         EXPECT_EQ(registry.Databases().Count(), 0);
+    }
+}
+
+// A closing time of "00:00" is no closing time, as "" is: the registry loads and the session
+// opens, and a warning names the file and the member, since the site may have meant midnight.
+// Other times are taken as they are, without a word.
+TEST(MalformedRegistryTest, MidnightIsNoClosingTimeWithAWarning) {
+    const struct {
+        const char* text;
+        qint32 closing;
+        bool warned;
+    } cases[] = {
+        {"00:00", 0, true},     {"", 0, false},         {"00:01", 1, false},
+        {"19:30", 1930, false}, {"23:59", 2359, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        QJsonObject root = SessionFixture::minimal();
+        closingTime(c.text)(root);
+        const QString file = SessionFixture::write(dir, root);
+        Utility::ErrorClear();
+        Registry registry;
+        ASSERT_FALSE(registry.LogonFile(file, QStringLiteral("reader"), QStringLiteral("secret")))
+            << Utility::LastErrorDescription().toStdString();
+        EXPECT_EQ(registry.Config().ClosingTime, c.closing);
+        const QStringList expected =
+            c.warned
+                ? QStringList{QStringLiteral(
+                                  "%1: registry.Profiles[READER].ClosingTime: \"00:00\" è letto "
+                                  "come nessun "
+                                  "orario di chiusura: le sessioni non si chiudono a mezzanotte "
+                                  "(\"\" "
+                                  "dice lo stesso senza questo avviso)")
+                                  .arg(QFileInfo(file).absoluteFilePath())}
+                : QStringList{};
+        EXPECT_EQ(registry.Warnings().join(u'\n').toStdString(),
+                  expected.join(u'\n').toStdString());
+        // A session's end forgets its file's warnings.
+        registry.Logoff();
+        EXPECT_TRUE(registry.Warnings().isEmpty());
     }
 }
 

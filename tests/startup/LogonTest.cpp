@@ -95,6 +95,30 @@ TEST(LogonTest, LogonOpensTheSessionWithAQueryServer) {
     EXPECT_TRUE(env.boxes.isEmpty());
 }
 
+// A site whose profile closes at "00:00" (no closing time, as the builds before read it) starts
+// as before: the session opens without a box, and the program's log says how the time was read,
+// naming the registry file and the member; a time that means what it says is not logged.
+TEST(LogonTest, AMidnightClosingTimeOpensTheSessionAndIsLogged) {
+    for (const char* closing : {"00:00", "19:30"}) {
+        SCOPED_TRACE(closing);
+        Environment env(StartupFixture::RegistryWith({{QStringLiteral("ClosingTime"), closing}}));
+        Prepare(env);
+        ASSERT_FALSE(Logon(env, QStringLiteral("/LOG=reader /PWD=secret")))
+            << Utility::LastErrorText().toStdString();
+        EXPECT_TRUE(env.registry.LoggedOn());
+        EXPECT_TRUE(env.boxes.isEmpty()) << env.boxes.join(u'\n').toStdString();
+        const QString logs = QString::fromUtf8(AllFiles(env.dir.path() + QStringLiteral("/logs")));
+        EXPECT_TRUE(logs.contains(QStringLiteral("LOGON"))) << logs.toStdString();
+        const bool midnight = QLatin1String(closing) == u"00:00";
+        EXPECT_EQ(logs.contains(env.registryFile +
+                                QStringLiteral(": registry.Profiles[READER].ClosingTime: "
+                                               "\"00:00\" è letto come nessun "
+                                               "orario di chiusura")),
+                  midnight)
+            << logs.toStdString();
+    }
+}
+
 // One query context for the session: the query server's searches and the window's share its
 // index cache, its busy flag, its progress dialog and frame enabling; the session's end drops it.
 TEST(LogonTest, TheSessionHasOneQueryContext) {

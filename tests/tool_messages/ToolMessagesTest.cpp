@@ -26,9 +26,9 @@ struct MessageCase {
     bool demoIni = false;     // @/q.ini names the demo registry, with @ as its data folder
     QByteArray input = {};    // the standard input
     QStringList locale = {};  // LC_ALL, when set
-    // With demoIni: the demo registry with its lists AUTHORS and AUTHORWORDS each seeking its
-    // key in the other (action 29), as @/registry.json beside links to the demo's page folders.
-    bool circle = false;
+    // With demoIni: the demo registry as this edits it, as @/registry.json beside links to the
+    // demo's page folders.
+    void (*edit)(QJsonObject& root) = nullptr;
     friend void PrintTo(const MessageCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -41,11 +41,11 @@ TEST_P(ToolMessagesTest, NamesWhatIsWrong) {
     ASSERT_TRUE(QDir(scratch.path()).mkpath(QStringLiteral("records")));
     if (c.demoIni) {
         QString registry = QStringLiteral(QR_SOURCE_DIR "/demo/registry/registry.json");
-        if (c.circle) {
+        if (c.edit != nullptr) {
             QFile demo(registry);
             ASSERT_TRUE(demo.open(QIODevice::ReadOnly));
             QJsonObject root = QJsonDocument::fromJson(demo.readAll()).object();
-            LinkAuthorListsInACircle(root);
+            c.edit(root);
             const QByteArray json = QJsonDocument(root).toJson();
             registry = scratch.filePath(QStringLiteral("registry.json"));
             QFile edited(registry);
@@ -90,6 +90,19 @@ TEST_P(ToolMessagesTest, NamesWhatIsWrong) {
 }
 
 const QString kVersion = QStringLiteral(QR_VERSION);
+
+// The demo's reader profile closes at "00:00".
+void CloseAtMidnight(QJsonObject& root) {
+    QJsonArray profiles = root[QStringLiteral("Profiles")].toArray();
+    for (qsizetype i = 0; i < profiles.size(); ++i) {
+        QJsonObject profile = profiles[i].toObject();
+        if (profile[QStringLiteral("Name")].toString() == u"LETTORE")
+            profile[QStringLiteral("ClosingTime")] = QStringLiteral("00:00");
+        profiles[i] = profile;
+    }
+    root[QStringLiteral("Profiles")] = profiles;
+}
+
 const QString kDemoRegistry = QStringLiteral(QR_SOURCE_DIR "/demo/registry/registry.json");
 
 INSTANTIATE_TEST_SUITE_P(
@@ -154,6 +167,31 @@ INSTANTIATE_TEST_SUITE_P(
                     false,
                     "sbagliata\n",
                     {"it_IT.UTF-8"}},
+        // A closing time of "00:00" is no closing time: the registry is taken, and the check
+        // says how it reads the time, in the locale's language.
+        MessageCase{
+            "CredentialMidnightClosingTime",
+            QR_PROGRAM_QR_CREDENTIAL,
+            {"--stdin", "--key-file", "@/k.key", "--user", "lettore", "@/registry.json"},
+            0,
+            {"qr-credential: warning: @/registry.json: registry.Profiles[LETTORE].ClosingTime: "
+             "\"00:00\" is read as no closing time",
+             "File=<*>"},
+            true,
+            "lettore\n",
+            {},
+            CloseAtMidnight},
+        MessageCase{
+            "CredentialMidnightClosingTimeItalian",
+            QR_PROGRAM_QR_CREDENTIAL,
+            {"--stdin", "--key-file", "@/k.key", "--user", "lettore", "@/registry.json"},
+            0,
+            {"qr-credential: avviso: @/registry.json: registry.Profiles[LETTORE].ClosingTime: "
+             "\"00:00\" è letto come nessun orario di chiusura"},
+            true,
+            "lettore\n",
+            {"it_IT.UTF-8"},
+            CloseAtMidnight},
         // An empty text is refused in the locale's language, after the program's name.
         MessageCase{"CredentialEmptyText",
                     QR_PROGRAM_QR_CREDENTIAL,
@@ -250,7 +288,7 @@ INSTANTIATE_TEST_SUITE_P(
             true,
             {},
             {},
-            true},
+            LinkAuthorListsInACircle},
         MessageCase{
             "SearchListsInACircleItalian",
             QR_PROGRAM_QRSEARCH,
@@ -262,7 +300,7 @@ INSTANTIATE_TEST_SUITE_P(
             true,
             {},
             {"it_IT.UTF-8"},
-            true},
+            LinkAuthorListsInACircle},
         MessageCase{"SearchUnknownList",
                     QR_PROGRAM_QRSEARCH,
                     {"--ini", "@/q.ini", "--browse", "NOPE", "/LOG=lettore", "/PWD=lettore"},

@@ -93,6 +93,11 @@ bool refused(const QString& registry, const QString& files, const QString& user,
     if (failed)
         std::fprintf(stderr, "qr-credential: %s\n",
                      qPrintable(KxRtxOle::Utility::LastErrorDescription()));
+    // What the registry says that is taken though it may not mean what it seems.
+    for (const QString& warning : session.Warnings())
+        std::fprintf(stderr, "qr-credential: %s: %s\n",
+                     qPrintable(QCoreApplication::translate("SecretInput", "avviso")),
+                     qPrintable(warning));
     session.Logoff();
     return failed;
 }

@@ -47,6 +47,23 @@ constexpr qint32 kJudgeThreads = 1;
 // The frame's header and the request's command: what a request is judged by before its packet
 // is read.
 constexpr qint32 kCommandHead = kHeaderSize + 4;
+// The first byte a TLS client sends: the content type of a handshake record.
+constexpr char kTlsHandshakeRecord = 0x16;
+
+// Why a TLS connection was closed before its handshake ended. The TLS library reads a first
+// record that is no TLS at all (a plain request) as of a wrong version, or as an HTTP request:
+// then the client speaks plain TCP, which the line says in the words of the workstation's own
+// message, as it is a setting to mend.
+QString handshakeFault(const QString& said) {
+    if (said.contains(QLatin1String("wrong version number"), Qt::CaseInsensitive) ||
+        said.contains(QLatin1String("http request"), Qt::CaseInsensitive))
+        return QStringLiteral(
+                   "closed: it speaks plain TCP, not TLS (%1), and this server has a certificate "
+                   "and speaks TLS only: the workstation must ask for it (\"Tls=1\" of its "
+                   "section \"QRSERVER\")")
+            .arg(said);
+    return QStringLiteral("closed: the TLS handshake failed: %1").arg(said);
+}
 // The socket holds at most one whole request: once full, the kernel's window closes and the
 // client waits, instead of the server's memory growing.
 constexpr qint64 kReadBuffer = kHeaderSize + kMaxRequestBody;
@@ -345,6 +362,12 @@ void RetrievalServer::accept() {
                 [this, socket](QAbstractSocket::SocketError error) {
                     if (error == QAbstractSocket::RemoteHostClosedError)
                         return;
+                    const auto* tls = qobject_cast<const QSslSocket*>(socket);
+                    if (error == QAbstractSocket::SslHandshakeFailedError && tls != nullptr &&
+                        !tls->isEncrypted()) {
+                        drop(socket, handshakeFault(socket->errorString()));
+                        return;
+                    }
                     drop(socket, QStringLiteral("closed: %1").arg(socket->errorString()));
                 });
     }
@@ -477,6 +500,17 @@ void RetrievalServer::pump(QTcpSocket* socket) {
     qint32 bodyLength = 0;
     const Header header = KxRegSvr::TcpFrame::ReadHeader(head, kMaxRequestBody, bodyLength);
     if (header == Header::BadMagic || header == Header::BadLength) {
+        // A workstation that asks for TLS begins with a handshake record: told as such, in the
+        // words its own message uses, as it is a setting to mend on one side or the other.
+        if (header == Header::BadMagic && head.startsWith(kTlsHandshakeRecord) &&
+            qobject_cast<QSslSocket*>(socket) == nullptr) {
+            drop(socket,
+                 QStringLiteral("closed: it asks for TLS, and this server has no certificate "
+                                "(\"Certificate\" of section \"QRSERVE\") and speaks plain TCP; "
+                                "with TLS on both sides (\"Tls=1\" of the workstation's section "
+                                "\"QRSERVER\"), or on neither, the connection succeeds"));
+            return;
+        }
         // Not one of our clients, or one gone wrong: nothing it sends can be trusted.
         drop(socket, QStringLiteral("closed: it sent what is not a request"));
         return;

@@ -56,6 +56,19 @@ int refuse(const QString& text) {
     return 1;
 }
 
+// Why the file at `path` cannot be read, in words; "" when it can. A file that is not there is
+// told as such, not as one that holds nothing.
+QString fileFault(const QString& path) {
+    const QFileInfo file(path);
+    if (!file.exists())
+        return QStringLiteral("does not exist");
+    if (!file.isFile())
+        return QStringLiteral("is not a file");
+    if (!file.isReadable())
+        return QStringLiteral("cannot be read");
+    return {};
+}
+
 // The TLS side of the server from section "QRSERVE" of the INI file: "Certificate" (PEM, with
 // the chain after it) and "PrivateKey" (PEM, unencrypted) make the server speak TLS only;
 // "ClientCertificates" (PEM) names the authorities whose certificates the workstations must
@@ -77,12 +90,24 @@ bool tlsFromIni(const QString& iniFile, QSslConfiguration& tls, QString& keyPath
         error = QStringLiteral("TLS is asked for, and this system's Qt has no TLS support.");
         return true;
     }
+    // A setting that names a file the server cannot read.
+    const auto unreadable = [&error](const QString& path, const char* setting) {
+        const QString fault = fileFault(path);
+        if (!fault.isEmpty())
+            error = QStringLiteral("the file \"%1\" (%2 of section QRSERVE) %3.")
+                        .arg(path, QLatin1String(setting), fault);
+        return !fault.isEmpty();
+    };
+    if (unreadable(certificate, "Certificate"))
+        return true;
     const QList<QSslCertificate> chain = QSslCertificate::fromPath(certificate);
-    if (certificate.isEmpty() || chain.isEmpty()) {
+    if (chain.isEmpty()) {
         error = QStringLiteral("no certificate in \"%1\" (Certificate of section QRSERVE).")
                     .arg(certificate);
         return true;
     }
+    if (unreadable(privateKey, "PrivateKey"))
+        return true;
     QFile keyFile(privateKey);
     if (!keyFile.open(QIODevice::ReadOnly)) {
         error = QStringLiteral(
@@ -109,6 +134,8 @@ bool tlsFromIni(const QString& iniFile, QSslConfiguration& tls, QString& keyPath
         tls.setPeerVerifyMode(QSslSocket::VerifyNone);
         return false;
     }
+    if (unreadable(clients, "ClientCertificates"))
+        return true;
     const QList<QSslCertificate> authorities = QSslCertificate::fromPath(clients);
     if (authorities.isEmpty()) {
         error = QStringLiteral(
@@ -352,11 +379,8 @@ int main(int argc, char* argv[]) {
     // The INI file is a path as the shell gives it, relative to the working folder; the
     // program's own rule (a bare name lies in the configuration folder) is for the program.
     const QString iniFile = QFileInfo(parser.value(ini)).absoluteFilePath();
-    if (!QFileInfo(iniFile).isFile())
-        return refuse(QStringLiteral("the INI file \"%1\" (--ini) %2.")
-                          .arg(iniFile, QFileInfo::exists(iniFile)
-                                            ? QStringLiteral("is not a file")
-                                            : QStringLiteral("does not exist")));
+    if (const QString fault = fileFault(iniFile); !fault.isEmpty())
+        return refuse(QStringLiteral("the INI file \"%1\" (--ini) %2.").arg(iniFile, fault));
     // The search settings: the command line's, else the INI file's, else the defaults.
     const KxRtxOle::IniStore iniStore(iniFile);
     const auto searchSetting = [&](const QCommandLineOption& option, const char* key) {
@@ -446,6 +470,9 @@ int main(int argc, char* argv[]) {
                                   QStringLiteral("QRSERVE"), QStringLiteral("/ALONE")))
             return refuse(KxRtxOle::Utility::LastErrorDescription());
     }
+    // What the registry says that is taken though it may not mean what it seems.
+    for (const QString& warning : registry.Warnings())
+        std::fprintf(stderr, "qrserve: warning: %s\n", qPrintable(warning));
     registry.SetTextLanguage({});
     QString database;
     if (const QString missing = missingCatalogueFile(registry, database); !missing.isEmpty())

@@ -1765,8 +1765,8 @@
         <translation>a time &quot;HH:MM&quot; is expected</translation>
     </message>
     <message>
-        <source>&quot;00:00&quot; non è un orario di chiusura: è atteso un orario da &quot;00:01&quot; a &quot;23:59&quot;, o &quot;&quot; per nessuna chiusura</source>
-        <translation>&quot;00:00&quot; is no closing time: a time from &quot;00:01&quot; to &quot;23:59&quot; is expected, or &quot;&quot; for no closing</translation>
+        <source>&quot;00:00&quot; è letto come nessun orario di chiusura: le sessioni non si chiudono a mezzanotte (&quot;&quot; dice lo stesso senza questo avviso)</source>
+        <translation>&quot;00:00&quot; is read as no closing time: the sessions do not close at midnight (&quot;&quot; says the same without this warning)</translation>
     </message>
     <message>
         <source>è atteso un numero a 16 bit</source>
@@ -1991,6 +1991,10 @@
 </context>
 <context>
     <name>SecretInput</name>
+    <message>
+        <source>avviso</source>
+        <translation>warning</translation>
+    </message>
     <message>
         <source>Testo</source>
         <translation>Text</translation>
@@ -2460,6 +2464,22 @@
 </context>
 <context>
     <name>TcpTransport</name>
+    <message>
+        <source>non esiste</source>
+        <translation>does not exist</translation>
+    </message>
+    <message>
+        <source>è una cartella, non un file</source>
+        <translation>is a folder, not a file</translation>
+    </message>
+    <message>
+        <source>non può essere letto (permesso negato)</source>
+        <translation>cannot be read (permission denied)</translation>
+    </message>
+    <message>
+        <source>La postazione non può chiedere TLS: il file &quot;%1&quot; (&quot;%2&quot; della sezione &quot;QRSERVER&quot; nel file INI) %3.</source>
+        <translation>The workstation cannot ask for TLS: the file &quot;%1&quot; (&quot;%2&quot; of section &quot;QRSERVER&quot; in the INI file) %3.</translation>
+    </message>
     <message>
         <source>chiede il certificato della postazione, e nessuno è impostato (&quot;Certificate&quot; e &quot;PrivateKey&quot; della sezione &quot;QRSERVER&quot; nel file INI)%1.</source>
         <translation>asks for the workstation&apos;s certificate, and none is set (&quot;Certificate&quot; and &quot;PrivateKey&quot; of section &quot;QRSERVER&quot; in the INI file)%1.</translation>
