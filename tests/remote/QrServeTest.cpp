@@ -821,6 +821,25 @@ void ClientSentFrom(quint16 port, const std::string& net, int host, const QByteA
     ASSERT_EQ(clients.back()->Send(frame), frame.size());
 }
 
+// Runs `clients` on a thread of their own while this thread's event loop serves them (a server
+// made in this process answers from it), until they are done.
+void ServedWhile(const std::function<void()>& clients) {
+    std::atomic<bool> done{false};
+    std::thread thread([&] {
+        clients();
+        done = true;
+    });
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done.load())
+            loop.quit();
+    });
+    poll.start(10);
+    loop.exec();
+    thread.join();
+}
+
 // A frame's header and command alone, announcing a packet of `packetBytes`.
 QByteArray frameHeader(qint32 command, qint32 packetBytes) {
     QByteArray head("QRF1");
@@ -1235,8 +1254,7 @@ TEST(QrServeFilesTest, BombsAndLargeFilesLeaveThePagesServed) {
     std::ptrdiff_t largeBegunMeanwhile = -1;
     std::vector<Fetched> refused(askers.size());
     std::vector<Fetched> served(large.size());
-    std::atomic<bool> done{false};
-    std::thread clients([&] {
+    ServedWhile([&] {
         {
             std::unique_lock<std::mutex> hold(mutex);
             longChecksHeld = changed.wait_for(hold, std::chrono::seconds(60),
@@ -1262,17 +1280,7 @@ TEST(QrServeFilesTest, BombsAndLargeFilesLeaveThePagesServed) {
             refused[i].answered = askers[i]->Reply(refused[i].status, refused[i].reply, 30000);
         for (std::size_t i = 0; i < large.size(); ++i)
             served[i].answered = large[i]->Reply(served[i].status, served[i].reply, 120000);
-        done = true;
     });
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done.load())
-            loop.quit();
-    });
-    poll.start(10);
-    loop.exec();
-    clients.join();
     ASSERT_TRUE(longChecksHeld);
     for (std::size_t i = 0; i < pages.size(); ++i) {
         SCOPED_TRACE(pages[i]);
@@ -2313,14 +2321,13 @@ TEST_F(QrServeTest, ALargeSearchHeldLeavesASmallSearchAnswered) {
     QString error;
     ASSERT_FALSE(server.Listen(QHostAddress::LocalHost, 0, error)) << error.toStdString();
     const quint16 port = server.Port();
-    std::atomic<bool> done{false};
     qint32 smallStatus = -1;
     qint32 largeStatus = -1;
     bool largeHeld = false;
     bool smallAnswered = false;
     bool largeAnswered = false;
     QByteArray smallReply;
-    std::thread clients([&] {
+    ServedWhile([&] {
         RawClient big(port, "127.0.17.1");
         RawClient terminal(port, "127.0.17.2");
         QByteArray reply;
@@ -2337,17 +2344,7 @@ TEST_F(QrServeTest, ALargeSearchHeldLeavesASmallSearchAnswered) {
             changed.notify_all();
         }
         largeAnswered = big.Reply(largeStatus, reply, 120000);
-        done = true;
     });
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done.load())
-            loop.quit();
-    });
-    poll.start(10);
-    loop.exec();
-    clients.join();
     ASSERT_TRUE(largeHeld);
     EXPECT_EQ(heldAt, std::vector<RetrievalServer::Stage>{RetrievalServer::Stage::Running});
     EXPECT_TRUE(smallAnswered);
