@@ -163,6 +163,15 @@ inline QString FieldShown(WebEnginePane& pane, const char* name) {
         .toString();
 }
 
+// Whether the field `name` of `pane`'s page has the page's focus, the page the keyboard's: its
+// caret shows.
+inline bool CaretIn(WebEnginePane& pane, const char* name) {
+    return ValueInPane(pane, QStringLiteral("(function(){var e=document.activeElement;"
+                                            "return document.hasFocus()&&!!e&&e.name==='%1';})()")
+                                 .arg(QLatin1String(name)))
+        .toBool();
+}
+
 // Where the program has the keyboard, for a failure's message: the active window, the widget
 // with the focus, whether the main page has it and its element that does.
 inline std::string KeyboardAt(MainFrmView& main) {

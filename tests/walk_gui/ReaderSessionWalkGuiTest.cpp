@@ -53,7 +53,9 @@ const char* const kLatePage =
 
 // The web client opened from the first page by the keyboard, as a reader does: Enter on the
 // help page's link, then on the help page's link to the web client; its pane once it shows the
-// site's home, else null.
+// site's home with the caret in its box, else null. The box takes the focus by itself when the
+// page is next drawn, which may come after the engine has said the page is loaded: a Tab or a
+// letter the reader sent before would meet a page without its caret.
 WebEnginePane* WebClientByKeys(MainFrmView& main, XServerInput& x, const QString& home) {
     if (!TabTo(main, x, QStringLiteral("A DVQ:HELP=HELP")) || !x.Key("Return") ||
         !Shows(main, QStringLiteral("pages/it/help.htm")) ||
@@ -64,7 +66,7 @@ WebEnginePane* WebClientByKeys(MainFrmView& main, XServerInput& x, const QString
         web = main.findChild<WebEnginePane*>(QStringLiteral("Browser"));
         return web != nullptr && web->isVisible() && web->url() == QUrl(home) && !web->Busy();
     });
-    return shown ? web : nullptr;
+    return shown && Until([&] { return CaretIn(*web, "Q"); }) ? web : nullptr;
 }
 
 // Where the field `name` of `pane`'s page is on the screen (its middle).

@@ -192,16 +192,20 @@ inline bool Until(const std::function<bool()>& done, int ms = 20000) {
 }
 
 // Leaves the program alone past the reader's idle limit, short for the moment, the idle check
-// ticking every 100 ms; whether `back` then holds. The limit and the minute's tick come back.
+// ticking every 100 ms, until the idle return has come (it starts the idle clock again); then the
+// limit and the minute's tick come back, and whether `back` holds is waited for. Kept short, the
+// limit would bring another return every moment nobody types, each starting the first page
+// again: on a loaded machine one that took longer to load was never seen whole.
 inline bool WaitOutIdleLimit(MainFrmView& main, KxRegSvr::Registry& registry,
                              const std::function<bool()>& back) {
     qint32& limit = registry.Config().IdleLimit;
     const qint32 reader = std::exchange(limit, kWalkIdleLimitMs);
+    const qint32 before = main.Logic().Idle().IdleStart;
     main.IdleTimer().setInterval(100);
-    const bool came = Until(back);
+    const bool returned = Until([&] { return main.Logic().Idle().IdleStart != before; });
     main.IdleTimer().setInterval(MainFrm::kIdleTimerMs);
     limit = reader;
-    return came;
+    return returned && Until(back);
 }
 
 // The walk's last step with a picture: where an unexpected box came up.

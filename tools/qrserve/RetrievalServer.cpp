@@ -661,6 +661,8 @@ void RetrievalServer::checkFile(QTcpSocket* socket, quint64 id, qint32 command,
                                 const QString& address, QThread* home, bool quickOnly) {
     if (gone->load())
         return;
+    if (!quickOnly && probe_)
+        probe_(Stage::LongFileCheck, request);
     Err::Clear();
     KxRtxOle::Utility::ErrorClear();
     QString detail;

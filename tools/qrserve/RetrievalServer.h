@@ -88,8 +88,9 @@ public:
     QHostAddress Address() const { return server_->serverAddress(); }
 
     // The stages of a search off the event loop: whether it is light, judged on the judging
-    // thread (or the light thread of a quiet pool), and its run on a search thread.
-    enum class Stage { Judging, Running };
+    // thread (or the light thread of a quiet pool), and its run on a search thread; and a file's
+    // long check, on a thread of the long ones.
+    enum class Stage { Judging, Running, LongFileCheck };
     // Called on the stage's thread as the stage begins for a request, with its packet: lets a
     // test hold a stage (made to wait) and see what is served meanwhile. Set before Listen.
     using StageProbe = std::function<void(Stage stage, const QByteArray& request)>;

@@ -2,6 +2,7 @@
 
 #include <xcb/xcb.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include <QApplication>
@@ -79,6 +80,35 @@ void KeyboardOnShow::giveNow(QWidget* window) {
     xcb_flush(display);
 }
 
+void KeyboardOnShow::mapWithKeyboard(QWidget& window) {
+    auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
+                                   : nullptr;
+    if (x11 == nullptr || window.internalWinId() == 0)
+        return;
+    xcb_connection_t* display = x11->connection();
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(display)).data->root;
+    // A window manager maps the window itself, later, and hands the keyboard as it does.
+    xcb_get_window_attributes_reply_t* rootAttributes =
+        xcb_get_window_attributes_reply(display, xcb_get_window_attributes(display, root), nullptr);
+    const bool managed = rootAttributes == nullptr || (rootAttributes->all_event_masks &
+                                                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT) != 0;
+    std::free(rootAttributes);
+    if (managed)
+        return;
+    // The toolkit's own map that follows changes nothing; it waits for the display's answer
+    // before the program goes on, and the keyboard would follow only then.
+    const auto id = static_cast<xcb_window_t>(window.internalWinId());
+    xcb_map_window(display, id);
+    const xcb_void_cookie_t focus = xcb_set_input_focus_checked(
+        display, XCB_INPUT_FOCUS_PARENT, id,
+        lastSeen_ != 0 ? static_cast<xcb_timestamp_t>(lastSeen_)
+                       : static_cast<xcb_timestamp_t>(XCB_CURRENT_TIME));
+    // Refused only for a window that is not on the screen after all: the toolkit's hand-off
+    // then gives it.
+    xcb_discard_reply(display, focus.sequence);
+    xcb_flush(display);
+}
+
 bool KeyboardOnShow::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
         case QEvent::KeyPress:
@@ -96,6 +126,10 @@ bool KeyboardOnShow::eventFilter(QObject* watched, QEvent* event) {
                     modalSince_ = 0;
                     give(*widget);
                 }
+            } else if (fromStart_ && modal_ != nullptr && watched == modal_->windowHandle()) {
+                // The window's own show comes once the box has taken its place, just before
+                // the toolkit maps it.
+                mapWithKeyboard(*modal_);
             }
             break;
         case QEvent::FocusIn:

@@ -39,6 +39,10 @@ private:
     static KeyboardOnShow* Instance();
     void give(QWidget& window);
     void giveNow(QWidget* window);
+    // Maps the modal `window` that shows now and gives it the keyboard in the same run of
+    // requests, so that no key the reader types as the display shows it goes elsewhere; on a
+    // display with no window manager only.
+    void mapWithKeyboard(QWidget& window);
     void seen(unsigned long time);
     // Whether `key` (`sent` by the program itself) goes to the modal window instead.
     bool toModal(const xcb_key_press_event_t& key, bool sent);
