@@ -38,6 +38,7 @@
 #include <thread>
 #include <vector>
 
+#include "AddressFlood.h"
 #include "DemoSite.h"
 #include "FakeServer.h"
 #include "Gzipped.h"
@@ -3186,6 +3187,182 @@ TEST(QrServeGenerationTest, PastTheHoldTimeTheOldGenerationIsClosedAndARequestIs
     pins.Clear();
     EXPECT_EQ(search(), 2 * hits) << U::LastErrorText().toStdString();
     remote.Logoff();
+}
+
+// --- A flood of silent addresses beside a working terminal -------------------------------------
+
+// The processor time the process `pid` has taken so far, in milliseconds.
+qint64 processorMs(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray text = stat.readAll();
+    // The fields after the program's name, which may hold blanks: utime and stime are the
+    // 12th and 13th of them.
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return -1;
+    return (fields[11].toLongLong() + fields[12].toLongLong()) * 1000 / ::sysconf(_SC_CLK_TCK);
+}
+
+QByteArray recordReadFrame(qint32 recNo) {
+    QByteArray packet;
+    EXPECT_FALSE(U::PacketAppend(packet, QVariant(QStringLiteral("DEMO"))));
+    EXPECT_FALSE(U::PacketAppend(packet, QVariant(QStringLiteral("DEMOREC"))));
+    EXPECT_FALSE(U::PacketAppend(packet, QVariant::fromValue<qint32>(recNo)));
+    return KxRegSvr::TcpFrame::Encode(RemoteRequest::QRC_RECORDREAD, packet);
+}
+
+// What a terminal saw of the server: each request's time from its sending to its whole reply,
+// on the connections it held and on an operation's new connection (from the connect).
+struct TerminalTimes {
+    std::vector<qint64> Held;
+    std::vector<qint64> Opening;
+    qint32 Asked = 0;
+    qint32 Answered = 0;
+    std::vector<std::string> Failures;
+
+    static qint64 Percentile(std::vector<qint64> ms, double p) {
+        if (ms.empty())
+            return -1;
+        std::sort(ms.begin(), ms.end());
+        return ms[std::min(ms.size() - 1, static_cast<size_t>(p * static_cast<double>(ms.size())))];
+    }
+    qint64 Worst() const { return std::max(Percentile(Held, 1.0), Percentile(Opening, 1.0)); }
+};
+
+// A terminal at work for `forMs`: a record read a second on its session connection, and a
+// small search every 0.3 s on its operation connection, opened anew every `reopenMs`.
+TerminalTimes terminalAtWork(quint16 port, const char* from, RawClient& session, qint64 forMs,
+                             qint64 reopenMs) {
+    TerminalTimes times;
+    const QByteArray search = searchFrame({{2, QueryConjOr, QueryCmpEqual, 1, "Calvino"}});
+    std::unique_ptr<RawClient> operation;
+    QElapsedTimer clock;
+    clock.start();
+    qint64 opened = 0;
+    qint64 nextRead = 0;
+    qint64 nextSearch = 0;
+    qint32 recNo = 0;
+    const auto ask = [&](RawClient& client, const QByteArray& frame, const QElapsedTimer& took,
+                         const char* what, bool opening) {
+        ++times.Asked;
+        qint32 status = -1;
+        QByteArray reply;
+        if (client.Send(frame) == frame.size() && client.Reply(status, reply) && status == 0)
+            ++times.Answered;
+        else
+            times.Failures.push_back(std::string(what) + " at " + std::to_string(clock.elapsed()) +
+                                     " ms, status " + std::to_string(status));
+        (opening ? times.Opening : times.Held).push_back(took.elapsed());
+    };
+    while (clock.elapsed() < forMs) {
+        const qint64 now = clock.elapsed();
+        if (now >= nextRead) {
+            nextRead += 1000;
+            QElapsedTimer took;
+            took.start();
+            ask(session, recordReadFrame(1 + recNo++ % 50), took, "a record read", false);
+        } else if (now >= nextSearch) {
+            nextSearch += 300;
+            QElapsedTimer took;
+            took.start();
+            const bool opening = !operation || now - opened >= reopenMs;
+            if (opening) {
+                // The last operation's connection closed, the next one's opened.
+                operation.reset();
+                operation = std::make_unique<RawClient>(port, from);
+                opened = now;
+            }
+            ask(*operation, search, took, "a search", opening);
+        } else {
+            // A reader's pace, not a wait for the server.
+            std::this_thread::sleep_for(
+                std::chrono::milliseconds(std::min(nextRead, nextSearch) - now));
+        }
+    }
+    return times;
+}
+
+void printTimes(const char* what, const TerminalTimes& times) {
+    std::printf("%s: %d requests, %d answered\n", what, times.Asked, times.Answered);
+    for (const auto& [on, ms] : {std::make_pair("on connections held", &times.Held),
+                                 std::make_pair("on new connections", &times.Opening)}) {
+        std::printf("  %s: %zu, median %lld ms, 90%% %lld ms, worst %lld ms\n", on, ms->size(),
+                    static_cast<long long>(TerminalTimes::Percentile(*ms, 0.5)),
+                    static_cast<long long>(TerminalTimes::Percentile(*ms, 0.9)),
+                    static_cast<long long>(TerminalTimes::Percentile(*ms, 1.0)));
+    }
+}
+
+// Addresses (QR_FLOOD_ADDRESSES, 1,000 unless told) that each hold one connection that sends
+// nothing, and open it again whenever the server closes it, beside a terminal at work (started
+// before them, or after them: `floodFirst`). The server is full the whole time; the terminal's
+// new operation connections find places, and each of its requests is answered within a second,
+// also on the connections it holds.
+void terminalBesideSilentAddresses(bool floodFirst) {
+    const QByteArray told = qgetenv("QR_FLOOD_ADDRESSES");
+    const int addresses = told.isEmpty() ? 1000 : told.toInt();
+    if (!AddressFlood::RaiseFileLimit(static_cast<rlim_t>(addresses) + 1024)) {
+        GTEST_SKIP() << "the flood needs " << addresses + 1024 << " open files";
+    }
+    DemoSite site;
+    QString error;
+    ASSERT_TRUE(site.Build(error) && site.Start(error)) << error.toStdString();
+    const char* const terminal = "127.0.19.1";
+    std::unique_ptr<RawClient> session;
+    const auto openSession = [&] {
+        session = std::make_unique<RawClient>(site.Port(), terminal);
+        ASSERT_TRUE(session->Connected());
+    };
+    if (!floodFirst) {
+        ASSERT_NO_FATAL_FAILURE(openSession());
+        printTimes("the terminal alone",
+                   terminalAtWork(site.Port(), terminal, *session, 2000, 1000));
+    }
+    const qint64 cpuBefore = processorMs(site.ProcessId());
+    AddressFlood flood(site.Port(), addresses);
+    // The server is full once it closes the flood's connections for the next; every address
+    // has come twice.
+    ASSERT_TRUE(flood.WaitClosedByServer(2 * addresses, 60000)) << "the server never filled";
+    if (floodFirst) {
+        ASSERT_NO_FATAL_FAILURE(openSession());
+    }
+    const qint64 closedBefore = flood.ClosedByServer();
+    const qint64 cpuAtWork = processorMs(site.ProcessId());
+    const TerminalTimes times = terminalAtWork(site.Port(), terminal, *session, 6000, 1000);
+    const qint64 cpuAfter = processorMs(site.ProcessId());
+    const qint64 taken = flood.ClosedByServer() - closedBefore;
+    const QString log = QString::fromUtf8(site.ErrorOutput());
+    printTimes(floodFirst ? "the terminal, come after the flood" : "the terminal beside the flood",
+               times);
+    std::printf(
+        "%d addresses: %lld connections taken and let go while the terminal worked, "
+        "%.1f µs of the server's processor each (%lld in all, %lld ms)\n",
+        addresses, static_cast<long long>(taken),
+        taken > 0 ? 1000.0 * static_cast<double>(cpuAfter - cpuAtWork) / static_cast<double>(taken)
+                  : 0.0,
+        static_cast<long long>(flood.ClosedByServer()),
+        static_cast<long long>(cpuAfter - cpuBefore));
+    EXPECT_EQ(times.Answered, times.Asked)
+        << (times.Failures.empty() ? std::string() : times.Failures.front()) << "\n"
+        << log.right(3000).toStdString();
+    EXPECT_LT(times.Worst(), 1000) << log.right(3000).toStdString();
+    for (const QString& line : log.split(u'\n')) {
+        if (line.startsWith(QStringLiteral("qrserve: %1:").arg(QLatin1String(terminal)))) {
+            EXPECT_FALSE(line.contains(QLatin1String("refused")) ||
+                         line.contains(QLatin1String("needed its place")))
+                << line.toStdString();
+        }
+    }
+}
+
+TEST(QrServeFloodTest, SilentAddressesLeaveAWorkingTerminalServed) {
+    terminalBesideSilentAddresses(false);
+}
+
+TEST(QrServeFloodTest, ATerminalComingAfterSilentAddressesIsServed) {
+    terminalBesideSilentAddresses(true);
 }
 
 }  // namespace
