@@ -1648,6 +1648,45 @@ TEST(QrServeCapsTest, AConnectionPartWayThroughARequestKeepsItsPlace) {
     EXPECT_EQ(status, 0);
 }
 
+// Addresses that each begin the largest search a frame takes and never end it hold every place
+// but a working terminal's: a new address still finds one, that of the oldest of them, and is
+// served; the terminal keeps its connection.
+TEST(QrServeCapsTest, RequestsBegunAndNeverEndedLeaveANewAddressAPlace) {
+    DemoSite site;
+    QString error;
+    ASSERT_TRUE(site.Build(error) &&
+                site.Start(error, {"--max-connections", "4", "--frame-timeout", "60"}))
+        << error.toStdString();
+    qint32 status = -1;
+    QByteArray reply;
+    RawClient terminal(site.Port(), "127.0.16.1");
+    ASSERT_TRUE(terminal.Connected());
+    ASSERT_EQ(terminal.Send(keyLoadFrame(1)), keyLoadFrame(1).size());
+    ASSERT_TRUE(terminal.Reply(status, reply));
+    const QByteArray begun =
+        frameHeader(RemoteRequest::QRC_QUERY, KxRegSvr::TcpFrame::kMaxRequestBody - 4) +
+        QByteArray(64 << 10, 'x');
+    std::vector<std::unique_ptr<RawClient>> hostile;
+    for (int i = 0; i < 3; ++i)
+        ASSERT_NO_FATAL_FAILURE(ClientSentFrom(site.Port(), "127.0.16.", 10 + i, begun, hostile));
+    std::vector<std::unique_ptr<RawClient>> newcomers;
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_NO_FATAL_FAILURE(
+            ClientSentFrom(site.Port(), "127.0.16.", 100 + i, keyLoadFrame(2), newcomers));
+        ASSERT_TRUE(newcomers.back()->Reply(status, reply)) << i;
+        EXPECT_EQ(status, 0);
+    }
+    // The oldest two gave way, the youngest holds on.
+    EXPECT_TRUE(hostile[0]->ClosedByServer());
+    EXPECT_TRUE(hostile[1]->ClosedByServer());
+    EXPECT_FALSE(hostile[2]->ClosedByServer(200));
+    ASSERT_EQ(terminal.Send(keyLoadFrame(3)), keyLoadFrame(3).size());
+    ASSERT_TRUE(terminal.Reply(status, reply));
+    EXPECT_EQ(status, 0);
+    const QString log = QString::fromUtf8(site.ErrorOutput());
+    EXPECT_TRUE(log.contains("its first request has not come whole")) << log.toStdString();
+}
+
 // A thousand addresses open connections one after another (as one IPv6 /64 may) while a
 // terminal works: its session connection stays open between requests, and so does the one of
 // its last operation (a list's key search keeps it) until it opens the next. The server is full
