@@ -2332,6 +2332,86 @@ TEST_F(QrServeTest, ALargeSearchHeldLeavesASmallSearchAnswered) {
     EXPECT_TRUE(largeStatus == 0 || largeStatus == kErrSearchTooCostly) << largeStatus;
 }
 
+// Every search thread is held on a large search while 150 addresses each send a search of 700 KB
+// and close their connection at once: the requests they left queued go with their connections,
+// and the server's memory stays within what its places hold.
+TEST_F(QrServeTest, LargeSearchesLeftByClosedConnectionsAreLetGo) {
+    RetrievalService service(s().local, {}, s().site.Path("tmp"));
+    ServerLimits limits;
+    limits.SearchThreads = 2;
+    RetrievalServer server(service, limits);
+    const QByteArray large = searchFrame(sameRows(12000, "zq"));
+    ASSERT_GT(large.size(), 512 << 10);
+    QTemporaryDir logs;
+    QString error;
+    ASSERT_FALSE(server.Log().Open(logs.filePath("qrserve.log"), 64 << 20, 0, error))
+        << error.toStdString();
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool letGo = false;
+    qint32 held = 0;
+    server.SetStageProbe([&](RetrievalServer::Stage, const QByteArray& request) {
+        if (request.size() < (512 << 10))
+            return;
+        std::unique_lock<std::mutex> hold(mutex);
+        ++held;
+        changed.notify_all();
+        changed.wait(hold, [&] { return letGo; });
+    });
+    ASSERT_FALSE(server.Listen(QHostAddress::LocalHost, 0, error)) << error.toStdString();
+    const quint16 port = server.Port();
+    constexpr int kLeavers = 150;
+    std::atomic<bool> sent{false};
+    std::vector<std::unique_ptr<RawClient>> holders;
+    std::thread clients([&] {
+        // Both search threads held, each by an address of its own.
+        for (int i = 0; i < 2; ++i)
+            ClientSentFrom(port, "127.0.18.", 1 + i, large, holders);
+        {
+            std::unique_lock<std::mutex> hold(mutex);
+            changed.wait_for(hold, std::chrono::seconds(30), [&] { return held == 2; });
+        }
+        for (int i = 0; i < kLeavers; ++i) {
+            RawClient leaver(
+                port, ("127.0." + std::to_string(20 + i / 250) + "." + std::to_string(i % 250 + 1))
+                          .c_str());
+            (void)leaver.Send(large, 30000);
+        }
+        sent = true;
+    });
+    const qint64 before = residentKiB(QCoreApplication::applicationPid());
+    QEventLoop loop;
+    QTimer poll;
+    const QString logPath = logs.filePath("qrserve.log");
+    // Until every leaver's connection has been seen closed.
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (!sent.load())
+            return;
+        server.Log().Flush();
+        QFile log(logPath);
+        if (log.open(QIODevice::ReadOnly) &&
+            log.readAll().count("closed by the client") >= kLeavers)
+            loop.quit();
+    });
+    poll.start(20);
+    QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+    loop.exec();
+    // Deferred deletions of the closed sockets.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const qint64 after = residentKiB(QCoreApplication::applicationPid());
+    {
+        const std::lock_guard<std::mutex> hold(mutex);
+        letGo = true;
+        changed.notify_all();
+    }
+    clients.join();
+    std::printf("%d requests of %lld KB left queued: %lld KB more resident\n", kLeavers,
+                static_cast<long long>(large.size() >> 10), static_cast<long long>(after - before));
+    ASSERT_TRUE(sent.load());
+    // 150 requests held would be over 100 MB; the places of the server hold at most 64 of them.
+    EXPECT_LT(after - before, 48 << 10);
+}
+
 // The mappings of files whose names end with `suffix` that this process holds.
 qint32 mappingsOf(const QString& suffix) {
     QFile maps(QStringLiteral("/proc/self/maps"));
@@ -3336,9 +3416,10 @@ void printTimes(const char* what, const TerminalTimes& times) {
 
 // Addresses (QR_FLOOD_ADDRESSES, 1,000 unless told) that each hold one connection that sends
 // nothing, and open it again whenever the server closes it, beside a terminal at work (started
-// before them, or after them: `floodFirst`). The server is full the whole time; the terminal's
-// new operation connections find places, and each of its requests is answered within a second,
-// also on the connections it holds.
+// before them, or after them: `floodFirst`), its operation connection opened anew every 0.6 s
+// rather than 5 s, so that many a new connection meets the flood. The server is full the whole
+// time; the terminal's new operation connections find places, and each of its requests is
+// answered within a second, also on the connections it holds.
 void terminalBesideSilentAddresses(bool floodFirst) {
     const QByteArray told = qgetenv("QR_FLOOD_ADDRESSES");
     const int addresses = told.isEmpty() ? 1000 : told.toInt();
@@ -3369,7 +3450,7 @@ void terminalBesideSilentAddresses(bool floodFirst) {
     }
     const qint64 closedBefore = flood.ClosedByServer();
     const qint64 cpuAtWork = processorMs(site.ProcessId());
-    const TerminalTimes times = terminalAtWork(site.Port(), terminal, *session, 6000, 1000);
+    const TerminalTimes times = terminalAtWork(site.Port(), terminal, *session, 6000, 600);
     const qint64 cpuAfter = processorMs(site.ProcessId());
     const qint64 taken = flood.ClosedByServer() - closedBefore;
     const QString log = QString::fromUtf8(site.ErrorOutput());

@@ -349,6 +349,9 @@ void RetrievalServer::drop(QTcpSocket* socket, const QString& reason) {
     connection.Frame->stop();
     connection.Drain->stop();
     connection.Gone->store(true);
+    // A search of its that waits for a thread lets its request go now.
+    if (connection.Writing)
+        pool_->Withdraw(connection.Peer.toString());
     const QHostAddress peer = connection.Peer;
     places_.Remove(connection.Id);
     byId_.erase(connection.Id);
@@ -567,7 +570,7 @@ void RetrievalServer::search(QTcpSocket* socket, Connection& connection, qint32 
     // rows longer) is heavy unjudged: the judging thread never unpacks more than a light search
     // holds, and no judgment waits behind a large request's.
     if (!RetrievalService::MayBeLight(command, request)) {
-        pool->Submit(client, run);
+        pool->Submit(client, run, SearchPool::Kind::Heavy, 0, connection.Gone);
         return;
     }
     pool->Submit(
@@ -579,9 +582,9 @@ void RetrievalServer::search(QTcpSocket* socket, Connection& connection, qint32 
                 probe_(Stage::Judging, request);
             qint64 cost = 0;
             const bool light = service_.Light(command, request, place, &cost);
-            pool->SubmitJudged(client, run, light, cost, place);
+            pool->SubmitJudged(client, run, light, cost, place, gone);
         },
-        SearchPool::Kind::Judge);
+        SearchPool::Kind::Judge, 0, connection.Gone);
 }
 
 void RetrievalServer::deliver(QTcpSocket* socket, quint64 id, const QByteArray& reply) {
