@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QByteArray>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -16,14 +17,15 @@
 #include <thread>
 #include <vector>
 
-// Addresses that each hold one connection to a server and send nothing on it, and open it
-// again as soon as the server closes it: what a flood of silent clients from many addresses
-// (127.0.0.0/8 gives each its own) does to a server's places. Its thread keeps them until it
-// is destroyed.
+// Addresses that each hold one connection to a server and send nothing on it (or only
+// `firstBytes`, as much of them as the server takes), and open it again as soon as the server
+// closes it: what a flood of silent clients from many addresses (127.0.0.0/8 gives each its own)
+// does to a server's places. Its thread keeps them until it is destroyed.
 class AddressFlood final {
 public:
     // `addresses` of 127.A.B.C, from 127.`firstNet`.0.1 on.
-    AddressFlood(quint16 port, int addresses, int firstNet = 20) : port_(port) {
+    AddressFlood(quint16 port, int addresses, QByteArray firstBytes = {}, int firstNet = 20)
+        : port_(port), firstBytes_(std::move(firstBytes)) {
         for (int a = 0; a < addresses; ++a) {
             const std::string from = "127." + std::to_string(firstNet + a / 62500) + "." +
                                      std::to_string(a / 250 % 250) + "." +
@@ -34,6 +36,7 @@ public:
             sources_.push_back(local);
         }
         fds_.assign(sources_.size(), -1);
+        sent_.assign(sources_.size(), 0);
         epoll_ = ::epoll_create1(EPOLL_CLOEXEC);
         for (size_t i = 0; i < sources_.size(); ++i)
             open(i);
@@ -99,8 +102,9 @@ private:
             fds_[i] = -1;
             return;
         }
+        sent_[i] = 0;
         epoll_event event{};
-        event.events = EPOLLIN | EPOLLRDHUP;
+        event.events = EPOLLIN | EPOLLRDHUP | (firstBytes_.isEmpty() ? 0u : EPOLLOUT);
         event.data.u64 = i;
         (void)::epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &event);
     }
@@ -112,6 +116,11 @@ private:
                 ::epoll_wait(epoll_, events.data(), static_cast<int>(events.size()), 50);
             for (int e = 0; e < ready; ++e) {
                 const size_t i = events[e].data.u64;
+                if ((events[e].events & EPOLLOUT) != 0 && (events[e].events & EPOLLHUP) == 0 &&
+                    sendMore(i))
+                    continue;
+                if ((events[e].events & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR)) == 0)
+                    continue;
                 char byte = 0;
                 // The server never answers a client that asked nothing: whatever comes is its end.
                 const ssize_t n = ::recv(fds_[i], &byte, 1, MSG_DONTWAIT);
@@ -128,7 +137,27 @@ private:
         }
     }
 
+    // Sends what the socket takes of the first bytes; false when it has ended.
+    bool sendMore(size_t i) {
+        while (sent_[i] < firstBytes_.size()) {
+            const ssize_t n = ::send(fds_[i], firstBytes_.constData() + sent_[i],
+                                     static_cast<size_t>(firstBytes_.size() - sent_[i]),
+                                     MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n < 0)
+                return errno == EAGAIN || errno == EWOULDBLOCK;
+            sent_[i] += n;
+        }
+        // All sent: only its end is waited for now.
+        epoll_event event{};
+        event.events = EPOLLIN | EPOLLRDHUP;
+        event.data.u64 = i;
+        (void)::epoll_ctl(epoll_, EPOLL_CTL_MOD, fds_[i], &event);
+        return true;
+    }
+
     quint16 port_;
+    QByteArray firstBytes_;
+    std::vector<qsizetype> sent_;
     std::vector<sockaddr_in> sources_;
     std::vector<int> fds_;
     int epoll_ = -1;

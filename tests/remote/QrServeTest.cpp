@@ -3414,8 +3414,22 @@ void printTimes(const char* what, const TerminalTimes& times) {
     }
 }
 
+// The kernel's memory of the system's TCP sockets, in KiB.
+qint64 kernelTcpKiB() {
+    QFile stat(QStringLiteral("/proc/net/sockstat"));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : stat.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
+        if (fields.value(0) == "TCP:" && fields.size() >= 2 && fields[fields.size() - 2] == "mem")
+            return fields.last().toLongLong() * (::sysconf(_SC_PAGESIZE) / 1024);
+    }
+    return -1;
+}
+
 // Addresses (QR_FLOOD_ADDRESSES, 1,000 unless told) that each hold one connection that sends
-// nothing, and open it again whenever the server closes it, beside a terminal at work (started
+// nothing (or, with QR_FLOOD_BYTES, that many bytes of the largest search a frame takes), and
+// open it again whenever the server closes it, beside a terminal at work (started
 // before them, or after them: `floodFirst`), its operation connection opened anew every 0.6 s
 // rather than 5 s, so that many a new connection meets the flood. The server is full the whole
 // time; the terminal's new operation connections find places, and each of its requests is
@@ -3423,6 +3437,14 @@ void printTimes(const char* what, const TerminalTimes& times) {
 void terminalBesideSilentAddresses(bool floodFirst) {
     const QByteArray told = qgetenv("QR_FLOOD_ADDRESSES");
     const int addresses = told.isEmpty() ? 1000 : told.toInt();
+    const qint64 bytes = std::min<qint64>(qgetenv("QR_FLOOD_BYTES").toLongLong(),
+                                          8 + KxRegSvr::TcpFrame::kMaxRequestBody);
+    QByteArray firstBytes;
+    if (bytes > 0) {
+        firstBytes = frameHeader(RemoteRequest::QRC_QUERY, KxRegSvr::TcpFrame::kMaxRequestBody - 4);
+        firstBytes += QByteArray(std::max<qint64>(bytes - firstBytes.size(), 0), 'x');
+        firstBytes.truncate(bytes);
+    }
     if (!AddressFlood::RaiseFileLimit(static_cast<rlim_t>(addresses) + 1024)) {
         GTEST_SKIP() << "the flood needs " << addresses + 1024 << " open files";
     }
@@ -3441,7 +3463,8 @@ void terminalBesideSilentAddresses(bool floodFirst) {
                    terminalAtWork(site.Port(), terminal, *session, 2000, 1000));
     }
     const qint64 cpuBefore = processorMs(site.ProcessId());
-    AddressFlood flood(site.Port(), addresses);
+    const qint64 kernelBefore = kernelTcpKiB();
+    AddressFlood flood(site.Port(), addresses, firstBytes);
     // The server is full once it closes the flood's connections for the next; every address
     // has come twice.
     ASSERT_TRUE(flood.WaitClosedByServer(2 * addresses, 60000)) << "the server never filled";
@@ -3464,6 +3487,11 @@ void terminalBesideSilentAddresses(bool floodFirst) {
                   : 0.0,
         static_cast<long long>(flood.ClosedByServer()),
         static_cast<long long>(cpuAfter - cpuBefore));
+    std::printf(
+        "the server's peak resident memory %lld KiB, the kernel's TCP memory %lld KiB "
+        "more than before the flood\n",
+        static_cast<long long>(peakResidentKiB(site.ProcessId())),
+        static_cast<long long>(kernelTcpKiB() - kernelBefore));
     EXPECT_EQ(times.Answered, times.Asked)
         << (times.Failures.empty() ? std::string() : times.Failures.front()) << "\n"
         << log.right(3000).toStdString();
