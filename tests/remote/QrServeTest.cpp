@@ -42,6 +42,7 @@
 #include "DemoSite.h"
 #include "FakeServer.h"
 #include "Gzipped.h"
+#include "ProcessTimes.h"
 #include "QrServeProcess.h"
 #include "RawClient.h"
 #include "TestFiles.h"
@@ -3310,20 +3311,6 @@ TEST(QrServeGenerationTest, PastTheHoldTimeTheOldGenerationIsClosedAndARequestIs
 
 // --- A flood of silent addresses beside a working terminal -------------------------------------
 
-// The processor time the process `pid` has taken so far, in milliseconds.
-qint64 processorMs(qint64 pid) {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray text = stat.readAll();
-    // The fields after the program's name, which may hold blanks: utime and stime are the
-    // 12th and 13th of them.
-    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-    if (fields.size() < 13)
-        return -1;
-    return (fields[11].toLongLong() + fields[12].toLongLong()) * 1000 / ::sysconf(_SC_CLK_TCK);
-}
-
 QByteArray recordReadFrame(qint32 recNo) {
     QByteArray packet;
     EXPECT_FALSE(U::PacketAppend(packet, QVariant(QStringLiteral("DEMO"))));
@@ -3462,7 +3449,7 @@ void terminalBesideSilentAddresses(bool floodFirst) {
         printTimes("the terminal alone",
                    terminalAtWork(site.Port(), terminal, *session, 2000, 1000));
     }
-    const qint64 cpuBefore = processorMs(site.ProcessId());
+    const qint64 cpuBefore = ProcessTimes::ProcessorUs(site.ProcessId()) / 1000;
     const qint64 kernelBefore = kernelTcpKiB();
     AddressFlood flood(site.Port(), addresses, firstBytes);
     // The server is full once it closes the flood's connections for the next; every address
@@ -3472,9 +3459,9 @@ void terminalBesideSilentAddresses(bool floodFirst) {
         ASSERT_NO_FATAL_FAILURE(openSession());
     }
     const qint64 closedBefore = flood.ClosedByServer();
-    const qint64 cpuAtWork = processorMs(site.ProcessId());
+    const qint64 cpuAtWork = ProcessTimes::ProcessorUs(site.ProcessId()) / 1000;
     const TerminalTimes times = terminalAtWork(site.Port(), terminal, *session, 6000, 600);
-    const qint64 cpuAfter = processorMs(site.ProcessId());
+    const qint64 cpuAfter = ProcessTimes::ProcessorUs(site.ProcessId()) / 1000;
     const qint64 taken = flood.ClosedByServer() - closedBefore;
     const QString log = QString::fromUtf8(site.ErrorOutput());
     printTimes(floodFirst ? "the terminal, come after the flood" : "the terminal beside the flood",
