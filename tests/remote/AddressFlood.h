@@ -111,8 +111,8 @@ private:
 
     void run() {
         // The flood stands for other machines' clients: what it costs here to open and reopen
-        // them is no share of the processor the server works with.
-        (void)::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 19);
+        // them comes after the server's and the terminal's share of the processor.
+        (void)::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
         std::vector<epoll_event> events(256);
         while (!stop_) {
             const int ready =

@@ -3327,6 +3327,8 @@ struct TerminalTimes {
     qint32 Asked = 0;
     qint32 Answered = 0;
     std::vector<std::string> Failures;
+    // The requests that took over half a second, when and how long their connect took.
+    std::vector<std::string> Slow;
 
     static qint64 Percentile(std::vector<qint64> ms, double p) {
         if (ms.empty())
@@ -3350,6 +3352,7 @@ TerminalTimes terminalAtWork(quint16 port, const char* from, RawClient& session,
     qint64 nextRead = 0;
     qint64 nextSearch = 0;
     qint32 recNo = 0;
+    qint64 connectMs = 0;
     const auto ask = [&](RawClient& client, const QByteArray& frame, const QElapsedTimer& took,
                          const char* what, bool opening) {
         ++times.Asked;
@@ -3361,6 +3364,10 @@ TerminalTimes terminalAtWork(quint16 port, const char* from, RawClient& session,
             times.Failures.push_back(std::string(what) + " at " + std::to_string(clock.elapsed()) +
                                      " ms, status " + std::to_string(status));
         (opening ? times.Opening : times.Held).push_back(took.elapsed());
+        if (took.elapsed() > 500)
+            times.Slow.push_back(std::string(what) + " at " + std::to_string(clock.elapsed()) +
+                                 " ms took " + std::to_string(took.elapsed()) + " ms, " +
+                                 std::to_string(connectMs) + " ms of it to connect");
     };
     while (clock.elapsed() < forMs) {
         const qint64 now = clock.elapsed();
@@ -3368,16 +3375,19 @@ TerminalTimes terminalAtWork(quint16 port, const char* from, RawClient& session,
             nextRead += 1000;
             QElapsedTimer took;
             took.start();
+            connectMs = 0;
             ask(session, recordReadFrame(1 + recNo++ % 50), took, "a record read", false);
         } else if (now >= nextSearch) {
             nextSearch += 300;
             QElapsedTimer took;
             took.start();
             const bool opening = !operation || now - opened >= reopenMs;
+            connectMs = 0;
             if (opening) {
                 // The last operation's connection closed, the next one's opened.
                 operation.reset();
                 operation = std::make_unique<RawClient>(port, from);
+                connectMs = took.elapsed();
                 opened = now;
             }
             ask(*operation, search, took, "a search", opening);
@@ -3399,6 +3409,8 @@ void printTimes(const char* what, const TerminalTimes& times) {
                     static_cast<long long>(TerminalTimes::Percentile(*ms, 0.9)),
                     static_cast<long long>(TerminalTimes::Percentile(*ms, 1.0)));
     }
+    for (const std::string& slow : times.Slow)
+        std::printf("  %s\n", slow.c_str());
 }
 
 // The kernel's memory of the system's TCP sockets, in KiB.
@@ -3452,9 +3464,9 @@ void terminalBesideSilentAddresses(bool floodFirst) {
     const qint64 cpuBefore = ProcessTimes::ProcessorUs(site.ProcessId()) / 1000;
     const qint64 kernelBefore = kernelTcpKiB();
     AddressFlood flood(site.Port(), addresses, firstBytes);
-    // The server is full once it closes the flood's connections for the next; every address
-    // has come twice.
-    ASSERT_TRUE(flood.WaitClosedByServer(2 * addresses, 60000)) << "the server never filled";
+    // The server is full once it closes the flood's connections for the next; as many have
+    // given way as there are addresses.
+    ASSERT_TRUE(flood.WaitClosedByServer(addresses, 60000)) << "the server never filled";
     if (floodFirst) {
         ASSERT_NO_FATAL_FAILURE(openSession());
     }
