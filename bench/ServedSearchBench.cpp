@@ -81,6 +81,7 @@
 #include "platform/rtx/UtilityPackets.h"
 #include "platform/session/Registry.h"
 #include "platform/session/TcpTransport.h"
+#include "tests/ProcessTimes.h"
 #include "tests/TestData.h"
 #include "tests/remote/Gzipped.h"
 #include "tests/remote/RawClient.h"
@@ -389,25 +390,11 @@ void BM_Local(benchmark::State& state, const Search* search) {
     state.counters["hits"] = hits;
 }
 
-// The processor time that process `pid` has used, in microseconds (-1 when unknown).
-qint64 processorUs(qint64 pid) {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray text = stat.readAll();
-    // The fields after the command's name, which ends with the last ")".
-    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-    if (fields.size() < 13)
-        return -1;
-    const qint64 ticks = fields[11].toLongLong() + fields[12].toLongLong();
-    return ticks * 1000000 / sysconf(_SC_CLK_TCK);
-}
-
 void BM_Served(benchmark::State& state, const Search* search) {
     Client client(site().port);
     qint32 hits = 0;
     const qint64 pid = site().server.processId();
-    const qint64 before = processorUs(pid);
+    const qint64 before = ProcessTimes::ProcessorUs(pid);
     for (auto _ : state) {
         hits = client.Run(*search);
         if (hits < 0) {
@@ -417,7 +404,7 @@ void BM_Served(benchmark::State& state, const Search* search) {
     }
     state.counters["hits"] = hits;
     // What the server spent on each search, beside the client's wait for it.
-    const qint64 after = processorUs(pid);
+    const qint64 after = ProcessTimes::ProcessorUs(pid);
     if (before >= 0 && after >= before && state.iterations() > 0)
         state.counters["server_cpu_us"] =
             static_cast<double>(after - before) / static_cast<double>(state.iterations());

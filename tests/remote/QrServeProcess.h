@@ -7,8 +7,9 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-// qrserve (QR_QRSERVE_PATH) started as a process on a free port of 127.0.0.1, stopped with its
-// owner. Its standard error (the server's log) is kept in a file for the test to read.
+// qrserve (QR_QRSERVE_PATH, or $QR_QRSERVE when set) started as a process on a free port of
+// 127.0.0.1, stopped with its owner. Its standard error (the server's log) is kept in a file for
+// the test to read.
 class QrServeProcess final {
 public:
     QrServeProcess() = default;
@@ -19,7 +20,10 @@ public:
     // Starts the server with `options` on `port` (0: a free one), and waits until it says where
     // it listens; false (the reason in `error`) when it does not.
     bool Start(const QStringList& options, QString& error, quint16 port = 0) {
-        server_.setProgram(QStringLiteral(QR_QRSERVE_PATH));
+        // Another build's server, to set figures beside this one's (QR_QRSERVE).
+        const QByteArray other = qgetenv("QR_QRSERVE");
+        server_.setProgram(other.isEmpty() ? QStringLiteral(QR_QRSERVE_PATH)
+                                           : QString::fromLocal8Bit(other));
         // The log goes to a file: a pipe that nobody reads would stop the server once full.
         server_.setStandardErrorFile(log_.filePath(QStringLiteral("qrserve.log")));
         server_.setArguments(options + QStringList{QString::number(port)});

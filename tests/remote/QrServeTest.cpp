@@ -38,9 +38,11 @@
 #include <thread>
 #include <vector>
 
+#include "AddressFlood.h"
 #include "DemoSite.h"
 #include "FakeServer.h"
 #include "Gzipped.h"
+#include "ProcessTimes.h"
 #include "QrServeProcess.h"
 #include "RawClient.h"
 #include "TestFiles.h"
@@ -1776,6 +1778,45 @@ TEST(QrServeCapsTest, AConnectionPartWayThroughARequestKeepsItsPlace) {
     EXPECT_EQ(status, 0);
 }
 
+// Addresses that each begin the largest search a frame takes and never end it hold every place
+// but a working terminal's: a new address still finds one, that of the oldest of them, and is
+// served; the terminal keeps its connection.
+TEST(QrServeCapsTest, RequestsBegunAndNeverEndedLeaveANewAddressAPlace) {
+    DemoSite site;
+    QString error;
+    ASSERT_TRUE(site.Build(error) &&
+                site.Start(error, {"--max-connections", "4", "--frame-timeout", "60"}))
+        << error.toStdString();
+    qint32 status = -1;
+    QByteArray reply;
+    RawClient terminal(site.Port(), "127.0.16.1");
+    ASSERT_TRUE(terminal.Connected());
+    ASSERT_EQ(terminal.Send(keyLoadFrame(1)), keyLoadFrame(1).size());
+    ASSERT_TRUE(terminal.Reply(status, reply));
+    const QByteArray begun =
+        frameHeader(RemoteRequest::QRC_QUERY, KxRegSvr::TcpFrame::kMaxRequestBody - 4) +
+        QByteArray(64 << 10, 'x');
+    std::vector<std::unique_ptr<RawClient>> hostile;
+    for (int i = 0; i < 3; ++i)
+        ASSERT_NO_FATAL_FAILURE(ClientSentFrom(site.Port(), "127.0.16.", 10 + i, begun, hostile));
+    std::vector<std::unique_ptr<RawClient>> newcomers;
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_NO_FATAL_FAILURE(
+            ClientSentFrom(site.Port(), "127.0.16.", 100 + i, keyLoadFrame(2), newcomers));
+        ASSERT_TRUE(newcomers.back()->Reply(status, reply)) << i;
+        EXPECT_EQ(status, 0);
+    }
+    // The oldest two gave way, the youngest holds on.
+    EXPECT_TRUE(hostile[0]->ClosedByServer());
+    EXPECT_TRUE(hostile[1]->ClosedByServer());
+    EXPECT_FALSE(hostile[2]->ClosedByServer(200));
+    ASSERT_EQ(terminal.Send(keyLoadFrame(3)), keyLoadFrame(3).size());
+    ASSERT_TRUE(terminal.Reply(status, reply));
+    EXPECT_EQ(status, 0);
+    const QString log = QString::fromUtf8(site.ErrorOutput());
+    EXPECT_TRUE(log.contains("its first request has not come whole")) << log.toStdString();
+}
+
 // A thousand addresses open connections one after another (as one IPv6 /64 may) while a
 // terminal works: its session connection stays open between requests, and so does the one of
 // its last operation (a list's key search keeps it) until it opens the next. The server is full
@@ -2408,6 +2449,86 @@ TEST_F(QrServeTest, ALargeSearchHeldLeavesASmallSearchAnswered) {
     // Answered, with its hits or as too costly for the server's time.
     EXPECT_TRUE(largeAnswered);
     EXPECT_TRUE(largeStatus == 0 || largeStatus == kErrSearchTooCostly) << largeStatus;
+}
+
+// Every search thread is held on a large search while 150 addresses each send a search of 700 KB
+// and close their connection at once: the requests they left queued go with their connections,
+// and the server's memory stays within what its places hold.
+TEST_F(QrServeTest, LargeSearchesLeftByClosedConnectionsAreLetGo) {
+    RetrievalService service(s().local, {}, s().site.Path("tmp"));
+    ServerLimits limits;
+    limits.SearchThreads = 2;
+    RetrievalServer server(service, limits);
+    const QByteArray large = searchFrame(sameRows(12000, "zq"));
+    ASSERT_GT(large.size(), 512 << 10);
+    QTemporaryDir logs;
+    QString error;
+    ASSERT_FALSE(server.Log().Open(logs.filePath("qrserve.log"), 64 << 20, 0, error))
+        << error.toStdString();
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool letGo = false;
+    qint32 held = 0;
+    server.SetStageProbe([&](RetrievalServer::Stage, const QByteArray& request) {
+        if (request.size() < (512 << 10))
+            return;
+        std::unique_lock<std::mutex> hold(mutex);
+        ++held;
+        changed.notify_all();
+        changed.wait(hold, [&] { return letGo; });
+    });
+    ASSERT_FALSE(server.Listen(QHostAddress::LocalHost, 0, error)) << error.toStdString();
+    const quint16 port = server.Port();
+    constexpr int kLeavers = 150;
+    std::atomic<bool> sent{false};
+    std::vector<std::unique_ptr<RawClient>> holders;
+    std::thread clients([&] {
+        // Both search threads held, each by an address of its own.
+        for (int i = 0; i < 2; ++i)
+            ClientSentFrom(port, "127.0.18.", 1 + i, large, holders);
+        {
+            std::unique_lock<std::mutex> hold(mutex);
+            changed.wait_for(hold, std::chrono::seconds(30), [&] { return held == 2; });
+        }
+        for (int i = 0; i < kLeavers; ++i) {
+            RawClient leaver(
+                port, ("127.0." + std::to_string(20 + i / 250) + "." + std::to_string(i % 250 + 1))
+                          .c_str());
+            (void)leaver.Send(large, 30000);
+        }
+        sent = true;
+    });
+    const qint64 before = residentKiB(QCoreApplication::applicationPid());
+    QEventLoop loop;
+    QTimer poll;
+    const QString logPath = logs.filePath("qrserve.log");
+    // Until every leaver's connection has been seen closed.
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (!sent.load())
+            return;
+        server.Log().Flush();
+        QFile log(logPath);
+        if (log.open(QIODevice::ReadOnly) &&
+            log.readAll().count("closed by the client") >= kLeavers)
+            loop.quit();
+    });
+    poll.start(20);
+    QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+    loop.exec();
+    // Deferred deletions of the closed sockets.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const qint64 after = residentKiB(QCoreApplication::applicationPid());
+    {
+        const std::lock_guard<std::mutex> hold(mutex);
+        letGo = true;
+        changed.notify_all();
+    }
+    clients.join();
+    std::printf("%d requests of %lld KB left queued: %lld KB more resident\n", kLeavers,
+                static_cast<long long>(large.size() >> 10), static_cast<long long>(after - before));
+    ASSERT_TRUE(sent.load());
+    // 150 requests held would be over 100 MB; the places of the server hold at most 64 of them.
+    EXPECT_LT(after - before, 48 << 10);
 }
 
 // The mappings of files whose names end with `suffix` that this process holds.
@@ -3342,6 +3463,209 @@ TEST(QrServeGenerationTest, PastTheHoldTimeTheOldGenerationIsClosedAndARequestIs
     pins.Clear();
     EXPECT_EQ(search(), 2 * hits) << U::LastErrorText().toStdString();
     remote.Logoff();
+}
+
+// --- A flood of silent addresses beside a working terminal -------------------------------------
+
+QByteArray recordReadFrame(qint32 recNo) {
+    QByteArray packet;
+    EXPECT_FALSE(U::PacketAppend(packet, QVariant(QStringLiteral("DEMO"))));
+    EXPECT_FALSE(U::PacketAppend(packet, QVariant(QStringLiteral("DEMOREC"))));
+    EXPECT_FALSE(U::PacketAppend(packet, QVariant::fromValue<qint32>(recNo)));
+    return KxRegSvr::TcpFrame::Encode(RemoteRequest::QRC_RECORDREAD, packet);
+}
+
+// What a terminal saw of the server: each request's time from its sending to its whole reply,
+// on the connections it held and on an operation's new connection (from the connect).
+struct TerminalTimes {
+    std::vector<qint64> Held;
+    std::vector<qint64> Opening;
+    qint32 Asked = 0;
+    qint32 Answered = 0;
+    std::vector<std::string> Failures;
+    // The requests that took over half a second, when and how long their connect took.
+    std::vector<std::string> Slow;
+
+    static qint64 Percentile(std::vector<qint64> ms, double p) {
+        if (ms.empty())
+            return -1;
+        std::sort(ms.begin(), ms.end());
+        return ms[std::min(ms.size() - 1, static_cast<size_t>(p * static_cast<double>(ms.size())))];
+    }
+    qint64 Worst() const { return std::max(Percentile(Held, 1.0), Percentile(Opening, 1.0)); }
+};
+
+// A terminal at work for `forMs`: a record read a second on its session connection, and a
+// small search every 0.3 s on its operation connection, opened anew every `reopenMs`.
+TerminalTimes terminalAtWork(quint16 port, const char* from, RawClient& session, qint64 forMs,
+                             qint64 reopenMs) {
+    TerminalTimes times;
+    const QByteArray search = searchFrame({{2, QueryConjOr, QueryCmpEqual, 1, "Calvino"}});
+    std::unique_ptr<RawClient> operation;
+    QElapsedTimer clock;
+    clock.start();
+    qint64 opened = 0;
+    qint64 nextRead = 0;
+    qint64 nextSearch = 0;
+    qint32 recNo = 0;
+    qint64 connectMs = 0;
+    const auto ask = [&](RawClient& client, const QByteArray& frame, const QElapsedTimer& took,
+                         const char* what, bool opening) {
+        ++times.Asked;
+        qint32 status = -1;
+        QByteArray reply;
+        if (client.Send(frame) == frame.size() && client.Reply(status, reply) && status == 0)
+            ++times.Answered;
+        else
+            times.Failures.push_back(std::string(what) + " at " + std::to_string(clock.elapsed()) +
+                                     " ms, status " + std::to_string(status));
+        (opening ? times.Opening : times.Held).push_back(took.elapsed());
+        if (took.elapsed() > 500)
+            times.Slow.push_back(std::string(what) + " at " + std::to_string(clock.elapsed()) +
+                                 " ms took " + std::to_string(took.elapsed()) + " ms, " +
+                                 std::to_string(connectMs) + " ms of it to connect");
+    };
+    while (clock.elapsed() < forMs) {
+        const qint64 now = clock.elapsed();
+        if (now >= nextRead) {
+            nextRead += 1000;
+            QElapsedTimer took;
+            took.start();
+            connectMs = 0;
+            ask(session, recordReadFrame(1 + recNo++ % 50), took, "a record read", false);
+        } else if (now >= nextSearch) {
+            nextSearch += 300;
+            QElapsedTimer took;
+            took.start();
+            const bool opening = !operation || now - opened >= reopenMs;
+            connectMs = 0;
+            if (opening) {
+                // The last operation's connection closed, the next one's opened.
+                operation.reset();
+                operation = std::make_unique<RawClient>(port, from);
+                connectMs = took.elapsed();
+                opened = now;
+            }
+            ask(*operation, search, took, "a search", opening);
+        } else {
+            // A reader's pace, not a wait for the server.
+            std::this_thread::sleep_for(
+                std::chrono::milliseconds(std::min(nextRead, nextSearch) - now));
+        }
+    }
+    return times;
+}
+
+void printTimes(const char* what, const TerminalTimes& times) {
+    std::printf("%s: %d requests, %d answered\n", what, times.Asked, times.Answered);
+    for (const auto& [on, ms] : {std::make_pair("on connections held", &times.Held),
+                                 std::make_pair("on new connections", &times.Opening)}) {
+        std::printf("  %s: %zu, median %lld ms, 90%% %lld ms, worst %lld ms\n", on, ms->size(),
+                    static_cast<long long>(TerminalTimes::Percentile(*ms, 0.5)),
+                    static_cast<long long>(TerminalTimes::Percentile(*ms, 0.9)),
+                    static_cast<long long>(TerminalTimes::Percentile(*ms, 1.0)));
+    }
+    for (const std::string& slow : times.Slow)
+        std::printf("  %s\n", slow.c_str());
+}
+
+// The kernel's memory of the system's TCP sockets, in KiB.
+qint64 kernelTcpKiB() {
+    QFile stat(QStringLiteral("/proc/net/sockstat"));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : stat.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
+        if (fields.value(0) == "TCP:" && fields.size() >= 2 && fields[fields.size() - 2] == "mem")
+            return fields.last().toLongLong() * (::sysconf(_SC_PAGESIZE) / 1024);
+    }
+    return -1;
+}
+
+// Addresses (QR_FLOOD_ADDRESSES, 1,000 unless told) that each hold one connection that sends
+// nothing (or, with QR_FLOOD_BYTES, that many bytes of the largest search a frame takes), and
+// open it again whenever the server closes it, beside a terminal at work (started
+// before them, or after them: `floodFirst`), its operation connection opened anew every 0.6 s
+// rather than 5 s, so that many a new connection meets the flood. The server is full the whole
+// time; the terminal's new operation connections find places, and each of its requests is
+// answered within a second, also on the connections it holds.
+void terminalBesideSilentAddresses(bool floodFirst) {
+    const QByteArray told = qgetenv("QR_FLOOD_ADDRESSES");
+    const int addresses = told.isEmpty() ? 1000 : told.toInt();
+    const qint64 bytes = std::min<qint64>(qgetenv("QR_FLOOD_BYTES").toLongLong(),
+                                          8 + KxRegSvr::TcpFrame::kMaxRequestBody);
+    QByteArray firstBytes;
+    if (bytes > 0) {
+        firstBytes = frameHeader(RemoteRequest::QRC_QUERY, KxRegSvr::TcpFrame::kMaxRequestBody - 4);
+        firstBytes += QByteArray(std::max<qint64>(bytes - firstBytes.size(), 0), 'x');
+        firstBytes.truncate(bytes);
+    }
+    if (!AddressFlood::RaiseFileLimit(static_cast<rlim_t>(addresses) + 1024)) {
+        GTEST_SKIP() << "the flood needs " << addresses + 1024 << " open files";
+    }
+    DemoSite site;
+    QString error;
+    ASSERT_TRUE(site.Build(error) && site.Start(error)) << error.toStdString();
+    const char* const terminal = "127.0.19.1";
+    std::unique_ptr<RawClient> session;
+    const auto openSession = [&] {
+        session = std::make_unique<RawClient>(site.Port(), terminal);
+        ASSERT_TRUE(session->Connected());
+    };
+    if (!floodFirst) {
+        ASSERT_NO_FATAL_FAILURE(openSession());
+        printTimes("the terminal alone",
+                   terminalAtWork(site.Port(), terminal, *session, 2000, 1000));
+    }
+    const qint64 cpuBefore = ProcessTimes::ProcessorUs(site.ProcessId()) / 1000;
+    const qint64 kernelBefore = kernelTcpKiB();
+    AddressFlood flood(site.Port(), addresses, firstBytes);
+    // The server is full once it closes the flood's connections for the next; as many have
+    // given way as there are addresses.
+    ASSERT_TRUE(flood.WaitClosedByServer(addresses, 60000)) << "the server never filled";
+    if (floodFirst) {
+        ASSERT_NO_FATAL_FAILURE(openSession());
+    }
+    const qint64 closedBefore = flood.ClosedByServer();
+    const qint64 cpuAtWork = ProcessTimes::ProcessorUs(site.ProcessId()) / 1000;
+    const TerminalTimes times = terminalAtWork(site.Port(), terminal, *session, 6000, 600);
+    const qint64 cpuAfter = ProcessTimes::ProcessorUs(site.ProcessId()) / 1000;
+    const qint64 taken = flood.ClosedByServer() - closedBefore;
+    const QString log = QString::fromUtf8(site.ErrorOutput());
+    printTimes(floodFirst ? "the terminal, come after the flood" : "the terminal beside the flood",
+               times);
+    std::printf(
+        "%d addresses: %lld connections taken and let go while the terminal worked, "
+        "%.1f µs of the server's processor each (%lld in all, %lld ms)\n",
+        addresses, static_cast<long long>(taken),
+        taken > 0 ? 1000.0 * static_cast<double>(cpuAfter - cpuAtWork) / static_cast<double>(taken)
+                  : 0.0,
+        static_cast<long long>(flood.ClosedByServer()),
+        static_cast<long long>(cpuAfter - cpuBefore));
+    std::printf(
+        "the server's peak resident memory %lld KiB, the kernel's TCP memory %lld KiB "
+        "more than before the flood\n",
+        static_cast<long long>(peakResidentKiB(site.ProcessId())),
+        static_cast<long long>(kernelTcpKiB() - kernelBefore));
+    EXPECT_EQ(times.Answered, times.Asked)
+        << (times.Failures.empty() ? std::string() : times.Failures.front()) << "\n"
+        << log.right(3000).toStdString();
+    EXPECT_LT(times.Worst(), 1000) << log.right(3000).toStdString();
+    for (const QString& line : log.split(u'\n')) {
+        if (line.startsWith(QStringLiteral("qrserve: %1:").arg(QLatin1String(terminal)))) {
+            EXPECT_FALSE(line.contains(QLatin1String("refused")) ||
+                         line.contains(QLatin1String("needed its place")))
+                << line.toStdString();
+        }
+    }
+}
+
+TEST(QrServeFloodTest, SilentAddressesLeaveAWorkingTerminalServed) {
+    terminalBesideSilentAddresses(false);
+}
+
+TEST(QrServeFloodTest, ATerminalComingAfterSilentAddressesIsServed) {
+    terminalBesideSilentAddresses(true);
 }
 
 }  // namespace

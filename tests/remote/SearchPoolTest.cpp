@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -352,6 +353,43 @@ TEST(SearchPoolTest, TheLeastCostlyLightJobGoesFirst) {
     ASSERT_EQ(order.size(), 6u);
     EXPECT_EQ(order.front(), "terminal");
     EXPECT_EQ(order[1], "larger0");
+}
+
+// Searches whose connections closed while every thread was busy leave the queues with what they
+// hold once withdrawn; the other clients' still run, in their turn.
+TEST(SearchPoolTest, WithdrawnSearchesLetTheirRequestsGo) {
+    SearchPool pool(1);
+    Gate gate;
+    Gate started;
+    pool.Submit("hold", [&](qint32) {
+        started.Ran("hold");
+        gate.Wait();
+        gate.Ran("hold");
+    });
+    ASSERT_EQ(started.After(1).size(), 1u);
+    // What each request holds, shared: its count tells how many are still held.
+    const auto request = std::make_shared<std::string>(1 << 20, 'x');
+    std::vector<SearchPool::Gone> gone;
+    for (int i = 0; i < 100; ++i) {
+        gone.push_back(std::make_shared<std::atomic<bool>>(false));
+        pool.Submit(
+            "client" + QString::number(i), [&, request](qint32) { gate.Ran("withdrawn"); },
+            i % 2 == 0 ? SearchPool::Kind::Heavy : SearchPool::Kind::Light, i, gone.back());
+    }
+    const auto kept = std::make_shared<std::atomic<bool>>(false);
+    pool.Submit(
+        "client0", [&, request](qint32) { gate.Ran("kept"); }, SearchPool::Kind::Heavy, 0, kept);
+    pool.Submit("other", [&](qint32) { gate.Ran("other"); });
+    EXPECT_EQ(pool.Queued(), 102);
+    for (int i = 0; i < 100; ++i) {
+        gone[static_cast<size_t>(i)]->store(true);
+        pool.Withdraw("client" + QString::number(i));
+    }
+    EXPECT_EQ(pool.Queued(), 2);
+    // The kept one's and this test's.
+    EXPECT_EQ(request.use_count(), 2);
+    gate.Open();
+    EXPECT_EQ(gate.After(3), (std::vector<std::string>{"hold", "kept", "other"}));
 }
 
 }  // namespace

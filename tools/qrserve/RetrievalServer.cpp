@@ -3,7 +3,6 @@
 #include <sys/socket.h>
 
 #include <QFile>
-#include <QHash>
 #include <QSslSocket>
 #include <QTcpSocket>
 #include <QThread>
@@ -12,8 +11,6 @@
 #include <QtEndian>
 #include <algorithm>
 #include <cstdio>
-#include <tuple>
-#include <vector>
 
 #include "platform/rtx/Err.h"
 #include "platform/rtx/UtilityErrors.h"
@@ -38,6 +35,12 @@ constexpr qint32 kWorkstationShare = 2;
 // only the short ones (small files, verdicts known): a page never waits behind a large file.
 constexpr qint32 kFileThreads = 2;
 constexpr qint32 kQuickFileThreads = 2;
+// The connections the listener takes in one turn of the event loop.
+constexpr qint32 kAcceptBurst = 16;
+// The connections the kernel holds for the listener: a terminal's new connection that finds the
+// queue full waits a second for the kernel to send it again, so the queue has room for a flood of
+// reconnecting addresses; each holds at most its first bytes (the kernel's window).
+constexpr qint32 kListenBacklog = 1024;
 // How often the log tells the lines it left out, when their time has come.
 constexpr qint32 kLogTickMs = 10000;
 // Threads beside the search threads that run light searches only; the judging of which
@@ -105,7 +108,7 @@ struct RetrievalServer::Connection {
 };
 
 RetrievalServer::RetrievalServer(RetrievalService& service, ServerLimits limits, QObject* parent)
-    : QObject(parent), service_(service), limits_(limits) {
+    : QObject(parent), service_(service), limits_(limits), places_(kWorkstationShare) {
     clock_.start();
     if (limits_.SearchThreads <= 0)
         limits_.SearchThreads = std::clamp(QThread::idealThreadCount(), 2, 8);
@@ -140,7 +143,23 @@ bool RetrievalServer::Listen(const QHostAddress& address, quint16 port, QString&
         server_ = std::make_unique<QTcpServer>();
     else
         server_ = std::make_unique<TlsListener>(tls);
-    connect(server_.get(), &QTcpServer::newConnection, this, &RetrievalServer::accept);
+    // The listener takes at most a burst of connections at a time, and the event loop serves
+    // the others' events before the next: were each newcomer taken as it came, a flood of
+    // addresses that reconnect as fast as they are let go would keep the loop accepting.
+    server_->setMaxPendingConnections(kAcceptBurst);
+    server_->setListenBacklogSize(kListenBacklog);
+    connect(server_.get(), &QTcpServer::newConnection, this, [this] {
+        if (acceptQueued_)
+            return;
+        acceptQueued_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                acceptQueued_ = false;
+                accept();
+            },
+            Qt::QueuedConnection);
+    });
     if (server_->listen(address, port))
         return false;
     error = server_->errorString();
@@ -149,15 +168,6 @@ bool RetrievalServer::Listen(const QHostAddress& address, quint16 port, QString&
 
 void RetrievalServer::log(const QHostAddress& address, const QString& who, const QString& text) {
     log_.Client(address.toString(), who, text);
-}
-
-qint32 RetrievalServer::connectionsFrom(const QHostAddress& peer) const {
-    qint32 count = 0;
-    for (const auto& [socket, connection] : connections_) {
-        if (connection->Peer.isEqual(peer))
-            ++count;
-    }
-    return count;
 }
 
 qint32 RetrievalServer::firstRequestTimeout() const {
@@ -170,94 +180,71 @@ void RetrievalServer::touch(Connection& connection) {
 }
 
 void RetrievalServer::makeRoom(const QString& newcomer, qint32 newcomerHolds) {
-    // What each address holds, and whether it works: a client that sent a request on one
-    // connection opens the next for its next request.
-    struct Held {
-        qint32 Count = 0;
-        bool Working = false;
-    };
-    QHash<QHostAddress, Held> held;
-    for (const auto& [socket, connection] : connections_) {
-        Held& address = held[connection->Peer];
-        ++address.Count;
-        address.Working = address.Working || sentSomething(socket, *connection);
-    }
-    // Only from an address that would still hold more than the newcomer's: taking from one that
-    // holds as many only moves the shortage. A new address takes from any. A connection whose
-    // request is under way keeps its place, and its client its answer. A connection that has sent
-    // something (a request, part of one, bytes not yet read) is a working client's: it gives way
-    // only when no silent one can, and only of an address that holds more than a workstation
-    // needs. Of the silent ones, those of working addresses go last (a terminal's connection
-    // just opened for its next request).
-    QTcpSocket* chosen = nullptr;
-    const Connection* chosenConnection = nullptr;
-    bool chosenSent = false;
-    std::tuple<bool, bool, qint32, qint64, quint64> chosenRank;
-    for (const auto& [socket, connection] : connections_) {
-        if (connection->Writing || connection->Waiting)
-            continue;
-        const Held address = held.value(connection->Peer);
-        if (newcomerHolds > 0 && address.Count < newcomerHolds + 2)
-            continue;
-        const bool sent = sentSomething(socket, *connection);
-        if (sent && address.Count <= kWorkstationShare)
-            continue;
-        // Idle ones go before one part-way through sending a request (a slow client's large
-        // request would be lost); then the address that holds the most, its longest idle.
-        const auto rank =
-            std::make_tuple(sent, sent ? connection->Frame->isActive() : address.Working,
-                            -address.Count, connection->LastActive, connection->Id);
-        if (chosen == nullptr || rank < chosenRank) {
-            chosen = socket;
-            chosenConnection = connection.get();
-            chosenSent = sent;
-            chosenRank = rank;
-        }
-    }
-    if (chosen == nullptr)
+    const auto socketOf = [this](quint64 id) { return byId_.at(id); };
+    const ConnectionPlaces::Choice chosen = places_.GiveWay(
+        newcomerHolds, [&](quint64 id) { return look(socketOf(id)); },
+        [&](quint64 id) {
+            const Connection& connection = *connections_.at(socketOf(id));
+            return ConnectionPlaces::Standing{connection.Writing || connection.Waiting,
+                                              connection.Frame->isActive(), connection.LastActive};
+        });
+    if (chosen.Reason == ConnectionPlaces::Why::None)
         return;
+    QTcpSocket* socket = socketOf(chosen.Id);
     const QString forWhom =
         newcomerHolds == 0
             ? QStringLiteral("%1 from a new address needed its place").arg(newcomer)
             : QStringLiteral("%1, of an address with fewer than %2 open, needed its place")
                   .arg(newcomer, QString::number(kWorkstationShare));
-    if (!chosenSent)
-        drop(chosen, QStringLiteral("closed: it sent no request, and %1").arg(forWhom));
-    else if (std::get<1>(chosenRank))
-        drop(chosen, QStringLiteral("closed: part-way through a request, no idle connection "
-                                    "could give way, and %1")
-                         .arg(forWhom));
-    else
-        drop(chosen,
-             QStringLiteral("closed: idle for %1 s, the longest of the address that "
-                            "holds the most, and %2")
-                 .arg(seconds(static_cast<qint32>(clock_.elapsed() - chosenConnection->LastActive)),
-                      forWhom));
-}
-
-void RetrievalServer::dropClosed() {
-    std::vector<QTcpSocket*> closed;
-    for (const auto& [socket, connection] : connections_) {
-        char byte = 0;
-        const auto descriptor = socket->socketDescriptor();
-        // Nothing to read and the stream ended: the client closed it.
-        if (socket->bytesAvailable() == 0 && descriptor >= 0 &&
-            ::recv(static_cast<int>(descriptor), &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0)
-            closed.push_back(socket);
+    switch (chosen.Reason) {
+        case ConnectionPlaces::Why::None:
+            break;
+        case ConnectionPlaces::Why::Closed:
+            drop(socket, QStringLiteral("closed by the client"));
+            break;
+        case ConnectionPlaces::Why::Silent:
+            drop(socket, QStringLiteral("closed: it sent no request, and %1").arg(forWhom));
+            break;
+        case ConnectionPlaces::Why::Idle:
+            drop(socket, QStringLiteral("closed: idle for %1 s, the longest of the address that "
+                                        "holds the most, and %2")
+                             .arg(seconds(static_cast<qint32>(clock_.elapsed() -
+                                                              connections_.at(socket)->LastActive)),
+                                  forWhom));
+            break;
+        case ConnectionPlaces::Why::PartWay:
+            drop(socket, QStringLiteral("closed: part-way through a request, no idle connection "
+                                        "could give way, and %1")
+                             .arg(forWhom));
+            break;
+        case ConnectionPlaces::Why::FirstBytes:
+            drop(socket, QStringLiteral("closed: its first request has not come whole, no other "
+                                        "connection could give way, and %1")
+                             .arg(forWhom));
+            break;
     }
-    for (QTcpSocket* socket : closed)
-        drop(socket, QStringLiteral("closed by the client"));
 }
 
-bool RetrievalServer::sentSomething(QTcpSocket* socket, const Connection& connection) {
-    if (connection.Received || socket->bytesAvailable() > 0)
-        return true;
-    // Bytes the kernel holds and the event loop has not read yet: a request sent a moment ago,
-    // which a full server's burst of new connections may come before.
+void RetrievalServer::dropClosedFrom(const QHostAddress& peer) {
+    for (const quint64 id : places_.Of(peer)) {
+        QTcpSocket* socket = byId_.at(id);
+        if (look(socket) == ConnectionPlaces::Seen::Closed)
+            drop(socket, QStringLiteral("closed by the client"));
+    }
+}
+
+ConnectionPlaces::Seen RetrievalServer::look(QTcpSocket* socket) {
+    if (socket->bytesAvailable() > 0)
+        return ConnectionPlaces::Seen::Bytes;
     char byte = 0;
     const auto descriptor = socket->socketDescriptor();
-    return descriptor >= 0 &&
-           ::recv(static_cast<int>(descriptor), &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0;
+    if (descriptor < 0)
+        return ConnectionPlaces::Seen::Nothing;
+    const ssize_t peeked = ::recv(static_cast<int>(descriptor), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    if (peeked > 0)
+        return ConnectionPlaces::Seen::Bytes;
+    // Nothing to read and the stream ended: the client closed it.
+    return peeked == 0 ? ConnectionPlaces::Seen::Closed : ConnectionPlaces::Seen::Nothing;
 }
 
 qint64 RetrievalServer::ReplyBytesHeld() const {
@@ -274,12 +261,10 @@ void RetrievalServer::accept() {
         const QString name =
             QStringLiteral("%1:%2").arg(peer.toString(), QString::number(socket->peerPort()));
         QString refusal;
-        // A full server first lets go of the connections their clients closed and it has not
-        // yet seen closed: a terminal that closed its last operation's connection and opens the
-        // next one holds no more than before.
+        // A full server first lets go of the address's connections that their client closed.
         if (static_cast<qint32>(connections_.size()) >= limits_.MaxConnections)
-            dropClosed();
-        const qint32 fromPeer = connectionsFrom(peer);
+            dropClosedFrom(peer);
+        const qint32 fromPeer = places_.From(peer);
         // A new address finds room, and so does a workstation's second connection (one is
         // for its session, the other for its operations): another address gives one way.
         if (static_cast<qint32>(connections_.size()) >= limits_.MaxConnections &&
@@ -335,6 +320,8 @@ void RetrievalServer::accept() {
         });
         // A connection that sends nothing holds a place that a working client could use.
         touch(*connection);
+        byId_.emplace(connection->Id, socket);
+        places_.Add(connection->Id, peer);
         connections_.emplace(socket, std::move(connection));
         log(peer, name, QStringLiteral("connected (%1 open)").arg(connections_.size()));
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
@@ -342,6 +329,7 @@ void RetrievalServer::accept() {
             if (found == connections_.end())
                 return;
             found->second->Received = true;
+            places_.Spoke(found->second->Id);
             touch(*found->second);
             pump(socket);
         });
@@ -384,9 +372,14 @@ void RetrievalServer::drop(QTcpSocket* socket, const QString& reason) {
     connection.Frame->stop();
     connection.Drain->stop();
     connection.Gone->store(true);
+    // A search of its that waits for a thread lets its request go now.
+    if (connection.Writing)
+        pool_->Withdraw(connection.Peer.toString());
     const QHostAddress peer = connection.Peer;
+    places_.Remove(connection.Id);
+    byId_.erase(connection.Id);
     connections_.erase(found);
-    if (connectionsFrom(peer) == 0)
+    if (places_.From(peer) == 0)
         log_.Ended(peer.toString());
     socket->disconnect(this);
     socket->abort();
@@ -416,12 +409,11 @@ void RetrievalServer::resumeWaiting() {
     while (!turn_.empty() && !overBudget()) {
         const quint64 id = turn_.front();
         turn_.pop_front();
-        const auto found = std::find_if(connections_.begin(), connections_.end(),
-                                        [id](const auto& entry) { return entry.second->Id == id; });
-        if (found == connections_.end())
+        const auto found = byId_.find(id);
+        if (found == byId_.end())
             continue;
-        QTcpSocket* socket = found->first;
-        Connection& connection = *found->second;
+        QTcpSocket* socket = found->second;
+        Connection& connection = *connections_.at(socket);
         connection.Waiting = false;
         if (connection.Stream)
             (void)sendPieces(socket, connection);
@@ -527,6 +519,8 @@ void RetrievalServer::pump(QTcpSocket* socket) {
         rearm(socket);
         return;
     }
+    // A whole request has come: the connection is a working client's.
+    places_.Asked(connection.Id);
     // The reply memory is spent, or others wait for it: the request waits its turn.
     if (connection.Waiting || overBudget() || (!turn_.empty() && !resuming_)) {
         wait(connection);
@@ -565,6 +559,7 @@ bool RetrievalServer::refuseAtHeader(QTcpSocket* socket, Connection& connection,
         return false;
     ++connection.Requests;
     connection.Writing = true;
+    places_.Asked(connection.Id);
     // The rest of the frame, however long, is passed over as it comes, within the frame's time.
     (void)socket->skip(kCommandHead);
     connection.Skip = kHeaderSize + bodyLength - kCommandHead;
@@ -609,7 +604,7 @@ void RetrievalServer::search(QTcpSocket* socket, Connection& connection, qint32 
     // rows longer) is heavy unjudged: the judging thread never unpacks more than a light search
     // holds, and no judgment waits behind a large request's.
     if (!RetrievalService::MayBeLight(command, request)) {
-        pool->Submit(client, run);
+        pool->Submit(client, run, SearchPool::Kind::Heavy, 0, connection.Gone);
         return;
     }
     pool->Submit(
@@ -621,9 +616,9 @@ void RetrievalServer::search(QTcpSocket* socket, Connection& connection, qint32 
                 probe_(Stage::Judging, request);
             qint64 cost = 0;
             const bool light = service_.Light(command, request, place, &cost);
-            pool->SubmitJudged(client, run, light, cost, place);
+            pool->SubmitJudged(client, run, light, cost, place, gone);
         },
-        SearchPool::Kind::Judge);
+        SearchPool::Kind::Judge, 0, connection.Gone);
 }
 
 void RetrievalServer::deliver(QTcpSocket* socket, quint64 id, const QByteArray& reply) {

@@ -12,6 +12,7 @@
 #include <memory>
 #include <unordered_map>
 
+#include "tools/qrserve/ConnectionPlaces.h"
 #include "tools/qrserve/ServerLog.h"
 
 class QFile;
@@ -28,8 +29,8 @@ struct ServerLimits {
     qint32 MaxConnections = 64;
     // Well below the total: a few machines cannot fill the server. When the total is reached, a
     // client from an address with fewer than two connections open (a workstation's session and
-    // its operations) takes the place of another address's (RetrievalServer::makeRoom): one
-    // that has sent nothing, else one of an address that holds more than a workstation needs.
+    // its operations) takes the place of another's (ConnectionPlaces::GiveWay): the oldest that
+    // has sent nothing, else one of an address that holds more than a workstation needs.
     qint32 MaxPerAddress = 6;
     // A connection with nothing received or sent for this long is closed.
     qint32 IdleTimeoutMs = 120000;
@@ -104,6 +105,7 @@ public:
 private:
     struct Connection;
 
+    // Takes the connections the listener holds: at most a burst of them a turn.
     void accept();
     void pump(QTcpSocket* socket);
     void written(QTcpSocket* socket);
@@ -126,18 +128,17 @@ private:
     // Writes the reply of the connection's request and what follows it.
     void send(QTcpSocket* socket, Connection& connection, const QByteArray& reply);
     bool sendPieces(QTcpSocket* socket, Connection& connection);
-    qint32 connectionsFrom(const QHostAddress& peer) const;
     qint32 firstRequestTimeout() const;
     // Closes a connection for a client whose address holds `newcomerHolds` connections (fewer
-    // than a workstation needs): one that has sent nothing, of an address that sent no request
-    // before one of an address that did; else, of an address that holds more than a workstation
-    // needs, an idle one before one part-way through a request. The address that holds the most
-    // first, its connection idle the longest. A working terminal's connections never give way.
+    // than a workstation needs), the one ConnectionPlaces::GiveWay chooses.
     void makeRoom(const QString& newcomer, qint32 newcomerHolds);
-    // Closes the connections whose clients closed them, which the event loop has not seen yet.
-    void dropClosed();
-    // Whether the client has sent anything on the connection, read or still in the kernel.
-    static bool sentSomething(QTcpSocket* socket, const Connection& connection);
+    // Closes the connections of `peer` whose client closed them and the event loop has not seen
+    // closed yet: a terminal that closed its last operation's connection and opens the next one
+    // holds no more than before. A look at each of them, never at another address's.
+    void dropClosedFrom(const QHostAddress& peer);
+    // What the kernel holds of a connection the event loop has seen nothing of: bytes sent a
+    // moment ago (which a full server's burst of new connections may come before), or its end.
+    static ConnectionPlaces::Seen look(QTcpSocket* socket);
     // Hands the file request to the file threads; its reply comes back through `deliverFile`.
     void readFile(QTcpSocket* socket, Connection& connection, qint32 command,
                   const QByteArray& request);
@@ -164,10 +165,15 @@ private:
     QElapsedTimer clock_;
     std::unique_ptr<QTcpServer> server_;
     std::unordered_map<QTcpSocket*, std::unique_ptr<Connection>> connections_;
+    // The sockets by their connections' ids, and who holds which place.
+    std::unordered_map<quint64, QTcpSocket*> byId_;
+    ConnectionPlaces places_;
     quint64 lastId_ = 0;
     // The connections waiting for the reply memory, by id, the first to wait first.
     std::deque<quint64> turn_;
     bool resuming_ = false;
+    // The listener's connections will be taken on the next turn of the event loop.
+    bool acceptQueued_ = false;
     std::unique_ptr<SearchPool> pool_;
     std::unique_ptr<QThreadPool> files_;
     std::unique_ptr<QThreadPool> quickFiles_;

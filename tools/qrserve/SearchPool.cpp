@@ -49,7 +49,7 @@ std::vector<qint32>& SearchPool::idleOf(Kind kind) {
     return idle_;
 }
 
-void SearchPool::Submit(const QString& client, Job job, Kind kind, qint64 cost) {
+void SearchPool::Submit(const QString& client, Job job, Kind kind, qint64 cost, Gone gone) {
     // Declared first, signalled last: the called thread finds the mutex free.
     Calls calls;
     const std::lock_guard<std::mutex> hold(mutex_);
@@ -57,12 +57,12 @@ void SearchPool::Submit(const QString& client, Job job, Kind kind, qint64 cost) 
     std::deque<Entry>& queue = line.Queues[client];
     if (queue.empty())
         line.Turn.push_back(client);
-    queue.push_back({std::move(job), cost});
+    queue.push_back({std::move(job), cost, std::move(gone)});
     wakeIdle(calls);
 }
 
-void SearchPool::SubmitJudged(const QString& client, Job job, bool light, qint64 cost,
-                              qint32 place) {
+void SearchPool::SubmitJudged(const QString& client, Job job, bool light, qint64 cost, qint32 place,
+                              Gone gone) {
     if (light && placeKind(place) == Kind::Light) {
         std::unique_lock<std::mutex> hold(mutex_);
         if (light_.Turn.empty()) {
@@ -71,7 +71,32 @@ void SearchPool::SubmitJudged(const QString& client, Job job, bool light, qint64
             return;
         }
     }
-    Submit(client, std::move(job), light ? Kind::Light : Kind::Heavy, cost);
+    Submit(client, std::move(job), light ? Kind::Light : Kind::Heavy, cost, std::move(gone));
+}
+
+void SearchPool::Withdraw(const QString& client) {
+    // The requests they hold are let go once the mutex is.
+    std::vector<Job> released;
+    const std::lock_guard<std::mutex> hold(mutex_);
+    for (Line* line : {&heavy_, &light_, &judge_}) {
+        const auto found = line->Queues.find(client);
+        if (found == line->Queues.end())
+            continue;
+        std::deque<Entry>& queue = found->second;
+        for (auto at = queue.begin(); at != queue.end();) {
+            if (at->Left && at->Left->load()) {
+                released.push_back(std::move(at->Run));
+                at = queue.erase(at);
+            } else {
+                ++at;
+            }
+        }
+        if (queue.empty()) {
+            line->Queues.erase(found);
+            line->Turn.erase(std::remove(line->Turn.begin(), line->Turn.end(), client),
+                             line->Turn.end());
+        }
+    }
 }
 
 qint32 SearchPool::Queued() const {

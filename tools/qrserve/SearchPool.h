@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <array>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -50,12 +51,20 @@ public:
     SearchPool& operator=(const SearchPool&) = delete;
 
     qint32 Threads() const { return static_cast<qint32>(threads_.size()); }
+    // Set when the request of a job has gone (its connection closed): the job need not run.
+    using Gone = std::shared_ptr<std::atomic<bool>>;
     // Queues `job` of `kind` for `client`; `cost` orders the light jobs (the least first).
-    void Submit(const QString& client, Job job, Kind kind = Kind::Heavy, qint64 cost = 0);
+    void Submit(const QString& client, Job job, Kind kind = Kind::Heavy, qint64 cost = 0,
+                Gone gone = {});
     // Queues `job` as judged by the judgment that runs on thread `place`: light (of `cost`) or
     // heavy. A light job judged on a light thread, with no other light job waiting, runs there
     // and then, before this returns.
-    void SubmitJudged(const QString& client, Job job, bool light, qint64 cost, qint32 place);
+    void SubmitJudged(const QString& client, Job job, bool light, qint64 cost, qint32 place,
+                      Gone gone = {});
+    // Takes the queued jobs of `client` whose requests have gone out of the queues, with what
+    // they hold: a client that closes each connection once it has sent its request leaves
+    // nothing queued behind, however many it sends while the threads are busy.
+    void Withdraw(const QString& client);
     // The jobs queued and not yet begun.
     qint32 Queued() const;
     // The threads waiting for a job.
@@ -88,6 +97,7 @@ private:
     struct Entry {
         Job Run;
         qint64 Cost = 0;
+        Gone Left;
     };
     // The queued jobs of one kind, by client, and the clients in turn.
     struct Line {
