@@ -2,12 +2,19 @@
 
 #include <QStringView>
 #include <QtGlobal>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 // The "<a>" tags of a page where a browser's parser finds them: outside comments, markup
 // declarations and the text of the elements whose content is no markup (script, style, title,
 // textarea and their kind), every tag read attribute by attribute as the parser's tokenizer reads
-// it, so that a ">" or a "<a" inside a quoted value neither ends a tag nor starts one. Each
-// character of the page is looked at a bounded number of times: the walk is linear.
+// it, so that a ">" or a "<a" inside a quoted value neither ends a tag nor starts one. Inside svg
+// and math the parser reads those elements' content as markup and a "<![CDATA[" as text up to
+// "]]>", until the element ends or a tag of the page's own breaks out of it: the elements open
+// there are followed as the parser's tree builder follows them (less the ends it implies). Each
+// character of the page is looked at a bounded number of times; an end tag walks back through
+// the open elements only when one of its name is open.
 namespace LinkTags {
 
 struct Tag {
@@ -26,9 +33,45 @@ public:
     // The next of them into `tag`; false past the last.
     bool Next(Tag& tag);
 
+    // The namespaces of the elements open inside svg or math.
+    enum class Space { Html, Svg, Math };
+    // What a start tag tells besides its name.
+    struct StartTag {
+        std::u16string name;  // lower case, as the tokenizer makes it
+        bool selfClosing = false;
+        bool fontLook = false;      // a color, face or size attribute
+        bool htmlEncoding = false;  // an encoding of text/html or application/xhtml+xml
+    };
+
 private:
+    struct Open {
+        std::u16string name;
+        Space space = Space::Html;
+        bool htmlPoint = false;  // its content is read as the page's own
+        bool textPoint = false;  // a math text element: tags in it are the page's own
+        bool boundary = false;   // an end tag of the page's own looked for below it is not found
+    };
+
+    // Where the reading goes on after the start tag `tag` that ends at `after`.
+    qsizetype Started(const StartTag& tag, qsizetype after);
+    qsizetype HtmlStarted(const StartTag& tag, qsizetype after);
+    void Ended(const std::u16string& name);
+    // Closes the foreign elements innermost, down to one that holds the page's own tags.
+    void PopForeign();
+    void Push(Open element);
+    // Closes the elements open from `depth` on.
+    void PopTo(size_t depth);
+    // Whether the element open innermost is svg's or math's: a "<![CDATA[" is a section of text
+    // there.
+    bool Foreign() const { return !open_.empty() && open_.back().space != Space::Html; }
+
     QStringView page_;
     qsizetype at_ = 0;
+    // The elements open, innermost last (as the tree builder keeps them, less the ends it
+    // implies), and how many of them are open by name: an end tag that names none is settled
+    // without a walk through them.
+    std::vector<Open> open_;
+    std::unordered_map<std::u16string, qsizetype> named_;
 };
 
 // Whether an "href" value as written in a page leads into the program: read as the browser reads
