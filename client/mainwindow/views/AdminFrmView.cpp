@@ -1,6 +1,7 @@
 #include "client/mainwindow/views/AdminFrmView.h"
 #include "platform/rtx/WaitScope.h"
 #include "platform/ui/widgets/ActiveWindowBack.h"
+#include "platform/ui/widgets/NothingChosen.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -52,8 +53,7 @@ AdminFrmView::AdminFrmView(QWidget* parent)
 
 void AdminFrmView::ShowModal(AdminFrm& form) {
     form_ = &form;
-    list_->clearSelection();
-    list_->setCurrentRow(-1);
+    NothingChosen(*list_);
     const KxRtxOle::WaitScope waiting;
     const ActiveWindowBack activeBack(parentWidget());
     exec();
