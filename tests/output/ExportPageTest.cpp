@@ -132,6 +132,11 @@ TEST(ExportPageTest, PagesBecomeUtf8WithTheProgramsLinksAsText) {
          "<meta charset=\"utf-8\"><svg/><title><a href=\"dvq:1\"></title><math></math><style>"
          "<a href=\"dvq:2\"></style><svg><p><title><a href=\"dvq:3\"></title><math><g></math>"
          "<xmp><a href=\"dvq:4\"></xmp>"},
+        // A link's end taken out was the end tag that closed the svg: what follows is read
+        // inside it again.
+        {"a link's end that closed an svg",
+         "<a href=\"dvq:1\">a<svg></a><title><a href=\"dvq:2\">b</a></title>",
+         "<meta charset=\"utf-8\">a<svg><title>b</title>"},
         {"an end tag of the page's own closes the svg inside it",
          "<div><svg></div><![CDATA[ > <a href=\"dvq:1\">a</a> ]]><svg></span><title>"
          "<a href=\"dvq:2\">b</a></title></svg>",

@@ -184,6 +184,8 @@ TEST_F(PageCharsetGuiTest, AnExportedPageHoldsNoLinkIntoTheProgramForTheEngine) 
         {"<svg/><title><a href=\"dvq:1\"></title><math></math><style><a href=\"dvq:2\"></style>"
          "<svg><p><title><a href=\"dvq:3\"></title><math><g></math><xmp><a href=\"dvq:4\"></xmp>",
          0, QStringLiteral("<a href=\"dvq:4\">")},
+        {"<a href=\"dvq:1\">a<svg></a><title><a href=\"dvq:2\">Verga</a></title>", 1,
+         QStringLiteral("Verga")},
         {"<div><svg></div><![CDATA[ > <a href=\"dvq:1\">a</a> ]]><svg></span><title>"
          "<a href=\"dvq:2\">Verga</a></title></svg>",
          2, QStringLiteral("Verga")},
