@@ -157,7 +157,34 @@ TEST(ToolbarKeysGuiTest, AFocusedButtonIsPressedByEnterAndSpace) {
     EXPECT_EQ(pressed.size(), 2);
 }
 
-class ToolbarGuiTest : public DemoReaderTest {};
+class ToolbarGuiTest : public DemoReaderTest {
+protected:
+    // The demo's first page in `view`, then the demo's print, MARC and KEYSOUT buttons, which
+    // share the command EXPORT, on its main toolbar: `buttons`, in that order.
+    void ExportButtonsShow(MainFrmView& view, QList<QToolButton*>& buttons) {
+        view.resize(800, 600);
+        view.show();
+        MainFrm& frm = view.Logic();
+        ASSERT_EQ(view.StartSession(), 0);
+        ASSERT_TRUE(
+            WaitFor([&] { return view.Pane().url().toLocalFile().endsWith("pages/it/home.htm"); }));
+        ASSERT_TRUE(WaitFor([&] { return !frm.HtmlWebByProgram; }));
+        KxRegSvr::ButtonDefs set;
+        for (const char* key : {"PRINT", "MARC", "KEYSOUT"}) {
+            auto entry = std::make_shared<KxRegSvr::ButtonDef>();
+            entry->Code = QLatin1String(key);
+            ASSERT_FALSE(set.Add(std::move(entry)));
+        }
+        ASSERT_FALSE(frm.LoadButtons(set, {}, false, 0))
+            << KxRtxOle::Utility::LastErrorText().toStdString();
+        for (QAction* action : view.MainToolbar().actions()) {
+            if (action->objectName() == u"EXPORT")
+                buttons.append(
+                    qobject_cast<QToolButton*>(view.MainToolbar().widgetForAction(action)));
+        }
+        ASSERT_EQ(buttons.size(), 3);
+    }
+};
 
 // The demo's reader: the menu's large toolbar with its faces, its buttons and the tools window
 // pressed with the mouse, the shortcut keys of the help view and the menu.
@@ -353,27 +380,9 @@ TEST_F(ToolbarGuiTest, TheButtonClickedRunsItsOwnArgument) {
     if (!x.Available())
         GTEST_SKIP() << "the reader's clicks need an X server";
     MainFrmView view(globals, MainWindowParts::Maker());
-    view.resize(800, 600);
-    view.show();
-    MainFrm& frm = view.Logic();
-    ASSERT_EQ(view.StartSession(), 0);
-    ASSERT_TRUE(
-        WaitFor([&] { return view.Pane().url().toLocalFile().endsWith("pages/it/home.htm"); }));
-    ASSERT_TRUE(WaitFor([&] { return !frm.HtmlWebByProgram; }));
-    KxRegSvr::ButtonDefs set;
-    for (const char* key : {"PRINT", "MARC", "KEYSOUT"}) {
-        auto entry = std::make_shared<KxRegSvr::ButtonDef>();
-        entry->Code = QLatin1String(key);
-        ASSERT_FALSE(set.Add(std::move(entry)));
-    }
-    ASSERT_FALSE(frm.LoadButtons(set, {}, false, 0))
-        << KxRtxOle::Utility::LastErrorText().toStdString();
     QList<QToolButton*> buttons;
-    for (QAction* action : view.MainToolbar().actions()) {
-        if (action->objectName() == u"EXPORT")
-            buttons.append(qobject_cast<QToolButton*>(view.MainToolbar().widgetForAction(action)));
-    }
-    ASSERT_EQ(buttons.size(), 3);
+    ASSERT_NO_FATAL_FAILURE(ExportButtonsShow(view, buttons));
+    MainFrm& frm = view.Logic();
     // As a browse view, whose export takes the button's argument.
     qcliStack* top = qlcModule::StackTop(frm.Stack());
     const qint32 action = top->Action;
@@ -413,27 +422,9 @@ TEST_F(ToolbarGuiTest, ACommandSwitchedOffGreysEachOfItsButtons) {
     if (!x.Available())
         GTEST_SKIP() << "the reader's clicks need an X server";
     MainFrmView view(globals, MainWindowParts::Maker());
-    view.resize(800, 600);
-    view.show();
-    MainFrm& frm = view.Logic();
-    ASSERT_EQ(view.StartSession(), 0);
-    ASSERT_TRUE(
-        WaitFor([&] { return view.Pane().url().toLocalFile().endsWith("pages/it/home.htm"); }));
-    ASSERT_TRUE(WaitFor([&] { return !frm.HtmlWebByProgram; }));
-    KxRegSvr::ButtonDefs set;
-    for (const char* key : {"PRINT", "MARC", "KEYSOUT"}) {
-        auto entry = std::make_shared<KxRegSvr::ButtonDef>();
-        entry->Code = QLatin1String(key);
-        ASSERT_FALSE(set.Add(std::move(entry)));
-    }
-    ASSERT_FALSE(frm.LoadButtons(set, {}, false, 0))
-        << KxRtxOle::Utility::LastErrorText().toStdString();
     QList<QToolButton*> buttons;
-    for (QAction* action : view.MainToolbar().actions()) {
-        if (action->objectName() == u"EXPORT")
-            buttons.append(qobject_cast<QToolButton*>(view.MainToolbar().widgetForAction(action)));
-    }
-    ASSERT_EQ(buttons.size(), 3);
+    ASSERT_NO_FATAL_FAILURE(ExportButtonsShow(view, buttons));
+    MainFrm& frm = view.Logic();
     // A button of the test's own after them: its click, once handled, tells that the X server's
     // click before it was handled too.
     auto* after = new QToolButton;
