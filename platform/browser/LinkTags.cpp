@@ -409,13 +409,32 @@ bool Reader::Next(Tag& found) {
 }
 
 void Reader::Push(Open element) {
-    ++named_[element.name];
+    const auto at = static_cast<qsizetype>(open_.size());
+    qsizetype& innermost = innermost_.try_emplace(element.name, -1).first->second;
+    element.below = innermost;
+    innermost = at;
+    if (element.boundary)
+        boundaries_.push_back(at);
+    if (element.space == Space::Html) {
+        qsizetype& own = innermostOwn_.try_emplace(element.name, -1).first->second;
+        element.belowOwn = own;
+        own = at;
+        own_.push_back(at);
+    }
     open_.push_back(std::move(element));
 }
 
 void Reader::PopTo(size_t depth) {
     while (open_.size() > depth) {
-        --named_[open_.back().name];
+        const Open& last = open_.back();
+        const auto at = static_cast<qsizetype>(open_.size()) - 1;
+        innermost_[last.name] = last.below;
+        if (last.space == Space::Html)
+            innermostOwn_[last.name] = last.belowOwn;
+        if (!boundaries_.empty() && boundaries_.back() == at)
+            boundaries_.pop_back();
+        if (!own_.empty() && own_.back() == at)
+            own_.pop_back();
         open_.pop_back();
     }
 }
@@ -469,34 +488,27 @@ void Reader::PopForeign() {
 }
 
 void Reader::Ended(const std::u16string& name) {
-    const auto named = named_.find(name);
-    const bool anyOpen = named != named_.end() && named->second > 0;
     if (Foreign()) {
+        const auto found = innermost_.find(name);
+        const qsizetype at = found == innermost_.end() ? -1 : found->second;
         if (name == u"br" || name == u"p") {
             PopForeign();
-        } else if (anyOpen) {
-            // The foreign elements innermost, the innermost of that name closed with all above.
-            for (size_t depth = open_.size(); depth > 0 && open_[depth - 1].space != Space::Html;
-                 --depth) {
-                if (open_[depth - 1].name == name) {
-                    PopTo(depth - 1);
-                    return;
-                }
-            }
+        } else if (at >= 0 && at > (own_.empty() ? -1 : own_.back())) {
+            // The innermost of that name is among the foreign elements innermost: it closes
+            // with all above it.
+            PopTo(static_cast<size_t>(at));
+            return;
         }
     }
     // The body and the page stay open to its end.
-    if (!anyOpen || name == u"body" || name == u"html")
+    if (name == u"body" || name == u"html")
         return;
-    for (size_t depth = open_.size(); depth > 0; --depth) {
-        const Open& element = open_[depth - 1];
-        if (element.space == Space::Html && element.name == name) {
-            PopTo(depth - 1);
-            return;
-        }
-        if (element.boundary)
-            return;
-    }
+    // The innermost element of the page's own of that name, unless a boundary stands above it.
+    const auto found = innermostOwn_.find(name);
+    const qsizetype at = found == innermostOwn_.end() ? -1 : found->second;
+    if (at < 0 || (!boundaries_.empty() && boundaries_.back() > at))
+        return;
+    PopTo(static_cast<size_t>(at));
 }
 
 bool ToProgram(QStringView href) {

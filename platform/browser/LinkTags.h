@@ -13,8 +13,7 @@
 // and math the parser reads those elements' content as markup and a "<![CDATA[" as text up to
 // "]]>", until the element ends or a tag of the page's own breaks out of it: the elements open
 // there are followed as the parser's tree builder follows them (less the ends it implies). Each
-// character of the page is looked at a bounded number of times; an end tag walks back through
-// the open elements only when one of its name is open.
+// character of the page is looked at a bounded number of times.
 namespace LinkTags {
 
 struct Tag {
@@ -47,9 +46,11 @@ private:
     struct Open {
         std::u16string name;
         Space space = Space::Html;
-        bool htmlPoint = false;  // its content is read as the page's own
-        bool textPoint = false;  // a math text element: tags in it are the page's own
-        bool boundary = false;   // an end tag of the page's own looked for below it is not found
+        bool htmlPoint = false;   // its content is read as the page's own
+        bool textPoint = false;   // a math text element: tags in it are the page's own
+        bool boundary = false;    // an end tag of the page's own looked for below it is not found
+        qsizetype below = -1;     // where the next open element of its name stands, -1: none
+        qsizetype belowOwn = -1;  // the same among the page's own elements
     };
 
     // Where the reading goes on after the start tag `tag` that ends at `after`.
@@ -68,10 +69,14 @@ private:
     QStringView page_;
     qsizetype at_ = 0;
     // The elements open, innermost last (as the tree builder keeps them, less the ends it
-    // implies), and how many of them are open by name: an end tag that names none is settled
-    // without a walk through them.
+    // implies); where the innermost of each name stands, and where the boundaries and the
+    // elements of the page's own stand, innermost last: an end tag finds its element, and
+    // whether anything stands between, without a walk through the elements open.
     std::vector<Open> open_;
-    std::unordered_map<std::u16string, qsizetype> named_;
+    std::unordered_map<std::u16string, qsizetype> innermost_;
+    std::unordered_map<std::u16string, qsizetype> innermostOwn_;
+    std::vector<qsizetype> boundaries_;
+    std::vector<qsizetype> own_;
 };
 
 // Whether an "href" value as written in a page leads into the program: read as the browser reads

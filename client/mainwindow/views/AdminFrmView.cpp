@@ -1,7 +1,6 @@
 #include "client/mainwindow/views/AdminFrmView.h"
 #include "platform/rtx/WaitScope.h"
 #include "platform/ui/widgets/ActiveWindowBack.h"
-#include "platform/ui/widgets/NothingChosen.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -53,7 +52,8 @@ AdminFrmView::AdminFrmView(QWidget* parent)
 
 void AdminFrmView::ShowModal(AdminFrm& form) {
     form_ = &form;
-    NothingChosen(*list_);
+    list_->clearSelection();
+    list_->setCurrentRow(-1);
     const KxRtxOle::WaitScope waiting;
     const ActiveWindowBack activeBack(parentWidget());
     exec();

@@ -20,7 +20,6 @@
 #include "platform/ui/BreakableText.h"
 #include "platform/ui/widgets/ActiveWindowBack.h"
 #include "platform/ui/widgets/ConfinedFileDialog.h"
-#include "platform/ui/widgets/NothingChosen.h"
 #include "platform/ui/widgets/TwipsGeometry.h"
 
 using TwipsGeometry::ToPixels;
@@ -271,13 +270,12 @@ void PrintFrmView::FocusStep() {
         return;
     }
     if (list_->isVisibleTo(this)) {
-        int checked = 0;
-        while (checked < list_->count() && list_->item(checked)->checkState() != Qt::Checked)
-            ++checked;
-        if (checked < list_->count())
-            list_->setCurrentRow(checked);
-        else
-            NothingChosen(*list_);
+        for (int i = 0; i < list_->count(); ++i) {
+            if (list_->item(i)->checkState() == Qt::Checked) {
+                list_->setCurrentRow(i);
+                break;
+            }
+        }
         list_->setFocus();
         return;
     }

@@ -14,7 +14,6 @@
 #include "client/output/SetopsFrm.h"
 #include "platform/rtx/WaitScope.h"
 #include "platform/ui/widgets/ActiveWindowBack.h"
-#include "platform/ui/widgets/NothingChosen.h"
 #include "platform/ui/widgets/ToolbarKeys.h"
 
 namespace {
@@ -159,8 +158,6 @@ void SetopsFrmView::refresh() {
     if (form_.SelectedItem >= 0 && form_.SelectedItem < lvwSets_->topLevelItemCount()) {
         lvwSets_->setCurrentItem(lvwSets_->topLevelItem(form_.SelectedItem), 0,
                                  QItemSelectionModel::NoUpdate);
-    } else if (lvwSets_->selectedItems().isEmpty()) {
-        NothingChosen(*lvwSets_);
     }
     filling_ = false;
 }
