@@ -469,8 +469,10 @@ qsizetype Reader::Started(const StartTag& tag, qsizetype after) {
 
 qsizetype Reader::HtmlStarted(const StartTag& tag, qsizetype after) {
     if (tag.name == u"svg" || tag.name == u"math") {
-        if (!tag.selfClosing)
+        if (!tag.selfClosing) {
             Push(Open{tag.name, tag.name == u"svg" ? Space::Svg : Space::Math});
+            foreignSeen_ = true;
+        }
         return after;
     }
     if (OneOf(tag.name, kVoid))

@@ -31,6 +31,8 @@ public:
     explicit Reader(QStringView page) : page_(page) {}
     // The next of them into `tag`; false past the last.
     bool Next(Tag& tag);
+    // Whether an svg or a math has been open so far.
+    bool ForeignSeen() const { return foreignSeen_; }
 
     // The namespaces of the elements open inside svg or math.
     enum class Space { Html, Svg, Math };
@@ -68,6 +70,7 @@ private:
 
     QStringView page_;
     qsizetype at_ = 0;
+    bool foreignSeen_ = false;
     // The elements open, innermost last (as the tree builder keeps them, less the ends it
     // implies); where the innermost of each name stands, and where the boundaries and the
     // elements of the page's own stand, innermost last: an end tag finds its element, and
