@@ -137,6 +137,11 @@ TEST(ExportPageTest, PagesBecomeUtf8WithTheProgramsLinksAsText) {
         {"a link's end that closed an svg",
          "<a href=\"dvq:1\">a<svg></a><title><a href=\"dvq:2\">b</a></title>",
          "<meta charset=\"utf-8\">a<svg><title>b</title>"},
+        // An element that holds the page's markup inside svg is a boundary: an end tag of the
+        // page's own does not reach past it.
+        {"an end tag that does not reach past svg's desc",
+         "<div><svg><desc></div></desc><title><a href=\"dvq:1\">a</a></title>",
+         "<meta charset=\"utf-8\"><div><svg><desc></div></desc><title>a</title>"},
         {"an end tag of the page's own closes the svg inside it",
          "<div><svg></div><![CDATA[ > <a href=\"dvq:1\">a</a> ]]><svg></span><title>"
          "<a href=\"dvq:2\">b</a></title></svg>",

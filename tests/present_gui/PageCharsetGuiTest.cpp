@@ -186,6 +186,8 @@ TEST_F(PageCharsetGuiTest, AnExportedPageHoldsNoLinkIntoTheProgramForTheEngine) 
          0, QStringLiteral("<a href=\"dvq:4\">")},
         {"<a href=\"dvq:1\">a<svg></a><title><a href=\"dvq:2\">Verga</a></title>", 1,
          QStringLiteral("Verga")},
+        {"<div><svg><desc></div></desc><title><a href=\"dvq:1\">Verga</a></title>", 1,
+         QStringLiteral("Verga")},
         {"<div><svg></div><![CDATA[ > <a href=\"dvq:1\">a</a> ]]><svg></span><title>"
          "<a href=\"dvq:2\">Verga</a></title></svg>",
          2, QStringLiteral("Verga")},
