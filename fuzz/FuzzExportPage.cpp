@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "client/output/ExportPage.h"
 #include "platform/rtx/UtilityErrors.h"
@@ -188,7 +189,10 @@ private:
 // The links of a page as an HTML parser's tokenizer finds them, written apart from the export's
 // own search: the start tags named "a" outside comments, other markup declarations and the text
 // of the elements whose content is not markup (a script's by the tokenizer's script states), each
-// with its first "href", quoted or not. Tags that the page ends inside of are no tags.
+// with its first "href", quoted or not. Tags that the page ends inside of are no tags. Inside svg
+// and math, where the tree builder reads every tag as markup and "<![CDATA[" as text to "]]>",
+// the elements open are kept as the tree builder keeps them (the ends it implies left out), up
+// to the tags of the page's own that break out of them.
 class Links {
 public:
     explicit Links(const QString& text) : s_(text) {}
@@ -201,7 +205,10 @@ public:
                 continue;
             }
             ++p_;
-            if (Ahead(u"!--")) {
+            if (Foreign() && s_.mid(p_).startsWith(u"![CDATA[")) {
+                const qsizetype close = s_.indexOf(u"]]>", p_);
+                p_ = close < 0 ? s_.size() : close + 3;
+            } else if (Ahead(u"!--")) {
                 Comment();
             } else if (p_ < s_.size() && (s_[p_] == u'!' || s_[p_] == u'?')) {
                 Skip();
@@ -212,6 +219,7 @@ public:
                     Tag tag;
                     if (!ReadTag(tag))
                         return false;
+                    EndTag(tag.name);
                 } else if (p_ < s_.size() && s_[p_] != u'>') {
                     Skip();
                 } else if (p_ < s_.size()) {
@@ -223,7 +231,8 @@ public:
                     return false;
                 if (tag.name == u"a" && ProgramAddress(tag.href))
                     return true;
-                SkipText(tag.name);
+                if (StartTag(tag))
+                    SkipText(tag.name);
             }
         }
         return false;
@@ -234,7 +243,117 @@ private:
         QString name;
         QString href;
         bool hrefSeen = false;
+        QStringList names;  // of its attributes, as written first
+        QString encoding;
+        bool selfClosing = false;
     };
+
+    // An element open, its namespace 'h' (the page's own), 's' (svg) or 'm' (math).
+    struct Element {
+        QString name;
+        char ns = 'h';
+        bool htmlEncoding = false;
+    };
+
+    bool Foreign() const { return !open_.empty() && open_.back().ns != 'h'; }
+    // svg's foreignObject, desc and title, math's annotation-xml for HTML: hold the page's tags.
+    static bool HtmlHolder(const Element& e) {
+        if (e.ns == 's')
+            return e.name == u"foreignobject" || e.name == u"desc" || e.name == u"title";
+        return e.ns == 'm' && e.name == u"annotation-xml" && e.htmlEncoding;
+    }
+    static bool MathText(const Element& e) {
+        static const QStringList kText = {QStringLiteral("mi"), QStringLiteral("mo"),
+                                          QStringLiteral("mn"), QStringLiteral("ms"),
+                                          QStringLiteral("mtext")};
+        return e.ns == 'm' && kText.contains(e.name);
+    }
+    // Past which an end tag of the page's own does not look for its element ("in scope").
+    static bool Boundary(const Element& e) {
+        static const QStringList kOwn = {
+            QStringLiteral("applet"),  QStringLiteral("caption"), QStringLiteral("html"),
+            QStringLiteral("table"),   QStringLiteral("td"),      QStringLiteral("th"),
+            QStringLiteral("marquee"), QStringLiteral("object"),  QStringLiteral("template")};
+        if (e.ns == 'h')
+            return kOwn.contains(e.name);
+        return HtmlHolder(e) || MathText(e) || (e.ns == 'm' && e.name == u"annotation-xml");
+    }
+    void CloseForeign() {
+        while (!open_.empty() && open_.back().ns != 'h' && !HtmlHolder(open_.back()) &&
+               !MathText(open_.back()))
+            open_.pop_back();
+    }
+    // The tree builder's part for a start tag: true when its element is the page's own, whose
+    // content may be text.
+    bool StartTag(const Tag& tag) {
+        static const QStringList kBreaking =
+            QStringLiteral(
+                "b big blockquote body br center code dd div dl dt em embed h1 h2 h3 h4 h5 h6 head "
+                "hr "
+                "i img li listing menu meta nobr ol p pre ruby s small span strong strike sub sup "
+                "table tt u ul var")
+                .split(u' ');
+        static const QStringList kEmpty =
+            QStringLiteral(
+                "area base basefont bgsound br col embed frame hr image img input "
+                "keygen link meta param source track wbr")
+                .split(u' ');
+        bool own = open_.empty() || open_.back().ns == 'h';
+        if (!own) {
+            const Element& top = open_.back();
+            own = HtmlHolder(top) ||
+                  (MathText(top) && tag.name != u"mglyph" && tag.name != u"malignmark") ||
+                  (top.ns == 'm' && top.name == u"annotation-xml" && tag.name == u"svg");
+        }
+        if (!own &&
+            (kBreaking.contains(tag.name) ||
+             (tag.name == u"font" && (tag.names.contains(u"color") || tag.names.contains(u"face") ||
+                                      tag.names.contains(u"size"))))) {
+            CloseForeign();
+            own = true;
+        }
+        if (!own) {
+            if (!tag.selfClosing)
+                open_.push_back(
+                    {tag.name, open_.back().ns,
+                     tag.encoding == u"text/html" || tag.encoding == u"application/xhtml+xml"});
+            return false;
+        }
+        if (tag.name == u"svg" || tag.name == u"math") {
+            if (!tag.selfClosing)
+                open_.push_back({tag.name, tag.name == u"svg" ? 's' : 'm', false});
+            return false;
+        }
+        if (!kEmpty.contains(tag.name))
+            open_.push_back({tag.name, 'h', false});
+        return true;
+    }
+    void EndTag(const QString& name) {
+        if (Foreign()) {
+            if (name == u"p" || name == u"br") {
+                CloseForeign();
+            } else {
+                for (auto i = static_cast<qsizetype>(open_.size()) - 1;
+                     i >= 0 && open_[static_cast<size_t>(i)].ns != 'h'; --i) {
+                    if (open_[static_cast<size_t>(i)].name == name) {
+                        open_.resize(static_cast<size_t>(i));
+                        return;
+                    }
+                }
+            }
+        }
+        if (name == u"body" || name == u"html")
+            return;
+        for (auto i = static_cast<qsizetype>(open_.size()) - 1; i >= 0; --i) {
+            const Element& e = open_[static_cast<size_t>(i)];
+            if (e.ns == 'h' && e.name == name) {
+                open_.resize(static_cast<size_t>(i));
+                return;
+            }
+            if (Boundary(e))
+                return;
+        }
+    }
 
     static bool Blank(QChar c) {
         return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f';
@@ -537,11 +656,13 @@ private:
         for (; p_ < s_.size() && !Blank(s_[p_]) && s_[p_] != u'/' && s_[p_] != u'>'; ++p_)
             tag.name += s_[p_] == QChar(0) ? QChar(QChar::ReplacementCharacter) : Low(s_[p_]);
         for (;;) {
+            bool slash = false;
             while (p_ < s_.size() && (Blank(s_[p_]) || s_[p_] == u'/'))
-                ++p_;
+                slash = s_[p_++] == u'/';
             if (p_ >= s_.size())
                 return false;
             if (s_[p_] == u'>') {
+                tag.selfClosing = slash;
                 ++p_;
                 return true;
             }
@@ -577,11 +698,15 @@ private:
                 tag.hrefSeen = true;
                 tag.href = value;
             }
+            if (name == u"encoding" && !tag.names.contains(name))
+                tag.encoding = value.toLower();
+            tag.names.append(name);
         }
     }
 
     const QString& s_;
     qsizetype p_ = 0;
+    std::vector<Element> open_;
 };
 
 }  // namespace

@@ -74,8 +74,8 @@ public:
     // Cuts the first link to field `Position` ("<A HREF="DVQ:LINK=n" ... > ... </A>", tags
     // without regard to case, the number ending there) out of `Page`, keeping the link's text:
     // the first whose address is that, among the links a browser finds (LinkTags), its tag and
-    // the next link end. False when the page holds no such whole link (the page is then
-    // unchanged).
+    // the next link end; a "<" just before either tag is written "&lt;". False when the page
+    // holds no such whole link (the page is then unchanged).
     static bool LinkRemove(QByteArray& Page, qint32 Position);
 
     // --- Commands -----------------------------------------------------------------------------

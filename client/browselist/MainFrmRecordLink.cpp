@@ -78,8 +78,16 @@ bool MainFrmRecord::LinkRemove(QByteArray& Page, qint32 Position) {
     }
     if (close.start < 0)
         return false;
-    Page.remove(close.start, close.end - close.start);
-    Page.remove(link.start, link.end - link.start);
+    // A "<" just before a tag taken out was text: left bare, it would open a tag, a comment or a
+    // declaration with what follows, and a browser would hide the link's words in it.
+    const auto cut = [&Page](const LinkTags::Tag& tag) {
+        if (tag.start > 0 && Page[tag.start - 1] == '<')
+            Page.replace(tag.start - 1, tag.end - tag.start + 1, "&lt;");
+        else
+            Page.remove(tag.start, tag.end - tag.start);
+    };
+    cut(close);
+    cut(link);
     return true;
 }
 

@@ -637,6 +637,8 @@ public:
 
     // A query page pushed its snapshot (JSON) after the reader changed it.
     void QueryFormPushed(const QString& Json);
+    // What the query page last pushed; null when nothing is kept.
+    const QueryFormSnapshot* QueryPagePushed() const { return queryPagePush_.get(); }
     // The query page at `Url` asked for its search (Enter in a field, its submit button): QUERY
     // runs, after the page's event, when that page is the query view shown.
     void QueryRunPushed(const QString& Url);

@@ -135,10 +135,13 @@ void MainFrm::ReaderLeft() {
     addressList_.clear();
     window_.SetAddressList(addressList_);
     // What the reader typed and the window keeps from one page for a later one: the text for
-    // a query field that a list was opened from, the text the page find looks for again.
+    // a query field that a list was opened from, the text the page find looks for again, the
+    // values of the query page.
     globals_.CaptureFieldName.clear();
     globals_.CaptureValue.clear();
     findState_ = {};
+    // The query page's values as it last pushed them.
+    queryPagePush_.reset();
     ReaderTraces::Clear();
 }
 

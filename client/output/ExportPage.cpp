@@ -42,7 +42,7 @@ mode_t CurrentUmask() {
 // end takes off the last link still open, nested ones in turn. A "<" that stood before a tag
 // taken out is written as the text it was, "&lt;": left bare, it would open a tag, a comment or
 // a declaration with what follows.
-QString WithoutProgramLinks(const QString& text) {
+QString WithoutProgramLinksOnce(const QString& text, bool& foreign) {
     const char16_t* from = reinterpret_cast<const char16_t*>(text.constData());
     QString out;
     // Where the next character goes in `out`, written in place.
@@ -81,11 +81,26 @@ QString WithoutProgramLinks(const QString& text) {
         }
         copied = tag.end;
     }
+    foreign = reader.ForeignSeen();
     if (copied == 0)
         return text;
     write(from + copied, text.size() - copied);
     out.truncate(written);
     return out;
+}
+
+// The same, again on what is left until nothing more comes out: a link's end taken out may have
+// been the end tag that closed an svg or a math around it, and what follows, read inside them,
+// may hold a link that was text before. (A page without them reads the same without its links.)
+// Each pass that changes the page takes a "<" out of it.
+QString WithoutProgramLinks(const QString& text) {
+    bool foreign = false;
+    QString page = WithoutProgramLinksOnce(text, foreign);
+    for (QString last = text; foreign && page.constData() != last.constData();) {
+        last = page;
+        page = WithoutProgramLinksOnce(last, foreign);
+    }
+    return page;
 }
 
 }  // namespace

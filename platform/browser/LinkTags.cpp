@@ -1,7 +1,10 @@
 #include "platform/browser/LinkTags.h"
 
 #include <QLatin1StringView>
+#include <algorithm>
 #include <array>
+#include <initializer_list>
+#include <string_view>
 
 #include "platform/browser/PageClipboard.h"
 
@@ -54,6 +57,7 @@ enum class Content { Text, Script, Rest };
 
 struct TextElement {
     QLatin1StringView name;
+    std::u16string_view name16;
     Content content;
 };
 
@@ -61,16 +65,16 @@ struct TextElement {
 // scripts on reads them), the script's with its escapes, and the one whose content runs on to the
 // page's end.
 constexpr std::array<TextElement, 10> kTextElements = {{
-    {QLatin1StringView("script"), Content::Script},
-    {QLatin1StringView("style"), Content::Text},
-    {QLatin1StringView("title"), Content::Text},
-    {QLatin1StringView("textarea"), Content::Text},
-    {QLatin1StringView("xmp"), Content::Text},
-    {QLatin1StringView("iframe"), Content::Text},
-    {QLatin1StringView("noembed"), Content::Text},
-    {QLatin1StringView("noframes"), Content::Text},
-    {QLatin1StringView("noscript"), Content::Text},
-    {QLatin1StringView("plaintext"), Content::Rest},
+    {QLatin1StringView("script"), u"script", Content::Script},
+    {QLatin1StringView("style"), u"style", Content::Text},
+    {QLatin1StringView("title"), u"title", Content::Text},
+    {QLatin1StringView("textarea"), u"textarea", Content::Text},
+    {QLatin1StringView("xmp"), u"xmp", Content::Text},
+    {QLatin1StringView("iframe"), u"iframe", Content::Text},
+    {QLatin1StringView("noembed"), u"noembed", Content::Text},
+    {QLatin1StringView("noframes"), u"noframes", Content::Text},
+    {QLatin1StringView("noscript"), u"noscript", Content::Text},
+    {QLatin1StringView("plaintext"), u"plaintext", Content::Rest},
 }};
 
 // Past a comment whose "<!--" ends just before `at`: "-->" and "--!>" end it, "<!-->" and
@@ -187,26 +191,43 @@ qsizetype ScriptEnd(QStringView page, qsizetype at) {
 
 // Reads the tag whose name starts at `at` as the tokenizer does: its end (just past its ">"),
 // or -1 when the page ends inside it. `nameEnd` gets where its name ends, `tag` the value of its
-// first "href".
-qsizetype ReadTag(QStringView page, qsizetype at, qsizetype& nameEnd, Tag& tag) {
+// first "href", `start` what the tree builder learns of a start tag.
+qsizetype ReadTag(QStringView page, qsizetype at, qsizetype& nameEnd, Tag& tag,
+                  Reader::StartTag& start) {
     const qsizetype n = page.size();
-    while (at < n && !IsTagBlank(page[at]) && page[at] != u'/' && page[at] != u'>')
-        ++at;
+    start.name.clear();
+    for (; at < n && !IsTagBlank(page[at]) && page[at] != u'/' && page[at] != u'>'; ++at)
+        start.name.push_back(page[at] == QChar(0) ? u'\uFFFD' : FoldLatin(page[at].unicode()));
     nameEnd = at;
-    const auto firstHref = [&tag, page](qsizetype nameStart, qsizetype nameStop, qsizetype from,
-                                        qsizetype to) {
+    bool encodingSeen = false;
+    const auto attribute = [&](qsizetype nameStart, qsizetype nameStop, qsizetype from,
+                               qsizetype to) {
         if (tag.hrefStart < 0 && NameIs(page, nameStart, nameStop, QLatin1StringView("href"))) {
             tag.hrefStart = from;
             tag.hrefEnd = to;
         }
+        start.fontLook = start.fontLook ||
+                         NameIs(page, nameStart, nameStop, QLatin1StringView("color")) ||
+                         NameIs(page, nameStart, nameStop, QLatin1StringView("face")) ||
+                         NameIs(page, nameStart, nameStop, QLatin1StringView("size"));
+        if (!encodingSeen && NameIs(page, nameStart, nameStop, QLatin1StringView("encoding"))) {
+            encodingSeen = true;
+            start.htmlEncoding = NameIs(page, from, to, QLatin1StringView("text/html")) ||
+                                 NameIs(page, from, to, QLatin1StringView("application/xhtml+xml"));
+        }
     };
     for (;;) {
+        const qsizetype between = at;
         while (at < n && (IsTagBlank(page[at]) || page[at] == u'/'))
             ++at;
         if (at >= n)
             return -1;
-        if (page[at] == u'>')
+        if (page[at] == u'>') {
+            // A "/" just before the ">", between attributes (not ending a value written without
+            // quotes), closes the element at once.
+            start.selfClosing = at > between && page[at - 1] == u'/';
             return at + 1;
+        }
         // An attribute's name: its first character whatever it is, "=" too.
         const qsizetype nameStart = at++;
         while (at < n && !IsTagBlank(page[at]) && page[at] != u'/' && page[at] != u'>' &&
@@ -216,7 +237,7 @@ qsizetype ReadTag(QStringView page, qsizetype at, qsizetype& nameEnd, Tag& tag) 
         while (at < n && IsTagBlank(page[at]))
             ++at;
         if (at >= n || page[at] != u'=') {
-            firstHref(nameStart, nameStop, at, at);
+            attribute(nameStart, nameStop, at, at);
             continue;
         }
         ++at;
@@ -230,7 +251,7 @@ qsizetype ReadTag(QStringView page, qsizetype at, qsizetype& nameEnd, Tag& tag) 
             qsizetype close = at + 1;
             while (close < n && page[close] != quote)
                 ++close;
-            firstHref(nameStart, nameStop, at + 1, close);
+            attribute(nameStart, nameStop, at + 1, close);
             if (close >= n)
                 return -1;
             at = close + 1;
@@ -238,9 +259,51 @@ qsizetype ReadTag(QStringView page, qsizetype at, qsizetype& nameEnd, Tag& tag) 
             const qsizetype valueStart = at;
             while (at < n && !IsTagBlank(page[at]) && page[at] != u'>')
                 ++at;
-            firstHref(nameStart, nameStop, valueStart, at);
+            attribute(nameStart, nameStop, valueStart, at);
         }
     }
+}
+
+using Names = std::initializer_list<std::u16string_view>;
+
+bool OneOf(const std::u16string& name, Names names) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// The page's own tags that end svg and math where they stand (a font one with a look of its own).
+constexpr Names kBreakOut = {
+    u"b",      u"big",  u"blockquote", u"body",  u"br",   u"center", u"code",    u"dd",   u"div",
+    u"dl",     u"dt",   u"em",         u"embed", u"h1",   u"h2",     u"h3",      u"h4",   u"h5",
+    u"h6",     u"head", u"hr",         u"i",     u"img",  u"li",     u"listing", u"menu", u"meta",
+    u"nobr",   u"ol",   u"p",          u"pre",   u"ruby", u"s",      u"small",   u"span", u"strong",
+    u"strike", u"sub",  u"sup",        u"table", u"tt",   u"u",      u"ul",      u"var"};
+// The svg elements whose content is the page's own markup, and the math ones in which tags are.
+constexpr Names kSvgHtmlPoints = {u"foreignobject", u"desc", u"title"};
+constexpr Names kMathTextPoints = {u"mi", u"mo", u"mn", u"ms", u"mtext"};
+// Elements that are never open: they hold nothing.
+constexpr Names kVoid = {u"area",  u"base",  u"basefont", u"bgsound", u"br",    u"col",    u"embed",
+                         u"frame", u"hr",    u"image",    u"img",     u"input", u"keygen", u"link",
+                         u"meta",  u"param", u"source",   u"track",   u"wbr"};
+// The page's own elements below which an end tag does not look for its element.
+constexpr Names kHtmlBoundaries = {u"applet", u"caption", u"html",   u"table",   u"td",
+                                   u"th",     u"marquee", u"object", u"template"};
+
+// Where the reading goes on after the start tag of the page's own element `name`, which ends at
+// `after`: past the text of an element whose content is text, at its end tag.
+qsizetype TextContentEnd(QStringView page, const std::u16string& name, qsizetype after) {
+    // Every text element's name is three letters long or more.
+    if (name.size() < 3)
+        return after;
+    for (const TextElement& element : kTextElements) {
+        if (std::u16string_view(name) != std::u16string_view(element.name16))
+            continue;
+        if (element.content == Content::Rest)
+            return page.size();
+        if (element.content == Content::Script)
+            return ScriptEnd(page, after);
+        return TextEnd(page, after, element.name);
+    }
+    return after;
 }
 
 // What a browser and the program's own panes pass over before an address: controls, blanks and
@@ -280,6 +343,7 @@ bool StartsProgramAddress(QStringView value, bool decoded) {
 bool Reader::Next(Tag& found) {
     const QStringView page = page_;
     const qsizetype n = page.size();
+    StartTag start;
     while (at_ < n) {
         // Tags stand close together in most pages: the next few characters are looked at
         // before the library's search, which pays off over longer text.
@@ -292,8 +356,13 @@ bool Reader::Next(Tag& found) {
             break;
         const QChar next = page[open + 1];
         if (next == u'!') {
-            at_ = WordAt(page, open + 2, QLatin1StringView("--")) ? CommentEnd(page, open + 4)
-                                                                  : BogusEnd(page, open + 2);
+            if (Foreign() && page.sliced(open + 2).startsWith(u"[CDATA[")) {
+                const qsizetype close = page.indexOf(u"]]>", open + 9);
+                at_ = close < 0 ? n : close + 3;
+            } else {
+                at_ = WordAt(page, open + 2, QLatin1StringView("--")) ? CommentEnd(page, open + 4)
+                                                                      : BogusEnd(page, open + 2);
+            }
             continue;
         }
         if (next == u'?') {
@@ -319,31 +388,129 @@ bool Reader::Next(Tag& found) {
         tag.start = open;
         tag.closing = closing;
         qsizetype nameEnd = nameStart;
-        const qsizetype end = ReadTag(page, nameStart, nameEnd, tag);
+        start = StartTag{};
+        const qsizetype end = ReadTag(page, nameStart, nameEnd, tag, start);
         tag.complete = end >= 0;
         tag.end = end < 0 ? n : end;
         at_ = tag.end;
-        // Every text element's name is three letters long or more.
-        if (end >= 0 && !closing && nameEnd - nameStart >= 3) {
-            for (const TextElement& element : kTextElements) {
-                if (!NameIs(page, nameStart, nameEnd, element.name))
-                    continue;
-                if (element.content == Content::Rest)
-                    at_ = n;
-                else if (element.content == Content::Script)
-                    at_ = ScriptEnd(page, at_);
-                else
-                    at_ = TextEnd(page, at_, element.name);
-                break;
-            }
+        if (end >= 0) {
+            if (closing)
+                Ended(start.name);
+            else
+                at_ = Started(start, end);
         }
-        if (NameIs(page, nameStart, nameEnd, QLatin1StringView("a"))) {
+        if (start.name == u"a") {
             found = tag;
             return true;
         }
     }
     at_ = n;
     return false;
+}
+
+void Reader::Push(Open element) {
+    const auto at = static_cast<qsizetype>(open_.size());
+    qsizetype& innermost = innermost_.try_emplace(element.name, -1).first->second;
+    element.below = innermost;
+    innermost = at;
+    if (element.boundary)
+        boundaries_.push_back(at);
+    if (element.space == Space::Html) {
+        qsizetype& own = innermostOwn_.try_emplace(element.name, -1).first->second;
+        element.belowOwn = own;
+        own = at;
+        own_.push_back(at);
+    }
+    open_.push_back(std::move(element));
+}
+
+void Reader::PopTo(size_t depth) {
+    while (open_.size() > depth) {
+        const Open& last = open_.back();
+        const auto at = static_cast<qsizetype>(open_.size()) - 1;
+        innermost_[last.name] = last.below;
+        if (last.space == Space::Html)
+            innermostOwn_[last.name] = last.belowOwn;
+        if (!boundaries_.empty() && boundaries_.back() == at)
+            boundaries_.pop_back();
+        if (!own_.empty() && own_.back() == at)
+            own_.pop_back();
+        open_.pop_back();
+    }
+}
+
+qsizetype Reader::Started(const StartTag& tag, qsizetype after) {
+    if (open_.empty() || open_.back().space == Space::Html)
+        return HtmlStarted(tag, after);
+    const Open& top = open_.back();
+    const Space space = top.space;
+    // Where the page's own tags are read as they are outside.
+    if (top.htmlPoint || (top.textPoint && tag.name != u"mglyph" && tag.name != u"malignmark") ||
+        (space == Space::Math && top.name == u"annotation-xml" && tag.name == u"svg"))
+        return HtmlStarted(tag, after);
+    if (OneOf(tag.name, kBreakOut) || (tag.name == u"font" && tag.fontLook)) {
+        PopForeign();
+        return HtmlStarted(tag, after);
+    }
+    if (tag.selfClosing)
+        return after;
+    Open element{tag.name, space};
+    if (space == Space::Svg) {
+        element.htmlPoint = OneOf(tag.name, kSvgHtmlPoints);
+        element.boundary = element.htmlPoint;
+    } else {
+        element.textPoint = OneOf(tag.name, kMathTextPoints);
+        element.htmlPoint = tag.name == u"annotation-xml" && tag.htmlEncoding;
+        element.boundary = element.textPoint || tag.name == u"annotation-xml";
+    }
+    Push(std::move(element));
+    return after;
+}
+
+qsizetype Reader::HtmlStarted(const StartTag& tag, qsizetype after) {
+    if (tag.name == u"svg" || tag.name == u"math") {
+        if (!tag.selfClosing) {
+            Push(Open{tag.name, tag.name == u"svg" ? Space::Svg : Space::Math});
+            foreignSeen_ = true;
+        }
+        return after;
+    }
+    if (OneOf(tag.name, kVoid))
+        return after;
+    Push(Open{tag.name, Space::Html, false, false, OneOf(tag.name, kHtmlBoundaries)});
+    return TextContentEnd(page_, tag.name, after);
+}
+
+void Reader::PopForeign() {
+    size_t depth = open_.size();
+    while (depth > 0 && open_[depth - 1].space != Space::Html && !open_[depth - 1].htmlPoint &&
+           !open_[depth - 1].textPoint)
+        --depth;
+    PopTo(depth);
+}
+
+void Reader::Ended(const std::u16string& name) {
+    if (Foreign()) {
+        const auto found = innermost_.find(name);
+        const qsizetype at = found == innermost_.end() ? -1 : found->second;
+        if (name == u"br" || name == u"p") {
+            PopForeign();
+        } else if (at >= 0 && at > (own_.empty() ? -1 : own_.back())) {
+            // The innermost of that name is among the foreign elements innermost: it closes
+            // with all above it.
+            PopTo(static_cast<size_t>(at));
+            return;
+        }
+    }
+    // The body and the page stay open to its end.
+    if (name == u"body" || name == u"html")
+        return;
+    // The innermost element of the page's own of that name, unless a boundary stands above it.
+    const auto found = innermostOwn_.find(name);
+    const qsizetype at = found == innermostOwn_.end() ? -1 : found->second;
+    if (at < 0 || (!boundaries_.empty() && boundaries_.back() > at))
+        return;
+    PopTo(static_cast<size_t>(at));
 }
 
 bool ToProgram(QStringView href) {

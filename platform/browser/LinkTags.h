@@ -2,12 +2,18 @@
 
 #include <QStringView>
 #include <QtGlobal>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 // The "<a>" tags of a page where a browser's parser finds them: outside comments, markup
 // declarations and the text of the elements whose content is no markup (script, style, title,
 // textarea and their kind), every tag read attribute by attribute as the parser's tokenizer reads
-// it, so that a ">" or a "<a" inside a quoted value neither ends a tag nor starts one. Each
-// character of the page is looked at a bounded number of times: the walk is linear.
+// it, so that a ">" or a "<a" inside a quoted value neither ends a tag nor starts one. Inside svg
+// and math the parser reads those elements' content as markup and a "<![CDATA[" as text up to
+// "]]>", until the element ends or a tag of the page's own breaks out of it: the elements open
+// there are followed as the parser's tree builder follows them (less the ends it implies). Each
+// character of the page is looked at a bounded number of times.
 namespace LinkTags {
 
 struct Tag {
@@ -25,10 +31,55 @@ public:
     explicit Reader(QStringView page) : page_(page) {}
     // The next of them into `tag`; false past the last.
     bool Next(Tag& tag);
+    // Whether an svg or a math has been open so far.
+    bool ForeignSeen() const { return foreignSeen_; }
+
+    // The namespaces of the elements open inside svg or math.
+    enum class Space { Html, Svg, Math };
+    // What a start tag tells besides its name.
+    struct StartTag {
+        std::u16string name;  // lower case, as the tokenizer makes it
+        bool selfClosing = false;
+        bool fontLook = false;      // a color, face or size attribute
+        bool htmlEncoding = false;  // an encoding of text/html or application/xhtml+xml
+    };
 
 private:
+    struct Open {
+        std::u16string name;
+        Space space = Space::Html;
+        bool htmlPoint = false;   // its content is read as the page's own
+        bool textPoint = false;   // a math text element: tags in it are the page's own
+        bool boundary = false;    // an end tag of the page's own looked for below it is not found
+        qsizetype below = -1;     // where the next open element of its name stands, -1: none
+        qsizetype belowOwn = -1;  // the same among the page's own elements
+    };
+
+    // Where the reading goes on after the start tag `tag` that ends at `after`.
+    qsizetype Started(const StartTag& tag, qsizetype after);
+    qsizetype HtmlStarted(const StartTag& tag, qsizetype after);
+    void Ended(const std::u16string& name);
+    // Closes the foreign elements innermost, down to one that holds the page's own tags.
+    void PopForeign();
+    void Push(Open element);
+    // Closes the elements open from `depth` on.
+    void PopTo(size_t depth);
+    // Whether the element open innermost is svg's or math's: a "<![CDATA[" is a section of text
+    // there.
+    bool Foreign() const { return !open_.empty() && open_.back().space != Space::Html; }
+
     QStringView page_;
     qsizetype at_ = 0;
+    bool foreignSeen_ = false;
+    // The elements open, innermost last (as the tree builder keeps them, less the ends it
+    // implies); where the innermost of each name stands, and where the boundaries and the
+    // elements of the page's own stand, innermost last: an end tag finds its element, and
+    // whether anything stands between, without a walk through the elements open.
+    std::vector<Open> open_;
+    std::unordered_map<std::u16string, qsizetype> innermost_;
+    std::unordered_map<std::u16string, qsizetype> innermostOwn_;
+    std::vector<qsizetype> boundaries_;
+    std::vector<qsizetype> own_;
 };
 
 // Whether an "href" value as written in a page leads into the program: read as the browser reads

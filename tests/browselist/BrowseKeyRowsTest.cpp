@@ -175,6 +175,23 @@ TEST_F(BrowseKeyRowsTest, StylesOfRowsAboveThePageAndOfTheKeyBefore) {
     EXPECT_EQ(view.pic.styles.value(0), RowPicPort::kItalic | RowPicPort::kBold);
 }
 
+// Rows above the page whose codes cancel each other still set the font of the first row drawn:
+// the bold that the key before left is not that row's.
+TEST_F(BrowseKeyRowsTest, CodesAboveThePageThatCancelOutStillSetTheFont) {
+    RowsOf({"\x01\x02"
+            "above\x01\x02\tdrawn",
+            "plain"},
+           1);
+    qlcBrowse& list = List();
+    ASSERT_GE(list.KeyList.Count(), 2);
+    (*list.KeyList.Item(1))->TopRow = -1;
+    view.pic.Clear();
+    view.pic.SetStyle(RowPicPort::kBold);
+    ASSERT_FALSE(browse->BrowseRedrawItem(1, 0, list.ListRows - 1));
+    EXPECT_EQ(view.pic.Shown().value(0), u"drawn");
+    EXPECT_EQ(view.pic.styles.value(0), 0);
+}
+
 TEST_F(BrowseKeyRowsTest, ButtonsFollowTheSelection) {
     addKeys(QStringLiteral("TITLES"), 5);
     ASSERT_FALSE(Open(QStringLiteral("TITLES")));

@@ -325,6 +325,27 @@ TEST_F(RecordViewTest, ALinkThatLeadsNowhereElseIsReportedAndTakenOffThePage) {
     EXPECT_TRUE(frm->RecordAnchor.isEmpty());
 }
 
+// "Il barone rampante" (record 14) in the complete format: a field's value that its link list
+// does not hold is told in the status bar, and its link is taken off the page.
+TEST_F(RecordViewTest, ALinkToAValueNotInItsListIsToldAndTakenOffThePage) {
+    ASSERT_FALSE(Open(14)) << Err().toStdString();
+    window.formatChoice = 2;
+    ASSERT_EQ(frm->ExecuteCmd(QStringLiteral("FORMAT"), {}, false), 0) << Err().toStdString();
+    // Its second series field, the series' number, is no key of the series list.
+    ASSERT_EQ(Record().FieldTag(50), 134);
+    const QString page = Record().RecordFile;
+    const QByteArray link = "DVQ:LINK=50\"";
+    ASSERT_TRUE(TestFiles::ReadAll(page, "<missing>").contains(link));
+
+    ASSERT_FALSE(Link(QStringLiteral("50"))) << Err().toStdString();
+    EXPECT_EQ(window.panels.value(1), QStringLiteral("La voce cercata non è presente."));
+    EXPECT_EQ(Level(), 3) << "the intermediate frame went";
+    EXPECT_EQ(Top().Action, ActionNo::Record);
+    const QByteArray after = TestFiles::ReadAll(Record().RecordFile);
+    EXPECT_FALSE(after.contains(link));
+    EXPECT_TRUE(after.contains("DVQ:LINK=48\"")) << "the other series link stays";
+}
+
 // Told in a box, the reader keeps the page as it was.
 TEST_F(RecordViewTest, ALinkToldInABoxStaysOnThePage) {
     ASSERT_FALSE(Open(14)) << Err().toStdString();
@@ -447,6 +468,10 @@ TEST(RecordLinkRemoveTest, TheNumberMustEndWhereThePatternDoes) {
          R"(<script>s='<a href="DVQ:LINK=12">'</script>Roma)"},
         {R"(<a title="a>b" href="DVQ:LINK=12">Roma</a>)", 12, "Roma"},
         {R"(<p title='<a href="DVQ:LINK=12">'>x</p>)", 12, nullptr},
+        // A "<" before a tag taken out stays text: a bare one would make a tag of the words.
+        {R"(Vedi <<a href="DVQ:LINK=3">Rossi</a>> e altri)", 3, "Vedi &lt;Rossi> e altri"},
+        {R"(<a href="DVQ:LINK=3">Rossi<</a>!-- e altri -->)", 3, "Rossi&lt;!-- e altri -->"},
+        {R"(<<a href="DVQ:LINK=3"><</a>)", 3, "&lt;&lt;"},
     };
     for (const auto& c : cases) {
         QByteArray page(c.page);

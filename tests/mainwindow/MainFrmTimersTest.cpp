@@ -315,6 +315,18 @@ TEST_F(MainFrmTimersTest, TheIdleReturnForgetsTheTextKeptForAQueryField) {
     EXPECT_EQ(globals.CaptureValue.toStdString(), "");
 }
 
+// The values the query page last pushed are the reader's: the reader's end empties them.
+TEST_F(MainFrmTimersTest, TheIdleReturnForgetsTheQueryPagesValues) {
+    Idle(2);
+    frm->QueryFormPushed(QStringLiteral(
+        R"({"url":"file:///pagine/query.htm","elements":[{"name":"FV01","value":"SEGRETOA"}]})"));
+    ASSERT_NE(frm->QueryPagePushed(), nullptr);
+    now += 1000;
+    frm->IdleTimerTick();
+    ASSERT_EQ(window.pane.Pages().size(), 1);
+    EXPECT_EQ(frm->QueryPagePushed(), nullptr);
+}
+
 // The next reader gets the first page in the language the session started in.
 TEST_F(MainFrmTimersTest, TheIdleReturnPutsTheSessionsLanguageBack) {
     Idle(2);

@@ -2,7 +2,7 @@
 // by a click on the list's filter button and given the keyboard by the program alone: Enter as
 // soon as the dialog shows, or "Applica" clicked before a line is chosen, tells the reader that
 // no filter is chosen and leaves the dialog up; a line clicked, then "Applica", filters the list
-// with that line's filter.
+// with that line's filter, and so does the line chosen with the keys.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -52,6 +52,46 @@ protected:
         entry->Name = name;
         ASSERT_FALSE((*database.Browses.Item(QStringLiteral("AUTHORS")))->Filters.Add(entry));
     }
+    // The AUTHORS list, opened again with filters PRIMI (its first ten keys) and TERZI (every
+    // third) on a button of its toolbar, as a registry's list with filters has them; `filter`
+    // gets that button once the X server shows it.
+    void OpenListWithFilters(XServerInput& x, KxRtxOle::Bloom& firstTen,
+                             KxRtxOle::Bloom& everyThird, QToolButton*& filter) {
+        ActionRecord rec;
+        rec.Action = ActionNo::Browse;
+        rec.ActionArg = QStringLiteral("AUTHORS");
+        bool stop = false;
+        ASSERT_FALSE(Frm().Configure(rec, false, 0, stop))
+            << KxRtxOle::Utility::LastErrorText().toStdString();
+        ASSERT_TRUE(WaitFor([&] { return Top()->Browse().KeyList.Count() > 5; }));
+        ASSERT_NO_FATAL_FAILURE(AddFilter(
+            QStringLiteral("PRIMI"), [](qint32 i) { return i < 10; }, firstTen));
+        ASSERT_NO_FATAL_FAILURE(AddFilter(
+            QStringLiteral("TERZI"), [](qint32 i) { return i % 3 == 0; }, everyThird));
+        KxRegSvr::Database& database = **registry.Databases().Item(QStringLiteral("DEMO"));
+        auto filterButton = std::make_shared<KxRegSvr::ButtonDef>();
+        filterButton->Code = QStringLiteral("FILTER");
+        ASSERT_FALSE(
+            (*database.Browses.Item(QStringLiteral("AUTHORS")))->Buttons.Add(filterButton));
+        const qint32 below = qlcModule::StackLevel(Frm().Stack());
+        ASSERT_FALSE(Frm().Configure(rec, false, 0, stop))
+            << KxRtxOle::Utility::LastErrorText().toStdString();
+        ASSERT_TRUE(WaitFor([&] {
+            return qlcModule::StackLevel(Frm().Stack()) > below &&
+                   Top()->Browse().KeyList.Count() > 5;
+        }));
+        ASSERT_TRUE(WaitFor([&] {
+            for (QAction* action : view->MainToolbar().actions()) {
+                if (action->objectName() == u"FILTER")
+                    filter =
+                        qobject_cast<QToolButton*>(view->MainToolbar().widgetForAction(action));
+            }
+            return filter != nullptr && filter->isVisible() && filter->isEnabled() &&
+                   x.OnScreen(view->window()->winId());
+        }));
+        // As the program does: each dialog takes the keyboard as the X server shows it.
+        KeyboardOnShow::Install();
+    }
     // The middle of `widget` on the screen.
     static QPoint Middle(const QWidget& widget) {
         return widget.mapToGlobal(widget.rect().center());
@@ -62,42 +102,10 @@ TEST_F(FiltersDialogGuiTest, NothingChosenIsToldAndALineClickedIsApplied) {
     XServerInput x;
     if (!x.Available())
         GTEST_SKIP() << "the reader's keys and clicks need an X server";
-    ActionRecord rec;
-    rec.Action = ActionNo::Browse;
-    rec.ActionArg = QStringLiteral("AUTHORS");
-    bool stop = false;
-    ASSERT_FALSE(Frm().Configure(rec, false, 0, stop))
-        << KxRtxOle::Utility::LastErrorText().toStdString();
-    ASSERT_TRUE(WaitFor([&] { return Top()->Browse().KeyList.Count() > 5; }));
     KxRtxOle::Bloom firstTen;
     KxRtxOle::Bloom everyThird;
-    ASSERT_NO_FATAL_FAILURE(AddFilter(
-        QStringLiteral("PRIMI"), [](qint32 i) { return i < 10; }, firstTen));
-    ASSERT_NO_FATAL_FAILURE(AddFilter(
-        QStringLiteral("TERZI"), [](qint32 i) { return i % 3 == 0; }, everyThird));
-    // The list opened again offers its filters on a button of its toolbar, as a registry's list
-    // with filters does.
-    KxRegSvr::Database& database = **registry.Databases().Item(QStringLiteral("DEMO"));
-    auto filterButton = std::make_shared<KxRegSvr::ButtonDef>();
-    filterButton->Code = QStringLiteral("FILTER");
-    ASSERT_FALSE((*database.Browses.Item(QStringLiteral("AUTHORS")))->Buttons.Add(filterButton));
-    const qint32 below = qlcModule::StackLevel(Frm().Stack());
-    ASSERT_FALSE(Frm().Configure(rec, false, 0, stop))
-        << KxRtxOle::Utility::LastErrorText().toStdString();
-    ASSERT_TRUE(WaitFor([&] {
-        return qlcModule::StackLevel(Frm().Stack()) > below && Top()->Browse().KeyList.Count() > 5;
-    }));
     QToolButton* filter = nullptr;
-    ASSERT_TRUE(WaitFor([&] {
-        for (QAction* action : view->MainToolbar().actions()) {
-            if (action->objectName() == u"FILTER")
-                filter = qobject_cast<QToolButton*>(view->MainToolbar().widgetForAction(action));
-        }
-        return filter != nullptr && filter->isVisible() && filter->isEnabled() &&
-               x.OnScreen(view->window()->winId());
-    }));
-    // As the program does: each dialog takes the keyboard as the X server shows it.
-    KeyboardOnShow::Install();
+    ASSERT_NO_FATAL_FAILURE(OpenListWithFilters(x, firstTen, everyThird, filter));
 
     const QString none = QStringLiteral("Nessun filtro selezionato");
     QStringList steps;
@@ -158,6 +166,53 @@ TEST_F(FiltersDialogGuiTest, NothingChosenIsToldAndALineClickedIsApplied) {
         << shown.join(u'|').toStdString();
     EXPECT_EQ(Top()->Browse().BloSet, everyThird);
     EXPECT_EQ(Top()->Browse().Keys, everyThird.Count());
+}
+
+// The dialog by keys alone, ten a second: Enter at once tells that nothing is chosen, and the
+// first Down chooses the first line (not the line after the one the focus stood on unchosen),
+// whose filter Enter then applies.
+TEST_F(FiltersDialogGuiTest, TheFirstDownChoosesTheFirstLine) {
+    XServerInput x;
+    if (!x.Available())
+        GTEST_SKIP() << "the reader's keys and clicks need an X server";
+    KxRtxOle::Bloom firstTen;
+    KxRtxOle::Bloom everyThird;
+    QToolButton* filter = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenListWithFilters(x, firstTen, everyThird, filter));
+
+    QStringList keys = {QStringLiteral("Return"), QStringLiteral("Down"), QStringLiteral("Return")};
+    bool walked = false;
+    QTimer reader;
+    reader.setInterval(20);
+    QObject::connect(&reader, &QTimer::timeout, [&] {
+        // Once the X server shows the dialog, as the reader sees it; then a key each tenth of
+        // a second.
+        const auto dialog = QPointer<QWidget>(QApplication::activeModalWidget());
+        if (!walked &&
+            (dialog == nullptr || !dialog->isVisible() || dialog->objectName() != u"FiltersFrm" ||
+             !x.OnScreen(dialog->internalWinId())))
+            return;
+        if (!walked) {
+            walked = true;
+            reader.setInterval(100);
+        }
+        if (keys.isEmpty()) {
+            reader.stop();
+            return;
+        }
+        x.Key(keys.takeFirst().toLatin1().constData());
+    });
+    reader.start();
+    x.ClickAt(filter->mapToGlobal(filter->rect().center()));
+    ASSERT_TRUE(WaitFor(
+        [&] { return walked && keys.isEmpty() && QApplication::activeModalWidget() == nullptr; },
+        60000))
+        << (walked ? "the dialog stayed" : "no filter dialog on the screen");
+    EXPECT_EQ(shown, QStringList{QStringLiteral("Nessun filtro selezionato")});
+    ASSERT_TRUE(WaitFor([&] { return Top()->Action == ActionNo::BrowseInternal; }))
+        << shown.join(u'|').toStdString();
+    EXPECT_EQ(Top()->Browse().BloSet, firstTen);
+    EXPECT_EQ(Top()->Browse().Keys, firstTen.Count());
 }
 
 }  // namespace

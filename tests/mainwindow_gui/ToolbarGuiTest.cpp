@@ -157,7 +157,34 @@ TEST(ToolbarKeysGuiTest, AFocusedButtonIsPressedByEnterAndSpace) {
     EXPECT_EQ(pressed.size(), 2);
 }
 
-class ToolbarGuiTest : public DemoReaderTest {};
+class ToolbarGuiTest : public DemoReaderTest {
+protected:
+    // The demo's first page in `view`, then the demo's print, MARC and KEYSOUT buttons, which
+    // share the command EXPORT, on its main toolbar: `buttons`, in that order.
+    void ExportButtonsShow(MainFrmView& view, QList<QToolButton*>& buttons) {
+        view.resize(800, 600);
+        view.show();
+        MainFrm& frm = view.Logic();
+        ASSERT_EQ(view.StartSession(), 0);
+        ASSERT_TRUE(
+            WaitFor([&] { return view.Pane().url().toLocalFile().endsWith("pages/it/home.htm"); }));
+        ASSERT_TRUE(WaitFor([&] { return !frm.HtmlWebByProgram; }));
+        KxRegSvr::ButtonDefs set;
+        for (const char* key : {"PRINT", "MARC", "KEYSOUT"}) {
+            auto entry = std::make_shared<KxRegSvr::ButtonDef>();
+            entry->Code = QLatin1String(key);
+            ASSERT_FALSE(set.Add(std::move(entry)));
+        }
+        ASSERT_FALSE(frm.LoadButtons(set, {}, false, 0))
+            << KxRtxOle::Utility::LastErrorText().toStdString();
+        for (QAction* action : view.MainToolbar().actions()) {
+            if (action->objectName() == u"EXPORT")
+                buttons.append(
+                    qobject_cast<QToolButton*>(view.MainToolbar().widgetForAction(action)));
+        }
+        ASSERT_EQ(buttons.size(), 3);
+    }
+};
 
 // The demo's reader: the menu's large toolbar with its faces, its buttons and the tools window
 // pressed with the mouse, the shortcut keys of the help view and the menu.
@@ -353,27 +380,9 @@ TEST_F(ToolbarGuiTest, TheButtonClickedRunsItsOwnArgument) {
     if (!x.Available())
         GTEST_SKIP() << "the reader's clicks need an X server";
     MainFrmView view(globals, MainWindowParts::Maker());
-    view.resize(800, 600);
-    view.show();
-    MainFrm& frm = view.Logic();
-    ASSERT_EQ(view.StartSession(), 0);
-    ASSERT_TRUE(
-        WaitFor([&] { return view.Pane().url().toLocalFile().endsWith("pages/it/home.htm"); }));
-    ASSERT_TRUE(WaitFor([&] { return !frm.HtmlWebByProgram; }));
-    KxRegSvr::ButtonDefs set;
-    for (const char* key : {"PRINT", "MARC", "KEYSOUT"}) {
-        auto entry = std::make_shared<KxRegSvr::ButtonDef>();
-        entry->Code = QLatin1String(key);
-        ASSERT_FALSE(set.Add(std::move(entry)));
-    }
-    ASSERT_FALSE(frm.LoadButtons(set, {}, false, 0))
-        << KxRtxOle::Utility::LastErrorText().toStdString();
     QList<QToolButton*> buttons;
-    for (QAction* action : view.MainToolbar().actions()) {
-        if (action->objectName() == u"EXPORT")
-            buttons.append(qobject_cast<QToolButton*>(view.MainToolbar().widgetForAction(action)));
-    }
-    ASSERT_EQ(buttons.size(), 3);
+    ASSERT_NO_FATAL_FAILURE(ExportButtonsShow(view, buttons));
+    MainFrm& frm = view.Logic();
     // As a browse view, whose export takes the button's argument.
     qcliStack* top = qlcModule::StackTop(frm.Stack());
     const qint32 action = top->Action;
@@ -401,6 +410,49 @@ TEST_F(ToolbarGuiTest, TheButtonClickedRunsItsOwnArgument) {
         EXPECT_TRUE(WaitFor([&] { return !notes.calls.isEmpty(); }, 5000)) << c.button;
         EXPECT_EQ(notes.calls, QStringList{QLatin1String(c.call)}) << c.button;
     }
+    frm.SetOpeners(own);
+    top->Action = action;
+    EXPECT_TRUE(closes.isEmpty());
+}
+
+// A command switched off greys every button of its key on the screen, not the first alone: the
+// X server's mouse on the second of the demo's three EXPORT buttons runs nothing.
+TEST_F(ToolbarGuiTest, ACommandSwitchedOffGreysEachOfItsButtons) {
+    XServerInput x;
+    if (!x.Available())
+        GTEST_SKIP() << "the reader's clicks need an X server";
+    MainFrmView view(globals, MainWindowParts::Maker());
+    QList<QToolButton*> buttons;
+    ASSERT_NO_FATAL_FAILURE(ExportButtonsShow(view, buttons));
+    MainFrm& frm = view.Logic();
+    // A button of the test's own after them: its click, once handled, tells that the X server's
+    // click before it was handled too.
+    auto* after = new QToolButton;
+    after->setText(QStringLiteral("dopo"));
+    view.MainToolbar().addWidget(after);
+    bool afterHandled = false;
+    QObject::connect(after, &QToolButton::clicked, after, [&] {
+        // The command a button runs comes a turn of the loop after its click.
+        QTimer::singleShot(0, after, [&] { afterHandled = true; });
+    });
+    qcliStack* top = qlcModule::StackTop(frm.Stack());
+    const qint32 action = top->Action;
+    top->Action = ActionNo::Browse;
+    ActionOpeners* own = &frm.Openers();
+    ToolbarBrowseNotes notes(frm);
+    frm.SetOpeners(&notes);
+
+    ASSERT_FALSE(frm.EnableButton(QStringLiteral("EXPORT"), false));
+    ASSERT_TRUE(WaitFor([&] {
+        return x.OnScreen(view.window()->winId()) && after->isVisible() && buttons[1]->isVisible();
+    }));
+    for (qsizetype i = 0; i < buttons.size(); ++i)
+        EXPECT_FALSE(buttons[i]->isEnabled()) << i;
+    x.ClickAt(buttons[1]->mapToGlobal(buttons[1]->rect().center()));
+    x.ClickAt(after->mapToGlobal(after->rect().center()));
+    ASSERT_TRUE(WaitFor([&] { return afterHandled; }));
+    EXPECT_EQ(notes.calls, QStringList());
+
     frm.SetOpeners(own);
     top->Action = action;
     EXPECT_TRUE(closes.isEmpty());

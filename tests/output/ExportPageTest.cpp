@@ -96,6 +96,57 @@ TEST(ExportPageTest, PagesBecomeUtf8WithTheProgramsLinksAsText) {
          "<a href=\"dvq:5\">z</a>",
          "<meta charset=\"utf-8\"><title><a href=\"dvq:1\"></title><textarea><a href=\"dvq:2\">"
          "</TEXTAREA><style><a href=\"dvq:3\"></style ><script>s='<a href=\"dvq:4\">'</script>z"},
+        // Inside svg and math a page's parser reads those elements' content as markup and a
+        // "<![CDATA[" as text to its "]]>", until the element ends or a tag of the page's own
+        // breaks out of it.
+        {"links in svg elements named as those that hold text",
+         "<svg><title><a href=\"dvq:1\">a</a></title><style><a href=\"dvq:2\">b</a></style>"
+         "<textarea><a href=\"dvq:3\">c</a></textarea><script><a href=\"dvq:4\">d</a></script>"
+         "</svg>",
+         "<meta charset=\"utf-8\"><svg><title>a</title><style>b</style><textarea>c</textarea>"
+         "<script>d</script></svg>"},
+        {"a link after svg's plaintext", "<svg><plaintext><a href=\"dvq:1\">a</a></svg>",
+         "<meta charset=\"utf-8\"><svg><plaintext>a</svg>"},
+        {"a link after a section of text in svg",
+         "<svg><![CDATA[> <title>]]><a href=\"dvq:1\">a</a><![CDATA[<a href=\"dvq:2\">]]></svg>",
+         "<meta charset=\"utf-8\"><svg><![CDATA[> <title>]]>a<![CDATA[<a href=\"dvq:2\">]]></svg>"},
+        {"links in math elements named as those that hold text",
+         "<MATH><title><a href=\"dvq:1\">a</a></title><style><a href=\"dvq:2\">b</a></style>"
+         "<![CDATA[<a href=\"dvq:3\">]]></MATH>",
+         "<meta charset=\"utf-8\"><MATH><title>a</title><style>b</style>"
+         "<![CDATA[<a href=\"dvq:3\">]]></MATH>"},
+        // Where svg or math holds markup of the page's own, or has ended, a title or a style
+        // holds text again, and "<![CDATA[" is a declaration to its ">".
+        {"svg and math where they hold the page's own markup",
+         "<svg><foreignObject><title><a href=\"dvq:1\"></title></foreignObject><desc><style>"
+         "<a href=\"dvq:2\"></style></desc></svg><math><mi><title><a href=\"dvq:3\"></title>"
+         "</mi><annotation-xml encoding=\"text/html\"><xmp><a href=\"dvq:4\"></xmp>"
+         "</annotation-xml></math>",
+         "<meta charset=\"utf-8\"><svg><foreignObject><title><a href=\"dvq:1\"></title>"
+         "</foreignObject><desc><style><a href=\"dvq:2\"></style></desc></svg><math><mi><title>"
+         "<a href=\"dvq:3\"></title></mi><annotation-xml encoding=\"text/html\"><xmp>"
+         "<a href=\"dvq:4\"></xmp></annotation-xml></math>"},
+        {"svg and math ended, closed at once or broken out of",
+         "<svg/><title><a href=\"dvq:1\"></title><math></math><style><a href=\"dvq:2\"></style>"
+         "<svg><p><title><a href=\"dvq:3\"></title><math><g></math><xmp><a href=\"dvq:4\"></xmp>",
+         "<meta charset=\"utf-8\"><svg/><title><a href=\"dvq:1\"></title><math></math><style>"
+         "<a href=\"dvq:2\"></style><svg><p><title><a href=\"dvq:3\"></title><math><g></math>"
+         "<xmp><a href=\"dvq:4\"></xmp>"},
+        // A link's end taken out was the end tag that closed the svg: what follows is read
+        // inside it again.
+        {"a link's end that closed an svg",
+         "<a href=\"dvq:1\">a<svg></a><title><a href=\"dvq:2\">b</a></title>",
+         "<meta charset=\"utf-8\">a<svg><title>b</title>"},
+        // An element that holds the page's markup inside svg is a boundary: an end tag of the
+        // page's own does not reach past it.
+        {"an end tag that does not reach past svg's desc",
+         "<div><svg><desc></div></desc><title><a href=\"dvq:1\">a</a></title>",
+         "<meta charset=\"utf-8\"><div><svg><desc></div></desc><title>a</title>"},
+        {"an end tag of the page's own closes the svg inside it",
+         "<div><svg></div><![CDATA[ > <a href=\"dvq:1\">a</a> ]]><svg></span><title>"
+         "<a href=\"dvq:2\">b</a></title></svg>",
+         "<meta charset=\"utf-8\"><div><svg></div><![CDATA[ > a ]]><svg></span><title>b</title>"
+         "</svg>"},
         {"a script's end tag inside its escaped text",
          "<script><!--<script></script><a href=\"dvq:1\">--></script><a href=\"dvq:2\">z</a>",
          "<meta charset=\"utf-8\"><script><!--<script></script><a href=\"dvq:1\">--></script>z"},

@@ -162,6 +162,35 @@ TEST_F(PageCharsetGuiTest, AnExportedPageHoldsNoLinkIntoTheProgramForTheEngine) 
          "<a href=\" &Tab;d&#x09;VQ&colon;2\">Svevo</a><a href=\"\xA0"
          "dvq:3\">Deledda</a>",
          4, QStringLiteral("ManzoniVergaSvevoDeledda")},
+        // Inside svg and math the engine reads the content of a title, a style, a text area or
+        // a script as markup, after a plaintext too, and a "<![CDATA[" as text to its "]]>";
+        // where they hold the page's own markup, or have ended, it reads them as outside.
+        {"<svg><title><a href=\"dvq:1\">a</a></title><style><a href=\"dvq:2\">b</a></style>"
+         "<textarea><a href=\"dvq:3\">c</a></textarea><script><a href=\"dvq:4\">d</a></script>"
+         "</svg>",
+         4, QStringLiteral("abcd")},
+        {"<svg><plaintext><a href=\"dvq:1\">Verga</a></svg>", 1, QStringLiteral("Verga")},
+        {"<svg><![CDATA[> <title>]]><a href=\"dvq:1\">Verga</a><![CDATA[<a href=\"dvq:2\">]]>"
+         "</svg>",
+         1, QStringLiteral("Verga")},
+        {"<math><title><a href=\"dvq:1\">a</a></title><style><a href=\"dvq:2\">b</a></style>"
+         "<![CDATA[<a href=\"dvq:3\">]]></math>",
+         2, QStringLiteral("ab")},
+        {"<svg><foreignObject><title><a href=\"dvq:1\"></title></foreignObject><desc><style>"
+         "<a href=\"dvq:2\"></style></desc></svg><math><mi><title><a href=\"dvq:3\"></title>"
+         "</mi><annotation-xml encoding=\"text/html\"><xmp><a href=\"dvq:4\"></xmp>"
+         "</annotation-xml></math>",
+         0, QStringLiteral("<a href=\"dvq:4\">")},
+        {"<svg/><title><a href=\"dvq:1\"></title><math></math><style><a href=\"dvq:2\"></style>"
+         "<svg><p><title><a href=\"dvq:3\"></title><math><g></math><xmp><a href=\"dvq:4\"></xmp>",
+         0, QStringLiteral("<a href=\"dvq:4\">")},
+        {"<a href=\"dvq:1\">a<svg></a><title><a href=\"dvq:2\">Verga</a></title>", 1,
+         QStringLiteral("Verga")},
+        {"<div><svg><desc></div></desc><title><a href=\"dvq:1\">Verga</a></title>", 1,
+         QStringLiteral("Verga")},
+        {"<div><svg></div><![CDATA[ > <a href=\"dvq:1\">a</a> ]]><svg></span><title>"
+         "<a href=\"dvq:2\">Verga</a></title></svg>",
+         2, QStringLiteral("Verga")},
         // The prescan reads a declaration in a script's text, whose rewriting ends the script
         // before the link.
         {"<script><meta charset=<!--<script></script><a href=\"dvq:1\">Verga</a>--></script>", 0,

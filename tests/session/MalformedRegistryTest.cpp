@@ -407,6 +407,13 @@ TEST(MalformedRegistryTest, ListsThatOpenOneAnotherWithoutEndAreRefused) {
         {"a circle that waits for the reader",
          {{"AUTHORS", 29, "NAMES", false}, {"NAMES", 8, "AUTHORS", false}},
          nullptr},
+        // Whether a list of occurrences goes on alone is the list it opens, not its own, to say.
+        {"the list opened opens by itself",
+         {{"AUTHORS", 8, "AUTHORWORDS", false}, {"AUTHORWORDS", 29, "AUTHORS", true}},
+         "\"AUTHORS\" → \"AUTHORWORDS\" → \"AUTHORS\""},
+        {"the list that opens opens by itself",
+         {{"AUTHORS", 8, "AUTHORWORDS", true}, {"AUTHORWORDS", 29, "AUTHORS", false}},
+         nullptr},
     };
     for (const Circle& circle : circles) {
         SCOPED_TRACE(circle.name);

@@ -280,8 +280,8 @@ void AutoRunListWrite(ShellTerminal& terminal) {
 // In shell mode: Enter on the runner as it shows asks before each program; the first is run
 // (Enter: "Sì"), the second, which cannot start, too, and its error box closed by Enter; the
 // third refused (Tab to "No", Enter), the run ended at the fourth (Esc: "Annulla"). The main
-// program starts and is waited for; then, in the shut-down dialog as it shows, Down to "Riavvia
-// il sistema" and Enter: the power service is asked to restart.
+// program starts and is waited for; then, in the shut-down dialog as it shows, Esc (which leaves
+// it up), Down to "Riavvia il sistema" and Enter: the power service is asked to restart.
 TEST(ShellWalkGuiTest, TheRunnerItsQuestionsAndTheShutDownTakeTheKeysAsTheyShow) {
     ShellTerminal terminal("runner");
     if (terminal.Unwalkable())
@@ -307,7 +307,9 @@ TEST(ShellWalkGuiTest, TheRunnerItsQuestionsAndTheShutDownTakeTheKeysAsTheyShow)
          "Esecuzione automatica",
          {QStringLiteral("Tab"), QStringLiteral("Return")}},
         {"ask-fourth-cancel", "Esecuzione automatica", {QStringLiteral("Escape")}},
-        {"shutdown-restart", "Shut Down", {QStringLiteral("Down"), QStringLiteral("Return")}},
+        {"shutdown-restart",
+         "Shut Down",
+         {QStringLiteral("Escape"), QStringLiteral("Down"), QStringLiteral("Return")}},
     });
     const bool ended = terminal.Ended();
     const QString said = terminal.Said();

@@ -9,6 +9,7 @@
 #include "platform/rtx/WaitScope.h"
 #include "platform/ui/widgets/ActiveWindowBack.h"
 #include "platform/ui/widgets/DialogButtonRow.h"
+#include "platform/ui/widgets/NothingChosen.h"
 
 FiltersFrmView::FiltersFrmView(FiltersFrm& form, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
@@ -24,6 +25,7 @@ FiltersFrmView::FiltersFrmView(FiltersFrm& form, QWidget* parent)
     list1_->addItems(form_.List1);
     if (form_.ListIndex >= 0)
         list1_->setCurrentRow(form_.ListIndex);
+    new NothingChosen(*list1_);
     layout->addWidget(list1_);
     layout->addLayout(
         DialogButtonRow(*this, {tr("Applica"), tr("Chiudi")}, [this](int i) { click(i); }));

@@ -14,6 +14,7 @@
 #include "client/output/SetopsFrm.h"
 #include "platform/rtx/WaitScope.h"
 #include "platform/ui/widgets/ActiveWindowBack.h"
+#include "platform/ui/widgets/NothingChosen.h"
 #include "platform/ui/widgets/ToolbarKeys.h"
 
 namespace {
@@ -115,6 +116,7 @@ SetopsFrmView::SetopsFrmView(SetopsFrm& form, QWidget* parent)
     lvwSets_->setObjectName(QStringLiteral("lvwSets"));
     lvwSets_->setRootIsDecorated(false);
     lvwSets_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    new NothingChosen(*lvwSets_);
     lvwSets_->setHeaderLabels({tr("Nome"), tr("Descrizione"), tr("Data"), tr("Elementi")});
     lvwSets_->setIconSize(QSize(16, 16));
     lvwSets_->setColumnWidth(0, 170);
