@@ -128,11 +128,17 @@ qsizetype longestMarkRun(const QString& text) {
     return most;
 }
 
+// A row holds no more than SearchLimits::CharsMost characters (the server refuses a longer one
+// unread). The text is cut shorter still, well past the lengths where the romanisation cuts a text
+// into pieces of both kinds, so that an input costs milliseconds rather than a second: what the
+// longest rows cost is the benchmark's to time.
+constexpr qsizetype kMostLetters = 600;
+static_assert(kMostLetters <= SearchLimits::CharsMost);
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    // A row holds no more characters than this: the server refuses a longer one unread.
-    const QString text = textOf(data, size, SearchLimits::CharsMost);
+    const QString text = textOf(data, size, kMostLetters);
     const QString capped = U::CappedMarks(text);
     check(longestMarkRun(capped) <= U::MostMarksInARun, __LINE__);
     // The cut runs are what the stored form leaves out anyway.

@@ -321,7 +321,7 @@ QString romanisedPiece(const QString& text, qsizetype contextStart, qsizetype st
 // until one ends where its sides romanise apart: such a run romanised whole costs the cube of its
 // length. A piece of Thai, whose romanisation finds its words in a dictionary and has no place to
 // cut, runs to kThaiPieceMost.
-constexpr qsizetype kLongPiece = 256;
+constexpr qsizetype kLongPiece = 1024;
 constexpr qsizetype kPieceLetters = 64;
 constexpr qsizetype kThaiPieceMost = 256;
 // The most stretches left out by the romanisation in each so many letters of a long piece.
