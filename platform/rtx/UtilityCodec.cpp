@@ -332,12 +332,20 @@ constexpr qint32 kPieceEndTries = 3;
 // read runs of marks (and apostrophes) of any length.
 constexpr qsizetype kRomanisedMarks = 3;
 
-// A Greek vowel that the rough breathing's rule reads in a run.
+// A Greek vowel, with or without accents and breathings: the rough breathing's rules read runs of
+// them (U+1F00 to U+1FFF are letters with accents, all vowels but the rho with breathings).
 bool greekVowel(char16_t c) {
-    return std::u16string_view(
-               u"\u03B1\u03B5\u03B7\u03B9\u03BF\u03C5\u03C9\u0391\u0395\u0397"
-               u"\u0399\u039F\u03A5\u03A9")
-               .find(c) != std::u16string_view::npos;
+    static constexpr std::u16string_view kVowels =
+        u"\u03B1\u03B5\u03B7\u03B9\u03BF\u03C5\u03C9\u0391\u0395\u0397\u0399\u039F\u03A5\u03A9";
+    if (kVowels.find(c) != std::u16string_view::npos)
+        return true;
+    if (c >= 0x1F00 && c <= 0x1FFF)
+        return QChar::isLetter(c) && c != 0x1FE4 && c != 0x1FE5 && c != 0x1FEC;
+    if (c >= 0x0386 && c <= 0x03CE) {
+        const QString parts = QChar::decomposition(c);
+        return !parts.isEmpty() && kVowels.find(parts.at(0).unicode()) != std::u16string_view::npos;
+    }
+    return false;
 }
 
 // Whether ICU's cost for text[start, end) keeps to its length: few stretches left out by the
