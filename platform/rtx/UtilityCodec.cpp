@@ -324,7 +324,7 @@ QString romanisedPiece(const QString& text, qsizetype contextStart, qsizetype st
 constexpr qsizetype kLongPiece = 1024;
 constexpr qsizetype kPieceLetters = 64;
 constexpr qsizetype kThaiPieceMost = 256;
-// The most stretches left out by the romanisation in each so many letters of a long piece.
+// A long piece has at most one stretch left out by the romanisation in so many letters.
 constexpr qsizetype kLettersAGap = 16;
 // The places near a piece's target end looked at before the piece is cut where it comes.
 constexpr qint32 kPieceEndTries = 3;
@@ -349,19 +349,22 @@ bool greekVowel(char16_t c) {
 }
 
 // Whether ICU's cost for text[start, end) keeps to its length: few stretches left out by the
-// romanisation, and no run of Greek vowels longer than its context.
+// romanisation in each kPieceLetters, and no run of Greek vowels longer than its context. A text
+// that fails fails early, so that looking costs a short piece's letters.
 bool longPieceFits(const QString& text, qsizetype start, qsizetype end) {
-    const qsizetype mostGaps = (end - start) / kLettersAGap;
+    constexpr qsizetype kMostGaps = kPieceLetters / kLettersAGap;
     qsizetype gaps = 0;
     qsizetype vowels = 0;
     bool romanised = false;
     for (qsizetype i = start; i < end; ++i) {
+        if ((i - start) % kPieceLetters == 0)
+            gaps = 0;
         const QChar c = text.at(i);
         const bool letter = c.isSurrogate() || RomanisedLetter(c.unicode());
         gaps += romanised && !letter ? 1 : 0;
         romanised = letter;
         vowels = greekVowel(c.unicode()) ? vowels + 1 : 0;
-        if (gaps > mostGaps || vowels > RomanisedReach)
+        if (gaps > kMostGaps || vowels > RomanisedReach)
             return false;
     }
     return true;

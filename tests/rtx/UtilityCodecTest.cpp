@@ -277,10 +277,10 @@ TEST(UtilityCodecTest, RecordTextsRomaniseInPiecesAsWhole) {
 TEST(UtilityCodecTest, LongRunsOfEveryScriptRomaniseInPiecesAsWhole) {
     for (const ScriptRuns::Script& script : ScriptRuns::kScripts) {
         SCOPED_TRACE(script.name);
-        // Each place of a few hundred letters cut alone, and thousands of letters at every
-        // place at once.
-        expectPiecesGiveTheWhole(ScriptRuns::LongWord(script, 300), true);
-        expectPiecesGiveTheWhole(ScriptRuns::LongWord(script, 2500), false);
+        // Each place of a couple of hundred letters cut alone (short pieces), and two thousand
+        // letters and more (long pieces) at every place at once.
+        expectPiecesGiveTheWhole(ScriptRuns::LongWord(script, 200), true);
+        expectPiecesGiveTheWhole(ScriptRuns::LongWord(script, 2100), false);
     }
 }
 
