@@ -326,6 +326,9 @@ constexpr qsizetype kPieceLetters = 64;
 constexpr qsizetype kThaiPieceMost = 256;
 // A long piece has at most one stretch left out by the romanisation in so many letters.
 constexpr qsizetype kLettersAGap = 16;
+// A rest whose stretches left out by the romanisation times its letters are at most this is
+// romanised whole: for a few hundred letters with blanks, looking for places to cut costs more.
+constexpr qsizetype kWholeGapLetters = 12288;
 // The places near a piece's target end looked at before the piece is cut where it comes.
 constexpr qint32 kPieceEndTries = 3;
 // The most marks in a row that a place to cut may have within RomanisedReach of it: ICU's rules
@@ -365,6 +368,27 @@ bool longPieceFits(const QString& text, qsizetype start, qsizetype end) {
         romanised = letter;
         vowels = greekVowel(c.unicode()) ? vowels + 1 : 0;
         if (gaps > kMostGaps || vowels > RomanisedReach)
+            return false;
+    }
+    return true;
+}
+
+// Whether the rest of the text from `start` costs less romanised whole than in short pieces: no
+// run of Greek vowels longer than its context, and few enough stretches left out by the
+// romanisation for its length (each makes the script finder read the text from its start).
+bool wholeRestFits(const QString& text, qsizetype start) {
+    const qsizetype n = text.size();
+    const qsizetype mostGaps = kWholeGapLetters / std::max<qsizetype>(1, n - start);
+    qsizetype gaps = 0;
+    qsizetype vowels = 0;
+    bool romanised = false;
+    for (qsizetype i = start; i < n; ++i) {
+        const QChar c = text.at(i);
+        const bool letter = c.isSurrogate() || RomanisedLetter(c.unicode());
+        gaps += romanised && !letter ? 1 : 0;
+        romanised = letter;
+        vowels = greekVowel(c.unicode()) ? vowels + 1 : 0;
+        if (gaps > mostGaps || vowels > RomanisedReach)
             return false;
     }
     return true;
@@ -443,7 +467,8 @@ std::vector<qsizetype> RomanisedCuts(const QString& text, qsizetype from) {
         const bool longPiece =
             !shortPieces &&
             longPieceFits(text, start, longRest ? n : start + kLongPiece + RomanisedReach);
-        if (n - start <= 2 * (longPiece ? kLongPiece : kPieceLetters))
+        if (n - start <= 2 * (longPiece ? kLongPiece : kPieceLetters) ||
+            (!shortPieces && n - start <= 2 * kLongPiece && wholeRestFits(text, start)))
             break;
         qsizetype end = longPiece ? apartEnd(text, start, kLongPiece) : -1;
         if (end < 0) {
