@@ -1,13 +1,7 @@
-// One long word of a script that Windows-1252 has no letters for, as a reader may type it into a
-// truncated title row: its stored (romanised) form, and its index words with the words as written
-// (what the query runner asks for each row), for 1,000 and 4,000 letters (a row's most).
-//
-// Each script's word repeats a few letters of a real word of it, so that the romanisation has
-// its usual contexts (Greek final sigma, Hangul syllables, Devanagari vowel signs and viramas);
-// the other forms are those whose cost once grew faster than their length: a letter followed by
-// accents written apart (Latin, Cyrillic, Greek), runs of one letter, Greek vowels with rough
-// breathings (whose romanisation moves every breathing to the front of the run), pointed Hebrew
-// and Arabic, and scripts mixed letter by letter. "Words" forms are the same with blanks.
+// One long word of another script (tests/rtx/ScriptRuns.h): its stored form, and its index
+// words with the words as written (what the query runner asks for each row), from 256 letters
+// to 16,000: a row holds at most 4,000, a field's value more. The stored form of each length costs
+// the same for each letter.
 
 #include <benchmark/benchmark.h>
 
@@ -16,55 +10,20 @@
 
 #include "platform/rtx/UtilityCodec.h"
 #include "platform/rtx/UtilityText.h"
+#include "tests/rtx/ScriptRuns.h"
 
 namespace {
 
-struct Script {
-    const char* name;
-    const char16_t* lead;  // written once at the start
-    const char16_t* run;   // repeated up to the length
-};
-
-constexpr Script kScripts[] = {
-    {"Cyrillic", u"", u"\u0444\u0438\u043B\u043E\u0441\u043E\u0444\u0456\u044F"},
-    {"CyrillicWords", u"", u"\u0444\u0438\u043B\u043E\u0441\u043E\u0444\u0456\u044F "},
-    {"CyrillicZhe", u"", u"\u0436"},
-    {"Greek", u"", u"\u03BB\u03CC\u03B3\u03BF\u03C2\u1F01\u03B3\u03B9\u03BF\u03C3"},
-    {"GreekWords", u"", u"\u03BB\u03CC\u03B3\u03BF\u03C2 \u1F01\u03B3\u03B9\u03BF\u03C2 "},
-    {"GreekRough", u"", u"\u1F01"},
-    {"GreekVowels", u"", u"\u03B1"},
-    {"GreekBreathingsAccents", u"", u"\u1F05\u1F31\u03AC\u1F55\u03BF\u1FE5\u1FB3"},
-    {"GreekMarks", u"\u03B1", u"\u0314\u0301\u0342\u0345"},
-    {"Hangul", u"", u"\uD55C\uAD6D\uC5B4\uC0AC\uC804"},
-    {"Devanagari", u"", u"\u0939\u093F\u0928\u094D\u0926\u0940\u092D\u093E\u0937\u093E"},
-    {"Accents", u"a", u"\u0301\u0308\u0303\u0327"},
-    {"LatinStacked", u"", u"a\u0301\u0308\u0303\u0327e\u0300\u0323"},
-    {"CyrillicAccents", u"\u0436", u"\u0301\u0308\u0303\u0327"},
-    {"CyrillicStacked", u"", u"\u0436\u0301\u0308\u0303\u0327"},
-    {"Thai", u"", u"\u0E20\u0E32\u0E29\u0E32\u0E44\u0E17\u0E22"},
-    {"Han", u"", u"\u4E2D\u6587\u5B57\u6771\u4EAC"},
-    {"Arabic", u"", u"\u0627\u0644\u0639\u0631\u0628\u064A\u0629"},
-    {"ArabicPoints", u"", u"\u0643\u064E\u062A\u064E\u0628\u064E\u0651\u064F"},
-    {"HebrewPoints", u"", u"\u05E2\u05B4\u05D1\u05B0\u05E8\u05B4\u05D9\u05EA\u05E9\u05C1\u05BC"},
-    {"Mixed", u"", u"a\u0436\u03B1\uD55C\u0939\u4E2D\u0627\u05D0\u0E20\u3042"},
-};
-
-QString longWord(const Script& script, qsizetype letters) {
-    QString text = QString::fromUtf16(script.lead);
-    const QString run = QString::fromUtf16(script.run);
-    while (text.size() < letters)
-        text += run.at(text.size() % run.size());
-    return text;
-}
+using ScriptRuns::Script;
 
 void BM_StoredForm(benchmark::State& state, const Script& script) {
-    const QString text = longWord(script, state.range(0));
+    const QString text = ScriptRuns::LongWord(script, state.range(0));
     for (auto _ : state)
         benchmark::DoNotOptimize(KxRtxOle::Utility::StoredForm(text));
 }
 
 void BM_IndexWordsAsWritten(benchmark::State& state, const Script& script) {
-    const QString text = longWord(script, state.range(0));
+    const QString text = ScriptRuns::LongWord(script, state.range(0));
     for (auto _ : state) {
         QStringList written;
         benchmark::DoNotOptimize(KxRtxOle::Utility::IndexWords(text, &written));
@@ -73,15 +32,18 @@ void BM_IndexWordsAsWritten(benchmark::State& state, const Script& script) {
 }
 
 int registerAll() {
-    for (const Script& script : kScripts) {
+    for (const Script& script : ScriptRuns::kScripts) {
         for (const auto& [kind, function] :
              {std::pair{"StoredForm", &BM_StoredForm},
               std::pair{"IndexWordsAsWritten", &BM_IndexWordsAsWritten}}) {
             benchmark::RegisterBenchmark(
                 (std::string(kind) + "/" + script.name).c_str(),
                 [function, &script](benchmark::State& state) { function(state, script); })
+                ->Arg(256)
                 ->Arg(1000)
+                ->Arg(2048)
                 ->Arg(4000)
+                ->Arg(16000)
                 ->Unit(benchmark::kMillisecond);
         }
     }

@@ -47,27 +47,33 @@ const char16_t* const kPieces[] = {
     u"\U0001D504", u"\U00020000", u"\U0001D167"};
 constexpr size_t kPieceCount = sizeof(kPieces) / sizeof(kPieces[0]);
 
-// The input's text. First byte odd: the rest as UTF-8. Even: each byte a piece of kPieces, and
-// 0xFF n repeats the text's last piece 8 * n times more (long runs of one letter or mark).
-QString textOf(const uint8_t* data, size_t size) {
+// The input's text, at most `most` characters of it. First byte odd: the rest as UTF-8. Even:
+// each byte a piece of kPieces, and 0xFF n repeats the text's last piece 8 * n times more (long
+// runs of one letter or mark). Nothing past `most` is made: a few kilobytes of repeats would
+// otherwise build a text of millions of characters for every input, only to cut it.
+QString textOf(const uint8_t* data, size_t size, qsizetype most) {
     if (size == 0)
         return {};
-    if ((data[0] & 1) != 0)
+    if ((data[0] & 1) != 0) {
+        // No code unit takes more than three bytes: these give at least `most` of them.
+        const size_t bytes = std::min(size - 1, static_cast<size_t>(4 * most));
         return QString::fromUtf8(reinterpret_cast<const char*>(data + 1),
-                                 static_cast<qsizetype>(size - 1));
+                                 static_cast<qsizetype>(bytes))
+            .left(most);
+    }
     QString text;
     QString last;
-    for (size_t i = 1; i < size; ++i) {
+    for (size_t i = 1; i < size && text.size() < most; ++i) {
         if (data[i] == 0xFF && i + 1 < size) {
             const int times = 8 * data[++i];
-            for (int k = 0; k < times; ++k)
+            for (int k = 0; k < times && text.size() < most; ++k)
                 text += last;
             continue;
         }
         last = QString::fromUtf16(kPieces[data[i] % kPieceCount]);
         text += last;
     }
-    return text;
+    return text.left(most);
 }
 
 bool isMark(char32_t c) {
@@ -122,11 +128,17 @@ qsizetype longestMarkRun(const QString& text) {
     return most;
 }
 
+// A row holds no more than SearchLimits::CharsMost characters (the server refuses a longer one
+// unread). The text is cut shorter still, well past the lengths where the romanisation cuts a text
+// into pieces of both kinds, so that an input costs milliseconds rather than a second: what the
+// longest rows cost is the benchmark's to time.
+constexpr qsizetype kMostLetters = 600;
+static_assert(kMostLetters <= SearchLimits::CharsMost);
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    // A row holds no more characters than this: the server refuses a longer one unread.
-    const QString text = textOf(data, size).left(SearchLimits::CharsMost);
+    const QString text = textOf(data, size, kMostLetters);
     const QString capped = U::CappedMarks(text);
     check(longestMarkRun(capped) <= U::MostMarksInARun, __LINE__);
     // The cut runs are what the stored form leaves out anyway.

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <string_view>
+#include <vector>
 
 namespace KxRtxOle::Utility {
 namespace {
@@ -306,22 +308,91 @@ QString romanisedPiece(const QString& text, qsizetype contextStart, qsizetype st
 }
 
 // A romanised text is romanised in pieces, each reading RomanisedReach letters either side as
-// its context. A piece ends where its two sides romanise apart, looked for about kLongPiece
-// letters on: every look romanises the letters around it, and a long piece keeps their cost a
-// small part of the piece's. A text whose rest is at most twice that is romanised whole. Where no
-// such end is found near there (a run that no real text has, as Greek vowels whose rough
-// breathings all move to the run's front), the text goes on in pieces of about kPieceLetters until
-// one ends where its sides romanise apart: ICU's rules cost more than the length of some runs,
-// and short pieces bound the cost of each letter. A piece of Thai, whose romanisation finds its
-// words in a dictionary and has no place to cut, runs to kThaiPieceMost.
+// its context, cut where its two sides romanise apart: the pieces give the bytes of the whole.
+// Each look for such a place romanises the letters around it, and each call of ICU's rules has a
+// cost of its own, so a piece is long (kLongPiece) where ICU's cost keeps to the length. It does
+// not for two kinds of run, whose pieces end about kPieceLetters on: text that the romanisation
+// leaves out often (blanks, punctuation, Arabic vowel points), for each stretch of letters
+// between makes the script finder read the text from its start; and a run of Greek vowels, each
+// of which looks along the run for a rough breathing to move to its front. Where none of the
+// places looked at near a piece's end romanises apart (a run that no real text has, as Greek
+// vowels whose rough breathings all move to the run's front, or letters stacked with more marks
+// than a place to cut may have near it), the text goes on in short pieces, cut where they come
+// until one ends where its sides romanise apart: such a run romanised whole costs the cube of its
+// length. A piece of Thai, whose romanisation finds its words in a dictionary and has no place to
+// cut, runs to kThaiPieceMost.
 constexpr qsizetype kLongPiece = 1024;
 constexpr qsizetype kPieceLetters = 64;
 constexpr qsizetype kThaiPieceMost = 256;
-// The places looked at for a piece's end before one is taken as it comes.
+// A long piece has at most one stretch left out by the romanisation in so many letters.
+constexpr qsizetype kLettersAGap = 16;
+// A rest whose stretches left out by the romanisation times its letters are at most this is
+// romanised whole: for a few hundred letters with blanks, looking for places to cut costs more.
+constexpr qsizetype kWholeGapLetters = 12288;
+// The places near a piece's target end looked at before the piece is cut where it comes.
 constexpr qint32 kPieceEndTries = 3;
 // The most marks in a row that a place to cut may have within RomanisedReach of it: ICU's rules
 // read runs of marks (and apostrophes) of any length.
 constexpr qsizetype kRomanisedMarks = 3;
+
+// A Greek vowel, with or without accents and breathings: the rough breathing's rules read runs of
+// them (U+1F00 to U+1FFF are letters with accents, all vowels but the rho with breathings).
+bool greekVowel(char16_t c) {
+    static constexpr std::u16string_view kVowels =
+        u"\u03B1\u03B5\u03B7\u03B9\u03BF\u03C5\u03C9\u0391\u0395\u0397\u0399\u039F\u03A5\u03A9";
+    if (kVowels.find(c) != std::u16string_view::npos)
+        return true;
+    if (c >= 0x1F00 && c <= 0x1FFF)
+        return QChar::isLetter(c) && c != 0x1FE4 && c != 0x1FE5 && c != 0x1FEC;
+    if (c >= 0x0386 && c <= 0x03CE) {
+        const QString parts = QChar::decomposition(c);
+        return !parts.isEmpty() && kVowels.find(parts.at(0).unicode()) != std::u16string_view::npos;
+    }
+    return false;
+}
+
+// Whether ICU's cost for text[start, end) keeps to its length: few stretches left out by the
+// romanisation in each kPieceLetters, and no run of Greek vowels longer than its context. A text
+// that fails fails early, so that looking costs a short piece's letters.
+bool longPieceFits(const QString& text, qsizetype start, qsizetype end) {
+    constexpr qsizetype kMostGaps = kPieceLetters / kLettersAGap;
+    qsizetype gaps = 0;
+    qsizetype vowels = 0;
+    bool romanised = false;
+    for (qsizetype i = start; i < end; ++i) {
+        if ((i - start) % kPieceLetters == 0)
+            gaps = 0;
+        const QChar c = text.at(i);
+        const bool letter = c.isSurrogate() || RomanisedLetter(c.unicode());
+        gaps += romanised && !letter ? 1 : 0;
+        romanised = letter;
+        vowels = greekVowel(c.unicode()) ? vowels + 1 : 0;
+        if (gaps > kMostGaps || vowels > RomanisedReach)
+            return false;
+    }
+    return true;
+}
+
+// Whether the rest of the text from `start` costs less romanised whole than in short pieces: no
+// run of Greek vowels longer than its context, and few enough stretches left out by the
+// romanisation for its length (each makes the script finder read the text from its start).
+bool wholeRestFits(const QString& text, qsizetype start) {
+    const qsizetype n = text.size();
+    const qsizetype mostGaps = kWholeGapLetters / std::max<qsizetype>(1, n - start);
+    qsizetype gaps = 0;
+    qsizetype vowels = 0;
+    bool romanised = false;
+    for (qsizetype i = start; i < n; ++i) {
+        const QChar c = text.at(i);
+        const bool letter = c.isSurrogate() || RomanisedLetter(c.unicode());
+        gaps += romanised && !letter ? 1 : 0;
+        romanised = letter;
+        vowels = greekVowel(c.unicode()) ? vowels + 1 : 0;
+        if (gaps > mostGaps || vowels > RomanisedReach)
+            return false;
+    }
+    return true;
+}
 
 char32_t codeAt(const QString& text, qsizetype i) {
     const QChar c = text.at(i);
@@ -382,24 +453,46 @@ QString Romanised(const QString& text) {
 }
 
 QString Romanised(const QString& text, qsizetype from) {
+    return RomanisedInPieces(text, from, RomanisedCuts(text, from));
+}
+
+std::vector<qsizetype> RomanisedCuts(const QString& text, qsizetype from) {
+    const qsizetype n = text.size();
+    std::vector<qsizetype> cuts;
+    // Short pieces go on until one ends where its sides romanise apart.
+    bool shortPieces = false;
+    for (qsizetype start = std::clamp<qsizetype>(from, 0, n); start < n;) {
+        // A rest of at most two pieces is romanised whole.
+        const bool longRest = n - start <= 2 * kLongPiece;
+        const bool longPiece =
+            !shortPieces &&
+            longPieceFits(text, start, longRest ? n : start + kLongPiece + RomanisedReach);
+        if (n - start <= 2 * (longPiece ? kLongPiece : kPieceLetters) ||
+            (!shortPieces && n - start <= 2 * kLongPiece && wholeRestFits(text, start)))
+            break;
+        qsizetype end = longPiece ? apartEnd(text, start, kLongPiece) : -1;
+        if (end < 0) {
+            bool apart = true;
+            end = shortPieceEnd(text, start, apart);
+            shortPieces = !apart;
+        }
+        if (end >= n)
+            break;
+        cuts.push_back(end);
+        start = end;
+    }
+    return cuts;
+}
+
+QString RomanisedInPieces(const QString& text, qsizetype from, std::span<const qsizetype> cuts) {
     const qsizetype n = text.size();
     from = std::clamp<qsizetype>(from, 0, n);
     QString out;
-    // Short pieces go on until one ends where its sides romanise apart.
-    bool shortPieces = false;
-    for (qsizetype start = from; start < n;) {
-        qsizetype end = n;
-        if (!shortPieces && n - start > 2 * kLongPiece) {
-            end = apartEnd(text, start, kLongPiece);
-            shortPieces = end < 0;
-        }
-        if (shortPieces) {
-            end = n;
-            bool apart = true;
-            if (n - start > 2 * kPieceLetters)
-                end = shortPieceEnd(text, start, apart);
-            shortPieces = !apart;
-        }
+    qsizetype start = from;
+    for (size_t k = 0; start < n; ++k) {
+        const qsizetype end = k < cuts.size() ? std::clamp(cuts[k], start, n) : n;
+        if (end == start)
+            continue;
         // The first piece reads all that goes before it, as a text romanised whole does.
         qsizetype contextStart = start == from ? 0 : start - RomanisedReach;
         if (contextStart > 0 && text.at(contextStart).isLowSurrogate())

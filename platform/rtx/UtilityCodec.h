@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringView>
 #include <span>
+#include <vector>
 
 // Stored text is single-byte Windows-1252; these are the one pair of conversions between it and
 // the program's text.
@@ -75,13 +76,21 @@ QString Romanised(const QString& text);
 // The romanisation of text[from, end), reading text[0, from) as what goes before it (a
 // romanisation reads its letters in their context): where the romanisation of the whole text
 // reads nothing across `from`, the part of it that stands for text[from, end).
-// ICU's rules cost more than the text's length for some long runs (a run of Greek vowels whose
-// rough breathings all move to its front costs the square of it): a text longer than a couple of
-// thousand letters is romanised in pieces of about a thousand, each reading the letters on either
-// side of it as its context, cut where its two sides romanise as the whole does (after a blank
-// where there is one); where no such place is near, in pieces of a few dozen letters until one
-// is, and in a run that has none (no real text) after a bounded number of letters.
+// ICU's rules cost more than the text's length for some long runs (a run of Greek vowels costs
+// the square of it, and so does a text of many words or of pointed Arabic): a long text is
+// romanised in pieces, of about sixty letters over such runs and of about a thousand elsewhere,
+// each reading the letters on either side of it as its context and cut where its two sides
+// romanise apart (after a blank where there is one), so that it gives the bytes of the text
+// romanised whole; a run that has no such place near a piece's end (no real text: Greek vowels
+// whose rough breathings all move to the run's front) is cut after a bounded number of letters.
 QString Romanised(const QString& text, qsizetype from);
+// The places, after `from`, where Romanised cuts the text into pieces: where it romanises apart
+// (RomanisesApart) but in a run that has no such place near a piece's end.
+std::vector<qsizetype> RomanisedCuts(const QString& text, qsizetype from);
+// The romanisation of text[from, end) in pieces cut at `cuts` (rising places after `from`), each
+// reading RomanisedReach letters either side of it as its context and the first all that goes
+// before it; no cuts romanise it whole. Romanised is this with its own cuts.
+QString RomanisedInPieces(const QString& text, qsizetype from, std::span<const qsizetype> cuts);
 
 // How far ICU's romanisation reads on either side of a letter, with room to spare: its rules read
 // a few letters of context (Greek, Hangul and Han the most, three), and marks between them.

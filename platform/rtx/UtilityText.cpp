@@ -435,8 +435,11 @@ bool writtenWords(const QString& written, const QStringList& words, bool romanis
             out += words.mid(k);
             return false;
         }
-        // Whether a grapheme left out at an end gives nothing alone, and is no blank or
-        // punctuation: beside others it may give something.
+        // Whether a grapheme left out at an end is no blank or punctuation and either gives
+        // nothing alone or has a letter to romanise: beside others it may give something, and a
+        // romanised letter beside the word may change how the word's own letters read (a Greek
+        // capital gives its breathing's "H" and the vowel after it in capitals when no small
+        // letter follows it).
         bool leftLetters = false;
         const auto breaks = [&written](qsizetype a, qsizetype b) {
             for (qsizetype i = a; i < b; ++i) {
@@ -444,6 +447,15 @@ bool writtenWords(const QString& written, const QStringList& words, bool romanis
                     return false;
             }
             return true;
+        };
+        const auto reads = [&written, &breaks](qsizetype a, qsizetype b, const QString& stored) {
+            if (breaks(a, b))
+                return false;
+            if (stored.isEmpty())
+                return true;
+            const QList<uint> codes = QStringView(written).mid(a, b - a).toUcs4();
+            return std::any_of(codes.cbegin(), codes.cend(),
+                               [](uint c) { return RomanisedLetter(c); });
         };
         qsizetype first = from;
         while (first < to) {
@@ -453,7 +465,7 @@ bool writtenWords(const QString& written, const QStringList& words, bool romanis
             const QString stored = alone(first, next);
             if (!storedWords(stored).isEmpty())
                 break;
-            leftLetters = leftLetters || (stored.isEmpty() && !breaks(first, next));
+            leftLetters = leftLetters || reads(first, next, stored);
             first = next;
         }
         qsizetype last = to;
@@ -464,7 +476,7 @@ bool writtenWords(const QString& written, const QStringList& words, bool romanis
             const QString stored = alone(previous, last);
             if (!storedWords(stored).isEmpty())
                 break;
-            leftLetters = leftLetters || (stored.isEmpty() && !breaks(previous, last));
+            leftLetters = leftLetters || reads(previous, last, stored);
             last = previous;
         }
         // A romanised grapheme that gives nothing alone may count beside others (a kana repeat

@@ -1,11 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QList>
 #include <QRegularExpression>
+#include <QStringDecoder>
 #include <QStringList>
+#include <algorithm>
+#include <vector>
 
+#include "TestData.h"
 #include "platform/rtx/UtilityCodec.h"
 #include "rtx/AllBytes.h"
+#include "rtx/ScriptRuns.h"
 
 using namespace KxRtxOle::Utility;
 
@@ -198,6 +205,82 @@ TEST(UtilityCodecTest, LongTextsRomaniseAsTheirSentences) {
             EXPECT_EQ(StoredForm(one.repeated(times)), StoredForm(one).repeated(times))
                 << one.toStdString();
         }
+    }
+}
+
+// The values of the shared records' fields, and all of them as one long text: the UNIMARC
+// files' first records (UTF-8) and the Russian record (Windows-1251).
+QStringList recordTexts() {
+    struct Source {
+        const char* path;
+        const char* encoding;
+    };
+    // Record ends, fields and subfields part the values; so many records of each file.
+    constexpr qsizetype kRecords = 200;
+    QStringList texts;
+    for (const Source& source :
+         {Source{"unimarc/periouni.mrc", "UTF-8"}, Source{"unimarc/serial-ro.mrc", "UTF-8"},
+          Source{"unimarc/short-ro.mrc", "UTF-8"}, Source{"unimarc/small-bib.mrc", "UTF-8"},
+          Source{"not-unimarc/rusmarc-cp1251-1.iso", "windows-1251"}}) {
+        QFile file(TestData::Path(QString::fromLatin1(source.path)));
+        QStringDecoder decoder(source.encoding);
+        if (!decoder.isValid() || !file.open(QIODevice::ReadOnly))
+            continue;
+        const QStringList records = QString(decoder(file.readAll())).split(u'\x1d');
+        const QStringList values =
+            records.mid(0, kRecords)
+                .join(u'\x1e')
+                .split(QRegularExpression(QStringLiteral("[\\x1e\\x1f]")), Qt::SkipEmptyParts);
+        texts += values;
+        texts += values.join(u' ');
+    }
+    texts.removeDuplicates();
+    return texts;
+}
+
+// Every place where a text romanises apart: cut there alone, or at all of them at once, its
+// pieces give the text romanised whole, and so do the pieces Romanised cuts a text that has such
+// places into.
+void expectPiecesGiveTheWhole(const QString& text, bool eachAlone) {
+    std::vector<qsizetype> apart;
+    for (qsizetype q = 1; q < text.size(); ++q) {
+        if (RomanisesApart(text, q))
+            apart.push_back(q);
+    }
+    // A run with no such place (no real text) is cut where it comes.
+    if (apart.empty())
+        return;
+    const QString whole = RomanisedInPieces(text, 0, {});
+    if (eachAlone) {
+        for (const qsizetype q : apart) {
+            const std::vector<qsizetype> one{q};
+            EXPECT_EQ(RomanisedInPieces(text, 0, one), whole) << text.toStdString() << " at " << q;
+        }
+    }
+    EXPECT_EQ(RomanisedInPieces(text, 0, apart), whole) << text.toStdString();
+    EXPECT_EQ(Romanised(text), whole) << text.toStdString();
+}
+
+TEST(UtilityCodecTest, RecordTextsRomaniseInPiecesAsWhole) {
+    const QStringList texts = recordTexts();
+    if (texts.isEmpty())
+        GTEST_SKIP() << TestData::SkipText();
+    // The Russian record's letters are romanised.
+    EXPECT_TRUE(std::any_of(texts.cbegin(), texts.cend(), [](const QString& text) {
+        const QList<uint> codes = text.toUcs4();
+        return std::any_of(codes.cbegin(), codes.cend(), [](uint c) { return RomanisedLetter(c); });
+    }));
+    for (const QString& text : texts)
+        expectPiecesGiveTheWhole(text, text.size() <= 300);
+}
+
+TEST(UtilityCodecTest, LongRunsOfEveryScriptRomaniseInPiecesAsWhole) {
+    for (const ScriptRuns::Script& script : ScriptRuns::kScripts) {
+        SCOPED_TRACE(script.name);
+        // Each place of a couple of hundred letters cut alone (short pieces), and two thousand
+        // letters and more (long pieces) at every place at once.
+        expectPiecesGiveTheWhole(ScriptRuns::LongWord(script, 200), true);
+        expectPiecesGiveTheWhole(ScriptRuns::LongWord(script, 2100), false);
     }
 }
 

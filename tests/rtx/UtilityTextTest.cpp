@@ -270,6 +270,9 @@ TEST(IndexWords, HandsBackTheWordsAsWritten) {
         {QStringLiteral("Dvořák-Smetana"), {QStringLiteral("Dvořák"), QStringLiteral("Smetana")}},
         {QStringLiteral("serця"), {QStringLiteral("serця")}},
         {QStringLiteral("東京"), {QStringLiteral("東"), QStringLiteral("京")}},
+        // A capital with breathings is romanised "HÎ" alone and "Hî" before a small letter that
+        // gives no word: the part keeps that letter.
+        {QStringLiteral("\u1F3F\u03FC"), {QStringLiteral("\u1F3F\u03FC")}},
         {QStringLiteral(" -- "), {}},
     };
     for (const auto& [text, written] : cases)
