@@ -3,7 +3,11 @@
 #include <QAbstractNativeEventFilter>
 #include <QObject>
 #include <QPointer>
+#include <array>
+#include <deque>
+#include <set>
 
+class QKeyEvent;
 class QWidget;
 struct xcb_key_press_event_t;
 
@@ -13,10 +17,12 @@ struct xcb_key_press_event_t;
 // work already due: what the reader types as soon as they see the box goes to the window behind,
 // which the box blocks, and is lost. Here the keyboard goes to such a window as soon as it is on
 // the screen, before the program does anything else: to every modal window as it shows, and to a
-// window shown with TakeNow. The keys the display still sends to the window behind a modal one
-// in the moment before it has the keyboard go on to it, in their order. Elsewhere (another
-// display server, a window manager that hands the keyboard itself) nothing changes. Main thread
-// only.
+// window shown with TakeNow. The keys the display sends to the window behind a modal one go on
+// to it, in their order: those typed after the reader's action that brought it (the latest click
+// or key, or an action marked with ActionPending), also those the reader typed before it showed;
+// for a box that no action of the reader's brought, those typed once it was on the screen. Keys
+// typed before the action stay where they went. Elsewhere (another display server, a window manager
+// that hands the keyboard itself) nothing changes. Main thread only.
 class KeyboardOnShow final : public QObject, public QAbstractNativeEventFilter {
     Q_OBJECT
 
@@ -29,19 +35,42 @@ public:
     // `window`, shown just now, takes the keyboard as soon as it is on the screen (at once in a
     // program installed from its start).
     static void TakeNow(QWidget& window);
+    // The reader's action at the display's time `time` is run later, outside the handling of its
+    // input (a page's command link, which the page engine hands on): a modal window that shows
+    // before ActionSettled takes the keys typed after it.
+    static void ActionPending(unsigned long time);
+    static void ActionSettled();
+    // `key`, the reader's, typed after a pending action and kept meanwhile by the widget it
+    // reached, goes to `modal`, which is showing now, before the keys typed after it. False
+    // (nothing done) when the key came before the action, or no action is pending.
+    static bool ToModal(QWidget& modal, const QKeyEvent& key);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
 private:
+    // A key event as the display sends it: 32 bytes.
+    using RawKey = std::array<char, 32>;
+
     explicit KeyboardOnShow(QObject* parent);
     static KeyboardOnShow* Instance();
     void give(QWidget& window);
     void giveNow(QWidget* window);
     void seen(unsigned long time);
+    // A modal window shows: the keys typed after `since` that the program has not handed to a
+    // window yet go to it.
+    void modalShown(QWidget& modal);
+    // The reader's input at `time` reached a window of the program.
+    void delivered(unsigned long time, bool action);
+    // Whether a key that the display sent to `window` goes to the modal window instead.
+    bool blockedByModal(unsigned long window) const;
     // Whether `key` (`sent` by the program itself) goes to the modal window instead.
     bool toModal(const xcb_key_press_event_t& key, bool sent);
+    // Sends `key` on to the modal window through the display, after the keyboard.
+    void resend(const RawKey& key);
+    // The keys kept for the modal window until it has the keyboard go now, in their order.
+    void flushKept();
 
     // The window shown that has not had the keyboard yet.
     QPointer<QWidget> pending_;
@@ -50,6 +79,22 @@ private:
     QPointer<QWidget> modal_;
     unsigned long modalSince_ = 0;
     int resent_ = 0;
+    // The time after which the reader's keys are the modal window's (0: from its first change),
+    // the keys kept for it until it has the keyboard, and whether they are still kept.
+    unsigned long keysSince_ = 0;
+    std::deque<RawKey> kept_;
+    bool keeping_ = false;
+    // Keys handed on by ToModal for the modal window showing now.
+    QPointer<QWidget> handedFor_;
+    std::deque<RawKey> handed_;
+    // The keys whose press went on to the modal window: their releases follow.
+    std::set<unsigned char> pressed_;
+    // The reader's keys read from the display that no window of the program has had yet.
+    std::deque<RawKey> unread_;
+    // The reader's latest action (a click or a key) and one the program runs later
+    // (ActionPending).
+    unsigned long action_ = 0;
+    unsigned long pendingAction_ = 0;
     // Installed from the program's start (InstallFromStart).
     bool fromStart_ = false;
 
