@@ -1,9 +1,9 @@
 // The reader's hands apart from the program: a thread of their own, with a connection of their
 // own to the X server, so that they click and type at a reader's pace (ten keys a second)
 // whatever the program is doing, as a reader who types ahead does: the action first (a click or
-// a key), then each key a tenth of a second after the one before, never waiting for what the
-// program shows. Meanwhile they watch the screen for the program's next window and note when the
-// server first showed it, counted from the action.
+// a key), then the keys, each a tenth of a second after the one before, never waiting for what
+// the program shows. Meanwhile they watch the screen for the program's next window and note when
+// the server first showed it, counted from the action.
 #pragma once
 
 #include <QCoreApplication>
@@ -31,8 +31,9 @@ public:
         };
     }
 
-    ReaderAhead(Action action, QStringList keys)
-        : action_(std::move(action)), keys_(std::move(keys)) {
+    // The first key `firstKeyMs` after the action, the next each a tenth of a second later.
+    ReaderAhead(Action action, QStringList keys, int firstKeyMs = kKeyPaceMs)
+        : action_(std::move(action)), keys_(std::move(keys)), firstKeyMs_(firstKeyMs) {
         const qint64 pid = QCoreApplication::applicationPid();
         if (!x_.Available()) {
             failed_ = true;
@@ -78,7 +79,7 @@ private:
                     }
                 }
             }
-            if (next < keys_.size() && since() >= (next + 1) * kKeyPaceMs) {
+            if (next < keys_.size() && since() >= firstKeyMs_ + next * kKeyPaceMs) {
                 if (!PressNamed(x_, keys_.at(next)))
                     failed_ = true;
                 if (++next == keys_.size())
@@ -92,6 +93,7 @@ private:
     XServerInput x_;
     Action action_;
     QStringList keys_;
+    int firstKeyMs_;
     QSet<unsigned long> before_;
     std::atomic<bool> done_{false};
     std::atomic<bool> failed_{false};

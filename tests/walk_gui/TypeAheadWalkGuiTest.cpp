@@ -27,6 +27,8 @@ public:
     ModalsShown& operator=(const ModalsShown&) = delete;
 
     QStringList shown;
+    // What the reader had typed into each input box as it went.
+    QStringList typed;
 
     // Whether one of the windows shown says `words`.
     bool Said(const QString& words) const {
@@ -42,6 +44,10 @@ protected:
             if (widget->isWindow() && widget->isModal())
                 shown.append(QLatin1String(widget->metaObject()->className()) + u' ' +
                              widget->objectName() + u' ' + BoxText(*widget));
+        }
+        if (event->type() == QEvent::Hide) {
+            if (auto* input = qobject_cast<QInputDialog*>(watched))
+                typed.append(input->textValue());
         }
         return false;
     }
@@ -89,7 +95,8 @@ protected:
 
     // The reader's action, and at once `keys` at a reader's pace; the time the window took to
     // come on the screen is printed under `road`.
-    void TypeAhead(const char* road, ReaderAhead::Action action, const QStringList& keys) {
+    void TypeAhead(const char* road, ReaderAhead::Action action, const QStringList& keys,
+                   int firstKeyMs = kKeyPaceMs) {
         // A box that waits for keys that went elsewhere would hold the walk inside its loop
         // until its time-out: one that stays long goes, a failure.
         QObject::connect(&watch_, &QTimer::timeout, [this] {
@@ -105,7 +112,7 @@ protected:
             }
         });
         watch_.start(100);
-        ReaderAhead hands(std::move(action), keys);
+        ReaderAhead hands(std::move(action), keys, firstKeyMs);
         ASSERT_TRUE(Until([&] { return hands.Done(); }, 60000)) << road;
         ASSERT_FALSE(hands.Failed()) << road;
         ASSERT_TRUE(Until([&] { return hands.WindowShownMs() >= 0; }, 10000))
@@ -115,6 +122,8 @@ protected:
     }
 
     MainFrmView& Main() { return *program_->MainWindow(); }
+    void ExitPasswordAfterChiudi(int firstKeyMs);
+    void PasswordAfterLink(int firstKeyMs);
 
     std::unique_ptr<QRoveProgram> program_;
 
@@ -125,21 +134,31 @@ private:
     QElapsedTimer since_;
 };
 
-// "Chiudi" on the first page, and at once the exit password and Enter: the session ends, with no
-// refusal.
-TEST_F(TypeAheadWalkGuiTest, TheExitPasswordTypedAfterChiudiEndsTheSession) {
+// "Chiudi" on the first page, and at once the exit password and Enter (the first key
+// `firstKeyMs` after the click): the session ends, with no refusal.
+void TypeAheadWalkGuiTest::ExitPasswordAfterChiudi(int firstKeyMs) {
     WalkLog log(WalkFolder() + QStringLiteral("-typeahead-close"));
     ModalsShown modals;
     QToolButton* close = ToolButton(Main(), "CLOSE");
     ASSERT_NE(close, nullptr);
     ASSERT_NO_FATAL_FAILURE(
         TypeAhead("Chiudi", ReaderAhead::ClickAt(close->mapToGlobal(close->rect().center())),
-                  KeysOf({}, QStringLiteral("esci")) << QStringLiteral("Return")));
+                  KeysOf({}, QStringLiteral("esci")) << QStringLiteral("Return"), firstKeyMs));
     EXPECT_TRUE(Until([&] { return !program_->Registry().LoggedOn(); }))
         << "the exit password typed at once did not end the session; boxes: " << modals.All();
     EXPECT_FALSE(modals.Said(QStringLiteral("Password errata"))) << modals.All();
     EXPECT_TRUE(modals.Said(QStringLiteral("password di uscita"))) << modals.All();
     log.Shot(program_->Frame(), "session-ended");
+}
+
+TEST_F(TypeAheadWalkGuiTest, TheExitPasswordTypedAfterChiudiEndsTheSession) {
+    ExitPasswordAfterChiudi(kKeyPaceMs);
+}
+
+// The first key right behind the click, which the program reads before it has run the button's
+// command.
+TEST_F(TypeAheadWalkGuiTest, TheExitPasswordTypedRightBehindChiudiEndsTheSession) {
+    ExitPasswordAfterChiudi(10);
 }
 
 // "Altro", and at once Down and Enter: the second entry of its window runs ("Trova nella
@@ -172,8 +191,9 @@ TEST_F(TypeAheadWalkGuiTest, DownAndEnterAfterAltroRunTheSecondEntry) {
 }
 
 // A command link of the first page that asks for a password (the administration's), clicked,
-// and at once a wrong password and Enter: the box that refuses it comes, and Enter answers it.
-TEST_F(TypeAheadWalkGuiTest, APasswordTypedAfterAPageLinkReachesItsBox) {
+// and at once a wrong password and Enter (the first key `firstKeyMs` after the click): the box
+// takes the whole of it, the box that refuses it comes, and Enter answers that.
+void TypeAheadWalkGuiTest::PasswordAfterLink(int firstKeyMs) {
     WalkLog log(WalkFolder() + QStringLiteral("-typeahead-link"));
     ModalsShown modals;
     ASSERT_TRUE(LinkBeforeBox(Main(), "DVQ:ADMIN"));
@@ -184,16 +204,27 @@ TEST_F(TypeAheadWalkGuiTest, APasswordTypedAfterAPageLinkReachesItsBox) {
         x, {QStringLiteral("Return")},
         [&] { return qobject_cast<QMessageBox*>(ModalOnScreen(x)) != nullptr; },
         [&] { log.Shot(program_->Frame(), "link-password-refused"); });
-    ASSERT_NO_FATAL_FAILURE(TypeAhead("DVQ:ADMIN",
-                                      ReaderAhead::ClickAt(Main().Pane().mapToGlobal(inPane)),
-                                      {QStringLiteral("x"), QStringLiteral("Return")}));
+    ASSERT_NO_FATAL_FAILURE(
+        TypeAhead("DVQ:ADMIN", ReaderAhead::ClickAt(Main().Pane().mapToGlobal(inPane)),
+                  KeysOf({}, QStringLiteral("abc")) << QStringLiteral("Return"), firstKeyMs));
     ASSERT_TRUE(Until([&] { return answer.Done(); }))
         << "the password typed at once was not refused in a box; windows: " << modals.All();
     EXPECT_TRUE(Until([] { return QApplication::activeModalWidget() == nullptr; }));
     ASSERT_EQ(modals.shown.size(), 2) << "one password box, then its refusal: " << modals.All();
     EXPECT_TRUE(modals.shown.at(0).contains(QStringLiteral("QInputDialog"))) << modals.All();
     EXPECT_TRUE(modals.shown.at(1).contains(QStringLiteral("QMessageBox"))) << modals.All();
+    EXPECT_EQ(modals.typed.join(u',').toStdString(), "abc");
     EXPECT_TRUE(program_->Registry().LoggedOn());
+}
+
+TEST_F(TypeAheadWalkGuiTest, APasswordTypedAfterAPageLinkReachesItsBox) {
+    PasswordAfterLink(kKeyPaceMs);
+}
+
+// The first key right behind the click, which reaches the program before the page has said
+// that its link was clicked.
+TEST_F(TypeAheadWalkGuiTest, APasswordTypedRightBehindAPageLinkReachesItsBox) {
+    PasswordAfterLink(10);
 }
 
 }  // namespace

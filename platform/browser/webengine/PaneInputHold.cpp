@@ -3,14 +3,12 @@
 #include <QApplication>
 #include <QEvent>
 #include <QInputEvent>
-#include <QKeyEvent>
 #include <QPointer>
 #include <QWidget>
 #include <algorithm>
 #include <utility>
 
 #include "platform/ui/widgets/HeldInput.h"
-#include "platform/ui/widgets/KeyboardOnShow.h"
 
 namespace {
 
@@ -231,26 +229,7 @@ void PaneInputHold::drained() {
     watch(false);
 }
 
-void PaneInputHold::toModal(QWidget& modal) {
-    // Keys typed after the reader's action that brought the box are the box's, before those
-    // typed after them; the rest (clicks, keys of before) wait for the page as they did.
-    for (auto event = kept_.begin(); event != kept_.end();) {
-        const QEvent::Type type = (*event)->type();
-        if ((type == QEvent::KeyPress || type == QEvent::KeyRelease) &&
-            KeyboardOnShow::ToModal(modal, static_cast<const QKeyEvent&>(**event)))
-            event = kept_.erase(event);
-        else
-            ++event;
-    }
-}
-
 bool PaneInputHold::eventFilter(QObject* watched, QEvent* event) {
-    if (holding_ && event->type() == QEvent::Show && watched->isWidgetType()) {
-        auto* window = static_cast<QWidget*>(watched);
-        if (window->isWindow() && window->isModal())
-            toModal(*window);
-        return false;
-    }
     if ((!holding_ && !draining_) || !ReaderInput(event->type()) || !watched->isWidgetType())
         return false;
     auto* widget = static_cast<QWidget*>(watched);

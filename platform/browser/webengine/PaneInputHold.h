@@ -15,9 +15,7 @@ class QWidget;
 
 // Keeps the reader's clicks and keys aimed at a pane while the program replaces its page, and
 // hands them to the page that comes: what the reader meant for the next page (a click in its
-// search box, the words typed after it) is not lost on the page that is going. A box that shows
-// meanwhile (the command of a link the reader followed) takes the keys typed after the action
-// that brought it. Main thread only.
+// search box, the words typed after it) is not lost on the page that is going. Main thread only.
 class PaneInputHold final : public QObject {
     Q_OBJECT
 
@@ -56,8 +54,6 @@ private:
     // straight to the pane again.
     void drained();
     void watch(bool on);
-    // A modal window shows while input is held: the keys kept go to it.
-    void toModal(QWidget& modal);
 
     QWidget& pane_;
     bool holding_ = false;

@@ -12,8 +12,11 @@
 #include <QInputEvent>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
+
+#include "platform/ui/widgets/HeldInput.h"
 
 namespace {
 
@@ -23,6 +26,8 @@ constexpr size_t kMostUnread = 64;
 // The longest a box an action of the reader's brings takes to come on a loaded machine: a box
 // later than that came of something else.
 constexpr unsigned long kMostActionToBoxMs = 3000;
+// The longest the keys wait for an action pending: ample for a box on a loaded machine.
+constexpr int kMostPendingMs = 3000;
 
 // The display's clock counts milliseconds in 32 bits and wraps: later is less than half a turn
 // ahead.
@@ -88,39 +93,64 @@ void KeyboardOnShow::TakeNow(QWidget& window) {
 }
 
 void KeyboardOnShow::ActionPending(unsigned long time) {
-    if (KeyboardOnShow* filter = Instance())
+    KeyboardOnShow* filter = Instance();
+    if (filter == nullptr)
+        return;
+    if (time == 0)
+        time = filter->action_;
+    // The earliest of actions pending together: the keys after it are the box's.
+    if (filter->pendingDepth_++ == 0 || filter->pendingAction_ == 0 ||
+        Later(filter->pendingAction_, time))
         filter->pendingAction_ = time != 0 ? time : 1;
+    // An action that never settles (its work failed on the way) holds no key for long.
+    QTimer::singleShot(kMostPendingMs, filter, [filter, wait = ++filter->waits_] {
+        if (filter->waits_ != wait || filter->pendingDepth_ == 0)
+            return;
+        filter->pendingDepth_ = 0;
+        filter->pendingAction_ = 0;
+        filter->releaseWaiting();
+    });
 }
 
 void KeyboardOnShow::ActionSettled() {
-    if (KeyboardOnShow* filter = Instance())
-        filter->pendingAction_ = 0;
+    KeyboardOnShow* filter = Instance();
+    if (filter == nullptr || filter->pendingDepth_ == 0 || --filter->pendingDepth_ > 0)
+        return;
+    filter->pendingAction_ = 0;
+    // From the event loop: the settled action's caller may still be on its way out.
+    QMetaObject::invokeMethod(filter, &KeyboardOnShow::releaseWaiting, Qt::QueuedConnection);
 }
 
-bool KeyboardOnShow::ToModal(QWidget& modal, const QKeyEvent& key) {
-    KeyboardOnShow* filter = Instance();
+void KeyboardOnShow::releaseWaiting() {
+    // A new action pending meanwhile keeps them for its own box.
+    if (pendingDepth_ > 0)
+        return;
+    const auto keys = std::exchange(waiting_, {});
+    for (const auto& [window, key] : keys) {
+        if (window == nullptr)
+            continue;
+        // Still the reader's: a key that is a command of the program's works as it came.
+        HeldInput::Mark(*key);
+        QCoreApplication::sendEvent(window, key.get());
+    }
+}
+
+std::optional<KeyboardOnShow::RawKey> KeyboardOnShow::RawFor(const QKeyEvent& key,
+                                                             const QWidget& window) {
     auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
                                    : nullptr;
-    if (filter == nullptr || x11 == nullptr || filter->pendingAction_ == 0 ||
-        (key.type() != QEvent::KeyPress && key.type() != QEvent::KeyRelease) ||
-        key.timestamp() == 0 || Later(filter->pendingAction_, key.timestamp()) ||
-        modal.internalWinId() == 0)
-        return false;
-    if (filter->handedFor_ != &modal) {
-        filter->handed_.clear();
-        filter->handedFor_ = &modal;
-    }
-    // The key as the display sent it: the toolkit keeps its code and state.
+    if (x11 == nullptr || window.internalWinId() == 0)
+        return std::nullopt;
+    // The toolkit keeps the key's code and state as the display sent them.
     xcb_key_press_event_t raw{};
     raw.response_type = key.type() == QEvent::KeyPress ? XCB_KEY_PRESS : XCB_KEY_RELEASE;
     raw.detail = static_cast<xcb_keycode_t>(key.nativeScanCode());
     raw.time = static_cast<xcb_timestamp_t>(key.timestamp());
     raw.root = xcb_setup_roots_iterator(xcb_get_setup(x11->connection())).data->root;
-    raw.event = static_cast<xcb_window_t>(modal.internalWinId());
+    raw.event = static_cast<xcb_window_t>(window.internalWinId());
     raw.state = static_cast<uint16_t>(key.nativeModifiers());
     raw.same_screen = 1;
-    filter->handed_.push_back(RawOf(raw));
-    return true;
+    return RawOf(raw);
 }
 
 void KeyboardOnShow::give(QWidget& window) {
@@ -172,10 +202,11 @@ void KeyboardOnShow::modalShown(QWidget& modal) {
     const bool recent = action_ != 0 && !Later(lastSeen_, action_ + kMostActionToBoxMs);
     keysSince_ = pendingAction_ != 0 ? pendingAction_ : (recent ? action_ : 0);
     std::deque<RawKey> keys;
-    if (handedFor_ == &modal)
-        keys = std::exchange(handed_, {});
-    handed_.clear();
-    handedFor_ = nullptr;
+    // The keys that waited for the action go to its box, before those typed after them.
+    for (const auto& [window, key] : std::exchange(waiting_, {})) {
+        if (const std::optional<RawKey> raw = RawFor(*key, modal))
+            keys.push_back(*raw);
+    }
     if (keysSince_ != 0) {
         // Read from the display after the action and had by no window: the toolkit would hand
         // them to the window behind, which the box blocks, and drop them.
@@ -230,8 +261,21 @@ bool KeyboardOnShow::eventFilter(QObject* watched, QEvent* event) {
                 seen(time);
                 // Seen first by the window the toolkit hands it to, before any widget's own
                 // filter keeps it: a window blocked by a modal one gets none.
-                if (watched->isWindowType())
+                if (watched->isWindowType()) {
+                    const bool key =
+                        event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
+                    // Typed after an action pending, for a window it may bring a box over: the
+                    // key waits for the box.
+                    if (key && pendingDepth_ > 0 && pendingAction_ != 0 &&
+                        !Later(pendingAction_, time) &&
+                        QApplication::activeModalWidget() == nullptr) {
+                        // Had by the program now, in the wait.
+                        delivered(time, false);
+                        waiting_.emplace_back(watched, static_cast<QKeyEvent*>(event)->clone());
+                        return true;
+                    }
                     delivered(time, event->type() != QEvent::KeyRelease);
+                }
             }
             break;
         case QEvent::Show:

@@ -5,7 +5,11 @@
 #include <QPointer>
 #include <array>
 #include <deque>
+#include <memory>
+#include <optional>
 #include <set>
+#include <utility>
+#include <vector>
 
 class QKeyEvent;
 class QWidget;
@@ -35,15 +39,14 @@ public:
     // `window`, shown just now, takes the keyboard as soon as it is on the screen (at once in a
     // program installed from its start).
     static void TakeNow(QWidget& window);
-    // The reader's action at the display's time `time` is run later, outside the handling of its
-    // input (a page's command link, which the page engine hands on): a modal window that shows
-    // before ActionSettled takes the keys typed after it.
-    static void ActionPending(unsigned long time);
+    // The reader's action at the display's time `time` (0: the reader's latest click or key) is
+    // run later, outside the handling of its input (a toolbar's command, left for the event
+    // loop; a page's command link, which the page engine hands on): a modal window that shows
+    // before ActionSettled takes the keys typed after it, and the keys that reach the program
+    // meanwhile wait for it. Settled with no box, they go on where they were going, in their
+    // order. Each ActionPending is settled once; a few seconds end the wait all the same.
+    static void ActionPending(unsigned long time = 0);
     static void ActionSettled();
-    // `key`, the reader's, typed after a pending action and kept meanwhile by the widget it
-    // reached, goes to `modal`, which is showing now, before the keys typed after it. False
-    // (nothing done) when the key came before the action, or no action is pending.
-    static bool ToModal(QWidget& modal, const QKeyEvent& key);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -54,6 +57,8 @@ private:
     using RawKey = std::array<char, 32>;
 
     explicit KeyboardOnShow(QObject* parent);
+    // `key` as the display sent it, for `window`; none without the display.
+    static std::optional<RawKey> RawFor(const QKeyEvent& key, const QWidget& window);
     static KeyboardOnShow* Instance();
     void give(QWidget& window);
     void giveNow(QWidget* window);
@@ -71,6 +76,8 @@ private:
     void resend(const RawKey& key);
     // The keys kept for the modal window until it has the keyboard go now, in their order.
     void flushKept();
+    // The keys waiting for a pending action go on to the windows they were for, in their order.
+    void releaseWaiting();
 
     // The window shown that has not had the keyboard yet.
     QPointer<QWidget> pending_;
@@ -84,9 +91,7 @@ private:
     unsigned long keysSince_ = 0;
     std::deque<RawKey> kept_;
     bool keeping_ = false;
-    // Keys handed on by ToModal for the modal window showing now.
-    QPointer<QWidget> handedFor_;
-    std::deque<RawKey> handed_;
+
     // The keys whose press went on to the modal window: their releases follow.
     std::set<unsigned char> pressed_;
     // The reader's keys read from the display that no window of the program has had yet.
@@ -95,6 +100,11 @@ private:
     // (ActionPending).
     unsigned long action_ = 0;
     unsigned long pendingAction_ = 0;
+    // Actions pending and not settled; the keys that reached the program meanwhile, for their
+    // windows; how often the wait has begun (a bound of an earlier one is no one's).
+    int pendingDepth_ = 0;
+    std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QKeyEvent>>> waiting_;
+    quint64 waits_ = 0;
     // Installed from the program's start (InstallFromStart).
     bool fromStart_ = false;
 
