@@ -99,6 +99,8 @@ void KeyboardOnShow::ActionPending(unsigned long time) {
     if (time == 0)
         time = filter->action_;
     // The earliest of actions pending together: the keys after it are the box's.
+    if (filter->pendingDepth_ == 0)
+        filter->boxCame_ = false;
     if (filter->pendingDepth_++ == 0 || filter->pendingAction_ == 0 ||
         Later(filter->pendingAction_, time))
         filter->pendingAction_ = time != 0 ? time : 1;
@@ -202,6 +204,9 @@ void KeyboardOnShow::modalShown(QWidget& modal) {
     const bool recent = action_ != 0 && !Later(lastSeen_, action_ + kMostActionToBoxMs);
     keysSince_ = pendingAction_ != 0 ? pendingAction_ : (recent ? action_ : 0);
     std::deque<RawKey> keys;
+    // The box has come: the keys after it are the box's, and once it has gone, where the
+    // reader answering it meant them (the box's own hand-back sees to them), not the wait's.
+    boxCame_ = pendingDepth_ > 0;
     // The keys that waited for the action go to its box, before those typed after them.
     for (const auto& [window, key] : std::exchange(waiting_, {})) {
         if (const std::optional<RawKey> raw = RawFor(*key, modal))
@@ -266,7 +271,7 @@ bool KeyboardOnShow::eventFilter(QObject* watched, QEvent* event) {
                         event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
                     // Typed after an action pending, for a window it may bring a box over: the
                     // key waits for the box.
-                    if (key && pendingDepth_ > 0 && pendingAction_ != 0 &&
+                    if (key && pendingDepth_ > 0 && !boxCame_ && pendingAction_ != 0 &&
                         !Later(pendingAction_, time) &&
                         QApplication::activeModalWidget() == nullptr) {
                         // Had by the program now, in the wait.

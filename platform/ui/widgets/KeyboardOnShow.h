@@ -43,7 +43,7 @@ public:
     // run later, outside the handling of its input (a toolbar's command, left for the event
     // loop; a page's command link, which the page engine hands on): a modal window that shows
     // before ActionSettled takes the keys typed after it, and the keys that reach the program
-    // meanwhile wait for it. Settled with no box, they go on where they were going, in their
+    // until it shows wait for it. Settled with no box, they go on where they were going, in their
     // order. Each ActionPending is settled once; a few seconds end the wait all the same.
     static void ActionPending(unsigned long time = 0);
     static void ActionSettled();
@@ -103,6 +103,8 @@ private:
     // Actions pending and not settled; the keys that reached the program meanwhile, for their
     // windows; how often the wait has begun (a bound of an earlier one is no one's).
     int pendingDepth_ = 0;
+    // A modal window has shown since the action became pending: keys wait no more.
+    bool boxCame_ = false;
     std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QKeyEvent>>> waiting_;
     quint64 waits_ = 0;
     // Installed from the program's start (InstallFromStart).
