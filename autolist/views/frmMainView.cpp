@@ -23,6 +23,7 @@
 #include "autolist/sections/AutoRunSections.h"
 #include "autolist/views/frmProcNameView.h"
 #include "platform/ui/widgets/ActiveWindowBack.h"
+#include "platform/ui/widgets/ScreenPlace.h"
 
 namespace {
 
@@ -91,6 +92,7 @@ frmMainView::frmMainView(frmMainConfig config, QWidget* parent)
     layout->addWidget(toolbar_);
     layout->addWidget(tabs_);
     setFixedSize(640, 420);
+    ScreenPlace::Centre(*this);
 }
 
 frmMainView::~frmMainView() = default;

@@ -15,6 +15,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -289,6 +290,14 @@ TEST(AutoListWalkGuiTest, EveryWindowTakesTheKeysAsItShows) {
     main = walk.New("main-window", IsMain);
     ASSERT_TRUE(main) << said();
     EXPECT_EQ(main->rect.size(), places.Size());
+    // Centred on the screen, which no window manager does for it: the middle of its window is
+    // the middle of the screen's free area, give or take a pixel of rounding.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QPoint off = main->rect.center() - screen->availableGeometry().center();
+        EXPECT_LE(off.manhattanLength(), 2)
+            << "the window stands at " << main->rect.x() << "," << main->rect.y() << " on a screen "
+            << screen->availableGeometry().width() << "x" << screen->availableGeometry().height();
+    }
     // QR_WALK_FROM_CLICK (a measure, not a test): the reader clicks into the list first, so
     // that a program that never takes the keyboard at its start is walked through its boxes.
     if (qEnvironmentVariableIsSet("QR_WALK_FROM_CLICK")) {

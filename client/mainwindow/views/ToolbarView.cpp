@@ -10,6 +10,7 @@
 #include <QToolButton>
 #include <QWidget>
 
+#include "platform/ui/widgets/KeyboardOnShow.h"
 #include "platform/ui/widgets/ToolbarKeys.h"
 
 namespace ToolbarView {
@@ -73,7 +74,13 @@ void Fill(QToolBar& toolbar, const ToolbarModel& model, const QHash<QString, QIm
             action->setText(button.Key);
         const QString key = button.Key;
         QObject::connect(action, &QAction::triggered, &toolbar, [&toolbar, key, position, clicked] {
-            QTimer::singleShot(0, &toolbar, [key, position, clicked] { clicked(key, position); });
+            // Run from the event loop: the keys the reader types after the click meanwhile wait
+            // for the box or window the command may bring.
+            KeyboardOnShow::ActionPending();
+            QTimer::singleShot(0, &toolbar, [key, position, clicked] {
+                clicked(key, position);
+                KeyboardOnShow::ActionSettled();
+            });
         });
         toolbar.addAction(action);
         if (QWidget* widget = toolbar.widgetForAction(action)) {

@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QShowEvent>
 
 #include "client/output/SetSaveFrm.h"
@@ -14,6 +13,7 @@
 #include "platform/ui/widgets/ActiveWindowBack.h"
 #include "platform/ui/widgets/ConfinedFileDialog.h"
 #include "platform/ui/widgets/DialogButtonRow.h"
+#include "platform/ui/widgets/ScreenPlace.h"
 
 SetSaveFrmView::SetSaveFrmView(SetSaveFrm& form, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
@@ -61,8 +61,7 @@ SetSaveFrmView::SetSaveFrmView(SetSaveFrm& form, QWidget* parent)
     adjustSize();
     setFixedSize(sizeHint());
     // Centred on the screen.
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    ScreenPlace::Centre(*this);
 }
 
 bool SetSaveFrmView::ShowModal(SetSaveFrm& form, QWidget* parent) {

@@ -7,11 +7,11 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 #include "platform/rtx/WaitScope.h"
 #include "platform/ui/widgets/ActiveWindowBack.h"
+#include "platform/ui/widgets/ScreenPlace.h"
 #include "platform/ui/widgets/TwipsGeometry.h"
 
 namespace {
@@ -102,8 +102,7 @@ qint32 KxrSelectView::SelectedPosition() const {
 }
 
 void KxrSelectView::ShowModal() {
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    ScreenPlace::Centre(*this);
     const KxRtxOle::WaitScope waiting;
     const ActiveWindowBack activeBack(parentWidget());
     exec();

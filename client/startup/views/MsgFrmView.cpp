@@ -9,13 +9,13 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
-#include <QScreen>
 #include <QStyle>
 
 #include "platform/rtx/Err.h"
 #include "platform/rtx/WaitScope.h"
 #include "platform/ui/BreakableText.h"
 #include "platform/ui/widgets/ActiveWindowBack.h"
+#include "platform/ui/widgets/ScreenPlace.h"
 #include "platform/ui/widgets/TwipsGeometry.h"
 
 namespace {
@@ -131,8 +131,7 @@ MsgFrmView::MsgFrmView(MsgFrm& form, int tickMs, QWidget* parent)
         buttons_[i]->setGeometry(ToPixels(layout.Buttons[i]));
     TwipsGeometry::FitToText(*this);
 
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    ScreenPlace::Centre(*this);
 
     timer_.setInterval(tickMs);
     connect(&timer_, &QTimer::timeout, this, &MsgFrmView::Tick);

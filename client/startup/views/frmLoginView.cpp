@@ -5,11 +5,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 
 #include "platform/rtx/WaitScope.h"
 #include "platform/ui/BreakableText.h"
 #include "platform/ui/widgets/ActiveWindowBack.h"
+#include "platform/ui/widgets/ScreenPlace.h"
 #include "platform/ui/widgets/TwipsGeometry.h"
 
 namespace {
@@ -74,8 +74,7 @@ void frmLoginView::ShowModal(frmLogin& form) {
     setCursor(Qt::ArrowCursor);
     for (int i = 0; i < 3; ++i)
         text1_[i]->setText(form.Text1[static_cast<size_t>(i)]);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    ScreenPlace::Centre(*this);
     const KxRtxOle::WaitScope waiting;
     const ActiveWindowBack activeBack(parentWidget());
     exec();

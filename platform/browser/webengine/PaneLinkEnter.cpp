@@ -3,15 +3,18 @@
 #include <QChildEvent>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QWidget>
 #include <utility>
 
 PaneLinkEnter::PaneLinkEnter(QWidget& pane, std::function<bool()> linkFocused,
-                             std::function<void()> entered)
+                             std::function<void(unsigned long time)> entered,
+                             std::function<void(unsigned long time)> clicked)
     : QObject(&pane),
       pane_(pane),
       linkFocused_(std::move(linkFocused)),
-      entered_(std::move(entered)) {
+      entered_(std::move(entered)),
+      clicked_(std::move(clicked)) {
     pane_.installEventFilter(this);
     for (QObject* child : pane_.children())
         Watch(child);
@@ -32,6 +35,12 @@ bool PaneLinkEnter::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     const QEvent::Type type = event->type();
+    if (type == QEvent::MouseButtonRelease && event->spontaneous()) {
+        const auto* mouse = static_cast<const QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton && clicked_)
+            clicked_(static_cast<unsigned long>(mouse->timestamp()));
+        return false;
+    }
     if ((type != QEvent::KeyPress && type != QEvent::KeyRelease) || !event->spontaneous())
         return false;
     const auto* key = static_cast<const QKeyEvent*>(event);
@@ -46,6 +55,6 @@ bool PaneLinkEnter::eventFilter(QObject* watched, QEvent* event) {
     if (type == QEvent::KeyPress)
         pressed_ = linkFocused_ && linkFocused_();
     else if (std::exchange(pressed_, false) && entered_)
-        entered_();
+        entered_(static_cast<unsigned long>(key->timestamp()));
     return false;
 }

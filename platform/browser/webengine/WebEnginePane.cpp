@@ -101,9 +101,11 @@ const char* const kRawHrefScript = R"JS(
     log('qrove-link-focus:' + token + ':' + (command(linkOf(t)) ? '1' : '0'));
   }, true);
   window.addEventListener('click', function (e) {
-    if (e.defaultPrevented) return;
-    var n = linkOf(e.target);
-    if (!command(n)) return;
+    var n = linkOf(e.target), follows = !e.defaultPrevented && command(n);
+    // Whether the reader's click was on a command link, told at once: the keys typed after it
+    // wait for the word.
+    if (e.isTrusted) log('qrove-link-click:' + token + ':' + (follows ? '1' : '0'));
+    if (!follows) return;
     var raw = n.getAttribute('href').trim();
     e.preventDefault();
     window.location.href = 'dvq:qrove-raw:' + token + ':' + hex(here) + ':' + hex(raw) + ':' +
@@ -186,8 +188,13 @@ const QString kMessagePrefix = QStringLiteral("qrove-page-message:");
 // The pane's own script tells whether a command link has the focus under this prefix and the
 // link token.
 const QString kLinkFocusPrefix = QStringLiteral("qrove-link-focus:");
+// The pane's own script tells whether the reader's click was on a command link under this
+// prefix and the link token.
+const QString kLinkClickPrefix = QStringLiteral("qrove-link-click:");
 // How long the keys typed after Enter on a command link wait for the program to take the link.
 constexpr int kMostLinkWaitMs = 3000;
+// How long the keys typed after a click on a page wait for the page to say what was clicked.
+constexpr int kMostClickWordMs = 1000;
 
 const char* const kPageScriptFrame = R"JS(
 (function (qrovePost) {
@@ -279,6 +286,8 @@ protected:
                     if (byReader) {
                         const quint64 navigations = pane->navigations_;
                         pane->NotifyDvqLink(text, document);
+                        // The command has run: a box it brought has had the keys typed ahead.
+                        KeyboardOnShow::ActionSettled();
                         // The command brought no page to this pane: the keys typed after the
                         // reader's Enter are this page's again.
                         if (pane && pane->navigations_ == navigations && pane->linkEnterHeld_) {
@@ -368,6 +377,12 @@ protected:
             for (const QJsonValue& frame : report.value(QLatin1String("frames")).toArray())
                 frames.append(frame.toString());
             emit pane_.DocumentCompleted(report.value(QLatin1String("url")).toString(), frames);
+            return;
+        }
+        if (message.startsWith(kLinkClickPrefix)) {
+            const QString mark = kLinkClickPrefix + pane_.linkToken_ + QLatin1Char(':');
+            if (message.startsWith(mark))
+                pane_.linkClickWord(message.mid(mark.size()) == u"1");
             return;
         }
         if (message.startsWith(kLinkFocusPrefix)) {
@@ -514,22 +529,11 @@ WebEnginePane::WebEnginePane(QWidget* parent) : QWebEngineView(parent) {
     // comes once the program has taken the link and run its command.
     new PaneLinkEnter(
         *this, [this] { return commandLinkFocused_; },
-        [this] {
-            if (!isVisible())
-                return;
-            const quint64 links = linksTaken_;
-            const quint64 navigations = navigations_;
-            linkEnterHeld_ = true;
-            inputArrived_ = false;
-            inputHold_->Start();
-            // A link the program never takes (a page's script stopped it) holds nothing for long.
-            QTimer::singleShot(kMostLinkWaitMs, this, [this, links, navigations] {
-                if (linkEnterHeld_ && linksTaken_ == links && navigations_ == navigations) {
-                    linkEnterHeld_ = false;
-                    inputHold_->Release();
-                }
-            });
-        });
+        [this](unsigned long time) {
+            if (isVisible())
+                linkCommandAwaited(time);
+        },
+        [this](unsigned long time) { linkClicked(time); });
     connect(this, &QWebEngineView::loadStarted, this, [this] {
         inputHold_->LoadBegan();
         loading_ = true;
@@ -549,6 +553,58 @@ WebEnginePane::WebEnginePane(QWidget* parent) : QWebEngineView(parent) {
     connect(this, &QWebEngineView::urlChanged, this, &WebEnginePane::NavigateCompleted);
     connectPage(page);
     connect(&ReaderProfile::Instance(), &ReaderProfile::Renewed, this, &WebEnginePane::readerGone);
+}
+
+void WebEnginePane::linkCommandAwaited(unsigned long time) {
+    inputHold_->Start();
+    // A box the command brings takes the keys typed after the reader's action.
+    KeyboardOnShow::ActionPending(time);
+    awaitLinkCommand();
+}
+
+void WebEnginePane::awaitLinkCommand() {
+    const quint64 links = linksTaken_;
+    const quint64 navigations = navigations_;
+    linkEnterHeld_ = true;
+    inputArrived_ = false;
+    // A link the program never takes (a page's script stopped it) holds nothing for long.
+    QTimer::singleShot(kMostLinkWaitMs, this, [this, links, navigations] {
+        if (linkEnterHeld_ && linksTaken_ == links && navigations_ == navigations) {
+            linkEnterHeld_ = false;
+            KeyboardOnShow::ActionSettled();
+            inputHold_->Release();
+        }
+    });
+}
+
+void WebEnginePane::linkClicked(unsigned long time) {
+    // Input the pane holds already (for a page coming) waits for that page.
+    if (!isVisible() || inputHold_->Holding())
+        return;
+    linkClickHeld_ = true;
+    clickNavigations_ = navigations_;
+    inputHold_->Start();
+    KeyboardOnShow::ActionPending(time);
+    // A click the page says nothing of (one on no element of its, a page that is going) holds
+    // nothing for long.
+    QTimer::singleShot(kMostClickWordMs, this, [this, click = ++linkClicks_] {
+        if (linkClicks_ == click && linkClickHeld_)
+            linkClickWord(false);
+    });
+}
+
+void WebEnginePane::linkClickWord(bool command) {
+    if (!std::exchange(linkClickHeld_, false))
+        return;
+    // Held on until the program has taken the link and run its command.
+    if (command) {
+        awaitLinkCommand();
+        return;
+    }
+    KeyboardOnShow::ActionSettled();
+    // A page the click brought (a link of its own) holds the input for itself.
+    if (!linkEnterHeld_ && navigations_ == clickNavigations_)
+        inputHold_->Release();
 }
 
 void WebEnginePane::connectPage(QWebEnginePage* page) {

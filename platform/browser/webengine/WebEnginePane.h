@@ -196,6 +196,18 @@ private:
     quint64 linksTaken_ = 0;
     quint64 navigations_ = 0;
     bool linkEnterHeld_ = false;
+    // Input held since the reader's click on the page, until the page says whether the click was
+    // on a command link (counted: a word or bound for an earlier click is no one's); the keys
+    // then wait for what the link brings, as after Enter.
+    bool linkClickHeld_ = false;
+    quint64 linkClicks_ = 0;
+    quint64 clickNavigations_ = 0;
+    void linkClicked(unsigned long time);
+    void linkClickWord(bool command);
+    // Input held from the reader's action at `time` until the program has taken the command link
+    // and run its command, or a while.
+    void linkCommandAwaited(unsigned long time);
+    void awaitLinkCommand();
     // The pane's first page has loaded or failed.
     bool firstLoaded_ = false;
     // Input waits for the first page the engine brings, whatever its address (a new window's).

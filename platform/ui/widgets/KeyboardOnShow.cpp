@@ -2,16 +2,58 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QInputEvent>
+#include <QKeyEvent>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
+
+#include "platform/ui/widgets/HeldInput.h"
+
+namespace {
+
+// The reader's keys kept in mind until a window of the program has had them: seconds of a
+// quick reader's typing.
+constexpr size_t kMostUnread = 64;
+// The longest a box an action of the reader's brings takes to come on a loaded machine: a box
+// later than that came of something else.
+constexpr unsigned long kMostActionToBoxMs = 3000;
+// The longest the keys wait for an action pending: ample for a box on a loaded machine.
+constexpr int kMostPendingMs = 3000;
+
+// The display's clock counts milliseconds in 32 bits and wraps: later is less than half a turn
+// ahead.
+bool Later(unsigned long time, unsigned long than) {
+    return static_cast<qint32>(static_cast<quint32>(time) - static_cast<quint32>(than)) > 0;
+}
+
+xcb_key_press_event_t KeyOf(const std::array<char, 32>& raw) {
+    xcb_key_press_event_t key;
+    std::memcpy(&key, raw.data(), sizeof key);
+    return key;
+}
+
+std::array<char, 32> RawOf(const xcb_key_press_event_t& key) {
+    static_assert(sizeof key <= 32, "a key event of the display is 32 bytes at most");
+    std::array<char, 32> raw{};
+    std::memcpy(raw.data(), &key, sizeof key);
+    return raw;
+}
+
+bool IsPress(const std::array<char, 32>& raw) {
+    return (KeyOf(raw).response_type & 0x7F) == XCB_KEY_PRESS;
+}
+
+}  // namespace
 
 KeyboardOnShow::KeyboardOnShow(QObject* parent) : QObject(parent) {}
 
@@ -51,6 +93,69 @@ void KeyboardOnShow::TakeNow(QWidget& window) {
     filter->give(window);
 }
 
+void KeyboardOnShow::ActionPending(unsigned long time) {
+    KeyboardOnShow* filter = Instance();
+    if (filter == nullptr)
+        return;
+    if (time == 0)
+        time = filter->action_;
+    // The earliest of actions pending together: the keys after it are the box's.
+    if (filter->pendingDepth_ == 0)
+        filter->boxCame_ = false;
+    if (filter->pendingDepth_++ == 0 || filter->pendingAction_ == 0 ||
+        Later(filter->pendingAction_, time))
+        filter->pendingAction_ = time != 0 ? time : 1;
+    // An action that never settles (its work failed on the way) holds no key for long.
+    QTimer::singleShot(kMostPendingMs, filter, [filter, wait = ++filter->waits_] {
+        if (filter->waits_ != wait || filter->pendingDepth_ == 0)
+            return;
+        filter->pendingDepth_ = 0;
+        filter->pendingAction_ = 0;
+        filter->releaseWaiting();
+    });
+}
+
+void KeyboardOnShow::ActionSettled() {
+    KeyboardOnShow* filter = Instance();
+    if (filter == nullptr || filter->pendingDepth_ == 0 || --filter->pendingDepth_ > 0)
+        return;
+    filter->pendingAction_ = 0;
+    // From the event loop: the settled action's caller may still be on its way out.
+    QMetaObject::invokeMethod(filter, &KeyboardOnShow::releaseWaiting, Qt::QueuedConnection);
+}
+
+void KeyboardOnShow::releaseWaiting() {
+    // A new action pending meanwhile keeps them for its own box.
+    if (pendingDepth_ > 0)
+        return;
+    const auto keys = std::exchange(waiting_, {});
+    for (const auto& [window, key] : keys) {
+        if (window == nullptr)
+            continue;
+        // Still the reader's: a key that is a command of the program's works as it came.
+        HeldInput::Mark(*key);
+        QCoreApplication::sendEvent(window, key.get());
+    }
+}
+
+std::optional<KeyboardOnShow::RawKey> KeyboardOnShow::RawFor(const QKeyEvent& key,
+                                                             const QWidget& window) {
+    auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
+                                   : nullptr;
+    if (x11 == nullptr || window.internalWinId() == 0)
+        return std::nullopt;
+    // The toolkit keeps the key's code and state as the display sent them.
+    xcb_key_press_event_t raw{};
+    raw.response_type = key.type() == QEvent::KeyPress ? XCB_KEY_PRESS : XCB_KEY_RELEASE;
+    raw.detail = static_cast<xcb_keycode_t>(key.nativeScanCode());
+    raw.time = static_cast<xcb_timestamp_t>(key.timestamp());
+    raw.root = xcb_setup_roots_iterator(xcb_get_setup(x11->connection())).data->root;
+    raw.event = static_cast<xcb_window_t>(window.internalWinId());
+    raw.state = static_cast<uint16_t>(key.nativeModifiers());
+    raw.same_screen = 1;
+    return RawOf(raw);
+}
+
 void KeyboardOnShow::give(QWidget& window) {
     // A dialog gives itself the focus just after the call that maps its window (the display has
     // that request by then): the keyboard goes then, in the same run of requests, before the
@@ -67,17 +172,87 @@ void KeyboardOnShow::giveNow(QWidget* window) {
     pending_ = nullptr;
     auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
                                    : nullptr;
-    if (x11 == nullptr || !window->isVisible() || window->windowHandle() == nullptr ||
-        QApplication::activeWindow() == window)
+    if (x11 == nullptr || !window->isVisible() || window->windowHandle() == nullptr) {
+        // Gone before it had the keyboard: the keys kept for it go nowhere.
+        if (window == modal_)
+            flushKept();
         return;
-    // Before the program has read any time from the display (its first window, at its start),
-    // the display's own time: the toolkit reads a later one with the next change to a window of
-    // the program, before it moves the keyboard itself.
-    xcb_connection_t* display = x11->connection();
-    xcb_set_input_focus(display, XCB_INPUT_FOCUS_PARENT, static_cast<xcb_window_t>(window->winId()),
-                        lastSeen_ != 0 ? static_cast<xcb_timestamp_t>(lastSeen_)
-                                       : static_cast<xcb_timestamp_t>(XCB_CURRENT_TIME));
-    xcb_flush(display);
+    }
+    if (QApplication::activeWindow() != window) {
+        // Before the program has read any time from the display (its first window, at its
+        // start), the display's own time: the toolkit reads a later one with the next change to
+        // a window of the program, before it moves the keyboard itself.
+        xcb_connection_t* display = x11->connection();
+        xcb_set_input_focus(display, XCB_INPUT_FOCUS_PARENT,
+                            static_cast<xcb_window_t>(window->winId()),
+                            lastSeen_ != 0 ? static_cast<xcb_timestamp_t>(lastSeen_)
+                                           : static_cast<xcb_timestamp_t>(XCB_CURRENT_TIME));
+        xcb_flush(display);
+    }
+    // The keys kept for it follow the keyboard.
+    if (window == modal_)
+        flushKept();
+}
+
+void KeyboardOnShow::modalShown(QWidget& modal) {
+    modal_ = &modal;
+    modalSince_ = 0;
+    pressed_.clear();
+    // The reader's action that brought the box: one marked as run later, else the reader's
+    // latest click or key, when the box comes soon after it (the program may leave an action's
+    // work for after a wait that holds it). None (a box of the program's own, a timer's, long
+    // after the reader last did anything): the keys typed once it is on the screen.
+    const bool recent = action_ != 0 && !Later(lastSeen_, action_ + kMostActionToBoxMs);
+    keysSince_ = pendingAction_ != 0 ? pendingAction_ : (recent ? action_ : 0);
+    std::deque<RawKey> keys;
+    // The box has come: the keys after it are the box's, and once it has gone, where the
+    // reader answering it meant them (the box's own hand-back sees to them), not the wait's.
+    boxCame_ = pendingDepth_ > 0;
+    // The keys that waited for the action go to its box, before those typed after them.
+    for (const auto& [window, key] : std::exchange(waiting_, {})) {
+        if (const std::optional<RawKey> raw = RawFor(*key, modal))
+            keys.push_back(*raw);
+    }
+    if (keysSince_ != 0) {
+        // Read from the display after the action and had by no window: the toolkit would hand
+        // them to the window behind, which the box blocks, and drop them.
+        for (auto key = unread_.begin(); key != unread_.end();) {
+            const xcb_key_press_event_t read = KeyOf(*key);
+            if (!Later(keysSince_, read.time) && blockedByModal(read.event)) {
+                keys.push_back(*key);
+                key = unread_.erase(key);
+            } else {
+                ++key;
+            }
+        }
+    } else {
+        keys.clear();
+    }
+    std::stable_sort(keys.begin(), keys.end(), [](const RawKey& a, const RawKey& b) {
+        return Later(KeyOf(b).time, KeyOf(a).time);
+    });
+    kept_.clear();
+    for (const RawKey& key : keys) {
+        const xcb_keycode_t code = KeyOf(key).detail;
+        // A key let go whose press went elsewhere (the key that brought the box) stays there.
+        if (IsPress(key))
+            pressed_.insert(code);
+        else if (pressed_.erase(code) == 0)
+            continue;
+        kept_.push_back(key);
+    }
+    // Until the box has the keyboard, the keys after these wait behind them.
+    keeping_ = keysSince_ != 0;
+    give(modal);
+}
+
+void KeyboardOnShow::delivered(unsigned long time, bool action) {
+    // Keys are read in the order they were typed: those before this input have had a window,
+    // or the toolkit has dropped them.
+    while (!unread_.empty() && !Later(KeyOf(unread_.front()).time, time))
+        unread_.pop_front();
+    if (action)
+        action_ = time != 0 ? time : 1;
 }
 
 void KeyboardOnShow::mapWithKeyboard(QWidget& window) {
@@ -115,22 +290,44 @@ bool KeyboardOnShow::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::KeyRelease:
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
-            if (event->spontaneous())
-                seen(static_cast<QInputEvent*>(event)->timestamp());
+        case QEvent::MouseButtonDblClick:
+            if (event->spontaneous()) {
+                const unsigned long time = static_cast<QInputEvent*>(event)->timestamp();
+                seen(time);
+                // Seen first by the window the toolkit hands it to, before any widget's own
+                // filter keeps it: a window blocked by a modal one gets none.
+                if (watched->isWindowType()) {
+                    const bool key =
+                        event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
+                    // Typed after an action pending, for a window it may bring a box over: the
+                    // key waits for the box.
+                    if (key && pendingDepth_ > 0 && !boxCame_ && pendingAction_ != 0 &&
+                        !Later(pendingAction_, time) &&
+                        QApplication::activeModalWidget() == nullptr) {
+                        // Had by the program now, in the wait.
+                        delivered(time, false);
+                        waiting_.emplace_back(watched, static_cast<QKeyEvent*>(event)->clone());
+                        return true;
+                    }
+                    delivered(time, event->type() != QEvent::KeyRelease);
+                }
+            }
             break;
         case QEvent::Show:
             if (watched->isWidgetType()) {
                 auto* widget = static_cast<QWidget*>(watched);
-                if (widget->isWindow() && widget->isModal()) {
-                    modal_ = widget;
-                    modalSince_ = 0;
-                    give(*widget);
-                }
+                if (widget->isWindow() && widget->isModal())
+                    modalShown(*widget);
             } else if (fromStart_ && modal_ != nullptr && watched == modal_->windowHandle()) {
                 // The window's own show comes once the box has taken its place, just before
                 // the toolkit maps it.
                 mapWithKeyboard(*modal_);
             }
+            break;
+        case QEvent::WindowActivate:
+            // A box that got the keyboard another way takes the keys kept for it now.
+            if (watched == modal_ && keeping_)
+                flushKept();
             break;
         case QEvent::FocusIn:
             if (pending_ != nullptr && watched->isWidgetType() &&
@@ -144,63 +341,97 @@ bool KeyboardOnShow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void KeyboardOnShow::seen(unsigned long time) {
-    // The display's clock counts milliseconds in 32 bits and wraps: later is less than half a
-    // turn ahead.
-    const auto ahead =
-        static_cast<qint32>(static_cast<quint32>(time) - static_cast<quint32>(lastSeen_));
-    if (lastSeen_ == 0 || ahead > 0)
+    if (lastSeen_ == 0 || Later(time, lastSeen_))
         lastSeen_ = static_cast<quint32>(time);
+}
+
+bool KeyboardOnShow::blockedByModal(unsigned long window) const {
+    QWidget* modal = modal_;
+    if (modal == nullptr)
+        return false;
+    QWidget* target = QWidget::find(static_cast<WId>(window));
+    target = target != nullptr ? target->window() : nullptr;
+    if (target == nullptr || target == modal || modal->isAncestorOf(target))
+        return false;
+    // Blocked: every other window by an application-modal window, the windows it stands over by
+    // one modal to its window.
+    if (modal->windowModality() == Qt::ApplicationModal)
+        return true;
+    for (QWidget* under = modal->parentWidget(); under != nullptr; under = under->parentWidget()) {
+        if (under->window() == target)
+            return true;
+    }
+    return false;
 }
 
 bool KeyboardOnShow::toModal(const xcb_key_press_event_t& key, bool sent) {
     // The display puts a modal window on the screen a moment before the program can give it the
     // keyboard (the toolkit waits for the display's answer in between, long on a loaded
-    // machine), and sends what the reader types as soon as they see it to the window behind,
-    // which the modal window blocks and the toolkit drops. Such a key goes to the modal window
-    // through the display, after the keyboard, and so do the keys after it until it is back,
-    // so that they keep their order. Keys typed before the window came stay where they went.
+    // machine), and sends what the reader types meanwhile to the window behind, which the modal
+    // window blocks and the toolkit drops. Such a key goes to the modal window through the
+    // display, after the keyboard, and so do the keys after it until it is back, so that they
+    // keep their order.
     if (sent) {
         if (resent_ > 0)
             --resent_;
         return false;
     }
     QWidget* modal = modal_;
-    if (modal == nullptr || !modal->isVisible() || QApplication::activeModalWidget() != modal ||
-        modal->internalWinId() == 0) {
+    if (modal == nullptr || !modal->isVisible() || modal->internalWinId() == 0 ||
+        (QApplication::activeModalWidget() != modal && !keeping_)) {
         resent_ = 0;
+        keeping_ = false;
+        kept_.clear();
         return false;
     }
-    if (resent_ == 0) {
-        if (modalSince_ == 0 || static_cast<qint32>(static_cast<quint32>(key.time) -
-                                                    static_cast<quint32>(modalSince_)) < 0)
+    const bool press = (key.response_type & 0x7F) == XCB_KEY_PRESS;
+    if (resent_ == 0 && !keeping_) {
+        if (keysSince_ != 0) {
+            if (Later(keysSince_, key.time))
+                return false;
+        } else if (modalSince_ == 0 || Later(modalSince_, key.time)) {
+            // A box no action of the reader's brought takes the keys typed once it was there.
             return false;
-        QWidget* target = QWidget::find(static_cast<WId>(key.event));
-        target = target != nullptr ? target->window() : nullptr;
-        if (target == nullptr || target == modal || modal->isAncestorOf(target))
-            return false;
-        // Blocked: every other window by an application-modal window, the windows it stands
-        // over by one modal to its window.
-        bool blocked = modal->windowModality() == Qt::ApplicationModal;
-        for (QWidget* under = modal->parentWidget(); under != nullptr && !blocked;
-             under = under->parentWidget())
-            blocked = under->window() == target;
-        if (!blocked)
+        }
+        if (!blockedByModal(key.event))
             return false;
     }
+    if (press)
+        pressed_.insert(key.detail);
+    else if (pressed_.erase(key.detail) == 0 && key.event != modal->internalWinId())
+        return false;
+    if (keeping_) {
+        kept_.push_back(RawOf(key));
+        return true;
+    }
+    resend(RawOf(key));
+    return true;
+}
+
+void KeyboardOnShow::resend(const RawKey& raw) {
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (x11 == nullptr)
-        return false;
-    xcb_key_press_event_t copy = key;
+    QWidget* modal = modal_;
+    if (x11 == nullptr || modal == nullptr)
+        return;
+    xcb_key_press_event_t copy = KeyOf(raw);
     copy.event = static_cast<xcb_window_t>(modal->internalWinId());
     copy.child = XCB_NONE;
-    // The display's event is 32 bytes, a key event fewer.
-    char bytes[32] = {};
-    std::memcpy(bytes, &copy, sizeof copy);
+    const RawKey bytes = RawOf(copy);
     xcb_send_event(x11->connection(), 0, copy.event,
-                   XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE, bytes);
+                   XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE, bytes.data());
     xcb_flush(x11->connection());
     ++resent_;
-    return true;
+}
+
+void KeyboardOnShow::flushKept() {
+    if (!std::exchange(keeping_, false))
+        return;
+    const std::deque<RawKey> keys = std::exchange(kept_, {});
+    QWidget* modal = modal_;
+    if (modal == nullptr || !modal->isVisible() || modal->internalWinId() == 0)
+        return;
+    for (const RawKey& key : keys)
+        resend(key);
 }
 
 bool KeyboardOnShow::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
@@ -212,7 +443,15 @@ bool KeyboardOnShow::nativeEventFilter(const QByteArray& eventType, void* messag
         case XCB_KEY_RELEASE: {
             const auto* key = static_cast<const xcb_key_press_event_t*>(message);
             seen(key->time);
-            return toModal(*key, (event->response_type & 0x80) != 0);
+            const bool sent = (event->response_type & 0x80) != 0;
+            if (toModal(*key, sent))
+                return true;
+            if (!sent) {
+                unread_.push_back(RawOf(*key));
+                if (unread_.size() > kMostUnread)
+                    unread_.pop_front();
+            }
+            return false;
         }
         case XCB_PROPERTY_NOTIFY: {
             // The toolkit reads the time of a change to its own windows only.

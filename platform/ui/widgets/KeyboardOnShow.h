@@ -3,7 +3,15 @@
 #include <QAbstractNativeEventFilter>
 #include <QObject>
 #include <QPointer>
+#include <array>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <set>
+#include <utility>
+#include <vector>
 
+class QKeyEvent;
 class QWidget;
 struct xcb_key_press_event_t;
 
@@ -13,10 +21,12 @@ struct xcb_key_press_event_t;
 // work already due: what the reader types as soon as they see the box goes to the window behind,
 // which the box blocks, and is lost. Here the keyboard goes to such a window as soon as it is on
 // the screen, before the program does anything else: to every modal window as it shows, and to a
-// window shown with TakeNow. The keys the display still sends to the window behind a modal one
-// in the moment before it has the keyboard go on to it, in their order. Elsewhere (another
-// display server, a window manager that hands the keyboard itself) nothing changes. Main thread
-// only.
+// window shown with TakeNow. The keys the display sends to the window behind a modal one go on
+// to it, in their order: those typed after the reader's action that brought it (the latest click
+// or key, or an action marked with ActionPending), also those the reader typed before it showed;
+// for a box that no action of the reader's brought, those typed once it was on the screen. Keys
+// typed before the action stay where they went. Elsewhere (another display server, a window manager
+// that hands the keyboard itself) nothing changes. Main thread only.
 class KeyboardOnShow final : public QObject, public QAbstractNativeEventFilter {
     Q_OBJECT
 
@@ -29,13 +39,26 @@ public:
     // `window`, shown just now, takes the keyboard as soon as it is on the screen (at once in a
     // program installed from its start).
     static void TakeNow(QWidget& window);
+    // The reader's action at the display's time `time` (0: the reader's latest click or key) is
+    // run later, outside the handling of its input (a toolbar's command, left for the event
+    // loop; a page's command link, which the page engine hands on): a modal window that shows
+    // before ActionSettled takes the keys typed after it, and the keys that reach the program
+    // until it shows wait for it. Settled with no box, they go on where they were going, in their
+    // order. Each ActionPending is settled once; a few seconds end the wait all the same.
+    static void ActionPending(unsigned long time = 0);
+    static void ActionSettled();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
 private:
+    // A key event as the display sends it: 32 bytes.
+    using RawKey = std::array<char, 32>;
+
     explicit KeyboardOnShow(QObject* parent);
+    // `key` as the display sent it, for `window`; none without the display.
+    static std::optional<RawKey> RawFor(const QKeyEvent& key, const QWidget& window);
     static KeyboardOnShow* Instance();
     void give(QWidget& window);
     void giveNow(QWidget* window);
@@ -44,8 +67,21 @@ private:
     // display with no window manager only.
     void mapWithKeyboard(QWidget& window);
     void seen(unsigned long time);
+    // A modal window shows: the keys typed after `since` that the program has not handed to a
+    // window yet go to it.
+    void modalShown(QWidget& modal);
+    // The reader's input at `time` reached a window of the program.
+    void delivered(unsigned long time, bool action);
+    // Whether a key that the display sent to `window` goes to the modal window instead.
+    bool blockedByModal(unsigned long window) const;
     // Whether `key` (`sent` by the program itself) goes to the modal window instead.
     bool toModal(const xcb_key_press_event_t& key, bool sent);
+    // Sends `key` on to the modal window through the display, after the keyboard.
+    void resend(const RawKey& key);
+    // The keys kept for the modal window until it has the keyboard go now, in their order.
+    void flushKept();
+    // The keys waiting for a pending action go on to the windows they were for, in their order.
+    void releaseWaiting();
 
     // The window shown that has not had the keyboard yet.
     QPointer<QWidget> pending_;
@@ -54,6 +90,27 @@ private:
     QPointer<QWidget> modal_;
     unsigned long modalSince_ = 0;
     int resent_ = 0;
+    // The time after which the reader's keys are the modal window's (0: from its first change),
+    // the keys kept for it until it has the keyboard, and whether they are still kept.
+    unsigned long keysSince_ = 0;
+    std::deque<RawKey> kept_;
+    bool keeping_ = false;
+
+    // The keys whose press went on to the modal window: their releases follow.
+    std::set<unsigned char> pressed_;
+    // The reader's keys read from the display that no window of the program has had yet.
+    std::deque<RawKey> unread_;
+    // The reader's latest action (a click or a key) and one the program runs later
+    // (ActionPending).
+    unsigned long action_ = 0;
+    unsigned long pendingAction_ = 0;
+    // Actions pending and not settled; the keys that reached the program meanwhile, for their
+    // windows; how often the wait has begun (a bound of an earlier one is no one's).
+    int pendingDepth_ = 0;
+    // A modal window has shown since the action became pending: keys wait no more.
+    bool boxCame_ = false;
+    std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QKeyEvent>>> waiting_;
+    quint64 waits_ = 0;
     // Installed from the program's start (InstallFromStart).
     bool fromStart_ = false;
 
