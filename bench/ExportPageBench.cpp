@@ -40,6 +40,16 @@ QByteArray RecordRows(qint64 count) {
     return page + "</body></html>";
 }
 
+// `count` rows of a record page each with an svg: its title and a group holding a program link.
+QByteArray SvgRows(qint64 count) {
+    QByteArray page = "<html><body>";
+    for (qint64 k = 0; k < count; ++k)
+        page +=
+            "<div><svg><title>Mappa</title><g><a href=\"dvq:1\"><text>Sala</text></a></g>"
+            "</svg><a href=\"DVQ:LINK=3\">Manzoni</a></div>\n";
+    return page + "</body></html>";
+}
+
 void BM_ExportRecordRows(benchmark::State& state) {
     const QByteArray page = RecordRows(state.range(0));
     for (auto _ : state)
@@ -47,6 +57,10 @@ void BM_ExportRecordRows(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_ExportRecordRows)
+    ->Arg(256)
+    ->Arg(1024)
+    ->Arg(4096)
+    ->Arg(16000)
     ->Arg(1000)
     ->Arg(3000)
     ->Arg(10000)
@@ -60,6 +74,10 @@ void BM_ExportNestedLinks(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_ExportNestedLinks)
+    ->Arg(256)
+    ->Arg(1024)
+    ->Arg(4096)
+    ->Arg(16000)
     ->Arg(10000)
     ->Arg(30000)
     ->Arg(100000)
@@ -73,9 +91,27 @@ void BM_ExportUnclosedLinks(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_ExportUnclosedLinks)
+    ->Arg(256)
+    ->Arg(1024)
+    ->Arg(4096)
+    ->Arg(16000)
     ->Arg(10000)
     ->Arg(30000)
     ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
+
+void BM_ExportSvgRows(benchmark::State& state) {
+    const QByteArray page = SvgRows(state.range(0));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ExportPage::ForFile(page));
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_ExportSvgRows)
+    ->Arg(256)
+    ->Arg(1024)
+    ->Arg(4096)
+    ->Arg(16000)
     ->Unit(benchmark::kMillisecond)
     ->Complexity();
 
