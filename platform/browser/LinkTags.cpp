@@ -366,7 +366,7 @@ template <bool Track>
 bool Reader::Read(Tag& found, qsizetype stop) {
     const QStringView page = page_;
     const qsizetype n = page.size();
-    StartTag start;
+    StartTag& start = start_;
     while (at_ < n) {
         // Tags stand close together in most pages: the next few characters are looked at
         // before the library's search, which pays off over longer text.
@@ -427,7 +427,7 @@ bool Reader::Read(Tag& found, qsizetype stop) {
                 else
                     at_ = Started(start, end);
             }
-        } else if (end >= 0 && !closing) {
+        } else if (end >= 0 && !closing && nameEnd - nameStart >= 3) {
             // Without an svg or a math open the elements open change nothing: they are followed
             // from the first of them on, read again from the page's start.
             if (!start.selfClosing &&
@@ -438,7 +438,7 @@ bool Reader::Read(Tag& found, qsizetype stop) {
             }
             at_ = TextContentEnd(page, page.sliced(nameStart, nameEnd - nameStart), end);
         }
-        if (NameIs(page, nameStart, nameEnd, QLatin1StringView("a"))) {
+        if (nameEnd - nameStart == 1 && FoldLatin(page[nameStart].unicode()) == u'a') {
             found = tag;
             return true;
         }

@@ -80,6 +80,8 @@ private:
     bool foreignSeen_ = false;
     // Whether the elements open are followed: not until the first svg or math starts.
     bool tracking_ = false;
+    // The start tag read last, kept to spare its name's buffer.
+    StartTag start_;
     // The elements open, innermost last (as the tree builder keeps them, less the ends it
     // implies); where the innermost of each name stands, and where the boundaries and the
     // elements of the page's own stand, innermost last: an end tag finds its element, and
