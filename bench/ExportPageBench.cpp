@@ -1,5 +1,6 @@
-// An exported page's rewriting for a file over pages of nested and of unclosed program links, and
-// of record rows of every kind of markup: the time grows with the page's length alone.
+// An exported page's rewriting for a file over pages of nested and of unclosed program links, of
+// record rows of every kind of markup and of rows that each hold an svg: the time grows with the
+// page's length alone.
 #include <benchmark/benchmark.h>
 
 #include <QByteArray>
@@ -40,43 +41,49 @@ QByteArray RecordRows(qint64 count) {
     return page + "</body></html>";
 }
 
-void BM_ExportRecordRows(benchmark::State& state) {
-    const QByteArray page = RecordRows(state.range(0));
+// `count` rows of a record page each with an svg: its title and a group holding a program link.
+QByteArray SvgRows(qint64 count) {
+    QByteArray page = "<html><body>";
+    for (qint64 k = 0; k < count; ++k)
+        page +=
+            "<div><svg><title>Mappa</title><g><a href=\"dvq:1\"><text>Sala</text></a></g>"
+            "</svg><a href=\"DVQ:LINK=3\">Manzoni</a></div>\n";
+    return page + "</body></html>";
+}
+
+// The page `make` writes at the benchmark's length, rewritten for a file.
+void Export(benchmark::State& state, QByteArray (*make)(qint64)) {
+    const QByteArray page = make(state.range(0));
     for (auto _ : state)
         benchmark::DoNotOptimize(ExportPage::ForFile(page));
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_ExportRecordRows)
-    ->Arg(1000)
-    ->Arg(3000)
-    ->Arg(10000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity();
+
+// Every page from 256 items to 16 000, before the longer lengths of each.
+void ShortLengths(benchmark::internal::Benchmark* bench) {
+    for (const int64_t length : {256, 1024, 4096, 16000})
+        bench->Arg(length);
+    bench->Unit(benchmark::kMillisecond)->Complexity();
+}
+
+void BM_ExportRecordRows(benchmark::State& state) {
+    Export(state, RecordRows);
+}
+BENCHMARK(BM_ExportRecordRows)->Apply(ShortLengths)->Arg(1000)->Arg(3000)->Arg(10000);
 
 void BM_ExportNestedLinks(benchmark::State& state) {
-    const QByteArray page = NestedLinks(state.range(0));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(ExportPage::ForFile(page));
-    state.SetComplexityN(state.range(0));
+    Export(state, NestedLinks);
 }
-BENCHMARK(BM_ExportNestedLinks)
-    ->Arg(10000)
-    ->Arg(30000)
-    ->Arg(100000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity();
+BENCHMARK(BM_ExportNestedLinks)->Apply(ShortLengths)->Arg(10000)->Arg(30000)->Arg(100000);
 
 void BM_ExportUnclosedLinks(benchmark::State& state) {
-    const QByteArray page = UnclosedLinks(state.range(0));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(ExportPage::ForFile(page));
-    state.SetComplexityN(state.range(0));
+    Export(state, UnclosedLinks);
 }
-BENCHMARK(BM_ExportUnclosedLinks)
-    ->Arg(10000)
-    ->Arg(30000)
-    ->Arg(100000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity();
+BENCHMARK(BM_ExportUnclosedLinks)->Apply(ShortLengths)->Arg(10000)->Arg(30000)->Arg(100000);
+
+void BM_ExportSvgRows(benchmark::State& state) {
+    Export(state, SvgRows);
+}
+BENCHMARK(BM_ExportSvgRows)->Apply(ShortLengths);
 
 }  // namespace

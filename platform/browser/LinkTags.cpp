@@ -57,7 +57,6 @@ enum class Content { Text, Script, Rest };
 
 struct TextElement {
     QLatin1StringView name;
-    std::u16string_view name16;
     Content content;
 };
 
@@ -65,16 +64,16 @@ struct TextElement {
 // scripts on reads them), the script's with its escapes, and the one whose content runs on to the
 // page's end.
 constexpr std::array<TextElement, 10> kTextElements = {{
-    {QLatin1StringView("script"), u"script", Content::Script},
-    {QLatin1StringView("style"), u"style", Content::Text},
-    {QLatin1StringView("title"), u"title", Content::Text},
-    {QLatin1StringView("textarea"), u"textarea", Content::Text},
-    {QLatin1StringView("xmp"), u"xmp", Content::Text},
-    {QLatin1StringView("iframe"), u"iframe", Content::Text},
-    {QLatin1StringView("noembed"), u"noembed", Content::Text},
-    {QLatin1StringView("noframes"), u"noframes", Content::Text},
-    {QLatin1StringView("noscript"), u"noscript", Content::Text},
-    {QLatin1StringView("plaintext"), u"plaintext", Content::Rest},
+    {QLatin1StringView("script"), Content::Script},
+    {QLatin1StringView("style"), Content::Text},
+    {QLatin1StringView("title"), Content::Text},
+    {QLatin1StringView("textarea"), Content::Text},
+    {QLatin1StringView("xmp"), Content::Text},
+    {QLatin1StringView("iframe"), Content::Text},
+    {QLatin1StringView("noembed"), Content::Text},
+    {QLatin1StringView("noframes"), Content::Text},
+    {QLatin1StringView("noscript"), Content::Text},
+    {QLatin1StringView("plaintext"), Content::Rest},
 }};
 
 // Past a comment whose "<!--" ends just before `at`: "-->" and "--!>" end it, "<!-->" and
@@ -191,13 +190,20 @@ qsizetype ScriptEnd(QStringView page, qsizetype at) {
 
 // Reads the tag whose name starts at `at` as the tokenizer does: its end (just past its ">"),
 // or -1 when the page ends inside it. `nameEnd` gets where its name ends, `tag` the value of its
-// first "href", `start` what the tree builder learns of a start tag.
+// first "href", `start` what the tree builder learns of a start tag (while the elements open are
+// not followed, whether it closes itself alone).
+template <bool Track>
 qsizetype ReadTag(QStringView page, qsizetype at, qsizetype& nameEnd, Tag& tag,
                   Reader::StartTag& start) {
     const qsizetype n = page.size();
-    start.name.clear();
-    for (; at < n && !IsTagBlank(page[at]) && page[at] != u'/' && page[at] != u'>'; ++at)
-        start.name.push_back(page[at] == QChar(0) ? u'\uFFFD' : FoldLatin(page[at].unicode()));
+    if constexpr (Track) {
+        start.name.clear();
+        for (; at < n && !IsTagBlank(page[at]) && page[at] != u'/' && page[at] != u'>'; ++at)
+            start.name.push_back(page[at] == QChar(0) ? u'\uFFFD' : FoldLatin(page[at].unicode()));
+    } else {
+        while (at < n && !IsTagBlank(page[at]) && page[at] != u'/' && page[at] != u'>')
+            ++at;
+    }
     nameEnd = at;
     bool encodingSeen = false;
     const auto attribute = [&](qsizetype nameStart, qsizetype nameStop, qsizetype from,
@@ -206,6 +212,8 @@ qsizetype ReadTag(QStringView page, qsizetype at, qsizetype& nameEnd, Tag& tag,
             tag.hrefStart = from;
             tag.hrefEnd = to;
         }
+        if constexpr (!Track)
+            return;
         start.fontLook = start.fontLook ||
                          NameIs(page, nameStart, nameStop, QLatin1StringView("color")) ||
                          NameIs(page, nameStart, nameStop, QLatin1StringView("face")) ||
@@ -289,13 +297,14 @@ constexpr Names kHtmlBoundaries = {u"applet", u"caption", u"html",   u"table",  
                                    u"th",     u"marquee", u"object", u"template"};
 
 // Where the reading goes on after the start tag of the page's own element `name`, which ends at
-// `after`: past the text of an element whose content is text, at its end tag.
-qsizetype TextContentEnd(QStringView page, const std::u16string& name, qsizetype after) {
+// `after`: past the text of an element whose content is text, at its end tag. `name` as written
+// or lower case.
+qsizetype TextContentEnd(QStringView page, QStringView name, qsizetype after) {
     // Every text element's name is three letters long or more.
     if (name.size() < 3)
         return after;
     for (const TextElement& element : kTextElements) {
-        if (std::u16string_view(name) != std::u16string_view(element.name16))
+        if (!NameIs(name, 0, name.size(), element.name))
             continue;
         if (element.content == Content::Rest)
             return page.size();
@@ -341,9 +350,23 @@ bool StartsProgramAddress(QStringView value, bool decoded) {
 }  // namespace
 
 bool Reader::Next(Tag& found) {
+    return tracking_ ? Read<true>(found, page_.size()) : Read<false>(found, page_.size());
+}
+
+void Reader::FollowOpen(qsizetype upTo) {
+    tracking_ = true;
+    at_ = 0;
+    Tag ignored;
+    while (Read<true>(ignored, upTo)) {
+    }
+    at_ = upTo;
+}
+
+template <bool Track>
+bool Reader::Read(Tag& found, qsizetype stop) {
     const QStringView page = page_;
     const qsizetype n = page.size();
-    StartTag start;
+    StartTag& start = start_;
     while (at_ < n) {
         // Tags stand close together in most pages: the next few characters are looked at
         // before the library's search, which pays off over longer text.
@@ -354,9 +377,11 @@ bool Reader::Next(Tag& found) {
             open = page.indexOf(u'<', open);
         if (open < 0 || open + 1 >= n)
             break;
+        if (open >= stop)
+            return false;
         const QChar next = page[open + 1];
         if (next == u'!') {
-            if (Foreign() && page.sliced(open + 2).startsWith(u"[CDATA[")) {
+            if (Track && Foreign() && page.sliced(open + 2).startsWith(u"[CDATA[")) {
                 const qsizetype close = page.indexOf(u"]]>", open + 9);
                 at_ = close < 0 ? n : close + 3;
             } else {
@@ -388,18 +413,32 @@ bool Reader::Next(Tag& found) {
         tag.start = open;
         tag.closing = closing;
         qsizetype nameEnd = nameStart;
-        start = StartTag{};
-        const qsizetype end = ReadTag(page, nameStart, nameEnd, tag, start);
+        start.selfClosing = false;
+        start.fontLook = false;
+        start.htmlEncoding = false;
+        const qsizetype end = ReadTag<Track>(page, nameStart, nameEnd, tag, start);
         tag.complete = end >= 0;
         tag.end = end < 0 ? n : end;
         at_ = tag.end;
-        if (end >= 0) {
-            if (closing)
-                Ended(start.name);
-            else
-                at_ = Started(start, end);
+        if constexpr (Track) {
+            if (end >= 0) {
+                if (closing)
+                    Ended(start.name);
+                else
+                    at_ = Started(start, end);
+            }
+        } else if (end >= 0 && !closing && nameEnd - nameStart >= 3) {
+            // Without an svg or a math open the elements open change nothing: they are followed
+            // from the first of them on, read again from the page's start.
+            if (!start.selfClosing &&
+                (NameIs(page, nameStart, nameEnd, QLatin1StringView("svg")) ||
+                 NameIs(page, nameStart, nameEnd, QLatin1StringView("math")))) {
+                FollowOpen(open);
+                return Read<true>(found, stop);
+            }
+            at_ = TextContentEnd(page, page.sliced(nameStart, nameEnd - nameStart), end);
         }
-        if (start.name == u"a") {
+        if (nameEnd - nameStart == 1 && FoldLatin(page[nameStart].unicode()) == u'a') {
             found = tag;
             return true;
         }
@@ -478,7 +517,7 @@ qsizetype Reader::HtmlStarted(const StartTag& tag, qsizetype after) {
     if (OneOf(tag.name, kVoid))
         return after;
     Push(Open{tag.name, Space::Html, false, false, OneOf(tag.name, kHtmlBoundaries)});
-    return TextContentEnd(page_, tag.name, after);
+    return TextContentEnd(page_, QStringView(tag.name), after);
 }
 
 void Reader::PopForeign() {

@@ -55,6 +55,13 @@ private:
         qsizetype belowOwn = -1;  // the same among the page's own elements
     };
 
+    // Reads on to the next "<a>" at or before `stop`'s tag: false at `stop` or past the last.
+    // `Track` follows the elements open.
+    template <bool Track>
+    bool Read(Tag& tag, qsizetype stop);
+    // Follows the elements open from here on: reads the page again from its start up to the tag
+    // at `upTo` to know those open there.
+    void FollowOpen(qsizetype upTo);
     // Where the reading goes on after the start tag `tag` that ends at `after`.
     qsizetype Started(const StartTag& tag, qsizetype after);
     qsizetype HtmlStarted(const StartTag& tag, qsizetype after);
@@ -71,6 +78,10 @@ private:
     QStringView page_;
     qsizetype at_ = 0;
     bool foreignSeen_ = false;
+    // Whether the elements open are followed: not until the first svg or math starts.
+    bool tracking_ = false;
+    // The start tag read last, kept to spare its name's buffer.
+    StartTag start_;
     // The elements open, innermost last (as the tree builder keeps them, less the ends it
     // implies); where the innermost of each name stands, and where the boundaries and the
     // elements of the page's own stand, innermost last: an end tag finds its element, and

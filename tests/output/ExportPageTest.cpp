@@ -147,6 +147,16 @@ TEST(ExportPageTest, PagesBecomeUtf8WithTheProgramsLinksAsText) {
          "<a href=\"dvq:2\">b</a></title></svg>",
          "<meta charset=\"utf-8\"><div><svg></div><![CDATA[ > a ]]><svg></span><title>b</title>"
          "</svg>"},
+        // What one tag inside svg tells leaves the next one's reading alone: a font without a
+        // look of its own stays svg's; elements opened before the first svg still close it.
+        {"a font inside svg after a tag with a color",
+         "<svg><g color=\"red\"><font><title><a href=\"dvq:1\">a</a></title></font></g></svg>",
+         "<meta charset=\"utf-8\"><svg><g color=\"red\"><font><title>a</title></font></g></svg>"},
+        {"links and text before the first svg, then an end that closes it",
+         "<script>'<svg>'</script><a href=\"dvq:0\">z</a><b><svg></b><title>"
+         "<a href=\"dvq:1\">y</a></title>",
+         "<meta charset=\"utf-8\"><script>'<svg>'</script>z<b><svg></b><title>"
+         "<a href=\"dvq:1\">y</a></title>"},
         {"a script's end tag inside its escaped text",
          "<script><!--<script></script><a href=\"dvq:1\">--></script><a href=\"dvq:2\">z</a>",
          "<meta charset=\"utf-8\"><script><!--<script></script><a href=\"dvq:1\">--></script>z"},
