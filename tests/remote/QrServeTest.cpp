@@ -3370,8 +3370,9 @@ TerminalTimes terminalAtWork(quint16 port, const char* from, RawClient& session,
         if (client.Send(frame) == frame.size() && client.Reply(status, reply) && status == 0)
             ++times.Answered;
         else
-            times.Failures.push_back(std::string(what) + " at " + std::to_string(clock.elapsed()) +
-                                     " ms, status " + std::to_string(status));
+            times.Failures.push_back(std::string(what) + (opening ? " on a new connection" : "") +
+                                     " at " + std::to_string(clock.elapsed()) + " ms, status " +
+                                     std::to_string(status));
         const qint64 ms = took.elapsed();
         const qint64 letGoMeanwhile = letGo() - letGoBefore;
         (opening ? times.Opening : times.Held).push_back(ms);
