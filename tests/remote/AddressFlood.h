@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/epoll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -12,6 +13,7 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -35,7 +37,9 @@ public:
             ::inet_pton(AF_INET, from.c_str(), &local.sin_addr);
             sources_.push_back(local);
         }
-        fds_.assign(sources_.size(), -1);
+        fds_ = std::make_unique<std::atomic<int>[]>(sources_.size());
+        for (size_t i = 0; i < sources_.size(); ++i)
+            fds_[i] = -1;
         sent_.assign(sources_.size(), 0);
         epoll_ = ::epoll_create1(EPOLL_CLOEXEC);
         for (size_t i = 0; i < sources_.size(); ++i)
@@ -45,9 +49,9 @@ public:
     ~AddressFlood() {
         stop_ = true;
         thread_.join();
-        for (const int fd : fds_) {
-            if (fd >= 0)
-                ::close(fd);
+        for (size_t i = 0; i < sources_.size(); ++i) {
+            if (fds_[i] >= 0)
+                ::close(fds_[i]);
         }
         ::close(epoll_);
     }
@@ -56,10 +60,7 @@ public:
 
     // The connections the server has closed so far (each one it had taken), and the ones that
     // could not be opened.
-    qint64 ClosedByServer() const {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        return closed_;
-    }
+    qint64 ClosedByServer() const { return closed_.load(); }
     // Waits up to `ms` until the server has closed `count` connections; false when it has not.
     bool WaitClosedByServer(qint64 count, int ms) {
         std::unique_lock<std::mutex> lock(mutex_);
@@ -67,6 +68,22 @@ public:
                                     [&] { return closed_ >= count; });
     }
     qint64 Failed() const { return failed_.load(); }
+    // The connections the server has closed up to now as the kernel has them: those this thread
+    // has taken back and opened again, and those whose end waits for it. However far behind the
+    // flood's thread runs, a count taken when a terminal's reply came holds every close the server
+    // made before it; one connection changing hands while the count is taken may be missed.
+    qint64 ClosedByServerNow() const {
+        const qint64 takenBack = closed_.load();
+        std::vector<pollfd> open(sources_.size());
+        for (size_t i = 0; i < sources_.size(); ++i)
+            open[i] = pollfd{fds_[i].load(), POLLRDHUP, 0};
+        if (::poll(open.data(), open.size(), 0) < 0)
+            return takenBack;
+        qint64 ended = 0;
+        for (const pollfd& one : open)
+            ended += (one.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0 ? 1 : 0;
+        return takenBack + ended;
+    }
 
     // Raises this process's soft limit of open files to `needed` where the hard limit allows;
     // false when it does not.
@@ -129,13 +146,14 @@ private:
                 const ssize_t n = ::recv(fds_[i], &byte, 1, MSG_DONTWAIT);
                 if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
                     continue;
+                // Opened again before it is counted: a count taken meanwhile sees its end once.
+                ::close(fds_[i]);
+                open(i);
                 {
                     const std::lock_guard<std::mutex> lock(mutex_);
                     ++closed_;
                 }
                 closedMore_.notify_all();
-                ::close(fds_[i]);
-                open(i);
             }
         }
     }
@@ -162,12 +180,13 @@ private:
     QByteArray firstBytes_;
     std::vector<qsizetype> sent_;
     std::vector<sockaddr_in> sources_;
-    std::vector<int> fds_;
+    // Each address's connection, read by a count taken from another thread.
+    std::unique_ptr<std::atomic<int>[]> fds_;
     int epoll_ = -1;
     std::atomic<bool> stop_{false};
     mutable std::mutex mutex_;
     std::condition_variable closedMore_;
-    qint64 closed_ = 0;
+    std::atomic<qint64> closed_{0};
     std::atomic<qint64> failed_{0};
     std::thread thread_;
 };

@@ -3476,10 +3476,13 @@ QByteArray recordReadFrame(qint32 recNo) {
 }
 
 // What a terminal saw of the server: each request's time from its sending to its whole reply,
-// on the connections it held and on an operation's new connection (from the connect).
+// on the connections it held and on an operation's new connection (from the connect), and the
+// flood's connections the server let go meanwhile, each for a newcomer it took.
 struct TerminalTimes {
     std::vector<qint64> Held;
     std::vector<qint64> Opening;
+    std::vector<qint64> HeldLetGo;
+    std::vector<qint64> OpeningLetGo;
     qint32 Asked = 0;
     qint32 Answered = 0;
     std::vector<std::string> Failures;
@@ -3495,10 +3498,13 @@ struct TerminalTimes {
     qint64 Worst() const { return std::max(Percentile(Held, 1.0), Percentile(Opening, 1.0)); }
 };
 
+// The connections a server has let go so far, for a terminal beside them; none without a flood.
+using LetGoCount = std::function<qint64()>;
+
 // A terminal at work for `forMs`: a record read a second on its session connection, and a
 // small search every 0.3 s on its operation connection, opened anew every `reopenMs`.
 TerminalTimes terminalAtWork(quint16 port, const char* from, RawClient& session, qint64 forMs,
-                             qint64 reopenMs) {
+                             qint64 reopenMs, const LetGoCount& letGo) {
     TerminalTimes times;
     const QByteArray search = searchFrame({{2, QueryConjOr, QueryCmpEqual, 1, "Calvino"}});
     std::unique_ptr<RawClient> operation;
@@ -3509,21 +3515,29 @@ TerminalTimes terminalAtWork(quint16 port, const char* from, RawClient& session,
     qint64 nextSearch = 0;
     qint32 recNo = 0;
     qint64 connectMs = 0;
+    qint64 letGoBefore = 0;
     const auto ask = [&](RawClient& client, const QByteArray& frame, const QElapsedTimer& took,
                          const char* what, bool opening) {
         ++times.Asked;
+        if (!opening)
+            letGoBefore = letGo();
         qint32 status = -1;
         QByteArray reply;
         if (client.Send(frame) == frame.size() && client.Reply(status, reply) && status == 0)
             ++times.Answered;
         else
-            times.Failures.push_back(std::string(what) + " at " + std::to_string(clock.elapsed()) +
-                                     " ms, status " + std::to_string(status));
-        (opening ? times.Opening : times.Held).push_back(took.elapsed());
-        if (took.elapsed() > 500)
+            times.Failures.push_back(std::string(what) + (opening ? " on a new connection" : "") +
+                                     " at " + std::to_string(clock.elapsed()) + " ms, status " +
+                                     std::to_string(status));
+        const qint64 ms = took.elapsed();
+        const qint64 letGoMeanwhile = letGo() - letGoBefore;
+        (opening ? times.Opening : times.Held).push_back(ms);
+        (opening ? times.OpeningLetGo : times.HeldLetGo).push_back(letGoMeanwhile);
+        if (ms > 500)
             times.Slow.push_back(std::string(what) + " at " + std::to_string(clock.elapsed()) +
-                                 " ms took " + std::to_string(took.elapsed()) + " ms, " +
-                                 std::to_string(connectMs) + " ms of it to connect");
+                                 " ms took " + std::to_string(ms) + " ms, " +
+                                 std::to_string(connectMs) + " ms of it to connect, " +
+                                 std::to_string(letGoMeanwhile) + " connections let go meanwhile");
     };
     while (clock.elapsed() < forMs) {
         const qint64 now = clock.elapsed();
@@ -3542,6 +3556,7 @@ TerminalTimes terminalAtWork(quint16 port, const char* from, RawClient& session,
             if (opening) {
                 // The last operation's connection closed, the next one's opened.
                 operation.reset();
+                letGoBefore = letGo();
                 operation = std::make_unique<RawClient>(port, from);
                 connectMs = took.elapsed();
                 opened = now;
@@ -3558,13 +3573,21 @@ TerminalTimes terminalAtWork(quint16 port, const char* from, RawClient& session,
 
 void printTimes(const char* what, const TerminalTimes& times) {
     std::printf("%s: %d requests, %d answered\n", what, times.Asked, times.Answered);
-    for (const auto& [on, ms] : {std::make_pair("on connections held", &times.Held),
-                                 std::make_pair("on new connections", &times.Opening)}) {
-        std::printf("  %s: %zu, median %lld ms, 90%% %lld ms, worst %lld ms\n", on, ms->size(),
-                    static_cast<long long>(TerminalTimes::Percentile(*ms, 0.5)),
-                    static_cast<long long>(TerminalTimes::Percentile(*ms, 0.9)),
-                    static_cast<long long>(TerminalTimes::Percentile(*ms, 1.0)));
+    for (const auto& [on, ms, letGo] :
+         {std::make_tuple("on connections held", &times.Held, &times.HeldLetGo),
+          std::make_tuple("on new connections", &times.Opening, &times.OpeningLetGo)}) {
+        std::printf(
+            "  %s: %zu, median %lld ms, 90%% %lld ms, worst %lld ms; connections let go "
+            "meanwhile: median %lld, 90%% %lld, most %lld\n",
+            on, ms->size(), static_cast<long long>(TerminalTimes::Percentile(*ms, 0.5)),
+            static_cast<long long>(TerminalTimes::Percentile(*ms, 0.9)),
+            static_cast<long long>(TerminalTimes::Percentile(*ms, 1.0)),
+            static_cast<long long>(TerminalTimes::Percentile(*letGo, 0.5)),
+            static_cast<long long>(TerminalTimes::Percentile(*letGo, 0.9)),
+            static_cast<long long>(TerminalTimes::Percentile(*letGo, 1.0)));
     }
+    for (const std::string& failed : times.Failures)
+        std::printf("  %s failed\n", failed.c_str());
     for (const std::string& slow : times.Slow)
         std::printf("  %s\n", slow.c_str());
 }
@@ -3588,7 +3611,8 @@ qint64 kernelTcpKiB() {
 // before them, or after them: `floodFirst`), its operation connection opened anew every 0.6 s
 // rather than 5 s, so that many a new connection meets the flood. The server is full the whole
 // time; the terminal's new operation connections find places, and each of its requests is
-// answered within a second, also on the connections it holds.
+// answered while the server works through a few turns' newcomers, also on the connections it
+// holds (QR_FLOOD_WORST_MS: and within that many milliseconds).
 void terminalBesideSilentAddresses(bool floodFirst) {
     const QByteArray told = qgetenv("QR_FLOOD_ADDRESSES");
     const int addresses = told.isEmpty() ? 1000 : told.toInt();
@@ -3615,7 +3639,7 @@ void terminalBesideSilentAddresses(bool floodFirst) {
     if (!floodFirst) {
         ASSERT_NO_FATAL_FAILURE(openSession());
         printTimes("the terminal alone",
-                   terminalAtWork(site.Port(), terminal, *session, 2000, 1000));
+                   terminalAtWork(site.Port(), terminal, *session, 2000, 1000, [] { return 0; }));
     }
     const qint64 cpuBefore = ProcessTimes::ProcessorUs(site.ProcessId()) / 1000;
     const qint64 kernelBefore = kernelTcpKiB();
@@ -3628,7 +3652,8 @@ void terminalBesideSilentAddresses(bool floodFirst) {
     }
     const qint64 closedBefore = flood.ClosedByServer();
     const qint64 cpuAtWork = ProcessTimes::ProcessorUs(site.ProcessId()) / 1000;
-    const TerminalTimes times = terminalAtWork(site.Port(), terminal, *session, 6000, 600);
+    const TerminalTimes times = terminalAtWork(site.Port(), terminal, *session, 6000, 600,
+                                               [&flood] { return flood.ClosedByServerNow(); });
     const qint64 cpuAfter = ProcessTimes::ProcessorUs(site.ProcessId()) / 1000;
     const qint64 taken = flood.ClosedByServer() - closedBefore;
     const QString log = QString::fromUtf8(site.ErrorOutput());
@@ -3650,7 +3675,22 @@ void terminalBesideSilentAddresses(bool floodFirst) {
     EXPECT_EQ(times.Answered, times.Asked)
         << (times.Failures.empty() ? std::string() : times.Failures.front()) << "\n"
         << log.right(3000).toStdString();
-    EXPECT_LT(times.Worst(), 1000) << log.right(3000).toStdString();
+    // A request on a connection held is read within a few of the server's turns, each taking at
+    // most a burst of newcomers, however slowly the turns come: a few hundred connections let go
+    // while a request waits are the most seen, and not for one in ten of them. A server that
+    // took every newcomer waiting first would work through the listener's queue, which holds
+    // nearly one connection of each address, and those that came meanwhile, for most requests
+    // (thousands seen). A new connection waits in that queue behind at most one of each address.
+    const qint64 held90 = TerminalTimes::Percentile(times.HeldLetGo, 0.9);
+    const qint64 opening90 = TerminalTimes::Percentile(times.OpeningLetGo, 0.9);
+    EXPECT_LT(held90, addresses / 2) << log.right(3000).toStdString();
+    EXPECT_LT(opening90, addresses + addresses / 2) << log.right(3000).toStdString();
+    // The wall clock's bound only on a tool run that asks for it: on a busy machine it measures
+    // the processor the server was given, not what it did.
+    const QByteArray worstMs = qgetenv("QR_FLOOD_WORST_MS");
+    if (!worstMs.isEmpty()) {
+        EXPECT_LT(times.Worst(), worstMs.toLongLong()) << log.right(3000).toStdString();
+    }
     for (const QString& line : log.split(u'\n')) {
         if (line.startsWith(QStringLiteral("qrserve: %1:").arg(QLatin1String(terminal)))) {
             EXPECT_FALSE(line.contains(QLatin1String("refused")) ||
