@@ -55,7 +55,8 @@ void ConnectionPlaces::Remove(quint64 id) {
 
 void ConnectionPlaces::Spoke(quint64 id) {
     const auto found = entries_.find(id);
-    if (found != entries_.end() && found->second.In == Line::Silent)
+    if (found != entries_.end() &&
+        (found->second.In == Line::Silent || found->second.In == Line::Sheltered))
         moveTo(found->second, Line::FirstBytes);
 }
 
@@ -70,16 +71,30 @@ qint32 ConnectionPlaces::From(const QHostAddress& peer) const {
     return found == byPeer_.constEnd() ? 0 : static_cast<qint32>(found->size());
 }
 
+bool ConnectionPlaces::sheltered(const Entry& entry) const {
+    const auto held = byPeer_.constFind(entry.Peer);
+    if (held == byPeer_.constEnd() || static_cast<qint32>(held->size()) > share_)
+        return false;
+    return std::any_of(held->begin(), held->end(),
+                       [this](quint64 id) { return entries_.at(id).In == Line::Working; });
+}
+
 std::vector<quint64> ConnectionPlaces::Of(const QHostAddress& peer) const {
     return byPeer_.value(peer);
 }
 
 ConnectionPlaces::Choice ConnectionPlaces::GiveWay(qint32 newcomerHolds, const Look& look,
                                                    const Stand& stand) {
-    // Each connection found to have spoken leaves the silent line for good: the looks of all
-    // newcomers together are at most one per newcomer and one per connection.
+    // Each connection found to have spoken, or to be a working terminal's, leaves the silent line
+    // for good: the looks of all newcomers together are at most one per newcomer and one per
+    // connection, and the shelter's test looks at no more than a workstation's share.
     while (!silent_.empty()) {
         const quint64 oldest = silent_.front();
+        Entry& entry = entries_.at(oldest);
+        if (sheltered(entry)) {
+            moveTo(entry, Line::Sheltered);
+            continue;
+        }
         switch (look(oldest)) {
             case Seen::Nothing:
                 return {oldest, Why::Silent};

@@ -16,6 +16,9 @@
 //   yet read is learnt by a look at the one about to give way, and only at it;
 // - first bytes: part of its first request has come, not yet the whole;
 // - working: it has sent a whole request.
+// A connection that has sent nothing from an address with a working one, within a workstation's
+// share, is the terminal's own next connection: it stands aside (a fourth line) and is kept as a
+// working one is, though its first bytes come later than the flood's next newcomer.
 class ConnectionPlaces final {
 public:
     // What a look at a silent connection finds in the kernel.
@@ -58,7 +61,8 @@ public:
     std::vector<quint64> Of(const QHostAddress& peer) const;
 
     // The connection that gives way to a newcomer whose address holds `newcomerHolds` (fewer
-    // than a workstation's share): the oldest silent one, whatever its address (`look` tells
+    // than a workstation's share): the oldest silent one, whatever its address but a working
+    // terminal's own within its share (`look` tells
     // which of them has spoken or was closed meanwhile); else a working one of an address that
     // holds more than a workstation needs and, for a newcomer already holding some, more than one
     // beyond the newcomer's: an idle one before one part-way through a request, the address that
@@ -67,7 +71,7 @@ public:
     Choice GiveWay(qint32 newcomerHolds, const Look& look, const Stand& stand);
 
 private:
-    enum class Line { Silent, FirstBytes, Working };
+    enum class Line { Silent, Sheltered, FirstBytes, Working };
     struct Entry {
         QHostAddress Peer;
         Line In = Line::Silent;
@@ -75,10 +79,13 @@ private:
     };
     std::list<quint64>& line(Line in);
     void moveTo(Entry& entry, Line to);
+    // A silent connection of an address that works and holds no more than a workstation's share.
+    bool sheltered(const Entry& entry) const;
 
     qint32 share_;
     std::unordered_map<quint64, Entry> entries_;
     std::list<quint64> silent_;
+    std::list<quint64> sheltered_;
     std::list<quint64> firstBytes_;
     std::list<quint64> working_;
     QHash<QHostAddress, std::vector<quint64>> byPeer_;
