@@ -766,9 +766,10 @@ void SecretMatcher::Scan::readText(const unsigned char* piece, qsizetype from, q
             if (at == to)
                 break;
         }
-        if ((comment_ == Comment::Block || comment_ == Comment::Line ||
+        if (comment_ >= Comment::Block &&
+            (comment_ == Comment::Block || comment_ == Comment::Line ||
              comment_ == Comment::Markup) &&
-            (kKinds[piece[at]] & kIntroducer) == 0 && quietBeside()) {
+            (kKinds[piece[at]] & kIntroducer) == 0 && quietBeside()) [[unlikely]] {
             if (const qsizetype taken = commentStretch(piece, at, to); taken > 0) {
                 at += taken;
                 continue;
