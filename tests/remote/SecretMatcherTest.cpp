@@ -285,6 +285,25 @@ TEST_F(SecretMatcherTest, ACompressedCopyAfterOtherRunsIsFound) {
     }
 }
 
+// Each compressed stream is read on its own, the one after another as the first: the halves of a
+// secret's hex, each too short to be searched for, in two streams one after another are no copy,
+// as bytes and in base64; the same halves in one stream are.
+TEST_F(SecretMatcherTest, EachStreamIsReadOnItsOwn) {
+    const QByteArray hex = KnownSecrets::Key().toHex().left(SecretMatcher::kTextRun + 4);
+    const QByteArray first = "<p>" + hex.left(hex.size() / 2);
+    const QByteArray second = hex.mid(hex.size() / 2) + "</p>";
+    const std::pair<const char*, QByteArray (*)(const QByteArray&)> forms[] = {
+        {"as bytes", [](const QByteArray& bytes) { return bytes; }},
+        {"in base64", [](const QByteArray& bytes) { return base64Lines(bytes) + "\n"; }},
+    };
+    for (const auto& [what, written] : forms) {
+        SCOPED_TRACE(what);
+        EXPECT_EQ(everyCut(*matcher, written(Gzipped(first)) + written(Gzipped(second)), false),
+                  "");
+        EXPECT_EQ(everyCut(*matcher, written(Gzipped(first + second)), true), "");
+    }
+}
+
 // Ordinary scripts, style sheets and pages, with comments, links, divisions and paths, are
 // served: the demo's pages, and some written here.
 TEST_F(SecretMatcherTest, OrdinaryPagesWithCommentsAreServed) {

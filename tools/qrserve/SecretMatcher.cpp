@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <memory>
 #include <string_view>
 #include <tuple>
 
@@ -38,11 +39,12 @@ constexpr size_t kBase64Batch = 16 << 10;
 enum : unsigned char {
     kAlnum = 1,       // an ASCII letter or digit
     kDigit = 2,       // 0-9
-    kIntroducer = 4,  // "\", "&", "%", "<", ">", "/": an escape, markup or a comment may follow
+    kIntroducer = 4,  // "\", "&", "%", "<", ">": an escape, markup or a comment may follow
     kHeaderEnd = 8,   // the last byte of a gzip or zlib header
     kBase64 = 16,     // a character of base64 or base64url
     kBlank = 32,      // a blank: space, tab, line end, form feed
-    kHeadStart = 64   // the first base64 character of a gzip or zlib header: "H4sI", "eJ"
+    kHeadStart = 64,  // the first base64 character of a gzip or zlib header: "H4sI", "eJ"
+    kSlash = 128      // "/": a comment may follow
 };
 
 constexpr std::array<unsigned char, 256> kKinds = [] {
@@ -53,8 +55,9 @@ constexpr std::array<unsigned char, 256> kKinds = [] {
         kinds[static_cast<size_t>(c)] = kAlnum;
         kinds[static_cast<size_t>(c - 'a' + 'A')] = kAlnum;
     }
-    for (const char c : {'\\', '&', '%', '<', '>', '/'})
+    for (const char c : {'\\', '&', '%', '<', '>'})
         kinds[static_cast<unsigned char>(c)] = kIntroducer;
+    kinds['/'] = kSlash;
     for (const unsigned char c : {0x08, 0x01, 0x5e, 0x9c, 0xda})
         kinds[c] |= kHeaderEnd;
     for (size_t c = 0; c < 256; ++c) {
@@ -122,6 +125,17 @@ std::uint32_t decimalValue(std::string_view digits) {
     for (const char c : digits)
         value = value * 10 + static_cast<std::uint32_t>(c - '0');
     return value;
+}
+
+// Whether the plain characters of a piece stop at `at`, before `to`: at an escape's or markup's
+// introducer, or at a "/" that may open a comment (before "*" or "/", or at the end, where what
+// follows is not yet known). Any other "/" reads as the plain characters do.
+inline bool stopsPlain(const unsigned char* piece, qsizetype at, qsizetype to) {
+    const unsigned char kind = kKinds[piece[at]];
+    if ((kind & (kIntroducer | kSlash)) == 0) [[likely]]
+        return false;
+    return (kind & kIntroducer) != 0 || at + 1 >= to || piece[at + 1] == '/' ||
+           piece[at + 1] == '*';
 }
 
 bool blank(unsigned char c) {
@@ -485,14 +499,14 @@ QString SecretMatcher::Scan::Finish() {
         searchText();
     if (found_ < 0 && base64Run_)
         flushBase64();
-    std::vector<Payload*> payloads{bytePayload_.get()};
-    for (const std::unique_ptr<Base64Stream>& stream : base64Streams_)
-        payloads.push_back(&stream->Stream);
-    for (Payload* payload : payloads) {
+    const auto judge = [this](Payload* payload) {
         if (found_ < 0 && payload != nullptr && payload->Inner &&
             !payload->Inner->Finish().isEmpty())
             found(payload->Inner->found_, Form::Compressed);
-    }
+    };
+    judge(bytePayload_.get());
+    for (const std::unique_ptr<Base64Stream>& stream : base64Streams_)
+        judge(&stream->Stream);
     if (found_ < 0)
         return {};
     static const QString kForms[] = {QStringLiteral(", in its bytes"),
@@ -600,20 +614,22 @@ void SecretMatcher::Scan::listedNumbers(const unsigned char* piece, qsizetype fr
     bool negative = numberNegative_;
     bool word = numberWord_;
     qint64 length = numberLength_;
-    unsigned nonHex = numberNonHex_;
     for (qsizetype at = from; at < to && found_ < 0; ++at) {
         const unsigned char c = piece[at];
         const unsigned char kind = kKinds[c];
         if ((kind & kAlnum) == 0) {
             if (length > 0) {
+                // Only a word of 4 or 6 digits, or an offset's, ending in a hex digit may be a
+                // dump's: any other ends its words.
                 bool offset = false;
-                if ((nonHex & 16) == 0) {
+                if ((length == 4 || length == 6 ||
+                     (length >= kLeastOffsetDigits && length <= kMostOffsetDigits)) &&
+                    hexDigit(byteAt(piece, at - 1))) {
                     offset = listedWords(piece, at, length);
                 } else {
                     octalWords_.Clear();
                     hexWords_.Clear();
                 }
-                nonHex = 0;
                 if (!word && digits > 0 &&
                     (negative ? number >= 1 && number <= 128 : number <= 255)) {
                     numbers_.Push(static_cast<unsigned char>(negative ? 256 - number : number));
@@ -632,8 +648,6 @@ void SecretMatcher::Scan::listedNumbers(const unsigned char* piece, qsizetype fr
             continue;
         }
         ++length;
-        // 16 for a letter past "f": a word of no dump.
-        nonHex |= kHexValues[c];
         if (word)
             continue;
         if ((kind & kDigit) != 0 && !hex) {
@@ -655,7 +669,6 @@ void SecretMatcher::Scan::listedNumbers(const unsigned char* piece, qsizetype fr
     numberNegative_ = negative;
     numberWord_ = word;
     numberLength_ = length;
-    numberNonHex_ = nonHex;
 }
 
 // A number of a dump, its `length` letters and digits ending before `at` of the piece, read as
@@ -664,30 +677,20 @@ void SecretMatcher::Scan::listedNumbers(const unsigned char* piece, qsizetype fr
 // it is the offset a dump's line opens with (seven hex digits or more, up to a dump's largest),
 // passed over; any other number ends the words.
 bool SecretMatcher::Scan::listedWords(const unsigned char* piece, qsizetype at, qint64 length) {
-    if (length != 4 && length != 6 && (length < kLeastOffsetDigits || length > kMostOffsetDigits)) {
-        octalWords_.Clear();
-        hexWords_.Clear();
-        return false;
-    }
     // Its characters lie in the piece or the last bytes of those before (kTail of them).
     static_assert(kMostOffsetDigits <= kTail);
-    std::uint32_t octal = 0;
-    std::uint32_t hex = 0;
-    bool allOctal = true;
-    bool allHex = true;
-    for (qsizetype back = length; back > 0 && allHex; --back) {
-        const unsigned char c = byteAt(piece, at - back);
-        allOctal = allOctal && c >= '0' && c <= '7';
-        allHex = hexDigit(c);
-        octal = octal * 8 + (c & 7U);
-        hex = hex * 16 + (kHexValues[c] & 15U);
+    std::array<unsigned char, kMostOffsetDigits> before{};
+    const unsigned char* chars = piece + at - length;
+    if (at < length) {
+        for (qsizetype k = 0; k < length; ++k)
+            before[static_cast<size_t>(k)] = byteAt(piece, at - length + k);
+        chars = before.data();
     }
-    if (!allHex) {
+    const auto noWords = [this] {
         octalWords_.Clear();
         hexWords_.Clear();
         return false;
-    }
-    const bool offset = allHex && length >= kLeastOffsetDigits;
+    };
     const auto word = [this](Ring<kRawRun>& ring, std::uint32_t value) {
         for (const std::uint32_t byte : {value & 0xff, (value >> 8) & 0xff}) {
             ring.Push(static_cast<unsigned char>(byte));
@@ -695,15 +698,38 @@ bool SecretMatcher::Scan::listedWords(const unsigned char* piece, qsizetype at, 
             search(ring);
         }
     };
-    if (length == 6 && allOctal && octal <= 0xffff)
-        word(octalWords_, octal);
-    else if (!offset)
+    if (length == 4) {
+        std::uint32_t hex = 0;
+        for (qsizetype k = 0; k < 4; ++k) {
+            const unsigned value = kHexValues[chars[k]];
+            if (value >= 16)
+                return noWords();
+            hex = hex * 16 + value;
+        }
         octalWords_.Clear();
-    if (length == 4 && allHex)
         word(hexWords_, hex);
-    else if (!offset)
+        return false;
+    }
+    if (length == 6) {
+        std::uint32_t octal = 0;
+        for (qsizetype k = 0; k < 6; ++k) {
+            if (chars[k] < '0' || chars[k] > '7')
+                return noWords();
+            octal = octal * 8 + (chars[k] & 7U);
+        }
         hexWords_.Clear();
-    return offset;
+        if (octal <= 0xffff)
+            word(octalWords_, octal);
+        else
+            octalWords_.Clear();
+        return false;
+    }
+    // An offset, of hex digits alone, leaves the words as they are.
+    for (qsizetype k = 0; k < length; ++k) {
+        if (!hexDigit(chars[k]))
+            return noWords();
+    }
+    return true;
 }
 
 // The text, escapes decoded: plain stretches in a tight loop that only gathers the text's
@@ -712,7 +738,7 @@ bool SecretMatcher::Scan::listedWords(const unsigned char* piece, qsizetype at, 
 void SecretMatcher::Scan::readText(const unsigned char* piece, qsizetype from, qsizetype to) {
     qsizetype at = from;
     while (at < to && found_ < 0) {
-        if ((kKinds[piece[at]] & kIntroducer) == 0 && quiet()) {
+        if (!stopsPlain(piece, at, to) && quiet()) {
             if (kTextRoom - textEnd_ <= to - at)
                 searchText();
             unsigned char* const form = textForm_.get();
@@ -722,7 +748,7 @@ void SecretMatcher::Scan::readText(const unsigned char* piece, qsizetype from, q
             for (; at < to; ++at) {
                 const unsigned char c = piece[at];
                 const unsigned char kind = kKinds[c];
-                if ((kind & kIntroducer) != 0)
+                if ((kind & (kIntroducer | kSlash)) != 0 && stopsPlain(piece, at, to))
                     break;
                 const unsigned alnum = kind & kAlnum;
                 *out = kSmall[c];
@@ -734,16 +760,16 @@ void SecretMatcher::Scan::readText(const unsigned char* piece, qsizetype from, q
             // over the stretch: their last characters are what it held.
             decoded_.Push(piece + start, at - start);
             bare_.Push(form + textEnd_, (out - form) - textEnd_);
-            uncommented_.Push(form + textEnd_, (out - form) - textEnd_);
             textEnd_ = out - form;
             if (at > start)
                 before_ = piece[at - 1];
             if (at == to)
                 break;
         }
-        if ((comment_ == Comment::Block || comment_ == Comment::Line ||
+        if (comment_ >= Comment::Block &&
+            (comment_ == Comment::Block || comment_ == Comment::Line ||
              comment_ == Comment::Markup) &&
-            (kKinds[piece[at]] & kIntroducer) == 0 && quietBeside()) {
+            (kKinds[piece[at]] & kIntroducer) == 0 && quietBeside()) [[unlikely]] {
             if (const qsizetype taken = commentStretch(piece, at, to); taken > 0) {
                 at += taken;
                 continue;
@@ -942,13 +968,14 @@ void SecretMatcher::Scan::searchText() {
         look(textHash(form + at - (kTextRun - 1)));
     if (end > kTextRun - 1) {
         std::memmove(form, form + end - (kTextRun - 1), kTextRun - 1);
+        textDropped_ += static_cast<std::uint64_t>(end - (kTextRun - 1));
         textEnd_ = kTextRun - 1;
     }
 }
 
 template <int Run>
 void SecretMatcher::Scan::search(const Ring<Run>& ring) {
-    if (!ring.Apart() || !ring.Whole())
+    if (!ring.Searched())
         return;
     const Runs& runs = Run == kTextRun ? matcher_.text_ : matcher_.raw_;
     const std::uint64_t hash = ring.Hash();
@@ -959,22 +986,16 @@ void SecretMatcher::Scan::search(const Ring<Run>& ring) {
         found(secret, Form::Written);
 }
 
-// A letter or digit of the text, small: to the text, to the text without comments unless it is
-// a comment's, and to the text without tags unless it is a tag's.
-void SecretMatcher::Scan::letter(unsigned char c) {
-    if (textEnd_ == kTextRoom)
-        searchText();
-    textForm_[static_cast<size_t>(textEnd_++)] = c;
-    if (comment_ >= Comment::Block) {
-        commentLetters_.push_back(static_cast<char>(c));
-    } else {
-        uncommented_.Push(c);
-        search(uncommented_);
+inline void SecretMatcher::Scan::bareLetter(unsigned char c) {
+    if (tag_ == Tag::Opened) {
+        // "<" and a digit open no tag.
+        if (std::isalpha(c) == 0) {
+            tag_ = Tag::Outside;
+        } else {
+            tag_ = Tag::Inside;
+            tagLetters_.clear();
+        }
     }
-    bareLetter(c);
-}
-
-void SecretMatcher::Scan::bareLetter(unsigned char c) {
     if (tag_ == Tag::Outside) {
         if (tagJoins_) {
             bare_.Part();
@@ -986,18 +1007,25 @@ void SecretMatcher::Scan::bareLetter(unsigned char c) {
             search(bare_);
         return;
     }
-    if (tag_ == Tag::Opened) {
-        if (std::isalpha(c) == 0) {
-            tag_ = Tag::Outside;
-            bareLetter(c);
-            return;
-        }
-        tag_ = Tag::Inside;
-        tagLetters_.clear();
-    }
     tagLetters_.push_back(static_cast<char>(c));
     if (tagLetters_.size() > kMostTagLetters)
         tagWasText();
+}
+
+// A letter or digit of the text, small: to the text, to the text without comments unless it is
+// a comment's, and to the text without tags unless it is a tag's.
+void SecretMatcher::Scan::letter(unsigned char c) {
+    if (textEnd_ == kTextRoom)
+        searchText();
+    textForm_[static_cast<size_t>(textEnd_++)] = c;
+    if (comment_ >= Comment::Block) {
+        commentLetters_.push_back(static_cast<char>(c));
+    } else if (uncommentedApart_) {
+        uncommented_.Push(c);
+        search(uncommented_);
+        uncommentedApart_ = uncommented_.Apart();
+    }
+    bareLetter(c);
 }
 
 // What was taken for a tag is none: its letters are text.
@@ -1017,8 +1045,7 @@ void SecretMatcher::Scan::tagWasText() {
 // A mark is written as it is: a character an escape stands for ("\/", "%2F") is the string's,
 // and neither opens nor closes one. Each closed parts the text without comments from the text;
 // one of more than kMostCommentChars characters, or not closed by the content's end, was none.
-void SecretMatcher::Scan::commentChar(std::uint32_t character, bool escaped) {
-    const std::uint32_t code = escaped ? 0 : character;
+void SecretMatcher::Scan::commentMark(std::uint32_t code) {
     const std::uint32_t before = before_;
     before_ = code;
     if (comment_ >= Comment::Block) {
@@ -1055,6 +1082,7 @@ void SecretMatcher::Scan::commentChar(std::uint32_t character, bool escaped) {
             comment_ = Comment::None;
             commentLetters_.clear();
             uncommented_.Part();
+            uncommentedApart_ = uncommented_.Apart();
         } else if (++commentLength_ > kMostCommentChars) {
             commentWasText();
         }
@@ -1084,6 +1112,8 @@ void SecretMatcher::Scan::commentChar(std::uint32_t character, bool escaped) {
             break;
     }
     if (next != Comment::None) {
+        if (next >= Comment::Block)
+            commentOpened();
         comment_ = next;
         commentLength_ = 0;
         commentLetters_.clear();
@@ -1094,6 +1124,17 @@ void SecretMatcher::Scan::commentChar(std::uint32_t character, bool escaped) {
     slashAfterColon_ = before == ':';
 }
 
+// A comment opens: the text without comments, read as the text so far, is made of the text's
+// last characters (all a run over the comment takes of them).
+void SecretMatcher::Scan::commentOpened() {
+    if (uncommentedApart_)
+        return;
+    uncommentedApart_ = true;
+    const qsizetype kept = std::min<qsizetype>(textEnd_, kTextRun);
+    uncommented_.Load(textForm_.get() + textEnd_ - kept, kept,
+                      textDropped_ + static_cast<std::uint64_t>(textEnd_));
+}
+
 // What was taken for a comment is none: its letters are text.
 void SecretMatcher::Scan::commentWasText() {
     comment_ = Comment::None;
@@ -1102,6 +1143,7 @@ void SecretMatcher::Scan::commentWasText() {
         search(uncommented_);
     }
     commentLetters_.clear();
+    uncommentedApart_ = uncommented_.Apart();
 }
 
 // A character of the text as it reads, escapes decoded: markup, or a letter or digit.
@@ -1289,12 +1331,17 @@ bool SecretMatcher::Scan::startPayload(Payload& payload) {
         found(payload.Inner->found_, Form::Compressed);
     if (!payload.Inflater.Start())
         return false;
-    // A stream's content is read on its own: what came before it says nothing of it. The room
-    // of the text form is the last stream's.
-    std::unique_ptr<unsigned char[]> room =
-        payload.Inner ? std::move(payload.Inner->textForm_) : nullptr;
-    payload.Inner = std::make_unique<Scan>(matcher_, false);
-    payload.Inner->textForm_ = std::move(room);
+    // A stream's content is read on its own: what came before it says nothing of it. The last
+    // stream's scan is made new in its place, keeping the room of its text form.
+    if (!payload.Inner) {
+        payload.Inner = std::make_unique<Scan>(matcher_, false);
+        return true;
+    }
+    Scan* const inner = payload.Inner.get();
+    std::unique_ptr<unsigned char[]> room = std::move(inner->textForm_);
+    std::destroy_at(inner);
+    std::construct_at(inner, matcher_, false);
+    inner->textForm_ = std::move(room);
     return true;
 }
 

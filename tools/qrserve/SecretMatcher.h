@@ -79,6 +79,13 @@ public:
             // `size` characters pushed at once.
             void Push(const unsigned char* chars, qsizetype size);
             void Part() { Parted = Count; }
+            // Its last characters made `chars`, as a form read alike so far, `count` pushed
+            // all told; never parted.
+            void Load(const unsigned char* chars, qsizetype size, std::uint64_t count) {
+                Push(chars, size);
+                Count = count;
+                Parted = 0;
+            }
             void Clear() { Count = Parted = 0; }
             // Whether a run that ends now or among the next characters may differ from the plain
             // form's (a form never parted reads as the plain one): also while fewer than a run
@@ -87,6 +94,11 @@ public:
                 return Parted != 0 && Count - Parted <= static_cast<std::uint64_t>(Run);
             }
             bool Whole() const { return Count >= static_cast<std::uint64_t>(Run); }
+            // Apart() and Whole() at once: a run that ends now is whole and may differ from the
+            // plain form's (Count - Run wraps past any count while fewer than a run are in).
+            bool Searched() const {
+                return Parted != 0 && Count - static_cast<std::uint64_t>(Run) <= Parted;
+            }
             std::uint64_t Hash() const;
         };
         // A compressed stream being unpacked, and the scan of what it unpacks to.
@@ -117,7 +129,7 @@ public:
         }
         // Whether the text is read as plain characters: no escape, tag or parted form under way.
         bool quiet() const {
-            return quietBeside() && comment_ == Comment::None && !uncommented_.Apart();
+            return quietBeside() && comment_ == Comment::None && !uncommentedApart_;
         }
         // The same for every form but the text without comments (in a comment).
         bool quietBeside() const {
@@ -132,7 +144,24 @@ public:
         void textChar(std::uint32_t code, bool escaped);
         void letter(unsigned char c);
         void bareLetter(unsigned char c);
-        void commentChar(std::uint32_t character, bool escaped);
+        // Outside a comment, or after a "<" but for "<!", a character opens one only as its
+        // first mark: "/" or "<".
+        void commentChar(std::uint32_t character, bool escaped) {
+            const std::uint32_t code = escaped ? 0 : character;
+            if ((comment_ == Comment::None || comment_ == Comment::Angle) &&
+                (code != '!' || comment_ == Comment::None)) [[likely]] {
+                if (code == '/')
+                    slashAfterColon_ = before_ == ':';
+                comment_ = code == '/'   ? Comment::Slash
+                           : code == '<' ? Comment::Angle
+                                         : Comment::None;
+                before_ = code;
+                return;
+            }
+            commentMark(code);
+        }
+        void commentMark(std::uint32_t code);
+        void commentOpened();
         void commentWasText();
         bool listedWords(const unsigned char* piece, qsizetype at, qint64 length);
         void escapeFailed();
@@ -165,12 +194,17 @@ public:
         // from the last stream's scan).
         std::unique_ptr<unsigned char[]> textForm_;
         qsizetype textEnd_ = 0;
-        Ring<kTextRun> bare_;         // the text without markup tags
-        Ring<kRawRun> decoded_;       // the bytes with escapes decoded
-        Ring<kRawRun> numbers_;       // the numbers listed, one byte each
-        Ring<kRawRun> octalWords_;    // a dump's words of six octal digits, two bytes each
-        Ring<kRawRun> hexWords_;      // a dump's words of four hex digits, two bytes each
-        Ring<kTextRun> uncommented_;  // the text without comments
+        Ring<kTextRun> bare_;       // the text without markup tags
+        Ring<kRawRun> decoded_;     // the bytes with escapes decoded
+        Ring<kRawRun> numbers_;     // the numbers listed, one byte each
+        Ring<kRawRun> octalWords_;  // a dump's words of six octal digits, two bytes each
+        Ring<kRawRun> hexWords_;    // a dump's words of four hex digits, two bytes each
+        // The text without comments: read as the text is until a comment opens, and made of the
+        // text's last characters then; followed on its own while a comment is open or its runs
+        // may differ from the text's (uncommentedApart_), and let go when they read alike.
+        Ring<kTextRun> uncommented_;
+        bool uncommentedApart_ = false;
+        std::uint64_t textDropped_ = 0;  // characters of the text form searched and let go
         qint32 found_ = -1;
         Form form_ = Form::Bytes;
         // An escape being read: its bytes so far ("\u00", "&#3"); the reader ends every escape
@@ -220,8 +254,7 @@ public:
         bool numberHex_ = false;
         bool numberNegative_ = false;
         bool numberWord_ = false;
-        qint64 numberLength_ = 0;    // letters and digits since the last other character
-        unsigned numberNonHex_ = 0;  // 16 when one of them is no hex digit
+        qint64 numberLength_ = 0;  // letters and digits since the last other character
         // Compressed streams.
         qint64 unpackBudget_ = kMostUnpacked;
         std::unique_ptr<Payload> bytePayload_;
