@@ -270,6 +270,19 @@ void KeyboardOnShow::mapWithKeyboard(QWidget& window) {
     std::free(rootAttributes);
     if (managed)
         return;
+    // The keyboard on a window of the program's own (the box stands over it): the keys typed
+    // meanwhile reach the program and go on to the box (toModal). Elsewhere (another program's
+    // window, or the screen itself once the program's last box has gone) they would be lost.
+    if (!fromStart_) {
+        xcb_get_input_focus_reply_t* focus =
+            xcb_get_input_focus_reply(display, xcb_get_input_focus(display), nullptr);
+        const xcb_window_t focused = focus != nullptr ? focus->focus : XCB_NONE;
+        std::free(focus);
+        const QWidget* own =
+            focused != XCB_NONE ? QWidget::find(static_cast<WId>(focused)) : nullptr;
+        if (own != nullptr && own->window()->isVisible())
+            return;
+    }
     // The toolkit's own map that follows changes nothing; it waits for the display's answer
     // before the program goes on, and the keyboard would follow only then.
     const auto id = static_cast<xcb_window_t>(window.internalWinId());
@@ -318,7 +331,7 @@ bool KeyboardOnShow::eventFilter(QObject* watched, QEvent* event) {
                 auto* widget = static_cast<QWidget*>(watched);
                 if (widget->isWindow() && widget->isModal())
                     modalShown(*widget);
-            } else if (fromStart_ && modal_ != nullptr && watched == modal_->windowHandle()) {
+            } else if (modal_ != nullptr && watched == modal_->windowHandle()) {
                 // The window's own show comes once the box has taken its place, just before
                 // the toolkit maps it.
                 mapWithKeyboard(*modal_);

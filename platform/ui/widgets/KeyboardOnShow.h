@@ -64,7 +64,8 @@ private:
     void giveNow(QWidget* window);
     // Maps the modal `window` that shows now and gives it the keyboard in the same run of
     // requests, so that no key the reader types as the display shows it goes elsewhere; on a
-    // display with no window manager only.
+    // display with no window manager only, when no window of the program's own has the
+    // keyboard (or from the program's start).
     void mapWithKeyboard(QWidget& window);
     void seen(unsigned long time);
     // A modal window shows: the keys typed after `since` that the program has not handed to a
