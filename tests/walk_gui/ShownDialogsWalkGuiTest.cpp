@@ -13,9 +13,13 @@
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QTreeWidget>
+#include <chrono>
+#include <optional>
+#include <thread>
 
 #include "KeyboardLogon.h"
 #include "KeyboardWalk.h"
+#include "ReaderAhead.h"
 #include "WindowKeys.h"
 #include "XServerInput.h"
 #include "client/output/views/ExportPortView.h"
@@ -79,6 +83,35 @@ std::function<bool(QWidget&)> Asking(const QString& typed = {}) {
         auto* asked = qobject_cast<QInputDialog*>(&shown);
         return asked != nullptr && asked->textValue() == typed;
     };
+}
+
+// The steps to the page set-up from the administration list, the command link before the search
+// box having the keyboard: the administrator's password, Enter, the list's last entry and up twice,
+// Enter; `atSetUp` is the step on the set-up itself.
+QList<WindowStep> AdminToPageSetUp(WindowStep atSetUp) {
+    const QString password = QStringLiteral("amministra");
+    const auto list = [](QWidget& shown) {
+        return shown.objectName() == u"AdminFrm"
+                   ? shown.findChild<QListWidget*>(QStringLiteral("List1"))
+                   : nullptr;
+    };
+    return {{"admin-password", Asking(), KeysOf({}, password)},
+            {"admin-password-typed", Asking(password), {QStringLiteral("Return")}},
+            {"admin-list",
+             [list](QWidget& shown) { return list(shown) != nullptr; },
+             {QStringLiteral("End"), QStringLiteral("Up"), QStringLiteral("Up")}},
+            {"admin-list-page-setup",
+             [list](QWidget& shown) {
+                 QListWidget* entries = list(shown);
+                 return entries != nullptr && entries->currentRow() == 6 &&
+                        entries->currentItem()->isSelected();
+             },
+             {QStringLiteral("Return")}},
+            std::move(atSetUp)};
+}
+
+bool IsPageSetUp(QWidget& shown) {
+    return qobject_cast<QPageSetupDialog*>(&shown) != nullptr;
 }
 
 // The print wizard's words, button and fields.
@@ -337,31 +370,11 @@ TEST_F(ShownDialogsWalkGuiTest, ThePageSetUpTakesTheKeysAsItShows) {
 
     ASSERT_TRUE(LinkBeforeBox(main, "DVQ:ADMIN"));
     ASSERT_TRUE(TabTo(main, x, QStringLiteral("A DVQ:ADMIN"))) << KeyboardAt(main);
-    const QString password = QStringLiteral("amministra");
-    const auto list = [](QWidget& shown) {
-        return shown.objectName() == u"AdminFrm"
-                   ? shown.findChild<QListWidget*>(QStringLiteral("List1"))
-                   : nullptr;
-    };
     {
         WindowSteps steps(
             x,
-            {{"admin-password", Asking(), KeysOf({}, password)},
-             {"admin-password-typed", Asking(password), {QStringLiteral("Return")}},
-             // The list's last entry, then up twice: the page set-up.
-             {"admin-list",
-              [&list](QWidget& shown) { return list(shown) != nullptr; },
-              {QStringLiteral("End"), QStringLiteral("Up"), QStringLiteral("Up")}},
-             {"admin-list-page-setup",
-              [&list](QWidget& shown) {
-                  QListWidget* entries = list(shown);
-                  return entries != nullptr && entries->currentRow() == 6 &&
-                         entries->currentItem()->isSelected();
-              },
-              {QStringLiteral("Return")}},
-             {"page-setup",
-              [](QWidget& shown) { return qobject_cast<QPageSetupDialog*>(&shown) != nullptr; },
-              KeysOf({QStringLiteral("Escape"), QStringLiteral("Tab")}, kWord)}},
+            AdminToPageSetUp({"page-setup", IsPageSetUp,
+                              KeysOf({QStringLiteral("Escape"), QStringLiteral("Tab")}, kWord)}),
             folder + QStringLiteral("/windows"));
         ASSERT_TRUE(x.Key("Return"));
         ASSERT_TRUE(Until([&] { return steps.Done(); }, 90000))
@@ -370,6 +383,44 @@ TEST_F(ShownDialogsWalkGuiTest, ThePageSetUpTakesTheKeysAsItShows) {
     }
     ExpectWordInTheBox(main, x, frame);
     log->Shot(frame, "word-after-page-setup");
+}
+
+// The page set-up answered by Esc while the program is busy (a loaded machine reads the reader's
+// keys late): the Tab and the word the reader typed on, which the display sent to the set-up's
+// window before the program had read the Esc and given the keyboard back, reach the first page's
+// search box all the same.
+TEST_F(ShownDialogsWalkGuiTest, ThePageSetUpHandsOnTheKeysTypedAsItGoes) {
+    ASSERT_NO_FATAL_FAILURE(Start("page-setup-late"));
+    MainFrmView& main = Main();
+    MDIFrmView& frame = Frame();
+
+    ASSERT_TRUE(LinkBeforeBox(main, "DVQ:ADMIN"));
+    ASSERT_TRUE(TabTo(main, x, QStringLiteral("A DVQ:ADMIN"))) << KeyboardAt(main);
+    std::optional<ReaderAhead> hands;
+    {
+        WindowSteps steps(
+            x,
+            AdminToPageSetUp({"page-setup",
+                              IsPageSetUp,
+                              {},
+                              [&hands](QWidget&) {
+                                  hands.emplace(
+                                      [](XServerInput& reader) { return reader.Key("Escape"); },
+                                      KeysOf({QStringLiteral("Tab")}, kWord));
+                                  // The program reads nothing until the reader has typed it all.
+                                  while (!hands->Done())
+                                      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                              }}),
+            folder + QStringLiteral("/windows"));
+        ASSERT_TRUE(x.Key("Return"));
+        ASSERT_TRUE(Until([&] { return steps.Done(); }, 90000))
+            << "waiting for " << steps.Waiting().toStdString() << "; " << KeyboardAt(main);
+        EXPECT_FALSE(steps.Failed());
+    }
+    ASSERT_TRUE(hands.has_value());
+    EXPECT_FALSE(hands->Failed());
+    ExpectWordInTheBox(main, x, frame);
+    log->Shot(frame, "word-after-late-page-setup");
 }
 
 // The titles' list stored as a saved set: the saved sets' window, opened by its toolbar button,

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -24,6 +25,7 @@
 #include <QWebEngineScriptCollection>
 #include <QWindow>
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -46,6 +48,8 @@
 #include "platform/rtx/UtilityFiles.h"
 #include "platform/rtx/WaitScope.h"
 #include "platform/ui/widgets/ActiveWindowBack.h"
+#include "platform/ui/widgets/HiddenOnAnswer.h"
+#include "platform/ui/widgets/InputAfterAnswer.h"
 #include "platform/ui/widgets/KeyboardOnShow.h"
 #include "platform/ui/widgets/PageSurface.h"
 
@@ -1170,10 +1174,15 @@ QPrinter& WebEnginePane::Printer() {
 }
 
 bool WebEnginePane::PrintSetup() {
-    QPageSetupDialog dialog(&Printer(), this);
     const KxRtxOle::WaitScope waiting;
     const ActiveWindowBack activeBack(this);
-    (void)dialog.exec();
+    // Answered by Esc or Enter, it hands on to the page the keys the reader typed right after,
+    // which the display sent to its window before the program gave the keyboard back.
+    std::unique_ptr<QDialog> owner =
+        std::make_unique<HiddenOnAnswer<QPageSetupDialog>>(&Printer(), this);
+    InputAfterAnswer after(owner);
+    (void)owner->exec();
+    after.KeyboardBack();
     return false;
 }
 
