@@ -1601,14 +1601,15 @@ TEST(QrServeCapsTest, ConnectionsAreCappedInAllAndPerAddress) {
     ASSERT_EQ(elsewhere.Send(keyLoadFrame(1)), keyLoadFrame(1).size());
     ASSERT_TRUE(elsewhere.Reply(status, reply));
     EXPECT_EQ(status, 0);
-    // Then a new address takes the place of the connection that never sent a request; one of an
-    // address already served is refused.
+    // The connection that has not sent a request yet is the working client's next one, within a
+    // workstation's share: a new address does not take its place, and its request is answered.
     RawClient fourth(site.Port(), "127.0.0.3");
     ASSERT_TRUE(fourth.Connected());
-    EXPECT_TRUE(first.ClosedByServer());
-    ASSERT_EQ(fourth.Send(keyLoadFrame(1)), keyLoadFrame(1).size());
-    ASSERT_TRUE(fourth.Reply(status, reply));
+    EXPECT_TRUE(fourth.ClosedByServer());
+    ASSERT_EQ(first.Send(keyLoadFrame(1)), keyLoadFrame(1).size());
+    ASSERT_TRUE(first.Reply(status, reply));
     EXPECT_EQ(status, 0);
+    // Every place works now: one of an address already served is refused.
     RawClient again(site.Port(), "127.0.0.2");
     ASSERT_TRUE(again.Connected());
     EXPECT_TRUE(again.ClosedByServer());
