@@ -1,5 +1,6 @@
-// The served-file check's search for the server's secrets over 16 MiB of text, with the secrets
-// of a registry of one user and of 2000 (its cost should not grow with them), over one plain
+// The served-file check's search for the server's secrets over texts from 256 bytes to 16 MiB
+// (where a cost may bend with the length), with the secrets of a registry of one user and of 2000
+// (its cost should not grow with them), over one plain
 // text line repeated, over a list whose lines all differ (as a real file's: each position asks
 // the filter for another run) and over a page dense with escapes; and the reading of 2000 users'
 // secrets.
@@ -15,14 +16,34 @@
 
 namespace {
 
-constexpr qint64 kTextBytes = qint64{16} << 20;
+// The lengths of text searched.
+constexpr qint64 kLengths[] = {256, 4 << 10, 64 << 10, 1 << 20, 16 << 20};
 
-QByteArray repeated(const QByteArray& line) {
+QByteArray repeated(const QByteArray& line, qint64 bytes) {
     QByteArray text;
-    text.reserve(kTextBytes + line.size());
-    while (text.size() < kTextBytes)
+    text.reserve(bytes + line.size());
+    while (text.size() < bytes)
         text += line;
+    text.truncate(bytes);
     return text;
+}
+
+// Each of a registry's sizes with each length.
+void lengths(benchmark::internal::Benchmark* bench, std::initializer_list<int> registries) {
+    bench->ArgNames({"users", "bytes"});
+    for (const int users : registries) {
+        for (const qint64 bytes : kLengths)
+            bench->Args({users, bytes});
+    }
+    bench->Unit(benchmark::kMicrosecond);
+}
+
+void eachRegistry(benchmark::internal::Benchmark* bench) {
+    lengths(bench, {1, 2000});
+}
+
+void oneUser(benchmark::internal::Benchmark* bench) {
+    lengths(bench, {1});
 }
 
 // A registry of `users` users, each with a password hash of its own (hand-made: salt and hash
@@ -46,7 +67,7 @@ QByteArray registryOf(int users) {
 
 // A loans list whose every line differs: record number, date and title drawn from a fixed
 // sequence.
-QByteArray loansList() {
+QByteArray loansList(qint64 bytes) {
     static const char* const kSyllables[] = {"ba", "ro", "ne", "ram", "pan", "te",  "cal", "vi",
                                              "no", "it", "a",  "lo",  "sto", "ria", "del", "la"};
     quint32 seed = 12345;
@@ -55,8 +76,8 @@ QByteArray loansList() {
         return seed >> 8;
     };
     QByteArray text;
-    text.reserve(kTextBytes + 256);
-    while (text.size() < kTextBytes) {
+    text.reserve(bytes + 256);
+    while (text.size() < bytes) {
         text += QByteArray::number(next() % 9999999).rightJustified(7, '0') + "\tPRESTITO\t" +
                 QByteArray::number(next() % 28 + 1) + "/" + QByteArray::number(next() % 12 + 1) +
                 "/" + QByteArray::number(1990 + next() % 40) + "\t";
@@ -67,6 +88,7 @@ QByteArray loansList() {
             text += w + 1 < words ? ' ' : '\n';
         }
     }
+    text.truncate(bytes);
     return text;
 }
 
@@ -81,7 +103,8 @@ void search(benchmark::State& state, const QByteArray& line, bool varied = false
     registry.close();
     WithheldFiles withheld;
     withheld.SetSecretSources({{}, {}, registry.fileName(), {}});
-    QByteArray text = varied ? loansList() : repeated(line);
+    const qint64 bytes = state.range(1);
+    QByteArray text = varied ? loansList(bytes) : repeated(line, bytes);
     for (auto _ : state) {
         QBuffer buffer(&text);
         buffer.open(QIODevice::ReadOnly);
@@ -93,17 +116,17 @@ void search(benchmark::State& state, const QByteArray& line, bool varied = false
 void BM_SearchText(benchmark::State& state) {
     search(state, "0000002\tPRESTITO\t15/01/2027\tIl barone rampante, Citt\xC3\xA0 alta\n");
 }
-BENCHMARK(BM_SearchText)->Arg(1)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchText)->Apply(eachRegistry);
 
 void BM_SearchVariedText(benchmark::State& state) {
     search(state, {}, true);
 }
-BENCHMARK(BM_SearchVariedText)->Arg(1)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchVariedText)->Apply(eachRegistry);
 
 void BM_SearchEscapes(benchmark::State& state) {
     search(state, "<p>&#36;&amp;\\u0024 %24 \\x24 &#x41;&nbsp;\\24 <b>a1b2c3d4e5f6</b></p>\n");
 }
-BENCHMARK(BM_SearchEscapes)->Arg(1)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchEscapes)->Apply(eachRegistry);
 
 // A script dense with comments, links and divisions: each "/" is looked at for a comment.
 void BM_SearchCommentedScript(benchmark::State& state) {
@@ -111,7 +134,7 @@ void BM_SearchCommentedScript(benchmark::State& state) {
            "  var url = \"https://example.org/cat/a\"; // the catalogue's address\n"
            "  /* Sala lettura, citt\xC3\xA0 alta */ n = a / b; <!-- x -->\n");
 }
-BENCHMARK(BM_SearchCommentedScript)->Arg(1)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchCommentedScript)->Apply(eachRegistry);
 
 // A long base64 run over lines, as a copy of a file encoded whole.
 void BM_SearchBase64Lines(benchmark::State& state) {
@@ -121,13 +144,13 @@ void BM_SearchBase64Lines(benchmark::State& state) {
                    .toBase64() +
                "\n");
 }
-BENCHMARK(BM_SearchBase64Lines)->Arg(1)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchBase64Lines)->Apply(eachRegistry);
 
 // Words that open like a compressed stream, one after another: each is a stream opened.
 void BM_SearchStreamHeads(benchmark::State& state) {
     search(state, "eJzz eJzz\nH4sIAAAA eJzz\n");
 }
-BENCHMARK(BM_SearchStreamHeads)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchStreamHeads)->Apply(oneUser);
 
 void BM_ReadSecrets(benchmark::State& state) {
     QTemporaryDir dir;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string_view>
 #include <tuple>
@@ -34,6 +35,8 @@ constexpr qsizetype kFetchBatch = 32;
 constexpr size_t kCachedWords = 16 << 10;
 // Bytes of a base64 text gathered before they are unpacked.
 constexpr size_t kBase64Batch = 16 << 10;
+// Characters of a stream's head in base64 read without an inflater at the most (some 64 bytes).
+constexpr std::uint64_t kMostProbedChars = 86;
 
 // What each byte is to the forms read.
 enum : unsigned char {
@@ -499,14 +502,10 @@ QString SecretMatcher::Scan::Finish() {
         searchText();
     if (found_ < 0 && base64Run_)
         flushBase64();
-    const auto judge = [this](Payload* payload) {
-        if (found_ < 0 && payload != nullptr && payload->Inner &&
-            !payload->Inner->Finish().isEmpty())
-            found(payload->Inner->found_, Form::Compressed);
-    };
-    judge(bytePayload_.get());
+    if (bytePayload_)
+        judge(*bytePayload_);
     for (const std::unique_ptr<Base64Stream>& stream : base64Streams_)
-        judge(&stream->Stream);
+        judge(stream->Stream);
     if (found_ < 0)
         return {};
     static const QString kForms[] = {QStringLiteral(", in its bytes"),
@@ -760,6 +759,8 @@ void SecretMatcher::Scan::readText(const unsigned char* piece, qsizetype from, q
             // over the stretch: their last characters are what it held.
             decoded_.Push(piece + start, at - start);
             bare_.Push(form + textEnd_, (out - form) - textEnd_);
+            if (uncommentedApart_)
+                uncommentedOn(form + textEnd_, out);
             textEnd_ = out - form;
             if (at > start)
                 before_ = piece[at - 1];
@@ -1135,6 +1136,16 @@ void SecretMatcher::Scan::commentOpened() {
                       textDropped_ + static_cast<std::uint64_t>(textEnd_));
 }
 
+// Letters of the text after a comment's close, searched in the text without comments for as long
+// as its runs may differ from the text's.
+void SecretMatcher::Scan::uncommentedOn(const unsigned char* letters, const unsigned char* end) {
+    for (; letters < end && uncommentedApart_ && found_ < 0; ++letters) {
+        uncommented_.Push(*letters);
+        search(uncommented_);
+        uncommentedApart_ = uncommented_.Apart();
+    }
+}
+
 // What was taken for a comment is none: its letters are text.
 void SecretMatcher::Scan::commentWasText() {
     comment_ = Comment::None;
@@ -1322,39 +1333,59 @@ void SecretMatcher::Scan::escapeFailed() {
 
 // --- Compressed streams ---
 
-bool SecretMatcher::Scan::startPayload(Payload& payload) {
+// A stream opens in `payload`; its inflater is set up unless `inflate` is false (its head is read
+// first).
+bool SecretMatcher::Scan::startPayload(Payload& payload, bool inflate) {
     if (unpackBudget_ <= 0)
         return false;
     // A stream left unfinished (a base64 run that ended before it) is judged on what it gave.
-    if (payload.Inner && payload.Inflater.Running() && found_ < 0 &&
-        !payload.Inner->Finish().isEmpty())
+    if (payload.Inflater.Running())
+        judge(payload);
+    payload.Reading = false;
+    payload.HeldBytes = 0;
+    return !inflate || payload.Inflater.Start();
+}
+
+// A stream's scan, when it read the stream, gives its verdict.
+void SecretMatcher::Scan::judge(Payload& payload) {
+    if (found_ < 0 && payload.Reading && !payload.Inner->Finish().isEmpty())
         found(payload.Inner->found_, Form::Compressed);
-    if (!payload.Inflater.Start())
-        return false;
-    // A stream's content is read on its own: what came before it says nothing of it. The last
-    // stream's scan is made new in its place, keeping the room of its text form.
-    if (!payload.Inner) {
-        payload.Inner = std::make_unique<Scan>(matcher_, false);
-        return true;
-    }
-    Scan* const inner = payload.Inner.get();
-    std::unique_ptr<unsigned char[]> room = std::move(inner->textForm_);
-    std::destroy_at(inner);
-    std::construct_at(inner, matcher_, false);
-    inner->textForm_ = std::move(room);
-    return true;
 }
 
 qsizetype SecretMatcher::Scan::unpack(Payload& payload, const char* data, qsizetype size) {
-    Scan& inner = *payload.Inner;
-    const qsizetype taken =
-        payload.Inflater.Feed(data, size, unpackBudget_, [&inner](const char* out, qsizetype n) {
-            inner.Feed(out, n);
-            return inner.found_ < 0;
-        });
-    if (!payload.Inflater.Running() && found_ < 0 && !inner.Finish().isEmpty())
-        found(inner.found_, Form::Compressed);
+    const qsizetype taken = payload.Inflater.Feed(
+        data, size, unpackBudget_,
+        [this, &payload](const char* out, qsizetype n) { return unpacked(payload, out, n); });
+    if (!payload.Inflater.Running())
+        judge(payload);
     return taken;
+}
+
+// `size` bytes more the stream gave, to its scan; whether more are wanted.
+bool SecretMatcher::Scan::unpacked(Payload& payload, const char* data, qsizetype size) {
+    if (!payload.Reading) {
+        const auto held = static_cast<size_t>(payload.HeldBytes);
+        if (payload.HeldBytes + size < kRawRun) {
+            std::memcpy(payload.Held.data() + held, data, static_cast<size_t>(size));
+            payload.HeldBytes += size;
+            return true;
+        }
+        // A stream's content is read on its own: what came before it says nothing of it. The
+        // last stream's scan is made new in its place, keeping the room of its text form.
+        if (!payload.Inner) {
+            payload.Inner = std::make_unique<Scan>(matcher_, false);
+        } else {
+            Scan* const inner = payload.Inner.get();
+            std::unique_ptr<unsigned char[]> room = std::move(inner->textForm_);
+            std::destroy_at(inner);
+            std::construct_at(inner, matcher_, false);
+            inner->textForm_ = std::move(room);
+        }
+        payload.Reading = true;
+        payload.Inner->Feed(payload.Held.data(), payload.HeldBytes);
+    }
+    payload.Inner->Feed(data, size);
+    return payload.Inner->found_ < 0;
 }
 
 // A gzip (1f 8b 08) or zlib (78 01, 78 5e, 78 9c, 78 da) header among the bytes opens a stream,
@@ -1411,6 +1442,16 @@ void SecretMatcher::Scan::base64Head(std::uint32_t head) {
     const bool zlib = (head >> 16) == 0x78 && zlibFlags((head >> 8) & 0xff);
     if (!gzip && !zlib)
         return;
+    if (!base64Run_) {
+        // The run opens: its first characters are the head's.
+        base64Count_ = 0;
+        base64Due_ = std::numeric_limits<std::uint64_t>::max();
+        base64Inflating_ = false;
+        for (const int shift : {18, 12, 6, 0})
+            base64Values_[base64Count_++] = static_cast<unsigned char>((head >> shift) & 63);
+    }
+    // The heads read so far that turn out damaged make room.
+    probeHeads(false);
     const auto idle = [this]() -> Base64Stream* {
         for (const std::unique_ptr<Base64Stream>& stream : base64Streams_) {
             if (!stream->Live)
@@ -1426,15 +1467,19 @@ void SecretMatcher::Scan::base64Head(std::uint32_t head) {
         flushBase64();
         stream = idle();
     }
-    if (stream == nullptr || found_ >= 0 || !startPayload(stream->Stream))
+    if (stream == nullptr || found_ >= 0 || !startPayload(stream->Stream, false))
         return;
     stream->Live = true;
+    stream->Probing = true;
+    stream->From = base64Count_ - 4;
+    stream->Counted = 0;
     stream->Bits = 0;
     stream->BitCount = 0;
-    stream->Bytes.assign(
-        {static_cast<char>(head >> 16), static_cast<char>(head >> 8), static_cast<char>(head)});
+    stream->HeadBytes = 0;
+    stream->Place = {};
     base64Run_ = true;
     base64SinceBlank_ = 4;
+    base64Due_ = std::min(base64Due_, stream->From + kMostProbedChars);
 }
 
 // Reads on a base64 run under way in `size` characters, unpacking its streams; how many
@@ -1452,18 +1497,23 @@ qsizetype SecretMatcher::Scan::base64On(const unsigned char* data, qsizetype siz
             endBase64Run();
             return i;
         }
-        for (const std::unique_ptr<Base64Stream>& stream : base64Streams_) {
-            if (!stream->Live)
-                continue;
-            stream->Bits = (stream->Bits << 6) | value;
-            stream->BitCount += 6;
-            if (stream->BitCount >= 8) {
-                stream->BitCount -= 8;
-                stream->Bytes.push_back(static_cast<char>(stream->Bits >> stream->BitCount));
-                if (stream->Bytes.size() >= kBase64Batch)
-                    flushBase64(*stream);
+        base64Values_[base64Count_++ % kBase64Kept] = value;
+        if (base64Inflating_) {
+            for (const std::unique_ptr<Base64Stream>& stream : base64Streams_) {
+                if (!stream->Live || stream->Probing)
+                    continue;
+                stream->Bits = (stream->Bits << 6) | value;
+                stream->BitCount += 6;
+                if (stream->BitCount >= 8) {
+                    stream->BitCount -= 8;
+                    stream->Bytes.push_back(static_cast<char>(stream->Bits >> stream->BitCount));
+                    if (stream->Bytes.size() >= kBase64Batch)
+                        flushBase64(*stream);
+                }
             }
         }
+        if (base64Count_ >= base64Due_) [[unlikely]]
+            probeHeads(true);
         if (base64SinceBlank_ < 4) {
             base64HeadBits_ = (base64HeadBits_ << 6) | value;
             if (++base64SinceBlank_ == 4)
@@ -1474,11 +1524,80 @@ qsizetype SecretMatcher::Scan::base64On(const unsigned char* data, qsizetype siz
 }
 
 void SecretMatcher::Scan::flushBase64(Base64Stream& stream) {
+    if (stream.Probing) {
+        if (stream.Live && found_ < 0)
+            probe(stream);
+        if (stream.Probing)
+            return;
+    }
     if (stream.Live && !stream.Bytes.empty() && found_ < 0)
         unpack(stream.Stream, stream.Bytes.data(), static_cast<qsizetype>(stream.Bytes.size()));
     stream.Bytes.clear();
     if (!stream.Stream.Inflater.Running())
         stream.Live = false;
+}
+
+// The head of a stream not yet inflated, read from the run's characters as zlib would read its
+// bytes now: damaged, the stream is done; cut short, it waits for more (up to kMostProbedChars);
+// anything else is zlib's from its first byte.
+void SecretMatcher::Scan::probe(Base64Stream& stream) {
+    static_assert(kMostProbedChars * 3 / 4 + 2 <= std::tuple_size_v<decltype(stream.Head)>);
+    // The characters read since, to bytes.
+    const std::uint64_t chars = base64Count_ - stream.From;
+    for (std::uint64_t k = stream.From + (stream.HeadBytes * 8 + stream.BitCount) / 6;
+         k < base64Count_; ++k) {
+        stream.Bits = (stream.Bits << 6) | base64Values_[k % kBase64Kept];
+        stream.BitCount += 6;
+        if (stream.BitCount >= 8) {
+            stream.BitCount -= 8;
+            stream.Head[static_cast<size_t>(stream.HeadBytes++)] =
+                static_cast<unsigned char>(stream.Bits >> stream.BitCount);
+        }
+    }
+    StreamHead::Verdict verdict =
+        StreamHead::Read(stream.Head.data(), stream.HeadBytes, kRawRun, stream.Place);
+    const qsizetype made = stream.Place.Made;
+    if (verdict == StreamHead::Verdict::Short && chars >= kMostProbedChars)
+        verdict = StreamHead::Verdict::Open;
+    if (verdict == StreamHead::Verdict::Open) {
+        // zlib gives the bytes counted again, and the characters to come.
+        unpackBudget_ += stream.Counted;
+        stream.Probing = false;
+        stream.Bytes.assign(reinterpret_cast<const char*>(stream.Head.data()),
+                            static_cast<size_t>(stream.HeadBytes));
+        base64Inflating_ = true;
+        if (!stream.Stream.Inflater.Start())
+            stream.Live = false;
+        return;
+    }
+    // What zlib would have given by now, within the budget: the stream is done once the budget
+    // is spent, as zlib's would be.
+    const qint64 more = made - stream.Counted;
+    stream.Counted = made;
+    if (more >= unpackBudget_) {
+        unpackBudget_ = 0;
+        verdict = StreamHead::Verdict::Damaged;
+    } else {
+        unpackBudget_ -= more;
+    }
+    if (verdict == StreamHead::Verdict::Damaged) {
+        stream.Probing = false;
+        stream.Live = false;
+    }
+}
+
+// Reads the heads of the run's streams not yet inflated: all of them, or (`due`) those read long
+// enough to be given to zlib.
+void SecretMatcher::Scan::probeHeads(bool due) {
+    base64Due_ = std::numeric_limits<std::uint64_t>::max();
+    for (const std::unique_ptr<Base64Stream>& stream : base64Streams_) {
+        if (!stream->Live || !stream->Probing)
+            continue;
+        if (found_ < 0 && (!due || base64Count_ - stream->From >= kMostProbedChars))
+            probe(*stream);
+        if (stream->Live && stream->Probing)
+            base64Due_ = std::min(base64Due_, stream->From + kMostProbedChars);
+    }
 }
 
 void SecretMatcher::Scan::flushBase64() {
@@ -1493,8 +1612,8 @@ void SecretMatcher::Scan::endBase64Run() {
         if (!stream->Live)
             continue;
         stream->Live = false;
-        if (found_ < 0 && stream->Stream.Inner && !stream->Stream.Inner->Finish().isEmpty())
-            found(stream->Stream.Inner->found_, Form::Compressed);
+        judge(stream->Stream);
     }
     base64Run_ = false;
+    base64Inflating_ = false;
 }

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tools/qrserve/StreamHead.h"
 #include "tools/qrserve/StreamInflater.h"
 
 // Finds the server's secrets in a file's content, in the forms a copy of them takes, each one
@@ -101,16 +102,31 @@ public:
             }
             std::uint64_t Hash() const;
         };
-        // A compressed stream being unpacked, and the scan of what it unpacks to.
+        // A compressed stream being unpacked, and the scan of what it unpacks to: made (or made
+        // new) only once the stream has given a run's bytes, held until then, as one that gives
+        // fewer holds nothing (nearly every word that only opens like a stream is damaged within
+        // a few bytes).
         struct Payload {
             StreamInflater Inflater;
             std::unique_ptr<Scan> Inner;
+            bool Reading = false;  // Inner reads this stream
+            std::array<char, kRawRun> Held{};
+            qsizetype HeldBytes = 0;
         };
         // A stream written in base64: its characters' bits not yet a byte, and the bytes not yet
         // unpacked.
         struct Base64Stream {
             Payload Stream;
             bool Live = false;  // opened in the run being read, and not done
+            // Its head read by StreamHead from the run's last characters, from the `From`th on,
+            // before an inflater is set up; what it gave so far is counted against the budget
+            // as zlib's would be.
+            bool Probing = false;
+            std::uint64_t From = 0;
+            qsizetype Counted = 0;
+            std::array<unsigned char, 66> Head{};  // its bytes read from the characters so far
+            qsizetype HeadBytes = 0;
+            StreamHead::Place Place;
             std::uint32_t Bits = 0;
             int BitCount = 0;
             std::string Bytes;
@@ -127,10 +143,9 @@ public:
         unsigned char byteAt(const unsigned char* piece, qsizetype at) const {
             return at >= 0 ? piece[at] : tail_[static_cast<size_t>(at + kTail)];
         }
-        // Whether the text is read as plain characters: no escape, tag or parted form under way.
-        bool quiet() const {
-            return quietBeside() && comment_ == Comment::None && !uncommentedApart_;
-        }
+        // Whether the text is read as plain characters: no escape, tag, comment or parted form
+        // under way but the text without comments (given the stretch's letters at its end).
+        bool quiet() const { return quietBeside() && comment_ == Comment::None; }
         // The same for every form but the text without comments (in a comment).
         bool quietBeside() const {
             return escape_.Empty() && tag_ == Tag::Outside && !tagJoins_ && !decoded_.Apart() &&
@@ -163,6 +178,7 @@ public:
         void commentMark(std::uint32_t code);
         void commentOpened();
         void commentWasText();
+        void uncommentedOn(const unsigned char* letters, const unsigned char* end);
         bool listedWords(const unsigned char* piece, qsizetype at, qint64 length);
         void escapeFailed();
         void tagWasText();
@@ -177,8 +193,12 @@ public:
         void base64Head(std::uint32_t head);
         qsizetype bytesOn(const unsigned char* data, qsizetype size);
         qsizetype base64On(const unsigned char* data, qsizetype size);
-        bool startPayload(Payload& payload);
+        bool startPayload(Payload& payload, bool inflate = true);
+        void probe(Base64Stream& stream);
+        void probeHeads(bool due);
         qsizetype unpack(Payload& payload, const char* data, qsizetype size);
+        bool unpacked(Payload& payload, const char* data, qsizetype size);
+        void judge(Payload& payload);
         void flushBase64(Base64Stream& stream);
         void flushBase64();
         void endBase64Run();
@@ -272,6 +292,13 @@ public:
         // four: a stream may open there.
         int base64SinceBlank_ = 0;
         std::uint32_t base64HeadBits_ = 0;
+        // The values of the run's last characters, how many it has had, the count at which a
+        // stream's head has been read long enough, and whether a stream is being inflated.
+        static constexpr size_t kBase64Kept = 128;
+        std::array<unsigned char, kBase64Kept> base64Values_{};
+        std::uint64_t base64Count_ = 0;
+        std::uint64_t base64Due_ = ~std::uint64_t{0};
+        bool base64Inflating_ = false;
     };
 
 private:
