@@ -141,6 +141,31 @@ inline bool stopsPlain(const unsigned char* piece, qsizetype at, qsizetype to) {
            piece[at + 1] == '*';
 }
 
+// Where a comment's plain stretch stops: at an introducer, or a character that may close it, of
+// a block comment ("*"), a line comment (a line's end) and a page's comment ("-").
+constexpr std::array<std::array<bool, 256>, 3> kCommentStops = [] {
+    std::array<std::array<bool, 256>, 3> stops{};
+    const char* const closers[] = {"*", "\n\r", "-"};
+    for (size_t kind = 0; kind < stops.size(); ++kind) {
+        for (size_t c = 0; c < 256; ++c)
+            stops[kind][c] = (kKinds[c] & kIntroducer) != 0;
+        for (const char* c = closers[kind]; *c != 0; ++c)
+            stops[kind][static_cast<unsigned char>(*c)] = true;
+    }
+    return stops;
+}();
+
+// Whether the text's last letter or digit after a stretch of plain characters comes after its
+// last blank (`joinable` when the stretch holds neither).
+bool joinableAfter(const unsigned char* begin, const unsigned char* end, bool joinable) {
+    while (end != begin) {
+        const unsigned char kind = kKinds[*--end];
+        if ((kind & (kAlnum | kBlank)) != 0)
+            return (kind & kAlnum) != 0;
+    }
+    return joinable;
+}
+
 bool blank(unsigned char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
 }
@@ -743,22 +768,19 @@ void SecretMatcher::Scan::readText(const unsigned char* piece, qsizetype from, q
             unsigned char* const form = textForm_.get();
             unsigned char* out = form + textEnd_;
             const qsizetype start = at;
-            bool joinable = joinable_;
             for (; at < to; ++at) {
                 const unsigned char c = piece[at];
                 const unsigned char kind = kKinds[c];
                 if ((kind & (kIntroducer | kSlash)) != 0 && stopsPlain(piece, at, to))
                     break;
-                const unsigned alnum = kind & kAlnum;
                 *out = kSmall[c];
-                out += alnum;
-                joinable = (joinable || alnum != 0) && (kind & kBlank) == 0;
+                out += kind & kAlnum;
             }
-            joinable_ = joinable;
+            joinable_ = joinableAfter(piece + start, piece + at, joinable_);
             // The bytes with escapes decoded, and the text without tags, were the plain forms
             // over the stretch: their last characters are what it held.
             decoded_.Push(piece + start, at - start);
-            bare_.Push(form + textEnd_, (out - form) - textEnd_);
+            bareOn(form + textEnd_, (out - form) - textEnd_);
             if (uncommentedApart_)
                 uncommentedOn(form + textEnd_, out);
             textEnd_ = out - form;
@@ -796,10 +818,6 @@ void SecretMatcher::Scan::readText(const unsigned char* piece, qsizetype from, q
 // next that may close it or the longest comment's end. How many it took.
 qsizetype SecretMatcher::Scan::commentStretch(const unsigned char* piece, qsizetype at,
                                               qsizetype to) {
-    const unsigned char stop = comment_ == Comment::Block  ? '*'
-                               : comment_ == Comment::Line ? '\n'
-                                                           : '-';
-    const unsigned char otherStop = comment_ == Comment::Line ? '\r' : stop;
     // A line comment's first character is looked at alone ("//*").
     if (comment_ == Comment::Line && commentLength_ == 0)
         return 0;
@@ -808,26 +826,25 @@ qsizetype SecretMatcher::Scan::commentStretch(const unsigned char* piece, qsizet
         searchText();
     unsigned char* const form = textForm_.get();
     unsigned char* out = form + textEnd_;
-    bool joinable = joinable_;
+    const std::array<bool, 256>& stops = kCommentStops[comment_ == Comment::Block  ? 0
+                                                       : comment_ == Comment::Line ? 1
+                                                                                   : 2];
     qsizetype i = at;
     for (; i < end; ++i) {
         const unsigned char c = piece[i];
-        const unsigned char kind = kKinds[c];
-        if ((kind & kIntroducer) != 0 || c == stop || c == otherStop)
+        if (stops[c])
             break;
-        const unsigned alnum = kind & kAlnum;
         *out = kSmall[c];
-        out += alnum;
-        joinable = (joinable || alnum != 0) && (kind & kBlank) == 0;
+        out += kKinds[c] & kAlnum;
     }
     if (i == at)
         return 0;
-    joinable_ = joinable;
+    joinable_ = joinableAfter(piece + at, piece + i, joinable_);
     // The comment's letters are the text's and the text's without tags, not yet the text's
     // without comments.
     const qsizetype letters = (out - form) - textEnd_;
     decoded_.Push(piece + at, i - at);
-    bare_.Push(form + textEnd_, letters);
+    bareOn(form + textEnd_, letters);
     commentLetters_.append(reinterpret_cast<const char*>(form + textEnd_),
                            static_cast<size_t>(letters));
     textEnd_ = out - form;
@@ -1144,6 +1161,17 @@ void SecretMatcher::Scan::uncommentedOn(const unsigned char* letters, const unsi
         search(uncommented_);
         uncommentedApart_ = uncommented_.Apart();
     }
+}
+
+// Letters of a plain stretch to the text without tags: each searched while its runs may differ
+// from the text's (after a tag passed over), the rest at once.
+void SecretMatcher::Scan::bareOn(const unsigned char* letters, qsizetype count) {
+    qsizetype i = 0;
+    for (; i < count && bare_.Apart() && found_ < 0; ++i) {
+        bare_.Push(letters[i]);
+        search(bare_);
+    }
+    bare_.Push(letters + i, count - i);
 }
 
 // What was taken for a comment is none: its letters are text.

@@ -147,9 +147,9 @@ public:
         // under way but the text without comments (given the stretch's letters at its end).
         bool quiet() const { return quietBeside() && comment_ == Comment::None; }
         // The same for every form but the text without comments (in a comment).
+        // The text without tags may be apart: a stretch's letters are searched in it at its end.
         bool quietBeside() const {
-            return escape_.Empty() && tag_ == Tag::Outside && !tagJoins_ && !decoded_.Apart() &&
-                   !bare_.Apart();
+            return escape_.Empty() && tag_ == Tag::Outside && !tagJoins_ && !decoded_.Apart();
         }
         qsizetype commentStretch(const unsigned char* piece, qsizetype at, qsizetype to);
         void plain(unsigned char c, unsigned char kind);
@@ -179,6 +179,7 @@ public:
         void commentOpened();
         void commentWasText();
         void uncommentedOn(const unsigned char* letters, const unsigned char* end);
+        void bareOn(const unsigned char* letters, qsizetype count);
         bool listedWords(const unsigned char* piece, qsizetype at, qint64 length);
         void escapeFailed();
         void tagWasText();
