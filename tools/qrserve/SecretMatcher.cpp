@@ -618,7 +618,10 @@ void SecretMatcher::Scan::streamHeads(const unsigned char* piece, qsizetype from
                              equal(before, '+') | equal(before, '/') | equal(before, '-') |
                              equal(before, '_');
         const Lanes runHeads = (equal(first, 'H') | equal(first, 'e')) & ~base64;
-        if (anyLane(headerEnds | runHeads)) [[unlikely]] {
+        // Positions a base64 run under way took open no other run: its words after blanks are
+        // its own to look at.
+        if (anyLane(at + kLanes <= base64Taken_ ? headerEnds : headerEnds | runHeads))
+            [[unlikely]] {
             for (qsizetype lane = 0; lane < kLanes && found_ < 0; ++lane)
                 scalar(at + lane);
         }
@@ -1478,8 +1481,6 @@ void SecretMatcher::Scan::base64Head(std::uint32_t head) {
         for (const int shift : {18, 12, 6, 0})
             base64Values_[base64Count_++] = static_cast<unsigned char>((head >> shift) & 63);
     }
-    // The heads read so far that turn out damaged make room.
-    probeHeads(false);
     const auto idle = [this]() -> Base64Stream* {
         for (const std::unique_ptr<Base64Stream>& stream : base64Streams_) {
             if (!stream->Live)
@@ -1491,7 +1492,9 @@ void SecretMatcher::Scan::base64Head(std::uint32_t head) {
     };
     Base64Stream* stream = idle();
     if (stream == nullptr) {
-        // Those done by now make room.
+        // Those done by now make room: the heads read so far that turn out damaged, and the
+        // streams inflated.
+        probeHeads(false);
         flushBase64();
         stream = idle();
     }
