@@ -285,6 +285,36 @@ TEST_F(SecretMatcherTest, ACompressedCopyAfterOtherRunsIsFound) {
     }
 }
 
+// Four words that open like streams and are damaged within their first bytes, in each of the
+// ways zlib tells first, are done at once: the compressed copy on the next line, a fifth stream
+// of the run, is unpacked. Words whose first bytes are sound go on, and leave no room for it.
+TEST_F(SecretMatcherTest, WordsDamagedAtOnceLeaveRoomForTheCopy) {
+    const std::pair<const char*, QByteArray> damaged[] = {
+        {"a block of no type", "789c07000000"},
+        {"a stored block's lengths that differ", "789c01050000004141"},
+        {"a distance past the start", "789c03020000"},
+        {"a length of no code", "789c1b030000"},
+        {"a distance of no code", "789c033e0000"},
+        {"too many lengths", "789cf5000000"},
+        {"an incomplete code of code lengths", "789c05000200000000"},
+        {"an over-full code of code lengths", "789c05002400000000"},
+        {"gzip's unknown flags", "1f8b08e00000"},
+        {"gzip's unknown method", "1f8b07000000"},
+    };
+    const QByteArray copy = base64Lines(Zlibbed(KnownSecrets::Key())) + "\n";
+    for (const auto& [what, hex] : damaged) {
+        SCOPED_TRACE(what);
+        const QByteArray word = QByteArray::fromHex(hex).toBase64();
+        ASSERT_FALSE(word.endsWith('='));
+        const QByteArray words = word + " " + word + "\n" + word + " " + word + "\n";
+        EXPECT_EQ(everyCut(*matcher, words + copy, true), "");
+    }
+    // Stored blocks of sound lengths go on past their words.
+    const QByteArray stored = QByteArray::fromHex("789c01ff0000ff4141").toBase64();
+    const QByteArray words = stored + " " + stored + "\n" + stored + " " + stored + "\n";
+    EXPECT_EQ(everyCut(*matcher, words + copy, false), "");
+}
+
 // Each compressed stream is read on its own, the one after another as the first: the halves of a
 // secret's hex, each too short to be searched for, in two streams one after another are no copy,
 // as bytes and in base64; the same halves in one stream are.
