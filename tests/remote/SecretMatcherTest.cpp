@@ -89,6 +89,7 @@ const Split kCommentSplits[] = {
     {"JS, a block comment with stars", "var h = '", "' + /** the * rest **/ '", "';\n"},
     {"JS, a line comment between pieces", "var h = \"", "\" + // part\n    \"", "\";\n"},
     {"JS, a line comment with a link", "var h = '", "' + // see https://x.org/a\r\n  '", "';\n"},
+    {"JS, a line comment to a carriage return alone", "var h = '", "' + // part\r  '", "';\n"},
     {"JS, a comment over lines", "h = `", "` + /* one\n   two 3 */ `", "`;\n"},
     {"JS, after a link on the line", "var u = \"https://x.org/a\", h = \"", "\" /* x */ + \"",
      "\";\n"},
@@ -313,6 +314,22 @@ TEST_F(SecretMatcherTest, WordsDamagedAtOnceLeaveRoomForTheCopy) {
     const QByteArray stored = QByteArray::fromHex("789c01ff0000ff4141").toBase64();
     const QByteArray words = stored + " " + stored + "\n" + stored + " " + stored + "\n";
     EXPECT_EQ(everyCut(*matcher, words + copy, false), "");
+}
+
+// A stream that unpacks to no more than a run of a secret's bytes is found, as bytes and in
+// base64, zlib's and gzip's.
+TEST_F(SecretMatcherTest, AStreamOfJustARunIsFound) {
+    const QByteArray run = KnownSecrets::Key().left(SecretMatcher::kRawRun);
+    const std::pair<const char*, QByteArray> streams[] = {
+        {"zlib's, as bytes", "\x89PNG\r\n" + Zlibbed(run)},
+        {"gzip's, as bytes", "\x89PNG\r\n" + Gzipped(run)},
+        {"zlib's, in base64", "data " + base64Lines(Zlibbed(run)) + "\n"},
+        {"gzip's, in base64", "data " + base64Lines(Gzipped(run)) + "\n"},
+    };
+    for (const auto& [what, content] : streams) {
+        SCOPED_TRACE(what);
+        EXPECT_EQ(everyCut(*matcher, content, true), "");
+    }
 }
 
 // Each compressed stream is read on its own, the one after another as the first: the halves of a
