@@ -35,8 +35,6 @@ constexpr qsizetype kFetchBatch = 32;
 constexpr size_t kCachedWords = 16 << 10;
 // Bytes of a base64 text gathered before they are unpacked.
 constexpr size_t kBase64Batch = 16 << 10;
-// Characters of a stream's head in base64 read without an inflater at the most (some 64 bytes).
-constexpr std::uint64_t kMostProbedChars = 86;
 
 // What each byte is to the forms read.
 enum : unsigned char {
@@ -1572,7 +1570,6 @@ void SecretMatcher::Scan::flushBase64(Base64Stream& stream) {
 // bytes now: damaged, the stream is done; cut short, it waits for more (up to kMostProbedChars);
 // anything else is zlib's from its first byte.
 void SecretMatcher::Scan::probe(Base64Stream& stream) {
-    static_assert(kMostProbedChars * 3 / 4 + 2 <= std::tuple_size_v<decltype(stream.Head)>);
     // The characters read since, to bytes.
     const std::uint64_t chars = base64Count_ - stream.From;
     for (std::uint64_t k = stream.From + (stream.HeadBytes * 8 + stream.BitCount) / 6;

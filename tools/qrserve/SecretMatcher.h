@@ -102,6 +102,9 @@ public:
             }
             std::uint64_t Hash() const;
         };
+        // Characters of a stream's head in base64 read without an inflater at the most (some
+        // 64 bytes): a head still undecided then is zlib's.
+        static constexpr std::uint64_t kMostProbedChars = 86;
         // A compressed stream being unpacked, and the scan of what it unpacks to: made (or made
         // new) only once the stream has given a run's bytes, held until then, as one that gives
         // fewer holds nothing (nearly every word that only opens like a stream is damaged within
@@ -124,7 +127,7 @@ public:
             bool Probing = false;
             std::uint64_t From = 0;
             qsizetype Counted = 0;
-            std::array<unsigned char, 66> Head{};  // its bytes read from the characters so far
+            std::array<unsigned char, kMostProbedChars * 3 / 4 + 1> Head{};  // its bytes so far
             qsizetype HeadBytes = 0;
             StreamHead::Place Place;
             std::uint32_t Bits = 0;
@@ -144,10 +147,10 @@ public:
             return at >= 0 ? piece[at] : tail_[static_cast<size_t>(at + kTail)];
         }
         // Whether the text is read as plain characters: no escape, tag, comment or parted form
-        // under way but the text without comments (given the stretch's letters at its end).
+        // under way but the texts without comments and without tags (given the stretch's
+        // letters at its end).
         bool quiet() const { return quietBeside() && comment_ == Comment::None; }
         // The same for every form but the text without comments (in a comment).
-        // The text without tags may be apart: a stretch's letters are searched in it at its end.
         bool quietBeside() const {
             return escape_.Empty() && tag_ == Tag::Outside && !tagJoins_ && !decoded_.Apart();
         }
@@ -296,6 +299,7 @@ public:
         // The values of the run's last characters, how many it has had, the count at which a
         // stream's head has been read long enough, and whether a stream is being inflated.
         static constexpr size_t kBase64Kept = 128;
+        static_assert(kBase64Kept > kMostProbedChars);
         std::array<unsigned char, kBase64Kept> base64Values_{};
         std::uint64_t base64Count_ = 0;
         std::uint64_t base64Due_ = ~std::uint64_t{0};
