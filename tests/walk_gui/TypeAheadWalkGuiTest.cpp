@@ -317,11 +317,7 @@ void TypeAheadWalkGuiTest::RefusedLinkAnswered() {
         return web != nullptr && web->isVisible() && web->url() == home && !web->Busy() &&
                ValueInPane(*web, QStringLiteral("document.readyState")).toString() == u"complete";
     })) << "the web client did not open on its page";
-    const QVariantList xy =
-        ValueInPane(*web, QStringLiteral("(function(){var r=document.getElementById('file')"
-                                         ".getBoundingClientRect();"
-                                         "return [r.left+r.width/2,r.top+r.height/2];})()"))
-            .toList();
+    const QVariantList xy = ElementMiddle(*web, QStringLiteral("file"));
     ASSERT_EQ(xy.size(), 2);
     const QPoint link(qRound(xy[0].toDouble() * web->zoomFactor()),
                       qRound(xy[1].toDouble() * web->zoomFactor()));

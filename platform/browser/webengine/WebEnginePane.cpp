@@ -97,6 +97,12 @@ const char* const kRawHrefScript = R"JS(
   function command(n) {
     return !!n && n.getAttribute('href').trim().slice(0, 4).toUpperCase() === 'DVQ:';
   }
+  // Whether a link leads the page itself elsewhere (the engine asks the program about the page's
+  // own navigations only).
+  function mainFrame(n) {
+    var target = (n.getAttribute('target') || '').toLowerCase();
+    return window.top === window ? /^(|_self|_top|_parent)$/.test(target) : target === '_top';
+  }
   // Whether a command link has the focus, told as it moves (a frame is told by its own document).
   var log = console.debug.bind(console);
   window.addEventListener('focusin', function (e) {
@@ -109,8 +115,9 @@ const char* const kRawHrefScript = R"JS(
     // Whether the reader's click was on a command link (1), on another link that the engine
     // follows (2: the program is asked about it, and may refuse it with a box), or on neither,
     // told at once: the keys typed after it wait for the word.
-    var other = !e.defaultPrevented && !!n && !command(n) &&
-                n.getAttribute('href').trim().charAt(0) !== '#';
+    var other = !e.defaultPrevented && !!n && !command(n) && mainFrame(n) &&
+                !/^(#|javascript:)/i.test(n.getAttribute('href').trim()) &&
+                !n.hasAttribute('download');
     if (e.isTrusted)
       log('qrove-link-click:' + token + ':' + (follows ? '1' : other ? '2' : '0'));
     if (!follows) return;

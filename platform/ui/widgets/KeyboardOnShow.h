@@ -117,10 +117,10 @@ private:
     quint64 waits_ = 0;
     // Installed from the program's start (InstallFromStart).
     bool fromStart_ = false;
-    // Whether a window manager runs, asked once of the display as the first box is mapped. One
-    // that starts later redirects the map asked here to itself and the display refuses the
-    // keyboard for a window it has not mapped yet, so it hands the keyboard as it would have;
-    // the terminals without one keep it so.
+    // Whether a window manager runs, asked of the display once, as the first box is mapped. One
+    // that starts later has the map asked here sent to it and the display refuses the keyboard
+    // for a window not mapped yet, so it hands the keyboard as it would have; once one that ran
+    // has gone, the toolkit hands it as the box is mapped, as it would without this.
     std::optional<bool> managed_;
 
     // The display's latest time the program has read, as the toolkit reads it (the reader's
